@@ -1,0 +1,5 @@
+#include "app/main.h"
+
+namespace app {
+void main() {}
+}
