@@ -1,0 +1,63 @@
+#pragma once
+// What every handler gets: settings, the database pool and the server's clock.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <pqxx/pqxx>
+
+namespace gw {
+
+struct Config {
+  std::string host = "127.0.0.1";
+  int port = 54321;
+  std::string databaseUrl;     // libpq connection string
+  std::string jwtSecret;       // HS256 secret for every token
+  std::string anonKey;         // the public key (a token with role anon)
+  std::string serviceKey;      // the service key (a token with role service_role)
+  std::string dataDir;         // storage objects, error reports
+  std::string mailboxDir;      // one-time codes are written here instead of being mailed
+  long long accessTokenSeconds = 3600;
+  int statementTimeoutMs = 8000;
+  size_t maxBodyBytes = 50 * 1024 * 1024;
+  size_t maxHeaderBytes = 16 * 1024;
+  int poolSize = 16;
+};
+
+// A fixed set of connections handed out one request at a time.
+class DbPool {
+ public:
+  DbPool(std::string connectionString, int size);
+  ~DbPool();
+
+  class Lease {
+   public:
+    Lease(DbPool* pool, std::unique_ptr<pqxx::connection> conn);
+    Lease(Lease&&) noexcept;
+    Lease& operator=(Lease&&) = delete;
+    ~Lease();
+    pqxx::connection& operator*() { return *conn_; }
+    pqxx::connection* operator->() { return conn_.get(); }
+
+   private:
+    DbPool* pool_;
+    std::unique_ptr<pqxx::connection> conn_;
+  };
+
+  Lease acquire();
+
+ private:
+  friend class Lease;
+  void release(std::unique_ptr<pqxx::connection> conn);
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+struct Context {
+  Config config;
+  DbPool* pool = nullptr;
+  // Seconds since the epoch; tests of expiry can replace it.
+  std::function<long long()> nowSeconds;
+};
+
+}  // namespace gw

@@ -1,0 +1,41 @@
+#pragma once
+// Plain request and response values passed between the server loop and the handlers.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gw {
+
+// Header names compare without regard to case, as HTTP says.
+struct CaseLess {
+  bool operator()(const std::string& a, const std::string& b) const;
+};
+using Headers = std::map<std::string, std::string, CaseLess>;
+
+struct Request {
+  std::string method;               // "GET", "POST", ...
+  std::string path;                 // decoded path without the query, e.g. "/auth/v1/token"
+  std::string query;                // raw query string without '?', still percent-encoded
+  Headers headers;
+  std::string body;
+  std::string peer;                 // remote address, for rate limits
+
+  std::optional<std::string> header(const std::string& name) const;
+  // Decoded value of the first query parameter with this name.
+  std::optional<std::string> queryParam(const std::string& name) const;
+  // Every query parameter in order, decoded.
+  std::vector<std::pair<std::string, std::string>> queryParams() const;
+};
+
+struct Response {
+  int status = 200;
+  Headers headers;
+  std::string body;
+
+  static Response json(int status, const std::string& body);
+};
+
+std::string percentDecode(const std::string& s, bool plusIsSpace = true);
+
+}  // namespace gw

@@ -1,0 +1,25 @@
+#pragma once
+// HS256 tokens: the access tokens the gateway issues and the keys it checks.
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+namespace gw {
+
+std::string base64UrlEncode(const std::string& bytes);
+std::optional<std::string> base64UrlDecode(const std::string& text);
+std::string hmacSha256(const std::string& key, const std::string& data);
+
+std::string signJwt(const nlohmann::json& claims, const std::string& secret);
+
+enum class JwtError { Malformed, BadSignature, Expired };
+
+struct JwtResult {
+  std::optional<nlohmann::json> claims;  // set when valid
+  std::optional<JwtError> error;
+};
+
+// Checks the signature (HS256 only) and "exp" against nowSeconds.
+JwtResult verifyJwt(const std::string& token, const std::string& secret, long long nowSeconds);
+
+}  // namespace gw
