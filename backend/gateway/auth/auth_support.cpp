@@ -1,0 +1,247 @@
+#include "backend/gateway/auth/auth_support.h"
+
+#include <sodium.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <regex>
+#include <stdexcept>
+
+#include "backend/gateway/jwt.h"
+
+namespace gw::auth {
+
+void fail(int status, std::string code, std::string message) {
+  throw AuthError{status, std::move(code), std::move(message)};
+}
+
+Response errorResponse(const AuthError& e, const Request& request, bool tokenEndpoint) {
+  nlohmann::json body = nlohmann::json::object();
+  if (request.header("X-Supabase-Api-Version")) {
+    body["code"] = e.code;
+    body["message"] = e.message;
+  } else {
+    body["code"] = e.status;
+    body["error_code"] = e.code;
+    body["msg"] = e.message;
+    if (tokenEndpoint) {
+      body["error"] = e.status == 429 ? "over_request_rate_limit" : "invalid_grant";
+      body["error_description"] = e.message;
+    }
+  }
+  for (auto& [k, v] : e.extra.items()) body[k] = v;
+  return Response::json(e.status, body.dump());
+}
+
+static void ensureSodium() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (sodium_init() < 0) throw std::runtime_error("libsodium failed to start");
+  });
+}
+
+std::string randomBytes(size_t n) {
+  ensureSodium();
+  std::string out(n, '\0');
+  randombytes_buf(out.data(), n);
+  return out;
+}
+
+std::string randomToken() { return base64UrlEncode(randomBytes(32)); }
+
+std::string sixDigitCode() {
+  ensureSodium();
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%06u", unsigned(randombytes_uniform(1000000)));
+  return buf;
+}
+
+std::string hexOf(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+std::string sha256Bytes(const std::string& data) {
+  ensureSodium();
+  unsigned char digest[crypto_hash_sha256_BYTES];
+  crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(data.data()), data.size());
+  return std::string(reinterpret_cast<char*>(digest), sizeof digest);
+}
+
+std::string sha256Hex(const std::string& data) { return hexOf(sha256Bytes(data)); }
+
+std::string newUuid() {
+  std::string b = randomBytes(16);
+  b[6] = char((b[6] & 0x0f) | 0x40);
+  b[8] = char((b[8] & 0x3f) | 0x80);
+  std::string h = hexOf(b);
+  return h.substr(0, 8) + "-" + h.substr(8, 4) + "-" + h.substr(12, 4) + "-" + h.substr(16, 4) + "-" +
+         h.substr(20);
+}
+
+std::string hashPassword(const std::string& password) {
+  ensureSodium();
+  char out[crypto_pwhash_STRBYTES];
+  if (crypto_pwhash_str(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                        crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    throw std::runtime_error("password hashing ran out of memory");
+  return out;
+}
+
+bool verifyArgonPassword(const std::string& hash, const std::string& password) {
+  ensureSodium();
+  if (hash.rfind("$argon2", 0) != 0) return false;
+  return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+}
+
+static std::string trimmed(const std::string& s) {
+  size_t a = 0, b = s.size();
+  while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
+  while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
+  return s.substr(a, b - a);
+}
+
+std::string normaliseEmail(const std::string& raw) {
+  std::string e = trimmed(raw);
+  for (auto& c : e) c = char(std::tolower(static_cast<unsigned char>(c)));
+  static const std::regex shape(R"(^[^\s@]+@[^\s@]+\.[^\s@]+$)");
+  if (e.size() > 255 || !std::regex_match(e, shape))
+    fail(400, "validation_failed", "Unable to validate email address: invalid format");
+  return e;
+}
+
+std::string normalisePhone(const std::string& raw) {
+  std::string digits;
+  for (char c : trimmed(raw)) {
+    if (std::isdigit(static_cast<unsigned char>(c)))
+      digits += c;
+    else if (c != '+' && c != ' ' && c != '-' && c != '(' && c != ')')
+      fail(400, "validation_failed", "Invalid phone number format (E.164 required)");
+  }
+  static const std::regex shape(R"(^[1-9]\d{6,14}$)");
+  if (!std::regex_match(digits, shape))
+    fail(400, "validation_failed", "Invalid phone number format (E.164 required)");
+  return digits;
+}
+
+static std::string isoUtc(long long seconds) {
+  std::time_t t = seconds;
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  return buf;
+}
+
+void deliverCode(const Config& config, const std::string& to, const std::string& type,
+                 const std::string& code, const std::string& tokenHash, long long nowSeconds) {
+  nlohmann::json msg = {{"to", to},        {"type", type}, {"code", code},
+                        {"token_hash", tokenHash}, {"created_at", isoUtc(nowSeconds)}};
+  std::cerr << "[auth] one-time code for " << to << " (" << type << "): " << code << std::endl;
+  if (config.mailboxDir.empty()) return;
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(config.mailboxDir, ec);
+  // Unique, time-ordered names; written aside and renamed so a reader never sees half a file.
+  std::string name = std::to_string(nowSeconds) + "-" + hexOf(randomBytes(6)) + ".json";
+  fs::path final = fs::path(config.mailboxDir) / name;
+  fs::path temp = fs::path(config.mailboxDir) / ("." + name + ".tmp");
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out << msg.dump(2) << "\n";
+    if (!out) throw std::runtime_error("could not write to the mailbox folder");
+  }
+  fs::rename(temp, final);
+}
+
+bool Limiter::allow(const std::string& key, int limit, long long now) {
+  std::lock_guard lock(mutex_);
+  return fitsLocked(key, limit, now);
+}
+
+bool Limiter::fitsLocked(const std::string& key, int limit, long long now) const {
+  auto it = slots_.find(key);
+  if (it == slots_.end()) return limit > 0;
+  const Slot& s = it->second;
+  if (now >= s.windowStart + s.windowSeconds || now < s.windowStart) return limit > 0;
+  return s.count < limit;
+}
+
+bool Limiter::take(const std::string& key, int limit, long long windowSeconds, long long now) {
+  std::lock_guard lock(mutex_);
+  if (!fitsLocked(key, limit, now)) return false;
+  recordLocked(key, windowSeconds, now);
+  return true;
+}
+
+void Limiter::record(const std::string& key, long long windowSeconds, long long now) {
+  std::lock_guard lock(mutex_);
+  recordLocked(key, windowSeconds, now);
+}
+
+void Limiter::recordLocked(const std::string& key, long long windowSeconds, long long now) {
+  // Drop stale slots now and then so the map does not grow without bound.
+  if (slots_.size() > 10000) {
+    for (auto it = slots_.begin(); it != slots_.end();)
+      it = now >= it->second.windowStart + it->second.windowSeconds ? slots_.erase(it) : std::next(it);
+  }
+  Slot& s = slots_[key];
+  if (s.count == 0 || now >= s.windowStart + s.windowSeconds || now < s.windowStart) {
+    s.windowStart = now;
+    s.windowSeconds = windowSeconds;
+    s.count = 0;
+  }
+  ++s.count;
+}
+
+void Limiter::clear(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  slots_.erase(key);
+}
+
+long long Limiter::retryAfter(const std::string& key, long long now) {
+  std::lock_guard lock(mutex_);
+  auto it = slots_.find(key);
+  if (it == slots_.end()) return 0;
+  long long left = it->second.windowStart + it->second.windowSeconds - now;
+  return left > 0 ? left : 0;
+}
+
+Limiter& limiter() {
+  static Limiter instance;
+  return instance;
+}
+
+static long long envNumber(const char* name, long long fallback) {
+  const char* v = std::getenv(name);
+  if (!v || !*v) return fallback;
+  char* end = nullptr;
+  long long n = std::strtoll(v, &end, 10);
+  return end && *end == '\0' && n >= 0 ? n : fallback;
+}
+
+const Limits& limits() {
+  static const Limits values = [] {
+    Limits l;
+    l.otpIntervalSeconds = envNumber("POBI_AUTH_OTP_INTERVAL_SECONDS", l.otpIntervalSeconds);
+    l.otpExpirySeconds = envNumber("POBI_AUTH_OTP_EXPIRY_SECONDS", l.otpExpirySeconds);
+    l.failuresPerAddress = int(envNumber("POBI_AUTH_FAILURES_PER_ADDRESS", l.failuresPerAddress));
+    l.failuresPerPeer = int(envNumber("POBI_AUTH_FAILURES_PER_PEER", l.failuresPerPeer));
+    l.failureWindowSeconds = envNumber("POBI_AUTH_FAILURE_WINDOW_SECONDS", l.failureWindowSeconds);
+    return l;
+  }();
+  return values;
+}
+
+}  // namespace gw::auth

@@ -1,0 +1,88 @@
+#pragma once
+// Building blocks of the authentication service: errors in the service's wire shape, secrets and
+// digests, address checks, the mailbox, and the in-memory limiter.
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "backend/gateway/context.h"
+#include "backend/gateway/http_types.h"
+
+namespace gw::auth {
+
+// A refusal with the service's status, error code and message. Handlers throw it; the router turns
+// it into the error body.
+struct AuthError {
+  int status;
+  std::string code;
+  std::string message;
+  nlohmann::json extra = nlohmann::json::object();  // e.g. "weak_password": {"reasons": [...]}
+};
+
+[[noreturn]] void fail(int status, std::string code, std::string message);
+
+// The error body: the newer dialect ({"code": "...", "message": "..."}) when the client names an API
+// version, else {"code": status, "error_code", "msg"}; the token endpoint also carries the OAuth
+// fields "error" and "error_description".
+Response errorResponse(const AuthError& e, const Request& request, bool tokenEndpoint);
+
+// Secrets and digests.
+std::string randomBytes(size_t n);
+std::string randomToken();          // 32 random bytes, base64url
+std::string sixDigitCode();
+std::string sha256Hex(const std::string& data);
+std::string sha256Bytes(const std::string& data);
+std::string hexOf(const std::string& bytes);
+std::string newUuid();
+std::string hashPassword(const std::string& password);
+// Argon2id hashes from this service; bcrypt hashes ("$2...") are checked by the caller in SQL.
+bool verifyArgonPassword(const std::string& hash, const std::string& password);
+
+// Addresses. Both throw a 400 validation_failed for a malformed value.
+std::string normaliseEmail(const std::string& raw);
+std::string normalisePhone(const std::string& raw);  // E.164 digits without "+"
+
+// Writes one message file into the mailbox folder and echoes the code on stderr.
+void deliverCode(const Config& config, const std::string& to, const std::string& type,
+                 const std::string& code, const std::string& tokenHash, long long nowSeconds);
+
+// Counters per key over fixed windows. Shared by every request of the process.
+class Limiter {
+ public:
+  // True when another event under `key` fits: fewer than `limit` events inside the window.
+  bool allow(const std::string& key, int limit, long long now);
+  // Checks and counts in one step: true (and counted) when the event fits.
+  bool take(const std::string& key, int limit, long long windowSeconds, long long now);
+  void record(const std::string& key, long long windowSeconds, long long now);
+  void clear(const std::string& key);
+  // Seconds until the window of `key` ends (0 when there is none).
+  long long retryAfter(const std::string& key, long long now);
+
+ private:
+  struct Slot {
+    long long windowStart = 0;
+    long long windowSeconds = 0;
+    int count = 0;
+  };
+  bool fitsLocked(const std::string& key, int limit, long long now) const;
+  void recordLocked(const std::string& key, long long windowSeconds, long long now);
+  std::mutex mutex_;
+  std::map<std::string, Slot> slots_;
+};
+
+Limiter& limiter();
+
+// Settings read once from the environment, so a test run can shorten or tighten them.
+struct Limits {
+  long long otpIntervalSeconds = 60;   // one code per address per interval
+  long long otpExpirySeconds = 3600;
+  int failuresPerAddress = 10;         // wrong passwords / codes per address per window
+  int failuresPerPeer = 100;           // ... and per remote address
+  long long failureWindowSeconds = 300;
+};
+const Limits& limits();
+
+}  // namespace gw::auth
