@@ -1,0 +1,389 @@
+#include "platform/ui/navigator.h"
+
+#include "platform/ui/desktop.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <coroutine>
+#include <stdexcept>
+
+namespace pobi {
+
+namespace detail {
+
+struct RouteCompletion {
+    bool done = false;
+    RouteResult value;
+    std::vector<std::coroutine_handle<>> waiters;
+
+    // Waiters resume on a later turn, so a popping caller finishes before the opener goes on.
+    void complete(RouteResult v) {
+        if (done) return;
+        done = true;
+        value = std::move(v);
+        auto pending = std::move(waiters);
+        waiters.clear();
+        for (auto h : pending) {
+            if (auto* app = QCoreApplication::instance()) {
+                QMetaObject::invokeMethod(app, [h] { h.resume(); }, Qt::QueuedConnection);
+            } else {
+                h.resume();
+            }
+        }
+    }
+};
+
+struct RouteCompletionAwaiter {
+    RouteCompletion* state;
+    bool await_ready() const noexcept { return state->done; }
+    void await_suspend(std::coroutine_handle<> h) { state->waiters.push_back(h); }
+    RouteResult await_resume() const { return state->value; }
+};
+
+// The widget a route stands in: the page itself, or the barrier with the modal box over it.
+class RouteFrame : public QWidget {
+public:
+    RouteFrame(Navigator* nav, Route* route) : QWidget(nav), m_nav(nav), m_route(route) {
+        if (route->isModal()) setFocusPolicy(Qt::StrongFocus);
+    }
+    [[nodiscard]] Route* route() const { return m_route; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!m_route || !m_route->isModal()) return;
+        QPainter p(this);
+        p.fillRect(rect(), m_nav->modalMetrics().barrier);
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (!m_route || !m_route->isModal()) {
+            e->ignore();
+            return;
+        }
+        e->accept();
+        // Presses inside the box that its content did not take are not barrier taps.
+        if (m_route->m_panel && m_route->m_panel->geometry().contains(e->position().toPoint())) return;
+        m_nav->barrierTapped(m_route);
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        const bool escapes = m_route && e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier &&
+                             (m_route->kind() == RouteKind::Dialog ||
+                              (m_route->kind() == RouteKind::Sheet && m_route->sheetForm() == SheetForm::Card));
+        if (!escapes) {
+            QWidget::keyPressEvent(e);
+            return;
+        }
+        e->accept();
+        m_nav->barrierTapped(m_route);
+    }
+
+private:
+    Navigator* m_nav;
+    QPointer<Route> m_route;
+};
+
+} // namespace detail
+
+namespace {
+
+QCoro::Task<RouteResult> awaitRouteCompletion(std::shared_ptr<detail::RouteCompletion> state) {
+    // The awaiter only points at the state, which this frame keeps alive: awaiters may be copied.
+    detail::RouteCompletionAwaiter awaiter{state.get()};
+    RouteResult result = co_await awaiter;
+    co_return result;
+}
+
+QCoro::Task<bool> runSyncPopCheck(PopGuard::Check check) { co_return check ? check() : true; }
+
+QCoro::Task<bool> runAsyncPopCheck(PopGuard::AsyncCheck check) {
+    if (!check) co_return true;
+    auto task = check();
+    const bool ok = co_await task;
+    co_return ok;
+}
+
+int panelHeightFor(QWidget* panel, int width) {
+    if (auto* l = panel->layout(); l && l->hasHeightForWidth()) return l->totalHeightForWidth(width);
+    return panel->sizeHint().height();
+}
+
+} // namespace
+
+// ---- Route
+
+Route::Route(Navigator* navigator, QWidget* content, const RouteOptions& options, SheetForm form)
+    : QObject(navigator),
+      m_navigator(navigator),
+      m_content(content),
+      m_kind(options.kind),
+      m_form(form),
+      m_name(options.name),
+      m_dismissible(options.dismissible),
+      m_completion(std::make_shared<detail::RouteCompletion>()) {}
+
+Route::~Route() {
+    // A route torn down with its navigator still answers its opener.
+    m_completion->complete(std::nullopt);
+}
+
+bool Route::isCurrent() const { return m_active && m_navigator->top() == this; }
+
+QCoro::Task<RouteResult> Route::result() const { return awaitRouteCompletion(m_completion); }
+
+Route* Route::of(const QWidget* w) {
+    for (auto* p = w; p; p = p->parentWidget()) {
+        if (auto* frame = dynamic_cast<const detail::RouteFrame*>(p)) return frame->route();
+        // A nested navigator's base page belongs to no route of an outer navigator.
+        if (qobject_cast<const Navigator*>(p)) return nullptr;
+    }
+    return nullptr;
+}
+
+// ---- PopGuard
+
+PopGuard* PopGuard::install(QWidget* owner, Check check) {
+    auto* g = new PopGuard(owner);
+    g->m_check = std::move(check);
+    return g;
+}
+
+PopGuard* PopGuard::installAsync(QWidget* owner, AsyncCheck check) {
+    auto* g = new PopGuard(owner);
+    g->m_async = std::move(check);
+    return g;
+}
+
+QCoro::Task<bool> PopGuard::allows() const {
+    // The check is copied into the task, so the guard may go away while it runs.
+    if (m_async) return runAsyncPopCheck(m_async);
+    return runSyncPopCheck(m_check);
+}
+
+// ---- Navigator
+
+Navigator::Navigator(QWidget* basePage, QWidget* parent) : QWidget(parent) {
+    if (basePage) setBasePage(basePage);
+}
+
+Navigator::~Navigator() {
+    for (auto* r : m_routes) {
+        r->m_active = false;
+        r->m_completion->complete(std::nullopt);
+    }
+    m_routes.clear();
+}
+
+Navigator* Navigator::maybeOf(const QWidget* w, bool root) {
+    Navigator* found = nullptr;
+    for (auto* p = w; p; p = p->parentWidget()) {
+        if (auto* nav = qobject_cast<Navigator*>(const_cast<QWidget*>(p))) {
+            found = nav;
+            if (!root) break;
+        }
+    }
+    return found;
+}
+
+Navigator* Navigator::of(const QWidget* w, bool root) {
+    if (auto* nav = maybeOf(w, root)) return nav;
+    throw std::logic_error(QStringLiteral("no Navigator holds widget '%1'")
+                               .arg(w ? w->objectName() : QStringLiteral("<null>"))
+                               .toStdString());
+}
+
+void Navigator::setBasePage(QWidget* page) {
+    if (page == m_base) return;
+    if (m_base) {
+        m_base->hide();
+        m_base->deleteLater();
+    }
+    m_base = page;
+    if (page) {
+        page->setParent(this);
+        page->lower();
+    }
+    relayout();
+}
+
+void Navigator::setModalMetrics(const ModalMetrics& m) {
+    m_metrics = m;
+    relayout();
+    update();
+}
+
+Route* Navigator::pushRoute(QWidget* content, const RouteOptions& options) {
+    if (!content) throw std::invalid_argument("Navigator::push needs a widget");
+    SheetForm form = SheetForm::Bottom;
+    if (options.kind == RouteKind::Sheet && Desktop::of(options.opener ? options.opener : this)) form = SheetForm::Card;
+
+    auto* route = new Route(this, content, options, form);
+    auto* frame = new detail::RouteFrame(this, route);
+    route->m_frame = frame;
+    if (route->isModal()) {
+        frame->setObjectName(QStringLiteral("modal-barrier"));
+        auto* panel = new QWidget(frame);
+        panel->setObjectName(options.kind == RouteKind::Dialog ? QStringLiteral("route-dialog")
+                             : form == SheetForm::Card      ? QStringLiteral("route-card")
+                                                            : QStringLiteral("route-sheet"));
+        if (options.kind == RouteKind::Sheet && form == SheetForm::Card) Desktop::markCard(panel);
+        auto* layout = new QVBoxLayout(panel);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(content);
+        panel->installEventFilter(this);
+        route->m_panel = panel;
+    } else {
+        frame->setObjectName(QStringLiteral("page-route"));
+        auto* layout = new QVBoxLayout(frame);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(content);
+    }
+    m_routes.push_back(route);
+    relayout();
+    if (route->isModal()) frame->setFocus(Qt::OtherFocusReason);
+    emit didPush(route);
+    return route;
+}
+
+QCoro::Task<RouteResult> Navigator::push(QWidget* content, const RouteOptions& options) {
+    return pushRoute(content, options)->result();
+}
+
+QCoro::Task<RouteResult> Navigator::pushPage(QWidget* content, const QString& name) {
+    return push(content, RouteOptions{.kind = RouteKind::Page, .name = name});
+}
+
+QCoro::Task<RouteResult> Navigator::pushSheet(QWidget* content, const QWidget* opener, bool dismissible) {
+    return push(content, RouteOptions{.kind = RouteKind::Sheet, .dismissible = dismissible, .opener = opener});
+}
+
+QCoro::Task<RouteResult> Navigator::pushDialog(QWidget* content, bool dismissible) {
+    return push(content, RouteOptions{.kind = RouteKind::Dialog, .dismissible = dismissible});
+}
+
+void Navigator::detach(Route* route, RouteResult result) {
+    auto it = std::find(m_routes.begin(), m_routes.end(), route);
+    if (it == m_routes.end()) return;
+    m_routes.erase(it);
+    route->m_active = false;
+    // Deleted later: the pop may come from a handler inside this very route.
+    route->m_frame->hide();
+    route->m_frame->deleteLater();
+    route->deleteLater();
+    relayout();
+    route->m_completion->complete(std::move(result));
+}
+
+bool Navigator::pop(RouteResult result) {
+    Route* route = top();
+    if (!route) return false;
+    detach(route, std::move(result));
+    emit didPop(route);
+    return true;
+}
+
+QCoro::Task<bool> Navigator::maybePop(RouteResult result) {
+    QPointer<Navigator> self(this);
+    QPointer<Route> route = top();
+    if (!route) co_return false;
+
+    std::vector<QPointer<PopGuard>> guards;
+    for (auto* g : route->m_frame->findChildren<PopGuard*>()) {
+        if (Route::of(qobject_cast<QWidget*>(g->parent())) == route) guards.emplace_back(g);
+    }
+    for (auto& g : guards) {
+        if (!g) continue;
+        auto check = g->allows();
+        const bool ok = co_await check;
+        if (!ok) co_return false;
+        if (!self || !route || !route->isActive()) co_return false;
+    }
+    // Something was pushed above it while the guards were asked: leave both alone.
+    if (!route->isCurrent()) co_return false;
+    self->detach(route, std::move(result));
+    emit self->didPop(route);
+    co_return true;
+}
+
+void Navigator::popUntil(const std::function<bool(const Route*)>& keep) {
+    while (Route* r = top()) {
+        if (keep && keep(r)) break;
+        pop();
+    }
+}
+
+void Navigator::popToBase() { popUntil({}); }
+
+bool Navigator::removeRoute(Route* route, RouteResult result) {
+    if (!route || !route->isActive() || route->m_navigator != this) return false;
+    detach(route, std::move(result));
+    emit didRemove(route);
+    return true;
+}
+
+void Navigator::barrierTapped(Route* route) {
+    if (!route->dismissible() || !route->isCurrent()) return;
+    // The task is not awaited: its guards decide, and a refusal leaves the route open.
+    [[maybe_unused]] auto pending = maybePop();
+}
+
+void Navigator::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    relayout();
+}
+
+bool Navigator::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::LayoutRequest) {
+        for (auto* r : m_routes) {
+            if (r->m_panel == watched) layoutModal(r);
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void Navigator::relayout() {
+    int lastPage = -1;
+    for (int i = 0; i < int(m_routes.size()); ++i) {
+        if (m_routes[i]->kind() == RouteKind::Page) lastPage = i;
+    }
+    // A page covers everything below it; modal routes leave what is below them in view.
+    if (m_base) {
+        m_base->setGeometry(rect());
+        m_base->setVisible(lastPage < 0);
+    }
+    for (int i = 0; i < int(m_routes.size()); ++i) {
+        Route* r = m_routes[i];
+        r->m_frame->setGeometry(rect());
+        if (r->isModal()) layoutModal(r);
+        r->m_frame->raise();
+        r->m_frame->setVisible(i >= lastPage);
+    }
+}
+
+void Navigator::layoutModal(Route* r) {
+    QWidget* panel = r->m_panel;
+    if (!panel) return;
+    const int W = width();
+    const int H = height();
+    QRect box;
+    if (r->kind() == RouteKind::Dialog) {
+        const int maxW = std::max(0, W - 2 * m_metrics.dialogMargin);
+        const int w = std::min(maxW, panel->sizeHint().width());
+        const int h = std::min(std::max(0, H - 2 * m_metrics.dialogMargin), panelHeightFor(panel, w));
+        box = QRect((W - w) / 2, (H - h) / 2, w, h);
+    } else if (r->sheetForm() == SheetForm::Card) {
+        const int w = std::max(0, std::min(W - 2 * m_metrics.cardMargin, m_metrics.cardMaxWidth));
+        const int h = std::min(std::max(0, H - 2 * m_metrics.cardMargin), panelHeightFor(panel, w));
+        box = QRect((W - w) / 2, (H - h) / 2, w, h);
+    } else {
+        const int w = std::min(W, m_metrics.sheetMaxWidth);
+        const int h = std::min(H, panelHeightFor(panel, w));
+        box = QRect((W - w) / 2, H - h, w, h);
+    }
+    panel->setGeometry(box);
+}
+
+} // namespace pobi

@@ -1,0 +1,174 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+#include <QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace pobi {
+
+class Navigator;
+
+enum class RouteKind { Page, Sheet, Dialog };
+// How a sheet shows: decided once, when it is pushed.
+enum class SheetForm { Bottom, Card };
+
+// What a route hands back to the code that pushed it; none when it was dismissed without a result.
+using RouteResult = std::optional<QVariant>;
+
+struct RouteOptions {
+    RouteKind kind = RouteKind::Page;
+    QString name;
+    // Sheets and dialogs: a barrier tap (and Escape on cards and dialogs) asks to pop.
+    bool dismissible = true;
+    // Sheets: the place that opens it decides bottom sheet or card; the navigator itself when null.
+    const QWidget* opener = nullptr;
+};
+
+// Sizes of the modal forms; defaults are the app's.
+struct ModalMetrics {
+    int sheetMaxWidth = 640;
+    int cardMaxWidth = 560;
+    int cardMargin = 32;    // on each side, and above and below
+    int dialogMargin = 40;
+    QColor barrier = QColor(15, 14, 12, 90);
+};
+
+namespace detail {
+struct RouteCompletion;
+class RouteFrame;
+}
+
+// One entry of a navigator's stack. Owned by its navigator; deleted soon after it is popped.
+class Route : public QObject {
+    Q_OBJECT
+public:
+    ~Route() override;
+
+    [[nodiscard]] RouteKind kind() const { return m_kind; }
+    [[nodiscard]] SheetForm sheetForm() const { return m_form; }
+    [[nodiscard]] const QString& name() const { return m_name; }
+    [[nodiscard]] bool dismissible() const { return m_dismissible; }
+    [[nodiscard]] bool isModal() const { return m_kind != RouteKind::Page; }
+    // The widget that was pushed.
+    [[nodiscard]] QWidget* content() const { return m_content; }
+    [[nodiscard]] Navigator* navigator() const { return m_navigator; }
+    // On its navigator's stack (not popped or removed).
+    [[nodiscard]] bool isActive() const { return m_active; }
+    // The top route of its navigator.
+    [[nodiscard]] bool isCurrent() const;
+
+    // Completes, on a later event-loop turn, with the value the route was popped with.
+    [[nodiscard]] QCoro::Task<RouteResult> result() const;
+
+    // The route that holds `w`, or nullptr (a navigator's base page is not a route).
+    [[nodiscard]] static Route* of(const QWidget* w);
+
+private:
+    friend class Navigator;
+    friend class detail::RouteFrame;
+    Route(Navigator* navigator, QWidget* content, const RouteOptions& options, SheetForm form);
+
+    Navigator* m_navigator;
+    QPointer<QWidget> m_content;
+    detail::RouteFrame* m_frame = nullptr;
+    QWidget* m_panel = nullptr;  // modal routes: the box that holds the content
+    RouteKind m_kind;
+    SheetForm m_form;
+    QString m_name;
+    bool m_dismissible;
+    bool m_active = true;
+    std::shared_ptr<detail::RouteCompletion> m_completion;
+};
+
+// A predicate a route's widget registers to decide whether the route may be popped by maybePop
+// (barrier taps, Escape, back requests). Direct pops are not asked. It ends with its owner widget.
+class PopGuard : public QObject {
+    Q_OBJECT
+public:
+    using Check = std::function<bool()>;
+    using AsyncCheck = std::function<QCoro::Task<bool>()>;
+
+    static PopGuard* install(QWidget* owner, Check check);
+    static PopGuard* installAsync(QWidget* owner, AsyncCheck check);
+
+    [[nodiscard]] QCoro::Task<bool> allows() const;
+
+private:
+    explicit PopGuard(QWidget* owner) : QObject(owner) {}
+    Check m_check;
+    AsyncCheck m_async;
+};
+
+// A stack of routes over a base page. Pages cover what lies below them; sheets and dialogs stand
+// over it behind a barrier. Every route, modal ones too, lives here, so popping means one thing.
+class Navigator : public QWidget {
+    Q_OBJECT
+public:
+    explicit Navigator(QWidget* basePage = nullptr, QWidget* parent = nullptr);
+    ~Navigator() override;
+
+    // The nearest navigator holding `w` (itself when it is one); the outermost when `root`.
+    // of() throws std::logic_error when there is none.
+    [[nodiscard]] static Navigator* of(const QWidget* w, bool root = false);
+    [[nodiscard]] static Navigator* maybeOf(const QWidget* w, bool root = false);
+
+    // Replaces the base page in place; pushed routes stay.
+    void setBasePage(QWidget* page);
+    [[nodiscard]] QWidget* basePage() const { return m_base; }
+
+    void setModalMetrics(const ModalMetrics& m);
+    [[nodiscard]] const ModalMetrics& modalMetrics() const { return m_metrics; }
+
+    // Takes ownership of `content`. The task completes with the popped result.
+    QCoro::Task<RouteResult> push(QWidget* content, const RouteOptions& options = {});
+    // The same, giving the route itself (for observers and removal).
+    Route* pushRoute(QWidget* content, const RouteOptions& options = {});
+    QCoro::Task<RouteResult> pushPage(QWidget* content, const QString& name = {});
+    QCoro::Task<RouteResult> pushSheet(QWidget* content, const QWidget* opener = nullptr, bool dismissible = true);
+    QCoro::Task<RouteResult> pushDialog(QWidget* content, bool dismissible = true);
+
+    [[nodiscard]] bool canPop() const { return !m_routes.empty(); }
+    [[nodiscard]] Route* top() const { return m_routes.empty() ? nullptr : m_routes.back(); }
+    [[nodiscard]] int depth() const { return int(m_routes.size()); }
+    [[nodiscard]] const std::vector<Route*>& routes() const { return m_routes; }
+
+    // Pops the top route without asking its guards. False when only the base page is left.
+    bool pop(RouteResult result = std::nullopt);
+    // Pops the top route when every guard of it allows; true when it was popped.
+    QCoro::Task<bool> maybePop(RouteResult result = std::nullopt);
+    // Pops routes until `keep` answers true for the top one, or only the base page is left.
+    void popUntil(const std::function<bool(const Route*)>& keep);
+    void popToBase();
+    // Takes `route` off the stack wherever it stands; it completes with `result`.
+    bool removeRoute(Route* route, RouteResult result = std::nullopt);
+
+signals:
+    void didPush(pobi::Route* route);
+    void didPop(pobi::Route* route);
+    void didRemove(pobi::Route* route);
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    friend class detail::RouteFrame;
+    void detach(Route* route, RouteResult result);
+    void relayout();
+    void layoutModal(Route* route);
+    void barrierTapped(Route* route);
+
+    QPointer<QWidget> m_base;
+    std::vector<Route*> m_routes;
+    ModalMetrics m_metrics;
+};
+
+} // namespace pobi

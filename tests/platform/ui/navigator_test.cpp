@@ -1,0 +1,303 @@
+#include "platform/ui/desktop.h"
+#include "platform/ui/navigator.h"
+#include "tests/platform/ui/ui_test_support.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <coroutine>
+
+namespace {
+
+using pobi::Navigator;
+using pobi::PopGuard;
+using pobi::Route;
+using pobi::RouteKind;
+using pobi::RouteOptions;
+using pobi::RouteResult;
+using pobi::SheetForm;
+using pobi::test::pumpUntil;
+using pobi::test::watchTask;
+
+QLabel* label(const QString& name, int height = 120) {
+    auto* l = new QLabel(name);
+    l->setObjectName(name);
+    l->setMinimumHeight(height);
+    return l;
+}
+
+// A window of a given size with a navigator filling it.
+struct Shell {
+    QWidget window;
+    Navigator* nav;
+    explicit Shell(int width = 400, int height = 800) {
+        nav = new Navigator(label(QStringLiteral("base")), &window);
+        window.resize(width, height);
+        nav->setGeometry(0, 0, width, height);
+        window.show();
+    }
+    QWidget* base() const { return nav->basePage(); }
+};
+
+// A switch a test flips to finish an async guard at a moment of its choosing.
+struct Gate {
+    bool open = false;
+    bool answer = false;
+    std::coroutine_handle<> waiter;
+    void release(bool a) {
+        answer = a;
+        open = true;
+        if (auto h = std::exchange(waiter, {})) h.resume();
+    }
+};
+
+// Awaiters may be copied on their way into a coroutine, so this one only points at the gate.
+struct GateAwaiter {
+    Gate* gate;
+    bool await_ready() const { return gate->open; }
+    void await_suspend(std::coroutine_handle<> h) const { gate->waiter = h; }
+    bool await_resume() const { return gate->answer; }
+};
+
+QCoro::Task<bool> waitOnGate(Gate* g) {
+    const bool answer = co_await GateAwaiter{g};
+    co_return answer;
+}
+
+TEST(Navigator, PushCompletesWithThePoppedResultOrNone) {
+    Shell s;
+    auto page = watchTask(s.nav->pushPage(label(QStringLiteral("detail"))));
+    EXPECT_FALSE(s.base()->isVisible());  // a page covers what is below
+    auto sheet = watchTask(s.nav->pushSheet(label(QStringLiteral("sheet"))));
+    EXPECT_EQ(s.nav->depth(), 2);
+
+    ASSERT_TRUE(s.nav->pop(QVariant(42)));
+    ASSERT_TRUE(s.nav->pop());
+    EXPECT_FALSE(s.nav->pop());  // the base page stays
+    EXPECT_FALSE(sheet->done);   // openers resume on a later turn
+    ASSERT_TRUE(pumpUntil([&] { return sheet->done && page->done; }));
+    EXPECT_EQ(sheet->value->value_or(QVariant()).toInt(), 42);
+    EXPECT_FALSE(page->value->has_value());
+    EXPECT_TRUE(s.base()->isVisible());
+}
+
+TEST(Navigator, BarrierTapDismissesOnlyWhenAllowed) {
+    struct Case {
+        const char* name;
+        bool dismissible;
+        bool guardAllows;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"dismissible", true, true, true},
+        {"not dismissible", false, true, false},
+        {"guard refuses", true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shell s;
+        auto* content = label(QStringLiteral("sheet"));
+        auto* field = new QWidget(content);  // the guard may sit anywhere inside the route
+        PopGuard::install(field, [&c] { return c.guardAllows; });
+        auto opened = watchTask(s.nav->pushSheet(content, nullptr, c.dismissible));
+        auto* barrier = s.nav->findChild<QWidget*>(QStringLiteral("modal-barrier"));
+        auto* panel = s.nav->findChild<QWidget*>(QStringLiteral("route-sheet"));
+        ASSERT_TRUE(barrier && panel);
+
+        QTest::mouseClick(content, Qt::LeftButton);  // inside the sheet: never a barrier tap
+        EXPECT_EQ(s.nav->depth(), 1);
+        QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(10, 10));
+        EXPECT_EQ(s.nav->depth(), c.closes ? 0 : 1);
+        if (c.closes) {
+            ASSERT_TRUE(pumpUntil([&] { return opened->done; }));
+            EXPECT_FALSE(opened->value->has_value());
+        } else {
+            ASSERT_TRUE(s.nav->pop(QStringLiteral("done")));  // a direct pop asks no guard
+        }
+    }
+}
+
+TEST(Navigator, EscapeClosesCardsAndDialogsButNotBottomSheets) {
+    struct Case {
+        const char* name;
+        int width;
+        RouteKind kind;
+        bool dismissible;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"card", 1200, RouteKind::Sheet, true, true},
+        {"card not dismissible", 1200, RouteKind::Sheet, false, false},
+        {"bottom sheet", 400, RouteKind::Sheet, true, false},
+        {"dialog", 400, RouteKind::Dialog, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shell s(c.width);
+        auto* content = label(QStringLiteral("content"));
+        s.nav->pushRoute(content, RouteOptions{.kind = c.kind, .dismissible = c.dismissible});
+        QTest::keyClick(content, Qt::Key_Escape);  // unhandled by the content, it reaches the route
+        EXPECT_EQ(s.nav->depth(), c.closes ? 0 : 1);
+    }
+}
+
+TEST(Navigator, AsyncGuardDecidesAndARaceDoesNotPopTheWrongRoute) {
+    Shell s;
+    auto* content = label(QStringLiteral("camera"));
+    Gate gate;
+    PopGuard::installAsync(content, [&gate] { return waitOnGate(&gate); });
+    s.nav->pushSheet(content);
+
+    auto refused = watchTask(s.nav->maybePop());
+    EXPECT_FALSE(refused->done);
+    gate.release(false);
+    ASSERT_TRUE(pumpUntil([&] { return refused->done; }));
+    EXPECT_FALSE(*refused->value);
+    EXPECT_EQ(s.nav->depth(), 1);
+
+    gate = Gate{};
+    auto allowed = watchTask(s.nav->maybePop(QVariant(7)));
+    gate.release(true);
+    ASSERT_TRUE(pumpUntil([&] { return allowed->done; }));
+    EXPECT_TRUE(*allowed->value);
+    EXPECT_EQ(s.nav->depth(), 0);
+
+    // While the guard is asked, the route is popped some other way: the late "yes" must not
+    // pop the page below it.
+    s.nav->pushPage(label(QStringLiteral("page")));
+    auto* second = label(QStringLiteral("second"));
+    PopGuard::installAsync(second, [&gate] { return waitOnGate(&gate); });
+    s.nav->pushSheet(second);
+    gate = Gate{};
+    auto late = watchTask(s.nav->maybePop());
+    ASSERT_TRUE(s.nav->pop());
+    gate.release(true);
+    ASSERT_TRUE(pumpUntil([&] { return late->done; }));
+    EXPECT_FALSE(*late->value);
+    EXPECT_EQ(s.nav->depth(), 1);
+}
+
+TEST(Navigator, GuardCanAskThroughADialogOnTheSameNavigator) {
+    Shell s;
+    auto* content = label(QStringLiteral("sheet"));
+    auto* nav = s.nav;
+    PopGuard::installAsync(content, [nav]() -> QCoro::Task<bool> {
+        const RouteResult answer = co_await nav->pushDialog(label(QStringLiteral("discard?")));
+        co_return answer && answer->toBool();
+    });
+    auto opened = watchTask(nav->pushSheet(content));
+
+    auto first = watchTask(nav->maybePop());
+    ASSERT_EQ(nav->depth(), 2);  // the question stands over the sheet
+    ASSERT_TRUE(nav->pop());     // dismissed without an answer: keep the sheet
+    ASSERT_TRUE(pumpUntil([&] { return first->done; }));
+    EXPECT_FALSE(*first->value);
+    EXPECT_EQ(nav->depth(), 1);
+
+    auto second = watchTask(nav->maybePop());
+    ASSERT_TRUE(nav->pop(QVariant(true)));
+    ASSERT_TRUE(pumpUntil([&] { return second->done && opened->done; }));
+    EXPECT_TRUE(*second->value);
+    EXPECT_EQ(nav->depth(), 0);
+}
+
+TEST(Navigator, SheetIsABottomSheetOnAPhoneAndACardOnADesktop) {
+    struct Case {
+        int width;
+        SheetForm form;
+        QRect box;
+    };
+    const int H = 800;
+    const Case cases[] = {
+        {390, SheetForm::Bottom, QRect(0, H - 120, 390, 120)},
+        {1023, SheetForm::Bottom, QRect((1023 - 640) / 2, H - 120, 640, 120)},
+        {1024, SheetForm::Card, QRect((1024 - 560) / 2, (H - 120) / 2, 560, 120)},
+        {1400, SheetForm::Card, QRect((1400 - 560) / 2, (H - 120) / 2, 560, 120)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        Shell s(c.width, H);
+        auto* content = label(QStringLiteral("content"));
+        Route* r = s.nav->pushRoute(content, RouteOptions{.kind = RouteKind::Sheet});
+        EXPECT_EQ(r->sheetForm(), c.form);
+        EXPECT_TRUE(s.base()->isVisible());  // the page stays in view behind the barrier
+        auto* panel = content->parentWidget();
+        EXPECT_EQ(panel->objectName(), c.form == SheetForm::Card ? QStringLiteral("route-card")
+                                                                 : QStringLiteral("route-sheet"));
+        EXPECT_EQ(panel->geometry(), c.box);
+        EXPECT_EQ(pobi::Desktop::of(content), c.form == SheetForm::Card);
+    }
+}
+
+TEST(Navigator, ASheetFromInsideACardIsACardOnANarrowWindow) {
+    Shell s(1200);
+    auto* cardContent = label(QStringLiteral("card"));
+    s.nav->pushSheet(cardContent);
+    s.window.resize(600, 800);
+    s.nav->resize(600, 800);
+    Route* inner = s.nav->pushRoute(label(QStringLiteral("inner")),
+                                    RouteOptions{.kind = RouteKind::Sheet, .opener = cardContent});
+    EXPECT_EQ(inner->sheetForm(), SheetForm::Card);
+    EXPECT_EQ(inner->content()->parentWidget()->width(), 600 - 64);
+    Route* plain = s.nav->pushRoute(label(QStringLiteral("plain")), RouteOptions{.kind = RouteKind::Sheet});
+    EXPECT_EQ(plain->sheetForm(), SheetForm::Bottom);
+}
+
+TEST(Navigator, FoundFromAnyWidgetInsideIt) {
+    Shell s;
+    auto* outerPage = label(QStringLiteral("shell"));
+    auto* inner = new Navigator(label(QStringLiteral("tab-root")), outerPage);
+    s.nav->pushPage(outerPage);
+    auto* deep = new QWidget(inner->basePage());
+    auto* sheetContent = label(QStringLiteral("inner-sheet"));
+    auto* field = new QWidget(sheetContent);
+    inner->pushSheet(sheetContent);
+
+    EXPECT_EQ(Navigator::of(field), inner);
+    EXPECT_EQ(Navigator::of(field, true), s.nav);
+    EXPECT_EQ(Navigator::of(outerPage), s.nav);
+    EXPECT_EQ(Route::of(field), inner->top());
+    EXPECT_EQ(Route::of(deep), nullptr);  // a nested base page is no route of the outer navigator
+    EXPECT_EQ(Route::of(outerPage), s.nav->top());
+    EXPECT_TRUE(Route::of(field)->isCurrent());
+    QWidget loose;
+    EXPECT_EQ(Navigator::maybeOf(&loose), nullptr);
+    EXPECT_THROW((void)Navigator::of(&loose), std::logic_error);
+}
+
+TEST(Navigator, PopUntilAndTeardownAnswerEveryOpener) {
+    std::vector<std::shared_ptr<pobi::test::Outcome<RouteResult>>> opened;
+    {
+        Shell s;
+        for (const char* n : {"one", "two", "three", "four"}) {
+            opened.push_back(watchTask(s.nav->pushPage(label(QString::fromLatin1(n)), QString::fromLatin1(n))));
+        }
+        s.nav->popUntil([](const Route* r) { return r->name() == QStringLiteral("two"); });
+        EXPECT_EQ(s.nav->depth(), 2);
+        EXPECT_EQ(s.nav->top()->name(), QStringLiteral("two"));
+        EXPECT_TRUE(s.nav->top()->content()->isVisible());
+    }  // the navigator goes away with two routes on it
+    ASSERT_TRUE(pumpUntil([&] {
+        return std::all_of(opened.begin(), opened.end(), [](const auto& o) { return o->done; });
+    }));
+    for (const auto& o : opened) EXPECT_FALSE(o->value->has_value());
+}
+
+TEST(Navigator, RemoveTakesARouteFromTheMiddle) {
+    Shell s;
+    Route* a = s.nav->pushRoute(label(QStringLiteral("a")));
+    auto aResult = watchTask(a->result());
+    s.nav->pushRoute(label(QStringLiteral("b")));
+    QSignalSpy removed(s.nav, &Navigator::didRemove);
+    ASSERT_TRUE(s.nav->removeRoute(a, QVariant(QStringLiteral("gone"))));
+    EXPECT_FALSE(a->isActive());
+    EXPECT_FALSE(s.nav->removeRoute(a));
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(s.nav->depth(), 1);
+    ASSERT_TRUE(pumpUntil([&] { return aResult->done; }));
+    EXPECT_EQ(aResult->value->value().toString(), QStringLiteral("gone"));
+}
+
+} // namespace
