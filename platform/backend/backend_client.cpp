@@ -1,0 +1,53 @@
+#include "platform/backend/backend_client.h"
+
+namespace pobi {
+
+namespace {
+
+QUrl backendServiceUrl(const QUrl& base, const QString& servicePath) {
+  QString path = base.path();
+  while (path.endsWith(QLatin1Char('/'))) path.chop(1);
+  QUrl url = base;
+  url.setPath(path + servicePath);
+  return url;
+}
+
+std::shared_ptr<const RestContext> backendRestContext(const QUrl& base, const QByteArray& key,
+                                                      const std::shared_ptr<HttpTransport>& transport,
+                                                      AuthClient* auth) {
+  auto context = std::make_shared<RestContext>();
+  context->restUrl = backendServiceUrl(base, QStringLiteral("/rest/v1"));
+  context->apiKey = key;
+  context->transport = transport;
+  QPointer<AuthClient> guard(auth);
+  context->bearer = [guard, key]() -> QCoro::Task<QString> {
+    QString token;
+    if (guard) token = co_await guard->accessTokenForRequest();
+    co_return token.isEmpty() ? QString::fromUtf8(key) : token;
+  };
+  return context;
+}
+
+}  // namespace
+
+BackendClient::BackendClient(const QString& baseUrl, const QString& publicKey,
+                             std::shared_ptr<HttpTransport> transport, AuthOptions authOptions, QObject* parent)
+    : QObject(parent),
+      baseUrl_(QUrl(baseUrl)),
+      publicKey_(publicKey.toUtf8()),
+      transport_(transport ? std::move(transport) : std::make_shared<QNetworkTransport>()),
+      auth_(new AuthClient(backendServiceUrl(baseUrl_, QStringLiteral("/auth/v1")), publicKey_, transport_,
+                           std::move(authOptions), this)),
+      rest_(backendRestContext(baseUrl_, publicKey_, transport_, auth_)) {}
+
+BackendClient::~BackendClient() = default;
+
+QCoro::Task<void> BackendClient::initialize() { co_await auth_->initialize(); }
+
+QCoro::Task<HttpHeaders> BackendClient::authorizedHeaders() {
+  QString token = co_await auth_->accessTokenForRequest();
+  if (token.isEmpty()) token = QString::fromUtf8(publicKey_);
+  co_return HttpHeaders{{"apikey", publicKey_}, {"Authorization", "Bearer " + token.toUtf8()}};
+}
+
+}  // namespace pobi

@@ -1,0 +1,55 @@
+#pragma once
+// The one client of the hosted backend: REST queries and procedures, authentication, and the
+// shared pieces (address, public key, transport, bearer token) that storage, server functions and
+// realtime build on.
+#include <QObject>
+#include <QUrl>
+
+#include <QCoroTask>
+
+#include <memory>
+
+#include "platform/backend/auth_client.h"
+#include "platform/backend/errors.h"
+#include "platform/backend/http_transport.h"
+#include "platform/backend/instant.h"
+#include "platform/backend/postgrest.h"
+#include "platform/backend/session.h"
+
+namespace pobi {
+
+class BackendClient : public QObject {
+  Q_OBJECT
+
+ public:
+  // transport may be null: a QNetworkTransport of its own is used.
+  BackendClient(const QString& baseUrl, const QString& publicKey, std::shared_ptr<HttpTransport> transport,
+                AuthOptions authOptions = {}, QObject* parent = nullptr);
+  ~BackendClient() override;
+
+  // Restores the stored session; call once before the first request.
+  QCoro::Task<void> initialize();
+
+  [[nodiscard]] const PostgrestClient& rest() const { return rest_; }
+  [[nodiscard]] PostgrestQuery from(const QString& table) const { return rest_.from(table); }
+  [[nodiscard]] PostgrestQuery rpc(const QString& name, const QJsonObject& args = {},
+                                   const RpcOptions& options = {}) const {
+    return rest_.rpc(name, args, options);
+  }
+  [[nodiscard]] AuthClient& auth() { return *auth_; }
+
+  [[nodiscard]] const QUrl& baseUrl() const { return baseUrl_; }
+  [[nodiscard]] const QByteArray& publicKey() const { return publicKey_; }
+  [[nodiscard]] const std::shared_ptr<HttpTransport>& transport() const { return transport_; }
+  // "apikey" and "Authorization: Bearer <access token or public key>" for a request of the moment.
+  QCoro::Task<HttpHeaders> authorizedHeaders();
+
+ private:
+  QUrl baseUrl_;
+  QByteArray publicKey_;
+  std::shared_ptr<HttpTransport> transport_;
+  AuthClient* auth_;
+  PostgrestClient rest_;
+};
+
+}  // namespace pobi

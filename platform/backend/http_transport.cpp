@@ -1,0 +1,90 @@
+#include "platform/backend/http_transport.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QCoroNetworkReply>
+
+#include "platform/backend/errors.h"
+
+namespace pobi {
+
+std::optional<QByteArray> findHeader(const HttpHeaders& headers, const QByteArray& name) {
+  for (const auto& [key, value] : headers) {
+    if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
+  }
+  return std::nullopt;
+}
+
+void HttpRequest::setHeader(const QByteArray& name, const QByteArray& value) {
+  for (auto& entry : headers) {
+    if (entry.first.compare(name, Qt::CaseInsensitive) == 0) {
+      entry.second = value;
+      return;
+    }
+  }
+  headers.append({name, value});
+}
+
+QString transportFailureText(QNetworkReply::NetworkError error, const QUrl& url, const QString& detail) {
+  const QString host = url.host();
+  const int port = url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+  const QString where = QStringLiteral("address = %1, port = %2").arg(host).arg(port);
+  switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+      return QStringLiteral("SocketException: Connection refused (%1)").arg(where);
+    case QNetworkReply::HostNotFoundError:
+      return QStringLiteral("SocketException: Failed host lookup: '%1' (%2)").arg(host, detail);
+    case QNetworkReply::TimeoutError:
+      return QStringLiteral("SocketException: Connection timed out (%1)").arg(where);
+    case QNetworkReply::RemoteHostClosedError:
+      return QStringLiteral("ClientException: Connection closed before full header was received (%1)").arg(where);
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::UnknownNetworkError:
+      return QStringLiteral("SocketException: Network is unreachable (%1)").arg(where);
+    case QNetworkReply::SslHandshakeFailedError:
+      return QStringLiteral("HandshakeException: Handshake error in client (%1)").arg(detail);
+    default:
+      return QStringLiteral("ClientException: %1 (%2)").arg(detail, where);
+  }
+}
+
+QNetworkTransport::QNetworkTransport(QNetworkAccessManager* nam)
+    : nam_(nam ? nam : new QNetworkAccessManager()), owned_(nam == nullptr) {}
+
+QNetworkTransport::~QNetworkTransport() {
+  if (owned_) delete nam_;
+}
+
+QCoro::Task<HttpResponse> QNetworkTransport::send(HttpRequest request) {
+  QNetworkRequest req(request.url);
+  for (const auto& [name, value] : request.headers) req.setRawHeader(name, value);
+  // The backend client decides about redirects and caching itself.
+  req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+  req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+
+  QNetworkReply* reply = nullptr;
+  if (request.method == "GET" && request.body.isEmpty()) {
+    reply = nam_->get(req);
+  } else if (request.method == "HEAD") {
+    reply = nam_->head(req);
+  } else {
+    reply = nam_->sendCustomRequest(req, request.method, request.body);
+  }
+  std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> guard(reply, [](QNetworkReply* r) { r->deleteLater(); });
+
+  co_await reply;
+
+  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (!status.isValid()) {
+    throw TransportException(transportFailureText(reply->error(), request.url, reply->errorString()));
+  }
+  HttpResponse response;
+  response.status = status.toInt();
+  response.reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+  for (const auto& pair : reply->rawHeaderPairs()) response.headers.append(pair);
+  response.body = reply->readAll();
+  co_return response;
+}
+
+}  // namespace pobi

@@ -1,0 +1,71 @@
+#pragma once
+// Every request of the backend client goes through one HttpTransport, so the app can wrap it
+// (network health, per-path time limits, breadcrumbs) and tests can answer without a network.
+#include <QByteArray>
+#include <QList>
+#include <QNetworkReply>
+#include <QPair>
+#include <QPointer>
+#include <QUrl>
+
+#include <QCoroTask>
+
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace pobi {
+
+using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// First value of a header, names compared without case.
+[[nodiscard]] std::optional<QByteArray> findHeader(const HttpHeaders& headers, const QByteArray& name);
+
+struct HttpRequest {
+  QByteArray method = "GET";
+  QUrl url;
+  HttpHeaders headers;
+  QByteArray body;
+
+  [[nodiscard]] std::optional<QByteArray> header(const QByteArray& name) const { return findHeader(headers, name); }
+  void setHeader(const QByteArray& name, const QByteArray& value);
+};
+
+struct HttpResponse {
+  int status = 0;
+  QByteArray reasonPhrase;
+  HttpHeaders headers;
+  QByteArray body;
+
+  [[nodiscard]] std::optional<QByteArray> header(const QByteArray& name) const { return findHeader(headers, name); }
+};
+
+class HttpTransport {
+ public:
+  virtual ~HttpTransport() = default;
+  // Any HTTP status is an answer; a request that got no answer throws (TransportException, or the
+  // time-out of whoever wraps the transport).
+  virtual QCoro::Task<HttpResponse> send(HttpRequest request) = 0;
+};
+
+// The default transport over one QNetworkAccessManager.
+class QNetworkTransport : public HttpTransport {
+ public:
+  // nam may be null: the transport then owns a manager of its own.
+  explicit QNetworkTransport(QNetworkAccessManager* nam = nullptr);
+  ~QNetworkTransport() override;
+
+  QCoro::Task<HttpResponse> send(HttpRequest request) override;
+
+  [[nodiscard]] QNetworkAccessManager* manager() const { return nam_; }
+
+ private:
+  QNetworkAccessManager* nam_;
+  bool owned_;
+};
+
+// The text form of a request that got no answer, in the wording the app's offline tests know.
+[[nodiscard]] QString transportFailureText(QNetworkReply::NetworkError error, const QUrl& url,
+                                           const QString& detail);
+
+}  // namespace pobi
