@@ -6,6 +6,8 @@
 
 #include <QCoroSignal>
 
+#include "platform/async/microtask.h"
+
 #include "platform/backend/errors.h"
 
 namespace pobi {
@@ -95,14 +97,39 @@ AuthClient::AuthClient(QUrl authUrl, QByteArray apiKey, std::shared_ptr<HttpTran
       transport_(std::move(transport)),
       options_(std::move(options)) {
   qRegisterMetaType<pobi::AuthState>();
-  if (!options_.nowMs) options_.nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
-  refreshTimer_.setInterval(kAutoRefreshTickMs);
-  connect(&refreshTimer_, &QTimer::timeout, this, &AuthClient::autoRefreshTick);
+  changes_ = std::make_unique<StreamController<AuthState>>();
 }
 
 AuthClient::~AuthClient() = default;
 
-qint64 AuthClient::nowSecs() const { return options_.nowMs() / 1000; }
+Clock& AuthClient::clock() const { return options_.clock ? *options_.clock : Clock::instance(); }
+
+qint64 AuthClient::nowSecs() const { return clock().nowMs() / 1000; }
+
+Stream<AuthState> AuthClient::onAuthStateChange() const {
+  QPointer<const AuthClient> self(this);
+  const Stream<AuthState> live = changes_->stream();
+  return Stream<AuthState>([self, live](StreamHandlers<AuthState> h) -> StreamSubscription {
+    auto alive = std::make_shared<bool>(true);
+    auto sawLive = std::make_shared<bool>(false);
+    auto onData = h.onData;
+    auto inner = std::make_shared<StreamSubscription>(live.listen(
+        [onData, sawLive](const AuthState& state) {
+          *sawLive = true;
+          if (onData) onData(state);
+        },
+        h.onError, h.onDone));
+    if (self && self->lastState_ && onData) {
+      microtask([alive, sawLive, onData, last = *self->lastState_] {
+        if (*alive && !*sawLive) onData(last);
+      });
+    }
+    return StreamSubscription([alive, inner] {
+      *alive = false;
+      inner->cancel();
+    });
+  });
+}
 
 std::optional<AuthUser> AuthClient::currentUser() const {
   if (!session_) return std::nullopt;
@@ -114,7 +141,12 @@ std::optional<QJsonObject> AuthClient::currentClaims() const {
   return decodeJwtClaims(session_->accessToken);
 }
 
-void AuthClient::emitState(AuthChangeEvent event) { emit authStateChanged(AuthState{event, session_}); }
+void AuthClient::emitState(AuthChangeEvent event) {
+  const AuthState state{event, session_};
+  lastState_ = state;
+  emit authStateChanged(state);
+  changes_->add(state);
+}
 
 void AuthClient::setSession(const Session& session, AuthChangeEvent event) {
   session_ = session;
@@ -134,10 +166,14 @@ void AuthClient::dropSession(bool notify) {
 }
 
 void AuthClient::startAutoRefresh() {
-  if (!refreshTimer_.isActive()) refreshTimer_.start();
+  if (refreshTimer_.isActive()) return;
+  refreshTimer_.start(clock(), kAutoRefreshTickMs, [this] {
+    autoRefreshTick();
+    if (session_ && options_.autoRefreshToken) startAutoRefresh();
+  });
 }
 
-void AuthClient::stopAutoRefresh() { refreshTimer_.stop(); }
+void AuthClient::stopAutoRefresh() { refreshTimer_.cancel(); }
 
 void AuthClient::autoRefreshTick() {
   if (!session_ || refreshing_ || !session_->expiresWithin(kRefreshMarginSecs, nowSecs())) return;

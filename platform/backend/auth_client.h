@@ -4,7 +4,6 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
 
 #include <QCoroTask>
@@ -14,6 +13,8 @@
 #include <memory>
 #include <optional>
 
+#include "platform/async/clock.h"
+#include "platform/async/stream.h"
 #include "platform/backend/http_transport.h"
 #include "platform/backend/session.h"
 
@@ -109,7 +110,7 @@ struct AuthOptions {
   std::shared_ptr<SessionStore> sessionStore;   // none: the session lives in memory only
   std::shared_ptr<SessionStore> verifierStore;  // where a PKCE verifier waits for its code
   bool autoRefreshToken = true;
-  std::function<qint64()> nowMs;  // epoch milliseconds; none: the system clock
+  Clock* clock = nullptr;  // none: Clock::instance()
 };
 
 class AuthClient : public QObject {
@@ -153,7 +154,11 @@ class AuthClient : public QObject {
   // empty when signed out.
   QCoro::Task<QString> accessTokenForRequest();
 
-  // One pass of the refresh timer; public so tests drive it with their own clock.
+  // Every sign-in state change. A new listener first gets the latest event (on a later turn of the
+  // event loop) unless a newer one reached it already, so late subscribers learn the current state.
+  [[nodiscard]] Stream<AuthState> onAuthStateChange() const;
+
+  // One pass of the refresh timer.
   void autoRefreshTick();
   void startAutoRefresh();
   void stopAutoRefresh();
@@ -173,6 +178,7 @@ class AuthClient : public QObject {
   void dropSession(bool notify);
   void emitState(AuthChangeEvent event);
   [[nodiscard]] qint64 nowSecs() const;
+  [[nodiscard]] Clock& clock() const;
   [[nodiscard]] Session requireSession(const QJsonValue& json) const;
   // PKCE: a new verifier kept for the coming code; gives the challenge fields of the request.
   QJsonObject beginPkce(bool recovery);
@@ -185,7 +191,9 @@ class AuthClient : public QObject {
   std::optional<QString> verifier_;
   bool refreshing_ = false;
   std::exception_ptr refreshError_;
-  QTimer refreshTimer_;
+  Timer refreshTimer_;
+  std::unique_ptr<StreamController<AuthState>> changes_;
+  std::optional<AuthState> lastState_;
 };
 
 }  // namespace pobi

@@ -4,6 +4,7 @@
 #include <QNetworkRequest>
 #include <QCoroNetworkReply>
 
+#include "platform/async/timeout.h"
 #include "platform/backend/errors.h"
 
 namespace pobi {
@@ -49,8 +50,8 @@ QString transportFailureText(QNetworkReply::NetworkError error, const QUrl& url,
   }
 }
 
-QNetworkTransport::QNetworkTransport(QNetworkAccessManager* nam)
-    : nam_(nam ? nam : new QNetworkAccessManager()), owned_(nam == nullptr) {}
+QNetworkTransport::QNetworkTransport(QNetworkAccessManager* nam, int transferTimeoutMs)
+    : nam_(nam ? nam : new QNetworkAccessManager()), owned_(nam == nullptr), transferTimeoutMs_(transferTimeoutMs) {}
 
 QNetworkTransport::~QNetworkTransport() {
   if (owned_) delete nam_;
@@ -62,6 +63,7 @@ QCoro::Task<HttpResponse> QNetworkTransport::send(HttpRequest request) {
   // The backend client decides about redirects and caching itself.
   req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
   req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+  if (transferTimeoutMs_ > 0) req.setTransferTimeout(transferTimeoutMs_);
 
   QNetworkReply* reply = nullptr;
   if (request.method == "GET" && request.body.isEmpty()) {
@@ -77,6 +79,9 @@ QCoro::Task<HttpResponse> QNetworkTransport::send(HttpRequest request) {
 
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (!status.isValid()) {
+    if (reply->error() == QNetworkReply::OperationCanceledError && transferTimeoutMs_ > 0) {
+      throw TimeoutException(transferTimeoutMs_);
+    }
     throw TransportException(transportFailureText(reply->error(), request.url, reply->errorString()));
   }
   HttpResponse response;

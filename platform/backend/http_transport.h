@@ -51,8 +51,10 @@ class HttpTransport {
 // The default transport over one QNetworkAccessManager.
 class QNetworkTransport : public HttpTransport {
  public:
-  // nam may be null: the transport then owns a manager of its own.
-  explicit QNetworkTransport(QNetworkAccessManager* nam = nullptr);
+  // nam may be null: the transport then owns a manager of its own. transferTimeoutMs > 0 makes a
+  // request that stays silent that long fail with TimeoutException; the app's own wrapper usually
+  // sets the limits instead.
+  explicit QNetworkTransport(QNetworkAccessManager* nam = nullptr, int transferTimeoutMs = 0);
   ~QNetworkTransport() override;
 
   QCoro::Task<HttpResponse> send(HttpRequest request) override;
@@ -62,6 +64,7 @@ class QNetworkTransport : public HttpTransport {
  private:
   QNetworkAccessManager* nam_;
   bool owned_;
+  int transferTimeoutMs_;
 };
 
 // The text form of a request that got no answer, in the wording the app's offline tests know.

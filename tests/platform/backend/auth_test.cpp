@@ -2,6 +2,7 @@
 
 #include <QUrlQuery>
 
+#include "platform/async/clock.h"
 #include "platform/backend/backend_client.h"
 #include "tests/platform/backend/backend_test_support.h"
 
@@ -36,10 +37,11 @@ QByteArray sessionJson(const QString& access, const QString& refresh, qint64 exp
 
 class AuthTest : public ::testing::Test {
  protected:
-  std::unique_ptr<BackendClient> makeClient() {
+  std::unique_ptr<BackendClient> makeClient(bool autoRefresh = true) {
     AuthOptions options;
     options.sessionStore = store;
-    options.nowMs = [this] { return nowSecs * 1000; };
+    options.clock = &clock;
+    options.autoRefreshToken = autoRefresh;
     auto c = std::make_unique<BackendClient>(QStringLiteral("http://backend.test"), QStringLiteral("anon-key"),
                                              transport, options);
     QObject::connect(&c->auth(), &AuthClient::authStateChanged,
@@ -52,7 +54,9 @@ class AuthTest : public ::testing::Test {
     run(c.auth().signInWithPassword({.email = "kim@example.test", .password = "pw"}));
   }
 
-  qint64 nowSecs = kStartSecs;
+  [[nodiscard]] qint64 nowSecs() const { return clock.nowMs() / 1000; }
+
+  FakeClock clock{kStartSecs * 1000};
   std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
   std::shared_ptr<MemorySessionStore> store = std::make_shared<MemorySessionStore>();
   std::vector<AuthState> events;
@@ -253,32 +257,39 @@ TEST_F(AuthTest, RefreshWithoutAnAnswerKeepsTheSession) {
   EXPECT_THROW(run(client->from("flats").select().rows()), TransportException);
 }
 
-TEST_F(AuthTest, TimerRefreshesOnlyWhenLessThanAMinuteRemains) {
+TEST_F(AuthTest, ClockTimerRefreshesOnceLessThanAMinuteRemains) {
   auto client = makeClient();
   signIn(*client, kStartSecs + 3600);
-  const size_t before = transport->requests.size();
+  std::vector<qint64> refreshedAt;
+  transport->handler = [&](const HttpRequest& r) {
+    refreshedAt.push_back(nowSecs());
+    EXPECT_EQ(sentBody(r), (QJsonObject{{"refresh_token", "refresh-1"}}));
+    return jsonResponse(200, sessionJson("access-2", "refresh-2", nowSecs() + 3600));
+  };
 
-  nowSecs = kStartSecs + 3600 - 61;
-  client->auth().autoRefreshTick();
-  EXPECT_EQ(transport->requests.size(), before);
-
-  nowSecs = kStartSecs + 3600 - 59;
-  transport->answer(jsonResponse(200, sessionJson("access-2", "refresh-2", nowSecs + 3600)));
-  client->auth().autoRefreshTick();
-  ASSERT_EQ(transport->requests.size(), before + 1);
-  EXPECT_EQ(sentBody(transport->last()), (QJsonObject{{"refresh_token", "refresh-1"}}));
+  clock.advance((3600 - 70) * 1000);
+  EXPECT_TRUE(refreshedAt.empty());
+  clock.advance(30 * 1000);
+  // The ticks come every 10 s; the first one with under 60 s left refreshes.
+  ASSERT_EQ(refreshedAt.size(), 1u);
+  EXPECT_EQ(refreshedAt[0], kStartSecs + 3550);
   EXPECT_EQ(client->auth().currentSession()->accessToken, QStringLiteral("access-2"));
   EXPECT_EQ(events.back().event, AuthChangeEvent::tokenRefreshed);
+
+  // Signed out, the timer stops.
+  transport->handler = [](const HttpRequest&) { return jsonResponse(204, ""); };
+  run(client->auth().signOut());
+  EXPECT_EQ(clock.pendingTimers(), 0);
 }
 
 TEST_F(AuthTest, ConcurrentRequestsWithAnExpiredTokenShareOneRefresh) {
-  auto client = makeClient();
+  auto client = makeClient(false);
   signIn(*client, kStartSecs + 3600);
-  nowSecs = kStartSecs + 4000;
+  clock.advance(4000 * 1000);
   transport->requests.clear();
   transport->yieldFirst = true;
   transport->handler = [this](const HttpRequest& r) {
-    if (r.url.path() == QStringLiteral("/auth/v1/token")) return jsonResponse(200, sessionJson("fresh", "r2", nowSecs + 3600));
+    if (r.url.path() == QStringLiteral("/auth/v1/token")) return jsonResponse(200, sessionJson("fresh", "r2", nowSecs() + 3600));
     return jsonResponse(200, "[]");
   };
 
@@ -338,6 +349,28 @@ TEST_F(AuthTest, SignOutClearsTheDeviceEvenWhenTheServiceFails) {
   run(client->auth().signOut());
   EXPECT_EQ(transport->requests.size(), before);
   EXPECT_THROW(run(client->auth().updateUser({.password = "x"})), AuthSessionMissingException);
+}
+
+TEST_F(AuthTest, LateListenersLearnTheCurrentStateFirst) {
+  auto client = makeClient();
+  signIn(*client, kStartSecs + 3600);
+
+  std::vector<AuthChangeEvent> seen;
+  auto subscription = client->auth().onAuthStateChange().listen([&](const AuthState& s) { seen.push_back(s.event); });
+  EXPECT_TRUE(seen.empty());  // the replay comes on a later turn
+  clock.flush();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0], AuthChangeEvent::signedIn);
+
+  // A newer event that arrives before the replay wins: no stale replay after it.
+  std::vector<AuthChangeEvent> second;
+  auto other = client->auth().onAuthStateChange().listen([&](const AuthState& s) { second.push_back(s.event); });
+  transport->answer(jsonResponse(204, ""));
+  run(client->auth().signOut());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(second, std::vector<AuthChangeEvent>{AuthChangeEvent::signedOut});
+  EXPECT_EQ(seen.back(), AuthChangeEvent::signedOut);
 }
 
 }  // namespace

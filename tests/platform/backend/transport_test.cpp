@@ -3,6 +3,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include "platform/async/timeout.h"
 #include "platform/backend/backend_client.h"
 #include "tests/platform/backend/backend_test_support.h"
 
@@ -72,6 +73,19 @@ TEST(Transport, AnyHttpStatusIsAnAnswer) {
   }
   EXPECT_TRUE(server.received().startsWith("GET /rest/v1/nope?select=id&a=eq.%2B1 HTTP/1.1")) << server.received().toStdString();
   EXPECT_TRUE(server.received().contains("apikey: k"));
+}
+
+TEST(Transport, SilentServerEndsInTheTimeoutFailure) {
+  QTcpServer silent;  // accepts and never answers
+  silent.listen(QHostAddress::LocalHost, 0);
+  auto transport = std::make_shared<QNetworkTransport>(nullptr, 50);
+  BackendClient client(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()), QStringLiteral("k"), transport);
+  try {
+    run(client.from("flats").select().rows());
+    FAIL() << "expected a time-out";
+  } catch (const TimeoutException& e) {
+    EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("TimeoutException after 0:00:00.050000")) << e.what();
+  }
 }
 
 TEST(Transport, FailureTextsCarryTheMarkersTheAppLooksFor) {
