@@ -74,9 +74,11 @@ QCoro::Task<void> driveTimeoutRace(QCoro::Task<T> task, std::shared_ptr<TimeoutR
         race->finish();
 }
 
+// Holds a plain pointer on purpose: g++ 12 may destroy a co_await temporary twice, which would drop a
+// shared_ptr's count too early. The awaiting coroutine keeps the race alive.
 template <typename T>
 struct TimeoutRaceAwaiter {
-    std::shared_ptr<TimeoutRace<T>> race;
+    TimeoutRace<T>* race;
     bool await_ready() const noexcept { return race->done; }
     void await_suspend(std::coroutine_handle<> h) { race->waiter = h; }
     void await_resume() const noexcept {}
@@ -100,7 +102,7 @@ QCoro::Task<T> withTimeout(QCoro::Task<T> task, qint64 ms, Clock* clock = nullpt
             race->timedOut = true;
             race->finish();
         });
-        co_await detail::TimeoutRaceAwaiter<T>{race};
+        co_await detail::TimeoutRaceAwaiter<T>{race.get()};
         if (!race->timedOut)
             c.cancel(timer);
     }

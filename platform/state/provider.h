@@ -1011,8 +1011,9 @@ typename P::NotifierType& ProviderContainer::notifier(const P& provider)
 }
 
 namespace detail {
+// A plain pointer on purpose (g++ 12 may destroy co_await temporaries twice); the caller owns it.
 struct FutureWaitAwaiter {
-    std::shared_ptr<FutureWaiters> waiters;
+    FutureWaiters* waiters;
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> h) { waiters->handles.push_back(h); }
     void await_resume() const noexcept {}
@@ -1044,7 +1045,7 @@ QCoro::Task<typename P::Data> ProviderContainer::future(const P& provider)
             auto waiters = std::make_shared<FutureWaiters>();
             Subscription once = listen(provider, [waiters] { waiters->wakeAll(); });
             el.reset();
-            co_await detail::FutureWaitAwaiter{waiters};
+            co_await detail::FutureWaitAwaiter{waiters.get()};
             continue;
         }
         core_->ensureFresh(*fe);
@@ -1056,7 +1057,7 @@ QCoro::Task<typename P::Data> ProviderContainer::future(const P& provider)
         }
         auto waiters = fe->waiters;
         el.reset();
-        co_await detail::FutureWaitAwaiter{waiters};
+        co_await detail::FutureWaitAwaiter{waiters.get()};
     }
 }
 

@@ -83,6 +83,8 @@ TEST(WithTimeoutTest, VoidTasksAndOwnMessageUseTheProcessClock)
     clock.advance(8000);
     EXPECT_FALSE(finished);
     EXPECT_EQ(error, "TimeoutException after 0:00:08.000000: body stalled");
+    clock.advance(1000); // the abandoned work still ends quietly
+    EXPECT_FALSE(finished);
 }
 
 TEST(WithTimeoutTest, DurationText)

@@ -99,6 +99,45 @@ TEST_F(LifetimeTest, KeepAliveLinkHoldsUntilClosedOrRebuilt)
     EXPECT_TRUE(c.exists(lifeAutoProvider));
 }
 
+// ----- lingering after the last listener, built from the library's pieces
+
+pobi::FakeClock* g_lingerClock = nullptr;
+int g_lingerBuilds = 0;
+inline const pobi::Provider<int> lifeLingerProvider{"lifeLingerProvider", [](pobi::Ref& ref) {
+    g_lingerBuilds += 1;
+    auto link = ref.keepAlive();
+    auto release = std::make_shared<pobi::Timer>();
+    ref.onCancel([release, link, clock = g_lingerClock]() mutable {
+        release->start(*clock, 600000, [link]() mutable { link.close(); });
+    });
+    ref.onResume([release] { release->cancel(); });
+    ref.onDispose([release] { release->cancel(); });
+    return g_lingerBuilds;
+}, pobi::Lifetime::autoDispose};
+
+TEST_F(LifetimeTest, ALinkClosedByATimerLetsAProviderLingerAfterItsLastListener)
+{
+    pobi::FakeClock clock;
+    g_lingerClock = &clock;
+    g_lingerBuilds = 0;
+    pobi::ProviderContainer c({.clock = &clock});
+    auto sub = c.listen(lifeLingerProvider, [] {});
+    sub.close();
+    clock.advance(599000);
+    pump();
+    auto again = c.listen(lifeLingerProvider, [] {}); // back within the linger: kept state
+    EXPECT_EQ(c.read(lifeLingerProvider), 1);
+    again.close();
+    clock.advance(599000);
+    pump();
+    EXPECT_TRUE(c.exists(lifeLingerProvider)) << "the timer restarted when the listener left again";
+    clock.advance(2000);
+    pump();
+    EXPECT_FALSE(c.exists(lifeLingerProvider));
+    EXPECT_EQ(c.read(lifeLingerProvider), 2);
+    g_lingerClock = nullptr;
+}
+
 // ----- mounted refs and disposal of a whole container
 
 pobi::FakeClock* g_lifeClock = nullptr;
