@@ -22,6 +22,8 @@ import sys
 
 SUPPORTED = ["ar", "de", "en", "es", "fr", "it", "pt"]
 TYPES = {"int": "qint64", "text": "const QString&", "any": "const QVariant&"}
+# Members of the catalogue class that a key must not shadow.
+RESERVED_MEMBERS = {"of", "maybeOf", "setCurrent", "current", "localeName", "plain", "format"}
 PLURAL_FORMS = ["zero", "one", "two", "few", "many", "other"]
 CPP_WORDS = {"new", "delete", "default", "this", "and", "or", "not", "int", "char", "class", "private",
              "public", "for", "if", "do", "case", "switch", "union", "auto", "template", "operator",
@@ -160,7 +162,7 @@ def load_language(path):
     for area in areas:
         for key, value in area["messages"].items():
             where = f"{os.path.basename(path)}: {key}"
-            if not re.fullmatch(r"[a-z][A-Za-z0-9]*", key):
+            if not re.fullmatch(r"[a-z][A-Za-z0-9]*", key) or key in RESERVED_MEMBERS:
                 raise CatalogueError(f"{where}: bad key name")
             if key in messages:
                 raise CatalogueError(f"{where}: key given twice")
