@@ -383,6 +383,12 @@ static Response updateUser(Call& call) {
     if (same) fail(422, "same_password", "New password should be different from the old password.");
     tx.exec_params("update auth.users set encrypted_password = $2, updated_at = now() where id = $1::uuid",
                    caller.userId, hashPassword(*password));
+    // Whoever held the old password keeps no session; the caller's own stays.
+    if (caller.sessionId.empty())
+      tx.exec_params("delete from auth.sessions where user_id = $1::uuid", caller.userId);
+    else
+      tx.exec_params("delete from auth.sessions where user_id = $1::uuid and id <> $2::uuid", caller.userId,
+                     caller.sessionId);
   }
   if (!data.empty()) {
     tx.exec_params("update auth.users set raw_user_meta_data = " + mergedMetaSql("raw_user_meta_data", "$2") +

@@ -1,0 +1,424 @@
+// The authentication service of the local backend, over HTTP against the running gateway.
+#include <sodium.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "tests/backend/support/backend_support.h"
+
+namespace {
+
+using nlohmann::json;
+using pobitest::HttpResponse;
+
+HttpResponse authCall(const std::string& method, const std::string& target, const json& body = nullptr,
+                      const std::string& bearer = {}, const std::string& apiKey = {}) {
+  pobitest::HeaderMap headers{{"apikey", apiKey.empty() ? pobitest::backendEnv().anonKey : apiKey}};
+  if (!bearer.empty()) headers["Authorization"] = "Bearer " + bearer;
+  std::string text;
+  if (!body.is_null()) {
+    headers["Content-Type"] = "application/json";
+    text = body.dump();
+  }
+  return pobitest::httpRequest(method, "/auth/v1" + target, headers, text);
+}
+
+std::string errorCode(const HttpResponse& r) { return r.json().value("error_code", ""); }
+
+std::string uniqueEmail() { return "h6-" + pobitest::uniqueSuffix() + "@example.test"; }
+
+std::string uniquePhone() {
+  // +44 7700 9xxxxx: a drama range that never reaches anyone.
+  std::string digits;
+  for (char c : pobitest::uniqueSuffix())
+    if (digits.size() < 5) digits += char('0' + (unsigned char)c % 10);
+  return "+4477009" + digits;
+}
+
+json claimsOf(const std::string& token) {
+  size_t a = token.find('.'), b = token.find('.', a + 1);
+  std::string payload = token.substr(a + 1, b - a - 1);
+  for (auto& c : payload) c = c == '-' ? '+' : c == '_' ? '/' : c;
+  while (payload.size() % 4) payload += '=';
+  std::string out(payload.size(), '\0');
+  size_t len = 0;
+  sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), payload.c_str(), payload.size(),
+                    nullptr, &len, nullptr, sodium_base64_VARIANT_ORIGINAL);
+  out.resize(len);
+  return json::parse(out);
+}
+
+std::string base64Url(const std::string& bytes) {
+  std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_URLSAFE_NO_PADDING), '\0');
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                    sodium_base64_VARIANT_URLSAFE_NO_PADDING);
+  out.resize(std::strlen(out.c_str()));
+  return out;
+}
+
+// The newest message for this address in the mailbox folder.
+json lastMail(const std::string& to) {
+  json found;
+  std::string newest;
+  for (auto& entry : std::filesystem::directory_iterator(pobitest::backendEnv().mailboxDir)) {
+    std::string name = entry.path().filename().string();
+    if (entry.path().extension() != ".json" || name[0] == '.') continue;
+    std::ifstream in(entry.path());
+    json msg = json::parse(in, nullptr, false);
+    if (msg.is_object() && msg.value("to", "") == to && name > newest) {
+      newest = name;
+      found = msg;
+    }
+  }
+  return found;
+}
+
+json signUp(const std::string& email, const std::string& password, const json& data = json::object()) {
+  auto r = authCall("POST", "/signup", {{"email", email}, {"password", password}, {"data", data}});
+  EXPECT_EQ(r.status, 200) << r.body;
+  return r.json();
+}
+
+HttpResponse signIn(const std::string& email, const std::string& password) {
+  return authCall("POST", "/token?grant_type=password", {{"email", email}, {"password", password}});
+}
+
+HttpResponse refresh(const std::string& token) {
+  return authCall("POST", "/token?grant_type=refresh_token", {{"refresh_token", token}});
+}
+
+TEST(AuthService, PasswordSignUpSignInAndTokenClaims) {
+  std::string email = uniqueEmail();
+  json session = signUp("  " + email.substr(0, 3) + "X" + email.substr(3) + " ", "secret1", {{"full_name", "Ana"}});
+  std::string stored = email.substr(0, 3) + "x" + email.substr(3);  // addresses are kept in lower case
+  EXPECT_EQ(session["token_type"], "bearer");
+  EXPECT_EQ(session["user"]["email"], stored);
+  EXPECT_EQ(session["user"]["user_metadata"]["full_name"], "Ana");
+
+  auto r = signIn(stored, "secret1");
+  ASSERT_EQ(r.status, 200) << r.body;
+  json s = r.json();
+  json c = claimsOf(s["access_token"]);
+  EXPECT_EQ(c["sub"], s["user"]["id"]);
+  EXPECT_EQ(c["aud"], "authenticated");
+  EXPECT_EQ(c["role"], "authenticated");
+  EXPECT_EQ(c["amr"][0]["method"], "password");
+  EXPECT_EQ(c["user_metadata"]["full_name"], "Ana");
+  EXPECT_EQ(c["exp"].get<long long>() - c["iat"].get<long long>(), s["expires_in"].get<long long>());
+  EXPECT_EQ(c["exp"], s["expires_at"]);
+  EXPECT_NE(c["session_id"], claimsOf(session["access_token"])["session_id"]);
+
+  auto me = authCall("GET", "/user", nullptr, s["access_token"]);
+  ASSERT_EQ(me.status, 200) << me.body;
+  EXPECT_EQ(me.json()["id"], s["user"]["id"]);
+
+  auto again = authCall("POST", "/signup", {{"email", stored}, {"password", "another1"}});
+  EXPECT_EQ(again.status, 422);
+  EXPECT_EQ(errorCode(again), "user_already_exists");
+}
+
+TEST(AuthService, WrongOrWeakPasswordsAreRefused) {
+  std::string email = uniqueEmail();
+  signUp(email, "secret1");
+  for (auto [who, password] : std::vector<std::pair<std::string, std::string>>{
+           {email, "secret2"}, {email, "SECRET1"}, {uniqueEmail(), "secret1"}}) {
+    auto r = signIn(who, password);
+    EXPECT_EQ(r.status, 400) << who << " / " << password;
+    EXPECT_EQ(errorCode(r), "invalid_credentials");
+    EXPECT_EQ(r.json()["error"], "invalid_grant");
+  }
+  for (std::string weak : {"", "12345", "äöü12"}) {
+    auto r = authCall("POST", "/signup", {{"email", uniqueEmail()}, {"password", weak}});
+    EXPECT_EQ(r.status, weak.empty() ? 400 : 422) << weak;
+    if (!weak.empty()) {
+      EXPECT_EQ(errorCode(r), "weak_password") << weak;
+    }
+  }
+  auto six = authCall("POST", "/signup", {{"email", uniqueEmail()}, {"password", "äöü123"}});
+  EXPECT_EQ(six.status, 200) << "six characters count, not bytes: " << six.body;
+}
+
+TEST(AuthService, PasswordAttemptsAreLimitedPerAddress) {
+  std::string email = uniqueEmail();
+  signUp(email, "secret1");
+  int refusedAfter = -1;
+  for (int i = 0; i < 40 && refusedAfter < 0; ++i) {
+    auto r = signIn(email, "wrong-" + std::to_string(i));
+    if (r.status == 429) refusedAfter = i;
+    else ASSERT_EQ(errorCode(r), "invalid_credentials");
+  }
+  ASSERT_GT(refusedAfter, 0) << "no limit reached";
+  auto right = signIn(email, "secret1");
+  EXPECT_EQ(right.status, 429) << "the right password waits for the window too";
+  EXPECT_EQ(errorCode(right), "over_request_rate_limit");
+  EXPECT_EQ(signIn(uniqueEmail(), "whatever1").status, 400) << "other addresses are not held back";
+}
+
+TEST(AuthService, EmailCodeSignInThroughTheMailbox) {
+  std::string email = uniqueEmail();
+  auto noSignup = authCall("POST", "/otp", {{"email", email}, {"create_user", false}});
+  EXPECT_EQ(noSignup.status, 422);
+  EXPECT_NE(noSignup.json()["msg"].get<std::string>().find("Signups not allowed"), std::string::npos);
+  EXPECT_TRUE(lastMail(email).is_null());
+
+  ASSERT_EQ(authCall("POST", "/otp", {{"email", email}, {"data", {{"full_name", "Bea"}}}}).status, 200);
+  json mail = lastMail(email);
+  ASSERT_TRUE(mail.is_object());
+  EXPECT_EQ(mail["type"], "email");
+  std::string code = mail["code"];
+  ASSERT_EQ(code.size(), 6u);
+
+  auto again = authCall("POST", "/otp", {{"email", email}});
+  EXPECT_EQ(again.status, 429);
+  EXPECT_EQ(errorCode(again), "over_email_send_rate_limit");
+  EXPECT_EQ(lastMail(email)["code"], code) << "a refused send writes nothing";
+
+  std::string wrong = code == "000000" ? "000001" : "000000";
+  auto bad = authCall("POST", "/verify", {{"type", "email"}, {"email", email}, {"token", wrong}});
+  EXPECT_EQ(bad.status, 403);
+  EXPECT_EQ(errorCode(bad), "otp_expired");
+
+  auto ok = authCall("POST", "/verify", {{"type", "email"}, {"email", email}, {"token", code}});
+  ASSERT_EQ(ok.status, 200) << ok.body;
+  json c = claimsOf(ok.json()["access_token"]);
+  EXPECT_EQ(c["amr"][0]["method"], "otp");
+  EXPECT_EQ(c["user_metadata"]["full_name"], "Bea");
+  EXPECT_TRUE(ok.json()["user"].contains("email_confirmed_at"));
+
+  auto reuse = authCall("POST", "/verify", {{"type", "email"}, {"email", email}, {"token", code}});
+  EXPECT_EQ(reuse.status, 403) << "a code works once";
+
+  // At rest only a digest is kept.
+  auto db = pobitest::superuser();
+  pqxx::work tx(*db);
+  EXPECT_EQ(tx.exec_params("select count(*) from auth.one_time_tokens where token_hash = $1 or relates_to = $1",
+                           code)[0][0].as<int>(), 0);
+}
+
+TEST(AuthService, ExpiredCodeIsRefused) {
+  std::string email = uniqueEmail();
+  ASSERT_EQ(authCall("POST", "/otp", {{"email", email}}).status, 200);
+  std::string code = lastMail(email)["code"];
+  {
+    auto db = pobitest::superuser();
+    pqxx::work tx(*db);
+    tx.exec_params("update auth.one_time_tokens set expires_at = now() - interval '1 second' where relates_to = $1",
+                   email);
+    tx.commit();
+  }
+  auto r = authCall("POST", "/verify", {{"type", "email"}, {"email", email}, {"token", code}});
+  EXPECT_EQ(r.status, 403);
+  EXPECT_EQ(errorCode(r), "otp_expired");
+}
+
+TEST(AuthService, PhoneCodeSignInAndPhoneChange) {
+  std::string phone = uniquePhone();
+  ASSERT_EQ(authCall("POST", "/otp", {{"phone", phone}}).status, 200);
+  json mail = lastMail(phone);
+  ASSERT_EQ(mail["type"], "sms");
+  auto r = authCall("POST", "/verify", {{"type", "sms"}, {"phone", phone}, {"token", mail["code"]}});
+  ASSERT_EQ(r.status, 200) << r.body;
+  json s = r.json();
+  EXPECT_EQ("+" + s["user"]["phone"].get<std::string>(), phone);
+  EXPECT_TRUE(s["user"].contains("phone_confirmed_at"));
+
+  // A number already taken by someone else is refused before any code goes out.
+  std::string other = uniqueEmail();
+  json otherSession = signUp(other, "secret1");
+  auto taken = authCall("PUT", "/user", {{"phone", phone}}, otherSession["access_token"]);
+  EXPECT_EQ(taken.status, 422);
+  EXPECT_EQ(errorCode(taken), "phone_exists");
+
+  std::string next = uniquePhone();
+  auto start = authCall("PUT", "/user", {{"phone", next}}, otherSession["access_token"]);
+  ASSERT_EQ(start.status, 200) << start.body;
+  EXPECT_EQ(start.json()["new_phone"], next.substr(1));
+  json change = lastMail(next);
+  ASSERT_EQ(change["type"], "phone_change");
+  auto done = authCall("POST", "/verify", {{"type", "phone_change"}, {"phone", next}, {"token", change["code"]}});
+  ASSERT_EQ(done.status, 200) << done.body;
+  EXPECT_EQ(done.json()["user"]["phone"], next.substr(1));
+  EXPECT_EQ(done.json()["user"]["email"], other);
+}
+
+TEST(AuthService, PkceRecoveryLinkExchangesOnceWithTheRightVerifier) {
+  std::string email = uniqueEmail();
+  signUp(email, "secret1");
+  std::string verifier = "v-" + pobitest::uniqueSuffix() + std::string(48, 'k');
+  unsigned char digest[crypto_hash_sha256_BYTES];
+  crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(verifier.data()), verifier.size());
+  std::string challenge = base64Url(std::string(reinterpret_cast<char*>(digest), sizeof digest));
+
+  ASSERT_EQ(authCall("POST", "/recover",
+                     {{"email", email}, {"code_challenge", challenge}, {"code_challenge_method", "s256"}})
+                .status,
+            200);
+  json mail = lastMail(email);
+  ASSERT_EQ(mail["type"], "recovery");
+  auto link = authCall("GET", "/verify?type=recovery&token=" + mail["token_hash"].get<std::string>() +
+                                  "&redirect_to=http%3A%2F%2Flocalhost%3A3000%2Fcb");
+  ASSERT_EQ(link.status, 303) << link.body;
+  std::string location = link.header("Location").value_or("");
+  const std::string prefix = "http://localhost:3000/cb?code=";
+  ASSERT_EQ(location.rfind(prefix, 0), 0u) << location;
+  std::string authCode = location.substr(prefix.size());
+
+  auto exchange = [&](const std::string& v) {
+    return authCall("POST", "/token?grant_type=pkce", {{"auth_code", authCode}, {"code_verifier", v}});
+  };
+  auto wrong = exchange(verifier + "x");
+  EXPECT_EQ(wrong.status, 403);
+  EXPECT_EQ(errorCode(wrong), "bad_code_verifier");
+  auto ok = exchange(verifier);
+  ASSERT_EQ(ok.status, 200) << ok.body;
+  EXPECT_EQ(ok.json()["user"]["email"], email);
+  EXPECT_EQ(claimsOf(ok.json()["access_token"])["amr"][0]["method"], "recovery");
+  EXPECT_EQ(exchange(verifier).status, 404) << "an auth code is exchanged once";
+
+  auto foreign = authCall("GET", "/verify?type=recovery&token=x&redirect_to=https%3A%2F%2Fevil.example%2F");
+  EXPECT_NE(foreign.status, 303) << "no redirects to other hosts";
+}
+
+TEST(AuthService, RefreshTokensRotateAndReuseEndsTheSession) {
+  std::string email = uniqueEmail();
+  json first = signUp(email, "secret1");
+  auto r1 = refresh(first["refresh_token"]);
+  ASSERT_EQ(r1.status, 200) << r1.body;
+  json second = r1.json();
+  EXPECT_NE(second["refresh_token"], first["refresh_token"]);
+  EXPECT_EQ(claimsOf(second["access_token"])["session_id"], claimsOf(first["access_token"])["session_id"]);
+  EXPECT_EQ(claimsOf(second["access_token"])["amr"], claimsOf(first["access_token"])["amr"]);
+
+  auto reused = refresh(first["refresh_token"]);
+  EXPECT_EQ(reused.status, 400);
+  EXPECT_EQ(errorCode(reused), "refresh_token_already_used");
+  EXPECT_EQ(errorCode(refresh(second["refresh_token"])), "refresh_token_not_found")
+      << "a replayed token ends the whole session";
+  EXPECT_EQ(authCall("GET", "/user", nullptr, second["access_token"]).status, 403);
+  EXPECT_EQ(errorCode(refresh("not-a-token")), "refresh_token_not_found");
+}
+
+TEST(AuthService, LogoutScopes) {
+  std::string email = uniqueEmail();
+  json a = signUp(email, "secret1");
+  json b = signIn(email, "secret1").json();
+  json c = signIn(email, "secret1").json();
+
+  ASSERT_EQ(authCall("POST", "/logout?scope=local", nullptr, a["access_token"]).status, 204);
+  EXPECT_EQ(errorCode(refresh(a["refresh_token"])), "refresh_token_not_found");
+  auto gone = authCall("GET", "/user", nullptr, a["access_token"]);
+  EXPECT_EQ(gone.status, 403);
+  EXPECT_EQ(errorCode(gone), "session_not_found");
+  auto bNext = refresh(b["refresh_token"]);
+  ASSERT_EQ(bNext.status, 200) << "other sessions live on";
+
+  ASSERT_EQ(authCall("POST", "/logout?scope=others", nullptr, bNext.json()["access_token"]).status, 204);
+  EXPECT_EQ(refresh(c["refresh_token"]).status, 400);
+  EXPECT_EQ(authCall("GET", "/user", nullptr, bNext.json()["access_token"]).status, 200);
+
+  ASSERT_EQ(authCall("POST", "/logout", nullptr, bNext.json()["access_token"]).status, 204);
+  EXPECT_EQ(refresh(bNext.json()["refresh_token"]).status, 400);
+}
+
+TEST(AuthService, AccessTokensAreChecked) {
+  json s = signUp(uniqueEmail(), "secret1");
+  std::string id = s["user"]["id"];
+  std::string valid = s["access_token"];
+  struct Case {
+    const char* name;
+    std::string token;
+    int status;
+    const char* code;
+  } cases[] = {
+      {"missing", "", 401, "no_authorization"},
+      {"expired", pobitest::accessTokenFor(id, "authenticated", -5), 401, "bad_jwt"},
+      {"tampered", valid.substr(0, valid.size() - 2) + (valid.back() == 'A' ? "BB" : "AA"), 401, "bad_jwt"},
+      {"anon key", pobitest::backendEnv().anonKey, 403, "bad_jwt"},
+  };
+  for (const auto& c : cases) {
+    auto r = authCall("GET", "/user", nullptr, c.token);
+    EXPECT_EQ(r.status, c.status) << c.name << ": " << r.body;
+    EXPECT_EQ(errorCode(r), c.code) << c.name;
+  }
+  EXPECT_EQ(pobitest::httpRequest("GET", "/auth/v1/health").status, 401) << "the API key is required";
+  EXPECT_EQ(authCall("GET", "/health", nullptr, {}, "not-a-key").status, 401);
+  EXPECT_EQ(authCall("GET", "/health").status, 200);
+}
+
+TEST(AuthService, UserUpdatesPasswordAndMetadata) {
+  std::string email = uniqueEmail();
+  json s = signUp(email, "secret1", {{"full_name", "Cleo"}, {"keep", 1}});
+  std::string token = s["access_token"];
+  json elsewhere = signIn(email, "secret1").json();
+
+  auto same = authCall("PUT", "/user", {{"password", "secret1"}}, token);
+  EXPECT_EQ(same.status, 422);
+  EXPECT_EQ(errorCode(same), "same_password");
+  EXPECT_EQ(errorCode(authCall("PUT", "/user", {{"password", "123"}}, token)), "weak_password");
+
+  auto r = authCall("PUT", "/user",
+                    {{"password", "secret2"}, {"data", {{"has_password", true}, {"full_name", nullptr}}}}, token);
+  ASSERT_EQ(r.status, 200) << r.body;
+  json meta = r.json()["user_metadata"];
+  EXPECT_EQ(meta, json({{"has_password", true}, {"keep", 1}})) << "merged; a null removes the key";
+  EXPECT_EQ(signIn(email, "secret1").status, 400);
+  ASSERT_EQ(signIn(email, "secret2").status, 200);
+  EXPECT_EQ(refresh(elsewhere["refresh_token"]).status, 400) << "a new password ends the other sessions";
+  EXPECT_EQ(claimsOf(refresh(s["refresh_token"]).json()["access_token"])["user_metadata"], meta)
+      << "a refreshed token carries the new metadata";
+
+  auto app = authCall("PUT", "/user", {{"app_metadata", {{"role", "admin"}}}}, token);
+  EXPECT_EQ(app.json()["app_metadata"].count("role"), 0u) << "app metadata is not the user's to write";
+}
+
+TEST(AuthService, AdminEndpointsNeedTheServiceRole) {
+  json member = signUp(uniqueEmail(), "secret1");
+  const auto& env = pobitest::backendEnv();
+  for (std::string bearer : {env.anonKey, member["access_token"].get<std::string>()}) {
+    EXPECT_EQ(authCall("GET", "/admin/users", nullptr, bearer).status, 403);
+    EXPECT_EQ(authCall("POST", "/admin/users", {{"email", uniqueEmail()}}, bearer).status, 403);
+    auto del = authCall("DELETE", "/admin/users/" + member["user"]["id"].get<std::string>(), nullptr, bearer);
+    EXPECT_EQ(del.status, 403);
+    EXPECT_EQ(errorCode(del), "not_admin");
+  }
+  EXPECT_EQ(authCall("GET", "/user", nullptr, member["access_token"]).status, 200) << "still there";
+
+  std::string email = uniqueEmail();
+  std::string service = env.serviceKey;
+  auto made = authCall("POST", "/admin/users",
+                       {{"email", email}, {"password", "secret1"}, {"email_confirm", true},
+                        {"user_metadata", {{"full_name", "Dee"}}}},
+                       service);
+  ASSERT_EQ(made.status, 200) << made.body;
+  std::string id = made.json()["id"];
+  EXPECT_EQ(errorCode(authCall("POST", "/admin/users", {{"email", email}}, service)), "email_exists");
+
+  auto put = authCall("PUT", "/admin/users/" + id, {{"user_metadata", {{"title", "Lead"}}}}, service);
+  EXPECT_EQ(put.json()["user_metadata"], json({{"full_name", "Dee"}, {"title", "Lead"}}));
+  EXPECT_EQ(authCall("GET", "/admin/users/" + id, nullptr, service).json()["email"], email);
+  auto page = authCall("GET", "/admin/users?per_page=1", nullptr, service);
+  EXPECT_EQ(page.json()["users"].size(), 1u);
+  EXPECT_TRUE(page.header("X-Total-Count").has_value());
+
+  ASSERT_EQ(signIn(email, "secret1").status, 200);
+  ASSERT_EQ(authCall("DELETE", "/admin/users/" + id, nullptr, service).status, 200);
+  EXPECT_EQ(authCall("GET", "/admin/users/" + id, nullptr, service).status, 404);
+  EXPECT_EQ(signIn(email, "secret1").status, 400);
+}
+
+TEST(AuthService, AuthTablesAreClosedToTheApiRoles) {
+  auto db = pobitest::superuser();
+  for (const char* role : {"anon", "authenticated"}) {
+    for (const char* table : {"auth.users", "auth.sessions", "auth.refresh_tokens", "auth.one_time_tokens"}) {
+      pqxx::work tx(*db);
+      tx.exec(std::string("set local role ") + role);
+      EXPECT_THROW(tx.exec(std::string("select 1 from ") + table + " limit 1"), pqxx::insufficient_privilege)
+          << role << " reads " << table;
+    }
+  }
+}
+
+}  // namespace
