@@ -80,7 +80,9 @@ struct Limits {
   long long otpIntervalSeconds = 60;   // one code per address per interval
   long long otpExpirySeconds = 3600;
   int failuresPerAddress = 10;         // wrong passwords / codes per address per window
-  int failuresPerPeer = 100;           // ... and per remote address
+  // ... and per remote address. Every local client shares the loopback address, so this one is
+  // a ceiling against scripted guessing rather than a per-person limit.
+  int failuresPerPeer = 500;
   long long failureWindowSeconds = 300;
 };
 const Limits& limits();
