@@ -107,8 +107,8 @@ struct AuthResponse {
 
 struct AuthOptions {
   AuthFlowType flowType = AuthFlowType::pkce;
-  std::shared_ptr<SessionStore> sessionStore;   // none: the session lives in memory only
-  std::shared_ptr<SessionStore> verifierStore;  // where a PKCE verifier waits for its code
+  std::shared_ptr<SessionStore> sessionStore{};  // none: the session lives in memory only
+  std::shared_ptr<SessionStore> verifierStore{};  // where a PKCE verifier waits for its code
   bool autoRefreshToken = true;
   Clock* clock = nullptr;  // none: Clock::instance()
 };

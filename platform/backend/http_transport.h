@@ -23,9 +23,9 @@ using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
 struct HttpRequest {
   QByteArray method = "GET";
-  QUrl url;
-  HttpHeaders headers;
-  QByteArray body;
+  QUrl url{};
+  HttpHeaders headers{};
+  QByteArray body{};
 
   [[nodiscard]] std::optional<QByteArray> header(const QByteArray& name) const { return findHeader(headers, name); }
   void setHeader(const QByteArray& name, const QByteArray& value);
@@ -33,9 +33,9 @@ struct HttpRequest {
 
 struct HttpResponse {
   int status = 0;
-  QByteArray reasonPhrase;
-  HttpHeaders headers;
-  QByteArray body;
+  QByteArray reasonPhrase{};
+  HttpHeaders headers{};
+  QByteArray body{};
 
   [[nodiscard]] std::optional<QByteArray> header(const QByteArray& name) const { return findHeader(headers, name); }
 };
