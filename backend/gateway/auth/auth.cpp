@@ -260,7 +260,11 @@ static Json passwordGrant(Call& call) {
       address);
   bool ok = false;
   std::string userId;
-  if (!r.empty()) {
+  if (r.empty() || r[0][1].size() == 0) {
+    // Same work as a real check, so the answer's timing does not tell who has an account.
+    static const std::string decoy = hashPassword(randomToken());
+    verifyArgonPassword(decoy, *password);
+  } else {
     userId = r[0][0].c_str();
     std::string hash = r[0][1].c_str();
     if (hash.rfind("$2", 0) == 0)

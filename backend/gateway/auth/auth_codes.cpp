@@ -66,6 +66,8 @@ std::string startFlow(pqxx::work& tx, Call& call, const std::string& userId, con
   if (how != "s256" && how != "plain") fail(400, "validation_failed", "Unsupported code challenge method");
   if (challenge.size() < 43 || challenge.size() > 128)
     fail(400, "validation_failed", "code challenge has to be between 43 and 128 characters");
+  // Flows whose code was never used (a code typed in instead of a link followed) pile up otherwise.
+  tx.exec("delete from auth.flow_state where created_at < now() - interval '1 day'");
   auto r = tx.exec_params(
       "insert into auth.flow_state (user_id, auth_code, code_challenge_method, code_challenge, "
       "authentication_method) values ($1::uuid, $2, $3, $4, $5) returning id::text",
@@ -209,6 +211,9 @@ Response handleVerify(Call& call) {
     consumed = consumeCode(call, tx, target, address, digest);
     if (consumed) {
       if (address) clearFailures(*address);
+      // A typed code settles the sign-in; the link's flow for the same code has no use left.
+      if (consumed->flowStateId)
+        tx.exec_params("delete from auth.flow_state where id = $1::uuid", *consumed->flowStateId);
       Json session = issueSession(call, tx, consumed->userId, "otp");
       tx.commit();
       return Response::json(200, session.dump());
