@@ -409,6 +409,16 @@ TEST(AuthService, AdminEndpointsNeedTheServiceRole) {
   EXPECT_EQ(signIn(email, "secret1").status, 400);
 }
 
+TEST(AuthService, SocialSignInAndLinkingSayTheyAreOff) {
+  auto google = authCall("POST", "/token?grant_type=id_token", {{"provider", "google"}, {"id_token", "x.y.z"}});
+  EXPECT_EQ(google.status, 400);
+  EXPECT_EQ(errorCode(google), "provider_disabled");
+  json s = signUp(uniqueEmail(), "secret1");
+  auto link = authCall("GET", "/user/identities/authorize?provider=apple", nullptr, s["access_token"]);
+  EXPECT_EQ(link.status, 404);
+  EXPECT_EQ(errorCode(link), "manual_linking_disabled");
+}
+
 TEST(AuthService, AuthTablesAreClosedToTheApiRoles) {
   auto db = pobitest::superuser();
   for (const char* role : {"anon", "authenticated"}) {
