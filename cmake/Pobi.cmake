@@ -25,12 +25,14 @@ function(pobi_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  set(props LABELS ${T_LABEL} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;POBI_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  set(props LABELS ${T_LABEL})
   if(T_FIXTURE)
     list(APPEND props FIXTURES_REQUIRED ${T_FIXTURE})
   endif()
-  # Discovery runs the binary too, so it needs the offscreen platform as well.
-  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;QT_QPA_PLATFORM=offscreen")
+  # The environment goes through the launcher: discovery runs the binary too, and a list-valued
+  # ENVIRONMENT would be split apart by the discovered tests' property list.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "env;QT_QPA_PLATFORM=offscreen;POBI_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ${props} TIMEOUT ${T_TIMEOUT})
 endfunction()
