@@ -22,6 +22,8 @@ struct Config {
   size_t maxBodyBytes = 50 * 1024 * 1024;
   size_t maxHeaderBytes = 16 * 1024;
   int poolSize = 16;
+  long long maxRows = 1000;    // rows per REST read at most; 0 = no cap
+  std::string restSchema = "public";
 };
 
 // A fixed set of connections handed out one request at a time.

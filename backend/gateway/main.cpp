@@ -1,0 +1,82 @@
+// pobi-backend: the local stand-in for the hosted backend. Settings come from the environment
+// (scripts/backend writes them); nothing secret is built in.
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+#include <thread>
+
+#include "backend/gateway/server.h"
+
+namespace {
+
+std::string envOr(const char* name, const std::string& fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::string(v) : fallback;
+}
+
+long long envNumber(const char* name, long long fallback) {
+  const char* v = std::getenv(name);
+  if (!v || !*v) return fallback;
+  try {
+    return std::stoll(v);
+  } catch (...) {
+    std::cerr << "ignoring " << name << "=" << v << ": not a number\n";
+    return fallback;
+  }
+}
+
+}  // namespace
+
+int main() {
+  gw::Config cfg;
+  cfg.host = envOr("POBI_HOST", cfg.host);
+  cfg.port = static_cast<int>(envNumber("POBI_PORT", cfg.port));
+  cfg.databaseUrl = envOr("POBI_DB_URL", "");
+  cfg.jwtSecret = envOr("POBI_JWT_SECRET", "");
+  cfg.anonKey = envOr("POBI_ANON_KEY", "");
+  cfg.serviceKey = envOr("POBI_SERVICE_KEY", "");
+  cfg.dataDir = envOr("POBI_DATA_DIR", "");
+  cfg.mailboxDir = envOr("POBI_MAILBOX_DIR", "");
+  cfg.statementTimeoutMs = static_cast<int>(envNumber("POBI_STATEMENT_TIMEOUT_MS", cfg.statementTimeoutMs));
+  cfg.maxRows = envNumber("POBI_MAX_ROWS", cfg.maxRows);
+  cfg.poolSize = static_cast<int>(envNumber("POBI_POOL_SIZE", cfg.poolSize));
+  if (cfg.databaseUrl.empty() || cfg.jwtSecret.size() < 32) {
+    std::cerr << "pobi-backend: POBI_DB_URL and POBI_JWT_SECRET (32+ characters) are required\n";
+    return 2;
+  }
+
+  // Stop signals are waited for on the main thread only.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  try {
+    gw::DbPool pool(cfg.databaseUrl, cfg.poolSize);
+    gw::Context ctx;
+    ctx.config = cfg;
+    ctx.pool = &pool;
+    ctx.nowSeconds = [] { return static_cast<long long>(std::time(nullptr)); };
+    gw::SchemaCache cache(cfg.databaseUrl, cfg.restSchema);
+    cache.reload();
+    cache.startListening();
+    gw::Gateway gateway(ctx, cache);
+    gw::Server server(cfg.host, cfg.port, [&gateway](const gw::Request& r) { return gateway.handle(r); },
+                      cfg.maxHeaderBytes, cfg.maxBodyBytes);
+    unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+    server.start(static_cast<int>(std::min(cores, 4u)), cfg.poolSize);
+    std::cerr << "pobi-backend listening on http://" << cfg.host << ":" << server.port() << std::endl;
+    int sig = 0;
+    sigwait(&stopSignals, &sig);
+    std::cerr << "pobi-backend stopping" << std::endl;
+    server.stop();
+    cache.stop();
+  } catch (const std::exception& e) {
+    std::cerr << "pobi-backend: " << e.what() << std::endl;
+    return 1;
+  }
+  return 0;
+}

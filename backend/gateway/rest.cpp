@@ -1,0 +1,839 @@
+#include "backend/gateway/rest.h"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <strings.h>
+
+#include <nlohmann/json.hpp>
+#include <pqxx/pqxx>
+
+#include "backend/gateway/query_parser.h"
+
+namespace gw {
+
+namespace {
+
+using nlohmann::json;
+
+// Thrown inside the service to answer at once with a ready response.
+struct RestFailure {
+  Response response;
+};
+
+[[noreturn]] void failWith(int status, const std::string& code, const std::string& message,
+                           const std::optional<std::string>& details = std::nullopt,
+                           const std::optional<std::string>& hint = std::nullopt) {
+  throw RestFailure{restError(status, code, message, details, hint)};
+}
+
+std::string qi(const std::string& ident) {
+  std::string out = "\"";
+  for (char c : ident) {
+    if (c == '"') out.push_back('"');
+    out.push_back(c);
+  }
+  out.push_back('"');
+  return out;
+}
+
+std::string arrayLiteral(const std::vector<std::string>& items) {
+  std::string out = "{";
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i) out.push_back(',');
+    out.push_back('"');
+    for (char c : items[i]) {
+      if (c == '"' || c == '\\') out.push_back('\\');
+      out.push_back(c);
+    }
+    out.push_back('"');
+  }
+  out.push_back('}');
+  return out;
+}
+
+std::string jsonArrayLiteral(const json& arr) {
+  std::string out = "{";
+  bool first = true;
+  for (auto& v : arr) {
+    if (!first) out.push_back(',');
+    first = false;
+    if (v.is_null()) {
+      out += "NULL";
+    } else if (v.is_array()) {
+      out += jsonArrayLiteral(v);
+    } else {
+      std::string text = v.is_string() ? v.get<std::string>() : v.dump();
+      out.push_back('"');
+      for (char c : text) {
+        if (c == '"' || c == '\\') out.push_back('\\');
+        out.push_back(c);
+      }
+      out.push_back('"');
+    }
+  }
+  out.push_back('}');
+  return out;
+}
+
+struct Params {
+  std::vector<std::string> values;
+  std::string add(std::string v) {
+    values.push_back(std::move(v));
+    return "$" + std::to_string(values.size());
+  }
+};
+
+struct Prefer {
+  std::string ret;  // "", "representation", "minimal", "headers-only"
+  bool count = false;
+  std::string resolution;
+};
+
+Prefer parsePrefer(const Request& r) {
+  Prefer p;
+  for (auto& [name, value] : r.headers) {
+    if (strcasecmp(name.c_str(), "Prefer") != 0) continue;
+    size_t start = 0;
+    while (start <= value.size()) {
+      size_t comma = value.find(',', start);
+      std::string tok = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+      size_t a = tok.find_first_not_of(" \t");
+      size_t b = tok.find_last_not_of(" \t");
+      tok = a == std::string::npos ? std::string() : tok.substr(a, b - a + 1);
+      if (tok.rfind("return=", 0) == 0) p.ret = tok.substr(7);
+      if (tok.rfind("count=", 0) == 0) p.count = true;
+      if (tok.rfind("resolution=", 0) == 0) p.resolution = tok.substr(11);
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+  }
+  return p;
+}
+
+bool wantsSingleObject(const Request& r) {
+  auto accept = r.header("Accept");
+  return accept && accept->find("application/vnd.pgrst.object+json") != std::string::npos;
+}
+
+struct Embed {
+  const ForeignKeyInfo* fk = nullptr;
+  bool parentHoldsKey = false;  // many-to-one: the parent's columns point at the child
+  bool toOne = false;
+  const RelationInfo* target = nullptr;
+};
+
+// Builds SELECT text for one level of a read, recursing into embeds.
+struct ReadBuilder {
+  const Catalogue& cat;
+  const q::ParsedQuery& query;
+  Params& params;
+  int aliasCounter = 0;
+  std::set<q::Path> usedPaths;
+
+  std::string nextAlias(const char* prefix) { return prefix + std::to_string(aliasCounter++); }
+
+  const ColumnInfo& column(const RelationInfo& rel, const std::string& name) {
+    const ColumnInfo* c = rel.column(name);
+    if (!c) failWith(400, "42703", "column " + rel.name + "." + name + " does not exist");
+    return *c;
+  }
+
+  // A column as the caller may see it: guarded columns read as null unless their guard holds.
+  std::string colExpr(const RelationInfo& rel, const std::string& alias, const std::string& name) {
+    std::string plain = alias + "." + qi(column(rel, name).name);
+    auto g = rel.guards.find(name);
+    if (g == rel.guards.end()) return plain;
+    return "(CASE WHEN " + qi(cat.schema) + "." + qi(g->second.first) + "(" + alias + "." + qi(g->second.second) +
+           ") THEN " + plain + " END)";
+  }
+
+  Embed resolve(const RelationInfo& parent, const q::SelectItem& item) {
+    std::vector<Embed> found;
+    const RelationInfo* target = cat.relation(item.name);
+    if (target) {
+      for (auto& fk : cat.foreignKeys) {
+        if (fk.fromTable == parent.name && fk.toTable == target->name)
+          found.push_back(Embed{&fk, true, true, target});
+        if (fk.fromTable == target->name && fk.toTable == parent.name)
+          found.push_back(Embed{&fk, false, target->isUnique(fk.fromColumns), target});
+      }
+    } else {
+      // Embedding by the foreign-key column's name: "owner:owner_id(...)".
+      for (auto& fk : cat.foreignKeys)
+        if (fk.fromTable == parent.name && fk.fromColumns.size() == 1 && fk.fromColumns[0] == item.name)
+          found.push_back(Embed{&fk, true, true, cat.relation(fk.toTable)});
+    }
+    for (auto& hint : item.hints) {
+      std::vector<Embed> kept;
+      for (auto& e : found) {
+        bool columnHint = e.fk->fromColumns.size() == 1 && e.fk->fromColumns[0] == hint;
+        if (e.fk->name == hint || columnHint) kept.push_back(e);
+      }
+      found = kept;
+    }
+    // A self-reference hinted by its column means the rows that point here ("children").
+    if (found.size() == 2 && found[0].fk == found[1].fk && found[0].parentHoldsKey != found[1].parentHoldsKey &&
+        !item.hints.empty()) {
+      found.erase(std::remove_if(found.begin(), found.end(), [](const Embed& e) { return e.parentHoldsKey; }),
+                  found.end());
+    }
+    if (found.empty() || !found[0].target)
+      failWith(400, "PGRST200",
+               "Could not find a relationship between '" + parent.name + "' and '" + item.name +
+                   "' in the schema cache",
+               "Searched for a foreign key relationship between '" + parent.name + "' and '" + item.name +
+                   "' in the schema '" + cat.schema + "', but no matches were found.");
+    if (found.size() > 1) {
+      json details = json::array();
+      for (auto& e : found)
+        details.push_back({{"cardinality", e.toOne ? (e.parentHoldsKey ? "many-to-one" : "one-to-one") : "one-to-many"},
+                           {"relationship", e.fk->name},
+                           {"embedding", parent.name + " with " + item.name}});
+      failWith(300, "PGRST201",
+               "Could not embed because more than one relationship was found for '" + parent.name + "' and '" +
+                   item.name + "'",
+               details.dump(),
+               "Try changing '" + item.name + "' to one of the relationships listed in details, e.g. '" +
+                   item.name + "!" + found[0].fk->name + "'.");
+    }
+    return found[0];
+  }
+
+  std::string conditionSql(const RelationInfo& rel, const std::string& alias, const q::Condition& c) {
+    const ColumnInfo& col = column(rel, c.column);
+    std::string lhs = colExpr(rel, alias, col.name);
+    bool isArray = col.type.size() > 2 && col.type.compare(col.type.size() - 2, 2, "[]") == 0;
+    std::string sql;
+    auto value = [&](std::string v) { return params.add(std::move(v)); };
+    switch (c.op) {
+      case q::Op::Eq: sql = lhs + " = " + value(c.value); break;
+      case q::Op::Neq: sql = lhs + " <> " + value(c.value); break;
+      case q::Op::Gt: sql = lhs + " > " + value(c.value); break;
+      case q::Op::Gte: sql = lhs + " >= " + value(c.value); break;
+      case q::Op::Lt: sql = lhs + " < " + value(c.value); break;
+      case q::Op::Lte: sql = lhs + " <= " + value(c.value); break;
+      case q::Op::Like:
+      case q::Op::Ilike: {
+        std::string pattern = c.value;
+        std::replace(pattern.begin(), pattern.end(), '*', '%');
+        sql = lhs + "::text " + (c.op == q::Op::Like ? "LIKE " : "ILIKE ") + value(pattern);
+        break;
+      }
+      case q::Op::Match: sql = lhs + "::text ~ " + value(c.value); break;
+      case q::Op::Imatch: sql = lhs + "::text ~* " + value(c.value); break;
+      case q::Op::Is:
+        if (c.value == "null") sql = lhs + " IS NULL";
+        else if (c.value == "not_null") sql = lhs + " IS NOT NULL";
+        else if (c.value == "true") sql = lhs + " IS TRUE";
+        else if (c.value == "false") sql = lhs + " IS FALSE";
+        else sql = lhs + " IS UNKNOWN";
+        break;
+      case q::Op::IsDistinct: sql = lhs + " IS DISTINCT FROM " + value(c.value); break;
+      case q::Op::In: sql = lhs + " = ANY(" + value(arrayLiteral(c.list)) + ")"; break;
+      case q::Op::Cs:
+      case q::Op::Cd:
+      case q::Op::Ov: {
+        std::string v = c.value;
+        if (isArray && v.size() >= 2 && v.front() == '(' && v.back() == ')')
+          v = arrayLiteral(q::splitList(v.substr(1, v.size() - 2)));
+        const char* op = c.op == q::Op::Cs ? " @> " : c.op == q::Op::Cd ? " <@ " : " && ";
+        sql = lhs + op + value(v);
+        break;
+      }
+    }
+    return c.negate ? "NOT (" + sql + ")" : sql;
+  }
+
+  std::string nodeSql(const RelationInfo& rel, const std::string& alias, const q::FilterNode& node) {
+    if (auto* c = std::get_if<q::Condition>(&node)) return conditionSql(rel, alias, *c);
+    auto& tree = *std::get<std::shared_ptr<q::LogicTree>>(node);
+    std::string out;
+    for (auto& child : tree.children) {
+      if (!out.empty()) out += tree.isAnd ? " AND " : " OR ";
+      out += "(" + nodeSql(rel, alias, child) + ")";
+    }
+    if (out.empty()) out = tree.isAnd ? "TRUE" : "FALSE";
+    return tree.negate ? "NOT (" + out + ")" : "(" + out + ")";
+  }
+
+  struct Paging {
+    std::optional<long long> limit;
+    std::optional<long long> offset;
+  };
+
+  // One level: "SELECT ... FROM source AS alias ... WHERE ... ORDER BY ... LIMIT ...".
+  std::string level(const RelationInfo& rel, const std::string& source, const std::vector<q::SelectItem>& items,
+                    const q::Path& path, const std::vector<std::string>& extraWhere, bool applyFilters,
+                    const Paging& paging) {
+    usedPaths.insert(path);
+    std::string alias = qi(nextAlias("t"));
+    std::vector<std::string> selectList;
+    std::string joins;
+    std::vector<std::string> where = extraWhere;
+    std::map<std::string, std::string> toOneJoins;  // output name -> lateral alias
+
+    for (auto& item : items) {
+      switch (item.kind) {
+        case q::SelectItem::Kind::Star:
+          for (auto& c : rel.columns) selectList.push_back(colExpr(rel, alias, c.name) + " AS " + qi(c.name));
+          break;
+        case q::SelectItem::Kind::Column: {
+          const ColumnInfo& c = column(rel, item.name);
+          selectList.push_back(colExpr(rel, alias, c.name) + " AS " + qi(item.outputName()));
+          break;
+        }
+        case q::SelectItem::Kind::Embed: {
+          Embed e = resolve(rel, item);
+          q::Path childPath = path;
+          childPath.push_back(item.outputName());
+          std::vector<std::string> join;
+          const auto& fromCols = e.fk->fromColumns;
+          const auto& toCols = e.fk->toColumns;
+          std::string childAliasPlaceholder = "\x01";  // replaced once the child alias is known
+          for (size_t k = 0; k < fromCols.size(); ++k) {
+            if (e.parentHoldsKey)
+              join.push_back(childAliasPlaceholder + "." + qi(toCols[k]) + " = " + alias + "." + qi(fromCols[k]));
+            else
+              join.push_back(childAliasPlaceholder + "." + qi(fromCols[k]) + " = " + alias + "." + qi(toCols[k]));
+          }
+          Paging childPaging;
+          if (auto it = query.limit.find(childPath); it != query.limit.end()) childPaging.limit = it->second;
+          if (auto it = query.offset.find(childPath); it != query.offset.end()) childPaging.offset = it->second;
+          std::vector<q::SelectItem> childItems = item.children;
+          int childAliasIndex = aliasCounter;
+          std::string child = level(*e.target, qi(cat.schema) + "." + qi(e.target->name), childItems, childPath,
+                                    join, true, childPaging);
+          std::string childAlias = qi("t" + std::to_string(childAliasIndex));
+          for (size_t pos; (pos = child.find('\x01')) != std::string::npos;) child.replace(pos, 1, childAlias);
+          std::string lat = qi(nextAlias("e"));
+          std::string row = qi(nextAlias("r"));
+          if (e.toOne) {
+            joins += " LEFT JOIN LATERAL (SELECT row_to_json(" + row + ") AS pgrst_body, " + row + ".* FROM (" +
+                     child + ") " + row + ") AS " + lat + " ON TRUE";
+            if (item.inner) where.push_back(lat + ".pgrst_body IS NOT NULL");
+            toOneJoins[item.outputName()] = lat;
+          } else {
+            joins += " LEFT JOIN LATERAL (SELECT coalesce(json_agg(" + row + "), '[]'::json) AS pgrst_body FROM (" +
+                     child + ") " + row + ") AS " + lat + " ON TRUE";
+            if (item.inner) where.push_back("json_array_length(" + lat + ".pgrst_body) > 0");
+          }
+          if (!item.children.empty()) selectList.push_back(lat + ".pgrst_body AS " + qi(item.outputName()));
+          break;
+        }
+      }
+    }
+
+    if (applyFilters) {
+      if (auto it = query.filters.find(path); it != query.filters.end())
+        for (auto& node : it->second) where.push_back(nodeSql(rel, alias, node));
+    }
+
+    std::vector<std::string> orderBy;
+    if (auto it = query.order.find(path); it != query.order.end()) {
+      for (auto& t : it->second) {
+        std::string expr;
+        if (!t.relation.empty()) {
+          auto j = toOneJoins.find(t.relation);
+          if (j == toOneJoins.end())
+            failWith(400, "PGRST108",
+                     "'" + t.relation + "' is not an embedded resource in this request",
+                     std::nullopt, "Verify that '" + t.relation + "' is included in the 'select' query parameter.");
+          expr = j->second + "." + qi(t.column);
+        } else {
+          expr = colExpr(rel, alias, t.column);
+        }
+        expr += t.desc ? " DESC" : " ASC";
+        if (t.nullsFirst) expr += *t.nullsFirst ? " NULLS FIRST" : " NULLS LAST";
+        orderBy.push_back(expr);
+      }
+    }
+
+    std::string sql = "SELECT ";
+    for (size_t i = 0; i < selectList.size(); ++i) sql += (i ? ", " : "") + selectList[i];
+    sql += " FROM " + source + " AS " + alias + joins;
+    for (size_t i = 0; i < where.size(); ++i) sql += (i ? " AND " : " WHERE ") + where[i];
+    for (size_t i = 0; i < orderBy.size(); ++i) sql += (i ? ", " : " ORDER BY ") + orderBy[i];
+    if (paging.limit) sql += " LIMIT " + std::to_string(*paging.limit);
+    if (paging.offset && *paging.offset > 0) sql += " OFFSET " + std::to_string(*paging.offset);
+    return sql;
+  }
+
+  void checkPaths() {
+    auto check = [&](const q::Path& p) {
+      if (!usedPaths.count(p)) {
+        std::string name;
+        for (auto& part : p) name += (name.empty() ? "" : ".") + part;
+        failWith(400, "PGRST108", "'" + name + "' is not an embedded resource in this request", std::nullopt,
+                 "Verify that '" + name + "' is included in the 'select' query parameter.");
+      }
+    };
+    for (auto& [p, v] : query.filters) check(p);
+    for (auto& [p, v] : query.order) check(p);
+    for (auto& [p, v] : query.limit) check(p);
+    for (auto& [p, v] : query.offset) check(p);
+  }
+};
+
+std::vector<q::SelectItem> selectOrStar(const q::ParsedQuery& query) {
+  if (query.select) return *query.select;
+  q::SelectItem star;
+  star.kind = q::SelectItem::Kind::Star;
+  star.name = "*";
+  return {star};
+}
+
+// Row results of one statement: the JSON array, its length and the first element.
+struct Rows {
+  std::string body = "[]";
+  long long count = 0;
+  std::string first = "null";
+};
+
+std::string wrapRows(const std::string& inner) {
+  return "SELECT coalesce(json_agg(pgrst_r), '[]'::json)::text, count(*), (json_agg(pgrst_r) -> 0)::text FROM (" +
+         inner + ") pgrst_r";
+}
+
+Rows runRows(pqxx::transaction_base& tx, const std::string& sql, const Params& params) {
+  auto res = tx.exec_params(sql, pqxx::prepare::make_dynamic_params(params.values));
+  Rows r;
+  if (!res.empty()) {
+    r.body = res[0][0].c_str();
+    r.count = res[0][1].as<long long>();
+    r.first = res[0][2].is_null() ? "null" : res[0][2].c_str();
+  }
+  return r;
+}
+
+struct ParsedRange {
+  std::optional<long long> offset;
+  std::optional<long long> limit;
+};
+
+ParsedRange parseRangeHeader(const Request& r) {
+  ParsedRange out;
+  auto h = r.header("Range");
+  if (!h) return out;
+  std::string v = *h;
+  auto eq = v.find('=');
+  if (eq != std::string::npos) v = v.substr(eq + 1);  // "items=0-9"
+  auto dash = v.find('-');
+  if (dash == std::string::npos || dash == 0) return out;
+  try {
+    long long from = std::stoll(v.substr(0, dash));
+    out.offset = from;
+    std::string to = v.substr(dash + 1);
+    if (!to.empty()) {
+      long long last = std::stoll(to);
+      if (last < from) failWith(416, "PGRST103", "Requested range not satisfiable");
+      out.limit = last - from + 1;
+    }
+  } catch (const std::invalid_argument&) {
+  } catch (const std::out_of_range&) {
+  }
+  return out;
+}
+
+Response jsonBody(int status, std::string body, bool single) {
+  Response r = Response::json(status, std::move(body));
+  if (single) r.headers["Content-Type"] = "application/vnd.pgrst.object+json; charset=utf-8";
+  return r;
+}
+
+[[noreturn]] void failSingle(long long n) {
+  failWith(406, "PGRST116", "JSON object requested, multiple (or no) rows returned",
+           "The result contains " + std::to_string(n) + " rows");
+}
+
+json parseBody(const Request& r) {
+  if (r.body.empty()) return json::object();
+  try {
+    return json::parse(r.body);
+  } catch (const json::exception& e) {
+    failWith(400, "PGRST102", "Empty or invalid json", std::string(e.what()));
+  }
+}
+
+std::string argText(const FunctionArg& a, const json& v, Params& params) {
+  if (v.is_null()) return "NULL::" + a.type;
+  std::string text;
+  bool isJson = a.type == "json" || a.type == "jsonb";
+  bool isArray = a.type.size() > 2 && a.type.compare(a.type.size() - 2, 2, "[]") == 0;
+  if (isJson) text = v.dump();
+  else if (isArray && v.is_array()) text = jsonArrayLiteral(v);
+  else if (v.is_string()) text = v.get<std::string>();
+  else text = v.dump();
+  return params.add(text) + "::" + a.type;
+}
+
+}  // namespace
+
+PgMessage splitPgMessage(const std::string& what) {
+  PgMessage m;
+  std::string s = what;
+  for (const char* level : {"ERROR:  ", "FATAL:  "})
+    if (s.rfind(level, 0) == 0) s = s.substr(8);
+  // Verbose form: "42501: permission denied ..."
+  if (s.size() > 7 && s[5] == ':' && s[6] == ' ' &&
+      std::all_of(s.begin(), s.begin() + 5, [](char c) { return std::isupper((unsigned char)c) || std::isdigit((unsigned char)c); })) {
+    m.code = s.substr(0, 5);
+    s = s.substr(7);
+  }
+  auto cut = [&](const std::string& marker) -> std::optional<size_t> {
+    size_t p = s.find(marker);
+    if (p == std::string::npos) return std::nullopt;
+    return p;
+  };
+  std::vector<std::pair<size_t, std::string>> marks;
+  for (const char* mk : {"\nDETAIL:  ", "\nHINT:  ", "\nCONTEXT:  ", "\nLINE ", "\nQUERY:  ", "\nLOCATION:  ",
+                         "\nSCHEMA NAME:  ", "\nTABLE NAME:  ", "\nCOLUMN NAME:  ", "\nDATATYPE NAME:  ",
+                         "\nCONSTRAINT NAME:  "})
+    if (auto p = cut(mk)) marks.emplace_back(*p, mk);
+  std::sort(marks.begin(), marks.end());
+  size_t end = marks.empty() ? s.size() : marks[0].first;
+  m.message = s.substr(0, end);
+  while (!m.message.empty() && m.message.back() == '\n') m.message.pop_back();
+  for (size_t i = 0; i < marks.size(); ++i) {
+    size_t start = marks[i].first + marks[i].second.size();
+    size_t stop = i + 1 < marks.size() ? marks[i + 1].first : s.size();
+    std::string text = s.substr(start, stop - start);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    if (marks[i].second == "\nDETAIL:  ") m.details = text;
+    if (marks[i].second == "\nHINT:  ") m.hint = text;
+  }
+  return m;
+}
+
+int statusForSqlState(const std::string& code, bool anonymous) {
+  auto starts = [&](const char* p) { return code.rfind(p, 0) == 0; };
+  if (code == "42501") return anonymous ? 401 : 403;
+  if (code == "23503" || code == "23505" || code == "23P01") return 409;
+  if (code == "25006") return 405;
+  if (code == "P0001") return 400;
+  if (code == "42883" || code == "42P01") return 404;
+  if (code == "42P17") return 500;
+  if (starts("PT") && code.size() == 5) {
+    try {
+      return std::stoi(code.substr(2));
+    } catch (...) {
+      return 500;
+    }
+  }
+  if (starts("08") || starts("53")) return 503;
+  if (starts("0L") || starts("0P") || starts("28")) return 403;
+  if (starts("09") || starts("25") || starts("2D") || starts("38") || starts("39") || starts("3B") || starts("40") ||
+      starts("54") || starts("55") || starts("57") || starts("58") || starts("F0") || starts("HV") || starts("P0") ||
+      starts("XX"))
+    return 500;
+  return 400;
+}
+
+Response RestService::handle(const Request& request) {
+  auto who = identifyCaller(request, ctx_);
+  if (auto* err = std::get_if<Response>(&who)) return *err;
+  const Caller& caller = std::get<Caller>(who);
+
+  std::string rest = request.path.substr(std::string("/rest/v1/").size());
+  while (!rest.empty() && rest.back() == '/') rest.pop_back();
+  bool isRpc = rest.rfind("rpc/", 0) == 0;
+  std::string name = isRpc ? rest.substr(4) : rest;
+  const std::string& method = request.method;
+  bool isRead = method == "GET" || method == "HEAD";
+
+  auto cat = cache_.current();
+  if (!cat) return restError(503, "PGRST002", "Could not query the database for the schema cache. Retrying.");
+
+  try {
+    Prefer prefer = parsePrefer(request);
+    bool single = wantsSingleObject(request);
+
+    // Function arguments of a GET call are query parameters too; tell them from filters by name.
+    std::vector<const FunctionInfo*> candidates;
+    std::set<std::string> argNames;
+    if (isRpc) {
+      auto range = cat->functions.equal_range(name);
+      for (auto it = range.first; it != range.second; ++it) {
+        candidates.push_back(&it->second);
+        for (auto& a : it->second.args) argNames.insert(a.name);
+      }
+    }
+    q::ParsedQuery query;
+    try {
+      query = q::parseQuery(request.queryParams(), isRead ? argNames : std::set<std::string>{});
+    } catch (const q::ParseError& e) {
+      return restError(400, "PGRST100", e.what(), e.details);
+    }
+
+    const RelationInfo* rel = nullptr;
+    if (!isRpc) {
+      rel = cat->relation(name);
+      if (!rel || name.empty())
+        return restError(404, "42P01", "relation \"" + cat->schema + "." + name + "\" does not exist");
+      if (method != "GET" && method != "HEAD" && method != "POST" && method != "PATCH" && method != "DELETE")
+        return restError(405, "PGRST117", "Unsupported HTTP method: " + method);
+    } else if (method != "GET" && method != "HEAD" && method != "POST") {
+      return restError(405, "PGRST117", "Unsupported HTTP method: " + method);
+    }
+
+    // Paging of the top level: limit/offset, then the Range header, then the server's cap.
+    ParsedRange range = parseRangeHeader(request);
+    std::optional<long long> limit = query.limit.count({}) ? std::optional<long long>(query.limit.at({})) : range.limit;
+    if (query.limit.count({}) && range.limit) limit = std::min(*limit, *range.limit);
+    long long offset = query.offset.count({}) ? query.offset.at({}) : range.offset.value_or(0);
+    if (ctx_.config.maxRows > 0 && (!limit || *limit > ctx_.config.maxRows)) limit = ctx_.config.maxRows;
+    q::ParsedQuery levelQuery = query;
+    levelQuery.limit.erase(q::Path{});
+    levelQuery.offset.erase(q::Path{});
+
+    auto lease = ctx_.pool->acquire();
+    std::unique_ptr<pqxx::transaction_base> tx;
+    if (isRead)
+      tx = std::make_unique<pqxx::read_transaction>(*lease);
+    else
+      tx = std::make_unique<pqxx::work>(*lease);
+    tx->exec_params(
+        "select set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
+        "set_config('request.jwt.claim.sub', $3, true), set_config('request.jwt.claim.role', $1, true), "
+        "set_config('request.method', $4, true), set_config('request.path', $5, true), "
+        "set_config('statement_timeout', $6, true)",
+        caller.role, caller.claims.dump(), caller.userId, method, request.path,
+        std::to_string(ctx_.config.statementTimeoutMs));
+
+    Response response;
+    if (isRpc) {
+      json args = json::object();
+      if (isRead) {
+        for (auto& [k, v] : query.args) args[k] = v;
+      } else {
+        args = parseBody(request);
+        if (!args.is_object()) failWith(400, "PGRST102", "Empty or invalid json", "Function arguments must be an object");
+      }
+      const FunctionInfo* fn = nullptr;
+      for (auto* f : candidates) {
+        bool ok = true;
+        for (auto& [k, v] : args.items()) {
+          bool known = std::any_of(f->args.begin(), f->args.end(), [&](const FunctionArg& a) { return a.name == k; });
+          if (!known) ok = false;
+        }
+        for (auto& a : f->args)
+          if (!a.hasDefault && !args.contains(a.name)) ok = false;
+        if (ok && (!fn || f->args.size() < fn->args.size())) fn = f;
+      }
+      if (!fn) {
+        std::vector<std::string> names;
+        for (auto& [k, v] : args.items()) names.push_back(k);
+        std::sort(names.begin(), names.end());
+        std::string list;
+        for (auto& n : names) list += (list.empty() ? "" : ", ") + n;
+        return restError(404, "PGRST202",
+                         "Could not find the function " + cat->schema + "." + name + "(" + list + ") in the schema cache",
+                         "Searched for the function " + cat->schema + "." + name +
+                             (names.empty() ? std::string(" without parameters") : " with parameters " + list) +
+                             ", but no matches were found in the schema cache.");
+      }
+      Params params;
+      std::string call = qi(cat->schema) + "." + qi(fn->name) + "(";
+      bool first = true;
+      for (auto& a : fn->args) {
+        if (!args.contains(a.name)) continue;
+        call += (first ? "" : ", ") + qi(a.name) + " := " + argText(a, args[a.name], params);
+        first = false;
+      }
+      call += ")";
+      if (fn->returnsVoid) {
+        tx->exec_params("SELECT " + call, pqxx::prepare::make_dynamic_params(params.values));
+        tx->commit();
+        Response r;
+        r.status = 204;
+        return r;
+      }
+      if (fn->returnsRows) {
+        RelationInfo pseudo;
+        const RelationInfo* shape = cat->relation(fn->returnType);
+        if (!shape) {
+          pseudo.name = fn->name;
+          pseudo.columns = fn->returnColumns;
+          shape = &pseudo;
+        }
+        ReadBuilder b{*cat, levelQuery, params, 0, {}};
+        std::string sql = b.level(*shape, call, selectOrStar(query), {}, {}, true,
+                                  ReadBuilder::Paging{fn->returnsSet ? limit : std::nullopt,
+                                                      fn->returnsSet ? std::optional<long long>(offset) : std::nullopt});
+        b.checkPaths();
+        Rows rows = runRows(*tx, wrapRows(sql), params);
+        if (!fn->returnsSet) {
+          response = jsonBody(200, rows.first, single);
+        } else if (single) {
+          if (rows.count != 1) failSingle(rows.count);
+          response = jsonBody(200, rows.first, true);
+        } else {
+          response = jsonBody(200, rows.body, false);
+        }
+      } else {
+        std::string sql = fn->returnsSet
+                              ? "SELECT coalesce(json_agg(pgrst_v), '[]'::json)::text FROM " + call + " AS pgrst_v"
+                              : "SELECT to_json(" + call + ")::text";
+        auto res = tx->exec_params(sql, pqxx::prepare::make_dynamic_params(params.values));
+        response = jsonBody(200, res[0][0].is_null() ? "null" : res[0][0].c_str(), false);
+      }
+      if (!isRead) tx->commit();
+      if (method == "HEAD") response.body.clear();
+      return response;
+    }
+
+    if (isRead) {
+      Params params;
+      ReadBuilder b{*cat, levelQuery, params, 0, {}};
+      std::string sql = b.level(*rel, qi(cat->schema) + "." + qi(rel->name), selectOrStar(query), {}, {}, true,
+                                ReadBuilder::Paging{limit, offset});
+      b.checkPaths();
+      Rows rows = runRows(*tx, wrapRows(sql), params);
+      std::optional<long long> total;
+      if (prefer.count) {
+        Params countParams;
+        ReadBuilder cb{*cat, levelQuery, countParams, 0, {}};
+        std::string all = cb.level(*rel, qi(cat->schema) + "." + qi(rel->name), selectOrStar(query), {}, {}, true, {});
+        auto res = tx->exec_params("SELECT count(*) FROM (" + all + ") pgrst_c",
+                                   pqxx::prepare::make_dynamic_params(countParams.values));
+        total = res[0][0].as<long long>();
+        if (offset > 0 && rows.count == 0 && offset >= *total && *total > 0)
+          return restError(416, "PGRST103", "Requested range not satisfiable",
+                           "An offset of " + std::to_string(offset) + " was requested, but there are only " +
+                               std::to_string(*total) + " rows.");
+      }
+      tx->commit();
+      if (single) {
+        if (rows.count != 1) failSingle(rows.count);
+        response = jsonBody(200, rows.first, true);
+      } else {
+        response = jsonBody(200, rows.body, false);
+      }
+      std::string totalText = total ? std::to_string(*total) : "*";
+      response.headers["Content-Range"] =
+          rows.count > 0 ? std::to_string(offset) + "-" + std::to_string(offset + rows.count - 1) + "/" + totalText
+                         : "*/" + totalText;
+      if (total && rows.count > 0 && offset + rows.count < *total && !single) response.status = 206;
+      if (method == "HEAD") response.body.clear();
+      return response;
+    }
+
+    // Writes.
+    Params params;
+    std::string table = qi(cat->schema) + "." + qi(rel->name);
+    bool representation = prefer.ret == "representation";
+    std::string mutation;
+    if (method == "POST") {
+      json body = parseBody(request);
+      if (body.is_object()) body = json::array({body});
+      if (!body.is_array()) failWith(400, "PGRST102", "Empty or invalid json", "Expected an object or an array of objects");
+      std::vector<std::string> cols;
+      if (query.columns) {
+        cols = *query.columns;
+      } else if (!body.empty()) {
+        if (!body[0].is_object()) failWith(400, "PGRST102", "Empty or invalid json", "Expected an array of objects");
+        for (auto& [k, v] : body[0].items()) cols.push_back(k);
+        std::set<std::string> keys(cols.begin(), cols.end());
+        for (auto& row : body) {
+          if (!row.is_object()) failWith(400, "PGRST102", "Empty or invalid json", "Expected an array of objects");
+          std::set<std::string> other;
+          for (auto& [k, v] : row.items()) other.insert(k);
+          if (other != keys) failWith(400, "PGRST102", "All object keys must match");
+        }
+      }
+      for (auto& c : cols)
+        if (!rel->column(c))
+          failWith(400, "PGRST204", "Could not find the '" + c + "' column of '" + rel->name + "' in the schema cache");
+      std::string colList;
+      for (auto& c : cols) colList += (colList.empty() ? "" : ", ") + qi(c);
+      if (body.empty()) {
+        mutation = "SELECT * FROM " + table + " WHERE FALSE";
+      } else if (cols.empty()) {
+        mutation = "INSERT INTO " + table + " DEFAULT VALUES";
+      } else {
+        mutation = "INSERT INTO " + table + " (" + colList + ") SELECT " + colList +
+                   " FROM json_populate_recordset(NULL::" + table + ", " + params.add(body.dump()) + "::json)";
+      }
+      if (!body.empty() && !cols.empty() && !prefer.resolution.empty()) {
+        std::vector<std::string> target = query.onConflict ? *query.onConflict : rel->primaryKey;
+        if (target.empty()) failWith(400, "PGRST100", "on_conflict is needed: the table has no primary key");
+        std::string t;
+        for (auto& c : target) {
+          if (!rel->column(c)) failWith(400, "42703", "column " + rel->name + "." + c + " does not exist");
+          t += (t.empty() ? "" : ", ") + qi(c);
+        }
+        mutation += " ON CONFLICT (" + t + ")";
+        if (prefer.resolution == "ignore-duplicates") {
+          mutation += " DO NOTHING";
+        } else {
+          mutation += " DO UPDATE SET ";
+          for (size_t i = 0; i < cols.size(); ++i)
+            mutation += (i ? ", " : "") + qi(cols[i]) + " = EXCLUDED." + qi(cols[i]);
+        }
+      }
+    } else if (method == "PATCH") {
+      json body = parseBody(request);
+      if (!body.is_object()) failWith(400, "PGRST102", "Empty or invalid json", "Expected an object");
+      std::string sets;
+      for (auto& [k, v] : body.items()) {
+        if (!rel->column(k))
+          failWith(400, "PGRST204", "Could not find the '" + k + "' column of '" + rel->name + "' in the schema cache");
+        sets += (sets.empty() ? "" : ", ") + qi(k) + " = pgrst_p." + qi(k);
+      }
+      ReadBuilder fb{*cat, levelQuery, params, 0, {}};
+      if (sets.empty()) {
+        mutation = "SELECT * FROM " + table + " WHERE FALSE";
+      } else {
+        std::string where;
+        if (auto it = query.filters.find({}); it != query.filters.end())
+          for (auto& node : it->second)
+            where += (where.empty() ? " WHERE " : " AND ") + fb.nodeSql(*rel, "pgrst_t", node);
+        mutation = "UPDATE " + table + " AS pgrst_t SET " + sets + " FROM (SELECT * FROM json_populate_record(NULL::" +
+                   table + ", " + params.add(body.dump()) + "::json)) pgrst_p" + where;
+      }
+    } else {  // DELETE
+      ReadBuilder fb{*cat, levelQuery, params, 0, {}};
+      std::string where;
+      if (auto it = query.filters.find({}); it != query.filters.end())
+        for (auto& node : it->second) where += (where.empty() ? " WHERE " : " AND ") + fb.nodeSql(*rel, "pgrst_t", node);
+      mutation = "DELETE FROM " + table + " AS pgrst_t" + where;
+    }
+
+    bool isInsertLike = mutation.rfind("SELECT", 0) != 0;
+    if (!representation) {
+      auto res = tx->exec_params(mutation, pqxx::prepare::make_dynamic_params(params.values));
+      long long affected = isInsertLike ? res.affected_rows() : 0;
+      if (single && affected != 1) failSingle(affected);
+      tx->commit();
+      Response r;
+      r.status = method == "POST" ? 201 : 204;
+      r.headers["Content-Range"] = "*/*";
+      (void)affected;
+      return r;
+    }
+    std::string returning = isInsertLike ? mutation + (method == "POST" ? " RETURNING *" : " RETURNING pgrst_t.*") : mutation;
+    // The rows written are shown as they are now: root filters chose them and are not applied again.
+    q::ParsedQuery shown = levelQuery;
+    shown.filters.erase(q::Path{});
+    ReadBuilder b{*cat, shown, params, 0, {}};
+    std::string sel = b.level(*rel, "pgrst_mut", selectOrStar(query), {}, {}, false, {});
+    b.checkPaths();
+    Rows rows = runRows(*tx, "WITH pgrst_mut AS (" + returning + ") " + wrapRows(sel), params);
+    if (single && rows.count != 1) failSingle(rows.count);
+    tx->commit();
+    response = jsonBody(method == "POST" ? 201 : 200, single ? rows.first : rows.body, single);
+    response.headers["Content-Range"] = rows.count > 0 ? "0-" + std::to_string(rows.count - 1) + "/*" : "*/*";
+    return response;
+  } catch (const RestFailure& f) {
+    return f.response;
+  } catch (const pqxx::sql_error& e) {
+    PgMessage m = splitPgMessage(e.what());
+    std::string code = e.sqlstate().empty() ? m.code : e.sqlstate();
+    if (code.empty()) return restError(503, "PGRST000", "Could not connect with the database", m.message);
+    return restError(statusForSqlState(code, caller.role == "anon"), code, m.message, m.details, m.hint);
+  } catch (const pqxx::broken_connection& e) {
+    return restError(503, "PGRST001", "Could not connect with the database", std::string(e.what()));
+  }
+}
+
+}  // namespace gw

@@ -1,0 +1,201 @@
+#include "backend/gateway/server.h"
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <iostream>
+#include <thread>
+
+#include "backend/gateway/auth/auth.h"
+
+namespace gw {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+Gateway::Gateway(Context& ctx, SchemaCache& cache) : ctx_(ctx), rest_(ctx, cache) {}
+
+Response Gateway::handle(const Request& request) {
+  const std::string& p = request.path;
+  try {
+    if (p == "/health") return Response::json(200, R"({"status":"ok"})");
+    if (p.rfind("/rest/v1/", 0) == 0) return rest_.handle(request);
+    if (p.rfind("/auth/v1/", 0) == 0) return auth::handle(request, ctx_);
+    return Response::json(404, R"({"message":"no route matched with those values"})");
+  } catch (const std::exception& e) {
+    std::cerr << request.method << " " << p << ": " << e.what() << "\n";
+    return Response::json(500, R"({"message":"internal error"})");
+  }
+}
+
+namespace {
+
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(tcp::socket socket, asio::thread_pool& workers, const Handler& handler, size_t maxHeader, size_t maxBody)
+      : stream_(std::move(socket)), workers_(workers), handler_(handler), maxHeader_(maxHeader), maxBody_(maxBody) {}
+
+  void run() { read(); }
+
+ private:
+  void read() {
+    parser_.emplace();
+    parser_->header_limit(static_cast<std::uint32_t>(maxHeader_));
+    parser_->body_limit(maxBody_);
+    stream_.expires_after(std::chrono::seconds(120));
+    http::async_read(stream_, buffer_, *parser_,
+                     [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
+  }
+
+  void onRead(beast::error_code ec) {
+    if (ec == http::error::end_of_stream || ec == beast::error::timeout || ec == asio::error::connection_reset ||
+        ec == asio::error::eof) {
+      close();
+      return;
+    }
+    if (ec == http::error::body_limit) {
+      respondError(413, R"({"message":"Payload too large"})");
+      return;
+    }
+    if (ec == http::error::header_limit) {
+      respondError(431, R"({"message":"Request header fields too large"})");
+      return;
+    }
+    if (ec) {
+      if (ec.category() == beast::error_code(http::error::bad_method).category())
+        respondError(400, R"({"message":"Bad request"})");
+      else
+        close();
+      return;
+    }
+    auto msg = parser_->release();
+    keepAlive_ = msg.keep_alive();
+    version_ = msg.version();
+    // Websocket upgrades (realtime) would be taken over here, before the request goes to a worker.
+    Request req;
+    req.method = std::string(msg.method_string());
+    std::string target(msg.target());
+    auto q = target.find('?');
+    req.path = percentDecode(target.substr(0, q), false);
+    if (q != std::string::npos) req.query = target.substr(q + 1);
+    for (auto& f : msg) req.headers[std::string(f.name_string())] = std::string(f.value());
+    req.body = std::move(msg.body());
+    beast::error_code pe;
+    auto ep = stream_.socket().remote_endpoint(pe);
+    if (!pe) req.peer = ep.address().to_string();
+    asio::post(workers_, [self = shared_from_this(), req = std::move(req)]() mutable {
+      Response resp;
+      try {
+        resp = self->handler_(req);
+      } catch (const std::exception& e) {
+        resp = Response::json(500, R"({"message":"internal error"})");
+      }
+      bool head = req.method == "HEAD";
+      asio::post(self->stream_.get_executor(),
+                 [self, resp = std::move(resp), head]() mutable { self->write(std::move(resp), head); });
+    });
+  }
+
+  void respondError(int status, const std::string& body) {
+    keepAlive_ = false;
+    write(Response::json(status, body), false);
+  }
+
+  void write(Response resp, bool head) {
+    auto out = std::make_shared<http::response<http::string_body>>();
+    out->version(version_ ? version_ : 11);
+    out->result(static_cast<unsigned>(resp.status));
+    for (auto& [k, v] : resp.headers) out->set(k, v);
+    size_t len = resp.body.size();
+    out->body() = head ? std::string() : std::move(resp.body);
+    out->keep_alive(keepAlive_);
+    out->prepare_payload();
+    if (head) out->content_length(len);
+    stream_.expires_after(std::chrono::seconds(60));
+    http::async_write(stream_, *out, [self = shared_from_this(), out](beast::error_code ec, std::size_t) {
+      if (ec || !self->keepAlive_) {
+        self->close();
+        return;
+      }
+      self->read();
+    });
+  }
+
+  void close() {
+    beast::error_code ec;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+    stream_.socket().close(ec);
+  }
+
+  beast::tcp_stream stream_;
+  asio::thread_pool& workers_;
+  const Handler& handler_;
+  size_t maxHeader_, maxBody_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  bool keepAlive_ = true;
+  unsigned version_ = 11;
+};
+
+}  // namespace
+
+struct Server::Impl {
+  asio::io_context io;
+  tcp::acceptor acceptor{io};
+  Handler handler;
+  size_t maxHeader, maxBody;
+  std::unique_ptr<asio::thread_pool> workers;
+  std::vector<std::thread> threads;
+  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> guard;
+
+  void accept() {
+    acceptor.async_accept(asio::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
+      if (ec == asio::error::operation_aborted) return;
+      if (!ec) {
+        socket.set_option(tcp::no_delay(true), ec);
+        std::make_shared<Session>(std::move(socket), *workers, handler, maxHeader, maxBody)->run();
+      }
+      accept();
+    });
+  }
+};
+
+Server::Server(const std::string& host, int port, Handler handler, size_t maxHeaderBytes, size_t maxBodyBytes)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->handler = std::move(handler);
+  impl_->maxHeader = maxHeaderBytes;
+  impl_->maxBody = maxBodyBytes;
+  tcp::endpoint ep(asio::ip::make_address(host), static_cast<unsigned short>(port));
+  impl_->acceptor.open(ep.protocol());
+  impl_->acceptor.set_option(asio::socket_base::reuse_address(true));
+  impl_->acceptor.bind(ep);
+  impl_->acceptor.listen(asio::socket_base::max_listen_connections);
+}
+
+Server::~Server() { stop(); }
+
+int Server::port() const { return impl_->acceptor.local_endpoint().port(); }
+
+void Server::start(int ioThreads, int workerThreads) {
+  impl_->workers = std::make_unique<asio::thread_pool>(std::max(1, workerThreads));
+  impl_->guard.emplace(impl_->io.get_executor());
+  impl_->accept();
+  for (int i = 0; i < std::max(1, ioThreads); ++i) impl_->threads.emplace_back([this] { impl_->io.run(); });
+}
+
+void Server::stop() {
+  if (!impl_ || impl_->threads.empty()) return;
+  asio::post(impl_->io, [this] {
+    beast::error_code ec;
+    impl_->acceptor.close(ec);
+  });
+  if (impl_->workers) impl_->workers->join();
+  impl_->guard.reset();
+  impl_->io.stop();
+  for (auto& t : impl_->threads) t.join();
+  impl_->threads.clear();
+}
+
+}  // namespace gw

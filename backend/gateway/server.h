@@ -1,0 +1,41 @@
+#pragma once
+// The HTTP/1.1 front: accepts connections on loopback, reads requests with size limits and runs each
+// handler synchronously on a worker pool, so a slow query never stalls the I/O threads.
+#include <functional>
+#include <memory>
+
+#include "backend/gateway/context.h"
+#include "backend/gateway/http_types.h"
+#include "backend/gateway/rest.h"
+#include "backend/gateway/schema_cache.h"
+
+namespace gw {
+
+using Handler = std::function<Response(const Request&)>;
+
+// Routes a request to its service by path prefix.
+class Gateway {
+ public:
+  Gateway(Context& ctx, SchemaCache& cache);
+  Response handle(const Request& request);
+
+ private:
+  Context& ctx_;
+  RestService rest_;
+};
+
+class Server {
+ public:
+  // Binds at once (port 0 picks a free one); serving starts with start().
+  Server(const std::string& host, int port, Handler handler, size_t maxHeaderBytes, size_t maxBodyBytes);
+  ~Server();
+  int port() const;
+  void start(int ioThreads, int workerThreads);
+  void stop();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace gw

@@ -1,0 +1,156 @@
+#include "tests/backend/rest/rest_fixture.h"
+
+#include <chrono>
+#include <stdexcept>
+
+namespace resttest {
+
+namespace {
+
+const char* kSchemaVersion = "rest-tests-3";
+
+const char* kSchemaSql = R"SQL(
+drop table if exists public.test_notes, public.test_round_flats, public.test_rounds, public.test_buildings,
+  public.test_tasks, public.test_items cascade;
+drop function if exists public.test_refuse(text), public.test_slow(), public.test_items_above(integer),
+  public.test_add(integer, integer);
+
+create table public.test_buildings (
+  id uuid primary key default gen_random_uuid(),
+  org_id uuid not null default public.current_org_id(),
+  label text not null
+);
+create table public.test_rounds (
+  id uuid primary key default gen_random_uuid(),
+  org_id uuid not null default public.current_org_id(),
+  work_date date not null,
+  housekeeper_id uuid references public.profiles (id),
+  created_by uuid references public.profiles (id),
+  created_at timestamptz not null default now()
+);
+create table public.test_round_flats (
+  id uuid primary key default gen_random_uuid(),
+  org_id uuid not null default public.current_org_id(),
+  round_id uuid not null references public.test_rounds (id) on delete cascade,
+  building_id uuid references public.test_buildings (id),
+  progress text not null default 'waiting',
+  sort_order integer not null default 0
+);
+create table public.test_notes (
+  id uuid primary key default gen_random_uuid(),
+  round_flat_id uuid not null references public.test_round_flats (id) on delete cascade,
+  note text not null
+);
+create view public.test_flat_notes_v with (security_invoker = true) as
+  select n.round_flat_id, upper(n.note) as loud, n.note from public.test_notes n;
+create table public.test_tasks (
+  id uuid primary key default gen_random_uuid(),
+  org_id uuid not null default public.current_org_id(),
+  title text not null,
+  parent_task_id uuid references public.test_tasks (id)
+);
+create table public.test_items (
+  id integer primary key,
+  org_id uuid not null default public.current_org_id(),
+  name text,
+  qty integer,
+  tags text[] not null default '{}',
+  seen_at timestamptz,
+  unique (org_id, name)
+);
+
+do $$
+declare t text;
+begin
+  foreach t in array array['test_buildings', 'test_rounds', 'test_round_flats', 'test_tasks', 'test_items'] loop
+    execute format('alter table public.%I enable row level security', t);
+    execute format('create policy org_rows on public.%I for all to authenticated '
+                   'using (org_id = public.current_org_id()) with check (org_id = public.current_org_id())', t);
+    execute format('grant select, insert, update, delete on public.%I to authenticated', t);
+  end loop;
+end $$;
+alter table public.test_notes enable row level security;
+create policy via_flat on public.test_notes for all to authenticated
+  using (exists (select 1 from public.test_round_flats f where f.id = round_flat_id));
+grant select, insert, update, delete on public.test_notes to authenticated;
+grant select on public.test_flat_notes_v to authenticated;
+
+create function public.test_refuse(p_reason text) returns void language plpgsql as $f$
+begin
+  raise exception using errcode = 'HK002', message = p_reason, hint = 'Clock in first.';
+end $f$;
+create function public.test_slow() returns integer language sql as $f$ select pg_sleep(5); select 1 $f$;
+create function public.test_items_above(p_qty integer) returns setof public.test_items
+  language sql stable as $f$ select * from public.test_items where qty > p_qty $f$;
+create function public.test_add(a integer, b integer default 10) returns integer
+  language sql immutable as $f$ select a + b $f$;
+grant execute on function public.test_refuse(text), public.test_slow(), public.test_items_above(integer),
+  public.test_add(integer, integer) to authenticated;
+)SQL";
+
+}  // namespace
+
+void ensureTestSchema() {
+  static bool done = false;
+  if (done) return;
+  {
+    auto db = pobitest::superuser();
+    pqxx::work tx(*db);
+    // Test processes run in parallel; one of them builds the schema.
+    tx.exec("select pg_advisory_xact_lock(727401)");
+    tx.exec("create table if not exists pobi_meta.test_schema (version text primary key)");
+    auto have = tx.exec_params("select 1 from pobi_meta.test_schema where version = $1", kSchemaVersion);
+    if (have.empty()) {
+      tx.exec(kSchemaSql);
+      tx.exec("delete from pobi_meta.test_schema");
+      tx.exec_params("insert into pobi_meta.test_schema values ($1)", kSchemaVersion);
+      tx.exec("notify pgrst, 'reload schema'");
+    }
+    tx.commit();
+  }
+  // The gateway reloads its catalogue on the notification; wait for it, bounded.
+  auto svc = pobitest::serviceClient();
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (true) {
+    auto a = svc.get("test_items?limit=0");
+    auto b = svc.get("rpc/test_add?a=1");
+    if (a.status == 200 && b.status == 200) break;
+    if (std::chrono::steady_clock::now() > deadline)
+      throw std::runtime_error("the gateway never served the test schema: " + a.body);
+  }
+  done = true;
+}
+
+LocalGateway::LocalGateway(const std::function<void(gw::Config&)>& tweak) {
+  const auto& env = pobitest::backendEnv();
+  ctx_.config.host = "127.0.0.1";
+  ctx_.config.port = 0;
+  // The superuser switches to the caller's role like the gateway's own login role does.
+  ctx_.config.databaseUrl = env.superuserConnectionString();
+  ctx_.config.jwtSecret = env.jwtSecret;
+  ctx_.config.anonKey = env.anonKey;
+  ctx_.config.serviceKey = env.serviceKey;
+  ctx_.config.poolSize = 2;
+  tweak(ctx_.config);
+  pool_ = std::make_unique<gw::DbPool>(ctx_.config.databaseUrl, ctx_.config.poolSize);
+  ctx_.pool = pool_.get();
+  ctx_.nowSeconds = [] { return static_cast<long long>(std::time(nullptr)); };
+  cache_ = std::make_unique<gw::SchemaCache>(ctx_.config.databaseUrl);
+  cache_->reload();
+  gateway_ = std::make_unique<gw::Gateway>(ctx_, *cache_);
+  server_ = std::make_unique<gw::Server>(
+      "127.0.0.1", 0, [this](const gw::Request& r) { return gateway_->handle(r); }, ctx_.config.maxHeaderBytes,
+      ctx_.config.maxBodyBytes);
+  server_->start(1, 2);
+}
+
+LocalGateway::~LocalGateway() { server_->stop(); }
+
+int LocalGateway::port() const { return server_->port(); }
+
+pobitest::HttpResponse LocalGateway::send(const std::string& method, const std::string& target,
+                                          const pobitest::HeaderMap& headers, const std::string& body) {
+  return pobitest::httpRequestTo("127.0.0.1", port(), method, target, headers, body);
+}
+
+}  // namespace resttest

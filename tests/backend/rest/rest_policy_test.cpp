@@ -1,0 +1,140 @@
+// Row access on the core tables: organisations are sealed from each other, members can't raise
+// themselves, pay is for admins and the member alone.
+#include <gtest/gtest.h>
+
+#include "tests/backend/rest/rest_fixture.h"
+
+using nlohmann::json;
+
+namespace {
+
+void setPay(const std::string& memberId, double rate) {
+  auto db = pobitest::superuser();
+  pqxx::work tx(*db);
+  tx.exec_params("update public.profiles set hourly_rate = $2, salary = $2 where id = $1", memberId, rate);
+  tx.commit();
+}
+
+TEST(RestPolicy, OrganisationsDontSeeOrWriteEachOther) {
+  auto a = pobitest::makeOrg({"admin", "worker"});
+  auto b = pobitest::makeOrg({"admin"});
+  {
+    auto db = pobitest::superuser();
+    pqxx::work tx(*db);
+    tx.exec_params("insert into public.work_pauses (org_id, worker_id) values ($1, $2), ($3, $4)", a.id,
+                   a.byRole("worker").id, b.id, b.admin().id);
+    tx.commit();
+  }
+  auto adminA = a.admin().client();
+  // Reads without an organisation filter are scoped to the caller's organisation.
+  auto profiles = adminA.get("profiles?select=id,org_id");
+  ASSERT_EQ(profiles.status, 200) << profiles.body;
+  EXPECT_EQ(profiles.json().size(), 2u);
+  for (auto& row : profiles.json()) EXPECT_EQ(row["org_id"], a.id);
+  EXPECT_EQ(adminA.get("profiles?id=eq." + b.admin().id).json(), json::array());
+  EXPECT_EQ(adminA.get("work_pauses?select=org_id").json(), json::parse("[{\"org_id\":\"" + a.id + "\"}]"));
+  EXPECT_EQ(adminA.get("organizations?select=id").json(), json::parse("[{\"id\":\"" + a.id + "\"}]"));
+
+  // Writes into B: nothing matches, or the policy refuses.
+  auto rename = adminA.patch("profiles?id=eq." + b.admin().id, {{"full_name", "hijacked"}}, {{"Prefer", "return=representation"}});
+  EXPECT_EQ(rename.json(), json::array());
+  auto accept = adminA.post("policy_acceptances", {{"org_id", b.id}, {"doc", "terms"}, {"version", "2026-11-16"}});
+  EXPECT_EQ(accept.status, 403) << accept.body;
+  EXPECT_EQ(accept.json()["code"], "42501");
+  auto renameOrg = adminA.patch("organizations?id=eq." + b.id, {{"name", "mine"}}, {{"Prefer", "return=representation"}});
+  EXPECT_EQ(renameOrg.json(), json::array());
+  auto check = b.admin().client().get("profiles?select=full_name&id=eq." + b.admin().id);
+  EXPECT_EQ(check.json()[0]["full_name"], "admin 1");
+}
+
+TEST(RestPolicy, MembersCannotRaiseOrMoveThemselves) {
+  auto a = pobitest::makeOrg({"admin", "worker"});
+  auto b = pobitest::makeOrg({"admin"});
+  const auto& worker = a.byRole("worker");
+  auto me = worker.client();
+  struct Case {
+    const char* what;
+    json change;
+  } refused[] = {
+      {"role", {{"role", "admin"}}},
+      {"active", {{"active", false}}},
+      {"org", {{"org_id", b.id}}},
+      {"pay", {{"hourly_rate", 99}}},
+  };
+  for (auto& c : refused) {
+    auto r = me.patch("profiles?id=eq." + worker.id, c.change);
+    EXPECT_EQ(r.status, 403) << c.what << ": " << r.body;
+    EXPECT_EQ(r.json()["code"], "42501") << c.what;
+  }
+  // Their own membership row is not theirs to write: nothing changes.
+  me.patch("org_memberships?user_id=eq." + worker.id, {{"role", "admin"}});
+  auto membership = me.get("org_memberships?select=role&user_id=eq." + worker.id);
+  EXPECT_EQ(membership.json(), json::parse(R"([{"role":"worker"}])"));
+
+  // What is theirs to change goes through.
+  auto rename = me.patch("profiles?id=eq." + worker.id, {{"full_name", "New Name"}, {"language", "de"}},
+                         {{"Prefer", "return=representation"}});
+  ASSERT_EQ(rename.status, 200) << rename.body;
+  EXPECT_EQ(rename.json()[0]["full_name"], "New Name");
+  EXPECT_EQ(rename.json()[0]["role"], "worker");
+  // An admin may change a worker's role.
+  auto promote = a.admin().client().patch("profiles?id=eq." + worker.id, {{"role", "manager"}});
+  EXPECT_EQ(promote.status, 204) << promote.body;
+}
+
+TEST(RestPolicy, PayColumnsOnlyForAdminsAndTheMember) {
+  auto a = pobitest::makeOrg({"admin", "manager", "worker", "worker"});
+  for (auto& m : a.members) setPay(m.id, 11.5);
+  auto rateOf = [&](const pobitest::TestMember& viewer, const pobitest::TestMember& member) {
+    auto r = viewer.client().get("profiles?select=*,notification_prefs(push_enabled)&id=eq." + member.id,
+                                 {{"Accept", "application/vnd.pgrst.object+json"}});
+    EXPECT_EQ(r.status, 200) << r.body;
+    json row = r.json();
+    EXPECT_EQ(row["hourly_rate"], row["salary"]);
+    return row["hourly_rate"];
+  };
+  const auto& admin = a.admin();
+  const auto& manager = a.byRole("manager");
+  const auto& w1 = a.byRole("worker", 0);
+  const auto& w2 = a.byRole("worker", 1);
+  EXPECT_EQ(rateOf(w1, w1), 11.5);
+  EXPECT_TRUE(rateOf(w1, w2).is_null());
+  EXPECT_TRUE(rateOf(manager, w1).is_null());
+  EXPECT_EQ(rateOf(admin, w1), 11.5);
+  EXPECT_EQ(rateOf(admin, manager), 11.5);
+  // Filtering on a hidden column tells nothing either.
+  auto probe = w1.client().get("profiles?select=id&hourly_rate=eq.11.5");
+  EXPECT_EQ(probe.json(), json::parse("[{\"id\":\"" + w1.id + "\"}]"));
+  // The admin may set pay.
+  auto set = admin.client().patch("profiles?id=eq." + w1.id, {{"hourly_rate", 13}});
+  EXPECT_EQ(set.status, 204) << set.body;
+}
+
+TEST(RestPolicy, AnonymousCallersAndOwnRows) {
+  auto a = pobitest::makeOrg({"admin", "worker"});
+  auto anon = pobitest::anonClient();
+  auto profiles = anon.get("profiles?select=id");
+  EXPECT_EQ(profiles.status, 401) << profiles.body;
+  EXPECT_EQ(profiles.json()["code"], "42501");
+  auto release = anon.get("app_release_config?select=platform,min_supported_build&platform=eq.macos",
+                          {{"Accept", "application/vnd.pgrst.object+json"}});
+  EXPECT_EQ(release.status, 200) << release.body;
+
+  // Acceptances are always the caller's own, whatever the body says.
+  const auto& worker = a.byRole("worker");
+  auto accept = worker.client().post("policy_acceptances?on_conflict=org_id,user_id,doc,version&select=user_id",
+                                     {{"org_id", a.id}, {"user_id", a.admin().id}, {"doc", "tracking_notice"}, {"version", "2026-11-16"}},
+                                     {{"Prefer", "resolution=ignore-duplicates,return=representation"}});
+  ASSERT_EQ(accept.status, 201) << accept.body;
+  EXPECT_EQ(accept.json()[0]["user_id"], worker.id);
+
+  // Support codes of the member and their organisation, read with the "or" filter the app uses.
+  auto codes = worker.client().get("support_codes?select=code,kind,owner_id&or=(and(kind.eq.user,owner_id.eq." +
+                                   worker.id + "),and(kind.eq.org,owner_id.eq." + a.id + "))");
+  ASSERT_EQ(codes.status, 200) << codes.body;
+  EXPECT_EQ(codes.json().size(), 2u);
+  auto others = worker.client().get("support_codes?select=kind&kind=eq.org");
+  EXPECT_EQ(others.json().size(), 1u);
+}
+
+}  // namespace
