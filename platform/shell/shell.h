@@ -1,0 +1,23 @@
+#pragma once
+
+class QMainWindow;
+class QWidget;
+
+namespace pobi {
+
+// Where the host's main window and the app's root view meet: the host registers its
+// window, the app hands over its root, and the app never makes a top-level window.
+class Shell {
+ public:
+  // Host side, before app::main(). Null unregisters.
+  static void setWindow(QMainWindow* window);
+  [[nodiscard]] static QMainWindow* window();
+
+  // App side. The root becomes the window's content and the window owns it; the root
+  // it replaces is deleted. With no window registered (tests) the root stays
+  // parentless and the shell keeps it until the next setRoot.
+  static void setRoot(QWidget* root);
+  [[nodiscard]] static QWidget* root();
+};
+
+}  // namespace pobi

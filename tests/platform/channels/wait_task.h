@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QCoroTask>
+
+#include <exception>
+#include <optional>
+
+// QCoro::waitFor never returns when the task throws; this one hands the failure back.
+template <typename T>
+T waitTask(QCoro::Task<T> task) {
+  std::exception_ptr failure;
+  std::optional<T> out;
+  auto run = [&]() -> QCoro::Task<> {
+    try {
+      out = co_await task;
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  };
+  QCoro::waitFor(run());
+  if (failure) std::rethrow_exception(failure);
+  return std::move(*out);
+}
