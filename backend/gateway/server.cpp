@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "backend/gateway/auth/auth.h"
+#include "backend/gateway/reports/reports.h"
 
 namespace gw {
 
@@ -23,6 +24,7 @@ Response Gateway::handle(const Request& request) {
     if (p == "/health") return Response::json(200, R"({"status":"ok"})");
     if (p.rfind("/rest/v1/", 0) == 0) return rest_.handle(request);
     if (p.rfind("/auth/v1/", 0) == 0) return auth::handle(request, ctx_);
+    if (reports::isReportPath(p)) return reports::handle(request, ctx_);
     return Response::json(404, R"({"message":"no route matched with those values"})");
   } catch (const std::exception& e) {
     std::cerr << request.method << " " << p << ": " << e.what() << "\n";

@@ -131,6 +131,13 @@ bool& messageHandlerInstalled() {
 
 // Toolkit warnings are the desktop's "native" breadcrumbs; chatter below warnings is left out.
 void crashMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  // Handlers installed around ours may chain back to it; never go round twice.
+  static thread_local bool inside = false;
+  if (inside) {
+    qt_message_output(type, context, text);
+    return;
+  }
+  inside = true;
   if (type != QtDebugMsg && type != QtInfoMsg) {
     Breadcrumb b;
     b.type = QStringLiteral("debug");
@@ -144,12 +151,14 @@ void crashMessageHandler(QtMsgType type, const QMessageLogContext& context, cons
     previous(type, context, text);
   else
     qt_message_output(type, context, text);
+  inside = false;
 }
 
 void restoreMessageHandler() {
   if (!messageHandlerInstalled()) return;
-  qInstallMessageHandler(previousMessageHandler());
-  previousMessageHandler() = nullptr;
+  const QtMessageHandler current = qInstallMessageHandler(previousMessageHandler());
+  // A handler installed after ours stays; it may still chain to ours, which then only forwards.
+  if (current != crashMessageHandler) qInstallMessageHandler(current);
   messageHandlerInstalled() = false;
 }
 
@@ -169,7 +178,8 @@ CrashClient* startCrashHub(CrashOptions options, std::unique_ptr<EnvelopeSender>
     hubSlot() = client;
   }
   if (autoBreadcrumbs) {
-    previousMessageHandler() = qInstallMessageHandler(crashMessageHandler);
+    const QtMessageHandler previous = qInstallMessageHandler(crashMessageHandler);
+    if (previous != crashMessageHandler) previousMessageHandler() = previous;
     messageHandlerInstalled() = true;
   }
   return client;
