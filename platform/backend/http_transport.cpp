@@ -63,7 +63,8 @@ QCoro::Task<HttpResponse> QNetworkTransport::send(HttpRequest request) {
   // The backend client decides about redirects and caching itself.
   req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
   req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-  if (transferTimeoutMs_ > 0) req.setTransferTimeout(transferTimeoutMs_);
+  const int idleMs = request.idleTimeoutMs > 0 ? request.idleTimeoutMs : transferTimeoutMs_;
+  if (idleMs > 0) req.setTransferTimeout(idleMs);
 
   QNetworkReply* reply = nullptr;
   if (request.method == "GET" && request.body.isEmpty()) {
@@ -74,15 +75,25 @@ QCoro::Task<HttpResponse> QNetworkTransport::send(HttpRequest request) {
     reply = nam_->sendCustomRequest(req, request.method, request.body);
   }
   std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> guard(reply, [](QNetworkReply* r) { r->deleteLater(); });
+  if (request.onHead) {
+    auto onHead = std::make_shared<std::function<void()>>(request.onHead);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, onHead] {
+      if (*onHead && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) std::exchange(*onHead, {})();
+    });
+  }
 
   co_await reply;
 
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (!status.isValid()) {
-    if (reply->error() == QNetworkReply::OperationCanceledError && transferTimeoutMs_ > 0) {
-      throw TimeoutException(transferTimeoutMs_);
+    if (reply->error() == QNetworkReply::OperationCanceledError && idleMs > 0) {
+      throw TimeoutException(idleMs);
     }
     throw TransportException(transportFailureText(reply->error(), request.url, reply->errorString()));
+  }
+  // The head came but the body stopped: a cut body is no answer to hand on.
+  if (reply->error() == QNetworkReply::OperationCanceledError && idleMs > 0) {
+    throw TimeoutException(idleMs, QStringLiteral("body stalled"));
   }
   HttpResponse response;
   response.status = status.toInt();

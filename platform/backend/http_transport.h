@@ -10,6 +10,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -26,6 +27,11 @@ struct HttpRequest {
   QUrl url{};
   HttpHeaders headers{};
   QByteArray body{};
+  // Cut the request when nothing arrives for this long (0: the transport's own setting). Before the
+  // response head that is a plain time-out; after it the time-out's message is "body stalled".
+  int idleTimeoutMs = 0;
+  // Called once when the response head has arrived, before the body is read.
+  std::function<void()> onHead{};
 
   [[nodiscard]] std::optional<QByteArray> header(const QByteArray& name) const { return findHeader(headers, name); }
   void setHeader(const QByteArray& name, const QByteArray& value);
