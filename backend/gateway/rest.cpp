@@ -375,6 +375,38 @@ struct ReadBuilder {
   }
 };
 
+// One request's transaction on a pooled connection, rolled back unless committed, so the
+// connection goes back to the pool clean whatever happened.
+class RequestTransaction {
+ public:
+  explicit RequestTransaction(pqxx::connection& c) : tx_(c) {}
+  ~RequestTransaction() {
+    try {
+      if (open_) tx_.exec("ROLLBACK");
+      tx_.commit();
+    } catch (...) {
+    }
+  }
+  void begin(bool readOnly, const std::string& setup) {
+    open_ = true;
+    tx_.exec(std::string(readOnly ? "BEGIN READ ONLY; " : "BEGIN; ") + setup);
+  }
+  void commit() {
+    tx_.exec("COMMIT");
+    open_ = false;
+  }
+  std::string quote(const std::string& v) { return tx_.quote(v); }
+  template <typename... Args>
+  pqxx::result exec_params(const std::string& sql, Args&&... args) {
+    return tx_.exec_params(sql, std::forward<Args>(args)...);
+  }
+  operator pqxx::transaction_base&() { return tx_; }
+
+ private:
+  pqxx::nontransaction tx_;
+  bool open_ = false;
+};
+
 std::vector<q::SelectItem> selectOrStar(const q::ParsedQuery& query) {
   if (query.select) return *query.select;
   q::SelectItem star;
@@ -587,18 +619,16 @@ Response RestService::handle(const Request& request) {
     levelQuery.offset.erase(q::Path{});
 
     auto lease = ctx_.pool->acquire();
-    std::unique_ptr<pqxx::transaction_base> tx;
-    if (isRead)
-      tx = std::make_unique<pqxx::read_transaction>(*lease);
-    else
-      tx = std::make_unique<pqxx::work>(*lease);
-    tx->exec_params(
-        "select set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
-        "set_config('request.jwt.claim.sub', $3, true), set_config('request.jwt.claim.role', $1, true), "
-        "set_config('request.method', $4, true), set_config('request.path', $5, true), "
-        "set_config('statement_timeout', $6, true)",
-        caller.role, caller.claims.dump(), caller.userId, method, request.path,
-        std::to_string(ctx_.config.statementTimeoutMs));
+    auto tx = std::make_unique<RequestTransaction>(*lease);
+    // Opening the transaction and taking on the caller's identity share one round trip.
+    tx->begin(isRead,
+              "select set_config('role', " + tx->quote(caller.role) + ", true), set_config('request.jwt.claims', " +
+                  tx->quote(caller.claims.dump()) + ", true), set_config('request.jwt.claim.sub', " +
+                  tx->quote(caller.userId) + ", true), set_config('request.jwt.claim.role', " +
+                  tx->quote(caller.role) + ", true), set_config('request.method', " + tx->quote(method) +
+                  ", true), set_config('request.path', " + tx->quote(request.path) +
+                  ", true), set_config('statement_timeout', " +
+                  tx->quote(std::to_string(ctx_.config.statementTimeoutMs)) + ", true)");
 
     Response response;
     if (isRpc) {
