@@ -15,6 +15,17 @@ QStringList uniqueFoldIds(const QStringList& ids)
 
 } // namespace
 
+std::optional<QStringList> PrefsFoldStore::readList(const QString& key)
+{
+    return prefs_ ? prefs_->getStringList(key) : std::nullopt;
+}
+
+void PrefsFoldStore::writeList(const QString& key, const QStringList& ids)
+{
+    if (prefs_)
+        prefs_->setStringList(key, ids);
+}
+
 QStringList CardFolds::build()
 {
     const CardFoldsSource source = ref().watch(cardFoldsSourceProvider);

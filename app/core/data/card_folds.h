@@ -6,8 +6,10 @@
 //   const auto& folded = container.read(cardFoldsProvider("board"));   // ids of folded cards
 //   container.notifier(cardFoldsProvider("board")).toggle("ready-to-assign");
 
+#include "platform/prefs/prefs.h"
 #include "platform/state/provider.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +27,18 @@ public:
     [[nodiscard]] virtual std::optional<QStringList> readList(const QString& key) = 0;
     // Stores the list without waiting for the disk. May raise.
     virtual void writeList(const QString& key, const QStringList& ids) = 0;
+};
+
+// The device's preferences store as a fold store. Holds the store weakly: once it is gone, nothing
+// is read or written.
+class PrefsFoldStore final : public FoldStore {
+public:
+    explicit PrefsFoldStore(pobi::Prefs* prefs) : prefs_(prefs) {}
+    [[nodiscard]] std::optional<QStringList> readList(const QString& key) override;
+    void writeList(const QString& key, const QStringList& ids) override;
+
+private:
+    QPointer<pobi::Prefs> prefs_;
 };
 
 // What the folds are built from: the signed-in member (none while there is no profile) and the store.

@@ -4,6 +4,7 @@
 #include "app/core/data/card_folds.h"
 
 #include <QSet>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -135,6 +136,37 @@ TEST_F(CardFoldsFixture, AnUnreadableValueReadsAsNothingAndIsOverwritten)
     EXPECT_TRUE(other->read(app::cardFoldsProvider("board")).isEmpty());
     other->notifier(app::cardFoldsProvider("board")).toggle("b");
     EXPECT_EQ(other->read(app::cardFoldsProvider("board")), QStringList{"b"}) << "a failed write keeps the fold";
+}
+
+} // namespace
+
+namespace {
+
+TEST(CardFoldsPrefsTest, FoldsSurviveARestartThroughThePreferencesFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto sessionOn = [](pobi::Prefs& prefs) {
+        auto store = std::make_shared<app::PrefsFoldStore>(&prefs);
+        return std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
+            .overrides = {app::cardFoldsSourceProvider.overrideWithValue({QStringLiteral("m1"), store})}});
+    };
+    {
+        pobi::Prefs prefs(dir.path());
+        auto c = sessionOn(prefs);
+        c->notifier(app::cardFoldsProvider("board")).setAll({"alert-open", "ready-to-assign"}, true);
+        c->notifier(app::cardFoldsProvider("board")).toggle("alert-open");
+        prefs.flush();
+    }
+    pobi::Prefs reopened(dir.path());
+    EXPECT_EQ(reopened.getStringList("folds.board.m1"), QStringList{"ready-to-assign"});
+    auto c = sessionOn(reopened);
+    EXPECT_EQ(c->read(app::cardFoldsProvider("board")), QStringList{"ready-to-assign"});
+
+    reopened.setInt("folds.supplies.m1", 3); // a value of another kind
+    EXPECT_TRUE(c->read(app::cardFoldsProvider("supplies")).isEmpty());
+    c->notifier(app::cardFoldsProvider("supplies")).toggle("row-1");
+    EXPECT_EQ(reopened.getStringList("folds.supplies.m1"), QStringList{"row-1"});
 }
 
 } // namespace
