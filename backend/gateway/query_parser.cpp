@@ -44,6 +44,9 @@ struct SelectCursor {
     } else {
       while (i < s.size() && isIdentChar(s[i])) out.push_back(s[i++]);
     }
+    for (char c : out)
+      if (static_cast<unsigned char>(c) < 0x20)
+        throw ParseError("\"failed to parse select parameter (" + s + ")\"", "control character in a name");
     if (out.empty())
       throw ParseError("\"failed to parse select parameter (" + s + ")\"",
                        "unexpected " + (i < s.size() ? "\"" + std::string(1, s[i]) + "\"" : std::string("end of input")) +

@@ -265,9 +265,9 @@ struct ReadBuilder {
   // One level: "SELECT ... FROM source AS alias ... WHERE ... ORDER BY ... LIMIT ...".
   std::string level(const RelationInfo& rel, const std::string& source, const std::vector<q::SelectItem>& items,
                     const q::Path& path, const std::vector<std::string>& extraWhere, bool applyFilters,
-                    const Paging& paging) {
+                    const Paging& paging, const std::string& presetAlias = {}) {
     usedPaths.insert(path);
-    std::string alias = qi(nextAlias("t"));
+    std::string alias = presetAlias.empty() ? qi(nextAlias("t")) : presetAlias;
     std::vector<std::string> selectList;
     std::string joins;
     std::vector<std::string> where = extraWhere;
@@ -290,22 +290,18 @@ struct ReadBuilder {
           std::vector<std::string> join;
           const auto& fromCols = e.fk->fromColumns;
           const auto& toCols = e.fk->toColumns;
-          std::string childAliasPlaceholder = "\x01";  // replaced once the child alias is known
+          std::string childAlias = qi(nextAlias("t"));
           for (size_t k = 0; k < fromCols.size(); ++k) {
             if (e.parentHoldsKey)
-              join.push_back(childAliasPlaceholder + "." + qi(toCols[k]) + " = " + alias + "." + qi(fromCols[k]));
+              join.push_back(childAlias + "." + qi(toCols[k]) + " = " + alias + "." + qi(fromCols[k]));
             else
-              join.push_back(childAliasPlaceholder + "." + qi(fromCols[k]) + " = " + alias + "." + qi(toCols[k]));
+              join.push_back(childAlias + "." + qi(fromCols[k]) + " = " + alias + "." + qi(toCols[k]));
           }
           Paging childPaging;
           if (auto it = query.limit.find(childPath); it != query.limit.end()) childPaging.limit = it->second;
           if (auto it = query.offset.find(childPath); it != query.offset.end()) childPaging.offset = it->second;
-          std::vector<q::SelectItem> childItems = item.children;
-          int childAliasIndex = aliasCounter;
-          std::string child = level(*e.target, qi(cat.schema) + "." + qi(e.target->name), childItems, childPath,
-                                    join, true, childPaging);
-          std::string childAlias = qi("t" + std::to_string(childAliasIndex));
-          for (size_t pos; (pos = child.find('\x01')) != std::string::npos;) child.replace(pos, 1, childAlias);
+          std::string child = level(*e.target, qi(cat.schema) + "." + qi(e.target->name), item.children, childPath,
+                                    join, true, childPaging, childAlias);
           std::string lat = qi(nextAlias("e"));
           std::string row = qi(nextAlias("r"));
           if (e.toOne) {

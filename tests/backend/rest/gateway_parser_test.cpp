@@ -52,6 +52,7 @@ TEST(QueryParser, RefusesMalformedText) {
       {{"select", "a,,b"}}, {{"select", "a(b"}}, {{"select", "a!inner"}}, {{"x", "eq"}},
       {{"x", "in.1,2"}},    {{"or", "x.eq.1"}},  {{"or", "(x.eq.1))"}},    {{"or", "()"}},
       {{"limit", "ten"}},   {{"order", "a.up"}}, {{"a..b", "eq.1"}},       {{"x", "is.maybe"}},
+      {{"select", "\"a\x01\":b(c)"}},
   };
   for (auto& params : bad) EXPECT_THROW(parseQuery(params), ParseError) << params[0].first << "=" << params[0].second;
 }
