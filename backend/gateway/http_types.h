@@ -1,5 +1,6 @@
 #pragma once
 // Plain request and response values passed between the server loop and the handlers.
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -32,6 +33,9 @@ struct Response {
   int status = 200;
   Headers headers;
   std::string body;
+  // A streamed answer instead of `body`: the server sends the head with chunked transfer, then calls
+  // this on the worker thread; each write goes out at once and answers false once the client left.
+  std::function<void(const std::function<bool(const std::string&)>& write)> stream;
 
   static Response json(int status, const std::string& body);
 };
