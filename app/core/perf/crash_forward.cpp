@@ -1,20 +1,16 @@
 #include "app/core/perf/crash_forward.h"
 
-#include "platform/state/async_value.h"
+#include "app/core/support/crash_reporting.h"
 
-#include <QDebug>
+#include <optional>
 
 namespace app {
 
 void reportToCrash(const QString& what, std::exception_ptr error, const QString& stack)
 {
-    Q_UNUSED(stack);
-    qWarning().noquote() << what << pobi::exceptionText(error);
+    CrashReporting::report(what, error, stack.isEmpty() ? std::nullopt : std::optional<QString>(stack));
 }
 
-void noteToCrash(const QString& what, const QString& detail)
-{
-    qWarning().noquote() << what + QStringLiteral(": ") + detail;
-}
+void noteToCrash(const QString& what, const QString& detail) { CrashReporting::note(what, detail); }
 
 } // namespace app
