@@ -74,10 +74,9 @@ Response claimOrRename(FunctionCall& call, bool rename) {
   if (!wellFormedUsername(name)) return errorReply(400, "invalid");
   if (rename && email == name + suffix) return jsonReply(200, {{"username", name}});
 
-  auto taken = tx.exec_params(
-      "select 1 from auth.users where lower(email) = $1 and id <> $3::uuid "
-      "union all select 1 from public.profiles where username = $2 and id <> $3::uuid",
-      name + suffix, name, call.caller.userId);
+  // Nothing is committed unless both the account and the profile take the name.
+  auto taken = tx.exec_params("select 1 from auth.users where lower(email) = $1 and id <> $2::uuid", name + suffix,
+                              call.caller.userId);
   if (!taken.empty()) return errorReply(409, "taken");
   try {
     tx.exec_params(
@@ -86,6 +85,9 @@ Response claimOrRename(FunctionCall& call, bool rename) {
         "where id = $1::uuid",
         call.caller.userId, name + suffix, name);
     actAsService(tx, call.ctx);
+    if (!tx.exec_params("select 1 from public.profiles where username = $1 and id <> $2::uuid", name, call.caller.userId)
+             .empty())
+      return errorReply(409, "taken");
     tx.exec_params("update public.profiles set username = $2 where id = $1::uuid", call.caller.userId, name);
     tx.commit();
   } catch (const pqxx::unique_violation&) {
