@@ -11,10 +11,12 @@
 
 #include "platform/backend/auth_client.h"
 #include "platform/backend/errors.h"
+#include "platform/backend/functions_client.h"
 #include "platform/backend/http_transport.h"
 #include "platform/backend/instant.h"
 #include "platform/backend/postgrest.h"
 #include "platform/backend/session.h"
+#include "platform/backend/storage_client.h"
 
 namespace pobi {
 
@@ -37,6 +39,8 @@ class BackendClient : public QObject {
     return rest_.rpc(name, args, options);
   }
   [[nodiscard]] AuthClient& auth() { return *auth_; }
+  [[nodiscard]] StorageClient storage();
+  [[nodiscard]] FunctionsClient functions();
 
   [[nodiscard]] const QUrl& baseUrl() const { return baseUrl_; }
   [[nodiscard]] const QByteArray& publicKey() const { return publicKey_; }
