@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Runs the conformance files with node's test runner.
+#   run.sh npm-ci <source dir> <npm dir>   install the pinned client into <npm dir>/node_modules
+#   run.sh test <source dir> <npm dir>     run every *.test.js against the local backend
+# Exits 77 (a skip for CTest) when node is not installed; everything else that goes wrong fails.
+set -euo pipefail
+mode="$1" src="$2" npm_dir="$3"
+
+if ! command -v node >/dev/null 2>&1; then
+  echo "conformance: skipped, node is not installed (scripts/setup installs nodejs)"
+  exit 77
+fi
+
+case "$mode" in
+  npm-ci)
+    command -v npm >/dev/null 2>&1 || { echo "conformance: node is here but npm is not" >&2; exit 1; }
+    mkdir -p "$npm_dir"
+    # Reinstall only when the lock file changed since the last complete install.
+    if [ -d "$npm_dir/node_modules" ] && cmp -s "$src/package-lock.json" "$npm_dir/installed.lock"; then
+      echo "conformance: node_modules up to date"
+      exit 0
+    fi
+    rm -f "$npm_dir/installed.lock"
+    cp "$src/package.json" "$src/package-lock.json" "$npm_dir/"
+    cd "$npm_dir"
+    npm ci --prefer-offline --no-audit --no-fund --loglevel=error
+    cp package-lock.json installed.lock
+    ;;
+  test)
+    [ -d "$npm_dir/node_modules/@supabase/supabase-js" ] \
+      || { echo "conformance: no client in $npm_dir/node_modules (the conformance_npm_ci test installs it)" >&2; exit 1; }
+    cd "$src"
+    NODE_PATH="$npm_dir/node_modules" exec node --test --test-reporter=spec "$src"/*.test.js
+    ;;
+  *)
+    echo "usage: run.sh npm-ci|test <source dir> <npm dir>" >&2
+    exit 2
+    ;;
+esac
