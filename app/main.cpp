@@ -1,16 +1,33 @@
 #include "app/main.h"
 
+#include "app/core/app/app_providers.h"
+#include "app/core/app/app_runner.h"
+#include "app/core/app/session_restart.h"
 #include "app/core/env/app_config.h"
 #include "app/core/env/misconfigured_app.h"
+#include "app/core/net/network_health.h"
+#include "app/core/perf/open_frame_probe.h"
+#include "app/core/startup_hooks/hk_outbox.h"
+#include "app/core/startup_hooks/legacy_queues.h"
+#include "app/core/startup_hooks/media_cache.h"
+#include "app/core/startup_hooks/push.h"
+#include "app/core/startup_hooks/share_in.h"
+#include "app/core/startup_hooks/tile_cache.h"
+#include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_type.h"
+#include "platform/crash/http_breadcrumbs.h"
 #include "platform/shell/shell.h"
 
+#include <QCoreApplication>
 #include <QPalette>
+#include <QPixmapCache>
 #include <QWidget>
 
 namespace app {
 
 namespace {
+
+constexpr int kImageCacheKb = 60 * 1024;  // 60 MiB for the whole app
 
 // Stands where the app's root view goes until it exists.
 QWidget* makeRootPlaceholder() {
@@ -23,17 +40,90 @@ QWidget* makeRootPlaceholder() {
   return root;
 }
 
+// Upkeep that must never stop start-up: its owners report what matters, the rest is dropped here.
+QCoro::Task<void> quietly(QCoro::Task<void> work) {
+  try {
+    co_await std::move(work);
+  } catch (...) {
+  }
+}
+
+QCoro::Task<void> warmThenPruneMedia() {
+  co_await quietly(MediaCache::warm());
+  co_await quietly(MediaCache::prune());
+}
+
+QCoro::Task<void> bindOutboxThenSweep(pobi::Prefs* prefs, std::optional<QString> member) {
+  co_await quietly(HkOutboxOwner::personIs(*prefs, member));
+  co_await quietly(HkOutboxOwner::sweep(*prefs));
+}
+
+std::optional<QString> memberOfSession(const std::optional<pobi::Session>& session) {
+  if (!session || session->user.id().isEmpty()) return std::nullopt;
+  return session->user.id();
+}
+
+// The per-member bindings of device data live as long as the process.
+std::vector<pobi::StreamSubscription>& runBindings() {
+  static std::vector<pobi::StreamSubscription> bindings;
+  return bindings;
+}
+
 QCoro::Task<> startApp() {
-  // The toolkit is bound by the host's QApplication; QTimeZone reads the system's
-  // zone database on demand, so there is nothing to load up front.
+  // The toolkit is bound by the host's QApplication; QTimeZone reads the system's zone database and
+  // QLocale carries every locale's formats, so there is nothing to load up front.
   std::optional<AppConfig> config = co_await loadAppConfig();
   if (!config) {
     pobi::Shell::setRoot(new detail::MisconfiguredApp);
     co_return;
   }
-  AppConfig::current = std::move(config);
-
+  AppConfig::current = config;
   pobi::Shell::setRoot(makeRootPlaceholder());
+
+  // Opened before the backend client, which keeps its session in it.
+  auto* prefs = new pobi::Prefs(pobi::Prefs::defaultDirectory(), QCoreApplication::instance());
+
+  auto http = std::make_shared<NetworkWatchClient>(std::make_shared<pobi::BreadcrumbTransport>());
+  pobi::AuthOptions auth;
+  auth.flowType = pobi::AuthFlowType::pkce;
+  auth.sessionStore = std::make_shared<PrefsSessionStore>(*prefs, PrefsSessionStore::kSessionKey);
+  auth.verifierStore = std::make_shared<PrefsSessionStore>(*prefs, PrefsSessionStore::kVerifierKey);
+  auto* client = new pobi::BackendClient(config->backendUrl, config->backendKey, http, auth,
+                                         QCoreApplication::instance());
+  co_await client->initialize();
+  AppBackend::setClient(client);
+
+  quietly(PushService::start([] { return AppBackend::client(); }));
+  NetworkHealth::instance().probe = healthProbe(http, QUrl(config->backendUrl), config->backendKey);
+  quietly(TileCache::prune());
+  warmThenPruneMedia();
+
+  const std::optional<QString> member = memberOfSession(client->auth().currentSession());
+  auto signIns = client->auth().onAuthStateChange();
+  quietly(MediaCache::personIs(member));
+  runBindings().push_back(signIns.listen(
+      [](const pobi::AuthState& s) { quietly(MediaCache::personIs(memberOfSession(s.session))); }, [](auto) {}));
+  MediaFetcher::listenForComeBack();
+  quietly(Leftovers::sweep());
+
+  QPixmapCache::setCacheLimit(kImageCacheKb);
+
+  co_await adoptLegacyDeviceQueues(*prefs, member);
+
+  bindOutboxThenSweep(prefs, member);
+  runBindings().push_back(signIns.listen(
+      [prefs](const pobi::AuthState& s) { quietly(HkOutboxOwner::personIs(*prefs, memberOfSession(s.session))); },
+      [](auto) {}));
+  quietly(ShareInPlatform::instance().personIs(member));
+  runBindings().push_back(signIns.listen(
+      [](const pobi::AuthState& s) { quietly(ShareInPlatform::instance().personIs(memberOfSession(s.session))); },
+      [](auto) {}));
+
+  co_await CrashReporting::runApp([client, prefs] {
+    static SessionRestart restart;
+    OpenFrameProbe::start();
+    pobi::Shell::setRoot(buildAppRoot(*client, *prefs, restart));
+  });
 }
 
 }  // namespace

@@ -1,0 +1,12 @@
+#include "app/core/app/app_providers.h"
+
+namespace app {
+
+namespace {
+pobi::BackendClient* gAppBackendClient = nullptr;
+}
+
+pobi::BackendClient* AppBackend::client() { return gAppBackendClient; }
+void AppBackend::setClient(pobi::BackendClient* client) { gAppBackendClient = client; }
+
+}  // namespace app

@@ -1,0 +1,101 @@
+#include "app/core/app/pobi_app.h"
+
+#include "app/core/app/app_providers.h"
+#include "app/core/auth/auth_providers.h"
+#include "app/core/auth/session_reset.h"
+#include "app/core/net/offline_banner.h"
+#include "app/core/routing/router_provider.h"
+#include "app/core/startup_hooks/push.h"
+#include "app/core/support/crash_reporting.h"
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/l10n_locale.h"
+#include "platform/crash/navigation_breadcrumbs.h"
+#include "platform/ui/router_view.h"
+#include "platform/ui/watch_scope.h"
+
+#include <QLocale>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+std::optional<QString> supportedLanguageOf(const std::optional<QString>& tag) {
+  if (!tag || tag->isEmpty()) return std::nullopt;
+  const QString code = L10nLocale(*tag).languageCode();
+  if (!isL10nSupportedLanguage(code)) return std::nullopt;
+  return code;
+}
+
+// Every screen and every sheet, menu and dialog opened on the router's navigator sits inside these,
+// from the outside in: the first-frame focus gate and render-lite scope, the offline strip, the
+// update checks and the share-in host.
+QWidget* wrapRoutedContent(QWidget* navigatorView) { return new OfflineBanner(navigatorView); }
+
+}  // namespace
+
+QString pobiAppLanguage(const std::optional<QString>& profileLanguage, const std::optional<QString>& chosenLanguage,
+                        const QStringList& platformLanguages) {
+  if (auto l = supportedLanguageOf(profileLanguage)) return *l;
+  if (auto l = supportedLanguageOf(chosenLanguage)) return *l;
+  for (const QString& tag : platformLanguages) {
+    if (auto l = supportedLanguageOf(QString(tag).replace(QLatin1Char('-'), QLatin1Char('_')))) return *l;
+  }
+  return QStringLiteral("en");
+}
+
+PobiApp::PobiApp(pobi::ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
+  setObjectName(QStringLiteral("pobi-app"));
+  // Alive for the whole container. The forced sign-out, profile watchdog, last sign-in recorder,
+  // schedule, live and presence watchdogs and the resume counter join this list as they land.
+  auto keep = [this](const auto& provider) { keptAlive_.push_back(container_.listen(provider, [] {})); };
+  keep(sessionResetProvider);
+  keep(pushRegistrationProvider);
+  keep(appBadgeSyncProvider);
+  keep(pushTapProvider);
+  keep(foregroundPushProvider);
+
+  router_ = container_.read(routerProvider);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  routerView_ = new pobi::RouterView(router_.get());
+  routerView_->setObjectName(QStringLiteral("router-view"));
+  layout->addWidget(wrapRoutedContent(routerView_));
+  if (CrashReporting::isEnabled()) {
+    breadcrumbs_ = new pobi::NavigationBreadcrumbs({}, this);
+    breadcrumbs_->observe(router_.get());
+  }
+
+  watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
+  watch_->rebuildNow();
+  // No location of its own: the first resolve starts at "/" and goes through the redirect.
+  if (!router_->state()) router_->refresh();
+}
+
+PobiApp::~PobiApp() {
+  // The pages go before the router that made them.
+  delete routerView_;
+}
+
+void PobiApp::render() {
+  const auto profile = watch_->watch(profileProvider);
+  const Profile* known = profile.valueOrNull() && profile.valueOrNull()->has_value() ? &**profile.valueOrNull() : nullptr;
+  CrashReporting::identify(known);
+
+  std::optional<QString> chosen;
+  try {
+    if (pobi::Prefs* prefs = container_.read(sharedPreferencesProvider))
+      chosen = prefs->getString(QStringLiteral("chosen_language"));
+  } catch (...) {
+  }
+  applyLanguage(pobiAppLanguage(known ? known->language() : std::nullopt, chosen, QLocale::system().uiLanguages()));
+}
+
+void PobiApp::applyLanguage(const QString& language) {
+  if (language == language_ && AppLocalizations::current()) return;
+  language_ = language;
+  QLocale::setDefault(QLocale(language));
+  AppLocalizations::setCurrent(std::shared_ptr<const AppLocalizations>(lookupAppLocalizations(L10nLocale(language))));
+}
+
+}  // namespace app

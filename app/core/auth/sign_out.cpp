@@ -1,0 +1,105 @@
+#include "app/core/auth/sign_out.h"
+
+#include "app/core/net/offline.h"
+#include "app/core/startup_hooks/hk_outbox.h"
+#include "app/core/startup_hooks/media_cache.h"
+#include "app/core/startup_hooks/push.h"
+#include "app/core/startup_hooks/share_in.h"
+#include "app/core/support/crash_reporting.h"
+#include "platform/async/timeout.h"
+
+namespace app {
+
+namespace {
+bool gSigningOut = false;
+quint64 gSignOutRun = 0;
+}  // namespace
+
+bool SigningOut::isSet() { return gSigningOut; }
+
+void SigningOut::begin() {
+  gSigningOut = true;
+  ++gSignOutRun;
+}
+
+void SigningOut::endAfterLinger(pobi::Clock& clock) {
+  const quint64 run = gSignOutRun;
+  clock.schedule(kLingerMs, [run] {
+    if (run == gSignOutRun) gSigningOut = false;
+  });
+}
+
+QCoro::Task<void> flushWithinLimit(AsyncAction flush, pobi::Clock& clock) {
+  try {
+    co_await pobi::withTimeout(flush(), kFlushBeforeSignOutMs, &clock);
+  } catch (...) {
+    // Whatever did not go now waits on the device for the member's next sign-in.
+  }
+}
+
+AsyncAction makeFlushPunchesBeforeSignOut(pobi::Ref& ref) {
+  std::weak_ptr<pobi::ContainerCore> core = ref.container().core();
+  return [core]() -> QCoro::Task<void> {
+    try {
+      pobi::ProviderContainer& c = liveContainer(core);
+      const auto profile = c.read(profileProvider);
+      const auto* loaded = profile.valueOrNull();
+      const std::optional<QString> orgId =
+          loaded && loaded->has_value() ? std::optional<QString>((*loaded)->orgId()) : std::nullopt;
+      co_await PunchQueue::syncBeforeLeaving(orgId);
+    } catch (...) {
+    }
+  };
+}
+
+AsyncAction makeFlushHkOutboxBeforeSignOut(pobi::Ref&) {
+  return []() -> QCoro::Task<void> {
+    try {
+      co_await HkOutbox::flush();
+    } catch (...) {
+    }
+  };
+}
+
+QCoro::Task<void> signOutSettles(std::function<void(std::exception_ptr)> report, AsyncAction action,
+                                 std::function<bool()> stillSignedIn) {
+  std::exception_ptr failure;
+  try {
+    co_await action();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!failure) co_return;
+  if (stillSignedIn()) std::rethrow_exception(failure);
+  if (!looksOffline(failure)) report(failure);
+}
+
+AsyncAction makeSignOut(pobi::Ref& ref) {
+  // Taken now: the sign-out outlives this container, which the ended session replaces.
+  pobi::Clock* clock = &ref.clock();
+  pobi::BackendClient* client = ref.read(supabaseClientProvider);
+  AsyncAction flushPunches = ref.read(flushPunchesBeforeSignOutProvider);
+  AsyncAction flushOutbox = ref.read(flushHkOutboxBeforeSignOutProvider);
+  return [clock, client, flushPunches, flushOutbox]() -> QCoro::Task<void> {
+    SigningOut::begin();
+    co_await flushWithinLimit(flushPunches, *clock);
+    co_await flushWithinLimit(flushOutbox, *clock);
+    std::exception_ptr failure;
+    try {
+      co_await PushService::unregister();
+      co_await ShareKeyKeeper::revoke();
+      ShareSuggestions::forget();
+      MediaCache::clear();
+      co_await signOutSettles(
+          [](std::exception_ptr e) { CrashReporting::report(QStringLiteral("sign_out_server"), e); },
+          [client]() -> QCoro::Task<void> { co_await client->auth().signOut(); },
+          [client] { return client->auth().currentSession().has_value(); });
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    SigningOut::endAfterLinger(*clock);
+    if (failure) std::rethrow_exception(failure);
+  };
+}
+
+}  // namespace app

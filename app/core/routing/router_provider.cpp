@@ -1,0 +1,78 @@
+#include "app/core/routing/router_provider.h"
+
+#include "app/core/auth/auth_providers.h"
+#include "app/core/auth/password_gate.h"
+#include "app/core/routing/compute_redirect.h"
+#include "app/core/routing/intro_done.h"
+#include "app/core/routing/placeholder_pages.h"
+
+#include <QVariantMap>
+
+namespace app {
+
+std::optional<QString> appRedirect(pobi::ProviderContainer& c, const pobi::RouteState& state) {
+  const bool introDone = c.read(introDoneProvider);
+  std::optional<pobi::Session> session;
+  try {
+    session = c.read(sessionProvider);
+  } catch (...) {
+    // No backend client: nobody can be signed in.
+  }
+  const auto profile = c.read(profileProvider);
+  const bool gate = needsPassword(session, c.read(phoneChangeInFlightProvider),
+                                  c.read(passwordResetRequestedProvider));
+  return computeRedirect(authSnapshotFrom(session, profile, introDone, gate), state.matchedLocation);
+}
+
+QWidget* pobiPage(const pobi::RouteState& state, QWidget* child) {
+  QVariantMap arguments;
+  for (auto it = state.queryParameters.cbegin(); it != state.queryParameters.cend(); ++it)
+    arguments.insert(it.key(), it.value());
+  child->setProperty("pageKey", state.pageKey);
+  child->setProperty("pageName", state.path);
+  child->setProperty("pageArguments", arguments);
+  return child;
+}
+
+std::shared_ptr<pobi::Router> makeAppRouter(pobi::Ref& ref) {
+  std::weak_ptr<pobi::ContainerCore> core = ref.container().core();
+  auto page = [](const QString& name) {
+    return [name](const pobi::RouteState& s) { return pobiPage(s, new PlaceholderPage(name)); };
+  };
+  std::vector<pobi::TopRoute> routes;
+  routes.push_back({QStringLiteral("/"), [](const pobi::RouteState& s) { return pobiPage(s, new QWidget); },
+                    [](const pobi::RouteState&) { return std::optional<QString>(QStringLiteral("/splash")); }});
+  routes.push_back({QStringLiteral("/splash"), [core](const pobi::RouteState& s) {
+                      return pobiPage(s, new SplashPlaceholder([core] {
+                                        auto c = core.lock();
+                                        if (c && !c->disposed && c->owner)
+                                          c->owner->notifier(introDoneProvider).finish();
+                                      }));
+                    }});
+  routes.push_back({QStringLiteral("/login"), page(QStringLiteral("login"))});
+  routes.push_back({QStringLiteral("/welcome"), page(QStringLiteral("welcome"))});
+  routes.push_back({QStringLiteral("/new-password"), page(QStringLiteral("new-password"))});
+  // The shells come with the legal gate in front of them.
+  routes.push_back({QStringLiteral("/admin"), page(QStringLiteral("admin"))});
+  routes.push_back({QStringLiteral("/worker"), page(QStringLiteral("worker"))});
+
+  auto router = std::make_shared<pobi::Router>(std::move(routes), [core](const pobi::RouteState& s) {
+    auto c = core.lock();
+    if (!c || c->disposed || !c->owner) return std::optional<QString>();
+    return appRedirect(*c->owner, s);
+  });
+  router->setRedirectLimit(pobi::Router::kDefaultRedirectLimit);
+
+  // Owned by the router, so it goes when the provider does.
+  auto* refresh = new RouterRefresh(router.get());
+  router->refreshOn(refresh, &RouterRefresh::changed);
+  auto raise = [refresh] { refresh->raise(); };
+  ref.listen(sessionProvider, raise);
+  ref.listen(profileProvider, raise);
+  ref.listen(passwordResetRequestedProvider, raise);
+  ref.listen(phoneChangeInFlightProvider, raise);
+  ref.listen(introDoneProvider, raise);
+  return router;
+}
+
+}  // namespace app
