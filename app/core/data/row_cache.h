@@ -9,8 +9,10 @@
 // Like the store, a write lands in memory at once and reaches its file at the end of the event-loop
 // turn; writes of one key within a turn cost one file write.
 
+#include "app/core/app/app_providers.h"
 #include "platform/prefs/prefs.h"
 #include "platform/state/async_value.h"
+#include "platform/state/provider.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -72,6 +74,20 @@ public:
 private:
     pobi::Prefs* prefs_;
 };
+
+// The cache over the app's preferences store; none when the store was not set up, and features then
+// work without a cache. Rebuilt when the store provider changes.
+inline const pobi::Provider<std::optional<RowCache>> rowCacheProvider{
+    QStringLiteral("rowCacheProvider"), [](pobi::Ref& ref) -> std::optional<RowCache> {
+        try {
+            pobi::Prefs* prefs = ref.watch(sharedPreferencesProvider);
+            if (!prefs)
+                return std::nullopt;
+            return RowCache(*prefs);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    }};
 
 // Shows cached rows while a provider's first load is still under way. A failure or an earlier value
 // wins over the snapshot.

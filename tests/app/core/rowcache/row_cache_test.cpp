@@ -258,6 +258,19 @@ TEST_F(RowCacheTest, CachesOverOneStoreShareWhatIsPending)
     EXPECT_EQ(cache->read("tasks"), std::nullopt);
 }
 
+TEST_F(RowCacheTest, TheProviderGivesNoneWithoutAStore)
+{
+    pobi::ProviderContainer bare;
+    EXPECT_EQ(bare.read(app::rowCacheProvider), std::nullopt);
+
+    write("u1", "tasks", rowsOf({1}));
+    pobi::ProviderContainer container(
+            {.overrides = {app::sharedPreferencesProvider.overrideWithValue(prefs.get())}});
+    const std::optional<RowCache> fromProvider = container.read(app::rowCacheProvider);
+    ASSERT_TRUE(fromProvider);
+    EXPECT_EQ(fromProvider->read("tasks"), rowsOf({1}));
+}
+
 TEST(OrSnapshotTest, SnapshotShowsOnlyDuringAFirstLoad)
 {
     using V = pobi::AsyncValue<int>;
