@@ -1,0 +1,129 @@
+#pragma once
+// Shared between the websocket side and the row-change side of the realtime service.
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/websocket.hpp>
+#include <nlohmann/json.hpp>
+
+#include "backend/gateway/caller.h"
+#include "backend/gateway/realtime/realtime.h"
+
+namespace gw::rt {
+
+using json = nlohmann::json;
+
+// One postgres_changes listener of a channel.
+struct Binding {
+  long long id = 0;
+  std::string event;  // "INSERT", "UPDATE", "DELETE" or "*"
+  std::string schema;
+  std::string table;
+  std::string filter;        // as the client sent it, "" for none
+  std::string filterColumn;  // "col" of "col=eq.value"
+  std::string filterValue;
+  std::string filterType;    // the column's type, for the cast of the value
+};
+
+struct Channel {
+  std::string topic;  // as on the wire, "realtime:<name>"
+  std::string joinRef;
+  Caller caller;
+  std::vector<Binding> bindings;
+  std::string presenceKey;
+  bool broadcastSelf = false;
+  bool broadcastAck = false;
+  bool isPrivate = false;
+};
+
+class Connection;
+
+struct PresenceEntry {
+  Connection* conn = nullptr;
+  std::string key;
+  json meta;  // the tracked payload with "phx_ref"
+};
+
+}  // namespace gw::rt
+
+namespace gw {
+
+struct RealtimeService::Impl : std::enable_shared_from_this<RealtimeService::Impl> {
+  Impl(Context& c, SchemaCache& s) : ctx(c), cache(s) {}
+
+  Context& ctx;
+  SchemaCache& cache;
+  std::unique_ptr<boost::asio::thread_pool> workers;
+  std::atomic<bool> stopping{false};
+  std::atomic<long long> nextId{1};
+  std::thread listener;
+  std::mutex readyMu;
+  std::condition_variable readyCv;
+  bool listening = false;  // LISTEN is in place
+
+  std::mutex mu;  // guards conns and presence
+  std::map<rt::Connection*, std::weak_ptr<rt::Connection>> conns;
+  std::map<std::string, std::vector<rt::PresenceEntry>> presence;  // by wire topic
+
+  std::vector<std::shared_ptr<rt::Connection>> liveConnections();
+  void handleMessage(const std::shared_ptr<rt::Connection>& conn, const std::string& text);
+  void dropConnection(rt::Connection* conn);
+  // Fans one "pobi_realtime" notification out to the subscribers who may see the row.
+  void deliverChange(const std::string& payload);
+  void listen();
+};
+
+namespace rt {
+
+class Connection : public std::enable_shared_from_this<Connection> {
+ public:
+  Connection(std::shared_ptr<RealtimeService::Impl> svc, boost::asio::ip::tcp::socket socket, Caller keyCaller);
+  ~Connection();
+  void start(boost::beast::http::request<boost::beast::http::string_body> request);
+  // Queues a text frame; safe from any thread, dropped once the socket is gone.
+  void send(std::string text);
+
+  const Caller keyCaller;  // from the apikey of the upgrade request
+  std::mutex mu;           // guards channels
+  std::map<std::string, Channel> channels;  // by wire topic
+  boost::asio::strand<boost::asio::thread_pool::executor_type> work;  // message handling, in order
+
+ private:
+  void read();
+  void writeNext();
+
+  // Held strongly: the strand above lives in the service's worker pool.
+  std::shared_ptr<RealtimeService::Impl> svc_;
+  boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
+  boost::beast::flat_buffer buffer_;
+  std::deque<std::string> outbox_;
+  bool writing_ = false;
+  bool closed_ = false;
+};
+
+// {"topic","event","payload","ref","join_ref"} with null refs where none.
+std::string message(const std::string& topic, const std::string& event, const json& payload,
+                    const std::optional<std::string>& ref = std::nullopt,
+                    const std::optional<std::string>& joinRef = std::nullopt);
+
+// A text form of a JSON scalar as SQL would cast it: strings bare, the rest as JSON.
+std::string scalarText(const json& v);
+
+std::string quoteIdent(const std::string& name);
+
+// Sets role and claims for the caller inside a transaction (role switched only when asked).
+void setCallerIn(pqxx::transaction_base& tx, const Caller& caller, bool switchRole, int statementTimeoutMs);
+
+}  // namespace rt
+}  // namespace gw

@@ -1,0 +1,151 @@
+// Row changes over the websocket: each row is read again as every subscriber, so organisations and
+// the policies decide who hears of it, whatever filter a subscriber asks for.
+#include <gtest/gtest.h>
+
+#include "tests/backend/realtime/realtime_test_support.h"
+
+namespace {
+
+using rttest::json;
+using rttest::topicOf;
+
+class RealtimeChanges : public ::testing::Test {
+ protected:
+  static std::unique_ptr<rttest::WsClient> connect() {
+    return std::make_unique<rttest::WsClient>(rttest::sharedGateway().port(), pobitest::backendEnv().anonKey);
+  }
+  static json change(const std::string& table, const std::string& event, const std::string& filter = {}) {
+    json c = {{"event", event}, {"schema", "public"}, {"table", table}};
+    if (!filter.empty()) c["filter"] = filter;
+    return c;
+  }
+  static json subscribe(rttest::WsClient& ws, const std::string& name, const std::vector<json>& changes,
+                        const std::string& token) {
+    json reply = ws.join(name, {{"postgres_changes", json(changes)}}, token);
+    EXPECT_EQ(reply["status"], "ok") << reply.dump();
+    return reply["response"]["postgres_changes"];
+  }
+  static std::string insertPause(const std::string& orgId) {
+    auto db = pobitest::superuser();
+    pqxx::work tx(*db);
+    auto id = tx.exec_params1("insert into public.work_pauses (org_id) values ($1) returning id", orgId)[0].as<std::string>();
+    tx.commit();
+    return id;
+  }
+  static void exec(const std::string& sql, const std::string& a, const std::string& b = {}) {
+    auto db = pobitest::superuser();
+    pqxx::work tx(*db);
+    if (b.empty())
+      tx.exec_params(sql, a);
+    else
+      tx.exec_params(sql, a, b);
+    tx.commit();
+  }
+};
+
+TEST_F(RealtimeChanges, InsertReachesItsOrganisationOnlyWhateverTheFilter) {
+  auto a = pobitest::makeOrg({"admin"});
+  auto b = pobitest::makeOrg({"admin"});
+  auto wsA = connect();
+  auto wsB = connect();
+  std::string name = "org-live-" + a.id + "-1";
+  auto idsA = subscribe(*wsA, name, {change("work_pauses", "INSERT", "org_id=eq." + a.id)}, a.admin().token);
+  // B asks for A's rows by A's filter, and for everything without one.
+  auto idsB = subscribe(*wsB, "peek-" + b.id,
+                        {change("work_pauses", "INSERT", "org_id=eq." + a.id), change("work_pauses", "*")},
+                        b.admin().token);
+  ASSERT_EQ(idsB.size(), 2u);
+  EXPECT_EQ(idsB[0]["filter"], "org_id=eq." + a.id);
+
+  std::string rowA = insertPause(a.id);
+  std::string rowB = insertPause(b.id);
+
+  json got = wsA->next(topicOf(name), "postgres_changes");
+  EXPECT_EQ(got["payload"]["ids"], json::array({idsA[0]["id"]}));
+  const json& data = got["payload"]["data"];
+  EXPECT_EQ(data["eventType"], "INSERT");
+  EXPECT_EQ(data["table"], "work_pauses");
+  EXPECT_EQ(data["new"]["id"], rowA);
+  EXPECT_EQ(data["new"]["org_id"], a.id);
+  EXPECT_TRUE(data["errors"].is_null());
+  EXPECT_FALSE(data["commit_timestamp"].get<std::string>().empty());
+
+  // Changes go out in order, so B's first one being its own row means A's never reached it.
+  json first = wsB->next(topicOf("peek-" + b.id), "postgres_changes");
+  EXPECT_EQ(first["payload"]["data"]["new"]["id"], rowB);
+  EXPECT_EQ(first["payload"]["ids"], json::array({idsB[1]["id"]}));
+}
+
+TEST_F(RealtimeChanges, UpdateFilteredByIdReachesThatMemberAndGuardedColumnsStayHidden) {
+  auto org = pobitest::makeOrg({"admin", "worker"});
+  const auto& admin = org.admin();
+  const auto& worker = org.byRole("worker");
+  auto wsAdmin = connect();
+  auto wsWorker = connect();
+  auto own = subscribe(*wsAdmin, "own-profile-" + admin.id + "-1", {change("profiles", "UPDATE", "id=eq." + admin.id)},
+                       admin.token);
+  auto worker_ = subscribe(*wsWorker, "own-profile-" + worker.id + "-2",
+                           {change("profiles", "UPDATE", "id=eq." + worker.id),
+                            change("profiles", "UPDATE", "org_id=eq." + org.id)},
+                           worker.token);
+
+  exec("update public.profiles set title = 'Head', hourly_rate = 42 where id = $1", admin.id);
+  exec("update public.profiles set title = 'Crew' where id = $1", worker.id);
+
+  json mine = wsAdmin->next(topicOf("own-profile-" + admin.id + "-1"), "postgres_changes");
+  EXPECT_EQ(mine["payload"]["ids"], json::array({own[0]["id"]}));
+  EXPECT_EQ(mine["payload"]["data"]["new"]["title"], "Head");
+  EXPECT_EQ(mine["payload"]["data"]["new"]["hourly_rate"], 42.0);
+  EXPECT_EQ(mine["payload"]["data"]["old"], json({{"id", admin.id}}));
+
+  // The worker hears of the admin's row through the organisation filter only, without the pay.
+  const std::string wt = topicOf("own-profile-" + worker.id + "-2");
+  json seen = wsWorker->next(wt, "postgres_changes");
+  EXPECT_EQ(seen["payload"]["data"]["new"]["id"], admin.id);
+  EXPECT_EQ(seen["payload"]["ids"], json::array({worker_[1]["id"]}));
+  EXPECT_TRUE(seen["payload"]["data"]["new"]["hourly_rate"].is_null());
+  json self = wsWorker->next(wt, "postgres_changes");
+  EXPECT_EQ(self["payload"]["data"]["new"]["id"], worker.id);
+  EXPECT_EQ(self["payload"]["ids"], json::array({worker_[0]["id"], worker_[1]["id"]}));
+}
+
+TEST_F(RealtimeChanges, DeleteCarriesTheKeyToItsOrganisationOnly) {
+  auto a = pobitest::makeOrg({"admin"});
+  auto b = pobitest::makeOrg({"admin"});
+  std::string rowA = insertPause(a.id);
+  std::string rowB = insertPause(b.id);
+  auto wsA = connect();
+  auto wsB = connect();
+  auto idsA = subscribe(*wsA, "del-a", {change("work_pauses", "DELETE", "org_id=eq." + a.id)}, a.admin().token);
+  subscribe(*wsB, "del-b", {change("work_pauses", "DELETE", "org_id=eq." + a.id), change("work_pauses", "DELETE")},
+            b.admin().token);
+
+  exec("delete from public.work_pauses where id = $1", rowA);
+  exec("delete from public.work_pauses where id = $1", rowB);
+
+  json got = wsA->next(topicOf("del-a"), "postgres_changes");
+  EXPECT_EQ(got["payload"]["ids"], json::array({idsA[0]["id"]}));
+  EXPECT_EQ(got["payload"]["data"]["eventType"], "DELETE");
+  EXPECT_EQ(got["payload"]["data"]["old"]["id"], rowA);
+  EXPECT_EQ(got["payload"]["data"]["old"]["org_id"], a.id);
+  EXPECT_EQ(got["payload"]["data"]["new"], json::object());
+
+  json first = wsB->next(topicOf("del-b"), "postgres_changes");
+  EXPECT_EQ(first["payload"]["data"]["old"]["id"], rowB);
+}
+
+TEST_F(RealtimeChanges, AnonymousSubscribersGetNothingFromMemberTables) {
+  auto org = pobitest::makeOrg({"admin"});
+  auto anon = connect();
+  auto member = connect();
+  subscribe(*anon, "anon-peek", {change("work_pauses", "INSERT"), change("app_release_config", "UPDATE")}, "");
+  subscribe(*member, "member", {change("work_pauses", "INSERT", "org_id=eq." + org.id)}, org.admin().token);
+  insertPause(org.id);
+  member->next(topicOf("member"), "postgres_changes");
+  exec("update public.app_release_config set message = $1 where platform = 'macos'", "probe " + org.id);
+  // Anonymous callers may read the release row; the pause never came first.
+  json first = anon->next(topicOf("anon-peek"), "postgres_changes");
+  EXPECT_EQ(first["payload"]["data"]["table"], "app_release_config");
+}
+
+}  // namespace

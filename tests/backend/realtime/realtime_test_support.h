@@ -1,0 +1,70 @@
+#pragma once
+// A gateway with the realtime websocket, run in the test process over the fixture's database (the
+// shared backend may be an older build), and a blocking websocket client with bounded waits.
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "backend/gateway/realtime/realtime.h"
+#include "backend/gateway/server.h"
+#include "tests/backend/support/backend_support.h"
+
+namespace rttest {
+
+using nlohmann::json;
+
+class RealtimeGateway {
+ public:
+  // port 0 picks a free one; a given port is taken again after a restart.
+  explicit RealtimeGateway(int port = 0);
+  ~RealtimeGateway();
+  int port() const { return port_; }
+
+ private:
+  gw::Context ctx_;
+  std::unique_ptr<gw::DbPool> pool_;
+  std::unique_ptr<gw::SchemaCache> cache_;
+  std::unique_ptr<gw::Gateway> gateway_;
+  std::unique_ptr<gw::RealtimeService> realtime_;
+  std::unique_ptr<gw::Server> server_;
+  int port_ = 0;
+};
+
+// One shared gateway for the tests of a binary.
+RealtimeGateway& sharedGateway();
+
+class WsClient {
+ public:
+  // Opens /realtime/v1/websocket with the key; throws when the upgrade is refused.
+  WsClient(int port, const std::string& apiKey);
+  ~WsClient();
+
+  void send(const json& message);
+  // Sends a message with a fresh ref and returns that ref.
+  std::string push(const std::string& topic, const std::string& event, const json& payload,
+                   const std::string& joinRef = {});
+  // The first message (kept ones first) that matches; others are kept for later. Throws after the bound.
+  json waitFor(const std::function<bool(const json&)>& match, int boundMs = 5000);
+  json reply(const std::string& ref, int boundMs = 5000);
+  // The next message of a topic with this event.
+  json next(const std::string& topic, const std::string& event, int boundMs = 5000);
+  // phx_join on "realtime:<name>"; returns the reply's payload.
+  json join(const std::string& name, const json& config, const std::string& accessToken = {});
+  void close();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  std::deque<json> kept_;
+  int ref_ = 0;
+};
+
+// HTTP status of an upgrade attempt with this key (101 when accepted).
+int upgradeStatus(int port, const std::string& apiKey);
+
+std::string topicOf(const std::string& name);
+
+}  // namespace rttest
