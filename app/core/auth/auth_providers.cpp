@@ -88,20 +88,26 @@ void rememberOwnProfile(const RowCache* rowCache, const QString& userId, const Q
   rowCache->write(userId, QString::fromLatin1(kOwnProfileCacheName), RowCache::Rows{row});
 }
 
+namespace {
+
+QCoro::Task<ProfileValue> fetchOwnProfileOnce(std::weak_ptr<pobi::ContainerCore> core) {
+  pobi::ProviderContainer& c = liveContainer(core);
+  pobi::BackendClient* client = c.read(supabaseClientProvider);
+  const auto uid = c.read(currentUserIdProvider);
+  if (!uid) co_return std::nullopt;
+  const auto row = co_await client->from(QStringLiteral("profiles"))
+                       .select(QString::fromLatin1(kOwnProfileSelect))
+                       .eq(QStringLiteral("id"), *uid)
+                       .maybeSingle();
+  if (!row) co_return std::nullopt;
+  co_return Profile::fromJson(*row);
+}
+
+}  // namespace
+
 ProfileFetch makeOwnProfileFetch(pobi::Ref& ref) {
   std::weak_ptr<pobi::ContainerCore> core = ref.container().core();
-  return [core]() -> QCoro::Task<ProfileValue> {
-    pobi::ProviderContainer& c = liveContainer(core);
-    pobi::BackendClient* client = c.read(supabaseClientProvider);
-    const auto uid = c.read(currentUserIdProvider);
-    if (!uid) co_return std::nullopt;
-    const auto row = co_await client->from(QStringLiteral("profiles"))
-                         .select(QString::fromLatin1(kOwnProfileSelect))
-                         .eq(QStringLiteral("id"), *uid)
-                         .maybeSingle();
-    if (!row) co_return std::nullopt;
-    co_return Profile::fromJson(*row);
-  };
+  return [core]() { return fetchOwnProfileOnce(core); };
 }
 
 bool profileWorthReloading(const Profile& a, const Profile& b) {
@@ -113,33 +119,39 @@ bool profileWorthReloading(const Profile& a, const Profile& b) {
          a.pushMutedCategories() != b.pushMutedCategories();
 }
 
+namespace {
+
+QCoro::Task<void> refreshProfileIfChanged(std::weak_ptr<pobi::ContainerCore> core) {
+  try {
+    pobi::ProviderContainer& c = liveContainer(core);
+    if (!c.read(currentUserIdProvider)) co_return;
+    const auto current = c.read(profileProvider);
+    if (!current.valueOrNull() || !current.valueOrNull()->has_value()) {
+      c.invalidate(profileProvider);
+      co_return;
+    }
+    const Profile before = **current.valueOrNull();
+    const ProfileValue fetched = co_await c.read(ownProfileFetchProvider)();
+    pobi::ProviderContainer& after = liveContainer(core);
+    if (!fetched) {
+      after.invalidate(profileProvider);
+      co_return;
+    }
+    if (fetched->orgId() != before.orgId()) {
+      adoptOrgChange(after);
+      co_return;
+    }
+    if (profileWorthReloading(before, *fetched)) after.invalidate(profileProvider);
+  } catch (...) {
+    // A refresh that cannot run now runs again on the next resume.
+  }
+}
+
+}  // namespace
+
 AsyncAction makeRefreshProfileIfChanged(pobi::Ref& ref) {
   std::weak_ptr<pobi::ContainerCore> core = ref.container().core();
-  return [core]() -> QCoro::Task<void> {
-    try {
-      pobi::ProviderContainer& c = liveContainer(core);
-      if (!c.read(currentUserIdProvider)) co_return;
-      const auto current = c.read(profileProvider);
-      if (!current.valueOrNull() || !current.valueOrNull()->has_value()) {
-        c.invalidate(profileProvider);
-        co_return;
-      }
-      const Profile before = **current.valueOrNull();
-      const ProfileValue fetched = co_await c.read(ownProfileFetchProvider)();
-      pobi::ProviderContainer& after = liveContainer(core);
-      if (!fetched) {
-        after.invalidate(profileProvider);
-        co_return;
-      }
-      if (fetched->orgId() != before.orgId()) {
-        adoptOrgChange(after);
-        co_return;
-      }
-      if (profileWorthReloading(before, *fetched)) after.invalidate(profileProvider);
-    } catch (...) {
-      // A refresh that cannot run now runs again on the next resume.
-    }
-  };
+  return [core]() { return refreshProfileIfChanged(core); };
 }
 
 namespace {
@@ -165,19 +177,25 @@ TextAction makeSetOwnColumn(pobi::Ref& ref, const QString& column) {
   return [core, column](std::optional<QString> value) { return setOwnColumn(core, column, std::move(value)); };
 }
 
+namespace {
+
+QCoro::Task<void> prefillOwnTimezone(std::weak_ptr<pobi::ContainerCore> core) {
+  try {
+    const ProfileValue profile = co_await liveContainer(core).future(profileProvider);
+    if (!profile || profile->timezone().has_value()) co_return;
+    const QByteArray device = QTimeZone::systemTimeZoneId();
+    if (device.isEmpty() || !QTimeZone::isTimeZoneIdAvailable(device)) co_return;
+    co_await liveContainer(core).read(setOwnTimezoneProvider)(QString::fromLatin1(device));
+  } catch (...) {
+    // Only a convenience: the member can still pick a zone on the profile screen.
+  }
+}
+
+}  // namespace
+
 AsyncAction makePrefillOwnTimezone(pobi::Ref& ref) {
   std::weak_ptr<pobi::ContainerCore> core = ref.container().core();
-  return [core]() -> QCoro::Task<void> {
-    try {
-      const ProfileValue profile = co_await liveContainer(core).future(profileProvider);
-      if (!profile || profile->timezone().has_value()) co_return;
-      const QByteArray device = QTimeZone::systemTimeZoneId();
-      if (device.isEmpty() || !QTimeZone::isTimeZoneIdAvailable(device)) co_return;
-      co_await liveContainer(core).read(setOwnTimezoneProvider)(QString::fromLatin1(device));
-    } catch (...) {
-      // Only a convenience: the member can still pick a zone on the profile screen.
-    }
-  };
+  return [core]() { return prefillOwnTimezone(core); };
 }
 
 std::function<std::optional<QString>()> queueOwnerOf(pobi::Ref& ref) {

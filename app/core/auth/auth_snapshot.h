@@ -12,7 +12,7 @@ namespace app {
 struct AuthSnapshot {
   bool waiting = false;        // the intro has not finished, or the profile is still loading
   bool signedIn = false;
-  std::optional<AppRole> role; // known once the profile is
+  std::optional<AppRole> role = std::nullopt;  // known once the profile is
   bool noProfile = false;      // signed in, and no "profiles" row was found
   bool needsPassword = false;
   bool profileFailed = false;

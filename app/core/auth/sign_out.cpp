@@ -37,28 +37,42 @@ QCoro::Task<void> flushWithinLimit(AsyncAction flush, pobi::Clock& clock) {
   }
 }
 
-AsyncAction makeFlushPunchesBeforeSignOut(pobi::Ref& ref) {
-  std::weak_ptr<pobi::ContainerCore> core = ref.container().core();
-  return [core]() -> QCoro::Task<void> {
-    try {
-      pobi::ProviderContainer& c = liveContainer(core);
-      const auto profile = c.read(profileProvider);
-      const auto* loaded = profile.valueOrNull();
-      const std::optional<QString> orgId =
-          loaded && loaded->has_value() ? std::optional<QString>((*loaded)->orgId()) : std::nullopt;
-      co_await PunchQueue::syncBeforeLeaving(orgId);
-    } catch (...) {
-    }
-  };
+namespace {
+
+QCoro::Task<void> flushPunchesOfLoadedOrg(std::weak_ptr<pobi::ContainerCore> core) {
+  try {
+    pobi::ProviderContainer& c = liveContainer(core);
+    const auto profile = c.read(profileProvider);
+    const auto* loaded = profile.valueOrNull();
+    const std::optional<QString> orgId =
+        loaded && loaded->has_value() ? std::optional<QString>((*loaded)->orgId()) : std::nullopt;
+    co_await PunchQueue::syncBeforeLeaving(orgId);
+  } catch (...) {
+  }
 }
 
+}  // namespace
+
+AsyncAction makeFlushPunchesBeforeSignOut(pobi::Ref& ref) {
+  std::weak_ptr<pobi::ContainerCore> core = ref.container().core();
+  return [core]() { return flushPunchesOfLoadedOrg(core); };
+}
+
+namespace {
+
+QCoro::Task<void> flushOutboxQuietly() {
+  try {
+    co_await HkOutbox::flush();
+  } catch (...) {
+  }
+}
+
+QCoro::Task<void> signOutOfClient(pobi::BackendClient* client) { co_await client->auth().signOut(); }
+
+}  // namespace
+
 AsyncAction makeFlushHkOutboxBeforeSignOut(pobi::Ref&) {
-  return []() -> QCoro::Task<void> {
-    try {
-      co_await HkOutbox::flush();
-    } catch (...) {
-    }
-  };
+  return [] { return flushOutboxQuietly(); };
 }
 
 QCoro::Task<void> signOutSettles(std::function<void(std::exception_ptr)> report, AsyncAction action,
@@ -74,32 +88,39 @@ QCoro::Task<void> signOutSettles(std::function<void(std::exception_ptr)> report,
   if (!looksOffline(failure)) report(failure);
 }
 
+namespace {
+
+QCoro::Task<void> runSignOut(pobi::Clock* clock, pobi::BackendClient* client, AsyncAction flushPunches,
+                          AsyncAction flushOutbox) {
+  SigningOut::begin();
+  co_await flushWithinLimit(flushPunches, *clock);
+  co_await flushWithinLimit(flushOutbox, *clock);
+  std::exception_ptr failure;
+  try {
+    co_await PushService::unregister();
+    co_await ShareKeyKeeper::revoke();
+    ShareSuggestions::forget();
+    MediaCache::clear();
+    co_await signOutSettles(
+        [](std::exception_ptr e) { CrashReporting::report(QStringLiteral("sign_out_server"), e); },
+        [client] { return signOutOfClient(client); },
+        [client] { return client->auth().currentSession().has_value(); });
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  SigningOut::endAfterLinger(*clock);
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace
+
 AsyncAction makeSignOut(pobi::Ref& ref) {
   // Taken now: the sign-out outlives this container, which the ended session replaces.
   pobi::Clock* clock = &ref.clock();
   pobi::BackendClient* client = ref.read(supabaseClientProvider);
   AsyncAction flushPunches = ref.read(flushPunchesBeforeSignOutProvider);
   AsyncAction flushOutbox = ref.read(flushHkOutboxBeforeSignOutProvider);
-  return [clock, client, flushPunches, flushOutbox]() -> QCoro::Task<void> {
-    SigningOut::begin();
-    co_await flushWithinLimit(flushPunches, *clock);
-    co_await flushWithinLimit(flushOutbox, *clock);
-    std::exception_ptr failure;
-    try {
-      co_await PushService::unregister();
-      co_await ShareKeyKeeper::revoke();
-      ShareSuggestions::forget();
-      MediaCache::clear();
-      co_await signOutSettles(
-          [](std::exception_ptr e) { CrashReporting::report(QStringLiteral("sign_out_server"), e); },
-          [client]() -> QCoro::Task<void> { co_await client->auth().signOut(); },
-          [client] { return client->auth().currentSession().has_value(); });
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    SigningOut::endAfterLinger(*clock);
-    if (failure) std::rethrow_exception(failure);
-  };
+  return [clock, client, flushPunches, flushOutbox] { return runSignOut(clock, client, flushPunches, flushOutbox); };
 }
 
 }  // namespace app

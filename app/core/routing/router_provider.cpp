@@ -48,13 +48,14 @@ std::shared_ptr<pobi::Router> makeAppRouter(pobi::Ref& ref) {
                                         if (c && !c->disposed && c->owner)
                                           c->owner->notifier(introDoneProvider).finish();
                                       }));
-                    }});
-  routes.push_back({QStringLiteral("/login"), page(QStringLiteral("login"))});
-  routes.push_back({QStringLiteral("/welcome"), page(QStringLiteral("welcome"))});
-  routes.push_back({QStringLiteral("/new-password"), page(QStringLiteral("new-password"))});
+                    },
+                    {}});
+  routes.push_back({QStringLiteral("/login"), page(QStringLiteral("login")), {}});
+  routes.push_back({QStringLiteral("/welcome"), page(QStringLiteral("welcome")), {}});
+  routes.push_back({QStringLiteral("/new-password"), page(QStringLiteral("new-password")), {}});
   // The shells come with the legal gate in front of them.
-  routes.push_back({QStringLiteral("/admin"), page(QStringLiteral("admin"))});
-  routes.push_back({QStringLiteral("/worker"), page(QStringLiteral("worker"))});
+  routes.push_back({QStringLiteral("/admin"), page(QStringLiteral("admin")), {}});
+  routes.push_back({QStringLiteral("/worker"), page(QStringLiteral("worker")), {}});
 
   auto router = std::make_shared<pobi::Router>(std::move(routes), [core](const pobi::RouteState& s) {
     auto c = core.lock();
