@@ -28,6 +28,13 @@ std::shared_ptr<const RestContext> backendRestContext(const QUrl& base, const QB
   return context;
 }
 
+// ws(s)://host/.../realtime/v1/websocket for an http(s) base address.
+QUrl backendRealtimeUrl(const QUrl& base) {
+  QUrl url = backendServiceUrl(base, QStringLiteral("/realtime/v1/websocket"));
+  url.setScheme(base.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
+  return url;
+}
+
 }  // namespace
 
 BackendClient::BackendClient(const QString& baseUrl, const QString& publicKey,
@@ -38,7 +45,12 @@ BackendClient::BackendClient(const QString& baseUrl, const QString& publicKey,
       transport_(transport ? std::move(transport) : std::make_shared<QNetworkTransport>()),
       auth_(new AuthClient(backendServiceUrl(baseUrl_, QStringLiteral("/auth/v1")), publicKey_, transport_,
                            std::move(authOptions), this)),
-      rest_(backendRestContext(baseUrl_, publicKey_, transport_, auth_)) {}
+      rest_(backendRestContext(baseUrl_, publicKey_, transport_, auth_)) {
+  realtime_ = new RealtimeClient(backendRealtimeUrl(baseUrl_), publicKey_, authOptions.clock, this);
+  connect(auth_, &AuthClient::authStateChanged, realtime_, [rt = realtime_](const AuthState& state) {
+    rt->setAuth(state.session ? state.session->accessToken : QString());
+  });
+}
 
 BackendClient::~BackendClient() = default;
 

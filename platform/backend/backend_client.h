@@ -15,6 +15,7 @@
 #include "platform/backend/http_transport.h"
 #include "platform/backend/instant.h"
 #include "platform/backend/postgrest.h"
+#include "platform/backend/realtime.h"
 #include "platform/backend/session.h"
 #include "platform/backend/storage_client.h"
 
@@ -39,6 +40,12 @@ class BackendClient : public QObject {
     return rest_.rpc(name, args, options);
   }
   [[nodiscard]] AuthClient& auth() { return *auth_; }
+  // Realtime channels; joins carry the signed-in member's token, kept current as the session changes.
+  [[nodiscard]] RealtimeClient& realtime() { return *realtime_; }
+  RealtimeChannel* channel(const QString& topic, RealtimeChannelOptions options = {}) {
+    return realtime_->channel(topic, std::move(options));
+  }
+  QCoro::Task<void> removeChannel(RealtimeChannel* channel) { return realtime_->removeChannel(channel); }
   [[nodiscard]] StorageClient storage();
   [[nodiscard]] FunctionsClient functions();
 
@@ -54,6 +61,7 @@ class BackendClient : public QObject {
   std::shared_ptr<HttpTransport> transport_;
   AuthClient* auth_;
   PostgrestClient rest_;
+  RealtimeClient* realtime_ = nullptr;
 };
 
 }  // namespace pobi
