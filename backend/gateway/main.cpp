@@ -6,6 +6,7 @@
 #include <iostream>
 #include <thread>
 
+#include "backend/gateway/realtime/realtime.h"
 #include "backend/gateway/server.h"
 
 namespace {
@@ -66,12 +67,18 @@ int main() {
     gw::Gateway gateway(ctx, cache);
     gw::Server server(cfg.host, cfg.port, [&gateway](const gw::Request& r) { return gateway.handle(r); },
                       cfg.maxHeaderBytes, cfg.maxBodyBytes);
+    gw::RealtimeService realtime(ctx, cache);
+    realtime.start();
+    server.setUpgradeHook({gw::RealtimeService::handles, [&realtime](auto socket, auto request) {
+                             realtime.accept(std::move(socket), std::move(request));
+                           }});
     unsigned cores = std::max(2u, std::thread::hardware_concurrency());
     server.start(static_cast<int>(std::min(cores, 4u)), cfg.poolSize);
     std::cerr << "pobi-backend listening on http://" << cfg.host << ":" << server.port() << std::endl;
     int sig = 0;
     sigwait(&stopSignals, &sig);
     std::cerr << "pobi-backend stopping" << std::endl;
+    realtime.stop();
     server.stop();
     cache.stop();
   } catch (const std::exception& e) {

@@ -3,6 +3,7 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
 #include <iostream>
 #include <thread>
 
@@ -36,8 +37,10 @@ namespace {
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(tcp::socket socket, asio::thread_pool& workers, const Handler& handler, size_t maxHeader, size_t maxBody)
-      : stream_(std::move(socket)), workers_(workers), handler_(handler), maxHeader_(maxHeader), maxBody_(maxBody) {}
+  Session(tcp::socket socket, asio::thread_pool& workers, const Handler& handler, size_t maxHeader, size_t maxBody,
+          const UpgradeHook& upgrade)
+      : stream_(std::move(socket)), workers_(workers), handler_(handler), maxHeader_(maxHeader), maxBody_(maxBody),
+        upgrade_(upgrade) {}
 
   void run() { read(); }
 
@@ -75,7 +78,10 @@ class Session : public std::enable_shared_from_this<Session> {
     auto msg = parser_->release();
     keepAlive_ = msg.keep_alive();
     version_ = msg.version();
-    // Websocket upgrades (realtime) would be taken over here, before the request goes to a worker.
+    if (upgrade_.take && beast::websocket::is_upgrade(msg) && upgrade_.claims(std::string(msg.target()))) {
+      upgrade_.take(stream_.release_socket(), std::move(msg));
+      return;
+    }
     Request req;
     req.method = std::string(msg.method_string());
     std::string target(msg.target());
@@ -135,6 +141,7 @@ class Session : public std::enable_shared_from_this<Session> {
   asio::thread_pool& workers_;
   const Handler& handler_;
   size_t maxHeader_, maxBody_;
+  const UpgradeHook& upgrade_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   bool keepAlive_ = true;
@@ -147,6 +154,7 @@ struct Server::Impl {
   asio::io_context io;
   tcp::acceptor acceptor{io};
   Handler handler;
+  UpgradeHook upgrade;
   size_t maxHeader, maxBody;
   std::unique_ptr<asio::thread_pool> workers;
   std::vector<std::thread> threads;
@@ -157,7 +165,7 @@ struct Server::Impl {
       if (ec == asio::error::operation_aborted) return;
       if (!ec) {
         socket.set_option(tcp::no_delay(true), ec);
-        std::make_shared<Session>(std::move(socket), *workers, handler, maxHeader, maxBody)->run();
+        std::make_shared<Session>(std::move(socket), *workers, handler, maxHeader, maxBody, upgrade)->run();
       }
       accept();
     });
@@ -179,6 +187,8 @@ Server::Server(const std::string& host, int port, Handler handler, size_t maxHea
 Server::~Server() { stop(); }
 
 int Server::port() const { return impl_->acceptor.local_endpoint().port(); }
+
+void Server::setUpgradeHook(UpgradeHook hook) { impl_->upgrade = std::move(hook); }
 
 void Server::start(int ioThreads, int workerThreads) {
   impl_->workers = std::make_unique<asio::thread_pool>(std::max(1, workerThreads));

@@ -4,6 +4,10 @@
 #include <functional>
 #include <memory>
 
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/string_body.hpp>
+
 #include "backend/gateway/context.h"
 #include "backend/gateway/http_types.h"
 #include "backend/gateway/rest.h"
@@ -24,6 +28,12 @@ class Gateway {
   RestService rest_;
 };
 
+// A websocket upgrade for a path it claims is handed over with its socket, before any worker sees it.
+struct UpgradeHook {
+  std::function<bool(const std::string& target)> claims;
+  std::function<void(boost::asio::ip::tcp::socket, boost::beast::http::request<boost::beast::http::string_body>)> take;
+};
+
 class Server {
  public:
   // Binds at once (port 0 picks a free one); serving starts with start().
@@ -31,6 +41,7 @@ class Server {
   ~Server();
   int port() const;
   void start(int ioThreads, int workerThreads);
+  void setUpgradeHook(UpgradeHook hook);  // before start()
   void stop();
 
  private:
