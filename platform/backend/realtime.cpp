@@ -302,13 +302,18 @@ void RealtimeChannel::handle(const QString& event, const QJsonObject& payload, c
     if (state_ != State::joined) return;
     const QJsonArray ids = payload.value(QStringLiteral("ids")).toArray();
     const QJsonObject data = payload.value(QStringLiteral("data")).toObject();
+    // The hosted service names the fields type/record/old_record on the wire; both spellings are read.
+    auto field = [&data](const char* name, const char* hostedName) {
+      const QJsonValue v = data.value(QLatin1String(name));
+      return v.isUndefined() ? data.value(QLatin1String(hostedName)) : v;
+    };
     PostgresChangePayload change{
         data.value(QStringLiteral("schema")).toString(),
         data.value(QStringLiteral("table")).toString(),
         data.value(QStringLiteral("commit_timestamp")).toString(),
-        rtEventFromName(data.value(QStringLiteral("eventType")).toString()),
-        data.value(QStringLiteral("new")).toObject(),
-        data.value(QStringLiteral("old")).toObject(),
+        rtEventFromName(field("eventType", "type").toString()),
+        field("new", "record").toObject(),
+        field("old", "old_record").toObject(),
         data.value(QStringLiteral("errors")),
     };
     // Copies: a callback may add listeners or remove this channel.
