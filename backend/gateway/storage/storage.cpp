@@ -605,6 +605,16 @@ Response move(Context& ctx, const Caller& caller, const Request& req) {
   Bucket from = tx.bucket(t.sourceBucket);
   Bucket to = tx.bucket(t.targetBucket);
   tx.asCaller(caller);
+  if (to.id != from.id) {
+    // Another bucket's size and type rules apply to what moves in, as they do to an upload.
+    auto src = tx->exec_params("select coalesce(metadata, '{}'::jsonb)::text from storage.objects "
+                               "where bucket_id = $1 and name = $2",
+                               from.id, t.sourceKey);
+    if (src.empty()) objectNotFound();
+    json metadata = json::parse(src[0][0].c_str());
+    checkAgainstBucket(to, metadata.value("mimetype", "application/octet-stream"),
+                       static_cast<size_t>(metadata.value("size", 0LL)));
+  }
   auto r = tx->exec_params(
       "update storage.objects set bucket_id = $3, name = $4 where bucket_id = $1 and name = $2 returning id::text",
       from.id, t.sourceKey, to.id, t.targetKey);
