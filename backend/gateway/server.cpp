@@ -9,6 +9,8 @@
 
 #include "backend/gateway/auth/auth.h"
 #include "backend/gateway/reports/reports.h"
+#include "backend/gateway/functions/functions.h"
+#include "backend/gateway/storage/storage.h"
 
 namespace gw {
 
@@ -26,6 +28,8 @@ Response Gateway::handle(const Request& request) {
     if (p.rfind("/rest/v1/", 0) == 0) return rest_.handle(request);
     if (p.rfind("/auth/v1/", 0) == 0) return auth::handle(request, ctx_);
     if (reports::isReportPath(p)) return reports::handle(request, ctx_);
+    if (p.rfind("/storage/v1/", 0) == 0) return storage::handle(request, ctx_);
+    if (p.rfind("/functions/v1/", 0) == 0) return functions::handle(request, ctx_);
     return Response::json(404, R"({"message":"no route matched with those values"})");
   } catch (const std::exception& e) {
     std::cerr << request.method << " " << p << ": " << e.what() << "\n";
@@ -101,9 +105,42 @@ class Session : public std::enable_shared_from_this<Session> {
         resp = Response::json(500, R"({"message":"internal error"})");
       }
       bool head = req.method == "HEAD";
+      if (resp.stream && !head) {
+        bool sent = self->writeStreamed(resp);
+        asio::post(self->stream_.get_executor(), [self, sent] { sent && self->keepAlive_ ? self->read() : self->close(); });
+        return;
+      }
       asio::post(self->stream_.get_executor(),
                  [self, resp = std::move(resp), head]() mutable { self->write(std::move(resp), head); });
     });
+  }
+
+  // A chunked answer written piece by piece from the worker; nothing else uses the socket meanwhile.
+  bool writeStreamed(Response& resp) {
+    http::response<http::empty_body> head{static_cast<http::status>(resp.status), version_ ? version_ : 11};
+    for (auto& [k, v] : resp.headers) head.set(k, v);
+    head.chunked(true);
+    head.keep_alive(keepAlive_);
+    http::response_serializer<http::empty_body> sr{head};
+    auto& sock = stream_.socket();
+    beast::error_code ec;
+    http::write_header(sock, sr, ec);
+    bool ok = !ec;
+    auto writeChunk = [&](const std::string& data) {
+      if (ok && !data.empty()) {
+        asio::write(sock, http::make_chunk(asio::buffer(data)), ec);
+        ok = !ec;
+      }
+      return ok;
+    };
+    try {
+      resp.stream(writeChunk);
+    } catch (const std::exception& e) {
+      std::cerr << "streamed answer failed: " << e.what() << "\n";
+      ok = false;  // the head is out; cutting the connection is the only way left to say so
+    }
+    if (ok) asio::write(sock, http::make_chunk_last(), ec);
+    return ok && !ec;
   }
 
   void respondError(int status, const std::string& body) {
