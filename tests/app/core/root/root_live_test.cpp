@@ -1,13 +1,22 @@
 // The real root against the local backend: the router follows who signs in.
+#include "app/core/app/app_providers.h"
 #include "app/core/app/app_runner.h"
 #include "app/core/app/session_restart.h"
+#include "app/core/env/app_config.h"
 #include "app/core/routing/intro_done.h"
+#include "app/core/startup_hooks/hk_outbox.h"
+#include "app/core/startup_hooks/media_cache.h"
+#include "app/core/startup_hooks/share_in.h"
+#include "app/main.h"
+#include "platform/shell/shell.h"
 #include "platform/ui/router_view.h"
 #include "tests/backend/support/backend_support.h"
 #include "tests/platform/backend/backend_test_support.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QMainWindow>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -15,17 +24,18 @@
 namespace {
 
 QString currentPage(QWidget* root) {
+  if (!root) return {};
   auto* view = root->findChild<pobi::RouterView*>(QStringLiteral("router-view"));
   return view && view->currentPage() ? view->currentPage()->objectName() : QString();
 }
 
 // Event-driven, bounded: returns the pages seen on the way.
-QStringList waitForPage(QWidget* root, const QString& page, int boundMs = 15'000) {
+QStringList waitForPage(const std::function<QWidget*()>& root, const QString& page, int boundMs = 15'000) {
   QStringList seen;
   QElapsedTimer t;
   t.start();
   for (;;) {
-    const QString now = currentPage(root);
+    const QString now = currentPage(root());
     if (!now.isEmpty() && (seen.isEmpty() || seen.last() != now)) seen << now;
     if (now == page || t.elapsed() > boundMs) return seen;
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
@@ -52,19 +62,68 @@ TEST(AppRoot, ManagerLandsOnAdminAndWorkerOnWorkerAfterTheSplash) {
   std::unique_ptr<QWidget> root(app::buildAppRoot(client, prefs, restart));
   root->resize(1024, 768);
   root->show();
+  auto rootOf = [&root] { return root.get(); };
 
-  const QStringList toAdmin = waitForPage(root.get(), "page-admin");
+  const QStringList toAdmin = waitForPage(rootOf, "page-admin");
   ASSERT_EQ(toAdmin.value(toAdmin.size() - 1), "page-admin") << toAdmin.join(" > ").toStdString();
   EXPECT_EQ(toAdmin.first(), "page-splash");
 
   pobitest::run(client.auth().signOut());
-  const QStringList toLogin = waitForPage(root.get(), "page-login");
+  const QStringList toLogin = waitForPage(rootOf, "page-login");
   ASSERT_EQ(toLogin.value(toLogin.size() - 1), "page-login") << toLogin.join(" > ").toStdString();
 
   pobitest::run(client.auth().signInWithPassword(credentialsOf(org.byRole("worker"))));
-  const QStringList toWorker = waitForPage(root.get(), "page-worker");
+  const QStringList toWorker = waitForPage(rootOf, "page-worker");
   ASSERT_EQ(toWorker.value(toWorker.size() - 1), "page-worker") << toWorker.join(" > ").toStdString();
   EXPECT_FALSE(toWorker.contains("page-admin")) << "the manager's shell never shows for the worker";
+}
+
+TEST(AppStart, SignedOutItOpensOnLoginAndDeviceDataFollowsWhoeverSignsIn) {
+  if (!app::usesDevConfigFile()) GTEST_SKIP() << "this build carries its own configuration";
+  const auto& env = pobitest::backendEnv();
+  const auto org = pobitest::makeOrg({"worker"});
+  QTemporaryDir dir;
+  {
+    QFile f(dir.filePath("dev.json"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QJsonDocument(QJsonObject{{"SUPABASE_URL", QString::fromStdString(env.url)},
+                                      {"SUPABASE_ANON_KEY", QString::fromStdString(env.anonKey)},
+                                      {"SENTRY_DSN", ""}})
+                .toJson());
+  }
+  qputenv(app::kEnvFileVariable, dir.filePath("dev.json").toUtf8());
+  qputenv("POBI_PREFS_DIR", dir.filePath("prefs").toUtf8());
+  QMainWindow window;
+  window.resize(1024, 768);
+  window.show();
+  pobi::Shell::setWindow(&window);
+  auto rootOf = [] { return pobi::Shell::root(); };
+  auto bound = [] {
+    return std::vector<std::optional<QString>>{app::MediaCache::person(), app::HkOutboxOwner::person(),
+                                               app::ShareInPlatform::instance().person()};
+  };
+  using Bound = std::vector<std::optional<QString>>;
+
+  app::main();
+  const QStringList toLogin = waitForPage(rootOf, "page-login");
+  ASSERT_EQ(toLogin.value(toLogin.size() - 1), "page-login") << toLogin.join(" > ").toStdString();
+  EXPECT_EQ(toLogin.first(), "page-splash");
+  EXPECT_FALSE(app::AppConfig::current->reportAddress.has_value());
+  EXPECT_EQ(bound(), Bound(3, std::nullopt));
+
+  pobi::BackendClient* client = app::AppBackend::client();
+  ASSERT_NE(client, nullptr);
+  pobitest::run(client->auth().signInWithPassword(credentialsOf(org.byRole("worker"))));
+  const QStringList toWorker = waitForPage(rootOf, "page-worker");
+  ASSERT_EQ(toWorker.value(toWorker.size() - 1), "page-worker") << toWorker.join(" > ").toStdString();
+  const QString id = QString::fromStdString(org.byRole("worker").id);
+  EXPECT_EQ(bound(), Bound(3, id));
+
+  pobitest::run(client->auth().signOut());
+  const QStringList back = waitForPage(rootOf, "page-login");
+  ASSERT_EQ(back.value(back.size() - 1), "page-login");
+  EXPECT_EQ(bound(), Bound(3, std::nullopt));
+  pobi::Shell::setWindow(nullptr);
 }
 
 }  // namespace

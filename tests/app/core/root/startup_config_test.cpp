@@ -2,6 +2,7 @@
 #include "app/core/app/app_providers.h"
 #include "app/core/env/app_config.h"
 #include "app/core/env/misconfigured_app.h"
+#include "app/core/startup_hooks/legacy_queues.h"
 #include "app/main.h"
 #include "platform/shell/shell.h"
 
@@ -48,6 +49,33 @@ TEST(StartUp, ABadOrMissingConfigurationShowsOnlyTheConfigurationScreen) {
     EXPECT_EQ(app::AppBackend::client(), nullptr) << "no backend client without a configuration";
     EXPECT_FALSE(QFile::exists(prefsDir.filePath("prefs.json"))) << "nor a preferences store";
   }
+}
+
+TEST(StartUp, LegacyQueuesMoveOnlyToTheirOwnMemberAndNeverOverwrite) {
+  QTemporaryDir dir;
+  pobi::Prefs prefs(dir.path());
+  prefs.setString("pobi_pending_punches", "[1]");
+  prefs.setString("pobi_punch_real_ids", "{}");
+  prefs.setString("pobi_dropped_punches.ana", "kept");  // already the member's: stays as it is
+  prefs.setString("pobi_dropped_punches", "[2]");
+  prefs.setString("pobi.pending_pings", R"([{"worker_id":"ana","n":1},{"worker_id":"ben","n":2}])");
+
+  app::adoptLegacyDeviceQueues(prefs, QStringLiteral("ana"));
+
+  EXPECT_EQ(prefs.getString("pobi_pending_punches.ana"), "[1]");
+  EXPECT_EQ(prefs.getString("pobi_punch_real_ids.ana"), "{}");
+  EXPECT_FALSE(prefs.contains("pobi_pending_punches"));
+  EXPECT_EQ(prefs.getString("pobi_dropped_punches.ana"), "kept");
+  EXPECT_EQ(prefs.getString("pobi_dropped_punches"), "[2]") << "not moved, so not lost";
+  EXPECT_EQ(prefs.getString("pobi.pending_pings.ana"), R"([{"n":1,"worker_id":"ana"}])");
+  EXPECT_FALSE(prefs.keys().contains("pobi.pending_pings.ben"));
+
+  // Signed out at start-up: nothing moves anywhere.
+  QTemporaryDir other;
+  pobi::Prefs signedOut(other.path());
+  signedOut.setString("pobi_pending_punches", "[1]");
+  app::adoptLegacyDeviceQueues(signedOut, std::nullopt);
+  EXPECT_EQ(signedOut.keys(), QStringList{"pobi_pending_punches"});
 }
 
 }  // namespace
