@@ -72,6 +72,7 @@ std::vector<pobi::StreamSubscription>& runBindings() {
 QCoro::Task<> startApp() {
   // The toolkit is bound by the host's QApplication; QTimeZone reads the system's zone database and
   // QLocale carries every locale's formats, so there is nothing to load up front.
+  // RecentTap::ensureListening() goes here once the action guards exist.
   std::optional<AppConfig> config = co_await loadAppConfig();
   if (!config) {
     pobi::Shell::setRoot(new detail::MisconfiguredApp);
@@ -119,6 +120,7 @@ QCoro::Task<> startApp() {
       [](const pobi::AuthState& s) { quietly(ShareInPlatform::instance().personIs(memberOfSession(s.session))); },
       [](auto) {}));
 
+  // The app error box replaces the toolkit's error view here once it exists.
   co_await CrashReporting::runApp([client, prefs] {
     static SessionRestart restart;
     OpenFrameProbe::start();
