@@ -71,9 +71,10 @@ test('user metadata update, refresh and sign-out', async () => {
 test('one-time code by e-mail, read from the mailbox, opens a session', async () => {
   const client = anonClient();
   const email = uniqueEmail('otp');
+  const since = Math.floor(Date.now() / 1000) - 1;
   const sent = await client.auth.signInWithOtp({ email, options: { shouldCreateUser: true } });
   assert.equal(sent.error, null);
-  const message = await mailboxCode(email);
+  const message = mailboxCode(email, since);
   assert.match(message.code, /^\d{6}$/);
 
   const wrongCode = message.code === '000000' ? '111111' : '000000';

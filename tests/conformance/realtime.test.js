@@ -15,11 +15,10 @@ before(async () => {
   else await ensureSchema();
 });
 
-after(async () => {
-  for (const c of clients) {
-    await c.removeAllChannels();
-    c.realtime.disconnect();
-  }
+// Closing the sockets is enough: leaving each channel first would wait on channels that never joined.
+// The runner's --test-force-exit ends the process after this, whatever timers the client keeps.
+after(() => {
+  for (const c of clients) c.realtime.disconnect();
 });
 
 // The full cases speak the protocol's version 1.0.0 (JSON objects), which the client also offers;

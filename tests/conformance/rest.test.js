@@ -2,7 +2,7 @@
 // The table API through the standard client: reads, filters, paging, single rows, writes, procedures.
 const { test, before } = require('node:test');
 const assert = require('node:assert/strict');
-const { ensureSchema, newMember, knownDeviation } = require('./support');
+const { anonClient, ensureSchema, newMember, knownDeviation } = require('./support');
 
 let owner; // a member with one list of items
 let other; // a member who must see none of it
@@ -143,7 +143,7 @@ test('a write that breaks a constraint comes back as the database error', async 
   assert.equal(dup.status, 409);
 });
 
-test('another member sees and changes none of the rows', async () => {
+test('another member sees and changes none of the rows; the anonymous role none at all', async () => {
   const seen = await other.client.from('conformance_items').select('id').eq('list_id', listId);
   assert.equal(seen.error, null);
   assert.deepEqual(seen.data, []);
@@ -152,6 +152,11 @@ test('another member sees and changes none of the rows', async () => {
   assert.deepEqual(changed.data, []);
   const foreign = await other.client.from('conformance_items').insert({ list_id: listId, name: 'x', user_id: owner.user.id });
   assert.equal(foreign.error?.code, '42501');
+
+  const anonymous = await anonClient().from('conformance_items').select('id');
+  assert.equal(anonymous.data, null);
+  assert.equal(anonymous.error?.code, '42501');
+  assert.equal(anonymous.status, 401);
 });
 
 test('rpc takes named arguments and surfaces a custom error code', async () => {

@@ -30,7 +30,8 @@ case "$mode" in
     [ -d "$npm_dir/node_modules/@supabase/supabase-js" ] \
       || { echo "conformance: no client in $npm_dir/node_modules (the conformance_npm_ci test installs it)" >&2; exit 1; }
     cd "$src"
-    NODE_PATH="$npm_dir/node_modules" exec node --test --test-reporter=spec "$src"/*.test.js
+    # The client library keeps timers (a 10 s one per disconnect) alive after the last case is done.
+    NODE_PATH="$npm_dir/node_modules" exec node --test --test-force-exit --test-reporter=spec "$src"/*.test.js
     ;;
   *)
     echo "usage: run.sh npm-ci|test <source dir> <npm dir>" >&2

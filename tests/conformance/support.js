@@ -107,21 +107,18 @@ async function newMember(tag = 'm', extra = {}) {
   return { client, email, password, user: data.user, session: data.session };
 }
 
-// The newest mailbox message to an address, waiting for it to be written.
-async function mailboxCode(address) {
-  let found;
-  await waitUntil(`a one-time code for ${address}`, () => {
-    const names = fs.existsSync(env.MAILBOX_DIR)
-      ? fs.readdirSync(env.MAILBOX_DIR).filter((n) => n.endsWith('.json') && !n.startsWith('.'))
-      : [];
-    const mine = names
-      .map((n) => JSON.parse(fs.readFileSync(path.join(env.MAILBOX_DIR, n), 'utf8')))
-      .filter((m) => String(m.to).toLowerCase() === address.toLowerCase())
-      .sort((a, b) => String(a.created_at).localeCompare(String(b.created_at)));
-    found = mine.at(-1);
-    return Boolean(found);
-  });
-  return found;
+// The newest mailbox message to an address written since `sinceSeconds`. The gateway writes it before
+// it answers the request for a code. File names start with the second they were written, so older
+// mail is never opened.
+function mailboxCode(address, sinceSeconds) {
+  const names = fs.existsSync(env.MAILBOX_DIR) ? fs.readdirSync(env.MAILBOX_DIR) : [];
+  const mine = names
+    .filter((n) => /^\d+-.*\.json$/.test(n) && Number(n.split('-')[0]) >= sinceSeconds)
+    .map((n) => JSON.parse(fs.readFileSync(path.join(env.MAILBOX_DIR, n), 'utf8')))
+    .filter((m) => String(m.to).toLowerCase() === address.toLowerCase())
+    .sort((a, b) => String(a.created_at).localeCompare(String(b.created_at)));
+  assert.ok(mine.length, `no mail to ${address} in ${env.MAILBOX_DIR}`);
+  return mine.at(-1);
 }
 
 // Whether the gateway routes a path yet: an unrouted path gets its generic 404.
@@ -159,5 +156,5 @@ function knownDeviation(what) {
 }
 
 module.exports = {
-  knownDeviation, env, anonClient, serviceClient, ensureSchema, newMember, uniqueEmail, mailboxCode, routed, realtimeRouted, waitUntil,
+  knownDeviation, env, anonClient, serviceClient, ensureSchema, newMember, uniqueEmail, mailboxCode, routed, realtimeRouted,
 };
