@@ -23,6 +23,14 @@ TEST(CatalogueRules, ExposedObjectsStayUnderRowSecurity) {
        "and (has_table_privilege('anon', c.oid, 'select') or has_table_privilege('authenticated', c.oid, 'select')) "
        "and (c.relkind = 'm' or not exists (select 1 from unnest(c.reloptions) o "
        "  where o ~* '^security_invoker=(true|on|yes|1)$'))"},
+      // Pay and other guarded columns are hidden by the gateway per table; a view reading them
+      // needs guards of its own.
+      {"views read guarded columns only under a guard of their own",
+       "select u.view_name || '.' || u.column_name || ' (from ' || u.table_name || ')' "
+       "from information_schema.view_column_usage u join pobi_meta.column_guards g "
+       "  on g.table_name = u.table_name and g.column_name = u.column_name "
+       "where u.view_schema = 'public' and u.table_schema = 'public' and not exists ("
+       "  select 1 from pobi_meta.column_guards v where v.table_name = u.view_name and v.column_name = u.column_name)"},
       {"functions with their owner's rights fix their search path",
        "select n.nspname || '.' || p.proname from pg_proc p join pg_namespace n on n.oid = p.pronamespace "
        "where p.prosecdef and n.nspname in ('public', 'storage', 'auth', 'pobi_meta') "
