@@ -141,4 +141,24 @@ TEST(AccessRules, DeactivatedOrRemovedMemberKeepsOnlyTheirOwnRows) {
   EXPECT_EQ(org.admin().client().get("profiles?select=id").json().size(), 3u);
 }
 
+TEST(AccessRules, AdminsAddOnlyPeopleFromTheirOtherOrganisations) {
+  auto mine = pobitest::makeOrg({"admin"});
+  auto other = pobitest::makeOrg({"admin", "worker"});
+  auto strangers = pobitest::makeOrg({"admin"});
+  const auto& me = mine.admin();
+  pobitest::addMembership(other.id, me.id, "worker");
+  auto add = [&](const std::string& userId) {
+    return me.client().post("org_memberships", {{"org_id", mine.id}, {"user_id", userId}, {"role", "worker"}});
+  };
+  auto stranger = add(strangers.admin().id);
+  EXPECT_EQ(stranger.status, 403) << stranger.body;
+  EXPECT_EQ(stranger.json().value("code", ""), "42501");
+  auto colleague = add(other.byRole("worker").id);
+  EXPECT_EQ(colleague.status, 201) << colleague.body;
+  EXPECT_EQ(superuserValue("select string_agg(user_id::text, ',') from public.org_memberships "
+                           "where org_id = $1 and user_id <> $2",
+                           {mine.id, me.id}),
+            other.byRole("worker").id);
+}
+
 }  // namespace
