@@ -5,8 +5,10 @@
 #include "app/core/app/pobi_app.h"
 #include "app/core/app/provider_scope.h"
 #include "app/core/app/session_restart.h"
+#include "app/core/auth/auth_providers.h"
 #include "app/core/auth/session_reset.h"
 #include "app/core/auth/session_scope.h"
+#include "app/core/data/card_folds.h"
 #include "app/core/perf/retry_policy.h"
 #include "app/core/perf/slow_query_observer.h"
 
@@ -17,6 +19,15 @@ namespace {
 std::optional<QString> memberOf(const std::optional<pobi::Session>& session) {
   if (!session || session->user.id().isEmpty()) return std::nullopt;
   return session->user.id();
+}
+
+// Folds belong to whoever the profile says is signed in, kept in the device's store.
+CardFoldsSource cardFoldsSourceOfSession(pobi::Ref& ref) {
+  CardFoldsSource source;
+  const auto profile = ref.watch(profileProvider);
+  if (const ProfileValue* known = profile.valueOrNull(); known && *known) source.memberId = (*known)->id();
+  if (pobi::Prefs* prefs = ref.watch(sharedPreferencesProvider)) source.store = std::make_shared<PrefsFoldStore>(prefs);
+  return source;
 }
 
 }  // namespace
@@ -31,7 +42,8 @@ QWidget* buildAppRoot(pobi::BackendClient& client, pobi::Prefs& prefs, SessionRe
     auto builder = [c, p, r, options](int key) -> QWidget* {
       pobi::ProviderContainer::Options o;
       o.overrides = {sharedPreferencesProvider.overrideWithValue(p), supabaseClientProvider.overrideWithValue(c),
-                     restartSessionProvider.overrideWithValue([r] { r->call(); })};
+                     restartSessionProvider.overrideWithValue([r] { r->call(); }),
+                     cardFoldsSourceProvider.overrideWith(cardFoldsSourceOfSession)};
       o.overrides.insert(o.overrides.end(), options.overrides.begin(), options.overrides.end());
       // A fresh observer per container: slow queries are reported once per session.
       o.observers = {std::make_shared<SlowQueryObserver>()};

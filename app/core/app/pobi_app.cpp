@@ -3,10 +3,12 @@
 #include "app/core/app/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/session_reset.h"
+#include "app/core/i18n/resolve_locale.h"
 #include "app/core/net/offline_banner.h"
 #include "app/core/routing/router_provider.h"
 #include "app/core/startup_hooks/push.h"
 #include "app/core/support/crash_reporting.h"
+#include "app/core/support/support_codes.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 #include "platform/crash/navigation_breadcrumbs.h"
@@ -20,29 +22,14 @@ namespace app {
 
 namespace {
 
-std::optional<QString> supportedLanguageOf(const std::optional<QString>& tag) {
-  if (!tag || tag->isEmpty()) return std::nullopt;
-  const QString code = L10nLocale(*tag).languageCode();
-  if (!isL10nSupportedLanguage(code)) return std::nullopt;
-  return code;
-}
-
 // Every screen and every sheet, menu and dialog opened on the router's navigator sits inside these,
 // from the outside in: the first-frame focus gate and render-lite scope, the offline strip, the
 // update checks and the share-in host.
-QWidget* wrapRoutedContent(QWidget* navigatorView) { return new OfflineBanner(navigatorView); }
+QWidget* wrapRoutedContent(QWidget* navigatorView, pobi::Clock& clock) {
+  return new OfflineBanner(navigatorView, nullptr, nullptr, &clock);
+}
 
 }  // namespace
-
-QString pobiAppLanguage(const std::optional<QString>& profileLanguage, const std::optional<QString>& chosenLanguage,
-                        const QStringList& platformLanguages) {
-  if (auto l = supportedLanguageOf(profileLanguage)) return *l;
-  if (auto l = supportedLanguageOf(chosenLanguage)) return *l;
-  for (const QString& tag : platformLanguages) {
-    if (auto l = supportedLanguageOf(QString(tag).replace(QLatin1Char('-'), QLatin1Char('_')))) return *l;
-  }
-  return QStringLiteral("en");
-}
 
 PobiApp::PobiApp(pobi::ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
   setObjectName(QStringLiteral("pobi-app"));
@@ -54,13 +41,21 @@ PobiApp::PobiApp(pobi::ProviderContainer& container, QWidget* parent) : QWidget(
   keep(appBadgeSyncProvider);
   keep(pushTapProvider);
   keep(foregroundPushProvider);
+  // Only data reaches the report tags; loading and failures are left alone.
+  supportCodes_ = container_.listen(
+      mySupportCodesProvider,
+      [](const pobi::AsyncValue<SupportCodes>& codes) {
+        if (codes.isLoading() || codes.hasError() || !codes.hasValue()) return;
+        CrashReporting::setSupportCodes(codes.value().user, codes.value().org);
+      },
+      /*fireImmediately=*/true);
 
   router_ = container_.read(routerProvider);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   routerView_ = new pobi::RouterView(router_.get());
   routerView_->setObjectName(QStringLiteral("router-view"));
-  layout->addWidget(wrapRoutedContent(routerView_));
+  layout->addWidget(wrapRoutedContent(routerView_, container_.clock()));
   if (CrashReporting::isEnabled()) {
     breadcrumbs_ = new pobi::NavigationBreadcrumbs({}, this);
     breadcrumbs_->observe(router_.get());
@@ -88,13 +83,14 @@ void PobiApp::render() {
       chosen = prefs->getString(QStringLiteral("chosen_language"));
   } catch (...) {
   }
-  applyLanguage(pobiAppLanguage(known ? known->language() : std::nullopt, chosen, QLocale::system().uiLanguages()));
+  applyLanguage(
+      resolveLocale(chosen, QLocale::system().uiLanguages(), known ? known->language() : std::nullopt).languageCode());
 }
 
 void PobiApp::applyLanguage(const QString& language) {
   if (language == language_ && AppLocalizations::current()) return;
   language_ = language;
-  QLocale::setDefault(QLocale(language));
+  QLocale::setDefault(formattingLocaleFor(language));
   AppLocalizations::setCurrent(std::shared_ptr<const AppLocalizations>(lookupAppLocalizations(L10nLocale(language))));
 }
 

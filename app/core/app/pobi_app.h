@@ -39,13 +39,8 @@ class PobiApp : public QWidget {
   pobi::RouterView* routerView_ = nullptr;
   pobi::NavigationBreadcrumbs* breadcrumbs_ = nullptr;
   std::vector<pobi::Subscription> keptAlive_;
+  pobi::Subscription supportCodes_;
   QString language_;
 };
-
-// Profile language, then the device's choice ("chosen_language"), then the platform's preferred
-// languages, then English; only the seven the app speaks count.
-[[nodiscard]] QString pobiAppLanguage(const std::optional<QString>& profileLanguage,
-                                      const std::optional<QString>& chosenLanguage,
-                                      const QStringList& platformLanguages);
 
 }  // namespace app

@@ -1,5 +1,7 @@
 #include "app/core/app/provider_scope.h"
 
+#include "app/core/data/providers_of.h"
+
 #include <QVBoxLayout>
 
 namespace app {
@@ -9,6 +11,8 @@ ProviderScope::ProviderScope(pobi::ProviderContainer::Options options, const Chi
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
+  // Marked before the child is built, so the child can already find its container.
+  ProvidersOf::setScope(this, &container_);
   child_ = child(container_);
   if (child_) layout->addWidget(child_);
 }

@@ -2,6 +2,10 @@
 
 #include <QJsonObject>
 
+#include "app/core/app/app_providers.h"
+#include "app/core/auth/auth_providers.h"
+#include "app/core/auth/session_reset.h"
+#include "app/core/data/keep_for.h"
 #include "platform/backend/backend_client.h"
 
 namespace app {
@@ -44,5 +48,27 @@ QCoro::Task<std::optional<QString>> fetchMemberSupportCode(pobi::BackendClient& 
   const QJsonValue code = row->value(QStringLiteral("code"));
   co_return code.isString() ? std::optional<QString>(code.toString()) : std::nullopt;
 }
+
+QCoro::Task<SupportCodes> readMySupportCodes(pobi::Ref& ref) {
+  pobi::BackendClient* client = ref.watch(supabaseClientProvider);
+  const ProfileValue profile = co_await ref.future(profileProvider);
+  if (!profile) co_return SupportCodes{};
+  co_return co_await fetchMySupportCodes(*client, profile->id(), profile->orgId());
+}
+
+QCoro::Task<std::optional<QString>> readMemberSupportCode(pobi::Ref& ref, QString memberId) {
+  KeepFor::keepFor(ref);
+  pobi::BackendClient* client = ref.watch(supabaseClientProvider);
+  co_return co_await fetchMemberSupportCode(*client, std::move(memberId));
+}
+
+namespace {
+
+// A new member's codes are not the last one's.
+const bool kMySupportCodesResetRegistered = OrgScopedCaches::instance().add(
+    OrgCacheStep::supportCodes, QStringLiteral("mySupportCodesProvider"),
+    [](pobi::ProviderContainer& c) { c.invalidate(mySupportCodesProvider); });
+
+}  // namespace
 
 }  // namespace app

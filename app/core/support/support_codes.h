@@ -36,6 +36,17 @@ QCoro::Task<SupportCodes> fetchMySupportCodes(pobi::BackendClient& client, QStri
 // Reads one member's code; none when they have none (or it is not visible to the caller).
 QCoro::Task<std::optional<QString>> fetchMemberSupportCode(pobi::BackendClient& client, QString memberId);
 
+QCoro::Task<SupportCodes> readMySupportCodes(pobi::Ref& ref);
+QCoro::Task<std::optional<QString>> readMemberSupportCode(pobi::Ref& ref, QString memberId);
+
+// The signed-in member's own pair; (none, none) without a profile. Reset with the session.
+inline const pobi::FutureProvider<SupportCodes> mySupportCodesProvider{QStringLiteral("mySupportCodesProvider"),
+                                                                       readMySupportCodes};
+
+// One member's code, kept for a while after its last reader left.
+inline const pobi::FutureProviderFamily<std::optional<QString>, QString> memberSupportCodeProvider{
+    QStringLiteral("memberSupportCodeProvider"), readMemberSupportCode, pobi::Lifetime::autoDispose};
+
 // A staff session looking into an organisation; this app never has one.
 struct SupportMode {
   QDateTime expiresAt;
