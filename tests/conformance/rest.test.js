@@ -51,6 +51,7 @@ test('filters eq, in, or and ilike pick the right rows', async () => {
     ['or', (q) => q.or('qty.gte.5,name.eq.sponge'), ['mop', 'sponge']],
     ['or with ilike and a wildcard', (q) => q.or('name.ilike.*BL*,qty.eq.4'), ['Bleach', 'bucket']],
     ['ilike ignores case', (q) => q.ilike('name', '%CLEAN%'), ['Glass cleaner']],
+    ['not', (q) => q.not('qty', 'gte', 3), ['Bleach', 'Glass cleaner', 'Wax, floor']],
     ['filters combine with and', (q) => q.ilike('name', '%o%').lt('qty', 5), ['Wax, floor', 'sponge']],
   ];
   for (const [label, apply, expected] of cases) {
@@ -91,6 +92,10 @@ test('single wants exactly one row; maybeSingle allows none', async () => {
 
 test('insert, upsert, update and delete return the rows they touched', async () => {
   const db = owner.client.from('conformance_items');
+  const quiet = await db.insert({ list_id: listId, name: 'rag' });
+  assert.deepEqual([quiet.error, quiet.data, quiet.status], [null, null, 201], 'an insert without select returns no rows');
+  assert.equal((await db.delete().eq('list_id', listId).eq('name', 'rag')).status, 204);
+
   const inserted = await db.insert({ list_id: listId, name: 'cloth', qty: 2 }).select('id, name, qty, user_id').single();
   assert.equal(inserted.error, null);
   assert.equal(inserted.data.user_id, owner.user.id, 'the default names the caller');
