@@ -48,7 +48,8 @@ begin
   end if;
   return (select coalesce(sum(qty), 0) from public.conformance_items where list_id = p_list and qty >= p_min);
 end $$;
-grant execute on function public.conformance_total(bigint, int) to authenticated;
+revoke all on function public.conformance_total(bigint, int) from public;
+grant execute on function public.conformance_total(bigint, int) to authenticated, service_role;
 
 comment on table public.conformance_lists is :'fingerprint';
 notify pgrst, 'reload schema';
