@@ -1,0 +1,185 @@
+// The offline strip in the real root, against a gateway of the test's own that it stops and starts
+// again on the same port.
+#include "app/core/app/app_runner.h"
+#include "app/core/app/pobi_app.h"
+#include "app/core/app/session_restart.h"
+#include "app/core/auth/auth_providers.h"
+#include "app/core/data/providers_of.h"
+#include "app/core/net/network_health.h"
+#include "app/core/support/support_codes.h"
+#include "tests/backend/support/backend_support.h"
+#include "tests/platform/backend/backend_test_support.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+// A pobi-backend over the shared database, on a port the test picks.
+class OwnGateway {
+ public:
+  explicit OwnGateway(int port) : port_(port) {
+    if (!data_.isValid()) throw std::runtime_error("no temporary folder");
+  }
+  ~OwnGateway() { stop(); }
+
+  [[nodiscard]] QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+
+  void start() {
+    const auto& env = pobitest::backendEnv();
+    QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
+    pe.insert("POBI_HOST", "127.0.0.1");
+    pe.insert("POBI_PORT", QString::number(port_));
+    pe.insert("POBI_DB_URL", QString::fromStdString("host=" + env.pgHost + " port=" + env.pgPort +
+                                                    " dbname=" + env.pgDatabase + " user=authenticator"));
+    pe.insert("POBI_JWT_SECRET", QString::fromStdString(env.jwtSecret));
+    pe.insert("POBI_ANON_KEY", QString::fromStdString(env.anonKey));
+    pe.insert("POBI_SERVICE_KEY", QString::fromStdString(env.serviceKey));
+    pe.insert("POBI_DATA_DIR", data_.filePath("data"));
+    pe.insert("POBI_MAILBOX_DIR", data_.filePath("mailbox"));
+    pe.insert("POBI_POOL_SIZE", "2");
+    process_.setProcessEnvironment(pe);
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    process_.start(QStringLiteral(POBI_BACKEND_BIN_FOR_TESTS), {});
+    if (!process_.waitForStarted(10'000))
+      throw std::runtime_error("pobi-backend did not start: " + process_.errorString().toStdString());
+    // It names its address on its log once it listens.
+    const QByteArray marker = "listening on " + url().toLatin1();
+    QByteArray log;
+    QDeadlineTimer deadline(20'000);
+    while (!deadline.hasExpired() && process_.state() == QProcess::Running) {
+      log += process_.readAll();
+      if (log.contains(marker)) return;
+      process_.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+    }
+    throw std::runtime_error("pobi-backend did not listen on " + url().toStdString() + ": " + log.toStdString());
+  }
+
+  void stop() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.terminate();
+    if (!process_.waitForFinished(10'000)) {
+      process_.kill();
+      process_.waitForFinished(5'000);
+    }
+  }
+
+ private:
+  int port_;
+  QTemporaryDir data_;
+  QProcess process_;
+};
+
+int freeLoopbackPort() {
+  QTcpServer probe;
+  if (!probe.listen(QHostAddress::LocalHost, 0)) throw std::runtime_error("no free port");
+  return probe.serverPort();
+}
+
+// Between the app's watch client and the network: counts health checks and requests under way.
+class CountingTransport : public pobi::HttpTransport {
+ public:
+  explicit CountingTransport(std::shared_ptr<pobi::HttpTransport> inner) : inner_(std::move(inner)) {}
+
+  QCoro::Task<pobi::HttpResponse> send(pobi::HttpRequest request) override {
+    if (request.url.path().endsWith(QLatin1String("/auth/v1/health"))) ++healthChecks;
+    ++inFlight;
+    try {
+      pobi::HttpResponse response = co_await inner_->send(std::move(request));
+      --inFlight;
+      co_return response;
+    } catch (...) {
+      --inFlight;
+      throw;
+    }
+  }
+
+  int healthChecks = 0;
+  int inFlight = 0;
+
+ private:
+  std::shared_ptr<pobi::HttpTransport> inner_;
+};
+
+bool waitFor(const std::function<bool()>& done, int boundMs = 15'000) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > boundMs) return false;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+  }
+  return true;
+}
+
+QWidget* shownStrip(QWidget* root, const char* name) {
+  auto* strip = root->findChild<QWidget*>(QString::fromLatin1(name));
+  return strip && strip->isVisible() ? strip : nullptr;
+}
+
+TEST(OfflineStripLive, ShowsWhenTheBackendGoesAwayAndLeavesAtTheFirstProbeAfterItIsBack) {
+  const auto& env = pobitest::backendEnv();
+  const auto org = pobitest::makeOrg({"manager"});
+  OwnGateway gateway(freeLoopbackPort());
+  gateway.start();
+
+  pobi::FakeClock clock;
+  app::NetworkHealth& health = app::NetworkHealth::instance();
+  auto counting = std::make_shared<CountingTransport>(std::make_shared<pobi::QNetworkTransport>());
+  auto watched = std::make_shared<app::NetworkWatchClient>(counting);
+  QTemporaryDir dir;
+  pobi::Prefs prefs(dir.path());
+  pobi::AuthOptions auth;
+  auth.sessionStore = std::make_shared<app::PrefsSessionStore>(prefs, app::PrefsSessionStore::kSessionKey);
+  pobi::BackendClient client(gateway.url(), QString::fromStdString(env.anonKey), watched, auth);
+  pobitest::run(client.initialize());
+  const auto& manager = org.byRole("manager");
+  pobitest::run(client.auth().signInWithPassword(
+      {.email = QString::fromStdString(manager.email), .password = QString::fromStdString(manager.password)}));
+  health.probe = app::healthProbe(watched, QUrl(gateway.url()), QString::fromStdString(env.anonKey));
+
+  app::SessionRestart restart;
+  std::unique_ptr<QWidget> root(app::buildAppRoot(client, prefs, restart, {.clock = &clock}));
+  root->resize(1024, 768);
+  root->show();
+  auto container = [&root]() -> pobi::ProviderContainer& {
+    return app::ProvidersOf::providers(root->findChild<app::PobiApp*>());
+  };
+  // Settled: the profile and the support codes are in and nothing is on the wire.
+  ASSERT_TRUE(waitFor([&] {
+    return container().read(app::profileProvider).hasValue() &&
+           !container().read(app::mySupportCodesProvider).isLoading() && counting->inFlight == 0;
+  }));
+  ASSERT_EQ(health.state.value(), app::NetworkState::online);
+  EXPECT_EQ(shownStrip(root.get(), "offline-strip"), nullptr);
+
+  gateway.stop();
+  EXPECT_THROW(pobitest::run(client.from("profiles").select("id").limit(1).rows()), std::exception);
+  ASSERT_TRUE(waitFor([&] { return shownStrip(root.get(), "offline-strip") != nullptr; }));
+  EXPECT_EQ(health.state.value(), app::NetworkState::offline);
+  auto* title = shownStrip(root.get(), "offline-strip")->findChild<QLabel*>("network-strip-title");
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->text(), "You're offline");
+  EXPECT_EQ(counting->healthChecks, 0) << "the first probe of an outage waits one period";
+
+  gateway.start();
+  clock.advance(14'999);
+  EXPECT_EQ(counting->healthChecks, 0);
+  EXPECT_NE(shownStrip(root.get(), "offline-strip"), nullptr);
+
+  clock.advance(1);
+  ASSERT_TRUE(waitFor([&] { return counting->healthChecks == 1; }));
+  ASSERT_TRUE(waitFor([&] { return shownStrip(root.get(), "offline-strip") == nullptr; }));
+  EXPECT_EQ(health.state.value(), app::NetworkState::online);
+  health.probe = {};
+}
+
+}  // namespace
