@@ -193,7 +193,7 @@ namespace {
 
 // Presence of one connection on one topic goes; the others of the topic hear of it.
 void rtUntrack(RealtimeService::Impl& svc, rt::Connection* conn, const std::string& topic) {
-  std::lock_guard<std::mutex> lock(svc.mu);
+  std::unique_lock<std::mutex> lock(svc.mu);
   auto it = svc.presence.find(topic);
   if (it == svc.presence.end()) return;
   std::vector<rt::PresenceEntry> gone;
@@ -209,15 +209,49 @@ void rtUntrack(RealtimeService::Impl& svc, rt::Connection* conn, const std::stri
   if (list.empty()) svc.presence.erase(it);
   if (gone.empty()) return;
   std::string diff = rt::message(topic, "presence_diff", {{"joins", json::object()}, {"leaves", rtPresenceGroup(gone)}});
+  std::vector<std::shared_ptr<rt::Connection>> expired;
   for (auto& [ptr, weak] : svc.conns) {
     auto other = weak.lock();
     if (!other) continue;
     std::lock_guard<std::mutex> l2(other->mu);
-    if (other->channels.count(topic)) other->send(diff);
+    auto ch = other->channels.find(topic);
+    if (ch == other->channels.end()) continue;
+    if (svc.tokenExpired(ch->second))
+      expired.push_back(other);
+    else
+      other->send(diff);
   }
+  lock.unlock();
+  for (auto& other : expired) svc.closeExpired(other, topic);
 }
 
 }  // namespace
+
+long long RealtimeService::Impl::now() const { return rtNow(ctx); }
+
+bool RealtimeService::Impl::tokenExpired(const rt::Channel& ch) const {
+  const json& claims = ch.caller.claims;
+  if (!claims.is_object() || !claims.contains("exp") || !claims["exp"].is_number()) return false;
+  return claims["exp"].get<double>() <= static_cast<double>(now());
+}
+
+void RealtimeService::Impl::closeChannel(const std::shared_ptr<rt::Connection>& conn, const std::string& topic,
+                                         const std::string& why, bool onlyIfExpired) {
+  std::string joinRef;
+  {
+    std::lock_guard<std::mutex> lock(conn->mu);
+    auto it = conn->channels.find(topic);
+    if (it == conn->channels.end() || (onlyIfExpired && !tokenExpired(it->second))) return;
+    joinRef = it->second.joinRef;
+    conn->channels.erase(it);
+  }
+  rtUntrack(*this, conn.get(), topic);
+  const std::string name = topic.rfind("realtime:", 0) == 0 ? topic.substr(9) : topic;
+  conn->send(rt::message(topic, "system",
+                         {{"status", "error"}, {"extension", "system"}, {"message", why}, {"channel", name}},
+                         std::nullopt, joinRef));
+  conn->send(rt::message(topic, "phx_close", json::object(), joinRef, joinRef));
+}
 
 void RealtimeService::Impl::dropConnection(rt::Connection* conn) {
   std::vector<std::string> topics;
@@ -402,20 +436,8 @@ void RealtimeService::Impl::handleMessage(const std::shared_ptr<rt::Connection>&
     // Another member (or none) on the same channel would inherit the first one's subscriptions.
     if (auto* next = std::get_if<Caller>(&who); next && next->userId != ch.caller.userId)
       who = std::string("The token belongs to another member");
-    if (auto* why = std::get_if<std::string>(&who)) {
-      // A token that no longer holds ends the channel, as the hosted service does.
-      {
-        std::lock_guard<std::mutex> lock(conn->mu);
-        conn->channels.erase(topic);
-      }
-      rtUntrack(*this, conn.get(), topic);
-      const std::string name = topic.rfind("realtime:", 0) == 0 ? topic.substr(9) : topic;
-      conn->send(rt::message(topic, "system",
-                             {{"status", "error"}, {"extension", "system"}, {"message", *why}, {"channel", name}},
-                             std::nullopt, ch.joinRef));
-      conn->send(rt::message(topic, "phx_close", json::object(), ch.joinRef, ch.joinRef));
-      return;
-    }
+    // A token that no longer holds ends the channel, as the hosted service does.
+    if (auto* why = std::get_if<std::string>(&who)) return closeChannel(conn, topic, *why);
     std::lock_guard<std::mutex> lock(conn->mu);
     auto it = conn->channels.find(topic);
     if (it != conn->channels.end()) it->second.caller = std::get<Caller>(who);
@@ -423,13 +445,15 @@ void RealtimeService::Impl::handleMessage(const std::shared_ptr<rt::Connection>&
   }
 
   if (event == "presence") {
+    if (tokenExpired(ch)) return closeExpired(conn, topic);
     std::string type = payload.value("event", std::string());
     if (type == "track") {
       json meta = payload.contains("payload") && payload["payload"].is_object() ? payload["payload"] : json::object();
       meta["phx_ref"] = "p" + std::to_string(nextId++);
       std::string key = ch.presenceKey.empty() ? "c" + std::to_string(reinterpret_cast<std::uintptr_t>(conn.get()))
                                                : ch.presenceKey;
-      std::lock_guard<std::mutex> lock(mu);
+      std::vector<std::shared_ptr<rt::Connection>> expired;
+      std::unique_lock<std::mutex> lock(mu);
       auto& list = presence[topic];
       std::vector<rt::PresenceEntry> gone;
       for (auto e = list.begin(); e != list.end();) {
@@ -449,8 +473,15 @@ void RealtimeService::Impl::handleMessage(const std::shared_ptr<rt::Connection>&
         auto other = weak.lock();
         if (!other) continue;
         std::lock_guard<std::mutex> l2(other->mu);
-        if (other->channels.count(topic)) other->send(diff);
+        auto it = other->channels.find(topic);
+        if (it == other->channels.end()) continue;
+        if (tokenExpired(it->second))
+          expired.push_back(other);
+        else
+          other->send(diff);
       }
+      lock.unlock();
+      for (auto& other : expired) closeExpired(other, topic);
       return;
     }
     if (type == "untrack") {
@@ -462,14 +493,19 @@ void RealtimeService::Impl::handleMessage(const std::shared_ptr<rt::Connection>&
   }
 
   if (event == "broadcast") {
-    std::string out = rt::message(topic, "broadcast", payload);
+    if (tokenExpired(ch)) return closeExpired(conn, topic);
+    std::vector<std::shared_ptr<rt::Connection>> expired;
     for (auto& other : liveConnections()) {
       if (other == conn && !ch.broadcastSelf) continue;
       std::lock_guard<std::mutex> lock(other->mu);
       auto it = other->channels.find(topic);
-      if (it != other->channels.end())
+      if (it == other->channels.end()) continue;
+      if (tokenExpired(it->second))
+        expired.push_back(other);
+      else
         other->send(rt::message(topic, "broadcast", payload, std::nullopt, it->second.joinRef));
     }
+    for (auto& other : expired) closeExpired(other, topic);
     if (ch.broadcastAck) reply("ok", json::object());
     return;
   }

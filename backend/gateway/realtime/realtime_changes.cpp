@@ -124,13 +124,20 @@ void RealtimeService::Impl::deliverChange(const std::string& payload) {
   if (!rel) return;
 
   std::vector<RtTarget> targets;
+  std::vector<std::pair<std::shared_ptr<rt::Connection>, std::string>> expired;
   for (auto& c : liveConnections()) {
     std::lock_guard<std::mutex> lock(c->mu);
-    for (auto& [topic, ch] : c->channels)
+    for (auto& [topic, ch] : c->channels) {
+      if (tokenExpired(ch)) {
+        expired.emplace_back(c, topic);
+        continue;
+      }
       for (auto& b : ch.bindings)
         if (b.schema == schema && b.table == table && (b.event == "*" || b.event == type))
           targets.push_back(RtTarget{c, topic, ch.joinRef, b, ch.caller});
+    }
   }
+  for (auto& [c, topic] : expired) closeExpired(c, topic);
   if (targets.empty()) return;
 
   std::map<std::string, std::vector<const RtTarget*>> byCaller;

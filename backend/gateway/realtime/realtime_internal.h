@@ -81,6 +81,16 @@ struct RealtimeService::Impl : std::enable_shared_from_this<RealtimeService::Imp
   void dropConnection(rt::Connection* conn);
   // Fans one "pobi_realtime" notification out to the subscribers who may see the row.
   void deliverChange(const std::string& payload);
+  long long now() const;
+  // A channel lives no longer than its access token; every fan-out asks this first.
+  bool tokenExpired(const rt::Channel& ch) const;
+  // Ends a channel and tells the client why. With onlyIfExpired it ends only while the token is still
+  // out of date: the client may have rejoined or sent a fresh token since it was found expired.
+  void closeChannel(const std::shared_ptr<rt::Connection>& conn, const std::string& topic, const std::string& why,
+                    bool onlyIfExpired = false);
+  void closeExpired(const std::shared_ptr<rt::Connection>& conn, const std::string& topic) {
+    closeChannel(conn, topic, "Token has expired", true);
+  }
   void listen();
 };
 

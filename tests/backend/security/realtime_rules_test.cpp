@@ -58,7 +58,6 @@ class ClockedRealtime {
 };
 
 TEST(RealtimeRules, ChannelStopsWhenItsTokenExpires) {
-  GTEST_SKIP() << "realtime fault: a channel keeps receiving row changes after its access token expired";
   auto org = pobitest::makeOrg({"admin"});
   ClockedRealtime gw;
   rttest::WsClient ws(gw.port(), pobitest::backendEnv().anonKey);

@@ -1,0 +1,61 @@
+// A table added after the realtime set-up announces its changes without a call of its own.
+#include <gtest/gtest.h>
+
+#include "tests/backend/realtime/realtime_test_support.h"
+
+namespace {
+
+using rttest::json;
+
+void superExec(const std::string& sql) {
+  auto db = pobitest::superuser();
+  pqxx::work tx(*db);
+  tx.exec(sql);
+  tx.commit();
+}
+
+TEST(RealtimeNewTables, ChangesOfATableCreatedLaterReachItsMembers) {
+  auto org = pobitest::makeOrg({"admin"});
+  auto other = pobitest::makeOrg({"admin"});
+  const std::string table = "rt_added_" + pobitest::uniqueSuffix();
+  const std::string qualified = "public." + table;
+  superExec("create table " + qualified + " (id uuid primary key default gen_random_uuid(), org_id uuid not null, "
+            "note text); alter table " + qualified + " enable row level security; "
+            "create policy members_read on " + qualified + " for select to authenticated "
+            "using (org_id = public.current_org_id()); grant select on " + qualified + " to authenticated");
+  struct Dropper {
+    std::string sql;
+    ~Dropper() {
+      try {
+        superExec(sql);
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+      }
+    }
+  } dropper{"drop table if exists " + qualified};
+
+  rttest::RealtimeGateway gateway;  // its catalogue is read after the table exists
+  rttest::WsClient ws(gateway.port(), pobitest::backendEnv().anonKey);
+  const std::string name = "added-" + org.id;
+  json reply = ws.join(name,
+                       {{"postgres_changes", json::array({{{"event", "INSERT"}, {"schema", "public"},
+                                                           {"table", table}}})}},
+                       org.admin().token);
+  ASSERT_EQ(reply["status"], "ok") << reply.dump();
+
+  // Another organisation's row goes first: the policy still decides, so only the second arrives.
+  {
+    auto db = pobitest::superuser();
+    pqxx::work tx(*db);
+    tx.exec_params("insert into " + qualified + " (org_id, note) values ($1, 'theirs'), ($2, 'ours')", other.id,
+                   org.id);
+    tx.commit();
+  }
+  json got = ws.next(rttest::topicOf(name), "postgres_changes");
+  const json& data = got["payload"]["data"];
+  EXPECT_EQ(data["table"], table);
+  EXPECT_EQ(data["eventType"], "INSERT");
+  EXPECT_EQ(data["new"]["note"], "ours") << got.dump();
+}
+
+}  // namespace
