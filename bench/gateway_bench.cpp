@@ -1,5 +1,6 @@
 // The same filtered read of 100 rows, through the gateway (HTTP keep-alive) and straight through
-// libpq, one client at a time and with 8 at once. Prints requests per second and the ratio.
+// libpq, one client at a time and with 8 at once. Prints requests per second of both and their
+// ratio, one line for each number of clients, and the machine's load around the runs.
 #include <utility>  // before Boost.Asio: its awaitable header needs std::exchange
 
 #include <boost/asio.hpp>
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -34,6 +36,19 @@ notify pgrst, 'reload schema';
 
 const double kSeconds = 3.0;
 
+// Any failed request makes the figures meaningless; the run then ends with an error.
+std::atomic<bool> failed{false};
+
+std::string loadAverage() {
+  std::ifstream in("/proc/loadavg");
+  double one = 0, five = 0, fifteen = 0;
+  in >> one >> five >> fifteen;
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f %.2f %.2f on %u cores", one, five, fifteen,
+                std::thread::hardware_concurrency());
+  return text;
+}
+
 double gatewayRate(int clients, const std::string& token) {
   const auto& env = pobitest::backendEnv();
   std::atomic<long> done{0};
@@ -56,6 +71,7 @@ double gatewayRate(int clients, const std::string& token) {
         http::read(socket, buffer, res);
         if (res.result_int() != 200) {
           std::fprintf(stderr, "gateway answered %u: %s\n", res.result_int(), res.body().c_str());
+          failed = true;
           return;
         }
         ++done;
@@ -77,7 +93,11 @@ double libpqRate(int clients) {
       while (Clock::now() < until) {
         pqxx::nontransaction tx(*db);
         auto r = tx.exec_prepared("q", 3);
-        if (r.size() != 100) return;
+        if (r.size() != 100) {
+          std::fprintf(stderr, "libpq read %zu rows instead of 100\n", r.size());
+          failed = true;
+          return;
+        }
         ++done;
       }
     });
@@ -99,11 +119,15 @@ int main() {
   // Wait for the catalogue reload, bounded.
   for (int i = 0; i < 1000; ++i)
     if (user.client().get("bench_rows?limit=1").status == 200) break;
+  std::printf("load before: %s\n", loadAverage().c_str());
   for (int clients : {1, 8}) {
     double viaGateway = gatewayRate(clients, user.token);
     double direct = libpqRate(clients);
-    std::printf("%d client(s): gateway %.0f req/s, libpq %.0f req/s, libpq/gateway %.2fx\n", clients, viaGateway,
-                direct, direct / (viaGateway > 0 ? viaGateway : 1));
+    std::printf("%-10s gateway %6.0f req/s, libpq %6.0f req/s, libpq/gateway %.2fx\n",
+                clients == 1 ? "sequential" : "8 clients", viaGateway, direct,
+                direct / (viaGateway > 0 ? viaGateway : 1));
+    std::fflush(stdout);
   }
-  return 0;
+  std::printf("load after:  %s\n", loadAverage().c_str());
+  return failed ? 1 : 0;
 }

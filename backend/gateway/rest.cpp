@@ -1,9 +1,16 @@
 #include "backend/gateway/rest.h"
 
+#include <dlfcn.h>
+#include <libpq-fe.h>
+#include <strings.h>
+
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
+#include <map>
+#include <mutex>
 #include <set>
-#include <strings.h>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 #include <pqxx/pqxx>
@@ -371,35 +378,265 @@ struct ReadBuilder {
   }
 };
 
-// One request's transaction on a pooled connection, rolled back unless committed, so the
-// connection goes back to the pool clean whatever happened.
-class RequestTransaction {
+// The REST service talks to PostgreSQL through libpq itself: a request's BEGIN, caller settings,
+// statements and COMMIT go out as one pipeline, so a read costs a single round trip. libpq is
+// already loaded with libpqxx; the functions are looked up once, since the build links libpqxx only.
+struct LibPq {
+  static void* symbol(const char* name) {
+    static void* lib = dlopen("libpq.so.5", RTLD_NOW);
+    void* f = lib ? dlsym(lib, name) : nullptr;
+    if (!f) throw std::runtime_error(std::string("libpq: no ") + name);
+    return f;
+  }
+#define GW_LIBPQ_FUNCTION(name) decltype(&::name) name = reinterpret_cast<decltype(&::name)>(symbol(#name));
+  GW_LIBPQ_FUNCTION(PQconnectdb)
+  GW_LIBPQ_FUNCTION(PQstatus)
+  GW_LIBPQ_FUNCTION(PQerrorMessage)
+  GW_LIBPQ_FUNCTION(PQfinish)
+  GW_LIBPQ_FUNCTION(PQsetErrorVerbosity)
+  GW_LIBPQ_FUNCTION(PQexec)
+  GW_LIBPQ_FUNCTION(PQresultStatus)
+  GW_LIBPQ_FUNCTION(PQresultErrorMessage)
+  GW_LIBPQ_FUNCTION(PQresultErrorField)
+  GW_LIBPQ_FUNCTION(PQclear)
+  GW_LIBPQ_FUNCTION(PQenterPipelineMode)
+  GW_LIBPQ_FUNCTION(PQexitPipelineMode)
+  GW_LIBPQ_FUNCTION(PQpipelineSync)
+  GW_LIBPQ_FUNCTION(PQsendQueryParams)
+  GW_LIBPQ_FUNCTION(PQgetResult)
+  GW_LIBPQ_FUNCTION(PQgetvalue)
+  GW_LIBPQ_FUNCTION(PQgetisnull)
+  GW_LIBPQ_FUNCTION(PQntuples)
+  GW_LIBPQ_FUNCTION(PQcmdTuples)
+#undef GW_LIBPQ_FUNCTION
+};
+
+const LibPq& lpq() {
+  static const LibPq api;
+  return api;
+}
+
+struct PgResultFree {
+  void operator()(PGresult* r) const { lpq().PQclear(r); }
+};
+using PgResult = std::unique_ptr<PGresult, PgResultFree>;
+
+std::string cellText(const PgResult& r, int row, int col) {
+  return row < lpq().PQntuples(r.get()) ? std::string(lpq().PQgetvalue(r.get(), row, col)) : std::string();
+}
+
+bool cellNull(const PgResult& r, int row, int col) {
+  return row >= lpq().PQntuples(r.get()) || lpq().PQgetisnull(r.get(), row, col);
+}
+
+// A failed statement thrown the way libpqxx throws it, so every caller maps it to the same answer.
+[[noreturn]] void throwFailure(const PGresult* r, const std::string& sql) {
+  throw pqxx::sql_error(lpq().PQresultErrorMessage(r), sql, lpq().PQresultErrorField(r, PG_DIAG_SQLSTATE));
+}
+
+struct RestConnection {
+  PGconn* pg = nullptr;
+  bool broken = false;
+  explicit RestConnection(const std::string& conninfo) : pg(lpq().PQconnectdb(conninfo.c_str())) {
+    if (!pg || lpq().PQstatus(pg) != CONNECTION_OK) {
+      std::string why = pg ? lpq().PQerrorMessage(pg) : "out of memory";
+      if (pg) lpq().PQfinish(pg);
+      pg = nullptr;
+      throw pqxx::broken_connection(why);
+    }
+    // Times go out in UTC with their microseconds, as on the shared pool.
+    PgResult tz(lpq().PQexec(pg, "set time zone 'UTC'"));
+    if (lpq().PQresultStatus(tz.get()) != PGRES_COMMAND_OK) {
+      std::string why = lpq().PQerrorMessage(pg);
+      lpq().PQfinish(pg);
+      pg = nullptr;
+      throw pqxx::broken_connection(why);
+    }
+    // Verbose error texts carry the SQLSTATE; splitPgMessage reads it from there.
+    lpq().PQsetErrorVerbosity(pg, PQERRORS_VERBOSE);
+  }
+  RestConnection(const RestConnection&) = delete;
+  RestConnection& operator=(const RestConnection&) = delete;
+  ~RestConnection() {
+    if (pg) lpq().PQfinish(pg);
+  }
+  bool usable() const { return pg && !broken && lpq().PQstatus(pg) == CONNECTION_OK; }
+};
+
+// Connections for REST requests, one per worker at most, opened on first need.
+class RestConnectionPool {
  public:
-  explicit RequestTransaction(pqxx::connection& c) : tx_(c) {}
-  ~RequestTransaction() {
+  RestConnectionPool(std::string conninfo, int size) : conninfo_(std::move(conninfo)), size_(std::max(1, size)) {}
+
+  class Lease {
+   public:
+    Lease(RestConnectionPool& pool, std::unique_ptr<RestConnection> c) : pool_(pool), c_(std::move(c)) {}
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    ~Lease() { pool_.release(std::move(c_)); }
+    RestConnection& operator*() { return *c_; }
+
+   private:
+    RestConnectionPool& pool_;
+    std::unique_ptr<RestConnection> c_;
+  };
+
+  std::unique_ptr<Lease> acquire() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    freed_.wait(lock, [&] { return !idle_.empty() || open_ < size_; });
+    if (!idle_.empty()) {
+      auto c = std::move(idle_.back());
+      idle_.pop_back();
+      return std::make_unique<Lease>(*this, std::move(c));
+    }
+    ++open_;
+    lock.unlock();
     try {
-      if (open_) tx_.exec("ROLLBACK");
-      tx_.commit();
+      return std::make_unique<Lease>(*this, std::make_unique<RestConnection>(conninfo_));
     } catch (...) {
+      std::lock_guard<std::mutex> again(mutex_);
+      --open_;
+      freed_.notify_one();
+      throw;
     }
   }
-  void begin(bool readOnly, const std::string& setup) {
-    open_ = true;
-    tx_.exec(std::string(readOnly ? "BEGIN READ ONLY; " : "BEGIN; ") + setup);
+
+  void grow(int size) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (size > size_) size_ = size;
+    freed_.notify_all();
   }
-  void commit() {
-    tx_.exec("COMMIT");
-    open_ = false;
-  }
-  std::string quote(const std::string& v) { return tx_.quote(v); }
-  template <typename... Args>
-  pqxx::result exec_params(const std::string& sql, Args&&... args) {
-    return tx_.exec_params(sql, std::forward<Args>(args)...);
-  }
-  operator pqxx::transaction_base&() { return tx_; }
 
  private:
-  pqxx::nontransaction tx_;
+  void release(std::unique_ptr<RestConnection> c) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (c && c->usable())
+      idle_.push_back(std::move(c));
+    else
+      --open_;  // dropped; the next request opens a fresh one
+    freed_.notify_one();
+  }
+
+  std::string conninfo_;
+  int size_;
+  int open_ = 0;
+  std::mutex mutex_;
+  std::condition_variable freed_;
+  std::vector<std::unique_ptr<RestConnection>> idle_;
+};
+
+// One pool per database for the life of the process; gateways made in tests share it.
+RestConnectionPool& restPoolFor(const Config& config) {
+  static std::mutex mutex;
+  static std::map<std::string, std::unique_ptr<RestConnectionPool>> pools;
+  std::lock_guard<std::mutex> lock(mutex);
+  auto& pool = pools[config.databaseUrl];
+  if (!pool)
+    pool = std::make_unique<RestConnectionPool>(config.databaseUrl, config.poolSize);
+  else
+    pool->grow(config.poolSize);
+  return *pool;
+}
+
+// One request's transaction. Nothing is sent until the first statements: BEGIN and the caller's
+// settings travel with them, and COMMIT too when the caller needs no look at the results first.
+// Rolled back unless committed, so the connection goes back clean whatever happened.
+class RequestTransaction {
+ public:
+  RequestTransaction(RestConnection& conn, bool readOnly, std::vector<std::string> settings)
+      : conn_(conn), readOnly_(readOnly), settings_(std::move(settings)) {}
+  RequestTransaction(const RequestTransaction&) = delete;
+  RequestTransaction& operator=(const RequestTransaction&) = delete;
+  ~RequestTransaction() {
+    if (!open_ || !conn_.usable()) return;
+    PgResult r(lpq().PQexec(conn_.pg, "ROLLBACK"));
+    if (lpq().PQresultStatus(r.get()) != PGRES_COMMAND_OK) conn_.broken = true;
+  }
+
+  struct Statement {
+    const std::string& sql;
+    const std::vector<std::string>& params;
+  };
+
+  // Results of the given statements, in order; throws the first failure as pqxx does.
+  std::vector<PgResult> run(std::initializer_list<Statement> statements, bool finish) {
+    static const std::vector<std::string> none;
+    static const std::string settingsSql =
+        "select set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
+        "set_config('request.jwt.claim.sub', $3, true), set_config('request.jwt.claim.role', $1, true), "
+        "set_config('request.method', $4, true), set_config('request.path', $5, true), "
+        "set_config('statement_timeout', $6, true)";
+    static const std::string begin = "BEGIN", beginReadOnly = "BEGIN READ ONLY", commit = "COMMIT";
+    if (!conn_.usable()) throw pqxx::broken_connection("connection lost");
+    PGconn* pg = conn_.pg;
+    if (lpq().PQenterPipelineMode(pg) != 1) lost();
+    std::vector<const std::string*> sent;
+    auto send = [&](const std::string& sql, const std::vector<std::string>& params) {
+      std::vector<const char*> values;
+      values.reserve(params.size());
+      for (auto& v : params) values.push_back(v.c_str());
+      if (lpq().PQsendQueryParams(pg, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
+                                  nullptr, nullptr, 0) != 1)
+        lost();
+      sent.push_back(&sql);
+    };
+    size_t first = 0;
+    if (!begun_) {
+      send(readOnly_ ? beginReadOnly : begin, none);
+      send(settingsSql, settings_);
+      first = 2;
+      begun_ = true;
+      open_ = true;
+    }
+    for (auto& st : statements) send(st.sql, st.params);
+    if (finish) send(commit, none);
+    if (lpq().PQpipelineSync(pg) != 1) lost();
+
+    std::vector<PgResult> results;
+    for (size_t i = 0; i < sent.size(); ++i) {
+      PgResult r(lpq().PQgetResult(pg));
+      if (!r) lost();
+      while (PGresult* rest = lpq().PQgetResult(pg)) lpq().PQclear(rest);
+      results.push_back(std::move(r));
+    }
+    PgResult sync(lpq().PQgetResult(pg));
+    if (!sync || lpq().PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC || lpq().PQexitPipelineMode(pg) != 1) lost();
+
+    for (size_t i = 0; i < results.size(); ++i) {
+      if (lpq().PQresultStatus(results[i].get()) != PGRES_FATAL_ERROR) continue;
+      // A failed COMMIT has ended the transaction already; any other failure leaves it for ROLLBACK.
+      if (finish && i + 1 == results.size()) open_ = false;
+      throwFailure(results[i].get(), *sent[i]);
+    }
+    if (finish) open_ = false;
+    std::vector<PgResult> out;
+    for (size_t i = first; i < first + statements.size(); ++i) out.push_back(std::move(results[i]));
+    return out;
+  }
+
+  PgResult run(const std::string& sql, const std::vector<std::string>& params, bool finish) {
+    return std::move(run({Statement{sql, params}}, finish).front());
+  }
+
+  void commit() {
+    if (!open_) return;
+    open_ = false;
+    if (!conn_.usable()) throw pqxx::broken_connection("connection lost");
+    PgResult r(lpq().PQexec(conn_.pg, "COMMIT"));
+    if (!r) lost();
+    if (lpq().PQresultStatus(r.get()) == PGRES_FATAL_ERROR) throwFailure(r.get(), "COMMIT");
+  }
+
+ private:
+  [[noreturn]] void lost() {
+    conn_.broken = true;
+    throw pqxx::broken_connection(lpq().PQerrorMessage(conn_.pg));
+  }
+
+  RestConnection& conn_;
+  bool readOnly_;
+  std::vector<std::string> settings_;
+  bool begun_ = false;
   bool open_ = false;
 };
 
@@ -418,18 +655,19 @@ struct Rows {
   std::string first = "null";
 };
 
-std::string wrapRows(const std::string& inner) {
-  return "SELECT coalesce(json_agg(pgrst_r), '[]'::json)::text, count(*), (json_agg(pgrst_r) -> 0)::text FROM (" +
-         inner + ") pgrst_r";
+// The first element is asked for only when the answer is a single object: picking it out parses the
+// whole array again, which costs more than the rest of a large read.
+std::string wrapRows(const std::string& inner, bool withFirst) {
+  return "SELECT coalesce(json_agg(pgrst_r), '[]'::json)::text, count(*), " +
+         std::string(withFirst ? "(json_agg(pgrst_r) -> 0)::text" : "NULL::text") + " FROM (" + inner + ") pgrst_r";
 }
 
-Rows runRows(pqxx::transaction_base& tx, const std::string& sql, const Params& params) {
-  auto res = tx.exec_params(sql, pqxx::prepare::make_dynamic_params(params.values));
+Rows rowsOf(const PgResult& res) {
   Rows r;
-  if (!res.empty()) {
-    r.body = res[0][0].c_str();
-    r.count = res[0][1].as<long long>();
-    r.first = res[0][2].is_null() ? "null" : res[0][2].c_str();
+  if (lpq().PQntuples(res.get()) > 0) {
+    r.body = cellText(res, 0, 0);
+    r.count = std::stoll(cellText(res, 0, 1));
+    r.first = cellNull(res, 0, 2) ? "null" : cellText(res, 0, 2);
   }
   return r;
 }
@@ -614,17 +852,12 @@ Response RestService::handle(const Request& request) {
     levelQuery.limit.erase(q::Path{});
     levelQuery.offset.erase(q::Path{});
 
-    auto lease = ctx_.pool->acquire();
-    auto tx = std::make_unique<RequestTransaction>(*lease);
-    // Opening the transaction and taking on the caller's identity share one round trip.
-    tx->begin(isRead,
-              "select set_config('role', " + tx->quote(caller.role) + ", true), set_config('request.jwt.claims', " +
-                  tx->quote(caller.claims.dump()) + ", true), set_config('request.jwt.claim.sub', " +
-                  tx->quote(caller.userId) + ", true), set_config('request.jwt.claim.role', " +
-                  tx->quote(caller.role) + ", true), set_config('request.method', " + tx->quote(method) +
-                  ", true), set_config('request.path', " + tx->quote(request.path) +
-                  ", true), set_config('statement_timeout', " +
-                  tx->quote(std::to_string(ctx_.config.statementTimeoutMs)) + ", true)");
+    auto lease = restPoolFor(ctx_.config).acquire();
+    // The caller's role and claims, bound as parameters of the settings statement.
+    auto tx = std::make_unique<RequestTransaction>(
+        **lease, isRead,
+        std::vector<std::string>{caller.role, caller.claims.dump(), caller.userId, method, request.path,
+                                 std::to_string(ctx_.config.statementTimeoutMs)});
 
     Response response;
     if (isRpc) {
@@ -668,8 +901,7 @@ Response RestService::handle(const Request& request) {
       }
       call += ")";
       if (fn->returnsVoid) {
-        tx->exec_params("SELECT " + call, pqxx::prepare::make_dynamic_params(params.values));
-        tx->commit();
+        tx->run("SELECT " + call, params.values, true);
         Response r;
         r.status = 204;
         return r;
@@ -687,7 +919,9 @@ Response RestService::handle(const Request& request) {
                                   ReadBuilder::Paging{fn->returnsSet ? limit : std::nullopt,
                                                       fn->returnsSet ? std::optional<long long>(offset) : std::nullopt});
         b.checkPaths();
-        Rows rows = runRows(*tx, wrapRows(sql), params);
+        // Only a single-object answer from a set looks at the rows before the transaction may end.
+        Rows rows = rowsOf(tx->run(wrapRows(sql, single || !fn->returnsSet), params.values,
+                                       isRead || !(fn->returnsSet && single)));
         if (!fn->returnsSet) {
           response = jsonBody(200, rows.first, single);
         } else if (single) {
@@ -700,8 +934,8 @@ Response RestService::handle(const Request& request) {
         std::string sql = fn->returnsSet
                               ? "SELECT coalesce(json_agg(pgrst_v), '[]'::json)::text FROM " + call + " AS pgrst_v"
                               : "SELECT to_json(" + call + ")::text";
-        auto res = tx->exec_params(sql, pqxx::prepare::make_dynamic_params(params.values));
-        response = jsonBody(200, res[0][0].is_null() ? "null" : res[0][0].c_str(), false);
+        auto res = tx->run(sql, params.values, true);
+        response = jsonBody(200, cellNull(res, 0, 0) ? "null" : cellText(res, 0, 0), false);
       }
       if (!isRead) tx->commit();
       if (method == "HEAD") response.body.clear();
@@ -714,15 +948,22 @@ Response RestService::handle(const Request& request) {
       std::string sql = b.level(*rel, qi(cat->schema) + "." + qi(rel->name), selectOrStar(query), {}, {}, true,
                                 ReadBuilder::Paging{limit, offset});
       b.checkPaths();
-      Rows rows = runRows(*tx, wrapRows(sql), params);
+      // The rows, the total when asked for, and the end of the read-only transaction: one round trip.
+      std::string rowsSql = wrapRows(sql, single);
+      Params countParams;
+      std::string countSql;
+      if (prefer.count) {
+        ReadBuilder cb{*cat, levelQuery, countParams, 0, {}};
+        countSql = "SELECT count(*) FROM (" +
+                   cb.level(*rel, qi(cat->schema) + "." + qi(rel->name), selectOrStar(query), {}, {}, true, {}) +
+                   ") pgrst_c";
+      }
+      auto results = prefer.count ? tx->run({{rowsSql, params.values}, {countSql, countParams.values}}, true)
+                                  : tx->run({{rowsSql, params.values}}, true);
+      Rows rows = rowsOf(results[0]);
       std::optional<long long> total;
       if (prefer.count) {
-        Params countParams;
-        ReadBuilder cb{*cat, levelQuery, countParams, 0, {}};
-        std::string all = cb.level(*rel, qi(cat->schema) + "." + qi(rel->name), selectOrStar(query), {}, {}, true, {});
-        auto res = tx->exec_params("SELECT count(*) FROM (" + all + ") pgrst_c",
-                                   pqxx::prepare::make_dynamic_params(countParams.values));
-        total = res[0][0].as<long long>();
+        total = std::stoll(cellText(results[1], 0, 0));
         if (offset > 0 && rows.count == 0 && offset >= *total && *total > 0)
           return restError(416, "PGRST103", "Requested range not satisfiable",
                            "An offset of " + std::to_string(offset) + " was requested, but there are only " +
@@ -827,8 +1068,9 @@ Response RestService::handle(const Request& request) {
 
     bool isInsertLike = mutation.rfind("SELECT", 0) != 0;
     if (!representation) {
-      auto res = tx->exec_params(mutation, pqxx::prepare::make_dynamic_params(params.values));
-      long long affected = isInsertLike ? res.affected_rows() : 0;
+      auto res = tx->run(mutation, params.values, !single);
+      const char* tuples = lpq().PQcmdTuples(res.get());
+      long long affected = isInsertLike && *tuples ? std::stoll(tuples) : 0;
       if (single && affected != 1) failSingle(affected);
       tx->commit();
       Response r;
@@ -844,7 +1086,8 @@ Response RestService::handle(const Request& request) {
     ReadBuilder b{*cat, shown, params, 0, {}};
     std::string sel = b.level(*rel, "pgrst_mut", selectOrStar(query), {}, {}, false, {});
     b.checkPaths();
-    Rows rows = runRows(*tx, "WITH pgrst_mut AS (" + returning + ") " + wrapRows(sel), params);
+    Rows rows =
+        rowsOf(tx->run("WITH pgrst_mut AS (" + returning + ") " + wrapRows(sel, single), params.values, !single));
     if (single && rows.count != 1) failSingle(rows.count);
     tx->commit();
     response = jsonBody(method == "POST" ? 201 : 200, single ? rows.first : rows.body, single);
