@@ -11,6 +11,7 @@
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 #include <pqxx/pqxx>
@@ -403,6 +404,8 @@ struct LibPq {
   GW_LIBPQ_FUNCTION(PQexitPipelineMode)
   GW_LIBPQ_FUNCTION(PQpipelineSync)
   GW_LIBPQ_FUNCTION(PQsendQueryParams)
+  GW_LIBPQ_FUNCTION(PQsendPrepare)
+  GW_LIBPQ_FUNCTION(PQsendQueryPrepared)
   GW_LIBPQ_FUNCTION(PQgetResult)
   GW_LIBPQ_FUNCTION(PQgetvalue)
   GW_LIBPQ_FUNCTION(PQgetisnull)
@@ -437,6 +440,10 @@ bool cellNull(const PgResult& r, int row, int col) {
 struct RestConnection {
   PGconn* pg = nullptr;
   bool broken = false;
+  // Statements prepared on this connection, by their text. Only statements whose result columns
+  // never change are kept (the JSON wrap of a read, counts, the caller's settings).
+  std::unordered_map<std::string, std::string> prepared;
+  long long preparedCount = 0;  // names are never reused, even after DEALLOCATE ALL
   explicit RestConnection(const std::string& conninfo) : pg(lpq().PQconnectdb(conninfo.c_str())) {
     if (!pg || lpq().PQstatus(pg) != CONNECTION_OK) {
       std::string why = pg ? lpq().PQerrorMessage(pg) : "out of memory";
@@ -556,6 +563,7 @@ class RequestTransaction {
   struct Statement {
     const std::string& sql;
     const std::vector<std::string>& params;
+    bool keep = false;  // prepare once per connection and reuse: the result shape never changes
   };
 
   // Results of the given statements, in order; throws the first failure as pqxx does.
@@ -566,30 +574,53 @@ class RequestTransaction {
         "set_config('request.jwt.claim.sub', $3, true), set_config('request.jwt.claim.role', $1, true), "
         "set_config('request.method', $4, true), set_config('request.path', $5, true), "
         "set_config('statement_timeout', $6, true)";
-    static const std::string begin = "BEGIN", beginReadOnly = "BEGIN READ ONLY", commit = "COMMIT";
+    static const std::string begin = "BEGIN", beginReadOnly = "BEGIN READ ONLY", commit = "COMMIT",
+                             deallocateAll = "DEALLOCATE ALL";
     if (!conn_.usable()) throw pqxx::broken_connection("connection lost");
     PGconn* pg = conn_.pg;
     if (lpq().PQenterPipelineMode(pg) != 1) lost();
-    std::vector<const std::string*> sent;
-    auto send = [&](const std::string& sql, const std::vector<std::string>& params) {
+    // Every result the pipeline gives back, in order: what it came from, and for a PREPARE, the
+    // name to remember once it has worked.
+    struct Sent {
+      const std::string* sql;
+      std::string preparedAs;
+      bool answer;  // one of the caller's statements
+    };
+    std::vector<Sent> sent;
+    auto send = [&](const std::string& sql, const std::vector<std::string>& params, bool keep, bool answer) {
       std::vector<const char*> values;
       values.reserve(params.size());
       for (auto& v : params) values.push_back(v.c_str());
-      if (lpq().PQsendQueryParams(pg, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
-                                  nullptr, nullptr, 0) != 1)
-        lost();
-      sent.push_back(&sql);
+      int n = static_cast<int>(values.size());
+      const std::string* name = nullptr;
+      if (keep) {
+        auto it = conn_.prepared.find(sql);
+        if (it == conn_.prepared.end()) {
+          std::string fresh = "gw_rest_" + std::to_string(conn_.preparedCount++);
+          if (lpq().PQsendPrepare(pg, fresh.c_str(), sql.c_str(), n, nullptr) != 1) lost();
+          sent.push_back(Sent{&sql, fresh, false});
+          it = conn_.prepared.emplace(sql, std::move(fresh)).first;  // dropped again if the PREPARE fails
+        }
+        name = &it->second;
+      }
+      int ok = name ? lpq().PQsendQueryPrepared(pg, name->c_str(), n, values.data(), nullptr, nullptr, 0)
+                    : lpq().PQsendQueryParams(pg, sql.c_str(), n, nullptr, values.data(), nullptr, nullptr, 0);
+      if (ok != 1) lost();
+      sent.push_back(Sent{&sql, {}, answer});
     };
-    size_t first = 0;
+    // Paging makes many shapes; past a bound the connection starts over rather than grow.
+    if (conn_.prepared.size() >= kMaxPrepared) {
+      send(deallocateAll, none, false, false);
+      conn_.prepared.clear();
+    }
     if (!begun_) {
-      send(readOnly_ ? beginReadOnly : begin, none);
-      send(settingsSql, settings_);
-      first = 2;
+      send(readOnly_ ? beginReadOnly : begin, none, false, false);
+      send(settingsSql, settings_, true, false);
       begun_ = true;
       open_ = true;
     }
-    for (auto& st : statements) send(st.sql, st.params);
-    if (finish) send(commit, none);
+    for (auto& st : statements) send(st.sql, st.params, st.keep, true);
+    if (finish) send(commit, none, false, false);
     if (lpq().PQpipelineSync(pg) != 1) lost();
 
     std::vector<PgResult> results;
@@ -602,20 +633,25 @@ class RequestTransaction {
     PgResult sync(lpq().PQgetResult(pg));
     if (!sync || lpq().PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC || lpq().PQexitPipelineMode(pg) != 1) lost();
 
+    // A PREPARE that did not work (failed or never ran) leaves no statement behind.
+    for (size_t i = 0; i < results.size(); ++i)
+      if (!sent[i].preparedAs.empty() && lpq().PQresultStatus(results[i].get()) != PGRES_COMMAND_OK)
+        conn_.prepared.erase(*sent[i].sql);
     for (size_t i = 0; i < results.size(); ++i) {
       if (lpq().PQresultStatus(results[i].get()) != PGRES_FATAL_ERROR) continue;
       // A failed COMMIT has ended the transaction already; any other failure leaves it for ROLLBACK.
       if (finish && i + 1 == results.size()) open_ = false;
-      throwFailure(results[i].get(), *sent[i]);
+      throwFailure(results[i].get(), *sent[i].sql);
     }
     if (finish) open_ = false;
     std::vector<PgResult> out;
-    for (size_t i = first; i < first + statements.size(); ++i) out.push_back(std::move(results[i]));
+    for (size_t i = 0; i < results.size(); ++i)
+      if (sent[i].answer) out.push_back(std::move(results[i]));
     return out;
   }
 
-  PgResult run(const std::string& sql, const std::vector<std::string>& params, bool finish) {
-    return std::move(run({Statement{sql, params}}, finish).front());
+  PgResult run(const std::string& sql, const std::vector<std::string>& params, bool finish, bool keep = false) {
+    return std::move(run({Statement{sql, params, keep}}, finish).front());
   }
 
   void commit() {
@@ -632,6 +668,8 @@ class RequestTransaction {
     conn_.broken = true;
     throw pqxx::broken_connection(lpq().PQerrorMessage(conn_.pg));
   }
+
+  static constexpr size_t kMaxPrepared = 200;
 
   RestConnection& conn_;
   bool readOnly_;
@@ -958,8 +996,9 @@ Response RestService::handle(const Request& request) {
                    cb.level(*rel, qi(cat->schema) + "." + qi(rel->name), selectOrStar(query), {}, {}, true, {}) +
                    ") pgrst_c";
       }
-      auto results = prefer.count ? tx->run({{rowsSql, params.values}, {countSql, countParams.values}}, true)
-                                  : tx->run({{rowsSql, params.values}}, true);
+      auto results = prefer.count
+                         ? tx->run({{rowsSql, params.values, true}, {countSql, countParams.values, true}}, true)
+                         : tx->run({{rowsSql, params.values, true}}, true);
       Rows rows = rowsOf(results[0]);
       std::optional<long long> total;
       if (prefer.count) {
