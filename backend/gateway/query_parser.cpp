@@ -129,16 +129,33 @@ std::vector<std::string> splitKey(const std::string& key) {
   return parts;
 }
 
+// Column lists of columns= and on_conflict=; clients quote every name, as in select lists.
 std::vector<std::string> splitNames(const std::string& text) {
   std::vector<std::string> out;
-  size_t start = 0;
+  size_t i = 0;
   for (;;) {
-    size_t comma = text.find(',', start);
-    std::string part = trim(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-    if (part.empty()) failParse("empty column name in \"" + text + "\"");
-    out.push_back(part);
-    if (comma == std::string::npos) break;
-    start = comma + 1;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    std::string name;
+    if (i < text.size() && text[i] == '"') {
+      size_t close = text.find('"', i + 1);
+      if (close == std::string::npos) failParse("unclosed quote in \"" + text + "\"");
+      name = text.substr(i + 1, close - i - 1);
+      i = close + 1;
+      while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+      if (i < text.size() && text[i] != ',') failParse("text after a quoted name in \"" + text + "\"");
+    } else {
+      size_t comma = text.find(',', i);
+      if (comma == std::string::npos) comma = text.size();
+      name = trim(text.substr(i, comma - i));
+      i = comma;
+      if (name.find('"') != std::string::npos) failParse("stray quote in \"" + text + "\"");
+    }
+    if (name.empty()) failParse("empty column name in \"" + text + "\"");
+    for (char c : name)
+      if (static_cast<unsigned char>(c) < 0x20) failParse("control character in a name in \"" + text + "\"");
+    out.push_back(name);
+    if (i >= text.size()) break;
+    ++i;  // the comma
   }
   return out;
 }

@@ -53,8 +53,18 @@ TEST(QueryParser, RefusesMalformedText) {
       {{"x", "in.1,2"}},    {{"or", "x.eq.1"}},  {{"or", "(x.eq.1))"}},    {{"or", "()"}},
       {{"limit", "ten"}},   {{"order", "a.up"}}, {{"a..b", "eq.1"}},       {{"x", "is.maybe"}},
       {{"select", "\"a\x01\":b(c)"}},
+      {{"columns", "\"a\",,b"}}, {{"columns", "\"a"}}, {{"columns", "\"a\"b"}}, {{"columns", "a\"b"}},
+      {{"columns", "a,"}}, {{"columns", "\"\""}}, {{"on_conflict", "\"a\x01\""}},
   };
   for (auto& params : bad) EXPECT_THROW(parseQuery(params), ParseError) << params[0].first << "=" << params[0].second;
+}
+
+TEST(QueryParser, ColumnListsUnquoteNames) {
+  // Clients quote every name in columns= when inserting several rows at once.
+  auto q = parseQuery({{"columns", "\"list_id\", \"name\",qty,\"a,b\""}, {"on_conflict", " \"id\" "}});
+  ASSERT_TRUE(q.columns && q.onConflict);
+  EXPECT_EQ(*q.columns, (std::vector<std::string>{"list_id", "name", "qty", "a,b"}));
+  EXPECT_EQ(*q.onConflict, std::vector<std::string>{"id"});
 }
 
 }  // namespace
