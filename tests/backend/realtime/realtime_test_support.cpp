@@ -4,7 +4,6 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
-#include <ctime>
 #include <filesystem>
 #include <stdexcept>
 
@@ -16,41 +15,14 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
-RealtimeGateway::RealtimeGateway(int port) {
-  const auto& env = pobitest::backendEnv();
-  ctx_.config.host = "127.0.0.1";
-  // The gateway's own login role, so the grants it relies on are the ones under test.
-  ctx_.config.databaseUrl = "host=" + env.pgHost + " port=" + env.pgPort + " dbname=" + env.pgDatabase +
-                            " user=authenticator application_name=realtime-test";
-  ctx_.config.jwtSecret = env.jwtSecret;
-  ctx_.config.anonKey = env.anonKey;
-  ctx_.config.serviceKey = env.serviceKey;
-  ctx_.config.mailboxDir = (std::filesystem::temp_directory_path() / "realtime-test-mailbox").string();
-  ctx_.config.poolSize = 4;
-  pool_ = std::make_unique<gw::DbPool>(ctx_.config.databaseUrl, ctx_.config.poolSize);
-  ctx_.pool = pool_.get();
-  ctx_.nowSeconds = [] { return static_cast<long long>(std::time(nullptr)); };
-  cache_ = std::make_unique<gw::SchemaCache>(ctx_.config.databaseUrl);
-  cache_->reload();
-  gateway_ = std::make_unique<gw::Gateway>(ctx_, *cache_);
-  realtime_ = std::make_unique<gw::RealtimeService>(ctx_, *cache_);
-  realtime_->start();
-  server_ = std::make_unique<gw::Server>(
-      "127.0.0.1", port, [this](const gw::Request& r) { return gateway_->handle(r); }, ctx_.config.maxHeaderBytes,
-      ctx_.config.maxBodyBytes);
-  server_->setUpgradeHook({gw::RealtimeService::handles, [this](tcp::socket s, http::request<http::string_body> r) {
-                             realtime_->accept(std::move(s), std::move(r));
-                           }});
-  server_->start(1, 2);
-  port_ = server_->port();
-}
-
-RealtimeGateway::~RealtimeGateway() {
-  realtime_->stop();
-  server_->stop();
-  server_.reset();  // closes the sockets
-  realtime_.reset();
-}
+RealtimeGateway::RealtimeGateway(int port)
+    : gateway_(
+          [](gw::Config& config) {
+            config.databaseUrl = pobitest::authenticatorConnectionString("realtime-test");
+            config.mailboxDir = (std::filesystem::temp_directory_path() / "realtime-test-mailbox").string();
+            config.poolSize = 4;
+          },
+          pobitest::InProcessGateway::Options{.port = port, .realtime = true}) {}
 
 RealtimeGateway& sharedGateway() {
   static RealtimeGateway gateway;

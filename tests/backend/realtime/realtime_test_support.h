@@ -8,9 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "backend/gateway/realtime/realtime.h"
-#include "backend/gateway/server.h"
 #include "tests/backend/support/backend_support.h"
+#include "tests/backend/support/in_process_gateway.h"
 
 namespace rttest {
 
@@ -20,17 +19,10 @@ class RealtimeGateway {
  public:
   // port 0 picks a free one; a given port is taken again after a restart.
   explicit RealtimeGateway(int port = 0);
-  ~RealtimeGateway();
-  int port() const { return port_; }
+  int port() const { return gateway_.port(); }
 
  private:
-  gw::Context ctx_;
-  std::unique_ptr<gw::DbPool> pool_;
-  std::unique_ptr<gw::SchemaCache> cache_;
-  std::unique_ptr<gw::Gateway> gateway_;
-  std::unique_ptr<gw::RealtimeService> realtime_;
-  std::unique_ptr<gw::Server> server_;
-  int port_ = 0;
+  pobitest::InProcessGateway gateway_;
 };
 
 // One shared gateway for the tests of a binary.

@@ -1,8 +1,5 @@
 #include "tests/backend/rest/rest_fixture.h"
 
-#include <chrono>
-#include <stdexcept>
-
 namespace resttest {
 
 namespace {
@@ -91,66 +88,18 @@ grant execute on function public.test_refuse(text), public.test_slow(), public.t
 }  // namespace
 
 void ensureTestSchema() {
-  static bool done = false;
-  if (done) return;
-  {
-    auto db = pobitest::superuser();
-    pqxx::work tx(*db);
-    // Test processes run in parallel; one of them builds the schema.
-    tx.exec("select pg_advisory_xact_lock(727401)");
-    tx.exec("create table if not exists pobi_meta.test_schema (version text primary key)");
-    auto have = tx.exec_params("select 1 from pobi_meta.test_schema where version = $1", kSchemaVersion);
-    if (have.empty()) {
-      tx.exec(kSchemaSql);
-      tx.exec("delete from pobi_meta.test_schema");
-      tx.exec_params("insert into pobi_meta.test_schema values ($1)", kSchemaVersion);
-      tx.exec("notify pgrst, 'reload schema'");
-    }
-    tx.commit();
-  }
-  // The gateway reloads its catalogue on the notification; wait for it, bounded.
-  auto svc = pobitest::serviceClient();
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (true) {
-    auto a = svc.get("test_items?limit=0");
-    auto b = svc.get("rpc/test_add?a=1");
-    if (a.status == 200 && b.status == 200) break;
-    if (std::chrono::steady_clock::now() > deadline)
-      throw std::runtime_error("the gateway never served the test schema: " + a.body);
-  }
-  done = true;
+  pobitest::ensureTestSchema({.lockKey = 727401,
+                              .versionTable = "pobi_meta.test_schema",
+                              .version = kSchemaVersion,
+                              .sql = kSchemaSql,
+                              .probes = {"test_items?limit=0", "rpc/test_add?a=1"}});
 }
 
-LocalGateway::LocalGateway(const std::function<void(gw::Config&)>& tweak) {
-  const auto& env = pobitest::backendEnv();
-  ctx_.config.host = "127.0.0.1";
-  ctx_.config.port = 0;
-  // The superuser switches to the caller's role like the gateway's own login role does.
-  ctx_.config.databaseUrl = env.superuserConnectionString();
-  ctx_.config.jwtSecret = env.jwtSecret;
-  ctx_.config.anonKey = env.anonKey;
-  ctx_.config.serviceKey = env.serviceKey;
-  ctx_.config.poolSize = 2;
-  tweak(ctx_.config);
-  pool_ = std::make_unique<gw::DbPool>(ctx_.config.databaseUrl, ctx_.config.poolSize);
-  ctx_.pool = pool_.get();
-  ctx_.nowSeconds = [] { return static_cast<long long>(std::time(nullptr)); };
-  cache_ = std::make_unique<gw::SchemaCache>(ctx_.config.databaseUrl);
-  cache_->reload();
-  gateway_ = std::make_unique<gw::Gateway>(ctx_, *cache_);
-  server_ = std::make_unique<gw::Server>(
-      "127.0.0.1", 0, [this](const gw::Request& r) { return gateway_->handle(r); }, ctx_.config.maxHeaderBytes,
-      ctx_.config.maxBodyBytes);
-  server_->start(1, 2);
-}
-
-LocalGateway::~LocalGateway() { server_->stop(); }
-
-int LocalGateway::port() const { return server_->port(); }
-
-pobitest::HttpResponse LocalGateway::send(const std::string& method, const std::string& target,
-                                          const pobitest::HeaderMap& headers, const std::string& body) {
-  return pobitest::httpRequestTo("127.0.0.1", port(), method, target, headers, body);
-}
+// The superuser switches to the caller's role like the gateway's own login role does.
+LocalGateway::LocalGateway(const std::function<void(gw::Config&)>& tweak)
+    : InProcessGateway([&tweak](gw::Config& config) {
+        config.databaseUrl = pobitest::backendEnv().superuserConnectionString();
+        tweak(config);
+      }) {}
 
 }  // namespace resttest

@@ -4,11 +4,13 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <stdexcept>
 
 #include "backend/gateway/jwt.h"
@@ -176,6 +178,38 @@ std::string uniqueSuffix() {
   std::string s;
   for (int i = 0; i < 12; ++i) s.push_back(hex[rng() % 16]);
   return s;
+}
+
+void ensureTestSchema(const TestSchema& schema) {
+  static std::set<std::string> done;
+  if (done.count(schema.versionTable + "\n" + schema.version)) return;
+  {
+    auto db = superuser();
+    pqxx::work tx(*db);
+    // Test processes run in parallel; one of them builds the schema.
+    tx.exec_params("select pg_advisory_xact_lock($1)", schema.lockKey);
+    tx.exec("create table if not exists " + schema.versionTable + " (version text primary key)");
+    auto have = tx.exec_params("select 1 from " + schema.versionTable + " where version = $1", schema.version);
+    if (have.empty()) {
+      tx.exec(schema.sql);
+      tx.exec("delete from " + schema.versionTable);
+      tx.exec_params("insert into " + schema.versionTable + " values ($1)", schema.version);
+      tx.exec("notify pgrst, 'reload schema'");
+    }
+    tx.commit();
+  }
+  // The gateway reloads its catalogue on the notification; wait for it, bounded.
+  auto svc = serviceClient();
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (const auto& probe : schema.probes) {
+    while (true) {
+      auto res = svc.get(probe);
+      if (res.status == 200) break;
+      if (std::chrono::steady_clock::now() > deadline)
+        throw std::runtime_error("the gateway never served " + probe + ": " + res.body);
+    }
+  }
+  done.insert(schema.versionTable + "\n" + schema.version);
 }
 
 TestMember makeUser(const std::string& fullName) {

@@ -103,6 +103,18 @@ TestOrg makeOrg(const std::vector<std::string>& roles = {"admin", "worker"});
 // Adds an existing user to another organisation (membership only; their profile stays where it is).
 void addMembership(const std::string& orgId, const std::string& userId, const std::string& role);
 
+// Test tables of a binary's own, built once per version: the first process to take the advisory lock
+// runs `sql`, records `version` in `versionTable` and tells the shared gateway to reload; every
+// caller then waits (bounded) until the gateway answers 200 on each service-role REST probe.
+struct TestSchema {
+  long long lockKey = 0;
+  std::string versionTable;           // e.g. "pobi_meta.test_schema"
+  std::string version;
+  std::string sql;
+  std::vector<std::string> probes;    // e.g. "test_items?limit=0"
+};
+void ensureTestSchema(const TestSchema& schema);
+
 // Random lower-case hex, for unique names.
 std::string uniqueSuffix();
 

@@ -8,82 +8,17 @@
 #include "app/core/net/network_health.h"
 #include "app/core/support/support_codes.h"
 #include "tests/backend/support/backend_support.h"
+#include "tests/backend/support/gateway_process.h"
 #include "tests/platform/backend/backend_test_support.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-
 namespace {
-
-// A pobi-backend over the shared database, on a port the test picks.
-class OwnGateway {
- public:
-  explicit OwnGateway(int port) : port_(port) {
-    if (!data_.isValid()) throw std::runtime_error("no temporary folder");
-  }
-  ~OwnGateway() { stop(); }
-
-  [[nodiscard]] QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
-
-  void start() {
-    const auto& env = pobitest::backendEnv();
-    QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
-    pe.insert("POBI_HOST", "127.0.0.1");
-    pe.insert("POBI_PORT", QString::number(port_));
-    pe.insert("POBI_DB_URL", QString::fromStdString("host=" + env.pgHost + " port=" + env.pgPort +
-                                                    " dbname=" + env.pgDatabase + " user=authenticator"));
-    pe.insert("POBI_JWT_SECRET", QString::fromStdString(env.jwtSecret));
-    pe.insert("POBI_ANON_KEY", QString::fromStdString(env.anonKey));
-    pe.insert("POBI_SERVICE_KEY", QString::fromStdString(env.serviceKey));
-    pe.insert("POBI_DATA_DIR", data_.filePath("data"));
-    pe.insert("POBI_MAILBOX_DIR", data_.filePath("mailbox"));
-    pe.insert("POBI_POOL_SIZE", "2");
-    process_.setProcessEnvironment(pe);
-    process_.setProcessChannelMode(QProcess::MergedChannels);
-    process_.start(QStringLiteral(POBI_BACKEND_BIN_FOR_TESTS), {});
-    if (!process_.waitForStarted(10'000))
-      throw std::runtime_error("pobi-backend did not start: " + process_.errorString().toStdString());
-    // It names its address on its log once it listens.
-    const QByteArray marker = "listening on " + url().toLatin1();
-    QByteArray log;
-    QDeadlineTimer deadline(20'000);
-    while (!deadline.hasExpired() && process_.state() == QProcess::Running) {
-      log += process_.readAll();
-      if (log.contains(marker)) return;
-      process_.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
-    }
-    throw std::runtime_error("pobi-backend did not listen on " + url().toStdString() + ": " + log.toStdString());
-  }
-
-  void stop() {
-    if (process_.state() == QProcess::NotRunning) return;
-    process_.terminate();
-    if (!process_.waitForFinished(10'000)) {
-      process_.kill();
-      process_.waitForFinished(5'000);
-    }
-  }
-
- private:
-  int port_;
-  QTemporaryDir data_;
-  QProcess process_;
-};
-
-int freeLoopbackPort() {
-  QTcpServer probe;
-  if (!probe.listen(QHostAddress::LocalHost, 0)) throw std::runtime_error("no free port");
-  return probe.serverPort();
-}
 
 // Between the app's watch client and the network: counts health checks and requests under way.
 class CountingTransport : public pobi::HttpTransport {
@@ -128,7 +63,8 @@ QWidget* shownStrip(QWidget* root, const char* name) {
 TEST(OfflineStripLive, ShowsWhenTheBackendGoesAwayAndLeavesAtTheFirstProbeAfterItIsBack) {
   const auto& env = pobitest::backendEnv();
   const auto org = pobitest::makeOrg({"manager"});
-  OwnGateway gateway(freeLoopbackPort());
+  // A pobi-backend of its own over the shared database; it comes back on the same port.
+  pobitest::GatewayProcess gateway;
   gateway.start();
 
   pobi::FakeClock clock;

@@ -5,16 +5,11 @@
 #include "platform/backend/backend_client.h"
 #include "tests/app/core/rowcache/rowcache_test_support.h"
 #include "tests/backend/support/backend_support.h"
-
-#include <QDeadlineTimer>
-#include <QProcess>
-#include <QTemporaryDir>
+#include "tests/backend/support/gateway_process.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
-#include <stdexcept>
 
 using rowcachetest::runTask;
 
@@ -38,109 +33,12 @@ constexpr int kSeededRows = 2500;
 
 void ensurePagesSchema()
 {
-    static bool done = false;
-    if (done)
-        return;
-    {
-        auto db = pobitest::superuser();
-        pqxx::work tx(*db);
-        tx.exec("select pg_advisory_xact_lock(727414)");
-        tx.exec("create table if not exists pobi_meta.rowcache_test_schema (version text primary key)");
-        if (tx.exec_params("select 1 from pobi_meta.rowcache_test_schema where version = $1", kPagesSchemaVersion)
-                    .empty()) {
-            tx.exec(kPagesSchemaSql);
-            tx.exec("delete from pobi_meta.rowcache_test_schema");
-            tx.exec_params("insert into pobi_meta.rowcache_test_schema values ($1)", kPagesSchemaVersion);
-            tx.exec("notify pgrst, 'reload schema'");
-        }
-        tx.commit();
-    }
-    // The gateway reloads its catalogue on the notification; bounded wait for it.
-    auto svc = pobitest::serviceClient();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (svc.get("rowcache_probe_rows?limit=0").status != 200) {
-        if (std::chrono::steady_clock::now() > deadline)
-            throw std::runtime_error("the gateway never served the test table");
-    }
-    done = true;
+    pobitest::ensureTestSchema({.lockKey = 727414,
+                                .versionTable = "pobi_meta.rowcache_test_schema",
+                                .version = kPagesSchemaVersion,
+                                .sql = kPagesSchemaSql,
+                                .probes = {"rowcache_probe_rows?limit=0"}});
 }
-
-// A second pobi-backend over the same database with its own row cap, on a free port.
-class CappedGateway {
-public:
-    explicit CappedGateway(int maxRows)
-    {
-        const auto& env = pobitest::backendEnv();
-        if (!data.isValid())
-            throw std::runtime_error("no temporary folder");
-        QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
-        pe.insert("POBI_HOST", "127.0.0.1");
-        pe.insert("POBI_PORT", "0");
-        pe.insert("POBI_DB_URL", QString::fromStdString("host=" + env.pgHost + " port=" + env.pgPort + " dbname="
-                                                        + env.pgDatabase + " user=authenticator"));
-        pe.insert("POBI_JWT_SECRET", QString::fromStdString(env.jwtSecret));
-        pe.insert("POBI_ANON_KEY", QString::fromStdString(env.anonKey));
-        pe.insert("POBI_SERVICE_KEY", QString::fromStdString(env.serviceKey));
-        pe.insert("POBI_DATA_DIR", data.filePath("data"));
-        pe.insert("POBI_MAILBOX_DIR", data.filePath("mailbox"));
-        pe.insert("POBI_MAX_ROWS", QString::number(maxRows));
-        pe.insert("POBI_POOL_SIZE", "4");
-        process.setProcessEnvironment(pe);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QStringLiteral(POBI_BACKEND_BIN_FOR_TESTS), {});
-        try {
-            url = awaitPort();
-        } catch (...) {
-            stop();
-            throw;
-        }
-    }
-
-    ~CappedGateway() { stop(); }
-
-private:
-    // It names its port on its log once it listens.
-    QString awaitPort()
-    {
-        if (!process.waitForStarted(10'000))
-            throw std::runtime_error("pobi-backend did not start: " + process.errorString().toStdString());
-        const QByteArray marker = "listening on http://127.0.0.1:";
-        QByteArray log;
-        QDeadlineTimer deadline(20'000);
-        while (!deadline.hasExpired()) {
-            log += process.readAll();
-            const qsizetype at = log.indexOf(marker);
-            const qsizetype end = at >= 0 ? log.indexOf('\n', at) : -1;
-            if (end > at) {
-                const qsizetype from = at + marker.size();
-                return "http://127.0.0.1:" + QString::fromLatin1(log.mid(from, end - from)).trimmed();
-            }
-            if (process.state() != QProcess::Running)
-                break;
-            process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
-        }
-        throw std::runtime_error("pobi-backend did not report its port: " + log.toStdString());
-    }
-
-    void stop()
-    {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        process.terminate();
-        if (!process.waitForFinished(10'000)) {
-            process.kill();
-            process.waitForFinished(5'000);
-        }
-    }
-
-public:
-
-    QString url;
-
-private:
-    QTemporaryDir data;
-    QProcess process;
-};
 
 class PagedReadsLiveTest : public ::testing::Test {
 protected:
@@ -214,8 +112,10 @@ TEST_F(PagedReadsLiveTest, ReadAllPagesOverTheSharedGateway)
 
 TEST_F(PagedReadsLiveTest, AGatewayCappedBelowThePageSizeSkipsNothing)
 {
-    CappedGateway capped(500);
-    auto client = signedInClient(capped.url);
+    // A second pobi-backend over the same database with its own row cap.
+    pobitest::GatewayProcess capped({{"POBI_MAX_ROWS", "500"}, {"POBI_POOL_SIZE", "4"}});
+    capped.start();
+    auto client = signedInClient(capped.url());
 
     int requests = 0;
     expectAllRows(runTask(app::readAllPages(probeRows(client.get(), 1500, &requests), 1000)), 1500);
