@@ -2,7 +2,7 @@
 // The auth service through the standard client: password accounts, sessions and one-time codes.
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { anonClient, newMember, uniqueEmail, mailboxCode, knownDeviation } = require('./support');
+const { anonClient, newMember, uniqueEmail, mailboxCode } = require('./support');
 
 test('sign-up, password sign-in and the user behind a session', async () => {
   const member = await newMember('auth');
@@ -98,7 +98,7 @@ test('one-time code by e-mail, read from the mailbox, opens a session', async ()
 });
 
 // The client takes the code from the body's "code" only when the answer names its API version.
-test('auth refusals carry their error codes', knownDeviation('auth answers lack the X-Supabase-Api-Version header, so the client drops their codes'), async () => {
+test('auth refusals carry their error codes', async () => {
   const member = await newMember('codes');
   const client = anonClient();
   const cases = [

@@ -20,9 +20,18 @@ void fail(int status, std::string code, std::string message) {
   throw AuthError{status, std::move(code), std::move(message)};
 }
 
+std::optional<std::string> apiVersionOf(const Request& request) {
+  static const std::regex date(R"(\d{4}-\d{2}-\d{2})");
+  auto named = request.header("X-Supabase-Api-Version");
+  // Anything unreadable or older than the one dated version we know means the initial dialect.
+  if (!named || !std::regex_match(*named, date) || *named < kApiVersion) return std::nullopt;
+  return std::string(kApiVersion);
+}
+
 Response errorResponse(const AuthError& e, const Request& request, bool tokenEndpoint) {
   nlohmann::json body = nlohmann::json::object();
-  if (request.header("X-Supabase-Api-Version")) {
+  auto version = apiVersionOf(request);
+  if (version) {
     body["code"] = e.code;
     body["message"] = e.message;
   } else {
@@ -35,7 +44,10 @@ Response errorResponse(const AuthError& e, const Request& request, bool tokenEnd
     }
   }
   for (auto& [k, v] : e.extra.items()) body[k] = v;
-  return Response::json(e.status, body.dump());
+  Response r = Response::json(e.status, body.dump());
+  // Clients read the body's dialect off this header, not off the one they sent.
+  if (version) r.headers["X-Supabase-Api-Version"] = *version;
+  return r;
 }
 
 static void ensureSodium() {

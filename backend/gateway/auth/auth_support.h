@@ -24,9 +24,14 @@ struct AuthError {
 
 [[noreturn]] void fail(int status, std::string code, std::string message);
 
-// The error body: the newer dialect ({"code": "...", "message": "..."}) when the client names an API
+// The dated API version whose error dialect a request asked for: "2024-01-01" when the request's
+// X-Supabase-Api-Version names that day or a later one, else none (the initial dialect).
+inline constexpr const char* kApiVersion = "2024-01-01";
+std::optional<std::string> apiVersionOf(const Request& request);
+
+// The error body: the newer dialect ({"code": "...", "message": "..."}) when the request names an API
 // version, else {"code": status, "error_code", "msg"}; the token endpoint also carries the OAuth
-// fields "error" and "error_description".
+// fields "error" and "error_description". The newer dialect names its version in the response header.
 Response errorResponse(const AuthError& e, const Request& request, bool tokenEndpoint);
 
 // Secrets and digests.

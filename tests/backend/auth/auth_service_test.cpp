@@ -141,6 +141,30 @@ TEST(AuthService, WrongOrWeakPasswordsAreRefused) {
   EXPECT_EQ(six.status, 200) << "six characters count, not bytes: " << six.body;
 }
 
+TEST(AuthService, ErrorDialectFollowsTheNamedApiVersion) {
+  std::string email = uniqueEmail();
+  signUp(email, "secret1");
+  // Request header value (empty: none) -> whether the newer dialect and its response header come back.
+  for (auto [named, newer] : std::vector<std::pair<std::string, bool>>{
+           {"", false}, {"2024-01-01", true}, {"2025-06-30", true}, {"2023-12-31", false}, {"latest", false}}) {
+    pobitest::HeaderMap headers{{"apikey", pobitest::backendEnv().anonKey}, {"Content-Type", "application/json"}};
+    if (!named.empty()) headers["X-Supabase-Api-Version"] = named;
+    auto r = pobitest::httpRequest("POST", "/auth/v1/token?grant_type=password", headers,
+                                   json{{"email", email}, {"password", "wrong"}}.dump());
+    ASSERT_EQ(r.status, 400) << named;
+    auto body = r.json();
+    if (newer) {
+      EXPECT_EQ(r.header("X-Supabase-Api-Version"), std::optional<std::string>("2024-01-01")) << named;
+      EXPECT_EQ(body["code"], "invalid_credentials") << named;
+      EXPECT_TRUE(body["message"].is_string()) << named;
+    } else {
+      EXPECT_FALSE(r.header("X-Supabase-Api-Version")) << named;
+      EXPECT_EQ(body["code"], 400) << named;
+      EXPECT_EQ(body["error_code"], "invalid_credentials") << named;
+    }
+  }
+}
+
 TEST(AuthService, PasswordAttemptsAreLimitedPerAddress) {
   std::string email = uniqueEmail();
   signUp(email, "secret1");
