@@ -65,7 +65,7 @@ function subscribed(channel, bound = limitMs) {
 
 const topic = (tag) => `conformance-${tag}-${crypto.randomBytes(4).toString('hex')}`;
 
-test('row changes made through REST reach the subscriber, and only those it may see', knownDeviation('change messages carry eventType/new/old where the protocol has type/record/old_record, so the client sees empty rows'), async (t) => {
+test('row changes made through REST reach the subscriber, and only those it may see', async (t) => {
   if (absent) return t.skip(absent);
   const [owner, stranger] = await Promise.all([member('rt-a'), member('rt-b')]);
   const lists = await owner.client.from('conformance_lists').insert({ title: 'Live' }).select().single();

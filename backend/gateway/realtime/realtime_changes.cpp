@@ -185,9 +185,9 @@ void RealtimeService::Impl::deliverChange(const std::string& payload) {
     json data = {{"schema", schema},
                  {"table", table},
                  {"commit_timestamp", n.value("commit_timestamp", std::string())},
-                 {"eventType", type},
-                 {"new", type == "DELETE" ? json::object() : entry.second},
-                 {"old", type == "DELETE" ? entry.second : (type == "UPDATE" ? key : json::object())},
+                 {"type", type},
+                 {"record", type == "DELETE" ? json::object() : entry.second},
+                 {"old_record", type == "DELETE" ? entry.second : (type == "UPDATE" ? key : json::object())},
                  {"columns", columns},
                  {"errors", nullptr}};
     keep[slot.first]->send(rt::message(slot.second, "postgres_changes", {{"ids", entry.first}, {"data", data}},

@@ -63,16 +63,16 @@ TEST_F(RealtimeChanges, InsertReachesItsOrganisationOnlyWhateverTheFilter) {
   json got = wsA->next(topicOf(name), "postgres_changes");
   EXPECT_EQ(got["payload"]["ids"], json::array({idsA[0]["id"]}));
   const json& data = got["payload"]["data"];
-  EXPECT_EQ(data["eventType"], "INSERT");
+  EXPECT_EQ(data["type"], "INSERT");
   EXPECT_EQ(data["table"], "work_pauses");
-  EXPECT_EQ(data["new"]["id"], rowA);
-  EXPECT_EQ(data["new"]["org_id"], a.id);
+  EXPECT_EQ(data["record"]["id"], rowA);
+  EXPECT_EQ(data["record"]["org_id"], a.id);
   EXPECT_TRUE(data["errors"].is_null());
   EXPECT_FALSE(data["commit_timestamp"].get<std::string>().empty());
 
   // Changes go out in order, so B's first one being its own row means A's never reached it.
   json first = wsB->next(topicOf("peek-" + b.id), "postgres_changes");
-  EXPECT_EQ(first["payload"]["data"]["new"]["id"], rowB);
+  EXPECT_EQ(first["payload"]["data"]["record"]["id"], rowB);
   EXPECT_EQ(first["payload"]["ids"], json::array({idsB[1]["id"]}));
 }
 
@@ -94,18 +94,18 @@ TEST_F(RealtimeChanges, UpdateFilteredByIdReachesThatMemberAndGuardedColumnsStay
 
   json mine = wsAdmin->next(topicOf("own-profile-" + admin.id + "-1"), "postgres_changes");
   EXPECT_EQ(mine["payload"]["ids"], json::array({own[0]["id"]}));
-  EXPECT_EQ(mine["payload"]["data"]["new"]["title"], "Head");
-  EXPECT_EQ(mine["payload"]["data"]["new"]["hourly_rate"], 42.0);
-  EXPECT_EQ(mine["payload"]["data"]["old"], json({{"id", admin.id}}));
+  EXPECT_EQ(mine["payload"]["data"]["record"]["title"], "Head");
+  EXPECT_EQ(mine["payload"]["data"]["record"]["hourly_rate"], 42.0);
+  EXPECT_EQ(mine["payload"]["data"]["old_record"], json({{"id", admin.id}}));
 
   // The worker hears of the admin's row through the organisation filter only, without the pay.
   const std::string wt = topicOf("own-profile-" + worker.id + "-2");
   json seen = wsWorker->next(wt, "postgres_changes");
-  EXPECT_EQ(seen["payload"]["data"]["new"]["id"], admin.id);
+  EXPECT_EQ(seen["payload"]["data"]["record"]["id"], admin.id);
   EXPECT_EQ(seen["payload"]["ids"], json::array({worker_[1]["id"]}));
-  EXPECT_TRUE(seen["payload"]["data"]["new"]["hourly_rate"].is_null());
+  EXPECT_TRUE(seen["payload"]["data"]["record"]["hourly_rate"].is_null());
   json self = wsWorker->next(wt, "postgres_changes");
-  EXPECT_EQ(self["payload"]["data"]["new"]["id"], worker.id);
+  EXPECT_EQ(self["payload"]["data"]["record"]["id"], worker.id);
   EXPECT_EQ(self["payload"]["ids"], json::array({worker_[0]["id"], worker_[1]["id"]}));
 }
 
@@ -125,13 +125,13 @@ TEST_F(RealtimeChanges, DeleteCarriesTheKeyToItsOrganisationOnly) {
 
   json got = wsA->next(topicOf("del-a"), "postgres_changes");
   EXPECT_EQ(got["payload"]["ids"], json::array({idsA[0]["id"]}));
-  EXPECT_EQ(got["payload"]["data"]["eventType"], "DELETE");
-  EXPECT_EQ(got["payload"]["data"]["old"]["id"], rowA);
-  EXPECT_EQ(got["payload"]["data"]["old"]["org_id"], a.id);
-  EXPECT_EQ(got["payload"]["data"]["new"], json::object());
+  EXPECT_EQ(got["payload"]["data"]["type"], "DELETE");
+  EXPECT_EQ(got["payload"]["data"]["old_record"]["id"], rowA);
+  EXPECT_EQ(got["payload"]["data"]["old_record"]["org_id"], a.id);
+  EXPECT_EQ(got["payload"]["data"]["record"], json::object());
 
   json first = wsB->next(topicOf("del-b"), "postgres_changes");
-  EXPECT_EQ(first["payload"]["data"]["old"]["id"], rowB);
+  EXPECT_EQ(first["payload"]["data"]["old_record"]["id"], rowB);
 }
 
 TEST_F(RealtimeChanges, AnonymousSubscribersGetNothingFromMemberTables) {

@@ -149,7 +149,7 @@ TEST(RealtimeChannel, TokenUpdatesKeepTheMemberAndABadOneClosesTheChannel) {
     tx.exec_params("update public.profiles set title = 'Renewed' where id = $1", m.id);
     tx.commit();
   }
-  EXPECT_EQ(ws->next(topic, "postgres_changes")["payload"]["data"]["new"]["title"], "Renewed");
+  EXPECT_EQ(ws->next(topic, "postgres_changes")["payload"]["data"]["record"]["title"], "Renewed");
 
   ws->push(topic, "access_token", {{"access_token", pobitest::accessTokenFor(m.id, "authenticated", -5)}});
   json sys = ws->waitFor([&](const json& m) { return m["event"] == "system" && m["payload"]["status"] == "error"; });

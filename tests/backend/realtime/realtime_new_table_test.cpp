@@ -54,8 +54,8 @@ TEST(RealtimeNewTables, ChangesOfATableCreatedLaterReachItsMembers) {
   json got = ws.next(rttest::topicOf(name), "postgres_changes");
   const json& data = got["payload"]["data"];
   EXPECT_EQ(data["table"], table);
-  EXPECT_EQ(data["eventType"], "INSERT");
-  EXPECT_EQ(data["new"]["note"], "ours") << got.dump();
+  EXPECT_EQ(data["type"], "INSERT");
+  EXPECT_EQ(data["record"]["note"], "ours") << got.dump();
 }
 
 }  // namespace
