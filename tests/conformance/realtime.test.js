@@ -4,7 +4,7 @@ const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const crypto = require('node:crypto');
 const WebSocket = require('ws');
-const { ensureSchema, newMember, realtimeRouted, knownDeviation } = require('./support');
+const { ensureSchema, newMember, realtimeRouted } = require('./support');
 
 const limitMs = 5000;
 let absent;
@@ -142,7 +142,7 @@ test('presence tracked by one client is seen by another, and its leave too', asy
   assert.equal(watcher.presenceState().alice, undefined);
 });
 
-test("the client's default protocol version joins a channel and sees its own presence", knownDeviation('the websocket speaks only version 1.0.0 (JSON objects); version 2.0.0 frames (JSON arrays) get no reply'), async (t) => {
+test("the client's default protocol version joins a channel and sees its own presence", async (t) => {
   if (absent) return t.skip(absent);
   const m = await member('rt-v2', null);
   assert.equal(m.client.realtime.vsn, '2.0.0');

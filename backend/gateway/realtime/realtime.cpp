@@ -30,6 +30,23 @@ std::string message(const std::string& topic, const std::string& event, const js
   return m.dump();
 }
 
+std::string arrayFrame(const std::string& objectText) {
+  json m = json::parse(objectText);
+  return json::array({m["join_ref"], m["ref"], m["topic"], m["event"], m["payload"]}).dump();
+}
+
+std::optional<json> frameObject(json frame) {
+  if (frame.is_array()) {
+    if (frame.size() != 5) return std::nullopt;
+    frame = json{{"join_ref", frame[0]}, {"ref", frame[1]}, {"topic", frame[2]}, {"event", frame[3]},
+                 {"payload", frame[4]}};
+  }
+  if (!frame.is_object() || !frame.contains("topic") || !frame["topic"].is_string() || !frame.contains("event") ||
+      !frame["event"].is_string())
+    return std::nullopt;
+  return frame;
+}
+
 std::string scalarText(const json& v) {
   if (v.is_string()) return v.get<std::string>();
   return v.dump();
@@ -52,8 +69,8 @@ void setCallerIn(pqxx::transaction_base& tx, const Caller& caller, bool switchRo
   if (switchRole) tx.exec_params("select set_config('role', $1, true)", caller.role);
 }
 
-Connection::Connection(std::shared_ptr<RealtimeService::Impl> svc, tcp::socket socket, Caller key)
-    : keyCaller(std::move(key)), work(asio::make_strand(svc->workers->get_executor())), svc_(svc),
+Connection::Connection(std::shared_ptr<RealtimeService::Impl> svc, tcp::socket socket, Caller key, bool arrays)
+    : keyCaller(std::move(key)), arrayFrames(arrays), work(asio::make_strand(svc->workers->get_executor())), svc_(svc),
       ws_(std::move(socket)) {}
 
 Connection::~Connection() = default;
@@ -101,6 +118,8 @@ void Connection::read() {
 }
 
 void Connection::send(std::string text) {
+  // Messages are built once as objects and fanned out; only version 2 sockets pay for the reshaping.
+  if (arrayFrames) text = arrayFrame(text);
   asio::post(ws_.get_executor(), [self = shared_from_this(), text = std::move(text)]() mutable {
     if (self->closed_) return;
     self->outbox_.push_back(std::move(text));
@@ -270,15 +289,13 @@ void RealtimeService::Impl::dropConnection(rt::Connection* conn) {
 }
 
 void RealtimeService::Impl::handleMessage(const std::shared_ptr<rt::Connection>& conn, const std::string& text) {
-  json m;
+  std::optional<json> parsed;
   try {
-    m = json::parse(text);
+    parsed = rt::frameObject(json::parse(text));
   } catch (const std::exception&) {
-    return;  // not a protocol message; nothing to answer to
   }
-  if (!m.is_object() || !m.contains("topic") || !m["topic"].is_string() || !m.contains("event") ||
-      !m["event"].is_string())
-    return;
+  if (!parsed) return;  // not a protocol message; nothing to answer to
+  const json& m = *parsed;
   const std::string topic = m["topic"];
   const std::string event = m["event"];
   const json payload = m.contains("payload") && m["payload"].is_object() ? m["payload"] : json::object();
@@ -555,11 +572,17 @@ void RealtimeService::accept(tcp::socket socket, http::request<http::string_body
     rtWriteHttpError(socket, refusal->status, refusal->body);
     return;
   }
+  // Clients that name no version speak the first one.
+  std::string vsn = probe.queryParam("vsn").value_or("1.0.0");
+  if (vsn != "1.0.0" && vsn != "2.0.0") {
+    rtWriteHttpError(socket, 400, json{{"message", "unsupported vsn " + vsn + ", use 1.0.0 or 2.0.0"}}.dump());
+    return;
+  }
   if (impl_->stopping) {
     rtWriteHttpError(socket, 503, R"({"message":"shutting down"})");
     return;
   }
-  auto conn = std::make_shared<rt::Connection>(impl_, std::move(socket), std::get<Caller>(who));
+  auto conn = std::make_shared<rt::Connection>(impl_, std::move(socket), std::get<Caller>(who), vsn == "2.0.0");
   {
     std::lock_guard<std::mutex> lock(impl_->mu);
     impl_->conns[conn.get()] = conn;

@@ -98,13 +98,15 @@ namespace rt {
 
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
-  Connection(std::shared_ptr<RealtimeService::Impl> svc, boost::asio::ip::tcp::socket socket, Caller keyCaller);
+  Connection(std::shared_ptr<RealtimeService::Impl> svc, boost::asio::ip::tcp::socket socket, Caller keyCaller,
+             bool arrayFrames = false);
   ~Connection();
   void start(boost::beast::http::request<boost::beast::http::string_body> request);
   // Queues a text frame; safe from any thread, dropped once the socket is gone.
   void send(std::string text);
 
   const Caller keyCaller;  // from the apikey of the upgrade request
+  const bool arrayFrames;  // vsn 2.0.0: frames are [join_ref, ref, topic, event, payload]
   std::mutex mu;           // guards channels
   std::map<std::string, Channel> channels;  // by wire topic
   boost::asio::strand<boost::asio::thread_pool::executor_type> work;  // message handling, in order
@@ -126,6 +128,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
 std::string message(const std::string& topic, const std::string& event, const json& payload,
                     const std::optional<std::string>& ref = std::nullopt,
                     const std::optional<std::string>& joinRef = std::nullopt);
+
+// The same message as a vsn 2.0.0 array frame: [join_ref, ref, topic, event, payload].
+std::string arrayFrame(const std::string& objectText);
+// An incoming frame in either version as the object form; nullopt when it is neither.
+std::optional<json> frameObject(json frame);
 
 // A text form of a JSON scalar as SQL would cast it: strings bare, the rest as JSON.
 std::string scalarText(const json& v);
