@@ -325,15 +325,16 @@ TEST_F(NetworkWatchRealSockets, StalledBodyFailsAfterTheHeadWasSeen) {
 }
 
 TEST_F(NetworkWatchRealSockets, TricklingBodyIsNeverCut) {
-  // Eight chunks 60 ms apart take about half a second in all, longer than the 250 ms idle limit.
-  nettest::StallServer server(nettest::StallServer::Mode::trickle, 8, 16, 60);
+  // Twenty-five chunks 60 ms apart take about 1.5 s in all, longer than the 1 s idle limit; the wide
+  // margin between the gaps and the limit keeps a busy machine from turning a gap into a stall.
+  nettest::StallServer server(nettest::StallServer::Mode::trickle, 25, 16, 60);
   ASSERT_TRUE(server.isListening());
-  const auto out = sendAndWait(client(250), server.url(QStringLiteral("/storage/v1/object/proofs/a.jpg")));
+  const auto out = sendAndWait(client(1000), server.url(QStringLiteral("/storage/v1/object/proofs/a.jpg")));
   ASSERT_TRUE(out->done);
   ASSERT_FALSE(out->error) << errorText(*out).toStdString();
   ASSERT_TRUE(out->response);
   EXPECT_EQ(out->response->status, 200);
-  EXPECT_EQ(out->response->body, QByteArray(8 * 16, 'y'));
+  EXPECT_EQ(out->response->body, QByteArray(25 * 16, 'y'));
   EXPECT_EQ(health.state.value(), NetworkState::online);
 }
 
