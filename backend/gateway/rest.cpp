@@ -1,6 +1,5 @@
 #include "backend/gateway/rest.h"
 
-#include <dlfcn.h>
 #include <libpq-fe.h>
 #include <strings.h>
 
@@ -380,61 +379,23 @@ struct ReadBuilder {
 };
 
 // The REST service talks to PostgreSQL through libpq itself: a request's BEGIN, caller settings,
-// statements and COMMIT go out as one pipeline, so a read costs a single round trip. libpq is
-// already loaded with libpqxx; the functions are looked up once, since the build links libpqxx only.
-struct LibPq {
-  static void* symbol(const char* name) {
-    static void* lib = dlopen("libpq.so.5", RTLD_NOW);
-    void* f = lib ? dlsym(lib, name) : nullptr;
-    if (!f) throw std::runtime_error(std::string("libpq: no ") + name);
-    return f;
-  }
-#define GW_LIBPQ_FUNCTION(name) decltype(&::name) name = reinterpret_cast<decltype(&::name)>(symbol(#name));
-  GW_LIBPQ_FUNCTION(PQconnectdb)
-  GW_LIBPQ_FUNCTION(PQstatus)
-  GW_LIBPQ_FUNCTION(PQerrorMessage)
-  GW_LIBPQ_FUNCTION(PQfinish)
-  GW_LIBPQ_FUNCTION(PQsetErrorVerbosity)
-  GW_LIBPQ_FUNCTION(PQexec)
-  GW_LIBPQ_FUNCTION(PQresultStatus)
-  GW_LIBPQ_FUNCTION(PQresultErrorMessage)
-  GW_LIBPQ_FUNCTION(PQresultErrorField)
-  GW_LIBPQ_FUNCTION(PQclear)
-  GW_LIBPQ_FUNCTION(PQenterPipelineMode)
-  GW_LIBPQ_FUNCTION(PQexitPipelineMode)
-  GW_LIBPQ_FUNCTION(PQpipelineSync)
-  GW_LIBPQ_FUNCTION(PQsendQueryParams)
-  GW_LIBPQ_FUNCTION(PQsendPrepare)
-  GW_LIBPQ_FUNCTION(PQsendQueryPrepared)
-  GW_LIBPQ_FUNCTION(PQgetResult)
-  GW_LIBPQ_FUNCTION(PQgetvalue)
-  GW_LIBPQ_FUNCTION(PQgetisnull)
-  GW_LIBPQ_FUNCTION(PQntuples)
-  GW_LIBPQ_FUNCTION(PQcmdTuples)
-#undef GW_LIBPQ_FUNCTION
-};
-
-const LibPq& lpq() {
-  static const LibPq api;
-  return api;
-}
-
+// statements and COMMIT go out as one pipeline, so a read costs a single round trip.
 struct PgResultFree {
-  void operator()(PGresult* r) const { lpq().PQclear(r); }
+  void operator()(PGresult* r) const { PQclear(r); }
 };
 using PgResult = std::unique_ptr<PGresult, PgResultFree>;
 
 std::string cellText(const PgResult& r, int row, int col) {
-  return row < lpq().PQntuples(r.get()) ? std::string(lpq().PQgetvalue(r.get(), row, col)) : std::string();
+  return row < PQntuples(r.get()) ? std::string(PQgetvalue(r.get(), row, col)) : std::string();
 }
 
 bool cellNull(const PgResult& r, int row, int col) {
-  return row >= lpq().PQntuples(r.get()) || lpq().PQgetisnull(r.get(), row, col);
+  return row >= PQntuples(r.get()) || PQgetisnull(r.get(), row, col);
 }
 
 // A failed statement thrown the way libpqxx throws it, so every caller maps it to the same answer.
 [[noreturn]] void throwFailure(const PGresult* r, const std::string& sql) {
-  throw pqxx::sql_error(lpq().PQresultErrorMessage(r), sql, lpq().PQresultErrorField(r, PG_DIAG_SQLSTATE));
+  throw pqxx::sql_error(PQresultErrorMessage(r), sql, PQresultErrorField(r, PG_DIAG_SQLSTATE));
 }
 
 struct RestConnection {
@@ -444,30 +405,30 @@ struct RestConnection {
   // never change are kept (the JSON wrap of a read, counts, the caller's settings).
   std::unordered_map<std::string, std::string> prepared;
   long long preparedCount = 0;  // names are never reused, even after DEALLOCATE ALL
-  explicit RestConnection(const std::string& conninfo) : pg(lpq().PQconnectdb(conninfo.c_str())) {
-    if (!pg || lpq().PQstatus(pg) != CONNECTION_OK) {
-      std::string why = pg ? lpq().PQerrorMessage(pg) : "out of memory";
-      if (pg) lpq().PQfinish(pg);
+  explicit RestConnection(const std::string& conninfo) : pg(PQconnectdb(conninfo.c_str())) {
+    if (!pg || PQstatus(pg) != CONNECTION_OK) {
+      std::string why = pg ? PQerrorMessage(pg) : "out of memory";
+      if (pg) PQfinish(pg);
       pg = nullptr;
       throw pqxx::broken_connection(why);
     }
     // Times go out in UTC with their microseconds, as on the shared pool.
-    PgResult tz(lpq().PQexec(pg, "set time zone 'UTC'"));
-    if (lpq().PQresultStatus(tz.get()) != PGRES_COMMAND_OK) {
-      std::string why = lpq().PQerrorMessage(pg);
-      lpq().PQfinish(pg);
+    PgResult tz(PQexec(pg, "set time zone 'UTC'"));
+    if (PQresultStatus(tz.get()) != PGRES_COMMAND_OK) {
+      std::string why = PQerrorMessage(pg);
+      PQfinish(pg);
       pg = nullptr;
       throw pqxx::broken_connection(why);
     }
     // Verbose error texts carry the SQLSTATE; splitPgMessage reads it from there.
-    lpq().PQsetErrorVerbosity(pg, PQERRORS_VERBOSE);
+    PQsetErrorVerbosity(pg, PQERRORS_VERBOSE);
   }
   RestConnection(const RestConnection&) = delete;
   RestConnection& operator=(const RestConnection&) = delete;
   ~RestConnection() {
-    if (pg) lpq().PQfinish(pg);
+    if (pg) PQfinish(pg);
   }
-  bool usable() const { return pg && !broken && lpq().PQstatus(pg) == CONNECTION_OK; }
+  bool usable() const { return pg && !broken && PQstatus(pg) == CONNECTION_OK; }
 };
 
 // Connections for REST requests, one per worker at most, opened on first need.
@@ -556,8 +517,8 @@ class RequestTransaction {
   RequestTransaction& operator=(const RequestTransaction&) = delete;
   ~RequestTransaction() {
     if (!open_ || !conn_.usable()) return;
-    PgResult r(lpq().PQexec(conn_.pg, "ROLLBACK"));
-    if (lpq().PQresultStatus(r.get()) != PGRES_COMMAND_OK) conn_.broken = true;
+    PgResult r(PQexec(conn_.pg, "ROLLBACK"));
+    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) conn_.broken = true;
   }
 
   struct Statement {
@@ -578,7 +539,7 @@ class RequestTransaction {
                              deallocateAll = "DEALLOCATE ALL";
     if (!conn_.usable()) throw pqxx::broken_connection("connection lost");
     PGconn* pg = conn_.pg;
-    if (lpq().PQenterPipelineMode(pg) != 1) lost();
+    if (PQenterPipelineMode(pg) != 1) lost();
     // Every result the pipeline gives back, in order: what it came from, and for a PREPARE, the
     // name to remember once it has worked.
     struct Sent {
@@ -597,14 +558,14 @@ class RequestTransaction {
         auto it = conn_.prepared.find(sql);
         if (it == conn_.prepared.end()) {
           std::string fresh = "gw_rest_" + std::to_string(conn_.preparedCount++);
-          if (lpq().PQsendPrepare(pg, fresh.c_str(), sql.c_str(), n, nullptr) != 1) lost();
+          if (PQsendPrepare(pg, fresh.c_str(), sql.c_str(), n, nullptr) != 1) lost();
           sent.push_back(Sent{&sql, fresh, false});
           it = conn_.prepared.emplace(sql, std::move(fresh)).first;  // dropped again if the PREPARE fails
         }
         name = &it->second;
       }
-      int ok = name ? lpq().PQsendQueryPrepared(pg, name->c_str(), n, values.data(), nullptr, nullptr, 0)
-                    : lpq().PQsendQueryParams(pg, sql.c_str(), n, nullptr, values.data(), nullptr, nullptr, 0);
+      int ok = name ? PQsendQueryPrepared(pg, name->c_str(), n, values.data(), nullptr, nullptr, 0)
+                    : PQsendQueryParams(pg, sql.c_str(), n, nullptr, values.data(), nullptr, nullptr, 0);
       if (ok != 1) lost();
       sent.push_back(Sent{&sql, {}, answer});
     };
@@ -621,24 +582,24 @@ class RequestTransaction {
     }
     for (auto& st : statements) send(st.sql, st.params, st.keep, true);
     if (finish) send(commit, none, false, false);
-    if (lpq().PQpipelineSync(pg) != 1) lost();
+    if (PQpipelineSync(pg) != 1) lost();
 
     std::vector<PgResult> results;
     for (size_t i = 0; i < sent.size(); ++i) {
-      PgResult r(lpq().PQgetResult(pg));
+      PgResult r(PQgetResult(pg));
       if (!r) lost();
-      while (PGresult* rest = lpq().PQgetResult(pg)) lpq().PQclear(rest);
+      while (PGresult* rest = PQgetResult(pg)) PQclear(rest);
       results.push_back(std::move(r));
     }
-    PgResult sync(lpq().PQgetResult(pg));
-    if (!sync || lpq().PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC || lpq().PQexitPipelineMode(pg) != 1) lost();
+    PgResult sync(PQgetResult(pg));
+    if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC || PQexitPipelineMode(pg) != 1) lost();
 
     // A PREPARE that did not work (failed or never ran) leaves no statement behind.
     for (size_t i = 0; i < results.size(); ++i)
-      if (!sent[i].preparedAs.empty() && lpq().PQresultStatus(results[i].get()) != PGRES_COMMAND_OK)
+      if (!sent[i].preparedAs.empty() && PQresultStatus(results[i].get()) != PGRES_COMMAND_OK)
         conn_.prepared.erase(*sent[i].sql);
     for (size_t i = 0; i < results.size(); ++i) {
-      if (lpq().PQresultStatus(results[i].get()) != PGRES_FATAL_ERROR) continue;
+      if (PQresultStatus(results[i].get()) != PGRES_FATAL_ERROR) continue;
       // A failed COMMIT has ended the transaction already; any other failure leaves it for ROLLBACK.
       if (finish && i + 1 == results.size()) open_ = false;
       throwFailure(results[i].get(), *sent[i].sql);
@@ -658,15 +619,15 @@ class RequestTransaction {
     if (!open_) return;
     open_ = false;
     if (!conn_.usable()) throw pqxx::broken_connection("connection lost");
-    PgResult r(lpq().PQexec(conn_.pg, "COMMIT"));
+    PgResult r(PQexec(conn_.pg, "COMMIT"));
     if (!r) lost();
-    if (lpq().PQresultStatus(r.get()) == PGRES_FATAL_ERROR) throwFailure(r.get(), "COMMIT");
+    if (PQresultStatus(r.get()) == PGRES_FATAL_ERROR) throwFailure(r.get(), "COMMIT");
   }
 
  private:
   [[noreturn]] void lost() {
     conn_.broken = true;
-    throw pqxx::broken_connection(lpq().PQerrorMessage(conn_.pg));
+    throw pqxx::broken_connection(PQerrorMessage(conn_.pg));
   }
 
   static constexpr size_t kMaxPrepared = 200;
@@ -702,7 +663,7 @@ std::string wrapRows(const std::string& inner, bool withFirst) {
 
 Rows rowsOf(const PgResult& res) {
   Rows r;
-  if (lpq().PQntuples(res.get()) > 0) {
+  if (PQntuples(res.get()) > 0) {
     r.body = cellText(res, 0, 0);
     r.count = std::stoll(cellText(res, 0, 1));
     r.first = cellNull(res, 0, 2) ? "null" : cellText(res, 0, 2);
@@ -1108,7 +1069,7 @@ Response RestService::handle(const Request& request) {
     bool isInsertLike = mutation.rfind("SELECT", 0) != 0;
     if (!representation) {
       auto res = tx->run(mutation, params.values, !single);
-      const char* tuples = lpq().PQcmdTuples(res.get());
+      const char* tuples = PQcmdTuples(res.get());
       long long affected = isInsertLike && *tuples ? std::stoll(tuples) : 0;
       if (single && affected != 1) failSingle(affected);
       tx->commit();

@@ -110,8 +110,37 @@ class Session : public std::enable_shared_from_this<Session> {
         asio::post(self->stream_.get_executor(), [self, sent] { sent && self->keepAlive_ ? self->read() : self->close(); });
         return;
       }
-      asio::post(self->stream_.get_executor(),
-                 [self, resp = std::move(resp), head]() mutable { self->write(std::move(resp), head); });
+      self->writeFromWorker(std::move(resp), head);
+    });
+  }
+
+  // The worker writes the answer itself while the socket takes it without waiting, so the I/O thread
+  // is only woken for the next read; a client slow to take it is left to the I/O thread, under the
+  // usual write timeout, so no worker ever waits on a peer.
+  void writeFromWorker(Response resp, bool head) {
+    auto out = makeResponse(std::move(resp), head);
+    auto sr = std::make_shared<http::response_serializer<http::string_body>>(*out);
+    auto& sock = stream_.socket();
+    beast::error_code nb, ec = asio::error::would_block;
+    sock.non_blocking(true, nb);
+    if (!nb) {
+      http::write(sock, *sr, ec);
+      sock.non_blocking(false, nb);
+    }
+    auto self = shared_from_this();
+    if (!ec && sr->is_done()) {
+      asio::post(stream_.get_executor(), [self] { self->keepAlive_ ? self->read() : self->close(); });
+      return;
+    }
+    if (ec && ec != asio::error::would_block) {
+      asio::post(stream_.get_executor(), [self] { self->close(); });
+      return;
+    }
+    asio::post(stream_.get_executor(), [self, out, sr] {
+      self->stream_.expires_after(std::chrono::seconds(60));
+      http::async_write(self->stream_, *sr, [self, out, sr](beast::error_code ec, std::size_t) {
+        self->afterWrite(ec);
+      });
     });
   }
 
@@ -148,7 +177,7 @@ class Session : public std::enable_shared_from_this<Session> {
     write(Response::json(status, body), false);
   }
 
-  void write(Response resp, bool head) {
+  std::shared_ptr<http::response<http::string_body>> makeResponse(Response resp, bool head) {
     auto out = std::make_shared<http::response<http::string_body>>();
     out->version(version_ ? version_ : 11);
     out->result(static_cast<unsigned>(resp.status));
@@ -158,14 +187,22 @@ class Session : public std::enable_shared_from_this<Session> {
     out->keep_alive(keepAlive_);
     out->prepare_payload();
     if (head) out->content_length(len);
+    return out;
+  }
+
+  void write(Response resp, bool head) {
+    auto out = makeResponse(std::move(resp), head);
     stream_.expires_after(std::chrono::seconds(60));
-    http::async_write(stream_, *out, [self = shared_from_this(), out](beast::error_code ec, std::size_t) {
-      if (ec || !self->keepAlive_) {
-        self->close();
-        return;
-      }
-      self->read();
-    });
+    http::async_write(stream_, *out,
+                      [self = shared_from_this(), out](beast::error_code ec, std::size_t) { self->afterWrite(ec); });
+  }
+
+  void afterWrite(beast::error_code ec) {
+    if (ec || !keepAlive_) {
+      close();
+      return;
+    }
+    read();
   }
 
   void close() {
@@ -187,18 +224,24 @@ class Session : public std::enable_shared_from_this<Session> {
 
 }  // namespace
 
+// Each I/O thread runs its own io_context and owns the connections dealt to it, so a read that
+// completes never wakes another I/O thread; the acceptor lives on the first one.
 struct Server::Impl {
-  asio::io_context io;
-  tcp::acceptor acceptor{io};
+  std::vector<std::unique_ptr<asio::io_context>> ios;  // declared first: outlives the sockets and acceptor
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
+  std::unique_ptr<tcp::acceptor> acceptor;
   Handler handler;
   UpgradeHook upgrade;
   size_t maxHeader, maxBody;
   std::unique_ptr<asio::thread_pool> workers;
   std::vector<std::thread> threads;
-  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> guard;
+  size_t nextIo = 0;
+
+  Impl() { ios.push_back(std::make_unique<asio::io_context>(1)); }
 
   void accept() {
-    acceptor.async_accept(asio::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
+    auto& io = *ios[nextIo++ % ios.size()];
+    acceptor->async_accept(io, [this](beast::error_code ec, tcp::socket socket) {
       if (ec == asio::error::operation_aborted) return;
       if (!ec) {
         socket.set_option(tcp::no_delay(true), ec);
@@ -215,34 +258,37 @@ Server::Server(const std::string& host, int port, Handler handler, size_t maxHea
   impl_->maxHeader = maxHeaderBytes;
   impl_->maxBody = maxBodyBytes;
   tcp::endpoint ep(asio::ip::make_address(host), static_cast<unsigned short>(port));
-  impl_->acceptor.open(ep.protocol());
-  impl_->acceptor.set_option(asio::socket_base::reuse_address(true));
-  impl_->acceptor.bind(ep);
-  impl_->acceptor.listen(asio::socket_base::max_listen_connections);
+  impl_->acceptor = std::make_unique<tcp::acceptor>(*impl_->ios.front());
+  impl_->acceptor->open(ep.protocol());
+  impl_->acceptor->set_option(asio::socket_base::reuse_address(true));
+  impl_->acceptor->bind(ep);
+  impl_->acceptor->listen(asio::socket_base::max_listen_connections);
 }
 
 Server::~Server() { stop(); }
 
-int Server::port() const { return impl_->acceptor.local_endpoint().port(); }
+int Server::port() const { return impl_->acceptor->local_endpoint().port(); }
 
 void Server::setUpgradeHook(UpgradeHook hook) { impl_->upgrade = std::move(hook); }
 
 void Server::start(int ioThreads, int workerThreads) {
   impl_->workers = std::make_unique<asio::thread_pool>(std::max(1, workerThreads));
-  impl_->guard.emplace(impl_->io.get_executor());
+  while (impl_->ios.size() < static_cast<size_t>(std::max(1, ioThreads)))
+    impl_->ios.push_back(std::make_unique<asio::io_context>(1));
+  for (auto& io : impl_->ios) impl_->guards.push_back(asio::make_work_guard(*io));
   impl_->accept();
-  for (int i = 0; i < std::max(1, ioThreads); ++i) impl_->threads.emplace_back([this] { impl_->io.run(); });
+  for (auto& io : impl_->ios) impl_->threads.emplace_back([ctx = io.get()] { ctx->run(); });
 }
 
 void Server::stop() {
   if (!impl_ || impl_->threads.empty()) return;
-  asio::post(impl_->io, [this] {
+  asio::post(*impl_->ios.front(), [this] {
     beast::error_code ec;
-    impl_->acceptor.close(ec);
+    impl_->acceptor->close(ec);
   });
   if (impl_->workers) impl_->workers->join();
-  impl_->guard.reset();
-  impl_->io.stop();
+  impl_->guards.clear();
+  for (auto& io : impl_->ios) io->stop();
   for (auto& t : impl_->threads) t.join();
   impl_->threads.clear();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The HTTP/1.1 front: accepts connections on loopback, reads requests with size limits and runs each
-// handler synchronously on a worker pool, so a slow query never stalls the I/O threads.
+// handler synchronously on a worker pool, so a slow query never stalls the I/O threads. Each I/O
+// thread has its own connections; the worker that ran a handler writes its answer.
 #include <functional>
 #include <memory>
 
