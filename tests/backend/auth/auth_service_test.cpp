@@ -28,7 +28,7 @@ HttpResponse authCall(const std::string& method, const std::string& target, cons
 
 std::string errorCode(const HttpResponse& r) { return r.json().value("error_code", ""); }
 
-std::string uniqueEmail() { return "h6-" + pobitest::uniqueSuffix() + "@example.test"; }
+std::string uniqueEmail() { return "auth-" + pobitest::uniqueSuffix() + "@example.test"; }
 
 std::string uniquePhone() {
   // +44 7700 9xxxxx: a drama range that never reaches anyone.

@@ -13,12 +13,12 @@
 
 namespace {
 
-using h9test::callerHeaders;
+using storagetest::callerHeaders;
 using nlohmann::json;
 
 class ServerFunctions : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { gw_ = new h9test::TestGateway(); }
+  static void SetUpTestSuite() { gw_ = new storagetest::TestGateway(); }
   static void TearDownTestSuite() { delete gw_; }
 
   static pobitest::HttpResponse call(const std::string& token, const std::string& name, const json& body) {
@@ -48,12 +48,12 @@ class ServerFunctions : public ::testing::Test {
     pqxx::work tx(*db);
     return tx.exec_params1(sql, id);
   }
-  static std::string freshName() { return "h9_" + pobitest::uniqueSuffix().substr(0, 10); }
+  static std::string freshName() { return "fn_" + pobitest::uniqueSuffix().substr(0, 10); }
 
-  static h9test::TestGateway* gw_;
+  static storagetest::TestGateway* gw_;
 };
 
-h9test::TestGateway* ServerFunctions::gw_ = nullptr;
+storagetest::TestGateway* ServerFunctions::gw_ = nullptr;
 
 TEST_F(ServerFunctions, UnknownFunctionAndMissingSession) {
   auto r = call(pobitest::makeUser().token, "no-such-function", json::object());
@@ -186,8 +186,8 @@ TEST_F(ServerFunctions, DeleteSelfClosesTheAccountAndKeepsTheWork) {
   auto org = pobitest::makeOrg({"admin", "worker"});
   const auto& m = org.byRole("worker");
   std::string photo = m.id + "/1-me.png";
-  ASSERT_EQ(h9test::uploadObject(*gw_, m.token, "avatars", photo, "me").status, 200);
-  size_t files = h9test::filesOnDisk(*gw_);
+  ASSERT_EQ(storagetest::uploadObject(*gw_, m.token, "avatars", photo, "me").status, 200);
+  size_t files = storagetest::filesOnDisk(*gw_);
 
   EXPECT_EQ(call(m.token, "admin-users", {{"action", "delete_self"}, {"apple_code", 5}}).status, 400);
   auto r = call(m.token, "admin-users", {{"action", "delete_self"}, {"apple_code", "code-from-apple"}});
@@ -202,7 +202,7 @@ TEST_F(ServerFunctions, DeleteSelfClosesTheAccountAndKeepsTheWork) {
   EXPECT_FALSE(profile[1].as<bool>());
   EXPECT_EQ(std::string(profile[2].c_str()), m.fullName);  // history still shows who did the work
   EXPECT_EQ(row("select count(*) from storage.objects where bucket_id = 'avatars' and name = $1", photo)[0].as<int>(), 0);
-  EXPECT_EQ(h9test::filesOnDisk(*gw_), files - 1);
+  EXPECT_EQ(storagetest::filesOnDisk(*gw_), files - 1);
 
   // The old token no longer acts for anyone.
   EXPECT_EQ(call(m.token, "admin-users", {{"action", "delete_self"}}).status, 401);
@@ -213,7 +213,7 @@ TEST_F(ServerFunctions, DeleteSelfClosesTheAccountAndKeepsTheWork) {
 TEST_F(ServerFunctions, StreamedAnswerArrivesEventByEvent) {
   auto firstRead = std::make_shared<std::promise<void>>();
   auto heldBack = std::make_shared<std::promise<bool>>();
-  gw::functions::registry().add("h9-test-stream", [firstRead, heldBack](gw::functions::FunctionCall& call) {
+  gw::functions::registry().add("test-stream", [firstRead, heldBack](gw::functions::FunctionCall& call) {
     std::string who = call.caller.role;
     return gw::functions::sseReply([firstRead, heldBack, who](gw::functions::SseWriter& out) {
       out.sendJson({{"step", 1}, {"role", who}}, "progress");
@@ -227,7 +227,7 @@ TEST_F(ServerFunctions, StreamedAnswerArrivesEventByEvent) {
   asio::io_context io;
   asio::ip::tcp::socket sock(io);
   sock.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(gw_->port())});
-  std::string request = "POST /functions/v1/h9-test-stream HTTP/1.1\r\nHost: x\r\napikey: " +
+  std::string request = "POST /functions/v1/test-stream HTTP/1.1\r\nHost: x\r\napikey: " +
                         pobitest::backendEnv().anonKey + "\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}";
   asio::write(sock, asio::buffer(request));
   std::string got;

@@ -90,9 +90,9 @@ TEST(AccessRules, WorkFlagsRemovalAndUsernamesAreNotTheMembersToSet) {
       {"own housekeeper flag", &worker, {{"is_housekeeper", true}}, 403},
       {"own handyman flag", &worker, {{"is_handyman", true}}, 403},
       {"own removal date", &worker, {{"removed_at", "2020-01-01T00:00:00Z"}}, 403},
-      {"own username", &worker, {{"username", "h18own" + pobitest::uniqueSuffix().substr(0, 8)}}, 403},
+      {"own username", &worker, {{"username", "ownname" + pobitest::uniqueSuffix().substr(0, 8)}}, 403},
       {"a manager's flags for them", &org.byRole("manager"), {{"is_handyman", true}}, 403},
-      {"an admin's username for them", &org.admin(), {{"username", "h18adm" + pobitest::uniqueSuffix().substr(0, 8)}}, 403},
+      {"an admin's username for them", &org.admin(), {{"username", "admname" + pobitest::uniqueSuffix().substr(0, 8)}}, 403},
       {"an admin's flags for them", &org.admin(), {{"is_handyman", true}}, 204},
       {"their own status", &worker, {{"status_text", "on a job"}, {"language", "fr"}}, 204},
   };

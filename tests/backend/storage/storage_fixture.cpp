@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-namespace h9test {
+namespace storagetest {
 
 void ensureTestBuckets() {
   static std::once_flag once;
@@ -12,13 +12,13 @@ void ensureTestBuckets() {
     tx.exec("select pg_advisory_xact_lock(90900901)");
     tx.exec(R"SQL(
 insert into storage.buckets (id, name, public) values
-  ('h9-test-copies', 'h9-test-copies', false), ('h9-test-public', 'h9-test-public', true)
+  ('storage-test-copies', 'storage-test-copies', false), ('storage-test-public', 'storage-test-public', true)
 on conflict (id) do nothing;
 do $$ begin
-  if not exists (select 1 from pg_policies where schemaname = 'storage' and policyname = 'h9_test_own_folder') then
-    create policy h9_test_own_folder on storage.objects for all to authenticated
-      using (bucket_id in ('h9-test-copies', 'h9-test-public') and (storage.foldername(name))[1] = auth.uid()::text)
-      with check (bucket_id in ('h9-test-copies', 'h9-test-public')
+  if not exists (select 1 from pg_policies where schemaname = 'storage' and policyname = 'storage_test_own_folder') then
+    create policy storage_test_own_folder on storage.objects for all to authenticated
+      using (bucket_id in ('storage-test-copies', 'storage-test-public') and (storage.foldername(name))[1] = auth.uid()::text)
+      with check (bucket_id in ('storage-test-copies', 'storage-test-public')
                   and (storage.foldername(name))[1] = auth.uid()::text);
   end if;
 end $$;
@@ -43,4 +43,4 @@ size_t filesOnDisk(const TestGateway& gw) {
   return n;
 }
 
-}  // namespace h9test
+}  // namespace storagetest

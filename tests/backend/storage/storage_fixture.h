@@ -5,10 +5,10 @@
 
 #include "tests/backend/storage/test_gateway.h"
 
-namespace h9test {
+namespace storagetest {
 
-inline constexpr const char* kCopiesBucket = "h9-test-copies";
-inline constexpr const char* kPublicBucket = "h9-test-public";
+inline constexpr const char* kCopiesBucket = "storage-test-copies";
+inline constexpr const char* kPublicBucket = "storage-test-public";
 
 // Creates the test buckets and their rules once per database.
 void ensureTestBuckets();
@@ -20,4 +20,4 @@ pobitest::HttpResponse uploadObject(TestGateway& gw, const std::string& token, c
 // Number of object files on the gateway's disk.
 size_t filesOnDisk(const TestGateway& gw);
 
-}  // namespace h9test
+}  // namespace storagetest

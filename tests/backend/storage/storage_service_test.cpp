@@ -6,15 +6,15 @@
 
 namespace {
 
-using h9test::callerHeaders;
-using h9test::uploadObject;
+using storagetest::callerHeaders;
+using storagetest::uploadObject;
 using nlohmann::json;
 
 class StorageService : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    h9test::ensureTestBuckets();
-    gw_ = new h9test::TestGateway();
+    storagetest::ensureTestBuckets();
+    gw_ = new storagetest::TestGateway();
     team_ = new pobitest::TestOrg(pobitest::makeOrg({"admin", "worker"}));
     outsider_ = new pobitest::TestOrg(pobitest::makeOrg({"admin"}));
   }
@@ -42,12 +42,12 @@ class StorageService : public ::testing::Test {
     return gw_->send("POST", target, callerHeaders(token, h), body.dump());
   }
 
-  static h9test::TestGateway* gw_;
+  static storagetest::TestGateway* gw_;
   static pobitest::TestOrg* team_;
   static pobitest::TestOrg* outsider_;
 };
 
-h9test::TestGateway* StorageService::gw_ = nullptr;
+storagetest::TestGateway* StorageService::gw_ = nullptr;
 pobitest::TestOrg* StorageService::team_ = nullptr;
 pobitest::TestOrg* StorageService::outsider_ = nullptr;
 
@@ -98,7 +98,7 @@ TEST_F(StorageService, RefusesWhatTheBucketDoesNotTake) {
 }
 
 TEST_F(StorageService, KeysThatEscapeTheBucketAreRefusedAndNothingIsWritten) {
-  size_t before = h9test::filesOnDisk(*gw_);
+  size_t before = storagetest::filesOnDisk(*gw_);
   const std::string id = owner().id;
   const std::string targets[] = {
       "%2E%2E/" + id + "/x.png",          // the bucket's parent
@@ -117,7 +117,7 @@ TEST_F(StorageService, KeysThatEscapeTheBucketAreRefusedAndNothingIsWritten) {
   auto copy = postJson(owner().token, "/storage/v1/object/copy",
                        {{"bucketId", "avatars"}, {"sourceKey", id + "/x.png"}, {"destinationKey", "../x.png"}});
   EXPECT_EQ(copy.status, 400);
-  EXPECT_EQ(h9test::filesOnDisk(*gw_), before);
+  EXPECT_EQ(storagetest::filesOnDisk(*gw_), before);
 }
 
 TEST_F(StorageService, MembersWriteOnlyInTheirOwnFolder) {
@@ -158,8 +158,8 @@ TEST_F(StorageService, TeamReadsAvatarsOtherOrganisationsDoNot) {
 
 TEST_F(StorageService, PublicBucketServesWithoutAKey) {
   std::string key = owner().id + "/" + pobitest::uniqueSuffix() + ".png";
-  ASSERT_EQ(uploadObject(*gw_, owner().token, h9test::kPublicBucket, key, "open").status, 200);
-  auto down = gw_->send("GET", std::string("/storage/v1/object/public/") + h9test::kPublicBucket + "/" + key);
+  ASSERT_EQ(uploadObject(*gw_, owner().token, storagetest::kPublicBucket, key, "open").status, 200);
+  auto down = gw_->send("GET", std::string("/storage/v1/object/public/") + storagetest::kPublicBucket + "/" + key);
   ASSERT_EQ(down.status, 200) << down.body;
   EXPECT_EQ(down.body, "open");
 }
@@ -228,13 +228,13 @@ TEST_F(StorageService, ListShowsOneLevelAndRemoveTakesFilesAway) {
   auto foreign = postJson(stranger().token, "/storage/v1/object/list/avatars", {{"prefix", folder}});
   EXPECT_EQ(foreign.json(), json::array());
 
-  size_t before = h9test::filesOnDisk(*gw_);
+  size_t before = storagetest::filesOnDisk(*gw_);
   auto removed = gw_->send("DELETE", "/storage/v1/object/avatars",
                            callerHeaders(owner().token, {{"Content-Type", "application/json"}}),
                            json{{"prefixes", {folder + "/a.png", folder + "/deeper/c.png", folder + "/none.png"}}}.dump());
   ASSERT_EQ(removed.status, 200) << removed.body;
   EXPECT_EQ(removed.json().size(), 2u);
-  EXPECT_EQ(h9test::filesOnDisk(*gw_), before - 2);
+  EXPECT_EQ(storagetest::filesOnDisk(*gw_), before - 2);
   EXPECT_EQ(names({{"prefix", folder}}), (std::vector<std::string>{"b.png"}));
 }
 
@@ -243,11 +243,11 @@ TEST_F(StorageService, CopiesBetweenBucketsAndMoves) {
   ASSERT_EQ(uploadObject(*gw_, owner().token, "avatars", key, "original").status, 200);
   std::string target = owner().id + "/copy-" + pobitest::uniqueSuffix() + ".png";
   json body = {{"bucketId", "avatars"}, {"sourceKey", key}, {"destinationKey", target},
-               {"destinationBucket", h9test::kCopiesBucket}};
+               {"destinationBucket", storagetest::kCopiesBucket}};
   auto copy = postJson(owner().token, "/storage/v1/object/copy", body);
   ASSERT_EQ(copy.status, 200) << copy.body;
-  EXPECT_EQ(copy.json()["Key"], std::string(h9test::kCopiesBucket) + "/" + target);
-  auto down = get(owner().token, std::string("/storage/v1/object/authenticated/") + h9test::kCopiesBucket + "/" + target);
+  EXPECT_EQ(copy.json()["Key"], std::string(storagetest::kCopiesBucket) + "/" + target);
+  auto down = get(owner().token, std::string("/storage/v1/object/authenticated/") + storagetest::kCopiesBucket + "/" + target);
   EXPECT_EQ(down.body, "original");
   EXPECT_EQ(down.header("content-type"), "image/png");
 

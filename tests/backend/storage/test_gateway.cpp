@@ -1,9 +1,9 @@
 #include "tests/backend/storage/test_gateway.h"
 
-namespace h9test {
+namespace storagetest {
 
 TestGateway::TestGateway()
-    : dataDir_(std::filesystem::temp_directory_path() / ("h9-gateway-" + pobitest::uniqueSuffix())) {
+    : dataDir_(std::filesystem::temp_directory_path() / ("storage-gateway-" + pobitest::uniqueSuffix())) {
   std::filesystem::create_directories(dataDir_);
   gateway_ = std::make_unique<pobitest::InProcessGateway>(
       [this](gw::Config& config) {
@@ -26,4 +26,4 @@ pobitest::HeaderMap callerHeaders(const std::string& token, const pobitest::Head
   return h;
 }
 
-}  // namespace h9test
+}  // namespace storagetest

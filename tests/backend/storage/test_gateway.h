@@ -8,7 +8,7 @@
 #include "tests/backend/support/backend_support.h"
 #include "tests/backend/support/in_process_gateway.h"
 
-namespace h9test {
+namespace storagetest {
 
 class TestGateway {
  public:
@@ -34,4 +34,4 @@ class TestGateway {
 // apikey (anon key) and, with a token, the bearer; extra headers win.
 pobitest::HeaderMap callerHeaders(const std::string& token, const pobitest::HeaderMap& extra = {});
 
-}  // namespace h9test
+}  // namespace storagetest

@@ -29,8 +29,8 @@ QCoro::Task<QByteArray> fetchWithoutSession(QNetworkAccessManager* nam, QUrl url
 class LiveStorageAndFunctions : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    h9test::ensureTestBuckets();
-    gw_ = new h9test::TestGateway();
+    storagetest::ensureTestBuckets();
+    gw_ = new storagetest::TestGateway();
   }
   static void TearDownTestSuite() { delete gw_; }
 
@@ -46,14 +46,14 @@ class LiveStorageAndFunctions : public ::testing::Test {
     folder = QString::fromStdString(org.admin().id);
   }
 
-  static h9test::TestGateway* gw_;
+  static storagetest::TestGateway* gw_;
   QNetworkAccessManager nam;
   pobitest::TestOrg org;
   std::unique_ptr<BackendClient> client;
   QString folder;
 };
 
-h9test::TestGateway* LiveStorageAndFunctions::gw_ = nullptr;
+storagetest::TestGateway* LiveStorageAndFunctions::gw_ = nullptr;
 
 TEST_F(LiveStorageAndFunctions, StorageRoundTrip) {
   auto avatars = client->storage().from("avatars");
@@ -78,9 +78,9 @@ TEST_F(LiveStorageAndFunctions, StorageRoundTrip) {
   EXPECT_FALSE(links[1].error.isEmpty());
 
   const QString copied = folder + "/copied.png";
-  EXPECT_EQ(run(avatars.copy(path, copied, QString::fromLatin1(h9test::kCopiesBucket))),
-            QString::fromLatin1(h9test::kCopiesBucket) + "/" + copied);
-  EXPECT_EQ(run(client->storage().from(h9test::kCopiesBucket).download(copied)), "two");
+  EXPECT_EQ(run(avatars.copy(path, copied, QString::fromLatin1(storagetest::kCopiesBucket))),
+            QString::fromLatin1(storagetest::kCopiesBucket) + "/" + copied);
+  EXPECT_EQ(run(client->storage().from(storagetest::kCopiesBucket).download(copied)), "two");
 
   auto listed = run(avatars.list(folder));
   ASSERT_EQ(listed.size(), 1);
@@ -123,7 +123,7 @@ TEST_F(LiveStorageAndFunctions, InvokeAnswersAndRefusals) {
 TEST_F(LiveStorageAndFunctions, StreamedInvokeDeliversEventsAsTheyCome) {
   auto firstSeen = std::make_shared<std::promise<void>>();
   auto waited = std::make_shared<std::promise<bool>>();
-  gw::functions::registry().add("h9-client-stream", [firstSeen, waited](gw::functions::FunctionCall& call) {
+  gw::functions::registry().add("client-stream", [firstSeen, waited](gw::functions::FunctionCall& call) {
     std::string sub = call.caller.userId;
     return gw::functions::sseReply([firstSeen, waited, sub](gw::functions::SseWriter& out) {
       out.send("hello " + sub, "greeting");
@@ -134,7 +134,7 @@ TEST_F(LiveStorageAndFunctions, StreamedInvokeDeliversEventsAsTheyCome) {
 
   QList<SseEvent> events;
   bool released = false;
-  auto response = run(client->functions().invokeStreamed("h9-client-stream", QJsonObject{},
+  auto response = run(client->functions().invokeStreamed("client-stream", QJsonObject{},
                                                         [&](const SseEvent& e) {
                                                           events.append(e);
                                                           if (!released) {
