@@ -1,3 +1,4 @@
+#include "tests/support/event_wait.h"
 #include "platform/async/clock.h"
 #include "platform/async/microtask.h"
 #include "platform/async/mounted.h"
@@ -88,13 +89,8 @@ TEST(TimerTest, RearmingAndDestroyingCancel)
     EXPECT_EQ(clock.pendingTimers(), 0);
 }
 
-// Event-driven wait with an upper bound; never sleeps.
-bool spinUntil(const std::function<bool()>& done, int boundMs = 5000)
-{
-    QDeadlineTimer deadline(boundMs);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    return done();
+bool spinUntil(const std::function<bool()>& done, int boundMs = 5000) {
+  return pobitest::waitUntil(done, boundMs);
 }
 
 TEST(SystemClockTest, TimersFireOnTheEventLoopAndCancelledOnesDoNot)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include "tests/support/event_wait.h"
 #include <QCoroTask>
 #include <QDeadlineTimer>
 
@@ -12,11 +13,7 @@ namespace pobi::test {
 
 // Turns the event loop until `done` holds or the bound runs out; returns `done()`.
 inline bool pumpUntil(const std::function<bool()>& done, int boundMs = 2000) {
-    QDeadlineTimer deadline(boundMs);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return done();
+    return pobitest::waitUntil(done, boundMs);
 }
 
 // Lets queued calls and deferred deletions of the current turn run.

@@ -1,5 +1,6 @@
 // The offline strip in the real root, against a gateway of the test's own that it stops and starts
 // again on the same port.
+#include "tests/support/event_wait.h"
 #include "app/core/app/app_runner.h"
 #include "app/core/app/pobi_app.h"
 #include "app/core/app/session_restart.h"
@@ -46,13 +47,7 @@ class CountingTransport : public pobi::HttpTransport {
 };
 
 bool waitFor(const std::function<bool()>& done, int boundMs = 15'000) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > boundMs) return false;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-  }
-  return true;
+  return pobitest::waitUntil(done, boundMs);
 }
 
 QWidget* shownStrip(QWidget* root, const char* name) {

@@ -1,5 +1,6 @@
 // The real root without a backend: what every session container is built with, and what PobiApp
 // hands to crash reporting, the folds and the locale.
+#include "tests/support/event_wait.h"
 #include "app/core/app/app_runner.h"
 #include "app/core/app/pobi_app.h"
 #include "app/core/app/session_restart.h"
@@ -49,15 +50,8 @@ struct RootUnderTest {
   [[nodiscard]] pobi::ProviderContainer& container() const { return app::ProvidersOf::providers(pobiApp()); }
 };
 
-// Event-driven, bounded.
 bool waitFor(const std::function<bool()>& done, int boundMs = 5'000) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > boundMs) return false;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-  }
-  return true;
+  return pobitest::waitUntil(done, boundMs);
 }
 
 TEST(AppRootWiring, EverySessionContainerHasAFreshSlowQueryObserverAndTheAppRetryRule) {
