@@ -14,6 +14,7 @@
 #include "app/core/startup_hooks/share_in.h"
 #include "app/core/startup_hooks/tile_cache.h"
 #include "app/core/support/crash_reporting.h"
+#include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "platform/crash/http_breadcrumbs.h"
 #include "platform/shell/shell.h"
@@ -131,6 +132,7 @@ QCoro::Task<> startApp() {
 }  // namespace
 
 void main() {
+  AppTheme::apply();
   // Runs up to its first real wait before returning; the rest continues on the event loop.
   startApp();
 }
