@@ -48,3 +48,16 @@ TEST(ShellScreenshots, SplitPageWithADetailOpenAndTheStatesPage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ShellScreenshots, PhoneShellAtPixelRatioTwo) {
+  std::unique_ptr<QWidget> phone(gallery::phoneShell(5));
+  phone->resize(390, 844);
+  phone->show();
+  pobitest::settleView();
+  const QString path = pobitest::saveScreenshot(phone.get(), QStringLiteral("shell-390x844-light-en@2x"), 2.0);
+  expectPainted(path, QSize(780, 1688));
+}
+
+}  // namespace

@@ -1,4 +1,6 @@
+#include "app/core/app/app_providers.h"
 #include "app/core/ui/desktop_shell.h"
+#include "app/core/ui/render_lite.h"
 #include "app/core/ui/shell_chrome.h"
 #include "app/core/ui/shown_tab.h"
 #include "app/core/ui/split_page.h"
@@ -319,6 +321,40 @@ TEST(ShellPiecesTest, HidingTheChromeAndGettingItBack) {
   }
   settle();
   EXPECT_FALSE(container.read(shellChromeHiddenProvider)) << "a screen that goes shows the chrome again";
+}
+
+}  // namespace
+}  // namespace app
+
+namespace app {
+namespace {
+
+TEST(RenderLiteTest, ScopeAsksForTheLightestFormAndTheNotifierSettlesAfterOneSecond) {
+  QTemporaryDir dir;
+  pobi::Prefs prefs(dir.path());
+  pobi::FakeClock clock;
+  pobi::ProviderContainer::Options options;
+  options.overrides = {sharedPreferencesProvider.overrideWithValue(&prefs)};
+  options.clock = &clock;
+  pobi::ProviderContainer container(options);
+  QWidget outside;
+  auto* inside = new QWidget;
+  RenderLiteScope scope(inside, &container);
+  EXPECT_FALSE(RenderLite::glassOf(inside));
+  EXPECT_DOUBLE_EQ(RenderLite::amountOf(inside), 1);
+  EXPECT_TRUE(RenderLite::glassOf(&outside));
+  EXPECT_DOUBLE_EQ(RenderLite::amountOf(&outside), 0);
+  EXPECT_FALSE(RenderLite::maybeAmountOf(&outside).has_value());
+
+  EXPECT_FALSE(container.read(renderLiteProvider)) << "a first run without either key";
+  container.notifier(renderLiteProvider).setLowPower(true);
+  EXPECT_TRUE(container.read(renderLiteProvider));
+  container.notifier(renderLiteProvider).setLowPower(false);
+  clock.advance(1000);
+  EXPECT_TRUE(scope.settled());
+  container.notifier(renderLiteProvider).setLowPower(true);  // two seconds in: stored, not applied
+  EXPECT_EQ(prefs.getBool(QString::fromLatin1(RenderLiteNotifier::kLowPowerKey)), true);
+  EXPECT_FALSE(container.read(renderLiteProvider));
 }
 
 }  // namespace
