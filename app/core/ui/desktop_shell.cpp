@@ -37,7 +37,7 @@ class SidebarTileFace : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const AppColorRoles& c = AppTheme::colors();
-    const SidebarTile::Spec& s = tile_->spec_;
+    const SidebarTile::Setup& s = tile_->setup_;
     const QRectF frame(0, 0, width(), 44);
     if (s.selected) {
       paintShadows(p, frame, 14, softShadow(this, {{AppTheme::alpha(c.shadeBrown, 0.102), {0, 4}, 14, 0}}));
@@ -128,37 +128,37 @@ class HoverTag : public QWidget {
 };
 }  // namespace
 
-SidebarTile::SidebarTile(Spec spec, QWidget* parent) : QWidget(parent), spec_(std::move(spec)) {
-  setObjectName(spec_.isGroup ? QStringLiteral("sidebar-group-") + spec_.id.mid(6)
-                              : QStringLiteral("sidebar-row-") + spec_.id);
-  turn_ = spec_.open ? 1 : 0;
+SidebarTile::SidebarTile(Setup setup, QWidget* parent) : QWidget(parent), setup_(std::move(setup)) {
+  setObjectName(setup_.isGroup ? QStringLiteral("sidebar-group-") + setup_.id.mid(6)
+                              : QStringLiteral("sidebar-row-") + setup_.id);
+  turn_ = setup_.open ? 1 : 0;
   face_ = new SidebarTileFace(this);
   face_->setFixedHeight(44);
   auto* press = new PressFeedback(face_, PressKind::row, this);
   press->setBorderRadius(14);
-  press->setOnTap(spec_.onTap);
-  if (spec_.rail) press->setOnLongPress([this] { setHover(!hover_); });
-  press->setAccessibleName(spec_.label);
-  setAccessibleSelected(press, spec_.selected);
+  press->setOnTap(setup_.onTap);
+  if (setup_.rail) press->setOnLongPress([this] { setHover(!hover_); });
+  press->setAccessibleName(setup_.label);
+  setAccessibleSelected(press, setup_.selected);
   marker_ = new QWidget(this);
   marker_->setAttribute(Qt::WA_TransparentForMouseEvents);
   marker_->hide();
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 2);
   l->addWidget(press);
-  setSelected(spec_.selected);
-  setCount(spec_.count);
+  setSelected(setup_.selected);
+  setCount(setup_.count);
 }
 
 void SidebarTile::setSelected(bool selected) {
-  spec_.selected = selected;
-  marker_->setObjectName(selected ? QStringLiteral("sidebar-selected-") + spec_.id : QString());
+  setup_.selected = selected;
+  marker_->setObjectName(selected ? QStringLiteral("sidebar-selected-") + setup_.id : QString());
   if (auto* press = findChild<PressFeedback*>()) setAccessibleSelected(press, selected);
   face_->update();
 }
 
 void SidebarTile::setCount(int count) {
-  spec_.count = count;
+  setup_.count = count;
   // Keyed markers for the badge, so tests and automation find the dot or the pill.
   auto* badge = findChild<QWidget*>(QStringLiteral("badge-marker"), Qt::FindDirectChildrenOnly);
   if (!badge) {
@@ -168,13 +168,13 @@ void SidebarTile::setCount(int count) {
     badge->hide();
   }
   badge->setObjectName(count <= 0 ? QStringLiteral("badge-marker")
-                                  : spec_.rail ? QStringLiteral("sidebar-dot-") + spec_.id : spec_.countKey);
+                                  : setup_.rail ? QStringLiteral("sidebar-dot-") + setup_.id : setup_.countKey);
   if (count <= 0) badge->setObjectName(QStringLiteral("badge-marker"));
   face_->update();
 }
 
 void SidebarTile::setOpen(bool open) {
-  spec_.open = open;
+  setup_.open = open;
   if (!chevron_) {
     chevron_ = new QVariantAnimation(this);
     chevron_->setEasingCurve(Curves::easeOutCubic());
@@ -191,10 +191,10 @@ void SidebarTile::setOpen(bool open) {
 }
 
 void SidebarTile::setHover(bool hover) {
-  if (!spec_.rail || hover == hover_) return;
+  if (!setup_.rail || hover == hover_) return;
   hover_ = hover;
   if (hover) {
-    auto* tag = new HoverTag(spec_.label, window());
+    auto* tag = new HoverTag(setup_.label, window());
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     QPoint at = mapTo(window(), QPoint(rtl ? width() - 64 - tag->width() : 64, 8));
     tag->move(at);
@@ -258,7 +258,7 @@ void PobiSidebar::build() {
   column->setContentsMargins(rail_ ? 8 : 12, 0, rail_ ? 8 : 12, 8);
   column->setSpacing(0);
   auto rowTile = [this](const SidebarRow& r) {
-    SidebarTile::Spec s;
+    SidebarTile::Setup s;
     s.id = r.id;
     s.glyph = r.glyph;
     s.label = r.label;
@@ -277,7 +277,7 @@ void PobiSidebar::build() {
   for (const SidebarRow& r : rows_) column->addWidget(rowTile(r));
   if (!groups_.empty()) column->addSpacing(10);
   for (const SidebarGroup& g : groups_) {
-    SidebarTile::Spec s;
+    SidebarTile::Setup s;
     s.id = QStringLiteral("group-") + g.id;
     s.glyph = g.rows.empty() ? LumoGlyph::moreDots : g.rows.front().glyph;
     s.label = g.label;

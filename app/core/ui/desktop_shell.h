@@ -88,7 +88,7 @@ class PobiSidebar : public QWidget {
 class SidebarTile : public QWidget {
   Q_OBJECT
  public:
-  struct Spec {
+  struct Setup {
     QString id;
     LumoGlyph glyph;
     QString label;
@@ -100,11 +100,11 @@ class SidebarTile : public QWidget {
     bool open = false;
     bool rail = false;
   };
-  explicit SidebarTile(Spec spec, QWidget* parent = nullptr);
+  explicit SidebarTile(Setup setup, QWidget* parent = nullptr);
   void setSelected(bool selected);
   void setOpen(bool open);
   void setCount(int count);
-  [[nodiscard]] const Spec& spec() const { return spec_; }
+  [[nodiscard]] const Setup& setup() const { return setup_; }
   [[nodiscard]] bool hovered() const { return hover_; }
   [[nodiscard]] double chevronTurn() const { return turn_; }
   void setHover(bool hover);
@@ -115,7 +115,7 @@ class SidebarTile : public QWidget {
 
  private:
   friend class SidebarTileFace;
-  Spec spec_;
+  Setup setup_;
   bool hover_ = false;
   double turn_ = 0;
   QWidget* face_;

@@ -17,20 +17,20 @@ namespace app {
 
 namespace {
 
-struct Spec {
+struct GlyphEntry {
   const char* name;
   const char* body;
   double width;
   bool joins, mirrored, filled, fillAndStroke;
 };
 
-constexpr Spec kSpecs[] = {
+constexpr GlyphEntry kGlyphs[] = {
 #define G(name, body, width, joins, mirrored, filled, both) {#name, body, width, joins, mirrored, filled, both},
 #include "app/core/ui/lumo_glyphs.inc"
 #undef G
 };
 
-const Spec& specOf(LumoGlyph g) { return kSpecs[static_cast<int>(g)]; }
+const GlyphEntry& entryOf(LumoGlyph g) { return kGlyphs[static_cast<int>(g)]; }
 
 // A decimal with at least one digit after the point: 2.2, 2.0.
 QString widthText(double w) {
@@ -50,11 +50,11 @@ Compiled& compiled() {
 
 }  // namespace
 
-QString toString(LumoGlyph glyph) { return QStringLiteral("LumoGlyph.") + QLatin1String(specOf(glyph).name); }
-int lumoGlyphCount() { return int(std::size(kSpecs)); }
+QString toString(LumoGlyph glyph) { return QStringLiteral("LumoGlyph.") + QLatin1String(entryOf(glyph).name); }
+int lumoGlyphCount() { return int(std::size(kGlyphs)); }
 
 QString LumoIcon::svgOf(LumoGlyph glyph, std::optional<double> strokeWidth) {
-  const Spec& s = specOf(glyph);
+  const GlyphEntry& s = entryOf(glyph);
   const bool stroked = !s.filled || s.fillAndStroke;
   QStringList parts{QStringLiteral("svg"), QStringLiteral("xmlns=\"http://www.w3.org/2000/svg\""),
                     QStringLiteral("viewBox=\"0 0 24 24\"")};
@@ -69,7 +69,7 @@ QString LumoIcon::svgOf(LumoGlyph glyph, std::optional<double> strokeWidth) {
          QStringLiteral("</svg>");
 }
 
-bool LumoIcon::isMirrored(LumoGlyph glyph) { return specOf(glyph).mirrored; }
+bool LumoIcon::isMirrored(LumoGlyph glyph) { return entryOf(glyph).mirrored; }
 
 QSvgRenderer* LumoGlyphLoader::compile() const { return compile(svg_, argb_); }
 

@@ -63,7 +63,7 @@ struct ShellFixture {
   void tap(const QString& tileId) {
     SidebarTile* tile = shell->sidebar()->tile(tileId);
     ASSERT_TRUE(tile) << tileId.toStdString();
-    tile->spec().onTap();
+    tile->setup().onTap();
     settle();
   }
 };
@@ -148,15 +148,15 @@ TEST(SidebarTest, GroupsBadgesAndTheRememberedOpenState) {
   {
     ShellFixture f(1280, &prefs);
     SidebarTile* team = f.shell->sidebar()->tile(QStringLiteral("group-team"));
-    EXPECT_EQ(team->spec().count, 5) << "a closed group shows the sum of its rows' badges";
+    EXPECT_EQ(team->setup().count, 5) << "a closed group shows the sum of its rows' badges";
     EXPECT_NE(f.window.findChild<QWidget*>(QStringLiteral("sidebar-group-team-count")), nullptr);
-    EXPECT_EQ(f.shell->sidebar()->tile(QStringLiteral("group-empty"))->spec().glyph, LumoGlyph::moreDots);
+    EXPECT_EQ(f.shell->sidebar()->tile(QStringLiteral("group-empty"))->setup().glyph, LumoGlyph::moreDots);
     f.tap(QStringLiteral("group-team"));
     EXPECT_TRUE(f.shell->sidebar()->isOpen(QStringLiteral("team")));
-    EXPECT_EQ(team->spec().count, 0);
+    EXPECT_EQ(team->setup().count, 0);
     EXPECT_EQ(prefs.getBool(PobiSidebar::prefKey(QStringLiteral("team"))), true);
     // A row with its own action never looks selected.
-    EXPECT_FALSE(f.shell->sidebar()->tile(QStringLiteral("lang"))->spec().selected);
+    EXPECT_FALSE(f.shell->sidebar()->tile(QStringLiteral("lang"))->setup().selected);
   }
   ShellFixture again(1280, &prefs);
   EXPECT_TRUE(again.shell->sidebar()->isOpen(QStringLiteral("team")));
