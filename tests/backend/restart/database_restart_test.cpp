@@ -27,6 +27,31 @@ void cluster(const std::string& command) {
   ASSERT_EQ(std::system(line.c_str()), 0) << line;
 }
 
+// The shared gateway hears row changes again: its listener reconnects on its own after a restart, and
+// the tests that run next may count on it.
+void awaitSharedRealtime() {
+  auto org = pobitest::makeOrg({"admin"});
+  rttest::WsClient ws(pobitest::backendEnv().port, pobitest::backendEnv().anonKey);
+  const json changes = {{"postgres_changes", json::array({{{"event", "INSERT"}, {"schema", "public"},
+                                                           {"table", "work_pauses"}, {"filter", "org_id=eq." + org.id}}})}};
+  ASSERT_EQ(ws.join("restart-settle", changes, org.admin().token)["status"], "ok");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (std::chrono::steady_clock::now() < deadline) {
+    {
+      auto db = pobitest::superuser();
+      pqxx::work tx(*db);
+      tx.exec_params("insert into public.work_pauses (org_id) values ($1)", org.id);
+      tx.commit();
+    }
+    try {
+      ws.next(rttest::topicOf("restart-settle"), "postgres_changes", 300);
+      return;
+    } catch (const std::runtime_error&) {
+    }
+  }
+  FAIL() << "the shared gateway never heard row changes again";
+}
+
 std::string randomUuid() {
   static thread_local std::mt19937_64 rng{std::random_device{}()};
   static const char* hex = "0123456789abcdef";
@@ -49,51 +74,6 @@ void ensureDurableTable() {
                               .probes = {"test_durable_rows?limit=0"}});
 }
 
-TEST(DatabaseRestart, EveryAcknowledgedWriteSurvivesACrash) {
-  ensureDurableTable();
-  std::atomic<bool> stop{false};
-  std::mutex mutex;
-  std::vector<std::string> acknowledged;
-  std::vector<std::thread> writers;
-  for (int w = 0; w < 4; ++w) {
-    writers.emplace_back([&] {
-      auto service = pobitest::serviceClient();
-      while (!stop) {
-        const std::string id = randomUuid();
-        try {
-          auto r = service.post("test_durable_rows", {{"id", id}}, {{"Prefer", "return=minimal"}});
-          if (r.status / 100 == 2) {
-            std::lock_guard<std::mutex> lock(mutex);
-            acknowledged.push_back(id);
-          }
-        } catch (const std::exception&) {
-          // The gateway is there all along; a refused connection would only mean nothing was answered.
-        }
-      }
-    });
-  }
-  auto count = [&] {
-    std::lock_guard<std::mutex> lock(mutex);
-    return acknowledged.size();
-  };
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (count() < 300 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  cluster("db-crash");
-  stop = true;
-  for (auto& t : writers) t.join();
-  cluster("db-start");
-
-  ASSERT_GE(acknowledged.size(), 300u) << "the writes never got going";
-  json ids = acknowledged;
-  auto db = pobitest::superuser();
-  pqxx::work tx(*db);
-  auto kept = tx.exec_params1(
-      "select count(*) from public.test_durable_rows where id in (select (jsonb_array_elements_text($1::jsonb))::uuid)",
-      ids.dump());
-  EXPECT_EQ(kept[0].as<size_t>(), acknowledged.size()) << "rows answered 2xx were lost in the crash";
-}
-
 // The driver's own words name the socket and the port; none of that is for the caller.
 void expectPlainUnavailable(const HttpResponse& r, const std::string& what) {
   const auto& env = pobitest::backendEnv();
@@ -103,7 +83,51 @@ void expectPlainUnavailable(const HttpResponse& r, const std::string& what) {
     EXPECT_EQ(r.body.find(word), std::string::npos) << what << " shows \"" << word << "\": " << r.body;
 }
 
-TEST(DatabaseRestart, AnOutageIsA503AndNothingFailsOnOldConnectionsAfterIt) {
+// Inserts through the shared gateway, as fast as four clients go, keeping the ids answered 2xx.
+class WriteStream {
+ public:
+  WriteStream() {
+    for (int w = 0; w < 4; ++w) writers_.emplace_back([this] { write(); });
+  }
+  ~WriteStream() { stop(); }
+  size_t acknowledged() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return ids_.size();
+  }
+  // Stops and gives the ids that were answered 2xx.
+  std::vector<std::string> stop() {
+    stop_ = true;
+    for (auto& t : writers_)
+      if (t.joinable()) t.join();
+    return ids_;
+  }
+
+ private:
+  void write() {
+    auto service = pobitest::serviceClient();
+    while (!stop_) {
+      const std::string id = randomUuid();
+      try {
+        auto r = service.post("test_durable_rows", {{"id", id}}, {{"Prefer", "return=minimal"}});
+        if (r.status / 100 == 2) {
+          std::lock_guard<std::mutex> lock(mutex_);
+          ids_.push_back(id);
+        }
+      } catch (const std::exception&) {
+        // Not answered, so not counted.
+      }
+    }
+  }
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::vector<std::string> ids_;
+  std::vector<std::thread> writers_;
+};
+
+// One crash, as it is the slow part: PostgreSQL is stopped the way a crash stops it while inserts
+// stream in, and started again.
+TEST(DatabaseRestart, ACrashLosesNoAnsweredWriteAndTheGatewaysCarryOn) {
+  ensureDurableTable();
   const auto dataDir = std::filesystem::temp_directory_path() / ("restart-" + pobitest::uniqueSuffix());
   pobitest::InProcessGateway gw(
       [&](gw::Config& config) {
@@ -142,18 +166,45 @@ TEST(DatabaseRestart, AnOutageIsA503AndNothingFailsOnOldConnectionsAfterIt) {
     ASSERT_EQ(ws.join("restart-before", filtered, m.token)["status"], "ok");
   }
 
+  // Recovery replays what was written since the last checkpoint; only this test's writes, then.
+  {
+    auto db = pobitest::superuser();
+    pqxx::nontransaction(*db).exec("checkpoint");
+  }
+  WriteStream stream;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (stream.acknowledged() < 300 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   cluster("db-crash");
+  const std::vector<std::string> acknowledged = stream.stop();
+
+  // While it is down: a plain 503, with nothing of the driver's words.
   expectPlainUnavailable(calls[1].send(), "a sign-in while the database is down");
   expectPlainUnavailable(calls[0].send(), "a REST read while the database is down");
   expectPlainUnavailable(calls[5].send(), "a sign-in on the shared gateway while the database is down");
   cluster("db-start");
 
+  // Back: no request fails on a connection from before.
   for (auto& c : calls) {
     auto r = c.send();
     EXPECT_EQ(r.status, 200) << c.what << " after the restart: " << r.body;
   }
-  rttest::WsClient ws(gw.port(), env.anonKey);
-  EXPECT_EQ(ws.join("restart-after", filtered, m.token)["status"], "ok");
+  {
+    rttest::WsClient ws(gw.port(), env.anonKey);
+    EXPECT_EQ(ws.join("restart-after", filtered, m.token)["status"], "ok");
+  }
+
+  // Every insert that was answered as written is there.
+  ASSERT_GE(acknowledged.size(), 300u) << "the writes never got going";
+  {
+    auto db = pobitest::superuser();
+    pqxx::work tx(*db);
+    auto kept = tx.exec_params1("select count(*) from public.test_durable_rows "
+                                "where id in (select (jsonb_array_elements_text($1::jsonb))::uuid)",
+                                json(acknowledged).dump());
+    EXPECT_EQ(kept[0].as<size_t>(), acknowledged.size()) << "rows answered 2xx were lost in the crash";
+  }
+  awaitSharedRealtime();
   std::filesystem::remove_all(dataDir);
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <thread>
 #include <utility>
@@ -57,6 +58,7 @@ struct Client {
 };
 
 TEST(ServerLimits, OneClientHoldsNoMoreConnectionsThanItsShare) {
+  std::signal(SIGPIPE, SIG_IGN);  // the refused connection is closed under the client's feet
   RunningServer s(3);
   std::vector<std::unique_ptr<Client>> held;
   for (int i = 0; i < 3; ++i) {
