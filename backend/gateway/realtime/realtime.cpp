@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include <boost/asio.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/http.hpp>
 
 #include "backend/gateway/http_types.h"
