@@ -1,5 +1,7 @@
 // Row changes over the websocket: each row is read again as every subscriber, so organisations and
 // the policies decide who hears of it, whatever filter a subscriber asks for.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "tests/backend/realtime/realtime_test_support.h"
@@ -146,6 +148,70 @@ TEST_F(RealtimeChanges, AnonymousSubscribersGetNothingFromMemberTables) {
   // Anonymous callers may read the release row; the pause never came first.
   json first = anon->next(topicOf("anon-peek"), "postgres_changes");
   EXPECT_EQ(first["payload"]["data"]["table"], "app_release_config");
+}
+
+}  // namespace
+
+namespace {
+
+// A burst of commits on two tables reaches each member who may see them exactly once and in commit
+// order per table, through filtered and unfiltered bindings alike; an outsider hears none of it.
+// An update carries the row as it is when it goes out, so its order shows in the commit times.
+TEST_F(RealtimeChanges, BurstReachesEveryEntitledSubscriberOnceInCommitOrder) {
+  constexpr int kChanges = 1000;
+  auto org = pobitest::makeOrg({"admin", "worker"});
+  auto other = pobitest::makeOrg({"admin"});
+  const auto& admin = org.admin();
+  struct Listener {
+    std::string who, name;
+    std::unique_ptr<rttest::WsClient> ws;
+  } listeners[] = {{"admin", "burst-admin-" + org.id, connect()},
+                   {"worker", "burst-worker-" + org.id, connect()},
+                   {"outsider", "burst-outsider-" + other.id, connect()}};
+  subscribe(*listeners[0].ws, listeners[0].name,
+            {change("work_pauses", "INSERT", "org_id=eq." + org.id), change("profiles", "UPDATE", "id=eq." + admin.id)},
+            admin.token);
+  subscribe(*listeners[1].ws, listeners[1].name, {change("work_pauses", "*"), change("profiles", "UPDATE")},
+            org.byRole("worker").token);
+  subscribe(*listeners[2].ws, listeners[2].name, {change("work_pauses", "*"), change("profiles", "*")},
+            other.admin().token);
+
+  // Every change its own commit, the two tables taking turns.
+  std::vector<std::string> pauses;
+  int updates = 0;
+  {
+    auto db = pobitest::superuser();
+    pqxx::nontransaction tx(*db);
+    tx.exec("set synchronous_commit = off");
+    for (int i = 0; i < kChanges; ++i) {
+      if (i % 2 == 0) {
+        pauses.push_back(tx.exec_params1("insert into public.work_pauses (org_id) values ($1) returning id", org.id)[0]
+                             .as<std::string>());
+      } else {
+        ++updates;
+        tx.exec_params("update public.profiles set title = $1 where id = $2", "burst " + std::to_string(i), admin.id);
+      }
+    }
+  }
+
+  for (int l = 0; l < 2; ++l) {
+    auto& ws = *listeners[l].ws;
+    const std::string topic = topicOf(listeners[l].name);
+    std::vector<std::string> gotPauses, updateTimes;
+    while (gotPauses.size() + updateTimes.size() < static_cast<size_t>(kChanges)) {
+      json data = ws.next(topic, "postgres_changes", 20000)["payload"]["data"];
+      if (data["table"] == "work_pauses")
+        gotPauses.push_back(data["record"]["id"]);
+      else if (data["record"]["id"] == admin.id)
+        updateTimes.push_back(data["commit_timestamp"]);
+    }
+    EXPECT_EQ(gotPauses, pauses) << listeners[l].who;
+    EXPECT_EQ(updateTimes.size(), static_cast<size_t>(updates)) << listeners[l].who;
+    EXPECT_TRUE(std::is_sorted(updateTimes.begin(), updateTimes.end())) << listeners[l].who;
+    EXPECT_THROW(ws.next(topic, "postgres_changes", 300), std::runtime_error) << listeners[l].who << " heard one twice";
+  }
+  EXPECT_THROW(listeners[2].ws->next(topicOf(listeners[2].name), "postgres_changes", 300), std::runtime_error)
+      << "the outsider heard of another organisation's changes";
 }
 
 }  // namespace
