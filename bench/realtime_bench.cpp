@@ -1,6 +1,7 @@
 // How fast a committed row change reaches the members of one organisation who subscribe to it:
 // N members, each on a websocket of their own with the organisation's filter, rows inserted through
-// REST by its admin. Prints, for 1, 10 and 100 subscribers, p50 and p99 from the insert to each
+// REST by its admin into a table of the bench's own, kept like every organisation table (members
+// read and add their organisation's rows, changes announced). Prints, for 1, 10 and 100 subscribers, p50 and p99 from the insert to each
 // delivery (one change at a time), then the same 100 under a flood of inserts: changes per second,
 // the latency under load, and what was still undelivered 2 s after the last insert.
 //   realtime_bench [--reference <pobi-backend of another build>] [--seconds <flood length>]
@@ -27,6 +28,25 @@ using Clock = std::chrono::steady_clock;
 using rttest::json;
 
 namespace {
+
+const char* kSetup = R"SQL(
+create table if not exists public.bench_changes (
+  id uuid primary key default gen_random_uuid(),
+  org_id uuid not null references public.organizations (id) on delete cascade,
+  note text,
+  created_at timestamptz not null default now());
+create index if not exists bench_changes_org_idx on public.bench_changes (org_id);
+alter table public.bench_changes enable row level security;
+drop policy if exists bench_changes_read on public.bench_changes;
+create policy bench_changes_read on public.bench_changes for select to authenticated
+  using (org_id = public.current_org_id());
+drop policy if exists bench_changes_add on public.bench_changes;
+create policy bench_changes_add on public.bench_changes for insert to authenticated
+  with check (org_id = public.current_org_id());
+grant select, insert on public.bench_changes to authenticated;
+select pobi_meta.realtime_watch('public.bench_changes');
+notify pgrst, 'reload schema';
+)SQL";
 
 std::string loadAverage() {
   std::ifstream in("/proc/loadavg");
@@ -62,13 +82,13 @@ class Subscriber {
  public:
   Subscriber(int port, const std::string& name, const std::string& orgId, const std::string& token)
       : ws_(port, pobitest::backendEnv().anonKey), topic_(rttest::topicOf(name)) {
-    json change = {{"event", "INSERT"}, {"schema", "public"}, {"table", "work_pauses"}, {"filter", "org_id=eq." + orgId}};
+    json change = {{"event", "INSERT"}, {"schema", "public"}, {"table", "bench_changes"}, {"filter", "org_id=eq." + orgId}};
     json reply = ws_.join(name, {{"postgres_changes", json::array({change})}}, token);
     if (reply["status"] != "ok") throw std::runtime_error("join refused: " + reply.dump());
     thread_ = std::thread([this] { run(); });
   }
   ~Subscriber() {
-    stop_ = true;
+    ws_.interrupt();
     thread_.join();
   }
   bool has(const std::string& id) {
@@ -89,29 +109,29 @@ class Subscriber {
   }
 
  private:
+  // Waits without a bound (a wait that times out leaves the socket unusable) until interrupted.
   void run() {
-    while (!stop_) {
-      try {
-        json m = ws_.next(topic_, "postgres_changes", 200);
+    try {
+      while (true) {
+        json m = ws_.next(topic_, "postgres_changes", 24 * 3600 * 1000);
         auto at = Clock::now();
         std::lock_guard<std::mutex> lock(mu_);
         arrivals_.emplace(m["payload"]["data"]["record"]["id"].get<std::string>(), at);
-      } catch (const std::runtime_error&) {
       }
+    } catch (const std::exception&) {
     }
   }
 
   rttest::WsClient ws_;
   std::string topic_;
-  std::atomic<bool> stop_{false};
   std::mutex mu_;
   std::map<std::string, Clock::time_point> arrivals_;
   std::thread thread_;
 };
 
-// Inserts one pause through REST; returns its id, or "" when refused.
-std::string insertPause(int port, const std::string& orgId, const std::string& token) {
-  auto res = pobitest::httpRequestTo("127.0.0.1", port, "POST", "/rest/v1/work_pauses?select=id",
+// Inserts one row through REST; returns its id, or "" when refused.
+std::string insertRow(int port, const std::string& orgId, const std::string& token) {
+  auto res = pobitest::httpRequestTo("127.0.0.1", port, "POST", "/rest/v1/bench_changes?select=id",
                                      {{"apikey", pobitest::backendEnv().anonKey},
                                       {"Authorization", "Bearer " + token},
                                       {"Content-Type", "application/json"},
@@ -141,12 +161,13 @@ void measureGateway(const char* label, int port, const pobitest::TestOrg& org, d
     for (size_t i = 0; i < n; ++i)
       subs.push_back(std::make_unique<Subscriber>(port, "bench-" + std::to_string(i), org.id, org.members[i].token));
     // One change at a time: from the insert's request to each subscriber's delivery.
-    std::vector<double> latencies;
+    std::vector<double> latencies, inserts;
     int missing = 0;
     for (int k = 0; k < 40; ++k) {
       auto t0 = Clock::now();
-      std::string id = insertPause(port, org.id, admin.token);
+      std::string id = insertRow(port, org.id, admin.token);
       if (id.empty()) return;
+      inserts.push_back(msSince(t0, Clock::now()));
       waitUntil([&] { return std::all_of(subs.begin(), subs.end(), [&](auto& s) { return s->has(id); }); },
                 2000);
       for (auto& s : subs) {
@@ -159,8 +180,10 @@ void measureGateway(const char* label, int port, const pobitest::TestOrg& org, d
       }
     }
     auto p = percentiles(latencies);
-    std::printf("  %3zu subscriber%s  one change at a time: p50 %7.1f ms  p99 %7.1f ms%s\n", n, n == 1 ? " " : "s",
-                p.p50, p.p99, missing ? ("  (" + std::to_string(missing) + " deliveries missing)").c_str() : "");
+    std::printf("  %3zu subscriber%s  one change at a time: p50 %7.1f ms  p99 %7.1f ms  (the insert's own answer:"
+                " p50 %.1f ms)%s\n",
+                n, n == 1 ? " " : "s", p.p50, p.p99, percentiles(inserts).p50,
+                missing ? ("  (" + std::to_string(missing) + " deliveries missing)").c_str() : "");
     std::fflush(stdout);
     if (n != org.members.size()) continue;
 
@@ -175,7 +198,7 @@ void measureGateway(const char* label, int port, const pobitest::TestOrg& org, d
       writers.emplace_back([&] {
         while (!stop) {
           auto t0 = Clock::now();
-          std::string id = insertPause(port, org.id, admin.token);
+          std::string id = insertRow(port, org.id, admin.token);
           if (id.empty()) return;
           std::lock_guard<std::mutex> lock(mu);
           sent.emplace(id, t0);
@@ -204,10 +227,11 @@ void measureGateway(const char* label, int port, const pobitest::TestOrg& org, d
         last = std::max(last, at);
       }
     auto q = percentiles(loaded);
-    std::printf("  %3zu subscribers  flood of %zu changes in %.1f s: %6.1f changes/s inserted, %6.1f/s delivered to all;"
-                " p50 %7.1f ms  p99 %7.1f ms; undelivered 2 s after the last insert: %.1f %%\n",
+    const double deliverSeconds = std::max(insertSeconds, std::chrono::duration<double>(last - start).count());
+    std::printf("  %3zu subscribers  flood of %zu changes in %.1f s: %6.1f changes/s inserted, %6.1f/s reached every"
+                " subscriber; p50 %7.1f ms  p99 %7.1f ms; undelivered 2 s after the last insert: %.1f %%\n",
                 n, sent.size(), insertSeconds, sent.size() / insertSeconds,
-                sent.size() / std::max(insertSeconds, std::chrono::duration<double>(last - start).count()), q.p50, q.p99,
+                double(delivered) / subs.size() / deliverSeconds, q.p50, q.p99,
                 expected ? 100.0 * (expected - delivered) / expected : 0.0);
     std::fflush(stdout);
   }
@@ -222,6 +246,12 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--reference") == 0) referenceProgram = QString::fromLocal8Bit(argv[i + 1]);
     if (std::strcmp(argv[i], "--seconds") == 0) floodSeconds = std::atof(argv[i + 1]);
+  }
+  {
+    auto db = pobitest::superuser();
+    pqxx::work tx(*db);
+    tx.exec(kSetup);
+    tx.commit();
   }
   std::vector<std::string> roles(100, "worker");
   roles[0] = "admin";

@@ -2,11 +2,14 @@
 // fan-out's lanes. A lane owns a share of the connections and checks their rows on a database
 // connection of its own: all the checks of its queue go out in one pipeline of prepared statements,
 // each member's in a read-only transaction of its own with that member's role and claims, so a member
-// only ever receives rows the policies let them read. Subscribers of one member share a check, and
-// each message goes out as soon as its check is back. A connection's changes always pass through
-// the same lane, in order; a lane that loses its database tries again and drops nothing.
+// only ever receives rows the policies let them read. Subscribers of one member share a check, and a
+// backlog of changes to one table is checked for a member in one statement. Messages go out in
+// commit order, each as soon as it is answered; a connection's changes always pass through the same
+// lane, and a lane that loses its database asks again and drops nothing.
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <condition_variable>
 #include <iostream>
 #include <unordered_map>
@@ -33,9 +36,11 @@ struct Change {
   std::string dataHead;  // the data's fixed members: schema, table, type, time, columns, errors
   std::string keyText;
   std::string oldText;
-  std::string rowSelect;  // the row as a member may see it, without the filters: "SELECT ... WHERE"
-  std::vector<std::string> keyParams;
+  std::string columns;  // the row as a member may see it: the select list over "t"
+  std::vector<std::pair<std::string, std::string>> keyColumns;  // name, type
+  std::vector<std::string> keyValues;
   bool keyUsable = false;  // a key of known columns, none null
+  bool isDelete() const { return type == "DELETE"; }
 };
 
 struct Target {
@@ -51,6 +56,7 @@ struct Target {
 // The subscribers one check serves: one member in one role.
 struct Group {
   Caller caller;
+  std::string memberKey;
   std::string claimsText;
   std::vector<Target> targets;
 };
@@ -70,6 +76,21 @@ std::string memberKeyOf(const Caller& caller) {
 
 std::string jsonString(const std::string& s) { return jsonText(json(s)); }
 
+// A text[]-style literal of the values, for an array parameter.
+std::string arrayLiteral(const std::vector<std::string>& values) {
+  std::string out = "{";
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i) out += ',';
+    out += '"';
+    for (char ch : values[i]) {
+      if (ch == '"' || ch == '\\') out += '\\';
+      out += ch;
+    }
+    out += '"';
+  }
+  return out + "}";
+}
+
 std::shared_ptr<Change> makeChange(const json& n, std::shared_ptr<const Catalogue> cat, const RelationInfo* rel) {
   auto c = std::make_shared<Change>();
   c->schema = n.value("schema", std::string());
@@ -86,96 +107,106 @@ std::shared_ptr<Change> makeChange(const json& n, std::shared_ptr<const Catalogu
                 ",\"type\":" + jsonString(c->type) + ",\"columns\":" + jsonText(columns) + ",\"errors\":null";
   c->keyText = jsonText(c->key);
   c->oldText = jsonText(c->old);
-  if (c->type == "DELETE") return c;
+  if (c->isDelete()) return c;
 
   const Catalogue& catalogue = *c->cat;
-  std::string cols;
   for (auto& col : rel->columns) {
-    if (!cols.empty()) cols += ", ";
+    if (!c->columns.empty()) c->columns += ", ";
     std::string plain = "t." + quoteIdent(col.name);
     auto g = rel->guards.find(col.name);
     if (g != rel->guards.end())
-      cols += "(CASE WHEN " + quoteIdent(catalogue.schema) + "." + quoteIdent(g->second.first) + "(t." +
-              quoteIdent(g->second.second) + ") THEN " + plain + " END) AS " + quoteIdent(col.name);
+      c->columns += "(CASE WHEN " + quoteIdent(catalogue.schema) + "." + quoteIdent(g->second.first) + "(t." +
+                    quoteIdent(g->second.second) + ") THEN " + plain + " END) AS " + quoteIdent(col.name);
     else
-      cols += plain;
+      c->columns += plain;
   }
-  std::string where;
   for (auto& [name, value] : c->key.items()) {
     const ColumnInfo* col = rel->column(name);
     if (!col || value.is_null()) return c;
-    c->keyParams.push_back(scalarText(value));
-    where += (where.empty() ? "" : " AND ") + ("t." + quoteIdent(name)) + " = $" +
-             std::to_string(c->keyParams.size()) + "::" + col->type;
+    c->keyColumns.emplace_back(name, col->type);
+    c->keyValues.push_back(scalarText(value));
   }
-  if (where.empty()) return c;
-  c->rowSelect = "SELECT " + cols + " FROM " + quoteIdent(catalogue.schema) + "." + quoteIdent(rel->name) +
-                 " t WHERE " + where;
-  c->keyUsable = true;
+  c->keyUsable = !c->keyColumns.empty();
   return c;
 }
 
-// One check: its text (prepared once per text), its values, and which result column answers the
-// filter of each target (-1: none to ask, 0: no filter).
+// One statement of a lane's pipeline: a deletion's check, or the rows of several changes to one
+// table for one member, each with the filters of that member's bindings. `filterColumn` gives, for
+// each target, the result column of its filter (0: none to ask, -1: cannot match); `offset` is the
+// column before the first answer (the row's place in the list of keys, for rows).
 struct Check {
   std::string sql;
   std::vector<std::string> params;
   std::vector<int> filterColumn;
-  bool possible = true;  // false: nobody of the group can get this change
+  int offset = 0;
 };
 
-Check checkFor(const Change& c, const Group& g) {
+Check deleteCheck(const Change& c, const Group& g) {
   Check k;
   k.filterColumn.assign(g.targets.size(), 0);
   int next = 1;
-  if (c.type == "DELETE") {
-    k.params = {c.table, c.oldText};
-    k.sql = "select coalesce(pobi_meta.realtime_sees_deleted($1, $2::jsonb), false)";
-    for (size_t i = 0; i < g.targets.size(); ++i) {
-      const Target& t = g.targets[i];
-      if (t.filterColumn.empty()) continue;
-      // A filter on a column the deletion did not announce cannot be shown to match.
-      if (!c.old.contains(t.filterColumn) || c.old[t.filterColumn].is_null()) {
-        k.filterColumn[i] = -1;
-        continue;
-      }
-      k.params.push_back(scalarText(c.old[t.filterColumn]));
-      k.params.push_back(t.filterValue);
-      size_t n = k.params.size();
-      k.sql += ", coalesce($" + std::to_string(n - 1) + "::" + t.filterType + " = $" + std::to_string(n) +
-               "::" + t.filterType + ", false)";
-      k.filterColumn[i] = next++;
+  k.params = {c.table, c.oldText};
+  k.sql = "select coalesce(pobi_meta.realtime_sees_deleted($1, $2::jsonb), false)";
+  for (size_t i = 0; i < g.targets.size(); ++i) {
+    const Target& t = g.targets[i];
+    if (t.filterColumn.empty()) continue;
+    // A filter on a column the deletion did not announce cannot be shown to match.
+    if (!c.old.contains(t.filterColumn) || c.old[t.filterColumn].is_null()) {
+      k.filterColumn[i] = -1;
+      continue;
     }
-    return k;
+    k.params.push_back(scalarText(c.old[t.filterColumn]));
+    k.params.push_back(t.filterValue);
+    size_t n = k.params.size();
+    k.sql += ", coalesce($" + std::to_string(n - 1) + "::" + t.filterType + " = $" + std::to_string(n) +
+             "::" + t.filterType + ", false)";
+    k.filterColumn[i] = next++;
   }
-  if (!c.keyUsable) {
-    k.possible = false;
-    return k;
+  return k;
+}
+
+// The rows of `changes` (one table, usable keys) as the member sees them: one row per visible one,
+// its place in the list first.
+Check rowsCheck(const std::vector<const Change*>& changes, const Group& g) {
+  Check k;
+  k.filterColumn.assign(g.targets.size(), 0);
+  k.offset = 1;
+  const Change& first = *changes.front();
+  std::string keys, where;
+  for (size_t i = 0; i < first.keyColumns.size(); ++i) {
+    std::vector<std::string> values;
+    for (auto* c : changes) values.push_back(c->keyValues[i]);
+    k.params.push_back(arrayLiteral(values));
+    const auto& [name, type] = first.keyColumns[i];
+    keys += (i ? ", $" : "$") + std::to_string(i + 1) + "::" + type + "[]";
+    where += (i ? " AND t." : "t.") + quoteIdent(name) + " = k.k" + std::to_string(i);
   }
-  k.params = c.keyParams;
-  k.sql = "SELECT to_jsonb(r)::text";
+  std::string names;
+  for (size_t i = 0; i < first.keyColumns.size(); ++i) names += "k" + std::to_string(i) + ", ";
+  k.sql = "SELECT k.ord, to_jsonb(r)::text";
+  int next = 2;
   for (size_t i = 0; i < g.targets.size(); ++i) {
     const Target& t = g.targets[i];
     if (t.filterColumn.empty()) continue;
     k.params.push_back(t.filterValue);
     k.sql += ", coalesce(r." + quoteIdent(t.filterColumn) + " = $" + std::to_string(k.params.size()) +
              "::" + t.filterType + ", false)";
-    k.filterColumn[i] = next++;
+    k.filterColumn[i] = next++ - 1;
   }
-  k.sql += " FROM (" + c.rowSelect + ") r";
+  k.sql += " FROM unnest(" + keys + ") WITH ORDINALITY AS k(" + names + "ord) CROSS JOIN LATERAL (SELECT " +
+           first.columns + " FROM " + quoteIdent(first.cat->schema) + "." + quoteIdent(first.rel->name) +
+           " t WHERE " + where + ") r";
   return k;
 }
 
-bool cellTrue(const PGresult* r, int col) {
-  return PQntuples(r) > 0 && col < PQnfields(r) && !PQgetisnull(r, 0, col) && PQgetvalue(r, 0, col)[0] == 't';
+bool cellTrue(const PGresult* r, int row, int col) {
+  return row < PQntuples(r) && col < PQnfields(r) && !PQgetisnull(r, row, col) && PQgetvalue(r, row, col)[0] == 't';
 }
 
-// Sends what one check let through: one message per channel, naming its bindings that matched.
-void sendVerdict(const Change& c, const Group& g, const Check& k, const PGresult* res) {
-  if (PQntuples(res) == 0) return;  // gone again, or not theirs to read
-  const bool isDelete = c.type == "DELETE";
-  if (isDelete && !cellTrue(res, 0)) return;
-  std::string data;
+// Sends what a check said of one change: one message per channel, naming its bindings that matched.
+// `row` is the result row that answers for the change.
+void sendVerdict(const Change& c, const Group& g, const Check& k, const PGresult* res, int row) {
+  if (c.isDelete() && !cellTrue(res, row, 0)) return;
   struct Slot {
     const Target* first;
     std::string ids;
@@ -183,7 +214,7 @@ void sendVerdict(const Change& c, const Group& g, const Check& k, const PGresult
   std::vector<Slot> slots;
   for (size_t i = 0; i < g.targets.size(); ++i) {
     const int col = k.filterColumn[i];
-    if (col < 0 || (col > 0 && !cellTrue(res, col))) continue;
+    if (col < 0 || (col > 0 && !cellTrue(res, row, k.offset + col))) continue;
     const Target& t = g.targets[i];
     auto slot = std::find_if(slots.begin(), slots.end(),
                              [&](const Slot& s) { return s.first->conn == t.conn && s.first->topic == t.topic; });
@@ -194,9 +225,9 @@ void sendVerdict(const Change& c, const Group& g, const Check& k, const PGresult
     }
   }
   if (slots.empty()) return;
-  const std::string row = isDelete ? std::string() : std::string(PQgetvalue(res, 0, 0));
-  data = "{" + c.dataHead + ",\"record\":" + (isDelete ? std::string("{}") : row) + ",\"old_record\":" +
-         (isDelete ? c.oldText : (c.type == "UPDATE" ? c.keyText : std::string("{}"))) + "}";
+  const std::string record = c.isDelete() ? std::string("{}") : std::string(PQgetvalue(res, row, k.offset));
+  const std::string data = "{" + c.dataHead + ",\"record\":" + record + ",\"old_record\":" +
+                           (c.isDelete() ? c.oldText : (c.type == "UPDATE" ? c.keyText : std::string("{}"))) + "}";
   for (auto& s : slots) {
     const Target& t = *s.first;
     const std::string payload = "{\"ids\":[" + s.ids + "],\"data\":" + data + "}";
@@ -320,8 +351,54 @@ class Lane {
     lost();
   }
 
-  // Sends every check from `done` on, then reads them back in order, sending each verdict at once;
-  // `done` counts the checks answered so far.
+  // What a lane sends for the items from `done` on: deletions one by one, and the rows of one
+  // member's changes to one table, through the same bindings, together in one statement; each entry
+  // runs in a transaction of its own as that member.
+  struct Entry {
+    std::vector<size_t> items;  // in order
+    fan::Check check;
+    bool asDeletion = false;
+    bool settingsPrepareSent = false;
+    bool checkPrepareSent = false;
+  };
+
+  static std::string bundleKey(const Item& item) {
+    std::string key = item.group->memberKey + '\n' +
+                      std::to_string(reinterpret_cast<std::uintptr_t>(item.job->change->rel)) + '\n';
+    for (auto& t : item.group->targets) key += std::to_string(t.bindingId) + ",";
+    return key;
+  }
+
+  std::vector<Entry> plan(const std::vector<Item>& items, size_t from) {
+    std::vector<Entry> entries;
+    std::vector<bool> taken(items.size(), false);
+    std::unordered_map<std::string, size_t> open;  // bundle key -> entry, for rows
+    for (size_t i = from; i < items.size(); ++i) {
+      const fan::Change& c = *items[i].job->change;
+      if (c.isDelete()) {
+        Entry e;
+        e.items = {i};
+        e.asDeletion = true;
+        e.check = fan::deleteCheck(c, *items[i].group);
+        entries.push_back(std::move(e));
+        continue;
+      }
+      if (!c.keyUsable) continue;  // nobody can be shown a row without its key
+      auto [at, fresh] = open.emplace(bundleKey(items[i]), entries.size());
+      if (fresh) entries.emplace_back();
+      entries[at->second].items.push_back(i);
+    }
+    for (auto& e : entries) {
+      if (e.asDeletion) continue;
+      std::vector<const fan::Change*> changes;
+      for (size_t i : e.items) changes.push_back(items[i].job->change.get());
+      e.check = fan::rowsCheck(changes, *items[e.items.front()].group);
+    }
+    return entries;
+  }
+
+  // Sends every check from `done` on, then reads them back in order. Messages go out in the order
+  // of the changes, each as soon as it and all before it are answered; `done` counts those out.
   void checkFrom(const std::vector<Item>& items, size_t& done) {
     static const std::string settings =
         "select set_config('request.jwt.claims', $1, true), set_config('request.jwt.claim.sub', $2, true), "
@@ -335,14 +412,7 @@ class Lane {
       }
     }
     if (PQenterPipelineMode(pg_) != 1) lost();
-    struct Sent {
-      fan::Check check;
-      std::string preparedAs;  // a PREPARE went first; forgotten again if it fails
-      bool prepareSent = false;
-      bool settingsPrepareSent = false;
-    };
-    std::vector<Sent> sent;
-    sent.reserve(items.size() - done);
+    std::vector<Entry> entries = plan(items, done);
     const std::string timeout = std::to_string(svc_.ctx.config.statementTimeoutMs);
     bool reset = false;
     if (prepared_.size() >= kMaxPrepared) {
@@ -351,7 +421,7 @@ class Lane {
       prepared_.clear();
       reset = true;
     }
-    auto prepare = [&](const std::string& sql, int n, bool& sentPrepare) -> const std::string& {
+    auto prepare = [&](const std::string& sql, int n, bool& sentPrepare) -> std::string {
       auto it = prepared_.find(sql);
       if (it == prepared_.end()) {
         std::string name = "gw_rt_" + std::to_string(preparedCount_++);
@@ -369,53 +439,70 @@ class Lane {
                               0) != 1)
         lost();
     };
-    for (size_t i = done; i < items.size(); ++i) {
-      const fan::Change& c = *items[i].job->change;
-      const fan::Group& g = *items[i].group;
-      Sent s;
-      s.check = fan::checkFor(c, g);
-      if (s.check.possible) {
-        // Deletions are judged by what was announced, with the claims alone: the row is gone.
-        const std::string role = c.type == "DELETE" ? std::string("none") : g.caller.role;
-        exec(prepare(settings, 5, s.settingsPrepareSent), {g.claimsText, g.caller.userId, g.caller.role, timeout, role});
-        s.preparedAs = prepare(s.check.sql, static_cast<int>(s.check.params.size()), s.prepareSent);
-        exec(s.preparedAs, s.check.params);
-      }
+    for (auto& e : entries) {
+      const fan::Group& g = *items[e.items.front()].group;
+      // Deletions are judged by what was announced, with the claims alone: the row is gone.
+      const std::string role = e.asDeletion ? std::string("none") : g.caller.role;
+      exec(prepare(settings, 5, e.settingsPrepareSent), {g.claimsText, g.caller.userId, g.caller.role, timeout, role});
+      exec(prepare(e.check.sql, static_cast<int>(e.check.params.size()), e.checkPrepareSent), e.check.params);
       if (PQpipelineSync(pg_) != 1) lost();
-      sent.push_back(std::move(s));
     }
 
     if (reset) {
       nextResult();  // DEALLOCATE ALL
       if (PQresultStatus(nextResult().get()) != PGRES_PIPELINE_SYNC) lost();
     }
-    for (auto& s : sent) {
-      const Item& item = items[done];
-      const fan::Change& c = *item.job->change;
-      if (s.check.possible) {
-        bool settingsPrepared = true;
-        if (s.settingsPrepareSent && PQresultStatus(nextResult().get()) != PGRES_COMMAND_OK) settingsPrepared = false;
-        PgResult set = nextResult();
-        bool checkPrepared = true;
-        if (s.prepareSent && PQresultStatus(nextResult().get()) != PGRES_COMMAND_OK) checkPrepared = false;
-        PgResult res = nextResult();
-        if (!settingsPrepared) prepared_.erase(settings);
-        if (!checkPrepared) prepared_.erase(s.check.sql);
-        const PGresult* failed = PQresultStatus(set.get()) == PGRES_FATAL_ERROR ? set.get()
-                                 : PQresultStatus(res.get()) == PGRES_FATAL_ERROR ? res.get()
-                                                                                  : nullptr;
-        if (PQresultStatus(res.get()) == PGRES_TUPLES_OK) {
-          fan::sendVerdict(c, *item.group, s.check, res.get());
-        } else if (failed) {
-          const char* state = PQresultErrorField(failed, PG_DIAG_SQLSTATE);
-          // A table the member's role may not read at all is no failure: they just don't get it.
-          if (!state || std::string(state) != "42501")
-            std::cerr << "realtime " << c.table << " " << c.type << ": " << PQresultErrorMessage(failed) << "\n";
-        }
+    // The answer for each item: its entry's result and the row in it (-1: not theirs to see).
+    struct Answer {
+      std::shared_ptr<PGresult> result;
+      int row = -1;
+      const fan::Check* check = nullptr;
+      bool ready = false;
+    };
+    std::vector<Answer> answers(items.size());
+    for (size_t i = done; i < items.size(); ++i)
+      if (!items[i].job->change->isDelete() && !items[i].job->change->keyUsable) answers[i].ready = true;
+    auto emitReady = [&] {
+      for (; done < items.size() && answers[done].ready; ++done) {
+        Answer& a = answers[done];
+        if (a.row >= 0) fan::sendVerdict(*items[done].job->change, *items[done].group, *a.check, a.result.get(), a.row);
+        a.result.reset();
       }
+    };
+    emitReady();
+    for (auto& e : entries) {
+      bool settingsPrepared = true, checkPrepared = true;
+      if (e.settingsPrepareSent && PQresultStatus(nextResult().get()) != PGRES_COMMAND_OK) settingsPrepared = false;
+      PgResult set = nextResult();
+      if (e.checkPrepareSent && PQresultStatus(nextResult().get()) != PGRES_COMMAND_OK) checkPrepared = false;
+      std::shared_ptr<PGresult> res(nextResult().release(), PQclear);
+      if (!settingsPrepared) prepared_.erase(settings);
+      if (!checkPrepared) prepared_.erase(e.check.sql);
       if (PQresultStatus(nextResult().get()) != PGRES_PIPELINE_SYNC) lost();
-      ++done;
+      const PGresult* failed = PQresultStatus(set.get()) == PGRES_FATAL_ERROR   ? set.get()
+                               : PQresultStatus(res.get()) == PGRES_FATAL_ERROR ? res.get()
+                                                                                : nullptr;
+      if (PQresultStatus(res.get()) == PGRES_TUPLES_OK) {
+        for (int r = 0; r < PQntuples(res.get()); ++r) {
+          size_t at = e.items.front();
+          if (!e.asDeletion) {
+            const long long ord = std::atoll(PQgetvalue(res.get(), r, 0));
+            if (ord < 1 || ord > static_cast<long long>(e.items.size())) continue;
+            at = e.items[ord - 1];
+          }
+          answers[at] = Answer{res, r, &e.check, false};
+        }
+      } else if (failed) {
+        const char* state = PQresultErrorField(failed, PG_DIAG_SQLSTATE);
+        // A table the member's role may not read at all is no failure: they just don't get it.
+        if (!state || std::string(state) != "42501")
+          std::cerr << "realtime " << items[e.items.front()].job->change->table << ": "
+                    << PQresultErrorMessage(failed) << "\n";
+      }
+      for (size_t i : e.items) answers[i].ready = true;
+      emitReady();
     }
+    if (done != items.size()) lost();  // every item has an entry, so this cannot be
     if (PQexitPipelineMode(pg_) != 1) lost();
   }
 
@@ -487,7 +574,7 @@ void RealtimeService::Impl::deliverChange(const std::string& payload) {
         if (b.schema != schema || b.table != table || (b.event != "*" && b.event != type)) continue;
         if (ch.memberKey.empty()) ch.memberKey = rt::fan::memberKeyOf(ch.caller);
         auto [at, fresh] = groupOf[lane].emplace(ch.memberKey, jobs[lane].groups.size());
-        if (fresh) jobs[lane].groups.push_back(rt::fan::Group{ch.caller, ch.caller.claims.dump(), {}});
+        if (fresh) jobs[lane].groups.push_back(rt::fan::Group{ch.caller, ch.memberKey, ch.caller.claims.dump(), {}});
         jobs[lane].groups[at->second].targets.push_back(
             rt::fan::Target{c, topic, ch.joinRef, b.id, b.filter.empty() ? std::string() : b.filterColumn,
                        b.filterValue, b.filterType});
