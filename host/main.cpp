@@ -7,6 +7,7 @@
 
 #include "app/main.h"
 #include "host/jpeg_channel.h"
+#include "host/startup_probe.h"
 #include "platform/channels/channels.h"
 #include "platform/shell/shell.h"
 
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
   pobi::Shell::setWindow(&window);
   host::registerJpegChannel(pobi::Channels::instance());
 
+  host::installStartupProbe(&window);
   app::main();
   window.show();
   const int code = QApplication::exec();
