@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "backend/gateway/jwt.h"
+#include "bench/bench_support.h"
 #include "tests/backend/support/backend_support.h"
 #include "tests/backend/support/gateway_process.h"
 
@@ -65,15 +66,6 @@ const double kSeconds = 3.0;
 // Any failed request makes the figures meaningless; the run then ends with an error.
 std::atomic<bool> failed{false};
 
-std::string loadAverage() {
-  std::ifstream in("/proc/loadavg");
-  double one = 0, five = 0, fifteen = 0;
-  in >> one >> five >> fifteen;
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f %.2f %.2f on %u cores", one, five, fifteen,
-                std::thread::hardware_concurrency());
-  return text;
-}
 
 struct Figures {
   double rate = 0;
@@ -110,13 +102,8 @@ Figures measure(int clients, const std::function<std::unique_ptr<State>()>& open
   for (auto& t : threads) t.join();
   std::vector<double> all;
   for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
-  Figures f;
-  if (all.empty()) return f;
-  std::sort(all.begin(), all.end());
-  f.rate = all.size() / kSeconds;
-  f.p50 = all[all.size() / 2];
-  f.p99 = all[std::min(all.size() - 1, all.size() * 99 / 100)];
-  return f;
+  auto p = bench::percentiles(std::move(all));
+  return Figures{p.n / kSeconds, p.p50, p.p99};
 }
 
 struct HttpClient {
@@ -258,7 +245,7 @@ int main(int argc, char** argv) {
   auto verified = gw::verifyJwt(user.token, pobitest::backendEnv().jwtSecret, std::time(nullptr));
   const std::string claims = verified.claims ? verified.claims->dump() : "{}";
 
-  std::printf("load before: %s\n", loadAverage().c_str());
+  std::printf("load before: %s\n", bench::loadAverage().c_str());
   for (int clients : {1, 8, 64}) {
     std::printf("%d client%s:\n", clients, clients == 1 ? "" : "s");
     Figures sameSql = libpqSameSqlFigures(clients, claims, user.id);
@@ -272,6 +259,6 @@ int main(int argc, char** argv) {
     print("libpq, the bare query", bare, sameSql);
     std::fflush(stdout);
   }
-  std::printf("load after:  %s\n", loadAverage().c_str());
+  std::printf("load after:  %s\n", bench::loadAverage().c_str());
   return failed ? 1 : 0;
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tests/backend/realtime/realtime_test_support.h"
+#include "bench/bench_support.h"
 #include "tests/backend/support/backend_support.h"
 #include "tests/backend/support/gateway_process.h"
 
@@ -48,34 +49,11 @@ select pobi_meta.realtime_watch('public.bench_changes');
 notify pgrst, 'reload schema';
 )SQL";
 
-std::string loadAverage() {
-  std::ifstream in("/proc/loadavg");
-  double one = 0, five = 0, fifteen = 0;
-  in >> one >> five >> fifteen;
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f %.2f %.2f on %u cores", one, five, fifteen,
-                std::thread::hardware_concurrency());
-  return text;
-}
 
 double msSince(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-struct Percentiles {
-  double p50 = 0, p99 = 0;
-  size_t n = 0;
-};
-
-Percentiles percentiles(std::vector<double> v) {
-  Percentiles p;
-  p.n = v.size();
-  if (v.empty()) return p;
-  std::sort(v.begin(), v.end());
-  p.p50 = v[v.size() / 2];
-  p.p99 = v[std::min(v.size() - 1, v.size() * 99 / 100)];
-  return p;
-}
 
 // One subscriber: its own websocket and thread, noting when each row id arrives.
 class Subscriber {
@@ -179,10 +157,10 @@ void measureGateway(const char* label, int port, const pobitest::TestOrg& org, d
           latencies.push_back(msSince(t0, it->second));
       }
     }
-    auto p = percentiles(latencies);
+    auto p = bench::percentiles(latencies);
     std::printf("  %3zu subscriber%s  one change at a time: p50 %7.1f ms  p99 %7.1f ms  (the insert's own answer:"
                 " p50 %.1f ms)%s\n",
-                n, n == 1 ? " " : "s", p.p50, p.p99, percentiles(inserts).p50,
+                n, n == 1 ? " " : "s", p.p50, p.p99, bench::percentiles(inserts).p50,
                 missing ? ("  (" + std::to_string(missing) + " deliveries missing)").c_str() : "");
     std::fflush(stdout);
     if (n != org.members.size()) continue;
@@ -226,7 +204,7 @@ void measureGateway(const char* label, int port, const pobitest::TestOrg& org, d
         loaded.push_back(msSince(it->second, at));
         last = std::max(last, at);
       }
-    auto q = percentiles(loaded);
+    auto q = bench::percentiles(loaded);
     const double deliverSeconds = std::max(insertSeconds, std::chrono::duration<double>(last - start).count());
     std::printf("  %3zu subscribers  flood of %zu changes in %.1f s: %6.1f changes/s inserted, %6.1f/s reached every"
                 " subscriber; p50 %7.1f ms  p99 %7.1f ms; undelivered 2 s after the last insert: %.1f %%\n",
@@ -266,9 +244,9 @@ int main(int argc, char** argv) {
     reference = std::make_unique<pobitest::GatewayProcess>(settings, 0, referenceProgram);
     reference->start();
   }
-  std::printf("load before: %s\n", loadAverage().c_str());
+  std::printf("load before: %s\n", bench::loadAverage().c_str());
   measureGateway("this build:", current.port(), org, floodSeconds);
   if (reference) measureGateway("reference build:", reference->port(), org, floodSeconds);
-  std::printf("load after:  %s\n", loadAverage().c_str());
+  std::printf("load after:  %s\n", bench::loadAverage().c_str());
   return 0;
 }
