@@ -14,6 +14,8 @@
 #include "app/core/startup_hooks/share_in.h"
 #include "app/core/startup_hooks/tile_cache.h"
 #include "app/core/support/crash_reporting.h"
+#include "app/core/theme/app_theme.h"
+#include "app/core/ui/action_guards.h"
 #include "app/core/theme/app_type.h"
 #include "platform/crash/http_breadcrumbs.h"
 #include "platform/shell/shell.h"
@@ -72,7 +74,7 @@ std::vector<pobi::StreamSubscription>& runBindings() {
 QCoro::Task<> startApp() {
   // The toolkit is bound by the host's QApplication; QTimeZone reads the system's zone database and
   // QLocale carries every locale's formats, so there is nothing to load up front.
-  // RecentTap::ensureListening() goes here once the action guards exist.
+  RecentTap::ensureListening();
   std::optional<AppConfig> config = co_await loadAppConfig();
   if (!config) {
     pobi::Shell::setRoot(new detail::MisconfiguredApp);
@@ -131,6 +133,7 @@ QCoro::Task<> startApp() {
 }  // namespace
 
 void main() {
+  AppTheme::apply();
   // Runs up to its first real wait before returning; the rest continues on the event loop.
   startApp();
 }

@@ -14,6 +14,9 @@
 #include "app/core/startup_hooks/push.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/support/support_codes.h"
+#include "app/core/ui/app_feedback.h"
+#include "app/core/ui/first_frame.h"
+#include "app/core/ui/render_lite.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 #include "platform/crash/navigation_breadcrumbs.h"
@@ -31,8 +34,8 @@ namespace {
 // Every screen and every sheet, menu and dialog opened on the router's navigator sits inside these,
 // from the outside in: the first-frame focus gate and render-lite scope, the offline strip, the
 // update checks and the share-in host.
-OfflineBanner* wrapRoutedContent(QWidget* navigatorView, pobi::Clock& clock) {
-  return new OfflineBanner(navigatorView, nullptr, nullptr, &clock);
+QWidget* wrapRoutedContent(OfflineBanner* offline, pobi::ProviderContainer& container) {
+  return new FirstFrameFocusGate(new RenderLiteScope(offline, &container));
 }
 
 }  // namespace
@@ -65,8 +68,9 @@ PobiApp::PobiApp(pobi::ProviderContainer& container, QWidget* parent) : QWidget(
   layout->setContentsMargins(0, 0, 0, 0);
   routerView_ = new pobi::RouterView(router_.get());
   routerView_->setObjectName(QStringLiteral("router-view"));
-  OfflineBanner* banner = wrapRoutedContent(routerView_, container_.clock());
-  layout->addWidget(banner);
+  auto* banner = new OfflineBanner(routerView_, nullptr, nullptr, &container_.clock());
+  layout->addWidget(wrapRoutedContent(banner, container_));
+  AppFeedback::observe(routerView_->navigator());
   keptAlive_.push_back(container_.listen(appResumedProvider, [banner = QPointer<OfflineBanner>(banner)] {
     if (banner) banner->appResumed();
   }));

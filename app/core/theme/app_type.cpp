@@ -1,7 +1,9 @@
 #include "app/core/theme/app_type.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPalette>
+#include <QScreen>
 
 #include <array>
 #include <utility>
@@ -13,8 +15,21 @@ namespace {
 constexpr std::array<std::pair<double, double>, 9> kTrackingPoints{{
     {13, 0.1}, {15, -0.1}, {16, 0.0}, {17, -0.2}, {21, -0.4}, {24, -0.5}, {28, -0.6}, {40, -1.0}, {56, -1.7},
 }};
-// Sizes are logical pixels; Qt's desktop fonts are sized in points at 96 per inch.
-constexpr double kTypePointsPerPixel = 72.0 / 96.0;
+
+// Sizes are logical pixels; Qt sizes fonts in points at the screen's logical dots per inch.
+double pointsPerPixel() {
+  double dpi = 96.0;
+  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    if (QScreen* screen = app->primaryScreen()) dpi = screen->logicalDotsPerInchY();
+  return 72.0 / (dpi > 0 ? dpi : 96.0);
+}
+
+void setFontWeight(TextStyle& s, int weight) {
+  s.weight = weight;
+  s.standardWeight = AppType::standardWeightFor(weight);
+  // Qt 6.4 has no variable-axis API: the nearest named instance of the variable font stands in.
+  s.font.setWeight(s.standardWeight);
+}
 }  // namespace
 
 double AppType::trackingFor(double size) {
@@ -43,17 +58,55 @@ TextStyle AppType::style(int weight, double size, std::optional<QColor> color, s
                          std::optional<double> letterSpacing) {
   TextStyle s;
   s.size = size;
-  s.weight = weight;
-  s.standardWeight = standardWeightFor(weight);
-  s.color = color.value_or(AppColors::ink());
+  s.color = color.value_or(AppTheme::colors().inkText);
   s.height = height.value_or(1.4);
   s.letterSpacing = letterSpacing.value_or(trackingFor(size));
   s.font = QFont(QString::fromLatin1(kFamily));
-  s.font.setPointSizeF(size * kTypePointsPerPixel);
-  // Qt keeps the exact number and matches it against the variable font's weight axis.
-  s.font.setWeight(static_cast<QFont::Weight>(weight));
+  s.font.setPointSizeF(size * pointsPerPixel());
   s.font.setLetterSpacing(QFont::AbsoluteSpacing, s.letterSpacing);
+  s.font.setHintingPreference(QFont::PreferNoHinting);
+  setFontWeight(s, weight);
   return s;
+}
+
+TextStyle TextStyle::withWeight(int w) const {
+  TextStyle s = *this;
+  setFontWeight(s, w);
+  return s;
+}
+
+TextStyle AppType::numeric() {
+  TextStyle s = style(600, 15, {}, 1.2, 0.0);
+  s.tabularFigures = true;
+  return s;
+}
+
+TextStyle AppType::textRole(TextRole role) {
+  switch (role) {
+    case TextRole::displayLarge:
+    case TextRole::displayMedium: return display();
+    case TextRole::displaySmall:
+    case TextRole::headlineLarge:
+    case TextRole::headlineMedium: return headline();
+    case TextRole::headlineSmall:
+    case TextRole::titleLarge: return titleLarge();
+    case TextRole::titleMedium: return titleMedium();
+    case TextRole::titleSmall: return titleSmall();
+    case TextRole::bodyLarge: return bodyLarge();
+    case TextRole::bodyMedium: return bodyMedium();
+    case TextRole::bodySmall: return bodySmall();
+    case TextRole::labelLarge: return button();
+    case TextRole::labelMedium:
+    case TextRole::labelSmall: return label();
+  }
+  return bodyMedium();
+}
+
+QFont emojiFont(double size) {
+  QFont f;
+  f.setFamilies({QStringLiteral("Apple Color Emoji"), QStringLiteral("Noto Color Emoji")});
+  f.setPointSizeF(size * pointsPerPixel());
+  return f;
 }
 
 void applyTextStyle(QLabel* label, const TextStyle& style) {

@@ -1,0 +1,171 @@
+#include "app/core/theme/app_theme.h"
+
+#include "app/core/theme/app_type.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace app {
+
+namespace {
+
+AppColorRoles lightRoles() {
+  AppColorRoles r;
+  r.ink = {15, 14, 12};
+  r.inkText = {26, 26, 24};
+  r.softInk = {87, 87, 79};
+  r.darkGrey = {61, 61, 55};
+  r.muted = {112, 112, 106};
+  r.faint = {150, 147, 138};
+  r.accent = {169, 120, 58};
+  r.deepBrass = {143, 99, 41};
+  r.gold = {228, 193, 133};
+  r.danger = {166, 58, 40};
+  r.cream = {250, 246, 236};
+  r.onInk = {255, 255, 255};
+  r.surface = {255, 255, 255};
+  r.glassCream = {252, 250, 246};
+  r.glassTint = {253, 252, 249};
+  r.page = {250, 248, 243};
+  r.paneSand = {245, 241, 234};
+  r.rimSand = {241, 235, 225};
+  r.lightCream = {241, 235, 223};
+  r.popoverCream = {250, 246, 238};
+  r.sand = {246, 240, 228};
+  r.hairline = {235, 230, 220};
+  r.strongHairline = {217, 210, 195};
+  r.skeleton = {237, 232, 222};
+  r.darkerSand = {214, 207, 193};
+  r.warmWell = {245, 238, 226};
+  r.dangerWell = {246, 231, 226};
+  r.shadeBrown = {58, 50, 34};
+  r.disabledFill = {239, 235, 227};
+  r.disabledText = {168, 163, 151};
+  r.barGrey = {120, 120, 114};
+  r.amber = {179, 122, 24};
+  r.tabHighlight = QColor(255, 255, 255, 140);
+  return r;
+}
+
+// Warm near-black surfaces; text roles turn light; fills stay dark but stand above the page.
+AppColorRoles darkRoles() {
+  AppColorRoles r;
+  r.ink = {54, 50, 44};
+  r.inkText = {238, 234, 225};
+  r.softInk = {204, 199, 188};
+  r.darkGrey = {214, 210, 200};
+  r.muted = {168, 164, 154};
+  r.faint = {132, 128, 119};
+  r.accent = {204, 158, 96};
+  r.deepBrass = {214, 168, 104};
+  r.gold = {228, 193, 133};
+  r.danger = {226, 108, 86};
+  r.cream = {250, 246, 236};
+  r.onInk = {255, 255, 255};
+  r.surface = {36, 34, 31};
+  r.glassCream = {38, 36, 33};
+  r.glassTint = {42, 40, 36};
+  r.page = {23, 22, 20};
+  r.paneSand = {30, 29, 26};
+  r.rimSand = {50, 47, 42};
+  r.lightCream = {50, 47, 42};
+  r.popoverCream = {40, 38, 34};
+  r.sand = {46, 43, 38};
+  r.hairline = {60, 56, 50};
+  r.strongHairline = {82, 77, 68};
+  r.skeleton = {52, 49, 44};
+  r.darkerSand = {92, 87, 77};
+  r.warmWell = {46, 42, 36};
+  r.dangerWell = {64, 36, 30};
+  r.shadeBrown = {0, 0, 0};
+  r.disabledFill = {46, 44, 40};
+  r.disabledText = {112, 108, 100};
+  r.barGrey = {150, 147, 138};
+  r.amber = {222, 166, 64};
+  r.tabHighlight = QColor(255, 255, 255, 26);
+  return r;
+}
+
+ThemeMode& currentMode() {
+  static ThemeMode mode = ThemeMode::Light;
+  return mode;
+}
+
+}  // namespace
+
+const AppColorRoles& AppTheme::colorsFor(ThemeMode mode) {
+  static const AppColorRoles light = lightRoles();
+  static const AppColorRoles dark = darkRoles();
+  return mode == ThemeMode::Dark ? dark : light;
+}
+
+const AppColorRoles& AppTheme::colors() { return colorsFor(currentMode()); }
+
+ThemeMode AppTheme::mode() { return currentMode(); }
+
+QColor AppTheme::alpha(QColor c, double opacity) {
+  c.setAlphaF(std::clamp(c.alphaF() * opacity, 0.0, 1.0));
+  return c;
+}
+
+QPalette AppTheme::paletteFor(ThemeMode mode) {
+  const AppColorRoles& c = colorsFor(mode);
+  QPalette p;
+  for (auto group : {QPalette::Active, QPalette::Inactive}) {
+    p.setColor(group, QPalette::Window, c.page);
+    p.setColor(group, QPalette::WindowText, c.inkText);
+    p.setColor(group, QPalette::Base, c.surface);
+    p.setColor(group, QPalette::AlternateBase, c.paneSand);
+    p.setColor(group, QPalette::Text, c.inkText);
+    p.setColor(group, QPalette::PlaceholderText, c.faint);
+    p.setColor(group, QPalette::Button, c.surface);
+    p.setColor(group, QPalette::ButtonText, c.inkText);
+    p.setColor(group, QPalette::BrightText, c.onInk);
+    p.setColor(group, QPalette::Highlight, c.accent);
+    p.setColor(group, QPalette::HighlightedText, c.onInk);
+    p.setColor(group, QPalette::Link, c.deepBrass);
+    p.setColor(group, QPalette::LinkVisited, c.deepBrass);
+    p.setColor(group, QPalette::ToolTipBase, c.ink);
+    p.setColor(group, QPalette::ToolTipText, c.cream);
+    p.setColor(group, QPalette::Light, c.surface);
+    p.setColor(group, QPalette::Midlight, c.rimSand);
+    p.setColor(group, QPalette::Mid, c.hairline);
+    p.setColor(group, QPalette::Dark, c.strongHairline);
+    p.setColor(group, QPalette::Shadow, c.shadeBrown);
+  }
+  p.setColor(QPalette::Disabled, QPalette::Window, c.page);
+  p.setColor(QPalette::Disabled, QPalette::Base, c.disabledFill);
+  p.setColor(QPalette::Disabled, QPalette::Button, c.disabledFill);
+  for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText})
+    p.setColor(QPalette::Disabled, role, c.disabledText);
+  p.setColor(QPalette::Disabled, QPalette::Highlight, c.disabledFill);
+  return p;
+}
+
+ThemeMode AppTheme::platformMode() {
+  // What the platform handed the application before the app put its own palette in place.
+  static const ThemeMode fromPlatform = [] {
+    if (!qApp) return ThemeMode::Light;
+    const QColor window = QApplication::palette().color(QPalette::Window);
+    return window.lightnessF() < 0.4 ? ThemeMode::Dark : ThemeMode::Light;
+  }();
+  return fromPlatform;
+}
+
+void AppTheme::setMode(ThemeMode mode) {
+  currentMode() = mode;
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  QApplication::setPalette(paletteFor(mode));
+  for (QWidget* w : QApplication::allWidgets()) w->update();
+}
+
+void AppTheme::apply() {
+  const ThemeMode mode = platformMode();
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+    QApplication::setFont(AppType::bodyMedium().font);
+  setMode(mode);
+}
+
+}  // namespace app

@@ -1,0 +1,79 @@
+#pragma once
+// The one visual table of the app: colour roles (light and dark), the Qt palette made from them,
+// and which of the two is in force. Every view reads its colours from here at paint time, so a
+// change of mode repaints the whole app without rebuilding it.
+
+#include <QColor>
+#include <QPalette>
+
+class QApplication;
+class QWidget;
+
+namespace app {
+
+enum class ThemeMode { Light, Dark };
+
+// Colour roles by what they are for. The light values are the app's own; the dark ones keep each
+// role's job (a fill stays a fill, text stays readable on the page) on a dark page.
+struct AppColorRoles {
+  QColor ink;             // dark fills: primary buttons, success toasts, badges, selected chips
+  QColor inkText;         // default text and titles
+  QColor softInk;         // explanatory text
+  QColor darkGrey;        // dark grey text
+  QColor muted;           // secondary lines, small body text
+  QColor faint;           // hints, captions, chevrons, muted labels
+  QColor accent;          // accent text and glyphs, carets, focus rings, hover tint
+  QColor deepBrass;       // the seed and primary colour: link text, the selected tab
+  QColor gold;            // glyphs and initials on ink
+  QColor danger;
+  QColor cream;           // text on ink
+  QColor onInk;           // white text and glyphs on ink fills
+  QColor surface;         // white cards, tiles and fields
+  QColor glassCream;      // the solid fill of glass in its low-cost form
+  QColor glassTint;
+  QColor page;            // page (scaffold) and app bar background
+  QColor paneSand;        // detail panes and information toasts
+  QColor rimSand;
+  QColor lightCream;
+  QColor popoverCream;
+  QColor sand;
+  QColor hairline;        // thin borders, dividers, drag handles
+  QColor strongHairline;
+  QColor skeleton;        // placeholder fills
+  QColor darkerSand;      // grab handles
+  QColor warmWell;
+  QColor dangerWell;
+  QColor shadeBrown;      // shadows, rules and tracks
+  QColor disabledFill;
+  QColor disabledText;
+  QColor barGrey;         // unselected tabs
+  QColor amber;           // a pause that still runs
+  QColor tabHighlight;    // the bottom bar's moving highlight
+};
+
+class AppTheme {
+ public:
+  AppTheme() = delete;
+
+  [[nodiscard]] static const AppColorRoles& colors();  // the roles of the mode in force
+  [[nodiscard]] static const AppColorRoles& colorsFor(ThemeMode mode);
+  [[nodiscard]] static ThemeMode mode();
+  [[nodiscard]] static bool isDark() { return mode() == ThemeMode::Dark; }
+
+  // The Qt palette of a mode: window = page, base = surface, text = ink text, highlight = accent.
+  [[nodiscard]] static QPalette paletteFor(ThemeMode mode);
+
+  // Puts a mode in force: the application's palette and font follow, and every widget repaints.
+  static void setMode(ThemeMode mode);
+  // The mode the desktop itself is in, judged from the palette the platform gave the application.
+  [[nodiscard]] static ThemeMode platformMode();
+  // Start-up: the platform's mode, the app font and palette.
+  static void apply();
+
+  // `c` at `opacity` (0..1) of its own alpha.
+  [[nodiscard]] static QColor alpha(QColor c, double opacity);
+  // Hover tint of tappable rows: the accent at 4 %.
+  [[nodiscard]] static QColor hoverTint() { return alpha(colors().accent, 0.04); }
+};
+
+}  // namespace app

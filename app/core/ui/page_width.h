@@ -1,0 +1,67 @@
+#pragma once
+// How wide a page's content may be, and the room a foot of controls or the device's bottom inset
+// takes. Caps and foot reserves are marks on a widget that the views inside it read.
+
+#include <QMargins>
+#include <QSize>
+#include <QWidget>
+
+#include <limits>
+#include <optional>
+
+namespace app {
+
+class PageCap {
+ public:
+  PageCap() = delete;
+  static constexpr double kPhoneCap = 900;
+  static constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+  // Marks `w`: pages inside get at most `maxWidth`, centred or at the start edge.
+  static void set(QWidget* w, double maxWidth, bool centred);
+  // The nearest cap's width; without one unbounded on the desktop layout, 900 otherwise.
+  [[nodiscard]] static double of(const QWidget* place);
+  [[nodiscard]] static bool centredOf(const QWidget* place);
+};
+
+class FootReserve {
+ public:
+  FootReserve() = delete;
+  static void set(QWidget* w, double height);
+  [[nodiscard]] static double of(const QWidget* place);
+  // 20 on every side, plus the reserved height at the bottom.
+  [[nodiscard]] static QMargins scrollPaddingOf(const QWidget* place);
+};
+
+// The padding with the device's bottom safe-area inset added (none on a desktop window).
+[[nodiscard]] QMargins withFoot(const QWidget* place, QMargins padding);
+// The logical size of the screen that shows `view`, or the view's own size when that is unknown.
+[[nodiscard]] QSize screenSizeOf(const QWidget* view);
+// Desktop windows take any shape: the phone's portrait lock does nothing here.
+void lockPhonesToPortraitAtFirstFrame(QWidget* mainView);
+
+// A page's content column: a readable width, centred on phone-size windows and in centred panes,
+// at the top start edge in desktop panes.
+class PageWidth : public QWidget {
+  Q_OBJECT
+ public:
+  explicit PageWidth(QWidget* child, std::optional<double> fittedWidth = {}, bool hug = false,
+                     QWidget* parent = nullptr);
+  // The width a page's content gets at `place`.
+  [[nodiscard]] static double widthOf(const QWidget* place);
+  [[nodiscard]] QWidget* child() const { return child_; }
+  [[nodiscard]] QSize sizeHint() const override;
+  [[nodiscard]] bool hasHeightForWidth() const override { return hug_; }
+  [[nodiscard]] int heightForWidth(int w) const override;
+
+ protected:
+  void resizeEvent(QResizeEvent*) override;
+  bool event(QEvent* e) override;
+
+ private:
+  [[nodiscard]] QRect childRect() const;
+  QWidget* child_;
+  std::optional<double> fitted_;
+  bool hug_;
+};
+
+}  // namespace app

@@ -1,0 +1,48 @@
+#pragma once
+// A text view in a type-scale style: wraps with the style's line height, cuts after a number of
+// lines with an ellipsis, or shrinks to fit one line.
+
+#include "app/core/theme/app_type.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace app {
+
+class StyledText : public QWidget {
+  Q_OBJECT
+ public:
+  // `style` is asked again at every paint, so colours follow the theme's mode.
+  using StyleFn = std::function<TextStyle()>;
+  StyledText(QString text, StyleFn style, QWidget* parent = nullptr);
+
+  void setText(const QString& text);
+  [[nodiscard]] const QString& text() const { return text_; }
+  void setStyle(StyleFn style);
+  [[nodiscard]] TextStyle style() const { return style_(); }
+  void setAlignment(Qt::Alignment a);
+  void setMaxLines(int lines);     // 0: unlimited
+  void setShrinkToFit(bool on);    // one line, scaled down to the width when too wide
+  void setNoWrap(bool on);         // one line, cut with an ellipsis
+
+  [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+  [[nodiscard]] int heightForWidth(int w) const override;
+  [[nodiscard]] QSize sizeHint() const override;
+  [[nodiscard]] QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void changeEvent(QEvent* e) override;
+
+ private:
+  QString text_;
+  StyleFn style_;
+  Qt::Alignment align_ = Qt::AlignLeading | Qt::AlignTop;
+  int maxLines_ = 0;
+  bool shrink_ = false;
+  bool noWrap_ = false;
+};
+
+}  // namespace app

@@ -1,0 +1,53 @@
+#pragma once
+// Painting helpers shared by the kit's views: styled text with the type scale's line height, box
+// shadows, rounded rectangles.
+
+#include "app/core/theme/app_type.h"
+
+#include <QColor>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include <vector>
+
+class QPainter;
+
+namespace app {
+
+// One drop shadow: colour, offset, blur radius and spread, in logical pixels.
+struct BoxShadow {
+  QColor color;
+  QPointF offset;
+  double blur = 0;
+  double spread = 0;
+  bool operator==(const BoxShadow&) const = default;
+};
+using Shadows = std::vector<BoxShadow>;
+
+// Text laid out with the style's line height. `maxLines` 0 means unlimited; the last line is
+// elided when lines are cut. Returns the laid-out size.
+struct TextLayoutOptions {
+  Qt::Alignment align = Qt::AlignLeading | Qt::AlignTop;
+  int maxLines = 0;
+  bool wrap = true;
+  Qt::LayoutDirection direction = Qt::LayoutDirectionAuto;
+};
+QSizeF drawText(QPainter& p, const QRectF& box, const TextStyle& style, const QString& text,
+                const TextLayoutOptions& options = {});
+[[nodiscard]] QSizeF measureText(const TextStyle& style, const QString& text, double width,
+                                 const TextLayoutOptions& options = {});
+// Width of one line of `text` without wrapping.
+[[nodiscard]] double textWidth(const TextStyle& style, const QString& text);
+
+// Paints `shadows` around the rounded rectangle `shape` (blur as a Gaussian of sigma blur * 0.57735
+// + 0.5). With `outsideOnly` nothing is painted inside the shape (for translucent surfaces).
+void paintShadows(QPainter& p, const QRectF& shape, double radius, const Shadows& shadows, bool outsideOnly = false);
+
+void fillRounded(QPainter& p, const QRectF& r, double radius, const QColor& fill);
+void strokeRounded(QPainter& p, const QRectF& r, double radius, const QColor& color, double width);
+
+// The focus ring every focusable view draws while it has keyboard focus.
+void paintFocusRing(QPainter& p, const QRectF& r, double radius);
+
+}  // namespace app

@@ -1,0 +1,192 @@
+#include "app/core/ui/app_feedback.h"
+#include "app/core/ui/app_haptics.h"
+#include "app/core/ui/press_feedback.h"
+#include "app/core/ui/styled_text.h"
+#include "platform/async/clock.h"
+#include "platform/async/timeout.h"
+#include "platform/ui/navigator.h"
+#include "tests/support/event_wait.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace app {
+namespace {
+
+TEST(ToastWordsTest, SplitRules) {
+  const struct {
+    const char* message;
+    const char* title;
+    std::optional<const char*> line;
+  } cases[] = {
+      {"Saved: 3 flats moved", "Saved", "3 flats moved"},
+      {"Couldn't save. Check your signal.", "Couldn't save", "Check your signal."},
+      {"Done! See the list", "Done!", "See the list"},
+      {"Starts 10:30", "Starts 10:30", std::nullopt},
+      {": leading colon", ": leading colon", std::nullopt},
+      {"  Synced. 3 new flats  ", "Synced", "3 new flats"},
+      {"Ready?", "Ready?", std::nullopt},
+      {"Gespeichert\xEF\xBC\x9A" " 3 Wohnungen", "Gespeichert", "3 Wohnungen"},
+      {"\xD9\x87\xD9\x84\xD8\x9F \xD9\x86\xD8\xB9\xD9\x85", "\xD9\x87\xD9\x84\xD8\x9F", "\xD9\x86\xD8\xB9\xD9\x85"},
+  };
+  for (const auto& c : cases) {
+    const ToastWords w = AppFeedback::split(QString::fromUtf8(c.message));
+    EXPECT_EQ(w.title, QString::fromUtf8(c.title)) << c.message;
+    EXPECT_EQ(w.line, c.line ? std::optional<QString>(QString::fromUtf8(*c.line)) : std::nullopt) << c.message;
+  }
+  // A success toast is never split; the others split only without a line of their own.
+  EXPECT_EQ(AppFeedback::wordsOf("Saved. All good", FeedbackKind::success, {}).title, QStringLiteral("Saved. All good"));
+  EXPECT_EQ(AppFeedback::wordsOf("Synced. 3 new flats", FeedbackKind::info, {}).line, QStringLiteral("3 new flats"));
+  EXPECT_EQ(AppFeedback::wordsOf("A. B", FeedbackKind::error, QStringLiteral("own")).title, QStringLiteral("A. B"));
+}
+
+TEST(ToastWordsTest, Durations) {
+  const struct {
+    FeedbackKind kind;
+    bool action, line;
+    int ms;
+  } cases[] = {
+      {FeedbackKind::success, false, false, 3000}, {FeedbackKind::success, true, false, 5000},
+      {FeedbackKind::info, false, false, 3000},    {FeedbackKind::info, false, true, 5000},
+      {FeedbackKind::error, false, true, 6000},    {FeedbackKind::error, true, true, 86400 * 1000},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AppFeedback::durationMsOf(c.kind, c.action, c.line), c.ms);
+}
+
+class ToastTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AppHaptics::setSink([this](HapticKind k) { haptics.push_back(k); });
+    page.resize(600, 500);
+    page.show();
+  }
+  void TearDown() override {
+    AppHaptics::setSink({});
+    AppFeedback::removeOver();
+    settle();
+  }
+  static void settle() { pobitest::waitUntil([] { return false; }, 30); }
+  ToastBar* current() { return ToastHost::of(&page)->current(); }
+  QString titleOf(QWidget* w) { return w->findChild<StyledText*>(QStringLiteral("toast-title"))->text(); }
+
+  pobi::FakeClock clock;
+  pobi::ScopedClock scoped{clock};
+  std::vector<HapticKind> haptics;
+  QWidget page;
+};
+
+TEST_F(ToastTest, ASecondToastReplacesTheFirstAndShowingFollowsTheNewest) {
+  AppFeedback::success(&page, QStringLiteral("Saved"));
+  QPointer<ToastBar> first = current();
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(AppFeedback::showing().value());
+  clock.advance(1000);
+  AppFeedback::info(&page, QStringLiteral("Synced. 3 new flats"));
+  QPointer<ToastBar> second = current();
+  EXPECT_TRUE(first->leaving());
+  EXPECT_EQ(titleOf(second), QStringLiteral("Synced"));
+  EXPECT_EQ(second->findChild<StyledText*>(QStringLiteral("toast-line"))->text(), QStringLiteral("3 new flats"));
+  settle();
+  EXPECT_TRUE(AppFeedback::showing().value()) << "the replaced toast's exit leaves the flag alone";
+  clock.advance(4999);
+  EXPECT_FALSE(second->leaving());
+  clock.advance(1);
+  EXPECT_TRUE(second->leaving());
+  pobitest::waitUntil([&] { return second.isNull(); }, 1000);
+  EXPECT_FALSE(AppFeedback::showing().value());
+  EXPECT_EQ(haptics, (std::vector<HapticKind>{HapticKind::commit}));  // info plays none
+}
+
+TEST_F(ToastTest, ErrorStaysADayWithAnActionAndSixSecondsWithout) {
+  bool retried = false;
+  AppFeedback::error(&page, QStringLiteral("Couldn't save"), FeedbackAction{QStringLiteral("Try again"), [&] { retried = true; }});
+  QPointer<ToastBar> withAction = current();
+  clock.advance(3600 * 1000);
+  EXPECT_FALSE(withAction->leaving());
+  auto* action = withAction->findChild<PressFeedback*>(QStringLiteral("toast-action"));
+  ASSERT_TRUE(action);
+  action->activate();
+  EXPECT_TRUE(withAction->leaving()) << "the action hides the toast first";
+  EXPECT_TRUE(retried);
+  AppFeedback::error(&page, QStringLiteral("Couldn't save"));
+  QPointer<ToastBar> plain = current();
+  clock.advance(5999);
+  EXPECT_FALSE(plain->leaving());
+  clock.advance(1);
+  EXPECT_TRUE(plain->leaving());
+  EXPECT_EQ(haptics, (std::vector<HapticKind>{HapticKind::failure, HapticKind::failure}));
+}
+
+TEST_F(ToastTest, TappingTheBodyHidesWithoutRunningTheAction) {
+  bool ran = false;
+  AppFeedback::success(&page, QStringLiteral("Moved"), FeedbackAction{QStringLiteral("Undo"), [&] { ran = true; }});
+  QPointer<ToastBar> bar = current();
+  settle();
+  QWidget* card = bar->card();
+  QTest::mouseClick(bar, Qt::LeftButton, {}, card->geometry().topLeft() + QPoint(20, 20));
+  EXPECT_TRUE(bar->leaving());
+  EXPECT_FALSE(ran);
+}
+
+TEST_F(ToastTest, OverASheetTheToastStandsInTheWindowAndLeavesWithThePop) {
+  auto* nav = new pobi::Navigator(new QWidget, &page);
+  nav->resize(page.size());
+  nav->show();
+  AppFeedback::observe(nav);
+  auto* sheet = new QWidget;
+  pobi::RouteOptions options;
+  options.kind = pobi::RouteKind::Sheet;
+  nav->pushRoute(sheet, options);
+  settle();
+  AppFeedback::error(sheet, QStringLiteral("Couldn't add that"));
+  QPointer<QWidget> over = AppFeedback::overSheetToast();
+  ASSERT_TRUE(over);
+  EXPECT_EQ(over->parentWidget(), page.window());
+  EXPECT_TRUE(over->objectName().startsWith(QStringLiteral("app-feedback-over-")));
+  EXPECT_TRUE(AppFeedback::showing().value());
+  nav->pop();
+  EXPECT_EQ(AppFeedback::overSheetToast(), nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(over.isNull());
+  EXPECT_FALSE(AppFeedback::showing().value());
+}
+
+TEST_F(ToastTest, FailureWording) {
+  // A time-out: the not-sure texts, with Check only when the caller can check.
+  AppFeedback::failure(&page, std::make_exception_ptr(pobi::TimeoutException(20000)), QStringLiteral("Couldn't save"), {},
+                       [] {});
+  EXPECT_EQ(titleOf(current()), QStringLiteral("Not sure it saved"));
+  EXPECT_EQ(current()->findChild<PressFeedback*>(QStringLiteral("toast-action")), nullptr);
+  AppFeedback::failure(&page, std::make_exception_ptr(pobi::TimeoutException(20000)), QStringLiteral("Couldn't save"),
+                       [] {}, [] {});
+  auto* check = current()->findChild<PressFeedback*>(QStringLiteral("toast-action"));
+  ASSERT_TRUE(check);
+  EXPECT_EQ(check->accessibleName(), QStringLiteral("Check"));
+  // A missing network: the caller's words, the signal line and the retry.
+  AppFeedback::failure(&page, std::make_exception_ptr(std::runtime_error("SocketException: Connection refused")),
+                       QStringLiteral("Couldn't save"), {}, [] {});
+  EXPECT_EQ(titleOf(current()), QStringLiteral("Couldn't save"));
+  EXPECT_EQ(current()->findChild<StyledText*>(QStringLiteral("toast-line"))->text(), QStringLiteral("Check your signal."));
+  EXPECT_EQ(current()->findChild<PressFeedback*>(QStringLiteral("toast-action"))->accessibleName(), QStringLiteral("Try again"));
+}
+
+TEST_F(ToastTest, AfterLeavingShowsOnThePageThatComesBack) {
+  auto* nav = new pobi::Navigator(new QWidget, &page);
+  nav->resize(page.size());
+  nav->show();
+  auto* pushed = new QWidget;
+  nav->pushRoute(pushed);
+  settle();
+  AppFeedback::afterLeaving(pushed, QStringLiteral("Flat removed"));
+  EXPECT_EQ(nav->depth(), 0);
+  pobitest::waitUntil([&] { return ToastHost::of(&page)->current() != nullptr; }, 500);
+  ASSERT_TRUE(current());
+  EXPECT_EQ(titleOf(current()), QStringLiteral("Flat removed"));
+  // From a root page that cannot pop, at once.
+  AppFeedback::afterLeaving(nav->basePage(), QStringLiteral("Saved"));
+  EXPECT_EQ(titleOf(current()), QStringLiteral("Saved"));
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,108 @@
+#include "app/core/ui/lumo_icon.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <gtest/gtest.h>
+
+namespace app {
+namespace {
+
+int inkedPixels(const QImage& img) {
+  int n = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) n += qAlpha(img.pixel(x, y)) > 40;
+  return n;
+}
+
+QImage drawn(LumoGlyph g, double dpr, QColor colour = Qt::black) {
+  QImage img(int(24 * dpr), int(24 * dpr), QImage::Format_ARGB32_Premultiplied);
+  img.setDevicePixelRatio(dpr);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  LumoIcon::paint(p, QRectF(0, 0, 24, 24), g, colour, 24);
+  return img;
+}
+
+TEST(IconSetTest, SvgTextFollowsTheGlyphFlags) {
+  const QString tick = LumoIcon::svgOf(LumoGlyph::tick);
+  EXPECT_EQ(tick, QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\" "
+                                 "stroke=\"currentColor\" stroke-width=\"2.2\" stroke-linecap=\"round\" "
+                                 "stroke-linejoin=\"round\"><path d=\"M5 12.5l4 4 10-10\"/></svg>"));
+  QString thicker = LumoIcon::svgOf(LumoGlyph::tick, 3);
+  EXPECT_EQ(thicker.replace(QStringLiteral("stroke-width=\"3.0\""), QStringLiteral("stroke-width=\"2.2\"")), tick);
+  EXPECT_TRUE(LumoIcon::svgOf(LumoGlyph::tick, 2).contains(QStringLiteral("stroke-width=\"2.0\"")));
+
+  const QString filled = LumoIcon::svgOf(LumoGlyph::dragDots);
+  EXPECT_TRUE(filled.contains(QStringLiteral("fill=\"currentColor\"")));
+  EXPECT_FALSE(filled.contains(QStringLiteral("stroke")));
+  const QString both = LumoIcon::svgOf(LumoGlyph::starSolid);
+  EXPECT_TRUE(both.contains(QStringLiteral("fill=\"currentColor\"")));
+  EXPECT_TRUE(both.contains(QStringLiteral("stroke=\"currentColor\"")));
+  EXPECT_FALSE(LumoIcon::svgOf(LumoGlyph::more).contains(QStringLiteral("linejoin")));
+  EXPECT_EQ(toString(LumoGlyph::checkCircle), QStringLiteral("LumoGlyph.checkCircle"));
+}
+
+TEST(IconSetTest, EveryGlyphDrawsCrisplyAtPixelRatioOneAndTwo) {
+  ASSERT_EQ(lumoGlyphCount(), 228);
+  for (int g = 0; g < lumoGlyphCount(); ++g) {
+    const int one = inkedPixels(drawn(LumoGlyph(g), 1));
+    const int two = inkedPixels(drawn(LumoGlyph(g), 2));
+    EXPECT_GT(one, 6) << toString(LumoGlyph(g)).toStdString();
+    // Twice the pixels each way: about four times the ink, not a blurred upscale of the small one.
+    EXPECT_GT(two, one * 2) << toString(LumoGlyph(g)).toStdString();
+  }
+}
+
+TEST(IconSetTest, ColourReachesThePicture) {
+  const QImage img = drawn(LumoGlyph::tickBold, 1, QColor(169, 120, 58));
+  bool found = false;
+  for (int y = 0; y < 24 && !found; ++y)
+    for (int x = 0; x < 24 && !found; ++x)
+      found = qAlpha(img.pixel(x, y)) == 255 && QColor(img.pixel(x, y)) == QColor(169, 120, 58);
+  EXPECT_TRUE(found);
+}
+
+TEST(IconSetTest, CompiledPicturesAreCachedAndTheCacheEmptiesWhenFull) {
+  const QString svg = LumoIcon::svgOf(LumoGlyph::edit);
+  const int before = LumoGlyphLoader::compileCount();
+  QSvgRenderer* a = LumoGlyphLoader(svg, 0xff112233u).compile();
+  QSvgRenderer* b = LumoGlyphLoader(svg, 0xff112233u).compile();
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(LumoGlyphLoader::compileCount(), before + 1);
+  EXPECT_EQ(LumoGlyphLoader(svg, 1), LumoGlyphLoader(svg, 1));
+  EXPECT_FALSE(LumoGlyphLoader(svg, 1) == LumoGlyphLoader(LumoIcon::svgOf(LumoGlyph::edit, 3), 1));
+
+  // Fill the cache to its limit with distinct colours, then one more pair empties it first.
+  quint32 colour = 0xff000000u;
+  while (LumoGlyphLoader::cachedCount() < LumoGlyphLoader::kMaxEntries) (void)LumoGlyphLoader::compile(svg, ++colour);
+  (void)LumoGlyphLoader::compile(svg, ++colour);
+  EXPECT_EQ(LumoGlyphLoader::cachedCount(), 1);
+  const int compiles = LumoGlyphLoader::compileCount();
+  (void)LumoGlyphLoader::compile(svg, 0xff112233u);
+  EXPECT_EQ(LumoGlyphLoader::compileCount(), compiles + 1);  // asked again after the wipe: compiled again
+}
+
+TEST(IconSetTest, MirroringInRightToLeft) {
+  EXPECT_TRUE(LumoIcon::isMirrored(LumoGlyph::back));
+  EXPECT_FALSE(LumoIcon::isMirrored(LumoGlyph::edit));
+  DirectionalChevron chevron;
+  EXPECT_EQ(chevron.shownGlyph(), LumoGlyph::chevronNext);
+  chevron.setLayoutDirection(Qt::RightToLeft);
+  EXPECT_EQ(chevron.shownGlyph(), LumoGlyph::chevronBack);
+
+  QImage ltr(24, 24, QImage::Format_ARGB32_Premultiplied), rtl(24, 24, QImage::Format_ARGB32_Premultiplied);
+  ltr.fill(Qt::transparent);
+  rtl.fill(Qt::transparent);
+  {
+    QPainter p(&ltr);
+    LumoIcon::paint(p, QRectF(0, 0, 24, 24), LumoGlyph::back, Qt::black, 24, {}, Qt::LeftToRight);
+    QPainter q(&rtl);
+    LumoIcon::paint(q, QRectF(0, 0, 24, 24), LumoGlyph::back, Qt::black, 24, {}, Qt::RightToLeft);
+  }
+  EXPECT_EQ(rtl, ltr.mirrored(true, false));
+}
+
+}  // namespace
+}  // namespace app

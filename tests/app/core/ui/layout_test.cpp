@@ -1,0 +1,248 @@
+#include "app/core/auth/profile.h"
+#include "app/core/theme/app_theme.h"
+#include "app/core/ui/beside_or_under.h"
+#include "app/core/ui/motion.h"
+#include "app/core/ui/page_width.h"
+#include "app/core/ui/pobi_bars.h"
+#include "app/core/ui/small_rules.h"
+#include "app/core/ui/soft_shadow.h"
+#include "tests/support/event_wait.h"
+
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace app {
+namespace {
+
+// A child with a fixed natural size.
+class Box : public QWidget {
+ public:
+  Box(int w, int h) : w_(w), h_(h) {}
+  QSize sizeHint() const override { return {w_, h_}; }
+
+ private:
+  int w_, h_;
+};
+
+TEST(PageWidthTest, CapsByWindowAndMark) {
+  QWidget phone, desktop;
+  phone.resize(375, 800);
+  desktop.resize(1400, 800);
+  EXPECT_EQ(PageCap::of(&phone), 900);
+  EXPECT_TRUE(std::isinf(PageCap::of(&desktop)));
+  EXPECT_EQ(PageWidth::widthOf(&phone), 375);
+  QWidget mid;
+  mid.resize(1000, 800);
+  EXPECT_EQ(PageWidth::widthOf(&mid), 900);
+  for (QWidget* w : {&phone, &desktop}) {
+    auto* inner = new QWidget(w);
+    PageCap::set(w, 320, false);
+    EXPECT_EQ(PageCap::of(inner), 320);
+    EXPECT_FALSE(PageCap::centredOf(inner));
+  }
+  EXPECT_EQ(FootReserve::of(&phone), 0);
+  EXPECT_EQ(FootReserve::scrollPaddingOf(&phone), QMargins(20, 20, 20, 20));
+  FootReserve::set(&phone, 64);
+  EXPECT_EQ(FootReserve::scrollPaddingOf(&phone), QMargins(20, 20, 20, 84));
+  EXPECT_EQ(withFoot(&phone, QMargins(1, 2, 3, 4)), QMargins(1, 2, 3, 4));
+}
+
+TEST(PageWidthTest, PlacementOfTheContentColumn) {
+  const struct {
+    int window;
+    std::optional<double> fitted;
+    bool centredCap;
+    int width, x;
+  } cases[] = {
+      {699, 520.0, false, 520, 89},  // a fitted page keeps its own width on narrow windows
+      {700, 520.0, false, 420, 140},  // and narrows to 420 from 700
+      {600, std::nullopt, false, 600, 0},
+      {1000, std::nullopt, false, 900, 50},   // phone-size: capped at 900, centred
+      {1400, std::nullopt, false, 1400, 0},   // desktop: no cap, top start
+  };
+  for (const auto& c : cases) {
+    QWidget window;
+    window.resize(c.window, 600);
+    auto* child = new QWidget;
+    auto* page = new PageWidth(child, c.fitted, false, &window);
+    page->setGeometry(window.rect());
+    window.show();
+    EXPECT_EQ(child->width(), c.width) << c.window;
+    EXPECT_EQ(child->x(), c.x) << c.window;
+  }
+  // Inside a centred pane cap on the desktop the column is centred again.
+  QWidget window;
+  window.resize(1400, 600);
+  auto* pane = new QWidget(&window);
+  pane->setGeometry(0, 0, 1000, 600);
+  PageCap::set(pane, 680, true);
+  auto* child = new QWidget;
+  auto* page = new PageWidth(child, {}, false, pane);
+  page->setGeometry(pane->rect());
+  window.show();
+  EXPECT_EQ(child->geometry(), QRect(160, 0, 680, 600));
+}
+
+TEST(BesideOrUnderTest, FitsWithinTheAllowanceAndGoesUnderOtherwise) {
+  const struct {
+    double width;
+    bool beside;
+  } cases[] = {{208, true}, {207.995, true}, {207.98, false}};
+  for (const auto& c : cases) {
+    BesideOrUnder b(new Box(100, 20), new Box(100, 40));
+    EXPECT_EQ(b.fitsBeside(c.width), c.beside) << c.width;
+  }
+  BesideOrUnder beside(new Box(100, 20), new Box(100, 40));
+  beside.layoutFor(300);
+  EXPECT_EQ(beside.leadRect(), QRectF(0, 10, 100, 20)) << "the shorter one is centred in the taller's height";
+  EXPECT_EQ(beside.trailRect(), QRectF(200, 0, 100, 40));
+  EXPECT_EQ(beside.heightForWidth(300), 40);
+
+  const struct {
+    UnderSide side;
+    Qt::LayoutDirection dir;
+    double trailX;
+  } under[] = {{UnderSide::end, Qt::LeftToRight, 50},
+               {UnderSide::start, Qt::LeftToRight, 0},
+               {UnderSide::end, Qt::RightToLeft, 0},
+               {UnderSide::start, Qt::RightToLeft, 50}};
+  for (const auto& u : under) {
+    BesideOrUnder b(new Box(100, 20), new Box(100, 40), u.side);
+    b.setLayoutDirection(u.dir);
+    b.layoutFor(150);
+    EXPECT_EQ(b.trailRect(), QRectF(u.trailX, 26, 100, 40));
+    EXPECT_EQ(b.heightForWidth(150), 20 + 6 + 40);
+  }
+}
+
+TEST(BottomBarGeometryTest, SlotsHighlightAndHinge) {
+  EXPECT_DOUBLE_EQ(PobiBottomBar::slotHeight(), 52);
+  EXPECT_NEAR(PobiBottomBar::slotHeight(2.0), 59.26, 1e-9) << "text scale is clamped to 1.6";
+  const auto rects = PobiBottomBar::slotRects(5, 330, 52);
+  for (const QRectF& r : rects) EXPECT_DOUBLE_EQ(r.width(), 66);
+  const QRectF rest = PobiBottomBar::highlightRect(rects, 0, 1, 330, 52);
+  EXPECT_EQ(rest, QRectF(0, 0, 66, 52));
+  const QRectF half = PobiBottomBar::highlightRect(rects, 0.5, 0.5, 330, 52);
+  EXPECT_NEAR(half.width(), 95.7, 1e-9);
+  EXPECT_NEAR(half.height(), 45.76, 1e-9);
+  EXPECT_NEAR(half.center().x(), 66, 1e-9) << "centred between the two rects";
+  const QRectF one = PobiBottomBar::highlightRect(PobiBottomBar::slotRects(1, 330, 52), 0, 1, 330, 52);
+  EXPECT_DOUBLE_EQ(one.center().x(), 165);
+
+  const auto hinged = PobiBottomBar::slotRects(4, 600, 52, std::make_pair(290.0, 310.0));
+  EXPECT_DOUBLE_EQ(hinged[0].left(), 0);
+  EXPECT_DOUBLE_EQ(hinged[1].right(), 278);
+  EXPECT_DOUBLE_EQ(hinged[2].left(), 322);
+  EXPECT_DOUBLE_EQ(hinged[3].right(), 600);
+  // A hinge with every slot on one side changes nothing.
+  EXPECT_EQ(PobiBottomBar::slotRects(4, 600, 52, std::make_pair(590.0, 599.0)), PobiBottomBar::slotRects(4, 600, 52));
+
+  EXPECT_EQ(PobiBottomBar::frameIn(QRectF(0, 0, 390, 844)), QRectF(16, 844 - 8 - 64, 358, 64));
+  EXPECT_DOUBLE_EQ(PobiBottomBar::frameIn(QRectF(0, 0, 390, 844), 34).bottom(), 844 - 20);
+}
+
+TEST(BottomBarGeometryTest, TapsAndTheSpringingHighlight) {
+  std::vector<int> taps;
+  PobiBottomBar bar({{0, LumoGlyph::home, "Today"}, {2, LumoGlyph::flat, "Flats"}, {0, LumoGlyph::chat, "Chat"}}, 0,
+                    [&](int i) { taps.push_back(i); });
+  bar.resize(362, int(bar.barHeight()));
+  bar.show();
+  bar.setIndex(2);
+  EXPECT_TRUE(bar.animating());
+  ASSERT_TRUE(pobitest::waitUntil([&] { return !bar.animating(); }, 2000));
+  EXPECT_NEAR(bar.highlight().center().x(), 6 + 350.0 * 5 / 6, 0.5);
+  EXPECT_FALSE(bar.animating()) << "nothing runs once the spring has settled";
+}
+
+TEST(GlassAppBarTest, RowCollapsesWithTheScrollOffset) {
+  QWidget phone;
+  phone.resize(390, 844);
+  PobiGlassAppBar::Options o;
+  o.title = QStringLiteral("Today");
+  o.tracksScroll = true;
+  auto* bar = new PobiGlassAppBar(o, &phone);
+  EXPECT_DOUBLE_EQ(PobiGlassAppBar::rowHeightOf(bar), 56);
+  EXPECT_DOUBLE_EQ(PobiGlassAppBar::rowHeightOf(bar, 2.0), 89.6);
+  bar->setScrollOffset(30);
+  EXPECT_DOUBLE_EQ(bar->visibleRow(), 26);
+  EXPECT_NEAR(bar->rowOpacity(), Curves::easeIn().valueForProgress(26.0 / 56), 1e-9);
+  bar->setScrollOffset(200);
+  EXPECT_DOUBLE_EQ(bar->scrollOffset(), 89.6);
+  EXPECT_DOUBLE_EQ(bar->visibleRow(), 0);
+  EXPECT_DOUBLE_EQ(bar->preferredHeight(), 56) << "the space taken never changes";
+  QWidget desktop;
+  desktop.resize(1280, 800);
+  auto* wide = new PobiGlassAppBar(o, &desktop);
+  EXPECT_DOUBLE_EQ(wide->rowHeight(), 72);
+
+  const auto colours = PobiGlassAppBar::dissolveColors(QColor(250, 248, 243));
+  ASSERT_EQ(colours.size(), 9u);
+  EXPECT_NEAR(colours.front().alphaF(), 0.3, 0.005);
+  EXPECT_EQ(colours.back().alpha(), 0);
+  for (size_t i = 1; i < colours.size(); ++i) EXPECT_LE(colours[i].alpha(), colours[i - 1].alpha());
+  EXPECT_DOUBLE_EQ(PobiGlassAppBar::dissolveStops()[4], 0.5);
+}
+
+TEST(SoftShadowTest, FadingByAmount) {
+  const BoxShadow blurred{QColor::fromRgbF(0, 0, 0, 0.1f), {0, 4}, 14, 0};
+  const BoxShadow sharp{QColor::fromRgbF(0, 0, 0, 0.2f), {0, 1}, 0, 0};
+  const Shadows both{blurred, sharp};
+  EXPECT_EQ(fadeShadows(both, 0), both);
+  const Shadows half = fadeShadows(both, 0.5);
+  ASSERT_EQ(half.size(), 2u);
+  EXPECT_NEAR(half[0].color.alphaF(), 0.05, 0.004);
+  EXPECT_EQ(half[0].blur, 14);
+  EXPECT_EQ(half[1], sharp);
+  EXPECT_EQ(fadeShadows(both, 1), Shadows{sharp});
+  EXPECT_TRUE(fadeShadows({blurred}, 1).empty());
+  QWidget outside;
+  EXPECT_TRUE(softShadow(&outside, {}).empty());
+}
+
+TEST(SmallRulesTest, IdOrderReorderAndNudges) {
+  auto id = [](const QString& s) { return s; };
+  const std::vector<QString> items{"a", "b", "c"};
+  const struct {
+    std::optional<QStringList> order;
+    std::vector<QString> shown;
+  } cases[] = {
+      {std::nullopt, {"a", "b", "c"}},
+      {QStringList{"c", "a", "b"}, {"c", "a", "b"}},
+      {QStringList{"c", "a"}, {"a", "b", "c"}},       // names fewer items
+      {QStringList{"c", "a", "x"}, {"a", "b", "c"}},  // names another item
+  };
+  for (const auto& c : cases) EXPECT_EQ(applyIdOrder(items, c.order, id), c.shown);
+  // Two items with one id: the id count no longer matches, so the owner's order stands.
+  EXPECT_EQ(applyIdOrder(std::vector<QString>{"a", "a", "b"}, QStringList{"b", "a", "a"}, id),
+            (std::vector<QString>{"a", "a", "b"}));
+
+  int saves = 0;
+  OptimisticReorder reorder([&](QStringList) -> QCoro::Task<void> {
+    ++saves;
+    co_return;
+  });
+  reorder.setItems({"a", "b", "c"});
+  reorder.move(1, 1);
+  EXPECT_EQ(saves, 0);
+  reorder.move(0, 2);
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(reorder.shownIds(), (QStringList{"a", "b", "c"})) << "the save finished: the owner's order shows again";
+
+  EXPECT_DOUBLE_EQ(InkPillMetrics::widthOf(nullptr, QString()), 58);
+  EXPECT_FALSE(canBeNudged(nullptr, "me"));
+}
+
+TEST(SmallRulesTest, RoutePointsWithoutANavigator) {
+  QWidget window;
+  window.resize(500, 400);
+  auto* inner = new QWidget(&window);
+  EXPECT_FALSE(routeBoxOf(inner).has_value());
+  EXPECT_EQ(inRouteOf(inner, QRect(10, 20, 30, 40)), QRect(10, 20, 30, 40));
+  EXPECT_EQ(routeSizeOf(inner), QSize(500, 400));
+}
+
+}  // namespace
+}  // namespace app

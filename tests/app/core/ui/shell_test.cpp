@@ -1,0 +1,361 @@
+#include "app/core/app/app_providers.h"
+#include "app/core/ui/desktop_shell.h"
+#include "app/core/ui/render_lite.h"
+#include "app/core/ui/shell_chrome.h"
+#include "app/core/ui/shown_tab.h"
+#include "app/core/ui/split_page.h"
+#include "platform/prefs/prefs.h"
+#include "platform/ui/navigator.h"
+#include "tests/support/event_wait.h"
+
+#include <QAbstractAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace app {
+namespace {
+
+void settle() {
+  pobitest::waitUntil([] { return false; }, 30);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Nothing moves and nothing ticks in an idle window.
+int running(QWidget* top) {
+  int n = 0;
+  for (auto* a : top->findChildren<QAbstractAnimation*>()) n += a->state() == QAbstractAnimation::Running;
+  for (auto* t : top->findChildren<QTimer*>()) n += t->isActive();
+  return n;
+}
+
+struct ShellFixture {
+  QWidget window;
+  QStringList chosen;
+  DesktopShell* shell = nullptr;
+  explicit ShellFixture(int width, pobi::Prefs* prefs = nullptr, QString selected = QStringLiteral("a")) {
+    window.resize(width, 800);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    std::vector<ShellDestination> destinations{
+        {QStringLiteral("a"), QStringLiteral("A"), [] { return new QWidget; }, true, false},
+        {QStringLiteral("b"), QStringLiteral("B"), [] { return new QWidget; }, true, true},
+        {QStringLiteral("c"), QStringLiteral("C"), [] { return new QWidget; }, false, false},
+    };
+    std::vector<SidebarRow> rows{{QStringLiteral("a"), LumoGlyph::home, QStringLiteral("A"), 0, {}},
+                                 {QStringLiteral("lang"), LumoGlyph::globe, QStringLiteral("Language"), 0, [] {}}};
+    std::vector<SidebarGroup> groups{{QStringLiteral("team"), QStringLiteral("Team"),
+                                      {{QStringLiteral("b"), LumoGlyph::flat, QStringLiteral("B"), 2, {}},
+                                       {QStringLiteral("c"), LumoGlyph::chat, QStringLiteral("C"), 3, {}}}},
+                                     {QStringLiteral("empty"), QStringLiteral("Empty"), {}}};
+    shell = new DesktopShell(rows, groups, destinations, selected, [this](QString id) {
+      chosen << id;
+      shell->setSelected(id);
+    }, nullptr, nullptr, prefs);
+    layout->addWidget(shell);
+    window.show();
+    settle();
+  }
+  void tap(const QString& tileId) {
+    SidebarTile* tile = shell->sidebar()->tile(tileId);
+    ASSERT_TRUE(tile) << tileId.toStdString();
+    tile->setup().onTap();
+    settle();
+  }
+};
+
+TEST(DesktopShellTest, RailAndFullSidebarWidths) {
+  ShellFixture rail(1279);
+  EXPECT_EQ(rail.window.findChild<QWidget*>(QStringLiteral("sidebar-width-box"))->width(), 72);
+  EXPECT_TRUE(rail.shell->sidebar()->rail());
+  ShellFixture full(1280);
+  EXPECT_EQ(full.window.findChild<QWidget*>(QStringLiteral("sidebar-width-box"))->width(), 260);
+}
+
+TEST(DesktopShellTest, ChoosingAgainGoesBackToTheRootAndOthersReportOnce) {
+  ShellFixture f(1280);
+  pobi::Navigator* nav = f.shell->navigatorOf(QStringLiteral("a"));
+  nav->pushPage(new QWidget);
+  nav->pushPage(new QWidget);
+  f.tap(QStringLiteral("a"));
+  EXPECT_EQ(nav->depth(), 0);
+  EXPECT_TRUE(f.chosen.isEmpty());
+  f.tap(QStringLiteral("b"));
+  EXPECT_EQ(f.chosen, QStringList{QStringLiteral("b")});
+  EXPECT_NE(f.window.findChild<QWidget*>(QStringLiteral("desktop-content-b")), nullptr);
+}
+
+TEST(DesktopShellTest, KeptDestinationsKeepTheirPagesOthersStartOver) {
+  ShellFixture f(1280);
+  f.tap(QStringLiteral("b"));
+  f.shell->navigatorOf(QStringLiteral("b"))->pushPage(new QWidget);
+  f.tap(QStringLiteral("c"));
+  f.shell->navigatorOf(QStringLiteral("c"))->pushPage(new QWidget);
+  f.tap(QStringLiteral("a"));
+  EXPECT_FALSE(f.shell->visited(QStringLiteral("c")));
+  f.tap(QStringLiteral("c"));
+  EXPECT_EQ(f.shell->navigatorOf(QStringLiteral("c"))->depth(), 0);
+  f.tap(QStringLiteral("b"));
+  EXPECT_EQ(f.shell->navigatorOf(QStringLiteral("b"))->depth(), 1);
+}
+
+TEST(DesktopShellTest, OnlyTheSelectedDestinationReadsShownAndAPageOverTheShellHidesIt) {
+  QWidget window;
+  window.resize(1280, 800);
+  auto* root = new pobi::Navigator(nullptr, &window);
+  root->resize(window.size());
+  std::vector<ShellDestination> d{{QStringLiteral("a"), QStringLiteral("A"), [] { return new QWidget; }, true, true},
+                                  {QStringLiteral("b"), QStringLiteral("B"), [] { return new QWidget; }, true, true}};
+  auto holder = std::make_shared<DesktopShell*>(nullptr);
+  auto* shell = new DesktopShell({}, {}, d, QStringLiteral("a"), [holder](QString id) { (*holder)->setSelected(id); });
+  *holder = shell;
+  root->setBasePage(shell);
+  window.show();
+  settle();
+  shell->setSelected(QStringLiteral("b"));
+  shell->setSelected(QStringLiteral("a"));
+  settle();
+  auto shownOf = [&](const char* id) { return ShownTab::of(shell->navigatorOf(QString::fromLatin1(id))); };
+  EXPECT_TRUE(shownOf("a"));
+  EXPECT_FALSE(shownOf("b"));
+  root->pushPage(new QWidget);
+  settle();
+  EXPECT_FALSE(shownOf("a"));
+  root->pop();
+  settle();
+  EXPECT_TRUE(shownOf("a"));
+}
+
+TEST(DesktopShellTest, SwitchingFadesAndThenNothingRuns) {
+  ShellFixture f(1280);
+  pobitest::waitUntil([&] { return running(&f.window) == 0; }, 1000);
+  EXPECT_EQ(running(&f.window), 0) << "an idle shell has no running animation or timer";
+  f.tap(QStringLiteral("b"));
+  EXPECT_NE(f.window.findChild<QWidget*>(QStringLiteral("fade-cover")), nullptr);
+  EXPECT_TRUE(pobitest::waitUntil([&] { return running(&f.window) == 0; }, 2000));
+  EXPECT_EQ(f.window.findChild<QWidget*>(QStringLiteral("fade-cover")), nullptr);
+  f.shell->setSelected(QStringLiteral("b"));  // the same selection again
+  EXPECT_EQ(f.window.findChild<QWidget*>(QStringLiteral("fade-cover")), nullptr);
+}
+
+TEST(SidebarTest, GroupsBadgesAndTheRememberedOpenState) {
+  QTemporaryDir dir;
+  pobi::Prefs prefs(dir.path());
+  {
+    ShellFixture f(1280, &prefs);
+    SidebarTile* team = f.shell->sidebar()->tile(QStringLiteral("group-team"));
+    EXPECT_EQ(team->setup().count, 5) << "a closed group shows the sum of its rows' badges";
+    EXPECT_NE(f.window.findChild<QWidget*>(QStringLiteral("sidebar-group-team-count")), nullptr);
+    EXPECT_EQ(f.shell->sidebar()->tile(QStringLiteral("group-empty"))->setup().glyph, LumoGlyph::moreDots);
+    f.tap(QStringLiteral("group-team"));
+    EXPECT_TRUE(f.shell->sidebar()->isOpen(QStringLiteral("team")));
+    EXPECT_EQ(team->setup().count, 0);
+    EXPECT_EQ(prefs.getBool(PobiSidebar::prefKey(QStringLiteral("team"))), true);
+    // A row with its own action never looks selected.
+    EXPECT_FALSE(f.shell->sidebar()->tile(QStringLiteral("lang"))->setup().selected);
+  }
+  ShellFixture again(1280, &prefs);
+  EXPECT_TRUE(again.shell->sidebar()->isOpen(QStringLiteral("team")));
+}
+
+TEST(SidebarTest, SelectingInsideAClosedGroupOpensItWithoutStoringIt) {
+  QTemporaryDir dir;
+  pobi::Prefs prefs(dir.path());
+  ShellFixture f(1280, &prefs);
+  EXPECT_FALSE(f.shell->sidebar()->isOpen(QStringLiteral("team")));
+  f.tap(QStringLiteral("c"));
+  EXPECT_TRUE(f.shell->sidebar()->isOpen(QStringLiteral("team")));
+  EXPECT_FALSE(prefs.getBool(PobiSidebar::prefKey(QStringLiteral("team"))).has_value());
+  ShellFixture opened(1280, nullptr, QStringLiteral("b"));
+  EXPECT_TRUE(opened.shell->sidebar()->isOpen(QStringLiteral("team")));
+}
+
+TEST(SidebarTest, RailShowsDotsAndAHoverTag) {
+  ShellFixture f(1100);
+  EXPECT_NE(f.window.findChild<QWidget*>(QStringLiteral("sidebar-dot-group-team")), nullptr);
+  SidebarTile* a = f.shell->sidebar()->tile(QStringLiteral("a"));
+  a->setHover(true);
+  EXPECT_NE(f.window.findChild<QWidget*>(QStringLiteral("sidebar-hover-tag")), nullptr);
+  a->setHover(false);
+  settle();
+  EXPECT_EQ(f.window.findChild<QWidget*>(QStringLiteral("sidebar-hover-tag")), nullptr);
+}
+
+struct SplitFixture {
+  QWidget window;
+  pobi::Navigator* nav;
+  DetailHost* host;
+  QWidget* row;
+  explicit SplitFixture(int width) {
+    window.resize(width, 800);
+    row = new QWidget;
+    host = new DetailHost(row, LumoGlyph::flat, QStringLiteral("Choose a flat"));
+    nav = new pobi::Navigator(host, &window);
+    nav->resize(window.size());
+    window.show();
+    settle();
+  }
+};
+
+TEST(SplitPageTest, PhonePushesFullPagesDesktopOpensInTheCard) {
+  SplitFixture phone(900);
+  pushDetail(phone.row, new QWidget, QStringLiteral("1"));
+  EXPECT_EQ(phone.nav->depth(), 1);
+  SplitFixture desk(1300);
+  pushDetail(desk.row, new QWidget, QStringLiteral("1"));
+  EXPECT_EQ(desk.nav->depth(), 0);
+  EXPECT_EQ(desk.host->detailNavigator()->depth(), 1);
+  EXPECT_EQ(desk.host->selection(), QVariant(QStringLiteral("1")));
+  EXPECT_EQ(desk.host->listPane()->width(), 380);
+  SplitFixture rail(1100);
+  EXPECT_EQ(rail.host->listPane()->width(), 320);
+}
+
+TEST(SplitPageTest, ASecondDetailReplacesTheFirstAndOwnsTheSelection) {
+  SplitFixture f(1300);
+  pushDetail(f.row, new QWidget, QStringLiteral("1"));
+  QWidget* inCard = f.host->detailNavigator()->top()->content();
+  pushDetail(inCard, new QWidget);  // deeper: stacks inside the card, keeps the selection
+  pushDetail(inCard, new QWidget);
+  f.host->openAside(new QWidget);
+  EXPECT_EQ(f.host->detailNavigator()->depth(), 3);
+  EXPECT_EQ(f.host->selection(), QVariant(QStringLiteral("1")));
+  pushDetail(f.row, new QWidget, QStringLiteral("2"));
+  settle();
+  EXPECT_EQ(f.host->detailNavigator()->depth(), 1);
+  EXPECT_EQ(f.host->aside(), nullptr);
+  EXPECT_EQ(f.host->selection(), QVariant(QStringLiteral("2")));
+  f.host->detailNavigator()->pop();
+  pobitest::waitUntil([&] { return !f.host->selection().isValid(); }, 500);
+  EXPECT_FALSE(f.host->selection().isValid());
+  // pushPage from the list clears the selection; from inside the card it stacks and keeps it.
+  pushDetail(f.row, new QWidget, QStringLiteral("3"));
+  pushPage(f.host->detailNavigator()->top()->content(), new QWidget, QStringLiteral("More"));
+  EXPECT_EQ(f.host->selection(), QVariant(QStringLiteral("3")));
+  pushPage(f.row, new QWidget, QStringLiteral("Other"));
+  EXPECT_FALSE(f.host->selection().isValid());
+}
+
+class OwnTitle : public QWidget, public PaneRootScreen {};
+
+TEST(SplitPageTest, PaneRootsDrawTheirOwnTitleOnTheDesktopOnly) {
+  for (const auto& [width, bar] : {std::pair{1100, false}, std::pair{900, true}}) {
+    QWidget window;
+    window.resize(width, 700);
+    auto* page = new PushedPage(QStringLiteral("Day list"), new OwnTitle, &window);
+    page->resize(window.size());
+    window.show();
+    settle();
+    EXPECT_EQ(page->hasTitleBar(), bar) << width;
+  }
+}
+
+TEST(ShellPiecesTest, LazyStackBuildsTabsOnFirstShowing) {
+  QWidget window;
+  ShownTab::mark(&window, true);
+  int built = 0;
+  std::vector<LazyIndexedStack::Builder> b;
+  for (int i = 0; i < 4; ++i) b.push_back([&] { ++built; return new QWidget; });
+  auto* stack = new LazyIndexedStack(b, 0, &window);
+  window.show();
+  stack->setIndex(2);
+  EXPECT_EQ(built, 2);
+  EXPECT_NE(stack->builtAt(0), nullptr);
+  EXPECT_EQ(stack->builtAt(1), nullptr);
+  EXPECT_TRUE(ShownTab::of(stack->builtAt(2)));
+  EXPECT_FALSE(ShownTab::of(stack->builtAt(0)));
+  // Inside a hidden tab nothing reads shown.
+  ShownTab::mark(&window, false);
+  EXPECT_FALSE(ShownTab::of(stack->builtAt(2)));
+  EXPECT_TRUE(ShownTab::of(nullptr));
+  EXPECT_FALSE(ShownTab::within(nullptr, false));
+}
+
+TEST(ShellPiecesTest, ScrollTrackerKeepsAnOffsetPerTab) {
+  QWidget window;
+  window.resize(390, 844);
+  auto* scroll = new QScrollArea(&window);
+  scroll->setGeometry(window.rect());
+  auto* tall = new QWidget;
+  tall->setMinimumHeight(3000);
+  scroll->setWidget(tall);
+  auto* below = new QScrollArea(&window);
+  below->setGeometry(0, 200, 390, 400);
+  below->setWidget(new QWidget);
+  window.show();
+  settle();
+  TopBarScrollTracker tracker;
+  auto bar = [] { return 56.0; };
+  tracker.wrap(0, scroll, bar);
+  tracker.onScrolled(0, scroll, 200);
+  EXPECT_DOUBLE_EQ(tracker.offset(), 89.6);
+  tracker.onScrolled(0, scroll, -30);
+  EXPECT_DOUBLE_EQ(tracker.offset(), 0);
+  tracker.onScrolled(0, scroll, 40);
+  tracker.select(1);
+  EXPECT_DOUBLE_EQ(tracker.offset(), 0);
+  tracker.onScrolled(1, below, 100);  // starts below the bar: changes nothing
+  EXPECT_DOUBLE_EQ(tracker.offset(), 0);
+  tracker.select(0);
+  EXPECT_DOUBLE_EQ(tracker.offset(), 40);
+}
+
+TEST(ShellPiecesTest, HidingTheChromeAndGettingItBack) {
+  pobi::ProviderContainer container;
+  int shownElsewhere = 0;
+  {
+    HidesShellChrome screen(container);
+    screen.syncShellChrome(true, [&] { ++shownElsewhere; });
+    EXPECT_FALSE(container.read(shellChromeHiddenProvider)) << "set only after the build";
+    settle();
+    EXPECT_TRUE(container.read(shellChromeHiddenProvider));
+    container.notifier(shellChromeHiddenProvider).set(false);  // a tab change
+    EXPECT_EQ(shownElsewhere, 1);
+    EXPECT_FALSE(screen.hidesChrome());
+    screen.syncShellChrome(true, [&] { ++shownElsewhere; });
+    settle();
+  }
+  settle();
+  EXPECT_FALSE(container.read(shellChromeHiddenProvider)) << "a screen that goes shows the chrome again";
+}
+
+}  // namespace
+}  // namespace app
+
+namespace app {
+namespace {
+
+TEST(RenderLiteTest, ScopeAsksForTheLightestFormAndTheNotifierSettlesAfterOneSecond) {
+  QTemporaryDir dir;
+  pobi::Prefs prefs(dir.path());
+  pobi::FakeClock clock;
+  pobi::ProviderContainer::Options options;
+  options.overrides = {sharedPreferencesProvider.overrideWithValue(&prefs)};
+  options.clock = &clock;
+  pobi::ProviderContainer container(options);
+  QWidget outside;
+  auto* inside = new QWidget;
+  RenderLiteScope scope(inside, &container);
+  EXPECT_FALSE(RenderLite::glassOf(inside));
+  EXPECT_DOUBLE_EQ(RenderLite::amountOf(inside), 1);
+  EXPECT_TRUE(RenderLite::glassOf(&outside));
+  EXPECT_DOUBLE_EQ(RenderLite::amountOf(&outside), 0);
+  EXPECT_FALSE(RenderLite::maybeAmountOf(&outside).has_value());
+
+  EXPECT_FALSE(container.read(renderLiteProvider)) << "a first run without either key";
+  container.notifier(renderLiteProvider).setLowPower(true);
+  EXPECT_TRUE(container.read(renderLiteProvider));
+  container.notifier(renderLiteProvider).setLowPower(false);
+  clock.advance(1000);
+  EXPECT_TRUE(scope.settled());
+  container.notifier(renderLiteProvider).setLowPower(true);  // two seconds in: stored, not applied
+  EXPECT_EQ(prefs.getBool(QString::fromLatin1(RenderLiteNotifier::kLowPowerKey)), true);
+  EXPECT_FALSE(container.read(renderLiteProvider));
+}
+
+}  // namespace
+}  // namespace app
