@@ -1,6 +1,7 @@
 #include "app/core/ui/app_feedback.h"
 
 #include "app/core/net/offline.h"
+#include "app/core/theme/app_motion.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/ui/accessibility.h"
 #include "app/core/ui/app_haptics.h"
