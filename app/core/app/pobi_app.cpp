@@ -9,6 +9,7 @@
 #include "app/core/startup_hooks/push.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/support/support_codes.h"
+#include "app/core/update/update_gate.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 #include "platform/crash/navigation_breadcrumbs.h"
@@ -25,8 +26,9 @@ namespace {
 // Every screen and every sheet, menu and dialog opened on the router's navigator sits inside these,
 // from the outside in: the first-frame focus gate and render-lite scope, the offline strip, the
 // update checks and the share-in host.
-QWidget* wrapRoutedContent(QWidget* navigatorView, pobi::Clock& clock) {
-  return new OfflineBanner(navigatorView, nullptr, nullptr, &clock);
+QWidget* wrapRoutedContent(QWidget* navigatorView, pobi::ProviderContainer& container) {
+  QWidget* updates = new UpdateRecheck(container, new UpdateGate(container, navigatorView));
+  return new OfflineBanner(updates, nullptr, nullptr, &container.clock());
 }
 
 }  // namespace
@@ -55,7 +57,7 @@ PobiApp::PobiApp(pobi::ProviderContainer& container, QWidget* parent) : QWidget(
   layout->setContentsMargins(0, 0, 0, 0);
   routerView_ = new pobi::RouterView(router_.get());
   routerView_->setObjectName(QStringLiteral("router-view"));
-  layout->addWidget(wrapRoutedContent(routerView_, container_.clock()));
+  layout->addWidget(wrapRoutedContent(routerView_, container_));
   if (CrashReporting::isEnabled()) {
     breadcrumbs_ = new pobi::NavigationBreadcrumbs({}, this);
     breadcrumbs_->observe(router_.get());
