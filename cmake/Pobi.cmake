@@ -16,10 +16,11 @@ function(pobi_qt_target tgt)
   target_link_libraries(${tgt} PRIVATE pobi_pch)
 endfunction()
 
-# pobi_test(<name> LABEL <label> SOURCES ... LIBS ... [FIXTURE <fixture>])
-# One GoogleTest binary per area, its cases registered with CTest.
+# pobi_test(<name> LABEL <label> SOURCES ... LIBS ... [FIXTURE <fixture>] [SERIAL])
+# One GoogleTest binary per area, its cases registered with CTest. SERIAL cases run with no other
+# test beside them (they stop and start what the others share).
 function(pobi_test name)
-  cmake_parse_arguments(T "" "LABEL;FIXTURE;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "LABEL;FIXTURE;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   if(NOT T_TIMEOUT)
@@ -28,6 +29,9 @@ function(pobi_test name)
   set(props LABELS ${T_LABEL})
   if(T_FIXTURE)
     list(APPEND props FIXTURES_REQUIRED ${T_FIXTURE})
+  endif()
+  if(T_SERIAL)
+    list(APPEND props RUN_SERIAL TRUE)
   endif()
   # The environment goes through the launcher: discovery runs the binary too, and a list-valued
   # ENVIRONMENT would be split apart by the discovered tests' property list.

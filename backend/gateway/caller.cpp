@@ -4,7 +4,9 @@
 
 #include <ctime>
 
+#include "backend/gateway/json_text.h"
 #include "backend/gateway/jwt.h"
+#include "backend/gateway/sessions.h"
 
 namespace gw {
 
@@ -13,7 +15,7 @@ Response restError(int status, const std::string& code, const std::string& messa
   nlohmann::json body = {{"code", code}, {"message", message}, {"details", nullptr}, {"hint", nullptr}};
   if (details) body["details"] = *details;
   if (hint) body["hint"] = *hint;
-  return Response::json(status, body.dump());
+  return Response::json(status, jsonText(body));
 }
 
 namespace {
@@ -28,7 +30,7 @@ long long nowOf(const Context& ctx) {
 
 Response keyError(const std::string& message, const std::string& hint) {
   nlohmann::json body = {{"message", message}, {"hint", hint}};
-  return Response::json(401, body.dump());
+  return Response::json(401, jsonText(body));
 }
 
 Response tokenError(const std::string& message) {
@@ -45,7 +47,9 @@ std::variant<Caller, Response> identifyCaller(const Request& request, const Cont
   if (!key || key->empty())
     return keyError("No API key found in request", "No `apikey` request header or url param was found.");
   auto keyResult = verifyJwt(*key, ctx.config.jwtSecret, nowOf(ctx));
-  std::string keyRole = keyResult.claims ? keyResult.claims->value("role", "") : "";
+  std::string keyRole;
+  if (keyResult.claims && keyResult.claims->contains("role") && (*keyResult.claims)["role"].is_string())
+    keyRole = (*keyResult.claims)["role"].get<std::string>();
   if (!keyResult.claims || (keyRole != "anon" && keyRole != "service_role"))
     return keyError("Invalid API key", "Double check your `anon` or `service_role` API key.");
 
@@ -63,6 +67,13 @@ std::variant<Caller, Response> identifyCaller(const Request& request, const Cont
       return tokenError("JWSError (CompactDecodeError Invalid number of parts: Expected 3 parts; got fewer)");
     }
     caller.claims = *res.claims;
+    // A token outlives a sign-out until it expires; the session decides.
+    switch (sessionState(ctx, caller.claims)) {
+      case SessionState::Open: break;
+      case SessionState::Ended: return tokenError("JWT session has ended");
+      case SessionState::Unreachable:
+        return restError(503, "PGRST001", "Could not connect with the database");
+    }
   } else {
     caller.claims = *keyResult.claims;
   }

@@ -23,6 +23,8 @@ struct Config {
   size_t maxHeaderBytes = 16 * 1024;
   int poolSize = 16;
   long long maxRows = 1000;    // rows per REST read at most; 0 = no cap
+  int sessionCheckSeconds = 5; // how long an open session is taken as open before it is asked again
+  int maxConnectionsPerClient = 256;  // open connections from one remote address at most
   std::string restSchema = "public";
 };
 
@@ -54,6 +56,10 @@ class DbPool {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Whether an idle database connection has anything to read: the server only speaks unasked when it
+// ends the connection (a restart, an administrator), so such a connection is not handed out again.
+bool idleSocketStale(int socket);
 
 struct Context {
   Config config;

@@ -1,3 +1,5 @@
+#include <poll.h>
+
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -28,13 +30,20 @@ DbPool::Lease::~Lease() {
   if (pool_) pool_->release(std::move(conn_));
 }
 
+bool idleSocketStale(int socket) {
+  if (socket < 0) return true;
+  pollfd p{socket, POLLIN, 0};
+  return poll(&p, 1, 0) != 0;
+}
+
 DbPool::Lease DbPool::acquire() {
   std::unique_lock<std::mutex> lock(impl_->mutex);
   impl_->freed.wait(lock, [&] { return !impl_->idle.empty() || impl_->created < impl_->size; });
-  if (!impl_->idle.empty()) {
+  while (!impl_->idle.empty()) {
     auto conn = std::move(impl_->idle.back());
     impl_->idle.pop_back();
-    return Lease(this, std::move(conn));
+    if (!idleSocketStale(conn->sock())) return Lease(this, std::move(conn));
+    --impl_->created;  // the server went away (a restart): open a fresh one instead
   }
   ++impl_->created;
   lock.unlock();

@@ -1,5 +1,7 @@
 // pobi-backend: the local stand-in for the hosted backend. Settings come from the environment
 // (scripts/backend writes them); nothing secret is built in.
+#include <sys/resource.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -42,6 +44,9 @@ int main() {
   cfg.statementTimeoutMs = static_cast<int>(envNumber("POBI_STATEMENT_TIMEOUT_MS", cfg.statementTimeoutMs));
   cfg.maxRows = envNumber("POBI_MAX_ROWS", cfg.maxRows);
   cfg.poolSize = static_cast<int>(envNumber("POBI_POOL_SIZE", cfg.poolSize));
+  cfg.sessionCheckSeconds = static_cast<int>(envNumber("POBI_SESSION_CHECK_SECONDS", cfg.sessionCheckSeconds));
+  cfg.maxConnectionsPerClient =
+      static_cast<int>(envNumber("POBI_MAX_CONNECTIONS_PER_CLIENT", cfg.maxConnectionsPerClient));
   if (cfg.databaseUrl.empty() || cfg.jwtSecret.size() < 32) {
     std::cerr << "pobi-backend: POBI_DB_URL and POBI_JWT_SECRET (32+ characters) are required\n";
     return 2;
@@ -54,6 +59,11 @@ int main() {
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
+  // Every connection is a file handle: take all the system allows this process.
+  if (rlimit files{}; getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
 
   try {
     gw::DbPool pool(cfg.databaseUrl, cfg.poolSize);
@@ -69,8 +79,9 @@ int main() {
                       cfg.maxHeaderBytes, cfg.maxBodyBytes);
     gw::RealtimeService realtime(ctx, cache);
     realtime.start();
-    server.setUpgradeHook({gw::RealtimeService::handles, [&realtime](auto socket, auto request) {
-                             realtime.accept(std::move(socket), std::move(request));
+    server.setConnectionsPerClient(cfg.maxConnectionsPerClient);
+    server.setUpgradeHook({gw::RealtimeService::handles, [&realtime](auto socket, auto request, auto hold) {
+                             realtime.accept(std::move(socket), std::move(request), std::move(hold));
                            }});
     unsigned cores = std::max(2u, std::thread::hardware_concurrency());
     server.start(static_cast<int>(std::min(cores, 4u)), cfg.poolSize);

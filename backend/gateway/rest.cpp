@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <pqxx/pqxx>
 
+#include "backend/gateway/json_text.h"
 #include "backend/gateway/query_parser.h"
 
 namespace gw {
@@ -200,7 +201,7 @@ struct ReadBuilder {
       failWith(300, "PGRST201",
                "Could not embed because more than one relationship was found for '" + parent.name + "' and '" +
                    item.name + "'",
-               details.dump(),
+               jsonText(details),
                "Try changing '" + item.name + "' to one of the relationships listed in details, e.g. '" +
                    item.name + "!" + found[0].fk->name + "'.");
     }
@@ -452,10 +453,11 @@ class RestConnectionPool {
   std::unique_ptr<Lease> acquire() {
     std::unique_lock<std::mutex> lock(mutex_);
     freed_.wait(lock, [&] { return !idle_.empty() || open_ < size_; });
-    if (!idle_.empty()) {
+    while (!idle_.empty()) {
       auto c = std::move(idle_.back());
       idle_.pop_back();
-      return std::make_unique<Lease>(*this, std::move(c));
+      if (!idleSocketStale(PQsocket(c->pg))) return std::make_unique<Lease>(*this, std::move(c));
+      --open_;  // left over from before a database restart
     }
     ++open_;
     lock.unlock();
@@ -534,7 +536,7 @@ class RequestTransaction {
         "select set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
         "set_config('request.jwt.claim.sub', $3, true), set_config('request.jwt.claim.role', $1, true), "
         "set_config('request.method', $4, true), set_config('request.path', $5, true), "
-        "set_config('statement_timeout', $6, true)";
+        "set_config('statement_timeout', $6, true), set_config('request.headers', $7, true)";
     static const std::string begin = "BEGIN", beginReadOnly = "BEGIN READ ONLY", commit = "COMMIT",
                              deallocateAll = "DEALLOCATE ALL";
     if (!conn_.usable()) throw pqxx::broken_connection("connection lost");
@@ -713,11 +715,9 @@ Response jsonBody(int status, std::string body, bool single) {
 
 json parseBody(const Request& r) {
   if (r.body.empty()) return json::object();
-  try {
-    return json::parse(r.body);
-  } catch (const json::exception& e) {
-    failWith(400, "PGRST102", "Empty or invalid json", std::string(e.what()));
-  }
+  auto body = parseJsonText(r.body);
+  if (!body) failWith(400, "PGRST102", "Empty or invalid json", "The body is not one JSON value");
+  return std::move(*body);
 }
 
 std::string argText(const FunctionArg& a, const json& v, Params& params) {
@@ -769,6 +769,12 @@ PgMessage splitPgMessage(const std::string& what) {
   }
   return m;
 }
+
+bool connectionLost(const std::string& code) {
+  return code.rfind("08", 0) == 0 || code == "57P01" || code == "57P02" || code == "57P03";
+}
+
+Response databaseUnavailable() { return restError(503, "PGRST001", "Could not connect with the database"); }
 
 int statusForSqlState(const std::string& code, bool anonymous) {
   auto starts = [&](const char* p) { return code.rfind(p, 0) == 0; };
@@ -856,7 +862,10 @@ Response RestService::handle(const Request& request) {
     auto tx = std::make_unique<RequestTransaction>(
         **lease, isRead,
         std::vector<std::string>{caller.role, caller.claims.dump(), caller.userId, method, request.path,
-                                 std::to_string(ctx_.config.statementTimeoutMs)});
+                                 std::to_string(ctx_.config.statementTimeoutMs),
+                                 // This server is the edge: the peer it saw is the caller's address,
+                                 // whatever a client wrote into its own forwarding header.
+                                 json{{"x-forwarded-for", request.peer}}.dump()});
 
     Response response;
     if (isRpc) {
@@ -1095,13 +1104,19 @@ Response RestService::handle(const Request& request) {
     return response;
   } catch (const RestFailure& f) {
     return f.response;
+  } catch (const q::ParseError& e) {
+    // Operands read once the column is known (a list for an array column) can be malformed too.
+    return restError(400, "PGRST100", e.what(), e.details);
+  } catch (const json::exception&) {
+    return restError(400, "PGRST102", "Empty or invalid json", "A value of the body has the wrong type");
   } catch (const pqxx::sql_error& e) {
     PgMessage m = splitPgMessage(e.what());
     std::string code = e.sqlstate().empty() ? m.code : e.sqlstate();
-    if (code.empty()) return restError(503, "PGRST000", "Could not connect with the database", m.message);
+    // The driver's own texts name sockets and ports; the caller learns only that the database is away.
+    if (code.empty() || connectionLost(code)) return databaseUnavailable();
     return restError(statusForSqlState(code, caller.role == "anon"), code, m.message, m.details, m.hint);
-  } catch (const pqxx::broken_connection& e) {
-    return restError(503, "PGRST001", "Could not connect with the database", std::string(e.what()));
+  } catch (const pqxx::broken_connection&) {
+    return databaseUnavailable();
   }
 }
 

@@ -16,6 +16,11 @@ struct PgMessage {
 };
 PgMessage splitPgMessage(const std::string& what);
 
+// A SQLSTATE that means the connection or the server went away (a restart, a shutdown).
+bool connectionLost(const std::string& code);
+// 503 without the driver's words: those name socket paths and ports.
+Response databaseUnavailable();
+
 // HTTP status for a SQLSTATE, the way the REST service maps them.
 int statusForSqlState(const std::string& code, bool anonymous);
 

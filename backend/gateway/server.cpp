@@ -5,7 +5,9 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 #include <iostream>
+#include <mutex>
 #include <thread>
+#include <unordered_map>
 
 #include "backend/gateway/auth/auth.h"
 #include "backend/gateway/reports/reports.h"
@@ -34,17 +36,51 @@ Response Gateway::handle(const Request& request) {
   } catch (const std::exception& e) {
     std::cerr << request.method << " " << p << ": " << e.what() << "\n";
     return Response::json(500, R"({"message":"internal error"})");
+  } catch (...) {
+    std::cerr << request.method << " " << p << ": failed\n";
+    return Response::json(500, R"({"message":"internal error"})");
   }
 }
+
+// Open connections per remote address, so one client cannot take every file handle of the process.
+class ClientSlots : public std::enable_shared_from_this<ClientSlots> {
+ public:
+  explicit ClientSlots(int limit) : limit_(limit) {}
+  // A slot held for as long as the returned handle lives; none when the address has all of its own.
+  std::shared_ptr<void> take(const std::string& address) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    int& n = open_[address];
+    if (limit_ > 0 && n >= limit_) return nullptr;
+    ++n;
+    return std::make_shared<Slot>(shared_from_this(), address);
+  }
+
+ private:
+  struct Slot {
+    Slot(std::shared_ptr<ClientSlots> owner, std::string address) : owner(std::move(owner)), address(std::move(address)) {}
+    ~Slot() { owner->give(address); }
+    std::shared_ptr<ClientSlots> owner;
+    std::string address;
+  };
+
+  void give(const std::string& address) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = open_.find(address);
+    if (it != open_.end() && --it->second <= 0) open_.erase(it);
+  }
+  int limit_;
+  std::mutex mutex_;
+  std::unordered_map<std::string, int> open_;
+};
 
 namespace {
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(tcp::socket socket, asio::thread_pool& workers, const Handler& handler, size_t maxHeader, size_t maxBody,
-          const UpgradeHook& upgrade)
-      : stream_(std::move(socket)), workers_(workers), handler_(handler), maxHeader_(maxHeader), maxBody_(maxBody),
-        upgrade_(upgrade) {}
+  Session(tcp::socket socket, std::shared_ptr<void> slot, asio::thread_pool& workers, const Handler& handler,
+          size_t maxHeader, size_t maxBody, const UpgradeHook& upgrade)
+      : stream_(std::move(socket)), slot_(std::move(slot)), workers_(workers), handler_(handler), maxHeader_(maxHeader),
+        maxBody_(maxBody), upgrade_(upgrade) {}
 
   void run() { read(); }
 
@@ -83,7 +119,7 @@ class Session : public std::enable_shared_from_this<Session> {
     keepAlive_ = msg.keep_alive();
     version_ = msg.version();
     if (upgrade_.take && beast::websocket::is_upgrade(msg) && upgrade_.claims(std::string(msg.target()))) {
-      upgrade_.take(stream_.release_socket(), std::move(msg));
+      upgrade_.take(stream_.release_socket(), std::move(msg), std::move(slot_));
       return;
     }
     Request req;
@@ -98,20 +134,32 @@ class Session : public std::enable_shared_from_this<Session> {
     auto ep = stream_.socket().remote_endpoint(pe);
     if (!pe) req.peer = ep.address().to_string();
     asio::post(workers_, [self = shared_from_this(), req = std::move(req)]() mutable {
-      Response resp;
+      // The worker pool ends the process on an escaped exception; a request that fails costs only
+      // its own connection.
       try {
-        resp = self->handler_(req);
-      } catch (const std::exception& e) {
-        resp = Response::json(500, R"({"message":"internal error"})");
+        self->serve(req);
+      } catch (...) {
+        std::cerr << req.method << " " << req.path << ": the answer could not be written\n";
+        asio::post(self->stream_.get_executor(), [self] { self->close(); });
       }
-      bool head = req.method == "HEAD";
-      if (resp.stream && !head) {
-        bool sent = self->writeStreamed(resp);
-        asio::post(self->stream_.get_executor(), [self, sent] { sent && self->keepAlive_ ? self->read() : self->close(); });
-        return;
-      }
-      self->writeFromWorker(std::move(resp), head);
     });
+  }
+
+  void serve(const Request& req) {
+    Response resp;
+    try {
+      resp = handler_(req);
+    } catch (...) {
+      resp = Response::json(500, R"({"message":"internal error"})");
+    }
+    bool head = req.method == "HEAD";
+    if (resp.stream && !head) {
+      bool sent = writeStreamed(resp);
+      asio::post(stream_.get_executor(),
+                 [self = shared_from_this(), sent] { sent && self->keepAlive_ ? self->read() : self->close(); });
+      return;
+    }
+    writeFromWorker(std::move(resp), head);
   }
 
   // The worker writes the answer itself while the socket takes it without waiting, so the I/O thread
@@ -212,6 +260,7 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   beast::tcp_stream stream_;
+  std::shared_ptr<void> slot_;
   asio::thread_pool& workers_;
   const Handler& handler_;
   size_t maxHeader_, maxBody_;
@@ -230,6 +279,9 @@ struct Server::Impl {
   std::vector<std::unique_ptr<asio::io_context>> ios;  // declared first: outlives the sockets and acceptor
   std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
   std::unique_ptr<tcp::acceptor> acceptor;
+  std::unique_ptr<asio::steady_timer> acceptPause;
+  std::chrono::milliseconds acceptBackoff{0};
+  std::shared_ptr<ClientSlots> slots = std::make_shared<ClientSlots>(256);
   Handler handler;
   UpgradeHook upgrade;
   size_t maxHeader, maxBody;
@@ -242,10 +294,29 @@ struct Server::Impl {
   void accept() {
     auto& io = *ios[nextIo++ % ios.size()];
     acceptor->async_accept(io, [this](beast::error_code ec, tcp::socket socket) {
-      if (ec == asio::error::operation_aborted) return;
-      if (!ec) {
+      if (ec == asio::error::operation_aborted || !acceptor->is_open()) return;
+      if (ec) {
+        // Out of file handles or memory: the connection stays queued and another accept would fail at
+        // once, so wait (longer each time) for handles to come free instead of spinning.
+        acceptBackoff = std::min(std::chrono::milliseconds(1000),
+                                 std::max(std::chrono::milliseconds(10), acceptBackoff * 2));
+        if (acceptBackoff == std::chrono::milliseconds(10)) std::cerr << "accept: " << ec.message() << "\n";
+        acceptPause->expires_after(acceptBackoff);
+        acceptPause->async_wait([this](beast::error_code waited) {
+          if (!waited) accept();
+        });
+        return;
+      }
+      acceptBackoff = std::chrono::milliseconds(0);
+      beast::error_code pe;
+      auto peer = socket.remote_endpoint(pe);
+      auto slot = slots->take(pe ? std::string() : peer.address().to_string());
+      if (!slot) {
+        socket.close(pe);  // this address has all the connections it may have
+      } else {
         socket.set_option(tcp::no_delay(true), ec);
-        std::make_shared<Session>(std::move(socket), *workers, handler, maxHeader, maxBody, upgrade)->run();
+        std::make_shared<Session>(std::move(socket), std::move(slot), *workers, handler, maxHeader, maxBody, upgrade)
+            ->run();
       }
       accept();
     });
@@ -259,6 +330,7 @@ Server::Server(const std::string& host, int port, Handler handler, size_t maxHea
   impl_->maxBody = maxBodyBytes;
   tcp::endpoint ep(asio::ip::make_address(host), static_cast<unsigned short>(port));
   impl_->acceptor = std::make_unique<tcp::acceptor>(*impl_->ios.front());
+  impl_->acceptPause = std::make_unique<asio::steady_timer>(*impl_->ios.front());
   impl_->acceptor->open(ep.protocol());
   impl_->acceptor->set_option(asio::socket_base::reuse_address(true));
   impl_->acceptor->bind(ep);
@@ -271,13 +343,28 @@ int Server::port() const { return impl_->acceptor->local_endpoint().port(); }
 
 void Server::setUpgradeHook(UpgradeHook hook) { impl_->upgrade = std::move(hook); }
 
+void Server::setConnectionsPerClient(int limit) { impl_->slots = std::make_shared<ClientSlots>(limit); }
+
 void Server::start(int ioThreads, int workerThreads) {
   impl_->workers = std::make_unique<asio::thread_pool>(std::max(1, workerThreads));
   while (impl_->ios.size() < static_cast<size_t>(std::max(1, ioThreads)))
     impl_->ios.push_back(std::make_unique<asio::io_context>(1));
   for (auto& io : impl_->ios) impl_->guards.push_back(asio::make_work_guard(*io));
   impl_->accept();
-  for (auto& io : impl_->ios) impl_->threads.emplace_back([ctx = io.get()] { ctx->run(); });
+  for (auto& io : impl_->ios)
+    impl_->threads.emplace_back([ctx = io.get()] {
+      // A handler that throws must not take the thread, and with it every connection it serves.
+      while (true) {
+        try {
+          ctx->run();
+          return;
+        } catch (const std::exception& e) {
+          std::cerr << "server: " << e.what() << "\n";
+        } catch (...) {
+          std::cerr << "server: a handler failed\n";
+        }
+      }
+    });
 }
 
 void Server::stop() {
@@ -285,6 +372,7 @@ void Server::stop() {
   asio::post(*impl_->ios.front(), [this] {
     beast::error_code ec;
     impl_->acceptor->close(ec);
+    impl_->acceptPause->cancel();
   });
   if (impl_->workers) impl_->workers->join();
   impl_->guards.clear();

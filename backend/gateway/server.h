@@ -29,10 +29,13 @@ class Gateway {
   RestService rest_;
 };
 
-// A websocket upgrade for a path it claims is handed over with its socket, before any worker sees it.
+// A websocket upgrade for a path it claims is handed over with its socket, before any worker sees it;
+// `hold` counts the connection against its client's limit for as long as it is kept.
 struct UpgradeHook {
   std::function<bool(const std::string& target)> claims;
-  std::function<void(boost::asio::ip::tcp::socket, boost::beast::http::request<boost::beast::http::string_body>)> take;
+  std::function<void(boost::asio::ip::tcp::socket, boost::beast::http::request<boost::beast::http::string_body>,
+                     std::shared_ptr<void> hold)>
+      take;
 };
 
 class Server {
@@ -43,6 +46,8 @@ class Server {
   int port() const;
   void start(int ioThreads, int workerThreads);
   void setUpgradeHook(UpgradeHook hook);  // before start()
+  // Open connections (websockets included) one remote address may have; more are closed at once.
+  void setConnectionsPerClient(int limit);  // before start(); 0 = no limit
   void stop();
 
  private:

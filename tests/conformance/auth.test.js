@@ -92,9 +92,11 @@ test('one-time code by e-mail, read from the mailbox, opens a session', async ()
   const reused = await anonClient().auth.verifyOtp({ email, token: message.code, type: 'email' });
   assert.ok(reused.error, 'a used code worked a second time');
 
+  // An address without an account is answered as one with an account, and gets neither code nor account.
   const unknown = uniqueEmail('otp-none');
   const noCreate = await anonClient().auth.signInWithOtp({ email: unknown, options: { shouldCreateUser: false } });
-  assert.ok(noCreate.error, 'a code was sent to an unknown address without creating the user');
+  assert.equal(noCreate.error, null, 'the answer tells an unknown address from a known one');
+  assert.throws(() => mailboxCode(unknown, since), /no mail/);
 });
 
 // The client takes the code from the body's "code" only when the answer names its API version.

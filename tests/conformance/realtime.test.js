@@ -121,6 +121,8 @@ test('row changes made through REST reach the subscriber, and only those it may 
 test('presence tracked by one client is seen by another, and its leave too', async (t) => {
   if (absent) return t.skip(absent);
   const [a, b] = await Promise.all([member('pr-a'), member('pr-b')]);
+  // A signed-in member is present under their own id, whatever key the client asks for.
+  const alice = a.user.id;
   const room = topic('room');
   const events = inbox('watcher');
   const tracker = a.client.channel(room, { config: { presence: { key: 'alice' } } });
@@ -131,15 +133,16 @@ test('presence tracked by one client is seen by another, and its leave too', asy
   await Promise.all([subscribed(tracker), subscribed(watcher)]);
 
   assert.equal(await tracker.track({ status: 'cleaning', room: 4 }), 'ok');
-  const joined = await events.next((e) => e.join === 'alice');
+  const joined = await events.next((e) => e.join === alice);
   assert.equal(joined.newPresences[0].status, 'cleaning');
   assert.equal(joined.newPresences[0].room, 4);
-  await events.next((e) => e.sync && e.sync.includes('alice'));
-  assert.deepEqual(watcher.presenceState().alice.map((p) => p.status), ['cleaning']);
+  await events.next((e) => e.sync && e.sync.includes(alice));
+  assert.deepEqual(watcher.presenceState()[alice].map((p) => p.status), ['cleaning']);
+  assert.equal(watcher.presenceState().alice, undefined, 'a member showed up under a key of their choosing');
 
   assert.equal(await tracker.untrack(), 'ok');
-  await events.next((e) => e.leave === 'alice');
-  assert.equal(watcher.presenceState().alice, undefined);
+  await events.next((e) => e.leave === alice);
+  assert.equal(watcher.presenceState()[alice], undefined);
 });
 
 test("the client's default protocol version joins a channel and sees its own presence", async (t) => {
@@ -152,5 +155,5 @@ test("the client's default protocol version joins a channel and sees its own pre
   // Loopback answers a join at once; a short bound keeps this case cheap while it fails.
   await subscribed(channel, 2000);
   assert.equal(await channel.track({ v: 2 }), 'ok');
-  await syncs.next((keys) => keys.includes('self'));
+  await syncs.next((keys) => keys.includes(m.user.id));
 });

@@ -17,6 +17,7 @@
 #include "app/core/ui/app_feedback.h"
 #include "app/core/ui/first_frame.h"
 #include "app/core/ui/render_lite.h"
+#include "app/core/update/update_gate.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 #include "platform/crash/navigation_breadcrumbs.h"
@@ -34,7 +35,9 @@ namespace {
 // Every screen and every sheet, menu and dialog opened on the router's navigator sits inside these,
 // from the outside in: the first-frame focus gate and render-lite scope, the offline strip, the
 // update checks and the share-in host.
-QWidget* wrapRoutedContent(OfflineBanner* offline, pobi::ProviderContainer& container) {
+QWidget* wrapRoutedContent(QWidget* navigatorView, pobi::ProviderContainer& container, OfflineBanner*& offline) {
+  QWidget* updates = new UpdateRecheck(container, new UpdateGate(container, navigatorView));
+  offline = new OfflineBanner(updates, nullptr, nullptr, &container.clock());
   return new FirstFrameFocusGate(new RenderLiteScope(offline, &container));
 }
 
@@ -68,12 +71,12 @@ PobiApp::PobiApp(pobi::ProviderContainer& container, QWidget* parent) : QWidget(
   layout->setContentsMargins(0, 0, 0, 0);
   routerView_ = new pobi::RouterView(router_.get());
   routerView_->setObjectName(QStringLiteral("router-view"));
-  auto* banner = new OfflineBanner(routerView_, nullptr, nullptr, &container_.clock());
-  layout->addWidget(wrapRoutedContent(banner, container_));
-  AppFeedback::observe(routerView_->navigator());
+  OfflineBanner* banner = nullptr;
+  layout->addWidget(wrapRoutedContent(routerView_, container_, banner));
   keptAlive_.push_back(container_.listen(appResumedProvider, [banner = QPointer<OfflineBanner>(banner)] {
     if (banner) banner->appResumed();
   }));
+  AppFeedback::observe(routerView_->navigator());
   if (CrashReporting::isEnabled()) {
     breadcrumbs_ = new pobi::NavigationBreadcrumbs({}, this);
     breadcrumbs_->observe(router_.get());

@@ -8,7 +8,10 @@
 #include <strings.h>
 
 #include "backend/gateway/auth/auth_internal.h"
+#include "backend/gateway/json_text.h"
 #include "backend/gateway/jwt.h"
+#include "backend/gateway/rest.h"
+#include "backend/gateway/sessions.h"
 
 namespace gw::auth {
 
@@ -104,6 +107,7 @@ Json sessionResponse(Call& call, pqxx::work& tx, const std::string& userId, cons
 Json issueSession(Call& call, pqxx::work& tx, const std::string& userId, const std::string& method) {
   Json amr = Json::array({Json{{"method", method}, {"timestamp", call.now}}});
   auto ua = call.req.header("User-Agent");
+  if (ua && !isUtf8(*ua)) ua.reset();  // kept as text, so only when it is text
   auto r = tx.exec_params(
       "insert into auth.sessions (user_id, amr, user_agent, ip) values ($1::uuid, $2::jsonb, $3, $4) returning id::text",
       userId, amr.dump(), ua, peerOf(call.req));
@@ -217,20 +221,21 @@ std::string createUser(pqxx::work& tx, const std::optional<std::string>& email,
   return id;
 }
 
-void guardAttempts(Call& call, const std::string& address) {
+void takeAttempt(Call& call, const std::string& address) {
   const Limits& l = limits();
-  if (!limiter().allow("fail:addr:" + address, l.failuresPerAddress, call.now) ||
-      !limiter().allow("fail:peer:" + peerOf(call.req), l.failuresPerPeer, call.now))
+  const std::string peer = "fail:peer:" + peerOf(call.req);
+  if (!limiter().take(peer, l.failuresPerPeer, l.failureWindowSeconds, call.now))
     fail(429, "over_request_rate_limit", "Request rate limit reached");
+  if (!limiter().take("fail:addr:" + address, l.failuresPerAddress, l.failureWindowSeconds, call.now)) {
+    limiter().giveBack(peer);
+    fail(429, "over_request_rate_limit", "Request rate limit reached");
+  }
 }
 
-void countFailure(Call& call, const std::string& address) {
-  const Limits& l = limits();
-  limiter().record("fail:addr:" + address, l.failureWindowSeconds, call.now);
-  limiter().record("fail:peer:" + peerOf(call.req), l.failureWindowSeconds, call.now);
+void attemptSucceeded(Call& call, const std::string& address) {
+  limiter().clear("fail:addr:" + address);
+  limiter().giveBack("fail:peer:" + peerOf(call.req));
 }
-
-void clearFailures(const std::string& address) { limiter().clear("fail:addr:" + address); }
 
 void rejectBanned(pqxx::work& tx, const std::string& userId) {
   auto r = tx.exec_params(
@@ -249,7 +254,7 @@ static Json passwordGrant(Call& call) {
   if (!password || password->empty()) fail(400, "validation_failed", "missing password");
   bool byEmail = email && !email->empty();
   std::string address = byEmail ? normaliseEmail(*email) : normalisePhone(*phone);
-  guardAttempts(call, address);
+  takeAttempt(call, address);
 
   auto lease = call.ctx.pool->acquire();
   pqxx::work tx(*lease);
@@ -272,14 +277,11 @@ static Json passwordGrant(Call& call) {
     else
       ok = verifyArgonPassword(hash, *password);
   }
-  if (!ok) {
-    countFailure(call, address);
-    fail(400, "invalid_credentials", "Invalid login credentials");
-  }
+  if (!ok) fail(400, "invalid_credentials", "Invalid login credentials");
+  attemptSucceeded(call, address);
   if (byEmail && !r[0][2].as<bool>()) fail(400, "email_not_confirmed", "Email not confirmed");
   if (!byEmail && !r[0][3].as<bool>()) fail(400, "phone_not_confirmed", "Phone not confirmed");
   rejectBanned(tx, userId);
-  clearFailures(address);
   Json session = issueSession(call, tx, userId, "password");
   tx.commit();
   return session;
@@ -302,6 +304,7 @@ static Json refreshGrant(Call& call) {
     // A rotated token came back: someone holds a copy, so the whole session ends.
     tx.exec_params("delete from auth.sessions where id = $1::uuid", sessionId);
     tx.commit();
+    forgetOpenSessions();
     fail(400, "refresh_token_already_used", "Invalid Refresh Token: Already Used");
   }
   rejectBanned(tx, userId);
@@ -323,7 +326,7 @@ static Response tokenEndpoint(Call& call) {
   else if (grant == "pkce")
     session = exchangePkce(call);
   else if (grant == "id_token")
-    fail(400, "provider_disabled", "Provider (issuer \"" + call.body.value("provider", std::string()) +
+    fail(400, "provider_disabled", "Provider (issuer \"" + textField(call.body, "provider").value_or("") +
                                        "\") is not enabled");
   else
     fail(400, "unsupported_grant_type", "unsupported_grant_type");
@@ -428,6 +431,7 @@ static Response updateUser(Call& call) {
   }
   auto user = loadUser(tx, caller.userId);
   tx.commit();
+  if (password) forgetOpenSessions();
   return Response::json(200, user->dump());
 }
 
@@ -446,6 +450,7 @@ static Response logout(Call& call) {
     tx.exec_params("delete from auth.sessions where user_id = $1::uuid and id <> $2::uuid", caller.userId,
                    caller.sessionId);
   tx.commit();
+  forgetOpenSessions();
   Response r;
   r.status = 204;
   return r;
@@ -480,6 +485,11 @@ static std::optional<Response> refuseApiKey(const Request& req, const Context& c
   return Response::json(401, R"({"message":"Invalid API key"})");
 }
 
+// The database is away (restarting, stopped): worth trying again, and nothing of the driver's words.
+static AuthError unavailable() {
+  return {503, "service_unavailable", "The service is not available right now, please try again shortly"};
+}
+
 Response handle(const Request& request, Context& ctx) {
   long long now = ctx.nowSeconds ? ctx.nowSeconds()
                                  : std::chrono::duration_cast<std::chrono::seconds>(
@@ -497,12 +507,10 @@ Response handle(const Request& request, Context& ctx) {
     if (auto refused = refuseApiKey(request, ctx, now)) return *refused;
     if (m == "OPTIONS") return Response{204, {}, ""};
     if (!request.body.empty() && m != "GET") {
-      try {
-        call.body = Json::parse(request.body);
-      } catch (const std::exception& e) {
-        fail(400, "bad_json", std::string("Could not parse request body as JSON: ") + e.what());
-      }
-      if (!call.body.is_object()) fail(400, "bad_json", "Could not parse request body as JSON: not an object");
+      auto body = parseJsonText(request.body);
+      if (!body) fail(400, "bad_json", "Could not parse request body as JSON: not one JSON value");
+      if (!body->is_object()) fail(400, "bad_json", "Could not parse request body as JSON: not an object");
+      call.body = std::move(*body);
     }
 
     if (path == "/health" && m == "GET")
@@ -532,6 +540,17 @@ Response handle(const Request& request, Context& ctx) {
                            request, token);
     return errorResponse({422, "email_exists", "A user with this email address has already been registered"},
                          request, token);
+  } catch (const pqxx::broken_connection& e) {
+    std::cerr << "[auth] " << m << " " << request.path << ": " << e.what() << std::endl;
+    return errorResponse(unavailable(), request, token);
+  } catch (const pqxx::sql_error& e) {
+    std::cerr << "[auth] " << m << " " << request.path << " failed: " << e.what() << std::endl;
+    if (e.sqlstate().empty() || connectionLost(e.sqlstate())) return errorResponse(unavailable(), request, token);
+    return errorResponse({500, "unexpected_failure", "Unexpected failure, please check server logs"}, request,
+                         token);
+  } catch (const Json::exception&) {
+    // A field of a type the handler did not expect.
+    return errorResponse({400, "validation_failed", "A field of the request has the wrong type"}, request, token);
   } catch (const std::exception& e) {
     std::cerr << "[auth] " << m << " " << request.path << " failed: " << e.what() << std::endl;
     return errorResponse({500, "unexpected_failure", "Unexpected failure, please check server logs"}, request,

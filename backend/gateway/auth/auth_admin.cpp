@@ -2,6 +2,7 @@
 #include <regex>
 
 #include "backend/gateway/auth/auth_internal.h"
+#include "backend/gateway/sessions.h"
 
 namespace gw::auth {
 
@@ -10,12 +11,17 @@ static std::optional<long long> banSeconds(const std::string& text) {
   if (text == "none") return std::nullopt;
   static const std::regex part(R"((\d+)(h|m|s))");
   static const std::regex whole(R"(^(\d+(h|m|s))+$)");
-  if (!std::regex_match(text, whole)) fail(400, "validation_failed", "invalid format for ban duration");
+  if (text.size() > 40 || !std::regex_match(text, whole)) fail(400, "validation_failed", "invalid format for ban duration");
+  // A century at most: the sum must stay a number of seconds PostgreSQL and this code can hold.
+  constexpr long long kMost = 100LL * 366 * 24 * 3600;
   long long total = 0;
   for (auto it = std::sregex_iterator(text.begin(), text.end(), part); it != std::sregex_iterator(); ++it) {
-    long long n = std::stoll((*it)[1]);
+    const std::string digits = (*it)[1];
+    if (digits.size() > 12) fail(400, "validation_failed", "ban duration is too long");
+    long long n = std::stoll(digits);
     char unit = (*it)[2].str()[0];
     total += unit == 'h' ? n * 3600 : unit == 'm' ? n * 60 : n;
+    if (total > kMost) fail(400, "validation_failed", "ban duration is too long");
   }
   return total;
 }
@@ -35,7 +41,7 @@ static bool flag(const Json& body, const char* name) {
 static Response listUsers(Call& call) {
   long long page = 1, perPage = 50;
   try {
-    if (auto p = call.req.queryParam("page")) page = std::max(1LL, std::stoll(*p));
+    if (auto p = call.req.queryParam("page")) page = std::clamp(std::stoll(*p), 1LL, 1000000000LL);
     if (auto p = call.req.queryParam("per_page")) perPage = std::clamp(std::stoll(*p), 1LL, 1000LL);
   } catch (const std::exception&) {
     fail(400, "validation_failed", "Bad pagination parameters");
@@ -139,6 +145,7 @@ static Response updateAdminUser(Call& call, const std::string& id) {
   tx.exec_params("update auth.users set updated_at = now() where id = $1::uuid", id);
   auto user = loadUser(tx, id);
   tx.commit();
+  forgetOpenSessions();
   return Response::json(200, user->dump());
 }
 
@@ -164,6 +171,7 @@ static Response deleteAdminUser(Call& call, const std::string& id) {
     }
   }
   tx.commit();
+  forgetOpenSessions();
   return Response::json(200, "{}");
 }
 

@@ -35,8 +35,7 @@ static std::string codeDigest(const Call& call, const std::string& address, cons
   return hexOf(hmacSha256(call.ctx.config.jwtSecret, address + ":" + code));
 }
 
-void sendCode(Call& call, pqxx::work& tx, const std::string& userId, const std::string& kind,
-              const std::string& address, const std::optional<std::string>& flowStateId) {
+void takeSendSlot(Call& call, const std::string& kind, const std::string& address) {
   const Limits& l = limits();
   std::string key = "send:" + address;
   if (!limiter().take(key, 1, l.otpIntervalSeconds, call.now)) {
@@ -44,6 +43,12 @@ void sendCode(Call& call, pqxx::work& tx, const std::string& userId, const std::
     fail(429, isPhoneKind(kind) ? "over_sms_send_rate_limit" : "over_email_send_rate_limit",
          "For security purposes, you can only request this after " + std::to_string(wait) + " seconds.");
   }
+}
+
+void sendCode(Call& call, pqxx::work& tx, const std::string& userId, const std::string& kind,
+              const std::string& address, const std::optional<std::string>& flowStateId, bool slotTaken) {
+  const Limits& l = limits();
+  if (!slotTaken) takeSendSlot(call, kind, address);
   std::string code = sixDigitCode();
   std::string digest = codeDigest(call, address, code);
   tx.exec_params("delete from auth.one_time_tokens where user_id = $1::uuid and token_type = $2", userId, kind);
@@ -59,13 +64,19 @@ void sendCode(Call& call, pqxx::work& tx, const std::string& userId, const std::
               call.now);
 }
 
-std::string startFlow(pqxx::work& tx, Call& call, const std::string& userId, const std::string& method) {
+// The challenge a code request came with, checked before anything is sent or stored.
+static std::pair<std::string, std::string> checkChallenge(Call& call) {
   std::string challenge = textField(call.body, "code_challenge").value_or("");
   std::string how = textField(call.body, "code_challenge_method").value_or("");
   for (auto& c : how) c = char(std::tolower(static_cast<unsigned char>(c)));
   if (how != "s256" && how != "plain") fail(400, "validation_failed", "Unsupported code challenge method");
   if (challenge.size() < 43 || challenge.size() > 128)
     fail(400, "validation_failed", "code challenge has to be between 43 and 128 characters");
+  return {challenge, how};
+}
+
+std::string startFlow(pqxx::work& tx, Call& call, const std::string& userId, const std::string& method) {
+  auto [challenge, how] = checkChallenge(call);
   // Flows whose code was never used (a code typed in instead of a link followed) pile up otherwise.
   tx.exec("delete from auth.flow_state where created_at < now() - interval '1 day'");
   auto r = tx.exec_params(
@@ -101,33 +112,43 @@ Response handleOtp(Call& call) {
   }
   Json data = call.body.contains("data") && call.body["data"].is_object() ? call.body["data"] : Json::object();
 
+  const std::string kind = byEmail ? "email_otp" : "sms_otp";
+  const std::string answer = byEmail ? "{}" : R"({"message_id":null})";
+  if (hasChallenge(call.body)) checkChallenge(call);
   auto lease = call.ctx.pool->acquire();
   pqxx::work tx(*lease);
   auto userId = findUser(tx, !byEmail, address);
+  // The send slot is taken for every address, so an unknown one is held back exactly like a known one.
+  takeSendSlot(call, kind, address);
   if (!userId) {
-    if (!create) fail(422, "otp_disabled", "Signups not allowed for otp");
+    // Without sign-ups nothing is sent, but the answer is the one a known address gets: it must not
+    // tell who has an account.
+    if (!create) return Response::json(200, answer);
     userId = createUser(tx, byEmail ? std::optional(address) : std::nullopt,
                         byEmail ? std::nullopt : std::optional(address), std::nullopt, false, false, data,
                         Json::object(), "email_exists");
   }
   std::optional<std::string> flow;
   if (hasChallenge(call.body)) flow = startFlow(tx, call, *userId, "otp");
-  sendCode(call, tx, *userId, byEmail ? "email_otp" : "sms_otp", address, flow);
+  sendCode(call, tx, *userId, kind, address, flow, true);
   tx.commit();
-  return Response::json(200, byEmail ? "{}" : R"({"message_id":null})");
+  return Response::json(200, answer);
 }
 
 Response handleRecover(Call& call) {
   auto email = textField(call.body, "email");
   if (!email || email->empty()) fail(400, "validation_failed", "Password recovery requires an email");
   std::string address = normaliseEmail(*email);
+  if (hasChallenge(call.body)) checkChallenge(call);
   auto lease = call.ctx.pool->acquire();
   pqxx::work tx(*lease);
-  // Unknown addresses get the same answer, so the endpoint does not tell who has an account.
+  // Unknown addresses get the same answer and the same hold on sending again, so the endpoint does
+  // not tell who has an account.
+  takeSendSlot(call, "recovery", address);
   if (auto userId = findUser(tx, false, address)) {
     std::optional<std::string> flow;
     if (hasChallenge(call.body)) flow = startFlow(tx, call, *userId, "recovery");
-    sendCode(call, tx, *userId, "recovery", address, flow);
+    sendCode(call, tx, *userId, "recovery", address, flow, true);
   }
   tx.commit();
   return Response::json(200, "{}");
@@ -198,7 +219,7 @@ Response handleVerify(Call& call) {
       fail(400, "validation_failed", target.phone ? "Only a phone number is allowed" : "Only an email address is allowed");
     if (!token || token->empty()) fail(400, "validation_failed", "Verify requires a token or a token hash");
     address = target.phone ? normalisePhone(*raw) : normaliseEmail(*raw);
-    guardAttempts(call, *address);
+    takeAttempt(call, *address);
     std::string code;
     for (char c : *token)
       if (c != ' ' && c != '-') code += c;
@@ -210,7 +231,7 @@ Response handleVerify(Call& call) {
     pqxx::work tx(*lease);
     consumed = consumeCode(call, tx, target, address, digest);
     if (consumed) {
-      if (address) clearFailures(*address);
+      if (address) attemptSucceeded(call, *address);
       // A typed code settles the sign-in; the link's flow for the same code has no use left.
       if (consumed->flowStateId)
         tx.exec_params("delete from auth.flow_state where id = $1::uuid", *consumed->flowStateId);
@@ -220,7 +241,6 @@ Response handleVerify(Call& call) {
     }
     tx.commit();  // an expired code found on the way is gone for good
   }
-  if (address) countFailure(call, *address);
   fail(403, "otp_expired", "Token has expired or is invalid");
 }
 

@@ -57,10 +57,11 @@ void checkPasswordStrength(const std::string& password);
 // Merge semantics of metadata updates: a null value removes the key.
 std::string mergedMetaSql(const char* column, const char* param);
 
-// Failed sign-in attempts: refused with 429 once an address or the peer has too many.
-void guardAttempts(Call& call, const std::string& address);
-void countFailure(Call& call, const std::string& address);
-void clearFailures(const std::string& address);
+// Guesses (passwords, codes): each takes its slot for the address and the peer before it is checked,
+// so guesses sent in parallel cannot all pass one look at the count; refused with 429 once either has
+// had too many in the window. A right answer clears the address and gives the peer's slot back.
+void takeAttempt(Call& call, const std::string& address);
+void attemptSucceeded(Call& call, const std::string& address);
 
 void rejectBanned(pqxx::work& tx, const std::string& userId);
 
@@ -71,9 +72,13 @@ Response handleVerifyLink(Call& call);
 Response handleRecover(Call& call);
 Json exchangePkce(Call& call);
 std::string startFlow(pqxx::work& tx, Call& call, const std::string& userId, const std::string& method);
-// Sends a code to the address and stores its digest; `kind` is the stored token type.
+// One code per address per interval: refused with 429 until the interval has passed. Known and unknown
+// addresses take it alike, so the answer never tells whether an account exists.
+void takeSendSlot(Call& call, const std::string& kind, const std::string& address);
+// Sends a code to the address and stores its digest; `kind` is the stored token type. Takes the send
+// slot first unless the caller took it already.
 void sendCode(Call& call, pqxx::work& tx, const std::string& userId, const std::string& kind,
-              const std::string& address, const std::optional<std::string>& flowStateId);
+              const std::string& address, const std::optional<std::string>& flowStateId, bool slotTaken = false);
 Response handleAdmin(Call& call, const std::string& rest);
 
 }  // namespace gw::auth

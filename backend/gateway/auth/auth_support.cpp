@@ -12,6 +12,7 @@
 #include <regex>
 #include <stdexcept>
 
+#include "backend/gateway/json_text.h"
 #include "backend/gateway/jwt.h"
 
 namespace gw::auth {
@@ -44,7 +45,7 @@ Response errorResponse(const AuthError& e, const Request& request, bool tokenEnd
     }
   }
   for (auto& [k, v] : e.extra.items()) body[k] = v;
-  Response r = Response::json(e.status, body.dump());
+  Response r = Response::json(e.status, jsonText(body));
   // Clients read the body's dialect off this header, not off the one they sent.
   if (version) r.headers["X-Supabase-Api-Version"] = *version;
   return r;
@@ -177,11 +178,6 @@ void deliverCode(const Config& config, const std::string& to, const std::string&
   fs::rename(temp, final);
 }
 
-bool Limiter::allow(const std::string& key, int limit, long long now) {
-  std::lock_guard lock(mutex_);
-  return fitsLocked(key, limit, now);
-}
-
 bool Limiter::fitsLocked(const std::string& key, int limit, long long now) const {
   auto it = slots_.find(key);
   if (it == slots_.end()) return limit > 0;
@@ -197,11 +193,6 @@ bool Limiter::take(const std::string& key, int limit, long long windowSeconds, l
   return true;
 }
 
-void Limiter::record(const std::string& key, long long windowSeconds, long long now) {
-  std::lock_guard lock(mutex_);
-  recordLocked(key, windowSeconds, now);
-}
-
 void Limiter::recordLocked(const std::string& key, long long windowSeconds, long long now) {
   // Drop stale slots now and then so the map does not grow without bound.
   if (slots_.size() > 10000) {
@@ -215,6 +206,12 @@ void Limiter::recordLocked(const std::string& key, long long windowSeconds, long
     s.count = 0;
   }
   ++s.count;
+}
+
+void Limiter::giveBack(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  auto it = slots_.find(key);
+  if (it != slots_.end() && it->second.count > 0) --it->second.count;
 }
 
 void Limiter::clear(const std::string& key) {

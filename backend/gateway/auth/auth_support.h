@@ -57,11 +57,12 @@ void deliverCode(const Config& config, const std::string& to, const std::string&
 // Counters per key over fixed windows. Shared by every request of the process.
 class Limiter {
  public:
-  // True when another event under `key` fits: fewer than `limit` events inside the window.
-  bool allow(const std::string& key, int limit, long long now);
-  // Checks and counts in one step: true (and counted) when the event fits.
+  // Checks and counts in one step: true (and counted) when another event fits, i.e. fewer than
+  // `limit` events are inside the window. Checking and counting apart would let parallel callers all
+  // pass the check before any of them counts.
   bool take(const std::string& key, int limit, long long windowSeconds, long long now);
-  void record(const std::string& key, long long windowSeconds, long long now);
+  // Undoes one take() whose event turned out not to count.
+  void giveBack(const std::string& key);
   void clear(const std::string& key);
   // Seconds until the window of `key` ends (0 when there is none).
   long long retryAfter(const std::string& key, long long now);

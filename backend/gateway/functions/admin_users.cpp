@@ -1,5 +1,6 @@
 // "admin-users": account actions. The member's own ones live here: delete_self and deactivate_self.
 #include "backend/gateway/functions/account_support.h"
+#include "backend/gateway/sessions.h"
 #include "backend/gateway/storage/storage.h"
 
 namespace gw::functions {
@@ -33,6 +34,7 @@ Response deleteSelf(FunctionCall& call) {
       "returning id::text",
       uid);
   tx.commit();
+  forgetOpenSessions();
   std::vector<std::string> ids;
   for (const auto& row : photos) ids.emplace_back(row[0].c_str());
   storage::removeObjectFiles(call.ctx, ids);
@@ -51,6 +53,7 @@ Response deactivateSelf(FunctionCall& call) {
   tx.exec_params("update public.profiles set active = false where id = $1::uuid", uid);
   tx.exec_params("update public.org_memberships set active = false where user_id = $1::uuid", uid);
   tx.commit();
+  forgetOpenSessions();
   return jsonReply(200, {{"ok", true}});
 }
 

@@ -2,6 +2,11 @@
 
 #include <iostream>
 
+#include <pqxx/pqxx>
+
+#include "backend/gateway/json_text.h"
+#include "backend/gateway/rest.h"
+
 namespace gw::functions {
 
 void Registry::add(const std::string& name, FunctionHandler handler) {
@@ -26,7 +31,7 @@ Registry& registry() {
   return *r;
 }
 
-Response jsonReply(int status, const nlohmann::json& body) { return Response::json(status, body.dump()); }
+Response jsonReply(int status, const nlohmann::json& body) { return Response::json(status, jsonText(body)); }
 
 Response errorReply(int status, const std::string& message) {
   return jsonReply(status < 400 ? 400 : status, nlohmann::json{{"error", message}});
@@ -74,11 +79,22 @@ Response handle(const Request& request, Context& ctx) {
   if (!handler) return jsonReply(404, {{"code", "NOT_FOUND"}, {"message", "Requested function was not found"}});
   FunctionCall call{request, ctx, std::get<Caller>(who), nullptr};
   if (!request.body.empty()) {
-    call.body = nlohmann::json::parse(request.body, nullptr, false);
-    if (call.body.is_discarded()) return errorReply(400, "The body is not valid JSON");
+    auto body = parseJsonText(request.body);
+    if (!body) return errorReply(400, "The body is not valid JSON");
+    call.body = std::move(*body);
   }
   try {
     return (*handler)(call);
+  } catch (const pqxx::broken_connection& e) {
+    std::cerr << "function " << name << ": " << e.what() << "\n";
+    return errorReply(503, "The service is not available right now, please try again shortly");
+  } catch (const pqxx::sql_error& e) {
+    std::cerr << "function " << name << ": " << e.what() << "\n";
+    if (e.sqlstate().empty() || connectionLost(e.sqlstate()))
+      return errorReply(503, "The service is not available right now, please try again shortly");
+    return errorReply(500, "The function failed");
+  } catch (const nlohmann::json::exception&) {
+    return errorReply(400, "A field of the request has the wrong type");
   } catch (const std::exception& e) {
     std::cerr << "function " << name << ": " << e.what() << "\n";
     return errorReply(500, "The function failed");

@@ -8,8 +8,10 @@
 #include <boost/beast/http.hpp>
 
 #include "backend/gateway/http_types.h"
+#include "backend/gateway/json_text.h"
 #include "backend/gateway/jwt.h"
 #include "backend/gateway/realtime/realtime_internal.h"
+#include "backend/gateway/sessions.h"
 
 namespace gw {
 
@@ -27,24 +29,12 @@ std::string message(const std::string& topic, const std::string& event, const js
   json m = {{"topic", topic}, {"event", event}, {"payload", payload}, {"ref", nullptr}, {"join_ref", nullptr}};
   if (ref) m["ref"] = *ref;
   if (joinRef) m["join_ref"] = *joinRef;
-  return m.dump();
+  return jsonText(m);
 }
 
 std::string arrayFrame(const std::string& objectText) {
   json m = json::parse(objectText);
-  return json::array({m["join_ref"], m["ref"], m["topic"], m["event"], m["payload"]}).dump();
-}
-
-std::optional<json> frameObject(json frame) {
-  if (frame.is_array()) {
-    if (frame.size() != 5) return std::nullopt;
-    frame = json{{"join_ref", frame[0]}, {"ref", frame[1]}, {"topic", frame[2]}, {"event", frame[3]},
-                 {"payload", frame[4]}};
-  }
-  if (!frame.is_object() || !frame.contains("topic") || !frame["topic"].is_string() || !frame.contains("event") ||
-      !frame["event"].is_string())
-    return std::nullopt;
-  return frame;
+  return jsonText(json::array({m["join_ref"], m["ref"], m["topic"], m["event"], m["payload"]}));
 }
 
 std::string scalarText(const json& v) {
@@ -111,7 +101,14 @@ void Connection::read() {
     self->buffer_.consume(self->buffer_.size());
     std::weak_ptr<Connection> weak = self;
     asio::post(self->work, [svc, weak, text = std::move(text)] {
-      if (auto conn = weak.lock()) svc->handleMessage(conn, text);
+      auto conn = weak.lock();
+      if (!conn) return;
+      // The worker pool ends the process on an escaped exception; no message may do that.
+      try {
+        svc->handleMessage(conn, text);
+      } catch (...) {
+        std::cerr << "realtime: a message could not be handled\n";
+      }
     });
     self->read();
   });
@@ -150,6 +147,8 @@ void Connection::writeNext() {
 
 namespace {
 
+constexpr const char* kSessionEnded = "Session has ended";
+
 long long rtNow(const Context& ctx) {
   return ctx.nowSeconds ? ctx.nowSeconds() : static_cast<long long>(std::time(nullptr));
 }
@@ -167,17 +166,12 @@ std::variant<Caller, std::string> rtCallerFromToken(const Context& ctx, const st
   if (c.role != "anon" && c.role != "authenticated" && c.role != "service_role")
     return std::string("Token role is not allowed: " + c.role);
   if (c.claims.contains("sub") && c.claims["sub"].is_string()) c.userId = c.claims["sub"].get<std::string>();
+  switch (sessionState(ctx, c.claims)) {
+    case SessionState::Open: break;
+    case SessionState::Ended: return std::string(kSessionEnded);
+    case SessionState::Unreachable: return std::string("Unable to check the token now");
+  }
   return c;
-}
-
-std::string rtUpper(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
-  return s;
-}
-
-std::optional<std::string> rtRef(const json& m, const char* name) {
-  if (!m.contains(name) || m[name].is_null()) return std::nullopt;
-  return rt::scalarText(m[name]);
 }
 
 void rtWriteHttpError(tcp::socket& socket, int status, const std::string& body) {
@@ -289,141 +283,137 @@ void RealtimeService::Impl::dropConnection(rt::Connection* conn) {
 }
 
 void RealtimeService::Impl::handleMessage(const std::shared_ptr<rt::Connection>& conn, const std::string& text) {
-  std::optional<json> parsed;
-  try {
-    parsed = rt::frameObject(json::parse(text));
-  } catch (const std::exception&) {
+  rt::Decoded decoded = rt::decodeClientMessage(text);
+  if (!decoded.message) {
+    if (decoded.answerable)
+      conn->send(rt::message(decoded.topic, "phx_reply", {{"status", "error"}, {"response", {{"reason", decoded.refusal}}}},
+                             decoded.ref, decoded.joinRef));
+    return;
   }
-  if (!parsed) return;  // not a protocol message; nothing to answer to
-  const json& m = *parsed;
-  const std::string topic = m["topic"];
-  const std::string event = m["event"];
-  const json payload = m.contains("payload") && m["payload"].is_object() ? m["payload"] : json::object();
-  const auto ref = rtRef(m, "ref");
-  const auto joinRef = rtRef(m, "join_ref");
+  const rt::ClientMessage& m = *decoded.message;
   auto reply = [&](const std::string& status, const json& response) {
-    conn->send(rt::message(topic, "phx_reply", {{"status", status}, {"response", response}}, ref, joinRef));
+    conn->send(rt::message(m.topic, "phx_reply", {{"status", status}, {"response", response}}, m.ref, m.joinRef));
   };
   auto refuse = [&](const std::string& reason) { reply("error", {{"reason", reason}}); };
+  try {
+    dispatch(conn, m, reply, refuse);
+  } catch (const std::exception& e) {
+    // Whatever went wrong stays with this message; the socket and the process go on.
+    std::cerr << "realtime " << m.event << " on " << m.topic << ": " << e.what() << "\n";
+    refuse("The message could not be handled");
+  }
+}
 
+void RealtimeService::Impl::join(const std::shared_ptr<rt::Connection>& conn, const rt::ClientMessage& m,
+                                 const Reply& reply, const Refuse& refuse) {
+  const rt::JoinRequest& request = m.join;
+  const std::string& topic = m.topic;
+  const std::string name = rt::channelName(topic);
+  rt::Channel ch;
+  ch.topic = topic;
+  ch.joinRef = m.joinRef.value_or(m.ref.value_or(""));
+  ch.caller = conn->keyCaller;
+  if (request.accessToken) {
+    auto who = rtCallerFromToken(ctx, *request.accessToken);
+    if (auto* why = std::get_if<std::string>(&who)) return refuse(*why);
+    ch.caller = std::get<Caller>(who);
+  }
+  // Some topics are private whatever the client asked: their presence and broadcasts are the members'.
+  ch.isPrivate = request.askedPrivate || rt::serverPrivateTopic(name);
+  ch.broadcastSelf = request.broadcastSelf;
+  ch.broadcastAck = request.broadcastAck;
+  // A member is present under their own id, so nobody shows up as someone else.
+  ch.presenceKey = ch.caller.role == "authenticated" && !ch.caller.userId.empty() ? ch.caller.userId
+                                                                                  : request.presenceKey;
+
+  auto cat = cache.current();
+  if (!cat) return refuse("Unable to join the channel now");
+  json accepted = json::array();
+  std::vector<std::pair<std::string, std::string>> casts;  // value, type
+  for (const auto& asked : request.changes) {
+    const std::string unable = "Unable to subscribe to changes with given parameters. " + asked.describe();
+    const RelationInfo* rel = asked.schema == cat->schema ? cat->relation(asked.table) : nullptr;
+    if (!rel || rel->isView) return refuse(unable + ": no such table");
+    rt::Binding b;
+    b.event = asked.event;
+    b.schema = asked.schema;
+    b.table = asked.table;
+    b.filter = asked.filter;
+    if (!b.filter.empty()) {
+      b.filterColumn = asked.filterColumn;
+      b.filterValue = asked.filterValue;
+      const ColumnInfo* col = rel->column(b.filterColumn);
+      if (!col) return refuse(unable + ": no column " + b.filterColumn);
+      b.filterType = col->type;
+      casts.emplace_back(b.filterValue, b.filterType);
+    }
+    b.id = nextId++;
+    json out = {{"id", b.id}, {"event", b.event}, {"schema", b.schema}, {"table", b.table}};
+    if (!b.filter.empty()) out["filter"] = b.filter;
+    accepted.push_back(out);
+    ch.bindings.push_back(std::move(b));
+  }
+  const std::string unauthorized = "Unauthorized: You do not have permissions to read from this Channel topic: " + name;
+  if (ch.isPrivate && ch.caller.role == "anon") return refuse(unauthorized);
+  if (!casts.empty() || ch.isPrivate) {
+    try {
+      auto lease = ctx.pool->acquire();
+      pqxx::read_transaction tx(*lease);
+      rt::setCallerIn(tx, ch.caller, false, ctx.config.statementTimeoutMs);
+      if (ch.isPrivate) {
+        auto r = tx.exec_params("select pobi_meta.realtime_may_join($1)", name);
+        if (r.empty() || r[0][0].is_null() || !r[0][0].as<bool>()) return refuse(unauthorized);
+      }
+      for (auto& [value, type] : casts) {
+        try {
+          pqxx::subtransaction sub(tx);
+          sub.exec_params("select $1::" + type, value);
+        } catch (const pqxx::sql_error&) {
+          return refuse("Unable to subscribe to changes with given parameters: filter value " + value +
+                        " is not a valid " + type);
+        }
+      }
+    } catch (const std::exception& e) {
+      std::cerr << "realtime join " << topic << ": " << e.what() << "\n";
+      return refuse("Unable to join the channel now");
+    }
+  }
+  // A second join of a topic replaces the first.
+  bool rejoined = false;
+  {
+    std::lock_guard<std::mutex> lock(conn->mu);
+    rejoined = conn->channels.count(topic) > 0;
+  }
+  if (rejoined) rtUntrack(*this, conn.get(), topic);
+  bool hasBindings = !ch.bindings.empty();
+  {
+    std::lock_guard<std::mutex> lock(conn->mu);
+    conn->channels[topic] = ch;
+  }
+  reply("ok", {{"postgres_changes", accepted}});
+  if (hasBindings)
+    conn->send(rt::message(topic, "system",
+                           {{"status", "ok"}, {"message", "Subscribed to PostgreSQL"},
+                            {"extension", "postgres_changes"}, {"channel", name}},
+                           std::nullopt, ch.joinRef));
+  json state;
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    auto it = presence.find(topic);
+    state = it == presence.end() ? json::object() : rtPresenceGroup(it->second);
+  }
+  conn->send(rt::message(topic, "presence_state", state, std::nullopt, ch.joinRef));
+}
+
+void RealtimeService::Impl::dispatch(const std::shared_ptr<rt::Connection>& conn, const rt::ClientMessage& m,
+                                     const Reply& reply, const Refuse& refuse) {
+  using Kind = rt::ClientMessage::Kind;
+  const std::string& topic = m.topic;
   if (topic == "phoenix") {
-    if (event == "heartbeat") reply("ok", json::object());
+    if (m.kind == Kind::Heartbeat) reply("ok", json::object());
     return;
   }
-
-  if (event == "phx_join") {
-    json config = payload.contains("config") && payload["config"].is_object() ? payload["config"] : json::object();
-    rt::Channel ch;
-    ch.topic = topic;
-    ch.joinRef = joinRef.value_or(ref.value_or(""));
-    ch.caller = conn->keyCaller;
-    if (payload.contains("access_token") && payload["access_token"].is_string()) {
-      auto who = rtCallerFromToken(ctx, payload["access_token"].get<std::string>());
-      if (auto* why = std::get_if<std::string>(&who)) return refuse(*why);
-      ch.caller = std::get<Caller>(who);
-    }
-    const std::string name = topic.rfind("realtime:", 0) == 0 ? topic.substr(9) : topic;
-    ch.isPrivate = config.value("private", false) == true;
-    if (config.contains("broadcast") && config["broadcast"].is_object()) {
-      ch.broadcastSelf = config["broadcast"].value("self", false);
-      ch.broadcastAck = config["broadcast"].value("ack", false);
-    }
-    if (config.contains("presence") && config["presence"].is_object() && config["presence"].contains("key") &&
-        config["presence"]["key"].is_string())
-      ch.presenceKey = config["presence"]["key"];
-
-    auto cat = cache.current();
-    json accepted = json::array();
-    std::vector<std::pair<std::string, std::string>> casts;  // value, type
-    if (config.contains("postgres_changes") && !config["postgres_changes"].is_array() &&
-        !config["postgres_changes"].is_null())
-      return refuse("Invalid postgres_changes config");
-    if (config.contains("postgres_changes") && config["postgres_changes"].is_array()) {
-      for (auto& pc : config["postgres_changes"]) {
-        if (!pc.is_object()) return refuse("Invalid postgres_changes config");
-        rt::Binding b;
-        b.event = rtUpper(pc.value("event", std::string("*")));
-        b.schema = pc.value("schema", std::string("public"));
-        b.table = pc.value("table", std::string());
-        if (pc.contains("filter") && pc["filter"].is_string()) b.filter = pc["filter"];
-        auto params = "[event: " + b.event + ", schema: " + b.schema + ", table: " + b.table +
-                      ", filters: [" + b.filter + "]]";
-        const std::string unable = "Unable to subscribe to changes with given parameters. " + params;
-        if (b.event != "*" && b.event != "INSERT" && b.event != "UPDATE" && b.event != "DELETE")
-          return refuse(unable + ": unknown event");
-        const RelationInfo* rel = b.schema == cat->schema ? cat->relation(b.table) : nullptr;
-        if (!rel || rel->isView) return refuse(unable + ": no such table");
-        if (!b.filter.empty()) {
-          auto eq = b.filter.find('=');
-          if (eq == std::string::npos || b.filter.compare(eq + 1, 3, "eq.") != 0)
-            return refuse(unable + ": only filters of the form column=eq.value are supported");
-          b.filterColumn = b.filter.substr(0, eq);
-          b.filterValue = b.filter.substr(eq + 4);
-          const ColumnInfo* col = rel->column(b.filterColumn);
-          if (!col) return refuse(unable + ": no column " + b.filterColumn);
-          b.filterType = col->type;
-          casts.emplace_back(b.filterValue, b.filterType);
-        }
-        b.id = nextId++;
-        json out = {{"id", b.id}, {"event", b.event}, {"schema", b.schema}, {"table", b.table}};
-        if (!b.filter.empty()) out["filter"] = b.filter;
-        accepted.push_back(out);
-        ch.bindings.push_back(std::move(b));
-      }
-    }
-    if (ch.isPrivate && ch.caller.role == "anon")
-      return refuse("Unauthorized: You do not have permissions to read from this Channel topic: " + name);
-    if (!casts.empty() || ch.isPrivate) {
-      try {
-        auto lease = ctx.pool->acquire();
-        pqxx::read_transaction tx(*lease);
-        rt::setCallerIn(tx, ch.caller, false, ctx.config.statementTimeoutMs);
-        if (ch.isPrivate) {
-          auto r = tx.exec_params("select pobi_meta.realtime_may_join($1)", name);
-          if (r.empty() || r[0][0].is_null() || !r[0][0].as<bool>())
-            return refuse("Unauthorized: You do not have permissions to read from this Channel topic: " + name);
-        }
-        for (auto& [value, type] : casts) {
-          try {
-            pqxx::subtransaction sub(tx);
-            sub.exec_params("select $1::" + type, value);
-          } catch (const pqxx::sql_error&) {
-            return refuse("Unable to subscribe to changes with given parameters: filter value " + value +
-                          " is not a valid " + type);
-          }
-        }
-      } catch (const std::exception& e) {
-        std::cerr << "realtime join " << topic << ": " << e.what() << "\n";
-        return refuse("Unable to join the channel now");
-      }
-    }
-    // A second join of a topic replaces the first.
-    bool rejoined = false;
-    {
-      std::lock_guard<std::mutex> lock(conn->mu);
-      rejoined = conn->channels.count(topic) > 0;
-    }
-    if (rejoined) rtUntrack(*this, conn.get(), topic);
-    bool hasBindings = !ch.bindings.empty();
-    {
-      std::lock_guard<std::mutex> lock(conn->mu);
-      conn->channels[topic] = ch;
-    }
-    reply("ok", {{"postgres_changes", accepted}});
-    if (hasBindings)
-      conn->send(rt::message(topic, "system",
-                             {{"status", "ok"}, {"message", "Subscribed to PostgreSQL"},
-                              {"extension", "postgres_changes"}, {"channel", name}},
-                             std::nullopt, ch.joinRef));
-    json state;
-    {
-      std::lock_guard<std::mutex> lock(mu);
-      auto it = presence.find(topic);
-      state = it == presence.end() ? json::object() : rtPresenceGroup(it->second);
-    }
-    conn->send(rt::message(topic, "presence_state", state, std::nullopt, ch.joinRef));
-    return;
-  }
+  if (m.kind == Kind::Join) return join(conn, m, reply, refuse);
 
   rt::Channel ch;
   {
@@ -433,39 +423,33 @@ void RealtimeService::Impl::handleMessage(const std::shared_ptr<rt::Connection>&
     ch = it->second;
   }
 
-  if (event == "phx_leave") {
-    {
-      std::lock_guard<std::mutex> lock(conn->mu);
-      conn->channels.erase(topic);
+  switch (m.kind) {
+    case Kind::Leave: {
+      {
+        std::lock_guard<std::mutex> lock(conn->mu);
+        conn->channels.erase(topic);
+      }
+      rtUntrack(*this, conn.get(), topic);
+      reply("ok", json::object());
+      conn->send(rt::message(topic, "phx_close", json::object(), ch.joinRef, ch.joinRef));
+      return;
     }
-    rtUntrack(*this, conn.get(), topic);
-    reply("ok", json::object());
-    conn->send(rt::message(topic, "phx_close", json::object(), ch.joinRef, ch.joinRef));
-    return;
-  }
-
-  if (event == "access_token") {
-    std::string token = payload.contains("access_token") && payload["access_token"].is_string()
-                            ? payload["access_token"].get<std::string>()
-                            : std::string();
-    auto who = token.empty() ? std::variant<Caller, std::string>(std::string("Invalid token"))
-                             : rtCallerFromToken(ctx, token);
-    // Another member (or none) on the same channel would inherit the first one's subscriptions.
-    if (auto* next = std::get_if<Caller>(&who); next && next->userId != ch.caller.userId)
-      who = std::string("The token belongs to another member");
-    // A token that no longer holds ends the channel, as the hosted service does.
-    if (auto* why = std::get_if<std::string>(&who)) return closeChannel(conn, topic, *why);
-    std::lock_guard<std::mutex> lock(conn->mu);
-    auto it = conn->channels.find(topic);
-    if (it != conn->channels.end()) it->second.caller = std::get<Caller>(who);
-    return;
-  }
-
-  if (event == "presence") {
-    if (tokenExpired(ch)) return closeExpired(conn, topic);
-    std::string type = payload.value("event", std::string());
-    if (type == "track") {
-      json meta = payload.contains("payload") && payload["payload"].is_object() ? payload["payload"] : json::object();
+    case Kind::AccessToken: {
+      auto who = m.accessToken.empty() ? std::variant<Caller, std::string>(std::string("Invalid token"))
+                                       : rtCallerFromToken(ctx, m.accessToken);
+      // Another member (or none) on the same channel would inherit the first one's subscriptions.
+      if (auto* next = std::get_if<Caller>(&who); next && next->userId != ch.caller.userId)
+        who = std::string("The token belongs to another member");
+      // A token that no longer holds ends the channel, as the hosted service does.
+      if (auto* why = std::get_if<std::string>(&who)) return closeChannel(conn, topic, *why);
+      std::lock_guard<std::mutex> lock(conn->mu);
+      auto it = conn->channels.find(topic);
+      if (it != conn->channels.end()) it->second.caller = std::get<Caller>(who);
+      return;
+    }
+    case Kind::Track: {
+      if (tokenExpired(ch)) return closeExpired(conn, topic);
+      json meta = m.presenceMeta;
       meta["phx_ref"] = "p" + std::to_string(nextId++);
       std::string key = ch.presenceKey.empty() ? "c" + std::to_string(reinterpret_cast<std::uintptr_t>(conn.get()))
                                                : ch.presenceKey;
@@ -501,33 +485,30 @@ void RealtimeService::Impl::handleMessage(const std::shared_ptr<rt::Connection>&
       for (auto& other : expired) closeExpired(other, topic);
       return;
     }
-    if (type == "untrack") {
+    case Kind::Untrack:
       rtUntrack(*this, conn.get(), topic);
       reply("ok", json::object());
       return;
+    case Kind::Broadcast: {
+      if (tokenExpired(ch)) return closeExpired(conn, topic);
+      std::vector<std::shared_ptr<rt::Connection>> expired;
+      for (auto& other : liveConnections()) {
+        if (other == conn && !ch.broadcastSelf) continue;
+        std::lock_guard<std::mutex> lock(other->mu);
+        auto it = other->channels.find(topic);
+        if (it == other->channels.end()) continue;
+        if (tokenExpired(it->second))
+          expired.push_back(other);
+        else
+          other->send(rt::message(topic, "broadcast", m.payload, std::nullopt, it->second.joinRef));
+      }
+      for (auto& other : expired) closeExpired(other, topic);
+      if (ch.broadcastAck) reply("ok", json::object());
+      return;
     }
-    return refuse("unknown presence event");
+    default:
+      return refuse("unknown event " + m.event);
   }
-
-  if (event == "broadcast") {
-    if (tokenExpired(ch)) return closeExpired(conn, topic);
-    std::vector<std::shared_ptr<rt::Connection>> expired;
-    for (auto& other : liveConnections()) {
-      if (other == conn && !ch.broadcastSelf) continue;
-      std::lock_guard<std::mutex> lock(other->mu);
-      auto it = other->channels.find(topic);
-      if (it == other->channels.end()) continue;
-      if (tokenExpired(it->second))
-        expired.push_back(other);
-      else
-        other->send(rt::message(topic, "broadcast", payload, std::nullopt, it->second.joinRef));
-    }
-    for (auto& other : expired) closeExpired(other, topic);
-    if (ch.broadcastAck) reply("ok", json::object());
-    return;
-  }
-
-  refuse("unknown event " + event);
 }
 
 RealtimeService::RealtimeService(Context& ctx, SchemaCache& cache) : impl_(std::make_shared<Impl>(ctx, cache)) {
@@ -536,9 +517,43 @@ RealtimeService::RealtimeService(Context& ctx, SchemaCache& cache) : impl_(std::
 
 RealtimeService::~RealtimeService() { stop(); }
 
+void RealtimeService::Impl::closeEndedSessions() {
+  struct Held {
+    std::shared_ptr<rt::Connection> conn;
+    std::string topic;
+    json claims;
+  };
+  std::vector<Held> held;
+  for (auto& c : liveConnections()) {
+    std::lock_guard<std::mutex> lock(c->mu);
+    for (auto& [topic, ch] : c->channels)
+      if (ch.caller.claims.is_object() && ch.caller.claims.contains("session_id"))
+        held.push_back(Held{c, topic, ch.caller.claims});
+  }
+  for (auto& h : held)
+    if (sessionState(ctx, h.claims) == SessionState::Ended) closeChannel(h.conn, h.topic, kSessionEnded);
+}
+
+void RealtimeService::Impl::watchSessions() {
+  const auto period = std::chrono::seconds(std::max(1, ctx.config.sessionCheckSeconds));
+  std::unique_lock<std::mutex> lock(stopMu);
+  while (!stopping) {
+    stopCv.wait_for(lock, period, [&] { return stopping.load(); });
+    if (stopping) break;
+    lock.unlock();
+    try {
+      closeEndedSessions();
+    } catch (const std::exception& e) {
+      std::cerr << "realtime sessions: " << e.what() << "\n";
+    }
+    lock.lock();
+  }
+}
+
 void RealtimeService::start() {
   auto impl = impl_;
   impl_->listener = std::thread([impl] { impl->listen(); });
+  impl_->sessionWatch = std::thread([impl] { impl->watchSessions(); });
   // Joins that succeed must not miss changes made right after them.
   std::unique_lock<std::mutex> lock(impl_->readyMu);
   impl_->readyCv.wait_for(lock, std::chrono::seconds(10), [&] { return impl_->listening; });
@@ -546,7 +561,12 @@ void RealtimeService::start() {
 
 void RealtimeService::stop() {
   if (impl_->stopping.exchange(true)) return;
+  {
+    std::lock_guard<std::mutex> lock(impl_->stopMu);
+    impl_->stopCv.notify_all();
+  }
   if (impl_->listener.joinable()) impl_->listener.join();
+  if (impl_->sessionWatch.joinable()) impl_->sessionWatch.join();
   impl_->workers->join();
   std::lock_guard<std::mutex> lock(impl_->mu);
   impl_->conns.clear();
@@ -558,7 +578,7 @@ bool RealtimeService::handles(const std::string& target) {
   return path == "/realtime/v1/websocket" || path == "/realtime/v1/websocket/";
 }
 
-void RealtimeService::accept(tcp::socket socket, http::request<http::string_body> request) {
+void RealtimeService::accept(tcp::socket socket, http::request<http::string_body> request, std::shared_ptr<void> hold) {
   Request probe;
   std::string target(request.target());
   auto q = target.find('?');
@@ -575,7 +595,7 @@ void RealtimeService::accept(tcp::socket socket, http::request<http::string_body
   // Clients that name no version speak the first one.
   std::string vsn = probe.queryParam("vsn").value_or("1.0.0");
   if (vsn != "1.0.0" && vsn != "2.0.0") {
-    rtWriteHttpError(socket, 400, json{{"message", "unsupported vsn " + vsn + ", use 1.0.0 or 2.0.0"}}.dump());
+    rtWriteHttpError(socket, 400, jsonText(json{{"message", "unsupported vsn " + vsn + ", use 1.0.0 or 2.0.0"}}));
     return;
   }
   if (impl_->stopping) {
@@ -583,6 +603,7 @@ void RealtimeService::accept(tcp::socket socket, http::request<http::string_body
     return;
   }
   auto conn = std::make_shared<rt::Connection>(impl_, std::move(socket), std::get<Caller>(who), vsn == "2.0.0");
+  conn->hold = std::move(hold);
   {
     std::lock_guard<std::mutex> lock(impl_->mu);
     impl_->conns[conn.get()] = conn;

@@ -29,8 +29,10 @@ class RealtimeService {
 
   // Whether a request path belongs here.
   static bool handles(const std::string& target);
-  // Takes over an upgrade request: checks the key, then runs the websocket on the socket.
-  void accept(boost::asio::ip::tcp::socket socket, boost::beast::http::request<boost::beast::http::string_body> request);
+  // Takes over an upgrade request: checks the key, then runs the websocket on the socket. `hold` is
+  // kept as long as the connection lives (the server counts connections per client with it).
+  void accept(boost::asio::ip::tcp::socket socket, boost::beast::http::request<boost::beast::http::string_body> request,
+              std::shared_ptr<void> hold = {});
 
   struct Impl;
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,7 @@
 
 #include "backend/gateway/caller.h"
 #include "backend/gateway/realtime/realtime.h"
+#include "backend/gateway/realtime/realtime_messages.h"
 
 namespace gw::rt {
 
@@ -68,6 +70,9 @@ struct RealtimeService::Impl : std::enable_shared_from_this<RealtimeService::Imp
   std::atomic<bool> stopping{false};
   std::atomic<long long> nextId{1};
   std::thread listener;
+  std::thread sessionWatch;  // ends channels whose sign-in session has ended
+  std::mutex stopMu;
+  std::condition_variable stopCv;  // wakes sessionWatch to stop
   std::mutex readyMu;
   std::condition_variable readyCv;
   bool listening = false;  // LISTEN is in place
@@ -77,7 +82,14 @@ struct RealtimeService::Impl : std::enable_shared_from_this<RealtimeService::Imp
   std::map<std::string, std::vector<rt::PresenceEntry>> presence;  // by wire topic
 
   std::vector<std::shared_ptr<rt::Connection>> liveConnections();
+  // Reads one client frame and answers it; nothing the client sends escapes as an exception.
   void handleMessage(const std::shared_ptr<rt::Connection>& conn, const std::string& text);
+  using Reply = std::function<void(const std::string& status, const nlohmann::json& response)>;
+  using Refuse = std::function<void(const std::string& reason)>;
+  void dispatch(const std::shared_ptr<rt::Connection>& conn, const rt::ClientMessage& m, const Reply& reply,
+                const Refuse& refuse);
+  void join(const std::shared_ptr<rt::Connection>& conn, const rt::ClientMessage& m, const Reply& reply,
+            const Refuse& refuse);
   void dropConnection(rt::Connection* conn);
   // Fans one "pobi_realtime" notification out to the subscribers who may see the row.
   void deliverChange(const std::string& payload);
@@ -92,6 +104,8 @@ struct RealtimeService::Impl : std::enable_shared_from_this<RealtimeService::Imp
     closeChannel(conn, topic, "Token has expired", true);
   }
   void listen();
+  void watchSessions();
+  void closeEndedSessions();
 };
 
 namespace rt {
@@ -107,6 +121,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   const Caller keyCaller;  // from the apikey of the upgrade request
   const bool arrayFrames;  // vsn 2.0.0: frames are [join_ref, ref, topic, event, payload]
+  std::shared_ptr<void> hold;  // the server's count of this client's connections
   std::mutex mu;           // guards channels
   std::map<std::string, Channel> channels;  // by wire topic
   boost::asio::strand<boost::asio::thread_pool::executor_type> work;  // message handling, in order
@@ -131,8 +146,6 @@ std::string message(const std::string& topic, const std::string& event, const js
 
 // The same message as a vsn 2.0.0 array frame: [join_ref, ref, topic, event, payload].
 std::string arrayFrame(const std::string& objectText);
-// An incoming frame in either version as the object form; nullopt when it is neither.
-std::optional<json> frameObject(json frame);
 
 // A text form of a JSON scalar as SQL would cast it: strings bare, the rest as JSON.
 std::string scalarText(const json& v);

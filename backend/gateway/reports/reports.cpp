@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "backend/gateway/json_text.h"
+
 namespace gw::reports {
 
 namespace fs = std::filesystem;
@@ -19,7 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 Response reportRefusal(int status, const std::string& detail) {
-  return Response::json(status, nlohmann::json{{"detail", detail}}.dump());
+  return Response::json(status, jsonText(nlohmann::json{{"detail", detail}}));
 }
 
 std::string trimmed(std::string s) {
@@ -114,8 +116,9 @@ Response handle(const Request& request, const Settings& settings) {
     return reportRefusal(415, "compressed envelopes are not accepted");
 
   const auto firstEnd = request.body.find('\n');
-  nlohmann::json header = nlohmann::json::parse(request.body.substr(0, firstEnd), nullptr, false);
-  if (!header.is_object()) return reportRefusal(400, "the envelope header is not a JSON object");
+  auto parsed = parseJsonText(std::string_view(request.body).substr(0, firstEnd));
+  if (!parsed || !parsed->is_object()) return reportRefusal(400, "the envelope header is not a JSON object");
+  const nlohmann::json& header = *parsed;
 
   std::string id;
   if (header.contains("event_id")) {

@@ -16,6 +16,7 @@
 #include <pqxx/pqxx>
 
 #include "backend/gateway/caller.h"
+#include "backend/gateway/json_text.h"
 #include "backend/gateway/jwt.h"
 #include "backend/gateway/rest.h"
 #include "backend/gateway/storage/storage_keys.h"
@@ -34,7 +35,7 @@ struct StorageFailure {
 
 Response storageError(int status, const std::string& error, const std::string& message) {
   json body = {{"statusCode", std::to_string(status)}, {"error", error}, {"message", message}};
-  return Response::json(status, body.dump());
+  return Response::json(status, jsonText(body));
 }
 
 [[noreturn]] void refuse(int status, const std::string& error, const std::string& message) {
@@ -58,9 +59,22 @@ std::string keyOrRefuse(std::string_view raw) {
 
 json bodyJson(const Request& req) {
   if (req.body.empty()) return json::object();
-  json b = json::parse(req.body, nullptr, false);
-  if (b.is_discarded()) refuse(400, "InvalidRequest", "Body is not valid JSON");
-  return b;
+  auto b = parseJsonText(req.body);
+  if (!b) refuse(400, "InvalidRequest", "Body is not valid JSON");
+  if (!b->is_object()) refuse(400, "InvalidRequest", "Body must be a JSON object");
+  return std::move(*b);
+}
+
+// A whole number within [least, most] when the field is there; refused when it is anything else.
+std::optional<long long> countOf(const json& body, const char* name, long long least, long long most) {
+  auto it = body.find(name);
+  if (it == body.end() || it->is_null()) return std::nullopt;
+  if (!it->is_number()) refuse(400, "InvalidRequest", std::string("body/") + name + " must be a number");
+  const double v = it->get<double>();
+  if (!(v >= static_cast<double>(least) && v <= static_cast<double>(most)))
+    refuse(400, "InvalidRequest", std::string("body/") + name + " must be between " + std::to_string(least) +
+                                      " and " + std::to_string(most));
+  return static_cast<long long>(v);
 }
 
 std::string textOf(const json& body, const char* name, bool required) {
@@ -236,6 +250,8 @@ void checkAgainstBucket(const Bucket& b, const std::string& contentType, size_t 
 Response fromSqlError(const pqxx::sql_error& e) {
   // Some exception types of libpqxx leave sqlstate() empty; the verbose text still carries it.
   const std::string state = e.sqlstate().empty() ? splitPgMessage(e.what()).code : e.sqlstate();
+  if (state.empty() || connectionLost(state))
+    return storageError(503, "DatabaseError", "Could not connect with the database");
   if (state == "42501") return storageError(403, "Unauthorized", "new row violates row-level security policy");
   if (state == "23505") return storageError(409, "Duplicate", "The resource already exists");
   if (state == "57014") return storageError(504, "DatabaseTimeout", "The database took too long to answer");
@@ -358,11 +374,13 @@ std::string signedPath(const std::string& bucketId, const std::string& key, cons
   return "/object/sign/" + bucketId + "/" + encodeKeyForUrl(key) + "?token=" + token;
 }
 
+// Seconds a signed link stays good: a year at most, so the expiry is always a time that can be written.
+constexpr long long kLongestLink = 365LL * 24 * 3600;
+
 long long expiresInOf(const json& body) {
-  auto it = body.find("expiresIn");
-  if (it == body.end() || !it->is_number() || it->get<double>() < 1)
-    refuse(400, "InvalidRequest", "body/expiresIn must be a number of seconds of at least 1");
-  return static_cast<long long>(it->get<double>());
+  auto seconds = countOf(body, "expiresIn", 1, kLongestLink);
+  if (!seconds) refuse(400, "InvalidRequest", "body must have required property 'expiresIn'");
+  return *seconds;
 }
 
 Response signOne(Context& ctx, const Caller& caller, const Request& req, const std::string& bucketId,
@@ -493,13 +511,15 @@ Response list(Context& ctx, const Caller& caller, const Request& req, const std:
   json body = bodyJson(req);
   KeyCheck prefix = normalisePrefix(textOf(body, "prefix", false));
   if (!prefix.key) refuse(400, "InvalidKey", "Invalid prefix: " + prefix.reason);
-  long long limit = 100, offset = 0;
-  if (body.contains("limit") && body["limit"].is_number()) limit = std::clamp(body["limit"].get<long long>(), 1LL, 1000LL);
-  if (body.contains("offset") && body["offset"].is_number()) offset = std::max(0LL, body["offset"].get<long long>());
+  long long limit = countOf(body, "limit", 1, 1000).value_or(100);
+  long long offset = countOf(body, "offset", 0, 1000000000).value_or(0);
   std::string column = "name", order = "asc";
-  if (body.contains("sortBy") && body["sortBy"].is_object()) {
-    column = body["sortBy"].value("column", "name");
-    order = body["sortBy"].value("order", "asc");
+  if (body.contains("sortBy") && !body["sortBy"].is_null()) {
+    if (!body["sortBy"].is_object()) refuse(400, "InvalidRequest", "body/sortBy must be object");
+    column = textOf(body["sortBy"], "column", false);
+    order = textOf(body["sortBy"], "order", false);
+    if (column.empty()) column = "name";
+    if (order.empty()) order = "asc";
   }
   static const std::set<std::string> columns = {"name", "created_at", "updated_at", "last_accessed_at"};
   if (!columns.count(column)) refuse(400, "InvalidRequest", "Cannot sort by " + column);
@@ -687,10 +707,12 @@ Response handle(const Request& request, Context& ctx) {
     return route(request, ctx);
   } catch (const StorageFailure& f) {
     return f.response;
-  } catch (const pqxx::sql_error& e) {
-    return fromSqlError(e);
   } catch (const pqxx::broken_connection&) {
     return storageError(503, "DatabaseError", "Could not connect with the database");
+  } catch (const pqxx::sql_error& e) {
+    return fromSqlError(e);
+  } catch (const json::exception&) {
+    return storageError(400, "InvalidRequest", "A field of the request has the wrong type");
   } catch (const fs::filesystem_error& e) {
     std::cerr << "storage: " << e.what() << "\n";
     return storageError(500, "InternalError", "The object store could not do that");

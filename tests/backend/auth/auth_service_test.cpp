@@ -4,6 +4,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 
 #include <gtest/gtest.h>
 
@@ -181,13 +183,33 @@ TEST(AuthService, PasswordAttemptsAreLimitedPerAddress) {
   EXPECT_EQ(signIn(uniqueEmail(), "whatever1").status, 400) << "other addresses are not held back";
 }
 
+TEST(AuthService, CodeRequestsDoNotTellWhoHasAnAccount) {
+  for (const char* route : {"/otp", "/recover"}) {
+    const std::string known = uniqueEmail(), unknown = uniqueEmail();
+    signUp(known, "secret1");
+    auto ask = [&](const std::string& email) {
+      return authCall("POST", route, {{"email", email}, {"create_user", false}});
+    };
+    auto a = ask(known), b = ask(unknown);
+    EXPECT_EQ(a.status, 200) << route << " " << a.body;
+    EXPECT_EQ(b.status, a.status) << route << " " << b.body;
+    EXPECT_EQ(b.body, a.body) << route;
+    // Asking again at once is held back alike.
+    auto a2 = ask(known), b2 = ask(unknown);
+    EXPECT_EQ(a2.status, 429) << route;
+    EXPECT_EQ(b2.status, a2.status) << route;
+    EXPECT_EQ(errorCode(b2), errorCode(a2)) << route;
+
+    EXPECT_TRUE(lastMail(unknown).is_null()) << route;
+    auto db = pobitest::superuser();
+    pqxx::work tx(*db);
+    EXPECT_EQ(tx.exec_params("select count(*) from auth.users where lower(email) = $1", unknown)[0][0].as<int>(), 0)
+        << route << ": no account is made without sign-ups";
+  }
+}
+
 TEST(AuthService, EmailCodeSignInThroughTheMailbox) {
   std::string email = uniqueEmail();
-  auto noSignup = authCall("POST", "/otp", {{"email", email}, {"create_user", false}});
-  EXPECT_EQ(noSignup.status, 422);
-  EXPECT_NE(noSignup.json()["msg"].get<std::string>().find("Signups not allowed"), std::string::npos);
-  EXPECT_TRUE(lastMail(email).is_null());
-
   ASSERT_EQ(authCall("POST", "/otp", {{"email", email}, {"data", {{"full_name", "Bea"}}}}).status, 200);
   json mail = lastMail(email);
   ASSERT_TRUE(mail.is_object());
@@ -345,6 +367,74 @@ TEST(AuthService, LogoutScopes) {
 
   ASSERT_EQ(authCall("POST", "/logout", nullptr, bNext.json()["access_token"]).status, 204);
   EXPECT_EQ(refresh(bNext.json()["refresh_token"]).status, 400);
+}
+
+// Guesses sent all at once take their place in the count before they are checked, so no more than the
+// limit are ever checked however many arrive together.
+TEST(AuthService, ParallelGuessesAreCheckedNoMoreThanTheLimit) {
+  const int limit = 10;  // wrong guesses per address and window, as the local backend runs
+  const int sent = 64;
+  const std::string byPassword = uniqueEmail(), byCode = uniqueEmail();
+  signUp(byPassword, "secret1");
+  ASSERT_EQ(authCall("POST", "/otp", {{"email", byCode}}).status, 200);
+  const std::string code = lastMail(byCode)["code"];
+  struct Case {
+    const char* what;
+    std::function<HttpResponse(int)> guess;
+    int checkedStatus;
+  } cases[] = {
+      {"passwords", [&](int i) { return signIn(byPassword, "wrong-" + std::to_string(i)); }, 400},
+      {"codes",
+       [&](int i) {
+         std::string wrong = std::to_string(100000 + i);
+         if (wrong == code) wrong = "999999";
+         return authCall("POST", "/verify", {{"type", "email"}, {"email", byCode}, {"token", wrong}});
+       },
+       403},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::future<HttpResponse>> answers;
+    for (int i = 0; i < sent; ++i) answers.push_back(std::async(std::launch::async, c.guess, i));
+    int checked = 0, held = 0;
+    for (auto& a : answers) {
+      HttpResponse r = a.get();
+      if (r.status == c.checkedStatus) ++checked;
+      if (r.status == 429) ++held;
+    }
+    EXPECT_EQ(checked, limit) << c.what;
+    EXPECT_EQ(held, sent - limit) << c.what;
+  }
+}
+
+// An access token stops working once its session has ended, for every service, not only at expiry.
+TEST(AuthService, AnEndedSessionEndsItsAccessToken) {
+  struct Case {
+    const char* how;
+    std::function<int(const std::string& token)> end;
+  } cases[] = {
+      {"sign-out", [](const std::string& token) { return authCall("POST", "/logout?scope=local", nullptr, token).status; }},
+      {"account deleted",
+       [](const std::string& token) {
+         return pobitest::httpRequest("POST", "/functions/v1/admin-users",
+                                      {{"apikey", pobitest::backendEnv().anonKey},
+                                       {"Authorization", "Bearer " + token},
+                                       {"Content-Type", "application/json"}},
+                                      json{{"action", "delete_self"}}.dump())
+             .status;
+       }},
+  };
+  for (const auto& c : cases) {
+    const std::string token = signUp(uniqueEmail(), "secret1")["access_token"];
+    pobitest::RestClient rest{token, {}};
+    auto list = [&] { return rest.send("POST", "/storage/v1/object/list/avatars", R"({"prefix":""})"); };
+    ASSERT_EQ(rest.get("app_release_config?select=platform").status, 200) << c.how;
+    ASSERT_EQ(list().status, 200) << c.how;
+    ASSERT_LT(c.end(token), 300) << c.how;
+    auto read = rest.get("app_release_config?select=platform");
+    EXPECT_EQ(read.status, 401) << c.how << ": " << read.body;
+    EXPECT_EQ(read.json().value("code", ""), "PGRST301") << c.how;
+    EXPECT_EQ(list().status, 401) << c.how;
+  }
 }
 
 TEST(AuthService, AccessTokensAreChecked) {

@@ -55,6 +55,8 @@ void WsClient::close() {
 
 void WsClient::send(const json& message) { impl_->ws.write(asio::buffer(message.dump())); }
 
+void WsClient::sendText(const std::string& text) { impl_->ws.write(asio::buffer(text)); }
+
 std::string WsClient::push(const std::string& topic, const std::string& event, const json& payload,
                            const std::string& joinRef) {
   std::string ref = std::to_string(++ref_);

@@ -35,6 +35,7 @@ class WsClient {
   ~WsClient();
 
   void send(const json& message);
+  void sendText(const std::string& text);  // a text frame as it is
   // Sends a message with a fresh ref and returns that ref.
   std::string push(const std::string& topic, const std::string& event, const json& payload,
                    const std::string& joinRef = {});

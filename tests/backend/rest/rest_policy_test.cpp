@@ -110,6 +110,49 @@ TEST(RestPolicy, PayColumnsOnlyForAdminsAndTheMember) {
   EXPECT_EQ(set.status, 204) << set.body;
 }
 
+// A write naming a pay column is refused to anyone who may not set pay, even with the value it has:
+// otherwise a refused guess and an accepted one tell the rate apart.
+TEST(RestPolicy, PayWritesAreRefusedWhateverTheValue) {
+  auto a = pobitest::makeOrg({"admin", "manager", "worker"});
+  const auto& admin = a.admin();
+  const auto& manager = a.byRole("manager");
+  const auto& worker = a.byRole("worker");
+  setPay(worker.id, 11.5);
+  auto updatedAt = [&] {
+    auto db = pobitest::superuser();
+    pqxx::work tx(*db);
+    return std::string(tx.exec_params1("select updated_at::text from public.profiles where id = $1", worker.id)[0].c_str());
+  };
+  struct Case {
+    const char* who;
+    const pobitest::TestMember* writer;
+    json change;
+    int status;
+  } cases[] = {
+      {"manager, same rate", &manager, {{"hourly_rate", 11.5}}, 403},
+      {"manager, other rate", &manager, {{"hourly_rate", 12}}, 403},
+      {"manager, same salary", &manager, {{"salary", 11.5}}, 403},
+      {"manager, same basis", &manager, {{"pay_basis", "hourly"}}, 403},
+      {"manager, same basis beside a name", &manager, {{"pay_basis", "hourly"}, {"title", "Lead"}}, 403},
+      {"worker, own same rate", &worker, {{"hourly_rate", 11.5}}, 403},
+      {"worker, own other rate", &worker, {{"hourly_rate", 99}}, 403},
+      {"worker, own same cycle", &worker, {{"pay_cycle_n", nullptr}}, 403},
+      {"admin, same rate", &admin, {{"hourly_rate", 11.5}}, 204},
+      {"admin, other rate", &admin, {{"hourly_rate", 13}, {"salary", 13}}, 204},
+  };
+  for (const auto& c : cases) {
+    const std::string before = updatedAt();
+    auto r = c.writer->client().patch("profiles?id=eq." + worker.id, c.change);
+    EXPECT_EQ(r.status, c.status) << c.who << ": " << r.body;
+    if (c.status == 403) {
+      EXPECT_NE(r.body.find("\"42501\""), std::string::npos) << c.who;
+      EXPECT_EQ(updatedAt(), before) << c.who << ": the refused write touched the row";
+    }
+  }
+  // What managers may change is still theirs to change.
+  EXPECT_EQ(manager.client().patch("profiles?id=eq." + worker.id, {{"title", "Lead"}}).status, 204);
+}
+
 TEST(RestPolicy, AnonymousCallersAndOwnRows) {
   auto a = pobitest::makeOrg({"admin", "worker"});
   auto anon = pobitest::anonClient();

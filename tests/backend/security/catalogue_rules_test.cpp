@@ -39,6 +39,12 @@ TEST(CatalogueRules, ExposedObjectsStayUnderRowSecurity) {
        "select n.nspname || '.' || c.relname from pg_class c join pg_namespace n on n.oid = c.relnamespace "
        "cross join lateral aclexplode(c.relacl) a "
        "where n.nspname in ('public', 'storage', 'auth', 'pobi_meta') and a.grantee = 0"},
+      // A function is callable by everyone unless revoked, definer rights or not.
+      {"no function is executable by everyone",
+       "select n.nspname || '.' || p.proname || '(' || pg_get_function_identity_arguments(p.oid) || ')' "
+       "from pg_proc p join pg_namespace n on n.oid = p.pronamespace "
+       "cross join lateral aclexplode(coalesce(p.proacl, acldefault('f', p.proowner))) a "
+       "where n.nspname in ('public', 'storage', 'auth', 'pobi_meta') and a.grantee = 0 and a.privilege_type = 'EXECUTE'"},
       {"the API roles create nothing in the exposed schemas",
        "select r || ' in ' || s from unnest(array['anon', 'authenticated']) r, unnest(array['public', 'storage']) s "
        "where has_schema_privilege(r, s, 'create')"},
@@ -50,6 +56,16 @@ TEST(CatalogueRules, ExposedObjectsStayUnderRowSecurity) {
     for (const auto& row : tx.exec(rule.offenders)) found += std::string(found.empty() ? "" : ", ") + row[0].c_str();
     EXPECT_EQ(found, "") << rule.what;
   }
+}
+
+TEST(CatalogueRules, InternalFunctionsAreNotCallableOverTheApi) {
+  auto org = pobitest::makeOrg({"admin"});
+  auto member = org.admin().client();
+  EXPECT_EQ(member.rpc("new_support_code", nlohmann::json::object()).status, 403);
+  EXPECT_EQ(pobitest::anonClient().rpc("new_support_code", nlohmann::json::object()).status, 401);
+  // What the app does call stays callable.
+  EXPECT_EQ(pobitest::anonClient().rpc("username_available", {{"p_username", "nobody-" + pobitest::uniqueSuffix()}}).status,
+            200);
 }
 
 }  // namespace

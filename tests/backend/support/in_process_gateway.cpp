@@ -47,9 +47,10 @@ InProcessGateway::InProcessGateway(const std::function<void(gw::Config&)>& tweak
   server_ = std::make_unique<gw::Server>(
       "127.0.0.1", options.port, [this](const gw::Request& r) { return gateway_->handle(r); },
       config.maxHeaderBytes, config.maxBodyBytes);
+  server_->setConnectionsPerClient(config.maxConnectionsPerClient);
   if (realtime_) {
-    server_->setUpgradeHook({gw::RealtimeService::handles, [this](auto socket, auto request) {
-                               realtime_->accept(std::move(socket), std::move(request));
+    server_->setUpgradeHook({gw::RealtimeService::handles, [this](auto socket, auto request, auto hold) {
+                               realtime_->accept(std::move(socket), std::move(request), std::move(hold));
                              }});
   }
   server_->start(1, options.workerThreads);

@@ -1,0 +1,35 @@
+#pragma once
+// JSON in and out at the edges of the gateway, where the text comes from a client.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace gw {
+
+// Exactly one JSON value: a NUL byte can never stand in valid JSON text, and the parser would take it
+// for the end of the input and ignore whatever follows. Nullopt when the text is anything else.
+inline std::optional<nlohmann::json> parseJsonText(std::string_view text) {
+  if (text.find('\0') != std::string_view::npos) return std::nullopt;
+  nlohmann::json value = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+  if (value.is_discarded()) return std::nullopt;
+  return value;
+}
+
+// JSON text that never throws: a string that is not UTF-8 (a decoded path, say) is repaired, not refused.
+inline std::string jsonText(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// Whether the bytes are well-formed UTF-8 (what a text column will take).
+inline bool isUtf8(std::string_view text) {
+  try {
+    (void)nlohmann::json(std::string(text)).dump();  // refuses malformed UTF-8
+    return true;
+  } catch (const nlohmann::json::type_error&) {
+    return false;
+  }
+}
+
+}  // namespace gw

@@ -1,0 +1,70 @@
+#include "backend/gateway/sessions.h"
+
+#include <chrono>
+#include <mutex>
+#include <regex>
+#include <string>
+#include <unordered_map>
+
+namespace gw {
+
+namespace {
+
+struct Known {
+  bool open = false;
+  std::chrono::steady_clock::time_point checked;
+};
+
+std::mutex mutex;
+std::unordered_map<std::string, Known> known;  // by session id
+
+bool isUuidText(const std::string& s) {
+  static const std::regex shape("^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$");
+  return std::regex_match(s, shape);
+}
+
+std::string textClaim(const nlohmann::json& claims, const char* name) {
+  auto it = claims.find(name);
+  return it != claims.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+}  // namespace
+
+SessionState sessionState(const Context& ctx, const nlohmann::json& claims) {
+  if (!claims.is_object() || !claims.contains("session_id")) return SessionState::Open;
+  const std::string sid = textClaim(claims, "session_id");
+  const std::string sub = textClaim(claims, "sub");
+  if (!isUuidText(sid) || !isUuidText(sub)) return SessionState::Ended;
+  if (!ctx.pool) return SessionState::Open;
+  const auto now = std::chrono::steady_clock::now();
+  const auto fresh = std::chrono::seconds(std::max(0, ctx.config.sessionCheckSeconds));
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = known.find(sid);
+    // An ended session never opens again; an open one is asked about again after a short while.
+    if (it != known.end() && (!it->second.open || now - it->second.checked < fresh))
+      return it->second.open ? SessionState::Open : SessionState::Ended;
+  }
+  bool open = false;
+  try {
+    auto lease = ctx.pool->acquire();
+    pqxx::nontransaction tx(*lease);
+    open = !tx.exec_params("select 1 from auth.sessions s join auth.users u on u.id = s.user_id "
+                           "where s.id = $1::uuid and s.user_id = $2::uuid and u.deleted_at is null",
+                           sid, sub)
+                .empty();
+  } catch (const std::exception&) {
+    return SessionState::Unreachable;
+  }
+  std::lock_guard<std::mutex> lock(mutex);
+  if (known.size() > 50000) known.clear();
+  known[sid] = Known{open, now};
+  return open ? SessionState::Open : SessionState::Ended;
+}
+
+void forgetOpenSessions() {
+  std::lock_guard<std::mutex> lock(mutex);
+  for (auto it = known.begin(); it != known.end();) it = it->second.open ? known.erase(it) : std::next(it);
+}
+
+}  // namespace gw

@@ -1,0 +1,117 @@
+// The HTTP front under pressure: one client cannot hold every connection, and running out of file
+// handles waits for them to come back instead of spinning.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <gtest/gtest.h>
+
+#include "backend/gateway/server.h"
+
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+struct RunningServer {
+  explicit RunningServer(int perClient)
+      : server("127.0.0.1", 0, [](const gw::Request&) { return gw::Response::json(200, "{}"); }, 8192, 8192) {
+    server.setConnectionsPerClient(perClient);
+    server.start(1, 2);
+  }
+  gw::Server server;
+};
+
+// A client connection that keeps its socket between requests.
+struct Client {
+  asio::io_context io;
+  tcp::socket socket{io};
+  int port;
+  explicit Client(int port, bool connectNow = true) : port(port) {
+    if (connectNow) connect();
+  }
+  void connect() { socket.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)}); }
+  // The status of one request, or 0 when the server closed the connection without an answer.
+  int ask() {
+    http::request<http::empty_body> req{http::verb::get, "/x", 11};
+    req.set(http::field::host, "127.0.0.1");
+    beast::error_code ec;
+    http::write(socket, req, ec);
+    if (ec) return 0;
+    beast::flat_buffer buffer;
+    http::response<http::string_body> res;
+    http::read(socket, buffer, res, ec);
+    return ec ? 0 : static_cast<int>(res.result_int());
+  }
+};
+
+TEST(ServerLimits, OneClientHoldsNoMoreConnectionsThanItsShare) {
+  std::signal(SIGPIPE, SIG_IGN);  // the refused connection is closed under the client's feet
+  RunningServer s(3);
+  std::vector<std::unique_ptr<Client>> held;
+  for (int i = 0; i < 3; ++i) {
+    held.push_back(std::make_unique<Client>(s.server.port()));
+    ASSERT_EQ(held.back()->ask(), 200) << "connection " << i;
+  }
+  Client extra(s.server.port());
+  EXPECT_EQ(extra.ask(), 0) << "a fourth connection was served";
+  EXPECT_EQ(held.front()->ask(), 200) << "the held connections still work";
+
+  // A closed connection gives its place back.
+  held.pop_back();
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  int status = 0;
+  while (status != 200 && std::chrono::steady_clock::now() < deadline) {
+    Client again(s.server.port());
+    status = again.ask();
+    if (status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(status, 200);
+}
+
+double cpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
+}
+
+TEST(ServerLimits, RunningOutOfFileHandlesWaitsInsteadOfSpinning) {
+  RunningServer s(0);
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+  size_t open = 0;
+  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++open;
+  rlimit tight = before;
+  tight.rlim_cur = open + 32;
+  Client waiting(s.server.port(), false);  // its event loop takes its handles now
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+  // Take every handle left but one; the client's socket takes that one, so the server's accept fails.
+  std::vector<int> fillers;
+  for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;) fillers.push_back(fd);
+  ::close(fillers.back());
+  fillers.pop_back();
+  waiting.connect();
+
+  const double cpu = cpuSeconds();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const double spent = cpuSeconds() - cpu;
+
+  for (int fd : fillers) ::close(fd);
+  setrlimit(RLIMIT_NOFILE, &before);
+  EXPECT_LT(spent, 0.25) << "the accept loop kept a core busy while out of file handles";
+  EXPECT_EQ(waiting.ask(), 200) << "the queued connection was served once handles came back";
+}
+
+}  // namespace
