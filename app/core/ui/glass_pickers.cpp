@@ -305,6 +305,7 @@ GlassFullSheet::GlassFullSheet(Options o, QWidget* parent) : QWidget(parent), he
   for (QWidget* child : o.children) columnLayout_->addWidget(child);
   columnLayout_->addStretch(1);
   list_->setWidget(column_);
+  column_->setAutoFillBackground(false);  // setWidget turns it on
   // A tap on a gap between rows (that no row takes) puts the focus down.
   column_->installEventFilter(this);
   list_->viewport()->installEventFilter(this);

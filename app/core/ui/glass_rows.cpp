@@ -325,12 +325,10 @@ FieldErrorLine::FieldErrorLine(const QString& text, const QString& textKey, doub
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(4, int(std::lround(top)), 0, 0);
   row->setSpacing(6);
-  auto* glyphBox = new QWidget;
-  auto* gl = new QVBoxLayout(glyphBox);
-  gl->setContentsMargins(0, 2, 0, 0);
-  gl->addWidget(new LumoIcon(LumoGlyph::alertCircle, 15, AppTheme::colors().danger));
-  gl->addStretch();
-  row->addWidget(glyphBox, 0, Qt::AlignTop);
+  auto* glyph = new LumoIcon(LumoGlyph::alertCircle, 15, AppTheme::colors().danger);
+  // 2 lower than the text's top: the glyph is centred in a box 4 taller than itself.
+  glyph->setFixedSize(15, 19);
+  row->addWidget(glyph, 0, Qt::AlignTop);
   text_ = new StyledText(text, [] { return AppType::style(500, 13.5, AppTheme::colors().danger); });
   if (!textKey.isEmpty()) text_->setObjectName(textKey);
   text_->setAccessibleName(text);

@@ -267,13 +267,9 @@ ButtonReason::ButtonReason(const QString& text, QWidget* parent) : QWidget(paren
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(7);
   auto* glyph = new LumoIcon(LumoGlyph::info, 15, AppTheme::colors().faint);
-  glyph->setContentsMargins(0, 0, 0, 0);
-  auto* glyphBox = new QWidget;
-  auto* gl = new QVBoxLayout(glyphBox);
-  gl->setContentsMargins(0, 2, 0, 0);  // 1.5 below the text's top, on whole pixels
-  gl->addWidget(glyph);
-  gl->addStretch();
-  row->addWidget(glyphBox, 0, Qt::AlignTop);
+  // 1.5 below the text's top (on whole pixels): the glyph is centred in a box 4 taller.
+  glyph->setFixedSize(15, 19);
+  row->addWidget(glyph, 0, Qt::AlignTop);
   auto* words = new StyledText(text, [] { return AppType::style(400, 13, AppTheme::colors().muted); });
   words->setObjectName(QStringLiteral("button-reason-text"));
   row->addWidget(words, 1, Qt::AlignTop);

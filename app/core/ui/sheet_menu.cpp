@@ -53,8 +53,8 @@ class ShrinkScroll : public QScrollArea {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
     setWidget(content);
+    content->setAutoFillBackground(false);  // setWidget turns it on
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
   }
   [[nodiscard]] bool hasHeightForWidth() const override { return true; }
@@ -561,6 +561,7 @@ GlassDestinationCard::GlassDestinationCard(Options o, QWidget* parent) : QWidget
     texts->addWidget(line);
   }
   row->addLayout(texts, 1);
+  row->setAlignment(texts, Qt::AlignVCenter);  // the title (and line) centred in the card's height
   auto tick = [&] {
     row->addSpacing(10);
     auto* t = new LumoIcon(LumoGlyph::tick, 18, AppTheme::colors().accent);

@@ -4,9 +4,11 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/ui/action_guards.h"
 #include "app/core/ui/app_haptics.h"
+#include "app/core/ui/cross_fade.h"
 #include "app/core/ui/glass_pickers.h"
 #include "app/core/ui/glass_rows.h"
 #include "app/core/ui/glass_sheet_button.h"
+#include "app/core/ui/keyboard_dismiss.h"
 #include "app/core/ui/language_sheet.h"
 #include "app/core/ui/past_date_sheet.h"
 #include "app/core/ui/press_feedback.h"
@@ -340,6 +342,22 @@ TEST(SheetMenu, ASheetOfCardsGivesTheChosenValueOrNone) {
   EXPECT_FALSE(dismissed->value->has_value());
 }
 
+TEST(SheetMenu, AMenuTallerThanTheWindowScrollsInItsSheet) {
+  Window w(390, 600);
+  std::vector<app::SheetMenuEntry<int>> entries;
+  for (int i = 0; i < 14; ++i)
+    entries.push_back({.value = i, .label = QStringLiteral("Choice %1").arg(i), .glyph = {}, .icon = {},
+                       .line = i == 3 ? std::optional<QString>(QStringLiteral("With a line")) : std::nullopt,
+                       .danger = i == 13, .selected = i == 2, .wrap = false, .key = {}});
+  watchTask(app::showSheetMenu(w.base, entries, QStringLiteral("Group by")));
+  finishMotion(w.nav);
+  auto* body = top<app::LiquidGlassSheet>(w.nav);
+  ASSERT_TRUE(body);
+  EXPECT_EQ(w.nav->top()->box()->height(), 600);
+  EXPECT_TRUE(body->room()->overflowing()) << "the cards keep their height and scroll";
+  for (auto* card : w.window.findChildren<app::GlassDestinationCard*>()) EXPECT_GE(card->height(), 60);
+}
+
 // Where a card's title starts, from the card's leading edge.
 int titleStart(app::GlassDestinationCard* card) {
   auto* title = card->findChild<app::StyledText*>();
@@ -619,6 +637,54 @@ TEST(GlassRows, ADoorRowInErrorHidesItsLineAndShowsTheError) {
   EXPECT_EQ(error->text(), QStringLiteral("Pick a day first."));
   for (auto* t : row.findChildren<app::StyledText*>()) EXPECT_NE(t->text(), QStringLiteral("When it happens"));
   EXPECT_TRUE(row.findChild<app::StyledText*>(QStringLiteral("glass-door-value")));
+}
+
+TEST(CrossFade, TheLeavingViewTakesNoTapsWhileTheNewOneDoes) {
+  int oldTaps = 0, newTaps = 0;
+  auto button = [](int* taps) {
+    auto* b = new app::PressFeedback(block(60), app::PressKind::pill);
+    b->setOnTap([taps] { ++*taps; });
+    return b;
+  };
+  app::CrossFadeSwitcher switcher(button(&oldTaps));
+  switcher.resize(200, 60);
+  switcher.show();
+  QWidget* old = switcher.current();
+  switcher.switchTo(button(&newTaps));
+  ASSERT_EQ(switcher.leaving(), old);
+  // Through the window, as a pointer would: the leaving view lies on top but lets the click through.
+  QTest::mouseClick(switcher.windowHandle(), Qt::LeftButton, {}, QPoint(100, 30));
+  EXPECT_EQ(oldTaps, 0);
+  EXPECT_EQ(newTaps, 1);
+  QPointer<QWidget> gone(old);
+  switcher.finish();
+  pobi::test::settle();
+  EXPECT_FALSE(gone);
+}
+
+TEST(KeyboardDismissTest, APressBesideAFocusedFieldPutsItsFocusDown) {
+  app::KeyboardDismiss::install();
+  QWidget window;
+  auto* field = new QLineEdit(&window);
+  field->setGeometry(10, 10, 200, 30);
+  auto* plain = new QWidget(&window);
+  plain->setGeometry(10, 60, 200, 30);
+  auto* other = new QLineEdit(&window);
+  other->setGeometry(10, 110, 200, 30);
+  window.resize(300, 200);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  field->setFocus();
+  ASSERT_TRUE(app::KeyboardDismiss::focusedFieldExists());
+  QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(50, 75));
+  EXPECT_FALSE(field->hasFocus());
+  EXPECT_FALSE(app::KeyboardDismiss::focusedFieldExists());
+  field->setFocus();
+  QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(50, 125));
+  EXPECT_TRUE(other->hasFocus()) << "a press on another field gives it the focus";
+  QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(50, 125));
+  EXPECT_TRUE(other->hasFocus()) << "a press inside the focused field keeps it";
 }
 
 // ---- language
