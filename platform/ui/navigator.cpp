@@ -245,8 +245,10 @@ Route* Navigator::pushRoute(QWidget* content, const RouteOptions& options) {
         if (options.transition) {
             route->m_transition = options.transition;
             options.transition->setParent(frame);
+            // A moving route only moves its box: its size is worked out again on resizes and
+            // layout requests, not on every frame.
             connect(options.transition, &ModalTransition::changed, frame, [this, route, frame] {
-                layoutModal(route);
+                placeModal(route);
                 frame->update();
             });
         }
@@ -434,8 +436,15 @@ void Navigator::layoutModal(Route* r) {
         const int h = std::min(H, panelHeightFor(panel, w));
         box = QRect((W - w) / 2, H - h, w, h);
     }
+    r->m_rest = box;
+    placeModal(r);
+}
+
+void Navigator::placeModal(Route* r) {
+    if (!r->m_panel) return;
+    QRect box = r->m_rest;
     if (r->m_transition) box.translate(r->m_transition->boxOffset(box));
-    panel->setGeometry(box);
+    r->m_panel->setGeometry(box);
 }
 
 } // namespace pobi

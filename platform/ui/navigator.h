@@ -117,6 +117,7 @@ private:
     detail::RouteFrame* m_frame = nullptr;
     QWidget* m_panel = nullptr;  // modal routes: the box that holds the content
     ModalTransition* m_transition = nullptr;
+    QRect m_rest;  // the box's place at rest
     std::function<QRect(const QSize&, QWidget*)> m_place;
     std::optional<QColor> m_barrier;
     QPointer<QWidget> m_focusBefore;  // given back the focus when the route goes
@@ -205,6 +206,7 @@ private:
     void dropFrame(Route* route);
     void relayout();
     void layoutModal(Route* route);
+    void placeModal(Route* route);
     void barrierTapped(Route* route);
 
     QPointer<QWidget> m_base;
