@@ -25,9 +25,9 @@ namespace app {
 
 namespace {
 
-constexpr const char* kFolder = "media";
-constexpr const char* kSuffix = ".img";
-constexpr const char* kPartSuffix = ".part";
+constexpr const char* kCacheFolder = "media";
+constexpr const char* kCacheSuffix = ".img";
+constexpr const char* kCachePartSuffix = ".part";
 
 }  // namespace
 
@@ -95,7 +95,7 @@ std::optional<QByteArray> readAndTouch(const QString& file, qint64 nowMs) {
 }
 
 QStringList listCopies(const QString& dir) {
-  return QDir(dir).entryList({QStringLiteral("*") + QLatin1String(kSuffix)}, QDir::Files | QDir::Hidden);
+  return QDir(dir).entryList({QStringLiteral("*") + QLatin1String(kCacheSuffix)}, QDir::Files | QDir::Hidden);
 }
 
 // Gives the names of the files it deleted.
@@ -117,7 +117,7 @@ QStringList pruneFolder(const QString& dir, qint64 nowMs) {
     it.next();
     const QFileInfo info = it.fileInfo();
     const qint64 usedMs = info.lastModified().toMSecsSinceEpoch();
-    if (info.fileName().endsWith(QLatin1String(kPartSuffix)) || nowMs - usedMs > MediaCache::kMaxAgeSeconds * 1000) {
+    if (info.fileName().endsWith(QLatin1String(kCachePartSuffix)) || nowMs - usedMs > MediaCache::kMaxAgeSeconds * 1000) {
       quietly(info.fileName());
       continue;
     }
@@ -148,13 +148,13 @@ qint64 nowMs() { return pobi::Clock::instance().nowMs(); }
 
 }  // namespace
 
-QString MediaCache::fileNameFor(const QString& path) { return fnvHashHex(path) + QLatin1String(kSuffix); }
+QString MediaCache::fileNameFor(const QString& path) { return fnvHashHex(path) + QLatin1String(kCacheSuffix); }
 
 std::optional<QString> MediaCache::directory() {
   auto& s = cache();
   if (!s.dir) {
     const QString root = pobi::AppFolders::cache();
-    const QString dir = root.isEmpty() ? QString() : root + QLatin1Char('/') + QLatin1String(kFolder);
+    const QString dir = root.isEmpty() ? QString() : root + QLatin1Char('/') + QLatin1String(kCacheFolder);
     s.dir = (!dir.isEmpty() && QDir().mkpath(dir)) ? std::optional<QString>(dir) : std::nullopt;
   }
   return *s.dir;
@@ -229,7 +229,7 @@ QCoro::Task<void> MediaCache::put(QString path, QByteArray bytes, bool ownUpload
   }
   // A numbered temporary file, renamed into place: two writes of one path never mix, and a reader
   // never sees half a copy.
-  const QString part = *file + QLatin1Char('.') + QString::number(++s.writeSeq) + QLatin1String(kPartSuffix);
+  const QString part = *file + QLatin1Char('.') + QString::number(++s.writeSeq) + QLatin1String(kCachePartSuffix);
   QFuture<QString> writing = QtConcurrent::run(writeFlushed, part, bytes, nowMs());
   const QString error = co_await writing;
   if (!error.isEmpty()) {
