@@ -48,6 +48,8 @@ enum class UploadFate { recorded, unknown, dropped };
 [[nodiscard]] QString mediaObjectPath(const QString& fileName, const QString& folder);
 [[nodiscard]] QString posterPathFor(const QString& path);
 
+// Build it as a named local before awaiting the upload: g++ 12 may destroy a temporary of a
+// co_await expression twice.
 struct MediaUpload {
   QString bucket;
   QByteArray bytes;

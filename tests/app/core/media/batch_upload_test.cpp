@@ -13,7 +13,7 @@
 
 namespace {
 
-app::PickedPhoto photo(const QString& name) { return {name, name.toUtf8(), QString("image/jpeg")}; }
+app::PickedPhoto photo(const QString& name) { return {name, name.toUtf8(), QString("image/jpeg"), {}, false, {}}; }
 
 // Uploads that end when the test says so.
 struct HeldUploads {
@@ -149,7 +149,7 @@ TEST_F(BatchUploadTest, NothingToUploadAndIdsNeverRepeat) {
   start({photo("a"), photo("b")}, "flat-1/proof");
   start({photo("c")}, "job-1/step-2");
   QStringList ids;
-  for (const QString& target : {"flat-1/proof", "job-1/step-2"})
+  for (const QString target : {"flat-1/proof", "job-1/step-2"})
     for (const auto& e : container.read(app::pendingUploadsProvider(target))) ids << e.id;
   EXPECT_EQ(ids.size(), 3);
   EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), 3);
