@@ -4,7 +4,8 @@
 #include "app/core/media/media_fetcher.h"
 #include "platform/async/clock.h"
 #include "platform/async/microtask.h"
-#include "platform/folders/folders.h"
+#include "app/core/util/fnv_hash.h"
+#include "platform/device/device.h"
 
 #include <QDebug>
 #include <QDir>
@@ -54,18 +55,6 @@ CacheState& cache() {
 }
 
 void skipped(const char* what, const QString& error) { qDebug().noquote() << QLatin1String(what) + error; }
-
-// 32-bit FNV-1a over the UTF-16 units, twice from two offsets, as 16 hex digits.
-QString fnvHashHex(const QString& text) {
-  const auto run = [&text](quint32 hash) {
-    for (const QChar c : text) {
-      hash ^= c.unicode();
-      hash *= 16777619u;
-    }
-    return QStringLiteral("%1").arg(hash, 8, 16, QLatin1Char('0'));
-  };
-  return run(0x811c9dc5u) + run(0xdacd7450u);
-}
 
 void setUsedAt(const QString& file, qint64 ms) {
   timespec times[2];
@@ -153,8 +142,8 @@ QString MediaCache::fileNameFor(const QString& path) { return fnvHashHex(path) +
 std::optional<QString> MediaCache::directory() {
   auto& s = cache();
   if (!s.dir) {
-    const QString root = pobi::AppFolders::cache();
-    const QString dir = root.isEmpty() ? QString() : root + QLatin1Char('/') + QLatin1String(kCacheFolder);
+    const std::optional<QString> root = pobi::Device::instance().folders().cache();
+    const QString dir = root ? *root + QLatin1Char('/') + QLatin1String(kCacheFolder) : QString();
     s.dir = (!dir.isEmpty() && QDir().mkpath(dir)) ? std::optional<QString>(dir) : std::nullopt;
   }
   return *s.dir;

@@ -40,19 +40,6 @@ QCoro::Task<void> putObjectOnce(pobi::BackendClient& client, QString bucketId, Q
 
 QString lowered(const std::optional<QString>& text) { return text ? text->toLower() : QString(); }
 
-bool isControl(char32_t c) { return c <= 0x1F || c == 0x7F; }
-
-QString fromCodePoints(const QList<uint>& points, qsizetype count) {
-  return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), std::min(count, points.size()));
-}
-
-// Names that some file systems treat as devices rather than files.
-bool isDeviceName(const QString& name) {
-  static const QRegularExpression device(QStringLiteral("^(con|prn|aux|nul|com[1-9]|lpt[1-9])$"),
-                                         QRegularExpression::CaseInsensitiveOption);
-  return device.match(name.section(QLatin1Char('.'), 0, 0).trimmed()).hasMatch();
-}
-
 }  // namespace
 
 QString mediaObjectName(const QString& fileName) {
@@ -206,36 +193,6 @@ QCoro::Task<std::optional<QString>> copyPreviewOrNone(std::function<QCoro::Task<
   }
   if (onFailure) onFailure(failure);
   co_return std::nullopt;
-}
-
-QString safeFileName(const QString& name, const QString& fallback) {
-  QString text;
-  text.reserve(name.size());
-  for (const uint u : name.toUcs4()) {
-    const char32_t c = u;
-    if (!isControl(c)) text.append(QString::fromUcs4(&c, 1));
-  }
-
-  QString last;
-  for (const QString& piece : text.split(QRegularExpression(QStringLiteral("[/\\\\]"))))
-    if (!piece.trimmed().isEmpty()) last = piece;
-
-  static const QRegularExpression dotRuns(QStringLiteral("\\.{2,}"));
-  last = last.replace(dotRuns, QStringLiteral(".")).trimmed();
-  qsizetype lead = 0;
-  while (lead < last.size() && last.at(lead) == QLatin1Char('.')) ++lead;
-  last = last.mid(lead).trimmed();
-  if (last.isEmpty()) return fallback;
-  if (isDeviceName(last)) last.prepend(QLatin1Char('_'));
-
-  const QList<uint> points = last.toUcs4();
-  if (points.size() <= kSafeFileNameMax) return last;
-  const qsizetype dot = points.lastIndexOf(uint('.'));
-  if (dot >= 1 && points.size() - dot <= 20) {
-    const qsizetype extLength = points.size() - dot;
-    return fromCodePoints(points, kSafeFileNameMax - extLength) + fromCodePoints(points.mid(dot), extLength);
-  }
-  return fromCodePoints(points, kSafeFileNameMax);
 }
 
 }  // namespace app

@@ -30,7 +30,6 @@ inline constexpr const char* kGuide = "guide";                             // or
 
 inline constexpr const char* kUploadCacheControl = "3600";
 inline constexpr const char* kPosterSuffix = ".thumb.jpg";
-inline constexpr int kSafeFileNameMax = 120;
 
 struct UploadedMedia {
   QString path;
@@ -95,9 +94,5 @@ QCoro::Task<void> copyWithFallback(std::function<QCoro::Task<void>()> fallback,
 // The path the action gives, or none when it failed (the failure goes to `onFailure`).
 QCoro::Task<std::optional<QString>> copyPreviewOrNone(std::function<QCoro::Task<QString>()> action,
                                                       std::function<void(std::exception_ptr)> onFailure);
-
-// A name that is safe as one file name on the device: no folders, no control characters, no
-// leading or repeated dots, at most 120 code points with its extension kept where it can be.
-[[nodiscard]] QString safeFileName(const QString& name, const QString& fallback);
 
 }  // namespace app

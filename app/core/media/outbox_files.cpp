@@ -2,7 +2,7 @@
 
 #include "app/core/media/image_decode.h"
 #include "platform/async/clock.h"
-#include "platform/folders/folders.h"
+#include "platform/device/device.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -112,8 +112,8 @@ void sweepFolder(const QString& dir, const QSet<QString>& live, qint64 limitMs) 
 std::optional<QString> OutboxFiles::folder() {
   auto& memo = folderMemo();
   if (!memo) {
-    const QString support = pobi::AppFolders::support();
-    const QString dir = support.isEmpty() ? QString() : support + QLatin1Char('/') + QLatin1String(kOutboxFolder);
+    const std::optional<QString> support = pobi::Device::instance().folders().support();
+    const QString dir = support ? *support + QLatin1Char('/') + QLatin1String(kOutboxFolder) : QString();
     memo = (!dir.isEmpty() && QDir().mkpath(dir)) ? std::optional<QString>(dir) : std::nullopt;
   }
   return *memo;
@@ -145,9 +145,8 @@ QCoro::Task<void> OutboxFiles::remove(QString id) {
 QCoro::Task<void> OutboxFiles::deleteAll() {
   const std::optional<QString> dir = folderMemo().value_or(std::nullopt);
   folderMemo().reset();
-  const QString path = dir.value_or(pobi::AppFolders::support().isEmpty()
-                                        ? QString()
-                                        : pobi::AppFolders::support() + QLatin1Char('/') + QLatin1String(kOutboxFolder));
+  const std::optional<QString> support = pobi::Device::instance().folders().support();
+  const QString path = dir.value_or(support ? *support + QLatin1Char('/') + QLatin1String(kOutboxFolder) : QString());
   if (path.isEmpty()) co_return;
   QFuture<bool> removing = QtConcurrent::run([path] { return QDir(path).removeRecursively(); });
   co_await removing;

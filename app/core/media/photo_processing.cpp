@@ -1,7 +1,7 @@
 #include "app/core/media/photo_processing.h"
 
 #include "app/core/media/image_decode.h"
-#include "app/core/platform/jpeg.h"
+#include "app/core/platform/jpeg_encode.h"
 
 #include <QBuffer>
 #include <QtConcurrent/QtConcurrentRun>

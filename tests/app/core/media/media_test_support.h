@@ -6,7 +6,7 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 
-#include "platform/folders/folders.h"
+#include "platform/device/device.h"
 #include "tests/support/event_wait.h"
 #include "tests/app/core/rowcache/rowcache_test_support.h"
 
@@ -39,8 +39,8 @@ inline QImage decoded(const QByteArray& bytes) { return QImage::fromData(bytes);
 // The app's folders inside a fresh temporary folder for as long as it lives.
 class ScopedFolders {
  public:
-  ScopedFolders() { pobi::AppFolders::setRoot(dir_.path()); }
-  ~ScopedFolders() { pobi::AppFolders::setRoot({}); }
+  ScopedFolders() { pobi::Device::instance().setFolders(std::make_shared<pobi::RootedFolders>(dir_.path())); }
+  ~ScopedFolders() { pobi::Device::instance().setFolders(nullptr); }
   [[nodiscard]] QString path() const { return dir_.path(); }
 
  private:

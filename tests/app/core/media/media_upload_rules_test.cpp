@@ -1,5 +1,6 @@
 // Object paths, safe file names, and the rules that settle an upload whose row failed.
 #include "app/core/media/media_upload.h"
+#include "app/core/media/safe_file_name.h"
 
 #include "platform/async/clock.h"
 #include "platform/async/timeout.h"
@@ -29,39 +30,26 @@ TEST(MediaPaths, NamesAreCleanedPerUtf16Unit) {
   EXPECT_EQ(app::posterPathFor("a/b/1-clip.mp4"), "a/b/1-clip.mp4.thumb.jpg");
 }
 
+// Beside the save-on-device cases: blank pieces, device names and code points past ASCII.
 TEST(MediaPaths, SafeFileNames) {
-  const QString letters150(150, QLatin1Char('a'));
   struct Case {
     QString name;
     QString safe;
   };
   const Case cases[] = {
-      {"../../secret/../report.pdf", "report.pdf"},
-      {"C:\\Users\\me\\photo.jpg", "photo.jpg"},
       {"dir/  /", "dir"},
-      {"..report.pdf", "report.pdf"},
-      {"a....b", "a.b"},
       {"..", "file"},
-      {"///", "file"},
-      {QString("\x01\x02\x1f\x7f"), "file"},
       {QString("in\x07voice\n.pdf"), "invoice.pdf"},
-      {"  spaced name.txt  ", "spaced name.txt"},
       {"CON", "_CON"},
       {"nul.txt", "_nul.txt"},
       {"console.txt", "console.txt"},
-      {letters150 + ".jpeg", QString(115, QLatin1Char('a')) + ".jpeg"},
-      {letters150 + "." + QString(25, QLatin1Char('x')), QString(120, QLatin1Char('a'))},
       {QString(130, QChar(0x00E9)), QString(120, QChar(0x00E9))},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name.toStdString());
-    const QString safe = app::safeFileName(c.name, "file");
-    EXPECT_EQ(safe, c.safe);
-    EXPECT_LE(safe.toUcs4().size(), 120);
-  }
-  // Outside the basic plane a character is one code point of the 120.
+  for (const Case& c : cases) EXPECT_EQ(app::safeFileName(c.name, "file"), c.safe) << c.name.toStdString();
+  // Outside the basic plane a character is one code point of the 120, never cut in half.
   const QString smiles = QString::fromUtf8("\xF0\x9F\x98\x80").repeated(130);
-  EXPECT_EQ(app::safeFileName(smiles, "f").toUcs4().size(), 120);
+  const QString safe = app::safeFileName(smiles, "f");
+  EXPECT_EQ(safe, QString::fromUtf8("\xF0\x9F\x98\x80").repeated(120));
 }
 
 std::exception_ptr storageFailure(const char* status, const char* message, std::optional<QString> error = {}) {

@@ -114,3 +114,18 @@ TEST_F(OutboxFilesTest, DeleteAllThenWriteMakesTheFolderAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// Nothing the app writes goes into the system's shared temporary folder.
+TEST(AppFolders, NoneIsTheSharedTemporaryFolder) {
+  pobi::Device::instance().setFolders(nullptr);
+  const pobi::Folders& folders = pobi::Device::instance().folders();
+  const QString shared = QDir(QDir::tempPath()).canonicalPath() + "/";
+  for (const auto& folder : {folders.cache(), folders.support(), folders.temporary(), folders.documents()}) {
+    ASSERT_TRUE(folder.has_value());
+    EXPECT_FALSE((QDir(*folder).canonicalPath() + "/").startsWith(shared)) << folder->toStdString();
+  }
+}
+
+}  // namespace
