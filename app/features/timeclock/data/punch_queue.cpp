@@ -39,6 +39,15 @@ QJsonObject punchEntryAt(const QJsonArray& list, int i) {
 
 QString compactJson(const QJsonDocument& doc) { return QString::fromUtf8(doc.toJson(QJsonDocument::Compact)); }
 
+// A punch is on disk before the call returns, not only at the end of the event-loop turn: the app may
+// be killed right after a punch made without a network. A failed write stays pending in the store.
+void writeNow(pobi::Prefs& prefs) {
+  try {
+    prefs.flush();
+  } catch (const pobi::PrefsWriteError&) {
+  }
+}
+
 QJsonObject storedPunchMap(const pobi::Prefs& prefs, const QString& key) {
   const auto stored = prefs.getString(key);
   if (!stored) return {};
@@ -143,6 +152,7 @@ void PunchQueue::append(const QString& base, const QJsonObject& entry) const {
   QJsonArray list = storedPunchList(*prefs_, *key);
   list.append(entry);
   prefs_->setString(*key, compactJson(QJsonDocument(list)));
+  writeNow(*prefs_);
 }
 
 QList<PendingPunch> PunchQueue::all() const { return readList<PendingPunch>(kPendingKey); }
@@ -159,6 +169,7 @@ void PunchQueue::remove(const PendingPunch& punch) const {
     if (entry.value(QLatin1String("id")).toString() != punch.id()) kept.append(entry);
   }
   prefs_->setString(*key, compactJson(QJsonDocument(kept)));
+  writeNow(*prefs_);
 }
 
 QList<DroppedPunch> PunchQueue::dropped() const { return readList<DroppedPunch>(kDroppedKey); }

@@ -4,8 +4,9 @@
 // the last running shift known on this device.
 //
 // Every change reads the whole stored value, changes it and writes it back in one synchronous step
-// on the UI thread, so two changes of one key never interleave; the store replaces its file
-// atomically, so a kill at any point leaves the last written list readable.
+// on the UI thread, so two changes of one key never interleave. Queue changes reach the disk before
+// they return, and the store replaces its file atomically, so a kill at any point leaves the last
+// written list readable.
 #include "platform/backend/instant.h"
 #include "platform/prefs/prefs.h"
 

@@ -80,6 +80,17 @@ TEST_F(QueueFixture, DeviceCopyOfTheRunningShiftIsPerOrganisationAndWrittenOnlyO
   EXPECT_EQ(queue.lastActive("o1"), std::make_pair(false, std::optional<QJsonObject>()));
 }
 
+TEST_F(QueueFixture, AQueuedPunchIsOnDiskBeforeTheAppCanBeKilled) {
+  queue.add(punchAt(1));
+  queue.addDropped({"2-clockIn", PunchKind::clockIn, Instant::fromEpochMicros(2), "Overlaps", std::nullopt});
+  // No event-loop turn in between: what a restart after a kill finds.
+  pobi::Prefs afterRestart(dir.path());
+  PunchQueue again(afterRestart, [] { return std::optional<QString>("ana"); });
+  ASSERT_EQ(again.all().size(), 1);
+  EXPECT_EQ(again.all().first(), punchAt(1));
+  EXPECT_EQ(again.dropped().size(), 1);
+}
+
 TEST_F(QueueFixture, AnUnreadableQueueIsAFailureNotAnEmptyOne) {
   for (const char* stored : {"{}", "[1]", R"([{"id":"1-x","kind":"clockSideways","at":"2026-01-01T00:00:00Z"}])",
                              R"([{"id":"1-clockIn","kind":"clockIn"}])"}) {
