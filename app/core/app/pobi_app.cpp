@@ -2,8 +2,13 @@
 
 #include "app/core/app/app_providers.h"
 #include "app/core/auth/auth_providers.h"
+#include "app/core/auth/forced_sign_out.h"
+#include "app/core/auth/profile_watchdog.h"
 #include "app/core/auth/session_reset.h"
+#include "app/core/i18n/chosen_language.h"
 #include "app/core/i18n/resolve_locale.h"
+#include "app/core/live/app_resumed.h"
+#include "app/core/live/org_live_watchdog.h"
 #include "app/core/net/offline_banner.h"
 #include "app/core/routing/router_provider.h"
 #include "app/core/startup_hooks/push.h"
@@ -15,6 +20,7 @@
 #include "platform/ui/router_view.h"
 #include "platform/ui/watch_scope.h"
 
+#include <QGuiApplication>
 #include <QLocale>
 #include <QVBoxLayout>
 
@@ -25,7 +31,7 @@ namespace {
 // Every screen and every sheet, menu and dialog opened on the router's navigator sits inside these,
 // from the outside in: the first-frame focus gate and render-lite scope, the offline strip, the
 // update checks and the share-in host.
-QWidget* wrapRoutedContent(QWidget* navigatorView, pobi::Clock& clock) {
+OfflineBanner* wrapRoutedContent(QWidget* navigatorView, pobi::Clock& clock) {
   return new OfflineBanner(navigatorView, nullptr, nullptr, &clock);
 }
 
@@ -33,10 +39,14 @@ QWidget* wrapRoutedContent(QWidget* navigatorView, pobi::Clock& clock) {
 
 PobiApp::PobiApp(pobi::ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
   setObjectName(QStringLiteral("pobi-app"));
-  // Alive for the whole container. The forced sign-out, profile watchdog, last sign-in recorder,
-  // schedule, live and presence watchdogs and the resume counter join this list as they land.
+  // Alive for the whole container. The last sign-in recorder and the schedule and presence
+  // watchdogs join this list as they land.
   auto keep = [this](const auto& provider) { keptAlive_.push_back(container_.listen(provider, [] {})); };
   keep(sessionResetProvider);
+  keep(forcedSignOutProvider);
+  keep(profileWatchdogProvider);
+  keep(orgLiveWatchdogProvider);
+  keep(appResumedProvider);
   keep(pushRegistrationProvider);
   keep(appBadgeSyncProvider);
   keep(pushTapProvider);
@@ -55,7 +65,11 @@ PobiApp::PobiApp(pobi::ProviderContainer& container, QWidget* parent) : QWidget(
   layout->setContentsMargins(0, 0, 0, 0);
   routerView_ = new pobi::RouterView(router_.get());
   routerView_->setObjectName(QStringLiteral("router-view"));
-  layout->addWidget(wrapRoutedContent(routerView_, container_.clock()));
+  OfflineBanner* banner = wrapRoutedContent(routerView_, container_.clock());
+  layout->addWidget(banner);
+  keptAlive_.push_back(container_.listen(appResumedProvider, [banner = QPointer<OfflineBanner>(banner)] {
+    if (banner) banner->appResumed();
+  }));
   if (CrashReporting::isEnabled()) {
     breadcrumbs_ = new pobi::NavigationBreadcrumbs({}, this);
     breadcrumbs_->observe(router_.get());
@@ -77,12 +91,7 @@ void PobiApp::render() {
   const Profile* known = profile.valueOrNull() && profile.valueOrNull()->has_value() ? &**profile.valueOrNull() : nullptr;
   CrashReporting::identify(known);
 
-  std::optional<QString> chosen;
-  try {
-    if (pobi::Prefs* prefs = container_.read(sharedPreferencesProvider))
-      chosen = prefs->getString(QStringLiteral("chosen_language"));
-  } catch (...) {
-  }
+  const std::optional<QString> chosen = watch_->watch(chosenLanguageProvider);
   applyLanguage(
       resolveLocale(chosen, QLocale::system().uiLanguages(), known ? known->language() : std::nullopt).languageCode());
 }
@@ -91,6 +100,8 @@ void PobiApp::applyLanguage(const QString& language) {
   if (language == language_ && AppLocalizations::current()) return;
   language_ = language;
   QLocale::setDefault(formattingLocaleFor(language));
+  // Every window follows, sheets and dialogs included: "start" is the right edge in Arabic.
+  QGuiApplication::setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
   AppLocalizations::setCurrent(std::shared_ptr<const AppLocalizations>(lookupAppLocalizations(L10nLocale(language))));
 }
 
