@@ -14,6 +14,7 @@
 #include "app/core/startup_hooks/push.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/support/support_codes.h"
+#include "app/core/update/update_gate.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 #include "platform/crash/navigation_breadcrumbs.h"
@@ -31,8 +32,9 @@ namespace {
 // Every screen and every sheet, menu and dialog opened on the router's navigator sits inside these,
 // from the outside in: the first-frame focus gate and render-lite scope, the offline strip, the
 // update checks and the share-in host.
-OfflineBanner* wrapRoutedContent(QWidget* navigatorView, pobi::Clock& clock) {
-  return new OfflineBanner(navigatorView, nullptr, nullptr, &clock);
+OfflineBanner* wrapRoutedContent(QWidget* navigatorView, pobi::ProviderContainer& container) {
+  QWidget* updates = new UpdateRecheck(container, new UpdateGate(container, navigatorView));
+  return new OfflineBanner(updates, nullptr, nullptr, &container.clock());
 }
 
 }  // namespace
@@ -65,7 +67,7 @@ PobiApp::PobiApp(pobi::ProviderContainer& container, QWidget* parent) : QWidget(
   layout->setContentsMargins(0, 0, 0, 0);
   routerView_ = new pobi::RouterView(router_.get());
   routerView_->setObjectName(QStringLiteral("router-view"));
-  OfflineBanner* banner = wrapRoutedContent(routerView_, container_.clock());
+  OfflineBanner* banner = wrapRoutedContent(routerView_, container_);
   layout->addWidget(banner);
   keptAlive_.push_back(container_.listen(appResumedProvider, [banner = QPointer<OfflineBanner>(banner)] {
     if (banner) banner->appResumed();
