@@ -434,6 +434,32 @@ end $$;
 create trigger assignment_flats_guard before insert or update on public.assignment_flats
   for each row execute function public.hk_guard_place();
 
+-- A housekeeper working on their own round changes only the progress of a place and the state of
+-- its lines; everything else of a round is planned by managers (or the backend's own functions).
+create or replace function public.hk_guard_worker_update() returns trigger
+language plpgsql as $$
+declare
+  before jsonb := to_jsonb(old);
+  after jsonb := to_jsonb(new);
+  k text;
+begin
+  if current_user not in ('anon', 'authenticated') or public.hk_manager() then
+    return new;
+  end if;
+  for k in select jsonb_object_keys(after) loop
+    if not (k = any (tg_argv)) and after -> k is distinct from before -> k then
+      raise exception 'Only a manager can change that.' using errcode = '42501';
+    end if;
+  end loop;
+  return new;
+end $$;
+create trigger worker_columns before update on public.assignment_flats
+  for each row execute function public.hk_guard_worker_update('progress', 'started_at', 'started_by', 'finished_at',
+                                                              'finished_by', 'finished_via');
+create trigger worker_columns before update on public.assignment_checklist_items
+  for each row execute function public.hk_guard_worker_update('status', 'ticked', 'ticked_at', 'ticked_by',
+                                                              'issue_note', 'issue_at', 'issue_by');
+
 -- Row access.
 alter table public.stock_locations enable row level security;
 alter table public.stock_items enable row level security;
