@@ -6,12 +6,11 @@
 #include <QElapsedTimer>
 
 #include <cstdio>
-#include <fstream>
-#include <thread>
 
 #include "app/features/admin/logic/needs_you_day.h"
 #include "app/features/housekeeping/data/housekeeping_repository.h"
 #include "app/features/housekeeping/logic/board_order.h"
+#include "bench/bench_support.h"
 #include "tests/backend/support/backend_support.h"
 #include "tests/platform/backend/backend_test_support.h"
 
@@ -23,15 +22,6 @@ constexpr int kRounds = 50;
 constexpr int kPlacesPerRound = 40;
 constexpr int kRuns = 5;
 
-std::string loadAverage() {
-  std::ifstream in("/proc/loadavg");
-  double one = 0, five = 0, fifteen = 0;
-  in >> one >> five >> fifteen;
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f %.2f %.2f on %u cores", one, five, fifteen,
-                std::thread::hardware_concurrency());
-  return text;
-}
 
 BoardUrgency urgencyOf(const DailyAssignment& round) {
   bool started = false;
@@ -91,7 +81,7 @@ int main(int argc, char** argv) {
       {.email = QString::fromStdString(manager.email), .password = QString::fromStdString(manager.password)}));
   const HousekeepingRepository repo(&client, std::nullopt);
 
-  std::printf("load before: %s\n", loadAverage().c_str());
+  std::printf("load before: %s\n", benchsupport::loadAverage().c_str());
   QList<DailyAssignment> rounds = pobitest::run(repo.assignmentsForDay(day), 60'000);  // warm-up
   qint64 readBest = -1;
   qint64 orderBest = -1;
@@ -139,6 +129,6 @@ int main(int argc, char** argv) {
   std::printf("rounds %lld, places %d\n", static_cast<long long>(rounds.size()), places);
   std::printf("  of which the request alone:        %.1f ms\n", requestBest / 1e6);
   std::printf("build the board order:               %.2f ms (best of %d)\n", orderBest / 1e6, kRuns);
-  std::printf("load after: %s\n", loadAverage().c_str());
+  std::printf("load after: %s\n", benchsupport::loadAverage().c_str());
   return places == kRounds * kPlacesPerRound ? 0 : 1;
 }

@@ -6,7 +6,6 @@ select set_config('seed.org', :'org', false);
 do $$
 declare
   org uuid := current_setting('seed.org')::uuid;
-  zone text := 'Europe/London';
   today date;
   checklist_set uuid;
   store uuid;
@@ -20,13 +19,7 @@ declare
   flat_row record;
   place_progress text;
 begin
-  if to_regclass('public.org_settings') is not null then
-    execute 'select timezone from public.org_settings where org_id = $1' into zone using org;
-  end if;
-  if zone is null or not exists (select 1 from pg_timezone_names where name = zone) then
-    zone := 'Europe/London';
-  end if;
-  today := (now() at time zone zone)::date;
+  today := (now() at time zone public.hk_org_zone(org))::date;
 
   -- Checklist.
   select id into checklist_set from public.checklist_sets where org_id = org and name = 'Standard clean';
