@@ -375,18 +375,9 @@ void UpdateRecheck::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (started_) return;
   started_ = true;
-  // The window's own first activation is the start, which the check below covers; only later
-  // activations are returns.
   if (qGuiApp)
     lifecycle_ = connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
-                         [this, starting = qGuiApp->applicationState() != Qt::ApplicationActive](
-                             Qt::ApplicationState s) mutable {
-                           if (starting && s == Qt::ApplicationActive) {
-                             starting = false;
-                             return;
-                           }
-                           applicationStateChanged(s);
-                         });
+                         [this](Qt::ApplicationState s) { applicationStateChanged(s); });
   periodic_.start(container_.clock(), kRecheckEveryMs, [this] { tick(); });
   // After the first frame.
   QPointer<UpdateRecheck> self(this);
