@@ -62,10 +62,6 @@ PobiApp::PobiApp(pobi::ProviderContainer& container, QWidget* parent) : QWidget(
       },
       /*fireImmediately=*/true);
 
-  // The language first: the routed content's gates read their texts as they are built.
-  watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
-  watch_->rebuildNow();
-
   router_ = container_.read(routerProvider);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -81,6 +77,8 @@ PobiApp::PobiApp(pobi::ProviderContainer& container, QWidget* parent) : QWidget(
     breadcrumbs_->observe(router_.get());
   }
 
+  watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
+  watch_->rebuildNow();
   // No location of its own: the first resolve starts at "/" and goes through the redirect.
   if (!router_->state()) router_->refresh();
 }
