@@ -33,19 +33,12 @@ QString htmlOf(const std::vector<BoldSpan>& spans) {
   return html;
 }
 
+// Rich text the reader may select and copy.
 QLabel* blockLabel(const QString& html, int pixelSize, int weight, QWidget* parent) {
-  auto* label = new QLabel(parent);
+  QLabel* label = gate::label(QString(), pixelSize, weight, gate::colors::ink(), parent);
   label->setTextFormat(Qt::RichText);
   label->setText(html);
-  label->setWordWrap(true);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  QFont f(QStringLiteral("Inter"));
-  f.setPixelSize(pixelSize);
-  f.setWeight(QFont::Weight(weight));
-  label->setFont(f);
-  QPalette pal = label->palette();
-  pal.setColor(QPalette::WindowText, gate::colors::ink());
-  label->setPalette(pal);
   return label;
 }
 

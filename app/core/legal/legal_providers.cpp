@@ -1,5 +1,6 @@
 #include "app/core/legal/legal_providers.h"
 
+#include "app/core/auth/session_reset.h"
 #include "app/core/legal/legal_docs.h"
 
 namespace app {
@@ -51,6 +52,14 @@ QCoro::Task<void> recordAcceptances(std::weak_ptr<pobi::ContainerCore> core, std
   co_await c.read(supabaseClientProvider)->from(kAcceptances).upsert(rows, options).execute();
   liveContainer(core).invalidate(reread);
 }
+
+// Another organisation's paperwork is asked about afresh.
+const bool kLegalResetRegistered = OrgScopedCaches::instance().add(
+    OrgCacheStep::orgSettings, QStringLiteral("orgTermsAcceptedProvider, trackingNoticeSeenProvider"),
+    [](pobi::ProviderContainer& c) {
+      c.invalidate(orgTermsAcceptedProvider);
+      c.invalidate(trackingNoticeSeenProvider);
+    });
 
 }  // namespace
 

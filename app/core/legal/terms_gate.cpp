@@ -25,19 +25,6 @@ namespace {
 
 constexpr int kHintFadeMs = 250;  // the second of the motion table's durations
 
-QLabel* styledLabel(const QString& text, int pixelSize, int weight, const QColor& color, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  QFont f(QStringLiteral("Inter"));
-  f.setPixelSize(pixelSize);
-  f.setWeight(QFont::Weight(weight));
-  label->setFont(f);
-  QPalette pal = label->palette();
-  pal.setColor(QPalette::WindowText, color);
-  label->setPalette(pal);
-  label->setWordWrap(true);
-  return label;
-}
-
 }  // namespace
 
 // A square tick box of 28 points.
@@ -97,7 +84,7 @@ class AgreeRow : public QAbstractButton {
     if (at >= 0 && !doc.label.isEmpty())
       html = text.left(at).toHtmlEscaped() + QStringLiteral("<b>") + doc.label.toHtmlEscaped() + QStringLiteral("</b>") +
              text.mid(at + doc.label.size()).toHtmlEscaped();
-    auto* label = styledLabel(QString(), 15, 400, gate::colors::ink(), this);
+    auto* label = gate::label(QString(), 15, 400, gate::colors::ink(), this);
     label->setTextFormat(Qt::RichText);
     label->setText(html);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -194,11 +181,11 @@ class ConsentScreen : public QWidget {
     col->addWidget(new gate::Wordmark(52, page), 0, Qt::AlignHCenter);
     col->addStretch(1);
     col->addSpacing(24);
-    auto* title = styledLabel(t.legalBeforeTitle(), 28, 600, gate::colors::ink(), page);
+    auto* title = gate::label(t.legalBeforeTitle(), 28, 600, gate::colors::ink(), page);
     title->setObjectName(QStringLiteral("legal-title"));
     col->addWidget(title);
     col->addSpacing(8);
-    auto* sub = styledLabel(three ? t.legalBeforeSubThree() : t.legalBeforeSub(), 15, 400, gate::colors::grey(), page);
+    auto* sub = gate::label(three ? t.legalBeforeSubThree() : t.legalBeforeSub(), 15, 400, gate::colors::grey(), page);
     sub->setObjectName(QStringLiteral("legal-subtitle"));
     col->addWidget(sub);
     col->addSpacing(20);
@@ -224,7 +211,7 @@ class ConsentScreen : public QWidget {
     connect(agree_, &QPushButton::clicked, this, [this] { agree(); });
     col->addWidget(agree_);
     col->addSpacing(14);
-    hint_ = styledLabel(QString(), 13, 400, gate::colors::grey(), page);
+    hint_ = gate::label(QString(), 13, 400, gate::colors::grey(), page);
     hint_->setObjectName(QStringLiteral("legal-hint"));
     hint_->setAlignment(Qt::AlignHCenter);
     col->addWidget(hint_);

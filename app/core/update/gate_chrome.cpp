@@ -101,6 +101,19 @@ void paintGlyph(QPainter& p, Glyph glyph, const QRectF& box, const QColor& color
   p.restore();
 }
 
+QLabel* label(const QString& text, int pixelSize, int weight, const QColor& color, QWidget* parent) {
+  auto* l = new QLabel(text, parent);
+  QFont f(QStringLiteral("Inter"));
+  f.setPixelSize(pixelSize);
+  f.setWeight(QFont::Weight(weight));
+  l->setFont(f);
+  QPalette pal = l->palette();
+  pal.setColor(QPalette::WindowText, color);
+  l->setPalette(pal);
+  l->setWordWrap(true);
+  return l;
+}
+
 Wordmark::Wordmark(int height, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("wordmark"));
   setFixedHeight(height);

@@ -3,6 +3,9 @@
 // glyphs, the wordmark, buttons, a busy ring and a short toast. Each is small on purpose, to be
 // swapped for the kit's own views.
 
+#include "app/core/theme/app_type.h"
+
+#include <QLabel>
 #include <QPushButton>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -16,15 +19,18 @@ void paintGlyph(QPainter& painter, Glyph glyph, const QRectF& box, const QColor&
 
 // Colours the gates use beyond the theme table.
 namespace colors {
-inline QColor ink() { return {26, 26, 24}; }
+inline QColor ink() { return AppColors::ink(); }
+inline QColor warmWhite() { return AppColors::page(); }
+inline QColor grey() { return AppColors::smallBody(); }
+inline QColor hairline() { return AppColors::hairline(); }
 inline QColor sand() { return {228, 193, 133}; }
 inline QColor night() { return {15, 14, 12}; }
-inline QColor warmWhite() { return {250, 248, 243}; }
-inline QColor grey() { return {112, 112, 106}; }
-inline QColor hairline() { return {235, 230, 220}; }
 inline QColor card() { return {255, 255, 255}; }
 inline QColor danger() { return {180, 35, 24}; }
 }  // namespace colors
+
+// A wrapping label in Inter at the pixel size and weight, in one colour.
+[[nodiscard]] QLabel* label(const QString& text, int pixelSize, int weight, const QColor& color, QWidget* parent);
 
 // The brand's name as a wordmark of the given height.
 class Wordmark : public QWidget {

@@ -29,17 +29,9 @@ constexpr int kSwitchBackMs = 150;
 constexpr int kBannerHideMs = 150;
 
 QLabel* textLabel(const QString& text, int pixelSize, int weight, const QColor& color, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  QFont f(QStringLiteral("Inter"));
-  f.setPixelSize(pixelSize);
-  f.setWeight(QFont::Weight(weight));
-  label->setFont(f);
-  QPalette pal = label->palette();
-  pal.setColor(QPalette::WindowText, color);
-  label->setPalette(pal);
-  label->setWordWrap(true);
-  label->setAlignment(Qt::AlignHCenter);
-  return label;
+  QLabel* l = gate::label(text, pixelSize, weight, color, parent);
+  l->setAlignment(Qt::AlignHCenter);
+  return l;
 }
 
 void openExternal(const QUrl& url) { pobi::Device::instance().links().open(url); }
@@ -198,9 +190,6 @@ class PatchReadyBanner : public QWidget {
   PatchReadyBanner(std::function<void()> dismiss, QWidget* parent) : QWidget(parent), dismiss_(std::move(dismiss)) {
     setObjectName(QStringLiteral("patch-banner"));
     setAccessibleName(QStringLiteral("patch-banner"));
-    const AppLocalizations& t = AppLocalizations::of(this);
-    title_ = t.patchReadyTitle();
-    body_ = t.patchReadyBody();
     close_ = new gate::GateButton(gate::GateButton::Kind::link, QString(), gate::Glyph::close, this);
     close_->setObjectName(QStringLiteral("patch-banner-close"));
     close_->setToolTip(QStringLiteral("Close"));
@@ -259,28 +248,28 @@ class PatchReadyBanner : public QWidget {
     p.setBrush(gate::colors::night());
     p.drawRoundedRect(tile, 12, 12);
     gate::paintGlyph(p, gate::Glyph::sparkle, tile.adjusted(10, 10, -10, -10), gate::colors::sand());
-    const int textLeft = rtl ? 64 : 64;
-    const QRect textBox(textLeft, 12, width() - 64 - 64, height() - 24);
+    // Texts of the language in force when it paints: the banner exists before a language is chosen.
+    const AppLocalizations* t = AppLocalizations::maybeOf(this);
+    if (!t) return;
+    const QRect textBox(64, 12, width() - 64 - 64, height() - 24);
     QFont f(QStringLiteral("Inter"));
     f.setPixelSize(15);
     f.setWeight(QFont::Weight(600));
     p.setFont(f);
     p.setPen(gate::colors::ink());
     const Qt::Alignment side = rtl ? Qt::AlignRight : Qt::AlignLeft;
-    p.drawText(textBox, side | Qt::AlignTop, title_);
+    p.drawText(textBox, side | Qt::AlignTop, t->patchReadyTitle());
     f.setPixelSize(13);
     f.setWeight(QFont::Weight(400));
     p.setFont(f);
     p.setPen(gate::colors::grey());
-    p.drawText(textBox, side | Qt::AlignBottom, body_);
+    p.drawText(textBox, side | Qt::AlignBottom, t->patchReadyBody());
   }
 
  private:
   std::function<void()> dismiss_;
   gate::GateButton* close_ = nullptr;
   QVariantAnimation anim_;
-  QString title_;
-  QString body_;
   bool ready_ = false;
 };
 

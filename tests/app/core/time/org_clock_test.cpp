@@ -8,15 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/app/core/time/time_test_support.h"
+
 using namespace app;
+using timetest::utc;
 
 namespace {
-
-QDateTime utc(const char* iso) {
-  QDateTime d = QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate);
-  d.setTimeSpec(Qt::UTC);
-  return d;
-}
 
 WallTime wall(const char* iso) { return WallTime::fieldsOf(QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate)); }
 

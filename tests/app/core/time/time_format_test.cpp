@@ -11,17 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/app/core/time/time_test_support.h"
+
 #include "tests/platform/channels/wait_task.h"
 
 using namespace app;
+using timetest::utc;
 
 namespace {
-
-QDateTime utcAt(const char* iso) {
-  QDateTime d = QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate);
-  d.setTimeSpec(Qt::UTC);
-  return d;
-}
 
 bool onlyAsciiDigits(const QString& s) {
   for (QChar c : s)
@@ -48,25 +45,25 @@ TEST(ViewerClock, InstantsAndRangesInTheViewersZone) {
   };
   for (const auto& c : cases) {
     const QString pattern = *c.pattern ? QString(c.pattern) : QString(kViewerInstantPattern);
-    EXPECT_EQ(formatViewerInstant(utcAt(c.at), c.locale, c.zone, pattern), QString(c.text)) << c.locale << c.pattern;
+    EXPECT_EQ(formatViewerInstant(utc(c.at), c.locale, c.zone, pattern), QString(c.text)) << c.locale << c.pattern;
   }
-  EXPECT_EQ(formatViewerRange(utcAt("2025-07-01T08:00:00"), utcAt("2025-07-01T16:30:00"), "en", "Europe/London"),
+  EXPECT_EQ(formatViewerRange(utc("2025-07-01T08:00:00"), utc("2025-07-01T16:30:00"), "en", "Europe/London"),
             QString("09:00 \u2013 17:30 London"));
-  EXPECT_EQ(formatViewerRange(utcAt("2025-07-01T21:00:00"), utcAt("2025-07-02T05:00:00"), "en", "Europe/London"),
+  EXPECT_EQ(formatViewerRange(utc("2025-07-01T21:00:00"), utc("2025-07-02T05:00:00"), "en", "Europe/London"),
             QString("22:00 \u2013 Wed 06:00 London"));
-  EXPECT_EQ(formatViewerRange(utcAt("2025-07-01T21:00:00"), utcAt("2025-07-02T05:00:00"), "en", "Europe/London", false),
+  EXPECT_EQ(formatViewerRange(utc("2025-07-01T21:00:00"), utc("2025-07-02T05:00:00"), "en", "Europe/London", false),
             QString("22:00 \u2013 Wed 06:00"));
 }
 
 TEST(ViewerClock, EveryLanguageWritesTheDigitsZeroToNine) {
   for (const char* lang : kL10nSupportedLanguages) {
-    const QString text = formatViewerInstant(utcAt("2025-03-04T09:30:00"), lang, "Europe/London");
+    const QString text = formatViewerInstant(utc("2025-03-04T09:30:00"), lang, "Europe/London");
     EXPECT_TRUE(text.contains("09:30")) << lang << ": " << text.toStdString();
     EXPECT_TRUE(text.contains("4")) << lang;
     EXPECT_TRUE(onlyAsciiDigits(text)) << lang << ": " << text.toStdString();
   }
   // Arabic keeps its own month names but not its own digits or calendar.
-  const QString ar = formatViewerInstant(utcAt("2025-03-04T09:30:00"), "ar", "Europe/London", "d MMMM yyyy");
+  const QString ar = formatViewerInstant(utc("2025-03-04T09:30:00"), "ar", "Europe/London", "d MMMM yyyy");
   EXPECT_TRUE(ar.startsWith("4 ")) << ar.toStdString();
   EXPECT_TRUE(ar.contains("2025")) << ar.toStdString();
 }
