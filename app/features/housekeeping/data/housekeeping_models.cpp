@@ -393,7 +393,7 @@ FlatProof FlatProof::fromJson(const QJsonObject& json) {
   p.mimeType = row.optText(QStringLiteral("mime_type"));
   p.uploadedBy = row.optText(QStringLiteral("uploaded_by"));
   p.createdAt = row.instant(QStringLiteral("created_at"));
-  p.source = taskAttachmentSourceFrom(row.optText(QStringLiteral("source")));
+  p.source = taskAttachmentSourceFrom(json.value(QStringLiteral("source")));
   return p;
 }
 

@@ -1,9 +1,11 @@
 #include "app/features/tasks/data/task_attachment.h"
 
+#include <QString>
+
 namespace app {
 
-TaskAttachmentSource taskAttachmentSourceFrom(const std::optional<QString>& text) {
-  return text == QLatin1String("camera") ? TaskAttachmentSource::camera : TaskAttachmentSource::upload;
+TaskAttachmentSource taskAttachmentSourceFrom(const QJsonValue& value) {
+  return value.toString() == QLatin1String("camera") ? TaskAttachmentSource::camera : TaskAttachmentSource::upload;
 }
 
 }  // namespace app
