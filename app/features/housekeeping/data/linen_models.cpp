@@ -9,10 +9,10 @@ namespace app {
 
 namespace {
 
-const QString kId = QStringLiteral("id");
-const QString kOrgId = QStringLiteral("org_id");
-const QString kSetId = QStringLiteral("set_id");
-const QString kQuantity = QStringLiteral("quantity");
+const QString kLinenId = QStringLiteral("id");
+const QString kLinenOrgId = QStringLiteral("org_id");
+const QString kLinenSetId = QStringLiteral("set_id");
+const QString kLinenQuantity = QStringLiteral("quantity");
 
 // Each element of a list in an answer, as a row; a missing or null list is empty.
 template <typename T>
@@ -45,34 +45,34 @@ QString LinenRuleKey::toString() const {
 
 LinenSet LinenSet::fromJson(const QJsonObject& json) {
   const JsonRow row(json, "linen_sets row");
-  return {row.text(kId), row.text(kOrgId), row.text(QStringLiteral("name")),
+  return {row.text(kLinenId), row.text(kLinenOrgId), row.text(QStringLiteral("name")),
           row.wholeNumber(QStringLiteral("sort_order"), 0), row.flag(QStringLiteral("active"), true)};
 }
 
 LinenSetItem LinenSetItem::fromJson(const QJsonObject& json) {
   const JsonRow row(json, "linen_set_items row");
-  (void)row.text(kOrgId);
-  return {row.text(kId), row.text(kSetId), row.text(QStringLiteral("item_id")), row.requiredWholeNumber(kQuantity)};
+  (void)row.text(kLinenOrgId);
+  return {row.text(kLinenId), row.text(kLinenSetId), row.text(QStringLiteral("item_id")), row.requiredWholeNumber(kLinenQuantity)};
 }
 
 FlatLinenRow FlatLinenRow::fromJson(const QJsonObject& json) {
   const JsonRow row(json, "flat_linen_lines row");
-  (void)row.text(kOrgId);
-  return {row.text(kId), row.text(QStringLiteral("flat_id")), row.text(kSetId), row.requiredWholeNumber(kQuantity)};
+  (void)row.text(kLinenOrgId);
+  return {row.text(kLinenId), row.text(QStringLiteral("flat_id")), row.text(kLinenSetId), row.requiredWholeNumber(kLinenQuantity)};
 }
 
 LinenRuleRow LinenRuleRow::fromJson(const QJsonObject& json) {
   const JsonRow row(json, "linen_rule_lines row");
-  (void)row.text(kOrgId);
-  return {row.text(kId), row.optText(QStringLiteral("type_option_id")), row.optText(QStringLiteral("number_option_id")),
-          row.text(kSetId), row.requiredWholeNumber(kQuantity)};
+  (void)row.text(kLinenOrgId);
+  return {row.text(kLinenId), row.optText(QStringLiteral("type_option_id")), row.optText(QStringLiteral("number_option_id")),
+          row.text(kLinenSetId), row.requiredWholeNumber(kLinenQuantity)};
 }
 
 BuildingLinenRow BuildingLinenRow::fromJson(const QJsonObject& json) {
   const JsonRow row(json, "building_linen_lines row");
-  (void)row.text(kOrgId);
-  return {row.text(kId), row.text(QStringLiteral("building_option_id")), row.text(kSetId),
-          row.requiredWholeNumber(kQuantity)};
+  (void)row.text(kLinenOrgId);
+  return {row.text(kLinenId), row.text(QStringLiteral("building_option_id")), row.text(kLinenSetId),
+          row.requiredWholeNumber(kLinenQuantity)};
 }
 
 const LinenNeed& LinenNeed::nothing() {
