@@ -1,5 +1,5 @@
 #pragma once
-// What the benches print beside their figures: the machine's load, and percentiles of timings.
+// What every benchmark prints beside its figures: how busy the machine was, and percentiles of timings.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-namespace bench {
+namespace benchsupport {
 
-// "1.00 2.00 3.00 on 8 cores": figures taken on a busy machine are read with that in mind.
+// "1.20 0.80 0.50 on 8 cores": the load averages of /proc/loadavg and the number of cores.
 inline std::string loadAverage() {
   std::ifstream in("/proc/loadavg");
   double one = 0, five = 0, fifteen = 0;
@@ -35,4 +35,4 @@ inline Percentiles percentiles(std::vector<double> v) {
   return p;
 }
 
-}  // namespace bench
+}  // namespace benchsupport

@@ -26,8 +26,8 @@
 
 #include "backend/gateway/jwt.h"
 #include "bench/bench_support.h"
+#include "bench/gateway_pair.h"
 #include "tests/backend/support/backend_support.h"
-#include "tests/backend/support/gateway_process.h"
 
 namespace asio = boost::asio;
 namespace http = boost::beast::http;
@@ -102,7 +102,7 @@ Figures measure(int clients, const std::function<std::unique_ptr<State>()>& open
   for (auto& t : threads) t.join();
   std::vector<double> all;
   for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
-  auto p = bench::percentiles(std::move(all));
+  auto p = benchsupport::percentiles(std::move(all));
   return Figures{p.n / kSeconds, p.p50, p.p99};
 }
 
@@ -215,9 +215,6 @@ void print(const char* what, const Figures& f, const Figures& reference) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  QString referenceProgram;
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], "--reference") == 0) referenceProgram = QString::fromLocal8Bit(argv[i + 1]);
   {
     auto db = pobitest::superuser();
     pqxx::work tx(*db);
@@ -225,14 +222,9 @@ int main(int argc, char** argv) {
     tx.commit();
   }
   auto user = pobitest::makeUser("Bench");
-  const std::map<QString, QString> settings = {{"POBI_POOL_SIZE", "16"}};
-  pobitest::GatewayProcess current(settings);
-  current.start();
-  std::unique_ptr<pobitest::GatewayProcess> reference;
-  if (!referenceProgram.isEmpty()) {
-    reference = std::make_unique<pobitest::GatewayProcess>(settings, 0, referenceProgram);
-    reference->start();
-  }
+  auto gateways = benchsupport::startGateways(argc, argv);
+  auto& current = *gateways.current;
+  auto& reference = gateways.reference;
   // Wait for the catalogue reload, bounded.
   for (auto* g : {&current, reference.get()}) {
     if (!g) continue;
@@ -245,7 +237,7 @@ int main(int argc, char** argv) {
   auto verified = gw::verifyJwt(user.token, pobitest::backendEnv().jwtSecret, std::time(nullptr));
   const std::string claims = verified.claims ? verified.claims->dump() : "{}";
 
-  std::printf("load before: %s\n", bench::loadAverage().c_str());
+  std::printf("load before: %s\n", benchsupport::loadAverage().c_str());
   for (int clients : {1, 8, 64}) {
     std::printf("%d client%s:\n", clients, clients == 1 ? "" : "s");
     Figures sameSql = libpqSameSqlFigures(clients, claims, user.id);
@@ -259,6 +251,6 @@ int main(int argc, char** argv) {
     print("libpq, the bare query", bare, sameSql);
     std::fflush(stdout);
   }
-  std::printf("load after:  %s\n", bench::loadAverage().c_str());
+  std::printf("load after:  %s\n", benchsupport::loadAverage().c_str());
   return failed ? 1 : 0;
 }

@@ -22,8 +22,8 @@
 
 #include "tests/backend/realtime/realtime_test_support.h"
 #include "bench/bench_support.h"
+#include "bench/gateway_pair.h"
 #include "tests/backend/support/backend_support.h"
-#include "tests/backend/support/gateway_process.h"
 
 using Clock = std::chrono::steady_clock;
 using rttest::json;
@@ -157,10 +157,10 @@ void measureGateway(const char* label, int port, const pobitest::TestOrg& org, d
           latencies.push_back(msSince(t0, it->second));
       }
     }
-    auto p = bench::percentiles(latencies);
+    auto p = benchsupport::percentiles(latencies);
     std::printf("  %3zu subscriber%s  one change at a time: p50 %7.1f ms  p99 %7.1f ms  (the insert's own answer:"
                 " p50 %.1f ms)%s\n",
-                n, n == 1 ? " " : "s", p.p50, p.p99, bench::percentiles(inserts).p50,
+                n, n == 1 ? " " : "s", p.p50, p.p99, benchsupport::percentiles(inserts).p50,
                 missing ? ("  (" + std::to_string(missing) + " deliveries missing)").c_str() : "");
     std::fflush(stdout);
     if (n != org.members.size()) continue;
@@ -204,7 +204,7 @@ void measureGateway(const char* label, int port, const pobitest::TestOrg& org, d
         loaded.push_back(msSince(it->second, at));
         last = std::max(last, at);
       }
-    auto q = bench::percentiles(loaded);
+    auto q = benchsupport::percentiles(loaded);
     const double deliverSeconds = std::max(insertSeconds, std::chrono::duration<double>(last - start).count());
     std::printf("  %3zu subscribers  flood of %zu changes in %.1f s: %6.1f changes/s inserted, %6.1f/s reached every"
                 " subscriber; p50 %7.1f ms  p99 %7.1f ms; undelivered 2 s after the last insert: %.1f %%\n",
@@ -219,12 +219,9 @@ void measureGateway(const char* label, int port, const pobitest::TestOrg& org, d
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  QString referenceProgram;
   double floodSeconds = 3;
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], "--reference") == 0) referenceProgram = QString::fromLocal8Bit(argv[i + 1]);
+  for (int i = 1; i + 1 < argc; ++i)
     if (std::strcmp(argv[i], "--seconds") == 0) floodSeconds = std::atof(argv[i + 1]);
-  }
   {
     auto db = pobitest::superuser();
     pqxx::work tx(*db);
@@ -236,17 +233,10 @@ int main(int argc, char** argv) {
   std::printf("making an organisation of %zu members...\n", roles.size());
   std::fflush(stdout);
   auto org = pobitest::makeOrg(roles);
-  const std::map<QString, QString> settings = {{"POBI_POOL_SIZE", "16"}};
-  pobitest::GatewayProcess current(settings);
-  current.start();
-  std::unique_ptr<pobitest::GatewayProcess> reference;
-  if (!referenceProgram.isEmpty()) {
-    reference = std::make_unique<pobitest::GatewayProcess>(settings, 0, referenceProgram);
-    reference->start();
-  }
-  std::printf("load before: %s\n", bench::loadAverage().c_str());
-  measureGateway("this build:", current.port(), org, floodSeconds);
-  if (reference) measureGateway("reference build:", reference->port(), org, floodSeconds);
-  std::printf("load after:  %s\n", bench::loadAverage().c_str());
+  auto gateways = benchsupport::startGateways(argc, argv);
+  std::printf("load before: %s\n", benchsupport::loadAverage().c_str());
+  measureGateway("this build:", gateways.current->port(), org, floodSeconds);
+  if (gateways.reference) measureGateway("reference build:", gateways.reference->port(), org, floodSeconds);
+  std::printf("load after:  %s\n", benchsupport::loadAverage().c_str());
   return 0;
 }

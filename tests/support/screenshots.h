@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QWidget>
 
@@ -29,7 +30,11 @@ inline QString screenshotDir() {
 #ifdef POBI_SCREENSHOT_DIR
   const QString dir = QStringLiteral(POBI_SCREENSHOT_DIR);
 #else
-  const QString dir = QDir::current().absoluteFilePath(QStringLiteral("screenshots"));
+  // The build folder above the test binary (the one holding CMakeCache.txt).
+  QDir build(QCoreApplication::applicationDirPath());
+  while (!QFileInfo::exists(build.filePath(QStringLiteral("CMakeCache.txt"))) && build.cdUp()) {
+  }
+  const QString dir = build.filePath(QStringLiteral("screenshots"));
 #endif
   QDir().mkpath(dir);
   return dir;
@@ -45,6 +50,9 @@ inline QString saveScreenshot(QWidget* w, const QString& name, double dpr = 1.0)
   pm.save(path);
   return path;
 }
+
+// Shows `w` at `size`, lets it settle and saves it; true when the file was written.
+inline bool saveScreenshot(QWidget* w, const QString& name, QSize size);
 
 struct ShotVariant {
   QSize size;
@@ -111,6 +119,13 @@ inline QStringList shootVariants(const QString& name, const std::function<QWidge
   QApplication::setLayoutDirection(Qt::LeftToRight);
   app::AppLocalizations::setCurrent(catalogue);
   return paths;
+}
+
+inline bool saveScreenshot(QWidget* w, const QString& name, QSize size) {
+  w->resize(size);
+  w->show();
+  settleView();
+  return QFileInfo::exists(saveScreenshot(w, name));
 }
 
 }  // namespace pobitest
