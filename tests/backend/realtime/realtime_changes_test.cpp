@@ -150,9 +150,6 @@ TEST_F(RealtimeChanges, AnonymousSubscribersGetNothingFromMemberTables) {
   EXPECT_EQ(first["payload"]["data"]["table"], "app_release_config");
 }
 
-}  // namespace
-
-namespace {
 
 // A burst of commits on two tables reaches each member who may see them exactly once and in commit
 // order per table, through filtered and unfiltered bindings alike; an outsider hears none of it.
@@ -212,6 +209,80 @@ TEST_F(RealtimeChanges, BurstReachesEveryEntitledSubscriberOnceInCommitOrder) {
   }
   EXPECT_THROW(listeners[2].ws->next(topicOf(listeners[2].name), "postgres_changes", 300), std::runtime_error)
       << "the outsider heard of another organisation's changes";
+}
+
+
+// A backlog of one table is checked for a member in one go, so rows the member may read and rows
+// they may not sit side by side in one check: each message must carry its own change, and only the
+// member's own. A worker reads the tasks assigned to them; the admin reads every task. Inserts and
+// updates take turns, so a message put to the wrong change shows in its type or its old record.
+TEST_F(RealtimeChanges, BurstOnOneTableGivesAWorkerOnlyTheRowsTheyMayRead) {
+  constexpr int kTasks = 300;
+  auto org = pobitest::makeOrg({"admin", "worker"});
+  const auto& admin = org.admin();
+  const auto& worker = org.byRole("worker");
+  auto wsAdmin = connect();
+  auto wsWorker = connect();
+  const std::string adminName = "tasks-admin-" + org.id, workerName = "tasks-worker-" + org.id;
+  subscribe(*wsAdmin, adminName, {change("tasks", "*")}, admin.token);
+  // The same table twice: the filter narrows, it never widens what the policies allow.
+  subscribe(*wsWorker, workerName, {change("tasks", "*"), change("tasks", "*", "org_id=eq." + org.id)},
+            worker.token);
+
+  // "<type> <id> <old record>": an update's old record is its key, an insert's is empty.
+  auto line = [](const std::string& type, const std::string& id, const std::string& old) {
+    return type + " " + id + " " + old;
+  };
+  std::vector<std::string> all, workers;
+  {
+    auto db = pobitest::superuser();
+    pqxx::nontransaction tx(*db);
+    tx.exec("set synchronous_commit = off");
+    std::vector<std::pair<std::string, bool>> made;
+    for (int i = 0; i < kTasks; ++i) {
+      std::string s;
+      bool mine;
+      if (i % 3 == 2) {
+        // An update of a task made a little earlier, the worker's or not.
+        const auto& [id, whose] = made[made.size() - 2];
+        tx.exec_params("update public.tasks set title = $1 where id = $2", "changed " + std::to_string(i), id);
+        s = line("UPDATE", id, json({{"id", id}}).dump());
+        mine = whose;
+      } else {
+        // Runs of two, three and one, so neither side's rows line up with the other's in a check.
+        mine = (i % 6) < 2 || (i % 6) == 5;
+        auto id = tx.exec_params1("insert into public.tasks (org_id, title, created_by, assignee_id) "
+                                  "values ($1, $2, $3, $4) returning id",
+                                  org.id, "burst task " + std::to_string(i), admin.id, mine ? worker.id : admin.id)[0]
+                      .as<std::string>();
+        made.emplace_back(id, mine);
+        s = line("INSERT", id, "{}");
+      }
+      all.push_back(s);
+      if (mine) workers.push_back(s);
+    }
+  }
+
+  auto drain = [](rttest::WsClient& ws, const std::string& topic, size_t n) {
+    std::vector<json> got;
+    while (got.size() < n) got.push_back(ws.next(topic, "postgres_changes", 20000)["payload"]);
+    return got;
+  };
+  auto sent = [&](const std::vector<json>& messages) {
+    std::vector<std::string> out;
+    for (auto& m : messages) out.push_back(line(m["data"]["type"], m["data"]["record"]["id"], m["data"]["old_record"].dump()));
+    return out;
+  };
+  auto adminGot = drain(*wsAdmin, topicOf(adminName), all.size());
+  EXPECT_EQ(sent(adminGot), all);
+  auto workerGot = drain(*wsWorker, topicOf(workerName), workers.size());
+  EXPECT_EQ(sent(workerGot), workers);
+  for (auto& m : workerGot) {
+    EXPECT_EQ(m["data"]["record"]["assignee_id"], worker.id);
+    EXPECT_EQ(m["ids"].size(), 2u) << "both of the worker's bindings match";
+  }
+  EXPECT_THROW(wsWorker->next(topicOf(workerName), "postgres_changes", 300), std::runtime_error)
+      << "the worker heard of a task that is not theirs";
 }
 
 }  // namespace
