@@ -1,10 +1,11 @@
 #pragma once
-// What every benchmark prints beside its figures: how busy the machine was.
-
+// What every benchmark prints beside its figures: how busy the machine was, and percentiles of timings.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace benchsupport {
 
@@ -17,6 +18,21 @@ inline std::string loadAverage() {
   std::snprintf(text, sizeof text, "%.2f %.2f %.2f on %u cores", one, five, fifteen,
                 std::thread::hardware_concurrency());
   return text;
+}
+
+struct Percentiles {
+  double p50 = 0, p99 = 0;
+  size_t n = 0;
+};
+
+inline Percentiles percentiles(std::vector<double> v) {
+  Percentiles p;
+  p.n = v.size();
+  if (v.empty()) return p;
+  std::sort(v.begin(), v.end());
+  p.p50 = v[v.size() / 2];
+  p.p99 = v[std::min(v.size() - 1, v.size() * 99 / 100)];
+  return p;
 }
 
 }  // namespace benchsupport

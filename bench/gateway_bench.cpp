@@ -1,19 +1,32 @@
-// The same filtered read of 100 rows, through the gateway (HTTP keep-alive) and straight through
-// libpq, one client at a time and with 8 at once. Prints requests per second of both and their
-// ratio, one line for each number of clients, and the machine's load around the runs.
+// The same filtered read of 100 rows through the gateway (HTTP keep-alive) and straight through
+// libpq, with 1, 8 and 64 clients at once. The libpq reference sends what the gateway sends for it:
+// a read-only transaction, the caller's settings and the JSON wrap, in one pipeline; a bare query
+// is printed beside it. Prints requests per second, p50 and p99 of each, and the gateway's ratio.
+//   gateway_bench [--reference <pobi-backend of another build>]
+// With a reference, that build's gateway is measured in the same run, side by side with this one's.
 #include <utility>  // before Boost.Asio: its awaitable header needs std::exchange
 
+#include <libpq-fe.h>
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
+#include "backend/gateway/jwt.h"
 #include "bench/bench_support.h"
+#include "bench/gateway_pair.h"
 #include "tests/backend/support/backend_support.h"
 
 namespace asio = boost::asio;
@@ -35,71 +48,173 @@ select i, i % 10, 'row ' || i, i * 3 from generate_series(1, 1000) i on conflict
 notify pgrst, 'reload schema';
 )SQL";
 
+const char* kPath = "/rest/v1/bench_rows";
+const char* kQuery = "?select=id,grp,name,qty,created_at&grp=eq.3&order=id&limit=100";
+// What the gateway sends for that read.
+const char* kSettingsSql =
+    "select set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
+    "set_config('request.jwt.claim.sub', $3, true), set_config('request.jwt.claim.role', $1, true), "
+    "set_config('request.method', $4, true), set_config('request.path', $5, true), "
+    "set_config('statement_timeout', $6, true)";
+const char* kRowsSql =
+    "SELECT coalesce(json_agg(pgrst_r), '[]'::json)::text, count(*), NULL::text FROM (SELECT \"t0\".\"id\", "
+    "\"t0\".\"grp\", \"t0\".\"name\", \"t0\".\"qty\", \"t0\".\"created_at\" FROM \"public\".\"bench_rows\" AS t0 "
+    "WHERE \"t0\".\"grp\" = $1::integer ORDER BY \"t0\".\"id\" ASC LIMIT 100) pgrst_r";
+
 const double kSeconds = 3.0;
 
 // Any failed request makes the figures meaningless; the run then ends with an error.
 std::atomic<bool> failed{false};
 
-double gatewayRate(int clients, const std::string& token) {
-  const auto& env = pobitest::backendEnv();
-  std::atomic<long> done{0};
-  auto until = Clock::now() + std::chrono::duration<double>(kSeconds);
+
+struct Figures {
+  double rate = 0;
+  double p50 = 0, p99 = 0;  // milliseconds
+};
+
+// Runs `clients` loops of `once` for kSeconds; each loop gets its own state from `open`.
+template <typename State>
+Figures measure(int clients, const std::function<std::unique_ptr<State>()>& open,
+                const std::function<bool(State&)>& once) {
+  std::vector<std::vector<double>> latencies(clients);
   std::vector<std::thread> threads;
+  std::atomic<int> ready{0};
+  std::atomic<bool> go{false};
+  Clock::time_point until;
   for (int c = 0; c < clients; ++c) {
-    threads.emplace_back([&] {
-      asio::io_context io;
-      asio::ip::tcp::socket socket(io);
-      socket.connect({asio::ip::make_address(env.host), static_cast<unsigned short>(env.port)});
-      boost::beast::flat_buffer buffer;
-      http::request<http::empty_body> req{http::verb::get, "/rest/v1/bench_rows?select=id,grp,name,qty,created_at&grp=eq.3&order=id&limit=100", 11};
-      req.set(http::field::host, env.host);
-      req.set("apikey", env.anonKey);
-      req.set(http::field::authorization, "Bearer " + token);
-      req.keep_alive(true);
-      while (Clock::now() < until) {
-        http::write(socket, req);
-        http::response<http::string_body> res;
-        http::read(socket, buffer, res);
-        if (res.result_int() != 200) {
-          std::fprintf(stderr, "gateway answered %u: %s\n", res.result_int(), res.body().c_str());
+    threads.emplace_back([&, c] {
+      auto state = open();
+      ++ready;
+      while (!go) std::this_thread::yield();
+      while (!failed && Clock::now() < until) {
+        auto t0 = Clock::now();
+        if (!once(*state)) {
           failed = true;
           return;
         }
-        ++done;
+        latencies[c].push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
       }
     });
   }
+  while (ready < clients && !failed) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  until = Clock::now() + std::chrono::milliseconds(static_cast<long>(kSeconds * 1000));
+  go = true;
   for (auto& t : threads) t.join();
-  return done / kSeconds;
+  std::vector<double> all;
+  for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
+  auto p = benchsupport::percentiles(std::move(all));
+  return Figures{p.n / kSeconds, p.p50, p.p99};
 }
 
-double libpqRate(int clients) {
-  std::atomic<long> done{0};
-  auto until = Clock::now() + std::chrono::duration<double>(kSeconds);
-  std::vector<std::thread> threads;
-  for (int c = 0; c < clients; ++c) {
-    threads.emplace_back([&] {
-      auto db = pobitest::superuser();
-      db->prepare("q", "select id, grp, name, qty, created_at from public.bench_rows where grp = $1 order by id limit 100");
-      while (Clock::now() < until) {
-        pqxx::nontransaction tx(*db);
-        auto r = tx.exec_prepared("q", 3);
-        if (r.size() != 100) {
-          std::fprintf(stderr, "libpq read %zu rows instead of 100\n", r.size());
-          failed = true;
-          return;
-        }
-        ++done;
-      }
-    });
+struct HttpClient {
+  asio::io_context io;
+  asio::ip::tcp::socket socket{io};
+  boost::beast::flat_buffer buffer;
+  http::request<http::empty_body> req;
+};
+
+Figures gatewayFigures(int port, int clients, const std::string& token) {
+  const auto& env = pobitest::backendEnv();
+  return measure<HttpClient>(
+      clients,
+      [&] {
+        auto c = std::make_unique<HttpClient>();
+        c->socket.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
+        c->req = {http::verb::get, std::string(kPath) + kQuery, 11};
+        c->req.set(http::field::host, "127.0.0.1");
+        c->req.set("apikey", env.anonKey);
+        c->req.set(http::field::authorization, "Bearer " + token);
+        c->req.keep_alive(true);
+        return c;
+      },
+      [](HttpClient& c) {
+        http::write(c.socket, c.req);
+        http::response<http::string_body> res;
+        http::read(c.socket, c.buffer, res);
+        if (res.result_int() == 200) return true;
+        std::fprintf(stderr, "gateway answered %u: %s\n", res.result_int(), res.body().c_str());
+        return false;
+      });
+}
+
+struct PgClient {
+  PGconn* pg = nullptr;
+  ~PgClient() {
+    if (pg) PQfinish(pg);
   }
-  for (auto& t : threads) t.join();
-  return done / kSeconds;
+};
+
+std::unique_ptr<PgClient> openPg(bool prepare) {
+  auto c = std::make_unique<PgClient>();
+  c->pg = PQconnectdb(pobitest::backendEnv().superuserConnectionString().c_str());
+  if (PQstatus(c->pg) != CONNECTION_OK) {
+    std::fprintf(stderr, "libpq: %s\n", PQerrorMessage(c->pg));
+    failed = true;
+    return c;
+  }
+  PQclear(PQexec(c->pg, "set time zone 'UTC'"));
+  if (prepare) {
+    PQclear(PQprepare(c->pg, "settings", kSettingsSql, 6, nullptr));
+    PQclear(PQprepare(c->pg, "rows", kRowsSql, 1, nullptr));
+  }
+  PQclear(PQprepare(c->pg, "bare",
+                    "select id, grp, name, qty, created_at from public.bench_rows where grp = $1 order by id limit 100",
+                    1, nullptr));
+  return c;
+}
+
+// BEGIN READ ONLY, the caller's settings, the wrapped read and COMMIT, in one round trip.
+Figures libpqSameSqlFigures(int clients, const std::string& claims, const std::string& sub) {
+  return measure<PgClient>(
+      clients, [] { return openPg(true); },
+      [&](PgClient& c) {
+        const char* settings[] = {"authenticated", claims.c_str(), sub.c_str(), "GET", kPath, "8000"};
+        const char* rows[] = {"3"};
+        PGconn* pg = c.pg;
+        if (PQenterPipelineMode(pg) != 1) return false;
+        PQsendQueryParams(pg, "BEGIN READ ONLY", 0, nullptr, nullptr, nullptr, nullptr, 0);
+        PQsendQueryPrepared(pg, "settings", 6, settings, nullptr, nullptr, 0);
+        PQsendQueryPrepared(pg, "rows", 1, rows, nullptr, nullptr, 0);
+        PQsendQueryParams(pg, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0);
+        PQpipelineSync(pg);
+        bool ok = true;
+        for (int i = 0; i < 4; ++i) {
+          PGresult* r = PQgetResult(pg);
+          if (!r || PQresultStatus(r) == PGRES_FATAL_ERROR) ok = false;
+          if (i == 2 && ok && std::strlen(PQgetvalue(r, 0, 0)) < 1000) ok = false;
+          if (r) PQclear(r);
+          while (PGresult* rest = PQgetResult(pg)) PQclear(rest);
+        }
+        PGresult* sync = PQgetResult(pg);
+        if (!sync || PQresultStatus(sync) != PGRES_PIPELINE_SYNC) ok = false;
+        if (sync) PQclear(sync);
+        PQexitPipelineMode(pg);
+        if (!ok) std::fprintf(stderr, "libpq: %s\n", PQerrorMessage(pg));
+        return ok;
+      });
+}
+
+Figures libpqBareFigures(int clients) {
+  return measure<PgClient>(
+      clients, [] { return openPg(false); },
+      [](PgClient& c) {
+        const char* values[] = {"3"};
+        PGresult* r = PQexecPrepared(c.pg, "bare", 1, values, nullptr, nullptr, 0);
+        bool ok = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 100;
+        PQclear(r);
+        return ok;
+      });
+}
+
+void print(const char* what, const Figures& f, const Figures& reference) {
+  std::printf("  %-28s %7.0f req/s  p50 %6.2f ms  p99 %6.2f ms  libpq/this %5.2fx\n", what, f.rate, f.p50, f.p99,
+              reference.rate / (f.rate > 0 ? f.rate : 1));
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
   {
     auto db = pobitest::superuser();
     pqxx::work tx(*db);
@@ -107,16 +222,33 @@ int main() {
     tx.commit();
   }
   auto user = pobitest::makeUser("Bench");
+  auto gateways = benchsupport::startGateways(argc, argv);
+  auto& current = *gateways.current;
+  auto& reference = gateways.reference;
   // Wait for the catalogue reload, bounded.
-  for (int i = 0; i < 1000; ++i)
-    if (user.client().get("bench_rows?limit=1").status == 200) break;
+  for (auto* g : {&current, reference.get()}) {
+    if (!g) continue;
+    for (int i = 0; i < 1000; ++i)
+      if (pobitest::httpRequestTo("127.0.0.1", g->port(), "GET", std::string(kPath) + "?limit=1",
+                                  {{"apikey", pobitest::backendEnv().anonKey}, {"Authorization", "Bearer " + user.token}})
+              .status == 200)
+        break;
+  }
+  auto verified = gw::verifyJwt(user.token, pobitest::backendEnv().jwtSecret, std::time(nullptr));
+  const std::string claims = verified.claims ? verified.claims->dump() : "{}";
+
   std::printf("load before: %s\n", benchsupport::loadAverage().c_str());
-  for (int clients : {1, 8}) {
-    double viaGateway = gatewayRate(clients, user.token);
-    double direct = libpqRate(clients);
-    std::printf("%-10s gateway %6.0f req/s, libpq %6.0f req/s, libpq/gateway %.2fx\n",
-                clients == 1 ? "sequential" : "8 clients", viaGateway, direct,
-                direct / (viaGateway > 0 ? viaGateway : 1));
+  for (int clients : {1, 8, 64}) {
+    std::printf("%d client%s:\n", clients, clients == 1 ? "" : "s");
+    Figures sameSql = libpqSameSqlFigures(clients, claims, user.id);
+    Figures mine = gatewayFigures(current.port(), clients, user.token);
+    std::optional<Figures> theirs;
+    if (reference) theirs = gatewayFigures(reference->port(), clients, user.token);
+    Figures bare = libpqBareFigures(clients);
+    print("libpq, the gateway's SQL", sameSql, sameSql);
+    print("gateway, this build", mine, sameSql);
+    if (theirs) print("gateway, reference build", *theirs, sameSql);
+    print("libpq, the bare query", bare, sameSql);
     std::fflush(stdout);
   }
   std::printf("load after:  %s\n", benchsupport::loadAverage().c_str());

@@ -7,6 +7,7 @@
 
 #include "app/main.h"
 #include "host/jpeg_channel.h"
+#include "host/startup_probe.h"
 #include "host/window_frame.h"
 #include "host/power_channel.h"
 #include "host/system_channels.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
   host::registerTimezoneChannel(pobi::Channels::instance());
   host::registerPowerChannels(pobi::Channels::instance());
 
+  host::installStartupProbe(&window);
   app::main();
   window.show();
   // Closing the window quits; its frame comes back at the next start.

@@ -46,7 +46,8 @@ std::variant<Caller, Response> identifyCaller(const Request& request, const Cont
   if (!key) key = request.queryParam("apikey");
   if (!key || key->empty())
     return keyError("No API key found in request", "No `apikey` request header or url param was found.");
-  auto keyResult = verifyJwt(*key, ctx.config.jwtSecret, nowOf(ctx));
+  const long long now = nowOf(ctx);
+  auto keyResult = verifyJwtCached(*key, ctx.config.jwtSecret, now);
   std::string keyRole;
   if (keyResult.claims && keyResult.claims->contains("role") && (*keyResult.claims)["role"].is_string())
     keyRole = (*keyResult.claims)["role"].get<std::string>();
@@ -60,7 +61,7 @@ std::variant<Caller, Response> identifyCaller(const Request& request, const Cont
     if (value.size() < 7 || strncasecmp(value.c_str(), "Bearer ", 7) != 0) return tokenError("JWT invalid");
     std::string token = value.substr(7);
     while (!token.empty() && token.front() == ' ') token.erase(token.begin());
-    auto res = verifyJwt(token, ctx.config.jwtSecret, nowOf(ctx));
+    auto res = verifyJwtCached(token, ctx.config.jwtSecret, now);
     if (!res.claims) {
       if (res.error == JwtError::Expired) return tokenError("JWT expired");
       if (res.error == JwtError::BadSignature) return tokenError("JWSError JWSInvalidSignature");

@@ -25,6 +25,7 @@ struct Config {
   long long maxRows = 1000;    // rows per REST read at most; 0 = no cap
   int sessionCheckSeconds = 5; // how long an open session is taken as open before it is asked again
   int maxConnectionsPerClient = 256;  // open connections from one remote address at most
+  int realtimeLanes = 4;       // database connections that check row changes for subscribers at once
   std::string restSchema = "public";
 };
 

@@ -1,8 +1,15 @@
 #include "backend/gateway/jwt.h"
 
+#include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
+#include <openssl/params.h>
+
+#include <array>
+#include <functional>
+#include <mutex>
+#include <unordered_map>
 
 namespace gw {
 
@@ -61,8 +68,51 @@ std::optional<std::string> base64UrlDecode(const std::string& in) {
   return out;
 }
 
+namespace {
+
+// HMAC-SHA256 keyed once per thread and key: a one-shot HMAC fetches the algorithm and sets the key
+// up again every time, which costs more than hashing a token.
+class KeyedMac {
+ public:
+  ~KeyedMac() {
+    EVP_MAC_CTX_free(ctx_);
+    EVP_MAC_free(mac_);
+  }
+  bool sign(const std::string& key, const std::string& data, unsigned char* out, size_t* len) {
+    if (!mac_ && !(mac_ = EVP_MAC_fetch(nullptr, "HMAC", nullptr))) return false;
+    if (!ctx_ || key != key_) {
+      EVP_MAC_CTX_free(ctx_);
+      key_.clear();
+      if (!(ctx_ = EVP_MAC_CTX_new(mac_))) return false;
+      char digest[] = "SHA256";
+      OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
+                             OSSL_PARAM_construct_end()};
+      if (EVP_MAC_init(ctx_, reinterpret_cast<const unsigned char*>(key.data()), key.size(), params) != 1) {
+        EVP_MAC_CTX_free(ctx_);
+        ctx_ = nullptr;
+        return false;
+      }
+      key_ = key;
+    } else if (EVP_MAC_init(ctx_, nullptr, 0, nullptr) != 1) {  // the same key again
+      return false;
+    }
+    return EVP_MAC_update(ctx_, reinterpret_cast<const unsigned char*>(data.data()), data.size()) == 1 &&
+           EVP_MAC_final(ctx_, out, len, EVP_MAX_MD_SIZE) == 1;
+  }
+
+ private:
+  EVP_MAC* mac_ = nullptr;
+  EVP_MAC_CTX* ctx_ = nullptr;
+  std::string key_;
+};
+
+}  // namespace
+
 std::string hmacSha256(const std::string& key, const std::string& data) {
+  thread_local KeyedMac keyed;
   unsigned char mac[EVP_MAX_MD_SIZE];
+  size_t keyedLen = 0;
+  if (!key.empty() && keyed.sign(key, data, mac, &keyedLen)) return std::string(reinterpret_cast<char*>(mac), keyedLen);
   unsigned int len = 0;
   HMAC(EVP_sha256(), key.data(), int(key.size()), reinterpret_cast<const unsigned char*>(data.data()),
        data.size(), mac, &len);
@@ -116,6 +166,79 @@ JwtResult verifyJwt(const std::string& token, const std::string& secret, long lo
   }
   r.claims = std::move(claims);
   return r;
+}
+
+namespace {
+
+// Verified tokens by their text, until they expire. Sharded so that many clients don't queue on one
+// lock; a shard that fills up lets its expired entries go, and starts over when that is not enough.
+class VerifiedTokens {
+ public:
+  std::shared_ptr<const VerifiedJwt::Claims> find(const std::string& token, const std::string& secret,
+                                                  long long now) {
+    Shard& s = shardOf(token);
+    std::lock_guard<std::mutex> lock(s.mu);
+    auto it = s.map.find(token);
+    if (it == s.map.end()) return nullptr;
+    if (it->second.secret != secret) return nullptr;
+    if (it->second.expires && *it->second.expires <= double(now)) {
+      s.map.erase(it);
+      return nullptr;
+    }
+    return it->second.claims;
+  }
+
+  void keep(const std::string& token, const std::string& secret, std::shared_ptr<const VerifiedJwt::Claims> claims,
+            std::optional<double> expires, long long now) {
+    Shard& s = shardOf(token);
+    std::lock_guard<std::mutex> lock(s.mu);
+    if (s.map.size() >= kPerShard) {
+      for (auto it = s.map.begin(); it != s.map.end();)
+        it = it->second.expires && *it->second.expires <= double(now) ? s.map.erase(it) : std::next(it);
+      if (s.map.size() >= kPerShard) s.map.clear();
+    }
+    s.map[token] = Entry{secret, std::move(claims), expires};
+  }
+
+ private:
+  static constexpr size_t kShards = 16;
+  static constexpr size_t kPerShard = 1024;
+  struct Entry {
+    std::string secret;
+    std::shared_ptr<const VerifiedJwt::Claims> claims;
+    std::optional<double> expires;
+  };
+  struct Shard {
+    std::mutex mu;
+    std::unordered_map<std::string, Entry> map;
+  };
+  Shard& shardOf(const std::string& token) { return shards_[std::hash<std::string>{}(token) % kShards]; }
+  std::array<Shard, kShards> shards_;
+};
+
+VerifiedTokens& verifiedTokens() {
+  static VerifiedTokens tokens;
+  return tokens;
+}
+
+}  // namespace
+
+VerifiedJwt verifyJwtCached(const std::string& token, const std::string& secret, long long nowSeconds) {
+  VerifiedJwt out;
+  if (auto known = verifiedTokens().find(token, secret, nowSeconds)) {
+    out.claims = std::move(known);
+    return out;
+  }
+  JwtResult r = verifyJwt(token, secret, nowSeconds);
+  if (!r.claims) {
+    out.error = r.error;
+    return out;
+  }
+  std::optional<double> expires;
+  if (r.claims->contains("exp")) expires = (*r.claims)["exp"].get<double>();
+  out.claims = std::make_shared<const VerifiedJwt::Claims>(std::move(*r.claims));
+  verifiedTokens().keep(token, secret, out.claims, expires, nowSeconds);
+  return out;
 }
 
 }  // namespace gw

@@ -1,6 +1,7 @@
 #pragma once
 // HS256 tokens: the access tokens the gateway issues and the keys it checks.
 #include <nlohmann/json.hpp>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -21,5 +22,15 @@ struct JwtResult {
 
 // Checks the signature (HS256 only) and "exp" against nowSeconds.
 JwtResult verifyJwt(const std::string& token, const std::string& secret, long long nowSeconds);
+
+struct VerifiedJwt {
+  using Claims = nlohmann::json;
+  std::shared_ptr<const Claims> claims;  // set when valid
+  std::optional<JwtError> error;
+};
+
+// verifyJwt for tokens that come again and again (a client sends its token with every request):
+// a valid one is remembered until it expires, so only its expiry is checked the next time.
+VerifiedJwt verifyJwtCached(const std::string& token, const std::string& secret, long long nowSeconds);
 
 }  // namespace gw

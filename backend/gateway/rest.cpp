@@ -1,6 +1,5 @@
 #include "backend/gateway/rest.h"
 
-#include <libpq-fe.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include <pqxx/pqxx>
 
 #include "backend/gateway/json_text.h"
+#include "backend/gateway/pg_conn.h"
 #include "backend/gateway/query_parser.h"
 
 namespace gw {
@@ -393,22 +393,12 @@ struct ReadBuilder {
 
 // The REST service talks to PostgreSQL through libpq itself: a request's BEGIN, caller settings,
 // statements and COMMIT go out as one pipeline, so a read costs a single round trip.
-struct PgResultFree {
-  void operator()(PGresult* r) const { PQclear(r); }
-};
-using PgResult = std::unique_ptr<PGresult, PgResultFree>;
-
 std::string cellText(const PgResult& r, int row, int col) {
   return row < PQntuples(r.get()) ? std::string(PQgetvalue(r.get(), row, col)) : std::string();
 }
 
 bool cellNull(const PgResult& r, int row, int col) {
   return row >= PQntuples(r.get()) || PQgetisnull(r.get(), row, col);
-}
-
-// A failed statement thrown the way libpqxx throws it, so every caller maps it to the same answer.
-[[noreturn]] void throwFailure(const PGresult* r, const std::string& sql) {
-  throw pqxx::sql_error(PQresultErrorMessage(r), sql, PQresultErrorField(r, PG_DIAG_SQLSTATE));
 }
 
 struct RestConnection {
@@ -418,24 +408,7 @@ struct RestConnection {
   // never change are kept (the JSON wrap of a read, counts, the caller's settings).
   std::unordered_map<std::string, std::string> prepared;
   long long preparedCount = 0;  // names are never reused, even after DEALLOCATE ALL
-  explicit RestConnection(const std::string& conninfo) : pg(PQconnectdb(conninfo.c_str())) {
-    if (!pg || PQstatus(pg) != CONNECTION_OK) {
-      std::string why = pg ? PQerrorMessage(pg) : "out of memory";
-      if (pg) PQfinish(pg);
-      pg = nullptr;
-      throw pqxx::broken_connection(why);
-    }
-    // Times go out in UTC with their microseconds, as on the shared pool.
-    PgResult tz(PQexec(pg, "set time zone 'UTC'"));
-    if (PQresultStatus(tz.get()) != PGRES_COMMAND_OK) {
-      std::string why = PQerrorMessage(pg);
-      PQfinish(pg);
-      pg = nullptr;
-      throw pqxx::broken_connection(why);
-    }
-    // Verbose error texts carry the SQLSTATE; splitPgMessage reads it from there.
-    PQsetErrorVerbosity(pg, PQERRORS_VERBOSE);
-  }
+  explicit RestConnection(const std::string& conninfo) : pg(openPgConnection(conninfo)) {}
   RestConnection(const RestConnection&) = delete;
   RestConnection& operator=(const RestConnection&) = delete;
   ~RestConnection() {
@@ -616,7 +589,7 @@ class RequestTransaction {
       if (PQresultStatus(results[i].get()) != PGRES_FATAL_ERROR) continue;
       // A failed COMMIT has ended the transaction already; any other failure leaves it for ROLLBACK.
       if (finish && i + 1 == results.size()) open_ = false;
-      throwFailure(results[i].get(), *sent[i].sql);
+      throwPgFailure(results[i].get(), *sent[i].sql);
     }
     if (finish) open_ = false;
     std::vector<PgResult> out;
@@ -635,7 +608,7 @@ class RequestTransaction {
     if (!conn_.usable()) throw pqxx::broken_connection("connection lost");
     PgResult r(PQexec(conn_.pg, "COMMIT"));
     if (!r) lost();
-    if (PQresultStatus(r.get()) == PGRES_FATAL_ERROR) throwFailure(r.get(), "COMMIT");
+    if (PQresultStatus(r.get()) == PGRES_FATAL_ERROR) throwPgFailure(r.get(), "COMMIT");
   }
 
  private:

@@ -82,7 +82,13 @@ class Session : public std::enable_shared_from_this<Session> {
       : stream_(std::move(socket)), slot_(std::move(slot)), workers_(workers), handler_(handler), maxHeader_(maxHeader),
         maxBody_(maxBody), upgrade_(upgrade) {}
 
-  void run() { read(); }
+  void run() {
+    // Non-blocking for good: a worker writes the answer straight away when the socket takes it, and
+    // switching the mode for every answer costs two system calls.
+    beast::error_code ec;
+    stream_.socket().non_blocking(true, ec);
+    read();
+  }
 
  private:
   void read() {
@@ -119,6 +125,8 @@ class Session : public std::enable_shared_from_this<Session> {
     keepAlive_ = msg.keep_alive();
     version_ = msg.version();
     if (upgrade_.take && beast::websocket::is_upgrade(msg) && upgrade_.claims(std::string(msg.target()))) {
+      beast::error_code nb;
+      stream_.socket().non_blocking(false, nb);  // the new owner may answer with a plain blocking write
       upgrade_.take(stream_.release_socket(), std::move(msg), std::move(slot_));
       return;
     }
@@ -162,22 +170,19 @@ class Session : public std::enable_shared_from_this<Session> {
     writeFromWorker(std::move(resp), head);
   }
 
-  // The worker writes the answer itself while the socket takes it without waiting, so the I/O thread
-  // is only woken for the next read; a client slow to take it is left to the I/O thread, under the
-  // usual write timeout, so no worker ever waits on a peer.
+  // The worker writes the answer itself while the socket takes it without waiting, and starts the
+  // next read itself (nothing else touches the connection meanwhile), so no other thread is woken
+  // for it; a client slow to take the answer is left to the I/O thread, under the usual write
+  // timeout, so no worker ever waits on a peer.
   void writeFromWorker(Response resp, bool head) {
     auto out = makeResponse(std::move(resp), head);
     auto sr = std::make_shared<http::response_serializer<http::string_body>>(*out);
     auto& sock = stream_.socket();
-    beast::error_code nb, ec = asio::error::would_block;
-    sock.non_blocking(true, nb);
-    if (!nb) {
-      http::write(sock, *sr, ec);
-      sock.non_blocking(false, nb);
-    }
+    beast::error_code ec;
+    http::write(sock, *sr, ec);
     auto self = shared_from_this();
     if (!ec && sr->is_done()) {
-      asio::post(stream_.get_executor(), [self] { self->keepAlive_ ? self->read() : self->close(); });
+      keepAlive_ ? read() : close();
       return;
     }
     if (ec && ec != asio::error::would_block) {
@@ -194,6 +199,17 @@ class Session : public std::enable_shared_from_this<Session> {
 
   // A chunked answer written piece by piece from the worker; nothing else uses the socket meanwhile.
   bool writeStreamed(Response& resp) {
+    struct Blocking {  // the pieces are written with waits, then the socket goes back to not waiting
+      tcp::socket& sock;
+      explicit Blocking(tcp::socket& s) : sock(s) {
+        beast::error_code ec;
+        sock.non_blocking(false, ec);
+      }
+      ~Blocking() {
+        beast::error_code ec;
+        sock.non_blocking(true, ec);
+      }
+    } blocking(stream_.socket());
     http::response<http::empty_body> head{static_cast<http::status>(resp.status), version_ ? version_ : 11};
     for (auto& [k, v] : resp.headers) head.set(k, v);
     head.chunked(true);

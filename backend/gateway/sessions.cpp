@@ -2,7 +2,7 @@
 
 #include <chrono>
 #include <mutex>
-#include <regex>
+#include <cctype>
 #include <string>
 #include <unordered_map>
 
@@ -18,9 +18,14 @@ struct Known {
 std::mutex mutex;
 std::unordered_map<std::string, Known> known;  // by session id
 
+// 8-4-4-4-12 hex digits; asked on every request, so no regular expression.
 bool isUuidText(const std::string& s) {
-  static const std::regex shape("^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$");
-  return std::regex_match(s, shape);
+  if (s.size() != 36) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    if (dash ? s[i] != '-' : !std::isxdigit(static_cast<unsigned char>(s[i]))) return false;
+  }
+  return true;
 }
 
 std::string textClaim(const nlohmann::json& claims, const char* name) {

@@ -380,19 +380,13 @@ void RealtimeChannel::handle(const QString& event, const QJsonObject& payload, c
 // ---- client ----
 
 RealtimeClient::RealtimeClient(QUrl endpoint, QByteArray apiKey, Clock* clock, QObject* parent)
-    : QObject(parent), endpoint_(std::move(endpoint)), apiKey_(std::move(apiKey)), clock_(clock) {
-  connect(&socket_, &QWebSocket::connected, this, &RealtimeClient::onConnected);
-  connect(&socket_, &QWebSocket::disconnected, this, &RealtimeClient::onClosed);
-  connect(&socket_, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this](QAbstractSocket::SocketError) {
-    if (socketState_ == SocketState::connecting) onClosed();
-  });
-  connect(&socket_, &QWebSocket::textMessageReceived, this, &RealtimeClient::onText);
-}
+    : QObject(parent), endpoint_(std::move(endpoint)), apiKey_(std::move(apiKey)), clock_(clock) {}
 
 RealtimeClient::~RealtimeClient() {
   socketState_ = SocketState::idle;
-  socket_.disconnect(this);
-  socket_.abort();
+  if (!socket_) return;
+  socket_->disconnect(this);
+  socket_->abort();
 }
 
 Clock& RealtimeClient::clock() const { return clock_ ? *clock_ : Clock::instance(); }
@@ -456,7 +450,7 @@ void RealtimeClient::push(const QString& topic, const QString& event, const QJso
   message.insert(QStringLiteral("join_ref"), joinRef.isEmpty() ? QJsonValue() : QJsonValue(joinRef));
   const QString text = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
   if (socketState_ == SocketState::open) {
-    socket_.sendTextMessage(text);
+    socket_->sendTextMessage(text);
     return;
   }
   outbox_.append(text);
@@ -465,13 +459,24 @@ void RealtimeClient::push(const QString& topic, const QString& event, const QJso
 
 void RealtimeClient::ensureConnected() {
   if (socketState_ != SocketState::idle) return;
+  if (!socket_) {
+    socket_ = std::make_unique<QWebSocket>();
+    QWebSocket* socket = socket_.get();
+    connect(socket, &QWebSocket::connected, this, &RealtimeClient::onConnected);
+    connect(socket, &QWebSocket::disconnected, this, &RealtimeClient::onClosed);
+    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+            [this](QAbstractSocket::SocketError) {
+              if (socketState_ == SocketState::connecting) onClosed();
+            });
+    connect(socket, &QWebSocket::textMessageReceived, this, &RealtimeClient::onText);
+  }
   socketState_ = SocketState::connecting;
-  socket_.open(endpointUrl());
+  socket_->open(endpointUrl());
 }
 
 void RealtimeClient::disconnectSocket() {
   if (socketState_ == SocketState::idle) return;
-  socket_.close();
+  socket_->close();
   onClosed();
 }
 
@@ -479,7 +484,7 @@ void RealtimeClient::onConnected() {
   socketState_ = SocketState::open;
   pendingHeartbeat_.clear();
   const QStringList queued = std::exchange(outbox_, {});
-  for (const auto& text : queued) socket_.sendTextMessage(text);
+  for (const auto& text : queued) socket_->sendTextMessage(text);
   heartbeatTimer_.start(clock(), kHeartbeatIntervalMs, [this] { heartbeat(); });
   emit connectionChanged(true);
 }
@@ -488,7 +493,7 @@ void RealtimeClient::heartbeat() {
   if (socketState_ != SocketState::open) return;
   if (!pendingHeartbeat_.isEmpty()) {
     // The last heartbeat went unanswered: the connection is dead even if the socket says otherwise.
-    socket_.abort();
+    socket_->abort();
     onClosed();
     return;
   }

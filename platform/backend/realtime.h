@@ -169,7 +169,9 @@ class RealtimeClient : public QObject {
   QUrl endpoint_;
   QByteArray apiKey_;
   Clock* clock_;
-  QWebSocket socket_;
+  // Made on the first connect: building one loads TLS, which a client that never joins (the
+  // sign-in page) should not pay for at start-up.
+  std::unique_ptr<QWebSocket> socket_;
   enum class SocketState { idle, connecting, open } socketState_ = SocketState::idle;
   QStringList outbox_;
   QList<QPointer<RealtimeChannel>> channels_;

@@ -53,7 +53,7 @@ void RouterView::showState(const RouteState& state) {
     QWidget* page = route && route->builder ? route->builder(state) : nullptr;
     if (!page) page = new QWidget;
     m_pageKey = state.pageKey;
-    showPage(page, m_current && m_fadeMs > 0);
+    showPage(page, m_current && m_fadeMs > 0 && m_pagesShown >= 2);
 }
 
 void RouterView::showError() {
@@ -79,6 +79,7 @@ void RouterView::showPage(QWidget* page, bool fade) {
     stack->addWidget(page);
     stack->setCurrentWidget(page);
     m_current = page;
+    ++m_pagesShown;
     if (!fade || !old) {
         if (old) {
             old->hide();

@@ -15,7 +15,9 @@ class Navigator;
 
 // Shows the router's current page on a root navigator, so sheets and dialogs opened from a
 // top-level page live on the same stack. A new top-level page fades in over the old one,
-// which stays in place until the fade ends.
+// which stays in place until the fade ends. The first page and the first change after it (the
+// start-up page giving way) appear at once: a fade renders the page offscreen on every frame,
+// which would double what start-up costs.
 class RouterView : public QWidget {
     Q_OBJECT
 public:
@@ -48,6 +50,7 @@ private:
     QPointer<QWidget> m_leaving;
     QPointer<QPropertyAnimation> m_fade;
     QString m_pageKey;
+    int m_pagesShown = 0;
     int m_fadeMs = kDefaultFadeMs;
     ErrorBuilder m_errorBuilder;
 };

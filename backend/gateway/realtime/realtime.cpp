@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include <boost/asio.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/http.hpp>
 
 #include "backend/gateway/http_types.h"
@@ -117,6 +118,10 @@ void Connection::read() {
 void Connection::send(std::string text) {
   // Messages are built once as objects and fanned out; only version 2 sockets pay for the reshaping.
   if (arrayFrames) text = arrayFrame(text);
+  sendFrame(std::move(text));
+}
+
+void Connection::sendFrame(std::string text) {
   asio::post(ws_.get_executor(), [self = shared_from_this(), text = std::move(text)]() mutable {
     if (self->closed_) return;
     self->outbox_.push_back(std::move(text));
@@ -155,7 +160,7 @@ long long rtNow(const Context& ctx) {
 
 // The caller of a channel: its access token when one came with the join, else the API key's.
 std::variant<Caller, std::string> rtCallerFromToken(const Context& ctx, const std::string& token) {
-  auto res = verifyJwt(token, ctx.config.jwtSecret, rtNow(ctx));
+  auto res = verifyJwtCached(token, ctx.config.jwtSecret, rtNow(ctx));
   if (!res.claims) {
     if (res.error == JwtError::Expired) return std::string("Token has expired");
     return std::string("Invalid token");
@@ -444,7 +449,10 @@ void RealtimeService::Impl::dispatch(const std::shared_ptr<rt::Connection>& conn
       if (auto* why = std::get_if<std::string>(&who)) return closeChannel(conn, topic, *why);
       std::lock_guard<std::mutex> lock(conn->mu);
       auto it = conn->channels.find(topic);
-      if (it != conn->channels.end()) it->second.caller = std::get<Caller>(who);
+      if (it != conn->channels.end()) {
+        it->second.caller = std::get<Caller>(who);
+        it->second.memberKey.clear();
+      }
       return;
     }
     case Kind::Track: {
@@ -567,6 +575,7 @@ void RealtimeService::stop() {
   }
   if (impl_->listener.joinable()) impl_->listener.join();
   if (impl_->sessionWatch.joinable()) impl_->sessionWatch.join();
+  impl_->fanOut->stop();
   impl_->workers->join();
   std::lock_guard<std::mutex> lock(impl_->mu);
   impl_->conns.clear();
@@ -604,6 +613,7 @@ void RealtimeService::accept(tcp::socket socket, http::request<http::string_body
   }
   auto conn = std::make_shared<rt::Connection>(impl_, std::move(socket), std::get<Caller>(who), vsn == "2.0.0");
   conn->hold = std::move(hold);
+  conn->lane = impl_->nextLane++;
   {
     std::lock_guard<std::mutex> lock(impl_->mu);
     impl_->conns[conn.get()] = conn;

@@ -1,12 +1,538 @@
-// Row changes: the listener takes the triggers' announcements one at a time and reads each row again
-// as every subscriber of its table, so a member only ever receives rows the policies let them read.
+// Row changes: the listener takes the triggers' announcements in commit order and hands each to the
+// fan-out's lanes. A lane owns a share of the connections and checks their rows on a database
+// connection of its own: all the checks of its queue go out in one pipeline of prepared statements,
+// each member's in a read-only transaction of its own with that member's role and claims, so a member
+// only ever receives rows the policies let them read. Subscribers of one member share a check, and a
+// backlog of changes to one table is checked for a member in one statement. Messages go out in
+// commit order, each as soon as it is answered; a connection's changes always pass through the same
+// lane, and a lane that loses its database asks again and drops nothing.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <condition_variable>
 #include <iostream>
+#include <unordered_map>
 
+#include "backend/gateway/json_text.h"
+#include "backend/gateway/pg_conn.h"
 #include "backend/gateway/realtime/realtime_internal.h"
 
 namespace gw {
 
 using rt::json;
+
+namespace rt {
+
+namespace fan {
+
+// One announced change, as every lane needs it.
+struct Change {
+  std::string schema, table, type;
+  json key;  // the primary key
+  json old;  // a deletion's key and scope columns
+  std::shared_ptr<const Catalogue> cat;
+  const RelationInfo* rel = nullptr;
+  std::string dataHead;  // the data's fixed members: schema, table, type, time, columns, errors
+  std::string keyText;
+  std::string oldText;
+  std::string columns;  // the row as a member may see it: the select list over "t"
+  std::vector<std::pair<std::string, std::string>> keyColumns;  // name, type
+  std::vector<std::string> keyValues;
+  bool keyUsable = false;  // a key of known columns, none null
+  bool isDelete() const { return type == "DELETE"; }
+};
+
+struct Target {
+  std::shared_ptr<Connection> conn;
+  std::string topic;
+  std::string joinRef;
+  long long bindingId = 0;
+  std::string filterColumn;  // "" without a filter
+  std::string filterValue;
+  std::string filterType;
+};
+
+// The subscribers one check serves: one member in one role.
+struct Group {
+  Caller caller;
+  std::string memberKey;
+  std::string claimsText;
+  std::vector<Target> targets;
+};
+
+struct Job {
+  std::shared_ptr<const Change> change;
+  std::vector<Group> groups;
+};
+
+// A member's tokens differ in their lifetime and session only; the rules read who and in what role.
+std::string memberKeyOf(const Caller& caller) {
+  json claims = caller.claims;
+  if (claims.is_object())
+    for (const char* lifetime : {"exp", "iat", "nbf", "jti", "session_id", "amr"}) claims.erase(lifetime);
+  return caller.role + '\n' + claims.dump();
+}
+
+std::string jsonString(const std::string& s) { return jsonText(json(s)); }
+
+// A text[]-style literal of the values, for an array parameter.
+std::string arrayLiteral(const std::vector<std::string>& values) {
+  std::string out = "{";
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i) out += ',';
+    out += '"';
+    for (char ch : values[i]) {
+      if (ch == '"' || ch == '\\') out += '\\';
+      out += ch;
+    }
+    out += '"';
+  }
+  return out + "}";
+}
+
+std::shared_ptr<Change> makeChange(const json& n, std::shared_ptr<const Catalogue> cat, const RelationInfo* rel) {
+  auto c = std::make_shared<Change>();
+  c->schema = n.value("schema", std::string());
+  c->table = n.value("table", std::string());
+  c->type = n.value("type", std::string());
+  c->key = n.contains("key") && n["key"].is_object() ? n["key"] : json::object();
+  c->old = n.contains("old") && n["old"].is_object() ? n["old"] : c->key;
+  c->cat = std::move(cat);
+  c->rel = rel;
+  json columns = json::array();
+  for (auto& col : rel->columns) columns.push_back({{"name", col.name}, {"type", col.type}});
+  c->dataHead = "\"schema\":" + jsonString(c->schema) + ",\"table\":" + jsonString(c->table) +
+                ",\"commit_timestamp\":" + jsonString(n.value("commit_timestamp", std::string())) +
+                ",\"type\":" + jsonString(c->type) + ",\"columns\":" + jsonText(columns) + ",\"errors\":null";
+  c->keyText = jsonText(c->key);
+  c->oldText = jsonText(c->old);
+  if (c->isDelete()) return c;
+
+  const Catalogue& catalogue = *c->cat;
+  for (auto& col : rel->columns) {
+    if (!c->columns.empty()) c->columns += ", ";
+    std::string plain = "t." + quoteIdent(col.name);
+    auto g = rel->guards.find(col.name);
+    if (g != rel->guards.end())
+      c->columns += "(CASE WHEN " + quoteIdent(catalogue.schema) + "." + quoteIdent(g->second.first) + "(t." +
+                    quoteIdent(g->second.second) + ") THEN " + plain + " END) AS " + quoteIdent(col.name);
+    else
+      c->columns += plain;
+  }
+  for (auto& [name, value] : c->key.items()) {
+    const ColumnInfo* col = rel->column(name);
+    if (!col || value.is_null()) return c;
+    c->keyColumns.emplace_back(name, col->type);
+    c->keyValues.push_back(scalarText(value));
+  }
+  c->keyUsable = !c->keyColumns.empty();
+  return c;
+}
+
+// One statement of a lane's pipeline: a deletion's check, or the rows of several changes to one
+// table for one member, each with the filters of that member's bindings. `filterColumn` gives, for
+// each target, the result column of its filter (0: none to ask, -1: cannot match); `offset` is the
+// column before the first answer (the row's place in the list of keys, for rows).
+struct Check {
+  std::string sql;
+  std::vector<std::string> params;
+  std::vector<int> filterColumn;
+  int offset = 0;
+};
+
+Check deleteCheck(const Change& c, const Group& g) {
+  Check k;
+  k.filterColumn.assign(g.targets.size(), 0);
+  int next = 1;
+  k.params = {c.table, c.oldText};
+  k.sql = "select coalesce(pobi_meta.realtime_sees_deleted($1, $2::jsonb), false)";
+  for (size_t i = 0; i < g.targets.size(); ++i) {
+    const Target& t = g.targets[i];
+    if (t.filterColumn.empty()) continue;
+    // A filter on a column the deletion did not announce cannot be shown to match.
+    if (!c.old.contains(t.filterColumn) || c.old[t.filterColumn].is_null()) {
+      k.filterColumn[i] = -1;
+      continue;
+    }
+    k.params.push_back(scalarText(c.old[t.filterColumn]));
+    k.params.push_back(t.filterValue);
+    size_t n = k.params.size();
+    k.sql += ", coalesce($" + std::to_string(n - 1) + "::" + t.filterType + " = $" + std::to_string(n) +
+             "::" + t.filterType + ", false)";
+    k.filterColumn[i] = next++;
+  }
+  return k;
+}
+
+// The rows of `changes` (one table, usable keys) as the member sees them: one row per visible one,
+// its place in the list first.
+Check rowsCheck(const std::vector<const Change*>& changes, const Group& g) {
+  Check k;
+  k.filterColumn.assign(g.targets.size(), 0);
+  k.offset = 1;
+  const Change& first = *changes.front();
+  std::string keys, where;
+  for (size_t i = 0; i < first.keyColumns.size(); ++i) {
+    std::vector<std::string> values;
+    for (auto* c : changes) values.push_back(c->keyValues[i]);
+    k.params.push_back(arrayLiteral(values));
+    const auto& [name, type] = first.keyColumns[i];
+    keys += (i ? ", $" : "$") + std::to_string(i + 1) + "::" + type + "[]";
+    where += (i ? " AND t." : "t.") + quoteIdent(name) + " = k.k" + std::to_string(i);
+  }
+  std::string names;
+  for (size_t i = 0; i < first.keyColumns.size(); ++i) names += "k" + std::to_string(i) + ", ";
+  k.sql = "SELECT k.ord, to_jsonb(r)::text";
+  int next = 2;
+  for (size_t i = 0; i < g.targets.size(); ++i) {
+    const Target& t = g.targets[i];
+    if (t.filterColumn.empty()) continue;
+    k.params.push_back(t.filterValue);
+    k.sql += ", coalesce(r." + quoteIdent(t.filterColumn) + " = $" + std::to_string(k.params.size()) +
+             "::" + t.filterType + ", false)";
+    k.filterColumn[i] = next++ - 1;
+  }
+  k.sql += " FROM unnest(" + keys + ") WITH ORDINALITY AS k(" + names + "ord) CROSS JOIN LATERAL (SELECT " +
+           first.columns + " FROM " + quoteIdent(first.cat->schema) + "." + quoteIdent(first.rel->name) +
+           " t WHERE " + where + ") r";
+  return k;
+}
+
+bool cellTrue(const PGresult* r, int row, int col) {
+  return row < PQntuples(r) && col < PQnfields(r) && !PQgetisnull(r, row, col) && PQgetvalue(r, row, col)[0] == 't';
+}
+
+// Sends what a check said of one change: one message per channel, naming its bindings that matched.
+// `row` is the result row that answers for the change.
+void sendVerdict(const Change& c, const Group& g, const Check& k, const PGresult* res, int row) {
+  if (c.isDelete() && !cellTrue(res, row, 0)) return;
+  struct Slot {
+    const Target* first;
+    std::string ids;
+  };
+  std::vector<Slot> slots;
+  for (size_t i = 0; i < g.targets.size(); ++i) {
+    const int col = k.filterColumn[i];
+    if (col < 0 || (col > 0 && !cellTrue(res, row, k.offset + col))) continue;
+    const Target& t = g.targets[i];
+    auto slot = std::find_if(slots.begin(), slots.end(),
+                             [&](const Slot& s) { return s.first->conn == t.conn && s.first->topic == t.topic; });
+    if (slot == slots.end()) {
+      slots.push_back(Slot{&t, std::to_string(t.bindingId)});
+    } else {
+      slot->ids += "," + std::to_string(t.bindingId);
+    }
+  }
+  if (slots.empty()) return;
+  const std::string record = c.isDelete() ? std::string("{}") : std::string(PQgetvalue(res, row, k.offset));
+  const std::string data = "{" + c.dataHead + ",\"record\":" + record + ",\"old_record\":" +
+                           (c.isDelete() ? c.oldText : (c.type == "UPDATE" ? c.keyText : std::string("{}"))) + "}";
+  for (auto& s : slots) {
+    const Target& t = *s.first;
+    const std::string payload = "{\"ids\":[" + s.ids + "],\"data\":" + data + "}";
+    const std::string topic = jsonString(t.topic), joinRef = jsonString(t.joinRef);
+    t.conn->sendFrame(t.conn->arrayFrames ? "[" + joinRef + ",null," + topic + ",\"postgres_changes\"," + payload + "]"
+                                          : "{\"topic\":" + topic + ",\"event\":\"postgres_changes\",\"payload\":" +
+                                                payload + ",\"ref\":null,\"join_ref\":" + joinRef + "}");
+  }
+}
+
+}  // namespace fan
+
+// The connection of a lane went away (or never came): what it had not answered is asked again.
+struct LaneLost : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class Lane {
+ public:
+  explicit Lane(RealtimeService::Impl& svc) : svc_(svc) { thread_ = std::thread([this] { run(); }); }
+  ~Lane() {
+    stop();
+    if (pg_) PQfinish(pg_);
+  }
+
+  void post(fan::Job job) {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      jobs_.push_back(std::move(job));
+    }
+    cv_.notify_one();
+  }
+
+  void stop() {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      stopping_ = true;
+    }
+    cv_.notify_one();
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  // A pipeline carries this many checks at most: a backlog is worked off in large bites, and a
+  // bite's answers still fit the sockets' buffers.
+  static constexpr size_t kBatchChecks = 256;
+  static constexpr size_t kMaxPrepared = 200;
+
+  struct Item {
+    const fan::Job* job;
+    const fan::Group* group;
+  };
+
+  void run() {
+    while (true) {
+      std::vector<fan::Job> batch;
+      {
+        std::unique_lock<std::mutex> lock(mu_);
+        cv_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+        if (stopping_) return;
+        size_t checks = 0;
+        while (!jobs_.empty() && (batch.empty() || checks + jobs_.front().groups.size() <= kBatchChecks)) {
+          checks += jobs_.front().groups.size();
+          batch.push_back(std::move(jobs_.front()));
+          jobs_.pop_front();
+        }
+      }
+      deliver(batch);
+    }
+  }
+
+  bool stopping() {
+    std::lock_guard<std::mutex> lock(mu_);
+    return stopping_;
+  }
+
+  void deliver(const std::vector<fan::Job>& batch) {
+    std::vector<Item> items;
+    for (auto& job : batch)
+      for (auto& g : job.groups) items.push_back(Item{&job, &g});
+    size_t done = 0;
+    int failures = 0;
+    while (done < items.size()) {
+      try {
+        checkFrom(items, done);
+        return;
+      } catch (const LaneLost& e) {
+        // The database went away: the checks not yet answered are asked again on a new connection.
+        if (failures++ == 0) std::cerr << "realtime lane: " << e.what() << "\n";
+        dropConnection();
+        for (int i = 0; i < std::min(failures, 10); ++i) {
+          if (stopping()) return;
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+      } catch (const std::exception& e) {
+        // Anything else belongs to the check at hand: it is left out, the rest go on.
+        std::cerr << "realtime lane: " << e.what() << "\n";
+        dropConnection();
+        ++done;
+      }
+    }
+  }
+
+  [[noreturn]] void lost() {
+    std::string why = pg_ ? PQerrorMessage(pg_) : "no connection";
+    throw LaneLost("connection lost: " + why);
+  }
+
+  void dropConnection() {
+    if (pg_) PQfinish(pg_);
+    pg_ = nullptr;
+    prepared_.clear();
+  }
+
+  // The next result, past the empty one that ends each statement's results.
+  PgResult nextResult() {
+    for (int empty = 0; empty < 2; ++empty) {
+      if (PGresult* r = PQgetResult(pg_)) return PgResult(r);
+      if (PQstatus(pg_) != CONNECTION_OK) break;
+    }
+    lost();
+  }
+
+  // What a lane sends for the items from `done` on: deletions one by one, and the rows of one
+  // member's changes to one table, through the same bindings, together in one statement; each entry
+  // runs in a transaction of its own as that member.
+  struct Entry {
+    std::vector<size_t> items;  // in order
+    fan::Check check;
+    bool asDeletion = false;
+    bool settingsPrepareSent = false;
+    bool checkPrepareSent = false;
+  };
+
+  static std::string bundleKey(const Item& item) {
+    std::string key = item.group->memberKey + '\n' +
+                      std::to_string(reinterpret_cast<std::uintptr_t>(item.job->change->rel)) + '\n';
+    for (auto& t : item.group->targets) key += std::to_string(t.bindingId) + ",";
+    return key;
+  }
+
+  std::vector<Entry> plan(const std::vector<Item>& items, size_t from) {
+    std::vector<Entry> entries;
+    std::vector<bool> taken(items.size(), false);
+    std::unordered_map<std::string, size_t> open;  // bundle key -> entry, for rows
+    for (size_t i = from; i < items.size(); ++i) {
+      const fan::Change& c = *items[i].job->change;
+      if (c.isDelete()) {
+        Entry e;
+        e.items = {i};
+        e.asDeletion = true;
+        e.check = fan::deleteCheck(c, *items[i].group);
+        entries.push_back(std::move(e));
+        continue;
+      }
+      if (!c.keyUsable) continue;  // nobody can be shown a row without its key
+      auto [at, fresh] = open.emplace(bundleKey(items[i]), entries.size());
+      if (fresh) entries.emplace_back();
+      entries[at->second].items.push_back(i);
+    }
+    for (auto& e : entries) {
+      if (e.asDeletion) continue;
+      std::vector<const fan::Change*> changes;
+      for (size_t i : e.items) changes.push_back(items[i].job->change.get());
+      e.check = fan::rowsCheck(changes, *items[e.items.front()].group);
+    }
+    return entries;
+  }
+
+  // Sends every check from `done` on, then reads them back in order. Messages go out in the order
+  // of the changes, each as soon as it and all before it are answered; `done` counts those out.
+  void checkFrom(const std::vector<Item>& items, size_t& done) {
+    static const std::string settings =
+        "select set_config('request.jwt.claims', $1, true), set_config('request.jwt.claim.sub', $2, true), "
+        "set_config('request.jwt.claim.role', $3, true), set_config('statement_timeout', $4, true), "
+        "set_config('role', $5, true), set_config('transaction_read_only', 'on', true)";
+    if (!pg_) {
+      try {
+        pg_ = openPgConnection(svc_.ctx.config.databaseUrl);
+      } catch (const std::exception& e) {
+        throw LaneLost(e.what());
+      }
+    }
+    if (PQenterPipelineMode(pg_) != 1) lost();
+    std::vector<Entry> entries = plan(items, done);
+    const std::string timeout = std::to_string(svc_.ctx.config.statementTimeoutMs);
+    bool reset = false;
+    if (prepared_.size() >= kMaxPrepared) {
+      if (PQsendQueryParams(pg_, "DEALLOCATE ALL", 0, nullptr, nullptr, nullptr, nullptr, 0) != 1) lost();
+      if (PQpipelineSync(pg_) != 1) lost();
+      prepared_.clear();
+      reset = true;
+    }
+    auto prepare = [&](const std::string& sql, int n, bool& sentPrepare) -> std::string {
+      auto it = prepared_.find(sql);
+      if (it == prepared_.end()) {
+        std::string name = "gw_rt_" + std::to_string(preparedCount_++);
+        if (PQsendPrepare(pg_, name.c_str(), sql.c_str(), n, nullptr) != 1) lost();
+        sentPrepare = true;
+        it = prepared_.emplace(sql, std::move(name)).first;
+      }
+      return it->second;
+    };
+    auto exec = [&](const std::string& name, const std::vector<std::string>& params) {
+      std::vector<const char*> values;
+      values.reserve(params.size());
+      for (auto& v : params) values.push_back(v.c_str());
+      if (PQsendQueryPrepared(pg_, name.c_str(), static_cast<int>(values.size()), values.data(), nullptr, nullptr,
+                              0) != 1)
+        lost();
+    };
+    for (auto& e : entries) {
+      const fan::Group& g = *items[e.items.front()].group;
+      // Deletions are judged by what was announced, with the claims alone: the row is gone.
+      const std::string role = e.asDeletion ? std::string("none") : g.caller.role;
+      exec(prepare(settings, 5, e.settingsPrepareSent), {g.claimsText, g.caller.userId, g.caller.role, timeout, role});
+      exec(prepare(e.check.sql, static_cast<int>(e.check.params.size()), e.checkPrepareSent), e.check.params);
+      if (PQpipelineSync(pg_) != 1) lost();
+    }
+
+    if (reset) {
+      nextResult();  // DEALLOCATE ALL
+      if (PQresultStatus(nextResult().get()) != PGRES_PIPELINE_SYNC) lost();
+    }
+    // The answer for each item: its entry's result and the row in it (-1: not theirs to see).
+    struct Answer {
+      std::shared_ptr<PGresult> result;
+      int row = -1;
+      const fan::Check* check = nullptr;
+      bool ready = false;
+    };
+    std::vector<Answer> answers(items.size());
+    for (size_t i = done; i < items.size(); ++i)
+      if (!items[i].job->change->isDelete() && !items[i].job->change->keyUsable) answers[i].ready = true;
+    auto emitReady = [&] {
+      for (; done < items.size() && answers[done].ready; ++done) {
+        Answer& a = answers[done];
+        if (a.row >= 0) fan::sendVerdict(*items[done].job->change, *items[done].group, *a.check, a.result.get(), a.row);
+        a.result.reset();
+      }
+    };
+    emitReady();
+    for (auto& e : entries) {
+      bool settingsPrepared = true, checkPrepared = true;
+      if (e.settingsPrepareSent && PQresultStatus(nextResult().get()) != PGRES_COMMAND_OK) settingsPrepared = false;
+      PgResult set = nextResult();
+      if (e.checkPrepareSent && PQresultStatus(nextResult().get()) != PGRES_COMMAND_OK) checkPrepared = false;
+      std::shared_ptr<PGresult> res(nextResult().release(), PQclear);
+      if (!settingsPrepared) prepared_.erase(settings);
+      if (!checkPrepared) prepared_.erase(e.check.sql);
+      if (PQresultStatus(nextResult().get()) != PGRES_PIPELINE_SYNC) lost();
+      const PGresult* failed = PQresultStatus(set.get()) == PGRES_FATAL_ERROR   ? set.get()
+                               : PQresultStatus(res.get()) == PGRES_FATAL_ERROR ? res.get()
+                                                                                : nullptr;
+      if (PQresultStatus(res.get()) == PGRES_TUPLES_OK) {
+        for (int r = 0; r < PQntuples(res.get()); ++r) {
+          size_t at = e.items.front();
+          if (!e.asDeletion) {
+            const long long ord = std::atoll(PQgetvalue(res.get(), r, 0));
+            if (ord < 1 || ord > static_cast<long long>(e.items.size())) continue;
+            at = e.items[ord - 1];
+          }
+          answers[at] = Answer{res, r, &e.check, false};
+        }
+      } else if (failed) {
+        const char* state = PQresultErrorField(failed, PG_DIAG_SQLSTATE);
+        // A table the member's role may not read at all is no failure: they just don't get it.
+        if (!state || std::string(state) != "42501")
+          std::cerr << "realtime " << items[e.items.front()].job->change->table << ": "
+                    << PQresultErrorMessage(failed) << "\n";
+      }
+      for (size_t i : e.items) answers[i].ready = true;
+      emitReady();
+    }
+    if (done != items.size()) lost();  // every item has an entry, so this cannot be
+    if (PQexitPipelineMode(pg_) != 1) lost();
+  }
+
+  RealtimeService::Impl& svc_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::deque<fan::Job> jobs_;
+  bool stopping_ = false;
+  PGconn* pg_ = nullptr;
+  std::unordered_map<std::string, std::string> prepared_;  // statement text -> name on pg_
+  long long preparedCount_ = 0;                            // names are never reused
+  std::thread thread_;
+};
+
+FanOut::FanOut(RealtimeService::Impl& svc, int lanes) {
+  for (int i = 0; i < std::max(1, lanes); ++i) lanes_.push_back(std::make_unique<Lane>(svc));
+}
+
+FanOut::~FanOut() { stop(); }
+
+void FanOut::stop() {
+  for (auto& lane : lanes_) lane->stop();
+}
+
+}  // namespace rt
+
+RealtimeService::Impl::Impl(Context& c, SchemaCache& s)
+    : ctx(c), cache(s), fanOut(std::make_unique<rt::FanOut>(*this, c.config.realtimeLanes)) {}
+
+RealtimeService::Impl::~Impl() = default;
 
 namespace {
 
@@ -20,96 +546,6 @@ class RtReceiver : public pqxx::notification_receiver {
   std::deque<std::string>& queue_;
 };
 
-struct RtTarget {
-  std::shared_ptr<rt::Connection> conn;
-  std::string topic;
-  std::string joinRef;
-  rt::Binding binding;
-  Caller caller;
-};
-
-// Which targets of one caller get the change, and the row they see.
-struct RtVerdict {
-  std::vector<bool> pass;
-  json row = json::object();
-};
-
-RtVerdict rtJudgeDelete(pqxx::transaction_base& tx, const RelationInfo& rel, const json& old,
-                        const std::vector<const RtTarget*>& targets) {
-  RtVerdict v;
-  v.pass.assign(targets.size(), false);
-  std::vector<std::string> params = {rel.name, old.dump()};
-  std::string sql = "select coalesce(pobi_meta.realtime_sees_deleted($1, $2::jsonb), false)";
-  std::vector<int> column(targets.size(), -1);
-  int next = 1;
-  for (size_t i = 0; i < targets.size(); ++i) {
-    const auto& b = targets[i]->binding;
-    if (b.filter.empty()) continue;
-    // A filter on a column the deletion did not announce cannot be shown to match.
-    if (!old.contains(b.filterColumn) || old[b.filterColumn].is_null()) continue;
-    params.push_back(rt::scalarText(old[b.filterColumn]));
-    params.push_back(b.filterValue);
-    size_t n = params.size();
-    sql += ", coalesce($" + std::to_string(n - 1) + "::" + b.filterType + " = $" + std::to_string(n) +
-           "::" + b.filterType + ", false)";
-    column[i] = next++;
-  }
-  auto res = tx.exec_params(sql, pqxx::prepare::make_dynamic_params(params));
-  if (res.empty() || !res[0][0].as<bool>()) return v;
-  for (size_t i = 0; i < targets.size(); ++i) {
-    if (targets[i]->binding.filter.empty())
-      v.pass[i] = true;
-    else if (column[i] >= 0)
-      v.pass[i] = res[0][column[i]].as<bool>();
-  }
-  v.row = old;
-  return v;
-}
-
-RtVerdict rtJudgeRow(pqxx::transaction_base& tx, const Catalogue& cat, const RelationInfo& rel, const json& key,
-                     const std::vector<const RtTarget*>& targets) {
-  RtVerdict v;
-  v.pass.assign(targets.size(), false);
-  std::string cols;
-  for (auto& c : rel.columns) {
-    if (!cols.empty()) cols += ", ";
-    std::string plain = "t." + rt::quoteIdent(c.name);
-    auto g = rel.guards.find(c.name);
-    if (g != rel.guards.end())
-      cols += "(CASE WHEN " + rt::quoteIdent(cat.schema) + "." + rt::quoteIdent(g->second.first) + "(t." +
-              rt::quoteIdent(g->second.second) + ") THEN " + plain + " END) AS " + rt::quoteIdent(c.name);
-    else
-      cols += plain;
-  }
-  std::vector<std::string> params;
-  std::string where;
-  for (auto& [name, value] : key.items()) {
-    const ColumnInfo* c = rel.column(name);
-    if (!c || value.is_null()) return v;
-    params.push_back(rt::scalarText(value));
-    where += (where.empty() ? "" : " AND ") + ("t." + rt::quoteIdent(name)) + " = $" +
-             std::to_string(params.size()) + "::" + c->type;
-  }
-  if (where.empty()) return v;
-  std::string sql = "SELECT to_jsonb(r)::text";
-  for (auto* t : targets) {
-    const auto& b = t->binding;
-    if (b.filter.empty()) continue;
-    params.push_back(b.filterValue);
-    sql += ", coalesce(r." + rt::quoteIdent(b.filterColumn) + " = $" + std::to_string(params.size()) +
-           "::" + b.filterType + ", false)";
-  }
-  sql += " FROM (SELECT " + cols + " FROM " + rt::quoteIdent(cat.schema) + "." + rt::quoteIdent(rel.name) +
-         " t WHERE " + where + ") r";
-  auto res = tx.exec_params(sql, pqxx::prepare::make_dynamic_params(params));
-  if (res.empty()) return v;  // gone again, or not theirs to read
-  v.row = json::parse(res[0][0].c_str());
-  int col = 1;
-  for (size_t i = 0; i < targets.size(); ++i)
-    v.pass[i] = targets[i]->binding.filter.empty() ? true : res[0][col++].as<bool>();
-  return v;
-}
-
 }  // namespace
 
 void RealtimeService::Impl::deliverChange(const std::string& payload) {
@@ -117,81 +553,41 @@ void RealtimeService::Impl::deliverChange(const std::string& payload) {
   const std::string schema = n.value("schema", std::string());
   const std::string table = n.value("table", std::string());
   const std::string type = n.value("type", std::string());
-  const json key = n.contains("key") && n["key"].is_object() ? n["key"] : json::object();
   auto cat = cache.current();
   if (!cat || schema != cat->schema) return;
   const RelationInfo* rel = cat->relation(table);
   if (!rel) return;
 
-  std::vector<RtTarget> targets;
+  auto& lanes = fanOut->lanes_;
+  std::vector<rt::fan::Job> jobs(lanes.size());
+  std::vector<std::unordered_map<std::string, size_t>> groupOf(lanes.size());
   std::vector<std::pair<std::shared_ptr<rt::Connection>, std::string>> expired;
   for (auto& c : liveConnections()) {
+    const size_t lane = c->lane % lanes.size();
     std::lock_guard<std::mutex> lock(c->mu);
     for (auto& [topic, ch] : c->channels) {
       if (tokenExpired(ch)) {
         expired.emplace_back(c, topic);
         continue;
       }
-      for (auto& b : ch.bindings)
-        if (b.schema == schema && b.table == table && (b.event == "*" || b.event == type))
-          targets.push_back(RtTarget{c, topic, ch.joinRef, b, ch.caller});
+      for (auto& b : ch.bindings) {
+        if (b.schema != schema || b.table != table || (b.event != "*" && b.event != type)) continue;
+        if (ch.memberKey.empty()) ch.memberKey = rt::fan::memberKeyOf(ch.caller);
+        auto [at, fresh] = groupOf[lane].emplace(ch.memberKey, jobs[lane].groups.size());
+        if (fresh) jobs[lane].groups.push_back(rt::fan::Group{ch.caller, ch.memberKey, ch.caller.claims.dump(), {}});
+        jobs[lane].groups[at->second].targets.push_back(
+            rt::fan::Target{c, topic, ch.joinRef, b.id, b.filter.empty() ? std::string() : b.filterColumn,
+                       b.filterValue, b.filterType});
+      }
     }
   }
   for (auto& [c, topic] : expired) closeExpired(c, topic);
-  if (targets.empty()) return;
-
-  std::map<std::string, std::vector<const RtTarget*>> byCaller;
-  for (auto& t : targets) byCaller[t.caller.role + "\n" + t.caller.claims.dump()].push_back(&t);
-
-  json columns = json::array();
-  for (auto& c : rel->columns) columns.push_back({{"name", c.name}, {"type", c.type}});
-
-  // (connection, topic) -> binding ids and the row, so one message goes per channel.
-  std::map<std::pair<rt::Connection*, std::string>, std::pair<json, json>> out;
-  std::map<rt::Connection*, std::shared_ptr<rt::Connection>> keep;
-  std::map<std::pair<rt::Connection*, std::string>, std::string> joinRefs;
-  for (auto& [who, group] : byCaller) {
-    RtVerdict verdict;
-    try {
-      auto lease = ctx.pool->acquire();
-      pqxx::read_transaction tx(*lease);
-      bool isDelete = type == "DELETE";
-      rt::setCallerIn(tx, group.front()->caller, !isDelete, ctx.config.statementTimeoutMs);
-      if (isDelete) {
-        json old = n.contains("old") && n["old"].is_object() ? n["old"] : key;
-        verdict = rtJudgeDelete(tx, *rel, old, group);
-      } else {
-        verdict = rtJudgeRow(tx, *cat, *rel, key, group);
-      }
-    } catch (const pqxx::insufficient_privilege&) {
-      continue;  // a table the caller's role may not read at all
-    } catch (const std::exception& e) {
-      std::cerr << "realtime " << table << " " << type << ": " << e.what() << "\n";
-      continue;
-    }
-    for (size_t i = 0; i < group.size(); ++i) {
-      if (!verdict.pass[i]) continue;
-      const RtTarget* t = group[i];
-      auto slot = std::make_pair(t->conn.get(), t->topic);
-      auto& entry = out[slot];
-      entry.first.push_back(t->binding.id);
-      entry.second = verdict.row;
-      keep[t->conn.get()] = t->conn;
-      joinRefs[slot] = t->joinRef;
-    }
-  }
-
-  for (auto& [slot, entry] : out) {
-    json data = {{"schema", schema},
-                 {"table", table},
-                 {"commit_timestamp", n.value("commit_timestamp", std::string())},
-                 {"type", type},
-                 {"record", type == "DELETE" ? json::object() : entry.second},
-                 {"old_record", type == "DELETE" ? entry.second : (type == "UPDATE" ? key : json::object())},
-                 {"columns", columns},
-                 {"errors", nullptr}};
-    keep[slot.first]->send(rt::message(slot.second, "postgres_changes", {{"ids", entry.first}, {"data", data}},
-                                       std::nullopt, joinRefs[slot]));
+  std::shared_ptr<const rt::fan::Change> change;
+  for (size_t i = 0; i < lanes.size(); ++i) {
+    if (jobs[i].groups.empty()) continue;
+    if (!change) change = rt::fan::makeChange(n, cat, rel);
+    jobs[i].change = change;
+    lanes[i]->post(std::move(jobs[i]));
   }
 }
 

@@ -47,9 +47,24 @@ struct Channel {
   bool broadcastSelf = false;
   bool broadcastAck = false;
   bool isPrivate = false;
+  std::string memberKey;  // who the row checks run as; "" until first needed, cleared with a new caller
 };
 
 class Connection;
+
+// Checks row changes for the subscribers and sends them, in lanes that each own a share of the
+// connections (realtime_changes.cpp).
+class Lane;
+class FanOut {
+ public:
+  FanOut(RealtimeService::Impl& svc, int lanes);
+  ~FanOut();
+  FanOut(const FanOut&) = delete;
+  FanOut& operator=(const FanOut&) = delete;
+  // Ends the lanes; what they still hold is dropped.
+  void stop();
+  std::vector<std::unique_ptr<Lane>> lanes_;
+};
 
 struct PresenceEntry {
   Connection* conn = nullptr;
@@ -62,7 +77,8 @@ struct PresenceEntry {
 namespace gw {
 
 struct RealtimeService::Impl : std::enable_shared_from_this<RealtimeService::Impl> {
-  Impl(Context& c, SchemaCache& s) : ctx(c), cache(s) {}
+  Impl(Context& c, SchemaCache& s);
+  ~Impl();
 
   Context& ctx;
   SchemaCache& cache;
@@ -70,6 +86,8 @@ struct RealtimeService::Impl : std::enable_shared_from_this<RealtimeService::Imp
   std::atomic<bool> stopping{false};
   std::atomic<long long> nextId{1};
   std::thread listener;
+  std::unique_ptr<rt::FanOut> fanOut;
+  std::atomic<unsigned> nextLane{0};
   std::thread sessionWatch;  // ends channels whose sign-in session has ended
   std::mutex stopMu;
   std::condition_variable stopCv;  // wakes sessionWatch to stop
@@ -91,7 +109,8 @@ struct RealtimeService::Impl : std::enable_shared_from_this<RealtimeService::Imp
   void join(const std::shared_ptr<rt::Connection>& conn, const rt::ClientMessage& m, const Reply& reply,
             const Refuse& refuse);
   void dropConnection(rt::Connection* conn);
-  // Fans one "pobi_realtime" notification out to the subscribers who may see the row.
+  // Hands one "pobi_realtime" notification to the fan-out: the subscribers it may concern, in the
+  // order the notifications came.
   void deliverChange(const std::string& payload);
   long long now() const;
   // A channel lives no longer than its access token; every fan-out asks this first.
@@ -118,9 +137,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void start(boost::beast::http::request<boost::beast::http::string_body> request);
   // Queues a text frame; safe from any thread, dropped once the socket is gone.
   void send(std::string text);
+  // The same for a frame already in this connection's wire form.
+  void sendFrame(std::string frame);
 
   const Caller keyCaller;  // from the apikey of the upgrade request
   const bool arrayFrames;  // vsn 2.0.0: frames are [join_ref, ref, topic, event, payload]
+  unsigned lane = 0;       // the fan-out lane that checks its row changes, so they keep their order
   std::shared_ptr<void> hold;  // the server's count of this client's connections
   std::mutex mu;           // guards channels
   std::map<std::string, Channel> channels;  // by wire topic

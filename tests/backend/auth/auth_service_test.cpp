@@ -33,11 +33,17 @@ std::string errorCode(const HttpResponse& r) { return r.json().value("error_code
 std::string uniqueEmail() { return "auth-" + pobitest::uniqueSuffix() + "@example.test"; }
 
 std::string uniquePhone() {
-  // +44 7700 9xxxxx: a drama range that never reaches anyone.
-  std::string digits;
-  for (char c : pobitest::uniqueSuffix())
-    if (digits.size() < 5) digits += char('0' + (unsigned char)c % 10);
-  return "+4477009" + digits;
+  // +44 7700 9xxxxx: a drama range that never reaches anyone. Its 100,000 numbers fill up over many
+  // runs on one database, so a number some earlier run took is passed over.
+  auto db = pobitest::superuser();
+  while (true) {
+    std::string digits;
+    for (char c : pobitest::uniqueSuffix())
+      if (digits.size() < 5) digits += char('0' + (unsigned char)c % 10);
+    pqxx::work tx(*db);
+    if (tx.exec_params("select 1 from auth.users where phone = $1 or phone_change = $1", "4477009" + digits).empty())
+      return "+4477009" + digits;
+  }
 }
 
 json claimsOf(const std::string& token) {

@@ -1,5 +1,7 @@
 // Row changes over the websocket: each row is read again as every subscriber, so organisations and
 // the policies decide who hears of it, whatever filter a subscriber asks for.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "tests/backend/realtime/realtime_test_support.h"
@@ -146,6 +148,141 @@ TEST_F(RealtimeChanges, AnonymousSubscribersGetNothingFromMemberTables) {
   // Anonymous callers may read the release row; the pause never came first.
   json first = anon->next(topicOf("anon-peek"), "postgres_changes");
   EXPECT_EQ(first["payload"]["data"]["table"], "app_release_config");
+}
+
+
+// A burst of commits on two tables reaches each member who may see them exactly once and in commit
+// order per table, through filtered and unfiltered bindings alike; an outsider hears none of it.
+// An update carries the row as it is when it goes out, so its order shows in the commit times.
+TEST_F(RealtimeChanges, BurstReachesEveryEntitledSubscriberOnceInCommitOrder) {
+  constexpr int kChanges = 1000;
+  auto org = pobitest::makeOrg({"admin", "worker"});
+  auto other = pobitest::makeOrg({"admin"});
+  const auto& admin = org.admin();
+  struct Listener {
+    std::string who, name;
+    std::unique_ptr<rttest::WsClient> ws;
+  } listeners[] = {{"admin", "burst-admin-" + org.id, connect()},
+                   {"worker", "burst-worker-" + org.id, connect()},
+                   {"outsider", "burst-outsider-" + other.id, connect()}};
+  subscribe(*listeners[0].ws, listeners[0].name,
+            {change("work_pauses", "INSERT", "org_id=eq." + org.id), change("profiles", "UPDATE", "id=eq." + admin.id)},
+            admin.token);
+  subscribe(*listeners[1].ws, listeners[1].name, {change("work_pauses", "*"), change("profiles", "UPDATE")},
+            org.byRole("worker").token);
+  subscribe(*listeners[2].ws, listeners[2].name, {change("work_pauses", "*"), change("profiles", "*")},
+            other.admin().token);
+
+  // Every change its own commit, the two tables taking turns.
+  std::vector<std::string> pauses;
+  int updates = 0;
+  {
+    auto db = pobitest::superuser();
+    pqxx::nontransaction tx(*db);
+    tx.exec("set synchronous_commit = off");
+    for (int i = 0; i < kChanges; ++i) {
+      if (i % 2 == 0) {
+        pauses.push_back(tx.exec_params1("insert into public.work_pauses (org_id) values ($1) returning id", org.id)[0]
+                             .as<std::string>());
+      } else {
+        ++updates;
+        tx.exec_params("update public.profiles set title = $1 where id = $2", "burst " + std::to_string(i), admin.id);
+      }
+    }
+  }
+
+  for (int l = 0; l < 2; ++l) {
+    auto& ws = *listeners[l].ws;
+    const std::string topic = topicOf(listeners[l].name);
+    std::vector<std::string> gotPauses, updateTimes;
+    while (gotPauses.size() + updateTimes.size() < static_cast<size_t>(kChanges)) {
+      json data = ws.next(topic, "postgres_changes", 20000)["payload"]["data"];
+      if (data["table"] == "work_pauses")
+        gotPauses.push_back(data["record"]["id"]);
+      else if (data["record"]["id"] == admin.id)
+        updateTimes.push_back(data["commit_timestamp"]);
+    }
+    EXPECT_EQ(gotPauses, pauses) << listeners[l].who;
+    EXPECT_EQ(updateTimes.size(), static_cast<size_t>(updates)) << listeners[l].who;
+    EXPECT_TRUE(std::is_sorted(updateTimes.begin(), updateTimes.end())) << listeners[l].who;
+    EXPECT_THROW(ws.next(topic, "postgres_changes", 300), std::runtime_error) << listeners[l].who << " heard one twice";
+  }
+  EXPECT_THROW(listeners[2].ws->next(topicOf(listeners[2].name), "postgres_changes", 300), std::runtime_error)
+      << "the outsider heard of another organisation's changes";
+}
+
+
+// A backlog of one table is checked for a member in one go, so rows the member may read and rows
+// they may not sit side by side in one check: each message must carry its own change, and only the
+// member's own. A worker reads the tasks assigned to them; the admin reads every task. Inserts and
+// updates take turns, so a message put to the wrong change shows in its type or its old record.
+TEST_F(RealtimeChanges, BurstOnOneTableGivesAWorkerOnlyTheRowsTheyMayRead) {
+  constexpr int kTasks = 300;
+  auto org = pobitest::makeOrg({"admin", "worker"});
+  const auto& admin = org.admin();
+  const auto& worker = org.byRole("worker");
+  auto wsAdmin = connect();
+  auto wsWorker = connect();
+  const std::string adminName = "tasks-admin-" + org.id, workerName = "tasks-worker-" + org.id;
+  subscribe(*wsAdmin, adminName, {change("tasks", "*")}, admin.token);
+  // The same table twice: the filter narrows, it never widens what the policies allow.
+  subscribe(*wsWorker, workerName, {change("tasks", "*"), change("tasks", "*", "org_id=eq." + org.id)},
+            worker.token);
+
+  // "<type> <id> <old record>": an update's old record is its key, an insert's is empty.
+  auto line = [](const std::string& type, const std::string& id, const std::string& old) {
+    return type + " " + id + " " + old;
+  };
+  std::vector<std::string> all, workers;
+  {
+    auto db = pobitest::superuser();
+    pqxx::nontransaction tx(*db);
+    tx.exec("set synchronous_commit = off");
+    std::vector<std::pair<std::string, bool>> made;
+    for (int i = 0; i < kTasks; ++i) {
+      std::string s;
+      bool mine;
+      if (i % 3 == 2) {
+        // An update of a task made a little earlier, the worker's or not.
+        const auto& [id, whose] = made[made.size() - 2];
+        tx.exec_params("update public.tasks set title = $1 where id = $2", "changed " + std::to_string(i), id);
+        s = line("UPDATE", id, json({{"id", id}}).dump());
+        mine = whose;
+      } else {
+        // Runs of two, three and one, so neither side's rows line up with the other's in a check.
+        mine = (i % 6) < 2 || (i % 6) == 5;
+        auto id = tx.exec_params1("insert into public.tasks (org_id, title, created_by, assignee_id) "
+                                  "values ($1, $2, $3, $4) returning id",
+                                  org.id, "burst task " + std::to_string(i), admin.id, mine ? worker.id : admin.id)[0]
+                      .as<std::string>();
+        made.emplace_back(id, mine);
+        s = line("INSERT", id, "{}");
+      }
+      all.push_back(s);
+      if (mine) workers.push_back(s);
+    }
+  }
+
+  auto drain = [](rttest::WsClient& ws, const std::string& topic, size_t n) {
+    std::vector<json> got;
+    while (got.size() < n) got.push_back(ws.next(topic, "postgres_changes", 20000)["payload"]);
+    return got;
+  };
+  auto sent = [&](const std::vector<json>& messages) {
+    std::vector<std::string> out;
+    for (auto& m : messages) out.push_back(line(m["data"]["type"], m["data"]["record"]["id"], m["data"]["old_record"].dump()));
+    return out;
+  };
+  auto adminGot = drain(*wsAdmin, topicOf(adminName), all.size());
+  EXPECT_EQ(sent(adminGot), all);
+  auto workerGot = drain(*wsWorker, topicOf(workerName), workers.size());
+  EXPECT_EQ(sent(workerGot), workers);
+  for (auto& m : workerGot) {
+    EXPECT_EQ(m["data"]["record"]["assignee_id"], worker.id);
+    EXPECT_EQ(m["ids"].size(), 2u) << "both of the worker's bindings match";
+  }
+  EXPECT_THROW(wsWorker->next(topicOf(workerName), "postgres_changes", 300), std::runtime_error)
+      << "the worker heard of a task that is not theirs";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 #include <filesystem>
+#include <sys/socket.h>
 #include <stdexcept>
 
 namespace rttest {
@@ -51,6 +52,10 @@ void WsClient::close() {
   beast::error_code ec;
   beast::get_lowest_layer(impl_->ws).socket().shutdown(tcp::socket::shutdown_both, ec);
   beast::get_lowest_layer(impl_->ws).socket().close(ec);
+}
+
+void WsClient::interrupt() {
+  ::shutdown(beast::get_lowest_layer(impl_->ws).socket().native_handle(), SHUT_RDWR);
 }
 
 void WsClient::send(const json& message) { impl_->ws.write(asio::buffer(message.dump())); }

@@ -47,6 +47,8 @@ class WsClient {
   // phx_join on "realtime:<name>"; returns the reply's payload.
   json join(const std::string& name, const json& config, const std::string& accessToken = {});
   void close();
+  // Ends a wait running on another thread: the socket is shut down and that wait throws.
+  void interrupt();
 
  private:
   struct Impl;

@@ -10,7 +10,9 @@
 
 namespace pobitest {
 
-GatewayProcess::GatewayProcess(std::map<QString, QString> env, int port) : env_(std::move(env)), port_(port) {
+GatewayProcess::GatewayProcess(std::map<QString, QString> env, int port, QString program)
+    : env_(std::move(env)), port_(port),
+      program_(program.isEmpty() ? QStringLiteral(POBI_BACKEND_BIN_FOR_TESTS) : std::move(program)) {
   if (!data_.isValid()) throw std::runtime_error("no temporary folder");
 }
 
@@ -35,7 +37,7 @@ void GatewayProcess::start() {
   for (const auto& [key, value] : env_) pe.insert(key, value);
   process_.setProcessEnvironment(pe);
   process_.setProcessChannelMode(QProcess::MergedChannels);
-  process_.start(QStringLiteral(POBI_BACKEND_BIN_FOR_TESTS), {});
+  process_.start(program_, {});
   try {
     port_ = awaitListening();
   } catch (...) {

@@ -11,8 +11,9 @@ namespace pobitest {
 
 class GatewayProcess {
  public:
-  // `env` adds to or replaces the POBI_* settings; port 0 takes a free one on the first start().
-  explicit GatewayProcess(std::map<QString, QString> env = {}, int port = 0);
+  // `env` adds to or replaces the POBI_* settings; port 0 takes a free one on the first start();
+  // `program` is another pobi-backend to run than this build's (a bench's reference build).
+  explicit GatewayProcess(std::map<QString, QString> env = {}, int port = 0, QString program = {});
   ~GatewayProcess();
   GatewayProcess(const GatewayProcess&) = delete;
   GatewayProcess& operator=(const GatewayProcess&) = delete;
@@ -30,6 +31,7 @@ class GatewayProcess {
 
   std::map<QString, QString> env_;
   int port_;
+  QString program_;
   QTemporaryDir data_;
   QProcess process_;
 };

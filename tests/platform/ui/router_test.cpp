@@ -182,12 +182,23 @@ TEST_F(RouterFixture, TopLevelPagesFadeInWithoutMovingTheOldOne) {
     QPointer<QWidget> splash = view.currentPage();
     ASSERT_TRUE(splash);
     EXPECT_EQ(view.fade(), nullptr);  // the first page shows at once
-    const QRect splashRect = splash->geometry();
 
+    // So does the first change: the start-up page gives way without a fade.
     session.set(true);
-    QPointer<QWidget> admin = view.currentPage();
-    ASSERT_TRUE(admin);
-    EXPECT_EQ(admin->objectName(), QStringLiteral("admin"));
+    QPointer<QWidget> home = view.currentPage();
+    ASSERT_TRUE(home);
+    EXPECT_EQ(home->objectName(), QStringLiteral("admin"));
+    EXPECT_EQ(view.fade(), nullptr);
+    EXPECT_EQ(home->graphicsEffect(), nullptr);
+    pobi::test::settle();
+    EXPECT_FALSE(splash);
+    const QRect homeRect = home->geometry();
+
+    // Later changes fade the new page in over the old one.
+    session.set(false);
+    QPointer<QWidget> login = view.currentPage();
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->objectName(), QStringLiteral("login"));
     QPropertyAnimation* fade = view.fade();
     ASSERT_NE(fade, nullptr);
     EXPECT_EQ(fade->duration(), pobi::RouterView::kDefaultFadeMs);
@@ -195,17 +206,17 @@ TEST_F(RouterFixture, TopLevelPagesFadeInWithoutMovingTheOldOne) {
     // Ease-out: fast at first, never past the end.
     EXPECT_GT(fade->easingCurve().valueForProgress(0.5), 0.6);
     EXPECT_NEAR(fade->easingCurve().valueForProgress(1.0), 1.0, 1e-6);
-    ASSERT_TRUE(qobject_cast<QGraphicsOpacityEffect*>(admin->graphicsEffect()));
-    EXPECT_EQ(admin->geometry(), splashRect);  // no slide
-    ASSERT_TRUE(splash);
-    EXPECT_TRUE(splash->isVisible());
-    EXPECT_EQ(splash->geometry(), splashRect);
+    ASSERT_TRUE(qobject_cast<QGraphicsOpacityEffect*>(login->graphicsEffect()));
+    EXPECT_EQ(login->geometry(), homeRect);  // no slide
+    ASSERT_TRUE(home);
+    EXPECT_TRUE(home->isVisible());
+    EXPECT_EQ(home->geometry(), homeRect);
 
     fade->setCurrentTime(fade->duration());  // jump to the end instead of waiting
     pobi::test::settle();
-    EXPECT_FALSE(splash);
-    ASSERT_TRUE(admin);
-    EXPECT_EQ(admin->graphicsEffect(), nullptr);
+    EXPECT_FALSE(home);
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->graphicsEffect(), nullptr);
     EXPECT_EQ(view.fade(), nullptr);
 }
 

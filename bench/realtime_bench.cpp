@@ -1,0 +1,242 @@
+// How fast a committed row change reaches the members of one organisation who subscribe to it:
+// N members, each on a websocket of their own with the organisation's filter, rows inserted through
+// REST by its admin into a table of the bench's own, kept like every organisation table (members
+// read and add their organisation's rows, changes announced). Prints, for 1, 10 and 100 subscribers, p50 and p99 from the insert to each
+// delivery (one change at a time), then the same 100 under a flood of inserts: changes per second,
+// the latency under load, and what was still undelivered 2 s after the last insert.
+//   realtime_bench [--reference <pobi-backend of another build>] [--seconds <flood length>]
+// With a reference, that build's gateway is measured in the same run, side by side with this one's.
+#include <QCoreApplication>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "tests/backend/realtime/realtime_test_support.h"
+#include "bench/bench_support.h"
+#include "bench/gateway_pair.h"
+#include "tests/backend/support/backend_support.h"
+
+using Clock = std::chrono::steady_clock;
+using rttest::json;
+
+namespace {
+
+const char* kSetup = R"SQL(
+create table if not exists public.bench_changes (
+  id uuid primary key default gen_random_uuid(),
+  org_id uuid not null references public.organizations (id) on delete cascade,
+  note text,
+  created_at timestamptz not null default now());
+create index if not exists bench_changes_org_idx on public.bench_changes (org_id);
+alter table public.bench_changes enable row level security;
+drop policy if exists bench_changes_read on public.bench_changes;
+create policy bench_changes_read on public.bench_changes for select to authenticated
+  using (org_id = public.current_org_id());
+drop policy if exists bench_changes_add on public.bench_changes;
+create policy bench_changes_add on public.bench_changes for insert to authenticated
+  with check (org_id = public.current_org_id());
+grant select, insert on public.bench_changes to authenticated;
+select pobi_meta.realtime_watch('public.bench_changes');
+notify pgrst, 'reload schema';
+)SQL";
+
+
+double msSince(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+
+// One subscriber: its own websocket and thread, noting when each row id arrives.
+class Subscriber {
+ public:
+  Subscriber(int port, const std::string& name, const std::string& orgId, const std::string& token)
+      : ws_(port, pobitest::backendEnv().anonKey), topic_(rttest::topicOf(name)) {
+    json change = {{"event", "INSERT"}, {"schema", "public"}, {"table", "bench_changes"}, {"filter", "org_id=eq." + orgId}};
+    json reply = ws_.join(name, {{"postgres_changes", json::array({change})}}, token);
+    if (reply["status"] != "ok") throw std::runtime_error("join refused: " + reply.dump());
+    thread_ = std::thread([this] { run(); });
+  }
+  ~Subscriber() {
+    ws_.interrupt();
+    thread_.join();
+  }
+  bool has(const std::string& id) {
+    std::lock_guard<std::mutex> lock(mu_);
+    return arrivals_.count(id) > 0;
+  }
+  size_t received() {
+    std::lock_guard<std::mutex> lock(mu_);
+    return arrivals_.size();
+  }
+  std::map<std::string, Clock::time_point> arrivals() {
+    std::lock_guard<std::mutex> lock(mu_);
+    return arrivals_;
+  }
+  void clear() {
+    std::lock_guard<std::mutex> lock(mu_);
+    arrivals_.clear();
+  }
+
+ private:
+  // Waits without a bound (a wait that times out leaves the socket unusable) until interrupted.
+  void run() {
+    try {
+      while (true) {
+        json m = ws_.next(topic_, "postgres_changes", 24 * 3600 * 1000);
+        auto at = Clock::now();
+        std::lock_guard<std::mutex> lock(mu_);
+        arrivals_.emplace(m["payload"]["data"]["record"]["id"].get<std::string>(), at);
+      }
+    } catch (const std::exception&) {
+    }
+  }
+
+  rttest::WsClient ws_;
+  std::string topic_;
+  std::mutex mu_;
+  std::map<std::string, Clock::time_point> arrivals_;
+  std::thread thread_;
+};
+
+// Inserts one row through REST; returns its id, or "" when refused.
+std::string insertRow(int port, const std::string& orgId, const std::string& token) {
+  auto res = pobitest::httpRequestTo("127.0.0.1", port, "POST", "/rest/v1/bench_changes?select=id",
+                                     {{"apikey", pobitest::backendEnv().anonKey},
+                                      {"Authorization", "Bearer " + token},
+                                      {"Content-Type", "application/json"},
+                                      {"Prefer", "return=representation"}},
+                                     json{{"org_id", orgId}}.dump());
+  if (res.status != 201) {
+    std::fprintf(stderr, "insert answered %d: %s\n", res.status, res.body.c_str());
+    return {};
+  }
+  return res.json()[0]["id"].get<std::string>();
+}
+
+bool waitUntil(const std::function<bool()>& done, int boundMs) {
+  auto until = Clock::now() + std::chrono::milliseconds(boundMs);
+  while (Clock::now() < until) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return done();
+}
+
+void measureGateway(const char* label, int port, const pobitest::TestOrg& org, double floodSeconds) {
+  const auto& admin = org.admin();
+  std::printf("%s\n", label);
+  for (size_t n : {size_t(1), size_t(10), org.members.size()}) {
+    std::vector<std::unique_ptr<Subscriber>> subs;
+    for (size_t i = 0; i < n; ++i)
+      subs.push_back(std::make_unique<Subscriber>(port, "bench-" + std::to_string(i), org.id, org.members[i].token));
+    // One change at a time: from the insert's request to each subscriber's delivery.
+    std::vector<double> latencies, inserts;
+    int missing = 0;
+    for (int k = 0; k < 40; ++k) {
+      auto t0 = Clock::now();
+      std::string id = insertRow(port, org.id, admin.token);
+      if (id.empty()) return;
+      inserts.push_back(msSince(t0, Clock::now()));
+      waitUntil([&] { return std::all_of(subs.begin(), subs.end(), [&](auto& s) { return s->has(id); }); },
+                2000);
+      for (auto& s : subs) {
+        auto a = s->arrivals();
+        auto it = a.find(id);
+        if (it == a.end())
+          ++missing;
+        else
+          latencies.push_back(msSince(t0, it->second));
+      }
+    }
+    auto p = benchsupport::percentiles(latencies);
+    std::printf("  %3zu subscriber%s  one change at a time: p50 %7.1f ms  p99 %7.1f ms  (the insert's own answer:"
+                " p50 %.1f ms)%s\n",
+                n, n == 1 ? " " : "s", p.p50, p.p99, benchsupport::percentiles(inserts).p50,
+                missing ? ("  (" + std::to_string(missing) + " deliveries missing)").c_str() : "");
+    std::fflush(stdout);
+    if (n != org.members.size()) continue;
+
+    // A flood: 8 clients insert as fast as the gateway takes it.
+    for (auto& s : subs) s->clear();
+    std::mutex mu;
+    std::map<std::string, Clock::time_point> sent;
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> writers;
+    auto start = Clock::now();
+    for (int w = 0; w < 8; ++w)
+      writers.emplace_back([&] {
+        while (!stop) {
+          auto t0 = Clock::now();
+          std::string id = insertRow(port, org.id, admin.token);
+          if (id.empty()) return;
+          std::lock_guard<std::mutex> lock(mu);
+          sent.emplace(id, t0);
+        }
+      });
+    std::this_thread::sleep_for(std::chrono::duration<double>(floodSeconds));
+    stop = true;
+    for (auto& t : writers) t.join();
+    const double insertSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const size_t expected = sent.size() * subs.size();
+    auto total = [&] {
+      size_t got = 0;
+      for (auto& s : subs) got += s->received();
+      return got;
+    };
+    waitUntil([&] { return total() >= expected; }, 2000);
+    std::vector<double> loaded;
+    Clock::time_point last = start;
+    size_t delivered = 0;
+    for (auto& s : subs)
+      for (auto& [id, at] : s->arrivals()) {
+        auto it = sent.find(id);
+        if (it == sent.end()) continue;
+        ++delivered;
+        loaded.push_back(msSince(it->second, at));
+        last = std::max(last, at);
+      }
+    auto q = benchsupport::percentiles(loaded);
+    const double deliverSeconds = std::max(insertSeconds, std::chrono::duration<double>(last - start).count());
+    std::printf("  %3zu subscribers  flood of %zu changes in %.1f s: %6.1f changes/s inserted, %6.1f/s reached every"
+                " subscriber; p50 %7.1f ms  p99 %7.1f ms; undelivered 2 s after the last insert: %.1f %%\n",
+                n, sent.size(), insertSeconds, sent.size() / insertSeconds,
+                double(delivered) / subs.size() / deliverSeconds, q.p50, q.p99,
+                expected ? 100.0 * (expected - delivered) / expected : 0.0);
+    std::fflush(stdout);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  double floodSeconds = 3;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "--seconds") == 0) floodSeconds = std::atof(argv[i + 1]);
+  {
+    auto db = pobitest::superuser();
+    pqxx::work tx(*db);
+    tx.exec(kSetup);
+    tx.commit();
+  }
+  std::vector<std::string> roles(100, "worker");
+  roles[0] = "admin";
+  std::printf("making an organisation of %zu members...\n", roles.size());
+  std::fflush(stdout);
+  auto org = pobitest::makeOrg(roles);
+  auto gateways = benchsupport::startGateways(argc, argv);
+  std::printf("load before: %s\n", benchsupport::loadAverage().c_str());
+  measureGateway("this build:", gateways.current->port(), org, floodSeconds);
+  if (gateways.reference) measureGateway("reference build:", gateways.reference->port(), org, floodSeconds);
+  std::printf("load after:  %s\n", benchsupport::loadAverage().c_str());
+  return 0;
+}

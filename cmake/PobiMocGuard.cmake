@@ -1,0 +1,28 @@
+# Build-time check for targets configured without moc: when one of their sources now declares a Qt
+# meta-object, the configuration is marked stale (the next build configures again and turns moc on)
+# and this build stops with a note, rather than failing later at link time.
+#   cmake -DLISTING=<target|file lines> -DSTAMP=<file> -DRESCAN=<file> -P PobiMocGuard.cmake
+file(STRINGS ${LISTING} lines)
+set(found "")
+foreach(line ${lines})
+  string(FIND "${line}" "|" bar)
+  string(SUBSTRING "${line}" 0 ${bar} tgt)
+  math(EXPR from "${bar} + 1")
+  string(SUBSTRING "${line}" ${from} -1 path)
+  if(EXISTS ${STAMP} AND NOT ${path} IS_NEWER_THAN ${STAMP})
+    continue()
+  endif()
+  if(EXISTS ${path})
+    file(STRINGS ${path} hit REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+    if(hit)
+      string(APPEND found "  ${path} (target ${tgt})\n")
+    endif()
+  endif()
+endforeach()
+if(found)
+  string(TIMESTAMP now)
+  file(WRITE ${RESCAN} "${now}\n${found}")
+  message(FATAL_ERROR "These sources now declare a Qt meta-object, so their targets need moc:\n${found}"
+          "Build again: CMake configures anew and turns moc on for them.")
+endif()
+file(TOUCH ${STAMP})
