@@ -7,6 +7,8 @@
 
 #include "app/main.h"
 #include "host/jpeg_channel.h"
+#include "host/power_channel.h"
+#include "host/system_channels.h"
 #include "platform/channels/channels.h"
 #include "platform/shell/shell.h"
 
@@ -50,6 +52,8 @@ int main(int argc, char** argv) {
 
   pobi::Shell::setWindow(&window);
   host::registerJpegChannel(pobi::Channels::instance());
+  host::registerTimezoneChannel(pobi::Channels::instance());
+  host::registerPowerChannels(pobi::Channels::instance());
 
   app::main();
   window.show();

@@ -536,7 +536,7 @@ class RequestTransaction {
         "select set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
         "set_config('request.jwt.claim.sub', $3, true), set_config('request.jwt.claim.role', $1, true), "
         "set_config('request.method', $4, true), set_config('request.path', $5, true), "
-        "set_config('statement_timeout', $6, true)";
+        "set_config('statement_timeout', $6, true), set_config('request.headers', $7, true)";
     static const std::string begin = "BEGIN", beginReadOnly = "BEGIN READ ONLY", commit = "COMMIT",
                              deallocateAll = "DEALLOCATE ALL";
     if (!conn_.usable()) throw pqxx::broken_connection("connection lost");
@@ -862,7 +862,10 @@ Response RestService::handle(const Request& request) {
     auto tx = std::make_unique<RequestTransaction>(
         **lease, isRead,
         std::vector<std::string>{caller.role, caller.claims.dump(), caller.userId, method, request.path,
-                                 std::to_string(ctx_.config.statementTimeoutMs)});
+                                 std::to_string(ctx_.config.statementTimeoutMs),
+                                 // This server is the edge: the peer it saw is the caller's address,
+                                 // whatever a client wrote into its own forwarding header.
+                                 json{{"x-forwarded-for", request.peer}}.dump()});
 
     Response response;
     if (isRpc) {

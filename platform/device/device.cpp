@@ -2,7 +2,10 @@
 
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QStandardPaths>
 
 namespace pobi {
 
@@ -29,9 +32,68 @@ class NoPush final : public PushMessaging {
   bool isAvailable() const override { return false; }
 };
 
+// The desktop build takes no code patches: every question answers "not available".
 class NoCodePatches final : public CodePatches {
  public:
   bool isAvailable() const override { return false; }
+  QCoro::Task<PatchStatus> checkForUpdate() override { co_return PatchStatus::unavailable; }
+  QCoro::Task<void> update() override { co_return; }
+  QCoro::Task<std::optional<int>> currentPatchNumber() override { co_return std::nullopt; }
+};
+
+QString filterFor(FilePicker::Kind kind, const QStringList& extensions) {
+  switch (kind) {
+    case FilePicker::Kind::image: return QStringLiteral("Images (*.jpg *.jpeg *.png *.webp *.heic *.gif)");
+    case FilePicker::Kind::video: return QStringLiteral("Videos (*.mp4 *.mov *.m4v *.webm)");
+    case FilePicker::Kind::media:
+      return QStringLiteral("Photos and videos (*.jpg *.jpeg *.png *.webp *.heic *.gif *.mp4 *.mov *.m4v *.webm)");
+    case FilePicker::Kind::custom: {
+      QStringList globs;
+      for (const QString& e : extensions) globs << QStringLiteral("*.") + e;
+      return QStringLiteral("Files (%1)").arg(globs.join(QLatin1Char(' ')));
+    }
+    case FilePicker::Kind::any: break;
+  }
+  return {};
+}
+
+class DialogFilePicker final : public FilePicker {
+ public:
+  QCoro::Task<std::optional<PickedFile>> pickOne(Kind kind, QStringList extensions) override {
+    const QString path = QFileDialog::getOpenFileName(nullptr, {}, {}, filterFor(kind, extensions));
+    if (path.isEmpty()) co_return std::nullopt;
+    co_return PickedFile{QFileInfo(path).fileName(), path};
+  }
+  QCoro::Task<QList<PickedFile>> pickMany(Kind kind) override {
+    QList<PickedFile> out;
+    for (const QString& path : QFileDialog::getOpenFileNames(nullptr, {}, {}, filterFor(kind, {})))
+      out << PickedFile{QFileInfo(path).fileName(), path};
+    co_return out;
+  }
+};
+
+class DesktopFolders final : public Folders {
+ public:
+  std::optional<QString> downloads() const override {
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (dir.isEmpty()) return std::nullopt;
+    return dir;
+  }
+};
+
+// Google and Apple sign-in need the phone's own sheets; the desktop has none.
+class NoIdentitySheets final : public IdentitySheets {
+ public:
+  bool isAvailable() const override { return false; }
+  void initializeGoogle() override {}
+  QCoro::Task<std::optional<QString>> googleIdToken() override {
+    throw GoogleSignInFailure(QStringLiteral("unavailable"), QStringLiteral("not available on this device"));
+    co_return std::nullopt;
+  }
+  QCoro::Task<AppleCredential> appleCredential(QStringList, std::optional<QString>) override {
+    throw AppleAuthorizationFailure(QStringLiteral("notHandled"), QStringLiteral("not available on this device"));
+    co_return AppleCredential{};
+  }
 };
 
 class NoTranslation final : public OnDeviceTranslation {
@@ -57,7 +119,10 @@ Device::Device()
       push_(std::make_shared<NoPush>()),
       codePatches_(std::make_shared<NoCodePatches>()),
       translation_(std::make_shared<NoTranslation>()),
-      portraitLock_(std::make_shared<FreePortrait>()) {}
+      portraitLock_(std::make_shared<FreePortrait>()),
+      filePicker_(std::make_shared<DialogFilePicker>()),
+      folders_(std::make_shared<DesktopFolders>()),
+      identitySheets_(std::make_shared<NoIdentitySheets>()) {}
 
 Device& Device::instance() {
   static Device device;
@@ -75,6 +140,14 @@ void Device::setTranslation(std::shared_ptr<OnDeviceTranslation> t) {
 }
 void Device::setPortraitLock(std::shared_ptr<PortraitLock> p) {
   portraitLock_ = orDesktop<PortraitLock, FreePortrait>(std::move(p));
+}
+
+void Device::setFilePicker(std::shared_ptr<FilePicker> f) {
+  filePicker_ = orDesktop<FilePicker, DialogFilePicker>(std::move(f));
+}
+void Device::setFolders(std::shared_ptr<Folders> f) { folders_ = orDesktop<Folders, DesktopFolders>(std::move(f)); }
+void Device::setIdentitySheets(std::shared_ptr<IdentitySheets> s) {
+  identitySheets_ = orDesktop<IdentitySheets, NoIdentitySheets>(std::move(s));
 }
 
 }  // namespace pobi

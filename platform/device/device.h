@@ -1,10 +1,15 @@
 #pragma once
 
+#include <QByteArray>
+#include <QCoroTask>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <memory>
+#include <optional>
+#include <stdexcept>
 
 namespace pobi {
 
@@ -33,10 +38,81 @@ class PushMessaging {
   [[nodiscard]] virtual bool isAvailable() const = 0;
 };
 
+// A code-push updater: patches to the app's code, applied by the updater at the next start.
+enum class PatchStatus { upToDate, outdated, restartRequired, unavailable };
+
 class CodePatches {
  public:
   virtual ~CodePatches() = default;
+  // Whether this build can take patches at all.
   [[nodiscard]] virtual bool isAvailable() const = 0;
+  virtual QCoro::Task<PatchStatus> checkForUpdate() = 0;
+  // Downloads and installs the newer patch; it takes effect at the next start.
+  virtual QCoro::Task<void> update() = 0;
+  // The installed patch's number; none without one.
+  virtual QCoro::Task<std::optional<int>> currentPatchNumber() = 0;
+};
+
+// A file the member picked: its name and where it is.
+struct PickedFile {
+  QString name;
+  QString path;
+};
+
+// The platform's file picker. A cancelled pick gives none (one) or an empty list (many).
+class FilePicker {
+ public:
+  enum class Kind { any, image, video, media, custom };
+  virtual ~FilePicker() = default;
+  virtual QCoro::Task<std::optional<PickedFile>> pickOne(Kind kind, QStringList extensions) = 0;
+  virtual QCoro::Task<QList<PickedFile>> pickMany(Kind kind) = 0;
+};
+
+// The platform's folders: none when it has no such folder.
+class Folders {
+ public:
+  virtual ~Folders() = default;
+  [[nodiscard]] virtual std::optional<QString> downloads() const = 0;
+};
+
+// The operating system's Google and Apple sign-in sheets, and the failures they report.
+class GoogleSignInFailure : public std::runtime_error {
+ public:
+  static constexpr const char* kCanceled = "canceled";
+  GoogleSignInFailure(QString code, QString description)
+      : std::runtime_error((code + ": " + description).toStdString()), code(std::move(code)),
+        description(std::move(description)) {}
+  QString code;
+  QString description;
+};
+
+class AppleAuthorizationFailure : public std::runtime_error {
+ public:
+  static constexpr const char* kCanceled = "canceled";
+  static constexpr const char* kUnknown = "unknown";
+  AppleAuthorizationFailure(QString code, QString message)
+      : std::runtime_error((code + ": " + message).toStdString()), code(std::move(code)), message(std::move(message)) {}
+  QString code;
+  QString message;
+};
+
+struct AppleCredential {
+  std::optional<QString> identityToken;
+  std::optional<QString> authorizationCode;
+  std::optional<QString> givenName;
+  std::optional<QString> familyName;
+};
+
+class IdentitySheets {
+ public:
+  virtual ~IdentitySheets() = default;
+  // False where the sheets cannot be shown (this desktop).
+  [[nodiscard]] virtual bool isAvailable() const = 0;
+  virtual void initializeGoogle() = 0;
+  // The account's identity token, or none when it gave none.
+  virtual QCoro::Task<std::optional<QString>> googleIdToken() = 0;
+  // scopes: "email", "fullName"; the nonce is the hashed one.
+  virtual QCoro::Task<AppleCredential> appleCredential(QStringList scopes, std::optional<QString> nonce) = 0;
 };
 
 class OnDeviceTranslation {
@@ -62,6 +138,9 @@ class Device {
   [[nodiscard]] CodePatches& codePatches() const { return *codePatches_; }
   [[nodiscard]] OnDeviceTranslation& translation() const { return *translation_; }
   [[nodiscard]] PortraitLock& portraitLock() const { return *portraitLock_; }
+  [[nodiscard]] FilePicker& filePicker() const { return *filePicker_; }
+  [[nodiscard]] Folders& folders() const { return *folders_; }
+  [[nodiscard]] IdentitySheets& identitySheets() const { return *identitySheets_; }
 
   // A null pointer puts the desktop implementation back.
   void setClipboard(std::shared_ptr<Clipboard> c);
@@ -70,6 +149,9 @@ class Device {
   void setCodePatches(std::shared_ptr<CodePatches> c);
   void setTranslation(std::shared_ptr<OnDeviceTranslation> t);
   void setPortraitLock(std::shared_ptr<PortraitLock> p);
+  void setFilePicker(std::shared_ptr<FilePicker> f);
+  void setFolders(std::shared_ptr<Folders> f);
+  void setIdentitySheets(std::shared_ptr<IdentitySheets> s);
 
  private:
   Device();
@@ -79,6 +161,9 @@ class Device {
   std::shared_ptr<CodePatches> codePatches_;
   std::shared_ptr<OnDeviceTranslation> translation_;
   std::shared_ptr<PortraitLock> portraitLock_;
+  std::shared_ptr<FilePicker> filePicker_;
+  std::shared_ptr<Folders> folders_;
+  std::shared_ptr<IdentitySheets> identitySheets_;
 };
 
 }  // namespace pobi

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QWidget>
 
@@ -25,11 +26,16 @@
 
 namespace pobitest {
 
+// POBI_SCREENSHOT_DIR when the target defines it, else the build folder above the test binary (the
+// one holding CMakeCache.txt) + "/screenshots".
 inline QString screenshotDir() {
 #ifdef POBI_SCREENSHOT_DIR
   const QString dir = QStringLiteral(POBI_SCREENSHOT_DIR);
 #else
-  const QString dir = QDir::current().absoluteFilePath(QStringLiteral("screenshots"));
+  QDir build(QCoreApplication::applicationDirPath());
+  while (!QFileInfo::exists(build.filePath(QStringLiteral("CMakeCache.txt"))) && build.cdUp()) {
+  }
+  const QString dir = build.filePath(QStringLiteral("screenshots"));
 #endif
   QDir().mkpath(dir);
   return dir;
@@ -44,6 +50,14 @@ inline QString saveScreenshot(QWidget* w, const QString& name, double dpr = 1.0)
   const QString path = screenshotDir() + QLatin1Char('/') + name + QStringLiteral(".png");
   pm.save(path);
   return path;
+}
+
+// Shows the widget at the given size and writes "<name>.png"; true when written.
+inline bool saveScreenshot(QWidget* widget, const QString& name, QSize size) {
+  widget->resize(size);
+  widget->show();
+  QCoreApplication::processEvents();
+  return widget->grab().save(screenshotDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 struct ShotVariant {

@@ -17,6 +17,7 @@
 #include "app/core/ui/app_feedback.h"
 #include "app/core/ui/first_frame.h"
 #include "app/core/ui/render_lite.h"
+#include "app/core/update/update_gate.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 #include "platform/crash/navigation_breadcrumbs.h"
@@ -35,7 +36,8 @@ namespace {
 // from the outside in: the first-frame focus gate and render-lite scope, the offline strip, the
 // update checks and the share-in host.
 QWidget* wrapRoutedContent(QWidget* navigatorView, pobi::ProviderContainer& container, OfflineBanner*& offline) {
-  offline = new OfflineBanner(navigatorView, nullptr, nullptr, &container.clock());
+  QWidget* updates = new UpdateRecheck(container, new UpdateGate(container, navigatorView));
+  offline = new OfflineBanner(updates, nullptr, nullptr, &container.clock());
   return new FirstFrameFocusGate(new RenderLiteScope(offline, &container));
 }
 

@@ -3,9 +3,11 @@
 #include "app/core/data/row_cache.h"
 #include "app/core/net/offline.h"
 #include "app/core/startup_hooks/org_switch.h"
+#include "app/core/time/device_timezone.h"
+#include "app/core/time/timezone_prefill.h"
+#include "app/core/time/work_clock.h"
 #include "platform/async/timeout.h"
 
-#include <QTimeZone>
 
 namespace app {
 
@@ -182,10 +184,10 @@ namespace {
 QCoro::Task<void> prefillOwnTimezone(std::weak_ptr<pobi::ContainerCore> core) {
   try {
     const ProfileValue profile = co_await liveContainer(core).future(profileProvider);
-    if (!profile || profile->timezone().has_value()) co_return;
-    const QByteArray device = QTimeZone::systemTimeZoneId();
-    if (device.isEmpty() || !QTimeZone::isTimeZoneIdAvailable(device)) co_return;
-    co_await liveContainer(core).read(setOwnTimezoneProvider)(QString::fromLatin1(device));
+    if (!profile) co_return;
+    const auto zone = timezoneToPrefill(profile->timezone(), co_await deviceTimezone(), isKnownZone);
+    if (!zone) co_return;
+    co_await liveContainer(core).read(setOwnTimezoneProvider)(*zone);
   } catch (...) {
     // Only a convenience: the member can still pick a zone on the profile screen.
   }

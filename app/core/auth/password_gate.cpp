@@ -1,5 +1,7 @@
 #include "app/core/auth/password_gate.h"
 
+#include "app/core/auth/sign_in_ways.h"
+
 #include <QJsonArray>
 
 namespace app {
@@ -23,14 +25,27 @@ std::optional<QString> sessionIdOf(const QString& accessToken) {
   return id.toString();
 }
 
+pobi::UserAttributes withPasswordFlag(const QString& password) {
+  pobi::UserAttributes update;
+  update.password = password;
+  update.data = QJsonObject{{QStringLiteral("has_password"), true}};
+  return update;
+}
+
+pobi::UserAttributes hasPasswordFlagOnly() {
+  pobi::UserAttributes update;
+  update.data = QJsonObject{{QStringLiteral("has_password"), true}};
+  return update;
+}
+
 bool needsPassword(const std::optional<pobi::Session>& session, bool phoneChangeInFlight,
                    bool passwordResetRequested) {
   if (!session) return false;
   if (!signedInByCode(session->accessToken)) return false;
   if (passwordResetRequested) return true;
   if (phoneChangeInFlight) return false;
-  const QString email = session->user.email().value_or(QString()).toLower();
-  if (email.endsWith(QLatin1Char('@') + QLatin1String(kUsernameDomain))) return false;
+  // A username account's address is synthetic and never gets a code, so it always has its password.
+  if (signInWaysOf(session->user).usernameOnly) return false;
   const QJsonObject meta = session->user.userMetadata();
   const auto sid = sessionIdOf(session->accessToken);
   const QJsonValue skip = meta.value(QLatin1String("gate_skip_session"));

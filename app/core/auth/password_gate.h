@@ -1,6 +1,7 @@
 #pragma once
 // When a member signed in by a one-time code must choose a password before anything else.
 
+#include "platform/backend/auth_client.h"
 #include "platform/backend/session.h"
 #include "platform/state/provider.h"
 
@@ -24,13 +25,15 @@ inline const pobi::NotifierProvider<FlagNotifier> passwordResetRequestedProvider
 inline const pobi::NotifierProvider<FlagNotifier> phoneChangeInFlightProvider{
     QStringLiteral("phoneChangeInFlightProvider")};
 
-// Username accounts sign in with the username at this synthetic domain; their mailbox never gets a code.
-inline constexpr const char* kUsernameDomain = "users.pobi.local";
-
 // The token's "amr" claim lists a method "otp". An unreadable token gives false.
 [[nodiscard]] bool signedInByCode(const QString& accessToken);
 // The token's "session_id" claim when it is non-empty text.
 [[nodiscard]] std::optional<QString> sessionIdOf(const QString& accessToken);
+
+// The user update that sets a new password together with the marker {"has_password": true}.
+[[nodiscard]] pobi::UserAttributes withPasswordFlag(const QString& password);
+// The user update that sets only the marker, for a member who already has a password.
+[[nodiscard]] pobi::UserAttributes hasPasswordFlagOnly();
 
 [[nodiscard]] bool needsPassword(const std::optional<pobi::Session>& session, bool phoneChangeInFlight,
                                  bool passwordResetRequested);

@@ -4,6 +4,7 @@
 #include "app/core/auth/password_gate.h"
 #include "app/core/routing/compute_redirect.h"
 #include "app/core/routing/intro_done.h"
+#include "app/core/legal/terms_gate.h"
 #include "app/core/routing/placeholder_pages.h"
 
 #include <QVariantMap>
@@ -54,8 +55,19 @@ std::shared_ptr<pobi::Router> makeAppRouter(pobi::Ref& ref) {
   routes.push_back({QStringLiteral("/welcome"), page(QStringLiteral("welcome")), {}});
   routes.push_back({QStringLiteral("/new-password"), page(QStringLiteral("new-password")), {}});
   // The shells come with the legal gate in front of them.
-  routes.push_back({QStringLiteral("/admin"), page(QStringLiteral("admin")), {}});
-  routes.push_back({QStringLiteral("/worker"), page(QStringLiteral("worker")), {}});
+  auto shell = [core](const QString& name) {
+    return [core, name](const pobi::RouteState& s) -> QWidget* {
+      auto c = core.lock();
+      auto* placeholder = new PlaceholderPage(name);
+      if (!c || c->disposed || !c->owner) return pobiPage(s, placeholder);
+      // The gate is the routed page and carries the shell's page name.
+      auto* gate = new TermsGate(*c->owner, placeholder);
+      gate->setObjectName(placeholder->objectName());
+      return pobiPage(s, gate);
+    };
+  };
+  routes.push_back({QStringLiteral("/admin"), shell(QStringLiteral("admin")), {}});
+  routes.push_back({QStringLiteral("/worker"), shell(QStringLiteral("worker")), {}});
 
   auto router = std::make_shared<pobi::Router>(std::move(routes), [core](const pobi::RouteState& s) {
     auto c = core.lock();

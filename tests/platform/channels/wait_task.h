@@ -21,3 +21,16 @@ T waitTask(QCoro::Task<T> task) {
   if (failure) std::rethrow_exception(failure);
   return std::move(*out);
 }
+
+inline void waitTask(QCoro::Task<void> task) {
+  std::exception_ptr failure;
+  auto run = [&]() -> QCoro::Task<> {
+    try {
+      co_await std::move(task);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  };
+  QCoro::waitFor(run());
+  if (failure) std::rethrow_exception(failure);
+}

@@ -1,0 +1,82 @@
+#include "app/core/time/icu_patterns.h"
+
+#include <unicode/decimfmt.h>
+#include <unicode/locid.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
+#include <map>
+#include <memory>
+#include <utility>
+
+namespace app {
+
+namespace {
+
+icu::UnicodeString toIcu(const QString& s) {
+  return icu::UnicodeString(reinterpret_cast<const UChar*>(s.utf16()), int32_t(s.size()));
+}
+
+QString fromIcu(const icu::UnicodeString& s) {
+  return QString(reinterpret_cast<const QChar*>(s.getBuffer()), s.length());
+}
+
+// Arabic and a few others default to their own digits or calendar; the app writes 0-9 everywhere.
+icu::Locale latinDigitsLocale(const QString& localeName) {
+  const QString base = localeName.isEmpty() ? QStringLiteral("en") : localeName;
+  return icu::Locale((base + QStringLiteral("@calendar=gregorian;numbers=latn")).toUtf8().constData());
+}
+
+using Key = std::pair<QString, QString>;
+
+// ICU formatters keep mutable state; one cache per thread.
+icu::SimpleDateFormat* dateFormat(const QString& pattern, const QString& localeName) {
+  thread_local std::map<Key, std::unique_ptr<icu::SimpleDateFormat>> cache;
+  auto& slot = cache[{pattern, localeName}];
+  if (!slot) {
+    UErrorCode status = U_ZERO_ERROR;
+    auto fmt = std::make_unique<icu::SimpleDateFormat>(toIcu(pattern), latinDigitsLocale(localeName), status);
+    if (U_FAILURE(status)) return nullptr;
+    fmt->adoptTimeZone(icu::TimeZone::getGMT()->clone());
+    slot = std::move(fmt);
+  }
+  return slot.get();
+}
+
+icu::DecimalFormat* decimalFormat(const QString& pattern, const QString& localeName) {
+  thread_local std::map<Key, std::unique_ptr<icu::DecimalFormat>> cache;
+  auto& slot = cache[{pattern, localeName}];
+  if (!slot) {
+    UErrorCode status = U_ZERO_ERROR;
+    auto symbols = std::make_unique<icu::DecimalFormatSymbols>(latinDigitsLocale(localeName), status);
+    if (U_FAILURE(status)) return nullptr;
+    auto fmt = std::make_unique<icu::DecimalFormat>(toIcu(pattern), symbols.release(), status);
+    if (U_FAILURE(status)) return nullptr;
+    fmt->setRoundingMode(icu::DecimalFormat::kRoundHalfUp);
+    slot = std::move(fmt);
+  }
+  return slot.get();
+}
+
+}  // namespace
+
+QString formatWallPattern(const WallTime& wall, const QString& pattern, const QString& localeName) {
+  icu::SimpleDateFormat* fmt = dateFormat(pattern, localeName);
+  if (!fmt || !wall.isValid()) return {};
+  // The fields are written as a UTC reading, so no zone of the device or of ICU shifts them.
+  const UDate at = UDate(QDateTime(wall.date(), wall.time(), Qt::UTC).toMSecsSinceEpoch());
+  icu::UnicodeString out;
+  fmt->format(at, out);
+  return fromIcu(out);
+}
+
+QString formatNumberPattern(double value, const QString& pattern, const QString& localeName) {
+  icu::DecimalFormat* fmt = decimalFormat(pattern, localeName);
+  if (!fmt) return QString::number(value);
+  icu::UnicodeString out;
+  fmt->format(value, out);
+  return fromIcu(out);
+}
+
+}  // namespace app

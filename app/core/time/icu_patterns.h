@@ -1,0 +1,17 @@
+#pragma once
+// Dates and numbers through ICU patterns in a given language, always with the digits 0-9 and the
+// Gregorian calendar.
+
+#include "app/core/time/work_clock.h"
+
+#include <QString>
+
+namespace app {
+
+// The wall time's fields written with an ICU date pattern ("EEE d MMM, HH:mm") in the locale.
+[[nodiscard]] QString formatWallPattern(const WallTime& wall, const QString& pattern, const QString& localeName);
+
+// A number written with an ICU decimal pattern ("0.#") in the locale.
+[[nodiscard]] QString formatNumberPattern(double value, const QString& pattern, const QString& localeName);
+
+}  // namespace app

@@ -1,0 +1,45 @@
+#include "app/core/time/viewer_clock.h"
+
+#include "app/core/auth/profile.h"
+#include "app/core/time/icu_patterns.h"
+#include "app/core/time/work_clock.h"
+
+namespace app {
+
+QString viewerZoneOf(const Profile* profile) {
+  if (profile && profile->timezone() && !profile->timezone()->isEmpty() && isKnownZone(*profile->timezone()))
+    return *profile->timezone();
+  return knownZoneOr(std::nullopt);
+}
+
+QString formatViewerInstant(const QDateTime& instant, const QString& localeName, const QString& zone,
+                            const QString& pattern) {
+  const QString z = knownZoneOr(zone);
+  return formatWallPattern(orgLocal(instant, z), pattern, localeName) + QLatin1Char(' ') + shortZoneName(z);
+}
+
+QString formatViewerInstant(const pobi::Instant& instant, const QString& localeName, const QString& zone,
+                            const QString& pattern) {
+  return formatViewerInstant(instant.toDateTime(), localeName, zone, pattern);
+}
+
+QString formatViewerRange(const QDateTime& start, const QDateTime& end, const QString& localeName,
+                          const QString& zone, bool withZone) {
+  const QString z = knownZoneOr(zone);
+  const WallTime from = orgLocal(start, z);
+  const WallTime to = orgLocal(end, z);
+  const QString hm = QStringLiteral("HH:mm");
+  QString endText = formatWallPattern(to, hm, localeName);
+  if (from.date() != to.date())
+    endText = formatWallPattern(to, QStringLiteral("EEE"), localeName) + QLatin1Char(' ') + endText;
+  QString text = formatWallPattern(from, hm, localeName) + QStringLiteral(" \u2013 ") + endText;
+  if (withZone) text += QLatin1Char(' ') + shortZoneName(z);
+  return text;
+}
+
+QString formatViewerRange(const pobi::Instant& start, const pobi::Instant& end, const QString& localeName,
+                          const QString& zone, bool withZone) {
+  return formatViewerRange(start.toDateTime(), end.toDateTime(), localeName, zone, withZone);
+}
+
+}  // namespace app

@@ -1,0 +1,35 @@
+#pragma once
+// Times as a member sees them: in their own profile zone when set, followed by the short zone name.
+
+#include "platform/backend/instant.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace app {
+
+class Profile;
+
+inline constexpr const char* kViewerInstantPattern = "EEE d MMM, HH:mm";
+
+// The profile's own zone when it has one the database knows, else the organisation's.
+[[nodiscard]] QString viewerZoneOf(const Profile* profile);
+
+// "Tue 4 Mar, 09:30 London": the instant in the zone, written with the ICU pattern in the locale,
+// then a space and the short zone name. A zone the database does not know gives way to the
+// organisation's (then UTC).
+[[nodiscard]] QString formatViewerInstant(const QDateTime& instant, const QString& localeName, const QString& zone,
+                                          const QString& pattern = QString::fromLatin1(kViewerInstantPattern));
+[[nodiscard]] QString formatViewerInstant(const pobi::Instant& instant, const QString& localeName,
+                                          const QString& zone,
+                                          const QString& pattern = QString::fromLatin1(kViewerInstantPattern));
+
+// "09:00 – 17:30 London"; across days "22:00 – Wed 06:00 London".
+[[nodiscard]] QString formatViewerRange(const QDateTime& start, const QDateTime& end, const QString& localeName,
+                                        const QString& zone, bool withZone = true);
+[[nodiscard]] QString formatViewerRange(const pobi::Instant& start, const pobi::Instant& end,
+                                        const QString& localeName, const QString& zone, bool withZone = true);
+
+}  // namespace app

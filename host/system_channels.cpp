@@ -1,0 +1,18 @@
+#include "host/system_channels.h"
+
+#include "platform/channels/channels.h"
+
+#include <QTimeZone>
+
+namespace host {
+
+void registerTimezoneChannel(pobi::Channels& channels) {
+  channels.setSyncMethodHandler(QString::fromLatin1(pobi::channel::kTimezone), QStringLiteral("get"),
+                                [](const QVariant&) -> QVariant {
+                                  const QByteArray id = QTimeZone::systemTimeZoneId();
+                                  if (id.isEmpty()) return {};
+                                  return QString::fromUtf8(id);
+                                });
+}
+
+}  // namespace host

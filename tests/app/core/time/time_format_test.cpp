@@ -1,0 +1,122 @@
+// Times and durations as texts: ICU patterns in each language with the digits 0-9, the viewer's zone
+// and its fallbacks, and the device zone through its channel.
+#include "app/core/auth/profile.h"
+#include "app/core/time/device_timezone.h"
+#include "app/core/time/duration_format.h"
+#include "app/core/time/viewer_clock.h"
+#include "app/core/time/work_clock.h"
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/l10n_locale.h"
+#include "platform/channels/channels.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/app/core/time/time_test_support.h"
+
+#include "tests/platform/channels/wait_task.h"
+
+using namespace app;
+using timetest::utc;
+
+namespace {
+
+bool onlyAsciiDigits(const QString& s) {
+  for (QChar c : s)
+    if (c.isDigit() && (c < QLatin1Char('0') || c > QLatin1Char('9'))) return false;
+  return true;
+}
+
+TEST(ViewerClock, InstantsAndRangesInTheViewersZone) {
+  OrgClock::setTimezone("Europe/London");
+  struct Case {
+    const char* locale;
+    const char* zone;
+    const char* pattern;  // empty: the default
+    const char* at;
+    const char* text;
+  } cases[] = {
+      {"en", "Europe/London", "", "2025-03-04T09:30:00", "Tue 4 Mar, 09:30 London"},
+      {"en", "America/New_York", "", "2025-03-04T09:30:00", "Tue 4 Mar, 04:30 New York"},
+      {"en", "Europe/London", "HH:mm", "2025-07-01T08:05:00", "09:05 London"},
+      {"en", "Europe/London", "d/M HH:mm", "2025-07-01T23:05:00", "2/7 00:05 London"},
+      {"de", "Europe/Berlin", "d MMM yyyy", "2025-03-04T09:30:00", "4 März 2025 Berlin"},
+      // A zone the database does not know gives way to the organisation's.
+      {"en", "Mars/Olympus", "HH:mm", "2025-07-01T08:05:00", "09:05 London"},
+  };
+  for (const auto& c : cases) {
+    const QString pattern = *c.pattern ? QString(c.pattern) : QString(kViewerInstantPattern);
+    EXPECT_EQ(formatViewerInstant(utc(c.at), c.locale, c.zone, pattern), QString(c.text)) << c.locale << c.pattern;
+  }
+  EXPECT_EQ(formatViewerRange(utc("2025-07-01T08:00:00"), utc("2025-07-01T16:30:00"), "en", "Europe/London"),
+            QString("09:00 \u2013 17:30 London"));
+  EXPECT_EQ(formatViewerRange(utc("2025-07-01T21:00:00"), utc("2025-07-02T05:00:00"), "en", "Europe/London"),
+            QString("22:00 \u2013 Wed 06:00 London"));
+  EXPECT_EQ(formatViewerRange(utc("2025-07-01T21:00:00"), utc("2025-07-02T05:00:00"), "en", "Europe/London", false),
+            QString("22:00 \u2013 Wed 06:00"));
+}
+
+TEST(ViewerClock, EveryLanguageWritesTheDigitsZeroToNine) {
+  for (const char* lang : kL10nSupportedLanguages) {
+    const QString text = formatViewerInstant(utc("2025-03-04T09:30:00"), lang, "Europe/London");
+    EXPECT_TRUE(text.contains("09:30")) << lang << ": " << text.toStdString();
+    EXPECT_TRUE(text.contains("4")) << lang;
+    EXPECT_TRUE(onlyAsciiDigits(text)) << lang << ": " << text.toStdString();
+  }
+  // Arabic keeps its own month names but not its own digits or calendar.
+  const QString ar = formatViewerInstant(utc("2025-03-04T09:30:00"), "ar", "Europe/London", "d MMMM yyyy");
+  EXPECT_TRUE(ar.startsWith("4 ")) << ar.toStdString();
+  EXPECT_TRUE(ar.contains("2025")) << ar.toStdString();
+}
+
+TEST(ViewerClock, TheProfilesKnownZoneElseTheOrganisations) {
+  OrgClock::setTimezone("Europe/Paris");
+  auto profileWith = [](QJsonValue zone) {
+    return Profile::fromJson({{"id", "u1"}, {"org_id", "o1"}, {"role", "worker"}, {"timezone", zone}});
+  };
+  const Profile own = profileWith("Asia/Tokyo");
+  const Profile none = profileWith(QJsonValue::Null);
+  const Profile unknown = profileWith("Mars/Olympus");
+  EXPECT_EQ(viewerZoneOf(&own), "Asia/Tokyo");
+  EXPECT_EQ(viewerZoneOf(&none), "Europe/Paris");
+  EXPECT_EQ(viewerZoneOf(&unknown), "Europe/Paris");
+  EXPECT_EQ(viewerZoneOf(nullptr), "Europe/Paris");
+  OrgClock::setTimezone("Europe/London");
+}
+
+TEST(DurationFormat, ShortCompactAndDecimalHours) {
+  const auto en = lookupAppLocalizations(L10nLocale("en"));
+  struct Case {
+    qint64 minutes;
+    bool compact;
+    const char* text;
+  } cases[] = {
+      {185, false, "3h 05m"}, {0, false, "0h 00m"}, {-5, false, "0h 00m"}, {45, true, "45m"},
+      {60, true, "1h 0m"},    {185, true, "3h 5m"}, {-5, true, "0m"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(formatDuration(*en, c.minutes, c.compact), QString(c.text)) << c.minutes;
+
+  const std::pair<qint64, const char*> hours[] = {
+      {90, "1.5"}, {100, "1.7"}, {120, "2"}, {0, "0"}, {-30, "0"},
+  };
+  for (auto [minutes, text] : hours) EXPECT_EQ(formatHoursDecimal(*en, minutes * 60'000 + 59'999), QString(text));
+}
+
+TEST(DeviceTimezone, TheHostsKnownZoneOrNone) {
+  auto& channels = pobi::Channels::instance();
+  const QString ch = pobi::channel::kTimezone;
+  auto answer = [&](QVariant v) {
+    channels.setSyncMethodHandler(ch, "get", [v](const QVariant&) { return v; });
+    return waitTask(deviceTimezone());
+  };
+  channels.setSyncMethodHandler(ch, "get", nullptr);
+  EXPECT_EQ(waitTask(deviceTimezone()), std::nullopt);
+  EXPECT_EQ(answer(QString("Europe/Paris")), QString("Europe/Paris"));
+  EXPECT_EQ(answer(QString("Mars/Olympus")), std::nullopt);
+  EXPECT_EQ(answer(QString()), std::nullopt);
+  EXPECT_EQ(answer(QVariant()), std::nullopt);
+  channels.setSyncMethodHandler(ch, "get", [](const QVariant&) -> QVariant { throw pobi::PlatformFailure("x", "y"); });
+  EXPECT_EQ(waitTask(deviceTimezone()), std::nullopt);
+  channels.setSyncMethodHandler(ch, "get", nullptr);
+}
+
+}  // namespace
