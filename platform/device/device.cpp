@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QDir>
 #include <QStandardPaths>
 
 namespace pobi {
@@ -148,6 +149,27 @@ void Device::setFilePicker(std::shared_ptr<FilePicker> f) {
 void Device::setFolders(std::shared_ptr<Folders> f) { folders_ = orDesktop<Folders, DesktopFolders>(std::move(f)); }
 void Device::setIdentitySheets(std::shared_ptr<IdentitySheets> s) {
   identitySheets_ = orDesktop<IdentitySheets, NoIdentitySheets>(std::move(s));
+}
+
+std::optional<QString> Folders::made(const QString& path) {
+  if (path.isEmpty() || !QDir().mkpath(path)) return std::nullopt;
+  return QDir::cleanPath(path);
+}
+
+std::optional<QString> Folders::cache() const {
+  return made(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+}
+std::optional<QString> Folders::support() const {
+  return made(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+}
+// Not the system's shared temporary folder: other programs and users can see and race on it.
+std::optional<QString> Folders::temporary() const {
+  const QString base = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+  return base.isEmpty() ? std::nullopt : made(base + QStringLiteral("/tmp"));
+}
+std::optional<QString> Folders::documents() const {
+  const QString base = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+  return base.isEmpty() ? std::nullopt : made(base + QStringLiteral("/documents"));
 }
 
 }  // namespace pobi

@@ -68,11 +68,38 @@ class FilePicker {
   virtual QCoro::Task<QList<PickedFile>> pickMany(Kind kind) = 0;
 };
 
-// The platform's folders: none when it has no such folder.
+// The platform's folders: none when it has no such folder. The app's own folders are made with
+// their parents when asked for; everything the app writes, temporary files included, goes under
+// them, never into a folder the system shares with other programs.
 class Folders {
  public:
   virtual ~Folders() = default;
   [[nodiscard]] virtual std::optional<QString> downloads() const = 0;
+  // May be emptied by the system; the media cache lives here.
+  [[nodiscard]] virtual std::optional<QString> cache() const;
+  // Kept; queued work lives here.
+  [[nodiscard]] virtual std::optional<QString> support() const;
+  // The app's private scratch folder.
+  [[nodiscard]] virtual std::optional<QString> temporary() const;
+  [[nodiscard]] virtual std::optional<QString> documents() const;
+
+ protected:
+  // The folder made with its parents, or none.
+  [[nodiscard]] static std::optional<QString> made(const QString& path);
+};
+
+// All the app's folders under one root ("cache", "support", "tmp", "documents", "Downloads"), for tests.
+class RootedFolders : public Folders {
+ public:
+  explicit RootedFolders(QString root) : root_(std::move(root)) {}
+  [[nodiscard]] std::optional<QString> downloads() const override { return made(root_ + "/Downloads"); }
+  [[nodiscard]] std::optional<QString> cache() const override { return made(root_ + "/cache"); }
+  [[nodiscard]] std::optional<QString> support() const override { return made(root_ + "/support"); }
+  [[nodiscard]] std::optional<QString> temporary() const override { return made(root_ + "/tmp"); }
+  [[nodiscard]] std::optional<QString> documents() const override { return made(root_ + "/documents"); }
+
+ private:
+  QString root_;
 };
 
 // The operating system's Google and Apple sign-in sheets, and the failures they report.

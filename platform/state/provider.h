@@ -713,13 +713,13 @@ private:
 template <typename N>
 class NotifierElement final : public StateElement<typename N::State> {
 public:
-    std::function<std::unique_ptr<N>()> make;
+    std::function<std::unique_ptr<N>(Ref&)> make;
     std::unique_ptr<N> notifier;
 
     N& ensureNotifier()
     {
         if (!notifier) {
-            notifier = make();
+            notifier = make(*this->ref);
             static_cast<Notifier<typename N::State>&>(*notifier).element_ = this;
         }
         return *notifier;
@@ -886,6 +886,7 @@ public:
     using NotifierType = N;
     using Value = typename N::State;
     using State = typename N::State;
+    using Result = std::unique_ptr<N>;
     using Factory = std::function<std::unique_ptr<N>()>;
 
     explicit NotifierProvider(QString name, Lifetime lifetime = Lifetime::keepAlive)
@@ -896,11 +897,20 @@ public:
         : ProviderBase(std::move(name), lifetime), make_(std::move(make))
     {
     }
+    // A family member: its notifier is made from the member's argument.
+    NotifierProvider(FamilyMemberTag, const void* family, std::shared_ptr<const FamilyArgBase> arg, QString name,
+                     std::function<std::unique_ptr<N>(Ref&)> make, Lifetime lifetime)
+        : ProviderBase(family, std::move(arg), std::move(name), lifetime), memberMake_(std::move(make))
+    {
+    }
 
     [[nodiscard]] std::shared_ptr<ElementBase> createElement() const override
     {
         auto el = std::make_shared<NotifierElement<N>>();
-        el->make = make_;
+        if (memberMake_)
+            el->make = memberMake_;
+        else
+            el->make = [make = make_](Ref&) { return make(); };
         return el;
     }
     static Value valueOf(ElementBase& el) { return static_cast<StateElement<Value>&>(el).require(); }
@@ -915,11 +925,13 @@ public:
     {
         NotifierProvider copy = *this;
         copy.make_ = std::move(make);
+        copy.memberMake_ = {};
         return {id(), false, [copy](const ProviderBase&) { return copy.createElement(); }};
     }
 
 private:
     Factory make_;
+    std::function<std::unique_ptr<N>(Ref&)> memberMake_;
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -963,6 +975,9 @@ template <typename T, typename Arg>
 using FutureProviderFamily = Family<FutureProvider<T>, Arg>;
 template <typename T, typename Arg>
 using StreamProviderFamily = Family<StreamProvider<T>, Arg>;
+// The body makes the notifier of one argument: [](Ref&, const Arg& a) { return std::make_unique<N>(a); }
+template <typename N, typename Arg>
+using NotifierProviderFamily = Family<NotifierProvider<N>, Arg>;
 
 // ---------------------------------------------------------------------------------------------------
 // Container templates

@@ -100,7 +100,7 @@ QCoro::Task<void> runSignOut(pobi::Clock* clock, pobi::BackendClient* client, As
     co_await PushService::unregister();
     co_await ShareKeyKeeper::revoke();
     ShareSuggestions::forget();
-    MediaCache::clear();
+    co_await MediaCache::clear();
     co_await signOutSettles(
         [](std::exception_ptr e) { CrashReporting::report(QStringLiteral("sign_out_server"), e); },
         [client] { return signOutOfClient(client); },

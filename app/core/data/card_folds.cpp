@@ -87,7 +87,7 @@ CardFoldsProvider::CardFoldsProvider(const pobi::FamilyBase* family, const QStri
 std::shared_ptr<pobi::ElementBase> CardFoldsProvider::createElement() const
 {
     auto el = std::make_shared<pobi::NotifierElement<CardFolds>>();
-    el->make = [group = group_] { return std::make_unique<CardFolds>(group); };
+    el->make = [group = group_](pobi::Ref&) { return std::make_unique<CardFolds>(group); };
     return el;
 }
 

@@ -1,29 +1,13 @@
 #pragma once
-// The media cache and its helpers as start-up and sign-out call them. Nothing is cached on disk on
-// this build yet: the cache only remembers who it belongs to.
+// The media cache, the fetcher and the leftovers sweep as start-up and sign-out call them. The
+// sweep removes nothing on this build yet.
+
+#include "app/core/media/media_cache.h"
+#include "app/core/media/media_fetcher.h"
 
 #include <QCoroTask>
-#include <QString>
-
-#include <optional>
 
 namespace app {
-
-class MediaCache {
- public:
-  MediaCache() = delete;
-  static QCoro::Task<void> warm();
-  static QCoro::Task<void> prune();
-  static QCoro::Task<void> personIs(std::optional<QString> memberId);
-  static void clear();
-  [[nodiscard]] static std::optional<QString> person();
-};
-
-class MediaFetcher {
- public:
-  MediaFetcher() = delete;
-  static void listenForComeBack();
-};
 
 class Leftovers {
  public:

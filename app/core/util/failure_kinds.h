@@ -11,7 +11,7 @@ namespace app {
 // A task's status update matched no row: someone else removed or moved it first.
 class TaskNotMoved : public std::exception {
  public:
-  [[nodiscard]] const char* what() const noexcept override { return "TaskNotMoved"; }
+  [[nodiscard]] const char* what() const noexcept override { return "The task did not change."; }
 };
 
 // A refusal of the member-administration server function: the server's code ("not_your_account")

@@ -55,6 +55,8 @@ TEST_F(JpegChannel, BadSizesAnswerNull) {
       {hundred, 100, -1},
       {hundred.left(39'999), 100, 100},
       {hundred, qint64(1) << 40, qint64(1) << 40},  // product beyond 64 bits
+      {hundred, qint64(1) << 31, 1},                  // a side past what the encoder takes
+      {QByteArray(70'000 * 4, '\x7f'), 70'000, 1},    // the encoder itself refuses the width
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " with " << c.rgba.size());

@@ -200,6 +200,32 @@ TEST(FamilyTest, MembersAreKeyedByValue)
     EXPECT_FALSE(c.exists(familyTextProvider("flat-c")));
 }
 
+// One notifier per argument, made from it; changing one member leaves the others alone.
+class TallyOf : public pobi::Notifier<QString> {
+public:
+    explicit TallyOf(QString key) : key_(std::move(key)) {}
+    QString build() override { return key_ + ":0"; }
+    void bump(int n) { setState(key_ + ":" + QString::number(n)); }
+
+private:
+    QString key_;
+};
+inline const pobi::NotifierProviderFamily<TallyOf, QString> familyTallyProvider{"familyTallyProvider",
+    [](pobi::Ref&, const QString& key) { return std::make_unique<TallyOf>(key); }};
+
+TEST(FamilyTest, NotifierMembersAreMadeFromTheirArgument)
+{
+    pobi::ProviderContainer c;
+    QStringList seen;
+    auto sub = c.listen(familyTallyProvider("b"), [&](const QString& next) { seen << next; });
+    c.notifier(familyTallyProvider("a")).bump(3);
+    EXPECT_EQ(c.read(familyTallyProvider("a")), "a:3");
+    EXPECT_EQ(c.read(familyTallyProvider("b")), "b:0");
+    EXPECT_EQ(&c.notifier(familyTallyProvider(QString("a"))), &c.notifier(familyTallyProvider("a")));
+    c.notifier(familyTallyProvider("b")).bump(1);
+    EXPECT_EQ(seen, QStringList{"b:1"});
+}
+
 // ----- overrides
 
 struct Prefs {

@@ -1,0 +1,45 @@
+#pragma once
+// A task's file in the bucket "task-attachments", and the origin of a photo row (also used by the
+// housekeeping proofs and the maintenance photos).
+#include "platform/backend/instant.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+#include <optional>
+
+namespace app {
+
+enum class TaskAttachmentSource { upload, camera };
+
+[[nodiscard]] QString toWire(TaskAttachmentSource source);
+// "camera" is camera; anything else, null included, is upload.
+[[nodiscard]] TaskAttachmentSource taskAttachmentSourceFrom(const QJsonValue& value);
+
+// The MIME type of a file extension (any case), or none.
+[[nodiscard]] std::optional<QString> mimeForExtension(const std::optional<QString>& extension);
+
+struct TaskAttachment {
+  QString id;
+  QString storagePath;
+  QString fileName;
+  std::optional<QString> mimeType;
+  std::optional<qint64> sizeBytes;
+  QString uploadedBy;
+  pobi::Instant createdAt;
+  TaskAttachmentSource source = TaskAttachmentSource::upload;
+  std::optional<QString> thumbPath;  // a preview image in the same bucket
+
+  // Throws TaskFormatError (task_models.h).
+  [[nodiscard]] static TaskAttachment fromJson(const QJsonObject& row);
+
+  [[nodiscard]] bool isVideo() const;
+  [[nodiscard]] bool isImage() const;
+  // "", "512 B", "12 KB", "3.4 MB".
+  [[nodiscard]] QString readableSize() const;
+
+  bool operator==(const TaskAttachment&) const = default;
+};
+
+}  // namespace app
