@@ -26,12 +26,11 @@
 
 namespace pobitest {
 
-// POBI_SCREENSHOT_DIR when the target defines it, else the build folder above the test binary (the
-// one holding CMakeCache.txt) + "/screenshots".
 inline QString screenshotDir() {
 #ifdef POBI_SCREENSHOT_DIR
   const QString dir = QStringLiteral(POBI_SCREENSHOT_DIR);
 #else
+  // The build folder above the test binary (the one holding CMakeCache.txt).
   QDir build(QCoreApplication::applicationDirPath());
   while (!QFileInfo::exists(build.filePath(QStringLiteral("CMakeCache.txt"))) && build.cdUp()) {
   }
@@ -52,13 +51,8 @@ inline QString saveScreenshot(QWidget* w, const QString& name, double dpr = 1.0)
   return path;
 }
 
-// Shows the widget at the given size and writes "<name>.png"; true when written.
-inline bool saveScreenshot(QWidget* widget, const QString& name, QSize size) {
-  widget->resize(size);
-  widget->show();
-  QCoreApplication::processEvents();
-  return widget->grab().save(screenshotDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
+// Shows `w` at `size`, lets it settle and saves it; true when the file was written.
+inline bool saveScreenshot(QWidget* w, const QString& name, QSize size);
 
 struct ShotVariant {
   QSize size;
@@ -125,6 +119,13 @@ inline QStringList shootVariants(const QString& name, const std::function<QWidge
   QApplication::setLayoutDirection(Qt::LeftToRight);
   app::AppLocalizations::setCurrent(catalogue);
   return paths;
+}
+
+inline bool saveScreenshot(QWidget* w, const QString& name, QSize size) {
+  w->resize(size);
+  w->show();
+  settleView();
+  return QFileInfo::exists(saveScreenshot(w, name));
 }
 
 }  // namespace pobitest

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/event_wait.h"
+#include "app/core/theme/app_theme.h"
 #include "tests/support/screenshots.h"
 
 using namespace app;
@@ -264,9 +265,13 @@ TEST(LegalDocScreen, VersionPillAndReadOnline) {
 }
 
 TEST(TermsGate, Screenshots) {
+  struct LightAfter {
+    ~LightAfter() { app::AppTheme::setMode(app::ThemeMode::Light); }
+  } lightAfter;
   for (const char* lang : {"en", "ar"}) {
     useLanguage(lang);
     for (const char* theme : {"light", "dark"}) {
+      app::AppTheme::setMode(QString(theme) == "dark" ? app::ThemeMode::Dark : app::ThemeMode::Light);
       for (QSize size : {QSize(390, 844), QSize(1280, 800)}) {
         for (const char* role : {"admin", "worker"}) {
           GateFixture f(role, A::no, false);

@@ -16,6 +16,7 @@
 
 #include "tests/platform/channels/wait_task.h"
 #include "tests/support/event_wait.h"
+#include "app/core/theme/app_theme.h"
 #include "tests/support/screenshots.h"
 
 using namespace app;
@@ -219,9 +220,13 @@ TEST_F(UpdateWall, UpdateNowOpensOnlyASecureStoreLink) {
 }
 
 TEST_F(UpdateWall, Screenshots) {
+  struct LightAfter {
+    ~LightAfter() { app::AppTheme::setMode(app::ThemeMode::Light); }
+  } lightAfter;
   for (const char* lang : {"en", "ar"}) {
     useLanguage(lang);
     for (const char* theme : {"light", "dark"}) {
+      app::AppTheme::setMode(QString(theme) == "dark" ? app::ThemeMode::Dark : app::ThemeMode::Light);
       for (QSize size : {QSize(390, 844), QSize(1280, 800)}) {
         GateFixture f(ReleaseConfig{42, "https://store.example/pobi", QString("https://api.pobi.test/pobi.apk"),
                                     QString("Version 3 brings offline clock-in.")});
