@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "tests/backend/support/backend_support.h"
 
 namespace asio = boost::asio;
@@ -38,16 +39,6 @@ const double kSeconds = 3.0;
 
 // Any failed request makes the figures meaningless; the run then ends with an error.
 std::atomic<bool> failed{false};
-
-std::string loadAverage() {
-  std::ifstream in("/proc/loadavg");
-  double one = 0, five = 0, fifteen = 0;
-  in >> one >> five >> fifteen;
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f %.2f %.2f on %u cores", one, five, fifteen,
-                std::thread::hardware_concurrency());
-  return text;
-}
 
 double gatewayRate(int clients, const std::string& token) {
   const auto& env = pobitest::backendEnv();
@@ -119,7 +110,7 @@ int main() {
   // Wait for the catalogue reload, bounded.
   for (int i = 0; i < 1000; ++i)
     if (user.client().get("bench_rows?limit=1").status == 200) break;
-  std::printf("load before: %s\n", loadAverage().c_str());
+  std::printf("load before: %s\n", benchsupport::loadAverage().c_str());
   for (int clients : {1, 8}) {
     double viaGateway = gatewayRate(clients, user.token);
     double direct = libpqRate(clients);
@@ -128,6 +119,6 @@ int main() {
                 direct / (viaGateway > 0 ? viaGateway : 1));
     std::fflush(stdout);
   }
-  std::printf("load after:  %s\n", loadAverage().c_str());
+  std::printf("load after:  %s\n", benchsupport::loadAverage().c_str());
   return failed ? 1 : 0;
 }

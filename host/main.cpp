@@ -7,6 +7,7 @@
 
 #include "app/main.h"
 #include "host/jpeg_channel.h"
+#include "host/window_frame.h"
 #include "host/power_channel.h"
 #include "host/system_channels.h"
 #include "platform/channels/channels.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr QSize kMinimumContent{390, 700};
 constexpr QSize kDefaultContent{1280, 820};
 constexpr const char* kFontFamily = "Inter";
 constexpr const char* kFontFolder = "/usr/share/fonts";
@@ -43,8 +43,7 @@ int main(int argc, char** argv) {
 
   QMainWindow window;
   window.setWindowTitle(QStringLiteral("Pobi"));
-  window.setMinimumSize(kMinimumContent);
-  window.resize(kDefaultContent);
+  host::restoreFrame(window, kDefaultContent);
   auto* quit = new QAction(&window);
   quit->setShortcut(QKeySequence::Quit);
   QObject::connect(quit, &QAction::triggered, &window, &QMainWindow::close);
@@ -57,6 +56,8 @@ int main(int argc, char** argv) {
 
   app::main();
   window.show();
+  // Closing the window quits; its frame comes back at the next start.
+  QObject::connect(&qapp, &QApplication::aboutToQuit, &window, [&window] { host::saveFrame(window); });
   const int code = QApplication::exec();
   pobi::Shell::setWindow(nullptr);
   return code;

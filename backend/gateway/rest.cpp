@@ -129,6 +129,8 @@ struct Embed {
   bool parentHoldsKey = false;  // many-to-one: the parent's columns point at the child
   bool toOne = false;
   const RelationInfo* target = nullptr;
+  const ComputedRelation* computed = nullptr;  // instead of fk: the rows come from a function
+  [[nodiscard]] std::string name() const { return computed ? computed->function : fk->name; }
 };
 
 // Builds SELECT text for one level of a read, recursing into embeds.
@@ -172,16 +174,20 @@ struct ReadBuilder {
         if (fk.fromTable == parent.name && fk.fromColumns.size() == 1 && fk.fromColumns[0] == item.name)
           found.push_back(Embed{&fk, true, true, cat.relation(fk.toTable)});
     }
+    for (auto& c : cat.computed)
+      if (c.parent == parent.name && c.function == item.name)
+        found.push_back(Embed{nullptr, false, c.toOne, cat.relation(c.target), &c});
     for (auto& hint : item.hints) {
       std::vector<Embed> kept;
       for (auto& e : found) {
-        bool columnHint = e.fk->fromColumns.size() == 1 && e.fk->fromColumns[0] == hint;
-        if (e.fk->name == hint || columnHint) kept.push_back(e);
+        bool columnHint = e.fk && e.fk->fromColumns.size() == 1 && e.fk->fromColumns[0] == hint;
+        if (e.name() == hint || columnHint) kept.push_back(e);
       }
       found = kept;
     }
     // A self-reference hinted by its column means the rows that point here ("children").
-    if (found.size() == 2 && found[0].fk == found[1].fk && found[0].parentHoldsKey != found[1].parentHoldsKey &&
+    if (found.size() == 2 && found[0].fk && found[0].fk == found[1].fk &&
+        found[0].parentHoldsKey != found[1].parentHoldsKey &&
         !item.hints.empty()) {
       found.erase(std::remove_if(found.begin(), found.end(), [](const Embed& e) { return e.parentHoldsKey; }),
                   found.end());
@@ -196,14 +202,14 @@ struct ReadBuilder {
       json details = json::array();
       for (auto& e : found)
         details.push_back({{"cardinality", e.toOne ? (e.parentHoldsKey ? "many-to-one" : "one-to-one") : "one-to-many"},
-                           {"relationship", e.fk->name},
+                           {"relationship", e.name()},
                            {"embedding", parent.name + " with " + item.name}});
       failWith(300, "PGRST201",
                "Could not embed because more than one relationship was found for '" + parent.name + "' and '" +
                    item.name + "'",
                jsonText(details),
                "Try changing '" + item.name + "' to one of the relationships listed in details, e.g. '" +
-                   item.name + "!" + found[0].fk->name + "'.");
+                   item.name + "!" + found[0].name() + "'.");
     }
     return found[0];
   }
@@ -296,20 +302,26 @@ struct ReadBuilder {
           q::Path childPath = path;
           childPath.push_back(item.outputName());
           std::vector<std::string> join;
-          const auto& fromCols = e.fk->fromColumns;
-          const auto& toCols = e.fk->toColumns;
           std::string childAlias = qi(nextAlias("t"));
-          for (size_t k = 0; k < fromCols.size(); ++k) {
-            if (e.parentHoldsKey)
-              join.push_back(childAlias + "." + qi(toCols[k]) + " = " + alias + "." + qi(fromCols[k]));
-            else
-              join.push_back(childAlias + "." + qi(fromCols[k]) + " = " + alias + "." + qi(toCols[k]));
+          // A computed relationship passes the parent's whole row to its function.
+          std::string childSource = qi(cat.schema) + "." + qi(e.target->name);
+          if (e.computed) {
+            childSource = qi(cat.schema) + "." + qi(e.computed->function) + "(" + alias + ")";
+          } else {
+            const auto& fromCols = e.fk->fromColumns;
+            const auto& toCols = e.fk->toColumns;
+            for (size_t k = 0; k < fromCols.size(); ++k) {
+              if (e.parentHoldsKey)
+                join.push_back(childAlias + "." + qi(toCols[k]) + " = " + alias + "." + qi(fromCols[k]));
+              else
+                join.push_back(childAlias + "." + qi(fromCols[k]) + " = " + alias + "." + qi(toCols[k]));
+            }
           }
           Paging childPaging;
           if (auto it = query.limit.find(childPath); it != query.limit.end()) childPaging.limit = it->second;
           if (auto it = query.offset.find(childPath); it != query.offset.end()) childPaging.offset = it->second;
-          std::string child = level(*e.target, qi(cat.schema) + "." + qi(e.target->name), item.children, childPath,
-                                    join, true, childPaging, childAlias);
+          std::string child = level(*e.target, childSource, item.children, childPath, join, true, childPaging,
+                                    childAlias);
           std::string lat = qi(nextAlias("e"));
           std::string row = qi(nextAlias("r"));
           if (e.toOne) {

@@ -169,6 +169,19 @@ std::shared_ptr<Catalogue> loadCatalogue(pqxx::connection& conn, const std::stri
     }
   }
 
+  auto computed = tx.exec_params(
+      "select p.proname, pc.relname, rc.relname, (not p.proretset) or p.prorows = 1 "
+      "from pg_proc p join pg_namespace n on n.oid = p.pronamespace "
+      "join pg_type at on at.oid = p.proargtypes[0] join pg_class pc on pc.oid = at.typrelid "
+      "join pg_type rt on rt.oid = p.prorettype join pg_class rc on rc.oid = rt.typrelid "
+      "where n.nspname = $1 and p.prokind = 'f' and p.pronargs = 1 "
+      "and pc.relnamespace = n.oid and rc.relnamespace = n.oid",
+      schema);
+  for (const auto& row : computed) {
+    if (!cat->relation(row[1].c_str()) || !cat->relation(row[2].c_str())) continue;
+    cat->computed.push_back(ComputedRelation{row[0].c_str(), row[1].c_str(), row[2].c_str(), row[3].as<bool>()});
+  }
+
   auto funcs = tx.exec_params(
       "select p.proname, coalesce(to_json(p.proargnames)::text, '[]'), coalesce(to_json(p.proargmodes)::text, 'null'), "
       "to_json(array(select format_type(t, null) from unnest(coalesce(p.proallargtypes, p.proargtypes::oid[])) "

@@ -41,6 +41,16 @@ struct ForeignKeyInfo {
   std::vector<std::string> toColumns;
 };
 
+// A function of one argument, a row of `parent`, answering rows of `target`: embedding its name under
+// the parent reads the function's rows for each parent row, as the REST service's computed
+// relationships do.
+struct ComputedRelation {
+  std::string function;
+  std::string parent;
+  std::string target;
+  bool toOne = false;  // answers one row, or a set declared ROWS 1
+};
+
 struct FunctionArg {
   std::string name;
   std::string type;
@@ -62,6 +72,7 @@ struct Catalogue {
   std::string schema = "public";
   std::map<std::string, RelationInfo> relations;
   std::vector<ForeignKeyInfo> foreignKeys;  // including those carried through views
+  std::vector<ComputedRelation> computed;
   std::multimap<std::string, FunctionInfo> functions;
   const RelationInfo* relation(const std::string& name) const;
 };

@@ -333,21 +333,19 @@ create policy task_recurrences_managers on public.task_recurrences for all to au
 
 -- Assignees, places and watchers are written by the task's managers (or the backend's own
 -- functions); everyone who sees the task reads them.
-create policy task_assignees_read on public.task_assignees for select to authenticated
-  using (org_id = public.current_org_id() and public.can_see_task(task_id));
-create policy task_assignees_write on public.task_assignees for all to authenticated
-  using (org_id = public.current_org_id() and public.has_admin_access(org_id))
-  with check (org_id = public.current_org_id() and public.has_admin_access(org_id));
-create policy task_places_read on public.task_places for select to authenticated
-  using (org_id = public.current_org_id() and public.can_see_task(task_id));
-create policy task_places_write on public.task_places for all to authenticated
-  using (org_id = public.current_org_id() and public.has_admin_access(org_id))
-  with check (org_id = public.current_org_id() and public.has_admin_access(org_id));
-create policy task_watchers_read on public.task_watchers for select to authenticated
-  using (org_id = public.current_org_id() and public.can_see_task(task_id));
-create policy task_watchers_write on public.task_watchers for all to authenticated
-  using (org_id = public.current_org_id() and public.has_admin_access(org_id))
-  with check (org_id = public.current_org_id() and public.has_admin_access(org_id));
+do $$
+declare
+  t text;
+begin
+  foreach t in array array['task_assignees', 'task_places', 'task_watchers'] loop
+    execute format('create policy %I on public.%I for select to authenticated '
+                   'using (org_id = public.current_org_id() and public.can_see_task(task_id))', t || '_read', t);
+    execute format('create policy %I on public.%I for all to authenticated '
+                   'using (org_id = public.current_org_id() and public.has_admin_access(org_id)) '
+                   'with check (org_id = public.current_org_id() and public.has_admin_access(org_id))',
+                   t || '_write', t);
+  end loop;
+end $$;
 
 -- Comments and files: whoever sees the task reads and adds them; files go with their uploader or
 -- the task's managers.

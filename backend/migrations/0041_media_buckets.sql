@@ -33,26 +33,12 @@ language sql stable set search_path = public, storage as $$
 $$;
 grant execute on function storage.org_media_object(text, text) to authenticated;
 
-drop policy if exists org_media_read on storage.objects;
-create policy org_media_read on storage.objects for select to authenticated
-  using (bucket_id in ('housekeeping-proofs', 'task-attachments', 'maintenance-photos', 'chat-attachments',
-                       'lost-found', 'guide')
-         and storage.org_media_object(bucket_id, name));
-drop policy if exists org_media_insert on storage.objects;
-create policy org_media_insert on storage.objects for insert to authenticated
-  with check (bucket_id in ('housekeeping-proofs', 'task-attachments', 'maintenance-photos', 'chat-attachments',
-                            'lost-found', 'guide')
-              and storage.org_media_object(bucket_id, name));
-drop policy if exists org_media_update on storage.objects;
-create policy org_media_update on storage.objects for update to authenticated
+-- One rule for reading, adding, replacing and removing.
+drop policy if exists org_media on storage.objects;
+create policy org_media on storage.objects for all to authenticated
   using (bucket_id in ('housekeeping-proofs', 'task-attachments', 'maintenance-photos', 'chat-attachments',
                        'lost-found', 'guide')
          and storage.org_media_object(bucket_id, name))
   with check (bucket_id in ('housekeeping-proofs', 'task-attachments', 'maintenance-photos', 'chat-attachments',
                             'lost-found', 'guide')
               and storage.org_media_object(bucket_id, name));
-drop policy if exists org_media_delete on storage.objects;
-create policy org_media_delete on storage.objects for delete to authenticated
-  using (bucket_id in ('housekeeping-proofs', 'task-attachments', 'maintenance-photos', 'chat-attachments',
-                       'lost-found', 'guide')
-         and storage.org_media_object(bucket_id, name));

@@ -127,9 +127,12 @@ void ElementBase::reportFailure(std::exception_ptr error)
 
 void ElementBase::scheduleRetry(std::exception_ptr error)
 {
-    if (!core || !core->retry)
+    if (!core)
         return;
-    const auto delay = core->retry(retryCount, error);
+    const RetryPolicy& rule = ownRetry ? ownRetry : core->retry;
+    if (!rule)
+        return;
+    const auto delay = rule(retryCount, error);
     if (!delay)
         return;
     std::weak_ptr<ElementBase> weak = weak_from_this();
@@ -556,6 +559,8 @@ void Ref::invalidateSelf()
     auto& el = requireMounted();
     el.core->invalidate(el);
 }
+
+void Ref::retryWith(RetryPolicy policy) { requireMounted().ownRetry = std::move(policy); }
 
 void Ref::onDispose(std::function<void()> fn) { requireMounted().onDispose.push_back(std::move(fn)); }
 void Ref::onCancel(std::function<void()> fn) { requireMounted().onCancel.push_back(std::move(fn)); }

@@ -259,7 +259,8 @@ public:
     quint64 generation = 0;
     qint64 lastBuildMs = 0;
 
-    // Retry of failed loads.
+    // Retry of failed loads; ownRetry, when set by the build, replaces the container's rule.
+    RetryPolicy ownRetry;
     int retryCount = 0;
     bool retryPending = false;
     TimerId retryTimer = 0;
@@ -454,6 +455,8 @@ public:
     }
     // Rebuild this provider (lazily, or in the next flush when it is listened to).
     void invalidateSelf();
+    // This provider's own retry rule for failed loads, in place of the container's.
+    void retryWith(RetryPolicy policy);
 
     // Runs when this build ends: on rebuild or dispose.
     void onDispose(std::function<void()> fn);

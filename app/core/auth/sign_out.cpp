@@ -6,6 +6,7 @@
 #include "app/core/startup_hooks/push.h"
 #include "app/core/startup_hooks/share_in.h"
 #include "app/core/support/crash_reporting.h"
+#include "app/features/timeclock/data/timeclock_providers.h"
 #include "platform/async/timeout.h"
 
 namespace app {
@@ -41,12 +42,7 @@ namespace {
 
 QCoro::Task<void> flushPunchesOfLoadedOrg(std::weak_ptr<pobi::ContainerCore> core) {
   try {
-    pobi::ProviderContainer& c = liveContainer(core);
-    const auto profile = c.read(profileProvider);
-    const auto* loaded = profile.valueOrNull();
-    const std::optional<QString> orgId =
-        loaded && loaded->has_value() ? std::optional<QString>((*loaded)->orgId()) : std::nullopt;
-    co_await PunchQueue::syncBeforeLeaving(orgId);
+    co_await flushPunchesForLoadedOrg(liveContainer(core));
   } catch (...) {
   }
 }

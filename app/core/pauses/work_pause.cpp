@@ -3,9 +3,9 @@
 #include "app/core/app/app_providers.h"
 #include "app/core/data/keep_for.h"
 #include "app/core/live/live_invalidations.h"
+#include "app/features/timeclock/data/shift_repository.h"
 
 #include <QJsonArray>
-#include <QTimeZone>
 
 #include <cmath>
 
@@ -94,18 +94,11 @@ QCoro::Task<QList<WorkPause>> readWorkPauses(pobi::Ref& ref, PausedWork work) {
   co_return pauses;
 }
 
-std::pair<pobi::Instant, pobi::Instant> workDayWindowUtc(QDate day, const QString& zone) {
-  const QTimeZone tz(zone.toUtf8());
-  if (!tz.isValid()) throw std::invalid_argument("unknown time zone: " + zone.toStdString());
-  const auto midnight = [&tz](QDate d) { return pobi::Instant::fromDateTime(QDateTime(d, QTime(0, 0), tz)); };
-  return {midnight(day), midnight(day.addDays(1))};
-}
-
 QCoro::Task<DayWorkPauses> readDayWorkPauses(pobi::Ref& ref, QDate day) {
   KeepFor::keepFor(ref);
   QString zone = QString::fromLatin1(kDefaultZone);
   if (zoneRead()) zone = co_await zoneRead()(ref);
-  const auto window = workDayWindowUtc(day, zone);
+  const auto window = orgDayWindowUtc(day, zone);
   pobi::BackendClient* client = ref.read(supabaseClientProvider);
   auto query = client->from(QStringLiteral("work_pauses"));
   query

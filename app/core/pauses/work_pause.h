@@ -68,10 +68,6 @@ inline const pobi::FutureProviderFamily<DayWorkPauses, QDate> dayWorkPausesProvi
 // Both families, every member.
 void invalidateWorkPauses(pobi::ProviderContainer& container);
 
-// The UTC bounds of a calendar day in a zone: its midnight and the next day's (23 or 25 hours apart
-// across a clock change). Raises for a zone the time-zone database does not know.
-[[nodiscard]] std::pair<pobi::Instant, pobi::Instant> workDayWindowUtc(QDate day, const QString& zone);
-
 // Where the day map takes the organisation's zone from; the time clock registers the read of its
 // zone provider, which also rebuilds the map when the zone changes. Until then days are those of
 // "Europe/London", the organisation clock's zone before the settings name one.

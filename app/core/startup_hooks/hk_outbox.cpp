@@ -13,6 +13,5 @@ QCoro::Task<void> HkOutboxOwner::personIs(pobi::Prefs&, std::optional<QString> m
 }
 QCoro::Task<void> HkOutboxOwner::sweep(pobi::Prefs&) { co_return; }
 std::optional<QString> HkOutboxOwner::person() { return gHkOutboxPerson; }
-QCoro::Task<void> PunchQueue::syncBeforeLeaving(std::optional<QString>) { co_return; }
 
 }  // namespace app

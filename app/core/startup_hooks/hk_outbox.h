@@ -1,6 +1,5 @@
 #pragma once
-// The housekeeping outbox and the punch queue as start-up and sign-out reach them. Neither queue
-// holds anything on this build yet.
+// The housekeeping outbox as start-up and sign-out reach it. It holds nothing on this build yet.
 
 #include "platform/prefs/prefs.h"
 
@@ -24,13 +23,6 @@ class HkOutboxOwner {
   static QCoro::Task<void> personIs(pobi::Prefs& prefs, std::optional<QString> memberId);
   static QCoro::Task<void> sweep(pobi::Prefs& prefs);
   [[nodiscard]] static std::optional<QString> person();
-};
-
-class PunchQueue {
- public:
-  PunchQueue() = delete;
-  // Sends the waiting punches for the organisation; nothing when none wait or no organisation is known.
-  static QCoro::Task<void> syncBeforeLeaving(std::optional<QString> orgId);
 };
 
 }  // namespace app

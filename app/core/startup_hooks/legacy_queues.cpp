@@ -1,23 +1,12 @@
 #include "app/core/startup_hooks/legacy_queues.h"
 
 #include "app/core/support/crash_reporting.h"
+#include "app/features/timeclock/data/punch_queue.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 
 namespace app {
-
-void adoptLegacyPunches(pobi::Prefs& prefs, const std::optional<QString>& memberId) {
-  for (const char* key : {"pobi_pending_punches", "pobi_punch_real_ids", "pobi_dropped_punches"}) {
-    const QString legacy = QString::fromLatin1(key);
-    const auto value = prefs.getString(legacy);
-    if (!value || !memberId || memberId->isEmpty()) continue;
-    const QString own = legacy + QLatin1Char('.') + *memberId;
-    if (prefs.contains(own)) continue;
-    prefs.setString(own, *value);
-    prefs.remove(legacy);
-  }
-}
 
 void adoptLegacyPings(pobi::Prefs& prefs, const std::optional<QString>& memberId) {
   const QString legacy = QStringLiteral("pobi.pending_pings");
@@ -38,7 +27,7 @@ void adoptLegacyPings(pobi::Prefs& prefs, const std::optional<QString>& memberId
 
 QCoro::Task<void> adoptLegacyDeviceQueues(pobi::Prefs& prefs, std::optional<QString> memberId) {
   try {
-    adoptLegacyPunches(prefs, memberId);
+    PunchQueue::adoptLegacy(prefs, memberId);
     adoptLegacyPings(prefs, memberId);
   } catch (const std::exception& e) {
     CrashReporting::report(QStringLiteral("adopt legacy queues"), e);

@@ -11,8 +11,6 @@
 
 namespace app {
 
-// Never overwrites a member's key that exists; values that cannot be moved stay where they are.
-void adoptLegacyPunches(pobi::Prefs& prefs, const std::optional<QString>& memberId);
 // Only the pings of the signed-in worker move; the legacy key goes once they have moved.
 void adoptLegacyPings(pobi::Prefs& prefs, const std::optional<QString>& memberId);
 

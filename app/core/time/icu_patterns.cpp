@@ -1,6 +1,7 @@
 #include "app/core/time/icu_patterns.h"
 
 #include <unicode/decimfmt.h>
+#include <unicode/dtptngen.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
@@ -69,6 +70,21 @@ QString formatWallPattern(const WallTime& wall, const QString& pattern, const QS
   icu::UnicodeString out;
   fmt->format(at, out);
   return fromIcu(out);
+}
+
+QString formatWallSkeleton(const WallTime& wall, const QString& skeleton, const QString& localeName) {
+  thread_local std::map<Key, QString> patterns;
+  auto& pattern = patterns[{skeleton, localeName}];
+  if (pattern.isEmpty()) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(latinDigitsLocale(localeName), status));
+    if (U_FAILURE(status)) return {};
+    const icu::UnicodeString best = generator->getBestPattern(toIcu(skeleton), status);
+    if (U_FAILURE(status)) return {};
+    pattern = fromIcu(best);
+  }
+  return formatWallPattern(wall, pattern, localeName);
 }
 
 QString formatNumberPattern(double value, const QString& pattern, const QString& localeName) {

@@ -11,6 +11,10 @@ namespace app {
 // The wall time's fields written with an ICU date pattern ("EEE d MMM, HH:mm") in the locale.
 [[nodiscard]] QString formatWallPattern(const WallTime& wall, const QString& pattern, const QString& localeName);
 
+// The wall time written with the locale's own pattern for an ICU skeleton ("jm": hour and minute,
+// in the locale's 12 or 24 hour habit).
+[[nodiscard]] QString formatWallSkeleton(const WallTime& wall, const QString& skeleton, const QString& localeName);
+
 // A number written with an ICU decimal pattern ("0.#") in the locale.
 [[nodiscard]] QString formatNumberPattern(double value, const QString& pattern, const QString& localeName);
 

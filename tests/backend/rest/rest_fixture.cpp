@@ -4,7 +4,7 @@ namespace resttest {
 
 namespace {
 
-const char* kSchemaVersion = "rest-tests-3";
+const char* kSchemaVersion = "rest-tests-4";
 
 const char* kSchemaSql = R"SQL(
 drop table if exists public.test_notes, public.test_round_flats, public.test_rounds, public.test_buildings,
@@ -83,6 +83,17 @@ create function public.test_add(a integer, b integer default 10) returns integer
   language sql immutable as $f$ select a + b $f$;
 grant execute on function public.test_refuse(text), public.test_slow(), public.test_items_above(integer),
   public.test_add(integer, integer) to authenticated;
+
+-- Relationships made of functions of the parent's row: one row of counts, and a list.
+create view public.test_round_counts with (security_invoker = true) as
+  select r.id as round_id, count(f.id)::integer as flats,
+         count(f.id) filter (where f.progress = 'finished')::integer as finished
+  from public.test_rounds r left join public.test_round_flats f on f.round_id = r.id group by r.id;
+create function public.test_round_counts(public.test_rounds) returns setof public.test_round_counts
+  language sql stable rows 1 as $f$ select * from public.test_round_counts where round_id = $1.id $f$;
+create function public.test_open_flats(public.test_rounds) returns setof public.test_round_flats
+  language sql stable as $f$ select * from public.test_round_flats where round_id = $1.id and progress <> 'finished' $f$;
+grant select on public.test_round_counts to authenticated;
 )SQL";
 
 }  // namespace

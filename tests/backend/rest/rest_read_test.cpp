@@ -66,6 +66,26 @@ TEST(RestRead, NestedEmbedsWithAliasesHintsAndViews) {
   EXPECT_EQ(flats[0]["test_flat_notes_v"], json::array());
 }
 
+TEST(RestRead, FunctionsOfTheParentRowEmbedAsRelationships) {
+  RoundsWorld w;
+  auto r = w.admin.get("test_rounds?select=work_date,test_round_counts(flats,finished),test_open_flats(id)"
+                       "&order=work_date.asc");
+  ASSERT_EQ(r.status, 200) << r.body;
+  json rows = r.json();
+  ASSERT_EQ(rows.size(), 2u);
+  // Declared as one row: an object; otherwise a list.
+  EXPECT_EQ(rows[0]["test_round_counts"], json::parse(R"({"flats":2,"finished":1})"));
+  EXPECT_EQ(rows[0]["test_open_flats"], json::array({{{"id", w.flatA["id"]}}}));
+  EXPECT_EQ(rows[1]["test_open_flats"], json::array());
+  // The function reads with the caller's rights.
+  const auto other = pobitest::makeOrg({"admin"});
+  auto none = other.admin().client().get("test_rounds?select=id,test_round_counts(flats)");
+  ASSERT_EQ(none.status, 200) << none.body;
+  EXPECT_EQ(none.json(), json::array());
+  // Not a procedure of its own.
+  EXPECT_EQ(w.admin.rpc("test_open_flats", json::object()).status, 404);
+}
+
 TEST(RestRead, InnerEmbedWithEmbeddedFilterDropsParents) {
   RoundsWorld w;
   // Like the unfinished-work read: only rounds holding a flat that is not finished, with just those flats.

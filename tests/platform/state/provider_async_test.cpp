@@ -159,6 +159,31 @@ TEST_F(FutureProviderTest, RetryRuleDelaysOnTheClockAndTheObserverHearsEveryFail
     }
 }
 
+// The same load with a rule of its own: every 50 ms, three times, whatever the container says.
+inline const pobi::FutureProvider<int> ownRetryProvider{"ownRetryProvider",
+    [](pobi::Ref& ref) -> QCoro::Task<int> {
+        ref.retryWith([](int count, std::exception_ptr) -> std::optional<qint64> {
+            return count < 3 ? std::optional<qint64>(50) : std::nullopt;
+        });
+        g_load.calls += 1;
+        co_await g_load.clock->sleep(100);
+        throw std::runtime_error("code 57014");
+    }};
+
+TEST_F(FutureProviderTest, AProvidersOwnRetryRuleReplacesTheContainers)
+{
+    g_load = LoadScript{&clock};
+    pobi::ProviderContainer c({.retry = testRetryRule, .clock = &clock});
+    auto sub = c.listen(ownRetryProvider, [] {});
+    for (int step = 0; step < 40; ++step) {
+        clock.advance(50);
+        pump();
+    }
+    // The container's rule would not retry this failure at all.
+    EXPECT_EQ(g_load.calls, 4);
+    EXPECT_TRUE(c.read(ownRetryProvider).hasError());
+}
+
 TEST(ProviderNameTest, UnnamedProvidersAreNamedByTheirType)
 {
     const pobi::Provider<int> unnamed{"", [](pobi::Ref&) { return 1; }};

@@ -57,6 +57,7 @@ struct PauseRig {
 };
 
 TEST(WorkPause, ADaysPausesAreReadInTheOrganisationsDayAndGroupedByTheirWork) {
+  app::setWorkPauseZoneRead({});  // London's days until the time clock hands its zone over
   PauseRig rig;
   rig.transport->handler = [](const pobi::HttpRequest&) {
     const QJsonArray rows{pauseRow({{"id", "a"}, {"shift_id", "s1"}}), pauseRow({{"id", "b"}}),

@@ -18,28 +18,6 @@ using mediatest::runTask;
 
 namespace {
 
-// Answers every GET with its scripted bytes on the next event-loop turn; a path can be held back.
-class CannedHttp : public app::MediaHttp {
- public:
-  std::function<void()> get(const QUrl& url, Handlers handlers) override {
-    ++requests;
-    auto h = std::make_shared<Handlers>(std::move(handlers));
-    const QByteArray bytes = answers.value(url.toString());
-    auto release = [h, bytes] {
-      if (!h->onHead) return;
-      h->onHead(200);
-      h->onData(bytes);
-      h->onEnd(nullptr);
-    };
-    if (url.toString().contains("held")) held = release;
-    else QTimer::singleShot(0, release);
-    return [h] { *h = Handlers{}; };
-  }
-  QHash<QString, QByteArray> answers;
-  std::function<void()> held;
-  int requests = 0;
-};
-
 class MediaCacheTest : public ::testing::Test {
  protected:
   MediaCacheTest() {
@@ -63,7 +41,7 @@ class MediaCacheTest : public ::testing::Test {
   }
 
   mediatest::ScopedFolders folders;
-  std::shared_ptr<CannedHttp> http = std::make_shared<CannedHttp>();
+  std::shared_ptr<mediatest::CannedHttp> http = std::make_shared<mediatest::CannedHttp>();
 };
 
 TEST_F(MediaCacheTest, FilesAreNamedByTheHashOfThePath) {

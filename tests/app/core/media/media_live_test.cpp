@@ -127,8 +127,11 @@ TEST_F(MediaLiveTest, UploadsLandInTheirFolderAndResendsFindTheirObject) {
     QCoro::Task<app::UploadedMedia> b = app::uploadPickedMedia(*admin, {app::bucket::kTaskAttachments, png, "same.png",
                                                                          "image/png", folder});
     pobi::Clock::setInstance(nullptr);
-    EXPECT_EQ(statusOf(failureOf([&] { runTask(std::move(a)); })) + statusOf(failureOf([&] { runTask(std::move(b)); })),
-              "ok409");
+    // Either may reach the service first; the other is refused.
+    QStringList outcomes{statusOf(failureOf([&] { runTask(std::move(a)); })),
+                         statusOf(failureOf([&] { runTask(std::move(b)); }))};
+    outcomes.sort();
+    EXPECT_EQ(outcomes, (QStringList{"409", "ok"}));
   }
 }
 
@@ -182,6 +185,27 @@ TEST_F(MediaLiveTest, ARefusedRowTakesItsObjectsAndALostAnswerFindsItsRow) {
   const auto attachment = app::TaskAttachment::fromJson(row);
   EXPECT_EQ(attachment.uploadedBy, q(org.admin().id));
   EXPECT_EQ(attachment.source, app::TaskAttachmentSource::camera);
+}
+
+TEST_F(MediaLiveTest, WorkMovesCopyObjectsAcrossBuckets) {
+  const QString jobFolder = q(org.id) + "/" + q(pobitest::uniqueSuffix());
+  const auto photo = upload(app::bucket::kMaintenancePhotos, jobFolder, "job photo", "leak.jpg", QByteArray("poster"));
+  const QString copied = runTask(app::copyMediaObject(*admin, "leak.jpg", app::bucket::kMaintenancePhotos, photo.path,
+                                                      "image/jpeg", app::bucket::kTaskAttachments, folder));
+  EXPECT_TRUE(copied.startsWith(folder + "/"));
+  const pobi::StorageFileApi tasks = admin->storage().from(app::bucket::kTaskAttachments);
+  EXPECT_EQ(runTask(tasks.download(copied)), QByteArray("job photo"));
+  EXPECT_TRUE(stored(app::bucket::kMaintenancePhotos, photo.path)) << "a copy leaves its source";
+
+  // A poster that cannot be copied is reported and the move goes on without it.
+  std::exception_ptr reported;
+  const auto preview = runTask(app::copyPreviewOrNone(
+      [&]() { return app::copyMediaObject(*admin, "leak.jpg.thumb.jpg", app::bucket::kMaintenancePhotos,
+                                          jobFolder + "/missing.jpg", "image/jpeg", app::bucket::kTaskAttachments,
+                                          folder); },
+      [&](std::exception_ptr e) { reported = e; }));
+  EXPECT_FALSE(preview.has_value());
+  EXPECT_TRUE(reported);
 }
 
 TEST_F(MediaLiveTest, ABatchOfTwentyLandsThreeAtATime) {

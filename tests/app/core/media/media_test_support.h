@@ -5,7 +5,10 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
 
+#include "app/core/media/media_fetcher.h"
 #include "platform/device/device.h"
 #include "tests/support/event_wait.h"
 #include "tests/app/core/rowcache/rowcache_test_support.h"
@@ -35,6 +38,31 @@ inline bool waitFor(const std::function<bool()>& done, int boundMs = 10'000) {
 }
 
 inline QImage decoded(const QByteArray& bytes) { return QImage::fromData(bytes); }
+
+// Answers every GET on the next event-loop turn: its scripted bytes with 200, or its scripted status
+// with an empty body. A link containing "held" waits until `held` is called.
+class CannedHttp : public app::MediaHttp {
+ public:
+  std::function<void()> get(const QUrl& url, Handlers handlers) override {
+    ++requests;
+    auto h = std::make_shared<Handlers>(std::move(handlers));
+    const int status = statuses.value(url.toString(), 200);
+    const QByteArray bytes = answers.value(url.toString());
+    auto release = [h, bytes, status] {
+      if (!h->onHead) return;
+      h->onHead(status);
+      if (h->onData) h->onData(bytes);
+      if (h->onEnd) h->onEnd(nullptr);
+    };
+    if (url.toString().contains("held")) held = release;
+    else QTimer::singleShot(0, release);
+    return [h] { *h = Handlers{}; };
+  }
+  QHash<QString, QByteArray> answers;
+  QHash<QString, int> statuses;
+  std::function<void()> held;
+  int requests = 0;
+};
 
 // The app's folders inside a fresh temporary folder for as long as it lives.
 class ScopedFolders {

@@ -1,0 +1,327 @@
+#include "app/features/housekeeping/data/housekeeping_providers.h"
+
+#include "app/core/app/app_providers.h"
+#include "app/core/auth/auth_providers.h"
+#include "app/core/auth/session_reset.h"
+#include "app/core/data/keep_for.h"
+#include "app/core/data/providers_of.h"
+#include "app/core/data/row_cache.h"
+#include "app/core/time/work_clock.h"
+#include "app/features/admin/data/home_day_providers.h"
+#include "app/features/timesheets/data/timesheet_providers.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace app {
+
+namespace {
+
+constexpr qint64 kUnfinishedLookBackSeconds = 30LL * 24 * 3600;
+constexpr qint64 kProofLinkRenewMs = 3'000'000;
+constexpr int kLinenPlanRetries = 10;
+constexpr qint64 kLinenPlanFirstDelayMs = 200;
+constexpr qint64 kLinenPlanMaxDelayMs = 6'400;
+
+QString joinedSorted(const QSet<QString>& ids) {
+  QStringList list(ids.begin(), ids.end());
+  std::sort(list.begin(), list.end());
+  return list.join(QLatin1Char(','));
+}
+
+// The organisation's date now. Taken from the organisation clock, whose zone the time clock's
+// settings read keeps current.
+QDate orgTodayNow() { return OrgClock::today(); }
+
+}  // namespace
+
+LinenPlanKey linenPlanKey(const QDate& from, const QDate& to, const QSet<QString>& flats, const QSet<QString>& places) {
+  return {joinedSorted(flats), from, joinedSorted(places), to};
+}
+
+QSet<QString> linenPlanIds(const QString& joined) {
+  if (joined.isEmpty()) return {};
+  const QStringList parts = joined.split(QLatin1Char(','));
+  return QSet<QString>(parts.begin(), parts.end());
+}
+
+std::optional<qint64> linenPlanRetry(int retryCount, std::exception_ptr error) {
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const LinenPlanRefused&) {
+    return std::nullopt;
+  } catch (...) {
+  }
+  if (retryCount >= kLinenPlanRetries) return std::nullopt;
+  return std::min(kLinenPlanFirstDelayMs << std::min(retryCount, 20), kLinenPlanMaxDelayMs);
+}
+
+LinenSetContents groupSetContents(const QList<LinenSetItem>& items) {
+  LinenSetContents out;
+  for (const LinenSetItem& item : items) out[item.setId].append(item);
+  return out;
+}
+
+LinenByOwner groupFlatLinen(const QList<FlatLinenRow>& rows) {
+  LinenByOwner out;
+  for (const FlatLinenRow& row : rows) out[row.flatId].append({row.setId, row.quantity});
+  return out;
+}
+
+LinenByOwner groupBuildingLinen(const QList<BuildingLinenRow>& rows) {
+  LinenByOwner out;
+  for (const BuildingLinenRow& row : rows) out[row.buildingOptionId].append({row.setId, row.quantity});
+  return out;
+}
+
+LinenRules groupLinenRules(const QList<LinenRuleRow>& rows) {
+  LinenRules out;
+  for (const LinenRuleRow& row : rows) out[row.key()].append({row.setId, row.quantity});
+  return out;
+}
+
+QList<Profile> housekeepersOf(const QList<Profile>& members) {
+  QList<Profile> out;
+  for (const Profile& p : members)
+    if (p.isHousekeeper()) out.append(p);
+  return out;
+}
+
+// Provider bodies ---------------------------------------------------------------------------------
+
+HousekeepingRepository makeHousekeepingRepository(pobi::Ref& ref) {
+  return HousekeepingRepository(ref.watch(supabaseClientProvider), ref.watch(rowCacheProvider));
+}
+
+QCoro::Task<QList<Flat>> readFlats(pobi::Ref& ref) {
+  const HousekeepingRepository repo = ref.watch(housekeepingRepositoryProvider);
+  co_return co_await repo.flats();
+}
+
+QCoro::Task<std::optional<DailyAssignment>> readMyDay(pobi::Ref& ref, QDate day) {
+  const HousekeepingRepository repo = ref.watch(housekeepingRepositoryProvider);
+  const ProfileValue profile = co_await ref.future(profileProvider);
+  if (!profile) co_return std::nullopt;
+  co_return co_await repo.myDay(QDate(day.year(), day.month(), day.day()), profile->id(), profile->orgId());
+}
+
+QCoro::Task<QList<DailyAssignment>> readDayAssignments(pobi::Ref& ref, QDate day) {
+  const HousekeepingRepository repo = ref.watch(housekeepingRepositoryProvider);
+  co_return co_await repo.assignmentsForDay(day);
+}
+
+QCoro::Task<DayCounts> readMonthSummaries(pobi::Ref& ref, QDate month) {
+  KeepFor::keepFor(ref);
+  const HousekeepingRepository repo = ref.watch(housekeepingRepositoryProvider);
+  const QList<QDate> grid = monthGridDates(month);
+  co_return co_await repo.dayCountsInRange(grid.first(), grid.last());
+}
+
+QCoro::Task<std::optional<PlannedDay>> readLastPlannedDay(pobi::Ref& ref, QDate day) {
+  KeepFor::keepFor(ref);
+  const HousekeepingRepository repo = ref.watch(housekeepingRepositoryProvider);
+  co_return co_await repo.lastPlannedDayBefore(day);
+}
+
+QCoro::Task<QList<UnfinishedFlat>> readUnfinishedPastFlats(pobi::Ref& ref) {
+  const HousekeepingRepository repo = ref.watch(housekeepingRepositoryProvider);
+  const QDate today = orgTodayNow();
+  // 30 days of 24 hours back from local midnight, on the device's clock.
+  const QDate from = QDateTime(today, QTime(0, 0)).addSecs(-kUnfinishedLookBackSeconds).date();
+  const QList<DailyAssignment> rounds = co_await repo.unfinishedAssignmentsBefore(from, today);
+  co_return unfinishedFlatsBefore(rounds, today);
+}
+
+QCoro::Task<QList<AssignmentChecklistItem>> readChecklist(pobi::Ref& ref, QString assignmentFlatId) {
+  KeepFor::keepFor(ref);
+  const HousekeepingRepository repo = ref.watch(housekeepingRepositoryProvider);
+  co_return co_await repo.checklist(assignmentFlatId);
+}
+
+QCoro::Task<QList<ChecklistSet>> readChecklistSets(pobi::Ref& ref) {
+  const HousekeepingRepository repo = ref.watch(housekeepingRepositoryProvider);
+  co_return co_await repo.checklistSets();
+}
+
+QCoro::Task<QList<ChecklistTemplateItem>> readChecklistTemplate(pobi::Ref& ref, TemplateKey key) {
+  const HousekeepingRepository repo = ref.watch(housekeepingRepositoryProvider);
+  co_return co_await repo.templateItems(key.setId, key.target);
+}
+
+QCoro::Task<QList<FlatOption>> readFlatOptions(pobi::Ref& ref, FlatOptionKind kind) {
+  const HousekeepingRepository repo = ref.watch(housekeepingRepositoryProvider);
+  co_return co_await repo.flatOptions(kind);
+}
+
+QCoro::Task<FlatOptionsById> readFlatOptionsById(pobi::Ref& ref) {
+  FlatOptionsById out;
+  for (FlatOptionKind kind :
+       {FlatOptionKind::type, FlatOptionKind::number, FlatOptionKind::area, FlatOptionKind::building}) {
+    const auto member = flatOptionsProvider(kind);
+    const QList<FlatOption> options = co_await ref.future(member);
+    for (const FlatOption& option : options) out.insert(option.id, option);
+  }
+  co_return out;
+}
+
+QCoro::Task<QList<Profile>> readHousekeepers(pobi::Ref& ref) {
+  co_return housekeepersOf(co_await ref.future(orgMembersProvider));
+}
+
+QCoro::Task<QList<FlatProof>> readFlatProofs(pobi::Ref& ref, QString assignmentFlatId) {
+  KeepFor::keepFor(ref);
+  const HousekeepingRepository repo = ref.watch(housekeepingRepositoryProvider);
+  co_return co_await repo.flatProofs(assignmentFlatId);
+}
+
+QCoro::Task<QString> readFlatProofUrl(pobi::Ref& ref, QString storagePath) {
+  KeepFor::keepFor(ref, {.maxAgeMs = kProofLinkRenewMs});
+  const HousekeepingRepository repo = ref.watch(housekeepingRepositoryProvider);
+  co_return co_await repo.proofSignedUrl(storagePath);
+}
+
+QCoro::Task<QList<LinenSet>> readLinenSets(pobi::Ref& ref) {
+  const HousekeepingRepository repo = ref.watch(housekeepingRepositoryProvider);
+  co_return co_await repo.linenSets();
+}
+
+QCoro::Task<LinenSetContents> readLinenSetContents(pobi::Ref& ref) {
+  const HousekeepingRepository repo = ref.watch(housekeepingRepositoryProvider);
+  co_return groupSetContents(co_await repo.linenSetItems());
+}
+
+QCoro::Task<LinenByOwner> readFlatLinen(pobi::Ref& ref) {
+  const HousekeepingRepository repo = ref.watch(housekeepingRepositoryProvider);
+  co_return groupFlatLinen(co_await repo.flatLinenLines());
+}
+
+QCoro::Task<LinenRules> readLinenRules(pobi::Ref& ref) {
+  const HousekeepingRepository repo = ref.watch(housekeepingRepositoryProvider);
+  co_return groupLinenRules(co_await repo.linenRuleLines());
+}
+
+QCoro::Task<LinenByOwner> readBuildingLinen(pobi::Ref& ref) {
+  const HousekeepingRepository repo = ref.watch(housekeepingRepositoryProvider);
+  co_return groupBuildingLinen(co_await repo.buildingLinenLines());
+}
+
+QCoro::Task<LinenPlan> readLinenPlan(pobi::Ref& ref, LinenPlanKey key) {
+  KeepFor::keepFor(ref);
+  ref.retryWith(linenPlanRetry);
+  const HousekeepingRepository repo = ref.watch(housekeepingRepositoryProvider);
+  co_return co_await repo.linenPlan(linenPlanIds(key.flats), key.from, linenPlanIds(key.places), key.to);
+}
+
+// Invalidation groups ----------------------------------------------------------------------------
+// Each group is written once over whatever invalidates: a provider reference or a container.
+
+namespace {
+
+template <typename Target>
+void housekeepingGroup(Target& target) {
+  target.invalidate(dayAssignmentsProvider);
+  target.invalidate(homeDayCountsProvider);
+  target.invalidate(monthSummariesProvider);
+  target.invalidate(myDayProvider);
+  target.invalidate(checklistProvider);
+  target.invalidate(flatsProvider);
+  target.invalidate(flatProofsProvider);
+  target.invalidate(linenPlanProvider);
+  target.invalidate(buildingLinenProvider);
+}
+
+template <typename Target>
+void roundsGroup(Target& target) {
+  target.invalidate(dayAssignmentsProvider);
+  target.invalidate(homeDayCountsProvider);
+  target.invalidate(monthSummariesProvider);
+  target.invalidate(myDayProvider);
+}
+
+template <typename Target>
+void roundTicksGroup(Target& target) {
+  const QDate today = orgTodayNow();
+  if (today.isValid())
+    target.invalidate(dayAssignmentsProvider(today));
+  else
+    target.invalidate(dayAssignmentsProvider);
+  target.invalidate(myDayProvider);
+  target.invalidate(checklistProvider);
+}
+
+template <typename Target>
+void checklistTemplatesGroup(Target& target) {
+  target.invalidate(checklistTemplateProvider);
+  target.invalidate(checklistSetsProvider);
+}
+
+template <typename Target>
+void suppliesGroup(Target& target) {
+  target.invalidate(linenPlanProvider);
+  target.invalidate(buildingLinenProvider);
+  target.invalidate(flatLinenProvider);
+  target.invalidate(linenRulesProvider);
+  target.invalidate(linenSetsProvider);
+  target.invalidate(linenSetContentsProvider);
+  target.invalidate(flatOptionsProvider);
+  target.invalidate(flatOptionsByIdProvider);
+}
+
+}  // namespace
+
+void invalidateHousekeepingIn(pobi::Ref& ref) { housekeepingGroup(ref); }
+void invalidateHousekeepingIn(pobi::ProviderContainer& container) { housekeepingGroup(container); }
+void invalidateHousekeepingOn(pobi::ProviderContainer& container) { housekeepingGroup(container); }
+
+void invalidateHousekeepingFrom(const QWidget* element) {
+  if (!element) return;
+  housekeepingGroup(ProvidersOf::providers(element));
+}
+
+void invalidateRoundsIn(pobi::Ref& ref) { roundsGroup(ref); }
+void invalidateRoundsIn(pobi::ProviderContainer& container) { roundsGroup(container); }
+void invalidateRoundTicksIn(pobi::Ref& ref) { roundTicksGroup(ref); }
+void invalidateRoundTicksIn(pobi::ProviderContainer& container) { roundTicksGroup(container); }
+void invalidateChecklistTemplatesIn(pobi::Ref& ref) { checklistTemplatesGroup(ref); }
+void invalidateChecklistTemplatesIn(pobi::ProviderContainer& container) { checklistTemplatesGroup(container); }
+void invalidateSuppliesIn(pobi::Ref& ref) { suppliesGroup(ref); }
+void invalidateSuppliesIn(pobi::ProviderContainer& container) { suppliesGroup(container); }
+void invalidateRoundPlanIn(pobi::Ref& ref) { ref.invalidate(linenPlanProvider); }
+void invalidateRoundPlanIn(pobi::ProviderContainer& container) { container.invalidate(linenPlanProvider); }
+
+// Session reset -----------------------------------------------------------------------------------
+
+namespace {
+
+// The day's work of the member who leaves is not the next one's.
+const bool kHousekeepingDayReset = OrgScopedCaches::instance().add(
+    OrgCacheStep::housekeepingDay, QStringLiteral("housekeeping day"), [](pobi::ProviderContainer& c) {
+      c.invalidate(dayAssignmentsProvider);
+      c.invalidate(monthSummariesProvider);
+      c.invalidate(myDayProvider);
+      c.invalidate(checklistProvider);
+      c.invalidate(flatProofUrlProvider);
+    });
+
+const bool kHousekeepingSetupReset = OrgScopedCaches::instance().add(
+    OrgCacheStep::housekeepingSetup, QStringLiteral("housekeeping setup"), [](pobi::ProviderContainer& c) {
+      c.invalidate(flatsProvider);
+      c.invalidate(linenPlanProvider);
+      c.invalidate(housekeepersProvider);
+      c.invalidate(checklistTemplateProvider);
+      c.invalidate(checklistSetsProvider);
+      c.invalidate(flatOptionsProvider);
+      c.invalidate(flatOptionsByIdProvider);
+      c.invalidate(linenRulesProvider);
+      c.invalidate(flatLinenProvider);
+      c.invalidate(buildingLinenProvider);
+      c.invalidate(linenSetsProvider);
+      c.invalidate(linenSetContentsProvider);
+      c.invalidate(unfinishedPastFlatsProvider);
+    });
+
+}  // namespace
+
+}  // namespace app

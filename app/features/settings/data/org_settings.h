@@ -1,0 +1,75 @@
+#pragma once
+// The organisation's row of "org_settings": its clock, week, ping and retention periods, the clock-in
+// rules and its currency, with the defaults that stand for a missing or null column.
+#include "app/core/app/app_providers.h"
+#include "platform/state/provider.h"
+
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+namespace app {
+
+enum class StartMode { manualStart, autoOnOpen, autoOnFirstTick };
+
+// A settings row with a value of the wrong type, or without "org_id".
+class OrgSettingsFormatError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class OrgSettings {
+ public:
+  // Throws OrgSettingsFormatError.
+  [[nodiscard]] static OrgSettings fromJson(const QJsonObject& row);
+
+  [[nodiscard]] const QString& orgId() const { return orgId_; }
+  [[nodiscard]] const QString& timezone() const { return timezone_; }
+  [[nodiscard]] int weekStart() const { return weekStart_; }
+  [[nodiscard]] StartMode startMode() const { return startMode_; }
+  [[nodiscard]] int pingIntervalMinutes() const { return pingIntervalMinutes_; }
+  [[nodiscard]] int pingRetentionDays() const { return pingRetentionDays_; }
+  [[nodiscard]] int housekeepingRetentionDays() const { return housekeepingRetentionDays_; }
+  [[nodiscard]] int longShiftWarnHours() const { return longShiftWarnHours_; }
+  [[nodiscard]] bool clockInNeedsPlan() const { return clockInNeedsPlan_; }
+  [[nodiscard]] int clockInEarlyMinutes() const { return clockInEarlyMinutes_; }
+  [[nodiscard]] bool tasksAutoArchive() const { return tasksAutoArchive_; }
+  [[nodiscard]] bool managersSeeManagersOnMap() const { return managersSeeManagersOnMap_; }
+  [[nodiscard]] const std::optional<QString>& currency() const { return currency_; }
+  // Whether the row carried "currency" at all (a backend without the column does not).
+  [[nodiscard]] bool hasCurrencyColumn() const { return hasCurrencyColumn_; }
+
+  // The chosen currency; else, where the column exists, the zone's; else "GBP".
+  [[nodiscard]] QString currencyEffective() const;
+
+  // Every field but hasCurrencyColumn.
+  bool operator==(const OrgSettings& other) const;
+
+ private:
+  OrgSettings() = default;
+
+  QString orgId_;
+  QString timezone_ = QStringLiteral("Europe/London");
+  int weekStart_ = 1;
+  StartMode startMode_ = StartMode::manualStart;
+  int pingIntervalMinutes_ = 1;
+  int pingRetentionDays_ = 90;
+  int housekeepingRetentionDays_ = 400;
+  int longShiftWarnHours_ = 16;
+  bool clockInNeedsPlan_ = false;
+  int clockInEarlyMinutes_ = 30;
+  bool tasksAutoArchive_ = true;
+  bool managersSeeManagersOnMap_ = false;
+  std::optional<QString> currency_;
+  bool hasCurrencyColumn_ = false;
+};
+
+QCoro::Task<OrgSettings> loadOrgSettings(pobi::Ref& ref);
+
+// The current organisation's settings: exactly one row comes back, the member's organisation's.
+inline const pobi::FutureProvider<OrgSettings> orgSettingsProvider{QStringLiteral("orgSettingsProvider"),
+                                                                   loadOrgSettings};
+
+}  // namespace app

@@ -1,0 +1,162 @@
+-- The demo team's housekeeping: flats and their options, a checklist, linen and stock, and today's
+-- rounds. Safe to run again: what exists is kept, and only a day without rounds gets new ones.
+-- Variable: org (the demo team's id).
+select set_config('seed.org', :'org', false);
+
+do $$
+declare
+  org uuid := current_setting('seed.org')::uuid;
+  today date;
+  checklist_set uuid;
+  store uuid;
+  harbour_store uuid;
+  opt record;
+  i int;
+  hk record;
+  round_id uuid;
+  place_id uuid;
+  n int;
+  flat_row record;
+  place_progress text;
+begin
+  today := (now() at time zone public.hk_org_zone(org))::date;
+
+  -- Checklist.
+  select id into checklist_set from public.checklist_sets where org_id = org and name = 'Standard clean';
+  if checklist_set is null then
+    insert into public.checklist_sets (org_id, name) values (org, 'Standard clean') returning id into checklist_set;
+    insert into public.checklist_items (org_id, set_id, label, sort_order)
+    select org, checklist_set, label, ord * 10
+    from unnest(array['Strip and make the beds', 'Clean the bathroom', 'Clean the kitchen', 'Empty the bins',
+                      'Dust surfaces', 'Vacuum and mop floors', 'Restock toiletries', 'Check windows are closed'])
+         with ordinality as t(label, ord);
+  end if;
+
+  -- Options.
+  insert into public.flat_options (org_id, kind, label, sort_order, max_minutes, clean_price)
+  select org, 'type', label, ord, minutes, price
+  from (values ('Studio', 0, 45, 25.00), ('One bed', 1, 60, 35.00), ('Two bed', 2, 90, 45.00))
+       as v(label, ord, minutes, price)
+  where not exists (select 1 from public.flat_options o where o.org_id = org and o.kind = 'type' and o.label = v.label);
+  insert into public.flat_options (org_id, kind, label, sort_order)
+  select org, kind, label, ord
+  from (values ('number', '1', 0), ('number', '2', 1), ('area', 'Old Town', 0), ('area', 'Riverside', 1))
+       as v(kind, label, ord)
+  where not exists (select 1 from public.flat_options o where o.org_id = org and o.kind = v.kind and o.label = v.label);
+
+  -- Stock and linen.
+  select id into store from public.stock_locations where org_id = org and name = 'Main store';
+  if store is null then
+    insert into public.stock_locations (org_id, name, sort_order) values (org, 'Main store', 0) returning id into store;
+    insert into public.stock_locations (org_id, name, sort_order) values (org, 'Harbour cupboard', 1)
+      returning id into harbour_store;
+    insert into public.stock_items (org_id, name, sort_order)
+    values (org, 'Duvet cover', 10), (org, 'Sheet', 20), (org, 'Pillowcase', 30), (org, 'Bath towel', 40),
+           (org, 'Hand towel', 50);
+    insert into public.linen_sets (org_id, name, sort_order) values (org, 'Double bed', 0), (org, 'Towels', 1);
+    insert into public.linen_set_items (org_id, set_id, item_id, quantity)
+    select org, s.id, i.id, q
+    from (values ('Double bed', 'Duvet cover', 1), ('Double bed', 'Sheet', 1), ('Double bed', 'Pillowcase', 2),
+                 ('Towels', 'Bath towel', 2), ('Towels', 'Hand towel', 1)) as v(set_name, item_name, q)
+    join public.linen_sets s on s.org_id = org and s.name = v.set_name
+    join public.stock_items i on i.org_id = org and i.name = v.item_name;
+    insert into public.linen_rule_lines (org_id, type_option_id, number_option_id, set_id, quantity)
+    select org, t.id, nb.id, s.id, v.q
+    from (values ('Studio', '1', 'Double bed', 1), ('Studio', '1', 'Towels', 1), ('One bed', '2', 'Double bed', 1),
+                 ('One bed', '2', 'Towels', 2), ('Two bed', '2', 'Double bed', 2), ('Two bed', '2', 'Towels', 2))
+         as v(type_label, number_label, set_name, q)
+    join public.flat_options t on t.org_id = org and t.kind = 'type' and t.label = v.type_label
+    join public.flat_options nb on nb.org_id = org and nb.kind = 'number' and nb.label = v.number_label
+    join public.linen_sets s on s.org_id = org and s.name = v.set_name;
+    insert into public.stock_counts (org_id, location_id, item_id, quantity, counted_at)
+    select org, store, i.id, 12, now() - interval '1 day' from public.stock_items i where i.org_id = org;
+  end if;
+  insert into public.flat_options (org_id, kind, label, sort_order, address, linen_location_id)
+  select org, 'building', label, ord, address, harbour_store
+  from (values ('Harbour House', 0, '2 Quay Street'), ('Mill Court', 1, '14 Mill Lane')) as v(label, ord, address)
+  where not exists (select 1 from public.flat_options o where o.org_id = org and o.kind = 'building' and o.label = v.label);
+
+  -- Twenty flats: eight in Harbour House, six in Mill Court, six on their own.
+  if not exists (select 1 from public.flats where org_id = org) then
+    for i in 1 .. 20 loop
+      insert into public.flats (org_id, name, address, building, building_option_id, type_option_id,
+                                number_option_id, area_option_id, checklist_set_id, linen_location_id, sort_order)
+      select org,
+             case when i <= 8 then 'Harbour ' || i when i <= 14 then 'Mill ' || (i - 8) else 'Loft ' || (i - 14) end,
+             case when i <= 8 then '2 Quay Street, flat ' || i when i <= 14 then '14 Mill Lane, flat ' || (i - 8)
+                  else (20 + i) || ' Canal Road' end,
+             case when i <= 8 then 'Harbour House' when i <= 14 then 'Mill Court' end,
+             (select id from public.flat_options where org_id = org and kind = 'building'
+                and label = case when i <= 8 then 'Harbour House' when i <= 14 then 'Mill Court' end),
+             (select id from public.flat_options where org_id = org and kind = 'type'
+                and label = (array['Studio', 'One bed', 'Two bed'])[1 + i % 3]),
+             (select id from public.flat_options where org_id = org and kind = 'number'
+                and label = case when i % 3 = 0 then '1' else '2' end),
+             (select id from public.flat_options where org_id = org and kind = 'area'
+                and label = case when i <= 8 then 'Riverside' else 'Old Town' end),
+             checklist_set,
+             case when i > 14 then store end,
+             i * 10;
+    end loop;
+  end if;
+
+  -- Guest movements today.
+  insert into public.flat_day_status (org_id, flat_id, work_date, status, eta)
+  select org, f.id, today,
+         (array['turnover', 'checkout', 'checkin', 'service', 'turnover', 'staying'])[1 + (f.sort_order / 10) % 6],
+         case when (f.sort_order / 10) % 3 = 0 then time '15:00' end
+  from public.flats f where f.org_id = org
+  on conflict (flat_id, work_date) do nothing;
+
+  -- Today's rounds: only on a day that has none yet.
+  if exists (select 1 from public.daily_assignments where org_id = org and work_date = today) then
+    return;
+  end if;
+  n := 0;
+  for hk in
+    select p.id, p.full_name, row_number() over (order by p.full_name) as k
+    from public.profiles p
+    where p.org_id = org and p.active and (p.is_housekeeper or p.role = 'manager')
+    order by p.full_name limit 3
+  loop
+    insert into public.daily_assignments (org_id, work_date, housekeeper_id, created_by)
+    values (org, today, hk.id, (select created_by from public.organizations where id = org))
+    returning id into round_id;
+    i := 0;
+    for flat_row in
+      select f.id, s.status from public.flats f
+      left join public.flat_day_status s on s.flat_id = f.id and s.work_date = today
+      where f.org_id = org
+      order by f.sort_order
+      offset (hk.k - 1) * 6 limit 6
+    loop
+      i := i + 1;
+      place_progress := case when hk.k = 1 and i <= 2 then 'finished' when hk.k = 1 and i = 3 then 'in_progress'
+                       when hk.k = 2 and i = 1 then 'finished' else 'not_started' end;
+      insert into public.assignment_flats (org_id, assignment_id, flat_id, sort_order, occupancy, progress,
+                                           started_at, started_by, finished_at, finished_by, finished_via)
+      values (org, round_id, flat_row.id, i * 10, coalesce(flat_row.status, 'turnover'), place_progress,
+              case when place_progress <> 'not_started' then now() - interval '2 hours' + (i * interval '35 minutes') end,
+              case when place_progress <> 'not_started' then hk.id end,
+              case when place_progress = 'finished' then now() - interval '2 hours' + (i * interval '35 minutes') + interval '30 minutes' end,
+              case when place_progress = 'finished' then hk.id end,
+              case when place_progress = 'finished' then 'checklist' end)
+      returning id into place_id;
+      insert into public.assignment_checklist_items (org_id, assignment_flat_id, label, sort_order, ticked, ticked_at,
+                                                     ticked_by, status)
+      select org, place_id, c.label, c.sort_order,
+             place_progress = 'finished' or (place_progress = 'in_progress' and c.sort_order <= 30),
+             case when place_progress = 'finished' or (place_progress = 'in_progress' and c.sort_order <= 30) then now() end,
+             case when place_progress = 'finished' or (place_progress = 'in_progress' and c.sort_order <= 30) then hk.id end,
+             case when place_progress = 'finished' or (place_progress = 'in_progress' and c.sort_order <= 30) then 'done'
+                  else 'pending' end
+      from public.checklist_items c where c.set_id = checklist_set and c.active;
+      if place_progress = 'in_progress' then
+        update public.assignment_checklist_items
+        set status = 'issue', issue_note = 'Shower drains slowly', issue_at = now(), issue_by = hk.id
+        where assignment_flat_id = place_id and sort_order = 40;
+      end if;
+    end loop;
+    n := n + 1;
+  end loop;
+end $$;

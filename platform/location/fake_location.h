@@ -1,0 +1,40 @@
+#pragma once
+// Location services for tests: every answer is set by the test, slow answers wait on the process-wide
+// clock (a fake one in tests), and requests are counted.
+#include "platform/location/location.h"
+
+namespace pobi {
+
+class FakeLocationServices : public LocationServices {
+ public:
+  bool enabled = true;
+  LocationPermission permission = LocationPermission::whileInUse;
+  // What the user answers when asked; none: asking fails.
+  std::optional<LocationPermission> answerWhenAsked = LocationPermission::whileInUse;
+  // The current position comes after positionDelayMs; without one it never comes; with a failure
+  // text it fails.
+  std::optional<GeoPosition> position;
+  qint64 positionDelayMs = 0;
+  std::optional<QString> positionFailure;
+  std::optional<GeoPosition> lastKnown;
+  QList<Placemark> placemarks;
+  // Placemarks come only after this many milliseconds on the process-wide clock.
+  qint64 placemarkDelayMs = 0;
+  bool settingsOpened = false;
+
+  int permissionRequests = 0;
+  int positionRequests = 0;
+
+  bool servicesEnabled() override { return enabled; }
+  LocationPermission checkPermission() override { return permission; }
+  QCoro::Task<LocationPermission> requestPermission() override;
+  QCoro::Task<GeoPosition> currentPosition() override;
+  QCoro::Task<std::optional<GeoPosition>> lastKnownPosition() override;
+  QCoro::Task<QList<Placemark>> placemarksFor(double latitude, double longitude) override;
+  bool openAppSettings() override {
+    settingsOpened = true;
+    return true;
+  }
+};
+
+}  // namespace pobi

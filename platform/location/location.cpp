@@ -1,0 +1,185 @@
+#include "platform/location/location.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QStringList>
+
+#include <cmath>
+#include <coroutine>
+#include <limits>
+
+#ifdef POBI_HAVE_QT_POSITIONING
+#include <QGeoPositionInfoSource>
+#endif
+
+namespace pobi {
+
+namespace {
+
+std::shared_ptr<LocationServices>& installed() {
+  static std::shared_ptr<LocationServices> services;
+  return services;
+}
+
+GeoPosition stampedNow(GeoPosition position) {
+  position.timestampMs = QDateTime::currentMSecsSinceEpoch();
+  return position;
+}
+
+// Where no position can be had at all: the services count as switched off.
+class NoLocationServices final : public LocationServices {
+ public:
+  bool servicesEnabled() override { return false; }
+  LocationPermission checkPermission() override { return LocationPermission::unableToDetermine; }
+  QCoro::Task<LocationPermission> requestPermission() override { co_return LocationPermission::unableToDetermine; }
+  QCoro::Task<GeoPosition> currentPosition() override {
+    throw PositionError("location services are off");
+    co_return GeoPosition{};
+  }
+  QCoro::Task<std::optional<GeoPosition>> lastKnownPosition() override { co_return std::nullopt; }
+  QCoro::Task<QList<Placemark>> placemarksFor(double, double) override { co_return QList<Placemark>{}; }
+  bool openAppSettings() override { return false; }
+};
+
+// A fixed position set for this device: always there, taken "now".
+class ConfiguredLocationServices final : public LocationServices {
+ public:
+  explicit ConfiguredLocationServices(GeoPosition position) : position_(position) {}
+  bool servicesEnabled() override { return true; }
+  LocationPermission checkPermission() override { return LocationPermission::always; }
+  QCoro::Task<LocationPermission> requestPermission() override { co_return LocationPermission::always; }
+  QCoro::Task<GeoPosition> currentPosition() override { co_return stampedNow(position_); }
+  QCoro::Task<std::optional<GeoPosition>> lastKnownPosition() override { co_return stampedNow(position_); }
+  QCoro::Task<QList<Placemark>> placemarksFor(double, double) override { co_return QList<Placemark>{}; }
+  bool openAppSettings() override { return false; }
+
+ private:
+  GeoPosition position_;
+};
+
+#ifdef POBI_HAVE_QT_POSITIONING
+GeoPosition positionOf(const QGeoPositionInfo& info) {
+  const double accuracy = info.hasAttribute(QGeoPositionInfo::HorizontalAccuracy)
+                              ? info.attribute(QGeoPositionInfo::HorizontalAccuracy)
+                              : std::numeric_limits<double>::quiet_NaN();
+  return GeoPosition{info.coordinate().latitude(), info.coordinate().longitude(),
+                     info.timestamp().toMSecsSinceEpoch(), accuracy};
+}
+
+// The system's position source. Desktop systems ask no per-app question: while the source works the
+// app may use it; a source that reports no access or has closed counts as refused or switched off,
+// unless the device has a position set, which then stands in for it.
+class QtLocationServices final : public LocationServices {
+ public:
+  QtLocationServices(QGeoPositionInfoSource* source, std::optional<GeoPosition> configured)
+      : source_(source), configured_(configured) {
+    QObject::connect(source_, &QGeoPositionInfoSource::errorOccurred, source_,
+                     [this](QGeoPositionInfoSource::Error e) { lastError_ = e; });
+  }
+  ~QtLocationServices() override { delete source_; }
+
+  bool servicesEnabled() override { return standIn() || lastError_ != QGeoPositionInfoSource::ClosedError; }
+  LocationPermission checkPermission() override {
+    if (standIn()) return LocationPermission::always;
+    return lastError_ == QGeoPositionInfoSource::AccessError ? LocationPermission::deniedForever
+                                                             : LocationPermission::whileInUse;
+  }
+  QCoro::Task<LocationPermission> requestPermission() override { co_return checkPermission(); }
+
+  QCoro::Task<GeoPosition> currentPosition() override {
+    if (standIn()) co_return stampedNow(*configured_);
+    struct Wait {
+      std::optional<GeoPosition> position;
+      std::optional<QString> failure;
+      std::coroutine_handle<> waiter;
+      void finish() {
+        if (auto h = std::exchange(waiter, {})) h.resume();
+      }
+    };
+    struct Awaiter {
+      Wait* wait;
+      bool await_ready() const noexcept { return wait->position || wait->failure; }
+      void await_suspend(std::coroutine_handle<> h) { wait->waiter = h; }
+      void await_resume() const noexcept {}
+    };
+    auto wait = std::make_shared<Wait>();
+    QObject context;
+    QObject::connect(source_, &QGeoPositionInfoSource::positionUpdated, &context,
+                     [wait](const QGeoPositionInfo& info) {
+                       if (wait->position || wait->failure) return;
+                       wait->position = positionOf(info);
+                       wait->finish();
+                     });
+    QObject::connect(source_, &QGeoPositionInfoSource::errorOccurred, &context,
+                     [wait](QGeoPositionInfoSource::Error e) {
+                       if (wait->position || wait->failure) return;
+                       wait->failure = QStringLiteral("position source error %1").arg(int(e));
+                       wait->finish();
+                     });
+    source_->setPreferredPositioningMethods(QGeoPositionInfoSource::AllPositioningMethods);
+    source_->requestUpdate();
+    co_await Awaiter{wait.get()};
+    if (wait->failure && configured_) co_return stampedNow(*configured_);
+    if (wait->failure) throw PositionError(wait->failure->toStdString());
+    co_return *wait->position;
+  }
+
+  QCoro::Task<std::optional<GeoPosition>> lastKnownPosition() override {
+    if (standIn()) co_return stampedNow(*configured_);
+    const QGeoPositionInfo info = source_->lastKnownPosition();
+    if (!info.isValid()) co_return std::nullopt;
+    co_return positionOf(info);
+  }
+  QCoro::Task<QList<Placemark>> placemarksFor(double, double) override { co_return QList<Placemark>{}; }
+  bool openAppSettings() override { return false; }
+
+ private:
+  [[nodiscard]] bool standIn() const {
+    return configured_ && (lastError_ == QGeoPositionInfoSource::ClosedError ||
+                           lastError_ == QGeoPositionInfoSource::AccessError);
+  }
+
+  QGeoPositionInfoSource* source_;
+  std::optional<GeoPosition> configured_;
+  QGeoPositionInfoSource::Error lastError_ = QGeoPositionInfoSource::NoError;
+};
+#endif
+
+}  // namespace
+
+std::optional<GeoPosition> parseConfiguredPosition(const QString& text) {
+  const QStringList parts = text.split(QLatin1Char(','));
+  if (parts.size() < 2 || parts.size() > 3) return std::nullopt;
+  bool okLat = false, okLng = false, okAcc = true;
+  const double lat = parts[0].trimmed().toDouble(&okLat);
+  const double lng = parts[1].trimmed().toDouble(&okLng);
+  const double accuracy = parts.size() == 3 ? parts[2].trimmed().toDouble(&okAcc) : 20.0;
+  if (!okLat || !okLng || !okAcc || !std::isfinite(lat) || !std::isfinite(lng) || std::abs(lat) > 90 ||
+      std::abs(lng) > 180 || accuracy < 0)
+    return std::nullopt;
+  return GeoPosition{lat, lng, 0, accuracy};
+}
+
+std::shared_ptr<LocationServices> makeDesktopLocationServices(std::optional<QString> configuredPosition) {
+  const QString configured =
+      configuredPosition ? *configuredPosition : QString::fromLocal8Bit(qgetenv("POBI_DEVICE_POSITION"));
+  const std::optional<GeoPosition> position = parseConfiguredPosition(configured);
+#ifdef POBI_HAVE_QT_POSITIONING
+  if (QGeoPositionInfoSource* source = QGeoPositionInfoSource::createDefaultSource(nullptr))
+    return std::make_shared<QtLocationServices>(source, position);
+#endif
+  if (position) return std::make_shared<ConfiguredLocationServices>(*position);
+  return std::make_shared<NoLocationServices>();
+}
+
+LocationServices& LocationServices::instance() {
+  auto& services = installed();
+  if (!services) services = makeDesktopLocationServices();
+  return *services;
+}
+
+void LocationServices::setInstance(std::shared_ptr<LocationServices> services) {
+  installed() = std::move(services);
+}
+
+}  // namespace pobi

@@ -1,0 +1,77 @@
+#pragma once
+// The device's location services as the app uses them: whether they are on, the app's permission,
+// the current and the last known position, reverse geocoding, and the system's settings page.
+//
+// On the desktop: Qt Positioning where the system offers a position source; else (also when that
+// source turns out closed or refused) a position set for this device in the environment
+// ("POBI_DEVICE_POSITION" = "latitude,longitude[,accuracy metres]"); else the services count as
+// switched off. There is no reverse geocoder on the desktop, so places
+// come back empty. Tests put a FakeLocationServices in place through setInstance.
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace pobi {
+
+// What the system says of the app's permission.
+enum class LocationPermission { denied, deniedForever, whileInUse, always, unableToDetermine };
+
+struct GeoPosition {
+  double latitude = 0;
+  double longitude = 0;
+  qint64 timestampMs = 0;     // when the position was taken, epoch milliseconds
+  double accuracyMetres = 0;  // horizontal; NaN when not known
+};
+
+// One answer of the reverse geocoder; any field may be missing.
+struct Placemark {
+  std::optional<QString> name{};
+  std::optional<QString> street{};
+  std::optional<QString> thoroughfare{};
+  std::optional<QString> subThoroughfare{};
+  std::optional<QString> subLocality{};
+  std::optional<QString> locality{};
+  std::optional<QString> administrativeArea{};
+  std::optional<QString> postalCode{};
+  std::optional<QString> country{};
+};
+
+// The position source failed (not a time-out: the caller sets its own limit).
+class PositionError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class LocationServices {
+ public:
+  virtual ~LocationServices() = default;
+
+  [[nodiscard]] virtual bool servicesEnabled() = 0;
+  // Never asks the user.
+  [[nodiscard]] virtual LocationPermission checkPermission() = 0;
+  // Asks the user where the system has such a question; answers the permission afterwards.
+  virtual QCoro::Task<LocationPermission> requestPermission() = 0;
+  // At high accuracy, no distance filter. May take long: callers put their own time limit on it.
+  virtual QCoro::Task<GeoPosition> currentPosition() = 0;
+  virtual QCoro::Task<std::optional<GeoPosition>> lastKnownPosition() = 0;
+  virtual QCoro::Task<QList<Placemark>> placemarksFor(double latitude, double longitude) = 0;
+  // False when the system has no such page.
+  virtual bool openAppSettings() = 0;
+
+  // The desktop's services unless a test put others in place.
+  static LocationServices& instance();
+  // Null puts the desktop's back.
+  static void setInstance(std::shared_ptr<LocationServices> services);
+};
+
+// The desktop implementation, made for the given environment value ("" reads the variable).
+[[nodiscard]] std::shared_ptr<LocationServices> makeDesktopLocationServices(
+    std::optional<QString> configuredPosition = std::nullopt);
+// "51.5,-0.12" or "51.5,-0.12,25": latitude, longitude and an optional accuracy in metres.
+[[nodiscard]] std::optional<GeoPosition> parseConfiguredPosition(const QString& text);
+
+}  // namespace pobi

@@ -1,0 +1,193 @@
+// The clock's doors: work needs a running clock unless the app cannot tell, the clock-out guard's
+// refusal and question, the switch to another organisation's running shift, and the location choice.
+#include "app/features/timeclock/data/timeclock_providers.h"
+#include "app/features/timeclock/ui/widgets/clock_door_hooks.h"
+#include "app/features/timeclock/ui/widgets/clock_in_required.h"
+#include "app/features/timeclock/ui/widgets/clock_out_guard.h"
+#include "app/features/timeclock/ui/widgets/clocked_in_elsewhere.h"
+#include "app/features/timeclock/ui/widgets/skip_location_choice.h"
+#include "tests/app/features/timeclock/timeclock_test_support.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using app::ClockDoorHooks;
+using app::Shift;
+
+Shift running() {
+  return Shift::fromJson(QJsonObject{{"id", "s1"}, {"org_id", "o1"}, {"worker_id", "w1"},
+                                     {"clock_in_at", "2026-03-02T08:00:00Z"}, {"status", "active"},
+                                     {"source", "app"}, {"created_at", "2026-03-02T08:00:00Z"}});
+}
+
+// Records what the doors showed and answers their questions as told.
+struct DoorsFixture : ::testing::Test {
+  QStringList shown;
+  bool confirmAnswer = false;
+  std::optional<QString> menuAnswer;
+  QList<app::DoorMenuEntry> menuEntries;
+  QStringList switchedTo;
+  QWidget screen;
+
+  DoorsFixture() {
+    ClockDoorHooks& h = ClockDoorHooks::instance();
+    h.notice = [this](QWidget*, QString title, QString body) -> QCoro::Task<void> {
+      shown << title + "|" + body;
+      co_return;
+    };
+    h.confirm = [this](QWidget*, app::DoorConfirm ask) -> QCoro::Task<bool> {
+      shown << ask.title + "|" + ask.body + "|" + ask.confirmLabel + "|" + ask.cancelLabel +
+                   (ask.danger ? "|danger" : "");
+      co_return confirmAnswer;
+    };
+    h.menu = [this](QWidget*, QString title, QList<app::DoorMenuEntry> entries)
+        -> QCoro::Task<std::optional<QString>> {
+      shown << title;
+      menuEntries = entries;
+      co_return std::optional<QString>(menuAnswer);
+    };
+    h.switchOrg = [this](pobi::ProviderContainer&, QString orgId) -> QCoro::Task<void> {
+      switchedTo << orgId;
+      co_return;
+    };
+  }
+  ~DoorsFixture() override { ClockDoorHooks::reset(); }
+
+  static pobi::ProviderContainer::Options as(const char* role, std::function<QCoro::Task<std::optional<Shift>>()> shift,
+                                             bool fromDevice = false) {
+    auto source = std::make_shared<app::ActiveShiftSource>(app::ActiveShiftSource{fromDevice});
+    return {.overrides = {
+                app::profileProvider.overrideWithValue(app::ProfileValue(app::Profile::fromJson(
+                    QJsonObject{{"id", "w1"}, {"org_id", "o1"}, {"role", role}}))),
+                app::activeShiftProvider.overrideWith([shift](pobi::Ref&) { return shift(); }),
+                app::activeShiftSourceProvider.overrideWithValue(source),
+                app::orgTimezoneProvider.overrideWithValue(QString("Europe/London")),
+            }};
+  }
+};
+
+QCoro::Task<std::optional<Shift>> none() { co_return std::nullopt; }
+QCoro::Task<std::optional<Shift>> clockedIn() { co_return running(); }
+QCoro::Task<std::optional<Shift>> unreadable() {
+  throw std::runtime_error("no answer");
+  co_return std::nullopt;
+}
+
+TEST(MayBeginWork, OnlyAKnownNotClockedInStops) {
+  const Shift done = Shift::fromJson(QJsonObject{
+      {"id", "s0"}, {"org_id", "o1"}, {"worker_id", "w1"}, {"clock_in_at", "2026-03-02T06:00:00Z"},
+      {"clock_out_at", "2026-03-02T07:00:00Z"}, {"status", "completed"}, {"source", "app"},
+      {"created_at", "2026-03-02T06:00:00Z"}});
+  struct Case {
+    std::optional<Shift> shift;
+    bool manager, unsure, may;
+  } cases[] = {{running(), false, false, true}, {std::nullopt, false, false, false}, {done, false, false, false},
+               {std::nullopt, true, false, true}, {std::nullopt, false, true, true}};
+  for (const Case& c : cases) EXPECT_EQ(app::mayBeginWork(c.shift, c.manager, c.unsure), c.may);
+}
+
+TEST_F(DoorsFixture, WorkNeedsTheClockUnlessTheAnswerIsUnsure) {
+  struct Case {
+    const char* what;
+    const char* role;
+    std::function<QCoro::Task<std::optional<Shift>>()> shift;
+    bool fromDevice;
+    bool required;
+    bool may;
+  } cases[] = {
+      {"housekeeper off the clock", "worker", none, false, true, false},
+      {"housekeeper on the clock", "worker", clockedIn, false, true, true},
+      {"offline, the device copy says nothing runs", "worker", none, true, true, true},
+      {"the read fails", "worker", unreadable, false, true, true},
+      {"an admin", "admin", none, false, true, true},
+      {"nothing to start", "worker", none, false, false, true},
+  };
+  for (const Case& c : cases) {
+    shown.clear();
+    pobi::ProviderContainer providers(as(c.role, c.shift, c.fromDevice));
+    EXPECT_EQ(pobitest::run(app::ensureClockedIn(&screen, providers, c.required, "flat")), c.may) << c.what;
+    EXPECT_EQ(shown.size(), c.may ? 0 : 1) << c.what;
+  }
+  pobi::ProviderContainer offClock(as("worker", none));
+  pobitest::run(app::ensureClockedIn(&screen, offClock, true, "flat"));
+  EXPECT_EQ(shown.last(),
+            "Clock in first|You need to be clocked in before you can start a flat.\n\nYour hours are what this work "
+            "gets recorded against, so a flat started off the clock would have nowhere to go.");
+}
+
+TEST_F(DoorsFixture, MandatoryTasksRefuseTheClockOutAndUnfinishedWorkAsksFirst) {
+  ClockDoorHooks& h = ClockDoorHooks::instance();
+  QStringList tasks{"Lock the shed"};
+  QStringList flats{"Flat 1", "Flat 2"};
+  QStringList jobs{"Boiler"};
+  bool jobsFail = false;
+  // The hooks answer copies: a coroutine's co_return of a named list would move it away.
+  h.blockingTasks = [&](pobi::ProviderContainer&, QDate, QString zone, QString member) -> QCoro::Task<QStringList> {
+    EXPECT_EQ(zone, "Europe/London");
+    EXPECT_EQ(member, "w1");
+    co_return QStringList(tasks);
+  };
+  h.unfinishedFlats = [&](pobi::ProviderContainer&, QDate) -> QCoro::Task<QStringList> {
+    co_return QStringList(flats);
+  };
+  h.unfinishedJobs = [&](pobi::ProviderContainer&, QDate) -> QCoro::Task<QStringList> {
+    if (jobsFail) throw std::runtime_error("offline");
+    co_return QStringList(jobs);
+  };
+  int sheetsAnnounced = 0;
+  auto announce = [&sheetsAnnounced] { ++sheetsAnnounced; };
+  pobi::ProviderContainer worker(as("worker", clockedIn));
+
+  EXPECT_FALSE(pobitest::run(app::ensureMayClockOut(&screen, worker, announce)));
+  EXPECT_EQ(shown.last(), "Finish your mandatory task first|You cannot clock out until this is marked done:\n"
+                          "• Lock the shed");
+
+  tasks.clear();
+  confirmAnswer = false;
+  EXPECT_FALSE(pobitest::run(app::ensureMayClockOut(&screen, worker, announce))) << "Go back";
+  EXPECT_EQ(shown.last(), "You still have work unfinished|2 flats · 1 job not finished today. The office will be "
+                          "told if you clock out now.\n• Flat 1\n• Flat 2\n• Boiler|Clock out anyway|Go back|danger");
+  confirmAnswer = true;
+  EXPECT_TRUE(pobitest::run(app::ensureMayClockOut(&screen, worker, announce)));
+  EXPECT_EQ(sheetsAnnounced, 3);
+
+  jobsFail = true;
+  EXPECT_TRUE(pobitest::run(app::ensureMayClockOut(&screen, worker, announce))) << "a failed lookup lets it through";
+  flats.clear();
+  jobsFail = false;
+  jobs.clear();
+  EXPECT_TRUE(pobitest::run(app::ensureMayClockOut(&screen, worker, announce)));
+  EXPECT_EQ(sheetsAnnounced, 3);
+
+  tasks << "Lock the shed";
+  pobi::ProviderContainer manager(as("manager", clockedIn));
+  EXPECT_TRUE(pobitest::run(app::ensureMayClockOut(&screen, manager, announce))) << "managers are never asked";
+}
+
+TEST_F(DoorsFixture, ElsewhereOffersTheSwitchAndLocationChoiceAnswersTheMenu) {
+  pobi::ProviderContainer providers(as("worker", none));
+  const app::ElsewhereShift other{"o2", "", *pobi::Instant::parse("2026-03-02T08:05:00Z")};
+  confirmAnswer = false;
+  pobitest::run(app::showClockedInElsewhere(&screen, providers, other, "Europe/London"));
+  EXPECT_TRUE(switchedTo.isEmpty());
+  EXPECT_EQ(shown.last(), QString::fromUtf8("You're still clocked in elsewhere|Your shift at  is still running (since "
+                                             "8:05\u202fAM). Clock out there first.|Switch to |Not now"));
+  confirmAnswer = true;
+  pobitest::run(app::showClockedInElsewhere(&screen, providers, other, "Europe/London"));
+  EXPECT_EQ(switchedTo, QStringList{"o2"}) << "the switch goes by id, whatever the name";
+
+  menuAnswer = std::nullopt;
+  EXPECT_EQ(pobitest::run(app::showSkipLocationChoice(&screen)), std::nullopt);
+  ASSERT_EQ(menuEntries.size(), 2);
+  EXPECT_EQ(menuEntries[0].key, "clock-share-location");
+  EXPECT_EQ(menuEntries[1].line, "Hours only: no location at clock-in or clock-out, and no route.");
+  menuAnswer = "skip";
+  EXPECT_EQ(pobitest::run(app::showSkipLocationChoice(&screen)), app::LocationChoice::skip);
+  confirmAnswer = true;
+  EXPECT_TRUE(pobitest::run(app::offerSkipLocation(&screen)));
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+// The clock against the local backend: punches queued while the gateway is down land as one shift
+// once it is back, a clock-in that landed without an answer is recognised, an expired sign-in keeps a
+// punch for after the refresh, and another organisation sees none of it.
+#include "app/features/timeclock/data/shift_repository.h"
+#include "app/features/timeclock/data/shift_transitions.h"
+#include "tests/backend/support/backend_support.h"
+#include "tests/backend/support/gateway_process.h"
+#include "tests/platform/backend/backend_test_support.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using app::PendingPunch;
+using app::PunchKind;
+using pobi::Instant;
+
+std::string superuserValue(const std::string& sql, const std::vector<std::string>& args) {
+  auto db = pobitest::superuser();
+  pqxx::work tx(*db);
+  auto r = tx.exec_params1(sql, pqxx::prepare::make_dynamic_params(args));
+  return r[0].is_null() ? "<null>" : r[0].c_str();
+}
+
+std::unique_ptr<pobi::BackendClient> clientFor(const QString& url, std::shared_ptr<pobi::SessionStore> store = {}) {
+  return std::make_unique<pobi::BackendClient>(
+      url, QString::fromStdString(pobitest::backendEnv().anonKey), nullptr,
+      pobi::AuthOptions{.sessionStore = store ? store : std::make_shared<pobi::MemorySessionStore>(),
+                        .autoRefreshToken = false});
+}
+
+void signIn(pobi::BackendClient& client, const pobitest::TestMember& m) {
+  pobitest::run(client.initialize());
+  pobitest::run(client.auth().signInWithPassword(
+      {.email = QString::fromStdString(m.email), .password = QString::fromStdString(m.password)}));
+}
+
+// A member's device: the store, their queue and the repository over a client.
+struct Device {
+  QTemporaryDir dir;
+  pobi::Prefs prefs{dir.path()};
+  std::shared_ptr<app::PunchQueue> queue;
+  std::unique_ptr<app::ShiftRepository> repo;
+
+  Device(pobi::BackendClient& client, const std::string& memberId) {
+    const QString owner = QString::fromStdString(memberId);
+    queue = std::make_shared<app::PunchQueue>(prefs, [owner] { return std::optional<QString>(owner); });
+    repo = std::make_unique<app::ShiftRepository>(&client, queue);
+  }
+};
+
+Instant minutesAgo(int minutes) {
+  return Instant::fromEpochMicros((QDateTime::currentMSecsSinceEpoch() - minutes * 60'000LL) * 1000);
+}
+
+TEST(TimeClockLive, PunchesQueuedWhileTheGatewayIsDownLandAsOneShift) {
+  const auto org = pobitest::makeOrg({"admin", "worker"});
+  const auto& worker = org.byRole("worker");
+  pobitest::GatewayProcess gateway;
+  gateway.start();
+  auto client = clientFor(gateway.url());
+  signIn(*client, worker);
+  Device device(*client, worker.id);
+  const QString orgId = QString::fromStdString(org.id);
+
+  gateway.stop();
+  const app::Shift in =
+      pobitest::run(device.repo->clockIn(std::nullopt, true, orgId, QStringLiteral("Europe/London"),
+                                         QString::fromStdString(worker.id)));
+  ASSERT_TRUE(in.id().startsWith("pending-"));
+  const app::Shift out = pobitest::run(device.repo->clockOut(orgId, in.id(), {.note = QStringLiteral("gate locked")}));
+  EXPECT_FALSE(out.isActive());
+  ASSERT_EQ(device.queue->all().size(), 2);
+
+  gateway.start();
+  pobitest::run(device.repo->syncPending(orgId));
+  EXPECT_TRUE(device.queue->all().isEmpty());
+  EXPECT_TRUE(device.queue->dropped().isEmpty());
+  EXPECT_EQ(superuserValue("select count(*)::text || ' ' || string_agg(concat_ws(' ', status, synced_late, source, tz, "
+                           "note, clock_in_at = $2::timestamptz, clock_out_at = $3::timestamptz, "
+                           "clock_in_received_at >= clock_in_at), ',') from public.shifts where worker_id = $1",
+                           {worker.id, in.clockInAt().toString().toStdString(),
+                            out.clockOutAt()->toString().toStdString()}),
+            "1 completed t app Europe/London gate locked t t t");
+}
+
+TEST(TimeClockLive, AClockInThatLandedWithoutAnAnswerIsRecognised) {
+  const auto org = pobitest::makeOrg({"worker"});
+  const auto& worker = org.byRole("worker");
+  auto client = clientFor(QString::fromStdString(pobitest::backendEnv().url));
+  signIn(*client, worker);
+  Device device(*client, worker.id);
+  const QString orgId = QString::fromStdString(org.id);
+  const Instant t = minutesAgo(5);
+  device.queue->add(PendingPunch::create({}, t, PunchKind::clockIn, {}, {}, orgId));
+  // The same clock-in already reached the backend; only its answer was lost.
+  auto landed = worker.client().post(
+      "shifts", nlohmann::json::parse(QJsonDocument(app::clockInInsert(t, std::nullopt, true, orgId, std::nullopt,
+                                                                       QString::fromStdString(worker.id), true))
+                                          .toJson()
+                                          .toStdString()),
+      {{"Prefer", "return=representation"}});
+  ASSERT_EQ(landed.status, 201) << landed.body;
+  const std::string landedId = landed.json()[0]["id"];
+
+  pobitest::run(device.repo->syncPending(orgId));
+  EXPECT_TRUE(device.queue->all().isEmpty());
+  EXPECT_TRUE(device.queue->dropped().isEmpty());
+  EXPECT_EQ(device.queue->realIdFor(app::provisionalShiftId(t)), QString::fromStdString(landedId));
+
+  // A clock-out queued against the provisional id closes the row that landed.
+  device.queue->add(PendingPunch::create({}, minutesAgo(1), PunchKind::clockOut, {}, {}, orgId, {}, {},
+                                         app::provisionalShiftId(t)));
+  pobitest::run(device.repo->syncPending(orgId));
+  EXPECT_EQ(superuserValue("select count(*)::text || ' ' || string_agg(status || ' ' || id::text, ',') "
+                           "from public.shifts where worker_id = $1",
+                           {worker.id}),
+            "1 completed " + landedId);
+}
+
+TEST(TimeClockLive, AnExpiredSignInKeepsThePunchUntilTheSessionIsRefreshed) {
+  const auto org = pobitest::makeOrg({"worker"});
+  const auto& worker = org.byRole("worker");
+  const QString url = QString::fromStdString(pobitest::backendEnv().url);
+  auto first = clientFor(url);
+  signIn(*first, worker);
+  // The device still holds a session whose access token has run out, and thinks it is fine.
+  QJsonObject stored = first->auth().currentSession()->toJson();
+  stored.insert("access_token", QString::fromStdString(pobitest::accessTokenFor(worker.id, "authenticated", -60)));
+  stored.insert("expires_at", QDateTime::currentSecsSinceEpoch() + 3600);
+  auto store = std::make_shared<pobi::MemorySessionStore>();
+  store->set(QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
+  auto client = clientFor(url, store);
+  pobitest::run(client->initialize());
+  Device device(*client, worker.id);
+  const QString orgId = QString::fromStdString(org.id);
+  device.queue->add(PendingPunch::create({}, minutesAgo(3), PunchKind::clockIn, {}, {}, orgId));
+
+  try {
+    pobitest::run(client->from("shifts").select("id").rows());
+    ADD_FAILURE() << "an expired token was accepted";
+  } catch (const pobi::PostgrestException& e) {
+    EXPECT_EQ(e.code, "PGRST301");
+    EXPECT_EQ(e.httpStatus, 401);
+  }
+  pobitest::run(device.repo->syncPending(orgId));
+  EXPECT_EQ(device.queue->all().size(), 1) << "kept for later";
+  EXPECT_TRUE(device.queue->dropped().isEmpty()) << "never taken for a refusal";
+
+  pobitest::run(client->auth().refreshSession());
+  pobitest::run(device.repo->syncPending(orgId));
+  EXPECT_TRUE(device.queue->all().isEmpty());
+  EXPECT_EQ(superuserValue("select count(*) from public.shifts where worker_id = $1", {worker.id}), "1");
+}
+
+TEST(TimeClockLive, AnotherOrganisationSeesNoneOfTheShifts) {
+  const auto a = pobitest::makeOrg({"admin", "worker"});
+  const auto b = pobitest::makeOrg({"admin", "worker"});
+  const QString url = QString::fromStdString(pobitest::backendEnv().url);
+  auto worker = clientFor(url);
+  signIn(*worker, a.byRole("worker"));
+  Device device(*worker, a.byRole("worker").id);
+  const app::Shift shift = pobitest::run(device.repo->clockIn(std::nullopt, true, QString::fromStdString(a.id),
+                                                              std::nullopt,
+                                                              QString::fromStdString(a.byRole("worker").id)));
+  EXPECT_FALSE(shift.id().startsWith("pending-"));
+  const QDate today = app::orgDateNow("Europe/London");
+
+  auto adminA = clientFor(url);
+  signIn(*adminA, a.admin());
+  Device officeA(*adminA, a.admin().id);
+  EXPECT_EQ(pobitest::run(officeA.repo->orgShiftsForDate(today, "Europe/London")).size(), 1);
+
+  for (const auto* outsider : {&b.admin(), &b.byRole("worker")}) {
+    auto other = clientFor(url);
+    signIn(*other, *outsider);
+    Device device(*other, outsider->id);
+    EXPECT_TRUE(pobitest::run(device.repo->orgShiftsForDate(today, "Europe/London")).isEmpty());
+    EXPECT_EQ(pobitest::run(device.repo->currentActive(QString::fromStdString(a.byRole("worker").id))), std::nullopt);
+    const QJsonArray people = pobitest::run(other->from("org_people").select("id,org_id").rows());
+    EXPECT_EQ(people.size(), 2);
+    for (const QJsonValue& p : people) EXPECT_EQ(p.toObject().value("org_id").toString().toStdString(), b.id);
+  }
+}
+
+}  // namespace
