@@ -9,8 +9,8 @@ namespace app {
 
 namespace {
 
-const QString kId = QStringLiteral("id");
-const QString kOrgId = QStringLiteral("org_id");
+const QString kLinenId = QStringLiteral("id");
+const QString kLinenOrgId = QStringLiteral("org_id");
 const QString kSetId = QStringLiteral("set_id");
 const QString kQuantity = QStringLiteral("quantity");
 
@@ -45,33 +45,33 @@ QString LinenRuleKey::toString() const {
 
 LinenSet LinenSet::fromJson(const QJsonObject& json) {
   const JsonRow row(json, "linen_sets row");
-  return {row.text(kId), row.text(kOrgId), row.text(QStringLiteral("name")),
+  return {row.text(kLinenId), row.text(kLinenOrgId), row.text(QStringLiteral("name")),
           row.wholeNumber(QStringLiteral("sort_order"), 0), row.flag(QStringLiteral("active"), true)};
 }
 
 LinenSetItem LinenSetItem::fromJson(const QJsonObject& json) {
   const JsonRow row(json, "linen_set_items row");
-  (void)row.text(kOrgId);
-  return {row.text(kId), row.text(kSetId), row.text(QStringLiteral("item_id")), row.requiredWholeNumber(kQuantity)};
+  (void)row.text(kLinenOrgId);
+  return {row.text(kLinenId), row.text(kSetId), row.text(QStringLiteral("item_id")), row.requiredWholeNumber(kQuantity)};
 }
 
 FlatLinenRow FlatLinenRow::fromJson(const QJsonObject& json) {
   const JsonRow row(json, "flat_linen_lines row");
-  (void)row.text(kOrgId);
-  return {row.text(kId), row.text(QStringLiteral("flat_id")), row.text(kSetId), row.requiredWholeNumber(kQuantity)};
+  (void)row.text(kLinenOrgId);
+  return {row.text(kLinenId), row.text(QStringLiteral("flat_id")), row.text(kSetId), row.requiredWholeNumber(kQuantity)};
 }
 
 LinenRuleRow LinenRuleRow::fromJson(const QJsonObject& json) {
   const JsonRow row(json, "linen_rule_lines row");
-  (void)row.text(kOrgId);
-  return {row.text(kId), row.optText(QStringLiteral("type_option_id")), row.optText(QStringLiteral("number_option_id")),
+  (void)row.text(kLinenOrgId);
+  return {row.text(kLinenId), row.optText(QStringLiteral("type_option_id")), row.optText(QStringLiteral("number_option_id")),
           row.text(kSetId), row.requiredWholeNumber(kQuantity)};
 }
 
 BuildingLinenRow BuildingLinenRow::fromJson(const QJsonObject& json) {
   const JsonRow row(json, "building_linen_lines row");
-  (void)row.text(kOrgId);
-  return {row.text(kId), row.text(QStringLiteral("building_option_id")), row.text(kSetId),
+  (void)row.text(kLinenOrgId);
+  return {row.text(kLinenId), row.text(QStringLiteral("building_option_id")), row.text(kSetId),
           row.requiredWholeNumber(kQuantity)};
 }
 
