@@ -5,6 +5,7 @@
 #include "app/core/ui/accessibility.h"
 #include "app/core/ui/glass_scroll_fade.h"
 #include "app/core/ui/glass_sheet_button.h"
+#include "app/core/ui/glass_surface.h"
 #include "app/core/ui/page_width.h"
 #include "app/core/ui/pop_sheet.h"
 #include "app/core/ui/press_feedback.h"

@@ -3,6 +3,7 @@
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/accessibility.h"
+#include "app/core/ui/glass_rows.h"
 #include "app/core/ui/lumo_icon.h"
 #include "app/core/ui/press_feedback.h"
 #include "app/core/ui/soft_shadow.h"
@@ -98,30 +99,11 @@ void AuthField::setError(std::optional<QString> error) {
   delete errorLine_;
   errorLine_ = nullptr;
   if (o_.error) {
-    errorLine_ = new FieldErrorLine(*o_.error, o_.errorKey, 6, this);
+    errorLine_ = new FieldErrorLine(*o_.error, o_.errorKey, 7, this);
     layout()->addWidget(errorLine_);
   }
   box_->update();
 }
-
-FieldErrorLine::FieldErrorLine(const QString& text, const QString& key, int gapAbove, QWidget* parent)
-    : QWidget(parent) {
-  if (!key.isEmpty()) setObjectName(key);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(4, gapAbove, 4, 0);
-  text_ = new StyledText(text, [] { return AppType::style(500, 13.5, AppTheme::colors().danger); });
-  column->addWidget(text_);
-  setAccessibleRole(this, QAccessible::StaticText);
-  setAccessibleName(text);
-  setLiveRegion(this);
-}
-
-void FieldErrorLine::setText(const QString& text) {
-  text_->setText(text);
-  setAccessibleName(text);
-}
-
-QString FieldErrorLine::text() const { return text_->text(); }
 
 AuthErrorLine::AuthErrorLine(std::optional<QString> message, std::optional<QString> detail, QWidget* parent)
     : QWidget(parent) {

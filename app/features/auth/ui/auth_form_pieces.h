@@ -46,18 +46,6 @@ class AuthField : public QWidget {
   bool focused_ = false;
 };
 
-// A red line under a field; the key names it for tests.
-class FieldErrorLine : public QWidget {
-  Q_OBJECT
- public:
-  FieldErrorLine(const QString& text, const QString& key = {}, int gapAbove = 6, QWidget* parent = nullptr);
-  void setText(const QString& text);
-  [[nodiscard]] QString text() const;
-
- private:
-  StyledText* text_;
-};
-
 // Nothing without a message; else a pale red box with an alert glyph, the message and a detail
 // that can be selected and copied.
 class AuthErrorLine : public QWidget {
