@@ -37,12 +37,6 @@ namespace app {
 
 namespace {
 
-StyledText* text(const QString& t, StyledText::StyleFn style, const QString& key = {}) {
-  auto* s = new StyledText(t, std::move(style));
-  if (!key.isEmpty()) s->setObjectName(key);
-  return s;
-}
-
 // The square well that holds a header's glyph.
 class GlyphWell : public QWidget {
  public:
@@ -81,13 +75,13 @@ GlassSheetHeader::GlassSheetHeader(Options o, QWidget* parent) : QWidget(parent)
   if (o.glyph) {
     outer->setContentsMargins(4, 0, 4, 0);
     row->addWidget(new GlyphWell(*o.glyph), 0, Qt::AlignVCenter);
-    row->addWidget(text(o.title, [] { return AppType::style(600, 20, {}, 1.2, -0.4); }, QStringLiteral("glass-header-title")),
+    row->addWidget(SheetLook::keyedText(o.title, [] { return AppType::style(600, 20, {}, 1.2, -0.4); }, QStringLiteral("glass-header-title")),
                    1, Qt::AlignVCenter);
     row->addWidget(close_, 0, Qt::AlignVCenter);
     if (o.subtitle) {
       auto* sub = new QHBoxLayout;
       sub->setContentsMargins(52, 4, 0, 0);  // under the title, past the well and its gap
-      sub->addWidget(text(*o.subtitle, [] { return AppType::style(400, 13.5, AppTheme::colors().muted); },
+      sub->addWidget(SheetLook::keyedText(*o.subtitle, [] { return AppType::style(400, 13.5, AppTheme::colors().muted); },
                           QStringLiteral("glass-header-subtitle")));
       outer->addLayout(sub);
     }
@@ -97,14 +91,14 @@ GlassSheetHeader::GlassSheetHeader(Options o, QWidget* parent) : QWidget(parent)
   auto* column = new QVBoxLayout;
   column->setSpacing(0);
   if (o.eyebrow) {
-    column->addWidget(text(o.eyebrow->toUpper(), [] { return AppType::style(600, 12, AppTheme::colors().accent, {}, 1.68); },
+    column->addWidget(SheetLook::keyedText(o.eyebrow->toUpper(), [] { return AppType::style(600, 12, AppTheme::colors().accent, {}, 1.68); },
                            QStringLiteral("glass-header-eyebrow")));
     column->addSpacing(5);
   }
-  column->addWidget(text(o.title, [] { return AppType::style(600, 24, {}, 1.2, -0.48); }, QStringLiteral("glass-header-title")));
+  column->addWidget(SheetLook::keyedText(o.title, [] { return AppType::style(600, 24, {}, 1.2, -0.48); }, QStringLiteral("glass-header-title")));
   if (o.subtitle) {
     column->addSpacing(3);
-    column->addWidget(text(*o.subtitle, [] { return AppType::style(500, 15, AppTheme::colors().muted); },
+    column->addWidget(SheetLook::keyedText(*o.subtitle, [] { return AppType::style(500, 15, AppTheme::colors().muted); },
                            QStringLiteral("glass-header-subtitle")));
   }
   row->addLayout(column, 1);
@@ -116,7 +110,7 @@ GlassSheetHeader::GlassSheetHeader(Options o, QWidget* parent) : QWidget(parent)
 GlassSectionLabel::GlassSectionLabel(const QString& t, QWidget* parent) : QWidget(parent) {
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(6, 4, 6, 0);
-  l->addWidget(text(t.toUpper(), [] { return AppType::style(600, 12, AppTheme::colors().faint, {}, 1.68); }));
+  l->addWidget(SheetLook::keyedText(t.toUpper(), [] { return AppType::style(600, 12, AppTheme::colors().faint, {}, 1.68); }));
 }
 
 GlassPanel::GlassPanel(QWidget* child, QMargins padding, QWidget* parent) : QWidget(parent) {

@@ -205,9 +205,7 @@ class MarkedTitle : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    TextLayoutOptions o;
-    o.wrap = false;
-    o.maxLines = 1;
+    const TextLayoutOptions o = SheetLook::oneLine();
     const TextStyle s = style_();
     const QString mark = QStringLiteral("\u00a0*");
     const double markW = required_ ? textWidth(s, mark) : 0;
@@ -392,9 +390,7 @@ class EntryBox : public QWidget {
                   look_.radius, look_.border(), look_.borderWidth);
     if (!entry_ || !empty_ || !empty_() || (hint_.isEmpty() && !required_)) return;
     const TextStyle s = AppType::style(400, 16, AppTheme::colors().faint);
-    TextLayoutOptions o;
-    o.wrap = false;
-    o.maxLines = 1;
+    const TextLayoutOptions o = SheetLook::oneLine();
     const QRect eg = entry_->geometry();
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const double inset = multi_ ? 0 : 2;  // where a line edit starts its text
@@ -515,58 +511,108 @@ void capLength(QPlainTextEdit* e, int max) {
 
 }  // namespace
 
-// ---- plain field
+// ---- entries in boxes
 
-GlassPlainField::GlassPlainField(Options o, QWidget* parent) : QWidget(parent), o_(std::move(o)) {
-  setObjectName(QStringLiteral("glass-plain-field"));
-  const bool multi = o_.lines > 1;
+void GlassEntry::buildEntry(QWidget* boxWidget, QHBoxLayout* row, EntrySpec spec) {
+  auto* box = static_cast<EntryBox*>(boxWidget);
+  box_ = box;
+  autofocus_ = spec.autofocus;
+  const bool multi = spec.minLines > 1;
+  auto changed = [this, box, onChanged = spec.onChanged] {
+    box->update();
+    if (onChanged) onChanged(text());
+    emit edited();
+  };
+  if (multi) {
+    multi_ = makeMulti(spec.key, spec.initial, spec.minLines, spec.maxLines);
+    if (spec.maxLength) capLength(multi_, *spec.maxLength);
+    connect(multi_, &QPlainTextEdit::textChanged, this, changed);
+    connect(multi_, &QPlainTextEdit::cursorPositionChanged, this, &GlassEntry::edited);
+    row->addWidget(multi_, 1, Qt::AlignTop);
+    box->setEntry(multi_, [this] { return multi_->document()->isEmpty(); });
+  } else {
+    line_ = makeLine(spec.key, spec.initial);
+    if (spec.maxLength) line_->setMaxLength(*spec.maxLength);
+    connect(line_, &QLineEdit::textChanged, this, changed);
+    connect(line_, &QLineEdit::cursorPositionChanged, this, &GlassEntry::edited);
+    connect(line_, &QLineEdit::returnPressed, this, [this, submit = spec.onSubmitted] {
+      if (submit) submit(line_->text());
+    });
+    row->addWidget(line_, 1, Qt::AlignVCenter);
+    box->setEntry(line_, [this] { return line_->text().isEmpty(); });
+  }
+  entry()->setAccessibleName(spec.hint);
+  entry()->installEventFilter(this);
+}
+
+QWidget* GlassEntry::entry() const { return multi_ ? static_cast<QWidget*>(multi_) : line_; }
+
+QString GlassEntry::text() const { return multi_ ? multi_->toPlainText() : line_->text(); }
+
+void GlassEntry::setText(const QString& text) {
+  if (multi_)
+    multi_->setPlainText(text);
+  else
+    line_->setText(text);
+}
+
+bool GlassEntry::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == entry() && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) {
+    if (e->type() == QEvent::FocusIn) QTimer::singleShot(0, this, [this] { revealInScroll(this); });
+    if (box_) box_->update();
+  }
+  return QWidget::eventFilter(watched, e);
+}
+
+void GlassEntry::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (!autofocus_ || focusedOnce_) return;
+  focusedOnce_ = true;
+  QPointer<QWidget> target(entry());
+  QTimer::singleShot(0, this, [target] {
+    if (target && target->isVisible()) target->setFocus(Qt::OtherFocusReason);
+  });
+}
+
+namespace {
+
+BoxLook plainLook(bool multi, bool hasError) {
   BoxLook look;
   look.minHeight = multi ? 100 : 54;
   look.vPad = multi ? 14 : 0;
   look.fill = [] { return SheetLook::fill(0.9); };
-  const bool hasError = o_.error.has_value();
   look.border = [hasError] {
     return hasError ? AppTheme::colors().danger : (AppTheme::isDark() ? AppTheme::colors().strongHairline : QColor(226, 221, 209));
   };
   look.borderWidth = hasError ? 1.6 : 1;
+  return look;
+}
+
+}  // namespace
+
+// ---- plain field
+
+GlassPlainField::GlassPlainField(Options o, QWidget* parent) : GlassEntry(parent), o_(std::move(o)) {
+  setObjectName(QStringLiteral("glass-plain-field"));
+  const bool multi = o_.lines > 1;
+  const BoxLook look = plainLook(multi, o_.error.has_value());
   auto* box = new EntryBox(look, o_.hint, o_.required, multi);
-  box_ = box;
   box->setMinimumHeight(look.minHeight);
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(16, look.vPad, 16, look.vPad);
   row->setSpacing(8);
-  if (o_.prefix) row->addWidget(affix(*o_.prefix, 500, AppTheme::colors().muted), 0, multi ? Qt::AlignTop : Qt::AlignVCenter);
-  const QString key = o_.fieldKey.isEmpty() ? QStringLiteral("glass-plain-entry") : o_.fieldKey;
-  if (multi) {
-    multi_ = makeMulti(key, o_.initial, o_.lines, 6);
-    if (o_.maxLength) capLength(multi_, *o_.maxLength);
-    connect(multi_, &QPlainTextEdit::textChanged, this, [this] {
-      box_->update();
-      if (o_.onChanged) o_.onChanged(multi_->toPlainText());
-    });
-    row->addWidget(multi_, 1, Qt::AlignTop);
-    box->setEntry(multi_, [this] { return multi_->document()->isEmpty(); });
-    multi_->installEventFilter(this);
-  } else {
-    line_ = makeLine(key, o_.initial);
-    if (o_.maxLength) line_->setMaxLength(*o_.maxLength);
-    if (o_.obscure) {
-      line_->setEchoMode(QLineEdit::Password);
-      line_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
-    }
-    connect(line_, &QLineEdit::textChanged, this, [this](const QString& t) {
-      box_->update();
-      if (o_.onChanged) o_.onChanged(t);
-    });
-    connect(line_, &QLineEdit::returnPressed, this, [this] {
-      if (o_.onSubmitted) o_.onSubmitted(line_->text());
-    });
-    row->addWidget(line_, 1, Qt::AlignVCenter);
-    box->setEntry(line_, [this] { return line_->text().isEmpty(); });
-    line_->installEventFilter(this);
+  const Qt::Alignment affixAlign = multi ? Qt::AlignTop : Qt::AlignVCenter;
+  if (o_.prefix) row->addWidget(affix(*o_.prefix, 500, AppTheme::colors().muted), 0, affixAlign);
+  buildEntry(box, row,
+             {.key = o_.fieldKey.isEmpty() ? QStringLiteral("glass-plain-entry") : o_.fieldKey,
+              .initial = o_.initial, .hint = o_.hint, .minLines = o_.lines, .maxLines = multi ? 6 : 1,
+              .maxLength = o_.maxLength, .autofocus = o_.autofocus, .onSubmitted = o_.onSubmitted,
+              .onChanged = o_.onChanged});
+  if (line_ && o_.obscure) {
+    line_->setEchoMode(QLineEdit::Password);
+    line_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
   }
-  entry()->setAccessibleName(o_.hint);
-  if (o_.suffix) row->addWidget(affix(*o_.suffix, 500, AppTheme::colors().muted), 0, multi ? Qt::AlignTop : Qt::AlignVCenter);
+  if (o_.suffix) row->addWidget(affix(*o_.suffix, 500, AppTheme::colors().muted), 0, affixAlign);
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -578,31 +624,11 @@ GlassPlainField::GlassPlainField(Options o, QWidget* parent) : QWidget(parent), 
   }
 }
 
-QWidget* GlassPlainField::entry() const { return multi_ ? static_cast<QWidget*>(multi_) : line_; }
-
-QString GlassPlainField::text() const { return multi_ ? multi_->toPlainText() : line_->text(); }
-
-void GlassPlainField::setText(const QString& text) {
-  if (multi_)
-    multi_->setPlainText(text);
-  else
-    line_->setText(text);
-}
-
 void GlassPlainField::setError(std::optional<QString> error) {
   const bool had = o_.error.has_value();
   o_.error = std::move(error);
-  auto* box = static_cast<EntryBox*>(box_);
-  BoxLook look;
-  look.minHeight = multiLine() ? 100 : 54;
-  look.vPad = multiLine() ? 14 : 0;
-  look.fill = [] { return SheetLook::fill(0.9); };
   const bool hasError = o_.error.has_value();
-  look.border = [hasError] {
-    return hasError ? AppTheme::colors().danger : (AppTheme::isDark() ? AppTheme::colors().strongHairline : QColor(226, 221, 209));
-  };
-  look.borderWidth = hasError ? 1.6 : 1;
-  box->setLook(look);
+  static_cast<EntryBox*>(box_)->setLook(plainLook(multiLine(), hasError));
   if (hasError && had) {
     errorLine_->setText(*o_.error);
   } else if (hasError) {
@@ -614,29 +640,9 @@ void GlassPlainField::setError(std::optional<QString> error) {
   }
 }
 
-bool GlassPlainField::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == entry() && e->type() == QEvent::FocusIn) {
-    QTimer::singleShot(0, this, [this] { revealInScroll(this); });
-    box_->update();
-  } else if (watched == entry() && e->type() == QEvent::FocusOut) {
-    box_->update();
-  }
-  return QWidget::eventFilter(watched, e);
-}
-
-void GlassPlainField::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  if (!o_.autofocus || focusedOnce_) return;
-  focusedOnce_ = true;
-  QPointer<QWidget> target(entry());
-  QTimer::singleShot(0, this, [target] {
-    if (target && target->isVisible()) target->setFocus(Qt::OtherFocusReason);
-  });
-}
-
 // ---- text box
 
-GlassTextBox::GlassTextBox(Options o, QWidget* parent) : QWidget(parent), o_(std::move(o)) {
+GlassTextBox::GlassTextBox(Options o, QWidget* parent) : GlassEntry(parent), o_(std::move(o)) {
   setObjectName(QStringLiteral("glass-text-box"));
   const bool multi = o_.lines > 1;
   BoxLook look;
@@ -647,73 +653,23 @@ GlassTextBox::GlassTextBox(Options o, QWidget* parent) : QWidget(parent), o_(std
   look.borderWidth = 1.5;
   look.halo = true;
   auto* box = new EntryBox(look, o_.hint, false, multi);
-  box_ = box;
   box->setMinimumHeight(look.minHeight);
   if (!multi) box->setFixedHeight(look.minHeight);
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(16 + 4, look.vPad + 4, 16 + 4, look.vPad + 4);
   row->setSpacing(8);
-  if (o_.prefix) row->addWidget(affix(*o_.prefix, 600, AppTheme::colors().accent), 0, multi ? Qt::AlignTop : Qt::AlignVCenter);
-  const QString key = o_.fieldKey.isEmpty() ? QStringLiteral("glass-text-entry") : o_.fieldKey;
-  if (multi) {
-    multi_ = makeMulti(key, o_.initial, o_.lines, 8);
-    if (o_.maxLength) capLength(multi_, *o_.maxLength);
-    multi_->setLayoutDirection(layoutDirection());
-    connect(multi_, &QPlainTextEdit::textChanged, this, [this] {
-      box_->update();
-      emit edited();
-    });
-    connect(multi_, &QPlainTextEdit::cursorPositionChanged, this, &GlassTextBox::edited);
-    row->addWidget(multi_, 1, Qt::AlignTop);
-    box->setEntry(multi_, [this] { return multi_->document()->isEmpty(); });
-    multi_->installEventFilter(this);
-  } else {
-    line_ = makeLine(key, o_.initial);
-    line_->setAlignment(o_.textAlign | Qt::AlignVCenter);
-    if (o_.maxLength) line_->setMaxLength(*o_.maxLength);
-    connect(line_, &QLineEdit::textChanged, this, [this] {
-      box_->update();
-      emit edited();
-    });
-    connect(line_, &QLineEdit::cursorPositionChanged, this, &GlassTextBox::edited);
-    connect(line_, &QLineEdit::returnPressed, this, [this] {
-      if (o_.onSubmitted) o_.onSubmitted(line_->text());
-    });
-    row->addWidget(line_, 1, Qt::AlignVCenter);
-    box->setEntry(line_, [this] { return line_->text().isEmpty(); });
-    line_->installEventFilter(this);
-  }
-  entry()->setAccessibleName(o_.hint);
-  if (o_.suffix) row->addWidget(affix(*o_.suffix, 500, AppTheme::colors().muted), 0, multi ? Qt::AlignTop : Qt::AlignVCenter);
+  const Qt::Alignment affixAlign = multi ? Qt::AlignTop : Qt::AlignVCenter;
+  if (o_.prefix) row->addWidget(affix(*o_.prefix, 600, AppTheme::colors().accent), 0, affixAlign);
+  buildEntry(box, row,
+             {.key = o_.fieldKey.isEmpty() ? QStringLiteral("glass-text-entry") : o_.fieldKey,
+              .initial = o_.initial, .hint = o_.hint, .minLines = o_.lines, .maxLines = multi ? 8 : 1,
+              .maxLength = o_.maxLength, .autofocus = o_.autofocus, .onSubmitted = o_.onSubmitted,
+              .onChanged = {}});
+  if (line_) line_->setAlignment(o_.textAlign | Qt::AlignVCenter);
+  if (o_.suffix) row->addWidget(affix(*o_.suffix, 500, AppTheme::colors().muted), 0, affixAlign);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(box);
-}
-
-QWidget* GlassTextBox::entry() const { return multi_ ? static_cast<QWidget*>(multi_) : line_; }
-
-QString GlassTextBox::text() const { return multi_ ? multi_->toPlainText() : line_->text(); }
-
-void GlassTextBox::setText(const QString& text) {
-  if (multi_)
-    multi_->setPlainText(text);
-  else
-    line_->setText(text);
-}
-
-bool GlassTextBox::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == entry() && e->type() == QEvent::FocusIn) QTimer::singleShot(0, this, [this] { revealInScroll(this); });
-  return QWidget::eventFilter(watched, e);
-}
-
-void GlassTextBox::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  if (!o_.autofocus || focusedOnce_) return;
-  focusedOnce_ = true;
-  QPointer<QWidget> target(entry());
-  QTimer::singleShot(0, this, [target] {
-    if (target && target->isVisible()) target->setFocus(Qt::OtherFocusReason);
-  });
 }
 
 }  // namespace app

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -122,7 +123,48 @@ class FieldErrorLine : public QWidget {
 enum class Capitalization { none, words, sentences, characters };
 enum class KeyboardKind { text, multiline, number, decimal, email, phone, url };
 
-class GlassPlainField : public QWidget {
+// What the boxed fields share: a one-line entry, or a multi-line one that grows with its text, in
+// a painted box that shows the hint while the entry is empty.
+class GlassEntry : public QWidget {
+  Q_OBJECT
+ public:
+  [[nodiscard]] QString text() const;
+  void setText(const QString& text);
+  [[nodiscard]] bool multiLine() const { return multi_ != nullptr; }
+  [[nodiscard]] QWidget* entry() const;
+
+ signals:
+  // The text or the cursor moved.
+  void edited();
+
+ protected:
+  struct EntrySpec {
+    QString key{};
+    QString initial{};
+    QString hint{};
+    int minLines = 1;
+    int maxLines = 1;  // a multi-line entry grows to this many lines, then scrolls
+    std::optional<int> maxLength{};
+    bool autofocus = false;
+    std::function<void(const QString&)> onSubmitted{};  // one line only: the submit key
+    std::function<void(const QString&)> onChanged{};
+  };
+  explicit GlassEntry(QWidget* parent) : QWidget(parent) {}
+  // Makes the entry and puts it in `row`, at the top for several lines, centred for one.
+  void buildEntry(QWidget* box, QHBoxLayout* row, EntrySpec spec);
+  bool eventFilter(QObject* watched, QEvent* e) override;
+  void showEvent(QShowEvent*) override;
+
+  QWidget* box_ = nullptr;
+  QLineEdit* line_ = nullptr;
+  QPlainTextEdit* multi_ = nullptr;
+
+ private:
+  bool autofocus_ = false;
+  bool focusedOnce_ = false;
+};
+
+class GlassPlainField : public GlassEntry {
   Q_OBJECT
  public:
   struct Options {
@@ -144,29 +186,17 @@ class GlassPlainField : public QWidget {
     QString initial{};
   };
   explicit GlassPlainField(Options options, QWidget* parent = nullptr);
-  [[nodiscard]] QString text() const;
-  void setText(const QString& text);
   void setError(std::optional<QString> error);
-  [[nodiscard]] bool multiLine() const { return o_.lines > 1; }
-  [[nodiscard]] QWidget* entry() const;
   [[nodiscard]] FieldErrorLine* errorLine() const { return errorLine_; }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* e) override;
-  void showEvent(QShowEvent*) override;
 
  private:
   Options o_;
-  QWidget* box_;
-  QLineEdit* line_ = nullptr;
-  QPlainTextEdit* multi_ = nullptr;
   FieldErrorLine* errorLine_ = nullptr;
-  bool focusedOnce_ = false;
 };
 
 // The prompt's boxed entry: 56 high on one line (Enter submits), growing from `lines` up to 8 lines
 // when multi-line (Enter breaks the line), with an accent border and halo.
-class GlassTextBox : public QWidget {
+class GlassTextBox : public GlassEntry {
   Q_OBJECT
  public:
   struct Options {
@@ -184,25 +214,9 @@ class GlassTextBox : public QWidget {
     int lines = 1;
   };
   explicit GlassTextBox(Options options, QWidget* parent = nullptr);
-  [[nodiscard]] QString text() const;
-  void setText(const QString& text);
-  [[nodiscard]] bool multiLine() const { return o_.lines > 1; }
-  [[nodiscard]] QWidget* entry() const;
-
- signals:
-  // The text or the cursor moved.
-  void edited();
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* e) override;
-  void showEvent(QShowEvent*) override;
 
  private:
   Options o_;
-  QWidget* box_;
-  QLineEdit* line_ = nullptr;
-  QPlainTextEdit* multi_ = nullptr;
-  bool focusedOnce_ = false;
 };
 
 }  // namespace app

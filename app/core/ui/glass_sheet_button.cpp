@@ -58,9 +58,7 @@ void paintRow(QPainter& p, const QRectF& box, const std::vector<RowPiece>& row, 
     if (r.kind == RowPiece::glyph) {
       LumoIcon::paint(p, QRectF(left, -r.size / 2, r.width, r.size), r.g, r.colour, r.size, r.stroke, dir);
     } else if (r.kind == RowPiece::text) {
-      TextLayoutOptions o;
-      o.wrap = false;
-      o.maxLines = 1;
+      const TextLayoutOptions o = SheetLook::oneLine();
       drawText(p, QRectF(left, -lh / 2, r.width + 1, lh), style, r.label, o);
     }
     x += r.width;

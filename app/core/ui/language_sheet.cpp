@@ -42,9 +42,7 @@ class LanguageRowBody : public QWidget {
     auto place = [&](double x, double w) { return rtl ? width() - x - w : x; };
     const TextStyle first = AppType::style(row_.selected ? 600 : 550, 16.5, c.inkText);
     const TextStyle second = AppType::style(400, 14, c.muted);
-    TextLayoutOptions o;
-    o.wrap = false;
-    o.maxLines = 1;
+    const TextLayoutOptions o = SheetLook::oneLine();
     const double room = std::max(0.0, width() - 2 * pad - mark - 12);
     const double fw = std::min(textWidth(first, row_.first), room);
     drawText(p, QRectF(place(pad, fw), (height() - first.lineHeight()) / 2, fw + 1, first.lineHeight()), first,
@@ -186,9 +184,7 @@ class PillBody : public QWidget {
     LumoIcon::paint(p, glyph, LumoGlyph::globe, AppTheme::colors().accent, 16, {}, layoutDirection());
     const TextStyle s = style();
     const double tw = textWidth(s, name());
-    TextLayoutOptions o;
-    o.wrap = false;
-    o.maxLines = 1;
+    const TextLayoutOptions o = SheetLook::oneLine();
     drawText(p, QRectF(rtl ? width() - 34 - tw : 34, (height() - s.lineHeight()) / 2, tw + 1, s.lineHeight()), s, name(), o);
   }
 

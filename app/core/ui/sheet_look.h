@@ -3,6 +3,8 @@
 // the theme's roles; the glass whites are dimmed on a dark page so they read as sheen, not glare.
 
 #include "app/core/theme/app_theme.h"
+#include "app/core/ui/styled_text.h"
+#include "app/core/ui/ui_paint.h"
 
 #include <QColor>
 
@@ -38,6 +40,22 @@ inline constexpr double kCardBottomPad = 22;
 // Shade brown at `alpha` (rules, shadows): on a dark page a light rule instead.
 [[nodiscard]] inline QColor shade(double alpha) {
   return AppTheme::isDark() ? QColor::fromRgbF(1, 1, 1, float(alpha)) : AppTheme::alpha(AppTheme::colors().shadeBrown, alpha);
+}
+
+// One line, cut with an ellipsis, placed by `align`.
+[[nodiscard]] inline TextLayoutOptions oneLine(Qt::Alignment align = Qt::AlignLeading | Qt::AlignTop) {
+  TextLayoutOptions o;
+  o.wrap = false;
+  o.maxLines = 1;
+  o.align = align;
+  return o;
+}
+
+// A text view in `style`, found by `key` when one is given.
+[[nodiscard]] inline StyledText* keyedText(const QString& text, StyledText::StyleFn style, const QString& key = {}) {
+  auto* s = new StyledText(text, std::move(style));
+  if (!key.isEmpty()) s->setObjectName(key);
+  return s;
 }
 
 }  // namespace SheetLook

@@ -37,12 +37,6 @@ namespace app {
 
 namespace {
 
-StyledText* words(const QString& t, StyledText::StyleFn style, const QString& key = {}) {
-  auto* s = new StyledText(t, std::move(style));
-  if (!key.isEmpty()) s->setObjectName(key);
-  return s;
-}
-
 // A scroll view that asks for its content's whole height but may be given less, and then scrolls:
 // a long message scrolls while the header and the buttons stay.
 class ShrinkScroll : public QScrollArea {
@@ -75,7 +69,7 @@ ShrinkScroll* messageView(const QString& text, double lineHeight, const QString&
   auto* holder = new QWidget;
   auto* l = new QVBoxLayout(holder);
   l->setContentsMargins(6, 0, 6, 0);
-  l->addWidget(words(text, [lineHeight] { return AppType::style(400, 15, AppTheme::colors().softInk, lineHeight); }, key));
+  l->addWidget(SheetLook::keyedText(text, [lineHeight] { return AppType::style(400, 15, AppTheme::colors().softInk, lineHeight); }, key));
   auto* scroll = new ShrinkScroll(holder);
   scroll->setObjectName(key + QStringLiteral("-scroll"));
   return scroll;
@@ -160,10 +154,7 @@ class TextPill : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    TextLayoutOptions o;
-    o.wrap = false;
-    o.maxLines = 1;
-    o.align = Qt::AlignCenter;
+    const TextLayoutOptions o = SheetLook::oneLine(Qt::AlignCenter);
     const TextStyle s = style();
     drawText(p, QRectF(18, (height() - s.lineHeight()) / 2, width() - 36, s.lineHeight()), s, label_, o);
   }
@@ -179,7 +170,7 @@ QWidget* confirmWithGlyph(const SheetConfirmAsk& ask, const AppLocalizations& l)
   col->setContentsMargins(6, 10, 6, 0);
   col->addWidget(new ConfirmWell(*ask.glyph, ask.danger), 0, Qt::AlignLeading);
   col->addSpacing(16);
-  col->addWidget(words(ask.title, [] { return AppType::style(600, 24, {}, 1.2, -0.48); }, QStringLiteral("sheet-confirm-title")));
+  col->addWidget(SheetLook::keyedText(ask.title, [] { return AppType::style(600, 24, {}, 1.2, -0.48); }, QStringLiteral("sheet-confirm-title")));
   col->addSpacing(8);
   auto* message = messageView(ask.message, 1.45, QStringLiteral("sheet-confirm-message"));
   message->widget()->layout()->setContentsMargins(0, 0, 0, 0);
@@ -413,10 +404,7 @@ void PopoverRowBody::paintEvent(QPaintEvent*) {
                     layoutDirection());
     textEnd = end - 15 - 8;
   }
-  TextLayoutOptions o;
-  o.wrap = false;
-  o.maxLines = 1;
-  o.align = Qt::AlignLeading | Qt::AlignTop;
+  const TextLayoutOptions o = SheetLook::oneLine();
   const TextStyle title = AppType::style(500, 16, e_.danger ? c.danger : c.inkText);
   const TextStyle line = AppType::style(400, 12.5, c.muted);
   const double w = std::max(0.0, textEnd - start);
@@ -548,7 +536,7 @@ GlassDestinationCard::GlassDestinationCard(Options o, QWidget* parent) : QWidget
   auto* texts = new QVBoxLayout;
   texts->setSpacing(0);
   const bool danger = o_.danger;
-  auto* title = words(o_.label, [danger, isFull] {
+  auto* title = SheetLook::keyedText(o_.label, [danger, isFull] {
     return AppType::style(600, isFull ? 17 : 16, danger ? AppTheme::colors().danger : AppTheme::colors().inkText, {},
                           isFull ? -0.17 : 0.0);
   });
@@ -556,7 +544,7 @@ GlassDestinationCard::GlassDestinationCard(Options o, QWidget* parent) : QWidget
   texts->addWidget(title);
   if (o_.line) {
     texts->addSpacing(3);
-    auto* line = words(*o_.line, [] { return AppType::style(400, 13, AppTheme::colors().muted); });
+    auto* line = SheetLook::keyedText(*o_.line, [] { return AppType::style(400, 13, AppTheme::colors().muted); });
     if (!o_.wrap) line->setNoWrap(true);
     texts->addWidget(line);
   }
@@ -687,7 +675,7 @@ class PromptContent : public QWidget {
     auto* scroll = new ShrinkScroll(box_);
     scroll->setObjectName(QStringLiteral("sheet-prompt-scroll"));
     col->addWidget(new GlassScrollFade(scroll, scroll, true, true), 1);
-    error_ = words(QString(), [] { return AppType::style(500, 13, AppTheme::colors().danger); },
+    error_ = SheetLook::keyedText(QString(), [] { return AppType::style(500, 13, AppTheme::colors().danger); },
                    QStringLiteral("sheet-prompt-error"));
     auto* errorRow = new QWidget;
     auto* el = new QVBoxLayout(errorRow);

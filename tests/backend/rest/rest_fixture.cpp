@@ -4,7 +4,7 @@ namespace resttest {
 
 namespace {
 
-const char* kSchemaVersion = "rest-tests-4";
+const char* kSchemaVersion = "rest-tests-5";
 
 const char* kSchemaSql = R"SQL(
 drop table if exists public.test_notes, public.test_round_flats, public.test_rounds, public.test_buildings,
@@ -94,6 +94,8 @@ create function public.test_round_counts(public.test_rounds) returns setof publi
 create function public.test_open_flats(public.test_rounds) returns setof public.test_round_flats
   language sql stable as $f$ select * from public.test_round_flats where round_id = $1.id and progress <> 'finished' $f$;
 grant select on public.test_round_counts to authenticated;
+grant execute on function public.test_round_counts(public.test_rounds), public.test_open_flats(public.test_rounds)
+  to authenticated;
 )SQL";
 
 }  // namespace

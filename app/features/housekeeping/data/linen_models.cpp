@@ -11,8 +11,8 @@ namespace {
 
 const QString kLinenId = QStringLiteral("id");
 const QString kLinenOrgId = QStringLiteral("org_id");
-const QString kSetId = QStringLiteral("set_id");
-const QString kQuantity = QStringLiteral("quantity");
+const QString kLinenSetId = QStringLiteral("set_id");
+const QString kLinenQuantity = QStringLiteral("quantity");
 
 // Each element of a list in an answer, as a row; a missing or null list is empty.
 template <typename T>
@@ -52,27 +52,27 @@ LinenSet LinenSet::fromJson(const QJsonObject& json) {
 LinenSetItem LinenSetItem::fromJson(const QJsonObject& json) {
   const JsonRow row(json, "linen_set_items row");
   (void)row.text(kLinenOrgId);
-  return {row.text(kLinenId), row.text(kSetId), row.text(QStringLiteral("item_id")), row.requiredWholeNumber(kQuantity)};
+  return {row.text(kLinenId), row.text(kLinenSetId), row.text(QStringLiteral("item_id")), row.requiredWholeNumber(kLinenQuantity)};
 }
 
 FlatLinenRow FlatLinenRow::fromJson(const QJsonObject& json) {
   const JsonRow row(json, "flat_linen_lines row");
   (void)row.text(kLinenOrgId);
-  return {row.text(kLinenId), row.text(QStringLiteral("flat_id")), row.text(kSetId), row.requiredWholeNumber(kQuantity)};
+  return {row.text(kLinenId), row.text(QStringLiteral("flat_id")), row.text(kLinenSetId), row.requiredWholeNumber(kLinenQuantity)};
 }
 
 LinenRuleRow LinenRuleRow::fromJson(const QJsonObject& json) {
   const JsonRow row(json, "linen_rule_lines row");
   (void)row.text(kLinenOrgId);
   return {row.text(kLinenId), row.optText(QStringLiteral("type_option_id")), row.optText(QStringLiteral("number_option_id")),
-          row.text(kSetId), row.requiredWholeNumber(kQuantity)};
+          row.text(kLinenSetId), row.requiredWholeNumber(kLinenQuantity)};
 }
 
 BuildingLinenRow BuildingLinenRow::fromJson(const QJsonObject& json) {
   const JsonRow row(json, "building_linen_lines row");
   (void)row.text(kLinenOrgId);
-  return {row.text(kLinenId), row.text(QStringLiteral("building_option_id")), row.text(kSetId),
-          row.requiredWholeNumber(kQuantity)};
+  return {row.text(kLinenId), row.text(QStringLiteral("building_option_id")), row.text(kLinenSetId),
+          row.requiredWholeNumber(kLinenQuantity)};
 }
 
 const LinenNeed& LinenNeed::nothing() {

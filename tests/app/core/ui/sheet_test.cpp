@@ -1,6 +1,7 @@
 // The sheet system on a real navigator: bottom sheet or card by the window, the opening guard, what
 // the opener receives, which routes popSheet may close, the room's fit, scroll and pull, and the
 // sheet's height following its content.
+#include "app/core/theme/app_motion.h"
 #include "app/core/ui/liquid_glass_sheet.h"
 #include "app/core/ui/sheet_room.h"
 #include "platform/async/clock.h"
@@ -118,6 +119,30 @@ TEST(SheetOpening, EscapeClosesTheTopSheetOnlyWhenDismissible) {
       }
     }
   }
+}
+
+TEST(SheetOpening, UnderReducedMotionSheetsFadeInPlaceAndCardsDoNotGrow) {
+  app::PobiMotion::setReduced(true);
+  for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
+    SCOPED_TRACE(size.width());
+    Window w(size.width(), size.height());
+    watchTask(showLiquidGlassSheetResult(w.base, block(200)));
+    QWidget* box = w.nav->top()->box();
+    const auto* effect = qobject_cast<app::FadeScaleEffect*>(box->graphicsEffect());
+    ASSERT_TRUE(effect) << "it comes in by fading";
+    EXPECT_LT(effect->opacity(), 1);
+    EXPECT_EQ(effect->scale(), 1);
+    if (size.width() < 1024) {
+      EXPECT_EQ(box->geometry().bottom(), size.height() - 1) << "standing in its place from the first frame";
+    }
+    finishMotion(w.nav);
+    EXPECT_FALSE(box->graphicsEffect()) << "at rest it is drawn as it is";
+  }
+  app::PobiMotion::setReduced(false);
+  Window w;
+  watchTask(showLiquidGlassSheetResult(w.base, block(200)));
+  EXPECT_GT(w.nav->top()->box()->geometry().top(), 844 - 200) << "normally it slides up from below";
+  EXPECT_FALSE(w.nav->top()->box()->graphicsEffect());
 }
 
 TEST(SheetOpening, TheOpenerGetsThePoppedValueTyped) {
