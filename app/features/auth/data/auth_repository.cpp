@@ -56,33 +56,39 @@ QCoro::Task<SignInStep> AuthRepository::signInStep(LoginId id) const {
 }
 
 QCoro::Task<void> AuthRepository::sendPhoneOtp(QString phone, bool create) const {
-  co_await client_->auth().signInWithOtp({.phone = phone, .shouldCreateUser = create});
+  // Arguments get a name before they go to a coroutine: this compiler destroys a braced temporary
+  // handed to one inside co_await twice.
+  const pobi::OtpParams args{.phone = phone, .shouldCreateUser = create};
+  co_await client_->auth().signInWithOtp(args);
 }
 
 QCoro::Task<void> AuthRepository::sendEmailOtp(QString email, bool create) const {
-  co_await client_->auth().signInWithOtp({.email = email.trimmed().toLower(), .shouldCreateUser = create});
+  const pobi::OtpParams args{.email = email.trimmed().toLower(), .shouldCreateUser = create};
+  co_await client_->auth().signInWithOtp(args);
 }
 
 QCoro::Task<void> AuthRepository::verifyPhoneOtp(QString phone, QString code) const {
-  co_await client_->auth().verifyOtp({.type = pobi::OtpType::sms, .token = code, .phone = phone});
+  const pobi::VerifyOtpParams args{.type = pobi::OtpType::sms, .token = code, .phone = phone};
+  co_await client_->auth().verifyOtp(args);
 }
 
 QCoro::Task<void> AuthRepository::verifyEmailOtp(QString email, QString code) const {
-  co_await client_->auth().verifyOtp(
-      {.type = pobi::OtpType::email, .token = code, .email = email.trimmed().toLower()});
+  const pobi::VerifyOtpParams args{.type = pobi::OtpType::email, .token = code, .email = email.trimmed().toLower()};
+  co_await client_->auth().verifyOtp(args);
 }
 
 QCoro::Task<void> AuthRepository::signInWith(LoginId id, QString password) const {
-  if (id.kind == LoginIdKind::phone)
-    co_await client_->auth().signInWithPassword({.phone = id.identifier, .password = password});
-  else
-    co_await client_->auth().signInWithPassword({.email = id.identifier, .password = password});
+  const pobi::PasswordCredentials args = id.kind == LoginIdKind::phone
+                                             ? pobi::PasswordCredentials{.phone = id.identifier, .password = password}
+                                             : pobi::PasswordCredentials{.email = id.identifier, .password = password};
+  co_await client_->auth().signInWithPassword(args);
 }
 
 QCoro::Task<void> AuthRepository::signInWithGoogle() const {
   SocialTokens tokens = tokens_;
   const IdTokenResult token = co_await tokens.google();
-  co_await client_->auth().signInWithIdToken({.provider = QString::fromLatin1("google"), .idToken = token.idToken});
+  const pobi::IdTokenCredentials args{.provider = QString::fromLatin1("google"), .idToken = token.idToken};
+  co_await client_->auth().signInWithIdToken(args);
 }
 
 QCoro::Task<void> AuthRepository::signInWithApple() const {
@@ -102,7 +108,8 @@ QCoro::Task<void> AuthRepository::signInWithApple() const {
 QCoro::Task<void> AuthRepository::saveName(QString name) const {
   QJsonObject data;
   data.insert(QLatin1String("full_name"), name.trimmed());
-  co_await client_->auth().updateUser({.data = data});
+  const pobi::UserAttributes args{.data = data};
+  co_await client_->auth().updateUser(args);
 }
 
 std::optional<QString> AuthRepository::nameHint() const {
@@ -184,15 +191,18 @@ QCoro::Task<void> AuthRepository::skipGateForThisSession() const {
   if (!id) co_return;
   QJsonObject data;
   data.insert(QLatin1String("gate_skip_session"), *id);
-  co_await client_->auth().updateUser({.data = data});
+  const pobi::UserAttributes args{.data = data};
+  co_await client_->auth().updateUser(args);
 }
 
 QCoro::Task<void> AuthRepository::startPhoneChange(QString phone) const {
-  co_await client_->auth().updateUser({.phone = phone});
+  const pobi::UserAttributes args{.phone = phone};
+  co_await client_->auth().updateUser(args);
 }
 
 QCoro::Task<void> AuthRepository::verifyPhoneChange(QString phone, QString code) const {
-  co_await client_->auth().verifyOtp({.type = pobi::OtpType::phoneChange, .token = code, .phone = phone});
+  const pobi::VerifyOtpParams args{.type = pobi::OtpType::phoneChange, .token = code, .phone = phone};
+  co_await client_->auth().verifyOtp(args);
 }
 
 QCoro::Task<void> AuthRepository::signOut() const {

@@ -21,7 +21,7 @@ class AuthField : public QWidget {
     QString label;
     QWidget* input = nullptr;  // taken over
     std::optional<QString> error;
-    QString errorKey;
+    QString errorKey{};
     int sidePadding = 16;
     std::function<void(bool)> onFocusChange;
   };
