@@ -501,14 +501,7 @@ class AddNumberPage : public QWidget {
     o.onPressed = [this] { done(); };
     fl->addWidget(new PageWidth(new GlassSheetButton(o), 460, true));
     outer->addWidget(foot);
-    struct Page : QObject {
-      using QObject::QObject;
-      bool eventFilter(QObject* w, QEvent* e) override {
-        if (e->type() == QEvent::Paint) QPainter(static_cast<QWidget*>(w)).fillRect(static_cast<QWidget*>(w)->rect(), AppTheme::colors().page);
-        return false;
-      }
-    };
-    face->installEventFilter(new Page(face));
+    paintBehind(face, [](QPainter& p, QWidget& w) { p.fillRect(w.rect(), AppTheme::colors().page); });
     stack_->addWidget(face);
     stack_->setCurrentWidget(face);
     announce(column);

@@ -248,8 +248,23 @@ QStringList zoneNames() {
 
 }  // namespace
 
+void WatchedView::showEvent(QShowEvent*) {
+  if (container_) return;
+  try {
+    attach(ProvidersOf::providers(this));
+  } catch (...) {
+    // Not inside a session's view tree (yet): nothing to show.
+  }
+}
+
+void WatchedView::attach(pobi::ProviderContainer& container) {
+  container_ = &container;
+  watch_ = new pobi::WatchScope(this, container, [this] { render(); });
+  watch_->rebuildNow();
+}
+
 ProfileScreen::ProfileScreen(pobi::ProviderContainer* container, PickPhoto pickPhoto, QWidget* parent)
-    : QWidget(parent), pick_(std::move(pickPhoto)) {
+    : WatchedView(parent), pick_(std::move(pickPhoto)) {
   setObjectName(QStringLiteral("profile-screen"));
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(0, 0, 0, 0);
@@ -273,19 +288,6 @@ ProfileScreen::ProfileScreen(pobi::ProviderContainer* container, PickPhoto pickP
 
 ProfileScreen::~ProfileScreen() { *alive_ = false; }
 
-void ProfileScreen::showEvent(QShowEvent*) {
-  if (container_) return;
-  try {
-    attach(ProvidersOf::providers(this));
-  } catch (...) {
-  }
-}
-
-void ProfileScreen::attach(pobi::ProviderContainer& container) {
-  container_ = &container;
-  watch_ = new pobi::WatchScope(this, container, [this] { render(); });
-  watch_->rebuildNow();
-}
 
 void ProfileScreen::render() {
   const auto profile = watch_->watch(profileProvider);
@@ -443,24 +445,15 @@ QCoro::Task<void> ProfileScreen::setPhoto() {
   PickPhoto pick = pick_ ? pick_ : AccountParts::instance().pickPhoto ? AccountParts::instance().pickPhoto : pickPhotoFile;
   const std::optional<PickedPhoto> picked = co_await pick(this);
   if (!picked || alive.expired()) co_return;
-  photoBusy_ = true;
-  watch_->scheduleRebuild();
-  std::weak_ptr<pobi::ContainerCore> core = container_->core();
-  try {
-    const PickedPhoto photo = co_await shrinkForAvatar(*picked);
-    const AvatarRepository repo = liveContainer(core).read(avatarRepositoryProvider);
-    const QString path = co_await repo.upload(photo.bytes, photo.name,
-                                              photo.mimeType.value_or(QStringLiteral("image/jpeg")), memberId);
-    co_await MediaCache::put(path, photo.bytes, true);
-    pobi::ProviderContainer& c = liveContainer(core);
-    c.invalidate(profileProvider);
-    c.invalidate(avatarUrlProvider);
-  } catch (...) {
-    if (!alive.expired()) toast(uiTexts(this).profileSaveFailed());
-  }
-  if (alive.expired()) co_return;
-  photoBusy_ = false;
-  watch_->scheduleRebuild();
+  const PickedPhoto photo = *picked;
+  const PhotoChange upload = [photo, memberId](pobi::ProviderContainer& c) -> QCoro::Task<void> {
+    const PickedPhoto shrunk = co_await shrinkForAvatar(photo);
+    const AvatarRepository repo = c.read(avatarRepositoryProvider);
+    const QString type = shrunk.mimeType.value_or(QStringLiteral("image/jpeg"));
+    const QString path = co_await repo.upload(shrunk.bytes, shrunk.name, type, memberId);
+    co_await MediaCache::put(path, shrunk.bytes, true);
+  };
+  co_await changePhoto(upload);
 }
 
 QCoro::Task<void> ProfileScreen::removePhoto() {
@@ -476,15 +469,24 @@ QCoro::Task<void> ProfileScreen::removePhoto() {
                             .confirmLabel = t.commonRemove(), .danger = true};
   const bool yes = co_await showSheetConfirm(this, ask);
   if (!yes || alive.expired()) co_return;
+  const PhotoChange remove = [memberId, path](pobi::ProviderContainer& c) -> QCoro::Task<void> {
+    co_await c.read(avatarRepositoryProvider).remove(memberId, path);
+  };
+  co_await changePhoto(remove);
+}
+
+QCoro::Task<void> ProfileScreen::changePhoto(PhotoChange change) {
+  std::weak_ptr<bool> alive = alive_;
   photoBusy_ = true;
   watch_->scheduleRebuild();
   std::weak_ptr<pobi::ContainerCore> core = container_->core();
   try {
-    co_await liveContainer(core).read(avatarRepositoryProvider).remove(memberId, path);
+    co_await change(liveContainer(core));
     pobi::ProviderContainer& c = liveContainer(core);
     c.invalidate(profileProvider);
     c.invalidate(avatarUrlProvider);
   } catch (...) {
+    // The photo stays as it was.
     if (!alive.expired()) toast(uiTexts(this).profileSaveFailed());
   }
   if (alive.expired()) co_return;
@@ -537,7 +539,7 @@ QCoro::Task<void> ProfileScreen::pickTimezone() {
   co_await container_->read(setOwnTimezoneProvider)(*picked);
 }
 
-ProfileAvatarButton::ProfileAvatarButton(pobi::ProviderContainer* container, QWidget* parent) : QWidget(parent) {
+ProfileAvatarButton::ProfileAvatarButton(pobi::ProviderContainer* container, QWidget* parent) : WatchedView(parent) {
   setObjectName(QStringLiteral("profile-avatar-button"));
   setToolTip(uiTexts(this).accountProfile());
   setAccessibleName(uiTexts(this).accountProfile());
@@ -548,19 +550,6 @@ ProfileAvatarButton::ProfileAvatarButton(pobi::ProviderContainer* container, QWi
   if (container) attach(*container);
 }
 
-void ProfileAvatarButton::showEvent(QShowEvent*) {
-  if (container_) return;
-  try {
-    attach(ProvidersOf::providers(this));
-  } catch (...) {
-  }
-}
-
-void ProfileAvatarButton::attach(pobi::ProviderContainer& container) {
-  container_ = &container;
-  watch_ = new pobi::WatchScope(this, container, [this] { render(); });
-  watch_->rebuildNow();
-}
 
 void ProfileAvatarButton::render() {
   const auto loaded = watch_->watch(profileProvider);

@@ -33,7 +33,20 @@ class PersonAvatar;
 // The rename prompt for the member's own name; saves through the override so the name shows at once.
 QCoro::Task<void> editOwnName(QWidget* context, Profile profile);
 
-class ProfileScreen : public QWidget {
+// A view that rebuilds from the providers it watches, in the container given or, once shown, in
+// the one of its view tree.
+class WatchedView : public QWidget {
+ protected:
+  using QWidget::QWidget;
+  void showEvent(QShowEvent*) override;
+  void attach(pobi::ProviderContainer& container);
+  virtual void render() = 0;
+
+  pobi::ProviderContainer* container_ = nullptr;
+  pobi::WatchScope* watch_ = nullptr;
+};
+
+class ProfileScreen : public WatchedView {
   Q_OBJECT
  public:
   using PickPhoto = std::function<QCoro::Task<std::optional<PickedPhoto>>(QWidget*)>;
@@ -51,19 +64,16 @@ class ProfileScreen : public QWidget {
   QCoro::Task<void> logOut();
   QCoro::Task<void> pickTimezone();
 
- protected:
-  void showEvent(QShowEvent*) override;
-
  private:
-  void attach(pobi::ProviderContainer& container);
-  void render();
+  void render() override;
   QWidget* build(const Profile& profile);
   QWidget* menu(const Profile& profile);
   void toast(const QString& message);
+  // One photo change at a time: busy while it runs, the photo links renewed after it.
+  using PhotoChange = std::function<QCoro::Task<void>(pobi::ProviderContainer&)>;
+  QCoro::Task<void> changePhoto(PhotoChange change);
 
-  pobi::ProviderContainer* container_ = nullptr;
   PickPhoto pick_;
-  pobi::WatchScope* watch_ = nullptr;
   AsyncView* body_ = nullptr;
   bool photoBusy_ = false;
   bool loggingOut_ = false;
@@ -71,20 +81,14 @@ class ProfileScreen : public QWidget {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-class ProfileAvatarButton : public QWidget {
+class ProfileAvatarButton : public WatchedView {
   Q_OBJECT
  public:
   explicit ProfileAvatarButton(pobi::ProviderContainer* container = nullptr, QWidget* parent = nullptr);
   [[nodiscard]] QSize sizeHint() const override { return {44, 44}; }
 
- protected:
-  void showEvent(QShowEvent*) override;
-
  private:
-  void attach(pobi::ProviderContainer& container);
-  void render();
-  pobi::ProviderContainer* container_ = nullptr;
-  pobi::WatchScope* watch_ = nullptr;
+  void render() override;
   QVBoxLayout* slot_ = nullptr;
   QString shown_;
 };

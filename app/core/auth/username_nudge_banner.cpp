@@ -79,23 +79,13 @@ UsernameNudgeBanner::UsernameNudgeBanner(pobi::ProviderContainer* container, QWi
   buttons->addWidget(new GlassSheetButton(later), 38);
   col->addLayout(buttons);
   outer->addWidget(card_);
-  struct Card : QObject {
-    using QObject::QObject;
-    bool eventFilter(QObject* w, QEvent* e) override {
-      if (e->type() == QEvent::Paint) {
-        auto* widget = static_cast<QWidget*>(w);
-        QPainter p(widget);
-        p.setRenderHint(QPainter::Antialiasing);
-        const AppColorRoles& c = AppTheme::colors();
-        const QRectF box = QRectF(widget->rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        paintShadows(p, box, 20, softShadow(widget, {{AppTheme::alpha(c.shadeBrown, 0.06), {0, 3}, 14, 0}}));
-        fillRounded(p, box, 20, c.surface);
-        strokeRounded(p, box, 20, c.hairline, 1);
-      }
-      return false;
-    }
-  };
-  card_->installEventFilter(new Card(card_));
+  paintBehind(card_, [](QPainter& p, QWidget& w) {
+    const AppColorRoles& c = AppTheme::colors();
+    const QRectF box = QRectF(w.rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    paintShadows(p, box, 20, softShadow(&w, {{AppTheme::alpha(c.shadeBrown, 0.06), {0, 3}, 14, 0}}));
+    fillRounded(p, box, 20, c.surface);
+    strokeRounded(p, box, 20, c.hairline, 1);
+  });
   // The banner itself stays in the page (taking no room) so it hears when it is shown.
   card_->setVisible(false);
   outer->setContentsMargins(0, 0, 0, 0);

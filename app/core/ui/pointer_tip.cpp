@@ -127,19 +127,9 @@ PointerCard::PointerCard(PointerId id, QString title, QString body, std::functio
   pill->setAlignment(Qt::AlignCenter);
   pill->setContentsMargins(14, 0, 14, 0);
   pill->setFixedHeight(32);
-  struct GoldBack : QObject {
-    using QObject::QObject;
-    bool eventFilter(QObject* w, QEvent* e) override {
-      if (e->type() == QEvent::Paint) {
-        auto* widget = static_cast<QWidget*>(w);
-        QPainter p(widget);
-        p.setRenderHint(QPainter::Antialiasing);
-        fillRounded(p, widget->rect(), 16, AppTheme::alpha(AppTheme::colors().gold, widget->underMouse() ? 0.24 : 0.14));
-      }
-      return false;
-    }
-  };
-  pill->installEventFilter(new GoldBack(pill));
+  paintBehind(pill, [](QPainter& p, QWidget& w) {
+    fillRounded(p, w.rect(), 16, AppTheme::alpha(AppTheme::colors().gold, w.underMouse() ? 0.24 : 0.14));
+  });
   pill->setAttribute(Qt::WA_Hover);
   auto* press = new PressFeedback(pill, PressKind::pill);
   press->setObjectName(QStringLiteral("pointer-got-it"));

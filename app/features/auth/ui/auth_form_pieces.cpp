@@ -188,19 +188,7 @@ PhoneCountrySwitch::PhoneCountrySwitch(PhoneCountry country, std::function<void(
   pill->setFixedHeight(36);
   pill->setMaximumWidth(160);
   pill->setProperty("pobiInkPill", true);
-  struct InkBack : QObject {
-    using QObject::QObject;
-    bool eventFilter(QObject* w, QEvent* e) override {
-      if (e->type() == QEvent::Paint) {
-        auto* widget = static_cast<QWidget*>(w);
-        QPainter p(widget);
-        p.setRenderHint(QPainter::Antialiasing);
-        fillRounded(p, widget->rect(), 18, AppTheme::colors().ink);
-      }
-      return false;
-    }
-  };
-  pill->installEventFilter(new InkBack(pill));
+  paintBehind(pill, [](QPainter& p, QWidget& w) { fillRounded(p, w.rect(), 18, AppTheme::colors().ink); });
   auto* press = new PressFeedback(pill, PressKind::pill);
   press->setObjectName(QStringLiteral("phone-switch-country"));
   press->setAccessibleName(t.phoneSwitchTo(code));
