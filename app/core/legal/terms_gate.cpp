@@ -51,8 +51,8 @@ class ConsentTick : public QAbstractButton {
       p.drawPolyline(QPolygonF{{r.left() + 7.5, r.center().y()}, {r.center().x() - 1.5, r.bottom() - 8},
                                {r.right() - 7, r.top() + 8.5}});
     } else {
-      p.setPen(QPen(QColor(15, 14, 12, 90), 1.6));
-      p.setBrush(Qt::white);
+      p.setPen(QPen(AppTheme::alpha(AppTheme::colors().inkText, 90 / 255.0), 1.6));
+      p.setBrush(gate::colors::card());
       p.drawRoundedRect(r, 8, 8);
     }
   }

@@ -2,11 +2,13 @@
 
 #include "app/core/theme/app_theme.h"
 
+#include <QEvent>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
 #include <QTextLayout>
+#include <QWidget>
 
 #include <cmath>
 
@@ -224,6 +226,31 @@ void paintShadows(QPainter& p, const QRectF& shape, double radius, const Shadows
     p.drawImage(QPointF(r.left() - margin, r.top() - margin), tinted);
   }
   p.restore();
+}
+
+namespace {
+
+class PaintBehindFilter : public QObject {
+ public:
+  PaintBehindFilter(QWidget* w, std::function<void(QPainter&, QWidget&)> paint) : QObject(w), paint_(std::move(paint)) {}
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Paint) {
+      auto* widget = static_cast<QWidget*>(o);
+      QPainter p(widget);
+      p.setRenderHint(QPainter::Antialiasing);
+      paint_(p, *widget);
+    }
+    return false;
+  }
+
+ private:
+  std::function<void(QPainter&, QWidget&)> paint_;
+};
+
+}  // namespace
+
+void paintBehind(QWidget* w, std::function<void(QPainter&, QWidget&)> paint) {
+  w->installEventFilter(new PaintBehindFilter(w, std::move(paint)));
 }
 
 }  // namespace app

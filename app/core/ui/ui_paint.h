@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // Painting helpers shared by the kit's views: styled text with the type scale's line height, box
 // shadows, rounded rectangles.
 
@@ -46,6 +47,9 @@ void paintShadows(QPainter& p, const QRectF& shape, double radius, const Shadows
 
 void fillRounded(QPainter& p, const QRectF& r, double radius, const QColor& fill);
 void strokeRounded(QPainter& p, const QRectF& r, double radius, const QColor& color, double width);
+
+// Paints behind `w`'s own painting on every repaint (antialiased), for plain container views.
+void paintBehind(QWidget* w, std::function<void(QPainter&, QWidget&)> paint);
 
 // The focus ring every focusable view draws while it has keyboard focus.
 void paintFocusRing(QPainter& p, const QRectF& r, double radius);

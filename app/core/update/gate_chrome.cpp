@@ -190,12 +190,12 @@ void GateButton::paintEvent(QPaintEvent*) {
   QColor fill, fore;
   switch (kind_) {
     case Kind::primary:
-      fill = on ? colors::night() : QColor(15, 14, 12, 60);
+      fill = on ? colors::night() : AppTheme::alpha(colors::night(), 60 / 255.0);
       if (on && (hover_ || isDown())) fill = fill.lighter(130);
       fore = on ? QColor(Qt::white) : QColor(255, 255, 255, 200);
       break;
     case Kind::secondary:
-      fill = hover_ ? QColor(15, 14, 12, 14) : QColor(Qt::transparent);
+      fill = hover_ ? AppTheme::alpha(AppTheme::colors().inkText, 14 / 255.0) : QColor(Qt::transparent);
       fore = colors::ink();
       break;
     case Kind::pill:
@@ -203,12 +203,12 @@ void GateButton::paintEvent(QPaintEvent*) {
       fore = colors::ink();
       break;
     case Kind::link:
-      fill = hover_ ? QColor(15, 14, 12, 10) : QColor(Qt::transparent);
+      fill = hover_ ? AppTheme::alpha(AppTheme::colors().inkText, 10 / 255.0) : QColor(Qt::transparent);
       fore = colors::ink();
       break;
   }
   const qreal radius = kind_ == Kind::pill ? r.height() / 2 : 14;
-  p.setPen(kind_ == Kind::secondary ? QPen(QColor(15, 14, 12, 60), 1) : Qt::NoPen);
+  p.setPen(kind_ == Kind::secondary ? QPen(AppTheme::alpha(AppTheme::colors().inkText, 60 / 255.0), 1) : Qt::NoPen);
   p.setBrush(fill);
   p.drawRoundedRect(r, radius, radius);
   if (hasFocus()) {
@@ -262,7 +262,7 @@ void BusyRing::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF r = QRectF(rect()).adjusted(3, 3, -3, -3);
-  p.setPen(QPen(QColor(15, 14, 12, 30), 3));
+  p.setPen(QPen(AppTheme::alpha(AppTheme::colors().inkText, 30 / 255.0), 3));
   p.drawEllipse(r);
   p.setPen(QPen(colors::ink(), 3, Qt::SolidLine, Qt::RoundCap));
   p.drawArc(r, int(-spin_.currentValue().toDouble() * 16), 90 * 16);

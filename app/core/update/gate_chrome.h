@@ -3,6 +3,7 @@
 // glyphs, the wordmark, buttons, a busy ring and a short toast. Each is small on purpose, to be
 // swapped for the kit's own views.
 
+#include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 
 #include <QLabel>
@@ -24,9 +25,10 @@ inline QColor warmWhite() { return AppColors::page(); }
 inline QColor grey() { return AppColors::smallBody(); }
 inline QColor hairline() { return AppColors::hairline(); }
 inline QColor sand() { return {228, 193, 133}; }
-inline QColor night() { return {15, 14, 12}; }
-inline QColor card() { return {255, 255, 255}; }
-inline QColor danger() { return {180, 35, 24}; }
+// Fills and cards follow the light or dark table, so the gates read in both modes.
+inline QColor night() { return AppTheme::colors().ink; }
+inline QColor card() { return AppTheme::colors().surface; }
+inline QColor danger() { return AppTheme::colors().danger; }
 }  // namespace colors
 
 // A wrapping label in Inter at the pixel size and weight, in one colour.

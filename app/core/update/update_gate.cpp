@@ -240,7 +240,7 @@ class PatchReadyBanner : public QWidget {
     p.setOpacity(std::clamp(shown, 0.0, 1.0));
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(QPen(gate::colors::hairline(), 1));
-    p.setBrush(QColor(255, 255, 255, 242));
+    p.setBrush(AppTheme::alpha(gate::colors::card(), 242 / 255.0));
     p.drawRoundedRect(r, 18, 18);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const QRectF tile(rtl ? width() - 12 - 40 : 12, (height() - 40) / 2.0, 40, 40);
