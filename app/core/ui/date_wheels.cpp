@@ -7,6 +7,10 @@
 #include "app/core/ui/motion.h"
 #include "app/core/ui/ui_paint.h"
 #include "app/l10n/app_localizations.h"
+#include "app/core/ui/styled_text.h"
+#include "app/core/ui/pop_sheet.h"
+#include "app/core/ui/liquid_glass_sheet.h"
+#include "app/core/ui/glass_sheet_button.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -225,6 +229,69 @@ void DateWheels::paintEvent(QPaintEvent*) {
   fillRounded(p, rect(), 18, dark ? AppTheme::alpha(AppTheme::colors().surface, 0.8) : QColor(255, 255, 255, 153));
   // The band lies 80 to 120 below the top of the padded area, across its full width.
   fillRounded(p, QRectF(8, 10 + 80, width() - 16, 40), 12, AppTheme::alpha(AppTheme::colors().accent, 0.10));
+}
+
+namespace {
+
+const QString kRemoved = QStringLiteral("date-wheels-removed");
+
+class DateWheelsSheet : public QWidget {
+ public:
+  DateWheelsSheet(QString title, QDate initial, QDate first, QDate last, std::optional<QString> removeLabel) {
+    setObjectName(QStringLiteral("date-wheels"));
+    const AppLocalizations& t = AppLocalizations::of(this);
+    picked_ = clampDay(initial, first, last);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(8);
+    auto* heading = new StyledText(title, [] { return AppType::style(600, 19); });
+    top->addWidget(heading, 1, Qt::AlignVCenter);
+    top->addWidget(new GlassCloseDisc([this] { popSheet(this); }, QStringLiteral("date-wheels-close")), 0, Qt::AlignTop);
+    column->addLayout(top);
+    column->addSpacing(14);
+    column->addWidget(new DateWheels({initial, first, last, [this](QDate d) { picked_ = d; }}));
+    column->addSpacing(14);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    GlassSheetButton::Options start;
+    if (removeLabel) {
+      start.label = *removeLabel;
+      start.key = QStringLiteral("date-wheels-remove");
+      start.onPressed = [this] { popSheet(this, kRemoved); };
+    } else {
+      start.label = t.commonCancel();
+      start.key = QStringLiteral("date-wheels-cancel");
+      start.onPressed = [this] { popSheet(this); };
+    }
+    buttons->addWidget(new GlassSheetButton(start), 1);
+    GlassSheetButton::Options done;
+    done.label = t.commonDone();
+    done.primary = true;
+    done.glyph = LumoGlyph::tick;
+    done.key = QStringLiteral("date-wheels-done");
+    done.onPressed = [this] { popSheet(this, QVariant::fromValue(picked_)); };
+    buttons->addWidget(new GlassSheetButton(done), 1);
+    column->addLayout(buttons);
+  }
+
+ private:
+  QDate picked_;
+};
+
+}  // namespace
+
+QCoro::Task<std::optional<DateWheelsResult>> showGlassDateWheels(QWidget* context, QDate first, QDate initial,
+                                                                 QDate last, std::optional<QString> removeLabel,
+                                                                 QString title) {
+  auto* body = new DateWheelsSheet(std::move(title), initial, first, last, std::move(removeLabel));
+  const pobi::RouteResult result = co_await showLiquidGlassSheetResult(context, body);
+  if (!result || !result->isValid()) co_return std::nullopt;
+  if (result->typeId() == QMetaType::QString && result->toString() == kRemoved)
+    co_return std::optional<DateWheelsResult>(DateWheelsRemoved{});
+  if (result->canConvert<QDate>()) co_return std::optional<DateWheelsResult>(DateWheelsPicked{result->toDate()});
+  co_return std::nullopt;
 }
 
 }  // namespace app

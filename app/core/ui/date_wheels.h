@@ -104,4 +104,10 @@ struct DateWheelsRemoved {
 };
 using DateWheelsResult = std::variant<DateWheelsPicked, DateWheelsRemoved>;
 
+// The wheels in a sheet with a title, a close disc, Cancel (or the remove button when
+// `removeLabel` is given) and Done; none when closed without either button.
+QCoro::Task<std::optional<DateWheelsResult>> showGlassDateWheels(QWidget* context, QDate first, QDate initial,
+                                                                 QDate last, std::optional<QString> removeLabel,
+                                                                 QString title);
+
 }  // namespace app

@@ -8,9 +8,14 @@
 #include "app/core/ui/lumo_icon.h"
 #include "app/core/ui/styled_text.h"
 #include "app/l10n/app_localizations.h"
+#include "app/core/ui/sheet_async_view.h"
+#include "app/core/ui/liquid_glass_sheet.h"
+#include "app/core/ui/glass_pickers.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <QPointer>
+#include <QScrollArea>
 
 namespace app {
 
@@ -90,6 +95,66 @@ QWidget* pausesList(const QList<WorkPause>& pauses, const QString& zone, const p
   FrameListCard::Options card;
   card.rows = std::move(rows);
   return new FrameListCard(std::move(card));
+}
+
+namespace {
+
+// The sheet's content: the header and the list as the provider delivers it.
+class PausesSheet : public QWidget {
+ public:
+  PausesSheet(pobi::ProviderContainer& container, QString id, QString zone) : zone_(std::move(zone)) {
+    setObjectName(QStringLiteral("pauses-sheet"));
+    const AppLocalizations& t = AppLocalizations::of(this);
+    const PausedWork key{std::move(id), PauseTarget::flat};
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    GlassSheetHeader::Options h;
+    h.title = t.pausesTitle();
+    column->addWidget(new GlassSheetHeader(h));
+    column->addSpacing(8);
+    QPointer<PausesSheet> self(this);
+    pobi::ProviderContainer* c = &container;
+    view_ = new SheetAsyncView(t.pausesFailed(), [c, key] { c->invalidate(workPausesProvider(key)); });
+    column->addWidget(view_, 1);
+    sub_ = container.listen(
+        workPausesProvider(key),
+        [this](const pobi::AsyncValue<QList<WorkPause>>& value) {
+          // The running pause's length is measured to this build.
+          const pobi::Instant now = pobi::Instant::now();
+          view_->setValue<QList<WorkPause>>(value, [this, now](const QList<WorkPause>& pauses) {
+            return scrolled(pausesList(pauses, zone_, now));
+          });
+        },
+        true);
+  }
+
+ private:
+  static QWidget* scrolled(QWidget* list) {
+    if (list->objectName() == QLatin1String("frame-list-card")) {
+      auto* scroll = new QScrollArea;
+      scroll->setFrameShape(QFrame::NoFrame);
+      scroll->setWidgetResizable(true);
+      scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      scroll->setAutoFillBackground(false);
+      scroll->viewport()->setAutoFillBackground(false);
+      scroll->setWidget(list);
+      list->setAutoFillBackground(false);
+      scroll->setMinimumHeight(std::min(list->sizeHint().height(), 420));
+      return scroll;
+    }
+    return list;
+  }
+  QString zone_;
+  SheetAsyncView* view_;
+  pobi::Subscription sub_;
+};
+
+}  // namespace
+
+QCoro::Task<void> showPausesSheet(QWidget* context, pobi::ProviderContainer& container, QString id, QString zone) {
+  auto* body = new PausesSheet(container, std::move(id), std::move(zone));
+  co_await showLiquidGlassSheetResult(context, body);
 }
 
 }  // namespace app

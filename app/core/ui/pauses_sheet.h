@@ -9,6 +9,10 @@
 #include <QList>
 #include <QWidget>
 
+namespace pobi {
+class ProviderContainer;
+}
+
 namespace app {
 
 class AppLocalizations;
@@ -23,5 +27,9 @@ class AppLocalizations;
 
 // The loaded list: a card of one row per pause (newest first), or the line saying there are none.
 [[nodiscard]] QWidget* pausesList(const QList<WorkPause>& pauses, const QString& zone, const pobi::Instant& now);
+
+// Opens the read-only sheet of the pauses of one flat of a round (`id`), with times in `zone`;
+// completes when it closes.
+QCoro::Task<void> showPausesSheet(QWidget* context, pobi::ProviderContainer& container, QString id, QString zone);
 
 }  // namespace app
