@@ -91,8 +91,10 @@ QSizeF drawText(QPainter& p, const QRectF& box, const TextStyle& style, const QS
     double x = box.left();
     const double w = elide ? box.width() : line.naturalTextWidth();
     Qt::Alignment h = options.align & Qt::AlignHorizontal_Mask;
+    // Leading and trailing share their bits with left and right, so map once: a leading line
+    // turned right in a right-to-left text must not be read again as trailing.
     if (h & Qt::AlignLeading || h == 0) h = rtl ? Qt::AlignRight : Qt::AlignLeft;
-    if (h & Qt::AlignTrailing) h = rtl ? Qt::AlignLeft : Qt::AlignRight;
+    else if (h & Qt::AlignTrailing) h = rtl ? Qt::AlignLeft : Qt::AlignRight;
     if (h & Qt::AlignHCenter) x = box.left() + (box.width() - w) / 2;
     else if (h & Qt::AlignRight) x = box.right() - w;
     if (elide) {
