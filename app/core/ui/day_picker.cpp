@@ -116,7 +116,8 @@ QCoro::Task<std::optional<QDate>> showGlassDayPicker(QWidget* context, DayPicker
 GlassDayPicker::GlassDayPicker(DayPickerAsk ask, QWidget* parent) : QWidget(parent), a_(std::move(ask)) {
   setObjectName(QStringLiteral("picker-days"));
   setFocusPolicy(Qt::StrongFocus);
-  picked_ = a_.initial;
+  // A pick always lies inside the bounds: an initial day outside them opens with nothing picked.
+  if (a_.initial && dayOffered(*a_.initial, a_.first, a_.last)) picked_ = a_.initial;
   month_ = firstOfMonth(a_.now ? *a_.now : a_.initial ? *a_.initial : a_.today);
   const AppLocalizations& t = AppLocalizations::of(this);
 

@@ -18,12 +18,6 @@ namespace app {
 
 namespace {
 
-QColor mix(QColor a, QColor b, double t) {
-  return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                          float(a.blueF() + (b.blueF() - a.blueF()) * t),
-                          float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-}
-
 class ChoiceWell : public QWidget {
  public:
   ChoiceWell(LumoGlyph glyph, std::optional<QColor> colour) : glyph_(glyph), colour_(colour) { setFixedSize(38, 38); }
@@ -130,11 +124,11 @@ class GlassChoiceChip::Face : public QWidget {
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const QColor offFill = AppTheme::isDark() ? AppTheme::alpha(c.surface, 0.8) : QColor(255, 255, 255, 204);
     const QColor offBorder = AppTheme::isDark() ? c.strongHairline : QColor(226, 221, 209);
-    fillRounded(p, box, box.height() / 2, mix(offFill, c.ink, t));
-    strokeRounded(p, box, box.height() / 2, mix(offBorder, c.ink, t), 1);
+    fillRounded(p, box, box.height() / 2, mixColors(offFill, c.ink, t));
+    strokeRounded(p, box, box.height() / 2, mixColors(offBorder, c.ink, t), 1);
     const bool selected = owner_->o_.selected;
     const auto glyph = owner_->shownGlyph();
-    const TextStyle style = AppType::style(600, 14, mix(c.inkText, c.cream, t), 1.2);
+    const TextStyle style = AppType::style(600, 14, mixColors(c.inkText, c.cream, t), 1.2);
     const double glyphSize = selected ? 15 : 16;
     const double glyphW = glyph ? glyphSize + 7 : 0;
     const double labelW = textWidth(style, owner_->o_.label);

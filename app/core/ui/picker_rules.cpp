@@ -65,6 +65,22 @@ bool tapLimited(PickedIds& picked, const QString& id, std::optional<int> max) {
   return true;
 }
 
+bool tapGroupLimited(PickedIds& picked, const QSet<QString>& groupIds, std::optional<int> max) {
+  if (max && !groupPicked(groupIds, picked) && groupIds.size() > *max) return false;
+  tapGroup(picked, groupIds);
+  return true;
+}
+
+PickedIds limitedPreselection(const QSet<QString>& selected, const QStringList& itemIds, std::optional<int> max) {
+  if (!max || selected.size() <= *max) return PickedIds(selected);
+  PickedIds out;
+  for (const QString& id : itemIds) {
+    if (out.size() >= *max) break;
+    if (selected.contains(id) && !out.contains(id)) out.add(id);
+  }
+  return out;
+}
+
 QString peopleGroupKey(const QString& label) {
   static const QRegularExpression space(QStringLiteral("\\s+"));
   return QStringLiteral("people-group-") + label.toLower().replace(space, QStringLiteral("-"));

@@ -42,10 +42,17 @@ class PickedIds {
 // A group row stands selected when it names members and every one of them is picked.
 [[nodiscard]] bool groupPicked(const QSet<QString>& groupIds, const PickedIds& picked);
 // A picked group is taken away (other ticks stay); any other tap replaces the whole selection by
-// the group, so a group without members clears it. No maximum applies.
+// the group, so a group without members clears it.
 void tapGroup(PickedIds& picked, const QSet<QString>& groupIds);
 // Ticks or unticks one id; a new tick is refused (false) once `max` ids are picked.
 bool tapLimited(PickedIds& picked, const QString& id, std::optional<int> max);
+// tapGroup under a maximum: taking a picked group away is always allowed; a group with more members
+// than `max` is refused (false) and changes nothing.
+bool tapGroupLimited(PickedIds& picked, const QSet<QString>& groupIds, std::optional<int> max);
+// The caller's preselection under a maximum: as it is when it fits; otherwise the ids of items, in
+// the items' order, up to `max` (ids of no item count nowhere and are left out first).
+[[nodiscard]] PickedIds limitedPreselection(const QSet<QString>& selected, const QStringList& itemIds,
+                                            std::optional<int> max);
 
 // Positions of `matching` with the picked ones first, each block in its given order.
 template <typename Id>

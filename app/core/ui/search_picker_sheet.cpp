@@ -27,7 +27,11 @@ void dropFocus() {
 }  // namespace
 
 SearchPickerSheet::SearchPickerSheet(SearchPickerOptions options, QWidget* parent)
-    : QWidget(parent), o_(std::move(options)), picked_(o_.selectedIds) {
+    : QWidget(parent), o_(std::move(options)) {
+  // A maximum holds from the start: a larger preselection keeps the first items up to it.
+  QStringList itemIds;
+  for (const SearchPickEntry& e : o_.items) itemIds << e.id;
+  picked_ = limitedPreselection(o_.selectedIds, itemIds, o_.maxSelected);
   setObjectName(QStringLiteral("search-picker"));
   const AppLocalizations& t = AppLocalizations::of(this);
   GlassSearchField::Options s;
@@ -94,7 +98,11 @@ void SearchPickerSheet::tapItem(const QString& id) {
 }
 
 void SearchPickerSheet::tapShortcut(int index) {
-  tapGroup(picked_, o_.shortcuts.at(size_t(index)).memberIds);
+  // A shortcut larger than the maximum is refused like one tick too many.
+  if (!tapGroupLimited(picked_, o_.shortcuts.at(size_t(index)).memberIds, o_.maxSelected)) {
+    if (o_.tooManyText) AppFeedback::info(this, *o_.tooManyText);
+    return;
+  }
   rebuild();
 }
 

@@ -18,12 +18,6 @@ namespace app {
 
 namespace {
 
-QColor mix(QColor a, QColor b, double t) {
-  return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                          float(a.blueF() + (b.blueF() - a.blueF()) * t),
-                          float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-}
-
 QColor withAlphaF(QColor c, double a) {
   c.setAlphaF(float(a));
   return c;
@@ -90,7 +84,7 @@ class TrackSegment : public QWidget {
     const QColor onText = compact_ ? QColor(Qt::white) : c.inkText;
     const double inset = compact_ ? 2 : 10;
     paintContent(p, QRectF(rect()).adjusted(inset, 0, -inset, 0),
-                 AppType::style(650, compact_ ? 13.5 : 14.5, mix(offText, onText, t), 1.2), item_.label, item_.count,
+                 AppType::style(650, compact_ ? 13.5 : 14.5, mixColors(offText, onText, t), 1.2), item_.label, item_.count,
                  std::nullopt, {}, layoutDirection());
   }
 
@@ -122,7 +116,7 @@ class GlassSegment : public QWidget {
       const QColor on = AppTheme::isDark() ? c.surface : QColor(Qt::white);
       fillRounded(p, rect(), 11, withAlphaF(on, t));
     }
-    paintContent(p, QRectF(rect()).adjusted(8, 0, -8, 0), AppType::style(600, 15, mix(c.muted, c.inkText, t), 1.2),
+    paintContent(p, QRectF(rect()).adjusted(8, 0, -8, 0), AppType::style(600, 15, mixColors(c.muted, c.inkText, t), 1.2),
                  item_.label, 0, item_.glyph, c.accent, layoutDirection());
   }
 
@@ -142,32 +136,42 @@ std::function<void()> segmentTap(std::function<void(int)> onTap, int index, cons
 
 // ---- the track
 
-SegmentTrack::SegmentTrack(std::vector<SegmentItem> items, int selected, std::function<void(int)> onTap, bool compact,
-                           QWidget* parent)
-    : QWidget(parent), compact_(compact), selected_(selected) {
-  setObjectName(QStringLiteral("segment-track"));
+SegmentRow::SegmentRow(int selected, int spacing, QWidget* parent) : QWidget(parent), selected_(selected) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(4, 4, 4, 4);
-  row->setSpacing(0);
-  for (size_t i = 0; i < items.size(); ++i) {
-    const QString key = items[i].key, label = items[i].label;
-    auto* face = new TrackSegment(std::move(items[i]), int(i) == selected, compact);
-    auto* press = new PressFeedback(face, PressKind::pill);
-    press->setObjectName(key);
-    press->setAccessibleName(label);
-    press->setBorderRadius(compact ? 12 : 19);
-    if (onTap) press->setOnTap(segmentTap(onTap, int(i), &selected_));
-    setAccessibleSelected(press, int(i) == selected);
-    row->addWidget(press, 1);
-    segments_.push_back(press);
+  row->setSpacing(spacing);
+}
+
+void SegmentRow::addSegment(QWidget* face, SelectionFade* fade, const SegmentItem& item, double radius,
+                            const std::function<void(int)>& onTap) {
+  const int index = int(segments_.size());
+  auto* press = new PressFeedback(face, PressKind::pill);
+  press->setObjectName(item.key);
+  press->setAccessibleName(item.label);
+  press->setBorderRadius(radius);
+  if (onTap) press->setOnTap(segmentTap(onTap, index, &selected_));
+  setAccessibleSelected(press, index == selected_);
+  static_cast<QHBoxLayout*>(layout())->addWidget(press, 1);
+  segments_.push_back(press);
+  fades_.push_back(fade);
+}
+
+void SegmentRow::setSelected(int selected) {
+  selected_ = selected;
+  for (size_t i = 0; i < segments_.size(); ++i) {
+    fades_[i]->setOn(int(i) == selected);
+    setAccessibleSelected(segments_[i], int(i) == selected);
   }
 }
 
-void SegmentTrack::setSelected(int selected) {
-  selected_ = selected;
-  for (size_t i = 0; i < segments_.size(); ++i) {
-    static_cast<TrackSegment*>(segments_[i]->child())->fade_->setOn(int(i) == selected);
-    setAccessibleSelected(segments_[i], int(i) == selected);
+SegmentTrack::SegmentTrack(std::vector<SegmentItem> items, int selected, std::function<void(int)> onTap, bool compact,
+                           QWidget* parent)
+    : SegmentRow(selected, 0, parent), compact_(compact) {
+  setObjectName(QStringLiteral("segment-track"));
+  for (size_t i = 0; i < items.size(); ++i) {
+    const SegmentItem item = items[i];
+    auto* face = new TrackSegment(std::move(items[i]), int(i) == selected, compact);
+    addSegment(face, face->fade_, item, compact ? 12 : 19, onTap);
   }
 }
 
@@ -184,30 +188,12 @@ void SegmentTrack::paintEvent(QPaintEvent*) {
 
 GlassSegmented::GlassSegmented(std::vector<SegmentItem> items, int selected, std::function<void(int)> onTap,
                                QWidget* parent)
-    : QWidget(parent), selected_(selected) {
+    : SegmentRow(selected, 4, parent) {
   setObjectName(QStringLiteral("glass-segmented"));
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(4, 4, 4, 4);
-  row->setSpacing(4);
   for (size_t i = 0; i < items.size(); ++i) {
-    const QString key = items[i].key, label = items[i].label;
+    const SegmentItem item = items[i];
     auto* face = new GlassSegment(std::move(items[i]), int(i) == selected);
-    auto* press = new PressFeedback(face, PressKind::pill);
-    press->setObjectName(key);
-    press->setAccessibleName(label);
-    press->setBorderRadius(11);
-    if (onTap) press->setOnTap(segmentTap(onTap, int(i), &selected_));
-    setAccessibleSelected(press, int(i) == selected);
-    row->addWidget(press, 1);
-    segments_.push_back(press);
-  }
-}
-
-void GlassSegmented::setSelected(int selected) {
-  selected_ = selected;
-  for (size_t i = 0; i < segments_.size(); ++i) {
-    static_cast<GlassSegment*>(segments_[i]->child())->fade_->setOn(int(i) == selected);
-    setAccessibleSelected(segments_[i], int(i) == selected);
+    addSegment(face, face->fade_, item, 11, onTap);
   }
 }
 

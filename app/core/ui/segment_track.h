@@ -15,6 +15,7 @@
 namespace app {
 
 class PressFeedback;
+class SelectionFade;
 
 // One segment of either control, by position.
 struct SegmentItem {
@@ -24,24 +25,40 @@ struct SegmentItem {
   std::optional<LumoGlyph> glyph{};  // before the label (glass segmented control only)
 };
 
-class SegmentTrack : public QWidget {
+// What both controls share: a row of equal segments, each a pill press target whose face eases
+// between its two looks, and the tap rule.
+class SegmentRow : public QWidget {
+  Q_OBJECT
+ public:
+  [[nodiscard]] PressFeedback* segment(int index) const { return segments_.at(size_t(index)); }
+  [[nodiscard]] int selected() const { return selected_; }
+  // The caller's new value: the segments ease to it.
+  void setSelected(int selected);
+
+ protected:
+  SegmentRow(int selected, int spacing, QWidget* parent);
+  // Adds the segment at the next position; without `onTap` it ignores taps.
+  void addSegment(QWidget* face, SelectionFade* fade, const SegmentItem& item, double radius,
+                  const std::function<void(int)>& onTap);
+
+ private:
+  int selected_;
+  std::vector<PressFeedback*> segments_;
+  std::vector<SelectionFade*> fades_;
+};
+
+class SegmentTrack : public SegmentRow {
   Q_OBJECT
  public:
   SegmentTrack(std::vector<SegmentItem> items, int selected, std::function<void(int)> onTap, bool compact = false,
                QWidget* parent = nullptr);
-  [[nodiscard]] PressFeedback* segment(int index) const { return segments_.at(size_t(index)); }
   [[nodiscard]] bool compact() const { return compact_; }
-  [[nodiscard]] int selected() const { return selected_; }
-  // The caller's new value: the segments ease to it.
-  void setSelected(int selected);
 
  protected:
   void paintEvent(QPaintEvent*) override;
 
  private:
   bool compact_;
-  int selected_;
-  std::vector<PressFeedback*> segments_;
 };
 
 // Builds a track over `values`: each segment's label, key and count from the caller's routines; a
@@ -59,22 +76,15 @@ SegmentTrack* makeSegmentTrack(const std::vector<T>& values, const T& selected, 
   return new SegmentTrack(std::move(items), at, [values, onChanged](int i) { onChanged(values[size_t(i)]); }, compact);
 }
 
-class GlassSegmented : public QWidget {
+class GlassSegmented : public SegmentRow {
   Q_OBJECT
  public:
   // Without `onTap` the segments show the selection and ignore taps.
   GlassSegmented(std::vector<SegmentItem> items, int selected, std::function<void(int)> onTap,
                  QWidget* parent = nullptr);
-  [[nodiscard]] PressFeedback* segment(int index) const { return segments_.at(size_t(index)); }
-  [[nodiscard]] int selected() const { return selected_; }
-  void setSelected(int selected);
 
  protected:
   void paintEvent(QPaintEvent*) override;
-
- private:
-  int selected_;
-  std::vector<PressFeedback*> segments_;
 };
 
 template <typename T>

@@ -18,12 +18,6 @@ namespace app {
 
 namespace {
 
-QColor mix(QColor a, QColor b, double t) {
-  return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                          float(a.blueF() + (b.blueF() - a.blueF()) * t),
-                          float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-}
-
 QColor white(double alpha) {
   return AppTheme::isDark() ? AppTheme::alpha(AppTheme::colors().surface, std::min(1.0, alpha + 0.2))
                             : QColor::fromRgbF(1, 1, 1, float(alpha));
@@ -161,11 +155,11 @@ class TimeBox::Face : public QWidget {
     const double t = owner_->shown_;
     const QRectF box = QRectF(rect()).adjusted(4, 4, -4, -4);
     if (t > 0) paintShadows(p, box, 18, softShadow(this, {{AppTheme::alpha(c.accent, 0.12 * t), {0, 0}, 0, 4}}), true);
-    fillRounded(p, box, 18, mix(white(0.6), white(1.0), t));
+    fillRounded(p, box, 18, mixColors(white(0.6), white(1.0), t));
     const double border = 1.0 + 0.5 * t;
     strokeRounded(p, box.adjusted(border / 2, border / 2, -border / 2, -border / 2), 18 - border / 2,
-                  mix(c.hairline, c.accent, t), border);
-    drawText(p, box, AppType::style(600, 46, mix(c.muted, c.inkText, t), 1.0), owner_->text_,
+                  mixColors(c.hairline, c.accent, t), border);
+    drawText(p, box, AppType::style(600, 46, mixColors(c.muted, c.inkText, t), 1.0), owner_->text_,
              {Qt::AlignCenter, 1, false, Qt::LeftToRight});
   }
 

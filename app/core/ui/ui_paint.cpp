@@ -59,6 +59,12 @@ Laid layOut(QTextLayout& layout, const TextStyle& style, double width, const Tex
 
 }  // namespace
 
+QColor mixColors(const QColor& a, const QColor& b, double t) {
+  return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                          float(a.blueF() + (b.blueF() - a.blueF()) * t),
+                          float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+}
+
 double textWidth(const TextStyle& style, const QString& text) {
   return QFontMetricsF(style.font).horizontalAdvance(text);
 }

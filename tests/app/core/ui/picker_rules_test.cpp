@@ -68,9 +68,27 @@ TEST(PickerRulesTest, MaximumRefusesOnlyNewTicks) {
   EXPECT_TRUE(tapLimited(picked, QStringLiteral("b"), 5));
   EXPECT_TRUE(tapLimited(picked, QStringLiteral("g"), 5));
   EXPECT_TRUE(tapLimited(picked, QStringLiteral("h"), std::nullopt));
-  // A group is applied in full whatever the maximum.
+  // Without a maximum a group is applied in full.
   tapGroup(picked, QSet<QString>{"1", "2", "3", "4", "5", "6", "7"});
   EXPECT_EQ(picked.size(), 7);
+}
+
+TEST(PickerRulesTest, MaximumHoldsForGroupsAndPreselections) {
+  const QSet<QString> three{"1", "2", "3"}, six{"1", "2", "3", "4", "5", "6"};
+  PickedIds picked(QStringList{"a"});
+  EXPECT_FALSE(tapGroupLimited(picked, six, 5));  // more members than the maximum: refused
+  EXPECT_EQ(picked.ids(), QStringList{"a"});
+  EXPECT_TRUE(tapGroupLimited(picked, three, 3));  // exactly the maximum: replaces the selection
+  EXPECT_EQ(picked.size(), 3);
+  EXPECT_TRUE(tapGroupLimited(picked, three, 2));  // taking a picked group away is always allowed
+  EXPECT_TRUE(picked.isEmpty());
+  EXPECT_TRUE(tapGroupLimited(picked, six, std::nullopt));
+  EXPECT_EQ(picked.size(), 6);
+
+  const QStringList items{"i1", "i2", "i3", "i4"};
+  EXPECT_EQ(limitedPreselection({"i4", "i2"}, items, 2).size(), 2);  // fits: kept as given
+  EXPECT_EQ(limitedPreselection({"gone", "i4", "i2", "i1"}, items, 2).ids(), (QStringList{"i1", "i2"}));
+  EXPECT_EQ(limitedPreselection({"gone", "i4", "i2", "i1"}, items, std::nullopt).size(), 4);
 }
 
 TEST(PickerRulesTest, PickedComeFirstInTheirOrder) {

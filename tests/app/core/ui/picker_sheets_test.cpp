@@ -191,6 +191,20 @@ TEST(DayPickerSheet, TypedDates) {
   EXPECT_EQ(answer->value, std::optional<QDate>(QDate(2028, 2, 29)));
 }
 
+TEST(DayPickerSheet, InitialOutsideTheBoundsIsNotPicked) {
+  Window w;
+  auto answer = watchTask(app::showGlassDayPicker(
+      w.base, {.eyebrow = QStringLiteral("Time off"), .first = QDate(2026, 3, 1), .last = QDate(2026, 3, 31),
+               .title = QStringLiteral("First day"), .today = QDate(2026, 3, 10), .initial = QDate(2026, 4, 2)}));
+  auto* picker = opened<app::GlassDayPicker>(w);
+  EXPECT_EQ(picker->picked(), std::nullopt);
+  EXPECT_FALSE(find<GlassSheetButton>(w, QStringLiteral("picker-confirm"))->actionEnabled());
+  QTest::keyClick(picker, Qt::Key_Left);  // a step from it counts only when it lands inside
+  EXPECT_EQ(picker->picked(), std::nullopt);
+  QTest::keyClick(picker, Qt::Key_Up);
+  EXPECT_EQ(picker->picked(), QDate(2026, 3, 26));
+}
+
 // ---- range picker
 
 TEST(RangePickerSheet, TwoTapsAndEarlierMonths) {
@@ -415,7 +429,8 @@ TEST(PlacePickerSheet, SectionsAndResultOrder) {
 TEST(SearchPickerSheet, MaximumAndShortcuts) {
   Window w;
   std::vector<QString> chats{"c1", "c2", "c3", "c4"};
-  const std::vector<app::PickerShortcut> shortcuts{{QStringLiteral("All places"), {}, {}}};
+  const std::vector<app::PickerShortcut> shortcuts{{QStringLiteral("All places"), {}, {}},
+                                                   {QStringLiteral("Everyone"), {}, {"c1", "c2", "c3"}}};
   auto answer = watchTask(app::showSearchPickerMulti<QString>(
       w.base, [](const QString& c) { return c; }, chats, [](const QString& c) { return QStringLiteral("Chat ") + c; },
       QStringLiteral("Share to"), 2, {QStringLiteral("c1")}, shortcuts, false,
@@ -437,12 +452,27 @@ TEST(SearchPickerSheet, MaximumAndShortcuts) {
   typeInto(sheet->search(), QStringLiteral("nothing"));
   EXPECT_NE(find(w, QStringLiteral("search-picker-no-match")), nullptr);
   typeInto(sheet->search(), QString());
+  sheet->tapShortcut(1);  // more chats than the maximum: refused, nothing changes
+  EXPECT_EQ(sheet->picked().ids(), (QStringList{"c3", "c2"}));
   sheet->tapShortcut(0);  // no ids: clears the choice
   EXPECT_TRUE(sheet->picked().isEmpty());
   sheet->tapItem(QStringLiteral("c4"));
   tap(find(w, QStringLiteral("search-picker-done")));
   ASSERT_TRUE(pumpUntil([&] { return answer->done; }));
   EXPECT_EQ(answer->value, std::optional<std::vector<QString>>(std::vector<QString>{"c4"}));
+}
+
+TEST(SearchPickerSheet, PreselectionBeyondTheMaximumKeepsTheFirstItems) {
+  Window w;
+  std::vector<QString> chats{"c1", "c2", "c3"};
+  auto answer = watchTask(app::showSearchPickerMulti<QString>(
+      w.base, [](const QString& c) { return c; }, chats, [](const QString& c) { return c; }, QStringLiteral("Share to"),
+      2, {QStringLiteral("c3"), QStringLiteral("gone"), QStringLiteral("c1"), QStringLiteral("c2")}));
+  auto* sheet = opened<app::SearchPickerSheet>(w);
+  EXPECT_EQ(sheet->picked().ids(), (QStringList{"c1", "c2"}));
+  tap(find(w, QStringLiteral("search-picker-done")));
+  ASSERT_TRUE(pumpUntil([&] { return answer->done; }));
+  EXPECT_EQ(answer->value, std::optional<std::vector<QString>>(std::vector<QString>{"c1", "c2"}));
 }
 
 TEST(FramePickSheetTest, AnswersIdNoneAddOrNothing) {
