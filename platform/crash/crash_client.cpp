@@ -131,13 +131,16 @@ bool& messageHandlerInstalled() {
 
 // Toolkit warnings are the desktop's "native" breadcrumbs; chatter below warnings is left out.
 void crashMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  // Handlers installed around ours may chain back to it; never go round twice.
-  static thread_local bool inside = false;
-  if (inside) {
+  // Handlers installed around ours may chain back to it; never go round twice. The flag starts
+  // true so it lands in initialised thread-local data: a lone zero-filled one-byte thread-local
+  // can make the linker start the read-only-after-relocation area on an unmapped page, and the
+  // program then fails to load.
+  static thread_local bool outside = true;
+  if (!outside) {
     qt_message_output(type, context, text);
     return;
   }
-  inside = true;
+  outside = false;
   if (type != QtDebugMsg && type != QtInfoMsg) {
     Breadcrumb b;
     b.type = QStringLiteral("debug");
@@ -151,7 +154,7 @@ void crashMessageHandler(QtMsgType type, const QMessageLogContext& context, cons
     previous(type, context, text);
   else
     qt_message_output(type, context, text);
-  inside = false;
+  outside = true;
 }
 
 void restoreMessageHandler() {

@@ -3,6 +3,7 @@
 #include "app/core/places/geo.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace app {
 
@@ -57,6 +58,34 @@ QString MapsLinks::copyText(const MapsPlace& place) {
   if (!address.isEmpty()) return address;
   if (pinned(place)) return latLng(place, ",");
   return place.name();
+}
+
+namespace {
+
+bool hostIs(const QString& host, QLatin1String domain) {
+  return host == domain || host.endsWith(QLatin1Char('.') + domain);
+}
+
+}  // namespace
+
+std::optional<MapsService> mapsServiceOf(const QString& link) {
+  const QUrl url(link.trimmed(), QUrl::TolerantMode);
+  if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
+  const QString host = url.host().toLower();
+  if (hostIs(host, QLatin1String("maps.apple.com")) || host == QLatin1String("maps.apple")) return MapsService::apple;
+  if (hostIs(host, QLatin1String("waze.com"))) return MapsService::waze;
+  if (hostIs(host, QLatin1String("goo.gl"))) return MapsService::google;
+  // Google's own country domains: google.com, google.de, google.co.uk, google.com.au.
+  static const QRegularExpression google(
+      QStringLiteral("^(?:[a-z0-9-]+\\.)*google\\.(?:com|[a-z]{2}|co\\.[a-z]{2}|com\\.[a-z]{2})$"));
+  if (google.match(host).hasMatch()) return MapsService::google;
+  return std::nullopt;
+}
+
+std::optional<QUrl> openableMapsLink(const QString& link) {
+  const QUrl url(link.trimmed(), QUrl::TolerantMode);
+  if (!url.isValid() || url.scheme().toLower() != QLatin1String("https") || !mapsServiceOf(link)) return std::nullopt;
+  return url;
 }
 
 }  // namespace app

@@ -30,4 +30,13 @@ class MapsLinks {
   [[nodiscard]] static QString copyText(const MapsPlace& place);
 };
 
+enum class MapsService { apple, google, waze };
+
+// The maps service whose web host a link names: the host is parsed and compared whole or as a
+// sub-domain ("maps.google.co.uk", "maps.app.goo.gl"), never searched for as a fragment, so
+// "google.com.example.net" or "example.net/?maps.apple.com" belong to no service.
+[[nodiscard]] std::optional<MapsService> mapsServiceOf(const QString& link);
+// A link the app may hand to the system: over https, to one of the maps services.
+[[nodiscard]] std::optional<QUrl> openableMapsLink(const QString& link);
+
 }  // namespace app

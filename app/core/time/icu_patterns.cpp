@@ -1,6 +1,8 @@
 #include "app/core/time/icu_patterns.h"
 
+#include <unicode/calendar.h>
 #include <unicode/decimfmt.h>
+#include <unicode/dtfmtsym.h>
 #include <unicode/dtptngen.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
@@ -93,6 +95,37 @@ QString formatNumberPattern(double value, const QString& pattern, const QString&
   icu::UnicodeString out;
   fmt->format(value, out);
   return fromIcu(out);
+}
+
+int firstDayOfWeek(const QString& localeName) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(latinDigitsLocale(localeName), status));
+  if (U_FAILURE(status)) return 0;
+  const UCalendarDaysOfWeek first = calendar->getFirstDayOfWeek(status);
+  return U_FAILURE(status) ? 0 : int(first) - int(UCAL_SUNDAY);
+}
+
+QStringList narrowWeekdayNames(const QString& localeName) {
+  UErrorCode status = U_ZERO_ERROR;
+  icu::DateFormatSymbols symbols(latinDigitsLocale(localeName), status);
+  QStringList out;
+  if (U_FAILURE(status)) return out;
+  int32_t count = 0;
+  const icu::UnicodeString* names =
+      symbols.getWeekdays(count, icu::DateFormatSymbols::STANDALONE, icu::DateFormatSymbols::NARROW);
+  // ICU's list starts with an empty entry so that UCAL_SUNDAY (1) indexes Sunday.
+  for (int32_t i = UCAL_SUNDAY; i < count && out.size() < 7; ++i) out << fromIcu(names[i]);
+  return out;
+}
+
+QStringList amPmNames(const QString& localeName) {
+  UErrorCode status = U_ZERO_ERROR;
+  icu::DateFormatSymbols symbols(latinDigitsLocale(localeName), status);
+  if (U_FAILURE(status)) return {QStringLiteral("AM"), QStringLiteral("PM")};
+  int32_t count = 0;
+  const icu::UnicodeString* names = symbols.getAmPmStrings(count);
+  if (count < 2) return {QStringLiteral("AM"), QStringLiteral("PM")};
+  return {fromIcu(names[0]), fromIcu(names[1])};
 }
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #include "app/core/time/work_clock.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace app {
 
@@ -17,5 +18,14 @@ namespace app {
 
 // A number written with an ICU decimal pattern ("0.#") in the locale.
 [[nodiscard]] QString formatNumberPattern(double value, const QString& pattern, const QString& localeName);
+
+// The locale's first day of the week: 0 for Sunday, 1 for Monday .. 6 for Saturday.
+[[nodiscard]] int firstDayOfWeek(const QString& localeName);
+
+// The locale's narrow weekday names ("S", "M", ...), Sunday first.
+[[nodiscard]] QStringList narrowWeekdayNames(const QString& localeName);
+
+// The locale's two day-period names: AM, then PM.
+[[nodiscard]] QStringList amPmNames(const QString& localeName);
 
 }  // namespace app

@@ -15,6 +15,7 @@
 #include "app/core/ui/route_transitions.h"
 #include "app/core/ui/sheet_look.h"
 #include "app/core/ui/soft_shadow.h"
+#include "app/core/ui/shrink_scroll.h"
 #include "app/core/ui/styled_text.h"
 #include "app/core/ui/ui_paint.h"
 #include "app/core/ui/ui_texts.h"
@@ -37,32 +38,6 @@ namespace app {
 
 namespace {
 
-// A scroll view that asks for its content's whole height but may be given less, and then scrolls:
-// a long message scrolls while the header and the buttons stay.
-class ShrinkScroll : public QScrollArea {
- public:
-  explicit ShrinkScroll(QWidget* content) {
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setAutoFillBackground(false);
-    viewport()->setAutoFillBackground(false);
-    setWidget(content);
-    content->setAutoFillBackground(false);  // setWidget turns it on
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-  }
-  [[nodiscard]] bool hasHeightForWidth() const override { return true; }
-  [[nodiscard]] int heightForWidth(int w) const override {
-    QWidget* c = widget();
-    const int h = c->hasHeightForWidth() ? c->heightForWidth(w) : c->sizeHint().height();
-    return std::max(h, 0);
-  }
-  [[nodiscard]] QSize sizeHint() const override {
-    const int w = width() > 0 ? width() : 360;
-    return {w, heightForWidth(w)};
-  }
-  [[nodiscard]] QSize minimumSizeHint() const override { return {0, 40}; }
-};
 
 // Body text indented 6 at both sides, in a scroll view that may shrink.
 ShrinkScroll* messageView(const QString& text, double lineHeight, const QString& key) {

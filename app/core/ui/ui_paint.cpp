@@ -61,6 +61,12 @@ Laid layOut(QTextLayout& layout, const TextStyle& style, double width, const Tex
 
 }  // namespace
 
+QColor mixColors(const QColor& a, const QColor& b, double t) {
+  return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                          float(a.blueF() + (b.blueF() - a.blueF()) * t),
+                          float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+}
+
 double textWidth(const TextStyle& style, const QString& text) {
   return QFontMetricsF(style.font).horizontalAdvance(text);
 }
@@ -93,8 +99,10 @@ QSizeF drawText(QPainter& p, const QRectF& box, const TextStyle& style, const QS
     double x = box.left();
     const double w = elide ? box.width() : line.naturalTextWidth();
     Qt::Alignment h = options.align & Qt::AlignHorizontal_Mask;
+    // Leading and trailing share their bits with left and right, so map once: a leading line
+    // turned right in a right-to-left text must not be read again as trailing.
     if (h & Qt::AlignLeading || h == 0) h = rtl ? Qt::AlignRight : Qt::AlignLeft;
-    if (h & Qt::AlignTrailing) h = rtl ? Qt::AlignLeft : Qt::AlignRight;
+    else if (h & Qt::AlignTrailing) h = rtl ? Qt::AlignLeft : Qt::AlignRight;
     if (h & Qt::AlignHCenter) x = box.left() + (box.width() - w) / 2;
     else if (h & Qt::AlignRight) x = box.right() - w;
     if (elide) {

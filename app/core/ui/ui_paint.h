@@ -16,6 +16,9 @@ class QPainter;
 
 namespace app {
 
+// The colour a fraction `t` of the way from `a` to `b`, alpha included (for eased looks).
+[[nodiscard]] QColor mixColors(const QColor& a, const QColor& b, double t);
+
 // One drop shadow: colour, offset, blur radius and spread, in logical pixels.
 struct BoxShadow {
   QColor color;

@@ -1,12 +1,16 @@
 // Sheets and menus as people see them, over the shells: PNG files under the build folder's
 // screenshots/ for every size, mode and direction.
 #include "app/core/ui/action_guards.h"
+#include "app/core/ui/country_sheet.h"
+#include "app/core/ui/day_picker.h"
 #include "app/core/ui/glass_pickers.h"
 #include "app/core/ui/glass_rows.h"
 #include "app/core/ui/glass_sheet_button.h"
 #include "app/core/ui/liquid_glass_sheet.h"
 #include "app/core/ui/render_lite.h"
 #include "app/core/ui/sheet_menu.h"
+#include "app/core/ui/time_picker.h"
+#include "app/core/ui/time_picker_rules.h"
 #include "tests/app/core/ui/gallery.h"
 #include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/support/screenshots.h"
@@ -166,6 +170,43 @@ TEST(SheetScreenshots, FullSheetWithRowsAndFields) {
     });
   };
   for (const QString& p : pobitest::shootVariants("sheet-full", windowFor, full)) expectPainted(p);
+}
+
+TEST(SheetScreenshots, DayPickerMonthGrid) {
+  auto day = [](QWidget* window) {
+    openAndSettle(window, [](QWidget* at) {
+      sheettest::watchTask(app::showGlassDayPicker(
+          at, {.eyebrow = QStringLiteral("Maintenance job"), .first = QDate(2026, 3, 4), .last = QDate(2026, 6, 30),
+               .title = QStringLiteral("Move the job"), .today = QDate(2026, 3, 10), .initial = QDate(2026, 3, 18),
+               .now = QDate(2026, 3, 12), .typeInstead = true}));
+    });
+  };
+  for (const QString& p : pobitest::shootVariants("picker-day", windowFor, day)) expectPainted(p);
+}
+
+TEST(SheetScreenshots, TimePickerTwelveAndTwentyFourHours) {
+  for (const bool clock24 : {false, true}) {
+    app::setUses24HourClockOverride(clock24);
+    auto time = [](QWidget* window) {
+      openAndSettle(window, [](QWidget* at) {
+        sheettest::watchTask(app::showGlassTimePicker(at, QStringLiteral("Task"), QTime(14, 35),
+                                                      QStringLiteral("Due time"), QStringLiteral("Kitchen deep clean")));
+      });
+    };
+    const QString name = clock24 ? QStringLiteral("picker-time-24h") : QStringLiteral("picker-time-12h");
+    for (const QString& p : pobitest::shootVariants(name, windowFor, time)) expectPainted(p);
+  }
+  app::setUses24HourClockOverride(std::nullopt);
+}
+
+TEST(SheetScreenshots, CountrySheet) {
+  auto country = [](QWidget* window) {
+    openAndSettle(window, [](QWidget* at) {
+      sheettest::watchTask(app::showCountrySheet(at, QStringLiteral("DE"),
+                                                 {QStringLiteral("GB"), QStringLiteral("DE"), QStringLiteral("FR")}));
+    });
+  };
+  for (const QString& p : pobitest::shootVariants("picker-country", windowFor, country)) expectPainted(p);
 }
 
 }  // namespace

@@ -1,0 +1,422 @@
+#include "app/core/theme/app_motion.h"
+#include "app/core/ui/app_haptics.h"
+#include "app/core/ui/dark_glass_pill.h"
+#include "app/core/ui/date_wheels.h"
+#include "app/core/ui/day_navigator.h"
+#include "app/core/ui/drag_proxies.h"
+#include "app/core/ui/focus_reveal.h"
+#include "app/core/ui/frame_list.h"
+#include "app/core/ui/glass_choice_row.h"
+#include "app/core/ui/month_grid.h"
+#include "app/core/ui/patient_busy.h"
+#include "app/core/ui/press_feedback.h"
+#include "app/core/ui/segment_track.h"
+#include "app/core/ui/styled_text.h"
+#include "app/core/ui/time_dial.h"
+#include "tests/support/event_wait.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <gtest/gtest.h>
+
+namespace app {
+namespace {
+
+void click(QWidget* w) {
+  ASSERT_NE(w, nullptr);
+  QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+template <typename T = PressFeedback>
+T* byKey(QWidget* root, const QString& key) {
+  return root->findChild<T*>(key);
+}
+
+// Counts the haptic ticks while it lives.
+struct TickCount {
+  int ticks = 0;
+  TickCount() {
+    AppHaptics::setSink([this](HapticKind k) {
+      if (k == HapticKind::tick) ++ticks;
+    });
+  }
+  ~TickCount() { AppHaptics::setSink({}); }
+};
+
+// ---- month grid
+
+struct GridRig {
+  QWidget window;
+  GlassMonthGrid* grid;
+  std::vector<QDate> picks, months;
+  explicit GridRig(MonthGridOptions o, Qt::LayoutDirection dir = Qt::LeftToRight) {
+    o.onPick = [this](QDate d) { picks.push_back(d); };
+    o.onMonth = [this](QDate d) { months.push_back(d); };
+    window.setLayoutDirection(dir);
+    grid = new GlassMonthGrid(o);
+    auto* l = new QVBoxLayout(&window);
+    l->addWidget(grid);
+    window.resize(360, 420);
+    window.show();
+    QCoreApplication::processEvents();
+  }
+};
+
+MonthGridOptions mayGrid() {
+  MonthGridOptions o;
+  o.month = QDate(2026, 5, 14);
+  o.first = QDate(2026, 5, 5);
+  o.last = QDate(2026, 5, 27);
+  o.today = QDate(2026, 5, 12);
+  o.arrows = true;
+  o.keyPrefix = QStringLiteral("picker-");
+  return o;
+}
+
+TEST(MonthGridViewTest, BoundsMakeDaysAndArrowsInert) {
+  GridRig rig(mayGrid());
+  // Both bounds lie in the shown month: neither arrow does anything.
+  EXPECT_FALSE(byKey(rig.grid, "picker-prev")->isActive());
+  EXPECT_FALSE(byKey(rig.grid, "picker-next")->isActive());
+  click(byKey(rig.grid, "picker-day-4"));   // before first
+  click(byKey(rig.grid, "picker-day-28"));  // after last
+  EXPECT_TRUE(rig.picks.empty());
+  EXPECT_FALSE(rig.grid->lookOf(QDate(2026, 5, 4))->offered);
+  click(byKey(rig.grid, "picker-day-5"));
+  EXPECT_EQ(rig.picks, std::vector<QDate>{QDate(2026, 5, 5)});
+  EXPECT_EQ(byKey<StyledText>(rig.grid, "picker-month")->text(), QStringLiteral("May 2026"));
+
+  MonthGridOptions wide = mayGrid();
+  wide.first = QDate(2026, 1, 1);
+  wide.last = QDate(2026, 12, 31);
+  GridRig open(wide);
+  click(byKey(open.grid, "picker-prev"));
+  click(byKey(open.grid, "picker-next"));
+  EXPECT_EQ(open.months, (std::vector<QDate>{QDate(2026, 4, 1), QDate(2026, 6, 1)}));
+}
+
+TEST(MonthGridViewTest, MarksAndBands) {
+  MonthGridOptions o = mayGrid();
+  o.arrows = false;
+  o.keyPrefix = QStringLiteral("range-2026-5-");
+  o.now = QDate(2026, 5, 12);
+  o.picked = QDate(2026, 5, 12);
+  // English weeks begin on Sunday: 9 May is the last column, 10 May the first of the next row.
+  o.rangeStart = QDate(2026, 5, 8);
+  o.rangeEnd = QDate(2026, 5, 11);
+  GridRig rig(o);
+  EXPECT_NE(byKey<StyledText>(rig.grid, "range-2026-5-month"), nullptr);
+  const DayCellLook both = *rig.grid->lookOf(QDate(2026, 5, 12));
+  EXPECT_TRUE(both.filled && both.isNow && both.isToday);
+  const DayCellLook rowEnd = *rig.grid->lookOf(QDate(2026, 5, 9));
+  const DayCellLook rowStart = *rig.grid->lookOf(QDate(2026, 5, 10));
+  EXPECT_TRUE(rowEnd.inBand && rowEnd.bandEndCap && !rowEnd.bandStartCap);
+  EXPECT_TRUE(rowStart.inBand && rowStart.bandStartCap && !rowStart.bandEndCap);
+  EXPECT_TRUE(rig.grid->lookOf(QDate(2026, 5, 8))->bandStartCap);
+  EXPECT_FALSE(rig.grid->lookOf(QDate(2026, 5, 7))->inBand);
+
+  // Ends on one day: one filled day, no band.
+  o.rangeStart = o.rangeEnd = QDate(2026, 5, 20);
+  rig.grid->setOptions(o);
+  EXPECT_TRUE(rig.grid->lookOf(QDate(2026, 5, 20))->filled);
+  EXPECT_FALSE(rig.grid->lookOf(QDate(2026, 5, 20))->inBand);
+}
+
+TEST(MonthGridViewTest, RightToLeftStartsAtTheRight) {
+  GridRig ltr(mayGrid());
+  GridRig rtl(mayGrid(), Qt::RightToLeft);
+  // 3 May 2026 is a Sunday: the first column, on the start side.
+  const int w = rtl.grid->width();
+  EXPECT_LT(ltr.grid->cellOf(QDate(2026, 5, 3))->x(), w / 7);
+  EXPECT_GT(rtl.grid->cellOf(QDate(2026, 5, 3))->x(), w - w / 7 - 2);
+  // The back arrow stands at the start side too.
+  EXPECT_GT(byKey(rtl.grid, "picker-prev")->mapTo(rtl.grid, QPoint()).x(), w / 2);
+}
+
+// ---- frame lists
+
+TEST(FrameListTest, HairlinesHeaderAndAddPill) {
+  auto rowsOf = [] {
+    FrameRow::Options a, b;
+    a.title = QStringLiteral("One");
+    b.title = QStringLiteral("Two");
+    return std::vector<QWidget*>{new FrameRow(a), new FrameRow(b)};
+  };
+  QWidget window;
+  auto* l = new QVBoxLayout(&window);
+  auto* bare = new FrameListCard({rowsOf()});
+  auto* trailing = new QLabel(QStringLiteral("ignored"));
+  FrameListCard::Options titled;
+  titled.rows = rowsOf();
+  titled.title = QStringLiteral("Rooms");
+  titled.onAdd = [] {};
+  titled.addKey = QStringLiteral("rooms-add");
+  titled.trailing = trailing;
+  auto* headed = new FrameListCard(titled);
+  l->addWidget(bare);
+  l->addWidget(headed);
+  window.resize(360, 600);
+  window.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(bare->ruleTops().size(), 1u);    // none above the first row
+  EXPECT_EQ(headed->ruleTops().size(), 2u);  // one under the header
+  EXPECT_NE(byKey(headed, "rooms-add"), nullptr);
+  EXPECT_TRUE(pobitest::waitUntil([&] { return !headed->findChild<QLabel*>(); }, 1000));  // trailing dropped
+}
+
+TEST(FrameListTest, RowsAndMenuRows) {
+  FrameRow::Options emptyLine;
+  emptyLine.title = QStringLiteral("A");
+  emptyLine.line = QString();
+  EXPECT_FALSE(FrameRow(emptyLine).showsLine());
+  EXPECT_EQ(FrameRow(emptyLine).press(), nullptr);  // inert without callbacks
+  FrameRow::Options viewWins = emptyLine;
+  viewWins.line = QStringLiteral("ignored");
+  viewWins.lineView = new QLabel(QStringLiteral("shown"));
+  FrameRow withView(viewWins);
+  EXPECT_TRUE(withView.showsLine());
+  EXPECT_EQ(withView.findChildren<StyledText*>().size(), 1);  // only the title: the line text is not drawn
+  FrameRow::Options longOnly = emptyLine;
+  int longPresses = 0;
+  longOnly.onLongPress = [&] { ++longPresses; };
+  FrameRow onlyLong(longOnly);
+  ASSERT_NE(onlyLong.press(), nullptr);
+  EXPECT_TRUE(onlyLong.press()->isActive());
+
+  FrameMenuRow::Options menu;
+  menu.title = QStringLiteral("Settings");
+  FrameMenuRow inert(menu);
+  EXPECT_FALSE(inert.press()->isActive());
+  EXPECT_EQ(inert.findChild<FrameCountBadge*>(), nullptr);  // count 0: no badge
+  const int glyphsWithout = int(inert.findChildren<LumoIcon*>().size());
+  menu.onTap = [] {};
+  menu.count = 3;
+  FrameMenuRow live(menu);
+  EXPECT_EQ(int(live.findChildren<LumoIcon*>().size()), glyphsWithout + 1);  // the chevron
+  EXPECT_NE(live.findChild<FrameCountBadge*>(), nullptr);
+  FrameCountBadge wide(123);
+  EXPECT_GT(wide.sizeHint().width(), 22);
+  EXPECT_EQ(wide.sizeHint().height(), 22);
+  EXPECT_EQ(FrameCountBadge(1).sizeHint().width(), 22);
+}
+
+// ---- segmented controls and choices
+
+TEST(SegmentedTest, SameValueReachesCallerWithoutTick) {
+  enum class Tab { open, done, all };
+  std::vector<Tab> changes;
+  auto* track = makeSegmentTrack<Tab>(
+      {Tab::open, Tab::done, Tab::all}, Tab::open, [](const Tab& t) { return QString::number(int(t)); },
+      [](const Tab& t) { return QStringLiteral("tab-%1").arg(int(t)); }, [&](const Tab& t) { changes.push_back(t); },
+      [](const Tab& t) { return t == Tab::open ? std::optional<int>(4) : std::optional<int>(0); });
+  std::unique_ptr<QWidget> owner(track);
+  track->resize(300, 46);
+  track->show();
+  TickCount ticks;
+  click(byKey(track, "tab-0"));
+  EXPECT_EQ(ticks.ticks, 0);
+  click(byKey(track, "tab-2"));
+  EXPECT_EQ(ticks.ticks, 1);
+  EXPECT_EQ(changes, (std::vector<Tab>{Tab::open, Tab::all}));
+
+  auto* inert = makeGlassSegmented<int>({1, 2}, {QStringLiteral("Flat"), QStringLiteral("Building")}, 1,
+                                        [](const int& v) { return QStringLiteral("kind-%1").arg(v); }, {});
+  std::unique_ptr<QWidget> owner2(inert);
+  inert->resize(300, 52);
+  inert->show();
+  EXPECT_FALSE(byKey(inert, "kind-2")->isActive());
+  click(byKey(inert, "kind-2"));
+  EXPECT_EQ(ticks.ticks, 1);
+}
+
+TEST(ChoicesTest, MarksAndChipGlyphs) {
+  GlassChoiceRow::Options row;
+  row.title = QStringLiteral("Clean");
+  row.line = QStringLiteral("Ready for guests");
+  EXPECT_EQ(GlassChoiceRow(row).findChild<QWidget*>(QStringLiteral("choice-mark")), nullptr);
+  row.chosen = false;
+  EXPECT_NE(GlassChoiceRow(row).findChild<QWidget*>(QStringLiteral("choice-mark")), nullptr);
+
+  GlassChoiceChip::Options chip;
+  chip.label = QStringLiteral("Weekly");
+  chip.glyph = LumoGlyph::calendar;
+  GlassChoiceChip a(chip);
+  EXPECT_EQ(a.shownGlyph(), LumoGlyph::calendar);
+  a.setSelected(true);
+  EXPECT_EQ(a.shownGlyph(), LumoGlyph::tickBold);
+  chip.glyph.reset();
+  chip.selected = true;
+  EXPECT_EQ(GlassChoiceChip(chip).shownGlyph(), std::nullopt);
+}
+
+// ---- day navigator
+
+TEST(DayNavigatorTest, StepsWithinTheLatestDay) {
+  const QDate today(2026, 3, 28);
+  std::vector<int> steps;
+  QWidget phone;
+  phone.resize(390, 120);
+  DayNavigatorOptions o{today.addDays(29), today, [&](int d) { steps.push_back(d); }, [] {}, today.addDays(30)};
+  auto* nav = new DayNavigator(o, &phone);
+  nav->resize(390, 60);
+  phone.show();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(nav->desktopLook());
+  EXPECT_EQ(nav->relativeText(), QStringLiteral("In 29 days"));
+  EXPECT_TRUE(nav->nextButton()->isActive());
+  click(nav->nextButton());
+  click(nav->previousButton());
+  EXPECT_EQ(steps, (std::vector<int>{1, -1}));
+  for (int after : {30, 40}) {
+    o.day = today.addDays(after);
+    nav->setOptions(o);
+    EXPECT_FALSE(nav->nextButton()->isActive()) << after;
+    EXPECT_TRUE(nav->previousButton()->isActive());
+  }
+  o.day = today;
+  nav->setOptions(o);
+  EXPECT_EQ(nav->relativeText(), QStringLiteral("Today"));
+  EXPECT_EQ(nav->dateLine(), QStringLiteral("Sat 28 Mar"));
+
+  QWidget desktop;
+  desktop.resize(1280, 800);
+  auto* wide = new DayNavigator(o, &desktop);
+  desktop.show();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(wide->desktopLook());
+  EXPECT_NE(wide->findChild<QWidget*>(QStringLiteral("day-navigator-bar")), nullptr);
+}
+
+// ---- dark pill, drag proxies, focus reveal
+
+TEST(DarkGlassPillTest, BusyIgnoresTaps) {
+  int taps = 0;
+  DarkGlassPill pill({LumoGlyph::stopwatch, QStringLiteral("Clock in"), [&] { ++taps; }, true, QStringLiteral("clock-in-pill")});
+  pill.resize(160, 40);
+  pill.show();
+  click(pill.press());
+  EXPECT_EQ(taps, 0);
+  EXPECT_NE(pill.findChild<BusySpinner*>(), nullptr);
+  EXPECT_TRUE(pill.findChild<BusySpinner*>()->isVisible());
+  pill.setBusy(false);
+  click(pill.press());
+  EXPECT_EQ(taps, 1);
+  EXPECT_FALSE(pill.findChild<BusySpinner*>()->isVisible());
+  EXPECT_NE(pill.findChild<QWidget*>(QStringLiteral("dark-glass-highlight")), nullptr);
+}
+
+TEST(DragProxyTest, LiftCurveAndTicks) {
+  EXPECT_NEAR(snapCurve(0.25), 0.389, 0.001);
+  EXPECT_NEAR(snapCurve(0.5), 0.761, 0.001);
+  EXPECT_NEAR(snapCurve(0.75), 0.934, 0.001);
+  EXPECT_EQ(snapCurve(1), 1.0);
+  EXPECT_EQ(snapCurve(0), 0.0);
+  // Settling back runs the flipped curve: it drops quickly at first.
+  EXPECT_NEAR(liftAmount(0.75, true), 1 - snapCurve(0.25), 1e-12);
+  EXPECT_LT(liftAmount(0.75, true), 0.75);
+
+  TickCount ticks;
+  QWidget item;
+  item.resize(200, 56);
+  QVariantAnimation lift;
+  lift.setStartValue(0.0);
+  lift.setEndValue(1.0);
+  lift.setDuration(1000);
+  lift.start();  // already running forward when the proxy appears
+  lift.setCurrentTime(500);
+  std::unique_ptr<LiftedProxy> proxy(rowDragProxy(&item, 3, &lift));
+  EXPECT_EQ(ticks.ticks, 1);
+  EXPECT_NEAR(proxy->scale(), 1 + 0.03 * snapCurve(0.5), 1e-9);
+  lift.stop();
+  lift.start();  // a second forward run does not tick again
+  EXPECT_EQ(ticks.ticks, 1);
+  lift.setCurrentTime(1000);
+  EXPECT_NEAR(proxy->scale(), 1.03, 1e-9);
+  lift.setDirection(QAbstractAnimation::Backward);
+  lift.start();
+  EXPECT_EQ(ticks.ticks, 2);  // the drop
+  EXPECT_EQ(proxy->ticks(), 2);
+}
+
+TEST(FocusRevealTest, RingHoldsThenFadesAndScrolls) {
+  EXPECT_EQ(FocusReveal::ringOpacityAt(0.5, 3000), 1.0);
+  EXPECT_NEAR(FocusReveal::ringOpacityAt(6.0 / 7.0, 3000), 1.0, 1e-9);
+  EXPECT_NEAR(FocusReveal::ringOpacityAt(13.0 / 14.0, 3000), 0.5, 1e-9);
+  EXPECT_EQ(FocusReveal::ringOpacityAt(1.0, 3000), 0.0);
+
+  PobiMotion::setReduced(true);  // the item jumps into view
+  QScrollArea area;
+  auto* content = new QWidget;
+  content->setFixedSize(300, 3000);
+  auto* item = new QWidget;
+  item->setFixedSize(300, 60);
+  auto* reveal = new FocusReveal(item, 14, 3000, content);
+  reveal->move(0, 2000);
+  reveal->resize(300, 60);
+  area.setWidget(content);
+  area.resize(320, 400);
+  EXPECT_EQ(reveal->ringOpacity(), 0.0);  // before its first frame: no ring
+  area.show();
+  ASSERT_TRUE(pobitest::waitUntil([&] { return reveal->revealed(); }, 2000));
+  PobiMotion::setReduced(false);
+  EXPECT_EQ(area.verticalScrollBar()->value(), 2000 - int(0.15 * area.viewport()->height()));
+  EXPECT_EQ(reveal->ringOpacity(), 1.0);
+  delete reveal;  // removed while the ring runs
+  QCoreApplication::processEvents();
+}
+
+// ---- date wheels and the dial
+
+TEST(DateWheelsViewTest, WheelsHoldTheDayInItsMonthAndTheBounds) {
+  std::vector<QDate> reported;
+  DateWheels late({QDate(2030, 1, 1), QDate(1950, 1, 1), QDate(2026, 6, 15), {}});
+  EXPECT_EQ(late.picked(), QDate(2026, 6, 15));
+  DateWheels early({QDate(1900, 1, 1), QDate(1950, 3, 1), QDate(2026, 6, 15), {}});
+  EXPECT_EQ(early.picked(), QDate(1950, 3, 1));
+
+  DateWheels wheels({QDate(2024, 1, 31), QDate(1950, 1, 1), QDate(2026, 6, 15), [&](QDate d) { reported.push_back(d); }});
+  wheels.resize(330, 220);
+  wheels.show();
+  wheels.monthWheel()->animateTo(1);  // January to February of a leap year
+  ASSERT_TRUE(pobitest::waitUntil([&] { return !reported.empty(); }, 2000));
+  EXPECT_EQ(reported.back(), QDate(2024, 2, 29));
+  EXPECT_EQ(wheels.dayWheel()->count(), 29);
+  EXPECT_EQ(wheels.dayWheel()->underBand(), 28);
+  EXPECT_EQ(wheels.monthWheel()->labelAt(0), QStringLiteral("January"));
+
+  // A day past the last one reports the last day; the wheels keep the turned-to month.
+  reported.clear();
+  DateWheels near({QDate(2026, 5, 20), QDate(1950, 1, 1), QDate(2026, 6, 15), [&](QDate d) { reported.push_back(d); }});
+  near.show();
+  near.monthWheel()->animateTo(7);
+  ASSERT_TRUE(pobitest::waitUntil([&] { return near.monthWheel()->underBand() == 7 && !reported.empty(); }, 2000));
+  EXPECT_EQ(reported.back(), QDate(2026, 6, 15));
+  EXPECT_EQ(near.picked(), QDate(2026, 6, 15));
+  DateWheels oneYear({QDate(2026, 3, 1), QDate(2026, 1, 1), QDate(2026, 12, 31), {}});
+  EXPECT_EQ(oneYear.yearWheel()->count(), 1);
+}
+
+TEST(TimeDialViewTest, TapsHandValues) {
+  std::vector<int> hours, minutes;
+  TimeDial dial(true, [&](int h) { hours.push_back(h); }, [&](int m) { minutes.push_back(m); });
+  dial.setTime(false, 12, 0);
+  dial.show();
+  ASSERT_NE(dial.entryView(QStringLiteral("00")), nullptr);
+  EXPECT_EQ(QRectF(dial.entryView(QStringLiteral("12"))->geometry()).center().y(), 24);  // top of the outer ring
+  EXPECT_EQ(QRectF(dial.entryView(QStringLiteral("00"))->geometry()).center().y(), 58);  // top of the inner ring
+  click(dial.entryView(QStringLiteral("00")));
+  EXPECT_EQ(hours, std::vector<int>{0});
+  dial.setTime(true, 14, 37);
+  EXPECT_EQ(dial.selected(), std::nullopt);
+  EXPECT_EQ(dial.handTip(), std::nullopt);
+  click(dial.entryView(QStringLiteral("35")));
+  EXPECT_EQ(minutes, std::vector<int>{35});
+}
+
+}  // namespace
+}  // namespace app
