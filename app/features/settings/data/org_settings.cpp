@@ -1,7 +1,7 @@
 #include "app/features/settings/data/org_settings.h"
 
 #include "app/core/auth/session_reset.h"
-#include "app/core/data/strict_row.h"
+#include "app/core/data/json_row.h"
 #include "app/core/money/currency.h"
 
 #include <cmath>
@@ -10,10 +10,10 @@ namespace app {
 
 namespace {
 
-using SettingsRow = StrictRow<OrgSettingsFormatError>;
+using SettingsRow = JsonRow;
 
 int wholeNumber(const SettingsRow& row, const QString& key, int fallback) {
-  const auto v = row.optNumber(key);
+  const auto v = row.optReal(key);
   return v ? int(std::trunc(*v)) : fallback;
 }
 
@@ -30,7 +30,7 @@ const bool kOrgSettingsReset = OrgScopedCaches::instance().add(
 }  // namespace
 
 OrgSettings OrgSettings::fromJson(const QJsonObject& row) {
-  const SettingsRow r(row, QStringLiteral("org_settings"));
+  const SettingsRow r(row, "org_settings", raiseRowFailure<OrgSettingsFormatError>);
   OrgSettings s;
   s.orgId_ = r.text(QStringLiteral("org_id"));
   s.timezone_ = r.optText(QStringLiteral("timezone")).value_or(QStringLiteral("Europe/London"));
