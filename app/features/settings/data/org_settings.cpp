@@ -17,17 +17,17 @@ int wholeNumber(const SettingsRow& row, const QString& key, int fallback) {
   return v ? int(std::trunc(*v)) : fallback;
 }
 
-StartMode startModeFrom(const std::optional<QString>& wire) {
-  if (wire == QLatin1String("auto_on_open")) return StartMode::autoOnOpen;
-  if (wire == QLatin1String("auto_on_first_tick")) return StartMode::autoOnFirstTick;
-  return StartMode::manualStart;
-}
-
 const bool kOrgSettingsReset = OrgScopedCaches::instance().add(
     OrgCacheStep::orgSettings, QStringLiteral("orgSettingsProvider"),
     [](pobi::ProviderContainer& c) { c.invalidate(orgSettingsProvider); });
 
 }  // namespace
+
+StartMode startModeFromWire(const std::optional<QString>& wire) {
+  if (wire == QLatin1String("auto_on_open")) return StartMode::autoOnOpen;
+  if (wire == QLatin1String("auto_on_first_tick")) return StartMode::autoOnFirstTick;
+  return StartMode::manualStart;
+}
 
 OrgSettings OrgSettings::fromJson(const QJsonObject& row) {
   const SettingsRow r(row, "org_settings", raiseRowFailure<OrgSettingsFormatError>);
@@ -35,7 +35,7 @@ OrgSettings OrgSettings::fromJson(const QJsonObject& row) {
   s.orgId_ = r.text(QStringLiteral("org_id"));
   s.timezone_ = r.optText(QStringLiteral("timezone")).value_or(QStringLiteral("Europe/London"));
   s.weekStart_ = wholeNumber(r, QStringLiteral("week_start"), 1);
-  s.startMode_ = startModeFrom(r.optText(QStringLiteral("progress_start_mode")));
+  s.startMode_ = startModeFromWire(r.optText(QStringLiteral("progress_start_mode")));
   s.pingIntervalMinutes_ = wholeNumber(r, QStringLiteral("ping_interval_minutes"), 1);
   s.pingRetentionDays_ = wholeNumber(r, QStringLiteral("ping_retention_days"), 90);
   s.housekeepingRetentionDays_ = wholeNumber(r, QStringLiteral("housekeeping_retention_days"), 400);
