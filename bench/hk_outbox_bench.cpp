@@ -11,6 +11,7 @@
 #include "app/core/app/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/features/housekeeping/data/hk_outbox.h"
+#include "app/features/housekeeping/data/housekeeping_providers.h"
 #include "bench/bench_support.h"
 #include "tests/backend/support/backend_support.h"
 #include "tests/platform/backend/backend_test_support.h"
@@ -21,6 +22,7 @@ namespace {
 
 constexpr int kFlats = 25;
 constexpr int kLines = 38;
+constexpr int kStraight = 100;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -32,6 +34,7 @@ int main(int argc, char** argv) {
   const auto& hana = org.byRole("worker");
   std::vector<std::string> places;
   std::vector<std::vector<std::string>> lines(kFlats);
+  std::vector<std::string> baseline;
   {
     auto db = pobitest::superuser();
     pqxx::work tx(*db);
@@ -50,6 +53,16 @@ int main(int argc, char** argv) {
                                      "from generate_series(1, " + std::to_string(kLines) + ") n returning id"))
         lines[f].push_back(row[0].c_str());
     }
+    const std::string extra =
+        tx.exec1("insert into public.flats (org_id, name) values (" + o + ", 'Flat straight') returning id")[0].c_str();
+    const std::string extraPlace =
+        tx.exec1("insert into public.assignment_flats (org_id, assignment_id, flat_id, sort_order) values (" + o + ", " +
+                 tx.quote(round) + ", " + tx.quote(extra) + ", " + std::to_string(kFlats) + ") returning id")[0]
+            .c_str();
+    for (const auto& row : tx.exec("insert into public.assignment_checklist_items (org_id, assignment_flat_id, label, "
+                                   "sort_order) select " + o + ", " + tx.quote(extraPlace) + ", 'Line ' || n, n "
+                                   "from generate_series(1, " + std::to_string(kStraight) + ") n returning id"))
+      baseline.push_back(row[0].c_str());
     tx.exec("insert into public.shifts (org_id, worker_id, clock_in_at, status) values (" + o + ", " + tx.quote(hana.id) +
             ", now() - interval '2 hours', 'active')");
     tx.commit();
@@ -94,6 +107,17 @@ int main(int argc, char** argv) {
       .overrides = {supabaseClientProvider.overrideWithValue(&client), sharedPreferencesProvider.overrideWithValue(&prefs),
                     currentUserIdProvider.overrideWithValue(owner.userId),
                     profileProvider.overrideWithValue(ProfileValue(me))}});
+  // The same kind of write sent straight, one after another: what the network and the server cost.
+  {
+    const HousekeepingRepository direct = c.read(housekeepingRepositoryProvider);
+    QElapsedTimer straight;
+    straight.start();
+    for (int i = 0; i < kStraight; ++i)
+      pobitest::run(direct.replayItemStatus(start, owner.userId, q(baseline[std::size_t(i)]), std::nullopt,
+                                            ChecklistStatus::done));
+    std::printf("sent %d ticks straight: %lld ms (%.1f ms a write)\n", kStraight,
+                static_cast<long long>(straight.elapsed()), double(straight.elapsed()) / kStraight);
+  }
   HkOutbox& outbox = c.notifier(hkOutboxProvider);
   std::printf("queued: %d writes\n", int(store.waiting(owner).size()));
   std::printf("load before: %s\n", benchsupport::loadAverage().c_str());
@@ -105,9 +129,10 @@ int main(int argc, char** argv) {
   pqxx::work tx(*db);
   const std::string finished =
       tx.exec_params1("select count(*) filter (where progress = 'finished')::text || ' ' || "
-                      "(select count(*) filter (where status = 'done') from public.assignment_checklist_items "
-                      "where org_id = $1)::text from public.assignment_flats where org_id = $1",
-                      org.id)[0].c_str();
+                      "(select count(*) filter (where status = 'done') from public.assignment_checklist_items i "
+                      "join public.assignment_flats f on f.id = i.assignment_flat_id "
+                      "where i.org_id = $1 and f.sort_order < $2)::text from public.assignment_flats where org_id = $1",
+                      org.id, kFlats)[0].c_str();
   std::printf("replayed 1,000 queued writes through the gateway: %lld ms (%.1f ms a write)\n",
               static_cast<long long>(ms), ms / 1000.0);
   std::printf("left waiting %d, refused %d; flats finished and lines done: %s\n", int(store.waiting(owner).size()),

@@ -8,6 +8,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QHash>
 
 #include <algorithm>
 #include <cmath>
@@ -53,12 +54,10 @@ qint64 hkSizeOf(const JsonRow& row) {
 // A list as stored: no text is an empty list; text that is not a JSON list is reported and read
 // as empty, as is every element that cannot be read.
 template <typename T>
-QList<T> hkReadList(const pobi::Prefs& prefs, const QString& key) {
+QList<T> hkDecodeList(const QString& key, const QString& text) {
   QList<T> out;
-  const auto stored = prefs.getString(key);
-  if (!stored) return out;
   QJsonParseError error{};
-  const QJsonDocument doc = QJsonDocument::fromJson(stored->toUtf8(), &error);
+  const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
   if (error.error != QJsonParseError::NoError || !doc.isArray()) {
     CrashReporting::report(QStringLiteral("hk outbox unreadable"),
                            std::make_exception_ptr(RowFormatError(key.toStdString() + " is not a list")));
@@ -77,9 +76,39 @@ QList<T> hkReadList(const pobi::Prefs& prefs, const QString& key) {
   return out;
 }
 
-// Nothing is written once the generation has moved past `since`; an empty list removes the key.
+// The last list decoded per store and key, with the text it came from. The replay reads its list
+// at every step; a text that did not change is not decoded again.
 template <typename T>
-bool hkWriteList(pobi::Prefs& prefs, const QString& key, const QList<T>& list, std::optional<quint64> since) {
+struct HkDecoded {
+  const pobi::Prefs* prefs = nullptr;
+  QString text;
+  QList<T> list;
+};
+
+template <typename T>
+QHash<QString, HkDecoded<T>>& hkDecodedLists() {
+  static QHash<QString, HkDecoded<T>> lists;
+  return lists;
+}
+
+template <typename T>
+QList<T> hkReadList(const pobi::Prefs& prefs, const QString& key) {
+  const auto stored = prefs.getString(key);
+  if (!stored) return {};
+  QHash<QString, HkDecoded<T>>& decoded = hkDecodedLists<T>();
+  const auto it = decoded.constFind(key);
+  if (it != decoded.cend() && it->prefs == &prefs && it->text == *stored) return it->list;
+  QList<T> out = hkDecodeList<T>(key, *stored);
+  if (decoded.size() > 16) decoded.clear();
+  decoded.insert(key, HkDecoded<T>{&prefs, *stored, out});
+  return out;
+}
+
+// Nothing is written once the generation has moved past `since`; an empty list removes the key.
+// `asRead`: every entry came from reading the store, so the list is what the new text reads as.
+template <typename T>
+bool hkWriteList(pobi::Prefs& prefs, const QString& key, const QList<T>& list, std::optional<quint64> since,
+                 bool asRead = false) {
   if (since && *since != gHkEra) return false;
   if (list.isEmpty()) {
     prefs.remove(key);
@@ -87,7 +116,13 @@ bool hkWriteList(pobi::Prefs& prefs, const QString& key, const QList<T>& list, s
   }
   QJsonArray array;
   for (const T& entry : list) array.append(entry.toJson());
-  prefs.setString(key, QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
+  const QString text = QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+  prefs.setString(key, text);
+  if (asRead) {
+    QHash<QString, HkDecoded<T>>& decoded = hkDecodedLists<T>();
+    if (decoded.size() > 16) decoded.clear();
+    decoded.insert(key, HkDecoded<T>{&prefs, text, list});
+  }
   return true;
 }
 
@@ -227,7 +262,7 @@ void HkOutboxStore::remove(const HkOwner& owner, const QString& id, std::optiona
   if (list.removeIf([&](const HkWaiting& e) { return e.id == id; }) == 0) return;
   // Reaches the disk at the end of this turn: a removal lost to a kill only sends the write again,
   // which the backend takes as the same write.
-  hkWriteList(*prefs_, keyOf(kWaitingPrefix, owner), list, since);
+  hkWriteList(*prefs_, keyOf(kWaitingPrefix, owner), list, since, true);
 }
 
 void HkOutboxStore::refuse(const HkOwner& owner, const HkWaiting& entry, HkWhy why, quint64 generation) const {
