@@ -55,6 +55,17 @@ QSet<QString>& hkReportedEntries() {
 
 pobi::Instant hkInstantOn(const pobi::Clock& clock) { return pobi::Instant::fromEpochMicros(clock.nowMs() * 1000); }
 
+// A new entry of the flat under a new id, made now.
+HkWaiting hkNewEntry(HkKind kind, const QString& flatId, const QString& placeName, const pobi::Clock& clock) {
+  HkWaiting entry;
+  entry.id = newUuid();
+  entry.kind = kind;
+  entry.flat = flatId;
+  entry.place = placeName;
+  entry.at = hkInstantOn(clock);
+  return entry;
+}
+
 }  // namespace
 
 bool isNetworkTrouble(std::exception_ptr error) {
@@ -614,12 +625,8 @@ QCoro::Task<HkAdd> hkAddPhotoShared(std::shared_ptr<Shared> d, quint64 build, QS
   const bool written = co_await OutboxFiles::write(id, photo.bytes, photo.posterBytes);
   if (!written) co_return HkAdd::off;
 
-  HkWaiting entry;
+  HkWaiting entry = hkNewEntry(HkKind::photo, flatId, placeName, *d->clock);
   entry.id = id;
-  entry.kind = HkKind::photo;
-  entry.flat = flatId;
-  entry.place = placeName;
-  entry.at = hkInstantOn(*d->clock);
   entry.item = lineId;
   entry.file = photo.name;
   entry.mime = photo.mimeType ? photo.mimeType : mimeForExtension(QFileInfo(photo.name).suffix());
@@ -710,12 +717,7 @@ bool hkQueueEntry(const std::shared_ptr<Shared>& d, const HkWaiting& entry) {
 
 bool HkOutbox::addItem(const QString& flatId, const QString& lineId, const QString& lineLabel,
                        const std::optional<QString>& note, const QString& placeName, ChecklistStatus status) {
-  HkWaiting entry;
-  entry.id = newUuid();
-  entry.kind = HkKind::item;
-  entry.flat = flatId;
-  entry.place = placeName;
-  entry.at = hkInstantOn(*d_->clock);
+  HkWaiting entry = hkNewEntry(HkKind::item, flatId, placeName, *d_->clock);
   entry.item = lineId;
   entry.label = lineLabel;
   entry.status = checklistStatusName(status);
@@ -724,12 +726,7 @@ bool HkOutbox::addItem(const QString& flatId, const QString& lineId, const QStri
 }
 
 bool HkOutbox::addProgress(const ProgressChange& change, const QString& flatId, const QString& placeName) {
-  HkWaiting entry;
-  entry.id = newUuid();
-  entry.kind = HkKind::progress;
-  entry.flat = flatId;
-  entry.place = placeName;
-  entry.at = hkInstantOn(*d_->clock);
+  HkWaiting entry = hkNewEntry(HkKind::progress, flatId, placeName, *d_->clock);
   entry.progress = progressName(change.to);
   entry.start = change.setsStart;
   entry.finish = change.setsFinish;

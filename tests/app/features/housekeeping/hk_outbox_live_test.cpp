@@ -22,19 +22,8 @@ namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-std::string superuserValue(const std::string& sql, const std::vector<std::string>& args = {}) {
-  auto db = pobitest::superuser();
-  pqxx::work tx(*db);
-  auto r = tx.exec_params1(sql, pqxx::prepare::make_dynamic_params(args));
-  return r[0].is_null() ? "<null>" : r[0].c_str();
-}
-
-void asSuperuser(const std::string& sql, const std::vector<std::string>& args = {}) {
-  auto db = pobitest::superuser();
-  pqxx::work tx(*db);
-  tx.exec_params(sql, pqxx::prepare::make_dynamic_params(args));
-  tx.commit();
-}
+using pobitest::asSuperuser;
+using pobitest::superuserValue;
 
 // A housekeeper on the clock with a round of `flats` places of `lines` lines each, signed in on a
 // device of her own through a gateway this test can stop.
