@@ -135,6 +135,20 @@ std::unique_ptr<pqxx::connection> superuser() {
   return std::make_unique<pqxx::connection>(backendEnv().superuserConnectionString());
 }
 
+std::string superuserValue(const std::string& sql, const std::vector<std::string>& args) {
+  auto db = superuser();
+  pqxx::work tx(*db);
+  auto r = tx.exec_params1(sql, pqxx::prepare::make_dynamic_params(args));
+  return r[0].is_null() ? "<null>" : r[0].c_str();
+}
+
+void asSuperuser(const std::string& sql, const std::vector<std::string>& args) {
+  auto db = superuser();
+  pqxx::work tx(*db);
+  tx.exec_params(sql, pqxx::prepare::make_dynamic_params(args));
+  tx.commit();
+}
+
 std::string accessTokenFor(const std::string& userId, const std::string& role, long long ttlSeconds,
                            const nlohmann::json& extraClaims) {
   long long now = static_cast<long long>(std::time(nullptr));

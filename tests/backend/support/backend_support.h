@@ -52,6 +52,9 @@ HttpResponse httpRequestTo(const std::string& host, int port, const std::string&
 
 // A fresh superuser connection to the private cluster's database.
 std::unique_ptr<pqxx::connection> superuser();
+// One value of a statement run as the superuser ("<null>" for null), and a statement run and committed.
+std::string superuserValue(const std::string& sql, const std::vector<std::string>& args = {});
+void asSuperuser(const std::string& sql, const std::vector<std::string>& args = {});
 
 // HS256 access token for a user, signed with JWT_SECRET. ttlSeconds may be negative (already expired).
 std::string accessTokenFor(const std::string& userId, const std::string& role = "authenticated",
