@@ -16,6 +16,7 @@
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/ui/action_guards.h"
+#include "app/core/ui/keyboard_dismiss.h"
 #include "app/core/theme/app_type.h"
 #include "platform/crash/http_breadcrumbs.h"
 #include "platform/shell/shell.h"
@@ -75,6 +76,7 @@ QCoro::Task<> startApp() {
   // The toolkit is bound by the host's QApplication; QTimeZone reads the system's zone database and
   // QLocale carries every locale's formats, so there is nothing to load up front.
   RecentTap::ensureListening();
+  KeyboardDismiss::install();
   std::optional<AppConfig> config = co_await loadAppConfig();
   if (!config) {
     pobi::Shell::setRoot(new detail::MisconfiguredApp);

@@ -2,6 +2,7 @@
 
 #include "platform/ui/desktop.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -56,8 +57,11 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         if (!m_route || !m_route->isModal()) return;
+        QColor barrier = m_route->m_barrier.value_or(m_nav->modalMetrics().barrier);
+        if (m_route->m_transition) barrier.setAlphaF(barrier.alphaF() * std::clamp(m_route->m_transition->barrierOpacity(), 0.0, 1.0));
+        if (barrier.alpha() == 0) return;
         QPainter p(this);
-        p.fillRect(rect(), m_nav->modalMetrics().barrier);
+        p.fillRect(rect(), barrier);
     }
     void mousePressEvent(QMouseEvent* e) override {
         if (!m_route || !m_route->isModal()) {
@@ -70,9 +74,9 @@ protected:
         m_nav->barrierTapped(m_route);
     }
     void keyPressEvent(QKeyEvent* e) override {
-        const bool escapes = m_route && e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier &&
-                             (m_route->kind() == RouteKind::Dialog ||
-                              (m_route->kind() == RouteKind::Sheet && m_route->sheetForm() == SheetForm::Card));
+        // Escape is the desktop's back: it asks the top modal route to go, whatever its form.
+        const bool escapes = m_route && m_route->isModal() && e->key() == Qt::Key_Escape &&
+                             (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
         if (!escapes) {
             QWidget::keyPressEvent(e);
             return;
@@ -221,6 +225,7 @@ Route* Navigator::pushRoute(QWidget* content, const RouteOptions& options) {
     if (options.kind == RouteKind::Sheet && Desktop::of(options.opener ? options.opener : this)) form = SheetForm::Card;
 
     auto* route = new Route(this, content, options, form);
+    if (route->isModal()) route->m_focusBefore = QApplication::focusWidget();
     auto* frame = new detail::RouteFrame(this, route);
     route->m_frame = frame;
     if (route->isModal()) {
@@ -235,6 +240,18 @@ Route* Navigator::pushRoute(QWidget* content, const RouteOptions& options) {
         layout->addWidget(content);
         panel->installEventFilter(this);
         route->m_panel = panel;
+        route->m_place = options.place;
+        route->m_barrier = options.barrier;
+        if (options.transition) {
+            route->m_transition = options.transition;
+            options.transition->setParent(frame);
+            // A moving route only moves its box: its size is worked out again on resizes and
+            // layout requests, not on every frame.
+            connect(options.transition, &ModalTransition::changed, frame, [this, route, frame] {
+                placeModal(route);
+                frame->update();
+            });
+        }
     } else {
         frame->setObjectName(QStringLiteral("page-route"));
         auto* layout = new QVBoxLayout(frame);
@@ -244,6 +261,7 @@ Route* Navigator::pushRoute(QWidget* content, const RouteOptions& options) {
     m_routes.push_back(route);
     relayout();
     if (route->isModal()) frame->setFocus(Qt::OtherFocusReason);
+    if (route->m_transition) route->m_transition->entered(route);
     emit didPush(route);
     return route;
 }
@@ -269,12 +287,40 @@ void Navigator::detach(Route* route, RouteResult result) {
     if (it == m_routes.end()) return;
     m_routes.erase(it);
     route->m_active = false;
+    QWidget* frame = route->m_frame;
+    const bool hadFocus = frame->isAncestorOf(QApplication::focusWidget()) || frame->hasFocus();
+    if (route->m_transition) {
+        // It stays in view, inert, while it leaves.
+        frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+        frame->setFocusPolicy(Qt::NoFocus);
+        for (auto* w : frame->findChildren<QWidget*>()) w->setFocusPolicy(Qt::NoFocus);
+        if (hadFocus) frame->clearFocus();
+        m_leaving.emplace_back(route);
+        QPointer<Route> leaving(route);
+        route->m_transition->leave([this, leaving] {
+            if (leaving) dropFrame(leaving);
+        });
+    } else {
+        dropFrame(route);
+    }
+    relayout();
+    // The focus goes back where it was before the route came, when that is still there.
+    if (hadFocus || !QApplication::focusWidget()) {
+        if (QWidget* back = route->m_focusBefore; back && back->isVisible() && back->isEnabled()) {
+            back->setFocus(Qt::OtherFocusReason);
+        } else if (Route* below = top(); below && below->isModal()) {
+            below->m_frame->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    route->m_completion->complete(std::move(result));
+}
+
+void Navigator::dropFrame(Route* route) {
+    std::erase_if(m_leaving, [route](const QPointer<Route>& r) { return !r || r == route; });
     // Deleted later: the pop may come from a handler inside this very route.
     route->m_frame->hide();
     route->m_frame->deleteLater();
     route->deleteLater();
-    relayout();
-    route->m_completion->complete(std::move(result));
 }
 
 bool Navigator::pop(RouteResult result) {
@@ -361,6 +407,11 @@ void Navigator::relayout() {
         r->m_frame->raise();
         r->m_frame->setVisible(i >= lastPage);
     }
+    for (auto& r : m_leaving) {
+        if (!r) continue;
+        r->m_frame->setGeometry(rect());
+        layoutModal(r);
+    }
 }
 
 void Navigator::layoutModal(Route* r) {
@@ -369,7 +420,9 @@ void Navigator::layoutModal(Route* r) {
     const int W = width();
     const int H = height();
     QRect box;
-    if (r->kind() == RouteKind::Dialog) {
+    if (r->m_place) {
+        box = r->m_place(size(), panel);
+    } else if (r->kind() == RouteKind::Dialog) {
         const int maxW = std::max(0, W - 2 * m_metrics.dialogMargin);
         const int w = std::min(maxW, panel->sizeHint().width());
         const int h = std::min(std::max(0, H - 2 * m_metrics.dialogMargin), panelHeightFor(panel, w));
@@ -383,7 +436,15 @@ void Navigator::layoutModal(Route* r) {
         const int h = std::min(H, panelHeightFor(panel, w));
         box = QRect((W - w) / 2, H - h, w, h);
     }
-    panel->setGeometry(box);
+    r->m_rest = box;
+    placeModal(r);
+}
+
+void Navigator::placeModal(Route* r) {
+    if (!r->m_panel) return;
+    QRect box = r->m_rest;
+    if (r->m_transition) box.translate(r->m_transition->boxOffset(box));
+    r->m_panel->setGeometry(box);
 }
 
 } // namespace pobi

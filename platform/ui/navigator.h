@@ -12,9 +12,12 @@
 #include <optional>
 #include <vector>
 
+class QPainter;
+
 namespace pobi {
 
 class Navigator;
+class Route;
 
 enum class RouteKind { Page, Sheet, Dialog };
 // How a sheet shows: decided once, when it is pushed.
@@ -23,13 +26,43 @@ enum class SheetForm { Bottom, Card };
 // What a route hands back to the code that pushed it; none when it was dismissed without a result.
 using RouteResult = std::optional<QVariant>;
 
+// Animates a modal route as it comes and goes. The navigator places the route's box at rest and asks
+// the transition where it stands now and how dark the barrier is; after a pop it keeps the route's
+// widgets on screen, taking no input, until the transition reports them gone. Owned by the route.
+class ModalTransition : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    // How far the box stands from its rest place now.
+    [[nodiscard]] virtual QPoint boxOffset(const QRect& rest) const {
+        Q_UNUSED(rest);
+        return {};
+    }
+    // The barrier's strength now, 0..1.
+    [[nodiscard]] virtual double barrierOpacity() const { return 1; }
+    // The route is on screen: start coming in.
+    virtual void entered(Route* route) { Q_UNUSED(route); }
+    // The route has left the stack: go, and call `gone` once off screen.
+    virtual void leave(std::function<void()> gone) { gone(); }
+
+signals:
+    // The box's place or the barrier changed.
+    void changed();
+};
+
 struct RouteOptions {
     RouteKind kind = RouteKind::Page;
-    QString name;
-    // Sheets and dialogs: a barrier tap (and Escape on cards and dialogs) asks to pop.
+    QString name{};
+    // Modal routes: a barrier tap and Escape ask to pop (through the route's guards).
     bool dismissible = true;
     // Sheets: the place that opens it decides bottom sheet or card; the navigator itself when null.
     const QWidget* opener = nullptr;
+    // Modal routes: how the route comes and goes; taken over by the route. None: at once.
+    ModalTransition* transition = nullptr;
+    // Modal routes: the box's rest place in the navigator, instead of the form's own rule.
+    std::function<QRect(const QSize& area, QWidget* box)> place{};
+    // Modal routes: the barrier's colour, instead of the navigator's.
+    std::optional<QColor> barrier{};
 };
 
 // Sizes of the modal forms; defaults are the app's.
@@ -59,6 +92,9 @@ public:
     [[nodiscard]] bool isModal() const { return m_kind != RouteKind::Page; }
     // The widget that was pushed.
     [[nodiscard]] QWidget* content() const { return m_content; }
+    // Modal routes: the box that holds the content; nullptr for pages.
+    [[nodiscard]] QWidget* box() const { return m_panel; }
+    [[nodiscard]] ModalTransition* transition() const { return m_transition; }
     [[nodiscard]] Navigator* navigator() const { return m_navigator; }
     // On its navigator's stack (not popped or removed).
     [[nodiscard]] bool isActive() const { return m_active; }
@@ -80,6 +116,11 @@ private:
     QPointer<QWidget> m_content;
     detail::RouteFrame* m_frame = nullptr;
     QWidget* m_panel = nullptr;  // modal routes: the box that holds the content
+    ModalTransition* m_transition = nullptr;
+    QRect m_rest;  // the box's place at rest
+    std::function<QRect(const QSize&, QWidget*)> m_place;
+    std::optional<QColor> m_barrier;
+    QPointer<QWidget> m_focusBefore;  // given back the focus when the route goes
     RouteKind m_kind;
     SheetForm m_form;
     QString m_name;
@@ -162,12 +203,15 @@ protected:
 private:
     friend class detail::RouteFrame;
     void detach(Route* route, RouteResult result);
+    void dropFrame(Route* route);
     void relayout();
     void layoutModal(Route* route);
+    void placeModal(Route* route);
     void barrierTapped(Route* route);
 
     QPointer<QWidget> m_base;
     std::vector<Route*> m_routes;
+    std::vector<QPointer<Route>> m_leaving;  // popped, still running their leave transition
     ModalMetrics m_metrics;
 };
 

@@ -119,7 +119,8 @@ TEST(Navigator, BarrierTapDismissesOnlyWhenAllowed) {
     }
 }
 
-TEST(Navigator, EscapeClosesCardsAndDialogsButNotBottomSheets) {
+// Escape is the desktop's back: it asks the top modal route to go, in either form.
+TEST(Navigator, EscapeClosesTheTopModalRouteWhenDismissible) {
     struct Case {
         const char* name;
         int width;
@@ -130,8 +131,10 @@ TEST(Navigator, EscapeClosesCardsAndDialogsButNotBottomSheets) {
     const Case cases[] = {
         {"card", 1200, RouteKind::Sheet, true, true},
         {"card not dismissible", 1200, RouteKind::Sheet, false, false},
-        {"bottom sheet", 400, RouteKind::Sheet, true, false},
+        {"bottom sheet", 400, RouteKind::Sheet, true, true},
+        {"bottom sheet not dismissible", 400, RouteKind::Sheet, false, false},
         {"dialog", 400, RouteKind::Dialog, true, true},
+        {"page", 400, RouteKind::Page, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -301,3 +304,68 @@ TEST(Navigator, RemoveTakesARouteFromTheMiddle) {
 }
 
 } // namespace
+
+namespace {
+
+// Comes in at once and leaves when the test says so.
+class HeldTransition : public pobi::ModalTransition {
+public:
+    std::function<void()> gone;
+    double barrier = 0.5;
+    QPoint offset{0, 30};
+    QPoint boxOffset(const QRect&) const override { return offset; }
+    double barrierOpacity() const override { return barrier; }
+    void leave(std::function<void()> done) override { gone = std::move(done); }
+};
+
+} // namespace
+
+TEST(Navigator, ATransitionPlacesTheBoxAndKeepsAPoppedRouteUntilItHasGone) {
+    Shell s;
+    auto* transition = new HeldTransition;
+    auto* content = label(QStringLiteral("sheet"));
+    RouteOptions o;
+    o.kind = RouteKind::Sheet;
+    o.transition = transition;
+    o.place = [](const QSize& area, QWidget*) { return QRect(10, area.height() - 200, 100, 150); };
+    auto opened = watchTask(s.nav->push(content, o));
+    Route* route = s.nav->top();
+    EXPECT_EQ(route->box()->geometry(), QRect(10, 800 - 200 + 30, 100, 150));
+    transition->offset = {0, 0};
+    emit transition->changed();
+    EXPECT_EQ(route->box()->geometry(), QRect(10, 600, 100, 150));
+
+    ASSERT_TRUE(s.nav->pop(QVariant(3)));
+    ASSERT_TRUE(pumpUntil([&] { return opened->done; })) << "the opener does not wait for the leaving";
+    EXPECT_EQ(opened->value->value().toInt(), 3);
+    pobi::test::settle();
+    ASSERT_TRUE(content->isVisible()) << "still on screen while it leaves";
+    QWidget* frame = route->box()->parentWidget();
+    EXPECT_TRUE(frame->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(5, 5));  // no barrier tap reaches it
+    EXPECT_EQ(s.nav->depth(), 0);
+    ASSERT_TRUE(transition->gone);
+    QPointer<QWidget> gone(content);
+    transition->gone();
+    pobi::test::settle();
+    EXPECT_FALSE(gone);
+}
+
+TEST(Navigator, TheFocusGoesBackWhereItWasWhenAModalRouteCloses) {
+    Shell s;
+    s.window.activateWindow();
+    auto* field = new QWidget(s.base());
+    field->setFocusPolicy(Qt::StrongFocus);
+    field->show();
+    field->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(field->hasFocus());
+    auto* content = label(QStringLiteral("sheet"));
+    auto* inner = new QWidget(content);
+    inner->setFocusPolicy(Qt::StrongFocus);
+    s.nav->pushSheet(content);
+    inner->setFocus();
+    ASSERT_TRUE(inner->hasFocus());
+    ASSERT_TRUE(s.nav->pop());
+    EXPECT_TRUE(field->hasFocus());
+}

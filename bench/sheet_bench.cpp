@@ -1,0 +1,122 @@
+// Speed of the sheet system, printed:
+//  - from the call that opens a sheet (a phone sheet at 390 x 844, a card at 1280 x 800) to its
+//    first painted frame;
+//  - frames per second while a phone sheet is dragged down and back up, each frame a real repaint
+//    of the window.
+#include "app/core/theme/app_theme.h"
+#include "app/core/ui/liquid_glass_sheet.h"
+#include "app/core/ui/render_lite.h"
+#include "app/core/ui/route_transitions.h"
+#include "app/core/ui/sheet_menu.h"
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/l10n_locale.h"
+#include "tests/app/core/ui/gallery.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+struct Window {
+  QWidget window;
+  pobi::Navigator* nav;
+  explicit Window(QSize size) {
+    QWidget* shell = size.width() >= 1024 ? gallery::desktopShell(7) : gallery::phoneShell(5);
+    nav = new pobi::Navigator(shell);
+    auto* l = new QVBoxLayout(&window);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(nav);
+    app::RenderLite::mark(nav, 1, false);
+    window.resize(size);
+    window.show();
+    QCoreApplication::processEvents();
+  }
+};
+
+QCoro::Task<bool> askConfirm(QWidget* at) {
+  app::SheetConfirmAsk ask;
+  ask.title = QStringLiteral("Remove Flat 4?");
+  ask.message = QStringLiteral("Its checklist, notes and photos go for everyone on the team.");
+  ask.confirmLabel = QStringLiteral("Remove");
+  ask.danger = true;
+  return app::showSheetConfirm(at, ask);
+}
+
+void closeAll(pobi::Navigator* nav) {
+  nav->popToBase();
+  for (QObject* o : nav->findChildren<QObject*>()) {
+    if (auto* sheet = qobject_cast<app::SheetTransition*>(o)) sheet->route()->finishRun();
+    if (auto* fade = qobject_cast<app::FadeScaleTransition*>(o)) fade->progress().finishRun();
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  app::AppTheme::apply();
+  app::AppLocalizations::setCurrent(std::shared_ptr<const app::AppLocalizations>(
+      app::lookupAppLocalizations(app::L10nLocale(QStringLiteral("en")))));
+
+  for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
+    Window w(size);
+    QPixmap frame(size);
+    // Once to warm the font and glyph caches, as a running app has them.
+    [[maybe_unused]] auto warm = askConfirm(w.nav->basePage());
+    QCoreApplication::processEvents();
+    w.window.render(&frame);
+    closeAll(w.nav);
+    std::vector<double> firstFrame;
+    for (int i = 0; i < 25; ++i) {
+      QElapsedTimer t;
+      t.start();
+      [[maybe_unused]] auto open = askConfirm(w.nav->basePage());
+      QCoreApplication::processEvents();
+      w.window.render(&frame);
+      firstFrame.push_back(t.nsecsElapsed() / 1e6);
+      closeAll(w.nav);
+    }
+    std::printf("%s, %dx%d: from the call to the first painted frame %.1f ms (median of 25)\n",
+                size.width() >= 1024 ? "confirmation card" : "confirmation sheet", size.width(), size.height(),
+                median(firstFrame));
+  }
+
+  Window phone(QSize(390, 844));
+  [[maybe_unused]] auto open = askConfirm(phone.nav->basePage());
+  for (QObject* o : phone.nav->findChildren<QObject*>())
+    if (auto* sheet = qobject_cast<app::SheetTransition*>(o)) sheet->route()->finishRun();
+  QCoreApplication::processEvents();
+  auto* body = qobject_cast<app::LiquidGlassSheet*>(phone.nav->top()->content());
+  if (!body || !body->drag() || !body->drag()->start()) {
+    std::printf("no draggable sheet\n");
+    return 1;
+  }
+  const int frames = 600;
+  QPixmap frame(phone.window.size());
+  QElapsedTimer t;
+  t.start();
+  for (int i = 0; i < frames; ++i) {
+    // Down and back up, 4 points a frame, never far enough to close.
+    body->drag()->update((i / 50) % 2 == 0 ? 4 : -4);
+    QCoreApplication::processEvents();
+    phone.window.render(&frame);
+  }
+  const double seconds = t.nsecsElapsed() / 1e9;
+  std::printf("dragging a confirmation sheet, 390x844: %d frames in %.2f s = %.0f frames per second\n", frames,
+              seconds, frames / seconds);
+  return 0;
+}

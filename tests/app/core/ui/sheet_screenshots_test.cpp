@@ -1,0 +1,171 @@
+// Sheets and menus as people see them, over the shells: PNG files under the build folder's
+// screenshots/ for every size, mode and direction.
+#include "app/core/ui/action_guards.h"
+#include "app/core/ui/glass_pickers.h"
+#include "app/core/ui/glass_rows.h"
+#include "app/core/ui/glass_sheet_button.h"
+#include "app/core/ui/liquid_glass_sheet.h"
+#include "app/core/ui/render_lite.h"
+#include "app/core/ui/sheet_menu.h"
+#include "tests/app/core/ui/gallery.h"
+#include "tests/app/core/ui/sheet_test_support.h"
+#include "tests/support/screenshots.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace sheetshots {
+enum class Pick { edit, pin, remove };
+}
+
+namespace {
+
+using sheetshots::Pick;
+
+// A window whose navigator stands over the shell of its size, lightened as every routed page is.
+QWidget* windowFor(const pobitest::ShotVariant& v) {
+  auto* window = new QWidget;
+  QWidget* shell = v.size.width() >= 1024 ? gallery::desktopShell(7) : gallery::phoneShell(5);
+  auto* nav = new pobi::Navigator(shell);
+  auto* l = new QVBoxLayout(window);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(nav);
+  app::RenderLite::mark(nav, 1, false);
+  return window;
+}
+
+pobi::Navigator* navOf(QWidget* window) { return window->findChild<pobi::Navigator*>(); }
+
+void openAndSettle(QWidget* window, const std::function<void(QWidget*)>& open) {
+  pobi::Navigator* nav = navOf(window);
+  open(nav->basePage());
+  sheettest::finishMotion(nav);
+  pobitest::settleView();
+}
+
+void expectPainted(const QString& path) {
+  QImage img(path);
+  ASSERT_FALSE(img.isNull()) << path.toStdString();
+  EXPECT_EQ(img.size(), QFileInfo(path).fileName().contains("1280x800") ? QSize(1280, 800) : QSize(390, 844));
+  QSet<QRgb> colours;
+  for (int y = 0; y < img.height(); y += 17)
+    for (int x = 0; x < img.width(); x += 13) colours.insert(img.pixel(x, y));
+  EXPECT_GT(colours.size(), 8) << path.toStdString();
+}
+
+TEST(SheetScreenshots, ConfirmationAndPromptOpen) {
+  auto confirm = [](QWidget* window) {
+    openAndSettle(window, [](QWidget* at) {
+      sheettest::watchTask(app::showSheetConfirm(
+          at, {.title = QStringLiteral("Remove Flat 4?"),
+               .message = QStringLiteral("Its checklist, notes and photos go for everyone on the team. This can't be undone."),
+               .confirmLabel = QStringLiteral("Remove"), .cancelLabel = {}, .danger = true, .dismissible = true,
+               .glyph = {}}));
+    });
+  };
+  for (const QString& p : pobitest::shootVariants("sheet-confirm", windowFor, confirm)) expectPainted(p);
+
+  auto prompt = [](QWidget* window) {
+    openAndSettle(window, [](QWidget* at) {
+      app::SheetPromptAsk ask;
+      ask.title = QStringLiteral("Rename the round");
+      ask.eyebrow = QStringLiteral("Morning round");
+      ask.body = QStringLiteral("Everyone on the round sees the new name.");
+      ask.label = QStringLiteral("Name");
+      ask.validate = [](const QString& t) -> std::optional<QString> {
+        if (t.isEmpty()) return QStringLiteral("Give the round a name.");
+        return std::nullopt;
+      };
+      sheettest::watchTask(app::showSheetPrompt(at, ask));
+    });
+    // A refused save, to show the error line.
+    if (auto* save = window->findChild<app::GlassSheetButton*>(QStringLiteral("sheet-prompt-save")))
+      save->options().onPressed();
+  };
+  for (const QString& p : pobitest::shootVariants("sheet-prompt", windowFor, prompt)) expectPainted(p);
+}
+
+TEST(SheetScreenshots, MenuAsCardsOnAPhoneAndAPopoverOnADesktop) {
+  auto menu = [](QWidget* window) {
+    app::RecentTap::ensureListening();
+    pobi::Navigator* nav = navOf(window);
+    // The click that opens the menu: on a desktop-size window the popover stands beside it.
+    QTest::mouseClick(nav->basePage(), Qt::LeftButton, {}, QPoint(nav->width() / 2 + 120, 260));
+    openAndSettle(window, [](QWidget* at) {
+      std::vector<app::SheetMenuEntry<Pick>> entries{
+          {.value = Pick::edit, .label = QStringLiteral("Edit the round"), .glyph = app::LumoGlyph::pencil, .icon = {},
+           .line = QStringLiteral("Flats, times and people"), .danger = false, .selected = false, .wrap = false,
+           .key = QStringLiteral("menu-edit")},
+          {.value = Pick::pin, .label = QStringLiteral("Pin for today"), .glyph = app::LumoGlyph::pushPin, .icon = {},
+           .line = {}, .danger = false, .selected = false, .wrap = false, .key = QStringLiteral("menu-pin")},
+          {.value = Pick::remove, .label = QStringLiteral("Remove"), .glyph = {}, .icon = {}, .line = {},
+           .danger = true, .selected = false, .wrap = false, .key = QStringLiteral("menu-remove")},
+      };
+      sheettest::watchTask(app::showSheetMenu(at, entries));
+    });
+  };
+  for (const QString& p : pobitest::shootVariants("sheet-menu", windowFor, menu)) expectPainted(p);
+}
+
+TEST(SheetScreenshots, FullSheetWithRowsAndFields) {
+  auto full = [](QWidget* window) {
+    openAndSettle(window, [](QWidget* at) {
+      auto* rows = new QWidget;
+      auto* rl = new QVBoxLayout(rows);
+      rl->setContentsMargins(0, 2, 0, 2);
+      rl->setSpacing(0);
+      app::GlassDoorRow::Options day;
+      day.glyph = app::LumoGlyph::calendar;
+      day.title = QStringLiteral("Day");
+      day.value = QStringLiteral("Tue 17 Dec");
+      day.valueSet = true;
+      day.required = true;
+      day.onTap = [] {};
+      rl->addWidget(new app::GlassDoorRow(day));
+      rl->addWidget(new app::GlassRule);
+      app::GlassDoorRow::Options who;
+      who.glyph = app::LumoGlyph::peopleTwo;
+      who.title = QStringLiteral("People");
+      who.line = QStringLiteral("Who works this shift");
+      who.error = QStringLiteral("Pick at least one person.");
+      who.trailing = app::GlassDoorTrailing::plus;
+      who.onTap = [] {};
+      rl->addWidget(new app::GlassDoorRow(who));
+      rl->addWidget(new app::GlassRule);
+      rl->addWidget(new app::GlassSwitchRow({.title = QStringLiteral("Remind them"),
+                                             .line = QStringLiteral("The evening before, at 18:00"),
+                                             .value = true, .onChanged = [](bool) {}, .tapKey = {}}));
+      rl->addWidget(new app::GlassRule);
+      rl->addWidget(new app::GlassSwitchRow({.title = QStringLiteral("Repeat weekly"),
+                                             .line = QStringLiteral("Not while the plan is a draft"),
+                                             .value = false, .onChanged = {}, .tapKey = {}}));
+      app::GlassPlainField::Options note;
+      note.hint = QStringLiteral("Note for the team");
+      note.lines = 3;
+      auto* reason = new app::GlassSheetButton({.label = QStringLiteral("Save shift"), .onPressed = {}, .primary = true,
+                                                .danger = false, .glyph = app::LumoGlyph::tick, .glyphAfter = false,
+                                                .busy = {}, .doneLabel = {},
+                                                .reason = QStringLiteral("Pick at least one person first."),
+                                                .key = QStringLiteral("save")});
+      auto* sheet = new app::GlassFullSheet(
+          {.header = new app::GlassSheetHeader({.title = QStringLiteral("New shift"), .eyebrow = {},
+                                                .subtitle = QStringLiteral("Morning round"),
+                                                .glyph = app::LumoGlyph::clock, .closeKey = {}, .onClose = {}}),
+           .children = {new app::GlassSectionLabel(QStringLiteral("When and who")), new app::GlassPanel(rows),
+                        new app::GlassSectionLabel(QStringLiteral("Note")), new app::GlassPlainField(note),
+                        new app::GlassLinkRow(app::LumoGlyph::plus, QStringLiteral("Add a task"), [] {})},
+           .foot = reason,
+           .listKey = QStringLiteral("shift-list")});
+      sheettest::watchTask(app::showLiquidGlassSheetResult(at, sheet));
+    });
+  };
+  for (const QString& p : pobitest::shootVariants("sheet-full", windowFor, full)) expectPainted(p);
+}
+
+}  // namespace

@@ -1,0 +1,364 @@
+// The sheet system on a real navigator: bottom sheet or card by the window, the opening guard, what
+// the opener receives, which routes popSheet may close, the room's fit, scroll and pull, and the
+// sheet's height following its content.
+#include "app/core/theme/app_motion.h"
+#include "app/core/ui/liquid_glass_sheet.h"
+#include "app/core/ui/sheet_room.h"
+#include "platform/async/clock.h"
+#include "platform/ui/desktop.h"
+#include "tests/app/core/ui/sheet_test_support.h"
+
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace sheettest;
+using app::DesktopCard;
+using app::LiquidGlassSheet;
+using app::popSheet;
+using app::showLiquidGlassSheet;
+using app::showLiquidGlassSheetResult;
+
+TEST(SheetOpening, BottomSheetOnAPhoneCardOnADesktopAndCardSizes) {
+  struct Case {
+    const char* name;
+    QSize window;
+    bool card;
+    int width;
+    int maxHeight;
+  };
+  const Case cases[] = {
+      {"phone", {390, 844}, false, 390, 844},
+      {"wide phone layout", {1000, 800}, false, 640, 800},
+      {"1200 by 800", {1200, 800}, true, 560, 736},
+      {"1024 by 700", {1024, 700}, true, 560, 636},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Window w(c.window.width(), c.window.height());
+    watchTask(showLiquidGlassSheetResult(w.base, block(3000)));
+    finishMotion(w.nav);
+    pobi::Route* route = w.nav->top();
+    ASSERT_TRUE(route);
+    EXPECT_EQ(route->sheetForm() == pobi::SheetForm::Card, c.card);
+    EXPECT_EQ(qobject_cast<DesktopCard*>(route->content()) != nullptr, c.card);
+    const QRect box = route->box()->geometry();
+    EXPECT_EQ(box.width(), c.width);
+    EXPECT_EQ(box.height(), c.maxHeight) << "tall content fills the most it may";
+    EXPECT_NEAR(box.left() + box.width() / 2.0, c.window.width() / 2.0, 0.5);
+    if (!c.card) {
+      EXPECT_EQ(box.bottom(), c.window.height() - 1);
+    }
+  }
+  EXPECT_EQ(DesktopCard::maxSizeFor({1200, 800}), QSize(560, 736));
+  EXPECT_EQ(DesktopCard::maxSizeFor({590, 800}).width(), 526);
+}
+
+TEST(SheetOpening, FromInsideACardItIsACardOnANarrowWindow) {
+  Window w(1200, 800);
+  watchTask(showLiquidGlassSheetResult(w.base, block(200, QStringLiteral("outer"))));
+  QWidget* outer = w.window.findChild<QWidget*>(QStringLiteral("outer"));
+  ASSERT_TRUE(outer);
+  EXPECT_TRUE(pobi::Desktop::of(outer));
+  w.resize(590, 800);
+  watchTask(showLiquidGlassSheetResult(outer, block(200, QStringLiteral("inner"))));
+  finishMotion(w.nav);
+  ASSERT_TRUE(top<DesktopCard>(w.nav));
+  EXPECT_EQ(w.nav->top()->box()->width(), 526);
+  // Opened from the page below, the same window gives a bottom sheet.
+  watchTask(showLiquidGlassSheetResult(w.base, block(200)));
+  EXPECT_TRUE(top<LiquidGlassSheet>(w.nav));
+}
+
+TEST(SheetOpening, TheFirst300MsAreGuardedAgainstBarrierAndEscape) {
+  for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
+    SCOPED_TRACE(size.width());
+    pobi::FakeClock clock;
+    pobi::ScopedClock scoped(clock);
+    Window w(size.width(), size.height());
+    auto opened = watchTask(showLiquidGlassSheetResult(w.base, block(200)));
+    finishMotion(w.nav);
+    pobi::Route* route = w.nav->top();
+    clock.advance(100);
+    tapBarrier(route);
+    QTest::keyClick(route->content(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.nav->depth(), 1) << "a stray second click does not close what it just opened";
+    clock.advance(200);
+    tapBarrier(route);
+    ASSERT_TRUE(pumpUntil([&] { return opened->done; }));
+    EXPECT_FALSE(opened->value->has_value());
+  }
+}
+
+TEST(SheetOpening, EscapeClosesTheTopSheetOnlyWhenDismissible) {
+  for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
+    for (const bool dismissible : {true, false}) {
+      SCOPED_TRACE(QStringLiteral("%1 %2").arg(size.width()).arg(dismissible).toStdString());
+      pobi::FakeClock clock;
+      pobi::ScopedClock scoped(clock);
+      Window w(size.width(), size.height());
+      QWidget* content = block(200);
+      auto opened = watchTask(showLiquidGlassSheetResult(w.base, content, {.dismissible = dismissible}));
+      finishMotion(w.nav);
+      clock.advance(400);
+      pobi::Route* route = w.nav->top();
+      QTest::keyClick(content, Qt::Key_Escape);
+      if (!dismissible) tapBarrier(route);
+      QCoreApplication::processEvents();
+      EXPECT_EQ(w.nav->depth(), dismissible ? 0 : 1);
+      if (!dismissible) {
+        EXPECT_TRUE(popSheet(content, QStringLiteral("done")));
+        ASSERT_TRUE(pumpUntil([&] { return opened->done; }));
+        EXPECT_EQ((*opened->value)->toString(), QStringLiteral("done"));
+      }
+    }
+  }
+}
+
+TEST(SheetOpening, UnderReducedMotionSheetsFadeInPlaceAndCardsDoNotGrow) {
+  app::PobiMotion::setReduced(true);
+  for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
+    SCOPED_TRACE(size.width());
+    Window w(size.width(), size.height());
+    watchTask(showLiquidGlassSheetResult(w.base, block(200)));
+    QWidget* box = w.nav->top()->box();
+    const auto* effect = qobject_cast<app::FadeScaleEffect*>(box->graphicsEffect());
+    ASSERT_TRUE(effect) << "it comes in by fading";
+    EXPECT_LT(effect->opacity(), 1);
+    EXPECT_EQ(effect->scale(), 1);
+    if (size.width() < 1024) {
+      EXPECT_EQ(box->geometry().bottom(), size.height() - 1) << "standing in its place from the first frame";
+    }
+    finishMotion(w.nav);
+    EXPECT_FALSE(box->graphicsEffect()) << "at rest it is drawn as it is";
+  }
+  app::PobiMotion::setReduced(false);
+  Window w;
+  watchTask(showLiquidGlassSheetResult(w.base, block(200)));
+  EXPECT_GT(w.nav->top()->box()->geometry().top(), 844 - 200) << "normally it slides up from below";
+  EXPECT_FALSE(w.nav->top()->box()->graphicsEffect());
+}
+
+TEST(SheetOpening, TheOpenerGetsThePoppedValueTyped) {
+  Window w;
+  QWidget* content = block(200);
+  auto opened = watchTask(showLiquidGlassSheet<int>(w.base, content));
+  EXPECT_TRUE(popSheet(content, 7));
+  EXPECT_FALSE(popSheet(content, 8)) << "a route already leaving is not closed twice";
+  ASSERT_TRUE(pumpUntil([&] { return opened->done; }));
+  EXPECT_EQ(*opened->value, 7);
+  EXPECT_EQ(w.nav->depth(), 0);
+}
+
+TEST(PopSheet, ClosesOnlyItsOwnRouteWhenItIsOnTop) {
+  Window w;
+  QWidget* first = block(200, QStringLiteral("first"));
+  watchTask(showLiquidGlassSheetResult(w.base, first));
+  QWidget* second = block(200, QStringLiteral("second"));
+  watchTask(showLiquidGlassSheetResult(first, second));
+  EXPECT_FALSE(popSheet(first, 1)) << "another sheet stands above it";
+  EXPECT_EQ(w.nav->depth(), 2);
+
+  w.nav->pushPage(block(100, QStringLiteral("page")));
+  EXPECT_FALSE(popSheet(second)) << "a page pushed above the sheet stays";
+  EXPECT_EQ(w.nav->depth(), 3);
+  ASSERT_TRUE(w.nav->pop());
+
+  auto* body = top<LiquidGlassSheet>(w.nav);
+  ASSERT_TRUE(body && body->drag());
+  finishMotion(w.nav);
+  ASSERT_TRUE(body->drag()->start());
+  body->drag()->update(body->cardHeight() * 0.8);
+  body->drag()->end(0);
+  body->drag()->route().finishRun();  // settles closed: the drag closes the sheet
+  EXPECT_EQ(w.nav->depth(), 1);
+  EXPECT_FALSE(popSheet(second)) << "already closed by the drag";
+  EXPECT_EQ(w.nav->depth(), 1);
+  EXPECT_TRUE(popSheet(first));
+  EXPECT_FALSE(popSheet(w.base)) << "the base page is no route";
+}
+
+TEST(SheetOpening, ALeavingSheetStaysInViewTakingNoInputUntilItHasGone) {
+  Window w;
+  QWidget* content = block(200);
+  auto opened = watchTask(showLiquidGlassSheetResult(w.base, content));
+  finishMotion(w.nav);
+  QWidget* box = w.nav->top()->box();
+  const QRect rest = box->geometry();
+  ASSERT_TRUE(popSheet(content, 1));
+  ASSERT_TRUE(pumpUntil([&] { return opened->done; })) << "the opener hears at once";
+  EXPECT_TRUE(box->isVisible());
+  EXPECT_EQ(w.nav->depth(), 0);
+  ASSERT_TRUE(pumpUntil([&] { return !box->isVisible() || box->y() > rest.y(); }, 1000));
+  finishMotion(w.nav);
+  pobi::test::settle();
+  EXPECT_FALSE(w.window.findChild<QWidget*>(QStringLiteral("content")));
+  EXPECT_TRUE(w.window.findChild<QWidget*>(QStringLiteral("base-field"))->isVisible());
+}
+
+// ---- the room
+
+TEST(SheetRoom, ShortContentSetsTheHeightTallContentScrolls) {
+  Window w;
+  watchTask(showLiquidGlassSheetResult(w.base, block(300)));
+  finishMotion(w.nav);
+  auto* body = top<LiquidGlassSheet>(w.nav);
+  ASSERT_TRUE(body);
+  // 8 + 10 + 5 + 16 above the content, 22 + 8 below.
+  EXPECT_EQ(w.nav->top()->box()->height(), 300 + 69);
+  EXPECT_FALSE(body->room()->overflowing());
+  EXPECT_EQ(body->room()->scrollArea()->verticalScrollBar()->maximum(), 0);
+
+  Window tall;
+  watchTask(showLiquidGlassSheetResult(tall.base, block(900)));
+  tall.resize(390, 600);
+  finishMotion(tall.nav);
+  auto* tallBody = top<LiquidGlassSheet>(tall.nav);
+  EXPECT_EQ(tall.nav->top()->box()->height(), 600);
+  EXPECT_TRUE(tallBody->room()->overflowing());
+  EXPECT_EQ(tallBody->room()->scrollArea()->verticalScrollBar()->maximum(), 900 - (600 - 69));
+}
+
+TEST(SheetRoom, ContentThatFillsItsParentGetsExactlyTheRoom) {
+  auto* content = new QWidget;
+  auto* col = new QVBoxLayout(content);
+  col->addWidget(block(40, QStringLiteral("title")));
+  auto* list = new QListWidget;
+  for (int i = 0; i < 200; ++i) list->addItem(QStringLiteral("row %1").arg(i));
+  col->addWidget(list, 1);
+  EXPECT_FALSE(app::sheetContentMayGrow(content));
+  EXPECT_TRUE(app::sheetContentMayGrow(block(10)));
+  Window w(390, 600);
+  watchTask(showLiquidGlassSheetResult(w.base, content));
+  finishMotion(w.nav);
+  auto* room = top<LiquidGlassSheet>(w.nav)->room();
+  EXPECT_EQ(content->height(), room->scrollArea()->viewport()->height());
+  EXPECT_EQ(room->scrollArea()->verticalScrollBar()->maximum(), 0) << "the list scrolls, not the room";
+}
+
+// A pointer event at a screen point: the sheet under it moves while it is dragged.
+void mouse(QWidget* w, QEvent::Type type, QPoint global, qint64 ms) {
+  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent e(type, w->mapFromGlobal(global), global, Qt::LeftButton, held, Qt::NoModifier);
+  e.setTimestamp(quint64(ms));
+  QCoreApplication::sendEvent(w, &e);
+}
+
+TEST(SheetRoom, ADragScrollsTheContentToItsTopThenPullsTheSheet) {
+  Window w(390, 600);
+  watchTask(showLiquidGlassSheetResult(w.base, block(1500)));
+  finishMotion(w.nav);
+  auto* body = top<LiquidGlassSheet>(w.nav);
+  QScrollArea* scroll = body->room()->scrollArea();
+  scroll->verticalScrollBar()->setValue(120);
+  QWidget* vp = scroll->viewport();
+  const QPoint start = vp->mapToGlobal(QPoint(100, 100));
+  mouse(vp, QEvent::MouseButtonPress, start, 0);
+  mouse(vp, QEvent::MouseMove, start + QPoint(0, 100), 16);
+  EXPECT_EQ(scroll->verticalScrollBar()->value(), 20) << "first the content scrolls";
+  EXPECT_EQ(body->drag()->route().value(), 1);
+  mouse(vp, QEvent::MouseMove, start + QPoint(0, 200), 32);
+  EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+  EXPECT_TRUE(body->room()->pulling());
+  EXPECT_NEAR(body->drag()->route().value(), 1 - 80.0 / body->cardHeight(), 1e-9) << "then the sheet follows";
+  mouse(vp, QEvent::MouseMove, start + QPoint(0, 100), 48);
+  EXPECT_EQ(body->drag()->route().value(), 1) << "back up: the sheet is full open again";
+  EXPECT_FALSE(body->room()->pulling());
+  EXPECT_EQ(scroll->verticalScrollBar()->value(), 20) << "and the content scrolls on";
+  mouse(vp, QEvent::MouseButtonRelease, start + QPoint(0, 100), 64);
+  EXPECT_EQ(w.nav->depth(), 1);
+}
+
+TEST(SheetRoom, APullReleasedFarDownClosesTheSheet) {
+  Window w(390, 844);
+  auto opened = watchTask(showLiquidGlassSheetResult(w.base, block(400)));
+  finishMotion(w.nav);
+  auto* body = top<LiquidGlassSheet>(w.nav);
+  QWidget* vp = body->room()->scrollArea()->viewport();
+  const QPoint start = vp->mapToGlobal(QPoint(50, 50));
+  mouse(vp, QEvent::MouseButtonPress, start, 0);
+  for (int i = 1; i <= 10; ++i) mouse(vp, QEvent::MouseMove, start + QPoint(0, 40 * i), 100 * i);
+  mouse(vp, QEvent::MouseButtonRelease, start + QPoint(0, 400), 1001);
+  EXPECT_TRUE(body->drag()->moving());
+  body->drag()->route().finishRun();
+  ASSERT_TRUE(pumpUntil([&] { return opened->done; }));
+  EXPECT_FALSE(opened->value->has_value());
+}
+
+TEST(SheetRoom, NoPullOnACardOrOnASheetThatIsNotDismissible) {
+  Window card(1280, 800);
+  watchTask(showLiquidGlassSheetResult(card.base, block(200)));
+  EXPECT_EQ(top<DesktopCard>(card.nav)->room()->take(50), 50);
+  Window fixed;
+  watchTask(showLiquidGlassSheetResult(fixed.base, block(200), {.dismissible = false}));
+  auto* body = top<LiquidGlassSheet>(fixed.nav);
+  EXPECT_FALSE(body->drag());
+  EXPECT_EQ(body->room()->take(50), 50);
+}
+
+// ---- height easing and holding
+
+TEST(SheetEase, OneStepSpringsAndAFollowedChangeIsTrackedAtOnce) {
+  pobi::FakeClock clock;
+  pobi::ScopedClock scoped(clock);
+  Window w;
+  QWidget* content = block(500);
+  watchTask(showLiquidGlassSheetResult(w.base, content));
+  finishMotion(w.nav);
+  auto* body = top<LiquidGlassSheet>(w.nav);
+  app::SheetEase* ease = body->ease();
+  EXPECT_EQ(*ease->target(), 500);
+  clock.advance(1000);
+  content->setFixedHeight(150);  // a list filtered down
+  ASSERT_TRUE(pumpUntil([&] { return ease->target() == 150.0; }));
+  EXPECT_TRUE(ease->controller().isAnimating()) << "springs down";
+  ease->controller().finishRun();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w.nav->top()->box()->height(), 150 + 69);
+
+  clock.advance(1000);
+  app::SheetEase::followMe(content);
+  EXPECT_TRUE(ease->following());
+  content->setFixedHeight(260);
+  ASSERT_TRUE(pumpUntil([&] { return ease->target() == 260.0; }));
+  EXPECT_FALSE(ease->controller().isAnimating()) << "tracked while following";
+  clock.advance(app::SheetEase::kFollowMs);
+  EXPECT_FALSE(ease->following());
+}
+
+TEST(SheetHold, AHeldSheetAsksTheGuardsAndStaysWhenTheyRefuse) {
+  pobi::FakeClock clock;
+  pobi::ScopedClock scoped(clock);
+  Window w;
+  QWidget* content = block(300);
+  bool allow = false;
+  pobi::PopGuard::install(content, [&allow] { return allow; });
+  auto* hold = new app::SheetHold(content, true);
+  watchTask(showLiquidGlassSheetResult(w.base, content));
+  finishMotion(w.nav);
+  clock.advance(400);
+  auto* body = top<LiquidGlassSheet>(w.nav);
+  EXPECT_TRUE(body->held());
+  ASSERT_TRUE(body->drag()->start());
+  body->drag()->update(120);
+  EXPECT_EQ(body->drag()->route().value(), 1);
+  body->drag()->end(0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w.nav->depth(), 1) << "refused by the content's guard";
+  delete hold;
+  EXPECT_FALSE(body->held());
+  allow = true;
+  ASSERT_TRUE(body->drag()->start());
+  body->drag()->update(500);
+  body->drag()->end(0);
+  body->drag()->route().finishRun();
+  EXPECT_EQ(w.nav->depth(), 0) << "no longer held: the drag closes it";
+}
+
+}  // namespace

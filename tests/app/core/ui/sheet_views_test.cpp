@@ -1,0 +1,737 @@
+// The ready-made surfaces as people use them: confirmation, menus and popover, notice, prompt and
+// its validation, and the button, rows and language sheet they are built from.
+#include "app/core/app/app_providers.h"
+#include "app/core/auth/auth_providers.h"
+#include "app/core/ui/action_guards.h"
+#include "app/core/ui/app_haptics.h"
+#include "app/core/ui/cross_fade.h"
+#include "app/core/ui/glass_pickers.h"
+#include "app/core/ui/glass_rows.h"
+#include "app/core/ui/glass_sheet_button.h"
+#include "app/core/ui/keyboard_dismiss.h"
+#include "app/core/ui/language_sheet.h"
+#include "app/core/ui/past_date_sheet.h"
+#include "app/core/ui/press_feedback.h"
+#include "app/core/ui/sheet_menu.h"
+#include "app/core/ui/styled_text.h"
+#include "platform/async/clock.h"
+#include "platform/prefs/prefs.h"
+#include "tests/app/core/ui/sheet_test_support.h"
+
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// Menu values live outside the anonymous namespace: the menu's coroutine frame holds them.
+namespace sheetviews {
+enum class Action { edit, remove };
+}
+
+namespace {
+
+using namespace sheettest;
+using app::GlassSheetButton;
+
+template <typename T = QWidget>
+T* find(const Window& w, const QString& key) {
+  return w.window.findChild<T*>(key);
+}
+
+void tap(QWidget* w) {
+  ASSERT_TRUE(w);
+  if (auto* button = qobject_cast<GlassSheetButton*>(w)) w = button->press();
+  QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
+}
+
+// The key goes where the focus is, as it would from the keyboard.
+void key(Qt::Key k, Qt::KeyboardModifiers mods = {}) {
+  QWidget* target = QApplication::focusWidget();
+  ASSERT_TRUE(target);
+  QTest::keyClick(target, k, mods);
+}
+
+// ---- confirmation
+
+TEST(SheetConfirm, EveryWayOutButConfirmingAnswersFalse) {
+  enum Way { yes, cancel, close, escape, barrier, enter };
+  struct Case {
+    const char* name;
+    Way way;
+    bool answer;
+  };
+  const Case cases[] = {{"confirm button", yes, true}, {"cancel", cancel, false}, {"header close", close, false},
+                        {"Escape", escape, false},     {"barrier", barrier, false}, {"Enter", enter, true}};
+  for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(QStringLiteral("%1 %2").arg(size.width()).arg(c.name).toStdString());
+      pobi::FakeClock clock;
+      pobi::ScopedClock scoped(clock);
+      Window w(size.width(), size.height());
+      w.window.activateWindow();
+      auto answer = watchTask(app::showSheetConfirm(
+          w.base, {.title = QStringLiteral("Remove flat?"), .message = QStringLiteral("It goes for everyone."),
+                   .confirmLabel = QStringLiteral("Remove"), .cancelLabel = {}, .danger = true, .dismissible = true,
+                   .glyph = {}}));
+      finishMotion(w.nav);
+      QCoreApplication::processEvents();  // the first frame: the sheet takes the focus
+      clock.advance(400);
+      switch (c.way) {
+        case yes: tap(find(w, "sheet-confirm-yes")); break;
+        case cancel: tap(find(w, "sheet-confirm-cancel")); break;
+        case close: tap(find(w, "sheet-confirm-close")); break;
+        case escape: key(Qt::Key_Escape); break;
+        case barrier: tapBarrier(w.nav->top()); break;
+        case enter: key(Qt::Key_Return); break;
+      }
+      ASSERT_TRUE(pumpUntil([&] { return answer->done; }));
+      EXPECT_EQ(*answer->value, c.answer);
+    }
+  }
+}
+
+TEST(SheetConfirm, AHeldEnterAnswersOnceAndThePageBelowStays) {
+  Window w;
+  w.window.activateWindow();
+  QWidget* page = block(400, QStringLiteral("page"));
+  w.nav->pushPage(page);
+  auto answer = watchTask(app::showSheetConfirm(page, {.title = QStringLiteral("Leave group?"),
+                                                       .message = QStringLiteral("You can be added again."),
+                                                       .confirmLabel = QStringLiteral("Leave"),
+                                                       .cancelLabel = QStringLiteral("Stay"),
+                                                       .danger = false,
+                                                       .dismissible = true,
+                                                       .glyph = {}}));
+  QCoreApplication::processEvents();
+  auto* cancel = find<GlassSheetButton>(w, "sheet-confirm-cancel");
+  ASSERT_TRUE(cancel);
+  EXPECT_EQ(cancel->options().label, QStringLiteral("Stay"));
+  QWidget* focused = QApplication::focusWidget();
+  ASSERT_TRUE(focused);
+  QTest::keyClick(focused, Qt::Key_Enter, Qt::KeypadModifier);
+  QTest::keyClick(focused, Qt::Key_Return);  // the key repeats while the sheet leaves
+  ASSERT_TRUE(pumpUntil([&] { return answer->done; }));
+  EXPECT_TRUE(*answer->value);
+  EXPECT_EQ(w.nav->depth(), 1);
+  EXPECT_EQ(w.nav->top()->content(), page);
+}
+
+TEST(SheetConfirm, NotDismissibleIgnoresBarrierAndEscape) {
+  pobi::FakeClock clock;
+  pobi::ScopedClock scoped(clock);
+  Window w(1280, 800);
+  w.window.activateWindow();
+  auto answer = watchTask(app::showSheetConfirm(
+      w.base, {.title = QStringLiteral("Clock out?"), .message = QStringLiteral("Your shift ends now."),
+               .confirmLabel = QStringLiteral("Clock out"), .cancelLabel = {}, .danger = false, .dismissible = false,
+               .glyph = app::LumoGlyph::clock}));
+  finishMotion(w.nav);
+  QCoreApplication::processEvents();
+  clock.advance(400);
+  EXPECT_TRUE(find(w, "sheet-confirm-well"));
+  EXPECT_FALSE(find(w, "sheet-confirm-close")) << "the glyph form has no header";
+  key(Qt::Key_Escape);
+  tapBarrier(w.nav->top());
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(answer->done);
+  tap(find(w, "sheet-confirm-cancel"));
+  ASSERT_TRUE(pumpUntil([&] { return answer->done; }));
+  EXPECT_FALSE(*answer->value);
+}
+
+TEST(PastDate, OnlyADayBeforeTodayAsks) {
+  const QDate today(2024, 12, 17);
+  EXPECT_FALSE(app::isPastDay(QDate(2024, 12, 1), std::nullopt));
+  EXPECT_FALSE(app::isPastDay(today, today));
+  EXPECT_TRUE(app::isPastDay(today.addDays(-1), today));
+  EXPECT_FALSE(app::isPastDay(today.addDays(1), today));
+
+  Window w;
+  auto plain = watchTask(app::confirmPastDate(w.base, today, today));
+  ASSERT_TRUE(pumpUntil([&] { return plain->done; }));
+  EXPECT_TRUE(*plain->value);
+  EXPECT_EQ(w.nav->depth(), 0);
+  auto asked = watchTask(app::confirmPastDate(w.base, QDate(2024, 12, 15), today));
+  auto* message = find<app::StyledText>(w, "sheet-confirm-message");
+  ASSERT_TRUE(message);
+  EXPECT_EQ(message->text(), QStringLiteral("Sun 15 Dec is in the past. Plan it anyway?"));
+  EXPECT_EQ(find<GlassSheetButton>(w, "sheet-confirm-yes")->options().label, QStringLiteral("Plan it"));
+  tap(find(w, "sheet-confirm-yes"));
+  ASSERT_TRUE(pumpUntil([&] { return asked->done; }));
+  EXPECT_TRUE(*asked->value);
+}
+
+// ---- prompt
+
+TEST(SheetPrompt, SavesTheTrimmedTextWhenTheValidatorAccepts) {
+  struct Case {
+    const char* name;
+    QString typed;
+    bool validated;
+    std::optional<QString> result;
+  };
+  const Case cases[] = {
+      {"spaces around", QStringLiteral("  Flat 4  "), false, QStringLiteral("Flat 4")},
+      {"only spaces, no validator", QStringLiteral("   "), false, QString()},
+      {"only spaces, validator refuses", QStringLiteral("   "), true, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Window w;
+    app::SheetPromptAsk ask;
+    ask.title = QStringLiteral("Rename");
+    if (c.validated)
+      ask.validate = [](const QString& t) -> std::optional<QString> {
+        if (t.isEmpty()) return QStringLiteral("Give it a name.");
+        return std::nullopt;
+      };
+    auto saved = watchTask(app::showSheetPrompt(w.base, ask));
+    auto* field = find<QLineEdit>(w, "sheet-prompt-field");
+    ASSERT_TRUE(field);
+    field->setText(c.typed);
+    tap(find(w, "sheet-prompt-save"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(saved->done, c.result.has_value());
+    if (c.result) {
+      ASSERT_TRUE(pumpUntil([&] { return saved->done; }));
+      EXPECT_EQ(*saved->value, c.result);
+    } else {
+      EXPECT_EQ(w.nav->depth(), 1) << "a refused save keeps the sheet open";
+    }
+  }
+}
+
+TEST(SheetPrompt, AnErrorStaysUntilTheFieldChangesAndEverySaveChecksAgain) {
+  Window w;
+  w.window.activateWindow();
+  int checks = 0;
+  app::SheetPromptAsk ask;
+  ask.title = QStringLiteral("Minutes");
+  ask.initial = QStringLiteral("abc");
+  ask.validate = [&checks](const QString& t) -> std::optional<QString> {
+    ++checks;
+    bool ok = false;
+    t.toInt(&ok);
+    return ok ? std::nullopt : std::optional<QString>(QStringLiteral("Type a number."));
+  };
+  auto saved = watchTask(app::showSheetPrompt(w.base, ask));
+  QCoreApplication::processEvents();
+  auto* field = find<QLineEdit>(w, "sheet-prompt-field");
+  ASSERT_TRUE(field);
+  EXPECT_EQ(field->text(), QStringLiteral("abc"));
+  EXPECT_EQ(find<GlassSheetButton>(w, "sheet-prompt-save")->options().label, QStringLiteral("Save"));
+  tap(find(w, "sheet-prompt-save"));
+  auto* error = find<app::StyledText>(w, "sheet-prompt-error");
+  ASSERT_TRUE(error);
+  EXPECT_TRUE(error->isVisibleTo(&w.window));
+  EXPECT_EQ(error->text(), QStringLiteral("Type a number."));
+  field->setCursorPosition(1);  // moving the cursor counts as a change of the field
+  EXPECT_FALSE(error->isVisibleTo(&w.window));
+  field->setText(QStringLiteral("45"));
+  field->setFocus();
+  QTest::keyClick(field, Qt::Key_Return);  // the submit key saves like the button
+  ASSERT_TRUE(pumpUntil([&] { return saved->done; }));
+  EXPECT_EQ(checks, 2);
+  EXPECT_EQ(*saved->value, QStringLiteral("45"));
+}
+
+TEST(SheetPrompt, AMultiLinePromptBreaksLinesAndEveryOtherExitGivesNone) {
+  enum Way { cancel, close, escape };
+  for (const Way way : {cancel, close, escape}) {
+    pobi::FakeClock clock;
+    pobi::ScopedClock scoped(clock);
+    Window w;
+    w.window.activateWindow();
+    app::SheetPromptAsk ask;
+    ask.title = QStringLiteral("Note");
+    ask.minLines = 3;
+    auto saved = watchTask(app::showSheetPrompt(w.base, ask));
+    finishMotion(w.nav);
+    QCoreApplication::processEvents();
+    clock.advance(400);
+    auto* field = find<QPlainTextEdit>(w, "sheet-prompt-field");
+    ASSERT_TRUE(field);
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("first"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::keyClicks(field, QStringLiteral("second"));
+    EXPECT_EQ(field->toPlainText(), QStringLiteral("first\nsecond"));
+    EXPECT_EQ(w.nav->depth(), 1);
+    switch (way) {
+      case cancel: tap(find(w, "sheet-prompt-cancel")); break;
+      case close: tap(find(w, "sheet-prompt-close")); break;
+      case escape: QTest::keyClick(field, Qt::Key_Escape); break;
+    }
+    ASSERT_TRUE(pumpUntil([&] { return saved->done; }));
+    EXPECT_FALSE(saved->value->has_value()) << "the text typed is not handed back";
+  }
+}
+
+TEST(SheetNotice, CompletesHoweverItCloses) {
+  for (const char* way : {"sheet-notice-ok", "glass-close-disc"}) {
+    Window w;
+    auto closed = watchVoid(app::showSheetNotice(w.base, {.title = QStringLiteral("Can't clock in"),
+                                                           .message = QStringLiteral("You are not on today's plan.")}));
+    EXPECT_EQ(find<GlassSheetButton>(w, "sheet-notice-ok")->options().label, QStringLiteral("OK"));
+    QWidget* target = find(w, QString::fromLatin1(way));
+    if (auto* disc = qobject_cast<app::GlassCloseDisc*>(target)) target = disc->press();
+    tap(target);
+    ASSERT_TRUE(pumpUntil([&] { return *closed; }));
+  }
+}
+
+// ---- menus
+
+TEST(SheetMenu, APopoverOnlyOnADesktopAfterAClickWithoutTitleAndForRowsItDraws) {
+  const app::MenuRow plain{QStringLiteral("Edit"), app::LumoGlyph::pencil, {}, {}, false, false, false, {}};
+  app::MenuRow selected = plain;
+  selected.selected = true;
+  app::MenuRow wrapped = plain;
+  wrapped.wrap = true;
+  app::MenuRow iconOnly = plain;
+  iconOnly.glyph.reset();
+  iconOnly.icon = QIcon();
+  struct Case {
+    const char* name;
+    bool desktop, clicked, titled;
+    std::vector<app::MenuRow> rows;
+    bool popover;
+  };
+  const Case cases[] = {
+      {"desktop after a click", true, true, false, {plain, plain}, true},
+      {"phone", false, true, false, {plain}, false},
+      {"no click yet", true, false, false, {plain}, false},
+      {"titled", true, true, true, {plain}, false},
+      {"one selected row", true, true, false, {plain, selected}, false},
+      {"one wrapped row", true, true, false, {wrapped, plain}, false},
+      {"a toolkit icon without glyph", true, true, false, {plain, iconOnly}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(app::menuUsesPopover(c.desktop, c.clicked, c.titled, c.rows), c.popover);
+  }
+}
+
+TEST(SheetMenu, ASheetOfCardsGivesTheChosenValueOrNone) {
+  using sheetviews::Action;
+  Window w;
+  std::vector<app::SheetMenuEntry<Action>> entries{
+      {.value = Action::edit, .label = QStringLiteral("Edit"), .glyph = {}, .icon = {}, .line = QStringLiteral("Name and times"),
+       .danger = false, .selected = false, .wrap = false, .key = QStringLiteral("menu-edit")},
+      {.value = Action::remove, .label = QStringLiteral("Remove"), .glyph = {}, .icon = {}, .line = {}, .danger = true,
+       .selected = false, .wrap = false, .key = QStringLiteral("menu-remove")},
+  };
+  auto picked = watchTask(app::showSheetMenu(w.base, entries, QStringLiteral("Flat 4")));
+  finishMotion(w.nav);
+  auto* edit = find<app::GlassDestinationCard>(w, "menu-edit");
+  auto* remove = find<app::GlassDestinationCard>(w, "menu-remove");
+  ASSERT_TRUE(edit && remove);
+  EXPECT_TRUE(edit->full());
+  EXPECT_FALSE(remove->full());
+  tap(remove->press());
+  ASSERT_TRUE(pumpUntil([&] { return picked->done; }));
+  EXPECT_EQ(*picked->value, Action::remove);
+
+  auto dismissed = watchTask(app::showSheetMenu(w.base, entries));
+  finishMotion(w.nav);
+  ASSERT_TRUE(w.nav->top());
+  EXPECT_TRUE(w.nav->pop());
+  ASSERT_TRUE(pumpUntil([&] { return dismissed->done; }));
+  EXPECT_FALSE(dismissed->value->has_value());
+}
+
+TEST(SheetMenu, AMenuTallerThanTheWindowScrollsInItsSheet) {
+  Window w(390, 600);
+  std::vector<app::SheetMenuEntry<int>> entries;
+  for (int i = 0; i < 14; ++i)
+    entries.push_back({.value = i, .label = QStringLiteral("Choice %1").arg(i), .glyph = {}, .icon = {},
+                       .line = i == 3 ? std::optional<QString>(QStringLiteral("With a line")) : std::nullopt,
+                       .danger = i == 13, .selected = i == 2, .wrap = false, .key = {}});
+  watchTask(app::showSheetMenu(w.base, entries, QStringLiteral("Group by")));
+  finishMotion(w.nav);
+  auto* body = top<app::LiquidGlassSheet>(w.nav);
+  ASSERT_TRUE(body);
+  EXPECT_EQ(w.nav->top()->box()->height(), 600);
+  EXPECT_TRUE(body->room()->overflowing()) << "the cards keep their height and scroll";
+  for (auto* card : w.window.findChildren<app::GlassDestinationCard*>()) EXPECT_GE(card->height(), 60);
+}
+
+// Where a card's title starts, from the card's leading edge.
+int titleStart(app::GlassDestinationCard* card) {
+  auto* title = card->findChild<app::StyledText*>();
+  return title->mapTo(card, QPoint(0, 0)).x();
+}
+
+TEST(SheetMenu, TitlesLineUpBehindAReservedWellOnlyWhenSomeRowHasOne) {
+  Window w;
+  using E = app::SheetMenuEntry<int>;
+  const E a{.value = 1, .label = QStringLiteral("Day"), .glyph = {}, .icon = {}, .line = {}, .danger = false,
+            .selected = true, .wrap = false, .key = QStringLiteral("a")};
+  E b = a;
+  b.value = 2;
+  b.selected = false;
+  b.key = QStringLiteral("b");
+  watchTask(app::showSheetMenu(w.base, std::vector<E>{a, b}));
+  finishMotion(w.nav);
+  EXPECT_EQ(titleStart(find<app::GlassDestinationCard>(w, "a")), 12 + 6);
+  EXPECT_TRUE(find(w, "destination-selected"));
+  w.nav->pop();
+  finishMotion(w.nav);  // the first menu leaves
+  pobi::test::settle();
+  E danger = b;
+  danger.key = QStringLiteral("d");
+  danger.danger = true;
+  watchTask(app::showSheetMenu(w.base, std::vector<E>{a, danger}));
+  finishMotion(w.nav);
+  EXPECT_EQ(titleStart(find<app::GlassDestinationCard>(w, "a")), 12 + 40 + 13);
+  EXPECT_EQ(titleStart(find<app::GlassDestinationCard>(w, "d")), 12 + 40 + 13) << "the danger row gets the bin";
+}
+
+TEST(PopoverPlace, OpensTowardsTheRoomyHalfAndStaysInsideTheArea) {
+  const QSizeF area(1280, 800);
+  const double h = 170;
+  auto at = [](double x, double y) { return QRectF(x, y, 1, 1); };
+  struct Case {
+    const char* name;
+    QRectF anchor;
+    double top, left;
+    int alignX, alignY;
+  };
+  const Case cases[] = {
+      {"left half: to the right", at(100, 100), 105, 100, -1, -1},
+      {"right half: to the left", at(1200, 100), 105, 1201 - 236, 1, -1},
+      {"near the right edge", at(1278, 100), 105, 1280 - 10 - 236, 1, -1},
+      {"near the left edge", at(2, 100), 105, 10, -1, -1},
+      {"near the bottom: above", at(300, 760), 760 - 4 - h, 300, -1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const app::PopoverPlace p = app::PopoverPlace::of(c.anchor, 0, 0, area, h);
+    EXPECT_DOUBLE_EQ(p.left, c.left);
+    EXPECT_DOUBLE_EQ(p.top, c.top);
+    EXPECT_EQ(p.alignX, c.alignX);
+    EXPECT_EQ(p.alignY, c.alignY);
+  }
+  // Fits neither below nor above: pushed down to 10 below the top inset.
+  EXPECT_DOUBLE_EQ(app::PopoverPlace::of(at(100, 100), 24, 0, QSizeF(400, 160), h).top, 34);
+  // Narrower than the card and its margins: the left margin wins.
+  EXPECT_DOUBLE_EQ(app::PopoverPlace::of(at(200, 10), 0, 0, QSizeF(240, 800), h).left, 10);
+  const std::vector<app::PopoverEntry> rows{{QStringLiteral("a"), {}, {}, false, {}},
+                                            {QStringLiteral("b"), {}, QStringLiteral("line"), false, {}},
+                                            {QStringLiteral("c"), {}, {}, true, {}}};
+  EXPECT_EQ(app::popoverHeightFor(rows), 52 + 62 + 52 + 12 + 2);
+}
+
+TEST(PopoverMenu, ArrowsMoveTheHighlightEnterChoosesEscapeDismisses) {
+  const std::vector<app::PopoverEntry> rows{{QStringLiteral("Pin"), app::LumoGlyph::pin, {}, false, QStringLiteral("p0")},
+                                            {QStringLiteral("Mute"), app::LumoGlyph::bell, {}, false, QStringLiteral("p1")},
+                                            {QStringLiteral("Leave"), {}, {}, true, QStringLiteral("p2")}};
+  Window w(1280, 800);
+  w.window.activateWindow();
+  auto first = watchTask(app::showGlassPopoverMenu(w.base, rows, {.anchor = nullptr, .atGlobal = w.base->mapToGlobal(QPoint(300, 200))}));
+  finishMotion(w.nav);
+  QCoreApplication::processEvents();
+  QWidget* card = find(w, "glass-popover");
+  ASSERT_TRUE(card);
+  EXPECT_EQ(w.nav->top()->box()->geometry(), QRect(300, 205, 236, int(app::popoverHeightFor(rows))));
+  ASSERT_EQ(QApplication::focusWidget(), card);
+  key(Qt::Key_Return);
+  EXPECT_EQ(w.nav->depth(), 1) << "nothing highlighted yet";
+  key(Qt::Key_Up);    // the last row
+  key(Qt::Key_Down);  // wraps to the first
+  key(Qt::Key_Down);
+  key(Qt::Key_Return);
+  ASSERT_TRUE(pumpUntil([&] { return first->done; }));
+  EXPECT_EQ(*first->value, 1);
+
+  auto second = watchTask(app::showGlassPopoverMenu(w.base, rows, {.anchor = nullptr, .atGlobal = w.base->mapToGlobal(QPoint(300, 200))}));
+  QCoreApplication::processEvents();
+  key(Qt::Key_Escape);
+  ASSERT_TRUE(pumpUntil([&] { return second->done; }));
+  EXPECT_FALSE(second->value->has_value());
+}
+
+TEST(PopoverMenu, RightToLeftKeepsThePlaceAndABarrierClickDismisses) {
+  const std::vector<app::PopoverEntry> rows{{QStringLiteral("Pin"), app::LumoGlyph::pin, {}, false, {}}};
+  QRect places[2];
+  for (const bool rtl : {false, true}) {
+    Window w(1280, 800);
+    w.window.setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    auto shown = watchTask(app::showGlassPopoverMenu(w.base, rows, {.anchor = nullptr, .atGlobal = w.base->mapToGlobal(QPoint(1200, 780))}));
+    finishMotion(w.nav);
+    places[rtl] = w.nav->top()->box()->geometry();
+    EXPECT_EQ(w.nav->top()->box()->layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    tapBarrier(w.nav->top());
+    ASSERT_TRUE(pumpUntil([&] { return shown->done; }));
+    EXPECT_FALSE(shown->value->has_value());
+  }
+  EXPECT_EQ(places[0], places[1]);
+  EXPECT_EQ(places[0].right(), 1200);  // opened to the left of the click, above it
+  EXPECT_EQ(places[0].bottom(), 780 - 4 - 1);
+}
+
+TEST(SheetMenu, ADesktopClickGivesAPopoverThatMapsDangerToTheBin) {
+  Window w(1280, 800);
+  app::RecentTap::ensureListening();
+  QTest::mouseClick(w.base, Qt::LeftButton, {}, QPoint(640, 400));
+  std::vector<app::SheetMenuEntry<QString>> entries{
+      {.value = QStringLiteral("delete"), .label = QStringLiteral("Delete"), .glyph = {}, .icon = {}, .line = {},
+       .danger = true, .selected = false, .wrap = false, .key = QStringLiteral("row-delete")}};
+  auto picked = watchTask(app::showSheetMenu(w.base, entries));
+  finishMotion(w.nav);
+  ASSERT_TRUE(find(w, "glass-popover"));
+  tap(find(w, "row-delete"));
+  ASSERT_TRUE(pumpUntil([&] { return picked->done; }));
+  EXPECT_EQ(*picked->value, QStringLiteral("delete"));
+}
+
+// ---- button, rows, fields
+
+TEST(GlassSheetButtonTest, LooksAndTapsFollowWhatTheCallerSays) {
+  const auto& c = app::AppTheme::colors();
+  struct Case {
+    const char* name;
+    bool primary, danger, action;
+    std::optional<app::BusyVerb> busy;
+    std::optional<QString> done;
+    QColor fill;
+    bool dimmed, taps, reasonShown;
+  };
+  const Case cases[] = {
+      {"primary", true, false, true, {}, {}, c.ink, false, true, false},
+      {"primary danger", true, true, true, {}, {}, c.danger, false, true, false},
+      {"primary without action", true, false, false, {}, {}, c.disabledFill, false, false, true},
+      {"secondary without action", false, false, false, {}, {}, QColor::fromRgbF(1, 1, 1, 0.7f), true, false, true},
+      {"busy", true, false, true, app::BusyVerb::save, {}, c.ink, false, false, false},
+      {"done", true, false, true, {}, QStringLiteral("Saved"), c.ink, false, false, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    int taps = 0;
+    GlassSheetButton::Options o;
+    o.label = QStringLiteral("Save");
+    o.primary = k.primary;
+    o.danger = k.danger;
+    if (k.action) o.onPressed = [&taps] { ++taps; };
+    o.busy = k.busy;
+    o.doneLabel = k.done;
+    o.reason = QStringLiteral("Add a question and at least two options.");
+    GlassSheetButton b(o);
+    b.resize(300, 120);
+    b.show();
+    EXPECT_EQ(b.fill(), k.fill);
+    EXPECT_EQ(b.dimmed(), k.dimmed);
+    EXPECT_EQ(b.findChild<QWidget*>(QStringLiteral("button-reason")) != nullptr, k.reasonShown);
+    EXPECT_EQ(b.findChild<QWidget*>(QStringLiteral("button-done")) != nullptr, k.done.has_value());
+    QTest::mouseClick(b.press(), Qt::LeftButton, {}, QPoint(150, 28));
+    EXPECT_EQ(taps, k.taps ? 1 : 0);
+    EXPECT_EQ(b.press()->height(), 56);
+  }
+}
+
+TEST(GlassSheetButtonTest, ALongBusyPhaseAsksToKeepTheAppOpenUntilItEnds) {
+  pobi::FakeClock clock;
+  pobi::ScopedClock scoped(clock);
+  GlassSheetButton::Options o;
+  o.label = QStringLiteral("Send");
+  o.primary = true;
+  o.onPressed = [] {};
+  o.busy = app::BusyVerb::send;
+  GlassSheetButton b(o);
+  b.show();
+  clock.advance(7999);
+  EXPECT_FALSE(b.findChild<QWidget*>(QStringLiteral("busy-keep-open")));
+  clock.advance(1);
+  EXPECT_TRUE(b.slow());
+  EXPECT_TRUE(b.findChild<QWidget*>(QStringLiteral("busy-keep-open")));
+  o.busy.reset();
+  b.setOptions(o);
+  EXPECT_FALSE(b.findChild<QWidget*>(QStringLiteral("busy-keep-open")));
+  o.busy = app::BusyVerb::send;
+  b.setOptions(o);
+  EXPECT_FALSE(b.slow()) << "a new busy phase starts without the plea";
+  EXPECT_FALSE(b.findChild<QWidget*>(QStringLiteral("busy-keep-open")));
+}
+
+TEST(GlassRows, ASwitchRowWithoutActionIsDimAndATapChangeTicksOnce) {
+  int ticks = 0;
+  app::AppHaptics::setSink([&ticks](app::HapticKind k) { ticks += k == app::HapticKind::tick; });
+  std::optional<bool> asked;
+  app::GlassSwitchRow row({.title = QStringLiteral("Reminders"), .line = QString(), .value = false,
+                           .onChanged = [&asked](bool v) { asked = v; }, .tapKey = QStringLiteral("switch")});
+  row.resize(360, 70);
+  row.show();
+  QTest::mouseClick(row.press(), Qt::LeftButton, {}, QPoint(100, 30));
+  EXPECT_EQ(asked, true);
+  EXPECT_FALSE(row.toggle()->value()) << "the row waits for its caller";
+  app::RecentTap::recordRelease();
+  row.setOptions({.title = QStringLiteral("Reminders"), .line = QString(), .value = true,
+                  .onChanged = [&asked](bool v) { asked = v; }, .tapKey = QStringLiteral("switch")});
+  EXPECT_EQ(ticks, 1);
+  for (int i = 0; i < 5; ++i) app::RecentTap::countFrame();
+  row.setOptions({.title = QStringLiteral("Reminders"), .line = QString(), .value = false, .onChanged = {},
+                  .tapKey = QStringLiteral("switch")});
+  EXPECT_EQ(ticks, 1) << "a change from data is silent";
+  app::AppHaptics::setSink({});
+  row.toggle()->setValue(false);
+  asked.reset();
+  ASSERT_TRUE(pumpUntil([&] { return row.opacity() == 0.45; }, 1000));
+  QTest::mouseClick(row.press(), Qt::LeftButton, {}, QPoint(100, 30));
+  EXPECT_FALSE(asked.has_value());
+}
+
+TEST(GlassRows, TheSearchFieldsClearControlReportsOnce) {
+  std::vector<QString> changes;
+  app::GlassSearchField field({.hint = QStringLiteral("Search people"),
+                               .onChanged = [&changes](const QString& t) { changes.push_back(t); },
+                               .fieldKey = QStringLiteral("search"), .autofocus = false, .onPage = false});
+  field.show();
+  EXPECT_FALSE(field.clearShown());
+  QTest::keyClicks(field.entry(), QStringLiteral("an"));
+  EXPECT_TRUE(field.clearShown());
+  EXPECT_EQ(changes, (std::vector<QString>{QStringLiteral("a"), QStringLiteral("an")}));
+  auto* clear = field.findChild<app::PressFeedback*>(QStringLiteral("search-clear"));
+  ASSERT_TRUE(clear);
+  QTest::mouseClick(clear, Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_EQ(changes.size(), 3u);
+  EXPECT_EQ(changes.back(), QString());
+  EXPECT_FALSE(field.clearShown());
+  field.setText(QStringLiteral("x"));  // the caller's reset shows the control, reports nothing
+  EXPECT_TRUE(field.clearShown());
+  EXPECT_EQ(changes.size(), 3u);
+}
+
+TEST(GlassRows, FullSheetHeightFollowsTheAreaWithAFloor) {
+  EXPECT_EQ(app::GlassFullSheet::heightFor(700), 631);
+  EXPECT_EQ(app::GlassFullSheet::heightFor(200), 240);
+  Window w(390, 700);
+  auto* save = new GlassSheetButton({.label = QStringLiteral("Save"), .onPressed = [] {}, .primary = true, .danger = false,
+                                     .glyph = {}, .glyphAfter = false, .busy = {}, .doneLabel = {}, .reason = {},
+                                     .key = QStringLiteral("save")});
+  std::vector<QWidget*> rows;
+  for (int i = 0; i < 20; ++i) rows.push_back(block(60, QStringLiteral("row-%1").arg(i)));
+  auto* sheet = new app::GlassFullSheet({.header = new app::GlassSheetHeader({.title = QStringLiteral("Shift")}),
+                                         .children = rows, .foot = save, .listKey = QStringLiteral("shift-list")});
+  watchTask(app::showLiquidGlassSheetResult(w.base, sheet));
+  finishMotion(w.nav);
+  EXPECT_EQ(sheet->height(), 631);
+  EXPECT_EQ(w.nav->top()->box()->height(), 700);
+  EXPECT_NEAR(sheet->footHeight(), 26 + 56, 1) << "measured from the band";
+}
+
+TEST(GlassRows, ADoorRowInErrorHidesItsLineAndShowsTheError) {
+  app::GlassDoorRow::Options o;
+  o.glyph = app::LumoGlyph::calendar;
+  o.title = QStringLiteral("Day");
+  o.line = QStringLiteral("When it happens");
+  o.value = QStringLiteral("Pick a day");
+  o.error = QStringLiteral("Pick a day first.");
+  o.errorKey = QStringLiteral("day-error");
+  o.required = true;
+  app::GlassDoorRow row(o);
+  row.show();
+  auto* error = row.findChild<app::StyledText*>(QStringLiteral("day-error"));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->text(), QStringLiteral("Pick a day first."));
+  for (auto* t : row.findChildren<app::StyledText*>()) EXPECT_NE(t->text(), QStringLiteral("When it happens"));
+  EXPECT_TRUE(row.findChild<app::StyledText*>(QStringLiteral("glass-door-value")));
+}
+
+TEST(CrossFade, TheLeavingViewTakesNoTapsWhileTheNewOneDoes) {
+  int oldTaps = 0, newTaps = 0;
+  auto button = [](int* taps) {
+    auto* b = new app::PressFeedback(block(60), app::PressKind::pill);
+    b->setOnTap([taps] { ++*taps; });
+    return b;
+  };
+  app::CrossFadeSwitcher switcher(button(&oldTaps));
+  switcher.resize(200, 60);
+  switcher.show();
+  QWidget* old = switcher.current();
+  switcher.switchTo(button(&newTaps));
+  ASSERT_EQ(switcher.leaving(), old);
+  // Through the window, as a pointer would: the leaving view lies on top but lets the click through.
+  QTest::mouseClick(switcher.windowHandle(), Qt::LeftButton, {}, QPoint(100, 30));
+  EXPECT_EQ(oldTaps, 0);
+  EXPECT_EQ(newTaps, 1);
+  QPointer<QWidget> gone(old);
+  switcher.finish();
+  pobi::test::settle();
+  EXPECT_FALSE(gone);
+}
+
+TEST(KeyboardDismissTest, APressBesideAFocusedFieldPutsItsFocusDown) {
+  app::KeyboardDismiss::install();
+  QWidget window;
+  auto* field = new QLineEdit(&window);
+  field->setGeometry(10, 10, 200, 30);
+  auto* plain = new QWidget(&window);
+  plain->setGeometry(10, 60, 200, 30);
+  auto* other = new QLineEdit(&window);
+  other->setGeometry(10, 110, 200, 30);
+  window.resize(300, 200);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  field->setFocus();
+  ASSERT_TRUE(app::KeyboardDismiss::focusedFieldExists());
+  QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(50, 75));
+  EXPECT_FALSE(field->hasFocus());
+  EXPECT_FALSE(app::KeyboardDismiss::focusedFieldExists());
+  field->setFocus();
+  QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(50, 125));
+  EXPECT_TRUE(other->hasFocus()) << "a press on another field gives it the focus";
+  QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(50, 125));
+  EXPECT_TRUE(other->hasFocus()) << "a press inside the focused field keeps it";
+}
+
+// ---- language
+
+TEST(LanguageSheetTest, OpensWithTheCurrentLanguageAndOnlyTheFirstTapCounts) {
+  QTemporaryDir dir;
+  pobi::Prefs prefs(dir.path());
+  std::vector<std::optional<QString>> written;
+  app::TextAction record = [&written](std::optional<QString> code) -> QCoro::Task<void> {
+    written.push_back(code);
+    co_return;
+  };
+  for (const bool signedIn : {false, true}) {
+    SCOPED_TRACE(signedIn);
+    written.clear();
+    prefs.setString("chosen_language", "fr");
+    std::optional<app::Profile> profile;
+    if (signedIn) profile = app::Profile::fromJson(QJsonObject{{"id", "m1"}, {"org_id", "o1"}, {"role", "manager"}, {"language", "de"}});
+    pobi::ProviderContainer c({.overrides = {app::sharedPreferencesProvider.overrideWithValue(&prefs),
+                                             app::profileProvider.overrideWithValue(profile),
+                                             app::setOwnLanguageProvider.overrideWithValue(record)}});
+    Window w;
+    auto closed = watchVoid(app::showLanguageSheet(w.base, c));
+    auto* sheet = w.window.findChild<app::LanguageSheet*>(QStringLiteral("language-sheet"));
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(w.window.findChild<QWidget*>(QStringLiteral("glass-header-subtitle")) != nullptr, !signedIn);
+    QWidget* tick = w.window.findChild<QWidget*>(QStringLiteral("lang-tick"));
+    ASSERT_TRUE(tick);
+    EXPECT_EQ(tick->parentWidget()->parentWidget(), sheet->rowFor(QString::fromLatin1(signedIn ? "de" : "fr")));
+    sheet->rowFor(QStringLiteral("it"))->activate();
+    sheet->rowFor(std::nullopt)->activate();  // a second quick tap
+    ASSERT_TRUE(pumpUntil([&] { return *closed; }));
+    EXPECT_EQ(c.read(app::chosenLanguageProvider), QStringLiteral("it"));
+    EXPECT_EQ(prefs.getString("chosen_language"), QStringLiteral("it"));
+    EXPECT_EQ(written, (std::vector<std::optional<QString>>{QStringLiteral("it")}));
+  }
+}
+
+TEST(LanguageSheetTest, ThePillShowsTheLanguageAndOpensTheSheet) {
+  pobi::ProviderContainer c({.overrides = {app::profileProvider.overrideWithValue(std::nullopt)}});
+  Window w;
+  auto* pill = new app::LanguagePill(c, w.base);
+  pill->show();
+  EXPECT_EQ(pill->press()->objectName(), QStringLiteral("language-pill"));
+  EXPECT_EQ(pill->press()->accessibleName(), QStringLiteral("English"));
+  tap(pill->press());
+  EXPECT_TRUE(w.window.findChild<app::LanguageSheet*>());
+}
+
+}  // namespace
