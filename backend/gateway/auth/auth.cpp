@@ -15,6 +15,9 @@
 
 namespace gw::auth {
 
+// How long after signing in a member may change an existing password without signing in again.
+constexpr long long kPasswordChangeWindowSeconds = 600;
+
 bool isUuid(const std::string& s) {
   static const std::regex shape("^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$");
   return std::regex_match(s, shape);
@@ -391,6 +394,17 @@ static Response updateUser(Call& call) {
     auto r = tx.exec_params("select coalesce(encrypted_password, '') from auth.users where id = $1::uuid",
                             caller.userId);
     std::string current = r[0][0].c_str();
+    // Changing a password that exists needs proof that the caller knows it or just signed in (the
+    // app signs in with the current password first): a session opened in the last few minutes. A
+    // stolen token alone cannot lock the member out. A first password needs no proof.
+    if (!current.empty()) {
+      bool fresh = !caller.sessionId.empty() &&
+                   !tx.exec_params("select 1 from auth.sessions where id = $1::uuid and user_id = $2::uuid "
+                                   "and created_at > to_timestamp($3) - make_interval(secs => $4)",
+                                   caller.sessionId, caller.userId, call.now, kPasswordChangeWindowSeconds)
+                        .empty();
+      if (!fresh) fail(400, "reauthentication_needed", "Password update requires reauthentication");
+    }
     bool same = current.rfind("$2", 0) == 0
                     ? tx.exec_params("select crypt($1, $2) = $2", *password, current)[0][0].as<bool>()
                     : verifyArgonPassword(current, *password);

@@ -282,8 +282,12 @@ TEST(AuthService, PhoneCodeSignInAndPhoneChange) {
   auto start = authCall("PUT", "/user", {{"phone", next}}, otherSession["access_token"]);
   ASSERT_EQ(start.status, 200) << start.body;
   EXPECT_EQ(start.json()["new_phone"], next.substr(1));
+  EXPECT_EQ(start.json()["phone"], "") << "the number is not the account's until its code is verified";
   json change = lastMail(next);
   ASSERT_EQ(change["type"], "phone_change");
+  std::string wrong = change["code"].get<std::string>() == "000000" ? "111111" : "000000";
+  EXPECT_GE(authCall("POST", "/verify", {{"type", "phone_change"}, {"phone", next}, {"token", wrong}}).status, 400);
+  EXPECT_EQ(authCall("GET", "/user", nullptr, otherSession["access_token"]).json()["phone"], "");
   auto done = authCall("POST", "/verify", {{"type", "phone_change"}, {"phone", next}, {"token", change["code"]}});
   ASSERT_EQ(done.status, 200) << done.body;
   EXPECT_EQ(done.json()["user"]["phone"], next.substr(1));
@@ -486,6 +490,38 @@ TEST(AuthService, UserUpdatesPasswordAndMetadata) {
 
   auto app = authCall("PUT", "/user", {{"app_metadata", {{"role", "admin"}}}}, token);
   EXPECT_EQ(app.json()["app_metadata"].count("role"), 0u) << "app metadata is not the user's to write";
+}
+
+// A password that exists changes only right after a sign-in (the app signs in with the current one
+// first); a token whose session was opened long ago is refused. A first password needs no proof.
+TEST(AuthService, PasswordChangeNeedsAFreshSignIn) {
+  auto age = [](const std::string& token) {
+    auto db = pobitest::superuser();
+    pqxx::work tx(*db);
+    tx.exec_params("update auth.sessions set created_at = now() - interval '1 hour' where id = $1::uuid",
+                   claimsOf(token)["session_id"].get<std::string>());
+    tx.commit();
+  };
+  std::string email = uniqueEmail();
+  std::string stale = signUp(email, "secret1")["access_token"];
+  age(stale);
+  auto refused = authCall("PUT", "/user", {{"password", "secret2"}}, stale);
+  EXPECT_EQ(refused.status, 400);
+  EXPECT_EQ(errorCode(refused), "reauthentication_needed");
+  EXPECT_EQ(signIn(email, "secret1").status, 200) << "the password stays";
+  EXPECT_EQ(authCall("PUT", "/user", {{"data", {{"note", 1}}}}, stale).status, 200) << "metadata needs no proof";
+
+  std::string fresh = signIn(email, "secret1").json()["access_token"];
+  ASSERT_EQ(authCall("PUT", "/user", {{"password", "secret2"}}, fresh).status, 200);
+  EXPECT_EQ(signIn(email, "secret2").status, 200);
+
+  std::string phone = uniquePhone();
+  ASSERT_EQ(authCall("POST", "/otp", {{"phone", phone}}).status, 200);
+  auto code = authCall("POST", "/verify", {{"type", "sms"}, {"phone", phone}, {"token", lastMail(phone)["code"]}});
+  ASSERT_EQ(code.status, 200) << code.body;
+  std::string passwordless = code.json()["access_token"];
+  age(passwordless);
+  EXPECT_EQ(authCall("PUT", "/user", {{"password", "first-one"}}, passwordless).status, 200);
 }
 
 TEST(AuthService, AdminEndpointsNeedTheServiceRole) {
