@@ -90,6 +90,17 @@ class WaitCard : public QWidget {
   }
 };
 
+// The widget in the middle of a row.
+QWidget* centred(QWidget* w) {
+  auto* row = new QWidget;
+  auto* lay = new QHBoxLayout(row);
+  lay->setContentsMargins(0, 0, 0, 0);
+  lay->addStretch();
+  lay->addWidget(w);
+  lay->addStretch();
+  return row;
+}
+
 GlassSheetButton* mainButton(const QString& label, const QString& key) {
   return new GlassSheetButton({.label = label, .primary = true, .glyph = LumoGlyph::arrowGo, .glyphAfter = true, .key = key});
 }
@@ -264,7 +275,7 @@ CodePage::CodePage(pobi::ProviderContainer& container, CodePageArgs args, QWidge
   auto* change = new AuthTextDoor(args_.isPhone ? t.authCodeChangePhone() : t.authCodeChangeEmail(),
                                   [this] { closeAuthPage(this); }, AppTheme::colors().inkText, 44, DoorAlign::centre);
   change->setObjectName(QStringLiteral("code-change"));
-  change_ = args_.firstTime ? stacked({gap(10), change}) : change;
+  change_ = args_.firstTime ? stacked({gap(10), centred(change)}) : centred(change);
   children << change_;
 
   AuthScaffoldOptions o;
@@ -305,7 +316,6 @@ void CodePage::refresh() {
   field_->setError(!locked && error_.has_value() && code_->text().isEmpty());
   field_->setShownOnError(wrongCode_);
   errorLine_->setMessage(locked ? std::nullopt : error_);
-  errorLine_->setVisible(!locked);
   waitCard_->setVisible(locked);
   if (locked) waitText_->setText(AppLocalizations::of(this).authCodeWait(formatWait(qint64(lockSeconds_) * 1000)));
   busyView_->setVisible(busy_);
