@@ -282,7 +282,7 @@ void LoginScreen::buildFace() {
       other_ = new AuthTextDoor(t.welcomeBackOther(), [this] { useAnother(true); }, AppTheme::colors().inkText, 44,
                                 DoorAlign::centre);
       other_->setObjectName(QStringLiteral("login-other"));
-      o.foot = {main_, gap(4), other_};
+      o.foot = {main_, gap(4), centred(other_)};
       o.keyboardFoot = QList<QWidget*>{main_};
     }
     o.children = children;

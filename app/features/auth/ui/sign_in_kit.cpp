@@ -35,6 +35,16 @@ QWidget* stacked(const QList<QWidget*>& parts, int between) {
   return box;
 }
 
+QWidget* centred(QWidget* w) {
+  auto* row = new QWidget;
+  auto* lay = new QHBoxLayout(row);
+  lay->setContentsMargins(0, 0, 0, 0);
+  lay->addStretch();
+  lay->addWidget(w);
+  lay->addStretch();
+  return row;
+}
+
 // --- PasswordBox ------------------------------------------------------------------------------------
 
 PasswordBox::PasswordBox(Options options, QWidget* parent) : QWidget(parent), o_(std::move(options)) {

@@ -82,6 +82,8 @@ class WelcomeBackCard : public QWidget {
 
 // A column of widgets with fixed gaps between them, the way the sign-in pages stack their pieces.
 [[nodiscard]] QWidget* stacked(const QList<QWidget*>& parts, int gap = 0);
+// The widget in the middle of a row.
+[[nodiscard]] QWidget* centred(QWidget* w);
 // A fixed-height blank.
 [[nodiscard]] QWidget* gap(int height);
 

@@ -90,17 +90,6 @@ class WaitCard : public QWidget {
   }
 };
 
-// The widget in the middle of a row.
-QWidget* centred(QWidget* w) {
-  auto* row = new QWidget;
-  auto* lay = new QHBoxLayout(row);
-  lay->setContentsMargins(0, 0, 0, 0);
-  lay->addStretch();
-  lay->addWidget(w);
-  lay->addStretch();
-  return row;
-}
-
 GlassSheetButton* mainButton(const QString& label, const QString& key) {
   return new GlassSheetButton({.label = label, .primary = true, .glyph = LumoGlyph::arrowGo, .glyphAfter = true, .key = key});
 }
@@ -723,7 +712,7 @@ NewPasswordScreen::NewPasswordScreen(pobi::ProviderContainer& container, QWidget
     typedEither();
   });
   // Leaving the first field tells at once when it is too short.
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) {
+  focusLink_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) {
     if (old == first_->edit()) {
       lengthError_ = lengthRule();
       refresh();
@@ -741,12 +730,15 @@ NewPasswordScreen::NewPasswordScreen(pobi::ProviderContainer& container, QWidget
   o.subtitle = resetWording_ ? t.setNewPasswordSub() : t.newPasswordSubEvery();
   o.showBack = false;
   o.children = {first_, gap(14), second_, gap(14), rules_, gap(12), errorLine_};
-  o.foot = {save_, gap(6), out_};
+  o.foot = {save_, gap(6), centred(out_)};
   o.keyboardFoot = QList<QWidget*>{save_};
   frame_ = new AuthScaffold(o);
   fill(this, frame_);
   refresh();
 }
+
+// Closing the window moves the focus while the children go; this screen is no longer there to hear it.
+NewPasswordScreen::~NewPasswordScreen() { disconnect(focusLink_); }
 
 std::optional<QString> NewPasswordScreen::lengthRule() const {
   if (password_->text().size() < 8) return AppLocalizations::of(this).accountPasswordTooShort();

@@ -142,6 +142,7 @@ class NewPasswordScreen : public QWidget {
   Q_OBJECT
  public:
   explicit NewPasswordScreen(pobi::ProviderContainer& container, QWidget* parent = nullptr);
+  ~NewPasswordScreen() override;
 
   QCoro::Task<void> save();
   QCoro::Task<void> signOut();
@@ -168,6 +169,7 @@ class NewPasswordScreen : public QWidget {
   std::optional<QString> error_;
   std::optional<QString> lengthError_;
   std::optional<QString> matchError_;
+  QMetaObject::Connection focusLink_;
 };
 
 }  // namespace app

@@ -240,4 +240,38 @@ TEST(SignInLive, ANewNumberGetsAFirstCodeAndIsAskedForAPassword) {
   EXPECT_TRUE(d.on("page-new-password")) << currentPage(d.root.get()).toStdString();
 }
 
+
+// After a password sign-in and a sign-out the device offers the same account back; a forced
+// sign-out's notice shows on that visit only.
+TEST(SignInLive, TheRememberedAccountComesBackWithItsPasswordAndTheNoticeShowsOnce) {
+  const auto org = pobitest::makeOrg({"worker"});
+  const auto& m = org.byRole("worker");
+  Device& d = newDevice();
+  ASSERT_TRUE(d.on("page-login"));
+  d.click("login-mode");
+  d.submit("login-identifier", QString::fromStdString(m.email));
+  ASSERT_NE(d.find<app::PasswordPage>(), nullptr);
+  d.submit("password-field", QString::fromStdString(m.password));
+  ASSERT_TRUE(d.on("page-worker"));
+  ASSERT_TRUE(waitFor([&] { return app::lastSignIn(d.prefs).has_value(); }));
+  const auto remembered = app::lastSignIn(d.prefs);
+  EXPECT_EQ(remembered->identifier, QString::fromStdString(m.email));
+  EXPECT_FALSE(d.prefs.getString(QString::fromLatin1(app::kLastSignInKey))->contains(QString::fromStdString(m.password)))
+      << "the memory holds no secret";
+
+  app::rememberForcedSignOut(d.prefs, QStringLiteral("removed"));
+  pobitest::run(d.client->auth().signOut());
+  ASSERT_TRUE(d.on("page-login"));
+  auto* screen = d.find<app::LoginScreen>();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->face(), app::LoginScreen::Face::welcomeBack);
+  EXPECT_NE(d.find<QWidget>("front-door-notice"), nullptr);
+  EXPECT_NE(d.find<QWidget>("welcome-back-card"), nullptr);
+  shot(d.root.get(), "welcome_back");
+  EXPECT_TRUE(waitFor([&] { return !app::forcedSignOutReason(d.prefs).has_value(); })) << "read once, then forgotten";
+
+  d.submit("login-password-field", QString::fromStdString(m.password));
+  EXPECT_TRUE(d.on("page-worker")) << currentPage(d.root.get()).toStdString();
+}
+
 }  // namespace
