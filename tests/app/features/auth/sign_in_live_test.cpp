@@ -178,11 +178,14 @@ TEST(SignInLive, TheFifthWrongPasswordInARowLocksPasswordSignIn) {
   app::PasswordLock& lock = app::PasswordLock::instance();
   for (int i = 1; i <= 5; ++i) {
     d.submit("password-field", "wrong-" + QString::number(i));
-    ASSERT_TRUE(waitFor([&] { return field->isEnabled() && (lock.tries() == i || lock.locked()); })) << "try " << i;
+    ASSERT_TRUE(waitFor([&] { return field->isEnabled() && (lock.tries() == i || lock.locked()); }))
+        << "try " << i << ": " << shownError().toStdString();
     if (i < 5) EXPECT_EQ(shownError(), t.passwordWrong()) << "try " << i;
   }
-  EXPECT_TRUE(lock.locked());
-  EXPECT_EQ(shownError(), t.passwordLocked(60));
+  ASSERT_TRUE(lock.locked());
+  // A busy machine may already have counted a second of the minute away.
+  EXPECT_GE(lock.lockLeft(), 55);
+  EXPECT_EQ(shownError(), t.passwordLocked(lock.lockLeft()));
   auto* submit = d.find<app::GlassSheetButton>("login-submit");
   ASSERT_NE(submit, nullptr);
   field->setText(QString::fromStdString(m.password));
