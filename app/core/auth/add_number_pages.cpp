@@ -250,8 +250,8 @@ class AddNumberPage : public QWidget {
                                     .children = {phone_, switchHolder_, gap,
                                                  new Hint(password_ ? l.addNumberHintPassword() : l.addNumberHint())},
                                     .onBack = [this] { back(); },
-                                    .foot = {sendButton_},
-                                    .key = QStringLiteral("add-number-page")});
+                                    .foot = {sendButton_}});
+    numberPage_->setObjectName(QStringLiteral("add-number-page"));
     stack_->addWidget(numberPage_);
     refreshNumber();
   }
@@ -373,8 +373,8 @@ class AddNumberPage : public QWidget {
     codePage_ = new AuthScaffold({.title = l.authCodeTitle(),
                                   .subtitleView = sentTo,
                                   .children = {codeField_, errorLine_, gap, resendHolder_},
-                                  .onBack = [this] { back(); },
-                                  .key = QStringLiteral("add-number-code-page")});
+                                  .onBack = [this] { back(); }});
+    codePage_->setObjectName(QStringLiteral("add-number-code-page"));
     stack_->addWidget(codePage_);
     stack_->setCurrentWidget(codePage_);
     refreshCode();

@@ -23,6 +23,7 @@
 #include "app/core/ui/sheet_menu.h"
 #include "app/core/ui/styled_text.h"
 #include "app/core/ui/ui_texts.h"
+#include "app/features/auth/ui/auth_doors.h"
 #include "app/features/auth/data/auth_repository.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/backend/backend_client.h"
@@ -44,8 +45,6 @@ std::optional<QString> accountMessageFrom(const QJsonValue& answer) {
   if (!error.isString()) return std::nullopt;
   return error.toString();
 }
-
-SocialDoors socialDoors() { return {}; }
 
 namespace {
 

@@ -44,13 +44,6 @@ inline const pobi::Provider<AppleCodeSource> appleDeleteCodeProvider{QStringLite
 inline const pobi::Provider<AsyncAction> deactivateOwnAccountProvider{QStringLiteral("deactivateOwnAccountProvider"),
                                                                       makeDeactivateOwnAccount};
 
-// Whether the sign-in screens offer Apple and Google; neither in this build.
-struct SocialDoors {
-  bool apple = false;
-  bool google = false;
-};
-[[nodiscard]] SocialDoors socialDoors();
-
 class ManageAccountScreen : public QWidget {
   Q_OBJECT
  public:

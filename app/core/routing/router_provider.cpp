@@ -6,6 +6,8 @@
 #include "app/core/routing/intro_done.h"
 #include "app/core/legal/terms_gate.h"
 #include "app/core/routing/placeholder_pages.h"
+#include "app/features/auth/ui/login_screen.h"
+#include "app/features/auth/ui/sign_in_pages.h"
 
 #include <QVariantMap>
 
@@ -51,9 +53,25 @@ std::shared_ptr<pobi::Router> makeAppRouter(pobi::Ref& ref) {
                                       }));
                     },
                     {}});
-  routes.push_back({QStringLiteral("/login"), page(QStringLiteral("login")), {}});
+  // Pages that read the session's providers; a placeholder once the container is going away.
+  auto withContainer = [core](const QString& name, QWidget* (*make)(pobi::ProviderContainer&)) {
+    return [core, name, make](const pobi::RouteState& s) -> QWidget* {
+      auto c = core.lock();
+      if (!c || c->disposed || !c->owner) return pobiPage(s, new PlaceholderPage(name));
+      QWidget* w = make(*c->owner);
+      w->setObjectName(QStringLiteral("page-") + name);  // the routed page's name, as the placeholders carry it
+      return pobiPage(s, w);
+    };
+  };
+  routes.push_back({QStringLiteral("/login"),
+                    withContainer(QStringLiteral("login"),
+                                  [](pobi::ProviderContainer& c) -> QWidget* { return new LoginScreen(c); }),
+                    {}});
   routes.push_back({QStringLiteral("/welcome"), page(QStringLiteral("welcome")), {}});
-  routes.push_back({QStringLiteral("/new-password"), page(QStringLiteral("new-password")), {}});
+  routes.push_back({QStringLiteral("/new-password"),
+                    withContainer(QStringLiteral("new-password"),
+                                  [](pobi::ProviderContainer& c) -> QWidget* { return new NewPasswordScreen(c); }),
+                    {}});
   // The shells come with the legal gate in front of them.
   auto shell = [core](const QString& name) {
     return [core, name](const pobi::RouteState& s) -> QWidget* {
