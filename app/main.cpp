@@ -7,7 +7,7 @@
 #include "app/core/env/misconfigured_app.h"
 #include "app/core/net/network_health.h"
 #include "app/core/perf/open_frame_probe.h"
-#include "app/core/startup_hooks/hk_outbox.h"
+#include "app/features/housekeeping/data/hk_outbox_store.h"
 #include "app/core/startup_hooks/legacy_queues.h"
 #include "app/core/startup_hooks/media_cache.h"
 #include "app/core/startup_hooks/push.h"

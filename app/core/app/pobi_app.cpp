@@ -18,6 +18,7 @@
 #include "app/core/ui/first_frame.h"
 #include "app/core/ui/render_lite.h"
 #include "app/core/update/update_gate.h"
+#include "app/features/housekeeping/data/hk_outbox.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 #include "platform/crash/navigation_breadcrumbs.h"
@@ -57,6 +58,8 @@ PobiApp::PobiApp(pobi::ProviderContainer& container, QWidget* parent) : QWidget(
   keep(appBadgeSyncProvider);
   keep(pushTapProvider);
   keep(foregroundPushProvider);
+  // The housekeeping outbox binds to the member and sends what waits as soon as the session opens.
+  keep(hkOutboxProvider);
   // Only data reaches the report tags; loading and failures are left alone.
   supportCodes_ = container_.listen(
       mySupportCodesProvider,

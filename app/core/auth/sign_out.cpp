@@ -1,11 +1,11 @@
 #include "app/core/auth/sign_out.h"
 
 #include "app/core/net/offline.h"
-#include "app/core/startup_hooks/hk_outbox.h"
 #include "app/core/startup_hooks/media_cache.h"
 #include "app/core/startup_hooks/push.h"
 #include "app/core/startup_hooks/share_in.h"
 #include "app/core/support/crash_reporting.h"
+#include "app/features/housekeeping/data/hk_outbox.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "platform/async/timeout.h"
 
@@ -56,9 +56,9 @@ AsyncAction makeFlushPunchesBeforeSignOut(pobi::Ref& ref) {
 
 namespace {
 
-QCoro::Task<void> flushOutboxQuietly() {
+QCoro::Task<void> flushOutboxQuietly(std::weak_ptr<pobi::ContainerCore> core) {
   try {
-    co_await HkOutbox::flush();
+    co_await liveContainer(core).notifier(hkOutboxProvider).flush();
   } catch (...) {
   }
 }
@@ -67,8 +67,9 @@ QCoro::Task<void> signOutOfClient(pobi::BackendClient* client) { co_await client
 
 }  // namespace
 
-AsyncAction makeFlushHkOutboxBeforeSignOut(pobi::Ref&) {
-  return [] { return flushOutboxQuietly(); };
+AsyncAction makeFlushHkOutboxBeforeSignOut(pobi::Ref& ref) {
+  std::weak_ptr<pobi::ContainerCore> core = ref.container().core();
+  return [core] { return flushOutboxQuietly(core); };
 }
 
 QCoro::Task<void> signOutSettles(std::function<void(std::exception_ptr)> report, AsyncAction action,

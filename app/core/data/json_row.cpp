@@ -8,7 +8,9 @@
 namespace app {
 
 void JsonRow::fail(const QString& key, const char* expected) const {
-  throw RowFormatError(std::string(what_) + ": \"" + key.toStdString() + "\" is not " + expected);
+  const std::string message = std::string(what_) + ": \"" + key.toStdString() + "\" is not " + expected;
+  failure_(message);
+  throw RowFormatError(message);  // a failure function that returned
 }
 
 QString JsonRow::text(const QString& key) const {

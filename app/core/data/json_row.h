@@ -1,8 +1,9 @@
 #pragma once
 // Strict reading of one backend row (column name -> value) into a record. A required column that is
 // missing or of another type, an optional one of another type, or a time or date that does not
-// parse raises RowFormatError, which fails the whole read that called it. Columns a row does not
-// carry read as null, so one reader serves full rows and narrower embedded ones.
+// parse raises RowFormatError (or the record's own failure type, given at construction), which fails
+// the whole read that called it. Columns a row does not carry read as null, so one reader serves full
+// rows and narrower embedded ones; device copies are read the same way.
 
 #include "platform/backend/instant.h"
 
@@ -13,6 +14,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace app {
 
@@ -21,10 +23,20 @@ class RowFormatError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Raises the failure of a column that cannot be read; never returns.
+using RowFailure = void (*)(const std::string& message);
+
+// For records that fail with their own type: JsonRow(row, "shift row", raiseRowFailure<ShiftFormatError>).
+template <typename Error>
+[[noreturn]] void raiseRowFailure(const std::string& message) {
+  throw Error(message);
+}
+
 class JsonRow {
  public:
   // `what` names the record in failure messages ("flats row").
-  JsonRow(const QJsonObject& row, const char* what) : row_(row), what_(what) {}
+  JsonRow(const QJsonObject& row, const char* what, RowFailure failure = &raiseRowFailure<RowFormatError>)
+      : row_(row), what_(what), failure_(failure) {}
 
   [[nodiscard]] const QJsonObject& raw() const { return row_; }
   [[nodiscard]] QJsonValue value(const QString& key) const { return row_.value(key); }
@@ -47,12 +59,21 @@ class JsonRow {
   // "yyyy-MM-dd", read as that calendar date.
   [[nodiscard]] QDate workDate(const QString& key) const;
 
+  // Raises "<what>: "<key>" is not <expected>".
   [[noreturn]] void fail(const QString& key, const char* expected) const;
 
  private:
   QJsonObject row_;
   const char* what_;
+  RowFailure failure_;
 };
+
+[[nodiscard]] inline QJsonValue jsonOrNull(const std::optional<QString>& v) {
+  return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
+}
+[[nodiscard]] inline QJsonValue jsonOrNull(const std::optional<double>& v) {
+  return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
+}
 
 // "yyyy-MM-dd" with four, two and two digits, as that calendar date; none for anything else.
 [[nodiscard]] std::optional<QDate> dateFromDayKey(const QString& text);

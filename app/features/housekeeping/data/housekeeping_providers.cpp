@@ -6,8 +6,12 @@
 #include "app/core/data/keep_for.h"
 #include "app/core/data/providers_of.h"
 #include "app/core/data/row_cache.h"
-#include "app/core/time/work_clock.h"
+#include "app/core/ui/action_guards.h"
+#include "app/features/housekeeping/data/hk_outbox.h"
+#include "app/core/ui/ui_texts.h"
 #include "app/features/admin/data/home_day_providers.h"
+#include "app/features/timeclock/data/timeclock_providers.h"
+#include "app/features/timeclock/ui/widgets/clock_door_hooks.h"
 #include "app/features/timesheets/data/timesheet_providers.h"
 
 #include <QStringList>
@@ -31,9 +35,14 @@ QString joinedSorted(const QSet<QString>& ids) {
   return list.join(QLatin1Char(','));
 }
 
-// The organisation's date now. Taken from the organisation clock, whose zone the time clock's
-// settings read keeps current.
-QDate orgTodayNow() { return OrgClock::today(); }
+// The organisation's today as known now, without waiting for it (and without starting its read).
+std::optional<QDate> orgTodayKnown(pobi::ProviderContainer& container) {
+  if (!container.exists(orgTodayProvider)) return std::nullopt;
+  const pobi::AsyncValue<QDate> today = container.read(orgTodayProvider);
+  if (const QDate* value = today.valueOrNull()) return *value;
+  return std::nullopt;
+}
+std::optional<QDate> orgTodayKnown(pobi::Ref& ref) { return orgTodayKnown(ref.container()); }
 
 }  // namespace
 
@@ -127,7 +136,7 @@ QCoro::Task<std::optional<PlannedDay>> readLastPlannedDay(pobi::Ref& ref, QDate 
 
 QCoro::Task<QList<UnfinishedFlat>> readUnfinishedPastFlats(pobi::Ref& ref) {
   const HousekeepingRepository repo = ref.watch(housekeepingRepositoryProvider);
-  const QDate today = orgTodayNow();
+  const QDate today = co_await ref.future(orgTodayProvider);
   // 30 days of 24 hours back from local midnight, on the device's clock.
   const QDate from = QDateTime(today, QTime(0, 0)).addSecs(-kUnfinishedLookBackSeconds).date();
   const QList<DailyAssignment> rounds = co_await repo.unfinishedAssignmentsBefore(from, today);
@@ -207,6 +216,29 @@ QCoro::Task<LinenByOwner> readBuildingLinen(pobi::Ref& ref) {
   co_return groupBuildingLinen(co_await repo.buildingLinenLines());
 }
 
+QCoro::Task<StartMode> readStartMode(pobi::Ref& ref) {
+  pobi::BackendClient* client = ref.watch(supabaseClientProvider);
+  const std::optional<QJsonObject> row =
+      co_await client->from(QStringLiteral("org_settings")).select(QStringLiteral("progress_start_mode")).maybeSingle();
+  std::optional<QString> wire;
+  if (row) {
+    const QJsonValue value = row->value(QStringLiteral("progress_start_mode"));
+    if (value.isString()) wire = value.toString();
+  }
+  co_return startModeFromWire(wire);
+}
+
+QCoro::Task<QStringList> unfinishedFlatsOfDay(pobi::ProviderContainer& providers, QDate day) {
+  const auto member = myDayProvider(day);
+  const std::optional<DailyAssignment> round = co_await readNow(providers, member);
+  QStringList names;
+  if (!round) co_return names;
+  const AppLocalizations& texts = uiTexts();
+  for (const AssignmentFlat& place : round->flats)
+    if (place.progress != Progress::finished) names << place.placeName(texts);
+  co_return names;
+}
+
 QCoro::Task<LinenPlan> readLinenPlan(pobi::Ref& ref, LinenPlanKey key) {
   KeepFor::keepFor(ref);
   ref.retryWith(linenPlanRetry);
@@ -242,9 +274,9 @@ void roundsGroup(Target& target) {
 
 template <typename Target>
 void roundTicksGroup(Target& target) {
-  const QDate today = orgTodayNow();
-  if (today.isValid())
-    target.invalidate(dayAssignmentsProvider(today));
+  const std::optional<QDate> today = orgTodayKnown(target);
+  if (today && today->isValid())
+    target.invalidate(dayAssignmentsProvider(QDate(today->year(), today->month(), today->day())));
   else
     target.invalidate(dayAssignmentsProvider);
   target.invalidate(myDayProvider);
@@ -302,6 +334,8 @@ const bool kHousekeepingDayReset = OrgScopedCaches::instance().add(
       c.invalidate(monthSummariesProvider);
       c.invalidate(myDayProvider);
       c.invalidate(checklistProvider);
+      // The outbox binds to the new owner.
+      c.invalidate(hkOutboxProvider);
       c.invalidate(flatProofUrlProvider);
     });
 
@@ -312,6 +346,7 @@ const bool kHousekeepingSetupReset = OrgScopedCaches::instance().add(
       c.invalidate(housekeepersProvider);
       c.invalidate(checklistTemplateProvider);
       c.invalidate(checklistSetsProvider);
+      c.invalidate(startModeProvider);
       c.invalidate(flatOptionsProvider);
       c.invalidate(flatOptionsByIdProvider);
       c.invalidate(linenRulesProvider);
@@ -321,6 +356,9 @@ const bool kHousekeepingSetupReset = OrgScopedCaches::instance().add(
       c.invalidate(linenSetContentsProvider);
       c.invalidate(unfinishedPastFlatsProvider);
     });
+
+// The clock-out guard asks for the member's unfinished places of the day.
+const bool kClockOutFlats = (ClockDoorHooks::instance().unfinishedFlats = unfinishedFlatsOfDay, true);
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "app/core/auth/profile.h"
 #include "app/features/housekeeping/data/housekeeping_repository.h"
 #include "app/features/housekeeping/logic/unfinished_flats.h"
+#include "app/features/settings/data/org_settings.h"
 
 #include "platform/state/provider.h"
 
@@ -88,6 +89,7 @@ QCoro::Task<LinenByOwner> readFlatLinen(pobi::Ref& ref);
 QCoro::Task<LinenRules> readLinenRules(pobi::Ref& ref);
 QCoro::Task<LinenByOwner> readBuildingLinen(pobi::Ref& ref);
 QCoro::Task<LinenPlan> readLinenPlan(pobi::Ref& ref, LinenPlanKey key);
+QCoro::Task<StartMode> readStartMode(pobi::Ref& ref);
 
 // Rebuilt when the backend client or the row cache changes.
 inline const pobi::Provider<HousekeepingRepository> housekeepingRepositoryProvider{
@@ -117,6 +119,8 @@ inline const pobi::FutureProviderFamily<QList<ChecklistTemplateItem>, TemplateKe
     QStringLiteral("checklistTemplateProvider"), readChecklistTemplate};
 inline const pobi::FutureProviderFamily<QList<FlatOption>, FlatOptionKind> flatOptionsProvider{
     QStringLiteral("flatOptionsProvider"), readFlatOptions};
+// When a place of a round starts by itself; saving the organisation's settings renews it.
+inline const pobi::FutureProvider<StartMode> startModeProvider{QStringLiteral("startModeProvider"), readStartMode};
 // Every option of the four kinds by its id.
 inline const pobi::FutureProvider<FlatOptionsById> flatOptionsByIdProvider{QStringLiteral("flatOptionsByIdProvider"),
                                                                            readFlatOptionsById};
@@ -165,5 +169,9 @@ void invalidateSuppliesIn(pobi::Ref& ref);
 void invalidateSuppliesIn(pobi::ProviderContainer& container);
 void invalidateRoundPlanIn(pobi::Ref& ref);
 void invalidateRoundPlanIn(pobi::ProviderContainer& container);
+
+// The names of the member's places of that day's round that are not finished (for the clock-out
+// guard); a failed read fails.
+QCoro::Task<QStringList> unfinishedFlatsOfDay(pobi::ProviderContainer& providers, QDate day);
 
 }  // namespace app

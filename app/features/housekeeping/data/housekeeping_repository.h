@@ -11,7 +11,9 @@
 #include "app/features/housekeeping/data/housekeeping_models.h"
 #include "app/features/housekeeping/data/linen_models.h"
 #include "app/features/housekeeping/logic/day_summary.h"
+#include "app/features/housekeeping/logic/progress_machine.h"
 #include "platform/backend/backend_client.h"
+#include "platform/backend/instant.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -23,6 +25,7 @@
 #include <QString>
 
 #include <optional>
+#include <stdexcept>
 
 namespace app {
 
@@ -62,6 +65,30 @@ struct PlannedDay {
 struct SetItemQuantity {
   QString itemId;
   int quantity = 0;
+};
+
+// A checklist line write that changed no row: the line or its round is gone, or no longer the
+// member's to change.
+class RoundRowGone : public std::runtime_error {
+ public:
+  RoundRowGone() : std::runtime_error("RoundRowGone") {}
+};
+
+// What became of a progress change sent late.
+enum class LateProgress { done, already, gone };
+
+// A proof photo that waited on the device, sent under its own id. Build it as a named local before
+// awaiting the send (g++ 12 and temporaries of a co_await expression).
+struct QueuedProof {
+  QString assignmentFlatId;
+  QByteArray bytes;
+  std::optional<QString> lineId;
+  QString fileName;
+  QString proofId;
+  QString mimeType;
+  QString orgId;
+  QString source;  // "camera" or "upload"
+  std::optional<QByteArray> posterBytes;
 };
 
 class HousekeepingRepository {
@@ -199,6 +226,33 @@ class HousekeepingRepository {
   [[nodiscard]] QCoro::Task<void> setLinenSetActive(QString setId) const;
   [[nodiscard]] QCoro::Task<void> setLinenSetContents(QList<SetItemQuantity> items, QString orgId,
                                                       QString setId) const;
+
+  // The housekeeper's own writes. The server stamps who and when; the times sent here are the
+  // device's and are held to a window by the server.
+  // Raises RoundRowGone when no line changed. A note goes only with an issue and only when not empty.
+  [[nodiscard]] QCoro::Task<void> setItemStatus(QString memberId, QString lineId, ChecklistStatus status,
+                                                std::optional<QString> note = std::nullopt) const;
+  // A tick (done) or an untick (pending), without a note.
+  [[nodiscard]] QCoro::Task<void> tickItem(QString memberId, QString lineId, bool done) const;
+  // The same write as made on the device at `at`; whether a line changed.
+  [[nodiscard]] QCoro::Task<bool> replayItemStatus(pobi::Instant at, QString memberId, QString lineId,
+                                                   std::optional<QString> note, ChecklistStatus status) const;
+  // Whether a row changed: a start changes only a place not started, a finish only one not finished.
+  [[nodiscard]] QCoro::Task<bool> applyProgress(QString assignmentFlatId, ProgressChange change) const;
+  // A queued change, sent with how many whole seconds ago it was made.
+  [[nodiscard]] QCoro::Task<LateProgress> flatProgressLate(QString assignmentFlatId, qint64 finishedAgo,
+                                                           std::optional<QString> finishedVia, QString progress,
+                                                           qint64 startedAgo) const;
+  // The organisation the backend counts as the member's now.
+  [[nodiscard]] QCoro::Task<std::optional<QString>> myServerOrgId() const;
+  // The name of another place of the member that is in progress and not paused ("" when it has
+  // none); none when there is no such place.
+  [[nodiscard]] QCoro::Task<std::optional<QString>> myFlatInProgress(std::optional<QString> besidesAssignmentFlatId,
+                                                                    QString memberId) const;
+  // Uploads to a path fixed by the proof's id, so a second try lands on the first one's object, and
+  // inserts the row under that id; a row an earlier try inserted counts as done. A definite refusal
+  // of the row takes the uploaded objects away again.
+  [[nodiscard]] QCoro::Task<void> addFlatProofQueued(QueuedProof proof) const;
 
  private:
   // The member signed in to the backend client, under whom copies are written.

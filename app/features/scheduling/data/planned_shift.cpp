@@ -1,13 +1,13 @@
 #include "app/features/scheduling/data/planned_shift.h"
 
-#include "app/core/data/strict_row.h"
+#include "app/core/data/json_row.h"
 
 #include <QTimeZone>
 
 namespace app {
 
 PlannedShift PlannedShift::fromJson(const QJsonObject& row) {
-  const StrictRow<PlannedShiftFormatError> r(row, QStringLiteral("planned shift"));
+  const JsonRow r(row, "planned shift", raiseRowFailure<PlannedShiftFormatError>);
   PlannedShift p;
   p.id = r.text(QStringLiteral("id"));
   p.orgId = r.text(QStringLiteral("org_id"));

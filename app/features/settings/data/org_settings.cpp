@@ -1,7 +1,7 @@
 #include "app/features/settings/data/org_settings.h"
 
 #include "app/core/auth/session_reset.h"
-#include "app/core/data/strict_row.h"
+#include "app/core/data/json_row.h"
 #include "app/core/money/currency.h"
 
 #include <cmath>
@@ -10,17 +10,11 @@ namespace app {
 
 namespace {
 
-using SettingsRow = StrictRow<OrgSettingsFormatError>;
+using SettingsRow = JsonRow;
 
 int wholeNumber(const SettingsRow& row, const QString& key, int fallback) {
-  const auto v = row.optNumber(key);
+  const auto v = row.optReal(key);
   return v ? int(std::trunc(*v)) : fallback;
-}
-
-StartMode startModeFrom(const std::optional<QString>& wire) {
-  if (wire == QLatin1String("auto_on_open")) return StartMode::autoOnOpen;
-  if (wire == QLatin1String("auto_on_first_tick")) return StartMode::autoOnFirstTick;
-  return StartMode::manualStart;
 }
 
 const bool kOrgSettingsReset = OrgScopedCaches::instance().add(
@@ -29,13 +23,19 @@ const bool kOrgSettingsReset = OrgScopedCaches::instance().add(
 
 }  // namespace
 
+StartMode startModeFromWire(const std::optional<QString>& wire) {
+  if (wire == QLatin1String("auto_on_open")) return StartMode::autoOnOpen;
+  if (wire == QLatin1String("auto_on_first_tick")) return StartMode::autoOnFirstTick;
+  return StartMode::manualStart;
+}
+
 OrgSettings OrgSettings::fromJson(const QJsonObject& row) {
-  const SettingsRow r(row, QStringLiteral("org_settings"));
+  const SettingsRow r(row, "org_settings", raiseRowFailure<OrgSettingsFormatError>);
   OrgSettings s;
   s.orgId_ = r.text(QStringLiteral("org_id"));
   s.timezone_ = r.optText(QStringLiteral("timezone")).value_or(QStringLiteral("Europe/London"));
   s.weekStart_ = wholeNumber(r, QStringLiteral("week_start"), 1);
-  s.startMode_ = startModeFrom(r.optText(QStringLiteral("progress_start_mode")));
+  s.startMode_ = startModeFromWire(r.optText(QStringLiteral("progress_start_mode")));
   s.pingIntervalMinutes_ = wholeNumber(r, QStringLiteral("ping_interval_minutes"), 1);
   s.pingRetentionDays_ = wholeNumber(r, QStringLiteral("ping_retention_days"), 90);
   s.housekeepingRetentionDays_ = wholeNumber(r, QStringLiteral("housekeeping_retention_days"), 400);

@@ -14,6 +14,9 @@ namespace app {
 
 enum class StartMode { manualStart, autoOnOpen, autoOnFirstTick };
 
+// "auto_on_open" and "auto_on_first_tick" exactly; anything else, none included, is manualStart.
+[[nodiscard]] StartMode startModeFromWire(const std::optional<QString>& wire);
+
 // A settings row with a value of the wrong type, or without "org_id".
 class OrgSettingsFormatError : public std::runtime_error {
  public:

@@ -1,6 +1,6 @@
 #include "app/features/timeclock/data/punch_queue.h"
 
-#include "app/core/data/strict_row.h"
+#include "app/core/data/json_row.h"
 #include "app/features/timeclock/data/shift.h"
 
 #include <QJsonArray>
@@ -10,7 +10,11 @@ namespace app {
 
 namespace {
 
-using QueueEntry = StrictRow<PunchQueueFormatError>;
+using QueueEntry = JsonRow;
+
+QueueEntry queueEntry(const QJsonObject& json, const char* what) {
+  return JsonRow(json, what, raiseRowFailure<PunchQueueFormatError>);
+}
 
 [[noreturn]] void badPunchList(const QString& what) {
   throw PunchQueueFormatError(QStringLiteral("punch queue: %1").arg(what).toStdString());
@@ -20,7 +24,7 @@ PunchKind kindOf(const QueueEntry& entry) {
   const QString name = entry.text(QStringLiteral("kind"));
   if (name == QLatin1String("clockIn")) return PunchKind::clockIn;
   if (name == QLatin1String("clockOut")) return PunchKind::clockOut;
-  entry.fail(QStringLiteral("kind"), "is not a known kind");
+  entry.fail(QStringLiteral("kind"), "a known kind");
 }
 
 QJsonArray storedPunchList(const pobi::Prefs& prefs, const QString& key) {
@@ -85,13 +89,13 @@ PendingPunch PendingPunch::create(std::optional<QString> address, pobi::Instant 
 }
 
 PendingPunch PendingPunch::fromJson(const QJsonObject& json) {
-  const QueueEntry e(json, QStringLiteral("queued punch"));
+  const QueueEntry e = queueEntry(json, "queued punch");
   PendingPunch p;
   p.id_ = e.text(QStringLiteral("id"));
   p.kind_ = kindOf(e);
   p.shiftId_ = e.optText(QStringLiteral("shiftId"));
-  p.lat_ = e.optNumber(QStringLiteral("lat"));
-  p.lng_ = e.optNumber(QStringLiteral("lng"));
+  p.lat_ = e.optReal(QStringLiteral("lat"));
+  p.lng_ = e.optReal(QStringLiteral("lng"));
   p.address_ = e.optText(QStringLiteral("address"));
   p.at_ = e.instant(QStringLiteral("at"));
   p.note_ = e.optText(QStringLiteral("note"));
@@ -116,7 +120,7 @@ QJsonObject PendingPunch::toJson() const {
 }
 
 DroppedPunch DroppedPunch::fromJson(const QJsonObject& json) {
-  const QueueEntry e(json, QStringLiteral("dropped punch"));
+  const QueueEntry e = queueEntry(json, "dropped punch");
   return DroppedPunch{e.text(QStringLiteral("id")), kindOf(e), e.instant(QStringLiteral("at")),
                       e.text(QStringLiteral("reason")), e.optText(QStringLiteral("code"))};
 }

@@ -1,6 +1,6 @@
 #include "app/features/timeclock/data/shift.h"
 
-#include "app/core/data/strict_row.h"
+#include "app/core/data/json_row.h"
 
 #include <QJsonValue>
 
@@ -34,18 +34,18 @@ QString isoUtc(const pobi::Instant& instant) {
 }
 
 Shift Shift::fromJson(const QJsonObject& row) {
-  const StrictRow<ShiftFormatError> r(row, QStringLiteral("shift row"));
+  const JsonRow r(row, "shift row", raiseRowFailure<ShiftFormatError>);
   Shift s;
   s.id_ = r.text(QStringLiteral("id"));
   s.orgId_ = r.text(QStringLiteral("org_id"));
   s.workerId_ = r.text(QStringLiteral("worker_id"));
   s.clockInAt_ = r.instant(QStringLiteral("clock_in_at"));
-  s.clockInLat_ = r.optNumber(QStringLiteral("clock_in_lat"));
-  s.clockInLng_ = r.optNumber(QStringLiteral("clock_in_lng"));
+  s.clockInLat_ = r.optReal(QStringLiteral("clock_in_lat"));
+  s.clockInLng_ = r.optReal(QStringLiteral("clock_in_lng"));
   s.clockInAddress_ = r.optText(QStringLiteral("clock_in_address"));
   s.clockOutAt_ = r.optInstant(QStringLiteral("clock_out_at"));
-  s.clockOutLat_ = r.optNumber(QStringLiteral("clock_out_lat"));
-  s.clockOutLng_ = r.optNumber(QStringLiteral("clock_out_lng"));
+  s.clockOutLat_ = r.optReal(QStringLiteral("clock_out_lat"));
+  s.clockOutLng_ = r.optReal(QStringLiteral("clock_out_lng"));
   s.clockOutAddress_ = r.optText(QStringLiteral("clock_out_address"));
   const QString status = r.text(QStringLiteral("status"));
   if (status == QLatin1String("active"))
@@ -53,7 +53,7 @@ Shift Shift::fromJson(const QJsonObject& row) {
   else if (status == QLatin1String("completed"))
     s.status_ = ShiftStatus::completed;
   else
-    r.fail(QStringLiteral("status"), "is not a known status");
+    r.fail(QStringLiteral("status"), "a known status");
   s.source_ = r.text(QStringLiteral("source"));
   s.syncedLate_ = r.flag(QStringLiteral("synced_late"), false);
   s.note_ = r.optText(QStringLiteral("note"));
@@ -63,7 +63,7 @@ Shift Shift::fromJson(const QJsonObject& row) {
   s.tz_ = r.optText(QStringLiteral("tz"));
   s.plannedShiftId_ = r.optText(QStringLiteral("planned_shift_id"));
   s.pausedAt_ = r.optInstant(QStringLiteral("paused_at"));
-  s.pausedSeconds_ = qint64(r.optNumber(QStringLiteral("paused_seconds")).value_or(0));
+  s.pausedSeconds_ = qint64(r.optReal(QStringLiteral("paused_seconds")).value_or(0));
   s.locationSkipped_ = r.flag(QStringLiteral("location_skipped"), false);
   s.officeChangedAt_ = r.optInstant(QStringLiteral("office_changed_at"));
   return s;

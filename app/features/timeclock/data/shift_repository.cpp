@@ -1,6 +1,6 @@
 #include "app/features/timeclock/data/shift_repository.h"
 
-#include "app/core/data/strict_row.h"
+#include "app/core/data/json_row.h"
 #include "app/core/time/work_clock.h"
 #include "app/features/timeclock/data/shift_transitions.h"
 

@@ -1,6 +1,6 @@
 #include "app/features/timeclock/data/shift_transitions.h"
 
-#include "app/core/data/strict_row.h"
+#include "app/core/data/json_row.h"
 #include "platform/async/timeout.h"
 #include "platform/backend/errors.h"
 

@@ -4,7 +4,7 @@
 #include "app/core/app/session_restart.h"
 #include "app/core/env/app_config.h"
 #include "app/core/routing/intro_done.h"
-#include "app/core/startup_hooks/hk_outbox.h"
+#include "app/features/housekeeping/data/hk_outbox_store.h"
 #include "app/core/startup_hooks/media_cache.h"
 #include "app/core/startup_hooks/share_in.h"
 #include "app/main.h"

@@ -9,8 +9,11 @@
 #include "app/core/time/work_clock.h"
 #include "app/features/admin/data/home_day_providers.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
+#include "app/features/timeclock/data/timeclock_providers.h"
+#include "app/features/timeclock/ui/widgets/clock_door_hooks.h"
 #include "app/features/timesheets/data/timesheet_providers.h"
 #include "tests/app/features/housekeeping/hk_test_support.h"
+#include "tests/platform/backend/backend_test_support.h"
 
 #include <QCoreApplication>
 
@@ -133,6 +136,13 @@ TEST(HkProviders, InvalidationGroupsAndTheSessionReset) {
       counted.counting(flatLinenProvider, "flatLinen"),
       counted.counting(linenRulesProvider, "linenRules"),
       counted.counting(buildingLinenProvider, "buildingLinen"),
+      counted.counting(startModeProvider, "startMode"),
+      orgTodayProvider.overrideWith([today](pobi::Ref&) {
+        return pobi::Stream<QDate>([today](pobi::StreamHandlers<QDate> h) {
+          h.onData(today);
+          return pobi::StreamSubscription();
+        });
+      }),
   }});
   std::vector<pobi::Subscription> subs;
   auto keep = [&](const auto& provider) { subs.push_back(c.listen(provider, [] {}, false)); };
@@ -158,10 +168,20 @@ TEST(HkProviders, InvalidationGroupsAndTheSessionReset) {
   keep(flatLinenProvider);
   keep(linenRulesProvider);
   keep(buildingLinenProvider);
+  keep(startModeProvider);
   keep(triggerProvider);
   pump();
   ASSERT_NE(gTriggerRef, nullptr);
   pobi::Ref& ref = *const_cast<pobi::Ref*>(gTriggerRef);
+
+  // Before the organisation's today is known, a tick renews every day's rounds.
+  counted.reset();
+  invalidateRoundTicksIn(ref);
+  c.flush();
+  pump();
+  EXPECT_EQ(counted.rebuilt(), (std::set<QString>{"dayAssignments:today", "dayAssignments:other", "myDay", "checklist"}));
+  keep(orgTodayProvider);
+  pump();
 
   using Names = std::set<QString>;
   const Names housekeeping{"dayAssignments:today", "dayAssignments:other", "homeDayCounts", "monthSummaries", "myDay",
@@ -185,9 +205,9 @@ TEST(HkProviders, InvalidationGroupsAndTheSessionReset) {
       {"session reset keeps proofs and the last planned day",
        [&] { resetOrgDataCaches(c); },
        {"dayAssignments:today", "dayAssignments:other", "homeDayCounts", "monthSummaries", "myDay", "checklist",
-        "flatProofUrl", "flats", "linenPlan", "housekeepers", "checklistTemplate", "checklistSets", "flatOptions",
-        "flatOptionsById", "linenRules", "flatLinen", "buildingLinen", "linenSets", "linenSetContents",
-        "unfinished"}},
+        "flatProofUrl", "flats", "linenPlan", "housekeepers", "checklistTemplate", "checklistSets", "startMode",
+        "flatOptions", "flatOptionsById", "linenRules", "flatLinen", "buildingLinen", "linenSets",
+        "linenSetContents", "unfinished"}},
   };
   for (const auto& k : cases) {
     counted.reset();
@@ -196,6 +216,48 @@ TEST(HkProviders, InvalidationGroupsAndTheSessionReset) {
     pump();
     EXPECT_EQ(counted.rebuilt(), k.expected) << k.what;
   }
+}
+
+TEST(HkProviders, StartModeFromTheOrganisationsSettings) {
+  struct Case {
+    const char* answer;
+    StartMode expected;
+  } cases[] = {
+      {R"([{"progress_start_mode": "auto_on_open"}])", StartMode::autoOnOpen},
+      {R"([{"progress_start_mode": "auto_on_first_tick"}])", StartMode::autoOnFirstTick},
+      {R"([{"progress_start_mode": "Auto_On_Open"}])", StartMode::manualStart},
+      {R"([{"progress_start_mode": null}])", StartMode::manualStart},
+      {"[]", StartMode::manualStart},
+  };
+  for (const auto& k : cases) {
+    auto http = std::make_shared<pobitest::FakeTransport>();
+    http->handler = [&k](const pobi::HttpRequest&) { return pobitest::jsonResponse(200, k.answer); };
+    pobi::BackendClient client("http://backend.test", "anon", http, pobi::AuthOptions{.autoRefreshToken = false});
+    pobi::ProviderContainer c({.overrides = {supabaseClientProvider.overrideWithValue(&client)}});
+    EXPECT_EQ(pobitest::run(c.future(startModeProvider)), k.expected) << k.answer;
+    EXPECT_TRUE(http->last().url.toString().contains("org_settings?select=progress_start_mode"));
+  }
+}
+
+TEST(HkProviders, TheClockOutGuardHearsOfUnfinishedPlaces) {
+  const QDate day(2026, 4, 2);
+  DailyAssignment round;
+  const std::pair<const char*, Progress> places[] = {
+      {"Rose", Progress::finished}, {"Lily", Progress::inProgress}, {"Iris", Progress::notStarted}};
+  for (const auto& [name, progress] : places) {
+    AssignmentFlat place;
+    place.progress = progress;
+    place.buildingLabel = QString::fromLatin1(name);
+    round.flats << place;
+  }
+  pobi::ProviderContainer c({.overrides = {myDayProvider.overrideWith(
+                                 [round, day](pobi::Ref&, const QDate& d) -> QCoro::Task<std::optional<DailyAssignment>> {
+                                   if (d != day) co_return std::nullopt;
+                                   co_return round;
+                                 })}});
+  ASSERT_TRUE(ClockDoorHooks::instance().unfinishedFlats);
+  EXPECT_EQ(pobitest::run(ClockDoorHooks::instance().unfinishedFlats(c, day)), QStringList({"Lily", "Iris"}));
+  EXPECT_TRUE(pobitest::run(ClockDoorHooks::instance().unfinishedFlats(c, day.addDays(1))).isEmpty());
 }
 
 TEST(HkProviders, EveryHousekeepingTableOfTheLiveFeedRefreshesSomething) {

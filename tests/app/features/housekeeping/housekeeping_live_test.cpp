@@ -67,6 +67,9 @@ struct Seed {
     pqxx::work tx(*db);
     const std::string o = tx.quote(org.id);
     tx.exec("update public.profiles set is_housekeeper = true where org_id = " + o + " and role = 'worker'");
+    // Hannah is on the clock: a housekeeper's ticks need it.
+    tx.exec("insert into public.shifts (org_id, worker_id, clock_in_at, status) values (" + o + ", " + tx.quote(hannah) +
+            ", now() - interval '1 hour', 'active')");
     building = one1(tx, "insert into public.flat_options (org_id, kind, label) values (" + o +
                             ", 'building', 'Mill Court') returning id");
     studio = one1(tx, "insert into public.flat_options (org_id, kind, label) values (" + o +

@@ -1,0 +1,289 @@
+// The housekeeper's outbox against the local backend: 200 writes queued while the gateway is down
+// land once and in order when it is back; a refusal of each kind lands in the not-saved list with
+// its reason; a write replayed after its answer was lost is not applied twice.
+#include <gtest/gtest.h>
+
+#include "app/core/app/app_providers.h"
+#include "app/core/auth/auth_providers.h"
+#include "app/core/media/outbox_files.h"
+#include "app/features/housekeeping/data/hk_outbox.h"
+#include "app/features/housekeeping/data/hk_writes.h"
+#include "platform/device/device.h"
+#include "tests/backend/support/backend_support.h"
+#include "tests/backend/support/gateway_process.h"
+#include "tests/platform/backend/backend_test_support.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+using namespace app;
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+std::string superuserValue(const std::string& sql, const std::vector<std::string>& args = {}) {
+  auto db = pobitest::superuser();
+  pqxx::work tx(*db);
+  auto r = tx.exec_params1(sql, pqxx::prepare::make_dynamic_params(args));
+  return r[0].is_null() ? "<null>" : r[0].c_str();
+}
+
+void asSuperuser(const std::string& sql, const std::vector<std::string>& args = {}) {
+  auto db = pobitest::superuser();
+  pqxx::work tx(*db);
+  tx.exec_params(sql, pqxx::prepare::make_dynamic_params(args));
+  tx.commit();
+}
+
+// A housekeeper on the clock with a round of `flats` places of `lines` lines each, signed in on a
+// device of her own through a gateway this test can stop.
+struct Housekeeper {
+  pobitest::TestOrg org = pobitest::makeOrg({"manager", "worker"});
+  const pobitest::TestMember& hana = org.byRole("worker");
+  std::vector<std::string> places;
+  std::vector<std::vector<std::string>> lines;
+
+  pobitest::GatewayProcess gateway;
+  QTemporaryDir dir;
+  pobi::Prefs prefs{dir.path() + "/prefs"};
+  std::unique_ptr<pobi::BackendClient> client;
+  std::unique_ptr<pobi::ProviderContainer> c;
+  pobi::Subscription keep;
+  HkOwner owner{q(org.id), q(hana.id)};
+
+  Housekeeper(int flats, int linesEach) {
+    auto db = pobitest::superuser();
+    pqxx::work tx(*db);
+    const std::string o = tx.quote(org.id);
+    auto one = [&](const std::string& sql) { return std::string(tx.exec1(sql)[0].c_str()); };
+    const std::string round = one("insert into public.daily_assignments (org_id, work_date, housekeeper_id) values (" + o +
+                                  ", current_date, " + tx.quote(hana.id) + ") returning id");
+    for (int f = 0; f < flats; ++f) {
+      const std::string flat =
+          one("insert into public.flats (org_id, name) values (" + o + ", 'Flat " + std::to_string(f) + "') returning id");
+      places.push_back(one("insert into public.assignment_flats (org_id, assignment_id, flat_id, sort_order) values (" +
+                           o + ", " + tx.quote(round) + ", " + tx.quote(flat) + ", " + std::to_string(f) +
+                           ") returning id"));
+      lines.emplace_back();
+      for (int l = 0; l < linesEach; ++l)
+        lines.back().push_back(one("insert into public.assignment_checklist_items (org_id, assignment_flat_id, label, "
+                                   "sort_order) values (" + o + ", " + tx.quote(places.back()) + ", 'Line " +
+                                   std::to_string(l) + "', " + std::to_string(l) + ") returning id"));
+    }
+    tx.exec("insert into public.shifts (org_id, worker_id, clock_in_at, status) values (" + o + ", " + tx.quote(hana.id) +
+            ", now() - interval '2 hours', 'active')");
+    tx.commit();
+
+    pobi::Device::instance().setFolders(std::make_shared<pobi::RootedFolders>(dir.path()));
+    OutboxFiles::resetForTests();
+    gateway.start();
+    client = std::make_unique<pobi::BackendClient>(
+        gateway.url(), q(pobitest::backendEnv().anonKey), nullptr,
+        pobi::AuthOptions{.sessionStore = std::make_shared<pobi::MemorySessionStore>(), .autoRefreshToken = false});
+    pobitest::run(client->initialize());
+    pobitest::run(client->auth().signInWithPassword({.email = q(hana.email), .password = q(hana.password)}));
+    const Profile me = Profile::fromJson(QJsonObject{{"id", owner.userId}, {"org_id", owner.orgId}, {"role", "worker"}});
+    c = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
+        .overrides = {supabaseClientProvider.overrideWithValue(client.get()),
+                      sharedPreferencesProvider.overrideWithValue(&prefs),
+                      currentUserIdProvider.overrideWithValue(owner.userId),
+                      profileProvider.overrideWithValue(ProfileValue(me))}});
+    keep = c->listen(hkOutboxProvider, [] {});
+  }
+  ~Housekeeper() {
+    keep.close();
+    c.reset();
+    OutboxFiles::resetForTests();
+    pobi::Device::instance().setFolders(nullptr);
+  }
+
+  HkOutbox& outbox() { return c->notifier(hkOutboxProvider); }
+  HkOutboxStore store() const { return HkOutboxStore(const_cast<pobi::Prefs&>(prefs)); }
+  AssignmentFlat place(int f) const {
+    AssignmentFlat p;
+    p.id = q(places[f]);
+    return p;
+  }
+  AssignmentChecklistItem line(int f, int l) const {
+    AssignmentChecklistItem i;
+    i.id = q(lines[f][l]);
+    i.label = "Line " + QString::number(l);
+    return i;
+  }
+  HkWrote tick(int f, int l, ChecklistStatus status = ChecklistStatus::done) {
+    return pobitest::run(
+        writeItemStatus(*c, owner.userId, true, place(f), line(f, l), "Flat " + QString::number(f), status, true));
+  }
+  HkWrote progress(int f, ProgressChange change) {
+    return pobitest::run(writeFlatProgress(*c, true, change, place(f), "Flat " + QString::number(f)));
+  }
+  void replay() {
+    pobitest::run(outbox().flush(), 120'000);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  }
+  std::map<HkWhy, QString> refusedByReason() const {
+    std::map<HkWhy, QString> out;
+    for (const HkNotSaved& n : store().notSaved(owner)) out[n.why] += (out[n.why].isEmpty() ? "" : ",") + n.place;
+    return out;
+  }
+};
+
+TEST(HkOutboxLive, TwoHundredWritesQueuedWhileTheGatewayIsDownLandOnceAndInOrder) {
+  constexpr int kFlats = 10;
+  constexpr int kLines = 18;
+  Housekeeper h(kFlats, kLines);
+  h.gateway.stop();
+  for (int f = 0; f < kFlats; ++f) {
+    ASSERT_EQ(h.progress(f, kStartChange), HkWrote::kept);
+    for (int l = 0; l < kLines; ++l) ASSERT_EQ(h.tick(f, l), HkWrote::kept);
+    ASSERT_EQ(h.progress(f, finishViaChecklist(Progress::inProgress)), HkWrote::kept);
+  }
+  const QList<HkWaiting> queued = h.store().waiting(h.owner);
+  ASSERT_EQ(queued.size(), kFlats * (kLines + 2));
+
+  h.gateway.start();
+  h.replay();
+  EXPECT_TRUE(h.store().waiting(h.owner).isEmpty());
+  EXPECT_TRUE(h.store().notSaved(h.owner).isEmpty());
+
+  // Each line carries its own tick: by Hana, at the moment the device made it.
+  std::vector<std::string> ids;
+  std::vector<std::string> times;
+  for (const HkWaiting& e : queued) {
+    if (e.kind == HkKind::item) {
+      ids.push_back(e.item->toStdString());
+      times.push_back(e.at.toString().toStdString());
+    }
+  }
+  auto db = pobitest::superuser();
+  pqxx::work tx(*db);
+  int checked = 0;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const auto row = tx.exec_params1(
+        "select status, ticked_by::text, ticked_at = $2::timestamptz from public.assignment_checklist_items where id = $1",
+        ids[i], times[i]);
+    EXPECT_EQ(row[0].as<std::string>(), "done");
+    EXPECT_EQ(row[1].as<std::string>(), h.hana.id);
+    EXPECT_TRUE(row[2].as<bool>()) << "line " << i;
+    ++checked;
+  }
+  EXPECT_EQ(checked, kFlats * kLines);
+  // In order: the transaction that last wrote each row grows along the queue (a write applied
+  // twice, or late, would carry a later one), and every flat finished.
+  long long last = 0;
+  for (int f = 0; f < kFlats; ++f) {
+    for (int l = 0; l < kLines; ++l) {
+      const long long xid = tx.exec_params1("select xmin::text::bigint from public.assignment_checklist_items where id = $1",
+                                            h.lines[f][l])[0].as<long long>();
+      EXPECT_GT(xid, last) << "flat " << f << " line " << l;
+      last = xid;
+    }
+    const auto flat = tx.exec_params1("select progress, xmin::text::bigint, finished_via from public.assignment_flats "
+                                      "where id = $1", h.places[f]);
+    EXPECT_EQ(flat[0].as<std::string>(), "finished");
+    EXPECT_EQ(flat[2].as<std::string>(), "checklist");
+    EXPECT_GT(flat[1].as<long long>(), last) << "flat " << f;
+    last = flat[1].as<long long>();
+  }
+}
+
+TEST(HkOutboxLive, ARefusalOfEachKindLandsInTheNotSavedListWithItsReason) {
+  Housekeeper h(8, 2);
+  // Flat 6 runs already; flat 3 is finished; flat 4 lost its first line.
+  asSuperuser("update public.assignment_flats set progress = 'in_progress', started_at = now() where id = $1", {h.places[6]});
+  asSuperuser("update public.assignment_flats set progress = 'finished', started_at = now(), finished_at = now() "
+              "where id = $1", {h.places[3]});
+  asSuperuser("delete from public.assignment_checklist_items where id = $1", {h.lines[4][0]});
+  h.gateway.stop();
+  h.progress(1, kStartChange);                                // another flat runs: one at a time
+  h.progress(2, markCleaned(Progress::inProgress));           // open lines
+  h.tick(3, 0);                                               // already finished
+  h.tick(4, 0);                                               // the line is gone
+  HkWaiting old;
+  old.id = "11111111-1111-4111-8111-111111111111";
+  old.kind = HkKind::item;
+  old.flat = q(h.places[5]);
+  old.place = "Flat 5";
+  old.item = q(h.lines[5][0]);
+  old.status = "done";
+  old.at = pobi::Instant::now().addSecs(-4 * 24 * 3600);      // waited too long
+  h.store().add(h.owner, old);
+  HkWaiting lost;
+  lost.id = "22222222-2222-4222-8222-222222222222";
+  lost.kind = HkKind::photo;
+  lost.flat = q(h.places[5]);
+  lost.place = "Flat 5";
+  lost.at = pobi::Instant::now();                             // its file is gone
+  h.store().add(h.owner, lost);
+  // A proof of a line of another flat still lands, on its own flat.
+  const PickedPhoto picked{.name = "sink.jpg", .bytes = "not really a jpeg", .mimeType = QString("image/jpeg")};
+  ASSERT_EQ(pobitest::run(h.outbox().addPhoto(q(h.places[5]), q(h.lines[0][0]), picked, "Flat 5")), HkAdd::kept);
+
+  h.gateway.start();
+  h.replay();
+  // Off the clock now: a start and a tick queued afterwards.
+  asSuperuser("update public.shifts set status = 'completed', clock_out_at = now() - interval '1 hour' where worker_id = $1",
+              {h.hana.id});
+  h.gateway.stop();
+  h.progress(7, kStartChange);
+  h.tick(7, 0);
+  h.gateway.start();
+  h.replay();
+
+  EXPECT_TRUE(h.store().waiting(h.owner).isEmpty());
+  const std::map<HkWhy, QString> expected{
+      {HkWhy::oneAtATime, "Flat 1"}, {HkWhy::checklist, "Flat 2"}, {HkWhy::finished, "Flat 3"},
+      {HkWhy::gone, "Flat 4"},       {HkWhy::tooOld, "Flat 5"},    {HkWhy::fileLost, "Flat 5"},
+      {HkWhy::noShift, "Flat 7"},    {HkWhy::said, "Flat 7"}};
+  EXPECT_EQ(h.refusedByReason(), expected);
+  EXPECT_EQ(superuserValue("select count(*)::text || ' ' || coalesce(max(checklist_item_id::text), 'no line') "
+                           "from public.assignment_flat_media where assignment_flat_id = $1", {h.places[5]}),
+            "1 no line");
+}
+
+TEST(HkOutboxLive, AWriteReplayedAfterItsAnswerWasLostIsNotAppliedTwice) {
+  Housekeeper h(2, 1);
+  h.gateway.stop();
+  h.progress(0, kStartChange);
+  const PickedPhoto picked{.name = "bath.jpg", .bytes = "bytes of a photo", .mimeType = QString("image/jpeg")};
+  ASSERT_EQ(pobitest::run(h.outbox().addPhoto(q(h.places[0]), q(h.lines[0][0]), picked, "Flat 0")), HkAdd::kept);
+  const QList<HkWaiting> queued = h.store().waiting(h.owner);
+  ASSERT_EQ(queued.size(), 2);
+  h.gateway.start();
+
+  // Both reached the backend once already; only their answers were lost.
+  const HousekeepingRepository repo(h.client.get(), std::nullopt);
+  ASSERT_EQ(pobitest::run(repo.flatProgressLate(q(h.places[0]), 120, std::nullopt, "in_progress", 120)), LateProgress::done);
+  const std::string startedAt = superuserValue("select started_at::text from public.assignment_flats where id = $1",
+                                               {h.places[0]});
+  QueuedProof first{.assignmentFlatId = q(h.places[0]),
+                    .bytes = picked.bytes,
+                    .lineId = q(h.lines[0][0]),
+                    .fileName = picked.name,
+                    .proofId = queued[1].id,
+                    .mimeType = "image/jpeg",
+                    .orgId = h.owner.orgId,
+                    .source = "upload"};
+  pobitest::run(repo.addFlatProofQueued(first));
+
+  h.replay();
+  EXPECT_TRUE(h.store().waiting(h.owner).isEmpty());
+  EXPECT_TRUE(h.store().notSaved(h.owner).isEmpty());
+  EXPECT_EQ(superuserValue("select started_at::text from public.assignment_flats where id = $1", {h.places[0]}), startedAt);
+  EXPECT_EQ(superuserValue("select count(*)::text from public.assignment_flat_media where assignment_flat_id = $1",
+                           {h.places[0]}),
+            "1");
+  // One stored object under the proof's own path.
+  EXPECT_EQ(superuserValue("select count(*)::text from storage.objects where name like $1",
+                           {h.owner.orgId.toStdString() + "/" + h.places[0] + "/" + queued[1].id.toStdString() + "-%"}),
+            "1");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

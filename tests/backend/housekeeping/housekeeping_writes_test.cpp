@@ -1,0 +1,292 @@
+// The housekeeper's own writes as the backend keeps them, through the REST service: the server's
+// stamps and its time window, the clock and open-line rules, one flat at a time (also when two
+// starts race), finished flats, proofs of a line, and progress changes sent late.
+#include <gtest/gtest.h>
+
+#include "tests/backend/support/backend_support.h"
+
+#include <atomic>
+#include <thread>
+
+using nlohmann::json;
+
+namespace {
+
+const pobitest::HeaderMap kReturnRow{{"Prefer", "return=representation"}};
+
+std::string superuserValue(const std::string& sql, const std::vector<std::string>& args = {}) {
+  auto db = pobitest::superuser();
+  pqxx::work tx(*db);
+  auto r = tx.exec_params1(sql, pqxx::prepare::make_dynamic_params(args));
+  return r[0].is_null() ? "<null>" : r[0].c_str();
+}
+
+void asSuperuser(const std::string& sql, const std::vector<std::string>& args = {}) {
+  auto db = pobitest::superuser();
+  pqxx::work tx(*db);
+  tx.exec_params(sql, pqxx::prepare::make_dynamic_params(args));
+  tx.commit();
+}
+
+// Seconds between now and a time the database keeps.
+long long secondsAgo(const std::string& column, const std::string& table, const std::string& id) {
+  const std::string v = superuserValue("select round(extract(epoch from now() - " + column + "))::bigint from public." +
+                                       table + " where id = $1", {id});
+  return v == "<null>" ? -1 : std::stoll(v);
+}
+
+std::string isoSecondsAgo(long long seconds) {
+  return superuserValue("select to_char((now() - make_interval(secs => $1::int)) at time zone 'UTC', "
+                        "'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"')", {std::to_string(seconds)});
+}
+
+std::string codeOf(const pobitest::HttpResponse& r) {
+  try {
+    return r.json().value("code", "");
+  } catch (...) {
+    return "";
+  }
+}
+
+// An organisation with a manager and two housekeepers; Hana's round holds places A, B and C, A with
+// two lines; Ivo's round holds D.
+struct Round {
+  pobitest::TestOrg org = pobitest::makeOrg({"manager", "worker", "worker"});
+  const pobitest::TestMember& manager = org.byRole("manager");
+  const pobitest::TestMember& hana = org.byRole("worker", 0);
+  const pobitest::TestMember& ivo = org.byRole("worker", 1);
+  std::string a, b, c, d, line1, line2, lineD;
+
+  Round() {
+    auto db = pobitest::superuser();
+    pqxx::work tx(*db);
+    const std::string o = tx.quote(org.id);
+    auto one = [&](const std::string& sql) { return std::string(tx.exec1(sql)[0].c_str()); };
+    auto round = [&](const std::string& who) {
+      return one("insert into public.daily_assignments (org_id, work_date, housekeeper_id) values (" + o +
+                 ", current_date, " + tx.quote(who) + ") returning id");
+    };
+    auto place = [&](const std::string& r, const std::string& name) {
+      const std::string flat = one("insert into public.flats (org_id, name) values (" + o + ", '" + name + "') returning id");
+      return one("insert into public.assignment_flats (org_id, assignment_id, flat_id) values (" + o + ", " + tx.quote(r) +
+                 ", " + tx.quote(flat) + ") returning id");
+    };
+    auto lineOf = [&](const std::string& p, const std::string& label) {
+      return one("insert into public.assignment_checklist_items (org_id, assignment_flat_id, label) values (" + o + ", " +
+                 tx.quote(p) + ", '" + label + "') returning id");
+    };
+    const std::string hanas = round(hana.id);
+    a = place(hanas, "Alder");
+    b = place(hanas, "Birch");
+    c = place(hanas, "Cedar");
+    d = place(round(ivo.id), "Dogwood");
+    line1 = lineOf(a, "Beds");
+    line2 = lineOf(a, "Bath");
+    lineD = lineOf(d, "Beds");
+    tx.commit();
+  }
+
+  // A shift of the member from `fromAgo` seconds ago, running or ended `toAgo` seconds ago.
+  void shift(const pobitest::TestMember& m, long long fromAgo, std::optional<long long> toAgo = std::nullopt) const {
+    asSuperuser("insert into public.shifts (org_id, worker_id, clock_in_at, clock_out_at, status) values ($1, $2, "
+                "now() - make_interval(secs => $3::int), "
+                "case when $5 = 'completed' then now() - make_interval(secs => $4::int) end, $5)",
+                {org.id, m.id, std::to_string(fromAgo), std::to_string(toAgo.value_or(0)),
+                 toAgo ? "completed" : "active"});
+  }
+
+  pobitest::HttpResponse setLine(const pobitest::TestMember& m, const std::string& id, const json& body) const {
+    return m.client().patch("assignment_checklist_items?id=eq." + id + "&select=id", body, kReturnRow);
+  }
+  pobitest::HttpResponse setPlace(const pobitest::TestMember& m, const std::string& id, const json& body) const {
+    return m.client().patch("assignment_flats?id=eq." + id + "&select=id", body, kReturnRow);
+  }
+  pobitest::HttpResponse late(const pobitest::TestMember& m, const std::string& id, const std::string& progress,
+                              long long ago) const {
+    return m.client().rpc("flat_progress_late_v1", {{"p_id", id},
+                                                    {"p_progress", progress},
+                                                    {"p_started_ago", ago},
+                                                    {"p_finished_ago", ago},
+                                                    {"p_finished_via", progress == "finished" ? json("checklist") : json()}});
+  }
+  std::string progressOf(const std::string& id) const {
+    return superuserValue("select progress from public.assignment_flats where id = $1", {id});
+  }
+};
+
+TEST(HousekeepingWrites, TheServerStampsWhoAndWhenWithinItsWindow) {
+  Round r;
+  r.shift(r.hana, 5 * 24 * 3600);  // on the clock for days, so only the window decides
+  // Someone else's name and a time in the future: the caller and now.
+  auto ticked = r.setLine(r.hana, r.line1,
+                          {{"status", "done"}, {"ticked", true}, {"ticked_by", r.ivo.id}, {"ticked_at", "2099-01-01T00:00:00Z"}});
+  ASSERT_EQ(ticked.status, 200) << ticked.body;
+  EXPECT_EQ(superuserValue("select ticked_by::text from public.assignment_checklist_items where id = $1", {r.line1}), r.hana.id);
+  EXPECT_NEAR(secondsAgo("ticked_at", "assignment_checklist_items", r.line1), 0, 60);
+  // A time from the device an hour back is kept; five days back is held to three.
+  r.setLine(r.hana, r.line1, {{"status", "done"}, {"ticked", true}, {"ticked_at", isoSecondsAgo(3600)}});
+  EXPECT_NEAR(secondsAgo("ticked_at", "assignment_checklist_items", r.line1), 3600, 60);
+  r.setLine(r.hana, r.line1, {{"status", "done"}, {"ticked", true}, {"ticked_at", isoSecondsAgo(5 * 24 * 3600)}});
+  EXPECT_NEAR(secondsAgo("ticked_at", "assignment_checklist_items", r.line1), 3 * 24 * 3600, 60);
+
+  // An issue is stamped the same way; unticking clears the tick, and a line's "ticked" follows its status.
+  auto issue = r.setLine(r.hana, r.line2, {{"status", "issue"}, {"ticked", true}, {"issue_note", "Tap drips"},
+                                           {"issue_by", r.ivo.id}});
+  ASSERT_EQ(issue.status, 200) << issue.body;
+  EXPECT_EQ(superuserValue("select concat_ws(' ', ticked, issue_by::text = $2, issue_note) from "
+                           "public.assignment_checklist_items where id = $1", {r.line2, r.hana.id}),
+            "f t Tap drips");
+  r.setLine(r.hana, r.line1, {{"status", "pending"}, {"ticked", false}});
+  EXPECT_EQ(superuserValue("select concat_ws(' ', ticked, coalesce(ticked_by::text, '-'), coalesce(ticked_at::text, '-')) "
+                           "from public.assignment_checklist_items where id = $1", {r.line1}),
+            "f - -");
+
+  // Start and finish carry the caller and the device's time, held to the window too.
+  auto start = r.setPlace(r.hana, r.b, {{"progress", "in_progress"}, {"started_at", "2099-01-01T00:00:00Z"},
+                                        {"started_by", r.ivo.id}});
+  ASSERT_EQ(start.status, 200) << start.body;
+  EXPECT_EQ(superuserValue("select started_by::text from public.assignment_flats where id = $1", {r.b}), r.hana.id);
+  EXPECT_NEAR(secondsAgo("started_at", "assignment_flats", r.b), 0, 60);
+  auto finish = r.setPlace(r.hana, r.b, {{"progress", "finished"}, {"finished_at", isoSecondsAgo(10 * 24 * 3600)},
+                                         {"finished_via", "mark_cleaned"}});
+  ASSERT_EQ(finish.status, 200) << finish.body;
+  // Never before the start.
+  EXPECT_EQ(superuserValue("select concat_ws(' ', finished_by::text = $2, finished_at = started_at) "
+                           "from public.assignment_flats where id = $1", {r.b, r.hana.id}),
+            "t t");
+}
+
+TEST(HousekeepingWrites, WorkNeedsTheClockAtTheMomentItWasDone) {
+  Round r;
+  // Not clocked in: no start, no tick, no flag; an untick is no work.
+  EXPECT_EQ(codeOf(r.setPlace(r.hana, r.a, {{"progress", "in_progress"}})), "HK002");
+  EXPECT_EQ(codeOf(r.setLine(r.hana, r.line1, {{"status", "done"}, {"ticked", true}})), "HK002");
+  EXPECT_EQ(codeOf(r.setLine(r.hana, r.line1, {{"status", "issue"}, {"issue_note", "x"}})), "HK002");
+  EXPECT_EQ(r.setLine(r.hana, r.line1, {{"status", "pending"}}).status, 200);
+  // Managers are not held to the clock.
+  EXPECT_EQ(r.setLine(r.manager, r.lineD, {{"status", "done"}, {"ticked", true}}).status, 200);
+
+  // Work done offline during a shift that has ended since still counts at its own time.
+  r.shift(r.hana, 7200, 1800);
+  EXPECT_EQ(r.setLine(r.hana, r.line1, {{"status", "done"}, {"ticked", true}, {"ticked_at", isoSecondsAgo(3600)}}).status,
+            200);
+  EXPECT_EQ(r.setLine(r.hana, r.line2, {{"status", "issue"}, {"issue_at", isoSecondsAgo(3600)}}).status, 200);
+  EXPECT_EQ(r.late(r.hana, r.c, "in_progress", 3000).body, "\"done\"");
+  // ... but not after it ended.
+  EXPECT_EQ(codeOf(r.setLine(r.hana, r.line2, {{"status", "done"}, {"ticked", true}})), "HK002");
+}
+
+TEST(HousekeepingWrites, AFinishWaitsForEveryLine) {
+  Round r;
+  r.shift(r.hana, 3600);
+  ASSERT_EQ(r.setPlace(r.hana, r.a, {{"progress", "in_progress"}}).status, 200);
+  r.setLine(r.hana, r.line1, {{"status", "done"}, {"ticked", true}});
+  const auto open = r.setPlace(r.hana, r.a, {{"progress", "finished"}, {"finished_via", "checklist"}});
+  EXPECT_EQ(codeOf(open), "HK002");
+  EXPECT_NE(open.json().value("message", "").find("still open"), std::string::npos);
+  EXPECT_EQ(codeOf(r.setPlace(r.manager, r.a, {{"progress", "finished"}})), "HK002");
+  // An issue is an answer.
+  r.setLine(r.hana, r.line2, {{"status", "issue"}, {"issue_note", "Tap drips"}});
+  EXPECT_EQ(r.setPlace(r.hana, r.a, {{"progress", "finished"}, {"finished_via", "checklist"}}).status, 200);
+
+  // A finished flat is no longer the housekeeper's to change.
+  EXPECT_EQ(codeOf(r.setLine(r.hana, r.line1, {{"status", "pending"}})), "HK005");
+  EXPECT_EQ(codeOf(r.setPlace(r.hana, r.a, {{"progress", "in_progress"}})), "HK005");
+  EXPECT_EQ(codeOf(r.setPlace(r.hana, r.a, {{"progress", "not_started"}, {"started_at", nullptr}})), "HK005");
+  // Reopening is a manager's.
+  EXPECT_EQ(r.setPlace(r.manager, r.a, {{"progress", "not_started"}, {"started_at", nullptr}, {"finished_at", nullptr},
+                                        {"finished_via", nullptr}}).status,
+            200);
+  EXPECT_EQ(superuserValue("select concat_ws(' ', progress, coalesce(started_by::text, '-'), coalesce(finished_by::text, '-')) "
+                           "from public.assignment_flats where id = $1", {r.a}),
+            "not_started - -");
+}
+
+TEST(HousekeepingWrites, OneFlatAtATimeEvenWhenTwoStartsRace) {
+  Round r;
+  r.shift(r.hana, 3600);
+  ASSERT_EQ(r.setPlace(r.hana, r.a, {{"progress", "in_progress"}}).status, 200);
+  EXPECT_EQ(codeOf(r.setPlace(r.hana, r.b, {{"progress", "in_progress"}})), "HK004");
+  // Marking a flat cleaned that was never started is starting work too.
+  EXPECT_EQ(codeOf(r.setPlace(r.hana, r.c, {{"progress", "finished"}, {"finished_via", "mark_cleaned"}})), "HK004");
+  // A manager starting her flat for her is held to it as well.
+  EXPECT_EQ(codeOf(r.setPlace(r.manager, r.b, {{"progress", "in_progress"}})), "HK004");
+  // Another housekeeper is not.
+  r.shift(r.ivo, 3600);
+  EXPECT_EQ(r.setPlace(r.ivo, r.d, {{"progress", "in_progress"}}).status, 200);
+  // A paused flat does not count.
+  asSuperuser("update public.assignment_flats set paused_at = now() where id = $1", {r.a});
+  EXPECT_EQ(r.setPlace(r.hana, r.b, {{"progress", "in_progress"}}).status, 200);
+
+  // Two starts at once: at most one lands.
+  asSuperuser("update public.assignment_flats set progress = 'not_started', started_at = null, paused_at = null "
+              "where id in ($1, $2, $3)", {r.a, r.b, r.c});
+  const std::string token = r.hana.token;
+  for (int round = 0; round < 8; ++round) {
+    std::atomic<int> landed{0};
+    auto start = [&](const std::string& id) {
+      auto res = pobitest::RestClient{token, {}}.patch("assignment_flats?id=eq." + id + "&select=id",
+                                                        {{"progress", "in_progress"}}, kReturnRow);
+      if (res.status == 200 && res.json().size() == 1) ++landed;
+    };
+    std::thread one(start, r.a);
+    std::thread two(start, r.b);
+    one.join();
+    two.join();
+    EXPECT_EQ(landed.load(), 1) << "round " << round;
+    EXPECT_EQ(superuserValue("select count(*) from public.assignment_flats where id in ($1, $2) "
+                             "and progress = 'in_progress'", {r.a, r.b}),
+              "1");
+    asSuperuser("update public.assignment_flats set progress = 'not_started', started_at = null where id in ($1, $2)",
+                {r.a, r.b});
+  }
+}
+
+TEST(HousekeepingWrites, ProgressSentLateIsAppliedOnce) {
+  Round r;
+  r.shift(r.hana, 4 * 3600);
+  const auto started = r.late(r.hana, r.a, "in_progress", 1800);
+  ASSERT_EQ(started.status, 200) << started.body;
+  EXPECT_EQ(started.body, "\"done\"");
+  EXPECT_NEAR(secondsAgo("started_at", "assignment_flats", r.a), 1800, 60);
+  // The same change again (its answer was lost): already there, nothing moves.
+  EXPECT_EQ(r.late(r.hana, r.a, "in_progress", 60).body, "\"already\"");
+  EXPECT_NEAR(secondsAgo("started_at", "assignment_flats", r.a), 1800, 60);
+
+  r.setLine(r.hana, r.line1, {{"status", "done"}, {"ticked", true}});
+  r.setLine(r.hana, r.line2, {{"status", "done"}, {"ticked", true}});
+  EXPECT_EQ(r.late(r.hana, r.a, "finished", 600).body, "\"done\"");
+  EXPECT_EQ(superuserValue("select concat_ws(' ', progress, finished_via, finished_by::text = $2) from public.assignment_flats "
+                           "where id = $1", {r.a, r.hana.id}),
+            "finished checklist t");
+  EXPECT_NEAR(secondsAgo("finished_at", "assignment_flats", r.a), 600, 60);
+  EXPECT_EQ(r.late(r.hana, r.a, "finished", 60).body, "\"already\"");
+
+  // A finish of a flat never started stamps both; the refusals are the same as for direct writes.
+  EXPECT_EQ(codeOf(r.late(r.hana, r.b, "finished", 0)), "");
+  EXPECT_EQ(r.progressOf(r.b), "finished");
+  EXPECT_EQ(codeOf(r.late(r.hana, r.c, "in_progress", 10 * 3600)), "HK002");
+  // Someone else's flat, and one that is not there, answer nothing.
+  EXPECT_EQ(r.late(r.hana, r.d, "in_progress", 0).body, "null");
+  EXPECT_EQ(r.late(r.hana, r.org.id, "in_progress", 0).body, "null");
+  EXPECT_EQ(codeOf(r.late(r.hana, r.c, "not_started", 0)), "22023");
+
+  // The organisation the backend counts the member in.
+  EXPECT_EQ(r.hana.client().rpc("auth_org_id", json::object()).body, "\"" + r.org.id + "\"");
+}
+
+TEST(HousekeepingWrites, AProofNamesALineOfItsOwnFlat) {
+  Round r;
+  auto proof = [&](const std::string& place, const std::optional<std::string>& lineId) {
+    json body{{"assignment_flat_id", place}, {"storage_path", r.org.id + "/" + place + "/p.jpg"}, {"kind", "proof"}};
+    if (lineId) body["checklist_item_id"] = *lineId;
+    return r.hana.client().post("assignment_flat_media", body, kReturnRow);
+  };
+  EXPECT_EQ(codeOf(proof(r.b, r.line1)), "HK006");
+  EXPECT_EQ(codeOf(proof(r.a, r.lineD)), "HK006");
+  EXPECT_EQ(codeOf(proof(r.a, r.org.id)), "HK006");
+  EXPECT_EQ(proof(r.a, r.line1).status, 201);
+  EXPECT_EQ(proof(r.b, std::nullopt).status, 201);
+}
+
+}  // namespace
