@@ -99,59 +99,47 @@ grant execute on function pobi_meta.hk_new_place(uuid, uuid, uuid, text, integer
 
 -- Reorders ---------------------------------------------------------------------------------------
 
-create or replace function public.reorder_flats(flat_ids uuid[]) returns void
+-- Puts the rows of a list in the given order: the first at `p_first`, each next one `p_step` on.
+-- Only rows of the organisation move, and only when every id names one of them. Internal: the table
+-- name comes from the procedures below, never from a caller.
+create or replace function pobi_meta.hk_reorder(p_table text, p_ids uuid[], p_first integer, p_step integer,
+                                                p_what text) returns void
 language plpgsql volatile set search_path = public as $$
 declare
   org uuid := pobi_meta.hk_require_manager();
   n integer;
 begin
-  update public.flats f set sort_order = (o.pos * 10)::integer
-  from unnest(flat_ids) with ordinality as o(id, pos)
-  where f.id = o.id and f.org_id = org;
+  execute format('update public.%I t set sort_order = ($1 + (o.pos - 1) * $2)::integer '
+                 'from unnest($3) with ordinality as o(id, pos) where t.id = o.id and t.org_id = $4', p_table)
+    using p_first, p_step, p_ids, org;
   get diagnostics n = row_count;
-  perform pobi_meta.hk_all_reached(n, flat_ids, 'flat');
+  perform pobi_meta.hk_all_reached(n, p_ids, p_what);
 end $$;
+revoke all on function pobi_meta.hk_reorder(text, uuid[], integer, integer, text) from public;
+grant execute on function pobi_meta.hk_reorder(text, uuid[], integer, integer, text) to authenticated, service_role;
+
+create or replace function public.reorder_flats(flat_ids uuid[]) returns void
+language sql volatile set search_path = public as $$
+  select pobi_meta.hk_reorder('flats', flat_ids, 10, 10, 'flat')
+$$;
 
 create or replace function public.reorder_flat_options(ids uuid[]) returns void
-language plpgsql volatile set search_path = public as $$
-declare
-  org uuid := pobi_meta.hk_require_manager();
-  n integer;
-begin
-  update public.flat_options f set sort_order = (o.pos - 1)::integer
-  from unnest(ids) with ordinality as o(id, pos)
-  where f.id = o.id and f.org_id = org;
-  get diagnostics n = row_count;
-  perform pobi_meta.hk_all_reached(n, ids, 'option');
-end $$;
+language sql volatile set search_path = public as $$
+  select pobi_meta.hk_reorder('flat_options', ids, 0, 1, 'option')
+$$;
 
 create or replace function public.reorder_checklist_template_v1(p_ids uuid[]) returns void
-language plpgsql volatile set search_path = public as $$
-declare
-  org uuid := pobi_meta.hk_require_manager();
-  n integer;
-begin
-  update public.checklist_items i set sort_order = (o.pos - 1)::integer
-  from unnest(p_ids) with ordinality as o(id, pos)
-  where i.id = o.id and i.org_id = org;
-  get diagnostics n = row_count;
-  perform pobi_meta.hk_all_reached(n, p_ids, 'checklist line');
-end $$;
+language sql volatile set search_path = public as $$
+  select pobi_meta.hk_reorder('checklist_items', p_ids, 0, 1, 'checklist line')
+$$;
 
 -- A round put in order by hand keeps that order.
 create or replace function public.reorder_assignment_flats(flat_ids uuid[]) returns void
 language plpgsql volatile set search_path = public as $$
-declare
-  org uuid := pobi_meta.hk_require_manager();
-  n integer;
 begin
-  update public.assignment_flats af set sort_order = (o.pos - 1)::integer
-  from unnest(flat_ids) with ordinality as o(id, pos)
-  where af.id = o.id and af.org_id = org;
-  get diagnostics n = row_count;
-  perform pobi_meta.hk_all_reached(n, flat_ids, 'flat');
+  perform pobi_meta.hk_reorder('assignment_flats', flat_ids, 0, 1, 'flat');
   update public.daily_assignments da set manual_order = true
-  where da.org_id = org and not da.manual_order
+  where da.org_id = public.current_org_id() and not da.manual_order
     and da.id in (select af.assignment_id from public.assignment_flats af where af.id = any (flat_ids));
 end $$;
 
