@@ -82,7 +82,32 @@ QCoro::Task<HttpResponse> QNetworkTransport::send(HttpRequest request) {
     });
   }
 
+  // A capped body is read as it comes, and the transfer ends as soon as the cap is passed.
+  auto capped = std::make_shared<QByteArray>();
+  auto cut = std::make_shared<bool>(false);
+  if (request.maxBodyBytes > 0) {
+    const qint64 cap = request.maxBodyBytes;
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, capped, cut, cap] {
+      if (*cut) return;
+      capped->append(reply->read(cap + 1 - capped->size()));
+      if (capped->size() > cap) {
+        capped->truncate(cap);
+        *cut = true;
+        reply->abort();
+      }
+    });
+  }
+
   co_await reply;
+
+  if (*cut) {
+    HttpResponse response;
+    response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    for (const auto& pair : reply->rawHeaderPairs()) response.headers.append(pair);
+    response.body = *capped;
+    response.bodyCut = true;
+    co_return response;
+  }
 
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (!status.isValid()) {
@@ -99,7 +124,11 @@ QCoro::Task<HttpResponse> QNetworkTransport::send(HttpRequest request) {
   response.status = status.toInt();
   response.reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
   for (const auto& pair : reply->rawHeaderPairs()) response.headers.append(pair);
-  response.body = reply->readAll();
+  response.body = *capped + reply->readAll();
+  if (request.maxBodyBytes > 0 && response.body.size() > request.maxBodyBytes) {
+    response.body.truncate(request.maxBodyBytes);
+    response.bodyCut = true;
+  }
   co_return response;
 }
 

@@ -32,6 +32,8 @@ struct HttpRequest {
   int idleTimeoutMs = 0;
   // Called once when the response head has arrived, before the body is read.
   std::function<void()> onHead{};
+  // Read at most this many bytes of the body and drop the rest (0: read it all).
+  qint64 maxBodyBytes = 0;
 
   [[nodiscard]] std::optional<QByteArray> header(const QByteArray& name) const { return findHeader(headers, name); }
   void setHeader(const QByteArray& name, const QByteArray& value);
@@ -42,6 +44,8 @@ struct HttpResponse {
   QByteArray reasonPhrase{};
   HttpHeaders headers{};
   QByteArray body{};
+  // The body went past the request's cap and holds only its first part.
+  bool bodyCut = false;
 
   [[nodiscard]] std::optional<QByteArray> header(const QByteArray& name) const { return findHeader(headers, name); }
 };

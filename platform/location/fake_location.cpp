@@ -34,4 +34,10 @@ QCoro::Task<QList<Placemark>> FakeLocationServices::placemarksFor(double, double
   co_return answer;
 }
 
+QCoro::Task<QList<GeoPosition>> FakeLocationServices::locationsFor(QString address) {
+  locationQueries.append(address);
+  if (locationsFailure) throw PositionError(locationsFailure->toStdString());
+  co_return locations;
+}
+
 }  // namespace pobi

@@ -3,6 +3,8 @@
 // clock (a fake one in tests), and requests are counted.
 #include "platform/location/location.h"
 
+#include <QStringList>
+
 namespace pobi {
 
 class FakeLocationServices : public LocationServices {
@@ -20,6 +22,10 @@ class FakeLocationServices : public LocationServices {
   QList<Placemark> placemarks;
   // Placemarks come only after this many milliseconds on the process-wide clock.
   qint64 placemarkDelayMs = 0;
+  // Positions the forward geocoder finds; with a failure text it fails.
+  QList<GeoPosition> locations;
+  std::optional<QString> locationsFailure;
+  QStringList locationQueries;
   bool settingsOpened = false;
 
   int permissionRequests = 0;
@@ -31,6 +37,7 @@ class FakeLocationServices : public LocationServices {
   QCoro::Task<GeoPosition> currentPosition() override;
   QCoro::Task<std::optional<GeoPosition>> lastKnownPosition() override;
   QCoro::Task<QList<Placemark>> placemarksFor(double latitude, double longitude) override;
+  QCoro::Task<QList<GeoPosition>> locationsFor(QString address) override;
   bool openAppSettings() override {
     settingsOpened = true;
     return true;

@@ -14,6 +14,8 @@
 
 namespace pobi {
 
+QCoro::Task<QList<GeoPosition>> LocationServices::locationsFor(QString) { co_return QList<GeoPosition>{}; }
+
 namespace {
 
 std::shared_ptr<LocationServices>& installed() {

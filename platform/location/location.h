@@ -5,8 +5,8 @@
 // On the desktop: Qt Positioning where the system offers a position source; else (also when that
 // source turns out closed or refused) a position set for this device in the environment
 // ("POBI_DEVICE_POSITION" = "latitude,longitude[,accuracy metres]"); else the services count as
-// switched off. There is no reverse geocoder on the desktop, so places
-// come back empty. Tests put a FakeLocationServices in place through setInstance.
+// switched off. There is no geocoder on the desktop, so places and
+// positions of addresses come back empty. Tests put a FakeLocationServices in place through setInstance.
 #include <QCoroTask>
 #include <QList>
 #include <QString>
@@ -59,6 +59,8 @@ class LocationServices {
   virtual QCoro::Task<GeoPosition> currentPosition() = 0;
   virtual QCoro::Task<std::optional<GeoPosition>> lastKnownPosition() = 0;
   virtual QCoro::Task<QList<Placemark>> placemarksFor(double latitude, double longitude) = 0;
+  // Candidate positions for an address text; the desktop has no geocoder and finds none.
+  virtual QCoro::Task<QList<GeoPosition>> locationsFor(QString address);
   // False when the system has no such page.
   virtual bool openAppSettings() = 0;
 

@@ -140,28 +140,7 @@ void NoticeRow::paintEvent(QPaintEvent*) {
   const QRectF box(rtl ? 12 : 12 + 18 + 8, 12, width() - 12 - 18 - 8 - 12, height() - 24);
   // The headline in weight 600, the body in 400, one paragraph.
   const int n = property("headlineLength").toInt();
-  TextStyle body = AppType::style(400, 14, c.danger);
-  TextStyle head = body.withWeight(600);
-  QTextLayout layout(text_, body.font);
-  QTextLayout::FormatRange bold;
-  bold.start = 0;
-  bold.length = n;
-  bold.format.setFontWeight(head.standardWeight);
-  layout.setFormats({bold});
-  QTextOption opt;
-  opt.setWrapMode(QTextOption::WordWrap);
-  opt.setTextDirection(layoutDirection());
-  layout.setTextOption(opt);
-  layout.beginLayout();
-  double y = 0;
-  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-    line.setLineWidth(box.width());
-    line.setPosition(QPointF(0, y + (body.lineHeight() - QFontMetricsF(body.font).height()) / 2));
-    y += body.lineHeight();
-  }
-  layout.endLayout();
-  p.setPen(c.danger);
-  layout.draw(&p, box.topLeft());
+  drawLeadParagraph(p, box, AppType::style(400, 14, c.danger), 600, text_.left(n), text_.mid(n + 1), layoutDirection());
 }
 
 PlanningAheadBanner::PlanningAheadBanner(const QString& text, QWidget* parent) : QWidget(parent) {

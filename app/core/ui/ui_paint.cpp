@@ -77,6 +77,33 @@ QSizeF measureText(const TextStyle& style, const QString& text, double width, co
   return layOut(layout, style, width, options).size;
 }
 
+void drawLeadParagraph(QPainter& p, const QRectF& box, const TextStyle& style, int leadWeight, const QString& lead,
+                       const QString& rest, Qt::LayoutDirection direction) {
+  const QString text = rest.isEmpty() ? lead : lead + QLatin1Char(' ') + rest;
+  QTextLayout layout(text, style.font);
+  QTextLayout::FormatRange bold;
+  bold.start = 0;
+  bold.length = int(lead.size());
+  bold.format.setFontWeight(style.withWeight(leadWeight).standardWeight);
+  layout.setFormats({bold});
+  QTextOption opt;
+  opt.setWrapMode(QTextOption::WordWrap);
+  opt.setTextDirection(direction);
+  layout.setTextOption(opt);
+  layout.beginLayout();
+  double y = 0;
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(box.width());
+    line.setPosition(QPointF(0, y + (style.lineHeight() - QFontMetricsF(style.font).height()) / 2));
+    y += style.lineHeight();
+  }
+  layout.endLayout();
+  p.save();
+  p.setPen(style.color);
+  layout.draw(&p, box.topLeft());
+  p.restore();
+}
+
 QSizeF drawText(QPainter& p, const QRectF& box, const TextStyle& style, const QString& text,
                 const TextLayoutOptions& options) {
   if (text.isEmpty()) return {};

@@ -41,6 +41,10 @@ QSizeF drawText(QPainter& p, const QRectF& box, const TextStyle& style, const QS
                 const TextLayoutOptions& options = {});
 [[nodiscard]] QSizeF measureText(const TextStyle& style, const QString& text, double width,
                                  const TextLayoutOptions& options = {});
+// One wrapped paragraph of `lead`, a space and `rest`, the lead at `leadWeight`, in the style's
+// colour and line height.
+void drawLeadParagraph(QPainter& p, const QRectF& box, const TextStyle& style, int leadWeight, const QString& lead,
+                       const QString& rest, Qt::LayoutDirection direction);
 // Width of one line of `text` without wrapping.
 [[nodiscard]] double textWidth(const TextStyle& style, const QString& text);
 

@@ -45,10 +45,11 @@ RowCache::Rows rowsOf(const QJsonArray& rows) {
   return out;
 }
 
-QJsonArray linesWire(const QList<LinenLine>& lines, const QJsonObject& owner) {
+// A list of lines as the list procedures take it.
+QJsonArray linesWire(const QList<LinenLine>& lines) {
   QJsonArray out;
   for (const LinenLine& line : lines) {
-    QJsonObject row = owner;
+    QJsonObject row;
     row.insert(QStringLiteral("set_id"), line.setId);
     row.insert(QStringLiteral("quantity"), line.quantity);
     out.append(row);
@@ -356,31 +357,21 @@ QCoro::Task<LinenPlan> HousekeepingRepository::linenPlan(QSet<QString> flatIds, 
 
 QCoro::Task<void> HousekeepingRepository::setFlatLinen(QString flatId, QList<LinenLine> lines, QString orgId,
                                                        bool overridden) const {
-  QJsonObject flag;
-  flag.insert(QStringLiteral("linen_overridden"), overridden);
-  const auto mark = client_->from(QStringLiteral("flats")).update(flag).eq(QStringLiteral("id"), flatId);
-  co_await mark.execute();
-  co_await client_->from(QStringLiteral("flat_linen_lines")).remove().eq(QStringLiteral("flat_id"), flatId).execute();
-  if (lines.isEmpty()) co_return;
-  QJsonObject owner;
-  owner.insert(QStringLiteral("org_id"), orgId);
-  owner.insert(QStringLiteral("flat_id"), flatId);
-  const auto insert = client_->from(QStringLiteral("flat_linen_lines")).insert(linesWire(lines, owner));
-  co_await insert.execute();
+  Q_UNUSED(orgId);  // the server takes the flat's organisation
+  QJsonObject args;
+  args.insert(QStringLiteral("p_flat"), flatId);
+  args.insert(QStringLiteral("p_lines"), linesWire(lines));
+  args.insert(QStringLiteral("p_overridden"), overridden);
+  co_await client_->rpc(QStringLiteral("set_flat_linen_v1"), args).execute();
 }
 
 QCoro::Task<void> HousekeepingRepository::setBuildingLinen(QString buildingOptionId, QList<LinenLine> lines,
                                                            QString orgId) const {
-  co_await client_->from(QStringLiteral("building_linen_lines"))
-      .remove()
-      .eq(QStringLiteral("building_option_id"), buildingOptionId)
-      .execute();
-  if (lines.isEmpty()) co_return;
-  QJsonObject owner;
-  owner.insert(QStringLiteral("org_id"), orgId);
-  owner.insert(QStringLiteral("building_option_id"), buildingOptionId);
-  const auto insert = client_->from(QStringLiteral("building_linen_lines")).insert(linesWire(lines, owner));
-  co_await insert.execute();
+  Q_UNUSED(orgId);
+  QJsonObject args;
+  args.insert(QStringLiteral("p_building"), buildingOptionId);
+  args.insert(QStringLiteral("p_lines"), linesWire(lines));
+  co_await client_->rpc(QStringLiteral("set_building_linen_v1"), args).execute();
 }
 
 QCoro::Task<void> HousekeepingRepository::setFlatOptionLinenLocation(QString buildingOptionId,
@@ -393,23 +384,12 @@ QCoro::Task<void> HousekeepingRepository::setFlatOptionLinenLocation(QString bui
 
 QCoro::Task<void> HousekeepingRepository::setLinenRule(QList<LinenLine> lines, std::optional<QString> numberOptionId,
                                                        QString orgId, std::optional<QString> typeOptionId) const {
-  auto remove = client_->from(QStringLiteral("linen_rule_lines")).remove().eq(QStringLiteral("org_id"), orgId);
-  if (typeOptionId)
-    remove.eq(QStringLiteral("type_option_id"), *typeOptionId);
-  else
-    remove.is(QStringLiteral("type_option_id"), QVariant());
-  if (numberOptionId)
-    remove.eq(QStringLiteral("number_option_id"), *numberOptionId);
-  else
-    remove.is(QStringLiteral("number_option_id"), QVariant());
-  co_await remove.execute();
-  if (lines.isEmpty()) co_return;
-  QJsonObject owner;
-  owner.insert(QStringLiteral("org_id"), orgId);
-  owner.insert(QStringLiteral("type_option_id"), idOrNull(typeOptionId));
-  owner.insert(QStringLiteral("number_option_id"), idOrNull(numberOptionId));
-  const auto insert = client_->from(QStringLiteral("linen_rule_lines")).insert(linesWire(lines, owner));
-  co_await insert.execute();
+  Q_UNUSED(orgId);  // the rule is the caller's organisation's
+  QJsonObject args;
+  args.insert(QStringLiteral("p_type"), idOrNull(typeOptionId));
+  args.insert(QStringLiteral("p_number"), idOrNull(numberOptionId));
+  args.insert(QStringLiteral("p_lines"), linesWire(lines));
+  co_await client_->rpc(QStringLiteral("set_linen_rule_v1"), args).execute();
 }
 
 QCoro::Task<LinenSet> HousekeepingRepository::addLinenSet(QString name, QString orgId, int sortOrder) const {
@@ -438,19 +418,18 @@ QCoro::Task<void> HousekeepingRepository::setLinenSetActive(QString setId) const
 
 QCoro::Task<void> HousekeepingRepository::setLinenSetContents(QList<SetItemQuantity> items, QString orgId,
                                                               QString setId) const {
-  co_await client_->from(QStringLiteral("linen_set_items")).remove().eq(QStringLiteral("set_id"), setId).execute();
-  if (items.isEmpty()) co_return;
+  Q_UNUSED(orgId);
   QJsonArray rows;
   for (const SetItemQuantity& item : items) {
     QJsonObject row;
-    row.insert(QStringLiteral("org_id"), orgId);
-    row.insert(QStringLiteral("set_id"), setId);
     row.insert(QStringLiteral("item_id"), item.itemId);
     row.insert(QStringLiteral("quantity"), item.quantity);
     rows.append(row);
   }
-  const auto insert = client_->from(QStringLiteral("linen_set_items")).insert(rows);
-  co_await insert.execute();
+  QJsonObject args;
+  args.insert(QStringLiteral("p_set"), setId);
+  args.insert(QStringLiteral("p_items"), rows);
+  co_await client_->rpc(QStringLiteral("set_linen_set_items_v1"), args).execute();
 }
 
 // Device copies ----------------------------------------------------------------------------------

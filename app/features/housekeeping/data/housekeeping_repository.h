@@ -7,6 +7,7 @@
 // member sees is the backend's decision (no organisation filter is added where none is named).
 
 #include "app/core/data/row_cache.h"
+#include "app/features/housekeeping/data/setup_writes.h"
 #include "app/features/housekeeping/data/housekeeping_models.h"
 #include "app/features/housekeeping/data/linen_models.h"
 #include "app/features/housekeeping/logic/day_summary.h"
@@ -128,6 +129,75 @@ class HousekeepingRepository {
   // None when no such place is visible.
   [[nodiscard]] QCoro::Task<std::optional<AssignmentFlat>> assignmentFlatById(QString assignmentFlatId) const;
 
+  // Planning and setup writes, straight to the backend. Inserts carry no id made here; every list
+  // that is reordered goes in one procedure call.
+  // Flats.
+  [[nodiscard]] static QJsonObject flatRow(const FlatFields& fields);
+  // An update writes every column of the row, nulls included; only a missing sort order is left alone.
+  [[nodiscard]] QCoro::Task<void> upsertFlat(std::optional<QString> id, FlatFields fields) const;
+  [[nodiscard]] QCoro::Task<void> insertFlats(QList<QJsonObject> rows) const;
+  // The highest sort order plus 10, counting from 0.
+  [[nodiscard]] static int nextSortOrder(const QList<Flat>& flats);
+  // Puts the flats into the building of that label, made when the organisation has none by that
+  // name; a blank label takes them out of any building.
+  [[nodiscard]] QCoro::Task<void> setBuilding(QStringList flatIds, std::optional<QString> label, QString orgId) const;
+  [[nodiscard]] QCoro::Task<void> reorderFlatList(QStringList flatIds) const;
+  // Flat options.
+  [[nodiscard]] QCoro::Task<FlatOption> addFlatOption(FlatOptionKind kind, QString label, QString orgId,
+                                                      int sortOrder) const;
+  [[nodiscard]] QCoro::Task<void> deleteFlatOption(QString optionId) const;
+  [[nodiscard]] QCoro::Task<void> setFlatOptionActive(bool active, QString optionId) const;
+  [[nodiscard]] QCoro::Task<void> renameFlatOption(QString optionId, QString label) const;
+  [[nodiscard]] QCoro::Task<void> setFlatOptionChecklistSet(QString optionId, std::optional<QString> setId) const;
+  [[nodiscard]] QCoro::Task<void> setFlatOptionMaxMinutes(QString optionId, std::optional<int> minutes) const;
+  [[nodiscard]] QCoro::Task<void> setFlatOptionPrice(QString optionId, std::optional<qint64> pence) const;
+  // No address, or a blank one, clears the address, its coordinates and its source.
+  [[nodiscard]] QCoro::Task<void> setFlatOptionAddress(QString optionId, std::optional<ResolvedAddress> address) const;
+  [[nodiscard]] QCoro::Task<void> reorderFlatOptions(QStringList optionIds) const;
+  // Rounds and their places.
+  // The housekeeper's round of that day, made when missing.
+  [[nodiscard]] QCoro::Task<QString> ensureAssignment(QString createdBy, QDate day, QString housekeeperId,
+                                                      QString orgId) const;
+  // `position`: the number of places the round already holds.
+  [[nodiscard]] QCoro::Task<void> addFlatToAssignment(QString assignmentId, int position, PlaceToAdd place) const;
+  [[nodiscard]] QCoro::Task<AssignedPlaces> assignPlaces(QDate day, QStringList flatIds,
+                                                         QStringList housekeeperIds = {}, QStringList handymanIds = {},
+                                                         std::optional<QString> jobNote = std::nullopt) const;
+  // Refused with "HK007" while someone is working on the place.
+  [[nodiscard]] QCoro::Task<void> removeAssignmentFlat(QString assignmentFlatId) const;
+  [[nodiscard]] QCoro::Task<void> removeAssignment(QString assignmentId) const;
+  [[nodiscard]] QCoro::Task<void> reorderFlats(QStringList assignmentFlatIds) const;
+  [[nodiscard]] QCoro::Task<void> setOccupancy(QString assignmentFlatId, Occupancy occupancy) const;
+  [[nodiscard]] QCoro::Task<void> setAdminNote(QString assignmentFlatId, QString note) const;
+  [[nodiscard]] QCoro::Task<ReassignedDay> reassignDay(QString assignmentId, QString toHousekeeperId,
+                                                       bool started = false) const;
+  [[nodiscard]] QCoro::Task<DuplicatedDay> duplicateDay(QDate from, QDate to) const;
+  [[nodiscard]] QCoro::Task<void> reopenFlat(QString assignmentFlatId) const;
+  // An odd answer counts as nothing nudged.
+  [[nodiscard]] QCoro::Task<NudgedFlats> nudgeFlats(QStringList assignmentFlatIds) const;
+  // Checklist sets and their template lines.
+  [[nodiscard]] QCoro::Task<ChecklistSet> createChecklistSet(QString name, QString orgId, QString target) const;
+  [[nodiscard]] QCoro::Task<void> renameChecklistSet(QString setId, QString name) const;
+  [[nodiscard]] QCoro::Task<void> deleteChecklistSet(QString setId) const;
+  // The line's id: the new one, or the one given.
+  [[nodiscard]] QCoro::Task<QString> upsertTemplateItem(TemplateItemFields fields) const;
+  [[nodiscard]] QCoro::Task<void> deleteTemplateItem(QString itemId) const;
+  [[nodiscard]] QCoro::Task<void> reorderTemplate(QStringList itemIds) const;
+  // Checks, proofs, notes and pauses.
+  // How many places the check reached.
+  [[nodiscard]] QCoro::Task<int> checkFlats(QStringList assignmentFlatIds, std::optional<QString> note,
+                                            CheckVerdict verdict) const;
+  [[nodiscard]] QCoro::Task<void> fixFlatCheck(QString assignmentFlatId) const;
+  // Uploads, then records the proof; objects whose record failed are settled (kept when the record
+  // turns out to exist, taken away when it surely does not).
+  [[nodiscard]] QCoro::Task<void> addFlatProof(FlatProofUpload proof) const;
+  // The record first, then its objects.
+  [[nodiscard]] QCoro::Task<void> removeFlatProof(FlatProof proof) const;
+  // An empty note clears it.
+  [[nodiscard]] QCoro::Task<void> setWorkerNote(QString assignmentFlatId, QString note) const;
+  // Whether a row changed: pausing a paused place or resuming a running one changes nothing.
+  [[nodiscard]] QCoro::Task<bool> setFlatPaused(QString assignmentFlatId, bool paused) const;
+
   // Linen: whole tables, one request each.
   [[nodiscard]] QCoro::Task<QList<LinenSet>> linenSets() const;
   [[nodiscard]] QCoro::Task<QList<LinenSetItem>> linenSetItems() const;
@@ -139,8 +209,8 @@ class HousekeepingRepository {
   [[nodiscard]] QCoro::Task<LinenPlan> linenPlan(QSet<QString> flatIds, QDate from, QSet<QString> placeIds,
                                                  QDate to) const;
 
-  // Linen writes. Lists belong to their owner and are replaced whole: the owner's rows are deleted,
-  // then the new list is inserted in one request.
+  // Linen writes. Lists belong to their owner and are replaced whole, each by one procedure call, so
+  // a refused line leaves the old list as it was.
   [[nodiscard]] QCoro::Task<void> setFlatLinen(QString flatId, QList<LinenLine> lines, QString orgId,
                                                bool overridden) const;
   [[nodiscard]] QCoro::Task<void> setBuildingLinen(QString buildingOptionId, QList<LinenLine> lines,

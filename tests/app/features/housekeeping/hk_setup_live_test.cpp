@@ -1,0 +1,343 @@
+// The managers' planning and setup writes against the local backend: rounds planned, moved, copied
+// and guarded while someone works; lists saved whole or not at all; buildings, prices and
+// addresses; a housekeeper's pauses, notes and fixes; nudges; and proofs whose answer was lost.
+#include <gtest/gtest.h>
+
+#include "app/features/admin/logic/needs_you_day.h"
+#include "app/features/housekeeping/data/housekeeping_repository.h"
+#include "platform/backend/backend_client.h"
+#include "platform/backend/errors.h"
+#include "tests/backend/support/backend_support.h"
+#include "tests/platform/backend/backend_test_support.h"
+
+using namespace app;
+using pobitest::run;
+
+namespace hk_setup_live {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+std::string s(const QString& q) { return q.toStdString(); }
+
+std::unique_ptr<pobi::BackendClient> signedIn(const pobitest::TestMember& member,
+                                              std::shared_ptr<pobi::HttpTransport> transport = nullptr) {
+  const auto& env = pobitest::backendEnv();
+  pobi::AuthOptions options;
+  options.sessionStore = std::make_shared<pobi::MemorySessionStore>();
+  auto client = std::make_unique<pobi::BackendClient>(q(env.url), q(env.anonKey), std::move(transport), options);
+  run(client->auth().signInWithPassword({.email = q(member.email), .password = q(member.password)}));
+  return client;
+}
+
+template <typename Call>
+std::optional<QString> refusal(Call call) {
+  try {
+    call();
+  } catch (const pobi::PostgrestException& e) {
+    return e.code;
+  }
+  return std::nullopt;
+}
+
+std::string one(const std::string& query) {
+  auto db = pobitest::superuser();
+  pqxx::work tx(*db);
+  const pqxx::result r = tx.exec(query);
+  tx.commit();
+  return r.empty() || r[0][0].is_null() ? std::string("null") : std::string(r[0][0].c_str());
+}
+
+// An organisation with a manager and two housekeepers, a studio type with its own checklist set,
+// the default flat checklist, a building and three flats.
+struct Org {
+  pobitest::TestOrg org = pobitest::makeOrg({"admin", "manager", "worker", "worker"});
+  std::string hannah = org.byRole("worker", 0).id;
+  std::string harry = org.byRole("worker", 1).id;
+  std::string studio, building, studioSet;
+  std::vector<std::string> flats;
+  QDate day{2031, 6, 10};
+
+  Org() {
+    auto db = pobitest::superuser();
+    pqxx::work tx(*db);
+    const std::string o = tx.quote(org.id);
+    auto id = [&](const std::string& query) { return std::string(tx.exec1(query)[0].c_str()); };
+    studioSet = id("insert into public.checklist_sets (org_id, name) values (" + o + ", 'Studio') returning id");
+    for (const char* line : {"Beds", "Floors"})
+      tx.exec("insert into public.checklist_items (org_id, set_id, label) values (" + o + ", " + tx.quote(studioSet) +
+              ", '" + line + "')");
+    tx.exec("insert into public.checklist_items (org_id, label) values (" + o + ", 'Bins')");
+    studio = id("insert into public.flat_options (org_id, kind, label, checklist_set_id) values (" + o +
+                ", 'type', 'Studio', " + tx.quote(studioSet) + ") returning id");
+    building = id("insert into public.flat_options (org_id, kind, label) values (" + o +
+                  ", 'building', 'Mill Court') returning id");
+    for (int i = 1; i <= 3; ++i)
+      flats.push_back(id("insert into public.flats (org_id, name, sort_order, type_option_id) values (" + o + ", 'F" +
+                         std::to_string(i) + "', " + std::to_string(i * 10) + ", " +
+                         (i == 1 ? tx.quote(studio) : std::string("null")) + ") returning id"));
+    tx.commit();
+  }
+  const pobitest::TestMember& member(const char* role, int nth = 0) const { return org.byRole(role, nth); }
+};
+
+TEST(HousekeepingSetupLive, RoundsArePlannedMovedCopiedAndKeptWhileSomeoneWorks) {
+  Org o;
+  auto manager = signedIn(o.member("manager"));
+  const HousekeepingRepository repo(manager.get(), std::nullopt);
+  const QString org = q(o.org.id);
+
+  const QString round = run(repo.ensureAssignment(q(o.member("manager").id), o.day, q(o.hannah), org));
+  EXPECT_EQ(run(repo.ensureAssignment(q(o.member("manager").id), o.day, q(o.hannah), org)), round);
+  const PlaceToAdd studioFlat{.flatId = q(o.flats[0]), .occupancy = Occupancy::checkout};
+  run(repo.addFlatToAssignment(round, 0, studioFlat));
+  const PlaceToAdd wholeBuilding{.occupancy = Occupancy::checkout, .buildingOptionId = q(o.building)};
+  run(repo.addFlatToAssignment(round, 1, wholeBuilding));
+  // F1 is already in the round and stays there once.
+  const AssignedPlaces assigned = run(repo.assignPlaces(o.day, {q(o.flats[1]), q(o.flats[0])}, {q(o.hannah)}));
+  EXPECT_EQ(assigned.flats, 1);
+  EXPECT_EQ(assigned.jobs, 0);
+
+  const std::string r = "'" + s(round) + "'";
+  EXPECT_EQ(one("select string_agg(coalesce(f.name, 'building') || ':' || coalesce(af.occupancy, '-') || ':' || "
+                "(select count(*) from public.assignment_checklist_items i where i.assignment_flat_id = af.id), ',' "
+                "order by af.sort_order) from public.assignment_flats af left join public.flats f on f.id = af.flat_id "
+                "where af.assignment_id = " + r),
+            "F1:checkout:2,building:-:0,F2:turnover:1");
+
+  // Hannah is working on F1: it cannot be taken out, nor can her round.
+  const std::string working = one("select af.id from public.assignment_flats af where af.assignment_id = " + r +
+                                  " and af.flat_id = '" + o.flats[0] + "'");
+  one("update public.assignment_flats set progress = 'in_progress', started_at = now() where id = '" + working + "'");
+  EXPECT_EQ(refusal([&] { run(repo.removeAssignmentFlat(q(working))); }), "HK007");
+  EXPECT_EQ(refusal([&] { run(repo.removeAssignment(round)); }), "HK007");
+
+  const ReassignedDay handed = run(repo.reassignDay(round, q(o.harry)));
+  EXPECT_EQ(handed.kept, 1);
+  EXPECT_EQ(handed.moved, 2);
+  const DuplicatedDay copy = run(repo.duplicateDay(o.day, o.day.addDays(1)));
+  EXPECT_EQ(copy.copied, 3);
+  EXPECT_EQ(copy.already, 0);
+  EXPECT_EQ(one("select count(*) from public.assignment_flats af join public.daily_assignments da on "
+                "da.id = af.assignment_id where da.work_date = '" + s(needsYouDay(o.day.addDays(1))) +
+                "' and af.progress = 'not_started' and da.org_id = '" + o.org.id + "'"),
+            "3");
+  EXPECT_EQ(run(repo.duplicateDay(o.day, o.day.addDays(1))).already, 3);
+
+  auto worker = signedIn(o.member("worker"));
+  const HousekeepingRepository workers(worker.get(), std::nullopt);
+  EXPECT_EQ(refusal([&] { (void)run(workers.assignPlaces(o.day, {q(o.flats[2])}, {q(o.hannah)})); }), "42501");
+  EXPECT_EQ(refusal([&] { run(workers.reorderFlats({q(working)})); }), "42501");
+}
+
+TEST(HousekeepingSetupLive, AListThatFailsHalfwayLeavesTheOldListWhole) {
+  Org o;
+  auto manager = signedIn(o.member("manager"));
+  const HousekeepingRepository repo(manager.get(), std::nullopt);
+  const QString org = q(o.org.id);
+  const std::string item = one("insert into public.stock_items (org_id, name) values ('" + o.org.id +
+                               "', 'Sheet') returning id");
+  const LinenSet bed = run(repo.addLinenSet("Bed", org, 0));
+  const LinenSet bath = run(repo.addLinenSet("Bath", org, 1));
+  const QString nowhere = QStringLiteral("00000000-0000-4000-8000-000000000000");
+  const QString f1 = q(o.flats[0]);
+  auto flatLines = [&] {
+    return one("select string_agg(quantity::text, ',' order by quantity) || ':' || bool_or(f.linen_overridden) "
+               "from public.flat_linen_lines l join public.flats f on f.id = l.flat_id where l.flat_id = '" +
+               o.flats[0] + "'");
+  };
+
+  run(repo.setFlatLinen(f1, {{bed.id, 1}, {bath.id, 2}}, org, true));
+  EXPECT_EQ(flatLines(), "1,2:true");
+  // The second line names no set: nothing of the new list lands and the old one stays.
+  EXPECT_EQ(refusal([&] { run(repo.setFlatLinen(f1, {{bed.id, 3}, {nowhere, 1}}, org, false)); }), "23503");
+  EXPECT_EQ(flatLines(), "1,2:true");
+
+  run(repo.setLinenSetContents({{q(item), 2}}, org, bed.id));
+  EXPECT_TRUE(refusal([&] { run(repo.setLinenSetContents({{q(item), 5}, {q(item), 0}}, org, bed.id)); }).has_value());
+  EXPECT_EQ(one("select string_agg(quantity::text, ',') from public.linen_set_items where set_id = '" + s(bed.id) + "'"),
+            "2");
+
+  run(repo.setLinenRule({{bed.id, 1}}, std::nullopt, org, q(o.studio)));
+  EXPECT_TRUE(refusal([&] { run(repo.setLinenRule({{bed.id, 2}, {nowhere, 1}}, std::nullopt, org, q(o.studio))); }).has_value());
+  EXPECT_EQ(one("select string_agg(quantity::text, ',') from public.linen_rule_lines where type_option_id = '" +
+                o.studio + "'"),
+            "1");
+
+  // Reorders land whole too: an id of another organisation leaves every order as it was.
+  const FlatOption a = run(repo.addFlatOption(FlatOptionKind::area, "North", org, 0));
+  const FlatOption b = run(repo.addFlatOption(FlatOptionKind::area, "South", org, 1));
+  run(repo.reorderFlatOptions({b.id, a.id}));
+  const Org other;
+  EXPECT_EQ(refusal([&] { run(repo.reorderFlatOptions({a.id, b.id, q(other.studio)})); }), "23503");
+  EXPECT_EQ(one("select string_agg(label, ',' order by sort_order) from public.flat_options where kind = 'area' "
+                "and org_id = '" + o.org.id + "'"),
+            "South,North");
+  run(repo.reorderFlatOptions({}));
+
+  auto worker = signedIn(o.member("worker"));
+  const HousekeepingRepository workers(worker.get(), std::nullopt);
+  EXPECT_EQ(refusal([&] { run(workers.setFlatLinen(f1, {}, org, false)); }), "42501");
+  EXPECT_EQ(refusal([&] { run(workers.reorderTemplate({q(o.studioSet)})); }), "42501");
+  EXPECT_EQ(flatLines(), "1,2:true");
+}
+
+TEST(HousekeepingSetupLive, BuildingsPricesAddressesAndFlatRows) {
+  Org o;
+  auto manager = signedIn(o.member("manager"));
+  const HousekeepingRepository repo(manager.get(), std::nullopt);
+  const QString org = q(o.org.id);
+  auto buildingOf = [&](int i) {
+    return one("select coalesce(o.label, 'none') from public.flats f left join public.flat_options o on "
+               "o.id = f.building_option_id where f.id = '" + o.flats[i] + "'");
+  };
+  auto buildings = [&] {
+    return one("select string_agg(label || '@' || sort_order, ',' order by sort_order) from public.flat_options "
+               "where kind = 'building' and org_id = '" + o.org.id + "'");
+  };
+
+  run(repo.setBuilding({q(o.flats[0]), q(o.flats[1])}, QStringLiteral("  mill COURT "), org));
+  EXPECT_EQ(buildingOf(0), "Mill Court");
+  EXPECT_EQ(buildingOf(1), "Mill Court");
+  run(repo.setBuilding({q(o.flats[0])}, QStringLiteral("New Block"), org));
+  EXPECT_EQ(buildings(), "Mill Court@0,New Block@1");
+  run(repo.setBuilding({q(o.flats[1])}, QStringLiteral("   "), org));
+  EXPECT_EQ(buildingOf(1), "none");
+
+  const QString option = q(o.studio);
+  auto optionRow = [&] {
+    return one("select coalesce(clean_price::text, 'null') || '|' || coalesce(address, 'null') || '|' || "
+               "coalesce(address_lat::text, 'null') || '|' || coalesce(address_source, 'null') from "
+               "public.flat_options where id = '" + o.studio + "'");
+  };
+  run(repo.setFlatOptionPrice(option, 7));
+  run(repo.setFlatOptionAddress(option, ResolvedAddress{QStringLiteral(" 1 Mill Lane "), AddressSource::typed, 51.5, -0.12}));
+  EXPECT_EQ(optionRow(), "0.07|1 Mill Lane|51.5|typed");
+  run(repo.setFlatOptionPrice(option, std::nullopt));
+  run(repo.setFlatOptionAddress(option, ResolvedAddress{QStringLiteral("   "), AddressSource::link, 1, 2}));
+  EXPECT_EQ(optionRow(), "null|null|null|null");
+
+  // An update writes the whole row: what is left out is cleared, a flat left as it was is active,
+  // and the list position stays.
+  one("update public.flats set active = false, address_lat = 1, address_lng = 2, address_source = 'coords' "
+      "where id = '" + o.flats[2] + "'");
+  const FlatFields edited{.orgId = org, .name = QStringLiteral("F3b"), .address = QStringLiteral("3 Mill Lane")};
+  run(repo.upsertFlat(q(o.flats[2]), edited));
+  EXPECT_EQ(one("select name || '|' || active || '|' || coalesce(address_lat::text, 'null') || '|' || sort_order "
+                "from public.flats where id = '" + o.flats[2] + "'"),
+            "F3b|true|null|30");
+  run(repo.insertFlats({}));
+  const FlatFields added{.orgId = org, .name = QStringLiteral("F4"), .sortOrder = 40};
+  run(repo.insertFlats({HousekeepingRepository::flatRow(added)}));
+  EXPECT_EQ(HousekeepingRepository::nextSortOrder(run(repo.flats())), 50);
+}
+
+TEST(HousekeepingSetupLive, HousekeepersPauseNoteAndFixTheirOwnPlacesOnly) {
+  Org o;
+  auto manager = signedIn(o.member("manager"));
+  const HousekeepingRepository managers(manager.get(), std::nullopt);
+  const QString round = run(managers.ensureAssignment(q(o.member("manager").id), o.day, q(o.hannah), q(o.org.id)));
+  const PlaceToAdd flat{.flatId = q(o.flats[1])};
+  run(managers.addFlatToAssignment(round, 0, flat));
+  const std::string place =
+      one("select id from public.assignment_flats where assignment_id = '" + s(round) + "'");
+  one("update public.assignment_flats set progress = 'in_progress', started_at = now() where id = '" + place + "'");
+  const QString p = q(place);
+
+  auto hannah = signedIn(o.member("worker", 0));
+  const HousekeepingRepository hers(hannah.get(), std::nullopt);
+  EXPECT_TRUE(run(hers.setFlatPaused(p, true)));
+  const std::string pausedAt = one("select paused_at::text from public.assignment_flats where id = '" + place + "'");
+  EXPECT_FALSE(run(hers.setFlatPaused(p, true)));
+  EXPECT_EQ(one("select paused_at::text from public.assignment_flats where id = '" + place + "'"), pausedAt);
+  // The pause is counted on the server's clock when it ends.
+  one("update public.assignment_flats set paused_at = now() - interval '90 seconds' where id = '" + place + "'");
+  EXPECT_TRUE(run(hers.setFlatPaused(p, false)));
+  EXPECT_FALSE(run(hers.setFlatPaused(p, false)));
+  EXPECT_EQ(one("select (paused_seconds between 90 and 100)::text || '|' || coalesce(paused_at::text, 'null') from "
+                "public.assignment_flats where id = '" + place + "'"),
+            "true|null");
+
+  run(hers.setWorkerNote(p, QStringLiteral("  Broken tap ")));
+  EXPECT_EQ(one("select worker_note || '|' || (worker_note_by = '" + o.hannah + "') from public.assignment_flats "
+                "where id = '" + place + "'"),
+            "Broken tap|true");
+  run(hers.setWorkerNote(p, QString()));
+  EXPECT_EQ(one("select worker_note from public.assignment_flats where id = '" + place + "'"), "null");
+
+  EXPECT_EQ(run(managers.checkFlats({p}, QStringLiteral("Dust on the shelf"), CheckVerdict::remarks)), 1);
+  auto harry = signedIn(o.member("worker", 1));
+  const HousekeepingRepository his(harry.get(), std::nullopt);
+  EXPECT_EQ(refusal([&] { run(his.fixFlatCheck(p)); }), "42501");
+  EXPECT_EQ(refusal([&] { run(his.setWorkerNote(p, QStringLiteral("mine now"))); }), "42501");
+  EXPECT_FALSE(run(his.setFlatPaused(p, true)));
+  run(hers.fixFlatCheck(p));
+  EXPECT_EQ(one("select (check_fixed_by = '" + o.hannah + "')::text from public.assignment_flats where id = '" +
+                place + "'"),
+            "true");
+
+  // One nudge an hour per place; the nudged housekeeper sees it.
+  const NudgedFlats first = run(managers.nudgeFlats({p}));
+  EXPECT_EQ(first.nudged, 1);
+  const NudgedFlats again = run(managers.nudgeFlats({p}));
+  EXPECT_EQ(again.nudged, 0);
+  EXPECT_EQ(again.skipped, 1);
+  EXPECT_EQ(run(hannah->from("nudges").select("subject_id").rows()).size(), 1);
+  EXPECT_EQ(run(harry->from("nudges").select("subject_id").rows()).size(), 0);
+
+  run(managers.reopenFlat(p));
+  EXPECT_EQ(one("select progress || '|' || coalesce(started_at::text, 'null') from public.assignment_flats where id = '" +
+                place + "'"),
+            "not_started|null");
+}
+
+// Hands every request to the network, but loses the answer of the proof's row insert.
+class LosesProofAnswers : public pobi::HttpTransport {
+ public:
+  QCoro::Task<pobi::HttpResponse> send(pobi::HttpRequest request) override {
+    const bool lose = request.method == "POST" && request.url.path().endsWith("/assignment_flat_media");
+    pobi::HttpResponse answer = co_await inner_.send(std::move(request));
+    if (lose && answer.status < 300) throw pobi::TransportException(QStringLiteral("SocketException: Connection reset"));
+    co_return answer;
+  }
+
+ private:
+  pobi::QNetworkTransport inner_;
+};
+
+TEST(HousekeepingSetupLive, AProofWhoseAnswerWasLostCountsAsSavedAndARefusedOneLeavesNoObjects) {
+  Org o;
+  auto manager = signedIn(o.member("manager"));
+  const HousekeepingRepository managers(manager.get(), std::nullopt);
+  const QString round = run(managers.ensureAssignment(q(o.member("manager").id), o.day, q(o.hannah), q(o.org.id)));
+  const PlaceToAdd flat{.flatId = q(o.flats[1])};
+  run(managers.addFlatToAssignment(round, 0, flat));
+  const QString place = q(one("select id from public.assignment_flats where assignment_id = '" + s(round) + "'"));
+
+  auto lossy = signedIn(o.member("worker", 0), std::make_shared<LosesProofAnswers>());
+  const HousekeepingRepository hers(lossy.get(), std::nullopt);
+  const FlatProofUpload proof{.assignmentFlatId = place,
+                              .bytes = QByteArray("\xff\xd8\xff\xe0 a photo", 14),
+                              .fileName = QStringLiteral("kitchen sink.jpg"),
+                              .mimeType = QStringLiteral("image/jpeg"),
+                              .orgId = q(o.org.id),
+                              .source = TaskAttachmentSource::camera};
+  run(hers.addFlatProof(proof));
+  EXPECT_EQ(one("select count(*) || '|' || min(source) || '|' || (min(storage_path) like '%-kitchen_sink.jpg') from "
+                "public.assignment_flat_media where assignment_flat_id = '" + s(place) + "'"),
+            "1|camera|true");
+
+  // A housekeeper may not add a check photo: the row is refused for good and the objects go again.
+  auto hannah = signedIn(o.member("worker", 0));
+  const HousekeepingRepository plain(hannah.get(), std::nullopt);
+  FlatProofUpload check = proof;
+  check.isCheck = true;
+  check.fileName = QStringLiteral("check.jpg");
+  EXPECT_EQ(refusal([&] { run(plain.addFlatProof(check)); }), "42501");
+  EXPECT_EQ(one("select count(*) from storage.objects where bucket_id = 'housekeeping-proofs' and name like '" +
+                o.org.id + "/%check.jpg'"),
+            "0");
+  EXPECT_EQ(one("select count(*) from storage.objects where bucket_id = 'housekeeping-proofs' and name like '" +
+                o.org.id + "/%'"),
+            "1");
+}
+
+}  // namespace hk_setup_live
