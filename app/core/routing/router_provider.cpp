@@ -6,6 +6,7 @@
 #include "app/core/routing/intro_done.h"
 #include "app/core/legal/terms_gate.h"
 #include "app/core/routing/placeholder_pages.h"
+#include "app/features/splash/ui/splash_screen.h"
 
 #include <QVariantMap>
 
@@ -43,12 +44,10 @@ std::shared_ptr<pobi::Router> makeAppRouter(pobi::Ref& ref) {
   std::vector<pobi::TopRoute> routes;
   routes.push_back({QStringLiteral("/"), [](const pobi::RouteState& s) { return pobiPage(s, new QWidget); },
                     [](const pobi::RouteState&) { return std::optional<QString>(QStringLiteral("/splash")); }});
-  routes.push_back({QStringLiteral("/splash"), [core](const pobi::RouteState& s) {
-                      return pobiPage(s, new SplashPlaceholder([core] {
-                                        auto c = core.lock();
-                                        if (c && !c->disposed && c->owner)
-                                          c->owner->notifier(introDoneProvider).finish();
-                                      }));
+  routes.push_back({QStringLiteral("/splash"), [core](const pobi::RouteState& s) -> QWidget* {
+                      auto c = core.lock();
+                      if (!c || c->disposed || !c->owner) return pobiPage(s, new PlaceholderPage(QStringLiteral("splash")));
+                      return pobiPage(s, new SplashScreen(*c->owner));
                     },
                     {}});
   routes.push_back({QStringLiteral("/login"), page(QStringLiteral("login")), {}});
