@@ -18,6 +18,7 @@
 #include "app/core/ui/first_frame.h"
 #include "app/core/ui/render_lite.h"
 #include "app/core/update/update_gate.h"
+#include "app/features/auth/data/sign_in_memory.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 #include "platform/crash/navigation_breadcrumbs.h"
@@ -45,12 +46,12 @@ QWidget* wrapRoutedContent(QWidget* navigatorView, pobi::ProviderContainer& cont
 
 PobiApp::PobiApp(pobi::ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
   setObjectName(QStringLiteral("pobi-app"));
-  // Alive for the whole container. The last sign-in recorder and the schedule and presence
-  // watchdogs join this list as they land.
+  // Alive for the whole container. The schedule and presence watchdogs join this list as they land.
   auto keep = [this](const auto& provider) { keptAlive_.push_back(container_.listen(provider, [] {})); };
   keep(sessionResetProvider);
   keep(forcedSignOutProvider);
   keep(profileWatchdogProvider);
+  keep(lastSignInRecorderProvider);
   keep(orgLiveWatchdogProvider);
   keep(appResumedProvider);
   keep(pushRegistrationProvider);

@@ -8,6 +8,7 @@
 #include "app/core/orgs/org_memberships.h"
 #include "app/core/perf/bad_state.h"
 #include "app/core/support/crash_reporting.h"
+#include "app/features/auth/data/sign_in_memory.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -110,7 +111,7 @@ QCoro::Task<void> signOutWithReason(std::weak_ptr<pobi::ContainerCore> core, std
   try {
     pobi::ProviderContainer& c = liveContainer(core);
     prefs = prefsOf(c);
-    if (prefs) prefs->setString(QString::fromLatin1(kForcedSignOutReasonKey), forcedSignOutReasonName(reason));
+    if (prefs) rememberForcedSignOut(*prefs, forcedSignOutReasonName(reason));
     c.read(forcedSignOutReporterProvider)(reason);
     signOut = c.read(signOutProvider);
   } catch (const std::exception& e) {
@@ -122,7 +123,7 @@ QCoro::Task<void> signOutWithReason(std::weak_ptr<pobi::ContainerCore> core, std
     co_await signOut();
   } catch (const std::exception& e) {
     // Still signed in: the reason would explain a sign-out that did not happen.
-    if (prefs) prefs->remove(QString::fromLatin1(kForcedSignOutReasonKey));
+    if (prefs) forgetForcedSignOut(*prefs);
     qWarning() << "forced sign-out failed:" << e.what();
     state->signingOut = false;
   }

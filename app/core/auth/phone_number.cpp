@@ -219,6 +219,19 @@ std::optional<PhoneCountry> betterCountryFor(const QString& input, const PhoneCo
   return std::nullopt;
 }
 
+std::optional<InternationalNumber> readInternational(const QString& text) {
+  const auto pn = parseInternational(text);
+  // The parser takes almost any digits; "+123" is not a number of calling code 1.
+  if (!pn || !util().IsPossibleNumber(*pn)) return std::nullopt;
+  std::string region;
+  util().GetRegionCodeForCountryCode(pn->country_code(), &region);
+  InternationalNumber out;
+  out.callingCode = pn->country_code();
+  if (region != kUnknownRegion) out.country = PhoneCountry{qt8(region)};
+  out.nationalNumber = nsnOf(*pn);
+  return out;
+}
+
 QString spacedPhone(const QString& e164) {
   if (!e164.startsWith(QLatin1Char('+'))) return e164;
   const auto pn = parseInternational(e164);

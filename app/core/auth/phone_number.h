@@ -48,6 +48,16 @@ struct PhoneCountry {
 [[nodiscard]] std::optional<PhoneCountry> betterCountryFor(const QString& input, const PhoneCountry& country,
                                                            const QList<PhoneCountry>& candidates);
 
+// An international number taken apart: its calling code, the region that uses it (empty when the
+// code serves no single region) and its national number.
+struct InternationalNumber {
+  int callingCode = 0;
+  PhoneCountry country;
+  QString nationalNumber;
+};
+// None when the text does not read as a possible international number ("+" and digits).
+[[nodiscard]] std::optional<InternationalNumber> readInternational(const QString& text);
+
 // "+44 7700 900123"; an input that does not read as an international number comes back unchanged.
 [[nodiscard]] QString spacedPhone(const QString& e164);
 // The national number grouped as the country writes it, also while it is still being typed.

@@ -1,6 +1,7 @@
 #include "app/core/auth/session_scope.h"
 
 #include "app/core/app/session_restart.h"
+#include "app/features/auth/data/sign_in_memory.h"
 
 #include <QTimer>
 #include <QVBoxLayout>
@@ -15,7 +16,7 @@ SessionScope::SessionScope(SessionRestart* restart, pobi::Stream<std::optional<Q
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   if (restart) connect(restart, &SessionRestart::restartRequested, this, &SessionScope::bump);
-  if (last_) rememberSignIn(/*forgetForcedSignOut=*/true);
+  if (last_) rememberSignIn(/*forgetReason=*/true);
   QPointer<SessionScope> self(this);
   userIdsSub_ = userIds.listen([self](const std::optional<QString>& id) {
     if (self) self->onUserId(id);
@@ -47,11 +48,10 @@ void SessionScope::rebuild() {
   if (child_) layout()->addWidget(child_);
 }
 
-void SessionScope::rememberSignIn(bool forgetForcedSignOut) {
+void SessionScope::rememberSignIn(bool forgetReason) {
   if (!prefs_) return;
-  if (!prefs_->getBool(QStringLiteral("signed_in_before")).value_or(false))
-    prefs_->setBool(QStringLiteral("signed_in_before"), true);
-  if (forgetForcedSignOut) prefs_->remove(QStringLiteral("forced_sign_out_reason"));
+  rememberSignedIn(*prefs_);
+  if (forgetReason) forgetForcedSignOut(*prefs_);
 }
 
 }  // namespace app

@@ -36,7 +36,7 @@ class SessionScope : public QWidget {
   // container being replaced. Several requests in one turn give one rebuild.
   void bump();
   void rebuild();
-  void rememberSignIn(bool forgetForcedSignOut);
+  void rememberSignIn(bool forgetReason);
 
   Builder builder_;
   QPointer<pobi::Prefs> prefs_;

@@ -5,6 +5,7 @@
 #include "app/core/legal/legal_docs.h"
 #include "app/core/legal/legal_providers.h"
 #include "app/core/update/gate_chrome.h"
+#include "app/features/auth/ui/auth_routes.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/watch_scope.h"
@@ -127,8 +128,8 @@ class AgreeRow : public QAbstractButton {
  private:
   void openDocument() {
     auto* page = new LegalDocScreen(doc_.label, doc_.asset);
-    if (auto* nav = pobi::Navigator::maybeOf(this)) {
-      nav->pushPage(page, QStringLiteral("legal-doc"));
+    if (pobi::Navigator::maybeOf(this)) {
+      (void)pushAuthPage(this, page, QStringLiteral("legal-doc"));
     } else {
       page->setAttribute(Qt::WA_DeleteOnClose);
       page->resize(window()->size());

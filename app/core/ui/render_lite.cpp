@@ -1,6 +1,7 @@
 #include "app/core/ui/render_lite.h"
 
 #include "app/core/app/app_providers.h"
+#include "app/core/platform/power_mode.h"
 #include "platform/prefs/prefs.h"
 
 #include <QVBoxLayout>
@@ -79,13 +80,12 @@ RenderLiteScope::RenderLiteScope(QWidget* child, pobi::ProviderContainer* contai
     }
   });
   askLowPower();
-  powerChanges_ = pobi::Channels::instance().listen(QString::fromLatin1(pobi::channel::kPowerChanges), {},
-                                                    [this](const QVariant& v) {
-                                                      try {
-                                                        container_->notifier(renderLiteProvider).setLowPower(v.toBool());
-                                                      } catch (...) {
-                                                      }
-                                                    });
+  powerChanges_ = lowPowerChanges().listen([this](bool lowPower) {
+    try {
+      container_->notifier(renderLiteProvider).setLowPower(lowPower);
+    } catch (...) {
+    }
+  });
 }
 
 RenderLiteScope::~RenderLiteScope() {
@@ -96,16 +96,15 @@ RenderLiteScope::~RenderLiteScope() {
 QCoro::Task<void> RenderLiteScope::askLowPower() {
   auto alive = alive_;
   auto* container = container_;
-  QVariant answer;
+  bool lowPower = false;
   try {
-    answer = co_await pobi::Channels::instance().invokeOr(QString::fromLatin1(pobi::channel::kPower),
-                                                          QStringLiteral("isLowPower"), {}, false);
+    lowPower = co_await isLowPower();
   } catch (...) {
     co_return;
   }
   if (!*alive) co_return;
   try {
-    container->notifier(renderLiteProvider).setLowPower(answer.toBool());
+    container->notifier(renderLiteProvider).setLowPower(lowPower);
   } catch (...) {
   }
 }

@@ -3,9 +3,11 @@
 // glass may blur and shine through. Every routed page sits under a RenderLiteScope, which always
 // asks for the lightest form; the notifier behind it remembers the device's low-power state.
 
-#include "platform/channels/channels.h"
+#include "platform/async/clock.h"
+#include "platform/async/stream.h"
 #include "platform/state/provider.h"
 
+#include <QCoroTask>
 #include <QWidget>
 
 #include <optional>
@@ -62,7 +64,7 @@ class RenderLiteScope : public QWidget {
   QCoro::Task<void> askLowPower();
   pobi::ProviderContainer* container_;
   pobi::Timer fixTimer_;
-  pobi::EventSubscription powerChanges_;
+  pobi::StreamSubscription powerChanges_;
   bool settled_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

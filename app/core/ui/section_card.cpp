@@ -1,6 +1,7 @@
 #include "app/core/ui/section_card.h"
 
 #include "app/core/theme/app_theme.h"
+#include "app/core/time/work_clock.h"
 #include "app/core/ui/accessibility.h"
 #include "app/core/ui/lumo_icon.h"
 #include "app/core/ui/press_feedback.h"
@@ -209,9 +210,7 @@ ZoneNote::ZoneNote(const QString& zone, QWidget* parent) : QWidget(parent), zone
 }
 
 QString ZoneNote::text() const {
-  QString shortName = zone_.mid(zone_.lastIndexOf(QLatin1Char('/')) + 1);
-  shortName.replace(QLatin1Char('_'), QLatin1Char(' '));
-  return uiTexts(this).taskEditorTimesInZone(shortName);
+  return uiTexts(this).taskEditorTimesInZone(shortZoneName(zone_));
 }
 
 }  // namespace app

@@ -15,6 +15,9 @@
 
 namespace gw::auth {
 
+// How long after signing in a member may change an existing password without signing in again.
+constexpr long long kPasswordChangeWindowSeconds = 600;
+
 bool isUuid(const std::string& s) {
   static const std::regex shape("^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$");
   return std::regex_match(s, shape);
@@ -147,13 +150,15 @@ SessionUser authenticate(Call& call, pqxx::work& tx) {
   std::string sid = claims.contains("session_id") && claims["session_id"].is_string()
                         ? claims["session_id"].get<std::string>()
                         : "";
+  if (!sid.empty() && !isUuid(sid)) fail(403, "bad_jwt", "invalid claim: session_id claim must be a UUID");
+  // The user first: a deleted user's sessions go with them, and their token must say the user is
+  // gone (the app signs a removed member out with that reason), not merely that the session is.
+  auto u = tx.exec_params("select 1 from auth.users where id = $1::uuid and deleted_at is null", sub);
+  if (u.empty()) fail(403, "user_not_found", "User from sub claim in JWT does not exist");
   if (!sid.empty()) {
-    if (!isUuid(sid)) fail(403, "bad_jwt", "invalid claim: session_id claim must be a UUID");
     auto r = tx.exec_params("select 1 from auth.sessions where id = $1::uuid and user_id = $2::uuid", sid, sub);
     if (r.empty()) fail(403, "session_not_found", "Session from session_id claim in JWT does not exist");
   }
-  auto u = tx.exec_params("select 1 from auth.users where id = $1::uuid and deleted_at is null", sub);
-  if (u.empty()) fail(403, "user_not_found", "User from sub claim in JWT does not exist");
   return SessionUser{sub, sid, claims};
 }
 
@@ -271,6 +276,10 @@ static Json passwordGrant(Call& call) {
     verifyArgonPassword(decoy, *password);
   } else {
     userId = r[0][0].c_str();
+    // The account's own count too: its e-mail address and its phone number are two addresses.
+    const Limits& l = limits();
+    if (!limiter().take("fail:user:" + userId, l.failuresPerAddress, l.failureWindowSeconds, call.now))
+      fail(429, "over_request_rate_limit", "Request rate limit reached");
     std::string hash = r[0][1].c_str();
     if (hash.rfind("$2", 0) == 0)
       ok = tx.exec_params("select crypt($1, $2) = $2", *password, hash)[0][0].as<bool>();
@@ -279,6 +288,7 @@ static Json passwordGrant(Call& call) {
   }
   if (!ok) fail(400, "invalid_credentials", "Invalid login credentials");
   attemptSucceeded(call, address);
+  limiter().clear("fail:user:" + userId);
   if (byEmail && !r[0][2].as<bool>()) fail(400, "email_not_confirmed", "Email not confirmed");
   if (!byEmail && !r[0][3].as<bool>()) fail(400, "phone_not_confirmed", "Phone not confirmed");
   rejectBanned(tx, userId);
@@ -384,6 +394,17 @@ static Response updateUser(Call& call) {
     auto r = tx.exec_params("select coalesce(encrypted_password, '') from auth.users where id = $1::uuid",
                             caller.userId);
     std::string current = r[0][0].c_str();
+    // Changing a password that exists needs proof that the caller knows it or just signed in (the
+    // app signs in with the current password first): a session opened in the last few minutes. A
+    // stolen token alone cannot lock the member out. A first password needs no proof.
+    if (!current.empty()) {
+      bool fresh = !caller.sessionId.empty() &&
+                   !tx.exec_params("select 1 from auth.sessions where id = $1::uuid and user_id = $2::uuid "
+                                   "and created_at > to_timestamp($3) - make_interval(secs => $4)",
+                                   caller.sessionId, caller.userId, call.now, kPasswordChangeWindowSeconds)
+                        .empty();
+      if (!fresh) fail(400, "reauthentication_needed", "Password update requires reauthentication");
+    }
     bool same = current.rfind("$2", 0) == 0
                     ? tx.exec_params("select crypt($1, $2) = $2", *password, current)[0][0].as<bool>()
                     : verifyArgonPassword(current, *password);

@@ -282,8 +282,12 @@ TEST(AuthService, PhoneCodeSignInAndPhoneChange) {
   auto start = authCall("PUT", "/user", {{"phone", next}}, otherSession["access_token"]);
   ASSERT_EQ(start.status, 200) << start.body;
   EXPECT_EQ(start.json()["new_phone"], next.substr(1));
+  EXPECT_EQ(start.json()["phone"], "") << "the number is not the account's until its code is verified";
   json change = lastMail(next);
   ASSERT_EQ(change["type"], "phone_change");
+  std::string wrong = change["code"].get<std::string>() == "000000" ? "111111" : "000000";
+  EXPECT_GE(authCall("POST", "/verify", {{"type", "phone_change"}, {"phone", next}, {"token", wrong}}).status, 400);
+  EXPECT_EQ(authCall("GET", "/user", nullptr, otherSession["access_token"]).json()["phone"], "");
   auto done = authCall("POST", "/verify", {{"type", "phone_change"}, {"phone", next}, {"token", change["code"]}});
   ASSERT_EQ(done.status, 200) << done.body;
   EXPECT_EQ(done.json()["user"]["phone"], next.substr(1));
@@ -488,6 +492,38 @@ TEST(AuthService, UserUpdatesPasswordAndMetadata) {
   EXPECT_EQ(app.json()["app_metadata"].count("role"), 0u) << "app metadata is not the user's to write";
 }
 
+// A password that exists changes only right after a sign-in (the app signs in with the current one
+// first); a token whose session was opened long ago is refused. A first password needs no proof.
+TEST(AuthService, PasswordChangeNeedsAFreshSignIn) {
+  auto age = [](const std::string& token) {
+    auto db = pobitest::superuser();
+    pqxx::work tx(*db);
+    tx.exec_params("update auth.sessions set created_at = now() - interval '1 hour' where id = $1::uuid",
+                   claimsOf(token)["session_id"].get<std::string>());
+    tx.commit();
+  };
+  std::string email = uniqueEmail();
+  std::string stale = signUp(email, "secret1")["access_token"];
+  age(stale);
+  auto refused = authCall("PUT", "/user", {{"password", "secret2"}}, stale);
+  EXPECT_EQ(refused.status, 400);
+  EXPECT_EQ(errorCode(refused), "reauthentication_needed");
+  EXPECT_EQ(signIn(email, "secret1").status, 200) << "the password stays";
+  EXPECT_EQ(authCall("PUT", "/user", {{"data", {{"note", 1}}}}, stale).status, 200) << "metadata needs no proof";
+
+  std::string fresh = signIn(email, "secret1").json()["access_token"];
+  ASSERT_EQ(authCall("PUT", "/user", {{"password", "secret2"}}, fresh).status, 200);
+  EXPECT_EQ(signIn(email, "secret2").status, 200);
+
+  std::string phone = uniquePhone();
+  ASSERT_EQ(authCall("POST", "/otp", {{"phone", phone}}).status, 200);
+  auto code = authCall("POST", "/verify", {{"type", "sms"}, {"phone", phone}, {"token", lastMail(phone)["code"]}});
+  ASSERT_EQ(code.status, 200) << code.body;
+  std::string passwordless = code.json()["access_token"];
+  age(passwordless);
+  EXPECT_EQ(authCall("PUT", "/user", {{"password", "first-one"}}, passwordless).status, 200);
+}
+
 TEST(AuthService, AdminEndpointsNeedTheServiceRole) {
   json member = signUp(uniqueEmail(), "secret1");
   const auto& env = pobitest::backendEnv();
@@ -546,3 +582,105 @@ TEST(AuthService, AuthTablesAreClosedToTheApiRoles) {
 }
 
 }  // namespace
+
+// A token of a deleted user names the user as gone, though its session went with the user: the app
+// signs a removed member out with that reason.
+TEST(AuthService, ADeletedUsersTokenSaysTheUserIsGone) {
+  json s = signUp(uniqueEmail(), "secret1");
+  std::string id = s["user"]["id"];
+  ASSERT_EQ(authCall("DELETE", "/admin/users/" + id, nullptr, pobitest::backendEnv().serviceKey).status, 200);
+  auto r = authCall("GET", "/user", nullptr, s["access_token"]);
+  EXPECT_EQ(r.status, 403) << r.body;
+  EXPECT_EQ(errorCode(r), "user_not_found");
+}
+
+// An account's e-mail address and its phone number share one count of wrong passwords.
+TEST(AuthService, WrongPasswordsCountPerAccountAcrossItsAddresses) {
+  const std::string email = uniqueEmail(), phone = uniquePhone();
+  auto made = authCall("POST", "/admin/users",
+                       {{"email", email}, {"phone", phone}, {"password", "secret1"}, {"email_confirm", true},
+                        {"phone_confirm", true}},
+                       pobitest::backendEnv().serviceKey);
+  ASSERT_EQ(made.status, 200) << made.body;
+  auto byPhone = [&](const std::string& password) {
+    return authCall("POST", "/token?grant_type=password", {{"phone", phone}, {"password", password}});
+  };
+  for (int i = 0; i < 9; ++i) ASSERT_EQ(errorCode(signIn(email, "wrong-" + std::to_string(i))), "invalid_credentials");
+  ASSERT_EQ(errorCode(byPhone("wrong-phone")), "invalid_credentials");
+  auto right = byPhone("secret1");
+  EXPECT_EQ(right.status, 429) << "the tenth wrong password of the account was its last: " << right.body;
+  EXPECT_EQ(errorCode(right), "over_request_rate_limit");
+}
+
+// The sign-in screen's first question: how an identifier signs in.
+TEST(SignInStep, AnswersHowAnIdentifierSignsIn) {
+  const std::string withPassword = uniqueEmail(), byCode = uniqueEmail(), phone = uniquePhone();
+  signUp(withPassword, "secret1");
+  ASSERT_EQ(authCall("POST", "/otp", {{"email", byCode}}).status, 200);
+  ASSERT_EQ(authCall("POST", "/verify", {{"type", "email"}, {"email", byCode}, {"token", lastMail(byCode)["code"]}})
+                .status,
+            200);
+  ASSERT_EQ(authCall("POST", "/admin/users", {{"phone", phone}, {"password", "secret1"}, {"phone_confirm", true}},
+                     pobitest::backendEnv().serviceKey)
+                .status,
+            200);
+  const std::string username = "step" + pobitest::uniqueSuffix().substr(0, 8);
+  ASSERT_EQ(authCall("POST", "/admin/users",
+                     {{"email", username + "@users.pobi.local"}, {"password", "secret1"}, {"email_confirm", true}},
+                     pobitest::backendEnv().serviceKey)
+                .status,
+            200);
+  struct Case {
+    std::string identifier;
+    const char* answer;
+  } cases[] = {
+      {withPassword, "password"},
+      {"  AUTH" + withPassword.substr(4) + " ", "password"},
+      {byCode, "code"},
+      {phone, "password"},
+      {username + "@users.pobi.local", "password"},
+      {uniqueEmail(), "new_account"},
+      {uniquePhone(), "new_account"},
+      {"", "new_account"},
+  };
+  for (const auto& c : cases) {
+    auto r = pobitest::anonClient().rpc("sign_in_step_v1", {{"p_identifier", c.identifier}});
+    ASSERT_EQ(r.status, 200) << c.identifier << ": " << r.body;
+    EXPECT_EQ(r.json(), c.answer) << c.identifier;
+  }
+}
+
+TEST(SignInStep, SlowsDownPerIdentifierAndPerCaller) {
+  const std::string email = uniqueEmail();
+  signUp(email, "secret1");
+  auto ask = [](const std::string& identifier) {
+    return pobitest::anonClient().rpc("sign_in_step_v1", {{"p_identifier", identifier}}).json();
+  };
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(ask(email), "password") << i;
+  EXPECT_EQ(ask(email), "slow_down");
+  EXPECT_EQ(ask(" " + email), "slow_down") << "one identifier however it is typed";
+  EXPECT_EQ(ask(uniqueEmail()), "new_account") << "other identifiers are not held back";
+
+  // Every caller of this machine shares the loopback address, so the caller's limit is run under an
+  // address of its own straight in the database.
+  auto db = pobitest::superuser();
+  pqxx::work tx(*db);
+  tx.exec("set local role anon");
+  // The transaction is rolled back at the end, so its counts go with it.
+  tx.exec("select set_config('request.headers', '{\"x-forwarded-for\": \"198.51.100.7\"}', true)");
+  int answered = 0;
+  std::string refusal;
+  for (int i = 0; i < 205 && refusal.empty(); ++i) {
+    tx.exec("savepoint ask");
+    try {
+      tx.exec_params("select public.sign_in_step_v1($1)", uniqueEmail());
+      tx.exec("release savepoint ask");
+      ++answered;
+    } catch (const pqxx::sql_error& e) {
+      refusal = e.what();
+      tx.exec("rollback to savepoint ask");
+    }
+  }
+  EXPECT_EQ(answered, 200);
+  EXPECT_NE(refusal.find("over_request_rate_limit"), std::string::npos) << refusal;
+}

@@ -209,6 +209,57 @@ TEST_F(ServerFunctions, DeleteSelfClosesTheAccountAndKeepsTheWork) {
   EXPECT_EQ(errorOf(call(org.admin().token, "admin-users", {{"action", "not-yet"}})), "Unknown action");
 }
 
+// A deletion the database refuses halfway answers a failure: nothing is closed and the photo stays,
+// because objects go only once the rows are gone.
+TEST_F(ServerFunctions, AFailedDeleteSelfKeepsTheAccountAndItsPhoto) {
+  auto org = pobitest::makeOrg({"admin", "worker"});
+  const auto& m = org.byRole("worker");
+  std::string photo = m.id + "/1-me.png";
+  ASSERT_EQ(storagetest::uploadObject(*gw_, m.token, "avatars", photo, "me").status, 200);
+  size_t files = storagetest::filesOnDisk(*gw_);
+  const std::string fn = "pobi_meta.refuse_" + pobitest::uniqueSuffix().substr(0, 8);
+  {
+    auto db = pobitest::superuser();
+    pqxx::work tx(*db);
+    tx.exec("create function " + fn + "() returns trigger language plpgsql as $$ begin "
+            "if new.id = '" + m.id + "'::uuid then raise exception 'disk trouble'; end if; return new; end $$");
+    tx.exec("create trigger " + fn.substr(10) + " before update on public.profiles for each row execute function " + fn + "()");
+    tx.commit();
+  }
+  auto r = call(m.token, "admin-users", {{"action", "delete_self"}});
+  {
+    auto db = pobitest::superuser();
+    pqxx::work tx(*db);
+    tx.exec("drop trigger " + fn.substr(10) + " on public.profiles");
+    tx.exec("drop function " + fn + "()");
+    tx.commit();
+  }
+  EXPECT_EQ(r.status, 500) << r.body;
+  EXPECT_FALSE(errorOf(r).empty());
+  EXPECT_FALSE(row("select deleted_at is not null from auth.users where id = $1::uuid", m.id)[0].as<bool>());
+  EXPECT_TRUE(row("select active from public.profiles where id = $1::uuid", m.id)[0].as<bool>());
+  EXPECT_EQ(row("select count(*) from storage.objects where name = $1", photo)[0].as<int>(), 1);
+  EXPECT_EQ(storagetest::filesOnDisk(*gw_), files);
+  EXPECT_EQ(call(m.token, "admin-users", {{"action", "deactivate_self"}}).status, 200) << "still signed in";
+}
+
+// A member's photo path points into their own folder of "avatars" and nowhere else.
+TEST_F(ServerFunctions, AvatarPathStaysInTheMembersFolder) {
+  auto org = pobitest::makeOrg({"admin", "worker"});
+  const auto& m = org.byRole("worker");
+  auto patch = [&](const json& value) {
+    return gw_->send("PATCH", "/rest/v1/profiles?id=eq." + m.id,
+                     callerHeaders(m.token, {{"Content-Type", "application/json"}, {"Prefer", "return=minimal"}}),
+                     json{{"avatar_url", value}}.dump());
+  };
+  EXPECT_LT(patch(m.id + "/1700000000000-me.jpg").status, 300);
+  EXPECT_LT(patch(nullptr).status, 300);
+  for (const std::string bad : {org.admin().id + "/1-x.jpg", m.id + "/../" + org.admin().id + "/x.jpg", m.id + "/..",
+                                std::string("https://example.test/x.jpg"), m.id + "/a/b.jpg"})
+    EXPECT_EQ(patch(bad).status, 400) << bad;
+  EXPECT_TRUE(row("select avatar_url is null from public.profiles where id = $1::uuid", m.id)[0].as<bool>());
+}
+
 // The handler holds its second event until the test has read the first one over the socket.
 TEST_F(ServerFunctions, StreamedAnswerArrivesEventByEvent) {
   auto firstRead = std::make_shared<std::promise<void>>();

@@ -1,0 +1,20 @@
+#pragma once
+// One request card centred under a glass app bar, opened in the detail pane or as a page.
+#include <QWidget>
+
+namespace app {
+
+class RequestPane : public QWidget {
+  Q_OBJECT
+ public:
+  RequestPane(const QString& title, QWidget* card, QWidget* parent = nullptr);
+  static constexpr int kCardMaxWidth = 560;
+
+ protected:
+  void resizeEvent(QResizeEvent*) override;
+
+ private:
+  QWidget* card_;
+};
+
+}  // namespace app

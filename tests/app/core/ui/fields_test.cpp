@@ -1,0 +1,277 @@
+// The form pieces the account and sign-in pages share: code fields, the phone field's regrouping,
+// invite codes, password rules, the characters-left ring and the resend countdown.
+#include "app/core/auth/phone_number.h"
+#include "app/core/ui/chars_left.h"
+#include "app/core/ui/code_cell.h"
+#include "app/core/ui/invite_code_field.h"
+#include "app/core/ui/otp_code_field.h"
+#include "app/core/ui/phone_number_field.h"
+#include "app/core/ui/resend_countdown_button.h"
+#include "app/core/ui/tick_row.h"
+#include "platform/async/clock.h"
+#include "tests/support/event_wait.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace app {
+namespace {
+
+TEST(OtpCompletion, HandsEachCompleteCodeOnOnce) {
+  struct Step {
+    QString text;
+    std::optional<QString> handed;
+  };
+  const std::vector<std::vector<Step>> cases = {
+      // typed one by one: only the sixth digit completes; a seventh hands nothing on
+      {{"1", {}}, {"12", {}}, {"123", {}}, {"1234", {}}, {"12345", {}}, {"123456", "123456"}, {"1234567", {}}},
+      // a pasted longer code goes at once
+      {{"12345678", "12345678"}},
+      // the same text again (a rebuild or a focus change) hands nothing on
+      {{"123456", "123456"}, {"123456", {}}},
+      // deleting a digit and typing it again hands the same code on again
+      {{"123456", "123456"}, {"12345", {}}, {"123456", "123456"}},
+  };
+  for (const auto& steps : cases) {
+    OtpCompletion c;
+    for (const Step& s : steps) EXPECT_EQ(c.changed(s.text), s.handed) << s.text.toStdString();
+  }
+}
+
+TEST(OtpCodeField, TakesDigitsOnlyUpToTenAndShowsTheRefusedCode) {
+  TextController code;
+  QStringList handed;
+  OtpCodeField field({.controller = &code, .onComplete = [&](const QString& c) { handed << c; }, .autofocus = false});
+  field.resize(390, 80);
+  field.show();
+  QTest::keyClicks(field.input(), QStringLiteral("1a2-3 4"));
+  EXPECT_EQ(code.text(), QStringLiteral("1234"));
+  QTest::keyClicks(field.input(), QStringLiteral("5678901"));
+  EXPECT_EQ(code.text(), QStringLiteral("1234567890")) << "an eleventh digit is refused";
+  EXPECT_EQ(handed, QStringList{QStringLiteral("123456")});
+  EXPECT_EQ(field.cells().size(), 10u) << "one cell per digit past six";
+
+  code.clear();
+  field.setError(true);
+  field.setShownOnError(QStringLiteral("654321"));
+  ASSERT_EQ(field.cells().size(), 6u);
+  EXPECT_EQ(field.cells()[0]->state().character, QStringLiteral("6"));
+  EXPECT_EQ(field.cells()[0]->look(), CodeCellLook::error);
+  QTest::keyClicks(field.input(), QStringLiteral("9"));
+  EXPECT_EQ(field.shownText(), QStringLiteral("9")) << "the first typed digit replaces the refused code";
+}
+
+TEST(CodeCellLook, FirstMatchingLookWins) {
+  struct Case {
+    CodeCellState state;
+    CodeCellLook look;
+    bool caret;
+  };
+  const Case cases[] = {
+      {{"", true, false, false}, CodeCellLook::active, true},
+      {{"4", true, false, false}, CodeCellLook::active, false},
+      {{"", true, true, false}, CodeCellLook::error, false},   // error wins over active
+      {{"", true, false, true}, CodeCellLook::disabled, false},  // a disabled field shows no caret
+      {{"4", false, false, false}, CodeCellLook::filled, false},
+      {{"", false, false, false}, CodeCellLook::empty, false},
+  };
+  for (const Case& c : cases) {
+    CodeCell cell(QStringLiteral("cell"), QStringLiteral("caret"), 26);
+    cell.setState(c.state);
+    EXPECT_EQ(cell.look(), c.look);
+    EXPECT_EQ(cell.caretShown(), c.caret);
+  }
+}
+
+TEST(ResendCountdown, CountsDownWholeSecondsThenEnables) {
+  pobi::FakeClock clock;
+  pobi::ScopedClock scoped(clock);
+  int resends = 0;
+  ResendCountdownButton button({.onResend = [&] { ++resends; },
+                                .labelFor = [](int s) { return QStringLiteral("in %1").arg(s); },
+                                .label = QStringLiteral("Resend"),
+                                .waitMs = 59'900});
+  EXPECT_EQ(button.shownLabel(), QStringLiteral("in 59"));
+  button.press();
+  EXPECT_EQ(resends, 0) << "disabled while counting";
+  clock.advance(58'000);
+  EXPECT_EQ(button.shownLabel(), QStringLiteral("in 1"));
+  clock.advance(1'000);
+  EXPECT_TRUE(button.canPress());
+  EXPECT_EQ(clock.pendingTimers(), 0) << "the timer stops at zero";
+  button.press();
+  EXPECT_EQ(resends, 1);
+  EXPECT_EQ(button.secondsLeft(), 59) << "a press starts the wait again";
+
+  ResendCountdownButton now({.label = QStringLiteral("Resend"), .waitMs = 0});
+  EXPECT_TRUE(now.canPress());
+  {
+    ResendCountdownButton gone({.label = QStringLiteral("Resend"), .waitMs = 30'000});
+  }
+  EXPECT_EQ(clock.pendingTimers(), 1) << "a button that left cancels its timer";
+}
+
+TEST(NationalNumberFormat, RegroupsOnlyWhileTypingAtTheEnd) {
+  const PhoneCountry gb = defaultCountry(QStringLiteral("GB"));
+  auto caret = [](const QString& t, int at) { return TextValue{t, at, at}; };
+  struct Case {
+    const char* name;
+    TextValue next;
+    TextValue expected;
+  };
+  const QString grouped = spacedNsn(QStringLiteral("7700900"), gb);
+  const Case cases[] = {
+      {"at the end", caret("7700900", 7), TextValue::caretAtEnd(grouped)},
+      {"caret in the middle", caret("7709 00", 3), caret("7709 00", 3)},
+      {"a selection", TextValue{"77009", 1, 3}, TextValue{"77009", 1, 3}},
+      {"international", caret("+44770", 6), caret("+44770", 6)},
+      {"international prefix", caret("  0044770", 9), caret("  0044770", 9)},
+      {"last digit deleted", caret(" ", 1), TextValue{}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(nationalNumberFormat(gb, {}, c.next), c.expected) << c.name;
+  const TextValue one = nationalNumberFormat(gb, {}, caret("7", 1));
+  EXPECT_EQ(one.text, QStringLiteral("7")) << "select all and one digit: that digit";
+}
+
+TEST(PhoneNumberField, KeepsDigitsPlusAndSpacesAndRegroups) {
+  TextController number;
+  PhoneNumberField field({.label = QStringLiteral("Mobile number"),
+                          .controller = &number,
+                          .country = defaultCountry(QStringLiteral("GB"))});
+  field.show();
+  QTest::keyClicks(field.input(), QStringLiteral("7700-900a123"));
+  QString digits = number.text();
+  digits.remove(QLatin1Char(' '));
+  EXPECT_EQ(digits, QStringLiteral("7700900123"));
+  EXPECT_EQ(number.text(), spacedNsn(QStringLiteral("7700900123"), defaultCountry(QStringLiteral("GB"))));
+  EXPECT_EQ(field.input()->cursorPosition(), number.text().size());
+
+  field.setFieldEnabled(false);
+  EXPECT_FALSE(field.input()->isEnabled());
+  EXPECT_FALSE(field.countryButton()->isEnabled());
+}
+
+TEST(InviteCode, ExtractsTheCodeFromWhateverWasPasted) {
+  struct Case {
+    const char* text;
+    std::optional<QString> code;
+  };
+  const Case cases[] = {
+      {"abcd-efgh", "ABCDEFGH"},
+      {"abcd efgh", "ABCDEFGH"},
+      {"abcd\u2013efgh", "ABCDEFGH"},
+      {"Join us: https://pobi.app/get#k3xd9qpz see you", "K3XD9QPZ"},
+      {"code is wxyz-2345 today", "WXYZ2345"},
+      {"your code HJKM2345 thanks", "HJKM2345"},
+      {"your code HJKM2305 thanks", std::nullopt},  // a 0 is not in the code alphabet
+      {"\u0661\u0662\u0663\u0664ABCD", "1234ABCD"},
+      {"hello there", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(extractInviteCode(QString::fromUtf8(c.text)), c.code) << c.text;
+}
+
+TEST(InviteCode, TypingCleansAndPastingSearches) {
+  struct Case {
+    const char* old;
+    const char* next;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"ab", "abc", "ABC"},            // lower case becomes upper case
+      {"ABC", "ABC-", "ABC"},          // a typed hyphen is dropped
+      {"ABCDEFGH", "ABCDEFGHJ", "ABCDEFGH"},  // a ninth character is dropped
+      {"", "see /get#abcd2345 x", "ABCD2345"},
+      {"AB", "ABthe run HJKM2305 ok", "ABTHERUN"},  // no code found: the cleaned text, cut to eight
+      {"\u0661", "\u0661\u0662", "12"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(inviteFormat(TextValue::caretAtEnd(QString::fromUtf8(c.old)), TextValue::caretAtEnd(QString::fromUtf8(c.next))),
+              TextValue::caretAtEnd(QString::fromUtf8(c.result)))
+        << c.next;
+}
+
+TEST(InviteCode, RowLayoutAndActiveCell) {
+  EXPECT_EQ(codeRowLayout(200).cellWidth, 26);
+  EXPECT_EQ(codeRowLayout(1000).cellWidth, 54);
+  EXPECT_EQ(codeRowLayout(1000).middleGap, 32);
+  const CodeRowLayout mid = codeRowLayout(340);
+  EXPECT_NEAR(mid.cellWidth, (340 - 54) / 8.0, 1e-9);
+  EXPECT_NEAR(mid.middleGap, std::clamp(340 - 8 * mid.cellWidth - 30, 12.0, 32.0), 1e-9);
+
+  TextController code;
+  InviteCodeField field({.controller = &code});
+  field.resize(360, 70);
+  field.show();
+  auto active = [&] {
+    int n = -1;
+    for (int i = 0; i < 8; ++i)
+      if (field.cells()[i]->state().active) n = i;
+    return n;
+  };
+  QApplication::processEvents();  // the field takes the focus when first shown
+  field.input()->clearFocus();
+  EXPECT_EQ(active(), -1) << "without focus no cell is active";
+  field.input()->setFocus();
+  code.setText(QStringLiteral("ABCDEFGH"));
+  EXPECT_EQ(active(), 7) << "a full code keeps the last cell active";
+  EXPECT_EQ(field.lastComplete(), QStringLiteral("ABCDEFGH"));
+}
+
+TEST(InvitePaste, HandsOnTheCodeOrFails) {
+  std::optional<QString> got;
+  int nothing = 0;
+  InvitePasteButton button(QStringLiteral("Paste"), [&](const QString& c) { got = c; }, true, [&] { ++nothing; });
+  QGuiApplication::clipboard()->setText(QStringLiteral("tap https://pobi.app/get#abcd2345"));
+  button.paste();
+  EXPECT_EQ(got, QStringLiteral("ABCD2345"));
+  QGuiApplication::clipboard()->setText(QStringLiteral("no code in here"));
+  button.paste();
+  EXPECT_EQ(nothing, 1);
+}
+
+TEST(PasswordRules, BothRulesAsTheFieldsChange) {
+  struct Case {
+    const char* password;
+    const char* repeat;
+    bool length;
+    bool match;
+  };
+  const Case cases[] = {
+      {"", "", false, false},
+      {"1234567", "1234567", false, true},
+      {"12345678", "", true, false},
+      {"12345678", "12345679", true, false},
+      {"Password", "password", true, false},  // letter case counts
+      {"12345678", "12345678", true, true},
+  };
+  TextController pw, repeat;
+  PasswordRules rules(&pw, &repeat);
+  for (const Case& c : cases) {
+    pw.setText(QString::fromUtf8(c.password));
+    repeat.setText(QString::fromUtf8(c.repeat));
+    EXPECT_EQ(rules.state(), (PasswordRuleState{c.length, c.match})) << c.password << " / " << c.repeat;
+    EXPECT_EQ(PasswordRules::allMet(pw.text(), repeat.text()), c.length && c.match);
+  }
+}
+
+TEST(CharsLeft, CountsWhatPeopleSeeAsCharacters) {
+  TextController text;
+  CharsLeft ring(&text, 20);
+  EXPECT_EQ(ring.fraction(), 0.0) << "only a track while empty";
+  text.setText(QString::fromUtf8("caf\u00e9 \U0001F44D\U0001F3FD"));  // an accented letter and a toned emoji
+  EXPECT_EQ(ring.used(), 6);
+  EXPECT_EQ(ring.left(), 14);
+  EXPECT_FALSE(ring.warning());
+  text.setText(QString(10, QLatin1Char('x')));
+  EXPECT_TRUE(ring.warning()) << "ten left";
+  text.setText(QString(25, QLatin1Char('x')));
+  EXPECT_EQ(ring.left(), 0);
+  EXPECT_EQ(ring.fraction(), 1.0) << "a full circle at the limit";
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,364 @@
+// The kit's second half: avatars and shortcuts, pills, headers, cards, tips, swipe to remove,
+// signature and pause lines.
+#include "app/core/app/app_providers.h"
+#include "app/core/theme/app_motion.h"
+#include "app/core/ui/app_feedback.h"
+#include "app/core/auth/auth_providers.h"
+#include "app/core/onboarding/pointer_tips.h"
+#include "app/core/time/work_clock.h"
+#include "app/core/ui/app_haptics.h"
+#include "app/core/ui/day_title.h"
+#include "app/core/ui/fold_pieces.h"
+#include "app/core/ui/home_greeting.h"
+#include "app/core/ui/not_done_pieces.h"
+#include "app/core/ui/pause_lines.h"
+#include "app/core/ui/person_avatar.h"
+#include "app/core/ui/pills.h"
+#include "app/core/ui/pointer_tip.h"
+#include "app/core/ui/signature_line.h"
+#include "app/core/ui/swipe_to_remove.h"
+#include "app/core/ui/team_shortcuts.h"
+#include "app/features/auth/ui/intro_pictures.h"
+#include "app/l10n/app_localizations.h"
+#include "platform/async/clock.h"
+#include "platform/prefs/prefs.h"
+#include "tests/support/event_wait.h"
+
+#include <QJsonObject>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace app {
+namespace {
+
+const AppLocalizations& texts() { return AppLocalizations::of(); }
+
+Profile member(const QString& id, const QString& role, bool active = true, bool housekeeper = false,
+               const QString& name = QStringLiteral("Ana Sol"), const QString& org = QStringLiteral("o1")) {
+  return Profile::fromJson({{"id", id}, {"org_id", org}, {"role", role}, {"active", active},
+                            {"is_housekeeper", housekeeper}, {"full_name", name}});
+}
+
+TEST(Initials, FirstAndLastWordsWholeCharacters) {
+  const std::pair<std::optional<QString>, QString> cases[] = {
+      {QStringLiteral(" ada "), "A"},
+      {QStringLiteral("ada mary jones"), "AJ"},
+      {QStringLiteral(""), "?"},
+      {QStringLiteral("   "), "?"},
+      {std::nullopt, "?"},
+      {QString::fromUtf8("\u00e9mile zola"), QString::fromUtf8("\u00c9Z")},
+      {QString::fromUtf8("e\u0301mile"), QString::fromUtf8("E\u0301")},  // a letter with a combining accent stays whole
+  };
+  for (const auto& [name, initials] : cases) EXPECT_EQ(InitialsAvatar::initialsOf(name), initials);
+  EXPECT_EQ(InitialsAvatar::inkFor(std::nullopt, std::nullopt), QColor(228, 193, 133));
+  EXPECT_EQ(InitialsAvatar::inkFor(QColor(1, 2, 3), QColor(9, 9, 9)), QColor(1, 2, 3));
+}
+
+TEST(TeamShortcuts, GroupsOfActiveMembers) {
+  const std::vector<Profile> members = {member("a1", "admin"), member("a2", "admin", false), member("m1", "manager"),
+                                        member("w1", "worker", true, true), member("w2", "worker")};
+  const auto rows = teamShortcuts(texts(), members);
+  ASSERT_EQ(rows.size(), 4u) << "no handyman, so no handymen row";
+  EXPECT_EQ(rows[0].memberIds, (QSet<QString>{"a1"})) << "an inactive admin is left out";
+  EXPECT_EQ(rows[1].memberIds, (QSet<QString>{"a1", "m1"}));
+  EXPECT_EQ(rows[1].subtitle, QStringLiteral("Managers + admins — 2 people"));
+  EXPECT_EQ(rows[2].label, texts().taskAudienceHousekeepers());
+  EXPECT_EQ(rows[3].memberIds.size(), 4);
+  const auto none = teamShortcuts(texts(), {member("w2", "worker")});
+  EXPECT_EQ(none[0].subtitle, QStringLiteral("Admins — 0 people"));
+  EXPECT_EQ(none.back().subtitle, QStringLiteral("Everyone — 1 person"));
+}
+
+TEST(InkPill, SizesLooksAndEnablement) {
+  const std::pair<double, double> labels[] = {{40, 14}, {41, 16}, {55, 16}, {56, 17}};
+  for (const auto& [height, label] : labels) EXPECT_EQ(inkPillSizes(height).label, label) << height;
+  EXPECT_EQ(inkPillSizes(48), (InkPillSizes{16, 17, 9, 16}));
+  EXPECT_EQ(inkPillSizes(36), (InkPillSizes{14, 15, 6, 14}));
+
+  int taps = 0;
+  InkPillButton busy({.label = QStringLiteral("Save"), .onTap = [&] { ++taps; }, .busy = true});
+  busy.resize(200, 48);
+  busy.show();
+  EXPECT_FALSE(busy.enabledButton());
+  ASSERT_NE(busy.busyView(), nullptr);
+  QTest::mouseClick(busy.findChild<QWidget*>(QStringLiteral("ink-pill-press")), Qt::LeftButton);
+  EXPECT_EQ(taps, 0);
+  EXPECT_EQ(busy.fillColor(), AppTheme::colors().ink) << "the ink stays while busy";
+
+  InkPillButton inkOff({.label = QStringLiteral("Save")});
+  EXPECT_EQ(inkOff.fillColor(), AppTheme::colors().barGrey);
+  EXPECT_EQ(inkOff.dimOpacity(), 1.0) << "the ink look shows its grey fill, undimmed";
+  InkPillButton lightOff({.label = QStringLiteral("Save"), .light = true});
+  EXPECT_EQ(lightOff.dimOpacity(), 0.5);
+  InkPillButton danger({.label = QStringLiteral("Delete"), .onTap = [] {}, .light = true, .danger = true});
+  EXPECT_EQ(danger.labelColor(), AppTheme::colors().danger);
+}
+
+TEST(Pills, CountsAndToggles) {
+  ActionBox none(LumoGlyph::bellSoft, QStringLiteral("Alerts"), [] {}, false, 0);
+  ActionBox one(LumoGlyph::bellSoft, QStringLiteral("Alerts"), [] {}, false, 1);
+  EXPECT_FALSE(none.showsBadge());
+  EXPECT_TRUE(one.showsBadge());
+  FilterPill zero({.label = QStringLiteral("Open"), .count = 0});
+  EXPECT_EQ(zero.shownText(), QStringLiteral("Open 0")) << "only an absent count shows nothing";
+  EXPECT_EQ(FilterPill({.label = QStringLiteral("Open")}).shownText(), QStringLiteral("Open"));
+
+  std::optional<bool> reported;
+  TogglePill toggle(LumoGlyph::bellSoft, QStringLiteral("Mine"), true, [&](bool v) { reported = v; }, {},
+                    QStringLiteral("toggle"));
+  toggle.show();
+  QTest::mouseClick(toggle.findChild<QWidget*>(QStringLiteral("toggle")), Qt::LeftButton);
+  EXPECT_EQ(reported, false);
+}
+
+TEST(FootPill, HidesWhileAToastShows) {
+  int taps = 0;
+  FootPill pill(QStringLiteral("Add"), [&] { ++taps; }, LumoGlyph::plus, QStringLiteral("foot"));
+  pill.resize(390, 80);
+  pill.show();
+  EXPECT_TRUE(pill.takesTaps());
+  AppFeedback::showing().set(true);
+  EXPECT_FALSE(pill.takesTaps());
+  ASSERT_TRUE(pobitest::waitUntil([&] { return pill.opacity() == 0; }, 1000));
+  AppFeedback::showing().set(false);
+  ASSERT_TRUE(pobitest::waitUntil([&] { return pill.opacity() == 1; }, 1000));
+  FootPill grey(QStringLiteral("Add"), {}, LumoGlyph::plus);
+  EXPECT_FALSE(grey.takesTaps());
+}
+
+TEST(DayTitleAndGreeting, StepsAndGreetingWords) {
+  std::vector<int> steps;
+  DayTitle title(QStringLiteral("Tue 4 Mar"), [&](int s) { steps.push_back(s); });
+  title.setLayoutDirection(Qt::RightToLeft);
+  title.resize(300, 44);
+  title.show();
+  QTest::mouseClick(title.findChild<QWidget*>(QStringLiteral("day-title-prev")), Qt::LeftButton);
+  QTest::mouseClick(title.findChild<QWidget*>(QStringLiteral("day-title-next")), Qt::LeftButton);
+  EXPECT_EQ(steps, (std::vector<int>{-1, 1}));
+
+  const QString zone = QStringLiteral("America/New_York");
+  const std::pair<QString, QString> hours[] = {{"11:59", "Good morning"},   {"12:00", "Good afternoon"},
+                                               {"17:59", "Good afternoon"}, {"18:00", "Good evening"},
+                                               {"00:00", "Good morning"}};
+  for (const auto& [hhmm, word] : hours) {
+    const QDateTime at = wallToUtc(WallTime(QDate(2025, 3, 4), QTime::fromString(hhmm, "hh:mm")), zone);
+    EXPECT_EQ(greetingWord(texts(), at, zone), word) << hhmm.toStdString();
+  }
+}
+
+TEST(FoldAndNotDone, StatesTheCallerGives) {
+  FoldChevron still(true);
+  still.show();
+  QTest::mouseClick(&still, Qt::LeftButton);  // no callback: nothing happens
+  FoldBody body(true, new QLabel(QStringLiteral("x")));
+  body.setOpen(false);
+  EXPECT_EQ(body.animationMs(), PobiMotion::of(&body).resize);
+
+  int opened = 0, nudges = 0;
+  NotDoneRow nudged({.rowKey = QStringLiteral("row"), .personName = QStringLiteral("Ana"), .title = QStringLiteral("Flat 2"),
+                     .subtitle = QString(), .metaLine = QStringLiteral("Ana · not done"), .onTap = [&] { ++opened; },
+                     .onNudge = [&] { ++nudges; }, .nudged = true, .nudgedKey = QStringLiteral("nudged")});
+  nudged.resize(390, 80);
+  nudged.show();
+  ASSERT_NE(nudged.pill(), nullptr);
+  EXPECT_FALSE(nudged.pill()->takesTap()) << "the nudged look wins and has no tap of its own";
+  QTest::mouseClick(nudged.findChild<QWidget*>(QStringLiteral("nudged")), Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(nudges, 0);
+  NotDoneRow plain({.rowKey = QStringLiteral("row2"), .personName = QStringLiteral("Ana"), .title = QStringLiteral("Flat 3")});
+  EXPECT_EQ(plain.pill(), nullptr);
+}
+
+TEST(SwipeRules, ThresholdsAndRubberBand) {
+  const double w = 300;
+  struct Case {
+    const char* name;
+    double drag, velocity, last;
+    bool locked;
+    SwipeRules::Release release;
+  };
+  const Case cases[] = {
+      {"49 % without speed", 147, 0, 1, false, SwipeRules::Release::springBack},
+      {"51 % without speed", 153, 0, 1, false, SwipeRules::Release::commit},
+      {"a short throw", 60, 200, 1, false, SwipeRules::Release::commit},   // 60 + 99.8
+      {"a weak throw", 40, 200, 1, false, SwipeRules::Release::springBack},  // 40 + 99.8
+      {"a fling back", 140, 2000, -1, false, SwipeRules::Release::springBack},
+      {"locked past half", 400, 0, 1, true, SwipeRules::Release::locked},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SwipeRules::decide(c.drag, c.velocity, c.last, w, c.locked), c.release) << c.name;
+  EXPECT_LT(SwipeRules::shown(1e6, w, true), w) << "a locked row never reaches the width";
+  EXPECT_EQ(SwipeRules::shown(400, w, false), w);
+  EXPECT_NEAR(SwipeRules::rawForShown(SwipeRules::shown(120, w, true), w), 120, 1e-6);
+}
+
+TEST(SwipeToRemove, YesFoldsAndRemovesOnceNoSpringsBack) {
+  bool answer = false;
+  int asked = 0, removed = 0;
+  SwipeToRemove row({.content = new QLabel(QStringLiteral("row")),
+                     .confirm = [&]() -> QCoro::Task<bool> { ++asked; co_return answer; },
+                     .onRemoved = [&]() -> QCoro::Task<void> { ++removed; co_return; },
+                     .panelColor = AppTheme::colors().danger});
+  row.resize(300, 56);
+  row.show();
+  row.dragStart();
+  row.dragUpdate(200);
+  row.dragEnd(0);
+  EXPECT_EQ(asked, 1);
+  ASSERT_TRUE(pobitest::waitUntil([&] { return !row.committing() && row.offset() < 0.5; }, 2000)) << "no: back";
+  answer = true;
+  row.dragStart();
+  row.dragUpdate(200);
+  row.dragEnd(0);
+  row.dragStart();  // ignored while committing
+  row.dragUpdate(200);
+  row.dragEnd(0);
+  ASSERT_TRUE(pobitest::waitUntil([&] { return row.removed(); }, 2000));
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(removed, 1);
+
+  std::vector<HapticKind> haptics;
+  AppHaptics::setSink([&](HapticKind k) { haptics.push_back(k); });
+  int lockedRuns = 0;
+  SwipeToRemove locked({.content = new QLabel(QStringLiteral("row")), .locked = true, .onLocked = [&] { ++lockedRuns; }});
+  locked.resize(300, 56);
+  locked.show();
+  locked.dragStart();
+  locked.dragUpdate(2000);
+  EXPECT_LT(locked.offset(), 300);
+  locked.dragEnd(0);
+  AppHaptics::setSink({});
+  EXPECT_EQ(lockedRuns, 1);
+  EXPECT_EQ(haptics, std::vector<HapticKind>{HapticKind::failure});
+}
+
+TEST(PointerGeometry, PlacesTheCardWhereItFits) {
+  const QRectF area(0, 0, 390, 800);
+  const auto below = pointerGeometry(QRectF(20, 100, 80, 40), area, 112);
+  ASSERT_TRUE(below);
+  EXPECT_TRUE(below->below);
+  EXPECT_EQ(below->cardWidth, 300);
+  EXPECT_EQ(below->arrow, 46) << "card kept 14 inside, arrow under the control's centre";
+  EXPECT_EQ(below->cardShift, 14 + 150 - 60);
+  const auto above = pointerGeometry(QRectF(150, 700, 80, 40), area, 112);
+  ASSERT_TRUE(above);
+  EXPECT_FALSE(above->below);
+  EXPECT_FALSE(pointerGeometry(QRectF(150, 100, 80, 460), QRectF(0, 0, 390, 640), 112)) << "room neither side";
+  EXPECT_FALSE(pointerGeometry(QRectF(20, 100, 80, 40), QRectF(0, 0, 187, 800), 112)) << "narrower than 160";
+  EXPECT_TRUE(pointerGeometry(QRectF(20, 100, 80, 40), QRectF(0, 0, 188, 800), 112));
+  EXPECT_FALSE(pointerGeometry(QRectF(20, -5, 80, 40), area, 112)) << "partly scrolled away";
+  EXPECT_TRUE(pointerGeometry(QRectF(20, -0.4, 80, 40), area, 112)) << "half a point of tolerance";
+}
+
+class PointerTipTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    prefs = std::make_unique<pobi::Prefs>(dir.path());
+    container = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
+        .overrides = {sharedPreferencesProvider.overrideWithValue(prefs.get()),
+                      currentUserIdProvider.overrideWithValue(std::optional<QString>(QStringLiteral("m1"))),
+                      profileProvider.overrideWithValue(ProfileValue(member("m1", "worker")))}});
+    (void)pobitest::waitUntil([&] { return container->read(profileProvider).hasValue(); }, 1000);
+    window.resize(390, 844);
+    new QVBoxLayout(&window);
+  }
+  PointerTip* tip(PointerId id, const QString& key) {
+    auto* button = new QLabel(key);
+    button->setFixedSize(120, 44);
+    auto* t = new PointerTip({.id = id, .show = true, .title = QStringLiteral("Tap here"), .body = QStringLiteral("to start."),
+                              .child = button, .container = container.get()});
+    window.layout()->addWidget(t);
+    return t;
+  }
+  QTemporaryDir dir;
+  std::unique_ptr<pobi::Prefs> prefs;
+  std::unique_ptr<pobi::ProviderContainer> container;
+  QWidget window;
+};
+
+TEST_F(PointerTipTest, OneAtATimeAndSeenOnceClosed) {
+  PointerTip* first = tip(PointerId::clockIn, QStringLiteral("a"));
+  PointerTip* second = tip(PointerId::firstFlat, QStringLiteral("b"));
+  window.show();
+  ASSERT_TRUE(pobitest::waitUntil([&] { return first->showing() || second->showing(); }, 2000));
+  PointerTip* shown = first->showing() ? first : second;
+  PointerTip* waiting = shown == first ? second : first;
+  EXPECT_FALSE(waiting->showing());
+  ASSERT_TRUE(pobitest::waitUntil([&] { return shown->card()->isVisible(); }, 1000));
+  EXPECT_EQ(shown->card()->objectName(), QStringLiteral("pointer-") + pointerIdName(shown == first ? PointerId::clockIn : PointerId::firstFlat));
+  QTest::qWait(300);  // the fade-in completes
+  QTest::mouseClick(shown->card()->gotIt(), Qt::LeftButton);
+  ASSERT_TRUE(pobitest::waitUntil([&] { return !shown->showing() && waiting->showing(); }, 2000))
+      << "the waiting tip shows once the first is closed";
+  const PointerId closedId = shown == first ? PointerId::clockIn : PointerId::firstFlat;
+  EXPECT_EQ(prefs->getBool(pointerSeenKey(closedId, "m1", "o1")), true);
+  EXPECT_TRUE(shown->done());
+}
+
+TEST_F(PointerTipTest, SeenKeyKeepsItAwayAndDropsThePendingKey) {
+  prefs->setBool(pointerSeenKey(PointerId::clockIn, "m1", "o1"), true);
+  prefs->setBool(pointerPendingKey(PointerId::clockIn, "m1", "o1"), true);
+  PointerTip* t = tip(PointerId::clockIn, QStringLiteral("a"));
+  window.show();
+  QTest::qWait(50);
+  EXPECT_FALSE(t->showing());
+  EXPECT_TRUE(t->done());
+  EXPECT_FALSE(prefs->contains(pointerPendingKey(PointerId::clockIn, "m1", "o1")));
+  EXPECT_FALSE(pointerIdentity(QStringLiteral("m1"), nullptr));
+  const Profile other = member("m2", "worker");
+  EXPECT_FALSE(pointerIdentity(QStringLiteral("m1"), &other)) << "a profile of another member";
+}
+
+TEST(SignatureFormat, StampsInTheViewersZone) {
+  OrgClock::setTimezone(QStringLiteral("Europe/London"));
+  const QDateTime at = wallToUtc(WallTime(QDate(2025, 3, 4), QTime(14, 5)), QStringLiteral("Europe/London"));
+  const QDateTime sameDay = at.addSecs(3600), nextDay = at.addDays(1);
+  EXPECT_EQ(SignatureFormat::stamp(at, "Europe/London", false, sameDay), QStringLiteral("14:05"));
+  EXPECT_EQ(SignatureFormat::stamp(at, "Europe/London", false, nextDay), QStringLiteral("4 Mar, 14:05"));
+  EXPECT_EQ(SignatureFormat::stamp(at, "America/New_York", false, sameDay), QStringLiteral("09:05 New York"));
+  const auto& t = texts();
+  EXPECT_EQ(SignatureFormat::line(at, t, QStringLiteral("Ana"), QStringLiteral("Approved"), "Europe/London", sameDay),
+            QStringLiteral("Approved by Ana · 14:05"));
+  EXPECT_EQ(SignatureFormat::line(std::nullopt, t, QStringLiteral("Ana"), QStringLiteral("Approved"), "Europe/London"),
+            QStringLiteral("Approved by Ana"));
+  EXPECT_EQ(SignatureFormat::line(at, t, std::nullopt, QStringLiteral("Added"), "Europe/London", sameDay),
+            QStringLiteral("Added 14:05"));
+  EXPECT_EQ(SignatureFormat::line(std::nullopt, t, std::nullopt, QStringLiteral("Added"), "Europe/London"), std::nullopt);
+  QHash<QString, Profile> people{{"u1", Profile::fromJson({{"id", "u1"}, {"org_id", "o1"}, {"username", "bo"}})}};
+  EXPECT_EQ(signerName(people, QStringLiteral("u1")), QStringLiteral("bo"));
+  EXPECT_EQ(signerName(people, QStringLiteral("u2")), std::nullopt);
+}
+
+TEST(PauseLines, LengthsAndWording) {
+  const QString zone = QStringLiteral("Europe/London");
+  const QDateTime start = wallToUtc(WallTime(QDate(2025, 3, 4), QTime(23, 30)), zone);
+  auto pause = [&](std::optional<qint64> endMin, std::optional<qint64> stored) {
+    WorkPause p;
+    p.id = QStringLiteral("p");
+    p.pausedAt = pobi::Instant::fromDateTime(start);
+    if (endMin) p.resumedAt = pobi::Instant::fromDateTime(start.addSecs(*endMin * 60));
+    p.seconds = stored;
+    return p;
+  };
+  const QDateTime now = start.addSecs(75 * 60);
+  EXPECT_EQ(pauseLineText(pause({}, {}), zone, now, texts()), QStringLiteral("Still paused since 23:30 · 1 h 15 min"));
+  EXPECT_EQ(pauseLineText(pause(45, {}), zone, now, texts()), QStringLiteral("23:30 → 00:15 · 45 min"))
+      << "across midnight: clock times only";
+  EXPECT_EQ(pauseMinutes(pause(45, 120), now), 2) << "stored seconds win";
+  EXPECT_EQ(pauseMinutes(pause(-10, {}), now), 0) << "an end before the start";
+  PauseLines empty({}, zone);
+  EXPECT_EQ(empty.sizeHint().height(), 0);
+}
+
+TEST(IntroPhotoTile, MarkFollowsTheReadingDirection) {
+  EXPECT_EQ(IntroPhotoTile::markRect({100, 66}, Qt::LeftToRight), QRectF(6, 40, 20, 20));
+  EXPECT_EQ(IntroPhotoTile::markRect({100, 66}, Qt::RightToLeft), QRectF(74, 40, 20, 20));
+  IntroPhotoTile tile;
+  tile.resize(40, 200);
+  EXPECT_EQ(tile.height(), IntroPhotoTile::kHeight);
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,223 @@
+// The sign-in page frame, the room for its picture and the face slide, as views.
+#include "app/core/theme/app_motion.h"
+#include "app/features/auth/ui/auth_doors.h"
+#include "app/features/auth/ui/auth_routes.h"
+#include "app/features/auth/ui/auth_scaffold.h"
+#include "app/features/auth/ui/room_for_picture.h"
+#include "app/features/auth/ui/sign_in_picture.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/screenshots.h"
+
+using namespace app;
+
+namespace {
+
+// A rest of a fixed height.
+class Block : public QWidget {
+ public:
+  explicit Block(int h) : h_(h) {}
+  [[nodiscard]] QSize sizeHint() const override { return {300, h_}; }
+  [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+  [[nodiscard]] int heightForWidth(int) const override { return h_; }
+
+ private:
+  int h_;
+};
+
+struct Reduced {
+  Reduced() { PobiMotion::setReduced(true); }
+  ~Reduced() { PobiMotion::setReduced(false); }
+};
+
+AuthScaffold* frame(QWidget* field = nullptr, double pictureHeight = 232) {
+  AuthScaffoldOptions o;
+  o.title = "Sign in";
+  o.subtitle = "Enter your number.";
+  o.children = {field ? field : new Block(120)};
+  o.picture = new SignInPicture(pictureHeight);
+  o.pictureHeight = pictureHeight;
+  auto* go = new QPushButton("Continue");
+  go->setObjectName("go");
+  o.foot = {go};
+  o.rise = false;
+  return new AuthScaffold(o);
+}
+
+TEST(RoomForPictureView, PlacesThePictureAboveTheRestAtTheRuledHeight) {
+  struct Case {
+    int rest;
+    int picture;  // picture and gap, as its slot takes them
+  } cases[] = {{420, 254}, {500, 200}, {540, 0}};
+  for (const auto& c : cases) {
+    // The picture's slot holds the gap under it, as the page frame builds it.
+    auto* picture = new Block(232 + int(PictureRoom::kGap));
+    RoomForPicture room(700, 232, picture, new Block(c.rest));
+    room.resize(390, room.heightForWidth(390));
+    room.show();
+    EXPECT_EQ(room.child(RoomSlot::rest)->y(), c.picture) << c.rest;
+    EXPECT_EQ(room.heightForWidth(390), c.rest + c.picture) << c.rest;
+    EXPECT_EQ(picture->isVisibleTo(&room), c.picture > 0) << c.rest;
+  }
+}
+
+TEST(AuthScaffoldView, OneColumnACentredColumnOrTwoPanels) {
+  struct Case {
+    int width;
+    AuthScaffold::Layout layout;
+    int column;  // the form column's width
+  } cases[] = {
+      {390, AuthScaffold::Layout::narrow, 390},
+      {999, AuthScaffold::Layout::wide, 460},
+      {1000, AuthScaffold::Layout::twoPanels, 520 - 48},
+      {1440, AuthScaffold::Layout::twoPanels, 700 - 48},
+      {1920, AuthScaffold::Layout::twoPanels, 700 - 48},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<AuthScaffold> f(frame());
+    f->resize(c.width, 800);
+    f->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f->currentLayout(), c.layout) << c.width;
+    auto* stage = f->findChild<QWidget*>("auth-stage");
+    ASSERT_NE(stage, nullptr);
+    EXPECT_EQ(stage->width(), c.column) << c.width;
+    auto* panel = f->findChild<QWidget*>("auth-picture-panel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->isVisible(), c.layout == AuthScaffold::Layout::twoPanels) << c.width;
+  }
+}
+
+TEST(AuthScaffoldView, APictureOnlyWhereThereIsRoom) {
+  Reduced reduced;
+  struct Case {
+    int height;
+    bool whole;
+    bool shown;
+  } cases[] = {{844, true, true}, {550, false, true}, {450, false, false}};
+  for (const auto& c : cases) {
+    std::unique_ptr<AuthScaffold> f(frame());
+    f->resize(390, c.height);
+    f->show();
+    QCoreApplication::processEvents();
+    auto* room = f->findChild<RoomForPicture*>();
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->pictureShown() == 232, c.whole) << c.height << ": " << room->pictureShown();
+    EXPECT_EQ(room->pictureShown() > 0, c.shown) << c.height;
+  }
+}
+
+TEST(AuthScaffoldView, TypingInAFieldCollapsesThePicture) {
+  Reduced reduced;
+  auto* field = new QLineEdit;
+  auto* outside = new QLineEdit;
+  QWidget window;
+  auto* f = frame(field);
+  f->setParent(&window);
+  outside->setParent(&window);
+  outside->move(0, 900);
+  window.resize(390, 844);
+  f->resize(390, 844);
+  window.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(f->pictureVisibility(), 1);
+  field->setFocus();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(f->focusInside());
+  EXPECT_EQ(f->pictureVisibility(), 0);
+  outside->setFocus();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(f->pictureVisibility(), 1);
+  f->setHidePicture(true);
+  EXPECT_EQ(f->pictureVisibility(), 0);
+}
+
+TEST(AuthScaffoldView, BackButtonEscapeAndTabOrder) {
+  int backs = 0;
+  AuthScaffoldOptions o;
+  o.title = "Title";
+  auto* field = new QLineEdit;
+  field->setObjectName("field");
+  o.children = {field};
+  o.onBack = [&] { ++backs; };
+  auto* go = new QPushButton("Go");
+  go->setObjectName("go");
+  o.foot = {go};
+  o.rise = false;
+  AuthScaffold f(o);
+  f.resize(390, 700);
+  f.show();
+  QCoreApplication::processEvents();
+  auto* back = f.backButton();
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->objectName(), "auth-back");
+  auto nextTabStop = [](QWidget* from) {
+    QWidget* w = from->nextInFocusChain();
+    while (w && w != from && !(w->focusPolicy() & Qt::TabFocus)) w = w->nextInFocusChain();
+    return w;
+  };
+  EXPECT_EQ(nextTabStop(back), field) << "back, then the form";
+  EXPECT_EQ(nextTabStop(field), go) << "then the foot";
+  static_cast<QAbstractButton*>(back)->click();
+  field->setFocus();
+  QTest::keyClick(field, Qt::Key_Escape);
+  EXPECT_EQ(backs, 2);
+  f.setBackEnabled(false);
+  f.goBack();
+  EXPECT_EQ(backs, 2) << "a busy page does not go back";
+}
+
+TEST(AuthScaffoldView, TheSlideFollowsTheFaceSwitchAndMirrorsRightToLeft) {
+  for (Qt::LayoutDirection dir : {Qt::LeftToRight, Qt::RightToLeft}) {
+    auto* f = frame();
+    AuthPageSlide slide(f, +1);
+    slide.setLayoutDirection(dir);
+    slide.resize(390, 844);
+    slide.show();
+    QCoreApplication::processEvents();
+    slide.setValue(0.5);
+    const double expected = (dir == Qt::RightToLeft ? -1 : 1) * 12 * 0.5;
+    EXPECT_DOUBLE_EQ(f->columnOffset().x(), expected);
+    EXPECT_EQ(f->findChild<QWidget*>("auth-stage")->x(), int(expected));
+    slide.setValue(1);
+    EXPECT_DOUBLE_EQ(f->columnOffset().x(), 0);
+  }
+}
+
+TEST(AuthDoors, TextDoorsAndDiscsWithoutAnActionTakeNoTaps) {
+  int taps = 0;
+  AuthTextDoor door("Use a username instead", {}, Qt::black);
+  door.resize(door.sizeHint());
+  door.show();
+  EXPECT_FALSE(door.isEnabled());
+  QTest::mouseClick(&door, Qt::LeftButton);
+  door.setAction([&] { ++taps; });
+  QTest::mouseClick(&door, Qt::LeftButton);
+  door.setFocus();
+  QTest::keyClick(&door, Qt::Key_Space);
+  EXPECT_EQ(taps, 2);
+  // Both identity doors are off here: the row takes no space.
+  SocialRow row([] {}, [] {}, true);
+  EXPECT_EQ(row.sizeHint(), QSize(0, 0));
+  EXPECT_FALSE(socialDoors().any());
+}
+
+TEST(AuthScreens, PictureShots) {
+  pobitest::shootVariants("sign-in-picture", [](const pobitest::ShotVariant&) {
+    auto* w = new QWidget;
+    auto* picture = new SignInPicture(380, w);
+    picture->setGeometry(20, 20, 360, 380);
+    auto* cut = new SignInPicture(178, w);
+    cut->setGeometry(20, 420, 360, 178);
+    return w;
+  });
+}
+
+}  // namespace
