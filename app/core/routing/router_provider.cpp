@@ -6,6 +6,7 @@
 #include "app/core/routing/intro_done.h"
 #include "app/core/legal/terms_gate.h"
 #include "app/core/routing/placeholder_pages.h"
+#include "app/features/auth/ui/welcome_screen.h"
 #include "app/features/splash/ui/splash_screen.h"
 
 #include <QVariantMap>
@@ -51,7 +52,12 @@ std::shared_ptr<pobi::Router> makeAppRouter(pobi::Ref& ref) {
                     },
                     {}});
   routes.push_back({QStringLiteral("/login"), page(QStringLiteral("login")), {}});
-  routes.push_back({QStringLiteral("/welcome"), page(QStringLiteral("welcome")), {}});
+  routes.push_back({QStringLiteral("/welcome"), [core](const pobi::RouteState& s) -> QWidget* {
+                      auto c = core.lock();
+                      if (!c || c->disposed || !c->owner) return pobiPage(s, new PlaceholderPage(QStringLiteral("welcome")));
+                      return pobiPage(s, new WelcomeScreen(*c->owner));
+                    },
+                    {}});
   routes.push_back({QStringLiteral("/new-password"), page(QStringLiteral("new-password")), {}});
   // The shells come with the legal gate in front of them.
   auto shell = [core](const QString& name) {

@@ -102,7 +102,9 @@ QCoro::Task<void> AuthRepository::signInWithApple() const {
 QCoro::Task<void> AuthRepository::saveName(QString name) const {
   QJsonObject data;
   data.insert(QLatin1String("full_name"), name.trimmed());
-  co_await client_->auth().updateUser({.data = data});
+  // Built outside the co_await: g++ 12 destroys a braced temporary there twice.
+  const pobi::UserAttributes attributes{.data = data};
+  co_await client_->auth().updateUser(attributes);
 }
 
 std::optional<QString> AuthRepository::nameHint() const {
@@ -184,11 +186,13 @@ QCoro::Task<void> AuthRepository::skipGateForThisSession() const {
   if (!id) co_return;
   QJsonObject data;
   data.insert(QLatin1String("gate_skip_session"), *id);
-  co_await client_->auth().updateUser({.data = data});
+  const pobi::UserAttributes attributes{.data = data};
+  co_await client_->auth().updateUser(attributes);
 }
 
 QCoro::Task<void> AuthRepository::startPhoneChange(QString phone) const {
-  co_await client_->auth().updateUser({.phone = phone});
+  const pobi::UserAttributes attributes{.phone = phone};
+  co_await client_->auth().updateUser(attributes);
 }
 
 QCoro::Task<void> AuthRepository::verifyPhoneChange(QString phone, QString code) const {

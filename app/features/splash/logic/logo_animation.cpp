@@ -8,19 +8,19 @@
 
 namespace app {
 
-namespace {
+namespace logo_keys {
 
 // The rectangles of the last frame, as parts of the side (left, top, right, bottom).
-constexpr double kIcon[4] = {0.37515740740740744, 0.29000925925925924, 0.6248425925925927, 0.5396944444444445};
-constexpr double kWord[4] = {0.28073148148148147, 0.5756481481481482, 0.7192685185185186, 0.6761296296296297};
+constexpr double kLogoIconPart[4] = {0.37515740740740744, 0.29000925925925924, 0.6248425925925927, 0.5396944444444445};
+constexpr double kLogoWordPart[4] = {0.28073148148148147, 0.5756481481481482, 0.7192685185185186, 0.6761296296296297};
 
-QRectF partOf(const double (&r)[4], double side) {
+QRectF logoPartOf(const double (&r)[4], double side) {
   return QRectF(QPointF(r[0] * side, r[1] * side), QPointF(r[2] * side, r[3] * side));
 }
 
-double easeInOutCubic(double t) { return t < 0.5 ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3) / 2; }
+double logoEase(double t) { return t < 0.5 ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3) / 2; }
 
-std::optional<LogoAnimation::Track> readTrack(const QJsonObject& part, const char* name, double rest) {
+std::optional<LogoAnimation::Track> readLogoTrack(const QJsonObject& part, const char* name, double rest) {
   const QJsonValue v = part.value(QLatin1String(name));
   if (v.isUndefined()) return LogoAnimation::Track{{0, rest}};
   if (!v.isArray() || v.toArray().isEmpty()) return std::nullopt;
@@ -39,23 +39,25 @@ std::optional<LogoAnimation::Track> readTrack(const QJsonObject& part, const cha
   return track;
 }
 
-double valueAt(const LogoAnimation::Track& track, double t) {
+double logoValueAt(const LogoAnimation::Track& track, double t) {
   if (t <= track.first().x()) return track.first().y();
   for (int i = 1; i < track.size(); ++i) {
     const QPointF a = track[i - 1], b = track[i];
     if (t <= b.x()) {
       const double span = b.x() - a.x();
-      const double f = span <= 0 ? 1 : easeInOutCubic((t - a.x()) / span);
+      const double f = span <= 0 ? 1 : logoEase((t - a.x()) / span);
       return a.y() + (b.y() - a.y()) * f;
     }
   }
   return track.last().y();
 }
 
-}  // namespace
+}  // namespace logo_keys
 
-QRectF logoIconRect(double side) { return partOf(kIcon, side); }
-QRectF logoWordmarkRect(double side) { return partOf(kWord, side); }
+using namespace logo_keys;
+
+QRectF logoIconRect(double side) { return logoPartOf(kLogoIconPart, side); }
+QRectF logoWordmarkRect(double side) { return logoPartOf(kLogoWordPart, side); }
 
 std::optional<LogoAnimation> LogoAnimation::parse(const QByteArray& json) {
   QJsonParseError error{};
@@ -68,9 +70,9 @@ std::optional<LogoAnimation> LogoAnimation::parse(const QByteArray& json) {
   const QJsonObject word = root.value(QLatin1String("wordmark")).toObject();
   LogoAnimation a;
   a.durationMs_ = duration;
-  const auto scale = readTrack(icon, "scale", 1), opacity = readTrack(icon, "opacity", 1),
-             turn = readTrack(icon, "turn", 0), wordOpacity = readTrack(word, "opacity", 1),
-             rise = readTrack(word, "rise", 0);
+  const auto scale = readLogoTrack(icon, "scale", 1), opacity = readLogoTrack(icon, "opacity", 1),
+             turn = readLogoTrack(icon, "turn", 0), wordOpacity = readLogoTrack(word, "opacity", 1),
+             rise = readLogoTrack(word, "rise", 0);
   if (!scale || !opacity || !turn || !wordOpacity || !rise) return std::nullopt;
   a.iconScale_ = *scale;
   a.iconOpacity_ = *opacity;
@@ -82,8 +84,8 @@ std::optional<LogoAnimation> LogoAnimation::parse(const QByteArray& json) {
 
 LogoFrame LogoAnimation::at(double t) const {
   t = std::clamp(t, 0.0, 1.0);
-  return {valueAt(iconScale_, t), valueAt(iconOpacity_, t), valueAt(iconTurn_, t), valueAt(wordOpacity_, t),
-          valueAt(wordRise_, t)};
+  return {logoValueAt(iconScale_, t), logoValueAt(iconOpacity_, t), logoValueAt(iconTurn_, t), logoValueAt(wordOpacity_, t),
+          logoValueAt(wordRise_, t)};
 }
 
 }  // namespace app

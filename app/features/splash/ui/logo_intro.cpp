@@ -14,7 +14,7 @@
 
 namespace app {
 
-namespace {
+namespace logo_view {
 
 std::optional<QString> gAssetOverride;
 qint64 gLoadDelayMs = 0;
@@ -33,7 +33,9 @@ QPixmap pictureOf(QWidget* piece, QSize size, qreal dpr) {
 // The brand image fills the wordmark's rectangle; the drawn word is narrower and stands centred in it.
 int wordmarkLeft(const QRectF& word, int width) { return int(std::round(word.center().x() - width / 2.0)); }
 
-}  // namespace
+}  // namespace logo_view
+
+using namespace logo_view;
 
 RestingLogo::RestingLogo(double size, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("resting-logo"));

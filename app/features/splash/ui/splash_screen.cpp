@@ -18,16 +18,18 @@
 
 namespace app {
 
-namespace {
+namespace splash_view {
 
-constexpr int kSlotWidth = 88;
-constexpr int kSlotHeight = 144;
-constexpr int kGap = 36;
-constexpr int kSpinner = 22;
-constexpr double kIconTop = 0.29000925925925924;
-constexpr int kFailureWidth = 360;
+constexpr int kSplashSlotWidth = 88;
+constexpr int kSplashSlotHeight = 144;
+constexpr int kSplashGap = 36;
+constexpr int kSplashSpinner = 22;
+constexpr double kSplashIconTop = 0.29000925925925924;
+constexpr int kSplashFailureWidth = 360;
 
-}  // namespace
+}  // namespace splash_view
+
+using namespace splash_view;
 
 SplashScreen::SplashScreen(pobi::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {
@@ -54,9 +56,9 @@ QWidget* SplashScreen::statusView(Status s) {
       return empty;
     }
     case Status::ring: {
-      auto* ring = new BusySpinner(kSpinner, AppTheme::colors().inkText, AppTheme::colors().hairline);
+      auto* ring = new BusySpinner(kSplashSpinner, AppTheme::colors().inkText, AppTheme::colors().hairline);
       ring->setObjectName(QStringLiteral("splash-ring"));
-      ring->setFixedSize(kSpinner, kSpinner);
+      ring->setFixedSize(kSplashSpinner, kSplashSpinner);
       return ring;
     }
     case Status::failure: break;
@@ -96,17 +98,17 @@ void SplashScreen::rebuild() {
   place();
 }
 
-int SplashScreen::columnTop() const { return (height() - (kSlotHeight + kGap + kSpinner)) / 2; }
+int SplashScreen::columnTop() const { return (height() - (kSplashSlotHeight + kSplashGap + kSplashSpinner)) / 2; }
 
 void SplashScreen::place() {
   const int top = columnTop();
-  const int slotLeft = (width() - kSlotWidth) / 2;
+  const int slotLeft = (width() - kSplashSlotWidth) / 2;
   const double s = LogoIntro::kSizeForTile;
-  logo_->move(int(std::lround(slotLeft + kSlotWidth / 2.0 - s / 2)), int(std::lround(top - kIconTop * s)));
-  const int statusTop = top + kSlotHeight + kGap;
-  const int w = status_ == Status::failure ? std::min(width(), kFailureWidth) : kSpinner;
+  logo_->move(int(std::lround(slotLeft + kSplashSlotWidth / 2.0 - s / 2)), int(std::lround(top - kSplashIconTop * s)));
+  const int statusTop = top + kSplashSlotHeight + kSplashGap;
+  const int w = status_ == Status::failure ? std::min(width(), kSplashFailureWidth) : kSplashSpinner;
   const QSize hint = status_slot_->sizeHint();
-  const int h = status_ == Status::failure ? std::max(hint.height(), 120) : kSpinner;
+  const int h = status_ == Status::failure ? std::max(hint.height(), 120) : kSplashSpinner;
   status_slot_->setGeometry((width() - w) / 2, statusTop, w, h);
 }
 
