@@ -7,7 +7,9 @@ endif()
 find_program(POBI_MOLD mold)
 find_program(POBI_LLD ld.lld)
 if(POBI_MOLD)
-  add_link_options(-fuse-ld=mold)
+  # Page-aligned segments: this mold can start the read-only-after-relocation range inside a page
+  # that no segment maps (a thread-local at the end of the code), and such a binary does not load.
+  add_link_options(-fuse-ld=mold -Wl,-z,separate-loadable-segments)
 elseif(POBI_LLD)
   add_link_options(-fuse-ld=lld)
 endif()

@@ -6,6 +6,9 @@
 #include "app/core/routing/intro_done.h"
 #include "app/core/legal/terms_gate.h"
 #include "app/core/routing/placeholder_pages.h"
+#include "app/features/auth/ui/login_screen.h"
+#include "app/features/auth/ui/sign_in_pages.h"
+#include "app/features/auth/ui/welcome_intro_screen.h"
 #include "app/features/auth/ui/welcome_screen.h"
 #include "app/features/splash/ui/splash_screen.h"
 
@@ -39,9 +42,12 @@ QWidget* pobiPage(const pobi::RouteState& state, QWidget* child) {
 
 std::shared_ptr<pobi::Router> makeAppRouter(pobi::Ref& ref) {
   std::weak_ptr<pobi::ContainerCore> core = ref.container().core();
-  auto page = [](const QString& name) {
-    return [name](const pobi::RouteState& s) { return pobiPage(s, new PlaceholderPage(name)); };
-  };
+  // The sign-in screen's first face on a device nobody has signed in on yet.
+  setWelcomeIntroBuilder([core](std::function<void()> onGetStarted, std::function<void()> onHaveAccount) -> QWidget* {
+    auto c = core.lock();
+    if (!c || c->disposed || !c->owner) return new QWidget;
+    return new WelcomeIntroScreen(*c->owner, std::move(onGetStarted), std::move(onHaveAccount));
+  });
   std::vector<pobi::TopRoute> routes;
   routes.push_back({QStringLiteral("/"), [](const pobi::RouteState& s) { return pobiPage(s, new QWidget); },
                     [](const pobi::RouteState&) { return std::optional<QString>(QStringLiteral("/splash")); }});
@@ -51,14 +57,28 @@ std::shared_ptr<pobi::Router> makeAppRouter(pobi::Ref& ref) {
                       return pobiPage(s, new SplashScreen(*c->owner));
                     },
                     {}});
-  routes.push_back({QStringLiteral("/login"), page(QStringLiteral("login")), {}});
-  routes.push_back({QStringLiteral("/welcome"), [core](const pobi::RouteState& s) -> QWidget* {
-                      auto c = core.lock();
-                      if (!c || c->disposed || !c->owner) return pobiPage(s, new PlaceholderPage(QStringLiteral("welcome")));
-                      return pobiPage(s, new WelcomeScreen(*c->owner));
-                    },
+  // Pages that read the session's providers; a placeholder once the container is going away.
+  auto withContainer = [core](const QString& name, QWidget* (*make)(pobi::ProviderContainer&)) {
+    return [core, name, make](const pobi::RouteState& s) -> QWidget* {
+      auto c = core.lock();
+      if (!c || c->disposed || !c->owner) return pobiPage(s, new PlaceholderPage(name));
+      QWidget* w = make(*c->owner);
+      w->setObjectName(QStringLiteral("page-") + name);  // the routed page's name, as the placeholders carry it
+      return pobiPage(s, w);
+    };
+  };
+  routes.push_back({QStringLiteral("/login"),
+                    withContainer(QStringLiteral("login"),
+                                  [](pobi::ProviderContainer& c) -> QWidget* { return new LoginScreen(c); }),
                     {}});
-  routes.push_back({QStringLiteral("/new-password"), page(QStringLiteral("new-password")), {}});
+  routes.push_back({QStringLiteral("/welcome"),
+                    withContainer(QStringLiteral("welcome"),
+                                  [](pobi::ProviderContainer& c) -> QWidget* { return new WelcomeScreen(c); }),
+                    {}});
+  routes.push_back({QStringLiteral("/new-password"),
+                    withContainer(QStringLiteral("new-password"),
+                                  [](pobi::ProviderContainer& c) -> QWidget* { return new NewPasswordScreen(c); }),
+                    {}});
   // The shells come with the legal gate in front of them.
   auto shell = [core](const QString& name) {
     return [core, name](const pobi::RouteState& s) -> QWidget* {

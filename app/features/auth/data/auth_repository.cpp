@@ -43,11 +43,19 @@ QJsonObject AuthRepository::metadata() const {
   return user->userMetadata();
 }
 
+// Every service call goes through a named task: g++ 12 may destroy temporaries of a co_await
+// expression twice, which frees the password or code while another copy still points at it.
+QCoro::Task<void> AuthRepository::updateUser(pobi::UserAttributes attributes) const {
+  QCoro::Task<pobi::AuthUser> updating = client_->auth().updateUser(std::move(attributes));
+  co_await std::move(updating);
+}
+
 QCoro::Task<SignInStep> AuthRepository::signInStep(LoginId id) const {
   QJsonObject args;
   args.insert(QLatin1String("p_identifier"), id.identifier);
-  const QJsonValue answer =
-      co_await pobi::withTimeout(client_->rpc(QString::fromLatin1("sign_in_step_v1"), args).value(), kSignInStepLimitMs);
+  QCoro::Task<QJsonValue> asking = client_->rpc(QString::fromLatin1("sign_in_step_v1"), args).value();
+  QCoro::Task<QJsonValue> limited = pobi::withTimeout(std::move(asking), kSignInStepLimitMs);
+  const QJsonValue answer = co_await std::move(limited);
   const QString s = answer.toString();
   if (s == QLatin1String("password")) co_return SignInStep::password;
   if (s == QLatin1String("code")) co_return SignInStep::code;
@@ -56,40 +64,55 @@ QCoro::Task<SignInStep> AuthRepository::signInStep(LoginId id) const {
 }
 
 QCoro::Task<void> AuthRepository::sendPhoneOtp(QString phone, bool create) const {
-  co_await client_->auth().signInWithOtp({.phone = phone, .shouldCreateUser = create});
+  pobi::OtpParams params{.phone = phone, .shouldCreateUser = create};
+  QCoro::Task<void> sending = client_->auth().signInWithOtp(std::move(params));
+  co_await std::move(sending);
 }
 
 QCoro::Task<void> AuthRepository::sendEmailOtp(QString email, bool create) const {
-  co_await client_->auth().signInWithOtp({.email = email.trimmed().toLower(), .shouldCreateUser = create});
+  pobi::OtpParams params{.email = email.trimmed().toLower(), .shouldCreateUser = create};
+  QCoro::Task<void> sending = client_->auth().signInWithOtp(std::move(params));
+  co_await std::move(sending);
 }
 
 QCoro::Task<void> AuthRepository::verifyPhoneOtp(QString phone, QString code) const {
-  co_await client_->auth().verifyOtp({.type = pobi::OtpType::sms, .token = code, .phone = phone});
+  pobi::VerifyOtpParams params{.type = pobi::OtpType::sms, .token = code, .phone = phone};
+  QCoro::Task<pobi::AuthResponse> verifying = client_->auth().verifyOtp(std::move(params));
+  co_await std::move(verifying);
 }
 
 QCoro::Task<void> AuthRepository::verifyEmailOtp(QString email, QString code) const {
-  co_await client_->auth().verifyOtp(
-      {.type = pobi::OtpType::email, .token = code, .email = email.trimmed().toLower()});
+  pobi::VerifyOtpParams params{.type = pobi::OtpType::email, .token = code, .email = email.trimmed().toLower()};
+  QCoro::Task<pobi::AuthResponse> verifying = client_->auth().verifyOtp(std::move(params));
+  co_await std::move(verifying);
 }
 
 QCoro::Task<void> AuthRepository::signInWith(LoginId id, QString password) const {
+  pobi::PasswordCredentials credentials;
   if (id.kind == LoginIdKind::phone)
-    co_await client_->auth().signInWithPassword({.phone = id.identifier, .password = password});
+    credentials.phone = id.identifier;
   else
-    co_await client_->auth().signInWithPassword({.email = id.identifier, .password = password});
+    credentials.email = id.identifier;
+  credentials.password = password;
+  QCoro::Task<pobi::AuthResponse> signingIn = client_->auth().signInWithPassword(std::move(credentials));
+  co_await std::move(signingIn);
 }
 
 QCoro::Task<void> AuthRepository::signInWithGoogle() const {
   SocialTokens tokens = tokens_;
   const IdTokenResult token = co_await tokens.google();
-  co_await client_->auth().signInWithIdToken({.provider = QString::fromLatin1("google"), .idToken = token.idToken});
+  pobi::IdTokenCredentials credentials{.provider = QString::fromLatin1("google"), .idToken = token.idToken};
+  QCoro::Task<pobi::AuthResponse> signingIn = client_->auth().signInWithIdToken(std::move(credentials));
+  co_await std::move(signingIn);
 }
 
 QCoro::Task<void> AuthRepository::signInWithApple() const {
   SocialTokens tokens = tokens_;
   const AppleSignIn apple = co_await tokens.apple();
-  co_await client_->auth().signInWithIdToken(
-      {.provider = QString::fromLatin1("apple"), .idToken = apple.token.idToken, .nonce = apple.token.rawNonce});
+  pobi::IdTokenCredentials credentials{
+      .provider = QString::fromLatin1("apple"), .idToken = apple.token.idToken, .nonce = apple.token.rawNonce};
+  QCoro::Task<pobi::AuthResponse> signingIn = client_->auth().signInWithIdToken(std::move(credentials));
+  co_await std::move(signingIn);
   const QString name = joinedAppleName(apple.credential.givenName, apple.credential.familyName);
   if (name.isEmpty() || nameHint()) co_return;
   try {
@@ -102,9 +125,8 @@ QCoro::Task<void> AuthRepository::signInWithApple() const {
 QCoro::Task<void> AuthRepository::saveName(QString name) const {
   QJsonObject data;
   data.insert(QLatin1String("full_name"), name.trimmed());
-  // Built outside the co_await: g++ 12 destroys a braced temporary there twice.
-  const pobi::UserAttributes attributes{.data = data};
-  co_await client_->auth().updateUser(attributes);
+  QCoro::Task<void> saving = updateUser({.data = data});
+  co_await std::move(saving);
 }
 
 std::optional<QString> AuthRepository::nameHint() const {
@@ -128,13 +150,15 @@ std::optional<QString> AuthRepository::currentPhone() const {
 QCoro::Task<bool> AuthRepository::usernameAvailable(QString username) const {
   QJsonObject args;
   args.insert(QLatin1String("p_username"), normaliseUsername(username));
-  const QJsonValue answer = co_await client_->rpc(QString::fromLatin1("username_available"), args).value();
+  QCoro::Task<QJsonValue> asking = client_->rpc(QString::fromLatin1("username_available"), args).value();
+  const QJsonValue answer = co_await std::move(asking);
   co_return answer == QJsonValue(true);
 }
 
 QCoro::Task<void> AuthRepository::account(QString label, QJsonObject body, bool refresh) const {
   try {
-    co_await client_->functions().invoke(QString::fromLatin1("claim-username"), body);
+    auto invoking = client_->functions().invoke(QString::fromLatin1("claim-username"), body);
+    co_await std::move(invoking);
   } catch (const pobi::FunctionException& e) {
     if (auto failure = claimFailureOf(e.details)) throw ClaimUsernameException(*failure);
     throw;
@@ -150,35 +174,49 @@ QCoro::Task<void> AuthRepository::account(QString label, QJsonObject body, bool 
 QCoro::Task<void> AuthRepository::claimUsername(QString username, std::optional<QString> password) const {
   const AuthRepository self = *this;
   const QString name = normaliseUsername(username);
-  co_await claimInOrder(
-      [self, name]() -> QCoro::Task<void> {
-        QJsonObject body;
-        body.insert(QLatin1String("username"), name);
-        co_await self.account(QString::fromLatin1("claim username"), body, true);
-      },
-      [self]() -> QCoro::Task<void> { co_await self.confirmHasPassword(); }, password,
-      [self](QString pw) -> QCoro::Task<void> { co_await self.setPassword(pw); });
+  auto claim = [self, name]() -> QCoro::Task<void> {
+    QJsonObject body;
+    body.insert(QLatin1String("username"), name);
+    QCoro::Task<void> claiming = self.account(QString::fromLatin1("claim username"), body, true);
+    co_await std::move(claiming);
+  };
+  auto confirm = [self]() -> QCoro::Task<void> {
+    QCoro::Task<void> confirming = self.confirmHasPassword();
+    co_await std::move(confirming);
+  };
+  auto setPw = [self](QString pw) -> QCoro::Task<void> {
+    QCoro::Task<void> setting = self.setPassword(pw);
+    co_await std::move(setting);
+  };
+  QCoro::Task<void> ordered = claimInOrder(claim, confirm, password, setPw);
+  co_await std::move(ordered);
 }
 
 QCoro::Task<void> AuthRepository::renameUsername(QString username) const {
   QJsonObject body;
   body.insert(QLatin1String("action"), QLatin1String("rename"));
   body.insert(QLatin1String("username"), normaliseUsername(username));
-  co_await account(QString::fromLatin1("rename username"), body, true);
+  QCoro::Task<void> renaming = account(QString::fromLatin1("rename username"), body, true);
+  co_await std::move(renaming);
 }
 
 QCoro::Task<void> AuthRepository::setOwnName(QString name) const {
   QJsonObject body;
   body.insert(QLatin1String("action"), QLatin1String("set_name"));
   body.insert(QLatin1String("full_name"), name);
-  co_await account(QString::fromLatin1("set own name"), body, false);
+  QCoro::Task<void> naming = account(QString::fromLatin1("set own name"), body, false);
+  co_await std::move(naming);
 }
 
 QCoro::Task<void> AuthRepository::setPassword(QString password) const {
-  co_await client_->auth().updateUser(withPasswordFlag(password));
+  QCoro::Task<void> saving = updateUser(withPasswordFlag(password));
+  co_await std::move(saving);
 }
 
-QCoro::Task<void> AuthRepository::confirmHasPassword() const { co_await client_->auth().updateUser(hasPasswordFlagOnly()); }
+QCoro::Task<void> AuthRepository::confirmHasPassword() const {
+  QCoro::Task<void> saving = updateUser(hasPasswordFlagOnly());
+  co_await std::move(saving);
+}
 
 QCoro::Task<void> AuthRepository::skipGateForThisSession() const {
   const auto session = client_->auth().currentSession();
@@ -186,28 +224,34 @@ QCoro::Task<void> AuthRepository::skipGateForThisSession() const {
   if (!id) co_return;
   QJsonObject data;
   data.insert(QLatin1String("gate_skip_session"), *id);
-  const pobi::UserAttributes attributes{.data = data};
-  co_await client_->auth().updateUser(attributes);
+  QCoro::Task<void> saving = updateUser({.data = data});
+  co_await std::move(saving);
 }
 
 QCoro::Task<void> AuthRepository::startPhoneChange(QString phone) const {
-  const pobi::UserAttributes attributes{.phone = phone};
-  co_await client_->auth().updateUser(attributes);
+  QCoro::Task<void> saving = updateUser({.phone = phone});
+  co_await std::move(saving);
 }
 
 QCoro::Task<void> AuthRepository::verifyPhoneChange(QString phone, QString code) const {
-  co_await client_->auth().verifyOtp({.type = pobi::OtpType::phoneChange, .token = code, .phone = phone});
+  pobi::VerifyOtpParams params{.type = pobi::OtpType::phoneChange, .token = code, .phone = phone};
+  QCoro::Task<pobi::AuthResponse> verifying = client_->auth().verifyOtp(std::move(params));
+  co_await std::move(verifying);
 }
 
 QCoro::Task<void> AuthRepository::signOut() const {
   co_await MediaCache::clear();
   pobi::BackendClient* client = client_;
-  co_await signOutSettles(
-      [](std::exception_ptr e) {
-        if (!looksOffline(e)) CrashReporting::report(QString::fromLatin1("sign_out_server"), e);
-      },
-      [client]() -> QCoro::Task<void> { co_await client->auth().signOut(); },
-      [client] { return client->auth().currentSession().has_value(); });
+  auto report = [](std::exception_ptr e) {
+    if (!looksOffline(e)) CrashReporting::report(QString::fromLatin1("sign_out_server"), e);
+  };
+  auto serverSignOut = [client]() -> QCoro::Task<void> {
+    QCoro::Task<void> leaving = client->auth().signOut();
+    co_await std::move(leaving);
+  };
+  auto stillHeld = [client] { return client->auth().currentSession().has_value(); };
+  QCoro::Task<void> settling = signOutSettles(report, serverSignOut, stillHeld);
+  co_await std::move(settling);
 }
 
 }  // namespace app

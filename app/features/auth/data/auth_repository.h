@@ -58,6 +58,7 @@ class AuthRepository {
 
  private:
   [[nodiscard]] QJsonObject metadata() const;
+  QCoro::Task<void> updateUser(pobi::UserAttributes attributes) const;
   // The one caller of "claim-username": a known refusal becomes ClaimUsernameException.
   QCoro::Task<void> account(QString label, QJsonObject body, bool refresh) const;
 

@@ -192,6 +192,10 @@ class LegalLine::Text : public QWidget {
     build(layout, std::max(1, width - 36));
     return int(std::ceil(layout.boundingRect().height()));
   }
+  // The line's layout asks these, not the line itself.
+  [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+  [[nodiscard]] int heightForWidth(int width) const override { return heightFor(width); }
+  [[nodiscard]] QSize sizeHint() const override { return {360, heightFor(360)}; }
 
  protected:
   void paintEvent(QPaintEvent*) override {

@@ -288,6 +288,7 @@ AuthScaffold::AuthScaffold(AuthScaffoldOptions options, QWidget* parent) : QWidg
   columnLayout_ = new QVBoxLayout(columnBox_);
   columnLayout_->setSpacing(0);
   scroll_->setWidget(columnBox_);
+  columnBox_->setAutoFillBackground(false);  // the scroll area turns it on; the page colour shows through
 
   if (!o_.foot.isEmpty() || (o_.keyboardFoot && !o_.keyboardFoot->isEmpty())) {
     foot_ = new QWidget;
