@@ -32,7 +32,12 @@ constexpr double kDotsHeight = 7;
 
 TextStyle titleStyle() { return AppType::style(600, 31, AppTheme::colors().inkText, 1.1, -0.93); }
 
-QStringList titles(const AppLocalizations& t) { return {t.introTitle1(), t.introTitle2(), t.introTitle3()}; }
+// The break inside each title is part of the message; the text layout keeps it as a line separator.
+QStringList titles(const AppLocalizations& t) {
+  QStringList out{t.introTitle1(), t.introTitle2(), t.introTitle3()};
+  for (QString& title : out) title.replace(QLatin1Char('\n'), QChar(QChar::LineSeparator));
+  return out;
+}
 
 }  // namespace intro_screen
 
@@ -245,7 +250,7 @@ WelcomeIntroScreen::WelcomeIntroScreen(pobi::ProviderContainer& container, std::
   auto* have = new AuthTextDoor(t.introHaveAccount(), std::move(onHaveAccount), AppTheme::colors().inkText, 44,
                                 DoorAlign::centre);
   have->setObjectName(QStringLiteral("intro-have-account"));
-  column->addWidget(have);
+  column->addWidget(have, 0, Qt::AlignHCenter);
 }
 
 int WelcomeIntroScreen::page() const { return pager_->page(); }

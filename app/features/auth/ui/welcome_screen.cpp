@@ -219,8 +219,9 @@ QWidget* WelcomeScreen::wayStep() {
   auto* signOutDoor = new AuthTextDoor(t.welcomeSignOut(), [this] { signOut(); }, AppTheme::colors().muted, 48,
                                        DoorAlign::centre);
   signOutDoor->setObjectName(QStringLiteral("welcome-sign-out"));
-  QWidget* foot = columnOf({{0, glyphLine(LumoGlyph::chat, t.wayNotSure(), QStringLiteral("welcome-not-sure"))},
-                            {10, signOutDoor}});
+  QWidget* foot = columnOf({{0, glyphLine(LumoGlyph::chat, t.wayNotSure(), QStringLiteral("welcome-not-sure"))}});
+  static_cast<QVBoxLayout*>(foot->layout())->addSpacing(10);
+  static_cast<QVBoxLayout*>(foot->layout())->addWidget(signOutDoor, 0, Qt::AlignHCenter);
   page_ = new AuthScaffold(stepFrame(container_, t.whichWayTitle(), t.whichWaySub(),
                                      {columnOf({{0, create}, {12, invited}})}, {foot}, 20, [this] { back(); }));
   field_ = nullptr;
