@@ -1,7 +1,6 @@
 #include "app/core/routing/placeholder_pages.h"
 
 #include "app/core/theme/app_type.h"
-#include "platform/async/microtask.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -19,17 +18,6 @@ PlaceholderPage::PlaceholderPage(const QString& name, QWidget* parent) : QWidget
   label->setObjectName(QStringLiteral("page-name"));
   label->setAlignment(Qt::AlignCenter);
   layout->addWidget(label);
-}
-
-SplashPlaceholder::SplashPlaceholder(std::function<void()> introFinished, QWidget* parent)
-    : PlaceholderPage(QStringLiteral("splash"), parent), introFinished_(std::move(introFinished)) {}
-
-void SplashPlaceholder::paintEvent(QPaintEvent* event) {
-  PlaceholderPage::paintEvent(event);
-  if (auto done = std::exchange(introFinished_, {})) {
-    // Not from inside the paint: finishing re-runs the redirect, which replaces this page.
-    pobi::microtask(this, std::move(done));
-  }
 }
 
 }  // namespace app

@@ -8,6 +8,9 @@
 #include "app/core/routing/placeholder_pages.h"
 #include "app/features/auth/ui/login_screen.h"
 #include "app/features/auth/ui/sign_in_pages.h"
+#include "app/features/auth/ui/welcome_intro_screen.h"
+#include "app/features/auth/ui/welcome_screen.h"
+#include "app/features/splash/ui/splash_screen.h"
 
 #include <QVariantMap>
 
@@ -39,18 +42,19 @@ QWidget* pobiPage(const pobi::RouteState& state, QWidget* child) {
 
 std::shared_ptr<pobi::Router> makeAppRouter(pobi::Ref& ref) {
   std::weak_ptr<pobi::ContainerCore> core = ref.container().core();
-  auto page = [](const QString& name) {
-    return [name](const pobi::RouteState& s) { return pobiPage(s, new PlaceholderPage(name)); };
-  };
+  // The sign-in screen's first face on a device nobody has signed in on yet.
+  setWelcomeIntroBuilder([core](std::function<void()> onGetStarted, std::function<void()> onHaveAccount) -> QWidget* {
+    auto c = core.lock();
+    if (!c || c->disposed || !c->owner) return new QWidget;
+    return new WelcomeIntroScreen(*c->owner, std::move(onGetStarted), std::move(onHaveAccount));
+  });
   std::vector<pobi::TopRoute> routes;
   routes.push_back({QStringLiteral("/"), [](const pobi::RouteState& s) { return pobiPage(s, new QWidget); },
                     [](const pobi::RouteState&) { return std::optional<QString>(QStringLiteral("/splash")); }});
-  routes.push_back({QStringLiteral("/splash"), [core](const pobi::RouteState& s) {
-                      return pobiPage(s, new SplashPlaceholder([core] {
-                                        auto c = core.lock();
-                                        if (c && !c->disposed && c->owner)
-                                          c->owner->notifier(introDoneProvider).finish();
-                                      }));
+  routes.push_back({QStringLiteral("/splash"), [core](const pobi::RouteState& s) -> QWidget* {
+                      auto c = core.lock();
+                      if (!c || c->disposed || !c->owner) return pobiPage(s, new PlaceholderPage(QStringLiteral("splash")));
+                      return pobiPage(s, new SplashScreen(*c->owner));
                     },
                     {}});
   // Pages that read the session's providers; a placeholder once the container is going away.
@@ -67,7 +71,10 @@ std::shared_ptr<pobi::Router> makeAppRouter(pobi::Ref& ref) {
                     withContainer(QStringLiteral("login"),
                                   [](pobi::ProviderContainer& c) -> QWidget* { return new LoginScreen(c); }),
                     {}});
-  routes.push_back({QStringLiteral("/welcome"), page(QStringLiteral("welcome")), {}});
+  routes.push_back({QStringLiteral("/welcome"),
+                    withContainer(QStringLiteral("welcome"),
+                                  [](pobi::ProviderContainer& c) -> QWidget* { return new WelcomeScreen(c); }),
+                    {}});
   routes.push_back({QStringLiteral("/new-password"),
                     withContainer(QStringLiteral("new-password"),
                                   [](pobi::ProviderContainer& c) -> QWidget* { return new NewPasswordScreen(c); }),

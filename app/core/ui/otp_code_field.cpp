@@ -3,6 +3,7 @@
 #include "app/core/ui/code_cell.h"
 
 #include <QEvent>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <algorithm>

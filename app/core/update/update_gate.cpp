@@ -8,8 +8,11 @@
 #include "platform/ui/watch_scope.h"
 
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
 #include <QRadialGradient>
 #include <QScrollArea>
 #include <QStackedLayout>

@@ -32,7 +32,9 @@
 #include "platform/state/provider.h"
 #include "platform/ui/navigator.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>

@@ -7,6 +7,7 @@
 #include "app/core/ui/glass_rows.h"
 #include "app/core/ui/glass_sheet_button.h"
 #include "app/core/ui/otp_code_field.h"
+#include "app/core/ui/press_feedback.h"
 #include "app/core/ui/text_controller.h"
 #include "app/features/auth/logic/password_tries.h"
 #include "app/features/auth/ui/auth_doors.h"
@@ -122,6 +123,19 @@ struct Device {
     ASSERT_NE(d, nullptr) << door.toStdString();
     d->click();
   }
+  // A device nobody signed in on opens on the welcome intro: past it as a returning member, or as a
+  // newcomer with "Get started".
+  void pastIntro(bool newHere = false) {
+    auto* intro = find<QWidget>(QStringLiteral("welcome-intro"));
+    ASSERT_NE(intro, nullptr);
+    if (newHere) {
+      auto* start = intro->findChild<app::GlassSheetButton*>(QStringLiteral("intro-get-started"));
+      ASSERT_NE(start, nullptr);
+      QTest::mouseClick(start->press(), Qt::LeftButton, {}, start->press()->rect().center());
+    } else {
+      click(QStringLiteral("intro-have-account"));
+    }
+  }
 };
 
 // The page at both window sizes; the window keeps its size afterwards.
@@ -149,6 +163,7 @@ TEST(SignInLive, EachRoleSignsInWithItsPasswordAndLandsOnItsShell) {
   for (const auto& c : cases) {
     Device& d = newDevice(c.role == std::string("worker") ? QSize(1280, 800) : QSize(390, 844));
     ASSERT_TRUE(d.on("page-login")) << currentPage(d.root.get()).toStdString();
+    d.pastIntro();
     if (c.role == std::string("admin")) shot(d.root.get(), "sign_in_face");
     d.click("login-mode");
     const auto& m = org.byRole(c.role);
@@ -165,6 +180,7 @@ TEST(SignInLive, TheFifthWrongPasswordInARowLocksPasswordSignIn) {
   const auto& m = org.byRole("worker");
   Device& d = newDevice();
   ASSERT_TRUE(d.on("page-login"));
+  d.pastIntro();
   d.click("login-mode");
   d.submit("login-identifier", QString::fromStdString(m.email));
   auto* page = d.find<app::PasswordPage>();
@@ -201,6 +217,7 @@ TEST(SignInLive, AForgottenPasswordIsResetByAnEmailedCode) {
   const QString email = QString::fromStdString(m.email);
   Device& d = newDevice();
   ASSERT_TRUE(d.on("page-login"));
+  d.pastIntro();
   d.click("login-mode");
   d.submit("login-identifier", email);
   ASSERT_NE(d.find<app::PasswordPage>(), nullptr);
@@ -231,6 +248,7 @@ TEST(SignInLive, AForgottenPasswordIsResetByAnEmailedCode) {
 TEST(SignInLive, ANewNumberGetsAFirstCodeAndIsAskedForAPassword) {
   Device& d = newDevice({1280, 800});
   ASSERT_TRUE(d.on("page-login"));
+  d.pastIntro(true);
   // A British mobile number nobody uses yet.
   const QString number = QStringLiteral("+4478") + QString::number(QRandomGenerator::global()->bounded(10'000'000, 99'999'999));
   d.submit("phone-national", number);
@@ -251,6 +269,7 @@ TEST(SignInLive, TheRememberedAccountComesBackWithItsPasswordAndTheNoticeShowsOn
   const auto& m = org.byRole("worker");
   Device& d = newDevice();
   ASSERT_TRUE(d.on("page-login"));
+  d.pastIntro();
   d.click("login-mode");
   d.submit("login-identifier", QString::fromStdString(m.email));
   ASSERT_NE(d.find<app::PasswordPage>(), nullptr);

@@ -1,0 +1,351 @@
+// The first run against the local backend: a new person names themselves and creates a team, and
+// lands in the manager's shell; another joins with an invite code, only a valid unexpired one, and
+// lands in the worker's shell. The welcome screen's own rules run against the same backend.
+#include "app/core/app/app_providers.h"
+#include "app/core/app/app_runner.h"
+#include "app/core/app/session_restart.h"
+#include "app/core/orgs/join_sheet.h"
+#include "app/core/routing/intro_done.h"
+#include "app/core/ui/glass_sheet_button.h"
+#include "app/core/ui/invite_code_field.h"
+#include "app/core/ui/press_feedback.h"
+#include "app/core/ui/styled_text.h"
+#include "app/core/ui/text_controller.h"
+#include "app/features/auth/data/onboarding_flags.h"
+#include "app/features/auth/ui/auth_form_pieces.h"
+#include "app/features/auth/ui/auth_scaffold.h"
+#include "app/features/auth/ui/welcome_screen.h"
+#include "app/l10n/app_localizations.h"
+#include "platform/backend/errors.h"
+#include "platform/prefs/prefs.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/router_view.h"
+#include "tests/backend/support/backend_support.h"
+#include "tests/platform/backend/backend_test_support.h"
+#include "tests/support/event_wait.h"
+#include "tests/support/screenshots.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using app::WelcomeScreen;
+
+QString currentPage(QWidget* root) {
+  auto* view = root->findChild<pobi::RouterView*>(QStringLiteral("router-view"));
+  return view && view->currentPage() ? view->currentPage()->objectName() : QString();
+}
+
+bool reaches(const std::function<bool()>& done, int boundMs = 15'000) { return pobitest::waitUntil(done, boundMs); }
+
+void tap(QWidget* w) {
+  ASSERT_TRUE(w);
+  if (auto* button = qobject_cast<app::GlassSheetButton*>(w)) w = button->press();
+  else if (auto* press = w->findChild<app::PressFeedback*>(); press && !qobject_cast<app::PressFeedback*>(w))
+    w = press;
+  QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
+}
+
+template <typename T = QWidget>
+T* findIn(QWidget* root, const QString& key) {
+  return root->findChild<T*>(key);
+}
+
+bool mainEnabled(QWidget* root, const QString& key) {
+  auto* b = findIn<app::GlassSheetButton>(root, key);
+  return b && b->actionEnabled();
+}
+
+QString errorShown(WelcomeScreen* w) { return w->error().value_or(QString()); }
+
+// A person with their own device store and a session of a fresh account.
+struct Device {
+  explicit Device(const QString& fullName) {
+    const auto& env = pobitest::backendEnv();
+    pobi::AuthOptions auth;
+    auth.sessionStore = std::make_shared<app::PrefsSessionStore>(prefs, app::PrefsSessionStore::kSessionKey);
+    client = std::make_unique<pobi::BackendClient>(QString::fromStdString(env.url),
+                                                   QString::fromStdString(env.anonKey), nullptr, auth);
+    pobitest::run(client->initialize());
+    email = QStringLiteral("new-%1@test.pobi.local").arg(QString::fromStdString(pobitest::uniqueSuffix()));
+    pobitest::run(client->auth().signUp({.email = email,
+                                         .password = QStringLiteral("Pw-first-run-1"),
+                                         .data = QJsonObject{{"full_name", fullName}}}));
+    userId = client->auth().currentSession()->user.id().toStdString();
+  }
+  QTemporaryDir dir;
+  pobi::Prefs prefs{dir.path()};
+  std::unique_ptr<pobi::BackendClient> client;
+  QString email;
+  std::string userId;
+};
+
+std::string superuserValue(const std::string& sql, const std::vector<std::string>& args) {
+  auto db = pobitest::superuser();
+  pqxx::work tx(*db);
+  auto r = tx.exec_params1(sql, pqxx::prepare::make_dynamic_params(args));
+  return r[0].is_null() ? "<null>" : r[0].c_str();
+}
+
+std::string inviteCode(const std::string& orgId, const std::string& extra) {
+  std::string code;
+  for (char ch : pobitest::uniqueSuffix())
+    if (code.size() < 8) code += char(std::toupper(static_cast<unsigned char>(ch)));
+  auto db = pobitest::superuser();
+  pqxx::work tx(*db);
+  tx.exec_params("insert into public.org_invites (org_id, code, role, is_housekeeper) values ($1, $2, 'worker', true)",
+                 orgId, code);
+  if (!extra.empty()) tx.exec_params("update public.org_invites set " + extra + " where code = $1", code);
+  tx.commit();
+  return code;
+}
+
+void shoot(QWidget* root, const QString& name) {
+  for (QSize size : {QSize(390, 844), QSize(1280, 800)}) {
+    root->resize(size);
+    pobitest::settleView();
+    pobitest::saveScreenshot(root, QStringLiteral("%1-%2x%3-light-en").arg(name).arg(size.width()).arg(size.height()));
+  }
+  root->resize(390, 844);
+  pobitest::settleView();
+}
+
+struct FirstRun : ::testing::Test {
+  void open(Device& d) {
+    app::IntroDone::forgetForTests();
+    root.reset(app::buildAppRoot(*d.client, d.prefs, restart));
+    root->resize(390, 844);
+    root->show();
+    root->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(root.get()));
+  }
+  WelcomeScreen* welcome() const { return root->findChild<WelcomeScreen*>(); }
+  bool on(const QString& page) const {
+    return reaches([&] { return currentPage(root.get()) == page; });
+  }
+  app::SessionRestart restart;
+  std::unique_ptr<QWidget> root;
+};
+
+TEST_F(FirstRun, ANewPersonNamesThemselvesCreatesATeamAndLandsInTheManagersShell) {
+  Device nina(QStringLiteral("Nina New"));
+  open(nina);
+  ASSERT_TRUE(on(QStringLiteral("page-welcome"))) << currentPage(root.get()).toStdString();
+  WelcomeScreen* w = welcome();
+  ASSERT_TRUE(w);
+  shoot(root.get(), QStringLiteral("welcome-way"));
+
+  tap(findIn(w, QStringLiteral("welcome-create")));
+  ASSERT_TRUE(reaches([&] { return findIn(root.get(), QStringLiteral("create-confirm-yes")) != nullptr; }));
+  shoot(root.get(), QStringLiteral("welcome-create-confirm"));
+  tap(findIn(root.get(), QStringLiteral("create-confirm-yes")));
+  ASSERT_TRUE(reaches([&] { return w->step() == WelcomeScreen::Step::name; }));
+  EXPECT_FALSE(w->joining());
+  // The identity provider's name is there, and the keyboard stays down for it.
+  auto* name = findIn<QLineEdit>(w, QStringLiteral("welcome-name"));
+  ASSERT_TRUE(name);
+  EXPECT_EQ(name->text(), QStringLiteral("Nina New"));
+  EXPECT_FALSE(name->hasFocus());
+  shoot(root.get(), QStringLiteral("welcome-name"));
+
+  tap(findIn(w, QStringLiteral("welcome-name-continue")));
+  ASSERT_TRUE(reaches([&] { return w->step() == WelcomeScreen::Step::org; }));
+  auto* org = findIn<QLineEdit>(w, QStringLiteral("welcome-org-name"));
+  // The offscreen platform lets the window go inactive with the sheet; the focus is the window's.
+  root->activateWindow();
+  ASSERT_TRUE(reaches([&] { return org->hasFocus(); }, 2000))
+      << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") << " "
+      << (QApplication::activeWindow() ? "active" : "no active window");
+  QTest::keyClicks(org, QStringLiteral("Sunny Flats"));
+  shoot(root.get(), QStringLiteral("welcome-org"));
+  tap(findIn(w, QStringLiteral("welcome-create")));
+
+  ASSERT_TRUE(on(QStringLiteral("page-admin"))) << currentPage(root.get()).toStdString();
+  app::OnboardingFlags flags(nina.prefs);
+  EXPECT_TRUE(flags.justCreated());
+  EXPECT_TRUE(flags.notifCardPending());
+  EXPECT_EQ(superuserValue("select concat_ws('|', p.role, p.is_owner::text, p.full_name, o.name) from public.profiles p "
+                           "join public.organizations o on o.id = p.org_id where p.id = $1",
+                           {nina.userId}),
+            "admin|true|Nina New|Sunny Flats");
+}
+
+TEST_F(FirstRun, AnotherPersonJoinsOnlyWithAValidUnexpiredCodeAndLandsInTheWorkersShell) {
+  const auto team = pobitest::makeOrg({"admin"});
+  const QString valid = QString::fromStdString(inviteCode(team.id, {}));
+  const QString expired = QString::fromStdString(inviteCode(team.id, "expires_at = now() - interval '1 hour'"));
+  Device jo(QStringLiteral("Jo Joiner"));
+  open(jo);
+  ASSERT_TRUE(on(QStringLiteral("page-welcome"))) << currentPage(root.get()).toStdString();
+  WelcomeScreen* w = welcome();
+  tap(findIn(w, QStringLiteral("welcome-invited")));
+  ASSERT_TRUE(reaches([&] { return w->step() == WelcomeScreen::Step::name; }));
+  EXPECT_TRUE(w->joining());
+  tap(findIn(w, QStringLiteral("welcome-name-continue")));
+  ASSERT_TRUE(reaches([&] { return w->step() == WelcomeScreen::Step::code; }));
+
+  auto* field = findIn<app::InviteCodeField>(w, QStringLiteral("welcome-code"));
+  ASSERT_TRUE(field);
+  const QString continueKey = QStringLiteral("welcome-code-continue");
+  const QString refused = app::AppLocalizations::of().inviteCodeInvalid();
+  for (const QString& wrong : {QStringLiteral("ZZZZ9999"), expired}) {
+    field->input()->clear();
+    QTest::keyClicks(field->input(), wrong.left(7));
+    EXPECT_FALSE(mainEnabled(w, continueKey)) << "seven characters";
+    QTest::keyClicks(field->input(), wrong.right(1));
+    EXPECT_TRUE(mainEnabled(w, continueKey)) << "eight characters";
+    tap(findIn(w, continueKey));
+    ASSERT_TRUE(reaches([&] { return w->codeInvalid(); })) << wrong.toStdString();
+    EXPECT_EQ(errorShown(w), refused);
+    EXPECT_FALSE(mainEnabled(w, continueKey)) << "stays off until the code changes";
+  }
+  shoot(root.get(), QStringLiteral("welcome-code-refused"));
+  QTest::keyClick(field->input(), Qt::Key_Backspace);
+  EXPECT_FALSE(w->codeInvalid());
+  EXPECT_EQ(errorShown(w), QString());
+
+  // Typed in lower case as two groups: the field keeps the bare code in capitals.
+  field->input()->clear();
+  QTest::keyClicks(field->input(), valid.left(4).toLower() + QLatin1Char('-') + valid.right(4).toLower());
+  EXPECT_EQ(field->input()->text(), valid);
+  tap(findIn(w, continueKey));
+  ASSERT_TRUE(reaches([&] { return findIn(root.get(), QStringLiteral("welcome-join")) != nullptr; }));
+  EXPECT_FALSE(mainEnabled(w, continueKey)) << "off while the join sheet is open";
+  auto* chip = findIn<app::JoinChip>(root.get(), QStringLiteral("welcome-join-chip-0"));
+  ASSERT_TRUE(chip);
+  EXPECT_EQ(chip->accessibleName(), app::AppLocalizations::of().roleHousekeeper());
+  shoot(root.get(), QStringLiteral("welcome-join-sheet"));
+  tap(findIn(root.get(), QStringLiteral("welcome-join")));
+
+  ASSERT_TRUE(on(QStringLiteral("page-worker"))) << currentPage(root.get()).toStdString();
+  EXPECT_TRUE(app::OnboardingFlags(jo.prefs).justJoined());
+  EXPECT_EQ(superuserValue("select concat_ws('|', org_id::text, role, is_housekeeper::text, full_name) "
+                           "from public.profiles where id = $1",
+                           {jo.userId}),
+            team.id + "|worker|true|Jo Joiner");
+}
+
+// The screen on its own, over a signed-in session, with the create call replaced where a failure
+// must be made.
+struct WelcomeAlone : ::testing::Test {
+  void build(std::vector<pobi::Override> overrides = {}) {
+    overrides.push_back(app::supabaseClientProvider.overrideWithValue(device.client.get()));
+    overrides.push_back(app::sharedPreferencesProvider.overrideWithValue(&device.prefs));
+    container = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{.overrides = overrides});
+    screen = new WelcomeScreen(*container);
+    nav = std::make_unique<pobi::Navigator>(screen);
+    nav->resize(390, 844);
+    nav->show();
+    nav->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(nav.get()));
+    pobitest::settleView();
+  }
+  ~WelcomeAlone() override {
+    nav.reset();
+    container->dispose();
+  }
+  void toStep(WelcomeScreen::Step step) {
+    tap(findIn(screen, step == WelcomeScreen::Step::code ? QStringLiteral("welcome-invited")
+                                                          : QStringLiteral("welcome-create")));
+    if (step == WelcomeScreen::Step::org) {
+      ASSERT_TRUE(reaches([&] { return findIn(nav.get(), QStringLiteral("create-confirm-yes")) != nullptr; }));
+      tap(findIn(nav.get(), QStringLiteral("create-confirm-yes")));
+    }
+    ASSERT_TRUE(reaches([&] { return screen->step() == WelcomeScreen::Step::name; }));
+    tap(findIn(screen, QStringLiteral("welcome-name-continue")));
+    ASSERT_TRUE(reaches([&] { return screen->step() == step; }));
+  }
+  Device device{QStringLiteral("Al One")};
+  std::unique_ptr<pobi::ProviderContainer> container;
+  WelcomeScreen* screen = nullptr;
+  std::unique_ptr<pobi::Navigator> nav;
+};
+
+TEST_F(WelcomeAlone, NamesAreHeldToTheirRulesAndTheWayBackGoesThroughTheNameStep) {
+  EXPECT_EQ(WelcomeScreen::nameRule(QStringLiteral(" a ")), app::AppLocalizations::of().welcomeNameError());
+  EXPECT_EQ(WelcomeScreen::nameRule(QStringLiteral("Al")), std::nullopt);
+  EXPECT_EQ(WelcomeScreen::orgRule(QStringLiteral("  B  ")), app::AppLocalizations::of().welcomeOrgNameError());
+  build();
+  tap(findIn(screen, QStringLiteral("welcome-invited")));
+  ASSERT_TRUE(reaches([&] { return screen->step() == WelcomeScreen::Step::name; }));
+  auto* name = findIn<QLineEdit>(screen, QStringLiteral("welcome-name"));
+  name->clear();
+  name->setFocus();
+  QTest::keyClicks(name, QString(61, QLatin1Char('x')));
+  EXPECT_EQ(name->text().size(), 60) << "a 61st character cannot be typed";
+  name->clear();
+  QTest::keyClicks(name, QStringLiteral(" a "));
+  tap(findIn(screen, QStringLiteral("welcome-name-continue")));
+  EXPECT_EQ(screen->step(), WelcomeScreen::Step::name) << "nothing is saved for one letter";
+  auto* field = name->parentWidget();
+  while (field && !qobject_cast<app::AuthField*>(field)) field = field->parentWidget();
+  ASSERT_TRUE(field);
+  EXPECT_EQ(static_cast<app::AuthField*>(field)->error(), app::AppLocalizations::of().welcomeNameError());
+
+  name->clear();
+  QTest::keyClicks(name, QStringLiteral("Al"));
+  tap(findIn(screen, QStringLiteral("welcome-name-continue")));
+  ASSERT_TRUE(reaches([&] { return screen->step() == WelcomeScreen::Step::code; }));
+  screen->page()->goBack();
+  EXPECT_EQ(screen->step(), WelcomeScreen::Step::name);
+  EXPECT_EQ(findIn<QLineEdit>(screen, QStringLiteral("welcome-name"))->text(), QStringLiteral("Al"));
+  screen->page()->goBack();
+  EXPECT_EQ(screen->step(), WelcomeScreen::Step::way);
+  // Back from the way step signs out.
+  screen->page()->goBack();
+  EXPECT_TRUE(reaches([&] { return !device.client->auth().currentSession().has_value(); }));
+}
+
+TEST_F(WelcomeAlone, ARetryAfterALostAnswerSendsTheSameRequestIdAndAnOwnersOnlyRefusalIsNamed) {
+  QStringList ids;
+  int calls = 0;
+  app::CreateOrganisation create = [&](QString, std::optional<QString>,
+                                       std::optional<QString> requestId) -> QCoro::Task<QString> {
+    ids << requestId.value_or(QString());
+    if (++calls == 1) throw pobi::TransportException(QStringLiteral("SocketException: Connection refused"));
+    throw pobi::PostgrestException(QStringLiteral("Only owners"), QStringLiteral("P0001"), QJsonValue::Null,
+                                   QStringLiteral("pobi_not_owner"));
+    co_return QString();
+  };
+  build({app::createOrganisationProvider.overrideWithValue(create)});
+  toStep(WelcomeScreen::Step::org);
+  QTest::keyClicks(findIn<QLineEdit>(screen, QStringLiteral("welcome-org-name")), QStringLiteral("Co Ltd"));
+  tap(findIn(screen, QStringLiteral("welcome-create")));
+  ASSERT_TRUE(reaches([&] { return !screen->busy() && screen->error(); }));
+  EXPECT_EQ(errorShown(screen), app::AppLocalizations::of().loginOffline());
+  tap(findIn(screen, QStringLiteral("welcome-create")));
+  ASSERT_TRUE(reaches([&] { return calls == 2 && !screen->busy(); }));
+  EXPECT_EQ(errorShown(screen), app::AppLocalizations::of().orgCreateOwnersOnly());
+  ASSERT_EQ(ids.size(), 2);
+  EXPECT_EQ(ids[0], ids[1]);
+  EXPECT_EQ(ids[0], screen->requestId());
+  EXPECT_FALSE(app::OnboardingFlags(device.prefs).justCreated());
+  screen->page()->goBack();
+  EXPECT_EQ(screen->step(), WelcomeScreen::Step::name) << "back from the organisation goes to the name";
+}
+
+TEST_F(WelcomeAlone, TheCheckCodeLinkPutsTheFocusBackInTheCodeField) {
+  const auto team = pobitest::makeOrg({"admin"});
+  const QString valid = QString::fromStdString(inviteCode(team.id, {}));
+  build();
+  toStep(WelcomeScreen::Step::code);
+  auto* field = findIn<app::InviteCodeField>(screen, QStringLiteral("welcome-code"));
+  field->input()->setFocus();
+  QTest::keyClicks(field->input(), valid);
+  tap(findIn(screen, QStringLiteral("welcome-code-continue")));
+  ASSERT_TRUE(reaches([&] { return findIn(nav.get(), QStringLiteral("welcome-check-code")) != nullptr; }));
+  tap(findIn(nav.get(), QStringLiteral("welcome-check-code")));
+  pobitest::settleView();
+  nav->activateWindow();
+  ASSERT_TRUE(reaches([&] { return field->input()->hasFocus(); }, 3000));
+  EXPECT_TRUE(mainEnabled(screen, QStringLiteral("welcome-code-continue")));
+  EXPECT_EQ(superuserValue("select uses::text from public.org_invites where code = $1", {valid.toStdString()}), "0");
+}
+
+}  // namespace
