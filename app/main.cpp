@@ -1,6 +1,7 @@
 #include "app/main.h"
 
 #include "app/core/app/app_providers.h"
+#include "app/core/app/feature_hooks.h"
 #include "app/core/app/app_runner.h"
 #include "app/core/app/session_restart.h"
 #include "app/core/env/app_config.h"
@@ -112,6 +113,7 @@ QCoro::Task<> startApp() {
   quietly(Leftovers::sweep());
 
   QPixmapCache::setCacheLimit(kImageCacheKb);
+  installFeatureHooks();
 
   co_await adoptLegacyDeviceQueues(*prefs, member);
 

@@ -2,6 +2,9 @@
 // hands to crash reporting, the folds and the locale.
 #include "tests/support/event_wait.h"
 #include "app/core/app/app_runner.h"
+#include "app/core/app/feature_hooks.h"
+#include "app/core/auth/account_parts.h"
+#include "app/core/ui/phone_number_field.h"
 #include "app/core/app/pobi_app.h"
 #include "app/core/app/session_restart.h"
 #include "app/core/auth/auth_providers.h"
@@ -186,3 +189,10 @@ TEST(AppRootWiring, TheInterfaceLanguageFormatsDatesAndNumbersWithTheDigitsZeroT
 }
 
 }  // namespace
+
+// The phone field's country button and the profile's log-out reach the features behind them.
+TEST(FeatureHooks, CoreViewsReachTheFeaturesBehindThem) {
+  app::installFeatureHooks();
+  EXPECT_TRUE(static_cast<bool>(app::countryPicker()));
+  EXPECT_TRUE(static_cast<bool>(app::AccountParts::instance().mayLogOut));
+}

@@ -1,0 +1,50 @@
+#include "app/core/app/feature_hooks.h"
+
+#include "app/core/auth/account_parts.h"
+#include "app/core/auth/phone_number.h"
+#include "app/core/ui/address_sheet.h"
+#include "app/core/ui/country_sheet.h"
+#include "app/core/ui/phone_number_field.h"
+#include "app/features/housekeeping/data/address_resolver.h"
+#include "app/features/housekeeping/ui/log_out_waiting.h"
+
+#include <memory>
+
+namespace app {
+
+namespace {
+
+// Arguments are named before they go into a coroutine: this compiler can destroy a temporary
+// built inside co_await twice.
+QCoro::Task<std::optional<PhoneCountry>> pickCountry(QWidget* context, PhoneCountry current,
+                                                     QList<PhoneCountry> suggested) {
+  QStringList codes;
+  for (const PhoneCountry& c : suggested) codes << c.code;
+  const std::optional<QString> chosen = current.code;
+  QCoro::Task<std::optional<QString>> asking = showCountrySheet(context, chosen, codes);
+  const std::optional<QString> picked = co_await std::move(asking);
+  if (!picked) co_return std::nullopt;
+  co_return defaultCountry(*picked);
+}
+
+QCoro::Task<std::optional<ResolvedLink>> resolveLink(QString link) {
+  static const auto resolver = std::make_shared<const AddressResolver>(AddressResolver::withDevice());
+  const std::shared_ptr<const AddressResolver> keep = resolver;
+  QCoro::Task<ResolvedAddress> resolving = keep->resolve(link);
+  const ResolvedAddress found = co_await std::move(resolving);
+  // Nothing learnt: the sheet opens the link as it came.
+  if (!found.hasCoordinates() && found.address == link.trimmed()) co_return std::nullopt;
+  co_return ResolvedLink{.address = found.address, .lat = found.lat, .lng = found.lng};
+}
+
+}  // namespace
+
+void installFeatureHooks() {
+  setCountryPicker(pickCountry);
+  setAddressLinkResolver(resolveLink);
+  AccountParts::instance().mayLogOut = [](QWidget* context, pobi::ProviderContainer& providers) {
+    return mayLogOut(context, providers);
+  };
+}
+
+}  // namespace app

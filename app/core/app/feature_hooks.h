@@ -1,0 +1,10 @@
+#pragma once
+// Core views that offer what a feature provides (the country sheet behind the phone field, the
+// address resolver behind the maps sheet, the waiting-work question at log-out) are told about it
+// here, once, at start-up.
+
+namespace app {
+
+void installFeatureHooks();
+
+}  // namespace app
