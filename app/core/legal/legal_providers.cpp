@@ -17,6 +17,16 @@ pobi::Prefs* prefsOf(pobi::ProviderContainer& c) {
   }
 }
 
+// The preferences after an await: none once the container that asked is gone, since its
+// preferences may be gone with it.
+pobi::Prefs* prefsStillOf(const std::weak_ptr<pobi::ContainerCore>& core) {
+  try {
+    return prefsOf(liveContainer(core));
+  } catch (...) {
+    return nullptr;
+  }
+}
+
 QCoro::Task<QJsonArray> acceptanceRows(pobi::BackendClient* client, QString select, QString doc, QString version,
                                        std::optional<QString> userId) {
   auto query = client->from(kAcceptances)
@@ -105,7 +115,7 @@ QCoro::Task<bool> readOrgTermsAccepted(pobi::Ref& ref) {
   const std::optional<QString> userId = ref.watch(currentUserIdProvider);
   if (!userId) co_return false;
   pobi::BackendClient* client = ref.read(supabaseClientProvider);
-  pobi::Prefs* prefs = prefsOf(ref.container());
+  const std::weak_ptr<pobi::ContainerCore> core = ref.container().core();
   const QString member = *userId;
   // Both reads run at once.
   auto terms = acceptanceRows(client, QStringLiteral("doc, version"), QStringLiteral("terms"),
@@ -115,7 +125,7 @@ QCoro::Task<bool> readOrgTermsAccepted(pobi::Ref& ref) {
   QJsonArray rows = co_await std::move(terms);
   for (const QJsonValue& v : co_await std::move(dpa)) rows.append(v);
   const bool accepted = orgPaperworkRows(rows);
-  rememberLegal(prefs, QString::fromLatin1(kOrgPaperworkFlag), member, accepted);
+  rememberLegal(prefsStillOf(core), QString::fromLatin1(kOrgPaperworkFlag), member, accepted);
   co_return accepted;
 }
 
@@ -123,12 +133,12 @@ QCoro::Task<bool> readTrackingNoticeSeen(pobi::Ref& ref) {
   const std::optional<QString> userId = ref.watch(currentUserIdProvider);
   if (!userId) co_return false;
   pobi::BackendClient* client = ref.read(supabaseClientProvider);
-  pobi::Prefs* prefs = prefsOf(ref.container());
+  const std::weak_ptr<pobi::ContainerCore> core = ref.container().core();
   const QString member = *userId;
   const QJsonArray rows = co_await acceptanceRows(client, QStringLiteral("id"), QStringLiteral("tracking_notice"),
                                                   QString::fromLatin1(kTrackingNoticeVersion), member);
   const bool seen = !rows.isEmpty();
-  rememberLegal(prefs, QString::fromLatin1(kTrackingNoticeFlag), member, seen);
+  rememberLegal(prefsStillOf(core), QString::fromLatin1(kTrackingNoticeFlag), member, seen);
   co_return seen;
 }
 
