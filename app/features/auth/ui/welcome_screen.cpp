@@ -235,42 +235,59 @@ QWidget* WelcomeScreen::wayStep() {
   return page_;
 }
 
-QWidget* WelcomeScreen::nameStep() {
-  const AppLocalizations& t = AppLocalizations::of(this);
-  edit_ = namedEntry(name_, kNameMax, QStringLiteral("welcome-name"), t.welcomeNameLabel());
-  connect(edit_, &QLineEdit::returnPressed, this, [this] { saveName(); });
-  connect(edit_, &QLineEdit::textEdited, this, [this] {
-    if (nameError_) {
-      nameError_.reset();
+QWidget* WelcomeScreen::textStep(const TextStep& at) {
+  edit_ = namedEntry(at.controller, at.max, at.key, at.label);
+  connect(edit_, &QLineEdit::returnPressed, this, at.submit);
+  std::optional<QString>* error = at.error;
+  connect(edit_, &QLineEdit::textEdited, this, [this, error] {
+    if (*error) {
+      error->reset();
       refresh();
     }
   });
-  field_ = new AuthField({.label = t.welcomeNameLabel(),
-                          .input = entryRow(LumoGlyph::person, edit_),
-                          .error = nameError_,
+  field_ = new AuthField({.label = at.label,
+                          .input = entryRow(at.glyph, edit_),
+                          .error = *at.error,
                           .onFocusChange =
-                              [this](bool focused) {
-                                if (focused || step_ != Step::name) return;
-                                nameError_ = nameRule(name_->text());
+                              [this, error, step = at.step, rule = at.rule, controller = at.controller](bool focused) {
+                                if (focused || step_ != step) return;
+                                *error = rule(controller->text());
                                 refresh();
                               }});
   errorLine_ = new AuthErrorLine(error_);
   main_ = new GlassSheetButton({});
-  main_->setObjectName(QStringLiteral("welcome-name-continue"));
-  page_ = new AuthScaffold(stepFrame(container_, t.welcomeNameTitle(), t.welcomeNameSub(),
-                                     {columnOf({{0, field_}, {0, new CharsLeft(name_, kNameMax)}, {8, errorLine_}})},
+  main_->setObjectName(at.buttonKey);
+  page_ = new AuthScaffold(stepFrame(container_, at.title, at.subtitle,
+                                     {columnOf({{0, field_}, {0, new CharsLeft(at.controller, at.max)}, {8, errorLine_}})},
                                      {main_}, 24, [this] { back(); }));
   codeField_ = nullptr;
   pasteSlot_ = nullptr;
   privacy_ = nullptr;
-  // A name from the identity provider is only checked, so the keyboard stays down.
-  if (name_->text().isEmpty()) {
+  if (at.focus) {
     QPointer<BoundLineEdit> edit = edit_;
     pobi::microtask(this, [edit] {
       if (edit) edit->setFocus(Qt::OtherFocusReason);
     });
   }
   return page_;
+}
+
+QWidget* WelcomeScreen::nameStep() {
+  const AppLocalizations& t = AppLocalizations::of(this);
+  return textStep({.controller = name_,
+                   .max = kNameMax,
+                   .key = QStringLiteral("welcome-name"),
+                   .label = t.welcomeNameLabel(),
+                   .glyph = LumoGlyph::person,
+                   .error = &nameError_,
+                   .rule = nameRule,
+                   .step = Step::name,
+                   .submit = [this] { saveName(); },
+                   .buttonKey = QStringLiteral("welcome-name-continue"),
+                   .title = t.welcomeNameTitle(),
+                   .subtitle = t.welcomeNameSub(),
+                   // A name from the identity provider is only checked, so the keyboard stays down.
+                   .focus = name_->text().isEmpty()});
 }
 
 QWidget* WelcomeScreen::codeStep() {
@@ -299,37 +316,19 @@ QWidget* WelcomeScreen::codeStep() {
 
 QWidget* WelcomeScreen::orgStep() {
   const AppLocalizations& t = AppLocalizations::of(this);
-  edit_ = namedEntry(orgName_, kOrgMax, QStringLiteral("welcome-org-name"), t.welcomeOrgName());
-  connect(edit_, &QLineEdit::returnPressed, this, [this] { create(); });
-  connect(edit_, &QLineEdit::textEdited, this, [this] {
-    if (orgError_) {
-      orgError_.reset();
-      refresh();
-    }
-  });
-  field_ = new AuthField({.label = t.welcomeOrgName(),
-                          .input = entryRow(LumoGlyph::buildingOffice, edit_),
-                          .error = orgError_,
-                          .onFocusChange =
-                              [this](bool focused) {
-                                if (focused || step_ != Step::org) return;
-                                orgError_ = orgRule(orgName_->text());
-                                refresh();
-                              }});
-  errorLine_ = new AuthErrorLine(error_);
-  main_ = new GlassSheetButton({});
-  main_->setObjectName(QStringLiteral("welcome-create"));
-  page_ = new AuthScaffold(stepFrame(container_, t.welcomeOrgTitle(), t.welcomeOrgSub(),
-                                     {columnOf({{0, field_}, {0, new CharsLeft(orgName_, kOrgMax)}, {8, errorLine_}})},
-                                     {main_}, 24, [this] { back(); }));
-  codeField_ = nullptr;
-  pasteSlot_ = nullptr;
-  privacy_ = nullptr;
-  QPointer<BoundLineEdit> edit = edit_;
-  pobi::microtask(this, [edit] {
-    if (edit) edit->setFocus(Qt::OtherFocusReason);
-  });
-  return page_;
+  return textStep({.controller = orgName_,
+                   .max = kOrgMax,
+                   .key = QStringLiteral("welcome-org-name"),
+                   .label = t.welcomeOrgName(),
+                   .glyph = LumoGlyph::buildingOffice,
+                   .error = &orgError_,
+                   .rule = orgRule,
+                   .step = Step::org,
+                   .submit = [this] { create(); },
+                   .buttonKey = QStringLiteral("welcome-create"),
+                   .title = t.welcomeOrgTitle(),
+                   .subtitle = t.welcomeOrgSub(),
+                   .focus = true});
 }
 
 void WelcomeScreen::refresh() {

@@ -5,12 +5,14 @@
 
 #include "app/core/orgs/create_org.h"
 #include "app/core/ui/action_guards.h"
+#include "app/core/ui/lumo_icon.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QStackedLayout;
@@ -69,6 +71,23 @@ class WelcomeScreen : public QWidget {
   void build();
   void refresh();
   QWidget* wayStep();
+  // The name and organisation steps: one labelled text box under its rule, with the characters left.
+  struct TextStep {
+    TextController* controller;
+    int max;
+    QString key;
+    QString label;
+    LumoGlyph glyph;
+    std::optional<QString>* error;
+    std::optional<QString> (*rule)(const QString&);
+    Step step;
+    std::function<void()> submit;
+    QString buttonKey;
+    QString title;
+    QString subtitle;
+    bool focus;
+  };
+  QWidget* textStep(const TextStep& at);
   QWidget* nameStep();
   QWidget* codeStep();
   QWidget* orgStep();
