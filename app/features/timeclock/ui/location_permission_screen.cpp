@@ -19,9 +19,11 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace app {
@@ -93,18 +95,14 @@ LocationPermissionScreen::LocationPermissionScreen(pobi::ProviderContainer& cont
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(scroll);
 
-  auto* inner = new QWidget;
-  inner->setAutoFillBackground(false);
-  auto* centre = new QHBoxLayout(inner);
-  centre->setContentsMargins(0, 0, 0, 0);
+  scroll->setFocusPolicy(Qt::NoFocus);
   auto* page = new QWidget;
-  page->setMaximumWidth(kMaxWidth);
-  centre->addStretch(1);
-  centre->addWidget(page, 100);
-  centre->addStretch(1);
-  scroll->setWidget(inner);
+  page->setAutoFillBackground(false);
+  scroll->setWidget(page);
 
+  // Centred by its side margins, so the rows' heights are measured at the column's own width.
   auto* column = new QVBoxLayout(page);
+  column_ = column;
   column->setContentsMargins(kMargin, kMargin, kMargin, bottomMargin(0));
   column->setSpacing(0);
   column->addWidget(new PinSquare, 0, Qt::AlignLeading);
@@ -184,6 +182,12 @@ void LocationPermissionScreen::openSettings() {
   } catch (...) {
     CrashReporting::report(QStringLiteral("location explainer: open settings"), std::current_exception());
   }
+}
+
+void LocationPermissionScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  const int side = std::max(0, (width() - kMaxWidth) / 2) + kMargin;
+  column_->setContentsMargins(side, kMargin, side, bottomMargin(0));
 }
 
 void LocationPermissionScreen::paintEvent(QPaintEvent*) {

@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+class QVBoxLayout;
+
 namespace pobi {
 class WatchScope;
 }
@@ -35,6 +37,7 @@ class LocationPermissionScreen : public QWidget {
  protected:
   void keyPressEvent(QKeyEvent* e) override;
   void paintEvent(QPaintEvent*) override;
+  void resizeEvent(QResizeEvent* e) override;
 
  private:
   void answer(std::optional<bool> value);
@@ -45,6 +48,7 @@ class LocationPermissionScreen : public QWidget {
   LocationDisclosureMode mode_;
   pobi::WatchScope* watch_;
   StyledText* seen_ = nullptr;
+  QVBoxLayout* column_ = nullptr;
 };
 
 }  // namespace app

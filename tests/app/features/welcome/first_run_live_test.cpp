@@ -4,6 +4,7 @@
 #include "app/core/app/app_providers.h"
 #include "app/core/app/app_runner.h"
 #include "app/core/app/session_restart.h"
+#include "app/core/legal/terms_gate.h"
 #include "app/core/orgs/join_sheet.h"
 #include "app/core/routing/intro_done.h"
 #include "app/core/ui/glass_sheet_button.h"
@@ -25,7 +26,9 @@
 #include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -229,6 +232,26 @@ TEST_F(FirstRun, AnotherPersonJoinsOnlyWithAValidUnexpiredCodeAndLandsInTheWorke
                            "from public.profiles where id = $1",
                            {jo.userId}),
             team.id + "|worker|true|Jo Joiner");
+
+  // Past the tracking notice, the two quick things come before the worker's shell.
+  auto* gate = root->findChild<app::TermsGate*>();
+  ASSERT_TRUE(gate);
+  ASSERT_TRUE(reaches([&] { return gate->shown() == app::TermsGate::Shown::notice; }));
+  auto* notice = findIn(gate, QStringLiteral("legal-notice"));
+  for (auto* box : notice->findChildren<QAbstractButton*>(QRegularExpression(QStringLiteral("^agree-box-"))))
+    QTest::mouseClick(box, Qt::LeftButton);
+  QTest::mouseClick(findIn<QAbstractButton>(notice, QStringLiteral("legal-agree")), Qt::LeftButton);
+  ASSERT_TRUE(reaches([&] { return gate->shown() == app::TermsGate::Shown::child; }));
+  auto* quick = findIn(root.get(), QStringLiteral("worker-quick-things"));
+  ASSERT_TRUE(quick && quick->isVisible());
+  shoot(root.get(), QStringLiteral("worker-quick-things"));
+  tap(findIn(quick, QStringLiteral("quick-go")));
+  ASSERT_TRUE(reaches([&] {
+    auto* shell = findIn(root.get(), QStringLiteral("worker-shell"));
+    return shell && shell->isVisible() && !findIn(root.get(), QStringLiteral("worker-quick-things"));
+  }));
+  EXPECT_FALSE(app::OnboardingFlags(jo.prefs).justJoined());
+  EXPECT_FALSE(app::OnboardingFlags(jo.prefs).notifCardPending());
 }
 
 // The screen on its own, over a signed-in session, with the create call replaced where a failure
