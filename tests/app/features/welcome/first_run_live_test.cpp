@@ -120,6 +120,8 @@ void shoot(QWidget* root, const QString& name) {
 }
 
 struct FirstRun : ::testing::Test {
+  // Devices outlive the app root: it holds the device's client and preferences until it is gone.
+  Device& person(const QString& fullName) { return *devices.emplace_back(std::make_unique<Device>(fullName)); }
   void open(Device& d) {
     app::IntroDone::forgetForTests();
     root.reset(app::buildAppRoot(*d.client, d.prefs, restart));
@@ -132,12 +134,13 @@ struct FirstRun : ::testing::Test {
   bool on(const QString& page) const {
     return reaches([&] { return currentPage(root.get()) == page; });
   }
+  std::vector<std::unique_ptr<Device>> devices;
   app::SessionRestart restart;
   std::unique_ptr<QWidget> root;
 };
 
 TEST_F(FirstRun, ANewPersonNamesThemselvesCreatesATeamAndLandsInTheManagersShell) {
-  Device nina(QStringLiteral("Nina New"));
+  Device& nina = person(QStringLiteral("Nina New"));
   open(nina);
   ASSERT_TRUE(on(QStringLiteral("page-welcome"))) << currentPage(root.get()).toStdString();
   WelcomeScreen* w = welcome();
@@ -183,7 +186,7 @@ TEST_F(FirstRun, AnotherPersonJoinsOnlyWithAValidUnexpiredCodeAndLandsInTheWorke
   const auto team = pobitest::makeOrg({"admin"});
   const QString valid = QString::fromStdString(inviteCode(team.id, {}));
   const QString expired = QString::fromStdString(inviteCode(team.id, "expires_at = now() - interval '1 hour'"));
-  Device jo(QStringLiteral("Jo Joiner"));
+  Device& jo = person(QStringLiteral("Jo Joiner"));
   open(jo);
   ASSERT_TRUE(on(QStringLiteral("page-welcome"))) << currentPage(root.get()).toStdString();
   WelcomeScreen* w = welcome();
