@@ -120,6 +120,16 @@ struct Housekeeper {
     pobitest::run(outbox().flush(), 120'000);
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   }
+  // With the gateway stopped, each flat started, every line ticked and the flat finished: all queued.
+  QList<HkWaiting> queueEveryFlatWhileDown() {
+    gateway.stop();
+    for (std::size_t f = 0; f < places.size(); ++f) {
+      EXPECT_EQ(progress(int(f), kStartChange), HkWrote::kept);
+      for (std::size_t l = 0; l < lines[f].size(); ++l) EXPECT_EQ(tick(int(f), int(l)), HkWrote::kept);
+      EXPECT_EQ(progress(int(f), finishViaChecklist(Progress::inProgress)), HkWrote::kept);
+    }
+    return store().waiting(owner);
+  }
   std::map<HkWhy, QString> refusedByReason() const {
     std::map<HkWhy, QString> out;
     for (const HkNotSaved& n : store().notSaved(owner)) out[n.why] += (out[n.why].isEmpty() ? "" : ",") + n.place;
@@ -131,13 +141,7 @@ TEST(HkOutboxLive, TwoHundredWritesQueuedWhileTheGatewayIsDownLandOnceAndInOrder
   constexpr int kFlats = 10;
   constexpr int kLines = 18;
   Housekeeper h(kFlats, kLines);
-  h.gateway.stop();
-  for (int f = 0; f < kFlats; ++f) {
-    ASSERT_EQ(h.progress(f, kStartChange), HkWrote::kept);
-    for (int l = 0; l < kLines; ++l) ASSERT_EQ(h.tick(f, l), HkWrote::kept);
-    ASSERT_EQ(h.progress(f, finishViaChecklist(Progress::inProgress)), HkWrote::kept);
-  }
-  const QList<HkWaiting> queued = h.store().waiting(h.owner);
+  const QList<HkWaiting> queued = h.queueEveryFlatWhileDown();
   ASSERT_EQ(queued.size(), kFlats * (kLines + 2));
 
   h.gateway.start();
@@ -190,13 +194,7 @@ TEST(HkOutboxLive, AReplayKilledAfterTheBackendTookACallLosesNothingAndAppliesNo
   constexpr int kFlats = 3;
   constexpr int kLines = 30;
   Housekeeper h(kFlats, kLines);
-  h.gateway.stop();
-  for (int f = 0; f < kFlats; ++f) {
-    ASSERT_EQ(h.progress(f, kStartChange), HkWrote::kept);
-    for (int l = 0; l < kLines; ++l) ASSERT_EQ(h.tick(f, l), HkWrote::kept);
-    ASSERT_EQ(h.progress(f, finishViaChecklist(Progress::inProgress)), HkWrote::kept);
-  }
-  const QList<HkWaiting> queued = h.store().waiting(h.owner);
+  const QList<HkWaiting> queued = h.queueEveryFlatWhileDown();
   ASSERT_EQ(queued.size(), kFlats * (kLines + 2));
   ASSERT_GT(queued.size(), kHkWritesPerCall);
 
