@@ -89,12 +89,7 @@ struct Device {
   std::string userId;
 };
 
-std::string superuserValue(const std::string& sql, const std::vector<std::string>& args) {
-  auto db = pobitest::superuser();
-  pqxx::work tx(*db);
-  auto r = tx.exec_params1(sql, pqxx::prepare::make_dynamic_params(args));
-  return r[0].is_null() ? "<null>" : r[0].c_str();
-}
+using pobitest::superuserValue;
 
 std::string inviteCode(const std::string& orgId, const std::string& extra) {
   std::string code;
