@@ -6,7 +6,7 @@
 #include "app/core/ui/glass_pickers.h"
 #include "app/core/ui/glass_sheet_button.h"
 #include "app/core/ui/liquid_glass_sheet.h"
-#include "app/core/ui/picker_avatar.h"
+#include "app/core/ui/person_avatar.h"
 #include "app/core/ui/pop_sheet.h"
 #include "app/core/ui/press_feedback.h"
 #include "app/core/ui/selection_fade.h"
@@ -169,8 +169,10 @@ GlassSearchField* searchField(const QString& key, const QString& hint, std::func
   return new GlassSearchField(o);
 }
 
+// Gold initials on ink, or the stored photo; a tap belongs to the row, never to the avatar.
 QWidget* avatarOf(const std::optional<Profile>& profile, const QString& name, double radius) {
-  return pickerAvatar(profile, name, radius);
+  return new PersonAvatar(
+      {.fill = AppTheme::colors().ink, .ink = AppTheme::colors().gold, .profile = profile, .name = name, .radius = radius});
 }
 
 }  // namespace
