@@ -238,7 +238,7 @@ TEST_F(FirstRun, AnotherPersonJoinsOnlyWithAValidUnexpiredCodeAndLandsInTheWorke
   auto* notice = findIn(gate, QStringLiteral("legal-notice"));
   for (auto* box : notice->findChildren<QAbstractButton*>(QRegularExpression(QStringLiteral("^agree-box-"))))
     QTest::mouseClick(box, Qt::LeftButton);
-  QTest::mouseClick(findIn<QAbstractButton>(notice, QStringLiteral("legal-agree")), Qt::LeftButton);
+  tap(findIn(notice, QStringLiteral("legal-agree")));
   ASSERT_TRUE(reaches([&] { return gate->shown() == app::TermsGate::Shown::child; }));
   auto* quick = findIn(root.get(), QStringLiteral("worker-quick-things"));
   ASSERT_TRUE(quick && quick->isVisible());
