@@ -11,6 +11,7 @@
 #include "app/core/ui/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 
+#include <QAbstractScrollArea>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -80,7 +81,11 @@ class GlassSheetButton::Pill : public QWidget {
   [[nodiscard]] QSize sizeHint() const override { return {160, kHeight}; }
 
  protected:
-  void resizeEvent(QResizeEvent*) override { owner_->placeEngaged(); }
+  void resizeEvent(QResizeEvent*) override {
+    owner_->placeEngaged();
+    owner_->followShadow();
+  }
+  void moveEvent(QMoveEvent*) override { owner_->followShadow(); }
   void paintEvent(QPaintEvent*) override {
     const Options& o = owner_->o_;
     QPainter p(this);
@@ -89,14 +94,7 @@ class GlassSheetButton::Pill : public QWidget {
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
     const double radius = r.height() / 2;
     const auto& c = AppTheme::colors();
-    if (!owner_->mutedPrimary() && (owner_->actionEnabled() || owner_->engaged())) {
-      Shadows s;
-      if (o.primary)
-        s.push_back({AppTheme::alpha(o.danger ? c.danger : c.ink, o.danger ? 0.22 : 0.18), QPointF(0, 8), 20, 0});
-      else
-        s.push_back({AppTheme::alpha(c.shadeBrown, 0.10), QPointF(0, 3), 10, 0});
-      paintShadows(p, r, radius, softShadow(this, s), true);
-    }
+    // The shadow is the underlay's: drawn here it would be cut square at the pill's edges.
     fillRounded(p, r, radius, owner_->fill());
     if (!o.primary && o.danger)
       strokeRounded(p, r.adjusted(0.7, 0.7, -0.7, -0.7), radius, AppTheme::alpha(c.danger, 0.35), 1.4);
@@ -121,6 +119,40 @@ class GlassSheetButton::Pill : public QWidget {
 
  private:
   GlassSheetButton* owner_;
+};
+
+// The pill's drop shadow, drawn by a sibling just under the button and larger than it, so the
+// shadow is not cut square at the button's edges and the button keeps its size in its layout.
+class GlassSheetButton::ShadowUnderlay : public QWidget {
+ public:
+  // Blur and offset of the pill's shadow: 20 and 8 under a main button, 10 and 3 under the rest.
+  static int room(const Options& o) { return o.primary ? 30 : 14; }
+  explicit ShadowUnderlay(GlassSheetButton* owner) : QWidget(owner), owner_(owner) {
+    hide();
+    setObjectName(QStringLiteral("button-shadow"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!owner_ || !owner_->casting()) return;
+    const auto& o = owner_->options();
+    const auto& c = AppTheme::colors();
+    Shadows s;
+    if (o.primary)
+      s.push_back({AppTheme::alpha(o.danger ? c.danger : c.ink, o.danger ? 0.22 : 0.18), QPointF(0, 8), 20, 0});
+    else
+      s.push_back({AppTheme::alpha(c.shadeBrown, 0.10), QPointF(0, 3), 10, 0});
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const int room = ShadowUnderlay::room(o);
+    const QRectF r = QRectF(rect()).adjusted(room + 1, room + 1, -room - 1, -room - 1);
+    paintShadows(p, r, r.height() / 2, softShadow(this, s), true);
+  }
+
+ private:
+  QPointer<GlassSheetButton> owner_;
 };
 
 namespace {
@@ -161,7 +193,87 @@ GlassSheetButton::GlassSheetButton(Options options, QWidget* parent) : QWidget(p
   press_->setFixedHeight(kHeight);
   column->addWidget(press_);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  shadow_ = new ShadowUnderlay(this);
   rebuild();
+}
+
+// The underlay lives with the button's parent once there is one.
+GlassSheetButton::~GlassSheetButton() { delete shadow_; }
+
+bool GlassSheetButton::event(QEvent* e) {
+  const bool handled = QWidget::event(e);
+  if (movesShadow(e->type())) followShadow();
+  return handled;
+}
+
+bool GlassSheetButton::eventFilter(QObject* watched, QEvent* e) {
+  if (watched != shadow_ && movesShadow(e->type())) followShadow();
+  return QWidget::eventFilter(watched, e);
+}
+
+bool GlassSheetButton::movesShadow(QEvent::Type type) {
+  switch (type) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::ParentChange:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
+    case QEvent::ZOrderChange:
+    case QEvent::LayoutRequest:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The nearest ancestor with room for the whole shadow; the climb stops at a window and at a
+// scrolled area's viewport, which clip what they hold anyway.
+QWidget* GlassSheetButton::shadowHost() const {
+  const int room = ShadowUnderlay::room(o_);
+  QWidget* host = parentWidget();
+  for (QWidget* w = host; w; w = w->parentWidget()) {
+    host = w;
+    const QRect pill(pill_->mapTo(w, QPoint(0, 0)), pill_->size());
+    if (w->rect().contains(pill.adjusted(-room, -room, room, room))) break;
+    if (w->isWindow() || qobject_cast<QAbstractScrollArea*>(w->parentWidget())) break;
+  }
+  return host;
+}
+
+void GlassSheetButton::followShadow() {
+  if (!shadow_ || following_) return;
+  following_ = true;
+  QWidget* host = shadowHost();
+  // Moves of anything between the button and the host move the shadow too.
+  for (const QPointer<QWidget>& w : watched_)
+    if (w) w->removeEventFilter(this);
+  watched_.clear();
+  for (QWidget* w = parentWidget(); w && host; w = w->parentWidget()) {
+    w->installEventFilter(this);
+    watched_.push_back(w);
+    if (w == host) break;
+  }
+  if (!host) {
+    shadow_->hide();
+    following_ = false;
+    return;
+  }
+  if (shadow_->parentWidget() != host) shadow_->setParent(host);
+  const int room = ShadowUnderlay::room(o_);
+  const QRect pill(pill_->mapTo(host, QPoint(0, 0)), pill_->size());
+  shadow_->setGeometry(pill.adjusted(-room, -room, room, room));
+  if (isVisibleTo(host) && casting()) {
+    QWidget* branch = this;
+    while (branch->parentWidget() != host) branch = branch->parentWidget();
+    shadow_->stackUnder(branch);
+    shadow_->show();
+    shadow_->update();
+  } else {
+    shadow_->hide();
+  }
+  following_ = false;
 }
 
 void GlassSheetButton::setOptions(Options options) {
@@ -245,6 +357,7 @@ void GlassSheetButton::rebuild() {
   }
   if (below_) static_cast<QVBoxLayout*>(layout())->addWidget(below_);
   pill_->update();
+  followShadow();
 }
 
 void GlassSheetButton::placeEngaged() {

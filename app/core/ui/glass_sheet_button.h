@@ -6,11 +6,13 @@
 #include "app/core/ui/lumo_icon.h"
 #include "app/core/ui/patient_busy.h"
 
+#include <QEvent>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace app {
 
@@ -34,6 +36,7 @@ class GlassSheetButton : public QWidget {
   };
 
   explicit GlassSheetButton(Options options, QWidget* parent = nullptr);
+  ~GlassSheetButton() override;
   // The caller's new inputs.
   void setOptions(Options options);
   [[nodiscard]] const Options& options() const { return o_; }
@@ -46,9 +49,19 @@ class GlassSheetButton : public QWidget {
   [[nodiscard]] QColor fill() const;
   [[nodiscard]] QColor foreground() const;
   [[nodiscard]] PressFeedback* press() const { return press_; }
+  // The pill casts its shadow now.
+  [[nodiscard]] bool casting() const { return !mutedPrimary() && (actionEnabled() || engaged()); }
+
+ protected:
+  bool event(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   class Pill;
+  class ShadowUnderlay;
+  void followShadow();
+  [[nodiscard]] QWidget* shadowHost() const;
+  [[nodiscard]] static bool movesShadow(QEvent::Type type);
   void rebuild();
   void placeEngaged();
   Options o_;
@@ -58,6 +71,9 @@ class GlassSheetButton : public QWidget {
   QWidget* below_ = nullptr;
   QPointer<PatientBusy> busyView_;
   QWidget* doneRow_ = nullptr;
+  QPointer<QWidget> shadow_;
+  std::vector<QPointer<QWidget>> watched_;
+  bool following_ = false;
 };
 
 // A top-aligned row: an info glyph and a muted sentence saying why a button is not available.

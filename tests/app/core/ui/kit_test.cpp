@@ -9,6 +9,7 @@
 #include "app/core/ui/app_haptics.h"
 #include "app/core/ui/day_title.h"
 #include "app/core/ui/fold_pieces.h"
+#include "app/core/ui/glass_sheet_button.h"
 #include "app/core/ui/home_greeting.h"
 #include "app/core/ui/not_done_pieces.h"
 #include "app/core/ui/pause_lines.h"
@@ -23,9 +24,11 @@
 #include "platform/async/clock.h"
 #include "platform/prefs/prefs.h"
 #include "tests/support/event_wait.h"
+#include "tests/support/screenshots.h"
 
 #include <QJsonObject>
 #include <QLabel>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -41,6 +44,34 @@ Profile member(const QString& id, const QString& role, bool active = true, bool 
                const QString& name = QStringLiteral("Ana Sol"), const QString& org = QStringLiteral("o1")) {
   return Profile::fromJson({{"id", id}, {"org_id", org}, {"role", role}, {"active", active},
                             {"is_housekeeper", housekeeper}, {"full_name", name}});
+}
+
+// A main button in a holder of its own size, on a page with room: its shadow falls on the page
+// below it and is not cut square at the holder's edges; a button that cannot act casts none.
+TEST(GlassSheetButtonShadow, FallsPastATightHolderAndGoesWithTheAction) {
+  struct Page : QWidget {
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::white); }
+  } page;
+  auto* holder = new QWidget;
+  auto* tight = new QVBoxLayout(holder);
+  tight->setContentsMargins(0, 0, 0, 0);
+  auto* button = new GlassSheetButton({.label = QStringLiteral("Go"), .onPressed = [] {}, .primary = true});
+  tight->addWidget(button);
+  auto* column = new QVBoxLayout(&page);
+  column->setContentsMargins(20, 40, 20, 40);
+  column->addWidget(holder);
+  page.resize(390, 160);
+  page.show();
+  pobitest::settleView();
+  auto shadeAt = [&](QPoint p) { return 255 - page.grab().toImage().pixelColor(p).lightness(); };
+  const QRect pill(button->mapTo(&page, QPoint(0, 0)), QSize(button->width(), GlassSheetButton::kHeight));
+  const QPoint below(pill.center().x(), pill.bottom() + 8);
+  const QPoint corner(pill.left() + 2, pill.top() + 2);  // outside the rounded end
+  EXPECT_GT(shadeAt(below), 3) << "the shadow reaches past the holder";
+  EXPECT_LT(std::abs(shadeAt(corner) - shadeAt(corner - QPoint(4, 0))), 4) << "no square edge at the holder";
+  button->setOptions({.label = QStringLiteral("Go"), .primary = true});
+  pobitest::settleView();
+  EXPECT_EQ(shadeAt(below), 0) << "a button that cannot act casts no shadow";
 }
 
 TEST(Initials, FirstAndLastWordsWholeCharacters) {
