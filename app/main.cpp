@@ -11,7 +11,7 @@
 #include "app/features/housekeeping/data/hk_outbox_store.h"
 #include "app/core/startup_hooks/legacy_queues.h"
 #include "app/core/startup_hooks/media_cache.h"
-#include "app/core/startup_hooks/push.h"
+#include "app/core/push/push_service.h"
 #include "app/core/startup_hooks/share_in.h"
 #include "app/core/startup_hooks/tile_cache.h"
 #include "app/core/support/crash_reporting.h"
@@ -99,7 +99,8 @@ QCoro::Task<> startApp() {
   co_await client->initialize();
   AppBackend::setClient(client);
 
-  quietly(PushService::start([] { return AppBackend::client(); }));
+  static PushService startupPush([] { return AppBackend::client(); });
+  quietly(startupPush.init());
   NetworkHealth::instance().probe = healthProbe(http, QUrl(config->backendUrl), config->backendKey);
   quietly(TileCache::prune());
   warmThenPruneMedia();

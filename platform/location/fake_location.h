@@ -27,6 +27,9 @@ class FakeLocationServices : public LocationServices {
   std::optional<QString> locationsFailure;
   QStringList locationQueries;
   bool settingsOpened = false;
+  bool locationSettingsOpened = false;
+  // What the settings openers answer.
+  bool settingsOpen = true;
 
   int permissionRequests = 0;
   int positionRequests = 0;
@@ -40,7 +43,11 @@ class FakeLocationServices : public LocationServices {
   QCoro::Task<QList<GeoPosition>> locationsFor(QString address) override;
   bool openAppSettings() override {
     settingsOpened = true;
-    return true;
+    return settingsOpen;
+  }
+  bool openLocationSettings() override {
+    locationSettingsOpened = true;
+    return settingsOpen;
   }
 };
 

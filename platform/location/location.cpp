@@ -15,6 +15,8 @@
 namespace pobi {
 
 QCoro::Task<QList<GeoPosition>> LocationServices::locationsFor(QString) { co_return QList<GeoPosition>{}; }
+// The desktop has no settings page to send anyone to.
+bool LocationServices::openLocationSettings() { return false; }
 
 namespace {
 

@@ -63,6 +63,8 @@ class LocationServices {
   virtual QCoro::Task<QList<GeoPosition>> locationsFor(QString address);
   // False when the system has no such page.
   virtual bool openAppSettings() = 0;
+  // The system's own location settings (to switch location services on); false when it has none.
+  virtual bool openLocationSettings();
 
   // The desktop's services unless a test put others in place.
   static LocationServices& instance();

@@ -11,7 +11,7 @@
 #include "app/core/live/org_live_watchdog.h"
 #include "app/core/net/offline_banner.h"
 #include "app/core/routing/router_provider.h"
-#include "app/core/startup_hooks/push.h"
+#include "app/core/push/push_service.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/support/support_codes.h"
 #include "app/core/ui/app_feedback.h"

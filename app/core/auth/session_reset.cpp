@@ -4,7 +4,7 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/refresh_gate.h"
 #include "app/core/data/row_cache.h"
-#include "app/core/startup_hooks/push.h"
+#include "app/core/push/push_service.h"
 #include "app/core/startup_hooks/share_in.h"
 #include "app/core/startup_hooks/tracking.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/core/net/offline.h"
 #include "app/core/startup_hooks/media_cache.h"
-#include "app/core/startup_hooks/push.h"
+#include "app/core/push/push_service.h"
 #include "app/core/startup_hooks/share_in.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/features/housekeeping/data/hk_outbox.h"
@@ -94,7 +94,8 @@ QCoro::Task<void> runSignOut(pobi::Clock* clock, pobi::BackendClient* client, As
   co_await flushWithinLimit(flushOutbox, *clock);
   std::exception_ptr failure;
   try {
-    co_await PushService::unregister();
+    PushService push([client] { return client; });
+    co_await push.unregister();
     co_await ShareKeyKeeper::revoke();
     ShareSuggestions::forget();
     co_await MediaCache::clear();

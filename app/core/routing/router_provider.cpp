@@ -10,6 +10,7 @@
 #include "app/features/auth/ui/sign_in_pages.h"
 #include "app/features/auth/ui/welcome_intro_screen.h"
 #include "app/features/auth/ui/welcome_screen.h"
+#include "app/features/shells/ui/worker_shell.h"
 #include "app/features/splash/ui/splash_screen.h"
 
 #include <QVariantMap>
@@ -80,19 +81,23 @@ std::shared_ptr<pobi::Router> makeAppRouter(pobi::Ref& ref) {
                                   [](pobi::ProviderContainer& c) -> QWidget* { return new NewPasswordScreen(c); }),
                     {}});
   // The shells come with the legal gate in front of them.
-  auto shell = [core](const QString& name) {
-    return [core, name](const pobi::RouteState& s) -> QWidget* {
+  auto shell = [core](const QString& name, QWidget* (*frame)(pobi::ProviderContainer&, QWidget*)) {
+    return [core, name, frame](const pobi::RouteState& s) -> QWidget* {
       auto c = core.lock();
       auto* placeholder = new PlaceholderPage(name);
+      const QString pageName = placeholder->objectName();
       if (!c || c->disposed || !c->owner) return pobiPage(s, placeholder);
       // The gate is the routed page and carries the shell's page name.
-      auto* gate = new TermsGate(*c->owner, placeholder);
-      gate->setObjectName(placeholder->objectName());
+      auto* gate = new TermsGate(*c->owner, frame ? frame(*c->owner, placeholder) : placeholder);
+      gate->setObjectName(pageName);
       return pobiPage(s, gate);
     };
   };
-  routes.push_back({QStringLiteral("/admin"), shell(QStringLiteral("admin")), {}});
-  routes.push_back({QStringLiteral("/worker"), shell(QStringLiteral("worker")), {}});
+  routes.push_back({QStringLiteral("/admin"), shell(QStringLiteral("admin"), nullptr), {}});
+  routes.push_back({QStringLiteral("/worker"),
+                    shell(QStringLiteral("worker"),
+                          [](pobi::ProviderContainer& c, QWidget* content) -> QWidget* { return new WorkerShell(c, content); }),
+                    {}});
 
   auto router = std::make_shared<pobi::Router>(std::move(routes), [core](const pobi::RouteState& s) {
     auto c = core.lock();

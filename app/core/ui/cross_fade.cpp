@@ -15,7 +15,7 @@ CrossFadeSwitcher::CrossFadeSwitcher(QWidget* child, QWidget* parent)
   connect(t_, &MotionValue::changed, this, &CrossFadeSwitcher::step);
 }
 
-void CrossFadeSwitcher::switchTo(QWidget* next) {
+void CrossFadeSwitcher::switchTo(QWidget* next, std::optional<int> durationMs, QEasingCurve::Type curve) {
   finish();
   leaving_ = current_;
   current_ = next;
@@ -31,7 +31,7 @@ void CrossFadeSwitcher::switchTo(QWidget* next) {
   }
   updateGeometry();
   t_->set(0);
-  t_->animateTo(1, PobiMotion::of(this).quick, QEasingCurve(QEasingCurve::Linear), [this] { finish(); });
+  t_->animateTo(1, durationMs.value_or(PobiMotion::of(this).quick), QEasingCurve(curve), [this] { finish(); });
 }
 
 void CrossFadeSwitcher::step(double t) {

@@ -2,8 +2,11 @@
 // The standard switch between two views: the new one fades in and takes taps at once, the old one
 // fades out over it and takes none while it goes.
 
+#include <QEasingCurve>
 #include <QPointer>
 #include <QWidget>
+
+#include <optional>
 
 namespace app {
 
@@ -14,8 +17,10 @@ class CrossFadeSwitcher : public QWidget {
   Q_OBJECT
  public:
   explicit CrossFadeSwitcher(QWidget* child = nullptr, QWidget* parent = nullptr);
-  // Shows `next` (taken over) in place of the current view, over the motion's `quick` duration.
-  void switchTo(QWidget* next);
+  // Shows `next` (taken over) in place of the current view, over the motion's `quick` duration
+  // unless another is given.
+  void switchTo(QWidget* next, std::optional<int> durationMs = std::nullopt,
+                QEasingCurve::Type curve = QEasingCurve::Linear);
   [[nodiscard]] QWidget* current() const { return current_; }
   // The view still fading out, if any.
   [[nodiscard]] QWidget* leaving() const { return leaving_; }

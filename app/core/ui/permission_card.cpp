@@ -84,7 +84,12 @@ PermissionCard::PermissionCard(Options options, QWidget* parent)
 }
 
 void PermissionCard::build() {
-  delete content_;
+  // The old look may hold the button whose tap is running now: it goes on a later turn.
+  if (content_) {
+    for (QWidget* extra : o_.extras) extra->setParent(this);  // kept for the new look
+    content_->hide();
+    content_->deleteLater();
+  }
   content_ = new QWidget(this);
   const bool ask = asking();
   auto* row = new QHBoxLayout(content_);
@@ -157,9 +162,15 @@ void PermissionCard::build() {
 }
 
 void PermissionCard::setAnswer(std::optional<PermissionTag> tag, std::optional<QString> tagLabel) {
+  Options next = o_;
+  next.tag = tag;
+  next.tagLabel = std::move(tagLabel);
+  setOptions(std::move(next));
+}
+
+void PermissionCard::setOptions(Options options) {
   const int before = height();
-  o_.tag = tag;
-  o_.tagLabel = std::move(tagLabel);
+  o_ = std::move(options);
   build();
   const int after = heightForWidth(width() > 0 ? width() : 360);
   grow_->stop();

@@ -35,6 +35,9 @@ class PermissionCard : public QWidget {
   explicit PermissionCard(Options options, QWidget* parent = nullptr);
   // Switches look; the height change is animated.
   void setAnswer(std::optional<PermissionTag> tag, std::optional<QString> tagLabel);
+  // New texts, actions and look at once (an action left empty shows disabled); animated the same way.
+  void setOptions(Options options);
+  [[nodiscard]] const Options& options() const { return o_; }
   [[nodiscard]] bool asking() const { return !o_.tag; }
   [[nodiscard]] QSize sizeHint() const override;
   [[nodiscard]] QSize minimumSizeHint() const override;

@@ -1,5 +1,6 @@
 // The housekeeper's own writes through the housekeeping repository: line statuses, progress, the late
 // replay of queued changes and queued proofs.
+#include "app/core/data/json_row.h"
 #include "app/core/media/media_upload.h"
 #include "app/features/housekeeping/data/housekeeping_repository.h"
 #include "app/features/timeclock/data/shift.h"

@@ -69,6 +69,9 @@ QCoro::Task<LocationPermissionResult> LocationService::ensurePunchPermission() c
   co_return co_await ensureWhileInUse();
 }
 
+bool LocationService::openAppSettings() const { return services().openAppSettings(); }
+bool LocationService::openLocationSettings() const { return services().openLocationSettings(); }
+
 QCoro::Task<PunchFix> LocationService::currentFix() const {
   const qint64 requestMs = clock_->nowMs();
   std::optional<pobi::GeoPosition> position;

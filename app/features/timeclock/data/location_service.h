@@ -36,12 +36,16 @@ class LocationService {
 
   // `services` null: the device's. `clock` null: the process-wide clock.
   explicit LocationService(pobi::LocationServices* services = nullptr, pobi::Clock* clock = nullptr);
+  virtual ~LocationService() = default;
 
   // Never asks.
-  [[nodiscard]] LocationPermissionResult currentPermission() const;
+  [[nodiscard]] virtual LocationPermissionResult currentPermission() const;
   // Asks at most once, and only when the answer so far is a plain refusal.
   [[nodiscard]] QCoro::Task<LocationPermissionResult> ensureWhileInUse() const;
-  [[nodiscard]] QCoro::Task<LocationPermissionResult> ensurePunchPermission() const;
+  [[nodiscard]] virtual QCoro::Task<LocationPermissionResult> ensurePunchPermission() const;
+  // The system's settings: the app's own page, or location services. False when they could not open.
+  [[nodiscard]] bool openAppSettings() const;
+  [[nodiscard]] bool openLocationSettings() const;
   // The punch's time is when the fix was asked for. Throws LocationFixUnavailable.
   [[nodiscard]] QCoro::Task<PunchFix> currentFix() const;
 

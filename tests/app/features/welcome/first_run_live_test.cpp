@@ -4,6 +4,7 @@
 #include "app/core/app/app_providers.h"
 #include "app/core/app/app_runner.h"
 #include "app/core/app/session_restart.h"
+#include "app/core/legal/terms_gate.h"
 #include "app/core/orgs/join_sheet.h"
 #include "app/core/routing/intro_done.h"
 #include "app/core/ui/glass_sheet_button.h"
@@ -25,7 +26,9 @@
 #include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -117,6 +120,8 @@ void shoot(QWidget* root, const QString& name) {
 }
 
 struct FirstRun : ::testing::Test {
+  // Devices outlive the app root: it holds the device's client and preferences until it is gone.
+  Device& person(const QString& fullName) { return *devices.emplace_back(std::make_unique<Device>(fullName)); }
   void open(Device& d) {
     app::IntroDone::forgetForTests();
     root.reset(app::buildAppRoot(*d.client, d.prefs, restart));
@@ -129,12 +134,13 @@ struct FirstRun : ::testing::Test {
   bool on(const QString& page) const {
     return reaches([&] { return currentPage(root.get()) == page; });
   }
+  std::vector<std::unique_ptr<Device>> devices;
   app::SessionRestart restart;
   std::unique_ptr<QWidget> root;
 };
 
 TEST_F(FirstRun, ANewPersonNamesThemselvesCreatesATeamAndLandsInTheManagersShell) {
-  Device nina(QStringLiteral("Nina New"));
+  Device& nina = person(QStringLiteral("Nina New"));
   open(nina);
   ASSERT_TRUE(on(QStringLiteral("page-welcome"))) << currentPage(root.get()).toStdString();
   WelcomeScreen* w = welcome();
@@ -180,7 +186,7 @@ TEST_F(FirstRun, AnotherPersonJoinsOnlyWithAValidUnexpiredCodeAndLandsInTheWorke
   const auto team = pobitest::makeOrg({"admin"});
   const QString valid = QString::fromStdString(inviteCode(team.id, {}));
   const QString expired = QString::fromStdString(inviteCode(team.id, "expires_at = now() - interval '1 hour'"));
-  Device jo(QStringLiteral("Jo Joiner"));
+  Device& jo = person(QStringLiteral("Jo Joiner"));
   open(jo);
   ASSERT_TRUE(on(QStringLiteral("page-welcome"))) << currentPage(root.get()).toStdString();
   WelcomeScreen* w = welcome();
@@ -229,6 +235,26 @@ TEST_F(FirstRun, AnotherPersonJoinsOnlyWithAValidUnexpiredCodeAndLandsInTheWorke
                            "from public.profiles where id = $1",
                            {jo.userId}),
             team.id + "|worker|true|Jo Joiner");
+
+  // Past the tracking notice, the two quick things come before the worker's shell.
+  auto* gate = root->findChild<app::TermsGate*>();
+  ASSERT_TRUE(gate);
+  ASSERT_TRUE(reaches([&] { return gate->shown() == app::TermsGate::Shown::notice; }));
+  auto* notice = findIn(gate, QStringLiteral("legal-notice"));
+  for (auto* box : notice->findChildren<QAbstractButton*>(QRegularExpression(QStringLiteral("^agree-box-"))))
+    QTest::mouseClick(box, Qt::LeftButton);
+  QTest::mouseClick(findIn<QAbstractButton>(notice, QStringLiteral("legal-agree")), Qt::LeftButton);
+  ASSERT_TRUE(reaches([&] { return gate->shown() == app::TermsGate::Shown::child; }));
+  auto* quick = findIn(root.get(), QStringLiteral("worker-quick-things"));
+  ASSERT_TRUE(quick && quick->isVisible());
+  shoot(root.get(), QStringLiteral("worker-quick-things"));
+  tap(findIn(quick, QStringLiteral("quick-go")));
+  ASSERT_TRUE(reaches([&] {
+    auto* shell = findIn(root.get(), QStringLiteral("worker-shell"));
+    return shell && shell->isVisible() && !findIn(root.get(), QStringLiteral("worker-quick-things"));
+  }));
+  EXPECT_FALSE(app::OnboardingFlags(jo.prefs).justJoined());
+  EXPECT_FALSE(app::OnboardingFlags(jo.prefs).notifCardPending());
 }
 
 // The screen on its own, over a signed-in session, with the create call replaced where a failure

@@ -1,0 +1,88 @@
+#include "app/core/push/push_service.h"
+
+#include "app/core/app/app_providers.h"
+#include "app/core/auth/auth_providers.h"
+#include "app/features/auth/data/onboarding_flags.h"
+
+namespace app {
+
+QCoro::Task<std::optional<bool>> PushService::allowed() { co_return std::nullopt; }
+QCoro::Task<bool> PushService::registerDevice(bool) { co_return true; }
+QCoro::Task<void> PushService::unregister() { co_return; }
+QCoro::Task<void> PushService::init() { co_return; }
+QCoro::Task<void> PushService::refile() { co_return; }
+
+std::shared_ptr<PushService> makePushService(pobi::Ref& ref) {
+  std::weak_ptr<pobi::ContainerCore> core = ref.container().core();
+  return std::make_shared<PushService>([core]() -> pobi::BackendClient* {
+    auto c = core.lock();
+    if (!c || c->disposed || !c->owner) return nullptr;
+    return c->owner->read(supabaseClientProvider);
+  });
+}
+
+bool PushRegistrationLatch::claim(const std::optional<QString>& userId) {
+  if (!userId) {
+    userId_.reset();
+    return false;
+  }
+  if (userId_ == userId) return false;
+  userId_ = userId;
+  return true;
+}
+
+bool notifCardPendingIn(pobi::ProviderContainer& container) {
+  try {
+    pobi::Prefs* prefs = container.read(sharedPreferencesProvider);
+    return prefs && OnboardingFlags(*prefs).notifCardPending();
+  } catch (...) {
+    return false;
+  }
+}
+
+namespace {
+
+QCoro::Task<void> registerOnce(std::shared_ptr<PushService> push, std::shared_ptr<PushRegistrationLatch> latch,
+                               bool prompt) {
+  bool registered = false;
+  try {
+    registered = co_await push->registerDevice(prompt);
+  } catch (...) {
+    // Counts as not registered: the next profile value tries again.
+  }
+  if (!registered) latch->release();
+}
+
+}  // namespace
+
+std::monostate runPushRegistration(pobi::Ref& ref) {
+  auto latch = std::make_shared<PushRegistrationLatch>();
+  std::weak_ptr<pobi::ContainerCore> core = ref.container().core();
+  ref.listen(
+      profileProvider,
+      [core, latch](const pobi::AsyncValue<ProfileValue>& next) {
+        auto c = core.lock();
+        if (!c || c->disposed || !c->owner) return;
+        const ProfileValue* profile = next.valueOrNull();
+        const std::optional<QString> member =
+            profile && *profile ? std::optional<QString>((*profile)->id()) : std::nullopt;
+        if (!latch->claim(member)) return;
+        const bool prompt = !notifCardPendingIn(*c->owner);
+        std::shared_ptr<PushService> push;
+        try {
+          push = c->owner->read(pushServiceProvider);
+        } catch (...) {
+        }
+        if (!push) {
+          latch->release();
+          return;
+        }
+        registerOnce(std::move(push), latch, prompt);
+      },
+      true);
+  return {};
+}
+
+void PendingPushTap::clear() {}
+
+}  // namespace app

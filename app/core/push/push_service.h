@@ -1,0 +1,86 @@
+#pragma once
+// Push messages. The desktop has no operating-system push: the service's calls answer at once with
+// fixed values, the registration still runs its rules so a platform with push only has to fill the
+// service in, and the tap, foreground and badge providers the app's root keeps alive hold nothing.
+
+#include "platform/backend/backend_client.h"
+#include "platform/state/provider.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+namespace app {
+
+class PushService {
+ public:
+  using ClientOf = std::function<pobi::BackendClient*()>;
+  using LanguageOf = std::function<QString()>;
+
+  explicit PushService(ClientOf clientOf, LanguageOf languageOf = {})
+      : clientOf_(std::move(clientOf)), languageOf_(std::move(languageOf)) {}
+  virtual ~PushService() = default;
+
+  // Whether the system lets the app show notifications; none when it cannot tell (the desktop).
+  virtual QCoro::Task<std::optional<bool>> allowed();
+  // Registers the device for push; `prompt`: the system may ask the member now. Whether it is
+  // registered (the desktop: true, doing nothing).
+  virtual QCoro::Task<bool> registerDevice(bool prompt);
+  // Sign-out: forgets this device's registration.
+  virtual QCoro::Task<void> unregister();
+  // Start-up, on a service made with the client getter only.
+  virtual QCoro::Task<void> init();
+  // Files the registration again with the app's current language.
+  virtual QCoro::Task<void> refile();
+
+ protected:
+  ClientOf clientOf_;
+  LanguageOf languageOf_;
+};
+
+// The app's one push service.
+std::shared_ptr<PushService> makePushService(pobi::Ref& ref);
+inline const pobi::Provider<std::shared_ptr<PushService>> pushServiceProvider{QStringLiteral("pushServiceProvider"),
+                                                                              makePushService};
+
+// Whom the device was registered for last; a new member registers again.
+class PushRegistrationLatch {
+ public:
+  // None forgets the member and answers false; another member is stored and answers true; the same
+  // member answers false.
+  bool claim(const std::optional<QString>& userId);
+  void release() { userId_.reset(); }
+
+ private:
+  std::optional<QString> userId_;
+};
+
+// The first-run notification card is still waiting to ask; any failure reads as false.
+[[nodiscard]] bool notifCardPendingIn(pobi::ProviderContainer& container);
+
+// Registers the device once per signed-in member when their profile appears. The system may ask for
+// permission only when the first-run card is not waiting to ask itself. A registration that does not
+// answer true is tried again with the next profile value.
+std::monostate runPushRegistration(pobi::Ref& ref);
+inline const pobi::Provider<std::monostate> pushRegistrationProvider{QStringLiteral("pushRegistrationProvider"),
+                                                                     runPushRegistration};
+
+// A notification tap parked until a shell is up.
+class PendingPushTap {
+ public:
+  PendingPushTap() = delete;
+  static void clear();
+};
+
+inline const pobi::Provider<std::monostate> appBadgeSyncProvider{QStringLiteral("appBadgeSyncProvider"),
+                                                                 [](pobi::Ref&) { return std::monostate{}; }};
+inline const pobi::Provider<std::monostate> pushTapProvider{QStringLiteral("pushTapProvider"),
+                                                            [](pobi::Ref&) { return std::monostate{}; }};
+inline const pobi::Provider<std::monostate> foregroundPushProvider{QStringLiteral("foregroundPushProvider"),
+                                                                   [](pobi::Ref&) { return std::monostate{}; }};
+
+}  // namespace app
