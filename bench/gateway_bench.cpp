@@ -2,7 +2,8 @@
 // libpq, with 1, 8 and 64 clients at once. The libpq reference sends what the gateway sends for it:
 // a read-only transaction, the caller's settings and the JSON wrap, in one pipeline, under the
 // gateway's own login, over no more connections than the gateway's pool has; a bare query is
-// printed beside it. Prints requests per second, p50 and p99 of each, and the gateway's ratio.
+// printed beside it, and the gateway's answer that asks no database (its HTTP leg alone). Prints
+// requests per second, p50 and p99 of each, and the gateway's ratio.
 //   gateway_bench [--reference <pobi-backend of another build>]
 // With a reference, that build's gateway is measured in the same run, side by side with this one's.
 #include <utility>  // before Boost.Asio: its awaitable header needs std::exchange
@@ -115,14 +116,15 @@ struct HttpClient {
   http::request<http::empty_body> req;
 };
 
-Figures gatewayFigures(int port, int clients, const std::string& token) {
+Figures gatewayFigures(int port, int clients, const std::string& token,
+                       const std::string& target = std::string(kPath) + kQuery) {
   const auto& env = pobitest::backendEnv();
   return measure<HttpClient>(
       clients,
       [&] {
         auto c = std::make_unique<HttpClient>();
         c->socket.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
-        c->req = {http::verb::get, std::string(kPath) + kQuery, 11};
+        c->req = {http::verb::get, target, 11};
         c->req.set(http::field::host, "127.0.0.1");
         c->req.set("apikey", env.anonKey);
         c->req.set(http::field::authorization, "Bearer " + token);
@@ -308,6 +310,8 @@ int main(int argc, char** argv) {
     print("gateway, this build", mine, sameSql);
     if (theirs) print("gateway, reference build", *theirs, sameSql);
     print("libpq, the bare query", bare, sameSql);
+    // What the HTTP leg costs by itself: the gateway's answer that asks no database.
+    print("gateway, no database", gatewayFigures(current.port(), clients, user.token, "/health"), sameSql);
     std::fflush(stdout);
   }
   std::printf("load after:  %s\n", benchsupport::loadAverage().c_str());
