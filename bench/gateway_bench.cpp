@@ -9,6 +9,8 @@
 #include <utility>  // before Boost.Asio: its awaitable header needs std::exchange
 
 #include <libpq-fe.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -21,6 +23,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -73,6 +77,7 @@ std::atomic<bool> failed{false};
 struct Figures {
   double rate = 0;
   double p50 = 0, p99 = 0;  // milliseconds
+  double cpuPerRequest = 0;  // microseconds the gateway (or the libpq clients) spent per request
 };
 
 // Runs `clients` loops of `once` for kSeconds; each loop gets its own state from `open`.
@@ -209,9 +214,16 @@ struct PgSeat {
   std::unique_ptr<PgClient> own;
 };
 
+double ownCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
+}
+
 Figures libpqFigures(int clients, bool prepare, const std::function<bool(PGconn*)>& once) {
   PgPool pool(clients, prepare);
-  return measure<PgSeat>(
+  const double before = ownCpuSeconds();
+  Figures f = measure<PgSeat>(
       clients,
       [&] {
         auto seat = std::make_unique<PgSeat>(PgSeat{&pool, nullptr});
@@ -225,6 +237,9 @@ Figures libpqFigures(int clients, bool prepare, const std::function<bool(PGconn*
         pool.give(std::move(c));
         return ok;
       });
+  // The clients' own CPU (libpq's side of each round trip), to set beside the gateway's.
+  if (f.rate > 0) f.cpuPerRequest = (ownCpuSeconds() - before) * 1e6 / (f.rate * kSeconds);
+  return f;
 }
 
 // BEGIN READ ONLY, the caller's settings, the wrapped read and COMMIT, in one round trip.
@@ -267,8 +282,34 @@ Figures libpqBareFigures(int clients) {
 }
 
 void print(const char* what, const Figures& f, const Figures& reference) {
-  std::printf("  %-28s %7.0f req/s  p50 %6.2f ms  p99 %6.2f ms  libpq/this %5.2fx\n", what, f.rate, f.p50, f.p99,
+  std::printf("  %-28s %7.0f req/s  p50 %6.2f ms  p99 %6.2f ms  libpq/this %5.2fx", what, f.rate, f.p50, f.p99,
               reference.rate / (f.rate > 0 ? f.rate : 1));
+  if (f.cpuPerRequest > 0) std::printf("  CPU %4.0f us/req", f.cpuPerRequest);
+  std::printf("\n");
+}
+
+// User and system time a process has used so far, in seconds.
+double processCpuSeconds(qint64 pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  double ticks = 0;
+  for (int i = 3; fields >> field && i <= 15; ++i)
+    if (i >= 14) ticks += std::stod(field);  // utime, stime
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// A gateway's figures with the CPU its process spent per request.
+Figures gatewayFiguresWithCpu(const pobitest::GatewayProcess& g, int clients, const std::string& token,
+                              const std::string& target = std::string(kPath) + kQuery) {
+  const double before = processCpuSeconds(g.pid());
+  Figures f = gatewayFigures(g.port(), clients, token, target);
+  const double spent = processCpuSeconds(g.pid()) - before;
+  if (f.rate > 0) f.cpuPerRequest = spent * 1e6 / (f.rate * kSeconds);
+  return f;
 }
 
 }  // namespace
@@ -302,16 +343,16 @@ int main(int argc, char** argv) {
     std::printf("%d client%s (libpq over %d connections):\n", clients, clients == 1 ? "" : "s",
                 std::min(clients, benchsupport::kGatewayPoolSize));
     Figures sameSql = libpqSameSqlFigures(clients, claims, user.id);
-    Figures mine = gatewayFigures(current.port(), clients, user.token);
+    Figures mine = gatewayFiguresWithCpu(current, clients, user.token);
     std::optional<Figures> theirs;
-    if (reference) theirs = gatewayFigures(reference->port(), clients, user.token);
+    if (reference) theirs = gatewayFiguresWithCpu(*reference, clients, user.token);
     Figures bare = libpqBareFigures(clients);
     print("libpq, the gateway's SQL", sameSql, sameSql);
     print("gateway, this build", mine, sameSql);
     if (theirs) print("gateway, reference build", *theirs, sameSql);
     print("libpq, the bare query", bare, sameSql);
     // What the HTTP leg costs by itself: the gateway's answer that asks no database.
-    print("gateway, no database", gatewayFigures(current.port(), clients, user.token, "/health"), sameSql);
+    print("gateway, no database", gatewayFiguresWithCpu(current, clients, user.token, "/health"), sameSql);
     std::fflush(stdout);
   }
   std::printf("load after:  %s\n", benchsupport::loadAverage().c_str());
