@@ -1,7 +1,8 @@
 // The housekeeper's outbox: 1,000 writes queued on the device (25 flats, each a start, 38 ticks and a
-// finish) replayed through the local backend's gateway, one by one in order as the replay sends
-// them. Prints the replay's time and checks that every write landed. Run by hand with the local
-// backend up:  build/<preset>/bench/hk_outbox_bench
+// finish) replayed through the local backend's gateway as the replay sends them (in order, several
+// to a call). Prints the replay's time beside what the same writes cost sent straight, one call
+// each, and checks that every write landed. Aim: under 10 s. Run by hand with the local backend up:
+//   build/<preset>/bench/hk_outbox_bench
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -108,6 +109,7 @@ int main(int argc, char** argv) {
                     currentUserIdProvider.overrideWithValue(owner.userId),
                     profileProvider.overrideWithValue(ProfileValue(me))}});
   // The same kind of write sent straight, one after another: what the network and the server cost.
+  double straightMs = 0;
   {
     const HousekeepingRepository direct = c.read(housekeepingRepositoryProvider);
     QElapsedTimer straight;
@@ -115,8 +117,9 @@ int main(int argc, char** argv) {
     for (int i = 0; i < kStraight; ++i)
       pobitest::run(direct.replayItemStatus(start, owner.userId, q(baseline[std::size_t(i)]), std::nullopt,
                                             ChecklistStatus::done));
-    std::printf("sent %d ticks straight: %lld ms (%.1f ms a write)\n", kStraight,
-                static_cast<long long>(straight.elapsed()), double(straight.elapsed()) / kStraight);
+    straightMs = double(straight.elapsed()) / kStraight;
+    std::printf("sent %d ticks straight, one call each: %lld ms (%.1f ms a write)\n", kStraight,
+                static_cast<long long>(straight.elapsed()), straightMs);
   }
   HkOutbox& outbox = c.notifier(hkOutboxProvider);
   std::printf("queued: %d writes\n", int(store.waiting(owner).size()));
@@ -133,8 +136,9 @@ int main(int argc, char** argv) {
                       "join public.assignment_flats f on f.id = i.assignment_flat_id "
                       "where i.org_id = $1 and f.sort_order < $2)::text from public.assignment_flats where org_id = $1",
                       org.id, kFlats)[0].c_str();
-  std::printf("replayed 1,000 queued writes through the gateway: %lld ms (%.1f ms a write)\n",
-              static_cast<long long>(ms), ms / 1000.0);
+  std::printf("replayed 1,000 queued writes through the gateway: %lld ms (%.1f ms a write); sent straight they "
+              "would take about %.0f ms; aim under 10000 ms\n",
+              static_cast<long long>(ms), ms / 1000.0, straightMs * 1000);
   std::printf("left waiting %d, refused %d; flats finished and lines done: %s\n", int(store.waiting(owner).size()),
               int(store.notSaved(owner).size()), finished.c_str());
   std::printf("load after: %s\n", benchsupport::loadAverage().c_str());

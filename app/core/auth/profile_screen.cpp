@@ -19,6 +19,7 @@
 #include "app/core/ui/app_feedback.h"
 #include "app/core/ui/app_haptics.h"
 #include "app/core/ui/app_states.h"
+#include "app/core/ui/glass_list_pickers.h"
 #include "app/core/ui/glass_pickers.h"
 #include "app/core/ui/liquid_glass_sheet.h"
 #include "app/core/ui/lumo_icon.h"
@@ -161,82 +162,6 @@ class AvatarRing : public QWidget {
     p.setBrush(AppTheme::colors().surface);
     p.drawEllipse(box);
   }
-};
-
-// A searchable list of the zone names, one to pick.
-class ZoneList : public QWidget {
- public:
-  ZoneList(const AppLocalizations& t, QStringList zones, std::optional<QString> selected)
-      : zones_(std::move(zones)), selected_(std::move(selected)) {
-    setObjectName(QStringLiteral("zone-picker"));
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(12);
-    col->addWidget(new GlassSheetHeader({.title = t.peopleWhereWork(), .closeKey = QStringLiteral("zone-picker-close")}));
-    col->addWidget(new GlassSearchField({.hint = t.peopleSearchTz(), .onChanged = [this](const QString& q) { fill(q); },
-                                         .fieldKey = QStringLiteral("zone-picker-search"), .autofocus = true}));
-    auto* list = new QWidget;
-    list->setAutoFillBackground(false);
-    rows_ = new QVBoxLayout(list);
-    rows_->setContentsMargins(0, 4, 0, 4);
-    rows_->setSpacing(0);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(list);
-    scroll->setMinimumHeight(320);
-    scroll->viewport()->setAutoFillBackground(false);
-    col->addWidget(new GlassPanel(scroll), 1);
-    fill({});
-  }
-
- private:
-  class Row : public QWidget {
-   public:
-    Row(QString label, bool selected) : label_(std::move(label)), selected_(selected) { setFixedHeight(48); }
-
-   protected:
-    void paintEvent(QPaintEvent*) override {
-      QPainter p(this);
-      p.setRenderHint(QPainter::Antialiasing);
-      const bool rtl = layoutDirection() == Qt::RightToLeft;
-      drawText(p, rtl ? QRectF(44, 0, width() - 60, height()) : QRectF(16, 0, width() - 60, height()),
-               AppType::style(selected_ ? 600 : 450, 15.5), label_,
-               {.align = Qt::AlignVCenter | Qt::AlignLeading, .maxLines = 1, .wrap = false});
-      if (selected_)
-        LumoIcon::paint(p, QRectF(rtl ? 14 : width() - 34, height() / 2.0 - 10, 20, 20), LumoGlyph::tickBold,
-                        AppTheme::colors().accent, 20);
-    }
-
-   private:
-    QString label_;
-    bool selected_;
-  };
-
-  void fill(const QString& query) {
-    while (QLayoutItem* item = rows_->takeAt(0)) {
-      delete item->widget();
-      delete item;
-    }
-    const QString q = query.trimmed();
-    int built = 0;
-    for (const QString& zone : zones_) {
-      if (!q.isEmpty() && !zone.contains(q, Qt::CaseInsensitive)) continue;
-      // Only what a person would scroll through; the search narrows the rest.
-      if (++built > 400) break;
-      auto* press = new PressFeedback(new Row(zone, zone == selected_), PressKind::row);
-      press->setObjectName(QStringLiteral("zone-") + zone);
-      press->setAccessibleName(zone);
-      setAccessibleSelected(press, zone == selected_);
-      press->setOnTap([this, zone] { popSheet(this, QVariant(zone)); });
-      rows_->addWidget(press);
-    }
-    rows_->addStretch(1);
-  }
-
-  QStringList zones_;
-  std::optional<QString> selected_;
-  QVBoxLayout* rows_;
 };
 
 QStringList zoneNames() {
@@ -533,8 +458,13 @@ QCoro::Task<void> ProfileScreen::pickTimezone() {
   const ProfileValue* profile = loaded.valueOrNull();
   const std::optional<QString> current = profile && profile->has_value() ? (*profile)->timezone() : std::nullopt;
   std::weak_ptr<bool> alive = alive_;
+  const AppLocalizations& t = uiTexts(this);
+  std::vector<GlassListItem<QString>> zones;
+  for (const QString& zone : zoneNames()) zones.push_back({.value = zone, .id = zone, .label = zone});
+  const QString where = t.peopleWhereWork();
+  const std::optional<QString> hint = t.peopleSearchTz();
   const std::optional<QString> picked =
-      co_await showLiquidGlassSheet<QString>(this, new ZoneList(uiTexts(this), zoneNames(), current));
+      co_await showGlassListPicker<QString>(this, where, std::move(zones), where, hint, current);
   if (!picked || picked == current || alive.expired()) co_return;
   co_await container_->read(setOwnTimezoneProvider)(*picked);
 }

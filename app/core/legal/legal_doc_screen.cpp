@@ -1,6 +1,7 @@
 #include "app/core/legal/legal_doc_screen.h"
 
 #include "app/core/legal/legal_docs.h"
+#include "app/core/ui/patient_busy.h"
 #include "app/core/update/gate_chrome.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/device/device.h"
@@ -111,7 +112,7 @@ LegalDocScreen::LegalDocScreen(const QString& title, const QString& asset, QWidg
   bar->setFixedHeight(56);
   auto* barRow = new QHBoxLayout(bar);
   barRow->setContentsMargins(8, 0, 16, 0);
-  auto* back = new gate::GateButton(gate::GateButton::Kind::link, QString(), gate::Glyph::chevronBack, bar);
+  auto* back = new gate::GateButton(gate::GateButton::Kind::link, QString(), LumoGlyph::chevronBack, bar);
   back->setObjectName(QStringLiteral("legal-doc-back"));
   back->setAccessibleName(QStringLiteral("Back"));
   back->setFixedSize(44, 44);
@@ -139,7 +140,8 @@ LegalDocScreen::LegalDocScreen(const QString& title, const QString& asset, QWidg
   auto* bodyCol = new QVBoxLayout(body_);
   bodyCol->setContentsMargins(0, 0, 0, 0);
   bodyCol->setSpacing(10);
-  auto* busy = new gate::BusyRing(body_);
+  auto* busy = new PatientBusy({}, body_);
+  busy->setObjectName(QStringLiteral("busy"));
   bodyCol->addWidget(busy, 0, Qt::AlignCenter);
   bodyCol->addStretch(1);
   row->addWidget(body_);
@@ -176,12 +178,12 @@ void LegalDocScreen::showText(const QString& text) {
           auto* pillRow = new QHBoxLayout(pills);
           pillRow->setContentsMargins(0, 0, 0, 0);
           pillRow->setSpacing(8);
-          auto* version = new gate::GateButton(gate::GateButton::Kind::pill, block.text, gate::Glyph::fileDoc, pills);
+          auto* version = new gate::GateButton(gate::GateButton::Kind::pill, block.text, LumoGlyph::fileDoc, pills);
           version->setObjectName(QStringLiteral("legal-version"));
           version->setFocusPolicy(Qt::NoFocus);
           pillRow->addWidget(version);
           if (const auto url = legalWebUrl(asset_)) {
-            auto* online = new gate::GateButton(gate::GateButton::Kind::pill, t.legalReadOnline(), gate::Glyph::globe, pills);
+            auto* online = new gate::GateButton(gate::GateButton::Kind::pill, t.legalReadOnline(), LumoGlyph::globe, pills);
             online->setObjectName(QStringLiteral("legal-read-online"));
             connect(online, &QPushButton::clicked, online, [u = *url] {
               if (openWeb) openWeb(u);

@@ -4,6 +4,10 @@
 #include "app/core/legal/legal_doc_screen.h"
 #include "app/core/legal/legal_docs.h"
 #include "app/core/legal/legal_providers.h"
+#include "app/core/ui/app_feedback.h"
+#include "app/core/ui/glass_sheet_button.h"
+#include "app/core/ui/patient_busy.h"
+#include "app/core/ui/small_rules.h"
 #include "app/core/update/gate_chrome.h"
 #include "app/features/auth/ui/auth_routes.h"
 #include "app/l10n/app_localizations.h"
@@ -93,7 +97,7 @@ class AgreeRow : public QAbstractButton {
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->setObjectName(QStringLiteral("agree-text-%1").arg(position));
     row->addWidget(label, 1);
-    auto* read = new gate::GateButton(gate::GateButton::Kind::link, t.legalRead(), gate::Glyph::chevronNext, this);
+    auto* read = new gate::GateButton(gate::GateButton::Kind::link, t.legalRead(), LumoGlyph::chevronNext, this);
     read->setObjectName(QStringLiteral("agree-read-%1").arg(position));
     read->setMinimumHeight(44);
     connect(read, &QPushButton::clicked, this, [this] { openDocument(); });
@@ -180,7 +184,7 @@ class ConsentScreen : public QWidget {
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     col->addStretch(1);
-    col->addWidget(new gate::Wordmark(52, page), 0, Qt::AlignHCenter);
+    col->addWidget(new PobiWordmark(52, page), 0, Qt::AlignHCenter);
     col->addStretch(1);
     col->addSpacing(24);
     auto* title = gate::label(t.legalBeforeTitle(), 28, 600, gate::colors::ink(), page);
@@ -208,9 +212,7 @@ class ConsentScreen : public QWidget {
     col->addWidget(card);
     col->addSpacing(24);
 
-    agree_ = new gate::GateButton(gate::GateButton::Kind::primary, t.legalAgreeContinue(), gate::Glyph::none, page);
-    agree_->setObjectName(QStringLiteral("legal-agree"));
-    connect(agree_, &QPushButton::clicked, this, [this] { agree(); });
+    agree_ = new GlassSheetButton({.label = t.legalAgreeContinue(), .primary = true, .key = QStringLiteral("legal-agree")}, page);
     col->addWidget(agree_);
     col->addSpacing(14);
     hint_ = gate::label(QString(), 13, 400, gate::colors::grey(), page);
@@ -257,9 +259,12 @@ class ConsentScreen : public QWidget {
     const AppLocalizations& t = AppLocalizations::of(this);
     const bool all = allTicked();
     const bool three = docs_.size() == 3;
-    agree_->setEnabled(all && !busy_);
-    agree_->setGlyph(all ? gate::Glyph::arrowGo : gate::Glyph::none);
-    agree_->setText(busy_ ? t.busySaving() : t.legalAgreeContinue());
+    GlassSheetButton::Options o = agree_->options();
+    o.onPressed = all && !busy_ ? std::function<void()>([this] { agree(); }) : std::function<void()>();
+    o.glyph = all ? std::optional<LumoGlyph>(LumoGlyph::arrowGo) : std::nullopt;
+    o.glyphAfter = true;
+    o.busy = busy_ ? std::optional<BusyVerb>(BusyVerb::save) : std::nullopt;
+    agree_->setOptions(o);
     const QString hint = all ? (three ? t.legalReadAllAgainHelp() : t.legalReadAgainHelp())
                              : (three ? t.legalTickAll() : t.legalTickBoth());
     if (hint_->text() != hint) {
@@ -296,7 +301,7 @@ class ConsentScreen : public QWidget {
       failed = true;
     }
     if (!self) co_return;
-    if (failed) gate::showToast(window(), AppLocalizations::of(this).legalSaveFailed(), QStringLiteral("legal-save-failed"));
+    if (failed) AppFeedback::error(this, AppLocalizations::of(this).legalSaveFailed());
     busy_ = false;
     refresh();
   }
@@ -306,7 +311,7 @@ class ConsentScreen : public QWidget {
   std::vector<LegalDocItem> docs_;
   std::vector<AgreeRow*> rows_;
   QWidget* card_ = nullptr;
-  gate::GateButton* agree_ = nullptr;
+  GlassSheetButton* agree_ = nullptr;
   QLabel* hint_ = nullptr;
   QVariantAnimation hintFade_;
   bool busy_ = false;
@@ -321,7 +326,7 @@ TermsGate::TermsGate(pobi::ProviderContainer& container, QWidget* child, QWidget
   busy_ = new QWidget(this);
   busy_->setObjectName(QStringLiteral("terms-gate-busy"));
   auto* busyCol = new QVBoxLayout(busy_);
-  busyCol->addWidget(new gate::BusyRing(busy_), 0, Qt::AlignCenter);
+  busyCol->addWidget(new PatientBusy({}, busy_), 0, Qt::AlignCenter);
   stack_->addWidget(busy_);
   watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
   watch_->rebuildNow();

@@ -4,11 +4,15 @@
 #include "app/core/media/image_decode.h"
 #include "app/core/media/media_cache.h"
 #include "app/core/media/media_fetcher.h"
+#include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/time/signature_format.h"
+#include "app/core/ui/lumo_icon.h"
+#include "app/core/ui/patient_busy.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -37,49 +41,25 @@ QColor uploadedAmber() { return {206, 142, 34}; }
 QColor failedRed() { return {196, 58, 48}; }
 QColor pendingBorder() { return AppColors::hairline(); }
 
-enum class Glyph { image, video, camera, close, play };
-
-// The few glyphs these views draw, on a 24-unit grid scaled into `box`.
-void drawGlyph(QPainter& p, Glyph glyph, const QRectF& box, const QColor& color) {
+// The play badge: a white disc with the triangle cut out of it, on a 24-unit grid scaled into `box`.
+void drawPlayDisc(QPainter& p, const QRectF& box, const QColor& color) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   const double s = std::min(box.width(), box.height()) / 24.0;
   p.translate(box.center().x() - 12 * s, box.center().y() - 12 * s);
   p.scale(s, s);
-  QPen pen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-  p.setPen(pen);
-  p.setBrush(Qt::NoBrush);
-  switch (glyph) {
-    case Glyph::image:
-      p.drawRoundedRect(QRectF(3, 4, 18, 16), 3, 3);
-      p.drawEllipse(QPointF(9, 10), 1.8, 1.8);
-      p.drawPolyline(QPolygonF({{4, 18}, {10, 13}, {14, 16}, {17, 13}, {20, 16}}));
-      break;
-    case Glyph::video:
-      p.drawRoundedRect(QRectF(2.5, 6, 13.5, 12), 2.5, 2.5);
-      p.drawPolygon(QPolygonF({{16, 10.5}, {21.5, 7.5}, {21.5, 16.5}, {16, 13.5}}));
-      break;
-    case Glyph::camera:
-      p.drawRoundedRect(QRectF(2.5, 7, 19, 13), 3, 3);
-      p.drawPolyline(QPolygonF({{8, 7}, {9.5, 4.5}, {14.5, 4.5}, {16, 7}}));
-      p.drawEllipse(QPointF(12, 13.5), 3.6, 3.6);
-      break;
-    case Glyph::close:
-      p.setPen(QPen(color, 2.2, Qt::SolidLine, Qt::RoundCap));
-      p.drawLine(QPointF(6, 6), QPointF(18, 18));
-      p.drawLine(QPointF(18, 6), QPointF(6, 18));
-      break;
-    case Glyph::play: {
-      QPainterPath disc;
-      disc.addEllipse(QPointF(12, 12), 11, 11);
-      QPainterPath triangle;
-      triangle.addPolygon(QPolygonF({{9.5, 7.5}, {17, 12}, {9.5, 16.5}}));
-      triangle.closeSubpath();
-      p.fillPath(disc.subtracted(triangle), color);
-      break;
-    }
-  }
+  QPainterPath disc;
+  disc.addEllipse(QPointF(12, 12), 11, 11);
+  QPainterPath triangle;
+  triangle.addPolygon(QPolygonF({{9.5, 7.5}, {17, 12}, {9.5, 16.5}}));
+  triangle.closeSubpath();
+  p.fillPath(disc.subtracted(triangle), color);
   p.restore();
+}
+
+// A kit glyph centred in `box`, as large as the box's shorter side.
+void drawGlyph(QPainter& p, LumoGlyph glyph, const QRectF& box, const QColor& color) {
+  LumoIcon::paint(p, box, glyph, color, std::min(box.width(), box.height()));
 }
 
 QFont sized(double px, int weight = 400) {
@@ -171,7 +151,7 @@ class FailedView : public QWidget {
     p.translate(width() / 2.0, height() / 2.0);
     p.scale(scale, scale);
     p.translate(-natW / 2, -natH / 2);
-    drawGlyph(p, Glyph::image, QRectF((natW - M::kFailedGlyph) / 2, 0, M::kFailedGlyph, M::kFailedGlyph), thumbGlyph());
+    drawGlyph(p, LumoGlyph::image, QRectF((natW - M::kFailedGlyph) / 2, 0, M::kFailedGlyph, M::kFailedGlyph), thumbGlyph());
     p.setFont(text);
     p.setPen(AppColors::smallBody());
     p.drawText(QRectF(0, M::kFailedGlyph + 6, natW, lineH), Qt::AlignCenter, failed_);
@@ -213,7 +193,7 @@ class PlayBadge : public QWidget {
     p.setPen(Qt::NoPen);
     p.setBrush(shadow);
     p.drawEllipse(rect());
-    drawGlyph(p, Glyph::play, QRectF(rect()).adjusted(6, 6, -6, -6), Qt::white);
+    drawPlayDisc(p, QRectF(rect()).adjusted(6, 6, -6, -6), Qt::white);
   }
 };
 
@@ -221,51 +201,13 @@ class PlayBadge : public QWidget {
 
 // ------------------------------------------------------------------------------------------------
 
-MediaSpinner::MediaSpinner(double size, QColor color, QWidget* parent)
-    : QWidget(parent), color_(color), spin_(new QVariantAnimation(this)) {
-  setFixedSize(int(std::ceil(size)), int(std::ceil(size)));
-  setAttribute(Qt::WA_TransparentForMouseEvents);
-  spin_->setStartValue(0.0);
-  spin_->setEndValue(360.0);
-  spin_->setDuration(1000);
-  spin_->setLoopCount(-1);
-  connect(spin_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-    turn_ = v.toDouble();
-    update();
-  });
-}
-
-void MediaSpinner::setOpacity(double opacity) {
-  opacity_ = std::clamp(opacity, 0.0, 1.0);
-  update();
-}
-
-// Turns only while shown: nothing runs for a spinner nobody sees.
-void MediaSpinner::showEvent(QShowEvent*) { spin_->start(); }
-void MediaSpinner::hideEvent(QHideEvent*) { spin_->stop(); }
-
-void MediaSpinner::paintEvent(QPaintEvent*) {
-  if (opacity_ <= 0) return;
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setOpacity(opacity_);
-  const double w = std::max(2.0, width() / 10.0);
-  const QRectF ring = QRectF(rect()).adjusted(w, w, -w, -w);
-  QColor track = color_;
-  track.setAlphaF(0.2);
-  p.setPen(QPen(track, w));
-  p.drawEllipse(ring);
-  p.setPen(QPen(color_, w, Qt::SolidLine, Qt::RoundCap));
-  p.drawArc(ring, int(-turn_ * 16), 90 * 16);
-}
-
 // ------------------------------------------------------------------------------------------------
 
 MediaThumb::MediaThumb(Inputs inputs, QWidget* parent)
     : QWidget(parent),
       waiting_(new QWidget(this)),
       tinyView_(nullptr),
-      ring_(new MediaSpinner(M::kSpinner, AppColors::accent(), nullptr)),
+      ring_(new BusySpinner(M::kSpinner, AppColors::accent(), AppTheme::alpha(AppColors::accent(), 0.2))),
       ringFade_(new QVariantAnimation(this)),
       failedView_(new FailedView([this] { retry(); }, this)),
       retryView_(nullptr),
@@ -275,13 +217,16 @@ MediaThumb::MediaThumb(Inputs inputs, QWidget* parent)
   tinyView_ = new TinyPreview(&tiny_, waiting_);
   ring_->setParent(waiting_);
   ring_->setObjectName(QStringLiteral("media-thumb-ring"));
+  auto* ringOpacity = new QGraphicsOpacityEffect(ring_);
+  ringOpacity->setOpacity(1.0);
+  ring_->setGraphicsEffect(ringOpacity);
   retryView_ = marker(failedView_, QStringLiteral("media-thumb-retry"));
   // The ring fades in late: invisible for the first 300 ms of its 500 ms.
   ringFade_->setStartValue(0.0);
   ringFade_->setEndValue(1.0);
   ringFade_->setDuration(M::kSpinnerFadeMs);
   connect(ringFade_, &QVariantAnimation::valueChanged, this,
-          [this](const QVariant& t) { ring_->setOpacity((t.toDouble() - 0.6) / 0.4); });
+          [ringOpacity](const QVariant& t) { ringOpacity->setOpacity(std::clamp((t.toDouble() - 0.6) / 0.4, 0.0, 1.0)); });
   connect(&MediaFetcher::comeBack(), &ComeBack::changed, this, [this] {
     if (failed_ || linkFailed()) retry();
   });
@@ -453,7 +398,7 @@ void MediaThumb::paintEvent(QPaintEvent*) {
                  QRectF(picture_.rect()));
   } else if (content_ == Content::muted) {
     const double side = in_.width * M::kMutedGlyphShare;
-    drawGlyph(p, in_.video ? Glyph::video : Glyph::image,
+    drawGlyph(p, in_.video ? LumoGlyph::video : LumoGlyph::image,
               QRectF((width() - side) / 2, (height() - side) / 2, side, side), thumbGlyph());
   }
 }
@@ -516,7 +461,7 @@ bool StampedMediaTile::eventFilter(QObject* watched, QEvent* event) {
   p.setBrush(in_.takenInApp ? takenGreen() : uploadedAmber());
   p.drawRoundedRect(badge, M::kBadgeRadius, M::kBadgeRadius);
   const double g = M::kBadgeGlyph;
-  drawGlyph(p, in_.video ? Glyph::video : in_.takenInApp ? Glyph::camera : Glyph::image,
+  drawGlyph(p, in_.video ? LumoGlyph::video : in_.takenInApp ? LumoGlyph::camera : LumoGlyph::image,
             QRectF(badge.center().x() - g / 2, badge.center().y() - g / 2, g, g), Qt::white);
   return true;
 }
@@ -551,7 +496,7 @@ PendingMediaTile::PendingMediaTile(PendingUpload upload, QString target, double 
 
   if (upload_.photo.isVideo) marker(this, QStringLiteral("pending-video-") + upload_.id)->show();
   if (!failed) {
-    auto* ring = new MediaSpinner(M::kPendingSpinner, Qt::white, this);
+    auto* ring = new BusySpinner(M::kPendingSpinner, Qt::white, QColor(255, 255, 255, 51), this);
     ring->setObjectName(QStringLiteral("pending-ring-") + upload_.id);
     ring->move((s - ring->width()) / 2, (s - ring->height()) / 2);
   } else {
@@ -628,7 +573,7 @@ void PendingMediaTile::paintEvent(QPaintEvent*) {
   const bool failed = bool(upload_.error);
   if (upload_.photo.isVideo) {
     const double g = M::kPendingGlyph;
-    drawGlyph(p, Glyph::video, QRectF((width() - g) / 2, (height() - g) / 2, g, g), Qt::white);
+    drawGlyph(p, LumoGlyph::video, QRectF((width() - g) / 2, (height() - g) / 2, g, g), Qt::white);
   }
   if (!failed) {
     p.fillRect(rect(), QColor(0, 0, 0, 51));
@@ -656,7 +601,7 @@ void PendingMediaTile::paintEvent(QPaintEvent*) {
     p.setBrush(Qt::white);
     p.drawEllipse(disc);
     const double g = M::kDismissGlyph;
-    drawGlyph(p, Glyph::close, QRectF(disc.center().x() - g / 2, disc.center().y() - g / 2, g, g), AppColors::ink());
+    drawGlyph(p, LumoGlyph::close, QRectF(disc.center().x() - g / 2, disc.center().y() - g / 2, g, g), AppColors::ink());
   }
   p.setClipping(false);
   p.setBrush(Qt::NoBrush);
@@ -667,7 +612,7 @@ void PendingMediaTile::paintEvent(QPaintEvent*) {
 // ------------------------------------------------------------------------------------------------
 
 PdfSquare::PdfSquare(const QString& key, bool busy, std::function<void()> onTap, QWidget* parent)
-    : QWidget(parent), busy_(busy), onTap_(std::move(onTap)), spinner_(new MediaSpinner(M::kPdfSpinner, AppColors::accent(), this)) {
+    : QWidget(parent), busy_(busy), onTap_(std::move(onTap)), spinner_(new BusySpinner(M::kPdfSpinner, AppColors::accent(), AppTheme::alpha(AppColors::accent(), 0.2), this)) {
   setObjectName(key);
   const int side = int(M::kPdfSide);
   setFixedSize(side, side);

@@ -22,6 +22,7 @@ class QVariantAnimation;
 namespace app {
 
 class AppLocalizations;
+class BusySpinner;
 
 // Sizes the Parts fix for these views; their colours sit beside them in the source.
 namespace MediaTileMetrics {
@@ -44,25 +45,6 @@ inline constexpr double kPdfText = 12.5;
 inline constexpr double kPdfSpinner = 18;
 inline constexpr int kSpinnerFadeMs = 500;
 }  // namespace MediaTileMetrics
-
-// A small ring that turns once a second while it is shown.
-class MediaSpinner : public QWidget {
-  Q_OBJECT
- public:
-  MediaSpinner(double size, QColor color, QWidget* parent = nullptr);
-  void setOpacity(double opacity);
-
- protected:
-  void paintEvent(QPaintEvent*) override;
-  void showEvent(QShowEvent*) override;
-  void hideEvent(QHideEvent*) override;
-
- private:
-  QColor color_;
-  double turn_ = 0;
-  double opacity_ = 1;
-  QVariantAnimation* spin_;
-};
 
 class MediaThumb : public QWidget {
   Q_OBJECT
@@ -117,7 +99,7 @@ class MediaThumb : public QWidget {
 
   QWidget* waiting_;
   QWidget* tinyView_;
-  MediaSpinner* ring_;
+  BusySpinner* ring_;
   QVariantAnimation* ringFade_;
   QWidget* failedView_;
   QWidget* retryView_;
@@ -193,7 +175,7 @@ class PdfSquare : public QWidget {
  private:
   bool busy_;
   std::function<void()> onTap_;
-  MediaSpinner* spinner_;
+  BusySpinner* spinner_;
 };
 
 }  // namespace app

@@ -6,12 +6,13 @@
 #include "app/core/ui/glass_pickers.h"
 #include "app/core/ui/glass_sheet_button.h"
 #include "app/core/ui/liquid_glass_sheet.h"
-#include "app/core/ui/picker_avatar.h"
+#include "app/core/ui/person_avatar.h"
 #include "app/core/ui/pop_sheet.h"
 #include "app/core/ui/press_feedback.h"
 #include "app/core/ui/selection_fade.h"
 #include "app/core/ui/styled_text.h"
 #include "app/core/ui/ui_paint.h"
+#include "app/core/ui/ui_texts.h"
 #include "app/features/housekeeping/data/housekeeping_models.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/desktop.h"
@@ -133,7 +134,7 @@ QWidget* noMatch(const QString& query) {
   box->setObjectName(QStringLiteral("picker-no-match"));
   auto* l = new QVBoxLayout(box);
   l->setContentsMargins(16, 22, 16, 22);
-  auto* text = new StyledText(AppLocalizations::of(nullptr).searchNoMatch(query),
+  auto* text = new StyledText(uiTexts(nullptr).searchNoMatch(query),
                               [] { return AppType::style(400, 15, AppTheme::colors().muted); });
   text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   l->addWidget(text);
@@ -169,8 +170,10 @@ GlassSearchField* searchField(const QString& key, const QString& hint, std::func
   return new GlassSearchField(o);
 }
 
+// Gold initials on ink, or the stored photo; a tap belongs to the row, never to the avatar.
 QWidget* avatarOf(const std::optional<Profile>& profile, const QString& name, double radius) {
-  return pickerAvatar(profile, name, radius);
+  return new PersonAvatar(
+      {.fill = AppTheme::colors().ink, .ink = AppTheme::colors().gold, .profile = profile, .name = name, .radius = radius});
 }
 
 }  // namespace
@@ -181,7 +184,7 @@ GlassListPicker::GlassListPicker(QString eyebrow, QString title, std::vector<Lis
                                  const QSet<QString>& selected, bool multi, std::optional<QString> searchHint,
                                  QWidget* parent)
     : QWidget(parent), items_(std::move(items)), multi_(multi), chosen_(selected) {
-  const AppLocalizations& t = AppLocalizations::of(this);
+  const AppLocalizations& t = uiTexts(this);
   search_ = searchField(QStringLiteral("picker-search"), searchHint.value_or(t.pickerSearchPeople()), [this] { rebuild(); });
   list_ = holderColumn(0);
   GlassSheetHeader::Options h;
@@ -238,7 +241,7 @@ void GlassListPicker::rebuild() {
     l->addWidget(rowsPanel(rows));
   if (done_) {
     GlassSheetButton::Options o = done_->options();
-    o.label = AppLocalizations::of(this).pickerDoneItems(chosen_.size());
+    o.label = uiTexts(this).pickerDoneItems(chosen_.size());
     done_->setOptions(o);
   }
 }
@@ -273,7 +276,7 @@ GlassPeoplePicker::GlassPeoplePicker(QString eyebrow, QString title, std::vector
       nameOf_(std::move(nameOf)),
       shortcuts_(std::move(shortcuts)),
       chosen_(selected) {
-  const AppLocalizations& t = AppLocalizations::of(this);
+  const AppLocalizations& t = uiTexts(this);
   search_ = searchField(QStringLiteral("people-search"), t.pickerSearchPeople(), [this] { rebuild(); });
   list_ = holderColumn(8);
   GlassSheetHeader::Options h;
@@ -304,7 +307,7 @@ void GlassPeoplePicker::tapGroup(const PickerShortcut& shortcut) {
 }
 
 void GlassPeoplePicker::rebuild() {
-  const AppLocalizations& t = AppLocalizations::of(this);
+  const AppLocalizations& t = uiTexts(this);
   const QString query = pickerQuery(search_->text());
   QVBoxLayout* l = cleared(list_);
   if (query.isEmpty() && !shortcuts_.empty()) {
@@ -412,7 +415,7 @@ GlassPersonPicker::GlassPersonPicker(QString eyebrow, QString title, std::vector
                                      std::optional<QString> nowId, QWidget* parent)
     : QWidget(parent), people_(std::move(people)), nowId_(std::move(nowId)) {
   setObjectName(QStringLiteral("picker-people"));
-  const AppLocalizations& t = AppLocalizations::of(this);
+  const AppLocalizations& t = uiTexts(this);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -443,7 +446,7 @@ void GlassPersonPicker::resizeEvent(QResizeEvent*) { fitHeight(); }
 void GlassPersonPicker::showEvent(QShowEvent*) { fitHeight(); }
 
 void GlassPersonPicker::rebuild() {
-  const AppLocalizations& t = AppLocalizations::of(this);
+  const AppLocalizations& t = uiTexts(this);
   const QString query = pickerQuery(search_->text());
   shown_.clear();
   auto* content = holderColumn(0);
@@ -563,7 +566,7 @@ GlassPlacePicker::GlassPlacePicker(QString eyebrow, QString title, std::vector<F
       lineOf_(std::move(lineOf)),
       flatsChosen_(selectedFlatIds),
       buildingsChosen_(selectedBuildingIds) {
-  const AppLocalizations& t = AppLocalizations::of(this);
+  const AppLocalizations& t = uiTexts(this);
   search_ = searchField(QStringLiteral("places-search"), t.pickerSearch(), [this] { rebuild(); });
   list_ = holderColumn(8);
   GlassSheetHeader::Options h;
@@ -597,7 +600,7 @@ QList<PlaceRef> GlassPlacePicker::result() const {
 }
 
 void GlassPlacePicker::rebuild() {
-  const AppLocalizations& t = AppLocalizations::of(this);
+  const AppLocalizations& t = uiTexts(this);
   const QString query = pickerQuery(search_->text());
   QVBoxLayout* l = cleared(list_);
   shown_.clear();

@@ -7,7 +7,7 @@
 #include "app/core/ui/glass_pickers.h"
 #include "app/core/ui/glass_sheet_button.h"
 #include "app/core/ui/liquid_glass_sheet.h"
-#include "app/core/ui/picker_avatar.h"
+#include "app/core/ui/person_avatar.h"
 #include "app/core/ui/pop_sheet.h"
 #include "app/core/ui/styled_text.h"
 #include "app/l10n/app_localizations.h"
@@ -144,7 +144,7 @@ void SearchPickerSheet::rebuild() {
       FrameRow::Options row;
       row.title = it->label;
       row.line = it->subtitle;
-      if (o_.showAvatar) row.leading = pickerAvatar(std::nullopt, it->label, 16);
+      if (o_.showAvatar) row.leading = new InitialsAvatar(it->label, 16, AppTheme::colors().ink, AppTheme::colors().gold);
       if (picked_.contains(id)) {
         auto* tick = new QWidget;
         auto* t = new QHBoxLayout(tick);

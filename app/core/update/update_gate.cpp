@@ -1,5 +1,9 @@
 #include "app/core/update/update_gate.h"
 
+#include "app/core/ui/glass_sheet_button.h"
+#include "app/core/ui/lumo_icon.h"
+#include "app/core/ui/press_feedback.h"
+#include "app/core/ui/small_rules.h"
 #include "app/core/update/gate_chrome.h"
 #include "app/core/update/patch_service.h"
 #include "app/core/update/update_providers.h"
@@ -65,7 +69,7 @@ class WallIcon : public QWidget {
     const QRectF tile(c.x() - 36, c.y() - 36, 72, 72);
     p.setBrush(gate::colors::night());
     p.drawRoundedRect(tile, 20, 20);
-    gate::paintGlyph(p, gate::Glyph::downloadTray, tile.adjusted(18, 18, -18, -18), gate::colors::sand());
+    LumoIcon::paint(p, tile, LumoGlyph::downloadTray, gate::colors::sand(), 36);
   }
 };
 
@@ -132,7 +136,7 @@ class UpdateWallPage : public QScrollArea {
     col->addWidget(topGap_);
     col->addWidget(new WallIcon(page), 0, Qt::AlignHCenter);
     col->addSpacing(12);
-    col->addWidget(new gate::Wordmark(40, page), 0, Qt::AlignHCenter);
+    col->addWidget(new PobiWordmark(40, page), 0, Qt::AlignHCenter);
     col->addSpacing(20);
     auto* title = textLabel(t.updateRequiredTitle(), 28, 600, gate::colors::ink(), page);
     title->setObjectName(QStringLiteral("update-wall-title"));
@@ -149,20 +153,20 @@ class UpdateWallPage : public QScrollArea {
     }
     col->addStretch(1);
     col->addSpacing(32);
-    auto* now = new gate::GateButton(gate::GateButton::Kind::primary, t.updateNowButton(), gate::Glyph::downloadTray, page);
-    now->setObjectName(QStringLiteral("update-now"));
-    const auto store = storeLinkFrom(config.storeUrl);
-    now->setEnabled(store.has_value());
-    QObject::connect(now, &QPushButton::clicked, now, [store] {
-      if (store) openExternal(*store);
-    });
+    GlassSheetButton::Options nowOptions{.label = t.updateNowButton(),
+                                         .primary = true,
+                                         .glyph = LumoGlyph::downloadTray,
+                                         .key = QStringLiteral("update-now")};
+    // Without a secure store link the button stays, muted: there is nothing to open.
+    if (const auto store = storeLinkFrom(config.storeUrl)) nowOptions.onPressed = [url = *store] { openExternal(url); };
+    auto* now = new GlassSheetButton(nowOptions, page);
     col->addWidget(now);
     if (const auto apk = apkLinkFrom(config.apkUrl, ownBackendHost())) {
       col->addSpacing(10);
-      auto* download = new gate::GateButton(gate::GateButton::Kind::secondary, t.updateDownloadApk(), gate::Glyph::none, page);
-      download->setObjectName(QStringLiteral("update-download-apk"));
-      QObject::connect(download, &QPushButton::clicked, download, [url = *apk] { openExternal(url); });
-      col->addWidget(download);
+      col->addWidget(new GlassSheetButton({.label = t.updateDownloadApk(),
+                                           .onPressed = [url = *apk] { openExternal(url); },
+                                           .key = QStringLiteral("update-download-apk")},
+                                          page));
     }
     // A readable column on wide windows.
     page->setMaximumWidth(480);
@@ -173,7 +177,7 @@ class UpdateWallPage : public QScrollArea {
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(page);
     setWidget(holder);
-    now->setFocus();
+    now->press()->setFocus();
   }
 
  protected:
@@ -193,7 +197,7 @@ class PatchReadyBanner : public QWidget {
   PatchReadyBanner(std::function<void()> dismiss, QWidget* parent) : QWidget(parent), dismiss_(std::move(dismiss)) {
     setObjectName(QStringLiteral("patch-banner"));
     setAccessibleName(QStringLiteral("patch-banner"));
-    close_ = new gate::GateButton(gate::GateButton::Kind::link, QString(), gate::Glyph::close, this);
+    close_ = new gate::GateButton(gate::GateButton::Kind::link, QString(), LumoGlyph::close, this);
     close_->setObjectName(QStringLiteral("patch-banner-close"));
     close_->setToolTip(QStringLiteral("Close"));
     close_->setAccessibleName(QStringLiteral("Close"));
@@ -250,7 +254,7 @@ class PatchReadyBanner : public QWidget {
     p.setPen(Qt::NoPen);
     p.setBrush(gate::colors::night());
     p.drawRoundedRect(tile, 12, 12);
-    gate::paintGlyph(p, gate::Glyph::sparkle, tile.adjusted(10, 10, -10, -10), gate::colors::sand());
+    LumoIcon::paint(p, tile, LumoGlyph::sparkle, gate::colors::sand(), 20);
     // Texts of the language in force when it paints: the banner exists before a language is chosen.
     const AppLocalizations* t = AppLocalizations::maybeOf(this);
     if (!t) return;

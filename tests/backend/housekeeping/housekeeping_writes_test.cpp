@@ -264,6 +264,54 @@ TEST(HousekeepingWrites, ProgressSentLateIsAppliedOnce) {
   EXPECT_EQ(r.hana.client().rpc("auth_org_id", json::object()).body, "\"" + r.org.id + "\"");
 }
 
+TEST(HousekeepingWrites, QueuedWritesInOneCallGoInOrderUpToTheFirstNotApplied) {
+  Round r;
+  r.shift(r.hana, 4 * 3600);
+  auto item = [](const std::string& line, const std::string& status, long long ago, json note = json()) {
+    return json{{"kind", "item"}, {"line", line}, {"status", status}, {"note", note}, {"at", isoSecondsAgo(ago)}};
+  };
+  auto progress = [](const std::string& place, const std::string& to, long long ago) {
+    return json{{"kind", "progress"}, {"flat", place}, {"progress", to}, {"ago", ago},
+                {"via", to == "finished" ? json("checklist") : json()}};
+  };
+  auto replay = [&](const json& writes) { return r.hana.client().rpc("hk_replay_v1", {{"p_writes", writes}}); };
+  const json writes = json::array({progress(r.a, "in_progress", 1800), item(r.line1, "done", 1700),
+                                   progress(r.a, "finished", 1500), item(r.line2, "issue", 1600, "Tap drips")});
+  const auto first = replay(writes);
+  ASSERT_EQ(first.status, 200) << first.body;
+  // The finish finds a line open: refused with the code of its own call, and nothing after it moves.
+  ASSERT_EQ(first.json().size(), 3u) << first.body;
+  EXPECT_EQ(first.json()[0], "done");
+  EXPECT_EQ(first.json()[1], "done");
+  EXPECT_EQ(first.json()[2].value("code", ""), "HK002");
+  EXPECT_EQ(r.progressOf(r.a), "in_progress");
+  const std::string stamped = "select concat_ws(' ', status, ticked_by, issue_note, issue_by, ticked_at, issue_at) "
+                              "from public.assignment_checklist_items where id = $1";
+  EXPECT_EQ(superuserValue(stamped, {r.line2}), "pending");
+  const auto second = replay(json::array({writes[3]}));
+  EXPECT_EQ(second.json(), json::array({"done"})) << second.body;
+  const std::string line1 = superuserValue(stamped, {r.line1});
+  const std::string line2 = superuserValue(stamped, {r.line2});
+  EXPECT_EQ(line1.rfind("done " + r.hana.id + " ", 0), 0u) << line1;
+  EXPECT_EQ(line2.rfind("issue Tap drips " + r.hana.id + " ", 0), 0u) << line2;
+  EXPECT_NEAR(secondsAgo("ticked_at", "assignment_checklist_items", r.line1), 1700, 60);
+  EXPECT_NEAR(secondsAgo("issue_at", "assignment_checklist_items", r.line2), 1600, 60);
+  EXPECT_NEAR(secondsAgo("started_at", "assignment_flats", r.a), 1800, 60);
+
+  // The same writes again, as after a lost answer: nothing changes.
+  const auto again = replay(json::array({writes[0], writes[1], writes[3]}));
+  EXPECT_EQ(again.json(), json::array({"already", "done", "done"})) << again.body;
+  EXPECT_EQ(superuserValue(stamped, {r.line1}), line1);
+  EXPECT_EQ(superuserValue(stamped, {r.line2}), line2);
+  EXPECT_NEAR(secondsAgo("started_at", "assignment_flats", r.a), 1800, 60);
+
+  // A line not the caller's answers nothing and ends the call; so does a write of no known kind.
+  EXPECT_EQ(replay(json::array({item(r.lineD, "done", 60), progress(r.b, "in_progress", 60)})).json(),
+            json::array({nullptr}));
+  EXPECT_EQ(r.progressOf(r.b), "not_started");
+  EXPECT_EQ(replay(json::array({json{{"kind", "note"}}})).json()[0].value("code", ""), "22023");
+}
+
 TEST(HousekeepingWrites, AProofNamesALineOfItsOwnFlat) {
   Round r;
   auto proof = [&](const std::string& place, const std::optional<std::string>& lineId) {

@@ -7,12 +7,7 @@ using nlohmann::json;
 
 namespace {
 
-std::string superuserValue(const std::string& sql, const std::vector<std::string>& args = {}) {
-  auto db = pobitest::superuser();
-  pqxx::work tx(*db);
-  auto r = tx.exec_params1(sql, pqxx::prepare::make_dynamic_params(args));
-  return r[0].is_null() ? "<null>" : r[0].c_str();
-}
+using pobitest::superuserValue;
 
 // A fresh code of eight capitals and digits.
 std::string freshCode() {

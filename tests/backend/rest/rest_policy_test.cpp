@@ -9,10 +9,8 @@ using nlohmann::json;
 namespace {
 
 void setPay(const std::string& memberId, double rate) {
-  auto db = pobitest::superuser();
-  pqxx::work tx(*db);
-  tx.exec_params("update public.profiles set hourly_rate = $2, salary = $2 where id = $1", memberId, rate);
-  tx.commit();
+  pobitest::asSuperuser("update public.profiles set hourly_rate = $2, salary = $2 where id = $1",
+                        {memberId, std::to_string(rate)});
 }
 
 TEST(RestPolicy, OrganisationsDontSeeOrWriteEachOther) {

@@ -9,19 +9,8 @@ namespace {
 
 const pobitest::HeaderMap kReturnRow{{"Prefer", "return=representation"}};
 
-std::string superuserValue(const std::string& sql, const std::vector<std::string>& args = {}) {
-  auto db = pobitest::superuser();
-  pqxx::work tx(*db);
-  auto r = tx.exec_params1(sql, pqxx::prepare::make_dynamic_params(args));
-  return r[0].is_null() ? "<null>" : r[0].c_str();
-}
-
-void asSuperuser(const std::string& sql, const std::vector<std::string>& args = {}) {
-  auto db = pobitest::superuser();
-  pqxx::work tx(*db);
-  tx.exec_params(sql, pqxx::prepare::make_dynamic_params(args));
-  tx.commit();
-}
+using pobitest::asSuperuser;
+using pobitest::superuserValue;
 
 // Seconds between now and a time the database computes.
 long long secondsFromNow(const std::string& expression, const std::vector<std::string>& args) {

@@ -177,11 +177,13 @@ QCoro::Task<HkFlushEnd> HkOutboxFlusher::run() {
   for (const HkWaiting& entry : listed)
     if (entry.kind != HkKind::photo) writes.append(entry);
   if (clear) {
-    for (const HkWaiting& write : writes) {
+    for (qsizetype next = 0; next < writes.size();) {
       if (!mine(generation)) co_return HkFlushEnd::stopped;
-      const HkSent sent = co_await send(write, generation);
-      if (sent == HkSent::elsewhere) co_return HkFlushEnd::stopped;
-      if (sent == HkSent::later) co_return HkFlushEnd::waiting;
+      const QList<HkWaiting> call = writes.mid(next, kHkWritesPerCall);
+      const std::pair<HkSent, qsizetype> sent = co_await sendWrites(call, generation);
+      next += sent.second;
+      if (sent.first == HkSent::elsewhere) co_return HkFlushEnd::stopped;
+      if (sent.first == HkSent::later) co_return HkFlushEnd::waiting;
     }
   }
 
@@ -211,15 +213,84 @@ QCoro::Task<void> HkOutboxFlusher::photoWorker(HkWaiting entry, quint64 generati
 
 QCoro::Task<HkSent> HkOutboxFlusher::send(HkWaiting entry, quint64 generation) {
   const std::shared_ptr<HkOutboxFlusher> self = shared_from_this();
-  s_.mark(entry.id, true);
+  const QSet<QString> ids{entry.id};
+  s_.mark(ids, true);
   HkSent sent = HkSent::later;
   try {
     sent = co_await sendOnce(entry, generation);
   } catch (...) {
     sent = HkSent::later;
   }
-  s_.mark(entry.id, false);
+  s_.mark(ids, false);
   co_return sent;
+}
+
+QCoro::Task<std::pair<HkSent, qsizetype>> HkOutboxFlusher::sendWrites(QList<HkWaiting> writes, quint64 generation) {
+  const std::shared_ptr<HkOutboxFlusher> self = shared_from_this();
+  QSet<QString> ids;
+  QList<ReplayWrite> calls;
+  const pobi::Instant now = s_.now();
+  for (const HkWaiting& entry : writes) {
+    ids.insert(entry.id);
+    ReplayWrite call{.flatId = entry.flat, .at = entry.at};
+    if (entry.kind == HkKind::progress) {
+      call.progress = entry.progress.value_or(QString());
+      call.ago = (now.epochMicros() - entry.at.epochMicros()) / 1'000'000;
+      call.via = entry.via;
+    } else {
+      call.lineId = entry.item.value_or(QString());
+      call.status = checklistStatusFrom(entry.status.value_or(QString()));
+      call.note = entry.note;
+    }
+    calls.append(call);
+  }
+  s_.mark(ids, true);
+  QList<ReplayAnswer> answers;
+  std::exception_ptr failure;
+  try {
+    answers = co_await s_.repository.replayInOrder(calls);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  std::pair<HkSent, qsizetype> end{HkSent::done, 0};
+  if (failure || answers.isEmpty()) {
+    s_.mark(ids, false);
+    if (failure && isNetworkFailure(failure)) co_return std::pair{HkSent::later, qsizetype(0)};
+    // The backend did not take the call as a whole: the first write goes alone, whose refusal is its own.
+    const HkSent first = co_await send(writes.first(), generation);
+    co_return std::pair{first, qsizetype(first == HkSent::done ? 1 : 0)};
+  }
+  // Applied entries leave the list together; the removal reaches the disk at the end of this turn.
+  QStringList applied;
+  auto letGo = [&] {
+    if (applied.isEmpty()) return;
+    s_.store.remove(s_.owner, applied, generation);
+    applied.clear();
+    s_.afterSend(true);
+  };
+  for (const ReplayAnswer& answer : answers) {
+    if (end.second >= writes.size() || !mine(generation)) break;
+    const HkWaiting& entry = writes[end.second];
+    if (answer.applied) {
+      applied.append(entry.id);
+      ++end.second;
+      continue;
+    }
+    letGo();
+    HkSent sent = HkSent::later;
+    if (answer.refusal)
+      sent = co_await failed(entry, answer.refusal, generation);
+    else
+      sent = co_await noRow(entry, generation);
+    if (sent != HkSent::done) {
+      end.first = sent;
+      break;
+    }
+    ++end.second;
+  }
+  letGo();
+  s_.mark(ids, false);
+  co_return end;
 }
 
 QCoro::Task<HkSent> HkOutboxFlusher::sendOnce(HkWaiting entry, quint64 generation) {
@@ -256,7 +327,10 @@ QCoro::Task<HkSent> HkOutboxFlusher::sendOnce(HkWaiting entry, quint64 generatio
     failure = std::current_exception();
   }
   if (noRowSeen) co_return co_await noRow(entry, generation);
+  co_return co_await failed(entry, failure, generation);
+}
 
+QCoro::Task<HkSent> HkOutboxFlusher::failed(HkWaiting entry, std::exception_ptr failure, quint64 generation) {
   const std::optional<QString> code = hkRefusalCode(failure);
   if (hkStorageRefusedWith(failure, "403") || code == QLatin1String("42501")) co_return co_await noRow(entry, generation);
   if (isPermanentPunchRefusal(failure)) {
@@ -403,13 +477,13 @@ void hkHold(Shared& d) {
   }
 }
 
-void hkMark(Shared& d, quint64 build, const QString& id, bool sending) {
+void hkMark(Shared& d, quint64 build, const QSet<QString>& ids, bool sending) {
   if (!hkIsCurrent(d, build)) return;
   HkOutboxState next = d.self->state();
   if (sending)
-    next.sending.insert(id);
+    next.sending.unite(ids);
   else
-    next.sending.remove(id);
+    next.sending.subtract(ids);
   hkSetOutboxState(d, std::move(next));
 }
 
@@ -553,7 +627,7 @@ QCoro::Task<void> hkReplayBody(std::shared_ptr<Shared> d, quint64 build, std::sh
         .owner = owner,
         .hers = hers,
         .punchesFirst = [d, build, owner] { return hkPunchesFirst(d, build, owner); },
-        .mark = [d, build](const QString& id, bool on) { hkMark(*d, build, id, on); },
+        .mark = [d, build](const QSet<QString>& ids, bool on) { hkMark(*d, build, ids, on); },
         .afterSend =
             [d, build, replay](bool sent) {
               if (!hkIsCurrent(*d, build)) return;

@@ -3,9 +3,11 @@
 // member and organisation, takes new entries from the write routines and the proof strip, shows the
 // screens what waits, what is being sent and what was refused, and replays the lists whenever there
 // is a chance to send. A replay runs passes of HkOutboxFlusher: the clock punches first, then the
-// line and progress writes one by one in the order they were made (only once no punch of the
-// organisation waits, since the backend refuses flat work off the clock), then the photos three at a
-// time.
+// line and progress writes in the order they were made (only once no punch of the organisation
+// waits, since the backend refuses flat work off the clock), then the photos three at a time.
+// Writes go several to a call, which the backend applies one by one and answers one by one; a
+// call whose answer is lost is sent again as it stands, and the backend takes its writes a second
+// time without changing anything.
 #include "app/core/data/checklist_status.h"
 #include "app/features/housekeeping/data/hk_outbox_store.h"
 #include "app/features/housekeeping/data/housekeeping_repository.h"
@@ -23,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace app {
 
@@ -57,6 +60,9 @@ struct HkOutboxState {
 // the backend now counts the member in another organisation.
 enum class HkSent { done, later, elsewhere };
 
+// Line and progress writes go to the backend this many to a call; it applies them one by one.
+inline constexpr qsizetype kHkWritesPerCall = 50;
+
 // One replay pass over the owner's lists. Everything it needs comes in, so a pass that outlives its
 // member, organisation or store generation notices at its next step and stops.
 class HkOutboxFlusher : public std::enable_shared_from_this<HkOutboxFlusher> {
@@ -69,8 +75,8 @@ class HkOutboxFlusher : public std::enable_shared_from_this<HkOutboxFlusher> {
     std::function<bool()> hers;
     // Sends the punches; answers whether none of the organisation is left waiting.
     std::function<QCoro::Task<bool>()> punchesFirst;
-    // An id goes into (true) or out of (false) the ids being sent.
-    std::function<void(const QString&, bool)> mark;
+    // Ids go into (true) or out of (false) the ids being sent.
+    std::function<void(const QSet<QString>&, bool)> mark;
     // After an entry left the queue: sent (true) or refused (false).
     std::function<void(bool)> afterSend;
     std::function<pobi::Instant()> now;
@@ -89,6 +95,10 @@ class HkOutboxFlusher : public std::enable_shared_from_this<HkOutboxFlusher> {
   [[nodiscard]] bool mine(quint64 generation) const;
   [[nodiscard]] QCoro::Task<HkSent> send(HkWaiting entry, quint64 generation);
   [[nodiscard]] QCoro::Task<HkSent> sendOnce(HkWaiting entry, quint64 generation);
+  // Sends the first writes of `writes` in one call; answers how that ended and how many left the queue.
+  [[nodiscard]] QCoro::Task<std::pair<HkSent, qsizetype>> sendWrites(QList<HkWaiting> writes, quint64 generation);
+  // What a failed send of the entry means: no row, a refusal for good, or a later try.
+  [[nodiscard]] QCoro::Task<HkSent> failed(HkWaiting entry, std::exception_ptr failure, quint64 generation);
   [[nodiscard]] QCoro::Task<void> sendPhoto(HkWaiting entry, QByteArray bytes, std::optional<QByteArray> poster);
   [[nodiscard]] QCoro::Task<HkSent> noRow(HkWaiting entry, quint64 generation);
   [[nodiscard]] QCoro::Task<void> photoWorker(HkWaiting entry, quint64 generation);

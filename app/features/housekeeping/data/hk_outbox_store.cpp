@@ -258,8 +258,13 @@ HkAdd HkOutboxStore::add(const HkOwner& owner, const HkWaiting& entry, std::opti
 }
 
 void HkOutboxStore::remove(const HkOwner& owner, const QString& id, std::optional<quint64> since) const {
+  remove(owner, QStringList{id}, since);
+}
+
+void HkOutboxStore::remove(const HkOwner& owner, const QStringList& ids, std::optional<quint64> since) const {
   QList<HkWaiting> list = waiting(owner);
-  if (list.removeIf([&](const HkWaiting& e) { return e.id == id; }) == 0) return;
+  const QSet<QString> gone(ids.begin(), ids.end());
+  if (list.removeIf([&](const HkWaiting& e) { return gone.contains(e.id); }) == 0) return;
   // Reaches the disk at the end of this turn: a removal lost to a kill only sends the write again,
   // which the backend takes as the same write.
   hkWriteList(*prefs_, keyOf(kWaitingPrefix, owner), list, since, true);

@@ -16,6 +16,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QCoroTask>
 
 #include <optional>
@@ -113,6 +114,7 @@ class HkOutboxStore {
   // PrefsWriteError when the entry cannot be put on disk, and then leaves the list as it was.
   HkAdd add(const HkOwner& owner, const HkWaiting& entry, std::optional<quint64> since = std::nullopt) const;
   void remove(const HkOwner& owner, const QString& id, std::optional<quint64> since = std::nullopt) const;
+  void remove(const HkOwner& owner, const QStringList& ids, std::optional<quint64> since = std::nullopt) const;
   // Moves a still waiting entry to the refused records (the last 20 are kept). Its photo files are
   // the caller's to delete.
   void refuse(const HkOwner& owner, const HkWaiting& entry, HkWhy why, quint64 generation) const;

@@ -24,6 +24,7 @@
 #include <QSet>
 #include <QString>
 
+#include <exception>
 #include <optional>
 #include <stdexcept>
 
@@ -76,6 +77,26 @@ class RoundRowGone : public std::runtime_error {
 
 // What became of a progress change sent late.
 enum class LateProgress { done, already, gone };
+
+// One queued write for replayInOrder: a line status as made on the device at `at`, or a progress
+// change made `ago` whole seconds ago.
+struct ReplayWrite {
+  std::optional<QString> lineId;  // a line write; otherwise a progress change of `flatId`
+  QString flatId;
+  ChecklistStatus status = ChecklistStatus::pending;
+  std::optional<QString> note;
+  pobi::Instant at;
+  QString progress;
+  qint64 ago = 0;
+  std::optional<QString> via;
+};
+
+// What became of one write of replayInOrder: applied, no row of the member's to change, or refused
+// (`refusal` holds the PostgrestException its own call would have raised).
+struct ReplayAnswer {
+  bool applied = false;
+  std::exception_ptr refusal;
+};
 
 // A proof photo that waited on the device, sent under its own id. Build it as a named local before
 // awaiting the send (g++ 12 and temporaries of a co_await expression).
@@ -243,6 +264,10 @@ class HousekeepingRepository {
   [[nodiscard]] QCoro::Task<LateProgress> flatProgressLate(QString assignmentFlatId, qint64 finishedAgo,
                                                            std::optional<QString> finishedVia, QString progress,
                                                            qint64 startedAgo) const;
+  // Queued writes applied by the backend one after another in this order, in one call: an answer per
+  // write tried; the first write not applied is the last one answered. Line writes go as
+  // replayItemStatus sends them, progress changes as flatProgressLate.
+  [[nodiscard]] QCoro::Task<QList<ReplayAnswer>> replayInOrder(QList<ReplayWrite> writes) const;
   // The organisation the backend counts as the member's now.
   [[nodiscard]] QCoro::Task<std::optional<QString>> myServerOrgId() const;
   // The name of another place of the member that is in progress and not paused ("" when it has

@@ -95,6 +95,43 @@ QCoro::Task<LateProgress> HousekeepingRepository::flatProgressLate(QString assig
   co_return LateProgress::gone;
 }
 
+QCoro::Task<QList<ReplayAnswer>> HousekeepingRepository::replayInOrder(QList<ReplayWrite> writes) const {
+  QJsonArray list;
+  for (const ReplayWrite& w : writes) {
+    if (w.lineId) {
+      list.append(QJsonObject{{QStringLiteral("kind"), QStringLiteral("item")},
+                              {QStringLiteral("line"), *w.lineId},
+                              {QStringLiteral("status"), checklistStatusName(w.status)},
+                              {QStringLiteral("note"), jsonOrNull(w.note)},
+                              {QStringLiteral("at"), isoUtc(w.at)}});
+    } else {
+      list.append(QJsonObject{{QStringLiteral("kind"), kWriteProgress},
+                              {QStringLiteral("flat"), w.flatId},
+                              {kWriteProgress, w.progress},
+                              {QStringLiteral("ago"), w.ago},
+                              {QStringLiteral("via"), jsonOrNull(w.via)}});
+    }
+  }
+  const QJsonObject args{{QStringLiteral("p_writes"), list}};
+  const QJsonValue answer = co_await client_->rpc(QStringLiteral("hk_replay_v1"), args).value();
+  QList<ReplayAnswer> out;
+  for (const QJsonValue& one : answer.toArray()) {
+    if (one.isObject()) {
+      const QJsonObject refused = one.toObject();
+      out.append(ReplayAnswer{.applied = false,
+                              .refusal = std::make_exception_ptr(pobi::PostgrestException(
+                                  refused.value(QStringLiteral("message")).toString(),
+                                  refused.value(QStringLiteral("code")).toString(), refused.value(QStringLiteral("details")),
+                                  refused.value(QStringLiteral("hint")), 400))});
+      break;
+    }
+    const bool applied = one.isString();
+    out.append(ReplayAnswer{.applied = applied, .refusal = nullptr});
+    if (!applied) break;
+  }
+  co_return out;
+}
+
 QCoro::Task<std::optional<QString>> HousekeepingRepository::myServerOrgId() const {
   const QJsonValue answer = co_await client_->rpc(QStringLiteral("auth_org_id")).value();
   if (answer.isString() && !answer.toString().isEmpty()) co_return answer.toString();

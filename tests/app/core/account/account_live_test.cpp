@@ -205,8 +205,8 @@ TEST(AccountLive, ProfileScreenChangesNameZoneAndPhoto) {
 
   // Time zone through the picker; picking the same one again writes nothing.
   tap(QStringLiteral("profile-works-in"));
-  type(QStringLiteral("zone-picker-search"), QStringLiteral("lisbon"));
-  tap(QStringLiteral("zone-Europe/Lisbon"));
+  type(QStringLiteral("picker-search"), QStringLiteral("lisbon"));
+  tap(QStringLiteral("picker-item-Europe/Lisbon"));
   EXPECT_TRUE(pumpUntil([&] { return one("select timezone from public.profiles where id = $1::uuid", m.id) == "Europe/Lisbon"; },
                         10'000));
   EXPECT_TRUE(pumpUntil([] { return subtitleOf(QStringLiteral("profile-works-in")) == QStringLiteral("Europe/Lisbon"); }, 5000));

@@ -59,10 +59,7 @@ struct Session {
 };
 
 void switchOrganisation(const std::string& userId, const std::string& orgId) {
-  auto db = pobitest::superuser();
-  pqxx::work tx(*db);
-  tx.exec_params("update public.profiles set org_id = $1::uuid where id = $2::uuid", orgId, userId);
-  tx.commit();
+  pobitest::asSuperuser("update public.profiles set org_id = $1::uuid where id = $2::uuid", {orgId, userId});
 }
 
 TEST(LegalLive, AnAcceptanceCountsOnlyInItsOrganisation) {

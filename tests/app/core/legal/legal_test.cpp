@@ -6,6 +6,9 @@
 #include "app/core/legal/legal_docs.h"
 #include "app/core/legal/legal_providers.h"
 #include "app/core/legal/terms_gate.h"
+#include "app/core/ui/glass_sheet_button.h"
+#include "app/core/ui/press_feedback.h"
+#include "app/core/ui/styled_text.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 #include "platform/backend/errors.h"
@@ -26,6 +29,17 @@
 using namespace app;
 
 namespace {
+
+void clickAgree(GlassSheetButton* button) {
+  ASSERT_NE(button, nullptr);
+  QTest::mouseClick(button->press(), Qt::LeftButton, {}, button->press()->rect().center());
+}
+
+// The title of the toast the window shows, or empty.
+QString toastTitleIn(QWidget* window) {
+  auto* title = window->findChild<StyledText*>(QStringLiteral("toast-title"));
+  return title ? title->text() : QString();
+}
 
 void useLanguage(const char* code) {
   AppLocalizations::setCurrent(std::shared_ptr<const AppLocalizations>(lookupAppLocalizations(L10nLocale(code))));
@@ -206,8 +220,8 @@ TEST(TermsGate, RowsTicksAndTheAgreeButton) {
     EXPECT_EQ(f.find<QLabel>("legal-hint")->text(), c.hint);
     EXPECT_EQ(f.find<QWidget>(QString("agree-row-%1").arg(c.rows - 1)) != nullptr, true);
     EXPECT_EQ(f.find<QWidget>(QString("agree-row-%1").arg(c.rows)), nullptr);
-    auto* agree = f.find<QAbstractButton>("legal-agree");
-    EXPECT_FALSE(agree->isEnabled());
+    auto* agree = f.find<GlassSheetButton>("legal-agree");
+    EXPECT_FALSE(agree->actionEnabled());
     // The tick box, the sentence and the Read link.
     QTest::mouseClick(f.find<QAbstractButton>("agree-box-0"), Qt::LeftButton);
     EXPECT_TRUE(f.find<QAbstractButton>("agree-row-0")->isChecked());
@@ -219,12 +233,12 @@ TEST(TermsGate, RowsTicksAndTheAgreeButton) {
     ASSERT_NE(doc, nullptr) << "Read opens the document";
     f.nav->pop();
     for (int i = 2; i < c.rows; ++i) QTest::mouseClick(f.find<QAbstractButton>(QString("agree-box-%1").arg(i)), Qt::LeftButton);
-    EXPECT_TRUE(agree->isEnabled());
+    EXPECT_TRUE(agree->actionEnabled());
     QTest::mouseClick(f.find<QAbstractButton>("agree-box-0"), Qt::LeftButton);
-    EXPECT_FALSE(agree->isEnabled());
+    EXPECT_FALSE(agree->actionEnabled());
     QTest::mouseClick(f.find<QAbstractButton>("agree-box-0"), Qt::LeftButton);
-    EXPECT_TRUE(agree->isEnabled());
-    QTest::mouseClick(agree, Qt::LeftButton);
+    EXPECT_TRUE(agree->actionEnabled());
+    clickAgree(agree);
     EXPECT_TRUE(f.settlesOn(Shown::child));
     EXPECT_EQ(f.agreements, 1);
   }
@@ -235,12 +249,12 @@ TEST(TermsGate, AFailedSaveKeepsTheScreenAndSaysSo) {
   GateFixture f("worker", A::offline, false, /*agreeFails=*/true);
   ASSERT_TRUE(f.settlesOn(Shown::notice));
   for (int i = 0; i < 2; ++i) QTest::mouseClick(f.find<QAbstractButton>(QString("agree-box-%1").arg(i)), Qt::LeftButton);
-  auto* agree = f.find<QAbstractButton>("legal-agree");
-  QTest::mouseClick(agree, Qt::LeftButton);
-  EXPECT_TRUE(pobitest::waitUntil([&] { return f.nav->findChild<QLabel*>("legal-save-failed") != nullptr; }, 3000));
-  EXPECT_EQ(f.nav->findChild<QLabel*>("legal-save-failed")->text(), "Couldn’t save your acceptance");
+  auto* agree = f.find<GlassSheetButton>("legal-agree");
+  clickAgree(agree);
+  EXPECT_TRUE(pobitest::waitUntil([&] { return !toastTitleIn(f.nav).isEmpty(); }, 3000));
+  EXPECT_EQ(toastTitleIn(f.nav), "Couldn’t save your acceptance");
   EXPECT_EQ(f.gate->shown(), Shown::notice);
-  EXPECT_TRUE(agree->isEnabled()) << "the ticks stay and the member may try again";
+  EXPECT_TRUE(agree->actionEnabled()) << "the ticks stay and the member may try again";
 }
 
 TEST(LegalDocScreen, VersionPillAndReadOnline) {

@@ -42,10 +42,7 @@ bool joined(pobi::BackendClient& client, const QString& topicStart) {
 }
 
 void insertPause(const std::string& orgId) {
-  auto db = pobitest::superuser();
-  pqxx::work tx(*db);
-  tx.exec_params("insert into public.work_pauses (org_id) values ($1::uuid)", orgId);
-  tx.commit();
+  pobitest::asSuperuser("insert into public.work_pauses (org_id) values ($1::uuid)", {orgId});
 }
 
 // One member's session: the real providers over the member's client, the live watchdog kept alive,

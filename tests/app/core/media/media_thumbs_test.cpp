@@ -6,6 +6,7 @@
 #include "app/core/media/media_cache.h"
 #include "app/core/time/signature_format.h"
 #include "app/core/time/work_clock.h"
+#include "app/core/ui/patient_busy.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/async/clock.h"
 #include "tests/app/core/media/media_test_support.h"
@@ -205,7 +206,7 @@ TEST_F(MediaThumbsTest, APdfSquareIgnoresTapsWhileBusy) {
   square.show();
   QTest::mouseClick(&square, Qt::LeftButton);
   EXPECT_EQ(taps, 0);
-  EXPECT_TRUE(square.findChild<app::MediaSpinner*>()->isVisible());
+  EXPECT_TRUE(square.findChild<app::BusySpinner*>()->isVisible());
   square.setBusy(false);
   QTest::mouseClick(&square, Qt::LeftButton);
   QTest::keyClick(&square, Qt::Key_Return);

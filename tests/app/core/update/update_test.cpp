@@ -1,5 +1,7 @@
 // The release configuration, the update wall 3 s after start, and the code-patch banner.
 #include "app/core/env/app_config.h"
+#include "app/core/ui/glass_sheet_button.h"
+#include "app/core/ui/press_feedback.h"
 #include "app/core/update/patch_service.h"
 #include "app/core/update/release_config.h"
 #include "app/core/update/update_gate.h"
@@ -22,6 +24,11 @@
 using namespace app;
 
 namespace {
+
+void clickWallButton(GlassSheetButton* button) {
+  ASSERT_NE(button, nullptr);
+  QTest::mouseClick(button->press(), Qt::LeftButton, {}, button->press()->rect().center());
+}
 
 void useLanguage(const char* code) {
   AppLocalizations::setCurrent(std::shared_ptr<const AppLocalizations>(lookupAppLocalizations(L10nLocale(code))));
@@ -194,7 +201,7 @@ TEST_F(UpdateWall, MessageLineAndButtons) {
     ASSERT_TRUE(f.arm());
     ASSERT_TRUE(f.waitWall(true));
     EXPECT_EQ(f.find<QLabel>("update-wall-message") != nullptr, c.messageLine) << c.message.value_or("-").toStdString();
-    EXPECT_EQ(f.find<QAbstractButton>("update-download-apk") != nullptr, c.apkButton) << c.apk->toStdString();
+    EXPECT_EQ(f.find<GlassSheetButton>("update-download-apk") != nullptr, c.apkButton) << c.apk->toStdString();
     ASSERT_NE(f.find<QWidget>("update-wall-icon"), nullptr);
     EXPECT_EQ(f.find<QLabel>("update-wall-title")->text(), "Update required");
   }
@@ -205,17 +212,17 @@ TEST_F(UpdateWall, UpdateNowOpensOnlyASecureStoreLink) {
     GateFixture f(ReleaseConfig{42, "https://store.example/pobi", QString("https://api.pobi.test/pobi.apk"), std::nullopt});
     ASSERT_TRUE(f.arm());
     ASSERT_TRUE(f.waitWall(true));
-    QTest::mouseClick(f.find<QAbstractButton>("update-now"), Qt::LeftButton);
-    QTest::mouseClick(f.find<QAbstractButton>("update-download-apk"), Qt::LeftButton);
+    clickWallButton(f.find<GlassSheetButton>("update-now"));
+    clickWallButton(f.find<GlassSheetButton>("update-download-apk"));
     EXPECT_EQ(links->opened, (QList<QUrl>{QUrl("https://store.example/pobi"), QUrl("https://api.pobi.test/pobi.apk")}));
   }
   links->opened.clear();
   GateFixture f(ReleaseConfig{42, "http://store.example/pobi", std::nullopt, std::nullopt});
   ASSERT_TRUE(f.arm());
   ASSERT_TRUE(f.waitWall(true));
-  auto* now = f.find<QAbstractButton>("update-now");
-  EXPECT_FALSE(now->isEnabled());
-  QTest::mouseClick(now, Qt::LeftButton);
+  auto* now = f.find<GlassSheetButton>("update-now");
+  EXPECT_FALSE(now->actionEnabled());
+  clickWallButton(now);
   EXPECT_TRUE(links->opened.isEmpty());
 }
 

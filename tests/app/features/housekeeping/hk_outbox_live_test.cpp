@@ -11,9 +11,12 @@
 #include "platform/device/device.h"
 #include "tests/backend/support/backend_support.h"
 #include "tests/backend/support/gateway_process.h"
+#include "tests/support/event_wait.h"
 #include "tests/platform/backend/backend_test_support.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 using namespace app;
@@ -72,15 +75,21 @@ struct Housekeeper {
         pobi::AuthOptions{.sessionStore = std::make_shared<pobi::MemorySessionStore>(), .autoRefreshToken = false});
     pobitest::run(client->initialize());
     pobitest::run(client->auth().signInWithPassword({.email = q(hana.email), .password = q(hana.password)}));
-    const Profile me = Profile::fromJson(QJsonObject{{"id", owner.userId}, {"org_id", owner.orgId}, {"role", "worker"}});
-    c = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
-        .overrides = {supabaseClientProvider.overrideWithValue(client.get()),
-                      sharedPreferencesProvider.overrideWithValue(&prefs),
-                      currentUserIdProvider.overrideWithValue(owner.userId),
-                      profileProvider.overrideWithValue(ProfileValue(me))}});
+    c = deviceOn(prefs);
     keep = c->listen(hkOutboxProvider, [] {});
   }
+  // Hana's app over a preferences store.
+  std::unique_ptr<pobi::ProviderContainer> deviceOn(pobi::Prefs& store) {
+    const Profile me = Profile::fromJson(QJsonObject{{"id", owner.userId}, {"org_id", owner.orgId}, {"role", "worker"}});
+    return std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
+        .overrides = {supabaseClientProvider.overrideWithValue(client.get()),
+                      sharedPreferencesProvider.overrideWithValue(&store),
+                      currentUserIdProvider.overrideWithValue(owner.userId),
+                      profileProvider.overrideWithValue(ProfileValue(me))}});
+  }
   ~Housekeeper() {
+    // Sent writes let go once their checklists read again; those reads use the store, so they end first.
+    if (c) pobitest::waitUntil([&] { return outbox().state().waiting.size() == store().waiting(owner).size(); }, 30'000);
     keep.close();
     c.reset();
     OutboxFiles::resetForTests();
@@ -111,6 +120,16 @@ struct Housekeeper {
     pobitest::run(outbox().flush(), 120'000);
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   }
+  // With the gateway stopped, each flat started, every line ticked and the flat finished: all queued.
+  QList<HkWaiting> queueEveryFlatWhileDown() {
+    gateway.stop();
+    for (std::size_t f = 0; f < places.size(); ++f) {
+      EXPECT_EQ(progress(int(f), kStartChange), HkWrote::kept);
+      for (std::size_t l = 0; l < lines[f].size(); ++l) EXPECT_EQ(tick(int(f), int(l)), HkWrote::kept);
+      EXPECT_EQ(progress(int(f), finishViaChecklist(Progress::inProgress)), HkWrote::kept);
+    }
+    return store().waiting(owner);
+  }
   std::map<HkWhy, QString> refusedByReason() const {
     std::map<HkWhy, QString> out;
     for (const HkNotSaved& n : store().notSaved(owner)) out[n.why] += (out[n.why].isEmpty() ? "" : ",") + n.place;
@@ -122,13 +141,7 @@ TEST(HkOutboxLive, TwoHundredWritesQueuedWhileTheGatewayIsDownLandOnceAndInOrder
   constexpr int kFlats = 10;
   constexpr int kLines = 18;
   Housekeeper h(kFlats, kLines);
-  h.gateway.stop();
-  for (int f = 0; f < kFlats; ++f) {
-    ASSERT_EQ(h.progress(f, kStartChange), HkWrote::kept);
-    for (int l = 0; l < kLines; ++l) ASSERT_EQ(h.tick(f, l), HkWrote::kept);
-    ASSERT_EQ(h.progress(f, finishViaChecklist(Progress::inProgress)), HkWrote::kept);
-  }
-  const QList<HkWaiting> queued = h.store().waiting(h.owner);
+  const QList<HkWaiting> queued = h.queueEveryFlatWhileDown();
   ASSERT_EQ(queued.size(), kFlats * (kLines + 2));
 
   h.gateway.start();
@@ -174,6 +187,77 @@ TEST(HkOutboxLive, TwoHundredWritesQueuedWhileTheGatewayIsDownLandOnceAndInOrder
     EXPECT_EQ(flat[2].as<std::string>(), "checklist");
     EXPECT_GT(flat[1].as<long long>(), last) << "flat " << f;
     last = flat[1].as<long long>();
+  }
+}
+
+TEST(HkOutboxLive, AReplayKilledAfterTheBackendTookACallLosesNothingAndAppliesNothingTwice) {
+  constexpr int kFlats = 3;
+  constexpr int kLines = 30;
+  Housekeeper h(kFlats, kLines);
+  const QList<HkWaiting> queued = h.queueEveryFlatWhileDown();
+  ASSERT_EQ(queued.size(), kFlats * (kLines + 2));
+  ASSERT_GT(queued.size(), kHkWritesPerCall);
+
+  // The kill comes the moment a call's writes left the list in memory, after the backend took them:
+  // the disk still lists them. The wipe stands for the rest of the kill: nothing more is sent.
+  QTemporaryDir after;
+  ASSERT_TRUE(QDir().mkpath(after.path() + "/prefs"));
+  qsizetype listed = queued.size();
+  qsizetype sentBefore = -1;
+  qsizetype inCall = 0;
+  pobi::Subscription watch = h.c->listen(hkOutboxProvider, [&] {
+    const qsizetype now = h.store().waiting(h.owner).size();
+    if (sentBefore < 0 && listed - now > 1 &&
+        QFile::copy(h.prefs.filePath(), after.path() + "/prefs/" + pobi::Prefs::kFileName)) {
+      sentBefore = queued.size() - listed;
+      inCall = listed - now;
+      HkOutboxStore::forgetAll(h.prefs);
+    }
+    listed = now;
+  });
+  h.gateway.start();
+  h.replay();
+  ASSERT_GE(sentBefore, 0);
+  watch.close();
+  int linesSent = 0;
+  for (const HkWaiting& e : queued.mid(0, sentBefore + inCall)) linesSent += e.kind == HkKind::item ? 1 : 0;
+  ASSERT_GE(sentBefore + inCall, kLines + 3);
+  // Flat 0 went whole, flat 1 only started.
+  const auto flat = [&](int f) {
+    return superuserValue("select concat_ws(' ', progress, started_at, finished_at) from public.assignment_flats "
+                          "where id = $1", {h.places[f]});
+  };
+  const std::string firstFlat = flat(0);
+  const std::string secondStart =
+      superuserValue("select started_at::text from public.assignment_flats where id = $1", {h.places[1]});
+  EXPECT_EQ(firstFlat.substr(0, 9), "finished ");
+  EXPECT_EQ(flat(1).substr(0, 12), "in_progress ");
+  EXPECT_EQ(superuserValue("select count(*)::text from public.assignment_checklist_items i join public.assignment_flats f "
+                           "on f.id = i.assignment_flat_id where f.org_id = $1 and i.status = 'done'", {h.org.id}),
+            std::to_string(linesSent));
+
+  // Started again from what was on disk: that call's writes go again and change nothing.
+  pobi::Prefs restarted(after.path() + "/prefs");
+  ASSERT_EQ(HkOutboxStore(restarted).waiting(h.owner), queued.mid(sentBefore));
+  const std::unique_ptr<pobi::ProviderContainer> again = h.deviceOn(restarted);
+  pobi::Subscription keepAgain = again->listen(hkOutboxProvider, [] {});
+  pobitest::run(again->notifier(hkOutboxProvider).flush(), 120'000);
+  // Both devices let their sent writes go once the checklists read again.
+  EXPECT_TRUE(pobitest::waitUntil([&] {
+    return h.c->read(hkOutboxProvider).waiting.isEmpty() && again->read(hkOutboxProvider).waiting.isEmpty();
+  }, 30'000));
+  EXPECT_TRUE(HkOutboxStore(restarted).waiting(h.owner).isEmpty());
+  EXPECT_TRUE(HkOutboxStore(restarted).notSaved(h.owner).isEmpty());
+  EXPECT_EQ(flat(0), firstFlat);
+  EXPECT_EQ(superuserValue("select started_at::text from public.assignment_flats where id = $1", {h.places[1]}),
+            secondStart);
+  for (int f = 0; f < kFlats; ++f) EXPECT_EQ(flat(f).substr(0, 9), "finished ") << "flat " << f;
+  for (const HkWaiting& e : queued) {
+    if (e.kind != HkKind::item) continue;
+    EXPECT_EQ(superuserValue("select concat_ws(' ', status, ticked_by, ticked_at = $2::timestamptz) "
+                             "from public.assignment_checklist_items where id = $1",
+                             {e.item->toStdString(), e.at.toString().toStdString()}),
+              "done " + h.hana.id + " t");
   }
 }
 

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -38,8 +39,41 @@ class ScriptedBackend : public pobi::HttpTransport {
       co_await qCoro(&turn, &QTimer::timeout);
     }
     if (offline) timeclocktest::offline(request);
-    if (auto it = answers.find(name); it != answers.end()) co_return it->second(request);
-    co_return timeclocktest::rows(QJsonArray{QJsonObject{{"id", "row"}}});
+    if (name == "hk_replay_v1" && !answers.count(name)) co_return replayInOrder(request);
+    co_return answer(name, request);
+  }
+
+  pobi::HttpResponse answer(const QString& name, const pobi::HttpRequest& request) {
+    if (auto it = answers.find(name); it != answers.end()) return it->second(request);
+    return timeclocktest::rows(QJsonArray{QJsonObject{{"id", "row"}}});
+  }
+
+  // The backend's in-order replay: each write is answered as its own call would be (and logged as
+  // one), up to the first that is not applied.
+  pobi::HttpResponse replayInOrder(const pobi::HttpRequest& request) {
+    QJsonArray out;
+    for (const QJsonValue& value : QJsonDocument::fromJson(request.body).object().value("p_writes").toArray()) {
+      const QJsonObject write = value.toObject();
+      const bool line = write.value("kind") == "item";
+      pobi::HttpRequest one;
+      one.method = line ? "PATCH" : "POST";
+      const QString name = line ? "assignment_checklist_items" : "flat_progress_late_v1";
+      one.url = QUrl("http://backend/rest/v1/" + name + (line ? "?id=eq." + write.value("line").toString() : ""));
+      one.body = line ? QByteArray() : QJsonDocument(QJsonObject{{"p_id", write.value("flat")}}).toJson();
+      log << QString::fromLatin1(one.method) + " " + name;
+      bodies << write;
+      const pobi::HttpResponse r = answer(name, one);
+      const QByteArray body = r.body.trimmed();
+      if (r.status >= 400) {
+        const QJsonObject refusal = QJsonDocument::fromJson(body).object();
+        out.append(QJsonObject{{"code", refusal.value("code")}, {"message", refusal.value("message")}});
+        break;
+      }
+      const bool applied = body.startsWith('"') || (body.startsWith('[') && body != "[]");
+      out.append(applied ? QJsonValue("done") : QJsonValue());
+      if (!applied) break;
+    }
+    return timeclocktest::rows(out);
   }
 
   [[nodiscard]] int count(const QString& call) const { return int(log.count(call)); }
@@ -177,10 +211,11 @@ TEST_F(Rig, WritesGoInOrderAndStayHeldUntilTheirChecklistIsReadAgain) {
   };
   clock.advance(HkOutbox::kRetryMs);
   settle();
-  EXPECT_EQ(backend->log.mid(0, 3), QStringList({"POST flat_progress_late_v1", "PATCH assignment_checklist_items",
-                                                  "PATCH assignment_checklist_items"}));
-  EXPECT_EQ(backend->bodies[0].value("p_progress"), "in_progress");
-  EXPECT_EQ(backend->bodies[2].value("issue_note"), "Tap drips");
+  // In one call, in the order they were made.
+  EXPECT_EQ(backend->log.mid(0, 4), QStringList({"POST hk_replay_v1", "POST flat_progress_late_v1",
+                                                  "PATCH assignment_checklist_items", "PATCH assignment_checklist_items"}));
+  EXPECT_EQ(backend->bodies[1].value("progress"), "in_progress");
+  EXPECT_EQ(backend->bodies[3].value("note"), "Tap drips");
   EXPECT_TRUE(store().waiting(owner).isEmpty());
   EXPECT_EQ(state().waiting.size(), 3);
   EXPECT_EQ(state().itemsOf("A").value("L1").status, "done");
@@ -202,15 +237,57 @@ TEST_F(Rig, WritesGoInOrderAndStayHeldUntilTheirChecklistIsReadAgain) {
   EXPECT_TRUE(state().sending.isEmpty());
 }
 
+TEST_F(Rig, WritesGoFiftyToACallAndARefusalEndsItsCall) {
+  backend->offline = true;
+  QStringList lines;
+  for (int i = 0; i < 70; ++i) {
+    lines << QString("L%1").arg(i);
+    outbox().addItem("A", lines.last(), "Line", {}, "Flat A", ChecklistStatus::done);
+  }
+  settle();
+  backend->offline = false;
+  backend->log.clear();
+  backend->bodies.clear();
+  backend->answers["assignment_checklist_items"] = [](const pobi::HttpRequest& r) {
+    if (r.url.query().endsWith("eq.L10")) return refusal("HK005");
+    return timeclocktest::rows(QJsonArray{QJsonObject{{"id", "row"}}});
+  };
+  flush();
+  // L0 to L10 (refused there), the next fifty, the last nine: each once and in order.
+  EXPECT_EQ(backend->count("POST hk_replay_v1"), 3);
+  QStringList sent;
+  for (const QJsonObject& body : backend->bodies)
+    if (body.contains("line")) sent << body.value("line").toString();
+  EXPECT_EQ(sent, lines);
+  EXPECT_TRUE(store().waiting(owner).isEmpty());
+  ASSERT_EQ(store().notSaved(owner).size(), 1);
+  EXPECT_EQ(store().notSaved(owner)[0].why, HkWhy::finished);
+  EXPECT_TRUE(state().sending.isEmpty());
+
+  // A call the backend turns down as a whole: each write goes on its own, as a single call.
+  backend->offline = true;
+  outbox().addItem("A", "M1", "Line", {}, "Flat A", ChecklistStatus::done);
+  outbox().addItem("A", "M2", "Line", {}, "Flat A", ChecklistStatus::pending);
+  settle();
+  backend->offline = false;
+  backend->log.clear();
+  backend->answers["hk_replay_v1"] = [](const pobi::HttpRequest&) { return refusal("57014"); };
+  flush();
+  EXPECT_EQ(backend->log.filter(QRegularExpression("POST hk_replay_v1|PATCH assignment_checklist_items")),
+            QStringList({"POST hk_replay_v1", "PATCH assignment_checklist_items", "POST hk_replay_v1",
+                         "PATCH assignment_checklist_items"}));
+  EXPECT_TRUE(store().waiting(owner).isEmpty());
+}
+
 TEST_F(Rig, NetworkComingBackReplaysAtOnce) {
   backend->offline = true;
   outbox().addItem("A", "L1", "Beds", {}, "Flat A", ChecklistStatus::done);
   settle();
-  const int tries = backend->count("PATCH assignment_checklist_items");
+  const int tries = backend->count("POST hk_replay_v1");
   EXPECT_EQ(tries, 1);
   MediaFetcher::comeBack().raise();
   settle();
-  EXPECT_EQ(backend->count("PATCH assignment_checklist_items"), 2);
+  EXPECT_EQ(backend->count("POST hk_replay_v1"), 2);
   backend->offline = false;
   MediaFetcher::comeBack().raise();
   settle();
@@ -236,7 +313,7 @@ TEST_F(Rig, PunchesGoFirstAndLineWritesWaitBehindThem) {
   };
   backend->log.clear();
   flush();
-  EXPECT_EQ(backend->log.mid(0, 2), QStringList({"POST shifts", "POST flat_progress_late_v1"}));
+  EXPECT_EQ(backend->log.mid(0, 3), QStringList({"POST shifts", "POST hk_replay_v1", "POST flat_progress_late_v1"}));
   EXPECT_TRUE(queue->all().isEmpty());
   EXPECT_TRUE(store().waiting(owner).isEmpty());
 }
@@ -270,13 +347,13 @@ TEST_F(Rig, AWipeDuringAPassSendsNothingMoreAndWritesNothingBack) {
   settle();
   backend->offline = false;
   backend->log.clear();
-  // Someone else signs in while the first write is on its way.
+  // Someone else signs in while the writes are on their way.
   backend->answers["assignment_checklist_items"] = [this](const pobi::HttpRequest&) {
     HkOutboxStore::forgetAll(prefs);
     return timeclocktest::rows(QJsonArray{QJsonObject{{"id", "row"}}});
   };
   flush();
-  EXPECT_EQ(backend->count("PATCH assignment_checklist_items"), 1);
+  EXPECT_EQ(backend->count("POST hk_replay_v1"), 1);
   EXPECT_TRUE(prefs.keysWithPrefix("pobi_hk_").isEmpty());
 }
 

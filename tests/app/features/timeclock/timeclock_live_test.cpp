@@ -19,12 +19,7 @@ using app::PendingPunch;
 using app::PunchKind;
 using pobi::Instant;
 
-std::string superuserValue(const std::string& sql, const std::vector<std::string>& args) {
-  auto db = pobitest::superuser();
-  pqxx::work tx(*db);
-  auto r = tx.exec_params1(sql, pqxx::prepare::make_dynamic_params(args));
-  return r[0].is_null() ? "<null>" : r[0].c_str();
-}
+using pobitest::superuserValue;
 
 std::unique_ptr<pobi::BackendClient> clientFor(const QString& url, std::shared_ptr<pobi::SessionStore> store = {}) {
   return std::make_unique<pobi::BackendClient>(

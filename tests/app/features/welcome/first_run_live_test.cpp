@@ -89,12 +89,7 @@ struct Device {
   std::string userId;
 };
 
-std::string superuserValue(const std::string& sql, const std::vector<std::string>& args) {
-  auto db = pobitest::superuser();
-  pqxx::work tx(*db);
-  auto r = tx.exec_params1(sql, pqxx::prepare::make_dynamic_params(args));
-  return r[0].is_null() ? "<null>" : r[0].c_str();
-}
+using pobitest::superuserValue;
 
 std::string inviteCode(const std::string& orgId, const std::string& extra) {
   std::string code;
@@ -243,7 +238,7 @@ TEST_F(FirstRun, AnotherPersonJoinsOnlyWithAValidUnexpiredCodeAndLandsInTheWorke
   auto* notice = findIn(gate, QStringLiteral("legal-notice"));
   for (auto* box : notice->findChildren<QAbstractButton*>(QRegularExpression(QStringLiteral("^agree-box-"))))
     QTest::mouseClick(box, Qt::LeftButton);
-  QTest::mouseClick(findIn<QAbstractButton>(notice, QStringLiteral("legal-agree")), Qt::LeftButton);
+  tap(findIn(notice, QStringLiteral("legal-agree")));
   ASSERT_TRUE(reaches([&] { return gate->shown() == app::TermsGate::Shown::child; }));
   auto* quick = findIn(root.get(), QStringLiteral("worker-quick-things"));
   ASSERT_TRUE(quick && quick->isVisible());
