@@ -1,16 +1,11 @@
 #include "backend/gateway/server.h"
 
-#include <unistd.h>
-
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 #include <iostream>
-#include <condition_variable>
-#include <deque>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <unordered_map>
 
@@ -78,223 +73,17 @@ class ClientSlots : public std::enable_shared_from_this<ClientSlots> {
   std::unordered_map<std::string, int> open_;
 };
 
-// Named, not anonymous: the server's Impl holds these.
-namespace serving {
+namespace {
 
-// One event loop per thread, each with the connections dealt to it; a request runs on the thread
-// that read it, so it costs no hand-off between threads and no wake-up of another. A request that
-// takes long would leave the other connections of its loop waiting, so a watcher lends a spare
-// thread to a loop whose threads have all been inside requests for a few milliseconds. One more
-// loop never runs a request: it accepts, and keeps the websockets, whose messages must never wait.
-class Loops {
- public:
-  struct Loop {
-    asio::io_context io;          // may be run by a spare thread beside its own
-    // Makes the loop's event machinery now: made on its first connection it could fail for want of
-    // file handles, inside the acceptor's handler.
-    asio::steady_timer ready{io};
-    std::atomic<int> threads{0};  // running it now
-    std::atomic<int> inRequest{0};
-    std::atomic<unsigned> entered{0};  // requests begun, so a tick can tell the same ones are still running
-    unsigned enteredAtTick = 0;        // the watcher's own
-    std::atomic<bool> rescueAsked{false};
-  };
-
-  Loops(int loops, int spares) : spares_(std::max(1, spares)) {
-    for (int i = 0; i < std::max(1, loops); ++i) loops_.push_back(std::make_unique<Loop>());
-  }
-  Loop& next() { return *loops_[next_++ % loops_.size()]; }
-  Loop& quiet() { return quiet_; }
-
-  void start() {
-    guards_.push_back(asio::make_work_guard(quiet_.io));
-    threads_.emplace_back([this] { runLoop(quiet_); });
-    for (auto& loop : loops_) {
-      guards_.push_back(asio::make_work_guard(loop->io));
-      ++loop->threads;
-      threads_.emplace_back([this, l = loop.get()] { runLoop(*l); });
-    }
-    for (int i = 0; i < spares_; ++i) threads_.emplace_back([this] { spare(); });
-    threads_.emplace_back([this] { watch(); });
-  }
-
-  void stop() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    watcherWake_.notify_all();
-    spareWake_.notify_all();
-    guards_.clear();
-    quiet_.io.stop();
-    for (auto& loop : loops_) loop->io.stop();
-    for (auto& t : threads_) t.join();
-    threads_.clear();
-  }
-
-  // Around a request run on a thread of `loop`.
-  void enter(Loop& loop) {
-    ++loop.entered;
-    ++loop.inRequest;
-    if (++running_ == 1 && watcherAsleep_.load()) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      watcherAsleep_ = false;
-      watcherWake_.notify_one();
-    }
-  }
-  void leave(Loop& loop) {
-    --running_;
-    --loop.inRequest;
-  }
-
- private:
-  static void runLoop(Loop& loop) {
-    // A handler that throws must not take the thread, and with it the connections it serves.
-    while (true) {
-      try {
-        loop.io.run();
-        return;
-      } catch (const std::exception& e) {
-        std::cerr << "server: " << e.what() << "\n";
-      } catch (...) {
-        std::cerr << "server: a handler failed\n";
-      }
-    }
-  }
-
-  // Ticks while any request runs; asleep otherwise, so an idle server wakes no thread.
-  void watch() {
-    using namespace std::chrono_literals;
-    int quiet = 0;
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (!stopping_) {
-      if (running_.load() == 0 && ++quiet > 50) {
-        watcherAsleep_ = true;
-        if (running_.load() == 0) watcherWake_.wait(lock, [&] { return stopping_ || !watcherAsleep_; });
-        watcherAsleep_ = false;
-        quiet = 0;
-        continue;
-      }
-      if (running_.load() > 0) quiet = 0;
-      watcherWake_.wait_for(lock, 2ms, [&] { return stopping_; });
-      // Stalled: every thread of the loop was inside a request the whole tick long.
-      for (auto& loop : loops_) {
-        const unsigned entered = loop->entered.load();
-        const bool stalled = loop->inRequest.load() >= loop->threads.load() && entered == loop->enteredAtTick;
-        loop->enteredAtTick = entered;
-        if (stalled && !loop->rescueAsked.exchange(true)) {
-          asks_.push_back(loop.get());
-          spareWake_.notify_one();
-        }
-      }
-    }
-  }
-
-  // Runs a stalled loop until one of its other threads is free again.
-  void spare() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (true) {
-      spareWake_.wait(lock, [&] { return stopping_ || !asks_.empty(); });
-      if (stopping_) return;
-      Loop& loop = *asks_.front();
-      asks_.pop_front();
-      lock.unlock();
-      ++loop.threads;
-      loop.rescueAsked = false;
-      while (!loop.io.stopped() && loop.inRequest.load() >= loop.threads.load() - 1) {
-        try {
-          loop.io.run_one_for(std::chrono::milliseconds(20));
-        } catch (...) {
-          std::cerr << "server: a handler failed\n";
-        }
-      }
-      --loop.threads;
-      lock.lock();
-    }
-  }
-
-  Loop quiet_;
-  std::vector<std::unique_ptr<Loop>> loops_;
-  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards_;
-  size_t next_ = 0;
-  const int spares_;
-  std::vector<std::thread> threads_;
-  std::atomic<int> running_{0};
-  std::atomic<bool> watcherAsleep_{false};
-  std::mutex mutex_;
-  std::condition_variable watcherWake_, spareWake_;
-  std::deque<Loop*> asks_;
-  bool stopping_ = false;
-};
-
-// How many requests run at once, so they never wait on more database connections than there are;
-// one that finds every place taken waits its turn and is started when one comes free.
-class RequestSlots {
- public:
-  using Job = std::function<void()>;  // starts the request on its own connection's strand
-  explicit RequestSlots(int limit) : limit_(std::max(1, limit)) {}
-
-  // True when the caller took a place and runs its request now, then calls give().
-  bool take() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (busy_ >= limit_) return false;
-    ++busy_;
-    return true;
-  }
-
-  // After a failed take(): `later` runs once a place is free (at once if one came free meanwhile).
-  void queue(Job later) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (busy_ >= limit_) {
-        waiting_.push_back(std::move(later));
-        return;
-      }
-      ++busy_;
-    }
-    later();
-  }
-
-  void give() {
-    Job next;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (waiting_.empty()) {
-        --busy_;
-        if (busy_ == 0) idle_.notify_all();
-        return;
-      }
-      next = std::move(waiting_.front());
-      waiting_.pop_front();
-    }
-    next();  // the place passes to the waiting request
-  }
-
-  void waitIdle() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    idle_.wait(lock, [&] { return busy_ == 0 && waiting_.empty(); });
-  }
-
- private:
-  const int limit_;
-  int busy_ = 0;
-  std::mutex mutex_;
-  std::condition_variable idle_;
-  std::deque<Job> waiting_;
-};
-
-// Every connection's handlers run on its strand, whichever thread of the loop picks them up.
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(tcp::socket socket, std::string peer, std::shared_ptr<void> slot, Loops& loops, Loops::Loop& loop,
-          RequestSlots& requests, const Handler& handler, size_t maxHeader, size_t maxBody, const UpgradeHook& upgrade)
-      : stream_(std::move(socket)), peer_(std::move(peer)), slot_(std::move(slot)), loops_(loops), loop_(loop),
-        requests_(requests), handler_(handler), maxHeader_(maxHeader), maxBody_(maxBody), upgrade_(upgrade) {}
-
-  asio::any_io_executor executor() { return stream_.get_executor(); }
+  Session(tcp::socket socket, std::shared_ptr<void> slot, asio::thread_pool& workers, const Handler& handler,
+          size_t maxHeader, size_t maxBody, const UpgradeHook& upgrade)
+      : stream_(std::move(socket)), slot_(std::move(slot)), workers_(workers), handler_(handler), maxHeader_(maxHeader),
+        maxBody_(maxBody), upgrade_(upgrade) {}
 
   void run() {
-    // Non-blocking for good: the answer is written straight away when the socket takes it, and
+    // Non-blocking for good: a worker writes the answer straight away when the socket takes it, and
     // switching the mode for every answer costs two system calls.
     beast::error_code ec;
     stream_.socket().non_blocking(true, ec);
@@ -336,21 +125,9 @@ class Session : public std::enable_shared_from_this<Session> {
     keepAlive_ = msg.keep_alive();
     version_ = msg.version();
     if (upgrade_.take && beast::websocket::is_upgrade(msg) && upgrade_.claims(std::string(msg.target()))) {
-      // Over to the loop that runs no requests, so no message waits behind one.
-      beast::error_code moved;
-      const auto protocol = stream_.socket().local_endpoint(moved).protocol();
-      const auto handle = moved ? -1 : stream_.release_socket().release(moved);
-      if (moved || handle < 0) {
-        close();
-        return;
-      }
-      tcp::socket socket(asio::make_strand(loops_.quiet().io));
-      if (socket.assign(protocol, handle, moved)) {
-        ::close(handle);
-        return;
-      }
-      socket.non_blocking(false, moved);  // the new owner may answer with a plain blocking write
-      upgrade_.take(std::move(socket), std::move(msg), std::move(slot_));
+      beast::error_code nb;
+      stream_.socket().non_blocking(false, nb);  // the new owner may answer with a plain blocking write
+      upgrade_.take(stream_.release_socket(), std::move(msg), std::move(slot_));
       return;
     }
     Request req;
@@ -361,28 +138,19 @@ class Session : public std::enable_shared_from_this<Session> {
     if (q != std::string::npos) req.query = target.substr(q + 1);
     for (auto& f : msg) req.headers[std::string(f.name_string())] = std::string(f.value());
     req.body = std::move(msg.body());
-    req.peer = peer_;
-    if (requests_.take()) {
-      serveOnce(req);
-      return;
-    }
-    requests_.queue([self = shared_from_this(), req = std::move(req)]() mutable {
-      asio::post(self->stream_.get_executor(), [self, req = std::move(req)] { self->serveOnce(req); });
+    beast::error_code pe;
+    auto ep = stream_.socket().remote_endpoint(pe);
+    if (!pe) req.peer = ep.address().to_string();
+    asio::post(workers_, [self = shared_from_this(), req = std::move(req)]() mutable {
+      // The worker pool ends the process on an escaped exception; a request that fails costs only
+      // its own connection.
+      try {
+        self->serve(req);
+      } catch (...) {
+        std::cerr << req.method << " " << req.path << ": the answer could not be written\n";
+        asio::post(self->stream_.get_executor(), [self] { self->close(); });
+      }
     });
-  }
-
-  // Runs a request that holds a place, then gives the place on. A request that fails costs only its
-  // own connection, never the thread that ran it.
-  void serveOnce(const Request& req) {
-    loops_.enter(loop_);
-    try {
-      serve(req);
-    } catch (...) {
-      std::cerr << req.method << " " << req.path << ": the answer could not be written\n";
-      close();
-    }
-    loops_.leave(loop_);
-    requests_.give();
   }
 
   void serve(const Request& req) {
@@ -395,16 +163,18 @@ class Session : public std::enable_shared_from_this<Session> {
     bool head = req.method == "HEAD";
     if (resp.stream && !head) {
       bool sent = writeStreamed(resp);
-      sent && keepAlive_ ? read() : close();
+      asio::post(stream_.get_executor(),
+                 [self = shared_from_this(), sent] { sent && self->keepAlive_ ? self->read() : self->close(); });
       return;
     }
-    writeAnswer(std::move(resp), head);
+    writeFromWorker(std::move(resp), head);
   }
 
-  // The answer is written at once while the socket takes it without waiting, and the next read
-  // starts right away; a client slow to take the answer gets an asynchronous write under the usual
-  // write timeout, so no request place is held waiting on a peer.
-  void writeAnswer(Response resp, bool head) {
+  // The worker writes the answer itself while the socket takes it without waiting, and starts the
+  // next read itself (nothing else touches the connection meanwhile), so no other thread is woken
+  // for it; a client slow to take the answer is left to the I/O thread, under the usual write
+  // timeout, so no worker ever waits on a peer.
+  void writeFromWorker(Response resp, bool head) {
     auto out = makeResponse(std::move(resp), head);
     auto sr = std::make_shared<http::response_serializer<http::string_body>>(*out);
     auto& sock = stream_.socket();
@@ -416,15 +186,18 @@ class Session : public std::enable_shared_from_this<Session> {
       return;
     }
     if (ec && ec != asio::error::would_block) {
-      close();
+      asio::post(stream_.get_executor(), [self] { self->close(); });
       return;
     }
-    stream_.expires_after(std::chrono::seconds(60));
-    http::async_write(stream_, *sr, [self, out, sr](beast::error_code ec, std::size_t) { self->afterWrite(ec); });
+    asio::post(stream_.get_executor(), [self, out, sr] {
+      self->stream_.expires_after(std::chrono::seconds(60));
+      http::async_write(self->stream_, *sr, [self, out, sr](beast::error_code ec, std::size_t) {
+        self->afterWrite(ec);
+      });
+    });
   }
 
-  // A chunked answer written piece by piece while its request holds its place; nothing else uses the
-  // socket meanwhile.
+  // A chunked answer written piece by piece from the worker; nothing else uses the socket meanwhile.
   bool writeStreamed(Response& resp) {
     struct Blocking {  // the pieces are written with waits, then the socket goes back to not waiting
       tcp::socket& sock;
@@ -503,11 +276,8 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   beast::tcp_stream stream_;
-  std::string peer_;
   std::shared_ptr<void> slot_;
-  Loops& loops_;
-  Loops::Loop& loop_;
-  RequestSlots& requests_;
+  asio::thread_pool& workers_;
   const Handler& handler_;
   size_t maxHeader_, maxBody_;
   const UpgradeHook& upgrade_;
@@ -517,16 +287,13 @@ class Session : public std::enable_shared_from_this<Session> {
   unsigned version_ = 11;
 };
 
-}  // namespace serving
+}  // namespace
 
-using serving::Loops;
-using serving::RequestSlots;
-using serving::Session;
-
-// The acceptor lives on the quiet loop and deals each connection to the next loop in turn, on a
-// strand of its own there (a spare thread may run that loop too).
+// Each I/O thread runs its own io_context and owns the connections dealt to it, so a read that
+// completes never wakes another I/O thread; the acceptor lives on the first one.
 struct Server::Impl {
-  std::unique_ptr<Loops> loops;  // declared first: outlives the sockets and acceptor
+  std::vector<std::unique_ptr<asio::io_context>> ios;  // declared first: outlives the sockets and acceptor
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
   std::unique_ptr<tcp::acceptor> acceptor;
   std::unique_ptr<asio::steady_timer> acceptPause;
   std::chrono::milliseconds acceptBackoff{0};
@@ -534,12 +301,15 @@ struct Server::Impl {
   Handler handler;
   UpgradeHook upgrade;
   size_t maxHeader, maxBody;
-  std::unique_ptr<RequestSlots> requests;
-  bool started = false;
+  std::unique_ptr<asio::thread_pool> workers;
+  std::vector<std::thread> threads;
+  size_t nextIo = 0;
+
+  Impl() { ios.push_back(std::make_unique<asio::io_context>(1)); }
 
   void accept() {
-    Loops::Loop& loop = loops->next();
-    acceptor->async_accept(asio::make_strand(loop.io), [this, &loop](beast::error_code ec, tcp::socket socket) {
+    auto& io = *ios[nextIo++ % ios.size()];
+    acceptor->async_accept(io, [this](beast::error_code ec, tcp::socket socket) {
       if (ec == asio::error::operation_aborted || !acceptor->is_open()) return;
       if (ec) {
         // Out of file handles or memory: the connection stays queued and another accept would fail at
@@ -555,16 +325,14 @@ struct Server::Impl {
       }
       acceptBackoff = std::chrono::milliseconds(0);
       beast::error_code pe;
-      auto peerEndpoint = socket.remote_endpoint(pe);
-      std::string peer = pe ? std::string() : peerEndpoint.address().to_string();
-      auto slot = slots->take(peer);
+      auto peer = socket.remote_endpoint(pe);
+      auto slot = slots->take(pe ? std::string() : peer.address().to_string());
       if (!slot) {
         socket.close(pe);  // this address has all the connections it may have
       } else {
         socket.set_option(tcp::no_delay(true), ec);
-        auto session = std::make_shared<Session>(std::move(socket), std::move(peer), std::move(slot), *loops, loop,
-                                                 *requests, handler, maxHeader, maxBody, upgrade);
-        asio::post(session->executor(), [session] { session->run(); });
+        std::make_shared<Session>(std::move(socket), std::move(slot), *workers, handler, maxHeader, maxBody, upgrade)
+            ->run();
       }
       accept();
     });
@@ -576,9 +344,9 @@ Server::Server(const std::string& host, int port, Handler handler, size_t maxHea
   impl_->handler = std::move(handler);
   impl_->maxHeader = maxHeaderBytes;
   impl_->maxBody = maxBodyBytes;
-  impl_->loops = std::make_unique<Loops>(1, 1);  // dealt again by start()
   tcp::endpoint ep(asio::ip::make_address(host), static_cast<unsigned short>(port));
-  impl_->acceptor = std::make_unique<tcp::acceptor>(impl_->loops->quiet().io);
+  impl_->acceptor = std::make_unique<tcp::acceptor>(*impl_->ios.front());
+  impl_->acceptPause = std::make_unique<asio::steady_timer>(*impl_->ios.front());
   impl_->acceptor->open(ep.protocol());
   impl_->acceptor->set_option(asio::socket_base::reuse_address(true));
   impl_->acceptor->bind(ep);
@@ -593,32 +361,40 @@ void Server::setUpgradeHook(UpgradeHook hook) { impl_->upgrade = std::move(hook)
 
 void Server::setConnectionsPerClient(int limit) { impl_->slots = std::make_shared<ClientSlots>(limit); }
 
-void Server::start(int spareThreads, int requestThreads) {
-  const int running = std::max(1, requestThreads);
-  impl_->requests = std::make_unique<RequestSlots>(running);
-  // A loop per request place; the bound socket moves over to the first of them.
-  auto protocol = impl_->acceptor->local_endpoint().protocol();
-  auto bound = impl_->acceptor->release();
-  impl_->acceptor.reset();
-  impl_->loops = std::make_unique<Loops>(running, spareThreads);
-  auto strand = asio::make_strand(impl_->loops->quiet().io);  // the acceptor and its pause timer never run at once
-  impl_->acceptor = std::make_unique<tcp::acceptor>(strand, protocol, bound);
-  impl_->acceptPause = std::make_unique<asio::steady_timer>(strand);
-  asio::post(strand, [impl = impl_.get()] { impl->accept(); });
-  impl_->loops->start();
-  impl_->started = true;
+void Server::start(int ioThreads, int workerThreads) {
+  impl_->workers = std::make_unique<asio::thread_pool>(std::max(1, workerThreads));
+  while (impl_->ios.size() < static_cast<size_t>(std::max(1, ioThreads)))
+    impl_->ios.push_back(std::make_unique<asio::io_context>(1));
+  for (auto& io : impl_->ios) impl_->guards.push_back(asio::make_work_guard(*io));
+  impl_->accept();
+  for (auto& io : impl_->ios)
+    impl_->threads.emplace_back([ctx = io.get()] {
+      // A handler that throws must not take the thread, and with it every connection it serves.
+      while (true) {
+        try {
+          ctx->run();
+          return;
+        } catch (const std::exception& e) {
+          std::cerr << "server: " << e.what() << "\n";
+        } catch (...) {
+          std::cerr << "server: a handler failed\n";
+        }
+      }
+    });
 }
 
 void Server::stop() {
-  if (!impl_ || !impl_->started) return;
-  impl_->started = false;
-  asio::post(impl_->acceptor->get_executor(), [impl = impl_.get()] {
+  if (!impl_ || impl_->threads.empty()) return;
+  asio::post(*impl_->ios.front(), [this] {
     beast::error_code ec;
-    impl->acceptor->close(ec);
-    impl->acceptPause->cancel();
+    impl_->acceptor->close(ec);
+    impl_->acceptPause->cancel();
   });
-  impl_->requests->waitIdle();  // requests already read are answered
-  impl_->loops->stop();
+  if (impl_->workers) impl_->workers->join();
+  impl_->guards.clear();
+  for (auto& io : impl_->ios) io->stop();
+  for (auto& t : impl_->threads) t.join();
+  impl_->threads.clear();
 }
 
 }  // namespace gw

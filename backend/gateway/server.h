@@ -1,8 +1,7 @@
 #pragma once
 // The HTTP/1.1 front: accepts connections on loopback, reads requests with size limits and runs each
-// handler synchronously on the thread that read it, so a request costs no hand-off between threads.
-// A thread held up by a slow request gets a spare thread for its other connections, so a slow query
-// never stalls them for long; websockets are handed over on a thread that runs no requests.
+// handler synchronously on a worker pool, so a slow query never stalls the I/O threads. Each I/O
+// thread has its own connections; the worker that ran a handler writes its answer.
 #include <functional>
 #include <memory>
 
@@ -45,9 +44,7 @@ class Server {
   Server(const std::string& host, int port, Handler handler, size_t maxHeaderBytes, size_t maxBodyBytes);
   ~Server();
   int port() const;
-  // `requestThreads` requests run at once at most, each on the thread that read it; `spareThreads`
-  // stand by to serve the other connections of a thread that is held up by a long request.
-  void start(int spareThreads, int requestThreads);
+  void start(int ioThreads, int workerThreads);
   void setUpgradeHook(UpgradeHook hook);  // before start()
   // Open connections (websockets included) one remote address may have; more are closed at once.
   void setConnectionsPerClient(int limit);  // before start(); 0 = no limit
