@@ -1,12 +1,16 @@
 // The same filtered read of 100 rows through the gateway (HTTP keep-alive) and straight through
 // libpq, with 1, 8 and 64 clients at once. The libpq reference sends what the gateway sends for it:
-// a read-only transaction, the caller's settings and the JSON wrap, in one pipeline; a bare query
-// is printed beside it. Prints requests per second, p50 and p99 of each, and the gateway's ratio.
+// a read-only transaction, the caller's settings and the JSON wrap, in one pipeline, under the
+// gateway's own login, over no more connections than the gateway's pool has; a bare query is
+// printed beside it, and the gateway's answer that asks no database (its HTTP leg alone). Prints
+// requests per second, p50 and p99 of each, and the gateway's ratio.
 //   gateway_bench [--reference <pobi-backend of another build>]
 // With a reference, that build's gateway is measured in the same run, side by side with this one's.
 #include <utility>  // before Boost.Asio: its awaitable header needs std::exchange
 
 #include <libpq-fe.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -15,9 +19,12 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -55,7 +62,7 @@ const char* kSettingsSql =
     "select set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
     "set_config('request.jwt.claim.sub', $3, true), set_config('request.jwt.claim.role', $1, true), "
     "set_config('request.method', $4, true), set_config('request.path', $5, true), "
-    "set_config('statement_timeout', $6, true)";
+    "set_config('statement_timeout', $6, true), set_config('request.headers', $7, true)";
 const char* kRowsSql =
     "SELECT coalesce(json_agg(pgrst_r), '[]'::json)::text, count(*), NULL::text FROM (SELECT \"t0\".\"id\", "
     "\"t0\".\"grp\", \"t0\".\"name\", \"t0\".\"qty\", \"t0\".\"created_at\" FROM \"public\".\"bench_rows\" AS t0 "
@@ -70,6 +77,7 @@ std::atomic<bool> failed{false};
 struct Figures {
   double rate = 0;
   double p50 = 0, p99 = 0;  // milliseconds
+  double cpuPerRequest = 0;  // microseconds the gateway (or the libpq clients) spent per request
 };
 
 // Runs `clients` loops of `once` for kSeconds; each loop gets its own state from `open`.
@@ -113,14 +121,15 @@ struct HttpClient {
   http::request<http::empty_body> req;
 };
 
-Figures gatewayFigures(int port, int clients, const std::string& token) {
+Figures gatewayFigures(int port, int clients, const std::string& token,
+                       const std::string& target = std::string(kPath) + kQuery) {
   const auto& env = pobitest::backendEnv();
   return measure<HttpClient>(
       clients,
       [&] {
         auto c = std::make_unique<HttpClient>();
         c->socket.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
-        c->req = {http::verb::get, std::string(kPath) + kQuery, 11};
+        c->req = {http::verb::get, target, 11};
         c->req.set(http::field::host, "127.0.0.1");
         c->req.set("apikey", env.anonKey);
         c->req.set(http::field::authorization, "Bearer " + token);
@@ -146,7 +155,11 @@ struct PgClient {
 
 std::unique_ptr<PgClient> openPg(bool prepare) {
   auto c = std::make_unique<PgClient>();
-  c->pg = PQconnectdb(pobitest::backendEnv().superuserConnectionString().c_str());
+  // The gateway's own login: it may only become the caller's role.
+  const auto& env = pobitest::backendEnv();
+  const std::string conninfo =
+      "host=" + env.pgHost + " port=" + env.pgPort + " dbname=" + env.pgDatabase + " user=authenticator";
+  c->pg = PQconnectdb(conninfo.c_str());
   if (PQstatus(c->pg) != CONNECTION_OK) {
     std::fprintf(stderr, "libpq: %s\n", PQerrorMessage(c->pg));
     failed = true;
@@ -154,61 +167,149 @@ std::unique_ptr<PgClient> openPg(bool prepare) {
   }
   PQclear(PQexec(c->pg, "set time zone 'UTC'"));
   if (prepare) {
-    PQclear(PQprepare(c->pg, "settings", kSettingsSql, 6, nullptr));
+    PQclear(PQprepare(c->pg, "settings", kSettingsSql, 7, nullptr));
     PQclear(PQprepare(c->pg, "rows", kRowsSql, 1, nullptr));
   }
+  PQclear(PQexec(c->pg, prepare ? "set role none" : "set role authenticated"));
   PQclear(PQprepare(c->pg, "bare",
                     "select id, grp, name, qty, created_at from public.bench_rows where grp = $1 order by id limit 100",
                     1, nullptr));
   return c;
 }
 
-// BEGIN READ ONLY, the caller's settings, the wrapped read and COMMIT, in one round trip.
-Figures libpqSameSqlFigures(int clients, const std::string& claims, const std::string& sub) {
-  return measure<PgClient>(
-      clients, [] { return openPg(true); },
-      [&](PgClient& c) {
-        const char* settings[] = {"authenticated", claims.c_str(), sub.c_str(), "GET", kPath, "8000"};
-        const char* rows[] = {"3"};
-        PGconn* pg = c.pg;
-        if (PQenterPipelineMode(pg) != 1) return false;
-        PQsendQueryParams(pg, "BEGIN READ ONLY", 0, nullptr, nullptr, nullptr, nullptr, 0);
-        PQsendQueryPrepared(pg, "settings", 6, settings, nullptr, nullptr, 0);
-        PQsendQueryPrepared(pg, "rows", 1, rows, nullptr, nullptr, 0);
-        PQsendQueryParams(pg, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0);
-        PQpipelineSync(pg);
-        bool ok = true;
-        for (int i = 0; i < 4; ++i) {
-          PGresult* r = PQgetResult(pg);
-          if (!r || PQresultStatus(r) == PGRES_FATAL_ERROR) ok = false;
-          if (i == 2 && ok && std::strlen(PQgetvalue(r, 0, 0)) < 1000) ok = false;
-          if (r) PQclear(r);
-          while (PGresult* rest = PQgetResult(pg)) PQclear(rest);
-        }
-        PGresult* sync = PQgetResult(pg);
-        if (!sync || PQresultStatus(sync) != PGRES_PIPELINE_SYNC) ok = false;
-        if (sync) PQclear(sync);
-        PQexitPipelineMode(pg);
-        if (!ok) std::fprintf(stderr, "libpq: %s\n", PQerrorMessage(pg));
+// Connections shared by the clients of a libpq run when there are more clients than the gateway has
+// connections; otherwise each client keeps its own.
+class PgPool {
+ public:
+  PgPool(int clients, bool prepare) : shared_(clients > benchsupport::kGatewayPoolSize) {
+    if (shared_)
+      for (int i = 0; i < benchsupport::kGatewayPoolSize; ++i) idle_.push_back(openPg(prepare));
+  }
+  bool shared() const { return shared_; }
+  std::unique_ptr<PgClient> take() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    freed_.wait(lock, [&] { return !idle_.empty(); });
+    auto c = std::move(idle_.back());
+    idle_.pop_back();
+    return c;
+  }
+  void give(std::unique_ptr<PgClient> c) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      idle_.push_back(std::move(c));
+    }
+    freed_.notify_one();
+  }
+
+ private:
+  const bool shared_;
+  std::mutex mutex_;
+  std::condition_variable freed_;
+  std::vector<std::unique_ptr<PgClient>> idle_;
+};
+
+// A client's connection for one request: its own, or one borrowed from the shared pool.
+struct PgSeat {
+  PgPool* pool;
+  std::unique_ptr<PgClient> own;
+};
+
+double ownCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
+}
+
+Figures libpqFigures(int clients, bool prepare, const std::function<bool(PGconn*)>& once) {
+  PgPool pool(clients, prepare);
+  const double before = ownCpuSeconds();
+  Figures f = measure<PgSeat>(
+      clients,
+      [&] {
+        auto seat = std::make_unique<PgSeat>(PgSeat{&pool, nullptr});
+        if (!pool.shared()) seat->own = openPg(prepare);
+        return seat;
+      },
+      [&](PgSeat& seat) {
+        if (seat.own) return once(seat.own->pg);
+        auto c = pool.take();
+        bool ok = once(c->pg);
+        pool.give(std::move(c));
         return ok;
       });
+  // The clients' own CPU (libpq's side of each round trip), to set beside the gateway's.
+  if (f.rate > 0) f.cpuPerRequest = (ownCpuSeconds() - before) * 1e6 / (f.rate * kSeconds);
+  return f;
+}
+
+// BEGIN READ ONLY, the caller's settings, the wrapped read and COMMIT, in one round trip.
+Figures libpqSameSqlFigures(int clients, const std::string& claims, const std::string& sub) {
+  const std::string headers = R"({"x-forwarded-for":"127.0.0.1"})";
+  return libpqFigures(clients, true, [&](PGconn* pg) {
+    const char* settings[] = {"authenticated", claims.c_str(), sub.c_str(), "GET", kPath, "8000", headers.c_str()};
+    const char* rows[] = {"3"};
+    if (PQenterPipelineMode(pg) != 1) return false;
+    PQsendQueryParams(pg, "BEGIN READ ONLY", 0, nullptr, nullptr, nullptr, nullptr, 0);
+    PQsendQueryPrepared(pg, "settings", 7, settings, nullptr, nullptr, 0);
+    PQsendQueryPrepared(pg, "rows", 1, rows, nullptr, nullptr, 0);
+    PQsendQueryParams(pg, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0);
+    PQpipelineSync(pg);
+    bool ok = true;
+    for (int i = 0; i < 4; ++i) {
+      PGresult* r = PQgetResult(pg);
+      if (!r || PQresultStatus(r) == PGRES_FATAL_ERROR) ok = false;
+      if (i == 2 && ok && std::strlen(PQgetvalue(r, 0, 0)) < 1000) ok = false;
+      if (r) PQclear(r);
+      while (PGresult* rest = PQgetResult(pg)) PQclear(rest);
+    }
+    PGresult* sync = PQgetResult(pg);
+    if (!sync || PQresultStatus(sync) != PGRES_PIPELINE_SYNC) ok = false;
+    if (sync) PQclear(sync);
+    PQexitPipelineMode(pg);
+    if (!ok) std::fprintf(stderr, "libpq: %s\n", PQerrorMessage(pg));
+    return ok;
+  });
 }
 
 Figures libpqBareFigures(int clients) {
-  return measure<PgClient>(
-      clients, [] { return openPg(false); },
-      [](PgClient& c) {
-        const char* values[] = {"3"};
-        PGresult* r = PQexecPrepared(c.pg, "bare", 1, values, nullptr, nullptr, 0);
-        bool ok = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 100;
-        PQclear(r);
-        return ok;
-      });
+  return libpqFigures(clients, false, [](PGconn* pg) {
+    const char* values[] = {"3"};
+    PGresult* r = PQexecPrepared(pg, "bare", 1, values, nullptr, nullptr, 0);
+    bool ok = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 100;
+    PQclear(r);
+    return ok;
+  });
 }
 
 void print(const char* what, const Figures& f, const Figures& reference) {
-  std::printf("  %-28s %7.0f req/s  p50 %6.2f ms  p99 %6.2f ms  libpq/this %5.2fx\n", what, f.rate, f.p50, f.p99,
+  std::printf("  %-28s %7.0f req/s  p50 %6.2f ms  p99 %6.2f ms  libpq/this %5.2fx", what, f.rate, f.p50, f.p99,
               reference.rate / (f.rate > 0 ? f.rate : 1));
+  if (f.cpuPerRequest > 0) std::printf("  CPU %4.0f us/req", f.cpuPerRequest);
+  std::printf("\n");
+}
+
+// User and system time a process has used so far, in seconds.
+double processCpuSeconds(qint64 pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  double ticks = 0;
+  for (int i = 3; fields >> field && i <= 15; ++i)
+    if (i >= 14) ticks += std::stod(field);  // utime, stime
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// A gateway's figures with the CPU its process spent per request.
+Figures gatewayFiguresWithCpu(const pobitest::GatewayProcess& g, int clients, const std::string& token,
+                              const std::string& target = std::string(kPath) + kQuery) {
+  const double before = processCpuSeconds(g.pid());
+  Figures f = gatewayFigures(g.port(), clients, token, target);
+  const double spent = processCpuSeconds(g.pid()) - before;
+  if (f.rate > 0) f.cpuPerRequest = spent * 1e6 / (f.rate * kSeconds);
+  return f;
 }
 
 }  // namespace
@@ -239,16 +340,19 @@ int main(int argc, char** argv) {
 
   std::printf("load before: %s\n", benchsupport::loadAverage().c_str());
   for (int clients : {1, 8, 64}) {
-    std::printf("%d client%s:\n", clients, clients == 1 ? "" : "s");
+    std::printf("%d client%s (libpq over %d connections):\n", clients, clients == 1 ? "" : "s",
+                std::min(clients, benchsupport::kGatewayPoolSize));
     Figures sameSql = libpqSameSqlFigures(clients, claims, user.id);
-    Figures mine = gatewayFigures(current.port(), clients, user.token);
+    Figures mine = gatewayFiguresWithCpu(current, clients, user.token);
     std::optional<Figures> theirs;
-    if (reference) theirs = gatewayFigures(reference->port(), clients, user.token);
+    if (reference) theirs = gatewayFiguresWithCpu(*reference, clients, user.token);
     Figures bare = libpqBareFigures(clients);
     print("libpq, the gateway's SQL", sameSql, sameSql);
     print("gateway, this build", mine, sameSql);
     if (theirs) print("gateway, reference build", *theirs, sameSql);
     print("libpq, the bare query", bare, sameSql);
+    // What the HTTP leg costs by itself: the gateway's answer that asks no database.
+    print("gateway, no database", gatewayFiguresWithCpu(current, clients, user.token, "/health"), sameSql);
     std::fflush(stdout);
   }
   std::printf("load after:  %s\n", benchsupport::loadAverage().c_str());

@@ -14,8 +14,11 @@ struct Gateways {
   std::unique_ptr<pobitest::GatewayProcess> current, reference;
 };
 
+// Database connections of a measured gateway; a libpq reference gets no more than these.
+inline constexpr int kGatewayPoolSize = 16;
+
 inline Gateways startGateways(int argc, char** argv) {
-  const std::map<QString, QString> settings = {{"POBI_POOL_SIZE", "16"}};
+  const std::map<QString, QString> settings = {{"POBI_POOL_SIZE", QString::number(kGatewayPoolSize)}};
   Gateways g;
   g.current = std::make_unique<pobitest::GatewayProcess>(settings);
   g.current->start();

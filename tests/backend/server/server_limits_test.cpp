@@ -4,9 +4,14 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <future>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -44,8 +49,8 @@ struct Client {
   }
   void connect() { socket.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)}); }
   // The status of one request, or 0 when the server closed the connection without an answer.
-  int ask() {
-    http::request<http::empty_body> req{http::verb::get, "/x", 11};
+  int ask(const std::string& path = "/x") {
+    http::request<http::empty_body> req{http::verb::get, path, 11};
     req.set(http::field::host, "127.0.0.1");
     beast::error_code ec;
     http::write(socket, req, ec);
@@ -79,6 +84,55 @@ TEST(ServerLimits, OneClientHoldsNoMoreConnectionsThanItsShare) {
     if (status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_EQ(status, 200);
+}
+
+// Requests run on the threads that read them, a bounded number at a time: one that takes long holds
+// up no other connection, and one that finds every place taken is answered once a place frees.
+TEST(ServerLimits, ASlowRequestHoldsUpNoOtherAndAWaitingOneIsAnsweredInTurn) {
+  std::mutex mutex;
+  std::condition_variable released;
+  bool open = false;
+  std::atomic<int> slowStarted{0};
+  gw::Server server(
+      "127.0.0.1", 0,
+      [&](const gw::Request& r) {
+        if (r.path == "/slow") {
+          ++slowStarted;
+          std::unique_lock<std::mutex> lock(mutex);
+          released.wait(lock, [&] { return open; });
+        }
+        return gw::Response::json(200, "{}");
+      },
+      8192, 8192);
+  server.start(1, 2);
+  auto waitFor = [](const std::function<bool()>& done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  };
+  auto askLater = [&](const std::string& path) {
+    return std::async(std::launch::async, [port = server.port(), path] { return Client(port).ask(path); });
+  };
+
+  auto first = askLater("/slow");
+  waitFor([&] { return slowStarted == 1; });
+  ASSERT_EQ(slowStarted, 1);
+  EXPECT_EQ(Client(server.port()).ask(), 200) << "a quick request waited for a slow one on another connection";
+
+  auto second = askLater("/slow");
+  waitFor([&] { return slowStarted == 2; });
+  auto waiting = askLater("/x");  // every place is taken now
+  EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)
+      << "more requests ran at once than the server allows";
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    open = true;
+  }
+  released.notify_all();
+  EXPECT_EQ(waiting.get(), 200);
+  EXPECT_EQ(first.get(), 200);
+  EXPECT_EQ(second.get(), 200);
+  server.stop();
 }
 
 double cpuSeconds() {

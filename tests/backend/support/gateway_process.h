@@ -24,6 +24,7 @@ class GatewayProcess {
   bool running() const { return process_.state() != QProcess::NotRunning; }
 
   int port() const { return port_; }
+  qint64 pid() const { return process_.processId(); }
   QString url() const;  // valid after the first start()
 
  private:
