@@ -116,9 +116,14 @@ struct Housekeeper {
   HkWrote progress(int f, ProgressChange change) {
     return pobitest::run(writeFlatProgress(*c, true, change, place(f), "Flat " + QString::number(f)));
   }
+  // A pass that meets the gateway still waking ends early, as it would on a flaky network; the app
+  // tries again on its next pass, so the test does too.
   void replay() {
-    pobitest::run(outbox().flush(), 120'000);
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    for (int pass = 0; pass < 3; ++pass) {
+      pobitest::run(outbox().flush(), 120'000);
+      for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+      if (store().waiting(owner).isEmpty()) break;
+    }
   }
   // With the gateway stopped, each flat started, every line ticked and the flat finished: all queued.
   QList<HkWaiting> queueEveryFlatWhileDown() {
