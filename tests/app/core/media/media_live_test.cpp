@@ -7,6 +7,7 @@
 #include "app/features/tasks/data/task_models.h"
 #include "platform/async/clock.h"
 #include "platform/backend/backend_client.h"
+#include "platform/backend/http_transport.h"
 #include "tests/app/core/media/media_test_support.h"
 #include "tests/backend/support/backend_support.h"
 
@@ -25,7 +26,9 @@ std::unique_ptr<pobi::BackendClient> signedIn(const pobitest::TestMember& member
   const auto& env = pobitest::backendEnv();
   pobi::AuthOptions options;
   options.sessionStore = std::make_shared<pobi::MemorySessionStore>();
-  auto client = std::make_unique<pobi::BackendClient>(q(env.url), q(env.anonKey), nullptr, options);
+  // A request the gateway never answers fails on its own instead of stalling a test until its bound.
+  auto transport = std::make_shared<pobi::QNetworkTransport>(nullptr, 30'000);
+  auto client = std::make_unique<pobi::BackendClient>(q(env.url), q(env.anonKey), transport, options);
   runTask(client->auth().signInWithPassword({.email = q(member.email), .password = q(member.password)}));
   return client;
 }
@@ -211,9 +214,11 @@ TEST_F(MediaLiveTest, WorkMovesCopyObjectsAcrossBuckets) {
 TEST_F(MediaLiveTest, ABatchOfTwentyLandsThreeAtATime) {
   pobi::ProviderContainer container;
   int inFlight = 0, most = 0;
+  QStringList started, failed;
   app::UploadBatch batch;
   batch.target = app::uploadTarget(task.id, "attachment");
   batch.upload = [&](app::PickedPhoto photo) -> QCoro::Task<void> {
+    started << photo.name;
     ++inFlight;
     most = std::max(most, inFlight);
     std::exception_ptr failure;
@@ -231,7 +236,10 @@ TEST_F(MediaLiveTest, ABatchOfTwentyLandsThreeAtATime) {
       failure = std::current_exception();
     }
     --inFlight;
-    if (failure) std::rethrow_exception(failure);
+    if (failure) {
+      failed << photo.name + ": " + statusOf(failure);
+      std::rethrow_exception(failure);
+    }
   };
   int refreshed = 0;
   batch.refresh = [&] { ++refreshed; };
@@ -240,10 +248,17 @@ TEST_F(MediaLiveTest, ABatchOfTwentyLandsThreeAtATime) {
     photos.append({QString("proof-%1.png").arg(i), picture(16 + i, 16, "PNG"), QString("image/png"), {}, false, {}});
 
   app::uploadAll(container, batch, photos);
+  // Nothing can land before the event loop turns: exactly three are on their way, the rest wait.
+  EXPECT_EQ(inFlight, 3);
+  EXPECT_EQ(started, (QStringList{"proof-0.png", "proof-1.png", "proof-2.png"}));
   EXPECT_EQ(container.read(app::pendingUploadsProvider(batch.target)).size(), 20);
-  ASSERT_TRUE(mediatest::waitFor([&] { return refreshed == 1; }, 60'000));
+  ASSERT_TRUE(mediatest::waitFor([&] { return refreshed == 1; }, 60'000))
+      << inFlight << " still in flight, " << started.size() << " started";
+  EXPECT_TRUE(failed.isEmpty()) << failed.join("; ").toStdString();
   EXPECT_TRUE(container.read(app::pendingUploadsProvider(batch.target)).isEmpty());
   EXPECT_EQ(most, 3);
+  EXPECT_EQ(started.size(), 20);
+  EXPECT_EQ(QSet<QString>(started.begin(), started.end()).size(), 20) << "each photo went up once";
   EXPECT_EQ(storedUnder(app::bucket::kTaskAttachments, folder), 20);
   EXPECT_EQ(runTask(admin->from("task_attachments").select("id").eq("task_id", task.id).rows()).size(), 20);
 }
