@@ -34,7 +34,7 @@ struct Response {
   Headers headers;
   std::string body;
   // A streamed answer instead of `body`: the server sends the head with chunked transfer, then calls
-  // this on the worker thread; each write goes out at once and answers false once the client left.
+  // this on the connection's thread; each write goes out at once and answers false once the client left.
   std::function<void(const std::function<bool(const std::string&)>& write)> stream{};
 
   static Response json(int status, const std::string& body);

@@ -1,7 +1,7 @@
 #pragma once
-// The HTTP/1.1 front: accepts connections on loopback, reads requests with size limits and runs each
-// handler synchronously on a worker pool, so a slow query never stalls the I/O threads. Each I/O
-// thread has its own connections; the worker that ran a handler writes its answer.
+// The HTTP/1.1 front: accepts connections on loopback and gives each its own thread, which reads the
+// requests with size limits, runs each handler synchronously and writes the answer, so a slow query
+// stalls no other connection and a request wakes no thread but its own.
 #include <functional>
 #include <memory>
 
@@ -29,7 +29,7 @@ class Gateway {
   RestService rest_;
 };
 
-// A websocket upgrade for a path it claims is handed over with its socket, before any worker sees it;
+// A websocket upgrade for a path it claims is handed over with its socket, before any handler sees it;
 // `hold` counts the connection against its client's limit for as long as it is kept.
 struct UpgradeHook {
   std::function<bool(const std::string& target)> claims;
@@ -44,7 +44,9 @@ class Server {
   Server(const std::string& host, int port, Handler handler, size_t maxHeaderBytes, size_t maxBodyBytes);
   ~Server();
   int port() const;
-  void start(int ioThreads, int workerThreads);
+  // `ioThreads` event loops accept connections and carry websockets; at most `requestsAtOnce`
+  // handlers run at a time, the others wait in turn.
+  void start(int ioThreads, int requestsAtOnce);
   void setUpgradeHook(UpgradeHook hook);  // before start()
   // Open connections (websockets included) one remote address may have; more are closed at once.
   void setConnectionsPerClient(int limit);  // before start(); 0 = no limit

@@ -1,11 +1,12 @@
 #include "app/core/legal/legal_doc_screen.h"
 
 #include "app/core/legal/legal_docs.h"
+#include "app/core/ui/page_width.h"
 #include "app/core/ui/patient_busy.h"
+#include "app/core/ui/pobi_bars.h"
 #include "app/core/update/gate_chrome.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/device/device.h"
-#include "platform/ui/navigator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -106,24 +107,9 @@ LegalDocScreen::LegalDocScreen(const QString& title, const QString& asset, QWidg
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(0);
 
-  // A plain top bar: back and the title.
-  auto* bar = new QWidget(this);
+  // The kit's top bar: the title, and back wherever the page was pushed onto a stack.
+  auto* bar = new PobiGlassAppBar({.title = title}, this);
   bar->setObjectName(QStringLiteral("legal-doc-bar"));
-  bar->setFixedHeight(56);
-  auto* barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(8, 0, 16, 0);
-  auto* back = new gate::GateButton(gate::GateButton::Kind::link, QString(), LumoGlyph::chevronBack, bar);
-  back->setObjectName(QStringLiteral("legal-doc-back"));
-  back->setAccessibleName(QStringLiteral("Back"));
-  back->setFixedSize(44, 44);
-  connect(back, &QPushButton::clicked, this, [this] {
-    if (auto* nav = pobi::Navigator::maybeOf(this)) nav->maybePop();
-  });
-  barRow->addWidget(back);
-  auto* heading = blockLabel(title.toHtmlEscaped(), 17, 600, bar);
-  heading->setObjectName(QStringLiteral("legal-doc-title"));
-  heading->setTextInteractionFlags(Qt::NoTextInteraction);
-  barRow->addWidget(heading, 1);
   col->addWidget(bar);
 
   auto* scroll = new QScrollArea(this);
@@ -135,8 +121,7 @@ LegalDocScreen::LegalDocScreen(const QString& title, const QString& asset, QWidg
   holder->setAutoFillBackground(true);
   auto* row = new QHBoxLayout(holder);
   row->setContentsMargins(24, 8, 24, 32);
-  body_ = new QWidget(holder);
-  body_->setMaximumWidth(680);
+  body_ = new QWidget;
   auto* bodyCol = new QVBoxLayout(body_);
   bodyCol->setContentsMargins(0, 0, 0, 0);
   bodyCol->setSpacing(10);
@@ -144,7 +129,7 @@ LegalDocScreen::LegalDocScreen(const QString& title, const QString& asset, QWidg
   busy->setObjectName(QStringLiteral("busy"));
   bodyCol->addWidget(busy, 0, Qt::AlignCenter);
   bodyCol->addStretch(1);
-  row->addWidget(body_);
+  row->addWidget(new PageWidth(body_, std::nullopt, /*hug=*/true));
   scroll->setWidget(holder);
   col->addWidget(scroll, 1);
 

@@ -135,6 +135,36 @@ TEST(ServerLimits, ASlowRequestHoldsUpNoOtherAndAWaitingOneIsAnsweredInTurn) {
   server.stop();
 }
 
+// Every connection has a thread of its own: stopping ends the ones that wait for their next request
+// at once, and the one still running a request after its answer.
+TEST(ServerLimits, StoppingEndsIdleConnectionsAtOnceAndARunningRequestIsAnswered) {
+  std::atomic<bool> slowStarted{false};
+  gw::Server server(
+      "127.0.0.1", 0,
+      [&](const gw::Request& r) {
+        if (r.path == "/slow") {
+          slowStarted = true;
+          std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        return gw::Response::json(200, "{}");
+      },
+      8192, 8192);
+  server.start(1, 2);
+  std::vector<std::unique_ptr<Client>> idle;
+  for (int i = 0; i < 3; ++i) {
+    idle.push_back(std::make_unique<Client>(server.port()));
+    ASSERT_EQ(idle.back()->ask(), 200);
+  }
+  auto slow = std::async(std::launch::async, [port = server.port()] { return Client(port).ask("/slow"); });
+  while (!slowStarted) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+
+  const auto t0 = std::chrono::steady_clock::now();
+  server.stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2)) << "stop waited on idle connections";
+  EXPECT_EQ(slow.get(), 200) << "the running request lost its answer";
+  for (auto& c : idle) EXPECT_EQ(c->ask(), 0) << "an idle connection outlived the server";
+}
+
 double cpuSeconds() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);

@@ -17,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -229,9 +230,13 @@ TEST(TermsGate, RowsTicksAndTheAgreeButton) {
     EXPECT_TRUE(f.find<QAbstractButton>("agree-row-1")->isChecked());
     QTest::mouseClick(f.find<QAbstractButton>("agree-read-0"), Qt::LeftButton);
     EXPECT_TRUE(f.find<QAbstractButton>("agree-row-0")->isChecked());
-    auto* doc = f.nav->findChild<LegalDocScreen*>("legal-doc");
+    QPointer<LegalDocScreen> doc = f.nav->findChild<LegalDocScreen*>("legal-doc");
     ASSERT_NE(doc, nullptr) << "Read opens the document";
-    f.nav->pop();
+    auto* back = doc->findChild<PressFeedback*>("pobi-top-back");
+    ASSERT_TRUE(back && pobitest::waitUntil([&] { return back->isVisible(); }, 1000)) << "the document offers back";
+    const int depth = f.nav->depth();
+    back->activate();
+    EXPECT_EQ(f.nav->depth(), depth - 1) << "back leaves the document";
     for (int i = 2; i < c.rows; ++i) QTest::mouseClick(f.find<QAbstractButton>(QString("agree-box-%1").arg(i)), Qt::LeftButton);
     EXPECT_TRUE(agree->actionEnabled());
     QTest::mouseClick(f.find<QAbstractButton>("agree-box-0"), Qt::LeftButton);
