@@ -170,10 +170,7 @@ class TimedSocket {
   }
   template <class Buffers>
   size_t read_some(const Buffers& buffers) {
-    beast::error_code ec;
-    size_t n = read_some(buffers, ec);
-    if (ec) throw boost::system::system_error(ec);
-    return n;
+    return orThrow([&](beast::error_code& ec) { return read_some(buffers, ec); });
   }
 
   template <class Buffers>
@@ -199,13 +196,18 @@ class TimedSocket {
   }
   template <class Buffers>
   size_t write_some(const Buffers& buffers) {
-    beast::error_code ec;
-    size_t n = write_some(buffers, ec);
-    if (ec) throw boost::system::system_error(ec);
-    return n;
+    return orThrow([&](beast::error_code& ec) { return write_some(buffers, ec); });
   }
 
  private:
+  // The throwing forms Beast's stream concepts ask for.
+  template <class Op>
+  static size_t orThrow(Op op) {
+    beast::error_code ec;
+    size_t n = op(ec);
+    if (ec) throw boost::system::system_error(ec);
+    return n;
+  }
   static size_t timedOut(beast::error_code& ec) {
     ec = beast::error::timeout;
     return 0;
