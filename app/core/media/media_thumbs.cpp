@@ -9,13 +9,13 @@
 #include "app/core/time/signature_format.h"
 #include "app/core/ui/lumo_icon.h"
 #include "app/core/ui/patient_busy.h"
+#include "app/core/ui/sheet_menu.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -470,19 +470,13 @@ bool StampedMediaTile::eventFilter(QObject* watched, QEvent* event) {
 
 std::function<QCoro::Task<bool>(QWidget*, const AppLocalizations&)> PendingMediaTile::confirmRemoval =
     [](QWidget* from, const AppLocalizations& texts) -> QCoro::Task<bool> {
-  QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Warning, texts.attachRemoveTakenTitle(),
-                                              texts.attachRemoveTakenBody(), QMessageBox::NoButton, from);
-  QPushButton* remove = box->addButton(texts.commonRemove(), QMessageBox::DestructiveRole);
-  box->addButton(texts.attachKeepIt(), QMessageBox::RejectRole);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  auto chosen = std::make_shared<Completer<bool>>();
-  QObject::connect(box, &QMessageBox::finished, box, [box, remove, chosen] {
-    chosen->complete(box && box->clickedButton() == remove);
-  });
-  box->open();
-  QCoro::Task<bool> answer = chosen->future();
-  const bool confirmed = co_await std::move(answer);
-  co_return confirmed;
+  SheetConfirmAsk ask{.title = texts.attachRemoveTakenTitle(),
+                      .message = texts.attachRemoveTakenBody(),
+                      .confirmLabel = texts.commonRemove(),
+                      .cancelLabel = texts.attachKeepIt(),
+                      .danger = true};
+  QCoro::Task<bool> answer = showSheetConfirm(from, std::move(ask));
+  co_return co_await std::move(answer);
 };
 
 PendingMediaTile::PendingMediaTile(PendingUpload upload, QString target, double side, QWidget* parent)

@@ -6,10 +6,14 @@
 #include "app/core/media/media_cache.h"
 #include "app/core/time/signature_format.h"
 #include "app/core/time/work_clock.h"
+#include "app/core/ui/glass_sheet_button.h"
 #include "app/core/ui/patient_busy.h"
+#include "app/core/ui/press_feedback.h"
+#include "app/core/ui/styled_text.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/async/clock.h"
 #include "tests/app/core/media/media_test_support.h"
+#include "tests/app/core/ui/sheet_test_support.h"
 
 #include <QDir>
 #include <QPixmapCache>
@@ -168,7 +172,14 @@ class PendingTilesTest : public MediaThumbsTest {
   QWidget scope;
 };
 
+// Puts the tile's own question back after a test that answers it.
+struct OwnQuestion {
+  decltype(app::PendingMediaTile::confirmRemoval) saved = app::PendingMediaTile::confirmRemoval;
+  ~OwnQuestion() { app::PendingMediaTile::confirmRemoval = saved; }
+};
+
 TEST_F(PendingTilesTest, AFailedTileIsKeptRemovedOrRetried) {
+  OwnQuestion restore;
   int retried = 0;
   bool answer = false;
   app::PendingMediaTile::confirmRemoval = [&answer](QWidget*, const app::AppLocalizations&) -> QCoro::Task<bool> {
@@ -198,6 +209,36 @@ TEST_F(PendingTilesTest, AFailedTileIsKeptRemovedOrRetried) {
   EXPECT_EQ(uploading.accessibleName(), "Uploading…");
   EXPECT_NE(uploading.findChild<QWidget*>("pending-ring-pending-x"), nullptr);
   EXPECT_NE(uploading.findChild<QWidget*>("pending-video-pending-x"), nullptr);
+}
+
+// Letting a failed photo go asks first, on the confirmation sheet: "Keep it" keeps the tile.
+TEST_F(PendingTilesTest, LettingGoAsksOnTheConfirmationSheet) {
+  int retried = 0;
+  sheettest::Window w;
+  app::ProvidersOf::setScope(w.base, &container);
+  const app::PendingUpload entry = parkFailed(&retried);
+  auto* tile = new app::PendingMediaTile(entry, "t/attachment", 104, w.base);
+  tile->show();
+  for (const char* answer : {"sheet-confirm-cancel", "sheet-confirm-yes"}) {
+    QTest::mouseClick(tile->findChild<QPushButton*>("pending-dismiss-" + entry.id), Qt::LeftButton);
+    sheettest::finishMotion(w.nav);
+    QCoreApplication::processEvents();
+    QStringList texts;
+    for (app::StyledText* t : w.window.findChildren<app::StyledText*>()) texts << t->text();
+    EXPECT_TRUE(texts.contains("Remove this one?")) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains("It hasn't been uploaded and will be lost.")) << texts.join('|').toStdString();
+    // The newest sheet's button: a closed sheet may still be on its way out.
+    const QList<QWidget*> buttons = w.window.findChildren<QWidget*>(answer);
+    ASSERT_FALSE(buttons.isEmpty()) << answer;
+    QWidget* button = buttons.last();
+    if (auto* glass = qobject_cast<app::GlassSheetButton*>(button)) button = glass->press();
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() / 2, button->height() / 2));
+    sheettest::finishMotion(w.nav);
+    EXPECT_TRUE(sheettest::pumpUntil([&] { return parked() == (answer == std::string("sheet-confirm-yes") ? 0 : 1); }))
+        << answer;
+  }
+  EXPECT_EQ(retried, 0);
+  app::ProvidersOf::setScope(w.base, nullptr);
 }
 
 TEST_F(MediaThumbsTest, APdfSquareIgnoresTapsWhileBusy) {
