@@ -6,8 +6,13 @@
 #include "app/features/timeclock/ui/widgets/clock_out_guard.h"
 #include "app/features/timeclock/ui/widgets/clocked_in_elsewhere.h"
 #include "app/features/timeclock/ui/widgets/skip_location_choice.h"
+#include "app/core/ui/glass_sheet_button.h"
+#include "app/core/ui/press_feedback.h"
+#include "app/core/ui/styled_text.h"
+#include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/app/features/timeclock/timeclock_test_support.h"
 
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -188,6 +193,49 @@ TEST_F(DoorsFixture, ElsewhereOffersTheSwitchAndLocationChoiceAnswersTheMenu) {
   EXPECT_EQ(pobitest::run(app::showSkipLocationChoice(&screen)), app::LocationChoice::skip);
   confirmAnswer = true;
   EXPECT_TRUE(pobitest::run(app::offerSkipLocation(&screen)));
+}
+
+// Without a feature of their own in place, the doors ask on the app's sheets: the question's texts,
+// its answer, and a menu row's value.
+TEST(ClockDoorSheets, QuestionsGoToTheAppsSheets) {
+  ClockDoorHooks::reset();
+  auto press = [](QWidget* w) {
+    ASSERT_TRUE(w);
+    if (auto* glass = qobject_cast<app::GlassSheetButton*>(w)) w = glass->press();
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
+  };
+  auto textsIn = [](QWidget& window) {
+    QStringList texts;
+    for (app::StyledText* t : window.findChildren<app::StyledText*>()) texts << t->text();
+    return texts;
+  };
+  for (const char* button : {"sheet-confirm-cancel", "sheet-confirm-yes"}) {
+    sheettest::Window w;
+    app::DoorConfirm ask{"Clocked in elsewhere", "Since 08:00 at North.", "Switch to North", "Not now", false,
+                         "stopwatch"};
+    auto answer = sheettest::watchTask(ClockDoorHooks::instance().confirm(w.base, ask));
+    sheettest::finishMotion(w.nav);
+    QCoreApplication::processEvents();
+    const QStringList texts = textsIn(w.window);
+    EXPECT_TRUE(texts.contains("Clocked in elsewhere")) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains("Since 08:00 at North.")) << texts.join('|').toStdString();
+    press(w.window.findChild<QWidget*>(button));
+    ASSERT_TRUE(sheettest::pumpUntil([&] { return answer->done; })) << button;
+    EXPECT_EQ(*answer->value, std::string(button) == "sheet-confirm-yes") << button;
+  }
+  sheettest::Window w;
+  const QList<app::DoorMenuEntry> entries{{"clock-share-location", "share", "Share location", std::nullopt, "pin"},
+                                          {"clock-skip-location", "skip", "Skip location", "No place", "circleSlash"}};
+  auto chosen = sheettest::watchTask(ClockDoorHooks::instance().menu(w.base, "Clock in", entries));
+  sheettest::finishMotion(w.nav);
+  QCoreApplication::processEvents();
+  auto* row = w.window.findChild<QWidget*>("clock-skip-location");
+  ASSERT_TRUE(row);
+  auto* tap = row->findChild<app::PressFeedback*>();
+  ASSERT_TRUE(tap);
+  tap->activate();
+  ASSERT_TRUE(sheettest::pumpUntil([&] { return chosen->done; }));
+  EXPECT_EQ(*chosen->value, std::optional<QString>("skip"));
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "app/features/timeclock/ui/widgets/clock_door_hooks.h"
 
-#include <QCoroSignal>
-#include <QMessageBox>
-#include <QPointer>
-#include <QPushButton>
+#include "app/core/ui/lumo_icon.h"
+#include "app/core/ui/sheet_menu.h"
+
+#include <QHash>
 #include <QWidget>
 
 #include <memory>
@@ -13,53 +13,40 @@ namespace app {
 
 namespace {
 
-// A window-modal box that does not block the event loop; deleted when it closes.
-QMessageBox* openBox(QWidget* context, const QString& title, const QString& body) {
-  auto* box = new QMessageBox(context ? context->window() : nullptr);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->setWindowTitle(title);
-  box->setText(title);
-  box->setInformativeText(body);
-  box->setWindowModality(Qt::WindowModal);
-  return box;
+// The icon set's glyph of a name the doors give; none for an empty or unknown name.
+std::optional<LumoGlyph> glyphNamed(const QString& name) {
+  static const QHash<QString, LumoGlyph> byName{
+#define G(name, body, width, joins, mirrored, filled, both) {QStringLiteral(#name), LumoGlyph::name},
+#include "app/core/ui/lumo_glyphs.inc"
+#undef G
+  };
+  const auto it = byName.constFind(name);
+  return it == byName.constEnd() ? std::nullopt : std::optional<LumoGlyph>(*it);
 }
 
-QCoro::Task<void> plainNotice(QWidget* context, QString title, QString body) {
-  QPointer<QMessageBox> box = openBox(context, title, body);
-  box->setStandardButtons(QMessageBox::Ok);
-  box->open();
-  co_await qCoro(box.data(), &QMessageBox::finished);
+QCoro::Task<void> sheetNotice(QWidget* context, QString title, QString body) {
+  SheetNoticeAsk ask{.title = std::move(title), .message = std::move(body)};
+  QCoro::Task<void> closed = showSheetNotice(context, std::move(ask));
+  co_await std::move(closed);
 }
 
-QCoro::Task<bool> plainConfirm(QWidget* context, DoorConfirm ask) {
-  QPointer<QMessageBox> box = openBox(context, ask.title, ask.body);
-  QPushButton* yes = box->addButton(ask.confirmLabel, ask.danger ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
-  box->addButton(ask.cancelLabel, QMessageBox::RejectRole);
-  auto confirmed = std::make_shared<bool>(false);
-  QObject::connect(box.data(), &QMessageBox::buttonClicked, box.data(),
-                   [confirmed, yes](QAbstractButton* b) { *confirmed = b == yes; });
-  box->open();
-  co_await qCoro(box.data(), &QMessageBox::finished);
-  co_return *confirmed;
+QCoro::Task<bool> sheetConfirm(QWidget* context, DoorConfirm door) {
+  SheetConfirmAsk ask{.title = door.title,
+                      .message = door.body,
+                      .confirmLabel = door.confirmLabel,
+                      .cancelLabel = door.cancelLabel,
+                      .danger = door.danger,
+                      .glyph = glyphNamed(door.glyph)};
+  QCoro::Task<bool> answer = showSheetConfirm(context, std::move(ask));
+  co_return co_await std::move(answer);
 }
 
-QCoro::Task<std::optional<QString>> plainMenu(QWidget* context, QString title, QList<DoorMenuEntry> entries) {
-  QPointer<QMessageBox> box = openBox(context, title, QString());
-  auto values = std::make_shared<QHash<QAbstractButton*, QString>>();
-  for (const DoorMenuEntry& e : entries) {
-    QPushButton* b = box->addButton(e.label, QMessageBox::ActionRole);
-    b->setObjectName(e.key);
-    if (e.line) b->setToolTip(*e.line);
-    values->insert(b, e.value);
-  }
-  box->addButton(QMessageBox::Cancel);
-  auto chosen = std::make_shared<std::optional<QString>>();
-  QObject::connect(box.data(), &QMessageBox::buttonClicked, box.data(), [values, chosen](QAbstractButton* b) {
-    if (auto it = values->constFind(b); it != values->constEnd()) *chosen = *it;
-  });
-  box->open();
-  co_await qCoro(box.data(), &QMessageBox::finished);
-  co_return *chosen;
+QCoro::Task<std::optional<QString>> sheetMenu(QWidget* context, QString title, QList<DoorMenuEntry> entries) {
+  std::vector<SheetMenuEntry<QString>> rows;
+  for (const DoorMenuEntry& e : entries)
+    rows.push_back({.value = e.value, .label = e.label, .glyph = glyphNamed(e.glyph), .line = e.line, .key = e.key});
+  QCoro::Task<std::optional<QString>> chosen = showSheetMenu<QString>(context, std::move(rows), std::move(title));
+  co_return co_await std::move(chosen);
 }
 
 QCoro::Task<QStringList> nothingOpen(pobi::ProviderContainer&, QDate) { co_return QStringList{}; }
@@ -70,7 +57,7 @@ QCoro::Task<void> noSwitch(pobi::ProviderContainer&, QString) {
 }
 
 ClockDoorHooks interim() {
-  return ClockDoorHooks{plainNotice, plainConfirm, plainMenu, noTasks, nothingOpen, nothingOpen, noSwitch};
+  return ClockDoorHooks{sheetNotice, sheetConfirm, sheetMenu, noTasks, nothingOpen, nothingOpen, noSwitch};
 }
 
 ClockDoorHooks& hooks() {

@@ -2,8 +2,8 @@
 // What the clock's doors (the clock-in requirement, the clock-out guard, the clocked-in-elsewhere
 // and skip-location questions) need from features that stand beside the time clock: the app's
 // notice, confirmation and menu sheets, the open work of the day (tasks, flats, jobs) and the
-// organisation switch. Each owner puts its own in place; until then the questions are asked with
-// plain dialogs, no open work is known and switching is not available.
+// organisation switch. The questions go to the app's sheets; each owner of open work and of the
+// switch puts its own in place, until then no open work is known and switching is not available.
 #include "platform/state/provider.h"
 
 #include <QCoroTask>
@@ -56,7 +56,7 @@ struct ClockDoorHooks {
   // Flushes the device queues and restarts the session in the organisation.
   std::function<QCoro::Task<void>(pobi::ProviderContainer&, QString orgId)> switchOrg;
 
-  // The one set for the run, with the interim answers above in every slot nobody filled.
+  // The one set for the run, with the interim answers in every slot nobody filled.
   static ClockDoorHooks& instance();
   // Back to the interim answers (tests).
   static void reset();
