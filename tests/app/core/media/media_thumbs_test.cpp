@@ -6,7 +6,6 @@
 #include "app/core/media/media_cache.h"
 #include "app/core/time/signature_format.h"
 #include "app/core/time/work_clock.h"
-#include "app/core/ui/glass_sheet_button.h"
 #include "app/core/ui/patient_busy.h"
 #include "app/core/ui/press_feedback.h"
 #include "app/core/ui/styled_text.h"
@@ -230,9 +229,7 @@ TEST_F(PendingTilesTest, LettingGoAsksOnTheConfirmationSheet) {
     // The newest sheet's button: a closed sheet may still be on its way out.
     const QList<QWidget*> buttons = w.window.findChildren<QWidget*>(answer);
     ASSERT_FALSE(buttons.isEmpty()) << answer;
-    QWidget* button = buttons.last();
-    if (auto* glass = qobject_cast<app::GlassSheetButton*>(button)) button = glass->press();
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() / 2, button->height() / 2));
+    sheettest::tap(buttons.last());
     sheettest::finishMotion(w.nav);
     EXPECT_TRUE(sheettest::pumpUntil([&] { return parked() == (answer == std::string("sheet-confirm-yes") ? 0 : 1); }))
         << answer;

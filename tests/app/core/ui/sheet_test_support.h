@@ -1,7 +1,9 @@
 #pragma once
 // A window with a navigator to open sheets in, and helpers to finish their motion and find their
 // parts, for the sheet tests.
+#include "app/core/ui/glass_sheet_button.h"
 #include "app/core/ui/liquid_glass_sheet.h"
+#include "app/core/ui/press_feedback.h"
 #include "app/core/ui/route_transitions.h"
 #include "platform/ui/navigator.h"
 #include "tests/platform/ui/ui_test_support.h"
@@ -14,6 +16,13 @@ namespace sheettest {
 
 using pobi::test::pumpUntil;
 using pobi::test::watchTask;
+
+// A click in the middle of a view; a sheet button is pressed through its tap target.
+inline void tap(QWidget* w) {
+  ASSERT_TRUE(w);
+  if (auto* button = qobject_cast<app::GlassSheetButton*>(w)) w = button->press();
+  QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
+}
 
 struct Window {
   QWidget window;

@@ -40,11 +40,6 @@ T* find(const Window& w, const QString& key) {
   return w.window.findChild<T*>(key);
 }
 
-void tap(QWidget* w) {
-  ASSERT_TRUE(w);
-  if (auto* button = qobject_cast<GlassSheetButton*>(w)) w = button->press();
-  QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
-}
 
 // The key goes where the focus is, as it would from the keyboard.
 void key(Qt::Key k, Qt::KeyboardModifiers mods = {}) {

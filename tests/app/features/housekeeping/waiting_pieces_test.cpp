@@ -44,11 +44,7 @@ QByteArray picture() {
   return bytes;
 }
 
-void tap(QWidget* w) {
-  ASSERT_TRUE(w);
-  if (auto* button = qobject_cast<GlassSheetButton*>(w)) w = button->press();
-  QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
-}
+using sheettest::tap;
 
 struct WaitingRig : ::testing::Test {
   pobi::FakeClock clock{timeclocktest::at("2026-03-02T09:00:00Z").epochMillis()};

@@ -6,7 +6,6 @@
 #include "app/features/timeclock/ui/widgets/clock_out_guard.h"
 #include "app/features/timeclock/ui/widgets/clocked_in_elsewhere.h"
 #include "app/features/timeclock/ui/widgets/skip_location_choice.h"
-#include "app/core/ui/glass_sheet_button.h"
 #include "app/core/ui/press_feedback.h"
 #include "app/core/ui/styled_text.h"
 #include "tests/app/core/ui/sheet_test_support.h"
@@ -199,11 +198,6 @@ TEST_F(DoorsFixture, ElsewhereOffersTheSwitchAndLocationChoiceAnswersTheMenu) {
 // its answer, and a menu row's value.
 TEST(ClockDoorSheets, QuestionsGoToTheAppsSheets) {
   ClockDoorHooks::reset();
-  auto press = [](QWidget* w) {
-    ASSERT_TRUE(w);
-    if (auto* glass = qobject_cast<app::GlassSheetButton*>(w)) w = glass->press();
-    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
-  };
   auto textsIn = [](QWidget& window) {
     QStringList texts;
     for (app::StyledText* t : window.findChildren<app::StyledText*>()) texts << t->text();
@@ -219,7 +213,7 @@ TEST(ClockDoorSheets, QuestionsGoToTheAppsSheets) {
     const QStringList texts = textsIn(w.window);
     EXPECT_TRUE(texts.contains("Clocked in elsewhere")) << texts.join('|').toStdString();
     EXPECT_TRUE(texts.contains("Since 08:00 at North.")) << texts.join('|').toStdString();
-    press(w.window.findChild<QWidget*>(button));
+    sheettest::tap(w.window.findChild<QWidget*>(button));
     ASSERT_TRUE(sheettest::pumpUntil([&] { return answer->done; })) << button;
     EXPECT_EQ(*answer->value, std::string(button) == "sheet-confirm-yes") << button;
   }

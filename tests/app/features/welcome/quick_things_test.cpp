@@ -24,6 +24,7 @@
 #include "platform/ui/navigator.h"
 #include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"
+#include "tests/app/core/ui/sheet_test_support.h"
 
 #include <QCoroSignal>
 #include <QJsonObject>
@@ -73,11 +74,7 @@ struct FakeLocation : app::LocationService {
   }
 };
 
-void tap(QWidget* w) {
-  ASSERT_TRUE(w);
-  if (auto* button = qobject_cast<app::GlassSheetButton*>(w)) w = button->press();
-  QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
-}
+using sheettest::tap;
 
 // The view with that key that is on screen now (a card's old look lingers until deleted).
 QWidget* shown(QWidget* root, const QString& key) {
