@@ -28,28 +28,37 @@ void cluster(const std::string& command) {
 }
 
 // The shared gateway hears row changes again: its listener reconnects on its own after a restart, and
-// the tests that run next may count on it.
+// the tests that run next may count on it. Changes made before it is back are not heard, so rows keep
+// coming until one is; the socket waits once, since a read given up on leaves it unusable.
 void awaitSharedRealtime() {
   auto org = pobitest::makeOrg({"admin"});
   rttest::WsClient ws(pobitest::backendEnv().port, pobitest::backendEnv().anonKey);
   const json changes = {{"postgres_changes", json::array({{{"event", "INSERT"}, {"schema", "public"},
                                                            {"table", "work_pauses"}, {"filter", "org_id=eq." + org.id}}})}};
   ASSERT_EQ(ws.join("restart-settle", changes, org.admin().token)["status"], "ok");
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-  while (std::chrono::steady_clock::now() < deadline) {
-    {
-      auto db = pobitest::superuser();
-      pqxx::work tx(*db);
-      tx.exec_params("insert into public.work_pauses (org_id) values ($1)", org.id);
-      tx.commit();
-    }
+  std::atomic<bool> heard{false};
+  std::string writeFailure;
+  std::thread writer([&] {
     try {
-      ws.next(rttest::topicOf("restart-settle"), "postgres_changes", 300);
-      return;
-    } catch (const std::runtime_error&) {
+      auto db = pobitest::superuser();
+      for (int i = 0; i < 60 && !heard; ++i) {
+        pqxx::work tx(*db);
+        tx.exec_params("insert into public.work_pauses (org_id) values ($1)", org.id);
+        tx.commit();
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      }
+    } catch (const std::exception& e) {
+      writeFailure = e.what();
     }
+  });
+  try {
+    ws.next(rttest::topicOf("restart-settle"), "postgres_changes", 15000);
+  } catch (const std::runtime_error& e) {
+    ADD_FAILURE() << "the shared gateway never heard row changes again: " << e.what();
   }
-  FAIL() << "the shared gateway never heard row changes again";
+  heard = true;
+  writer.join();
+  EXPECT_EQ(writeFailure, "");
 }
 
 std::string randomUuid() {
