@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <iostream>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "backend/gateway/json_text.h"
 #include "backend/gateway/pg_conn.h"
@@ -271,9 +272,11 @@ class Lane {
   }
 
  private:
-  // A pipeline carries this many checks at most: a backlog is worked off in large bites, and a
-  // bite's answers still fit the sockets' buffers.
+  // A bite of the queue sends this many statements at most, and answers for this many subscriber
+  // groups' changes: a backlog is worked off in large bites (a member's changes to one table share
+  // a statement however many there are), and a bite's answers stay a few megabytes.
   static constexpr size_t kBatchChecks = 256;
+  static constexpr size_t kBatchAnswers = 4096;
   static constexpr size_t kMaxPrepared = 200;
 
   struct Item {
@@ -288,9 +291,26 @@ class Lane {
         std::unique_lock<std::mutex> lock(mu_);
         cv_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
         if (stopping_) return;
-        size_t checks = 0;
-        while (!jobs_.empty() && (batch.empty() || checks + jobs_.front().groups.size() <= kBatchChecks)) {
-          checks += jobs_.front().groups.size();
+        std::unordered_set<std::string> bundles;  // the statements of the bite so far, as plan() makes them
+        size_t checks = 0, answers = 0;
+        while (!jobs_.empty()) {
+          const fan::Job& next = jobs_.front();
+          std::vector<std::string> fresh;
+          size_t deletions = 0;
+          for (auto& g : next.groups) {
+            if (next.change->isDelete()) {
+              ++deletions;
+            } else if (next.change->keyUsable) {
+              std::string key = bundleKey(Item{&next, &g});
+              if (!bundles.count(key)) fresh.push_back(std::move(key));
+            }
+          }
+          if (!batch.empty() && (checks + deletions + fresh.size() > kBatchChecks ||
+                                 answers + next.groups.size() > kBatchAnswers))
+            break;
+          checks += deletions + fresh.size();
+          answers += next.groups.size();
+          for (auto& key : fresh) bundles.insert(std::move(key));
           batch.push_back(std::move(jobs_.front()));
           jobs_.pop_front();
         }
