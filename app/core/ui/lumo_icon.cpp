@@ -53,6 +53,12 @@ Compiled& compiled() {
 QString toString(LumoGlyph glyph) { return QStringLiteral("LumoGlyph.") + QLatin1String(entryOf(glyph).name); }
 int lumoGlyphCount() { return int(std::size(kGlyphs)); }
 
+std::optional<LumoGlyph> lumoGlyphNamed(const QString& name) {
+  for (int i = 0; i < lumoGlyphCount(); ++i)
+    if (name == QLatin1String(kGlyphs[i].name)) return static_cast<LumoGlyph>(i);
+  return std::nullopt;
+}
+
 QString LumoIcon::svgOf(LumoGlyph glyph, std::optional<double> strokeWidth) {
   const GlyphEntry& s = entryOf(glyph);
   const bool stroked = !s.filled || s.fillAndStroke;

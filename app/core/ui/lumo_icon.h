@@ -23,6 +23,8 @@ enum class LumoGlyph {
 // "LumoGlyph." followed by the glyph's name.
 [[nodiscard]] QString toString(LumoGlyph glyph);
 [[nodiscard]] int lumoGlyphCount();
+// The glyph of a bare name ("pin"); none for an empty or unknown one.
+[[nodiscard]] std::optional<LumoGlyph> lumoGlyphNamed(const QString& name);
 
 class LumoIcon : public QWidget {
   Q_OBJECT

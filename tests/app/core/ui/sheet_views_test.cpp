@@ -40,7 +40,6 @@ T* find(const Window& w, const QString& key) {
   return w.window.findChild<T*>(key);
 }
 
-
 // The key goes where the focus is, as it would from the keyboard.
 void key(Qt::Key k, Qt::KeyboardModifiers mods = {}) {
   QWidget* target = QApplication::focusWidget();

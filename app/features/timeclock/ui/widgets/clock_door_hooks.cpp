@@ -3,7 +3,6 @@
 #include "app/core/ui/lumo_icon.h"
 #include "app/core/ui/sheet_menu.h"
 
-#include <QHash>
 #include <QWidget>
 
 #include <memory>
@@ -12,17 +11,6 @@
 namespace app {
 
 namespace {
-
-// The icon set's glyph of a name the doors give; none for an empty or unknown name.
-std::optional<LumoGlyph> glyphNamed(const QString& name) {
-  static const QHash<QString, LumoGlyph> byName{
-#define G(name, body, width, joins, mirrored, filled, both) {QStringLiteral(#name), LumoGlyph::name},
-#include "app/core/ui/lumo_glyphs.inc"
-#undef G
-  };
-  const auto it = byName.constFind(name);
-  return it == byName.constEnd() ? std::nullopt : std::optional<LumoGlyph>(*it);
-}
 
 QCoro::Task<void> sheetNotice(QWidget* context, QString title, QString body) {
   SheetNoticeAsk ask{.title = std::move(title), .message = std::move(body)};
@@ -36,7 +24,7 @@ QCoro::Task<bool> sheetConfirm(QWidget* context, DoorConfirm door) {
                       .confirmLabel = door.confirmLabel,
                       .cancelLabel = door.cancelLabel,
                       .danger = door.danger,
-                      .glyph = glyphNamed(door.glyph)};
+                      .glyph = lumoGlyphNamed(door.glyph)};
   QCoro::Task<bool> answer = showSheetConfirm(context, std::move(ask));
   co_return co_await std::move(answer);
 }
@@ -44,7 +32,7 @@ QCoro::Task<bool> sheetConfirm(QWidget* context, DoorConfirm door) {
 QCoro::Task<std::optional<QString>> sheetMenu(QWidget* context, QString title, QList<DoorMenuEntry> entries) {
   std::vector<SheetMenuEntry<QString>> rows;
   for (const DoorMenuEntry& e : entries)
-    rows.push_back({.value = e.value, .label = e.label, .glyph = glyphNamed(e.glyph), .line = e.line, .key = e.key});
+    rows.push_back({.value = e.value, .label = e.label, .glyph = lumoGlyphNamed(e.glyph), .line = e.line, .key = e.key});
   QCoro::Task<std::optional<QString>> chosen = showSheetMenu<QString>(context, std::move(rows), std::move(title));
   co_return co_await std::move(chosen);
 }
