@@ -4,10 +4,10 @@
 //  - frames per second while a phone sheet is dragged down and back up, each frame a real repaint
 //    of the window.
 #include "app/core/theme/app_theme.h"
-#include "app/core/ui/liquid_glass_sheet.h"
-#include "app/core/ui/render_lite.h"
-#include "app/core/ui/route_transitions.h"
-#include "app/core/ui/sheet_menu.h"
+#include "app/core/ui/prompts/sheet_menu.h"
+#include "app/core/ui/sheets/liquid_glass_sheet.h"
+#include "app/core/ui/sheets/route_transitions.h"
+#include "app/core/ui/shell/render_lite.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 #include "tests/app/core/ui/gallery.h"

@@ -2,11 +2,14 @@
 
 #include "app/core/auth/account_parts.h"
 #include "app/core/auth/phone_number.h"
-#include "app/core/ui/address_sheet.h"
-#include "app/core/ui/country_sheet.h"
-#include "app/core/ui/phone_number_field.h"
+#include "app/core/auth/sign_out.h"
+#include "app/core/ui/fields/phone_number_field.h"
+#include "app/core/ui/pickers/country_sheet.h"
+#include "app/core/ui/prompts/address_sheet.h"
 #include "app/features/housekeeping/data/address_resolver.h"
+#include "app/features/housekeeping/data/hk_outbox.h"
 #include "app/features/housekeeping/ui/log_out_waiting.h"
+#include "app/features/timeclock/data/timeclock_providers.h"
 
 #include <memory>
 
@@ -37,9 +40,15 @@ QCoro::Task<std::optional<ResolvedLink>> resolveLink(QString link) {
   co_return ResolvedLink{.address = found.address, .lat = found.lat, .lng = found.lng};
 }
 
+QCoro::Task<void> sendHkOutbox(pobi::ProviderContainer& providers) {
+  co_await providers.notifier(hkOutboxProvider).flush();
+}
+
 }  // namespace
 
 void installFeatureHooks() {
+  WaitingQueues::instance().sendPunches = flushPunchesForLoadedOrg;
+  WaitingQueues::instance().sendOutbox = sendHkOutbox;
   setCountryPicker(pickCountry);
   setAddressLinkResolver(resolveLink);
   AccountParts::instance().mayLogOut = [](QWidget* context, pobi::ProviderContainer& providers) {

@@ -4,7 +4,7 @@
 // storage, the title editor, chat senders hidden on this device, and what may be lost at log-out.
 // Each feature registers its part once; a part nobody registered is simply not shown.
 #include "app/core/auth/profile.h"
-#include "app/features/tasks/data/picked_photo.h"
+#include "app/core/media/picked_photo.h"
 
 #include <QCoroTask>
 #include <QStringList>

@@ -2,11 +2,11 @@
 
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
-#include "app/core/ui/accessibility.h"
-#include "app/core/ui/press_feedback.h"
-#include "app/core/ui/soft_shadow.h"
-#include "app/core/ui/styled_text.h"
-#include "app/core/ui/ui_paint.h"
+#include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/paint/soft_shadow.h"
+#include "app/core/ui/paint/ui_paint.h"
+#include "app/core/ui/text/accessibility.h"
+#include "app/core/ui/text/styled_text.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -2,7 +2,7 @@
 // The rows and cards of the profile and manage-account screens: a row with a glyph well, a title,
 // a line and something at its end; a white card of such rows with hairlines between them; and the
 // titled card of the account screen, with an optional action and a danger look.
-#include "app/core/ui/lumo_icon.h"
+#include "app/core/ui/glyphs/lumo_icon.h"
 
 #include <QWidget>
 

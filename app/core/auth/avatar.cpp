@@ -1,11 +1,11 @@
 #include "app/core/auth/avatar.h"
 
+#include "app/core/auth/auth_repository.h"
 #include "app/core/auth/session_reset.h"
 #include "app/core/data/keep_for.h"
 #include "app/core/live/live_invalidations.h"
 #include "app/core/media/media_upload.h"
 #include "app/core/support/crash_reporting.h"
-#include "app/features/auth/data/auth_repository.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/async/timeout.h"
 #include "platform/backend/backend_client.h"

@@ -3,12 +3,12 @@
 #include "app/core/app/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/session_reset.h"
+#include "app/core/auth/sign_in_memory.h"
 #include "app/core/auth/sign_out.h"
 #include "app/core/data/row_cache.h"
 #include "app/core/orgs/org_memberships.h"
 #include "app/core/perf/bad_state.h"
 #include "app/core/support/crash_reporting.h"
-#include "app/features/auth/data/sign_in_memory.h"
 
 #include <QDebug>
 #include <QPointer>

@@ -3,8 +3,8 @@
 // settings (name, username, title, time zone, pay, notifications, storage, password, support ID,
 // account, log out); and the avatar button of the shells' top bars that opens it.
 #include "app/core/auth/profile.h"
-#include "app/core/ui/action_guards.h"
-#include "app/features/tasks/data/picked_photo.h"
+#include "app/core/media/picked_photo.h"
+#include "app/core/ui/behaviour/action_guards.h"
 
 #include <QCoroTask>
 #include <QWidget>

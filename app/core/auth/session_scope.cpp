@@ -1,7 +1,7 @@
 #include "app/core/auth/session_scope.h"
 
 #include "app/core/app/session_restart.h"
-#include "app/features/auth/data/sign_in_memory.h"
+#include "app/core/auth/sign_in_memory.h"
 
 #include <QTimer>
 #include <QVBoxLayout>

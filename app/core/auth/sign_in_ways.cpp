@@ -19,4 +19,6 @@ SignInWays signInWaysOf(const pobi::AuthUser& user) {
   return ways;
 }
 
+SocialDoors socialDoors() { return {}; }
+
 }  // namespace app

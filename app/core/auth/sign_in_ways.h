@@ -18,6 +18,15 @@ struct SignInWays {
 
 [[nodiscard]] SignInWays signInWaysOf(const pobi::AuthUser& user);
 
+// Which identity-provider buttons the screens offer. Both are off in this system: the repository
+// operations and the screen paths exist, the buttons do not.
+struct SocialDoors {
+  bool apple = false;
+  bool google = false;
+  [[nodiscard]] bool any() const { return apple || google; }
+};
+[[nodiscard]] SocialDoors socialDoors();
+
 // None when signed out or when the session cannot be read.
 inline const pobi::Provider<std::optional<SignInWays>> signInWaysProvider{
     QStringLiteral("signInWaysProvider"), [](pobi::Ref& ref) -> std::optional<SignInWays> {

@@ -1,12 +1,10 @@
 #include "app/core/auth/sign_out.h"
 
 #include "app/core/net/offline.h"
-#include "app/core/startup_hooks/media_cache.h"
 #include "app/core/push/push_service.h"
+#include "app/core/startup_hooks/media_cache.h"
 #include "app/core/startup_hooks/share_in.h"
 #include "app/core/support/crash_reporting.h"
-#include "app/features/housekeeping/data/hk_outbox.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
 #include "platform/async/timeout.h"
 
 namespace app {
@@ -30,6 +28,11 @@ void SigningOut::endAfterLinger(pobi::Clock& clock) {
   });
 }
 
+WaitingQueues& WaitingQueues::instance() {
+  static WaitingQueues queues;
+  return queues;
+}
+
 QCoro::Task<void> flushWithinLimit(AsyncAction flush, pobi::Clock& clock) {
   try {
     co_await pobi::withTimeout(flush(), kFlushBeforeSignOutMs, &clock);
@@ -40,9 +43,11 @@ QCoro::Task<void> flushWithinLimit(AsyncAction flush, pobi::Clock& clock) {
 
 namespace {
 
-QCoro::Task<void> flushPunchesOfLoadedOrg(std::weak_ptr<pobi::ContainerCore> core) {
+// Sends one waiting queue of the container, if a feature registered it. Swallows failures.
+QCoro::Task<void> sendQuietly(WaitingQueues::Send send, std::weak_ptr<pobi::ContainerCore> core) {
+  if (!send) co_return;
   try {
-    co_await flushPunchesForLoadedOrg(liveContainer(core));
+    co_await send(liveContainer(core));
   } catch (...) {
   }
 }
@@ -51,17 +56,10 @@ QCoro::Task<void> flushPunchesOfLoadedOrg(std::weak_ptr<pobi::ContainerCore> cor
 
 AsyncAction makeFlushPunchesBeforeSignOut(pobi::Ref& ref) {
   std::weak_ptr<pobi::ContainerCore> core = ref.container().core();
-  return [core]() { return flushPunchesOfLoadedOrg(core); };
+  return [core]() { return sendQuietly(WaitingQueues::instance().sendPunches, core); };
 }
 
 namespace {
-
-QCoro::Task<void> flushOutboxQuietly(std::weak_ptr<pobi::ContainerCore> core) {
-  try {
-    co_await liveContainer(core).notifier(hkOutboxProvider).flush();
-  } catch (...) {
-  }
-}
 
 QCoro::Task<void> signOutOfClient(pobi::BackendClient* client) { co_await client->auth().signOut(); }
 
@@ -69,7 +67,7 @@ QCoro::Task<void> signOutOfClient(pobi::BackendClient* client) { co_await client
 
 AsyncAction makeFlushHkOutboxBeforeSignOut(pobi::Ref& ref) {
   std::weak_ptr<pobi::ContainerCore> core = ref.container().core();
-  return [core] { return flushOutboxQuietly(core); };
+  return [core] { return sendQuietly(WaitingQueues::instance().sendOutbox, core); };
 }
 
 QCoro::Task<void> signOutSettles(std::function<void(std::exception_ptr)> report, AsyncAction action,

@@ -24,6 +24,16 @@ class SigningOut {
 
 inline constexpr qint64 kFlushBeforeSignOutMs = 5'000;
 
+// The queues of writes that wait on the device: the time clock's punches (of the loaded profile's
+// organisation) and the housekeeping outbox. Leaving sends them first, but core does not know them:
+// the features say here, at start-up, how each is sent. A sender throws what it could not send.
+struct WaitingQueues {
+  using Send = std::function<QCoro::Task<void>(pobi::ProviderContainer&)>;
+  Send sendPunches;
+  Send sendOutbox;
+  static WaitingQueues& instance();
+};
+
 AsyncAction makeFlushPunchesBeforeSignOut(pobi::Ref& ref);
 AsyncAction makeFlushHkOutboxBeforeSignOut(pobi::Ref& ref);
 AsyncAction makeSignOut(pobi::Ref& ref);

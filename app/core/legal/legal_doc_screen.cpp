@@ -1,9 +1,9 @@
 #include "app/core/legal/legal_doc_screen.h"
 
 #include "app/core/legal/legal_docs.h"
-#include "app/core/ui/page_width.h"
-#include "app/core/ui/patient_busy.h"
-#include "app/core/ui/pobi_bars.h"
+#include "app/core/ui/feedback/patient_busy.h"
+#include "app/core/ui/shell/page_width.h"
+#include "app/core/ui/shell/pobi_bars.h"
 #include "app/core/update/gate_chrome.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/device/device.h"

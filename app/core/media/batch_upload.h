@@ -3,7 +3,7 @@
 // time, a landed one's tile goes away, a failed one stays with a way to try again or let it go, and
 // one message after the batch says how many did not upload.
 #include "app/core/media/completer.h"
-#include "app/features/tasks/data/picked_photo.h"
+#include "app/core/media/picked_photo.h"
 #include "platform/state/provider.h"
 
 #include <QList>

@@ -7,9 +7,9 @@
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/time/signature_format.h"
-#include "app/core/ui/lumo_icon.h"
-#include "app/core/ui/patient_busy.h"
-#include "app/core/ui/sheet_menu.h"
+#include "app/core/ui/feedback/patient_busy.h"
+#include "app/core/ui/glyphs/lumo_icon.h"
+#include "app/core/ui/prompts/sheet_menu.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QApplication>

@@ -2,12 +2,12 @@
 
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
-#include "app/core/ui/glass_sheet_button.h"
-#include "app/core/ui/lumo_icon.h"
-#include "app/core/ui/pop_sheet.h"
-#include "app/core/ui/sheet_look.h"
-#include "app/core/ui/styled_text.h"
-#include "app/core/ui/ui_paint.h"
+#include "app/core/ui/buttons/glass_sheet_button.h"
+#include "app/core/ui/glyphs/lumo_icon.h"
+#include "app/core/ui/paint/ui_paint.h"
+#include "app/core/ui/sheets/pop_sheet.h"
+#include "app/core/ui/sheets/sheet_look.h"
+#include "app/core/ui/text/styled_text.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QAbstractButton>

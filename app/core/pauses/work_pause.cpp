@@ -3,7 +3,6 @@
 #include "app/core/app/app_providers.h"
 #include "app/core/data/keep_for.h"
 #include "app/core/live/live_invalidations.h"
-#include "app/features/timeclock/data/shift_repository.h"
 
 #include <QJsonArray>
 

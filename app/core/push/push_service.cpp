@@ -2,7 +2,7 @@
 
 #include "app/core/app/app_providers.h"
 #include "app/core/auth/auth_providers.h"
-#include "app/features/auth/data/onboarding_flags.h"
+#include "app/core/onboarding/onboarding_flags.h"
 
 namespace app {
 

@@ -4,7 +4,7 @@
 
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
-#include "app/core/ui/lumo_icon.h"
+#include "app/core/ui/glyphs/lumo_icon.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,15 +1,15 @@
 #include "app/features/auth/ui/auth_doors.h"
 
+#include "app/core/auth/auth_routes.h"
+#include "app/core/auth/sign_in_picture.h"
 #include "app/core/legal/legal_doc_screen.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
-#include "app/core/ui/accessibility.h"
-#include "app/core/ui/press_feedback.h"
-#include "app/core/ui/soft_shadow.h"
-#include "app/core/ui/ui_paint.h"
-#include "app/core/ui/ui_texts.h"
-#include "app/features/auth/ui/auth_routes.h"
-#include "app/features/auth/ui/sign_in_picture.h"
+#include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/paint/soft_shadow.h"
+#include "app/core/ui/paint/ui_paint.h"
+#include "app/core/ui/text/accessibility.h"
+#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QHBoxLayout>
@@ -20,8 +20,6 @@
 #include <cmath>
 
 namespace app {
-
-SocialDoors socialDoors() { return {}; }
 
 // --- AuthTextDoor ---------------------------------------------------------------------------------
 

@@ -2,7 +2,8 @@
 // The small doors of the sign-in pages: the text link, the account chip, the legal line, the
 // identity-provider row and marks, and the password's show-or-hide eye.
 
-#include "app/core/ui/lumo_icon.h"
+#include "app/core/auth/sign_in_ways.h"
+#include "app/core/ui/glyphs/lumo_icon.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -14,15 +15,6 @@
 namespace app {
 
 class PressFeedback;
-
-// Which identity-provider buttons the screens offer. Both are off in this system: the repository
-// operations and the screen paths exist, the buttons do not.
-struct SocialDoors {
-  bool apple = false;
-  bool google = false;
-  [[nodiscard]] bool any() const { return apple || google; }
-};
-[[nodiscard]] SocialDoors socialDoors();
 
 enum class DoorAlign { start, end, centre };
 

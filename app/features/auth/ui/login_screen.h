@@ -4,7 +4,7 @@
 
 #include "app/core/auth/login_id.h"
 #include "app/core/auth/phone_number.h"
-#include "app/features/auth/data/sign_in_memory.h"
+#include "app/core/auth/sign_in_memory.h"
 #include "app/features/auth/logic/password_tries.h"
 
 #include <QCoroTask>

@@ -2,14 +2,14 @@
 
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
-#include "app/core/ui/accessibility.h"
-#include "app/core/ui/lumo_icon.h"
-#include "app/core/ui/person_avatar.h"
-#include "app/core/ui/styled_text.h"
-#include "app/core/ui/text_controller.h"
-#include "app/core/ui/ui_paint.h"
+#include "app/core/ui/fields/auth_form_pieces.h"
+#include "app/core/ui/fields/text_controller.h"
+#include "app/core/ui/glyphs/lumo_icon.h"
+#include "app/core/ui/glyphs/person_avatar.h"
+#include "app/core/ui/paint/ui_paint.h"
+#include "app/core/ui/text/accessibility.h"
+#include "app/core/ui/text/styled_text.h"
 #include "app/features/auth/ui/auth_doors.h"
-#include "app/features/auth/ui/auth_form_pieces.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QHBoxLayout>

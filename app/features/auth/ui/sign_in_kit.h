@@ -2,7 +2,7 @@
 // Pieces the sign-in pages share: the password box, the offline card, the front-door notice and the
 // welcome-back card.
 
-#include "app/features/auth/data/sign_in_memory.h"
+#include "app/core/auth/sign_in_memory.h"
 
 #include <QWidget>
 

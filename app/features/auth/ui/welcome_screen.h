@@ -4,8 +4,8 @@
 // or joined organisation reloads the profile and the route guard moves the member on.
 
 #include "app/core/orgs/create_org.h"
-#include "app/core/ui/action_guards.h"
-#include "app/core/ui/lumo_icon.h"
+#include "app/core/ui/behaviour/action_guards.h"
+#include "app/core/ui/glyphs/lumo_icon.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>

@@ -9,10 +9,10 @@
 // call whose answer is lost is sent again as it stands, and the backend takes its writes a second
 // time without changing anything.
 #include "app/core/data/checklist_status.h"
+#include "app/core/media/picked_photo.h"
 #include "app/features/housekeeping/data/hk_outbox_store.h"
 #include "app/features/housekeeping/data/housekeeping_repository.h"
 #include "app/features/housekeeping/logic/progress_machine.h"
-#include "app/features/tasks/data/picked_photo.h"
 #include "platform/state/provider.h"
 
 #include <QHash>

@@ -1,11 +1,11 @@
 #include "app/features/shells/ui/worker_shell.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/onboarding/onboarding_flags.h"
 #include "app/core/onboarding/pointer_tips.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_motion.h"
-#include "app/core/ui/cross_fade.h"
-#include "app/features/auth/data/onboarding_flags.h"
+#include "app/core/ui/motion/cross_fade.h"
 #include "app/features/auth/ui/two_quick_things_screen.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "platform/async/microtask.h"

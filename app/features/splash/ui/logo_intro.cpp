@@ -1,8 +1,9 @@
 #include "app/features/splash/ui/logo_intro.h"
 
 #include "app/core/theme/app_motion.h"
-#include "app/core/ui/lumo_icon.h"
-#include "app/core/ui/small_rules.h"
+#include "app/core/ui/behaviour/small_rules.h"
+#include "app/core/ui/glyphs/brand_marks.h"
+#include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/features/splash/logic/logo_animation.h"
 #include "platform/async/microtask.h"
 

@@ -22,14 +22,6 @@ std::optional<QString> attachmentOptionalText(const QJsonObject& row, const char
 
 }  // namespace
 
-QString toWire(TaskAttachmentSource source) {
-  return source == TaskAttachmentSource::camera ? QStringLiteral("camera") : QStringLiteral("upload");
-}
-
-TaskAttachmentSource taskAttachmentSourceFrom(const QJsonValue& value) {
-  return value.toString() == QLatin1String("camera") ? TaskAttachmentSource::camera : TaskAttachmentSource::upload;
-}
-
 std::optional<QString> mimeForExtension(const std::optional<QString>& extension) {
   if (!extension) return std::nullopt;
   static const QHash<QString, QString> types{

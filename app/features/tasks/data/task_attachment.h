@@ -1,6 +1,6 @@
 #pragma once
-// A task's file in the bucket "task-attachments", and the origin of a photo row (also used by the
-// housekeeping proofs and the maintenance photos).
+// A task's file in the bucket "task-attachments".
+#include "app/core/media/picked_photo.h"
 #include "platform/backend/instant.h"
 
 #include <QJsonObject>
@@ -10,12 +10,6 @@
 #include <optional>
 
 namespace app {
-
-enum class TaskAttachmentSource { upload, camera };
-
-[[nodiscard]] QString toWire(TaskAttachmentSource source);
-// "camera" is camera; anything else, null included, is upload.
-[[nodiscard]] TaskAttachmentSource taskAttachmentSourceFrom(const QJsonValue& value);
 
 // The MIME type of a file extension (any case), or none.
 [[nodiscard]] std::optional<QString> mimeForExtension(const std::optional<QString>& extension);

@@ -6,9 +6,9 @@
 #include "app/core/legal/legal_docs.h"
 #include "app/core/legal/legal_providers.h"
 #include "app/core/legal/terms_gate.h"
-#include "app/core/ui/glass_sheet_button.h"
-#include "app/core/ui/press_feedback.h"
-#include "app/core/ui/styled_text.h"
+#include "app/core/ui/buttons/glass_sheet_button.h"
+#include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/text/styled_text.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 #include "platform/backend/errors.h"
@@ -23,8 +23,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/event_wait.h"
 #include "app/core/theme/app_theme.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"
 
 using namespace app;

@@ -1,12 +1,10 @@
 // The real root without a backend: what every session container is built with, and what PobiApp
 // hands to crash reporting, the folds and the locale.
-#include "tests/support/event_wait.h"
 #include "app/core/app/app_runner.h"
 #include "app/core/app/feature_hooks.h"
-#include "app/core/auth/account_parts.h"
-#include "app/core/ui/phone_number_field.h"
 #include "app/core/app/pobi_app.h"
 #include "app/core/app/session_restart.h"
+#include "app/core/auth/account_parts.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/card_folds.h"
 #include "app/core/data/providers_of.h"
@@ -15,10 +13,12 @@
 #include "app/core/perf/slow_query_observer.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/support/support_codes.h"
+#include "app/core/ui/fields/phone_number_field.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/backend/errors.h"
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/platform/crash/crash_test_support.h"
+#include "tests/support/event_wait.h"
 
 #include <QApplication>
 #include <QDate>

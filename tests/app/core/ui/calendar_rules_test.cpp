@@ -1,6 +1,6 @@
 #include "app/core/time/icu_patterns.h"
-#include "app/core/ui/calendar_rules.h"
-#include "app/core/ui/time_picker_rules.h"
+#include "app/core/ui/datetime/calendar_rules.h"
+#include "app/core/ui/datetime/time_picker_rules.h"
 #include "app/l10n/app_localizations.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 // The form pieces the account and sign-in pages share: code fields, the phone field's regrouping,
 // invite codes, password rules, the characters-left ring and the resend countdown.
 #include "app/core/auth/phone_number.h"
-#include "app/core/ui/chars_left.h"
-#include "app/core/ui/code_cell.h"
-#include "app/core/ui/invite_code_field.h"
-#include "app/core/ui/otp_code_field.h"
-#include "app/core/ui/phone_number_field.h"
-#include "app/core/ui/resend_countdown_button.h"
-#include "app/core/ui/tick_row.h"
+#include "app/core/ui/buttons/resend_countdown_button.h"
+#include "app/core/ui/fields/chars_left.h"
+#include "app/core/ui/fields/code_cell.h"
+#include "app/core/ui/fields/invite_code_field.h"
+#include "app/core/ui/fields/otp_code_field.h"
+#include "app/core/ui/fields/phone_number_field.h"
+#include "app/core/ui/forms/tick_row.h"
 #include "platform/async/clock.h"
 #include "tests/support/event_wait.h"
 

@@ -1,5 +1,5 @@
-#include "app/core/ui/action_guards.h"
-#include "app/core/ui/app_feedback.h"
+#include "app/core/ui/behaviour/action_guards.h"
+#include "app/core/ui/feedback/app_feedback.h"
 #include "platform/async/clock.h"
 #include "tests/support/event_wait.h"
 

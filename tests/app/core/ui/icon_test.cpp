@@ -1,4 +1,4 @@
-#include "app/core/ui/lumo_icon.h"
+#include "app/core/ui/glyphs/lumo_icon.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,11 +1,11 @@
 #include "app/core/auth/profile.h"
 #include "app/core/theme/app_theme.h"
-#include "app/core/ui/beside_or_under.h"
-#include "app/core/ui/motion.h"
-#include "app/core/ui/page_width.h"
-#include "app/core/ui/pobi_bars.h"
-#include "app/core/ui/small_rules.h"
-#include "app/core/ui/soft_shadow.h"
+#include "app/core/ui/behaviour/beside_or_under.h"
+#include "app/core/ui/behaviour/small_rules.h"
+#include "app/core/ui/motion/motion.h"
+#include "app/core/ui/paint/soft_shadow.h"
+#include "app/core/ui/shell/page_width.h"
+#include "app/core/ui/shell/pobi_bars.h"
 #include "tests/support/event_wait.h"
 
 #include <QJsonObject>

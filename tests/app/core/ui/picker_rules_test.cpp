@@ -1,6 +1,6 @@
 #include "app/core/places/maps_links.h"
-#include "app/core/ui/country_list.h"
-#include "app/core/ui/picker_rules.h"
+#include "app/core/ui/pickers/country_list.h"
+#include "app/core/ui/pickers/picker_rules.h"
 
 #include <gtest/gtest.h>
 

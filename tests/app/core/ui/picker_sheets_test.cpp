@@ -1,25 +1,24 @@
 // The pickers as people use them, opened on a navigator: what each answers, when its buttons are
 // available, and what it shows while searching.
-#include "app/core/ui/address_sheet.h"
-#include "app/core/ui/app_feedback.h"
-#include "app/core/ui/country_list.h"
-#include "app/core/ui/country_sheet.h"
-#include "app/core/ui/day_picker.h"
-#include "app/core/ui/frame_pick_sheet.h"
-#include "app/core/ui/glass_list_pickers.h"
-#include "app/core/ui/glass_pickers.h"
-#include "app/core/ui/glass_sheet_button.h"
-#include "app/core/ui/month_grid.h"
-#include "app/core/ui/pauses_sheet.h"
-#include "app/core/ui/press_feedback.h"
-#include "app/core/ui/range_picker.h"
-#include "app/core/ui/search_picker_sheet.h"
-#include "app/core/ui/sheet_async_view.h"
-#include "app/core/ui/styled_text.h"
-#include "app/core/ui/time_dial.h"
-#include "app/core/ui/time_picker.h"
-#include "app/core/ui/time_picker_rules.h"
-#include "app/features/housekeeping/data/housekeeping_models.h"
+#include "app/core/ui/buttons/glass_sheet_button.h"
+#include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/datetime/day_picker.h"
+#include "app/core/ui/datetime/month_grid.h"
+#include "app/core/ui/datetime/range_picker.h"
+#include "app/core/ui/datetime/time_dial.h"
+#include "app/core/ui/datetime/time_picker.h"
+#include "app/core/ui/datetime/time_picker_rules.h"
+#include "app/core/ui/feedback/app_feedback.h"
+#include "app/core/ui/feedback/sheet_async_view.h"
+#include "app/core/ui/forms/glass_pickers.h"
+#include "app/core/ui/pickers/country_list.h"
+#include "app/core/ui/pickers/country_sheet.h"
+#include "app/core/ui/pickers/frame_pick_sheet.h"
+#include "app/core/ui/pickers/glass_list_pickers.h"
+#include "app/core/ui/pickers/search_picker_sheet.h"
+#include "app/core/ui/prompts/address_sheet.h"
+#include "app/core/ui/text/styled_text.h"
+#include "app/core/ui/workday/pauses_sheet.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/async/clock.h"
 #include "platform/device/device.h"
@@ -395,19 +394,13 @@ TEST(PersonPickerSheet, PlaceholdersHideWhileSearchingAndNowShowsAPill) {
 
 TEST(PlacePickerSheet, SectionsAndResultOrder) {
   Window w;
-  std::vector<app::FlatOption> buildings(2);
-  buildings[0].id = QStringLiteral("b1");
-  buildings[0].label = QStringLiteral("Harbour House");
-  buildings[1].id = QStringLiteral("b2");
-  buildings[1].label = QStringLiteral("Mill Court");
-  std::vector<app::Flat> flats;
-  for (const auto& [id, name, address, building] :
-       std::vector<std::tuple<QString, QString, QString, QString>>{{"f1", "Flat 1", "3 Quay Street", "Harbour House"},
-                                                                   {"b1", "Loft", "9 Mill Lane", " "}})
-    flats.push_back(app::Flat::fromJson(QJsonObject{
-        {"id", id}, {"org_id", "o1"}, {"name", name}, {"address", address}, {"building", building}}));
+  const std::vector<app::PickerBuilding> buildings{{QStringLiteral("b1"), QStringLiteral("Harbour House")},
+                                                   {QStringLiteral("b2"), QStringLiteral("Mill Court")}};
+  const std::vector<app::PickerFlat> flats{
+      {.id = "f1", .name = "Flat 1", .address = QStringLiteral("3 Quay Street"), .building = QStringLiteral("Harbour House")},
+      {.id = "b1", .name = "Loft", .address = QStringLiteral("9 Mill Lane"), .building = QStringLiteral(" ")}};
   auto answer = watchTask(app::showGlassPlacePicker(w.base, buildings, QStringLiteral("Order"), flats,
-                                                    QStringLiteral("Places"), {}, {QStringLiteral("b2"), QStringLiteral("x")},
+                                                    QStringLiteral("Places"), {QStringLiteral("b2"), QStringLiteral("x")},
                                                     {QStringLiteral("f1")}));
   auto* picker = opened<app::GlassPlacePicker>(w);
   typeInto(picker->search(), QStringLiteral("quay"));  // by address: flats only

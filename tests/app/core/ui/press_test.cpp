@@ -1,5 +1,5 @@
 #include "app/core/theme/app_motion.h"
-#include "app/core/ui/press_feedback.h"
+#include "app/core/ui/buttons/press_feedback.h"
 #include "tests/support/event_wait.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
 // The drag physics of phone sheets with the numbers people feel: where a release settles, how far
 // the rubber band stretches, what a held sheet does.
-#include "app/core/ui/sheet_drag.h"
+#include "app/core/ui/sheets/sheet_drag.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // the opener receives, which routes popSheet may close, the room's fit, scroll and pull, and the
 // sheet's height following its content.
 #include "app/core/theme/app_motion.h"
-#include "app/core/ui/liquid_glass_sheet.h"
-#include "app/core/ui/sheet_room.h"
+#include "app/core/ui/sheets/liquid_glass_sheet.h"
+#include "app/core/ui/sheets/sheet_room.h"
 #include "platform/async/clock.h"
 #include "platform/ui/desktop.h"
 #include "tests/app/core/ui/sheet_test_support.h"

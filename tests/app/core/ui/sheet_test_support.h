@@ -1,10 +1,10 @@
 #pragma once
 // A window with a navigator to open sheets in, and helpers to finish their motion and find their
 // parts, for the sheet tests.
-#include "app/core/ui/glass_sheet_button.h"
-#include "app/core/ui/liquid_glass_sheet.h"
-#include "app/core/ui/press_feedback.h"
-#include "app/core/ui/route_transitions.h"
+#include "app/core/ui/buttons/glass_sheet_button.h"
+#include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/sheets/liquid_glass_sheet.h"
+#include "app/core/ui/sheets/route_transitions.h"
 #include "platform/ui/navigator.h"
 #include "tests/platform/ui/ui_test_support.h"
 

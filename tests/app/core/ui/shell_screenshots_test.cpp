@@ -1,7 +1,7 @@
 // The shells as people see them: PNG files under the build folder's screenshots/ for every size,
 // mode and direction.
-#include "app/core/ui/desktop_shell.h"
-#include "app/core/ui/press_feedback.h"
+#include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/shell/desktop_shell.h"
 #include "tests/app/core/ui/gallery.h"
 #include "tests/support/screenshots.h"
 

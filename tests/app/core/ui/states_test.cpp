@@ -1,9 +1,9 @@
 #include "app/core/theme/app_motion.h"
 #include "app/core/theme/app_theme.h"
-#include "app/core/ui/app_states.h"
-#include "app/core/ui/patient_busy.h"
-#include "app/core/ui/refresh_square.h"
-#include "app/core/ui/styled_text.h"
+#include "app/core/ui/buttons/refresh_square.h"
+#include "app/core/ui/feedback/app_states.h"
+#include "app/core/ui/feedback/patient_busy.h"
+#include "app/core/ui/text/styled_text.h"
 #include "platform/async/clock.h"
 #include "tests/support/event_wait.h"
 

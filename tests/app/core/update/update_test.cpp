@@ -1,7 +1,7 @@
 // The release configuration, the update wall 3 s after start, and the code-patch banner.
 #include "app/core/env/app_config.h"
-#include "app/core/ui/glass_sheet_button.h"
-#include "app/core/ui/press_feedback.h"
+#include "app/core/ui/buttons/glass_sheet_button.h"
+#include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/update/patch_service.h"
 #include "app/core/update/release_config.h"
 #include "app/core/update/update_gate.h"
@@ -16,9 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core/theme/app_theme.h"
 #include "tests/platform/channels/wait_task.h"
 #include "tests/support/event_wait.h"
-#include "app/core/theme/app_theme.h"
 #include "tests/support/screenshots.h"
 
 using namespace app;

@@ -1,10 +1,10 @@
 // The sign-in page frame, the room for its picture and the face slide, as views.
+#include "app/core/auth/auth_routes.h"
+#include "app/core/auth/auth_scaffold.h"
+#include "app/core/auth/room_for_picture.h"
+#include "app/core/auth/sign_in_picture.h"
 #include "app/core/theme/app_motion.h"
 #include "app/features/auth/ui/auth_doors.h"
-#include "app/features/auth/ui/auth_routes.h"
-#include "app/features/auth/ui/auth_scaffold.h"
-#include "app/features/auth/ui/room_for_picture.h"
-#include "app/features/auth/ui/sign_in_picture.h"
 
 #include <QApplication>
 #include <QLineEdit>

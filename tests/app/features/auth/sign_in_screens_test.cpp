@@ -2,8 +2,8 @@
 // and writing direction.
 #include "app/core/app/app_providers.h"
 #include "app/core/auth/password_gate.h"
-#include "app/core/ui/styled_text.h"
-#include "app/features/auth/data/sign_in_memory.h"
+#include "app/core/auth/sign_in_memory.h"
+#include "app/core/ui/text/styled_text.h"
 #include "app/features/auth/logic/password_tries.h"
 #include "app/features/auth/ui/login_screen.h"
 #include "app/features/auth/ui/sign_in_pages.h"

@@ -5,8 +5,8 @@
 
 #include "app/core/app/app_providers.h"
 #include "app/core/auth/auth_providers.h"
-#include "app/core/ui/app_feedback.h"
-#include "app/core/ui/styled_text.h"
+#include "app/core/ui/feedback/app_feedback.h"
+#include "app/core/ui/text/styled_text.h"
 #include "app/features/admin/logic/needs_you_day.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
 #include "app/features/housekeeping/ui/widgets/clock_in_required.h"

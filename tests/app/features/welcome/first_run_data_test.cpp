@@ -1,7 +1,7 @@
 // What the first-run screens send and keep: the organisation calls' parameters and answers, the
 // role chips of an invite, and the device's first-run flags.
+#include "app/core/onboarding/onboarding_flags.h"
 #include "app/core/orgs/create_org.h"
-#include "app/features/auth/data/onboarding_flags.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/backend/errors.h"
 #include "platform/prefs/prefs.h"

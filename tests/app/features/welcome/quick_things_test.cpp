@@ -4,15 +4,15 @@
 // and the push registration's prompt rule; and the screenshots of both pages.
 #include "app/core/app/app_providers.h"
 #include "app/core/auth/auth_providers.h"
+#include "app/core/auth/auth_scaffold.h"
+#include "app/core/onboarding/onboarding_flags.h"
 #include "app/core/onboarding/pointer_tips.h"
 #include "app/core/push/push_service.h"
 #include "app/core/theme/app_motion.h"
-#include "app/core/ui/glass_sheet_button.h"
-#include "app/core/ui/permission_card.h"
-#include "app/core/ui/press_feedback.h"
-#include "app/core/ui/styled_text.h"
-#include "app/features/auth/data/onboarding_flags.h"
-#include "app/features/auth/ui/auth_scaffold.h"
+#include "app/core/ui/buttons/glass_sheet_button.h"
+#include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/cards/permission_card.h"
+#include "app/core/ui/text/styled_text.h"
 #include "app/features/auth/ui/two_quick_things_screen.h"
 #include "app/features/shells/ui/worker_shell.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
@@ -22,9 +22,9 @@
 #include "platform/location/fake_location.h"
 #include "platform/prefs/prefs.h"
 #include "platform/ui/navigator.h"
+#include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"
-#include "tests/app/core/ui/sheet_test_support.h"
 
 #include <QCoroSignal>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 #include "app/features/housekeeping/ui/widgets/clock_in_required.h"
 
 #include "app/core/auth/auth_providers.h"
-#include "app/core/ui/app_feedback.h"
+#include "app/core/ui/feedback/app_feedback.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
 #include "app/features/maintenance/data/maintenance_repository.h"
 #include "app/features/timeclock/ui/widgets/clock_in_required.h"

@@ -1,7 +1,7 @@
 #include "app/features/timeclock/ui/widgets/clock_door_hooks.h"
 
-#include "app/core/ui/lumo_icon.h"
-#include "app/core/ui/sheet_menu.h"
+#include "app/core/ui/glyphs/lumo_icon.h"
+#include "app/core/ui/prompts/sheet_menu.h"
 
 #include <QWidget>
 

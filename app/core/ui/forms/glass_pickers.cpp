@@ -1,0 +1,388 @@
+#include "app/core/ui/forms/glass_pickers.h"
+
+#include "app/core/theme/app_theme.h"
+#include "app/core/theme/app_type.h"
+#include "app/core/ui/buttons/glass_sheet_button.h"
+#include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/motion/glass_scroll_fade.h"
+#include "app/core/ui/paint/glass_surface.h"
+#include "app/core/ui/paint/soft_shadow.h"
+#include "app/core/ui/paint/ui_paint.h"
+#include "app/core/ui/sheets/pop_sheet.h"
+#include "app/core/ui/sheets/sheet_look.h"
+#include "app/core/ui/shell/page_width.h"
+#include "app/core/ui/text/accessibility.h"
+#include "app/core/ui/text/styled_text.h"
+#include "app/core/ui/text/ui_texts.h"
+#include "app/l10n/app_localizations.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/navigator.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace app {
+
+namespace {
+
+// The square well that holds a header's glyph.
+class GlyphWell : public QWidget {
+ public:
+  explicit GlyphWell(LumoGlyph glyph) : glyph_(glyph) {
+    setObjectName(QStringLiteral("glass-header-well"));
+    setFixedSize(40, 40);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    fillRounded(p, rect(), 12, AppTheme::colors().warmWell);
+    LumoIcon::paint(p, rect(), glyph_, AppTheme::colors().accent, 19, {}, layoutDirection());
+  }
+
+ private:
+  LumoGlyph glyph_;
+};
+
+}  // namespace
+
+// ---- header
+
+GlassSheetHeader::GlassSheetHeader(Options o, QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("glass-sheet-header"));
+  std::function<void()> onClose = o.onClose;
+  if (!onClose) onClose = [this] { popSheet(this); };
+  close_ = new GlassCloseDisc(std::move(onClose), o.closeKey);
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setSpacing(0);
+  auto* row = new QHBoxLayout;
+  row->setSpacing(12);
+  outer->addLayout(row);
+  if (o.glyph) {
+    outer->setContentsMargins(4, 0, 4, 0);
+    row->addWidget(new GlyphWell(*o.glyph), 0, Qt::AlignVCenter);
+    row->addWidget(SheetLook::keyedText(o.title, [] { return AppType::style(600, 20, {}, 1.2, -0.4); }, QStringLiteral("glass-header-title")),
+                   1, Qt::AlignVCenter);
+    row->addWidget(close_, 0, Qt::AlignVCenter);
+    if (o.subtitle) {
+      auto* sub = new QHBoxLayout;
+      sub->setContentsMargins(52, 4, 0, 0);  // under the title, past the well and its gap
+      sub->addWidget(SheetLook::keyedText(*o.subtitle, [] { return AppType::style(400, 13.5, AppTheme::colors().muted); },
+                          QStringLiteral("glass-header-subtitle")));
+      outer->addLayout(sub);
+    }
+    return;
+  }
+  outer->setContentsMargins(6, 0, 6, 0);
+  auto* column = new QVBoxLayout;
+  column->setSpacing(0);
+  if (o.eyebrow) {
+    column->addWidget(SheetLook::keyedText(o.eyebrow->toUpper(), [] { return AppType::style(600, 12, AppTheme::colors().accent, {}, 1.68); },
+                           QStringLiteral("glass-header-eyebrow")));
+    column->addSpacing(5);
+  }
+  column->addWidget(SheetLook::keyedText(o.title, [] { return AppType::style(600, 24, {}, 1.2, -0.48); }, QStringLiteral("glass-header-title")));
+  if (o.subtitle) {
+    column->addSpacing(3);
+    column->addWidget(SheetLook::keyedText(*o.subtitle, [] { return AppType::style(500, 15, AppTheme::colors().muted); },
+                           QStringLiteral("glass-header-subtitle")));
+  }
+  row->addLayout(column, 1);
+  row->addWidget(close_, 0, Qt::AlignTop);
+}
+
+// ---- caption, panel, rule
+
+GlassSectionLabel::GlassSectionLabel(const QString& t, QWidget* parent) : QWidget(parent) {
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(6, 4, 6, 0);
+  l->addWidget(SheetLook::keyedText(t.toUpper(), [] { return AppType::style(600, 12, AppTheme::colors().faint, {}, 1.68); }));
+}
+
+GlassPanel::GlassPanel(QWidget* child, QMargins padding, QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("glass-panel"));
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(padding);
+  l->setSpacing(0);
+  if (child) l->addWidget(child);
+}
+
+void GlassPanel::paintDecoration(QPainter& p, const QRectF& box, const QWidget* place) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  paintShadows(p, box, kRadius, softShadow(place, {{SheetLook::shade(0.08), QPointF(0, 4), 14, 0}}), true);
+  fillRounded(p, box, kRadius, SheetLook::fill(173 / 255.0));
+  strokeRounded(p, box.adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 0.5, SheetLook::white(242 / 255.0), 1);
+  p.restore();
+}
+
+void GlassPanel::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  paintDecoration(p, rect(), this);
+}
+
+GlassRule::GlassRule(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("glass-rule"));
+  setFixedHeight(1);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void GlassRule::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.fillRect(QRectF(14, 0, std::max(0, width() - 28), 1), SheetLook::shade(0.08));
+}
+
+// ---- search field
+
+namespace {
+
+class ClearGlyph : public QWidget {
+ public:
+  ClearGlyph() {
+    setFixedSize(26, 32);  // 10 at the start, the 16 glyph, 8 above and below
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    LumoIcon::paint(p, QRectF(rtl ? 0 : 10, 8, 16, 16), LumoGlyph::close, AppTheme::colors().muted, 16, {},
+                    layoutDirection());
+  }
+};
+
+}  // namespace
+
+GlassSearchField::GlassSearchField(Options o, QWidget* parent) : QWidget(parent), o_(std::move(o)) {
+  setObjectName(QStringLiteral("glass-search-field"));
+  const int h = o_.onPage ? 50 : 46;
+  setFixedHeight(h);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(o_.onPage ? 18 : 14, 0, o_.onPage ? 18 : 14, 0);
+  row->setSpacing(0);
+  row->addWidget(new LumoIcon(LumoGlyph::search, 17, AppTheme::colors().muted));
+  row->addSpacing(10);
+  entry_ = new QLineEdit;
+  entry_->setObjectName(o_.fieldKey.isEmpty() ? QStringLiteral("glass-search-entry") : o_.fieldKey);
+  entry_->setFrame(false);
+  entry_->setPlaceholderText(o_.hint);
+  entry_->setAccessibleName(o_.hint);
+  entry_->setTextMargins(0, 0, 0, 0);
+  entry_->setAttribute(Qt::WA_MacShowFocusRect, false);
+  QFont f = AppType::style(400, 15).font;
+  entry_->setFont(f);
+  QPalette pal = entry_->palette();
+  pal.setColor(QPalette::Base, Qt::transparent);
+  pal.setColor(QPalette::Text, AppTheme::colors().inkText);
+  pal.setColor(QPalette::PlaceholderText, AppTheme::colors().faint);
+  entry_->setPalette(pal);
+  row->addWidget(entry_, 1);
+  auto* glyph = new ClearGlyph;
+  auto* press = new PressFeedback(glyph, PressKind::pill);
+  press->setObjectName(QStringLiteral("search-clear"));
+  press->setAccessibleName(uiTexts(this).commonClear());
+  press->setOnTap([this] {
+    entry_->clear();
+    if (o_.onChanged) o_.onChanged(QString());
+  });
+  row->addWidget(press);
+  clear_ = press;
+  // Only what the member types is reported; the clear control reports its own change once.
+  connect(entry_, &QLineEdit::textEdited, this, [this](const QString& t) {
+    if (o_.onChanged) o_.onChanged(t);
+  });
+  connect(entry_, &QLineEdit::textChanged, this, [this] { refreshClear(); });
+  refreshClear();
+}
+
+QString GlassSearchField::text() const { return entry_->text(); }
+
+void GlassSearchField::setText(const QString& t) { entry_->setText(t); }
+
+bool GlassSearchField::clearShown() const { return !clear_->isHidden(); }
+
+void GlassSearchField::refreshClear() { clear_->setVisible(!entry_->text().isEmpty()); }
+
+QSize GlassSearchField::sizeHint() const { return {240, o_.onPage ? 50 : 46}; }
+
+void GlassSearchField::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  const double radius = o_.onPage ? 25 : 14;
+  fillRounded(p, r, radius, o_.onPage ? SheetLook::fill(1) : SheetLook::fill(199 / 255.0));
+  strokeRounded(p, r, radius, o_.onPage ? AppTheme::colors().hairline : SheetLook::white(0.95), 1);
+  if (entry_->hasFocus()) paintFocusRing(p, r, radius);
+}
+
+void GlassSearchField::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (focusedOnce_) return;
+  focusedOnce_ = true;
+  // In a sheet on a desktop card the member types at once; in a phone sheet only after a tap.
+  const bool take = o_.autofocus || (!o_.onPage && pobi::Desktop::of(this));
+  if (!take) return;
+  QPointer<QLineEdit> entry(entry_);
+  QTimer::singleShot(0, this, [entry] {
+    if (entry && entry->isVisible()) entry->setFocus(Qt::OtherFocusReason);
+  });
+}
+
+// ---- full sheet
+
+// The band the foot stands on: sheet paper fading in from transparent above the foot.
+class GlassFullSheet::FootBand : public QWidget {
+ public:
+  FootBand(QWidget* foot, GlassFullSheet* owner) : QWidget(owner), owner_(owner) {
+    setObjectName(QStringLiteral("glass-full-sheet-foot"));
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 26, 0, 0);
+    l->addWidget(foot);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    QLinearGradient g(0, 0, 0, height());
+    const QColor paper = AppTheme::isDark() ? AppTheme::colors().glassCream : QColor(250, 247, 240);
+    g.setColorAt(0, AppTheme::alpha(paper, 0));
+    g.setColorAt(0.45, AppTheme::alpha(paper, 0.92));
+    g.setColorAt(1, AppTheme::alpha(paper, 0.92));
+    p.fillRect(rect(), g);
+  }
+  void resizeEvent(QResizeEvent* e) override {
+    QWidget::resizeEvent(e);
+    owner_->measured(size());
+  }
+
+ private:
+  GlassFullSheet* owner_;
+};
+
+int GlassFullSheet::heightFor(double areaHeight) {
+  // top inset 0, 8 above and below the card, 31 of handle room, and the 22 of bottom margin.
+  const double gap = 22;
+  return int(std::max(240.0, areaHeight - 0 - 8 - 8 - 0 - 31 - gap));
+}
+
+GlassFullSheet::GlassFullSheet(Options o, QWidget* parent) : QWidget(parent), header_(o.header) {
+  setObjectName(QStringLiteral("glass-full-sheet"));
+  if (header_) header_->setParent(this);
+  list_ = new QScrollArea;
+  list_->setObjectName(o.listKey.isEmpty() ? QStringLiteral("glass-full-sheet-list") : o.listKey);
+  list_->setFrameShape(QFrame::NoFrame);
+  list_->setWidgetResizable(true);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list_->setAutoFillBackground(false);
+  list_->viewport()->setAutoFillBackground(false);
+  column_ = new QWidget;
+  column_->setAutoFillBackground(false);
+  columnLayout_ = new QVBoxLayout(column_);
+  columnLayout_->setSpacing(12);
+  columnLayout_->setContentsMargins(0, 0, 0, 0);
+  for (QWidget* child : o.children) columnLayout_->addWidget(child);
+  columnLayout_->addStretch(1);
+  list_->setWidget(column_);
+  column_->setAutoFillBackground(false);  // setWidget turns it on
+  // A tap on a gap between rows (that no row takes) puts the focus down.
+  column_->installEventFilter(this);
+  list_->viewport()->installEventFilter(this);
+  fade_ = new GlassScrollFade(list_, list_, true, o.foot == nullptr, this);
+  fade_->setBackdrop([this] {
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+      if (auto* glass = qobject_cast<GlassSurface*>(w)) return glass->fillColor();
+    return AppTheme::colors().glassCream;
+  });
+  if (o.foot) {
+    band_ = new FootBand(o.foot, this);
+    FootReserve::set(column_, footHeight_);
+  } else {
+    FootReserve::set(column_, 0);
+  }
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  fitToArea();
+}
+
+int GlassFullSheet::areaHeight() const {
+  // In a desktop card the content sees the card's largest size as its window.
+  if (auto* nav = pobi::Navigator::maybeOf(this)) {
+    if (pobi::Desktop::insideCard(this)) return nav->height() - 64;
+    return nav->height();
+  }
+  return window() != this ? window()->height() : 844;
+}
+
+void GlassFullSheet::fitToArea() {
+  const int h = heightFor(areaHeight());
+  if (h != height() || minimumHeight() != h) setFixedHeight(h);
+}
+
+QSize GlassFullSheet::sizeHint() const { return {390, heightFor(areaHeight())}; }
+
+void GlassFullSheet::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  fitToArea();
+  // Follow the area's size as the window is resized.
+  QWidget* area = pobi::Navigator::maybeOf(this);
+  if (!area) area = window();
+  if (area != watchedArea_) {
+    if (watchedArea_) watchedArea_->removeEventFilter(this);
+    watchedArea_ = area;
+    if (area && area != this) area->installEventFilter(this);
+  }
+}
+
+void GlassFullSheet::resizeEvent(QResizeEvent*) { layOut(); }
+
+void GlassFullSheet::layOut() {
+  const int w = width();
+  const int headerH = header_ ? header_->heightForWidth(w) > 0 ? header_->heightForWidth(w) : header_->sizeHint().height() : 0;
+  if (header_) header_->setGeometry(0, 0, w, headerH);
+  const int top = header_ ? headerH + 12 : 0;
+  const int bodyH = std::max(0, height() - top);
+  fade_->setGeometry(0, top, w, bodyH);
+  const double gap = 22;
+  const int bottom = band_ ? int(std::ceil(footHeight_ + 12)) : int(48 + gap);
+  columnLayout_->setContentsMargins(0, 0, 0, bottom);
+  if (band_) {
+    const int bandH = band_->sizeHint().height();
+    band_->setGeometry(0, height() - bandH, w, bandH);
+    band_->raise();
+  }
+}
+
+void GlassFullSheet::measured(QSize size) {
+  if (std::abs(size.height() - footHeight_) < 0.5) return;  // sub-point jitter rebuilds nothing
+  footHeight_ = size.height();
+  FootReserve::set(column_, footHeight_);
+  layOut();
+}
+
+bool GlassFullSheet::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == watchedArea_ && e->type() == QEvent::Resize) {
+    fitToArea();
+  } else if ((watched == column_ || watched == list_->viewport()) && e->type() == QEvent::MouseButtonPress) {
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && isAncestorOf(focused)) focused->clearFocus();
+  }
+  return QWidget::eventFilter(watched, e);
+}
+
+}  // namespace app

@@ -1,0 +1,675 @@
+#include "app/core/ui/forms/glass_rows.h"
+
+#include "app/core/theme/app_motion.h"
+#include "app/core/theme/app_theme.h"
+#include "app/core/theme/app_type.h"
+#include "app/core/ui/behaviour/action_guards.h"
+#include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/feedback/app_haptics.h"
+#include "app/core/ui/motion/motion.h"
+#include "app/core/ui/paint/soft_shadow.h"
+#include "app/core/ui/paint/ui_paint.h"
+#include "app/core/ui/sheets/sheet_drag.h"
+#include "app/core/ui/sheets/sheet_look.h"
+#include "app/core/ui/shell/page_width.h"
+#include "app/core/ui/text/accessibility.h"
+#include "app/core/ui/text/styled_text.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace app {
+
+// ---- toggle
+
+GlassToggle::GlassToggle(bool value, QWidget* parent) : QWidget(parent), value_(value), t_(new MotionValue(value ? 1 : 0, this)) {
+  setObjectName(QStringLiteral("glass-toggle"));
+  setFixedSize(52, 32);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  RecentTap::ensureListening();
+  connect(t_, &MotionValue::changed, this, qOverload<>(&QWidget::update));
+}
+
+void GlassToggle::setValue(bool value) {
+  if (value == value_) return;
+  value_ = value;
+  // Only a change the member just tapped ticks; loaded data changes silently.
+  if (RecentTap::justNow()) AppHaptics::tick();
+  t_->animateTo(value ? 1 : 0, PobiMotion::of(this).quick, Curves::easeOutCubic());
+}
+
+double GlassToggle::position() const { return t_->value(); }
+
+void GlassToggle::setDim(double opacity) {
+  dim_ = opacity;
+  update();
+}
+
+void GlassToggle::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setOpacity(dim_);
+  const auto& c = AppTheme::colors();
+  const double t = t_->value();
+  auto mix = [t](QColor off, QColor on) {
+    return QColor::fromRgbF(float(off.redF() + (on.redF() - off.redF()) * t), float(off.greenF() + (on.greenF() - off.greenF()) * t),
+                            float(off.blueF() + (on.blueF() - off.blueF()) * t),
+                            float(off.alphaF() + (on.alphaF() - off.alphaF()) * t));
+  };
+  const QColor offFill = AppTheme::isDark() ? c.hairline : QColor(233, 228, 216);
+  const QColor offBorder = AppTheme::isDark() ? c.strongHairline : QColor(220, 213, 198);
+  const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  fillRounded(p, track, track.height() / 2, mix(offFill, c.accent));
+  strokeRounded(p, track, track.height() / 2, mix(offBorder, c.accent), 1);
+  const bool rtl = layoutDirection() == Qt::RightToLeft;
+  const double startX = rtl ? width() - 2.5 - 26 : 2.5;
+  const double endX = rtl ? 2.5 : width() - 2.5 - 26;
+  auto knob = [&](double x, double opacity) {
+    if (opacity <= 0) return;
+    p.save();
+    p.setOpacity(dim_ * opacity);
+    const QRectF k(x, 3, 26, 26);
+    paintShadows(p, k, 13, softShadow(this, {{AppTheme::alpha(c.ink, 0.16), QPointF(0, 2), 5, 0}}), true);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawEllipse(k);
+    p.restore();
+  };
+  if (PobiMotion::of(this).reduced) {
+    knob(startX, 1 - t);
+    knob(endX, t);
+  } else {
+    knob(startX + (endX - startX) * t, 1);
+  }
+}
+
+// ---- switch row
+
+GlassSwitchRow::GlassSwitchRow(Options options, QWidget* parent)
+    : QWidget(parent), o_(std::move(options)), fade_(new MotionValue(1, this)) {
+  auto* body = new QWidget;
+  auto* row = new QHBoxLayout(body);
+  row->setContentsMargins(14, 12, 14, 12);
+  row->setSpacing(14);
+  auto* column = new QVBoxLayout;
+  column->setSpacing(3);
+  title_ = new StyledText(o_.title, [this] {
+    return AppType::style(600, 15, AppTheme::alpha(AppTheme::colors().inkText, opacity()));
+  });
+  line_ = new StyledText(o_.line, [this] {
+    return AppType::style(400, 13, AppTheme::alpha(AppTheme::colors().muted, opacity()), 1.4);
+  });
+  column->addWidget(title_);
+  column->addWidget(line_);
+  row->addLayout(column, 1);
+  toggle_ = new GlassToggle(o_.value);
+  row->addWidget(toggle_, 0, Qt::AlignVCenter);
+  press_ = new PressFeedback(body, PressKind::row);
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(press_);
+  connect(fade_, &MotionValue::changed, this, [this](double v) {
+    toggle_->setDim(v);
+    title_->update();
+    line_->update();
+  });
+  fade_->set(o_.onChanged ? 1.0 : 0.45);
+  toggle_->setDim(fade_->value());
+  refresh();
+}
+
+double GlassSwitchRow::opacity() const { return fade_->value(); }
+
+void GlassSwitchRow::setOptions(Options options) {
+  const bool wasEnabled = bool(o_.onChanged);
+  o_ = std::move(options);
+  title_->setText(o_.title);
+  line_->setText(o_.line);
+  toggle_->setValue(o_.value);
+  if (wasEnabled != bool(o_.onChanged))
+    fade_->animateTo(o_.onChanged ? 1.0 : 0.45, PobiMotion::of(this).quick, Curves::easeOutCubic());
+  refresh();
+}
+
+void GlassSwitchRow::refresh() {
+  if (!o_.tapKey.isEmpty()) press_->setObjectName(o_.tapKey);
+  if (o_.onChanged) {
+    QPointer<GlassSwitchRow> self(this);
+    press_->setOnTap([self] {
+      if (self && self->o_.onChanged) self->o_.onChanged(!self->o_.value);
+    });
+  } else {
+    press_->setOnTap({});
+  }
+  press_->setEnabled(bool(o_.onChanged));
+  setAccessibleRole(press_, QAccessible::CheckBox);
+  press_->setAccessibleName(o_.title);
+  setAccessibleChecked(press_, o_.value);
+}
+
+// ---- door row
+
+QString toString(GlassDoorTrailing trailing) {
+  return trailing == GlassDoorTrailing::plus ? QStringLiteral("GlassDoorTrailing.plus")
+                                             : QStringLiteral("GlassDoorTrailing.chevron");
+}
+
+namespace {
+
+class DoorWell : public QWidget {
+ public:
+  DoorWell(LumoGlyph glyph, bool error) : glyph_(glyph), error_(error) { setFixedSize(40, 40); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto& c = AppTheme::colors();
+    const QColor fill = AppTheme::isDark() ? (error_ ? c.dangerWell : c.warmWell)
+                                           : (error_ ? QColor(247, 228, 226) : QColor(245, 240, 230));
+    fillRounded(p, rect(), 12, fill);
+    LumoIcon::paint(p, rect(), glyph_, error_ ? c.danger : c.accent, 19, {}, layoutDirection());
+  }
+
+ private:
+  LumoGlyph glyph_;
+  bool error_;
+};
+
+// A title followed by an accent asterisk when required; one line, cut before the mark if too long.
+class MarkedTitle : public QWidget {
+ public:
+  MarkedTitle(QString text, bool required, std::function<TextStyle()> style)
+      : text_(std::move(text)), required_(required), style_(std::move(style)) {
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setFixedHeight(int(std::ceil(style_().lineHeight())));
+    setAccessibleName(text_);
+  }
+  [[nodiscard]] QSize sizeHint() const override {
+    return {int(std::ceil(textWidth(style_(), shown()))), int(std::ceil(style_().lineHeight()))};
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const TextLayoutOptions o = SheetLook::oneLine();
+    const TextStyle s = style_();
+    const QString mark = QStringLiteral("\u00a0*");
+    const double markW = required_ ? textWidth(s, mark) : 0;
+    QFontMetricsF fm(s.font);
+    const QString title = fm.elidedText(text_, Qt::ElideRight, std::max(0.0, width() - markW));
+    const double tw = textWidth(s, title);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    drawText(p, QRectF(rtl ? width() - tw : 0, 0, tw + 1, height()), s, title, o);
+    if (required_) {
+      const TextStyle m = s.withColor(AppTheme::colors().accent);
+      drawText(p, QRectF(rtl ? width() - tw - markW : tw, 0, markW + 1, height()), m, mark, o);
+    }
+  }
+
+ private:
+  [[nodiscard]] QString shown() const { return required_ ? text_ + QStringLiteral("\u00a0*") : text_; }
+  QString text_;
+  bool required_;
+  std::function<TextStyle()> style_;
+};
+
+}  // namespace
+
+GlassDoorRow::GlassDoorRow(Options o, QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("glass-door-row"));
+  const bool inError = o.error.has_value();
+  auto* body = new QWidget;
+  auto* outer = new QVBoxLayout(body);
+  outer->setContentsMargins(12, 10, 12, 10);
+  outer->setSpacing(0);
+  auto* row = new QHBoxLayout;
+  row->setSpacing(0);
+  outer->addLayout(row);
+  row->addWidget(new DoorWell(o.glyph, inError), 0, Qt::AlignVCenter);
+  row->addSpacing(13);
+  auto* column = new QVBoxLayout;
+  column->setSpacing(0);
+  column->addWidget(new MarkedTitle(o.title, o.required, [inError] {
+    return AppType::style(600, 16, inError ? AppTheme::colors().danger : AppTheme::colors().inkText);
+  }));
+  if (!inError && o.line) {
+    column->addSpacing(2);
+    auto* line = new StyledText(*o.line, [] { return AppType::style(400, 13, AppTheme::colors().muted); });
+    line->setMaxLines(2);
+    column->addWidget(line);
+  }
+  row->addLayout(column, 1);
+  if (o.value) {
+    row->addSpacing(8);
+    const bool set = o.valueSet;
+    auto* value = new StyledText(*o.value, [set] {
+      return AppType::style(400, 15, set ? AppTheme::colors().inkText : AppTheme::colors().faint);
+    });
+    value->setObjectName(QStringLiteral("glass-door-value"));
+    value->setShrinkToFit(true);
+    value->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    row->addWidget(value, 1, Qt::AlignVCenter);
+  }
+  if (o.accessory) {
+    row->addSpacing(8);
+    row->addWidget(o.accessory, 0, Qt::AlignVCenter);
+  }
+  row->addSpacing(8);
+  if (o.trailing == GlassDoorTrailing::plus) {
+    row->addWidget(new LumoIcon(LumoGlyph::plus, 18, AppTheme::colors().accent), 0, Qt::AlignVCenter);
+  } else {
+    auto* chevron = new LumoIcon(LumoGlyph::chevronNext, 15,
+                                 AppTheme::isDark() ? AppTheme::colors().faint : QColor(189, 184, 172));
+    row->addWidget(chevron, 0, Qt::AlignVCenter);
+  }
+  if (o.error) {
+    auto* err = new QHBoxLayout;
+    err->setContentsMargins(49, 0, 0, 0);
+    err->addWidget(new FieldErrorLine(*o.error, o.errorKey, 6));
+    outer->addLayout(err);
+  }
+  body->setMinimumHeight(60);
+  press_ = new PressFeedback(body, PressKind::row);
+  if (!o.tapKey.isEmpty()) press_->setObjectName(o.tapKey);
+  press_->setOnTap(o.onTap ? o.onTap : [] {});
+  press_->setAccessibleName(o.value ? o.title + QStringLiteral(", ") + *o.value : o.title);
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(press_);
+}
+
+// ---- link row
+
+GlassLinkRow::GlassLinkRow(LumoGlyph glyph, const QString& label, std::function<void()> onTap, const QString& key,
+                           QWidget* parent)
+    : QWidget(parent) {
+  if (!key.isEmpty()) setObjectName(key);
+  auto* body = new QWidget;
+  auto* row = new QHBoxLayout(body);
+  row->setContentsMargins(14, 0, 14, 0);
+  row->setSpacing(9);
+  row->addWidget(new LumoIcon(glyph, 17, AppTheme::colors().accent), 0, Qt::AlignVCenter);
+  row->addWidget(new StyledText(label, [] { return AppType::style(600, 15, AppTheme::colors().deepBrass); }), 1,
+                 Qt::AlignVCenter);
+  body->setMinimumHeight(48);
+  press_ = new PressFeedback(body, PressKind::row);
+  press_->setBorderRadius(14);
+  press_->setOnTap(std::move(onTap));
+  press_->setAccessibleName(label);
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(press_);
+}
+
+// ---- error line
+
+FieldErrorLine::FieldErrorLine(const QString& text, const QString& textKey, double top, QWidget* parent)
+    : QWidget(parent) {
+  setObjectName(QStringLiteral("field-error-line"));
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(4, int(std::lround(top)), 0, 0);
+  row->setSpacing(6);
+  auto* glyph = new LumoIcon(LumoGlyph::alertCircle, 15, AppTheme::colors().danger);
+  // 2 lower than the text's top: the glyph is centred in a box 4 taller than itself.
+  glyph->setFixedSize(15, 19);
+  row->addWidget(glyph, 0, Qt::AlignTop);
+  text_ = new StyledText(text, [] { return AppType::style(500, 13.5, AppTheme::colors().danger); });
+  if (!textKey.isEmpty()) text_->setObjectName(textKey);
+  text_->setAccessibleName(text);
+  setLiveRegion(text_);
+  row->addWidget(text_, 1, Qt::AlignTop);
+  QTimer::singleShot(0, text_, [t = text_] { announce(t); });
+}
+
+void FieldErrorLine::setText(const QString& text) {
+  if (text == text_->text()) return;
+  text_->setText(text);
+  text_->setAccessibleName(text);
+  announce(text_);
+}
+
+QString FieldErrorLine::text() const { return text_->text(); }
+
+// ---- entries
+
+namespace {
+
+struct BoxLook {
+  int minHeight = 54;
+  int sidePad = 16;
+  int vPad = 0;  // multi-line only
+  double radius = 16;
+  std::function<QColor()> fill;
+  std::function<QColor()> border;
+  double borderWidth = 1;
+  bool halo = false;
+};
+
+// The painted box around an entry, with its hint (and required mark) while the entry is empty.
+class EntryBox : public QWidget {
+ public:
+  EntryBox(BoxLook look, QString hint, bool required, bool multi)
+      : look_(std::move(look)), hint_(std::move(hint)), required_(required), multi_(multi) {}
+  void setEntry(QWidget* entry, std::function<bool()> empty) {
+    entry_ = entry;
+    empty_ = std::move(empty);
+  }
+  void setLook(BoxLook look) {
+    look_ = std::move(look);
+    update();
+  }
+  [[nodiscard]] int halo() const { return look_.halo ? 4 : 0; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const int m = halo();
+    const QRectF r = QRectF(rect()).adjusted(m + 0.5, m + 0.5, -m - 0.5, -m - 0.5);
+    if (look_.halo) {
+      const Shadows halo = softShadow(this, {{AppTheme::alpha(AppTheme::colors().accent, 0.12), QPointF(), 0, 4}});
+      for (const BoxShadow& s : halo) fillRounded(p, r.adjusted(-s.spread, -s.spread, s.spread, s.spread), look_.radius + s.spread, s.color);
+    }
+    fillRounded(p, r, look_.radius, look_.fill());
+    strokeRounded(p, r.adjusted(look_.borderWidth / 2 - 0.5, look_.borderWidth / 2 - 0.5, 0.5 - look_.borderWidth / 2,
+                                0.5 - look_.borderWidth / 2),
+                  look_.radius, look_.border(), look_.borderWidth);
+    if (!entry_ || !empty_ || !empty_() || (hint_.isEmpty() && !required_)) return;
+    const TextStyle s = AppType::style(400, 16, AppTheme::colors().faint);
+    const TextLayoutOptions o = SheetLook::oneLine();
+    const QRect eg = entry_->geometry();
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const double inset = multi_ ? 0 : 2;  // where a line edit starts its text
+    const double lh = s.lineHeight();
+    const double top = multi_ ? eg.top() : eg.center().y() - lh / 2;
+    const double hw = textWidth(s, hint_);
+    const double x = rtl ? eg.right() - inset - hw : eg.left() + inset;
+    drawText(p, QRectF(x, top, hw + 1, lh), s, hint_, o);
+    if (required_) {
+      const QString mark = QStringLiteral("\u00a0*");
+      const double mw = textWidth(s, mark);
+      drawText(p, QRectF(rtl ? x - mw : x + hw, top, mw + 1, lh), s.withColor(AppTheme::colors().accent), mark, o);
+    }
+  }
+
+ private:
+  BoxLook look_;
+  QString hint_;
+  bool required_;
+  bool multi_;
+  QWidget* entry_ = nullptr;
+  std::function<bool()> empty_;
+};
+
+void styleEntry(QWidget* entry, const QString& key) {
+  entry->setObjectName(key);
+  entry->setFont(AppType::style(400, 16).font);
+  QPalette pal = entry->palette();
+  pal.setColor(QPalette::Base, Qt::transparent);
+  pal.setColor(QPalette::Text, AppTheme::colors().inkText);
+  pal.setColor(QPalette::Highlight, AppTheme::alpha(AppTheme::colors().accent, 0.3));
+  pal.setColor(QPalette::HighlightedText, AppTheme::colors().inkText);
+  entry->setPalette(pal);
+  entry->setAutoFillBackground(false);
+}
+
+QLineEdit* makeLine(const QString& key, const QString& initial) {
+  auto* e = new QLineEdit(initial);
+  e->setFrame(false);
+  styleEntry(e, key);
+  return e;
+}
+
+// A multi-line entry that grows with its text from `minLines` up to `maxLines`, then scrolls.
+class GrowingText : public QPlainTextEdit {
+ public:
+  GrowingText(int minLines, int maxLines) : minLines_(minLines), maxLines_(maxLines) {
+    setFrameShape(QFrame::NoFrame);
+    document()->setDocumentMargin(0);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    viewport()->setAutoFillBackground(false);
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] {
+      const int h = heightFor();
+      if (h != height()) {
+        setFixedHeight(h);
+        updateGeometry();
+      }
+    });
+  }
+  [[nodiscard]] int lineCount() const { return std::max(1, int(document()->documentLayout()->documentSize().height())); }
+  [[nodiscard]] int heightFor() const {
+    const int lines = std::clamp(lineCount(), minLines_, maxLines_);
+    return int(std::ceil(lines * QFontMetricsF(font()).lineSpacing())) + 2;
+  }
+  [[nodiscard]] QSize sizeHint() const override { return {200, heightFor()}; }
+
+ protected:
+  void showEvent(QShowEvent* e) override {
+    QPlainTextEdit::showEvent(e);
+    setFixedHeight(heightFor());
+  }
+
+ private:
+  int minLines_;
+  int maxLines_;
+};
+
+QPlainTextEdit* makeMulti(const QString& key, const QString& initial, int minLines, int maxLines) {
+  auto* e = new GrowingText(minLines, maxLines);
+  styleEntry(e, key);
+  e->setPlainText(initial);
+  e->setFixedHeight(e->heightFor());
+  return e;
+}
+
+StyledText* affix(const QString& text, int weight, QColor colour) {
+  auto* s = new StyledText(text, [weight, colour] { return AppType::style(weight, 16, colour); });
+  s->setNoWrap(true);
+  return s;
+}
+
+// Keeps a field clear of the reserved foot (buttons) when it takes the focus inside a scroll view.
+void revealInScroll(QWidget* field) {
+  for (QWidget* w = field->parentWidget(); w; w = w->parentWidget()) {
+    if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+      const QMargins m = FootReserve::scrollPaddingOf(field);
+      scroll->ensureWidgetVisible(field, 20, std::max(m.top(), m.bottom()));
+      return;
+    }
+  }
+}
+
+// Caps a plain text entry at `max` characters.
+void capLength(QPlainTextEdit* e, int max) {
+  QObject::connect(e, &QPlainTextEdit::textChanged, e, [e, max] {
+    const QString t = e->toPlainText();
+    if (t.size() <= max) return;
+    QTextCursor c = e->textCursor();
+    const int pos = std::min(c.position(), max);
+    e->setPlainText(t.left(max));
+    c = e->textCursor();
+    c.setPosition(pos);
+    e->setTextCursor(c);
+  });
+}
+
+}  // namespace
+
+// ---- entries in boxes
+
+void GlassEntry::buildEntry(QWidget* boxWidget, QHBoxLayout* row, EntrySpec spec) {
+  auto* box = static_cast<EntryBox*>(boxWidget);
+  box_ = box;
+  autofocus_ = spec.autofocus;
+  const bool multi = spec.minLines > 1;
+  auto changed = [this, box, onChanged = spec.onChanged] {
+    box->update();
+    if (onChanged) onChanged(text());
+    emit edited();
+  };
+  if (multi) {
+    multi_ = makeMulti(spec.key, spec.initial, spec.minLines, spec.maxLines);
+    if (spec.maxLength) capLength(multi_, *spec.maxLength);
+    connect(multi_, &QPlainTextEdit::textChanged, this, changed);
+    connect(multi_, &QPlainTextEdit::cursorPositionChanged, this, &GlassEntry::edited);
+    row->addWidget(multi_, 1, Qt::AlignTop);
+    box->setEntry(multi_, [this] { return multi_->document()->isEmpty(); });
+  } else {
+    line_ = makeLine(spec.key, spec.initial);
+    if (spec.maxLength) line_->setMaxLength(*spec.maxLength);
+    connect(line_, &QLineEdit::textChanged, this, changed);
+    connect(line_, &QLineEdit::cursorPositionChanged, this, &GlassEntry::edited);
+    connect(line_, &QLineEdit::returnPressed, this, [this, submit = spec.onSubmitted] {
+      if (submit) submit(line_->text());
+    });
+    row->addWidget(line_, 1, Qt::AlignVCenter);
+    box->setEntry(line_, [this] { return line_->text().isEmpty(); });
+  }
+  entry()->setAccessibleName(spec.hint);
+  entry()->installEventFilter(this);
+}
+
+QWidget* GlassEntry::entry() const { return multi_ ? static_cast<QWidget*>(multi_) : line_; }
+
+QString GlassEntry::text() const { return multi_ ? multi_->toPlainText() : line_->text(); }
+
+void GlassEntry::setText(const QString& text) {
+  if (multi_)
+    multi_->setPlainText(text);
+  else
+    line_->setText(text);
+}
+
+bool GlassEntry::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == entry() && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) {
+    if (e->type() == QEvent::FocusIn) QTimer::singleShot(0, this, [this] { revealInScroll(this); });
+    if (box_) box_->update();
+  }
+  return QWidget::eventFilter(watched, e);
+}
+
+void GlassEntry::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (!autofocus_ || focusedOnce_) return;
+  focusedOnce_ = true;
+  QPointer<QWidget> target(entry());
+  QTimer::singleShot(0, this, [target] {
+    if (target && target->isVisible()) target->setFocus(Qt::OtherFocusReason);
+  });
+}
+
+namespace {
+
+BoxLook plainLook(bool multi, bool hasError) {
+  BoxLook look;
+  look.minHeight = multi ? 100 : 54;
+  look.vPad = multi ? 14 : 0;
+  look.fill = [] { return SheetLook::fill(0.9); };
+  look.border = [hasError] {
+    return hasError ? AppTheme::colors().danger : (AppTheme::isDark() ? AppTheme::colors().strongHairline : QColor(226, 221, 209));
+  };
+  look.borderWidth = hasError ? 1.6 : 1;
+  return look;
+}
+
+}  // namespace
+
+// ---- plain field
+
+GlassPlainField::GlassPlainField(Options o, QWidget* parent) : GlassEntry(parent), o_(std::move(o)) {
+  setObjectName(QStringLiteral("glass-plain-field"));
+  const bool multi = o_.lines > 1;
+  const BoxLook look = plainLook(multi, o_.error.has_value());
+  auto* box = new EntryBox(look, o_.hint, o_.required, multi);
+  box->setMinimumHeight(look.minHeight);
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(16, look.vPad, 16, look.vPad);
+  row->setSpacing(8);
+  const Qt::Alignment affixAlign = multi ? Qt::AlignTop : Qt::AlignVCenter;
+  if (o_.prefix) row->addWidget(affix(*o_.prefix, 500, AppTheme::colors().muted), 0, affixAlign);
+  buildEntry(box, row,
+             {.key = o_.fieldKey.isEmpty() ? QStringLiteral("glass-plain-entry") : o_.fieldKey,
+              .initial = o_.initial, .hint = o_.hint, .minLines = o_.lines, .maxLines = multi ? 6 : 1,
+              .maxLength = o_.maxLength, .autofocus = o_.autofocus, .onSubmitted = o_.onSubmitted,
+              .onChanged = o_.onChanged});
+  if (line_ && o_.obscure) {
+    line_->setEchoMode(QLineEdit::Password);
+    line_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+  }
+  if (o_.suffix) row->addWidget(affix(*o_.suffix, 500, AppTheme::colors().muted), 0, affixAlign);
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(box);
+  if (o_.error) {
+    errorLine_ = new FieldErrorLine(*o_.error, o_.errorKey, 7);
+    column->addWidget(errorLine_);
+  }
+}
+
+void GlassPlainField::setError(std::optional<QString> error) {
+  const bool had = o_.error.has_value();
+  o_.error = std::move(error);
+  const bool hasError = o_.error.has_value();
+  static_cast<EntryBox*>(box_)->setLook(plainLook(multiLine(), hasError));
+  if (hasError && had) {
+    errorLine_->setText(*o_.error);
+  } else if (hasError) {
+    errorLine_ = new FieldErrorLine(*o_.error, o_.errorKey, 7);
+    layout()->addWidget(errorLine_);
+  } else if (errorLine_) {
+    errorLine_->deleteLater();
+    errorLine_ = nullptr;
+  }
+}
+
+// ---- text box
+
+GlassTextBox::GlassTextBox(Options o, QWidget* parent) : GlassEntry(parent), o_(std::move(o)) {
+  setObjectName(QStringLiteral("glass-text-box"));
+  const bool multi = o_.lines > 1;
+  BoxLook look;
+  look.minHeight = 56 + 8;  // the box and its 4-point halo on each side
+  look.vPad = multi ? 14 : 0;
+  look.fill = [] { return SheetLook::fill(0.85); };
+  look.border = [] { return AppTheme::colors().accent; };
+  look.borderWidth = 1.5;
+  look.halo = true;
+  auto* box = new EntryBox(look, o_.hint, false, multi);
+  box->setMinimumHeight(look.minHeight);
+  if (!multi) box->setFixedHeight(look.minHeight);
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(16 + 4, look.vPad + 4, 16 + 4, look.vPad + 4);
+  row->setSpacing(8);
+  const Qt::Alignment affixAlign = multi ? Qt::AlignTop : Qt::AlignVCenter;
+  if (o_.prefix) row->addWidget(affix(*o_.prefix, 600, AppTheme::colors().accent), 0, affixAlign);
+  buildEntry(box, row,
+             {.key = o_.fieldKey.isEmpty() ? QStringLiteral("glass-text-entry") : o_.fieldKey,
+              .initial = o_.initial, .hint = o_.hint, .minLines = o_.lines, .maxLines = multi ? 8 : 1,
+              .maxLength = o_.maxLength, .autofocus = o_.autofocus, .onSubmitted = o_.onSubmitted,
+              .onChanged = {}});
+  if (line_) line_->setAlignment(o_.textAlign | Qt::AlignVCenter);
+  if (o_.suffix) row->addWidget(affix(*o_.suffix, 500, AppTheme::colors().muted), 0, affixAlign);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(box);
+}
+
+}  // namespace app

@@ -1,0 +1,206 @@
+#include "app/core/ui/forms/segment_track.h"
+
+#include "app/core/theme/app_theme.h"
+#include "app/core/theme/app_type.h"
+#include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/feedback/app_haptics.h"
+#include "app/core/ui/forms/frame_list.h"
+#include "app/core/ui/motion/selection_fade.h"
+#include "app/core/ui/paint/soft_shadow.h"
+#include "app/core/ui/paint/ui_paint.h"
+#include "app/core/ui/shell/render_lite.h"
+#include "app/core/ui/text/accessibility.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+namespace app {
+
+namespace {
+
+QColor withAlphaF(QColor c, double a) {
+  c.setAlphaF(float(a));
+  return c;
+}
+
+// The content of a segment, centred and scaled down as a whole when it does not fit.
+void paintContent(QPainter& p, const QRectF& box, const TextStyle& style, const QString& label, int count,
+                  std::optional<LumoGlyph> glyph, QColor glyphColour, Qt::LayoutDirection dir) {
+  const double glyphW = glyph ? 17 + 7 : 0;
+  const double labelW = textWidth(style, label);
+  const double badgeW = count > 0 ? 7 + FrameCountBadge::widthFor(count) : 0;
+  const double natural = glyphW + labelW + badgeW;
+  const double scale = natural > box.width() && natural > 0 ? box.width() / natural : 1.0;
+  p.save();
+  p.translate(box.center());
+  p.scale(scale, scale);
+  const bool rtl = dir == Qt::RightToLeft;
+  double x = -natural / 2;
+  auto place = [&](double w) {
+    // Start to end in reading order.
+    const double at = rtl ? -x - w : x;
+    x += w;
+    return at;
+  };
+  if (glyph) {
+    const double at = place(17);
+    LumoIcon::paint(p, QRectF(at, -8.5, 17, 17), *glyph, glyphColour, 17, std::nullopt, dir);
+    place(7);
+  }
+  const double textAt = place(labelW);
+  drawText(p, QRectF(textAt, -style.lineHeight() / 2, labelW + 1, style.lineHeight()), style, label,
+           {Qt::AlignLeft | Qt::AlignVCenter, 1, false});
+  if (count > 0) {
+    place(7);
+    const double at = place(FrameCountBadge::widthFor(count));
+    FrameCountBadge::paint(p, QPointF(at, -11), count);
+  }
+  p.restore();
+}
+
+class TrackSegment : public QWidget {
+ public:
+  TrackSegment(SegmentItem item, bool selected, bool compact) : item_(std::move(item)), compact_(compact) {
+    fade_ = new SelectionFade(selected, this);
+    connect(fade_, &SelectionFade::changed, this, qOverload<>(&QWidget::update));
+    setFixedHeight(compact ? 40 : 38);
+    setMinimumWidth(0);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+  SelectionFade* fade_;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const AppColorRoles& c = AppTheme::colors();
+    const double t = fade_->value();
+    const double radius = compact_ ? 12 : 19;
+    const QColor on = compact_ ? c.ink : (AppTheme::isDark() ? c.surface : QColor(Qt::white));
+    if (!compact_ && t > 0)
+      paintShadows(p, rect(), radius, softShadow(this, {{AppTheme::alpha(c.shadeBrown, 0.12 * t), {0, 1}, 3, 0}}), true);
+    if (t > 0) fillRounded(p, rect(), radius, withAlphaF(on, on.alphaF() * t));
+    const QColor offText = compact_ ? (AppTheme::isDark() ? c.softInk : QColor(59, 58, 54)) : c.muted;
+    const QColor onText = compact_ ? QColor(Qt::white) : c.inkText;
+    const double inset = compact_ ? 2 : 10;
+    paintContent(p, QRectF(rect()).adjusted(inset, 0, -inset, 0),
+                 AppType::style(650, compact_ ? 13.5 : 14.5, mixColors(offText, onText, t), 1.2), item_.label, item_.count,
+                 std::nullopt, {}, layoutDirection());
+  }
+
+ private:
+  SegmentItem item_;
+  bool compact_;
+};
+
+class GlassSegment : public QWidget {
+ public:
+  GlassSegment(SegmentItem item, bool selected) : item_(std::move(item)) {
+    fade_ = new SelectionFade(selected, this);
+    connect(fade_, &SelectionFade::changed, this, qOverload<>(&QWidget::update));
+    setFixedHeight(44);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+  SelectionFade* fade_;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const AppColorRoles& c = AppTheme::colors();
+    const double t = fade_->value();
+    if (t > 0) {
+      paintShadows(p, rect(), 11,
+                   fadeShadows({{AppTheme::alpha(c.shadeBrown, 0.12 * t), {0, 2}, 6, 0}}, RenderLite::amountOf(this)),
+                   true);
+      const QColor on = AppTheme::isDark() ? c.surface : QColor(Qt::white);
+      fillRounded(p, rect(), 11, withAlphaF(on, t));
+    }
+    paintContent(p, QRectF(rect()).adjusted(8, 0, -8, 0), AppType::style(600, 15, mixColors(c.muted, c.inkText, t), 1.2),
+                 item_.label, 0, item_.glyph, c.accent, layoutDirection());
+  }
+
+ private:
+  SegmentItem item_;
+};
+
+// Ticks when the tap picks another value; every tap reaches the caller.
+std::function<void()> segmentTap(std::function<void(int)> onTap, int index, const int* selected) {
+  return [onTap = std::move(onTap), index, selected] {
+    if (index != *selected) AppHaptics::tick();
+    onTap(index);
+  };
+}
+
+}  // namespace
+
+// ---- the track
+
+SegmentRow::SegmentRow(int selected, int spacing, QWidget* parent) : QWidget(parent), selected_(selected) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(4, 4, 4, 4);
+  row->setSpacing(spacing);
+}
+
+void SegmentRow::addSegment(QWidget* face, SelectionFade* fade, const SegmentItem& item, double radius,
+                            const std::function<void(int)>& onTap) {
+  const int index = int(segments_.size());
+  auto* press = new PressFeedback(face, PressKind::pill);
+  press->setObjectName(item.key);
+  press->setAccessibleName(item.label);
+  press->setBorderRadius(radius);
+  if (onTap) press->setOnTap(segmentTap(onTap, index, &selected_));
+  setAccessibleSelected(press, index == selected_);
+  static_cast<QHBoxLayout*>(layout())->addWidget(press, 1);
+  segments_.push_back(press);
+  fades_.push_back(fade);
+}
+
+void SegmentRow::setSelected(int selected) {
+  selected_ = selected;
+  for (size_t i = 0; i < segments_.size(); ++i) {
+    fades_[i]->setOn(int(i) == selected);
+    setAccessibleSelected(segments_[i], int(i) == selected);
+  }
+}
+
+SegmentTrack::SegmentTrack(std::vector<SegmentItem> items, int selected, std::function<void(int)> onTap, bool compact,
+                           QWidget* parent)
+    : SegmentRow(selected, 0, parent), compact_(compact) {
+  setObjectName(QStringLiteral("segment-track"));
+  for (size_t i = 0; i < items.size(); ++i) {
+    const SegmentItem item = items[i];
+    auto* face = new TrackSegment(std::move(items[i]), int(i) == selected, compact);
+    addSegment(face, face->fade_, item, compact ? 12 : 19, onTap);
+  }
+}
+
+void SegmentTrack::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const bool dark = AppTheme::isDark();
+  const QColor fill = compact_ ? (dark ? AppTheme::colors().sand : QColor(242, 238, 230))
+                               : (dark ? AppTheme::colors().sand : QColor(239, 234, 224));
+  fillRounded(p, rect(), compact_ ? 14 : 23, fill);
+}
+
+// ---- the glass segmented control
+
+GlassSegmented::GlassSegmented(std::vector<SegmentItem> items, int selected, std::function<void(int)> onTap,
+                               QWidget* parent)
+    : SegmentRow(selected, 4, parent) {
+  setObjectName(QStringLiteral("glass-segmented"));
+  for (size_t i = 0; i < items.size(); ++i) {
+    const SegmentItem item = items[i];
+    auto* face = new GlassSegment(std::move(items[i]), int(i) == selected);
+    addSegment(face, face->fade_, item, 11, onTap);
+  }
+}
+
+void GlassSegmented::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  fillRounded(p, rect(), 14, AppTheme::alpha(AppTheme::colors().shadeBrown, AppTheme::isDark() ? 0.5 : 0.06));
+}
+
+}  // namespace app

@@ -1,0 +1,107 @@
+#pragma once
+// The two segmented controls that pick one value out of a few: the rounded track of tabs and
+// filters (with a compact form for seven narrow segments) and the glass segmented control of
+// sheets. They hold no selection: the caller passes the current value and rebuilds them when a tap
+// reports another. A tap on a different segment ticks.
+
+#include "app/core/ui/glyphs/lumo_icon.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace app {
+
+class PressFeedback;
+class SelectionFade;
+
+// One segment of either control, by position.
+struct SegmentItem {
+  QString label;
+  QString key;
+  int count = 0;                     // a badge beside the label when above 0
+  std::optional<LumoGlyph> glyph{};  // before the label (glass segmented control only)
+};
+
+// What both controls share: a row of equal segments, each a pill press target whose face eases
+// between its two looks, and the tap rule.
+class SegmentRow : public QWidget {
+  Q_OBJECT
+ public:
+  [[nodiscard]] PressFeedback* segment(int index) const { return segments_.at(size_t(index)); }
+  [[nodiscard]] int selected() const { return selected_; }
+  // The caller's new value: the segments ease to it.
+  void setSelected(int selected);
+
+ protected:
+  SegmentRow(int selected, int spacing, QWidget* parent);
+  // Adds the segment at the next position; without `onTap` it ignores taps.
+  void addSegment(QWidget* face, SelectionFade* fade, const SegmentItem& item, double radius,
+                  const std::function<void(int)>& onTap);
+
+ private:
+  int selected_;
+  std::vector<PressFeedback*> segments_;
+  std::vector<SelectionFade*> fades_;
+};
+
+class SegmentTrack : public SegmentRow {
+  Q_OBJECT
+ public:
+  SegmentTrack(std::vector<SegmentItem> items, int selected, std::function<void(int)> onTap, bool compact = false,
+               QWidget* parent = nullptr);
+  [[nodiscard]] bool compact() const { return compact_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  bool compact_;
+};
+
+// Builds a track over `values`: each segment's label, key and count from the caller's routines; a
+// tap on another value ticks, every tap calls `onChanged` with its value.
+template <typename T>
+SegmentTrack* makeSegmentTrack(const std::vector<T>& values, const T& selected, std::function<QString(const T&)> labelOf,
+                               std::function<QString(const T&)> keyOf, std::function<void(const T&)> onChanged,
+                               std::function<std::optional<int>(const T&)> countOf = {}, bool compact = false) {
+  std::vector<SegmentItem> items;
+  int at = -1;
+  for (size_t i = 0; i < values.size(); ++i) {
+    items.push_back({labelOf(values[i]), keyOf(values[i]), countOf ? countOf(values[i]).value_or(0) : 0, {}});
+    if (values[i] == selected) at = int(i);
+  }
+  return new SegmentTrack(std::move(items), at, [values, onChanged](int i) { onChanged(values[size_t(i)]); }, compact);
+}
+
+class GlassSegmented : public SegmentRow {
+  Q_OBJECT
+ public:
+  // Without `onTap` the segments show the selection and ignore taps.
+  GlassSegmented(std::vector<SegmentItem> items, int selected, std::function<void(int)> onTap,
+                 QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+};
+
+template <typename T>
+GlassSegmented* makeGlassSegmented(const std::vector<T>& values, const QStringList& labels, const T& selected,
+                                   std::function<QString(const T&)> keyOf, std::function<void(const T&)> onChanged,
+                                   const std::vector<LumoGlyph>& glyphs = {}) {
+  std::vector<SegmentItem> items;
+  int at = -1;
+  for (size_t i = 0; i < values.size(); ++i) {
+    SegmentItem item{labels.value(int(i)), keyOf(values[i]), 0, {}};
+    if (i < glyphs.size()) item.glyph = glyphs[i];
+    items.push_back(item);
+    if (values[i] == selected) at = int(i);
+  }
+  std::function<void(int)> tap;
+  if (onChanged) tap = [values, onChanged](int i) { onChanged(values[size_t(i)]); };
+  return new GlassSegmented(std::move(items), at, std::move(tap));
+}
+
+}  // namespace app

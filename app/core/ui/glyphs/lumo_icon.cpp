@@ -1,0 +1,193 @@
+#include "app/core/ui/glyphs/lumo_icon.h"
+
+#include "app/core/theme/app_theme.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
+#include <QSvgRenderer>
+#include <QTimer>
+
+#include <array>
+#include <memory>
+#include <unordered_map>
+
+namespace app {
+
+namespace {
+
+struct GlyphEntry {
+  const char* name;
+  const char* body;
+  double width;
+  bool joins, mirrored, filled, fillAndStroke;
+};
+
+constexpr GlyphEntry kGlyphs[] = {
+#define G(name, body, width, joins, mirrored, filled, both) {#name, body, width, joins, mirrored, filled, both},
+#include "app/core/ui/glyphs/lumo_glyphs.inc"
+#undef G
+};
+
+const GlyphEntry& entryOf(LumoGlyph g) { return kGlyphs[static_cast<int>(g)]; }
+
+// A decimal with at least one digit after the point: 2.2, 2.0.
+QString widthText(double w) {
+  QString s = QString::number(w, 'g', 6);
+  if (!s.contains(QLatin1Char('.')) && !s.contains(QLatin1Char('e'))) s += QStringLiteral(".0");
+  return s;
+}
+
+struct Compiled {
+  std::unordered_map<QString, std::unique_ptr<QSvgRenderer>> byKey;
+  int compiles = 0;
+};
+Compiled& compiled() {
+  static Compiled c;
+  return c;
+}
+
+}  // namespace
+
+QString toString(LumoGlyph glyph) { return QStringLiteral("LumoGlyph.") + QLatin1String(entryOf(glyph).name); }
+int lumoGlyphCount() { return int(std::size(kGlyphs)); }
+
+std::optional<LumoGlyph> lumoGlyphNamed(const QString& name) {
+  for (int i = 0; i < lumoGlyphCount(); ++i)
+    if (name == QLatin1String(kGlyphs[i].name)) return static_cast<LumoGlyph>(i);
+  return std::nullopt;
+}
+
+QString LumoIcon::svgOf(LumoGlyph glyph, std::optional<double> strokeWidth) {
+  const GlyphEntry& s = entryOf(glyph);
+  const bool stroked = !s.filled || s.fillAndStroke;
+  QStringList parts{QStringLiteral("svg"), QStringLiteral("xmlns=\"http://www.w3.org/2000/svg\""),
+                    QStringLiteral("viewBox=\"0 0 24 24\"")};
+  parts << ((s.filled || s.fillAndStroke) ? QStringLiteral("fill=\"currentColor\"") : QStringLiteral("fill=\"none\""));
+  if (stroked) {
+    parts << QStringLiteral("stroke=\"currentColor\"")
+          << QStringLiteral("stroke-width=\"%1\"").arg(widthText(strokeWidth.value_or(s.width)))
+          << QStringLiteral("stroke-linecap=\"round\"");
+    if (s.joins) parts << QStringLiteral("stroke-linejoin=\"round\"");
+  }
+  return QLatin1Char('<') + parts.join(QLatin1Char(' ')) + QLatin1Char('>') + QLatin1String(s.body) +
+         QStringLiteral("</svg>");
+}
+
+bool LumoIcon::isMirrored(LumoGlyph glyph) { return entryOf(glyph).mirrored; }
+
+QSvgRenderer* LumoGlyphLoader::compile() const { return compile(svg_, argb_); }
+
+QSvgRenderer* LumoGlyphLoader::compile(const QString& svg, quint32 argb) {
+  Compiled& c = compiled();
+  const QString key = svg + QLatin1Char('#') + QString::number(argb, 16);
+  if (auto it = c.byKey.find(key); it != c.byKey.end()) return it->second.get();
+  if (int(c.byKey.size()) >= kMaxEntries) c.byKey.clear();
+  // The renderer draws the colour itself; its alpha is applied when the picture is painted.
+  QString text = svg;
+  text.replace(QStringLiteral("currentColor"), QColor::fromRgb(argb).name(QColor::HexRgb));
+  auto renderer = std::make_unique<QSvgRenderer>(text.toUtf8());
+  ++c.compiles;
+  return c.byKey.emplace(key, std::move(renderer)).first->second.get();
+}
+
+int LumoGlyphLoader::cachedCount() { return int(compiled().byKey.size()); }
+int LumoGlyphLoader::compileCount() { return compiled().compiles; }
+
+void LumoIcon::paint(QPainter& p, const QRectF& box, LumoGlyph glyph, const QColor& color, double size,
+                     std::optional<double> strokeWidth, Qt::LayoutDirection direction) {
+  if (size <= 0 || color.alpha() == 0) return;
+  const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+  const QString svg = svgOf(glyph, strokeWidth);
+  const quint32 argb = color.rgba();
+  const int px = qMax(1, qRound(size * dpr));
+  const QString key = QStringLiteral("lumo:%1:%2:%3:%4")
+                          .arg(int(glyph)).arg(strokeWidth ? *strokeWidth : -1.0).arg(color.rgb(), 0, 16).arg(px);
+  QPixmap pm;
+  if (!QPixmapCache::find(key, &pm)) {
+    pm = QPixmap(px, px);
+    pm.fill(Qt::transparent);
+    QPainter pp(&pm);
+    pp.setRenderHint(QPainter::Antialiasing);
+    LumoGlyphLoader(svg, argb | 0xff000000u).compile()->render(&pp, QRectF(0, 0, px, px));
+    pp.end();
+    QPixmapCache::insert(key, pm);
+  }
+  pm.setDevicePixelRatio(dpr);
+  const QRectF target(box.center().x() - size / 2, box.center().y() - size / 2, size, size);
+  p.save();
+  if (color.alpha() < 255) p.setOpacity(p.opacity() * color.alphaF());
+  if (direction == Qt::RightToLeft && isMirrored(glyph)) {
+    p.translate(target.center());
+    p.scale(-1, 1);
+    p.translate(-target.center());
+  }
+  p.drawPixmap(target.topLeft(), pm);
+  p.restore();
+}
+
+void LumoIcon::warm() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  const std::array<QColor, 6> colors{QColor(26, 26, 24), QColor(112, 112, 106), QColor(169, 120, 58),
+                                     QColor(143, 99, 41), QColor(150, 147, 138), QColor(250, 246, 236)};
+  auto pairs = std::make_shared<std::vector<std::pair<QString, quint32>>>();
+  for (const QColor& c : colors)
+    for (int g = 0; g < lumoGlyphCount(); ++g) pairs->emplace_back(svgOf(LumoGlyph(g)), c.rgba());
+  auto next = std::make_shared<std::function<void(size_t)>>();
+  *next = [pairs, next](size_t from) {
+    const size_t to = std::min(from + 8, pairs->size());
+    for (size_t i = from; i < to; ++i) (void)LumoGlyphLoader::compile((*pairs)[i].first, (*pairs)[i].second);
+    if (to < pairs->size()) QTimer::singleShot(0, [next, to] { (*next)(to); });
+    else *next = nullptr;  // breaks the self-reference once done
+  };
+  QTimer::singleShot(0, [next] { (*next)(0); });
+}
+
+LumoIcon::LumoIcon(LumoGlyph glyph, double size, std::optional<QColor> color, std::optional<double> strokeWidth,
+                   QWidget* parent)
+    : QWidget(parent), glyph_(glyph), size_(size), color_(color), strokeWidth_(strokeWidth) {
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setFixedSize(int(std::ceil(size)), int(std::ceil(size)));
+}
+
+void LumoIcon::setGlyph(LumoGlyph glyph) {
+  if (glyph_ == glyph) return;
+  glyph_ = glyph;
+  update();
+}
+void LumoIcon::setColor(std::optional<QColor> color) {
+  color_ = color;
+  update();
+}
+void LumoIcon::setStrokeWidth(std::optional<double> width) {
+  strokeWidth_ = width;
+  update();
+}
+
+QSize LumoIcon::sizeHint() const { return {int(std::ceil(size_)), int(std::ceil(size_))}; }
+
+void LumoIcon::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  paint(p, rect(), glyph_, color_.value_or(palette().color(QPalette::WindowText)), size_, strokeWidth_,
+        layoutDirection());
+}
+
+DirectionalChevron::DirectionalChevron(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setFixedSize(16, 16);
+}
+
+LumoGlyph DirectionalChevron::shownGlyph() const {
+  return layoutDirection() == Qt::RightToLeft ? LumoGlyph::chevronBack : LumoGlyph::chevronNext;
+}
+
+void DirectionalChevron::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  // The glyph itself says which way; no mirroring on top of it.
+  LumoIcon::paint(p, rect(), shownGlyph(), AppTheme::colors().faint, 16);
+}
+
+}  // namespace app

@@ -1,0 +1,425 @@
+#include "app/core/ui/sheets/liquid_glass_sheet.h"
+
+#include "app/core/theme/app_motion.h"
+#include "app/core/theme/app_theme.h"
+#include "app/core/ui/behaviour/action_guards.h"
+#include "app/core/ui/sheets/route_transitions.h"
+#include "app/core/ui/sheets/sheet_look.h"
+#include "app/core/ui/sheets/sheet_room.h"
+#include "platform/ui/desktop.h"
+
+#include <QEvent>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace app {
+
+// ---- glass
+
+SheetGlass::SheetGlass(QWidget* parent) : GlassSurface(look(), parent) {
+  setObjectName(QStringLiteral("glass-sheet-surface"));
+}
+
+GlassLook SheetGlass::look() {
+  GlassLook g;
+  g.radius = Corners::all(kRadius);
+  g.tint = AppTheme::alpha(AppTheme::colors().surface, 0.40);
+  g.liteColor = AppTheme::colors().glassCream;
+  g.blur = 14;
+  g.shadows = {BoxShadow{QColor(15, 14, 12, 0x4D), QPointF(0, 28), 64, 0}};
+  g.glass = true;
+  g.lens = 1.06;
+  g.rim = true;
+  g.rimStrength = 1;
+  return g;
+}
+
+void SheetGlass::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::PaletteChange) setLook(look());  // the theme's mode changed
+  GlassSurface::changeEvent(e);
+}
+
+void SheetGlass::paintEvent(QPaintEvent* e) {
+  GlassSurface::paintEvent(e);
+  // The card decoration: a light diagonal sheen and a bright inner border.
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF r = shape();
+  const bool rtl = layoutDirection() == Qt::RightToLeft;
+  QLinearGradient g(rtl ? r.topRight() : r.topLeft(), rtl ? r.bottomLeft() : r.bottomRight());
+  g.setColorAt(0, SheetLook::white(0.20));
+  g.setColorAt(0.45, AppTheme::alpha(AppTheme::colors().popoverCream, 0));
+  g.setColorAt(1, AppTheme::alpha(AppTheme::colors().sand, 0.10));
+  QPainterPath path;
+  path.addRoundedRect(r, kRadius, kRadius);
+  p.fillPath(path, g);
+  const QRectF inner = r.adjusted(0.75, 0.75, -0.75, -0.75);
+  p.setPen(QPen(SheetLook::white(0.95), 1.5));
+  p.setBrush(Qt::NoBrush);
+  p.drawRoundedRect(inner, kRadius - 0.75, kRadius - 0.75);
+}
+
+// ---- height easing
+
+SheetEase::SheetEase(QObject* parent) : QObject(parent), controller_(0, this) {
+  connect(&controller_, &MotionValue::changed, this, &SheetEase::changed);
+}
+
+void SheetEase::followMe(const QWidget* context) {
+  for (const QWidget* w = context; w; w = w->parentWidget()) {
+    if (auto* sheet = qobject_cast<const LiquidGlassSheet*>(w)) {
+      sheet->ease()->follow();
+      return;
+    }
+    if (auto* card = qobject_cast<const DesktopCard*>(w)) {
+      card->ease()->follow();
+      return;
+    }
+  }
+}
+
+void SheetEase::follow() {
+  QPointer<SheetEase> self(this);
+  followTimer_.start(pobi::Clock::instance(), kFollowMs, [self] {
+    if (self) emit self->changed();
+  });
+}
+
+double SheetEase::shown() const {
+  if (controller_.isAnimating()) return controller_.value();
+  return target_.value_or(0.0);
+}
+
+void SheetEase::track(double h) {
+  target_ = h;
+  controller_.set(h);
+}
+
+void SheetEase::setTarget(double h) {
+  const qint64 now = pobi::Clock::instance().nowMs();
+  if (!target_ || following()) {
+    track(h);
+    lastChangeMs_ = now;
+    emit changed();
+    return;
+  }
+  if (h == *target_) return;
+  const bool running = lastChangeMs_ >= 0 && now - lastChangeMs_ <= kFrameGapMs;
+  lastChangeMs_ = now;
+  if (running) {  // content animating its own height: followed frame by frame
+    track(h);
+    emit changed();
+    return;
+  }
+  const double from = shown();
+  const double velocity = controller_.isAnimating() ? controller_.velocity() : 0.0;
+  target_ = h;
+  controller_.set(from);
+  controller_.spring(SpringSimulation(PobiSprings::snap(), from, h, velocity, 0.5, 10));
+  emit changed();
+}
+
+// ---- phone sheet body
+
+class LiquidGlassSheet::Card : public SheetGlass {
+ public:
+  explicit Card(QWidget* parent) : SheetGlass(parent) {}
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    SheetGlass::paintEvent(e);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = shape();
+    // The highlight along the top edge.
+    QLinearGradient line(r.left() + 26, 0, r.right() - 26, 0);
+    line.setColorAt(0, SheetLook::white(0));
+    line.setColorAt(0.5, SheetLook::white(1));
+    line.setColorAt(1, SheetLook::white(0));
+    p.fillRect(QRectF(r.left() + 26, r.top(), r.width() - 52, 1.5), line);
+    // The grab handle.
+    const QRectF handle(r.center().x() - SheetLook::kHandleWidth / 2, r.top() + SheetLook::kSheetTopPad,
+                        SheetLook::kHandleWidth, SheetLook::kHandleHeight);
+    p.setPen(Qt::NoPen);
+    p.setBrush(SheetLook::handle());
+    p.drawRoundedRect(handle, SheetLook::kHandleHeight / 2, SheetLook::kHandleHeight / 2);
+  }
+};
+
+LiquidGlassSheet::LiquidGlassSheet(QWidget* content, SheetRouteController* route, bool draggable, QWidget* parent)
+    : QWidget(parent) {
+  setObjectName(QStringLiteral("glass-sheet"));
+  ease_ = new SheetEase(this);
+  if (draggable && route) {
+    QPointer<LiquidGlassSheet> self(this);
+    SheetDragHooks hooks{
+        .isCurrent =
+            [self] {
+              pobi::Route* r = self ? pobi::Route::of(self) : nullptr;
+              return r && r->isCurrent();
+            },
+        .close = [self] { if (self) self->close(); },
+        .height = [self] { return self ? self->cardHeight() : 0.0; },
+        .held = [self] { return self && self->held_; },
+        .maybePop =
+            [self] {
+              if (!self) return;
+              if (auto* nav = pobi::Navigator::maybeOf(self)) [[maybe_unused]] auto pending = nav->maybePop();
+            },
+    };
+    drag_ = new SheetDrag(std::move(hooks), route, this);
+  }
+  card_ = new Card(this);
+  card_->setObjectName(QStringLiteral("glass-sheet-card"));
+  room_ = new SheetRoom(content, drag_, card_);
+  connect(room_, &SheetRoom::contentResized, this, &LiquidGlassSheet::contentChanged);
+  connect(ease_, &SheetEase::changed, this, [this] {
+    updateGeometry();
+    layOut();
+  });
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+QWidget* LiquidGlassSheet::card() const { return card_; }
+
+double LiquidGlassSheet::contentBottomInset() const {
+  // No on-screen keyboard and no bottom safe area on a desktop window: max(0 − 8, 22).
+  return SheetLook::kSheetBottomPad;
+}
+
+int LiquidGlassSheet::roomWidthFor(int w) const {
+  return std::max(0, int(w - 2 * kInset - 2 * SheetLook::kSheetSidePad));
+}
+
+double LiquidGlassSheet::cardHeight() const { return testAttribute(Qt::WA_Resized) ? height() : 0.0; }
+
+int LiquidGlassSheet::heightForWidth(int w) const {
+  if (!ease_->target()) ease_->setTarget(room_->naturalHeight(roomWidthFor(w)));
+  const double chrome = 2 * kInset + SheetLook::kSheetTopPad + SheetLook::kHandleHeight + SheetLook::kHandleGap +
+                        contentBottomInset();
+  return int(std::ceil(chrome + ease_->shown()));
+}
+
+QSize LiquidGlassSheet::sizeHint() const {
+  const int w = width() > 0 ? width() : 390;
+  return {w, heightForWidth(w)};
+}
+
+void LiquidGlassSheet::contentChanged() {
+  const int w = width() > 0 ? width() : sizeHint().width();
+  ease_->setTarget(room_->naturalHeight(roomWidthFor(w)));
+}
+
+void LiquidGlassSheet::resizeEvent(QResizeEvent*) {
+  layOut();
+  // A new width may give the content another natural height.
+  if (width() != laidWidth_ && ease_->target()) contentChanged();
+  laidWidth_ = width();
+}
+
+void LiquidGlassSheet::layOut() {
+  const QRect cardRect = rect().adjusted(int(kInset), int(kInset), -int(kInset), -int(kInset));
+  card_->setGeometry(cardRect);
+  const int top = int(SheetLook::kSheetTopPad + SheetLook::kHandleHeight + SheetLook::kHandleGap);
+  const int available = std::max(0, cardRect.height() - top - int(contentBottomInset()));
+  int roomH = available;
+  // While the sheet springs taller, the content already stands at its new height and the card
+  // reveals it.
+  if (ease_->controller().isAnimating() && ease_->target() && *ease_->target() > available) {
+    const auto* nav = pobi::Navigator::maybeOf(this);
+    const int most = nav ? nav->height() - 2 * int(kInset) - top - int(contentBottomInset()) : available;
+    roomH = std::max(available, std::min(int(std::ceil(*ease_->target())), most));
+  }
+  room_->setGeometry(int(SheetLook::kSheetSidePad), top, roomWidthFor(width()), roomH);
+}
+
+void LiquidGlassSheet::mousePressEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton || !drag_) {
+    QWidget::mousePressEvent(e);
+    return;
+  }
+  pressed_ = true;
+  lastY_ = e->globalPosition().y();
+  velocity_.reset();
+  velocity_.add(e->timestamp(), lastY_);
+  drag_->catchIfMoving();
+  e->accept();
+}
+
+void LiquidGlassSheet::mouseMoveEvent(QMouseEvent* e) {
+  if (!pressed_ || !drag_) return;
+  const double y = e->globalPosition().y();
+  const double dy = y - lastY_;
+  lastY_ = y;
+  velocity_.add(e->timestamp(), y);
+  if (!drag_->dragging() && !drag_->start()) return;
+  drag_->update(dy);
+}
+
+void LiquidGlassSheet::mouseReleaseEvent(QMouseEvent* e) {
+  if (!pressed_ || !drag_ || e->button() != Qt::LeftButton) return;
+  pressed_ = false;
+  velocity_.add(e->timestamp(), e->globalPosition().y());
+  if (drag_->dragging()) drag_->end(velocity_.velocity());
+}
+
+void LiquidGlassSheet::close() {
+  pobi::Route* route = pobi::Route::of(this);
+  if (!route || !route->isActive()) return;
+  if (route->isCurrent()) {
+    popSheet(this);
+  } else {
+    route->navigator()->removeRoute(route);
+  }
+}
+
+// ---- desktop card
+
+DesktopCard::DesktopCard(QWidget* content, bool dismissible, QWidget* parent)
+    : SheetGlass(parent), dismissible_(dismissible) {
+  setObjectName(QStringLiteral("desktop-card"));
+  ease_ = new SheetEase(this);
+  room_ = new SheetRoom(content, nullptr, this);
+  connect(room_, &SheetRoom::contentResized, this, &DesktopCard::contentChanged);
+  connect(ease_, &SheetEase::changed, this, [this] {
+    updateGeometry();
+    layOut();
+  });
+  setFocusPolicy(Qt::NoFocus);
+}
+
+QSize DesktopCard::maxSizeFor(QSize window) {
+  return {std::max(0, std::min(window.width() - 64, 560)), std::max(0, window.height() - 64)};
+}
+
+int DesktopCard::heightForWidth(int w) const {
+  const int roomW = std::max(0, int(w - 2 * SheetLook::kCardSidePad));
+  if (!ease_->target()) ease_->setTarget(room_->naturalHeight(roomW));
+  return int(std::ceil(SheetLook::kCardTopPad + SheetLook::kCardBottomPad + ease_->shown()));
+}
+
+QSize DesktopCard::sizeHint() const {
+  const int w = width() > 0 ? width() : 560;
+  return {w, heightForWidth(w)};
+}
+
+void DesktopCard::contentChanged() {
+  const int w = width() > 0 ? width() : 560;
+  ease_->setTarget(room_->naturalHeight(std::max(0, int(w - 2 * SheetLook::kCardSidePad))));
+}
+
+void DesktopCard::resizeEvent(QResizeEvent*) {
+  layOut();
+  if (width() != laidWidth_ && ease_->target()) contentChanged();
+  laidWidth_ = width();
+}
+
+void DesktopCard::layOut() {
+  const int top = int(SheetLook::kCardTopPad);
+  const int available = std::max(0, height() - top - int(SheetLook::kCardBottomPad));
+  int roomH = available;
+  if (ease_->controller().isAnimating() && ease_->target() && *ease_->target() > available) {
+    const auto* nav = pobi::Navigator::maybeOf(this);
+    const int most = nav ? maxSizeFor(nav->size()).height() - top - int(SheetLook::kCardBottomPad) : available;
+    roomH = std::max(available, std::min(int(std::ceil(*ease_->target())), most));
+  }
+  room_->setGeometry(int(SheetLook::kCardSidePad), top, std::max(0, width() - 2 * int(SheetLook::kCardSidePad)), roomH);
+}
+
+// ---- hold
+
+SheetHold::SheetHold(QWidget* inside, bool hold) : QObject(inside), inside_(inside), hold_(hold) {
+  attach();
+  if (!sheet_) inside->installEventFilter(this);  // not in its sheet yet: wait until it is shown there
+}
+
+SheetHold::~SheetHold() {
+  if (sheet_) sheet_->setHeld(false);
+}
+
+void SheetHold::setHold(bool hold) {
+  hold_ = hold;
+  if (!sheet_) attach();
+  if (sheet_) sheet_->setHeld(hold);
+}
+
+void SheetHold::attach() {
+  for (QWidget* w = inside_; w; w = w->parentWidget()) {
+    if (auto* sheet = qobject_cast<LiquidGlassSheet*>(w)) {
+      sheet_ = sheet;
+      sheet->setHeld(hold_);
+      return;
+    }
+  }
+}
+
+bool SheetHold::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == inside_ && (e->type() == QEvent::Show || e->type() == QEvent::ParentChange) && !sheet_) {
+    attach();
+    if (sheet_) inside_->removeEventFilter(this);
+  }
+  return QObject::eventFilter(watched, e);
+}
+
+// ---- opening
+
+namespace {
+
+class OpeningGuard : public QObject {
+ public:
+  explicit OpeningGuard(QWidget* page) : QObject(page) {
+    timer_.start(pobi::Clock::instance(), kOpeningGuardMs, [this] { opening_ = false; });
+  }
+  [[nodiscard]] bool opening() const { return opening_; }
+
+ private:
+  pobi::Timer timer_;
+  bool opening_ = true;
+};
+
+}  // namespace
+
+void guardOpening(QWidget* page) {
+  QPointer<OpeningGuard> guard(new OpeningGuard(page));
+  pobi::PopGuard::install(page, [guard] { return !guard || !guard->opening(); });
+}
+
+QCoro::Task<pobi::RouteResult> showDesktopCard(QWidget* context, QWidget* child, bool dismissible) {
+  pobi::Navigator* nav = pobi::Navigator::of(context, true);
+  const PobiMotion motion = PobiMotion::of(context);
+  auto* card = new DesktopCard(child, dismissible);
+  guardOpening(card);
+  auto* transition = new FadeScaleTransition(FadeScaleTransition::card(motion.reduced, motion.overlay));
+  pobi::RouteOptions options;
+  options.kind = pobi::RouteKind::Sheet;
+  options.name = QStringLiteral("desktop-card");
+  options.dismissible = dismissible;
+  options.opener = context;
+  options.transition = transition;
+  co_return co_await nav->push(card, options);
+}
+
+QCoro::Task<pobi::RouteResult> showLiquidGlassSheetResult(QWidget* context, QWidget* child, SheetOptions options) {
+  RecentTap::ensureListening();
+  if (pobi::Desktop::of(context)) co_return co_await showDesktopCard(context, child, options.dismissible);
+  pobi::Navigator* nav = pobi::Navigator::of(context);
+  const PobiMotion motion = PobiMotion::of(context);
+  auto* controller = new SheetRouteController(motion.reduced);
+  auto* body = new LiquidGlassSheet(child, controller, options.dismissible);
+  guardOpening(body);
+  auto* transition = new SheetTransition(controller);
+  if (body->drag()) transition->setOffset(&body->drag()->offset());
+  pobi::RouteOptions routeOptions;
+  routeOptions.kind = pobi::RouteKind::Sheet;
+  routeOptions.name = QStringLiteral("glass-sheet");
+  routeOptions.dismissible = options.dismissible;
+  routeOptions.opener = context;
+  routeOptions.transition = transition;
+  co_return co_await nav->push(body, routeOptions);
+}
+
+}  // namespace app

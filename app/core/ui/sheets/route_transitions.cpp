@@ -1,0 +1,118 @@
+#include "app/core/ui/sheets/route_transitions.h"
+
+#include "app/core/ui/motion/motion.h"
+
+#include <QPainter>
+#include <QWidget>
+
+#include <cmath>
+
+namespace app {
+
+void FadeScaleEffect::set(double opacity, double scale, QPointF anchor) {
+  if (opacity == opacity_ && scale == scale_ && anchor == anchor_) return;
+  opacity_ = opacity;
+  scale_ = scale;
+  anchor_ = anchor;
+  update();
+}
+
+void FadeScaleEffect::draw(QPainter* p) {
+  if (opacity_ <= 0) return;
+  QPoint offset;
+  const QPixmap pm = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+  const QRectF box = boundingRect();
+  const QPointF about(box.left() + box.width() * anchor_.x(), box.top() + box.height() * anchor_.y());
+  p->save();
+  p->setRenderHint(QPainter::SmoothPixmapTransform);
+  p->setOpacity(p->opacity() * opacity_);
+  p->translate(about);
+  p->scale(scale_, scale_);
+  p->translate(-about);
+  p->drawPixmap(offset, pm);
+  p->restore();
+}
+
+void applyFadeScale(QWidget* box, QPointer<FadeScaleEffect>& effect, double opacity, double scale, QPointF anchor) {
+  if (!box) return;
+  const bool plain = opacity >= 1 && scale >= 1;
+  if (plain) {
+    if (effect) box->setGraphicsEffect(nullptr);  // a box at rest costs nothing extra
+    effect = nullptr;
+    return;
+  }
+  if (!effect) {
+    effect = new FadeScaleEffect(box);
+    box->setGraphicsEffect(effect);
+  }
+  effect->set(std::max(opacity, 0.0), scale, anchor);
+}
+
+// ---- phone sheets
+
+SheetTransition::SheetTransition(SheetRouteController* route) : route_(route) {
+  route_->setParent(this);
+  connect(route_, &MotionValue::changed, this, &SheetTransition::refresh);
+}
+
+void SheetTransition::setOffset(MotionValue* offset) {
+  offset_ = offset;
+  if (offset) connect(offset, &MotionValue::changed, this, &SheetTransition::refresh);
+}
+
+QPoint SheetTransition::boxOffset(const QRect& rest) const {
+  const double lift = offset_ ? offset_->value() : 0.0;
+  // Under reduced motion the sheet stands in place and fades; otherwise it slides with its fraction.
+  const double slide = route_->reduced() ? 0.0 : (1 - route_->value()) * rest.height();
+  return {0, int(std::lround(slide - lift))};
+}
+
+void SheetTransition::refresh() {
+  if (route_->reduced()) applyFadeScale(box_, effect_, route_->value(), 1, {0.5, 0.5});
+  emit changed();
+}
+
+void SheetTransition::entered(pobi::Route* route) {
+  box_ = route->box();
+  refresh();
+  route_->forward();
+}
+
+void SheetTransition::leave(std::function<void()> gone) { route_->reverse(std::move(gone)); }
+
+// ---- cards and popovers
+
+FadeScaleTransition::FadeScaleTransition(Spec spec) : spec_(std::move(spec)), t_(0, this) {
+  connect(&t_, &MotionValue::changed, this, &FadeScaleTransition::refresh);
+}
+
+FadeScaleTransition::Spec FadeScaleTransition::card(bool reduced, int overlayMs) {
+  Spec s;
+  s.inMs = overlayMs;
+  s.outMs = overlayMs;
+  s.fade = Curves::easeOutCubic();
+  s.grow = Curves::easeOutCubic();
+  s.scaleFrom = reduced ? 1.0 : 0.96;
+  return s;
+}
+
+double FadeScaleTransition::barrierOpacity() const { return spec_.fade.valueForProgress(t_.value()); }
+
+void FadeScaleTransition::refresh() {
+  const double t = t_.value();
+  const double scale = spec_.scaleFrom + (1 - spec_.scaleFrom) * spec_.grow.valueForProgress(t);
+  applyFadeScale(box_, effect_, spec_.fade.valueForProgress(t), scale, spec_.anchor);
+  emit changed();
+}
+
+void FadeScaleTransition::entered(pobi::Route* route) {
+  box_ = route->box();
+  refresh();
+  t_.animateTo(1, int(std::lround(spec_.inMs * (1 - t_.value()))), QEasingCurve(QEasingCurve::Linear));
+}
+
+void FadeScaleTransition::leave(std::function<void()> gone) {
+  t_.animateTo(0, int(std::lround(spec_.outMs * t_.value())), QEasingCurve(QEasingCurve::Linear), std::move(gone));
+}
+
+}  // namespace app

@@ -1,0 +1,85 @@
+#pragma once
+// How the kit's modal routes come and go: phone sheets slide with their open fraction (and fade in
+// place under reduced motion), cards and popovers fade and grow. Effects stand on the route's box
+// only while it moves; a box at rest is drawn as it is.
+
+#include "app/core/ui/sheets/sheet_drag.h"
+#include "platform/ui/navigator.h"
+
+#include <QEasingCurve>
+#include <QGraphicsEffect>
+#include <QPointer>
+
+namespace app {
+
+// Draws its widget at an opacity and a scale about an anchor (fractions of the widget's size).
+class FadeScaleEffect : public QGraphicsEffect {
+  Q_OBJECT
+ public:
+  explicit FadeScaleEffect(QObject* parent = nullptr) : QGraphicsEffect(parent) {}
+  void set(double opacity, double scale, QPointF anchor);
+  [[nodiscard]] double opacity() const { return opacity_; }
+  [[nodiscard]] double scale() const { return scale_; }
+
+ protected:
+  void draw(QPainter* p) override;
+
+ private:
+  double opacity_ = 1;
+  double scale_ = 1;
+  QPointF anchor_{0.5, 0.5};
+};
+
+// Puts `effect`'s look on `box` while it is not plain, and takes it away at rest.
+void applyFadeScale(QWidget* box, QPointer<FadeScaleEffect>& effect, double opacity, double scale, QPointF anchor);
+
+class SheetTransition : public pobi::ModalTransition {
+  Q_OBJECT
+ public:
+  // Takes over `route`.
+  explicit SheetTransition(SheetRouteController* route);
+  void setOffset(MotionValue* offset);
+  [[nodiscard]] SheetRouteController* route() const { return route_; }
+
+  [[nodiscard]] QPoint boxOffset(const QRect& rest) const override;
+  [[nodiscard]] double barrierOpacity() const override { return route_->value(); }
+  void entered(pobi::Route* route) override;
+  void leave(std::function<void()> gone) override;
+
+ private:
+  void refresh();
+  SheetRouteController* route_;
+  QPointer<MotionValue> offset_;
+  QPointer<QWidget> box_;
+  QPointer<FadeScaleEffect> effect_;
+};
+
+class FadeScaleTransition : public pobi::ModalTransition {
+  Q_OBJECT
+ public:
+  struct Spec {
+    int inMs = 200;
+    int outMs = 200;
+    QEasingCurve fade;
+    QEasingCurve grow;
+    double scaleFrom = 1;         // 1: no scaling
+    QPointF anchor{0.5, 0.5};     // where the box grows from, as fractions of its size
+  };
+  explicit FadeScaleTransition(Spec spec);
+  // The desktop card: 200 ms ease-out-cubic fade and growth from 0.96; 150 ms fade only when reduced.
+  [[nodiscard]] static Spec card(bool reduced, int overlayMs);
+
+  [[nodiscard]] double barrierOpacity() const override;
+  void entered(pobi::Route* route) override;
+  void leave(std::function<void()> gone) override;
+  [[nodiscard]] MotionValue& progress() { return t_; }
+
+ private:
+  void refresh();
+  Spec spec_;
+  MotionValue t_;
+  QPointer<QWidget> box_;
+  QPointer<FadeScaleEffect> effect_;
+};
+
+}  // namespace app

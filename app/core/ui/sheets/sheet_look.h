@@ -1,0 +1,63 @@
+#pragma once
+// The sizes and tints that sheets, cards and their pieces share, in one place. Colours come from
+// the theme's roles; the glass whites are dimmed on a dark page so they read as sheen, not glare.
+
+#include "app/core/theme/app_theme.h"
+#include "app/core/ui/paint/ui_paint.h"
+#include "app/core/ui/text/styled_text.h"
+
+#include <QColor>
+
+namespace app {
+
+namespace SheetLook {
+
+// Phone sheet: content inset inside the card, the grab handle and the gap under it.
+inline constexpr double kSheetSidePad = 16;
+inline constexpr double kSheetTopPad = 10;
+inline constexpr double kSheetBottomPad = 22;
+inline constexpr double kHandleWidth = 38;
+inline constexpr double kHandleHeight = 5;
+inline constexpr double kHandleGap = 16;
+// Desktop card: content inset.
+inline constexpr double kCardSidePad = 16;
+inline constexpr double kCardTopPad = 18;
+inline constexpr double kCardBottomPad = 22;
+
+// White at `alpha` on glass; on a dark page a faint light instead.
+[[nodiscard]] inline QColor white(double alpha) {
+  return AppTheme::isDark() ? QColor::fromRgbF(1, 1, 1, float(alpha * 0.12)) : QColor::fromRgbF(1, 1, 1, float(alpha));
+}
+// A white fill of a control at `alpha` (buttons, panels, fields): the surface role on a dark page.
+[[nodiscard]] inline QColor fill(double alpha) {
+  return AppTheme::isDark() ? AppTheme::alpha(AppTheme::colors().surface, std::min(1.0, alpha + 0.2))
+                            : QColor::fromRgbF(1, 1, 1, float(alpha));
+}
+// The grab handle: shade brown at 22 %.
+[[nodiscard]] inline QColor handle() {
+  return AppTheme::isDark() ? AppTheme::colors().darkerSand : QColor(58, 50, 34, 0x38);
+}
+// Shade brown at `alpha` (rules, shadows): on a dark page a light rule instead.
+[[nodiscard]] inline QColor shade(double alpha) {
+  return AppTheme::isDark() ? QColor::fromRgbF(1, 1, 1, float(alpha)) : AppTheme::alpha(AppTheme::colors().shadeBrown, alpha);
+}
+
+// One line, cut with an ellipsis, placed by `align`.
+[[nodiscard]] inline TextLayoutOptions oneLine(Qt::Alignment align = Qt::AlignLeading | Qt::AlignTop) {
+  TextLayoutOptions o;
+  o.wrap = false;
+  o.maxLines = 1;
+  o.align = align;
+  return o;
+}
+
+// A text view in `style`, found by `key` when one is given.
+[[nodiscard]] inline StyledText* keyedText(const QString& text, StyledText::StyleFn style, const QString& key = {}) {
+  auto* s = new StyledText(text, std::move(style));
+  if (!key.isEmpty()) s->setObjectName(key);
+  return s;
+}
+
+}  // namespace SheetLook
+
+}  // namespace app

@@ -1,0 +1,116 @@
+#include "app/core/ui/shell/page_width.h"
+
+#include "platform/device/device.h"
+#include "platform/ui/desktop.h"
+
+#include <QEvent>
+#include <QScreen>
+
+#include <cmath>
+
+namespace app {
+
+namespace {
+const char* kCap = "pobiPageCap";
+const char* kCentred = "pobiPageCapCentred";
+const char* kFoot = "pobiFootReserve";
+
+const QWidget* nearest(const QWidget* place, const char* key) {
+  for (const QWidget* w = place; w; w = w->parentWidget())
+    if (w->property(key).isValid()) return w;
+  return nullptr;
+}
+}  // namespace
+
+void PageCap::set(QWidget* w, double maxWidth, bool centred) {
+  w->setProperty(kCap, maxWidth);
+  w->setProperty(kCentred, centred);
+}
+
+double PageCap::of(const QWidget* place) {
+  if (const QWidget* m = nearest(place, kCap)) return m->property(kCap).toDouble();
+  return pobi::Desktop::of(place) ? kUnbounded : kPhoneCap;
+}
+
+bool PageCap::centredOf(const QWidget* place) {
+  const QWidget* m = nearest(place, kCap);
+  return m && m->property(kCentred).toBool();
+}
+
+void FootReserve::set(QWidget* w, double height) { w->setProperty(kFoot, height); }
+
+double FootReserve::of(const QWidget* place) {
+  const QWidget* m = nearest(place, kFoot);
+  return m ? m->property(kFoot).toDouble() : 0.0;
+}
+
+QMargins FootReserve::scrollPaddingOf(const QWidget* place) {
+  return {20, 20, 20, int(std::ceil(of(place))) + 20};
+}
+
+QMargins withFoot(const QWidget*, QMargins padding) { return padding; }
+
+QSize screenSizeOf(const QWidget* view) {
+  if (QScreen* s = view ? view->screen() : nullptr) {
+    const QSize size = s->size();
+    if (!size.isEmpty() && s->devicePixelRatio() > 0) return size;
+  }
+  return view ? view->size() : QSize();
+}
+
+void lockPhonesToPortraitAtFirstFrame(QWidget* mainView) {
+  if (!mainView) return;
+  pobi::Device::instance().portraitLock().lockPhonesToPortrait(screenSizeOf(mainView));
+}
+
+PageWidth::PageWidth(QWidget* child, std::optional<double> fittedWidth, bool hug, QWidget* parent)
+    : QWidget(parent), child_(child), fitted_(fittedWidth), hug_(hug) {
+  child_->setParent(this);
+  QSizePolicy sp(QSizePolicy::Expanding, hug ? QSizePolicy::Preferred : QSizePolicy::Expanding);
+  sp.setHeightForWidth(hug);
+  setSizePolicy(sp);
+}
+
+double PageWidth::widthOf(const QWidget* place) {
+  const double available = pobi::Desktop::windowWidthOf(place);
+  return std::min(available, PageCap::of(place));
+}
+
+QRect PageWidth::childRect() const {
+  const int w = width();
+  double cap;
+  bool centre;
+  if (fitted_) {
+    cap = pobi::Desktop::windowWidthOf(this) >= 700 ? 420 : *fitted_;
+    centre = true;
+  } else {
+    cap = PageCap::of(this);
+    centre = !pobi::Desktop::of(this) || PageCap::centredOf(this);
+  }
+  const int cw = int(std::min<double>(w, cap));
+  int x = 0;
+  if (centre) x = (w - cw) / 2;
+  else if (layoutDirection() == Qt::RightToLeft) x = w - cw;
+  int h = height();
+  if (hug_) h = child_->hasHeightForWidth() ? child_->heightForWidth(cw) : child_->sizeHint().height();
+  return {x, 0, cw, h};
+}
+
+void PageWidth::resizeEvent(QResizeEvent*) { child_->setGeometry(childRect()); }
+
+bool PageWidth::event(QEvent* e) {
+  if (e->type() == QEvent::LayoutRequest || e->type() == QEvent::LayoutDirectionChange ||
+      e->type() == QEvent::ParentChange)
+    child_->setGeometry(childRect());
+  return QWidget::event(e);
+}
+
+QSize PageWidth::sizeHint() const { return child_->sizeHint(); }
+
+int PageWidth::heightForWidth(int w) const {
+  double cap = fitted_ ? (pobi::Desktop::windowWidthOf(this) >= 700 ? 420 : *fitted_) : PageCap::of(this);
+  const int cw = int(std::min<double>(w, cap));
+  return child_->hasHeightForWidth() ? child_->heightForWidth(cw) : child_->sizeHint().height();
+}
+
+}  // namespace app

@@ -1,0 +1,93 @@
+#include "app/core/ui/text/accessibility.h"
+
+#include <QAccessibleWidget>
+#include <QWidget>
+
+namespace app {
+
+namespace {
+
+const char* kRole = "pobiAccessibleRole";
+const char* kSelected = "pobiAccessibleSelected";
+const char* kChecked = "pobiAccessibleChecked";
+
+class KitAccessible : public QAccessibleWidget {
+ public:
+  KitAccessible(QWidget* w, QAccessible::Role role) : QAccessibleWidget(w, role) {
+    if (role == QAccessible::Button) addControllingSignal(QStringLiteral("clicked()"));
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    const QVariant sel = widget()->property(kSelected);
+    if (sel.isValid()) {
+      s.selectable = true;
+      s.selected = sel.toBool();
+    }
+    const QVariant chk = widget()->property(kChecked);
+    if (chk.isValid()) {
+      s.checkable = true;
+      s.checked = chk.toBool();
+    }
+    if (widget()->focusPolicy() != Qt::NoFocus) s.focusable = true;
+    return s;
+  }
+  QStringList actionNames() const override {
+    if (role() == QAccessible::Button) return {pressAction()};
+    return QAccessibleWidget::actionNames();
+  }
+  void doAction(const QString& name) override {
+    if (name == pressAction()) QMetaObject::invokeMethod(widget(), "activate", Qt::DirectConnection);
+  }
+};
+
+QAccessibleInterface* factory(const QString&, QObject* object) {
+  auto* w = qobject_cast<QWidget*>(object);
+  if (!w) return nullptr;
+  const QVariant role = w->property(kRole);
+  if (!role.isValid()) return nullptr;
+  return new KitAccessible(w, QAccessible::Role(role.toInt()));
+}
+
+void ensureFactory() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  QAccessible::installFactory(factory);
+}
+
+}  // namespace
+
+void setAccessibleRole(QWidget* w, QAccessible::Role role) {
+  ensureFactory();
+  w->setProperty(kRole, int(role));
+}
+
+void setAccessibleSelected(QWidget* w, bool selected) {
+  const QVariant old = w->property(kSelected);
+  w->setProperty(kSelected, selected);
+  if (old.isValid() && old.toBool() == selected) return;
+  QAccessible::State changed;
+  changed.selected = true;
+  QAccessibleStateChangeEvent ev(w, changed);
+  QAccessible::updateAccessibility(&ev);
+}
+
+void setAccessibleChecked(QWidget* w, bool checked) {
+  w->setProperty(kChecked, checked);
+  QAccessible::State changed;
+  changed.checked = true;
+  QAccessibleStateChangeEvent ev(w, changed);
+  QAccessible::updateAccessibility(&ev);
+}
+
+void setLiveRegion(QWidget* w) {
+  w->setProperty("pobiLiveRegion", true);
+  w->setAccessibleDescription(QStringLiteral("live"));
+}
+
+void announce(QWidget* w) {
+  QAccessibleEvent ev(w, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&ev);
+}
+
+}  // namespace app

@@ -1,0 +1,27 @@
+# Fails when a file under app/core includes a header under app/features. Core is what features stand
+# on; only the composition root, the few folders that assemble the app (app/, routing/,
+# startup_hooks/), may name features. Run as: cmake -DROOT=<checkout> -P CheckCoreIncludes.cmake
+cmake_minimum_required(VERSION 3.25)
+if(NOT ROOT)
+  message(FATAL_ERROR "ROOT is not set")
+endif()
+set(root_dirs app routing startup_hooks)
+file(GLOB_RECURSE sources RELATIVE ${ROOT}/app/core ${ROOT}/app/core/*.h ${ROOT}/app/core/*.cpp ${ROOT}/app/core/*.inc)
+set(found "")
+foreach(rel ${sources})
+  string(REGEX MATCH "^[^/]+" top "${rel}")
+  if(top IN_LIST root_dirs)
+    continue()
+  endif()
+  file(STRINGS ${ROOT}/app/core/${rel} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]app/features/")
+  foreach(line ${lines})
+    string(STRIP "${line}" line)
+    list(APPEND found "app/core/${rel}: ${line}")
+  endforeach()
+endforeach()
+if(found)
+  list(JOIN found "\n  " text)
+  message(FATAL_ERROR "app/core reaches into app/features (register the feature through a hook that core "
+                      "defines, or move the type down into core):\n  ${text}")
+endif()
+message(STATUS "app/core includes nothing from app/features outside the composition root")
