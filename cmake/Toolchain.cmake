@@ -15,3 +15,14 @@ elseif(POBI_LLD)
 endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+# Options structs are filled by designated initialisers that name only what differs from the
+# defaults; an omitted member is value-initialised, which is what they mean.
+add_compile_options(-Wno-missing-field-initializers)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # GCC 12 gives a coroutine's frame the linkage of a type with external linkage, so any coroutine
+  # holding a file-local type is reported, though a frame never leaves its file.
+  add_compile_options(-Wno-subobject-linkage)
+  # GCC 12 at -O1 and above reports moves of std::optional members inside the standard library's
+  # sorts as reads of uninitialised memory.
+  add_compile_options(-Wno-maybe-uninitialized)
+endif()

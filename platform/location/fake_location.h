@@ -10,6 +10,7 @@ namespace pobi {
 class FakeLocationServices : public LocationServices {
  public:
   bool enabled = true;
+  bool source = true;
   LocationPermission permission = LocationPermission::whileInUse;
   // What the user answers when asked; none: asking fails.
   std::optional<LocationPermission> answerWhenAsked = LocationPermission::whileInUse;
@@ -35,6 +36,7 @@ class FakeLocationServices : public LocationServices {
   int positionRequests = 0;
 
   bool servicesEnabled() override { return enabled; }
+  bool hasSource() override { return source; }
   LocationPermission checkPermission() override { return permission; }
   QCoro::Task<LocationPermission> requestPermission() override;
   QCoro::Task<GeoPosition> currentPosition() override;

@@ -34,6 +34,7 @@ GeoPosition stampedNow(GeoPosition position) {
 class NoLocationServices final : public LocationServices {
  public:
   bool servicesEnabled() override { return false; }
+  bool hasSource() override { return false; }
   LocationPermission checkPermission() override { return LocationPermission::unableToDetermine; }
   QCoro::Task<LocationPermission> requestPermission() override { co_return LocationPermission::unableToDetermine; }
   QCoro::Task<GeoPosition> currentPosition() override {

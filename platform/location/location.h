@@ -51,6 +51,8 @@ class LocationServices {
   virtual ~LocationServices() = default;
 
   [[nodiscard]] virtual bool servicesEnabled() = 0;
+  // False where this device has no way at all to learn its position (nothing to switch on).
+  [[nodiscard]] virtual bool hasSource() { return true; }
   // Never asks the user.
   [[nodiscard]] virtual LocationPermission checkPermission() = 0;
   // Asks the user where the system has such a question; answers the permission afterwards.

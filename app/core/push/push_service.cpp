@@ -6,6 +6,7 @@
 
 namespace app {
 
+bool PushService::available() const { return false; }
 QCoro::Task<std::optional<bool>> PushService::allowed() { co_return std::nullopt; }
 QCoro::Task<bool> PushService::registerDevice(bool) { co_return true; }
 QCoro::Task<void> PushService::unregister() { co_return; }

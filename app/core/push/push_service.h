@@ -25,6 +25,8 @@ class PushService {
       : clientOf_(std::move(clientOf)), languageOf_(std::move(languageOf)) {}
   virtual ~PushService() = default;
 
+  // Whether this device can receive push messages at all (the desktop cannot).
+  [[nodiscard]] virtual bool available() const;
   // Whether the system lets the app show notifications; none when it cannot tell (the desktop).
   virtual QCoro::Task<std::optional<bool>> allowed();
   // Registers the device for push; `prompt`: the system may ask the member now. Whether it is

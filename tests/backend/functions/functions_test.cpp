@@ -254,7 +254,7 @@ TEST_F(ServerFunctions, AvatarPathStaysInTheMembersFolder) {
   };
   EXPECT_LT(patch(m.id + "/1700000000000-me.jpg").status, 300);
   EXPECT_LT(patch(nullptr).status, 300);
-  for (const std::string bad : {org.admin().id + "/1-x.jpg", m.id + "/../" + org.admin().id + "/x.jpg", m.id + "/..",
+  for (const std::string& bad : {org.admin().id + "/1-x.jpg", m.id + "/../" + org.admin().id + "/x.jpg", m.id + "/..",
                                 std::string("https://example.test/x.jpg"), m.id + "/a/b.jpg"})
     EXPECT_EQ(patch(bad).status, 400) << bad;
   EXPECT_TRUE(row("select avatar_url is null from public.profiles where id = $1::uuid", m.id)[0].as<bool>());

@@ -14,7 +14,9 @@ const char* kChecked = "pobiAccessibleChecked";
 class KitAccessible : public QAccessibleWidget {
  public:
   KitAccessible(QWidget* w, QAccessible::Role role) : QAccessibleWidget(w, role) {
-    if (role == QAccessible::Button) addControllingSignal(QStringLiteral("clicked()"));
+    // Only a view that has the signal: asking for one it lacks makes Qt warn at run time.
+    if (role == QAccessible::Button && w->metaObject()->indexOfSignal("clicked()") >= 0)
+      addControllingSignal(QStringLiteral("clicked()"));
   }
   QAccessible::State state() const override {
     QAccessible::State s = QAccessibleWidget::state();

@@ -100,6 +100,12 @@ QCoro::Task<void> TwoQuickThingsScreen::readCurrent() {
   QPointer<TwoQuickThingsScreen> self(this);
   try {
     const std::shared_ptr<PushService> push = container_.read(pushServiceProvider);
+    // Nothing to ask where no message can arrive: the card says so rather than offering "Turn on".
+    if (!push->available()) {
+      notif_ = QuickNotif::unavailable;
+      clearNotifCard();
+      refresh();
+    }
     const std::optional<bool> allowed = co_await push->allowed();
     if (self && allowed == true && notif_ == QuickNotif::asking) {
       notif_ = QuickNotif::on;
@@ -119,6 +125,13 @@ QCoro::Task<void> TwoQuickThingsScreen::readLocation(bool firstLook) {
     const std::shared_ptr<LocationService> service = container_.read(locationServiceProvider);
     const LocationPermissionResult result = service->currentPermission();
     if (!self) co_return;
+    if (location_ == QuickLocation::unavailable) co_return;
+    // No position source at all: the card reads as off instead of asking for what cannot be had.
+    if (!service->hasPositionSource()) {
+      location_ = QuickLocation::unavailable;
+      refresh();
+      co_return;
+    }
     const QuickLocation mapped = quickLocationOf(result);
     // The first look only marks a permission already given: no problem shows before anyone asked.
     if (firstLook && mapped != QuickLocation::on) co_return;
@@ -143,7 +156,8 @@ QString TwoQuickThingsScreen::locBody() const {
     case QuickLocation::denied: return t.quickLocOffBody();
     case QuickLocation::asking:
     case QuickLocation::on:
-    case QuickLocation::later: break;
+    case QuickLocation::later:
+    case QuickLocation::unavailable: break;
   }
   return t.quickLocBodyRoute();
 }
@@ -178,6 +192,10 @@ PermissionCard::Options TwoQuickThingsScreen::notifCard() {
     case QuickNotif::later:
       o.tag = PermissionTag::off;
       o.tagLabel = t.commonNotNow();
+      break;
+    case QuickNotif::unavailable:
+      o.tag = PermissionTag::off;
+      o.tagLabel = t.quickNotAvailable();
       break;
   }
   return o;
@@ -226,6 +244,10 @@ PermissionCard::Options TwoQuickThingsScreen::locCard() {
     case QuickLocation::later:
       o.tag = PermissionTag::off;
       o.tagLabel = t.commonNotNow();
+      return o;
+    case QuickLocation::unavailable:
+      o.tag = PermissionTag::off;
+      o.tagLabel = t.quickOff();
       return o;
   }
   return o;

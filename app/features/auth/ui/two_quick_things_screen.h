@@ -19,8 +19,9 @@ namespace app {
 class AppLifecycleListener;
 class AuthScaffold;
 
-enum class QuickNotif { asking, on, off, later };
-enum class QuickLocation { asking, on, rough, denied, serviceOff, later };
+// `unavailable`: this device cannot receive notifications, or has no way to learn its position.
+enum class QuickNotif { asking, on, off, later, unavailable };
+enum class QuickLocation { asking, on, rough, denied, serviceOff, later, unavailable };
 
 [[nodiscard]] QuickLocation quickLocationOf(LocationPermissionResult result);
 

@@ -69,6 +69,8 @@ QCoro::Task<LocationPermissionResult> LocationService::ensurePunchPermission() c
   co_return co_await ensureWhileInUse();
 }
 
+bool LocationService::hasPositionSource() const { return services().hasSource(); }
+
 bool LocationService::openAppSettings() const { return services().openAppSettings(); }
 bool LocationService::openLocationSettings() const { return services().openLocationSettings(); }
 

@@ -40,6 +40,8 @@ class LocationService {
 
   // Never asks.
   [[nodiscard]] virtual LocationPermissionResult currentPermission() const;
+  // False where the device has no way at all to learn its position.
+  [[nodiscard]] bool hasPositionSource() const;
   // Asks at most once, and only when the answer so far is a plain refusal.
   [[nodiscard]] QCoro::Task<LocationPermissionResult> ensureWhileInUse() const;
   [[nodiscard]] virtual QCoro::Task<LocationPermissionResult> ensurePunchPermission() const;

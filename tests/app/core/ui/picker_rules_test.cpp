@@ -156,9 +156,11 @@ TEST(CountryListTest, SearchByCodeNameOrRegion) {
   // "gb" finds the United Kingdom by its region code, as well as names containing the letters.
   const auto gb = codesOf(matchCountries(all, QStringLiteral("gb")));
   EXPECT_TRUE(gb.contains(QStringLiteral("GB")));
-  for (const QString& code : gb)
-    if (code != QLatin1String("GB"))
+  for (const QString& code : gb) {
+    if (code != QLatin1String("GB")) {
       EXPECT_TRUE(foldForSearch(countryName(code, QStringLiteral("en"))).contains(QStringLiteral("gb")));
+    }
+  }
   // Capitals and table accents match like plain lower case.
   EXPECT_EQ(codesOf(matchCountries(all, QStringLiteral("CÔTE"))), codesOf(matchCountries(all, QStringLiteral("cote"))));
   // "aland" also lies inside "new zealand".

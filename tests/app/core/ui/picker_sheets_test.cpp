@@ -493,7 +493,9 @@ TEST(FramePickSheetTest, AnswersIdNoneAddOrNothing) {
     finishMotion(w.nav);
     // Without a current choice the none row is the selected one.
     EXPECT_EQ(find<app::FramePickRow>(w, QStringLiteral("pick-none"))->selected(), !c.current.has_value());
-    if (c.current) EXPECT_TRUE(find<app::FramePickRow>(w, QStringLiteral("item-") + *c.current)->selected());
+    if (c.current) {
+      EXPECT_TRUE(find<app::FramePickRow>(w, QStringLiteral("item-") + *c.current)->selected());
+    }
     QWidget* target = find(w, c.tapKey);
     ASSERT_TRUE(target);
     if (auto* press = target->findChild<app::PressFeedback*>()) target = press;

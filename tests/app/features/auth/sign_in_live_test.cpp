@@ -196,7 +196,9 @@ TEST(SignInLive, TheFifthWrongPasswordInARowLocksPasswordSignIn) {
     d.submit("password-field", "wrong-" + QString::number(i));
     ASSERT_TRUE(waitFor([&] { return field->isEnabled() && (lock.tries() == i || lock.locked()); }))
         << "try " << i << ": " << shownError().toStdString();
-    if (i < 5) EXPECT_EQ(shownError(), t.passwordWrong()) << "try " << i;
+    if (i < 5) {
+      EXPECT_EQ(shownError(), t.passwordWrong()) << "try " << i;
+    }
   }
   ASSERT_TRUE(lock.locked());
   // A busy machine may already have counted a second of the minute away.

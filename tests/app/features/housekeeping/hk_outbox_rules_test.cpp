@@ -133,7 +133,7 @@ TEST(HkOutboxStore, AddingKeepsOneEntryPerLineAndEachProgressChangeOnce) {
   s.remove(kAnna, "t2");
   s.remove(kAnna, "never");
   EXPECT_EQ(idsOf(s.waiting(kAnna)), QStringList({"p1", "t3", "p3"}));
-  for (const QString& id : {"p1", "t3", "p3"}) s.remove(kAnna, id);
+  for (const char* id : {"p1", "t3", "p3"}) s.remove(kAnna, QString::fromLatin1(id));
   EXPECT_FALSE(d.prefs.contains(HkOutboxStore::keyOf(HkOutboxStore::kWaitingPrefix, kAnna)));
 }
 

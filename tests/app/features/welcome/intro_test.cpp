@@ -90,8 +90,12 @@ TEST(IntroPictures, FitTheirBoxesScaledDownNeverUp) {
       panel->resize(350, h);
       QPixmap canvas(350, std::max(1, h));
       panel->render(&canvas);  // a box of height 0 draws nothing and does not fail
-      if (h == 900) EXPECT_DOUBLE_EQ(panel->shownScale(), 1.0) << panel->objectName().toStdString();
-      if (h == 200) EXPECT_LT(panel->shownScale(), 1.0) << panel->objectName().toStdString();
+      if (h == 900) {
+        EXPECT_DOUBLE_EQ(panel->shownScale(), 1.0) << panel->objectName().toStdString();
+      }
+      if (h == 200) {
+        EXPECT_LT(panel->shownScale(), 1.0) << panel->objectName().toStdString();
+      }
     }
   }
   container.dispose();

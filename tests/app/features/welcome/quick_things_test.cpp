@@ -51,6 +51,8 @@ struct FakePush : app::PushService {
   bool fail = false;
   QTimer* gate = nullptr;
   QList<bool> prompts;
+  bool reachable = true;  // a device that can receive push messages
+  bool available() const override { return reachable; }
   QCoro::Task<std::optional<bool>> allowed() override { co_return answer; }
   QCoro::Task<bool> registerDevice(bool prompt) override {
     prompts << prompt;
@@ -232,6 +234,46 @@ TEST_F(QuickThings, TheFirstLookOnlyMarksAPermissionAlreadyGiven) {
     EXPECT_EQ(screen->location(), c.location);
     EXPECT_EQ(notifPending(), c.notif == QuickNotif::asking) << "a given permission settles the question";
     EXPECT_EQ(location->asks, 0) << "nothing is asked by looking";
+    nav.reset();
+    container->dispose();
+  }
+}
+
+// A desktop without push and without any position source: neither card offers what cannot be had.
+TEST_F(QuickThings, WhatThisDeviceCannotDoReadsAsNotAvailableAndOff) {
+  struct Case {
+    const char* what;
+    bool push;
+    bool source;
+    QuickNotif notif;
+    QuickLocation location;
+  } cases[] = {
+      {"no push, no position source", false, false, QuickNotif::unavailable, QuickLocation::unavailable},
+      {"no push, a position source", false, true, QuickNotif::unavailable, QuickLocation::asking},
+      {"push, no position source", true, false, QuickNotif::asking, QuickLocation::unavailable},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    app::OnboardingFlags(prefs).markJoined();
+    push->reachable = c.push;
+    device.source = c.source;
+    device.enabled = c.source;
+    open();
+    EXPECT_EQ(screen->notif(), c.notif);
+    EXPECT_EQ(screen->location(), c.location);
+    if (!c.push) {
+      EXPECT_FALSE(card(QStringLiteral("quick-notif"))->asking());
+      EXPECT_EQ(card(QStringLiteral("quick-notif"))->options().tagLabel, texts().quickNotAvailable());
+      EXPECT_FALSE(notifPending()) << "nothing left to ask later";
+    }
+    if (!c.source) {
+      EXPECT_FALSE(card(QStringLiteral("quick-loc"))->asking());
+      EXPECT_EQ(card(QStringLiteral("quick-loc"))->options().tagLabel, texts().quickOff());
+      screen->resumed();
+      EXPECT_EQ(screen->location(), QuickLocation::unavailable);
+    }
+    EXPECT_EQ(location->asks, 0);
+    EXPECT_TRUE(push->prompts.isEmpty()) << "nothing is asked by looking";
     nav.reset();
     container->dispose();
   }
