@@ -191,6 +191,34 @@ TEST(HousekeepingWrites, AFinishWaitsForEveryLine) {
             "not_started - -");
 }
 
+// The start of a place under way moves only to a time its housekeeper was on the clock, as a start
+// does; a refused move leaves the start where it was. One running place takes the moves in turn.
+TEST(HousekeepingWrites, AMovedStartNeedsTheClockToo) {
+  const long long twoDays = 2 * 24 * 3600;
+  Round r;
+  r.shift(r.hana, 3600);
+  ASSERT_EQ(r.late(r.hana, r.b, "in_progress", 600).body, "\"done\"");
+  struct Case {
+    const char* what;
+    bool manager;
+    json change;
+    std::string code;  // "" when it lands
+    long long startedAgo;
+  } cases[] = {
+      {"two days back", false, {{"started_at", isoSecondsAgo(twoDays)}}, "HK002", 600},
+      {"two days back while finishing", false,
+       {{"progress", "finished"}, {"finished_via", "mark_cleaned"}, {"started_at", isoSecondsAgo(twoDays)}}, "HK002", 600},
+      {"within the shift", false, {{"started_at", isoSecondsAgo(1800)}}, "", 1800},
+      {"two days back by a manager", true, {{"started_at", isoSecondsAgo(twoDays)}}, "", twoDays},
+  };
+  for (const auto& c : cases) {
+    const auto res = r.setPlace(c.manager ? r.manager : r.hana, r.b, c.change);
+    EXPECT_EQ(codeOf(res), c.code) << c.what << ": " << res.body;
+    EXPECT_NEAR(secondsAgo("started_at", "assignment_flats", r.b), c.startedAgo, 60) << c.what;
+  }
+  EXPECT_EQ(r.progressOf(r.b), "in_progress");
+}
+
 TEST(HousekeepingWrites, OneFlatAtATimeEvenWhenTwoStartsRace) {
   Round r;
   r.shift(r.hana, 3600);
