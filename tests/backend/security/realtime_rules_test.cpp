@@ -213,6 +213,9 @@ TEST(RealtimeRules, ARemovedMemberLeavesTheOrganisationsPresenceAtOnce) {
                m.at("payload").contains(side) && m.at("payload").at(side).contains(id);
       };
     };
+    // The stayer's entry, told apart by its ref from the one of their socket of the case before.
+    const json stayerJoin = adminWs.waitFor(presenceOf("joins", stayer.id))["payload"]["joins"][stayer.id];
+    const std::string stayerRef = stayerJoin["metas"][0].value("phx_ref", "");
     adminWs.waitFor(presenceOf("joins", leaver.id));
 
     {
@@ -246,7 +249,14 @@ TEST(RealtimeRules, ARemovedMemberLeavesTheOrganisationsPresenceAtOnce) {
     EXPECT_THROW(adminWs.next(topic, "broadcast", 100), std::runtime_error) << "the leaver was heard";
     EXPECT_THROW(stayerWs.next(topic, "broadcast", 100), std::runtime_error) << "the leaver was heard";
     // The stayer kept their place in the organisation's presence.
-    EXPECT_THROW(adminWs.waitFor(presenceOf("leaves", stayer.id), 100), std::runtime_error);
+    auto stayerLeft = [&topic, &stayerRef](const json& m) {
+      if (m.value("topic", "") != topic || m.value("event", "") != "presence_diff") return false;
+      for (const auto& entry : m.at("payload").at("leaves"))
+        for (const auto& meta : entry.at("metas"))
+          if (meta.value("phx_ref", "") == stayerRef) return true;
+      return false;
+    };
+    EXPECT_THROW(adminWs.waitFor(stayerLeft, 100), std::runtime_error);
   }
 }
 
