@@ -60,6 +60,15 @@ void setCallerIn(pqxx::transaction_base& tx, const Caller& caller, bool switchRo
   if (switchRole) tx.exec_params("select set_config('role', $1, true)", caller.role);
 }
 
+bool mayHoldPrivate(pqxx::transaction_base& tx, const std::string& name) {
+  auto r = tx.exec_params("select pobi_meta.realtime_may_join($1)", name);
+  return !r.empty() && !r[0][0].is_null() && r[0][0].as<bool>();
+}
+
+std::string unauthorisedFor(const std::string& name) {
+  return "Unauthorized: You do not have permissions to read from this Channel topic: " + name;
+}
+
 Connection::Connection(std::shared_ptr<RealtimeService::Impl> svc, tcp::socket socket, Caller key, bool arrays)
     : keyCaller(std::move(key)), arrayFrames(arrays), work(asio::make_strand(svc->workers->get_executor())), svc_(svc),
       ws_(std::move(socket)) {}
@@ -254,12 +263,12 @@ bool RealtimeService::Impl::tokenExpired(const rt::Channel& ch) const {
 }
 
 void RealtimeService::Impl::closeChannel(const std::shared_ptr<rt::Connection>& conn, const std::string& topic,
-                                         const std::string& why, bool onlyIfExpired) {
+                                         const std::string& why, const std::function<bool(const rt::Channel&)>& onlyIf) {
   std::string joinRef;
   {
     std::lock_guard<std::mutex> lock(conn->mu);
     auto it = conn->channels.find(topic);
-    if (it == conn->channels.end() || (onlyIfExpired && !tokenExpired(it->second))) return;
+    if (it == conn->channels.end() || (onlyIf && !onlyIf(it->second))) return;
     joinRef = it->second.joinRef;
     conn->channels.erase(it);
   }
@@ -358,17 +367,13 @@ void RealtimeService::Impl::join(const std::shared_ptr<rt::Connection>& conn, co
     accepted.push_back(out);
     ch.bindings.push_back(std::move(b));
   }
-  const std::string unauthorized = "Unauthorized: You do not have permissions to read from this Channel topic: " + name;
-  if (ch.isPrivate && ch.caller.role == "anon") return refuse(unauthorized);
+  if (ch.isPrivate && ch.caller.role == "anon") return refuse(rt::unauthorisedFor(name));
   if (!casts.empty() || ch.isPrivate) {
     try {
       auto lease = ctx.pool->acquire();
       pqxx::read_transaction tx(*lease);
       rt::setCallerIn(tx, ch.caller, false, ctx.config.statementTimeoutMs);
-      if (ch.isPrivate) {
-        auto r = tx.exec_params("select pobi_meta.realtime_may_join($1)", name);
-        if (r.empty() || r[0][0].is_null() || !r[0][0].as<bool>()) return refuse(unauthorized);
-      }
+      if (ch.isPrivate && !rt::mayHoldPrivate(tx, name)) return refuse(rt::unauthorisedFor(name));
       for (auto& [value, type] : casts) {
         try {
           pqxx::subtransaction sub(tx);
@@ -447,6 +452,20 @@ void RealtimeService::Impl::dispatch(const std::shared_ptr<rt::Connection>& conn
         who = std::string("The token belongs to another member");
       // A token that no longer holds ends the channel, as the hosted service does.
       if (auto* why = std::get_if<std::string>(&who)) return closeChannel(conn, topic, *why);
+      // So does a member who may no longer hold a private channel, whatever their token says.
+      if (ch.isPrivate) {
+        bool mayHold = true;
+        try {
+          auto lease = ctx.pool->acquire();
+          pqxx::read_transaction tx(*lease);
+          rt::setCallerIn(tx, std::get<Caller>(who), false, ctx.config.statementTimeoutMs);
+          mayHold = rt::mayHoldPrivate(tx, rt::channelName(topic));
+        } catch (const std::exception& e) {
+          // Not known now: the periodic check asks again.
+          std::cerr << "realtime access token on " << topic << ": " << e.what() << "\n";
+        }
+        if (!mayHold) return closeChannel(conn, topic, rt::unauthorisedFor(rt::channelName(topic)));
+      }
       std::lock_guard<std::mutex> lock(conn->mu);
       auto it = conn->channels.find(topic);
       if (it != conn->channels.end()) {
@@ -525,21 +544,57 @@ RealtimeService::RealtimeService(Context& ctx, SchemaCache& cache) : impl_(std::
 
 RealtimeService::~RealtimeService() { stop(); }
 
-void RealtimeService::Impl::closeEndedSessions() {
-  struct Held {
-    std::shared_ptr<rt::Connection> conn;
-    std::string topic;
-    json claims;
-  };
-  std::vector<Held> held;
+std::vector<RealtimeService::Impl::HeldChannel> RealtimeService::Impl::channelsWhere(
+    const std::function<bool(const rt::Channel&)>& keep) {
+  std::vector<HeldChannel> held;
   for (auto& c : liveConnections()) {
     std::lock_guard<std::mutex> lock(c->mu);
     for (auto& [topic, ch] : c->channels)
-      if (ch.caller.claims.is_object() && ch.caller.claims.contains("session_id"))
-        held.push_back(Held{c, topic, ch.caller.claims});
+      if (keep(ch)) held.push_back(HeldChannel{c, ch});
   }
+  return held;
+}
+
+void RealtimeService::Impl::closeEndedSessions() {
+  auto held = channelsWhere([](const rt::Channel& ch) {
+    return ch.caller.claims.is_object() && ch.caller.claims.contains("session_id");
+  });
   for (auto& h : held)
-    if (sessionState(ctx, h.claims) == SessionState::Ended) closeChannel(h.conn, h.topic, kSessionEnded);
+    if (sessionState(ctx, h.channel.caller.claims) == SessionState::Ended)
+      closeChannel(h.conn, h.channel.topic, kSessionEnded);
+}
+
+void RealtimeService::Impl::closeUnauthorisedPrivate(const std::string& member) {
+  auto held = channelsWhere(
+      [&](const rt::Channel& ch) { return ch.isPrivate && (member.empty() || ch.caller.userId == member); });
+  if (held.empty()) return;
+  // One answer per member and topic, however many sockets they hold it on.
+  std::map<std::string, bool> answers;
+  std::vector<const HeldChannel*> refused;
+  try {
+    auto lease = ctx.pool->acquire();
+    pqxx::read_transaction tx(*lease);
+    for (const HeldChannel& h : held) {
+      const Caller& caller = h.channel.caller;
+      const std::string name = rt::channelName(h.channel.topic);
+      auto [at, fresh] = answers.emplace(caller.role + '\n' + caller.claims.dump() + '\n' + name, true);
+      if (fresh) {
+        rt::setCallerIn(tx, caller, false, ctx.config.statementTimeoutMs);
+        at->second = rt::mayHoldPrivate(tx, name);
+      }
+      if (!at->second) refused.push_back(&h);
+    }
+  } catch (const std::exception& e) {
+    // Nobody is dropped on a question that got no answer; the next check asks again.
+    std::cerr << "realtime private channels: " << e.what() << "\n";
+    return;
+  }
+  for (const HeldChannel* h : refused) {
+    // Only the join that was checked: a rejoin since then was checked on its own.
+    const std::string& joinRef = h->channel.joinRef;
+    closeChannel(h->conn, h->channel.topic, rt::unauthorisedFor(rt::channelName(h->channel.topic)),
+                 [&joinRef](const rt::Channel& ch) { return ch.joinRef == joinRef; });
+  }
 }
 
 void RealtimeService::Impl::watchSessions() {
@@ -551,6 +606,7 @@ void RealtimeService::Impl::watchSessions() {
     lock.unlock();
     try {
       closeEndedSessions();
+      closeUnauthorisedPrivate();
     } catch (const std::exception& e) {
       std::cerr << "realtime sessions: " << e.what() << "\n";
     }

@@ -15,6 +15,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <boost/asio/post.hpp>
+
 #include "backend/gateway/json_text.h"
 #include "backend/gateway/pg_conn.h"
 #include "backend/gateway/realtime/realtime_internal.h"
@@ -575,6 +577,7 @@ void RealtimeService::Impl::deliverChange(const std::string& payload) {
   const std::string type = n.value("type", std::string());
   auto cat = cache.current();
   if (!cat || schema != cat->schema) return;
+  recheckAfterChange(n);
   const RelationInfo* rel = cat->relation(table);
   if (!rel) return;
 
@@ -609,6 +612,28 @@ void RealtimeService::Impl::deliverChange(const std::string& payload) {
     jobs[i].change = change;
     lanes[i]->post(std::move(jobs[i]));
   }
+}
+
+void RealtimeService::Impl::recheckAfterChange(const json& n) {
+  const std::string table = n.value("table", std::string());
+  // A new row gives access; only a changed or removed one can take it away.
+  if ((table != "org_memberships" && table != "profiles") || n.value("type", std::string()) == "INSERT") return;
+  auto field = [&](const char* part, const char* name) {
+    auto p = n.find(part);
+    if (p == n.end() || !p->is_object()) return std::string();
+    auto v = p->find(name);
+    return v != p->end() && v->is_string() ? v->get<std::string>() : std::string();
+  };
+  // A profile's key is its member; a membership names its member only as it goes, so a changed one
+  // has every private channel asked again (memberships change seldom).
+  const std::string member = table == "profiles" ? field("key", "id") : field("old", "user_id");
+  boost::asio::post(*workers, [self = shared_from_this(), member] {
+    try {
+      self->closeUnauthorisedPrivate(member);
+    } catch (const std::exception& e) {
+      std::cerr << "realtime private channels: " << e.what() << "\n";
+    }
+  });
 }
 
 void RealtimeService::Impl::listen() {

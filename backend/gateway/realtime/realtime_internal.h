@@ -115,16 +115,27 @@ struct RealtimeService::Impl : std::enable_shared_from_this<RealtimeService::Imp
   long long now() const;
   // A channel lives no longer than its access token; every fan-out asks this first.
   bool tokenExpired(const rt::Channel& ch) const;
-  // Ends a channel and tells the client why. With onlyIfExpired it ends only while the token is still
-  // out of date: the client may have rejoined or sent a fresh token since it was found expired.
+  // Ends a channel and tells the client why. With `onlyIf` it ends only while that still holds of the
+  // channel: the client may have rejoined or sent a fresh token since it was found wanting.
   void closeChannel(const std::shared_ptr<rt::Connection>& conn, const std::string& topic, const std::string& why,
-                    bool onlyIfExpired = false);
+                    const std::function<bool(const rt::Channel&)>& onlyIf = {});
   void closeExpired(const std::shared_ptr<rt::Connection>& conn, const std::string& topic) {
-    closeChannel(conn, topic, "Token has expired", true);
+    closeChannel(conn, topic, "Token has expired", [this](const rt::Channel& ch) { return tokenExpired(ch); });
   }
   void listen();
   void watchSessions();
+  // A copy of each open channel that `keep` picks, with its connection, to check without the locks.
+  struct HeldChannel {
+    std::shared_ptr<rt::Connection> conn;
+    rt::Channel channel;
+  };
+  std::vector<HeldChannel> channelsWhere(const std::function<bool(const rt::Channel&)>& keep);
   void closeEndedSessions();
+  // A private channel is its members' for as long as it is open, not only when joined: ends those
+  // whose caller may no longer join them. `member` narrows it to one member's channels ("" for all).
+  void closeUnauthorisedPrivate(const std::string& member = {});
+  // A row change that may end someone's membership has this check run off the listener's thread.
+  void recheckAfterChange(const nlohmann::json& notification);
 };
 
 namespace rt {
@@ -176,6 +187,13 @@ std::string quoteIdent(const std::string& name);
 
 // Sets role and claims for the caller inside a transaction (role switched only when asked).
 void setCallerIn(pqxx::transaction_base& tx, const Caller& caller, bool switchRole, int statementTimeoutMs);
+
+// Whether the caller whose claims are set in the transaction may hold a private channel of this name
+// (without "realtime:").
+bool mayHoldPrivate(pqxx::transaction_base& tx, const std::string& name);
+
+// The refusal of a private channel to someone who may not hold it.
+std::string unauthorisedFor(const std::string& name);
 
 }  // namespace rt
 }  // namespace gw

@@ -191,6 +191,34 @@ TEST(HousekeepingWrites, AFinishWaitsForEveryLine) {
             "not_started - -");
 }
 
+// The start of a place under way moves only to a time its housekeeper was on the clock, as a start
+// does; a refused move leaves the start where it was. One running place takes the moves in turn.
+TEST(HousekeepingWrites, AMovedStartNeedsTheClockToo) {
+  const long long twoDays = 2 * 24 * 3600;
+  Round r;
+  r.shift(r.hana, 3600);
+  ASSERT_EQ(r.late(r.hana, r.b, "in_progress", 600).body, "\"done\"");
+  struct Case {
+    const char* what;
+    bool manager;
+    json change;
+    std::string code;  // "" when it lands
+    long long startedAgo;
+  } cases[] = {
+      {"two days back", false, {{"started_at", isoSecondsAgo(twoDays)}}, "HK002", 600},
+      {"two days back while finishing", false,
+       {{"progress", "finished"}, {"finished_via", "mark_cleaned"}, {"started_at", isoSecondsAgo(twoDays)}}, "HK002", 600},
+      {"within the shift", false, {{"started_at", isoSecondsAgo(1800)}}, "", 1800},
+      {"two days back by a manager", true, {{"started_at", isoSecondsAgo(twoDays)}}, "", twoDays},
+  };
+  for (const auto& c : cases) {
+    const auto res = r.setPlace(c.manager ? r.manager : r.hana, r.b, c.change);
+    EXPECT_EQ(codeOf(res), c.code) << c.what << ": " << res.body;
+    EXPECT_NEAR(secondsAgo("started_at", "assignment_flats", r.b), c.startedAgo, 60) << c.what;
+  }
+  EXPECT_EQ(r.progressOf(r.b), "in_progress");
+}
+
 TEST(HousekeepingWrites, OneFlatAtATimeEvenWhenTwoStartsRace) {
   Round r;
   r.shift(r.hana, 3600);
@@ -324,6 +352,49 @@ TEST(HousekeepingWrites, AProofNamesALineOfItsOwnFlat) {
   EXPECT_EQ(codeOf(proof(r.a, r.org.id)), "HK006");
   EXPECT_EQ(proof(r.a, r.line1).status, 201);
   EXPECT_EQ(proof(r.b, std::nullopt).status, 201);
+}
+
+// A proof row names objects in its own place's folder only, as both upload paths of the app make
+// them: time-stamped, or fixed by the queued write's id, with a video's poster beside it.
+TEST(HousekeepingWrites, AProofsObjectsLieInItsOwnFlatsFolder) {
+  Round r;
+  const std::string otherOrg = superuserValue("select gen_random_uuid()::text");
+  auto folder = [&](const std::string& org, const std::string& place) { return org + "/" + place + "/"; };
+  const std::string mine = folder(r.org.id, r.a);
+  struct Case {
+    const char* what;
+    const pobitest::TestMember* who;
+    std::string place, path;
+    std::optional<std::string> thumb;
+    bool kept;
+  } cases[] = {
+      {"time-stamped", &r.hana, r.a, mine + "1767225600000-kitchen.jpg", std::nullopt, true},
+      {"fixed by the queued write, with a poster", &r.hana, r.a, mine + "8b7e0f3a-5d1c-4e2b-9a6f-0c1d2e3f4a5b-clip.mp4",
+       mine + "8b7e0f3a-5d1c-4e2b-9a6f-0c1d2e3f4a5b-clip.mp4.thumb.jpg", true},
+      {"a manager's check photo", &r.manager, r.d, folder(r.org.id, r.d) + "1767225600000-check.jpg", std::nullopt, true},
+      {"a colleague's photo", &r.hana, r.a, folder(r.org.id, r.d) + "1767225600000-kitchen.jpg", std::nullopt, false},
+      {"another place of the same round", &r.hana, r.a, folder(r.org.id, r.b) + "p.jpg", std::nullopt, false},
+      {"another organisation's folder", &r.hana, r.a, folder(otherOrg, r.a) + "p.jpg", std::nullopt, false},
+      {"a manager's photo of another place", &r.manager, r.d, mine + "p.jpg", std::nullopt, false},
+      {"a poster from elsewhere", &r.hana, r.a, mine + "clip.mp4", folder(r.org.id, r.d) + "clip.mp4.thumb.jpg", false},
+      {"a folder deeper", &r.hana, r.a, mine + "x/p.jpg", std::nullopt, false},
+      {"no file name", &r.hana, r.a, mine, std::nullopt, false},
+      {"the place's id alone", &r.hana, r.a, r.a + "/p.jpg", std::nullopt, false},
+      {"the folder as a prefix of a longer one", &r.hana, r.a, r.org.id + "/" + r.a + "0/p.jpg", std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    json body{{"assignment_flat_id", c.place}, {"storage_path", c.path},
+              {"kind", c.who == &r.manager ? "check" : "proof"}};
+    if (c.thumb) body["thumb_path"] = *c.thumb;
+    const auto res = c.who->client().post("assignment_flat_media", body, kReturnRow);
+    if (c.kept) {
+      EXPECT_EQ(res.status, 201) << c.what << ": " << res.body;
+    } else {
+      ASSERT_EQ(codeOf(res), "HK008") << c.what << ": " << res.body;
+      EXPECT_NE(res.json().value("message", "").find("folder"), std::string::npos) << c.what;
+    }
+  }
+  EXPECT_EQ(superuserValue("select count(*) from public.assignment_flat_media where org_id = $1", {r.org.id}), "3");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // A realtime channel lives no longer than the access token it was joined with, nor than its sign-in
-// session; an organisation's presence channel is for its members, whatever the client asks for.
+// session; an organisation's presence channel is for its members, whatever the client asks for, and
+// only while they are members.
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -141,6 +143,121 @@ TEST(RealtimeRules, ChannelStopsWhenItsSessionEnds) {
   EXPECT_EQ(sys["payload"]["message"], "Session has ended");
   ws.next(topic, "phx_close");
   EXPECT_EQ(ws.join(name + "-again", json::object(), token)["status"], "error") << "the ended token joined again";
+}
+
+// A member removed from an organisation leaves its presence and broadcasts as soon as the removal is
+// made; a removal that went unannounced ends their channel on the next token they send, or on the
+// periodic check. The members who stay keep hearing each other.
+TEST(RealtimeRules, ARemovedMemberLeavesTheOrganisationsPresenceAtOnce) {
+  enum class Noticed { byTheChange, byANewToken, byThePeriodicCheck };
+  const std::string dropMembership = "delete from public.org_memberships where org_id = $1 and user_id = $2";
+  const std::string endMembership = "update public.org_memberships set active = false where org_id = $1 and user_id = $2";
+  const std::string removeProfile =
+      "update public.profiles set removed_at = now(), active = false where id = $2 and org_id = $1";
+  const std::string pauseProfile = "update public.profiles set active = false where id = $2 and org_id = $1";
+  struct Case {
+    const char* what;
+    bool currentOrganisation;          // the organisation is the one the leaver's profile is in
+    std::vector<std::string> removal;  // $1 the organisation, $2 the leaver
+    Noticed noticed;                   // the removal is announced only when noticed by the change
+  } cases[] = {
+      {"removed", true, {dropMembership, removeProfile}, Noticed::byTheChange},
+      {"deactivated", true, {endMembership, pauseProfile}, Noticed::byTheChange},
+      {"removed from a second organisation", false, {dropMembership}, Noticed::byTheChange},
+      {"deactivated in a second organisation", false, {endMembership}, Noticed::byTheChange},
+      {"removed unannounced", true, {endMembership, removeProfile}, Noticed::byANewToken},
+      {"removed unannounced from a second organisation", false, {endMembership}, Noticed::byThePeriodicCheck},
+  };
+  // The periodic check of one gateway is slow enough not to be what ends a channel.
+  auto gateway = [](int checkSeconds) {
+    return std::make_unique<pobitest::InProcessGateway>(
+        [checkSeconds](gw::Config& config) {
+          config.databaseUrl = pobitest::authenticatorConnectionString("security-membership-test");
+          config.sessionCheckSeconds = checkSeconds;
+        },
+        pobitest::InProcessGateway::Options{.realtime = true});
+  };
+  auto slow = gateway(3600);
+  auto watchful = gateway(1);
+  const std::string anonKey = pobitest::backendEnv().anonKey;
+  // The admin and the first worker stay throughout; each case has a leaver of its own, from the
+  // organisation or from another one where their profile is.
+  const auto org = pobitest::makeOrg({"admin", "worker", "worker", "worker", "worker"});
+  const auto home = pobitest::makeOrg({"worker", "worker", "worker"});
+  const auto& admin = org.admin();
+  const auto& stayer = org.byRole("worker", 0);
+  int nextHere = 1, nextAway = 0;
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto& leaver = c.currentOrganisation ? org.byRole("worker", nextHere++) : home.byRole("worker", nextAway++);
+    if (!c.currentOrganisation) pobitest::addMembership(org.id, leaver.id, "worker");
+    const int port = (c.noticed == Noticed::byThePeriodicCheck ? watchful : slow)->port();
+    const std::string name = "presence:" + org.id;
+    const std::string topic = rttest::topicOf(name);
+
+    rttest::WsClient adminWs(port, anonKey), stayerWs(port, anonKey), leaverWs(port, anonKey);
+    const std::vector<std::pair<rttest::WsClient*, const pobitest::TestMember*>> all = {
+        {&adminWs, &admin}, {&stayerWs, &stayer}, {&leaverWs, &leaver}};
+    for (auto& [ws, who] : all) {
+      json config{{"private", true}, {"presence", {{"key", who->id}}}, {"broadcast", {{"self", false}}}};
+      ASSERT_EQ(ws->join(name, config, who->token)["status"], "ok");
+    }
+    for (auto& [ws, who] : all)
+      ASSERT_EQ(ws->reply(ws->push(topic, "presence", {{"type", "presence"}, {"event", "track"}, {"payload", {{"on", true}}}}))
+                    ["payload"]["status"],
+                "ok");
+    auto presenceOf = [&](const char* side, const std::string& id) {
+      return [&topic, side, id](const json& m) {
+        return m.value("topic", "") == topic && m.value("event", "") == "presence_diff" &&
+               m.at("payload").contains(side) && m.at("payload").at(side).contains(id);
+      };
+    };
+    // The stayer's entry, told apart by its ref from the one of their socket of the case before.
+    const json stayerJoin = adminWs.waitFor(presenceOf("joins", stayer.id))["payload"]["joins"][stayer.id];
+    const std::string stayerRef = stayerJoin["metas"][0].value("phx_ref", "");
+    adminWs.waitFor(presenceOf("joins", leaver.id));
+
+    {
+      auto db = pobitest::superuser();
+      pqxx::work tx(*db);
+      // Triggers off for this transaction alone: the realtime announcement stays unsent.
+      if (c.noticed != Noticed::byTheChange) tx.exec("set local session_replication_role = replica");
+      for (const auto& statement : c.removal) tx.exec_params(statement, org.id, leaver.id);
+      tx.commit();
+    }
+    if (c.noticed == Noticed::byANewToken)
+      leaverWs.push(topic, "access_token", {{"access_token", pobitest::accessTokenFor(leaver.id)}});
+
+    // The leaver is told and let go; the others see them leave.
+    json told = leaverWs.next(topic, "system");
+    EXPECT_EQ(told["payload"]["status"], "error") << told.dump();
+    EXPECT_NE(told["payload"].value("message", "").find("Unauthorized"), std::string::npos) << told.dump();
+    leaverWs.next(topic, "phx_close");
+    adminWs.waitFor(presenceOf("leaves", leaver.id));
+    stayerWs.waitFor(presenceOf("leaves", leaver.id));
+
+    // What the team says no longer reaches the leaver, and what the leaver says reaches nobody.
+    adminWs.push(topic, "broadcast", {{"type", "broadcast"}, {"event", "news"}, {"payload", {{"from", "admin"}}}});
+    EXPECT_EQ(stayerWs.next(topic, "broadcast")["payload"]["payload"]["from"], "admin");
+    const std::string said =
+        leaverWs.push(topic, "broadcast", {{"type", "broadcast"}, {"event", "news"}, {"payload", {{"from", "leaver"}}}});
+    EXPECT_EQ(leaverWs.reply(said)["payload"]["status"], "error");
+    stayerWs.push(topic, "broadcast", {{"type", "broadcast"}, {"event", "news"}, {"payload", {{"from", "stayer"}}}});
+    EXPECT_EQ(adminWs.next(topic, "broadcast")["payload"]["payload"]["from"], "stayer");
+    EXPECT_THROW(leaverWs.next(topic, "broadcast", 300), std::runtime_error) << "the leaver still hears the team";
+    EXPECT_THROW(adminWs.next(topic, "broadcast", 100), std::runtime_error) << "the leaver was heard";
+    EXPECT_THROW(stayerWs.next(topic, "broadcast", 100), std::runtime_error) << "the leaver was heard";
+    // The stayer kept their place in the organisation's presence.
+    auto stayerLeft = [&topic, &stayerRef](const json& m) {
+      if (m.value("topic", "") != topic || m.value("event", "") != "presence_diff") return false;
+      for (const auto& entry : m.at("payload").at("leaves"))
+        for (const auto& meta : entry.at("metas"))
+          if (meta.value("phx_ref", "") == stayerRef) return true;
+      return false;
+    };
+    EXPECT_THROW(adminWs.waitFor(stayerLeft, 100), std::runtime_error);
+  }
 }
 
 }  // namespace
