@@ -16,6 +16,10 @@ function(pobi_qt_target tgt)
   target_link_libraries(${tgt} PRIVATE pobi_pch)
 endfunction()
 
+# The test run's own local backend (scripts/backend's POBI_LOCAL_DIR): apart from the demo backend
+# of scripts/run, in the checkout's .local/, which tests leave alone.
+set(POBI_TEST_BACKEND_DIR ${CMAKE_BINARY_DIR}/test-backend)
+
 # pobi_test(<name> LABEL <label> SOURCES ... LIBS ... [FIXTURE <fixture>] [SERIAL])
 # One GoogleTest binary per area, its cases registered with CTest. SERIAL cases run with no other
 # test beside them (they stop and start what the others share).
@@ -36,7 +40,7 @@ function(pobi_test name)
   # The environment goes through the launcher: discovery runs the binary too, and a list-valued
   # ENVIRONMENT would be split apart by the discovered tests' property list.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-    "env;QT_QPA_PLATFORM=offscreen;POBI_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    "env;QT_QPA_PLATFORM=offscreen;POBI_SOURCE_DIR=${PROJECT_SOURCE_DIR};POBI_LOCAL_DIR=${POBI_TEST_BACKEND_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ${props} TIMEOUT ${T_TIMEOUT})
 endfunction()

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 
 #include "app/main.h"
+#include "host/data_folder.h"
 #include "host/jpeg_channel.h"
 #include "host/startup_probe.h"
 #include "host/window_frame.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Pobi"));
   QApplication::setOrganizationName(QStringLiteral("Pobi"));
   QApplication::setApplicationDisplayName(QStringLiteral("Pobi"));
+  host::keepDataIn(qEnvironmentVariable(host::kDataDirVariable));
 
   loadInterFont();
   QFont font = QApplication::font();

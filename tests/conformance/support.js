@@ -25,7 +25,8 @@ function readEnvFile(file) {
   return out;
 }
 
-const envFile = process.env.POBI_BACKEND_ENV || path.join(sourceDir, '.local', 'backend', 'env');
+const envFile = process.env.POBI_BACKEND_ENV
+  || path.join(process.env.POBI_LOCAL_DIR || path.join(sourceDir, '.local'), 'backend', 'env');
 if (!fs.existsSync(envFile)) {
   throw new Error(`no backend env file at ${envFile}: start the backend (scripts/backend start) or run through ctest`);
 }

@@ -31,8 +31,9 @@ display=""
 read -r -t 20 display <"$work/displayfd" || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 export DISPLAY=":$display"
 
-# A private preferences folder; no env/dev.json is needed (the configuration screen shows then).
-export POBI_PREFS_DIR="$work/prefs"
+# A private data folder (preferences, window frame); no env/dev.json is needed (the configuration
+# screen shows then).
+export POBI_DATA_DIR="$work/data"
 QT_QPA_PLATFORM=xcb "$pobi" >"$work/pobi.log" 2>&1 &
 app_pid=$!
 

@@ -39,7 +39,8 @@ std::string lower(std::string s) {
 }
 
 BackendEnv loadEnv() {
-  fs::path file = repoRoot() / ".local" / "backend" / "env";
+  const char* state = std::getenv("POBI_LOCAL_DIR");
+  fs::path file = (state && *state ? fs::path(state) : repoRoot() / ".local") / "backend" / "env";
   std::ifstream in(file);
   if (!in) throw std::runtime_error("no backend env at " + file.string() + "; run scripts/backend start");
   BackendEnv env;

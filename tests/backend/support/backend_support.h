@@ -11,7 +11,7 @@
 
 namespace pobitest {
 
-// The values written by `scripts/backend start` to .local/backend/env.
+// The values written by `scripts/backend start` to <state>/backend/env.
 struct BackendEnv {
   std::string url;          // BACKEND_URL, e.g. http://127.0.0.1:54321
   std::string host;         // host part of the url
@@ -27,7 +27,9 @@ struct BackendEnv {
   std::string superuserConnectionString() const;
 };
 
-// Loaded once from <repo>/.local/backend/env (repo = POBI_SOURCE_DIR, else found upwards from the cwd).
+// Loaded once from $POBI_LOCAL_DIR/backend/env, the test run's own backend; without it (a test
+// binary started by hand) from <repo>/.local/backend/env (repo = POBI_SOURCE_DIR, else found upwards
+// from the cwd).
 // Throws std::runtime_error when the file is missing.
 const BackendEnv& backendEnv();
 

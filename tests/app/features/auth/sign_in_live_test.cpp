@@ -3,6 +3,7 @@
 #include "app/core/app/app_providers.h"
 #include "app/core/app/app_runner.h"
 #include "app/core/app/session_restart.h"
+#include "app/core/auth/login_id.h"
 #include "app/core/routing/intro_done.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
@@ -172,6 +173,41 @@ TEST(SignInLive, EachRoleSignsInWithItsPasswordAndLandsOnItsShell) {
     if (c.role == std::string("admin")) shot(d.root.get(), "password_page");
     d.submit("password-field", QString::fromStdString(m.password));
     EXPECT_TRUE(d.on(c.shell)) << c.role << " is on " << currentPage(d.root.get()).toStdString();
+  }
+}
+
+// A username account with a confirmed number, as each member of the demo team is: each way its
+// details are printed signs in when typed as printed, the username and its e-mail address (any case)
+// in the username field, the number in either field.
+TEST(SignInLive, AUsernameAccountSignsInWithItsUsernameItsAddressOrItsNumber) {
+  const auto org = pobitest::makeOrg({"admin"});
+  const auto& m = org.admin();
+  const QString username = QStringLiteral("ann.") + QString::fromStdString(pobitest::uniqueSuffix());
+  const QString address = username + QLatin1Char('@') + QLatin1String(app::kUsernameDomain);
+  const QString digits = QStringLiteral("4478") + QString::number(QRandomGenerator::global()->bounded(10'000'000, 99'999'999));
+  const QString spaced = QStringLiteral("+44 ") + digits.mid(2, 4) + QLatin1Char(' ') + digits.mid(6);
+  pobitest::asSuperuser("update auth.users set email = $1, phone = $2, phone_confirmed_at = now() where id = $3::uuid",
+                        {address.toStdString(), digits.toStdString(), m.id});
+  pobitest::asSuperuser("update public.profiles set username = $1 where id = $2::uuid", {username.toStdString(), m.id});
+  struct Case {
+    const char* what;
+    bool usernameField;
+    QString typed;
+  } cases[] = {
+      {"the username", true, username},
+      {"its e-mail address in capitals", true, address.toUpper()},
+      {"the number in the username field", true, spaced},
+      {"the number", false, spaced},
+  };
+  for (const auto& c : cases) {
+    Device& d = newDevice();
+    ASSERT_TRUE(d.on("page-login")) << c.what;
+    d.pastIntro();
+    if (c.usernameField) d.click("login-mode");
+    d.submit(c.usernameField ? "login-identifier" : "phone-national", c.typed);
+    ASSERT_NE(d.find<app::PasswordPage>(), nullptr) << c.what;
+    d.submit("password-field", QString::fromStdString(m.password));
+    EXPECT_TRUE(d.on("page-admin")) << c.what << ": on " << currentPage(d.root.get()).toStdString();
   }
 }
 

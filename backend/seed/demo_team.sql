@@ -1,0 +1,36 @@
+-- The demo team: the organisation and each member's profile, membership and notification
+-- preferences. The members' accounts exist already (scripts/backend seed makes them through the
+-- gateway), their e-mail being the username's address. Safe to run again.
+-- Variables: org (the team's fixed id), team (the member lines of demo_team.txt).
+create temp table demo_member on commit drop as
+select split_part(l, '|', 1) as username, split_part(l, '|', 2) as full_name, split_part(l, '|', 3) as role,
+       split_part(l, '|', 4)::boolean as hk, split_part(l, '|', 5)::boolean as hm,
+       split_part(l, '|', 6)::boolean as owner, u.id as uid
+from regexp_split_to_table(:'team', E'\n') as l
+left join auth.users u on lower(u.email) = split_part(l, '|', 1) || '@' || public.username_domain()
+where btrim(l) <> '';
+
+do $$
+begin
+  if exists (select 1 from demo_member where uid is null) then
+    raise exception 'demo members without an account: %',
+      (select string_agg(username, ', ') from demo_member where uid is null);
+  end if;
+end $$;
+
+insert into public.organizations (id, name) values (:'org', 'Demo Team') on conflict (id) do nothing;
+
+insert into public.profiles (id, org_id, full_name, username, role, is_housekeeper, is_handyman, is_owner,
+                             timezone, language, hourly_rate)
+select uid, :'org', full_name, username, role, hk, hm, owner, 'Europe/London', 'en', 12.50 from demo_member
+on conflict (id) do update set org_id = excluded.org_id, role = excluded.role, username = excluded.username;
+
+insert into public.org_memberships (org_id, user_id, role, is_housekeeper, is_handyman)
+select :'org', uid, role, hk, hm from demo_member
+on conflict (org_id, user_id) do nothing;
+
+insert into public.notification_prefs (user_id, push_enabled)
+select uid, true from demo_member
+on conflict (user_id) do nothing;
+
+update public.organizations set created_by = (select uid from demo_member where owner limit 1) where id = :'org';

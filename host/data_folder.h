@@ -1,0 +1,15 @@
+#pragma once
+// Where the program keeps what it stores on this machine. scripts/run points POBI_DATA_DIR into the
+// checkout, so two checkouts (or a checkout and an installed Pobi) never share a session.
+#include <QString>
+
+namespace host {
+
+inline constexpr const char* kDataDirVariable = "POBI_DATA_DIR";
+
+// Keeps everything the app stores under `dir`: the preferences store (with the session), the
+// window's frame, and the cache, support, scratch and documents folders. Saved files still go to
+// the user's own downloads folder. Does nothing for an empty `dir`; call before the app starts.
+void keepDataIn(const QString& dir);
+
+}  // namespace host

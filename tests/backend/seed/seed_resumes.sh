@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Each case leaves what a seed stopped at one of its steps leaves behind; the next seed must finish
+# the team: every member with an account, a profile in the team, the team's flats, and a line in the
+# accounts list whose password signs in by the username's e-mail address and by the phone number.
+# Passwords already handed out stay the same.
+set -euo pipefail
+root="${POBI_SOURCE_DIR:?}"
+state="${POBI_LOCAL_DIR:?the seed runs on the test backend only}"
+seed_dir="$state/seed"
+demo_org="00000000-0000-4000-8000-00000000de00"
+# shellcheck disable=SC1091
+. "$state/backend/env"
+
+fail() { echo "seed_resumes: $*" >&2; exit 1; }
+sql() {
+  "${POBI_PG_BIN:-/usr/lib/postgresql/15/bin}/psql" -X -q -tA -v ON_ERROR_STOP=1 -h "$PGHOST" -p "$PGPORT" \
+    -U "$PGUSER" -d "$PGDATABASE" -c "$1"
+}
+seed() { bash "$root/scripts/backend" seed >"$seed_dir.log" 2>&1 || { cat "$seed_dir.log" >&2; fail "seed failed"; }; }
+
+mapfile -t usernames < <(grep -v '^[[:space:]]*#' "$root/backend/seed/demo_team.txt" | cut -d'|' -f1 | grep .)
+emails="$(printf "'%s@users.pobi.local'," "${usernames[@]}")"
+emails="${emails%,}"
+
+# What a stop at each step leaves.
+nothing_yet() {
+  sql "delete from public.organizations where id = '$demo_org'"
+  sql "delete from auth.users where lower(email) in ($emails)"
+  rm -rf "$seed_dir"
+}
+some_accounts_made() {
+  sql "delete from public.organizations where id = '$demo_org'"
+  sql "delete from auth.users where lower(email) in ($(printf "'%s@users.pobi.local'" "${usernames[1]}"))"
+  rm -f "$seed_dir/accounts.txt" "$seed_dir/made"
+}
+team_made_list_not() { rm -f "$seed_dir/accounts.txt" "$seed_dir/made"; }
+passwords_lost() { rm -f "$seed_dir/passwords" "$seed_dir/accounts.txt" "$seed_dir/made"; }
+
+signs_in() {
+  local body status
+  body="$(printf '{"%s":"%s","password":"%s"}' "$1" "$2" "$3")"
+  status="$(curl -s -o /dev/null -w '%{http_code}' -X POST "$BACKEND_URL/auth/v1/token?grant_type=password" \
+    -H "apikey: $ANON_KEY" -H "Content-Type: application/json" -d "$body")"
+  [ "$status" = 200 ]
+}
+
+check_complete() {
+  local what="$1" n="${#usernames[@]}"
+  [ "$(sql "select count(*) from public.profiles p join auth.users u on u.id = p.id
+      where p.org_id = '$demo_org' and lower(u.email) in ($emails) and u.phone is not null")" = "$n" ] \
+    || fail "$what: not every member has an account with a number and a profile in the team"
+  [ "$(sql "select count(*) > 0 from public.flats where org_id = '$demo_org'")" = t ] \
+    || fail "$what: the team has no flats"
+  # Every printed password, by the e-mail address and the number in turn (each try costs a hash).
+  local username line phone password by=email
+  for username in "${usernames[@]}"; do
+    line="$(awk -v u="$username" '$2 == u' "$seed_dir/accounts.txt")"
+    [ -n "$line" ] || fail "$what: $username is not in the accounts list"
+    password="${line##* }"
+    phone="$(awk '{ print $3 $4 $5 }' <<<"$line")"
+    if [ "$by" = email ]; then
+      signs_in email "$username@users.pobi.local" "$password" || fail "$what: $username's password does not sign in"
+      by=phone
+    else
+      signs_in phone "$phone" "$password" || fail "$what: $username's number and password do not sign in"
+      by=email
+    fi
+  done
+}
+
+nothing_yet
+for step in nothing_yet some_accounts_made team_made_list_not passwords_lost; do
+  [ -f "$seed_dir/passwords" ] && cp "$seed_dir/passwords" "$seed_dir.before" || : >"$seed_dir.before"
+  "$step"
+  seed
+  check_complete "$step"
+  if [ "$step" != passwords_lost ] && [ -s "$seed_dir.before" ]; then
+    diff <(sort "$seed_dir.before") <(sort "$seed_dir/passwords") >&2 || fail "$step: handed-out passwords changed"
+  fi
+  echo "ok: after $step"
+done
+[ "$(sql "select count(*) from public.organizations where id = '$demo_org'")" = 1 ] || fail "more than one demo team"
