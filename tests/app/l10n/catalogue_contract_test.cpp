@@ -4,6 +4,9 @@
 
 #include <QLocale>
 
+#include <algorithm>
+#include <iterator>
+
 namespace app {
 namespace {
 
@@ -55,14 +58,22 @@ TEST(CatalogueLookup, UnsupportedLanguagesFailWithTheLocaleInTheText)
     }
 }
 
-TEST(CatalogueLookup, SupportedLanguagesWithoutTextsYetSpeakEnglish)
+TEST(CatalogueLookup, SupportedLanguagesSpeakTheirTextsOrEnglish)
 {
     for (const char* tag : {"ar", "de_DE", "es", "fr_CA", "it", "pt_BR"}) {
         SCOPED_TRACE(tag);
-        const auto catalogue = lookupAppLocalizations(L10nLocale(QString::fromLatin1(tag)));
-        // English texts need English plural rules, so the stand-in reports itself as English.
-        EXPECT_EQ(catalogue->localeName(), u"en");
-        EXPECT_EQ(catalogue->attachTakenCount(0), u"0 taken");
+        const L10nLocale locale(QString::fromLatin1(tag));
+        const auto catalogue = lookupAppLocalizations(locale);
+        const bool hasTexts = std::any_of(std::begin(kL10nLanguagesWithTexts), std::end(kL10nLanguagesWithTexts),
+                                          [&](const char* l) { return locale.languageCode() == QLatin1String(l); });
+        if (hasTexts) {
+            EXPECT_EQ(catalogue->localeName(), locale.languageCode());
+            EXPECT_EQ(dynamic_cast<const AppLocalizationsEn*>(catalogue.get()), nullptr);
+        } else {
+            // English texts need English plural rules, so the stand-in reports itself as English.
+            EXPECT_EQ(catalogue->localeName(), u"en");
+            EXPECT_EQ(catalogue->attachTakenCount(0), u"0 taken");
+        }
     }
 }
 
