@@ -1,5 +1,5 @@
-// Texts that the specification gives for Arabic, German and Spanish (Parts 33.101 to 33.273), read
-// through the generated catalogue: plain texts, joined texts, plurals at the counts where the
+// Texts the catalogue must carry word for word in Arabic, German and Spanish, read through the
+// generated catalogue: plain texts, joined texts, plurals at the counts where the
 // language's categories change, selects, line breaks, quotation marks and direction isolates.
 #include "app/l10n/app_localizations.h"
 
@@ -38,7 +38,7 @@ TEST(TranslatedTexts, LookupGivesEachLanguageItsOwnClass)
     EXPECT_EQ(lookupAppLocalizations(L10nLocale(u"es_MX"_s))->localeName(), u"es");
 }
 
-TEST(TranslatedTexts, ArabicTextsAsTheSpecificationGivesThem)
+TEST(TranslatedTexts, ArabicTextsReadAsGiven)
 {
     expectTexts("ar", {
         {"commonDone", [](L t) { return t.commonDone(); }, u"تم"_s},
@@ -73,7 +73,7 @@ TEST(TranslatedTexts, ArabicTextsAsTheSpecificationGivesThem)
     });
 }
 
-TEST(TranslatedTexts, GermanTextsAsTheSpecificationGivesThem)
+TEST(TranslatedTexts, GermanTextsReadAsGiven)
 {
     expectTexts("de", {
         {"commonDone", [](L t) { return t.commonDone(); }, u"Fertig"_s},
@@ -95,7 +95,7 @@ TEST(TranslatedTexts, GermanTextsAsTheSpecificationGivesThem)
     });
 }
 
-TEST(TranslatedTexts, SpanishTextsAsTheSpecificationGivesThem)
+TEST(TranslatedTexts, SpanishTextsReadAsGiven)
 {
     expectTexts("es", {
         {"commonDone", [](L t) { return t.commonDone(); }, u"Hecho"_s},
