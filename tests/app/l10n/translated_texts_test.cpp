@@ -14,17 +14,17 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 using L = const AppLocalizations&;
 
-struct TextCase {
+struct GivenText {
     const char* what;
     std::function<QString(L)> actual;
     QString expected;
 };
 
-void expectTexts(const char* language, const std::vector<TextCase>& cases)
+void expectGivenTexts(const char* language, const std::vector<GivenText>& cases)
 {
     const auto catalogue = lookupAppLocalizations(L10nLocale(QString::fromLatin1(language)));
     ASSERT_EQ(catalogue->localeName(), QString::fromLatin1(language));
-    for (const TextCase& c : cases) {
+    for (const GivenText& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(c.actual(*catalogue), c.expected);
     }
@@ -40,7 +40,7 @@ TEST(TranslatedTexts, LookupGivesEachLanguageItsOwnClass)
 
 TEST(TranslatedTexts, ArabicTextsReadAsGiven)
 {
-    expectTexts("ar", {
+    expectGivenTexts("ar", {
         {"commonDone", [](L t) { return t.commonDone(); }, u"تم"_s},
         {"commonSomethingWentWrong", [](L t) { return t.commonSomethingWentWrong(); }, u"لم يتم التحميل"_s},
         {"pickerDoneCount 0", [](L t) { return t.pickerDoneCount(0); }, u"تم"_s},
@@ -75,7 +75,7 @@ TEST(TranslatedTexts, ArabicTextsReadAsGiven)
 
 TEST(TranslatedTexts, GermanTextsReadAsGiven)
 {
-    expectTexts("de", {
+    expectGivenTexts("de", {
         {"commonDone", [](L t) { return t.commonDone(); }, u"Fertig"_s},
         {"pickerDoneCount 0", [](L t) { return t.pickerDoneCount(0); }, u"Fertig"_s},
         {"pickerDoneCount 1", [](L t) { return t.pickerDoneCount(1); }, u"Fertig · 1 Person"_s},
@@ -97,7 +97,7 @@ TEST(TranslatedTexts, GermanTextsReadAsGiven)
 
 TEST(TranslatedTexts, SpanishTextsReadAsGiven)
 {
-    expectTexts("es", {
+    expectGivenTexts("es", {
         {"commonDone", [](L t) { return t.commonDone(); }, u"Hecho"_s},
         {"pickerDoneCount 1", [](L t) { return t.pickerDoneCount(1); }, u"Listo · 1 persona"_s},
         {"placeRecordsFlatCount 1000000", [](L t) { return t.placeRecordsFlatCount(1000000); }, u"1000000 pisos"_s},
