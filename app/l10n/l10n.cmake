@@ -9,13 +9,18 @@ file(GLOB POBI_L10N_DATA CONFIGURE_DEPENDS ${POBI_L10N_DIR}/app_*.json)
 set(POBI_L10N_HEADER ${POBI_L10N_OUT}/app/l10n/app_localizations.h)
 set(POBI_L10N_TABLES ${POBI_L10N_OUT}/app_localizations_tables.cpp)
 
+# The generator rewrites only files whose content changed, so a new text recompiles the tables
+# alone; the stamp tells the build that the generator ran.
+set(POBI_L10N_STAMP ${POBI_L10N_OUT}/generated.stamp)
 add_custom_command(
-  OUTPUT ${POBI_L10N_HEADER} ${POBI_L10N_TABLES}
+  OUTPUT ${POBI_L10N_STAMP}
+  BYPRODUCTS ${POBI_L10N_HEADER} ${POBI_L10N_TABLES}
   COMMAND ${Python3_EXECUTABLE} ${POBI_L10N_DIR}/gen_l10n.py --data ${POBI_L10N_DIR} --out ${POBI_L10N_OUT}
+  COMMAND ${CMAKE_COMMAND} -E touch ${POBI_L10N_STAMP}
   DEPENDS ${POBI_L10N_DIR}/gen_l10n.py ${POBI_L10N_DATA}
   COMMENT "Generating AppLocalizations from app/l10n"
   VERBATIM)
-add_custom_target(pobi_l10n_gen DEPENDS ${POBI_L10N_HEADER} ${POBI_L10N_TABLES})
+add_custom_target(pobi_l10n_gen DEPENDS ${POBI_L10N_STAMP})
 
 target_sources(App PRIVATE ${POBI_L10N_HEADER} ${POBI_L10N_TABLES})
 # The tables are one large file of their own; keep them out of the unity batches.
