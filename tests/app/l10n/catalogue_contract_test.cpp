@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+#include <algorithm>
 
 namespace app {
 namespace {
@@ -59,7 +60,13 @@ TEST(CatalogueLookup, SupportedLanguagesWithoutTextsYetSpeakEnglish)
 {
     for (const char* tag : {"ar", "de_DE", "es", "fr_CA", "it", "pt_BR"}) {
         SCOPED_TRACE(tag);
-        const auto catalogue = lookupAppLocalizations(L10nLocale(QString::fromLatin1(tag)));
+        const L10nLocale locale(QString::fromLatin1(tag));
+        const auto catalogue = lookupAppLocalizations(locale);
+        const auto hasTexts = [&](const char* code) { return locale.languageCode() == QLatin1String(code); };
+        if (std::ranges::any_of(kL10nLanguagesWithTexts, hasTexts)) {
+            EXPECT_EQ(catalogue->localeName(), locale.languageCode());
+            continue;
+        }
         // English texts need English plural rules, so the stand-in reports itself as English.
         EXPECT_EQ(catalogue->localeName(), u"en");
         EXPECT_EQ(catalogue->attachTakenCount(0), u"0 taken");
