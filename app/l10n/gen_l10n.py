@@ -216,15 +216,14 @@ def cpp_string(s):
 
 
 def write_file(path, content):
-    # An unchanged file keeps its time stamp: a new text then rebuilds the tables alone, not every
-    # source that includes the header.
+    """Writes only a changed file, so that a change of texts alone does not rebuild every screen."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
     try:
         with open(path, encoding="utf-8") as f:
             if f.read() == content:
                 return
     except OSError:
         pass
-    os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", encoding="utf-8") as f:
         f.write(content)
 

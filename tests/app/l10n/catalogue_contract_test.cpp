@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+
 #include <algorithm>
+#include <iterator>
 
 namespace app {
 namespace {
@@ -56,20 +58,22 @@ TEST(CatalogueLookup, UnsupportedLanguagesFailWithTheLocaleInTheText)
     }
 }
 
-TEST(CatalogueLookup, SupportedLanguagesWithoutTextsYetSpeakEnglish)
+TEST(CatalogueLookup, SupportedLanguagesSpeakTheirTextsOrEnglish)
 {
     for (const char* tag : {"ar", "de_DE", "es", "fr_CA", "it", "pt_BR"}) {
         SCOPED_TRACE(tag);
         const L10nLocale locale(QString::fromLatin1(tag));
         const auto catalogue = lookupAppLocalizations(locale);
-        const auto hasTexts = [&](const char* code) { return locale.languageCode() == QLatin1String(code); };
-        if (std::ranges::any_of(kL10nLanguagesWithTexts, hasTexts)) {
+        const bool hasTexts = std::any_of(std::begin(kL10nLanguagesWithTexts), std::end(kL10nLanguagesWithTexts),
+                                          [&](const char* l) { return locale.languageCode() == QLatin1String(l); });
+        if (hasTexts) {
             EXPECT_EQ(catalogue->localeName(), locale.languageCode());
-            continue;
+            EXPECT_EQ(dynamic_cast<const AppLocalizationsEn*>(catalogue.get()), nullptr);
+        } else {
+            // English texts need English plural rules, so the stand-in reports itself as English.
+            EXPECT_EQ(catalogue->localeName(), u"en");
+            EXPECT_EQ(catalogue->attachTakenCount(0), u"0 taken");
         }
-        // English texts need English plural rules, so the stand-in reports itself as English.
-        EXPECT_EQ(catalogue->localeName(), u"en");
-        EXPECT_EQ(catalogue->attachTakenCount(0), u"0 taken");
     }
 }
 
