@@ -7,8 +7,8 @@ For every language listed in LANGUAGES:
   - every text parses, and uses no parameter that the English text of the key does not use;
   - every plural gives each plural category that the language's counts can fall into (LANGUAGES);
   - every select gives each case of the English select (and, as the generator demands, other);
-  - no text is empty, numbers are written in ASCII digits (the few texts the specification writes
-    otherwise are listed in OTHER_DIGITS), and a text whose English names Pobi names it too;
+  - no text is empty, numbers are written in ASCII digits (the few texts given with other
+    digits are listed in OTHER_DIGITS), and a text whose English names Pobi names it too;
   - in the languages of EVERY_PARAMETER, every text uses each parameter its English text uses;
   - each text keeps its language's rows of TYPOGRAPHY.
 Every app_<lang>.json next to app_en.json must be listed, so that a new language cannot go unchecked.
@@ -60,7 +60,7 @@ TYPOGRAPHY = [
     (("it", "pt"), "guillemets with a space inside", r"« | »", ()),
 ]
 
-# Texts that write fixed numbers in other digits than ASCII, as the specification gives them.
+# Texts that write fixed numbers in other digits than ASCII, as they were given.
 OTHER_DIGITS = {
     "ar": {"attachUploadCount", "lostFoundCollectedToast", "lostFoundEmptyCollected",
            "pictureTimeA", "pictureTimeB", "pictureTimeC"},
