@@ -4,6 +4,7 @@
 //
 //   pobitest::saveScreenshot(widget, "sheet-open");               // one file, as the widget is
 //   pobitest::shootVariants("profile", [](const pobitest::ShotVariant&) { return new Screen; });
+//   pobitest::shootLanguages("profile", {"fr", "it", "pt"}, [](const pobitest::ShotVariant&) { return new Screen; });
 //
 // shootVariants builds the view afresh for each variant: 390x844 and 1280x800, light and dark,
 // English and Arabic (right to left; Arabic texts fall back to English until they exist), and saves
@@ -92,6 +93,27 @@ inline void settleView() {
   } while ((moving() || clock.elapsed() < 30) && clock.elapsed() < 2000);
 }
 
+// Builds the view for one variant in `language`, shows it, runs `prepare` and saves it as
+// <name>-<suffix>.png; returns the saved path.
+inline QString shootOne(const QString& name, const ShotVariant& v, const QString& language,
+                        const std::function<QWidget*(const ShotVariant&)>& build,
+                        const std::function<void(QWidget*)>& prepare, const QString& suffix) {
+  app::AppTheme::setMode(v.mode);
+  QApplication::setLayoutDirection(v.rtl ? Qt::RightToLeft : Qt::LeftToRight);
+  app::AppLocalizations::setCurrent(
+      std::shared_ptr<const app::AppLocalizations>(app::lookupAppLocalizations(app::L10nLocale(language))));
+  std::unique_ptr<QWidget> w(build(v));
+  w->setLayoutDirection(v.rtl ? Qt::RightToLeft : Qt::LeftToRight);
+  w->resize(v.size);
+  w->show();
+  settleView();
+  if (prepare) {
+    prepare(w.get());
+    settleView();
+  }
+  return saveScreenshot(w.get(), name + QLatin1Char('-') + suffix);
+}
+
 // Builds, shows and saves the view in every variant; returns the saved paths. `prepare` runs after
 // the view is shown at its size (to open a detail, select a tab...), before the shot.
 inline QStringList shootVariants(const QString& name, const std::function<QWidget*(const ShotVariant&)>& build,
@@ -99,24 +121,26 @@ inline QStringList shootVariants(const QString& name, const std::function<QWidge
   QStringList paths;
   const app::ThemeMode before = app::AppTheme::mode();
   const auto catalogue = app::AppLocalizations::current();
-  for (const ShotVariant& v : allVariants()) {
-    app::AppTheme::setMode(v.mode);
-    QApplication::setLayoutDirection(v.rtl ? Qt::RightToLeft : Qt::LeftToRight);
-    app::AppLocalizations::setCurrent(std::shared_ptr<const app::AppLocalizations>(
-        app::lookupAppLocalizations(app::L10nLocale(v.rtl ? QStringLiteral("ar") : QStringLiteral("en")))));
-    std::unique_ptr<QWidget> w(build(v));
-    w->setLayoutDirection(v.rtl ? Qt::RightToLeft : Qt::LeftToRight);
-    w->resize(v.size);
-    w->show();
-    settleView();
-    if (prepare) {
-      prepare(w.get());
-      settleView();
-    }
-    paths << saveScreenshot(w.get(), name + QLatin1Char('-') + v.suffix());
-  }
+  for (const ShotVariant& v : allVariants())
+    paths << shootOne(name, v, v.rtl ? QStringLiteral("ar") : QStringLiteral("en"), build, prepare, v.suffix());
   app::AppTheme::setMode(before);
   QApplication::setLayoutDirection(Qt::LeftToRight);
+  app::AppLocalizations::setCurrent(catalogue);
+  return paths;
+}
+
+// The phone-size light view once per left-to-right language, saved as
+// <name>-390x844-light-<language>.png: longer words must still fit.
+inline QStringList shootLanguages(const QString& name, const QStringList& languages,
+                                  const std::function<QWidget*(const ShotVariant&)>& build,
+                                  const std::function<void(QWidget*)>& prepare = {}) {
+  QStringList paths;
+  const app::ThemeMode before = app::AppTheme::mode();
+  const auto catalogue = app::AppLocalizations::current();
+  const ShotVariant phone{QSize(390, 844), app::ThemeMode::Light, false};
+  for (const QString& language : languages)
+    paths << shootOne(name, phone, language, build, prepare, QStringLiteral("390x844-light-") + language);
+  app::AppTheme::setMode(before);
   app::AppLocalizations::setCurrent(catalogue);
   return paths;
 }

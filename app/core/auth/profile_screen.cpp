@@ -46,6 +46,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace app {
 
@@ -98,7 +99,8 @@ class PhotoPill : public QWidget {
  public:
   PhotoPill(QString label, bool danger) : label_(std::move(label)), danger_(danger) { setFixedHeight(42); }
   [[nodiscard]] QSize sizeHint() const override {
-    return {int(18 + 18 + 8 + textWidth(AppType::style(600, 14.5), label_) + 18), 42};
+    // Rounded up: a label a fraction wider than its box is cut short.
+    return {int(std::ceil(18 + 18 + 8 + textWidth(AppType::style(600, 14.5), label_) + 18)), 42};
   }
 
  protected:

@@ -7,8 +7,10 @@ For every language listed in LANGUAGES:
   - every text parses, and uses no parameter that the English text of the key does not use;
   - every plural gives each plural category that the language's counts can fall into (LANGUAGES);
   - every select gives each case of the English select (and, as the generator demands, other);
-  - no text is empty, numbers are written in ASCII digits (the few texts given
-    otherwise are listed in OTHER_DIGITS), and a text whose English names Pobi names it too.
+  - no text is empty, numbers are written in ASCII digits (the few texts given with other
+    digits are listed in OTHER_DIGITS), and a text whose English names Pobi names it too;
+  - in the languages of EVERY_PARAMETER, every text uses each parameter its English text uses;
+  - each text keeps its language's rows of TYPOGRAPHY.
 Every app_<lang>.json next to app_en.json must be listed, so that a new language cannot go unchecked.
 
 Usage: catalogue_languages_test.py --data app/l10n [--languages ar,de]
@@ -26,10 +28,37 @@ LANGUAGES = {
     "ar": ["zero", "one", "two", "few", "many", "other"],
     "de": ["one", "other"],
     "es": ["one", "other"],
+    # French, Italian and Portuguese also have "many" (whole millions), which reads the other form:
+    # no text gives one.
     "fr": ["one", "other"],
     "it": ["one", "other"],
     "pt": ["one", "other"],
 }
+
+# Plurals whose texts have no one form, as given: the count 1 reads the other (or an exact) form.
+WITHOUT_ONE = {
+    lang: {"dayDaysAgo", "placeHistoryKept", "pickerDoneItems", "stockCardNotCounted", "whichCompanySub",
+           "whichCompanySubDesktop"}
+    for lang in ("fr", "it", "pt")
+}
+
+# Languages whose texts write every parameter of the English text (none writes a constant instead).
+EVERY_PARAMETER = {"fr", "it", "pt"}
+
+# (languages, what the row keeps out, pattern that must not match, keys whose text departs on
+# purpose). Parameters are replaced by "X" before matching, so a row sees the words around them.
+TYPOGRAPHY = [
+    (("fr", "it", "pt"), "an exclamation mark", r"!", ()),
+    (("fr", "it", "pt"), "three full stops instead of an ellipsis", r"\.\.\.", ()),
+    # The file name in the delete question keeps the English straight quotes in Italian and Portuguese.
+    (("fr", "it", "pt"), "straight double quotes", r'"', ("it:attachDeleteBody", "pt:attachDeleteBody")),
+    (("fr",), "a no-break space before : ; ? !", "[\u00a0\u202f][:;?!]", ()),
+    (("fr",), "a ? or ; glued to the word before it", r"(?<=[^\s«(])[;?]", ()),
+    (("fr",), "a colon glued to the word before it", r"(?<=[^\s«(\d]):(?!//|\d)", ()),
+    (("fr",), "guillemets without a space inside", r"«(?! )|(?<! )»", ()),
+    (("it", "pt"), "a space before : ; ?", r" [:;?]", ()),
+    (("it", "pt"), "guillemets with a space inside", r"« | »", ()),
+]
 
 # Texts that write fixed numbers in other digits than ASCII, as they were given.
 OTHER_DIGITS = {
@@ -115,6 +144,9 @@ def check_language(gen, lang, english, path):
         extra = used_params(nodes) - used_params(en_nodes)
         if extra:
             problems.append(f"{where}: uses {[params[i][0] for i in sorted(extra)]}, which the English text does not use")
+        left_out = used_params(en_nodes) - used_params(nodes)
+        if left_out and lang in EVERY_PARAMETER:
+            problems.append(f"{where}: leaves out {[params[i][0] for i in sorted(left_out)]}")
         en_selects = {n[1]: {label for label, _ in n[2]} for n in walk(en_nodes)
                       if not isinstance(n, str) and n[0] == "select"}
         for n in walk(nodes):
@@ -122,9 +154,15 @@ def check_language(gen, lang, english, path):
                 continue
             labels = [label for label, _ in n[2]]
             if n[0] == "plural":
-                missing = [c for c in required if c not in labels]
+                needed = [c for c in required if not (c == "one" and key in WITHOUT_ONE.get(lang, set()))]
+                missing = [c for c in needed if c not in labels]
                 if missing:
                     problems.append(f"{where}: the plural of {params[n[1]][0]} lacks {', '.join(missing)}")
+                # Exact zero and two forms are always allowed; other categories only the language's own.
+                foreign = [c for c in labels if c not in required and c not in ("zero", "two")]
+                if foreign:
+                    problems.append(f"{where}: the plural of {params[n[1]][0]} has {', '.join(foreign)}, "
+                                    "which its counts never take")
             else:
                 missing = sorted(en_selects.get(n[1], set()) - set(labels))
                 if missing:
@@ -138,6 +176,10 @@ def check_language(gen, lang, english, path):
                 problems.append(f"{where}: digits other than ASCII: {''.join(odd)}")
         if "Pobi" in text_of(en_value) and "Pobi" not in literal and "pobi" not in literal:
             problems.append(f"{where}: the English names Pobi, this text does not")
+        shown = re.sub(r"\{\d+\}", "X", gen.encode(nodes)) if params else nodes[0]
+        for langs, what, pattern, departs in TYPOGRAPHY:
+            if lang in langs and f"{lang}:{key}" not in departs and re.search(pattern, shown):
+                problems.append(f"{where}: has {what}: {shown!r}")
     return problems
 
 

@@ -363,15 +363,19 @@ TEST(AccountLive, Screenshots) {
   for (const auto& [name, make] : std::vector<std::pair<QString, std::function<QWidget*()>>>{
            {QStringLiteral("profile-screen"), [] { return new ProfileScreen(); }},
            {QStringLiteral("manage-account-screen"), [] { return new ManageAccountScreen(); }}}) {
-    const QStringList paths = pobitest::shootVariants(name, [&](const pobitest::ShotVariant&) {
+    const auto build = [&](const pobitest::ShotVariant&) {
       auto* root = new QWidget;
       ProvidersOf::setScope(root, s.container.get());
       auto* l = new QVBoxLayout(root);
       l->setContentsMargins(0, 0, 0, 0);
       l->addWidget(new pobi::Navigator(make(), root));
       return root;
-    }, [](QWidget*) { pumpUntil([] { return find(QStringLiteral("profile-menu")) || find(QStringLiteral("account-phone-section")); }, 10'000); });
-    EXPECT_EQ(paths.size(), 8);
+    };
+    const auto loaded = [](QWidget*) {
+      pumpUntil([] { return find(QStringLiteral("profile-menu")) || find(QStringLiteral("account-phone-section")); }, 10'000);
+    };
+    EXPECT_EQ(pobitest::shootVariants(name, build, loaded).size(), 8);
+    EXPECT_EQ(pobitest::shootLanguages(name, {"fr", "it", "pt"}, build, loaded).size(), 3);
   }
 }
 

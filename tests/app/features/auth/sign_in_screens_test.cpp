@@ -111,6 +111,9 @@ TEST(SignInScreens, Screenshots) {
   auto shoot = [&](const QString& name, const std::function<QWidget*()>& make) {
     const QStringList paths = pobitest::shootVariants(name, [&](const pobitest::ShotVariant&) { return make(); });
     EXPECT_EQ(paths.size(), 8) << name.toStdString();
+    const QStringList longer =
+        pobitest::shootLanguages(name, {"fr", "it", "pt"}, [&](const pobitest::ShotVariant&) { return make(); });
+    EXPECT_EQ(longer.size(), 3) << name.toStdString();
   };
   shoot("sign-in-face", [&] { return new LoginScreen(*s.container); });
   shoot("sign-in-password", [&] {
@@ -127,8 +130,10 @@ TEST(SignInScreens, Screenshots) {
   Screens back;
   rememberSignedIn(back.prefs);
   rememberLastSignIn(back.prefs, {"Ann", SignInWay::password, "+447700900123", true}, "u-1");
-  rememberForcedSignOut(back.prefs, "inactive");
-  shoot("sign-in-welcome-back", [&] { return new LoginScreen(*back.container); });
+  shoot("sign-in-welcome-back", [&] {
+    rememberForcedSignOut(back.prefs, "inactive");  // the screen shows it once, then forgets it
+    return new LoginScreen(*back.container);
+  });
 }
 
 }  // namespace
