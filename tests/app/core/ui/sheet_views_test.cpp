@@ -2,6 +2,7 @@
 // its validation, and the button, rows and language sheet they are built from.
 #include "app/core/app/app_providers.h"
 #include "app/core/auth/auth_providers.h"
+#include "app/core/i18n/resolve_locale.h"
 #include "app/core/ui/behaviour/action_guards.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
@@ -14,6 +15,8 @@
 #include "app/core/ui/prompts/past_date_sheet.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/text/styled_text.h"
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/l10n_locale.h"
 #include "platform/async/clock.h"
 #include "platform/prefs/prefs.h"
 #include "tests/app/core/ui/sheet_test_support.h"
@@ -726,6 +729,19 @@ TEST(LanguageSheetTest, ThePillShowsTheLanguageAndOpensTheSheet) {
   EXPECT_EQ(pill->press()->accessibleName(), QStringLiteral("English"));
   tap(pill->press());
   EXPECT_TRUE(w.window.findChild<app::LanguageSheet*>());
+
+  // The language the app chose, also while its texts still speak through the English catalogue.
+  const QLocale before;
+  for (const auto& [language, name] : {std::pair{"ar", "\u0627\u0644\u0639\u0631\u0628\u064a\u0629"},
+                                       std::pair{"de", "Deutsch"}, std::pair{"en", "English"}}) {
+    const QString code = QString::fromLatin1(language);
+    QLocale::setDefault(app::formattingLocaleFor(code));
+    app::AppLocalizations::setCurrent(std::shared_ptr<const app::AppLocalizations>(
+        app::lookupAppLocalizations(app::L10nLocale(code))));
+    app::LanguagePill chosen(c);
+    EXPECT_EQ(chosen.press()->accessibleName(), QString::fromUtf8(name)) << language;
+  }
+  QLocale::setDefault(before);
 }
 
 }  // namespace
