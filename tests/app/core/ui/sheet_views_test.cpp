@@ -636,13 +636,15 @@ TEST(GlassRows, ADoorRowInErrorHidesItsLineAndShowsTheError) {
   EXPECT_TRUE(row.findChild<app::StyledText*>(QStringLiteral("glass-door-value")));
 }
 
+// A button that counts its taps, for the switcher to show.
+app::PressFeedback* button(int* taps) {
+  auto* b = new app::PressFeedback(block(60), app::PressKind::pill);
+  b->setOnTap([taps] { ++*taps; });
+  return b;
+}
+
 TEST(CrossFade, TheLeavingViewTakesNoTapsWhileTheNewOneDoes) {
   int oldTaps = 0, newTaps = 0;
-  auto button = [](int* taps) {
-    auto* b = new app::PressFeedback(block(60), app::PressKind::pill);
-    b->setOnTap([taps] { ++*taps; });
-    return b;
-  };
   app::CrossFadeSwitcher switcher(button(&oldTaps));
   switcher.resize(200, 60);
   switcher.show();
@@ -657,6 +659,34 @@ TEST(CrossFade, TheLeavingViewTakesNoTapsWhileTheNewOneDoes) {
   switcher.finish();
   pobi::test::settle();
   EXPECT_FALSE(gone);
+}
+
+TEST(CrossFade, AViewSwitchedBackInWhileLeavingStaysAndTakesTapsAgain) {
+  int firstTaps = 0, secondTaps = 0;
+  app::CrossFadeSwitcher switcher(button(&firstTaps));
+  switcher.resize(200, 60);
+  switcher.show();
+  QPointer<QWidget> first(switcher.current());
+  QPointer<QWidget> second(button(&secondTaps));
+  switcher.switchTo(second);
+  ASSERT_EQ(switcher.leaving(), first);
+  switcher.switchTo(first);
+  EXPECT_EQ(switcher.current(), first);
+  EXPECT_EQ(switcher.leaving(), second);
+  QTest::mouseClick(switcher.windowHandle(), Qt::LeftButton, {}, QPoint(100, 30));
+  EXPECT_EQ(firstTaps, 1) << "taps reach it while it comes back";
+  EXPECT_EQ(secondTaps, 0);
+  switcher.finish();
+  pobi::test::settle();
+  ASSERT_TRUE(first) << "kept, not thrown away with the run it left";
+  EXPECT_FALSE(second);
+  QTest::mouseClick(switcher.windowHandle(), Qt::LeftButton, {}, QPoint(100, 30));
+  EXPECT_EQ(firstTaps, 2);
+  // Switching to the view already shown changes nothing.
+  switcher.switchTo(first);
+  pobi::test::settle();
+  EXPECT_TRUE(first);
+  EXPECT_EQ(switcher.leaving(), nullptr);
 }
 
 TEST(KeyboardDismissTest, APressBesideAFocusedFieldPutsItsFocusDown) {
