@@ -7,9 +7,11 @@
 //   pobitest::shootLanguages("profile", {"fr", "it", "pt"}, [](const pobitest::ShotVariant&) { return new Screen; });
 //
 // shootVariants builds the view afresh for each variant: 390x844 and 1280x800, light and dark,
-// English and Arabic (right to left; Arabic texts fall back to English until they exist), and saves
+// English and Arabic (the application right to left, as the app sets it; Arabic texts fall back to
+// English until they exist), and saves
 // <name>-<width>x<height>-<light|dark>-<en|ar>.png. The target that uses it defines
 // POBI_SCREENSHOT_DIR (see tests/app/core/ui/CMakeLists.txt).
+#include "app/core/i18n/resolve_locale.h"
 #include "app/core/theme/app_theme.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
@@ -19,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QPixmap>
 #include <QWidget>
 
@@ -76,6 +79,15 @@ inline std::vector<ShotVariant> allVariants() {
   return out;
 }
 
+// Speaks `language` as the app does when it applies one: the application's layout direction (so
+// sheets and every window follow), the formatting locale and the texts.
+inline void useAppLanguage(const QString& language) {
+  QApplication::setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+  QLocale::setDefault(app::formattingLocaleFor(language));
+  app::AppLocalizations::setCurrent(
+      std::shared_ptr<const app::AppLocalizations>(app::lookupAppLocalizations(app::L10nLocale(language))));
+}
+
 // Lets pending layout, paints and deferred deletions run, and lets finite animations (fades,
 // springs) finish, for at most two seconds. Endless ones (spinners, shimmer) keep running.
 inline void settleView() {
@@ -99,11 +111,8 @@ inline QString shootOne(const QString& name, const ShotVariant& v, const QString
                         const std::function<QWidget*(const ShotVariant&)>& build,
                         const std::function<void(QWidget*)>& prepare, const QString& suffix) {
   app::AppTheme::setMode(v.mode);
-  QApplication::setLayoutDirection(v.rtl ? Qt::RightToLeft : Qt::LeftToRight);
-  app::AppLocalizations::setCurrent(
-      std::shared_ptr<const app::AppLocalizations>(app::lookupAppLocalizations(app::L10nLocale(language))));
+  useAppLanguage(language);
   std::unique_ptr<QWidget> w(build(v));
-  w->setLayoutDirection(v.rtl ? Qt::RightToLeft : Qt::LeftToRight);
   w->resize(v.size);
   w->show();
   settleView();
@@ -120,11 +129,13 @@ inline QStringList shootVariants(const QString& name, const std::function<QWidge
                                  const std::function<void(QWidget*)>& prepare = {}) {
   QStringList paths;
   const app::ThemeMode before = app::AppTheme::mode();
+  const QLocale locale;
   const auto catalogue = app::AppLocalizations::current();
   for (const ShotVariant& v : allVariants())
     paths << shootOne(name, v, v.rtl ? QStringLiteral("ar") : QStringLiteral("en"), build, prepare, v.suffix());
   app::AppTheme::setMode(before);
   QApplication::setLayoutDirection(Qt::LeftToRight);
+  QLocale::setDefault(locale);
   app::AppLocalizations::setCurrent(catalogue);
   return paths;
 }
@@ -137,10 +148,13 @@ inline QStringList shootLanguages(const QString& name, const QStringList& langua
   QStringList paths;
   const app::ThemeMode before = app::AppTheme::mode();
   const auto catalogue = app::AppLocalizations::current();
+  const QLocale locale;
   const ShotVariant phone{QSize(390, 844), app::ThemeMode::Light, false};
   for (const QString& language : languages)
     paths << shootOne(name, phone, language, build, prepare, QStringLiteral("390x844-light-") + language);
   app::AppTheme::setMode(before);
+  QApplication::setLayoutDirection(Qt::LeftToRight);
+  QLocale::setDefault(locale);
   app::AppLocalizations::setCurrent(catalogue);
   return paths;
 }

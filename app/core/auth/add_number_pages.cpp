@@ -23,6 +23,7 @@
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/text/accessibility.h"
+#include "app/core/ui/text/layout_alignment.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
@@ -359,6 +360,7 @@ class AddNumberPage : public QWidget {
     sentTo->setWordWrap(true);
     sentTo->setTextFormat(Qt::RichText);
     applyTextStyle(sentTo, AppType::style(400, 16, AppTheme::colors().muted));
+    alignByLayout(sentTo);
     sentTo->setText(sentence.left(at).toHtmlEscaped() + QStringLiteral("<b>") + spaced.toHtmlEscaped() +
                     QStringLiteral("</b>") + sentence.mid(at + 1).toHtmlEscaped());
     sentTo->setAccessibleName(l.authCodeSentTo(spacedPhone(*sentNumber_)));

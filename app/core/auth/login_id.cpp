@@ -27,7 +27,8 @@ QString authEmailFor(const QString& username) {
 QString normaliseUsername(const QString& text) { return text.trimmed().toLower(); }
 
 bool isValidUsername(const QString& text) {
-  static const QRegularExpression kPattern(QString::fromLatin1(kUsernamePattern));
+  // Anchored to the whole text: "$" alone would also let a trailing line break through.
+  static const QRegularExpression kPattern(QRegularExpression::anchoredPattern(QString::fromLatin1(kUsernamePattern)));
   return kPattern.match(text).hasMatch();
 }
 

@@ -36,6 +36,7 @@
 #include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/device/device.h"
+#include "platform/ui/navigator.h"
 #include "platform/ui/watch_scope.h"
 
 #include <QHBoxLayout>
@@ -341,7 +342,8 @@ QWidget* ProfileScreen::menu(const Profile& profile) {
 
   row({.key = QStringLiteral("profile-manage-account"), .glyph = LumoGlyph::personGear, .title = t.manageAccountTitle(),
        .subtitle = t.manageAccountSub(), .trailing = nullptr, .onTap = [self] {
-         if (self) pushPage(self, new ManageAccountScreen(self->container_), uiTexts(self).manageAccountTitle());
+         // A plain page: the screen brings its own title bar.
+         if (self) (void)pobi::Navigator::of(self)->pushPage(new ManageAccountScreen(self->container_));
        }});
 
   if (loggingOut_) {

@@ -34,4 +34,10 @@ QLocale formattingLocaleFor(const QString& languageCode) {
   return QLocale(languageCode);
 }
 
+QString interfaceLanguage(const QString& catalogueLanguage) {
+  if (catalogueLanguage != QLatin1String("en")) return catalogueLanguage;
+  const QString formatting = QLocale::languageToCode(QLocale().language(), QLocale::ISO639Part1);
+  return isL10nSupportedLanguage(formatting) ? formatting : catalogueLanguage;
+}
+
 }  // namespace app

@@ -21,4 +21,8 @@ namespace app {
 // digits 0-9: Arabic takes a region whose own digits are those, with the usual month names.
 [[nodiscard]] QLocale formattingLocaleFor(const QString& languageCode);
 
+// The language the interface speaks, given its catalogue's language: a language without texts yet
+// speaks through the English catalogue, so the formatting locale the app set with it names it.
+[[nodiscard]] QString interfaceLanguage(const QString& catalogueLanguage);
+
 }  // namespace app

@@ -78,8 +78,10 @@ class AgreeRow : public QAbstractButton {
     const QString text = t.legalAgreeTo(doc.label);
     setAccessibleName(text);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 8, 8, 8);
+    // The side margins as spacers, so they change sides with the layout direction.
+    row->setContentsMargins(0, 8, 0, 8);
     row->setSpacing(12);
+    row->addSpacing(16);
     tick_ = new ConsentTick(this);
     tick_->setObjectName(QStringLiteral("agree-box-%1").arg(position));
     connect(tick_, &QAbstractButton::clicked, this, [this] { toggle(); });
@@ -103,6 +105,7 @@ class AgreeRow : public QAbstractButton {
     read->setMinimumHeight(44);
     connect(read, &QPushButton::clicked, this, [this] { openDocument(); });
     row->addWidget(read);
+    row->addSpacing(8);
   }
 
  protected:

@@ -1,9 +1,11 @@
 #include "app/core/places/address_input.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <cctype>
 #include <cmath>
 
 namespace app {
@@ -20,6 +22,31 @@ std::optional<double> readNumber(const QString& s) {
   bool ok = false;
   const double v = s.toDouble(&ok);
   return ok ? std::optional<double>(v) : std::nullopt;
+}
+
+// Percent-decodes `text` as UTF-8; none when an escape is not two hex digits or the bytes are not
+// UTF-8 (Qt's own decoder reads such escapes as other characters).
+std::optional<QString> strictPercentDecoded(const QString& text) {
+  const QByteArray in = text.toUtf8();
+  QByteArray out;
+  out.reserve(in.size());
+  for (qsizetype i = 0; i < in.size(); ++i) {
+    if (in[i] != '%') {
+      out += in[i];
+      continue;
+    }
+    bool ok = false;
+    const int byte = i + 2 < in.size() && std::isxdigit(uchar(in[i + 1])) && std::isxdigit(uchar(in[i + 2]))
+                         ? in.mid(i + 1, 2).toInt(&ok, 16)
+                         : -1;
+    if (!ok) return std::nullopt;
+    out += char(byte);
+    i += 2;
+  }
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString decoded = utf8.decode(out);
+  if (utf8.hasError()) return std::nullopt;
+  return decoded;
 }
 
 std::optional<LatLng> degreesMinutesSeconds(const QString& text) {
@@ -110,7 +137,7 @@ std::optional<QString> AddressInput::placeNameInUrl(const QString& link) {
   const auto m = kPlace.match(link);
   if (!m.hasMatch()) return std::nullopt;
   QString name = m.captured(1).replace(QLatin1Char('+'), QLatin1Char(' '));
-  name = QUrl::fromPercentEncoding(name.toUtf8()).trimmed();
+  name = strictPercentDecoded(name).value_or(name).trimmed();
   if (name.isEmpty()) return std::nullopt;
   return name;
 }

@@ -1,5 +1,7 @@
 #include "app/core/update/gate_chrome.h"
 
+#include "app/core/ui/text/layout_alignment.h"
+
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -16,6 +18,7 @@ QLabel* label(const QString& text, int pixelSize, int weight, const QColor& colo
   pal.setColor(QPalette::WindowText, color);
   l->setPalette(pal);
   l->setWordWrap(true);
+  alignByLayout(l);
   return l;
 }
 

@@ -12,6 +12,7 @@
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/shell/shown_tab.h"
 #include "app/core/ui/text/accessibility.h"
+#include "app/core/ui/text/layout_alignment.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
@@ -115,6 +116,7 @@ PointerCard::PointerCard(PointerId id, QString title, QString body, std::functio
   text->setTextFormat(Qt::RichText);
   text->setLayoutDirection(QApplication::layoutDirection());
   applyTextStyle(text, AppType::style(400, 15, c.cream, 1.4));
+  alignByLayout(text);
   const QColor soft = AppTheme::alpha(c.cream, 0.74);
   text->setText(QStringLiteral("<span style=\"font-weight:600\">%1</span> <span style=\"color:%2\">%3</span>")
                     .arg(title_.toHtmlEscaped(), soft.name(QColor::HexArgb), body_.toHtmlEscaped()));

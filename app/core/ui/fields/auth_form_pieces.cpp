@@ -9,6 +9,7 @@
 #include "app/core/ui/paint/soft_shadow.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/accessibility.h"
+#include "app/core/ui/text/layout_alignment.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
@@ -122,6 +123,7 @@ AuthErrorLine::AuthErrorLine(std::optional<QString> message, std::optional<QStri
   detailLabel->setWordWrap(true);
   detailLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   applyTextStyle(detailLabel, AppType::style(400, 13, AppTheme::colors().muted));
+  alignByLayout(detailLabel);
   detail_ = detailLabel;
   column->addWidget(detail_);
   outer->addLayout(column, 1);
@@ -176,6 +178,7 @@ PhoneCountrySwitch::PhoneCountrySwitch(PhoneCountry country, std::function<void(
   text->setTextFormat(Qt::RichText);
   text->setWordWrap(true);
   applyTextStyle(text, AppType::style(400, 14.5));
+  alignByLayout(text);
   row->addWidget(text, 1);
   auto* pillText = new StyledText(t.phoneSwitchTo(code), [] { return AppType::style(600, 14, AppTheme::colors().onInk); });
   pillText->setShrinkToFit(true);

@@ -7,6 +7,7 @@
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/accessibility.h"
+#include "app/core/ui/text/layout_alignment.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -165,6 +166,7 @@ PhoneNumberField::PhoneNumberField(Options options, QWidget* parent) : QWidget(p
   detail->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   detail->setContentsMargins(4, 4, 4, 0);
   applyTextStyle(detail, AppType::style(400, 13, AppTheme::colors().muted, 1.4));
+  alignByLayout(detail);
   detail_ = detail;
   column->addWidget(detail_);
   applyFormatters();

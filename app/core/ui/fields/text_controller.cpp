@@ -1,5 +1,7 @@
 #include "app/core/ui/fields/text_controller.h"
 
+#include "app/core/ui/text/layout_alignment.h"
+
 #include <QPalette>
 
 #include <algorithm>
@@ -60,6 +62,7 @@ BoundLineEdit::BoundLineEdit(TextController* controller, std::vector<TextFormatt
     pushing_ = false;
   });
   setController(controller);
+  alignByLayout(this);  // an empty field's caret and hint stand at the start of the layout
 }
 
 void BoundLineEdit::setController(TextController* controller) {

@@ -12,6 +12,7 @@
 #include "app/core/ui/sheets/sheet_look.h"
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/text/accessibility.h"
+#include "app/core/ui/text/layout_alignment.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
@@ -193,6 +194,7 @@ GlassSearchField::GlassSearchField(Options o, QWidget* parent) : QWidget(parent)
   pal.setColor(QPalette::Text, AppTheme::colors().inkText);
   pal.setColor(QPalette::PlaceholderText, AppTheme::colors().faint);
   entry_->setPalette(pal);
+  alignByLayout(entry_);
   row->addWidget(entry_, 1);
   auto* glyph = new ClearGlyph;
   auto* press = new PressFeedback(glyph, PressKind::pill);

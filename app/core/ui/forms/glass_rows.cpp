@@ -13,6 +13,7 @@
 #include "app/core/ui/sheets/sheet_look.h"
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/text/accessibility.h"
+#include "app/core/ui/text/layout_alignment.h"
 #include "app/core/ui/text/styled_text.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -528,6 +529,7 @@ void GlassEntry::buildEntry(QWidget* boxWidget, QHBoxLayout* row, EntrySpec spec
     if (spec.maxLength) capLength(multi_, *spec.maxLength);
     connect(multi_, &QPlainTextEdit::textChanged, this, changed);
     connect(multi_, &QPlainTextEdit::cursorPositionChanged, this, &GlassEntry::edited);
+    alignByLayout(multi_);
     row->addWidget(multi_, 1, Qt::AlignTop);
     box->setEntry(multi_, [this] { return multi_->document()->isEmpty(); });
   } else {
@@ -538,6 +540,7 @@ void GlassEntry::buildEntry(QWidget* boxWidget, QHBoxLayout* row, EntrySpec spec
     connect(line_, &QLineEdit::returnPressed, this, [this, submit = spec.onSubmitted] {
       if (submit) submit(line_->text());
     });
+    alignByLayout(line_);
     row->addWidget(line_, 1, Qt::AlignVCenter);
     box->setEntry(line_, [this] { return line_->text().isEmpty(); });
   }
@@ -665,7 +668,10 @@ GlassTextBox::GlassTextBox(Options o, QWidget* parent) : GlassEntry(parent), o_(
               .initial = o_.initial, .hint = o_.hint, .minLines = o_.lines, .maxLines = multi ? 8 : 1,
               .maxLength = o_.maxLength, .autofocus = o_.autofocus, .onSubmitted = o_.onSubmitted,
               .onChanged = {}});
-  if (line_) line_->setAlignment(o_.textAlign | Qt::AlignVCenter);
+  if (line_) {
+    line_->setAlignment(o_.textAlign | Qt::AlignVCenter);
+    alignByLayout(line_);
+  }
   if (o_.suffix) row->addWidget(affix(*o_.suffix, 500, AppTheme::colors().muted), 0, affixAlign);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

@@ -16,6 +16,16 @@ CrossFadeSwitcher::CrossFadeSwitcher(QWidget* child, QWidget* parent)
 }
 
 void CrossFadeSwitcher::switchTo(QWidget* next, std::optional<int> durationMs, QEasingCurve::Type curve) {
+  if (next && next == current_) {
+    finish();
+    return;
+  }
+  if (next && next == leaving_) {
+    // Switched back while it was going: it is kept rather than thrown away, and taps reach it again.
+    applyFadeScale(leaving_, outEffect_, 1, 1, {0.5, 0.5});
+    leaving_ = nullptr;
+    next->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+  }
   finish();
   leaving_ = current_;
   current_ = next;

@@ -3,10 +3,12 @@
 #include "app/core/theme/app_theme.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
+#include <QStyle>
 #include <QTextLayout>
 #include <QWidget>
 
@@ -16,14 +18,18 @@ namespace app {
 
 namespace {
 
-QTextOption optionFor(const TextLayoutOptions& o, double width) {
+QTextOption optionFor(const TextLayoutOptions& o, Qt::LayoutDirection reading) {
   QTextOption opt;
   opt.setWrapMode(o.wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-  opt.setTextDirection(o.direction);
+  opt.setTextDirection(reading);
   // Lines are laid out from their left edge; drawText places each one by the alignment itself.
   opt.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
-  (void)width;
   return opt;
+}
+
+Qt::LayoutDirection resolved(Qt::LayoutDirection direction, const QPainter* p) {
+  if (direction != Qt::LayoutDirectionAuto) return direction;
+  return p ? layoutDirectionOf(*p) : QGuiApplication::layoutDirection();
 }
 
 struct Laid {
@@ -71,15 +77,38 @@ double textWidth(const TextStyle& style, const QString& text) {
   return QFontMetricsF(style.font).horizontalAdvance(text);
 }
 
+Qt::LayoutDirection readingDirection(const QString& text, Qt::LayoutDirection layout) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    char32_t u = text[i].unicode();
+    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+      u = QChar::surrogateToUcs4(text[i], text[i + 1]);
+      ++i;
+    }
+    const QChar::Direction d = QChar::direction(u);
+    if (d == QChar::DirR || d == QChar::DirAL) return Qt::RightToLeft;
+    // In a left-to-right layout the first strong letter decides; in a right-to-left one any
+    // right-to-left letter makes the paragraph read that way.
+    if (d == QChar::DirL && layout != Qt::RightToLeft) return Qt::LeftToRight;
+  }
+  return Qt::LeftToRight;
+}
+
+Qt::LayoutDirection layoutDirectionOf(const QPainter& p) {
+  if (const QPaintDevice* d = p.device(); d && d->devType() == QInternal::Widget)
+    return static_cast<const QWidget*>(d)->layoutDirection();
+  return QGuiApplication::layoutDirection();
+}
+
 QSizeF measureText(const TextStyle& style, const QString& text, double width, const TextLayoutOptions& options) {
   QTextLayout layout(text, style.font);
-  layout.setTextOption(optionFor(options, width));
+  layout.setTextOption(optionFor(options, readingDirection(text, resolved(options.direction, nullptr))));
   return layOut(layout, style, width, options).size;
 }
 
 void drawLeadParagraph(QPainter& p, const QRectF& box, const TextStyle& style, int leadWeight, const QString& lead,
                        const QString& rest, Qt::LayoutDirection direction) {
   const QString text = rest.isEmpty() ? lead : lead + QLatin1Char(' ') + rest;
+  const Qt::LayoutDirection layoutDir = resolved(direction, &p);
   QTextLayout layout(text, style.font);
   QTextLayout::FormatRange bold;
   bold.start = 0;
@@ -88,7 +117,8 @@ void drawLeadParagraph(QPainter& p, const QRectF& box, const TextStyle& style, i
   layout.setFormats({bold});
   QTextOption opt;
   opt.setWrapMode(QTextOption::WordWrap);
-  opt.setTextDirection(direction);
+  opt.setTextDirection(readingDirection(text, layoutDir));
+  opt.setAlignment(QStyle::visualAlignment(layoutDir, Qt::AlignLeading));
   layout.setTextOption(opt);
   layout.beginLayout();
   double y = 0;
@@ -107,42 +137,48 @@ void drawLeadParagraph(QPainter& p, const QRectF& box, const TextStyle& style, i
 QSizeF drawText(QPainter& p, const QRectF& box, const TextStyle& style, const QString& text,
                 const TextLayoutOptions& options) {
   if (text.isEmpty()) return {};
+  const Qt::LayoutDirection layoutDir = resolved(options.direction, &p);
+  const QTextOption opt = optionFor(options, readingDirection(text, layoutDir));
   QTextLayout layout(text, style.font);
-  layout.setTextOption(optionFor(options, box.width()));
+  layout.setTextOption(opt);
   Laid laid = layOut(layout, style, box.width(), options);
   const double lh = style.lineHeight();
+  const QFontMetricsF fm(style.font);
+  const double lead = (lh - fm.height()) / 2;
   double top = box.top();
   if (options.align & Qt::AlignVCenter) top = box.center().y() - laid.size.height() / 2;
   if (options.align & Qt::AlignBottom) top = box.bottom() - laid.size.height();
+  // Start and end follow the layout, whatever the text's own direction.
+  const Qt::Alignment h = QStyle::visualAlignment(layoutDir, options.align & Qt::AlignHorizontal_Mask);
+  auto xFor = [&](double w) {
+    if (h & Qt::AlignHCenter) return box.left() + (box.width() - w) / 2;
+    if (h & Qt::AlignRight) return box.right() - w;
+    return box.left();
+  };
   p.save();
   p.setPen(style.color);
   p.setFont(style.font);
-  const bool rtl = options.direction == Qt::RightToLeft ||
-                   (options.direction == Qt::LayoutDirectionAuto && text.isRightToLeft());
   for (int i = 0; i < layout.lineCount(); ++i) {
     QTextLine line = layout.lineAt(i);
     const bool last = i == layout.lineCount() - 1;
     const bool elide = (laid.cut && last) || (!options.wrap && line.naturalTextWidth() > box.width() + 0.5);
-    double x = box.left();
-    const double w = elide ? box.width() : line.naturalTextWidth();
-    Qt::Alignment h = options.align & Qt::AlignHorizontal_Mask;
-    // Leading and trailing share their bits with left and right, so map once: a leading line
-    // turned right in a right-to-left text must not be read again as trailing.
-    if (h & Qt::AlignLeading || h == 0) h = rtl ? Qt::AlignRight : Qt::AlignLeft;
-    else if (h & Qt::AlignTrailing) h = rtl ? Qt::AlignLeft : Qt::AlignRight;
-    if (h & Qt::AlignHCenter) x = box.left() + (box.width() - w) / 2;
-    else if (h & Qt::AlignRight) x = box.right() - w;
     if (elide) {
-      const QString rest = text.mid(line.textStart());
-      const QString shown = QFontMetricsF(style.font).elidedText(rest.simplified(), Qt::ElideRight, box.width());
-      const double y = top + i * lh + (lh - QFontMetricsF(style.font).height()) / 2 + QFontMetricsF(style.font).ascent();
-      const double sw = QFontMetricsF(style.font).horizontalAdvance(shown);
-      double sx = box.left();
-      if (h & Qt::AlignHCenter) sx = box.left() + (box.width() - sw) / 2;
-      else if (h & Qt::AlignRight) sx = box.right() - sw;
-      p.drawText(QPointF(sx, y), shown);
+      // The rest of the text cut to the box with an ellipsis, read in the paragraph's direction.
+      const QString shown = fm.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, box.width());
+      QTextOption one = opt;
+      one.setWrapMode(QTextOption::NoWrap);
+      QTextLayout cut(shown, style.font);
+      cut.setTextOption(one);
+      cut.beginLayout();
+      QTextLine only = cut.createLine();
+      if (only.isValid()) {
+        only.setLineWidth(1e6);
+        only.setPosition(QPointF(0, lead));
+      }
+      cut.endLayout();
+      if (only.isValid()) cut.draw(&p, QPointF(xFor(only.naturalTextWidth()), top + i * lh));
     } else {
-      line.draw(&p, QPointF(x - line.x(), top));
+      line.draw(&p, QPointF(xFor(line.naturalTextWidth()) - line.x(), top));
     }
   }
   p.restore();

@@ -31,6 +31,9 @@ using Shadows = std::vector<BoxShadow>;
 
 // Text laid out with the style's line height. `maxLines` 0 means unlimited; the last line is
 // elided when lines are cut. Returns the laid-out size.
+// Leading and trailing name the edges of the layout `direction` (by default the painted widget's,
+// else the app's), never of the text's own direction: a Latin name or a number in a right-to-left
+// layout still starts at the right.
 struct TextLayoutOptions {
   Qt::Alignment align = Qt::AlignLeading | Qt::AlignTop;
   int maxLines = 0;
@@ -41,8 +44,14 @@ QSizeF drawText(QPainter& p, const QRectF& box, const TextStyle& style, const QS
                 const TextLayoutOptions& options = {});
 [[nodiscard]] QSizeF measureText(const TextStyle& style, const QString& text, double width,
                                  const TextLayoutOptions& options = {});
+// The direction `text` reads in within a `layout`: right to left when the layout is and the text
+// holds any right-to-left letter, else the text's first strong letter's, left to right when it has
+// none (numbers and phone numbers keep their order in every layout).
+[[nodiscard]] Qt::LayoutDirection readingDirection(const QString& text, Qt::LayoutDirection layout);
+// The layout direction text painted by `p` follows: the painted widget's, else the app's.
+[[nodiscard]] Qt::LayoutDirection layoutDirectionOf(const QPainter& p);
 // One wrapped paragraph of `lead`, a space and `rest`, the lead at `leadWeight`, in the style's
-// colour and line height.
+// colour and line height, from the start edge of the layout `direction`.
 void drawLeadParagraph(QPainter& p, const QRectF& box, const TextStyle& style, int leadWeight, const QString& lead,
                        const QString& rest, Qt::LayoutDirection direction);
 // Width of one line of `text` without wrapping.

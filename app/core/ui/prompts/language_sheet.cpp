@@ -1,6 +1,7 @@
 #include "app/core/ui/prompts/language_sheet.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/i18n/resolve_locale.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/buttons/press_feedback.h"
@@ -190,7 +191,7 @@ class PillBody : public QWidget {
 
  private:
   [[nodiscard]] static TextStyle style() { return AppType::style(600, 14, AppTheme::colors().inkText); }
-  [[nodiscard]] QString name() const { return languageName(uiTexts(this).localeName()); }
+  [[nodiscard]] QString name() const { return languageName(interfaceLanguage(uiTexts(this).localeName())); }
 };
 
 }  // namespace
@@ -199,7 +200,7 @@ LanguagePill::LanguagePill(pobi::ProviderContainer& container, QWidget* parent) 
   press_ = new PressFeedback(new PillBody, PressKind::pill);
   press_->setObjectName(QStringLiteral("language-pill"));
   press_->setBorderRadius(18);
-  press_->setAccessibleName(languageName(uiTexts(this).localeName()));
+  press_->setAccessibleName(languageName(interfaceLanguage(uiTexts(this).localeName())));
   pobi::ProviderContainer* c = &container;
   press_->setOnTap([this, c] { [[maybe_unused]] auto pending = showLanguageSheet(this, *c); });
   auto* l = new QHBoxLayout(this);

@@ -91,9 +91,14 @@ QRect PageWidth::childRect() const {
   int x = 0;
   if (centre) x = (w - cw) / 2;
   else if (layoutDirection() == Qt::RightToLeft) x = w - cw;
-  int h = height();
-  if (hug_) h = child_->hasHeightForWidth() ? child_->heightForWidth(cw) : child_->sizeHint().height();
-  return {x, 0, cw, h};
+  const int natural = child_->hasHeightForWidth() ? child_->heightForWidth(cw) : child_->sizeHint().height();
+  if (hug_) return {x, 0, cw, natural};
+  // A fitted column is centred both ways, as tall as its content; otherwise it fills the height.
+  if (fitted_ && natural > 0) {
+    const int h = std::min(height(), natural);
+    return {x, (height() - h) / 2, cw, h};
+  }
+  return {x, 0, cw, height()};
 }
 
 void PageWidth::resizeEvent(QResizeEvent*) { child_->setGeometry(childRect()); }

@@ -40,7 +40,7 @@ class FootReserve {
 void lockPhonesToPortraitAtFirstFrame(QWidget* mainView);
 
 // A page's content column: a readable width, centred on phone-size windows and in centred panes,
-// at the top start edge in desktop panes.
+// at the top start edge in desktop panes. A fitted column is centred both ways at its content's height.
 class PageWidth : public QWidget {
   Q_OBJECT
  public:

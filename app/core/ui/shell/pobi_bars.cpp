@@ -92,10 +92,9 @@ void PobiGlassAppBar::build() {
   row_ = new QWidget(this);
   row_->setObjectName(QStringLiteral("pobi-top-row"));
   auto* row = new QHBoxLayout(row_);
-  row->setSpacing(4);
-  const bool first = false;  // decided again when shown
-  (void)first;
-  const bool desktop = pobi::Desktop::of(this);
+  // Margins as spacers: a layout's left and right margins do not swap sides in right to left.
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
   QWidget* leading = options_.leading;
   if (!leading && !options_.tracksScroll) {
     auto* back = new PressFeedback(new LumoIcon(LumoGlyph::back, 24, AppTheme::colors().inkText), PressKind::pill);
@@ -106,10 +105,20 @@ void PobiGlassAppBar::build() {
       emit backRequested();
       if (auto* nav = pobi::Navigator::maybeOf(this)) nav->maybePop();
     });
-    back->setVisible(false);
     leading = back;
   }
-  if (leading) row->addWidget(leading);
+  // The leading button stands centred in its own slot at the start; the title keeps its spacing
+  // from that slot, or from the start edge when there is no button.
+  leadSlot_ = new QWidget;
+  leadSlot_->setObjectName(QStringLiteral("pobi-top-leading"));
+  leadSlot_->setFixedWidth(int(kLeadingWidth));
+  auto* slot = new QHBoxLayout(leadSlot_);
+  slot->setContentsMargins(0, 0, 0, 0);
+  if (leading) slot->addWidget(leading, 0, Qt::AlignCenter);
+  leadSlot_->setVisible(false);  // decided when shown
+  row->addWidget(leadSlot_);
+  titleGap_ = new QSpacerItem(int(options_.titleSpacing.value_or(16)), 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+  row->addItem(titleGap_);
   auto* title = new StyledText(options_.title, [this] {
     const bool d = pobi::Desktop::of(this);
     if (!d) return AppType::titleLarge();
@@ -120,21 +129,29 @@ void PobiGlassAppBar::build() {
   title->setNoWrap(true);
   title->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
   row->addWidget(title, 1);
-  for (QWidget* a : options_.actions) row->addWidget(a);
+  for (QWidget* a : options_.actions) {
+    row->addSpacing(4);
+    row->addWidget(a);
+  }
   if (!options_.actions.empty()) row->addSpacing(16);
-  (void)desktop;
+  row->addSpacing(8);
   if (options_.bottom) options_.bottom->setParent(this);
 }
 
 void PobiGlassAppBar::showEvent(QShowEvent*) {
-  // Whether a back button is implied depends on where the bar stands, known once it is shown.
+  // Where the bar stands decides its leading button and title spacing, known once it is shown.
+  const bool first = firstInPane();
+  bool lead = false;
   if (auto* back = row_->findChild<PressFeedback*>(QStringLiteral("pobi-top-back"))) {
     pobi::Route* route = pobi::Route::of(this);
-    back->setVisible(!options_.tracksScroll && !firstInPane() && route && !route->isModal());
+    lead = !options_.tracksScroll && !first && route && !route->isModal();
+  } else {
+    lead = options_.leading && !first;
   }
-  auto* layout = static_cast<QHBoxLayout*>(row_->layout());
-  const int spacing = firstInPane() ? 24 : int(options_.titleSpacing.value_or(16));
-  layout->setContentsMargins(spacing, 0, 8, 0);
+  leadSlot_->setVisible(lead);
+  titleGap_->changeSize(first ? 24 : int(options_.titleSpacing.value_or(16)), 0, QSizePolicy::Fixed,
+                        QSizePolicy::Minimum);
+  row_->layout()->invalidate();
   updateGeometry();
   place();
 }
@@ -364,7 +381,7 @@ QRectF PobiBottomBar::highlight() const {
 bool PobiBottomBar::animating() const { return slots_->animating(); }
 
 double PobiBottomBar::slotHeight(double textScale) {
-  const double s = std::clamp(textScale, 1.0, 1.6);
+  const double s = std::min(textScale, 1.6);  // a smaller text scale makes the slot lower too
   return (11 * s - 11) * 1.1 + 52;
 }
 

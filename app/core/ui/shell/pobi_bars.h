@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+class QSpacerItem;
+
 namespace app {
 
 class SpringAnimation;
@@ -22,6 +24,7 @@ class PobiGlassAppBar : public QWidget {
  public:
   static constexpr double kRowAway = 89.6;  // the scroll offset at which every title row is hidden
   static constexpr double kStrip = 46;
+  static constexpr double kLeadingWidth = 56;  // the slot the leading button stands centred in
 
   struct Options {
     QString title;
@@ -67,6 +70,8 @@ class PobiGlassAppBar : public QWidget {
   Options options_;
   double offset_ = 0;
   QWidget* row_ = nullptr;
+  QWidget* leadSlot_ = nullptr;
+  QSpacerItem* titleGap_ = nullptr;
   QWidget* blur_ = nullptr;
 };
 
@@ -88,7 +93,7 @@ class PobiBottomBar : public QWidget {
   void setIndex(int index);
   void setItems(std::vector<PobiNavItem> items);
   [[nodiscard]] int index() const { return index_; }
-  // 52 plus 1.1 times the growth of 11-point text under the text scale (clamped to 1.6).
+  // 52 plus 1.1 times the growth (or shrink) of 11-point text under the text scale, clamped above at 1.6.
   [[nodiscard]] static double slotHeight(double textScale = 1.0);
   // The slot rectangles for `count` tabs across `width`, with an optional vertical hinge (start, end).
   [[nodiscard]] static std::vector<QRectF> slotRects(int count, double width, double height,

@@ -8,6 +8,7 @@
 #include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/accessibility.h"
+#include "app/core/ui/text/layout_alignment.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/auth/ui/auth_doors.h"
 #include "app/l10n/app_localizations.h"
@@ -83,6 +84,7 @@ PasswordBox::PasswordBox(Options options, QWidget* parent) : QWidget(parent), o_
   connect(edit_, &QLineEdit::returnPressed, this, [this] {
     if (o_.onSubmit) o_.onSubmit();
   });
+  alignByLayout(edit_);
   row->addWidget(edit_, 1);
   eye_ = new PasswordEye(false, [this] { setShown(!shown_); });
   row->addWidget(eye_);
@@ -210,8 +212,6 @@ WelcomeBackCard::WelcomeBackCard(const LastSignIn& sign, QWidget* parent) : QWid
   });
   line->setObjectName(QStringLiteral("welcome-back-who"));
   line->setMaxLines(1);
-  // A masked number reads left to right in every language.
-  if (sign.way == SignInWay::password && sign.isPhone) line->setLayoutDirection(Qt::LeftToRight);
   col->addWidget(line);
   row->addLayout(col, 1);
   if (sign.way != SignInWay::password) {

@@ -25,6 +25,7 @@
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/prompts/language_sheet.h"
 #include "app/core/ui/text/accessibility.h"
+#include "app/core/ui/text/layout_alignment.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/auth/ui/auth_doors.h"
 #include "app/features/auth/ui/sign_in_kit.h"
@@ -242,6 +243,7 @@ CodePage::CodePage(pobi::ProviderContainer& container, CodePageArgs args, QWidge
   sentTo->setText(parts.value(0).toHtmlEscaped() + QStringLiteral("<b>") + target.toHtmlEscaped() + QStringLiteral("</b>") +
                   (parts.size() >= 2 ? parts.last().toHtmlEscaped() : QString()));
   applyTextStyle(sentTo, AppType::style(400, 16, AppTheme::colors().muted, 1.4));
+  alignByLayout(sentTo);
 
   errorLine_ = new AuthErrorLine;
   waitCard_ = new WaitCard(waitText_);

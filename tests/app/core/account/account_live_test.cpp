@@ -13,7 +13,9 @@
 #include "app/core/data/providers_of.h"
 #include "app/core/ui/fields/phone_number_field.h"
 #include "app/core/ui/sheets/route_transitions.h"
+#include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
+#include "app/core/ui/text/ui_texts.h"
 #include "platform/backend/backend_client.h"
 #include "platform/prefs/prefs.h"
 #include "platform/ui/navigator.h"
@@ -360,23 +362,37 @@ TEST(AccountLive, Screenshots) {
   const auto& m = org.byRole("admin");
   Session s(m);
   pobitest::run(saveOwnName(*s.container, QStringLiteral("Maya Okafor")), 20'000);
-  for (const auto& [name, make] : std::vector<std::pair<QString, std::function<QWidget*()>>>{
-           {QStringLiteral("profile-screen"), [] { return new ProfileScreen(); }},
-           {QStringLiteral("manage-account-screen"), [] { return new ManageAccountScreen(); }}}) {
-    const auto build = [&](const pobitest::ShotVariant&) {
-      auto* root = new QWidget;
-      ProvidersOf::setScope(root, s.container.get());
-      auto* l = new QVBoxLayout(root);
-      l->setContentsMargins(0, 0, 0, 0);
-      l->addWidget(new pobi::Navigator(make(), root));
-      return root;
-    };
-    const auto loaded = [](QWidget*) {
-      pumpUntil([] { return find(QStringLiteral("profile-menu")) || find(QStringLiteral("account-phone-section")); }, 10'000);
-    };
-    EXPECT_EQ(pobitest::shootVariants(name, build, loaded).size(), 8);
-    EXPECT_EQ(pobitest::shootLanguages(name, {"fr", "it", "pt"}, build, loaded).size(), 3);
-  }
+  // Opened as the app opens them: the profile with pushPage from a split page's list (into the
+  // detail pane on a desktop, over the page on a phone), manage account from the profile's menu.
+  auto build = [&](const pobitest::ShotVariant&) {
+    auto* root = new QWidget;
+    ProvidersOf::setScope(root, s.container.get());
+    auto* l = new QVBoxLayout(root);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto* list = new QWidget;
+    list->setObjectName(QStringLiteral("shot-list"));
+    l->addWidget(new pobi::Navigator(new DetailHost(list, LumoGlyph::person, QString()), root));
+    return root;
+  };
+  auto openProfile = [](QWidget* root) {
+    auto* list = root->findChild<QWidget*>(QStringLiteral("shot-list"));
+    (void)pushPage(list, new ProfileScreen(), uiTexts(list).accountProfile());
+    pumpUntil([] { return find(QStringLiteral("profile-menu")) != nullptr; }, 10'000);
+    finishMotion();
+  };
+  auto openManageAccount = [&](QWidget* root) {
+    openProfile(root);
+    tap(QStringLiteral("profile-manage-account"));
+    pumpUntil([] { return find(QStringLiteral("account-phone-section")) != nullptr; }, 10'000);
+    finishMotion();
+  };
+  EXPECT_EQ(pobitest::shootVariants(QStringLiteral("profile-screen"), build, openProfile).size(), 8);
+  EXPECT_EQ(pobitest::shootVariants(QStringLiteral("manage-account-screen"), build, openManageAccount).size(), 8);
+  EXPECT_EQ(pobitest::shootLanguages(QStringLiteral("profile-screen"), {"fr", "it", "pt"}, build, openProfile).size(), 3);
+  EXPECT_EQ(pobitest::shootLanguages(QStringLiteral("manage-account-screen"), {"fr", "it", "pt"}, build,
+                                     openManageAccount)
+                .size(),
+            3);
 }
 
 }  // namespace

@@ -285,16 +285,18 @@ TEST(LegalDocScreen, VersionPillAndReadOnline) {
 
 TEST(TermsGate, Screenshots) {
   struct LightAfter {
-    ~LightAfter() { app::AppTheme::setMode(app::ThemeMode::Light); }
+    ~LightAfter() {
+      app::AppTheme::setMode(app::ThemeMode::Light);
+      pobitest::useAppLanguage(QStringLiteral("en"));
+    }
   } lightAfter;
   for (const char* lang : {"en", "ar"}) {
-    useLanguage(lang);
+    pobitest::useAppLanguage(QString::fromLatin1(lang));
     for (const char* theme : {"light", "dark"}) {
       app::AppTheme::setMode(QString(theme) == "dark" ? app::ThemeMode::Dark : app::ThemeMode::Light);
       for (QSize size : {QSize(390, 844), QSize(1280, 800)}) {
         for (const char* role : {"admin", "worker"}) {
           GateFixture f(role, A::no, false);
-          f.nav->setLayoutDirection(QString(lang) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
           ASSERT_TRUE(f.settlesOn(QString(role) == "worker" ? Shown::notice : Shown::terms));
           QTest::mouseClick(f.find<QAbstractButton>("agree-box-0"), Qt::LeftButton);
           EXPECT_TRUE(pobitest::saveScreenshot(
@@ -302,7 +304,6 @@ TEST(TermsGate, Screenshots) {
               size));
         }
         LegalDocScreen doc("Data Processing Agreement", kDpaAsset);
-        doc.setLayoutDirection(QString(lang) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
         doc.resize(size);
         doc.show();
         ASSERT_TRUE(pobitest::waitUntil([&] { return doc.findChild<QAbstractButton*>("legal-version") != nullptr; }, 2000));

@@ -76,12 +76,21 @@ TEST(AddressInput, PositionsAndNamesInMapLinks) {
   EXPECT_EQ(AddressInput::coordinatesInUrl("https://x/maps/@40.1,3.2,15z?data=!3d0.0!4d0.0"), (LatLng{40.1, 3.2}));
   EXPECT_EQ(AddressInput::coordinatesInUrl("https://x/%zz"), std::nullopt);
 
-  EXPECT_EQ(AddressInput::placeNameInUrl("https://www.google.com/maps/place/Eiffel+Tower/@48.85,2.29"),
-            QString("Eiffel Tower"));
-  EXPECT_EQ(AddressInput::placeNameInUrl("https://www.google.com/maps/place/Caf%C3%A9+de+Flore?x=1"),
-            QString::fromUtf8("Café de Flore"));
-  EXPECT_EQ(AddressInput::placeNameInUrl("https://www.google.com/maps/place/@48.85,2.29"), std::nullopt);
-  EXPECT_EQ(AddressInput::placeNameInUrl("https://www.google.com/maps/search/x"), std::nullopt);
+  const struct {
+    const char* link;
+    std::optional<QString> name;
+  } places[] = {
+      {"https://www.google.com/maps/place/Eiffel+Tower/@48.85,2.29", QString("Eiffel Tower")},
+      {"https://www.google.com/maps/place/Caf%C3%A9+de+Flore?x=1", QString::fromUtf8("Café de Flore")},
+      {"https://www.google.com/maps/place/100%25+Pure+Cafe", QString("100% Pure Cafe")},
+      // A malformed escape keeps the name as it stands rather than reading other characters into it.
+      {"https://www.google.com/maps/place/100%+Pure+Cafe", QString("100% Pure Cafe")},
+      {"https://www.google.com/maps/place/Caf%E9+Rouge", QString("Caf%E9 Rouge")},  // not UTF-8
+      {"https://www.google.com/maps/place/Bar+%2", QString("Bar %2")},
+      {"https://www.google.com/maps/place/@48.85,2.29", std::nullopt},
+      {"https://www.google.com/maps/search/x", std::nullopt},
+  };
+  for (const auto& p : places) EXPECT_EQ(AddressInput::placeNameInUrl(p.link), p.name) << p.link;
 
   EXPECT_TRUE(AddressInput::isShortLink("https://maps.app.goo.gl/xyz"));
   EXPECT_TRUE(AddressInput::isShortLink("https://goo.gl/maps/xyz"));

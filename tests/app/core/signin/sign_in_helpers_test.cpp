@@ -60,8 +60,11 @@ TEST(LoginIds, UsernameMessages) {
       {" abc ", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(usernameError(c.text, *en), c.message) << c.text;
-  EXPECT_TRUE(isValidUsername("a.b"));
-  EXPECT_FALSE(isValidUsername("A.b"));
+  const struct {
+    const char* name;
+    bool valid;
+  } names[] = {{"a.b", true}, {"A.b", false}, {"abc\n", false}, {"\nabc", false}, {"abc\r\n", false}};
+  for (const auto& n : names) EXPECT_EQ(isValidUsername(n.name), n.valid) << n.name;
   EXPECT_EQ(normaliseUsername(" AbC "), "abc");
 }
 

@@ -6,7 +6,10 @@
 #include "app/core/ui/paint/soft_shadow.h"
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/pobi_bars.h"
+#include "app/core/ui/shell/split_page.h"
+#include "platform/ui/navigator.h"
 #include "tests/support/event_wait.h"
+#include "tests/support/screenshots.h"
 
 #include <QJsonObject>
 
@@ -56,12 +59,13 @@ TEST(PageWidthTest, PlacementOfTheContentColumn) {
     std::optional<double> fitted;
     bool centredCap;
     int width, x;
+    int y, height;  // of a child 200 high by nature
   } cases[] = {
-      {699, 520.0, false, 520, 89},  // a fitted page keeps its own width on narrow windows
-      {700, 520.0, false, 420, 140},  // and narrows to 420 from 700
-      {600, std::nullopt, false, 600, 0},
-      {1000, std::nullopt, false, 900, 50},   // phone-size: capped at 900, centred
-      {1400, std::nullopt, false, 1400, 0},   // desktop: no cap, top start
+      {699, 520.0, false, 520, 89, 200, 200},  // a fitted page keeps its own width on narrow windows
+      {700, 520.0, false, 420, 140, 200, 200},  // and narrows to 420 from 700; centred both ways
+      {600, std::nullopt, false, 600, 0, 0, 600},
+      {1000, std::nullopt, false, 900, 50, 0, 600},   // phone-size: capped at 900, centred, full height
+      {1400, std::nullopt, false, 1400, 0, 0, 600},   // desktop: no cap, top start
   };
   for (const auto& c : cases) {
     QWidget window;
@@ -72,6 +76,11 @@ TEST(PageWidthTest, PlacementOfTheContentColumn) {
     window.show();
     EXPECT_EQ(child->width(), c.width) << c.window;
     EXPECT_EQ(child->x(), c.x) << c.window;
+    auto* tall = new Box(100, 200);
+    auto* placed = new PageWidth(tall, c.fitted, false, &window);
+    placed->setGeometry(window.rect());
+    placed->show();
+    EXPECT_EQ(tall->geometry(), QRect(c.x, c.y, c.width, c.height)) << c.window;
   }
   // Inside a centred pane cap on the desktop the column is centred again.
   QWidget window;
@@ -119,8 +128,10 @@ TEST(BesideOrUnderTest, FitsWithinTheAllowanceAndGoesUnderOtherwise) {
 }
 
 TEST(BottomBarGeometryTest, SlotsHighlightAndHinge) {
-  EXPECT_DOUBLE_EQ(PobiBottomBar::slotHeight(), 52);
-  EXPECT_NEAR(PobiBottomBar::slotHeight(2.0), 59.26, 1e-9) << "text scale is clamped to 1.6";
+  const struct {
+    double scale, height;
+  } scales[] = {{1.0, 52}, {2.0, 59.26}, {1.6, 59.26}, {0.8, 49.58}, {0.5, 45.95}};  // clamped above only
+  for (const auto& s : scales) EXPECT_NEAR(PobiBottomBar::slotHeight(s.scale), s.height, 1e-9) << s.scale;
   const auto rects = PobiBottomBar::slotRects(5, 330, 52);
   for (const QRectF& r : rects) EXPECT_DOUBLE_EQ(r.width(), 66);
   const QRectF rest = PobiBottomBar::highlightRect(rects, 0, 1, 330, 52);
@@ -184,6 +195,61 @@ TEST(GlassAppBarTest, RowCollapsesWithTheScrollOffset) {
   EXPECT_EQ(colours.back().alpha(), 0);
   for (size_t i = 1; i < colours.size(); ++i) EXPECT_LE(colours[i].alpha(), colours[i - 1].alpha());
   EXPECT_DOUBLE_EQ(PobiGlassAppBar::dissolveStops()[4], 0.5);
+}
+
+TEST(GlassAppBarTest, LeadingButtonAndTitleSpacingByPlace) {
+  const struct {
+    const char* what;
+    bool firstInPane;
+    bool givenLeading;
+    std::optional<double> spacing;
+    bool lead;
+    int titleStart;  // from the bar's start edge
+  } cases[] = {
+      {"pushed page: back, then the default spacing", false, false, {}, true, 56 + 16},
+      {"pushed page with its own spacing", false, false, 20.0, true, 56 + 20},
+      {"a given leading button", false, true, {}, true, 56 + 16},
+      {"first in a pane: no back, 24", true, false, {}, false, 24},
+      {"first in a pane: the given spacing gives way", true, false, 20.0, false, 24},
+      {"first in a pane: no given leading either", true, true, {}, false, 24},
+  };
+  for (const auto& c : cases) {
+    for (Qt::LayoutDirection dir : {Qt::LeftToRight, Qt::RightToLeft}) {
+      QWidget window;
+      window.setLayoutDirection(dir);
+      window.resize(390, 844);
+      if (c.firstInPane) new DetailPane(&window, nullptr, true);
+      auto* nav = new pobi::Navigator(new QWidget, &window);
+      nav->setGeometry(window.rect());
+      window.show();
+      PobiGlassAppBar::Options o;
+      o.title = QStringLiteral("Terms");
+      o.titleSpacing = c.spacing;
+      auto* leading = c.givenLeading ? new QWidget : nullptr;
+      if (leading) leading->setFixedSize(44, 44);
+      o.leading = leading;
+      auto* page = new QWidget;
+      auto* bar = new PobiGlassAppBar(o, page);
+      bar->setGeometry(0, 0, 390, int(bar->preferredHeight()));
+      pobi::RouteOptions route;
+      if (c.firstInPane) route.name = QString::fromLatin1(DetailPane::kPaneRouteName);
+      nav->pushRoute(page, route);
+      pobitest::settleView();
+      const std::string what = std::string(c.what) + (dir == Qt::RightToLeft ? ", right to left" : "");
+      auto* title = bar->findChild<QWidget*>(QStringLiteral("pobi-top-title"));
+      ASSERT_NE(title, nullptr);
+      const QRect at(title->mapTo(bar, QPoint()), title->size());
+      EXPECT_EQ(dir == Qt::RightToLeft ? bar->width() - 1 - at.right() : at.left(), c.titleStart) << what;
+      auto* lead = c.givenLeading ? leading : bar->findChild<QWidget*>(QStringLiteral("pobi-top-back"));
+      ASSERT_NE(lead, nullptr);
+      EXPECT_EQ(lead->isVisible(), c.lead) << what;
+      if (c.lead) {
+        const QRect l(lead->mapTo(bar, QPoint()), lead->size());
+        const int start = dir == Qt::RightToLeft ? bar->width() - 1 - l.right() : l.left();
+        EXPECT_EQ(start, (56 - 44) / 2) << what << ": centred in its slot";
+      }
+    }
+  }
 }
 
 TEST(SoftShadowTest, FadingByAmount) {

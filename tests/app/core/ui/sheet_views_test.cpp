@@ -2,6 +2,7 @@
 // its validation, and the button, rows and language sheet they are built from.
 #include "app/core/app/app_providers.h"
 #include "app/core/auth/auth_providers.h"
+#include "app/core/i18n/resolve_locale.h"
 #include "app/core/ui/behaviour/action_guards.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
@@ -14,6 +15,8 @@
 #include "app/core/ui/prompts/past_date_sheet.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/text/styled_text.h"
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/l10n_locale.h"
 #include "platform/async/clock.h"
 #include "platform/prefs/prefs.h"
 #include "tests/app/core/ui/sheet_test_support.h"
@@ -633,13 +636,15 @@ TEST(GlassRows, ADoorRowInErrorHidesItsLineAndShowsTheError) {
   EXPECT_TRUE(row.findChild<app::StyledText*>(QStringLiteral("glass-door-value")));
 }
 
+// A button that counts its taps, for the switcher to show.
+app::PressFeedback* button(int* taps) {
+  auto* b = new app::PressFeedback(block(60), app::PressKind::pill);
+  b->setOnTap([taps] { ++*taps; });
+  return b;
+}
+
 TEST(CrossFade, TheLeavingViewTakesNoTapsWhileTheNewOneDoes) {
   int oldTaps = 0, newTaps = 0;
-  auto button = [](int* taps) {
-    auto* b = new app::PressFeedback(block(60), app::PressKind::pill);
-    b->setOnTap([taps] { ++*taps; });
-    return b;
-  };
   app::CrossFadeSwitcher switcher(button(&oldTaps));
   switcher.resize(200, 60);
   switcher.show();
@@ -654,6 +659,34 @@ TEST(CrossFade, TheLeavingViewTakesNoTapsWhileTheNewOneDoes) {
   switcher.finish();
   pobi::test::settle();
   EXPECT_FALSE(gone);
+}
+
+TEST(CrossFade, AViewSwitchedBackInWhileLeavingStaysAndTakesTapsAgain) {
+  int firstTaps = 0, secondTaps = 0;
+  app::CrossFadeSwitcher switcher(button(&firstTaps));
+  switcher.resize(200, 60);
+  switcher.show();
+  QPointer<QWidget> first(switcher.current());
+  QPointer<QWidget> second(button(&secondTaps));
+  switcher.switchTo(second);
+  ASSERT_EQ(switcher.leaving(), first);
+  switcher.switchTo(first);
+  EXPECT_EQ(switcher.current(), first);
+  EXPECT_EQ(switcher.leaving(), second);
+  QTest::mouseClick(switcher.windowHandle(), Qt::LeftButton, {}, QPoint(100, 30));
+  EXPECT_EQ(firstTaps, 1) << "taps reach it while it comes back";
+  EXPECT_EQ(secondTaps, 0);
+  switcher.finish();
+  pobi::test::settle();
+  ASSERT_TRUE(first) << "kept, not thrown away with the run it left";
+  EXPECT_FALSE(second);
+  QTest::mouseClick(switcher.windowHandle(), Qt::LeftButton, {}, QPoint(100, 30));
+  EXPECT_EQ(firstTaps, 2);
+  // Switching to the view already shown changes nothing.
+  switcher.switchTo(first);
+  pobi::test::settle();
+  EXPECT_TRUE(first);
+  EXPECT_EQ(switcher.leaving(), nullptr);
 }
 
 TEST(KeyboardDismissTest, APressBesideAFocusedFieldPutsItsFocusDown) {
@@ -726,6 +759,19 @@ TEST(LanguageSheetTest, ThePillShowsTheLanguageAndOpensTheSheet) {
   EXPECT_EQ(pill->press()->accessibleName(), QStringLiteral("English"));
   tap(pill->press());
   EXPECT_TRUE(w.window.findChild<app::LanguageSheet*>());
+
+  // The language the app chose, also while its texts still speak through the English catalogue.
+  const QLocale before;
+  for (const auto& [language, name] : {std::pair{"ar", "\u0627\u0644\u0639\u0631\u0628\u064a\u0629"},
+                                       std::pair{"de", "Deutsch"}, std::pair{"en", "English"}}) {
+    const QString code = QString::fromLatin1(language);
+    QLocale::setDefault(app::formattingLocaleFor(code));
+    app::AppLocalizations::setCurrent(std::shared_ptr<const app::AppLocalizations>(
+        app::lookupAppLocalizations(app::L10nLocale(code))));
+    app::LanguagePill chosen(c);
+    EXPECT_EQ(chosen.press()->accessibleName(), QString::fromUtf8(name)) << language;
+  }
+  QLocale::setDefault(before);
 }
 
 }  // namespace

@@ -228,16 +228,18 @@ TEST_F(UpdateWall, UpdateNowOpensOnlyASecureStoreLink) {
 
 TEST_F(UpdateWall, Screenshots) {
   struct LightAfter {
-    ~LightAfter() { app::AppTheme::setMode(app::ThemeMode::Light); }
+    ~LightAfter() {
+      app::AppTheme::setMode(app::ThemeMode::Light);
+      pobitest::useAppLanguage(QStringLiteral("en"));
+    }
   } lightAfter;
   for (const char* lang : {"en", "ar"}) {
-    useLanguage(lang);
+    pobitest::useAppLanguage(QString::fromLatin1(lang));
     for (const char* theme : {"light", "dark"}) {
       app::AppTheme::setMode(QString(theme) == "dark" ? app::ThemeMode::Dark : app::ThemeMode::Light);
       for (QSize size : {QSize(390, 844), QSize(1280, 800)}) {
         GateFixture f(ReleaseConfig{42, "https://store.example/pobi", QString("https://api.pobi.test/pobi.apk"),
                                     QString("Version 3 brings offline clock-in.")});
-        f.gate->setLayoutDirection(QString(lang) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
         ASSERT_TRUE(f.arm());
         ASSERT_TRUE(f.waitWall(true));
         QTest::qWait(260);  // past the cross-fade

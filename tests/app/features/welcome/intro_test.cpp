@@ -128,9 +128,13 @@ TEST(FirstRunShots, TheIntroAndTheWayInEverySizeModeAndDirection) {
                                       return new WelcomeIntroScreen(container, [] {}, [] {});
                                     },
                                     [](QWidget* w) {
-                                      QTest::keyClick(w, Qt::Key_Right);
+                                      // Forward is the way the language reads.
+                                      const Qt::Key forward = QApplication::layoutDirection() == Qt::RightToLeft
+                                                                  ? Qt::Key_Left
+                                                                  : Qt::Key_Right;
+                                      QTest::keyClick(w, forward);
                                       pobitest::settleView();
-                                      QTest::keyClick(w, Qt::Key_Right);
+                                      QTest::keyClick(w, forward);
                                     })
                 .size(),
             8);

@@ -1,0 +1,241 @@
+// Where painted text lands in each layout direction: measured from the ink of a rendering, so the
+// tests hold whatever font metrics the machine has.
+#include "app/core/theme/app_type.h"
+#include "app/core/ui/fields/text_controller.h"
+#include "app/core/ui/paint/ui_paint.h"
+#include "app/core/ui/text/layout_alignment.h"
+#include "app/core/ui/text/styled_text.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace app {
+namespace {
+
+constexpr int kW = 320, kH = 80;
+const QRectF kBox(10, 10, 300, 60);
+
+// The bounding box of every pixel that is not the white background.
+QRect inkOf(const QImage& image) {
+  QRect ink;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qGray(image.pixel(x, y)) < 200) ink |= QRect(x, y, 1, 1);
+  return ink;
+}
+
+QImage blank() {
+  QImage image(kW, kH, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  return image;
+}
+
+TextStyle plain() { return AppType::style(400, 16, QColor(Qt::black), 1.4, 0); }
+
+QImage drawn(const QString& text, TextLayoutOptions o, const QRectF& box = kBox) {
+  QImage image = blank();
+  QPainter p(&image);
+  drawText(p, box, plain(), text, o);
+  return image;
+}
+
+enum class Edge { start, end, centre };
+
+// Where the ink sits in the box: against its left, against its right, or about its middle, give or
+// take glyph side bearings (and a field's own margin).
+void expectAt(const QRect& ink, Qt::LayoutDirection dir, Edge edge, const std::string& what, int kBearing = 4) {
+  ASSERT_FALSE(ink.isEmpty()) << what;
+  const bool left = (edge == Edge::start) == (dir == Qt::LeftToRight);
+  if (edge == Edge::centre) {
+    EXPECT_NEAR(ink.center().x(), kBox.center().x(), kBearing) << what;
+  } else if (left) {
+    EXPECT_LE(std::abs(ink.left() - kBox.left()), kBearing) << what << " at the left";
+  } else {
+    EXPECT_LE(std::abs(ink.right() + 1 - kBox.right()), kBearing) << what << " at the right";
+  }
+}
+
+TEST(RtlText, PaintedTextAlignsToTheLayoutsStartWhateverItsOwnDirection) {
+  const QString masked = QStringLiteral("+44 \u2022\u2022\u2022\u2022 \u2022\u202223");
+  const struct {
+    const char* what;
+    QString text;
+    Qt::Alignment align;
+    Edge edge;
+  } cases[] = {
+      {"a Latin name", QStringLiteral("Anna Kowalska"), Qt::AlignLeading, Edge::start},
+      {"a sentence with a full stop", QStringLiteral("Tick both to go on."), Qt::AlignLeading, Edge::start},
+      {"a number", QStringLiteral("1 234,50"), Qt::AlignLeading, Edge::start},
+      {"a masked phone", masked, Qt::AlignLeading, Edge::start},
+      {"an Arabic word", QStringLiteral("\u0645\u0631\u062d\u0628\u0627"), Qt::AlignLeading, Edge::start},
+      {"no alignment given", QStringLiteral("Anna"), Qt::Alignment(), Edge::start},
+      {"trailing", QStringLiteral("Anna Kowalska"), Qt::AlignTrailing, Edge::end},
+      {"centred", QStringLiteral("Anna Kowalska"), Qt::AlignHCenter, Edge::centre},
+  };
+  for (const auto& c : cases) {
+    for (Qt::LayoutDirection dir : {Qt::LeftToRight, Qt::RightToLeft}) {
+      const std::string what = std::string(c.what) + (dir == Qt::RightToLeft ? " right to left" : " left to right");
+      expectAt(inkOf(drawn(c.text, {.align = c.align | Qt::AlignTop, .direction = dir})), dir, c.edge, what);
+      TextLayoutOptions one{.align = c.align | Qt::AlignTop, .wrap = false, .direction = dir};
+      expectAt(inkOf(drawn(c.text, one)), dir, c.edge, what + ", one line");
+    }
+  }
+  // Absolute alignment is left alone.
+  expectAt(inkOf(drawn(QStringLiteral("Anna"), {.align = Qt::AlignLeft | Qt::AlignAbsolute, .direction = Qt::RightToLeft})),
+           Qt::LeftToRight, Edge::start, "absolute left");
+}
+
+TEST(RtlText, LatinNumbersAndPhonesKeepTheirReadingOrderInARightToLeftLayout) {
+  for (const QString& text : {QStringLiteral("+44 7700 900123"), QStringLiteral("+44 \u2022\u2022\u2022\u2022 \u2022\u202223"),
+                              QStringLiteral("12:30 - 14:05 (2 h)"), QStringLiteral("Tick both to go on.")}) {
+    // In a box as wide as the text, placement cannot differ: only the order of the glyphs can.
+    const QRectF tight(kBox.topLeft(), QSizeF(measureText(plain(), text, kBox.width(), {}).width(), kBox.height()));
+    const QImage ltr = drawn(text, {.direction = Qt::LeftToRight}, tight);
+    EXPECT_EQ(drawn(text, {.direction = Qt::RightToLeft}, tight), ltr) << text.toStdString() << ": in the same order";
+  }
+  EXPECT_EQ(readingDirection(QStringLiteral("Anna"), Qt::RightToLeft), Qt::LeftToRight);
+  EXPECT_EQ(readingDirection(QStringLiteral("Pobi \u0645\u0631\u062d\u0628\u0627"), Qt::RightToLeft), Qt::RightToLeft);
+  EXPECT_EQ(readingDirection(QStringLiteral("Pobi \u0645\u0631\u062d\u0628\u0627"), Qt::LeftToRight), Qt::LeftToRight);
+  EXPECT_EQ(readingDirection(QStringLiteral("\u0645\u0631\u062d\u0628\u0627 Pobi"), Qt::LeftToRight), Qt::RightToLeft);
+}
+
+TEST(RtlText, WrappedCutAndLeadParagraphsStartAtTheRightInARightToLeftLayout) {
+  const QString long_ = QStringLiteral("Two flats are waiting for a housekeeper to pick them up today");
+  const QRectF narrow(kBox.left(), kBox.top(), 160, 60);
+  QImage image = drawn(long_, {.maxLines = 3, .direction = Qt::RightToLeft}, narrow);
+  // Every line ends at the right edge of the box.
+  const double lh = plain().lineHeight();
+  for (int line = 0; line < 2; ++line) {
+    const QRect ink = inkOf(image.copy(0, int(narrow.top() + line * lh), kW, int(lh)));
+    ASSERT_FALSE(ink.isEmpty()) << line;
+    EXPECT_LE(std::abs(ink.right() + 1 - narrow.right()), 4) << "line " << line;
+    EXPECT_GT(ink.left(), narrow.left()) << "line " << line;
+  }
+  // A cut line fills the box and ends at its right edge.
+  const QRect cut = inkOf(drawn(long_, {.wrap = false, .direction = Qt::RightToLeft}, narrow));
+  EXPECT_LE(std::abs(cut.right() + 1 - narrow.right()), 4);
+  EXPECT_LE(cut.left() - narrow.left(), 6);
+
+  for (Qt::LayoutDirection dir : {Qt::LeftToRight, Qt::RightToLeft}) {
+    QImage lead = blank();
+    QPainter p(&lead);
+    drawLeadParagraph(p, kBox, plain(), 700, QStringLiteral("2 flats"), QStringLiteral("are waiting."), dir);
+    p.end();
+    expectAt(inkOf(lead), dir, Edge::start, dir == Qt::RightToLeft ? "lead paragraph rtl" : "lead paragraph ltr");
+  }
+}
+
+// Renders `w` as a screenshot does.
+QImage grabbed(QWidget& w) {
+  QImage image = blank();
+  w.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+  return image;
+}
+
+// A view that paints with the helpers' defaults, as most kit views do.
+class Painted : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    drawText(p, rect(), plain(), QStringLiteral("Anna Kowalska"));
+  }
+};
+
+struct AppDirection {
+  explicit AppDirection(Qt::LayoutDirection d) { QApplication::setLayoutDirection(d); }
+  ~AppDirection() { QApplication::setLayoutDirection(Qt::LeftToRight); }
+};
+
+TEST(RtlText, ViewsFollowTheApplicationsDirection) {
+  AppDirection arabic(Qt::RightToLeft);
+  QWidget window;
+  window.resize(kW, kH);
+  window.setAutoFillBackground(false);
+  auto* text = new StyledText(QStringLiteral("Anna Kowalska"), [] { return AppType::style(400, 16, QColor(Qt::black)); },
+                              &window);
+  text->setGeometry(kBox.toRect());
+  window.show();
+  expectAt(inkOf(grabbed(window)), Qt::RightToLeft, Edge::start, "styled text");
+  text->setLayoutDirection(Qt::LeftToRight);
+  expectAt(inkOf(grabbed(window)), Qt::LeftToRight, Edge::start, "styled text set left to right");
+  text->hide();
+  auto* painted = new Painted(&window);
+  painted->setGeometry(kBox.toRect());
+  painted->show();
+  expectAt(inkOf(grabbed(window)), Qt::RightToLeft, Edge::start, "painted with the defaults");
+  painted->setLayoutDirection(Qt::LeftToRight);
+  expectAt(inkOf(grabbed(window)), Qt::LeftToRight, Edge::start, "painted with the defaults, set left to right");
+
+  // Labels, plain and rich, and a centred one that stays centred.
+  const struct {
+    QString text;
+    Qt::TextFormat format;
+    std::optional<Qt::Alignment> align;
+    Edge edge;
+  } labels[] = {{QStringLiteral("Tick both to go on."), Qt::PlainText, {}, Edge::start},
+                {QStringLiteral("I agree to the <b>Terms</b>"), Qt::RichText, {}, Edge::start},
+                {QStringLiteral("Tick both to go on."), Qt::PlainText, Qt::AlignHCenter, Edge::centre}};
+  for (const auto& l : labels) {
+    QWidget holder;
+    holder.resize(kW, kH);
+    auto* label = new QLabel(l.text, &holder);
+    label->setTextFormat(l.format);
+    label->setWordWrap(true);
+    label->setGeometry(kBox.toRect());
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(pal);
+    alignByLayout(label);
+    if (l.align) label->setAlignment(*l.align);
+    holder.show();
+    expectAt(inkOf(grabbed(holder)), Qt::RightToLeft, l.edge, l.text.toStdString());
+    holder.setLayoutDirection(Qt::LeftToRight);
+    expectAt(inkOf(grabbed(holder)), Qt::LeftToRight, l.edge, l.text.toStdString() + " left to right");
+  }
+}
+
+TEST(RtlText, EmptyFieldsPutCaretAndHintAtTheStart) {
+  AppDirection arabic(Qt::RightToLeft);
+  TextController controller;
+  const struct {
+    const char* what;
+    QString text;
+    QString hint;
+  } cases[] = {{"the hint", {}, QStringLiteral("Password")},
+               {"the caret", {}, {}},
+               {"typed Latin", QStringLiteral("Anna"), {}}};
+  for (const auto& c : cases) {
+    for (Qt::LayoutDirection dir : {Qt::RightToLeft, Qt::LeftToRight}) {
+      QWidget holder;
+      holder.setLayoutDirection(dir);
+      holder.resize(kW, kH);
+      auto* field = new BoundLineEdit(&controller, {}, &holder);
+      field->setFrame(false);
+      field->setGeometry(kBox.toRect());
+      QPalette pal = field->palette();
+      for (auto role : {QPalette::Text, QPalette::PlaceholderText}) pal.setColor(role, Qt::black);
+      pal.setColor(QPalette::Base, Qt::white);
+      field->setPalette(pal);
+      field->setPlaceholderText(c.hint);
+      controller.setText(c.text);
+      holder.show();
+      field->setFocus();
+      const std::string what = std::string(c.what) + (dir == Qt::RightToLeft ? " right to left" : " left to right");
+      QImage image = blank();
+      field->render(&image, field->pos(), QRegion(), QWidget::DrawChildren);  // a paint places the caret too
+      if (!c.text.isEmpty() || !c.hint.isEmpty()) expectAt(inkOf(image), dir, Edge::start, what, 6);
+      const QRect caret = field->inputMethodQuery(Qt::ImCursorRectangle).toRect().translated(field->pos());
+      if (c.text.isEmpty()) expectAt(caret, dir, Edge::start, what + ": caret", 6);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace app
