@@ -92,13 +92,15 @@ void ShadowUnderlay::setCasting(bool casting) {
 }
 
 // The nearest ancestor with room for the shadow, as much of it as the window shows (a sheet at the
-// window's foot casts past the edge); the climb stops at a window and at a scrolled area's
-// viewport, which clip what they hold anyway.
+// window's foot casts past the edge). The last third of the reach is too faint to see, so a host
+// need not hold it: cards in a padded column stay in the column and do not follow its scrolling.
+// The climb stops at a window and at a scrolled area's viewport, which clip what they hold anyway.
 QWidget* ShadowUnderlay::host() const {
   QWidget* found = box_->parentWidget();
   if (!found) return nullptr;
   const QWidget* window = box_->window();
-  const QRect need = QRect(box_->mapTo(window, QPoint(0, 0)), box_->size()).adjusted(-room_, -room_, room_, room_) &
+  const int seen = (2 * room_ + 2) / 3;
+  const QRect need = QRect(box_->mapTo(window, QPoint(0, 0)), box_->size()).adjusted(-seen, -seen, seen, seen) &
                      window->rect();
   for (QWidget* w = found; w; w = w->parentWidget()) {
     found = w;
