@@ -3,7 +3,7 @@
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/buttons/press_feedback.h"
-#include "app/core/ui/paint/soft_shadow.h"
+#include "app/core/ui/paint/shadow_underlay.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/styled_text.h"
@@ -111,6 +111,7 @@ AccountRow::AccountRow(Options o, QWidget* parent) : QWidget(parent), tappable_(
 }
 
 RowsCard::RowsCard(std::vector<QWidget*> rows, QWidget* parent) : QWidget(parent) {
+  ShadowUnderlay::castSoft(this, 20, {{AppTheme::alpha(AppTheme::colors().shadeBrown, 0.05), {0, 2}, 10, 0}});
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(0, 4, 0, 4);
   col->setSpacing(0);
@@ -125,13 +126,13 @@ void RowsCard::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const AppColorRoles& c = AppTheme::colors();
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  paintShadows(p, box, 20, softShadow(this, {{AppTheme::alpha(c.shadeBrown, 0.05), {0, 2}, 10, 0}}));
   fillRounded(p, box, 20, c.surface);
   strokeRounded(p, box, 20, c.hairline, 1);
 }
 
 AccountCard::AccountCard(Options o, QWidget* parent) : QWidget(parent), danger_(o.danger) {
   if (!o.key.isEmpty()) setObjectName(o.key);
+  ShadowUnderlay::castSoft(this, 18, {{AppTheme::alpha(AppTheme::colors().shadeBrown, 0.06), {0, 3}, 14, 0}});
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(0, 18, 0, o.rows.empty() ? 18 : 4);
   col->setSpacing(0);
@@ -163,7 +164,6 @@ void AccountCard::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const AppColorRoles& c = AppTheme::colors();
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  paintShadows(p, box, 18, softShadow(this, {{AppTheme::alpha(c.shadeBrown, 0.06), {0, 3}, 14, 0}}));
   fillRounded(p, box, 18, danger_ ? AppTheme::alpha(c.danger, 0.05) : c.surface);
   if (danger_) fillRounded(p, box, 18, AppTheme::alpha(c.surface, 0.0));
   strokeRounded(p, box, 18, danger_ ? AppTheme::alpha(c.danger, 0.45) : c.hairline, 1);

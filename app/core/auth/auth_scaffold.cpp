@@ -249,7 +249,7 @@ AuthScaffold::AuthScaffold(AuthScaffoldOptions options, QWidget* parent) : QWidg
     col->addWidget(spacer(18));
   }
   titleView_ = new StyledText(o_.title, [] {
-    return AppType::style(800, 30, AppTheme::colors().inkText, 1.12, -0.6);
+    return AppType::pageTitle();
   });
   titleView_->setObjectName(QStringLiteral("auth-title"));
   setAccessibleRole(titleView_, QAccessible::Heading);

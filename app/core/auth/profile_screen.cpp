@@ -23,7 +23,7 @@
 #include "app/core/ui/forms/glass_pickers.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/glyphs/person_avatar.h"
-#include "app/core/ui/paint/soft_shadow.h"
+#include "app/core/ui/paint/shadow_underlay.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/pickers/glass_list_pickers.h"
 #include "app/core/ui/prompts/sheet_menu.h"
@@ -146,25 +146,33 @@ QWidget* photoPill(const QString& key, const QString& label, bool danger, std::f
 class AvatarRing : public QWidget {
  public:
   AvatarRing(pobi::ProviderContainer& c, const Profile& profile) {
-    // Room around the ring for its shadow.
+    // Room around the ring, where its shadow falls.
     setFixedSize(2 * (45 + 3 + kRoom), 2 * (45 + 3 + kRoom));
+    auto* ring = new Ring(this);
+    ring->setGeometry(kRoom, kRoom, 96, 96);
     auto* disc = new PersonAvatar({.profile = profile, .radius = 45, .container = &c});
     disc->setObjectName(profile.avatarUrl() ? QStringLiteral("profile-photo") : QStringLiteral("profile-initials"));
-    disc->setParent(this);
-    disc->setGeometry(3 + kRoom, 3 + kRoom, 90, 90);
+    disc->setParent(ring);
+    disc->setGeometry(3, 3, 90, 90);
   }
   static constexpr int kRoom = 16;
 
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(kRoom, kRoom, -kRoom, -kRoom);
-    paintShadows(p, box, box.width() / 2, softShadow(this, {{AppTheme::alpha(AppTheme::colors().shadeBrown, 0.12), {0, 4}, 14, 0}}));
-    p.setPen(Qt::NoPen);
-    p.setBrush(AppTheme::colors().surface);
-    p.drawEllipse(box);
-  }
+ private:
+  class Ring : public QWidget {
+   public:
+    explicit Ring(QWidget* parent) : QWidget(parent) {
+      ShadowUnderlay::castSoft(this, 48, {{AppTheme::alpha(AppTheme::colors().shadeBrown, 0.12), {0, 4}, 14, 0}});
+    }
+
+   protected:
+    void paintEvent(QPaintEvent*) override {
+      QPainter p(this);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setPen(Qt::NoPen);
+      p.setBrush(AppTheme::colors().surface);
+      p.drawEllipse(QRectF(rect()));
+    }
+  };
 };
 
 QStringList zoneNames() {

@@ -9,7 +9,7 @@
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
-#include "app/core/ui/paint/soft_shadow.h"
+#include "app/core/ui/paint/shadow_underlay.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
@@ -82,10 +82,10 @@ UsernameNudgeBanner::UsernameNudgeBanner(pobi::ProviderContainer* container, QWi
   paintBehind(card_, [](QPainter& p, QWidget& w) {
     const AppColorRoles& c = AppTheme::colors();
     const QRectF box = QRectF(w.rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    paintShadows(p, box, 20, softShadow(&w, {{AppTheme::alpha(c.shadeBrown, 0.06), {0, 3}, 14, 0}}));
     fillRounded(p, box, 20, c.surface);
     strokeRounded(p, box, 20, c.hairline, 1);
   });
+  ShadowUnderlay::castSoft(card_, 20, {{AppTheme::alpha(AppTheme::colors().shadeBrown, 0.06), {0, 3}, 14, 0}});
   // The banner itself stays in the page (taking no room) so it hears when it is shown.
   card_->setVisible(false);
   outer->setContentsMargins(0, 0, 0, 0);

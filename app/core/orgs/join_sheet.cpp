@@ -208,7 +208,7 @@ void JoinOrgSheet::refresh() {
   const AppLocalizations& t = AppLocalizations::of(this);
   GlassSheetButton::Options b{.label = t.inviteJoin(),
                               .primary = true,
-                              .glyph = LumoGlyph::arrowForward,
+                              .glyph = LumoGlyph::arrowGo,
                               .glyphAfter = true,
                               .key = o_.keyPrefix + QStringLiteral("-join")};
   if (busy_) b.busy = BusyVerb::work;

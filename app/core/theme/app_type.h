@@ -67,6 +67,8 @@ class AppType {
 
   [[nodiscard]] static TextStyle display() { return style(600, 40, {}, 1.1, -1.0); }
   [[nodiscard]] static TextStyle headline() { return style(600, 28, {}, 1.1, -0.6); }
+  // The large title of the sign-in and first-run pages, one for all of them.
+  [[nodiscard]] static TextStyle pageTitle() { return style(800, 30, {}, 1.12, -0.6); }
   [[nodiscard]] static TextStyle titleLarge() { return style(600, 21, {}, 1.25, -0.4); }
   [[nodiscard]] static TextStyle titleMedium() { return style(600, 17, {}, 1.3, -0.2); }
   [[nodiscard]] static TextStyle titleSmall() { return style(600, 15, {}, 1.35, -0.1); }

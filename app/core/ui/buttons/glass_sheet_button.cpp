@@ -3,6 +3,7 @@
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/paint/shadow_underlay.h"
 #include "app/core/ui/paint/soft_shadow.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/sheets/sheet_look.h"
@@ -11,7 +12,6 @@
 #include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 
-#include <QAbstractScrollArea>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -81,11 +81,7 @@ class GlassSheetButton::Pill : public QWidget {
   [[nodiscard]] QSize sizeHint() const override { return {160, kHeight}; }
 
  protected:
-  void resizeEvent(QResizeEvent*) override {
-    owner_->placeEngaged();
-    owner_->followShadow();
-  }
-  void moveEvent(QMoveEvent*) override { owner_->followShadow(); }
+  void resizeEvent(QResizeEvent*) override { owner_->placeEngaged(); }
   void paintEvent(QPaintEvent*) override {
     const Options& o = owner_->o_;
     QPainter p(this);
@@ -119,40 +115,6 @@ class GlassSheetButton::Pill : public QWidget {
 
  private:
   GlassSheetButton* owner_;
-};
-
-// The pill's drop shadow, drawn by a sibling just under the button and larger than it, so the
-// shadow is not cut square at the button's edges and the button keeps its size in its layout.
-class GlassSheetButton::ShadowUnderlay : public QWidget {
- public:
-  // Blur and offset of the pill's shadow: 20 and 8 under a main button, 10 and 3 under the rest.
-  static int room(const Options& o) { return o.primary ? 30 : 14; }
-  explicit ShadowUnderlay(GlassSheetButton* owner) : QWidget(owner), owner_(owner) {
-    hide();
-    setObjectName(QStringLiteral("button-shadow"));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFocusPolicy(Qt::NoFocus);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    if (!owner_ || !owner_->casting()) return;
-    const auto& o = owner_->options();
-    const auto& c = AppTheme::colors();
-    Shadows s;
-    if (o.primary)
-      s.push_back({AppTheme::alpha(o.danger ? c.danger : c.ink, o.danger ? 0.22 : 0.18), QPointF(0, 8), 20, 0});
-    else
-      s.push_back({AppTheme::alpha(c.shadeBrown, 0.10), QPointF(0, 3), 10, 0});
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const int room = ShadowUnderlay::room(o);
-    const QRectF r = QRectF(rect()).adjusted(room + 1, room + 1, -room - 1, -room - 1);
-    paintShadows(p, r, r.height() / 2, softShadow(this, s), true);
-  }
-
- private:
-  QPointer<GlassSheetButton> owner_;
 };
 
 namespace {
@@ -193,87 +155,24 @@ GlassSheetButton::GlassSheetButton(Options options, QWidget* parent) : QWidget(p
   press_->setFixedHeight(kHeight);
   column->addWidget(press_);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  shadow_ = new ShadowUnderlay(this);
+  // The pill's drop shadow lies under the button, larger than it, so it is not cut square at the
+  // button's edges and the button keeps its size in its layout.
+  QPointer<GlassSheetButton> self(this);
+  shadow_ = ShadowUnderlay::cast(pill_, ShadowUnderlay::reachOf(pillShadows(o_)), [self](QPainter& p, const QRectF& box) {
+    if (!self) return;
+    const QRectF r = box.adjusted(1, 1, -1, -1);
+    paintShadows(p, r, r.height() / 2, softShadow(self, pillShadows(self->options())), true);
+  });
   rebuild();
 }
 
-// The underlay lives with the button's parent once there is one.
-GlassSheetButton::~GlassSheetButton() { delete shadow_; }
+GlassSheetButton::~GlassSheetButton() = default;
 
-bool GlassSheetButton::event(QEvent* e) {
-  const bool handled = QWidget::event(e);
-  if (movesShadow(e->type())) followShadow();
-  return handled;
-}
-
-bool GlassSheetButton::eventFilter(QObject* watched, QEvent* e) {
-  if (watched != shadow_ && movesShadow(e->type())) followShadow();
-  return QWidget::eventFilter(watched, e);
-}
-
-bool GlassSheetButton::movesShadow(QEvent::Type type) {
-  switch (type) {
-    case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::ParentChange:
-    case QEvent::Show:
-    case QEvent::Hide:
-    case QEvent::ShowToParent:
-    case QEvent::HideToParent:
-    case QEvent::ZOrderChange:
-    case QEvent::LayoutRequest:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// The nearest ancestor with room for the whole shadow; the climb stops at a window and at a
-// scrolled area's viewport, which clip what they hold anyway.
-QWidget* GlassSheetButton::shadowHost() const {
-  const int room = ShadowUnderlay::room(o_);
-  QWidget* host = parentWidget();
-  for (QWidget* w = host; w; w = w->parentWidget()) {
-    host = w;
-    const QRect pill(pill_->mapTo(w, QPoint(0, 0)), pill_->size());
-    if (w->rect().contains(pill.adjusted(-room, -room, room, room))) break;
-    if (w->isWindow() || qobject_cast<QAbstractScrollArea*>(w->parentWidget())) break;
-  }
-  return host;
-}
-
-void GlassSheetButton::followShadow() {
-  if (!shadow_ || following_) return;
-  following_ = true;
-  QWidget* host = shadowHost();
-  // Moves of anything between the button and the host move the shadow too.
-  for (const QPointer<QWidget>& w : watched_)
-    if (w) w->removeEventFilter(this);
-  watched_.clear();
-  for (QWidget* w = parentWidget(); w && host; w = w->parentWidget()) {
-    w->installEventFilter(this);
-    watched_.push_back(w);
-    if (w == host) break;
-  }
-  if (!host) {
-    shadow_->hide();
-    following_ = false;
-    return;
-  }
-  if (shadow_->parentWidget() != host) shadow_->setParent(host);
-  const int room = ShadowUnderlay::room(o_);
-  const QRect pill(pill_->mapTo(host, QPoint(0, 0)), pill_->size());
-  shadow_->setGeometry(pill.adjusted(-room, -room, room, room));
-  if (isVisibleTo(host) && casting()) {
-    QWidget* branch = this;
-    while (branch->parentWidget() != host) branch = branch->parentWidget();
-    shadow_->stackUnder(branch);
-    shadow_->show();
-    shadow_->update();
-  } else {
-    shadow_->hide();
-  }
-  following_ = false;
+// Blur and offset of the pill's shadow: 20 and 8 under a main button, 10 and 3 under the rest.
+Shadows GlassSheetButton::pillShadows(const Options& o) {
+  const auto& c = AppTheme::colors();
+  if (o.primary) return {{AppTheme::alpha(o.danger ? c.danger : c.ink, o.danger ? 0.22 : 0.18), QPointF(0, 8), 20, 0}};
+  return {{AppTheme::alpha(c.shadeBrown, 0.10), QPointF(0, 3), 10, 0}};
 }
 
 void GlassSheetButton::setOptions(Options options) {
@@ -357,7 +256,11 @@ void GlassSheetButton::rebuild() {
   }
   if (below_) static_cast<QVBoxLayout*>(layout())->addWidget(below_);
   pill_->update();
-  followShadow();
+  if (shadow_) {
+    shadow_->setRoom(ShadowUnderlay::reachOf(pillShadows(o_)));
+    shadow_->setCasting(casting());
+    shadow_->update();
+  }
 }
 
 void GlassSheetButton::placeEngaged() {
@@ -395,6 +298,8 @@ class Disc : public QWidget {
   explicit Disc(QWidget* parent = nullptr) : QWidget(parent) {
     setFixedSize(40, 40);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    ShadowUnderlay::castSoft(this, 20, {{AppTheme::alpha(AppTheme::colors().shadeBrown, 0.14), QPointF(0, 3), 10, 0}},
+                             QMarginsF(0.5, 0.5, 0.5, 0.5));
   }
 
  protected:
@@ -402,7 +307,6 @@ class Disc : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    paintShadows(p, r, 20, softShadow(this, {{AppTheme::alpha(AppTheme::colors().shadeBrown, 0.14), QPointF(0, 3), 10, 0}}), true);
     p.setPen(QPen(SheetLook::white(1), 1));
     p.setBrush(SheetLook::fill(0.45));
     p.drawEllipse(r);

@@ -5,6 +5,7 @@
 
 #include "app/core/ui/feedback/patient_busy.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
+#include "app/core/ui/paint/ui_paint.h"
 
 #include <QEvent>
 #include <QPointer>
@@ -17,6 +18,7 @@
 namespace app {
 
 class PressFeedback;
+class ShadowUnderlay;
 
 class GlassSheetButton : public QWidget {
   Q_OBJECT
@@ -52,16 +54,9 @@ class GlassSheetButton : public QWidget {
   // The pill casts its shadow now.
   [[nodiscard]] bool casting() const { return !mutedPrimary() && (actionEnabled() || engaged()); }
 
- protected:
-  bool event(QEvent* e) override;
-  bool eventFilter(QObject* watched, QEvent* e) override;
-
  private:
   class Pill;
-  class ShadowUnderlay;
-  void followShadow();
-  [[nodiscard]] QWidget* shadowHost() const;
-  [[nodiscard]] static bool movesShadow(QEvent::Type type);
+  [[nodiscard]] static Shadows pillShadows(const Options& o);
   void rebuild();
   void placeEngaged();
   Options o_;
@@ -71,9 +66,7 @@ class GlassSheetButton : public QWidget {
   QWidget* below_ = nullptr;
   QPointer<PatientBusy> busyView_;
   QWidget* doneRow_ = nullptr;
-  QPointer<QWidget> shadow_;
-  std::vector<QPointer<QWidget>> watched_;
-  bool following_ = false;
+  QPointer<ShadowUnderlay> shadow_;
 };
 
 // A top-aligned row: an info glyph and a muted sentence saying why a button is not available.

@@ -5,7 +5,7 @@
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/motion/motion.h"
-#include "app/core/ui/paint/soft_shadow.h"
+#include "app/core/ui/paint/shadow_underlay.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/styled_text.h"
@@ -50,6 +50,8 @@ class Badge : public QWidget {
 
 DayDoneCard::DayDoneCard(const QString& title, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("day-done"));
+  ShadowUnderlay::castSoft(this, 22, {{AppTheme::alpha(AppTheme::colors().shadeBrown, 0.06), {0, 3}, 14, 0}},
+                           QMarginsF(0, 10, 0, 6));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 10 + 26, 24, 6 + 26);
   column->setSpacing(12);
@@ -89,7 +91,6 @@ void DayDoneCard::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const AppColorRoles& c = AppTheme::colors();
   const QRectF box = QRectF(rect()).adjusted(0, 10, 0, -6);
-  paintShadows(p, box, 22, softShadow(this, {{AppTheme::alpha(c.shadeBrown, 0.06), {0, 3}, 14, 0}}));
   fillRounded(p, box, 22, c.surface);
   strokeRounded(p, box.adjusted(0.5, 0.5, -0.5, -0.5), 21.5, c.hairline, 1);
 }

@@ -3,7 +3,7 @@
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/buttons/press_feedback.h"
-#include "app/core/ui/paint/soft_shadow.h"
+#include "app/core/ui/paint/shadow_underlay.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/styled_text.h"
@@ -17,13 +17,18 @@ namespace app {
 namespace {
 
 class CardFace : public QWidget {
+ public:
+  CardFace() {
+    // The shadow lies outside the card, so the card itself fills the page column.
+    ShadowUnderlay::castSoft(this, 22, {{AppTheme::alpha(AppTheme::colors().shadeBrown, 0.06), {0, 3}, 14, 0}});
+  }
+
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const AppColorRoles& c = AppTheme::colors();
-    const QRectF box = QRectF(rect()).adjusted(4, 2, -4, -6);
-    paintShadows(p, box, 22, softShadow(this, {{AppTheme::alpha(c.shadeBrown, 0.06), {0, 3}, 14, 0}}));
+    const QRectF box = QRectF(rect());
     fillRounded(p, box, 22, c.surface);
     strokeRounded(p, box.adjusted(0.5, 0.5, -0.5, -0.5), 21.5, c.hairline, 1);
   }
@@ -52,7 +57,7 @@ DestinationCard::DestinationCard(LumoGlyph glyph, const QString& title, const QS
     : QWidget(parent) {
   auto* face = new CardFace;
   auto* row = new QHBoxLayout(face);
-  row->setContentsMargins(22, 20, 22, 24);
+  row->setContentsMargins(18, 18, 18, 18);
   row->setSpacing(16);
   row->addWidget(new Tile(glyph), 0, Qt::AlignVCenter);
   auto* column = new QVBoxLayout;

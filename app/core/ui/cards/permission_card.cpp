@@ -5,6 +5,7 @@
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/motion/motion.h"
+#include "app/core/ui/paint/shadow_underlay.h"
 #include "app/core/ui/paint/soft_shadow.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/accessibility.h"
@@ -69,6 +70,13 @@ class InkPill : public QWidget {
 
 PermissionCard::PermissionCard(Options options, QWidget* parent)
     : QWidget(parent), o_(std::move(options)), grow_(new QVariantAnimation(this)) {
+  // The larger shadow while asking, the small one once answered; both outside the card.
+  shadow_ = ShadowUnderlay::cast(this, ShadowUnderlay::reachOf({{{}, {0, 3}, 14, 0}}), [this](QPainter& p, const QRectF& box) {
+    const QColor shade = AppTheme::colors().shadeBrown;
+    const Shadows s = asking() ? Shadows{{AppTheme::alpha(shade, 0.06), {0, 3}, 14, 0}}
+                               : Shadows{{AppTheme::alpha(shade, 0.05), {0, 1}, 3, 0}};
+    paintShadows(p, box.adjusted(0.5, 0.5, -0.5, -0.5), 22, softShadow(this, s), true);
+  });
   grow_->setEasingCurve(Curves::easeOutCubic());
   connect(grow_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
     shownHeight_ = v.toInt();
@@ -124,7 +132,8 @@ void PermissionCard::build() {
           return AppType::style(600, 14.5, enabled ? AppTheme::colors().muted : AppTheme::colors().disabledText);
         });
         text->setNoWrap(true);
-        text->setContentsMargins(12, 10, 12, 10);
+        text->setContentsMargins(12, 0, 12, 0);
+        text->setAlignment(Qt::AlignCenter);
         text->setMinimumHeight(40);
         auto* press = new PressFeedback(text, PressKind::pill);
         press->setBorderRadius(12);
@@ -159,6 +168,7 @@ void PermissionCard::build() {
   }
   content_->setGeometry(rect());
   content_->show();
+  if (shadow_) shadow_->update();
 }
 
 void PermissionCard::setAnswer(std::optional<PermissionTag> tag, std::optional<QString> tagLabel) {
@@ -195,10 +205,6 @@ void PermissionCard::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const AppColorRoles& c = AppTheme::colors();
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  if (asking())
-    paintShadows(p, box, 22, softShadow(this, {{AppTheme::alpha(c.shadeBrown, 0.06), {0, 3}, 14, 0}}));
-  else
-    paintShadows(p, box, 22, softShadow(this, {{AppTheme::alpha(c.shadeBrown, 0.05), {0, 1}, 3, 0}}));
   fillRounded(p, box, 22, asking() ? c.surface : c.lightCream);
   strokeRounded(p, box, 22, c.hairline, 1);
 }

@@ -13,6 +13,8 @@ class QVariantAnimation;
 
 namespace app {
 
+class ShadowUnderlay;
+
 enum class PermissionTag { on, off };
 
 class PermissionCard : public QWidget {
@@ -53,6 +55,7 @@ class PermissionCard : public QWidget {
   Options o_;
   QWidget* content_ = nullptr;
   QVariantAnimation* grow_;
+  ShadowUnderlay* shadow_ = nullptr;
   std::optional<int> shownHeight_;
 };
 

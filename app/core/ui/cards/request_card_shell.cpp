@@ -4,7 +4,7 @@
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/glyphs/person_avatar.h"
-#include "app/core/ui/paint/soft_shadow.h"
+#include "app/core/ui/paint/shadow_underlay.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
@@ -18,6 +18,7 @@ namespace app {
 
 RequestCardShell::RequestCardShell(QWidget* child, std::function<void()> onTap, QWidget* parent)
     : QWidget(parent), tappable_(bool(onTap)) {
+  ShadowUnderlay::castSoft(this, 18, {{AppTheme::alpha(AppTheme::colors().shadeBrown, 0.06), {0, 3}, 14, 0}});
   auto* inner = new QWidget;
   auto* column = new QVBoxLayout(inner);
   column->setContentsMargins(16, 16, 16, 16);
@@ -35,7 +36,6 @@ void RequestCardShell::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const AppColorRoles& c = AppTheme::colors();
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  paintShadows(p, box, 18, softShadow(this, {{AppTheme::alpha(c.shadeBrown, 0.06), {0, 3}, 14, 0}}));
   fillRounded(p, box, 18, c.surface);
   strokeRounded(p, box, 18, c.hairline, 1);
 }

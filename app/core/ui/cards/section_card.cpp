@@ -4,7 +4,7 @@
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
-#include "app/core/ui/paint/soft_shadow.h"
+#include "app/core/ui/paint/shadow_underlay.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/styled_text.h"
@@ -26,6 +26,8 @@ SectionCard::SectionCard(QWidget* child, std::optional<QString> title, QWidget* 
                          int inset, QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("section-card"));
+  ShadowUnderlay::castSoft(this, 14, {{AppTheme::alpha(AppTheme::colors().shadeBrown, 0.06), {0, 3}, 12, 0}},
+                           QMarginsF(2, 2, 2, 2));
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(inset, inset, inset, inset);
@@ -56,8 +58,6 @@ void SectionCard::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const AppColorRoles& c = AppTheme::colors();
-  paintShadows(p, QRectF(rect()).adjusted(2, 2, -2, -2), 14,
-               softShadow(this, {{AppTheme::alpha(c.shadeBrown, 0.06), {0, 3}, 12, 0}}));
   fillRounded(p, rect(), 14, c.surface);
   strokeRounded(p, rect(), 14, c.hairline, 1);
 }

@@ -6,6 +6,7 @@
 #include "app/core/ui/forms/glass_rows.h"
 #include "app/core/ui/forms/tick_row.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
+#include "app/core/ui/paint/shadow_underlay.h"
 #include "app/core/ui/paint/soft_shadow.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/accessibility.h"
@@ -29,20 +30,33 @@ namespace app {
 class AuthField::Box : public QWidget {
  public:
   explicit Box(AuthField* owner) : QWidget(owner), owner_(owner), focus_(new TickAmount(false, this)) {
-    setFixedHeight(56 + 8);  // the focus ring reaches 4 past the box
+    setFixedHeight(56);
+    // The drop shadow and the focus ring lie outside the box, so the box itself fills the column.
+    shadow_ = ShadowUnderlay::cast(this, 8, [this](QPainter& p, const QRectF& box) {
+      const AppColorRoles& c = AppTheme::colors();
+      const double f = shownFocus();
+      if (f < 1) paintShadows(p, box, 16, softShadow(this, {{AppTheme::alpha(c.shadeBrown, 0.04 * (1 - f)), {0, 1}, 2, 0}}), true);
+      if (f > 0) strokeRounded(p, box.adjusted(-2, -2, 2, 2), 18, AppTheme::alpha(c.accent, 0.12 * f), 4);
+    });
   }
   void setFocused(bool on) { focus_->set(on); }
+  void refresh() {
+    update();
+    shadow_->update();
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const AppColorRoles& c = AppTheme::colors();
-    const QRectF box = QRectF(rect()).adjusted(4, 4, -4, -4);
+    const QRectF box = QRectF(rect());
     const bool error = owner_->o_.error.has_value();
-    const double f = error ? 0 : focus_->value();
-    if (f < 1) paintShadows(p, box, 16, softShadow(this, {{AppTheme::alpha(c.shadeBrown, 0.04 * (1 - f)), {0, 1}, 2, 0}}));
-    if (f > 0) strokeRounded(p, box.adjusted(-2, -2, 2, 2), 18, AppTheme::alpha(c.accent, 0.12 * f), 4);
+    const double f = shownFocus();
+    if (f != paintedFocus_) {  // the focus is easing: the ring under the box follows
+      paintedFocus_ = f;
+      shadow_->update();
+    }
     fillRounded(p, box, 16, c.surface);
     const double w = error || f > 0.5 ? 1.5 : 1;
     const QColor border = error ? c.danger : (f > 0.5 ? c.accent : c.hairline);
@@ -50,8 +64,12 @@ class AuthField::Box : public QWidget {
   }
 
  private:
+  // An error shows the drop shadow, never the focus ring.
+  [[nodiscard]] double shownFocus() const { return owner_->o_.error ? 0 : focus_->value(); }
   AuthField* owner_;
   TickAmount* focus_;
+  ShadowUnderlay* shadow_;
+  double paintedFocus_ = 0;
 };
 
 AuthField::AuthField(Options options, QWidget* parent) : QWidget(parent), o_(std::move(options)) {
@@ -61,10 +79,10 @@ AuthField::AuthField(Options options, QWidget* parent) : QWidget(parent), o_(std
   auto* label = new StyledText(o_.label, [] { return AppType::style(600, 13.5, AppTheme::colors().muted); });
   label->setContentsMargins(4, 0, 4, 0);
   column->addWidget(label);
-  column->addSpacing(7 - 4);
+  column->addSpacing(7);
   box_ = new Box(this);
   auto* row = new QHBoxLayout(box_);
-  row->setContentsMargins(4 + o_.sidePadding, 4, 4 + o_.sidePadding, 4);
+  row->setContentsMargins(o_.sidePadding, 0, o_.sidePadding, 0);
   row->setSpacing(0);
   if (o_.input) {
     row->addWidget(o_.input, 1);
@@ -103,7 +121,7 @@ void AuthField::setError(std::optional<QString> error) {
     errorLine_ = new FieldErrorLine(*o_.error, o_.errorKey, 7, this);
     layout()->addWidget(errorLine_);
   }
-  box_->update();
+  box_->refresh();
 }
 
 AuthErrorLine::AuthErrorLine(std::optional<QString> message, std::optional<QString> detail, QWidget* parent)

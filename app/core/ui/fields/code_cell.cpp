@@ -2,6 +2,7 @@
 
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/ui/paint/shadow_underlay.h"
 #include "app/core/ui/paint/soft_shadow.h"
 #include "app/core/ui/paint/ui_paint.h"
 
@@ -39,6 +40,22 @@ CodeCell::CodeCell(const QString& key, const QString& caretKey, double fontSize,
   setAttribute(Qt::WA_TransparentForMouseEvents);
   caret_->setObjectName(caretKey);
   caret_->hide();
+  // The accent ring and the soft shadow lie outside the cell, so the row of cells fills its field.
+  shadow_ = ShadowUnderlay::cast(this, 6, [this](QPainter& p, const QRectF& box) {
+    const AppColorRoles& c = AppTheme::colors();
+    switch (look()) {
+      case CodeCellLook::active:
+        strokeRounded(p, box.adjusted(-2, -2, 2, 2), kRadius + 2, AppTheme::alpha(c.accent, 0.12), 4);
+        break;
+      case CodeCellLook::filled:
+      case CodeCellLook::empty:
+        paintShadows(p, box, kRadius, softShadow(this, {{AppTheme::alpha(c.shadeBrown, 0.04), {0, 1}, 2, 0}}), true);
+        break;
+      case CodeCellLook::error:
+      case CodeCellLook::disabled:
+        break;
+    }
+  });
 }
 
 bool CodeCell::caretShown() const { return look() == CodeCellLook::active && state_.character.isEmpty(); }
@@ -48,6 +65,7 @@ void CodeCell::setState(const CodeCellState& state) {
   state_ = state;
   caret_->setVisible(caretShown());
   update();
+  shadow_->update();
 }
 
 void CodeCell::resizeEvent(QResizeEvent*) {
@@ -59,8 +77,7 @@ void CodeCell::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const AppColorRoles& c = AppTheme::colors();
   const CodeCellLook look = this->look();
-  // The accent ring of the active cell lies outside it, so the cell is drawn 4 in from its edges.
-  const QRectF box = QRectF(rect()).adjusted(4, 4, -4, -4);
+  const QRectF box = QRectF(rect());
   QColor fill = c.surface, border = c.hairline, ink = c.inkText;
   double borderWidth = 1;
   switch (look) {
@@ -73,16 +90,14 @@ void CodeCell::paintEvent(QPaintEvent*) {
     case CodeCellLook::active:
       border = c.accent;
       borderWidth = 1.5;
-      strokeRounded(p, box.adjusted(-2, -2, 2, 2), kRadius + 2, AppTheme::alpha(c.accent, 0.12), 4);
       break;
     case CodeCellLook::disabled:
       fill = c.disabledFill;
       break;
     case CodeCellLook::filled:
       border = c.strongHairline;
-      [[fallthrough]];
+      break;
     case CodeCellLook::empty:
-      paintShadows(p, box, kRadius, softShadow(this, {{AppTheme::alpha(c.shadeBrown, 0.04), {0, 1}, 2, 0}}));
       break;
   }
   fillRounded(p, box, kRadius, fill);

@@ -6,6 +6,8 @@
 
 namespace app {
 
+class ShadowUnderlay;
+
 struct CodeCellState {
   QString character;  // empty for an empty cell
   bool active = false;
@@ -40,6 +42,7 @@ class CodeCell : public QWidget {
   CodeCellState state_;
   double fontSize_;
   QWidget* caret_;
+  ShadowUnderlay* shadow_;
 };
 
 }  // namespace app

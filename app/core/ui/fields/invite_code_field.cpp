@@ -27,7 +27,6 @@ namespace app {
 namespace {
 
 constexpr int kInviteCellHeight = 54;
-constexpr int kInviteRing = 4;
 constexpr int kInviteInnerGap = 5;
 
 class Dash : public QWidget {
@@ -142,8 +141,7 @@ void InviteCodeField::layOutCells() {
   double x = (width() - rowW) / 2;  // left to right in every language
   const int top = (height() - kInviteCellHeight) / 2;
   for (int i = 0; i < 8; ++i) {
-    cells_[i]->setGeometry(
-        QRectF(x - kInviteRing, top - kInviteRing, row.cellWidth + 2 * kInviteRing, kInviteCellHeight + 2 * kInviteRing).toRect());
+    cells_[i]->setGeometry(QRectF(x, top, row.cellWidth, kInviteCellHeight).toRect());
     x += row.cellWidth;
     if (i == 3) {
       const double side = (row.middleGap - 10) / 2;

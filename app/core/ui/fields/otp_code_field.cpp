@@ -14,7 +14,6 @@ namespace {
 
 constexpr int kOtpCellHeight = 60;
 constexpr int kCellMaxWidth = 52;
-constexpr int kOtpRing = 4;  // each cell widget reaches this far past its box, for the focus ring
 
 }  // namespace
 
@@ -106,7 +105,7 @@ void OtpCodeField::refresh() {
   layOutCells();
 }
 
-QSize OtpCodeField::sizeHint() const { return {6 * kCellMaxWidth + 5 * 10 + 2 * kOtpRing, kOtpCellHeight + 2 * kOtpRing}; }
+QSize OtpCodeField::sizeHint() const { return {6 * kCellMaxWidth + 5 * 10, kOtpCellHeight}; }
 
 void OtpCodeField::resizeEvent(QResizeEvent*) { layOutCells(); }
 
@@ -114,14 +113,13 @@ void OtpCodeField::layOutCells() {
   const int n = int(cells_.size());
   if (n == 0) return;
   const int gap = otpCellGap(n);
-  const double room = width() - 2 * kOtpRing;
-  const double cellW = std::min<double>(kCellMaxWidth, (room - gap * (n - 1)) / n);
+  const double cellW = std::min<double>(kCellMaxWidth, (width() - gap * (n - 1)) / n);
   const double rowW = n * cellW + (n - 1) * gap;
   // Always left to right, whatever the language.
   double x = (width() - rowW) / 2;
   const int top = (height() - kOtpCellHeight) / 2;
   for (CodeCell* cell : cells_) {
-    cell->setGeometry(QRectF(x - kOtpRing, top - kOtpRing, cellW + 2 * kOtpRing, kOtpCellHeight + 2 * kOtpRing).toRect());
+    cell->setGeometry(QRectF(x, top, cellW, kOtpCellHeight).toRect());
     x += cellW + gap;
   }
   input_->setGeometry(rect());

@@ -4,6 +4,7 @@
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/fields/auth_form_pieces.h"
+#include "app/core/ui/glyphs/country_flag.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/accessibility.h"
@@ -29,38 +30,13 @@ CountryPicker& pickerSlot() {
   return picker;
 }
 
-// The country's flag disc: its two letters on a warm disc (no flag pictures ship with the app).
-class FlagDisc : public QWidget {
- public:
-  explicit FlagDisc(QWidget* parent = nullptr) : QWidget(parent) { setFixedSize(24, 24); }
-  void setCode(const QString& code) {
-    code_ = code;
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const AppColorRoles& c = AppTheme::colors();
-    p.setPen(QPen(c.strongHairline, 1));
-    p.setBrush(c.warmWell);
-    p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-    drawText(p, rect(), AppType::style(700, 9, c.accent, 1.0, 0.4), code_,
-             {.align = Qt::AlignCenter, .wrap = false, .direction = Qt::LeftToRight});
-  }
-
- private:
-  QString code_;
-};
-
 class CountryFace : public QWidget {
  public:
   CountryFace() {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 0, 10, 0);
     row->setSpacing(8);
-    flag_ = new FlagDisc;
+    flag_ = new CountryFlag(QString(), 24);
     code_ = new QLabel;
     code_->setLayoutDirection(Qt::LeftToRight);
     applyTextStyle(code_, AppType::style(600, 17));
@@ -76,7 +52,7 @@ class CountryFace : public QWidget {
   }
 
  private:
-  FlagDisc* flag_;
+  CountryFlag* flag_;
   QLabel* code_;
 };
 

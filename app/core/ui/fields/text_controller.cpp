@@ -2,11 +2,40 @@
 
 #include "app/core/ui/text/layout_alignment.h"
 
+#include <QApplication>
 #include <QPalette>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleFactory>
 
 #include <algorithm>
 
 namespace app {
+
+namespace {
+
+// The platform style with one change: the character that hides a password.
+class PasswordDotStyle : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* data) const override {
+    if (hint == SH_LineEdit_PasswordCharacter) return 0x2022;
+    return QProxyStyle::styleHint(hint, option, widget, data);
+  }
+};
+
+}  // namespace
+
+void usePasswordDots(QLineEdit* edit) {
+  // One style for every password field, going with the application.
+  static QPointer<QStyle> dots;
+  if (!dots) {
+    dots = new PasswordDotStyle(QStyleFactory::create(QApplication::style()->name()));
+    dots->setParent(qApp);
+  }
+  edit->setStyle(dots);
+}
 
 TextFormatter allowOnly(const QRegularExpression& allowed) {
   return [allowed](const TextValue&, const TextValue& next) {
@@ -74,6 +103,7 @@ void BoundLineEdit::setController(TextController* controller) {
 }
 
 void BoundLineEdit::makeInvisible() {
+  invisible_ = true;
   setFrame(false);
   setAutoFillBackground(false);
   setAttribute(Qt::WA_TranslucentBackground);
@@ -84,6 +114,12 @@ void BoundLineEdit::makeInvisible() {
       pal.setColor(group, role, Qt::transparent);
   setPalette(pal);
   setContextMenuPolicy(Qt::NoContextMenu);
+}
+
+void BoundLineEdit::paintEvent(QPaintEvent* e) {
+  // Transparent colours are not enough: the caret is drawn by inverting what lies under it.
+  if (invisible_) return;
+  QLineEdit::paintEvent(e);
 }
 
 void BoundLineEdit::edited() {

@@ -34,6 +34,9 @@ using TextFormatter = std::function<TextValue(const TextValue& old, const TextVa
 [[nodiscard]] TextValue runFormatters(const std::vector<TextFormatter>& formatters, const TextValue& old,
                                       TextValue next);
 
+// Hidden text in `edit` shows as round dots ("•"), whatever character the platform's style uses.
+void usePasswordDots(QLineEdit* edit);
+
 class TextController : public QObject {
   Q_OBJECT
  public:
@@ -65,6 +68,10 @@ class BoundLineEdit : public QLineEdit {
   void setFormatters(std::vector<TextFormatter> formatters) { formatters_ = std::move(formatters); }
   // Draws nothing of its own (no text, caret, frame or selection): the owner paints the value.
   void makeInvisible();
+  [[nodiscard]] bool invisible() const { return invisible_; }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
 
  private:
   void edited();
@@ -74,6 +81,7 @@ class BoundLineEdit : public QLineEdit {
   std::vector<TextFormatter> formatters_;
   TextValue shown_;
   bool pushing_ = false;
+  bool invisible_ = false;
   QMetaObject::Connection link_;
 };
 

@@ -2,7 +2,7 @@
 
 #include "app/core/theme/app_theme.h"
 #include "app/core/ui/buttons/press_feedback.h"
-#include "app/core/ui/paint/soft_shadow.h"
+#include "app/core/ui/paint/shadow_underlay.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/styled_text.h"
@@ -24,10 +24,12 @@ QColor paleWell() { return AppTheme::colors().disabledFill; }
 
 QColor greyGlyph() { return AppTheme::colors().faint; }
 
-void paintCard(QPainter& p, const QRectF& box, double radius, const QWidget* place) {
-  const AppColorRoles& c = AppTheme::colors();
-  paintShadows(p, box, radius, softShadow(place, {{AppTheme::alpha(c.shadeBrown, 0.05), {0, 1}, 3, 0}}));
-  fillRounded(p, box, radius, c.surface);
+void paintCard(QPainter& p, const QRectF& box, double radius, const QWidget*) {
+  fillRounded(p, box, radius, AppTheme::colors().surface);
+}
+
+void castCardShadow(QWidget* card, double radius) {
+  ShadowUnderlay::castSoft(card, radius, {{AppTheme::alpha(AppTheme::colors().shadeBrown, 0.05), {0, 1}, 3, 0}});
 }
 
 }  // namespace FrameLook
@@ -87,6 +89,7 @@ class FrameListCard::Over : public QWidget {
 
 FrameListCard::FrameListCard(Options o, QWidget* parent) : QWidget(parent), rows_(std::move(o.rows)) {
   setObjectName(QStringLiteral("frame-list-card"));
+  FrameLook::castCardShadow(this, kCardRadius);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -307,6 +310,7 @@ class FrameCardShell::Border : public QWidget {
 
 FrameCardShell::FrameCardShell(QWidget* child, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("frame-card-shell"));
+  FrameLook::castCardShadow(this, kCardRadius);
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(0);

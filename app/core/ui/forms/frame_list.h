@@ -21,8 +21,9 @@ namespace FrameLook {
 [[nodiscard]] QColor cardBorder();
 [[nodiscard]] QColor paleWell();
 [[nodiscard]] QColor greyGlyph();
-// White, radius 20, the soft shadow and the border, around `box`.
+// White, radius 20, around `box`; the soft shadow lies outside the card (castCardShadow).
 void paintCard(QPainter& p, const QRectF& box, double radius, const QWidget* place);
+void castCardShadow(QWidget* card, double radius);
 }  // namespace FrameLook
 
 class FrameListCard : public QWidget {

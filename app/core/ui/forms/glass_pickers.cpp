@@ -6,6 +6,7 @@
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/motion/glass_scroll_fade.h"
 #include "app/core/ui/paint/glass_surface.h"
+#include "app/core/ui/paint/shadow_underlay.h"
 #include "app/core/ui/paint/soft_shadow.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/sheets/pop_sheet.h"
@@ -116,16 +117,20 @@ GlassSectionLabel::GlassSectionLabel(const QString& t, QWidget* parent) : QWidge
 
 GlassPanel::GlassPanel(QWidget* child, QMargins padding, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("glass-panel"));
+  castShadow(this);
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(padding);
   l->setSpacing(0);
   if (child) l->addWidget(child);
 }
 
-void GlassPanel::paintDecoration(QPainter& p, const QRectF& box, const QWidget* place) {
+void GlassPanel::castShadow(QWidget* box) {
+  ShadowUnderlay::castSoft(box, kRadius, {{SheetLook::shade(0.08), QPointF(0, 4), 14, 0}});
+}
+
+void GlassPanel::paintDecoration(QPainter& p, const QRectF& box, const QWidget*) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
-  paintShadows(p, box, kRadius, softShadow(place, {{SheetLook::shade(0.08), QPointF(0, 4), 14, 0}}), true);
   fillRounded(p, box, kRadius, SheetLook::fill(173 / 255.0));
   strokeRounded(p, box.adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 0.5, SheetLook::white(242 / 255.0), 1);
   p.restore();

@@ -55,6 +55,8 @@ class GlassPanel : public QWidget {
   explicit GlassPanel(QWidget* child, QMargins padding = {}, QWidget* parent = nullptr);
   // The panel look, for views that decorate their own boxes the same way.
   static void paintDecoration(QPainter& p, const QRectF& box, const QWidget* place);
+  // The panel's shadow, outside `box`.
+  static void castShadow(QWidget* box);
 
  protected:
   void paintEvent(QPaintEvent*) override;

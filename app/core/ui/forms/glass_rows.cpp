@@ -6,6 +6,7 @@
 #include "app/core/ui/behaviour/action_guards.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
+#include "app/core/ui/fields/text_controller.h"
 #include "app/core/ui/motion/motion.h"
 #include "app/core/ui/paint/soft_shadow.h"
 #include "app/core/ui/paint/ui_paint.h"
@@ -613,6 +614,7 @@ GlassPlainField::GlassPlainField(Options o, QWidget* parent) : GlassEntry(parent
               .onChanged = o_.onChanged});
   if (line_ && o_.obscure) {
     line_->setEchoMode(QLineEdit::Password);
+    usePasswordDots(line_);
     line_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
   }
   if (o_.suffix) row->addWidget(affix(*o_.suffix, 500, AppTheme::colors().muted), 0, affixAlign);

@@ -2,6 +2,7 @@
 
 #include "app/core/theme/app_motion.h"
 #include "app/core/theme/app_theme.h"
+#include "app/core/ui/paint/shadow_underlay.h"
 #include "app/core/ui/paint/soft_shadow.h"
 #include "app/core/ui/shell/render_lite.h"
 
@@ -48,17 +49,34 @@ QPainterPath roundedPath(const QRectF& r, const Corners& c) {
 
 GlassSurface::GlassSurface(GlassLook look, QWidget* parent) : QWidget(parent), look_(std::move(look)) {
   setObjectName(QStringLiteral("glass-fill"));
+  castShadows();
 }
 
 void GlassSurface::setLook(const GlassLook& look) {
   look_ = look;
+  castShadows();
   update();
 }
 
 void GlassSurface::setShadowMargins(const QMargins& m) {
   shadowMargins_ = m;
   setContentsMargins(m);
+  castShadows();
   update();
+}
+
+// Drawn inside the surface without room, a shadow would be cut square at its corners.
+void GlassSurface::castShadows() {
+  const bool outside = !look_.shadows.empty() && shadowMargins_.isNull();
+  if (outside) {
+    shadow_ = ShadowUnderlay::cast(this, ShadowUnderlay::reachOf(look_.shadows), [this](QPainter& p, const QRectF& box) {
+      paintShadows(p, box, look_.radius.topLeft, fadeShadows(look_.shadows, solidAmount()), true);
+    });
+  }
+  if (shadow_) {
+    shadow_->setCasting(outside);
+    shadow_->update();
+  }
 }
 
 QRectF GlassSurface::shape() const { return QRectF(rect()).marginsRemoved(QMarginsF(shadowMargins_)); }
@@ -86,7 +104,7 @@ void GlassSurface::paintEvent(QPaintEvent*) {
   const double a = solidAmount();
   const QRectF r = shape();
   const QPainterPath path = roundedPath(r, look_.radius);
-  const Shadows shadows = fadeShadows(look_.shadows, a);
+  const Shadows shadows = shadowMargins_.isNull() ? Shadows{} : fadeShadows(look_.shadows, a);
   if (!shadows.empty()) {
     p.save();
     QPainterPath outer;

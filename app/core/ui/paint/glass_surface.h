@@ -6,11 +6,14 @@
 
 #include "app/core/ui/paint/ui_paint.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
 namespace app {
+
+class ShadowUnderlay;
 
 struct Corners {
   double topLeft = 0, topRight = 0, bottomRight = 0, bottomLeft = 0;
@@ -41,7 +44,8 @@ class GlassSurface : public QWidget {
 
   void setLook(const GlassLook& look);
   [[nodiscard]] const GlassLook& look() const { return look_; }
-  // Room kept around the shape for its shadows; children lie inside the shape.
+  // Room kept around the shape for its shadows; children lie inside the shape. Without room the
+  // shadows lie under the surface, outside it (see ShadowUnderlay).
   void setShadowMargins(const QMargins& m);
   [[nodiscard]] QRectF shape() const;
   // The solid amount now in force (0 full glass .. 1 solid).
@@ -55,8 +59,10 @@ class GlassSurface : public QWidget {
   void paintEvent(QPaintEvent*) override;
 
  private:
+  void castShadows();
   GlassLook look_;
   QMargins shadowMargins_;
+  QPointer<ShadowUnderlay> shadow_;
 };
 
 }  // namespace app

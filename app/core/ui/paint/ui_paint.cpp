@@ -264,13 +264,28 @@ QImage blurredShape(QSizeF size, double radius, double sigma, double dpr) {
 
 }  // namespace
 
+namespace {
+double sigmaOf(double blur) { return blur * 0.57735 + 0.5; }
+}  // namespace
+
+double shadowReach(const Shadows& shadows) {
+  double reach = 0;
+  for (const BoxShadow& s : shadows) {
+    const double blur = s.blur > 0 ? 3 * sigmaOf(s.blur) : 0;
+    reach = std::max(reach, blur + std::max(std::abs(s.offset.x()), std::abs(s.offset.y())) + s.spread);
+  }
+  return reach;
+}
+
 void paintShadows(QPainter& p, const QRectF& shape, double radius, const Shadows& shadows, bool outsideOnly) {
   if (shadows.empty()) return;
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   if (outsideOnly) {
+    // The clip reaches past the whole shadow, or its blur would end in a square edge.
+    const double reach = shadowReach(shadows) + 2;
     QPainterPath outer;
-    outer.addRect(shape.adjusted(-80, -80, 80, 80));
+    outer.addRect(shape.adjusted(-reach, -reach, reach, reach));
     QPainterPath inner;
     inner.addRoundedRect(shape, radius, radius);
     p.setClipPath(outer.subtracted(inner), Qt::IntersectClip);
@@ -283,7 +298,7 @@ void paintShadows(QPainter& p, const QRectF& shape, double radius, const Shadows
       fillRounded(p, r, rr, s.color);
       continue;
     }
-    const double sigma = s.blur * 0.57735 + 0.5;
+    const double sigma = sigmaOf(s.blur);
     const QImage mask = blurredShape(r.size(), rr, sigma, dpr);
     QImage tinted(mask.size(), QImage::Format_ARGB32_Premultiplied);
     tinted.fill(s.color);

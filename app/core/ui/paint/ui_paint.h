@@ -60,6 +60,8 @@ void drawLeadParagraph(QPainter& p, const QRectF& box, const TextStyle& style, i
 // Paints `shadows` around the rounded rectangle `shape` (blur as a Gaussian of sigma blur * 0.57735
 // + 0.5). With `outsideOnly` nothing is painted inside the shape (for translucent surfaces).
 void paintShadows(QPainter& p, const QRectF& shape, double radius, const Shadows& shadows, bool outsideOnly = false);
+// How far past their shape `shadows` still show: three sigmas of blur beyond the offset and spread.
+[[nodiscard]] double shadowReach(const Shadows& shadows);
 
 void fillRounded(QPainter& p, const QRectF& r, double radius, const QColor& fill);
 void strokeRounded(QPainter& p, const QRectF& r, double radius, const QColor& color, double width);

@@ -366,6 +366,7 @@ class GlassPersonPicker::ListBox : public QWidget {
  public:
   ListBox() {
     setObjectName(QStringLiteral("picker-people-panel"));
+    GlassPanel::castShadow(this);
     scroll_ = new QScrollArea(this);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);

@@ -8,6 +8,7 @@
 #include "app/core/ui/forms/glass_pickers.h"
 #include "app/core/ui/motion/glass_scroll_fade.h"
 #include "app/core/ui/motion/motion.h"
+#include "app/core/ui/paint/shadow_underlay.h"
 #include "app/core/ui/paint/soft_shadow.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
@@ -269,6 +270,8 @@ class PopoverCard : public QWidget {
   explicit PopoverCard(const std::vector<PopoverEntry>& entries) : count_(int(entries.size())) {
     setObjectName(QStringLiteral("glass-popover"));
     setFocusPolicy(Qt::StrongFocus);
+    // The card's deep shadow lies outside it, under the route's box.
+    ShadowUnderlay::castSoft(this, 22, {{AppTheme::alpha(AppTheme::colors().ink, 0.30), {0, 28}, 64, 0}});
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(6, 6, 6, 6);
     l->setSpacing(0);

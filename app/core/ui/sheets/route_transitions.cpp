@@ -1,6 +1,7 @@
 #include "app/core/ui/sheets/route_transitions.h"
 
 #include "app/core/ui/motion/motion.h"
+#include "app/core/ui/paint/shadow_underlay.h"
 
 #include <QPainter>
 #include <QWidget>
@@ -48,6 +49,31 @@ void applyFadeScale(QWidget* box, QPointer<FadeScaleEffect>& effect, double opac
   effect->set(std::max(opacity, 0.0), scale, anchor);
 }
 
+void OutsideShadows::find(QWidget* box) {
+  box_ = box;
+  shadows_.clear();
+  if (!box) return;
+  QList<QWidget*> inside = box->findChildren<QWidget*>();
+  inside.prepend(box);
+  for (QWidget* w : inside)
+    if (ShadowUnderlay* u = ShadowUnderlay::of(w)) shadows_.emplace_back(u, nullptr);
+}
+
+void OutsideShadows::apply(double opacity, double scale, QPointF anchor) {
+  if (!box_ || !box_->parentWidget()) return;
+  const QPoint about = box_->parentWidget()->mapToGlobal(
+      box_->pos() + QPoint(int(std::lround(box_->width() * anchor.x())), int(std::lround(box_->height() * anchor.y()))));
+  for (auto& [shadow, effect] : shadows_) {
+    if (!shadow || !shadow->parentWidget() || shadow->width() <= 0 || shadow->height() <= 0) continue;
+    if (box_->isAncestorOf(shadow)) {  // inside the box, the box's own look covers it
+      applyFadeScale(shadow, effect, 1, 1, {});
+      continue;
+    }
+    const QPointF at = shadow->parentWidget()->mapFromGlobal(about) - shadow->pos();
+    applyFadeScale(shadow, effect, opacity, scale, {at.x() / shadow->width(), at.y() / shadow->height()});
+  }
+}
+
 // ---- phone sheets
 
 SheetTransition::SheetTransition(SheetRouteController* route) : route_(route) {
@@ -68,12 +94,16 @@ QPoint SheetTransition::boxOffset(const QRect& rest) const {
 }
 
 void SheetTransition::refresh() {
-  if (route_->reduced()) applyFadeScale(box_, effect_, route_->value(), 1, {0.5, 0.5});
+  if (route_->reduced()) {
+    applyFadeScale(box_, effect_, route_->value(), 1, {0.5, 0.5});
+    shadows_.apply(route_->value(), 1, {0.5, 0.5});
+  }
   emit changed();
 }
 
 void SheetTransition::entered(pobi::Route* route) {
   box_ = route->box();
+  shadows_.find(box_);
   refresh();
   route_->forward();
 }
@@ -102,11 +132,13 @@ void FadeScaleTransition::refresh() {
   const double t = t_.value();
   const double scale = spec_.scaleFrom + (1 - spec_.scaleFrom) * spec_.grow.valueForProgress(t);
   applyFadeScale(box_, effect_, spec_.fade.valueForProgress(t), scale, spec_.anchor);
+  shadows_.apply(spec_.fade.valueForProgress(t), scale, spec_.anchor);
   emit changed();
 }
 
 void FadeScaleTransition::entered(pobi::Route* route) {
   box_ = route->box();
+  shadows_.find(box_);
   refresh();
   t_.animateTo(1, int(std::lround(spec_.inMs * (1 - t_.value()))), QEasingCurve(QEasingCurve::Linear));
 }

@@ -10,6 +10,9 @@
 #include <QGraphicsEffect>
 #include <QPointer>
 
+#include <utility>
+#include <vector>
+
 namespace app {
 
 // Draws its widget at an opacity and a scale about an anchor (fractions of the widget's size).
@@ -33,6 +36,18 @@ class FadeScaleEffect : public QGraphicsEffect {
 // Puts `effect`'s look on `box` while it is not plain, and takes it away at rest.
 void applyFadeScale(QWidget* box, QPointer<FadeScaleEffect>& effect, double opacity, double scale, QPointF anchor);
 
+// The shadows cast by views inside a route's box that lie outside it (the glass's deep shadow):
+// they fade and grow with the box, about the same point.
+class OutsideShadows {
+ public:
+  void find(QWidget* box);
+  void apply(double opacity, double scale, QPointF anchor);
+
+ private:
+  QPointer<QWidget> box_;
+  std::vector<std::pair<QPointer<QWidget>, QPointer<FadeScaleEffect>>> shadows_;
+};
+
 class SheetTransition : public pobi::ModalTransition {
   Q_OBJECT
  public:
@@ -52,6 +67,7 @@ class SheetTransition : public pobi::ModalTransition {
   QPointer<MotionValue> offset_;
   QPointer<QWidget> box_;
   QPointer<FadeScaleEffect> effect_;
+  OutsideShadows shadows_;
 };
 
 class FadeScaleTransition : public pobi::ModalTransition {
@@ -80,6 +96,7 @@ class FadeScaleTransition : public pobi::ModalTransition {
   MotionValue t_;
   QPointer<QWidget> box_;
   QPointer<FadeScaleEffect> effect_;
+  OutsideShadows shadows_;
 };
 
 }  // namespace app

@@ -103,7 +103,14 @@ QSize SheetRoom::sizeHint() const {
 }
 
 void SheetRoom::layOutContent() {
+  if (laying_) return;  // a change of the scroll bar resizes the viewport, which lays out again
+  laying_ = true;
   QWidget* vp = scroll_->viewport();
+  // Content that fits at the room's whole width keeps it: a scroll bar left over from a shorter
+  // moment would narrow it, wrap its text taller and keep it scrolling.
+  const bool fits = !sheetContentMayGrow(content_) || naturalHeight(scroll_->width()) <= vp->height();
+  const Qt::ScrollBarPolicy policy = fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+  if (scroll_->verticalScrollBarPolicy() != policy) scroll_->setVerticalScrollBarPolicy(policy);
   int vw = vp->width();
   const int room = vp->height();
   const int natural = naturalHeight(vw);
@@ -115,6 +122,7 @@ void SheetRoom::layOutContent() {
   content_->setGeometry(0, 0, holder_->width(), holder_->height());
   const bool over = holder_->height() > room;
   if (over != overflowing_) overflowing_ = over;
+  laying_ = false;
 }
 
 void SheetRoom::resizeEvent(QResizeEvent* e) {

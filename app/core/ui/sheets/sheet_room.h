@@ -74,6 +74,7 @@ class SheetRoom : public QWidget {
   FitOrGrow* holder_;
   GlassScrollFade* fade_;
   bool overflowing_ = false;
+  bool laying_ = false;
   bool pulling_ = false;
   // The pointer drag on the content: where it last was, and its recent samples for the velocity.
   bool pressed_ = false;

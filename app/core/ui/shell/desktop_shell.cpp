@@ -6,6 +6,7 @@
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/motion/glass_scroll_fade.h"
 #include "app/core/ui/motion/motion.h"
+#include "app/core/ui/paint/shadow_underlay.h"
 #include "app/core/ui/paint/soft_shadow.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/shell/shown_tab.h"
@@ -30,7 +31,14 @@ namespace app {
 
 class SidebarTileFace : public QWidget {
  public:
-  explicit SidebarTileFace(SidebarTile* tile) : tile_(tile) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+  explicit SidebarTileFace(SidebarTile* tile) : tile_(tile) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The selected tile's shadow lies outside it, under the tile.
+    const Shadows lift{{AppTheme::alpha(AppTheme::colors().shadeBrown, 0.102), {0, 4}, 14, 0}};
+    shadow_ = ShadowUnderlay::cast(this, ShadowUnderlay::reachOf(lift), [this, lift](QPainter& p, const QRectF& box) {
+      if (tile_->setup_.selected) paintShadows(p, QRectF(box.topLeft(), QSizeF(box.width(), 44)), 14, softShadow(this, lift), true);
+    });
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -39,8 +47,11 @@ class SidebarTileFace : public QWidget {
     const AppColorRoles& c = AppTheme::colors();
     const SidebarTile::Setup& s = tile_->setup_;
     const QRectF frame(0, 0, width(), 44);
+    if (s.selected != shadowSelected_) {
+      shadowSelected_ = s.selected;
+      shadow_->update();
+    }
     if (s.selected) {
-      paintShadows(p, frame, 14, softShadow(this, {{AppTheme::alpha(c.shadeBrown, 0.102), {0, 4}, 14, 0}}));
       fillRounded(p, frame, 14, c.surface);
       strokeRounded(p, frame, 14, c.hairline, 1);
     }
@@ -99,6 +110,8 @@ class SidebarTileFace : public QWidget {
 
  private:
   SidebarTile* tile_;
+  ShadowUnderlay* shadow_;
+  bool shadowSelected_ = false;
 };
 
 namespace {

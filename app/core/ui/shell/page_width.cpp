@@ -1,5 +1,6 @@
 #include "app/core/ui/shell/page_width.h"
 
+#include "app/core/theme/app_metrics.h"
 #include "platform/device/device.h"
 #include "platform/ui/desktop.h"
 
@@ -76,17 +77,17 @@ double PageWidth::widthOf(const QWidget* place) {
   return std::min(available, PageCap::of(place));
 }
 
+std::pair<double, bool> PageWidth::cap() const {
+  if (fitted_) return {pobi::Desktop::windowWidthOf(this) >= 700 ? 420 : *fitted_, true};
+  const bool desktop = pobi::Desktop::of(this);
+  // No pane above: the page was pushed over the whole window.
+  if (desktop && !nearest(this, kCap)) return {AppMetrics::kReadableWidth, true};
+  return {PageCap::of(this), !desktop || PageCap::centredOf(this)};
+}
+
 QRect PageWidth::childRect() const {
   const int w = width();
-  double cap;
-  bool centre;
-  if (fitted_) {
-    cap = pobi::Desktop::windowWidthOf(this) >= 700 ? 420 : *fitted_;
-    centre = true;
-  } else {
-    cap = PageCap::of(this);
-    centre = !pobi::Desktop::of(this) || PageCap::centredOf(this);
-  }
+  const auto [cap, centre] = this->cap();
   const int cw = int(std::min<double>(w, cap));
   int x = 0;
   if (centre) x = (w - cw) / 2;
@@ -113,8 +114,7 @@ bool PageWidth::event(QEvent* e) {
 QSize PageWidth::sizeHint() const { return child_->sizeHint(); }
 
 int PageWidth::heightForWidth(int w) const {
-  double cap = fitted_ ? (pobi::Desktop::windowWidthOf(this) >= 700 ? 420 : *fitted_) : PageCap::of(this);
-  const int cw = int(std::min<double>(w, cap));
+  const int cw = int(std::min<double>(w, cap().first));
   return child_->hasHeightForWidth() ? child_->heightForWidth(cw) : child_->sizeHint().height();
 }
 

@@ -8,6 +8,7 @@
 
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace app {
 
@@ -41,6 +42,8 @@ void lockPhonesToPortraitAtFirstFrame(QWidget* mainView);
 
 // A page's content column: a readable width, centred on phone-size windows and in centred panes,
 // at the top start edge in desktop panes. A fitted column is centred both ways at its content's height.
+// A page pushed full width on a desktop window, outside every pane, keeps its content to a readable
+// width, centred.
 class PageWidth : public QWidget {
   Q_OBJECT
  public:
@@ -59,6 +62,8 @@ class PageWidth : public QWidget {
 
  private:
   [[nodiscard]] QRect childRect() const;
+  // The content's widest width here, and whether it stands centred.
+  [[nodiscard]] std::pair<double, bool> cap() const;
   QWidget* child_;
   std::optional<double> fitted_;
   bool hug_;

@@ -49,23 +49,28 @@ void StyledText::setNoWrap(bool on) {
   updateGeometry();
 }
 
+// The text stands inside the contents margins; the sizes below include them.
 int StyledText::heightForWidth(int w) const {
+  const QMargins m = contentsMargins();
   const TextStyle s = style_();
-  if (shrink_ || noWrap_ || text_.isEmpty()) return int(std::ceil(s.lineHeight()));
+  if (shrink_ || noWrap_ || text_.isEmpty()) return int(std::ceil(s.lineHeight())) + m.top() + m.bottom();
   TextLayoutOptions o;
   o.maxLines = maxLines_;
-  return int(std::ceil(measureText(s, text_, std::max(1, w), o).height()));
+  const int inner = std::max(1, w - m.left() - m.right());
+  return int(std::ceil(measureText(s, text_, inner, o).height())) + m.top() + m.bottom();
 }
 
 QSize StyledText::sizeHint() const {
+  const QMargins m = contentsMargins();
   const TextStyle s = style_();
   const double natural = textWidth(s, text_) + 1;
-  return {int(std::ceil(natural)), int(std::ceil(s.lineHeight()))};
+  return {int(std::ceil(natural)) + m.left() + m.right(), int(std::ceil(s.lineHeight())) + m.top() + m.bottom()};
 }
 
 QSize StyledText::minimumSizeHint() const {
-  if (shrink_ || noWrap_) return {0, int(std::ceil(style_().lineHeight()))};
-  return {0, heightForWidth(width() > 0 ? width() : sizeHint().width())};
+  const QMargins m = contentsMargins();
+  if (shrink_ || noWrap_) return {m.left() + m.right(), int(std::ceil(style_().lineHeight())) + m.top() + m.bottom()};
+  return {m.left() + m.right(), heightForWidth(width() > 0 ? width() : sizeHint().width())};
 }
 
 void StyledText::changeEvent(QEvent* e) {
@@ -81,12 +86,12 @@ void StyledText::paintEvent(QPaintEvent*) {
   o.align = align_;
   o.maxLines = maxLines_;
   o.direction = layoutDirection();
-  QRectF box = rect();
+  QRectF box = contentsRect();
   if (shrink_) {
     o.wrap = false;
     const double natural = textWidth(s, text_);
-    if (natural > width() && natural > 0) {
-      const double k = width() / natural;
+    if (natural > box.width() && natural > 0) {
+      const double k = box.width() / natural;
       p.translate(box.center());
       p.scale(k, k);
       p.translate(-box.center());

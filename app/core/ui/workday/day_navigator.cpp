@@ -7,6 +7,7 @@
 #include "app/core/ui/datetime/calendar_rules.h"
 #include "app/core/ui/forms/frame_list.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
+#include "app/core/ui/paint/shadow_underlay.h"
 #include "app/core/ui/paint/soft_shadow.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/styled_text.h"
@@ -55,12 +56,14 @@ PressFeedback* iconButton(LumoGlyph glyph, double size, QColor color, const QStr
 
 // The phone bar: white, radius 12, soft shadow and a hairline border.
 class PhoneBar : public QWidget {
+ public:
+  PhoneBar() { ShadowUnderlay::castSoft(this, 12, {{AppTheme::alpha(AppTheme::colors().shadeBrown, 0.05), {0, 1}, 3, 0}}); }
+
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const AppColorRoles& c = AppTheme::colors();
-    paintShadows(p, rect(), 12, softShadow(this, {{AppTheme::alpha(c.shadeBrown, 0.05), {0, 1}, 3, 0}}));
     fillRounded(p, rect(), 12, c.surface);
     strokeRounded(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 11.5, c.hairline, 1);
   }

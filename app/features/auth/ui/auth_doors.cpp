@@ -105,8 +105,9 @@ AuthIdentityChip::AuthIdentityChip(const QString& text, bool isPhone, std::funct
   setFixedHeight(kChipHeight);
   setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   if (onChange) {
+    // A text button's own padding on both sides keeps "Change" off the pill's rounded end.
     change_ = new AuthTextDoor(uiTexts(this).commonChange(), std::move(onChange), AppTheme::colors().accent, kChipHeight,
-                               DoorAlign::end, this);
+                               DoorAlign::centre, this);
     change_->setObjectName(QStringLiteral("password-change"));
   }
 }

@@ -69,6 +69,7 @@ PasswordBox::PasswordBox(Options options, QWidget* parent) : QWidget(parent), o_
   edit_->setObjectName(o_.fieldKey);
   edit_->setFrame(false);
   edit_->setEchoMode(QLineEdit::Password);
+  usePasswordDots(edit_);
   edit_->setPlaceholderText(o_.hint);
   edit_->setAccessibleName(o_.label);
   edit_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase |

@@ -63,7 +63,7 @@ TwoQuickThingsScreen::TwoQuickThingsScreen(pobi::ProviderContainer& container, s
   auto* goButton = new GlassSheetButton({.label = t.quickGo(),
                                          .onPressed = [this] { go(); },
                                          .primary = true,
-                                         .glyph = LumoGlyph::arrowForward,
+                                         .glyph = LumoGlyph::arrowGo,
                                          .glyphAfter = true,
                                          .key = QStringLiteral("quick-go")});
   goButton->setObjectName(QStringLiteral("quick-go"));

@@ -243,7 +243,7 @@ WelcomeIntroScreen::WelcomeIntroScreen(pobi::ProviderContainer& container, std::
   auto* start = new GlassSheetButton({.label = t.introGetStarted(),
                                       .onPressed = std::move(onGetStarted),
                                       .primary = true,
-                                      .glyph = LumoGlyph::arrowForward,
+                                      .glyph = LumoGlyph::arrowGo,
                                       .glyphAfter = true,
                                       .key = QStringLiteral("intro-get-started")});
   start->setObjectName(QStringLiteral("intro-get-started"));

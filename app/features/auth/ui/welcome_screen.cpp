@@ -349,7 +349,7 @@ void WelcomeScreen::refresh() {
     pasteSlot_->layout()->addWidget(paste);
   }
   if (!main_) return;
-  GlassSheetButton::Options b{.primary = true, .glyph = LumoGlyph::arrowForward, .glyphAfter = true};
+  GlassSheetButton::Options b{.primary = true, .glyph = LumoGlyph::arrowGo, .glyphAfter = true};
   std::function<void()> action;
   switch (step_) {
     case Step::way: return;

@@ -107,7 +107,7 @@ LocationPermissionScreen::LocationPermissionScreen(pobi::ProviderContainer& cont
   column->setSpacing(0);
   column->addWidget(new PinSquare, 0, Qt::AlignLeading);
   column->addSpacing(20);
-  auto* title = new StyledText(t.locTitle(), [] { return AppType::style(800, 28, AppTheme::colors().inkText, 1.15, -0.5); });
+  auto* title = new StyledText(t.locTitle(), [] { return AppType::pageTitle(); });
   title->setObjectName(QStringLiteral("loc-title"));
   column->addWidget(title);
   column->addSpacing(8);

@@ -8,11 +8,13 @@
 #include "app/core/ui/fields/otp_code_field.h"
 #include "app/core/ui/fields/phone_number_field.h"
 #include "app/core/ui/forms/tick_row.h"
+#include "app/core/ui/glyphs/country_flag.h"
 #include "platform/async/clock.h"
 #include "tests/support/event_wait.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -153,6 +155,42 @@ TEST(PhoneNumberField, KeepsDigitsPlusAndSpacesAndRegroups) {
   field.setFieldEnabled(false);
   EXPECT_FALSE(field.input()->isEnabled());
   EXPECT_FALSE(field.countryButton()->isEnabled());
+}
+
+TEST(PhoneNumberField, TheCountryButtonShowsTheCountrysFlag) {
+  TextController number;
+  PhoneNumberField field({.label = QStringLiteral("Mobile number"),
+                          .controller = &number,
+                          .country = defaultCountry(QStringLiteral("GB"))});
+  auto* flag = field.countryButton()->findChild<CountryFlag*>();
+  ASSERT_TRUE(flag);
+  EXPECT_EQ(flag->code(), QStringLiteral("GB"));
+  EXPECT_EQ(flag->size(), QSize(24, 24));
+  field.setCountry(defaultCountry(QStringLiteral("EG")));
+  EXPECT_EQ(flag->code(), QStringLiteral("EG"));
+}
+
+// The hidden input under the cells draws nothing, not even the caret (which is drawn by inverting
+// what lies under it, whatever the palette says).
+TEST(OtpCodeField, NoCaretBesideTheCells) {
+  struct Page : QWidget {
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::white); }
+  } page;
+  TextController code;
+  auto* field = new OtpCodeField({.controller = &code, .autofocus = false}, &page);
+  page.resize(390, 100);
+  field->setGeometry(0, 10, 390, 80);
+  page.show();
+  page.activateWindow();
+  field->input()->setFocus();
+  ASSERT_TRUE(pobitest::waitUntil([&] { return field->input()->hasFocus(); }, 2000));
+  ASSERT_TRUE(field->input()->invisible());
+  const QImage shot = page.grab().toImage();
+  const QRect first = field->cells().front()->geometry().translated(field->pos());
+  ASSERT_GT(first.left(), 8);
+  for (int x = 0; x < first.left() - 6; ++x)  // short of the active cell's ring
+    for (int y = first.top(); y <= first.bottom(); ++y)
+      ASSERT_EQ(shot.pixelColor(x, y), QColor(Qt::white)) << x << "," << y;
 }
 
 TEST(InviteCode, ExtractsTheCodeFromWhateverWasPasted) {

@@ -8,6 +8,12 @@
 #include "app/core/ui/behaviour/pointer_tip.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/pills.h"
+#include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/cards/destination_card.h"
+#include "app/core/ui/cards/permission_card.h"
+#include "app/core/ui/cards/section_card.h"
+#include "app/core/ui/fields/auth_form_pieces.h"
+#include "app/core/ui/fields/phone_number_field.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/glyphs/person_avatar.h"
@@ -19,7 +25,9 @@
 #include "app/core/ui/workday/not_done_pieces.h"
 #include "app/core/ui/workday/pause_lines.h"
 #include "app/core/ui/workday/signature_line.h"
+#include "app/core/ui/forms/glass_rows.h"
 #include "app/features/auth/ui/intro_pictures.h"
+#include "app/features/auth/ui/sign_in_kit.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/async/clock.h"
 #include "platform/prefs/prefs.h"
@@ -28,6 +36,7 @@
 
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,6 +81,118 @@ TEST(GlassSheetButtonShadow, FallsPastATightHolderAndGoesWithTheAction) {
   button->setOptions({.label = QStringLiteral("Go"), .primary = true});
   pobitest::settleView();
   EXPECT_EQ(shadeAt(below), 0) << "a button that cannot act casts no shadow";
+}
+
+// Cards and fields fill the page column exactly, even in a holder of their own size; their shadows
+// fall past them onto the page, with no square edge where the holder ends.
+TEST(ShadowedBoxes, FillTheColumnAndCastPastIt) {
+  struct Case {
+    const char* name;
+    std::function<QWidget*()> build;
+    std::function<QWidget*(QWidget*)> box;  // the box the view draws
+    int below;                              // how far under the box its shadow still shows
+  };
+  auto self = [](QWidget* w) { return w; };
+  const Case cases[] = {
+      {"text field", [] { return new AuthField({.label = QStringLiteral("Your name"), .input = new QLineEdit}); },
+       [](QWidget* w) { return static_cast<AuthField*>(w)->box(); }, 1},
+      {"phone field",
+       [] {
+         return new PhoneNumberField({.label = QStringLiteral("Mobile number"),
+                                      .controller = new TextController(qApp),
+                                      .country = defaultCountry(QStringLiteral("GB"))});
+       },
+       [](QWidget* w) { return w->findChild<AuthField*>()->box(); }, 1},
+      {"way card",
+       [] { return new DestinationCard(LumoGlyph::companyHouse, QStringLiteral("Set up my company"),
+                                       QStringLiteral("You'll be its first admin."), [] {}); },
+       [](QWidget* w) { return w->findChild<PressFeedback*>()->child(); }, 8},
+      {"asking card",
+       [] {
+         return new PermissionCard({.title = QStringLiteral("Notifications"), .body = QStringLiteral("So you hear first."),
+                                    .primaryLabel = QStringLiteral("Turn on"), .primaryAction = [] {},
+                                    .secondaryLabel = QStringLiteral("Not now"), .secondaryAction = [] {}});
+       },
+       self, 8},
+      {"section card", [] { return new SectionCard(new QLabel(QStringLiteral("Rows"))); }, self, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct Page : QWidget {
+      void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), AppTheme::colors().page); }
+    } page;
+    auto* holder = new QWidget;
+    auto* tight = new QVBoxLayout(holder);
+    tight->setContentsMargins(0, 0, 0, 0);
+    QWidget* view = c.build();
+    tight->addWidget(view);
+    auto* column = new QVBoxLayout(&page);
+    column->setContentsMargins(20, 40, 20, 40);
+    column->addWidget(holder);
+    column->addStretch(1);
+    page.resize(390, 320);
+    page.show();
+    pobitest::settleView();
+    const QWidget* box = c.box(view);
+    const QRect r(box->mapTo(&page, QPoint(0, 0)), box->size());
+    EXPECT_EQ(r.left(), 20);
+    EXPECT_EQ(r.right(), 369);
+    const QImage shot = page.grab().toImage();
+    auto shadeAt = [&](QPoint p) { return 255 - shot.pixelColor(p).lightness(); };
+    const int page0 = shadeAt(QPoint(2, 2));
+    // The border on the column's edges and white within: the box is painted over its whole width.
+    const int mid = r.center().y();
+    EXPECT_GT(shadeAt(QPoint(r.left(), mid)), page0);
+    EXPECT_EQ(shadeAt(QPoint(r.left() + 3, mid)), 0);
+    EXPECT_EQ(shadeAt(QPoint(r.right() - 3, mid)), 0);
+    EXPECT_GT(shadeAt(QPoint(r.center().x(), r.bottom() + c.below)), page0) << "the shadow reaches past the box";
+    const QPoint corner(r.left() + 1, r.bottom() - 1);  // outside the rounded corner
+    EXPECT_LT(std::abs(shadeAt(corner) - shadeAt(corner - QPoint(3, 0))), 4) << "no square edge at the holder";
+  }
+}
+
+// The quiet button's words stand on the same line as the pill beside them.
+TEST(PermissionCard, TheQuietButtonCentresOnThePillsLine) {
+  PermissionCard card({.title = QStringLiteral("Notifications"), .body = QStringLiteral("So you hear first."),
+                       .primaryLabel = QStringLiteral("Turn on"), .primaryAction = [] {},
+                       .primaryKey = QStringLiteral("perm-on"), .secondaryLabel = QStringLiteral("Not now"),
+                       .secondaryAction = [] {}, .secondaryKey = QStringLiteral("perm-later")});
+  card.resize(360, card.heightForWidth(360));
+  card.show();
+  pobitest::settleView();
+  auto* pill = card.findChild<QWidget*>(QStringLiteral("perm-on"));
+  auto* later = card.findChild<QWidget*>(QStringLiteral("perm-later"));
+  ASSERT_TRUE(pill && later);
+  const QImage shot = card.grab().toImage();
+  const QRect r(later->mapTo(&card, QPoint(0, 0)), later->size());
+  int top = -1, bottom = -1;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x)
+      if (shot.pixelColor(x, y).lightness() < 200) {
+        if (top < 0) top = y;
+        bottom = y;
+      }
+  ASSERT_GE(top, 0) << "the words are drawn";
+  const QRect p(pill->mapTo(&card, QPoint(0, 0)), pill->size());
+  EXPECT_NEAR((top + bottom) / 2.0, p.center().y(), 2.5);
+}
+
+// Hidden text shows as round dots in every password field, whatever the platform style uses.
+TEST(PasswordFields, ShowRoundDots) {
+  TextController typed;
+  const std::pair<const char*, std::function<QWidget*()>> fields[] = {
+      {"glass field", [] { return new GlassPlainField({.obscure = true}); }},
+      {"sign-in password", [&typed] { return new PasswordBox({.label = QStringLiteral("Password"), .controller = &typed}); }},
+  };
+  for (const auto& [name, build] : fields) {
+    std::unique_ptr<QWidget> field(build());
+    field->show();
+    auto* edit = field->findChild<QLineEdit*>();
+    ASSERT_TRUE(edit) << name;
+    ASSERT_EQ(edit->echoMode(), QLineEdit::Password) << name;
+    QTest::keyClicks(edit, QStringLiteral("abc"));
+    EXPECT_EQ(edit->displayText(), QStringLiteral("\u2022\u2022\u2022")) << name;
+  }
 }
 
 TEST(Initials, FirstAndLastWordsWholeCharacters) {

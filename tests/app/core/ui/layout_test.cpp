@@ -65,7 +65,7 @@ TEST(PageWidthTest, PlacementOfTheContentColumn) {
       {700, 520.0, false, 420, 140, 200, 200},  // and narrows to 420 from 700; centred both ways
       {600, std::nullopt, false, 600, 0, 0, 600},
       {1000, std::nullopt, false, 900, 50, 0, 600},   // phone-size: capped at 900, centred, full height
-      {1400, std::nullopt, false, 1400, 0, 0, 600},   // desktop: no cap, top start
+      {1400, std::nullopt, false, 680, 360, 0, 600},  // desktop, pushed over the whole window: readable, centred
   };
   for (const auto& c : cases) {
     QWidget window;
@@ -93,6 +93,11 @@ TEST(PageWidthTest, PlacementOfTheContentColumn) {
   page->setGeometry(pane->rect());
   window.show();
   EXPECT_EQ(child->geometry(), QRect(160, 0, 680, 600));
+  // A pane that asks for no cap (a pane's root page) gets the full width, from the start edge.
+  PageCap::set(pane, PageCap::kUnbounded, false);
+  page->setGeometry(QRect(0, 0, 999, 600));
+  page->setGeometry(pane->rect());
+  EXPECT_EQ(child->geometry(), QRect(0, 0, 1000, 600));
 }
 
 TEST(BesideOrUnderTest, FitsWithinTheAllowanceAndGoesUnderOtherwise) {

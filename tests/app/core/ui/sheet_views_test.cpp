@@ -11,6 +11,7 @@
 #include "app/core/ui/forms/glass_pickers.h"
 #include "app/core/ui/forms/glass_rows.h"
 #include "app/core/ui/motion/cross_fade.h"
+#include "app/core/ui/paint/shadow_underlay.h"
 #include "app/core/ui/prompts/language_sheet.h"
 #include "app/core/ui/prompts/past_date_sheet.h"
 #include "app/core/ui/prompts/sheet_menu.h"
@@ -448,6 +449,28 @@ TEST(PopoverMenu, ArrowsMoveTheHighlightEnterChoosesEscapeDismisses) {
   key(Qt::Key_Escape);
   ASSERT_TRUE(pumpUntil([&] { return second->done; }));
   EXPECT_FALSE(second->value->has_value());
+}
+
+// The card's deep shadow falls on the page outside the route's box and comes in with the card.
+TEST(PopoverMenu, CastsItsShadowOutsideItsBoxAndFadesInWithIt) {
+  const std::vector<app::PopoverEntry> rows{{QStringLiteral("Pin"), app::LumoGlyph::pin, {}, false, {}},
+                                            {QStringLiteral("Mute"), app::LumoGlyph::bell, {}, false, {}}};
+  Window w(1280, 800);
+  auto shown = watchTask(app::showGlassPopoverMenu(w.base, rows, {.anchor = nullptr, .atGlobal = w.base->mapToGlobal(QPoint(300, 200))}));
+  QCoreApplication::processEvents();
+  QWidget* card = find(w, "glass-popover");
+  ASSERT_TRUE(card);
+  QWidget* shadow = app::ShadowUnderlay::of(card);
+  ASSERT_TRUE(shadow);
+  QWidget* box = w.nav->top()->box();
+  EXPECT_FALSE(box->isAncestorOf(shadow)) << "the shadow lies outside the box";
+  EXPECT_TRUE(shadow->graphicsEffect()) << "it fades in with the card";
+  finishMotion(w.nav);
+  EXPECT_FALSE(shadow->graphicsEffect()) << "at rest it is drawn as it is";
+  const QImage shot = w.window.grab().toImage();
+  auto shadeAt = [&](QPoint p) { return 255 - shot.pixelColor(p).lightness(); };
+  const QRect r = box->geometry();
+  EXPECT_GT(shadeAt(QPoint(r.center().x(), r.bottom() + 24)), shadeAt(QPoint(1200, 700)) + 3);
 }
 
 TEST(PopoverMenu, RightToLeftKeepsThePlaceAndABarrierClickDismisses) {

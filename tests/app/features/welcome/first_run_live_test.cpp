@@ -14,6 +14,8 @@
 #include "app/core/ui/fields/auth_form_pieces.h"
 #include "app/core/ui/fields/invite_code_field.h"
 #include "app/core/ui/fields/text_controller.h"
+#include "app/core/ui/sheets/liquid_glass_sheet.h"
+#include "app/core/ui/shell/render_lite.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/auth/ui/welcome_screen.h"
 #include "app/l10n/app_localizations.h"
@@ -23,6 +25,7 @@
 #include "platform/ui/router_view.h"
 #include "tests/backend/support/backend_support.h"
 #include "tests/platform/backend/backend_test_support.h"
+#include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"
 
@@ -144,7 +147,6 @@ TEST_F(FirstRun, ANewPersonNamesThemselvesCreatesATeamAndLandsInTheManagersShell
 
   tap(findIn(w, QStringLiteral("welcome-create")));
   ASSERT_TRUE(reaches([&] { return findIn(root.get(), QStringLiteral("create-confirm-yes")) != nullptr; }));
-  shoot(root.get(), QStringLiteral("welcome-create-confirm"));
   tap(findIn(root.get(), QStringLiteral("create-confirm-yes")));
   ASSERT_TRUE(reaches([&] { return w->step() == WelcomeScreen::Step::name; }));
   EXPECT_FALSE(w->joining());
@@ -221,7 +223,6 @@ TEST_F(FirstRun, AnotherPersonJoinsOnlyWithAValidUnexpiredCodeAndLandsInTheWorke
   auto* chip = findIn<app::JoinChip>(root.get(), QStringLiteral("welcome-join-chip-0"));
   ASSERT_TRUE(chip);
   EXPECT_EQ(chip->accessibleName(), app::AppLocalizations::of().roleHousekeeper());
-  shoot(root.get(), QStringLiteral("welcome-join-sheet"));
   tap(findIn(root.get(), QStringLiteral("welcome-join")));
 
   ASSERT_TRUE(on(QStringLiteral("page-worker"))) << currentPage(root.get()).toStdString();
@@ -255,13 +256,16 @@ TEST_F(FirstRun, AnotherPersonJoinsOnlyWithAValidUnexpiredCodeAndLandsInTheWorke
 // The screen on its own, over a signed-in session, with the create call replaced where a failure
 // must be made.
 struct WelcomeAlone : ::testing::Test {
-  void build(std::vector<pobi::Override> overrides = {}) {
+  void makeContainer(std::vector<pobi::Override> overrides = {}) {
     overrides.push_back(app::supabaseClientProvider.overrideWithValue(device.client.get()));
     overrides.push_back(app::sharedPreferencesProvider.overrideWithValue(&device.prefs));
     container = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{.overrides = overrides});
+  }
+  void build(std::vector<pobi::Override> overrides = {}, QSize size = {390, 844}) {
+    makeContainer(std::move(overrides));
     screen = new WelcomeScreen(*container);
     nav = std::make_unique<pobi::Navigator>(screen);
-    nav->resize(390, 844);
+    nav->resize(size);
     nav->show();
     nav->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(nav.get()));
@@ -271,16 +275,26 @@ struct WelcomeAlone : ::testing::Test {
     nav.reset();
     container->dispose();
   }
-  void toStep(WelcomeScreen::Step step) {
-    tap(findIn(screen, step == WelcomeScreen::Step::code ? QStringLiteral("welcome-invited")
-                                                          : QStringLiteral("welcome-create")));
+  void toStep(WelcomeScreen::Step step) { walkTo(screen, nav.get(), step); }
+  // From the way step of `w` (in `root`) to `step`, saving the name on the way.
+  static void walkTo(WelcomeScreen* w, QWidget* root, WelcomeScreen::Step step) {
+    tap(findIn(w, step == WelcomeScreen::Step::code ? QStringLiteral("welcome-invited") : QStringLiteral("welcome-create")));
     if (step == WelcomeScreen::Step::org) {
-      ASSERT_TRUE(reaches([&] { return findIn(nav.get(), QStringLiteral("create-confirm-yes")) != nullptr; }));
-      tap(findIn(nav.get(), QStringLiteral("create-confirm-yes")));
+      ASSERT_TRUE(reaches([&] { return findIn(root, QStringLiteral("create-confirm-yes")) != nullptr; }));
+      tap(findIn(root, QStringLiteral("create-confirm-yes")));
     }
-    ASSERT_TRUE(reaches([&] { return screen->step() == WelcomeScreen::Step::name; }));
-    tap(findIn(screen, QStringLiteral("welcome-name-continue")));
-    ASSERT_TRUE(reaches([&] { return screen->step() == step; }));
+    ASSERT_TRUE(reaches([&] { return w->step() == WelcomeScreen::Step::name; }));
+    tap(findIn(w, QStringLiteral("welcome-name-continue")));
+    ASSERT_TRUE(reaches([&] { return w->step() == step; }));
+  }
+  // From the way step to the open join sheet, with a code that may be used.
+  static void openJoin(WelcomeScreen* w, QWidget* root, const QString& code) {
+    walkTo(w, root, WelcomeScreen::Step::code);
+    auto* field = findIn<app::InviteCodeField>(w, QStringLiteral("welcome-code"));
+    ASSERT_TRUE(field);
+    QTest::keyClicks(field->input(), code);
+    tap(findIn(w, QStringLiteral("welcome-code-continue")));
+    ASSERT_TRUE(reaches([&] { return findIn(root, QStringLiteral("welcome-join")) != nullptr; }));
   }
   Device device{QStringLiteral("Al One")};
   std::unique_ptr<pobi::ProviderContainer> container;
@@ -367,6 +381,72 @@ TEST_F(WelcomeAlone, TheCheckCodeLinkPutsTheFocusBackInTheCodeField) {
   ASSERT_TRUE(reaches([&] { return field->input()->hasFocus(); }, 3000));
   EXPECT_TRUE(mainEnabled(screen, QStringLiteral("welcome-code-continue")));
   EXPECT_EQ(superuserValue("select uses::text from public.org_invites where code = $1", {valid.toStdString()}), "0");
+}
+
+// On a phone-size window the confirmation grows to hold its text and both buttons; on a desktop
+// window the confirmation and the join sheet open as centred cards.
+TEST_F(WelcomeAlone, ItsSheetsFitOnAPhoneAndAreCentredCardsOnADesktop) {
+  const auto team = pobitest::makeOrg({"admin"});
+  const QString valid = QString::fromStdString(inviteCode(team.id, {}));
+  build();
+  tap(findIn(screen, QStringLiteral("welcome-create")));
+  ASSERT_TRUE(reaches([&] { return findIn(nav.get(), QStringLiteral("create-confirm-yes")) != nullptr; }));
+  sheettest::finishMotion(nav.get());
+  pobitest::settleView();
+  pobi::Route* route = nav->top();
+  ASSERT_TRUE(route);
+  EXPECT_EQ(route->sheetForm(), pobi::SheetForm::Bottom);
+  auto* sheet = qobject_cast<app::LiquidGlassSheet*>(route->content());
+  ASSERT_TRUE(sheet);
+  EXPECT_FALSE(sheet->room()->overflowing()) << "the sheet is as tall as what it holds";
+  for (const char* key : {"create-confirm-code", "create-confirm-yes"}) {
+    auto* button = findIn<app::GlassSheetButton>(nav.get(), QString::fromLatin1(key));
+    ASSERT_TRUE(button) << key;
+    EXPECT_EQ(button->press()->visibleRegion().boundingRect(), button->press()->rect()) << key << " shows whole";
+  }
+  nav->pop();
+  sheettest::finishMotion(nav.get());
+
+  nav->resize(1280, 800);
+  pobitest::settleView();
+  tap(findIn(screen, QStringLiteral("welcome-create")));
+  ASSERT_TRUE(reaches([&] { return findIn(nav.get(), QStringLiteral("create-confirm-yes")) != nullptr; }));
+  EXPECT_EQ(nav->top()->sheetForm(), pobi::SheetForm::Card);
+  EXPECT_TRUE(qobject_cast<app::DesktopCard*>(nav->top()->content()));
+  nav->pop();
+  sheettest::finishMotion(nav.get());
+  pobitest::settleView();
+
+  openJoin(screen, nav.get(), valid);
+  EXPECT_EQ(nav->top()->sheetForm(), pobi::SheetForm::Card);
+  EXPECT_TRUE(qobject_cast<app::DesktopCard*>(nav->top()->content()));
+}
+
+TEST_F(WelcomeAlone, ScreenshotsOfItsSheets) {
+  const auto team = pobitest::makeOrg({"admin"});
+  const QString valid = QString::fromStdString(inviteCode(team.id, {}));
+  makeContainer();
+  WelcomeScreen* shown = nullptr;
+  // Lightened as every routed page is in the app.
+  auto build = [&](const pobitest::ShotVariant&) -> QWidget* {
+    shown = new WelcomeScreen(*container);
+    auto* nav = new pobi::Navigator(shown);
+    app::RenderLite::mark(nav, 1, false);
+    return nav;
+  };
+  EXPECT_EQ(pobitest::shootVariants(QStringLiteral("welcome-create-confirm"), build,
+                                    [&](QWidget* root) {
+                                      tap(findIn(shown, QStringLiteral("welcome-create")));
+                                      EXPECT_TRUE(reaches([&] {
+                                        return findIn(root, QStringLiteral("create-confirm-yes")) != nullptr;
+                                      }));
+                                    })
+                .size(),
+            8);
+  EXPECT_EQ(pobitest::shootVariants(QStringLiteral("welcome-join-sheet"), build,
+                                    [&](QWidget* root) { openJoin(shown, root, valid); })
+                .size(),
+            8);
 }
 
 }  // namespace
