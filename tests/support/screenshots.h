@@ -5,9 +5,9 @@
 //   pobitest::saveScreenshot(widget, "sheet-open");               // one file, as the widget is
 //   pobitest::shootVariants("profile", [](const pobitest::ShotVariant&) { return new Screen; });
 //
-// shootVariants builds the view afresh for each variant: 390x844 and 1280x800, light and dark,
-// English and Arabic (right to left; Arabic texts fall back to English until they exist), and saves
-// <name>-<width>x<height>-<light|dark>-<en|ar>.png. The target that uses it defines
+// shootVariants builds the view afresh for each variant: 390x844 and 1280x800, English and Arabic
+// (right to left; Arabic texts fall back to English until they exist), and saves
+// <name>-<width>x<height>-<en|ar>.png. The target that uses it defines
 // POBI_SCREENSHOT_DIR (see tests/app/core/ui/CMakeLists.txt).
 #include "app/core/theme/app_theme.h"
 #include "app/l10n/app_localizations.h"
@@ -56,13 +56,11 @@ inline bool saveScreenshot(QWidget* w, const QString& name, QSize size);
 
 struct ShotVariant {
   QSize size;
-  app::ThemeMode mode;
   bool rtl;
   [[nodiscard]] QString suffix() const {
-    return QStringLiteral("%1x%2-%3-%4")
+    return QStringLiteral("%1x%2-%3")
         .arg(size.width())
         .arg(size.height())
-        .arg(mode == app::ThemeMode::Dark ? QStringLiteral("dark") : QStringLiteral("light"))
         .arg(rtl ? QStringLiteral("ar") : QStringLiteral("en"));
   }
 };
@@ -70,8 +68,7 @@ struct ShotVariant {
 inline std::vector<ShotVariant> allVariants() {
   std::vector<ShotVariant> out;
   for (QSize size : {QSize(390, 844), QSize(1280, 800)})
-    for (app::ThemeMode mode : {app::ThemeMode::Light, app::ThemeMode::Dark})
-      for (bool rtl : {false, true}) out.push_back({size, mode, rtl});
+    for (bool rtl : {false, true}) out.push_back({size, rtl});
   return out;
 }
 
@@ -97,10 +94,8 @@ inline void settleView() {
 inline QStringList shootVariants(const QString& name, const std::function<QWidget*(const ShotVariant&)>& build,
                                  const std::function<void(QWidget*)>& prepare = {}) {
   QStringList paths;
-  const app::ThemeMode before = app::AppTheme::mode();
   const auto catalogue = app::AppLocalizations::current();
   for (const ShotVariant& v : allVariants()) {
-    app::AppTheme::setMode(v.mode);
     QApplication::setLayoutDirection(v.rtl ? Qt::RightToLeft : Qt::LeftToRight);
     app::AppLocalizations::setCurrent(std::shared_ptr<const app::AppLocalizations>(
         app::lookupAppLocalizations(app::L10nLocale(v.rtl ? QStringLiteral("ar") : QStringLiteral("en")))));
@@ -115,7 +110,6 @@ inline QStringList shootVariants(const QString& name, const std::function<QWidge
     }
     paths << saveScreenshot(w.get(), name + QLatin1Char('-') + v.suffix());
   }
-  app::AppTheme::setMode(before);
   QApplication::setLayoutDirection(Qt::LeftToRight);
   app::AppLocalizations::setCurrent(catalogue);
   return paths;

@@ -208,7 +208,7 @@ class AuthScaffold::PicturePanel : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const AppColorRoles& c = AppTheme::colors();
-    fillRounded(p, QRectF(rect()), 32, AppTheme::isDark() ? c.paneSand : c.sand);
+    fillRounded(p, QRectF(rect()), 32, c.sand);
   }
   void resizeEvent(QResizeEvent*) override { fit(); }
 

@@ -261,7 +261,7 @@ class GlassFullSheet::FootBand : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     QLinearGradient g(0, 0, 0, height());
-    const QColor paper = AppTheme::isDark() ? AppTheme::colors().glassCream : QColor(250, 247, 240);
+    const QColor paper = QColor(250, 247, 240);
     g.setColorAt(0, AppTheme::alpha(paper, 0));
     g.setColorAt(0.45, AppTheme::alpha(paper, 0.92));
     g.setColorAt(1, AppTheme::alpha(paper, 0.92));

@@ -371,7 +371,7 @@ TEST(AccountLive, Screenshots) {
       l->addWidget(new pobi::Navigator(make(), root));
       return root;
     }, [](QWidget*) { pumpUntil([] { return find(QStringLiteral("profile-menu")) || find(QStringLiteral("account-phone-section")); }, 10'000); });
-    EXPECT_EQ(paths.size(), 8);
+    EXPECT_EQ(paths.size(), 4);
   }
 }
 

@@ -1,5 +1,5 @@
 // The chrome's gallery: `pobi_gallery` opens the desktop shell, the phone shell and every state view
-// in windows; `--dark` shows them in the dark mode, `--rtl` right to left.
+// in windows; `--rtl` shows them right to left.
 #include "app/core/theme/app_theme.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
@@ -11,7 +11,6 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const QStringList args = app.arguments();
   app::AppTheme::apply();
-  if (args.contains(QStringLiteral("--dark"))) app::AppTheme::setMode(app::ThemeMode::Dark);
   const bool rtl = args.contains(QStringLiteral("--rtl"));
   if (rtl) QApplication::setLayoutDirection(Qt::RightToLeft);
   app::AppLocalizations::setCurrent(std::shared_ptr<const app::AppLocalizations>(

@@ -108,7 +108,7 @@ void shoot(QWidget* root, const QString& name) {
   for (QSize size : {QSize(390, 844), QSize(1280, 800)}) {
     root->resize(size);
     pobitest::settleView();
-    pobitest::saveScreenshot(root, QStringLiteral("%1-%2x%3-light-en").arg(name).arg(size.width()).arg(size.height()));
+    pobitest::saveScreenshot(root, QStringLiteral("%1-%2x%3-en").arg(name).arg(size.width()).arg(size.height()));
   }
   root->resize(390, 844);
   pobitest::settleView();
