@@ -10,6 +10,7 @@
 // <name>-<width>x<height>-<en|ar>.png. The target that uses it defines
 // POBI_SCREENSHOT_DIR (see tests/app/core/ui/CMakeLists.txt).
 #include "app/core/theme/app_theme.h"
+#include "app/core/ui/paint/kit_style.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 
@@ -42,6 +43,7 @@ inline QString screenshotDir() {
 
 // Saves what `w` shows now at device pixel ratio `dpr`; returns the file's path.
 inline QString saveScreenshot(QWidget* w, const QString& name, double dpr = 1.0) {
+  app::KitStyle::install();  // the scrollbars and focus rings the app shows
   QPixmap pm(w->size() * dpr);
   pm.setDevicePixelRatio(dpr);
   pm.fill(Qt::transparent);
@@ -94,6 +96,7 @@ inline void settleView() {
 inline QStringList shootVariants(const QString& name, const std::function<QWidget*(const ShotVariant&)>& build,
                                  const std::function<void(QWidget*)>& prepare = {}) {
   QStringList paths;
+  app::KitStyle::install();
   const auto catalogue = app::AppLocalizations::current();
   for (const ShotVariant& v : allVariants()) {
     QApplication::setLayoutDirection(v.rtl ? Qt::RightToLeft : Qt::LeftToRight);

@@ -1,5 +1,7 @@
 #include "app/core/update/gate_chrome.h"
 
+#include "app/core/ui/paint/ui_paint.h"
+
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -68,11 +70,7 @@ void GateButton::paintEvent(QPaintEvent*) {
   p.setPen(Qt::NoPen);
   p.setBrush(fill);
   p.drawRoundedRect(r, radius, radius);
-  if (hasFocus()) {
-    p.setPen(QPen(colors::sand().darker(130), 2));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(r.adjusted(1, 1, -1, -1), radius, radius);
-  }
+  paintFocusRing(p, this, r, radius);
   QFont f = font();
   f.setWeight(QFont::Weight(500));
   p.setFont(f);

@@ -119,7 +119,7 @@ void WheelColumn::paintEvent(QPaintEvent*) {
     }
     drawText(p, box, style, label, {Qt::AlignCenter, 1, false});
   }
-  if (hasFocus()) paintFocusRing(p, QRectF(rect()).adjusted(1, mid - kItemHeight / 2.0, -1, -(mid - kItemHeight / 2.0)), 12);
+  paintFocusRing(p, this, QRectF(rect()).adjusted(1, mid - kItemHeight / 2.0 - 3, -1, -(mid - kItemHeight / 2.0 - 3)), 15);
 }
 
 void WheelColumn::mousePressEvent(QMouseEvent* e) {

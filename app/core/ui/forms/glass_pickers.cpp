@@ -229,7 +229,7 @@ void GlassSearchField::paintEvent(QPaintEvent*) {
   const double radius = o_.onPage ? 25 : 14;
   fillRounded(p, r, radius, o_.onPage ? SheetLook::fill(1) : SheetLook::fill(199 / 255.0));
   strokeRounded(p, r, radius, o_.onPage ? AppTheme::colors().hairline : SheetLook::white(0.95), 1);
-  if (entry_->hasFocus()) paintFocusRing(p, r, radius);
+  paintFocusRing(p, this, r, radius, entry_);
 }
 
 void GlassSearchField::showEvent(QShowEvent* e) {

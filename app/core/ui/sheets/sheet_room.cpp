@@ -104,13 +104,11 @@ QSize SheetRoom::sizeHint() const {
 
 void SheetRoom::layOutContent() {
   QWidget* vp = scroll_->viewport();
-  int vw = vp->width();
+  // The kit's scroll bar lies over the content, so content that scrolls keeps the whole width.
+  const int vw = vp->width();
   const int room = vp->height();
   const int natural = naturalHeight(vw);
   const int h = sheetContentMayGrow(content_) ? natural : room;
-  // Content that will scroll gives up the scroll bar's width, once.
-  if (h > room && scroll_->verticalScrollBar()->isHidden() && scroll_->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
-    vw = std::max(0, scroll_->width() - scroll_->verticalScrollBar()->sizeHint().width());
   holder_->resize(vw, sheetContentMayGrow(content_) ? naturalHeight(vw) : h);
   content_->setGeometry(0, 0, holder_->width(), holder_->height());
   const bool over = holder_->height() > room;

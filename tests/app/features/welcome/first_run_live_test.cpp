@@ -351,6 +351,22 @@ TEST_F(WelcomeAlone, ARetryAfterALostAnswerSendsTheSameRequestIdAndAnOwnersOnlyR
   EXPECT_EQ(screen->step(), WelcomeScreen::Step::name) << "back from the organisation goes to the name";
 }
 
+TEST_F(WelcomeAlone, EnterOnAWholeCodeSendsIt) {
+  const auto team = pobitest::makeOrg({"admin"});
+  const QString valid = QString::fromStdString(inviteCode(team.id, {}));
+  build();
+  toStep(WelcomeScreen::Step::code);
+  auto* field = findIn<app::InviteCodeField>(screen, QStringLiteral("welcome-code"));
+  field->input()->setFocus();
+  QTest::keyClicks(field->input(), valid.left(7));
+  QTest::keyClick(field->input(), Qt::Key_Return);
+  pobitest::settleView();
+  EXPECT_FALSE(screen->busy()) << "seven characters are not sent";
+  QTest::keyClicks(field->input(), valid.right(1));
+  QTest::keyClick(field->input(), Qt::Key_Return);
+  EXPECT_TRUE(reaches([&] { return findIn(nav.get(), QStringLiteral("welcome-check-code")) != nullptr; }));
+}
+
 TEST_F(WelcomeAlone, TheCheckCodeLinkPutsTheFocusBackInTheCodeField) {
   const auto team = pobitest::makeOrg({"admin"});
   const QString valid = QString::fromStdString(inviteCode(team.id, {}));
