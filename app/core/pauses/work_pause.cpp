@@ -3,6 +3,7 @@
 #include "app/core/app/app_providers.h"
 #include "app/core/data/keep_for.h"
 #include "app/core/live/live_invalidations.h"
+#include "app/core/time/work_clock.h"
 
 #include <QJsonArray>
 

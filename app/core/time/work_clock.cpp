@@ -161,4 +161,17 @@ QDate OrgClock::today() {
 
 QString OrgClock::zoneLabel(const std::optional<QString>& zone) { return shortZoneName(zone.value_or(timezone())); }
 
+std::pair<pobi::Instant, pobi::Instant> orgDayWindowUtc(const QDate& date, const QString& zone) {
+  (void)zoneNamed(zone);
+  const QDate day(date.year(), date.month(), date.day());
+  auto startOf = [&zone](const QDate& d) { return pobi::Instant::fromDateTime(wallToUtc(WallTime(d), zone)); };
+  return {startOf(day), startOf(day.addDays(1))};
+}
+
+QDate orgDateNow(const QString& zone, std::optional<pobi::Instant> now) {
+  (void)zoneNamed(zone);
+  const pobi::Instant at = now ? *now : pobi::Instant::fromEpochMicros(pobi::Clock::instance().nowMs() * 1000);
+  return orgLocal(at, zone).date();
+}
+
 }  // namespace app

@@ -13,6 +13,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace app {
 
@@ -103,5 +104,12 @@ class OrgClock {
   [[nodiscard]] static QDate today();
   [[nodiscard]] static QString zoneLabel(const std::optional<QString>& zone = std::nullopt);
 };
+
+// The UTC bounds of one calendar day in a zone: its first instant and the next day's first instant
+// (23 or 25 hours apart across a daylight-saving change; a midnight that a change skips begins the
+// day at the end of the gap). Throws UnknownTimeZone.
+[[nodiscard]] std::pair<pobi::Instant, pobi::Instant> orgDayWindowUtc(const QDate& date, const QString& zone);
+// The calendar date in the zone at `now` (the clock's instant when not given). Throws UnknownTimeZone.
+[[nodiscard]] QDate orgDateNow(const QString& zone, std::optional<pobi::Instant> now = std::nullopt);
 
 }  // namespace app

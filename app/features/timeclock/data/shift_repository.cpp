@@ -56,19 +56,6 @@ QJsonObject offlineClosedRow(QJsonObject base, const QString& id, const QString&
 
 }  // namespace
 
-std::pair<pobi::Instant, pobi::Instant> orgDayWindowUtc(const QDate& date, const QString& zone) {
-  (void)zoneNamed(zone);
-  const QDate day(date.year(), date.month(), date.day());
-  auto startOf = [&zone](const QDate& d) { return pobi::Instant::fromDateTime(wallToUtc(WallTime(d), zone)); };
-  return {startOf(day), startOf(day.addDays(1))};
-}
-
-QDate orgDateNow(const QString& zone, std::optional<pobi::Instant> now) {
-  (void)zoneNamed(zone);
-  const pobi::Instant at = now ? *now : pobi::Instant::fromEpochMicros(pobi::Clock::instance().nowMs() * 1000);
-  return orgLocal(at, zone).date();
-}
-
 ShiftRepository::ShiftRepository(pobi::BackendClient* client, std::shared_ptr<const PunchQueue> queue,
                                  pobi::Clock* clock)
     : client_(client), queue_(std::move(queue)), clock_(clock ? clock : &pobi::Clock::instance()) {}

@@ -2,6 +2,7 @@
 // The time clock's one way to the backend's "shifts" and its procedures: the member's clock writes
 // with their fall-back into the punch queue when the network is missing, the punch sync, the day
 // reads, and the office's shift procedures.
+#include "app/core/time/work_clock.h"
 #include "app/features/timeclock/data/punch_queue.h"
 #include "app/features/timeclock/data/shift.h"
 #include "platform/async/clock.h"
@@ -17,13 +18,6 @@
 #include <utility>
 
 namespace app {
-
-// The UTC bounds of one calendar day in a zone: its first instant and the next day's first instant
-// (23 or 25 hours apart across a daylight-saving change; a midnight that a change skips begins the
-// day at the end of the gap). Throws UnknownTimeZone.
-[[nodiscard]] std::pair<pobi::Instant, pobi::Instant> orgDayWindowUtc(const QDate& date, const QString& zone);
-// The calendar date in the zone at `now` (the clock's instant when not given). Throws UnknownTimeZone.
-[[nodiscard]] QDate orgDateNow(const QString& zone, std::optional<pobi::Instant> now = std::nullopt);
 
 struct ClockOutOptions {
   std::optional<QString> autoReason{};
