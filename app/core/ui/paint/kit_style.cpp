@@ -98,11 +98,11 @@ void KitStyle::drawComplexControl(ComplexControl control, const QStyleOptionComp
   // The thumb keeps to the strip's outer edge: the window's edge side of the strip.
   QRectF thumb;
   if (bar->orientation == Qt::Horizontal) {
-    thumb = QRectF(slider.left() + M::kScrollThumbInset, r.bottom() + 1 - M::kScrollThumbInset - w,
+    thumb = QRectF(slider.left() + M::kScrollThumbInset, r.bottom() - M::kScrollThumbInset - w,
                    slider.width() - 2 * M::kScrollThumbInset, w);
   } else {
     const bool rtl = bar->direction == Qt::RightToLeft;
-    thumb = QRectF(rtl ? r.left() + M::kScrollThumbInset : r.right() + 1 - M::kScrollThumbInset - w,
+    thumb = QRectF(rtl ? r.left() + M::kScrollThumbInset : r.right() - M::kScrollThumbInset - w,
                    slider.top() + M::kScrollThumbInset, w, slider.height() - 2 * M::kScrollThumbInset);
   }
   fillRounded(*painter, thumb, w / 2,

@@ -30,7 +30,6 @@
 #include "app/features/splash/ui/splash_screen.h"
 #include "platform/prefs/prefs.h"
 #include "platform/state/provider.h"
-#include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/support/screenshots.h"
 
 #include <QAbstractScrollArea>
@@ -43,6 +42,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include "tests/app/core/ui/sheet_test_support.h"
 
 #include <utility>
 
