@@ -294,6 +294,7 @@ QWidget* WelcomeScreen::nameStep() {
 QWidget* WelcomeScreen::codeStep() {
   const AppLocalizations& t = AppLocalizations::of(this);
   codeField_ = new InviteCodeField({.controller = code_,
+                                    .onChanged = {},
                                     .onSubmitted = [this] { continueWithCode(); },
                                     .hasError = codeInvalid_,
                                     .enabled = !busy_});

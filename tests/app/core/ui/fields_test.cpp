@@ -226,7 +226,7 @@ TEST(InviteCode, RowLayoutAndActiveCell) {
 TEST(InviteCode, EnterSendsOnlyAWholeCode) {
   TextController code;
   int sent = 0;
-  InviteCodeField field({.controller = &code, .onSubmitted = [&] { ++sent; }});
+  InviteCodeField field({.controller = &code, .onChanged = {}, .onSubmitted = [&] { ++sent; }});
   field.show();
   const struct {
     const char* typed;
@@ -247,7 +247,7 @@ TEST(HeldFocus, ADisabledFieldTakesItsFocusBack) {
     QWidget window;
     auto* l = new QVBoxLayout(&window);
     TextController number;
-    auto* field = new PhoneNumberField({.label = QStringLiteral("Mobile"), .controller = &number});
+    auto* field = new PhoneNumberField({.label = QStringLiteral("Mobile"), .controller = &number, .error = {}, .errorDetail = {}});
     auto* link = new QPushButton(QStringLiteral("Terms"));
     l->addWidget(field);
     l->addWidget(link);
