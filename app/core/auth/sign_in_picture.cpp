@@ -285,11 +285,10 @@ void SignInPicture::paintEvent(QPaintEvent*) {
   const QSize size = this->size();
   if (size.isEmpty()) return;
   const qreal dpr = devicePixelRatioF();
-  const QString key = QStringLiteral("%1x%2@%3/%4/%5/%6")
+  const QString key = QStringLiteral("%1x%2@%3/%4/%5")
                           .arg(size.width())
                           .arg(size.height())
                           .arg(dpr)
-                          .arg(int(AppTheme::mode()))
                           .arg(int(layoutDirection()))
                           .arg(uiTexts(this).localeName());
   if (key != cacheKey_) {
