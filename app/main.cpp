@@ -18,6 +18,7 @@
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/behaviour/action_guards.h"
 #include "app/core/ui/fields/keyboard_dismiss.h"
+#include "app/core/ui/paint/kit_style.h"
 #include "app/features/housekeeping/data/hk_outbox_store.h"
 #include "platform/crash/http_breadcrumbs.h"
 #include "platform/shell/shell.h"
@@ -139,6 +140,7 @@ QCoro::Task<> startApp() {
 
 void main() {
   AppTheme::apply();
+  KitStyle::install();
   // Runs up to its first real wait before returning; the rest continues on the event loop.
   startApp();
 }

@@ -4,6 +4,7 @@
 //  - frames per second while a phone sheet is dragged down and back up, each frame a real repaint
 //    of the window.
 #include "app/core/theme/app_theme.h"
+#include "app/core/ui/paint/kit_style.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/sheets/route_transitions.h"
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   app::AppTheme::apply();
+  app::KitStyle::install();
   app::AppLocalizations::setCurrent(std::shared_ptr<const app::AppLocalizations>(
       app::lookupAppLocalizations(app::L10nLocale(QStringLiteral("en")))));
 

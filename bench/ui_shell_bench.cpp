@@ -3,6 +3,7 @@
 //  - frames per second while the phone shell's first tab scrolls under the glass app bar, each
 //    frame a real repaint of the window.
 #include "app/core/theme/app_theme.h"
+#include "app/core/ui/paint/kit_style.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 #include "tests/app/core/ui/gallery.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   app::AppTheme::apply();
+  app::KitStyle::install();
   app::AppLocalizations::setCurrent(std::shared_ptr<const app::AppLocalizations>(
       app::lookupAppLocalizations(app::L10nLocale(QStringLiteral("en")))));
 

@@ -6,13 +6,13 @@
 //   pobitest::shootVariants("profile", [](const pobitest::ShotVariant&) { return new Screen; });
 //   pobitest::shootLanguages("profile", {"fr", "it", "pt"}, [](const pobitest::ShotVariant&) { return new Screen; });
 //
-// shootVariants builds the view afresh for each variant: 390x844 and 1280x800, light and dark,
-// English and Arabic (the application right to left, as the app sets it; Arabic texts fall back to
-// English until they exist), and saves
-// <name>-<width>x<height>-<light|dark>-<en|ar>.png. The target that uses it defines
+// shootVariants builds the view afresh for each variant: 390x844 and 1280x800, English and Arabic
+// (the application right to left, as the app sets it; Arabic texts fall back to English until they
+// exist), and saves <name>-<width>x<height>-<en|ar>.png. The target that uses it defines
 // POBI_SCREENSHOT_DIR (see tests/app/core/ui/CMakeLists.txt).
 #include "app/core/i18n/resolve_locale.h"
 #include "app/core/theme/app_theme.h"
+#include "app/core/ui/paint/kit_style.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 
@@ -46,6 +46,7 @@ inline QString screenshotDir() {
 
 // Saves what `w` shows now at device pixel ratio `dpr`; returns the file's path.
 inline QString saveScreenshot(QWidget* w, const QString& name, double dpr = 1.0) {
+  app::KitStyle::install();  // the scrollbars and focus rings the app shows
   QPixmap pm(w->size() * dpr);
   pm.setDevicePixelRatio(dpr);
   pm.fill(Qt::transparent);
@@ -60,13 +61,11 @@ inline bool saveScreenshot(QWidget* w, const QString& name, QSize size);
 
 struct ShotVariant {
   QSize size;
-  app::ThemeMode mode;
   bool rtl;
   [[nodiscard]] QString suffix() const {
-    return QStringLiteral("%1x%2-%3-%4")
+    return QStringLiteral("%1x%2-%3")
         .arg(size.width())
         .arg(size.height())
-        .arg(mode == app::ThemeMode::Dark ? QStringLiteral("dark") : QStringLiteral("light"))
         .arg(rtl ? QStringLiteral("ar") : QStringLiteral("en"));
   }
 };
@@ -74,8 +73,7 @@ struct ShotVariant {
 inline std::vector<ShotVariant> allVariants() {
   std::vector<ShotVariant> out;
   for (QSize size : {QSize(390, 844), QSize(1280, 800)})
-    for (app::ThemeMode mode : {app::ThemeMode::Light, app::ThemeMode::Dark})
-      for (bool rtl : {false, true}) out.push_back({size, mode, rtl});
+    for (bool rtl : {false, true}) out.push_back({size, rtl});
   return out;
 }
 
@@ -110,7 +108,6 @@ inline void settleView() {
 inline QString shootOne(const QString& name, const ShotVariant& v, const QString& language,
                         const std::function<QWidget*(const ShotVariant&)>& build,
                         const std::function<void(QWidget*)>& prepare, const QString& suffix) {
-  app::AppTheme::setMode(v.mode);
   useAppLanguage(language);
   std::unique_ptr<QWidget> w(build(v));
   w->resize(v.size);
@@ -128,31 +125,27 @@ inline QString shootOne(const QString& name, const ShotVariant& v, const QString
 inline QStringList shootVariants(const QString& name, const std::function<QWidget*(const ShotVariant&)>& build,
                                  const std::function<void(QWidget*)>& prepare = {}) {
   QStringList paths;
-  const app::ThemeMode before = app::AppTheme::mode();
   const QLocale locale;
   const auto catalogue = app::AppLocalizations::current();
   for (const ShotVariant& v : allVariants())
     paths << shootOne(name, v, v.rtl ? QStringLiteral("ar") : QStringLiteral("en"), build, prepare, v.suffix());
-  app::AppTheme::setMode(before);
   QApplication::setLayoutDirection(Qt::LeftToRight);
   QLocale::setDefault(locale);
   app::AppLocalizations::setCurrent(catalogue);
   return paths;
 }
 
-// The phone-size light view once per left-to-right language, saved as
-// <name>-390x844-light-<language>.png: longer words must still fit.
+// The phone-size view once per left-to-right language, saved as
+// <name>-390x844-<language>.png: longer words must still fit.
 inline QStringList shootLanguages(const QString& name, const QStringList& languages,
                                   const std::function<QWidget*(const ShotVariant&)>& build,
                                   const std::function<void(QWidget*)>& prepare = {}) {
   QStringList paths;
-  const app::ThemeMode before = app::AppTheme::mode();
   const auto catalogue = app::AppLocalizations::current();
   const QLocale locale;
-  const ShotVariant phone{QSize(390, 844), app::ThemeMode::Light, false};
+  const ShotVariant phone{QSize(390, 844), false};
   for (const QString& language : languages)
-    paths << shootOne(name, phone, language, build, prepare, QStringLiteral("390x844-light-") + language);
-  app::AppTheme::setMode(before);
+    paths << shootOne(name, phone, language, build, prepare, QStringLiteral("390x844-") + language);
   QApplication::setLayoutDirection(Qt::LeftToRight);
   QLocale::setDefault(locale);
   app::AppLocalizations::setCurrent(catalogue);

@@ -69,7 +69,7 @@ class BackButton : public QAbstractButton {
     }
     const QColor c = isEnabled() ? AppTheme::colors().inkText : AppTheme::colors().disabledText;
     LumoIcon::paint(p, QRectF(8, 8, 24, 24), LumoGlyph::chevronBack, c, 24, {}, layoutDirection());
-    if (hasFocus()) paintFocusRing(p, box.adjusted(2, 2, -2, -2), 18);
+    paintFocusRing(p, this, box, 20);
   }
 };
 
@@ -208,7 +208,7 @@ class AuthScaffold::PicturePanel : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const AppColorRoles& c = AppTheme::colors();
-    fillRounded(p, QRectF(rect()), 32, AppTheme::isDark() ? c.paneSand : c.sand);
+    fillRounded(p, QRectF(rect()), 32, c.sand);
   }
   void resizeEvent(QResizeEvent*) override { fit(); }
 

@@ -79,7 +79,7 @@ void drawDisc(QPainter& p, const QPointF& centre, const QString& initials, const
     p.setBrush(ring);
     p.drawEllipse(disc.adjusted(-ringWidth, -ringWidth, ringWidth, ringWidth));
   }
-  p.setBrush(AppTheme::isDark() ? c.surface : c.ink);
+  p.setBrush(c.ink);
   p.drawEllipse(disc);
   TextLayoutOptions o;
   o.align = Qt::AlignCenter;
@@ -98,7 +98,7 @@ double paintInkCard(QPainter& p, const QRectF& area, double numberSize, Qt::Layo
   const AppLocalizations& t = texts();
   const bool rtl = dir == Qt::RightToLeft;
   const QRectF card(area.left(), area.top(), area.width(), inkCardHeight(numberSize));
-  const QColor fill = AppTheme::isDark() ? c.popoverCream : c.ink;
+  const QColor fill = c.ink;
   const QColor light = c.cream;
   paintShadows(p, card, kInkRadius, cardShadow());
   fillRounded(p, card, kInkRadius, fill);
@@ -285,11 +285,10 @@ void SignInPicture::paintEvent(QPaintEvent*) {
   const QSize size = this->size();
   if (size.isEmpty()) return;
   const qreal dpr = devicePixelRatioF();
-  const QString key = QStringLiteral("%1x%2@%3/%4/%5/%6")
+  const QString key = QStringLiteral("%1x%2@%3/%4/%5")
                           .arg(size.width())
                           .arg(size.height())
                           .arg(dpr)
-                          .arg(int(AppTheme::mode()))
                           .arg(int(layoutDirection()))
                           .arg(uiTexts(this).localeName());
   if (key != cacheKey_) {
@@ -304,7 +303,7 @@ void SignInPicture::paintEvent(QPaintEvent*) {
     QPainterPath clip;
     clip.addRoundedRect(panel, radius, radius);
     p.setClipPath(clip);
-    const QColor warm = AppTheme::isDark() ? c.paneSand : c.lightCream;
+    const QColor warm = c.lightCream;
     p.fillRect(panel, warm);
     // The glow: a 240-wide disc centred 60 in from the top and the end edges.
     const bool rtl = layoutDirection() == Qt::RightToLeft;

@@ -10,6 +10,7 @@
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/patient_busy.h"
 #include "app/core/ui/glyphs/brand_marks.h"
+#include "app/core/ui/paint/ui_paint.h"
 #include "app/core/update/gate_chrome.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/navigator.h"
@@ -112,11 +113,8 @@ class AgreeRow : public QAbstractButton {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     if (isDown() || underMouse()) p.fillRect(rect(), QColor(15, 14, 12, isDown() ? 16 : 8));
-    if (hasFocus()) {
-      p.setRenderHint(QPainter::Antialiasing);
-      p.setPen(QPen(gate::colors::sand().darker(130), 2));
-      p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 12, 12);
-    }
+    p.setRenderHint(QPainter::Antialiasing);
+    paintFocusRing(p, this, QRectF(rect()).adjusted(1, 1, -1, -1), 13);
   }
   void keyPressEvent(QKeyEvent* e) override {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {

@@ -82,11 +82,7 @@ class CheckCodeLink : public QAbstractButton {
     const QRectF second(rtl ? x : x + lead, 0, full - lead, height());
     drawText(p, first, style(false), lead_, o);
     drawText(p, second, style(true), link_, o);
-    if (hasFocus()) {
-      p.setPen(QPen(AppTheme::colors().accent, 2));
-      p.setBrush(Qt::NoBrush);
-      p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
-    }
+    paintFocusRing(p, this, QRectF(rect()), 9);
   }
 
  private:

@@ -7,4 +7,19 @@ inline constexpr int kPagePadding = 24;
 inline constexpr int kTitleGap = 12;
 // The widest a page's text and cards grow when the page stands alone on a wide window.
 inline constexpr int kReadableWidth = 680;
+
+// The overlay scrollbar: the strip along the edge that takes the pointer (over the content, never
+// beside it), the thumb's width at rest and under the pointer, its gap from the edge, its shortest
+// length, and its opacity of shade brown at rest and while hovered or dragged.
+inline constexpr int kScrollStrip = 10;
+inline constexpr double kScrollThumb = 4;
+inline constexpr double kScrollThumbHover = 6;
+inline constexpr double kScrollThumbInset = 2;
+inline constexpr int kScrollThumbMin = 32;
+inline constexpr double kScrollThumbOpacity = 0.32;
+inline constexpr double kScrollThumbHoverOpacity = 0.5;
+
+// The keyboard focus ring: accent at this opacity, this wide, drawn inside the view's box.
+inline constexpr double kFocusRingWidth = 2;
+inline constexpr double kFocusRingOpacity = 0.7;
 }  // namespace app::AppMetrics

@@ -3,7 +3,6 @@
 #include "app/core/theme/app_type.h"
 
 #include <QApplication>
-#include <QWidget>
 
 #include <algorithm>
 
@@ -11,7 +10,7 @@ namespace app {
 
 namespace {
 
-AppColorRoles lightRoles() {
+AppColorRoles roles() {
   AppColorRoles r;
   r.ink = {15, 14, 12};
   r.inkText = {26, 26, 24};
@@ -49,69 +48,20 @@ AppColorRoles lightRoles() {
   return r;
 }
 
-// Warm near-black surfaces; text roles turn light; fills stay dark but stand above the page.
-AppColorRoles darkRoles() {
-  AppColorRoles r;
-  r.ink = {54, 50, 44};
-  r.inkText = {238, 234, 225};
-  r.softInk = {204, 199, 188};
-  r.darkGrey = {214, 210, 200};
-  r.muted = {168, 164, 154};
-  r.faint = {132, 128, 119};
-  r.accent = {204, 158, 96};
-  r.deepBrass = {214, 168, 104};
-  r.gold = {228, 193, 133};
-  r.danger = {226, 108, 86};
-  r.cream = {250, 246, 236};
-  r.onInk = {255, 255, 255};
-  r.surface = {36, 34, 31};
-  r.glassCream = {38, 36, 33};
-  r.glassTint = {42, 40, 36};
-  r.page = {23, 22, 20};
-  r.paneSand = {30, 29, 26};
-  r.rimSand = {50, 47, 42};
-  r.lightCream = {50, 47, 42};
-  r.popoverCream = {40, 38, 34};
-  r.sand = {46, 43, 38};
-  r.hairline = {60, 56, 50};
-  r.strongHairline = {82, 77, 68};
-  r.skeleton = {52, 49, 44};
-  r.darkerSand = {92, 87, 77};
-  r.warmWell = {46, 42, 36};
-  r.dangerWell = {64, 36, 30};
-  r.shadeBrown = {0, 0, 0};
-  r.disabledFill = {46, 44, 40};
-  r.disabledText = {112, 108, 100};
-  r.barGrey = {150, 147, 138};
-  r.amber = {222, 166, 64};
-  r.tabHighlight = QColor(255, 255, 255, 26);
-  return r;
-}
-
-ThemeMode& currentMode() {
-  static ThemeMode mode = ThemeMode::Light;
-  return mode;
-}
-
 }  // namespace
 
-const AppColorRoles& AppTheme::colorsFor(ThemeMode mode) {
-  static const AppColorRoles light = lightRoles();
-  static const AppColorRoles dark = darkRoles();
-  return mode == ThemeMode::Dark ? dark : light;
+const AppColorRoles& AppTheme::colors() {
+  static const AppColorRoles light = roles();
+  return light;
 }
-
-const AppColorRoles& AppTheme::colors() { return colorsFor(currentMode()); }
-
-ThemeMode AppTheme::mode() { return currentMode(); }
 
 QColor AppTheme::alpha(QColor c, double opacity) {
   c.setAlphaF(std::clamp(c.alphaF() * opacity, 0.0, 1.0));
   return c;
 }
 
-QPalette AppTheme::paletteFor(ThemeMode mode) {
-  const AppColorRoles& c = colorsFor(mode);
+QPalette AppTheme::palette() {
+  const AppColorRoles& c = colors();
   QPalette p;
   for (auto group : {QPalette::Active, QPalette::Inactive}) {
     p.setColor(group, QPalette::Window, c.page);
@@ -144,28 +94,10 @@ QPalette AppTheme::paletteFor(ThemeMode mode) {
   return p;
 }
 
-ThemeMode AppTheme::platformMode() {
-  // What the platform handed the application before the app put its own palette in place.
-  static const ThemeMode fromPlatform = [] {
-    if (!qApp) return ThemeMode::Light;
-    const QColor window = QApplication::palette().color(QPalette::Window);
-    return window.lightnessF() < 0.4 ? ThemeMode::Dark : ThemeMode::Light;
-  }();
-  return fromPlatform;
-}
-
-void AppTheme::setMode(ThemeMode mode) {
-  currentMode() = mode;
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-  QApplication::setPalette(paletteFor(mode));
-  for (QWidget* w : QApplication::allWidgets()) w->update();
-}
-
 void AppTheme::apply() {
-  const ThemeMode mode = platformMode();
-  if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-    QApplication::setFont(AppType::bodyMedium().font);
-  setMode(mode);
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  QApplication::setFont(AppType::bodyMedium().font);
+  QApplication::setPalette(palette());
 }
 
 }  // namespace app

@@ -1,7 +1,6 @@
 #pragma once
-// The one visual table of the app: colour roles (light and dark), the Qt palette made from them,
-// and which of the two is in force. Every view reads its colours from here at paint time, so a
-// change of mode repaints the whole app without rebuilding it.
+// The one visual table of the app: its colour roles and the Qt palette made from them. The app is
+// always light: it follows no desktop mode. Every view reads its colours from here at paint time.
 
 #include <QColor>
 #include <QPalette>
@@ -11,10 +10,7 @@ class QWidget;
 
 namespace app {
 
-enum class ThemeMode { Light, Dark };
-
-// Colour roles by what they are for. The light values are the app's own; the dark ones keep each
-// role's job (a fill stays a fill, text stays readable on the page) on a dark page.
+// Colour roles by what they are for.
 struct AppColorRoles {
   QColor ink;             // dark fills: primary buttons, success toasts, badges, selected chips
   QColor inkText;         // default text and titles
@@ -55,19 +51,12 @@ class AppTheme {
  public:
   AppTheme() = delete;
 
-  [[nodiscard]] static const AppColorRoles& colors();  // the roles of the mode in force
-  [[nodiscard]] static const AppColorRoles& colorsFor(ThemeMode mode);
-  [[nodiscard]] static ThemeMode mode();
-  [[nodiscard]] static bool isDark() { return mode() == ThemeMode::Dark; }
+  [[nodiscard]] static const AppColorRoles& colors();
 
-  // The Qt palette of a mode: window = page, base = surface, text = ink text, highlight = accent.
-  [[nodiscard]] static QPalette paletteFor(ThemeMode mode);
+  // The Qt palette: window = page, base = surface, text = ink text, highlight = accent.
+  [[nodiscard]] static QPalette palette();
 
-  // Puts a mode in force: the application's palette and font follow, and every widget repaints.
-  static void setMode(ThemeMode mode);
-  // The mode the desktop itself is in, judged from the palette the platform gave the application.
-  [[nodiscard]] static ThemeMode platformMode();
-  // Start-up: the platform's mode, the app font and palette.
+  // Start-up: the app font and palette, whatever mode the desktop is in.
   static void apply();
 
   // `c` at `opacity` (0..1) of its own alpha.

@@ -1,5 +1,6 @@
 #include "app/core/update/gate_chrome.h"
 
+#include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/layout_alignment.h"
 
 #include <QKeyEvent>
@@ -71,11 +72,7 @@ void GateButton::paintEvent(QPaintEvent*) {
   p.setPen(Qt::NoPen);
   p.setBrush(fill);
   p.drawRoundedRect(r, radius, radius);
-  if (hasFocus()) {
-    p.setPen(QPen(colors::sand().darker(130), 2));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(r.adjusted(1, 1, -1, -1), radius, radius);
-  }
+  paintFocusRing(p, this, r, radius);
   QFont f = font();
   f.setWeight(QFont::Weight(500));
   p.setFont(f);

@@ -52,4 +52,33 @@ void afterOpenSettles(QWidget* context, std::function<bool()> stillWanted, std::
   });
 }
 
+namespace {
+
+class FocusOnShow : public QObject {
+ public:
+  explicit FocusOnShow(QWidget* field) : QObject(field), field_(field) { field->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched == field_ && e->type() == QEvent::Show) {
+      field_->removeEventFilter(this);
+      QPointer<QWidget> field(field_);
+      afterOpenSettles(
+          field_, [field] { return field && field->isVisible() && field->isEnabled(); },
+          [field] { field->setFocus(Qt::OtherFocusReason); });
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  QWidget* field_;
+};
+
+}  // namespace
+
+void focusWhenShown(QWidget* field) {
+  if (field) new FocusOnShow(field);
+}
+
 }  // namespace app

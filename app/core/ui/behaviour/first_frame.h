@@ -27,4 +27,8 @@ class FirstFrameFocusGate : public QWidget {
 // `action`. A page that is closed before then never runs it.
 void afterOpenSettles(QWidget* context, std::function<bool()> stillWanted, std::function<void()> action);
 
+// The focus a page names for its opening: `field` takes it once, after it is first shown and its
+// page has opened, when it can (a focus given before the page is on screen goes nowhere).
+void focusWhenShown(QWidget* field);
+
 }  // namespace app

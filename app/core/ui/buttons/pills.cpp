@@ -96,7 +96,7 @@ PressFeedback* pillPress(QWidget* face, std::function<void()> onTap, double radi
 
 QColor paleWarmGrey() { return AppTheme::colors().strongHairline; }
 QColor paleGold() { return AppTheme::alpha(AppTheme::colors().gold, 0.28); }
-QColor darkBrown() { return AppTheme::isDark() ? AppTheme::colors().gold : QColor(92, 64, 26); }
+QColor darkBrown() { return QColor(92, 64, 26); }
 
 }  // namespace
 

@@ -87,9 +87,7 @@ class PressFeedback::Overlay : public QWidget {
     p.setRenderHint(QPainter::Antialiasing);
     if (owner_->kind_ == PressKind::row)
       GlassSurface::paintPressOverlay(p, rect(), Corners::all(owner_->radius_), owner_->amount_);
-    if (owner_->keyboardFocus_ && owner_->hasFocus())
-      strokeRounded(p, QRectF(rect()).adjusted(1, 1, -1, -1), std::max(2.0, owner_->radius_),
-                    AppTheme::alpha(AppTheme::colors().accent, 0.7), 2);
+    paintFocusRing(p, this, QRectF(rect()), std::max(2.0, owner_->radius_), owner_);
   }
 
  private:
@@ -302,14 +300,11 @@ void PressFeedback::keyPressEvent(QKeyEvent* e) {
 }
 
 void PressFeedback::focusInEvent(QFocusEvent* e) {
-  keyboardFocus_ = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason ||
-                   e->reason() == Qt::ShortcutFocusReason;
   overlay_->update();
   QWidget::focusInEvent(e);
 }
 
 void PressFeedback::focusOutEvent(QFocusEvent* e) {
-  keyboardFocus_ = false;
   overlay_->update();
   QWidget::focusOutEvent(e);
 }

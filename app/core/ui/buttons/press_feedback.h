@@ -90,7 +90,6 @@ class PressFeedback : public QWidget {
   bool watchOnly_ = false;
   bool watchEnabled_ = true;
   bool held_ = false;
-  bool keyboardFocus_ = false;
   QPointF downAt_;
   double amount_ = 0;
   QVariantAnimation* pressIn_ = nullptr;

@@ -67,7 +67,7 @@ void ResendCountdownButton::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const AppColorRoles& c = AppTheme::colors();
   if (canPress() && underMouse()) fillRounded(p, rect(), 12, AppTheme::hoverTint());
-  if (hasFocus() && canPress()) paintFocusRing(p, QRectF(rect()).adjusted(3, 3, -3, -3), 12);
+  if (canPress()) paintFocusRing(p, this, QRectF(rect()), 12);
   drawText(p, rect(), AppType::style(600, 15, canPress() ? c.accent : c.disabledText), shownLabel(),
            {.align = Qt::AlignCenter, .wrap = false});
 }

@@ -92,7 +92,7 @@ RequestTag::RequestTag(const QString& label, LumoGlyph glyph, QWidget* parent) :
   row->setSpacing(5);
   row->addWidget(new LumoIcon(glyph, 15, AppTheme::colors().accent));
   auto* text = new StyledText(label, [] {
-    return AppType::style(650, 13, AppTheme::isDark() ? AppTheme::colors().inkText : QColor(59, 58, 54));
+    return AppType::style(650, 13, QColor(59, 58, 54));
   });
   text->setNoWrap(true);
   row->addWidget(text);

@@ -119,7 +119,7 @@ void WheelColumn::paintEvent(QPaintEvent*) {
     }
     drawText(p, box, style, label, {Qt::AlignCenter, 1, false});
   }
-  if (hasFocus()) paintFocusRing(p, QRectF(rect()).adjusted(1, mid - kItemHeight / 2.0, -1, -(mid - kItemHeight / 2.0)), 12);
+  paintFocusRing(p, this, QRectF(rect()).adjusted(1, mid - kItemHeight / 2.0 - 3, -1, -(mid - kItemHeight / 2.0 - 3)), 15);
 }
 
 void WheelColumn::mousePressEvent(QMouseEvent* e) {
@@ -226,8 +226,7 @@ void DateWheels::changed() {
 void DateWheels::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const bool dark = AppTheme::isDark();
-  fillRounded(p, rect(), 18, dark ? AppTheme::alpha(AppTheme::colors().surface, 0.8) : QColor(255, 255, 255, 153));
+  fillRounded(p, rect(), 18, QColor(255, 255, 255, 153));
   // The band lies 80 to 120 below the top of the padded area, across its full width.
   fillRounded(p, QRectF(8, 10 + 80, width() - 16, 40), 12, AppTheme::alpha(AppTheme::colors().accent, 0.10));
 }

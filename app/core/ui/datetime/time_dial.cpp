@@ -19,8 +19,7 @@ namespace app {
 namespace {
 
 QColor white(double alpha) {
-  return AppTheme::isDark() ? AppTheme::alpha(AppTheme::colors().surface, std::min(1.0, alpha + 0.2))
-                            : QColor::fromRgbF(1, 1, 1, float(alpha));
+  return QColor::fromRgbF(1, 1, 1, float(alpha));
 }
 
 }  // namespace
@@ -260,7 +259,7 @@ void DayPeriodSwitch::setPm(bool pm) {
 void DayPeriodSwitch::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  fillRounded(p, rect(), 16, AppTheme::alpha(AppTheme::colors().shadeBrown, AppTheme::isDark() ? 0.4 : 0.06));
+  fillRounded(p, rect(), 16, AppTheme::alpha(AppTheme::colors().shadeBrown, 0.06));
 }
 
 }  // namespace app

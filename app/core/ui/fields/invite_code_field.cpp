@@ -5,6 +5,7 @@
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/fields/code_cell.h"
+#include "app/core/ui/fields/keyboard_dismiss.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/accessibility.h"
@@ -106,6 +107,9 @@ InviteCodeField::InviteCodeField(InviteCodeFieldOptions options, QWidget* parent
   input_->setEnabled(o_.enabled);
   input_->installEventFilter(this);
   setFocusProxy(input_);
+  connect(input_, &QLineEdit::returnPressed, this, [this] {
+    if (o_.onSubmitted && input_->text().size() == 8) o_.onSubmitted();
+  });
   connect(input_, &QLineEdit::textEdited, this, [this] {
     if (o_.onChanged) o_.onChanged(input_->text());
   });
@@ -120,7 +124,7 @@ void InviteCodeField::setHasError(bool error) {
 
 void InviteCodeField::setFieldEnabled(bool enabled) {
   o_.enabled = enabled;
-  input_->setEnabled(enabled);
+  KeyboardDismiss::setEnabledHoldingFocus(this, {input_}, enabled);
   refresh();
 }
 

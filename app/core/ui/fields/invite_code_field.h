@@ -31,6 +31,8 @@ struct CodeRowLayout {
 struct InviteCodeFieldOptions {
   TextController* controller = nullptr;  // the caller's
   std::function<void(const QString&)> onChanged;
+  // Enter on a whole code (eight characters).
+  std::function<void()> onSubmitted;
   bool hasError = false;
   bool enabled = true;
 };

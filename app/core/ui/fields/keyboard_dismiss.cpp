@@ -2,9 +2,11 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextEdit>
 
 namespace app {
@@ -29,7 +31,53 @@ class PressBesideField : public QObject {
   }
 };
 
+// Holds the focus of a disabled field: an empty view inside the field that swallows keys, so Enter
+// presses nothing while the app works. It remembers which part of the field had the focus.
+class HeldFocus : public QWidget {
+ public:
+  explicit HeldFocus(QWidget* field) : QWidget(field) {
+    setObjectName(QStringLiteral("held-focus"));
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setGeometry(0, 0, 0, 0);
+    show();
+  }
+  QPointer<QWidget> part;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override { e->accept(); }
+};
+
 }  // namespace
+
+void KeyboardDismiss::setEnabledHoldingFocus(QWidget* field, const QList<QWidget*>& parts, bool enabled) {
+  if (!field) return;
+  auto* held = field->findChild<HeldFocus*>(QString(), Qt::FindDirectChildrenOnly);
+  if (!enabled) {
+    QWidget* focused = QApplication::focusWidget();
+    for (QWidget* part : parts) {
+      if (!part || !focused || (focused != part && !part->isAncestorOf(focused))) continue;
+      if (!held) held = new HeldFocus(field);
+      held->part = focused;
+      held->setFocus(Qt::OtherFocusReason);
+    }
+    for (QWidget* part : parts)
+      if (part) part->setEnabled(false);
+    return;
+  }
+  for (QWidget* part : parts)
+    if (part) part->setEnabled(true);
+  if (!held) return;
+  const QPointer<QWidget> part = held->part;
+  const bool waiting = held->hasFocus();
+  held->deleteLater();
+  held->clearFocus();
+  if (part && waiting && part->isEnabled() && part->isVisible()) part->setFocus(Qt::OtherFocusReason);
+}
+
+void KeyboardDismiss::refocus(QWidget* part) {
+  if (part && part->isVisible() && part->isEnabled()) part->setFocus(Qt::OtherFocusReason);
+}
 
 bool KeyboardDismiss::isEditableText(const QWidget* w) {
   for (const QWidget* p = w; p; p = p->parentWidget()) {

@@ -1,7 +1,10 @@
 #pragma once
 // When a text field gives up its focus. A desktop window has no on-screen keyboard to hide: a
 // mouse press beside the focused field takes the focus from it at once, and a closed sheet gives
-// the focus back where it was (the navigator does that).
+// the focus back where it was (the navigator does that). A field that is disabled while the app
+// works keeps its focus for when it is enabled again.
+
+#include <QList>
 
 class QWidget;
 
@@ -15,6 +18,14 @@ class KeyboardDismiss {
   // Whether the focus is in an editable text.
   [[nodiscard]] static bool focusedFieldExists();
   [[nodiscard]] static bool isEditableText(const QWidget* w);
+
+  // Enables or disables the `parts` of `field`. Disabling a focused part would hand the focus to
+  // the next control in the chain (a back button or a link that Enter then presses), so the focus
+  // waits on `field` itself meanwhile; enabled again, the part takes it back, unless the focus
+  // moved on in between (a page opened, the member clicked elsewhere).
+  static void setEnabledHoldingFocus(QWidget* field, const QList<QWidget*>& parts, bool enabled);
+  // After a failure, gives the focus to the part the member must fix, when it can take it.
+  static void refocus(QWidget* part);
 };
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #include "app/core/ui/fields/otp_code_field.h"
 
 #include "app/core/ui/fields/code_cell.h"
+#include "app/core/ui/fields/keyboard_dismiss.h"
 
 #include <QEvent>
 #include <QRegularExpression>
@@ -69,7 +70,7 @@ void OtpCodeField::setShownOnError(std::optional<QString> code) {
 
 void OtpCodeField::setFieldEnabled(bool enabled) {
   o_.enabled = enabled;
-  input_->setEnabled(enabled);
+  KeyboardDismiss::setEnabledHoldingFocus(this, {input_}, enabled);
   refresh();
 }
 

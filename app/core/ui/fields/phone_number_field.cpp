@@ -4,6 +4,7 @@
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/fields/auth_form_pieces.h"
+#include "app/core/ui/fields/keyboard_dismiss.h"
 #include "app/core/ui/glyphs/country_flag.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/paint/ui_paint.h"
@@ -175,8 +176,7 @@ void PhoneNumberField::setError(std::optional<QString> error, std::optional<QStr
 
 void PhoneNumberField::setFieldEnabled(bool enabled) {
   o_.enabled = enabled;
-  input_->setEnabled(enabled);
-  countryButton_->setEnabled(enabled);
+  KeyboardDismiss::setEnabledHoldingFocus(this, {input_, countryButton_}, enabled);
 }
 
 QCoro::Task<void> PhoneNumberField::pickCountry() {

@@ -18,7 +18,7 @@ namespace app {
 
 namespace FrameLook {
 
-QColor cardBorder() { return AppTheme::isDark() ? AppTheme::colors().strongHairline : QColor(230, 224, 212); }
+QColor cardBorder() { return QColor(230, 224, 212); }
 
 QColor paleWell() { return AppTheme::colors().disabledFill; }
 
@@ -370,7 +370,7 @@ FrameAddPill::FrameAddPill(const QString& label, std::function<void()> onTap, co
       setMinimumWidth(int(std::ceil(w)));
     }
     static TextStyle style() {
-      return AppType::style(600, 14, AppTheme::isDark() ? AppTheme::colors().gold : QColor(122, 84, 36), 1.0);
+      return AppType::style(600, 14, QColor(122, 84, 36), 1.0);
     }
 
    protected:

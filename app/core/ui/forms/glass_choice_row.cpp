@@ -26,7 +26,7 @@ class ChoiceWell : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    fillRounded(p, rect(), 12, AppTheme::isDark() ? AppTheme::colors().warmWell : QColor(245, 241, 234));
+    fillRounded(p, rect(), 12, QColor(245, 241, 234));
     LumoIcon::paint(p, rect(), glyph_, colour_.value_or(AppTheme::colors().accent), 18, std::nullopt, layoutDirection());
   }
 
@@ -47,7 +47,7 @@ class ChoiceMark : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor ring = chosen_ ? AppTheme::colors().accent
-                                : (AppTheme::isDark() ? AppTheme::colors().strongHairline : QColor(189, 181, 166));
+                                : QColor(189, 181, 166);
     p.setPen(QPen(ring, 1.8));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(QRectF(rect()).adjusted(0.9, 0.9, -0.9, -0.9));
@@ -122,8 +122,8 @@ class GlassChoiceChip::Face : public QWidget {
     const AppColorRoles& c = AppTheme::colors();
     const double t = fade_->value();
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const QColor offFill = AppTheme::isDark() ? AppTheme::alpha(c.surface, 0.8) : QColor(255, 255, 255, 204);
-    const QColor offBorder = AppTheme::isDark() ? c.strongHairline : QColor(226, 221, 209);
+    const QColor offFill = QColor(255, 255, 255, 204);
+    const QColor offBorder = QColor(226, 221, 209);
     fillRounded(p, box, box.height() / 2, mixColors(offFill, c.ink, t));
     strokeRounded(p, box, box.height() / 2, mixColors(offBorder, c.ink, t), 1);
     const bool selected = owner_->o_.selected;

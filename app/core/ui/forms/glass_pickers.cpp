@@ -236,7 +236,7 @@ void GlassSearchField::paintEvent(QPaintEvent*) {
   const double radius = o_.onPage ? 25 : 14;
   fillRounded(p, r, radius, o_.onPage ? SheetLook::fill(1) : SheetLook::fill(199 / 255.0));
   strokeRounded(p, r, radius, o_.onPage ? AppTheme::colors().hairline : SheetLook::white(0.95), 1);
-  if (entry_->hasFocus()) paintFocusRing(p, r, radius);
+  paintFocusRing(p, this, r, radius, entry_);
 }
 
 void GlassSearchField::showEvent(QShowEvent* e) {
@@ -268,7 +268,7 @@ class GlassFullSheet::FootBand : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     QLinearGradient g(0, 0, 0, height());
-    const QColor paper = AppTheme::isDark() ? AppTheme::colors().glassCream : QColor(250, 247, 240);
+    const QColor paper = QColor(250, 247, 240);
     g.setColorAt(0, AppTheme::alpha(paper, 0));
     g.setColorAt(0.45, AppTheme::alpha(paper, 0.92));
     g.setColorAt(1, AppTheme::alpha(paper, 0.92));

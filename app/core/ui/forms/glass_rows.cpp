@@ -70,8 +70,8 @@ void GlassToggle::paintEvent(QPaintEvent*) {
                             float(off.blueF() + (on.blueF() - off.blueF()) * t),
                             float(off.alphaF() + (on.alphaF() - off.alphaF()) * t));
   };
-  const QColor offFill = AppTheme::isDark() ? c.hairline : QColor(233, 228, 216);
-  const QColor offBorder = AppTheme::isDark() ? c.strongHairline : QColor(220, 213, 198);
+  const QColor offFill = QColor(233, 228, 216);
+  const QColor offBorder = QColor(220, 213, 198);
   const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   fillRounded(p, track, track.height() / 2, mix(offFill, c.accent));
   strokeRounded(p, track, track.height() / 2, mix(offBorder, c.accent), 1);
@@ -179,8 +179,7 @@ class DoorWell : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const auto& c = AppTheme::colors();
-    const QColor fill = AppTheme::isDark() ? (error_ ? c.dangerWell : c.warmWell)
-                                           : (error_ ? QColor(247, 228, 226) : QColor(245, 240, 230));
+    const QColor fill = error_ ? QColor(247, 228, 226) : QColor(245, 240, 230);
     fillRounded(p, rect(), 12, fill);
     LumoIcon::paint(p, rect(), glyph_, error_ ? c.danger : c.accent, 19, {}, layoutDirection());
   }
@@ -274,8 +273,7 @@ GlassDoorRow::GlassDoorRow(Options o, QWidget* parent) : QWidget(parent) {
   if (o.trailing == GlassDoorTrailing::plus) {
     row->addWidget(new LumoIcon(LumoGlyph::plus, 18, AppTheme::colors().accent), 0, Qt::AlignVCenter);
   } else {
-    auto* chevron = new LumoIcon(LumoGlyph::chevronNext, 15,
-                                 AppTheme::isDark() ? AppTheme::colors().faint : QColor(189, 184, 172));
+    auto* chevron = new LumoIcon(LumoGlyph::chevronNext, 15, QColor(189, 184, 172));
     row->addWidget(chevron, 0, Qt::AlignVCenter);
   }
   if (o.error) {
@@ -586,7 +584,7 @@ BoxLook plainLook(bool multi, bool hasError) {
   look.vPad = multi ? 14 : 0;
   look.fill = [] { return SheetLook::fill(0.9); };
   look.border = [hasError] {
-    return hasError ? AppTheme::colors().danger : (AppTheme::isDark() ? AppTheme::colors().strongHairline : QColor(226, 221, 209));
+    return hasError ? AppTheme::colors().danger : QColor(226, 221, 209);
   };
   look.borderWidth = hasError ? 1.6 : 1;
   return look;

@@ -15,7 +15,7 @@ namespace app {
 
 namespace {
 
-QColor placeholderInk() { return AppTheme::isDark() ? AppTheme::colors().faint : QColor(138, 133, 120); }
+QColor placeholderInk() { return QColor(138, 133, 120); }
 
 class Box : public QWidget {
  protected:
@@ -24,7 +24,7 @@ class Box : public QWidget {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     fillRounded(p, r, 16, AppTheme::colors().surface);
-    strokeRounded(p, r, 16, AppTheme::isDark() ? AppTheme::colors().strongHairline : QColor(228, 222, 210), 1);
+    strokeRounded(p, r, 16, QColor(228, 222, 210), 1);
   }
 };
 
@@ -36,7 +36,7 @@ GlassSelectBox::GlassSelectBox(Options o, QWidget* parent) : QWidget(parent) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   auto* caption = new StyledText(o.label, [] {
-    return AppType::style(600, 12.5, AppTheme::isDark() ? AppTheme::colors().softInk : QColor(87, 87, 79));
+    return AppType::style(600, 12.5, QColor(87, 87, 79));
   });
   auto* captionRow = new QVBoxLayout;
   captionRow->setContentsMargins(4, 12, 4, 6);

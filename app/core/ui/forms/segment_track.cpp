@@ -76,11 +76,11 @@ class TrackSegment : public QWidget {
     const AppColorRoles& c = AppTheme::colors();
     const double t = fade_->value();
     const double radius = compact_ ? 12 : 19;
-    const QColor on = compact_ ? c.ink : (AppTheme::isDark() ? c.surface : QColor(Qt::white));
+    const QColor on = compact_ ? c.ink : QColor(Qt::white);
     if (!compact_ && t > 0)
       paintShadows(p, rect(), radius, softShadow(this, {{AppTheme::alpha(c.shadeBrown, 0.12 * t), {0, 1}, 3, 0}}), true);
     if (t > 0) fillRounded(p, rect(), radius, withAlphaF(on, on.alphaF() * t));
-    const QColor offText = compact_ ? (AppTheme::isDark() ? c.softInk : QColor(59, 58, 54)) : c.muted;
+    const QColor offText = compact_ ? QColor(59, 58, 54) : c.muted;
     const QColor onText = compact_ ? QColor(Qt::white) : c.inkText;
     const double inset = compact_ ? 2 : 10;
     paintContent(p, QRectF(rect()).adjusted(inset, 0, -inset, 0),
@@ -113,7 +113,7 @@ class GlassSegment : public QWidget {
       paintShadows(p, rect(), 11,
                    fadeShadows({{AppTheme::alpha(c.shadeBrown, 0.12 * t), {0, 2}, 6, 0}}, RenderLite::amountOf(this)),
                    true);
-      const QColor on = AppTheme::isDark() ? c.surface : QColor(Qt::white);
+      const QColor on = QColor(Qt::white);
       fillRounded(p, rect(), 11, withAlphaF(on, t));
     }
     paintContent(p, QRectF(rect()).adjusted(8, 0, -8, 0), AppType::style(600, 15, mixColors(c.muted, c.inkText, t), 1.2),
@@ -178,9 +178,7 @@ SegmentTrack::SegmentTrack(std::vector<SegmentItem> items, int selected, std::fu
 void SegmentTrack::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const bool dark = AppTheme::isDark();
-  const QColor fill = compact_ ? (dark ? AppTheme::colors().sand : QColor(242, 238, 230))
-                               : (dark ? AppTheme::colors().sand : QColor(239, 234, 224));
+  const QColor fill = compact_ ? QColor(242, 238, 230) : QColor(239, 234, 224);
   fillRounded(p, rect(), compact_ ? 14 : 23, fill);
 }
 
@@ -200,7 +198,7 @@ GlassSegmented::GlassSegmented(std::vector<SegmentItem> items, int selected, std
 void GlassSegmented::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  fillRounded(p, rect(), 14, AppTheme::alpha(AppTheme::colors().shadeBrown, AppTheme::isDark() ? 0.5 : 0.06));
+  fillRounded(p, rect(), 14, AppTheme::alpha(AppTheme::colors().shadeBrown, 0.06));
 }
 
 }  // namespace app

@@ -47,7 +47,7 @@ void FoldChevron::paintEvent(QPaintEvent*) {
     p.setBrush(AppTheme::hoverTint());
     p.drawEllipse(QRectF(rect()).adjusted(-4, -4, 4, 4).intersected(QRectF(rect())));
   }
-  if (hasFocus()) paintFocusRing(p, QRectF(rect()).adjusted(3, 3, -3, -3), 13);
+  paintFocusRing(p, this, QRectF(rect()), 16);
   LumoIcon::paint(p, QRectF(6, 6, 20, 20), open_ ? LumoGlyph::chevronUp : LumoGlyph::chevronDown,
                   AppTheme::colors().darkGrey, 20);
 }

@@ -6,7 +6,7 @@
 
 namespace app {
 
-// The fixed colours of the dark pieces: they stay the same in light and dark mode.
+// The fixed colours of the dark pieces.
 namespace dark_glass {
 inline const QColor kInk{15, 14, 12};
 inline const QColor kGold{228, 193, 133};

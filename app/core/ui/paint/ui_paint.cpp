@@ -1,6 +1,7 @@
 #include "app/core/ui/paint/ui_paint.h"
 
 #include "app/core/theme/app_theme.h"
+#include "app/core/ui/paint/focus_ring.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -204,8 +205,8 @@ void strokeRounded(QPainter& p, const QRectF& r, double radius, const QColor& co
   p.restore();
 }
 
-void paintFocusRing(QPainter& p, const QRectF& r, double radius) {
-  strokeRounded(p, r.adjusted(-3, -3, 3, 3), radius + 3, AppTheme::alpha(AppTheme::colors().accent, 0.55), 2);
+void paintFocusRing(QPainter& p, const QWidget* view, const QRectF& r, double radius, const QWidget* focusOf) {
+  FocusRing::paint(p, view, r, radius, focusOf);
 }
 
 namespace {

@@ -69,7 +69,8 @@ void strokeRounded(QPainter& p, const QRectF& r, double radius, const QColor& co
 // Paints behind `w`'s own painting on every repaint (antialiased), for plain container views.
 void paintBehind(QWidget* w, std::function<void(QPainter&, QWidget&)> paint);
 
-// The focus ring every focusable view draws while it has keyboard focus.
-void paintFocusRing(QPainter& p, const QRectF& r, double radius);
+// The focus ring of `view` (or of the view it paints for, `focusOf`) inside `r`, when keyboard
+// focus is shown on it (focus_ring.h).
+void paintFocusRing(QPainter& p, const QWidget* view, const QRectF& r, double radius, const QWidget* focusOf = nullptr);
 
 }  // namespace app

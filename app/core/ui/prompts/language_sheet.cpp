@@ -63,7 +63,7 @@ class LanguageRowBody : public QWidget {
       p.drawEllipse(m);
       LumoIcon::paint(p, m, LumoGlyph::tickBold, c.onInk, 14, {}, layoutDirection());
     } else {
-      p.setPen(QPen(AppTheme::isDark() ? c.strongHairline : QColor(207, 200, 184), 1.6));
+      p.setPen(QPen(QColor(207, 200, 184), 1.6));
       p.setBrush(Qt::NoBrush);
       p.drawEllipse(m.adjusted(0.8, 0.8, -0.8, -0.8));
     }

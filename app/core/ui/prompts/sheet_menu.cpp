@@ -337,7 +337,7 @@ class PopoverCard : public QWidget {
     p.setClipPath(shape);
     // Without a backdrop blur on this build, lightened rendering turns the card solid cream.
     const double a = RenderLite::amountOf(this);
-    p.fillRect(r, AppTheme::alpha(AppTheme::colors().popoverCream, std::max(a, AppTheme::isDark() ? 1.0 : 0.85)));
+    p.fillRect(r, AppTheme::alpha(AppTheme::colors().popoverCream, std::max(a, 0.85)));
     QLinearGradient g(QPointF(r.center().x() - r.width() * 0.1, r.top()), QPointF(r.center().x() + r.width() * 0.1, r.bottom()));
     g.setColorAt(0, SheetLook::white(0.62));
     g.setColorAt(0.45, AppTheme::alpha(AppTheme::colors().popoverCream, 0.40));
@@ -364,7 +364,7 @@ void PopoverRowBody::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const auto& c = AppTheme::colors();
-  if (card_->active() == index_) fillRounded(p, rect(), 14, AppTheme::isDark() ? c.sand : QColor(245, 238, 224));
+  if (card_->active() == index_) fillRounded(p, rect(), 14, QColor(245, 238, 224));
   const bool rtl = layoutDirection() == Qt::RightToLeft;
   double start = 12;
   const double end = width() - 12;

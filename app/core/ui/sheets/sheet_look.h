@@ -1,6 +1,6 @@
 #pragma once
 // The sizes and tints that sheets, cards and their pieces share, in one place. Colours come from
-// the theme's roles; the glass whites are dimmed on a dark page so they read as sheen, not glare.
+// the theme's roles.
 
 #include "app/core/theme/app_theme.h"
 #include "app/core/ui/paint/ui_paint.h"
@@ -24,22 +24,21 @@ inline constexpr double kCardSidePad = 16;
 inline constexpr double kCardTopPad = 18;
 inline constexpr double kCardBottomPad = 22;
 
-// White at `alpha` on glass; on a dark page a faint light instead.
+// White at `alpha` on glass.
 [[nodiscard]] inline QColor white(double alpha) {
-  return AppTheme::isDark() ? QColor::fromRgbF(1, 1, 1, float(alpha * 0.12)) : QColor::fromRgbF(1, 1, 1, float(alpha));
+  return QColor::fromRgbF(1, 1, 1, float(alpha));
 }
-// A white fill of a control at `alpha` (buttons, panels, fields): the surface role on a dark page.
+// A white fill of a control at `alpha` (buttons, panels, fields).
 [[nodiscard]] inline QColor fill(double alpha) {
-  return AppTheme::isDark() ? AppTheme::alpha(AppTheme::colors().surface, std::min(1.0, alpha + 0.2))
-                            : QColor::fromRgbF(1, 1, 1, float(alpha));
+  return QColor::fromRgbF(1, 1, 1, float(alpha));
 }
 // The grab handle: shade brown at 22 %.
 [[nodiscard]] inline QColor handle() {
-  return AppTheme::isDark() ? AppTheme::colors().darkerSand : QColor(58, 50, 34, 0x38);
+  return QColor(58, 50, 34, 0x38);
 }
-// Shade brown at `alpha` (rules, shadows): on a dark page a light rule instead.
+// Shade brown at `alpha` (rules, shadows).
 [[nodiscard]] inline QColor shade(double alpha) {
-  return AppTheme::isDark() ? QColor::fromRgbF(1, 1, 1, float(alpha)) : AppTheme::alpha(AppTheme::colors().shadeBrown, alpha);
+  return AppTheme::alpha(AppTheme::colors().shadeBrown, alpha);
 }
 
 // One line, cut with an ellipsis, placed by `align`.

@@ -325,7 +325,7 @@ class PobiBottomBar::Slots : public QWidget {
     const AppColorRoles& c = AppTheme::colors();
     paintShadows(p, h, kIndicatorRadius, softShadow(this, {{AppTheme::alpha(c.shadeBrown, 0.078), {0, 2}, 6, 0}}));
     fillRounded(p, h, kIndicatorRadius, c.tabHighlight);
-    strokeRounded(p, h, kIndicatorRadius, AppTheme::alpha(QColor(255, 255, 255), AppTheme::isDark() ? 0.12 : 0.7), 1);
+    strokeRounded(p, h, kIndicatorRadius, AppTheme::alpha(QColor(255, 255, 255), 0.7), 1);
   }
 
  private:

@@ -84,7 +84,7 @@ void AuthTextDoor::paintEvent(QPaintEvent*) {
   QRectF textBox(0, 0, std::min(size.width(), box.width()), size.height());
   textBox.moveCenter(box.center());
   drawText(p, textBox, doorStyle(c), text(), o);
-  if (hasFocus()) paintFocusRing(p, textBox.adjusted(-4, -2, 4, 2), 6);
+  paintFocusRing(p, this, textBox.adjusted(-7, -5, 7, 5), 9);
 }
 
 // --- AuthIdentityChip -------------------------------------------------------------------------------
@@ -205,7 +205,7 @@ class LegalLine::Text : public QWidget {
     layout.draw(&p, QPointF(18, 0));
     if (hasFocus()) {
       const QRectF r = linkRect(layout, focusedLink_);
-      if (!r.isEmpty()) paintFocusRing(p, r.translated(18, 0).adjusted(-2, 0, 2, 0), 4);
+      if (!r.isEmpty()) paintFocusRing(p, this, r.translated(18, 0).adjusted(-5, -3, 5, 3), 7);
     }
   }
   void mouseMoveEvent(QMouseEvent* e) override {
@@ -521,7 +521,7 @@ void PasswordEye::paintEvent(QPaintEvent*) {
   }
   LumoIcon::paint(p, QRectF(box.center().x() - 10, box.center().y() - 10, 20, 20),
                   shown_ ? LumoGlyph::eyeOff : LumoGlyph::eye, AppTheme::colors().muted, 20);
-  if (hasFocus()) paintFocusRing(p, QRectF(box.center().x() - 16, box.center().y() - 16, 32, 32), 16);
+  paintFocusRing(p, this, QRectF(box.center().x() - 19, box.center().y() - 19, 38, 38), 19);
 }
 
 }  // namespace app

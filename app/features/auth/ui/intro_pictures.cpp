@@ -66,7 +66,7 @@ TextStyle tabular(int weight, double size) {
 
 QColor warmPanel() {
   const AppColorRoles& c = AppTheme::colors();
-  return AppTheme::isDark() ? c.paneSand : c.lightCream;
+  return c.lightCream;
 }
 
 Shadows cardShadow() {

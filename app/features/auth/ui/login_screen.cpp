@@ -13,6 +13,7 @@
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/fields/auth_form_pieces.h"
+#include "app/core/ui/fields/keyboard_dismiss.h"
 #include "app/core/ui/fields/phone_number_field.h"
 #include "app/core/ui/fields/text_controller.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
@@ -329,7 +330,7 @@ void LoginScreen::refresh() {
     }
     if (usernameField_) {
       usernameField_->setError(fieldError_);
-      usernameEdit_->setEnabled(!busy_);
+      KeyboardDismiss::setEnabledHoldingFocus(usernameEdit_->parentWidget(), {usernameEdit_}, !busy_);
     }
     modeLink_->setVisible(!offline_);
     modeLink_->setEnabled(!busy_);
@@ -474,6 +475,8 @@ QCoro::Task<void> LoginScreen::continueSignIn() {
   if (!self) co_return;
   busy_ = false;
   refresh();
+  // Stopped here: the identifier is what the member fixes, or sends again with Enter.
+  if (fieldError_ || error_ || offline_) KeyboardDismiss::refocus(phoneField_ ? phoneField_->input() : usernameEdit_);
 }
 
 QCoro::Task<void> LoginScreen::signInRemembered() {
@@ -510,6 +513,7 @@ QCoro::Task<void> LoginScreen::signInRemembered() {
   if (!self) co_return;
   busy_ = false;
   refresh();
+  if (failure && passwordBox_) KeyboardDismiss::refocus(passwordBox_->edit());
 }
 
 }  // namespace app

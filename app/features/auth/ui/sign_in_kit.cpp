@@ -3,6 +3,7 @@
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/fields/auth_form_pieces.h"
+#include "app/core/ui/fields/keyboard_dismiss.h"
 #include "app/core/ui/fields/text_controller.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/glyphs/person_avatar.h"
@@ -108,8 +109,7 @@ void PasswordBox::setError(const std::optional<QString>& error) {
 }
 
 void PasswordBox::setFieldEnabled(bool enabled) {
-  edit_->setEnabled(enabled);
-  eye_->setEnabled(enabled);
+  KeyboardDismiss::setEnabledHoldingFocus(this, {edit_, eye_}, enabled);
 }
 
 // --- cards ------------------------------------------------------------------------------------------

@@ -12,11 +12,13 @@
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/ui/behaviour/first_frame.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/resend_countdown_button.h"
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/feedback/patient_busy.h"
 #include "app/core/ui/fields/auth_form_pieces.h"
+#include "app/core/ui/fields/keyboard_dismiss.h"
 #include "app/core/ui/fields/otp_code_field.h"
 #include "app/core/ui/fields/phone_number_field.h"
 #include "app/core/ui/fields/text_controller.h"
@@ -169,7 +171,7 @@ PasswordPage::PasswordPage(pobi::ProviderContainer& container, LoginId id, QStri
   o.languagePill = new LanguagePill(container_);
   frame_ = new AuthScaffold(o);
   fill(this, frame_);
-  box_->edit()->setFocus();
+  focusWhenShown(box_->edit());  // on a desktop too: the member came here to type it
   refresh();
 }
 
@@ -219,6 +221,7 @@ QCoro::Task<void> PasswordPage::submit() {
   if (!self) co_return;
   busy_ = false;
   refresh();
+  if (failure) KeyboardDismiss::refocus(box_->edit());
 }
 
 // --- CodePage ---------------------------------------------------------------------------------------
@@ -351,6 +354,7 @@ QCoro::Task<void> CodePage::verify(QString code) {
   if (!self) co_return;
   busy_ = false;
   refresh();
+  if (failure) KeyboardDismiss::refocus(field_->input());  // locked boxes refuse it
 }
 
 QCoro::Task<void> CodePage::resend() {
@@ -379,7 +383,10 @@ QCoro::Task<void> CodePage::resend() {
       error_ = authErrorText(failure, AppLocalizations::of(this), std::nullopt, QStringLiteral("otp resend"));
     }
   }
-  if (self) refresh();
+  if (!self) co_return;
+  refresh();
+  // The new code goes into the boxes, whether this send went or not.
+  KeyboardDismiss::refocus(field_->input());
 }
 
 void CodePage::lock(bool boxes) {
@@ -518,7 +525,7 @@ ForgotPasswordPage::ForgotPasswordPage(pobi::ProviderContainer& container, Login
 void ForgotPasswordPage::refresh() {
   if (face_ == Face::username) return;
   if (errorLine_) errorLine_->setMessage(error_);
-  if (addressEdit_) addressEdit_->setEnabled(!busy_);
+  if (addressEdit_) KeyboardDismiss::setEnabledHoldingFocus(addressEdit_->parentWidget(), {addressEdit_}, !busy_);
   if (numberField_) {
     numberField_->setFieldEnabled(!busy_);
     numberField_->setError(fieldError_);

@@ -18,6 +18,7 @@
 #include "app/core/ui/fields/auth_form_pieces.h"
 #include "app/core/ui/fields/chars_left.h"
 #include "app/core/ui/fields/invite_code_field.h"
+#include "app/core/ui/fields/keyboard_dismiss.h"
 #include "app/core/ui/fields/text_controller.h"
 #include "app/core/ui/forms/glass_pickers.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
@@ -292,7 +293,11 @@ QWidget* WelcomeScreen::nameStep() {
 
 QWidget* WelcomeScreen::codeStep() {
   const AppLocalizations& t = AppLocalizations::of(this);
-  codeField_ = new InviteCodeField({.controller = code_, .hasError = codeInvalid_, .enabled = !busy_});
+  codeField_ = new InviteCodeField({.controller = code_,
+                                    .onChanged = {},
+                                    .onSubmitted = [this] { continueWithCode(); },
+                                    .hasError = codeInvalid_,
+                                    .enabled = !busy_});
   codeField_->setObjectName(QStringLiteral("welcome-code"));
   errorLine_ = new AuthErrorLine(error_);
   errorLine_->setObjectName(QStringLiteral("welcome-code-error"));
@@ -334,7 +339,7 @@ QWidget* WelcomeScreen::orgStep() {
 void WelcomeScreen::refresh() {
   const AppLocalizations& t = AppLocalizations::of(this);
   if (page_) page_->setBackEnabled(!busy_);
-  if (edit_) edit_->setEnabled(!busy_);
+  if (edit_) KeyboardDismiss::setEnabledHoldingFocus(edit_->parentWidget(), {edit_}, !busy_);
   if (errorLine_) errorLine_->setMessage(error_);
   if (field_) field_->setError(step_ == Step::name ? nameError_ : orgError_);
   if (codeField_) {
@@ -361,7 +366,7 @@ void WelcomeScreen::refresh() {
     case Step::code:
       b.label = t.locContinue();
       b.key = QStringLiteral("welcome-code-continue");
-      if (code_->text().size() == 8 && !codeInvalid_ && !peek_) action = [this] { peekCode(); };
+      if (codeReady()) action = [this] { peekCode(); };
       break;
     case Step::org:
       b.label = t.welcomeCreate();
@@ -446,6 +451,12 @@ QCoro::Task<void> WelcomeScreen::saveName() {
     co_return;
   }
   go(joining_ ? Step::code : Step::org);
+}
+
+bool WelcomeScreen::codeReady() const { return code_->text().size() == 8 && !codeInvalid_ && !peek_ && !busy_; }
+
+void WelcomeScreen::continueWithCode() {
+  if (codeReady()) peekCode();
 }
 
 QCoro::Task<void> WelcomeScreen::peekCode() {

@@ -59,6 +59,9 @@ class WelcomeScreen : public QWidget {
   QCoro::Task<void> chooseCreate();
   QCoro::Task<void> saveName();
   QCoro::Task<void> peekCode();
+  // A whole, unrefused code while nothing is under way: the continue button and Enter send it.
+  [[nodiscard]] bool codeReady() const;
+  void continueWithCode();
   QCoro::Task<void> openJoinSheet(InvitePeek peek);
   QCoro::Task<bool> join();
   QCoro::Task<void> create();

@@ -284,32 +284,25 @@ TEST(LegalDocScreen, VersionPillAndReadOnline) {
 }
 
 TEST(TermsGate, Screenshots) {
-  struct LightAfter {
-    ~LightAfter() {
-      app::AppTheme::setMode(app::ThemeMode::Light);
-      pobitest::useAppLanguage(QStringLiteral("en"));
-    }
-  } lightAfter;
+  struct EnglishAfter {
+    ~EnglishAfter() { pobitest::useAppLanguage(QStringLiteral("en")); }
+  } englishAfter;
   for (const char* lang : {"en", "ar"}) {
     pobitest::useAppLanguage(QString::fromLatin1(lang));
-    for (const char* theme : {"light", "dark"}) {
-      app::AppTheme::setMode(QString(theme) == "dark" ? app::ThemeMode::Dark : app::ThemeMode::Light);
-      for (QSize size : {QSize(390, 844), QSize(1280, 800)}) {
-        for (const char* role : {"admin", "worker"}) {
-          GateFixture f(role, A::no, false);
-          ASSERT_TRUE(f.settlesOn(QString(role) == "worker" ? Shown::notice : Shown::terms));
-          QTest::mouseClick(f.find<QAbstractButton>("agree-box-0"), Qt::LeftButton);
-          EXPECT_TRUE(pobitest::saveScreenshot(
-              f.nav, QStringLiteral("legal_gate_%1_%2_%3_%4x%5").arg(role, lang, theme).arg(size.width()).arg(size.height()),
-              size));
-        }
-        LegalDocScreen doc("Data Processing Agreement", kDpaAsset);
-        doc.resize(size);
-        doc.show();
-        ASSERT_TRUE(pobitest::waitUntil([&] { return doc.findChild<QAbstractButton*>("legal-version") != nullptr; }, 2000));
+    for (QSize size : {QSize(390, 844), QSize(1280, 800)}) {
+      for (const char* role : {"admin", "worker"}) {
+        GateFixture f(role, A::no, false);
+        ASSERT_TRUE(f.settlesOn(QString(role) == "worker" ? Shown::notice : Shown::terms));
+        QTest::mouseClick(f.find<QAbstractButton>("agree-box-0"), Qt::LeftButton);
         EXPECT_TRUE(pobitest::saveScreenshot(
-            &doc, QStringLiteral("legal_doc_%1_%2_%3x%4").arg(lang, theme).arg(size.width()).arg(size.height()), size));
+            f.nav, QStringLiteral("legal_gate_%1_%2_%3x%4").arg(role, lang).arg(size.width()).arg(size.height()), size));
       }
+      LegalDocScreen doc("Data Processing Agreement", kDpaAsset);
+      doc.resize(size);
+      doc.show();
+      ASSERT_TRUE(pobitest::waitUntil([&] { return doc.findChild<QAbstractButton*>("legal-version") != nullptr; }, 2000));
+      EXPECT_TRUE(pobitest::saveScreenshot(
+          &doc, QStringLiteral("legal_doc_%1_%2x%3").arg(lang).arg(size.width()).arg(size.height()), size));
     }
   }
 }

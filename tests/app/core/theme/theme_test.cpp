@@ -88,21 +88,20 @@ TEST(TypeScaleTest, NamedStyles) {
   EXPECT_DOUBLE_EQ(AppType::textRole(TextRole::labelSmall).size, 12);
 }
 
-TEST(ThemeTest, LightRolesAndPaletteAndDarkReadability) {
-  const AppColorRoles& light = AppTheme::colorsFor(ThemeMode::Light);
-  EXPECT_EQ(light.deepBrass, QColor(143, 99, 41));
-  EXPECT_EQ(light.page, QColor(250, 248, 243));
-  EXPECT_EQ(light.hairline, QColor(235, 230, 220));
-  EXPECT_EQ(light.accent, QColor(169, 120, 58));
-  EXPECT_EQ(light.muted, QColor(112, 112, 106));
-  EXPECT_EQ(light.faint, QColor(150, 147, 138));
+TEST(ThemeTest, RolesPaletteAndReadability) {
+  const AppColorRoles& c = AppTheme::colors();
+  EXPECT_EQ(c.deepBrass, QColor(143, 99, 41));
+  EXPECT_EQ(c.page, QColor(250, 248, 243));
+  EXPECT_EQ(c.hairline, QColor(235, 230, 220));
+  EXPECT_EQ(c.accent, QColor(169, 120, 58));
+  EXPECT_EQ(c.muted, QColor(112, 112, 106));
+  EXPECT_EQ(c.faint, QColor(150, 147, 138));
 
-  const QPalette p = AppTheme::paletteFor(ThemeMode::Light);
-  EXPECT_EQ(p.color(QPalette::Window), light.page);
-  EXPECT_EQ(p.color(QPalette::WindowText), light.inkText);
+  const QPalette p = AppTheme::palette();
+  EXPECT_EQ(p.color(QPalette::Window), c.page);
+  EXPECT_EQ(p.color(QPalette::WindowText), c.inkText);
   EXPECT_EQ(p.color(QPalette::Base), QColor(Qt::white));
 
-  // Dark text roles read on the dark page, light ones on the light page.
   auto contrast = [](QColor a, QColor b) {
     auto lum = [](QColor c) {
       auto ch = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
@@ -111,18 +110,23 @@ TEST(ThemeTest, LightRolesAndPaletteAndDarkReadability) {
     const double l1 = lum(a), l2 = lum(b);
     return (std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05);
   };
-  for (ThemeMode mode : {ThemeMode::Light, ThemeMode::Dark}) {
-    const AppColorRoles& c = AppTheme::colorsFor(mode);
-    EXPECT_GT(contrast(c.inkText, c.page), 7.0);
-    EXPECT_GT(contrast(c.inkText, c.surface), 7.0);
-    EXPECT_GT(contrast(c.muted, c.page), 3.0);
-    EXPECT_GT(contrast(c.onInk, c.ink), 7.0);
-  }
+  EXPECT_GT(contrast(c.inkText, c.page), 7.0);
+  EXPECT_GT(contrast(c.inkText, c.surface), 7.0);
+  EXPECT_GT(contrast(c.muted, c.page), 3.0);
+  EXPECT_GT(contrast(c.onInk, c.ink), 7.0);
+}
 
-  AppTheme::setMode(ThemeMode::Dark);
-  EXPECT_EQ(QApplication::palette().color(QPalette::Window), AppTheme::colorsFor(ThemeMode::Dark).page);
-  EXPECT_EQ(AppType::style(400, 15).color, AppTheme::colorsFor(ThemeMode::Dark).inkText);
-  AppTheme::setMode(ThemeMode::Light);
+TEST(ThemeTest, StaysLightOnADarkDesktop) {
+  const QPalette before = QApplication::palette();
+  QPalette desktop;
+  desktop.setColor(QPalette::Window, QColor(23, 22, 20));
+  desktop.setColor(QPalette::Base, QColor(36, 34, 31));
+  QApplication::setPalette(desktop);
+  AppTheme::apply();
+  EXPECT_EQ(QApplication::palette().color(QPalette::Window), AppTheme::colors().page);
+  EXPECT_EQ(QApplication::palette().color(QPalette::Base), AppTheme::colors().surface);
+  EXPECT_EQ(AppType::style(400, 15).color, AppTheme::colors().inkText);
+  QApplication::setPalette(before);
 }
 
 TEST(MotionTest, DurationsNormalAndReduced) {

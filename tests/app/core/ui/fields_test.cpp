@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -257,6 +259,46 @@ TEST(InviteCode, RowLayoutAndActiveCell) {
   code.setText(QStringLiteral("ABCDEFGH"));
   EXPECT_EQ(active(), 7) << "a full code keeps the last cell active";
   EXPECT_EQ(field.lastComplete(), QStringLiteral("ABCDEFGH"));
+}
+
+TEST(InviteCode, EnterSendsOnlyAWholeCode) {
+  TextController code;
+  int sent = 0;
+  InviteCodeField field({.controller = &code, .onChanged = {}, .onSubmitted = [&] { ++sent; }});
+  field.show();
+  const struct {
+    const char* typed;
+    int sent;
+  } cases[] = {{"ABCD234", 0}, {"ABCD2345", 1}, {"", 0}};
+  for (const auto& c : cases) {
+    sent = 0;
+    code.setText(QString::fromLatin1(c.typed));
+    QTest::keyClick(field.input(), Qt::Key_Return);
+    EXPECT_EQ(sent, c.sent) << c.typed;
+  }
+}
+
+// A field disabled while the app works keeps the focus from the next control in the chain, and
+// takes it back when enabled again; a focus that moved on meanwhile stays where it went.
+TEST(HeldFocus, ADisabledFieldTakesItsFocusBack) {
+  for (const bool movedOn : {false, true}) {
+    QWidget window;
+    auto* l = new QVBoxLayout(&window);
+    TextController number;
+    auto* field = new PhoneNumberField({.label = QStringLiteral("Mobile"), .controller = &number, .error = {}, .errorDetail = {}});
+    auto* link = new QPushButton(QStringLiteral("Terms"));
+    l->addWidget(field);
+    l->addWidget(link);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    field->input()->setFocus();
+    field->setFieldEnabled(false);
+    EXPECT_NE(QApplication::focusWidget(), link) << "Enter would press the link";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    if (movedOn) link->setFocus();
+    field->setFieldEnabled(true);
+    EXPECT_EQ(QApplication::focusWidget(), movedOn ? static_cast<QWidget*>(link) : field->input()) << movedOn;
+  }
 }
 
 TEST(InvitePaste, HandsOnTheCodeOrFails) {

@@ -1,6 +1,7 @@
 // The chrome's gallery: `pobi_gallery` opens the desktop shell, the phone shell and every state view
-// in windows; `--dark` shows them in the dark mode, `--rtl` right to left.
+// in windows; `--rtl` shows them right to left.
 #include "app/core/theme/app_theme.h"
+#include "app/core/ui/paint/kit_style.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 #include "tests/app/core/ui/gallery.h"
@@ -11,7 +12,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const QStringList args = app.arguments();
   app::AppTheme::apply();
-  if (args.contains(QStringLiteral("--dark"))) app::AppTheme::setMode(app::ThemeMode::Dark);
+  app::KitStyle::install();
   const bool rtl = args.contains(QStringLiteral("--rtl"));
   if (rtl) QApplication::setLayoutDirection(Qt::RightToLeft);
   app::AppLocalizations::setCurrent(std::shared_ptr<const app::AppLocalizations>(

@@ -29,7 +29,7 @@ void expectPainted(const QString& path, QSize size) {
 
 TEST(ShellScreenshots, ShellsInEverySizeModeAndDirection) {
   const QStringList paths = pobitest::shootVariants("shell", shellFor);
-  ASSERT_EQ(paths.size(), 8);
+  ASSERT_EQ(paths.size(), 4);
   for (const QString& p : paths) expectPainted(p, QFileInfo(p).fileName().contains("1280x800") ? QSize(1280, 800) : QSize(390, 844));
 }
 
@@ -56,7 +56,7 @@ TEST(ShellScreenshots, PhoneShellAtPixelRatioTwo) {
   phone->resize(390, 844);
   phone->show();
   pobitest::settleView();
-  const QString path = pobitest::saveScreenshot(phone.get(), QStringLiteral("shell-390x844-light-en@2x"), 2.0);
+  const QString path = pobitest::saveScreenshot(phone.get(), QStringLiteral("shell-390x844-en@2x"), 2.0);
   expectPainted(path, QSize(780, 1688));
 }
 

@@ -227,25 +227,19 @@ TEST_F(UpdateWall, UpdateNowOpensOnlyASecureStoreLink) {
 }
 
 TEST_F(UpdateWall, Screenshots) {
-  struct LightAfter {
-    ~LightAfter() {
-      app::AppTheme::setMode(app::ThemeMode::Light);
-      pobitest::useAppLanguage(QStringLiteral("en"));
-    }
-  } lightAfter;
+  struct EnglishAfter {
+    ~EnglishAfter() { pobitest::useAppLanguage(QStringLiteral("en")); }
+  } englishAfter;
   for (const char* lang : {"en", "ar"}) {
     pobitest::useAppLanguage(QString::fromLatin1(lang));
-    for (const char* theme : {"light", "dark"}) {
-      app::AppTheme::setMode(QString(theme) == "dark" ? app::ThemeMode::Dark : app::ThemeMode::Light);
-      for (QSize size : {QSize(390, 844), QSize(1280, 800)}) {
-        GateFixture f(ReleaseConfig{42, "https://store.example/pobi", QString("https://api.pobi.test/pobi.apk"),
-                                    QString("Version 3 brings offline clock-in.")});
-        ASSERT_TRUE(f.arm());
-        ASSERT_TRUE(f.waitWall(true));
-        QTest::qWait(260);  // past the cross-fade
-        EXPECT_TRUE(pobitest::saveScreenshot(
-            f.gate, QStringLiteral("update_wall_%1_%2_%3x%4").arg(lang, theme).arg(size.width()).arg(size.height()), size));
-      }
+    for (QSize size : {QSize(390, 844), QSize(1280, 800)}) {
+      GateFixture f(ReleaseConfig{42, "https://store.example/pobi", QString("https://api.pobi.test/pobi.apk"),
+                                  QString("Version 3 brings offline clock-in.")});
+      ASSERT_TRUE(f.arm());
+      ASSERT_TRUE(f.waitWall(true));
+      QTest::qWait(260);  // past the cross-fade
+      EXPECT_TRUE(pobitest::saveScreenshot(
+          f.gate, QStringLiteral("update_wall_%1_%2x%3").arg(lang).arg(size.width()).arg(size.height()), size));
     }
   }
 }

@@ -110,7 +110,7 @@ TEST(SignInScreens, Screenshots) {
   Screens s;
   auto shoot = [&](const QString& name, const std::function<QWidget*()>& make) {
     const QStringList paths = pobitest::shootVariants(name, [&](const pobitest::ShotVariant&) { return make(); });
-    EXPECT_EQ(paths.size(), 8) << name.toStdString();
+    EXPECT_EQ(paths.size(), 4) << name.toStdString();
     const QStringList longer =
         pobitest::shootLanguages(name, {"fr", "it", "pt"}, [&](const pobitest::ShotVariant&) { return make(); });
     EXPECT_EQ(longer.size(), 3) << name.toStdString();

@@ -190,7 +190,7 @@ TEST_F(SplashFixture, WaitsForTheIntroThenSpinsOrOffersARetryWhenTheProfileFaile
   EXPECT_EQ(splash->findChild<app::StyledText*>(QStringLiteral("splash-failed"))->text(),
             QStringLiteral("Could not reach the server. Check your connection."));
   pobitest::settleView();
-  pobitest::saveScreenshot(splash.get(), QStringLiteral("splash-failure-390x844-light-en"));
+  pobitest::saveScreenshot(splash.get(), QStringLiteral("splash-failure-390x844-en"));
   container->invalidate(app::profileProvider);
   ASSERT_TRUE(pobitest::waitUntil([&] { return splash->status() == app::SplashScreen::Status::ring; }, 2000));
   EXPECT_EQ(reads, 2);
@@ -213,7 +213,7 @@ TEST(SplashShots, EverySizeModeAndDirection) {
   container.notifier(app::introDoneProvider).finish();
   const QStringList shots = pobitest::shootVariants(
       QStringLiteral("splash"), [&container](const pobitest::ShotVariant&) { return new app::SplashScreen(container); });
-  EXPECT_EQ(shots.size(), 8);
+  EXPECT_EQ(shots.size(), 4);
   container.dispose();
   app::IntroDone::forgetForTests();
 }

@@ -111,7 +111,7 @@ void shoot(QWidget* root, const QString& name) {
   for (QSize size : {QSize(390, 844), QSize(1280, 800)}) {
     root->resize(size);
     pobitest::settleView();
-    pobitest::saveScreenshot(root, QStringLiteral("%1-%2x%3-light-en").arg(name).arg(size.width()).arg(size.height()));
+    pobitest::saveScreenshot(root, QStringLiteral("%1-%2x%3-en").arg(name).arg(size.width()).arg(size.height()));
   }
   root->resize(390, 844);
   pobitest::settleView();
@@ -363,6 +363,22 @@ TEST_F(WelcomeAlone, ARetryAfterALostAnswerSendsTheSameRequestIdAndAnOwnersOnlyR
   EXPECT_FALSE(app::OnboardingFlags(device.prefs).justCreated());
   screen->page()->goBack();
   EXPECT_EQ(screen->step(), WelcomeScreen::Step::name) << "back from the organisation goes to the name";
+}
+
+TEST_F(WelcomeAlone, EnterOnAWholeCodeSendsIt) {
+  const auto team = pobitest::makeOrg({"admin"});
+  const QString valid = QString::fromStdString(inviteCode(team.id, {}));
+  build();
+  toStep(WelcomeScreen::Step::code);
+  auto* field = findIn<app::InviteCodeField>(screen, QStringLiteral("welcome-code"));
+  field->input()->setFocus();
+  QTest::keyClicks(field->input(), valid.left(7));
+  QTest::keyClick(field->input(), Qt::Key_Return);
+  pobitest::settleView();
+  EXPECT_FALSE(screen->busy()) << "seven characters are not sent";
+  QTest::keyClicks(field->input(), valid.right(1));
+  QTest::keyClick(field->input(), Qt::Key_Return);
+  EXPECT_TRUE(reaches([&] { return findIn(nav.get(), QStringLiteral("welcome-check-code")) != nullptr; }));
 }
 
 TEST_F(WelcomeAlone, TheCheckCodeLinkPutsTheFocusBackInTheCodeField) {

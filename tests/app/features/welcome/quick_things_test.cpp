@@ -573,7 +573,7 @@ TEST_F(QuickThings, Screenshots) {
             pobitest::settleView();
           }
         });
-    EXPECT_EQ(paths.size(), 8);
+    EXPECT_EQ(paths.size(), 4);
   }
   for (const auto mode : {app::LocationDisclosureMode::beforeRequest, app::LocationDisclosureMode::denied}) {
     const QString name = mode == app::LocationDisclosureMode::denied ? QStringLiteral("location-permission-denied")

@@ -52,7 +52,7 @@ class DismissDisc : public QAbstractButton {
     p.setBrush(Qt::white);
     p.drawEllipse(QRectF(rect()));
     LumoIcon::paint(p, QRectF(rect()), LumoGlyph::close, QColor(0x1f, 0x1b, 0x16), 14);
-    if (hasFocus()) paintFocusRing(p, QRectF(rect()), 11);
+    paintFocusRing(p, this, QRectF(rect()), height() / 2.0);
   }
   void keyPressEvent(QKeyEvent* e) override {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
@@ -256,7 +256,7 @@ void CardTextButton::paintEvent(QPaintEvent*) {
   if (hover_ || isDown()) fillRounded(p, QRectF(rect()), 10, isDown() ? AppTheme::alpha(c.accent, 0.1) : AppTheme::hoverTint());
   drawText(p, QRectF(rect()), AppType::style(600, 15, c.deepBrass), text(),
            {.align = Qt::AlignCenter, .wrap = false, .direction = layoutDirection()});
-  if (hasFocus()) paintFocusRing(p, QRectF(rect()).adjusted(1, 1, -1, -1), 10);
+  paintFocusRing(p, this, QRectF(rect()), 10);
 }
 
 void CardTextButton::keyPressEvent(QKeyEvent* e) {
