@@ -262,11 +262,12 @@ AuthScaffold::AuthScaffold(AuthScaffoldOptions options, QWidget* parent) : QWidg
     return AppType::style(400, 16, AppTheme::colors().muted, 1.4);
   });
   subtitleText_->setObjectName(QStringLiteral("auth-subtitle"));
-  subtitleText_->setVisible(o_.subtitle.has_value());
   sub->addWidget(subtitleText_);
   if (o_.subtitleView) sub->addWidget(o_.subtitleView);
-  subtitleBox_->setVisible(o_.subtitle.has_value() || o_.subtitleView);
   col->addWidget(subtitleBox_);
+  // Hidden or shown once parented: a view shown without a parent opens as a window of its own.
+  subtitleText_->setVisible(o_.subtitle.has_value());
+  subtitleBox_->setVisible(o_.subtitle.has_value() || o_.subtitleView);
   col->addWidget(spacer(22));
   for (QWidget* child : o_.children) col->addWidget(child);
 

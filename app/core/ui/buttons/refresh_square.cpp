@@ -14,7 +14,10 @@ namespace app {
 // The tile and glyph, drawn inside the press feedback so the press shrinks them too.
 class RefreshSquareFace : public QWidget {
  public:
-  explicit RefreshSquareFace(RefreshSquare* owner) : owner_(owner) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+  explicit RefreshSquareFace(RefreshSquare* owner) : owner_(owner) {
+    setObjectName(QStringLiteral("refresh-square-face"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override { owner_->paintFace(this); }
@@ -67,7 +70,7 @@ void RefreshSquare::spin() {
     anim_->setDuration(700);
     connect(anim_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
       turn_ = v.toDouble();
-      if (auto* f = findChild<RefreshSquareFace*>()) f->update();
+      if (auto* f = findChild<QWidget*>(QStringLiteral("refresh-square-face"))) f->update();
     });
     // Whole turns only: another while still busy, then rest at 0.
     connect(anim_, &QAbstractAnimation::finished, this, [this] {
@@ -75,7 +78,7 @@ void RefreshSquare::spin() {
         anim_->start();
       } else {
         turn_ = 0;
-        if (auto* f = findChild<RefreshSquareFace*>()) f->update();
+        if (auto* f = findChild<QWidget*>(QStringLiteral("refresh-square-face"))) f->update();
       }
     });
   }

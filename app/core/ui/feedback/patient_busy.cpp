@@ -106,9 +106,10 @@ PatientBusy::PatientBusy(PatientBusyOptions options, QWidget* parent) : QWidget(
     text_->setObjectName(QStringLiteral("patient-busy-words"));
     text_->setMaxLines(2);
     text_->setMaximumWidth(int(options_.maxTextWidth));
-    text_->setVisible(!text_->text().isEmpty());
     setLiveRegion(text_);
     row->addWidget(text_);
+    // Only once it has a parent: shown without one, it would open as a window of its own.
+    text_->setVisible(!text_->text().isEmpty());
   }
   pobi::Clock& clock = pobi::Clock::instance();
   still_.start(clock, 3000, [this] { setStage(Stage::still); });

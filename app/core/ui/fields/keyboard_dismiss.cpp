@@ -52,7 +52,9 @@ class HeldFocus : public QWidget {
 
 void KeyboardDismiss::setEnabledHoldingFocus(QWidget* field, const QList<QWidget*>& parts, bool enabled) {
   if (!field) return;
-  auto* held = field->findChild<HeldFocus*>(QString(), Qt::FindDirectChildrenOnly);
+  // Found by name: a cast by type would take any child view for one.
+  auto* held = dynamic_cast<HeldFocus*>(
+      field->findChild<QWidget*>(QStringLiteral("held-focus"), Qt::FindDirectChildrenOnly));
   if (!enabled) {
     QWidget* focused = QApplication::focusWidget();
     for (QWidget* part : parts) {

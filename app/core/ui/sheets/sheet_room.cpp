@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -106,11 +107,20 @@ void SheetRoom::layOutContent() {
   if (laying_) return;  // a change of the scroll bar resizes the viewport, which lays out again
   laying_ = true;
   QWidget* vp = scroll_->viewport();
-  // The kit's scroll bar lies over the content, so content that scrolls keeps the whole width.
-  const int vw = vp->width();
+  // Content that fits at the room's whole width keeps it: a scroll bar left over from a shorter
+  // moment would narrow it, wrap its text taller and keep it scrolling.
+  const bool fits = !sheetContentMayGrow(content_) || naturalHeight(scroll_->width()) <= vp->height();
+  const Qt::ScrollBarPolicy policy = fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+  if (scroll_->verticalScrollBarPolicy() != policy) scroll_->setVerticalScrollBarPolicy(policy);
+  int vw = vp->width();
   const int room = vp->height();
   const int natural = naturalHeight(vw);
   const int h = sheetContentMayGrow(content_) ? natural : room;
+  // The kit's scroll bar lies over the content; a style whose bar takes room gets its width, once.
+  QScrollBar* bar = scroll_->verticalScrollBar();
+  if (h > room && bar->isHidden() && policy != Qt::ScrollBarAlwaysOff &&
+      !scroll_->style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, bar))
+    vw = std::max(0, scroll_->width() - bar->sizeHint().width());
   holder_->resize(vw, sheetContentMayGrow(content_) ? naturalHeight(vw) : h);
   content_->setGeometry(0, 0, holder_->width(), holder_->height());
   const bool over = holder_->height() > room;

@@ -142,7 +142,7 @@ void PobiGlassAppBar::showEvent(QShowEvent*) {
   // Where the bar stands decides its leading button and title spacing, known once it is shown.
   const bool first = firstInPane();
   bool lead = false;
-  if (auto* back = row_->findChild<PressFeedback*>(QStringLiteral("pobi-top-back"))) {
+  if (row_->findChild<PressFeedback*>(QStringLiteral("pobi-top-back"))) {
     pobi::Route* route = pobi::Route::of(this);
     lead = !options_.tracksScroll && !first && route && !route->isModal();
   } else {

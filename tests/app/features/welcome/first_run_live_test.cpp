@@ -458,11 +458,11 @@ TEST_F(WelcomeAlone, ScreenshotsOfItsSheets) {
                                       }));
                                     })
                 .size(),
-            8);
+            4);
   EXPECT_EQ(pobitest::shootVariants(QStringLiteral("welcome-join-sheet"), build,
                                     [&](QWidget* root) { openJoin(shown, root, valid); })
                 .size(),
-            8);
+            4);
 }
 
 }  // namespace

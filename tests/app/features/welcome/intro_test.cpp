@@ -115,14 +115,14 @@ TEST(IntroPictures, ThePayPeriodAddsUpAndKeepsItsPatternsAndPounds) {
   EXPECT_TRUE(app::IntroPayPicture::periodText(QStringLiteral("de")).startsWith(QStringLiteral("14 – 27")));
 }
 
-TEST(FirstRunShots, TheIntroAndTheWayInEverySizeModeAndDirection) {
+TEST(FirstRunShots, TheIntroAndTheWayInEverySizeAndDirection) {
   pobi::ProviderContainer container;
   EXPECT_EQ(pobitest::shootVariants(QStringLiteral("welcome-intro"),
                                     [&](const pobitest::ShotVariant&) {
                                       return new WelcomeIntroScreen(container, [] {}, [] {});
                                     })
                 .size(),
-            8);
+            4);
   EXPECT_EQ(pobitest::shootVariants(QStringLiteral("welcome-intro-pay"),
                                     [&](const pobitest::ShotVariant&) {
                                       return new WelcomeIntroScreen(container, [] {}, [] {});
@@ -137,11 +137,11 @@ TEST(FirstRunShots, TheIntroAndTheWayInEverySizeModeAndDirection) {
                                       QTest::keyClick(w, forward);
                                     })
                 .size(),
-            8);
+            4);
   EXPECT_EQ(pobitest::shootVariants(QStringLiteral("welcome-way-in"),
                                     [&](const pobitest::ShotVariant&) { return new app::WelcomeScreen(container); })
                 .size(),
-            8);
+            4);
   container.dispose();
 }
 

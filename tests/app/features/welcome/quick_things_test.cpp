@@ -583,7 +583,7 @@ TEST_F(QuickThings, Screenshots) {
                                         return new app::LocationPermissionScreen(*container, mode);
                                       })
                   .size(),
-              8);
+              4);
   }
 }
 
