@@ -24,7 +24,7 @@ set(POBI_TEST_BACKEND_DIR ${CMAKE_BINARY_DIR}/test-backend)
 # One GoogleTest binary per area, its cases registered with CTest. SERIAL cases run with no other
 # test beside them (they stop and start what the others share).
 function(pobi_test name)
-  cmake_parse_arguments(T "SERIAL" "LABEL;FIXTURE;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "LABEL;FIXTURE;TIMEOUT;LOCK" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   if(NOT T_TIMEOUT)
@@ -36,6 +36,9 @@ function(pobi_test name)
   endif()
   if(T_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
+  endif()
+  if(T_LOCK)
+    list(APPEND props RESOURCE_LOCK ${T_LOCK})
   endif()
   # The environment goes through the launcher: discovery runs the binary too, and a list-valued
   # ENVIRONMENT would be split apart by the discovered tests' property list.

@@ -160,3 +160,35 @@ begin
     n := n + 1;
   end loop;
 end $$;
+
+-- What the manager home shows: Hannah on the clock, one of Harry's flats from yesterday not cleaned,
+-- and today's rounds half seen (Hannah has seen hers, Harry not yet).
+do $$
+declare
+  org uuid := current_setting('seed.org')::uuid;
+  today date := (now() at time zone public.hk_org_zone(org))::date;
+  hannah uuid;
+  harry uuid;
+  round_id uuid;
+begin
+  select id into hannah from public.profiles where org_id = org and username = 'hannah';
+  select id into harry from public.profiles where org_id = org and username = 'harry';
+  if hannah is not null and not exists (select 1 from public.shifts where worker_id = hannah and status = 'active') then
+    insert into public.shifts (org_id, worker_id, clock_in_at, clock_in_received_at, tz)
+    values (org, hannah, now() - interval '3 hours', now() - interval '3 hours', public.hk_org_zone(org));
+  end if;
+  if harry is not null
+     and not exists (select 1 from public.daily_assignments where org_id = org and work_date = today - 1) then
+    insert into public.daily_assignments (org_id, work_date, housekeeper_id, created_by)
+    values (org, today - 1, harry, (select created_by from public.organizations where id = org))
+    returning id into round_id;
+    insert into public.assignment_flats (org_id, assignment_id, flat_id, sort_order, occupancy, progress)
+    select org, round_id, f.id, 10, 'turnover', 'not_started'
+    from public.flats f where f.org_id = org order by f.sort_order desc limit 1;
+  end if;
+  insert into public.day_confirmations (org_id, worker_id, work_date, kind)
+  select org, hannah, today, 'housekeeping'
+  where hannah is not null
+    and exists (select 1 from public.daily_assignments where org_id = org and work_date = today and housekeeper_id = hannah)
+  on conflict (org_id, worker_id, work_date, kind) do nothing;
+end $$;

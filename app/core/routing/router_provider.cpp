@@ -10,6 +10,9 @@
 #include "app/features/auth/ui/sign_in_pages.h"
 #include "app/features/auth/ui/welcome_intro_screen.h"
 #include "app/features/auth/ui/welcome_screen.h"
+#include "app/core/app/shell_destinations.h"
+#include "app/features/shells/ui/admin_shell.h"
+#include "app/features/shells/ui/worker_frame.h"
 #include "app/features/shells/ui/worker_shell.h"
 #include "app/features/splash/ui/splash_screen.h"
 
@@ -81,22 +84,23 @@ std::shared_ptr<pobi::Router> makeAppRouter(pobi::Ref& ref) {
                                   [](pobi::ProviderContainer& c) -> QWidget* { return new NewPasswordScreen(c); }),
                     {}});
   // The shells come with the legal gate in front of them.
-  auto shell = [core](const QString& name, QWidget* (*frame)(pobi::ProviderContainer&, QWidget*)) {
+  registerShellScreens();
+  auto shell = [core](const QString& name, QWidget* (*frame)(pobi::ProviderContainer&)) {
     return [core, name, frame](const pobi::RouteState& s) -> QWidget* {
       auto c = core.lock();
-      auto* placeholder = new PlaceholderPage(name);
-      const QString pageName = placeholder->objectName();
-      if (!c || c->disposed || !c->owner) return pobiPage(s, placeholder);
+      if (!c || c->disposed || !c->owner) return pobiPage(s, new PlaceholderPage(name));
       // The gate is the routed page and carries the shell's page name.
-      auto* gate = new TermsGate(*c->owner, frame ? frame(*c->owner, placeholder) : placeholder);
-      gate->setObjectName(pageName);
+      auto* gate = new TermsGate(*c->owner, frame(*c->owner));
+      gate->setObjectName(QStringLiteral("page-") + name);
       return pobiPage(s, gate);
     };
   };
-  routes.push_back({QStringLiteral("/admin"), shell(QStringLiteral("admin"), nullptr), {}});
+  routes.push_back({QStringLiteral("/admin"),
+                    shell(QStringLiteral("admin"), [](pobi::ProviderContainer& c) -> QWidget* { return new AdminShell(c); }),
+                    {}});
   routes.push_back({QStringLiteral("/worker"),
                     shell(QStringLiteral("worker"),
-                          [](pobi::ProviderContainer& c, QWidget* content) -> QWidget* { return new WorkerShell(c, content); }),
+                          [](pobi::ProviderContainer& c) -> QWidget* { return new WorkerShell(c, makeWorkerFrame(c)); }),
                     {}});
 
   auto router = std::make_shared<pobi::Router>(std::move(routes), [core](const pobi::RouteState& s) {

@@ -4,6 +4,7 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/session_reset.h"
 #include "app/core/data/row_cache.h"
+#include "app/features/admin/data/attention_cache.h"
 
 namespace app {
 
@@ -19,7 +20,11 @@ void adoptOrgChange(pobi::ProviderContainer& c) {
   c.invalidate(profileProvider);
   resetOrgDataCaches(c);
   try {
-    if (pobi::Prefs* prefs = c.read(sharedPreferencesProvider)) RowCache(*prefs).clearNow();
+    if (pobi::Prefs* prefs = c.read(sharedPreferencesProvider)) {
+      RowCache(*prefs).clearNow();
+      // The home's remembered counts were the other organisation's.
+      AttentionCache(prefs).clearNow();
+    }
   } catch (...) {
   }
   c.read(restartSessionProvider)();

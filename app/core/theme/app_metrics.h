@@ -7,6 +7,8 @@ inline constexpr int kPagePadding = 24;
 inline constexpr int kTitleGap = 12;
 // The widest a page's text and cards grow when the page stands alone on a wide window.
 inline constexpr int kReadableWidth = 680;
+// The corners of a tinted banner card inside a page (the day confirmation's ask).
+inline constexpr double kBannerRadius = 16;
 
 // The overlay scrollbar: the strip along the edge that takes the pointer (over the content, never
 // beside it), the thumb's width at rest and under the pointer, its gap from the edge, its shortest

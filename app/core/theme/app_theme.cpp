@@ -45,6 +45,8 @@ AppColorRoles roles() {
   r.barGrey = {120, 120, 114};
   r.amber = {179, 122, 24};
   r.tabHighlight = QColor(255, 255, 255, 140);
+  r.confirmGreen = {47, 125, 79};
+  r.confirmWell = {228, 239, 231};
   return r;
 }
 

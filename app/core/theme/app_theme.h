@@ -45,6 +45,8 @@ struct AppColorRoles {
   QColor barGrey;         // unselected tabs
   QColor amber;           // a pause that still runs
   QColor tabHighlight;    // the bottom bar's moving highlight
+  QColor confirmGreen;    // a day's work seen: the confirmed line
+  QColor confirmWell;     // the pale green of the card asking to confirm a day
 };
 
 class AppTheme {

@@ -1,0 +1,21 @@
+#include "app/core/app/shell_destinations.h"
+
+#include "app/core/auth/profile_screen.h"
+#include "app/core/ui/shell/shell_screens.h"
+#include "app/features/shells/ui/admin_home_screen.h"
+#include "app/features/shells/ui/admin_more_screen.h"
+
+namespace app {
+
+void registerShellScreens() {
+  using K = ShellKind;
+  using C = pobi::ProviderContainer;
+  // Manager shell.
+  ShellScreens::add(K::manager, "home", [](C& c) -> QWidget* { return new AdminHomeScreen(c); });
+  ShellScreens::add(K::manager, "more", [](C& c) -> QWidget* { return new AdminMoreScreen(c); });
+  ShellScreens::add(K::manager, "profile", [](C& c) -> QWidget* { return new ProfileScreen(&c); });
+  // Worker shell.
+  ShellScreens::add(K::worker, "profile", [](C& c) -> QWidget* { return new ProfileScreen(&c); });
+}
+
+}  // namespace app

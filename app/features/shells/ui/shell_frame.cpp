@@ -1,0 +1,374 @@
+#include "app/features/shells/ui/shell_frame.h"
+
+#include "app/core/auth/auth_providers.h"
+#include "app/core/data/refresh_gate.h"
+#include "app/core/theme/app_type.h"
+#include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/glyphs/brand_marks.h"
+#include "app/core/ui/glyphs/person_avatar.h"
+#include "app/core/ui/shell/page_width.h"
+#include "app/core/ui/shell/pobi_bars.h"
+#include "app/core/ui/shell/shell_chrome.h"
+#include "app/core/ui/shell/shown_tab.h"
+#include "app/core/ui/text/accessibility.h"
+#include "app/core/ui/text/styled_text.h"
+#include "app/core/ui/text/ui_texts.h"
+#include "app/features/timeclock/data/timeclock_providers.h"
+#include "app/l10n/app_localizations.h"
+#include "platform/async/microtask.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/watch_scope.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QResizeEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace app {
+
+namespace {
+
+constexpr const char* kTopInset = "shellTopInset";
+
+// What decides the shape of the form: the ids shown and their badges.
+QString keyOf(const ShellModel& m) {
+  QStringList parts;
+  for (const ShellTab& t : m.tabs) parts << t.id + QLatin1Char(':') + QString::number(t.badge) + t.label + t.title;
+  parts << QStringLiteral("|");
+  for (const SidebarRow& r : m.rows) parts << r.id + QLatin1Char(':') + QString::number(r.badge) + r.label;
+  for (const SidebarGroup& g : m.groups) {
+    parts << g.id + g.label;
+    for (const SidebarRow& r : g.rows) parts << r.id + QLatin1Char(':') + QString::number(r.badge) + r.label;
+  }
+  parts << QStringLiteral("|");
+  for (const ShellDestination& d : m.destinations) parts << d.id + d.label;
+  return parts.join(QLatin1Char(','));
+}
+
+// A flush that nobody waits for; the flusher reports its own failures.
+void flushDetached(std::shared_ptr<PunchFlusher> flusher) {
+  if (!flusher) return;
+  auto run = [](std::shared_ptr<PunchFlusher> f) -> QCoro::Task<void> { (void)co_await f->flush(); };
+  (void)run(std::move(flusher));
+}
+
+void runDetached(const AsyncAction& action) {
+  if (!action) return;
+  auto run = [](AsyncAction a) -> QCoro::Task<void> {
+    try {
+      co_await a();
+    } catch (...) {
+      // Each owner reports its own failures.
+    }
+  };
+  (void)run(action);
+}
+
+}  // namespace
+
+ShellFrame::ShellFrame(ShellKind kind, pobi::ProviderContainer& container, ModelFn model, TabRefresh tabRefresh,
+                       QWidget* parent)
+    : QWidget(parent), kind_(kind), container_(container), modelFn_(std::move(model)),
+      tabRefresh_(std::move(tabRefresh)) {
+  setObjectName(kind == ShellKind::manager ? QStringLiteral("admin-shell-frame") : QStringLiteral("worker-shell-frame"));
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, AppColors::page());
+  setPalette(pal);
+  tracker_ = new TopBarScrollTracker(this);
+  connect(tracker_, &TopBarScrollTracker::offsetChanged, this, [this](double o) {
+    if (bar_) bar_->setScrollOffset(o);
+    placeBars();
+  });
+  watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
+  watch_->rebuildNow();
+  // The chores of the first frame: queued punches go out.
+  pobi::microtask(this, [this] { flushPunches(); });
+  // Only coming back counts as a resume, not the window's first activation.
+  seenActive_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (state != Qt::ApplicationActive) {
+      away_ = seenActive_;
+      return;
+    }
+    seenActive_ = true;
+    if (std::exchange(away_, false)) resumed();
+  });
+}
+
+int ShellFrame::topInsetOf(const QWidget* page) {
+  for (const QWidget* w = page; w; w = w->parentWidget()) {
+    const QVariant v = w->property(kTopInset);
+    if (v.isValid()) return v.toInt();
+  }
+  return 0;
+}
+
+void ShellFrame::render() {
+  ShellModel next = modelFn_(*watch_);
+  const QString key = keyOf(next);
+  model_ = std::move(next);
+  const bool desktop = pobi::Desktop::of(this);
+  const bool rail = desktop && pobi::Desktop::railOf(this);
+  if (form_ && key == modelKey_ && desktop == builtDesktop_ && rail == rail_) return;
+  modelKey_ = key;
+  build();
+}
+
+void ShellFrame::build() {
+  const bool desktop = pobi::Desktop::of(this);
+  rail_ = desktop && pobi::Desktop::railOf(this);
+  builtDesktop_ = desktop;
+  if (form_) form_->deleteLater();
+  if (form_) form_->hide();
+  desktop_ = nullptr;
+  bar_ = nullptr;
+  bottom_ = nullptr;
+  stack_ = nullptr;
+  form_ = desktop ? desktopForm(rail_) : phoneForm();
+  form_->setParent(this);
+  form_->setGeometry(rect());
+  form_->show();
+  placeBars();
+}
+
+QWidget* ShellFrame::phoneForm() {
+  auto* form = new QWidget;
+  form->setObjectName(QStringLiteral("shell-phone"));
+  const int count = int(model_.tabs.size());
+  currentTab_ = std::clamp(currentTab_, 0, std::max(0, count - 1));
+  makeBar(form);
+  const int top = int(std::ceil(bar_->preferredHeight()));
+  if (count == 0) {
+    QWidget* empty = model_.emptyTabs ? model_.emptyTabs() : new QWidget;
+    empty->setParent(form);
+    empty->setObjectName(QStringLiteral("shell-no-tabs"));
+    form->setProperty(kTopInset, top);
+    bar_->raise();
+    return form;
+  }
+  std::vector<LazyIndexedStack::Builder> builders;
+  std::vector<PobiNavItem> items;
+  for (int i = 0; i < count; ++i) {
+    const ShellTab tab = model_.tabs[size_t(i)];
+    items.push_back({tab.badge, tab.glyph, tab.label});
+    QPointer<ShellFrame> self(this);
+    builders.push_back([self, this, tab, i]() -> QWidget* {
+      QWidget* page = ShellScreens::make(kind_, tab.id, container_);
+      if (!page) page = new QWidget;
+      page->setObjectName(page->objectName().isEmpty() ? QStringLiteral("tab-") + tab.id : page->objectName());
+      // The tab's outermost scroll view moves the bar's title row.
+      QPointer<QWidget> built(page);
+      QMetaObject::invokeMethod(this, [self, built, i] {
+        if (!self || !built) return;
+        QWidget* page = built;
+        if (auto* scroll = page->findChild<QAbstractScrollArea*>())
+          self->tracker_->wrap(i, scroll, [self] { return self && self->bar_ ? self->bar_->preferredHeight() : 0.0; });
+      }, Qt::QueuedConnection);
+      return page;
+    });
+  }
+  stack_ = new LazyIndexedStack(builders, currentTab_, form);
+  stack_->setObjectName(QStringLiteral("shell-tabs"));
+  stack_->setProperty(kTopInset, top);
+  bar_->raise();
+  bottom_ = new PobiBottomBar(items, currentTab_, [this](int i) { selectTab(i); }, form);
+  bottom_->setObjectName(QStringLiteral("shell-bottom-bar"));
+  FootReserve::set(stack_, bottom_->barHeight() + 8);
+  tracker_->select(currentTab_);
+  return form;
+}
+
+QWidget* ShellFrame::desktopForm(bool rail) {
+  const auto& texts = uiTexts(this);
+  Q_UNUSED(texts);
+  auto* header = new QWidget;
+  header->setObjectName(QStringLiteral("shell-header"));
+  auto* hl = new QVBoxLayout(header);
+  hl->setContentsMargins(rail ? 0 : 8, 4, 0, 8);
+  hl->setSpacing(10);
+  if (!rail) hl->addWidget(new PobiWordmark(22), 0, Qt::AlignLeading);
+  // The organisation pill stands here: card form beside the wordmark, compact on the rail.
+  auto* pillSlot = new QWidget;
+  pillSlot->setObjectName(QStringLiteral("org-pill-slot"));
+  auto* pl = new QVBoxLayout(pillSlot);
+  pl->setContentsMargins(0, 0, 0, 0);
+  hl->addWidget(pillSlot, 0, rail ? Qt::AlignHCenter : Qt::AlignLeading);
+
+  QWidget* footer = nullptr;
+  if (ShellScreens::has(kind_, QStringLiteral("profile"))) {
+    QPointer<ShellFrame> self(this);
+    footer = new SidebarPerson(container_, rail, [self] {
+      if (self) self->pick(QStringLiteral("profile"));
+    });
+  }
+  std::vector<ShellDestination> destinations = model_.destinations;
+  if (std::none_of(destinations.begin(), destinations.end(), [&](const ShellDestination& d) { return d.id == selected_; }))
+    selected_ = destinations.empty() ? QString() : destinations.front().id;
+  QPointer<ShellFrame> self(this);
+  pobi::Prefs* prefs = container_.read(optionalPreferencesProvider);
+  desktop_ = new DesktopShell(model_.rows, model_.groups, destinations, selected_,
+                              [self](QString id) {
+                                if (self) self->pick(id);
+                              },
+                              header, footer, prefs);
+  desktop_->setObjectName(QStringLiteral("shell-desktop"));
+  return desktop_;
+}
+
+void ShellFrame::makeBar(QWidget* form) {
+  const int count = int(model_.tabs.size());
+  PobiGlassAppBar::Options options;
+  // The organisation pill follows the title here once organisations can be switched.
+  options.title = count > 0 ? model_.tabs[size_t(currentTab_)].title : QString();
+  options.tracksScroll = true;
+  if (model_.phoneActions) options.actions = model_.phoneActions();
+  if (bar_) bar_->deleteLater();
+  bar_ = new PobiGlassAppBar(options, form);
+  bar_->setObjectName(QStringLiteral("shell-top-bar"));
+  bar_->setScrollOffset(tracker_->offset());
+  bar_->show();
+}
+
+void ShellFrame::placeBars() {
+  if (!form_) return;
+  form_->setGeometry(rect());
+  if (stack_) stack_->setGeometry(form_->rect());
+  if (auto* empty = form_->findChild<QWidget*>(QStringLiteral("shell-no-tabs"), Qt::FindDirectChildrenOnly))
+    empty->setGeometry(form_->rect());
+  if (bar_) {
+    bar_->setGeometry(0, 0, form_->width(), int(std::ceil(std::max(1.0, bar_->drawnHeight()))));
+    bar_->raise();
+  }
+  if (bottom_) {
+    bottom_->setGeometry(PobiBottomBar::frameIn(form_->rect()).toAlignedRect());
+    bottom_->raise();
+  }
+}
+
+void ShellFrame::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  const bool desktop = pobi::Desktop::of(this);
+  const bool rail = desktop && pobi::Desktop::railOf(this);
+  if (desktop != builtDesktop_ || rail != rail_) {
+    build();
+    return;
+  }
+  placeBars();
+}
+
+void ShellFrame::selectTab(int index) {
+  if (index < 0 || index >= int(model_.tabs.size())) return;
+  if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) focused->clearFocus();
+  currentTab_ = index;
+  selected_ = model_.tabs[size_t(index)].id;
+  if (stack_) stack_->setIndex(index);
+  if (bottom_) bottom_->setIndex(index);
+  if (bar_ && !builtDesktop_) {
+    // The title follows the tab: only the bar is made again, the tabs keep their state.
+    makeBar(form_);
+    placeBars();
+  }
+  tracker_->select(index);
+  container_.notifier(shellChromeHiddenProvider).set(false);
+  refresh(index, false);
+}
+
+void ShellFrame::pick(const QString& id) {
+  selected_ = id;
+  if (desktop_) desktop_->setSelected(id);
+  for (int i = 0; i < int(model_.tabs.size()); ++i) {
+    if (model_.tabs[size_t(i)].id != id) continue;
+    if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) focused->clearFocus();
+    currentTab_ = i;
+    tracker_->select(i);
+    refresh(i, false);
+    return;
+  }
+}
+
+void ShellFrame::resumed() {
+  container_.invalidate(orgTodayProvider);
+  refresh(currentTab_, true);
+  flushPunches();
+}
+
+void ShellFrame::refresh(int index, bool resumed) {
+  if (index < 0 || index >= int(model_.tabs.size())) return;
+  std::shared_ptr<RefreshGate> gate = container_.read(refreshGateProvider);
+  if (!gate) return;
+  if (resumed && gate->due(QStringLiteral("shared"))) {
+    refreshed_ << QStringLiteral("shared");
+    runDetached(container_.read(refreshProfileIfChangedProvider));
+    runDetached(container_.read(prefillOwnTimezoneProvider));
+  }
+  const ShellTab& tab = model_.tabs[size_t(index)];
+  if (gate->due(tab.refreshKey)) {
+    refreshed_ << tab.refreshKey;
+    if (tabRefresh_) tabRefresh_(tab.id);
+  }
+}
+
+void ShellFrame::flushPunches() {
+  try {
+    flushDetached(container_.read(punchFlusherProvider));
+  } catch (...) {
+    // No store or no client: nothing can be queued.
+  }
+}
+
+SidebarPerson::SidebarPerson(pobi::ProviderContainer& container, bool compact, std::function<void()> onTap,
+                             QWidget* parent)
+    : QWidget(parent) {
+  setObjectName(QStringLiteral("sidebar-person"));
+  const pobi::AsyncValue<ProfileValue> loaded = container.read(profileProvider);
+  const ProfileValue* value = loaded.valueOrNull();
+  const std::optional<Profile> profile = value ? *value : std::nullopt;
+  auto* body = new QWidget;
+  auto* row = new QHBoxLayout(body);
+  row->setContentsMargins(compact ? 0 : 8, 6, 8, 6);
+  row->setSpacing(10);
+  PersonAvatar::Options avatar{.profile = profile, .radius = 16, .container = &container};
+  if (!profile) avatar.name = QString();
+  row->addWidget(new PersonAvatar(avatar), 0, compact ? Qt::AlignHCenter : Qt::AlignVCenter);
+  const QString name = profile ? profile->name().value_or(QString()) : QString();
+  if (!compact) {
+    auto* text = new StyledText(name, [] { return AppType::titleSmall(); });
+    text->setNoWrap(true);
+    row->addWidget(text, 1);
+  }
+  auto* press = new PressFeedback(body, PressKind::row, this);
+  press->setOnTap(std::move(onTap));
+  press->setObjectName(QStringLiteral("sidebar-person-press"));
+  press->setAccessibleName(uiTexts(this).accountProfile());
+  setAccessibleRole(press, QAccessible::Button);
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(press);
+}
+
+}  // namespace app
+
+namespace app {
+
+ShellIconButton::ShellIconButton(LumoGlyph glyph, const QString& tip, std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent) {
+  setFixedSize(44, 44);
+  setToolTip(tip);
+  auto* icon = new LumoIcon(glyph, 21);
+  auto* press = new PressFeedback(icon, PressKind::pill, this);
+  press->setOnTap(std::move(onTap));
+  press->setAccessibleName(tip);
+  setAccessibleRole(press, QAccessible::Button);
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(press, 0, Qt::AlignCenter);
+}
+
+}  // namespace app

@@ -1,0 +1,208 @@
+// The shells against the local backend with the demo team: the demo manager and housekeeper sign in
+// with the passwords the seed hands out and land on their shells; the home counts the seeded
+// worker on the clock; a housekeeper's "Got it" reaches the manager's chip through the live feed.
+#include "app/core/app/app_runner.h"
+#include "app/core/app/provider_scope.h"
+#include "app/core/app/session_restart.h"
+#include "app/core/auth/login_id.h"
+#include "app/core/routing/intro_done.h"
+#include "app/features/admin/data/day_confirmations.h"
+#include "app/features/admin/ui/day_confirm_views.h"
+#include "app/features/auth/logic/password_tries.h"
+#include "app/features/auth/ui/sign_in_pages.h"
+#include "app/features/shells/ui/admin_home_screen.h"
+#include "app/features/shells/ui/admin_shell.h"
+#include "app/features/shells/ui/shell_frame.h"
+#include "app/features/timeclock/data/timeclock_providers.h"
+#include "platform/ui/router_view.h"
+#include "tests/backend/support/backend_support.h"
+#include "tests/platform/backend/backend_test_support.h"
+#include "tests/support/event_wait.h"
+#include "tests/support/screenshots.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+QString currentPage(QWidget* root) {
+  auto* view = root ? root->findChild<pobi::RouterView*>(QStringLiteral("router-view")) : nullptr;
+  return view && view->currentPage() ? view->currentPage()->objectName() : QString();
+}
+
+struct DemoMember {
+  QString email;
+  QString password;
+};
+
+// Seeds the test backend's demo team as scripts/run does and reads the accounts it prints.
+std::map<QString, DemoMember> seedDemoTeam() {
+  const QString source = qEnvironmentVariable("POBI_SOURCE_DIR");
+  const QString local = qEnvironmentVariable("POBI_LOCAL_DIR");
+  QProcess seed;
+  seed.start(QStringLiteral("bash"), {source + QStringLiteral("/scripts/backend"), QStringLiteral("seed")});
+  if (!seed.waitForFinished(180'000) || seed.exitCode() != 0) {
+    ADD_FAILURE() << "seed failed: " << seed.readAllStandardError().toStdString();
+    return {};
+  }
+  QFile accounts(local + QStringLiteral("/seed/accounts.txt"));
+  std::map<QString, DemoMember> out;
+  if (!accounts.open(QIODevice::ReadOnly)) return out;
+  // role username phone(3 parts) e-mail password
+  for (const QByteArray& line : accounts.readAll().split('\n')) {
+    const QStringList f = QString::fromUtf8(line).simplified().split(QLatin1Char(' '));
+    if (f.size() < 7 || f[0] == QLatin1String("role")) continue;
+    out[f[1]] = {f[5], f[6]};
+  }
+  return out;
+}
+
+struct Device {
+  QTemporaryDir dir;
+  pobi::Prefs prefs{dir.path()};
+  std::unique_ptr<pobi::BackendClient> client;
+  app::SessionRestart restart;
+  std::unique_ptr<QWidget> root;
+
+  Device(QSize size, const DemoMember& m) {
+    const auto& env = pobitest::backendEnv();
+    pobi::AuthOptions auth;
+    auth.sessionStore = std::make_shared<app::PrefsSessionStore>(prefs, app::PrefsSessionStore::kSessionKey);
+    client = std::make_unique<pobi::BackendClient>(QString::fromStdString(env.url), QString::fromStdString(env.anonKey),
+                                                   nullptr, auth);
+    pobitest::run(client->initialize());
+    app::IntroDone::forgetForTests();
+    app::PasswordLock::forgetForTests();
+    root.reset(app::buildAppRoot(*client, prefs, restart));
+    root->resize(size);
+    root->show();
+    // Past the intro as a returning member, then the e-mail address and the password.
+    click(QStringLiteral("intro-have-account"));
+    click(QStringLiteral("login-mode"));
+    submit(QStringLiteral("login-identifier"), m.email);
+    find<app::PasswordPage>();
+    submit(QStringLiteral("password-field"), m.password);
+  }
+  bool on(const QString& page) {
+    return pobitest::waitUntil([&] { return currentPage(root.get()) == page; }, 20'000);
+  }
+  template <typename T>
+  T* find(const QString& name = {}) {
+    T* found = nullptr;
+    pobitest::waitUntil([&] {
+      for (T* w : root->findChildren<T*>(name))
+        if (w->isVisible()) found = w;
+      return found != nullptr;
+    }, 15'000);
+    return found;
+  }
+  void submit(const QString& field, const QString& text) {
+    auto* edit = find<QLineEdit>(field);
+    ASSERT_NE(edit, nullptr) << field.toStdString();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+  }
+  void click(const QString& name) {
+    auto* b = find<QAbstractButton>(name);
+    ASSERT_NE(b, nullptr) << name.toStdString();
+    b->click();
+  }
+  pobi::ProviderContainer& container() { return root->findChild<app::ProviderScope*>()->container(); }
+};
+
+void shotsOf(QWidget* root, const QString& name) {
+  for (QSize size : {QSize(390, 844), QSize(1280, 800)}) {
+    root->resize(size);
+    pobitest::settleView();
+    pobitest::saveScreenshot(root, QStringLiteral("%1-%2x%3-en").arg(name).arg(size.width()).arg(size.height()), size);
+  }
+}
+
+class ShellsLive : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { team = new std::map<QString, DemoMember>(seedDemoTeam()); }
+  static std::map<QString, DemoMember>* team;
+};
+std::map<QString, DemoMember>* ShellsLive::team = nullptr;
+
+TEST_F(ShellsLive, TheDemoManagerLandsOnTheHomeWithTheSeededWorkerOnTheClock) {
+  ASSERT_TRUE(team->count("max"));
+  auto* d = new Device({390, 844}, team->at("max"));
+  ASSERT_TRUE(d->on(QStringLiteral("page-admin"))) << currentPage(d->root.get()).toStdString();
+  auto* shell = d->find<app::AdminShell>();
+  ASSERT_NE(shell, nullptr);
+  EXPECT_FALSE(shell->frame()->desktopForm());
+  auto* home = d->find<app::AdminHomeScreen>();
+  ASSERT_NE(home, nullptr);
+  ASSERT_TRUE(pobitest::waitUntil([&] { return home->runningShown().has_value(); }, 20'000));
+  EXPECT_GE(*home->runningShown(), 1) << "Hannah is on the clock";
+  shotsOf(d->root.get(), QStringLiteral("shell-live-manager"));
+  EXPECT_TRUE(shell->frame()->desktopForm()) << "the window grew to 1280";
+}
+
+TEST_F(ShellsLive, TheDemoHousekeeperLandsOnTheWorkerShell) {
+  ASSERT_TRUE(team->count("hannah"));
+  auto* d = new Device({1280, 800}, team->at("hannah"));
+  ASSERT_TRUE(d->on(QStringLiteral("page-worker"))) << currentPage(d->root.get()).toStdString();
+  auto* frame = d->find<app::ShellFrame>();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(frame->desktopForm());
+  shotsOf(d->root.get(), QStringLiteral("shell-live-housekeeper"));
+}
+
+TEST_F(ShellsLive, AHousekeepersGotItReachesTheManagersChipThroughTheLiveFeed) {
+  ASSERT_TRUE(team->count("max") && team->count("harry"));
+  auto* manager = new Device({1280, 800}, team->at("max"));
+  ASSERT_TRUE(manager->on(QStringLiteral("page-admin")));
+  pobi::ProviderContainer& c = manager->container();
+  QDate today;
+  ASSERT_TRUE(pobitest::waitUntil([&] {
+    const auto day = c.read(app::orgTodayProvider);
+    if (day.valueOrNull()) today = *day.valueOrNull();
+    return today.isValid();
+  }, 15'000));
+
+  // Harry signs in on his own device and has not seen today's round yet.
+  pobi::BackendClient harry(QString::fromStdString(pobitest::backendEnv().url),
+                            QString::fromStdString(pobitest::backendEnv().anonKey), nullptr);
+  pobitest::run(harry.initialize());
+  pobitest::run(harry.auth().signInWithPassword({.email = team->at("harry").email, .password = team->at("harry").password}));
+  const QString harryId = harry.auth().currentSession()->user.id();
+  pobitest::serviceClient().del("day_confirmations?worker_id=eq." + harryId.toStdString());
+
+  auto watched = c.listen(app::dayConfirmationsProvider(today), [] {});
+  auto harrysChip = [&] {
+    const auto list = c.read(app::dayConfirmationsProvider(today));
+    const QList<app::DayConfirmation>* rows = list.valueOrNull();
+    return app::SeenChip(rows ? app::confirmationFor(*rows, app::DayKind::housekeeping, harryId) : std::nullopt,
+                         QStringLiteral("Europe/London"))
+        .text();
+  };
+  ASSERT_TRUE(pobitest::waitUntil([&] { return c.read(app::dayConfirmationsProvider(today)).hasValue(); }, 15'000));
+  EXPECT_EQ(harrysChip(), QStringLiteral("Not seen yet"));
+
+  const app::DayConfirmationRepository repo(&harry);
+  pobitest::run(repo.confirm(app::DayKind::housekeeping, today));
+  EXPECT_TRUE(pobitest::waitUntil([&] { return harrysChip().startsWith(QStringLiteral("Seen ")); }, 20'000))
+      << harrysChip().toStdString();
+
+  // A day without a round of his is refused with its own words.
+  try {
+    pobitest::run(repo.confirm(app::DayKind::housekeeping, today.addDays(30)));
+    ADD_FAILURE() << "confirmed a day without work";
+  } catch (...) {
+    EXPECT_TRUE(app::isNothingThatDay(std::current_exception()));
+  }
+}
+
+}  // namespace
