@@ -173,9 +173,15 @@ declare
 begin
   select id into hannah from public.profiles where org_id = org and username = 'hannah';
   select id into harry from public.profiles where org_id = org and username = 'harry';
+  -- A shift left running from an earlier day ends, so today's counts show one that began today.
+  update public.shifts set status = 'completed', clock_out_at = least(clock_in_at + interval '8 hours', now())
+  where worker_id = hannah and status = 'active'
+    and (clock_in_at at time zone public.hk_org_zone(org))::date < today;
   if hannah is not null and not exists (select 1 from public.shifts where worker_id = hannah and status = 'active') then
     insert into public.shifts (org_id, worker_id, clock_in_at, clock_in_received_at, tz)
-    values (org, hannah, now() - interval '3 hours', now() - interval '3 hours', public.hk_org_zone(org));
+    select org, hannah, t, t, public.hk_org_zone(org)
+    from (select greatest(now() - interval '3 hours',
+                          (today::timestamp at time zone public.hk_org_zone(org)) + interval '1 minute') as t) as start;
   end if;
   if harry is not null
      and not exists (select 1 from public.daily_assignments where org_id = org and work_date = today - 1) then

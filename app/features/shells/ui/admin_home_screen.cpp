@@ -64,13 +64,24 @@ QWidget* stat(const QString& number, const QString& label, const QString& key) {
   auto* n = new StyledText(number, [] { return AppType::style(600, 20, AppTheme::colors().cream, 1.0); });
   n->setObjectName(key);
   l->addWidget(n);
-  auto* t = new StyledText(label, [] { return AppType::style(400, 12, AppTheme::alpha(AppTheme::colors().cream, 0.7), 1.2); });
+  // A hyphenated word never breaks at its hyphen.
+  auto* t = new StyledText(QString(label).replace(QLatin1Char('-'), QChar(0x2011)), [] { return AppType::style(400, 12, AppTheme::alpha(AppTheme::colors().cream, 0.7), 1.2); });
   t->setMaxLines(2);
   l->addWidget(t);
   return box;
 }
 
 }  // namespace
+
+void AdminHomeScreen::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  // The bar's inset is known once the page stands in its shell.
+  if (QLayout* l = column_->layout()) {
+    QMargins m = l->contentsMargins();
+    m.setTop(ShellFrame::topInsetOf(this) + 8);
+    l->setContentsMargins(m);
+  }
+}
 
 void AdminHomeScreen::render() {
   const auto& t = uiTexts(this);

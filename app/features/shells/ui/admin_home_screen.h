@@ -21,6 +21,9 @@ class AdminHomeScreen : public QWidget {
   // The number on the clock as shown; none while today's shifts load for the first time.
   [[nodiscard]] std::optional<int> runningShown() const { return running_; }
 
+ protected:
+  void showEvent(QShowEvent* e) override;
+
  private:
   void render();
   pobi::ProviderContainer& container_;

@@ -56,6 +56,16 @@ AdminMoreScreen::AdminMoreScreen(pobi::ProviderContainer& container, QWidget* pa
   watch_->rebuildNow();
 }
 
+void AdminMoreScreen::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  // The bar's inset is known once the page stands in its shell.
+  if (QLayout* l = column_->layout()) {
+    QMargins m = l->contentsMargins();
+    m.setTop(ShellFrame::topInsetOf(this) + 8);
+    l->setContentsMargins(m);
+  }
+}
+
 void AdminMoreScreen::render() {
   const auto loaded = watch_->watch(profileProvider);
   const ProfileValue* value = loaded.valueOrNull();

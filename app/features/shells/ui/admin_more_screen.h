@@ -17,6 +17,9 @@ class AdminMoreScreen : public QWidget {
  public:
   explicit AdminMoreScreen(pobi::ProviderContainer& container, QWidget* parent = nullptr);
 
+ protected:
+  void showEvent(QShowEvent* e) override;
+
  private:
   void render();
   void open(const QString& id, const QString& title, bool fullPage);

@@ -191,7 +191,7 @@ QWidget* ShellFrame::desktopForm(bool rail) {
   auto* header = new QWidget;
   header->setObjectName(QStringLiteral("shell-header"));
   auto* hl = new QVBoxLayout(header);
-  hl->setContentsMargins(rail ? 0 : 8, 4, 0, 8);
+  hl->setContentsMargins(rail ? 8 : 20, 22, rail ? 8 : 20, 14);
   hl->setSpacing(10);
   if (!rail) hl->addWidget(new PobiWordmark(22), 0, Qt::AlignLeading);
   // The organisation pill stands here: card form beside the wordmark, compact on the rail.
@@ -332,7 +332,7 @@ SidebarPerson::SidebarPerson(pobi::ProviderContainer& container, bool compact, s
   const std::optional<Profile> profile = value ? *value : std::nullopt;
   auto* body = new QWidget;
   auto* row = new QHBoxLayout(body);
-  row->setContentsMargins(compact ? 0 : 8, 6, 8, 6);
+  row->setContentsMargins(compact ? 8 : 16, 10, compact ? 8 : 16, 14);
   row->setSpacing(10);
   PersonAvatar::Options avatar{.profile = profile, .radius = 16, .container = &container};
   if (!profile) avatar.name = QString();

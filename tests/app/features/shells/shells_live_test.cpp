@@ -5,7 +5,10 @@
 #include "app/core/app/provider_scope.h"
 #include "app/core/app/session_restart.h"
 #include "app/core/auth/login_id.h"
+#include "app/core/legal/terms_gate.h"
 #include "app/core/routing/intro_done.h"
+#include "app/core/ui/buttons/glass_sheet_button.h"
+#include "app/core/ui/buttons/press_feedback.h"
 #include "app/features/admin/data/day_confirmations.h"
 #include "app/features/admin/ui/day_confirm_views.h"
 #include "app/features/auth/logic/password_tries.h"
@@ -24,6 +27,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -118,6 +122,24 @@ struct Device {
     b->click();
   }
   pobi::ProviderContainer& container() { return root->findChild<app::ProviderScope*>()->container(); }
+  // A member new to the device agrees to the paperwork or the tracking notice, as a person would.
+  bool pastTheGate() {
+    auto* gate = find<app::TermsGate>();
+    if (!gate) return false;
+    using S = app::TermsGate::Shown;
+    if (!pobitest::waitUntil([&] { return gate->shown() != S::busy; }, 20'000)) return false;
+    if (gate->shown() != S::child) {
+      QWidget* consent = gate->findChild<QWidget*>(gate->shown() == S::terms ? QStringLiteral("legal-terms")
+                                                                           : QStringLiteral("legal-notice"));
+      if (!consent) return false;
+      for (auto* box : consent->findChildren<QAbstractButton*>(QRegularExpression(QStringLiteral("^agree-box-"))))
+        QTest::mouseClick(box, Qt::LeftButton);
+      auto* agree = consent->findChild<app::GlassSheetButton*>(QStringLiteral("legal-agree"));
+      if (!agree) return false;
+      QTest::mouseClick(agree->press(), Qt::LeftButton, {}, agree->press()->rect().center());
+    }
+    return pobitest::waitUntil([&] { return gate->shown() == S::child; }, 20'000);
+  }
 };
 
 void shotsOf(QWidget* root, const QString& name) {
@@ -139,6 +161,7 @@ TEST_F(ShellsLive, TheDemoManagerLandsOnTheHomeWithTheSeededWorkerOnTheClock) {
   ASSERT_TRUE(team->count("max"));
   auto* d = new Device({390, 844}, team->at("max"));
   ASSERT_TRUE(d->on(QStringLiteral("page-admin"))) << currentPage(d->root.get()).toStdString();
+  ASSERT_TRUE(d->pastTheGate());
   auto* shell = d->find<app::AdminShell>();
   ASSERT_NE(shell, nullptr);
   EXPECT_FALSE(shell->frame()->desktopForm());
@@ -154,6 +177,7 @@ TEST_F(ShellsLive, TheDemoHousekeeperLandsOnTheWorkerShell) {
   ASSERT_TRUE(team->count("hannah"));
   auto* d = new Device({1280, 800}, team->at("hannah"));
   ASSERT_TRUE(d->on(QStringLiteral("page-worker"))) << currentPage(d->root.get()).toStdString();
+  ASSERT_TRUE(d->pastTheGate());
   auto* frame = d->find<app::ShellFrame>();
   ASSERT_NE(frame, nullptr);
   EXPECT_TRUE(frame->desktopForm());
