@@ -10,6 +10,7 @@
 #include "app/features/auth/ui/sign_in_pages.h"
 #include "app/features/auth/ui/welcome_intro_screen.h"
 #include "app/features/auth/ui/welcome_screen.h"
+#include "app/features/housekeeping/ui/screens/housekeeper_today_screen.h"
 #include "app/features/shells/ui/worker_shell.h"
 #include "app/features/splash/ui/splash_screen.h"
 
@@ -96,7 +97,11 @@ std::shared_ptr<pobi::Router> makeAppRouter(pobi::Ref& ref) {
   routes.push_back({QStringLiteral("/admin"), shell(QStringLiteral("admin"), nullptr), {}});
   routes.push_back({QStringLiteral("/worker"),
                     shell(QStringLiteral("worker"),
-                          [](pobi::ProviderContainer& c, QWidget* content) -> QWidget* { return new WorkerShell(c, content); }),
+                          [](pobi::ProviderContainer& c, QWidget* placeholder) -> QWidget* {
+                            // Until the worker's tabs land, a signed-in worker sees the flats of the day.
+                            delete placeholder;
+                            return new WorkerShell(c, new HousekeeperTodayScreen(c));
+                          }),
                     {}});
 
   auto router = std::make_shared<pobi::Router>(std::move(routes), [core](const pobi::RouteState& s) {
