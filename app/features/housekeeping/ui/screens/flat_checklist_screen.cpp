@@ -174,7 +174,7 @@ FlatChecklistScreen::FlatChecklistScreen(pobi::ProviderContainer& providers, Ass
   bottomPad_ = new QWidget;
   col->addWidget(bottomPad_);
   col->addStretch(1);
-  scroll_->setWidget(new PageWidth(content_));
+  scroll_->setWidget(new PageWidth(content_, std::nullopt, true));
   page_->addWidget(scroll_, 1);
 
   tray_ = new ChecklistFinishTray(QStringLiteral("checklist-finish"), [this] { finish(); }, this);

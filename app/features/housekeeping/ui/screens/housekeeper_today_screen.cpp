@@ -274,13 +274,14 @@ void TodayFlatCard::openChecklist() { [[maybe_unused]] auto run = openFlow(); }
 QCoro::Task<bool> TodayFlatCard::apply(std::optional<ProgressChange> change) {
   QPointer<TodayFlatCard> self = this;
   if (applying_) co_return false;
+  // No change (opening under a manual start): the guards have nothing to ask.
+  if (!change) co_return true;
   applying_ = true;
   bool ok = false;
   std::exception_ptr failure;
   try {
-    auto awaiting1 = applyOnce(change.value_or(ProgressChange{}));
-    ok = co_await std::move(awaiting1);
-    if (!change) ok = true;
+    auto applying = applyOnce(*change);
+    ok = co_await std::move(applying);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -423,7 +424,7 @@ HousekeeperTodayScreen::HousekeeperTodayScreen(pobi::ProviderContainer& provider
   column_ = new QVBoxLayout(list_);
   column_->setContentsMargins(16, 12, 16, 24);
   column_->setSpacing(L::kListGap);
-  scroll->setWidget(new PageWidth(list_));
+  scroll->setWidget(new PageWidth(list_, std::nullopt, true));
   host_ = new DetailHost(scroll, LumoGlyph::bucketDeep, t.flatsChooseOne());
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);

@@ -121,6 +121,7 @@ CheckCleanSheet::CheckCleanSheet(pobi::ProviderContainer& providers, AssignmentF
   body_->layout()->setContentsMargins(0, 0, 0, 0);
   body_->layout()->setSpacing(12);
   col->addWidget(body_);
+  col->addStretch(1);
   build();
 }
 

@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 
 namespace app {
@@ -54,7 +55,7 @@ class RoundButton : public QAbstractButton {
   }
   QSize sizeHint() const override {
     if (label_.isEmpty() || !toolTip().isEmpty()) return {int(height_), int(height_)};
-    return {int(textWidth(AppType::style(600, 14), label_) + height_ + 8), int(height_)};
+    return {int(std::ceil(textWidth(AppType::style(600, 14), label_) + height_ + 12)), int(height_)};
   }
 
  protected:
@@ -75,7 +76,8 @@ class RoundButton : public QAbstractButton {
                                   : QRectF(r.left() + 4, r.top(), height_ - 8, r.height());
       LumoIcon::paint(p, glyphBox, glyph_, L::noteAmber(), 15);
       const QRectF text = rtl ? r.adjusted(12, 0, -height_ + 4, 0) : r.adjusted(height_ - 4, 0, -12, 0);
-      drawText(p, text, AppType::style(600, 14, AppTheme::colors().inkText), label_, {.align = Qt::AlignVCenter});
+      drawText(p, text, AppType::style(600, 14, AppTheme::colors().inkText), label_,
+               {.align = Qt::AlignLeading | Qt::AlignVCenter, .wrap = false});
     }
     paintFocusRing(p, this, r, radius);
   }
