@@ -1,0 +1,60 @@
+#pragma once
+// The looks of a flat's work: the progress and occupancy pills, the checklist line discs, the
+// lead card's bar and the finish tray. One table, so every housekeeping view paints the same roles.
+#include <QColor>
+
+namespace app::FlatWorkLook {
+
+// Pill roles: background, foreground.
+inline QColor dangerBack() { return QColor(0xF7, 0xE4, 0xE2); }
+inline QColor dangerFore() { return QColor(0x9B, 0x1C, 0x1C); }
+inline QColor progressBack() { return QColor(0xF7, 0xEE, 0xDC); }
+inline QColor progressFore() { return QColor(0x8A, 0x5A, 0x00); }
+inline QColor doneBack() { return QColor(0xE4, 0xEF, 0xE7); }
+inline QColor doneFore() { return QColor(0x11, 0x62, 0x33); }
+inline QColor neutralBack() { return QColor(0xF1, 0xEB, 0xE1); }
+inline QColor neutralFore() { return QColor(0x70, 0x70, 0x6A); }
+
+// The line discs.
+inline QColor discInk() { return QColor(15, 14, 12); }
+inline QColor discRed() { return QColor(166, 58, 40); }
+inline QColor discOnGlyph() { return QColor(250, 246, 236); }
+inline QColor discOffGlyph() { return QColor(154, 149, 138); }
+inline QColor discBorder() { return QColor(226, 221, 209); }
+inline QColor discBorderPending() { return QColor(217, 210, 195); }
+inline QColor issueGround() { return QColor(255, 251, 250); }
+inline QColor noteAmber() { return QColor(169, 120, 58); }
+inline QColor segmentEmpty() { return QColor(237, 231, 218); }
+inline QColor pageGround() { return QColor(250, 248, 243); }
+inline QColor sectionGrey() { return QColor(150, 147, 138); }
+inline QColor trailingGrey() { return QColor(112, 112, 106); }
+inline QColor chipFinished() { return QColor(239, 234, 224); }
+inline QColor chipRunning() { return QColor(245, 236, 221); }
+inline QColor chipIdle() { return QColor(245, 243, 236); }
+inline QColor chipRunningText() { return QColor(122, 86, 38); }
+inline QColor chipIdleText() { return QColor(61, 61, 55); }
+inline QColor addTileGround() { return QColor(251, 247, 239); }
+inline QColor addTileDash() { return QColor(205, 191, 159); }
+
+inline constexpr double kDiscWorker = 48;
+inline constexpr double kDiscViewer = 44;
+inline constexpr double kDiscGlyph = 18;
+inline constexpr double kDiscStroke = 2.2;
+inline constexpr double kIssueStripe = 3;
+inline constexpr double kCardRadius = 16;
+inline constexpr double kTileRadius = 12;
+inline constexpr double kBarHeight = 6;
+inline constexpr double kSegmentHeight = 6;
+inline constexpr double kProofTile = 104;
+inline constexpr double kLineTile = 72;
+inline constexpr double kFinishButton = 56;
+inline constexpr double kTrayFade = 22;
+inline constexpr double kTrayReserve = 140;
+inline constexpr double kCardPill = 58;
+inline constexpr double kLockedFoot = 52;
+inline constexpr double kComposerSend = 40;
+inline constexpr double kAddPill = 36;
+inline constexpr int kListGap = 12;
+inline constexpr int kLeadTickMs = 60'000;
+
+}  // namespace app::FlatWorkLook

@@ -1,0 +1,683 @@
+#include "app/features/housekeeping/ui/widgets/checklist_pieces.h"
+
+#include "app/core/theme/app_theme.h"
+#include "app/core/theme/app_type.h"
+#include "app/core/theme/flat_work_look.h"
+#include "app/core/time/viewer_clock.h"
+#include "app/core/time/work_clock.h"
+#include "app/core/ui/buttons/pills.h"
+#include "app/core/ui/forms/glass_rows.h"
+#include "app/core/ui/glyphs/lumo_icon.h"
+#include "app/core/ui/paint/ui_paint.h"
+#include "app/core/ui/text/accessibility.h"
+#include "app/core/ui/text/styled_text.h"
+#include "app/core/ui/text/ui_texts.h"
+#include "app/core/ui/workday/signature_line.h"
+#include "app/features/housekeeping/logic/elapsed_label.h"
+#include "app/features/housekeeping/ui/widgets/status_chips.h"
+#include "app/features/housekeeping/ui/widgets/waiting_pieces.h"
+#include "app/l10n/app_localizations.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <chrono>
+
+namespace app {
+
+namespace L = FlatWorkLook;
+
+namespace {
+
+std::optional<QDateTime> dateTimeOf(const std::optional<pobi::Instant>& at) {
+  if (!at) return std::nullopt;
+  return at->toDateTime();
+}
+
+// The outlined add-photo pill and the round send button share this small button.
+class RoundButton : public QAbstractButton {
+ public:
+  RoundButton(LumoGlyph glyph, QString label, double height, QWidget* parent = nullptr)
+      : QAbstractButton(parent), glyph_(glyph), label_(std::move(label)), height_(height) {
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(label_);
+  }
+  void setTip(const QString& tip) {
+    setToolTip(tip);
+    setAccessibleName(tip);
+  }
+  QSize sizeHint() const override {
+    if (label_.isEmpty() || !toolTip().isEmpty()) return {int(height_), int(height_)};
+    return {int(std::ceil(textWidth(AppType::style(600, 14), label_) + height_ + 12)), int(height_)};
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const double radius = r.height() / 2;
+    fillRounded(p, r, radius, AppTheme::colors().surface);
+    strokeRounded(p, r, radius, AppTheme::colors().hairline, 1);
+    if (!isEnabled()) p.setOpacity(0.5);
+    const bool iconOnly = label_.isEmpty() || !toolTip().isEmpty();
+    if (iconOnly) {
+      LumoIcon::paint(p, r, glyph_, L::noteAmber(), 18);
+    } else {
+      const bool rtl = layoutDirection() == Qt::RightToLeft;
+      const QRectF glyphBox = rtl ? QRectF(r.right() - height_ + 4, r.top(), height_ - 8, r.height())
+                                  : QRectF(r.left() + 4, r.top(), height_ - 8, r.height());
+      LumoIcon::paint(p, glyphBox, glyph_, L::noteAmber(), 15);
+      const QRectF text = rtl ? r.adjusted(12, 0, -height_ + 4, 0) : r.adjusted(height_ - 4, 0, -12, 0);
+      drawText(p, text, AppType::style(600, 14, AppTheme::colors().inkText), label_,
+               {.align = Qt::AlignLeading | Qt::AlignVCenter, .wrap = false});
+    }
+    paintFocusRing(p, this, r, radius);
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+      click();
+      return;
+    }
+    QAbstractButton::keyPressEvent(e);
+  }
+
+ private:
+  LumoGlyph glyph_;
+  QString label_;
+  double height_;
+};
+
+}  // namespace
+
+QString clockText(const pobi::Instant& at, const QString& zone) {
+  try {
+    return orgLocal(at, zone).time().toString(QStringLiteral("HH:mm"));
+  } catch (...) {
+    return at.toDateTime().toLocalTime().time().toString(QStringLiteral("HH:mm"));
+  }
+}
+
+ChecklistLineItem ChecklistLineItem::of(const AssignmentChecklistItem& item) {
+  return {.id = item.id,
+          .label = item.label,
+          .isDone = item.isDone(),
+          .isIssue = item.isIssue(),
+          .tickedAt = item.tickedAt,
+          .tickedBy = item.tickedBy,
+          .issueNote = item.issueNote,
+          .issueAt = item.issueAt,
+          .issueBy = item.issueBy};
+}
+
+// ---- discs
+
+LineDisc::LineDisc(Kind kind, double size, QWidget* parent) : QAbstractButton(parent), kind_(kind), size_(size) {
+  setFixedSize(int(size), int(size));
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+  setCheckable(false);
+}
+
+void LineDisc::setLook(bool on, bool lineIsIssue, bool lineIsDone) {
+  if (on_ == on && issueLine_ == lineIsIssue && doneLine_ == lineIsDone) return;
+  on_ = on;
+  issueLine_ = lineIsIssue;
+  doneLine_ = lineIsDone;
+  setAccessibleChecked(this, on);
+  update();
+}
+
+void LineDisc::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+  const LumoGlyph glyph = kind_ == Kind::done ? LumoGlyph::tickBold : LumoGlyph::close;
+  QColor glyphColor = L::discOffGlyph();
+  if (on_) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(kind_ == Kind::done ? L::discInk() : L::discRed());
+    p.drawEllipse(r);
+    glyphColor = L::discOnGlyph();
+  } else {
+    if (issueLine_) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(AppTheme::colors().surface);
+      p.drawEllipse(r);
+    }
+    p.setPen(QPen(issueLine_ || doneLine_ ? L::discBorder() : L::discBorderPending(), 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(r);
+  }
+  LumoIcon::paint(p, r, glyph, glyphColor, L::kDiscGlyph, L::kDiscStroke);
+  paintFocusRing(p, this, r, r.height() / 2);
+}
+
+void LineDisc::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    click();
+    return;
+  }
+  QAbstractButton::keyPressEvent(e);
+}
+
+// ---- line
+
+ChecklistLine::ChecklistLine(State state, Actions actions, const QHash<QString, Profile>* names, QWidget* parent)
+    : QWidget(parent), s_(std::move(state)), a_(std::move(actions)), names_(names) {
+  setObjectName(QStringLiteral("checklist-line-") + s_.item.id);
+  build();
+}
+
+QString ChecklistLine::shapeOf(const State& s) const {
+  const bool signature = (s.item.isDone && s.item.tickedAt && !s.workerView) ||
+                         (s.item.isIssue && s.item.issueAt && !s.workerView);
+  return QStringLiteral("%1%2%3%4%5%6%7|%8|%9")
+      .arg(s.item.isIssue)
+      .arg(s.waiting)
+      .arg(s.locked)
+      .arg(s.canResolve)
+      .arg(s.canAddPhoto)
+      .arg(s.editableNote)
+      .arg(signature)
+      .arg(s.item.isIssue && !(s.editableNote && !s.locked) ? s.item.issueNote.value_or(QString()) : QString())
+      .arg(signature ? s.item.tickedBy.value_or(QString()) + s.item.issueBy.value_or(QString()) : QString());
+}
+
+void ChecklistLine::setState(const State& state) {
+  const bool same = state.item == s_.item && state.waiting == s_.waiting && state.locked == s_.locked &&
+                    state.workerView == s_.workerView && state.canResolve == s_.canResolve &&
+                    state.canAddPhoto == s_.canAddPhoto && state.editableNote == s_.editableNote;
+  if (same) return;
+  const bool rebuild = shapeOf(state) != shape_;
+  s_ = state;
+  if (rebuild) build();
+  else refresh();
+}
+
+void ChecklistLine::setPhotos(QWidget* photos) {
+  if (photos_ == photos) return;
+  delete photos_;
+  photos_ = photos;
+  if (photos_ && photoSlot_) {
+    photoSlot_->layout()->addWidget(photos_);
+    photoSlot_->show();
+  } else if (photoSlot_) {
+    photoSlot_->setVisible(false);
+  }
+}
+
+void ChecklistLine::refresh() {
+  if (label_) label_->setText(s_.item.label);
+  done_->setLook(s_.item.isDone, s_.item.isIssue, s_.item.isDone);
+  issue_->setLook(s_.item.isIssue, s_.item.isIssue, s_.item.isDone);
+  done_->setEnabled(!s_.locked && bool(a_.onToggle));
+  issue_->setEnabled(!s_.locked && bool(a_.onIssue));
+}
+
+void ChecklistLine::build() {
+  ++builds_;
+  shape_ = shapeOf(s_);
+  const AppLocalizations& t = uiTexts(this);
+  QWidget* keptPhotos = photos_;
+  if (keptPhotos) keptPhotos->setParent(nullptr);
+  for (QObject* child : children()) {
+    if (auto* w = qobject_cast<QWidget*>(child)) w->deleteLater(), w->hide();
+  }
+  delete layout();
+  const ChecklistLineItem& item = s_.item;
+  const double disc = s_.workerView ? L::kDiscWorker : L::kDiscViewer;
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(item.isIssue ? 16 : 14, 10, 14, 10);
+  outer->setSpacing(6);
+  auto* row = new QHBoxLayout;
+  row->setSpacing(10);
+  column_ = new QVBoxLayout;
+  column_->setSpacing(6);
+  label_ = new StyledText(item.label, [issue = item.isIssue] {
+    return AppType::style(issue ? 600 : 400, 15, AppTheme::colors().inkText);
+  });
+  label_->setObjectName(QStringLiteral("line-label-") + item.id);
+  column_->addWidget(label_);
+  if (s_.waiting) {
+    auto* mark = new WaitingMark;
+    mark->setObjectName(QStringLiteral("item-waiting-") + item.id);
+    column_->addWidget(mark, 0, Qt::AlignLeading);
+  }
+  photoSlot_ = new QWidget;
+  auto* slotLayout = new QVBoxLayout(photoSlot_);
+  slotLayout->setContentsMargins(0, 0, 0, 0);
+  column_->addWidget(photoSlot_);
+  photoSlot_->setVisible(false);
+  const bool addPhoto = s_.canAddPhoto && !s_.locked && bool(a_.onAddPhoto);
+  auto makeAdd = [&](const QString& key) {
+    auto* pill = new RoundButton(LumoGlyph::photos, t.checklistAddPhoto(), L::kAddPill);
+    pill->setObjectName(key);
+    connect(pill, &QAbstractButton::clicked, this, [this] {
+      if (a_.onAddPhoto) a_.onAddPhoto();
+    });
+    return pill;
+  };
+  if (addPhoto && !item.isIssue) column_->addWidget(makeAdd(QStringLiteral("item-photo-add-") + item.id), 0, Qt::AlignLeading);
+  auto signature = [&](const QString& verb, const std::optional<QString>& by, const std::optional<pobi::Instant>& at) {
+    column_->addWidget(new SignatureLine({.verb = verb,
+                                          .name = names_ ? signerName(*names_, by) : std::nullopt,
+                                          .at = dateTimeOf(at)}));
+  };
+  if (item.isDone && item.tickedAt && !s_.workerView) signature(t.signatureTicked(), item.tickedBy, item.tickedAt);
+  row->addLayout(column_, 1);
+
+  done_ = new LineDisc(LineDisc::Kind::done, disc);
+  done_->setObjectName(QStringLiteral("done-") + item.id);
+  done_->setToolTip(t.checklistMarkDone());
+  done_->setAccessibleName(t.checklistMarkDone() + QStringLiteral(": ") + item.label);
+  issue_ = new LineDisc(LineDisc::Kind::issue, disc);
+  issue_->setObjectName(QStringLiteral("issue-") + item.id);
+  issue_->setToolTip(t.checklistMarkIssue());
+  issue_->setAccessibleName(t.checklistMarkIssue() + QStringLiteral(": ") + item.label);
+  connect(done_, &QAbstractButton::clicked, this, [this] {
+    if (!s_.locked && a_.onToggle) a_.onToggle(!s_.item.isDone);
+  });
+  connect(issue_, &QAbstractButton::clicked, this, [this] {
+    if (!s_.locked && a_.onIssue) a_.onIssue();
+  });
+  row->addWidget(done_, 0, Qt::AlignTop);
+  row->addWidget(issue_, 0, Qt::AlignTop);
+  outer->addLayout(row);
+
+  if (item.isIssue) {
+    auto* caption = new StyledText(t.checklistWhatsWrong().toUpper(), [] {
+      TextStyle s = AppType::style(600, 12, L::discRed());
+      s.letterSpacing = 1.2;
+      return s;
+    });
+    outer->addWidget(caption);
+    if (s_.editableNote && !s_.locked) {
+      note_ = new GlassPlainField({.hint = t.checklistWhatsWrong(),
+                                   .fieldKey = QStringLiteral("issue-note-") + item.id,
+                                   .onSubmitted = [this](const QString& text) {
+                                     if (a_.onNote) a_.onNote(text);
+                                   },
+                                   .initial = item.issueNote.value_or(QString())});
+      outer->addWidget(note_);
+    } else {
+      note_ = nullptr;
+      const QString note = item.issueNote.value_or(QString()).trimmed();
+      auto* text = new StyledText(note.isEmpty() ? QStringLiteral("\u2014") : note,
+                                  [] { return AppType::style(400, 15, AppTheme::colors().inkText); });
+      text->setObjectName(QStringLiteral("issue-note-text-") + item.id);
+      outer->addWidget(text);
+    }
+    if (item.issueAt && !s_.workerView) {
+      outer->addWidget(new SignatureLine({.verb = t.checklistFlagged(),
+                                          .name = names_ ? signerName(*names_, item.issueBy) : std::nullopt,
+                                          .at = dateTimeOf(item.issueAt)}));
+    }
+    if (addPhoto || s_.canResolve) {
+      auto* foot = new QHBoxLayout;
+      foot->setSpacing(8);
+      if (addPhoto) {
+        foot->addWidget(makeAdd(QStringLiteral("issue-photo-") + item.id));
+        auto* told = new StyledText(t.checklistManagersNotified(),
+                                    [] { return AppType::style(400, 13, AppTheme::colors().muted); });
+        foot->addWidget(told, 1);
+      } else {
+        foot->addStretch(1);
+      }
+      if (s_.canResolve) {
+        auto* resolve = new CardTextButton(t.hkIssueMarkFixed());
+        resolve->setObjectName(QStringLiteral("resolve-") + item.id);
+        connect(resolve, &QAbstractButton::clicked, this, [this] {
+          if (a_.onResolve) a_.onResolve();
+        });
+        foot->addWidget(resolve);
+      }
+      outer->addLayout(foot);
+    }
+  }
+  if (keptPhotos) {
+    photos_ = nullptr;
+    setPhotos(keptPhotos);
+  }
+  refresh();
+  update();
+}
+
+void ChecklistLine::paintEvent(QPaintEvent*) {
+  if (!s_.item.isIssue) return;
+  QPainter p(this);
+  p.fillRect(rect(), L::issueGround());
+  const bool rtl = layoutDirection() == Qt::RightToLeft;
+  p.fillRect(rtl ? QRectF(width() - L::kIssueStripe, 0, L::kIssueStripe, height()) : QRectF(0, 0, L::kIssueStripe, height()),
+             L::discRed());
+}
+
+// ---- card
+
+ChecklistCard::ChecklistCard(QWidget* parent, bool padded) : QWidget(parent), padded_(padded) {
+  column_ = new QVBoxLayout(this);
+  column_->setContentsMargins(padded ? QMargins(16, 14, 16, 14) : QMargins(1, 1, 1, 1));
+  column_->setSpacing(padded ? 10 : 0);
+}
+
+void ChecklistCard::addRow(QWidget* row) {
+  if (!padded_ && column_->count() > 0) {
+    auto* rule = new QWidget;
+    rule->setFixedHeight(1);
+    rule->setAutoFillBackground(true);
+    QPalette pal = rule->palette();
+    pal.setColor(QPalette::Window, AppTheme::colors().hairline);
+    rule->setPalette(pal);
+    column_->addWidget(rule);
+  }
+  column_->addWidget(row);
+}
+
+void ChecklistCard::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  fillRounded(p, r, L::kCardRadius, AppTheme::colors().surface);
+  strokeRounded(p, r, L::kCardRadius, AppTheme::colors().hairline, 1);
+}
+
+// ---- section label
+
+ChecklistSectionLabel::ChecklistSectionLabel(const QString& label, std::optional<QString> trailing, QWidget* parent)
+    : QWidget(parent) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(4, 24, 4, 10);
+  row->setSpacing(8);
+  label_ = new StyledText(QString(), [] {
+    TextStyle s = AppType::style(400, 12, L::sectionGrey());
+    s.letterSpacing = 1.68;
+    return s;
+  });
+  trailing_ = new StyledText(QString(), [] { return AppType::style(400, 13, L::trailingGrey()); });
+  trailing_->setObjectName(QStringLiteral("section-label-trailing"));
+  trailing_->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+  row->addWidget(label_, 1, Qt::AlignBottom);
+  row->addWidget(trailing_, 0, Qt::AlignBottom);
+  setTexts(label, std::move(trailing));
+}
+
+void ChecklistSectionLabel::setTexts(const QString& label, std::optional<QString> trailing) {
+  label_->setText(label.toUpper());
+  trailing_->setText(trailing.value_or(QString()));
+  trailing_->setVisible(trailing.has_value() && !trailing->isEmpty());
+}
+
+QString ChecklistSectionLabel::trailing() const { return trailing_->isVisible() ? trailing_->text() : QString(); }
+
+// ---- composer
+
+ChecklistComposer::ChecklistComposer(Options options, QWidget* parent) : QWidget(parent), o_(std::move(options)) {
+  const AppLocalizations& t = uiTexts(this);
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(6);
+  auto* row = new QHBoxLayout;
+  row->setSpacing(8);
+  field_ = new GlassPlainField({.hint = o_.hint,
+                                .fieldKey = o_.fieldKey,
+                                .onSubmitted = [this](const QString&) {
+                                  if (!busy_ && o_.onSend) o_.onSend();
+                                },
+                                .initial = o_.initial});
+  row->addWidget(field_, 1);
+  auto* send = new RoundButton(LumoGlyph::sendPlane, QString(), L::kComposerSend);
+  send->setTip(t.flatNoteSend());
+  send->setObjectName(o_.sendKey);
+  send_ = send;
+  connect(send_, &QAbstractButton::clicked, this, [this] {
+    if (!busy_ && o_.onSend) o_.onSend();
+  });
+  row->addWidget(send_, 0, Qt::AlignVCenter);
+  col->addLayout(row);
+  auto* caption = new StyledText(o_.caption, [] { return AppType::style(400, 13, AppTheme::colors().muted); });
+  col->addWidget(caption);
+}
+
+QString ChecklistComposer::text() const { return field_->text(); }
+void ChecklistComposer::setText(const QString& text) { field_->setText(text); }
+void ChecklistComposer::setBusy(bool busy) {
+  busy_ = busy;
+  send_->setEnabled(!busy);
+}
+
+// ---- locked foot
+
+ChecklistLockedFoot::ChecklistLockedFoot(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("checklist-locked"));
+  setAccessibleName(uiTexts(this).checklistLocked());
+  setFixedHeight(int(L::kLockedFoot));
+}
+
+QSize ChecklistLockedFoot::sizeHint() const { return {320, int(L::kLockedFoot)}; }
+
+void ChecklistLockedFoot::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF r = QRectF(rect());
+  fillRounded(p, r, r.height() / 2, AppTheme::colors().sand);
+  const QString text = uiTexts(this).checklistLocked();
+  const TextStyle style = AppType::style(600, 14, AppTheme::colors().muted);
+  const double w = textWidth(style, text) + 26;
+  const QRectF inner((r.width() - w) / 2, 0, w, r.height());
+  const bool rtl = layoutDirection() == Qt::RightToLeft;
+  LumoIcon::paint(p, QRectF(rtl ? inner.right() - 18 : inner.left(), 0, 18, r.height()), LumoGlyph::lock,
+                  AppTheme::colors().muted, 16);
+  drawText(p, rtl ? inner.adjusted(0, 0, -26, 0) : inner.adjusted(26, 0, 0, 0), style, text, {.align = Qt::AlignVCenter});
+}
+
+// ---- finish tray
+
+ChecklistFinishTray::ChecklistFinishTray(QString buttonKey, std::function<void()> onPressed, QWidget* parent)
+    : QWidget(parent), onPressed_(std::move(onPressed)) {
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(16, int(L::kTrayFade) + 4, 16, 12);
+  col->setSpacing(8);
+  line_ = new StyledText(QString(), [] { return AppType::style(400, 13, AppTheme::colors().muted); });
+  line_->setObjectName(QStringLiteral("checklist-not-answered"));
+  line_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+  col->addWidget(line_);
+  button_ = new InkPillButton({.glyph = LumoGlyph::lock,
+                               .label = uiTexts(this).markCleaned(),
+                               .onTap = {},
+                               .height = L::kFinishButton,
+                               .busyVerb = BusyVerb::save});
+  button_->setObjectName(buttonKey);
+  col->addWidget(button_);
+}
+
+void ChecklistFinishTray::setState(int notAnswered, std::optional<QString> hint, bool enabled, bool busy) {
+  const AppLocalizations& t = uiTexts(this);
+  QString line;
+  if (notAnswered >= 1) line = t.checklistNotAnswered(notAnswered);
+  else if (hint) line = *hint;
+  line_->setText(line);
+  line_->setVisible(!line.isEmpty());
+  if (enabled != enabled_) {
+    enabled_ = enabled;
+    button_->setOnTap(enabled ? onPressed_ : std::function<void()>());
+  }
+  if (busy != busy_) {
+    busy_ = busy;
+    button_->setBusy(busy);
+  }
+}
+
+QString ChecklistFinishTray::line() const { return line_->isVisible() ? line_->text() : QString(); }
+
+void ChecklistFinishTray::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  QLinearGradient fade(0, 0, 0, L::kTrayFade);
+  QColor clear = L::pageGround();
+  clear.setAlpha(0);
+  fade.setColorAt(0, clear);
+  fade.setColorAt(1, L::pageGround());
+  p.fillRect(QRectF(0, 0, width(), L::kTrayFade), fade);
+  p.fillRect(QRectF(0, L::kTrayFade, width(), height() - L::kTrayFade), L::pageGround());
+}
+
+// ---- lead card
+
+ChecklistLeadCard::ChecklistLeadCard(LeadFacts facts, const QHash<QString, Profile>* names, QString zone, QWidget* parent)
+    : QWidget(parent), facts_(std::move(facts)), names_(names), zone_(std::move(zone)) {
+  setObjectName(QStringLiteral("checklist-lead"));
+  column_ = new QVBoxLayout(this);
+  column_->setContentsMargins(16, 14, 16, 14);
+  column_->setSpacing(10);
+  tick_ = new QTimer(this);
+  tick_->setInterval(L::kLeadTickMs);
+  connect(tick_, &QTimer::timeout, this, [this] {
+    if (running_) running_->setText(runningText());
+  });
+  tick_->start();
+  build();
+}
+
+void ChecklistLeadCard::setFacts(LeadFacts facts) {
+  facts_ = std::move(facts);
+  build();
+}
+
+qint64 ChecklistLeadCard::runningSeconds(const LeadFacts& f, const pobi::Instant& now) {
+  if (!f.startedAt) return 0;
+  pobi::Instant end = now;
+  if (f.progress == Progress::finished && f.finishedAt) end = *f.finishedAt;
+  else if (f.pausedAt) end = *f.pausedAt;
+  const qint64 seconds = (end.epochMicros() - f.startedAt->epochMicros()) / 1'000'000 - f.pausedSeconds;
+  return std::max<qint64>(0, seconds);
+}
+
+QString ChecklistLeadCard::runningText() const {
+  const qint64 s = runningSeconds(facts_, pobi::Instant::now());
+  return QStringLiteral("%1:%2").arg(s / 3600).arg((s / 60) % 60, 2, 10, QLatin1Char('0'));
+}
+
+void ChecklistLeadCard::build() {
+  const AppLocalizations& t = uiTexts(this);
+  while (QLayoutItem* item = column_->takeAt(0)) {
+    if (QWidget* w = item->widget()) w->deleteLater(), w->hide();
+    if (QLayout* l = item->layout()) {
+      while (QLayoutItem* inner = l->takeAt(0)) {
+        if (QWidget* w = inner->widget()) w->deleteLater(), w->hide();
+        delete inner;
+      }
+    }
+    delete item;
+  }
+  running_ = nullptr;
+  auto* chips = new QHBoxLayout;
+  chips->setSpacing(8);
+  auto* status = new ProgressChip(facts_.progress, facts_.paused);
+  status->setObjectName(QStringLiteral("checklist-status"));
+  chips->addWidget(status);
+  if (facts_.inBuilding) {
+    chips->addWidget(new StyledText(t.checklistBuildingShared(), [] { return AppType::style(400, 13, AppTheme::colors().muted); }));
+  } else if (facts_.occupancyLabel) {
+    auto* occupancy = new AppPill(*facts_.occupancyLabel, AppTheme::colors().muted);
+    occupancy->setObjectName(QStringLiteral("checklist-occupancy"));
+    chips->addWidget(occupancy);
+  }
+  chips->addStretch(1);
+  column_->addLayout(chips);
+  if (facts_.address) {
+    auto* address = new StyledText(*facts_.address, [] { return AppType::style(400, 14, AppTheme::colors().softInk); });
+    address->setObjectName(QStringLiteral("checklist-address"));
+    address->setNoWrap(true);
+    column_->addWidget(address);
+  }
+  if (facts_.progress == Progress::inProgress) {
+    auto* row = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    running_ = new StyledText(runningText(), [] { return AppType::style(600, 44, AppTheme::colors().inkText); });
+    running_->setObjectName(QStringLiteral("checklist-running"));
+    left->addWidget(running_);
+    const QString started = facts_.startedAt ? clockText(*facts_.startedAt, zone_) : QString();
+    left->addWidget(new StyledText(t.checklistStartedAt(started), [] { return AppType::bodySmall(); }));
+    row->addLayout(left, 1);
+    auto* right = new QVBoxLayout;
+    auto* answered = new StyledText(QStringLiteral("%1/%2").arg(facts_.answered).arg(facts_.total),
+                                    [] { return AppType::style(600, 28, AppTheme::colors().inkText); });
+    answered->setObjectName(QStringLiteral("checklist-answered"));
+    answered->setAlignment(Qt::AlignTrailing);
+    right->addWidget(answered);
+    auto* word = new StyledText(t.checklistAnswered(), [] { return AppType::bodySmall(); });
+    word->setAlignment(Qt::AlignTrailing);
+    right->addWidget(word);
+    row->addLayout(right);
+    column_->addLayout(row);
+  }
+  if (facts_.total > 0 && facts_.progress != Progress::notStarted) {
+    // The bar: done lines from the start, flagged ones after them, open ones last.
+    class Segments : public QWidget {
+     public:
+      Segments(int total, int done, int issues) : total_(total), done_(done), issues_(issues) {
+        setObjectName(QStringLiteral("checklist-segments"));
+        setFixedHeight(int(L::kSegmentHeight));
+      }
+
+     protected:
+      void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double gap = total_ > 40 ? 0 : 3;
+        const double w = (width() - gap * (total_ - 1)) / std::max(1, total_);
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        for (int i = 0; i < total_; ++i) {
+          const QColor c = i < done_ ? L::noteAmber() : i < done_ + issues_ ? L::discRed() : L::segmentEmpty();
+          const double x = i * (w + gap);
+          fillRounded(p, QRectF(rtl ? width() - x - w : x, 0, w, height()), height() / 2, c);
+        }
+      }
+
+     private:
+      int total_, done_, issues_;
+    };
+    column_->addWidget(new Segments(facts_.total, facts_.answered - facts_.issues, facts_.issues));
+  }
+  if (facts_.progress == Progress::finished && facts_.needsAttention) {
+    auto* band = new AppPill(t.badgeNeedsAttention(), FlatWorkLook::dangerFore(), FlatWorkLook::dangerBack());
+    band->setObjectName(QStringLiteral("checklist-band"));
+    column_->addWidget(band, 0, Qt::AlignLeading);
+    if (facts_.why) column_->addWidget(new StyledText(*facts_.why, [] { return AppType::bodySmall(); }));
+  }
+  auto who = [&](const QString& key, LumoGlyph glyph, const QString& title, const std::optional<pobi::Instant>& at) {
+    auto* line = new SignatureLine({.verb = title, .name = std::nullopt, .at = dateTimeOf(at), .glyph = glyph});
+    line->setObjectName(key);
+    column_->addWidget(line);
+  };
+  auto nameOf = [&](const std::optional<QString>& id) {
+    const std::optional<QString> name = names_ ? signerName(*names_, id) : std::nullopt;
+    return name.value_or(t.homeSomeone());
+  };
+  if (facts_.assignedAt || facts_.assignedBy)
+    who(QStringLiteral("checklist-who-assigned"), LumoGlyph::assignedBy, t.checklistAssignedBy(nameOf(facts_.assignedBy)),
+        facts_.assignedAt);
+  if (facts_.startedAt)
+    who(QStringLiteral("checklist-who-started"), LumoGlyph::play, t.checklistStartedBy(nameOf(facts_.startedBy)),
+        facts_.startedAt);
+  if (facts_.finishedAt)
+    who(QStringLiteral("checklist-who-finished"), LumoGlyph::tickSoft, t.checklistFinishedBy(nameOf(facts_.finishedBy)),
+        facts_.finishedAt);
+}
+
+void ChecklistLeadCard::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  fillRounded(p, r, L::kCardRadius, AppTheme::colors().surface);
+  strokeRounded(p, r, L::kCardRadius, AppTheme::colors().hairline, 1);
+}
+
+}  // namespace app

@@ -1,0 +1,394 @@
+// The housekeeper's flat work on fakes, offscreen: the start modes of a first tick, one flat at a
+// time, finishing with open lines, the fix of a check's remarks, ticks made without network that show
+// at once and after reopening, lines updated in place, the check sheet's remarks rule; and the
+// screenshots of each screen.
+#include <gtest/gtest.h>
+
+#include "app/core/data/providers_of.h"
+#include "app/core/media/outbox_files.h"
+#include "app/core/net/network_health.h"
+#include "app/core/ui/buttons/pills.h"
+#include "app/core/ui/feedback/app_feedback.h"
+#include "app/core/ui/text/styled_text.h"
+#include "app/features/housekeeping/data/hk_outbox.h"
+#include "app/features/housekeeping/data/housekeeping_providers.h"
+#include "app/features/housekeeping/ui/screens/assignment_flat_screen.h"
+#include "app/features/housekeeping/ui/screens/flat_checklist_screen.h"
+#include "app/features/housekeeping/ui/screens/housekeeper_today_screen.h"
+#include "app/features/housekeeping/ui/widgets/check_clean.h"
+#include "app/features/housekeeping/ui/widgets/checklist_pieces.h"
+#include "app/features/housekeeping/ui/widgets/status_chips.h"
+#include "app/features/timeclock/data/timeclock_providers.h"
+#include "platform/device/device.h"
+#include "tests/app/core/ui/sheet_test_support.h"
+#include "tests/app/features/timeclock/timeclock_test_support.h"
+#include "tests/support/screenshots.h"
+
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace app;
+
+namespace flat_work_test {
+
+class Unreachable : public pobi::HttpTransport {
+ public:
+  // A turn passes before the refusal, as on a real network, so what a screen shows meanwhile is seen.
+  QCoro::Task<pobi::HttpResponse> send(pobi::HttpRequest request) override {
+    QTimer turn;
+    turn.setSingleShot(true);
+    turn.start(0);
+    co_await qCoro(&turn, &QTimer::timeout);
+    co_return timeclocktest::offline(request);
+  }
+};
+
+using sheettest::tap;
+
+AssignmentFlat place(const char* id, const char* name, Progress progress, int lines) {
+  AssignmentFlat f;
+  f.id = QString::fromLatin1(id);
+  f.orgId = "o1";
+  f.assignmentId = "r1";
+  f.housekeeperId = "w1";
+  f.buildingOptionId = QString::fromLatin1(id) + "-b";
+  f.buildingLabel = QString::fromUtf8(name);
+  f.progress = progress;
+  f.checklistTotal = lines;
+  if (progress != Progress::notStarted) f.startedAt = pobi::Instant::fromEpochMicros(1'772'438'400'000'000);
+  return f;
+}
+
+QList<AssignmentChecklistItem> linesOf(const QString& flatId, int count) {
+  QList<AssignmentChecklistItem> out;
+  for (int i = 0; i < count; ++i) {
+    AssignmentChecklistItem item;
+    item.id = flatId + "-l" + QString::number(i);
+    item.assignmentFlatId = flatId;
+    item.label = "Line " + QString::number(i + 1);
+    item.sortOrder = i;
+    out << item;
+  }
+  return out;
+}
+
+struct FlatWorkRig : ::testing::Test {
+  pobi::FakeClock clock{timeclocktest::at("2026-03-02T09:00:00Z").epochMillis()};
+  pobi::ScopedClock scoped{clock};
+  QTemporaryDir dir;
+  pobi::Prefs prefs{dir.path() + "/prefs"};
+  std::unique_ptr<pobi::BackendClient> client = timeclocktest::signedInClient(std::make_shared<Unreachable>());
+  std::unique_ptr<pobi::ProviderContainer> c;
+  pobi::Subscription keep;
+  std::shared_ptr<const AppLocalizations> before = AppLocalizations::current();
+  QDate today{2026, 3, 2};
+  DailyAssignment round;
+  QHash<QString, QList<AssignmentChecklistItem>> checklists;
+  StartMode mode = StartMode::manualStart;
+  AppRole role = AppRole::worker;
+
+  FlatWorkRig() {
+    AppLocalizations::setCurrent(
+        std::shared_ptr<const AppLocalizations>(lookupAppLocalizations(L10nLocale(QStringLiteral("en")))));
+    pobi::Device::instance().setFolders(std::make_shared<pobi::RootedFolders>(dir.path()));
+    OutboxFiles::resetForTests();
+    round.id = "r1";
+    round.orgId = "o1";
+    round.workDate = today;
+    round.housekeeperId = "w1";
+  }
+  ~FlatWorkRig() override {
+    AppFeedback::removeOver();
+    keep = {};
+    c.reset();
+    OutboxFiles::resetForTests();
+    pobi::Device::instance().setFolders(nullptr);
+    NetworkHealth::instance().state.setValue(NetworkState::online);
+    AppLocalizations::setCurrent(before);
+  }
+  void add(const AssignmentFlat& f, int lines) {
+    round.flats << f;
+    checklists.insert(f.id, linesOf(f.id, lines));
+  }
+  pobi::ProviderContainer& start() {
+    const Profile me = Profile::fromJson(QJsonObject{
+        {"id", "w1"}, {"org_id", "o1"}, {"role", role == AppRole::worker ? "worker" : "manager"}, {"full_name", "Hana Novak"}});
+    const DailyAssignment r = round;
+    const QDate d = today;
+    const auto lists = checklists;
+    c = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
+        .overrides = {supabaseClientProvider.overrideWithValue(client.get()),
+                      sharedPreferencesProvider.overrideWithValue(&prefs),
+                      currentUserIdProvider.overrideWithValue(QString("w1")),
+                      profileProvider.overrideWithValue(ProfileValue(me)),
+                      startModeProvider.overrideWithValue(mode),
+                      orgProfilesProvider.overrideWithValue(ProfilesById(QList<Profile>{me})),
+                      flatProofsProvider.overrideWith([](pobi::Ref&, const QString&) -> QCoro::Task<QList<FlatProof>> {
+                        co_return QList<FlatProof>{};
+                      }),
+                      checklistProvider.overrideWith(
+                          [lists](pobi::Ref&, const QString& id) -> QCoro::Task<QList<AssignmentChecklistItem>> {
+                            co_return lists.value(id);
+                          }),
+                      myDayProvider.overrideWith(
+                          [r, d](pobi::Ref&, const QDate& day) -> QCoro::Task<std::optional<DailyAssignment>> {
+                            if (day != d) co_return std::nullopt;
+                            co_return r;
+                          }),
+                      orgTodayProvider.overrideWith([d](pobi::Ref&) {
+                        return pobi::Stream<QDate>([d](pobi::StreamHandlers<QDate> h) {
+                          h.onData(d);
+                          return pobi::StreamSubscription();
+                        });
+                      })},
+        .clock = &clock});
+    keep = c->listen(hkOutboxProvider, [] {});
+    settle();
+    return *c;
+  }
+  void settle() {
+    for (int i = 0; i < 8; ++i) {
+      clock.flush();
+      if (c) c->flush();
+      QCoreApplication::processEvents();
+    }
+  }
+  HkOutboxState outbox() { return c->read(hkOutboxProvider); }
+  // A window with a navigator whose page holds `screen`, inside the providers' scope.
+  std::unique_ptr<sheettest::Window> host(QWidget* screen, int width = 390, int height = 844) {
+    auto w = std::make_unique<sheettest::Window>(width, height);
+    ProvidersOf::setScope(&w->window, c.get());
+    auto* l = new QVBoxLayout(w->base);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(screen);
+    w->window.resize(width, height);
+    settle();
+    return w;
+  }
+  QStringList texts(QWidget* root) {
+    QStringList out;
+    for (StyledText* t : root->findChildren<StyledText*>())
+      if (t->isVisibleTo(root)) out << t->text();
+    return out;
+  }
+  QString toast(QWidget* place) {
+    ToastBar* bar = ToastHost::of(place)->current();
+    if (!bar) return {};
+    auto* title = bar->findChild<StyledText*>(QStringLiteral("toast-title"));
+    return title ? title->text() : QString();
+  }
+};
+
+TEST_F(FlatWorkRig, TheStartModeDecidesWhatTheFirstTickOfANotStartedFlatDoes) {
+  struct Case {
+    const char* what;
+    StartMode mode;
+    const char* answer;  // the start question's button, or none when it must not be asked
+    bool ticked;
+    bool startQueued;
+  } cases[] = {
+      {"manual start, declined", StartMode::manualStart, "sheet-confirm-cancel", false, false},
+      {"manual start, confirmed", StartMode::manualStart, "sheet-confirm-yes", true, true},
+      {"started by the first tick", StartMode::autoOnFirstTick, nullptr, true, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    round.flats.clear();
+    mode = k.mode;
+    add(place("af1", "Flat 1", Progress::notStarted, 3), 3);
+    start();
+    auto* screen = new FlatChecklistScreen(*c, round.flats[0], today);
+    auto w = host(screen);
+    screen->toggle("af1-l0", true);
+    settle();
+    sheettest::finishMotion(w->nav);
+    QWidget* asked = w->window.findChild<QWidget*>("sheet-confirm-yes");
+    EXPECT_EQ(asked != nullptr, k.answer != nullptr);
+    if (k.answer) {
+      EXPECT_TRUE(texts(&w->window).contains("Press Start first"));
+      tap(w->window.findChild<QWidget*>(k.answer));
+      sheettest::finishMotion(w->nav);
+    }
+    ASSERT_TRUE(sheettest::pumpUntil([&] { settle(); return screen->lines().size() == 3; }));
+    settle();
+    EXPECT_EQ(screen->lines()[0].isDone(), k.ticked);
+    EXPECT_EQ(outbox().progressOf("af1").has_value(), k.startQueued);
+    EXPECT_EQ(outbox().itemsOf("af1").contains("af1-l0"), k.ticked);
+    keep = {};
+    w.reset();
+    c.reset();
+    const HkOwner owner{"o1", "w1"};
+    for (const HkWaiting& e : HkOutboxStore(prefs).waiting(owner)) HkOutboxStore(prefs).remove(owner, e.id);
+  }
+}
+
+TEST_F(FlatWorkRig, TicksMadeOfflineShowAtOnceWithTheirWaitingMarkAndAfterReopening) {
+  add(place("af1", "Flat 1", Progress::inProgress, 4), 4);
+  start();
+  auto* screen = new FlatChecklistScreen(*c, round.flats[0], today);
+  auto w = host(screen);
+  ChecklistLine* second = screen->lineView("af1-l1");
+  ASSERT_TRUE(second);
+  tap(screen->lineView("af1-l0")->doneDisc());
+  screen->toggle("af1-l2", true);
+  ASSERT_TRUE(sheettest::pumpUntil([&] { settle(); return outbox().itemsOf("af1").size() == 2; }));
+  settle();
+  EXPECT_TRUE(screen->lines()[0].isDone());
+  EXPECT_TRUE(screen->lines()[2].isDone());
+  EXPECT_TRUE(w->window.findChild<QWidget*>("item-waiting-af1-l0"));
+  // The other lines are updated in place, never made again.
+  EXPECT_EQ(screen->lineView("af1-l1"), second);
+  EXPECT_EQ(second->builds(), 1);
+  EXPECT_EQ(screen->tray()->line(), "2 items not answered yet");
+
+  // Opened again (the read still has them open): the waiting writes show.
+  w.reset();
+  auto* again = new FlatChecklistScreen(*c, round.flats[0], today);
+  auto w2 = host(again);
+  EXPECT_TRUE(again->lines()[0].isDone());
+  EXPECT_TRUE(again->lines()[2].isDone());
+  EXPECT_FALSE(again->lines()[1].isDone());
+}
+
+TEST_F(FlatWorkRig, FinishingIsOffWhileLinesAreOpenAndAFlaggedLineCountsAsAnswered) {
+  add(place("af1", "Flat 1", Progress::inProgress, 3), 3);
+  start();
+  auto* screen = new FlatChecklistScreen(*c, round.flats[0], today);
+  auto w = host(screen);
+  EXPECT_FALSE(screen->tray()->button()->enabledButton());
+  EXPECT_EQ(screen->tray()->line(), "3 items not answered yet");
+  screen->toggle("af1-l0", true);
+  screen->toggle("af1-l1", true);
+  ASSERT_TRUE(sheettest::pumpUntil([&] { settle(); return outbox().itemsOf("af1").size() == 2; }));
+  screen->raiseIssue("af1-l2");
+  ASSERT_TRUE(sheettest::pumpUntil([&] { settle(); return outbox().itemsOf("af1").size() == 3; }));
+  sheettest::finishMotion(w->nav);
+  // Every line answered: the "All done?" question; declining it leaves the tray.
+  if (QWidget* no = w->window.findChild<QWidget*>("sheet-confirm-cancel")) {
+    tap(no);
+    sheettest::finishMotion(w->nav);
+  }
+  settle();
+  EXPECT_TRUE(screen->tray()->button()->enabledButton());
+  EXPECT_EQ(screen->tray()->line(), "1 flagged item \u2014 the office is told when you finish");
+  screen->finish();
+  ASSERT_TRUE(sheettest::pumpUntil([&] { settle(); return outbox().progressOf("af1") == QString("finished"); }));
+  settle();
+  EXPECT_EQ(screen->shownProgress(), Progress::finished);
+  EXPECT_TRUE(screen->lineView("af1-l0")->state().locked);
+  EXPECT_FALSE(screen->tray()->isVisible());
+}
+
+TEST_F(FlatWorkRig, OneFlatAtATimeAStartWaitingForAnotherFlatStopsTheNext) {
+  add(place("af1", "Flat 1", Progress::notStarted, 0), 0);
+  add(place("af2", "Flat 2", Progress::notStarted, 0), 0);
+  start();
+  auto* screen = new HousekeeperTodayScreen(*c);
+  auto w = host(screen);
+  ASSERT_EQ(screen->cards().size(), 2);
+  screen->card("af1")->start();
+  ASSERT_TRUE(sheettest::pumpUntil([&] { settle(); return outbox().progressOf("af1").has_value(); }));
+  settle();
+  EXPECT_EQ(screen->card("af1")->flat().progress, Progress::inProgress);
+  EXPECT_TRUE(w->window.findChild<QWidget*>("flat-waiting-af1"));
+  screen->card("af2")->start();
+  ASSERT_TRUE(sheettest::pumpUntil([&] { settle(); return !toast(screen).isEmpty(); }));
+  EXPECT_EQ(toast(screen), "Finish or pause Flat 1 first.");
+  EXPECT_FALSE(outbox().progressOf("af2").has_value());
+}
+
+TEST_F(FlatWorkRig, MarkCleanedWaitsForEveryLineAndAFailedFixOfRemarksComesBack) {
+  AssignmentFlat open = place("af1", "Flat 1", Progress::inProgress, 4);
+  open.checklistTicked = 3;
+  AssignmentFlat checked = place("af2", "Flat 2", Progress::finished, 0);
+  checked.check = FlatCheck{.verdict = CheckVerdict::remarks, .note = "Mirror smudged\n\nBin not emptied",
+                            .checkedBy = "m1", .checkedAt = pobi::Instant::fromEpochMicros(1'772'445'600'000'000)};
+  add(open, 4);
+  add(checked, 0);
+  start();
+  auto* screen = new HousekeeperTodayScreen(*c);
+  auto w = host(screen);
+  auto* clean = w->window.findChild<InkPillButton*>("flat-clean-af1");
+  ASSERT_TRUE(clean);
+  EXPECT_FALSE(clean->enabledButton());
+  EXPECT_TRUE(w->window.findChild<QWidget*>("hk-check-tag-af2"));
+  EXPECT_EQ(w->window.findChild<QWidget*>("hk-check-remarks-af2")->findChildren<StyledText*>().size(), 2);
+  TodayFlatCard* card = screen->card("af2");
+  card->markFixed();
+  // Shown fixed at once; the write fails without network and the remarks come back.
+  EXPECT_TRUE(card->check()->fixedAt.has_value());
+  ASSERT_TRUE(sheettest::pumpUntil([&] { settle(); return !card->check()->fixedAt.has_value(); }));
+  EXPECT_TRUE(w->window.findChild<QWidget*>("hk-fix-af2"));
+}
+
+TEST_F(FlatWorkRig, TheCheckSheetWantsARemarkForNeedsWorkAndTheChipsTakeTheirColours) {
+  add(place("af1", "Flat 1", Progress::finished, 0), 0);
+  role = AppRole::manager;
+  start();
+  auto* sheet = new CheckCleanSheet(*c, round.flats[0], QString("Hana"), true);
+  auto w = host(sheet);
+  EXPECT_FALSE(sheet->viewing());
+  EXPECT_EQ(sheet->verdict(), CheckVerdict::ok);
+  sheet->chooseVerdict(CheckVerdict::remarks);
+  sheet->setRemarks("  \n ");
+  sheet->signOff();
+  EXPECT_TRUE(sheet->remarksMissing());
+  sheet->setRemarks("Mirror smudged");
+  EXPECT_FALSE(sheet->remarksMissing());
+
+  struct Chip {
+    Progress progress;
+    bool paused;
+    const char* label;
+  } chips[] = {{Progress::inProgress, true, "Paused"}, {Progress::notStarted, true, "Not started"},
+               {Progress::finished, true, "Finished"}};
+  for (const Chip& k : chips) EXPECT_EQ(progressChipLabel(k.progress, k.paused, *AppLocalizations::current()), k.label);
+  EXPECT_EQ(progressColors(Progress::inProgress).second, QColor(0x8A, 0x5A, 0x00));
+  EXPECT_EQ(occupancyColors(Occupancy::staying), PillColors(QColor(0xF1, 0xEB, 0xE1), QColor(0x11, 0x62, 0x33)));
+}
+
+TEST_F(FlatWorkRig, Screenshots) {
+  AssignmentFlat a = place("af1", "Flat 1 · Rose Court", Progress::inProgress, 5);
+  a.checklistTicked = 2;
+  a.adminNote = "Guests arrive at 15:00";
+  a.startedAt = pobi::Instant::fromEpochMicros(pobi::Instant::now().epochMicros() - 25 * 60'000'000LL);
+  AssignmentFlat b = place("af2", "Flat 2", Progress::notStarted, 3);
+  AssignmentFlat done = place("af3", "Flat 3", Progress::finished, 0);
+  done.check = FlatCheck{.verdict = CheckVerdict::remarks, .note = "Mirror smudged", .checkedBy = "w1",
+                         .checkedAt = pobi::Instant::fromEpochMicros(1'772'445'600'000'000)};
+  add(a, 5);
+  add(b, 3);
+  add(done, 0);
+  checklists["af1"][0].status = ChecklistStatus::done;
+  checklists["af1"][0].ticked = true;
+  checklists["af1"][1].status = ChecklistStatus::issue;
+  checklists["af1"][1].issueNote = "Tap is dripping";
+  start();
+  auto scoped = [this](QWidget* screen) {
+    auto* frame = new QWidget;
+    ProvidersOf::setScope(frame, c.get());
+    auto* l = new QVBoxLayout(frame);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(screen);
+    return frame;
+  };
+  auto settled = [this](QWidget*) { settle(); };
+  EXPECT_EQ(pobitest::shootVariants("hk-today", [&](const pobitest::ShotVariant&) {
+              return scoped(new HousekeeperTodayScreen(*c));
+            }, settled).size(), 4);
+  EXPECT_EQ(pobitest::shootVariants("hk-checklist", [&](const pobitest::ShotVariant&) {
+              return scoped(new FlatChecklistScreen(*c, round.flats[0], today));
+            }, settled).size(), 4);
+  EXPECT_EQ(pobitest::shootVariants("hk-checklist-finished", [&](const pobitest::ShotVariant&) {
+              return scoped(new FlatChecklistScreen(*c, round.flats[2], today));
+            }, settled).size(), 4);
+  EXPECT_EQ(pobitest::shootVariants("hk-check-sheet", [&](const pobitest::ShotVariant&) {
+              return scoped(new CheckCleanSheet(*c, round.flats[2], QString("Hana Novak"), true));
+            }, settled).size(), 4);
+  EXPECT_EQ(pobitest::shootVariants("hk-assignment-flat-gone", [&](const pobitest::ShotVariant&) {
+              return scoped(new AssignmentFlatScreen(*c, "nothing-here"));
+            }, settled).size(), 4);
+}
+
+}  // namespace flat_work_test
