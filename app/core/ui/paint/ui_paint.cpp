@@ -33,6 +33,18 @@ Qt::LayoutDirection resolved(Qt::LayoutDirection direction, const QPainter* p) {
   return p ? layoutDirectionOf(*p) : QGuiApplication::layoutDirection();
 }
 
+TextCutListener& cutListener() {
+  static TextCutListener listener;
+  return listener;
+}
+
+// A wrapped line that ends inside a word: the letters on both sides of the break.
+bool breaksWord(const QString& text, const QTextLine& line) {
+  const qsizetype end = line.textStart() + line.textLength();
+  if (end <= 0 || end >= text.size()) return false;
+  return text[end - 1].isLetterOrNumber() && text[end].isLetterOrNumber();
+}
+
 struct Laid {
   QSizeF size;
   int lines = 0;
@@ -75,8 +87,15 @@ QColor mixColors(const QColor& a, const QColor& b, double t) {
 }
 
 double textWidth(const TextStyle& style, const QString& text) {
-  return QFontMetricsF(style.font).horizontalAdvance(text);
+  // Laid out as drawText lays it out: a shaped right-to-left line can be wider than the font's
+  // plain advance, and a view sized by the advance would cut it.
+  if (text.isEmpty()) return 0;
+  TextLayoutOptions o;
+  o.wrap = false;
+  return measureText(style, text, 1e6, o).width();
 }
+
+void setTextCutListener(TextCutListener listener) { cutListener() = std::move(listener); }
 
 Qt::LayoutDirection readingDirection(const QString& text, Qt::LayoutDirection layout) {
   for (qsizetype i = 0; i < text.size(); ++i) {
@@ -156,6 +175,12 @@ QSizeF drawText(QPainter& p, const QRectF& box, const TextStyle& style, const QS
     if (h & Qt::AlignRight) return box.right() - w;
     return box.left();
   };
+  const TextCutListener& listen = cutListener();
+  const QWidget* view = nullptr;
+  if (const QPaintDevice* d = p.device(); d && d->devType() == QInternal::Widget) view = static_cast<const QWidget*>(d);
+  auto report = [&](const QString& why) {
+    if (listen) listen(view, text, why);
+  };
   p.save();
   p.setPen(style.color);
   p.setFont(style.font);
@@ -163,6 +188,18 @@ QSizeF drawText(QPainter& p, const QRectF& box, const TextStyle& style, const QS
     QTextLine line = layout.lineAt(i);
     const bool last = i == layout.lineCount() - 1;
     const bool elide = (laid.cut && last) || (!options.wrap && line.naturalTextWidth() > box.width() + 0.5);
+    if (listen) {
+      if (elide) report(QStringLiteral("cut with an ellipsis"));
+      else if (line.naturalTextWidth() > box.width() + 0.5) report(QStringLiteral("wider than its box"));
+      else if (!last && breaksWord(text, line)) report(QStringLiteral("a word broken across lines"));
+      if (view) {
+        // Outside the view the line is clipped (a little slack for the line height's lead).
+        const double w = elide ? box.width() : line.naturalTextWidth();
+        const QRectF drawn = p.transform().mapRect(QRectF(xFor(w), top + i * lh, w, lh));
+        const QRectF room = QRectF(view->rect()).adjusted(-1, -lh / 4, 1, lh / 4);
+        if (!room.contains(drawn)) report(QStringLiteral("outside its view"));
+      }
+    }
     if (elide) {
       // The rest of the text cut to the box with an ellipsis, read in the paragraph's direction.
       const QString shown = fm.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, box.width());

@@ -110,7 +110,7 @@ TEST(SignInScreens, Screenshots) {
   Screens s;
   auto shoot = [&](const QString& name, const std::function<QWidget*()>& make) {
     const QStringList paths = pobitest::shootVariants(name, [&](const pobitest::ShotVariant&) { return make(); });
-    EXPECT_EQ(paths.size(), 4) << name.toStdString();
+    EXPECT_EQ(paths.size(), 5) << name.toStdString();
     const QStringList longer =
         pobitest::shootLanguages(name, {"fr", "it", "pt"}, [&](const pobitest::ShotVariant&) { return make(); });
     EXPECT_EQ(longer.size(), 3) << name.toStdString();
@@ -123,6 +123,12 @@ TEST(SignInScreens, Screenshots) {
     return new CodePage(*s.container, {.create = true, .firstTime = true, .identifier = "+447700900123", .isPhone = true});
   });
   shoot("sign-in-forgot-number", [&] { return new ForgotPasswordPage(*s.container, {LoginIdKind::phone, "+447700900123"}); });
+  shoot("sign-in-by-username", [&] {
+    auto* screen = new LoginScreen(*s.container);
+    screen->switchMode();
+    return screen;
+  });
+  shoot("sign-in-forgot-address", [&] { return new ForgotPasswordPage(*s.container, {LoginIdKind::email, "ann@x.org"}); });
   shoot("sign-in-forgot-username", [&] {
     return new ForgotPasswordPage(*s.container, {LoginIdKind::username, authEmailFor("ann.b")});
   });
