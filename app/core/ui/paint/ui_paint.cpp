@@ -45,6 +45,18 @@ bool breaksWord(const QString& text, const QTextLine& line) {
   return text[end - 1].isLetterOrNumber() && text[end].isLetterOrNumber();
 }
 
+// The style's font for `text`: Arabic letters join, so tracking would tear the words apart.
+QFont fontFor(const TextStyle& style, const QString& text) {
+  if (style.font.letterSpacing() == 0) return style.font;
+  for (const QChar c : text)
+    if (c.direction() == QChar::DirAL) {
+      QFont joined = style.font;
+      joined.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+      return joined;
+    }
+  return style.font;
+}
+
 struct Laid {
   QSizeF size;
   int lines = 0;
@@ -120,7 +132,7 @@ Qt::LayoutDirection layoutDirectionOf(const QPainter& p) {
 }
 
 QSizeF measureText(const TextStyle& style, const QString& text, double width, const TextLayoutOptions& options) {
-  QTextLayout layout(text, style.font);
+  QTextLayout layout(text, fontFor(style, text));
   layout.setTextOption(optionFor(options, readingDirection(text, resolved(options.direction, nullptr))));
   return layOut(layout, style, width, options).size;
 }
@@ -129,7 +141,7 @@ void drawLeadParagraph(QPainter& p, const QRectF& box, const TextStyle& style, i
                        const QString& rest, Qt::LayoutDirection direction) {
   const QString text = rest.isEmpty() ? lead : lead + QLatin1Char(' ') + rest;
   const Qt::LayoutDirection layoutDir = resolved(direction, &p);
-  QTextLayout layout(text, style.font);
+  QTextLayout layout(text, fontFor(style, text));
   QTextLayout::FormatRange bold;
   bold.start = 0;
   bold.length = int(lead.size());
@@ -159,11 +171,11 @@ QSizeF drawText(QPainter& p, const QRectF& box, const TextStyle& style, const QS
   if (text.isEmpty()) return {};
   const Qt::LayoutDirection layoutDir = resolved(options.direction, &p);
   const QTextOption opt = optionFor(options, readingDirection(text, layoutDir));
-  QTextLayout layout(text, style.font);
+  QTextLayout layout(text, fontFor(style, text));
   layout.setTextOption(opt);
   Laid laid = layOut(layout, style, box.width(), options);
   const double lh = style.lineHeight();
-  const QFontMetricsF fm(style.font);
+  const QFontMetricsF fm(fontFor(style, text));
   const double lead = (lh - fm.height()) / 2;
   double top = box.top();
   if (options.align & Qt::AlignVCenter) top = box.center().y() - laid.size.height() / 2;
@@ -205,7 +217,7 @@ QSizeF drawText(QPainter& p, const QRectF& box, const TextStyle& style, const QS
       const QString shown = fm.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, box.width());
       QTextOption one = opt;
       one.setWrapMode(QTextOption::NoWrap);
-      QTextLayout cut(shown, style.font);
+      QTextLayout cut(shown, fontFor(style, text));
       cut.setTextOption(one);
       cut.beginLayout();
       QTextLine only = cut.createLine();

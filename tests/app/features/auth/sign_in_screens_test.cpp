@@ -6,6 +6,7 @@
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/auth/logic/password_tries.h"
 #include "app/features/auth/ui/login_screen.h"
+#include "app/features/auth/ui/sign_in_kit.h"
 #include "app/features/auth/ui/sign_in_pages.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/prefs/prefs.h"
@@ -103,6 +104,14 @@ TEST(LoginScreenFaces, TheRememberedIdentifierSignsInAsItsKind) {
       {{"", SignInWay::password, "ann.b", false}, {LoginIdKind::username, authEmailFor("ann.b")}},
   };
   for (const auto& c : cases) EXPECT_EQ(LoginScreen::idOf(c.last), c.id) << c.last.identifier.toStdString();
+}
+
+// The remembered number on the welcome-back card keeps its order inside Arabic: left to right,
+// isolated; an address or a provider line is shown as it is.
+TEST(LoginScreenFaces, TheRememberedNumberReadsLeftToRightIsolated) {
+  EXPECT_EQ(WelcomeBackCard::identityLine({"", SignInWay::password, "+447700900123", true}),
+            QStringLiteral("\u2066+44 \u2022\u2022 \u2022\u2022\u2022 0123\u2069"));
+  EXPECT_EQ(WelcomeBackCard::identityLine({"", SignInWay::password, "ann@x.org", false}), QStringLiteral("ann@x.org"));
 }
 
 TEST(SignInScreens, Screenshots) {
