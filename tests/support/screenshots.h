@@ -7,17 +7,26 @@
 //   pobitest::shootLanguages("profile", {"fr", "it", "pt"}, [](const pobitest::ShotVariant&) { return new Screen; });
 //
 // shootVariants builds the view afresh for each variant: 390x844 and 1280x800, English and Arabic
-// (the application right to left, as the app sets it; Arabic texts fall back to English until they
-// exist), and saves <name>-<width>x<height>-<en|ar>.png. The target that uses it defines
+// (the application right to left, as the app sets it), and saves <name>-<width>x<height>-<en|ar>.png;
+// then German at 390x844 (<name>-390x844-de.png). The target that uses it defines
 // POBI_SCREENSHOT_DIR (see tests/app/core/ui/CMakeLists.txt).
+//
+// Every shot also fails its test when something on it is cut (cutsIn below): a text the kit cut with
+// an ellipsis, broke inside a word or painted past its view, a Qt label or field hint wider than its
+// box, a view reaching outside the view that holds it.
 #include "app/core/i18n/resolve_locale.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/ui/paint/kit_style.h"
+#include "app/core/ui/paint/ui_paint.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 
 #include <QAbstractAnimation>
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -27,6 +36,8 @@
 
 #include <functional>
 #include <memory>
+
+#include <gtest/gtest.h>
 
 namespace pobitest {
 
@@ -56,7 +67,8 @@ inline QString saveScreenshot(QWidget* w, const QString& name, double dpr = 1.0)
   return path;
 }
 
-// Shows `w` at `size`, lets it settle and saves it; true when the file was written.
+// Shows `w` at `size`, lets it settle and saves it; true when the file was written. Fails the test
+// when something on it is cut.
 inline bool saveScreenshot(QWidget* w, const QString& name, QSize size);
 
 struct ShotVariant {
@@ -103,6 +115,84 @@ inline void settleView() {
   } while ((moving() || clock.elapsed() < 30) && clock.elapsed() < 2000);
 }
 
+// A view named for a failure message: its class, its name and the nearest named ancestor.
+inline QString describeView(const QWidget* w) {
+  if (!w) return QStringLiteral("(off screen)");
+  QString out = QString::fromLatin1(w->metaObject()->className());
+  if (!w->objectName().isEmpty()) out += QLatin1Char('#') + w->objectName();
+  for (const QWidget* a = w->parentWidget(); a; a = a->parentWidget())
+    if (!a->objectName().isEmpty()) return out + QStringLiteral(" in #") + a->objectName();
+  return out;
+}
+
+// Views shown in `top` that reach partly outside the view holding them (so the holder clips them), and Qt
+// labels, buttons and field hints wider or taller than their box. Scrolled content is only held
+// sideways, unless its area scrolls sideways.
+inline QStringList viewsCutIn(QWidget* top) {
+  QStringList out;
+  for (QWidget* c : top->findChildren<QWidget*>()) {
+    // A shadow underlay paints no content of its own: its faint rim may run past the window.
+    if (!c->isVisible() || c->isWindow() || c->width() <= 0 || c->height() <= 0 || c->inherits("app::ShadowUnderlay"))
+      continue;
+    const QWidget* parent = c->parentWidget();
+    QRect room = parent->rect();
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(parent->parentWidget()); area && area->viewport() == parent) {
+      if (area->horizontalScrollBar()->maximum() > 0) continue;
+      room = QRect(0, c->y(), parent->width(), c->height());
+    }
+    // Wholly outside is off stage (a page turned away), not cut.
+    if (room.intersects(c->geometry()) && !room.adjusted(-1, -1, 1, 1).contains(c->geometry()))
+      out << QStringLiteral("%1 reaches outside its holder (%2 in %3x%4)")
+                 .arg(describeView(c))
+                 .arg(QStringLiteral("%1,%2 %3x%4").arg(c->x()).arg(c->y()).arg(c->width()).arg(c->height()))
+                 .arg(parent->width())
+                 .arg(parent->height());
+    if (auto* label = qobject_cast<QLabel*>(c); label && !label->text().isEmpty()) {
+      const QRect box = label->contentsRect();
+      const bool cut = label->wordWrap() ? label->heightForWidth(label->width()) > label->height() + 1
+                                         : label->sizeHint().width() > label->width() + 1;
+      if (cut || box.height() < label->fontMetrics().height() - 1)
+        out << QStringLiteral("%1 \"%2\" does not fit its box").arg(describeView(c), label->text());
+    }
+    if (auto* field = qobject_cast<QLineEdit*>(c); field && field->text().isEmpty() && !field->placeholderText().isEmpty()) {
+      const QMargins m = field->textMargins();
+      const int room = field->contentsRect().width() - m.left() - m.right() - 4;
+      if (field->fontMetrics().horizontalAdvance(field->placeholderText()) > room)
+        out << QStringLiteral("%1 hint \"%2\" is cut").arg(describeView(c), field->placeholderText());
+    }
+  }
+  return out;
+}
+
+// While one lives, shots are saved without the check: for a gallery shown at a size the app never
+// gives it (a desktop shell squeezed into a phone window).
+struct AllowCuts {
+  AllowCuts() { on() = true; }
+  ~AllowCuts() { on() = false; }
+  AllowCuts(const AllowCuts&) = delete;
+  AllowCuts& operator=(const AllowCuts&) = delete;
+  static bool& on() {
+    static bool allowed = false;
+    return allowed;
+  }
+};
+
+// Shows `w` through `paint` (a render) and returns what is cut on it: what the kit's text painting
+// reports while it runs, then viewsCutIn.
+inline QStringList cutsIn(QWidget* w, const std::function<void()>& paint) {
+  QStringList out;
+  // Layout requests run in chains (a column grows, then its scroll area): let them all land first.
+  for (int i = 0; i < 8; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  app::setTextCutListener([&out](const QWidget* view, const QString& text, const QString& why) {
+    const QString line = QStringLiteral("%1 \"%2\": %3").arg(describeView(view), text, why);
+    if (!out.contains(line)) out << line;
+  });
+  paint();
+  app::setTextCutListener({});
+  if (AllowCuts::on()) return {};
+  return out << viewsCutIn(w);
+}
+
 // Builds the view for one variant in `language`, shows it, runs `prepare` and saves it as
 // <name>-<suffix>.png; returns the saved path.
 inline QString shootOne(const QString& name, const ShotVariant& v, const QString& language,
@@ -117,10 +207,15 @@ inline QString shootOne(const QString& name, const ShotVariant& v, const QString
     prepare(w.get());
     settleView();
   }
-  return saveScreenshot(w.get(), name + QLatin1Char('-') + suffix);
+  QString path;
+  const QStringList cuts = cutsIn(w.get(), [&] { path = saveScreenshot(w.get(), name + QLatin1Char('-') + suffix); });
+  EXPECT_TRUE(cuts.isEmpty()) << (name + QLatin1Char('-') + suffix).toStdString() << " has something cut:\n  "
+                              << cuts.join(QStringLiteral("\n  ")).toStdString();
+  return path;
 }
 
-// Builds, shows and saves the view in every variant; returns the saved paths. `prepare` runs after
+// Builds, shows and saves the view in every variant and in German on a phone; returns the five
+// saved paths. `prepare` runs after
 // the view is shown at its size (to open a detail, select a tab...), before the shot.
 inline QStringList shootVariants(const QString& name, const std::function<QWidget*(const ShotVariant&)>& build,
                                  const std::function<void(QWidget*)>& prepare = {}) {
@@ -129,6 +224,8 @@ inline QStringList shootVariants(const QString& name, const std::function<QWidge
   const auto catalogue = app::AppLocalizations::current();
   for (const ShotVariant& v : allVariants())
     paths << shootOne(name, v, v.rtl ? QStringLiteral("ar") : QStringLiteral("en"), build, prepare, v.suffix());
+  // German has the longest words: it must fit a phone too.
+  paths << shootOne(name, {QSize(390, 844), false}, QStringLiteral("de"), build, prepare, QStringLiteral("390x844-de"));
   QApplication::setLayoutDirection(Qt::LeftToRight);
   QLocale::setDefault(locale);
   app::AppLocalizations::setCurrent(catalogue);
@@ -156,7 +253,11 @@ inline bool saveScreenshot(QWidget* w, const QString& name, QSize size) {
   w->resize(size);
   w->show();
   settleView();
-  return QFileInfo::exists(saveScreenshot(w, name));
+  QString path;
+  const QStringList cuts = cutsIn(w, [&] { path = saveScreenshot(w, name); });
+  EXPECT_TRUE(cuts.isEmpty()) << name.toStdString() << " has something cut:\n  "
+                              << cuts.join(QStringLiteral("\n  ")).toStdString();
+  return QFileInfo::exists(path);
 }
 
 }  // namespace pobitest

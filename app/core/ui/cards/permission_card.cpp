@@ -16,6 +16,8 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <cmath>
+
 namespace app {
 
 namespace {
@@ -41,8 +43,10 @@ class InkPill : public QWidget {
  public:
   InkPill(const QString& label, bool enabled) : label_(label), enabled_(enabled) { setFixedHeight(40); }
   [[nodiscard]] QSize sizeHint() const override {
-    return {int(36 + 7 + 15 + textWidth(AppType::style(600, 14.5), label_)), 40};
+    return {int(std::ceil(36 + 7 + 15 + textWidth(AppType::style(600, 14.5), label_))), 40};
   }
+  // Its label is never cut: the row gives it room or wraps around it.
+  [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -131,7 +135,8 @@ void PermissionCard::build() {
         auto* text = new StyledText(*o_.secondaryLabel, [enabled] {
           return AppType::style(600, 14.5, enabled ? AppTheme::colors().muted : AppTheme::colors().disabledText);
         });
-        text->setNoWrap(true);
+        // Beside a long "allow" label in a long language it gives way a little rather than be cut.
+        text->setShrinkToFit(true);
         text->setContentsMargins(12, 0, 12, 0);
         text->setAlignment(Qt::AlignCenter);
         text->setMinimumHeight(40);

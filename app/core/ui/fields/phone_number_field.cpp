@@ -131,6 +131,9 @@ PhoneNumberField::PhoneNumberField(Options options, QWidget* parent) : QWidget(p
     if (o_.onSubmit) o_.onSubmit();
   });
   row->addWidget(input_, 1);
+  // The number reads left to right in every language; right to left it meets the box's far edge,
+  // which wants the same room as the divider side.
+  row->addSpacing(12);
   static_cast<CountryFace*>(face)->setCountry(o_.country);
   field_ = new AuthField({.label = o_.label, .input = content, .error = o_.error, .sidePadding = 0});
   auto* column = new QVBoxLayout(this);

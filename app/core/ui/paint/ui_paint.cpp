@@ -33,6 +33,30 @@ Qt::LayoutDirection resolved(Qt::LayoutDirection direction, const QPainter* p) {
   return p ? layoutDirectionOf(*p) : QGuiApplication::layoutDirection();
 }
 
+TextCutListener& cutListener() {
+  static TextCutListener listener;
+  return listener;
+}
+
+// A wrapped line that ends inside a word: the letters on both sides of the break.
+bool breaksWord(const QString& text, const QTextLine& line) {
+  const qsizetype end = line.textStart() + line.textLength();
+  if (end <= 0 || end >= text.size()) return false;
+  return text[end - 1].isLetterOrNumber() && text[end].isLetterOrNumber();
+}
+
+// The style's font for `text`: Arabic letters join, so tracking would tear the words apart.
+QFont fontFor(const TextStyle& style, const QString& text) {
+  if (style.font.letterSpacing() == 0) return style.font;
+  for (const QChar c : text)
+    if (c.direction() == QChar::DirAL) {
+      QFont joined = style.font;
+      joined.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+      return joined;
+    }
+  return style.font;
+}
+
 struct Laid {
   QSizeF size;
   int lines = 0;
@@ -75,8 +99,15 @@ QColor mixColors(const QColor& a, const QColor& b, double t) {
 }
 
 double textWidth(const TextStyle& style, const QString& text) {
-  return QFontMetricsF(style.font).horizontalAdvance(text);
+  // Laid out as drawText lays it out: a shaped right-to-left line can be wider than the font's
+  // plain advance, and a view sized by the advance would cut it.
+  if (text.isEmpty()) return 0;
+  TextLayoutOptions o;
+  o.wrap = false;
+  return measureText(style, text, 1e6, o).width();
 }
+
+void setTextCutListener(TextCutListener listener) { cutListener() = std::move(listener); }
 
 Qt::LayoutDirection readingDirection(const QString& text, Qt::LayoutDirection layout) {
   for (qsizetype i = 0; i < text.size(); ++i) {
@@ -101,7 +132,7 @@ Qt::LayoutDirection layoutDirectionOf(const QPainter& p) {
 }
 
 QSizeF measureText(const TextStyle& style, const QString& text, double width, const TextLayoutOptions& options) {
-  QTextLayout layout(text, style.font);
+  QTextLayout layout(text, fontFor(style, text));
   layout.setTextOption(optionFor(options, readingDirection(text, resolved(options.direction, nullptr))));
   return layOut(layout, style, width, options).size;
 }
@@ -110,7 +141,7 @@ void drawLeadParagraph(QPainter& p, const QRectF& box, const TextStyle& style, i
                        const QString& rest, Qt::LayoutDirection direction) {
   const QString text = rest.isEmpty() ? lead : lead + QLatin1Char(' ') + rest;
   const Qt::LayoutDirection layoutDir = resolved(direction, &p);
-  QTextLayout layout(text, style.font);
+  QTextLayout layout(text, fontFor(style, text));
   QTextLayout::FormatRange bold;
   bold.start = 0;
   bold.length = int(lead.size());
@@ -140,11 +171,11 @@ QSizeF drawText(QPainter& p, const QRectF& box, const TextStyle& style, const QS
   if (text.isEmpty()) return {};
   const Qt::LayoutDirection layoutDir = resolved(options.direction, &p);
   const QTextOption opt = optionFor(options, readingDirection(text, layoutDir));
-  QTextLayout layout(text, style.font);
+  QTextLayout layout(text, fontFor(style, text));
   layout.setTextOption(opt);
   Laid laid = layOut(layout, style, box.width(), options);
   const double lh = style.lineHeight();
-  const QFontMetricsF fm(style.font);
+  const QFontMetricsF fm(fontFor(style, text));
   const double lead = (lh - fm.height()) / 2;
   double top = box.top();
   if (options.align & Qt::AlignVCenter) top = box.center().y() - laid.size.height() / 2;
@@ -156,6 +187,12 @@ QSizeF drawText(QPainter& p, const QRectF& box, const TextStyle& style, const QS
     if (h & Qt::AlignRight) return box.right() - w;
     return box.left();
   };
+  const TextCutListener& listen = cutListener();
+  const QWidget* view = nullptr;
+  if (const QPaintDevice* d = p.device(); d && d->devType() == QInternal::Widget) view = static_cast<const QWidget*>(d);
+  auto report = [&](const QString& why) {
+    if (listen) listen(view, text, why);
+  };
   p.save();
   p.setPen(style.color);
   p.setFont(style.font);
@@ -163,12 +200,24 @@ QSizeF drawText(QPainter& p, const QRectF& box, const TextStyle& style, const QS
     QTextLine line = layout.lineAt(i);
     const bool last = i == layout.lineCount() - 1;
     const bool elide = (laid.cut && last) || (!options.wrap && line.naturalTextWidth() > box.width() + 0.5);
+    if (listen) {
+      if (elide) report(QStringLiteral("cut with an ellipsis"));
+      else if (line.naturalTextWidth() > box.width() + 0.5) report(QStringLiteral("wider than its box"));
+      else if (!last && breaksWord(text, line)) report(QStringLiteral("a word broken across lines"));
+      if (view) {
+        // Outside the view the line is clipped (a little slack for the line height's lead).
+        const double w = elide ? box.width() : line.naturalTextWidth();
+        const QRectF drawn = p.transform().mapRect(QRectF(xFor(w), top + i * lh, w, lh));
+        const QRectF room = QRectF(view->rect()).adjusted(-1, -lh / 4, 1, lh / 4);
+        if (!room.contains(drawn)) report(QStringLiteral("outside its view"));
+      }
+    }
     if (elide) {
       // The rest of the text cut to the box with an ellipsis, read in the paragraph's direction.
       const QString shown = fm.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, box.width());
       QTextOption one = opt;
       one.setWrapMode(QTextOption::NoWrap);
-      QTextLayout cut(shown, style.font);
+      QTextLayout cut(shown, fontFor(style, text));
       cut.setTextOption(one);
       cut.beginLayout();
       QTextLine only = cut.createLine();

@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 // Painting helpers shared by the kit's views: styled text with the type scale's line height, box
 // shadows, rounded rectangles.
 
@@ -10,7 +9,10 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
 #include <vector>
+
+class QWidget;
 
 class QPainter;
 
@@ -44,6 +46,11 @@ QSizeF drawText(QPainter& p, const QRectF& box, const TextStyle& style, const QS
                 const TextLayoutOptions& options = {});
 [[nodiscard]] QSizeF measureText(const TextStyle& style, const QString& text, double width,
                                  const TextLayoutOptions& options = {});
+// Told of every text drawText cannot show whole: lines cut with an ellipsis, a line wider than its
+// box, a word broken inside, a line outside the painted view (`view`, null when painting off screen).
+// Screenshot checks listen, so a translation that does not fit fails a test; nothing else does.
+using TextCutListener = std::function<void(const QWidget* view, const QString& text, const QString& why)>;
+void setTextCutListener(TextCutListener listener);
 // The direction `text` reads in within a `layout`: right to left when the layout is and the text
 // holds any right-to-left letter, else the text's first strong letter's, left to right when it has
 // none (numbers and phone numbers keep their order in every layout).

@@ -21,6 +21,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace app {
 
 namespace {
@@ -37,11 +39,19 @@ QString languageOf(const QWidget* place) {
 class CountryFace : public QWidget {
  public:
   CountryFace(CountryEntry entry, bool selected) : entry_(std::move(entry)), selected_(selected) {
-    setMinimumHeight(56);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    sp.setHeightForWidth(true);
+    setSizePolicy(sp);
   }
   bool first = false;
-  [[nodiscard]] QSize sizeHint() const override { return {320, 56}; }
+  [[nodiscard]] QSize sizeHint() const override { return {320, heightForWidth(320)}; }
+  [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+  // A long name ("Amerikanische Jungferninseln") takes a second line rather than an ellipsis.
+  [[nodiscard]] int heightForWidth(int w) const override {
+    const double name = measureText(nameStyle(), entry_.name, nameWidth(w)).height();
+    return std::max(56, int(std::ceil(name)) + 2 * 10);
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -55,21 +65,34 @@ class CountryFace : public QWidget {
     double x = 16;
     paintCountryFlag(p, QRectF(at(x, 30), (h - 30) / 2, 30, 30), entry_.code);
     x += 30 + 13;
-    TextStyle code = AppType::style(400, 15.5, c.muted, 1.2);
-    code.tabularFigures = true;
+    const TextStyle code = codeStyle();
     // The code reads left to right in every language: "+44".
-    const QString codeText = QStringLiteral("+") + entry_.dialCode;
+    const QString codeText = codeLabel();
     const double codeW = std::ceil(textWidth(code, codeText));
-    const double tail = 13 + codeW + 4 + 18 + 14;
-    const double nameW = std::max(0.0, width() - x - tail);
-    drawText(p, QRectF(at(x, nameW), 0, nameW, h), AppType::style(selected_ ? 600 : 550, 16.5, c.inkText, 1.2),
-             entry_.name, {Qt::AlignLeading | Qt::AlignVCenter, 1, false, layoutDirection()});
+    const double nameW = nameWidth(width());
+    drawText(p, QRectF(at(x, nameW), 0, nameW, h), nameStyle(), entry_.name,
+             {Qt::AlignLeading | Qt::AlignVCenter, 0, true, layoutDirection()});
     x += nameW + 13;
     drawText(p, QRectF(at(x, codeW + 1), 0, codeW + 1, h), code, codeText,
              {Qt::AlignLeft | Qt::AlignVCenter, 1, false, Qt::LeftToRight});
     x += codeW + 4;
     if (selected_)
       LumoIcon::paint(p, QRectF(at(x, 18), (h - 18) / 2, 18, 18), LumoGlyph::tickBold, c.accent, 18, 2.4);
+  }
+
+  [[nodiscard]] TextStyle nameStyle() const {
+    return AppType::style(selected_ ? 600 : 550, 16.5, AppTheme::colors().inkText, 1.2);
+  }
+  [[nodiscard]] static TextStyle codeStyle() {
+    TextStyle code = AppType::style(400, 15.5, AppTheme::colors().muted, 1.2);
+    code.tabularFigures = true;
+    return code;
+  }
+  [[nodiscard]] QString codeLabel() const { return QStringLiteral("+") + entry_.dialCode; }
+  // The name's room in a row `w` wide: after the flag, before the code and the tick.
+  [[nodiscard]] double nameWidth(int w) const {
+    const double codeW = std::ceil(textWidth(codeStyle(), codeLabel()));
+    return std::max(0.0, w - (16 + 30 + 13) - (13 + codeW + 4 + 18 + 14));
   }
 
  private:

@@ -4,6 +4,7 @@
 #include "platform/device/device.h"
 #include "platform/ui/desktop.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QScreen>
 
@@ -106,9 +107,24 @@ void PageWidth::resizeEvent(QResizeEvent*) { child_->setGeometry(childRect()); }
 
 bool PageWidth::event(QEvent* e) {
   if (e->type() == QEvent::LayoutRequest || e->type() == QEvent::LayoutDirectionChange ||
-      e->type() == QEvent::ParentChange)
+      e->type() == QEvent::ParentChange) {
+    if (e->type() == QEvent::ParentChange) {
+      QSizePolicy sp = sizePolicy();
+      sp.setHeightForWidth(hasHeightForWidth());
+      setSizePolicy(sp);
+    }
     child_->setGeometry(childRect());
+    // Content that grew (a document read in later) makes the column taller: the scroll area
+    // around it must hear of it, or the rest is cut off below.
+    if (hasHeightForWidth() && e->type() == QEvent::LayoutRequest) updateGeometry();
+  }
   return QWidget::event(e);
+}
+
+bool PageWidth::scrolled() const {
+  const QWidget* holder = parentWidget();
+  const auto* area = holder ? qobject_cast<const QAbstractScrollArea*>(holder->parentWidget()) : nullptr;
+  return area && area->viewport() == holder;
 }
 
 QSize PageWidth::sizeHint() const { return child_->sizeHint(); }

@@ -53,7 +53,9 @@ class PageWidth : public QWidget {
   [[nodiscard]] static double widthOf(const QWidget* place);
   [[nodiscard]] QWidget* child() const { return child_; }
   [[nodiscard]] QSize sizeHint() const override;
-  [[nodiscard]] bool hasHeightForWidth() const override { return hug_; }
+  // Hugging its content, or scrolled: the scroll area then makes room for the content's height at
+  // its width (wrapped texts included) instead of squeezing it into its one-line size.
+  [[nodiscard]] bool hasHeightForWidth() const override { return hug_ || scrolled(); }
   [[nodiscard]] int heightForWidth(int w) const override;
 
  protected:
@@ -62,6 +64,7 @@ class PageWidth : public QWidget {
 
  private:
   [[nodiscard]] QRect childRect() const;
+  [[nodiscard]] bool scrolled() const;
   // The content's widest width here, and whether it stands centred.
   [[nodiscard]] std::pair<double, bool> cap() const;
   QWidget* child_;

@@ -177,7 +177,9 @@ QString WelcomeBackCard::identityLine(const LastSignIn& sign) {
     case SignInWay::password:
       break;
   }
-  return sign.isPhone ? maskedPhone(sign.identifier) : sign.identifier;
+  // A number reads left to right, isolated from the Arabic around it.
+  return sign.isPhone ? QStringLiteral("\u2066") + maskedPhone(sign.identifier) + QStringLiteral("\u2069")
+                      : sign.identifier;
 }
 
 WelcomeBackCard::WelcomeBackCard(const LastSignIn& sign, QWidget* parent) : QWidget(parent) {

@@ -116,6 +116,11 @@ class IntroPager : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent*) override { layOut(); }
+  // A language picked while the intro shows turns the pages' order over at once.
+  void changeEvent(QEvent* e) override {
+    if (e->type() == QEvent::LayoutDirectionChange) layOut();
+    QWidget::changeEvent(e);
+  }
   void mousePressEvent(QMouseEvent* e) override {
     settle_->stop();
     dragFrom_ = e->position().x();
@@ -202,6 +207,10 @@ class IntroDots : public QWidget {
     }
   }
   void resizeEvent(QResizeEvent*) override { sync(); }
+  void changeEvent(QEvent* e) override {
+    if (e->type() == QEvent::LayoutDirectionChange) sync();
+    QWidget::changeEvent(e);
+  }
 
  private:
   IntroPager* pager_;

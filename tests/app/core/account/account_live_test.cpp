@@ -386,8 +386,8 @@ TEST(AccountLive, Screenshots) {
     pumpUntil([] { return find(QStringLiteral("account-phone-section")) != nullptr; }, 10'000);
     finishMotion();
   };
-  EXPECT_EQ(pobitest::shootVariants(QStringLiteral("profile-screen"), build, openProfile).size(), 4);
-  EXPECT_EQ(pobitest::shootVariants(QStringLiteral("manage-account-screen"), build, openManageAccount).size(), 4);
+  EXPECT_EQ(pobitest::shootVariants(QStringLiteral("profile-screen"), build, openProfile).size(), 5);
+  EXPECT_EQ(pobitest::shootVariants(QStringLiteral("manage-account-screen"), build, openManageAccount).size(), 5);
   EXPECT_EQ(pobitest::shootLanguages(QStringLiteral("profile-screen"), {"fr", "it", "pt"}, build, openProfile).size(), 3);
   EXPECT_EQ(pobitest::shootLanguages(QStringLiteral("manage-account-screen"), {"fr", "it", "pt"}, build,
                                      openManageAccount)

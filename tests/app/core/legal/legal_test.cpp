@@ -287,7 +287,7 @@ TEST(TermsGate, Screenshots) {
   struct EnglishAfter {
     ~EnglishAfter() { pobitest::useAppLanguage(QStringLiteral("en")); }
   } englishAfter;
-  for (const char* lang : {"en", "ar"}) {
+  for (const char* lang : {"en", "ar", "de"}) {
     pobitest::useAppLanguage(QString::fromLatin1(lang));
     for (QSize size : {QSize(390, 844), QSize(1280, 800)}) {
       for (const char* role : {"admin", "worker"}) {

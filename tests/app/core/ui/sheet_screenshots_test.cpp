@@ -1,5 +1,7 @@
 // Sheets and menus as people see them, over the shells: PNG files under the build folder's
 // screenshots/ for every size, mode and direction.
+#include "app/core/app/app_providers.h"
+#include "app/core/auth/auth_providers.h"
 #include "app/core/ui/behaviour/action_guards.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/datetime/day_picker.h"
@@ -8,9 +10,11 @@
 #include "app/core/ui/forms/glass_pickers.h"
 #include "app/core/ui/forms/glass_rows.h"
 #include "app/core/ui/pickers/country_sheet.h"
+#include "app/core/ui/prompts/language_sheet.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/shell/render_lite.h"
+#include "platform/state/provider.h"
 #include "tests/app/core/ui/gallery.h"
 #include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/support/screenshots.h"
@@ -207,6 +211,15 @@ TEST(SheetScreenshots, CountrySheet) {
     });
   };
   for (const QString& p : pobitest::shootVariants("picker-country", windowFor, country)) expectPainted(p);
+}
+
+TEST(SheetScreenshots, LanguageSheet) {
+  pobi::ProviderContainer c({.overrides = {app::profileProvider.overrideWithValue(std::nullopt)}});
+  auto languages = [&c](QWidget* window) {
+    openAndSettle(window, [&c](QWidget* at) { sheettest::watchVoid(app::showLanguageSheet(at, c)); });
+  };
+  for (const QString& p : pobitest::shootVariants("sheet-language", windowFor, languages)) expectPainted(p);
+  c.dispose();
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ void expectPainted(const QString& path, QSize size) {
 
 TEST(ShellScreenshots, ShellsInEverySizeModeAndDirection) {
   const QStringList paths = pobitest::shootVariants("shell", shellFor);
-  ASSERT_EQ(paths.size(), 4);
+  ASSERT_EQ(paths.size(), 5);
   for (const QString& p : paths) expectPainted(p, QFileInfo(p).fileName().contains("1280x800") ? QSize(1280, 800) : QSize(390, 844));
 }
 
@@ -41,8 +41,12 @@ TEST(ShellScreenshots, SplitPageWithADetailOpenAndTheStatesPage) {
     pobitest::settleView();
     if (auto* row = w->findChild<app::PressFeedback*>(QStringLiteral("flat-row-2"))) row->activate();
   };
-  for (const QString& p : pobitest::shootVariants("split", [](const pobitest::ShotVariant&) { return gallery::desktopShell(7); }, openFlat))
-    expectPainted(p, QFileInfo(p).fileName().contains("1280x800") ? QSize(1280, 800) : QSize(390, 844));
+  {
+    // The desktop shell at phone size too, which the app never shows: its cut texts are expected.
+    const pobitest::AllowCuts squeezed;
+    for (const QString& p : pobitest::shootVariants("split", [](const pobitest::ShotVariant&) { return gallery::desktopShell(7); }, openFlat))
+      expectPainted(p, QFileInfo(p).fileName().contains("1280x800") ? QSize(1280, 800) : QSize(390, 844));
+  }
   for (const QString& p : pobitest::shootVariants("states", [](const pobitest::ShotVariant&) { return gallery::allViews(); }))
     expectPainted(p, QFileInfo(p).fileName().contains("1280x800") ? QSize(1280, 800) : QSize(390, 844));
 }

@@ -230,7 +230,7 @@ TEST_F(UpdateWall, Screenshots) {
   struct EnglishAfter {
     ~EnglishAfter() { pobitest::useAppLanguage(QStringLiteral("en")); }
   } englishAfter;
-  for (const char* lang : {"en", "ar"}) {
+  for (const char* lang : {"en", "ar", "de"}) {
     pobitest::useAppLanguage(QString::fromLatin1(lang));
     for (QSize size : {QSize(390, 844), QSize(1280, 800)}) {
       GateFixture f(ReleaseConfig{42, "https://store.example/pobi", QString("https://api.pobi.test/pobi.apk"),

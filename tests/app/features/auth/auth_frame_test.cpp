@@ -95,6 +95,26 @@ TEST(AuthScaffoldView, OneColumnACentredColumnOrTwoPanels) {
   }
 }
 
+
+// Two panels read as the page does: the picture on the start side (24 from the window's edge,
+// touching the form column), the form on the end side; right to left mirrors the whole.
+TEST(AuthScaffoldView, TwoPanelsMirrorRightToLeft) {
+  for (Qt::LayoutDirection dir : {Qt::LeftToRight, Qt::RightToLeft}) {
+    std::unique_ptr<AuthScaffold> f(frame());
+    f->setLayoutDirection(dir);
+    f->resize(1280, 800);
+    f->show();
+    QCoreApplication::processEvents();
+    auto* panel = f->findChild<QWidget*>("auth-picture-panel");
+    auto* stage = f->findChild<QWidget*>("auth-stage");
+    ASSERT_TRUE(panel && stage);
+    const bool rtl = dir == Qt::RightToLeft;
+    const QRect p = panel->geometry(), s = stage->geometry();
+    EXPECT_EQ(rtl ? p.left() > s.right() : p.right() < s.left(), true) << "the picture before the form, rtl " << rtl;
+    EXPECT_EQ(rtl ? 1280 - 1 - p.right() : p.left(), 24) << "rtl " << rtl;
+    EXPECT_EQ(rtl ? p.left() - s.right() - 1 : s.left() - p.right() - 1, 24) << "the form's own side padding, rtl " << rtl;
+  }
+}
 TEST(AuthScaffoldView, APictureOnlyWhereThereIsRoom) {
   Reduced reduced;
   struct Case {

@@ -6,6 +6,7 @@
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/auth/logic/password_tries.h"
 #include "app/features/auth/ui/login_screen.h"
+#include "app/features/auth/ui/sign_in_kit.h"
 #include "app/features/auth/ui/sign_in_pages.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/prefs/prefs.h"
@@ -105,12 +106,20 @@ TEST(LoginScreenFaces, TheRememberedIdentifierSignsInAsItsKind) {
   for (const auto& c : cases) EXPECT_EQ(LoginScreen::idOf(c.last), c.id) << c.last.identifier.toStdString();
 }
 
+// The remembered number on the welcome-back card keeps its order inside Arabic: left to right,
+// isolated; an address or a provider line is shown as it is.
+TEST(LoginScreenFaces, TheRememberedNumberReadsLeftToRightIsolated) {
+  EXPECT_EQ(WelcomeBackCard::identityLine({"", SignInWay::password, "+447700900123", true}),
+            QStringLiteral("\u2066+44 \u2022\u2022 \u2022\u2022\u2022 0123\u2069"));
+  EXPECT_EQ(WelcomeBackCard::identityLine({"", SignInWay::password, "ann@x.org", false}), QStringLiteral("ann@x.org"));
+}
+
 TEST(SignInScreens, Screenshots) {
   PasswordLock::forgetForTests();
   Screens s;
   auto shoot = [&](const QString& name, const std::function<QWidget*()>& make) {
     const QStringList paths = pobitest::shootVariants(name, [&](const pobitest::ShotVariant&) { return make(); });
-    EXPECT_EQ(paths.size(), 4) << name.toStdString();
+    EXPECT_EQ(paths.size(), 5) << name.toStdString();
     const QStringList longer =
         pobitest::shootLanguages(name, {"fr", "it", "pt"}, [&](const pobitest::ShotVariant&) { return make(); });
     EXPECT_EQ(longer.size(), 3) << name.toStdString();
@@ -123,6 +132,12 @@ TEST(SignInScreens, Screenshots) {
     return new CodePage(*s.container, {.create = true, .firstTime = true, .identifier = "+447700900123", .isPhone = true});
   });
   shoot("sign-in-forgot-number", [&] { return new ForgotPasswordPage(*s.container, {LoginIdKind::phone, "+447700900123"}); });
+  shoot("sign-in-by-username", [&] {
+    auto* screen = new LoginScreen(*s.container);
+    screen->switchMode();
+    return screen;
+  });
+  shoot("sign-in-forgot-address", [&] { return new ForgotPasswordPage(*s.container, {LoginIdKind::email, "ann@x.org"}); });
   shoot("sign-in-forgot-username", [&] {
     return new ForgotPasswordPage(*s.container, {LoginIdKind::username, authEmailFor("ann.b")});
   });

@@ -298,7 +298,7 @@ TEST_F(WaitingRig, Screenshots) {
     return page;
   };
   const QStringList shots = pobitest::shootVariants("hk-waiting-pieces", build);
-  EXPECT_EQ(shots.size(), 4);
+  EXPECT_EQ(shots.size(), 5);
   for (const QString& path : shots) EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();
 }
 

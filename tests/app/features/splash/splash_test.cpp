@@ -213,7 +213,7 @@ TEST(SplashShots, EverySizeModeAndDirection) {
   container.notifier(app::introDoneProvider).finish();
   const QStringList shots = pobitest::shootVariants(
       QStringLiteral("splash"), [&container](const pobitest::ShotVariant&) { return new app::SplashScreen(container); });
-  EXPECT_EQ(shots.size(), 4);
+  EXPECT_EQ(shots.size(), 5);
   container.dispose();
   app::IntroDone::forgetForTests();
 }

@@ -458,11 +458,11 @@ TEST_F(WelcomeAlone, ScreenshotsOfItsSheets) {
                                       }));
                                     })
                 .size(),
-            4);
+            5);
   EXPECT_EQ(pobitest::shootVariants(QStringLiteral("welcome-join-sheet"), build,
                                     [&](QWidget* root) { openJoin(shown, root, valid); })
                 .size(),
-            4);
+            5);
 }
 
 }  // namespace

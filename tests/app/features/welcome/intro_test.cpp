@@ -80,6 +80,37 @@ TEST_F(IntroFixture, DotsFollowTheSwipeAndBackGoesOnePageBackFirst) {
   EXPECT_EQ(s->page(), 1);
 }
 
+
+// The pages turn the way the language reads: right to left the next page comes in from the left,
+// a swipe to the right and the left arrow go forward, and the first dot stands at the right.
+TEST_F(IntroFixture, PagesTurnTheWayTheLanguageReads) {
+  for (const Qt::LayoutDirection dir : {Qt::LeftToRight, Qt::RightToLeft}) {
+    const bool rtl = dir == Qt::RightToLeft;
+    WelcomeIntroScreen* s = make(QSize(390, 844));
+    s->setLayoutDirection(dir);
+    pobitest::settleView();
+    auto* pages = s->findChild<QWidget*>(QStringLiteral("intro-pages"));
+    auto* dots = s->findChild<QWidget*>(QStringLiteral("intro-dots"));
+    const QWidget* dot0 = s->findChild<QWidget*>(QStringLiteral("intro-dot-0"));
+    const QWidget* dot1 = s->findChild<QWidget*>(QStringLiteral("intro-dot-1"));
+    EXPECT_EQ(dot0->x() > dot1->x(), rtl) << "the first dot at the start, rtl " << rtl;
+    EXPECT_EQ(rtl ? dots->width() - dot0->geometry().right() - 1 : dot0->x(), 0) << rtl;
+    const int y = pages->height() / 2, from = rtl ? 90 : 300, to = rtl ? 300 : 90;
+    QTest::mousePress(pages, Qt::LeftButton, {}, QPoint(from, y));
+    QMouseEvent move(QEvent::MouseMove, QPointF(to, y), pages->mapToGlobal(QPointF(to, y)), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QApplication::sendEvent(pages, &move);
+    QTest::mouseRelease(pages, Qt::LeftButton, {}, QPoint(to, y));
+    pobitest::settleView();
+    EXPECT_EQ(s->page(), 1) << "a swipe against the reading direction turns forward, rtl " << rtl;
+    QTest::keyClick(s, rtl ? Qt::Key_Left : Qt::Key_Right);
+    pobitest::settleView();
+    EXPECT_EQ(s->page(), 2) << "the arrow in the reading direction goes forward, rtl " << rtl;
+    const QList<QWidget*> shown = pages->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    ASSERT_GE(shown.size(), 3);
+    EXPECT_EQ(shown[1]->x() > 0, rtl) << "the page before stands on the reading side, rtl " << rtl;
+  }
+}
 TEST(IntroPictures, FitTheirBoxesScaledDownNeverUp) {
   pobi::ProviderContainer container;
   for (auto make : std::vector<std::function<app::IntroPanel*()>>{
@@ -122,7 +153,7 @@ TEST(FirstRunShots, TheIntroAndTheWayInEverySizeAndDirection) {
                                       return new WelcomeIntroScreen(container, [] {}, [] {});
                                     })
                 .size(),
-            4);
+            5);
   EXPECT_EQ(pobitest::shootVariants(QStringLiteral("welcome-intro-pay"),
                                     [&](const pobitest::ShotVariant&) {
                                       return new WelcomeIntroScreen(container, [] {}, [] {});
@@ -137,11 +168,11 @@ TEST(FirstRunShots, TheIntroAndTheWayInEverySizeAndDirection) {
                                       QTest::keyClick(w, forward);
                                     })
                 .size(),
-            4);
+            5);
   EXPECT_EQ(pobitest::shootVariants(QStringLiteral("welcome-way-in"),
                                     [&](const pobitest::ShotVariant&) { return new app::WelcomeScreen(container); })
                 .size(),
-            4);
+            5);
   container.dispose();
 }
 

@@ -573,7 +573,7 @@ TEST_F(QuickThings, Screenshots) {
             pobitest::settleView();
           }
         });
-    EXPECT_EQ(paths.size(), 4);
+    EXPECT_EQ(paths.size(), 5);
   }
   for (const auto mode : {app::LocationDisclosureMode::beforeRequest, app::LocationDisclosureMode::denied}) {
     const QString name = mode == app::LocationDisclosureMode::denied ? QStringLiteral("location-permission-denied")
@@ -583,7 +583,7 @@ TEST_F(QuickThings, Screenshots) {
                                         return new app::LocationPermissionScreen(*container, mode);
                                       })
                   .size(),
-              4);
+              5);
   }
 }
 
