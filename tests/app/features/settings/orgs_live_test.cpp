@@ -15,6 +15,7 @@
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/sheets/route_transitions.h"
 #include "app/core/ui/shell/split_page.h"
+#include "app/core/ui/text/ui_texts.h"
 #include "app/features/settings/data/org_settings.h"
 #include "app/features/settings/ui/admin_org_settings_screen.h"
 #include "app/features/settings/ui/delete_org_screen.h"
@@ -30,6 +31,8 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QCoroTimer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -78,11 +81,12 @@ struct QueueSenders {
   ~QueueSenders() { WaitingQueues::instance() = saved; }
 };
 
+// A send that does not finish within the test.
 QCoro::Task<void> never() {
-  QEventLoop wait;
-  QTimer::singleShot(60'000, &wait, &QEventLoop::quit);
-  wait.exec();
-  co_return;
+  QTimer later;
+  later.setSingleShot(true);
+  later.start(60'000);
+  co_await qCoro(later).waitForTimeout();
 }
 
 TEST(SwitchOrgLive, SendsTheOldOrganisationsWaitingWorkFirstThenMovesAndRestartsOnce) {
