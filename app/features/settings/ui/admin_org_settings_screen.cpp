@@ -274,7 +274,8 @@ void AdminOrgSettingsScreen::rebuildBody() {
     column_->addWidget(new DeleteOrgRow(container_));
   }
   column_->addStretch(1);
-  scroll_->setWidget(new PageWidth(list_));
+  // Hugging its content: the scroll area then grows the page to the settings' full height.
+  scroll_->setWidget(new PageWidth(list_, std::nullopt, true));
   scroll_->verticalScrollBar()->setValue(scrollAt);
   refreshChrome();
 }

@@ -102,7 +102,7 @@ void StorageBody::render() {
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->viewport()->setAutoFillBackground(false);
-  scroll->setWidget(new PageWidth(list));
+  scroll->setWidget(new PageWidth(list, std::nullopt, true));
   body_ = scroll;
   layout()->addWidget(scroll);
 }

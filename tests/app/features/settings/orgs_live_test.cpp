@@ -19,6 +19,7 @@
 #include "app/features/settings/data/org_settings.h"
 #include "app/features/settings/ui/admin_org_settings_screen.h"
 #include "app/features/settings/ui/delete_org_screen.h"
+#include "app/features/settings/ui/storage_screen.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/errors.h"
@@ -247,6 +248,13 @@ TEST(OrgScreensLive, Screenshots) {
   EXPECT_EQ(pobitest::shootVariants(QStringLiteral("org-create"), build, openCreate).size(), 4);
   EXPECT_EQ(pobitest::shootVariants(QStringLiteral("org-join"), build, openJoin).size(), 4);
   EXPECT_EQ(pobitest::shootVariants(QStringLiteral("which-company"), build, openWhich).size(), 4);
+  auto openStorage = [&](QWidget* root) {
+    QWidget* list = listOf(root);
+    (void)pushPage(list, new StorageBody(), uiTexts(list).storageTitle());
+    pumpUntil([] { return findShown(QStringLiteral("storage-photos")) != nullptr; }, 10'000);
+    finishMotion();
+  };
+  EXPECT_EQ(pobitest::shootVariants(QStringLiteral("storage"), build, openStorage).size(), 4);
 }
 
 }  // namespace
