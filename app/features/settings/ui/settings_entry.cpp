@@ -2,6 +2,7 @@
 #include "app/core/auth/account_parts.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/features/settings/ui/admin_org_settings_screen.h"
+#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 
 namespace app {
@@ -11,7 +12,7 @@ namespace {
 const bool kOrgSettingsEntry = (AccountParts::instance().orgSettings =
                                     [](QWidget* context) {
                                       (void)pushPage(context, new AdminOrgSettingsScreen(),
-                                                     AppLocalizations::of(context).moreSettings());
+                                                     uiTexts(context).moreSettings());
                                     },
                                 true);
 

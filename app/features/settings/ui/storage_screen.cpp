@@ -13,6 +13,7 @@
 #include "app/core/ui/sheets/sheet_look.h"
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/split_page.h"
+#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/async/microtask.h"
 #include "platform/ui/watch_scope.h"
@@ -142,11 +143,11 @@ namespace {
 
 const bool kStorageEntry = [] {
   AccountParts::instance().storage = [](QWidget* context) {
-    (void)pushPage(context, new StorageBody(), AppLocalizations::of(context).storageTitle());
+    (void)pushPage(context, new StorageBody(), uiTexts(context).storageTitle());
   };
   AccountParts::instance().storageSubtitle = [](pobi::ProviderContainer& c) -> std::optional<QString> {
     const auto use = c.read(appStorageProvider);
-    if (const StorageUse* u = use.valueOrNull()) return AppLocalizations::of().storageOnThisPhone(readableBytes(u->total()));
+    if (const StorageUse* u = use.valueOrNull()) return uiTexts().storageOnThisPhone(readableBytes(u->total()));
     return std::nullopt;
   };
   return true;
