@@ -34,3 +34,20 @@ select uid, true from demo_member
 on conflict (user_id) do nothing;
 
 update public.organizations set created_by = (select uid from demo_member where owner limit 1) where id = :'org';
+
+insert into public.org_owners (org_id, user_id)
+select :'org', uid from demo_member where owner
+on conflict do nothing;
+
+-- A second, small organisation of the owner's, so that switching can be tried: the owner and one
+-- housekeeper, who also works in the demo team.
+insert into public.organizations (id, name, created_by)
+select md5(:'org' || ':seaside')::uuid, 'Seaside Lets', uid from demo_member where owner limit 1
+on conflict (id) do nothing;
+insert into public.org_memberships (org_id, user_id, role, is_housekeeper, is_handyman)
+select md5(:'org' || ':seaside')::uuid, uid, case when owner then 'admin' else 'worker' end, hk, hm
+from demo_member where owner or username = 'hannah'
+on conflict (org_id, user_id) do nothing;
+insert into public.org_owners (org_id, user_id)
+select md5(:'org' || ':seaside')::uuid, uid from demo_member where owner
+on conflict do nothing;

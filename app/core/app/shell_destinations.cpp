@@ -4,6 +4,7 @@
 #include "app/core/ui/shell/shell_screens.h"
 #include "app/features/housekeeping/ui/screens/housekeeper_today_screen.h"
 #include "app/features/shells/ui/admin_home_screen.h"
+#include "app/features/settings/ui/admin_org_settings_screen.h"
 #include "app/features/shells/ui/admin_more_screen.h"
 
 namespace app {
@@ -15,6 +16,7 @@ void registerShellScreens() {
   ShellScreens::add(K::manager, "home", [](C& c) -> QWidget* { return new AdminHomeScreen(c); });
   ShellScreens::add(K::manager, "more", [](C& c) -> QWidget* { return new AdminMoreScreen(c); });
   ShellScreens::add(K::manager, "my-flats", [](C& c) -> QWidget* { return new HousekeeperTodayScreen(c); });
+  ShellScreens::add(K::manager, "settings", [](C& c) -> QWidget* { return new AdminOrgSettingsScreen(&c); });
   ShellScreens::add(K::manager, "profile", [](C& c) -> QWidget* { return new ProfileScreen(&c); });
   // Worker shell.
   ShellScreens::add(K::worker, "flats", [](C& c) -> QWidget* { return new HousekeeperTodayScreen(c); });

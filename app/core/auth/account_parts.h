@@ -33,6 +33,8 @@ struct AccountParts {
   std::function<QString()> notificationsTitle;
   Open notificationSettings;
   Open storage;
+  // The organisation's settings page, for admins and managers.
+  Open orgSettings;
   std::function<std::optional<QString>(pobi::ProviderContainer&)> storageSubtitle;
   std::function<QCoro::Task<void>(QWidget*, pobi::ProviderContainer&, Profile, std::optional<QString>)> editTitle;
   // Senders hidden in group chats on this device, and showing one again.

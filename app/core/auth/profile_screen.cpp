@@ -323,6 +323,11 @@ QWidget* ProfileScreen::menu(const Profile& profile) {
          .title = parts.notificationsTitle ? parts.notificationsTitle() : QString(), .subtitle = t.notifPrefsSub(),
          .onTap = [self, open] { if (self) open(self); }});
   }
+  if ((profile.role() == AppRole::admin || profile.role() == AppRole::manager) && parts.orgSettings) {
+    auto open = parts.orgSettings;
+    row({.key = QStringLiteral("profile-org-settings"), .glyph = LumoGlyph::orgBuilding, .title = t.moreSettings(),
+         .onTap = [self, open] { if (self) open(self); }});
+  }
   if (parts.storage) {
     auto open = parts.storage;
     row({.key = QStringLiteral("profile-storage"), .glyph = LumoGlyph::stockBox, .title = t.storageTitle(),

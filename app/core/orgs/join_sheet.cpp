@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -27,30 +28,6 @@ constexpr double kJoinBadge = 76;
 constexpr int kJoinChipHeight = 34;
 
 TextStyle joinChipStyle() { return AppType::style(600, 14, AppTheme::colors().inkText); }
-
-// The organisation's initial on a filled disc.
-class InitialBadge : public QWidget {
- public:
-  InitialBadge(QString initial, QWidget* parent = nullptr) : QWidget(parent), initial_(std::move(initial)) {
-    setFixedSize(int(kJoinBadge), int(kJoinBadge));
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(AppTheme::colors().ink);
-    p.drawEllipse(QRectF(rect()));
-    TextLayoutOptions o;
-    o.wrap = false;
-    o.align = Qt::AlignCenter;
-    drawText(p, QRectF(rect()), AppType::style(700, 32, AppTheme::colors().gold), initial_, o);
-  }
-
- private:
-  QString initial_;
-};
 
 // "Not your company? Check the code." with the second sentence in the accent colour.
 class CheckCodeLink : public QAbstractButton {
@@ -96,6 +73,33 @@ class CheckCodeLink : public QAbstractButton {
 
 using namespace join_view;
 
+QString orgInitialOf(const QString& name) {
+  const QString trimmed = name.trimmed();
+  if (trimmed.isEmpty()) return QStringLiteral("?");
+  // One user-perceived character, so an accent or an emoji is not cut in half.
+  QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, trimmed);
+  const qsizetype end = graphemes.toNextBoundary();
+  return trimmed.left(end > 0 ? end : 1).toUpper();
+}
+
+InitialBadge::InitialBadge(QString initial, double side, double fontSize, QWidget* parent)
+    : QWidget(parent), initial_(std::move(initial)), fontSize_(fontSize) {
+  setFixedSize(int(side), int(side));
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void InitialBadge::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(AppTheme::colors().ink);
+  p.drawEllipse(QRectF(rect()));
+  TextLayoutOptions o;
+  o.wrap = false;
+  o.align = Qt::AlignCenter;
+  drawText(p, QRectF(rect()), AppType::style(700, fontSize_, AppTheme::colors().gold), initial_, o);
+}
+
 JoinChip::JoinChip(const QString& label, QWidget* parent) : QWidget(parent), label_(label) {
   setFixedHeight(kJoinChipHeight);
   setAccessibleName(label);
@@ -128,10 +132,7 @@ void JoinChip::paintEvent(QPaintEvent*) {
   p.restore();
 }
 
-QString JoinOrgSheet::initialOf(const QString& orgName) {
-  const QString name = orgName.trimmed();
-  return name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper();
-}
+QString JoinOrgSheet::initialOf(const QString& orgName) { return orgInitialOf(orgName); }
 
 JoinOrgSheet::JoinOrgSheet(Options options, QWidget* parent) : QWidget(parent), o_(std::move(options)) {
   setObjectName(o_.keyPrefix + QStringLiteral("-join-sheet"));
@@ -148,7 +149,7 @@ JoinOrgSheet::JoinOrgSheet(Options options, QWidget* parent) : QWidget(parent), 
   top->addWidget(close);
   column->addLayout(top);
 
-  column->addWidget(new InitialBadge(initialOf(o_.peek.orgName)), 0, Qt::AlignHCenter);
+  column->addWidget(new InitialBadge(initialOf(o_.peek.orgName), kJoinBadge, 32), 0, Qt::AlignHCenter);
   column->addSpacing(16);
   auto* question = SheetLook::keyedText(t.inviteJoinQuestion(o_.peek.orgName.trimmed()),
                                         [] { return AppType::style(700, 24, AppTheme::colors().inkText, 1.15); });

@@ -13,6 +13,23 @@ namespace app {
 
 class GlassSheetButton;
 
+// The first user-perceived character of the trimmed name in capitals; "?" for a blank name.
+[[nodiscard]] QString orgInitialOf(const QString& name);
+
+// An organisation's initial on a filled disc of `side` points.
+class InitialBadge : public QWidget {
+  Q_OBJECT
+ public:
+  InitialBadge(QString initial, double side, double fontSize, QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  QString initial_;
+  double fontSize_;
+};
+
 // One role chip: a rounded label 34 points high.
 class JoinChip : public QWidget {
   Q_OBJECT

@@ -4,19 +4,20 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/session_reset.h"
 #include "app/core/data/row_cache.h"
+#include "app/core/legal/legal_providers.h"
+#include "app/core/orgs/org_memberships.h"
+#include "app/core/startup_hooks/share_in.h"
 #include "app/features/admin/data/attention_cache.h"
 
 namespace app {
 
-namespace {
-constexpr qint64 kOrgAdoptGapMs = 2'000;
-qint64 gLastOrgAdoptMs = -kOrgAdoptGapMs;
-}  // namespace
-
 void adoptOrgChange(pobi::ProviderContainer& c) {
+  const std::shared_ptr<AdoptLatch> latch = c.read(adoptLatchProvider);
   const qint64 now = c.clock().nowMs();
-  if (now - gLastOrgAdoptMs < kOrgAdoptGapMs) return;
-  gLastOrgAdoptMs = now;
+  if (latch->lastMs && now - *latch->lastMs < kOrgAdoptGapMs) return;
+  latch->lastMs = now;
+  // Read before anything goes, called last.
+  const std::function<void()> restart = c.read(restartSessionProvider);
   c.invalidate(profileProvider);
   resetOrgDataCaches(c);
   try {
@@ -27,7 +28,14 @@ void adoptOrgChange(pobi::ProviderContainer& c) {
     }
   } catch (...) {
   }
-  c.read(restartSessionProvider)();
+  c.invalidate(orgTermsAcceptedProvider);
+  c.invalidate(trackingNoticeSeenProvider);
+  c.invalidate(myMembershipsProvider);
+  try {
+    ShareSuggestions::forget();
+  } catch (...) {
+  }
+  restart();
 }
 
 }  // namespace app

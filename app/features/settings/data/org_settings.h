@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <functional>
+
 #include <optional>
 #include <stdexcept>
 
@@ -16,6 +18,8 @@ enum class StartMode { manualStart, autoOnOpen, autoOnFirstTick };
 
 // "auto_on_open" and "auto_on_first_tick" exactly; anything else, none included, is manualStart.
 [[nodiscard]] StartMode startModeFromWire(const std::optional<QString>& wire);
+
+[[nodiscard]] QString startModeWire(StartMode mode);
 
 // A settings row with a value of the wrong type, or without "org_id".
 class OrgSettingsFormatError : public std::runtime_error {
@@ -50,6 +54,32 @@ class OrgSettings {
   // Every field but hasCurrencyColumn.
   bool operator==(const OrgSettings& other) const;
 
+  // The values the settings screen edits; a value left out keeps the present one, so a chosen
+  // currency cannot be cleared.
+  struct Change {
+    std::optional<QString> timezone;
+    std::optional<int> weekStart;
+    std::optional<int> longShiftWarnHours;
+    std::optional<bool> clockInNeedsPlan;
+    std::optional<int> clockInEarlyMinutes;
+    std::optional<bool> managersSeeManagersOnMap;
+    std::optional<QString> currency;
+  };
+  [[nodiscard]] OrgSettings copyWith(const Change& change) const;
+
+  // The whole row a save could send: every column but "org_id"; the map visibility only for an
+  // owner, the currency only where the column exists.
+  [[nodiscard]] QJsonObject toUpdate(bool mayChangeMapVisibility) const;
+  // Only the columns of toUpdate whose value differs from `before`: a save must not put back a
+  // value another admin changed meanwhile.
+  [[nodiscard]] QJsonObject changesFrom(const OrgSettings& before, bool mayChangeMapVisibility) const;
+
+  // Whether the currency in force moved; false without a row before.
+  [[nodiscard]] static bool currencyChanged(const std::optional<OrgSettings>& before, const OrgSettings& after);
+
+  // A record with the defaults of every column (tests and first paints).
+  [[nodiscard]] static OrgSettings defaultsFor(const QString& orgId, bool hasCurrencyColumn = true);
+
  private:
   OrgSettings() = default;
 
@@ -69,10 +99,25 @@ class OrgSettings {
   bool hasCurrencyColumn_ = false;
 };
 
+class AppLocalizations;
+
+// The two numbers the settings screen lets a member type; the error text, or none when valid.
+struct OrgSettingsLimits {
+  static constexpr int kEarlyMin = 0, kEarlyMax = 180, kHoursMin = 4, kHoursMax = 24;
+  [[nodiscard]] static std::optional<QString> earlyMinutes(std::optional<int> value, const AppLocalizations& texts);
+  [[nodiscard]] static std::optional<QString> longShiftHours(std::optional<int> value, const AppLocalizations& texts);
+};
+
 QCoro::Task<OrgSettings> loadOrgSettings(pobi::Ref& ref);
 
 // The current organisation's settings: exactly one row comes back, the member's organisation's.
 inline const pobi::FutureProvider<OrgSettings> orgSettingsProvider{QStringLiteral("orgSettingsProvider"),
                                                                    loadOrgSettings};
+
+// Writes what changed between `base` (the row the editor started from) and `settings`, then
+// refreshes the readers of the row. Nothing changed: nothing is sent. Raises the backend's refusal
+// ("OW010" for an owners-only column) and then refreshes nothing.
+QCoro::Task<void> saveOrgSettings(pobi::ProviderContainer& container, OrgSettings base, OrgSettings settings,
+                                  bool mayChangeMapVisibility);
 
 }  // namespace app

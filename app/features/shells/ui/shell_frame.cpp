@@ -2,6 +2,8 @@
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/refresh_gate.h"
+#include "app/core/orgs/org_pill.h"
+#include "app/core/orgs/org_switcher_sheet.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/glyphs/brand_marks.h"
@@ -89,7 +91,11 @@ ShellFrame::ShellFrame(ShellKind kind, pobi::ProviderContainer& container, Model
   watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
   watch_->rebuildNow();
   // The chores of the first frame: queued punches go out.
-  pobi::microtask(this, [this] { flushPunches(); });
+  pobi::microtask(this, [this] {
+    flushPunches();
+    // A member of several organisations is asked once which one to open.
+    askWhichCompanyOnce(this, container_);
+  });
   // Only coming back counts as a resume, not the window's first activation.
   seenActive_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -199,6 +205,7 @@ QWidget* ShellFrame::desktopForm(bool rail) {
   pillSlot->setObjectName(QStringLiteral("org-pill-slot"));
   auto* pl = new QVBoxLayout(pillSlot);
   pl->setContentsMargins(0, 0, 0, 0);
+  pl->addWidget(new OrgPill(rail ? OrgPillForm{.compact = true} : OrgPillForm{.card = true}, &container_));
   hl->addWidget(pillSlot, 0, rail ? Qt::AlignHCenter : Qt::AlignLeading);
 
   QWidget* footer = nullptr;
@@ -228,7 +235,9 @@ void ShellFrame::makeBar(QWidget* form) {
   // The organisation pill follows the title here once organisations can be switched.
   options.title = count > 0 ? model_.tabs[size_t(currentTab_)].title : QString();
   options.tracksScroll = true;
-  if (model_.phoneActions) options.actions = model_.phoneActions();
+  options.actions.push_back(new OrgPill(OrgPillForm{}, &container_));
+  if (model_.phoneActions)
+    for (QWidget* action : model_.phoneActions()) options.actions.push_back(action);
   if (bar_) bar_->deleteLater();
   bar_ = new PobiGlassAppBar(options, form);
   bar_->setObjectName(QStringLiteral("shell-top-bar"));

@@ -10,6 +10,7 @@
 #include "app/core/theme/flat_work_look.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
+#include "app/core/ui/feedback/app_states.h"
 #include "app/core/ui/feedback/patient_busy.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/paint/ui_paint.h"

@@ -1,0 +1,181 @@
+// Switching organisation, writing the settings row, owners and deleting an organisation, through the
+// REST service.
+#include <gtest/gtest.h>
+
+#include "tests/backend/support/backend_support.h"
+
+using nlohmann::json;
+
+namespace {
+
+using pobitest::asSuperuser;
+using pobitest::superuserValue;
+
+std::string codeOf(const pobitest::HttpResponse& r) {
+  try {
+    return r.json().value("code", std::string());
+  } catch (...) {
+    return {};
+  }
+}
+
+std::string currentOrgOf(const std::string& userId) {
+  return superuserValue("select org_id::text from public.profiles where id = $1", {userId});
+}
+
+// The org's first admin as its creator and owner.
+void makeCreatorOwner(const pobitest::TestOrg& org, const pobitest::TestMember& m) {
+  asSuperuser("update public.organizations set created_by = $2 where id = $1", {org.id, m.id});
+  asSuperuser("insert into public.org_owners (org_id, user_id) values ($1, $2) on conflict do nothing", {org.id, m.id});
+}
+
+TEST(SwitchOrg, MovesAMemberOnlyIntoAnOrganisationTheyBelongTo) {
+  auto home = pobitest::makeOrg({"admin", "worker"});
+  auto other = pobitest::makeOrg({"admin"});
+  const auto& worker = home.byRole("worker");
+  pobitest::addMembership(other.id, worker.id, "manager");
+
+  // A stranger's organisation, and one the member was removed from, are refused.
+  auto refused = worker.client().rpc("switch_org", {{"target", pobitest::makeOrg({"admin"}).id}});
+  EXPECT_EQ(refused.status, 403) << refused.body;
+  EXPECT_EQ(codeOf(refused), "42501");
+  EXPECT_EQ(currentOrgOf(worker.id), home.id);
+
+  auto moved = worker.client().rpc("switch_org", {{"target", other.id}});
+  ASSERT_EQ(moved.status, 200) << moved.body;
+  EXPECT_EQ(superuserValue("select org_id || '|' || role from public.profiles where id = $1", {worker.id}),
+            other.id + "|manager");
+  // The new organisation's settings are the ones the member now reads.
+  EXPECT_EQ(worker.client().get("org_settings?select=org_id").json(), json::parse("[{\"org_id\":\"" + other.id + "\"}]"));
+
+  asSuperuser("update public.org_memberships set active = false where org_id = $1 and user_id = $2", {home.id, worker.id});
+  auto gone = worker.client().rpc("switch_org", {{"target", home.id}});
+  EXPECT_EQ(codeOf(gone), "42501") << gone.body;
+  EXPECT_EQ(currentOrgOf(worker.id), other.id);
+}
+
+TEST(OrgSettingsWrite, AdminsOnlyOwnersForMapVisibilityAndEachSaveKeepsOthersChanges) {
+  auto org = pobitest::makeOrg({"admin", "admin", "manager", "worker"});
+  const auto& owner = org.members[0];
+  const auto& admin = org.members[1];
+  makeCreatorOwner(org, owner);
+  const std::string path = "org_settings?org_id=eq." + org.id;
+
+  struct Case {
+    const char* what;
+    const pobitest::TestMember* who;
+    json body;
+    std::string code;  // empty: accepted
+  } cases[] = {
+      {"manager, owners-only column", &org.members[2], {{"managers_see_managers_on_map", true}}, "OW010"},
+      {"admin who is no owner, owners-only column", &admin, {{"managers_see_managers_on_map", true}}, "OW010"},
+      {"manager, plain column", &org.members[2], {{"week_start", 3}}, "42501"},
+      {"worker", &org.members[3], {{"week_start", 3}}, ""},  // sees no row to change
+      {"hours out of range", &admin, {{"long_shift_warn_hours", 25}}, "22023"},
+      {"minutes out of range", &admin, {{"clock_in_early_minutes", 181}}, "22023"},
+      {"unknown zone", &admin, {{"timezone", "Mars/Olympus"}}, "22023"},
+      {"owner, owners-only column", &owner, {{"managers_see_managers_on_map", true}}, ""},
+  };
+  for (const Case& c : cases) {
+    auto r = c.who->client().patch(path, c.body);
+    if (c.code.empty())
+      EXPECT_LT(r.status, 300) << c.what << ": " << r.body;
+    else
+      EXPECT_EQ(codeOf(r), c.code) << c.what << ": " << r.body;
+  }
+  EXPECT_EQ(superuserValue("select week_start || '|' || managers_see_managers_on_map || '|' || long_shift_warn_hours "
+                           "from public.org_settings where org_id = $1",
+                           {org.id}),
+            "1|true|16");
+
+  // Two admins editing different settings: each save carries only its own column, both stay.
+  ASSERT_LT(owner.client().patch(path, {{"timezone", "Europe/Paris"}}).status, 300);
+  ASSERT_LT(admin.client().patch(path, {{"long_shift_warn_hours", 10}}).status, 300);
+  EXPECT_EQ(superuserValue("select timezone || '|' || long_shift_warn_hours from public.org_settings where org_id = $1",
+                           {org.id}),
+            "Europe/Paris|10");
+}
+
+TEST(OrgOwners, OwnersAddAdminsUpToThreeAndNeverRemoveTheCreator) {
+  auto org = pobitest::makeOrg({"admin", "admin", "admin", "admin", "manager"});
+  const auto& creator = org.members[0];
+  makeCreatorOwner(org, creator);
+  const auto c = creator.client();
+  auto add = [&](const pobitest::TestMember& m) {
+    return c.post("org_owners", {{"org_id", org.id}, {"user_id", m.id}});
+  };
+
+  EXPECT_GE(add(org.members[4]).status, 400) << "a manager cannot be an owner";
+  EXPECT_GE(org.members[1].client().post("org_owners", {{"org_id", org.id}, {"user_id", org.members[1].id}}).status, 400)
+      << "an admin cannot make themself an owner";
+  ASSERT_LT(add(org.members[1]).status, 300);
+  ASSERT_LT(add(org.members[2]).status, 300);
+  EXPECT_EQ(superuserValue("select is_owner::text from public.profiles where id = $1", {org.members[1].id}), "true");
+  EXPECT_GE(add(org.members[3]).status, 400) << "three owners already";
+
+  // The creator's row stays whoever asks; another owner goes.
+  org.members[1].client().del("org_owners?user_id=eq." + creator.id);
+  org.members[1].client().del("org_owners?user_id=eq." + org.members[2].id);
+  EXPECT_EQ(superuserValue("select string_agg(user_id::text, ',' order by created_at) from public.org_owners "
+                           "where org_id = $1",
+                           {org.id}),
+            creator.id + "," + org.members[1].id);
+
+  EXPECT_EQ(c.rpc("can_create_organisation", json::object()).json(), true);
+  EXPECT_EQ(org.members[3].client().rpc("can_create_organisation", json::object()).json(), false);
+}
+
+TEST(DeleteOrg, OnlyTheCreatorWithTheNameAndAnInterruptedDeletionCanBeFinished) {
+  auto org = pobitest::makeOrg({"admin", "admin", "worker"});
+  const auto& creator = org.members[0];
+  const auto& owner = org.members[1];
+  const auto& worker = org.members[2];
+  makeCreatorOwner(org, creator);
+  asSuperuser("insert into public.org_owners (org_id, user_id) values ($1, $2)", {org.id, owner.id});
+  auto elsewhere = pobitest::makeOrg({"admin"});
+  pobitest::addMembership(elsewhere.id, worker.id, "worker");
+  // Enough rows that the deletion takes several chunks.
+  asSuperuser("insert into public.work_pauses (org_id, paused_at) "
+              "select $1, now() - make_interval(mins => g) from generate_series(1, 2600) g",
+              {org.id});
+  const json name = {{"p_confirm_name", "  " + org.name + " "}};
+
+  EXPECT_EQ(owner.client().rpc("can_delete_org", json::object()).json(), false);
+  EXPECT_EQ(creator.client().rpc("can_delete_org", json::object()).json(), true);
+  for (const char* fn : {"delete_my_org_chunk", "delete_my_org"}) {
+    auto byOwner = owner.client().rpc(fn, name);
+    EXPECT_EQ(codeOf(byOwner), "42501") << fn << byOwner.body;
+    auto byWorker = worker.client().rpc(fn, name);
+    EXPECT_EQ(codeOf(byWorker), "42501") << fn << byWorker.body;
+    auto wrongName = creator.client().rpc(fn, {{"p_confirm_name", org.name + "x"}});
+    EXPECT_EQ(codeOf(wrongName), "P0001") << fn;
+    EXPECT_NE(wrongName.body.find("name does not match"), std::string::npos) << wrongName.body;
+  }
+  EXPECT_EQ(superuserValue("select count(*) from public.work_pauses where org_id = $1", {org.id}), "2600");
+
+  // One chunk, then the member walks away: the organisation and its people are still whole.
+  auto first = creator.client().rpc("delete_my_org_chunk", name);
+  ASSERT_EQ(first.status, 200) << first.body;
+  EXPECT_GT(first.json().get<int>(), 0);
+  EXPECT_EQ(superuserValue("select count(*) from public.organizations where id = $1", {org.id}), "1");
+  EXPECT_EQ(creator.client().rpc("can_delete_org", json::object()).json(), true);
+
+  // Coming back finishes it.
+  int calls = 0;
+  for (;; ++calls) {
+    auto r = creator.client().rpc("delete_my_org_chunk", name);
+    ASSERT_EQ(r.status, 200) << r.body;
+    if (r.json().get<int>() == 0) break;
+    ASSERT_LT(calls, 20);
+  }
+  EXPECT_GE(calls, 1);
+  auto done = creator.client().rpc("delete_my_org", name);
+  ASSERT_LT(done.status, 300) << done.body;
+  EXPECT_EQ(superuserValue("select count(*) from public.organizations where id = $1", {org.id}), "0");
+  EXPECT_EQ(superuserValue("select count(*) from public.work_pauses where org_id = $1", {org.id}), "0");
+  // A member of another organisation now stands in it; the others have no profile left.
+  EXPECT_EQ(currentOrgOf(worker.id), elsewhere.id);
+  EXPECT_EQ(superuserValue("select count(*) from public.profiles where id = $1", {creator.id}), "0");
+}
+
+}  // namespace
