@@ -376,19 +376,19 @@ TEST_F(FlatWorkRig, Screenshots) {
   auto settled = [this](QWidget*) { settle(); };
   EXPECT_EQ(pobitest::shootVariants("hk-today", [&](const pobitest::ShotVariant&) {
               return scoped(new HousekeeperTodayScreen(*c));
-            }, settled).size(), 4);
+            }, settled).size(), 5);
   EXPECT_EQ(pobitest::shootVariants("hk-checklist", [&](const pobitest::ShotVariant&) {
               return scoped(new FlatChecklistScreen(*c, round.flats[0], today));
-            }, settled).size(), 4);
+            }, settled).size(), 5);
   EXPECT_EQ(pobitest::shootVariants("hk-checklist-finished", [&](const pobitest::ShotVariant&) {
               return scoped(new FlatChecklistScreen(*c, round.flats[2], today));
-            }, settled).size(), 4);
+            }, settled).size(), 5);
   EXPECT_EQ(pobitest::shootVariants("hk-check-sheet", [&](const pobitest::ShotVariant&) {
               return scoped(new CheckCleanSheet(*c, round.flats[2], QString("Hana Novak"), true));
-            }, settled).size(), 4);
+            }, settled).size(), 5);
   EXPECT_EQ(pobitest::shootVariants("hk-assignment-flat-gone", [&](const pobitest::ShotVariant&) {
               return scoped(new AssignmentFlatScreen(*c, "nothing-here"));
-            }, settled).size(), 4);
+            }, settled).size(), 5);
 }
 
 }  // namespace flat_work_test

@@ -241,20 +241,20 @@ TEST(OrgScreensLive, Screenshots) {
     QList<OrgMembership> two = pobitest::run(s.container->future(myMembershipsProvider), 20'000);
     (void)showWhichCompanySheet(list, *s.container, two);
   });
-  EXPECT_EQ(pobitest::shootVariants(QStringLiteral("org-settings"), build, openSettings).size(), 4);
-  EXPECT_EQ(pobitest::shootVariants(QStringLiteral("org-settings-dirty"), build, openDirty).size(), 4);
-  EXPECT_EQ(pobitest::shootVariants(QStringLiteral("org-delete"), build, openDelete).size(), 4);
-  EXPECT_EQ(pobitest::shootVariants(QStringLiteral("org-switcher"), build, openSwitcher).size(), 4);
-  EXPECT_EQ(pobitest::shootVariants(QStringLiteral("org-create"), build, openCreate).size(), 4);
-  EXPECT_EQ(pobitest::shootVariants(QStringLiteral("org-join"), build, openJoin).size(), 4);
-  EXPECT_EQ(pobitest::shootVariants(QStringLiteral("which-company"), build, openWhich).size(), 4);
+  EXPECT_EQ(pobitest::shootVariants(QStringLiteral("org-settings"), build, openSettings).size(), 5);
+  EXPECT_EQ(pobitest::shootVariants(QStringLiteral("org-settings-dirty"), build, openDirty).size(), 5);
+  EXPECT_EQ(pobitest::shootVariants(QStringLiteral("org-delete"), build, openDelete).size(), 5);
+  EXPECT_EQ(pobitest::shootVariants(QStringLiteral("org-switcher"), build, openSwitcher).size(), 5);
+  EXPECT_EQ(pobitest::shootVariants(QStringLiteral("org-create"), build, openCreate).size(), 5);
+  EXPECT_EQ(pobitest::shootVariants(QStringLiteral("org-join"), build, openJoin).size(), 5);
+  EXPECT_EQ(pobitest::shootVariants(QStringLiteral("which-company"), build, openWhich).size(), 5);
   auto openStorage = [&](QWidget* root) {
     QWidget* list = listOf(root);
     (void)pushPage(list, new StorageBody(), uiTexts(list).storageTitle());
     pumpUntil([] { return findShown(QStringLiteral("storage-photos")) != nullptr; }, 10'000);
     finishMotion();
   };
-  EXPECT_EQ(pobitest::shootVariants(QStringLiteral("storage"), build, openStorage).size(), 4);
+  EXPECT_EQ(pobitest::shootVariants(QStringLiteral("storage"), build, openStorage).size(), 5);
 }
 
 }  // namespace

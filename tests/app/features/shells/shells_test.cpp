@@ -178,7 +178,7 @@ TEST_F(Shells, AWorkerReachesTheirProfileFromBothForms) {
   frame->show();
   pobitest::settleView();
   EXPECT_NE(frame->findChild<QWidget*>(QStringLiteral("profile-avatar-button")), nullptr);
-  EXPECT_NE(frame->findChild<QWidget*>(QStringLiteral("shell-no-tabs")), nullptr) << "no worker tab has its screen yet";
+  EXPECT_NE(frame->findChild<QWidget*>(QStringLiteral("shell-bottom-bar")), nullptr) << "the flats tab has its screen";
   frame->resize(1280, 800);
   pobitest::settleView();
   ASSERT_TRUE(f->desktopForm());
