@@ -16,6 +16,7 @@ namespace {
 const char* kCap = "pobiPageCap";
 const char* kCentred = "pobiPageCapCentred";
 const char* kFoot = "pobiFootReserve";
+const char* kTop = "shellTopInset";
 
 const QWidget* nearest(const QWidget* place, const char* key) {
   for (const QWidget* w = place; w; w = w->parentWidget())
@@ -37,6 +38,13 @@ double PageCap::of(const QWidget* place) {
 bool PageCap::centredOf(const QWidget* place) {
   const QWidget* m = nearest(place, kCap);
   return m && m->property(kCentred).toBool();
+}
+
+void TopReserve::set(QWidget* w, int height) { w->setProperty(kTop, height); }
+
+int TopReserve::of(const QWidget* place) {
+  const QWidget* m = nearest(place, kTop);
+  return m ? m->property(kTop).toInt() : 0;
 }
 
 void FootReserve::set(QWidget* w, double height) { w->setProperty(kFoot, height); }

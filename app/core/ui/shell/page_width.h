@@ -33,6 +33,15 @@ class FootReserve {
   [[nodiscard]] static QMargins scrollPaddingOf(const QWidget* place);
 };
 
+// The height a shell's floating top bar covers over the pages it holds (0 outside a shell), so a
+// page that lays out its own top starts below the bar.
+class TopReserve {
+ public:
+  TopReserve() = delete;
+  static void set(QWidget* w, int height);
+  [[nodiscard]] static int of(const QWidget* place);
+};
+
 // The padding with the device's bottom safe-area inset added (none on a desktop window).
 [[nodiscard]] QMargins withFoot(const QWidget* place, QMargins padding);
 // The logical size of the screen that shows `view`, or the view's own size when that is unknown.

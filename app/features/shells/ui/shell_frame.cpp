@@ -36,8 +36,6 @@ namespace app {
 
 namespace {
 
-constexpr const char* kTopInset = "shellTopInset";
-
 // What decides the shape of the form: the ids shown and their badges.
 QString keyOf(const ShellModel& m) {
   QStringList parts;
@@ -108,13 +106,7 @@ ShellFrame::ShellFrame(ShellKind kind, pobi::ProviderContainer& container, Model
   });
 }
 
-int ShellFrame::topInsetOf(const QWidget* page) {
-  for (const QWidget* w = page; w; w = w->parentWidget()) {
-    const QVariant v = w->property(kTopInset);
-    if (v.isValid()) return v.toInt();
-  }
-  return 0;
-}
+int ShellFrame::topInsetOf(const QWidget* page) { return TopReserve::of(page); }
 
 void ShellFrame::render() {
   ShellModel next = modelFn_(*watch_);
@@ -155,7 +147,7 @@ QWidget* ShellFrame::phoneForm() {
     QWidget* empty = model_.emptyTabs ? model_.emptyTabs() : new QWidget;
     empty->setParent(form);
     empty->setObjectName(QStringLiteral("shell-no-tabs"));
-    form->setProperty(kTopInset, top);
+    TopReserve::set(form, top);
     bar_->raise();
     return form;
   }
@@ -182,7 +174,7 @@ QWidget* ShellFrame::phoneForm() {
   }
   stack_ = new LazyIndexedStack(builders, currentTab_, form);
   stack_->setObjectName(QStringLiteral("shell-tabs"));
-  stack_->setProperty(kTopInset, top);
+  TopReserve::set(stack_, top);
   bar_->raise();
   bottom_ = new PobiBottomBar(items, currentTab_, [this](int i) { selectTab(i); }, form);
   bottom_->setObjectName(QStringLiteral("shell-bottom-bar"));

@@ -494,6 +494,14 @@ void HousekeeperTodayScreen::showState(QWidget* state, const QString& kind) {
   stateSlot_->setVisible(state != nullptr);
 }
 
+void HousekeeperTodayScreen::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  // Inside a shell the page starts below the shell's floating bar.
+  QMargins m = column_->contentsMargins();
+  m.setTop(12 + TopReserve::of(this));
+  if (m != column_->contentsMargins()) column_->setContentsMargins(m);
+}
+
 void HousekeeperTodayScreen::render() {
   const AppLocalizations& t = uiTexts(this);
   pobi::WatchScope& w = *watch_;

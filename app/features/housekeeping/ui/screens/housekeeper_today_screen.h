@@ -95,6 +95,9 @@ class HousekeeperTodayScreen : public QWidget {
   // Pull to refresh: a replay of the outbox, then the round read again.
   void refresh();
 
+ protected:
+  void showEvent(QShowEvent* e) override;
+
  private:
   void render();
   void showState(QWidget* state, const QString& kind);
