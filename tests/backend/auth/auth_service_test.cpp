@@ -451,6 +451,11 @@ TEST(AuthService, AccessTokensAreChecked) {
   json s = signUp(uniqueEmail(), "secret1");
   std::string id = s["user"]["id"];
   std::string valid = s["access_token"];
+  // The signature's first character carries six whole bits; its last ones partly padding, which a
+  // change there can leave the same.
+  std::string tampered = valid;
+  const size_t sig = tampered.rfind('.') + 1;
+  tampered[sig] = tampered[sig] == 'A' ? 'B' : 'A';
   struct Case {
     const char* name;
     std::string token;
@@ -459,7 +464,7 @@ TEST(AuthService, AccessTokensAreChecked) {
   } cases[] = {
       {"missing", "", 401, "no_authorization"},
       {"expired", pobitest::accessTokenFor(id, "authenticated", -5), 401, "bad_jwt"},
-      {"tampered", valid.substr(0, valid.size() - 2) + (valid.back() == 'A' ? "BB" : "AA"), 401, "bad_jwt"},
+      {"tampered", tampered, 401, "bad_jwt"},
       {"anon key", pobitest::backendEnv().anonKey, 403, "bad_jwt"},
   };
   for (const auto& c : cases) {
