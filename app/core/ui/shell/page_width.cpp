@@ -4,6 +4,8 @@
 #include "platform/device/device.h"
 #include "platform/ui/desktop.h"
 
+#include <QLayout>
+
 #include <QAbstractScrollArea>
 #include <QEvent>
 #include <QScreen>
@@ -45,6 +47,13 @@ void TopReserve::set(QWidget* w, int height) { w->setProperty(kTop, height); }
 int TopReserve::of(const QWidget* place) {
   const QWidget* m = nearest(place, kTop);
   return m ? m->property(kTop).toInt() : 0;
+}
+
+void TopReserve::applyTo(QLayout* layout, const QWidget* place, int gap) {
+  if (!layout) return;
+  QMargins m = layout->contentsMargins();
+  m.setTop(of(place) + gap);
+  if (m != layout->contentsMargins()) layout->setContentsMargins(m);
 }
 
 void FootReserve::set(QWidget* w, double height) { w->setProperty(kFoot, height); }

@@ -40,6 +40,9 @@ class TopReserve {
   TopReserve() = delete;
   static void set(QWidget* w, int height);
   [[nodiscard]] static int of(const QWidget* place);
+  // Sets `layout`'s top margin to the reserve above `place` plus `gap`; call when the page is shown,
+  // the first moment it stands in its shell.
+  static void applyTo(QLayout* layout, const QWidget* place, int gap);
 };
 
 // The padding with the device's bottom safe-area inset added (none on a desktop window).

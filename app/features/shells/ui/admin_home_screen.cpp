@@ -75,12 +75,7 @@ QWidget* stat(const QString& number, const QString& label, const QString& key) {
 
 void AdminHomeScreen::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
-  // The bar's inset is known once the page stands in its shell.
-  if (QLayout* l = column_->layout()) {
-    QMargins m = l->contentsMargins();
-    m.setTop(ShellFrame::topInsetOf(this) + 8);
-    l->setContentsMargins(m);
-  }
+  TopReserve::applyTo(column_->layout(), this, 8);
 }
 
 void AdminHomeScreen::render() {

@@ -646,26 +646,9 @@ QCoro::Task<void> FlatChecklistScreen::toggleFlow(QString lineId, bool done) {
   } catch (...) {
     caught = std::current_exception();
   }
-  if (caught) {
-    const std::exception_ptr failure = caught;
-    if (!self) co_return;
-    local_.remove(lineId);
-    watch_->rebuildNow();
-    auto awaiting6 = alreadyFinished(failure);
-    const bool handled = co_await std::move(awaiting6);
-    if (!self || handled) co_return;
-    bool rowGone = false;
-    try {
-      std::rethrow_exception(failure);
-    } catch (const RoundRowGone&) {
-      rowGone = true;
-    } catch (...) {
-    }
-    if (rowGone) {
-      const bool gone = co_await goneAfterNoRow();
-      if (!self || gone) co_return;
-    }
-    lineFailed(failure);
+  if (caught && self) {
+    auto failed = lineWriteFailed(lineId, caught);
+    co_await std::move(failed);
   }
 }
 
@@ -696,26 +679,9 @@ QCoro::Task<void> FlatChecklistScreen::setStatusFlow(QString lineId, ChecklistSt
   } catch (...) {
     caught = std::current_exception();
   }
-  if (caught) {
-    const std::exception_ptr failure = caught;
-    if (!self) co_return;
-    local_.remove(lineId);
-    watch_->rebuildNow();
-    auto awaiting8 = alreadyFinished(failure);
-    const bool handled = co_await std::move(awaiting8);
-    if (!self || handled) co_return;
-    bool rowGone = false;
-    try {
-      std::rethrow_exception(failure);
-    } catch (const RoundRowGone&) {
-      rowGone = true;
-    } catch (...) {
-    }
-    if (rowGone) {
-      const bool gone = co_await goneAfterNoRow();
-      if (!self || gone) co_return;
-    }
-    lineFailed(failure);
+  if (caught && self) {
+    auto failed = lineWriteFailed(lineId, caught);
+    co_await std::move(failed);
   }
 }
 
@@ -859,6 +825,29 @@ QCoro::Task<bool> FlatChecklistScreen::applyProgressOnce(ProgressChange change) 
     }
     co_return false;
   }
+}
+
+// A line's write failed: its shown change goes, then the page says why, or closes when the flat's
+// row is gone.
+QCoro::Task<void> FlatChecklistScreen::lineWriteFailed(QString lineId, std::exception_ptr failure) {
+  QPointer<FlatChecklistScreen> self = this;
+  local_.remove(lineId);
+  watch_->rebuildNow();
+  auto awaiting = alreadyFinished(failure);
+  const bool handled = co_await std::move(awaiting);
+  if (!self || handled) co_return;
+  bool rowGone = false;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const RoundRowGone&) {
+    rowGone = true;
+  } catch (...) {
+  }
+  if (rowGone) {
+    const bool gone = co_await goneAfterNoRow();
+    if (!self || gone) co_return;
+  }
+  lineFailed(failure);
 }
 
 QCoro::Task<bool> FlatChecklistScreen::goneAfterNoRow() {

@@ -90,6 +90,7 @@ class FlatChecklistScreen : public QWidget {
   QCoro::Task<bool> applyProgress(std::optional<ProgressChange> change);
   QCoro::Task<bool> applyProgressOnce(ProgressChange change);
   QCoro::Task<bool> goneAfterNoRow();
+  QCoro::Task<void> lineWriteFailed(QString lineId, std::exception_ptr failure);
   QCoro::Task<bool> alreadyFinished(std::exception_ptr failure);
   QCoro::Task<void> sendNote();
   QCoro::Task<void> markFixed();

@@ -497,9 +497,7 @@ void HousekeeperTodayScreen::showState(QWidget* state, const QString& kind) {
 void HousekeeperTodayScreen::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   // Inside a shell the page starts below the shell's floating bar.
-  QMargins m = column_->contentsMargins();
-  m.setTop(12 + TopReserve::of(this));
-  if (m != column_->contentsMargins()) column_->setContentsMargins(m);
+  TopReserve::applyTo(column_, this, 12);
 }
 
 void HousekeeperTodayScreen::render() {
