@@ -26,17 +26,7 @@ namespace app {
 AdminHomeScreen::AdminHomeScreen(pobi::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {
   setObjectName(QStringLiteral("admin-home"));
-  auto* scroll = new QScrollArea(this);
-  scroll->setObjectName(QStringLiteral("admin-home-scroll"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->viewport()->setAutoFillBackground(false);
-  column_ = new QWidget;
-  scroll->setWidget(new PageWidth(column_));
-  scroll->widget()->setAutoFillBackground(false);
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(scroll);
+  column_ = ShellFrame::scrolledColumn(this, QStringLiteral("admin-home-scroll"));
   watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
   watch_->rebuildNow();
 }

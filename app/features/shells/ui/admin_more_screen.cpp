@@ -40,18 +40,7 @@ const std::vector<std::pair<QString, QStringList>>& moreOrder() {
 AdminMoreScreen::AdminMoreScreen(pobi::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {
   setObjectName(QStringLiteral("admin-more"));
-  auto* scroll = new QScrollArea(this);
-  scroll->setObjectName(QStringLiteral("admin-more-scroll"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->viewport()->setAutoFillBackground(false);
-  column_ = new QWidget;
-  column_->setAutoFillBackground(false);
-  scroll->setWidget(new PageWidth(column_));
-  scroll->widget()->setAutoFillBackground(false);
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(scroll);
+  column_ = ShellFrame::scrolledColumn(this, QStringLiteral("admin-more-scroll"));
   watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
   watch_->rebuildNow();
 }

@@ -26,6 +26,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -107,6 +108,22 @@ ShellFrame::ShellFrame(ShellKind kind, pobi::ProviderContainer& container, Model
 }
 
 int ShellFrame::topInsetOf(const QWidget* page) { return TopReserve::of(page); }
+
+QWidget* ShellFrame::scrolledColumn(QWidget* page, const QString& scrollName) {
+  auto* scroll = new QScrollArea(page);
+  scroll->setObjectName(scrollName);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->viewport()->setAutoFillBackground(false);
+  auto* column = new QWidget;
+  column->setAutoFillBackground(false);
+  scroll->setWidget(new PageWidth(column));
+  scroll->widget()->setAutoFillBackground(false);
+  auto* l = new QVBoxLayout(page);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(scroll);
+  return column;
+}
 
 void ShellFrame::render() {
   ShellModel next = modelFn_(*watch_);

@@ -77,6 +77,9 @@ class ShellFrame : public QWidget {
 
   // The top inset a tab's page leaves free under the glass bar, read from the nearest shell.
   [[nodiscard]] static int topInsetOf(const QWidget* page);
+  // Fills `page` with a frameless scroll area named `scrollName` holding a page-width column; returns
+  // the column to lay the page out in.
+  static QWidget* scrolledColumn(QWidget* page, const QString& scrollName);
 
  protected:
   void resizeEvent(QResizeEvent*) override;

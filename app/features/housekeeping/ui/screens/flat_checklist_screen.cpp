@@ -592,6 +592,12 @@ void FlatChecklistScreen::addItemPhoto(const QString& lineId) {
   }(self, &providers_, af_, lineId);
 }
 
+std::optional<AssignmentChecklistItem> FlatChecklistScreen::lineById(const QString& lineId) const {
+  for (const AssignmentChecklistItem& l : lines_)
+    if (l.id == lineId) return l;
+  return std::nullopt;
+}
+
 void FlatChecklistScreen::lineFailed(std::exception_ptr) {
   AppHaptics::failure();
   AppFeedback::error(this, uiTexts(this).checklistTickFailed());
@@ -603,9 +609,7 @@ QCoro::Task<void> FlatChecklistScreen::toggleFlow(QString lineId, bool done) {
   if (!profile) co_return;
   const QString memberId = profile->id();
   const QString place = af_.placeName(uiTexts(this));
-  std::optional<AssignmentChecklistItem> line;
-  for (const AssignmentChecklistItem& l : lines_)
-    if (l.id == lineId) line = l;
+  const std::optional<AssignmentChecklistItem> line = lineById(lineId);
   if (!line) co_return;
   // Managers on someone else's flat tick without the clock question.
   if (keepsWrites()) {
@@ -658,9 +662,7 @@ QCoro::Task<void> FlatChecklistScreen::setStatusFlow(QString lineId, ChecklistSt
   if (!profile) co_return;
   const QString memberId = profile->id();
   const QString place = af_.placeName(uiTexts(this));
-  std::optional<AssignmentChecklistItem> line;
-  for (const AssignmentChecklistItem& l : lines_)
-    if (l.id == lineId) line = l;
+  const std::optional<AssignmentChecklistItem> line = lineById(lineId);
   if (!line) co_return;
   local_.insert(lineId, status);
   watch_->rebuildNow();
@@ -688,9 +690,7 @@ QCoro::Task<void> FlatChecklistScreen::setStatusFlow(QString lineId, ChecklistSt
 QCoro::Task<void> FlatChecklistScreen::raiseIssueFlow(QString lineId) {
   QPointer<FlatChecklistScreen> self = this;
   if (!me()) co_return;
-  std::optional<AssignmentChecklistItem> line;
-  for (const AssignmentChecklistItem& l : lines_)
-    if (l.id == lineId) line = l;
+  const std::optional<AssignmentChecklistItem> line = lineById(lineId);
   if (!line) co_return;
   if (line->isIssue()) {
     auto awaiting9 = setStatusFlow(lineId, ChecklistStatus::pending, std::nullopt);

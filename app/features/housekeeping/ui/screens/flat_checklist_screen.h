@@ -98,6 +98,7 @@ class FlatChecklistScreen : public QWidget {
   QCoro::Task<void> openCheck();
   QCoro::Task<void> finishFlow();
   void lineFailed(std::exception_ptr failure);
+  [[nodiscard]] std::optional<AssignmentChecklistItem> lineById(const QString& lineId) const;
 
   pobi::ProviderContainer& providers_;
   AssignmentFlat flat_;  // as the opener had it
