@@ -1,0 +1,156 @@
+#pragma once
+// Where a manager plans one work day's cleaning: one round per housekeeper, each an ordered list of
+// places (a flat with its guest movement, or a whole building) with an optional note for the
+// housekeeper. Rounds are added, handed to someone else, removed, reordered by dragging or with the
+// keyboard, and yesterday's plan can be copied. Every write goes straight to the backend, which does
+// it whole or not at all; the plan shown is always the one read back.
+#include "app/core/ui/behaviour/action_guards.h"
+#include "app/core/ui/buttons/pills.h"
+#include "app/core/ui/shell/split_page.h"
+#include "app/features/admin/data/day_confirmations.h"
+#include "app/features/housekeeping/data/housekeeping_models.h"
+#include "app/features/timeclock/data/profiles_by_id.h"
+#include "platform/state/provider.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QVBoxLayout;
+
+namespace pobi {
+class WatchScope;
+}
+
+namespace app {
+
+class GlassSearchField;
+class OptimisticReorder;
+
+// The coloured pill of a guest movement, with its help text as tooltip.
+class OccupancyChip : public AppPill {
+  Q_OBJECT
+ public:
+  explicit OccupancyChip(Occupancy occupancy, QWidget* parent = nullptr);
+};
+
+// "2 of 5 have seen their day"; nothing, and no room taken, when nobody is counted.
+class SeenCountLine : public QWidget {
+  Q_OBJECT
+ public:
+  SeenCountLine(int seen, int total, QWidget* parent = nullptr);
+};
+
+// Asks what happens at a flat today; none when closed without a choice.
+QCoro::Task<std::optional<Occupancy>> showOccupancySheet(QWidget* context, QString flatName,
+                                                         std::optional<Occupancy> current = std::nullopt);
+
+// One round: the housekeeper, the size, who planned it, and its places, in order.
+class AssignmentCard : public QWidget {
+  Q_OBJECT
+ public:
+  struct Input {
+    DailyAssignment round;
+    // The places in the order shown (a reorder not saved yet included).
+    QStringList order;
+    bool open = true;
+    QString shownName;
+    bool busy = false;
+    std::optional<DayConfirmation> confirmation;
+    QString zone;
+  };
+  struct Actions {
+    std::function<void()> onFold;
+    std::function<void()> onRemove;
+    std::function<void()> onReassign;
+    std::function<void()> onAddPlace;
+    std::function<void(const AssignmentFlat&)> onRemoveFlat;
+    std::function<void(const AssignmentFlat&)> onEditNote;
+    std::function<void(const AssignmentFlat&, Occupancy)> onSetOccupancy;
+    std::function<void(const AssignmentFlat&)> onOpenFlat;
+    // A place moved from one position to another (counted after it is taken out).
+    std::function<void(int from, int to)> onMove;
+  };
+  AssignmentCard(pobi::ProviderContainer& providers, const ProfilesById& people, Input input, Actions actions,
+                 QWidget* parent = nullptr);
+  [[nodiscard]] const Input& input() const { return in_; }
+  // The row index under a point of this card, for a drop.
+  [[nodiscard]] int rowAt(const QPoint& inCard) const;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  Input in_;
+  Actions a_;
+  QList<QWidget*> rows_;
+};
+
+class AdminDayBuilderScreen : public QWidget, public PushedPageActions {
+  Q_OBJECT
+ public:
+  AdminDayBuilderScreen(pobi::ProviderContainer& providers, QDate day, std::function<void(int)> onShiftDay = {},
+                        QWidget* parent = nullptr);
+  ~AdminDayBuilderScreen() override;
+
+  [[nodiscard]] QDate day() const { return day_; }
+  [[nodiscard]] bool busy() const { return busy_; }
+  [[nodiscard]] std::vector<QWidget*> titleActions() override;
+  [[nodiscard]] AssignmentCard* card(const QString& roundId) const;
+  void setQuery(const QString& query);
+  void refresh();
+
+  // The actions, as the controls start them.
+  QCoro::Task<void> addHousekeeper();
+  QCoro::Task<void> addFlat(DailyAssignment round);
+  QCoro::Task<void> editNote(AssignmentFlat place);
+  QCoro::Task<bool> setOccupancy(AssignmentFlat place, Occupancy occupancy);
+  QCoro::Task<void> reorder(QString roundId, QStringList placeIds);
+  // Moves a place of a round as a drag or a keyboard move does.
+  void movePlace(const QString& roundId, int from, int to);
+  QCoro::Task<void> reassign(DailyAssignment round, QString name);
+  QCoro::Task<void> removeAssignment(DailyAssignment round, QString name);
+  QCoro::Task<void> removePlace(AssignmentFlat place);
+  QCoro::Task<void> duplicateYesterday();
+
+  // One backend write with the busy state, the invalidations and the failure toasts; whether it
+  // went through.
+  QCoro::Task<bool> run(std::function<QCoro::Task<void>()> action, QString failure, bool removes = false);
+  // Asks once per visit before planning a day that has passed.
+  QCoro::Task<bool> okForPast();
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  void render();
+  void setBusy(bool busy);
+  [[nodiscard]] OptimisticReorder* reorderOf(const QString& roundId);
+  [[nodiscard]] std::optional<QDate> today() const;
+
+  pobi::ProviderContainer& providers_;
+  QDate day_;
+  std::function<void(int)> onShiftDay_;
+  bool busy_ = false;
+  QString query_;
+  bool pastDayConfirmed_ = false;
+  OneAtATime guard_;
+  QHash<QString, OptimisticReorder*> reorders_;
+  QString focusAfter_;
+  QVBoxLayout* column_;
+  GlassSearchField* search_;
+  QWidget* body_ = nullptr;
+  QWidget* foot_ = nullptr;
+  QPointer<QWidget> duplicate_;
+  pobi::WatchScope* watch_;
+};
+
+// Pushes the day builder for a day (in the detail pane when inside one); completes when it closes.
+QCoro::Task<void> pushDayBuilder(QWidget* from, QDate day);
+
+}  // namespace app
