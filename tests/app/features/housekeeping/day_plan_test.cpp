@@ -1,0 +1,150 @@
+// The planning screens' rules: a calendar day's numbers and bar, month steps, the day builder's
+// search, round sizes, who added a place, and the lines that date unfinished work.
+#include <gtest/gtest.h>
+
+#include "app/features/housekeeping/logic/day_plan.h"
+#include "app/features/housekeeping/ui/widgets/month_pieces.h"
+#include "tests/app/features/housekeeping/hk_test_support.h"
+
+using namespace app;
+using namespace hktest;
+
+namespace {
+
+AssignmentFlat flatPlace(const QString& id, const QString& name, std::optional<QString> createdBy = {}) {
+  AssignmentFlat p;
+  p.id = id;
+  p.flatId = QStringLiteral("f-") + id;
+  p.flat = Flat::fromJson(QJsonObject{{"id", *p.flatId}, {"org_id", "o"}, {"name", name}});
+  p.createdBy = createdBy;
+  return p;
+}
+
+AssignmentFlat buildingPlace(const QString& id, const QString& label) {
+  AssignmentFlat p;
+  p.id = id;
+  p.buildingOptionId = QStringLiteral("b-") + id;
+  p.buildingLabel = label;
+  return p;
+}
+
+DailyAssignment roundOf(const QString& id, const QString& housekeeper, QList<AssignmentFlat> places,
+                        std::optional<QString> createdBy = {}) {
+  DailyAssignment r;
+  r.id = id;
+  r.housekeeperId = housekeeper;
+  r.flats = std::move(places);
+  r.createdBy = createdBy;
+  return r;
+}
+
+Profile person(const QString& id, const QString& name) {
+  return Profile::fromJson(QJsonObject{{"id", id}, {"org_id", "o"}, {"role", "worker"}, {"full_name", name}});
+}
+
+}  // namespace
+
+TEST(DayPlan, ACalendarDayCountsWaitingPlacesOnlyFromTodayOn) {
+  const QDate today(2026, 3, 10);
+  struct Case {
+    const char* what;
+    std::optional<DaySummary> summary;
+    QDate date;
+    std::optional<MonthStat> stat;
+  };
+  const Case cases[] = {
+      {"no summary", std::nullopt, today, std::nullopt},
+      {"future, only waiting", DaySummary{.waiting = 3}, today.addDays(2), MonthStat{.count = 3, .progress = 0}},
+      {"today, half done", DaySummary{.flats = 3, .housekeepers = 2, .finished = 2, .waiting = 1}, today,
+       MonthStat{.count = 4, .people = 2, .progress = 0.5}},
+      {"past, planned only", DaySummary{.flats = 4, .housekeepers = 1, .finished = 3, .waiting = 5}, today.addDays(-1),
+       MonthStat{.count = 4, .people = 1, .progress = 0.75}},
+      {"past, only waiting", DaySummary{.waiting = 2}, today.addDays(-3), std::nullopt},
+      {"nothing at all", DaySummary{}, today.addDays(1), std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cleaningStatOf(c.summary, c.date, today), c.stat) << c.what;
+}
+
+TEST(DayPlan, BarsReadBrassForCleanedAndRedForLeftUndone) {
+  struct Case {
+    bool inMonth;
+    bool past;
+    MonthStat stat;
+    MonthBar bar;
+  };
+  const Case cases[] = {
+      {false, true, {.count = 1, .progress = 1}, MonthBar::outside},
+      {true, true, {.count = 4, .progress = 0.75}, MonthBar::behind},
+      {true, true, {.count = 4, .progress = 1}, MonthBar::done},
+      {true, true, {.progress = 1, .missed = true}, MonthBar::missed},
+      {true, false, {.count = 2, .progress = 0}, MonthBar::ahead},
+  };
+  for (const Case& c : cases) EXPECT_EQ(monthBarOf(c.inMonth, c.past, c.stat), c.bar) << int(c.bar);
+}
+
+TEST(DayPlan, MonthsStepAcrossYearEndsAndGridsHoldWholeWeeks) {
+  EXPECT_EQ(shiftMonth(QDate(2026, 1, 1), -1), QDate(2025, 12, 1));
+  EXPECT_EQ(shiftMonth(QDate(2025, 12, 1), 1), QDate(2026, 1, 1));
+  EXPECT_EQ(shiftMonth(QDate(2026, 3, 1), 14), QDate(2027, 5, 1));
+  // June 2026 starts on a Monday: the grid starts on the 1st.
+  const QList<QDate> june = monthGridDates(QDate(2026, 6, 1));
+  EXPECT_EQ(june.first(), QDate(2026, 6, 1));
+  EXPECT_EQ(june.size() % 7, 0);
+  EXPECT_EQ(june.last().dayOfWeek(), 7);
+}
+
+TEST(DayPlan, SearchKeepsWholeRoundsByPersonOrPlace) {
+  const auto t = english();
+  ProfilesById people(QList<Profile>{person("h1", "Hana"), person("h2", "Ivo")});
+  const QList<DailyAssignment> rounds{roundOf("r1", "h1", {flatPlace("a", "Rose 1"), flatPlace("b", "Oak 2")}),
+                                      roundOf("r2", "h2", {buildingPlace("c", "Tower")}),
+                                      roundOf("r3", "gone", {flatPlace("d", "Elm 4")})};
+  const auto ids = [&](const QString& q) {
+    QStringList out;
+    for (const DailyAssignment& r : visibleRounds(rounds, people, q, *t)) out << r.id;
+    return out;
+  };
+  EXPECT_EQ(ids(""), QStringList({"r1", "r2", "r3"}));
+  EXPECT_EQ(ids(" oak "), QStringList({"r1"}));
+  EXPECT_EQ(ids("IVO"), QStringList({"r2"}));
+  EXPECT_EQ(ids("tower"), QStringList({"r2"}));
+  EXPECT_EQ(ids("nobody"), QStringList());
+  EXPECT_EQ(visibleRounds(rounds, people, "oak", *t).first().flats.size(), 2);
+}
+
+TEST(DayPlan, RoundSizesAndAddedByLines) {
+  const auto t = english();
+  EXPECT_EQ(roundSizeText(roundOf("r", "h", {flatPlace("a", "A"), flatPlace("b", "B"), buildingPlace("c", "C")}), *t),
+            "2 flats · 1 building");
+  EXPECT_EQ(roundSizeText(roundOf("r", "h", {buildingPlace("a", "A"), buildingPlace("b", "B")}), *t), "2 buildings");
+  EXPECT_EQ(roundSizeText(roundOf("r", "h", {}), *t), "0 flats");
+
+  ProfilesById people(QList<Profile>{person("m1", "Mila"), person("m2", "Noor")});
+  const DailyAssignment round = roundOf("r", "h", {}, QStringLiteral("m1"));
+  EXPECT_EQ(addedByName(flatPlace("a", "A", QStringLiteral("m1")), round, people), std::nullopt);
+  EXPECT_EQ(addedByName(flatPlace("a", "A", QStringLiteral("m2")), round, people), QString("Noor"));
+  EXPECT_EQ(addedByName(flatPlace("a", "A", QStringLiteral("stranger")), round, people), std::nullopt);
+  EXPECT_EQ(addedByName(flatPlace("a", "A"), round, people), std::nullopt);
+
+  const QList<DailyAssignment> day{roundOf("r1", "m1", {flatPlace("a", "A")}), roundOf("r2", "x", {flatPlace("a", "A")}),
+                                   roundOf("r3", "m2", {flatPlace("b", "B")})};
+  const QHash<QString, QStringList> others = othersOnDay(day, "r3", people, "Someone");
+  EXPECT_EQ(others.value("f-a"), QStringList({"Mila", "Someone"}));
+  EXPECT_FALSE(others.contains("f-b"));
+}
+
+TEST(DayPlan, UnfinishedWorkIsDatedByLatenessAndOldestDay) {
+  const auto t = english();
+  const QDate today(2026, 3, 10);
+  EXPECT_EQ(lateLabel(today.addDays(-1), today, *t), "Yesterday");
+  EXPECT_EQ(lateLabel(today.addDays(-3), today, *t), "3 days ago");
+  EXPECT_EQ(lateLabel(today, today, *t), "");
+  EXPECT_EQ(lateLabel(today.addDays(-3), std::nullopt, *t), "");
+
+  const QDate mon(2026, 3, 9);
+  EXPECT_EQ(notDoneLine(*t, {}), "");
+  EXPECT_EQ(notDoneLine(*t, {mon}), "From Mon 9 Mar");
+  EXPECT_EQ(notDoneLine(*t, {mon, mon}), "Both from Mon 9 Mar");
+  EXPECT_EQ(notDoneLine(*t, {mon, mon, mon}), "All from Mon 9 Mar");
+  EXPECT_EQ(notDoneLine(*t, {mon, mon.addDays(-2)}), "Oldest from Sat 7 Mar");
+}
