@@ -50,7 +50,7 @@ QWidget* legendKey(const QColor& color, const QString& label) {
   return w;
 }
 
-void clearLayout(QLayout* layout) {
+void dropCardRows(QLayout* layout) {
   while (QLayoutItem* item = layout->takeAt(0)) {
     if (QWidget* w = item->widget()) w->hide(), w->deleteLater();
     delete item;
@@ -167,7 +167,7 @@ UnfinishedFlatsCard::UnfinishedFlatsCard(pobi::ProviderContainer& providers, QWi
 
 void UnfinishedFlatsCard::render() {
   const auto flats = watch_->watch(unfinishedPastFlatsProvider);
-  clearLayout(layout());
+  dropCardRows(layout());
   shown_ = nullptr;
   if (!flats.hasValue() || flats.value().isEmpty()) {
     hide();

@@ -69,7 +69,7 @@ QString dayShort(const QDate& day, const AppLocalizations& t) {
 }
 
 // A 44 square glyph button with a tooltip, an accessible name and the pressed look.
-PressFeedback* glyphButton(LumoGlyph glyph, const QString& tip, std::function<void()> onTap, const QString& key,
+PressFeedback* planGlyphButton(LumoGlyph glyph, const QString& tip, std::function<void()> onTap, const QString& key,
                            QColor color, bool enabled = true) {
   auto* icon = new LumoIcon(glyph, 19, color);
   icon->setFixedSize(40, 40);
@@ -191,15 +191,7 @@ class DragHandle : public QWidget {
   bool dragging_ = false;
 };
 
-void clearLayout(QLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->hide(), w->deleteLater();
-    if (QLayout* inner = item->layout()) clearLayout(inner);
-    delete item;
-  }
-}
-
-QWidget* hairline() {
+QWidget* planHairline() {
   auto* line = new QWidget;
   line->setFixedHeight(1);
   paintBehind(line, [](QPainter& p, QWidget& w) { p.fillRect(w.rect(), AppTheme::colors().hairline); });
@@ -264,7 +256,7 @@ AssignmentCard::AssignmentCard(pobi::ProviderContainer& providers, const Profile
   auto* fold = new FoldChevron(in_.open, a_.onFold);
   fold->setObjectName(QStringLiteral("fold-cleaning-day-") + round.housekeeperId);
   head->addWidget(fold);
-  head->addWidget(glyphButton(LumoGlyph::moreHorizontal, t.commonMore(), [this] {
+  head->addWidget(planGlyphButton(LumoGlyph::moreHorizontal, t.commonMore(), [this] {
     QPointer<AssignmentCard> self(this);
     [[maybe_unused]] auto asking = [](QPointer<AssignmentCard> card, Actions a) -> QCoro::Task<void> {
       const AppLocalizations& t = uiTexts(card);
@@ -310,7 +302,7 @@ AssignmentCard::AssignmentCard(pobi::ProviderContainer& providers, const Profile
     auto* rl = new QVBoxLayout(row);
     rl->setContentsMargins(0, 0, 0, 0);
     rl->setSpacing(0);
-    rl->addWidget(hairline());
+    rl->addWidget(planHairline());
     auto* line = new QHBoxLayout;
     line->setContentsMargins(0, 6, 0, 6);
     line->setSpacing(6);
@@ -359,7 +351,7 @@ AssignmentCard::AssignmentCard(pobi::ProviderContainer& providers, const Profile
                                           .container = &providers}));
     line->addLayout(words, 1);
     const bool hasNote = place.adminNote && !place.adminNote->trimmed().isEmpty();
-    line->addWidget(glyphButton(LumoGlyph::noteEdit, hasNote ? t.dayEditNoteTooltip() : t.dayAddNoteTooltip(),
+    line->addWidget(planGlyphButton(LumoGlyph::noteEdit, hasNote ? t.dayEditNoteTooltip() : t.dayAddNoteTooltip(),
                                 [this, place] {
                                   if (a_.onEditNote) a_.onEditNote(place);
                                 },
@@ -390,14 +382,14 @@ AssignmentCard::AssignmentCard(pobi::ProviderContainer& providers, const Profile
       sl->addWidget(press, 0, Qt::AlignCenter);
     }
     line->addWidget(slot);
-    line->addWidget(glyphButton(LumoGlyph::close, t.commonRemove(), [this, place] {
+    line->addWidget(planGlyphButton(LumoGlyph::close, t.commonRemove(), [this, place] {
       if (a_.onRemoveFlat) a_.onRemoveFlat(place);
     }, QStringLiteral("remove-flat-") + place.id, AppTheme::colors().faint, !in_.busy));
     rl->addLayout(line);
     rows_.append(row);
     bl->addWidget(row);
   }
-  bl->addWidget(hairline());
+  bl->addWidget(planHairline());
   auto* add = new QWidget;
   add->setFixedHeight(int(P::kAddRow));
   auto* al = new QHBoxLayout(add);
@@ -471,7 +463,7 @@ AdminDayBuilderScreen::~AdminDayBuilderScreen() = default;
 
 std::vector<QWidget*> AdminDayBuilderScreen::titleActions() {
   const AppLocalizations& t = uiTexts(this);
-  auto* button = glyphButton(LumoGlyph::copyStack, t.dayDuplicateTooltip(),
+  auto* button = planGlyphButton(LumoGlyph::copyStack, t.dayDuplicateTooltip(),
                              [this] { [[maybe_unused]] auto copying = duplicateYesterday(); },
                              QStringLiteral("day-duplicate"), P::brass(), !busy_);
   duplicate_ = button;

@@ -28,7 +28,7 @@ namespace app {
 
 namespace {
 
-QCoro::Task<void> openChecklist(QPointer<QWidget> from, pobi::ProviderContainer* providers, AssignmentFlat flat,
+QCoro::Task<void> openUnfinishedChecklist(QPointer<QWidget> from, pobi::ProviderContainer* providers, AssignmentFlat flat,
                                 QDate day) {
   auto opening = pushDetail(from, new FlatChecklistScreen(*providers, flat, day), flat.id);
   co_await std::move(opening);
@@ -115,7 +115,7 @@ QWidget* UnfinishedFlatsScreen::build(const QList<UnfinishedFlat>& flats) {
           .title = f.placeName(t),
           .metaLine = name + QStringLiteral(" · ") +
                       (f.flat.progress == Progress::inProgress ? t.cleaningStartedNotFinished() : t.cleaningNotStarted()),
-          .onTap = [this, f] { [[maybe_unused]] auto opening = openChecklist(this, &providers_, f.flat, f.workDay); },
+          .onTap = [this, f] { [[maybe_unused]] auto opening = openUnfinishedChecklist(this, &providers_, f.flat, f.workDay); },
           .nudged = nudged,
           .nudgeKey = QStringLiteral("nudge-flat-") + id,
           .nudgedKey = QStringLiteral("nudged-flat-") + id};

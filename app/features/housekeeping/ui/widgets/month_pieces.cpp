@@ -27,7 +27,7 @@ namespace P = PlanLook;
 namespace {
 
 // A glyph button with the pressed look, a tooltip and an accessible name.
-QWidget* glyphButton(LumoGlyph glyph, const QString& tip, std::function<void()> onTap, const QString& key,
+QWidget* monthGlyphButton(LumoGlyph glyph, const QString& tip, std::function<void()> onTap, const QString& key,
                      QColor color, double size = 20) {
   auto* icon = new LumoIcon(glyph, size, color);
   icon->setFixedSize(44, 44);
@@ -41,7 +41,7 @@ QWidget* glyphButton(LumoGlyph glyph, const QString& tip, std::function<void()> 
 }
 
 // The text shrunk to fit the width on one line.
-TextStyle fitted(TextStyle style, const QString& text, double width) {
+TextStyle fittedFigure(TextStyle style, const QString& text, double width) {
   const double w = textWidth(style, text);
   if (w <= width || w <= 0) return style;
   return AppType::style(style.weight, std::max(6.0, style.size * width / w), style.color);
@@ -57,7 +57,7 @@ MonthHeader::MonthHeader(QDate month, std::function<void()> onPrevious, std::fun
   const AppLocalizations& t = uiTexts(this);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
-  row->addWidget(glyphButton(LumoGlyph::chevronBack, t.calPreviousMonth(), std::move(onPrevious),
+  row->addWidget(monthGlyphButton(LumoGlyph::chevronBack, t.calPreviousMonth(), std::move(onPrevious),
                              QStringLiteral("month-prev"), AppTheme::colors().inkText));
   const QString title = formatWallPattern(WallTime(month), QStringLiteral("MMMM yyyy"), t.localeName());
   auto* label = new StyledText(title, [] { return AppType::titleSmall(); });
@@ -65,7 +65,7 @@ MonthHeader::MonthHeader(QDate month, std::function<void()> onPrevious, std::fun
   label->setAlignment(Qt::AlignCenter);
   label->setNoWrap(true);
   row->addWidget(label, 1);
-  row->addWidget(glyphButton(LumoGlyph::chevronNext, t.calNextMonth(), std::move(onNext), QStringLiteral("month-next"),
+  row->addWidget(monthGlyphButton(LumoGlyph::chevronNext, t.calNextMonth(), std::move(onNext), QStringLiteral("month-next"),
                              AppTheme::colors().inkText));
   setFixedHeight(int(P::kHeaderHeight) + 2);
 }
@@ -133,7 +133,7 @@ class MonthGrid::Cell : public QWidget {
       drawText(p, disc, AppType::style(700, 12, P::todayFigure()), day, {.align = Qt::AlignCenter, .wrap = false});
     } else {
       const TextStyle style = AppType::style(600, 14, inMonth_ ? P::dayInk() : P::dayOutside());
-      drawText(p, QRectF(inner.left(), inner.top(), inner.width(), P::kTodayDisc), fitted(style, day, inner.width()),
+      drawText(p, QRectF(inner.left(), inner.top(), inner.width(), P::kTodayDisc), fittedFigure(style, day, inner.width()),
                day, {.align = Qt::AlignCenter, .wrap = false});
     }
     if (!stat_) return;
@@ -149,15 +149,15 @@ class MonthGrid::Cell : public QWidget {
     const TextStyle light = AppType::style(500, 10.5, AppTheme::colors().faint);
     const TextLayoutOptions one{.align = Qt::AlignHCenter | Qt::AlignBottom, .wrap = false};
     if (stat_->label) {
-      drawText(p, area, fitted(strong, *stat_->label, area.width()), *stat_->label, one);
+      drawText(p, area, fittedFigure(strong, *stat_->label, area.width()), *stat_->label, one);
       return;
     }
     const QString count = QString::number(stat_->count);
     const QString people = QString::number(stat_->people);
     if (narrow_) {
       const double line = area.height() / 2;
-      drawText(p, QRectF(area.left(), area.top(), area.width(), line), fitted(strong, count, area.width()), count, one);
-      drawText(p, QRectF(area.left(), area.top() + line, area.width(), line), fitted(light, people, area.width()),
+      drawText(p, QRectF(area.left(), area.top(), area.width(), line), fittedFigure(strong, count, area.width()), count, one);
+      drawText(p, QRectF(area.left(), area.top() + line, area.width(), line), fittedFigure(light, people, area.width()),
                people, one);
       return;
     }
