@@ -118,6 +118,13 @@ QSize SwipeToRemove::sizeHint() const {
 
 QSize SwipeToRemove::minimumSizeHint() const { return removed_ ? QSize(0, 0) : QSize(0, sizeHint().height()); }
 
+bool SwipeToRemove::hasHeightForWidth() const { return o_.content && o_.content->hasHeightForWidth(); }
+
+int SwipeToRemove::heightForWidth(int w) const {
+  if (removed_ || !o_.content) return 0;
+  return int(std::round(o_.content->heightForWidth(w) * fold_));
+}
+
 void SwipeToRemove::watch(QObject* o) {
   o->installEventFilter(this);
   for (QObject* child : o->children())
@@ -132,7 +139,9 @@ void SwipeToRemove::resizeEvent(QResizeEvent*) {
 void SwipeToRemove::showOffset(double offset) {
   static_cast<Panel*>(panel_)->setAmount(offset);
   if (o_.content) {
-    const double fullH = o_.content->sizeHint().height();
+    // Wrapped text inside the row is as tall as the row's width makes it.
+    const double fullH = o_.content->hasHeightForWidth() ? o_.content->heightForWidth(width())
+                                                         : o_.content->sizeHint().height();
     o_.content->setGeometry(QRectF(offset * direction(), 0, width(), std::max<double>(height(), fullH * fold_)).toRect());
   }
 }

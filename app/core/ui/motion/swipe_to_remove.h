@@ -66,6 +66,8 @@ class SwipeToRemove : public QWidget {
 
   [[nodiscard]] QSize sizeHint() const override;
   [[nodiscard]] QSize minimumSizeHint() const override;
+  [[nodiscard]] bool hasHeightForWidth() const override;
+  [[nodiscard]] int heightForWidth(int w) const override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;

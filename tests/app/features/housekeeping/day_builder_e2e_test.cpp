@@ -8,6 +8,8 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
 #include "app/core/ui/feedback/app_feedback.h"
+#include "app/core/ui/forms/glass_choice_row.h"
+#include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/ui/workday/not_done_pieces.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
@@ -143,6 +145,8 @@ struct Team {
           return found && found->isVisible();
         }))
       return false;
+    // A choice row takes its taps on its pressed look.
+    if (auto* row = qobject_cast<GlassChoiceRow*>(found)) found = row->press();
     sheettest::tap(found);
     sheettest::finishMotion(w.nav);
     return true;
@@ -187,11 +191,20 @@ TEST(DayBuilderE2e, TheManagerBuildsTomorrowAndTheHousekeeperSeesHerRound) {
       const DailyAssignment round = mila.c->read(dayAssignmentsProvider(tomorrow)).value().first();
       [[maybe_unused]] auto placing = screen->addFlat(round);
       ASSERT_TRUE(team.press(mila, w, q("places-flat-" + team.flats[std::size_t(flat)])));
-      ASSERT_TRUE(team.press(mila, w, movement));
+      ASSERT_TRUE(team.press(mila, w, movement)) << [&] {
+        std::string all;
+        for (QWidget* x : w.window.findChildren<QWidget*>()) if (!x->objectName().isEmpty() && x->isVisible()) all += x->objectName().toStdString() + " ";
+        return all;
+      }();
       ASSERT_TRUE(team.until(mila, [&] {
         const auto rounds = mila.c->read(dayAssignmentsProvider(tomorrow));
         return rounds.hasValue() && rounds.value().first().flats.size() == round.flats.size() + 1 && !screen->busy();
-      }));
+      })) << team.dayOnServer(tomorrow).join(",").toStdString() << " busy " << screen->busy() << " toast "
+          << [&] {
+               std::string all;
+               for (StyledText* x : w.window.findChildren<StyledText*>()) if (x->isVisible()) all += x->text().toStdString() + " | ";
+               return all;
+             }();
     }
     EXPECT_EQ(team.dayOnServer(tomorrow), QStringList({"hana:Rose 1", "hana:Elm 3"}));
     const DailyAssignment round = mila.c->read(dayAssignmentsProvider(tomorrow)).value().first();
@@ -211,15 +224,16 @@ TEST(DayBuilderE2e, TheManagerBuildsTomorrowAndTheHousekeeperSeesHerRound) {
       sheettest::finishMotion(w.nav);
       return w.window.findChild<QWidget*>("day-note-field") != nullptr;
     }));
-    auto* field = w.window.findChild<QWidget*>("day-note-field");
-    QLineEdit* line = field->findChild<QLineEdit*>();
-    QPlainTextEdit* multi = field->findChild<QPlainTextEdit*>();
+    QWidget* field = w.window.findChild<QWidget*>("day-note-field");
+    auto* line = qobject_cast<QLineEdit*>(field) ? qobject_cast<QLineEdit*>(field) : field->findChild<QLineEdit*>();
+    auto* multi =
+        qobject_cast<QPlainTextEdit*>(field) ? qobject_cast<QPlainTextEdit*>(field) : field->findChild<QPlainTextEdit*>();
     if (multi) multi->setPlainText("Deep clean the oven");
     else if (line) line->setText("Deep clean the oven");
     ASSERT_TRUE(team.press(mila, w, "sheet-prompt-save"));
     ASSERT_TRUE(team.until(mila, [&] {
       const auto rounds = mila.c->read(dayAssignmentsProvider(tomorrow));
-      return rounds.hasValue() && rounds.value().first().flats.first().adminNote == QString("Deep clean the oven");
+      return rounds.hasValue() && rounds.value().first().flats.last().adminNote == QString("Deep clean the oven");
     }));
 
     pobitest::shootVariants("day-builder", [&](const pobitest::ShotVariant&) {

@@ -252,7 +252,7 @@ AssignmentCard::AssignmentCard(pobi::ProviderContainer& providers, const Profile
   auto* size = new StyledText(roundSizeText(round, t), [] { return AppType::bodySmall(); });
   size->setObjectName(QStringLiteral("round-size-") + round.id);
   size->setNoWrap(true);
-  head->addWidget(size);
+  head->addWidget(size, 0, Qt::AlignVCenter);
   auto* fold = new FoldChevron(in_.open, a_.onFold);
   fold->setObjectName(QStringLiteral("fold-cleaning-day-") + round.housekeeperId);
   head->addWidget(fold);
@@ -341,7 +341,6 @@ AssignmentCard::AssignmentCard(pobi::ProviderContainer& providers, const Profile
         return s;
       });
       note->setObjectName(QStringLiteral("flat-note-") + place.id);
-      note->setNoWrap(true);
       words->addWidget(note);
     }
     if (const std::optional<QString> added = addedByName(place, round, people))
@@ -358,7 +357,7 @@ AssignmentCard::AssignmentCard(pobi::ProviderContainer& providers, const Profile
                                 QStringLiteral("note-flat-") + place.id, hasNote ? P::brass() : P::noteOff(),
                                 !in_.busy));
     auto* slot = new QWidget;
-    slot->setFixedWidth(int(P::kChipSlot));
+    slot->setMinimumWidth(int(P::kChipSlot));
     auto* sl = new QHBoxLayout(slot);
     sl->setContentsMargins(0, 0, 0, 0);
     if (!building) {
@@ -395,8 +394,9 @@ AssignmentCard::AssignmentCard(pobi::ProviderContainer& providers, const Profile
   auto* al = new QHBoxLayout(add);
   al->setContentsMargins(4, 0, 4, 0);
   al->setSpacing(8);
-  al->addWidget(new LumoIcon(LumoGlyph::plus, 18, P::brass()));
-  al->addWidget(new StyledText(t.dayAddPlace(), [] { return AppType::style(600, 15, P::brass()); }), 1);
+  al->addWidget(new LumoIcon(LumoGlyph::plus, 18, P::brass()), 0, Qt::AlignVCenter);
+  al->addWidget(new StyledText(t.dayAddPlace(), [] { return AppType::style(600, 15, P::brass()); }), 1,
+                Qt::AlignVCenter);
   auto* addPress = new PressFeedback(add, PressKind::row);
   addPress->setObjectName(QStringLiteral("add-place-") + round.id);
   addPress->setAccessibleName(t.dayAddPlace());
@@ -406,8 +406,9 @@ AssignmentCard::AssignmentCard(pobi::ProviderContainer& providers, const Profile
     if (a_.onAddPlace) a_.onAddPlace();
   });
   bl->addWidget(addPress);
-  auto* foldBody = new FoldBody(in_.open, body);
-  l->addWidget(foldBody);
+  // Shown as a plain child, so wrapped notes give the card its height.
+  body->setVisible(in_.open);
+  l->addWidget(body);
 }
 
 int AssignmentCard::rowAt(const QPoint& inCard) const {
@@ -470,6 +471,14 @@ std::vector<QWidget*> AdminDayBuilderScreen::titleActions() {
   return {button};
 }
 
+void AdminDayBuilderScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  // The pill floats over the foot of the list, which leaves room for it.
+  const int h = foot_->sizeHint().height();
+  foot_->setGeometry(0, height() - h - 12, width(), h);
+  foot_->raise();
+}
+
 void AdminDayBuilderScreen::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   TopReserve::applyTo(column_, this, 12);
@@ -511,7 +520,10 @@ OptimisticReorder* AdminDayBuilderScreen::reorderOf(const QString& roundId) {
         co_await std::move(saving);
       },
       this);
-  connect(r, &OptimisticReorder::changed, this, [this] { render(); });
+  // New items handed in while building need no second build.
+  connect(r, &OptimisticReorder::changed, this, [this] {
+    if (!rendering_) render();
+  });
   reorders_.insert(roundId, r);
   return r;
 }
@@ -525,6 +537,12 @@ void AdminDayBuilderScreen::movePlace(const QString& roundId, int from, int to) 
 }
 
 void AdminDayBuilderScreen::render() {
+  rendering_ = true;
+  renderNow();
+  rendering_ = false;
+}
+
+void AdminDayBuilderScreen::renderNow() {
   const AppLocalizations& t = uiTexts(this);
   pobi::WatchScope& w = *watch_;
   const auto rounds = w.watch(dayAssignmentsProvider(day_));

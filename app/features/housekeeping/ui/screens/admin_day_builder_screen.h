@@ -126,9 +126,11 @@ class AdminDayBuilderScreen : public QWidget, public PushedPageActions {
 
  protected:
   void showEvent(QShowEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
 
  private:
   void render();
+  void renderNow();
   void setBusy(bool busy);
   [[nodiscard]] OptimisticReorder* reorderOf(const QString& roundId);
   [[nodiscard]] std::optional<QDate> today() const;
@@ -137,6 +139,7 @@ class AdminDayBuilderScreen : public QWidget, public PushedPageActions {
   QDate day_;
   std::function<void(int)> onShiftDay_;
   bool busy_ = false;
+  bool rendering_ = false;
   QString query_;
   bool pastDayConfirmed_ = false;
   OneAtATime guard_;
