@@ -239,9 +239,6 @@ TEST(DayBuilderE2e, TheManagerBuildsTomorrowAndTheHousekeeperSeesHerRound) {
     pobitest::shootVariants("day-builder", [&](const pobitest::ShotVariant&) {
       return scoped(mila, new AdminDayBuilderScreen(*mila.c, tomorrow));
     });
-    pobitest::shootVariants("cleaning-calendar", [&](const pobitest::ShotVariant&) {
-      return scoped(mila, new AdminCalendarScreen(*mila.c));
-    }, [&](QWidget*) { team.until(mila, [&] { return mila.c->read(monthSummariesProvider(QDate(team.today.year(), team.today.month(), 1))).hasValue(); }); });
   }
 
   Device hana;
@@ -309,6 +306,15 @@ TEST(DayBuilderE2e, ANudgeFromTheUnfinishedFlatsReachesTheHousekeeper) {
   const QString nudgeKey = q("nudge-flat-" + places[0]);
   ASSERT_TRUE(team.until(mila, [&] { return screen->findChild<QWidget*>(nudgeKey) != nullptr; }));
   EXPECT_EQ(screen->findChildren<NotDoneRow*>().size(), 2);
+  // The month with today's legend and the card of what was left yesterday.
+  const QDate month(team.today.year(), team.today.month(), 1);
+  ASSERT_TRUE(team.until(mila, [&] {
+    return mila.c->read(monthSummariesProvider(month)).hasValue() && mila.c->read(unfinishedPastFlatsProvider).hasValue();
+  }));
+  const auto keep = mila.c->listen(monthSummariesProvider(month), [] {});
+  pobitest::shootVariants("cleaning-calendar", [&](const pobitest::ShotVariant&) {
+    return scoped(mila, new AdminCalendarScreen(*mila.c));
+  });
   pobitest::shootVariants("unfinished-flats", [&](const pobitest::ShotVariant&) {
     return scoped(mila, new UnfinishedFlatsScreen(*mila.c));
   });

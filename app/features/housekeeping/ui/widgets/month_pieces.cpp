@@ -161,19 +161,22 @@ class MonthGrid::Cell : public QWidget {
                people, one);
       return;
     }
-    const QString rest = QStringLiteral(" · ") + people;
-    const double total = textWidth(strong, count) + textWidth(light, rest);
+    // The count, a dot and the people, each placed on its own so the order follows the layout.
+    const QString dot = QStringLiteral(" · ");
+    const double total = textWidth(strong, count) + textWidth(light, dot + people);
     const double scale = total > area.width() && total > 0 ? area.width() / total : 1.0;
     const TextStyle s = AppType::style(600, 10.5 * scale, strong.color);
     const TextStyle l = AppType::style(500, 10.5 * scale, light.color);
-    const double cw = textWidth(s, count);
-    const double rw = textWidth(l, rest);
+    const double widths[] = {textWidth(s, count), textWidth(l, dot), textWidth(l, people)};
+    const QString parts[] = {count, dot, people};
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const double start = area.left() + (area.width() - cw - rw) / 2;
-    const QRectF first(rtl ? start + rw : start, area.top(), cw + 1, area.height());
-    const QRectF second(rtl ? start : start + cw, area.top(), rw + 1, area.height());
-    drawText(p, first, s, count, {.align = Qt::AlignLeft | Qt::AlignBottom, .wrap = false});
-    drawText(p, second, l, rest, {.align = Qt::AlignLeft | Qt::AlignBottom, .wrap = false});
+    double x = area.left() + (area.width() - widths[0] - widths[1] - widths[2]) / 2;
+    for (int i = 0; i < 3; ++i) {
+      const int k = rtl ? 2 - i : i;
+      drawText(p, QRectF(x, area.top(), widths[k] + 1, area.height()), k == 0 ? s : l, parts[k],
+               {.align = Qt::AlignLeft | Qt::AlignBottom, .wrap = false, .direction = Qt::LeftToRight});
+      x += widths[k];
+    }
   }
   void paintBar(QPainter& p, const QRectF& bar) {
     QColor track;
