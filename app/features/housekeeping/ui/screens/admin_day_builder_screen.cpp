@@ -456,6 +456,8 @@ AdminDayBuilderScreen::AdminDayBuilderScreen(pobi::ProviderContainer& providers,
   column_->addStretch(1);
   foot_ = new FootPill(t.roleHousekeeper(), [this] { [[maybe_unused]] auto adding = addHousekeeper(); }, LumoGlyph::plus,
                        QStringLiteral("day-add-housekeeper"), true, this);
+  // Floating over the list, the pill's column shows the list through it.
+  if (auto* column = foot_->findChild<QWidget*>(QStringLiteral("foot-pill-fade"))) column->setAutoFillBackground(false);
   watch_ = new pobi::WatchScope(this, providers_, [this] { render(); });
   watch_->rebuildNow();
 }
