@@ -39,39 +39,39 @@ namespace app {
 
 namespace {
 
-const AppColorRoles& colors() { return AppTheme::colors(); }
+const AppColorRoles& dayColors() { return AppTheme::colors(); }
 
 // Far enough from every known place to name the nearest one.
 constexpr double kFarMetres = 300;
 constexpr int kDefaultLongShiftHours = 16;
 const QDate kFirstPickableDay(2026, 1, 1);
 
-bool matchesQuery(const Shift& s, const ProfilesById& members, const QString& lowered) {
+bool shiftMatchesQuery(const Shift& s, const ProfilesById& members, const QString& lowered) {
   const QStringList parts{personName(members.find(s.workerId()), QString()), s.clockInAddress().value_or(QString()),
                           s.clockOutAddress().value_or(QString()), s.note().value_or(QString()),
                           s.managerNote().value_or(QString())};
   return parts.join(QLatin1Char(' ')).toLower().contains(lowered);
 }
 
-QString workerName(const ProfilesById& members, const QString& id, const AppLocalizations& t) {
+QString clockWorkerName(const ProfilesById& members, const QString& id, const AppLocalizations& t) {
   const Profile* p = members.find(id);
   if (p && p->fullName() && !p->fullName()->trimmed().isEmpty()) return *p->fullName();
   return t.punchUnknownWorker();
 }
 
-std::optional<Profile> profileOf(const ProfilesById& members, const QString& id) {
+std::optional<Profile> clockProfileOf(const ProfilesById& members, const QString& id) {
   const Profile* p = members.find(id);
   return p ? std::optional(*p) : std::nullopt;
 }
 
-QWidget* statusLine(const QString& text, QColor colour) {
+QWidget* clockStatusLine(const QString& text, QColor colour) {
   auto* s = new StyledText(text, [colour] { return AppType::style(500, 12, colour, 1.25); });
   s->setNoWrap(true);
   s->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
   return s;
 }
 
-QWidget* trailingColumn(QWidget* top, QWidget* bottom) {
+QWidget* clockTrailing(QWidget* top, QWidget* bottom) {
   auto* box = new QWidget;
   auto* v = new QVBoxLayout(box);
   v->setContentsMargins(0, 0, 0, 0);
@@ -247,7 +247,7 @@ void AdminTodayScreen::render() {
       const QString lowered = query_.toLower();
       shown.clear();
       for (const Shift& s : *list)
-        if (matchesQuery(s, members, lowered)) shown.append(s);
+        if (shiftMatchesQuery(s, members, lowered)) shown.append(s);
       shownMembers = ProfilesById();
       for (const Profile& p : members.values())
         if (p.name().value_or(QString()).toLower().contains(lowered)) shownMembers.insert(p);
@@ -334,36 +334,36 @@ QWidget* AdminTodayScreen::listOf(const ClockDay& day, const ProfilesById& membe
       auto* elapsed = new ClockElapsedText([s](const pobi::Instant& now) { return s.activeElapsed(now); },
                                            [isLong, paused] {
                                              return AppType::style(600, 16,
-                                                                   isLong   ? colors().danger
-                                                                   : paused ? colors().muted
-                                                                            : colors().inkText,
+                                                                   isLong   ? dayColors().danger
+                                                                   : paused ? dayColors().muted
+                                                                            : dayColors().inkText,
                                                                    1.2);
                                            });
       elapsed->setObjectName(QStringLiteral("clock-elapsed-") + s.id());
       QWidget* status = nullptr;
       if (isLong) {
-        status = statusLine(t.clockLongShift(), colors().danger);
+        status = clockStatusLine(t.clockLongShift(), dayColors().danger);
       } else if (paused) {
         auto* pausedBox = new QWidget;
         auto* pr = new QHBoxLayout(pausedBox);
         pr->setContentsMargins(0, 0, 0, 0);
         pr->setSpacing(4);
-        pr->addWidget(new LumoIcon(LumoGlyph::pauseBars, 12, colors().amber));
+        pr->addWidget(new LumoIcon(LumoGlyph::pauseBars, 12, dayColors().amber));
         pr->addWidget(new ClockTickingText(
             [s, &t](const pobi::Instant& now) {
               const qint64 minutes = std::chrono::duration_cast<std::chrono::minutes>(s.pausedTotalAt(now)).count();
               return t.clockPausedFor(formatDuration(t, minutes, true));
             },
-            [] { return AppType::style(500, 12, colors().muted, 1.25); }));
+            [] { return AppType::style(500, 12, dayColors().muted, 1.25); }));
         status = pausedBox;
       } else {
-        status = statusLine(t.clockRunning(), colors().faint);
+        status = clockStatusLine(t.clockRunning(), dayColors().faint);
       }
       rows << new ClockPersonRow({.id = QStringLiteral("clock-row-") + s.id(),
-                                  .profile = profileOf(members, s.workerId()),
-                                  .name = workerName(members, s.workerId(), t),
+                                  .profile = clockProfileOf(members, s.workerId()),
+                                  .name = clockWorkerName(members, s.workerId(), t),
                                   .firstLine = line,
-                                  .trailing = trailingColumn(elapsed, status),
+                                  .trailing = clockTrailing(elapsed, status),
                                   .secondLine = second,
                                   .badge = s.source() == QLatin1String("manual") ? std::optional(t.clockEdited()) : std::nullopt,
                                   .accent = isLong,
@@ -387,7 +387,7 @@ QWidget* AdminTodayScreen::listOf(const ClockDay& day, const ProfilesById& membe
                                   .profile = m.profile,
                                   .name = personName(&m.profile, t.punchUnknownWorker()),
                                   .firstLine = t.clockMissedClockIn(start),
-                                  .firstLineColor = colors().danger,
+                                  .firstLineColor = dayColors().danger,
                                   .firstLineWeight = 500,
                                   .accent = true,
                                   .tone = ClockRowTone::live});
@@ -423,11 +423,11 @@ QWidget* AdminTodayScreen::listOf(const ClockDay& day, const ProfilesById& membe
           s.recordsNoTime()
               ? t.punchFilterNoTime()
               : workedTotalText(shiftDurationMinutes(s.clockInAt(), s.clockOutAt(), s.pausedAt(), s.pausedSeconds()));
-      auto* totalText = statusLine(total, colors().darkGrey);
+      auto* totalText = clockStatusLine(total, dayColors().darkGrey);
       totalText->setObjectName(QStringLiteral("clock-total-") + s.id());
       rows << new ClockPersonRow({.id = QStringLiteral("clock-row-") + s.id(),
-                                  .profile = profileOf(members, s.workerId()),
-                                  .name = workerName(members, s.workerId(), t),
+                                  .profile = clockProfileOf(members, s.workerId()),
+                                  .name = clockWorkerName(members, s.workerId(), t),
                                   .firstLine = line,
                                   .trailing = totalText,
                                   .secondLine = reason,

@@ -20,9 +20,9 @@ namespace app {
 
 namespace {
 
-const AppColorRoles& colors() { return AppTheme::colors(); }
+const AppColorRoles& pieceColors() { return AppTheme::colors(); }
 
-pobi::Instant instantNow() { return pobi::Instant::now(); }
+pobi::Instant tickerNow() { return pobi::Instant::now(); }
 
 // Connects `refresh` to the ticker above `view`, once it is in its place.
 QMetaObject::Connection followTicker(QWidget* view, QMetaObject::Connection old, std::function<void()> refresh) {
@@ -32,7 +32,7 @@ QMetaObject::Connection followTicker(QWidget* view, QMetaObject::Connection old,
   return ticker ? QObject::connect(ticker, &ClockTicker::moved, view, std::move(refresh)) : QMetaObject::Connection{};
 }
 
-QWidget* bare(QWidget* w = nullptr) {
+QWidget* pieceBare(QWidget* w = nullptr) {
   if (!w) w = new QWidget;
   w->setAttribute(Qt::WA_TranslucentBackground);
   return w;
@@ -52,7 +52,7 @@ QString workedTotalText(qint64 minutes) {
 
 // ---- ticker
 
-ClockTicker::ClockTicker(QWidget* owner) : QObject(owner), now_(instantNow()) {
+ClockTicker::ClockTicker(QWidget* owner) : QObject(owner), now_(tickerNow()) {
   setObjectName(QStringLiteral("clock-ticker"));
 }
 
@@ -69,7 +69,7 @@ ClockTicker* ClockTicker::above(const QWidget* view) {
 
 pobi::Instant ClockTicker::of(const QWidget* view) {
   const ClockTicker* t = above(view);
-  return t ? t->now() : instantNow();
+  return t ? t->now() : tickerNow();
 }
 
 ClockElapsedText::ClockElapsedText(Elapsed elapsed, std::function<TextStyle()> style, QWidget* parent)
@@ -117,17 +117,17 @@ namespace {
 
 QWidget* summaryStat(int count, const QString& label, const QString& key, bool redWhenAny,
                      const std::function<void()>& reveal, bool leadingRule) {
-  auto* box = bare();
+  auto* box = pieceBare();
   auto* v = new QVBoxLayout(box);
   v->setContentsMargins(leadingRule ? 12 : 0, 0, 0, 0);
   v->setSpacing(2);
   const bool red = redWhenAny && count > 0;
   auto* n = new StyledText(QString::number(count), [red] {
-    return AppType::style(600, 20, red ? colors().danger : colors().cream, 1.0);
+    return AppType::style(600, 20, red ? pieceColors().danger : pieceColors().cream, 1.0);
   });
   n->setObjectName(key + QStringLiteral("-count"));
   v->addWidget(n);
-  auto* t = new StyledText(label, [] { return AppType::style(400, 12, AppTheme::alpha(colors().cream, 0.7), 1.2); });
+  auto* t = new StyledText(label, [] { return AppType::style(400, 12, AppTheme::alpha(pieceColors().cream, 0.7), 1.2); });
   t->setMaxLines(2);
   v->addWidget(t);
   v->addStretch(1);
@@ -141,7 +141,7 @@ QWidget* summaryStat(int count, const QString& label, const QString& key, bool r
   out->setObjectName(key);
   if (leadingRule) {
     // A thin rule at the leading edge, drawn by a holder so it spans the stat's height.
-    auto* holder = bare();
+    auto* holder = pieceBare();
     auto* h = new QHBoxLayout(holder);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(0);
@@ -149,7 +149,7 @@ QWidget* summaryStat(int count, const QString& label, const QString& key, bool r
     rule->setFixedWidth(1);
     rule->setAutoFillBackground(true);
     QPalette pal = rule->palette();
-    pal.setColor(QPalette::Window, AppTheme::alpha(colors().cream, 0.16));
+    pal.setColor(QPalette::Window, AppTheme::alpha(pieceColors().cream, 0.16));
     rule->setPalette(pal);
     h->addWidget(rule);
     h->addWidget(out, 1);
@@ -163,29 +163,29 @@ QWidget* summaryStat(int count, const QString& label, const QString& key, bool r
 ClockSummaryCard::ClockSummaryCard(ClockSummaryCounts counts, Actions actions, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("clock-summary-box"));
   const AppLocalizations& t = uiTexts(this);
-  auto* body = bare();
+  auto* body = pieceBare();
   auto* v = new QVBoxLayout(body);
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(12);
 
-  auto* top = bare();
+  auto* top = pieceBare();
   auto* row = new QHBoxLayout(top);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(8);
   auto* count = new StyledText(QString::number(counts.running),
-                               [] { return AppType::style(600, 34, colors().cream, 1.0, -0.6); });
+                               [] { return AppType::style(600, 34, pieceColors().cream, 1.0, -0.6); });
   count->setObjectName(QStringLiteral("clock-summary-count"));
   row->addWidget(count, 0, Qt::AlignBottom);
-  auto* on = new StyledText(t.clockOnTheClock(), [] { return AppType::style(500, 15, AppTheme::alpha(colors().cream, 0.85)); });
+  auto* on = new StyledText(t.clockOnTheClock(), [] { return AppType::style(500, 15, AppTheme::alpha(pieceColors().cream, 0.85)); });
   on->setNoWrap(true);
   row->addWidget(on, 1, Qt::AlignBottom);
   if (actions.map) {
-    auto* link = bare();
+    auto* link = pieceBare();
     auto* lr = new QHBoxLayout(link);
     lr->setContentsMargins(6, 4, 2, 4);
     lr->setSpacing(4);
-    lr->addWidget(new StyledText(t.moreMap(), [] { return AppType::style(600, 14, colors().gold); }));
-    lr->addWidget(new LumoIcon(LumoGlyph::chevronNext, 16, colors().gold));
+    lr->addWidget(new StyledText(t.moreMap(), [] { return AppType::style(600, 14, pieceColors().gold); }));
+    lr->addWidget(new LumoIcon(LumoGlyph::chevronNext, 16, pieceColors().gold));
     auto* press = new PressFeedback(link, PressKind::pill);
     press->setObjectName(QStringLiteral("clock-map"));
     press->setAccessibleName(t.moreMap());
@@ -199,11 +199,11 @@ ClockSummaryCard::ClockSummaryCard(ClockSummaryCounts counts, Actions actions, Q
   rule->setFixedHeight(1);
   rule->setAutoFillBackground(true);
   QPalette pal = rule->palette();
-  pal.setColor(QPalette::Window, AppTheme::alpha(colors().cream, 0.16));
+  pal.setColor(QPalette::Window, AppTheme::alpha(pieceColors().cream, 0.16));
   rule->setPalette(pal);
   v->addWidget(rule);
 
-  auto* stats = bare();
+  auto* stats = pieceBare();
   auto* sr = new QHBoxLayout(stats);
   sr->setContentsMargins(0, 0, 0, 0);
   sr->setSpacing(12);
@@ -231,8 +231,8 @@ ClockShareBar::ClockShareBar(int running, int finished, QWidget* parent)
     s->setProperty("fill", colour);
     return s;
   };
-  if (running_ > 0) on_ = segment("clock-seg-on", colors().amber);
-  if (finished_ > 0) done_ = segment("clock-seg-done", colors().deepBrass);
+  if (running_ > 0) on_ = segment("clock-seg-on", pieceColors().amber);
+  if (finished_ > 0) done_ = segment("clock-seg-done", pieceColors().deepBrass);
 }
 
 void ClockShareBar::resizeEvent(QResizeEvent*) {
@@ -255,7 +255,7 @@ void ClockShareBar::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const double r = height() / 2.0;
   if (!on_ && !done_) {
-    fillRounded(p, rect(), r, AppTheme::alpha(colors().cream, 0.14));
+    fillRounded(p, rect(), r, AppTheme::alpha(pieceColors().cream, 0.14));
     return;
   }
   for (QWidget* s : {on_, done_})
@@ -276,21 +276,21 @@ ClockSectionLabel::ClockSectionLabel(const QString& title, const QString& count,
     paintBehind(dot, [](QPainter& p, QWidget& w) {
       p.setRenderHint(QPainter::Antialiasing);
       p.setPen(Qt::NoPen);
-      p.setBrush(AppTheme::alpha(colors().amber, 0.25));
+      p.setBrush(AppTheme::alpha(pieceColors().amber, 0.25));
       p.drawEllipse(QRectF(w.rect()));
-      p.setBrush(colors().amber);
+      p.setBrush(pieceColors().amber);
       p.drawEllipse(QRectF(w.rect()).adjusted(3, 3, -3, -3));
     });
     row->addWidget(dot, 0, Qt::AlignVCenter);
   }
   auto* label = new StyledText(title.toUpper(), [live] {
     TextStyle s = AppType::sectionLabel();
-    if (live) s = AppType::style(600, 12, colors().inkText, 1.2, 1.7);
+    if (live) s = AppType::style(600, 12, pieceColors().inkText, 1.2, 1.7);
     return s;
   });
   label->setNoWrap(true);
   row->addWidget(label, 0, Qt::AlignVCenter);
-  auto* n = new StyledText(count, [] { return AppType::style(600, 12, colors().faint, 1.2); });
+  auto* n = new StyledText(count, [] { return AppType::style(600, 12, pieceColors().faint, 1.2); });
   n->setObjectName(QStringLiteral("clock-section-count"));
   row->addWidget(n, 0, Qt::AlignVCenter);
   row->addStretch(1);
@@ -309,22 +309,22 @@ ClockGroupCard::ClockGroupCard(const QList<QWidget*>& rows, bool muted, QWidget*
       paintBehind(rule, [](QPainter& p, QWidget& w) {
         p.fillRect(w.rect().adjusted(w.layoutDirection() == Qt::RightToLeft ? 0 : 64, 0,
                                      w.layoutDirection() == Qt::RightToLeft ? -64 : 0, 0),
-                   colors().hairline);
+                   pieceColors().hairline);
       });
       v->addWidget(rule);
     }
     v->addWidget(rows[i]);
   }
   if (!muted)
-    ShadowUnderlay::castSoft(this, 14, {{AppTheme::alpha(colors().shadeBrown, 0.06), {0, 3}, 12, 0}});
+    ShadowUnderlay::castSoft(this, 14, {{AppTheme::alpha(pieceColors().shadeBrown, 0.06), {0, 3}, 12, 0}});
 }
 
 void ClockGroupCard::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  fillRounded(p, r, 14, muted_ ? colors().lightCream : colors().surface);
-  strokeRounded(p, r, 14, muted_ ? AppTheme::alpha(colors().hairline, 0.6) : colors().hairline, 1);
+  fillRounded(p, r, 14, muted_ ? pieceColors().lightCream : pieceColors().surface);
+  strokeRounded(p, r, 14, muted_ ? AppTheme::alpha(pieceColors().hairline, 0.6) : pieceColors().hairline, 1);
 }
 
 // ---- person row
@@ -333,38 +333,38 @@ ClockPersonRow::ClockPersonRow(Options o, QWidget* parent)
     : QWidget(parent), accent_(o.accent), pressable_(bool(o.onTap) || bool(o.onLongPress)) {
   setObjectName(o.id);
   const bool live = o.tone == ClockRowTone::live;
-  auto* content = bare();
+  auto* content = pieceBare();
   auto* row = new QHBoxLayout(content);
   const int pad = live ? 13 : 12;
   row->setContentsMargins(14 + (o.accent ? 3 : 0), pad, 14, pad);
   row->setSpacing(12);
-  row->addWidget(new PersonAvatar({.fill = live ? std::nullopt : std::optional(colors().sand),
+  row->addWidget(new PersonAvatar({.fill = live ? std::nullopt : std::optional(pieceColors().sand),
                                    .profile = o.profile,
                                    .name = o.name,
                                    .radius = 18}),
                  0, Qt::AlignVCenter);
 
-  auto* middle = bare();
+  auto* middle = pieceBare();
   auto* mv = new QVBoxLayout(middle);
   mv->setContentsMargins(0, 0, 0, 0);
   mv->setSpacing(2);
-  auto* nameRow = bare();
+  auto* nameRow = pieceBare();
   auto* nr = new QHBoxLayout(nameRow);
   nr->setContentsMargins(0, 0, 0, 0);
   nr->setSpacing(6);
   auto* name = new StyledText(o.name, [live] {
-    return AppType::style(live ? 600 : 500, 15, live ? colors().inkText : colors().darkGrey, 1.3);
+    return AppType::style(live ? 600 : 500, 15, live ? pieceColors().inkText : pieceColors().darkGrey, 1.3);
   });
   name->setNoWrap(true);
   nr->addWidget(name, 0);
   if (o.badge) {
-    auto* badge = new StyledText(*o.badge, [] { return AppType::style(600, 11, colors().deepBrass, 1.2); });
+    auto* badge = new StyledText(*o.badge, [] { return AppType::style(600, 11, pieceColors().deepBrass, 1.2); });
     badge->setObjectName(QStringLiteral("clock-badge"));
     badge->setNoWrap(true);
     badge->setContentsMargins(7, 2, 7, 2);
     paintBehind(badge, [](QPainter& p, QWidget& w) {
       p.setRenderHint(QPainter::Antialiasing);
-      fillRounded(p, QRectF(w.rect()), w.height() / 2.0, AppTheme::alpha(colors().amber, 0.18));
+      fillRounded(p, QRectF(w.rect()), w.height() / 2.0, AppTheme::alpha(pieceColors().amber, 0.18));
     });
     nr->addWidget(badge, 0, Qt::AlignVCenter);
   }
@@ -373,13 +373,13 @@ ClockPersonRow::ClockPersonRow(Options o, QWidget* parent)
   const std::optional<QColor> lineColour = o.firstLineColor;
   const int weight = o.firstLineWeight;
   auto* first = new StyledText(o.firstLine, [lineColour, weight, live] {
-    return AppType::style(weight, 13, lineColour.value_or(live ? colors().muted : colors().faint), 1.35);
+    return AppType::style(weight, 13, lineColour.value_or(live ? pieceColors().muted : pieceColors().faint), 1.35);
   });
   first->setObjectName(QStringLiteral("clock-row-line"));
   first->setNoWrap(true);
   mv->addWidget(first);
   if (o.secondLine) {
-    auto* second = new StyledText(*o.secondLine, [] { return AppType::style(400, 12, colors().faint, 1.35); });
+    auto* second = new StyledText(*o.secondLine, [] { return AppType::style(400, 12, pieceColors().faint, 1.35); });
     second->setObjectName(QStringLiteral("clock-row-second"));
     second->setMaxLines(2);
     mv->addWidget(second);
@@ -410,7 +410,7 @@ void ClockPersonRow::paintEvent(QPaintEvent*) {
   if (!accent_) return;
   QPainter p(this);
   const bool rtl = layoutDirection() == Qt::RightToLeft;
-  p.fillRect(QRect(rtl ? width() - 3 : 0, 0, 3, height()), colors().danger);
+  p.fillRect(QRect(rtl ? width() - 3 : 0, 0, 3, height()), pieceColors().danger);
 }
 
 // ---- square button
@@ -422,15 +422,15 @@ ClockSquareButton::ClockSquareButton(LumoGlyph glyph, const QString& label, std:
   face->setFixedSize(42, 42);
   auto* fl = new QHBoxLayout(face);
   fl->setContentsMargins(0, 0, 0, 0);
-  fl->addWidget(new LumoIcon(glyph, 18, emphasis ? colors().accent : colors().inkText, emphasis ? 2.2 : std::optional<double>()),
+  fl->addWidget(new LumoIcon(glyph, 18, emphasis ? pieceColors().accent : pieceColors().inkText, emphasis ? 2.2 : std::optional<double>()),
                 0, Qt::AlignCenter);
   paintBehind(face, [](QPainter& p, QWidget& w) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(w.rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    fillRounded(p, r, 12, colors().surface);
-    strokeRounded(p, r, 12, colors().hairline, 1);
+    fillRounded(p, r, 12, pieceColors().surface);
+    strokeRounded(p, r, 12, pieceColors().hairline, 1);
   });
-  ShadowUnderlay::castSoft(face, 12, {{AppTheme::alpha(colors().shadeBrown, 0.06), {0, 3}, 10, 0}});
+  ShadowUnderlay::castSoft(face, 12, {{AppTheme::alpha(pieceColors().shadeBrown, 0.06), {0, 3}, 10, 0}});
   auto* press = new PressFeedback(face, PressKind::pill);
   press->setBorderRadius(12);
   press->setOnTap(std::move(onTap));
@@ -446,12 +446,12 @@ ClockSquareButton::ClockSquareButton(LumoGlyph glyph, const QString& label, std:
 
 namespace {
 
-PressFeedback* arrow(LumoGlyph glyph, LumoIcon** icon, const QString& key) {
+PressFeedback* pieceArrow(LumoGlyph glyph, LumoIcon** icon, const QString& key) {
   auto* box = new QWidget;
   box->setFixedSize(36, 42);
   auto* l = new QHBoxLayout(box);
   l->setContentsMargins(0, 0, 0, 0);
-  *icon = new LumoIcon(glyph, 18, colors().inkText);
+  *icon = new LumoIcon(glyph, 18, pieceColors().inkText);
   l->addWidget(*icon, 0, Qt::AlignCenter);
   auto* press = new PressFeedback(box, PressKind::pill);
   press->setObjectName(key);
@@ -466,8 +466,8 @@ ClockDatePill::ClockDatePill(std::function<void(int)> step, std::function<void()
   setObjectName(QStringLiteral("clock-date-pill"));
   const bool rtl = QGuiApplication::layoutDirection() == Qt::RightToLeft;
   LumoIcon* prevGlyph = nullptr;
-  previous_ = arrow(rtl ? LumoGlyph::chevronNext : LumoGlyph::chevronBack, &prevGlyph, QStringLiteral("clock-day-prev"));
-  next_ = arrow(rtl ? LumoGlyph::chevronBack : LumoGlyph::chevronNext, &nextGlyph_, QStringLiteral("clock-day-next"));
+  previous_ = pieceArrow(rtl ? LumoGlyph::chevronNext : LumoGlyph::chevronBack, &prevGlyph, QStringLiteral("clock-day-prev"));
+  next_ = pieceArrow(rtl ? LumoGlyph::chevronBack : LumoGlyph::chevronNext, &nextGlyph_, QStringLiteral("clock-day-next"));
   const AppLocalizations& t = uiTexts(this);
   previous_->setAccessibleName(t.dayPrevious());
   next_->setAccessibleName(t.dayNext());
@@ -479,12 +479,12 @@ ClockDatePill::ClockDatePill(std::function<void(int)> step, std::function<void()
   auto* mv = new QVBoxLayout(middle);
   mv->setContentsMargins(4, 4, 4, 4);
   mv->setSpacing(0);
-  day_ = new StyledText(QString(), [] { return AppType::style(600, 14, colors().inkText, 1.25); });
+  day_ = new StyledText(QString(), [] { return AppType::style(600, 14, pieceColors().inkText, 1.25); });
   day_->setObjectName(QStringLiteral("clock-day-text"));
-  day_->setNoWrap(true);
+  day_->setShrinkToFit(true);
   day_->setAlignment(Qt::AlignCenter);
-  zone_ = new StyledText(QString(), [] { return AppType::style(400, 11, colors().faint, 1.25); });
-  zone_->setNoWrap(true);
+  zone_ = new StyledText(QString(), [] { return AppType::style(400, 11, pieceColors().faint, 1.25); });
+  zone_->setShrinkToFit(true);
   zone_->setAlignment(Qt::AlignCenter);
   mv->addWidget(day_);
   mv->addWidget(zone_);
@@ -502,8 +502,8 @@ ClockDatePill::ClockDatePill(std::function<void(int)> step, std::function<void()
   paintBehind(face, [](QPainter& p, QWidget& w) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(w.rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    fillRounded(p, r, 12, colors().surface);
-    strokeRounded(p, r, 12, colors().hairline, 1);
+    fillRounded(p, r, 12, pieceColors().surface);
+    strokeRounded(p, r, 12, pieceColors().hairline, 1);
   });
   auto* l = new QHBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
@@ -515,7 +515,7 @@ void ClockDatePill::show(const QString& day, const QString& zoneLine, bool canGo
   zone_->setText(zoneLine);
   pick_->setAccessibleName(day + QStringLiteral(", ") + zoneLine);
   next_->setEnabled(canGoForward);
-  nextGlyph_->setColor(canGoForward ? colors().inkText : colors().disabledText);
+  nextGlyph_->setColor(canGoForward ? pieceColors().inkText : pieceColors().disabledText);
 }
 
 QString ClockDatePill::dayText() const { return day_->text(); }

@@ -34,7 +34,7 @@ namespace {
 constexpr const char* kMomentPattern = "EEE d MMM, HH:mm";
 const QDate kEarliestDay(2020, 1, 1);
 
-void clear(QWidget* box) {
+void clearPunchBox(QWidget* box) {
   QLayout* l = box->layout();
   while (QLayoutItem* item = l->takeAt(0)) {
     if (QWidget* w = item->widget()) w->hide(), w->deleteLater();
@@ -42,7 +42,7 @@ void clear(QWidget* box) {
   }
 }
 
-QWidget* stack(QWidget* w = nullptr) {
+QWidget* punchStack(QWidget* w = nullptr) {
   if (!w) w = new QWidget;
   auto* v = new QVBoxLayout(w);
   v->setContentsMargins(0, 0, 0, 0);
@@ -89,9 +89,9 @@ ManualPunchSheet::ManualPunchSheet(pobi::ProviderContainer& container, QDate day
   col->addWidget(new GlassSheetHeader({.title = existing_ ? t.punchEditPunch() : t.punchAddPunch(),
                                        .glyph = LumoGlyph::clock,
                                        .closeKey = QStringLiteral("punch-close")}));
-  workerBox_ = stack();
+  workerBox_ = punchStack();
   col->addWidget(workerBox_);
-  timesBox_ = stack();
+  timesBox_ = punchStack();
   col->addWidget(timesBox_);
   noteField_ = new GlassPlainField({.hint = t.punchNoteOptional(),
                                     .fieldKey = QStringLiteral("punch-note"),
@@ -108,7 +108,7 @@ ManualPunchSheet::ManualPunchSheet(pobi::ProviderContainer& container, QDate day
   auto* help = new StyledText(t.punchReasonHelp(), [] { return AppType::bodySmall(); });
   help->setContentsMargins(4, 0, 4, 0);
   col->addWidget(help);
-  errorBox_ = stack();
+  errorBox_ = punchStack();
   col->addWidget(errorBox_);
   buttonsBox_ = new QWidget;
   new QHBoxLayout(buttonsBox_);
@@ -129,7 +129,7 @@ void ManualPunchSheet::render() {
   const bool membersFailed = members.isEmpty() && watch_->watch(orgProfilesProvider).hasError();
   const bool idle = !busy();
 
-  clear(workerBox_);
+  clearPunchBox(workerBox_);
   const Profile* worker = workerId_ ? members.find(*workerId_) : nullptr;
   QString value = t.punchPickWorker();
   if (membersFailed) value = t.workersLoadFailed();
@@ -153,7 +153,7 @@ void ManualPunchSheet::renderState() {
   const bool idle = !busy();
   const QString pattern = QString::fromLatin1(kMomentPattern);
 
-  clear(timesBox_);
+  clearPunchBox(timesBox_);
   auto* times = new QWidget;
   auto* tv = new QVBoxLayout(times);
   tv->setContentsMargins(0, 0, 0, 0);
@@ -182,10 +182,10 @@ void ManualPunchSheet::renderState() {
   noteField_->setEnabled(idle);
   reasonField_->setEnabled(idle);
 
-  clear(errorBox_);
+  clearPunchBox(errorBox_);
   if (error_) errorBox_->layout()->addWidget(new FieldErrorLine(*error_, QStringLiteral("punch-error"), 0));
 
-  clear(buttonsBox_);
+  clearPunchBox(buttonsBox_);
   auto* row = static_cast<QHBoxLayout*>(buttonsBox_->layout());
   if (existing_) {
     row->addWidget(new GlassSheetButton({.label = t.commonDelete(),

@@ -53,13 +53,13 @@ TEST(ManualPunch, WallTimesAcrossDaylightSavingChangesInTheZone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.zone) + " " + c.wall.toString().toStdString());
     const app::PunchInstants got = app::punchInstantsOf(c.wall, c.wall, QString::fromLatin1(c.zone));
-    EXPECT_EQ(got.clockIn.toString(), QString::fromLatin1(c.utc));
+    EXPECT_EQ(app::isoUtc(got.clockIn).toStdString(), c.utc);
     ASSERT_TRUE(got.clockOut.has_value());
     EXPECT_EQ(*got.clockOut, got.clockIn);
   }
   // Without a zone the organisation's is read; a shift's instants come back as its own wall times.
   OrgClock::setTimezone(QStringLiteral("America/New_York"));
-  EXPECT_EQ(app::punchInstantsOf({2026, 7, 1, 9, 0}, std::nullopt, std::nullopt).clockIn.toString(),
+  EXPECT_EQ(app::isoUtc(app::punchInstantsOf({2026, 7, 1, 9, 0}, std::nullopt, std::nullopt).clockIn).toStdString(),
             "2026-07-01T13:00:00.000Z");
   OrgClock::setTimezone(QStringLiteral("Europe/London"));
   const Shift overnight = Shift::fromJson({{"id", "s"}, {"org_id", "o"}, {"worker_id", "w"},
@@ -158,6 +158,8 @@ TEST(ClockDayPieces, SummaryBarStatsAndRows) {
   host.resize(400, 300);
   auto* bar = new app::ClockShareBar(3, 1, &host);
   bar->setGeometry(0, 0, 302, 7);
+  host.show();
+  pobitest::settleView();
   auto* on = bar->findChild<QWidget*>("clock-seg-on");
   auto* done = bar->findChild<QWidget*>("clock-seg-done");
   ASSERT_TRUE(on && done);
@@ -288,7 +290,7 @@ TEST_F(ClockDayScreen, TheDayStartsAtTodayAndNeverStepsPastIt) {
     for (int i = 0; i < 3; ++i, s.changeDay(-1)) seen << s.selectedDate();
     EXPECT_EQ(seen, QList<QDate>({start, start.addDays(-1), start.addDays(-2)}));
     for (int i = 0; i < 3; ++i) s.changeDay(1);
-    EXPECT_EQ(s.selectedDate(), start.addDays(1));
+    EXPECT_EQ(s.selectedDate(), start);
   }
 
   // A person with a blank name leaves the search closed; a name opens it.
