@@ -233,7 +233,7 @@ TEST_F(ShellsLive, AHousekeepersGotItReachesTheManagersChipThroughTheLiveFeed) {
 
 TEST_F(ShellsLive, AHousekeepersClockInReachesTheOpenClockDay) {
   ASSERT_TRUE(team->count("max") && team->count("harry"));
-  auto* manager = new Device({390, 844}, team->at("max"));
+  auto* manager = new Device({1280, 800}, team->at("max"));
   ASSERT_TRUE(manager->on(QStringLiteral("page-admin")));
   ASSERT_TRUE(manager->pastTheGate());
   auto* shell = manager->find<app::AdminShell>();
