@@ -65,78 +65,60 @@ begin
 end $$;
 revoke all on function pobi_meta.shift_audit_write(text, public.shifts, public.shifts, text) from public;
 
-create or replace function public.add_shift_v1(p_worker uuid, p_clock_in timestamptz, p_clock_out timestamptz,
-                                               p_note text default null, p_tz text default null,
-                                               p_reason text default null) returns public.shifts
+-- The office's procedures keep their checks and writes; each is wrapped to mark the row as the
+-- office's and to leave its trace. The inner ones are no longer callable from outside.
+alter function public.add_shift_v1(uuid, timestamptz, timestamptz, text, text, text) rename to office_add_shift;
+alter function public.office_add_shift(uuid, timestamptz, timestamptz, text, text, text) set schema pobi_meta;
+alter function public.edit_shift_v1(uuid, uuid, timestamptz, timestamptz, text, text) rename to office_edit_shift;
+alter function public.office_edit_shift(uuid, uuid, timestamptz, timestamptz, text, text) set schema pobi_meta;
+alter function public.delete_shift_v1(uuid, text) rename to office_delete_shift;
+alter function public.office_delete_shift(uuid, text) set schema pobi_meta;
+revoke all on function pobi_meta.office_add_shift(uuid, timestamptz, timestamptz, text, text, text),
+  pobi_meta.office_edit_shift(uuid, uuid, timestamptz, timestamptz, text, text),
+  pobi_meta.office_delete_shift(uuid, text) from public, authenticated;
+
+create function public.add_shift_v1(p_worker uuid, p_clock_in timestamptz, p_clock_out timestamptz,
+                                    p_note text default null, p_tz text default null,
+                                    p_reason text default null) returns public.shifts
 language plpgsql volatile security definer set search_path = public as $$
 declare
-  org uuid := public.current_org_id();
-  new_id uuid := gen_random_uuid();
   added public.shifts;
 begin
-  perform pobi_meta.office_may_change(org, p_worker);
-  perform pobi_meta.office_check_times(org, p_worker, new_id, p_clock_in, p_clock_out);
-  insert into public.shifts (id, org_id, worker_id, clock_in_at, clock_out_at, clock_out_received_at, status,
-                             source, note, tz, office_changed_at)
-  values (new_id, org, p_worker, p_clock_in, p_clock_out, case when p_clock_out is not null then now() end,
-          case when p_clock_out is null then 'active' else 'completed' end, 'manual', nullif(btrim(p_note), ''),
-          nullif(btrim(p_tz), ''), now())
-  returning * into added;
+  added := pobi_meta.office_add_shift(p_worker, p_clock_in, p_clock_out, p_note, p_tz, p_reason);
+  update public.shifts s set source = 'manual' where s.id = added.id returning * into added;
   perform pobi_meta.shift_audit_write('insert', null, added, p_reason);
   return added;
 end $$;
 
-create or replace function public.edit_shift_v1(p_shift uuid, p_worker uuid, p_clock_in timestamptz,
-                                                p_clock_out timestamptz, p_note text default null,
-                                                p_reason text default null) returns public.shifts
+create function public.edit_shift_v1(p_shift uuid, p_worker uuid, p_clock_in timestamptz,
+                                     p_clock_out timestamptz, p_note text default null,
+                                     p_reason text default null) returns public.shifts
 language plpgsql volatile security definer set search_path = public as $$
 declare
   cur public.shifts;
   changed public.shifts;
 begin
-  select * into cur from public.shifts s where s.id = p_shift for update;
-  if not found then
-    raise exception 'That shift is no longer there.' using errcode = 'P0002';
-  end if;
-  perform pobi_meta.office_may_change(cur.org_id, cur.worker_id);
-  perform pobi_meta.office_may_change(cur.org_id, p_worker);
-  -- Hours already paid for stay as they were.
-  if pobi_meta.shift_day_locked(cur.org_id, cur.worker_id, cur.clock_in_at) then
-    raise exception 'That day is in an approved pay period.' using errcode = 'PL001';
-  end if;
-  perform pobi_meta.office_check_times(cur.org_id, p_worker, p_shift, p_clock_in, p_clock_out);
-  if cur.paused_at is not null and p_clock_out is not null then
-    perform pobi_meta.shift_pause_rows(cur, cur.paused_at, p_clock_out, 'office');
-  end if;
-  update public.shifts s
-     set worker_id = p_worker, clock_in_at = p_clock_in, clock_out_at = p_clock_out,
-         status = case when p_clock_out is null then 'active' else 'completed' end,
-         clock_out_received_at = case when p_clock_out is not null then coalesce(s.clock_out_received_at, now()) end,
-         paused_seconds = case when cur.paused_at is not null and p_clock_out is not null
-                               then s.paused_seconds + greatest(0, floor(extract(epoch from p_clock_out - cur.paused_at)))::integer
-                               else s.paused_seconds end,
-         paused_at = case when p_clock_out is null then s.paused_at end,
-         note = nullif(btrim(p_note), ''), source = 'manual', office_changed_at = now()
-   where s.id = p_shift
-  returning * into changed;
+  select * into cur from public.shifts s where s.id = p_shift;
+  changed := pobi_meta.office_edit_shift(p_shift, p_worker, p_clock_in, p_clock_out, p_note, p_reason);
+  update public.shifts s set source = 'manual' where s.id = changed.id returning * into changed;
   perform pobi_meta.shift_audit_write('update', cur, changed, p_reason);
   return changed;
 end $$;
 
-create or replace function public.delete_shift_v1(p_shift uuid, p_reason text default null) returns void
+create function public.delete_shift_v1(p_shift uuid, p_reason text default null) returns void
 language plpgsql volatile security definer set search_path = public as $$
 declare
   cur public.shifts;
 begin
-  select * into cur from public.shifts s where s.id = p_shift for update;
-  if not found then
-    return;
+  select * into cur from public.shifts s where s.id = p_shift;
+  perform pobi_meta.office_delete_shift(p_shift, p_reason);
+  if cur.id is not null then
+    perform pobi_meta.shift_audit_write('delete', cur, null, p_reason);
   end if;
-  perform pobi_meta.office_may_change(cur.org_id, cur.worker_id);
-  if pobi_meta.shift_day_locked(cur.org_id, cur.worker_id, cur.clock_in_at) then
-    raise exception 'That day is in an approved pay period.' using errcode = 'PL001';
-  end if;
-  delete from public.work_pauses w where w.shift_id = p_shift;
-  delete from public.shifts s where s.id = p_shift;
-  perform pobi_meta.shift_audit_write('delete', cur, null, p_reason);
 end $$;
+
+revoke all on function public.add_shift_v1(uuid, timestamptz, timestamptz, text, text, text),
+  public.edit_shift_v1(uuid, uuid, timestamptz, timestamptz, text, text), public.delete_shift_v1(uuid, text) from public;
+grant execute on function public.add_shift_v1(uuid, timestamptz, timestamptz, text, text, text),
+  public.edit_shift_v1(uuid, uuid, timestamptz, timestamptz, text, text), public.delete_shift_v1(uuid, text)
+  to authenticated;

@@ -131,9 +131,8 @@ void AdminTodayScreen::buildHeader() {
   row->setSpacing(8);
   pill_ = new ClockDatePill([this](int n) { changeDay(n); }, [this] { pickDate(); });
   if (wide_) {
-    auto* title = new StyledText(t.clockCardTitle(), [] { return AppType::pageTitle(); });
-    title->setNoWrap(true);
-    row->addWidget(title, 1, Qt::AlignVCenter);
+    // The desktop shell titles the page; the day and the actions stand at its end.
+    row->addStretch(1);
     pill_->setFixedWidth(280);
     row->addWidget(pill_, 0, Qt::AlignVCenter);
   } else {
