@@ -38,6 +38,27 @@ QWidget* pieceBare(QWidget* w = nullptr) {
   return w;
 }
 
+// A layout flush with its view's edges.
+template <typename Box>
+Box* flushBox(QWidget* w, int spacing) {
+  auto* l = new Box(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(spacing);
+  return l;
+}
+
+// The faint rule of the dark summary card, one point across.
+QWidget* creamRule(bool vertical) {
+  auto* rule = new QWidget;
+  if (vertical) rule->setFixedWidth(1);
+  else rule->setFixedHeight(1);
+  rule->setAutoFillBackground(true);
+  QPalette pal = rule->palette();
+  pal.setColor(QPalette::Window, AppTheme::alpha(pieceColors().cream, 0.16));
+  rule->setPalette(pal);
+  return rule;
+}
+
 }  // namespace
 
 QString elapsedClockText(std::chrono::microseconds elapsed) {
@@ -142,16 +163,8 @@ QWidget* summaryStat(int count, const QString& label, const QString& key, bool r
   if (leadingRule) {
     // A thin rule at the leading edge, drawn by a holder so it spans the stat's height.
     auto* holder = pieceBare();
-    auto* h = new QHBoxLayout(holder);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(0);
-    auto* rule = new QWidget;
-    rule->setFixedWidth(1);
-    rule->setAutoFillBackground(true);
-    QPalette pal = rule->palette();
-    pal.setColor(QPalette::Window, AppTheme::alpha(pieceColors().cream, 0.16));
-    rule->setPalette(pal);
-    h->addWidget(rule);
+    auto* h = flushBox<QHBoxLayout>(holder, 0);
+    h->addWidget(creamRule(true));
     h->addWidget(out, 1);
     return holder;
   }
@@ -164,14 +177,10 @@ ClockSummaryCard::ClockSummaryCard(ClockSummaryCounts counts, Actions actions, Q
   setObjectName(QStringLiteral("clock-summary-box"));
   const AppLocalizations& t = uiTexts(this);
   auto* body = pieceBare();
-  auto* v = new QVBoxLayout(body);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(12);
+  auto* v = flushBox<QVBoxLayout>(body, 12);
 
   auto* top = pieceBare();
-  auto* row = new QHBoxLayout(top);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(8);
+  auto* row = flushBox<QHBoxLayout>(top, 8);
   auto* count = new StyledText(QString::number(counts.running),
                                [] { return AppType::style(600, 34, pieceColors().cream, 1.0, -0.6); });
   count->setObjectName(QStringLiteral("clock-summary-count"));
@@ -195,18 +204,10 @@ ClockSummaryCard::ClockSummaryCard(ClockSummaryCounts counts, Actions actions, Q
   v->addWidget(top);
   v->addWidget(new ClockShareBar(counts.running, counts.finished));
 
-  auto* rule = new QWidget;
-  rule->setFixedHeight(1);
-  rule->setAutoFillBackground(true);
-  QPalette pal = rule->palette();
-  pal.setColor(QPalette::Window, AppTheme::alpha(pieceColors().cream, 0.16));
-  rule->setPalette(pal);
-  v->addWidget(rule);
+  v->addWidget(creamRule(false));
 
   auto* stats = pieceBare();
-  auto* sr = new QHBoxLayout(stats);
-  sr->setContentsMargins(0, 0, 0, 0);
-  sr->setSpacing(12);
+  auto* sr = flushBox<QHBoxLayout>(stats, 12);
   sr->addWidget(summaryStat(counts.finished, t.clockSectionFinished(), QStringLiteral("clock-stat-finished"), false,
                             actions.revealFinished, false), 1);
   sr->addWidget(summaryStat(counts.missed, t.clockSectionMissed(), QStringLiteral("clock-stat-missed"), true,
@@ -345,13 +346,9 @@ ClockPersonRow::ClockPersonRow(Options o, QWidget* parent)
                  0, Qt::AlignVCenter);
 
   auto* middle = pieceBare();
-  auto* mv = new QVBoxLayout(middle);
-  mv->setContentsMargins(0, 0, 0, 0);
-  mv->setSpacing(2);
+  auto* mv = flushBox<QVBoxLayout>(middle, 2);
   auto* nameRow = pieceBare();
-  auto* nr = new QHBoxLayout(nameRow);
-  nr->setContentsMargins(0, 0, 0, 0);
-  nr->setSpacing(6);
+  auto* nr = flushBox<QHBoxLayout>(nameRow, 6);
   auto* name = new StyledText(o.name, [live] {
     return AppType::style(live ? 600 : 500, 15, live ? pieceColors().inkText : pieceColors().darkGrey, 1.3);
   });
