@@ -198,3 +198,31 @@ begin
     and exists (select 1 from public.daily_assignments where org_id = org and work_date = today and housekeeper_id = hannah)
   on conflict (org_id, worker_id, work_date, kind) do nothing;
 end $$;
+
+-- What the clock day shows besides Hannah's running shift: Hugo's finished morning, entered by the
+-- office because his phone was flat, with its trace in the shift's history.
+do $$
+declare
+  org uuid := current_setting('seed.org')::uuid;
+  zone text := public.hk_org_zone(org);
+  today date := (now() at time zone public.hk_org_zone(org))::date;
+  office uuid := (select created_by from public.organizations where id = org);
+  hugo uuid;
+  started timestamptz;
+  added public.shifts;
+begin
+  select id into hugo from public.profiles where org_id = org and username = 'hugo';
+  if hugo is null or exists (select 1 from public.shifts s where s.worker_id = hugo
+                             and (s.clock_in_at at time zone zone)::date = today) then
+    return;
+  end if;
+  started := greatest(now() - interval '9 hours', (today::timestamp at time zone zone) + interval '1 minute');
+  insert into public.shifts (org_id, worker_id, clock_in_at, clock_in_received_at, clock_out_at, clock_out_received_at,
+                             status, source, tz, clock_in_address, clock_out_address, office_changed_at)
+  values (org, hugo, started, now(), least(greatest(started + interval '1 minute', now() - interval '5 hours'), now()),
+          now(), 'completed', 'manual', zone, '14 Harbour Street', '14 Harbour Street', now())
+  returning * into added;
+  insert into public.shift_audit (org_id, shift_id, worker_id, action, changed_by, fields, reason, new)
+  values (org, added.id, hugo, 'insert', office,
+          array['clock_in_at', 'clock_out_at', 'status', 'tz', 'worker_id'], 'Phone was flat', to_jsonb(added));
+end $$;

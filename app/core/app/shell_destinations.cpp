@@ -7,6 +7,7 @@
 #include "app/features/shells/ui/admin_home_screen.h"
 #include "app/features/settings/ui/admin_org_settings_screen.h"
 #include "app/features/shells/ui/admin_more_screen.h"
+#include "app/features/timeclock/ui/admin_clock_day_screen.h"
 
 namespace app {
 
@@ -15,6 +16,7 @@ void registerShellScreens() {
   using C = pobi::ProviderContainer;
   // Manager shell.
   ShellScreens::add(K::manager, "home", [](C& c) -> QWidget* { return new AdminHomeScreen(c); });
+  ShellScreens::add(K::manager, "clock", [](C& c) -> QWidget* { return new AdminTodayScreen(c); });
   ShellScreens::add(K::manager, "cleaning", [](C& c) -> QWidget* { return new AdminCalendarScreen(c); });
   ShellScreens::add(K::manager, "more", [](C& c) -> QWidget* { return new AdminMoreScreen(c); });
   ShellScreens::add(K::manager, "my-flats", [](C& c) -> QWidget* { return new HousekeeperTodayScreen(c); });

@@ -55,6 +55,7 @@ const std::vector<LiveTable>& orgLiveTables() {
         row("checklist_sets", {"invalidateChecklistTemplatesIn"}),
         row("checklist_items", {"invalidateChecklistTemplatesIn"}),
         row("work_pauses", {"invalidateWorkPauses"}),
+        row("shifts", {"invalidateShiftsIn"}),
         row("shift_audit", {"invalidateTimesheetsIn"}),
         row("pay_terms_history", {"invalidateTimesheetsIn"}),
         row("draft_request_updates", {"invalidateDraftRequestsIn"}),

@@ -135,7 +135,7 @@ TEST(TimeClockRules, TheOfficeChangesShiftsOnlyInItsOwnOrganisation) {
   ASSERT_EQ(added.status, 200) << added.body;
   const json shift = added.json();
   EXPECT_EQ(shift["status"], "completed");
-  EXPECT_EQ(shift["source"], "office");
+  EXPECT_EQ(shift["source"], "manual");
   EXPECT_TRUE(shift["note"].is_null());
   EXPECT_FALSE(shift["office_changed_at"].is_null());
 

@@ -324,6 +324,13 @@ void invalidateClocks(Target& target) {
 
 // The members are part of the roster the live feed refreshes when people change.
 const bool kLiveMembers = LiveInvalidations::instance().add(orgProfilesProvider);
+// A punch or an office change anywhere in the organisation redraws the clock days.
+const bool kLiveShifts =
+    LiveInvalidations::instance().add(QStringLiteral("invalidateShiftsIn"), [](pobi::ProviderContainer& c) {
+      c.invalidate(activeShiftProvider);
+      c.invalidate(todayShiftsProvider);
+      c.invalidate(orgTodayShiftsProvider);
+    });
 // Pauses are counted in organisation days.
 const bool kPauseDays = setWorkPauseZoneRead([](pobi::Ref& ref) { return ref.future(orgTimezoneProvider); });
 

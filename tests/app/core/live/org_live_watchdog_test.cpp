@@ -49,6 +49,7 @@ const std::vector<TableCase>& expectedTables() {
       {"checklist_sets", {"invalidateChecklistTemplatesIn"}},
       {"checklist_items", {"invalidateChecklistTemplatesIn"}},
       {"work_pauses", {"invalidateWorkPauses"}},
+      {"shifts", {"invalidateShiftsIn"}},
       {"shift_audit", {"invalidateTimesheetsIn"}},
       {"pay_terms_history", {"invalidateTimesheetsIn"}},
       {"draft_request_updates", {"invalidateDraftRequestsIn"}},

@@ -16,7 +16,9 @@
 #include "app/features/shells/ui/admin_home_screen.h"
 #include "app/features/shells/ui/admin_shell.h"
 #include "app/features/shells/ui/shell_frame.h"
+#include "app/features/timeclock/data/shift_repository.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
+#include "app/features/timeclock/ui/admin_clock_day_screen.h"
 #include "platform/ui/router_view.h"
 #include "tests/backend/support/backend_support.h"
 #include "tests/platform/backend/backend_test_support.h"
@@ -227,6 +229,36 @@ TEST_F(ShellsLive, AHousekeepersGotItReachesTheManagersChipThroughTheLiveFeed) {
   } catch (...) {
     EXPECT_TRUE(app::isNothingThatDay(std::current_exception()));
   }
+}
+
+TEST_F(ShellsLive, AHousekeepersClockInReachesTheOpenClockDay) {
+  ASSERT_TRUE(team->count("max") && team->count("harry"));
+  auto* manager = new Device({1280, 800}, team->at("max"));
+  ASSERT_TRUE(manager->on(QStringLiteral("page-admin")));
+  ASSERT_TRUE(manager->pastTheGate());
+  auto* shell = manager->find<app::AdminShell>();
+  ASSERT_NE(shell, nullptr);
+  shell->frame()->pick(QStringLiteral("clock"));
+  auto* day = manager->find<app::AdminTodayScreen>();
+  ASSERT_NE(day, nullptr);
+  ASSERT_TRUE(pobitest::waitUntil([&] { return day->shown() == app::AdminTodayScreen::Shown::list; }, 20'000));
+
+  pobi::BackendClient harry(QString::fromStdString(pobitest::backendEnv().url),
+                            QString::fromStdString(pobitest::backendEnv().anonKey), nullptr);
+  pobitest::run(harry.initialize());
+  pobitest::run(harry.auth().signInWithPassword({.email = team->at("harry").email, .password = team->at("harry").password}));
+  const QString harryId = harry.auth().currentSession()->user.id();
+  const QString orgId = QString::fromStdString(
+      pobitest::superuserValue("select org_id::text from public.profiles where id = $1", {harryId.toStdString()}));
+  const app::ShiftRepository repo(&harry, nullptr);
+  if (const auto running = pobitest::run(repo.currentActive(harryId))) pobitest::run(repo.clockOut(orgId, running->id()));
+  const app::Shift in = pobitest::run(repo.clockIn(std::nullopt, true, orgId, std::nullopt, harryId));
+
+  // No reload: the live feed brings the row.
+  const QString row = QStringLiteral("clock-row-") + in.id();
+  EXPECT_TRUE(pobitest::waitUntil([&] { return day->findChild<QWidget*>(row) != nullptr; }, 20'000));
+  shotsOf(manager->root.get(), QStringLiteral("clock-day-live"));
+  pobitest::run(repo.clockOut(orgId, in.id()));
 }
 
 }  // namespace

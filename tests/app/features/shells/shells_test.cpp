@@ -82,11 +82,11 @@ TEST_F(Shells, AChosenTabSurvivesTheChangeOfForm) {
   EXPECT_EQ(shell.frame()->desktop()->current(), QStringLiteral("profile"));
   EXPECT_EQ(shell.frame()->currentTab(), 0) << "profile is no tab";
   shell.frame()->pick(QStringLiteral("home"));
-  shell.frame()->selectTab(1);  // "More" on the phone
+  shell.frame()->selectTab(2);  // "More" on the phone
   shell.resize(390, 844);
   pobitest::settleView();
-  EXPECT_EQ(shell.frame()->currentTab(), 1);
-  EXPECT_EQ(shell.frame()->bottomBar()->index(), 1);
+  EXPECT_EQ(shell.frame()->currentTab(), 2);
+  EXPECT_EQ(shell.frame()->bottomBar()->index(), 2);
 }
 
 TEST_F(Shells, EachRefreshKeyPassesAtMostOncePer120Seconds) {
@@ -97,10 +97,10 @@ TEST_F(Shells, EachRefreshKeyPassesAtMostOncePer120Seconds) {
   shell.show();
   pobitest::settleView();
   app::ShellFrame* f = shell.frame();
-  // The phone has Home (index 0) and More (index 4 of the full bar) today.
-  f->selectTab(1);
+  // The phone has Home (index 0), Clock (1) and More (index 4 of the full bar) today.
+  f->selectTab(2);
   f->selectTab(0);
-  f->selectTab(1);
+  f->selectTab(2);
   f->resumed();
   f->resumed();
   EXPECT_EQ(f->refreshedKeys(), QStringList({"tab:4", "tab:0", "shared"}));
@@ -140,14 +140,14 @@ TEST_F(Shells, OnlyRegisteredPlacesThatTheRoleAllowsShow) {
     EXPECT_EQ(rows, k.rows);
     QStringList top;
     for (const app::SidebarRow& r : app::adminSidebarRows(t, &p)) top << r.id;
-    EXPECT_EQ(top, QStringList({"home"})) << "clock, chat and tasks wait for their screens";
+    EXPECT_EQ(top, QStringList({"home", "clock"})) << "chat and tasks wait for their screens";
   }
   const app::Profile admin = profileOf(QStringLiteral("admin"));
   QStringList destinations;
   pobi::ProviderContainer scratch;
   for (const app::ShellDestination& d : app::adminDestinations(t, &admin, scratch))
     destinations << d.id;
-  EXPECT_EQ(destinations, QStringList({"home", "cleaning", "board", "settings", "profile"}));
+  EXPECT_EQ(destinations, QStringList({"home", "clock", "cleaning", "board", "settings", "profile"}));
   for (const char* id : {"board", "settings", "my-flats"}) app::ShellScreens::remove(K::manager, QString::fromLatin1(id));
 }
 
@@ -196,7 +196,7 @@ TEST_F(Shells, Screenshots) {
       QStringLiteral("shell-admin-more"), [&](const pobitest::ShotVariant&) { return new app::AdminShell(c); },
       [](QWidget* w) {
         auto* shell = static_cast<app::AdminShell*>(w);
-        if (!shell->frame()->desktopForm()) shell->frame()->selectTab(1);
+        if (!shell->frame()->desktopForm()) shell->frame()->selectTab(2);
       });
   auto& w = containerFor(profileOf(QStringLiteral("worker"), true));
   pobitest::shootVariants(QStringLiteral("shell-worker"), [&](const pobitest::ShotVariant&) { return app::makeWorkerFrame(w); });

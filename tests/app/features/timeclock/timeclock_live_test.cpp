@@ -3,6 +3,7 @@
 // punch for after the refresh, and another organisation sees none of it.
 #include "app/features/timeclock/data/shift_repository.h"
 #include "app/features/timeclock/data/shift_transitions.h"
+#include "platform/backend/errors.h"
 #include "tests/backend/support/backend_support.h"
 #include "tests/backend/support/gateway_process.h"
 #include "tests/platform/backend/backend_test_support.h"
@@ -10,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -180,6 +182,110 @@ TEST(TimeClockLive, AnotherOrganisationSeesNoneOfTheShifts) {
     EXPECT_EQ(people.size(), 2);
     for (const QJsonValue& p : people) EXPECT_EQ(p.toObject().value("org_id").toString().toStdString(), b.id);
   }
+}
+
+// The backend's refusal code of a call, or "ok".
+template <typename T>
+std::string codeOf(QCoro::Task<T> task) {
+  try {
+    pobitest::run(std::move(task));
+    return "ok";
+  } catch (const pobi::PostgrestException& e) {
+    return e.code.value_or(QStringLiteral("?")).toStdString();
+  }
+}
+
+struct Office {
+  pobitest::TestOrg org = pobitest::makeOrg({"manager", "worker"});
+  const pobitest::TestMember& worker = org.byRole("worker");
+  QString workerId = QString::fromStdString(worker.id);
+  std::unique_ptr<pobi::BackendClient> managerClient = clientFor(QString::fromStdString(pobitest::backendEnv().url));
+  std::unique_ptr<pobi::BackendClient> workerClient = clientFor(QString::fromStdString(pobitest::backendEnv().url));
+  std::unique_ptr<app::ShiftRepository> manager;
+  std::unique_ptr<app::ShiftRepository> own;
+  Instant yesterdayNoon = Instant::fromDateTime(QDateTime(QDate::currentDate().addDays(-1), QTime(12, 0), QTimeZone::utc()));
+
+  Office() {
+    signIn(*managerClient, org.byRole("manager"));
+    signIn(*workerClient, worker);
+    manager = std::make_unique<app::ShiftRepository>(managerClient.get(), nullptr);
+    own = std::make_unique<app::ShiftRepository>(workerClient.get(), nullptr);
+  }
+  Instant plusHours(double h) const { return yesterdayNoon.addSecs(qint64(h * 3600)); }
+  std::string audit(const QString& shiftId) const {
+    return superuserValue("select coalesce(string_agg(action || ':' || array_to_string(fields, '+') || ':' || "
+                          "coalesce(reason, '-') || ':' || (changed_by = $2::uuid)::text, ' ' order by changed_at), '') "
+                          "from public.shift_audit where shift_id = $1::uuid",
+                          {shiftId.toStdString(), org.byRole("manager").id});
+  }
+};
+
+TEST(TimeClockLive, TheOfficeAddsEditsAndRemovesShiftsAndEachChangeStaysInTheHistory) {
+  Office o;
+  const app::Shift added = pobitest::run(o.manager->addShift(o.plusHours(0), o.plusHours(4), QStringLiteral(" forgot "),
+                                                             QStringLiteral("Phone was flat"),
+                                                             QStringLiteral("Europe/Paris"), o.workerId));
+  EXPECT_EQ(added.source(), "manual");
+  EXPECT_EQ(added.note(), QStringLiteral("forgot"));
+  EXPECT_EQ(added.tz(), QStringLiteral("Europe/Paris"));
+  EXPECT_FALSE(added.isActive());
+  const app::Shift edited = pobitest::run(
+      o.manager->editShift(o.plusHours(0.5), o.plusHours(4), added.id(), std::nullopt, std::nullopt, o.workerId));
+  EXPECT_EQ(edited.clockInAt(), o.plusHours(0.5));
+  EXPECT_EQ(edited.note(), std::nullopt);
+  // Clearing the clock-out makes it run again, and one running shift is all a worker has.
+  const app::Shift reopened = pobitest::run(
+      o.manager->editShift(o.plusHours(0.5), std::nullopt, added.id(), std::nullopt, QStringLiteral("still there"), o.workerId));
+  EXPECT_TRUE(reopened.isActive());
+  EXPECT_EQ(codeOf(o.manager->addShift(o.plusHours(6), std::nullopt, std::nullopt, std::nullopt, std::nullopt, o.workerId)),
+            "23505");
+  // The worker sees the office's shift as their own running one.
+  EXPECT_EQ(pobitest::run(o.own->currentActive(o.workerId))->id(), added.id());
+  pobitest::run(o.manager->removeShift(added.id(), QStringLiteral("Duplicate")));
+  EXPECT_EQ(superuserValue("select count(*) from public.shifts where worker_id = $1", {o.worker.id}), "0");
+  EXPECT_EQ(o.audit(added.id()),
+            "insert:clock_in_at+clock_out_at+note+status+tz+worker_id:Phone was flat:true "
+            "update:clock_in_at+note:-:true "
+            "update:clock_out_at+status:still there:true "
+            "delete:clock_in_at+status+tz+worker_id:Duplicate:true");
+  // The worker reads the history of their own shift.
+  const QJsonArray seen = pobitest::run(o.workerClient->from("shift_audit").select("id").eq("shift_id", added.id()).rows());
+  EXPECT_EQ(seen.size(), 4);
+}
+
+TEST(TimeClockLive, AWorkerCannotChangeHoursByHand) {
+  Office o;
+  const app::Shift added =
+      pobitest::run(o.manager->addShift(o.plusHours(0), o.plusHours(2), std::nullopt, std::nullopt, std::nullopt, o.workerId));
+  EXPECT_EQ(codeOf(o.own->addShift(o.plusHours(3), o.plusHours(4), std::nullopt, std::nullopt, std::nullopt, o.workerId)),
+            "42501");
+  EXPECT_EQ(codeOf(o.own->editShift(o.plusHours(0), o.plusHours(8), added.id(), std::nullopt, std::nullopt, o.workerId)),
+            "42501");
+  EXPECT_EQ(codeOf(o.own->removeShift(added.id(), std::nullopt)), "42501");
+  EXPECT_EQ(superuserValue("select extract(epoch from clock_out_at - clock_in_at)::int::text from public.shifts "
+                           "where id = $1::uuid", {added.id().toStdString()}),
+            "7200");
+  const QJsonArray written = pobitest::run(o.workerClient->from("shift_audit").select("id").rows());
+  EXPECT_EQ(written.size(), 1) << "only the office's insert";
+}
+
+TEST(TimeClockLive, ALockedPayPeriodRefusesTheOfficesChanges) {
+  Office o;
+  const app::Shift added =
+      pobitest::run(o.manager->addShift(o.plusHours(0), o.plusHours(2), std::nullopt, std::nullopt, std::nullopt, o.workerId));
+  const std::string day = QDate::currentDate().addDays(-1).toString(Qt::ISODate).toStdString();
+  pobitest::asSuperuser("insert into public.pay_periods (org_id, worker_id, start_date, end_date) "
+                        "values ($1::uuid, $2::uuid, $3::date - 3, $3::date)",
+                        {o.org.id, o.worker.id, day});
+  EXPECT_EQ(codeOf(o.manager->addShift(o.plusHours(3), o.plusHours(4), std::nullopt, std::nullopt, std::nullopt, o.workerId)),
+            "PL001");
+  EXPECT_EQ(codeOf(o.manager->editShift(o.plusHours(0), o.plusHours(3), added.id(), std::nullopt, std::nullopt, o.workerId)),
+            "PL001");
+  EXPECT_EQ(codeOf(o.manager->removeShift(added.id(), std::nullopt)), "PL001");
+  EXPECT_EQ(o.audit(added.id()), "insert:clock_in_at+clock_out_at+status+worker_id:-:true") << "refusals leave no trace";
+  // Once unlocked, the day takes changes again.
+  pobitest::asSuperuser("update public.pay_periods set status = 'unlocked' where worker_id = $1::uuid", {o.worker.id});
+  EXPECT_EQ(codeOf(o.manager->removeShift(added.id(), std::nullopt)), "ok");
 }
 
 }  // namespace

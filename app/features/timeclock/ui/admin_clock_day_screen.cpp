@@ -1,0 +1,528 @@
+#include "app/features/timeclock/ui/admin_clock_day_screen.h"
+
+#include "app/core/auth/auth_providers.h"
+#include "app/core/pauses/work_pause.h"
+#include "app/core/theme/app_motion.h"
+#include "app/core/theme/app_theme.h"
+#include "app/core/time/duration_format.h"
+#include "app/core/time/icu_patterns.h"
+#include "app/core/time/viewer_clock.h"
+#include "app/core/time/work_clock.h"
+#include "app/core/ui/datetime/day_picker.h"
+#include "app/core/ui/feedback/app_states.h"
+#include "app/core/ui/feedback/stale_veil.h"
+#include "app/core/ui/forms/glass_pickers.h"
+#include "app/core/ui/shell/page_width.h"
+#include "app/core/ui/text/styled_text.h"
+#include "app/core/ui/text/ui_texts.h"
+#include "app/features/housekeeping/data/housekeeping_providers.h"
+#include "app/features/settings/data/org_settings.h"
+#include "app/features/shells/ui/shell_frame.h"
+#include "app/features/timeclock/data/timeclock_providers.h"
+#include "app/features/timeclock/logic/auto_end_words.h"
+#include "app/features/timeclock/ui/clock_day_pieces.h"
+#include "app/features/timeclock/ui/manual_punch_sheet.h"
+#include "app/features/timeclock/ui/shift_row_menu.h"
+#include "app/l10n/app_localizations.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/watch_scope.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace app {
+
+namespace {
+
+const AppColorRoles& dayColors() { return AppTheme::colors(); }
+
+// Far enough from every known place to name the nearest one.
+constexpr double kFarMetres = 300;
+constexpr int kDefaultLongShiftHours = 16;
+const QDate kFirstPickableDay(2026, 1, 1);
+
+bool shiftMatchesQuery(const Shift& s, const ProfilesById& members, const QString& lowered) {
+  const QStringList parts{personName(members.find(s.workerId()), QString()), s.clockInAddress().value_or(QString()),
+                          s.clockOutAddress().value_or(QString()), s.note().value_or(QString()),
+                          s.managerNote().value_or(QString())};
+  return parts.join(QLatin1Char(' ')).toLower().contains(lowered);
+}
+
+QString clockWorkerName(const ProfilesById& members, const QString& id, const AppLocalizations& t) {
+  const Profile* p = members.find(id);
+  if (p && p->fullName() && !p->fullName()->trimmed().isEmpty()) return *p->fullName();
+  return t.punchUnknownWorker();
+}
+
+std::optional<Profile> clockProfileOf(const ProfilesById& members, const QString& id) {
+  const Profile* p = members.find(id);
+  return p ? std::optional(*p) : std::nullopt;
+}
+
+QWidget* clockStatusLine(const QString& text, QColor colour) {
+  auto* s = new StyledText(text, [colour] { return AppType::style(500, 12, colour, 1.25); });
+  s->setNoWrap(true);
+  s->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+  return s;
+}
+
+QWidget* clockTrailing(QWidget* top, QWidget* bottom) {
+  auto* box = new QWidget;
+  auto* v = new QVBoxLayout(box);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(2);
+  v->addWidget(top, 0, Qt::AlignTrailing);
+  if (bottom) v->addWidget(bottom, 0, Qt::AlignTrailing);
+  return box;
+}
+
+}  // namespace
+
+AdminTodayScreen::AdminTodayScreen(pobi::ProviderContainer& container, std::optional<QDate> day,
+                                   std::optional<Profile> person, QWidget* parent)
+    : QWidget(parent), container_(container) {
+  setObjectName(QStringLiteral("admin-clock-day"));
+  const QDate today = OrgClock::today();
+  selected_ = today;
+  if (day && day->isValid() && *day <= today) selected_ = QDate(day->year(), day->month(), day->day());
+  if (person && person->fullName() && !person->fullName()->trimmed().isEmpty()) {
+    searchOpen_ = true;
+    prefilled_ = true;
+    query_ = person->fullName()->trimmed();
+  }
+  ticker_ = new ClockTicker(this);
+  tick_ = new QTimer(this);
+  tick_->setInterval(1000);
+  connect(tick_, &QTimer::timeout, this, [this] { ticker_->setNow(pobi::Instant::now()); });
+
+  column_ = ShellFrame::scrolledColumn(this, QStringLiteral("clock-day-scroll"));
+  auto* col = new QVBoxLayout(column_);
+  col->setSpacing(12);
+  wide_ = pobi::Desktop::of(this);
+  buildHeader();
+  watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
+  watch_->rebuildNow();
+}
+
+bool AdminTodayScreen::isToday() const { return selected_ >= OrgClock::today(); }
+
+bool AdminTodayScreen::ticking() const { return tick_->isActive(); }
+
+void AdminTodayScreen::buildHeader() {
+  auto* col = static_cast<QVBoxLayout*>(column_->layout());
+  if (header_) {
+    col->removeWidget(header_);
+    header_->hide();
+    header_->deleteLater();
+  }
+  const AppLocalizations& t = uiTexts(this);
+  header_ = new QWidget;
+  header_->setObjectName(QStringLiteral("clock-header"));
+  auto* v = new QVBoxLayout(header_);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(10);
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(8);
+  pill_ = new ClockDatePill([this](int n) { changeDay(n); }, [this] { pickDate(); });
+  if (wide_) {
+    // The desktop shell titles the page; the day and the actions stand at its end.
+    row->addStretch(1);
+    pill_->setFixedWidth(280);
+    row->addWidget(pill_, 0, Qt::AlignVCenter);
+  } else {
+    row->addWidget(pill_, 1, Qt::AlignVCenter);
+  }
+  auto* searchButton = new ClockSquareButton(LumoGlyph::search, t.clockSearchOpen(), [this] { toggleSearch(); }, false);
+  searchButton->setObjectName(QStringLiteral("clock-search"));
+  row->addWidget(searchButton, 0, Qt::AlignVCenter);
+  auto* add = new ClockSquareButton(LumoGlyph::plus, t.punchAddPunch(), [this] { addPunch(); }, true);
+  add->setObjectName(QStringLiteral("clock-add"));
+  row->addWidget(add, 0, Qt::AlignVCenter);
+  v->addLayout(row);
+  search_ = new GlassSearchField({.hint = t.punchSearchHint(),
+                                  .onChanged = [this](const QString& text) { setQuery(text); },
+                                  .fieldKey = QStringLiteral("clock-search-field"),
+                                  .autofocus = !prefilled_});
+  search_->setText(query_);
+  search_->setVisible(searchOpen_);
+  v->addWidget(search_);
+  col->insertWidget(0, header_);
+}
+
+void AdminTodayScreen::changeDay(int days) {
+  if (days > 0 && isToday()) return;
+  selected_ = selected_.addDays(days);
+  render();
+}
+
+void AdminTodayScreen::toggleSearch() {
+  searchOpen_ = !searchOpen_;
+  prefilled_ = false;
+  if (!searchOpen_) {
+    query_.clear();
+    search_->setText(QString());
+  }
+  search_->setVisible(searchOpen_);
+  if (searchOpen_) search_->setFocus();
+  render();
+}
+
+void AdminTodayScreen::setQuery(const QString& text) {
+  const QString q = text.trimmed();
+  if (text.isEmpty()) prefilled_ = false;
+  if (q == query_) return;
+  query_ = q;
+  if (search_->text() != text) search_->setText(text);
+  render();
+}
+
+void AdminTodayScreen::render() {
+  const AppLocalizations& t = uiTexts(this);
+  const QString locale = t.localeName();
+  const auto loadedProfile = watch_->watch(profileProvider);
+  const ProfileValue* value = loadedProfile.valueOrNull();
+  const Profile* me = value && *value ? &**value : nullptr;
+  const QString viewerZone = viewerZoneOf(me);
+
+  const QString dayText = formatWallPattern(WallTime(selected_), QStringLiteral("EEE d MMM"), locale);
+  pill_->show(isToday() ? t.clockDateToday(dayText) : dayText, t.clockAllTimes(shortZoneName(viewerZone)), !isToday());
+
+  const pobi::AsyncValue<QList<Shift>> shifts = watch_->watch(orgTodayShiftsProvider(selected_));
+  // Pauses change the running rows' elapsed times.
+  watch_->watch(dayWorkPausesProvider(selected_));
+  const pobi::AsyncValue<ProfilesById> memberState = watch_->watch(orgProfilesProvider);
+  const ProfilesById members = orgProfilesNow(*watch_);
+  const pobi::AsyncValue<OrgSettings> settings = watch_->watch(orgSettingsProvider);
+  const int longHours = settings.valueOrNull() ? settings.valueOrNull()->longShiftWarnHours() : kDefaultLongShiftHours;
+
+  QList<PlaceEntry> entries;
+  const auto flats = watch_->watch(flatsProvider);
+  const auto buildings = watch_->watch(flatOptionsProvider(FlatOptionKind::building));
+  if (flats.valueOrNull() && buildings.valueOrNull()) {
+    for (const Flat& f : *flats.valueOrNull()) entries.append({f.addressLat(), f.addressLng(), f.name()});
+    for (const FlatOption& b : *buildings.valueOrNull()) entries.append({b.addressLat, b.addressLng, b.label});
+  }
+
+  const QList<Shift>* list = shifts.valueOrNull();
+  stale_ = false;
+  if (list) {
+    remembered_ = *list;
+  } else if (shifts.isLoading() && !shifts.hasError() && remembered_) {
+    list = &*remembered_;
+    stale_ = true;
+  }
+
+  QWidget* body = nullptr;
+  const auto errorView = [&](std::exception_ptr error, std::function<void()> retry) {
+    shown_ = Shown::error;
+    return new AppErrorState(t.todayShiftsLoadFailed(), std::move(retry), error);
+  };
+  bool running = false;
+  if (!list) {
+    if (shifts.hasError()) {
+      body = errorView(shifts.error(), [this, day = selected_] { container_.invalidate(orgTodayShiftsProvider(day)); });
+    } else {
+      shown_ = Shown::loading;
+      body = new SkeletonList(6, 56, AsyncLoadingShape::cards);
+    }
+  } else if (members.isEmpty() && memberState.hasError()) {
+    body = errorView(memberState.error(), [this] { container_.invalidate(orgProfilesProvider); });
+  } else if (members.isEmpty() && memberState.isLoading()) {
+    shown_ = Shown::loading;
+    body = new SkeletonList(6, 56, AsyncLoadingShape::cards);
+  } else if (list->isEmpty() && members.isEmpty()) {
+    shown_ = Shown::empty;
+    body = new AppEmptyState(t.punchNobodyTitle(), t.punchNobodyBody(), LumoGlyph::timer);
+  } else {
+    QList<Shift> shown = *list;
+    ProfilesById shownMembers = members;
+    if (!query_.isEmpty()) {
+      const QString lowered = query_.toLower();
+      shown.clear();
+      for (const Shift& s : *list)
+        if (shiftMatchesQuery(s, members, lowered)) shown.append(s);
+      shownMembers = ProfilesById();
+      for (const Profile& p : members.values())
+        if (p.name().value_or(QString()).toLower().contains(lowered)) shownMembers.insert(p);
+    }
+    const std::optional<QString> viewerId = me ? std::optional(me->id()) : std::nullopt;
+    const ClockDay day =
+        ClockDay::build(selected_, longHours, viewerId, pobi::Instant::now(), {}, shownMembers, shown, viewerZone);
+    if (!query_.isEmpty() && day.running().isEmpty() && day.finished().isEmpty() && day.missed().isEmpty()) {
+      shown_ = Shown::noMatch;
+      auto* empty = new AppEmptyState(t.punchNoMatchTitle(), t.punchNoMatchBody(), LumoGlyph::search);
+      empty->setObjectName(QStringLiteral("clock-search-no-match"));
+      body = empty;
+    } else {
+      shown_ = Shown::list;
+      running = !day.running().isEmpty();
+      body = new StaleVeil(listOf(day, members, viewerZone, knownPlacesOf(entries)), stale_);
+    }
+  }
+  body->setObjectName(body->objectName().isEmpty() ? QStringLiteral("clock-body") : body->objectName());
+
+  auto* col = static_cast<QVBoxLayout*>(column_->layout());
+  if (body_) {
+    col->removeWidget(body_);
+    body_->hide();
+    body_->deleteLater();
+  }
+  body_ = body;
+  if (col->count() == 1) {
+    col->addWidget(body_);
+    col->addStretch(1);
+  } else {
+    col->insertWidget(1, body_);
+  }
+  wantsTicking_ = running;
+  setTicking(running && isVisible());
+}
+
+QWidget* AdminTodayScreen::listOf(const ClockDay& day, const ProfilesById& members, const QString& viewerZone,
+                                  const QList<KnownPlace>& places) {
+  const AppLocalizations& t = uiTexts(this);
+  const QString locale = t.localeName();
+  const bool rtl = layoutDirection() == Qt::RightToLeft;
+  const QString viewerLabel = shortZoneName(viewerZone);
+  const auto timeOf = [&](const pobi::Instant& at, const Shift& s) {
+    QString text = formatWallPattern(OrgClock::inZone(at, s.tz()), QStringLiteral("HH:mm"), locale);
+    const QString label = OrgClock::zoneLabel(s.tz());
+    if (label != viewerLabel) text += QLatin1Char(' ') + label;
+    return text;
+  };
+  const auto menuOf = [this](const Shift& s) { return [this, s] { rowMenu(s); }; };
+
+  auto* box = new QWidget;
+  auto* v = new QVBoxLayout(box);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(10);
+
+  QString firstLong;
+  for (const Shift& s : day.running())
+    if (day.isLong(s)) {
+      firstLong = QStringLiteral("clock-row-") + s.id();
+      break;
+    }
+  v->addWidget(new ClockSummaryCard(
+      {int(day.running().size()), int(day.finished().size()), int(day.missed().size()), day.longShifts()},
+      {.revealFinished = [this] { reveal(QStringLiteral("clock-section-finished")); },
+       .revealMissed = [this] { reveal(QStringLiteral("clock-section-missed")); },
+       .revealLong = [this, firstLong] { reveal(firstLong); }}));
+
+  if (!day.running().isEmpty()) {
+    v->addSpacing(6);
+    auto* label = new ClockSectionLabel(t.clockSectionOnTheClock(), QString::number(day.running().size()), true);
+    label->setObjectName(QStringLiteral("clock-section-running"));
+    v->addWidget(label);
+    QList<QWidget*> rows;
+    for (const Shift& s : day.running()) {
+      const bool isLong = day.isLong(s);
+      QString line = t.clockInAt(timeOf(s.clockInAt(), s));
+      const QString place = s.locationSkipped() ? t.shiftNoLocation() : s.clockInAddress().value_or(QString());
+      if (!place.isEmpty()) line += QStringLiteral(" · ") + place;
+      std::optional<QString> second;
+      if (const auto near = nearestPlace(s.clockInLat(), s.clockInLng(), places); near && near->first > kFarMetres)
+        second = t.clockFarFrom(distanceLabel(t, near->first), near->second.name);
+      const bool paused = s.isPaused();
+      auto* elapsed = new ClockElapsedText([s](const pobi::Instant& now) { return s.activeElapsed(now); },
+                                           [isLong, paused] {
+                                             return AppType::style(600, 16,
+                                                                   isLong   ? dayColors().danger
+                                                                   : paused ? dayColors().muted
+                                                                            : dayColors().inkText,
+                                                                   1.2);
+                                           });
+      elapsed->setObjectName(QStringLiteral("clock-elapsed-") + s.id());
+      QWidget* status = nullptr;
+      if (isLong) {
+        status = clockStatusLine(t.clockLongShift(), dayColors().danger);
+      } else if (paused) {
+        auto* pausedBox = new QWidget;
+        auto* pr = new QHBoxLayout(pausedBox);
+        pr->setContentsMargins(0, 0, 0, 0);
+        pr->setSpacing(4);
+        pr->addWidget(new LumoIcon(LumoGlyph::pauseBars, 12, dayColors().amber));
+        pr->addWidget(new ClockTickingText(
+            [s, &t](const pobi::Instant& now) {
+              const qint64 minutes = std::chrono::duration_cast<std::chrono::minutes>(s.pausedTotalAt(now)).count();
+              return t.clockPausedFor(formatDuration(t, minutes, true));
+            },
+            [] { return AppType::style(500, 12, dayColors().muted, 1.25); }));
+        status = pausedBox;
+      } else {
+        status = clockStatusLine(t.clockRunning(), dayColors().faint);
+      }
+      rows << new ClockPersonRow({.id = QStringLiteral("clock-row-") + s.id(),
+                                  .profile = clockProfileOf(members, s.workerId()),
+                                  .name = clockWorkerName(members, s.workerId(), t),
+                                  .firstLine = line,
+                                  .trailing = clockTrailing(elapsed, status),
+                                  .secondLine = second,
+                                  .badge = s.source() == QLatin1String("manual") ? std::optional(t.clockEdited()) : std::nullopt,
+                                  .accent = isLong,
+                                  .tone = ClockRowTone::live,
+                                  .onTap = menuOf(s),
+                                  .onLongPress = menuOf(s)});
+    }
+    v->addWidget(new ClockGroupCard(rows, false));
+  }
+
+  if (!day.missed().isEmpty()) {
+    v->addSpacing(6);
+    auto* label = new ClockSectionLabel(t.clockSectionMissed(), QString::number(day.missed().size()), false);
+    label->setObjectName(QStringLiteral("clock-section-missed"));
+    v->addWidget(label);
+    QList<QWidget*> rows;
+    for (const MissedClockIn& m : day.missed()) {
+      const QString start =
+          formatWallPattern(OrgClock::inZone(m.plannedShift.startsAt, viewerZone), QStringLiteral("HH:mm"), locale);
+      rows << new ClockPersonRow({.id = QStringLiteral("clock-out-") + m.profile.id(),
+                                  .profile = m.profile,
+                                  .name = personName(&m.profile, t.punchUnknownWorker()),
+                                  .firstLine = t.clockMissedClockIn(start),
+                                  .firstLineColor = dayColors().danger,
+                                  .firstLineWeight = 500,
+                                  .accent = true,
+                                  .tone = ClockRowTone::live});
+    }
+    v->addWidget(new ClockGroupCard(rows, false));
+  }
+
+  if (!day.finished().isEmpty()) {
+    v->addSpacing(6);
+    auto* label = new ClockSectionLabel(t.clockSectionFinished(), QString::number(day.finished().size()), false);
+    label->setObjectName(QStringLiteral("clock-section-finished"));
+    v->addWidget(label);
+    QList<QWidget*> rows;
+    for (const Shift& s : day.finished()) {
+      QString line = timeOf(s.clockInAt(), s);
+      if (s.clockOutAt()) line += QStringLiteral(" – ") + timeOf(*s.clockOutAt(), s);
+      QString places;
+      if (s.locationSkipped()) {
+        places = t.shiftNoLocation();
+      } else {
+        const QString in = s.clockInAddress().value_or(QString()).trimmed();
+        const QString out = s.clockOutAddress().value_or(QString()).trimmed();
+        if (!in.isEmpty() && !out.isEmpty() && in != out) places = in + (rtl ? QStringLiteral(" ← ") : QStringLiteral(" → ")) + out;
+        else places = in.isEmpty() ? out : in;
+      }
+      if (!places.isEmpty()) line += QStringLiteral(" · ") + places;
+      const bool manual = s.source() == QLatin1String("manual");
+      const std::optional<QString> reason = manual ? std::nullopt : autoEndReasonLabel(t, s.autoClockOutReason());
+      std::optional<QString> badge;
+      if (manual) badge = t.clockEdited();
+      else if (reason) badge = t.clockEndedByApp();
+      const QString total =
+          s.recordsNoTime()
+              ? t.punchFilterNoTime()
+              : workedTotalText(shiftDurationMinutes(s.clockInAt(), s.clockOutAt(), s.pausedAt(), s.pausedSeconds()));
+      auto* totalText = clockStatusLine(total, dayColors().darkGrey);
+      totalText->setObjectName(QStringLiteral("clock-total-") + s.id());
+      rows << new ClockPersonRow({.id = QStringLiteral("clock-row-") + s.id(),
+                                  .profile = clockProfileOf(members, s.workerId()),
+                                  .name = clockWorkerName(members, s.workerId(), t),
+                                  .firstLine = line,
+                                  .trailing = totalText,
+                                  .secondLine = reason,
+                                  .badge = badge,
+                                  .tone = ClockRowTone::done,
+                                  .onTap = menuOf(s),
+                                  .onLongPress = menuOf(s)});
+    }
+    v->addWidget(new ClockGroupCard(rows, true));
+  }
+  return box;
+}
+
+void AdminTodayScreen::reveal(const QString& key) {
+  if (key.isEmpty() || !body_) return;
+  QWidget* target = body_->findChild<QWidget*>(key);
+  auto* scroll = findChild<QScrollArea*>(QStringLiteral("clock-day-scroll"));
+  if (!target || !scroll) return;
+  QScrollBar* bar = scroll->verticalScrollBar();
+  const int y = target->mapTo(scroll->widget(), QPoint(0, 0)).y() - ShellFrame::topInsetOf(this) - 8;
+  const int to = std::clamp(y, bar->minimum(), bar->maximum());
+  const int ms = PobiMotion::of(this).scroll;
+  if (ms <= 0) {
+    bar->setValue(to);
+    return;
+  }
+  auto* anim = new QVariantAnimation(bar);
+  anim->setStartValue(bar->value());
+  anim->setEndValue(to);
+  anim->setDuration(ms);
+  anim->setEasingCurve(QEasingCurve::OutCubic);
+  connect(anim, &QVariantAnimation::valueChanged, bar, [bar](const QVariant& v) { bar->setValue(v.toInt()); });
+  anim->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+QCoro::Task<void> AdminTodayScreen::pickDate() {
+  QPointer<AdminTodayScreen> self = this;
+  const AppLocalizations& t = uiTexts(this);
+  const QString locale = t.localeName();
+  const QDate today = OrgClock::today();
+  const std::optional<QDate> picked = co_await showGlassDayPicker(
+      this, {.eyebrow = t.clockCardTitle(),
+             .first = kFirstPickableDay,
+             .last = today,
+             .title = t.pickerPickDay(),
+             .today = today,
+             .initial = std::clamp(selected_, kFirstPickableDay, today),
+             .subtitleOf = [&t, today](std::optional<QDate> d) -> std::optional<QString> {
+               if (d && *d == today) return t.pickerToday();
+               return std::nullopt;
+             },
+             .confirmLabelOf = [&t, locale](std::optional<QDate> d) -> std::optional<QString> {
+               if (!d) return t.pickerPickDay();
+               return t.pickerMoveTo(formatWallPattern(WallTime(*d), QStringLiteral("EEE d MMM"), locale));
+             },
+             .brassPick = true,
+             .typeInstead = true});
+  if (!self || !picked) co_return;
+  self->selected_ = QDate(picked->year(), picked->month(), picked->day());
+  self->render();
+}
+
+QCoro::Task<void> AdminTodayScreen::addPunch() { co_await showManualPunchSheet(this, selected_); }
+
+QCoro::Task<void> AdminTodayScreen::rowMenu(Shift shift) { co_await showShiftRowMenu(this, selected_, std::move(shift)); }
+
+void AdminTodayScreen::setTicking(bool on) {
+  if (on == tick_->isActive()) return;
+  if (on) {
+    ticker_->setNow(pobi::Instant::now());
+    tick_->start();
+  } else {
+    tick_->stop();
+  }
+}
+
+void AdminTodayScreen::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  const QMargins pad = FootReserve::scrollPaddingOf(this);
+  column_->layout()->setContentsMargins(pad.left(), pad.top(), pad.right(), pad.bottom());
+  TopReserve::applyTo(column_->layout(), this, 8);
+  setTicking(wantsTicking_);
+}
+
+void AdminTodayScreen::hideEvent(QHideEvent* e) {
+  QWidget::hideEvent(e);
+  setTicking(false);
+}
+
+void AdminTodayScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  const bool wide = pobi::Desktop::of(this);
+  if (wide == wide_) return;
+  wide_ = wide;
+  buildHeader();
+  render();
+}
+
+}  // namespace app

@@ -1,0 +1,91 @@
+#pragma once
+// The office's view of one organisation day on the time clock: who is on the clock and for how
+// long, who finished and with how many hours, who was planned and missed the clock-in, and which
+// running shifts have become long. The manager steps between days, searches, adds a shift by hand
+// and opens a row's menu.
+#include "app/core/auth/profile.h"
+#include "app/features/timeclock/data/shift.h"
+#include "app/features/timeclock/logic/clock_day.h"
+#include "app/features/timeclock/logic/punch_distance.h"
+
+#include <QDate>
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QTimer;
+class QVBoxLayout;
+
+namespace pobi {
+class ProviderContainer;
+class WatchScope;
+}  // namespace pobi
+
+namespace app {
+
+class ClockDatePill;
+class ClockTicker;
+class GlassSearchField;
+
+class AdminTodayScreen : public QWidget {
+  Q_OBJECT
+ public:
+  enum class Shown { loading, error, empty, noMatch, list };
+
+  // `day` after today opens today; a person's name seeds the search.
+  AdminTodayScreen(pobi::ProviderContainer& container, std::optional<QDate> day = std::nullopt,
+                   std::optional<Profile> person = std::nullopt, QWidget* parent = nullptr);
+
+  [[nodiscard]] QDate selectedDate() const { return selected_; }
+  [[nodiscard]] bool isToday() const;
+  [[nodiscard]] bool searchOpen() const { return searchOpen_; }
+  [[nodiscard]] const QString& query() const { return query_; }
+  [[nodiscard]] Shown shown() const { return shown_; }
+  [[nodiscard]] bool stale() const { return stale_; }
+  [[nodiscard]] bool ticking() const;
+  [[nodiscard]] ClockDatePill* datePill() const { return pill_; }
+
+  void changeDay(int days);
+  void toggleSearch();
+  void setQuery(const QString& text);
+  // Scrolls the list so the view named `key` stands at the top; nothing when it is not there.
+  void reveal(const QString& key);
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  void render();
+  void buildHeader();
+  QWidget* listOf(const ClockDay& day, const ProfilesById& members, const QString& viewerZone,
+                  const QList<KnownPlace>& places);
+  QCoro::Task<void> pickDate();
+  QCoro::Task<void> addPunch();
+  QCoro::Task<void> rowMenu(Shift shift);
+  void setTicking(bool on);
+
+  pobi::ProviderContainer& container_;
+  pobi::WatchScope* watch_ = nullptr;
+  QDate selected_;
+  std::optional<QList<Shift>> remembered_;
+  QString query_;
+  bool searchOpen_ = false;
+  bool prefilled_ = false;
+  bool wide_ = false;
+  Shown shown_ = Shown::loading;
+  bool stale_ = false;
+  QWidget* column_ = nullptr;
+  QWidget* header_ = nullptr;
+  ClockDatePill* pill_ = nullptr;
+  GlassSearchField* search_ = nullptr;
+  QWidget* body_ = nullptr;
+  ClockTicker* ticker_ = nullptr;
+  QTimer* tick_ = nullptr;
+  bool wantsTicking_ = false;
+};
+
+}  // namespace app

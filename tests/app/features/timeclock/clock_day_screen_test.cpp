@@ -1,0 +1,391 @@
+// The office's clock day without a backend: wall times across daylight-saving changes, the checks
+// and words of a hand-made punch, the pieces, the groups and lines of a day, search, and how it
+// looks.
+#include "app/core/app/app_providers.h"
+#include "app/core/auth/auth_providers.h"
+#include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/text/styled_text.h"
+#include "app/features/housekeeping/data/housekeeping_providers.h"
+#include "app/features/timeclock/data/timeclock_providers.h"
+#include "app/features/timeclock/logic/manual_punch.h"
+#include "app/features/timeclock/ui/admin_clock_day_screen.h"
+#include "app/features/timeclock/ui/clock_day_pieces.h"
+#include "app/features/timeclock/ui/manual_punch_sheet.h"
+#include "app/l10n/app_localizations.h"
+#include "platform/backend/errors.h"
+#include "platform/prefs/prefs.h"
+#include "tests/support/event_wait.h"
+#include "tests/support/screenshots.h"
+
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+using app::OrgClock;
+using app::Shift;
+using app::WallTime;
+using pobi::Instant;
+
+Instant at(const char* iso) { return *Instant::parse(QString::fromLatin1(iso)); }
+
+TEST(ManualPunch, WallTimesAcrossDaylightSavingChangesInTheZone) {
+  struct Case {
+    const char* zone;
+    WallTime wall;
+    const char* utc;
+  } cases[] = {
+      {"Europe/London", {2026, 3, 28, 23, 30}, "2026-03-28T23:30:00.000Z"},  // the night before
+      {"Europe/London", {2026, 3, 29, 0, 30}, "2026-03-29T00:30:00.000Z"},   // winter time still
+      {"Europe/London", {2026, 3, 29, 1, 30}, "2026-03-29T01:30:00.000Z"},   // in the gap: forward by it
+      {"Europe/London", {2026, 3, 29, 2, 30}, "2026-03-29T01:30:00.000Z"},   // summer time
+      {"Europe/London", {2026, 10, 25, 1, 30}, "2026-10-25T00:30:00.000Z"},  // shown twice: the earlier
+      {"Europe/London", {2026, 10, 25, 2, 30}, "2026-10-25T02:30:00.000Z"},
+      {"America/New_York", {2026, 3, 8, 1, 59}, "2026-03-08T06:59:00.000Z"},
+      {"America/New_York", {2026, 3, 8, 3, 0}, "2026-03-08T07:00:00.000Z"},
+      {"America/New_York", {2026, 11, 1, 1, 30}, "2026-11-01T05:30:00.000Z"},
+      {"Australia/Sydney", {2026, 4, 5, 2, 30}, "2026-04-04T15:30:00.000Z"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.zone) + " " + c.wall.toString().toStdString());
+    const app::PunchInstants got = app::punchInstantsOf(c.wall, c.wall, QString::fromLatin1(c.zone));
+    EXPECT_EQ(app::isoUtc(got.clockIn).toStdString(), c.utc);
+    ASSERT_TRUE(got.clockOut.has_value());
+    EXPECT_EQ(*got.clockOut, got.clockIn);
+  }
+  // Without a zone the organisation's is read; a shift's instants come back as its own wall times.
+  OrgClock::setTimezone(QStringLiteral("America/New_York"));
+  EXPECT_EQ(app::isoUtc(app::punchInstantsOf({2026, 7, 1, 9, 0}, std::nullopt, std::nullopt).clockIn).toStdString(),
+            "2026-07-01T13:00:00.000Z");
+  OrgClock::setTimezone(QStringLiteral("Europe/London"));
+  const Shift overnight = Shift::fromJson({{"id", "s"}, {"org_id", "o"}, {"worker_id", "w"},
+                                           {"clock_in_at", "2026-10-24T22:00:00Z"}, {"clock_out_at", "2026-10-25T06:00:00Z"},
+                                           {"status", "completed"}, {"source", "app"}, {"tz", "Europe/London"},
+                                           {"created_at", "2026-10-24T22:00:00Z"}});
+  EXPECT_EQ(overnight.localClockInAt(), WallTime(2026, 10, 24, 23, 0));
+  EXPECT_EQ(overnight.localClockOutAt(), WallTime(2026, 10, 25, 6, 0));
+  const app::PunchInstants back =
+      app::punchInstantsOf(overnight.localClockInAt(), overnight.localClockOutAt(), overnight.tz());
+  EXPECT_EQ(back.clockIn, overnight.clockInAt());
+  EXPECT_EQ(back.clockOut, overnight.clockOutAt());
+}
+
+TEST(ManualPunch, InputChecksAndRefusalWords) {
+  using E = app::PunchInputError;
+  const std::optional<QString> w = QStringLiteral("w1");
+  const WallTime in(2026, 5, 4, 9, 0);
+  struct Check {
+    std::optional<QString> worker;
+    std::optional<WallTime> out;
+    std::optional<E> error;
+  } checks[] = {{std::nullopt, std::nullopt, E::noWorker},
+                {QString(), WallTime(2026, 5, 4, 17, 0), E::noWorker},
+                {w, std::nullopt, std::nullopt},
+                {w, in, std::nullopt},
+                {w, WallTime(2026, 5, 4, 8, 59), E::outBeforeIn},
+                {w, WallTime(2026, 5, 3, 23, 0), E::outBeforeIn},
+                {w, WallTime(2026, 5, 5, 1, 0), std::nullopt}};
+  for (const Check& c : checks) EXPECT_EQ(app::checkPunchInput(c.worker, in, c.out), c.error);
+
+  EXPECT_EQ(app::trimmedOrNone(QStringLiteral("   ")), std::nullopt);
+  EXPECT_EQ(app::trimmedOrNone(QStringLiteral(" late bus ")), QStringLiteral("late bus"));
+
+  const auto& t = *app::AppLocalizations::current();
+  const auto refusal = [](const char* code) {
+    return std::make_exception_ptr(pobi::PostgrestException(QStringLiteral("refused"), QString::fromLatin1(code)));
+  };
+  struct Words {
+    std::exception_ptr failure;
+    QString save;
+    bool reported;
+    QString remove;
+  } words[] = {
+      {refusal("23505"), "This worker already has an active shift.", false, "Could not delete punch. Please try again."},
+      {refusal("SH001"), "These hours overlap another shift.", false, "Could not delete punch. Please try again."},
+      {refusal("PL001"), "That date is in an approved (locked) pay period. Unlock the period first.", false,
+       "This punch is in an approved (locked) pay period. Unlock the period first."},
+      {refusal("42501"), "Only the office can change these hours.", false, "Could not delete punch. Please try again."},
+      {std::make_exception_ptr(std::runtime_error("boom")), "Could not save punch. Please try again.", true,
+       "Could not delete punch. Please try again."},
+  };
+  for (const Words& c : words) {
+    const app::PunchFailureWords save = app::punchSaveFailureWords(t, c.failure);
+    EXPECT_EQ(save.text, c.save);
+    EXPECT_EQ(save.report, c.reported);
+    EXPECT_EQ(app::punchDeleteFailureWords(t, c.failure).text, c.remove);
+  }
+  const app::PunchFailureWords other = app::punchSaveFailureWords(t, refusal("P0001"));
+  EXPECT_TRUE(other.text.startsWith("Could not save punch. ")) << other.text.toStdString();
+  EXPECT_TRUE(other.report);
+}
+
+// ---- the pieces
+
+TEST(ClockDayPieces, ElapsedAndWorkedTimes) {
+  using std::chrono::minutes;
+  struct Case {
+    minutes elapsed;
+    const char* clock;
+    const char* total;
+  } cases[] = {{minutes(0), "0:00", "0h 0m"}, {minutes(59), "0:59", "0h 59m"}, {minutes(425), "7:05", "7h 5m"},
+               {minutes(605), "10:05", "10h 5m"}, {minutes(-3), "0:00", "0h 0m"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(app::elapsedClockText(c.elapsed), c.clock);
+    EXPECT_EQ(app::workedTotalText(c.elapsed.count()), c.total);
+  }
+  // Without a ticker above it the elapsed text reads the current time.
+  const Instant start = Instant::fromEpochMicros(Instant::now().epochMicros() - 65LL * 60'000'000);
+  app::ClockElapsedText alone([start](const Instant& now) { return std::chrono::microseconds(now.epochMicros() - start.epochMicros()); },
+                              [] { return app::AppType::bodyMedium(); });
+  EXPECT_EQ(alone.text(), "1:05");
+  // Under a ticker it follows the ticker's instant.
+  QWidget owner;
+  auto* ticker = new app::ClockTicker(&owner);
+  auto* under = new app::ClockElapsedText(
+      [start](const Instant& now) { return std::chrono::microseconds(now.epochMicros() - start.epochMicros()); },
+      [] { return app::AppType::bodyMedium(); }, &owner);
+  owner.show();
+  ticker->setNow(Instant::fromEpochMicros(start.epochMicros() + 7LL * 3600'000'000 + 5 * 60'000'000));
+  EXPECT_EQ(under->text(), "7:05");
+}
+
+TEST(ClockDayPieces, SummaryBarStatsAndRows) {
+  QWidget host;
+  host.resize(400, 300);
+  auto* bar = new app::ClockShareBar(3, 1, &host);
+  bar->setGeometry(0, 0, 302, 7);
+  host.show();
+  pobitest::settleView();
+  auto* on = bar->findChild<QWidget*>("clock-seg-on");
+  auto* done = bar->findChild<QWidget*>("clock-seg-done");
+  ASSERT_TRUE(on && done);
+  EXPECT_EQ(on->width(), 3 * done->width());
+  EXPECT_EQ(done->x() - on->geometry().right() - 1, 2) << "a 2-point gap";
+  app::ClockShareBar empty(0, 0);
+  EXPECT_EQ(empty.findChild<QWidget*>("clock-seg-on"), nullptr);
+  EXPECT_EQ(empty.findChild<QWidget*>("clock-seg-done"), nullptr);
+
+  int revealed = 0;
+  app::ClockSummaryCard card({2, 0, 0, 1}, {.revealFinished = [&] { ++revealed; }, .revealLong = [&] { ++revealed; }});
+  EXPECT_EQ(qobject_cast<app::PressFeedback*>(card.findChild<QWidget*>("clock-stat-finished")), nullptr)
+      << "a count of 0 takes no taps";
+  auto* longStat = qobject_cast<app::PressFeedback*>(card.findChild<QWidget*>("clock-stat-long"));
+  ASSERT_NE(longStat, nullptr);
+  auto* missedCount = card.findChild<app::StyledText*>("clock-stat-missed-count");
+  ASSERT_NE(missedCount, nullptr);
+  EXPECT_NE(missedCount->style().color, app::AppTheme::colors().danger);
+  EXPECT_EQ(card.findChild<app::StyledText*>("clock-stat-long-count")->style().color, app::AppTheme::colors().danger);
+  EXPECT_EQ(card.findChild<QWidget*>("clock-map"), nullptr) << "no map link without a map";
+
+  app::ClockPersonRow still({.id = "r1", .name = "Ann", .firstLine = "In 09:00"});
+  EXPECT_FALSE(still.pressable());
+  EXPECT_EQ(still.findChild<app::PressFeedback*>(), nullptr);
+  app::ClockPersonRow tappable({.id = "r2", .name = "Ann", .firstLine = "In 09:00", .accent = true, .onLongPress = [] {}});
+  EXPECT_TRUE(tappable.pressable());
+  EXPECT_NE(tappable.findChild<QWidget*>("clock-accent-r2"), nullptr);
+}
+
+// ---- the screen
+
+QJsonObject shiftRow(const QString& id, const QString& worker, const Instant& in, std::optional<Instant> out = {},
+                     QJsonObject extra = {}) {
+  QJsonObject r{{"id", id},
+                {"org_id", "o1"},
+                {"worker_id", worker},
+                {"clock_in_at", in.toString()},
+                {"status", out ? "completed" : "active"},
+                {"source", "app"},
+                {"created_at", in.toString()}};
+  if (out) r.insert("clock_out_at", out->toString());
+  for (auto it = extra.begin(); it != extra.end(); ++it) r.insert(it.key(), it.value());
+  return r;
+}
+
+app::Profile member(const char* id, const char* name, const char* role = "worker") {
+  return app::Profile::fromJson(QJsonObject{{"id", id}, {"org_id", "o1"}, {"role", role}, {"full_name", name}});
+}
+
+Instant minutesAgo(qint64 m) { return Instant::fromEpochMicros(Instant::now().epochMicros() - m * 60'000'000); }
+
+struct ClockDayScreen : ::testing::Test {
+  QTemporaryDir dir;
+  pobi::Prefs prefs{dir.path()};
+  std::map<QDate, QList<Shift>> days;
+  QList<app::Profile> people{member("m1", "Max Manager", "manager"), member("w1", "Hannah Housekeeper"),
+                             member("w2", "Harry Housekeeper"), member("w3", "Hugo Handyman")};
+  std::unique_ptr<pobi::ProviderContainer> c;
+
+  void SetUp() override { OrgClock::setTimezone(QStringLiteral("Europe/London")); }
+
+  void withDay() {
+    const QDate today = OrgClock::today();
+    days[today] = {
+        Shift::fromJson(shiftRow("long", "w1", minutesAgo(16 * 60 + 5), {},
+                                 {{"paused_at", minutesAgo(10).toString()}, {"clock_in_address", "12 Mill Lane"}})),
+        Shift::fromJson(shiftRow("paused", "w2", minutesAgo(190), {},
+                                 {{"paused_at", minutesAgo(25).toString()}, {"location_skipped", true}})),
+        Shift::fromJson(shiftRow("same", "w3", minutesAgo(600), minutesAgo(420),
+                                 {{"clock_in_address", "Dock Road 4"}, {"clock_out_address", "Dock Road 4"},
+                                  {"note", "boiler check"}})),
+        Shift::fromJson(shiftRow("manual", "w2", minutesAgo(900), minutesAgo(780),
+                                 {{"source", "manual"}, {"auto_clock_out_reason", "left_area"}, {"tz", "Europe/Paris"}})),
+    };
+  }
+
+  pobi::ProviderContainer& container() {
+    c = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
+        .overrides = {
+            app::sharedPreferencesProvider.overrideWithValue(&prefs),
+            app::profileProvider.overrideWithValue(app::ProfileValue(people.first())),
+            app::currentUserIdProvider.overrideWithValue(std::optional<QString>(QStringLiteral("m1"))),
+            app::orgProfilesProvider.overrideWith([this](pobi::Ref&) -> QCoro::Task<app::ProfilesById> {
+              co_return app::ProfilesById(people);
+            }),
+            app::orgTodayShiftsProvider.overrideWith([this](pobi::Ref&, const QDate& d) -> QCoro::Task<QList<Shift>> {
+              co_return days.count(d) ? days[d] : QList<Shift>{};
+            }),
+            app::flatsProvider.overrideWith([](pobi::Ref&) -> QCoro::Task<QList<app::Flat>> { co_return {}; }),
+            app::flatOptionsProvider.overrideWith(
+                [](pobi::Ref&, const app::FlatOptionKind&) -> QCoro::Task<QList<app::FlatOption>> { co_return {}; }),
+        }});
+    return *c;
+  }
+
+  static QString lineOf(QWidget* screen, const QString& row, const char* part = "clock-row-line") {
+    QWidget* r = screen->findChild<QWidget*>(row);
+    auto* text = r ? r->findChild<app::StyledText*>(QString::fromLatin1(part)) : nullptr;
+    return text ? text->text() : QStringLiteral("<none>");
+  }
+  static bool shows(QWidget* root, const QString& text) {
+    for (auto* s : root->findChildren<app::StyledText*>())
+      if (s->text() == text && s->isVisibleTo(root)) return true;
+    return false;
+  }
+  static void settle(app::AdminTodayScreen& s, app::AdminTodayScreen::Shown want) {
+    pobitest::waitUntil([&] { return s.shown() == want; }, 3000);
+    pobitest::settleView();
+  }
+};
+
+TEST_F(ClockDayScreen, TheDayStartsAtTodayAndNeverStepsPastIt) {
+  auto& c = container();
+  const QDate today = OrgClock::today();
+  app::AdminTodayScreen later(c, today.addDays(3));
+  EXPECT_EQ(later.selectedDate(), today);
+  EXPECT_FALSE(later.datePill()->canGoForward());
+  later.changeDay(1);
+  EXPECT_EQ(later.selectedDate(), today);
+  later.changeDay(-1);
+  EXPECT_EQ(later.selectedDate(), today.addDays(-1));
+  EXPECT_TRUE(later.datePill()->canGoForward());
+
+  // Across the spring and autumn changes each calendar day comes once.
+  for (const QDate start : {QDate(2026, 3, 30), QDate(2026, 10, 26)}) {
+    app::AdminTodayScreen s(c, start);
+    QList<QDate> seen;
+    for (int i = 0; i < 3; ++i, s.changeDay(-1)) seen << s.selectedDate();
+    EXPECT_EQ(seen, QList<QDate>({start, start.addDays(-1), start.addDays(-2)}));
+    for (int i = 0; i < 3; ++i) s.changeDay(1);
+    EXPECT_EQ(s.selectedDate(), start);
+  }
+
+  // A person with a blank name leaves the search closed; a name opens it.
+  app::AdminTodayScreen blank(c, std::nullopt, member("w9", "   "));
+  EXPECT_FALSE(blank.searchOpen());
+  app::AdminTodayScreen named(c, std::nullopt, member("w1", " Hannah Housekeeper "));
+  EXPECT_TRUE(named.searchOpen());
+  EXPECT_EQ(named.query(), "Hannah Housekeeper");
+}
+
+TEST_F(ClockDayScreen, GroupsAndLinesOfADay) {
+  withDay();
+  app::AdminTodayScreen s(container());
+  s.resize(390, 844);
+  s.show();
+  settle(s, app::AdminTodayScreen::Shown::list);
+  EXPECT_TRUE(s.ticking()) << "running shifts tick";
+  EXPECT_EQ(s.findChild<app::StyledText*>("clock-summary-count")->text(), "2");
+  // Long and paused: the long line wins and the elapsed time is red.
+  QWidget* longRow = s.findChild<QWidget*>("clock-row-long");
+  ASSERT_NE(longRow, nullptr);
+  EXPECT_TRUE(shows(longRow, "Long shift"));
+  EXPECT_NE(s.findChild<QWidget*>("clock-accent-clock-row-long"), nullptr);
+  EXPECT_EQ(s.findChild<app::ClockElapsedText*>("clock-elapsed-long")->text(), "15:55");
+  EXPECT_TRUE(lineOf(&s, "clock-row-long").endsWith(" · 12 Mill Lane"));
+  QWidget* pausedRow = s.findChild<QWidget*>("clock-row-paused");
+  EXPECT_FALSE(shows(pausedRow, "Long shift"));
+  EXPECT_TRUE(shows(pausedRow, "Paused 25m"));
+  EXPECT_TRUE(lineOf(&s, "clock-row-paused").endsWith(" · No location"));
+  // Finished: one address when both ends agree; an office shift is edited, without the app's reason;
+  // a shift of another zone names it.
+  EXPECT_TRUE(lineOf(&s, "clock-row-same").endsWith(" · Dock Road 4")) << lineOf(&s, "clock-row-same").toStdString();
+  EXPECT_FALSE(lineOf(&s, "clock-row-same").contains("→"));
+  QWidget* manual = s.findChild<QWidget*>("clock-row-manual");
+  EXPECT_TRUE(shows(manual, "Edited"));
+  EXPECT_EQ(lineOf(&s, "clock-row-manual", "clock-row-second"), "<none>");
+  EXPECT_TRUE(lineOf(&s, "clock-row-manual").contains(" Paris – ")) << lineOf(&s, "clock-row-manual").toStdString();
+  EXPECT_EQ(s.findChild<app::StyledText*>("clock-total-manual")->text(), "2h 0m");
+}
+
+TEST_F(ClockDayScreen, SearchNarrowsTheDayAndEmptyNeedsNoMembers) {
+  withDay();
+  app::AdminTodayScreen s(container());
+  s.resize(390, 844);
+  s.show();
+  settle(s, app::AdminTodayScreen::Shown::list);
+  s.toggleSearch();
+  s.setQuery(QStringLiteral("  BOILER "));
+  pobitest::settleView();
+  EXPECT_NE(s.findChild<QWidget*>("clock-row-same"), nullptr) << "a note matches";
+  EXPECT_EQ(s.findChild<QWidget*>("clock-row-long"), nullptr);
+  s.setQuery(QStringLiteral("nobody at all"));
+  EXPECT_EQ(s.shown(), app::AdminTodayScreen::Shown::noMatch);
+  EXPECT_NE(s.findChild<QWidget*>("clock-search-no-match"), nullptr);
+  s.toggleSearch();
+  EXPECT_EQ(s.shown(), app::AdminTodayScreen::Shown::list);
+  EXPECT_NE(s.findChild<QWidget*>("clock-row-long"), nullptr);
+
+  // A day without shifts but with members shows the zero summary; without members too, the empty page.
+  s.changeDay(-1);
+  settle(s, app::AdminTodayScreen::Shown::list);
+  EXPECT_EQ(s.findChild<app::StyledText*>("clock-summary-count")->text(), "0");
+  EXPECT_FALSE(s.ticking());
+  people.clear();
+  c->invalidate(app::orgProfilesProvider);
+  settle(s, app::AdminTodayScreen::Shown::empty);
+}
+
+TEST_F(ClockDayScreen, TheSheetChecksBeforeItSends) {
+  auto& c = container();
+  app::ManualPunchSheet add(c, OrgClock::today(), std::nullopt);
+  auto saving = add.save();
+  EXPECT_EQ(add.error(), "Choose a worker.");
+  add.chooseWorker(QStringLiteral("w1"));
+  EXPECT_EQ(add.error(), std::nullopt);
+  add.setClockOut(WallTime(add.clockIn().date(), add.clockIn().time().addSecs(-60)));
+  auto savingAgain = add.save();
+  EXPECT_EQ(add.error(), "Clock-out must be at or after clock-in.");
+  EXPECT_FALSE(add.busy());
+}
+
+TEST_F(ClockDayScreen, Screenshots) {
+  withDay();
+  auto& c = container();
+  pobitest::shootVariants(QStringLiteral("clock-day"), [&](const pobitest::ShotVariant&) {
+    auto* s = new app::AdminTodayScreen(c);
+    return s;
+  }, [](QWidget* w) {
+    auto* s = static_cast<app::AdminTodayScreen*>(w);
+    pobitest::waitUntil([&] { return s->shown() == app::AdminTodayScreen::Shown::list; }, 3000);
+  });
+  const Shift edited = days[OrgClock::today()][2];
+  pobitest::shootVariants(QStringLiteral("manual-punch-sheet"), [&](const pobitest::ShotVariant&) {
+    return new app::ManualPunchSheet(c, OrgClock::today(), edited);
+  });
+}
+
+}  // namespace
