@@ -306,6 +306,11 @@ TEST_F(Screens, Screenshots) {
     EXPECT_TRUE(sheet->findChild<QWidget*>("shift-ended-waiting"));
     return scopeOf(sheet);
   });
+  for (const auto& [name, mode] : {std::pair{"location-permission", LocationDisclosureMode::beforeRequest},
+                                   std::pair{"location-permission-denied", LocationDisclosureMode::denied}})
+    pobitest::shootVariants(name, [&, mode = mode](const pobitest::ShotVariant&) {
+      return scopeOf(new LocationPermissionScreen(*c, mode));
+    });
   running.reset();
   auto idle = container();
   pobitest::shootVariants("worker-home-idle", [&](const pobitest::ShotVariant&) {
