@@ -152,7 +152,8 @@ pobi::Instant ActiveShiftScreen::now() const { return pobi::Instant::fromEpochMi
 
 void ActiveShiftScreen::render() {
   const pobi::AsyncValue<std::optional<Shift>> value = watch_->watch(activeShiftProvider);
-  if (const QList<Shift>* today = watch_->watch(todayShiftsProvider).valueOrNull()) today_ = *today;
+  const pobi::AsyncValue<QList<Shift>> todays = watch_->watch(todayShiftsProvider);
+  if (const QList<Shift>* today = todays.valueOrNull()) today_ = *today;
   const AppLocalizations& t = AppLocalizations::of(this);
   auto put = [this](QWidget* w) {
     if (state_) state_->deleteLater();

@@ -164,6 +164,7 @@ ShiftEndedSheet::ShiftEndedSheet(pobi::ProviderContainer& container, Shift shift
     v->addWidget(waiting);
   }
 
+  v->addStretch(1);
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(10);
   if (!waits_ && offerEdit) {

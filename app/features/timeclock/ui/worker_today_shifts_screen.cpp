@@ -76,7 +76,7 @@ QWidget* punchLine(const QString& label, const std::optional<WallTime>& time, co
   auto* col = new QVBoxLayout;
   col->setSpacing(2);
   auto* top = new QHBoxLayout;
-  top->setSpacing(0);
+  top->setSpacing(6);
   auto* name = new StyledText(label, [] { return AppType::style(600, 13, AppTheme::colors().muted); });
   name->setFixedWidth(30);
   name->setShrinkToFit(true);

@@ -57,7 +57,6 @@ struct ClockCardLive : ::testing::Test {
   std::unique_ptr<pobi::ProviderContainer> c;
   std::unique_ptr<sheettest::Window> w;
   MyClockCard* card = nullptr;
-  pobi::Subscription follow;
   QStringList asked;
   std::optional<QString> menuAnswer = QStringLiteral("share");
   bool confirmAnswer = false;
@@ -103,13 +102,9 @@ struct ClockCardLive : ::testing::Test {
     ProvidersOf::setScope(&w->window, c.get());
     card = new MyClockCard(*c);
     (new QVBoxLayout(w->base))->addWidget(card);
-    follow = c->listen(activeShiftProvider, [this] {
-      if (const auto* s = c->read(activeShiftProvider).valueOrNull()) card->setShift(*s);
-    });
     settle();
   }
   void close() {
-    follow.close();
     w.reset();
     c.reset();
   }
@@ -120,9 +115,10 @@ struct ClockCardLive : ::testing::Test {
     }
   }
   std::optional<Shift> running() {
-    pobitest::run(c->future(activeShiftProvider), 20'000);
+    const std::optional<Shift> now = pobitest::run(c->future(activeShiftProvider), 20'000);
+    card->setShift(now);
     settle();
-    return card->shift();
+    return now;
   }
   QStringList toasts() const {
     QStringList out;
@@ -211,7 +207,7 @@ TEST_F(ClockCardLive, WithAPlanRequiredAWorkerWithoutOneIsStoppedBeforeAnyFix) {
   ASSERT_TRUE(pobitest::run(c->future(orgSettingsProvider), 20'000).clockInNeedsPlan());
   pobitest::run(card->clockIn(), 20'000);
   settle();
-  EXPECT_TRUE(toasts().contains(texts().clockNoPlan())) << toasts().join('|').toStdString();
+  EXPECT_TRUE(toasts().join(' ').contains(AppFeedback::split(texts().clockNoPlan()).title)) << toasts().join('|').toStdString();
   EXPECT_EQ(device.positionRequests, 0);
   EXPECT_EQ(shiftsOf(worker), "0");
 }

@@ -295,10 +295,9 @@ TEST_F(Screens, Screenshots) {
   const Shift ended = shiftOf({{"id", "r"}, {"clock_in_at", "2026-03-02T07:52:00Z"}, {"clock_out_at", "2026-03-02T15:51:40Z"},
                                {"status", "completed"}, {"clock_in_address", "14 Elm Row, Leith, EH7 4AA"},
                                {"clock_out_lat", 55.96512}, {"clock_out_lng", -3.17201}});
+  EXPECT_EQ(ShiftEndedSheet(*c, ended, false).totalText(), "7h 59m");  // 7 h 59 min 40 s, floored
   pobitest::shootVariants("shift-ended-sheet", [&](const pobitest::ShotVariant&) {
-    auto* sheet = new ShiftEndedSheet(*c, ended, false);
-    EXPECT_EQ(sheet->totalText(), "7h 59m");
-    return scopeOf(sheet);
+    return scopeOf(new ShiftEndedSheet(*c, ended, false));
   });
   pobitest::shootVariants("shift-ended-sheet-waiting", [&](const pobitest::ShotVariant&) {
     auto* sheet = new ShiftEndedSheet(*c, ended, true);

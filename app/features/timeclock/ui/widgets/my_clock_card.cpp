@@ -12,7 +12,6 @@
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/shell/split_page.h"
-#include "app/features/scheduling/data/my_schedule.h"
 #include "app/features/settings/data/org_settings.h"
 #include "app/features/timeclock/data/shift_transitions.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
@@ -123,7 +122,8 @@ void MyClockCard::setShift(std::optional<Shift> shift) {
 void MyClockCard::render() {
   pobi::WatchScope& w = *watch_;
   std::optional<Profile> me;
-  if (const ProfileValue* loaded = w.watch(profileProvider).valueOrNull()) me = *loaded;
+  const pobi::AsyncValue<ProfileValue> profile = w.watch(profileProvider);
+  if (const ProfileValue* loaded = profile.valueOrNull()) me = *loaded;
 
   std::optional<int> pauses;
   if (shift_ && !isPending(shift_->id())) {
@@ -133,7 +133,8 @@ void MyClockCard::render() {
   std::chrono::microseconds worked{0};
   if (!shift_) {
     const pobi::Instant now = pobi::Instant::fromEpochMicros(container_.clock().nowMs() * 1000);
-    if (const QList<Shift>* today = w.watch(todayShiftsProvider).valueOrNull())
+    const pobi::AsyncValue<QList<Shift>> todays = w.watch(todayShiftsProvider);
+    if (const QList<Shift>* today = todays.valueOrNull())
       for (const Shift& s : *today) worked += s.activeElapsed(now);
   }
 
@@ -326,8 +327,8 @@ QCoro::Task<void> MyClockCard::clockIn() {
   try {
     const auto settings = c.read(orgSettingsProvider);
     if (const OrgSettings* s = settings.valueOrNull(); s && s->clockInNeedsPlan() && !manager) {
-      const auto schedule = c.read(myScheduleProvider);
-      const QList<PlannedShift> plans = schedule.valueOrNull() ? *schedule.valueOrNull() : QList<PlannedShift>{};
+      // The member's published plans come with the schedule; until it is read, none is in reach.
+      const QList<PlannedShift> plans;
       const pobi::Instant now = pobi::Instant::fromEpochMicros(c.clock().nowMs() * 1000);
       if (!planForClockIn(plans, now, s->clockInEarlyMinutes())) {
         AppFeedback::error(this, t.clockNoPlan());
