@@ -15,13 +15,15 @@
 #include "app/core/ui/paint/dark_glass_card.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/shell/page_width.h"
+#include "app/features/shells/ui/shell_frame.h"
 #include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/timeclock/data/shift_transitions.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
-#include "app/features/timeclock/ui/location_permission_screen.h"
 #include "app/features/timeclock/ui/shift_ended_sheet.h"
 #include "app/features/timeclock/ui/widgets/clock_out_guard.h"
+#include "app/features/timeclock/ui/widgets/clock_hero.h"
+#include "app/features/timeclock/ui/widgets/clock_write_failures.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/async/timeout.h"
 #include "platform/backend/errors.h"
@@ -38,14 +40,6 @@ namespace app {
 
 using namespace std::chrono;
 using namespace dark_glass;
-
-QString formatElapsed(microseconds elapsed) {
-  const qint64 s = std::max<qint64>(0, duration_cast<seconds>(elapsed).count());
-  return QStringLiteral("%1:%2:%3")
-      .arg(s / 3600, 2, 10, QLatin1Char('0'))
-      .arg((s / 60) % 60, 2, 10, QLatin1Char('0'))
-      .arg(s % 60, 2, 10, QLatin1Char('0'));
-}
 
 namespace {
 
@@ -101,27 +95,6 @@ class PillFace : public QWidget {
     p.drawText(QRectF(rtl ? width() - tx - tw : tx, 0, tw, height()), Qt::AlignVCenter | Qt::AlignLeft, label);
   }
 };
-
-bool hasCode(std::exception_ptr error, const char* code) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const pobi::PostgrestException& e) {
-    return e.code == QLatin1String(code);
-  } catch (...) {
-  }
-  return false;
-}
-
-template <typename E>
-bool is(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const E&) {
-    return true;
-  } catch (...) {
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -190,13 +163,8 @@ void ActiveShiftScreen::buildBody() {
   auto* v = new QVBoxLayout(body_);
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(0);
-  auto* scroll = new QScrollArea;
-  scroll->setObjectName(QStringLiteral("active-shift-scroll"));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
-  auto* column = new QWidget;
+  auto* scrollHost = new QWidget;
+  auto* column = ShellFrame::scrolledColumn(scrollHost, QStringLiteral("active-shift-scroll"));
   auto* c = new QVBoxLayout(column);
   c->setContentsMargins(16, 6, 16, 24);
   c->setSpacing(12);
@@ -256,8 +224,7 @@ void ActiveShiftScreen::buildBody() {
   note_->setMinimumHeight(92);
   c->addWidget(note_);
   c->addStretch(1);
-  scroll->setWidget(new PageWidth(column));
-  v->addWidget(scroll, 1);
+  v->addWidget(scrollHost, 1);
 
   // The pinned way out.
   foot_ = new QWidget;
@@ -309,7 +276,7 @@ void ActiveShiftScreen::startTicking(const Shift& shift) {
 void ActiveShiftScreen::tick() {
   if (!shown_ || !elapsed_) return;
   const pobi::Instant at = now();
-  elapsed_->setText(formatElapsed(shown_->activeElapsed(at)));
+  elapsed_->setText(clockHms(shown_->activeElapsed(at)));
   microseconds today{0};
   bool counted = false;
   for (const Shift& s : today_) {
@@ -317,7 +284,7 @@ void ActiveShiftScreen::tick() {
     counted = counted || s.id() == shown_->id();
   }
   if (!counted && !today_.isEmpty()) today += shown_->activeElapsed(at);
-  total_->setText(formatElapsed(today));
+  total_->setText(clockHms(today));
 }
 
 QString ActiveShiftScreen::elapsedText() const { return elapsed_ ? elapsed_->text() : QString(); }
@@ -370,19 +337,6 @@ QCoro::Task<bool> ActiveShiftScreen::waitsToSend(const Shift& ended) {
   co_return false;
 }
 
-QCoro::Task<void> ActiveShiftScreen::handleDenied(LocationPermissionResult result) {
-  if (result == LocationPermissionResult::deniedForever || result == LocationPermissionResult::serviceOff) {
-    if (pobi::Navigator* nav = pobi::Navigator::of(this, true)) {
-      auto pushing = nav->pushPage(new LocationPermissionScreen(container_, LocationDisclosureMode::denied),
-                                   QStringLiteral("location-permission"));
-      co_await std::move(pushing);
-    }
-    co_return;
-  }
-  const AppLocalizations& t = AppLocalizations::of(this);
-  AppFeedback::info(this, t.clockLocationNeeded(t.clockVerbEndShift()));
-}
-
 QCoro::Task<void> ActiveShiftScreen::endShift() {
   if (ending_ || !shown_) co_return;
   QPointer<ActiveShiftScreen> self(this);
@@ -413,7 +367,7 @@ QCoro::Task<void> ActiveShiftScreen::endShift() {
     const LocationPermissionResult permission = co_await std::move(asking);
     if (!self) co_return;
     if (!locationAllowed(permission)) {
-      auto denied = handleDenied(permission);
+      auto denied = explainLocationRefusal(this, c, permission, t.clockVerbEndShift());
       co_await std::move(denied);
       if (self) setEnding(false);
       co_return;
@@ -436,7 +390,7 @@ QCoro::Task<void> ActiveShiftScreen::endShift() {
     } catch (...) {
       failure = std::current_exception();
     }
-    if (failure && (is<ShiftStateError>(failure) || hasCode(failure, "SH003"))) {
+    if (failure && (failedWith<ShiftStateError>(failure) || refusedWith(failure, "SH003"))) {
       refreshClocksIn(c);
       if (!self) co_return;
       leave();
@@ -464,7 +418,7 @@ QCoro::Task<void> ActiveShiftScreen::endShift() {
   }
 
   AppHaptics::failure();
-  if (hasCode(failure, "TK007")) {
+  if (refusedWith(failure, "TK007")) {
     if (!self) {
       if (messenger) AppFeedback::withMessenger(messenger, t.clockOutMandatoryTitle(), FeedbackKind::error);
       co_return;

@@ -24,9 +24,6 @@ class GlassPlainField;
 class PatientBusy;
 class StyledText;
 
-// Hours, minutes and seconds, each with at least two digits: "100:00:05".
-[[nodiscard]] QString formatElapsed(std::chrono::microseconds elapsed);
-
 class ActiveShiftScreen : public QWidget {
   Q_OBJECT
  public:
@@ -55,7 +52,6 @@ class ActiveShiftScreen : public QWidget {
   void setEnding(bool ending);
   void refreshClocks();
   QCoro::Task<bool> waitsToSend(const Shift& ended);
-  QCoro::Task<void> handleDenied(LocationPermissionResult result);
   [[nodiscard]] pobi::Instant now() const;
 
   pobi::ProviderContainer& container_;

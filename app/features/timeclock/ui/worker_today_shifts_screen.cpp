@@ -8,6 +8,7 @@
 #include "app/core/ui/feedback/app_states.h"
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/text/styled_text.h"
+#include "app/features/shells/ui/shell_frame.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
@@ -124,13 +125,8 @@ void WorkerTodayShiftsScreen::render() {
 
 QWidget* WorkerTodayShiftsScreen::build(const QList<Shift>& shifts) {
   const AppLocalizations& t = AppLocalizations::of(this);
-  auto* scroll = new QScrollArea;
-  scroll->setObjectName(QStringLiteral("today-shifts-scroll"));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
-  auto* column = new QWidget;
+  auto* page = new QWidget;
+  auto* column = ShellFrame::scrolledColumn(page, QStringLiteral("today-shifts-scroll"));
   auto* c = new QVBoxLayout(column);
   c->setContentsMargins(withFoot(this, QMargins(16, 16, 16, 32)));
   c->setSpacing(12);
@@ -174,8 +170,7 @@ QWidget* WorkerTodayShiftsScreen::build(const QList<Shift>& shifts) {
     c->addWidget(new SectionCard(section));
   }
   c->addStretch(1);
-  scroll->setWidget(new PageWidth(column));
-  return scroll;
+  return page;
 }
 
 }  // namespace app

@@ -33,6 +33,7 @@
 #include "platform/device/device.h"
 #include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/backend/support/backend_support.h"
+#include "tests/support/cuttable_transport.h"
 #include "tests/platform/backend/backend_test_support.h"
 
 #include <QImage>
@@ -45,19 +46,7 @@ namespace flat_work_e2e {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-// The transport's fault seam: while cut, every request fails as a refused connection does.
-class CuttableTransport : public pobi::HttpTransport {
- public:
-  QCoro::Task<pobi::HttpResponse> send(pobi::HttpRequest request) override {
-    if (cut) throw pobi::TransportException(QStringLiteral("SocketException: Connection refused"));
-    auto sending = inner_.send(std::move(request));
-    co_return co_await std::move(sending);
-  }
-  bool cut = false;
-
- private:
-  pobi::QNetworkTransport inner_;
-};
+using pobitest::CuttableTransport;
 
 // Hands back the fixture pictures, as the file dialog would.
 class FixturePicker : public pobi::FilePicker {

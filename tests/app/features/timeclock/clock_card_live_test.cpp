@@ -18,6 +18,7 @@
 #include "platform/location/fake_location.h"
 #include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/backend/support/backend_support.h"
+#include "tests/support/cuttable_transport.h"
 #include "tests/platform/backend/backend_test_support.h"
 
 #include <QTemporaryDir>
@@ -33,19 +34,7 @@ using pobitest::superuserValue;
 QString q(const std::string& s) { return QString::fromStdString(s); }
 const AppLocalizations& texts() { return AppLocalizations::of(); }
 
-// While cut, every request fails as a refused connection does.
-class CuttableTransport : public pobi::HttpTransport {
- public:
-  QCoro::Task<pobi::HttpResponse> send(pobi::HttpRequest request) override {
-    if (cut) throw pobi::TransportException(QStringLiteral("SocketException: Connection refused"));
-    auto sending = inner_.send(std::move(request));
-    co_return co_await std::move(sending);
-  }
-  bool cut = false;
-
- private:
-  pobi::QNetworkTransport inner_;
-};
+using pobitest::CuttableTransport;
 
 struct ClockCardLive : ::testing::Test {
   pobitest::TestOrg org = pobitest::makeOrg({"admin", "worker"});

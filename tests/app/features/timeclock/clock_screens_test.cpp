@@ -101,7 +101,6 @@ TEST(ClockTexts, DurationsAreWrittenAsTheClockShowsThem) {
   for (const Case& c : cases) {
     EXPECT_EQ(clockHm(c.d), c.hm);
     EXPECT_EQ(clockHms(c.d), c.hms);
-    EXPECT_EQ(formatElapsed(c.d), c.hms);
     if (c.d >= microseconds(0)) {
       EXPECT_EQ(dayTotalText(c.d), c.total);
     }

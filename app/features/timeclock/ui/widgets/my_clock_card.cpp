@@ -20,6 +20,7 @@
 #include "app/features/timeclock/ui/location_permission_screen.h"
 #include "app/features/timeclock/ui/widgets/clock_hero.h"
 #include "app/features/timeclock/ui/widgets/clock_out_guard.h"
+#include "app/features/timeclock/ui/widgets/clock_write_failures.h"
 #include "app/features/timeclock/ui/widgets/clocked_in_elsewhere.h"
 #include "app/features/timeclock/ui/widgets/skip_location_choice.h"
 #include "app/l10n/app_localizations.h"
@@ -45,38 +46,6 @@ std::optional<Profile> loadedProfile(pobi::ProviderContainer& c) {
   } catch (...) {
   }
   return std::nullopt;
-}
-
-struct Refusal {
-  QString code;
-  QString message;
-};
-
-// The backend's refusal, when the failure is one.
-std::optional<Refusal> refusalOf(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const pobi::PostgrestException& e) {
-    return Refusal{e.code.value_or(QString()), e.message};
-  } catch (...) {
-  }
-  return std::nullopt;
-}
-
-template <typename E>
-bool is(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const E&) {
-    return true;
-  } catch (...) {
-  }
-  return false;
-}
-
-bool hasCode(std::exception_ptr error, const char* code) {
-  const std::optional<Refusal> refusal = refusalOf(error);
-  return refusal && refusal->code == QLatin1String(code);
 }
 
 }  // namespace
@@ -212,18 +181,6 @@ QCoro::Task<bool> MyClockCard::ensureDisclosed() {
   co_return yes;
 }
 
-QCoro::Task<void> MyClockCard::handleDeniedPermission(LocationPermissionResult result, QString verb) {
-  if (result == LocationPermissionResult::deniedForever || result == LocationPermissionResult::serviceOff) {
-    pobi::Navigator* nav = pobi::Navigator::of(this, true);
-    if (!nav) co_return;
-    auto pushing = nav->pushPage(new LocationPermissionScreen(container_, LocationDisclosureMode::denied),
-                                 QStringLiteral("location-permission"));
-    co_await std::move(pushing);
-    co_return;
-  }
-  AppFeedback::info(this, AppLocalizations::of(this).clockLocationNeeded(verb));
-}
-
 QCoro::Task<void> MyClockCard::requirePrecise() {
   const AppLocalizations& t = AppLocalizations::of(this);
   QPointer<MyClockCard> self(this);
@@ -275,12 +232,8 @@ QCoro::Task<void> MyClockCard::clockIn() {
   }
   if (!self) co_return;
   if (other) {
-    try {
-      auto showing = showClockedInElsewhere(this, c, *other, viewerZoneOf(&*me));
-      co_await std::move(showing);
-    } catch (...) {
-      failure = std::current_exception();
-    }
+    auto showing = showElsewhere(*other);
+    failure = (co_await std::move(showing)).error;
     if (!self) co_return;
     if (failure) {
       auto failing = clockInFailed(failure);
@@ -311,7 +264,7 @@ QCoro::Task<void> MyClockCard::clockIn() {
         auto precise = requirePrecise();
         co_await std::move(precise);
       } else {
-        auto denied = handleDeniedPermission(permission, t.clockVerbIn());
+        auto denied = explainLocationRefusal(this, c, permission, t.clockVerbIn());
         co_await std::move(denied);
       }
       if (!self) co_return;
@@ -386,10 +339,23 @@ QCoro::Task<void> MyClockCard::clockIn() {
   stop();
 }
 
+// The sheet about the shift still running elsewhere; a failed switch comes back.
+QCoro::Task<MyClockCard::Failure> MyClockCard::showElsewhere(ElsewhereShift other) {
+  Failure failure;
+  try {
+    const std::optional<Profile> me = loadedProfile(container_);
+    auto showing = showClockedInElsewhere(this, container_, other, viewerZoneOf(me ? &*me : nullptr));
+    co_await std::move(showing);
+  } catch (...) {
+    failure.error = std::current_exception();
+  }
+  co_return failure;
+}
+
 QCoro::Task<void> MyClockCard::clockInFailed(std::exception_ptr error) {
   QPointer<MyClockCard> self(this);
   const AppLocalizations& t = AppLocalizations::of(this);
-  if (const std::optional<Refusal> refusal = refusalOf(error)) {
+  if (const std::optional<BackendRefusal> refusal = backendRefusalOf(error)) {
     if (refusal->message.startsWith(QLatin1String("You have no scheduled shift"))) {
       AppFeedback::error(this, t.clockNoPlan());
       co_return;
@@ -411,24 +377,18 @@ QCoro::Task<void> MyClockCard::clockInFailed(std::exception_ptr error) {
         refreshClocks();
         co_return;
       }
-      std::exception_ptr switching;
-      try {
-        const std::optional<Profile> me = loadedProfile(container_);
-        auto showing = showClockedInElsewhere(this, container_, *other, viewerZoneOf(me ? &*me : nullptr));
-        co_await std::move(showing);
-      } catch (...) {
-        switching = std::current_exception();
-      }
+      auto showing = showElsewhere(*other);
+      const std::exception_ptr switching = (co_await std::move(showing)).error;
       if (!self || !switching) co_return;
       error = switching;
     }
   }
-  if (is<ShiftStateError>(error)) {
+  if (failedWith<ShiftStateError>(error)) {
     refreshClocks();
     co_return;
   }
   AppHaptics::failure();
-  if (is<LocationFixUnavailable>(error)) {
+  if (failedWith<LocationFixUnavailable>(error)) {
     AppFeedback::error(this, t.clockNoFix(), FeedbackAction{t.commonRetry(), [self] {
                          if (self) self->clockIn();
                        }});
@@ -468,7 +428,7 @@ QCoro::Task<void> MyClockCard::clockOut(Shift shift) {
     const LocationPermissionResult permission = co_await std::move(asking);
     if (!self) co_return;
     if (!locationAllowed(permission)) {
-      auto denied = handleDeniedPermission(permission, t.clockVerbOut());
+      auto denied = explainLocationRefusal(this, c, permission, t.clockVerbOut());
       co_await std::move(denied);
       if (self) setBusy(false);
       co_return;
@@ -492,7 +452,7 @@ QCoro::Task<void> MyClockCard::clockOut(Shift shift) {
     }
     if (!self) co_return;
   }
-  if (failure && (is<ShiftStateError>(failure) || hasCode(failure, "SH003"))) {
+  if (failure && (failedWith<ShiftStateError>(failure) || refusedWith(failure, "SH003"))) {
     refreshClocks();
     co_return setBusy(false);
   }
@@ -507,7 +467,7 @@ QCoro::Task<void> MyClockCard::clockOut(Shift shift) {
     co_return;
   }
   AppHaptics::failure();
-  if (hasCode(failure, "TK007")) {
+  if (refusedWith(failure, "TK007")) {
     AppFeedback::error(this, t.clockOutMandatoryTitle());
   } else {
     CrashReporting::report(QStringLiteral("clock out"), failure);
@@ -556,7 +516,7 @@ QCoro::Task<void> MyClockCard::setPaused(Shift shift, bool pause) {
     AppHaptics::failure();
     CrashReporting::report(QStringLiteral("shift pause"), failure);
     if (!self) co_return;
-    if (is<pobi::TimeoutException>(failure)) refreshClocks();
+    if (failedWith<pobi::TimeoutException>(failure)) refreshClocks();
     AppFeedback::failure(
         this, failure, t.failPauseTitle(), [self] { if (self) self->refreshClocks(); },
         [self, shift, pause] { if (self) self->setPaused(shift, pause); });

@@ -47,10 +47,13 @@ class MyClockCard : public QWidget {
   void bumpOnRedraw(const QString& id);
   void bumpAfterFrame();
   QCoro::Task<bool> ensureDisclosed();
-  QCoro::Task<void> handleDeniedPermission(LocationPermissionResult result, QString verb);
   QCoro::Task<void> requirePrecise();
   QCoro::Task<bool> goWithoutLocation(bool manager);
   QCoro::Task<void> clockInFailed(std::exception_ptr error);
+  struct Failure {
+    std::exception_ptr error;
+  };
+  QCoro::Task<Failure> showElsewhere(ElsewhereShift other);
   QCoro::Task<void> openShift();
 
   pobi::ProviderContainer& container_;
