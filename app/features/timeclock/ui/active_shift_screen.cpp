@@ -359,28 +359,12 @@ QCoro::Task<void> ActiveShiftScreen::endShift() {
   const std::optional<QString> note = typed.isEmpty() ? std::nullopt : std::optional(typed);
   TrackingService::stop();
 
-  std::exception_ptr failure;
-  std::optional<PunchFix> fix;
-  if (!shift.locationSkipped()) {
-    const std::shared_ptr<LocationService> location = c.read(locationServiceProvider);
-    auto asking = location->ensurePunchPermission();
-    const LocationPermissionResult permission = co_await std::move(asking);
-    if (!self) co_return;
-    if (!locationAllowed(permission)) {
-      auto denied = explainLocationRefusal(this, c, permission, t.clockVerbEndShift());
-      co_await std::move(denied);
-      if (self) setEnding(false);
-      co_return;
-    }
-    try {
-      auto fixing = location->currentFix();
-      fix = co_await std::move(fixing);
-    } catch (const LocationFixUnavailable&) {
-      // No position in time: the clock-out goes on without one.
-    } catch (...) {
-      failure = std::current_exception();
-    }
-  }
+  auto locating = clockOutPosition(this, c, shift.locationSkipped(), t.clockVerbEndShift());
+  const ClockOutPosition position = co_await std::move(locating);
+  if (!self) co_return;
+  if (position.refused) co_return setEnding(false);
+  std::exception_ptr failure = position.failure;
+  const std::optional<PunchFix> fix = position.fix;
   std::optional<Shift> ended;
   if (!failure) {
     try {

@@ -39,4 +39,15 @@ template <typename E>
 QCoro::Task<void> explainLocationRefusal(QWidget* context, pobi::ProviderContainer& container,
                                          LocationPermissionResult result, QString verb);
 
+// The position of a clock-out. A shift clocked in without location needs none. Without permission
+// the refusal is explained and `refused` is set: the shift stays open. No position in time is no
+// fix; any other failure of the fix comes back in `failure`.
+struct ClockOutPosition {
+  bool refused = false;
+  std::optional<PunchFix> fix;
+  std::exception_ptr failure;
+};
+QCoro::Task<ClockOutPosition> clockOutPosition(QWidget* context, pobi::ProviderContainer& container,
+                                               bool locationSkipped, QString verb);
+
 }  // namespace app

@@ -420,29 +420,12 @@ QCoro::Task<void> MyClockCard::clockOut(Shift shift) {
   if (!mayGo) co_return setBusy(false);
 
   TrackingService::stop();
-  std::exception_ptr failure;
-  std::optional<PunchFix> fix;
-  if (!shift.locationSkipped()) {
-    const std::shared_ptr<LocationService> location = c.read(locationServiceProvider);
-    auto asking = location->ensurePunchPermission();
-    const LocationPermissionResult permission = co_await std::move(asking);
-    if (!self) co_return;
-    if (!locationAllowed(permission)) {
-      auto denied = explainLocationRefusal(this, c, permission, t.clockVerbOut());
-      co_await std::move(denied);
-      if (self) setBusy(false);
-      co_return;
-    }
-    try {
-      auto fixing = location->currentFix();
-      fix = co_await std::move(fixing);
-    } catch (const LocationFixUnavailable&) {
-      // No position in time: the clock-out goes on without one.
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    if (!self) co_return;
-  }
+  auto locating = clockOutPosition(this, c, shift.locationSkipped(), t.clockVerbOut());
+  const ClockOutPosition position = co_await std::move(locating);
+  if (!self) co_return;
+  if (position.refused) co_return setBusy(false);
+  std::exception_ptr failure = position.failure;
+  const std::optional<PunchFix> fix = position.fix;
   if (!failure) {
     try {
       auto writing = c.read(shiftRepositoryProvider)->clockOut(shift.orgId(), shift.id(), {.fix = fix, .known = shift});
