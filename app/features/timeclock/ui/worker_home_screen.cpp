@@ -183,24 +183,11 @@ void WorkerHomeScreen::showEvent(QShowEvent* e) {
   TopReserve::applyTo(column_->layout(), this, 16);
   if (!flushedOnce_) {
     flushedOnce_ = true;
-    QPointer<WorkerHomeScreen> self(this);
     QTimer::singleShot(0, this, [this] { flush(); });
   }
 }
 
 void WorkerHomeScreen::flush() { (void)syncPendingPunches(container_); }
-
-void WorkerHomeScreen::refresh() {
-  QPointer<WorkerHomeScreen> self(this);
-  auto run = [](QPointer<WorkerHomeScreen> self, pobi::ProviderContainer& c) -> QCoro::Task<void> {
-    auto syncing = syncPendingPunches(c);
-    co_await std::move(syncing);
-    if (!self) co_return;
-    c.invalidate(activeShiftProvider);
-    c.invalidate(todayShiftsProvider);
-  };
-  (void)run(self, container_);
-}
 
 void WorkerHomeScreen::openToday() {
   (void)pushPage(this, new WorkerTodayShiftsScreen(container_), AppLocalizations::of(this).pickerToday());
@@ -268,7 +255,6 @@ void WorkerHomeScreen::render() {
   const QString doorKey = (doorLoading ? QStringLiteral("loading") : line);
   if (doorKey != doorKey_) {
     doorKey_ = doorKey;
-    doorLine_ = line;
     if (doors_) {
       doors_->hide();
       doors_->deleteLater();

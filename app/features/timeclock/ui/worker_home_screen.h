@@ -38,9 +38,6 @@ class WorkerHomeScreen : public QWidget {
   // The today door's line for today's shifts at `now`.
   [[nodiscard]] static QString todayLine(const QList<Shift>& today, const pobi::Instant& now, const AppLocalizations& t);
   [[nodiscard]] MyClockCard* clockCard() const { return card_; }
-  [[nodiscard]] QString doorLine() const { return doorLine_; }
-  // Sends the queued punches, then reads the clock again.
-  void refresh();
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -63,7 +60,6 @@ class WorkerHomeScreen : public QWidget {
   QWidget* doorSlot_;
   QWidget* doors_ = nullptr;
   QString doorKey_;
-  QString doorLine_;
   bool flushedOnce_ = false;
 };
 

@@ -81,7 +81,7 @@ void PendingPunchBanner::render() {
   h->addWidget(new WaitingTile);
   text_ = new StyledText(t.syncPending(count), [] { return AppType::style(500, 14, AppTheme::colors().inkText, 1.35); });
   text_->setObjectName(QStringLiteral("punch-pending-text"));
-  h->addWidget(text_, 1);
+  h->addWidget(text_, 1, Qt::AlignVCenter);
   auto* now = new CardTextButton(t.syncNow());
   now->setObjectName(QStringLiteral("punch-sync-now"));
   now->setMaximumWidth(140);
