@@ -8,6 +8,7 @@
 #include "app/features/settings/ui/admin_org_settings_screen.h"
 #include "app/features/shells/ui/admin_more_screen.h"
 #include "app/features/timeclock/ui/admin_clock_day_screen.h"
+#include "app/features/timeclock/ui/worker_home_screen.h"
 
 namespace app {
 
@@ -23,6 +24,7 @@ void registerShellScreens() {
   ShellScreens::add(K::manager, "settings", [](C& c) -> QWidget* { return new AdminOrgSettingsScreen(&c); });
   ShellScreens::add(K::manager, "profile", [](C& c) -> QWidget* { return new ProfileScreen(&c); });
   // Worker shell.
+  ShellScreens::add(K::worker, "home", [](C& c) -> QWidget* { return new WorkerHomeScreen(c); });
   ShellScreens::add(K::worker, "flats", [](C& c) -> QWidget* { return new HousekeeperTodayScreen(c); });
   ShellScreens::add(K::worker, "profile", [](C& c) -> QWidget* { return new ProfileScreen(&c); });
 }

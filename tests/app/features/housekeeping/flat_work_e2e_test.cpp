@@ -1,8 +1,9 @@
-// The housekeeper's day against the local backend, through the screens: signed in and on the clock,
-// she opens the first flat of her round, ticks every line, flags one with a note, adds two photos and
-// finishes the flat; then the manager opens the flat and its check sheet and sees the work. The same
-// again with the network cut after clock-in: everything shows at once, survives a restart of the
-// app, and lands once and in order when the network is back.
+// The housekeeper's day against the local backend, through the screens: signed in, she clocks in on
+// her home's clock card, opens the first flat of her round, ticks every line, flags one with a note,
+// adds two photos and finishes the flat, then pauses, resumes and clocks out on the card; the manager
+// opens the flat and its check sheet and sees the work. The same again with the network cut after
+// clock-in: everything shows at once, survives a restart of the app, and lands once and in order
+// when the network is back.
 #include <gtest/gtest.h>
 
 #include "app/core/app/app_providers.h"
@@ -22,12 +23,17 @@
 #include "app/features/housekeeping/ui/widgets/flat_proofs.h"
 #include "app/features/timeclock/data/shift_repository.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
+#include "app/features/timeclock/ui/widgets/clock_hero.h"
+#include "app/features/timeclock/ui/widgets/my_clock_card.h"
+#include "app/features/timeclock/ui/worker_home_screen.h"
+#include "platform/location/fake_location.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 #include "platform/backend/errors.h"
 #include "platform/device/device.h"
 #include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/backend/support/backend_support.h"
+#include "tests/support/cuttable_transport.h"
 #include "tests/platform/backend/backend_test_support.h"
 
 #include <QImage>
@@ -40,19 +46,7 @@ namespace flat_work_e2e {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-// The transport's fault seam: while cut, every request fails as a refused connection does.
-class CuttableTransport : public pobi::HttpTransport {
- public:
-  QCoro::Task<pobi::HttpResponse> send(pobi::HttpRequest request) override {
-    if (cut) throw pobi::TransportException(QStringLiteral("SocketException: Connection refused"));
-    auto sending = inner_.send(std::move(request));
-    co_return co_await std::move(sending);
-  }
-  bool cut = false;
-
- private:
-  pobi::QNetworkTransport inner_;
-};
+using pobitest::CuttableTransport;
 
 // Hands back the fixture pictures, as the file dialog would.
 class FixturePicker : public pobi::FilePicker {
@@ -81,6 +75,7 @@ struct Day {
   std::vector<std::string> lines;
   QTemporaryDir dir;
   pobi::Prefs prefs{dir.path() + "/prefs"};
+  pobi::FakeLocationServices position;
   std::shared_ptr<const AppLocalizations> before = AppLocalizations::current();
 
   Day() {
@@ -119,6 +114,8 @@ struct Day {
       files << pobi::PickedFile{QStringLiteral("proof-%1.png").arg(i), path};
     }
     pobi::Device::instance().setFilePicker(std::make_shared<FixturePicker>(files));
+    position.position = pobi::GeoPosition{55.95312, -3.18836, QDateTime::currentMSecsSinceEpoch(), 8};
+    prefs.setBool(LocationDisclosureStore::kSeenKey, true);
   }
   ~Day() {
     AppFeedback::removeOver();
@@ -141,8 +138,11 @@ struct Day {
     const Profile me = Profile::fromJson(
         QJsonObject{{"id", q(who.id)}, {"org_id", q(org.id)}, {"role", role}, {"full_name", q(who.fullName)}});
     const QDate d0 = today;
+    pobi::FakeLocationServices* services = &position;
     d.c = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
         .overrides = {supabaseClientProvider.overrideWithValue(d.client.get()),
+                      locationServiceProvider.overrideWith(
+                          [services](pobi::Ref&) { return std::make_shared<LocationService>(services); }),
                       sharedPreferencesProvider.overrideWithValue(&prefs),
                       currentUserIdProvider.overrideWithValue(q(who.id)),
                       profileProvider.overrideWithValue(ProfileValue(me)),
@@ -182,9 +182,22 @@ struct Day {
     Device hanaDevice;
     open(hanaDevice, hana, "worker");
     pobi::ProviderContainer& c = *hanaDevice.c;
-    auto clockingIn = c.read(shiftRepositoryProvider)->clockIn(std::nullopt, true, q(org.id), std::nullopt, q(hana.id));
-    const Shift shift = pobitest::run(std::move(clockingIn), 30'000);
-    ASSERT_FALSE(shift.id().isEmpty());
+
+    // Her home first: the clock card.
+    sheettest::Window homeWindow(390, 844);
+    ProvidersOf::setScope(&homeWindow.window, &c);
+    auto* homeLayout = new QVBoxLayout(homeWindow.base);
+    homeLayout->setContentsMargins(0, 0, 0, 0);
+    auto* home = new WorkerHomeScreen(c);
+    homeLayout->addWidget(home);
+    ClockHero* hero = home->clockCard()->hero();
+    ASSERT_TRUE(until(hanaDevice, [&] { return home->clockCard()->isVisible() && !hero->clockInButton()->busy(); }));
+    sheettest::tap(homeWindow.window.findChild<QWidget*>("hero-clock-in")->findChild<PressFeedback*>());
+    ASSERT_TRUE(until(hanaDevice, [&] {
+      const auto& shown = home->clockCard()->shift();
+      return shown && !shown->id().startsWith("pending-") && !home->clockCard()->busy();
+    }, 30'000));
+    EXPECT_EQ(hero->headline(), AppLocalizations::of().clockOnTheClock());
 
     sheettest::Window w(390, 844);
     ProvidersOf::setScope(&w.window, &c);
@@ -249,6 +262,7 @@ struct Day {
       hanaDevice.keep.close();
       w.nav->popToBase();
       delete today;
+      delete home;
       hanaDevice.c.reset();
       EXPECT_EQ(HkOutboxStore(prefs).waiting(owner()).size(), waiting.waiting.size());
       open(hanaDevice, hana, "worker");
@@ -260,6 +274,34 @@ struct Day {
       }
     } else {
       ASSERT_TRUE(until(hanaDevice, [&] { return HkOutboxStore(prefs).waiting(owner()).isEmpty(); }, 60'000));
+      // A pause and back on the card, then the clock-out; Flat 2 is not done, so she says so.
+      const auto press = [&](const char* key) {
+        ASSERT_TRUE(until(hanaDevice, [&] {
+          QWidget* b = homeWindow.window.findChild<QWidget*>(key);
+          return b && b->isVisible() && !home->clockCard()->busy();
+        }));
+        sheettest::tap(homeWindow.window.findChild<QWidget*>(key)->findChild<PressFeedback*>());
+      };
+      press("shift-pause");
+      ASSERT_TRUE(until(hanaDevice, [&] { return home->clockCard()->shift() && home->clockCard()->shift()->isPaused(); }));
+      EXPECT_EQ(hero->headline(), AppLocalizations::of().clockOnPause());
+      press("shift-resume");
+      ASSERT_TRUE(until(hanaDevice, [&] { return home->clockCard()->shift() && !home->clockCard()->shift()->isPaused(); }));
+      press("hero-clock-out");
+      ASSERT_TRUE(until(hanaDevice, [&] {
+        sheettest::finishMotion(homeWindow.nav);
+        QWidget* yes = homeWindow.window.findChild<QWidget*>("sheet-confirm-yes");
+        return yes && yes->isVisible();
+      }));
+      answer(homeWindow, "sheet-confirm-yes");
+      ASSERT_TRUE(until(hanaDevice, [&] { return !home->clockCard()->shift() && !home->clockCard()->busy(); }, 30'000));
+      EXPECT_EQ(hero->headline(), AppLocalizations::of().clockHeroOff());
+      EXPECT_EQ(pobitest::superuserValue("select status || ' ' || (paused_at is null)::text || ' ' || "
+                                         "(clock_in_lat is not null)::text || ' ' || (select count(*) from "
+                                         "public.work_pauses p where p.shift_id = s.id)::text from public.shifts s "
+                                         "where worker_id = $1",
+                                         {hana.id}),
+                "completed true true 1");
     }
     EXPECT_TRUE(HkOutboxStore(prefs).waiting(owner()).isEmpty());
     EXPECT_TRUE(HkOutboxStore(prefs).notSaved(owner()).isEmpty());

@@ -1,0 +1,53 @@
+#pragma once
+// What the clock's screens read from a failed clock write, and the step both of them take when
+// location is refused.
+#include "app/features/timeclock/data/location_service.h"
+#include "platform/state/provider.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+class QWidget;
+
+namespace app {
+
+struct BackendRefusal {
+  QString code;
+  QString message;
+};
+
+// The backend's refusal, when the failure is one.
+[[nodiscard]] std::optional<BackendRefusal> backendRefusalOf(std::exception_ptr error);
+[[nodiscard]] bool refusedWith(std::exception_ptr error, const char* code);
+
+template <typename E>
+[[nodiscard]] bool failedWith(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const E&) {
+    return true;
+  } catch (...) {
+  }
+  return false;
+}
+
+// Refused for good or location services off: the explanation page in its denied form, until it
+// closes. Any other refusal: a toast that location is needed to `verb`.
+QCoro::Task<void> explainLocationRefusal(QWidget* context, pobi::ProviderContainer& container,
+                                         LocationPermissionResult result, QString verb);
+
+// The position of a clock-out. A shift clocked in without location needs none. Without permission
+// the refusal is explained and `refused` is set: the shift stays open. No position in time is no
+// fix; any other failure of the fix comes back in `failure`.
+struct ClockOutPosition {
+  bool refused = false;
+  std::optional<PunchFix> fix;
+  std::exception_ptr failure;
+};
+QCoro::Task<ClockOutPosition> clockOutPosition(QWidget* context, pobi::ProviderContainer& container,
+                                               bool locationSkipped, QString verb);
+
+}  // namespace app
