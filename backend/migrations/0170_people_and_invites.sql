@@ -280,15 +280,21 @@ create table public.housekeeper_type_rates (
 );
 create index housekeeper_type_rates_org_idx on public.housekeeper_type_rates (org_id);
 
+-- A price row names a member and a flat type of the same organisation.
+create or replace function pobi_meta.type_rate_fits(p_org uuid, p_user uuid, p_option uuid) returns boolean
+language sql stable security definer set search_path = public, pg_temp as $$
+  select exists (select 1 from public.org_memberships m where m.org_id = p_org and m.user_id = p_user)
+     and exists (select 1 from public.flat_options o where o.id = p_option and o.org_id = p_org and o.kind = 'type')
+$$;
+revoke all on function pobi_meta.type_rate_fits(uuid, uuid, uuid) from public;
+grant execute on function pobi_meta.type_rate_fits(uuid, uuid, uuid) to authenticated;
+
 alter table public.housekeeper_type_rates enable row level security;
 create policy housekeeper_type_rates_read on public.housekeeper_type_rates for select to authenticated
   using (org_id = public.current_org_id() and (user_id = auth.uid() or public.is_org_admin(org_id)));
 create policy housekeeper_type_rates_write on public.housekeeper_type_rates for all to authenticated
   using (org_id = public.current_org_id() and public.is_org_admin(org_id))
   with check (org_id = public.current_org_id() and public.is_org_admin(org_id)
-              and exists (select 1 from public.org_memberships m where m.org_id = housekeeper_type_rates.org_id
-                          and m.user_id = housekeeper_type_rates.user_id)
-              and exists (select 1 from public.flat_options o where o.id = type_option_id
-                          and o.org_id = housekeeper_type_rates.org_id));
+              and pobi_meta.type_rate_fits(org_id, user_id, type_option_id));
 grant select, insert, update, delete on public.housekeeper_type_rates to authenticated;
 select pobi_meta.realtime_watch('public.housekeeper_type_rates');

@@ -67,6 +67,8 @@ struct Target {
   std::string user;
 };
 std::variant<Target, Response> targetOf(pqxx::work& tx, FunctionCall& call) {
+  // The app's tables are read as the service; who may act is checked here, not by row rules.
+  actAsService(tx, call.ctx);
   const std::string org = adminOrgOf(tx, call.caller.userId);
   if (org.empty()) return errorReply(403, "Only an admin can do that.");
   const std::string user = bodyText(call.body, "user_id").value_or("");
@@ -87,7 +89,6 @@ Response setActive(FunctionCall& call) {
   auto target = targetOf(tx, call);
   if (auto* refused = std::get_if<Response>(&target)) return *refused;
   const Target& t = std::get<Target>(target);
-  actAsService(tx, call.ctx);
   tx.exec_params("update public.org_memberships set active = $3 where org_id = $1::uuid and user_id = $2::uuid", t.org,
                  t.user, active);
   tx.exec_params("update public.profiles set active = $3 where id = $2::uuid and org_id = $1::uuid", t.org, t.user,
@@ -108,6 +109,8 @@ Response deleteMember(FunctionCall& call) {
       "select 1 from public.org_memberships where user_id = $1::uuid and org_id <> $2::uuid and active", t.user, t.org);
   if (!elsewhere.empty())
     return errorReply(409, "They work in other organisations too. Remove them from this one instead.");
+  // Back to the gateway's own login, which closes accounts.
+  tx.exec("reset role");
   std::vector<std::string> ids;
   if (!deleteAccount(tx, call.ctx, t.user, ids)) return errorReply(404, "That person is not in this organisation.");
   tx.commit();

@@ -72,7 +72,7 @@ TEST(Invites, AnAdminsCodeJoinsANewAccountOnceIntoItsRoleAndARevokedCodeIsRefuse
   const json spare = invite(team.byRole("manager"), "worker", false, 3);
   ASSERT_TRUE(spare.contains("id")) << spare.dump();
   auto revoked = team.admin().client().rpc("revoke_invite", {{"p_id", spare["id"]}});
-  ASSERT_EQ(revoked.status, 200) << revoked.body;
+  ASSERT_EQ(revoked.status, 204) << revoked.body;
   EXPECT_EQ(joinWith(late, spare["code"]), "refused") << "revoked";
 
   // Only the office makes, reads and cancels codes; only an admin makes an admin's.
@@ -114,8 +114,8 @@ TEST(MemberAdministration, AManagerCannotMakeOrTouchAnAdminAndAnAdminCan) {
       {"manager lowers an admin", manager, secondAdmin, "worker", 403},
       {"worker changes a worker", worker, worker, "worker", 403},
       {"manager raises themself", manager, manager, "admin", 403},
-      {"manager makes a worker a manager", manager, worker, "manager", 200},
-      {"admin makes a worker an admin", team.admin(), worker, "admin", 200},
+      {"manager makes a worker a manager", manager, worker, "manager", 204},
+      {"admin makes a worker an admin", team.admin(), worker, "admin", 204},
   };
   for (const auto& c : cases) EXPECT_EQ(update(c.by, c.who, c.role), c.status) << c.what;
   // The last change stands in the profile and the membership; admins carry no work flags.
@@ -125,7 +125,7 @@ TEST(MemberAdministration, AManagerCannotMakeOrTouchAnAdminAndAnAdminCan) {
             "admin|false|admin");
   // Titles: one's own, or anyone's by an admin.
   EXPECT_EQ(manager.client().rpc("set_member_title", {{"p_user", secondAdmin.id}, {"p_title", "Boss"}}).status, 403);
-  EXPECT_EQ(manager.client().rpc("set_member_title", {{"p_user", manager.id}, {"p_title", " Ops lead "}}).status, 200);
+  EXPECT_EQ(manager.client().rpc("set_member_title", {{"p_user", manager.id}, {"p_title", " Ops lead "}}).status, 204);
   EXPECT_EQ(superuserValue("select title from public.profiles where id = $1", {manager.id}), "Ops lead");
   // Removal and pausing are an admin's, never on themself.
   EXPECT_EQ(manager.client().rpc("remove_member_from_org", {{"p_user", secondAdmin.id}}).status, 403);
@@ -149,7 +149,7 @@ TEST(MemberAdministration, ARemovedMemberLosesTheOrganisationAndItsLiveChannelsA
   ASSERT_EQ(leaver.client().get("org_people?select=id").json().size(), 3u);
 
   auto removed = team.admin().client().rpc("remove_member_from_org", {{"p_user", leaver.id}});
-  ASSERT_EQ(removed.status, 200) << removed.body;
+  ASSERT_EQ(removed.status, 204) << removed.body;
   ws.next(topic, "phx_close");
   // Their next requests find nothing of the team and may change nothing.
   EXPECT_EQ(leaver.client().get("org_people?select=id").json(), json::array());
@@ -174,7 +174,7 @@ TEST(MemberAdministration, ARemovedMemberLosesTheOrganisationAndItsLiveChannelsA
   const auto& twoTeams = home.byRole("worker");
   pobitest::addMembership(team.id, twoTeams.id, "worker");
   EXPECT_EQ(superuserValue("select other_orgs from public.profiles where id = $1", {twoTeams.id}), "1");
-  ASSERT_EQ(home.admin().client().rpc("remove_member_from_org", {{"p_user", twoTeams.id}}).status, 200);
+  ASSERT_EQ(home.admin().client().rpc("remove_member_from_org", {{"p_user", twoTeams.id}}).status, 204);
   EXPECT_EQ(superuserValue("select concat_ws('|', org_id, active::text, other_orgs) from public.profiles where id = $1",
                            {twoTeams.id}),
             team.id + "|true|0");
@@ -185,8 +185,9 @@ TEST(PeopleColumns, AWorkerReadsNoPayNorContactColumnOfOthersThroughAnyPath) {
   pobitest::asSuperuser("update public.profiles set hourly_rate = 14.5, salary = 1000, contact_email = 'x@example.test' "
                         "where org_id = $1",
                         {team.id});
-  const std::string type = superuserValue(
-      "insert into public.flat_options (org_id, kind, label) values ($1, 'type', 'Studio') returning id", {team.id});
+  const std::string type = superuserValue("select gen_random_uuid()::text");
+  pobitest::asSuperuser("insert into public.flat_options (id, org_id, kind, label) values ($1, $2, 'type', 'Studio')",
+                        {type, team.id});
   auto admin = team.admin().client();
   auto priced = admin.post("housekeeper_type_rates", json{{"org_id", team.id},
                                                          {"user_id", team.byRole("manager").id},
@@ -213,12 +214,13 @@ TEST(PeopleColumns, AWorkerReadsNoPayNorContactColumnOfOthersThroughAnyPath) {
   // Filtering on a guarded column finds nothing to learn from either.
   EXPECT_EQ(othersOf(worker.client().get("profiles?select=id&hourly_rate=eq.14.5").json()), json::array());
   EXPECT_EQ(worker.client().get("housekeeper_type_rates?select=price").json(), json::array());
-  EXPECT_EQ(team.byRole("manager").client().get("profiles?select=id&id=eq." + team.admin().id + "&" + cols.substr(7))
-                .json()
-                .at(0)
-                .value("contact_email", json())
-                .is_null(),
-            true)
+  EXPECT_TRUE(team.byRole("manager")
+                  .client()
+                  .get("profiles?select=contact_email&id=eq." + team.admin().id)
+                  .json()
+                  .at(0)
+                  .value("contact_email", json())
+                  .is_null())
       << "a manager reads no admin's contact";
   // The admin reads them all; a member their own.
   EXPECT_FALSE(admin.get("profiles?select=salary&id=eq." + worker.id).json().at(0)["salary"].is_null());

@@ -29,13 +29,13 @@ const bool kInvitesReset =
 // The landing page the share link points at; the part after "#" is what the join screens read.
 constexpr const char* kInviteSite = "https://pobi.app";
 
-QString requiredText(const QJsonObject& row, const char* key) {
+QString inviteField(const QJsonObject& row, const char* key) {
   const QJsonValue v = row.value(QLatin1String(key));
   if (!v.isString()) throw std::invalid_argument(std::string("invite row without ") + key);
   return v.toString();
 }
 
-QDateTime instantOf(const QString& text) {
+QDateTime inviteInstant(const QString& text) {
   QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
   if (!at.isValid()) at = QDateTime::fromString(text, Qt::ISODate);
   if (!at.isValid()) throw std::invalid_argument("invite row with an unreadable time");
@@ -46,10 +46,10 @@ QDateTime instantOf(const QString& text) {
 
 Invite Invite::fromJson(const QJsonObject& row) {
   Invite i;
-  i.id = requiredText(row, "id");
-  i.code = requiredText(row, "code");
-  i.role = requiredText(row, "role");
-  i.expiresAt = instantOf(requiredText(row, "expires_at"));
+  i.id = inviteField(row, "id");
+  i.code = inviteField(row, "code");
+  i.role = inviteField(row, "role");
+  i.expiresAt = inviteInstant(inviteField(row, "expires_at"));
   i.isHousekeeper = row.value(QLatin1String("is_housekeeper")).toBool(false);
   i.isHandyman = row.value(QLatin1String("is_handyman")).toBool(false);
   const QJsonValue note = row.value(QLatin1String("note"));
@@ -59,7 +59,7 @@ Invite Invite::fromJson(const QJsonObject& row) {
   const QJsonValue uses = row.value(QLatin1String("uses"));
   if (uses.isDouble()) i.uses = int(uses.toDouble());
   const QJsonValue revoked = row.value(QLatin1String("revoked_at"));
-  if (revoked.isString()) i.revokedAt = instantOf(revoked.toString());
+  if (revoked.isString()) i.revokedAt = inviteInstant(revoked.toString());
   return i;
 }
 
@@ -101,7 +101,7 @@ QString inviteSharedKey(const QString& orgId) { return QStringLiteral("invite_sh
 namespace {
 
 template <typename Watcher>
-QString orgNameThrough(Watcher& w) {
+QString orgNameWith(Watcher& w) {
   const auto profile = w.watch(profileProvider);
   std::optional<QString> orgId;
   if (const ProfileValue* p = profile.valueOrNull(); p && *p) orgId = (*p)->orgId();
@@ -115,7 +115,7 @@ QString orgNameThrough(Watcher& w) {
   return QStringLiteral("Pobi");
 }
 
-struct ContainerReader {
+struct OrgNameReader {
   pobi::ProviderContainer& c;
   template <typename P>
   typename P::Value watch(const P& p) {
@@ -125,11 +125,11 @@ struct ContainerReader {
 
 }  // namespace
 
-QString currentOrgName(pobi::Ref& ref) { return orgNameThrough(ref); }
+QString currentOrgName(pobi::Ref& ref) { return orgNameWith(ref); }
 
 QString currentOrgNameIn(pobi::ProviderContainer& container) {
-  ContainerReader r{container};
-  return orgNameThrough(r);
+  OrgNameReader r{container};
+  return orgNameWith(r);
 }
 
 QJsonObject createInviteArgs(const QString& role, bool isHousekeeper, bool isHandyman, int maxUses,
@@ -164,9 +164,9 @@ CreateInvite makeCreateInvite(pobi::Ref& ref) {
     if (!answer.isArray() || answer.toArray().isEmpty()) throw std::runtime_error("create_invite answered no row");
     const QJsonObject row = answer.toArray().first().toObject();
     Invite made;
-    made.id = requiredText(row, "id");
-    made.code = requiredText(row, "code");
-    made.expiresAt = instantOf(requiredText(row, "expires_at"));
+    made.id = inviteField(row, "id");
+    made.code = inviteField(row, "code");
+    made.expiresAt = inviteInstant(inviteField(row, "expires_at"));
     made.role = asked.role;
     made.isHousekeeper = asked.isHousekeeper;
     made.isHandyman = asked.isHandyman;

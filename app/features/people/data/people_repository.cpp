@@ -6,6 +6,7 @@
 #include "app/core/live/live_invalidations.h"
 #include "app/core/live/org_live_watchdog.h"
 #include "app/core/util/failure_kinds.h"
+#include "app/features/people/logic/role_filter.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/errors.h"
@@ -25,14 +26,6 @@ const bool kPeopleReset = OrgScopedCaches::instance().add(OrgCacheStep::people, 
                                                             c.invalidate(usernameOnlyIdsProvider);
                                                           });
 
-QString roleName(AppRole role) {
-  switch (role) {
-    case AppRole::admin: return QStringLiteral("admin");
-    case AppRole::manager: return QStringLiteral("manager");
-    case AppRole::worker: break;
-  }
-  return QStringLiteral("worker");
-}
 
 }  // namespace
 
@@ -71,7 +64,7 @@ QCoro::Task<void> PeopleRepository::deletePerson(QString memberId) const {
 QJsonObject PeopleRepository::updateProfileArgs(const QString& memberId, AppRole role, bool isHousekeeper,
                                                 bool isHandyman, const std::optional<QString>& timezone) {
   QJsonObject args{{QStringLiteral("p_user_id"), memberId},
-                   {QStringLiteral("p_role"), roleName(role)},
+                   {QStringLiteral("p_role"), roleDbName(role)},
                    {QStringLiteral("p_is_housekeeper"), isHousekeeper},
                    {QStringLiteral("p_is_handyman"), isHandyman}};
   if (timezone) args.insert(QStringLiteral("p_timezone"), *timezone);

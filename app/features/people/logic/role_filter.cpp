@@ -14,6 +14,15 @@ QString roleFilterName(RoleFilter filter) {
   return QStringLiteral("workers");
 }
 
+QString roleDbName(AppRole role) {
+  switch (role) {
+    case AppRole::admin: return QStringLiteral("admin");
+    case AppRole::manager: return QStringLiteral("manager");
+    case AppRole::worker: break;
+  }
+  return QStringLiteral("worker");
+}
+
 RoleFilter roleFilterOf(const Profile& member) {
   switch (member.role()) {
     case AppRole::admin: return member.isOwner() ? RoleFilter::owners : RoleFilter::admins;

@@ -18,6 +18,8 @@ enum class RoleFilter { owners, admins, managers, workers };
 inline constexpr RoleFilter kRoleFilters[] = {RoleFilter::owners, RoleFilter::admins, RoleFilter::managers,
                                               RoleFilter::workers};
 [[nodiscard]] QString roleFilterName(RoleFilter filter);
+// "admin", "manager" or "worker", as the backend writes a role.
+[[nodiscard]] QString roleDbName(AppRole role);
 [[nodiscard]] RoleFilter roleFilterOf(const Profile& member);
 
 // Members whose name, username or full name holds the trimmed query, in lower case.

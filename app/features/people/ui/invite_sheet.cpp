@@ -1,5 +1,6 @@
 #include "app/features/people/ui/invite_sheet.h"
 
+#include "app/features/people/logic/role_filter.h"
 #include "app/features/people/ui/person_pieces.h"
 
 #include "app/core/app/app_providers.h"
@@ -32,12 +33,8 @@ namespace app {
 
 namespace {
 
-QString roleName(AppRole role) {
-  return role == AppRole::admin ? QStringLiteral("admin")
-                                : (role == AppRole::manager ? QStringLiteral("manager") : QStringLiteral("worker"));
-}
 
-StyledText* text(const QString& s, std::function<TextStyle()> style, const QString& key = {}) {
+StyledText* inviteText(const QString& s, std::function<TextStyle()> style, const QString& key = {}) {
   auto* t = new StyledText(s, std::move(style));
   if (!key.isEmpty()) t->setObjectName(key);
   return t;
@@ -60,9 +57,9 @@ InviteSheet::InviteSheet(pobi::ProviderContainer& container, QWidget* parent)
   auto* roles = makeGlassSegmented<AppRole>(
       {AppRole::worker, AppRole::manager, AppRole::admin},
       {appRoleLabel(AppRole::worker), appRoleLabel(AppRole::manager), appRoleLabel(AppRole::admin)}, role_,
-      [](const AppRole& r) { return QStringLiteral("invite-role-") + roleName(r); },
+      [](const AppRole& r) { return QStringLiteral("invite-role-") + roleDbName(r); },
       [this](const AppRole& r) { setRole(r); });
-  roleLine_ = text({}, [] { return AppType::style(500, 13, AppTheme::colors().muted, 1.35); });
+  roleLine_ = inviteText({}, [] { return AppType::style(500, 13, AppTheme::colors().muted, 1.35); });
 
   jobs_ = new QWidget;
   auto* jobs = new QVBoxLayout(jobs_);
@@ -89,12 +86,12 @@ InviteSheet::InviteSheet(pobi::ProviderContainer& container, QWidget* parent)
   auto* placesLine = new QHBoxLayout(placesInner);
   placesLine->setContentsMargins(0, 0, 0, 0);
   placesLine->setSpacing(12);
-  placesLine->addWidget(text(t.invitePlacesLabel(), [] { return AppType::titleSmall(); }), 1);
+  placesLine->addWidget(inviteText(t.invitePlacesLabel(), [] { return AppType::titleSmall(); }), 1, Qt::AlignVCenter);
   auto* less = new GlyphDisc(LumoGlyph::minus, QStringLiteral("invite-places-less"), QStringLiteral("-"));
   auto* more = new GlyphDisc(LumoGlyph::plus, QStringLiteral("invite-places-more"), QStringLiteral("+"));
   less_ = less;
   more_ = more;
-  placesCount_ = text({}, [] { return AppType::titleMedium(); }, QStringLiteral("invite-places"));
+  placesCount_ = inviteText({}, [] { return AppType::titleMedium(); }, QStringLiteral("invite-places"));
   placesCount_->setAlignment(Qt::AlignCenter);
   placesCount_->setMinimumWidth(32);
   placesLine->addWidget(less);
@@ -128,7 +125,7 @@ InviteSheet::InviteSheet(pobi::ProviderContainer& container, QWidget* parent)
 NewInvite InviteSheet::asked() const {
   const bool admin = role_ == AppRole::admin;
   std::optional<QString> note = note_->text();
-  return NewInvite{.role = roleName(role_),
+  return NewInvite{.role = roleDbName(role_),
                    .isHousekeeper = !admin && housekeeper_,
                    .isHandyman = !admin && handyman_,
                    .maxUses = (admin || !several_) ? 1 : places_,
@@ -256,7 +253,7 @@ void InviteSheet::buildReady() {
   auto* codeCol = new QVBoxLayout(codeBox);
   codeCol->setContentsMargins(0, 0, 0, 0);
   codeCol->setSpacing(6);
-  auto* code = text(prettyCode(inv.code), [] { return AppType::style(700, 34, AppTheme::colors().inkText, 1.1, 4.0); },
+  auto* code = inviteText(prettyCode(inv.code), [] { return AppType::style(700, 34, AppTheme::colors().inkText, 1.1, 4.0); },
                     QStringLiteral("invite-code"));
   code->setShrinkToFit(true);
   code->setAlignment(Qt::AlignCenter);
@@ -267,12 +264,12 @@ void InviteSheet::buildReady() {
   validRow->addWidget(new LumoIcon(LumoGlyph::stopwatchPlan, 16, AppTheme::colors().muted));
   QString valid = t.inviteValidDays(inviteDaysLeft(inv.expiresAt));
   if (inv.maxUses > 1) valid += QStringLiteral(" · ") + t.invitePlaces(inv.maxUses);
-  validRow->addWidget(text(valid, [] { return AppType::style(500, 13, AppTheme::colors().muted, 1.3); },
+  validRow->addWidget(inviteText(valid, [] { return AppType::style(500, 13, AppTheme::colors().muted, 1.3); },
                            QStringLiteral("invite-valid")));
   validRow->addStretch(1);
   codeCol->addLayout(validRow);
   col->addWidget(new GlassPanel(codeBox, QMargins(16, 16, 16, 14)));
-  auto* label = text(t.inviteMessageLabel().toUpper(), [] { return AppType::sectionLabel(); });
+  auto* label = inviteText(t.inviteMessageLabel().toUpper(), [] { return AppType::sectionLabel(); });
   col->addWidget(label);
   auto* scroll = new QScrollArea;
   scroll->setObjectName(QStringLiteral("invite-message-scroll"));
@@ -280,7 +277,8 @@ void InviteSheet::buildReady() {
   scroll->setWidgetResizable(true);
   scroll->viewport()->setAutoFillBackground(false);
   scroll->setMaximumHeight(132);
-  auto* bubble = text(message(), [] { return AppType::style(400, 14, AppTheme::colors().inkText, 1.4); },
+  // Line separators keep the message's lines apart as the receiver will see them.
+  auto* bubble = inviteText(QString(message()).replace(QLatin1Char('\n'), QChar(0x2028)), [] { return AppType::style(400, 14, AppTheme::colors().inkText, 1.4); },
                       QStringLiteral("invite-message"));
   auto* bubbleBox = new QWidget;
   auto* bubbleCol = new QVBoxLayout(bubbleBox);

@@ -14,9 +14,9 @@ namespace app {
 
 namespace {
 
-constexpr double kHeight = 22;
-constexpr double kPad = 9;
-constexpr double kGap = 5;
+constexpr double kTagHeight = 22;
+constexpr double kTagPad = 9;
+constexpr double kTagGap = 5;
 
 TextStyle tagStyle(bool warning) {
   return AppType::style(600, 11.5, warning ? AppTheme::colors().danger : AppTheme::colors().softInk, 1.2);
@@ -38,13 +38,13 @@ std::vector<QRectF> PersonTagLine::boxes(double width) const {
   std::vector<QRectF> out;
   double x = 0, y = 0;
   for (const PersonTag& tag : tags_) {
-    const double w = std::min(width, std::ceil(textWidth(tagStyle(tag.warning), tag.text)) + 2 * kPad);
+    const double w = std::min(width, std::ceil(textWidth(tagStyle(tag.warning), tag.text)) + 2 * kTagPad);
     if (x > 0 && x + w > width) {
       x = 0;
-      y += kHeight + kGap;
+      y += kTagHeight + kTagGap;
     }
-    out.emplace_back(x, y, w, kHeight);
-    x += w + kGap;
+    out.emplace_back(x, y, w, kTagHeight);
+    x += w + kTagGap;
   }
   return out;
 }
@@ -57,10 +57,10 @@ int PersonTagLine::heightForWidth(int width) const {
 QSize PersonTagLine::sizeHint() const {
   double w = 0;
   for (const QRectF& b : boxes(1e6)) w = std::max(w, b.right());
-  return {int(std::ceil(w)), tags_.empty() ? 0 : int(kHeight)};
+  return {int(std::ceil(w)), tags_.empty() ? 0 : int(kTagHeight)};
 }
 
-QSize PersonTagLine::minimumSizeHint() const { return {40, tags_.empty() ? 0 : int(kHeight)}; }
+QSize PersonTagLine::minimumSizeHint() const { return {40, tags_.empty() ? 0 : int(kTagHeight)}; }
 
 void PersonTagLine::paintEvent(QPaintEvent*) {
   QPainter p(this);
@@ -74,8 +74,8 @@ void PersonTagLine::paintEvent(QPaintEvent*) {
     const bool warning = tags_[i].warning;
     p.setPen(QPen(warning ? c.danger : c.hairline, 1));
     p.setBrush(warning ? c.dangerWell : c.lightCream);
-    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kHeight / 2, kHeight / 2);
-    drawText(p, box.adjusted(kPad, 0, -kPad, 0), tagStyle(warning), tags_[i].text,
+    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kTagHeight / 2, kTagHeight / 2);
+    drawText(p, box.adjusted(kTagPad, 0, -kTagPad, 0), tagStyle(warning), tags_[i].text,
              {.align = Qt::AlignCenter, .maxLines = 1, .wrap = false});
   }
 }

@@ -58,7 +58,7 @@ QString appVersionText(const AppLocalizations& t, const Profile& m) {
 
 namespace {
 
-QWidget* factsCard(const std::optional<QString>& title, std::vector<std::pair<QString, std::optional<QString>>> rows,
+QWidget* profileFactsCard(const std::optional<QString>& title, std::vector<std::pair<QString, std::optional<QString>>> rows,
                    const QString& key, const AppLocalizations& t) {
   std::vector<QWidget*> views;
   for (auto& [label, value] : rows)
@@ -170,7 +170,7 @@ void PersonProfileScreen::render() {
     const QString seen = m.lastSeenAt()
                              ? formatViewerInstant(*m.lastSeenAt(), locale, zone, QStringLiteral("d MMM, HH:mm"))
                              : t.profileNever();
-    col->addWidget(factsCard(t.profileFacts(), {{t.profileMemberSince(), since}, {t.profileLastSeen(), seen}},
+    col->addWidget(profileFactsCard(t.profileFacts(), {{t.profileMemberSince(), since}, {t.profileLastSeen(), seen}},
                              QStringLiteral("profile-facts"), t));
   }
 
@@ -228,7 +228,7 @@ void PersonProfileScreen::render() {
         if (m.salary()) rate = t.salaryPerPeriod(formatMoney(*m.salary()));
         break;
     }
-    col->addWidget(factsCard(t.profilePaySection(),
+    col->addWidget(profileFactsCard(t.profilePaySection(),
                              {{t.profilePayBasis(), basis}, {rateLabel, rate}, {t.profilePayCycle(), payCycleText(t, m)}},
                              QStringLiteral("profile-pay"), t));
   }
@@ -243,7 +243,7 @@ void PersonProfileScreen::render() {
     const QString opened = m.appOpenedAt()
                                ? formatViewerInstant(*m.appOpenedAt(), locale, zone, QStringLiteral("d MMM, HH:mm"))
                                : t.profileNotOpenedYet();
-    col->addWidget(factsCard(t.profileUsage(),
+    col->addWidget(profileFactsCard(t.profileUsage(),
                              {{t.profileSessions(), QString::number(m.sessionCount())},
                               {t.profileDaysInSystem(), days},
                               {t.profileAppVersion(), appVersionText(t, m)},

@@ -3,6 +3,7 @@
 #include "app/core/app/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/orgs/org_memberships.h"
+#include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/forms/glass_rows.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/people/ui/invite_sheet.h"
@@ -76,8 +77,11 @@ struct InviteSheetTest : ::testing::Test {
     return window.window.findChild<InviteSheet*>();
   }
   QWidget* find(const QString& key) const { return window.window.findChild<QWidget*>(key); }
+  // A round button is pressed through its press target.
   void press(const QString& key) {
-    tap(find(key));
+    QWidget* w = find(key);
+    if (auto* disc = qobject_cast<GlyphDisc*>(w)) w = disc->findChild<PressFeedback*>();
+    tap(w);
     pobi::test::settle();
   }
 

@@ -50,7 +50,7 @@ struct Signed {
   }
   ~Signed() { container->dispose(); }
   QList<Profile> people() {
-    container->invalidate(allPeopleProvider);
+    invalidatePeopleFrom(*container);
     return pobitest::run(container->future(allPeopleProvider), 20'000);
   }
 

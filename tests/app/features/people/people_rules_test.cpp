@@ -127,7 +127,7 @@ TEST(PeopleList, SearchAndRoleFilterAndTheOrderOfNames) {
       {QStringLiteral("unnamed"), {}, {"nobody"}},
       {{}, {RoleFilter::admins}, {"adam"}},
       {{}, {RoleFilter::owners, RoleFilter::admins}, {"adam", "anna"}},
-      {QStringLiteral("a"), {RoleFilter::workers}, {"jo"}},
+      {QStringLiteral("a"), {RoleFilter::workers}, {"nobody", "jo"}},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ids(filterByRoles(filterPeople(people, c.query), c.roles)), c.found) << c.query.toStdString();
