@@ -155,16 +155,6 @@ class AddPersonPill : public QWidget {
   InkPillButton* pill_ = nullptr;
 };
 
-void clearPeopleLayout(QVBoxLayout* l) {
-  while (QLayoutItem* item = l->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete item;
-  }
-}
-
 }  // namespace
 
 AdminPeopleScreen::AdminPeopleScreen(pobi::ProviderContainer& container, QWidget* parent)
@@ -230,7 +220,7 @@ void AdminPeopleScreen::setRoles(QList<RoleFilter> roles) {
 
 void AdminPeopleScreen::rebuildPills() {
   auto* box = static_cast<QVBoxLayout*>(pills_->layout());
-  clearPeopleLayout(box);
+  emptyLayout(box);
   QPointer<AdminPeopleScreen> self(this);
   box->addWidget(new RoleFilterPills(
       roles_, [self](QList<RoleFilter> next) { if (self) self->setRoles(std::move(next)); },
@@ -317,7 +307,7 @@ void AdminPeopleScreen::render() {
     if (const QSet<QString>* loaded = ids.valueOrNull()) usernameOnly = *loaded;
   }
   auto* box = static_cast<QVBoxLayout*>(body_->layout());
-  clearPeopleLayout(box);
+  emptyLayout(box);
   QPointer<AdminPeopleScreen> self(this);
   const QList<Profile>* all = people.valueOrNull();
   if (!all && !people.hasError()) {

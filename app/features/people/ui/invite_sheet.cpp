@@ -167,13 +167,7 @@ void InviteSheet::refresh() {
                             .onChanged = [this](bool on) { handyman_ = on; refreshLater(); },
                             .tapKey = QStringLiteral("invite-handyman")});
   // The one-or-several control shows the choice as it stands (choosing admin resets it).
-  while (QLayoutItem* item = forLayout_->takeAt(0)) {
-    if (item->widget()) {
-      item->widget()->hide();
-      item->widget()->deleteLater();
-    }
-    delete item;
-  }
+  emptyLayout(forLayout_);
   forLayout_->addWidget(new GlassSectionLabel(t.inviteFor()));
   forLayout_->addWidget(makeGlassSegmented<bool>(
       {false, true}, {t.inviteOne(), t.inviteMany()}, several_,

@@ -15,6 +15,7 @@
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/people/ui/invite_sheet.h"
+#include "app/features/people/ui/person_pieces.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 
@@ -77,13 +78,7 @@ InvitesScreen::InvitesScreen(pobi::ProviderContainer& container, QWidget* parent
 void InvitesScreen::render() {
   const AppLocalizations& t = uiTexts(this);
   const auto invites = watch_->watch(orgInvitesProvider);
-  while (QLayoutItem* item = list_->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete item;
-  }
+  emptyLayout(list_);
   QPointer<InvitesScreen> self(this);
   const QList<Invite>* all = invites.valueOrNull();
   if (!all && !invites.hasError()) {

@@ -14,6 +14,7 @@
 #include "app/core/util/failure_kinds.h"
 #include "app/core/util/failure_reason.h"
 #include "app/features/people/data/people_repository.h"
+#include "app/features/people/ui/person_pieces.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/backend/errors.h"
 
@@ -87,13 +88,7 @@ void PersonEditorSheet::refresh() {
                                                  },
                             .tapKey = QStringLiteral("person-job-handyman")});
   auto* row = static_cast<QHBoxLayout*>(pills_->layout());
-  while (QLayoutItem* item = row->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete item;
-  }
+  emptyLayout(row);
   row->setSpacing(8);
   for (AppRole r : {AppRole::admin, AppRole::manager, AppRole::worker}) {
     // Only an admin grants the admin level; a member who has it keeps seeing it.

@@ -24,6 +24,16 @@ TextStyle tagStyle(bool warning) {
 
 }  // namespace
 
+void emptyLayout(QLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    delete item;
+  }
+}
+
 PersonTagLine::PersonTagLine(std::vector<PersonTag> tags, QWidget* parent) : QWidget(parent), tags_(std::move(tags)) {
   setObjectName(QStringLiteral("person-tags"));
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);

@@ -5,6 +5,7 @@
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/features/people/logic/role_filter.h"
 
+#include <QLayout>
 #include <QWidget>
 
 #include <functional>
@@ -14,6 +15,10 @@
 namespace app {
 
 class PressFeedback;
+
+// Takes every item out of a layout that is built again, hiding its views and deleting them later
+// (a tap handler of one of them may still be running).
+void emptyLayout(QLayout* layout);
 
 class PersonTagLine : public QWidget {
   Q_OBJECT

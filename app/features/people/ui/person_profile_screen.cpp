@@ -6,7 +6,9 @@
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/time/icu_patterns.h"
 #include "app/core/time/viewer_clock.h"
+#include "app/core/time/work_clock.h"
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
@@ -58,6 +60,11 @@ QString appVersionText(const AppLocalizations& t, const Profile& m) {
 
 namespace {
 
+// An instant as the viewer's wall clock shows it, without the zone's name.
+QString wallText(const pobi::Instant& at, const QString& zone, const QString& pattern, const QString& locale) {
+  return formatWallPattern(orgLocal(at, zone), pattern, locale);
+}
+
 QWidget* profileFactsCard(const std::optional<QString>& title, std::vector<std::pair<QString, std::optional<QString>>> rows,
                    const QString& key, const AppLocalizations& t) {
   std::vector<QWidget*> views;
@@ -83,13 +90,7 @@ PersonProfileScreen::PersonProfileScreen(pobi::ProviderContainer& container, QSt
 void PersonProfileScreen::refresh() { invalidatePeopleFrom(container_); }
 
 void PersonProfileScreen::render() {
-  while (QLayoutItem* item = page_->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete item;
-  }
+  emptyLayout(page_);
   const AppLocalizations& t = uiTexts(this);
   const auto me = watch_->watch(profileProvider);
   const auto people = watch_->watch(allPeopleProvider);
@@ -165,10 +166,10 @@ void PersonProfileScreen::render() {
 
   if (details) {
     const std::optional<QString> since =
-        m.memberSince() ? std::optional(formatViewerInstant(*m.memberSince(), locale, zone, QStringLiteral("d MMM yyyy")))
+        m.memberSince() ? std::optional(wallText(*m.memberSince(), zone, QStringLiteral("d MMM yyyy"), locale))
                         : std::nullopt;
     const QString seen = m.lastSeenAt()
-                             ? formatViewerInstant(*m.lastSeenAt(), locale, zone, QStringLiteral("d MMM, HH:mm"))
+                             ? wallText(*m.lastSeenAt(), zone, QStringLiteral("d MMM, HH:mm"), locale)
                              : t.profileNever();
     col->addWidget(profileFactsCard(t.profileFacts(), {{t.profileMemberSince(), since}, {t.profileLastSeen(), seen}},
                              QStringLiteral("profile-facts"), t));
@@ -235,13 +236,11 @@ void PersonProfileScreen::render() {
   if (details) {
     std::optional<QString> days;
     if (m.memberSince()) {
-      const QDate joined = QDate::fromString(formatViewerInstant(*m.memberSince(), QStringLiteral("en"), zone,
-                                                                 QStringLiteral("yyyy-MM-dd")).left(10),
-                                             Qt::ISODate);
+      const QDate joined = orgLocal(*m.memberSince(), zone).date();
       if (joined.isValid()) days = QString::number(joined.daysTo(QDate::currentDate()) + 1);
     }
     const QString opened = m.appOpenedAt()
-                               ? formatViewerInstant(*m.appOpenedAt(), locale, zone, QStringLiteral("d MMM, HH:mm"))
+                               ? wallText(*m.appOpenedAt(), zone, QStringLiteral("d MMM, HH:mm"), locale)
                                : t.profileNotOpenedYet();
     col->addWidget(profileFactsCard(t.profileUsage(),
                              {{t.profileSessions(), QString::number(m.sessionCount())},

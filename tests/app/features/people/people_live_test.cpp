@@ -5,7 +5,6 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
 #include "app/core/ui/forms/frame_list.h"
-#include "app/core/ui/sheets/route_transitions.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/util/failure_kinds.h"
@@ -22,6 +21,9 @@
 #include "tests/backend/support/backend_support.h"
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/platform/ui/ui_test_support.h"
+#include <gtest/gtest.h>
+
+#include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/support/screenshots.h"
 
 #include <QApplication>
@@ -63,17 +65,6 @@ struct Signed {
 QWidget* findShown(QWidget* root, const QString& key) {
   QWidget* w = root->findChild<QWidget*>(key);
   return w && w->isVisible() ? w : nullptr;
-}
-
-void finishMotion() {
-  for (int round = 0; round < 3; ++round) {
-    for (QWidget* top : QApplication::topLevelWidgets())
-      for (QObject* o : top->findChildren<QObject*>()) {
-        if (auto* sheet = qobject_cast<SheetTransition*>(o)) sheet->route()->finishRun();
-        if (auto* fade = qobject_cast<FadeScaleTransition*>(o)) fade->progress().finishRun();
-      }
-    pobi::test::settle();
-  }
 }
 
 void fillOrg(const pobitest::TestOrg& org) {
@@ -173,28 +164,41 @@ TEST(PeopleLive, Screenshots) {
     l->addWidget(new pobi::Navigator(new DetailHost(list, LumoGlyph::peopleGroup, QString()), root));
     return root;
   };
-  auto open = [&](std::function<QWidget*()> make, QString title, QString waitFor) {
+  // A shell's place stands in a titled page; a person opens as a detail.
+  auto open = [&](std::function<QWidget*()> make, std::function<QString()> title, QString waitFor) {
     return [make, title, waitFor](QWidget* root) {
       QWidget* list = root->findChild<QWidget*>(QStringLiteral("shot-list"));
-      (void)pushPage(list, make(), title);
+      if (title) (void)pushPage(list, make(), title());
+      else (void)pushDetail(list, make(), QStringLiteral("shot"));
       pumpUntil([&] { return findShown(root, waitFor) != nullptr; }, 20'000);
-      finishMotion();
+      sheettest::finishMotion(root->findChild<pobi::Navigator*>());
     };
   };
   pobi::ProviderContainer& c = *admin.container;
   const QString hanna = q(org.members[2].id);
-  EXPECT_EQ(pobitest::shootVariants(QStringLiteral("people-list"), build,
-                                    open([&] { return new AdminPeopleScreen(c); },
-                                         AppLocalizations::of().peopleScreenTitle(), QStringLiteral("people-count")))
-                .size(),
-            5);
+  // The list as a shell shows a place: in a titled page filling the stage.
+  auto buildList = [&](const pobitest::ShotVariant&) {
+    auto* root = new QWidget;
+    ProvidersOf::setScope(root, admin.container.get());
+    auto* l = new QVBoxLayout(root);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(new pobi::Navigator(new PushedPage(AppLocalizations::of().peopleScreenTitle(), new AdminPeopleScreen(c)),
+                                     root));
+    return root;
+  };
+  auto settled = [](QWidget* root) {
+    pumpUntil([&] { return findShown(root, QStringLiteral("people-invites-waiting")) != nullptr; }, 20'000);
+    sheettest::finishMotion(root->findChild<pobi::Navigator*>());
+  };
+  EXPECT_EQ(pobitest::shootVariants(QStringLiteral("people-list"), buildList, settled).size(), 5);
   EXPECT_EQ(pobitest::shootVariants(QStringLiteral("people-invites"), build,
-                                    open([&] { return new InvitesScreen(c); }, AppLocalizations::of().invitesTitle(),
+                                    open([&] { return new InvitesScreen(c); },
+                                         [] { return AppLocalizations::of().invitesTitle(); },
                                          QStringLiteral("invites-scroll")))
                 .size(),
             5);
   EXPECT_EQ(pobitest::shootVariants(QStringLiteral("person-profile"), build,
-                                    open([&] { return new PersonProfileScreen(c, hanna); }, QString(),
+                                    open([&] { return new PersonProfileScreen(c, hanna); }, {},
                                          QStringLiteral("profile-details")))
                 .size(),
             5);

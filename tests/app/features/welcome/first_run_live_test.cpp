@@ -257,12 +257,15 @@ TEST_F(FirstRun, AnotherPersonJoinsOnlyWithAValidUnexpiredCodeAndLandsInTheWorke
   EXPECT_FALSE(app::OnboardingFlags(jo.prefs).notifCardPending());
 }
 
-// Past the notices that stand before a shell the first time: the legal notice and the quick things.
+// Past what stands before a shell the first time: the legal terms (an admin's) or notice (a worker's),
+// and the quick things.
 void passFirstGates(QWidget* root) {
   auto* gate = root->findChild<app::TermsGate*>();
   if (gate && reaches([&] { return gate->shown() != app::TermsGate::Shown::busy; }, 5'000) &&
-      gate->shown() == app::TermsGate::Shown::notice) {
-    auto* notice = findIn(gate, QStringLiteral("legal-notice"));
+      gate->shown() != app::TermsGate::Shown::child) {
+    auto* notice = findIn(gate, gate->shown() == app::TermsGate::Shown::terms ? QStringLiteral("legal-terms")
+                                                                                : QStringLiteral("legal-notice"));
+    ASSERT_TRUE(notice);
     for (auto* box : notice->findChildren<QAbstractButton*>(QRegularExpression(QStringLiteral("^agree-box-"))))
       QTest::mouseClick(box, Qt::LeftButton);
     tap(findIn(notice, QStringLiteral("legal-agree")));
