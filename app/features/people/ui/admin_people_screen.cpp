@@ -204,6 +204,8 @@ std::vector<QWidget*> AdminPeopleScreen::titleActions() {
 void AdminPeopleScreen::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   TopReserve::applyTo(columnLayout_, this, 8);
+  // Rows take the window's form, known once the page stands in it.
+  if (pobi::Desktop::of(this) != renderedDesktop_) render();
 }
 
 void AdminPeopleScreen::setQuery(const QString& query) {
@@ -297,6 +299,7 @@ QWidget* AdminPeopleScreen::personRow(const Profile& m, bool viewerIsAdmin, bool
 
 void AdminPeopleScreen::render() {
   const AppLocalizations& t = uiTexts(this);
+  renderedDesktop_ = pobi::Desktop::of(this);
   const auto people = watch_->watch(allPeopleProvider);
   const auto me = watch_->watch(profileProvider);
   const ProfileValue* viewer = me.valueOrNull();

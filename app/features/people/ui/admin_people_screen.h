@@ -75,6 +75,7 @@ class AdminPeopleScreen : public QWidget, public PushedPageActions {
   QWidget* body_ = nullptr;
   QList<RoleFilter> roles_;
   QString query_;
+  bool renderedDesktop_ = false;
 };
 
 }  // namespace app

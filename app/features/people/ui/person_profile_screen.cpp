@@ -87,6 +87,12 @@ PersonProfileScreen::PersonProfileScreen(pobi::ProviderContainer& container, QSt
   watch_->rebuildNow();
 }
 
+// The window's form is known once the page stands in it.
+void PersonProfileScreen::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (pobi::Desktop::of(this) != renderedDesktop_) render();
+}
+
 void PersonProfileScreen::refresh() { invalidatePeopleFrom(container_); }
 
 void PersonProfileScreen::render() {
@@ -97,6 +103,7 @@ void PersonProfileScreen::render() {
   const ProfileValue* viewerValue = me.valueOrNull();
   const Profile* viewer = viewerValue && *viewerValue ? &**viewerValue : nullptr;
   const bool desktop = pobi::Desktop::of(this);
+  renderedDesktop_ = desktop;
   QPointer<PersonProfileScreen> self(this);
 
   auto* scroll = new QScrollArea;

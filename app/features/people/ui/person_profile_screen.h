@@ -32,6 +32,9 @@ class PersonProfileScreen : public QWidget {
   PersonProfileScreen(pobi::ProviderContainer& container, QString personId, QWidget* parent = nullptr);
   [[nodiscard]] const QString& personId() const { return personId_; }
 
+ protected:
+  void showEvent(QShowEvent* e) override;
+
  private:
   void render();
   QCoro::Task<void> menu(Profile member, Profile viewer);
@@ -43,6 +46,7 @@ class PersonProfileScreen : public QWidget {
   QString personId_;
   pobi::WatchScope* watch_ = nullptr;
   QVBoxLayout* page_ = nullptr;
+  bool renderedDesktop_ = false;
 };
 
 // Opens the profile as a full page for admins and managers; does nothing for anyone else.
