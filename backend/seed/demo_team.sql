@@ -51,3 +51,13 @@ on conflict (org_id, user_id) do nothing;
 insert into public.org_owners (org_id, user_id)
 select md5(:'org' || ':seaside')::uuid, uid from demo_member where owner
 on conflict do nothing;
+
+-- Invite codes of the demo team: one open for a housekeeper, one for three handymen, one used.
+insert into public.org_invites (org_id, code, role, is_housekeeper, is_handyman, note, max_uses, uses, expires_at,
+                                created_by)
+select :'org', upper(substr(md5(:'org' || c.salt), 1, 8)), 'worker', c.hk, c.hm, c.note, c.max_uses, c.uses,
+       now() + interval '7 days', (select uid from demo_member where owner limit 1)
+from (values (':invite-hk', true, false, 'New housekeeper', 1, 0),
+             (':invite-hm', false, true, 'Summer handymen', 3, 1),
+             (':invite-used', true, false, 'Hannah', 1, 1)) as c (salt, hk, hm, note, max_uses, uses)
+on conflict (code) do nothing;

@@ -4,11 +4,13 @@
 #include "app/core/auth/phone_number.h"
 #include "app/core/auth/sign_out.h"
 #include "app/core/ui/fields/phone_number_field.h"
+#include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/pickers/country_sheet.h"
 #include "app/core/ui/prompts/address_sheet.h"
 #include "app/features/housekeeping/data/address_resolver.h"
 #include "app/features/housekeeping/data/hk_outbox.h"
 #include "app/features/housekeeping/ui/log_out_waiting.h"
+#include "app/features/people/ui/person_profile_screen.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 
 #include <memory>
@@ -51,6 +53,7 @@ void installFeatureHooks() {
   WaitingQueues::instance().sendOutbox = sendHkOutbox;
   setCountryPicker(pickCountry);
   setAddressLinkResolver(resolveLink);
+  setPersonProfileOpener(openPersonProfileScreen);
   AccountParts::instance().mayLogOut = [](QWidget* context, pobi::ProviderContainer& providers) {
     return mayLogOut(context, providers);
   };

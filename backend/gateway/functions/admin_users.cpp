@@ -1,29 +1,31 @@
-// "admin-users": account actions. The member's own ones live here: delete_self and deactivate_self.
+// "admin-users": account actions. The member's own ones (delete_self, deactivate_self) and an
+// admin's on other members of their organisation (set_active, delete).
 #include "backend/gateway/functions/account_support.h"
 #include "backend/gateway/sessions.h"
 #include "backend/gateway/storage/storage.h"
+
+#include <string>
+#include <variant>
+#include <vector>
 
 namespace gw::functions {
 
 namespace {
 
 // The account goes, the work stays: the user row is emptied and closed (rows of the organisation
-// still point at it), the profile is marked removed and keeps the name its history shows.
-Response deleteSelf(FunctionCall& call) {
-  bodyText(call.body, "apple_code");  // checked for type only; the local backend has no Apple link to revoke
-  const std::string& uid = call.caller.userId;
-  auto lease = call.ctx.pool->acquire();
-  pqxx::work tx(*lease);
+// still point at it), the profile is marked removed and keeps the name its history shows. Answers
+// false when there is no such account (any more).
+bool deleteAccount(pqxx::work& tx, const Context& ctx, const std::string& uid, std::vector<std::string>& photoIds) {
   auto user = tx.exec_params(
       "update auth.users set deleted_at = now(), email = null, phone = null, encrypted_password = null, "
       "email_change = null, phone_change = null, raw_user_meta_data = '{}'::jsonb, updated_at = now() "
       "where id = $1::uuid and deleted_at is null returning 1",
       uid);
-  if (user.empty()) return errorReply(401, "Sign in first");
+  if (user.empty()) return false;
   tx.exec_params("delete from auth.identities where user_id = $1::uuid", uid);
   tx.exec_params("delete from auth.sessions where user_id = $1::uuid", uid);
   tx.exec_params("delete from auth.one_time_tokens where user_id = $1::uuid", uid);
-  actAsService(tx, call.ctx);
+  actAsService(tx, ctx);
   tx.exec_params(
       "update public.profiles set active = false, removed_at = coalesce(removed_at, now()), username = null, "
       "contact_email = null, avatar_url = null where id = $1::uuid",
@@ -33,10 +35,86 @@ Response deleteSelf(FunctionCall& call) {
       "delete from storage.objects where bucket_id = 'avatars' and (storage.foldername(name))[1] = $1 "
       "returning id::text",
       uid);
+  for (const auto& row : photos) photoIds.emplace_back(row[0].c_str());
+  return true;
+}
+
+Response deleteSelf(FunctionCall& call) {
+  bodyText(call.body, "apple_code");  // checked for type only; the local backend has no Apple link to revoke
+  auto lease = call.ctx.pool->acquire();
+  pqxx::work tx(*lease);
+  std::vector<std::string> ids;
+  if (!deleteAccount(tx, call.ctx, call.caller.userId, ids)) return errorReply(401, "Sign in first");
   tx.commit();
   forgetOpenSessions();
+  storage::removeObjectFiles(call.ctx, ids);
+  return jsonReply(200, {{"ok", true}});
+}
+
+// The organisation the caller works in when they are an active admin of it, else empty.
+std::string adminOrgOf(pqxx::work& tx, const std::string& caller) {
+  auto r = tx.exec_params(
+      "select p.org_id::text from public.profiles p join public.org_memberships m "
+      "on m.org_id = p.org_id and m.user_id = p.id and m.active and m.role = 'admin' "
+      "where p.id = $1::uuid and p.active and p.removed_at is null",
+      caller);
+  return r.empty() ? std::string() : std::string(r[0][0].c_str());
+}
+
+// The member named by "user_id", checked to be another member of the caller's organisation.
+struct Target {
+  std::string org;
+  std::string user;
+};
+std::variant<Target, Response> targetOf(pqxx::work& tx, FunctionCall& call) {
+  // The app's tables are read as the service; who may act is checked here, not by row rules.
+  actAsService(tx, call.ctx);
+  const std::string org = adminOrgOf(tx, call.caller.userId);
+  if (org.empty()) return errorReply(403, "Only an admin can do that.");
+  const std::string user = bodyText(call.body, "user_id").value_or("");
+  auto found = tx.exec_params(
+      "select 1 from public.org_memberships where org_id = $1::uuid and user_id::text = $2", org, user);
+  if (found.empty()) return errorReply(404, "That person is not in this organisation.");
+  if (user == call.caller.userId) return errorReply(403, "You can't do that to your own account here.");
+  return Target{org, user};
+}
+
+// Paused or back: out of schedules and the organisation's data while inactive; history stays.
+Response setActive(FunctionCall& call) {
+  auto it = call.body.find("active");
+  if (it == call.body.end() || !it->is_boolean()) return errorReply(400, "\"active\" must be true or false");
+  const bool active = it->get<bool>();
+  auto lease = call.ctx.pool->acquire();
+  pqxx::work tx(*lease);
+  auto target = targetOf(tx, call);
+  if (auto* refused = std::get_if<Response>(&target)) return *refused;
+  const Target& t = std::get<Target>(target);
+  tx.exec_params("update public.org_memberships set active = $3 where org_id = $1::uuid and user_id = $2::uuid", t.org,
+                 t.user, active);
+  tx.exec_params("update public.profiles set active = $3 where id = $2::uuid and org_id = $1::uuid", t.org, t.user,
+                 active);
+  tx.commit();
+  return jsonReply(200, {{"ok", true}, {"active", active}});
+}
+
+// Removes a member for good: only one who works in no other organisation, whose account then has
+// nothing else to keep it.
+Response deleteMember(FunctionCall& call) {
+  auto lease = call.ctx.pool->acquire();
+  pqxx::work tx(*lease);
+  auto target = targetOf(tx, call);
+  if (auto* refused = std::get_if<Response>(&target)) return *refused;
+  const Target& t = std::get<Target>(target);
+  auto elsewhere = tx.exec_params(
+      "select 1 from public.org_memberships where user_id = $1::uuid and org_id <> $2::uuid and active", t.user, t.org);
+  if (!elsewhere.empty())
+    return errorReply(409, "They work in other organisations too. Remove them from this one instead.");
+  // Back to the gateway's own login, which closes accounts.
+  tx.exec("reset role");
   std::vector<std::string> ids;
-  for (const auto& row : photos) ids.emplace_back(row[0].c_str());
+  if (!deleteAccount(tx, call.ctx, t.user, ids)) return errorReply(404, "That person is not in this organisation.");
+  tx.commit();
+  forgetOpenSessions();
   storage::removeObjectFiles(call.ctx, ids);
   return jsonReply(200, {{"ok", true}});
 }
@@ -64,6 +142,8 @@ Response adminUsers(FunctionCall& call) {
     std::string action = bodyText(call.body, "action").value_or("");
     if (action == "delete_self") return deleteSelf(call);
     if (action == "deactivate_self") return deactivateSelf(call);
+    if (action == "set_active") return setActive(call);
+    if (action == "delete") return deleteMember(call);
     return errorReply(400, "Unknown action");
   } catch (const BadField& bad) {
     return errorReply(400, "\"" + bad.field + "\" must be text");

@@ -1,6 +1,7 @@
 // The first run against the local backend: a new person names themselves and creates a team, and
 // lands in the manager's shell; another joins with an invite code, only a valid unexpired one, and
-// lands in the worker's shell. The welcome screen's own rules run against the same backend.
+// lands in the worker's shell; a new admin invites a housekeeper who joins with the code made in the
+// app. The welcome screen's own rules run against the same backend.
 #include "app/core/app/app_providers.h"
 #include "app/core/app/app_runner.h"
 #include "app/core/app/session_restart.h"
@@ -17,6 +18,9 @@
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/shell/render_lite.h"
 #include "app/core/ui/text/styled_text.h"
+#include "app/features/people/ui/admin_people_screen.h"
+#include "app/features/people/ui/invite_sheet.h"
+#include "app/features/shells/ui/shell_frame.h"
 #include "app/features/auth/ui/welcome_screen.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/backend/errors.h"
@@ -251,6 +255,100 @@ TEST_F(FirstRun, AnotherPersonJoinsOnlyWithAValidUnexpiredCodeAndLandsInTheWorke
   }));
   EXPECT_FALSE(app::OnboardingFlags(jo.prefs).justJoined());
   EXPECT_FALSE(app::OnboardingFlags(jo.prefs).notifCardPending());
+}
+
+// Past what stands before a shell the first time: the legal terms (an admin's) or notice (a worker's),
+// and the quick things.
+void passFirstGates(QWidget* root) {
+  auto* gate = root->findChild<app::TermsGate*>();
+  if (gate && reaches([&] { return gate->shown() != app::TermsGate::Shown::busy; }, 5'000) &&
+      gate->shown() != app::TermsGate::Shown::child) {
+    auto* notice = findIn(gate, gate->shown() == app::TermsGate::Shown::terms ? QStringLiteral("legal-terms")
+                                                                                : QStringLiteral("legal-notice"));
+    ASSERT_TRUE(notice);
+    for (auto* box : notice->findChildren<QAbstractButton*>(QRegularExpression(QStringLiteral("^agree-box-"))))
+      QTest::mouseClick(box, Qt::LeftButton);
+    tap(findIn(notice, QStringLiteral("legal-agree")));
+    ASSERT_TRUE(reaches([&] { return gate->shown() == app::TermsGate::Shown::child; }));
+  }
+  for (const char* quick : {"worker-quick-things", "admin-quick-things"})
+    if (reaches([&] { return findIn(root, QString::fromLatin1(quick)) != nullptr; }, 1'500))
+      if (auto* go = findIn(root, QStringLiteral("quick-go"))) tap(go);
+}
+
+TEST_F(FirstRun, ANewAdminInvitesAHousekeeperWhoJoinsWithTheCodeAndLandsInTheWorkersShell) {
+  Device& nina = person(QStringLiteral("Nina New"));
+  open(nina);
+  ASSERT_TRUE(on(QStringLiteral("page-welcome"))) << currentPage(root.get()).toStdString();
+  WelcomeScreen* w = welcome();
+  tap(findIn(w, QStringLiteral("welcome-create")));
+  ASSERT_TRUE(reaches([&] { return findIn(root.get(), QStringLiteral("create-confirm-yes")) != nullptr; }));
+  tap(findIn(root.get(), QStringLiteral("create-confirm-yes")));
+  ASSERT_TRUE(reaches([&] { return w->step() == WelcomeScreen::Step::name; }));
+  tap(findIn(w, QStringLiteral("welcome-name-continue")));
+  ASSERT_TRUE(reaches([&] { return w->step() == WelcomeScreen::Step::org; }));
+  QTest::keyClicks(findIn<QLineEdit>(w, QStringLiteral("welcome-org-name")), QStringLiteral("Sunny Flats"));
+  tap(findIn(w, QStringLiteral("welcome-create")));
+  ASSERT_TRUE(on(QStringLiteral("page-admin"))) << currentPage(root.get()).toStdString();
+  passFirstGates(root.get());
+
+  // The people place of the manager's shell, its add pill, the chooser, then the invite sheet.
+  root->resize(1280, 800);
+  pobitest::settleView();
+  auto* frame = root->findChild<app::ShellFrame*>();
+  ASSERT_TRUE(reaches([&] { return frame != nullptr || (frame = root->findChild<app::ShellFrame*>()) != nullptr; }));
+  frame->pick(QStringLiteral("people"));
+  ASSERT_TRUE(reaches([&] {
+    auto* people = root->findChild<app::AdminPeopleScreen*>();
+    return people && people->isVisible() && findIn(root.get(), QStringLiteral("people-count"));
+  }));
+  ASSERT_TRUE(reaches([&] { auto* add = findIn(root.get(), QStringLiteral("people-add")); return add && add->isVisible(); }));
+  shoot(root.get(), QStringLiteral("new-admin-people"));
+  root->resize(1280, 800);
+  pobitest::settleView();
+  tap(findIn(root.get(), QStringLiteral("people-add")));
+  ASSERT_TRUE(reaches([&] { return findIn(root.get(), QStringLiteral("add-invite")) != nullptr; }));
+  tap(findIn(root.get(), QStringLiteral("add-invite")));
+  ASSERT_TRUE(reaches([&] { return findIn(root.get(), QStringLiteral("invite-housekeeper")) != nullptr; }));
+  pobitest::settleView();
+  tap(findIn(root.get(), QStringLiteral("invite-housekeeper")));
+  pobitest::settleView();
+  tap(findIn(root.get(), QStringLiteral("invite-create")));
+  ASSERT_TRUE(reaches([&] { return findIn(root.get(), QStringLiteral("invite-ready")) != nullptr; }));
+  shoot(root.get(), QStringLiteral("new-admin-invite-ready"));
+  auto* shown = findIn<app::StyledText>(root.get(), QStringLiteral("invite-code"));
+  ASSERT_TRUE(shown);
+  const QString code = QString(shown->text()).remove(QLatin1Char('-'));
+  ASSERT_EQ(code.size(), 8) << shown->text().toStdString();
+  const std::string org = superuserValue("select org_id::text from public.profiles where id = $1", {nina.userId});
+
+  // The housekeeper on a device of their own.
+  Device& hanna = person(QStringLiteral("Hanna Housekeeper"));
+  open(hanna);
+  ASSERT_TRUE(on(QStringLiteral("page-welcome"))) << currentPage(root.get()).toStdString();
+  w = welcome();
+  tap(findIn(w, QStringLiteral("welcome-invited")));
+  ASSERT_TRUE(reaches([&] { return w->step() == WelcomeScreen::Step::name; }));
+  tap(findIn(w, QStringLiteral("welcome-name-continue")));
+  ASSERT_TRUE(reaches([&] { return w->step() == WelcomeScreen::Step::code; }));
+  auto* field = findIn<app::InviteCodeField>(w, QStringLiteral("welcome-code"));
+  ASSERT_TRUE(field);
+  QTest::keyClicks(field->input(), code);
+  tap(findIn(w, QStringLiteral("welcome-code-continue")));
+  ASSERT_TRUE(reaches([&] { return findIn(root.get(), QStringLiteral("welcome-join")) != nullptr; }));
+  tap(findIn(root.get(), QStringLiteral("welcome-join")));
+  ASSERT_TRUE(on(QStringLiteral("page-worker"))) << currentPage(root.get()).toStdString();
+  passFirstGates(root.get());
+  ASSERT_TRUE(reaches([&] {
+    auto* shell = findIn(root.get(), QStringLiteral("worker-shell"));
+    return shell && shell->isVisible();
+  }));
+  shoot(root.get(), QStringLiteral("new-admin-housekeeper-joined"));
+  EXPECT_EQ(superuserValue("select concat_ws('|', org_id::text, role, is_housekeeper::text, full_name) "
+                           "from public.profiles where id = $1",
+                           {hanna.userId}),
+            org + "|worker|true|Hanna Housekeeper");
+  EXPECT_EQ(superuserValue("select uses::text from public.org_invites where code = $1", {code.toStdString()}), "1");
 }
 
 // The screen on its own, over a signed-in session, with the create call replaced where a failure

@@ -1,0 +1,64 @@
+#pragma once
+// Member administration of the current organisation: active state and deletion through the
+// account function, role, work, time zone, title and removal through procedures; the current
+// members as the people screens list them.
+
+#include "app/core/auth/profile.h"
+#include "platform/state/provider.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+namespace pobi {
+class BackendClient;
+}
+
+namespace app {
+
+class PeopleRepository {
+ public:
+  explicit PeopleRepository(pobi::BackendClient* client) : client_(client) {}
+
+  QCoro::Task<void> setActive(QString memberId, bool active) const;
+  QCoro::Task<void> deletePerson(QString memberId) const;
+  QCoro::Task<void> updateProfile(QString memberId, AppRole role, bool isHousekeeper, bool isHandyman,
+                                  std::optional<QString> timezone = std::nullopt) const;
+  QCoro::Task<void> setTitle(QString memberId, std::optional<QString> title) const;
+  QCoro::Task<void> removeFromOrg(QString memberId) const;
+
+  // The parameters of the role update; the zone only when one is given.
+  [[nodiscard]] static QJsonObject updateProfileArgs(const QString& memberId, AppRole role, bool isHousekeeper,
+                                                     bool isHandyman, const std::optional<QString>& timezone);
+  // The "error" text of an answer that is a JSON object with one.
+  [[nodiscard]] static std::optional<QString> messageFrom(const QJsonValue& data);
+
+ private:
+  // Every account-function call: a refusal becomes a PeopleException with the server's text.
+  QCoro::Task<QJsonValue> invoke(QJsonObject body) const;
+  pobi::BackendClient* client_;
+};
+
+PeopleRepository makePeopleRepository(pobi::Ref& ref);
+inline const pobi::Provider<PeopleRepository> peopleRepositoryProvider{QStringLiteral("peopleRepositoryProvider"),
+                                                                       makePeopleRepository};
+
+// The current members (not removed), by name in lower case.
+[[nodiscard]] QList<Profile> currentPeople(const QList<Profile>& members);
+QCoro::Task<QList<Profile>> readAllPeople(pobi::Ref& ref);
+inline const pobi::FutureProvider<QList<Profile>> allPeopleProvider{QStringLiteral("allPeopleProvider"),
+                                                                    readAllPeople};
+// Members whose only sign-in is a username; empty on any failure.
+QCoro::Task<QSet<QString>> readUsernameOnlyIds(pobi::Ref& ref);
+inline const pobi::FutureProvider<QSet<QString>> usernameOnlyIdsProvider{
+    QStringLiteral("usernameOnlyIdsProvider"), readUsernameOnlyIds, pobi::Lifetime::autoDispose};
+
+// The roster, the members and the people list, read again.
+void invalidatePeopleFrom(pobi::ProviderContainer& container);
+
+}  // namespace app

@@ -1,0 +1,369 @@
+#include "app/features/people/ui/admin_people_screen.h"
+
+#include "app/core/auth/auth_providers.h"
+#include "app/core/money/money.h"
+#include "app/core/theme/app_theme.h"
+#include "app/core/theme/app_type.h"
+#include "app/core/ui/buttons/pills.h"
+#include "app/core/ui/feedback/app_states.h"
+#include "app/core/ui/forms/frame_list.h"
+#include "app/core/ui/forms/glass_pickers.h"
+#include "app/core/ui/forms/glass_rows.h"
+#include "app/core/ui/glyphs/person_avatar.h"
+#include "app/core/ui/prompts/sheet_menu.h"
+#include "app/core/ui/sheets/liquid_glass_sheet.h"
+#include "app/core/ui/sheets/pop_sheet.h"
+#include "app/core/ui/shell/page_width.h"
+#include "app/core/ui/text/styled_text.h"
+#include "app/core/ui/text/ui_texts.h"
+#include "app/core/util/closest_name.h"
+#include "app/features/people/data/invites.h"
+#include "app/features/people/data/people_repository.h"
+#include "app/features/people/ui/invite_sheet.h"
+#include "app/features/people/ui/invites_screen.h"
+#include "app/features/people/ui/person_profile_screen.h"
+#include "app/features/people/ui/person_pieces.h"
+#include "app/features/shells/ui/shell_frame.h"
+#include "app/l10n/app_localizations.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/watch_scope.h"
+
+#include <QDateTime>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace app {
+
+PayLine payLineOf(const AppLocalizations& t, const Profile& m) {
+  switch (m.payBasis()) {
+    case PayBasis::salary:
+      return m.salary() ? PayLine{t.salaryPerPeriod(formatMoney(*m.salary()))} : PayLine{t.workersNoSalary(), true};
+    case PayBasis::perDay:
+      return m.dayRate() ? PayLine{t.ratePerDay(formatMoney(*m.dayRate()))} : PayLine{t.workersNoDayRate(), true};
+    case PayBasis::perFlat: return PayLine{t.profilePayBasisPerFlat()};
+    case PayBasis::hourly: break;
+  }
+  if (m.hourlyRate() && *m.hourlyRate() > 0) return PayLine{t.ratePerHour(formatMoney(*m.hourlyRate()))};
+  return PayLine{t.workersNoRate(), true};
+}
+
+RoleFilterPills::RoleFilterPills(QList<RoleFilter> selected, std::function<void(QList<RoleFilter>)> onChanged,
+                                 QString keyPrefix, QWidget* parent)
+    : QWidget(parent) {
+  setObjectName(keyPrefix);
+  const AppLocalizations& t = uiTexts(this);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(8);
+  for (RoleFilter f : kRoleFilters) {
+    const QString label = f == RoleFilter::owners     ? t.roleFilterOwners()
+                          : f == RoleFilter::admins   ? t.roleFilterAdmins()
+                          : f == RoleFilter::managers ? t.roleFilterManagers()
+                                                      : t.roleFilterWorkers();
+    auto* pill = new FilterPill({.fit = true,
+                                 .label = label,
+                                 .selected = selected.contains(f),
+                                 .onTap = [selected, f, onChanged] {
+                                   QList<RoleFilter> next = selected;
+                                   if (next.contains(f)) next.removeAll(f);
+                                   else next << f;
+                                   if (onChanged) onChanged(next);
+                                 }});
+    pill->setObjectName(keyPrefix + QLatin1Char('-') + roleFilterName(f));
+    row->addWidget(pill, int(label.size()) + 4);
+  }
+}
+
+QCoro::Task<std::optional<AddPersonWay>> showAddPersonChooser(QWidget* context, bool offerOthers) {
+  const AppLocalizations& t = uiTexts(context);
+  auto* content = new QWidget;
+  content->setObjectName(QStringLiteral("add-person-chooser"));
+  auto* col = new QVBoxLayout(content);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(10);
+  col->addWidget(new GlassSheetHeader({.title = t.addChooserTitle()}));
+  col->addWidget(new GlassDestinationCard({.label = t.addInviteTitle(),
+                                           .line = t.addInviteBody(),
+                                           .glyph = LumoGlyph::keyEntry,
+                                           .onTap = [content] { popSheet(content, QVariant(int(AddPersonWay::invite))); },
+                                           .key = QStringLiteral("add-invite")}));
+  if (offerOthers)
+    col->addWidget(new GlassDestinationCard({.label = t.addFromOthersTitle(),
+                                             .line = t.addFromOthersBody(),
+                                             .glyph = LumoGlyph::personAdd,
+                                             .onTap = [content] {
+                                               popSheet(content, QVariant(int(AddPersonWay::fromOthers)));
+                                             },
+                                             .key = QStringLiteral("add-from-others")}));
+  const std::optional<int> picked = co_await showLiquidGlassSheet<int>(context, content);
+  if (!picked) co_return std::nullopt;
+  co_return AddPersonWay(*picked);
+}
+
+namespace {
+
+// The dark "Add person" pill of the title bar: admins only, nothing while the profile loads.
+class AddPersonPill : public QWidget {
+ public:
+  AddPersonPill(pobi::ProviderContainer& container, std::function<void()> added)
+      : container_(container), added_(std::move(added)) {
+    setObjectName(QStringLiteral("people-add-slot"));
+    auto* l = new QHBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
+    watch_->rebuildNow();
+  }
+
+ private:
+  void render() {
+    const auto loaded = watch_->watch(profileProvider);
+    const ProfileValue* p = loaded.valueOrNull();
+    const bool admin = p && *p && (*p)->role() == AppRole::admin;
+    if (admin == bool(pill_)) return;
+    if (pill_) {
+      pill_->hide();
+      pill_->deleteLater();
+      pill_ = nullptr;
+    }
+    setVisible(admin);
+    if (!admin) return;
+    QPointer<AddPersonPill> self(this);
+    pill_ = new InkPillButton({.glyph = LumoGlyph::personAdd,
+                               .label = uiTexts(this).peopleAddPerson(),
+                               .onTap = [self] { if (self) (void)self->add(); },
+                               .height = 40});
+    pill_->setObjectName(QStringLiteral("people-add"));
+    layout()->addWidget(pill_);
+  }
+
+  QCoro::Task<void> add() {
+    QPointer<AddPersonPill> self(this);
+    pobi::ProviderContainer& c = container_;
+    // Adding from other organisations is not offered yet: only an invite brings someone in.
+    const std::optional<AddPersonWay> way = co_await showAddPersonChooser(this, false);
+    if (!self || way != AddPersonWay::invite) co_return;
+    (void)co_await showInviteSheet(self, c);
+    if (self && self->added_) self->added_();
+  }
+
+  pobi::ProviderContainer& container_;
+  std::function<void()> added_;
+  pobi::WatchScope* watch_;
+  InkPillButton* pill_ = nullptr;
+};
+
+}  // namespace
+
+AdminPeopleScreen::AdminPeopleScreen(pobi::ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container) {
+  setObjectName(QStringLiteral("admin-people"));
+  const AppLocalizations& t = uiTexts(this);
+  auto* page = new QWidget;
+  column_ = ShellFrame::scrolledColumn(page, QStringLiteral("people-scroll"));
+  auto* host = new DetailHost(page, LumoGlyph::peopleGroup, t.peopleChooseOne());
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(host);
+
+  columnLayout_ = new QVBoxLayout(column_);
+  const QMargins pad = FootReserve::scrollPaddingOf(this);
+  columnLayout_->setContentsMargins(16, 12, 16, pad.bottom());
+  columnLayout_->setSpacing(12);
+  search_ = new GlassSearchField({.hint = t.peopleSearch(),
+                                  .onChanged =
+                                      [this](const QString& text) {
+                                        query_ = text;
+                                        render();
+                                      },
+                                  .fieldKey = QStringLiteral("people-search"),
+                                  .onPage = true});
+  search_->setObjectName(QStringLiteral("people-search-box"));
+  columnLayout_->addWidget(search_);
+  pills_ = new QWidget;
+  auto* pillsBox = new QVBoxLayout(pills_);
+  pillsBox->setContentsMargins(0, 0, 0, 0);
+  columnLayout_->addWidget(pills_);
+  body_ = new QWidget;
+  auto* bodyBox = new QVBoxLayout(body_);
+  bodyBox->setContentsMargins(0, 0, 0, 0);
+  bodyBox->setSpacing(10);
+  columnLayout_->addWidget(body_, 1);
+  rebuildPills();
+  watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
+  watch_->rebuildNow();
+}
+
+std::vector<QWidget*> AdminPeopleScreen::titleActions() {
+  QPointer<AdminPeopleScreen> self(this);
+  return {new AddPersonPill(container_, [self] { if (self) self->refreshAll(); })};
+}
+
+void AdminPeopleScreen::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  TopReserve::applyTo(columnLayout_, this, 8);
+  // Rows take the window's form, known once the page stands in it.
+  if (pobi::Desktop::of(this) != renderedDesktop_) render();
+}
+
+void AdminPeopleScreen::setQuery(const QString& query) {
+  query_ = query;
+  search_->setText(query);
+  render();
+}
+
+void AdminPeopleScreen::setRoles(QList<RoleFilter> roles) {
+  roles_ = std::move(roles);
+  rebuildPills();
+  render();
+}
+
+void AdminPeopleScreen::rebuildPills() {
+  auto* box = static_cast<QVBoxLayout*>(pills_->layout());
+  emptyLayout(box);
+  QPointer<AdminPeopleScreen> self(this);
+  box->addWidget(new RoleFilterPills(
+      roles_, [self](QList<RoleFilter> next) { if (self) self->setRoles(std::move(next)); },
+      QStringLiteral("people-role")));
+}
+
+void AdminPeopleScreen::refreshAll() { invalidatePeopleFrom(container_); }
+
+QCoro::Task<void> AdminPeopleScreen::openPerson(QString memberId) {
+  QPointer<AdminPeopleScreen> self(this);
+  co_await pushDetail(this, new PersonProfileScreen(container_, memberId), memberId);
+  if (self) self->refreshAll();
+}
+
+QWidget* AdminPeopleScreen::invitesCard(const AppLocalizations& t) {
+  const auto invites = watch_->watch(orgInvitesProvider);
+  const QList<Invite>* all = invites.valueOrNull();
+  if (!all) return nullptr;
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  const int live = int(std::count_if(all->begin(), all->end(), [&](const Invite& i) { return i.liveAt(now); }));
+  if (live == 0) return nullptr;
+  auto* trailing = new QWidget;
+  auto* tl = new QHBoxLayout(trailing);
+  tl->setContentsMargins(0, 0, 0, 0);
+  tl->setSpacing(4);
+  tl->addWidget(new FrameCountBadge(live));
+  tl->addWidget(new FrameRowChevron);
+  QPointer<AdminPeopleScreen> self(this);
+  auto* row = new FrameRow({.title = t.invitesWaiting(live),
+                            .leading = new FrameGlyphWell(LumoGlyph::keyEntry),
+                            .trailing = trailing,
+                            .onTap =
+                                [self] {
+                                  if (!self) return;
+                                  (void)pushPage(self, new InvitesScreen(self->container_),
+                                                 uiTexts(self).invitesTitle());
+                                },
+                            .key = QStringLiteral("people-invites-waiting")});
+  return new FrameListCard({.rows = {row}});
+}
+
+QWidget* AdminPeopleScreen::personRow(const Profile& m, bool viewerIsAdmin, bool usernameOnly) {
+  const AppLocalizations& t = uiTexts(this);
+  auto* lines = new QWidget;
+  auto* col = new QVBoxLayout(lines);
+  col->setContentsMargins(0, 2, 0, 0);
+  col->setSpacing(6);
+  if (viewerIsAdmin) {
+    const PayLine pay = payLineOf(t, m);
+    const QColor color = pay.muted ? AppTheme::colors().faint : AppTheme::colors().muted;
+    auto* payText = new StyledText(pay.text, [color] { return AppType::style(500, 13, color, 1.3); });
+    payText->setObjectName(QStringLiteral("people-pay-") + m.id());
+    col->addWidget(payText);
+  }
+  const std::vector<PersonTag> tags = personTags(t, m, m.title(), usernameOnly);
+  if (!tags.empty()) col->addWidget(new PersonTagLine(tags));
+  const bool desktop = pobi::Desktop::of(this);
+  QPointer<AdminPeopleScreen> self(this);
+  const QString id = m.id();
+  auto* row = new FrameRow({.title = m.displayName(),
+                            .lineView = col->count() > 0 ? lines : nullptr,
+                            .leading = new PersonAvatar({.profile = m, .radius = 21, .container = &container_}),
+                            .trailing = desktop ? nullptr : new FrameRowChevron,
+                            .onTap = [self, id] { if (self) (void)self->openPerson(id); },
+                            .key = QStringLiteral("person-") + id});
+  if (col->count() == 0) delete lines;
+  if (!m.active()) {
+    auto* fade = new QGraphicsOpacityEffect(row);
+    fade->setOpacity(0.55);
+    row->setGraphicsEffect(fade);
+  }
+  return row;
+}
+
+void AdminPeopleScreen::render() {
+  const AppLocalizations& t = uiTexts(this);
+  renderedDesktop_ = pobi::Desktop::of(this);
+  const auto people = watch_->watch(allPeopleProvider);
+  const auto me = watch_->watch(profileProvider);
+  const ProfileValue* viewer = me.valueOrNull();
+  const bool admin = viewer && *viewer && (*viewer)->role() == AppRole::admin;
+  QSet<QString> usernameOnly;
+  if (admin) {
+    const auto ids = watch_->watch(usernameOnlyIdsProvider);
+    if (const QSet<QString>* loaded = ids.valueOrNull()) usernameOnly = *loaded;
+  }
+  auto* box = static_cast<QVBoxLayout*>(body_->layout());
+  emptyLayout(box);
+  QPointer<AdminPeopleScreen> self(this);
+  const QList<Profile>* all = people.valueOrNull();
+  if (!all && !people.hasError()) {
+    box->addWidget(new SkeletonList(5, 76, AsyncLoadingShape::rows));
+    return;
+  }
+  QWidget* invites = admin ? invitesCard(t) : nullptr;
+  if (!all) {
+    if (invites) box->addWidget(invites);
+    box->addWidget(new AppErrorState(t.peopleLoadFailed(), [self] { if (self) self->refreshAll(); }, people.error()));
+    return;
+  }
+  if (all->isEmpty()) {
+    delete invites;
+    box->addWidget(new AppEmptyState(t.peopleNoneTitle(), t.peopleNoneBody(), LumoGlyph::peopleTwo));
+    return;
+  }
+  const QList<Profile> matching = filterPeople(*all, query_);
+  const QList<Profile> shown = filterByRoles(matching, roles_);
+  if (shown.isEmpty() && !matching.isEmpty()) {
+    delete invites;
+    auto* everyone = new GlassLinkRow(LumoGlyph::peopleTwo, t.peopleShowEveryone(),
+                                      [self] { if (self) self->setRoles({}); }, QStringLiteral("people-show-everyone"));
+    everyone->setObjectName(QStringLiteral("people-show-everyone"));
+    box->addWidget(new AppEmptyState(t.peopleNoneForFilter(), std::nullopt, LumoGlyph::peopleTwo, everyone));
+    return;
+  }
+  if (shown.isEmpty()) {
+    delete invites;
+    QStringList names;
+    for (const Profile& p : *all) names << p.displayName();
+    const std::optional<QString> suggestion = closestName(query_, names);
+    QWidget* action = nullptr;
+    if (suggestion) {
+      const QString name = *suggestion;
+      auto* row = new GlassLinkRow(LumoGlyph::search, t.searchDidYouMean(name),
+                                   [self, name] { if (self) self->setQuery(name); },
+                                   QStringLiteral("people-did-you-mean"));
+      row->setObjectName(QStringLiteral("people-did-you-mean"));
+      action = row;
+    }
+    box->addWidget(new AppEmptyState(t.peopleNoMatchTitle(query_.trimmed()), t.peopleNoMatchBody(),
+                                     LumoGlyph::search, action));
+    return;
+  }
+  if (invites) box->addWidget(invites);
+  auto* count = new StyledText(t.peopleCount(int(shown.size())).toUpper(), [] { return AppType::sectionLabel(); });
+  count->setObjectName(QStringLiteral("people-count"));
+  box->addWidget(count);
+  std::vector<QWidget*> rows;
+  for (const Profile& p : shown) rows.push_back(personRow(p, admin, usernameOnly.contains(p.id())));
+  box->addWidget(new FrameListCard({.rows = rows}));
+  box->addStretch(1);
+}
+
+}  // namespace app

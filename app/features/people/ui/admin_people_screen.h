@@ -1,0 +1,81 @@
+#pragma once
+// The team: every current member with role and work tags, pay (to admins) and state, a search by
+// name and a filter by role, the card of invites still open, and the add-person pill for admins.
+
+#include "app/core/auth/profile.h"
+#include "app/core/ui/shell/split_page.h"
+#include "app/features/people/logic/role_filter.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QVBoxLayout;
+
+namespace pobi {
+class ProviderContainer;
+class WatchScope;
+}  // namespace pobi
+
+namespace app {
+
+class AppLocalizations;
+class GlassSearchField;
+
+// The pay line an admin reads under a member's name, and whether it is the muted "not set" kind.
+struct PayLine {
+  QString text;
+  bool muted = false;
+  bool operator==(const PayLine&) const = default;
+};
+[[nodiscard]] PayLine payLineOf(const AppLocalizations& t, const Profile& member);
+
+// One pill per role filter, widths after their labels; any number may be on.
+class RoleFilterPills : public QWidget {
+  Q_OBJECT
+ public:
+  RoleFilterPills(QList<RoleFilter> selected, std::function<void(QList<RoleFilter>)> onChanged, QString keyPrefix,
+                  QWidget* parent = nullptr);
+};
+
+enum class AddPersonWay { invite, fromOthers };
+QCoro::Task<std::optional<AddPersonWay>> showAddPersonChooser(QWidget* context, bool offerOthers);
+
+class AdminPeopleScreen : public QWidget, public PushedPageActions {
+  Q_OBJECT
+ public:
+  explicit AdminPeopleScreen(pobi::ProviderContainer& container, QWidget* parent = nullptr);
+  [[nodiscard]] std::vector<QWidget*> titleActions() override;
+
+  [[nodiscard]] const QList<RoleFilter>& roles() const { return roles_; }
+  [[nodiscard]] QString query() const { return query_; }
+  void setQuery(const QString& query);
+  void setRoles(QList<RoleFilter> roles);
+
+ protected:
+  void showEvent(QShowEvent*) override;
+
+ private:
+  void render();
+  void rebuildPills();
+  void refreshAll();
+  QCoro::Task<void> openPerson(QString memberId);
+  QWidget* invitesCard(const AppLocalizations& t);
+  QWidget* personRow(const Profile& member, bool viewerIsAdmin, bool usernameOnly);
+
+  pobi::ProviderContainer& container_;
+  pobi::WatchScope* watch_ = nullptr;
+  QWidget* column_ = nullptr;
+  QVBoxLayout* columnLayout_ = nullptr;
+  GlassSearchField* search_ = nullptr;
+  QWidget* pills_ = nullptr;
+  QWidget* body_ = nullptr;
+  QList<RoleFilter> roles_;
+  QString query_;
+  bool renderedDesktop_ = false;
+};
+
+}  // namespace app

@@ -1,0 +1,140 @@
+#include "app/features/people/ui/person_actions.h"
+
+#include "app/core/net/offline.h"
+#include "app/core/support/crash_reporting.h"
+#include "app/core/theme/app_theme.h"
+#include "app/core/theme/app_type.h"
+#include "app/core/ui/buttons/glass_sheet_button.h"
+#include "app/core/ui/feedback/app_feedback.h"
+#include "app/core/ui/feedback/app_haptics.h"
+#include "app/core/ui/glyphs/lumo_icon.h"
+#include "app/core/ui/prompts/sheet_menu.h"
+#include "app/core/ui/sheets/liquid_glass_sheet.h"
+#include "app/core/ui/sheets/pop_sheet.h"
+#include "app/core/ui/text/styled_text.h"
+#include "app/core/ui/text/ui_texts.h"
+#include "app/core/util/failure_kinds.h"
+#include "app/core/util/failure_reason.h"
+#include "app/features/people/data/people_repository.h"
+#include "app/l10n/app_localizations.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace app {
+
+QCoro::Task<bool> togglePersonActive(QWidget* page, pobi::ProviderContainer& container, Profile member) {
+  QPointer<QWidget> shown(page);
+  const AppLocalizations& t = uiTexts(page);
+  if (member.active()) {
+    const bool yes = co_await showSheetConfirm(
+        page, {.title = t.peopleDeactivateTitle(),
+               .message = t.peopleDeactivateBody(member.displayName(t.peopleTheyFallback())),
+               .confirmLabel = t.commonDeactivate()});
+    if (!yes || !shown) co_return false;
+  }
+  PeopleRepository repo = container.read(peopleRepositoryProvider);
+  try {
+    co_await repo.setActive(member.id(), !member.active());
+    co_return true;
+  } catch (...) {
+    if (shown) AppFeedback::error(shown, failureReason(uiTexts(shown), std::current_exception()));
+  }
+  co_return false;
+}
+
+QCoro::Task<bool> removePersonFromOrg(QWidget* page, pobi::ProviderContainer& container, Profile member,
+                                      QString orgName) {
+  QPointer<QWidget> shown(page);
+  const AppLocalizations& t = uiTexts(page);
+  const bool yes = co_await showSheetConfirm(
+      page, {.title = t.peopleRemoveFromOrgTitle(orgName),
+             .message = t.peopleRemoveFromOrgBody(member.displayName(t.peopleThisPerson()), orgName),
+             .confirmLabel = t.commonRemove(),
+             .danger = true,
+             .glyph = LumoGlyph::logout});
+  if (!yes || !shown) co_return false;
+  PeopleRepository repo = container.read(peopleRepositoryProvider);
+  try {
+    co_await repo.removeFromOrg(member.id());
+    AppHaptics::commit();
+    if (shown) AppFeedback::success(shown, uiTexts(shown).peopleRemovedFromOrg());
+    co_return true;
+  } catch (...) {
+    const std::exception_ptr error = std::current_exception();
+    CrashReporting::report(QStringLiteral("remove from org"), error);
+    AppHaptics::failure();
+    if (shown) AppFeedback::error(shown, failureReason(uiTexts(shown), error));
+  }
+  co_return false;
+}
+
+QCoro::Task<PersonChange> deletePerson(QWidget* page, pobi::ProviderContainer& container, Profile member) {
+  QPointer<QWidget> shown(page);
+  const AppLocalizations& t = uiTexts(page);
+  const std::optional<DeletePersonChoice> choice =
+      co_await showDeletePersonSheet(page, member.active(), member.displayName(t.peopleThisPerson()));
+  if (!choice || !shown) co_return PersonChange::none;
+  PeopleRepository repo = container.read(peopleRepositoryProvider);
+  try {
+    if (*choice == DeletePersonChoice::remove) {
+      co_await repo.deletePerson(member.id());
+      co_return PersonChange::deleted;
+    }
+    co_await repo.setActive(member.id(), false);
+    co_return PersonChange::deactivated;
+  } catch (const PeopleException& e) {
+    if (shown) AppFeedback::error(shown, failureReason(uiTexts(shown), e));
+    co_return PersonChange::none;
+  } catch (...) {
+    CrashReporting::report(QStringLiteral("deactivate instead"), std::current_exception());
+    AppHaptics::failure();
+  }
+  if (shown) AppFeedback::error(shown, uiTexts(shown).peopleSaveFailed());
+  co_return PersonChange::none;
+}
+
+QCoro::Task<std::optional<DeletePersonChoice>> showDeletePersonSheet(QWidget* context, bool active, QString name) {
+  const AppLocalizations& t = uiTexts(context);
+  auto* content = new QWidget;
+  content->setObjectName(QStringLiteral("delete-person-sheet"));
+  auto* col = new QVBoxLayout(content);
+  col->setContentsMargins(0, 8, 0, 0);
+  col->setSpacing(12);
+  col->addWidget(new LumoIcon(LumoGlyph::trashBin, 32, AppTheme::colors().danger), 0, Qt::AlignHCenter);
+  auto* title = new StyledText(t.peopleRemovePermTitle(), [] { return AppType::titleLarge(); });
+  title->setAlignment(Qt::AlignHCenter);
+  col->addWidget(title);
+  for (const QString& line : {t.peopleDeleteWhatGoes(name), t.peopleDeleteRecordsLine()})
+    col->addWidget(new StyledText(line, [] { return AppType::style(400, 14, AppTheme::colors().softInk, 1.4); }));
+  auto pop = [content](DeletePersonChoice c) { popSheet(content, QVariant(int(c))); };
+  if (active) {
+    auto* instead = new GlassSheetButton({.label = t.peopleDeleteDeactivateInstead(),
+                                          .onPressed = [pop] { pop(DeletePersonChoice::deactivate); },
+                                          .glyph = LumoGlyph::pauseCircle,
+                                          .key = QStringLiteral("delete-person-deactivate")});
+    instead->setObjectName(QStringLiteral("delete-person-deactivate"));
+    col->addWidget(instead);
+  }
+  auto* last = new QHBoxLayout;
+  last->setSpacing(8);
+  auto* cancel = new GlassSheetButton({.label = t.commonCancel(),
+                                       .onPressed = [content] { popSheet(content); },
+                                       .key = QStringLiteral("delete-person-cancel")});
+  cancel->setObjectName(QStringLiteral("delete-person-cancel"));
+  auto* remove = new GlassSheetButton({.label = t.peopleRemovePermanently(),
+                                       .onPressed = [pop] { pop(DeletePersonChoice::remove); },
+                                       .danger = true,
+                                       .glyph = LumoGlyph::trashBin,
+                                       .key = QStringLiteral("delete-person-delete")});
+  remove->setObjectName(QStringLiteral("delete-person-delete"));
+  last->addWidget(cancel, 1);
+  last->addWidget(remove, 1);
+  col->addLayout(last);
+  const std::optional<int> picked = co_await showLiquidGlassSheet<int>(context, content);
+  if (!picked) co_return std::nullopt;
+  co_return DeletePersonChoice(*picked);
+}
+
+}  // namespace app

@@ -1,0 +1,31 @@
+#pragma once
+// An admin's actions on one member, from the profile's menu: pause or bring back, remove from
+// this organisation, or remove for good. Each confirms, writes, tells how it went and answers
+// whether anything changed.
+
+#include "app/core/auth/profile.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace pobi {
+class ProviderContainer;
+}
+
+namespace app {
+
+enum class PersonChange { none, deactivated, deleted };
+enum class DeletePersonChoice { deactivate, remove };
+
+QCoro::Task<bool> togglePersonActive(QWidget* page, pobi::ProviderContainer& container, Profile member);
+QCoro::Task<bool> removePersonFromOrg(QWidget* page, pobi::ProviderContainer& container, Profile member,
+                                      QString orgName);
+QCoro::Task<PersonChange> deletePerson(QWidget* page, pobi::ProviderContainer& container, Profile member);
+// The sheet before a removal for good; none when cancelled or dismissed.
+QCoro::Task<std::optional<DeletePersonChoice>> showDeletePersonSheet(QWidget* context, bool active, QString name);
+
+}  // namespace app

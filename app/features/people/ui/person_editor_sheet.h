@@ -1,0 +1,56 @@
+#pragma once
+// The sheet in which an admin changes a member's access level and work.
+
+#include "app/core/auth/profile.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+namespace pobi {
+class ContainerCore;
+class ProviderContainer;
+}  // namespace pobi
+
+namespace app {
+
+class FieldErrorLine;
+class GlassSheetButton;
+class GlassSwitchRow;
+class StyledText;
+
+class PersonEditorSheet : public QWidget {
+  Q_OBJECT
+ public:
+  PersonEditorSheet(pobi::ProviderContainer& container, Profile member, QWidget* parent = nullptr);
+  [[nodiscard]] AppRole role() const { return role_; }
+  [[nodiscard]] bool busy() const { return busy_; }
+  [[nodiscard]] const std::optional<QString>& error() const { return error_; }
+
+ private:
+  void refresh();
+  QCoro::Task<void> save();
+
+  std::weak_ptr<pobi::ContainerCore> core_;
+  Profile member_;
+  AppRole role_;
+  bool housekeeper_;
+  bool handyman_;
+  bool canGrantAdmin_ = false;
+  bool busy_ = false;
+  std::optional<QString> error_;
+  QWidget* pills_ = nullptr;
+  GlassSwitchRow* housekeeperRow_ = nullptr;
+  GlassSwitchRow* handymanRow_ = nullptr;
+  StyledText* roleLine_ = nullptr;
+  FieldErrorLine* errorLine_ = nullptr;
+  GlassSheetButton* button_ = nullptr;
+};
+
+// True after a save; nothing when dismissed.
+QCoro::Task<std::optional<bool>> showPersonEditorSheet(QWidget* context, pobi::ProviderContainer& container,
+                                                       Profile member);
+
+}  // namespace app

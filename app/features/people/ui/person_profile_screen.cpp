@@ -1,0 +1,354 @@
+#include "app/features/people/ui/person_profile_screen.h"
+
+#include "app/core/auth/auth_providers.h"
+#include "app/core/money/money.h"
+#include "app/core/orgs/org_memberships.h"
+#include "app/core/support/crash_reporting.h"
+#include "app/core/theme/app_theme.h"
+#include "app/core/theme/app_type.h"
+#include "app/core/time/icu_patterns.h"
+#include "app/core/time/viewer_clock.h"
+#include "app/core/time/work_clock.h"
+#include "app/core/ui/buttons/pills.h"
+#include "app/core/ui/feedback/app_feedback.h"
+#include "app/core/ui/feedback/app_haptics.h"
+#include "app/core/ui/feedback/app_states.h"
+#include "app/core/ui/forms/frame_list.h"
+#include "app/core/ui/forms/glass_pickers.h"
+#include "app/core/ui/glyphs/person_avatar.h"
+#include "app/core/ui/prompts/sheet_menu.h"
+#include "app/core/ui/shell/page_width.h"
+#include "app/core/ui/shell/pobi_bars.h"
+#include "app/core/ui/text/styled_text.h"
+#include "app/core/ui/text/ui_texts.h"
+#include "app/core/util/failure_reason.h"
+#include "app/features/people/data/people_repository.h"
+#include "app/features/people/ui/person_actions.h"
+#include "app/features/people/ui/person_editor_sheet.h"
+#include "app/features/people/ui/person_pieces.h"
+#include "app/l10n/app_localizations.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/watch_scope.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace app {
+
+std::optional<QString> payCycleText(const AppLocalizations& t, const Profile& m) {
+  if (!m.payCycleType() || !m.payCycleN()) return std::nullopt;
+  const int n = *m.payCycleN();
+  if (*m.payCycleType() == QLatin1String("days")) return t.profilePayCycleDays(n);
+  if (*m.payCycleType() == QLatin1String("weeks")) return t.profilePayCycleWeeks(n);
+  if (*m.payCycleType() == QLatin1String("months")) return t.profilePayCycleMonths(n);
+  return std::nullopt;
+}
+
+QString appVersionText(const AppLocalizations& t, const Profile& m) {
+  if (!m.appBuild()) return t.profileNotOpenedYet();
+  QString out = t.profileAppBuild(*m.appBuild());
+  const QString platform = m.appPlatform().value_or(QString());
+  if (platform == QLatin1String("ios")) out += QStringLiteral(" · ") + t.platformIphone();
+  else if (platform == QLatin1String("android")) out += QStringLiteral(" · ") + t.platformAndroid();
+  else if (platform == QLatin1String("macos")) out += QStringLiteral(" · ") + t.platformMac();
+  else if (platform == QLatin1String("web")) out += QStringLiteral(" · ") + t.platformWeb();
+  return out;
+}
+
+namespace {
+
+// An instant as the viewer's wall clock shows it, without the zone's name.
+QString wallText(const pobi::Instant& at, const QString& zone, const QString& pattern, const QString& locale) {
+  return formatWallPattern(orgLocal(at, zone), pattern, locale);
+}
+
+QWidget* profileFactsCard(const std::optional<QString>& title, std::vector<std::pair<QString, std::optional<QString>>> rows,
+                   const QString& key, const AppLocalizations& t) {
+  std::vector<QWidget*> views;
+  for (auto& [label, value] : rows)
+    views.push_back(new FrameRow({.title = label, .line = value.value_or(t.profileValueNotSet())}));
+  auto* card = new FrameListCard({.rows = views, .title = title});
+  card->setObjectName(key);
+  return card;
+}
+
+}  // namespace
+
+PersonProfileScreen::PersonProfileScreen(pobi::ProviderContainer& container, QString personId, QWidget* parent)
+    : QWidget(parent), container_(container), personId_(std::move(personId)) {
+  setObjectName(QStringLiteral("person-profile"));
+  page_ = new QVBoxLayout(this);
+  page_->setContentsMargins(0, 0, 0, 0);
+  page_->setSpacing(0);
+  watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
+  watch_->rebuildNow();
+}
+
+// The window's form is known once the page stands in it.
+void PersonProfileScreen::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (pobi::Desktop::of(this) != renderedDesktop_) render();
+}
+
+void PersonProfileScreen::refresh() { invalidatePeopleFrom(container_); }
+
+void PersonProfileScreen::render() {
+  emptyLayout(page_);
+  const AppLocalizations& t = uiTexts(this);
+  const auto me = watch_->watch(profileProvider);
+  const auto people = watch_->watch(allPeopleProvider);
+  const ProfileValue* viewerValue = me.valueOrNull();
+  const Profile* viewer = viewerValue && *viewerValue ? &**viewerValue : nullptr;
+  const bool desktop = pobi::Desktop::of(this);
+  renderedDesktop_ = desktop;
+  QPointer<PersonProfileScreen> self(this);
+
+  auto* scroll = new QScrollArea;
+  scroll->setObjectName(QStringLiteral("person-profile-scroll"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->viewport()->setAutoFillBackground(false);
+  auto* content = new QWidget;
+  auto* col = new QVBoxLayout(content);
+  col->setContentsMargins(withFoot(this, QMargins(16, 8, 16, 16)));
+  col->setSpacing(14);
+  scroll->setWidget(new PageWidth(content));
+
+  const QList<Profile>* all = people.valueOrNull();
+  const Profile* member = nullptr;
+  if (all)
+    for (const Profile& p : *all)
+      if (p.id() == personId_) member = &p;
+
+  const QString title = desktop ? t.profileDesktopTitle()
+                                : (member ? member->displayName(t.peopleThisPerson()) : QString());
+  std::vector<QWidget*> actions;
+  const bool viewerAdmin = viewer && viewer->role() == AppRole::admin;
+  const bool self_ = viewer && member && viewer->id() == member->id();
+  if (member && viewer && viewerAdmin && !self_) {
+    auto* more = new GlyphDisc(LumoGlyph::moreHorizontal, QStringLiteral("profile-menu"), t.commonMore());
+    const Profile m = *member, v = *viewer;
+    more->setAction([self, m, v] { if (self) (void)self->menu(m, v); });
+    actions.push_back(more);
+  }
+  page_->addWidget(new PobiGlassAppBar({.title = title, .actions = actions}));
+  page_->addWidget(scroll, 1);
+
+  if (!all && !people.hasError()) {
+    col->addWidget(new SkeletonList(5, 84, AsyncLoadingShape::cards));
+    return;
+  }
+  if (!all) {
+    col->addWidget(new AppErrorState(t.commonSomethingWentWrong(),
+                                     [self] { if (self) self->container_.invalidate(allPeopleProvider); },
+                                     people.error()));
+    return;
+  }
+  if (!member) {
+    col->addWidget(new AppEmptyState(t.profileGone(), std::nullopt, LumoGlyph::person));
+    return;
+  }
+  const Profile m = *member;
+  const bool adminAccess = viewer && viewer->hasAdminAccess();
+  const bool details = canSeeDetailsOf(viewer, m);
+  const QString zone = viewerZoneOf(viewer);
+  const QString locale = t.localeName();
+
+  // Header: avatar, name and tags.
+  auto* header = new QHBoxLayout;
+  header->setSpacing(14);
+  header->addWidget(new PersonAvatar({.profile = m, .radius = 28, .container = &container_}), 0, Qt::AlignTop);
+  auto* who = new QVBoxLayout;
+  who->setSpacing(6);
+  auto* name = new StyledText(m.displayName(t.peopleThisPerson()), [] { return AppType::titleLarge(); });
+  name->setObjectName(QStringLiteral("profile-name"));
+  who->addWidget(name);
+  const std::vector<PersonTag> tags = personTags(t, m, m.title(), false);
+  if (!tags.empty()) who->addWidget(new PersonTagLine(tags));
+  header->addLayout(who, 1);
+  col->addLayout(header);
+
+  if (details) {
+    const std::optional<QString> since =
+        m.memberSince() ? std::optional(wallText(*m.memberSince(), zone, QStringLiteral("d MMM yyyy"), locale))
+                        : std::nullopt;
+    const QString seen = m.lastSeenAt()
+                             ? wallText(*m.lastSeenAt(), zone, QStringLiteral("d MMM, HH:mm"), locale)
+                             : t.profileNever();
+    col->addWidget(profileFactsCard(t.profileFacts(), {{t.profileMemberSince(), since}, {t.profileLastSeen(), seen}},
+                             QStringLiteral("profile-facts"), t));
+  }
+
+  // Details, with the title row an admin may change.
+  std::vector<QWidget*> rows;
+  if (!details) {
+    auto* hidden = new FrameRow({.title = t.profileDetailsPrivate(), .key = QStringLiteral("profile-details-private")});
+    rows.push_back(hidden);
+  } else {
+    rows.push_back(new FrameRow({.title = t.profileUsernameLabel(), .line = m.username().value_or(t.profileValueNotSet())}));
+    // Contact details reach admins only.
+    if (viewerAdmin)
+      rows.push_back(new FrameRow({.title = t.profileEmail(), .line = m.contactEmail().value_or(t.profileValueNotSet())}));
+    rows.push_back(new FrameRow({.title = t.peopleWorksIn(), .line = m.timezone().value_or(t.peopleSameAsOrg())}));
+    rows.push_back(new FrameRow({.title = t.peopleAccessLevel(), .line = appRoleLabel(m.role())}));
+  }
+  std::function<void()> onTitle;
+  if (viewerAdmin) onTitle = [self, m] { if (self) (void)self->editTitle(m); };
+  rows.push_back(new FrameRow({.title = t.profileTitleLabel(),
+                               .line = m.title().value_or(t.profileValueNotSet()),
+                               .trailing = viewerAdmin ? new FrameRowChevron : nullptr,
+                               .onTap = onTitle,
+                               .key = QStringLiteral("profile-title-edit")}));
+  QWidget* editAction = nullptr;
+  if (viewerAdmin) {
+    auto* editPill = new ActionPill(t.commonEdit(), [self, m] { if (self) (void)self->edit(m); }, LumoGlyph::edit, true);
+    editPill->setObjectName(QStringLiteral("profile-edit"));
+    editAction = editPill;
+  }
+  auto* detailsCard = new FrameListCard({.rows = rows, .title = t.profileDetailsSection(), .trailing = editAction});
+  detailsCard->setObjectName(QStringLiteral("profile-details"));
+  col->addWidget(detailsCard);
+
+  if (viewerAdmin) {
+    QString basis, rateLabel;
+    std::optional<QString> rate;
+    switch (m.payBasis()) {
+      case PayBasis::hourly:
+        basis = t.profilePayBasisHourly();
+        rateLabel = t.peopleRateLabel();
+        if (m.hourlyRate()) rate = t.ratePerHour(formatMoney(*m.hourlyRate()));
+        break;
+      case PayBasis::perFlat:
+        basis = t.profilePayBasisPerFlat();
+        rateLabel = t.payOwnPrices();
+        break;
+      case PayBasis::perDay:
+        basis = t.profilePayBasisPerDay();
+        rateLabel = t.profileDayRate();
+        if (m.dayRate()) rate = t.ratePerDay(formatMoney(*m.dayRate()));
+        break;
+      case PayBasis::salary:
+        basis = t.profilePayBasisSalary();
+        rateLabel = t.profileSalary();
+        if (m.salary()) rate = t.salaryPerPeriod(formatMoney(*m.salary()));
+        break;
+    }
+    col->addWidget(profileFactsCard(t.profilePaySection(),
+                             {{t.profilePayBasis(), basis}, {rateLabel, rate}, {t.profilePayCycle(), payCycleText(t, m)}},
+                             QStringLiteral("profile-pay"), t));
+  }
+  if (details) {
+    std::optional<QString> days;
+    if (m.memberSince()) {
+      const QDate joined = orgLocal(*m.memberSince(), zone).date();
+      if (joined.isValid()) days = QString::number(joined.daysTo(QDate::currentDate()) + 1);
+    }
+    const QString opened = m.appOpenedAt()
+                               ? wallText(*m.appOpenedAt(), zone, QStringLiteral("d MMM, HH:mm"), locale)
+                               : t.profileNotOpenedYet();
+    col->addWidget(profileFactsCard(t.profileUsage(),
+                             {{t.profileSessions(), QString::number(m.sessionCount())},
+                              {t.profileDaysInSystem(), days},
+                              {t.profileAppVersion(), appVersionText(t, m)},
+                              {t.profileLastOpened(), opened}},
+                             QStringLiteral("profile-usage"), t));
+  }
+  col->addStretch(1);
+  (void)adminAccess;
+}
+
+QCoro::Task<void> PersonProfileScreen::editTitle(Profile member) {
+  QPointer<PersonProfileScreen> self(this);
+  const AppLocalizations& t = uiTexts(this);
+  const QString old = member.title().value_or(QString());
+  const std::optional<QString> entered = co_await showSheetPrompt(
+      this, {.title = t.profileTitleLabel(),
+             .body = t.profileTitleBody(),
+             .initial = old,
+             .capitalization = Capitalization::sentences,
+             .fieldKey = QStringLiteral("profile-title-field"),
+             .validate = [&t](const QString& text) -> std::optional<QString> {
+               if (text.size() > 60) return t.profileTitleTooLong();
+               return std::nullopt;
+             }});
+  if (!entered || !self) co_return;
+  if (entered->trimmed() == old.trimmed()) co_return;
+  PeopleRepository repo = self->container_.read(peopleRepositoryProvider);
+  pobi::ProviderContainer* c = &self->container_;
+  try {
+    co_await repo.setTitle(member.id(), *entered);
+    AppHaptics::commit();
+    if (self) AppFeedback::success(self, uiTexts(self).profileTitleSaved());
+    invalidatePeopleFrom(*c);
+  } catch (...) {
+    CrashReporting::report(QStringLiteral("title save"), std::current_exception());
+    AppHaptics::failure();
+    if (self)
+      AppFeedback::failure(self, std::current_exception(), uiTexts(self).profileTitleFailed());
+  }
+}
+
+QCoro::Task<void> PersonProfileScreen::edit(Profile member) {
+  QPointer<PersonProfileScreen> self(this);
+  const std::optional<bool> saved = co_await showPersonEditorSheet(this, container_, member);
+  if (!self || saved != true) co_return;
+  AppFeedback::success(self, uiTexts(self).personSavedToast());
+  self->refresh();
+}
+
+QCoro::Task<void> PersonProfileScreen::menu(Profile member, Profile viewer) {
+  QPointer<PersonProfileScreen> self(this);
+  const AppLocalizations& t = uiTexts(this);
+  QString orgName;
+  const auto memberships = container_.read(myMembershipsProvider);
+  if (const QList<OrgMembership>* all = memberships.valueOrNull())
+    for (const OrgMembership& m : *all)
+      if (m.orgId == viewer.orgId()) orgName = m.name;
+  std::vector<SheetMenuEntry<QString>> entries;
+  for (const QString& choice :
+       personMenuChoices(viewer.role() == AppRole::admin, viewer.id() == member.id(), member.otherOrgs())) {
+    if (choice == QLatin1String("active"))
+      entries.push_back({.value = choice,
+                         .label = member.active() ? t.commonDeactivate() : t.peopleReactivate(),
+                         .glyph = LumoGlyph::person,
+                         .key = QStringLiteral("profile-menu-active")});
+    else if (choice == QLatin1String("remove-org"))
+      entries.push_back({.value = choice, .label = t.peopleRemoveFromOrg(), .glyph = LumoGlyph::logout,
+                         .danger = true, .key = QStringLiteral("profile-menu-remove-org")});
+    else if (choice == QLatin1String("delete"))
+      entries.push_back({.value = choice, .label = t.peopleRemovePermanently(), .glyph = LumoGlyph::trashBin,
+                         .danger = true, .key = QStringLiteral("profile-menu-delete")});
+  }
+  const std::optional<QString> picked =
+      co_await showSheetMenu<QString>(this, entries, member.displayName(t.peopleThisPerson()));
+  if (!picked || !self) co_return;
+  pobi::ProviderContainer& c = self->container_;
+  bool changed = false, leave = false;
+  if (*picked == QLatin1String("active")) {
+    changed = co_await togglePersonActive(self, c, member);
+  } else if (*picked == QLatin1String("remove-org")) {
+    changed = leave = co_await removePersonFromOrg(self, c, member, orgName);
+  } else if (*picked == QLatin1String("delete")) {
+    const PersonChange change = co_await deletePerson(self, c, member);
+    changed = change != PersonChange::none;
+    leave = change == PersonChange::deleted;
+  }
+  if (!changed || !self) co_return;
+  self->refresh();
+  if (leave)
+    if (pobi::Navigator* nav = pobi::Navigator::of(self, true)) nav->pop();
+}
+
+QCoro::Task<void> openPersonProfileScreen(QWidget* context, pobi::ProviderContainer& container, QString memberId) {
+  const auto me = container.read(profileProvider);
+  const ProfileValue* viewer = me.valueOrNull();
+  if (!viewer || !*viewer || !(*viewer)->hasAdminAccess()) co_return;
+  pobi::Navigator* nav = pobi::Navigator::of(context, true);
+  if (!nav) co_return;
+  (void)co_await nav->pushPage(new PersonProfileScreen(container, memberId), QStringLiteral("person-profile"));
+}
+
+}  // namespace app

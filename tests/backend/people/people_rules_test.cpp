@@ -1,0 +1,232 @@
+// Who may invite, change and remove members, and what each role reads of the others: an invite
+// joins a new account once into its role, a revoked or used-up code is refused, a manager cannot
+// make an admin, a removed member loses the organisation and its live channels at once, and pay and
+// private contact columns reach only admins, through every path.
+#include <gtest/gtest.h>
+
+#include "tests/backend/realtime/realtime_test_support.h"
+#include "tests/backend/support/backend_support.h"
+#include "tests/backend/support/in_process_gateway.h"
+
+using nlohmann::json;
+
+namespace {
+
+using pobitest::superuserValue;
+
+// The account function over the test's own gateway, so its newest actions are the ones tested.
+pobitest::InProcessGateway& gateway() {
+  static auto* gw = new pobitest::InProcessGateway(
+      [](gw::Config& config) {
+        config.databaseUrl = pobitest::authenticatorConnectionString("people-rules-test");
+        config.sessionCheckSeconds = 1;
+      },
+      pobitest::InProcessGateway::Options{.realtime = true});
+  return *gw;
+}
+
+pobitest::HttpResponse adminUsers(const pobitest::TestMember& caller, const json& body) {
+  const auto& env = pobitest::backendEnv();
+  return gateway().send("POST", "/functions/v1/admin-users",
+                        {{"apikey", env.anonKey},
+                         {"Authorization", "Bearer " + caller.token},
+                         {"Content-Type", "application/json"}},
+                        body.dump());
+}
+
+json invite(const pobitest::TestMember& by, const std::string& role, bool housekeeper, int uses = 1) {
+  auto r = by.client().rpc("create_invite", {{"p_role", role},
+                                             {"p_is_housekeeper", housekeeper},
+                                             {"p_is_handyman", false},
+                                             {"p_note", "  for Jo  "},
+                                             {"p_max_uses", uses}});
+  if (r.status != 200) return json{{"status", r.status}, {"body", r.body}};
+  return r.json().at(0);
+}
+
+std::string joinWith(const pobitest::TestMember& who, const std::string& code) {
+  auto r = who.client().rpc("accept_invite", {{"p_code", code}});
+  if (r.status != 200) return "status " + std::to_string(r.status);
+  return r.json().is_null() ? "refused" : r.json().get<std::string>();
+}
+
+TEST(Invites, AnAdminsCodeJoinsANewAccountOnceIntoItsRoleAndARevokedCodeIsRefused) {
+  auto team = pobitest::makeOrg({"admin", "manager", "worker"});
+  const json made = invite(team.admin(), "worker", true);
+  ASSERT_TRUE(made.contains("code")) << made.dump();
+  const std::string code = made["code"];
+  EXPECT_EQ(code.size(), 8u);
+  EXPECT_EQ(superuserValue("select concat_ws('|', role, is_housekeeper::text, note, max_uses, uses, "
+                           "(expires_at > now() + interval '6 days')::text) from public.org_invites where id = $1",
+                           {made["id"].get<std::string>()}),
+            "worker|true|for Jo|1|0|true");
+
+  auto jo = pobitest::makeUser("Jo Joiner");
+  EXPECT_EQ(joinWith(jo, code), team.id);
+  EXPECT_EQ(superuserValue("select concat_ws('|', org_id, role, is_housekeeper::text) from public.profiles where id = $1",
+                           {jo.id}),
+            team.id + "|worker|true");
+  auto late = pobitest::makeUser("Late Larry");
+  EXPECT_EQ(joinWith(late, code), "refused") << "used up";
+
+  const json spare = invite(team.byRole("manager"), "worker", false, 3);
+  ASSERT_TRUE(spare.contains("id")) << spare.dump();
+  auto revoked = team.admin().client().rpc("revoke_invite", {{"p_id", spare["id"]}});
+  ASSERT_EQ(revoked.status, 204) << revoked.body;
+  EXPECT_EQ(joinWith(late, spare["code"]), "refused") << "revoked";
+
+  // Only the office makes, reads and cancels codes; only an admin makes an admin's.
+  EXPECT_EQ(invite(team.byRole("worker"), "worker", true)["status"], 403);
+  EXPECT_EQ(invite(team.byRole("manager"), "admin", false)["status"], 403);
+  EXPECT_EQ(team.byRole("worker").client().get("org_invites?select=id").json(), json::array());
+  EXPECT_EQ(team.byRole("worker").client().rpc("revoke_invite", {{"p_id", made["id"]}}).status, 403);
+  const json adminCode = invite(team.admin(), "admin", true, 5);
+  ASSERT_TRUE(adminCode.contains("id")) << adminCode.dump();
+  EXPECT_EQ(superuserValue("select concat_ws('|', is_housekeeper::text, max_uses, "
+                           "(expires_at < now() + interval '49 hours')::text) from public.org_invites where id = $1",
+                           {adminCode["id"].get<std::string>()}),
+            "false|1|true");
+  // Another organisation's admin neither sees nor cancels them.
+  auto other = pobitest::makeOrg({"admin"});
+  EXPECT_EQ(other.admin().client().get("org_invites?select=id").json(), json::array());
+  EXPECT_EQ(other.admin().client().rpc("revoke_invite", {{"p_id", adminCode["id"]}}).status, 403);
+}
+
+TEST(MemberAdministration, AManagerCannotMakeOrTouchAnAdminAndAnAdminCan) {
+  auto team = pobitest::makeOrg({"admin", "manager", "worker", "admin"});
+  const auto& manager = team.byRole("manager");
+  const auto& worker = team.byRole("worker");
+  const auto& secondAdmin = team.byRole("admin", 1);
+  auto update = [](const pobitest::TestMember& by, const pobitest::TestMember& who, const std::string& role) {
+    return by.client()
+        .rpc("admin_update_member",
+             {{"p_user_id", who.id}, {"p_role", role}, {"p_is_housekeeper", true}, {"p_is_handyman", false}})
+        .status;
+  };
+  struct Case {
+    const char* what;
+    const pobitest::TestMember& by;
+    const pobitest::TestMember& who;
+    const char* role;
+    int status;
+  } cases[] = {
+      {"manager raises a worker to admin", manager, worker, "admin", 403},
+      {"manager lowers an admin", manager, secondAdmin, "worker", 403},
+      {"worker changes a worker", worker, worker, "worker", 403},
+      {"manager raises themself", manager, manager, "admin", 403},
+      {"manager makes a worker a manager", manager, worker, "manager", 204},
+      {"admin makes a worker an admin", team.admin(), worker, "admin", 204},
+  };
+  for (const auto& c : cases) EXPECT_EQ(update(c.by, c.who, c.role), c.status) << c.what;
+  // The last change stands in the profile and the membership; admins carry no work flags.
+  EXPECT_EQ(superuserValue("select concat_ws('|', p.role, p.is_housekeeper::text, m.role) from public.profiles p "
+                           "join public.org_memberships m on m.user_id = p.id and m.org_id = p.org_id where p.id = $1",
+                           {worker.id}),
+            "admin|false|admin");
+  // Titles: one's own, or anyone's by an admin.
+  EXPECT_EQ(manager.client().rpc("set_member_title", {{"p_user", secondAdmin.id}, {"p_title", "Boss"}}).status, 403);
+  EXPECT_EQ(manager.client().rpc("set_member_title", {{"p_user", manager.id}, {"p_title", " Ops lead "}}).status, 204);
+  EXPECT_EQ(superuserValue("select title from public.profiles where id = $1", {manager.id}), "Ops lead");
+  // Removal and pausing are an admin's, never on themself.
+  EXPECT_EQ(manager.client().rpc("remove_member_from_org", {{"p_user", secondAdmin.id}}).status, 403);
+  EXPECT_EQ(team.admin().client().rpc("remove_member_from_org", {{"p_user", team.admin().id}}).status, 403);
+  EXPECT_EQ(adminUsers(manager, {{"action", "set_active"}, {"user_id", secondAdmin.id}, {"active", false}}).status, 403);
+  EXPECT_EQ(adminUsers(team.admin(), {{"action", "set_active"}, {"user_id", team.admin().id}, {"active", false}}).status,
+            403);
+  auto stranger = pobitest::makeOrg({"worker"});
+  EXPECT_EQ(adminUsers(team.admin(), {{"action", "delete"}, {"user_id", stranger.byRole("worker").id}}).status, 404);
+}
+
+TEST(MemberAdministration, ARemovedMemberLosesTheOrganisationAndItsLiveChannelsAtOnceHistoryStays) {
+  auto team = pobitest::makeOrg({"admin", "worker", "worker"});
+  const auto& leaver = team.byRole("worker", 0);
+  const auto& paused = team.byRole("worker", 1);
+  const std::string anonKey = pobitest::backendEnv().anonKey;
+  const std::string name = "presence:" + team.id;
+  const std::string topic = rttest::topicOf(name);
+  rttest::WsClient ws(gateway().port(), anonKey);
+  ASSERT_EQ(ws.join(name, json{{"private", true}, {"presence", {{"key", leaver.id}}}}, leaver.token)["status"], "ok");
+  ASSERT_EQ(leaver.client().get("org_people?select=id").json().size(), 3u);
+
+  auto removed = team.admin().client().rpc("remove_member_from_org", {{"p_user", leaver.id}});
+  ASSERT_EQ(removed.status, 204) << removed.body;
+  ws.next(topic, "phx_close");
+  // Their next requests find nothing of the team and may change nothing.
+  EXPECT_EQ(leaver.client().get("org_people?select=id").json(), json::array());
+  EXPECT_EQ(leaver.client().get("org_invites?select=id").json(), json::array());
+  EXPECT_EQ(leaver.client().rpc("set_member_title", {{"p_user", leaver.id}, {"p_title", "x"}}).status, 403);
+  // Their row stays for the history, out of the team.
+  EXPECT_EQ(superuserValue("select concat_ws('|', org_id, active::text, (removed_at is not null)::text) "
+                           "from public.profiles where id = $1",
+                           {leaver.id}),
+            team.id + "|false|true");
+  EXPECT_EQ(team.admin().client().get("org_people?select=id&removed_at=is.null").json().size(), 2u);
+
+  // Paused through the account function: the same at once, and back again.
+  auto off = adminUsers(team.admin(), {{"action", "set_active"}, {"user_id", paused.id}, {"active", false}});
+  ASSERT_EQ(off.status, 200) << off.body;
+  EXPECT_EQ(paused.client().get("org_people?select=id").json(), json::array());
+  ASSERT_EQ(adminUsers(team.admin(), {{"action", "set_active"}, {"user_id", paused.id}, {"active", true}}).status, 200);
+  EXPECT_EQ(paused.client().get("org_people?select=id&removed_at=is.null").json().size(), 2u);
+
+  // A member removed from one organisation moves on to their other one.
+  auto home = pobitest::makeOrg({"admin", "worker"});
+  const auto& twoTeams = home.byRole("worker");
+  pobitest::addMembership(team.id, twoTeams.id, "worker");
+  EXPECT_EQ(superuserValue("select other_orgs from public.profiles where id = $1", {twoTeams.id}), "1");
+  ASSERT_EQ(home.admin().client().rpc("remove_member_from_org", {{"p_user", twoTeams.id}}).status, 204);
+  EXPECT_EQ(superuserValue("select concat_ws('|', org_id, active::text, other_orgs) from public.profiles where id = $1",
+                           {twoTeams.id}),
+            team.id + "|true|0");
+}
+
+TEST(PeopleColumns, AWorkerReadsNoPayNorContactColumnOfOthersThroughAnyPath) {
+  auto team = pobitest::makeOrg({"admin", "manager", "worker"});
+  pobitest::asSuperuser("update public.profiles set hourly_rate = 14.5, salary = 1000, contact_email = 'x@example.test' "
+                        "where org_id = $1",
+                        {team.id});
+  const std::string type = superuserValue("select gen_random_uuid()::text");
+  pobitest::asSuperuser("insert into public.flat_options (id, org_id, kind, label) values ($1, $2, 'type', 'Studio')",
+                        {type, team.id});
+  auto admin = team.admin().client();
+  auto priced = admin.post("housekeeper_type_rates", json{{"org_id", team.id},
+                                                         {"user_id", team.byRole("manager").id},
+                                                         {"type_option_id", type},
+                                                         {"price", "12.50"}});
+  ASSERT_LT(priced.status, 300) << priced.body;
+  const auto& worker = team.byRole("worker");
+  auto othersOf = [&](const json& rows) {
+    json out = json::array();
+    for (const auto& row : rows)
+      if (row.value("id", "") != worker.id) out.push_back(row);
+    return out;
+  };
+  const std::string cols = "select=id,hourly_rate,salary,pay_basis,contact_email";
+  for (const std::string path : {"profiles?" + cols, "org_people?" + cols}) {
+    SCOPED_TRACE(path);
+    auto r = worker.client().get(path);
+    ASSERT_EQ(r.status, 200) << r.body;
+    for (const auto& row : othersOf(r.json())) {
+      for (const char* col : {"hourly_rate", "salary", "pay_basis", "contact_email"})
+        EXPECT_TRUE(row.value(col, json()).is_null()) << col << " " << row.dump();
+    }
+  }
+  // Filtering on a guarded column finds nothing to learn from either.
+  EXPECT_EQ(othersOf(worker.client().get("profiles?select=id&hourly_rate=eq.14.5").json()), json::array());
+  EXPECT_EQ(worker.client().get("housekeeper_type_rates?select=price").json(), json::array());
+  EXPECT_TRUE(team.byRole("manager")
+                  .client()
+                  .get("profiles?select=contact_email&id=eq." + team.admin().id)
+                  .json()
+                  .at(0)
+                  .value("contact_email", json())
+                  .is_null())
+      << "a manager reads no admin's contact";
+  // The admin reads them all; a member their own.
+  EXPECT_FALSE(admin.get("profiles?select=salary&id=eq." + worker.id).json().at(0)["salary"].is_null());
+  EXPECT_EQ(worker.client().get("profiles?select=contact_email&id=eq." + worker.id).json().at(0)["contact_email"],
+            "x@example.test");
+  EXPECT_EQ(admin.get("housekeeper_type_rates?select=price").json().size(), 1u);
+}
+
+}  // namespace
