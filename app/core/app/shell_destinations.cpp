@@ -2,6 +2,7 @@
 
 #include "app/core/auth/profile_screen.h"
 #include "app/core/ui/shell/shell_screens.h"
+#include "app/features/housekeeping/ui/admin_live_board_screen.h"
 #include "app/features/housekeeping/ui/screens/housekeeper_today_screen.h"
 #include "app/features/shells/ui/admin_home_screen.h"
 #include "app/features/settings/ui/admin_org_settings_screen.h"
@@ -14,6 +15,7 @@ void registerShellScreens() {
   using C = pobi::ProviderContainer;
   // Manager shell.
   ShellScreens::add(K::manager, "home", [](C& c) -> QWidget* { return new AdminHomeScreen(c); });
+  ShellScreens::add(K::manager, "board", [](C& c) -> QWidget* { return new AdminLiveBoardScreen(c); });
   ShellScreens::add(K::manager, "more", [](C& c) -> QWidget* { return new AdminMoreScreen(c); });
   ShellScreens::add(K::manager, "my-flats", [](C& c) -> QWidget* { return new HousekeeperTodayScreen(c); });
   ShellScreens::add(K::manager, "settings", [](C& c) -> QWidget* { return new AdminOrgSettingsScreen(&c); });
