@@ -46,7 +46,7 @@ struct Session {
   pobi::Subscription live;
 };
 
-struct Day : ::testing::Test {
+struct LiveBoardDay : ::testing::Test {
   pobitest::TestOrg org = pobitest::makeOrg({"manager", "worker", "worker"});
   const pobitest::TestMember& mila = org.byRole("manager");
   const pobitest::TestMember& hana = org.byRole("worker");
@@ -155,7 +155,7 @@ struct Day : ::testing::Test {
   }
 };
 
-TEST_F(Day, AHousekeepersTickAndFinishChangeHerRowInPlace) {
+TEST_F(LiveBoardDay, AHousekeepersTickAndFinishChangeHerRowInPlace) {
   Session manager;
   open(manager, mila, org.id, "manager");
   manager.live = manager.c->listen(orgLiveWatchdogProvider, [] {});
@@ -198,7 +198,7 @@ TEST_F(Day, AHousekeepersTickAndFinishChangeHerRowInPlace) {
   });
 }
 
-TEST_F(Day, TheManagerReopensAFlatAndReadsTheWholeDay) {
+TEST_F(LiveBoardDay, TheManagerReopensAFlatAndReadsTheWholeDay) {
   Session manager;
   open(manager, mila, org.id, "manager");
   sheettest::Window w(390, 844);
@@ -233,7 +233,7 @@ TEST_F(Day, TheManagerReopensAFlatAndReadsTheWholeDay) {
   EXPECT_EQ(progressOf(omarPlaces[1], "finished_at::text"), "none");
 }
 
-TEST_F(Day, AManagerOfAnotherOrganisationSeesNothingOfThisOne) {
+TEST_F(LiveBoardDay, AManagerOfAnotherOrganisationSeesNothingOfThisOne) {
   const auto elsewhere = pobitest::makeOrg({"manager"});
   Session stranger;
   open(stranger, elsewhere.byRole("manager"), elsewhere.id, "manager");

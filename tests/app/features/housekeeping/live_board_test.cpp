@@ -8,7 +8,16 @@
 #include "app/features/housekeeping/ui/widgets/board_pieces.h"
 #include "tests/app/features/housekeeping/hk_test_support.h"
 
+#include "app/core/app/app_providers.h"
+#include "app/core/auth/auth_providers.h"
+#include "app/features/day_list/data/day_list_providers.h"
+#include "app/features/housekeeping/data/housekeeping_providers.h"
+#include "app/features/timeclock/data/timeclock_providers.h"
+#include "platform/prefs/prefs.h"
+
+#include <QCoreApplication>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 using namespace app;
 
@@ -195,6 +204,104 @@ TEST(ReopenSheet, ShowsTheOccupancyOnlyForFlatsAndAWorkerNameOnlyWhenNotBlank) {
     EXPECT_TRUE(sheet.findChild<QWidget*>("reopen-from"));
     EXPECT_TRUE(sheet.findChild<QWidget*>("reopen-to"));
   }
+}
+
+}  // namespace live_board_test
+
+namespace live_board_test {
+
+// The board over a day given straight to its providers: two rounds, one under way, one finished.
+struct BoardOverDay : ::testing::Test {
+  QDate day{2026, 3, 10};
+  QList<DailyAssignment> rounds;
+  QList<Flat> flats{flat("a"), flat("b"), flat("c")};
+  ProfilesById people;
+  QTemporaryDir dir;
+  pobi::Prefs prefs{dir.path() + "/prefs"};
+  std::unique_ptr<pobi::ProviderContainer> c;
+
+  void SetUp() override {
+    DailyAssignment hana, omar;
+    hana.id = "r1", hana.housekeeperId = "hana";
+    hana.flats = {place("a", Progress::notStarted), place("b", Progress::inProgress)};
+    hana.flats[1].startedAt = pobi::Instant::now();
+    omar.id = "r2", omar.housekeeperId = "omar";
+    omar.flats = {place("c", Progress::finished)};
+    for (AssignmentFlat& f : hana.flats) f.flat = flat(*f.flatId);
+    omar.flats[0].flat = flat("c");
+    rounds = {omar, hana};
+    people.insert(Profile::fromJson(QJsonObject{{"id", "hana"}, {"org_id", "o"}, {"role", "worker"}, {"full_name", "Hana Berg"}}));
+    people.insert(Profile::fromJson(QJsonObject{{"id", "omar"}, {"org_id", "o"}, {"role", "worker"}, {"full_name", "Omar Haddad"}}));
+    const Profile me = Profile::fromJson(QJsonObject{{"id", "mila"}, {"org_id", "o"}, {"role", "manager"}, {"full_name", "Mila"}});
+    const QDate d0 = day;
+    const auto data = rounds;
+    c = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
+        .overrides = {sharedPreferencesProvider.overrideWithValue(&prefs),
+                      currentUserIdProvider.overrideWithValue(QStringLiteral("mila")),
+                      profileProvider.overrideWithValue(ProfileValue(me)),
+                      orgTodayProvider.overrideWith([d0](pobi::Ref&) {
+                        return pobi::Stream<QDate>([d0](pobi::StreamHandlers<QDate> h) {
+                          h.onData(d0);
+                          return pobi::StreamSubscription();
+                        });
+                      }),
+                      dayAssignmentsProvider.overrideWith([data, d0](pobi::Ref&, const QDate& d) -> QCoro::Task<QList<DailyAssignment>> {
+                        co_return d == d0 ? data : QList<DailyAssignment>{};
+                      }),
+                      flatsProvider.overrideWith([f = flats](pobi::Ref&) -> QCoro::Task<QList<Flat>> { co_return f; }),
+                      flatDayStatusesProvider.overrideWith([](pobi::Ref&, const QDate&) -> QCoro::Task<QHash<QString, DayStatus>> {
+                        co_return QHash<QString, DayStatus>{};
+                      }),
+                      flatOptionsProvider.overrideWith([](pobi::Ref&, const FlatOptionKind&) -> QCoro::Task<QList<FlatOption>> {
+                        co_return QList<FlatOption>{};
+                      }),
+                      orgProfilesProvider.overrideWith([p = people](pobi::Ref&) -> QCoro::Task<ProfilesById> { co_return p; }),
+                      orgTodayShiftsProvider.overrideWith([](pobi::Ref&, const QDate&) -> QCoro::Task<QList<Shift>> {
+                        co_return QList<Shift>{};
+                      }),
+                      lastPlannedDayProvider.overrideWith([](pobi::Ref&, const QDate&) -> QCoro::Task<std::optional<PlannedDay>> {
+                        co_return std::nullopt;
+                      })}});
+  }
+  void settle() {
+    for (int i = 0; i < 10; ++i) {
+      c->flush();
+      QCoreApplication::processEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  }
+};
+
+TEST_F(BoardOverDay, RoundsGoByUrgencyAndASearchKeepsWholeRoundsOrMatchingFlats) {
+  AdminLiveBoardScreen board(*c);
+  settle();
+  // Hana's round is under way, Omar's finished: hers comes first though it came second.
+  EXPECT_EQ(board.cardOrder(), (QStringList{"hana", "omar"}));
+  ASSERT_TRUE(board.flatRow("af-a"));
+  struct Case {
+    const char* query;
+    QStringList cards;
+    QStringList rowsShown;
+    bool nothing;
+  } cases[] = {
+      {"  OMAR ", {"omar"}, {"af-c"}, false},           // a person's name keeps the whole round
+      {"flat b", {"hana"}, {"af-b"}, false},            // a place keeps only its flat
+      {"nowhere", {}, {}, true},                        // nothing matches
+      {"", {"hana", "omar"}, {"af-a", "af-b", "af-c"}, false},
+  };
+  for (const Case& k : cases) {
+    board.setQuery(QString::fromUtf8(k.query));
+    settle();
+    EXPECT_EQ(board.cardOrder(), k.cards) << k.query;
+    for (const QString& id : k.rowsShown) EXPECT_TRUE(board.flatRow(id)) << k.query << " " << id.toStdString();
+    const auto* nothing = board.findChild<QWidget*>("board-nothing");
+    EXPECT_EQ(nothing != nullptr && !nothing->isHidden(), k.nothing) << k.query;
+  }
+  board.setQuery("flat");
+  settle();
+  auto* footer = board.findChild<StyledText*>("board-search-footer");
+  ASSERT_TRUE(footer);
+  EXPECT_EQ(footer->text(), QString::fromUtf8("Showing matches for \u201cflat\u201d \u00b7 3 flats on today's board"));
 }
 
 }  // namespace live_board_test

@@ -104,6 +104,15 @@ QString bpDayLabel(const QDate& day, const AppLocalizations& t) {
   return formatWallPattern(WallTime(day), QStringLiteral("EEE d MMM"), t.localeName());
 }
 
+// Takes every view out of the layout and its inner layouts, to be deleted.
+void bpClear(QLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* w = item->widget()) w->hide(), w->deleteLater();
+    if (QLayout* inner = item->layout()) bpClear(inner);
+    delete item;
+  }
+}
+
 // A white rounded card with a soft border, painted behind its children.
 void bpWhiteCard(QWidget* w, double radius) {
   paintBehind(w, [radius](QPainter& p, QWidget& self) {
@@ -180,24 +189,20 @@ BoardSummaryCard::BoardSummaryCard(Options options, QWidget* parent) : QWidget(p
 }
 
 void BoardSummaryCard::setOptions(Options options) {
+  // The board feeds the card on every change of the day; most changes leave its figures alone.
+  const bool same = options.counts == o_.counts && options.isToday == o_.isToday && options.isPast == o_.isPast &&
+                    options.sheetOpen == o_.sheetOpen && options.needBothOn == o_.needBothOn &&
+                    bool(options.onOpen) == bool(o_.onOpen) && bool(options.onCleaning) == bool(o_.onCleaning) &&
+                    bool(options.onMaintenance) == bool(o_.onMaintenance) && bool(options.onNeedBoth) == bool(o_.onNeedBoth);
   o_ = std::move(options);
-  build();
+  if (!same) build();
 }
 
 void BoardSummaryCard::build() {
   namespace D = dark_glass;
   const AppLocalizations& t = uiTexts(this);
   auto* col = static_cast<QVBoxLayout*>(body_->layout());
-  while (QLayoutItem* item = col->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->hide(), w->deleteLater();
-    if (QLayout* inner = item->layout()) {
-      while (QLayoutItem* i = inner->takeAt(0)) {
-        if (QWidget* w = i->widget()) w->hide(), w->deleteLater();
-        delete i;
-      }
-    }
-    delete item;
-  }
+  bpClear(col);
   const bool loading = !o_.counts;
   const BoardCounts c = o_.counts.value_or(BoardCounts{});
   // Head line.
@@ -225,7 +230,7 @@ void BoardSummaryCard::build() {
       strokeRounded(p, QRectF(self.rect()).adjusted(0.5, 0.5, -0.5, -0.5), self.height() / 2.0, D::withAlpha(gold, gold.alpha() / 2), 1);
     });
     pill->setAccessibleName(t.listViewSummary());
-    head->addWidget(o_.onOpen && !loading ? bpTappable(pill, o_.onOpen, QStringLiteral("board-summary-open"), 14) : pill, 0,
+    head->addWidget(o_.onOpen && !loading ? bpTappable(pill, [this] { if (o_.onOpen) o_.onOpen(); }, QStringLiteral("board-summary-open"), 14) : pill, 0,
                     Qt::AlignVCenter);
   }
   col->addLayout(head);
@@ -277,12 +282,13 @@ void BoardSummaryCard::build() {
     int value;
     QString label;
     QString key;
-    std::function<void()> action;
+    std::function<void()> Options::*action;
     bool warm;
   };
-  const Stat all[] = {{c.cleanings, t.adminTabCleaning(), QStringLiteral("board-stat-cleaning"), o_.onCleaning, false},
-                      {c.jobs, t.tileMaintenance(), QStringLiteral("board-stat-maintenance"), o_.onMaintenance, false},
-                      {c.needBoth, t.boardNeedBoth(), QStringLiteral("board-stat-both"), o_.onNeedBoth, o_.needBothOn}};
+  // Taps go through the options of the moment: a later feed may bring new actions to the same figures.
+  const Stat all[] = {{c.cleanings, t.adminTabCleaning(), QStringLiteral("board-stat-cleaning"), &Options::onCleaning, false},
+                      {c.jobs, t.tileMaintenance(), QStringLiteral("board-stat-maintenance"), &Options::onMaintenance, false},
+                      {c.needBoth, t.boardNeedBoth(), QStringLiteral("board-stat-both"), &Options::onNeedBoth, o_.needBothOn}};
   bool first = true;
   for (const Stat& s : all) {
     if (!first) {
@@ -303,7 +309,8 @@ void BoardSummaryCard::build() {
     label->setMinimumHeight(34);
     b->addWidget(label);
     box->setAccessibleName(s.label);
-    if (s.action) stats->addWidget(bpTappable(box, s.action, s.key, 8), 1);
+    if (o_.*s.action)
+      stats->addWidget(bpTappable(box, [this, action = s.action] { if (o_.*action) (o_.*action)(); }, s.key, 8), 1);
     else {
       box->setObjectName(s.key);
       stats->addWidget(box, 1);
@@ -490,7 +497,7 @@ class BpStatePill : public QWidget {
  public:
   BpStatePill(const QString& label, bool done) : label_(label), done_(done) {
     setFixedHeight(30);
-    setMinimumWidth(int(textWidth(style(), label) + (done ? 44 : 28)));
+    setMinimumWidth(int(textWidth(style(), label) + (done ? 54 : 34)));
     setAccessibleName(label);
   }
   [[nodiscard]] QSize sizeHint() const override { return {minimumWidth(), 30}; }
@@ -695,10 +702,7 @@ WholeDaySheet::WholeDaySheet(pobi::ProviderContainer& providers, QList<DayListRo
 void WholeDaySheet::render() {
   const AppLocalizations& t = uiTexts(this);
   auto* col = static_cast<QVBoxLayout*>(body_->layout());
-  while (QLayoutItem* item = col->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->hide(), w->deleteLater();
-    delete item;
-  }
+  bpClear(col);
   const bool hideReady = watch_->watch(wholeDayHideReadyProvider);
   auto* hide = new GlassSwitchRow({.title = t.listHideReady(),
                                    .line = t.boardHideReadySub(),
