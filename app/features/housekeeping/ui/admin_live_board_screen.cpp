@@ -5,6 +5,7 @@
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/theme/flat_work_look.h"
 #include "app/core/time/duration_format.h"
 #include "app/core/time/follow_today.h"
 #include "app/core/time/icu_patterns.h"
@@ -18,6 +19,7 @@
 #include "app/core/ui/feedback/stale_veil.h"
 #include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/motion/fold_pieces.h"
+#include "app/core/ui/paint/dark_glass_card.h"
 #include "app/core/ui/paint/focus_ring.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
@@ -55,19 +57,16 @@ namespace app {
 
 namespace {
 
-const QColor kLbAmber(169, 120, 58);
-const QColor kLbRed(166, 58, 40);
-const QColor kLbGrey(138, 135, 126);
-const QColor kLbPale(207, 201, 188);
-const QColor kLbMutedFill(245, 243, 236);
-const QColor kLbTimes(112, 112, 106);
+namespace L = FlatWorkLook;
+QColor kLbAmber() { return AppTheme::colors().accent; }
+QColor kLbRed() { return AppTheme::colors().danger; }
 const QString kLbDot = QStringLiteral(" \u00b7 ");
 constexpr int kLbHighlightMs = 3200;
 
 QColor lbStatusColour(Progress p, bool isPast) {
-  if (p == Progress::finished) return kLbGrey;
-  if (isPast) return kLbRed;
-  return p == Progress::inProgress ? kLbAmber : kLbPale;
+  if (p == Progress::finished) return L::boardFinished();
+  if (isPast) return kLbRed();
+  return p == Progress::inProgress ? kLbAmber() : L::boardNotStarted();
 }
 
 QString lbClock(const pobi::Instant& at, const QString& zone, const AppLocalizations& t) {
@@ -96,7 +95,7 @@ class LbRowPill : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
-    fillRounded(p, r, r.height() / 2, hover_ ? mixColors(AppTheme::colors().surface, kLbAmber, 0.06) : AppTheme::colors().surface);
+    fillRounded(p, r, r.height() / 2, hover_ ? mixColors(AppTheme::colors().surface, kLbAmber(), 0.06) : AppTheme::colors().surface);
     strokeRounded(p, r, r.height() / 2, border_.value_or(AppTheme::colors().hairline), border_ ? 1.3 : 1.0);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const QRectF g = rtl ? QRectF(r.right() - 30, r.top(), 18, r.height()) : QRectF(r.left() + 12, r.top(), 18, r.height());
@@ -151,7 +150,7 @@ void lbDrawTinted(QPainter& p, const QRectF& box, const TextStyle& style, const 
   if (const auto m = lbMatchOf(shown, query); m && !rtl) {
     const double x0 = fm.horizontalAdvance(shown.left(m->first));
     const double w = fm.horizontalAdvance(shown.mid(m->first, m->second));
-    fillRounded(p, QRectF(box.left() + x0 - 1, box.top() + 1, w + 2, box.height() - 2), 3, AppTheme::alpha(kLbAmber, 0.16));
+    fillRounded(p, QRectF(box.left() + x0 - 1, box.top() + 1, w + 2, box.height() - 2), 3, AppTheme::alpha(kLbAmber(), 0.16));
   }
   p.setFont(style.font);
   p.setPen(style.color);
@@ -300,12 +299,12 @@ void BoardFlatRow::build() {
     actions->setSpacing(8);
     const AssignmentFlat flat = f;
     if (in_.canCheck && !f.check) {
-      auto* pill = new LbRowPill(LumoGlyph::tickRing, kLbAmber, t.boardCheckAction(), [this, flat] { actions_->check(flat); }, kLbAmber);
+      auto* pill = new LbRowPill(LumoGlyph::tickRing, kLbAmber(), t.boardCheckAction(), [this, flat] { actions_->check(flat); }, kLbAmber());
       pill->setObjectName(QStringLiteral("board-check-") + f.id);
       actions->addWidget(pill);
     }
     if (f.check) {
-      auto* link = new LbRowPill(LumoGlyph::tickBold, kLbAmber, t.flatCheckedLabel(), [this, flat] { actions_->check(flat); });
+      auto* link = new LbRowPill(LumoGlyph::tickBold, kLbAmber(), t.flatCheckedLabel(), [this, flat] { actions_->check(flat); });
       link->setObjectName(QStringLiteral("board-checked-") + f.id);
       actions->addWidget(link);
     }
@@ -343,18 +342,18 @@ void BoardFlatRow::paintEvent(QPaintEvent*) {
   const bool muted = finished && !flagged;
   const QColor status = lbStatusColour(f.progress, in_.isPast);
   const QRectF all(rect());
-  if (muted) p.fillRect(all, kLbMutedFill);
+  if (muted) p.fillRect(all, L::chipIdle());
   else if (hover_) p.fillRect(all, AppTheme::hoverTint());
   p.fillRect(QRectF(all.left(), all.top(), all.width(), 1), finished ? AppTheme::colors().strongHairline : AppTheme::colors().hairline);
   if (f.progress == Progress::inProgress || flagged)
     p.fillRect(rtl ? QRectF(all.right() - 3, all.top(), 3, all.height()) : QRectF(all.left(), all.top(), 3, all.height()),
-               flagged ? kLbRed : status);
+               flagged ? kLbRed() : status);
   const auto mirror = [&](QRectF r) { return rtl ? QRectF(all.width() - r.right(), r.top(), r.width(), r.height()) : r; };
   // The status circle.
   const QRectF circle = mirror(QRectF(14, 12, 22, 22));
   if (finished) {
-    fillRounded(p, circle, 11, flagged ? QColor(246, 231, 226) : QColor(233, 229, 218));
-    LumoIcon::paint(p, circle, LumoGlyph::tickBold, QColor(94, 94, 87), 12);
+    fillRounded(p, circle, 11, flagged ? AppTheme::colors().dangerWell : L::boardDoneDisc());
+    LumoIcon::paint(p, circle, LumoGlyph::tickBold, L::boardMutedName(), 12);
   } else if (f.progress == Progress::inProgress) {
     p.setPen(QPen(status, 2));
     p.setBrush(Qt::NoBrush);
@@ -383,10 +382,10 @@ void BoardFlatRow::paintEvent(QPaintEvent*) {
     LumoIcon::paint(p, mirror(QRectF(x, 12, 18, 22)), LumoGlyph::building, AppTheme::colors().muted, 15);
     x += 22;
   }
-  const TextStyle nameStyle = muted ? AppType::style(500, 15, QColor(94, 94, 87)) : AppType::style(600, 15, QColor(26, 26, 24));
+  const TextStyle nameStyle = muted ? AppType::style(500, 15, L::boardMutedName()) : AppType::style(600, 15, AppTheme::colors().inkText);
   QString tag;
   double tagW = 0;
-  const TextStyle tagStyle = AppType::style(500, 12, muted ? kLbGrey : AppTheme::colors().softInk);
+  const TextStyle tagStyle = AppType::style(500, 12, muted ? L::boardFinished() : AppTheme::colors().softInk);
   if (!f.buildingOptionId) {
     tag = OccupancyX::label(f.occupancy, t);
     tagW = textWidth(tagStyle, tag) + 16;
@@ -404,7 +403,7 @@ void BoardFlatRow::paintEvent(QPaintEvent*) {
   double y = 34;
   const QString flag = flagText();
   if (!flag.isEmpty()) {
-    const TextStyle s = AppType::style(700, 11, kLbRed, 1.2, 0.8);
+    const TextStyle s = AppType::style(700, 11, kLbRed(), 1.2, 0.8);
     p.setFont(s.font);
     p.setPen(s.color);
     p.drawText(mirror(QRectF(46, y, all.width() - 60, 18)), Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), flag);
@@ -416,10 +415,10 @@ void BoardFlatRow::paintEvent(QPaintEvent*) {
     const bool pastRunning = in_.isPast && f.progress == Progress::inProgress;
     double tx = 46;
     if (over && !flagged && !pastRunning) {
-      LumoIcon::paint(p, mirror(QRectF(tx, y, 16, 18)), LumoGlyph::timer, kLbRed, 13);
+      LumoIcon::paint(p, mirror(QRectF(tx, y, 16, 18)), LumoGlyph::timer, kLbRed(), 13);
       tx += 18;
     }
-    const QColor colour = over || pastRunning ? kLbRed : finished ? kLbGrey : kLbTimes;
+    const QColor colour = over || pastRunning ? kLbRed() : finished ? L::boardFinished() : L::trailingGrey();
     const TextStyle s = AppType::style(over || flagged ? 600 : 400, 13, colour);
     QFont font = s.font;
     p.setFont(font);
@@ -490,7 +489,7 @@ class BoardPersonCard : public QWidget {
       if (in_.total <= 0 || in_.done <= 0) return;
       const double w = r.width() * std::min(1.0, double(in_.done) / in_.total);
       const bool rtl = self.layoutDirection() == Qt::RightToLeft;
-      fillRounded(p, QRectF(rtl ? r.right() - w : r.left(), r.top(), w, r.height()), 2.5, kLbAmber);
+      fillRounded(p, QRectF(rtl ? r.right() - w : r.left(), r.top(), w, r.height()), 2.5, kLbAmber());
     });
     f->addWidget(bar_);
     rowsBox_ = new QWidget;
@@ -503,12 +502,12 @@ class BoardPersonCard : public QWidget {
     paintBehind(this, [this](QPainter& p, QWidget& self) {
       const QRectF frame = QRectF(self.rect()).adjusted(1, 1, -1, -1);
       const QRectF card = frame.adjusted(2, 2, -2, -2);
-      if (in_.compact) fillRounded(p, card, 16, kLbMutedFill);
+      if (in_.compact) fillRounded(p, card, 16, L::chipIdle());
       else {
         fillRounded(p, card, 16, AppTheme::colors().surface);
         strokeRounded(p, card, 16, AppTheme::colors().hairline, 1);
       }
-      if (in_.highlighted) strokeRounded(p, frame, 18, kLbAmber, 2);
+      if (in_.highlighted) strokeRounded(p, frame, 18, kLbAmber(), 2);
     });
   }
 
@@ -550,7 +549,7 @@ class BoardPersonCard : public QWidget {
       row->setSpacing(10);
       compact_->setObjectName(QStringLiteral("board-collapsed-") + in_.personId);
       compact_->setCursor(Qt::PointingHandCursor);
-      row->addWidget(new PersonAvatar({.fill = QColor(228, 193, 133), .ink = QColor(15, 14, 12), .profile = in_.profile,
+      row->addWidget(new PersonAvatar({.fill = dark_glass::kGold, .ink = dark_glass::kInk, .profile = in_.profile,
                                        .name = in_.name, .radius = 17}));
       auto* words = new QVBoxLayout;
       words->setSpacing(1);
@@ -564,7 +563,7 @@ class BoardPersonCard : public QWidget {
       return;
     }
     auto* row = static_cast<QHBoxLayout*>(head_->layout());
-    row->addWidget(new PersonAvatar({.fill = QColor(228, 193, 133), .ink = QColor(15, 14, 12), .profile = in_.profile,
+    row->addWidget(new PersonAvatar({.fill = dark_glass::kGold, .ink = dark_glass::kInk, .profile = in_.profile,
                                      .name = in_.name, .radius = 20}),
                    0, Qt::AlignTop);
     auto* words = new QVBoxLayout;
@@ -583,13 +582,13 @@ class BoardPersonCard : public QWidget {
     done->setAlignment(Qt::AlignRight);
     counts->addWidget(done);
     if (in_.toCheck > 0) {
-      auto* check = new StyledText(t.flatCheckToCheckCount(in_.toCheck), [] { return AppType::style(600, 12, kLbAmber); });
+      auto* check = new StyledText(t.flatCheckToCheckCount(in_.toCheck), [] { return AppType::style(600, 12, kLbAmber()); });
       check->setObjectName(QStringLiteral("board-head-to-check-") + in_.personId);
       check->setAlignment(Qt::AlignRight);
       counts->addWidget(check);
     }
     if (in_.needHuman > 0) {
-      auto* attention = new StyledText(t.boardNeedAttentionCount(in_.needHuman), [] { return AppType::style(600, 12, kLbRed); });
+      auto* attention = new StyledText(t.boardNeedAttentionCount(in_.needHuman), [] { return AppType::style(600, 12, kLbRed()); });
       attention->setObjectName(QStringLiteral("board-head-attention-") + in_.personId);
       attention->setAlignment(Qt::AlignRight);
       counts->addWidget(attention);

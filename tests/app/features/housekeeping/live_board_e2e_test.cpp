@@ -206,7 +206,8 @@ TEST_F(LiveBoardDay, TheManagerReopensAFlatAndReadsTheWholeDay) {
   const QString done = q(omarPlaces[1]);
   ASSERT_TRUE(until(manager, [&] { return screen->flatRow(done) != nullptr; }));
 
-  // The whole-day sheet: both finished flats count as checked none, and the flat types list them.
+  // The whole-day sheet, once the day's rows are counted: no flat is checked yet.
+  ASSERT_TRUE(until(manager, [&] { return w.window.findChild<QWidget*>("board-summary-open") != nullptr; }));
   auto sheet = sheettest::watchVoid(screen->openWholeDay());
   sheettest::finishMotion(w.nav);
   ASSERT_TRUE(until(manager, [&] { return w.window.findChild<QWidget*>("whole-day-sheet") != nullptr; }));

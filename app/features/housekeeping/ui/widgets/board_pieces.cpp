@@ -2,6 +2,7 @@
 
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/theme/flat_work_look.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
@@ -37,13 +38,8 @@ const pobi::NotifierProvider<WholeDayHideReady> wholeDayHideReadyProvider{QStrin
 
 namespace {
 
-const QColor kBpBrass(169, 120, 58);
-const QColor kBpPale(207, 201, 188);
-const QColor kBpIdleBorder(235, 230, 220);
-const QColor kBpIdleGlyph(150, 147, 138);
-const QColor kBpAmberBar(201, 149, 79);
-const QColor kBpDarkBar(42, 39, 35);
-const QColor kBpDashed(189, 179, 160);
+namespace L = FlatWorkLook;
+QColor kBpBrass() { return AppTheme::colors().accent; }
 
 // A small tappable glyph, keyboard operable, ringed on keyboard focus.
 class BpTapGlyph : public QWidget {
@@ -69,7 +65,7 @@ class BpTapGlyph : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (disc) fillRounded(p, QRectF(rect()).adjusted(1, 1, -1, -1), height() / 2.0, AppTheme::colors().sand);
-    LumoIcon::paint(p, rect(), glyph_, enabled_ ? color : kBpPale, size_, std::nullopt, layoutDirection());
+    LumoIcon::paint(p, rect(), glyph_, enabled_ ? color : L::boardNotStarted(), size_, std::nullopt, layoutDirection());
     paintFocusRing(p, this, QRectF(rect()), height() / 2.0);
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
@@ -258,7 +254,7 @@ void BoardSummaryCard::build() {
   paintBehind(bar, [loading, ready = c.ready, rest](QPainter& p, QWidget& self) {
     const QRectF r(self.rect());
     if (loading || (ready < 1 && rest < 1)) {
-      fillRounded(p, r, 4, kBpDarkBar);
+      fillRounded(p, r, 4, L::boardRestBar());
       return;
     }
     const double gap = ready >= 1 && rest >= 1 ? 3 : 0;
@@ -267,8 +263,8 @@ void BoardSummaryCard::build() {
     QRectF a(r.left(), r.top(), readyW, r.height());
     QRectF b(r.left() + readyW + gap, r.top(), r.width() - readyW - gap, r.height());
     if (rtl) a.moveRight(r.right()), b.moveLeft(r.left());
-    if (ready >= 1) fillRounded(p, a, 4, kBpAmberBar);
-    if (rest >= 1) fillRounded(p, b, 4, kBpDarkBar);
+    if (ready >= 1) fillRounded(p, a, 4, L::boardReadyBar());
+    if (rest >= 1) fillRounded(p, b, 4, L::boardRestBar());
   });
   col->addWidget(bar);
   // The figures row.
@@ -346,7 +342,7 @@ BoardLinkRow::BoardLinkRow(Options o, QWidget* parent) : QWidget(parent) {
   tile->setFixedSize(40, 40);
   paintBehind(tile, [glyph = o.lead, size = o.leadSize](QPainter& p, QWidget& self) {
     fillRounded(p, QRectF(self.rect()), 12, AppTheme::colors().warmWell);
-    LumoIcon::paint(p, self.rect(), glyph, kBpBrass, size, std::nullopt, self.layoutDirection());
+    LumoIcon::paint(p, self.rect(), glyph, kBpBrass(), size, std::nullopt, self.layoutDirection());
   });
   row->addWidget(tile);
   auto* words = new QVBoxLayout;
@@ -369,7 +365,7 @@ BoardSearchField::BoardSearchField(Options options, QWidget* parent) : QWidget(p
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(14, 0, 10, 0);
   row->setSpacing(8);
-  glyph_ = new LumoIcon(LumoGlyph::search, 18, kBpIdleGlyph);
+  glyph_ = new LumoIcon(LumoGlyph::search, 18, AppTheme::colors().faint);
   row->addWidget(glyph_);
   input_ = new QLineEdit;
   input_->setObjectName(o_.fieldKey);
@@ -403,7 +399,7 @@ void BoardSearchField::setText(const QString& text) {
 }
 
 void BoardSearchField::sync() {
-  glyph_->setColor(active() ? kBpBrass : kBpIdleGlyph);
+  glyph_->setColor(active() ? kBpBrass() : AppTheme::colors().faint);
   clear_->setVisible(!input_->text().isEmpty());
   update();
 }
@@ -418,9 +414,9 @@ void BoardSearchField::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const bool on = active();
   const QRectF box = QRectF(rect()).adjusted(4, 4, -4, -4);
-  if (on) fillRounded(p, box.adjusted(-4, -4, 4, 4), 18, AppTheme::alpha(kBpBrass, 0.10));
+  if (on) fillRounded(p, box.adjusted(-4, -4, 4, 4), 18, AppTheme::alpha(kBpBrass(), 0.10));
   fillRounded(p, box, 14, AppTheme::colors().surface);
-  strokeRounded(p, box, 14, on ? kBpBrass : kBpIdleBorder, on ? 1.5 : 1.0);
+  strokeRounded(p, box, 14, on ? kBpBrass() : AppTheme::colors().hairline, on ? 1.5 : 1.0);
 }
 
 // ---- empty day
@@ -437,7 +433,7 @@ BoardEmptyDay::BoardEmptyDay(int flatCount, bool isPast, std::function<void()> o
   well->setFixedSize(64, 64);
   paintBehind(well, [](QPainter& p, QWidget& self) {
     fillRounded(p, QRectF(self.rect()), 32, AppTheme::colors().warmWell);
-    LumoIcon::paint(p, self.rect(), LumoGlyph::broom, kBpBrass, 28);
+    LumoIcon::paint(p, self.rect(), LumoGlyph::broom, kBpBrass(), 28);
   });
   col->addWidget(well, 0, Qt::AlignHCenter);
   auto* title = new StyledText(t.boardNothingTitle(), [] { return AppType::style(600, 19, AppTheme::colors().inkText); });
@@ -507,12 +503,12 @@ class BpStatePill : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
-    if (done_) fillRounded(p, r, r.height() / 2, QColor(239, 234, 224));
+    if (done_) fillRounded(p, r, r.height() / 2, L::chipFinished());
     else {
       fillRounded(p, r, r.height() / 2, AppTheme::colors().surface);
       QPainterPath path;
       path.addRoundedRect(r, r.height() / 2, r.height() / 2);
-      QPen pen(kBpDashed, 1.5);
+      QPen pen(L::boardDash(), 1.5);
       pen.setDashPattern({4 / 1.5, 3 / 1.5});
       p.setPen(pen);
       p.drawPath(path);
@@ -541,7 +537,7 @@ QWidget* bpConsequence(LumoGlyph glyph, const QString& text) {
   auto* row = new QHBoxLayout(w);
   row->setContentsMargins(4, 0, 4, 0);
   row->setSpacing(10);
-  row->addWidget(new LumoIcon(glyph, 18, kBpBrass), 0, Qt::AlignTop);
+  row->addWidget(new LumoIcon(glyph, 18, kBpBrass()), 0, Qt::AlignTop);
   row->addWidget(new StyledText(text, [] { return AppType::style(400, 14, AppTheme::colors().softInk, 1.35); }), 1);
   return w;
 }
