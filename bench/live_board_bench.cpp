@@ -10,14 +10,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/core/app/app_providers.h"
-#include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
-#include "app/features/day_list/data/day_list_providers.h"
-#include "app/features/housekeeping/data/housekeeping_providers.h"
 #include "app/features/housekeeping/ui/admin_live_board_screen.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
-#include "platform/prefs/prefs.h"
+#include "tests/app/features/housekeeping/board_day_overrides.h"
 
 using namespace app;
 
@@ -27,14 +22,9 @@ constexpr int kRounds = 100;
 constexpr int kPlacesPerRound = 20;
 constexpr int kChanges = 100;
 
-struct Day {
-  QList<DailyAssignment> rounds;
-  QList<Flat> flats;
-  ProfilesById people;
-};
-
-std::shared_ptr<Day> makeDay(const QDate& day) {
-  auto out = std::make_shared<Day>();
+std::shared_ptr<boardtest::BoardDay> makeDay(const QDate& day) {
+  auto out = std::make_shared<boardtest::BoardDay>();
+  out->day = day;
   const pobi::Instant start = pobi::Instant::fromDateTime(QDateTime(day, QTime(8, 0), QTimeZone::utc()));
   for (int r = 0; r < kRounds; ++r) {
     const QString person = QStringLiteral("hk-%1").arg(r);
@@ -73,37 +63,11 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const QDate day(2032, 1, 20);
-  std::shared_ptr<Day> data = makeDay(day);
+  const std::shared_ptr<boardtest::BoardDay> data = makeDay(day);
   QTemporaryDir dir;
   pobi::Prefs prefs(dir.path() + QStringLiteral("/prefs"));
   const Profile me = Profile::fromJson(QJsonObject{{"id", "manager"}, {"org_id", "o"}, {"role", "manager"}, {"full_name", "Mila"}});
-  pobi::ProviderContainer c(pobi::ProviderContainer::Options{
-      .overrides = {sharedPreferencesProvider.overrideWithValue(&prefs),
-                    currentUserIdProvider.overrideWithValue(QStringLiteral("manager")),
-                    profileProvider.overrideWithValue(ProfileValue(me)),
-                    orgTodayProvider.overrideWith([day](pobi::Ref&) {
-                      return pobi::Stream<QDate>([day](pobi::StreamHandlers<QDate> h) {
-                        h.onData(day);
-                        return pobi::StreamSubscription();
-                      });
-                    }),
-                    dayAssignmentsProvider.overrideWith([data, day](pobi::Ref&, const QDate& d) -> QCoro::Task<QList<DailyAssignment>> {
-                      co_return d == day ? data->rounds : QList<DailyAssignment>{};
-                    }),
-                    flatsProvider.overrideWith([data](pobi::Ref&) -> QCoro::Task<QList<Flat>> { co_return data->flats; }),
-                    flatDayStatusesProvider.overrideWith([](pobi::Ref&, const QDate&) -> QCoro::Task<QHash<QString, DayStatus>> {
-                      co_return QHash<QString, DayStatus>{};
-                    }),
-                    flatOptionsProvider.overrideWith([](pobi::Ref&, const FlatOptionKind&) -> QCoro::Task<QList<FlatOption>> {
-                      co_return QList<FlatOption>{};
-                    }),
-                    orgProfilesProvider.overrideWith([data](pobi::Ref&) -> QCoro::Task<ProfilesById> { co_return data->people; }),
-                    orgTodayShiftsProvider.overrideWith([](pobi::Ref&, const QDate&) -> QCoro::Task<QList<Shift>> {
-                      co_return QList<Shift>{};
-                    }),
-                    lastPlannedDayProvider.overrideWith([](pobi::Ref&, const QDate&) -> QCoro::Task<std::optional<PlannedDay>> {
-                      co_return std::nullopt;
-                    })}});
+  pobi::ProviderContainer c(pobi::ProviderContainer::Options{.overrides = boardtest::boardDayOverrides(data, &prefs, me)});
 
   const auto pump = [&c](const std::function<bool()>& done) {
     for (int i = 0; i < 100'000 && !done(); ++i) {

@@ -8,12 +8,7 @@
 #include "app/features/housekeeping/ui/widgets/board_pieces.h"
 #include "tests/app/features/housekeeping/hk_test_support.h"
 
-#include "app/core/app/app_providers.h"
-#include "app/core/auth/auth_providers.h"
-#include "app/features/day_list/data/day_list_providers.h"
-#include "app/features/housekeeping/data/housekeeping_providers.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
-#include "platform/prefs/prefs.h"
+#include "tests/app/features/housekeeping/board_day_overrides.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>
@@ -206,9 +201,6 @@ TEST(ReopenSheet, ShowsTheOccupancyOnlyForFlatsAndAWorkerNameOnlyWhenNotBlank) {
   }
 }
 
-}  // namespace live_board_test
-
-namespace live_board_test {
 
 // The board over a day given straight to its providers: two rounds, one under way, one finished.
 struct BoardOverDay : ::testing::Test {
@@ -233,35 +225,9 @@ struct BoardOverDay : ::testing::Test {
     people.insert(Profile::fromJson(QJsonObject{{"id", "hana"}, {"org_id", "o"}, {"role", "worker"}, {"full_name", "Hana Berg"}}));
     people.insert(Profile::fromJson(QJsonObject{{"id", "omar"}, {"org_id", "o"}, {"role", "worker"}, {"full_name", "Omar Haddad"}}));
     const Profile me = Profile::fromJson(QJsonObject{{"id", "mila"}, {"org_id", "o"}, {"role", "manager"}, {"full_name", "Mila"}});
-    const QDate d0 = day;
-    const auto data = rounds;
-    c = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
-        .overrides = {sharedPreferencesProvider.overrideWithValue(&prefs),
-                      currentUserIdProvider.overrideWithValue(QStringLiteral("mila")),
-                      profileProvider.overrideWithValue(ProfileValue(me)),
-                      orgTodayProvider.overrideWith([d0](pobi::Ref&) {
-                        return pobi::Stream<QDate>([d0](pobi::StreamHandlers<QDate> h) {
-                          h.onData(d0);
-                          return pobi::StreamSubscription();
-                        });
-                      }),
-                      dayAssignmentsProvider.overrideWith([data, d0](pobi::Ref&, const QDate& d) -> QCoro::Task<QList<DailyAssignment>> {
-                        co_return d == d0 ? data : QList<DailyAssignment>{};
-                      }),
-                      flatsProvider.overrideWith([f = flats](pobi::Ref&) -> QCoro::Task<QList<Flat>> { co_return f; }),
-                      flatDayStatusesProvider.overrideWith([](pobi::Ref&, const QDate&) -> QCoro::Task<QHash<QString, DayStatus>> {
-                        co_return QHash<QString, DayStatus>{};
-                      }),
-                      flatOptionsProvider.overrideWith([](pobi::Ref&, const FlatOptionKind&) -> QCoro::Task<QList<FlatOption>> {
-                        co_return QList<FlatOption>{};
-                      }),
-                      orgProfilesProvider.overrideWith([p = people](pobi::Ref&) -> QCoro::Task<ProfilesById> { co_return p; }),
-                      orgTodayShiftsProvider.overrideWith([](pobi::Ref&, const QDate&) -> QCoro::Task<QList<Shift>> {
-                        co_return QList<Shift>{};
-                      }),
-                      lastPlannedDayProvider.overrideWith([](pobi::Ref&, const QDate&) -> QCoro::Task<std::optional<PlannedDay>> {
-                        co_return std::nullopt;
-                      })}});
+    auto data = std::make_shared<boardtest::BoardDay>(boardtest::BoardDay{day, rounds, flats, people});
+    c = std::make_unique<pobi::ProviderContainer>(
+        pobi::ProviderContainer::Options{.overrides = boardtest::boardDayOverrides(data, &prefs, me)});
   }
   void settle() {
     for (int i = 0; i < 10; ++i) {
