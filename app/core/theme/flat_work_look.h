@@ -36,6 +36,16 @@ inline QColor chipIdleText() { return QColor(61, 61, 55); }
 inline QColor addTileGround() { return QColor(251, 247, 239); }
 inline QColor addTileDash() { return QColor(205, 191, 159); }
 
+// The manager's boards: a work row's status colour by its progress, the flagged disc, the dashed
+// outlines, and the summary bar on its dark card.
+inline QColor boardFinished() { return QColor(138, 135, 126); }
+inline QColor boardNotStarted() { return QColor(207, 201, 188); }
+inline QColor boardMutedName() { return QColor(94, 94, 87); }
+inline QColor boardDoneDisc() { return QColor(233, 229, 218); }
+inline QColor boardDash() { return QColor(189, 179, 160); }
+inline QColor boardReadyBar() { return QColor(201, 149, 79); }
+inline QColor boardRestBar() { return QColor(42, 39, 35); }
+
 inline constexpr double kDiscWorker = 48;
 inline constexpr double kDiscViewer = 44;
 inline constexpr double kDiscGlyph = 18;

@@ -1,5 +1,7 @@
 #include "app/core/ui/motion/fold_pieces.h"
 
+#include <QEvent>
+
 #include "app/core/theme/app_motion.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -13,6 +15,7 @@
 #include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -93,6 +96,20 @@ FoldBody::FoldBody(bool open, QWidget* child, QWidget* parent)
   shown_ = open ? childHeight() : 0;
   setFixedHeight(shown_);
   child_->setVisible(true);
+  child_->installEventFilter(this);
+}
+
+bool FoldBody::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == child_ && e->type() == QEvent::LayoutRequest && open_ &&
+      anim_->state() != QAbstractAnimation::Running) {
+    const int h = childHeight();
+    if (h != shown_) {
+      shown_ = h;
+      setFixedHeight(shown_);
+      child_->setGeometry(0, 0, width(), h);
+    }
+  }
+  return QWidget::eventFilter(watched, e);
 }
 
 int FoldBody::childHeight() const {

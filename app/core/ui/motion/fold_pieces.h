@@ -45,6 +45,8 @@ class FoldBody : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent*) override;
+  // An open body follows its child's height when the child's content changes.
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   [[nodiscard]] int childHeight() const;

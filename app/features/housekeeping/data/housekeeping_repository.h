@@ -193,6 +193,7 @@ class HousekeepingRepository {
   [[nodiscard]] QCoro::Task<ReassignedDay> reassignDay(QString assignmentId, QString toHousekeeperId,
                                                        bool started = false) const;
   [[nodiscard]] QCoro::Task<DuplicatedDay> duplicateDay(QDate from, QDate to) const;
+  // Back to not started, without start, finish or finish method; raises RoundRowGone when no row changed.
   [[nodiscard]] QCoro::Task<void> reopenFlat(QString assignmentFlatId) const;
   // An odd answer counts as nothing nudged.
   [[nodiscard]] QCoro::Task<NudgedFlats> nudgeFlats(QStringList assignmentFlatIds) const;

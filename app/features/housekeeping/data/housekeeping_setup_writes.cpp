@@ -9,6 +9,7 @@
 #include "app/features/housekeeping/logic/building_options.h"
 #include "platform/async/clock.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 
 #include <algorithm>
@@ -269,15 +270,19 @@ QCoro::Task<void> HousekeepingRepository::reorderFlats(QStringList assignmentFla
 QCoro::Task<void> HousekeepingRepository::setOccupancy(QString assignmentFlatId, Occupancy occupancy) const {
   QJsonObject change;
   change.insert(QStringLiteral("occupancy"), occupancyName(occupancy));
-  const auto update = client_->from(kSetupPlaces).update(change).eq(kSetupId, assignmentFlatId);
-  co_await update.execute();
+  // A row the member may not change, or one that is gone, updates nothing: that is no success.
+  const QJsonArray rows =
+      co_await client_->from(kSetupPlaces).update(change).eq(kSetupId, assignmentFlatId).select(kSetupId).rows();
+  if (rows.isEmpty()) throw RoundRowGone();
 }
 
 QCoro::Task<void> HousekeepingRepository::setAdminNote(QString assignmentFlatId, QString note) const {
   QJsonObject change;
   change.insert(QStringLiteral("admin_note"), note);
-  const auto update = client_->from(kSetupPlaces).update(change).eq(kSetupId, assignmentFlatId);
-  co_await update.execute();
+  // A row the member may not change, or one that is gone, updates nothing: that is no success.
+  const QJsonArray rows =
+      co_await client_->from(kSetupPlaces).update(change).eq(kSetupId, assignmentFlatId).select(kSetupId).rows();
+  if (rows.isEmpty()) throw RoundRowGone();
 }
 
 QCoro::Task<ReassignedDay> HousekeepingRepository::reassignDay(QString assignmentId, QString toHousekeeperId,
@@ -308,8 +313,10 @@ QCoro::Task<void> HousekeepingRepository::reopenFlat(QString assignmentFlatId) c
   change.insert(QStringLiteral("progress"), progressName(Progress::notStarted));
   for (const char* column : {"started_at", "finished_at", "finished_via"})
     change.insert(QLatin1String(column), QJsonValue(QJsonValue::Null));
-  const auto update = client_->from(kSetupPlaces).update(change).eq(kSetupId, assignmentFlatId);
-  co_await update.execute();
+  // A row the member may not change, or one that is gone, updates nothing: that is no success.
+  const QJsonArray rows =
+      co_await client_->from(kSetupPlaces).update(change).eq(kSetupId, assignmentFlatId).select(kSetupId).rows();
+  if (rows.isEmpty()) throw RoundRowGone();
 }
 
 QCoro::Task<NudgedFlats> HousekeepingRepository::nudgeFlats(QStringList assignmentFlatIds) const {

@@ -1,0 +1,1267 @@
+#include "app/features/housekeeping/ui/admin_live_board_screen.h"
+
+#include "app/core/auth/auth_providers.h"
+#include "app/core/data/card_folds.h"
+#include "app/core/support/crash_reporting.h"
+#include "app/core/theme/app_theme.h"
+#include "app/core/theme/app_type.h"
+#include "app/core/theme/flat_work_look.h"
+#include "app/core/time/duration_format.h"
+#include "app/core/time/follow_today.h"
+#include "app/core/time/icu_patterns.h"
+#include "app/core/time/viewer_clock.h"
+#include "app/core/time/work_clock.h"
+#include "app/core/ui/buttons/refresh_square.h"
+#include "app/core/ui/datetime/day_picker.h"
+#include "app/core/ui/feedback/app_feedback.h"
+#include "app/core/ui/feedback/app_haptics.h"
+#include "app/core/ui/feedback/app_states.h"
+#include "app/core/ui/feedback/stale_veil.h"
+#include "app/core/ui/glyphs/person_avatar.h"
+#include "app/core/ui/motion/fold_pieces.h"
+#include "app/core/ui/paint/dark_glass_card.h"
+#include "app/core/ui/paint/focus_ring.h"
+#include "app/core/ui/paint/ui_paint.h"
+#include "app/core/ui/sheets/liquid_glass_sheet.h"
+#include "app/core/ui/shell/page_width.h"
+#include "app/core/ui/shell/split_page.h"
+#include "app/core/ui/text/styled_text.h"
+#include "app/core/ui/text/ui_texts.h"
+#include "app/core/ui/workday/signature_line.h"
+#include "app/features/day_list/data/day_list_providers.h"
+#include "app/features/housekeeping/data/housekeeping_providers.h"
+#include "app/features/housekeeping/logic/board_order.h"
+#include "app/features/housekeeping/logic/board_search.h"
+#include "app/features/housekeeping/logic/elapsed_label.h"
+#include "app/features/housekeeping/ui/day_builder_link.h"
+#include "app/features/housekeeping/ui/screens/assignment_flat_screen.h"
+#include "app/features/housekeeping/ui/widgets/board_pieces.h"
+#include "app/features/housekeeping/ui/widgets/check_clean.h"
+#include "app/features/timeclock/data/timeclock_providers.h"
+#include "app/l10n/app_localizations.h"
+#include "platform/ui/watch_scope.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <chrono>
+
+namespace app {
+
+namespace {
+
+namespace L = FlatWorkLook;
+QColor kLbAmber() { return AppTheme::colors().accent; }
+QColor kLbRed() { return AppTheme::colors().danger; }
+const QString kLbDot = QStringLiteral(" \u00b7 ");
+constexpr int kLbHighlightMs = 3200;
+
+QColor lbStatusColour(Progress p, bool isPast) {
+  if (p == Progress::finished) return L::boardFinished();
+  if (isPast) return kLbRed();
+  return p == Progress::inProgress ? kLbAmber() : L::boardNotStarted();
+}
+
+QString lbClock(const pobi::Instant& at, const QString& zone, const AppLocalizations& t) {
+  return formatViewerInstant(at, t.localeName(), zone, QStringLiteral("HH:mm"));
+}
+
+pobi::Instant lbNowUtc() { return pobi::Instant::now(); }
+
+qint64 lbWholeMinutes(std::chrono::microseconds d) { return std::chrono::duration_cast<std::chrono::minutes>(d).count(); }
+
+// A small pill button under a finished row.
+class LbRowPill : public QWidget {
+ public:
+  LbRowPill(LumoGlyph glyph, QColor glyphColour, const QString& label, std::function<void()> onTap,
+          std::optional<QColor> border = std::nullopt)
+      : glyph_(glyph), colour_(std::move(glyphColour)), label_(label), onTap_(std::move(onTap)), border_(border) {
+    setFixedHeight(30);
+    setFixedWidth(int(textWidth(style(), label) + 48));
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(label);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+    fillRounded(p, r, r.height() / 2, hover_ ? mixColors(AppTheme::colors().surface, kLbAmber(), 0.06) : AppTheme::colors().surface);
+    strokeRounded(p, r, r.height() / 2, border_.value_or(AppTheme::colors().hairline), border_ ? 1.3 : 1.0);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QRectF g = rtl ? QRectF(r.right() - 30, r.top(), 18, r.height()) : QRectF(r.left() + 12, r.top(), 18, r.height());
+    LumoIcon::paint(p, g, glyph_, colour_, 14, std::nullopt, layoutDirection());
+    const TextStyle s = style();
+    p.setFont(s.font);
+    p.setPen(s.color);
+    const QRectF text = rtl ? r.adjusted(12, 0, -34, 0) : r.adjusted(34, 0, -12, 0);
+    p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), label_);
+    paintFocusRing(p, this, QRectF(rect()), height() / 2.0);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (rect().contains(e->position().toPoint())) onTap_();
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) return onTap_();
+    QWidget::keyPressEvent(e);
+  }
+  void enterEvent(QEnterEvent*) override { hover_ = true, update(); }
+  void leaveEvent(QEvent*) override { hover_ = false, update(); }
+
+ private:
+  static TextStyle style() { return AppType::style(600, 13, AppTheme::colors().inkText); }
+  LumoGlyph glyph_;
+  QColor colour_;
+  QString label_;
+  std::function<void()> onTap_;
+  std::optional<QColor> border_;
+  bool hover_ = false;
+};
+
+void lbClearLayout(QLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* w = item->widget()) w->hide(), w->deleteLater();
+    if (QLayout* inner = item->layout()) lbClearLayout(inner);
+    delete item;
+  }
+}
+
+// The first match of the query in the text, or none.
+std::optional<std::pair<int, int>> lbMatchOf(const QString& text, const QString& query) {
+  if (query.isEmpty()) return std::nullopt;
+  const int at = int(text.toLower().indexOf(query));
+  if (at < 0) return std::nullopt;
+  return std::make_pair(at, int(query.size()));
+}
+
+// Draws a line of text with its first match of the query on an amber wash; elided to the width.
+void lbDrawTinted(QPainter& p, const QRectF& box, const TextStyle& style, const QString& text, const QString& query, bool rtl) {
+  const QFontMetricsF fm(style.font);
+  const QString shown = fm.elidedText(text, Qt::ElideRight, box.width());
+  if (const auto m = lbMatchOf(shown, query); m && !rtl) {
+    const double x0 = fm.horizontalAdvance(shown.left(m->first));
+    const double w = fm.horizontalAdvance(shown.mid(m->first, m->second));
+    fillRounded(p, QRectF(box.left() + x0 - 1, box.top() + 1, w + 2, box.height() - 2), 3, AppTheme::alpha(kLbAmber(), 0.16));
+  }
+  p.setFont(style.font);
+  p.setPen(style.color);
+  p.drawText(box, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), shown);
+}
+
+}  // namespace
+
+// ---- last seen
+
+QString lastSeenLine(const AppLocalizations& t, QDate day, const QList<Shift>& shifts, const Profile* profile,
+                     QDate today, const QString& zone) {
+  QList<Shift> mine;
+  if (profile)
+    for (const Shift& s : shifts)
+      if (s.workerId() == profile->id()) mine.append(s);
+  const auto timeOf = [&](const pobi::Instant& at) {
+    return formatWallPattern(OrgClock::inZone(at, zone), QStringLiteral("HH:mm"), t.localeName());
+  };
+  QString line;
+  if (day < today) {
+    std::optional<pobi::Instant> last;
+    for (const Shift& s : mine) {
+      const pobi::Instant at = s.clockOutAt().value_or(s.clockInAt());
+      if (!last || *last < at) last = at;
+    }
+    return last ? t.boardLastSeen(timeOf(*last)) : t.boardNotSeenThatDay();
+  }
+  if (!profile || !profile->lastSeenAt()) line = t.boardNotSeenToday();
+  else {
+    const pobi::Instant seen = *profile->lastSeenAt();
+    const qint64 days = OrgClock::inZone(seen, zone).date().daysTo(today);
+    if (days <= 0) line = t.boardLastSeen(timeOf(seen));
+    else if (days == 1) line = t.boardLastSeenYesterday(timeOf(seen));
+    else
+      line = t.boardLastSeenOn(formatWallPattern(OrgClock::inZone(seen, zone), QStringLiteral("d MMM"), t.localeName()),
+                               timeOf(seen));
+  }
+  if (day == today && std::any_of(mine.begin(), mine.end(), [](const Shift& s) { return s.status() == ShiftStatus::active; }))
+    line += kLbDot + t.homeOnTheClock();
+  return line;
+}
+
+// ---- flat row
+
+BoardFlatRow::BoardFlatRow(BoardFlatInput input, const Actions* actions, QWidget* parent)
+    : QWidget(parent), in_(std::move(input)), actions_(actions) {
+  setObjectName(QStringLiteral("board-flat-") + in_.flat.id);
+  setFocusPolicy(Qt::StrongFocus);
+  setCursor(Qt::PointingHandCursor);
+  extras_ = new QWidget(this);
+  auto* col = new QVBoxLayout(extras_);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(6);
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(46, 0, 14, 0);
+  l->setSpacing(0);
+  l->addWidget(extras_);
+  build();
+}
+
+QString BoardFlatRow::keyOf() const {
+  const AssignmentFlat& f = in_.flat;
+  const auto stamp = [](const std::optional<pobi::Instant>& at) { return at ? QString::number(at->epochMicros()) : QString(); };
+  // Running times move every minute, so the minute is part of what a running row shows.
+  const qint64 minute = f.progress == Progress::inProgress ? QDateTime::currentSecsSinceEpoch() / 60 : 0;
+  return QStringList{QString::number(int(f.progress)), stamp(f.startedAt), stamp(f.finishedAt), stamp(f.pausedAt),
+                     QString::number(f.pausedSeconds), QString::number(f.checklistTicked), QString::number(f.checklistIssues),
+                     QString::number(f.checklistTotal), f.workerNote.value_or(QString()), f.flatId.value_or(QString()),
+                     f.check ? stamp(f.check->checkedAt) + stamp(f.check->fixedAt) + QString::number(int(f.check->verdict)) : QString(),
+                     QString::number(f.proofCount), QString::number(int(f.occupancy)), in_.zone, QString::number(in_.isPast),
+                     in_.query, QString::number(in_.usualMinutes.value_or(-1)), QString::number(in_.canCheck),
+                     in_.signedByOther.value_or(QString()), QString::number(minute),
+                     f.flat ? f.flat->name() : f.buildingLabel.value_or(QString())}
+      .join(QLatin1Char('|'));
+}
+
+bool BoardFlatRow::setInput(BoardFlatInput input) {
+  in_ = std::move(input);
+  if (keyOf() == shownKey_) return false;
+  build();
+  return true;
+}
+
+QString BoardFlatRow::statusText() const {
+  const AppLocalizations& t = uiTexts(this);
+  switch (in_.flat.progress) {
+    case Progress::finished: return {};
+    case Progress::notStarted: return t.progressNotStarted();
+    case Progress::inProgress: return in_.flat.pausedAt ? t.progressPaused() : t.progressInProgress();
+  }
+  return {};
+}
+
+QString BoardFlatRow::flagText() const {
+  const AppLocalizations& t = uiTexts(this);
+  const AssignmentFlat& f = in_.flat;
+  if (f.checkOpen()) return (t.flatCheckedLabel() + kLbDot + t.flatCheckRemarkCount(f.check->remarkCount())).toUpper();
+  if (f.needsAttention()) return t.badgeNeedsAttention().toUpper();
+  return {};
+}
+
+QString BoardFlatRow::timesText() const {
+  const AppLocalizations& t = uiTexts(this);
+  const AssignmentFlat& f = in_.flat;
+  if (!f.startedAt) return {};
+  const pobi::Instant now = lbNowUtc();
+  qint64 pausedSecs = f.pausedSeconds;
+  if (f.pausedAt) pausedSecs += std::max<qint64>(0, (now.epochMicros() - f.pausedAt->epochMicros()) / 1'000'000);
+  const QString pausedSuffix = pausedSecs >= 60 ? t.shiftPausedTotal(elapsedLabel(t, std::chrono::seconds(pausedSecs))) : QString();
+  const auto withPaused = [&](QString s) { return pausedSuffix.isEmpty() ? s : s + kLbDot + pausedSuffix; };
+  if (f.progress != Progress::finished || !f.finishedAt) {
+    if (in_.isPast) return t.boardStartedNeverFinished(lbClock(*f.startedAt, in_.zone, t));
+    const auto worked = f.activeElapsed(now).value_or(std::chrono::microseconds(0));
+    if (f.progress == Progress::inProgress && f.pausedAt)
+      return t.boardPausedSoFar(lbClock(*f.pausedAt, in_.zone, t), elapsedLabel(t, worked));
+    return withPaused(t.boardInSoFar(lbClock(*f.startedAt, in_.zone, t), elapsedLabel(t, worked)));
+  }
+  QString out = lbClock(*f.startedAt, in_.zone, t) + QStringLiteral(" \u2192 ") + lbClock(*f.finishedAt, in_.zone, t);
+  if (const auto took = f.duration()) {
+    const qint64 minutes = lbWholeMinutes(*took);
+    if (in_.usualMinutes && *in_.usualMinutes < minutes)
+      out += kLbDot + t.boardTookUsual(formatDuration(t, minutes, true), formatDuration(t, *in_.usualMinutes, true));
+    else out += kLbDot + formatDuration(t, minutes, true);
+  }
+  return withPaused(out);
+}
+
+int BoardFlatRow::faceHeight() const {
+  int h = 12 + 22;
+  if (!flagText().isEmpty()) h += 18;
+  if (in_.flat.startedAt) h += 18;
+  return h + 6;
+}
+
+void BoardFlatRow::build() {
+  ++builds_;
+  shownKey_ = keyOf();
+  const AppLocalizations& t = uiTexts(this);
+  const AssignmentFlat& f = in_.flat;
+  lbClearLayout(extras_->layout());
+  auto* col = static_cast<QVBoxLayout*>(extras_->layout());
+  const bool finished = f.progress == Progress::finished;
+  if (finished) {
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    const AssignmentFlat flat = f;
+    if (in_.canCheck && !f.check) {
+      auto* pill = new LbRowPill(LumoGlyph::tickRing, kLbAmber(), t.boardCheckAction(), [this, flat] { actions_->check(flat); }, kLbAmber());
+      pill->setObjectName(QStringLiteral("board-check-") + f.id);
+      actions->addWidget(pill);
+    }
+    if (f.check) {
+      auto* link = new LbRowPill(LumoGlyph::tickBold, kLbAmber(), t.flatCheckedLabel(), [this, flat] { actions_->check(flat); });
+      link->setObjectName(QStringLiteral("board-checked-") + f.id);
+      actions->addWidget(link);
+    }
+    actions->addStretch(1);
+    auto* reopen = new LbRowPill(LumoGlyph::reopen, AppTheme::colors().darkGrey, t.jobReopen(), [this, flat] { actions_->reopen(flat); });
+    reopen->setObjectName(QStringLiteral("board-reopen-") + f.id);
+    actions->addWidget(reopen);
+    col->addLayout(actions);
+    if (f.check) {
+      auto* signature = new SignatureLine({.verb = t.checkSignedLabel(), .at = f.check->checkedAt.toDateTime(), .glyph = LumoGlyph::tickAll});
+      signature->setObjectName(QStringLiteral("board-check-signature-") + f.id);
+      col->addWidget(signature);
+    }
+    if (in_.signedByOther)
+      col->addWidget(new SignatureLine({.verb = t.signatureFinished(), .name = in_.signedByOther,
+                                        .at = f.finishedAt ? std::optional<QDateTime>(f.finishedAt->toDateTime()) : std::nullopt,
+                                        .glyph = LumoGlyph::personRing}));
+    col->addSpacing(4);
+  }
+  extras_->setVisible(finished);
+  setAccessibleName(QStringList{f.placeName(t), statusText(), flagText(), timesText()}.join(QLatin1Char(' ')).simplified());
+  layout()->setContentsMargins(46, faceHeight(), 14, finished ? 10 : 4);
+  updateGeometry();
+  update();
+}
+
+void BoardFlatRow::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const AppLocalizations& t = uiTexts(this);
+  const AssignmentFlat& f = in_.flat;
+  const bool rtl = layoutDirection() == Qt::RightToLeft;
+  const bool finished = f.progress == Progress::finished;
+  const bool flagged = f.needsAttention() || f.checkOpen();
+  const bool muted = finished && !flagged;
+  const QColor status = lbStatusColour(f.progress, in_.isPast);
+  const QRectF all(rect());
+  if (muted) p.fillRect(all, L::chipIdle());
+  else if (hover_) p.fillRect(all, AppTheme::hoverTint());
+  p.fillRect(QRectF(all.left(), all.top(), all.width(), 1), finished ? AppTheme::colors().strongHairline : AppTheme::colors().hairline);
+  if (f.progress == Progress::inProgress || flagged)
+    p.fillRect(rtl ? QRectF(all.right() - 3, all.top(), 3, all.height()) : QRectF(all.left(), all.top(), 3, all.height()),
+               flagged ? kLbRed() : status);
+  const auto mirror = [&](QRectF r) { return rtl ? QRectF(all.width() - r.right(), r.top(), r.width(), r.height()) : r; };
+  // The status circle.
+  const QRectF circle = mirror(QRectF(14, 12, 22, 22));
+  if (finished) {
+    fillRounded(p, circle, 11, flagged ? AppTheme::colors().dangerWell : L::boardDoneDisc());
+    LumoIcon::paint(p, circle, LumoGlyph::tickBold, L::boardMutedName(), 12);
+  } else if (f.progress == Progress::inProgress) {
+    p.setPen(QPen(status, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(circle.adjusted(1, 1, -1, -1));
+    fillRounded(p, QRectF(circle.center() - QPointF(4, 4), QSizeF(8, 8)), 4, status);
+  } else {
+    QPen pen(status, 1.5);
+    pen.setDashPattern({3 / 1.5, 2 / 1.5});
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(circle.adjusted(0.75, 0.75, -0.75, -0.75));
+  }
+  // The status label at the end of the first line.
+  const QString label = statusText();
+  const TextStyle labelStyle = AppType::style(600, 13, status);
+  const double labelW = label.isEmpty() ? 0 : textWidth(labelStyle, label) + 8;
+  if (!label.isEmpty()) {
+    p.setFont(labelStyle.font);
+    p.setPen(labelStyle.color);
+    p.drawText(mirror(QRectF(all.width() - 14 - labelW, 12, labelW, 22)), Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight), label);
+  }
+  // The name line: building glyph, place name, occupancy tag.
+  double x = 46;
+  const double right = all.width() - 14 - labelW;
+  if (f.buildingOptionId && !f.flatId) {
+    LumoIcon::paint(p, mirror(QRectF(x, 12, 18, 22)), LumoGlyph::building, AppTheme::colors().muted, 15);
+    x += 22;
+  }
+  const TextStyle nameStyle = muted ? AppType::style(500, 15, L::boardMutedName()) : AppType::style(600, 15, AppTheme::colors().inkText);
+  QString tag;
+  double tagW = 0;
+  const TextStyle tagStyle = AppType::style(500, 12, muted ? L::boardFinished() : AppTheme::colors().softInk);
+  if (!f.buildingOptionId) {
+    tag = OccupancyX::label(f.occupancy, t);
+    tagW = textWidth(tagStyle, tag) + 16;
+  }
+  const QString name = f.placeName(t);
+  const double nameW = std::min(textWidth(nameStyle, name) + 2, std::max(0.0, right - x - (tagW > 0 ? tagW + 8 : 0)));
+  lbDrawTinted(p, mirror(QRectF(x, 12, nameW, 22)), nameStyle, name, in_.query, rtl);
+  if (tagW > 0) {
+    const QRectF tagBox = mirror(QRectF(x + nameW + 8, 14, tagW, 18));
+    strokeRounded(p, tagBox.adjusted(0.5, 0.5, -0.5, -0.5), 9, muted ? AppTheme::colors().hairline : AppTheme::colors().strongHairline, 1);
+    p.setFont(tagStyle.font);
+    p.setPen(tagStyle.color);
+    p.drawText(tagBox, Qt::AlignCenter, tag);
+  }
+  double y = 34;
+  const QString flag = flagText();
+  if (!flag.isEmpty()) {
+    const TextStyle s = AppType::style(700, 11, kLbRed(), 1.2, 0.8);
+    p.setFont(s.font);
+    p.setPen(s.color);
+    p.drawText(mirror(QRectF(46, y, all.width() - 60, 18)), Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), flag);
+    y += 18;
+  }
+  if (f.startedAt) {
+    const auto worked = f.activeElapsed(lbNowUtc());
+    const bool over = in_.usualMinutes && worked && lbWholeMinutes(*worked) >= *in_.usualMinutes;
+    const bool pastRunning = in_.isPast && f.progress == Progress::inProgress;
+    double tx = 46;
+    if (over && !flagged && !pastRunning) {
+      LumoIcon::paint(p, mirror(QRectF(tx, y, 16, 18)), LumoGlyph::timer, kLbRed(), 13);
+      tx += 18;
+    }
+    const QColor colour = over || pastRunning ? kLbRed() : finished ? L::boardFinished() : L::trailingGrey();
+    const TextStyle s = AppType::style(over || flagged ? 600 : 400, 13, colour);
+    QFont font = s.font;
+    p.setFont(font);
+    p.setPen(colour);
+    const QFontMetricsF fm(font);
+    p.drawText(mirror(QRectF(tx, y, all.width() - tx - 14, 18)), Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+               fm.elidedText(timesText(), Qt::ElideRight, all.width() - tx - 14));
+  }
+  paintFocusRing(p, this, all.adjusted(2, 2, -2, -2), 8);
+}
+
+void BoardFlatRow::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && actions_->open) actions_->open(in_.flat);
+}
+
+void BoardFlatRow::keyPressEvent(QKeyEvent* e) {
+  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && actions_->open) return actions_->open(in_.flat);
+  QWidget::keyPressEvent(e);
+}
+void BoardFlatRow::focusInEvent(QFocusEvent* e) { QWidget::focusInEvent(e), update(); }
+void BoardFlatRow::focusOutEvent(QFocusEvent* e) { QWidget::focusOutEvent(e), update(); }
+void BoardFlatRow::enterEvent(QEnterEvent*) { hover_ = true, update(); }
+void BoardFlatRow::leaveEvent(QEvent*) { hover_ = false, update(); }
+
+// ---- person card
+
+struct PersonCardInput {
+  QString personId;
+  QString name;
+  std::optional<Profile> profile;
+  QString lastSeen;
+  QString query;
+  bool highlighted = false;
+  int done = 0;
+  int total = 0;
+  int needHuman = 0;
+  int toCheck = 0;
+  bool compact = false;
+  bool open = true;
+};
+
+class BoardPersonCard : public QWidget {
+  Q_OBJECT
+ public:
+  BoardPersonCard(const QString& personId, std::function<void()> onExpand, std::function<void()> onToggle)
+      : onExpand_(std::move(onExpand)), onToggle_(std::move(onToggle)) {
+    setObjectName(QStringLiteral("board-card-") + personId);
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(2, 2, 2, 2);
+    l->setSpacing(0);
+    compact_ = new QWidget;
+    l->addWidget(compact_);
+    full_ = new QWidget;
+    auto* f = new QVBoxLayout(full_);
+    f->setContentsMargins(0, 14, 0, 6);
+    f->setSpacing(10);
+    head_ = new QWidget;
+    new QHBoxLayout(head_);
+    head_->layout()->setContentsMargins(14, 0, 10, 0);
+    static_cast<QHBoxLayout*>(head_->layout())->setSpacing(10);
+    f->addWidget(head_);
+    bar_ = new QWidget;
+    bar_->setObjectName(QStringLiteral("board-bar-") + personId);
+    bar_->setFixedHeight(5);
+    paintBehind(bar_, [this](QPainter& p, QWidget& self) {
+      const QRectF r = QRectF(self.rect()).adjusted(14, 0, -14, 0);
+      fillRounded(p, r, 2.5, AppTheme::colors().sand);
+      if (in_.total <= 0 || in_.done <= 0) return;
+      const double w = r.width() * std::min(1.0, double(in_.done) / in_.total);
+      const bool rtl = self.layoutDirection() == Qt::RightToLeft;
+      fillRounded(p, QRectF(rtl ? r.right() - w : r.left(), r.top(), w, r.height()), 2.5, kLbAmber());
+    });
+    f->addWidget(bar_);
+    rowsBox_ = new QWidget;
+    auto* rows = new QVBoxLayout(rowsBox_);
+    rows->setContentsMargins(0, 4, 0, 0);
+    rows->setSpacing(0);
+    fold_ = new FoldBody(true, rowsBox_);
+    f->addWidget(fold_);
+    l->addWidget(full_);
+    paintBehind(this, [this](QPainter& p, QWidget& self) {
+      const QRectF frame = QRectF(self.rect()).adjusted(1, 1, -1, -1);
+      const QRectF card = frame.adjusted(2, 2, -2, -2);
+      if (in_.compact) fillRounded(p, card, 16, L::chipIdle());
+      else {
+        fillRounded(p, card, 16, AppTheme::colors().surface);
+        strokeRounded(p, card, 16, AppTheme::colors().hairline, 1);
+      }
+      if (in_.highlighted) strokeRounded(p, frame, 18, kLbAmber(), 2);
+    });
+  }
+
+  void setInput(PersonCardInput in) {
+    const bool headChanged = !built_ || in.name != in_.name || in.lastSeen != in_.lastSeen || in.query != in_.query ||
+                             in.done != in_.done || in.total != in_.total || in.needHuman != in_.needHuman ||
+                             in.toCheck != in_.toCheck || in.compact != in_.compact || in.open != in_.open ||
+                             in.highlighted != in_.highlighted;
+    in_ = std::move(in);
+    if (!headChanged) return;
+    built_ = true;
+    setProperty("highlighted", in_.highlighted);
+    if (in_.highlighted) setAccessibleDescription(QStringLiteral("board-person-highlighted"));
+    buildHead();
+    compact_->setVisible(in_.compact);
+    full_->setVisible(!in_.compact);
+    fold_->setOpen(in_.open);
+    bar_->update();
+    update();
+  }
+  [[nodiscard]] const PersonCardInput& input() const { return in_; }
+  [[nodiscard]] QVBoxLayout* rows() const { return static_cast<QVBoxLayout*>(rowsBox_->layout()); }
+  QHash<QString, BoardFlatRow*> flatRows;
+  QStringList rowOrder;
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (in_.compact && rect().contains(e->position().toPoint())) onExpand_();
+  }
+
+ private:
+  void buildHead() {
+    const AppLocalizations& t = uiTexts(this);
+    lbClearLayout(head_->layout());
+    lbClearLayout(compact_->layout() ? compact_->layout() : new QHBoxLayout(compact_));
+    if (in_.compact) {
+      auto* row = static_cast<QHBoxLayout*>(compact_->layout());
+      row->setContentsMargins(14, 10, 14, 10);
+      row->setSpacing(10);
+      compact_->setObjectName(QStringLiteral("board-collapsed-") + in_.personId);
+      compact_->setCursor(Qt::PointingHandCursor);
+      row->addWidget(new PersonAvatar({.fill = dark_glass::kGold, .ink = dark_glass::kInk, .profile = in_.profile,
+                                       .name = in_.name, .radius = 17}));
+      auto* words = new QVBoxLayout;
+      words->setSpacing(1);
+      words->addWidget(new StyledText(in_.name, [] { return AppType::style(500, 15, AppTheme::colors().inkText); }));
+      QString line = t.boardAllFlatsFinished(in_.total);
+      if (in_.toCheck > 0) line += kLbDot + t.flatCheckToCheckCount(in_.toCheck);
+      words->addWidget(new StyledText(line, [] { return AppType::style(400, 13, AppTheme::colors().muted); }));
+      row->addLayout(words, 1);
+      row->addWidget(new LumoIcon(LumoGlyph::chevronDown, 16, AppTheme::colors().faint));
+      setAccessibleName(in_.name + QLatin1Char(' ') + line);
+      return;
+    }
+    auto* row = static_cast<QHBoxLayout*>(head_->layout());
+    row->addWidget(new PersonAvatar({.fill = dark_glass::kGold, .ink = dark_glass::kInk, .profile = in_.profile,
+                                     .name = in_.name, .radius = 20}),
+                   0, Qt::AlignTop);
+    auto* words = new QVBoxLayout;
+    words->setSpacing(2);
+    auto* name = new StyledText(in_.name, [] { return AppType::style(600, 16, AppTheme::colors().inkText); });
+    name->setNoWrap(true);
+    words->addWidget(name);
+    auto* seen = new StyledText(in_.lastSeen, [] { return AppType::style(400, 12, AppTheme::colors().muted); });
+    seen->setObjectName(QStringLiteral("board-last-seen-") + in_.personId);
+    words->addWidget(seen);
+    row->addLayout(words, 1);
+    auto* counts = new QVBoxLayout;
+    counts->setSpacing(1);
+    auto* done = new StyledText(QStringLiteral("%1/%2").arg(in_.done).arg(in_.total), [] { return AppType::style(600, 20, AppTheme::colors().inkText); });
+    done->setObjectName(QStringLiteral("board-done-") + in_.personId);
+    done->setAlignment(Qt::AlignRight);
+    counts->addWidget(done);
+    if (in_.toCheck > 0) {
+      auto* check = new StyledText(t.flatCheckToCheckCount(in_.toCheck), [] { return AppType::style(600, 12, kLbAmber()); });
+      check->setObjectName(QStringLiteral("board-head-to-check-") + in_.personId);
+      check->setAlignment(Qt::AlignRight);
+      counts->addWidget(check);
+    }
+    if (in_.needHuman > 0) {
+      auto* attention = new StyledText(t.boardNeedAttentionCount(in_.needHuman), [] { return AppType::style(600, 12, kLbRed()); });
+      attention->setObjectName(QStringLiteral("board-head-attention-") + in_.personId);
+      attention->setAlignment(Qt::AlignRight);
+      counts->addWidget(attention);
+    } else if (in_.done >= in_.total && in_.total > 0) {
+      auto* fin = new StyledText(t.boardFinishedLabel(), [] { return AppType::style(500, 12, AppTheme::colors().muted); });
+      fin->setAlignment(Qt::AlignRight);
+      counts->addWidget(fin);
+    }
+    row->addLayout(counts);
+    auto* chevron = new FoldChevron(in_.open, onToggle_);
+    chevron->setObjectName(QStringLiteral("fold-board-") + in_.personId);
+    row->addWidget(chevron, 0, Qt::AlignTop);
+    setAccessibleName(in_.name + QLatin1Char(' ') + in_.lastSeen);
+  }
+
+  std::function<void()> onExpand_;
+  std::function<void()> onToggle_;
+  PersonCardInput in_;
+  bool built_ = false;
+  QWidget* compact_;
+  QWidget* full_;
+  QWidget* head_;
+  QWidget* bar_;
+  QWidget* rowsBox_;
+  FoldBody* fold_;
+};
+
+// ---- screen
+
+namespace {
+
+BoardUrgency lbUrgencyOf(const DailyAssignment& round) {
+  if (round.flats.isEmpty()) return BoardUrgency::notStarted;
+  if (round.finishedCount() >= round.flats.size()) return BoardUrgency::finished;
+  for (const AssignmentFlat& f : round.flats)
+    if (f.progress != Progress::notStarted) return BoardUrgency::inProgress;
+  return BoardUrgency::notStarted;
+}
+
+}  // namespace
+
+AdminLiveBoardScreen::AdminLiveBoardScreen(pobi::ProviderContainer& providers, std::optional<QDate> day,
+                                           std::optional<QString> focusPersonId, std::optional<QString> focusAssignmentId,
+                                           QWidget* parent)
+    : QWidget(parent), providers_(providers), shownDay_(day), pendingFocusId_(std::move(focusPersonId)),
+      focusAssignmentId_(std::move(focusAssignmentId)) {
+  setObjectName(QStringLiteral("live-board"));
+  const AppLocalizations& t = uiTexts(this);
+  actions_.open = [this](const AssignmentFlat& f) {
+    (void)pushPage(this, new AssignmentFlatScreen(providers_, f.id), f.placeName(uiTexts(this)));
+  };
+  actions_.check = [this](const AssignmentFlat& f) {
+    for (const BoardPersonCard* card : std::as_const(cards_))
+      if (card->flatRows.contains(f.id)) {
+        [[maybe_unused]] auto run = check(f, card->input().personId);
+        return;
+      }
+  };
+  actions_.reopen = [this](const AssignmentFlat& f) {
+    const ProfilesById people = orgProfilesNow(*watch_);
+    const Profile* who = f.housekeeperId ? people.find(*f.housekeeperId) : nullptr;
+    [[maybe_unused]] auto run = reopen(f, who ? who->name() : std::nullopt);
+  };
+
+  scroll_ = new QScrollArea;
+  scroll_->setObjectName(QStringLiteral("board-scroll"));
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(true);
+  scroll_->viewport()->setAutoFillBackground(false);
+  auto* page = new QWidget;
+  column_ = new QVBoxLayout(page);
+  column_->setContentsMargins(16, 12, 16, 28);
+  column_->setSpacing(12);
+  scroll_->setWidget(new PageWidth(page, std::nullopt, true));
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(scroll_);
+
+  auto* top = new QHBoxLayout;
+  top->setSpacing(8);
+  pill_ = new ClockDatePill({});
+  top->addWidget(pill_, 1);
+  // The board reloads only when asked or when the live feed says so.
+  auto* refresh = new RefreshSquare(
+      [this]() -> QCoro::Task<void> {
+        this->refresh();
+        co_return;
+      },
+      QStringLiteral("board-refresh"), t.commonRefresh(), LumoGlyph::refresh, RefreshSquareLook::square,
+      AppTheme::colors().inkText);
+  top->addWidget(refresh, 0, Qt::AlignVCenter);
+  column_->addLayout(top);
+  summary_ = new BoardSummaryCard({});
+  column_->addWidget(summary_);
+  search_ = new BoardSearchField({.onChanged = [this](const QString& text) { setQuery(text); },
+                                  .onClear = [this] { setQuery(QString()); },
+                                  .fieldKey = QStringLiteral("board-search")});
+  column_->addWidget(search_);
+  placeholder_ = new QWidget;
+  new QVBoxLayout(placeholder_);
+  placeholder_->layout()->setContentsMargins(0, 0, 0, 0);
+  column_->addWidget(placeholder_);
+  auto* body = new QWidget;
+  auto* b = new QVBoxLayout(body);
+  b->setContentsMargins(0, 0, 0, 0);
+  b->setSpacing(0);
+  lead_ = new QWidget;
+  new QVBoxLayout(lead_);
+  lead_->layout()->setContentsMargins(4, 0, 4, 0);
+  b->addWidget(lead_);
+  auto* heading = new QWidget;
+  heading->setObjectName(QStringLiteral("board-cleaning-heading"));
+  new QHBoxLayout(heading);
+  heading->layout()->setContentsMargins(6, 14, 6, 10);
+  cleaningHeading_ = heading;
+  b->addWidget(heading);
+  cardsBox_ = new QWidget;
+  auto* cards = new QVBoxLayout(cardsBox_);
+  cards->setContentsMargins(0, 0, 0, 0);
+  cards->setSpacing(12);
+  b->addWidget(cardsBox_);
+  footer_ = new StyledText(QString(), [] { return AppType::style(400, 13, AppTheme::colors().muted); });
+  footer_->setObjectName(QStringLiteral("board-search-footer"));
+  static_cast<StyledText*>(footer_)->setAlignment(Qt::AlignHCenter);
+  b->addSpacing(12);
+  b->addWidget(footer_);
+  veil_ = new StaleVeil(body, false, false);
+  column_->addWidget(veil_);
+  column_->addStretch(1);
+
+  // Running times and last-seen lines move on once a minute; nothing is read again.
+  repaintTimer_.setInterval(60'000);
+  connect(&repaintTimer_, &QTimer::timeout, this, [this] { if (isVisible()) watch_->rebuildNow(); });
+  repaintTimer_.start();
+  followToday_ = followOrgToday(providers_, orgTodayProvider, [this](QDate next) { setShownDay(next); },
+                                [this] { return shownDay_; });
+  watch_ = new pobi::WatchScope(this, providers_, [this] { render(); });
+  watch_->rebuildNow();
+}
+
+AdminLiveBoardScreen::~AdminLiveBoardScreen() = default;
+
+void AdminLiveBoardScreen::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  TopReserve::applyTo(column_, this, 12);
+}
+
+void AdminLiveBoardScreen::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_F5) return refresh();
+  QWidget::keyPressEvent(e);
+}
+
+void AdminLiveBoardScreen::setShownDay(QDate day) {
+  if (shownDay_ == day) return;
+  shownDay_ = day;
+  watch_->rebuildNow();
+}
+
+void AdminLiveBoardScreen::shiftDay(int days) {
+  if (shownDay_) setShownDay(shownDay_->addDays(days));
+}
+
+void AdminLiveBoardScreen::setQuery(const QString& text) {
+  query_ = text;
+  search_->setText(text);
+  if (!text.trimmed().isEmpty()) bothDay_.reset();
+  watch_->rebuildNow();
+}
+
+void AdminLiveBoardScreen::refresh() {
+  if (!shownDay_) return;
+  providers_.invalidate(dayAssignmentsProvider(*shownDay_));
+  providers_.invalidate(flatDayStatusesProvider(*shownDay_));
+}
+
+BoardFlatRow* AdminLiveBoardScreen::flatRow(const QString& id) const {
+  for (const BoardPersonCard* card : cards_)
+    if (BoardFlatRow* row = card->flatRows.value(id)) return row;
+  return nullptr;
+}
+
+BoardPersonCard* AdminLiveBoardScreen::personCard(const QString& personId) const { return cards_.value(personId); }
+QStringList AdminLiveBoardScreen::cardOrder() const { return cardOrder_; }
+bool AdminLiveBoardScreen::staleShown() const { return veil_->stale(); }
+
+QList<DailyAssignment> AdminLiveBoardScreen::overlay(const QList<DailyAssignment>& rounds) const {
+  if (localChecks_.isEmpty()) return rounds;
+  QList<DailyAssignment> out = rounds;
+  for (DailyAssignment& round : out)
+    for (AssignmentFlat& f : round.flats)
+      if (!f.check && localChecks_.contains(f.id)) f.check = localChecks_.value(f.id);
+  return out;
+}
+
+void AdminLiveBoardScreen::showPlaceholder(QWidget* w, const QString& kind) {
+  if (kind == placeholderKind_ && kind != QLatin1String("empty")) {
+    delete w;
+    return;
+  }
+  placeholderKind_ = kind;
+  lbClearLayout(placeholder_->layout());
+  if (w) placeholder_->layout()->addWidget(w);
+  placeholder_->setVisible(w != nullptr);
+}
+
+void AdminLiveBoardScreen::render() {
+  ++renders_;
+  const AppLocalizations& t = uiTexts(this);
+  pobi::WatchScope& w = *watch_;
+  const auto today = w.watch(orgTodayProvider);
+  const auto me = w.watch(profileProvider);
+  const Profile* viewer = me.valueOrNull() && me.valueOrNull()->has_value() ? &**me.valueOrNull() : nullptr;
+  const QString zone = viewerZoneOf(viewer);
+  if (!today.hasValue()) {
+    pill_->hide();
+    summary_->hide();
+    search_->hide();
+    veil_->hide();
+    showPlaceholder(new SkeletonList(3, 120, AsyncLoadingShape::cards), QStringLiteral("loading-day"));
+    return;
+  }
+  orgToday_ = today.value();
+  if (!shownDay_) shownDay_ = *orgToday_;
+  const QDate d = *shownDay_;
+  if (providers_.read(boardShownDayProvider) != std::optional<QDate>(d)) {
+    QPointer<AdminLiveBoardScreen> self = this;
+    QTimer::singleShot(0, this, [self, d] {
+      if (self) self->providers_.notifier(boardShownDayProvider).set(d);
+    });
+  }
+  const bool isPast = d < *orgToday_;
+  const bool isToday = d == *orgToday_;
+  const QString normalised = query_.trimmed().toLower();
+  const bool searching = !normalised.isEmpty();
+
+  // The day switcher.
+  const QString dayText = formatWallPattern(WallTime(d), QStringLiteral("EEE d MMM"), t.localeName());
+  const QString zoneLine = t.clockAllTimes(OrgClock::zoneLabel(zone));
+  pill_->show();
+  pill_->setOptions({.label = isToday ? t.clockDateToday(dayText) : dayText,
+                     .line = isPast ? t.boardHistoryZone(zoneLine) : zoneLine,
+                     .isToday = isToday,
+                     .onPrevious = [this] { shiftDay(-1); },
+                     .onNext = [this] { shiftDay(1); },
+                     .onPick = [this, d] { [[maybe_unused]] auto run = pickDay(d); },
+                     .nextEnabled = true});
+
+  const auto rounds = w.watch(dayAssignmentsProvider(d));
+  const QList<DailyAssignment> read = rounds.valueOrNull() ? rounds.value() : QList<DailyAssignment>{};
+  const auto flats = w.watch(flatsProvider);
+  const auto statuses = w.watch(flatDayStatusesProvider(d));
+  const auto types = w.watch(flatOptionsProvider(FlatOptionKind::type));
+  const auto shifts = w.watch(orgTodayShiftsProvider(d));
+  const auto lastPlanned = w.watch(lastPlannedDayProvider(d));
+  const QStringList folded = w.watch(cardFoldsProvider(QStringLiteral("board")));
+  const ProfilesById people = orgProfilesNow(w);
+
+  // The neighbouring days stay loaded, so a step shows data at once.
+  if (warmDay_ != d) {
+    warmDay_ = d;
+    int i = 0;
+    for (const QDate& n : {d.addDays(1), d.addDays(-1)}) {
+      keepWarm_[i++] = providers_.listen(dayAssignmentsProvider(n), [] {});
+      keepWarm_[i++] = providers_.listen(flatDayStatusesProvider(n), [] {});
+      keepWarm_[i++] = pobi::Subscription();
+    }
+  }
+
+  // Focus on the round's housekeeper when only a round was given.
+  if (!pendingFocusId_ && focusAssignmentId_ && !focusLookedUp_ && rounds.hasValue()) {
+    focusLookedUp_ = true;
+    const QList<DailyAssignment> all = rounds.value();
+    for (const DailyAssignment& r : all)
+      if (r.id == *focusAssignmentId_) {
+        pendingFocusId_ = r.housekeeperId;
+        break;
+      }
+  }
+  if (pendingFocusId_ && rounds.hasValue()) {
+    const QString person = *pendingFocusId_;
+    const QList<DailyAssignment> all = rounds.value();
+    const bool found = std::any_of(all.begin(), all.end(),
+                                   [&](const DailyAssignment& r) { return r.housekeeperId == person && !r.flats.isEmpty(); });
+    QPointer<AdminLiveBoardScreen> self = this;
+    QTimer::singleShot(0, this, [self, person, found] {
+      if (self) self->focusOn(person, found);
+    });
+  }
+
+  const bool complete = rounds.hasValue() && flats.hasValue() && statuses.hasValue();
+  if (complete) lastGood_ = Snapshot{rounds.value(), d, statuses.value()};
+  const bool stale = !complete && !rounds.hasError() && lastGood_.has_value();
+  if (complete && !localChecks_.isEmpty())
+    for (const DailyAssignment& r : read)
+      for (const AssignmentFlat& f : r.flats)
+        if (f.check) localChecks_.remove(f.id);
+
+  std::optional<QList<DailyAssignment>> shown;
+  if (rounds.hasValue()) shown = overlay(rounds.value());
+  else if (stale) shown = overlay(lastGood_->rounds);
+  const QHash<QString, DayStatus> dayStatuses = stale ? lastGood_->statuses : statuses.valueOrNull() ? statuses.value() : QHash<QString, DayStatus>{};
+  dayRows_.clear();
+  std::optional<BoardCounts> counts;
+  if (shown && flats.hasValue()) {
+    dayRows_ = buildDayListRows(*shown, flats.value(), {}, dayStatuses);
+    counts = boardCounts(dayRows_);
+  }
+  const bool needBothOn = bothDay_ == d && !searching && counts && counts->needBoth > 0;
+
+  // Empty day.
+  const bool emptyDay = !searching && rounds.hasValue() &&
+                        std::all_of(read.begin(), read.end(), [](const DailyAssignment& r) { return r.flats.isEmpty(); });
+  if (emptyDay) {
+    summary_->hide();
+    search_->hide();
+    veil_->hide();
+    auto* box = new QWidget;
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(12);
+    col->addWidget(new BoardEmptyDay(flats.hasValue() ? int(flats.value().size()) : 0, isPast,
+                                     isPast ? std::function<void()>() : std::function<void()>([this, d] {
+                                       [[maybe_unused]] auto run = planDay(d);
+                                     })));
+    if (lastPlanned.hasValue() && lastPlanned.value()) {
+      const PlannedDay planned = *lastPlanned.value();
+      col->addWidget(new BoardLinkRow({.lead = LumoGlyph::chevronBack,
+                                       .leadSize = 18,
+                                       .title = t.boardLastPlannedDay(),
+                                       .subtitle = t.boardDayFlats(formatWallPattern(WallTime(planned.day), QStringLiteral("EEE d MMM"), t.localeName()),
+                                                                   planned.flats),
+                                       .trail = LumoGlyph::chevronNext,
+                                       .onTap = [this, day = planned.day] { setShownDay(day); },
+                                       .key = QStringLiteral("board-last-planned")}));
+    }
+    showPlaceholder(box, QStringLiteral("empty"));
+    return;
+  }
+
+  // Header.
+  summary_->setVisible(!searching);
+  search_->show();
+  if (!searching)
+    summary_->setOptions({.counts = counts,
+                          .isToday = isToday,
+                          .isPast = isPast,
+                          .sheetOpen = wholeDayOpen_,
+                          .needBothOn = needBothOn,
+                          .onOpen = dayRows_.isEmpty() ? std::function<void()>() : [this] { [[maybe_unused]] auto run = openWholeDay(); },
+                          .onCleaning = [this] { reveal(cleaningHeading_, 0.05); },
+                          .onMaintenance = {},
+                          .onNeedBoth = counts && counts->needBoth > 0 ? std::function<void()>([this, d] { toggleBoth(d); }) : std::function<void()>()});
+
+  if (!shown) {
+    veil_->hide();
+    if (rounds.hasError())
+      showPlaceholder(new AppErrorState(t.boardLoadFailed(), [this, d] { providers_.invalidate(dayAssignmentsProvider(d)); }, rounds.error()),
+                      QStringLiteral("error"));
+    else showPlaceholder(new SkeletonList(3, 140, AsyncLoadingShape::cards), QStringLiteral("loading"));
+    return;
+  }
+  showPlaceholder(nullptr, QString());
+  veil_->show();
+  veil_->setStale(stale);
+
+  // Filters.
+  QList<DailyAssignment> list = *shown;
+  QString needBothLine;
+  if (needBothOn) {
+    list = keepAssignmentFlats(list, bothPlaceIds(dayRows_));
+    needBothLine = t.boardShowingNeedBoth(counts->needBoth);
+  } else if (searching) {
+    list = filterAssignments(
+        list, [&](const QString& id) -> std::optional<QString> { return personName(people.find(id), QString()); },
+        [&](const AssignmentFlat& f) -> std::optional<QString> { return f.placeName(t); }, query_);
+  }
+  QString footer;
+  if (searching) {
+    int total = 0;
+    for (const DailyAssignment& r : *shown) total += int(r.flats.size());
+    footer = isPast ? t.boardShowingMatchesThatDay(query_.trimmed(), total) : t.boardShowingMatchesToday(query_.trimmed(), total);
+  }
+
+  // Rows and cards.
+  QHash<QString, int> usual;
+  if (types.hasValue())
+    for (const FlatOption& o : types.value())
+      if (o.maxMinutes) usual.insert(o.id, *o.maxMinutes);
+  QList<DailyAssignment> withFlats;
+  for (const DailyAssignment& r : list)
+    if (!r.flats.isEmpty()) withFlats.append(r);
+  withFlats = sortedByUrgency<DailyAssignment>(withFlats, lbUrgencyOf);
+  const QList<Shift> dayShifts = shifts.valueOrNull() ? shifts.value() : QList<Shift>{};
+  const QString myId = viewer ? viewer->id() : QString();
+  const bool admin = viewer && viewer->hasAdminAccess();
+  const bool filtering = searching || needBothOn;
+
+  QStringList order;
+  QSet<QString> seen;
+  for (const DailyAssignment& r : withFlats) {
+    const QString pid = r.housekeeperId;
+    order << pid;
+    seen.insert(pid);
+    BoardPersonCard* card = cards_.value(pid);
+    if (!card) {
+      card = new BoardPersonCard(
+          pid,
+          [this, pid] {
+            openedCards_.insert(pid);
+            if (providers_.read(cardFoldsProvider(QStringLiteral("board"))).contains(pid))
+              providers_.notifier(cardFoldsProvider(QStringLiteral("board"))).toggle(pid);
+            watch_->rebuildNow();
+          },
+          [this, pid] { providers_.notifier(cardFoldsProvider(QStringLiteral("board"))).toggle(pid); });
+      cards_.insert(pid, card);
+    }
+    const Profile* profile = people.find(pid);
+    int done = 0, needHuman = 0, toCheck = 0;
+    for (const AssignmentFlat& f : r.flats) {
+      done += f.progress == Progress::finished ? 1 : 0;
+      needHuman += f.needsHuman() ? 1 : 0;
+      toCheck += f.progress == Progress::finished && !f.check ? 1 : 0;
+    }
+    const int total = int(r.flats.size());
+    const bool compact = !filtering && total >= 1 && done >= total && needHuman == 0 && !openedCards_.contains(pid) &&
+                         highlightedId_ != pid;
+    const std::optional<QString> name = profile ? profile->name() : std::nullopt;
+    card->setInput({.personId = pid,
+                    .name = name.value_or(t.roleHousekeeper()),
+                    .profile = profile ? std::optional<Profile>(*profile) : std::nullopt,
+                    .lastSeen = lastSeenLine(t, d, dayShifts, profile, *orgToday_, zone),
+                    .query = normalised,
+                    .highlighted = highlightedId_ == pid,
+                    .done = done,
+                    .total = total,
+                    .needHuman = needHuman,
+                    .toCheck = toCheck,
+                    .compact = compact,
+                    .open = filtering || !folded.contains(pid)});
+    // The card's rows: in progress first, finished last; a row is made once and fed afterwards.
+    const QList<AssignmentFlat> sorted = sinkFinished<AssignmentFlat>(
+        r.flats, [](const AssignmentFlat& f) { return f.progress == Progress::finished; },
+        [](const AssignmentFlat& f) { return f.progress == Progress::inProgress; });
+    QStringList rowOrder;
+    QSet<QString> rowSeen;
+    for (const AssignmentFlat& f : sorted) {
+      rowOrder << f.id;
+      rowSeen.insert(f.id);
+      std::optional<QString> signedBy;
+      if (f.finishedBy && *f.finishedBy != pid)
+        if (const Profile* signer = people.find(*f.finishedBy)) signedBy = signer->displayName();
+      BoardFlatInput in{.flat = f,
+                        .zone = zone,
+                        .isPast = isPast,
+                        .query = normalised,
+                        .usualMinutes = f.flat && f.flat->typeOptionId() && usual.contains(*f.flat->typeOptionId())
+                                            ? std::optional<int>(usual.value(*f.flat->typeOptionId()))
+                                            : std::nullopt,
+                        .housekeeperId = pid,
+                        .canCheck = admin && pid != myId && f.finishedBy != myId,
+                        .signedByOther = signedBy};
+      if (BoardFlatRow* row = card->flatRows.value(f.id)) row->setInput(std::move(in));
+      else card->flatRows.insert(f.id, new BoardFlatRow(std::move(in), &actions_));
+    }
+    for (auto it = card->flatRows.begin(); it != card->flatRows.end();) {
+      if (rowSeen.contains(it.key())) {
+        ++it;
+        continue;
+      }
+      (*it)->hide(), (*it)->deleteLater();
+      it = card->flatRows.erase(it);
+    }
+    if (rowOrder != card->rowOrder) {
+      card->rowOrder = rowOrder;
+      for (int i = 0; i < rowOrder.size(); ++i) {
+        BoardFlatRow* row = card->flatRows.value(rowOrder[i]);
+        card->rows()->removeWidget(row);
+        card->rows()->insertWidget(i, row);
+      }
+    }
+  }
+  for (auto it = cards_.begin(); it != cards_.end();) {
+    if (seen.contains(it.key())) {
+      ++it;
+      continue;
+    }
+    (*it)->hide(), (*it)->deleteLater();
+    it = cards_.erase(it);
+  }
+  auto* cardsLayout = static_cast<QVBoxLayout*>(cardsBox_->layout());
+  if (order != cardOrder_) {
+    cardOrder_ = order;
+    for (int i = 0; i < order.size(); ++i) {
+      BoardPersonCard* card = cards_.value(order[i]);
+      cardsLayout->removeWidget(card);
+      cardsLayout->insertWidget(i, card);
+      card->show();
+    }
+  }
+  layoutBody(withFlats, searching, needBothOn, footer, needBothLine, isPast, zone);
+}
+
+void AdminLiveBoardScreen::layoutBody(const QList<DailyAssignment>& rounds, bool searching, bool needBothOn,
+                                      const QString& footer, const QString& needBothLine, bool, const QString&) {
+  const AppLocalizations& t = uiTexts(this);
+  // The lead line: the need-both filter, else fold-all.
+  lbClearLayout(lead_->layout());
+  if (needBothOn) {
+    auto* line = new BoardFilterLine(needBothLine, [this] {
+      bothDay_.reset();
+      watch_->rebuildNow();
+    }, QStringLiteral("board-both-clear"));
+    line->setObjectName(QStringLiteral("board-both-line"));
+    lead_->layout()->addWidget(line);
+  } else if (!searching && !rounds.isEmpty()) {
+    const QStringList folded = providers_.read(cardFoldsProvider(QStringLiteral("board")));
+    bool allFolded = true;
+    QStringList ids;
+    for (const DailyAssignment& r : rounds) {
+      ids << r.housekeeperId;
+      const BoardPersonCard* card = cards_.value(r.housekeeperId);
+      allFolded = allFolded && (folded.contains(r.housekeeperId) || (card && card->input().compact));
+    }
+    auto* fold = new FoldAllAction(allFolded, [this, ids, allFolded] {
+      providers_.notifier(cardFoldsProvider(QStringLiteral("board"))).setAll(ids, !allFolded);
+      for (const QString& id : ids) allFolded ? (void)openedCards_.insert(id) : (void)openedCards_.remove(id);
+    });
+    fold->setObjectName(QStringLiteral("board-fold-all"));
+    static_cast<QVBoxLayout*>(lead_->layout())->addWidget(fold, 0, Qt::AlignTrailing);
+  }
+  // The heading.
+  lbClearLayout(cleaningHeading_->layout());
+  int flats = 0;
+  for (const DailyAssignment& r : rounds) flats += int(r.flats.size());
+  const QString title = searching ? t.boardSectionPeople(t.adminTabCleaning(), rounds.size()) : t.adminTabCleaning();
+  auto* h = static_cast<QHBoxLayout*>(cleaningHeading_->layout());
+  h->addWidget(new StyledText(title.toUpper(), [] { return AppType::sectionLabel(); }), 1);
+  h->addWidget(new StyledText(t.boardFlatsCount(flats), [] { return AppType::sectionLabel(); }));
+  cleaningHeading_->setVisible(!rounds.isEmpty());
+  cardsBox_->setVisible(!rounds.isEmpty());
+  static_cast<StyledText*>(footer_)->setText(footer);
+  footer_->setVisible(!footer.isEmpty());
+  if (rounds.isEmpty()) {
+    auto* nothing = searching ? new AppEmptyState(t.boardNoMatchTitle(), std::nullopt, LumoGlyph::search)
+                              : new AppEmptyState(t.boardNothingTitle(), t.boardNothingBody(), LumoGlyph::broom);
+    nothing->setObjectName(QStringLiteral("board-nothing"));
+    static_cast<QVBoxLayout*>(lead_->layout())->addWidget(nothing);
+  }
+}
+
+void AdminLiveBoardScreen::toggleBoth(QDate day) {
+  if (bothDay_ != day) {
+    bothDay_ = day;
+    watch_->rebuildNow();
+    QPointer<AdminLiveBoardScreen> self = this;
+    QTimer::singleShot(0, this, [self] {
+      if (self) self->reveal(self->cleaningHeading_, 0.05);
+    });
+    return;
+  }
+  bothDay_.reset();
+  watch_->rebuildNow();
+}
+
+void AdminLiveBoardScreen::reveal(QWidget* target, double fraction) {
+  if (!target || !target->isVisible()) return;
+  const QPoint at = target->mapTo(scroll_->widget(), QPoint(0, 0));
+  scroll_->verticalScrollBar()->setValue(at.y() - int(scroll_->viewport()->height() * fraction));
+}
+
+void AdminLiveBoardScreen::focusOn(const QString& personId, bool found) {
+  if (pendingFocusId_ != personId) return;
+  pendingFocusId_.reset();
+  const AppLocalizations& t = uiTexts(this);
+  if (!found) {
+    const ProfilesById people = orgProfilesNow(*watch_);
+    const Profile* p = people.find(personId);
+    const std::optional<QString> name = p ? p->name() : std::nullopt;
+    AppFeedback::info(this, t.boardNothingForPerson(name.value_or(t.notifSomeoneWorker())));
+    return;
+  }
+  highlightedId_ = personId;
+  openedCards_.insert(personId);
+  watch_->rebuildNow();
+  reveal(cards_.value(personId), 0.12);
+  QPointer<AdminLiveBoardScreen> self = this;
+  QTimer::singleShot(kLbHighlightMs, this, [self, personId] {
+    if (!self || self->highlightedId_ != personId) return;
+    self->highlightedId_.reset();
+    self->watch_->rebuildNow();
+  });
+}
+
+QCoro::Task<void> AdminLiveBoardScreen::pickDay(QDate day) {
+  QPointer<AdminLiveBoardScreen> self = this;
+  const AppLocalizations& t = uiTexts(this);
+  const QDate today = orgToday_.value_or(day);
+  DayPickerAsk ask{.eyebrow = t.pickerPickDay(),
+                   .first = QDate(2026, 1, 1),
+                   .last = QDate(today.year() + 1, 1, 1),
+                   .title = t.tileBoard(),
+                   .today = today,
+                   .initial = day,
+                   .subtitleOf = [&t, today](std::optional<QDate> d) -> std::optional<QString> {
+                     return d && *d == today ? std::optional<QString>(t.pickerToday()) : std::nullopt;
+                   },
+                   .confirmLabelOf = [&t](std::optional<QDate> d) -> std::optional<QString> {
+                     if (!d) return t.pickerPickDay();
+                     return t.pickerMoveTo(formatWallPattern(WallTime(*d), QStringLiteral("EEE d MMM"), t.localeName()));
+                   },
+                   .brassPick = true,
+                   .typeInstead = true};
+  auto picking = showGlassDayPicker(this, std::move(ask));
+  const std::optional<QDate> picked = co_await std::move(picking);
+  if (self && picked) self->setShownDay(*picked);
+}
+
+QCoro::Task<void> AdminLiveBoardScreen::reopen(AssignmentFlat flat, std::optional<QString> workerName) {
+  QPointer<AdminLiveBoardScreen> self = this;
+  auto asking = showLiquidGlassSheet<bool>(this, new ReopenFlatSheet(flat, workerName));
+  const std::optional<bool> yes = co_await std::move(asking);
+  if (!self || !yes || !*yes) co_return;
+  try {
+    const HousekeepingRepository repo = providers_.read(housekeepingRepositoryProvider);
+    auto writing = repo.reopenFlat(flat.id);
+    co_await std::move(writing);
+    if (!self) co_return;
+    AppHaptics::commit();
+    if (shownDay_) providers_.invalidate(dayAssignmentsProvider(*shownDay_));
+  } catch (...) {
+    if (self) AppFeedback::error(this, uiTexts(this).boardReopenFailed());
+  }
+}
+
+QCoro::Task<void> AdminLiveBoardScreen::check(AssignmentFlat flat, QString housekeeperId) {
+  QPointer<AdminLiveBoardScreen> self = this;
+  const ProfilesById people = orgProfilesNow(*watch_);
+  const auto me = providers_.read(profileProvider);
+  const Profile* viewer = me.valueOrNull() && me.valueOrNull()->has_value() ? &**me.valueOrNull() : nullptr;
+  const bool canSign = viewer && viewer->hasAdminAccess() && viewer->id() != housekeeperId && flat.finishedBy != viewer->id();
+  const Profile* worker = people.find(housekeeperId);
+  auto checking = showCheckCleanSheet(
+      this, providers_, flat, {flat.id}, worker ? std::optional<QString>(worker->displayName()) : std::nullopt, canSign,
+      [self, id = flat.id](std::optional<FlatCheck> pending) {
+        if (!self) return;
+        if (pending) self->localChecks_.insert(id, *pending);
+        else self->localChecks_.remove(id);
+        self->watch_->rebuildNow();
+      });
+  const bool saved = co_await std::move(checking);
+  if (self && saved) invalidateHousekeepingFrom(this);
+}
+
+QCoro::Task<void> AdminLiveBoardScreen::planDay(QDate day) {
+  QPointer<AdminLiveBoardScreen> self = this;
+  auto asking = showLiquidGlassSheet<PlanDayKind>(this, new PlanDaySheet(day));
+  const std::optional<PlanDayKind> kind = co_await std::move(asking);
+  if (!self || !kind) co_return;
+  if (*kind == PlanDayKind::cleaning) openDayBuilderFor(this, day);
+}
+
+QCoro::Task<void> AdminLiveBoardScreen::openWholeDay() {
+  if (!shownDay_) co_return;
+  QPointer<AdminLiveBoardScreen> self = this;
+  wholeDayOpen_ = true;
+  watch_->rebuildNow();
+  auto showing = showLiquidGlassSheetResult(this, new WholeDaySheet(providers_, dayRows_, *shownDay_));
+  co_await std::move(showing);
+  if (!self) co_return;
+  wholeDayOpen_ = false;
+  watch_->rebuildNow();
+}
+
+}  // namespace app
+
+#include "admin_live_board_screen.moc"

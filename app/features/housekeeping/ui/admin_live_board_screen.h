@@ -1,0 +1,186 @@
+#pragma once
+// The managers' live view of one organisation day: every housekeeper's round with its flats as they
+// move from not started to finished, a summary of the day, a search and the "need both" filter, and
+// the actions on a single flat (check it, reopen it). It reads through the housekeeping providers,
+// so the organisation's live feed, its own writes and a refresh renew it; a fresh read changes only
+// the rows and cards whose content changed.
+
+#include "app/features/day_list/logic/day_list_rows.h"
+#include "app/features/housekeeping/data/housekeeping_models.h"
+#include "app/features/timeclock/data/shift.h"
+#include "platform/state/provider.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace pobi {
+class WatchScope;
+}
+
+namespace app {
+
+class AppLocalizations;
+class BoardSearchField;
+class BoardSummaryCard;
+class ClockDatePill;
+class Profile;
+class StaleVeil;
+
+// The line under a person's name telling when they were last seen: on a past day from that day's
+// shifts, otherwise from the profile's last sighting, with "on the clock" while a shift of today runs.
+[[nodiscard]] QString lastSeenLine(const AppLocalizations& t, QDate day, const QList<Shift>& shifts,
+                                   const Profile* profile, QDate today, const QString& zone);
+
+// What one flat row shows.
+struct BoardFlatInput {
+  AssignmentFlat flat;
+  QString zone;
+  bool isPast = false;
+  QString query;
+  std::optional<int> usualMinutes;
+  QString housekeeperId;
+  bool canCheck = false;
+  std::optional<QString> signedByOther;
+};
+
+// One flat of a round: status circle, place, what needs a human, the clock times, and once finished
+// the check and reopen actions. Repaints only when something it shows changed.
+class BoardFlatRow : public QWidget {
+  Q_OBJECT
+ public:
+  struct Actions {
+    std::function<void(const AssignmentFlat&)> open;
+    std::function<void(const AssignmentFlat&)> check;
+    std::function<void(const AssignmentFlat&)> reopen;
+  };
+  BoardFlatRow(BoardFlatInput input, const Actions* actions, QWidget* parent = nullptr);
+  // False when nothing shown changed.
+  bool setInput(BoardFlatInput input);
+  [[nodiscard]] const BoardFlatInput& input() const { return in_; }
+  [[nodiscard]] QString statusText() const;
+  [[nodiscard]] QString timesText() const;
+  [[nodiscard]] int builds() const { return builds_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+  void enterEvent(QEnterEvent* e) override;
+  void leaveEvent(QEvent* e) override;
+
+ private:
+  void build();
+  [[nodiscard]] QString keyOf() const;
+  [[nodiscard]] QString flagText() const;
+  [[nodiscard]] int faceHeight() const;
+  BoardFlatInput in_;
+  const Actions* actions_;
+  QString shownKey_;
+  QWidget* extras_;
+  int builds_ = 0;
+  bool hover_ = false;
+};
+
+class BoardPersonCard;
+
+class AdminLiveBoardScreen : public QWidget {
+  Q_OBJECT
+ public:
+  AdminLiveBoardScreen(pobi::ProviderContainer& providers, std::optional<QDate> day = std::nullopt,
+                       std::optional<QString> focusPersonId = std::nullopt,
+                       std::optional<QString> focusAssignmentId = std::nullopt, QWidget* parent = nullptr);
+  ~AdminLiveBoardScreen() override;
+
+  [[nodiscard]] std::optional<QDate> shownDay() const { return shownDay_; }
+  void setShownDay(QDate day);
+  void shiftDay(int days);
+  void setQuery(const QString& text);
+  // Reads the shown day's rounds again.
+  void refresh();
+  [[nodiscard]] BoardFlatRow* flatRow(const QString& assignmentFlatId) const;
+  [[nodiscard]] BoardPersonCard* personCard(const QString& personId) const;
+  [[nodiscard]] QStringList cardOrder() const;
+  // How often the board body was laid out anew, and how often the screen rebuilt its data.
+  [[nodiscard]] int renders() const { return renders_; }
+  [[nodiscard]] bool staleShown() const;
+  [[nodiscard]] const std::optional<QString>& highlighted() const { return highlightedId_; }
+
+  // The reopen and plan flows, as their buttons run them.
+  QCoro::Task<void> reopen(AssignmentFlat flat, std::optional<QString> workerName);
+  QCoro::Task<void> check(AssignmentFlat flat, QString housekeeperId);
+  QCoro::Task<void> planDay(QDate day);
+  QCoro::Task<void> openWholeDay();
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+
+ private:
+  struct Snapshot {
+    QList<DailyAssignment> rounds;
+    QDate day;
+    QHash<QString, DayStatus> statuses;
+  };
+  void render();
+  void layoutBody(const QList<DailyAssignment>& rounds, bool searching, bool needBothOn, const QString& footer,
+                  const QString& needBothLine, bool isPast, const QString& zone);
+  void showPlaceholder(QWidget* w, const QString& kind);
+  void focusOn(const QString& personId, bool found);
+  void reveal(QWidget* target, double fraction);
+  void toggleBoth(QDate day);
+  QCoro::Task<void> pickDay(QDate day);
+  [[nodiscard]] QList<DailyAssignment> overlay(const QList<DailyAssignment>& rounds) const;
+
+  pobi::ProviderContainer& providers_;
+  pobi::WatchScope* watch_;
+  std::optional<QDate> shownDay_;
+  std::optional<QDate> orgToday_;
+  std::optional<Snapshot> lastGood_;
+  std::optional<QString> pendingFocusId_;
+  std::optional<QString> focusAssignmentId_;
+  bool focusLookedUp_ = false;
+  std::optional<QString> highlightedId_;
+  QString query_;
+  std::optional<QDate> bothDay_;
+  bool wholeDayOpen_ = false;
+  QSet<QString> openedCards_;
+  QHash<QString, FlatCheck> localChecks_;
+  QList<DayListRow> dayRows_;
+  QTimer repaintTimer_;
+  pobi::Subscription followToday_;
+  pobi::Subscription keepWarm_[6];
+  std::optional<QDate> warmDay_;
+  BoardFlatRow::Actions actions_;
+  int renders_ = 0;
+
+  QScrollArea* scroll_;
+  QVBoxLayout* column_;
+  ClockDatePill* pill_;
+  BoardSummaryCard* summary_;
+  QWidget* reportRow_ = nullptr;
+  BoardSearchField* search_;
+  QWidget* placeholder_;
+  QString placeholderKind_;
+  QWidget* lead_;
+  StaleVeil* veil_;
+  QWidget* cardsBox_;
+  QWidget* cleaningHeading_;
+  QWidget* footer_;
+  QHash<QString, BoardPersonCard*> cards_;
+  QStringList cardOrder_;
+};
+
+}  // namespace app

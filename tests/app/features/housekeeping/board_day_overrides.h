@@ -1,0 +1,57 @@
+#pragma once
+// A manager's day handed straight to the providers the live board reads, for tests and benchmarks
+// that look at the board without a backend. The rounds are read through `rounds` on every read, so
+// changing them and invalidating the day's rounds plays a live change.
+
+#include "app/core/app/app_providers.h"
+#include "app/core/auth/auth_providers.h"
+#include "app/features/day_list/data/day_list_providers.h"
+#include "app/features/housekeeping/data/housekeeping_providers.h"
+#include "app/features/timeclock/data/timeclock_providers.h"
+#include "platform/prefs/prefs.h"
+
+#include <memory>
+#include <vector>
+
+namespace boardtest {
+
+struct BoardDay {
+  QDate day;
+  QList<app::DailyAssignment> rounds;
+  QList<app::Flat> flats;
+  app::ProfilesById people;
+};
+
+inline std::vector<pobi::Override> boardDayOverrides(std::shared_ptr<BoardDay> data, pobi::Prefs* prefs,
+                                                     const app::Profile& viewer) {
+  using namespace app;
+  const QDate day = data->day;
+  return {sharedPreferencesProvider.overrideWithValue(prefs),
+          currentUserIdProvider.overrideWithValue(viewer.id()),
+          profileProvider.overrideWithValue(ProfileValue(viewer)),
+          orgTodayProvider.overrideWith([day](pobi::Ref&) {
+            return pobi::Stream<QDate>([day](pobi::StreamHandlers<QDate> h) {
+              h.onData(day);
+              return pobi::StreamSubscription();
+            });
+          }),
+          dayAssignmentsProvider.overrideWith([data](pobi::Ref&, const QDate& d) -> QCoro::Task<QList<DailyAssignment>> {
+            co_return d == data->day ? data->rounds : QList<DailyAssignment>{};
+          }),
+          flatsProvider.overrideWith([data](pobi::Ref&) -> QCoro::Task<QList<Flat>> { co_return data->flats; }),
+          flatDayStatusesProvider.overrideWith([](pobi::Ref&, const QDate&) -> QCoro::Task<QHash<QString, DayStatus>> {
+            co_return QHash<QString, DayStatus>{};
+          }),
+          flatOptionsProvider.overrideWith([](pobi::Ref&, const FlatOptionKind&) -> QCoro::Task<QList<FlatOption>> {
+            co_return QList<FlatOption>{};
+          }),
+          orgProfilesProvider.overrideWith([data](pobi::Ref&) -> QCoro::Task<ProfilesById> { co_return data->people; }),
+          orgTodayShiftsProvider.overrideWith([](pobi::Ref&, const QDate&) -> QCoro::Task<QList<Shift>> {
+            co_return QList<Shift>{};
+          }),
+          lastPlannedDayProvider.overrideWith([](pobi::Ref&, const QDate&) -> QCoro::Task<std::optional<PlannedDay>> {
+            co_return std::nullopt;
+          })};
+}
+
+}  // namespace boardtest

@@ -1,0 +1,252 @@
+// The manager's live board against the local backend. The manager follows today's rounds while the
+// housekeeper, in her own session, ticks and finishes a flat: the flat's row changes in place, the
+// other rows are left alone. The manager reopens a finished flat and reads the whole-day sheet; a
+// manager of another organisation sees nothing of this one.
+#include <gtest/gtest.h>
+
+#include "app/core/app/app_providers.h"
+#include "app/core/auth/auth_providers.h"
+#include "app/core/data/providers_of.h"
+#include "app/core/live/org_live_watchdog.h"
+#include "app/core/ui/feedback/app_feedback.h"
+#include "app/features/housekeeping/data/housekeeping_providers.h"
+#include "app/features/housekeeping/data/housekeeping_repository.h"
+#include "app/features/housekeeping/logic/progress_machine.h"
+#include "app/features/housekeeping/ui/admin_live_board_screen.h"
+#include "app/features/housekeeping/ui/widgets/board_pieces.h"
+#include "app/features/timeclock/data/shift_repository.h"
+#include "app/features/timeclock/data/timeclock_providers.h"
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/l10n_locale.h"
+#include "tests/app/core/ui/sheet_test_support.h"
+#include "tests/backend/support/backend_support.h"
+#include "tests/platform/backend/backend_test_support.h"
+#include "tests/support/screenshots.h"
+
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+using namespace app;
+
+namespace live_board_e2e {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+std::string progressOf(const std::string& placeId, const char* column = "progress::text") {
+  auto db = pobitest::superuser();
+  pqxx::work tx(*db);
+  const auto row = tx.exec1(std::string("select coalesce(") + column + ", 'none') from public.assignment_flats where id = " +
+                            tx.quote(placeId));
+  return row[0].c_str();
+}
+
+struct Session {
+  std::unique_ptr<pobi::BackendClient> client;
+  std::unique_ptr<pobi::ProviderContainer> c;
+  pobi::Subscription live;
+};
+
+struct LiveBoardDay : ::testing::Test {
+  pobitest::TestOrg org = pobitest::makeOrg({"manager", "worker", "worker"});
+  const pobitest::TestMember& mila = org.byRole("manager");
+  const pobitest::TestMember& hana = org.byRole("worker");
+  const pobitest::TestMember& omar = org.byRole("worker", 1);
+  QDate today = QDate::currentDate();
+  std::vector<std::string> hanaPlaces, omarPlaces;
+  std::vector<std::string> firstLines;
+  QTemporaryDir dir;
+  pobi::Prefs prefs{dir.path() + "/prefs"};
+  std::shared_ptr<const AppLocalizations> before = AppLocalizations::current();
+
+  void SetUp() override {
+    AppLocalizations::setCurrent(
+        std::shared_ptr<const AppLocalizations>(lookupAppLocalizations(L10nLocale(QStringLiteral("en")))));
+    auto db = pobitest::superuser();
+    pqxx::work tx(*db);
+    const std::string o = tx.quote(org.id);
+    const std::string d = tx.quote(today.toString(Qt::ISODate).toStdString());
+    auto one = [&](const std::string& sql) { return std::string(tx.exec1(sql)[0].c_str()); };
+    tx.exec("update public.profiles set full_name = 'Hana Berg', is_housekeeper = true where id = " + tx.quote(hana.id));
+    tx.exec("update public.profiles set full_name = 'Omar Haddad', is_housekeeper = true where id = " + tx.quote(omar.id));
+    const std::string studio = one("insert into public.flat_options (org_id, kind, label, max_minutes) values (" + o +
+                                   ", 'type', 'Studio', 60) returning id");
+    const char* names[] = {"Harbour 1", "Harbour 2", "Harbour 3", "Mill Lane 4", "Mill Lane 5"};
+    std::vector<std::string> flats;
+    for (int i = 0; i < 5; ++i)
+      flats.push_back(one("insert into public.flats (org_id, name, sort_order, type_option_id) values (" + o + ", '" +
+                          names[i] + "', " + std::to_string(i) + ", " + tx.quote(studio) + ") returning id"));
+    auto round = [&](const pobitest::TestMember& who) {
+      return one("insert into public.daily_assignments (org_id, work_date, housekeeper_id) values (" + o + ", " + d + ", " +
+                 tx.quote(who.id) + ") returning id");
+    };
+    const std::string hanaRound = round(hana), omarRound = round(omar);
+    for (int i = 0; i < 3; ++i) {
+      const std::string place = one("insert into public.assignment_flats (org_id, assignment_id, flat_id, sort_order) values (" +
+                                    o + ", " + tx.quote(hanaRound) + ", " + tx.quote(flats[i]) + ", " + std::to_string(i) +
+                                    ") returning id");
+      hanaPlaces.push_back(place);
+      for (int l = 0; l < 2; ++l) {
+        const std::string line = one("insert into public.assignment_checklist_items (org_id, assignment_flat_id, label, "
+                                     "sort_order) values (" + o + ", " + tx.quote(place) + ", 'Line " + std::to_string(l) +
+                                     "', " + std::to_string(l) + ") returning id");
+        if (i == 0) firstLines.push_back(line);
+      }
+    }
+    for (int i = 3; i < 5; ++i)
+      omarPlaces.push_back(one("insert into public.assignment_flats (org_id, assignment_id, flat_id, sort_order, progress, "
+                               "started_at, finished_at, finished_via) values (" + o + ", " + tx.quote(omarRound) + ", " +
+                               tx.quote(flats[i]) + ", " + std::to_string(i) + ", 'finished', now() - interval '90 minutes', "
+                               "now() - interval '40 minutes', 'checklist') returning id"));
+    tx.exec("insert into public.flat_day_status (org_id, flat_id, work_date, status) values (" + o + ", " +
+            tx.quote(flats[0]) + ", " + d + ", 'turnover'), (" + o + ", " + tx.quote(flats[4]) + ", " + d + ", 'checkout')");
+    tx.commit();
+  }
+  void TearDown() override {
+    AppFeedback::removeOver();
+    AppLocalizations::setCurrent(before);
+  }
+
+  void open(Session& s, const pobitest::TestMember& who, const std::string& orgId, const char* role) {
+    s.client = std::make_unique<pobi::BackendClient>(
+        q(pobitest::backendEnv().url), q(pobitest::backendEnv().anonKey), nullptr,
+        pobi::AuthOptions{.sessionStore = std::make_shared<pobi::MemorySessionStore>(), .autoRefreshToken = false});
+    pobitest::run(s.client->initialize());
+    pobitest::run(s.client->auth().signInWithPassword({.email = q(who.email), .password = q(who.password)}));
+    const Profile me = Profile::fromJson(
+        QJsonObject{{"id", q(who.id)}, {"org_id", q(orgId)}, {"role", role}, {"full_name", q(who.fullName)}});
+    const QDate d0 = today;
+    s.c = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
+        .overrides = {supabaseClientProvider.overrideWithValue(s.client.get()),
+                      sharedPreferencesProvider.overrideWithValue(&prefs),
+                      currentUserIdProvider.overrideWithValue(q(who.id)),
+                      profileProvider.overrideWithValue(ProfileValue(me)),
+                      orgTodayProvider.overrideWith([d0](pobi::Ref&) {
+                        return pobi::Stream<QDate>([d0](pobi::StreamHandlers<QDate> h) {
+                          h.onData(d0);
+                          return pobi::StreamSubscription();
+                        });
+                      })}});
+  }
+  static void settle(Session& s) {
+    for (int i = 0; i < 6; ++i) {
+      s.c->flush();
+      QCoreApplication::processEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  }
+  static bool until(Session& s, const std::function<bool()>& done, int ms = 20'000) {
+    return sheettest::pumpUntil([&] {
+      settle(s);
+      return done();
+    }, ms);
+  }
+  static bool joined(pobi::BackendClient& client) {
+    for (auto* ch : client.realtime().channels())
+      if (ch->name().startsWith(QStringLiteral("org-live-")) && ch->state() == pobi::RealtimeChannel::State::joined) return true;
+    return false;
+  }
+  AdminLiveBoardScreen* board(sheettest::Window& w, Session& s) {
+    ProvidersOf::setScope(&w.window, s.c.get());
+    auto* layout = new QVBoxLayout(w.base);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* screen = new AdminLiveBoardScreen(*s.c);
+    layout->addWidget(screen);
+    return screen;
+  }
+};
+
+TEST_F(LiveBoardDay, AHousekeepersTickAndFinishChangeHerRowInPlace) {
+  Session manager;
+  open(manager, mila, org.id, "manager");
+  manager.live = manager.c->listen(orgLiveWatchdogProvider, [] {});
+  sheettest::Window w(1280, 800);
+  AdminLiveBoardScreen* screen = board(w, manager);
+  const QString first = q(hanaPlaces[0]);
+  ASSERT_TRUE(until(manager, [&] { return screen->flatRow(first) && screen->flatRow(q(omarPlaces[0])); }));
+  ASSERT_TRUE(until(manager, [&] { return joined(*manager.client); }));
+  // Hana's round is under way before Omar's finished one; Omar's card is compact.
+  EXPECT_EQ(screen->cardOrder(), (QStringList{q(hana.id), q(omar.id)}));
+  QPointer<BoardFlatRow> row = screen->flatRow(first);
+  QPointer<BoardFlatRow> other = screen->flatRow(q(hanaPlaces[1]));
+  const int otherBuilds = other->builds();
+  EXPECT_EQ(row->statusText(), "Not started");
+
+  // Hana, in her own session, clocks in, ticks both lines and finishes the flat.
+  Session housekeeper;
+  open(housekeeper, hana, org.id, "worker");
+  auto clockingIn = housekeeper.c->read(shiftRepositoryProvider)->clockIn(std::nullopt, true, q(org.id), std::nullopt, q(hana.id));
+  pobitest::run(std::move(clockingIn), 30'000);
+  const HousekeepingRepository hanaRepo = housekeeper.c->read(housekeepingRepositoryProvider);
+  pobitest::run(hanaRepo.applyProgress(first, kStartChange));
+  ASSERT_TRUE(until(manager, [&] { return row && row->statusText() == "In progress"; }, 10'000));
+  for (const std::string& line : firstLines) pobitest::run(hanaRepo.tickItem(q(hana.id), q(line), true));
+  pobitest::run(hanaRepo.applyProgress(first, ProgressChange{Progress::finished, false, true, QStringLiteral("checklist")}));
+  ASSERT_TRUE(until(manager, [&] { return row && row->input().flat.progress == Progress::finished; }, 10'000));
+  // The same row object took the change; the untouched flat was not built again.
+  EXPECT_EQ(screen->flatRow(first), row.data());
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->builds(), otherBuilds);
+  EXPECT_TRUE(row->findChild<QWidget*>(QStringLiteral("board-reopen-") + first));
+  EXPECT_TRUE(row->findChild<QWidget*>(QStringLiteral("board-check-") + first));
+
+  // Screens of the demo day, both sizes and languages.
+  pobitest::shootVariants(QStringLiteral("live-board"), [&](const pobitest::ShotVariant&) {
+    auto* shot = new AdminLiveBoardScreen(*manager.c);
+    ProvidersOf::setScope(shot, manager.c.get());
+    settle(manager);
+    return shot;
+  });
+}
+
+TEST_F(LiveBoardDay, TheManagerReopensAFlatAndReadsTheWholeDay) {
+  Session manager;
+  open(manager, mila, org.id, "manager");
+  sheettest::Window w(390, 844);
+  AdminLiveBoardScreen* screen = board(w, manager);
+  const QString done = q(omarPlaces[1]);
+  ASSERT_TRUE(until(manager, [&] { return screen->flatRow(done) != nullptr; }));
+
+  // The whole-day sheet, once the day's rows are counted: no flat is checked yet.
+  ASSERT_TRUE(until(manager, [&] { return w.window.findChild<QWidget*>("board-summary-open") != nullptr; }));
+  auto sheet = sheettest::watchVoid(screen->openWholeDay());
+  sheettest::finishMotion(w.nav);
+  ASSERT_TRUE(until(manager, [&] { return w.window.findChild<QWidget*>("whole-day-sheet") != nullptr; }));
+  ASSERT_TRUE(until(manager, [&] { return w.window.findChild<QWidget*>("whole-day-checked") != nullptr; }));
+  EXPECT_EQ(w.window.findChild<QWidget*>("whole-day-checked")->accessibleName(), "Checked 0");
+  pobitest::saveScreenshot(&w.window, QStringLiteral("live-board-whole-day-390x844-en"));
+  sheettest::tap(w.window.findChild<QWidget*>("whole-day-close"));
+  sheettest::finishMotion(w.nav);
+  ASSERT_TRUE(until(manager, [&] { return *sheet; }));
+
+  // Reopen: cancel changes nothing, "Reopen" sets the flat back to not started.
+  const AssignmentFlat flat = screen->flatRow(done)->input().flat;
+  for (const char* answer : {"reopen-cancel", "reopen-confirm"}) {
+    auto flow = sheettest::watchVoid(screen->reopen(flat, QStringLiteral("Omar")));
+    sheettest::finishMotion(w.nav);
+    ASSERT_TRUE(until(manager, [&] { return w.window.findChild<QWidget*>(answer) != nullptr; }));
+    if (QString::fromLatin1(answer) == "reopen-confirm") pobitest::saveScreenshot(&w.window, QStringLiteral("live-board-reopen-390x844-en"));
+    sheettest::tap(w.window.findChild<QWidget*>(answer));
+    sheettest::finishMotion(w.nav);
+    ASSERT_TRUE(until(manager, [&] { return *flow; }));
+    EXPECT_EQ(progressOf(omarPlaces[1]), QString::fromLatin1(answer) == "reopen-cancel" ? "finished" : "not_started") << answer;
+  }
+  ASSERT_TRUE(until(manager, [&] { return screen->flatRow(done) && screen->flatRow(done)->statusText() == "Not started"; }));
+  EXPECT_EQ(progressOf(omarPlaces[1], "finished_at::text"), "none");
+}
+
+TEST_F(LiveBoardDay, AManagerOfAnotherOrganisationSeesNothingOfThisOne) {
+  const auto elsewhere = pobitest::makeOrg({"manager"});
+  Session stranger;
+  open(stranger, elsewhere.byRole("manager"), elsewhere.id, "manager");
+  sheettest::Window w(390, 844);
+  AdminLiveBoardScreen* screen = board(w, stranger);
+  ASSERT_TRUE(until(stranger, [&] { return w.window.findChild<QWidget*>("board-empty") != nullptr; }));
+  EXPECT_TRUE(screen->cardOrder().isEmpty());
+  EXPECT_EQ(screen->flatRow(q(hanaPlaces[0])), nullptr);
+  // Nor can its manager reopen a flat of this one: the row stays finished.
+  const HousekeepingRepository repo = stranger.c->read(housekeepingRepositoryProvider);
+  EXPECT_THROW(pobitest::run(repo.reopenFlat(q(omarPlaces[0]))), RoundRowGone);
+  EXPECT_EQ(progressOf(omarPlaces[0]), "finished");
+}
+
+}  // namespace live_board_e2e

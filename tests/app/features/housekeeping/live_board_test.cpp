@@ -1,0 +1,273 @@
+// The live board's own rules: the day's counts, the last-seen line, the flat types of the whole-day
+// sheet and what a flat row says about its times and status.
+#include <gtest/gtest.h>
+
+#include "app/core/ui/text/styled_text.h"
+#include "app/features/day_list/logic/day_list_rows.h"
+#include "app/features/housekeeping/ui/admin_live_board_screen.h"
+#include "app/features/housekeeping/ui/widgets/board_pieces.h"
+#include "tests/app/features/housekeeping/hk_test_support.h"
+
+#include "tests/app/features/housekeeping/board_day_overrides.h"
+
+#include <QCoreApplication>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+using namespace app;
+
+namespace live_board_test {
+
+Flat flat(const QString& id, std::optional<QString> type = {}, std::optional<QString> setup = {}) {
+  QJsonObject row{{"id", id}, {"org_id", "o"}, {"name", "Flat " + id}};
+  if (type) row.insert("type_option_id", *type);
+  if (setup) row.insert("number_option_id", *setup);
+  return Flat::fromJson(row);
+}
+
+AssignmentFlat place(const QString& flatId, Progress progress) {
+  AssignmentFlat p;
+  p.id = "af-" + flatId;
+  p.flatId = flatId;
+  p.progress = progress;
+  return p;
+}
+
+MaintenanceJob job(const QString& flatId, JobProgress progress, std::optional<QString> handyman = QStringLiteral("h")) {
+  MaintenanceJob j;
+  j.id = "job-" + flatId;
+  j.flatId = flatId;
+  j.handymanId = handyman;
+  j.progress = progress;
+  return j;
+}
+
+Shift shift(const char* worker, const char* in, std::optional<const char*> out = {}) {
+  QJsonObject row{{"id", "s"}, {"org_id", "o"}, {"worker_id", worker}, {"clock_in_at", in},
+                  {"status", out ? "completed" : "active"}, {"source", "app"}, {"created_at", in}};
+  if (out) row.insert("clock_out_at", *out);
+  return Shift::fromJson(row);
+}
+
+Profile member(const char* id, std::optional<const char*> lastSeen = {}) {
+  QJsonObject row{{"id", id}, {"org_id", "o"}, {"role", "worker"}, {"full_name", "Hana"}};
+  if (lastSeen) row.insert("last_seen_at", *lastSeen);
+  return Profile::fromJson(row);
+}
+
+
+TEST(LiveBoardCounts, CountOnlyStaffedFlatsThatAreNotEmptyAndFindThoseNeedingBoth) {
+  // f1 cleaned and done, f2 cleaning under way plus a job (both), f3 cleaned but the flat is empty
+  // that day, f4 a checkin with a job only, f5 nobody, f6 a job without a handyman.
+  const QList<Flat> flats{flat("f1"), flat("f2"), flat("f3"), flat("f4"), flat("f5"), flat("f6")};
+  DailyAssignment round;
+  round.housekeeperId = "hk";
+  round.flats = {place("f1", Progress::finished), place("f2", Progress::inProgress), place("f3", Progress::finished)};
+  const QList<MaintenanceJob> jobs{job("f2", JobProgress::notStarted), job("f4", JobProgress::finished),
+                                   job("f6", JobProgress::finished, std::nullopt)};
+  const QHash<QString, DayStatus> statuses{{"f1", DayStatus::turnover}, {"f3", DayStatus::empty}, {"f4", DayStatus::checkin}};
+  const QList<DayListRow> rows = buildDayListRows({round}, flats, jobs, statuses);
+  ASSERT_EQ(rows.size(), 6);
+  EXPECT_EQ(rows[1].assignees.size(), 2);
+  EXPECT_EQ(rows[1].assignees[0].kind, AssigneeKind::cleaning);
+  EXPECT_TRUE(rows[5].assignees.isEmpty());
+  EXPECT_EQ(boardCounts(rows), (BoardCounts{.assigned = 3, .ready = 2, .cleanings = 2, .jobs = 2, .needBoth = 1}));
+  EXPECT_EQ(bothPlaceIds(rows), QSet<QString>{"f2"});
+
+  struct Case {
+    std::optional<DayStatus> status;
+    bool cleaning;
+  } cases[] = {{std::nullopt, true},          {DayStatus::turnover, true}, {DayStatus::checkout, true},
+               {DayStatus::service, true},    {DayStatus::checkin, false}, {DayStatus::staying, false},
+               {DayStatus::empty, false}};
+  for (const Case& c : cases) EXPECT_EQ(statusCountsForCleaning(c.status), c.cleaning);
+}
+
+TEST(LiveBoardLastSeen, ReadsTheDaysShiftsOnAPastDayAndTheLastSightingOtherwise) {
+  const auto t = hktest::english();
+  const QDate today(2026, 3, 10);
+  const QString zone = QStringLiteral("Europe/London");
+  const Profile hana = member("w1", "2026-03-09T23:50:00Z");
+  struct Case {
+    const char* name;
+    QDate day;
+    QList<Shift> shifts;
+    std::optional<Profile> profile;
+    QString line;
+  } cases[] = {
+      {"yesterday late", today, {}, hana, "Last seen yesterday, 23:50"},
+      {"on the clock", today, {shift("w1", "2026-03-10T08:00:00Z")}, member("w1", "2026-03-10T09:15:00Z"),
+       QString::fromUtf8("Last seen 09:15 \u00b7 on the clock")},
+      {"days ago", today, {}, member("w1", "2026-03-01T07:05:00Z"), "Last seen 1 Mar, 07:05"},
+      {"never", today, {}, member("w1"), "Not seen today"},
+      {"past day from shifts", today.addDays(-1),
+       {shift("w1", "2026-03-09T08:00:00Z", "2026-03-09T12:00:00Z"), shift("w1", "2026-03-09T13:00:00Z", "2026-03-09T16:30:00Z"),
+        shift("w2", "2026-03-09T18:00:00Z", "2026-03-09T19:00:00Z")},
+       hana, "Last seen 16:30"},
+      {"past day, no shift", today.addDays(-1), {}, hana, "Not seen that day"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(lastSeenLine(*t, c.day, c.shifts, c.profile ? &*c.profile : nullptr, today, zone), c.line) << c.name;
+}
+
+TEST(WholeDayTypes, GroupCountedFlatsByTypeWithTheirSetups) {
+  QHash<QString, FlatOption> options;
+  const std::pair<const char*, const char*> labels[] = {{"studio", "Studio"}, {"loft", "Loft"}, {"s1", "1 bed"}, {"s2", "2 beds"}};
+  for (const auto& [id, label] : labels) {
+    FlatOption o;
+    o.id = id;
+    o.label = label;
+    options.insert(id, o);
+  }
+  const QList<Flat> flats{flat("a", "studio", "s1"), flat("b", "studio", "s2"), flat("c", "studio", "s2"),
+                          flat("d", "loft", "s1"), flat("e"), flat("f", "loft")};
+  DailyAssignment round;
+  round.housekeeperId = "hk";
+  round.flats = {place("a", Progress::finished), place("b", Progress::notStarted), place("c", Progress::notStarted),
+                 place("d", Progress::finished), place("e", Progress::notStarted)};
+  const QList<DayListRow> rows = buildDayListRows({round}, flats, {}, {});
+  const QList<TypeGroup> all = typeGroupsOf(rows, false, options, "Not set");
+  ASSERT_EQ(all.size(), 3);
+  EXPECT_EQ(all[0].label, "Studio");
+  EXPECT_EQ(all[0].total, 3);
+  EXPECT_EQ(typeGroupLine(all[0]), QString::fromUtf8("1 bed 1 \u00b7 2 beds 2"));
+  EXPECT_EQ(typeGroupLine(all[1]), "1 bed");  // one setup: its label alone
+  EXPECT_EQ(all[2].label, "Not set");
+  EXPECT_EQ(typeGroupLine(all[2]), "");
+  // Hiding ready flats drops the finished ones: the loft goes, the studio keeps its two to do.
+  const QList<TypeGroup> toDo = typeGroupsOf(rows, true, options, "Not set");
+  ASSERT_EQ(toDo.size(), 2);
+  EXPECT_EQ(toDo[0].total, 2);
+  EXPECT_EQ(typeGroupLine(toDo[0]), "2 beds");
+}
+
+TEST(LiveBoardRow, TimesAndStatusFollowTheUsualTimeAndThePastDay) {
+  BoardFlatRow::Actions actions;
+  const auto at = [](int minutesAfter) {
+    return pobi::Instant::fromDateTime(QDateTime(QDate(2026, 3, 2), QTime(9, 0), QTimeZone::utc()).addSecs(minutesAfter * 60));
+  };
+  struct Case {
+    const char* name;
+    Progress progress;
+    int minutes;  // worked; -1: not started
+    bool isPast;
+    QString status;
+    QString times;
+  } cases[] = {
+      {"finished exactly at the usual time", Progress::finished, 60, false, "", QString::fromUtf8("09:00 UTC \u2192 10:00 UTC \u00b7 1h 0m")},
+      {"finished over the usual time", Progress::finished, 61, false, "",
+       QString::fromUtf8("09:00 UTC \u2192 10:01 UTC \u00b7 took 1h 1m, usual 1h 0m")},
+      {"never finished on a past day", Progress::inProgress, 30, true, "In progress", "Started 09:00 UTC \u00b7 never finished"},
+      {"not started", Progress::notStarted, -1, true, "Not started", ""},
+  };
+  for (const Case& c : cases) {
+    AssignmentFlat f = place("x", c.progress);
+    if (c.minutes >= 0) f.startedAt = at(0);
+    if (c.progress == Progress::finished) f.finishedAt = at(c.minutes);
+    BoardFlatRow row({.flat = f, .zone = "UTC", .isPast = c.isPast, .usualMinutes = 60}, &actions);
+    EXPECT_EQ(row.statusText(), c.status) << c.name;
+    EXPECT_EQ(row.timesText(), c.times) << c.name;
+  }
+  // Feeding the same flat again changes nothing; a new progress rebuilds the row.
+  BoardFlatRow row({.flat = place("y", Progress::notStarted), .zone = "UTC"}, &actions);
+  EXPECT_FALSE(row.setInput({.flat = place("y", Progress::notStarted), .zone = "UTC"}));
+  EXPECT_TRUE(row.setInput({.flat = place("y", Progress::finished), .zone = "UTC"}));
+  EXPECT_EQ(row.builds(), 2);
+}
+
+TEST(ReopenSheet, ShowsTheOccupancyOnlyForFlatsAndAWorkerNameOnlyWhenNotBlank) {
+  AssignmentFlat building = place("b", Progress::finished);
+  building.flatId.reset();
+  building.buildingOptionId = "bo";
+  building.buildingLabel = "Harbour House";
+  struct Case {
+    AssignmentFlat flat;
+    std::optional<QString> worker;
+    bool occupancy;
+    bool workerShown;
+  } cases[] = {{place("f", Progress::finished), QStringLiteral("  Hana "), true, true},
+               {building, QStringLiteral("   "), false, false},
+               {place("g", Progress::finished), std::nullopt, true, false}};
+  for (const Case& c : cases) {
+    ReopenFlatSheet sheet(c.flat, c.worker);
+    EXPECT_EQ(sheet.findChild<QWidget*>("reopen-occupancy") != nullptr, c.occupancy);
+    auto* worker = sheet.findChild<StyledText*>("reopen-worker");
+    EXPECT_EQ(worker != nullptr, c.workerShown);
+    if (worker) {
+      EXPECT_EQ(worker->text(), "Hana");
+    }
+    EXPECT_TRUE(sheet.findChild<QWidget*>("reopen-from"));
+    EXPECT_TRUE(sheet.findChild<QWidget*>("reopen-to"));
+  }
+}
+
+
+// The board over a day given straight to its providers: two rounds, one under way, one finished.
+struct BoardOverDay : ::testing::Test {
+  QDate day{2026, 3, 10};
+  QList<DailyAssignment> rounds;
+  QList<Flat> flats{flat("a"), flat("b"), flat("c")};
+  ProfilesById people;
+  QTemporaryDir dir;
+  pobi::Prefs prefs{dir.path() + "/prefs"};
+  std::unique_ptr<pobi::ProviderContainer> c;
+
+  void SetUp() override {
+    DailyAssignment hana, omar;
+    hana.id = "r1", hana.housekeeperId = "hana";
+    hana.flats = {place("a", Progress::notStarted), place("b", Progress::inProgress)};
+    hana.flats[1].startedAt = pobi::Instant::now();
+    omar.id = "r2", omar.housekeeperId = "omar";
+    omar.flats = {place("c", Progress::finished)};
+    for (AssignmentFlat& f : hana.flats) f.flat = flat(*f.flatId);
+    omar.flats[0].flat = flat("c");
+    rounds = {omar, hana};
+    people.insert(Profile::fromJson(QJsonObject{{"id", "hana"}, {"org_id", "o"}, {"role", "worker"}, {"full_name", "Hana Berg"}}));
+    people.insert(Profile::fromJson(QJsonObject{{"id", "omar"}, {"org_id", "o"}, {"role", "worker"}, {"full_name", "Omar Haddad"}}));
+    const Profile me = Profile::fromJson(QJsonObject{{"id", "mila"}, {"org_id", "o"}, {"role", "manager"}, {"full_name", "Mila"}});
+    auto data = std::make_shared<boardtest::BoardDay>(boardtest::BoardDay{day, rounds, flats, people});
+    c = std::make_unique<pobi::ProviderContainer>(
+        pobi::ProviderContainer::Options{.overrides = boardtest::boardDayOverrides(data, &prefs, me)});
+  }
+  void settle() {
+    for (int i = 0; i < 10; ++i) {
+      c->flush();
+      QCoreApplication::processEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  }
+};
+
+TEST_F(BoardOverDay, RoundsGoByUrgencyAndASearchKeepsWholeRoundsOrMatchingFlats) {
+  AdminLiveBoardScreen board(*c);
+  settle();
+  // Hana's round is under way, Omar's finished: hers comes first though it came second.
+  EXPECT_EQ(board.cardOrder(), (QStringList{"hana", "omar"}));
+  ASSERT_TRUE(board.flatRow("af-a"));
+  struct Case {
+    const char* query;
+    QStringList cards;
+    QStringList rowsShown;
+    bool nothing;
+  } cases[] = {
+      {"  OMAR ", {"omar"}, {"af-c"}, false},           // a person's name keeps the whole round
+      {"flat b", {"hana"}, {"af-b"}, false},            // a place keeps only its flat
+      {"nowhere", {}, {}, true},                        // nothing matches
+      {"", {"hana", "omar"}, {"af-a", "af-b", "af-c"}, false},
+  };
+  for (const Case& k : cases) {
+    board.setQuery(QString::fromUtf8(k.query));
+    settle();
+    EXPECT_EQ(board.cardOrder(), k.cards) << k.query;
+    for (const QString& id : k.rowsShown) EXPECT_TRUE(board.flatRow(id)) << k.query << " " << id.toStdString();
+    const auto* nothing = board.findChild<QWidget*>("board-nothing");
+    EXPECT_EQ(nothing != nullptr && !nothing->isHidden(), k.nothing) << k.query;
+  }
+  board.setQuery("flat");
+  settle();
+  auto* footer = board.findChild<StyledText*>("board-search-footer");
+  ASSERT_TRUE(footer);
+  EXPECT_EQ(footer->text(), QString::fromUtf8("Showing matches for \u201cflat\u201d \u00b7 3 flats on today's board"));
+}
+
+}  // namespace live_board_test
