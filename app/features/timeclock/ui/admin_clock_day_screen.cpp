@@ -16,6 +16,7 @@
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
+#include "app/features/housekeeping/ui/widgets/board_pieces.h"
 #include "app/features/settings/data/org_settings.h"
 #include "app/features/shells/ui/shell_frame.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
@@ -129,7 +130,7 @@ void AdminTodayScreen::buildHeader() {
   auto* row = new QHBoxLayout;
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(8);
-  pill_ = new ClockDatePill([this](int n) { changeDay(n); }, [this] { pickDate(); });
+  pill_ = new ClockDatePill({.onPrevious = [this] { changeDay(-1); }, .onNext = [this] { changeDay(1); }, .onPick = [this] { pickDate(); }});
   if (wide_) {
     // The desktop shell titles the page; the day and the actions stand at its end.
     row->addStretch(1);
@@ -191,7 +192,11 @@ void AdminTodayScreen::render() {
   const QString viewerZone = viewerZoneOf(me);
 
   const QString dayText = formatWallPattern(WallTime(selected_), QStringLiteral("EEE d MMM"), locale);
-  pill_->show(isToday() ? t.clockDateToday(dayText) : dayText, t.clockAllTimes(shortZoneName(viewerZone)), !isToday());
+  ClockDatePill::Options pill = pill_->options();
+  pill.label = isToday() ? t.clockDateToday(dayText) : dayText;
+  pill.line = t.clockAllTimes(shortZoneName(viewerZone));
+  pill.isToday = isToday();
+  pill_->setOptions(std::move(pill));
 
   const pobi::AsyncValue<QList<Shift>> shifts = watch_->watch(orgTodayShiftsProvider(selected_));
   // Pauses change the running rows' elapsed times.

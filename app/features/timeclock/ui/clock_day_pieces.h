@@ -173,22 +173,5 @@ class ClockSquareButton : public QWidget {
 
 class PressFeedback;
 
-// The day of a clock day: a step back, the day and its zone (a tap picks another day), a step forward.
-class ClockDatePill : public QWidget {
-  Q_OBJECT
- public:
-  ClockDatePill(std::function<void(int)> step, std::function<void()> pick, QWidget* parent = nullptr);
-  void show(const QString& day, const QString& zoneLine, bool canGoForward);
-  [[nodiscard]] QString dayText() const;
-  [[nodiscard]] bool canGoForward() const;
-
- private:
-  PressFeedback* previous_;
-  PressFeedback* next_;
-  LumoIcon* nextGlyph_;
-  StyledText* day_;
-  StyledText* zone_;
-  PressFeedback* pick_;
-};
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include "app/features/housekeeping/data/housekeeping_providers.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/timeclock/logic/manual_punch.h"
+#include "app/features/housekeeping/ui/widgets/board_pieces.h"
 #include "app/features/timeclock/ui/admin_clock_day_screen.h"
 #include "app/features/timeclock/ui/clock_day_pieces.h"
 #include "app/features/timeclock/ui/manual_punch_sheet.h"

@@ -147,7 +147,7 @@ ClockDatePill::ClockDatePill(Options options, QWidget* parent) : QWidget(parent)
   col->addWidget(line_);
   row->addWidget(bpTappable(middle, [this] { if (o_.onPick) o_.onPick(); }, QStringLiteral("clock-day-pick"), 10), 1);
   auto* next = new BpTapGlyph(LumoGlyph::chevronNext, 17, QSize(32, 40), t.dayNext(), [this] {
-    if (o_.nextEnabled.value_or(!o_.isToday) && o_.onNext) o_.onNext();
+    if (canGoForward() && o_.onNext) o_.onNext();
   });
   next->setObjectName(QStringLiteral("clock-day-next"));
   next_ = next;
@@ -160,7 +160,7 @@ void ClockDatePill::setOptions(Options options) {
   label_->setText(o_.label);
   line_->setText(o_.line);
   setAccessibleName(o_.label);
-  static_cast<BpTapGlyph*>(next_)->setEnabledLook(o_.nextEnabled.value_or(!o_.isToday));
+  static_cast<BpTapGlyph*>(next_)->setEnabledLook(canGoForward());
 }
 
 void ClockDatePill::paintEvent(QPaintEvent*) {

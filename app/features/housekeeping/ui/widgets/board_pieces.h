@@ -60,6 +60,7 @@ class ClockDatePill : public QWidget {
   explicit ClockDatePill(Options options, QWidget* parent = nullptr);
   void setOptions(Options options);
   [[nodiscard]] const Options& options() const { return o_; }
+  [[nodiscard]] bool canGoForward() const { return o_.nextEnabled.value_or(!o_.isToday); }
 
  protected:
   void paintEvent(QPaintEvent*) override;
