@@ -19,25 +19,20 @@
 
 namespace app {
 
+GlyphTile::GlyphTile(LumoGlyph glyph, int box, double radius, double glyphSize, QColor fill, QColor color,
+                     QWidget* parent)
+    : QWidget(parent), glyph_(glyph), radius_(radius), glyphSize_(glyphSize), fill_(fill), color_(color) {
+  setFixedSize(box, box);
+}
+
+void GlyphTile::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  fillRounded(p, rect(), radius_, fill_);
+  LumoIcon::paint(p, rect(), glyph_, color_, glyphSize_, std::nullopt, layoutDirection());
+}
+
 namespace {
-
-// The row's glyph on a 40-point rounded tile.
-class GlyphTile : public QWidget {
- public:
-  explicit GlyphTile(LumoGlyph glyph) : glyph_(glyph) { setFixedSize(40, 40); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const AppColorRoles& c = AppTheme::colors();
-    fillRounded(p, rect(), 12, c.sand);
-    LumoIcon::paint(p, rect(), glyph_, c.inkText, 20);
-  }
-
- private:
-  LumoGlyph glyph_;
-};
 
 QWidget* trailingOf(const NeedsYouItem& row) {
   auto* box = new QWidget;
@@ -76,7 +71,7 @@ NeedsYouCard::NeedsYouCard(Inputs inputs, QWidget* parent) : QWidget(parent), in
     for (const NeedsYouItem& row : rows) {
       auto* frameRow = new FrameRow({.title = row.title,
                                      .line = row.line,
-                                     .leading = new GlyphTile(row.glyph),
+                                     .leading = new GlyphTile(row.glyph, 40, 12, 20, AppTheme::colors().sand, AppTheme::colors().inkText),
                                      .trailing = trailingOf(row),
                                      .onTap = row.onTap ? row.onTap : std::function<void()>([] {}),
                                      .onLongPress = [self, row] { if (self) self->openHideMenu(row); },

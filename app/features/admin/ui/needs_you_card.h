@@ -4,6 +4,7 @@
 
 #include "app/core/ui/glyphs/lumo_icon.h"
 
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -12,6 +13,24 @@
 #include <optional>
 
 namespace app {
+
+// A glyph centred on a rounded square: the rows' and tools' marks and the question's bell.
+class GlyphTile : public QWidget {
+  Q_OBJECT
+ public:
+  GlyphTile(LumoGlyph glyph, int box, double radius, double glyphSize, QColor fill, QColor color,
+            QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  LumoGlyph glyph_;
+  double radius_;
+  double glyphSize_;
+  QColor fill_;
+  QColor color_;
+};
 
 struct NeedsYouItem {
   LumoGlyph glyph = LumoGlyph::tasks;

@@ -13,6 +13,7 @@
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
+#include "app/features/admin/ui/needs_you_card.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/prefs/prefs.h"
 
@@ -45,19 +46,6 @@ const pobi::Provider<AskNotificationsAction> askNotificationsProvider{
 
 namespace {
 
-class BellTile : public QWidget {
- public:
-  BellTile() { setFixedSize(52, 52); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    fillRounded(p, rect(), 16, AppTheme::colors().ink);
-    LumoIcon::paint(p, rect(), LumoGlyph::bell, AppTheme::colors().gold, 24);
-  }
-};
-
 pobi::Prefs* prefsOf(pobi::ProviderContainer& c) {
   try {
     return c.read(sharedPreferencesProvider);
@@ -77,7 +65,7 @@ QCoro::Task<std::optional<bool>> showKnowWhenItMatters(QWidget* context) {
   v->setSpacing(14);
   QPointer<QWidget> sheet(card);
   auto* head = new QHBoxLayout;
-  head->addWidget(new BellTile, 0, Qt::AlignTop);
+  head->addWidget(new GlyphTile(LumoGlyph::bell, 52, 16, 24, AppTheme::colors().ink, AppTheme::colors().gold), 0, Qt::AlignTop);
   head->addStretch(1);
   head->addWidget(new GlassCloseDisc([sheet] { if (sheet) popSheet(sheet, QVariant(false)); }, QStringLiteral("ask-notif-close")),
                   0, Qt::AlignTop);

@@ -6,6 +6,7 @@
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/admin/logic/home_counts.h"
+#include "app/features/admin/ui/needs_you_card.h"
 #include "platform/ui/desktop.h"
 
 #include <QHBoxLayout>
@@ -19,23 +20,6 @@ namespace app {
 namespace {
 
 constexpr int kGap = 10;
-
-// The glyph in a rounded square of the tall form.
-class GlyphSquare : public QWidget {
- public:
-  explicit GlyphSquare(LumoGlyph glyph) : glyph_(glyph) { setFixedSize(34, 34); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    fillRounded(p, rect(), 10, AppTheme::colors().sand);
-    LumoIcon::paint(p, rect(), glyph_, AppTheme::colors().inkText, 18);
-  }
-
- private:
-  LumoGlyph glyph_;
-};
 
 StyledText* countOf(const ToolTile& tile) {
   if (!tile.count || *tile.count <= 0) return nullptr;
@@ -76,7 +60,7 @@ ToolRow::ToolRow(const ToolTile& tile, bool tall, QWidget* parent) : QWidget(par
     v->setSpacing(10);
     auto* top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);
-    top->addWidget(new GlyphSquare(tile.glyph), 0, Qt::AlignTop);
+    top->addWidget(new GlyphTile(tile.glyph, 34, 10, 18, AppTheme::colors().sand, AppTheme::colors().inkText), 0, Qt::AlignTop);
     top->addStretch(1);
     if (StyledText* n = countOf(tile)) top->addWidget(n, 0, Qt::AlignTop);
     v->addLayout(top);
@@ -130,17 +114,12 @@ int ToolGrid::heightForWidth(int w) const {
 
 QSize ToolGrid::sizeHint() const { return {360, heightForWidth(360)}; }
 
-void ToolGrid::showEvent(QShowEvent*) {
-  const bool tall = pobi::Desktop::of(this);
-  if (tall != tall_) {
-    tall_ = tall;
-    rebuild();
-    updateGeometry();
-  }
-  place(width());
-}
+void ToolGrid::showEvent(QShowEvent*) { follow(); }
 
-void ToolGrid::resizeEvent(QResizeEvent*) {
+void ToolGrid::resizeEvent(QResizeEvent*) { follow(); }
+
+void ToolGrid::follow() {
+  // Crossing the desktop width switches every tile between its two forms.
   const bool tall = pobi::Desktop::of(this);
   if (tall != tall_) {
     tall_ = tall;

@@ -47,6 +47,7 @@ class ToolGrid : public QWidget {
 
  private:
   void rebuild();
+  void follow();
   void place(int width);
   [[nodiscard]] int rowHeight() const;
   QList<ToolTile> tiles_;

@@ -4,16 +4,22 @@
 #include "app/core/app/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/onboarding/onboarding_flags.h"
+#include "app/core/ui/cards/section_card.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/admin/data/needs_you_hidden.h"
 #include "app/features/admin/logic/home_counts.h"
 #include "app/features/admin/logic/start_progress.h"
 #include "app/features/admin/ui/needs_you_card.h"
 #include "app/features/admin/ui/notifications_ask.h"
+#include "app/features/admin/ui/get_started_card.h"
 #include "app/features/admin/ui/right_now_card.h"
+#include "app/features/admin/ui/tool_grid.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/prefs/prefs.h"
 #include "tests/support/event_wait.h"
+#include "tests/support/screenshots.h"
+
+#include <QVBoxLayout>
 
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -223,6 +229,57 @@ TEST(HomeCards, RegisteringOnADeviceWithoutPushFails) {
   auto task = run();
   pobitest::waitUntil([&] { return failed; }, 2000);
   EXPECT_TRUE(failed) << "the desktop has no push: turning it on must not read as done";
+}
+
+// A page of cards as the home stacks them, filled with a team's values.
+QWidget* cardsPage(std::initializer_list<QWidget*> cards) {
+  auto* page = new QWidget;
+  page->setAutoFillBackground(true);
+  auto* col = new QVBoxLayout(page);
+  col->setContentsMargins(16, 24, 16, 16);
+  col->setSpacing(14);
+  for (QWidget* c : cards) col->addWidget(c);
+  col->addStretch(1);
+  return page;
+}
+
+TEST(HomeCards, Screenshots) {
+  pobitest::shootVariants(QStringLiteral("home-cards-start"), [](const pobitest::ShotVariant&) {
+    const app::AppLocalizations& t = *app::AppLocalizations::current();
+    const app::StartProgress progress = app::startProgressOf(
+        {.members = 1, .hasFlats = true, .firstFlatName = QStringLiteral("Harbour 1"),
+         .firstFlatAddress = QStringLiteral("2 Quay Street"), .tomorrow = QDate(2026, 12, 18)}, t);
+    return cardsPage({new app::GetStartedCard({.progress = progress,
+                                               .openerOf = [](app::StartStep) { return std::function<void()>([] {}); },
+                                               .onHide = [] {}}),
+                      new app::RightNowCard({.running = 5, .staff = 9, .paused = 2, .missed = 1, .unfinished = 3,
+                                             .longShifts = 0, .onRunning = [] {}, .onLiveBoard = [] {},
+                                             .onUnfinished = [] {}, .onRetry = [] {}})});
+  });
+  pobitest::shootVariants(QStringLiteral("home-cards-tools"), [](const pobitest::ShotVariant&) {
+    const app::AppLocalizations& t = *app::AppLocalizations::current();
+    const auto open = [] {};
+    QList<app::ToolTile> tiles = {
+        {.glyph = app::LumoGlyph::tasks, .title = t.tileTasks(), .onTap = open, .count = 3, .urgent = true,
+         .status = t.homeToolOverdue(), .statusKey = "tool-status-tasks"},
+        {.glyph = app::LumoGlyph::stopwatch, .title = t.clockCardTitle(), .onTap = open, .count = 5,
+         .status = t.homeToolOnPause(2), .statusKey = "tool-status-clock"},
+        {.glyph = app::LumoGlyph::cleaning, .title = t.adminTabCleaning(), .onTap = open, .count = 4,
+         .status = t.homeToolPlanTomorrow(), .statusKey = "tool-status-cleaning"},
+        {.glyph = app::LumoGlyph::board, .title = t.tileBoard(), .onTap = open, .status = t.homeToolFlatsToday(18),
+         .statusKey = "tool-status-board"},
+        {.glyph = app::LumoGlyph::dayList, .title = t.tileList(), .onTap = open, .status = t.homeToolReadyToPrint(),
+         .statusKey = "tool-status-list"},
+        {.glyph = app::LumoGlyph::timesheets, .title = t.tileTimesheets(), .onTap = open,
+         .status = t.homeToolHoursAndPay(), .statusKey = "tool-status-timesheets"}};
+    QList<app::NeedsYouItem> rows = {
+        {.glyph = app::LumoGlyph::bed, .title = t.homeLinenShort(), .count = 1, .onTap = open, .rowKey = "linen"},
+        {.glyph = app::LumoGlyph::clipboard, .title = t.homeOrdersToApprove(2), .count = 2,
+         .line = t.homeOldestWaiting(t.homeAgeDays(2), QStringLiteral("Hannah")), .rowKey = "orders"}};
+    auto* label = new app::SectionLabel(t.homeNeedsYou(), t.homeNeedsYouItems(3));
+    return cardsPage({new app::SectionLabel(t.homeTools()), new app::ToolGrid(tiles), label,
+                      new app::NeedsYouCard({.items = rows, .allCountsKnown = true, .hiddenCount = 1})});
+  });
 }
 
 }  // namespace
