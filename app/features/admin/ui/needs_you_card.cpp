@@ -45,6 +45,8 @@ QWidget* trailingOf(const NeedsYouItem& row) {
     l->addWidget(n, 0, Qt::AlignVCenter);
   }
   if (row.onTap) l->addWidget(new LumoIcon(LumoGlyph::arrowUpRight, 14, AppTheme::colors().faint), 0, Qt::AlignVCenter);
+  // Room from the card's end edge, on whichever side that is.
+  l->addSpacing(6);
   return box;
 }
 
