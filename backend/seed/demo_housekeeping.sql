@@ -162,6 +162,7 @@ begin
 end $$;
 
 -- What the manager home shows: Hannah on the clock, one of Harry's flats from yesterday not cleaned,
+-- tomorrow's lofts short of linen,
 -- and today's rounds half seen (Hannah has seen hers, Harry not yet).
 do $$
 declare
@@ -191,6 +192,17 @@ begin
     insert into public.assignment_flats (org_id, assignment_id, flat_id, sort_order, occupancy, progress)
     select org, round_id, f.id, 10, 'turnover', 'not_started'
     from public.flats f where f.org_id = org order by f.sort_order desc limit 1;
+  end if;
+  -- Tomorrow's round: the six lofts, whose pillowcases outrun the main store's count, so the home
+  -- shows the linen that is short and the cleaning planned for tomorrow.
+  if hannah is not null
+     and not exists (select 1 from public.daily_assignments where org_id = org and work_date = today + 1) then
+    insert into public.daily_assignments (org_id, work_date, housekeeper_id, created_by)
+    values (org, today + 1, hannah, (select created_by from public.organizations where id = org))
+    returning id into round_id;
+    insert into public.assignment_flats (org_id, assignment_id, flat_id, sort_order, occupancy, progress)
+    select org, round_id, f.id, f.sort_order, 'turnover', 'not_started'
+    from public.flats f where f.org_id = org and f.name like 'Loft %' order by f.sort_order;
   end if;
   insert into public.day_confirmations (org_id, worker_id, work_date, kind)
   select org, hannah, today, 'housekeeping'

@@ -69,7 +69,7 @@ const std::vector<LiveTable>& orgLiveTables() {
         row("linen_sets", {"invalidateSuppliesIn"}),
         row("linen_set_items", {"invalidateSuppliesIn"}),
         row("flat_options", {"invalidateSuppliesIn"}),
-        row("flats", {"invalidateHousekeepingIn", "invalidateSuppliesIn"}),
+        row("flats", {"invalidateHousekeepingIn", "invalidateSuppliesIn", "orgFirstFlatProvider"}),
         row("flat_day_status", {"flatDayStatusesProvider", "flatDayEtasProvider", "flatDayFlagsProvider"}),
         row("announcements", {"invalidateAnnouncementsFrom"}),
         row("task_watchers", {"invalidateTasksIn"}),

@@ -52,6 +52,22 @@ bool needsYouRowHidden(const NeedsYouHiddenRows& rows, const QString& rowKey, in
   return it->day == todayKey && count <= it->n;
 }
 
+NeedsYouShown applyNeedsYouHidden(const NeedsYouHiddenRows& hidden, const QList<QPair<QString, int>>& rows,
+                                  const QString& todayKey) {
+  NeedsYouShown out;
+  for (int i = 0; i < rows.size(); ++i) {
+    const auto& [key, count] = rows[i];
+    if (!needsYouRowHidden(hidden, key, count, todayKey)) {
+      out.shown << i;
+      continue;
+    }
+    if (count < 1) continue;
+    ++out.hiddenCount;
+    if (hidden.value(key).always) out.anyHiddenAlways = true;
+  }
+  return out;
+}
+
 NeedsYouHiddenRows NeedsYouHidden::build() {
   prefs_ = nullptr;
   key_.reset();

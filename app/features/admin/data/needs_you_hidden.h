@@ -5,7 +5,9 @@
 #include "platform/prefs/prefs.h"
 #include "platform/state/provider.h"
 
+#include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
 
 #include <optional>
@@ -31,6 +33,16 @@ using NeedsYouHiddenRows = QMap<QString, NeedsYouHide>;
 // Whether a row with this count stays hidden today.
 [[nodiscard]] bool needsYouRowHidden(const NeedsYouHiddenRows& rows, const QString& rowKey, int count,
                                      const QString& todayKey);
+
+// Which of the rows (key and count, in order) the card shows, and what it says about the others:
+// how many rows with something waiting are hidden, and whether one of them is hidden always.
+struct NeedsYouShown {
+  QList<int> shown;  // indices into the rows
+  int hiddenCount = 0;
+  bool anyHiddenAlways = false;
+};
+[[nodiscard]] NeedsYouShown applyNeedsYouHidden(const NeedsYouHiddenRows& hidden,
+                                                const QList<QPair<QString, int>>& rows, const QString& todayKey);
 
 class NeedsYouHidden : public pobi::Notifier<NeedsYouHiddenRows> {
  public:

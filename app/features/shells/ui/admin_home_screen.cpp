@@ -1,25 +1,42 @@
 #include "app/features/shells/ui/admin_home_screen.h"
 
+#include "app/core/app/app_providers.h"
 #include "app/core/auth/auth_providers.h"
-#include "app/core/theme/app_type.h"
-#include "app/core/time/viewer_clock.h"
 #include "app/core/theme/app_theme.h"
-#include "app/core/ui/paint/dark_glass_card.h"
-#include "app/features/admin/data/attention_cache.h"
-#include "app/features/housekeeping/data/housekeeping_providers.h"
+#include "app/core/time/viewer_clock.h"
+#include "app/core/ui/cards/section_card.h"
+#include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/shell/page_width.h"
-#include "app/core/ui/text/styled_text.h"
+#include "app/core/ui/shell/shell_screens.h"
+#include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/ui/workday/home_greeting.h"
+#include "app/features/admin/data/attention_cache.h"
+#include "app/features/admin/data/get_started_data.h"
+#include "app/features/admin/data/home_day_providers.h"
+#include "app/features/admin/data/needs_you_hidden.h"
+#include "app/features/admin/logic/home_counts.h"
+#include "app/features/admin/logic/needs_you_day.h"
+#include "app/features/admin/logic/start_progress.h"
+#include "app/features/admin/ui/get_started_card.h"
+#include "app/features/admin/ui/needs_you_card.h"
+#include "app/features/admin/ui/notifications_ask.h"
+#include "app/features/admin/ui/right_now_card.h"
+#include "app/features/admin/ui/tool_grid.h"
+#include "app/features/housekeeping/data/housekeeping_providers.h"
+#include "app/features/settings/data/org_settings.h"
 #include "app/features/shells/ui/shell_frame.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
+#include "platform/prefs/prefs.h"
+#include "platform/ui/navigator.h"
 #include "platform/ui/watch_scope.h"
 
-#include <QHBoxLayout>
-#include <algorithm>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace app {
 
@@ -27,6 +44,7 @@ AdminHomeScreen::AdminHomeScreen(pobi::ProviderContainer& container, QWidget* pa
     : QWidget(parent), container_(container) {
   setObjectName(QStringLiteral("admin-home"));
   column_ = ShellFrame::scrolledColumn(this, QStringLiteral("admin-home-scroll"));
+  ask_ = new NotificationsAskHost(this, container_);
   watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
   watch_->rebuildNow();
 }
@@ -44,21 +62,20 @@ std::optional<int> throughCache(const AttentionCache& cache, const std::optional
   return cache.read(member, n);
 }
 
-QString figure(std::optional<int> n) { return n ? QString::number(*n) : QStringLiteral("—"); }
+QString keyPart(std::optional<int> n) { return n ? QString::number(*n) : QStringLiteral("-"); }
 
-QWidget* stat(const QString& number, const QString& label, const QString& key) {
-  auto* box = new QWidget;
-  auto* l = new QVBoxLayout(box);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(4);
-  auto* n = new StyledText(number, [] { return AppType::style(600, 20, AppTheme::colors().cream, 1.0); });
-  n->setObjectName(key);
-  l->addWidget(n);
-  // A hyphenated word never breaks at its hyphen.
-  auto* t = new StyledText(QString(label).replace(QLatin1Char('-'), QChar(0x2011)), [] { return AppType::style(400, 12, AppTheme::alpha(AppTheme::colors().cream, 0.7), 1.2); });
-  t->setMaxLines(2);
-  l->addWidget(t);
-  return box;
+// Whether a source failed on its first load and so has nothing to show.
+template <typename T>
+bool failedBare(const pobi::AsyncValue<T>& v) {
+  return v.hasError() && !v.hasValue();
+}
+
+pobi::Prefs* prefsIn(pobi::ProviderContainer& c) {
+  try {
+    return c.read(sharedPreferencesProvider);
+  } catch (...) {
+    return nullptr;
+  }
 }
 
 }  // namespace
@@ -66,6 +83,34 @@ QWidget* stat(const QString& number, const QString& label, const QString& key) {
 void AdminHomeScreen::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   TopReserve::applyTo(column_->layout(), this, 8);
+  // A page closed over the home may have held the notifications question back.
+  watch_->rebuildNow();
+}
+
+std::function<void()> AdminHomeScreen::opener(const QString& id, const QString& title, bool fullPage) {
+  if (!ShellScreens::has(ShellKind::manager, id)) return {};
+  QPointer<AdminHomeScreen> self(this);
+  return [self, id, title, fullPage] {
+    if (!self) return;
+    QWidget* screen = ShellScreens::make(ShellKind::manager, id, self->container_);
+    if (!screen) return;
+    if (fullPage) {
+      if (pobi::Navigator* nav = pobi::Navigator::of(self, true)) (void)nav->pushPage(screen, id);
+      return;
+    }
+    (void)pushPage(self, screen, title);
+  };
+}
+
+void AdminHomeScreen::hideRow(const NeedsYouItem& row, bool always) {
+  auto& hidden = container_.notifier(needsYouHiddenProvider);
+  hidden.hide(row.rowKey, row.count, dayKey_, always);
+  const auto& t = uiTexts(this);
+  pobi::ProviderContainer* c = &container_;
+  const QString key = row.rowKey;
+  AppFeedback::success(this, always ? t.needsYouHiddenAlwaysToast() : t.needsYouHiddenToast(),
+                       FeedbackAction{t.needsYouUndo(), [c, key] { c->notifier(needsYouHiddenProvider).unhide(key); }},
+                       LumoGlyph::eyeOff);
 }
 
 void AdminHomeScreen::render() {
@@ -79,14 +124,32 @@ void AdminHomeScreen::render() {
   const QString zone = viewerZoneOf(profile);
   const AttentionCache cache = watch_->watch(attentionCacheProvider);
   const std::optional<QString> member = profile ? std::optional(profile->id()) : cache.lastUserId();
+  QList<std::function<void()>> retries;
+  pobi::ProviderContainer* c = &container_;
 
-  // Today's shifts are read only once the organisation's day is known.
-  std::optional<int> running;
+  // Sources of the organisation's day are read only once the day is known.
+  std::optional<int> running, paused, longShifts, flatsToday, cleaningTomorrow, plannedTomorrow;
   const pobi::AsyncValue<QDate> today = watch_->watch(orgTodayProvider);
-  if (const QDate* day = today.valueOrNull()) {
-    const pobi::AsyncValue<QList<Shift>> shifts = watch_->watch(orgTodayShiftsProvider(*day));
-    if (const QList<Shift>* list = shifts.valueOrNull())
-      running = int(std::count_if(list->begin(), list->end(), [](const Shift& s) { return s.status() == ShiftStatus::active; }));
+  const QDate* day = today.valueOrNull();
+  const pobi::AsyncValue<OrgSettings> settings = watch_->watch(orgSettingsProvider);
+  if (day) {
+    const QDate d = *day;
+    const pobi::AsyncValue<QList<Shift>> shifts = watch_->watch(orgTodayShiftsProvider(d));
+    if (const QList<Shift>* list = shifts.valueOrNull()) {
+      running = int(std::count_if(list->begin(), list->end(), [](const Shift& s) { return s.isActive(); }));
+      paused = pausedCount(*list);
+      if (const OrgSettings* s = settings.valueOrNull())
+        longShifts = longShiftCount(*list, pobi::Instant::now(), s->longShiftWarnHours());
+    }
+    if (failedBare(shifts)) retries << [c, d] { c->invalidate(orgTodayShiftsProvider(d)); };
+    const pobi::AsyncValue<DayCounts> counts = watch_->watch(homeDayCountsProvider(d));
+    if (const DayCounts* dc = counts.valueOrNull()) {
+      flatsToday = dc->value(d).value_or(DaySummary{}).flats;
+      const DaySummary next = dc->value(d.addDays(1)).value_or(DaySummary{});
+      cleaningTomorrow = next.flats + next.waiting;
+      plannedTomorrow = next.flats;
+    }
+    if (failedBare(counts)) retries << [c, d] { c->invalidate(homeDayCountsProvider(d)); };
   }
   std::optional<int> staff;
   const pobi::AsyncValue<ProfilesById> people = watch_->watch(orgProfilesProvider);
@@ -95,13 +158,84 @@ void AdminHomeScreen::render() {
   std::optional<int> unfinished;
   const pobi::AsyncValue<QList<UnfinishedFlat>> flats = watch_->watch(unfinishedPastFlatsProvider);
   if (const QList<UnfinishedFlat>* list = flats.valueOrNull()) unfinished = int(list->size());
+  if (failedBare(flats)) retries << [c] { c->invalidate(unfinishedPastFlatsProvider); };
 
   running = throughCache(cache, member, "running", running);
   staff = throughCache(cache, member, "staff", staff);
   unfinished = throughCache(cache, member, "unfinished", unfinished);
   running_ = running;
 
-  const QString key = first + zone + QLatin1Char('|') + figure(running) + figure(staff) + figure(unfinished);
+  // Linen short in the next two days, counted from the device's date while the organisation's
+  // day is unknown.
+  const QDate homeDay = day ? *day : QDate::currentDate();
+  dayKey_ = needsYouDay(homeDay);
+  const pobi::AsyncValue<LinenPlan> linen = watch_->watch(linenPlanProvider(linenPlanKey(homeDay.addDays(1), homeDay.addDays(2))));
+  const int linenShort = linen.valueOrNull() ? int(linen.valueOrNull()->shortage.places.size()) : 0;
+  const bool allCountsKnown = linen.hasValue();
+  const NeedsYouHiddenRows hidden = watch_->watch(needsYouHiddenProvider);
+
+  QList<NeedsYouItem> rows;
+  rows << NeedsYouItem{.glyph = LumoGlyph::bed,
+                       .title = t.homeLinenShort(),
+                       .count = linenShort,
+                       .onTap = opener(QStringLiteral("stock"), t.tileStock(), true),
+                       .rowKey = QStringLiteral("linen")};
+  QList<QPair<QString, int>> keyed;
+  for (const NeedsYouItem& r : rows) keyed << qMakePair(r.rowKey, r.count);
+  const NeedsYouShown shown = applyNeedsYouHidden(hidden, keyed, dayKey_);
+  QList<NeedsYouItem> shownRows;
+  int total = 0;
+  for (int i : shown.shown) {
+    shownRows << rows[i];
+    total += rows[i].count;
+  }
+
+  // The first steps, for an admin of a team that is not yet established.
+  std::optional<StartProgress> start;
+  pobi::Prefs* prefs = prefsIn(container_);
+  if (profile && profile->role() == AppRole::admin) {
+    const QString org = profile->orgId();
+    if (org != startOrg_) {
+      startOrg_ = org;
+      startHidden_ = prefs && prefs->getBool(getStartedHiddenKey(org)).value_or(false);
+    }
+    const pobi::AsyncValue<std::optional<FirstFlat>> firstFlat = watch_->watch(orgFirstFlatProvider);
+    const pobi::AsyncValue<bool> anyTask = watch_->watch(orgHasAnyTaskProvider);
+    const ProfilesById* all = people.valueOrNull();
+    if (!startHidden_ && firstFlat.hasValue() && anyTask.hasValue() && all && day && plannedTomorrow) {
+      const std::optional<FirstFlat>& flat = *firstFlat.valueOrNull();
+      const QString plannedKey = startPlannedKey(org);
+      bool plannedBefore = prefs && prefs->getBool(plannedKey).value_or(false);
+      if (*plannedTomorrow >= 1 && !plannedBefore && prefs) {
+        try {
+          prefs->setBool(plannedKey, true);
+        } catch (...) {
+          // Unwritten, the step is judged from tomorrow's plan again next time.
+        }
+      }
+      const StartInputs in{.members = int(all->size()),
+                           .hasFlats = flat.has_value(),
+                           .firstFlatName = flat ? std::optional(flat->name) : std::nullopt,
+                           .firstFlatAddress = flat ? flat->address : std::nullopt,
+                           .plannedTomorrow = *plannedTomorrow,
+                           .plannedBefore = plannedBefore,
+                           .sharedCode = prefs ? prefs->getString(inviteSharedKey(org)) : std::nullopt,
+                           .tomorrow = day->addDays(1)};
+      const StartProgress progress = startProgressOf(in, t);
+      const bool established = *anyTask.valueOrNull() && in.hasFlats && in.members > 1;
+      if (!progress.allDone() && !established) start = progress;
+    }
+  }
+
+  ask_->check(allCountsKnown);
+
+  QString key = first + zone + QLatin1Char('|') + keyPart(running) + keyPart(staff) + keyPart(paused) +
+                keyPart(longShifts) + keyPart(unfinished) + keyPart(flatsToday) + keyPart(cleaningTomorrow) +
+                QString::number(retries.size()) + QLatin1Char('|') + encodeNeedsYouHidden(hidden) +
+                QString::number(linenShort) + QString::number(allCountsKnown) + dayKey_;
+  if (start)
+    key += QStringLiteral("|s") + QString::number(start->placesDone) + QString::number(start->inviteDone) +
+           QString::number(start->planDayDone);
   if (key == shownKey_ && column_->layout()) return;
   shownKey_ = key;
 
@@ -113,45 +247,126 @@ void AdminHomeScreen::render() {
   col->setSpacing(14);
   col->addWidget(new HomeGreeting(first, zone));
 
-  // Who is working now: the figure, its lines and the three small figures.
-  auto* body = new QWidget;
-  auto* v = new QVBoxLayout(body);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(12);
-  auto* head = new QWidget;
-  auto* row = new QHBoxLayout(head);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(12);
-  auto* main = new StyledText(figure(running), [] { return AppType::style(600, 42, AppTheme::colors().cream, 0.9); });
-  main->setObjectName(QStringLiteral("home-running"));
-  row->addWidget(main, 0, Qt::AlignVCenter);
-  auto* lines = new QWidget;
-  auto* lv = new QVBoxLayout(lines);
-  lv->setContentsMargins(0, 0, 0, 0);
-  lv->setSpacing(2);
-  auto* eyebrow = new StyledText(t.homeRightNow().toUpper(), [] { return AppType::style(700, 11, AppTheme::colors().gold, 1.4, 1.5); });
-  eyebrow->setShrinkToFit(true);
-  lv->addWidget(eyebrow);
-  auto* onClock = new StyledText(t.homeOnTheClock(), [] { return AppType::style(600, 16, AppTheme::colors().cream); });
-  onClock->setShrinkToFit(true);
-  lv->addWidget(onClock);
-  if (staff) {
-    auto* of = new StyledText(t.homeOfStaff(*staff), [] { return AppType::style(400, 13, AppTheme::alpha(AppTheme::colors().cream, 0.7)); });
-    of->setShrinkToFit(true);
-    lv->addWidget(of);
+  QPointer<AdminHomeScreen> self(this);
+  if (start) {
+    const QDate tomorrow = start->tomorrow;
+    col->addWidget(new GetStartedCard(
+        {.progress = *start,
+         .openerOf = [self, tomorrow](StartStep step) -> std::function<void()> {
+           if (!self) return {};
+           const auto& tx = uiTexts(self);
+           switch (step) {
+             case StartStep::places: return self->opener(QStringLiteral("flats-setup"), tx.startPlace(), true);
+             case StartStep::invite: return self->opener(QStringLiteral("people"), tx.startInvite());
+             case StartStep::planDay: return self->opener(QStringLiteral("day-builder"), tx.startPlanDay(), true);
+           }
+           return {};
+         },
+         .onHide = [self] {
+           if (!self) return;
+           self->startHidden_ = true;
+           if (pobi::Prefs* p = prefsIn(self->container_)) {
+             try {
+               p->setBool(getStartedHiddenKey(self->startOrg_), true);
+             } catch (...) {
+               // Hidden for this visit only.
+             }
+           }
+           self->shownKey_.clear();
+           self->render();
+         }}));
   }
-  row->addWidget(lines, 1, Qt::AlignVCenter);
-  v->addWidget(head);
-  auto* stats = new QWidget;
-  auto* sr = new QHBoxLayout(stats);
-  sr->setContentsMargins(0, 0, 0, 0);
-  sr->setSpacing(12);
-  sr->addWidget(stat(QStringLiteral("—"), t.homeStatMissed(), QStringLiteral("home-stat-missed")), 1);
-  sr->addWidget(stat(figure(unfinished), t.homeStatUnfinished(), QStringLiteral("home-stat-unfinished")), 1);
-  sr->addWidget(stat(QStringLiteral("—"), t.homeStatLong(), QStringLiteral("home-stat-long")), 1);
-  v->addWidget(stats);
-  auto* card = new DarkGlassCard(body, QMargins(20, 18, 20, 18), QStringLiteral("home-right-now"));
-  col->addWidget(card);
+
+  const bool canUnfinishedFlats = ShellScreens::has(ShellKind::manager, QStringLiteral("unfinished-flats"));
+  const bool canUnfinishedJobs = ShellScreens::has(ShellKind::manager, QStringLiteral("unfinished-jobs"));
+  std::function<void()> onUnfinished;
+  if (canUnfinishedFlats || canUnfinishedJobs) {
+    const int flatsN = unfinished.value_or(0);
+    onUnfinished = [self, flatsN, canUnfinishedFlats, canUnfinishedJobs]() {
+      auto run = [](QPointer<AdminHomeScreen> self, int n, bool f, bool j) -> QCoro::Task<void> {
+        const std::optional<UnfinishedKind> kind = co_await showUnfinishedWorkSheet(self, n, 0, f, j);
+        if (!kind || !self || !self->isVisible()) co_return;
+        const auto& tx = uiTexts(self);
+        const std::function<void()> open = *kind == UnfinishedKind::jobs
+                                               ? self->opener(QStringLiteral("unfinished-jobs"), tx.jobsNotDoneTitle())
+                                               : self->opener(QStringLiteral("unfinished-flats"), tx.unfinishedNotCleanedTitle());
+        if (open) open();
+      };
+      (void)run(self, flatsN, canUnfinishedFlats, canUnfinishedJobs);
+    };
+  }
+  std::function<void()> onRetry;
+  if (!retries.isEmpty())
+    onRetry = [retries] {
+      for (const auto& r : retries) r();
+    };
+  const std::function<void()> clock = opener(QStringLiteral("clock"), t.clockCardTitle());
+  col->addWidget(new RightNowCard({.running = running,
+                                   .staff = staff,
+                                   .paused = paused,
+                                   .missed = std::nullopt,
+                                   .unfinished = unfinished,
+                                   .longShifts = longShifts,
+                                   .onRunning = clock,
+                                   .onLiveBoard = opener(QStringLiteral("board"), t.tileBoard()),
+                                   .onMissed = opener(QStringLiteral("schedule"), t.homeStatMissed(), true),
+                                   .onUnfinished = onUnfinished,
+                                   .onLongShifts = clock,
+                                   .onRetry = onRetry}));
+
+  // Tools whose screens exist.
+  QList<ToolTile> tiles;
+  auto tool = [&](const char* id, LumoGlyph glyph, const QString& title, std::optional<int> count, bool urgent,
+                  std::optional<QString> status, bool fullPage = false) {
+    std::function<void()> open = opener(QString::fromLatin1(id), title, fullPage);
+    if (!open) return;
+    const QString name = QString::fromLatin1(id);
+    tiles << ToolTile{.glyph = glyph,
+                      .title = title,
+                      .onTap = open,
+                      .count = count,
+                      .countKey = QStringLiteral("tool-count-") + name,
+                      .urgent = urgent,
+                      .status = std::move(status),
+                      .statusKey = QStringLiteral("tool-status-") + name};
+  };
+  tool("tasks", LumoGlyph::tasks, t.tileTasks(), std::nullopt, true, std::nullopt);
+  tool("clock", LumoGlyph::stopwatch, t.clockCardTitle(), running, false,
+       paused ? std::optional(*paused == 0 ? t.homeToolNobodyPaused() : t.homeToolOnPause(*paused)) : std::nullopt);
+  tool("cleaning", LumoGlyph::cleaning, t.adminTabCleaning(), cleaningTomorrow, false, t.homeToolPlanTomorrow());
+  tool("maintenance", LumoGlyph::maintenance, t.tileMaintenance(), std::nullopt, false, t.homeToolJobsToday());
+  tool("map", LumoGlyph::map, t.moreMap(), std::nullopt, false,
+       running ? std::optional(t.homeToolLiveNow(*running)) : std::nullopt);
+  tool("board", LumoGlyph::board, t.tileBoard(), std::nullopt, false,
+       flatsToday ? std::optional(t.homeToolFlatsToday(*flatsToday)) : std::nullopt);
+  tool("list", LumoGlyph::dayList, t.tileList(), std::nullopt, false,
+       flatsToday ? std::optional(*flatsToday == 0 ? t.homeToolNothingPlanned() : t.homeToolReadyToPrint())
+                  : std::nullopt);
+  tool("timesheets", LumoGlyph::timesheets, t.tileTimesheets(), std::nullopt, false,
+       people.hasValue() && day ? std::optional(t.homeToolHoursAndPay()) : std::nullopt);
+  tool("stock", LumoGlyph::stock, t.tileStock(), std::nullopt, false, std::nullopt, true);
+  if (!tiles.isEmpty()) {
+    col->addWidget(new SectionLabel(t.homeTools()));
+    col->addWidget(new ToolGrid(tiles));
+  }
+
+  std::optional<QString> itemsLine;
+  if (allCountsKnown && total > 0) itemsLine = t.homeNeedsYouItems(total);
+  auto* card = new NeedsYouCard({.items = shownRows,
+                                 .allCountsKnown = allCountsKnown,
+                                 .onHide = [self](const NeedsYouItem& r) { if (self) self->hideRow(r, false); },
+                                 .onHideAlways = [self](const NeedsYouItem& r) { if (self) self->hideRow(r, true); },
+                                 .anyHiddenAlways = shown.anyHiddenAlways,
+                                 .hiddenCount = shown.hiddenCount,
+                                 .onShowHidden = [c] { c->notifier(needsYouHiddenProvider).unhideAll(); }});
+  if (card->showsAnything()) {
+    auto* label = new SectionLabel(t.homeNeedsYou(), itemsLine);
+    label->setObjectName(QStringLiteral("needs-you-label"));
+    col->addWidget(label);
+    col->addWidget(card);
+  } else {
+    delete card;
+  }
   col->addStretch(1);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
-// The manager's first tab: the greeting and who is on the clock right now.
+// The manager's first tab: the greeting, who is on the clock right now, the first steps of a new
+// team, the tools and what needs the manager.
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 namespace pobi {
@@ -12,7 +14,8 @@ class WatchScope;
 
 namespace app {
 
-class StyledText;
+class NotificationsAskHost;
+struct NeedsYouItem;
 
 class AdminHomeScreen : public QWidget {
   Q_OBJECT
@@ -26,11 +29,18 @@ class AdminHomeScreen : public QWidget {
 
  private:
   void render();
+  // A registered manager place opened over the home; none when its screen does not exist.
+  [[nodiscard]] std::function<void()> opener(const QString& id, const QString& title, bool fullPage = false);
+  void hideRow(const NeedsYouItem& row, bool always);
   pobi::ProviderContainer& container_;
   pobi::WatchScope* watch_;
+  NotificationsAskHost* ask_;
   QWidget* column_ = nullptr;
   QString shownKey_;
+  QString dayKey_;
   std::optional<int> running_;
+  bool startHidden_ = false;
+  QString startOrg_;
 };
 
 }  // namespace app

@@ -63,7 +63,7 @@ const std::vector<TableCase>& expectedTables() {
       {"linen_sets", {"invalidateSuppliesIn"}},
       {"linen_set_items", {"invalidateSuppliesIn"}},
       {"flat_options", {"invalidateSuppliesIn"}},
-      {"flats", {"invalidateHousekeepingIn", "invalidateSuppliesIn"}},
+      {"flats", {"invalidateHousekeepingIn", "invalidateSuppliesIn", "orgFirstFlatProvider"}},
       {"flat_day_status", {"flatDayStatusesProvider", "flatDayEtasProvider", "flatDayFlagsProvider"}},
       {"announcements", {"invalidateAnnouncementsFrom"}},
       {"task_watchers", {"invalidateTasksIn"}},

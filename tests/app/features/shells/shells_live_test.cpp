@@ -10,6 +10,8 @@
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/features/admin/data/day_confirmations.h"
+#include "app/features/admin/data/needs_you_hidden.h"
+#include "app/core/ui/motion/swipe_to_remove.h"
 #include "app/features/admin/ui/day_confirm_views.h"
 #include "app/features/auth/logic/password_tries.h"
 #include "app/features/auth/ui/sign_in_pages.h"
@@ -173,6 +175,37 @@ TEST_F(ShellsLive, TheDemoManagerLandsOnTheHomeWithTheSeededWorkerOnTheClock) {
   EXPECT_GE(*home->runningShown(), 1) << "Hannah is on the clock";
   shotsOf(d->root.get(), QStringLiteral("shell-live-manager"));
   EXPECT_TRUE(shell->frame()->desktopForm()) << "the window grew to 1280";
+}
+
+TEST_F(ShellsLive, TheSeededLinenShortageNeedsTheManagerUntilHidden) {
+  ASSERT_TRUE(team->count("max"));
+  auto* d = new Device({1280, 800}, team->at("max"));
+  ASSERT_TRUE(d->on(QStringLiteral("page-admin")));
+  ASSERT_TRUE(d->pastTheGate());
+  pobi::ProviderContainer& c = d->container();
+  c.notifier(app::needsYouHiddenProvider).unhideAll();
+  auto* swipe = d->find<app::SwipeToRemove>(QStringLiteral("needs-you-swipe-linen"));
+  ASSERT_NE(swipe, nullptr) << "tomorrow's Harbour round finds an uncounted cupboard";
+
+  // Swiped away: hidden until tomorrow, with the line and its Show button under the card.
+  swipe->dragStart();
+  swipe->dragUpdate(swipe->width());
+  swipe->dragEnd(3000);
+  auto* line = d->find<QWidget>(QStringLiteral("needs-you-hidden-line"));
+  ASSERT_NE(line, nullptr);
+  EXPECT_TRUE(c.read(app::needsYouHiddenProvider).contains(QStringLiteral("linen")));
+  auto* show = d->find<QWidget>(QStringLiteral("needs-you-show-hidden"));
+  ASSERT_NE(show, nullptr);
+  auto* press = show->findChild<app::PressFeedback*>();
+  ASSERT_NE(press, nullptr);
+  press->activate();
+  EXPECT_NE(d->find<app::SwipeToRemove>(QStringLiteral("needs-you-swipe-linen")), nullptr) << "Show brings it back";
+  EXPECT_TRUE(c.read(app::needsYouHiddenProvider).isEmpty());
+
+  // The home with the demo team's data, in every size and language.
+  pobitest::shootVariants(QStringLiteral("home-live"), [&](const pobitest::ShotVariant&) {
+    return new app::AdminHomeScreen(c);
+  });
 }
 
 TEST_F(ShellsLive, TheDemoHousekeeperLandsOnTheWorkerShell) {

@@ -45,6 +45,8 @@ struct Shells : ::testing::Test {
   }
   QTemporaryDir dir;
   pobi::Prefs prefs{dir.path()};
+  // Outlives the container, whose cached reads cancel their timers on it when they go.
+  pobi::FakeClock fakeClock;
   std::unique_ptr<pobi::ProviderContainer> container;
 };
 
@@ -90,7 +92,7 @@ TEST_F(Shells, AChosenTabSurvivesTheChangeOfForm) {
 }
 
 TEST_F(Shells, EachRefreshKeyPassesAtMostOncePer120Seconds) {
-  pobi::FakeClock clock;
+  pobi::FakeClock& clock = fakeClock;
   auto& c = containerFor(profileOf(QStringLiteral("admin")), &clock);
   app::AdminShell shell(c);
   shell.resize(390, 844);

@@ -1,0 +1,18 @@
+#pragma once
+// Counts and layout numbers of the manager home, from the lists other parts of the app load.
+
+#include "app/features/timeclock/data/shift.h"
+#include "platform/backend/instant.h"
+
+#include <QList>
+
+namespace app {
+
+// Running shifts that have lasted at least `hours` by `now`.
+[[nodiscard]] int longShiftCount(const QList<Shift>& shifts, const pobi::Instant& now, int hours);
+// Running shifts on a pause now; a finished shift that still carries a pause start is not one.
+[[nodiscard]] int pausedCount(const QList<Shift>& shifts);
+// Columns of the home's tools: five on a desktop, else one per 220 points of width, two to four.
+[[nodiscard]] int toolColumns(bool desktop, double width);
+
+}  // namespace app

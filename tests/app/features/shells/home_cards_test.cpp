@@ -1,0 +1,285 @@
+// The manager home's rules and cards without a backend: shift counts, tool columns, the hidden-row
+// rule over a set of rows, the first steps of a new team, the attendance bar, the needs-you card and
+// the notifications question.
+#include "app/core/app/app_providers.h"
+#include "app/core/auth/auth_providers.h"
+#include "app/core/onboarding/onboarding_flags.h"
+#include "app/core/ui/cards/section_card.h"
+#include "app/core/ui/text/styled_text.h"
+#include "app/features/admin/data/needs_you_hidden.h"
+#include "app/features/admin/logic/home_counts.h"
+#include "app/features/admin/logic/start_progress.h"
+#include "app/features/admin/ui/needs_you_card.h"
+#include "app/features/admin/ui/notifications_ask.h"
+#include "app/features/admin/ui/get_started_card.h"
+#include "app/features/admin/ui/right_now_card.h"
+#include "app/features/admin/ui/tool_grid.h"
+#include "app/l10n/app_localizations.h"
+#include "platform/prefs/prefs.h"
+#include "tests/support/event_wait.h"
+#include "tests/support/screenshots.h"
+
+#include <QVBoxLayout>
+
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const pobi::Instant kNow = *pobi::Instant::parse(QStringLiteral("2026-12-17T18:00:00Z"));
+
+app::Shift shift(const char* status, qint64 secondsAgo, bool paused = false) {
+  QJsonObject row{{"id", "s"}, {"org_id", "o1"}, {"worker_id", "w"}, {"status", status}, {"source", "app"},
+                  {"clock_in_at", kNow.addSecs(-secondsAgo).toString()}, {"created_at", kNow.toString()}};
+  if (paused) row.insert("paused_at", kNow.addSecs(-60).toString());
+  return app::Shift::fromJson(row);
+}
+
+TEST(HomeRules, LongAndPausedShifts) {
+  const qint64 limit = 8 * 3600;
+  struct Case {
+    const char* what;
+    QList<app::Shift> shifts;
+    int longOnes;
+    int paused;
+  } cases[] = {
+      {"exactly the limit counts", {shift("active", limit)}, 1, 0},
+      {"one second less does not", {shift("active", limit - 1)}, 0, 0},
+      {"a finished long shift is not running", {shift("completed", limit * 2, true)}, 0, 0},
+      {"paused while running", {shift("active", 60, true), shift("active", limit, true), shift("active", 60)}, 1, 2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(app::longShiftCount(c.shifts, kNow, 8), c.longOnes) << c.what;
+    EXPECT_EQ(app::pausedCount(c.shifts), c.paused) << c.what;
+  }
+}
+
+TEST(HomeRules, ToolColumnsFollowTheWidth) {
+  struct Case {
+    bool desktop;
+    double width;
+    int columns;
+  } cases[] = {{false, 430, 2}, {false, 500, 2}, {false, 700, 3}, {false, 900, 4}, {false, 2000, 4},
+               {false, 300, 2}, {true, 1160, 5}, {true, 400, 5}};
+  for (const Case& c : cases) EXPECT_EQ(app::toolColumns(c.desktop, c.width), c.columns) << c.width;
+}
+
+TEST(HomeRules, HiddenRowsAreCountedOnlyWhileSomethingWaits) {
+  const QString today = QStringLiteral("2026-12-17");
+  const app::NeedsYouHiddenRows hidden = {{"linen", {3, today, false}}, {"awaiting", {3, QStringLiteral("always"), true}},
+                                          {"orders", {2, today, false}}};
+  struct Case {
+    const char* what;
+    QList<QPair<QString, int>> rows;
+    QList<int> shown;
+    int hiddenCount;
+    bool anyAlways;
+  } cases[] = {
+      {"same count stays hidden", {{"linen", 3}, {"time_off", 1}}, {1}, 1, false},
+      {"a higher count comes back", {{"linen", 4}}, {0}, 0, false},
+      {"always stays out and says so", {{"awaiting", 10}, {"linen", 2}}, {}, 2, true},
+      {"a hidden row at 0 is no hidden row", {{"orders", 0}, {"awaiting", 0}}, {}, 0, false},
+  };
+  for (const Case& c : cases) {
+    const app::NeedsYouShown s = app::applyNeedsYouHidden(hidden, c.rows, today);
+    EXPECT_EQ(s.shown, c.shown) << c.what;
+    EXPECT_EQ(s.hiddenCount, c.hiddenCount) << c.what;
+    EXPECT_EQ(s.anyHiddenAlways, c.anyAlways) << c.what;
+  }
+}
+
+TEST(HomeRules, TheFirstStepsAreJudgedFromTheTeamsData) {
+  const app::AppLocalizations& t = *app::AppLocalizations::current();
+  using S = app::StartStep;
+  struct Case {
+    const char* what;
+    app::StartInputs in;
+    int count;
+    std::optional<S> next;
+    std::optional<QString> placeLine;
+    std::optional<QString> inviteLine;
+    std::optional<QString> planLine;
+  } cases[] = {
+      {"a team of one with nothing", {.members = 1}, 0, S::places, {}, {}, {}},
+      {"a code shared from this device",
+       {.members = 1, .sharedCode = QStringLiteral("K7P2QX")}, 1, S::places, {}, QStringLiteral("Code K7P2QX shared"), {}},
+      {"three members and a flat without address",
+       {.members = 3, .hasFlats = true, .firstFlatName = QStringLiteral("Loft 1"), .firstFlatAddress = QStringLiteral("  ")},
+       2, S::planDay, QStringLiteral("Loft 1"), QStringLiteral("2 people joined"), {}},
+      {"tomorrow planned",
+       {.members = 2, .hasFlats = true, .firstFlatName = QStringLiteral("Loft 1"), .firstFlatAddress = QStringLiteral("3 Canal Road"),
+        .plannedTomorrow = 4},
+       3, std::nullopt, QStringLiteral("Loft 1 · 3 Canal Road"), QStringLiteral("1 person joined"),
+       QStringLiteral("4 flats planned for tomorrow")},
+      {"planned on an earlier day", {.members = 1, .plannedBefore = true}, 1, S::places, {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    const app::StartProgress p = app::startProgressOf(c.in, t);
+    EXPECT_EQ(p.count(), c.count) << c.what;
+    EXPECT_EQ(p.next(), c.next) << c.what;
+    EXPECT_EQ(p.placeLine, c.placeLine) << c.what;
+    EXPECT_EQ(p.inviteLine, c.inviteLine) << c.what;
+    EXPECT_EQ(p.planLine, c.planLine) << c.what;
+  }
+}
+
+TEST(HomeRules, TheAttendanceBarSplitsWorkingPausedAndOff) {
+  using Bar = app::RightNowCard::Bar;
+  struct Case {
+    std::optional<int> running, staff, paused;
+    Bar bar;
+  } cases[] = {{5, 9, 2, {3, 2, 4}}, {12, 10, 0, {12, 0, 0}}, {0, std::nullopt, std::nullopt, {0, 0, 1}},
+               {std::nullopt, 4, std::nullopt, {0, 0, 4}}};
+  for (const Case& c : cases) EXPECT_EQ(app::RightNowCard::barOf(c.running, c.staff, c.paused), c.bar);
+}
+
+QString textOf(QWidget* root, const QString& name) {
+  auto* text = root->findChild<app::StyledText*>(name);
+  return text ? text->text() : QString();
+}
+
+TEST(HomeCards, TheNeedsYouCardShowsRowsTheClearLineAndTheHiddenLine) {
+  const auto row = [](const char* key, int count) {
+    return app::NeedsYouItem{.title = QString::fromLatin1(key), .count = count, .rowKey = QString::fromLatin1(key)};
+  };
+  int shows = 0;
+  struct Case {
+    const char* what;
+    QList<app::NeedsYouItem> items;
+    bool known;
+    int hidden;
+    bool always;
+    bool anything;
+    QStringList views;  // present
+    QStringList absent;
+  } cases[] = {
+      {"rows at 0 are left out", {row("linen", 0), row("orders", 2)}, true, 0, false, true,
+       {"needs-you-swipe-orders"}, {"needs-you-swipe-linen", "needs-you-clear", "needs-you-hidden-line"}},
+      {"nothing waits and all is known", {row("linen", 0)}, true, 0, false, true, {"needs-you-clear"}, {}},
+      {"nothing waits but counts load", {row("linen", 0)}, false, 0, false, false, {}, {"needs-you-clear"}},
+      {"all hidden while counts load", {}, false, 2, false, true, {"needs-you-hidden-line"}, {"needs-you-clear"}},
+  };
+  for (const Case& c : cases) {
+    app::NeedsYouCard card({.items = c.items, .allCountsKnown = c.known, .anyHiddenAlways = c.always,
+                            .hiddenCount = c.hidden, .onShowHidden = [&] { ++shows; }});
+    EXPECT_EQ(card.showsAnything(), c.anything) << c.what;
+    for (const QString& v : c.views) EXPECT_NE(card.findChild<QWidget*>(v), nullptr) << c.what << " " << v.toStdString();
+    for (const QString& v : c.absent) EXPECT_EQ(card.findChild<QWidget*>(v), nullptr) << c.what << " " << v.toStdString();
+  }
+  app::NeedsYouCard later({.items = {}, .allCountsKnown = true, .anyHiddenAlways = false, .hiddenCount = 2});
+  app::NeedsYouCard always({.items = {}, .allCountsKnown = true, .anyHiddenAlways = true, .hiddenCount = 1});
+  const auto lineOf = [](QWidget* card) {
+    QWidget* line = card->findChild<QWidget*>(QStringLiteral("needs-you-hidden-line"));
+    return line ? line->findChild<app::StyledText*>()->text() : QString();
+  };
+  EXPECT_EQ(lineOf(&later), QStringLiteral("2 hidden until tomorrow"));
+  EXPECT_EQ(lineOf(&always), QStringLiteral("1 hidden"));
+}
+
+TEST(HomeCards, TheRightNowCardShowsUnknownCountsAsDashes) {
+  app::RightNowCard known({.running = 5, .staff = 9, .paused = 2, .missed = 1});
+  EXPECT_EQ(textOf(&known, "home-running"), QStringLiteral("5"));
+  EXPECT_EQ(textOf(&known, "home-of-staff"), QStringLiteral("of 9 staff · 2 on pause"));
+  EXPECT_EQ(known.findChild<QWidget*>(QStringLiteral("home-counts-retry")), nullptr);
+  EXPECT_EQ(known.findChild<QWidget*>(QStringLiteral("home-live-board")), nullptr) << "no board screen, no pill";
+  app::RightNowCard unknown({.running = std::nullopt, .onLiveBoard = [] {}, .onRetry = [] {}});
+  EXPECT_EQ(textOf(&unknown, "home-running"), QStringLiteral("—"));
+  EXPECT_EQ(textOf(&unknown, "home-of-staff"), QStringLiteral("0 on pause"));
+  EXPECT_EQ(textOf(&unknown, "home-stat-long"), QStringLiteral("—"));
+  EXPECT_NE(unknown.findChild<QWidget*>(QStringLiteral("home-counts-retry")), nullptr);
+  EXPECT_NE(unknown.findChild<QWidget*>(QStringLiteral("home-live-board")), nullptr);
+}
+
+struct AskFixture : ::testing::Test {
+  QTemporaryDir dir;
+  pobi::Prefs prefs{dir.path()};
+};
+
+TEST_F(AskFixture, TheNotificationsQuestionIsDueOnlyOnceTheCountsAreKnownAndTheFlagIsSet) {
+  pobi::ProviderContainer c(pobi::ProviderContainer::Options{
+      .overrides = {app::sharedPreferencesProvider.overrideWithValue(&prefs)}});
+  QWidget home;
+  home.resize(390, 844);
+  home.show();
+  app::NotificationsAskHost host(&home, c);
+  EXPECT_FALSE(host.due(true)) << "flag absent";
+  prefs.setBool(app::OnboardingFlags::kNotifCard, true);
+  EXPECT_FALSE(host.due(false)) << "counts still loading";
+  EXPECT_TRUE(host.due(true));
+  home.hide();
+  EXPECT_FALSE(host.due(true)) << "a page over the home";
+  home.show();
+  c.notifier(app::askNotifShownProvider).mark();
+  EXPECT_FALSE(host.due(true)) << "asked once per session";
+}
+
+TEST(HomeCards, RegisteringOnADeviceWithoutPushFails) {
+  pobi::ProviderContainer c;
+  const app::AskNotificationsAction registerDevice = c.read(app::askNotificationsProvider);
+  bool failed = false;
+  auto run = [&]() -> QCoro::Task<void> {
+    try {
+      (void)co_await registerDevice();
+    } catch (...) {
+      failed = true;
+    }
+  };
+  auto task = run();
+  pobitest::waitUntil([&] { return failed; }, 2000);
+  EXPECT_TRUE(failed) << "the desktop has no push: turning it on must not read as done";
+}
+
+// A page of cards as the home stacks them, filled with a team's values.
+QWidget* cardsPage(std::initializer_list<QWidget*> cards) {
+  auto* page = new QWidget;
+  page->setAutoFillBackground(true);
+  auto* col = new QVBoxLayout(page);
+  col->setContentsMargins(16, 24, 16, 16);
+  col->setSpacing(14);
+  for (QWidget* c : cards) col->addWidget(c);
+  col->addStretch(1);
+  return page;
+}
+
+TEST(HomeCards, Screenshots) {
+  pobitest::shootVariants(QStringLiteral("home-cards-start"), [](const pobitest::ShotVariant&) {
+    const app::AppLocalizations& t = *app::AppLocalizations::current();
+    const app::StartProgress progress = app::startProgressOf(
+        {.members = 1, .hasFlats = true, .firstFlatName = QStringLiteral("Harbour 1"),
+         .firstFlatAddress = QStringLiteral("2 Quay Street"), .tomorrow = QDate(2026, 12, 18)}, t);
+    return cardsPage({new app::GetStartedCard({.progress = progress,
+                                               .openerOf = [](app::StartStep) { return std::function<void()>([] {}); },
+                                               .onHide = [] {}}),
+                      new app::RightNowCard({.running = 5, .staff = 9, .paused = 2, .missed = 1, .unfinished = 3,
+                                             .longShifts = 0, .onRunning = [] {}, .onLiveBoard = [] {},
+                                             .onUnfinished = [] {}, .onRetry = [] {}})});
+  });
+  pobitest::shootVariants(QStringLiteral("home-cards-tools"), [](const pobitest::ShotVariant&) {
+    const app::AppLocalizations& t = *app::AppLocalizations::current();
+    const auto open = [] {};
+    QList<app::ToolTile> tiles = {
+        {.glyph = app::LumoGlyph::tasks, .title = t.tileTasks(), .onTap = open, .count = 3, .urgent = true,
+         .status = t.homeToolOverdue(), .statusKey = "tool-status-tasks"},
+        {.glyph = app::LumoGlyph::stopwatch, .title = t.clockCardTitle(), .onTap = open, .count = 5,
+         .status = t.homeToolOnPause(2), .statusKey = "tool-status-clock"},
+        {.glyph = app::LumoGlyph::cleaning, .title = t.adminTabCleaning(), .onTap = open, .count = 4,
+         .status = t.homeToolPlanTomorrow(), .statusKey = "tool-status-cleaning"},
+        {.glyph = app::LumoGlyph::board, .title = t.tileBoard(), .onTap = open, .status = t.homeToolFlatsToday(18),
+         .statusKey = "tool-status-board"},
+        {.glyph = app::LumoGlyph::dayList, .title = t.tileList(), .onTap = open, .status = t.homeToolReadyToPrint(),
+         .statusKey = "tool-status-list"},
+        {.glyph = app::LumoGlyph::timesheets, .title = t.tileTimesheets(), .onTap = open,
+         .status = t.homeToolHoursAndPay(), .statusKey = "tool-status-timesheets"}};
+    QList<app::NeedsYouItem> rows = {
+        {.glyph = app::LumoGlyph::bed, .title = t.homeLinenShort(), .count = 1, .onTap = open, .rowKey = "linen"},
+        {.glyph = app::LumoGlyph::clipboard, .title = t.homeOrdersToApprove(2), .count = 2,
+         .line = t.homeOldestWaiting(t.homeAgeDays(2), QStringLiteral("Hannah")), .rowKey = "orders"}};
+    auto* label = new app::SectionLabel(t.homeNeedsYou(), t.homeNeedsYouItems(3));
+    return cardsPage({new app::SectionLabel(t.homeTools()), new app::ToolGrid(tiles), label,
+                      new app::NeedsYouCard({.items = rows, .allCountsKnown = true, .hiddenCount = 1})});
+  });
+}
+
+}  // namespace
