@@ -96,8 +96,6 @@ QString inviteShareText(const AppLocalizations& t, const QString& orgName, const
   return t.inviteShareText(orgName, prettyCode(invite.code), inviteShareLink(invite.code), valid);
 }
 
-QString inviteSharedKey(const QString& orgId) { return QStringLiteral("invite_shared_") + orgId; }
-
 namespace {
 
 template <typename Watcher>

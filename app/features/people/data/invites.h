@@ -49,8 +49,6 @@ struct Invite {
 [[nodiscard]] QString inviteShareLink(const QString& code);
 [[nodiscard]] QString inviteShareText(const AppLocalizations& t, const QString& orgName, const Invite& invite,
                                       const QDateTime& now = QDateTime::currentDateTimeUtc());
-// The device key of the last code shared in an organisation.
-[[nodiscard]] QString inviteSharedKey(const QString& orgId);
 // The name of the member's current organisation, "Pobi" when none is known.
 [[nodiscard]] QString currentOrgName(pobi::Ref& ref);
 [[nodiscard]] QString currentOrgNameIn(pobi::ProviderContainer& container);

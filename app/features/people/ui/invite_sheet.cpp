@@ -3,6 +3,7 @@
 #include "app/features/people/logic/role_filter.h"
 #include "app/features/people/ui/person_pieces.h"
 
+#include "app/features/admin/logic/start_progress.h"
 #include "app/core/app/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/support/crash_reporting.h"

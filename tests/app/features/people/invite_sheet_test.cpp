@@ -6,6 +6,7 @@
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/forms/glass_rows.h"
 #include "app/core/ui/text/styled_text.h"
+#include "app/features/admin/logic/start_progress.h"
 #include "app/features/people/ui/invite_sheet.h"
 #include "app/features/people/ui/person_pieces.h"
 #include "app/l10n/app_localizations.h"
