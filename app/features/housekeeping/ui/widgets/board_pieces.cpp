@@ -140,9 +140,11 @@ ClockDatePill::ClockDatePill(Options options, QWidget* parent) : QWidget(parent)
   label_ = new StyledText(QString(), [] { return AppType::style(600, 14, AppTheme::colors().inkText); });
   label_->setAlignment(Qt::AlignHCenter);
   label_->setNoWrap(true);
+  label_->setShrinkToFit(true);
   line_ = new StyledText(QString(), [] { return AppType::style(400, 11, AppTheme::colors().muted, 1.2, 0.3); });
   line_->setAlignment(Qt::AlignHCenter);
   line_->setNoWrap(true);
+  line_->setShrinkToFit(true);
   col->addWidget(label_);
   col->addWidget(line_);
   row->addWidget(bpTappable(middle, [this] { if (o_.onPick) o_.onPick(); }, QStringLiteral("clock-day-pick"), 10), 1);
