@@ -24,6 +24,8 @@
 #include "app/features/timeclock/ui/clock_day_pieces.h"
 #include "app/features/timeclock/ui/manual_punch_sheet.h"
 #include "app/features/timeclock/ui/shift_row_menu.h"
+#include "app/features/timeclock/ui/widgets/my_clock_card.h"
+#include "app/features/timeclock/ui/widgets/punch_queue_notices.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/watch_scope.h"
@@ -105,6 +107,15 @@ AdminTodayScreen::AdminTodayScreen(pobi::ProviderContainer& container, std::opti
   auto* col = new QVBoxLayout(column_);
   col->setSpacing(12);
   wide_ = pobi::Desktop::of(this);
+  mine_ = new QWidget(this);
+  mine_->hide();
+  auto* mine = new QVBoxLayout(mine_);
+  mine->setContentsMargins(0, 0, 0, 0);
+  mine->setSpacing(10);
+  mine->addWidget(new PendingPunchBanner(container_));
+  mine->addWidget(new DroppedPunchNotice(container_));
+  myClock_ = new MyClockCard(container_, MyClockCard::Layout::compact);
+  mine->addWidget(myClock_);
   buildHeader();
   watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
   watch_->rebuildNow();
@@ -198,6 +209,10 @@ void AdminTodayScreen::render() {
   pill.isToday = isToday();
   pill_->setOptions(std::move(pill));
 
+  const pobi::AsyncValue<std::optional<Shift>> active = watch_->watch(activeShiftProvider);
+  const std::optional<Shift>* mine = active.valueOrNull();
+  myClock_->setShift(mine ? *mine : std::nullopt);
+
   const pobi::AsyncValue<QList<Shift>> shifts = watch_->watch(orgTodayShiftsProvider(selected_));
   // Pauses change the running rows' elapsed times.
   watch_->watch(dayWorkPausesProvider(selected_));
@@ -274,6 +289,11 @@ void AdminTodayScreen::render() {
 
   auto* col = static_cast<QVBoxLayout*>(column_->layout());
   if (body_) {
+    // The viewer's clock outlives the list it stood in.
+    if (mine_->parentWidget() != this && body_->isAncestorOf(mine_)) {
+      mine_->hide();
+      mine_->setParent(this);
+    }
     col->removeWidget(body_);
     body_->hide();
     body_->deleteLater();
@@ -285,8 +305,9 @@ void AdminTodayScreen::render() {
   } else {
     col->insertWidget(1, body_);
   }
-  wantsTicking_ = running;
-  setTicking(running && isVisible());
+  // The viewer's own running clock ticks on any day.
+  wantsTicking_ = running || (shown_ == Shown::list && myClock_->shift().has_value());
+  setTicking(wantsTicking_ && isVisible());
 }
 
 QWidget* AdminTodayScreen::listOf(const ClockDay& day, const ProfilesById& members, const QString& viewerZone,
@@ -319,6 +340,8 @@ QWidget* AdminTodayScreen::listOf(const ClockDay& day, const ProfilesById& membe
       {.revealFinished = [this] { reveal(QStringLiteral("clock-section-finished")); },
        .revealMissed = [this] { reveal(QStringLiteral("clock-section-missed")); },
        .revealLong = [this, firstLong] { reveal(firstLong); }}));
+  v->addWidget(mine_);
+  mine_->show();
 
   if (!day.running().isEmpty()) {
     v->addSpacing(6);

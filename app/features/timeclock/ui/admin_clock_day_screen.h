@@ -28,6 +28,7 @@ namespace app {
 class ClockDatePill;
 class ClockTicker;
 class GlassSearchField;
+class MyClockCard;
 
 class AdminTodayScreen : public QWidget {
   Q_OBJECT
@@ -46,6 +47,7 @@ class AdminTodayScreen : public QWidget {
   [[nodiscard]] bool stale() const { return stale_; }
   [[nodiscard]] bool ticking() const;
   [[nodiscard]] ClockDatePill* datePill() const { return pill_; }
+  [[nodiscard]] MyClockCard* myClock() const { return myClock_; }
 
   void changeDay(int days);
   void toggleSearch();
@@ -83,6 +85,10 @@ class AdminTodayScreen : public QWidget {
   ClockDatePill* pill_ = nullptr;
   GlassSearchField* search_ = nullptr;
   QWidget* body_ = nullptr;
+  // The punch notices and the viewer's own clock; kept across rebuilds of the list so a running
+  // clock action keeps its card.
+  QWidget* mine_ = nullptr;
+  MyClockCard* myClock_ = nullptr;
   ClockTicker* ticker_ = nullptr;
   QTimer* tick_ = nullptr;
   bool wantsTicking_ = false;

@@ -12,6 +12,10 @@
 #include "app/features/timeclock/ui/admin_clock_day_screen.h"
 #include "app/features/timeclock/ui/clock_day_pieces.h"
 #include "app/features/timeclock/ui/manual_punch_sheet.h"
+#include "app/core/ui/buttons/dark_glass_pill.h"
+#include "app/core/ui/buttons/glass_sheet_button.h"
+#include "app/features/timeclock/ui/widgets/my_clock_card.h"
+#include "app/features/timeclock/ui/widgets/running_timer_card.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/backend/errors.h"
 #include "platform/prefs/prefs.h"
@@ -216,6 +220,7 @@ struct ClockDayScreen : ::testing::Test {
   QTemporaryDir dir;
   pobi::Prefs prefs{dir.path()};
   std::map<QDate, QList<Shift>> days;
+  std::optional<Shift> mine;  // the viewer's own running shift
   QList<app::Profile> people{member("m1", "Max Manager", "manager"), member("w1", "Hannah Housekeeper"),
                              member("w2", "Harry Housekeeper"), member("w3", "Hugo Handyman")};
   std::unique_ptr<pobi::ProviderContainer> c;
@@ -250,6 +255,12 @@ struct ClockDayScreen : ::testing::Test {
               co_return days.count(d) ? days[d] : QList<Shift>{};
             }),
             app::flatsProvider.overrideWith([](pobi::Ref&) -> QCoro::Task<QList<app::Flat>> { co_return {}; }),
+            app::activeShiftProvider.overrideWith(
+                [this](pobi::Ref&) -> QCoro::Task<std::optional<Shift>> { co_return mine; }),
+            app::pendingPunchesProvider.overrideWith(
+                [](pobi::Ref&) -> QCoro::Task<QList<app::PendingPunch>> { co_return {}; }),
+            app::droppedPunchesProvider.overrideWith(
+                [](pobi::Ref&) -> QCoro::Task<QList<app::DroppedPunch>> { co_return {}; }),
             app::flatOptionsProvider.overrideWith(
                 [](pobi::Ref&, const app::FlatOptionKind&) -> QCoro::Task<QList<app::FlatOption>> { co_return {}; }),
         }});
@@ -373,6 +384,71 @@ TEST_F(ClockDayScreen, TheSheetChecksBeforeItSends) {
   EXPECT_FALSE(add.busy());
 }
 
+TEST_F(ClockDayScreen, TheViewersOwnClockIsDashedWhenIdleAndTicksOnlyWhileItRuns) {
+  auto& c = container();  // members, no shifts
+  {
+    app::AdminTodayScreen s(c);
+    s.resize(390, 844);
+    s.show();
+    settle(s, app::AdminTodayScreen::Shown::list);
+    app::MyClockCard* card = s.myClock();
+    ASSERT_TRUE(card->idleCard()->isVisible());
+    EXPECT_FALSE(card->timerCard()->isVisible());
+    EXPECT_TRUE(card->idleCard()->findChild<app::DarkGlassPill*>("clock-in-pill"));
+    EXPECT_LE(card->idleCard()->clockInPill()->width(), card->idleCard()->width() / 2);
+    EXPECT_FALSE(s.ticking());
+  }
+
+  // Yesterday, with nobody else on the clock, the viewer's running shift still ticks.
+  mine = Shift::fromJson(shiftRow("own", "m1", minutesAgo(95), {}));
+  auto& running = container();
+  app::AdminTodayScreen s(running, OrgClock::today().addDays(-1));
+  s.resize(390, 844);
+  s.show();
+  settle(s, app::AdminTodayScreen::Shown::list);
+  app::RunningTimerCard* timer = s.myClock()->timerCard();
+  ASSERT_TRUE(timer->isVisible());
+  EXPECT_FALSE(s.myClock()->idleCard()->isVisible());
+  EXPECT_TRUE(s.ticking());
+  auto* ticker = s.findChild<app::ClockTicker*>("clock-ticker");
+  ticker->setNow(pobi::Instant::fromEpochMicros(mine->clockInAt().epochMicros() + (3600LL * 26 + 2400) * 1'000'000));
+  EXPECT_EQ(timer->elapsedText(), "26:40:00");
+  // A rebuilt list keeps the same card.
+  app::MyClockCard* before = s.myClock();
+  s.changeDay(1);
+  settle(s, app::AdminTodayScreen::Shown::list);
+  EXPECT_EQ(s.myClock(), before);
+  EXPECT_TRUE(s.myClock()->isVisible());
+  s.hide();
+  EXPECT_FALSE(s.ticking());
+}
+
+TEST_F(ClockDayScreen, TheTimerCardSaysSinceWhenAndIgnoresTapsWhileBusy) {
+  const Shift run = Shift::fromJson(shiftRow("r", "m1", minutesAgo(60), {}));
+  const Shift paused = Shift::fromJson(shiftRow("p", "m1", minutesAgo(60), {}, {{"paused_at", minutesAgo(5).toString()}}));
+  int taps = 0;
+  const auto tap = [&] { ++taps; };
+  app::RunningTimerCard card;
+  struct Case {
+    const Shift* shift;
+    bool busy;
+    const char* key;
+    bool hint;
+  } cases[] = {{&run, false, "shift-pause", false}, {&paused, false, "shift-resume", true}, {&run, true, "shift-pause", false}};
+  for (const Case& k : cases) {
+    card.setInputs({.shift = *k.shift, .end = tap, .pauseToggle = tap, .open = tap, .busy = k.busy});
+    const app::AppLocalizations& t = app::AppLocalizations::of();
+    const QString since = k.hint ? t.timerPausedSince(QString()) : t.timerStartedAt(QString());
+    EXPECT_TRUE(card.sinceText().startsWith(since.trimmed())) << card.sinceText().toStdString();
+    EXPECT_EQ(card.showsPausedHint(), k.hint);
+    EXPECT_EQ(card.pauseButton()->options().key, k.key);
+    EXPECT_EQ(card.pauseButton()->actionEnabled(), !k.busy);
+    EXPECT_EQ(card.endButton()->actionEnabled(), !k.busy);
+    EXPECT_EQ(card.endButton()->engaged(), k.busy);
+  }
+  EXPECT_EQ(taps, 0);
+}
+
 TEST_F(ClockDayScreen, Screenshots) {
   withDay();
   auto& c = container();
@@ -386,6 +462,14 @@ TEST_F(ClockDayScreen, Screenshots) {
   const Shift edited = days[OrgClock::today()][2];
   pobitest::shootVariants(QStringLiteral("manual-punch-sheet"), [&](const pobitest::ShotVariant&) {
     return new app::ManualPunchSheet(c, OrgClock::today(), edited);
+  });
+  mine = Shift::fromJson(shiftRow("own", "m1", minutesAgo(95), {}, {{"paused_at", minutesAgo(12).toString()}}));
+  auto& own = container();
+  pobitest::shootVariants(QStringLiteral("clock-day-own-running"), [&](const pobitest::ShotVariant&) {
+    return new app::AdminTodayScreen(own);
+  }, [](QWidget* w) {
+    auto* s = static_cast<app::AdminTodayScreen*>(w);
+    pobitest::waitUntil([&] { return s->shown() == app::AdminTodayScreen::Shown::list; }, 3000);
   });
 }
 

@@ -22,6 +22,7 @@
 #include "app/features/timeclock/ui/widgets/clock_out_guard.h"
 #include "app/features/timeclock/ui/widgets/clock_write_failures.h"
 #include "app/features/timeclock/ui/widgets/clocked_in_elsewhere.h"
+#include "app/features/timeclock/ui/widgets/running_timer_card.h"
 #include "app/features/timeclock/ui/widgets/skip_location_choice.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/backend/errors.h"
@@ -50,22 +51,29 @@ std::optional<Profile> loadedProfile(pobi::ProviderContainer& c) {
 
 }  // namespace
 
-MyClockCard::MyClockCard(pobi::ProviderContainer& container, QWidget* parent)
+MyClockCard::MyClockCard(pobi::ProviderContainer& container, Layout layout, QWidget* parent)
     : QWidget(parent), container_(container) {
   setObjectName(QStringLiteral("my-clock-card"));
   const AppLocalizations& t = AppLocalizations::of(this);
-  hero_ = new ClockHero(container_.clock(), [this, &t](QWidget* button) -> QWidget* {
-    tip_ = new PointerTip({.id = PointerId::clockIn,
-                           .show = false,
-                           .title = t.youreIn(),
-                           .body = t.pointerClockInLine(),
-                           .child = button,
-                           .container = &container_});
-    return tip_;
-  });
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(hero_);
+  if (layout == Layout::compact) {
+    idle_ = new IdleClockCard;
+    timer_ = new RunningTimerCard;
+    l->addWidget(idle_);
+    l->addWidget(timer_);
+  } else {
+    hero_ = new ClockHero(container_.clock(), [this, &t](QWidget* button) -> QWidget* {
+      tip_ = new PointerTip({.id = PointerId::clockIn,
+                             .show = false,
+                             .title = t.youreIn(),
+                             .body = t.pointerClockInLine(),
+                             .child = button,
+                             .container = &container_});
+      return tip_;
+    });
+    l->addWidget(hero_);
+  }
   watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
   watch_->rebuildNow();
 }
@@ -93,6 +101,22 @@ void MyClockCard::render() {
   std::optional<Profile> me;
   const pobi::AsyncValue<ProfileValue> profile = w.watch(profileProvider);
   if (const ProfileValue* loaded = profile.valueOrNull()) me = *loaded;
+  const bool busyLook = busy_ && !sheetOpen_;
+  // The compact card has no pauses count, no worked-today line and no tip.
+  if (!hero_) {
+    idle_->setVisible(!shift_);
+    timer_->setVisible(shift_.has_value());
+    idle_->setInputs([this] { clockIn(); }, busyLook);
+    if (shift_) {
+      const Shift s = *shift_;
+      timer_->setInputs({.shift = s,
+                         .end = [this, s] { clockOut(s); },
+                         .pauseToggle = [this, s] { setPaused(s, !s.isPaused()); },
+                         .open = [this] { openShift(); },
+                         .busy = busyLook});
+    }
+    return;
+  }
 
   std::optional<int> pauses;
   if (shift_ && !isPending(shift_->id())) {
@@ -124,7 +148,7 @@ void MyClockCard::render() {
 
   ClockHeroInputs in;
   in.shift = shift_;
-  in.busy = busy_ && !sheetOpen_;
+  in.busy = busyLook;
   in.clockIn = [this] { clockIn(); };
   if (shift_) {
     const Shift s = *shift_;

@@ -19,20 +19,26 @@ class WatchScope;
 namespace app {
 
 class ClockHero;
+class IdleClockCard;
 class PointerTip;
+class RunningTimerCard;
 
 class MyClockCard : public QWidget {
   Q_OBJECT
  public:
   static constexpr qint64 kArrivalWaitMs = 2'000;
+  // The large hero of the worker's home, or the small card of the manager's clock day.
+  enum class Layout { hero, compact };
 
-  explicit MyClockCard(pobi::ProviderContainer& container, QWidget* parent = nullptr);
+  explicit MyClockCard(pobi::ProviderContainer& container, Layout layout = Layout::hero, QWidget* parent = nullptr);
   ~MyClockCard() override;
 
   // The running shift as activeShiftProvider answers it, or none.
   void setShift(std::optional<Shift> shift);
   [[nodiscard]] const std::optional<Shift>& shift() const { return shift_; }
   [[nodiscard]] ClockHero* hero() const { return hero_; }
+  [[nodiscard]] IdleClockCard* idleCard() const { return idle_; }
+  [[nodiscard]] RunningTimerCard* timerCard() const { return timer_; }
   [[nodiscard]] bool busy() const { return busy_; }
 
   // The card's actions; each returns when it is over and never fails.
@@ -58,7 +64,9 @@ class MyClockCard : public QWidget {
 
   pobi::ProviderContainer& container_;
   pobi::WatchScope* watch_;
-  ClockHero* hero_;
+  ClockHero* hero_ = nullptr;
+  IdleClockCard* idle_ = nullptr;
+  RunningTimerCard* timer_ = nullptr;
   PointerTip* tip_ = nullptr;
   std::optional<Shift> shift_;
   bool busy_ = false;
