@@ -61,7 +61,7 @@ struct GetStarted : ::testing::Test {
   pobi::Prefs prefs{dir.path()};
 };
 
-QString textOf(QWidget* root, const char* name) {
+QString shownText(QWidget* root, const char* name) {
   auto* text = root->findChild<app::StyledText*>(QString::fromLatin1(name));
   return text ? text->text() : QString();
 }
@@ -108,9 +108,9 @@ TEST_F(GetStarted, LaterPutsAStepOffOnlyWhileThePageLives) {
     pobi::Navigator nav(page);
     nav.resize(390, 844);
     nav.show();
-    pobitest::waitUntil([&] { return !textOf(page, "start-progress").isEmpty(); }, 2000);
-    EXPECT_EQ(textOf(page, "start-progress"), QStringLiteral("1 of 3 done"));
-    EXPECT_EQ(textOf(page, "start-org"), QStringLiteral("HARBOUR CLEAN"));
+    pobitest::waitUntil([&] { return !shownText(page, "start-progress").isEmpty(); }, 2000);
+    EXPECT_EQ(shownText(page, "start-progress"), QStringLiteral("1 of 3 done"));
+    EXPECT_EQ(shownText(page, "start-org"), QStringLiteral("HARBOUR CLEAN"));
     auto* later = page->findChild<app::PressFeedback*>(QStringLiteral("start-plan-day-later"));
     ASSERT_NE(later, nullptr) << "a step put off on an earlier visit is open again";
     EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("start-invite-later")), nullptr) << "done steps have no Later";
@@ -135,7 +135,7 @@ TEST_F(GetStarted, Screenshots) {
                       .plannedTomorrow = 0});
   pobitest::shootVariants(QStringLiteral("get-started-page"), [&](const pobitest::ShotVariant&) {
     auto* page = new app::GetStartedScreen(*c);
-    pobitest::waitUntil([&] { return !textOf(page, "start-progress").isEmpty(); }, 2000);
+    pobitest::waitUntil([&] { return !shownText(page, "start-progress").isEmpty(); }, 2000);
     return page;
   });
 }
