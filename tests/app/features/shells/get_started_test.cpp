@@ -61,6 +61,12 @@ struct GetStarted : ::testing::Test {
   pobi::Prefs prefs{dir.path()};
 };
 
+// Whether the page shows a view of that name, once the views it replaced are gone.
+bool shows(QWidget* page, const char* name) {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return page->findChild<QWidget*>(QString::fromLatin1(name)) != nullptr;
+}
+
 QString shownText(QWidget* root, const char* name) {
   auto* text = root->findChild<app::StyledText*>(QString::fromLatin1(name));
   return text ? text->text() : QString();
@@ -72,12 +78,12 @@ TEST_F(GetStarted, ThePageOpensByItselfOnlyOnceAfterATeamWasCreated) {
     const char* name;
     bool created, joined, shown;
     bool scheduled;
-    int depth;  // pages on the navigator afterwards
+    int pushed;  // pages pushed over the base
     bool createdLeft;
-  } cases[] = {{"nothing created", false, false, true, false, 1, false},
-               {"joined only: the flag is dropped", false, true, true, false, 1, false},
-               {"created: opens and drops the flag", true, true, true, true, 2, false},
-               {"created but the view went away: kept for next time", true, false, false, true, 1, true}};
+  } cases[] = {{"nothing created", false, false, true, false, 0, false},
+               {"joined only: the flag is dropped", false, true, true, false, 0, false},
+               {"created: opens and drops the flag", true, true, true, true, 1, false},
+               {"created but the view went away: kept for next time", true, false, false, true, 0, true}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     prefs.remove(app::OnboardingFlags::kCreated);
@@ -90,10 +96,10 @@ TEST_F(GetStarted, ThePageOpensByItselfOnlyOnceAfterATeamWasCreated) {
     if (k.shown) nav.show();
     EXPECT_EQ(app::openGetStartedOnce(base, *c), k.scheduled);
     EXPECT_FALSE(prefs.getBool(app::OnboardingFlags::kJoined).value_or(false));
-    pobitest::waitUntil([&] { return nav.depth() == k.depth && k.depth > 1; }, 500);
-    EXPECT_EQ(nav.depth(), k.depth);
+    pobitest::waitUntil([&] { return nav.depth() == k.pushed && k.pushed > 0; }, 500);
+    EXPECT_EQ(nav.depth(), k.pushed);
     EXPECT_EQ(prefs.getBool(app::OnboardingFlags::kCreated).value_or(false), k.createdLeft);
-    if (k.depth == 2) {
+    if (k.pushed == 1) {
       EXPECT_FALSE(app::openGetStartedOnce(base, *c)) << "a second start opens nothing";
       EXPECT_NE(nav.findChild<app::GetStartedScreen*>(), nullptr);
     }
@@ -116,15 +122,15 @@ TEST_F(GetStarted, LaterPutsAStepOffOnlyWhileThePageLives) {
     EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("start-invite-later")), nullptr) << "done steps have no Later";
     EXPECT_NE(page->findChild<QWidget*>(QStringLiteral("start-plan-day-do")), nullptr);
     later->activate();
-    pobitest::waitUntil([&] { return !page->findChild<QWidget*>(QStringLiteral("start-plan-day-later")); }, 1000);
-    EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("start-plan-day-later")), nullptr);
-    EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("start-plan-day-do")), nullptr);
+    pobitest::waitUntil([&] { return !shows(page, "start-plan-day-later"); }, 1000);
+    EXPECT_FALSE(shows(page, "start-plan-day-later"));
+    EXPECT_FALSE(shows(page, "start-plan-day-do"));
     auto* card = page->findChild<app::PressFeedback*>(QStringLiteral("start-plan-day"));
     ASSERT_NE(card, nullptr);
     if (visit == 1) {
       card->activate();  // tapping the put-off card takes it back
-      pobitest::waitUntil([&] { return page->findChild<QWidget*>(QStringLiteral("start-plan-day-later")); }, 1000);
-      EXPECT_NE(page->findChild<QWidget*>(QStringLiteral("start-plan-day-later")), nullptr);
+      pobitest::waitUntil([&] { return shows(page, "start-plan-day-later"); }, 1000);
+      EXPECT_TRUE(shows(page, "start-plan-day-later"));
     }
   }
 }
