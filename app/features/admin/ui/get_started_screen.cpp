@@ -4,6 +4,7 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/onboarding/onboarding_flags.h"
 #include "app/core/orgs/org_memberships.h"
+#include "app/core/theme/app_metrics.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/time/work_clock.h"
@@ -287,6 +288,8 @@ GetStartedScreen::GetStartedScreen(pobi::ProviderContainer& container, QWidget* 
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   column_ = new QWidget;
+  column_->setMaximumWidth(AppMetrics::kReadableWidth);  // a readable column on wide windows
+  scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   scroll->setWidget(column_);
   outer->addWidget(scroll, 1);
   watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
