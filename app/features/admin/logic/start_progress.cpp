@@ -52,4 +52,31 @@ QString startPlannedKey(const QString& orgId) { return QStringLiteral("start_pla
 QString inviteSharedKey(const QString& orgId) { return QStringLiteral("invite_shared_") + orgId; }
 QString getStartedHiddenKey(const QString& orgId) { return QStringLiteral("get_started_hidden_") + orgId; }
 
+QString startTitleOf(StartStep step, const AppLocalizations& t) {
+  switch (step) {
+    case StartStep::places: return t.startPlace();
+    case StartStep::invite: return t.startInvite();
+    case StartStep::planDay: return t.startPlanDay();
+  }
+  return {};
+}
+
+QString startKeyOf(StartStep step) {
+  switch (step) {
+    case StartStep::places: return QStringLiteral("start-places");
+    case StartStep::invite: return QStringLiteral("start-invite");
+    case StartStep::planDay: return QStringLiteral("start-plan-day");
+  }
+  return {};
+}
+
+QString startLineOf(StartStep step, const AppLocalizations& t) {
+  switch (step) {
+    case StartStep::places: return t.startPlaceLine();
+    case StartStep::invite: return t.startInviteLine();
+    case StartStep::planDay: return t.startPlanDayLine();
+  }
+  return {};
+}
+
 }  // namespace app

@@ -40,6 +40,12 @@ struct StartProgress {
   [[nodiscard]] std::optional<QString> lineOf(StartStep step) const;
 };
 
+// A step's title, its line on an open card, and its view key.
+[[nodiscard]] QString startTitleOf(StartStep step, const AppLocalizations& texts);
+[[nodiscard]] QString startLineOf(StartStep step, const AppLocalizations& texts);
+[[nodiscard]] QString startKeyOf(StartStep step);
+[[nodiscard]] inline QString startLaterKeyOf(StartStep step) { return startKeyOf(step) + QStringLiteral("-later"); }
+
 [[nodiscard]] StartProgress startProgressOf(const StartInputs& in, const AppLocalizations& texts);
 
 // Device keys per organisation.

@@ -41,24 +41,6 @@ class StepDot : public QWidget {
   bool done_;
 };
 
-QString startTitleOf(StartStep step, const AppLocalizations& t) {
-  switch (step) {
-    case StartStep::places: return t.startPlace();
-    case StartStep::invite: return t.startInvite();
-    case StartStep::planDay: return t.startPlanDay();
-  }
-  return {};
-}
-
-QString startKeyOf(StartStep step) {
-  switch (step) {
-    case StartStep::places: return QStringLiteral("start-places");
-    case StartStep::invite: return QStringLiteral("start-invite");
-    case StartStep::planDay: return QStringLiteral("start-plan-day");
-  }
-  return {};
-}
-
 }  // namespace
 
 GetStartedCard::GetStartedCard(Inputs in, QWidget* parent) : QWidget(parent) {
@@ -68,7 +50,9 @@ GetStartedCard::GetStartedCard(Inputs in, QWidget* parent) : QWidget(parent) {
   auto* v = new QVBoxLayout(body);
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(4);
-  auto* head = new QHBoxLayout;
+  auto* headRow = new QWidget;
+  auto* head = new QHBoxLayout(headRow);
+  head->setContentsMargins(0, 0, 0, 0);
   head->setSpacing(10);
   auto* title = new StyledText(t.startTitle(), [] { return AppType::style(600, 17, AppTheme::colors().inkText); });
   head->addWidget(title, 1, Qt::AlignVCenter);
@@ -80,7 +64,11 @@ GetStartedCard::GetStartedCard(Inputs in, QWidget* parent) : QWidget(parent) {
   cross->setAccessibleName(t.chatHideConfirm());
   cross->setOnTap(in.onHide);
   head->addWidget(cross, 0, Qt::AlignVCenter);
-  v->addLayout(head);
+  headRow->setAccessibleName(t.startTitle());
+  auto* headPress = new PressFeedback(headRow, PressKind::row);
+  headPress->setObjectName(QStringLiteral("start-open-page"));
+  headPress->setOnTap(in.onOpenPage);
+  v->addWidget(headPress);
   v->addSpacing(6);
 
   const std::optional<StartStep> next = in.progress.next();

@@ -18,6 +18,7 @@ class GetStartedCard : public QWidget {
     // The step's opener; none when the step's screen does not exist (the row opens nothing).
     std::function<std::function<void()>(StartStep)> openerOf;
     std::function<void()> onHide;
+    std::function<void()> onOpenPage;  // the head row opens the full page
   };
   explicit GetStartedCard(Inputs inputs, QWidget* parent = nullptr);
 };

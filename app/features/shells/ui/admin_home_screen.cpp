@@ -19,6 +19,7 @@
 #include "app/features/admin/logic/needs_you_day.h"
 #include "app/features/admin/logic/start_progress.h"
 #include "app/features/admin/ui/get_started_card.h"
+#include "app/features/admin/ui/get_started_screen.h"
 #include "app/features/admin/ui/needs_you_card.h"
 #include "app/features/admin/ui/notifications_ask.h"
 #include "app/features/admin/ui/right_now_card.h"
@@ -199,31 +200,13 @@ void AdminHomeScreen::render() {
       startOrg_ = org;
       startHidden_ = prefs && prefs->getBool(getStartedHiddenKey(org)).value_or(false);
     }
-    const pobi::AsyncValue<std::optional<FirstFlat>> firstFlat = watch_->watch(orgFirstFlatProvider);
     const pobi::AsyncValue<bool> anyTask = watch_->watch(orgHasAnyTaskProvider);
-    const ProfilesById* all = people.valueOrNull();
-    if (!startHidden_ && firstFlat.hasValue() && anyTask.hasValue() && all && day && plannedTomorrow) {
-      const std::optional<FirstFlat>& flat = *firstFlat.valueOrNull();
-      const QString plannedKey = startPlannedKey(org);
-      bool plannedBefore = prefs && prefs->getBool(plannedKey).value_or(false);
-      if (*plannedTomorrow >= 1 && !plannedBefore && prefs) {
-        try {
-          prefs->setBool(plannedKey, true);
-        } catch (...) {
-          // Unwritten, the step is judged from tomorrow's plan again next time.
-        }
-      }
-      const StartInputs in{.members = int(all->size()),
-                           .hasFlats = flat.has_value(),
-                           .firstFlatName = flat ? std::optional(flat->name) : std::nullopt,
-                           .firstFlatAddress = flat ? flat->address : std::nullopt,
-                           .plannedTomorrow = *plannedTomorrow,
-                           .plannedBefore = plannedBefore,
-                           .sharedCode = prefs ? prefs->getString(inviteSharedKey(org)) : std::nullopt,
-                           .tomorrow = day->addDays(1)};
-      const StartProgress progress = startProgressOf(in, t);
-      const bool established = *anyTask.valueOrNull() && in.hasFlats && in.members > 1;
-      if (!progress.allDone() && !established) start = progress;
+    const std::optional<StartProgress> progress =
+        startHidden_ ? std::nullopt : watchStartProgress(*watch_, container_, t, org);
+    if (progress && anyTask.hasValue()) {
+      const bool established = *anyTask.valueOrNull() && progress->placesDone && people.valueOrNull() &&
+                               people.valueOrNull()->size() > 1;
+      if (!progress->allDone() && !established) start = progress;
     }
   }
 
@@ -253,14 +236,7 @@ void AdminHomeScreen::render() {
     col->addWidget(new GetStartedCard(
         {.progress = *start,
          .openerOf = [self, tomorrow](StartStep step) -> std::function<void()> {
-           if (!self) return {};
-           const auto& tx = uiTexts(self);
-           switch (step) {
-             case StartStep::places: return self->opener(QStringLiteral("flats-setup"), tx.startPlace(), true);
-             case StartStep::invite: return self->opener(QStringLiteral("people"), tx.startInvite());
-             case StartStep::planDay: return self->opener(QStringLiteral("day-builder"), tx.startPlanDay(), true);
-           }
-           return {};
+           return self ? startStepOpener(self, self->container_, step, tomorrow) : std::function<void()>();
          },
          .onHide = [self] {
            if (!self) return;
@@ -274,6 +250,9 @@ void AdminHomeScreen::render() {
            }
            self->shownKey_.clear();
            self->render();
+         },
+         .onOpenPage = [self] {
+           if (self) pushGetStartedScreen(self, self->container_);
          }}));
   }
 

@@ -3,6 +3,7 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/ui/prompts/language_sheet.h"
 #include "app/core/ui/text/ui_texts.h"
+#include "app/features/admin/ui/get_started_screen.h"
 #include "app/features/shells/ui/admin_destinations.h"
 #include "app/features/shells/ui/shell_frame.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
@@ -61,6 +62,8 @@ AdminShell::AdminShell(pobi::ProviderContainer& container, QWidget* parent) : QW
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
   l->addWidget(frame_);
+  // Right after this device created a team, its first steps open once over the home.
+  (void)openGetStartedOnce(this, container);
 }
 
 }  // namespace app
