@@ -68,6 +68,7 @@ const std::vector<LiveTable>& orgLiveTables() {
         row("linen_rule_lines", {"invalidateSuppliesIn"}),
         row("linen_sets", {"invalidateSuppliesIn"}),
         row("linen_set_items", {"invalidateSuppliesIn"}),
+        row("stock_items", {"invalidateSuppliesIn"}),
         row("flat_options", {"invalidateSuppliesIn"}),
         row("flats", {"invalidateHousekeepingIn", "invalidateSuppliesIn", "orgFirstFlatProvider"}),
         row("flat_day_status", {"flatDayStatusesProvider", "flatDayEtasProvider", "flatDayFlagsProvider"}),

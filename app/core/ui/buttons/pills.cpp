@@ -10,6 +10,7 @@
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/motion/motion.h"
+#include "app/core/ui/paint/shadow_underlay.h"
 #include "app/core/ui/paint/soft_shadow.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/shell/page_width.h"
@@ -400,7 +401,6 @@ FootPill::FootPill(const QString& label, std::function<void()> onTap, LumoGlyph 
         p.setOpacity(opacity_);
         const AppColorRoles& c = AppTheme::colors();
         const QRectF box = QRectF(w->rect()).adjusted(8, 2, -8, -12);
-        paintShadows(p, box, 25, softShadow(w, {{AppTheme::alpha(c.shadeBrown, 0.18), {0, 6}, 16, 0}}));
         fillRounded(p, box, 25, active ? c.ink : c.darkGrey);
         paintGlyphLabel(p, box.adjusted(18, 0, -20, 0), glyph, 18, c.gold, 8, AppType::style(600, 16, c.cream), label,
                         w->layoutDirection());
@@ -408,6 +408,12 @@ FootPill::FootPill(const QString& label, std::function<void()> onTap, LumoGlyph 
       [label] { return QSize(int(16 + 38 + 26 + textWidth(AppType::style(600, 16), label)), 64); });
   face->setFixedHeight(64);
   pill_ = face;
+  // The shadow reaches far past the face; painted inside it, it would show as a square box.
+  const Shadows lift{{AppTheme::alpha(AppTheme::colors().shadeBrown, 0.18), {0, 6}, 16, 0}};
+  shadow_ = ShadowUnderlay::cast(face, ShadowUnderlay::reachOf(lift), [this, face, lift](QPainter& p, const QRectF& box) {
+    p.setOpacity(opacity_);
+    paintShadows(p, box.adjusted(8, 2, -8, -12), 25, softShadow(face, lift));
+  });
   press_ = pillPress(face, std::move(onTap), 25);
   if (!key.isEmpty()) press_->setObjectName(key);
   setAccessibleRole(press_, QAccessible::Button);
@@ -423,6 +429,7 @@ FootPill::FootPill(const QString& label, std::function<void()> onTap, LumoGlyph 
   connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
     opacity_ = v.toDouble();
     pill_->update();
+    if (shadow_) shadow_->update();
   });
   connect(&AppFeedback::showing(), &ToastShowing::changed, this, &FootPill::toastShowing);
   if (AppFeedback::showing().value()) {

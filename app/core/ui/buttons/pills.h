@@ -19,6 +19,7 @@ class QVariantAnimation;
 namespace app {
 
 class PressFeedback;
+class ShadowUnderlay;
 
 // Side inset, glyph, gap and label size of an ink pill of a height.
 struct InkPillSizes {
@@ -154,6 +155,7 @@ class FootPill : public QWidget {
  private:
   void toastShowing(bool showing);
   QWidget* pill_;
+  QPointer<ShadowUnderlay> shadow_;
   PressFeedback* press_;
   QVariantAnimation* fade_;
   std::optional<bool> centred_;

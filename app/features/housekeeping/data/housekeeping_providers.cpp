@@ -216,6 +216,11 @@ QCoro::Task<LinenByOwner> readBuildingLinen(pobi::Ref& ref) {
   co_return groupBuildingLinen(co_await repo.buildingLinenLines());
 }
 
+QCoro::Task<QList<StockItem>> readStockItems(pobi::Ref& ref) {
+  const HousekeepingRepository repo = ref.watch(housekeepingRepositoryProvider);
+  co_return co_await repo.stockItems();
+}
+
 QCoro::Task<StartMode> readStartMode(pobi::Ref& ref) {
   pobi::BackendClient* client = ref.watch(supabaseClientProvider);
   const std::optional<QJsonObject> row =
@@ -297,6 +302,7 @@ void suppliesGroup(Target& target) {
   target.invalidate(linenRulesProvider);
   target.invalidate(linenSetsProvider);
   target.invalidate(linenSetContentsProvider);
+  target.invalidate(stockItemsProvider);
   target.invalidate(flatOptionsProvider);
   target.invalidate(flatOptionsByIdProvider);
 }
@@ -354,6 +360,7 @@ const bool kHousekeepingSetupReset = OrgScopedCaches::instance().add(
       c.invalidate(buildingLinenProvider);
       c.invalidate(linenSetsProvider);
       c.invalidate(linenSetContentsProvider);
+      c.invalidate(stockItemsProvider);
       c.invalidate(unfinishedPastFlatsProvider);
     });
 

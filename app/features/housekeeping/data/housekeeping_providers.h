@@ -88,6 +88,7 @@ QCoro::Task<LinenSetContents> readLinenSetContents(pobi::Ref& ref);
 QCoro::Task<LinenByOwner> readFlatLinen(pobi::Ref& ref);
 QCoro::Task<LinenRules> readLinenRules(pobi::Ref& ref);
 QCoro::Task<LinenByOwner> readBuildingLinen(pobi::Ref& ref);
+QCoro::Task<QList<StockItem>> readStockItems(pobi::Ref& ref);
 QCoro::Task<LinenPlan> readLinenPlan(pobi::Ref& ref, LinenPlanKey key);
 QCoro::Task<StartMode> readStartMode(pobi::Ref& ref);
 
@@ -142,6 +143,9 @@ inline const pobi::FutureProvider<LinenSetContents> linenSetContentsProvider{
 inline const pobi::FutureProvider<LinenByOwner> flatLinenProvider{QStringLiteral("flatLinenProvider"), readFlatLinen};
 inline const pobi::FutureProvider<LinenRules> linenRulesProvider{QStringLiteral("linenRulesProvider"),
                                                                  readLinenRules};
+// The active stock items, by sort order then name.
+inline const pobi::FutureProvider<QList<StockItem>> stockItemsProvider{QStringLiteral("stockItemsProvider"),
+                                                                       readStockItems};
 // Building option id -> its lines.
 inline const pobi::FutureProvider<LinenByOwner> buildingLinenProvider{QStringLiteral("buildingLinenProvider"),
                                                                       readBuildingLinen};

@@ -336,6 +336,15 @@ QCoro::Task<QList<BuildingLinenRow>> HousekeepingRepository::buildingLinenLines(
       co_await client_->from(QStringLiteral("building_linen_lines")).select().rows());
 }
 
+QCoro::Task<QList<StockItem>> HousekeepingRepository::stockItems() const {
+  co_return recordsOf<StockItem>(co_await client_->from(QStringLiteral("stock_items"))
+                                     .select()
+                                     .eq(QStringLiteral("active"), true)
+                                     .order(kSortOrder)
+                                     .order(QStringLiteral("name"))
+                                     .rows());
+}
+
 QCoro::Task<LinenPlan> HousekeepingRepository::linenPlan(QSet<QString> flatIds, QDate from, QSet<QString> placeIds,
                                                          QDate to) const {
   QJsonArray flats;

@@ -12,6 +12,7 @@
 #include "app/features/housekeeping/data/linen_models.h"
 #include "app/features/housekeeping/logic/day_summary.h"
 #include "app/features/housekeeping/logic/progress_machine.h"
+#include "app/features/stock/data/stock_item.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/instant.h"
 
@@ -226,6 +227,8 @@ class HousekeepingRepository {
   [[nodiscard]] QCoro::Task<QList<FlatLinenRow>> flatLinenLines() const;
   [[nodiscard]] QCoro::Task<QList<LinenRuleRow>> linenRuleLines() const;
   [[nodiscard]] QCoro::Task<QList<BuildingLinenRow>> buildingLinenLines() const;
+  // The active stock items, by sort order then name: what linen sets are made of.
+  [[nodiscard]] QCoro::Task<QList<StockItem>> stockItems() const;
   // The server's plan for the period; raises LinenPlanRefused with the plan's own refusal. Empty
   // sets mean every flat and every place.
   [[nodiscard]] QCoro::Task<LinenPlan> linenPlan(QSet<QString> flatIds, QDate from, QSet<QString> placeIds,

@@ -62,6 +62,7 @@ const std::vector<TableCase>& expectedTables() {
       {"linen_rule_lines", {"invalidateSuppliesIn"}},
       {"linen_sets", {"invalidateSuppliesIn"}},
       {"linen_set_items", {"invalidateSuppliesIn"}},
+      {"stock_items", {"invalidateSuppliesIn"}},
       {"flat_options", {"invalidateSuppliesIn"}},
       {"flats", {"invalidateHousekeepingIn", "invalidateSuppliesIn", "orgFirstFlatProvider"}},
       {"flat_day_status", {"flatDayStatusesProvider", "flatDayEtasProvider", "flatDayFlagsProvider"}},

@@ -26,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace app;
 
 namespace live_board_e2e {
@@ -70,6 +72,13 @@ struct LiveBoardDay : ::testing::Test {
     tx.exec("update public.profiles set full_name = 'Omar Haddad', is_housekeeper = true where id = " + tx.quote(omar.id));
     const std::string studio = one("insert into public.flat_options (org_id, kind, label, max_minutes) values (" + o +
                                    ", 'type', 'Studio', 60) returning id");
+    // Every studio takes one double set of two pillowcases.
+    const std::string pillow = one("insert into public.stock_items (org_id, name) values (" + o + ", 'Pillowcase') returning id");
+    const std::string set = one("insert into public.linen_sets (org_id, name) values (" + o + ", 'Double bed') returning id");
+    tx.exec("insert into public.linen_set_items (org_id, set_id, item_id, quantity) values (" + o + ", " + tx.quote(set) +
+            ", " + tx.quote(pillow) + ", 2)");
+    tx.exec("insert into public.linen_rule_lines (org_id, type_option_id, set_id, quantity) values (" + o + ", " +
+            tx.quote(studio) + ", " + tx.quote(set) + ", 1)");
     const char* names[] = {"Harbour 1", "Harbour 2", "Harbour 3", "Mill Lane 4", "Mill Lane 5"};
     std::vector<std::string> flats;
     for (int i = 0; i < 5; ++i)
@@ -213,6 +222,16 @@ TEST_F(LiveBoardDay, TheManagerReopensAFlatAndReadsTheWholeDay) {
   ASSERT_TRUE(until(manager, [&] { return w.window.findChild<QWidget*>("whole-day-sheet") != nullptr; }));
   ASSERT_TRUE(until(manager, [&] { return w.window.findChild<QWidget*>("whole-day-checked") != nullptr; }));
   EXPECT_EQ(w.window.findChild<QWidget*>("whole-day-checked")->accessibleName(), "Checked 0");
+  // Five cleanings take five sets; unfolded, they come to ten pillowcases.
+  ASSERT_TRUE(until(manager, [&] { return w.window.findChild<QWidget*>("whole-day-comes-to") != nullptr; }));
+  auto shows = [&](const QString& name) {
+    const auto all = w.window.findChildren<QWidget*>();
+    return std::any_of(all.cbegin(), all.cend(), [&](QWidget* v) { return v->isVisible() && v->accessibleName() == name; });
+  };
+  EXPECT_TRUE(shows("Double bed 5"));
+  EXPECT_FALSE(shows("Pillowcase 10"));
+  sheettest::tap(w.window.findChild<QWidget*>("whole-day-comes-to"));
+  ASSERT_TRUE(until(manager, [&] { return shows("Pillowcase 10"); }));
   pobitest::saveScreenshot(&w.window, QStringLiteral("live-board-whole-day-390x844-en"));
   sheettest::tap(w.window.findChild<QWidget*>("whole-day-close"));
   sheettest::finishMotion(w.nav);

@@ -141,6 +141,51 @@ TEST(WholeDayTypes, GroupCountedFlatsByTypeWithTheirSetups) {
   EXPECT_EQ(typeGroupLine(toDo[0]), "2 beds");
 }
 
+TEST(WholeDayLinen, CountsTheSetsAndItemsOfTheCleaningsStillCounted) {
+  Flat own = Flat::fromJson({{"id", "e"}, {"org_id", "o"}, {"name", "Own"}, {"linen_overridden", true}});
+  const QList<Flat> flats{flat("a", "studio"), flat("b", "studio"), flat("c", "studio"), flat("d", "studio"),
+                          own, flat("f", "loft"), flat("g", "studio")};
+  DailyAssignment round;
+  round.housekeeperId = "hk";
+  round.flats = {place("a", Progress::notStarted), place("b", Progress::finished), place("c", Progress::notStarted),
+                 place("d", Progress::notStarted), place("e", Progress::inProgress), place("f", Progress::notStarted)};
+  const QHash<QString, DayStatus> statuses{{"a", DayStatus::turnover}, {"c", DayStatus::checkin}, {"d", DayStatus::empty},
+                                           {"e", DayStatus::service}, {"f", DayStatus::turnover}};
+  const QList<DayListRow> rows = buildDayListRows({round}, flats, {}, statuses);
+  const QHash<QString, QList<LinenLine>> ownLines{{"e", {{"sLost", 2}, {"sA", 1}, {"sGone", 1}}}};
+  const QHash<LinenRuleKey, QList<LinenLine>> rules{{LinenRuleKey{"studio", std::nullopt}, {{"sB", 2}, {"sA", 1}}}};
+  const QHash<QString, QList<LinenSetItem>> contents{
+      {"sA", {{"1", "sA", "pillow", 2}, {"2", "sA", "sheet", 1}, {"3", "sA", "gone", 1}}}, {"sB", {}}};
+  const QList<LinenSet> sets{{"sB", "o", "Towels", 1}, {"sA", "o", "Double", 0}};
+  const QHash<QString, StockItem> stock{{"pillow", {"pillow", "o", "Pillowcase", 2}}, {"sheet", {"sheet", "o", "Sheet", 1}}};
+  struct Case {
+    bool hideReady;
+    QList<TotalLine> sets, items;
+    int withoutContents, withoutRule;
+  } cases[] = {
+      // a, b and the own list of e are cleaned; f has no rule; c checks in, d is empty, g has nobody.
+      {false,
+       {{"Double", 3}, {"Towels", 4}, {"Unknown set", 1}, {"Unknown set", 2}},
+       {{"Sheet", 3}, {"Pillowcase", 6}, {"Unknown item", 3}},
+       3,
+       1},
+      // b is ready and takes nothing.
+      {true,
+       {{"Double", 2}, {"Towels", 2}, {"Unknown set", 1}, {"Unknown set", 2}},
+       {{"Sheet", 2}, {"Pillowcase", 4}, {"Unknown item", 2}},
+       3,
+       1},
+  };
+  for (const Case& c : cases) {
+    const LinenTotals got =
+        wholeDayLinen(rows, c.hideReady, ownLines, rules, contents, sets, stock, "Unknown set", "Unknown item");
+    EXPECT_EQ(got.sets, c.sets) << c.hideReady;
+    EXPECT_EQ(got.items, c.items) << c.hideReady;
+    EXPECT_EQ(got.setsWithoutContents, c.withoutContents) << c.hideReady;
+    EXPECT_EQ(got.withoutLinenRule, c.withoutRule) << c.hideReady;
+  }
+}
+
 TEST(LiveBoardRow, TimesAndStatusFollowTheUsualTimeAndThePastDay) {
   BoardFlatRow::Actions actions;
   const auto at = [](int minutesAfter) {

@@ -31,6 +31,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace app {
 
 const pobi::NotifierProvider<BoardShownDay> boardShownDayProvider{QStringLiteral("boardShownDayProvider")};
@@ -615,6 +617,24 @@ ReopenFlatSheet::ReopenFlatSheet(const AssignmentFlat& flat, const std::optional
 
 // ---- whole-day sheet
 
+bool countsOnWholeDay(const DayListRow& row, bool hideReady) {
+  return countsTowardTotals(row) && !(hideReady && row.isReady());
+}
+
+LinenTotals wholeDayLinen(const QList<DayListRow>& rows, bool hideReady, const QHash<QString, QList<LinenLine>>& ownLines,
+                          const QHash<LinenRuleKey, QList<LinenLine>>& rules,
+                          const QHash<QString, QList<LinenSetItem>>& setContents, const QList<LinenSet>& sets,
+                          const QHash<QString, StockItem>& stockItems, const QString& unknownSetLabel,
+                          const QString& unknownItemLabel) {
+  QList<Flat> cleaned;
+  for (const DayListRow& row : rows) {
+    if (!countsOnWholeDay(row, hideReady) || !row.needsCleaning() || !statusCountsForCleaning(row.status)) continue;
+    if (hideReady && row.cleaningDone()) continue;
+    cleaned.append(row.flat);
+  }
+  return linenTotalsOf(cleaned, ownLines, rules, setContents, sets, stockItems, unknownSetLabel, unknownItemLabel);
+}
+
 QList<TypeGroup> typeGroupsOf(const QList<DayListRow>& rows, bool hideReady, const QHash<QString, FlatOption>& options,
                               const QString& noType) {
   QList<TypeGroup> groups;
@@ -624,7 +644,7 @@ QList<TypeGroup> typeGroupsOf(const QList<DayListRow>& rows, bool hideReady, con
     return it == options.constEnd() ? std::nullopt : std::optional<QString>(it->label);
   };
   for (const DayListRow& row : rows) {
-    if (!countsTowardTotals(row) || (hideReady && row.isReady())) continue;
+    if (!countsOnWholeDay(row, hideReady)) continue;
     const QString type = labelOf(row.flat.typeOptionId()).value_or(noType);
     auto group = std::find_if(groups.begin(), groups.end(), [&](const TypeGroup& g) { return g.label == type; });
     if (group == groups.end()) group = groups.insert(groups.end(), TypeGroup{.label = type});
@@ -719,17 +739,61 @@ void WholeDaySheet::render() {
     col->addWidget(bpPanelOf({bpCountRow(t.flatCheckDayChecked(), checked, {}, QStringLiteral("whole-day-checked")),
                             bpCountRow(t.flatCheckDayRemarksOpen(), open, {}, QStringLiteral("whole-day-remarks-open"))}));
   }
+  const auto rules = watch_->watch(linenRulesProvider);
+  const auto ownLinen = watch_->watch(flatLinenProvider);
+  const auto sets = watch_->watch(linenSetsProvider);
   const auto options = watch_->watch(flatOptionsByIdProvider);
-  if (!options.hasValue()) {
+  if (!rules.hasValue() || !ownLinen.hasValue() || !sets.hasValue() || !options.hasValue()) {
     col->addWidget(new PatientBusy(PatientBusyOptions{}), 0, Qt::AlignHCenter);
     return;
   }
-  const QList<TypeGroup> groups = typeGroupsOf(rows_, hideReady, options.value(), t.flatOptionNotSet());
-  if (groups.isEmpty()) {
+  // Contents and stock that are missing or failed count as empty: the sets then show as without contents.
+  const auto contents = watch_->watch(linenSetContentsProvider);
+  const auto stock = watch_->watch(stockItemsProvider);
+  QHash<QString, StockItem> stockById;
+  if (stock.hasValue())
+    for (const StockItem& item : stock.value()) stockById.insert(item.id, item);
+  const int counted = int(std::count_if(rows_.cbegin(), rows_.cend(),
+                                        [&](const DayListRow& row) { return countsOnWholeDay(row, hideReady); }));
+  if (counted == 0) {
     col->addWidget(new StyledText(hideReady ? t.listAllFinished() : t.listAssignSomebody(),
                                   [] { return AppType::bodySmall(); }));
     return;
   }
+  auto note = [&](const QString& text) {
+    col->addWidget(new StyledText(text, [] { return AppType::style(400, 13, AppTheme::colors().muted); }));
+  };
+  const LinenTotals linen =
+      wholeDayLinen(rows_, hideReady, ownLinen.value(), rules.value(), contents.hasValue() ? contents.value() : LinenSetContents{},
+                    sets.value(), stockById, t.linenUnknownSet(), t.stockUnknownItem());
+  if (!linen.sets.isEmpty()) {
+    int setCount = 0;
+    for (const TotalLine& line : linen.sets) setCount += line.count;
+    auto* head = new QHBoxLayout;
+    head->addWidget(new GlassSectionLabel(t.flatMenuLinen()), 1);
+    head->addWidget(new StyledText(t.boardSetsCount(setCount), [] { return AppType::style(500, 13, AppTheme::colors().muted); }),
+                    0, Qt::AlignBottom);
+    col->addLayout(head);
+    QList<QWidget*> lines;
+    for (const TotalLine& line : linen.sets) lines << bpCountRow(line.label, line.count);
+    if (!linen.items.isEmpty()) {
+      auto* comes = new QWidget;
+      auto* comesRow = new QHBoxLayout(comes);
+      comesRow->setContentsMargins(14, 12, 14, 12);
+      comesRow->addWidget(new StyledText(t.boardComesTo(), [] { return AppType::style(500, 15, AppTheme::colors().inkText); }), 1);
+      comesRow->addWidget(new LumoIcon(unfolded_ ? LumoGlyph::chevronUp : LumoGlyph::chevronDown, 14, AppTheme::colors().faint));
+      QWidget* tap = bpTappable(comes, [this] { unfolded_ = !unfolded_, render(); }, QStringLiteral("whole-day-comes-to"), 0);
+      tap->setAccessibleName(t.boardComesTo());
+      lines << tap;
+      if (unfolded_)
+        for (const TotalLine& line : linen.items) lines << bpCountRow(line.label, line.count);
+    }
+    col->addWidget(bpPanelOf(lines));
+    if (linen.setsWithoutContents > 0) note(t.totalsSetsNoContents(linen.setsWithoutContents));
+  }
+  if (linen.withoutLinenRule > 0) note(t.totalsFlatsNoLinenRule(linen.withoutLinenRule));
+  const QList<TypeGroup> groups = typeGroupsOf(rows_, hideReady, options.value(), t.flatOptionNotSet());
+  if (groups.isEmpty()) return;
   col->addWidget(new GlassSectionLabel(t.boardFlatTypes()));
   QList<QWidget*> rows;
   for (const TypeGroup& g : groups) rows << bpCountRow(g.label, g.total, typeGroupLine(g));

@@ -6,9 +6,12 @@
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/features/day_list/logic/day_list_rows.h"
 #include "app/features/housekeeping/data/housekeeping_models.h"
+#include "app/features/housekeeping/logic/linen.h"
 #include "platform/state/provider.h"
 
 #include <QDate>
+#include <QHash>
+#include <QList>
 #include <QMetaType>
 #include <QWidget>
 
@@ -173,7 +176,8 @@ class ReopenFlatSheet : public QWidget {
   ReopenFlatSheet(const AssignmentFlat& flat, const std::optional<QString>& workerName, QWidget* parent = nullptr);
 };
 
-// What the whole day needs: the checks of the day's cleanings and the flats counted by type.
+// What the whole day needs: the checks of the day's cleanings, the linen to take out and the flats
+// counted by type.
 class WholeDaySheet : public QWidget {
   Q_OBJECT
  public:
@@ -186,14 +190,25 @@ class WholeDaySheet : public QWidget {
   QDate day_;
   QWidget* body_;
   pobi::WatchScope* watch_;
+  // Whether the stock items under the sets are shown; every new sheet starts folded.
+  bool unfolded_ = false;
 };
 
+// Whether a row counts on the whole-day sheet: somebody works there on a flat that is not empty, and
+// with `hideReady` not everybody has finished.
+[[nodiscard]] bool countsOnWholeDay(const DayListRow& row, bool hideReady);
+
+// The linen of the day's counted rows that want a cleaning; with `hideReady`, cleanings already done
+// take nothing.
+[[nodiscard]] LinenTotals wholeDayLinen(const QList<DayListRow>& rows, bool hideReady,
+                                        const QHash<QString, QList<LinenLine>>& ownLines,
+                                        const QHash<LinenRuleKey, QList<LinenLine>>& rules,
+                                        const QHash<QString, QList<LinenSetItem>>& setContents,
+                                        const QList<LinenSet>& sets, const QHash<QString, StockItem>& stockItems,
+                                        const QString& unknownSetLabel, const QString& unknownItemLabel);
+
 // Flat types of the counted rows: one group per type label, its total, and one line per setup.
-struct TypeGroupLine {
-  QString label;
-  int count = 0;
-  bool operator==(const TypeGroupLine&) const = default;
-};
+using TypeGroupLine = TotalLine;
 struct TypeGroup {
   QString label;
   int total = 0;
