@@ -321,9 +321,14 @@ TEST(DayBuilderE2e, ANudgeFromTheUnfinishedFlatsReachesTheHousekeeper) {
 
   sheettest::tap(screen->findChild<QWidget*>(nudgeKey));
   ASSERT_TRUE(team.until(mila, [&] { return screen->findChild<QWidget*>(q("nudged-flat-" + places[0])) != nullptr; }));
+  // The row may say "nudged" before the server's answer lands; wait for the stored nudge itself.
   auto db = pobitest::superuser();
-  pqxx::work tx(*db);
-  const auto rows = tx.exec("select user_id from public.nudges where kind = 'flat' and subject_id = " + tx.quote(places[0]));
+  const auto nudgesOf = [&] {
+    pqxx::work tx(*db);
+    return tx.exec("select user_id from public.nudges where kind = 'flat' and subject_id = " + tx.quote(places[0]));
+  };
+  ASSERT_TRUE(team.until(mila, [&] { return !nudgesOf().empty(); }));
+  const auto rows = nudgesOf();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(std::string(rows[0][0].c_str()), team.hana.id);
 }
