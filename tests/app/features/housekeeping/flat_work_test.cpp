@@ -10,6 +10,7 @@
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/text/styled_text.h"
+#include "app/features/admin/ui/day_confirm_views.h"
 #include "app/features/housekeeping/data/hk_outbox.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
 #include "app/features/housekeeping/ui/screens/assignment_flat_screen.h"
@@ -23,6 +24,8 @@
 #include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/app/features/timeclock/timeclock_test_support.h"
 #include "tests/support/screenshots.h"
+
+#include <memory>
 
 #include <QTemporaryDir>
 #include <QTimer>
@@ -374,6 +377,14 @@ TEST_F(FlatWorkRig, Screenshots) {
     return frame;
   };
   auto settled = [this](QWidget*) { settle(); };
+  {
+    // The housekeeper's day with flats asks her to confirm she has seen it.
+    std::unique_ptr<QWidget> frame(scoped(new HousekeeperTodayScreen(*c)));
+    settle();
+    auto* banner = frame->findChild<DayConfirmBanner*>();
+    ASSERT_NE(banner, nullptr);
+    EXPECT_TRUE(banner->asking());
+  }
   EXPECT_EQ(pobitest::shootVariants("hk-today", [&](const pobitest::ShotVariant&) {
               return scoped(new HousekeeperTodayScreen(*c));
             }, settled).size(), 5);

@@ -21,6 +21,7 @@
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/ui/workday/day_navigator.h"
 #include "app/core/ui/workday/signature_line.h"
+#include "app/features/admin/ui/day_confirm_views.h"
 #include "app/features/housekeeping/data/hk_outbox.h"
 #include "app/features/housekeeping/data/hk_writes.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
@@ -441,6 +442,10 @@ HousekeeperTodayScreen::HousekeeperTodayScreen(pobi::ProviderContainer& provider
   head->setSpacing(L::kListGap);
   head->addWidget(new NotSavedCard(providers_));
   head->addWidget(new WaitingNotice(providers_));
+  confirmSlot_ = new QWidget;
+  new QVBoxLayout(confirmSlot_);
+  confirmSlot_->layout()->setContentsMargins(0, 0, 0, 0);
+  head->addWidget(confirmSlot_);
   dayDone_ = new DayDoneCard(t.dayDoneFlatsTitle());
   dayDone_->setObjectName(QStringLiteral("today-day-done"));
   head->addWidget(dayDone_);
@@ -543,6 +548,7 @@ void HousekeeperTodayScreen::render() {
     return;
   }
   const std::optional<DailyAssignment>& day = *shown;
+  placeDayConfirm(*day_, day && !day->flats.isEmpty());
   if (!day || day->flats.isEmpty()) {
     head_->show();
     dayDone_->hide();
@@ -593,6 +599,16 @@ void HousekeeperTodayScreen::render() {
     cards_.insert(flats[i].id, c);
     cardsBox_->layout()->addWidget(new SelectedRowMark(flats[i].id, c, true, L::kCardRadius));
   }
+}
+
+// The banner asks the housekeeper to confirm she has seen the shown day; a new banner per day and
+// work flag, so a pending confirmation never lands on another day.
+void HousekeeperTodayScreen::placeDayConfirm(const QDate& day, bool hasWork) {
+  const QString key = day.toString(Qt::ISODate) + (hasWork ? QStringLiteral("+") : QStringLiteral("-"));
+  if (key == confirmKey_) return;
+  confirmKey_ = key;
+  clearRows(confirmSlot_->layout());
+  confirmSlot_->layout()->addWidget(new DayConfirmBanner(providers_, DayKind::housekeeping, day, hasWork));
 }
 
 }  // namespace app

@@ -101,6 +101,7 @@ class HousekeeperTodayScreen : public QWidget {
  private:
   void render();
   void showState(QWidget* state, const QString& kind);
+  void placeDayConfirm(const QDate& day, bool hasWork);
 
   pobi::ProviderContainer& providers_;
   std::optional<QDate> day_;
@@ -110,6 +111,8 @@ class HousekeeperTodayScreen : public QWidget {
   DayNavigator* navigator_ = nullptr;
   QWidget* list_;
   QVBoxLayout* column_;
+  QWidget* confirmSlot_ = nullptr;
+  QString confirmKey_;
   QWidget* head_ = nullptr;
   QWidget* stateSlot_ = nullptr;
   QString stateKind_;
