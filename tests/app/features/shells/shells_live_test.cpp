@@ -184,13 +184,18 @@ TEST_F(ShellsLive, TheSeededLinenShortageNeedsTheManagerUntilHidden) {
   ASSERT_TRUE(d->pastTheGate());
   pobi::ProviderContainer& c = d->container();
   c.notifier(app::needsYouHiddenProvider).unhideAll();
-  auto* swipe = d->find<app::SwipeToRemove>(QStringLiteral("needs-you-swipe-linen"));
-  ASSERT_NE(swipe, nullptr) << "tomorrow's Harbour round finds an uncounted cupboard";
-
-  // Swiped away: hidden until tomorrow, with the line and its Show button under the card.
-  swipe->dragStart();
-  swipe->dragUpdate(swipe->width());
-  swipe->dragEnd(3000);
+  // Swiped away: hidden until tomorrow, with the line and its Show button under the card. The home
+  // may still rebuild the card as its counts arrive, which drops a swipe in flight: swipe again then.
+  bool hidden = false;
+  for (int attempt = 0; attempt < 3 && !hidden; ++attempt) {
+    auto* swipe = d->find<app::SwipeToRemove>(QStringLiteral("needs-you-swipe-linen"));
+    ASSERT_NE(swipe, nullptr) << "tomorrow's Harbour round finds an uncounted cupboard";
+    swipe->dragStart();
+    swipe->dragUpdate(swipe->width());
+    swipe->dragEnd(3000);
+    hidden = pobitest::waitUntil([&] { return c.read(app::needsYouHiddenProvider).contains(QStringLiteral("linen")); }, 5'000);
+  }
+  ASSERT_TRUE(hidden);
   auto* line = d->find<QWidget>(QStringLiteral("needs-you-hidden-line"));
   ASSERT_NE(line, nullptr);
   EXPECT_TRUE(c.read(app::needsYouHiddenProvider).contains(QStringLiteral("linen")));
