@@ -28,6 +28,8 @@
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/ui/workday/signature_line.h"
+#include "app/features/admin/data/day_confirmations.h"
+#include "app/features/admin/ui/day_confirm_views.h"
 #include "app/features/day_list/data/day_list_providers.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
 #include "app/features/housekeeping/logic/board_order.h"
@@ -450,6 +452,8 @@ struct PersonCardInput {
   QString name;
   std::optional<Profile> profile;
   QString lastSeen;
+  std::optional<DayConfirmation> confirmation;
+  QString zone;
   QString query;
   bool highlighted = false;
   int done = 0;
@@ -513,6 +517,7 @@ class BoardPersonCard : public QWidget {
 
   void setInput(PersonCardInput in) {
     const bool headChanged = !built_ || in.name != in_.name || in.lastSeen != in_.lastSeen || in.query != in_.query ||
+                             confirmedAt(in) != confirmedAt(in_) || in.zone != in_.zone ||
                              in.done != in_.done || in.total != in_.total || in.needHuman != in_.needHuman ||
                              in.toCheck != in_.toCheck || in.compact != in_.compact || in.open != in_.open ||
                              in.highlighted != in_.highlighted;
@@ -539,6 +544,9 @@ class BoardPersonCard : public QWidget {
   }
 
  private:
+  static QDateTime confirmedAt(const PersonCardInput& in) {
+    return in.confirmation ? in.confirmation->confirmedAt : QDateTime();
+  }
   void buildHead() {
     const AppLocalizations& t = uiTexts(this);
     lbClearLayout(head_->layout());
@@ -574,6 +582,10 @@ class BoardPersonCard : public QWidget {
     auto* seen = new StyledText(in_.lastSeen, [] { return AppType::style(400, 12, AppTheme::colors().muted); });
     seen->setObjectName(QStringLiteral("board-last-seen-") + in_.personId);
     words->addWidget(seen);
+    // Whether the housekeeper has opened and confirmed today's round.
+    auto* chip = new SeenChip(in_.confirmation, in_.zone);
+    chip->setObjectName(QStringLiteral("board-seen-") + in_.personId);
+    words->addWidget(chip);
     row->addLayout(words, 1);
     auto* counts = new QVBoxLayout;
     counts->setSpacing(1);
@@ -844,6 +856,9 @@ void AdminLiveBoardScreen::render() {
   const auto shifts = w.watch(orgTodayShiftsProvider(d));
   const auto lastPlanned = w.watch(lastPlannedDayProvider(d));
   const QStringList folded = w.watch(cardFoldsProvider(QStringLiteral("board")));
+  const auto confirmationsValue = w.watch(dayConfirmationsProvider(d));
+  const QList<DayConfirmation> confirmations =
+      confirmationsValue.hasValue() ? confirmationsValue.value() : QList<DayConfirmation>{};
   const ProfilesById people = orgProfilesNow(w);
 
   // The neighbouring days stay loaded, so a step shows data at once.
@@ -1020,6 +1035,8 @@ void AdminLiveBoardScreen::render() {
                     .name = name.value_or(t.roleHousekeeper()),
                     .profile = profile ? std::optional<Profile>(*profile) : std::nullopt,
                     .lastSeen = lastSeenLine(t, d, dayShifts, profile, *orgToday_, zone),
+                    .confirmation = confirmationFor(confirmations, DayKind::housekeeping, pid),
+                    .zone = zone,
                     .query = normalised,
                     .highlighted = highlightedId_ == pid,
                     .done = done,

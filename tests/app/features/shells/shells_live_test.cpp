@@ -260,6 +260,18 @@ TEST_F(ShellsLive, AHousekeepersGotItReachesTheManagersChipThroughTheLiveFeed) {
   EXPECT_TRUE(pobitest::waitUntil([&] { return harrysChip().startsWith(QStringLiteral("Seen ")); }, 20'000))
       << harrysChip().toStdString();
 
+  // The board's card for Harry carries the same chip.
+  ASSERT_TRUE(manager->pastTheGate());
+  auto* shell = manager->find<app::AdminShell>();
+  ASSERT_NE(shell, nullptr);
+  shell->frame()->pick(QStringLiteral("board"));
+  auto* boardChip = manager->find<app::SeenChip>(QStringLiteral("board-seen-") + harryId);
+  ASSERT_NE(boardChip, nullptr);
+  EXPECT_TRUE(pobitest::waitUntil([&] {
+    auto* chip = manager->find<app::SeenChip>(QStringLiteral("board-seen-") + harryId);
+    return chip && chip->text().startsWith(QStringLiteral("Seen "));
+  }, 20'000));
+
   // A day without a round of his is refused with its own words.
   try {
     pobitest::run(repo.confirm(app::DayKind::housekeeping, today.addDays(30)));
