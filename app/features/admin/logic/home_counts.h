@@ -1,10 +1,14 @@
 #pragma once
 // Counts and layout numbers of the manager home, from the lists other parts of the app load.
 
+#include "app/core/auth/profile.h"
 #include "app/features/timeclock/data/shift.h"
 #include "platform/backend/instant.h"
 
+#include <QDate>
 #include <QList>
+
+#include <optional>
 
 namespace app {
 
@@ -12,6 +16,8 @@ namespace app {
 [[nodiscard]] int longShiftCount(const QList<Shift>& shifts, const pobi::Instant& now, int hours);
 // Running shifts on a pause now; a finished shift that still carries a pause start is not one.
 [[nodiscard]] int pausedCount(const QList<Shift>& shifts);
+// The earliest end among the pay periods that hold `day` for the active people; none without any.
+[[nodiscard]] std::optional<QDate> soonestPeriodEnd(const QList<Profile>& people, const QDate& day, int weekStart);
 // Columns of the home's tools: five on a desktop, else one per 220 points of width, two to four.
 [[nodiscard]] int toolColumns(bool desktop, double width);
 

@@ -3,7 +3,9 @@
 #include "app/core/app/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/theme/app_theme.h"
+#include "app/core/time/icu_patterns.h"
 #include "app/core/time/viewer_clock.h"
+#include "app/core/time/work_clock.h"
 #include "app/core/ui/cards/section_card.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/shell/page_width.h"
@@ -321,8 +323,11 @@ void AdminHomeScreen::render() {
   tool("list", LumoGlyph::dayList, t.tileList(), std::nullopt, false,
        flatsToday ? std::optional(*flatsToday == 0 ? t.homeToolNothingPlanned() : t.homeToolReadyToPrint())
                   : std::nullopt);
+  std::optional<QDate> periodEnd;
+  if (day && settings.valueOrNull() && people.valueOrNull())
+    periodEnd = soonestPeriodEnd(people.valueOrNull()->values(), *day, settings.valueOrNull()->weekStart());
   tool("timesheets", LumoGlyph::timesheets, t.tileTimesheets(), std::nullopt, false,
-       people.hasValue() && day ? std::optional(t.homeToolHoursAndPay()) : std::nullopt);
+       periodLine(t, periodEnd, day ? std::optional(*day) : std::nullopt, people.hasValue()));
   tool("stock", LumoGlyph::stock, t.tileStock(), std::nullopt, false, std::nullopt, true);
   if (!tiles.isEmpty()) {
     col->addWidget(new SectionLabel(t.homeTools()));
@@ -347,6 +352,16 @@ void AdminHomeScreen::render() {
     delete card;
   }
   col->addStretch(1);
+}
+
+std::optional<QString> AdminHomeScreen::periodLine(const AppLocalizations& t, std::optional<QDate> periodEnd,
+                                                   std::optional<QDate> day, bool peopleKnown) {
+  if (!periodEnd || !day) return peopleKnown && day ? std::optional(t.homeToolHoursAndPay()) : std::nullopt;
+  const qint64 days = day->daysTo(*periodEnd);
+  if (days < 1) return t.homeToolPeriodEndsToday();
+  // Within the week the weekday is enough; further out the date.
+  return t.homeToolPeriodEnds(formatWallPattern(WallTime(*periodEnd), days > 6 ? QStringLiteral("d MMM") : QStringLiteral("E"),
+                                                t.localeName()));
 }
 
 }  // namespace app

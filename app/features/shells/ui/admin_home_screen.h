@@ -2,6 +2,7 @@
 // The manager's first tab: the greeting, who is on the clock right now, the first steps of a new
 // team, the tools and what needs the manager.
 
+#include <QDate>
 #include <QWidget>
 
 #include <functional>
@@ -14,6 +15,7 @@ class WatchScope;
 
 namespace app {
 
+class AppLocalizations;
 class NotificationsAskHost;
 struct NeedsYouItem;
 
@@ -23,6 +25,9 @@ class AdminHomeScreen : public QWidget {
   explicit AdminHomeScreen(pobi::ProviderContainer& container, QWidget* parent = nullptr);
   // The number on the clock as shown; none while today's shifts load for the first time.
   [[nodiscard]] std::optional<int> runningShown() const { return running_; }
+  // The timesheets tool's status: when the soonest pay period ends, counted in calendar days.
+  [[nodiscard]] static std::optional<QString> periodLine(const AppLocalizations& t, std::optional<QDate> periodEnd,
+                                                         std::optional<QDate> day, bool peopleKnown);
 
  protected:
   void showEvent(QShowEvent* e) override;

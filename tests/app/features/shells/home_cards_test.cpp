@@ -14,6 +14,7 @@
 #include "app/features/admin/ui/get_started_card.h"
 #include "app/features/admin/ui/right_now_card.h"
 #include "app/features/admin/ui/tool_grid.h"
+#include "app/features/shells/ui/admin_home_screen.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/prefs/prefs.h"
 #include "tests/support/event_wait.h"
@@ -54,6 +55,39 @@ TEST(HomeRules, LongAndPausedShifts) {
     EXPECT_EQ(app::longShiftCount(c.shifts, kNow, 8), c.longOnes) << c.what;
     EXPECT_EQ(app::pausedCount(c.shifts), c.paused) << c.what;
   }
+}
+
+app::Profile person(const char* id, bool active, QJsonValue type, QJsonValue n, QJsonValue anchor) {
+  return app::Profile::fromJson(QJsonObject{{"id", id}, {"org_id", "o1"}, {"active", active}, {"pay_cycle_type", type},
+                                            {"pay_cycle_n", n}, {"pay_cycle_anchor", anchor}});
+}
+
+TEST(HomeRules, TheTimesheetsToolNamesTheSoonestPeriodEnd) {
+  const QDate wednesday(2024, 3, 20);
+  // Weekly from Mondays ends on Sunday the 24th; the monthly one ends on the 31st; the inactive
+  // fortnight would end sooner but does not count.
+  const QList<app::Profile> team{person("a", true, "months", 1, QJsonValue()), person("b", true, "weeks", 1, QJsonValue()),
+                                 person("c", false, "days", 1, "2024-03-20")};
+  EXPECT_EQ(app::soonestPeriodEnd(team, wednesday, 1), QDate(2024, 3, 24));
+  EXPECT_EQ(app::soonestPeriodEnd({team[2]}, wednesday, 1), std::nullopt) << "no active people: no period end";
+
+  const app::AppLocalizations& t = *app::AppLocalizations::current();
+  struct Case {
+    std::optional<QDate> end, day;
+    bool peopleKnown;
+    std::optional<QString> line;
+  } cases[] = {
+      {std::nullopt, wednesday, true, QStringLiteral("Hours and pay")},
+      {std::nullopt, wednesday, false, std::nullopt},
+      {QDate(2024, 3, 24), std::nullopt, true, std::nullopt},
+      {wednesday, wednesday, true, QStringLiteral("Period ends today")},
+      {QDate(2024, 3, 21), wednesday, true, QStringLiteral("Period ends Thu")},
+      {QDate(2024, 3, 26), wednesday, true, QStringLiteral("Period ends Tue")},
+      {QDate(2024, 3, 27), wednesday, true, QStringLiteral("Period ends 27 Mar")},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(app::AdminHomeScreen::periodLine(t, c.end, c.day, c.peopleKnown), c.line)
+        << c.line.value_or(QStringLiteral("(none)")).toStdString();
 }
 
 TEST(HomeRules, ToolColumnsFollowTheWidth) {
