@@ -16,9 +16,11 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace app {
 
@@ -68,40 +70,10 @@ QWidget* tapArea(QWidget* child, const std::function<void()>& onTap, const QStri
   return press;
 }
 
-QWidget* stat(std::optional<int> n, const QString& label, const QString& key, bool alertWhenSome, bool chevron,
-              const std::function<void()>& onTap) {
-  auto* box = new QWidget;
-  auto* l = new QVBoxLayout(box);
-  l->setContentsMargins(0, 0, 10, 0);
-  l->setSpacing(4);
-  const bool alert = alertWhenSome && n && *n >= 1;
-  const bool known = n.has_value();
-  auto* head = new QHBoxLayout;
-  head->setContentsMargins(0, 0, 0, 0);
-  head->setSpacing(3);
-  auto* number = new StyledText(countText(n), [alert, known] {
-    const QColor cream = AppTheme::colors().cream;
-    const QColor c = alert ? QColor(0xF2, 0x8B, 0x82) : (known ? cream : AppTheme::alpha(cream, 0.45));
-    return AppType::style(600, 20, c, 1.0);
-  });
-  number->setObjectName(key);
-  head->addWidget(number);
-  if (chevron) head->addWidget(new LumoIcon(LumoGlyph::chevronNext, 11, AppTheme::alpha(AppTheme::colors().cream, 0.7)), 0, Qt::AlignVCenter);
-  head->addStretch(1);
-  l->addLayout(head);
-  // A hyphenated word never breaks at its hyphen.
-  auto* t = new StyledText(QString(label).replace(QLatin1Char('-'), QChar(0x2011)), [] {
-    return AppType::style(400, 12, AppTheme::alpha(AppTheme::colors().cream, 0.7), 1.2);
-  });
-  t->setMaxLines(2);
-  l->addWidget(t);
-  return tapArea(box, onTap, key);
-}
-
 // The thin vertical rule between two figures.
 class StatRule : public QWidget {
  public:
-  StatRule() { setFixedWidth(13); }
+  explicit StatRule(QWidget* parent = nullptr) : QWidget(parent) { setFixedWidth(13); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -109,6 +81,143 @@ class StatRule : public QWidget {
     p.fillRect(QRectF(0, 2, 1, height() - 4), AppTheme::alpha(AppTheme::colors().cream, 0.16));
   }
 };
+
+// One small figure: its number (with a chevron when it opens a sheet) and its label, either beside
+// the number on its baseline or under it; the row places it.
+class StatFigure : public QWidget {
+ public:
+  StatFigure(std::optional<int> n, const QString& label, const QString& key, bool alertWhenSome, bool chevron) {
+    const bool alert = alertWhenSome && n && *n >= 1;
+    const bool known = n.has_value();
+    number_ = new StyledText(countText(n), [alert, known] {
+      const QColor cream = AppTheme::colors().cream;
+      const QColor c = alert ? QColor(0xF2, 0x8B, 0x82) : (known ? cream : AppTheme::alpha(cream, 0.45));
+      return AppType::style(600, 20, c, 1.0);
+    }, this);
+    number_->setObjectName(key);
+    number_->setNoWrap(true);
+    if (chevron)
+      chevron_ = new LumoIcon(LumoGlyph::chevronNext, 11, AppTheme::alpha(AppTheme::colors().cream, 0.7), std::nullopt, this);
+    // A hyphenated word never breaks at its hyphen.
+    label_ = new StyledText(QString(label).replace(QLatin1Char('-'), QChar(0x2011)), [] { return labelStyle(12); }, this);
+    label_->setMaxLines(2);
+  }
+
+  static TextStyle labelStyle(double size) {
+    return AppType::style(400, size, AppTheme::alpha(AppTheme::colors().cream, 0.7), 1.2);
+  }
+  [[nodiscard]] static TextStyle numberStyle() { return AppType::style(600, 20, AppTheme::colors().cream, 1.0); }
+  [[nodiscard]] QString labelText() const { return label_->text(); }
+  [[nodiscard]] QString numberText() const { return number_->text(); }
+  [[nodiscard]] bool hasChevron() const { return chevron_ != nullptr; }
+
+  void place(bool beside, double labelSize, int height) {
+    beside_ = beside;
+    label_->setStyle([labelSize] { return labelStyle(labelSize); });
+    setFixedHeight(height);
+    arrange();
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { arrange(); }
+
+ public:
+  // How far below the number's top a label beside it starts, so both share a baseline.
+  [[nodiscard]] static double besideDrop(double labelSize) {
+    return std::max(0.0, firstBaseline(numberStyle()) - firstBaseline(labelStyle(labelSize)));
+  }
+
+ private:
+  static double firstBaseline(const TextStyle& s) {
+    const QFontMetricsF fm(s.font);
+    return (s.lineHeight() - fm.height()) / 2 + fm.ascent();
+  }
+  void arrange() {
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const double room = std::max(0, width() - 10);  // 10 points at the figure's end
+    const TextStyle ns = number_->style();
+    const double numberWidth = std::ceil(textWidth(ns, number_->text()));
+    const auto at = [&](QWidget* w, double x, double y, double wide, double high) {
+      w->setGeometry(QRectF(rtl ? width() - x - wide : x, y, wide, high).toAlignedRect());
+    };
+    at(number_, 0, 0, numberWidth + 1, ns.lineHeight());
+    double after = numberWidth;
+    if (chevron_) {
+      at(chevron_, numberWidth + 3, (ns.lineHeight() - 11) / 2, 11, 11);
+      after += 14;
+    }
+    const TextStyle ls = label_->style();
+    if (beside_) {
+      const double x = after + 7;
+      at(label_, x, besideDrop(ls.size), std::max(0.0, room - x), 2 * ls.lineHeight());
+    } else {
+      at(label_, 0, ns.lineHeight() + 4, room, 2 * ls.lineHeight());
+    }
+  }
+
+  StyledText* number_;
+  LumoIcon* chevron_ = nullptr;
+  StyledText* label_;
+  bool beside_ = false;
+};
+
+// The three figures and their rules, laid out again at every width.
+class StatsRow : public QWidget {
+ public:
+  explicit StatsRow(std::array<std::pair<StatFigure*, QWidget*>, 3> figures) : figures_(figures) {
+    setObjectName(QStringLiteral("home-stats"));
+    for (auto& [figure, view] : figures_) view->setParent(this);
+    for (auto*& rule : rules_) rule = new StatRule(this);
+    // Stacked until the first layout tells the width.
+    const TextStyle ls = StatFigure::labelStyle(12);
+    setFixedHeight(int(std::ceil(StatFigure::numberStyle().lineHeight() + 4 + 2 * ls.lineHeight())));
+  }
+  [[nodiscard]] bool beside() const { return fit_.beside; }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { arrange(); }
+  void changeEvent(QEvent* e) override {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::LayoutDirectionChange) arrange();
+  }
+
+ private:
+  void arrange() {
+    std::array<double, 3> needs{}, words{};
+    const TextStyle ns = StatFigure::numberStyle();
+    const TextStyle ls = StatFigure::labelStyle(12);
+    for (int i = 0; i < 3; ++i) {
+      StatFigure* f = figures_[i].first;
+      double widest = 0;
+      for (const QString& word : f->labelText().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        widest = std::max(widest, textWidth(ls, word));
+      words[i] = widest;
+      needs[i] = std::ceil(textWidth(ns, f->numberText())) + (f->hasChevron() ? 14 : 0) + 7 + widest + 10;
+    }
+    fit_ = RightNowCard::fitStats(width(), needs, words);
+    const double numberHeight = ns.lineHeight();
+    const double twoLines = 2 * ls.lineHeight();
+    const int high =
+        int(std::ceil(fit_.beside ? std::max(twoLines + StatFigure::besideDrop(12), numberHeight) : numberHeight + 4 + twoLines));
+    if (height() != high) setFixedHeight(high);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    double x = 0;
+    const auto put = [&](QWidget* w, double wide) {
+      w->setGeometry(QRectF(rtl ? width() - x - wide : x, 0, wide, high).toAlignedRect());
+      x += wide;
+    };
+    for (int i = 0; i < 3; ++i) {
+      figures_[i].first->place(fit_.beside, fit_.labelSizes[i], high);
+      put(figures_[i].second, fit_.widths[i]);
+      if (i < 2) put(rules_[i], 13);
+    }
+  }
+
+  std::array<std::pair<StatFigure*, QWidget*>, 3> figures_;
+  std::array<QWidget*, 2> rules_{};
+  RightNowCard::StatsFit fit_;
+};
+
 
 }  // namespace
 
@@ -122,6 +231,24 @@ RightNowCard::Bar RightNowCard::barOf(std::optional<int> running, std::optional<
   const int off = std::clamp(s - r, 0, s);
   if (off > 0 || r == 0) bar.off = off > 0 ? off : 1;
   return bar;
+}
+
+RightNowCard::StatsFit RightNowCard::fitStats(double width, const std::array<double, 3>& needs,
+                                              const std::array<double, 3>& widestWords) {
+  StatsFit fit;
+  const double room = width - 26;  // the two rules
+  const double sum = needs[0] + needs[1] + needs[2];
+  fit.beside = room > 0 && sum <= room;
+  for (int i = 0; i < 3; ++i) {
+    if (fit.beside) {
+      fit.widths[i] = needs[i] + (room - sum) / 3;
+      continue;
+    }
+    fit.widths[i] = std::max(0.0, room / 3);
+    const double x = room / 3 - 11;
+    if (widestWords[i] > x && widestWords[i] > 0) fit.labelSizes[i] = 12 * std::max(0.0, x) / widestWords[i];
+  }
+  return fit;
 }
 
 RightNowCard::RightNowCard(Inputs in, QWidget* parent) : QWidget(parent) {
@@ -184,16 +311,17 @@ RightNowCard::RightNowCard(Inputs in, QWidget* parent) : QWidget(parent) {
   attendance->setObjectName(QStringLiteral("home-attendance-bar"));
   v->addWidget(attendance);
 
-  auto* stats = new QWidget;
-  auto* sr = new QHBoxLayout(stats);
-  sr->setContentsMargins(0, 0, 0, 0);
-  sr->setSpacing(0);
-  sr->addWidget(stat(in.missed, t.homeStatMissed(), QStringLiteral("home-stat-missed"), true, false, in.onMissed), 1);
-  sr->addWidget(new StatRule);
-  sr->addWidget(stat(in.unfinished, t.homeStatUnfinished(), QStringLiteral("home-stat-unfinished"), false,
-                     bool(in.onUnfinished), in.onUnfinished), 1);
-  sr->addWidget(new StatRule);
-  sr->addWidget(stat(in.longShifts, t.homeStatLong(), QStringLiteral("home-stat-long"), false, false, in.onLongShifts), 1);
+  const auto figure = [](StatFigure* f, const std::function<void()>& onTap, const QString& key) {
+    return std::pair<StatFigure*, QWidget*>{f, tapArea(f, onTap, key)};
+  };
+  auto* stats = new StatsRow(
+      {figure(new StatFigure(in.missed, t.homeStatMissed(), QStringLiteral("home-stat-missed"), true, false), in.onMissed,
+              QStringLiteral("home-stat-missed")),
+       figure(new StatFigure(in.unfinished, t.homeStatUnfinished(), QStringLiteral("home-stat-unfinished"), false,
+                             bool(in.onUnfinished)),
+              in.onUnfinished, QStringLiteral("home-stat-unfinished")),
+       figure(new StatFigure(in.longShifts, t.homeStatLong(), QStringLiteral("home-stat-long"), false, false),
+              in.onLongShifts, QStringLiteral("home-stat-long"))});
   v->addWidget(stats);
 
   if (in.onRetry) {

@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -40,6 +41,17 @@ class RightNowCard : public QWidget {
     bool operator==(const Bar&) const = default;
   };
   [[nodiscard]] static Bar barOf(std::optional<int> running, std::optional<int> staff, std::optional<int> paused);
+
+  // How the three small figures share a row `width` wide: side by side when the room each needs
+  // beside its label fits, else stacked in thirds with labels shrunk below 12 when a word is wider
+  // than a third. `needs` are the beside-the-label widths, `widestWords` the widest label words at 12.
+  struct StatsFit {
+    bool beside = false;
+    std::array<double, 3> widths{};
+    std::array<double, 3> labelSizes{12, 12, 12};
+  };
+  [[nodiscard]] static StatsFit fitStats(double width, const std::array<double, 3>& needs,
+                                         const std::array<double, 3>& widestWords);
 };
 
 enum class UnfinishedKind { flats, jobs };

@@ -22,6 +22,8 @@
 
 #include <QVBoxLayout>
 
+#include <array>
+
 #include <QJsonObject>
 #include <QTemporaryDir>
 
@@ -224,6 +226,36 @@ TEST(HomeCards, TheRightNowCardShowsUnknownCountsAsDashes) {
   EXPECT_EQ(textOf(&unknown, "home-stat-long"), QStringLiteral("—"));
   EXPECT_NE(unknown.findChild<QWidget*>(QStringLiteral("home-counts-retry")), nullptr);
   EXPECT_NE(unknown.findChild<QWidget*>(QStringLiteral("home-live-board")), nullptr);
+}
+
+TEST(HomeCards, TheThreeFiguresStandBesideOnlyWhenTheyFit) {
+  using Fit = app::RightNowCard;
+  // Needs 100 + 100 + 100 beside their labels, widest words 60.
+  const std::array<double, 3> needs{100, 100, 100}, words{60, 60, 60};
+  const Fit::StatsFit wide = Fit::fitStats(356, needs, words);  // room 330: 10 to share each
+  EXPECT_TRUE(wide.beside);
+  EXPECT_DOUBLE_EQ(wide.widths[0], 110);
+  EXPECT_DOUBLE_EQ(wide.labelSizes[2], 12);
+  EXPECT_TRUE(Fit::fitStats(326, needs, words).beside) << "exactly the room";
+  const Fit::StatsFit narrow = Fit::fitStats(206, needs, words);  // room 180: thirds of 60
+  EXPECT_FALSE(narrow.beside);
+  EXPECT_DOUBLE_EQ(narrow.widths[1], 60);
+  EXPECT_DOUBLE_EQ(narrow.labelSizes[1], 12 * 49.0 / 60) << "a word wider than a third less 11 shrinks";
+  EXPECT_DOUBLE_EQ(Fit::fitStats(206, needs, {40, 49, 60}).labelSizes[1], 12);
+  EXPECT_FALSE(Fit::fitStats(0, needs, words).beside) << "no width to compare: stacked";
+
+  // The card switches as its window narrows and widens again.
+  app::RightNowCard card({.running = 3, .staff = 4, .missed = 0, .unfinished = 2, .longShifts = 1, .onUnfinished = [] {}});
+  auto* row = card.findChild<QWidget*>(QStringLiteral("home-stats"));
+  ASSERT_NE(row, nullptr);
+  auto* missed = card.findChild<QWidget*>(QStringLiteral("home-stat-missed"));
+  for (const int width : {1000, 200, 1000}) {
+    card.resize(width, 400);
+    card.show();
+    pobitest::settleView();
+    const bool beside = width > 500;
+    EXPECT_EQ(missed->y() == 0 && missed->parentWidget()->height() < 40, beside) << width;
+  }
 }
 
 struct AskFixture : ::testing::Test {
