@@ -35,6 +35,7 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/watch_scope.h"
 
+#include <QKeyEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -88,6 +89,20 @@ void AdminHomeScreen::showEvent(QShowEvent* e) {
   TopReserve::applyTo(column_->layout(), this, 8);
   // A page closed over the home may have held the notifications question back.
   watch_->rebuildNow();
+}
+
+void AdminHomeScreen::keyPressEvent(QKeyEvent* e) {
+  // The desktop's pull to refresh.
+  if (e->key() == Qt::Key_F5 || (e->key() == Qt::Key_R && e->modifiers() & Qt::ControlModifier)) {
+    refresh();
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
+
+void AdminHomeScreen::refresh() {
+  container_.invalidate(orgTodayShiftsProvider);
+  container_.invalidate(homeDayCountsProvider);
 }
 
 std::function<void()> AdminHomeScreen::opener(const QString& id, const QString& title, bool fullPage) {

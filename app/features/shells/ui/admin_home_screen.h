@@ -31,9 +31,12 @@ class AdminHomeScreen : public QWidget {
 
  protected:
   void showEvent(QShowEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void render();
+  // Reloads the day's shifts and counts; the other cards follow their own live feeds.
+  void refresh();
   // A registered manager place opened over the home; none when its screen does not exist.
   [[nodiscard]] std::function<void()> opener(const QString& id, const QString& title, bool fullPage = false);
   void hideRow(const NeedsYouItem& row, bool always);

@@ -173,6 +173,13 @@ TEST_F(ShellsLive, TheDemoManagerLandsOnTheHomeWithTheSeededWorkerOnTheClock) {
   ASSERT_NE(home, nullptr);
   ASSERT_TRUE(pobitest::waitUntil([&] { return home->runningShown().has_value(); }, 20'000));
   EXPECT_GE(*home->runningShown(), 1) << "Hannah is on the clock";
+  // F5 reloads the day's shifts.
+  pobi::ProviderContainer& c = d->container();
+  int reloads = 0;
+  const QDate today = *c.read(app::orgTodayProvider).valueOrNull();
+  auto watched = c.listen(app::orgTodayShiftsProvider(today), [&] { ++reloads; });
+  QTest::keyClick(home, Qt::Key_F5);
+  EXPECT_TRUE(pobitest::waitUntil([&] { return reloads > 0; }, 15'000));
   shotsOf(d->root.get(), QStringLiteral("shell-live-manager"));
   EXPECT_TRUE(shell->frame()->desktopForm()) << "the window grew to 1280";
 }
