@@ -106,8 +106,7 @@ std::string newUuid() {
 std::string hashPassword(const std::string& password) {
   ensureSodium();
   char out[crypto_pwhash_STRBYTES];
-  if (crypto_pwhash_str(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                        crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+  if (crypto_pwhash_str(out, password.data(), password.size(), limits().hashOps, limits().hashMemory) != 0)
     throw std::runtime_error("password hashing ran out of memory");
   return out;
 }
@@ -248,6 +247,19 @@ const Limits& limits() {
     l.failuresPerAddress = int(envNumber("POBI_AUTH_FAILURES_PER_ADDRESS", l.failuresPerAddress));
     l.failuresPerPeer = int(envNumber("POBI_AUTH_FAILURES_PER_PEER", l.failuresPerPeer));
     l.failureWindowSeconds = envNumber("POBI_AUTH_FAILURE_WINDOW_SECONDS", l.failureWindowSeconds);
+    const char* cost = std::getenv("POBI_AUTH_PASSWORD_HASH");
+    const std::string c = cost ? cost : "";
+    if (c == "min") {
+      l.hashOps = crypto_pwhash_OPSLIMIT_MIN, l.hashMemory = crypto_pwhash_MEMLIMIT_MIN;
+    } else if (c == "moderate") {
+      l.hashOps = crypto_pwhash_OPSLIMIT_MODERATE, l.hashMemory = crypto_pwhash_MEMLIMIT_MODERATE;
+    } else if (c == "sensitive") {
+      l.hashOps = crypto_pwhash_OPSLIMIT_SENSITIVE, l.hashMemory = crypto_pwhash_MEMLIMIT_SENSITIVE;
+    } else {
+      if (!c.empty() && c != "interactive")
+        std::fprintf(stderr, "pobi-backend: unknown POBI_AUTH_PASSWORD_HASH \"%s\", using interactive\n", c.c_str());
+      l.hashOps = crypto_pwhash_OPSLIMIT_INTERACTIVE, l.hashMemory = crypto_pwhash_MEMLIMIT_INTERACTIVE;
+    }
     return l;
   }();
   return values;

@@ -90,6 +90,11 @@ struct Limits {
   // a ceiling against scripted guessing rather than a per-person limit.
   int failuresPerPeer = 500;
   long long failureWindowSeconds = 300;
+  // The cost of a new password hash (POBI_AUTH_PASSWORD_HASH): "interactive" by default, "moderate"
+  // or "sensitive" for more, "min" for test runs that create many members. A stored hash carries its
+  // own cost, so changing this never locks anyone out.
+  unsigned long long hashOps = 0;
+  size_t hashMemory = 0;
 };
 const Limits& limits();
 

@@ -126,6 +126,11 @@ TEST(AuthService, PasswordSignUpSignInAndTokenClaims) {
   auto again = authCall("POST", "/signup", {{"email", stored}, {"password", "another1"}});
   EXPECT_EQ(again.status, 422);
   EXPECT_EQ(errorCode(again), "user_already_exists");
+
+  // The test gateway hashes at the cost its setting names; the hash carries that cost for checks.
+  const std::string hash = pobitest::superuserValue("select encrypted_password from auth.users where id = $1::uuid",
+                                                    {s["user"]["id"].get<std::string>()});
+  EXPECT_EQ(hash.rfind("$argon2id$v=19$m=8,t=1,", 0), 0u) << hash;
 }
 
 TEST(AuthService, WrongOrWeakPasswordsAreRefused) {
