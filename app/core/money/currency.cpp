@@ -1,5 +1,7 @@
 #include "app/core/money/currency.h"
 
+#include <unicode/ucurr.h>
+
 namespace app {
 
 namespace {
@@ -297,6 +299,30 @@ std::optional<QString> currencyForZone(const QString& zone) {
   const auto it = table.constFind(zone);
   if (it == table.constEnd()) return std::nullopt;
   return *it;
+}
+
+namespace {
+
+// ICU's own name of the currency in that language; none when ICU only has the root's (the code).
+std::optional<QString> icuCurrencyName(const QString& code, const QString& language) {
+  if (code.size() != 3) return std::nullopt;
+  const std::u16string iso = code.toUpper().toStdU16String();
+  UErrorCode status = U_ZERO_ERROR;
+  UBool choice = false;
+  int32_t length = 0;
+  const UChar* name = ucurr_getName(iso.c_str(), language.toLatin1().constData(), UCURR_LONG_NAME, &choice, &length, &status);
+  if (U_FAILURE(status) || status == U_USING_DEFAULT_WARNING || !name || length <= 0) return std::nullopt;
+  const QString out = QString::fromUtf16(name, length);
+  if (out.compare(code, Qt::CaseInsensitive) == 0) return std::nullopt;
+  return out;
+}
+
+}  // namespace
+
+QString currencyName(const QString& code, const QString& language) {
+  if (auto name = icuCurrencyName(code, language)) return *name;
+  if (auto english = icuCurrencyName(code, QStringLiteral("en"))) return *english;
+  return code;
 }
 
 }  // namespace app

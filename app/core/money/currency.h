@@ -21,6 +21,10 @@ struct Currency {
 // The display symbol of a code; a code without a symbol of its own shows as itself.
 [[nodiscard]] QString currencySymbol(const QString& code);
 
+// The currency's name in a language ("de", "ar", ...): English when that language has none, the code
+// when neither has one.
+[[nodiscard]] QString currencyName(const QString& code, const QString& language);
+
 // The currency used in an IANA zone, or none for a zone we do not know ("UTC", "Etc/...").
 [[nodiscard]] std::optional<QString> currencyForZone(const QString& zone);
 

@@ -467,8 +467,9 @@ QCoro::Task<void> AdminOrgSettingsScreen::pickCurrency() {
   if (!draft_) co_return;
   const AppLocalizations& t = AppLocalizations::of(this);
   std::vector<GlassListItem<QString>> items;
+  const QString language = t.localeName().section(QLatin1Char('_'), 0, 0);
   for (const Currency& c : kCurrencies())
-    items.push_back({.value = c.code, .id = c.code, .label = currencyLabel(c.code)});
+    items.push_back({.value = c.code, .id = c.code, .label = currencyLabel(c.code), .line = currencyName(c.code, language)});
   QPointer<AdminOrgSettingsScreen> self(this);
   const std::optional<QString> picked = co_await showGlassListPicker<QString>(
       this, t.orgCurrency(), std::move(items), t.orgCurrency(), t.orgCurrencySearch(), draft_->currencyEffective());

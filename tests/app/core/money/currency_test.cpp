@@ -57,6 +57,19 @@ TEST(CurrencySymbol, UsesTheTableOrTheCodeItself) {
   }
 }
 
+TEST(CurrencyName, InTheLanguageElseEnglishElseTheCode) {
+  struct Case { const char* code; const char* language; const char* want; };
+  const Case cases[] = {
+      {"GBP", "en", "British Pound"}, {"EUR", "de", "Euro"}, {"USD", "fr", "dollar des États-Unis"},
+      {"EUR", "xx", "Euro"},  // a language without names reads in English
+      {"XYZ", "en", "XYZ"},   {"", "en", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(app::currencyName(QString::fromUtf8(c.code), QString::fromUtf8(c.language)), QString::fromUtf8(c.want))
+        << c.code << " in " << c.language;
+  EXPECT_FALSE(app::currencyName(QStringLiteral("EGP"), QStringLiteral("ar")).contains(QStringLiteral("EGP")));
+}
+
 TEST(CurrencyForZone, GuessesFromTheZoneTableIncludingOldAliases) {
   struct Case { const char* zone; const char* want; };  // nullptr: no currency
   const Case cases[] = {

@@ -17,6 +17,7 @@
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/settings/data/org_settings.h"
+#include "app/core/ui/buttons/press_feedback.h"
 #include "app/features/settings/ui/admin_org_settings_screen.h"
 #include "app/features/settings/ui/delete_org_screen.h"
 #include "app/features/settings/ui/storage_screen.h"
@@ -243,6 +244,14 @@ TEST(OrgScreensLive, Screenshots) {
   });
   EXPECT_EQ(pobitest::shootVariants(QStringLiteral("org-settings"), build, openSettings).size(), 5);
   EXPECT_EQ(pobitest::shootVariants(QStringLiteral("org-settings-dirty"), build, openDirty).size(), 5);
+  // The currency picker names each currency in the interface language under its code.
+  auto openCurrency = [&](QWidget* root) {
+    openSettings(root);
+    if (auto* box = qobject_cast<PressFeedback*>(findShown(QStringLiteral("org-currency")))) box->activate();
+    pumpUntil([] { return findShown(QStringLiteral("picker-rows")) != nullptr; }, 5'000);
+    finishMotion();
+  };
+  EXPECT_EQ(pobitest::shootVariants(QStringLiteral("org-currency-picker"), build, openCurrency).size(), 5);
   EXPECT_EQ(pobitest::shootVariants(QStringLiteral("org-delete"), build, openDelete).size(), 5);
   EXPECT_EQ(pobitest::shootVariants(QStringLiteral("org-switcher"), build, openSwitcher).size(), 5);
   EXPECT_EQ(pobitest::shootVariants(QStringLiteral("org-create"), build, openCreate).size(), 5);
