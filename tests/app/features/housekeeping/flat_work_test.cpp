@@ -10,6 +10,7 @@
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/text/styled_text.h"
+#include "app/core/ui/text/ui_texts.h"
 #include "app/features/admin/ui/day_confirm_views.h"
 #include "app/features/housekeeping/data/hk_outbox.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
@@ -400,6 +401,85 @@ TEST_F(FlatWorkRig, Screenshots) {
   EXPECT_EQ(pobitest::shootVariants("hk-assignment-flat-gone", [&](const pobitest::ShotVariant&) {
               return scoped(new AssignmentFlatScreen(*c, "nothing-here"));
             }, settled).size(), 5);
+}
+
+TEST(LeadCard, TheTimeLineOrTheAttentionBandOfFinishedWork) {
+  const AppLocalizations& t = uiTexts();
+  const pobi::Instant start = pobi::Instant::fromEpochMicros(1'772'445'600'000'000);
+  const auto finished = [&](int minutes, bool attention, int pausedSeconds = 0) {
+    LeadFacts f;
+    f.progress = Progress::finished;
+    f.startedAt = start;
+    f.finishedAt = pobi::Instant::fromEpochMicros(start.epochMicros() + (qint64(minutes) * 60 + pausedSeconds) * 1'000'000);
+    f.pausedSeconds = pausedSeconds;
+    f.usualMinutes = 45;
+    f.needsAttention = attention;
+    return f;
+  };
+  using K = LeadTimeLine::Kind;
+  LeadFacts noteOnly = finished(40, true);
+  noteOnly.why = t.checklistNoteLeft();
+  LeadFacts overPaused = finished(50, true, 600);
+  LeadFacts job = finished(50, true);
+  job.isFlatWork = false;
+  job.attentionNote = QStringLiteral("Ana left a note");
+  LeadFacts running = finished(50, false);
+  running.progress = Progress::inProgress;
+  struct Case {
+    const char* what;
+    LeadFacts facts;
+    LeadTimeLine want;
+  } cases[] = {
+      {"over, nothing else", finished(50, false), {K::band, QStringLiteral("Took 50 min · usual 45 min"), std::nullopt}},
+      {"exactly the usual", finished(45, false), {K::line, QStringLiteral("Usual 45 min · took 45 min"), std::nullopt}},
+      {"a note within time", noteOnly, {K::band, QStringLiteral("Needs attention"), QStringLiteral("A note was left · Took 40 min")}},
+      {"over with a long pause", overPaused,
+       {K::band, QStringLiteral("Took 50 min · usual 45 min"), QStringLiteral("Needs attention · included a 10 min pause")}},
+      {"over, short pause", finished(50, true, 30), {K::band, QStringLiteral("Took 50 min · usual 45 min"), QStringLiteral("Needs attention")}},
+      {"a job", job, {K::band, QStringLiteral("Needs attention"), QStringLiteral("Ana left a note")}},
+      {"still running", running, {}},
+  };
+  for (const Case& c : cases) {
+    const LeadTimeLine got = ChecklistLeadCard::timeLineOf(c.facts, t, start);
+    EXPECT_EQ(int(got.kind), int(c.want.kind)) << c.what;
+    EXPECT_EQ(got.title, c.want.title) << c.what;
+    EXPECT_EQ(got.subtitle, c.want.subtitle) << c.what;
+  }
+
+  const auto pause = [&](qint64 minutes) {
+    return WorkPause{.id = "p", .pausedAt = start, .resumedAt = pobi::Instant::fromEpochMicros(start.epochMicros() + minutes * 60'000'000)};
+  };
+  EXPECT_EQ(ChecklistLeadCard::pauseLength(pause(75), t), QStringLiteral("Paused 1 h 15 min"));
+  EXPECT_EQ(ChecklistLeadCard::pauseLength(pause(-5), t), QStringLiteral("Paused 0 min"));
+
+  AssignmentFlat f = place("af1", "Flat 1", Progress::finished, 5);
+  f.checklistTicked = 3;
+  f.checklistIssues = 1;
+  f.workerNote = "Broken lamp";
+  EXPECT_EQ(flatWhy(f, t), QStringLiteral("1 item flagged · 2 items not ticked · A note was left"));
+  f.checklistTicked = 5, f.checklistIssues = 0, f.workerNote.reset();
+  EXPECT_EQ(flatWhy(f, t), std::nullopt);
+}
+
+TEST(LeadCard, PauseRowsChipsAndTheirWrap) {
+  const pobi::Instant start = pobi::Instant::fromEpochMicros(1'772'445'600'000'000);
+  LeadFacts f;
+  f.progress = Progress::finished;
+  f.occupancyLabel = QStringLiteral("Out → In");
+  f.entryLabel = QStringLiteral("Entry allowed");
+  f.startedAt = start;
+  f.finishedAt = pobi::Instant::fromEpochMicros(start.epochMicros() + 3'600'000'000LL);
+  f.pauses = {WorkPause{.id = "p1", .pausedAt = start, .resumedAt = f.finishedAt}, WorkPause{.id = "p2", .pausedAt = start}};
+  QHash<QString, Profile> names;
+  ChecklistLeadCard card(f, &names, QStringLiteral("Europe/London"));
+  EXPECT_NE(card.findChild<QWidget*>(QStringLiteral("checklist-who-pause-p1")), nullptr);
+  EXPECT_EQ(card.findChild<QWidget*>(QStringLiteral("checklist-who-pause-p2")), nullptr) << "a running pause has no row";
+  EXPECT_NE(card.findChild<QWidget*>(QStringLiteral("checklist-zone")), nullptr) << "not running: the zone note";
+  QWidget* chips = card.findChild<QWidget*>(QStringLiteral("checklist-chips"));
+  ASSERT_NE(chips, nullptr);
+  const int needed = chips->sizeHint().width();
+  EXPECT_EQ(chips->heightForWidth(needed), chips->heightForWidth(needed + 100)) << "fits: one line";
+  EXPECT_GT(chips->heightForWidth(needed - 1), chips->heightForWidth(needed)) << "one point short: wrapped";
 }
 
 }  // namespace flat_work_test

@@ -330,23 +330,21 @@ void FlatChecklistScreen::render() {
   bar_->setVisible(true);
   heading_->setVisible(desktop);
   // Lead card.
-  LeadFacts facts{.progress = shown,
-                  .paused = shown == Progress::inProgress && af_.pausedAt.has_value(),
-                  .startedAt = af_.startedAt,
-                  .finishedAt = af_.finishedAt,
-                  .pausedSeconds = af_.pausedSeconds,
-                  .pausedAt = af_.pausedAt,
-                  .occupancyLabel = af_.flatId ? std::optional<QString>(OccupancyX::label(af_.occupancy, t)) : std::nullopt,
-                  .address = af_.flat && af_.flat->hasAddress() ? af_.flat->address() : std::nullopt,
-                  .inBuilding = af_.buildingOptionId && !af_.flatId,
-                  .assignedBy = af_.createdBy,
-                  .assignedAt = af_.createdAt,
-                  .startedBy = af_.startedBy,
-                  .finishedBy = af_.finishedBy,
-                  .needsAttention = af_.needsAttention(),
-                  .answered = answered,
-                  .issues = issues,
-                  .total = int(lines_.size())};
+  LeadFacts facts = LeadFacts::flat(af_, t);
+  facts.progress = shown;
+  facts.paused = shown == Progress::inProgress && af_.pausedAt.has_value();
+  facts.address = af_.flat && af_.flat->hasAddress() ? af_.flat->address() : std::nullopt;
+  facts.answered = answered;
+  facts.issues = issues;
+  facts.total = int(lines_.size());
+  if (af_.flat && af_.flat->typeOptionId()) {
+    const auto types = w.watch(flatOptionsProvider(FlatOptionKind::type));
+    if (types.valueOrNull())
+      for (const auto& o : *types.valueOrNull())
+        if (o.id == *af_.flat->typeOptionId()) facts.usualMinutes = o.maxMinutes;
+  }
+  const auto pauses = w.watch(workPausesProvider(PausedWork{af_.id, PauseTarget::flat}));
+  if (pauses.valueOrNull()) facts.pauses = *pauses.valueOrNull();
   namesCopy_.clear();
   for (const Profile& p : names.values()) namesCopy_.insert(p.id(), p);
   lead_->setNames(&namesCopy_, viewerZoneOf(profile));

@@ -3,6 +3,7 @@
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/theme/flat_work_look.h"
+#include "app/core/time/icu_patterns.h"
 #include "app/core/time/viewer_clock.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/buttons/pills.h"
@@ -530,6 +531,169 @@ void ChecklistFinishTray::paintEvent(QPaintEvent*) {
 
 // ---- lead card
 
+namespace {
+
+// The status chip, the building label and the pills on one line when they fit, else wrapped with the
+// zone note under them. The zone note takes the rest of a single line, shrunk to fit.
+class LeadChips : public QWidget {
+ public:
+  struct Piece {
+    QWidget* view;
+    bool shrinks = false;  // the building label gives way first
+  };
+  LeadChips(std::vector<Piece> pieces, StyledText* zone, bool neverWraps, QWidget* parent = nullptr)
+      : QWidget(parent), pieces_(std::move(pieces)), zone_(zone), neverWraps_(neverWraps) {
+    for (const Piece& p : pieces_) p.view->setParent(this);
+    if (zone_) zone_->setParent(this);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  }
+  [[nodiscard]] bool wrapped() const { return wrapped_; }
+  [[nodiscard]] QSize sizeHint() const override { return {needed(), heightFor(width() > 0 ? width() : needed())}; }
+  [[nodiscard]] QSize minimumSizeHint() const override { return {0, heightFor(width())}; }
+  [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+  [[nodiscard]] int heightForWidth(int w) const override { return heightFor(w); }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { arrange(); }
+
+ private:
+  [[nodiscard]] int needed() const {
+    int sum = 0;
+    for (const Piece& p : pieces_) sum += p.view->sizeHint().width();
+    sum += 8 * int(pieces_.size() - 1);
+    return sum + (zone_ ? 8 : 0);
+  }
+  [[nodiscard]] bool wraps(int w) const { return !neverWraps_ && (w <= 0 || needed() > w); }
+  // Greedy runs: 8 points between pieces, a piece wider than the line is cut to it.
+  [[nodiscard]] std::vector<std::vector<QRect>> runs(int w) const {
+    std::vector<std::vector<QRect>> out(1);
+    int x = 0, y = 0, rowHigh = 0;
+    for (const Piece& p : pieces_) {
+      const QSize hint = p.view->sizeHint();
+      const int wide = std::min(hint.width(), std::max(1, w));
+      if (x > 0 && x + wide > w) {
+        y += rowHigh + 6;
+        x = 0, rowHigh = 0;
+        out.emplace_back();
+      }
+      out.back().push_back(QRect(x, y, wide, hint.height()));
+      x += wide + 8;
+      rowHigh = std::max(rowHigh, hint.height());
+    }
+    return out;
+  }
+  [[nodiscard]] int lineHigh() const {
+    int h = 0;
+    for (const Piece& p : pieces_) h = std::max(h, p.view->sizeHint().height());
+    return h;
+  }
+  [[nodiscard]] int heightFor(int w) const {
+    const int zoneHigh = zone_ ? zone_->sizeHint().height() : 0;
+    if (!wraps(w)) return std::max(lineHigh(), zoneHigh);
+    int bottom = 0;
+    for (const auto& run : runs(w))
+      for (const QRect& r : run) bottom = std::max(bottom, r.bottom() + 1);
+    return bottom + (zone_ ? 6 + zoneHigh : 0);
+  }
+  void arrange() {
+    const int w = width();
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const auto place = [&](QWidget* v, QRect r) { v->setGeometry(rtl ? QRect(w - r.right() - 1, r.y(), r.width(), r.height()) : r); };
+    wrapped_ = wraps(w);
+    const int high = lineHigh();
+    if (!wrapped_) {
+      // One line: the pieces, the building label giving way when the line is short, the zone note last.
+      int fixed = 0;
+      for (const Piece& p : pieces_) fixed += p.shrinks ? 0 : p.view->sizeHint().width();
+      int x = 0;
+      for (size_t i = 0; i < pieces_.size(); ++i) {
+        const Piece& p = pieces_[i];
+        int wide = p.view->sizeHint().width();
+        if (p.shrinks) wide = std::clamp(w - fixed - 8 * int(pieces_.size()) - (zone_ ? 40 : 0), 0, wide);
+        place(p.view, QRect(x, (high - p.view->sizeHint().height()) / 2, wide, p.view->sizeHint().height()));
+        x += wide + 8;
+      }
+      if (zone_) place(zone_, QRect(x, (high - zone_->sizeHint().height()) / 2, std::max(0, w - x), zone_->sizeHint().height()));
+      return;
+    }
+    const auto laid = runs(w);
+    size_t i = 0;
+    int bottom = 0;
+    for (const auto& run : laid)
+      for (const QRect& r : run) {
+        place(pieces_[i++].view, r);
+        bottom = std::max(bottom, r.bottom() + 1);
+      }
+    if (zone_) place(zone_, QRect(0, bottom + 6, w, zone_->sizeHint().height()));
+  }
+
+  std::vector<Piece> pieces_;
+  StyledText* zone_;
+  bool neverWraps_;
+  bool wrapped_ = false;
+};
+
+// A "who" row: an amber glyph, what happened and, at the end, when.
+QWidget* whoRow(const QString& key, LumoGlyph glyph, const QString& title, const QString& when) {
+  auto* row = new QWidget;
+  row->setObjectName(key);
+  auto* l = new QHBoxLayout(row);
+  l->setContentsMargins(0, 8, 0, 8);
+  l->setSpacing(10);
+  l->addWidget(new LumoIcon(glyph, 16, L::noteAmber()), 0, Qt::AlignVCenter);
+  l->addWidget(new StyledText(title, [] { return AppType::style(400, 14, AppTheme::colors().inkText); }), 1, Qt::AlignVCenter);
+  auto* at = new StyledText(when, [] {
+    TextStyle s = AppType::style(400, 13, AppTheme::colors().muted);
+    s.tabularFigures = true;
+    return s;
+  });
+  at->setNoWrap(true);
+  at->setAlignment(Qt::AlignTrailing);
+  l->addWidget(at, 0, Qt::AlignVCenter);
+  row->setAccessibleName(title + QLatin1Char(' ') + when);
+  return row;
+}
+
+QString stampText(const std::optional<pobi::Instant>& at, const QString& zone, const AppLocalizations& t) {
+  if (!at) return {};
+  try {
+    return formatWallPattern(WallTime(orgLocal(*at, zone)), QStringLiteral("d MMM, HH:mm"), t.localeName());
+  } catch (...) {
+    return at->toDateTime().toLocalTime().toString(QStringLiteral("d MMM, HH:mm"));
+  }
+}
+
+}  // namespace
+
+std::optional<QString> flatWhy(const AssignmentFlat& flat, const AppLocalizations& t) {
+  if (!flat.needsAttention()) return std::nullopt;
+  QStringList parts;
+  if (flat.checklistIssues > 0) parts << t.notifFlatIssueCount(flat.checklistIssues);
+  if (flat.checklistTotal != 0 && flat.checklistTicked < flat.checklistTotal)
+    parts << t.checklistUnticked(flat.checklistTotal - flat.checklistTicked);
+  if (flat.workerNote && !flat.workerNote->trimmed().isEmpty()) parts << t.checklistNoteLeft();
+  if (parts.isEmpty()) return std::nullopt;
+  return parts.join(QStringLiteral(" · "));
+}
+
+LeadFacts LeadFacts::flat(const AssignmentFlat& af, const AppLocalizations& t) {
+  const bool inBuilding = af.buildingOptionId.has_value() && !af.flatId;
+  return {.progress = af.progress,
+          .paused = af.progress == Progress::inProgress && af.pausedAt.has_value(),
+          .startedAt = af.startedAt,
+          .finishedAt = af.finishedAt,
+          .pausedSeconds = af.pausedSeconds,
+          .pausedAt = af.pausedAt,
+          .occupancyLabel = inBuilding ? std::nullopt : std::optional<QString>(OccupancyX::label(af.occupancy, t)),
+          .inBuilding = inBuilding,
+          .assignedBy = af.createdBy,
+          .assignedAt = af.createdAt,
+          .startedBy = af.startedBy,
+          .finishedBy = af.finishedBy,
+          .why = flatWhy(af, t),
+          .needsAttention = af.needsAttention()};
+}
+
 ChecklistLeadCard::ChecklistLeadCard(LeadFacts facts, const QHash<QString, Profile>* names, QString zone, QWidget* parent)
     : QWidget(parent), facts_(std::move(facts)), names_(names), zone_(std::move(zone)) {
   setObjectName(QStringLiteral("checklist-lead"));
@@ -541,7 +705,6 @@ ChecklistLeadCard::ChecklistLeadCard(LeadFacts facts, const QHash<QString, Profi
   connect(tick_, &QTimer::timeout, this, [this] {
     if (running_) running_->setText(runningText());
   });
-  tick_->start();
   build();
 }
 
@@ -564,6 +727,117 @@ QString ChecklistLeadCard::runningText() const {
   return QStringLiteral("%1:%2").arg(s / 3600).arg((s / 60) % 60, 2, 10, QLatin1Char('0'));
 }
 
+LeadTimeLine ChecklistLeadCard::timeLineOf(const LeadFacts& f, const AppLocalizations& t, const pobi::Instant& now) {
+  using std::chrono::seconds;
+  const std::optional<qint64> elapsed = f.startedAt ? std::optional(runningSeconds(f, now)) : std::nullopt;
+  const auto label = [&](qint64 s) { return elapsedLabel(t, seconds(s)); };
+  const bool over = elapsed && f.usualMinutes && *elapsed / 60 > *f.usualMinutes;
+  if (f.progress != Progress::finished || (!over && !f.needsAttention)) {
+    if (elapsed && f.usualMinutes && f.progress != Progress::inProgress)
+      return {LeadTimeLine::Kind::line, t.reportOverTimeLine(label(qint64(*f.usualMinutes) * 60), label(*elapsed)), {}};
+    return {};
+  }
+  if (!f.isFlatWork) return {LeadTimeLine::Kind::band, t.badgeNeedsAttention(), f.attentionNote};
+  if (over) {
+    std::optional<QString> sub;
+    if (f.needsAttention) {
+      if (f.attentionNote) sub = f.attentionNote;
+      else sub = f.pausedSeconds < 60 ? t.badgeNeedsAttention() : t.checklistAttentionPaused(label(f.pausedSeconds));
+    }
+    return {LeadTimeLine::Kind::band, t.checklistTookUsual(label(*elapsed), label(qint64(*f.usualMinutes) * 60)), sub};
+  }
+  QStringList parts;
+  if (f.why) parts << *f.why;
+  else if (f.attentionNote) parts << *f.attentionNote;
+  if (elapsed) parts << t.checklistTook(label(*elapsed));
+  return {LeadTimeLine::Kind::band, t.badgeNeedsAttention(),
+          parts.isEmpty() ? std::nullopt : std::optional<QString>(parts.join(QStringLiteral(" · ")))};
+}
+
+QString ChecklistLeadCard::pauseLength(const WorkPause& pause, const AppLocalizations& t) {
+  const qint64 minutes =
+      pause.resumedAt ? std::max<qint64>(0, (pause.resumedAt->epochMicros() - pause.pausedAt.epochMicros()) / 60'000'000) : 0;
+  return t.checklistPausedRow(minutes >= 60 ? t.boardElapsedHours(int(minutes / 60), int(minutes % 60))
+                                            : t.boardElapsedMinutes(int(minutes)));
+}
+
+QWidget* ChecklistLeadCard::chipsRow(const AppLocalizations& t) {
+  std::vector<LeadChips::Piece> pieces;
+  auto* status = new ProgressChip(facts_.progress, facts_.paused);
+  status->setObjectName(QStringLiteral("checklist-status"));
+  pieces.push_back({status});
+  if (facts_.inBuilding) {
+    auto* building = new QWidget;
+    auto* bl = new QHBoxLayout(building);
+    bl->setContentsMargins(0, 0, 0, 0);
+    bl->setSpacing(4);
+    auto* glyph = new LumoIcon(LumoGlyph::buildingShared, 16, AppTheme::colors().muted);
+    glyph->setObjectName(QStringLiteral("checklist-building-glyph"));
+    bl->addWidget(glyph, 0, Qt::AlignVCenter);
+    auto* words = new StyledText(t.checklistBuildingShared(), [] { return AppType::style(400, 13, AppTheme::colors().muted); });
+    words->setShrinkToFit(true);
+    bl->addWidget(words, 1, Qt::AlignVCenter);
+    pieces.push_back({building, true});
+  }
+  bool pills = false;
+  const auto pill = [&](const QString& text, const QString& key) {
+    auto* p = new AppPill(text, AppTheme::colors().muted);
+    p->setObjectName(key);
+    pieces.push_back({p});
+    pills = true;
+  };
+  if (facts_.occupancyLabel && !facts_.inBuilding) pill(*facts_.occupancyLabel, QStringLiteral("checklist-occupancy"));
+  if (facts_.entryLabel) pill(*facts_.entryLabel, QStringLiteral("checklist-entry"));
+  StyledText* zone = nullptr;
+  if (facts_.progress != Progress::inProgress && !zone_.isEmpty()) {
+    zone = new StyledText(t.clockAllTimes(shortZoneName(zone_)), [] { return AppType::style(400, 12, AppTheme::colors().muted); });
+    zone->setObjectName(QStringLiteral("checklist-zone"));
+    zone->setShrinkToFit(true);
+    zone->setAlignment(Qt::AlignTrailing);
+  }
+  auto* row = new LeadChips(std::move(pieces), zone, facts_.inBuilding && !pills);
+  row->setObjectName(QStringLiteral("checklist-chips"));
+  return row;
+}
+
+QWidget* ChecklistLeadCard::whoRows(const AppLocalizations& t) {
+  const auto nameOf = [&](const std::optional<QString>& id) {
+    const std::optional<QString> name = names_ ? signerName(*names_, id) : std::nullopt;
+    return name.value_or(t.homeSomeone());
+  };
+  std::vector<QWidget*> rows;
+  if (facts_.assignedAt || facts_.assignedBy)
+    rows.push_back(whoRow(QStringLiteral("checklist-who-assigned"), LumoGlyph::assignedBy,
+                          t.checklistAssignedBy(nameOf(facts_.assignedBy)), stampText(facts_.assignedAt, zone_, t)));
+  if (facts_.raisedBy)
+    rows.push_back(whoRow(QStringLiteral("checklist-who-raised"), LumoGlyph::noteBubble,
+                          t.checklistRaisedBy(nameOf(facts_.raisedBy)), stampText(facts_.raisedAt, zone_, t)));
+  if (facts_.startedAt)
+    rows.push_back(whoRow(QStringLiteral("checklist-who-started"), LumoGlyph::play,
+                          t.checklistStartedBy(nameOf(facts_.startedBy)), stampText(facts_.startedAt, zone_, t)));
+  for (const WorkPause& pause : facts_.pauses) {
+    if (!pause.resumedAt) continue;
+    rows.push_back(whoRow(QStringLiteral("checklist-who-pause-") + pause.id, LumoGlyph::pauseBars, pauseLength(pause, t),
+                          clockText(pause.pausedAt, zone_) + QStringLiteral(" → ") + clockText(*pause.resumedAt, zone_)));
+  }
+  if (facts_.finishedAt)
+    rows.push_back(whoRow(QStringLiteral("checklist-who-finished"), LumoGlyph::tickSoft,
+                          t.checklistFinishedBy(nameOf(facts_.finishedBy)), stampText(facts_.finishedAt, zone_, t)));
+  if (rows.empty()) return nullptr;
+  auto* box = new QWidget;
+  box->setObjectName(QStringLiteral("checklist-who"));
+  auto* l = new QVBoxLayout(box);
+  l->setContentsMargins(0, 4, 0, 0);
+  l->setSpacing(0);
+  for (QWidget* row : rows) l->addWidget(row);
+  // A thin rule above the section and a hairline between rows.
+  paintBehind(box, [rows](QPainter& p, QWidget& self) {
+    p.fillRect(QRectF(0, 0, self.width(), 1), AppTheme::colors().hairline);
+    for (size_t i = 1; i < rows.size(); ++i) p.fillRect(QRectF(0, rows[i]->y(), self.width(), 1), AppTheme::colors().hairline);
+  });
+  return box;
+}
+
 void ChecklistLeadCard::build() {
   const AppLocalizations& t = uiTexts(this);
   while (QLayoutItem* item = column_->takeAt(0)) {
@@ -577,30 +851,32 @@ void ChecklistLeadCard::build() {
     delete item;
   }
   running_ = nullptr;
-  auto* chips = new QHBoxLayout;
-  chips->setSpacing(8);
-  auto* status = new ProgressChip(facts_.progress, facts_.paused);
-  status->setObjectName(QStringLiteral("checklist-status"));
-  chips->addWidget(status);
-  if (facts_.inBuilding) {
-    chips->addWidget(new StyledText(t.checklistBuildingShared(), [] { return AppType::style(400, 13, AppTheme::colors().muted); }));
-  } else if (facts_.occupancyLabel) {
-    auto* occupancy = new AppPill(*facts_.occupancyLabel, AppTheme::colors().muted);
-    occupancy->setObjectName(QStringLiteral("checklist-occupancy"));
-    chips->addWidget(occupancy);
-  }
-  chips->addStretch(1);
-  column_->addLayout(chips);
+  column_->addWidget(chipsRow(t));
   if (facts_.address) {
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("checklist-address"));
+    auto* l = new QHBoxLayout(row);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(6);
+    l->addWidget(new LumoIcon(LumoGlyph::pin, 16, AppTheme::colors().muted), 0, Qt::AlignVCenter);
     auto* address = new StyledText(*facts_.address, [] { return AppType::style(400, 14, AppTheme::colors().softInk); });
-    address->setObjectName(QStringLiteral("checklist-address"));
     address->setNoWrap(true);
-    column_->addWidget(address);
+    l->addWidget(address, 1, Qt::AlignVCenter);
+    if (facts_.onOpenMap) {
+      auto* open = new ActionPill(t.jobOpenMap(), facts_.onOpenMap, LumoGlyph::arrowUpRight, true);
+      open->setObjectName(QStringLiteral("checklist-open-map"));
+      l->addWidget(open, 0, Qt::AlignVCenter);
+    }
+    column_->addWidget(row);
   }
   if (facts_.progress == Progress::inProgress) {
     auto* row = new QHBoxLayout;
     auto* left = new QVBoxLayout;
-    running_ = new StyledText(runningText(), [] { return AppType::style(600, 44, AppTheme::colors().inkText); });
+    running_ = new StyledText(runningText(), [] {
+      TextStyle s = AppType::style(600, 44, AppTheme::colors().inkText);
+      s.tabularFigures = true;
+      return s;
+    });
     running_->setObjectName(QStringLiteral("checklist-running"));
     left->addWidget(running_);
     const QString started = facts_.startedAt ? clockText(*facts_.startedAt, zone_) : QString();
@@ -617,59 +893,69 @@ void ChecklistLeadCard::build() {
     right->addWidget(word);
     row->addLayout(right);
     column_->addLayout(row);
-  }
-  if (facts_.total > 0 && facts_.progress != Progress::notStarted) {
-    // The bar: done lines from the start, flagged ones after them, open ones last.
-    class Segments : public QWidget {
-     public:
-      Segments(int total, int done, int issues) : total_(total), done_(done), issues_(issues) {
-        setObjectName(QStringLiteral("checklist-segments"));
-        setFixedHeight(int(L::kSegmentHeight));
-      }
-
-     protected:
-      void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const double gap = total_ > 40 ? 0 : 3;
-        const double w = (width() - gap * (total_ - 1)) / std::max(1, total_);
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        for (int i = 0; i < total_; ++i) {
-          const QColor c = i < done_ ? L::noteAmber() : i < done_ + issues_ ? L::discRed() : L::segmentEmpty();
-          const double x = i * (w + gap);
-          fillRounded(p, QRectF(rtl ? width() - x - w : x, 0, w, height()), height() / 2, c);
+    if (facts_.total > 0) {
+      // The bar: done lines from the start, flagged ones after them, open ones last.
+      class Segments : public QWidget {
+       public:
+        Segments(int total, int done, int issues) : total_(total), done_(done), issues_(issues) {
+          setObjectName(QStringLiteral("checklist-segments"));
+          setFixedHeight(int(L::kSegmentHeight));
         }
-      }
 
-     private:
-      int total_, done_, issues_;
-    };
-    column_->addWidget(new Segments(facts_.total, facts_.answered - facts_.issues, facts_.issues));
+       protected:
+        void paintEvent(QPaintEvent*) override {
+          QPainter p(this);
+          p.setRenderHint(QPainter::Antialiasing);
+          const double gap = total_ > 40 ? 0 : 3;
+          const double w = (width() - gap * (total_ - 1)) / std::max(1, total_);
+          const bool rtl = layoutDirection() == Qt::RightToLeft;
+          for (int i = 0; i < total_; ++i) {
+            const QColor c = i < done_ ? L::noteAmber() : i < done_ + issues_ ? L::discRed() : L::segmentEmpty();
+            const double x = i * (w + gap);
+            fillRounded(p, QRectF(rtl ? width() - x - w : x, 0, w, height()), height() / 2, c);
+          }
+        }
+
+       private:
+        int total_, done_, issues_;
+      };
+      column_->addWidget(new Segments(facts_.total, facts_.answered - facts_.issues, facts_.issues));
+    }
   }
-  if (facts_.progress == Progress::finished && facts_.needsAttention) {
-    auto* band = new AppPill(t.badgeNeedsAttention(), FlatWorkLook::dangerFore(), FlatWorkLook::dangerBack());
-    band->setObjectName(QStringLiteral("checklist-band"));
-    column_->addWidget(band, 0, Qt::AlignLeading);
-    if (facts_.why) column_->addWidget(new StyledText(*facts_.why, [] { return AppType::bodySmall(); }));
-  }
-  auto who = [&](const QString& key, LumoGlyph glyph, const QString& title, const std::optional<pobi::Instant>& at) {
-    auto* line = new SignatureLine({.verb = title, .name = std::nullopt, .at = dateTimeOf(at), .glyph = glyph});
-    line->setObjectName(key);
+  // The minute tick only moves a running clock.
+  if (facts_.progress == Progress::inProgress && !facts_.paused) tick_->start();
+  else tick_->stop();
+
+  const LeadTimeLine time = timeLineOf(facts_, t, pobi::Instant::now());
+  if (time.kind == LeadTimeLine::Kind::line) {
+    auto* line = new StyledText(time.title, [] { return AppType::style(400, 13, AppTheme::colors().muted); });
+    line->setObjectName(QStringLiteral("flat-usual-time"));
     column_->addWidget(line);
-  };
-  auto nameOf = [&](const std::optional<QString>& id) {
-    const std::optional<QString> name = names_ ? signerName(*names_, id) : std::nullopt;
-    return name.value_or(t.homeSomeone());
-  };
-  if (facts_.assignedAt || facts_.assignedBy)
-    who(QStringLiteral("checklist-who-assigned"), LumoGlyph::assignedBy, t.checklistAssignedBy(nameOf(facts_.assignedBy)),
-        facts_.assignedAt);
-  if (facts_.startedAt)
-    who(QStringLiteral("checklist-who-started"), LumoGlyph::play, t.checklistStartedBy(nameOf(facts_.startedBy)),
-        facts_.startedAt);
-  if (facts_.finishedAt)
-    who(QStringLiteral("checklist-who-finished"), LumoGlyph::tickSoft, t.checklistFinishedBy(nameOf(facts_.finishedBy)),
-        facts_.finishedAt);
+  } else if (time.kind == LeadTimeLine::Kind::band) {
+    auto* band = new QWidget;
+    band->setObjectName(QStringLiteral("checklist-band"));
+    auto* l = new QHBoxLayout(band);
+    l->setContentsMargins(12, 10, 12, 10);
+    l->setSpacing(10);
+    l->addWidget(new LumoIcon(LumoGlyph::timer, 18, FlatWorkLook::dangerFore()), 0, Qt::AlignTop);
+    auto* words = new QVBoxLayout;
+    words->setSpacing(2);
+    auto* title = new StyledText(time.title, [] { return AppType::style(600, 14, FlatWorkLook::dangerFore()); });
+    title->setObjectName(QStringLiteral("flat-usual-time"));
+    words->addWidget(title);
+    if (time.subtitle) {
+      auto* sub = new StyledText(*time.subtitle, [] { return AppType::style(400, 13, AppTheme::colors().softInk); });
+      sub->setObjectName(QStringLiteral("checklist-band-line"));
+      words->addWidget(sub);
+    }
+    l->addLayout(words, 1);
+    paintBehind(band, [](QPainter& p, QWidget& self) {
+      p.setRenderHint(QPainter::Antialiasing);
+      fillRounded(p, QRectF(self.rect()), 12, FlatWorkLook::dangerBack());
+    });
+    column_->addWidget(band);
+  }
+  if (QWidget* who = whoRows(t)) column_->addWidget(who);
 }
 
 void ChecklistLeadCard::paintEvent(QPaintEvent*) {

@@ -5,11 +5,13 @@
 // is updated in place, so ticking one line of a long list repaints that line only.
 #include "app/core/auth/profile.h"
 #include "app/core/data/checklist_status.h"
+#include "app/core/pauses/work_pause.h"
 #include "app/features/housekeeping/data/housekeeping_models.h"
 #include "platform/backend/instant.h"
 
 #include <QAbstractButton>
 #include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -207,7 +209,7 @@ class ChecklistFinishTray : public QWidget {
   bool busy_ = false;
 };
 
-// The facts at the head of a checklist.
+// The facts at the head of a checklist, the same for a flat of a round and a maintenance job.
 struct LeadFacts {
   Progress progress = Progress::notStarted;
   bool paused = false;
@@ -228,6 +230,34 @@ struct LeadFacts {
   int answered = 0;
   int issues = 0;
   int total = 0;
+  // A flat's checklist (false: a job), which picks the flat's wording of the attention band.
+  bool isFlatWork = true;
+  // A line explaining the attention (jobs: who left a note).
+  std::optional<QString> attentionNote;
+  // Who raised the work, when that is someone other than the assigner.
+  std::optional<QString> raisedBy;
+  std::optional<pobi::Instant> raisedAt;
+  // Whether the worker may let themselves in (jobs).
+  std::optional<QString> entryLabel;
+  std::function<void()> onOpenMap;
+  // The work's pauses, newest first; those still running have no row.
+  QList<WorkPause> pauses;
+
+  // A flat of a round, with the reasons it needs attention.
+  [[nodiscard]] static LeadFacts flat(const AssignmentFlat& flat, const AppLocalizations& texts);
+};
+
+// Why a finished flat needs attention: flagged lines, unticked lines, a note; none when it does not.
+[[nodiscard]] std::optional<QString> flatWhy(const AssignmentFlat& flat, const AppLocalizations& texts);
+
+// The line under the running block: nothing, a grey comparison with the usual time, or the red band
+// of finished work that ran over or needs attention.
+struct LeadTimeLine {
+  enum class Kind { none, line, band };
+  Kind kind = Kind::none;
+  QString title;
+  std::optional<QString> subtitle;
+  bool operator==(const LeadTimeLine&) const = default;
 };
 
 // Who, where, the status and the running time, refreshed each minute.
@@ -242,6 +272,10 @@ class ChecklistLeadCard : public QWidget {
   }
   // The working time now: started to now less the pauses while running, else the stored span.
   [[nodiscard]] static qint64 runningSeconds(const LeadFacts& facts, const pobi::Instant& now);
+  [[nodiscard]] static LeadTimeLine timeLineOf(const LeadFacts& facts, const AppLocalizations& texts,
+                                               const pobi::Instant& now);
+  // "Paused 1 h 15 min": whole minutes from the pause to its end, 0 when the end comes first.
+  [[nodiscard]] static QString pauseLength(const WorkPause& pause, const AppLocalizations& texts);
   [[nodiscard]] QString runningText() const;
   [[nodiscard]] int segmentCount() const { return facts_.total; }
 
@@ -250,6 +284,8 @@ class ChecklistLeadCard : public QWidget {
 
  private:
   void build();
+  QWidget* chipsRow(const AppLocalizations& t);
+  QWidget* whoRows(const AppLocalizations& t);
   LeadFacts facts_;
   const QHash<QString, Profile>* names_;
   QString zone_;
