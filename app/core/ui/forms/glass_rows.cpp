@@ -517,7 +517,7 @@ void GlassEntry::buildEntry(QWidget* boxWidget, QHBoxLayout* row, EntrySpec spec
   auto* box = static_cast<EntryBox*>(boxWidget);
   box_ = box;
   autofocus_ = spec.autofocus;
-  const bool multi = spec.minLines > 1;
+  const bool multi = spec.maxLines > 1;
   auto changed = [this, box, onChanged = spec.onChanged] {
     box->update();
     if (onChanged) onChanged(text());
@@ -525,6 +525,10 @@ void GlassEntry::buildEntry(QWidget* boxWidget, QHBoxLayout* row, EntrySpec spec
   };
   if (multi) {
     multi_ = makeMulti(spec.key, spec.initial, spec.minLines, spec.maxLines);
+    if (spec.onSubmitted) {
+      submitMulti_ = spec.onSubmitted;
+      multi_->installEventFilter(this);
+    }
     if (spec.maxLength) capLength(multi_, *spec.maxLength);
     connect(multi_, &QPlainTextEdit::textChanged, this, changed);
     connect(multi_, &QPlainTextEdit::cursorPositionChanged, this, &GlassEntry::edited);
@@ -559,6 +563,13 @@ void GlassEntry::setText(const QString& text) {
 }
 
 bool GlassEntry::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == multi_ && submitMulti_ && e->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(e);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & Qt::ShiftModifier)) {
+      submitMulti_(multi_->toPlainText());
+      return true;
+    }
+  }
   if (watched == entry() && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) {
     if (e->type() == QEvent::FocusIn) QTimer::singleShot(0, this, [this] { revealInScroll(this); });
     if (box_) box_->update();
@@ -596,19 +607,24 @@ BoxLook plainLook(bool multi, bool hasError) {
 
 GlassPlainField::GlassPlainField(Options o, QWidget* parent) : GlassEntry(parent), o_(std::move(o)) {
   setObjectName(QStringLiteral("glass-plain-field"));
-  const bool multi = o_.lines > 1;
-  const BoxLook look = plainLook(multi, o_.error.has_value());
+  const int maxLines = std::max(o_.lines, o_.maxLines.value_or(o_.lines > 1 ? 6 : 1));
+  const bool multi = maxLines > 1;
+  // A field that starts on one line keeps the one-line box and grows from there.
+  const BoxLook look = plainLook(multi && o_.lines > 1, o_.error.has_value());
   auto* box = new EntryBox(look, o_.hint, o_.required, multi);
   box->setMinimumHeight(look.minHeight);
   auto* row = new QHBoxLayout(box);
-  row->setContentsMargins(16, look.vPad, 16, look.vPad);
+  const int vPad = multi && o_.lines == 1 ? 15 : look.vPad;
+  row->setContentsMargins(16, vPad, 16, vPad);
   row->setSpacing(8);
   const Qt::Alignment affixAlign = multi ? Qt::AlignTop : Qt::AlignVCenter;
   if (o_.prefix) row->addWidget(affix(*o_.prefix, 500, AppTheme::colors().muted), 0, affixAlign);
   buildEntry(box, row,
              {.key = o_.fieldKey.isEmpty() ? QStringLiteral("glass-plain-entry") : o_.fieldKey,
-              .initial = o_.initial, .hint = o_.hint, .minLines = o_.lines, .maxLines = multi ? 6 : 1,
-              .maxLength = o_.maxLength, .autofocus = o_.autofocus, .onSubmitted = o_.onSubmitted,
+              .initial = o_.initial, .hint = o_.hint, .minLines = o_.lines, .maxLines = maxLines,
+              .maxLength = o_.maxLength, .autofocus = o_.autofocus,
+              // Enter breaks lines in a tall box; only a field that grows from one line submits on it.
+              .onSubmitted = multi && !o_.maxLines ? std::function<void(const QString&)>() : o_.onSubmitted,
               .onChanged = o_.onChanged});
   if (line_ && o_.obscure) {
     line_->setEchoMode(QLineEdit::Password);
@@ -631,7 +647,7 @@ void GlassPlainField::setError(std::optional<QString> error) {
   const bool had = o_.error.has_value();
   o_.error = std::move(error);
   const bool hasError = o_.error.has_value();
-  static_cast<EntryBox*>(box_)->setLook(plainLook(multiLine(), hasError));
+  static_cast<EntryBox*>(box_)->setLook(plainLook(multiLine() && o_.lines > 1, hasError));
   if (hasError && had) {
     errorLine_->setText(*o_.error);
   } else if (hasError) {
@@ -666,7 +682,8 @@ GlassTextBox::GlassTextBox(Options o, QWidget* parent) : GlassEntry(parent), o_(
   buildEntry(box, row,
              {.key = o_.fieldKey.isEmpty() ? QStringLiteral("glass-text-entry") : o_.fieldKey,
               .initial = o_.initial, .hint = o_.hint, .minLines = o_.lines, .maxLines = multi ? 8 : 1,
-              .maxLength = o_.maxLength, .autofocus = o_.autofocus, .onSubmitted = o_.onSubmitted,
+              .maxLength = o_.maxLength, .autofocus = o_.autofocus,
+              .onSubmitted = multi ? std::function<void(const QString&)>() : o_.onSubmitted,
               .onChanged = {}});
   if (line_) {
     line_->setAlignment(o_.textAlign | Qt::AlignVCenter);

@@ -146,7 +146,7 @@ class GlassEntry : public QWidget {
     int maxLines = 1;  // a multi-line entry grows to this many lines, then scrolls
     std::optional<int> maxLength{};
     bool autofocus = false;
-    std::function<void(const QString&)> onSubmitted{};  // one line only: the submit key
+    std::function<void(const QString&)> onSubmitted{};  // the submit key (Enter; Shift+Enter breaks a line)
     std::function<void(const QString&)> onChanged{};
   };
   explicit GlassEntry(QWidget* parent) : QWidget(parent) {}
@@ -160,6 +160,7 @@ class GlassEntry : public QWidget {
   QPlainTextEdit* multi_ = nullptr;
 
  private:
+  std::function<void(const QString&)> submitMulti_;
   bool autofocus_ = false;
   bool focusedOnce_ = false;
 };
@@ -173,6 +174,9 @@ class GlassPlainField : public GlassEntry {
     bool required = false;
     bool autofocus = false;
     int lines = 1;
+    // More than one: the entry starts at `lines` and grows to this many lines, then scrolls. Enter
+    // then submits and Shift+Enter starts a new line.
+    std::optional<int> maxLines{};
     std::function<void(const QString&)> onSubmitted{};
     std::optional<KeyboardKind> keyboard{};
     std::optional<QString> prefix{};

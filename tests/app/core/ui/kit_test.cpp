@@ -30,6 +30,8 @@
 #include "app/features/auth/ui/sign_in_kit.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/async/clock.h"
+
+#include <QPlainTextEdit>
 #include "platform/prefs/prefs.h"
 #include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"
@@ -193,6 +195,29 @@ TEST(PasswordFields, ShowRoundDots) {
     QTest::keyClicks(edit, QStringLiteral("abc"));
     EXPECT_EQ(edit->displayText(), QStringLiteral("\u2022\u2022\u2022")) << name;
   }
+}
+
+TEST(PlainField, OneLineThatGrowsSubmitsOnEnterAndBreaksOnShiftEnter) {
+  QStringList sent;
+  GlassPlainField field({.fieldKey = QStringLiteral("note"), .maxLines = 3,
+                         .onSubmitted = [&](const QString& text) { sent << text; }});
+  field.resize(300, 100);
+  field.show();
+  auto* entry = field.findChild<QPlainTextEdit*>(QStringLiteral("note"));
+  ASSERT_NE(entry, nullptr) << "a field that grows is a multi-line entry";
+  const int oneLine = entry->height();
+  EXPECT_LT(field.sizeHint().height(), 70) << "it starts as a one-line box";
+  entry->setFocus();
+  QTest::keyClicks(entry, QStringLiteral("Tap"));
+  QTest::keyClick(entry, Qt::Key_Return, Qt::ShiftModifier);
+  QTest::keyClicks(entry, QStringLiteral("drips"));
+  EXPECT_GT(entry->height(), oneLine) << "a second line grows the entry";
+  QTest::keyClick(entry, Qt::Key_Return);
+  EXPECT_EQ(sent, QStringList{QStringLiteral("Tap\ndrips")});
+  for (int i = 0; i < 5; ++i) QTest::keyClick(entry, Qt::Key_Return, Qt::ShiftModifier);
+  const int capped = entry->height();
+  QTest::keyClick(entry, Qt::Key_Return, Qt::ShiftModifier);
+  EXPECT_EQ(entry->height(), capped) << "no taller than three lines";
 }
 
 TEST(Initials, FirstAndLastWordsWholeCharacters) {

@@ -229,6 +229,9 @@ void ChecklistLine::build() {
   const AppLocalizations& t = uiTexts(this);
   QWidget* keptPhotos = photos_;
   if (keptPhotos) keptPhotos->setParent(nullptr);
+  // The old note field goes quietly: its focus leaving now is not the member leaving it.
+  if (note_) note_->entry()->removeEventFilter(this);
+  note_ = nullptr;
   for (QObject* child : children()) {
     if (auto* w = qobject_cast<QWidget*>(child)) w->deleteLater(), w->hide();
   }
@@ -304,10 +307,13 @@ void ChecklistLine::build() {
     if (s_.editableNote && !s_.locked) {
       note_ = new GlassPlainField({.hint = t.checklistWhatsWrong(),
                                    .fieldKey = QStringLiteral("issue-note-") + item.id,
+                                   .maxLines = 4,
                                    .onSubmitted = [this](const QString& text) {
                                      if (a_.onNote) a_.onNote(text);
                                    },
                                    .initial = item.issueNote.value_or(QString())});
+      // Leaving the field sends the note too; the screen decides whether anything changed.
+      note_->entry()->installEventFilter(this);
       outer->addWidget(note_);
     } else {
       note_ = nullptr;
@@ -350,6 +356,11 @@ void ChecklistLine::build() {
   }
   refresh();
   update();
+}
+
+bool ChecklistLine::eventFilter(QObject* watched, QEvent* e) {
+  if (note_ && watched == note_->entry() && e->type() == QEvent::FocusOut && a_.onNote) a_.onNote(note_->text());
+  return QWidget::eventFilter(watched, e);
 }
 
 void ChecklistLine::paintEvent(QPaintEvent*) {
@@ -429,6 +440,7 @@ ChecklistComposer::ChecklistComposer(Options options, QWidget* parent) : QWidget
   row->setSpacing(8);
   field_ = new GlassPlainField({.hint = o_.hint,
                                 .fieldKey = o_.fieldKey,
+                                .maxLines = 3,
                                 .onSubmitted = [this](const QString&) {
                                   if (!busy_ && o_.onSend) o_.onSend();
                                 },

@@ -104,6 +104,7 @@ class ChecklistLine : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void build();
