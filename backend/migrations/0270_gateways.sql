@@ -2,10 +2,10 @@
 -- hold whichever gateway a request reaches lives here: the gateways that are up, the presence their
 -- members track, larger relayed messages, and the counters of the sign-in limits.
 
--- Each running gateway, under an id it draws at start; it stamps seen_at every few seconds. One that
+-- Each running gateway, under an id it gets at start; it stamps seen_at every few seconds. One that
 -- stops stamping (killed, frozen, cut off) is removed by the others, and its presence with it.
 create table if not exists pobi_meta.gateways (
-  id uuid primary key,
+  id uuid primary key default gen_random_uuid(),
   started_at timestamptz not null default now(),
   seen_at timestamptz not null default now()
 );

@@ -546,18 +546,7 @@ void RealtimeService::Impl::dispatch(const std::shared_ptr<rt::Connection>& conn
       return;
     case Kind::Broadcast: {
       if (tokenExpired(ch)) return closeExpired(conn, topic);
-      std::vector<std::shared_ptr<rt::Connection>> expired;
-      for (auto& other : liveConnections()) {
-        if (other == conn && !ch.broadcastSelf) continue;
-        std::lock_guard<std::mutex> lock(other->mu);
-        auto it = other->channels.find(topic);
-        if (it == other->channels.end()) continue;
-        if (tokenExpired(it->second))
-          expired.push_back(other);
-        else
-          other->send(rt::message(topic, "broadcast", m.payload, std::nullopt, it->second.joinRef));
-      }
-      for (auto& other : expired) closeExpired(other, topic);
+      sendToTopic(topic, "broadcast", m.payload, true, ch.broadcastSelf ? nullptr : conn.get());
       if (relay) relay->broadcast(topic, m.payload);
       if (ch.broadcastAck) reply("ok", json::object());
       return;

@@ -85,7 +85,8 @@ class Relay {
   Relay(const Relay&) = delete;
   Relay& operator=(const Relay&) = delete;
 
-  // Registers this gateway and starts stamping it; stop() takes its presence away again.
+  // Registers this gateway (it gets its id here) and starts stamping it; stop() takes its presence
+  // away again.
   void start();
   void stop();
   const std::string& gatewayId() const { return id_; }

@@ -2,8 +2,6 @@
 // in one transaction, so the notification goes out only with the rows it speaks of; a broadcast is
 // only announced. Every gateway hears the others on "pobi_relay" and passes what it hears to its own
 // subscribers, whose channels were checked when they joined there, so private topics keep their rules.
-#include <openssl/rand.h>
-
 #include <iostream>
 
 #include "backend/gateway/json_text.h"
@@ -15,21 +13,6 @@ namespace {
 
 // A notification carries at most 8000 bytes; a longer message waits in a row that it names.
 constexpr size_t kNotifyBytes = 7900;
-
-std::string freshGatewayId() {
-  unsigned char b[16];
-  RAND_bytes(b, sizeof b);
-  b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);
-  b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);
-  static const char* hex = "0123456789abcdef";
-  std::string out;
-  for (int i = 0; i < 16; ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) out.push_back('-');
-    out.push_back(hex[b[i] >> 4]);
-    out.push_back(hex[b[i] & 15]);
-  }
-  return out;
-}
 
 std::string entryRef(const Connection* conn) { return std::to_string(reinterpret_cast<std::uintptr_t>(conn)); }
 
@@ -46,7 +29,7 @@ void notifyIn(pqxx::transaction_base& tx, const std::string& text) {
 
 }  // namespace
 
-Relay::Relay(RealtimeService::Impl& svc) : svc_(svc), id_(freshGatewayId()) {}
+Relay::Relay(RealtimeService::Impl& svc) : svc_(svc) {}
 
 Relay::~Relay() { stop(); }
 
@@ -54,7 +37,7 @@ void Relay::start() {
   {
     auto lease = svc_.ctx.pool->acquire();
     pqxx::work tx(*lease);
-    tx.exec_params("insert into pobi_meta.gateways (id) values ($1::uuid)", id_);
+    id_ = tx.exec("insert into pobi_meta.gateways default values returning id::text")[0][0].c_str();
     tx.commit();
   }
   thread_ = std::thread([this] {

@@ -31,6 +31,8 @@ class SeveralGateways : public ::testing::Test {
       gateways_.push_back(std::make_unique<pobitest::GatewayProcess>(std::map<QString, QString>{
           {"POBI_GATEWAYS", "3"},
           {"POBI_PRESENCE_EXPIRY_SECONDS", QString::number(kExpirySeconds)},
+          // Long enough that only the ended session's announcement explains a quick refusal.
+          {"POBI_SESSION_CHECK_SECONDS", "60"},
           {"POBI_DATA_DIR", shared_.filePath("data")}}));
       gateways_.back()->start();
     }
@@ -153,6 +155,22 @@ TEST_F(SeveralGateways, ThePasswordTryLimitHoldsAcrossGateways) {
   // Ten wrong tries, spread over the three: each gateway alone saw three or four.
   for (int i = 0; i < 10; ++i) ASSERT_EQ(signIn(1 + i % 3, "wrong-" + std::to_string(i)).status, 400) << i;
   for (int n = 1; n <= 3; ++n) EXPECT_EQ(signIn(n, member.password).status, 429) << "gateway " << n;
+}
+
+TEST_F(SeveralGateways, ASignOutOnOneEndsTheSessionOnTheOthers) {
+  auto member = pobitest::makeUser();
+  HttpResponse session = send(1, "POST", "/auth/v1/token?grant_type=password", "",
+                              json{{"email", member.email}, {"password", member.password}}.dump());
+  ASSERT_EQ(session.status, 200) << session.body;
+  const std::string token = session.json()["access_token"];
+  const std::string read = "/rest/v1/app_release_config?select=platform";
+  ASSERT_EQ(send(3, "GET", read, token).status, 200);  // the third now holds the session as open
+  ASSERT_LT(send(2, "POST", "/auth/v1/logout?scope=local", token).status, 300);
+  int status = 0;
+  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+       std::chrono::steady_clock::now() < until && status != 401;)
+    status = send(3, "GET", read, token).status;
+  EXPECT_EQ(status, 401);
 }
 
 TEST_F(SeveralGateways, AKilledGatewayTakesItsPresenceButNoAnsweredWrite) {
