@@ -249,6 +249,8 @@ void commitNewObject(StorageTx& tx, ObjectStore& store, ObjectStore::Staged& sta
   staged.placeAs(id);
   try {
     tx.commit();
+  } catch (const pqxx::in_doubt_error&) {
+    throw;  // the row may have committed after all: its bytes stay
   } catch (...) {
     store.remove(id);
     throw;
