@@ -36,16 +36,7 @@ void measure(const char* label, const std::vector<std::unique_ptr<pobitest::Gate
     auto t0 = Clock::now();
     std::string id = benchsupport::insertRow(port, org.id, org.admin().token);
     if (id.empty()) return;
-    benchsupport::waitUntil(
-        [&] { return std::all_of(subs.begin(), subs.end(), [&](auto& s) { return s->has(id); }); }, 3000);
-    for (auto& s : subs) {
-      auto a = s->arrivals();
-      auto it = a.find(id);
-      if (it == a.end())
-        ++missing;
-      else
-        latencies.push_back(benchsupport::msSince(t0, it->second));
-    }
+    benchsupport::noteDeliveries(subs, id, t0, 3000, latencies, missing);
   }
   auto p = benchsupport::percentiles(latencies);
   std::printf("  %-34s %3zu subscribers: p50 %7.1f ms  p99 %7.1f ms%s\n", label, subs.size(), p.p50, p.p99,

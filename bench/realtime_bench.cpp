@@ -50,16 +50,7 @@ void measureGateway(const char* label, int port, const pobitest::TestOrg& org, d
       std::string id = insertRow(port, org.id, admin.token);
       if (id.empty()) return;
       inserts.push_back(msSince(t0, Clock::now()));
-      waitUntil([&] { return std::all_of(subs.begin(), subs.end(), [&](auto& s) { return s->has(id); }); },
-                2000);
-      for (auto& s : subs) {
-        auto a = s->arrivals();
-        auto it = a.find(id);
-        if (it == a.end())
-          ++missing;
-        else
-          latencies.push_back(msSince(t0, it->second));
-      }
+      benchsupport::noteDeliveries(subs, id, t0, 2000, latencies, missing);
     }
     auto p = benchsupport::percentiles(latencies);
     std::printf("  %3zu subscriber%s  one change at a time: p50 %7.1f ms  p99 %7.1f ms  (the insert's own answer:"

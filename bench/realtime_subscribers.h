@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/backend/realtime/realtime_test_support.h"
 #include "tests/backend/support/backend_support.h"
@@ -118,6 +120,21 @@ inline bool waitUntil(const std::function<bool()>& done, int boundMs) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return done();
+}
+
+// Waits (bounded) for row `id` to reach every subscriber, then notes each one's time since `sent`;
+// the ones it did not reach count as missing.
+inline void noteDeliveries(const std::vector<std::unique_ptr<Subscriber>>& subs, const std::string& id,
+                           Clock::time_point sent, int boundMs, std::vector<double>& latencies, int& missing) {
+  waitUntil([&] { return std::all_of(subs.begin(), subs.end(), [&](auto& s) { return s->has(id); }); }, boundMs);
+  for (auto& s : subs) {
+    auto a = s->arrivals();
+    auto it = a.find(id);
+    if (it == a.end())
+      ++missing;
+    else
+      latencies.push_back(msSince(sent, it->second));
+  }
 }
 
 // Makes the bench table (again: it is kept as it is).
