@@ -95,14 +95,15 @@ QCoro::Task<> startApp() {
   auth.flowType = pobi::AuthFlowType::pkce;
   auth.sessionStore = std::make_shared<PrefsSessionStore>(*prefs, PrefsSessionStore::kSessionKey);
   auth.verifierStore = std::make_shared<PrefsSessionStore>(*prefs, PrefsSessionStore::kVerifierKey);
-  auto* client = new pobi::BackendClient(config->backendUrl, config->backendKey, http, auth,
+  auto* client = new pobi::BackendClient(config->backendAddresses(), config->backendKey, http, auth,
                                          QCoreApplication::instance());
   co_await client->initialize();
   AppBackend::setClient(client);
 
   static PushService startupPush([] { return AppBackend::client(); });
   quietly(startupPush.init());
-  NetworkHealth::instance().probe = healthProbe(http, QUrl(config->backendUrl), config->backendKey);
+  // Through the client's transport: with several gateways the probe asks the one in use.
+  NetworkHealth::instance().probe = healthProbe(client->transport(), QUrl(config->backendUrl), config->backendKey);
   quietly(TileCache::prune());
   warmThenPruneMedia();
 

@@ -23,113 +23,17 @@
 #include "tests/backend/realtime/realtime_test_support.h"
 #include "bench/bench_support.h"
 #include "bench/gateway_pair.h"
+#include "bench/realtime_subscribers.h"
 #include "tests/backend/support/backend_support.h"
 
-using Clock = std::chrono::steady_clock;
+using benchsupport::Clock;
+using benchsupport::insertRow;
+using benchsupport::msSince;
+using benchsupport::Subscriber;
+using benchsupport::waitUntil;
 using rttest::json;
 
 namespace {
-
-const char* kSetup = R"SQL(
-create table if not exists public.bench_changes (
-  id uuid primary key default gen_random_uuid(),
-  org_id uuid not null references public.organizations (id) on delete cascade,
-  note text,
-  created_at timestamptz not null default now());
-create index if not exists bench_changes_org_idx on public.bench_changes (org_id);
-alter table public.bench_changes enable row level security;
-drop policy if exists bench_changes_read on public.bench_changes;
-create policy bench_changes_read on public.bench_changes for select to authenticated
-  using (org_id = public.current_org_id());
-drop policy if exists bench_changes_add on public.bench_changes;
-create policy bench_changes_add on public.bench_changes for insert to authenticated
-  with check (org_id = public.current_org_id());
-grant select, insert on public.bench_changes to authenticated;
-select pobi_meta.realtime_watch('public.bench_changes');
-notify pgrst, 'reload schema';
-)SQL";
-
-
-double msSince(Clock::time_point from, Clock::time_point to) {
-  return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-
-// One subscriber: its own websocket and thread, noting when each row id arrives.
-class Subscriber {
- public:
-  Subscriber(int port, const std::string& name, const std::string& orgId, const std::string& token)
-      : ws_(port, pobitest::backendEnv().anonKey), topic_(rttest::topicOf(name)) {
-    json change = {{"event", "INSERT"}, {"schema", "public"}, {"table", "bench_changes"}, {"filter", "org_id=eq." + orgId}};
-    json reply = ws_.join(name, {{"postgres_changes", json::array({change})}}, token);
-    if (reply["status"] != "ok") throw std::runtime_error("join refused: " + reply.dump());
-    thread_ = std::thread([this] { run(); });
-  }
-  ~Subscriber() {
-    ws_.interrupt();
-    thread_.join();
-  }
-  bool has(const std::string& id) {
-    std::lock_guard<std::mutex> lock(mu_);
-    return arrivals_.count(id) > 0;
-  }
-  size_t received() {
-    std::lock_guard<std::mutex> lock(mu_);
-    return arrivals_.size();
-  }
-  std::map<std::string, Clock::time_point> arrivals() {
-    std::lock_guard<std::mutex> lock(mu_);
-    return arrivals_;
-  }
-  void clear() {
-    std::lock_guard<std::mutex> lock(mu_);
-    arrivals_.clear();
-  }
-
- private:
-  // Waits without a bound (a wait that times out leaves the socket unusable) until interrupted.
-  void run() {
-    try {
-      while (true) {
-        json m = ws_.next(topic_, "postgres_changes", 24 * 3600 * 1000);
-        auto at = Clock::now();
-        std::lock_guard<std::mutex> lock(mu_);
-        arrivals_.emplace(m["payload"]["data"]["record"]["id"].get<std::string>(), at);
-      }
-    } catch (const std::exception&) {
-    }
-  }
-
-  rttest::WsClient ws_;
-  std::string topic_;
-  std::mutex mu_;
-  std::map<std::string, Clock::time_point> arrivals_;
-  std::thread thread_;
-};
-
-// Inserts one row through REST; returns its id, or "" when refused.
-std::string insertRow(int port, const std::string& orgId, const std::string& token) {
-  auto res = pobitest::httpRequestTo("127.0.0.1", port, "POST", "/rest/v1/bench_changes?select=id",
-                                     {{"apikey", pobitest::backendEnv().anonKey},
-                                      {"Authorization", "Bearer " + token},
-                                      {"Content-Type", "application/json"},
-                                      {"Prefer", "return=representation"}},
-                                     json{{"org_id", orgId}}.dump());
-  if (res.status != 201) {
-    std::fprintf(stderr, "insert answered %d: %s\n", res.status, res.body.c_str());
-    return {};
-  }
-  return res.json()[0]["id"].get<std::string>();
-}
-
-bool waitUntil(const std::function<bool()>& done, int boundMs) {
-  auto until = Clock::now() + std::chrono::milliseconds(boundMs);
-  while (Clock::now() < until) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return done();
-}
 
 void measureGateway(const char* label, int port, const pobitest::TestOrg& org, double floodSeconds) {
   const auto& admin = org.admin();
@@ -146,16 +50,7 @@ void measureGateway(const char* label, int port, const pobitest::TestOrg& org, d
       std::string id = insertRow(port, org.id, admin.token);
       if (id.empty()) return;
       inserts.push_back(msSince(t0, Clock::now()));
-      waitUntil([&] { return std::all_of(subs.begin(), subs.end(), [&](auto& s) { return s->has(id); }); },
-                2000);
-      for (auto& s : subs) {
-        auto a = s->arrivals();
-        auto it = a.find(id);
-        if (it == a.end())
-          ++missing;
-        else
-          latencies.push_back(msSince(t0, it->second));
-      }
+      benchsupport::noteDeliveries(subs, id, t0, 2000, latencies, missing);
     }
     auto p = benchsupport::percentiles(latencies);
     std::printf("  %3zu subscriber%s  one change at a time: p50 %7.1f ms  p99 %7.1f ms  (the insert's own answer:"
@@ -222,12 +117,7 @@ int main(int argc, char** argv) {
   double floodSeconds = 3;
   for (int i = 1; i + 1 < argc; ++i)
     if (std::strcmp(argv[i], "--seconds") == 0) floodSeconds = std::atof(argv[i + 1]);
-  {
-    auto db = pobitest::superuser();
-    pqxx::work tx(*db);
-    tx.exec(kSetup);
-    tx.commit();
-  }
+  benchsupport::setUpBenchTable();
   std::vector<std::string> roles(100, "worker");
   roles[0] = "admin";
   std::printf("making an organisation of %zu members...\n", roles.size());

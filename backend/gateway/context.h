@@ -27,6 +27,11 @@ struct Config {
   int maxConnectionsPerClient = 256;  // open connections from one remote address at most
   int realtimeLanes = 4;       // database connections that check row changes for subscribers at once
   std::string restSchema = "public";
+  // Gateways serving this database behind one address: with more than one, presence and broadcast
+  // travel between them through the database.
+  int gateways = 1;
+  // How long a gateway that stopped answering keeps its members' presence.
+  int presenceExpirySeconds = 15;
 };
 
 // A fixed set of connections handed out one request at a time.
@@ -65,6 +70,9 @@ bool idleSocketStale(int socket);
 struct Context {
   Config config;
   DbPool* pool = nullptr;
+  // Connections for the sign-in counters, apart from the requests' so that a request holding one
+  // never waits for a second; the request pool when none is given.
+  DbPool* counters = nullptr;
   // Seconds since the epoch; tests of expiry can replace it.
   std::function<long long()> nowSeconds;
 };

@@ -47,6 +47,9 @@ int main() {
   cfg.sessionCheckSeconds = static_cast<int>(envNumber("POBI_SESSION_CHECK_SECONDS", cfg.sessionCheckSeconds));
   cfg.maxConnectionsPerClient =
       static_cast<int>(envNumber("POBI_MAX_CONNECTIONS_PER_CLIENT", cfg.maxConnectionsPerClient));
+  cfg.gateways = static_cast<int>(envNumber("POBI_GATEWAYS", cfg.gateways));
+  cfg.presenceExpirySeconds =
+      static_cast<int>(envNumber("POBI_PRESENCE_EXPIRY_SECONDS", cfg.presenceExpirySeconds));
   if (cfg.databaseUrl.empty() || cfg.jwtSecret.size() < 32) {
     std::cerr << "pobi-backend: POBI_DB_URL and POBI_JWT_SECRET (32+ characters) are required\n";
     return 2;
@@ -67,9 +70,11 @@ int main() {
 
   try {
     gw::DbPool pool(cfg.databaseUrl, cfg.poolSize);
+    gw::DbPool counters(cfg.databaseUrl, 2);
     gw::Context ctx;
     ctx.config = cfg;
     ctx.pool = &pool;
+    ctx.counters = &counters;
     ctx.nowSeconds = [] { return static_cast<long long>(std::time(nullptr)); };
     gw::SchemaCache cache(cfg.databaseUrl, cfg.restSchema);
     cache.reload();

@@ -1,5 +1,7 @@
 #include "platform/backend/backend_client.h"
 
+#include <QPointer>
+
 namespace pobi {
 
 namespace {
@@ -37,12 +39,21 @@ QUrl backendRealtimeUrl(const QUrl& base) {
 
 }  // namespace
 
+// With more than one address the requests go through the failover, which picks among them.
+std::shared_ptr<HttpTransport> backendTransport(std::shared_ptr<HttpTransport> transport,
+                                                const std::shared_ptr<BackendAddresses>& addresses) {
+  if (!transport) transport = std::make_shared<QNetworkTransport>();
+  if (addresses->count() < 2) return transport;
+  return std::make_shared<FailoverTransport>(std::move(transport), addresses);
+}
+
 BackendClient::BackendClient(const QString& baseUrl, const QString& publicKey,
                              std::shared_ptr<HttpTransport> transport, AuthOptions authOptions, QObject* parent)
     : QObject(parent),
-      baseUrl_(QUrl(baseUrl)),
+      addresses_(std::make_shared<BackendAddresses>(backendAddressList(baseUrl))),
+      baseUrl_(addresses_->count() > 1 ? addresses_->current() : QUrl(baseUrl)),
       publicKey_(publicKey.toUtf8()),
-      transport_(transport ? std::move(transport) : std::make_shared<QNetworkTransport>()),
+      transport_(backendTransport(std::move(transport), addresses_)),
       auth_(new AuthClient(backendServiceUrl(baseUrl_, QStringLiteral("/auth/v1")), publicKey_, transport_,
                            std::move(authOptions), this)),
       rest_(backendRestContext(baseUrl_, publicKey_, transport_, auth_)) {
@@ -50,6 +61,15 @@ BackendClient::BackendClient(const QString& baseUrl, const QString& publicKey,
   connect(auth_, &AuthClient::authStateChanged, realtime_, [rt = realtime_](const AuthState& state) {
     rt->setAuth(state.session ? state.session->accessToken : QString());
   });
+  if (addresses_->count() > 1) {
+    // The socket follows the requests to the address in use, and a socket that cannot connect
+    // moves them all on.
+    QPointer<RealtimeClient> rt(realtime_);
+    addresses_->onMoved = [rt](const QUrl& next) {
+      if (rt) rt->setEndpoint(backendRealtimeUrl(next));
+    };
+    connect(realtime_, &RealtimeClient::connectFailed, this, [this] { addresses_->failed(addresses_->current()); });
+  }
 }
 
 BackendClient::~BackendClient() = default;

@@ -11,6 +11,7 @@
 
 #include "platform/backend/auth_client.h"
 #include "platform/backend/errors.h"
+#include "platform/backend/failover_transport.h"
 #include "platform/backend/functions_client.h"
 #include "platform/backend/http_transport.h"
 #include "platform/backend/instant.h"
@@ -25,7 +26,8 @@ class BackendClient : public QObject {
   Q_OBJECT
 
  public:
-  // transport may be null: a QNetworkTransport of its own is used.
+  // transport may be null: a QNetworkTransport of its own is used. baseUrl may name several
+  // gateways of one backend, comma-separated: requests use one and move on when it stops answering.
   BackendClient(const QString& baseUrl, const QString& publicKey, std::shared_ptr<HttpTransport> transport,
                 AuthOptions authOptions = {}, QObject* parent = nullptr);
   ~BackendClient() override;
@@ -51,11 +53,13 @@ class BackendClient : public QObject {
 
   [[nodiscard]] const QUrl& baseUrl() const { return baseUrl_; }
   [[nodiscard]] const QByteArray& publicKey() const { return publicKey_; }
+  // The transport of the backend's requests (through the failover when there are several addresses).
   [[nodiscard]] const std::shared_ptr<HttpTransport>& transport() const { return transport_; }
   // "apikey" and "Authorization: Bearer <access token or public key>" for a request of the moment.
   QCoro::Task<HttpHeaders> authorizedHeaders();
 
  private:
+  std::shared_ptr<BackendAddresses> addresses_;
   QUrl baseUrl_;
   QByteArray publicKey_;
   std::shared_ptr<HttpTransport> transport_;

@@ -466,7 +466,9 @@ void RealtimeClient::ensureConnected() {
     connect(socket, &QWebSocket::disconnected, this, &RealtimeClient::onClosed);
     connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
             [this](QAbstractSocket::SocketError) {
-              if (socketState_ == SocketState::connecting) onClosed();
+              if (socketState_ != SocketState::connecting) return;
+              onClosed();
+              emit connectFailed();
             });
     connect(socket, &QWebSocket::textMessageReceived, this, &RealtimeClient::onText);
   }

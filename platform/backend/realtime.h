@@ -148,10 +148,14 @@ class RealtimeClient : public QObject {
 
   [[nodiscard]] bool isConnected() const;
   [[nodiscard]] QUrl endpointUrl() const;
+  // The address the next connection opens; an open socket stays where it is.
+  void setEndpoint(QUrl endpoint) { endpoint_ = std::move(endpoint); }
   void disconnectSocket();
 
  signals:
   void connectionChanged(bool connected);
+  // A connection could not be opened.
+  void connectFailed();
 
  private:
   friend class RealtimeChannel;

@@ -9,6 +9,8 @@ namespace app {
 
 std::optional<AppConfig> AppConfig::current;
 
+QString AppConfig::backendAddresses() const { return (QStringList{backendUrl} + otherBackendUrls).join(QLatin1Char(',')); }
+
 namespace {
 
 // Absent or null is "no value"; anything present that is not text spoils the file.
@@ -71,7 +73,13 @@ std::optional<AppConfig> parseDevConfig(const QByteArray& json) {
   const DevText reports = devText(o, "SENTRY_DSN");
   if (!tiles.ok || !reports.ok) return std::nullopt;
 
-  return AppConfig{*url.value, *key.value, devNonEmpty(tiles.value), devNonEmpty(reports.value)};
+  QStringList urls;
+  for (const QString& part : url.value->split(QLatin1Char(','))) {
+    if (!part.trimmed().isEmpty()) urls.append(part.trimmed());
+  }
+  if (urls.isEmpty()) return std::nullopt;
+  const QString first = urls.takeFirst();
+  return AppConfig{first, *key.value, devNonEmpty(tiles.value), devNonEmpty(reports.value), urls};
 }
 
 std::optional<AppConfig> readDevConfig(const QString& path) {

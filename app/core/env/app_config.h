@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QCoroTask>
 
 #include <optional>
@@ -14,6 +15,11 @@ struct AppConfig {
   QString backendKey;
   std::optional<QString> mapTileKey;
   std::optional<QString> reportAddress;
+  // More gateways of the same backend, tried in turn when the one in use stops answering.
+  QStringList otherBackendUrls = {};
+
+  // Every gateway's address, the first one first, as the backend client takes them.
+  [[nodiscard]] QString backendAddresses() const;
 
   // The configuration main() loaded; none before that, never changed after.
   static std::optional<AppConfig> current;
@@ -31,7 +37,8 @@ QCoro::Task<std::optional<AppConfig>> loadAppConfig();
 // $POBI_ENV_FILE, else "env/dev.json" under the working folder.
 [[nodiscard]] QString devConfigPath();
 // Reads the developer file: a JSON object with text values under "SUPABASE_URL",
-// "SUPABASE_ANON_KEY", "MAPTILER_KEY" and "SENTRY_DSN".
+// "SUPABASE_ANON_KEY", "MAPTILER_KEY" and "SENTRY_DSN". "SUPABASE_URL" may list several gateways of
+// one backend, comma-separated.
 [[nodiscard]] std::optional<AppConfig> readDevConfig(const QString& path);
 [[nodiscard]] std::optional<AppConfig> parseDevConfig(const QByteArray& json);
 

@@ -229,17 +229,17 @@ std::string createUser(pqxx::work& tx, const std::optional<std::string>& email,
 void takeAttempt(Call& call, const std::string& address) {
   const Limits& l = limits();
   const std::string peer = "fail:peer:" + peerOf(call.req);
-  if (!limiter().take(peer, l.failuresPerPeer, l.failureWindowSeconds, call.now))
+  if (!limiter(call.ctx).take(peer, l.failuresPerPeer, l.failureWindowSeconds, call.now))
     fail(429, "over_request_rate_limit", "Request rate limit reached");
-  if (!limiter().take("fail:addr:" + address, l.failuresPerAddress, l.failureWindowSeconds, call.now)) {
-    limiter().giveBack(peer);
+  if (!limiter(call.ctx).take("fail:addr:" + address, l.failuresPerAddress, l.failureWindowSeconds, call.now)) {
+    limiter(call.ctx).giveBack(peer);
     fail(429, "over_request_rate_limit", "Request rate limit reached");
   }
 }
 
 void attemptSucceeded(Call& call, const std::string& address) {
-  limiter().clear("fail:addr:" + address);
-  limiter().giveBack("fail:peer:" + peerOf(call.req));
+  limiter(call.ctx).clear("fail:addr:" + address);
+  limiter(call.ctx).giveBack("fail:peer:" + peerOf(call.req));
 }
 
 void rejectBanned(pqxx::work& tx, const std::string& userId) {
@@ -278,7 +278,7 @@ static Json passwordGrant(Call& call) {
     userId = r[0][0].c_str();
     // The account's own count too: its e-mail address and its phone number are two addresses.
     const Limits& l = limits();
-    if (!limiter().take("fail:user:" + userId, l.failuresPerAddress, l.failureWindowSeconds, call.now))
+    if (!limiter(call.ctx).take("fail:user:" + userId, l.failuresPerAddress, l.failureWindowSeconds, call.now))
       fail(429, "over_request_rate_limit", "Request rate limit reached");
     std::string hash = r[0][1].c_str();
     if (hash.rfind("$2", 0) == 0)
@@ -288,7 +288,7 @@ static Json passwordGrant(Call& call) {
   }
   if (!ok) fail(400, "invalid_credentials", "Invalid login credentials");
   attemptSucceeded(call, address);
-  limiter().clear("fail:user:" + userId);
+  limiter(call.ctx).clear("fail:user:" + userId);
   if (byEmail && !r[0][2].as<bool>()) fail(400, "email_not_confirmed", "Email not confirmed");
   if (!byEmail && !r[0][3].as<bool>()) fail(400, "phone_not_confirmed", "Phone not confirmed");
   rejectBanned(tx, userId);

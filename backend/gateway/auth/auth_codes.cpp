@@ -38,8 +38,8 @@ static std::string codeDigest(const Call& call, const std::string& address, cons
 void takeSendSlot(Call& call, const std::string& kind, const std::string& address) {
   const Limits& l = limits();
   std::string key = "send:" + address;
-  if (!limiter().take(key, 1, l.otpIntervalSeconds, call.now)) {
-    long long wait = std::max(1LL, limiter().retryAfter(key, call.now));
+  if (!limiter(call.ctx).take(key, 1, l.otpIntervalSeconds, call.now)) {
+    long long wait = std::max(1LL, limiter(call.ctx).retryAfter(key, call.now));
     fail(429, isPhoneKind(kind) ? "over_sms_send_rate_limit" : "over_email_send_rate_limit",
          "For security purposes, you can only request this after " + std::to_string(wait) + " seconds.");
   }

@@ -177,58 +177,49 @@ void deliverCode(const Config& config, const std::string& to, const std::string&
   fs::rename(temp, final);
 }
 
-bool Limiter::fitsLocked(const std::string& key, int limit, long long now) const {
-  auto it = slots_.find(key);
-  if (it == slots_.end()) return limit > 0;
-  const Slot& s = it->second;
-  if (now >= s.windowStart + s.windowSeconds || now < s.windowStart) return limit > 0;
-  return s.count < limit;
-}
+namespace {
+
+DbPool::Lease countersLease(const Context& ctx) { return (ctx.counters ? ctx.counters : ctx.pool)->acquire(); }
+
+}  // namespace
 
 bool Limiter::take(const std::string& key, int limit, long long windowSeconds, long long now) {
-  std::lock_guard lock(mutex_);
-  if (!fitsLocked(key, limit, now)) return false;
-  recordLocked(key, windowSeconds, now);
-  return true;
-}
-
-void Limiter::recordLocked(const std::string& key, long long windowSeconds, long long now) {
-  // Drop stale slots now and then so the map does not grow without bound.
-  if (slots_.size() > 10000) {
-    for (auto it = slots_.begin(); it != slots_.end();)
-      it = now >= it->second.windowStart + it->second.windowSeconds ? slots_.erase(it) : std::next(it);
-  }
-  Slot& s = slots_[key];
-  if (s.count == 0 || now >= s.windowStart + s.windowSeconds || now < s.windowStart) {
-    s.windowStart = now;
-    s.windowSeconds = windowSeconds;
-    s.count = 0;
-  }
-  ++s.count;
+  if (limit <= 0) return false;
+  auto lease = countersLease(ctx_);
+  pqxx::nontransaction tx(*lease);
+  // A window that has passed (or lies ahead of this clock) starts again with this event.
+  const char* fresh = "(r.count = 0 or $3 >= r.window_start + r.window_seconds or $3 < r.window_start)";
+  auto r = tx.exec_params(std::string("insert into auth.rate_limits as r (key, window_start, window_seconds, count) "
+                                      "values ($1, $3, $4, 1) on conflict (key) do update set "
+                                      "window_start = case when ") +
+                              fresh + " then $3 else r.window_start end, window_seconds = case when " + fresh +
+                              " then $4 else r.window_seconds end, count = case when " + fresh +
+                              " then 1 else r.count + 1 end where " + fresh + " or r.count < $2 returning count",
+                          key, limit, now, windowSeconds);
+  // Windows long gone are swept now and then, so the table does not grow without bound.
+  if (randombytes_uniform(512) == 0)
+    tx.exec_params("delete from auth.rate_limits where window_start + window_seconds < $1", now - 86400);
+  return !r.empty();
 }
 
 void Limiter::giveBack(const std::string& key) {
-  std::lock_guard lock(mutex_);
-  auto it = slots_.find(key);
-  if (it != slots_.end() && it->second.count > 0) --it->second.count;
+  auto lease = countersLease(ctx_);
+  pqxx::nontransaction tx(*lease);
+  tx.exec_params("update auth.rate_limits set count = count - 1 where key = $1 and count > 0", key);
 }
 
 void Limiter::clear(const std::string& key) {
-  std::lock_guard lock(mutex_);
-  slots_.erase(key);
+  auto lease = countersLease(ctx_);
+  pqxx::nontransaction tx(*lease);
+  tx.exec_params("delete from auth.rate_limits where key = $1", key);
 }
 
 long long Limiter::retryAfter(const std::string& key, long long now) {
-  std::lock_guard lock(mutex_);
-  auto it = slots_.find(key);
-  if (it == slots_.end()) return 0;
-  long long left = it->second.windowStart + it->second.windowSeconds - now;
-  return left > 0 ? left : 0;
-}
-
-Limiter& limiter() {
-  static Limiter instance;
-  return instance;
+  auto lease = countersLease(ctx_);
+  pqxx::nontransaction tx(*lease);
+  auto r = tx.exec_params("select greatest(window_start + window_seconds - $2, 0) from auth.rate_limits where key = $1",
+                          key, now);
+  return r.empty() ? 0 : r[0][0].as<long long>();
 }
 
 static long long envNumber(const char* name, long long fallback) {

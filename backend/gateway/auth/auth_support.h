@@ -1,6 +1,6 @@
 #pragma once
 // Building blocks of the authentication service: errors in the service's wire shape, secrets and
-// digests, address checks, the mailbox, and the in-memory limiter.
+// digests, address checks, the mailbox, and the limiter.
 #include <map>
 #include <mutex>
 #include <optional>
@@ -54,9 +54,12 @@ std::string normalisePhone(const std::string& raw);  // E.164 digits without "+"
 void deliverCode(const Config& config, const std::string& to, const std::string& type,
                  const std::string& code, const std::string& tokenHash, long long nowSeconds);
 
-// Counters per key over fixed windows. Shared by every request of the process.
+// Counters per key over fixed windows, kept in the database so that a limit holds whichever gateway
+// a request reaches. Each step is one statement on a connection apart from the request's (see
+// Context::counters), so it stands even when the request's own transaction rolls back.
 class Limiter {
  public:
+  explicit Limiter(const Context& ctx) : ctx_(ctx) {}
   // Checks and counts in one step: true (and counted) when another event fits, i.e. fewer than
   // `limit` events are inside the window. Checking and counting apart would let parallel callers all
   // pass the check before any of them counts.
@@ -68,18 +71,10 @@ class Limiter {
   long long retryAfter(const std::string& key, long long now);
 
  private:
-  struct Slot {
-    long long windowStart = 0;
-    long long windowSeconds = 0;
-    int count = 0;
-  };
-  bool fitsLocked(const std::string& key, int limit, long long now) const;
-  void recordLocked(const std::string& key, long long windowSeconds, long long now);
-  std::mutex mutex_;
-  std::map<std::string, Slot> slots_;
+  const Context& ctx_;
 };
 
-Limiter& limiter();
+inline Limiter limiter(const Context& ctx) { return Limiter(ctx); }
 
 // Settings read once from the environment, so a test run can shorten or tighten them.
 struct Limits {

@@ -43,6 +43,12 @@ std::string scalarText(const json& v) {
   return v.dump();
 }
 
+json presenceGroup(const std::vector<PresenceEntry>& entries) {
+  json out = json::object();
+  for (auto& e : entries) out[e.key]["metas"].push_back(e.meta);
+  return out;
+}
+
 std::string quoteIdent(const std::string& name) {
   std::string out = "\"";
   for (char c : name) {
@@ -200,12 +206,6 @@ void rtWriteHttpError(tcp::socket& socket, int status, const std::string& body) 
   socket.close(ec);
 }
 
-json rtPresenceGroup(const std::vector<rt::PresenceEntry>& entries) {
-  json out = json::object();
-  for (auto& e : entries) out[e.key]["metas"].push_back(e.meta);
-  return out;
-}
-
 }  // namespace
 
 std::vector<std::shared_ptr<rt::Connection>> RealtimeService::Impl::liveConnections() {
@@ -235,7 +235,7 @@ void rtUntrack(RealtimeService::Impl& svc, rt::Connection* conn, const std::stri
   }
   if (list.empty()) svc.presence.erase(it);
   if (gone.empty()) return;
-  std::string diff = rt::message(topic, "presence_diff", {{"joins", json::object()}, {"leaves", rtPresenceGroup(gone)}});
+  std::string diff = rt::message(topic, "presence_diff", {{"joins", json::object()}, {"leaves", rt::presenceGroup(gone)}});
   std::vector<std::shared_ptr<rt::Connection>> expired;
   for (auto& [ptr, weak] : svc.conns) {
     auto other = weak.lock();
@@ -250,9 +250,27 @@ void rtUntrack(RealtimeService::Impl& svc, rt::Connection* conn, const std::stri
   }
   lock.unlock();
   for (auto& other : expired) svc.closeExpired(other, topic);
+  if (svc.relay) svc.relay->presenceChanged(topic, {}, gone);
 }
 
 }  // namespace
+
+void RealtimeService::Impl::sendToTopic(const std::string& topic, const std::string& event, const json& payload,
+                                        bool withJoinRef, const rt::Connection* except) {
+  std::vector<std::shared_ptr<rt::Connection>> expired;
+  for (auto& other : liveConnections()) {
+    if (other.get() == except) continue;
+    std::lock_guard<std::mutex> lock(other->mu);
+    auto it = other->channels.find(topic);
+    if (it == other->channels.end()) continue;
+    if (tokenExpired(it->second))
+      expired.push_back(other);
+    else
+      other->send(rt::message(topic, event, payload, std::nullopt,
+                              withJoinRef ? std::optional<std::string>(it->second.joinRef) : std::nullopt));
+  }
+  for (auto& other : expired) closeExpired(other, topic);
+}
 
 long long RealtimeService::Impl::now() const { return rtNow(ctx); }
 
@@ -410,7 +428,15 @@ void RealtimeService::Impl::join(const std::shared_ptr<rt::Connection>& conn, co
   {
     std::lock_guard<std::mutex> lock(mu);
     auto it = presence.find(topic);
-    state = it == presence.end() ? json::object() : rtPresenceGroup(it->second);
+    state = it == presence.end() ? json::object() : rt::presenceGroup(it->second);
+  }
+  if (relay) {
+    try {
+      relay->addRemotePresence(topic, state);
+    } catch (const std::exception& e) {
+      // The join stands; the other gateways' members show up with their next change.
+      std::cerr << "realtime presence of " << topic << ": " << e.what() << "\n";
+    }
   }
   conn->send(rt::message(topic, "presence_state", state, std::nullopt, ch.joinRef));
 }
@@ -477,7 +503,8 @@ void RealtimeService::Impl::dispatch(const std::shared_ptr<rt::Connection>& conn
     case Kind::Track: {
       if (tokenExpired(ch)) return closeExpired(conn, topic);
       json meta = m.presenceMeta;
-      meta["phx_ref"] = "p" + std::to_string(nextId++);
+      // Refs name one entry across every gateway of the database.
+      meta["phx_ref"] = "p" + (relay ? relay->gatewayId().substr(0, 8) + "-" : std::string()) + std::to_string(nextId++);
       std::string key = ch.presenceKey.empty() ? "c" + std::to_string(reinterpret_cast<std::uintptr_t>(conn.get()))
                                                : ch.presenceKey;
       std::vector<std::shared_ptr<rt::Connection>> expired;
@@ -496,7 +523,7 @@ void RealtimeService::Impl::dispatch(const std::shared_ptr<rt::Connection>& conn
       list.push_back(entry);
       reply("ok", json::object());
       std::string diff = rt::message(topic, "presence_diff",
-                                     {{"joins", rtPresenceGroup({entry})}, {"leaves", rtPresenceGroup(gone)}});
+                                     {{"joins", rt::presenceGroup({entry})}, {"leaves", rt::presenceGroup(gone)}});
       for (auto& [ptr, weak] : conns) {
         auto other = weak.lock();
         if (!other) continue;
@@ -510,6 +537,7 @@ void RealtimeService::Impl::dispatch(const std::shared_ptr<rt::Connection>& conn
       }
       lock.unlock();
       for (auto& other : expired) closeExpired(other, topic);
+      if (relay) relay->presenceChanged(topic, {entry}, gone);
       return;
     }
     case Kind::Untrack:
@@ -518,18 +546,8 @@ void RealtimeService::Impl::dispatch(const std::shared_ptr<rt::Connection>& conn
       return;
     case Kind::Broadcast: {
       if (tokenExpired(ch)) return closeExpired(conn, topic);
-      std::vector<std::shared_ptr<rt::Connection>> expired;
-      for (auto& other : liveConnections()) {
-        if (other == conn && !ch.broadcastSelf) continue;
-        std::lock_guard<std::mutex> lock(other->mu);
-        auto it = other->channels.find(topic);
-        if (it == other->channels.end()) continue;
-        if (tokenExpired(it->second))
-          expired.push_back(other);
-        else
-          other->send(rt::message(topic, "broadcast", m.payload, std::nullopt, it->second.joinRef));
-      }
-      for (auto& other : expired) closeExpired(other, topic);
+      sendToTopic(topic, "broadcast", m.payload, true, ch.broadcastSelf ? nullptr : conn.get());
+      if (relay) relay->broadcast(topic, m.payload);
       if (ch.broadcastAck) reply("ok", json::object());
       return;
     }
@@ -616,6 +634,10 @@ void RealtimeService::Impl::watchSessions() {
 
 void RealtimeService::start() {
   auto impl = impl_;
+  if (impl_->ctx.config.gateways > 1) {
+    impl_->relay = std::make_unique<rt::Relay>(*impl_);
+    impl_->relay->start();
+  }
   impl_->listener = std::thread([impl] { impl->listen(); });
   impl_->sessionWatch = std::thread([impl] { impl->watchSessions(); });
   // Joins that succeed must not miss changes made right after them.
@@ -625,6 +647,8 @@ void RealtimeService::start() {
 
 void RealtimeService::stop() {
   if (impl_->stopping.exchange(true)) return;
+  // The others hear at once that this gateway's members are gone, not only after the expiry.
+  if (impl_->relay) impl_->relay->stop();
   {
     std::lock_guard<std::mutex> lock(impl_->stopMu);
     impl_->stopCv.notify_all();

@@ -20,6 +20,7 @@
 #include "backend/gateway/json_text.h"
 #include "backend/gateway/pg_conn.h"
 #include "backend/gateway/realtime/realtime_internal.h"
+#include "backend/gateway/sessions.h"
 
 namespace gw {
 
@@ -558,14 +559,17 @@ RealtimeService::Impl::~Impl() = default;
 
 namespace {
 
+// Notifications of every channel the listener hears, in the order they came, by channel name.
+using Heard = std::deque<std::pair<std::string, std::string>>;
+
 class RtReceiver : public pqxx::notification_receiver {
  public:
-  RtReceiver(pqxx::connection_base& c, std::deque<std::string>& queue)
-      : pqxx::notification_receiver(c, "pobi_realtime"), queue_(queue) {}
-  void operator()(const std::string& payload, int) override { queue_.push_back(payload); }
+  RtReceiver(pqxx::connection_base& c, const std::string& channel, Heard& queue)
+      : pqxx::notification_receiver(c, channel), queue_(queue) {}
+  void operator()(const std::string& payload, int) override { queue_.emplace_back(channel(), payload); }
 
  private:
-  std::deque<std::string>& queue_;
+  Heard& queue_;
 };
 
 }  // namespace
@@ -640,8 +644,11 @@ void RealtimeService::Impl::listen() {
   while (!stopping) {
     try {
       pqxx::connection conn(ctx.config.databaseUrl);
-      std::deque<std::string> queue;
-      RtReceiver receiver(conn, queue);
+      Heard queue;
+      RtReceiver changes(conn, "pobi_realtime", queue);
+      RtReceiver sessions(conn, "pobi_sessions", queue);
+      std::optional<RtReceiver> relayed;
+      if (relay) relayed.emplace(conn, "pobi_relay", queue);
       {
         std::lock_guard<std::mutex> lock(readyMu);
         listening = true;
@@ -650,12 +657,17 @@ void RealtimeService::Impl::listen() {
       while (!stopping) {
         conn.await_notification(0, 200000);
         while (!queue.empty() && !stopping) {
-          std::string payload = std::move(queue.front());
+          auto [channel, payload] = std::move(queue.front());
           queue.pop_front();
           try {
-            deliverChange(payload);
+            if (channel == "pobi_realtime")
+              deliverChange(payload);
+            else if (channel == "pobi_relay")
+              relay->received(payload);
+            else
+              forgetOpenSessions();  // another gateway ended sessions: ask about them again
           } catch (const std::exception& e) {
-            std::cerr << "realtime change: " << e.what() << "\n";
+            std::cerr << "realtime " << channel << ": " << e.what() << "\n";
           }
         }
       }

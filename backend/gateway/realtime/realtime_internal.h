@@ -72,6 +72,49 @@ struct PresenceEntry {
   json meta;  // the tracked payload with "phx_ref"
 };
 
+// {key: {"metas": [meta, ...]}} of presence entries, as presence_state and presence_diff carry them.
+json presenceGroup(const std::vector<PresenceEntry>& entries);
+
+// Presence and broadcast carried between the gateways of one database (realtime_relay.cpp): a
+// table holds each gateway's presence, notifications on "pobi_relay" carry the changes and the
+// broadcasts, and a gateway that stops stamping its row loses its presence to the others' sweep.
+class Relay {
+ public:
+  explicit Relay(RealtimeService::Impl& svc);
+  ~Relay();
+  Relay(const Relay&) = delete;
+  Relay& operator=(const Relay&) = delete;
+
+  // Registers this gateway (it gets its id here) and starts stamping it; stop() takes its presence
+  // away again.
+  void start();
+  void stop();
+  const std::string& gatewayId() const { return id_; }
+
+  // A presence change made on this gateway, for the table and the other gateways.
+  void presenceChanged(const std::string& topic, const std::vector<PresenceEntry>& joins,
+                       const std::vector<PresenceEntry>& leaves);
+  // A broadcast sent on this gateway, for the subscribers of the others.
+  void broadcast(const std::string& topic, const json& payload);
+  // The topic's presence held on the other gateways, added to `group`.
+  void addRemotePresence(const std::string& topic, json& group);
+  // One "pobi_relay" notification.
+  void received(const std::string& payload);
+
+ private:
+  void beat();
+  void sweep();
+  void publish(json message);
+  void deliver(const json& message);
+
+  RealtimeService::Impl& svc_;
+  std::string id_;
+  std::thread thread_;
+  std::mutex mu_;
+  std::condition_variable wake_;
+  bool stopping_ = false;
+};
+
 }  // namespace gw::rt
 
 namespace gw {
@@ -98,6 +141,12 @@ struct RealtimeService::Impl : std::enable_shared_from_this<RealtimeService::Imp
   std::mutex mu;  // guards conns and presence
   std::map<rt::Connection*, std::weak_ptr<rt::Connection>> conns;
   std::map<std::string, std::vector<rt::PresenceEntry>> presence;  // by wire topic
+  std::unique_ptr<rt::Relay> relay;  // only with several gateways
+
+  // Sends a message to every connection that holds the topic, but `except`; a channel whose token
+  // has run out is closed instead. `withJoinRef` names each channel's join in its message.
+  void sendToTopic(const std::string& topic, const std::string& event, const nlohmann::json& payload,
+                   bool withJoinRef, const rt::Connection* except = nullptr);
 
   std::vector<std::shared_ptr<rt::Connection>> liveConnections();
   // Reads one client frame and answers it; nothing the client sends escapes as an exception.

@@ -19,6 +19,7 @@
 #include "backend/gateway/json_text.h"
 #include "backend/gateway/jwt.h"
 #include "backend/gateway/rest.h"
+#include "backend/gateway/storage/object_store.h"
 #include "backend/gateway/storage/storage_keys.h"
 
 namespace gw::storage {
@@ -117,65 +118,12 @@ std::string newObjectId() {
   return out;
 }
 
-// Where the bytes live: one file per object row, named by the row's id, so a key never becomes
-// a file system path.
-struct Disk {
-  fs::path root;
-
-  explicit Disk(const Context& ctx) {
-    if (ctx.config.dataDir.empty()) refuse(500, "InternalError", "Storage has no data folder");
-    root = fs::path(ctx.config.dataDir) / "storage";
-    fs::create_directories(root / "objects");
-    fs::create_directories(root / "incoming");
-  }
-  fs::path objectFile(const std::string& id) const { return root / "objects" / id; }
-  fs::path freshIncoming() const {
-    unsigned char raw[16];
-    RAND_bytes(raw, sizeof raw);
-    std::string name;
-    static const char* hex = "0123456789abcdef";
-    for (unsigned char c : raw) {
-      name.push_back(hex[c >> 4]);
-      name.push_back(hex[c & 15]);
-    }
-    return root / "incoming" / name;
-  }
-};
-
-// A file written before its row commits; removed unless it was moved into place.
-class Incoming {
- public:
-  explicit Incoming(fs::path path) : path_(std::move(path)) {}
-  ~Incoming() {
-    std::error_code ec;
-    if (!placed_) fs::remove(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-  void write(const std::string& bytes) {
-    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) refuse(500, "InternalError", "Could not write the object");
-  }
-  void copyFrom(const fs::path& source) {
-    std::error_code ec;
-    fs::copy_file(source, path_, fs::copy_options::overwrite_existing, ec);
-    if (ec) refuse(500, "InternalError", "Could not copy the object");
-  }
-  void placeAt(const fs::path& target) {
-    std::error_code ec;
-    fs::rename(path_, target, ec);
-    if (ec) {
-      std::cerr << "storage: could not place " << target << ": " << ec.message() << "\n";
-      return;
-    }
-    placed_ = true;
-  }
-
- private:
-  fs::path path_;
-  bool placed_ = false;
-};
+// Where the bytes live: one blob per object row, named by the row's id, so a key never becomes a
+// file system path.
+std::unique_ptr<ObjectStore> storeOf(const Context& ctx) {
+  if (ctx.config.dataDir.empty()) refuse(500, "InternalError", "Storage has no data folder");
+  return objectStoreFor(ctx.config);
+}
 
 struct Bucket {
   std::string id;
@@ -266,12 +214,10 @@ bool showsInline(const std::string& mime) {
          mime == "application/pdf" || mime == "text/plain";
 }
 
-Response serveFile(const Disk& disk, const std::string& id, const json& metadata, const std::string& key,
+Response serveFile(ObjectStore& store, const std::string& id, const json& metadata, const std::string& key,
                    const Request& req) {
-  std::ifstream in(disk.objectFile(id), std::ios::binary);
-  if (!in) objectNotFound();
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
+  std::optional<std::string> bytes = store.read(id);
+  if (!bytes) objectNotFound();
   Response r;
   r.status = 200;
   std::string mime = metadata.is_object() ? metadata.value("mimetype", "") : "";
@@ -287,7 +233,7 @@ Response serveFile(const Disk& disk, const std::string& id, const json& metadata
   else
     r.headers["Content-Disposition"] = contentDisposition(key, download.has_value() || !showsInline(mimeBase(mime)));
   r.headers["X-Content-Type-Options"] = "nosniff";
-  r.body = bytes.str();
+  r.body = std::move(*bytes);
   return r;
 }
 
@@ -297,11 +243,31 @@ std::pair<std::string, std::string> splitBucketKey(const std::string& rest) {
   return {rest.substr(0, slash), rest.substr(slash + 1)};
 }
 
+// A new id is no reader's yet: its bytes go in place before the row commits, so an object that any
+// gateway can list can also be read. They go again when the row does not commit.
+void commitNewObject(StorageTx& tx, ObjectStore& store, ObjectStore::Staged& staged, const std::string& id) {
+  staged.placeAs(id);
+  try {
+    tx.commit();
+  } catch (const pqxx::in_doubt_error&) {
+    throw;  // the row may have committed after all: its bytes stay
+  } catch (...) {
+    store.remove(id);
+    throw;
+  }
+}
+
+// An id that readers know keeps its old bytes until its new row has committed.
+void commitReplacedObject(StorageTx& tx, ObjectStore::Staged& staged, const std::string& id) {
+  tx.commit();
+  staged.placeAs(id);
+}
+
 // POST (create; replace only with x-upsert) and PUT (replace an existing object).
 Response upload(Context& ctx, const Caller& caller, const Request& req, const std::string& bucketId,
                 const std::string& rawKey, bool replaceOnly) {
   std::string key = keyOrRefuse(rawKey);
-  Disk disk(ctx);
+  auto store = storeOf(ctx);
   std::string contentType = req.header("Content-Type").value_or("application/octet-stream");
   if (contentType.empty()) contentType = "application/octet-stream";
   std::string cacheControl = req.header("Cache-Control").value_or("no-cache");
@@ -312,8 +278,7 @@ Response upload(Context& ctx, const Caller& caller, const Request& req, const st
   Bucket bucket = tx.bucket(bucketId);
   checkAgainstBucket(bucket, contentType, req.body.size());
 
-  Incoming incoming(disk.freshIncoming());
-  incoming.write(req.body);
+  auto staged = store->stage(req.body);
 
   json metadata = {{"eTag", "\"" + md5Hex(req.body) + "\""},
                    {"size", req.body.size()},
@@ -345,18 +310,18 @@ Response upload(Context& ctx, const Caller& caller, const Request& req, const st
                         setMeta + ", gen_random_uuid()::text)",
                     bucket.id, key, metadata.dump(), caller.userId.empty() ? std::optional<std::string>() : caller.userId,
                     id);
+    commitNewObject(tx, *store, *staged, id);
   } else {
     id = r[0][0].c_str();
+    commitReplacedObject(tx, *staged, id);
   }
-  tx.commit();
-  incoming.placeAt(disk.objectFile(id));
   return Response::json(200, json{{"Key", bucket.id + "/" + key}, {"Id", id}}.dump());
 }
 
 Response download(Context& ctx, const Caller* caller, const Request& req, const std::string& bucketId,
                   const std::string& rawKey, bool publicOnly) {
   std::string key = keyOrRefuse(rawKey);
-  Disk disk(ctx);
+  auto store = storeOf(ctx);
   StorageTx tx(ctx);
   tx.asService();
   Bucket bucket = tx.bucket(bucketId);
@@ -367,7 +332,7 @@ Response download(Context& ctx, const Caller* caller, const Request& req, const 
                            bucket.id, key);
   tx.commit();
   if (r.empty()) objectNotFound();
-  return serveFile(disk, r[0][0].c_str(), json::parse(r[0][1].c_str()), key, req);
+  return serveFile(*store, r[0][0].c_str(), json::parse(r[0][1].c_str()), key, req);
 }
 
 std::string signedPath(const std::string& bucketId, const std::string& key, const std::string& token) {
@@ -472,7 +437,7 @@ Response removeMany(Context& ctx, const Caller& caller, const Request& req, cons
     if (!p.is_string()) refuse(400, "InvalidRequest", "body/prefixes must be an array of strings");
     keys.push_back(keyOrRefuse(p.get<std::string>()));
   }
-  Disk disk(ctx);
+  auto store = storeOf(ctx);
   StorageTx tx(ctx);
   tx.asService();
   Bucket bucket = tx.bucket(bucketId);
@@ -484,16 +449,13 @@ Response removeMany(Context& ctx, const Caller& caller, const Request& req, cons
       bucket.id, keys.dump());
   tx.commit();
   json removed = objectRowsJson(r);
-  for (auto& o : removed) {
-    std::error_code ec;
-    fs::remove(disk.objectFile(o["id"].get<std::string>()), ec);
-  }
+  for (auto& o : removed) store->remove(o["id"].get<std::string>());
   return Response::json(200, removed.dump());
 }
 
 Response removeOne(Context& ctx, const Caller& caller, const std::string& bucketId, const std::string& rawKey) {
   std::string key = keyOrRefuse(rawKey);
-  Disk disk(ctx);
+  auto store = storeOf(ctx);
   StorageTx tx(ctx);
   tx.asService();
   Bucket bucket = tx.bucket(bucketId);
@@ -502,8 +464,7 @@ Response removeOne(Context& ctx, const Caller& caller, const std::string& bucket
                            bucket.id, key);
   tx.commit();
   if (r.empty()) objectNotFound();
-  std::error_code ec;
-  fs::remove(disk.objectFile(r[0][0].c_str()), ec);
+  store->remove(r[0][0].c_str());
   return Response::json(200, R"({"message":"Successfully deleted"})");
 }
 
@@ -587,7 +548,7 @@ Transfer transferOf(const Request& req) {
 Response copy(Context& ctx, const Caller& caller, const Request& req) {
   Transfer t = transferOf(req);
   bool upsert = req.header("x-upsert").value_or("") == "true";
-  Disk disk(ctx);
+  auto store = storeOf(ctx);
   StorageTx tx(ctx);
   tx.asService();
   Bucket from = tx.bucket(t.sourceBucket);
@@ -600,8 +561,7 @@ Response copy(Context& ctx, const Caller& caller, const Request& req) {
   json metadata = json::parse(src[0][1].c_str());
   checkAgainstBucket(to, metadata.value("mimetype", "application/octet-stream"),
                      static_cast<size_t>(metadata.value("size", 0LL)));
-  Incoming incoming(disk.freshIncoming());
-  incoming.copyFrom(disk.objectFile(src[0][0].c_str()));
+  auto staged = store->stageCopyOf(src[0][0].c_str());
   std::string id = newObjectId();
   std::string sql =
       "insert into storage.objects (id, bucket_id, name, owner, owner_id, metadata, version) "
@@ -611,9 +571,11 @@ Response copy(Context& ctx, const Caller& caller, const Request& req) {
            "returning id::text";
   auto r = tx->exec_params(sql, to.id, t.targetKey, metadata.dump(),
                            caller.userId.empty() ? std::optional<std::string>() : caller.userId, id);
+  if (upsert && r[0][0].c_str() != id)
+    commitReplacedObject(tx, *staged, r[0][0].c_str());
+  else
+    commitNewObject(tx, *store, *staged, id);
   if (upsert) id = r[0][0].c_str();
-  tx.commit();
-  incoming.placeAt(disk.objectFile(id));
   return Response::json(200, json{{"Key", to.id + "/" + t.targetKey}, {"Id", id}}.dump());
 }
 
@@ -696,10 +658,8 @@ std::string signObjectToken(const Context& ctx, const std::string& bucketAndKey,
 
 void removeObjectFiles(const Context& ctx, const std::vector<std::string>& ids) {
   if (ctx.config.dataDir.empty()) return;
-  for (const auto& id : ids) {
-    std::error_code ec;
-    fs::remove(fs::path(ctx.config.dataDir) / "storage" / "objects" / id, ec);
-  }
+  auto store = objectStoreFor(ctx.config);
+  for (const auto& id : ids) store->remove(id);
 }
 
 Response handle(const Request& request, Context& ctx) {
@@ -713,7 +673,7 @@ Response handle(const Request& request, Context& ctx) {
     return fromSqlError(e);
   } catch (const json::exception&) {
     return storageError(400, "InvalidRequest", "A field of the request has the wrong type");
-  } catch (const fs::filesystem_error& e) {
+  } catch (const std::runtime_error& e) {  // the object store's failures, the file system's among them
     std::cerr << "storage: " << e.what() << "\n";
     return storageError(500, "InternalError", "The object store could not do that");
   }

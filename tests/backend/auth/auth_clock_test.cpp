@@ -33,7 +33,8 @@ class AuthOnClock : public ::testing::Test {
     ctx_.pool = pool_.get();
     now_ = std::time(nullptr);
     ctx_.nowSeconds = [this] { return now_; };
-    peer_ = "10.9." + std::to_string(std::rand() % 250) + "." + std::to_string(std::rand() % 250);
+    // The counts live in the database, which outlasts this run: every test counts under a peer of its own.
+    peer_ = "10.9." + pobitest::uniqueSuffix();
   }
   void TearDown() override { std::filesystem::remove_all(mailbox_); }
 

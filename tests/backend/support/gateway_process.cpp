@@ -80,4 +80,10 @@ void GatewayProcess::stop() {
   }
 }
 
+void GatewayProcess::kill() {
+  if (process_.state() == QProcess::NotRunning) return;
+  process_.kill();
+  process_.waitForFinished(5'000);
+}
+
 }  // namespace pobitest

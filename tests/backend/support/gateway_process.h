@@ -21,6 +21,8 @@ class GatewayProcess {
   // Returns once it listens (bounded); throws with its log when it doesn't.
   void start();
   void stop();
+  // Ends it at once (SIGKILL), as a crash or a pulled plug would: it cleans nothing up.
+  void kill();
   bool running() const { return process_.state() != QProcess::NotRunning; }
 
   int port() const { return port_; }

@@ -33,6 +33,8 @@ InProcessGateway::InProcessGateway(const std::function<void(gw::Config&)>& tweak
   if (tweak) tweak(config);
   pool_ = std::make_unique<gw::DbPool>(config.databaseUrl, config.poolSize);
   ctx_.pool = pool_.get();
+  counters_ = std::make_unique<gw::DbPool>(config.databaseUrl, 1);
+  ctx_.counters = counters_.get();
   if (manualClock_)
     ctx_.nowSeconds = [this] { return now_.load(); };
   else

@@ -52,6 +52,7 @@ class InProcessGateway {
   bool manualClock_;
   gw::Context ctx_;
   std::unique_ptr<gw::DbPool> pool_;
+  std::unique_ptr<gw::DbPool> counters_;
   std::unique_ptr<gw::SchemaCache> cache_;
   std::unique_ptr<gw::Gateway> gateway_;
   std::unique_ptr<gw::RealtimeService> realtime_;

@@ -5,6 +5,7 @@
 
 #include "platform/async/timeout.h"
 #include "platform/backend/backend_client.h"
+#include "platform/backend/failover_transport.h"
 #include "tests/platform/backend/backend_test_support.h"
 
 using namespace pobi;
@@ -86,6 +87,63 @@ TEST(Transport, SilentServerEndsInTheTimeoutFailure) {
   } catch (const TimeoutException& e) {
     EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("TimeoutException after 0:00:00.050000")) << e.what();
   }
+}
+
+// Accepts each request in full, then cuts the connection without a word.
+class CuttingServer {
+ public:
+  CuttingServer() {
+    server_.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+      while (QTcpSocket* socket = server_.nextPendingConnection()) {
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+          if (socket->readAll().contains("\r\n\r\n")) socket->abort();
+        });
+      }
+    });
+  }
+  [[nodiscard]] QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
+
+ private:
+  QTcpServer server_;
+};
+
+const QByteArray kEmptyRows = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n"
+                              "Connection: close\r\n\r\n[]";
+
+TEST(Failover, ARefusedGatewayPassesTheRequestToTheNextAndTheSocketFollows) {
+  CannedServer next(kEmptyRows);
+  const QString refused = QStringLiteral("http://127.0.0.1:%1").arg(closedPort());
+  BackendClient client(refused + QStringLiteral(",") + next.url(), QStringLiteral("k"), nullptr);
+  EXPECT_TRUE(run(client.from("flats").select().rows()).isEmpty());
+  EXPECT_TRUE(next.received().startsWith("GET /rest/v1/flats?select=*")) << next.received().toStdString();
+  EXPECT_EQ(client.realtime().endpointUrl().port(), QUrl(next.url()).port());
+  // Later requests go straight to the one that answered.
+  EXPECT_TRUE(run(client.from("rooms").select().rows()).isEmpty());
+  EXPECT_TRUE(next.received().contains("GET /rest/v1/rooms")) << next.received().toStdString();
+}
+
+TEST(Failover, AWriteCutOffIsNotSentAgainButTheNextRequestMovesOn) {
+  CuttingServer cutter;
+  CannedServer next(kEmptyRows);
+  auto addresses = std::make_shared<BackendAddresses>(QList<QUrl>{QUrl(cutter.url()), QUrl(next.url())});
+  FailoverTransport transport(std::make_shared<QNetworkTransport>(), addresses);
+  HttpRequest write;
+  write.method = "POST";
+  write.url = QUrl(cutter.url() + QStringLiteral("/rest/v1/flats"));
+  write.body = "{}";
+  // It may have landed: the caller hears of the failure rather than a second copy landing elsewhere.
+  EXPECT_THROW(run(transport.send(write)), TransportException);
+  EXPECT_TRUE(next.received().isEmpty());
+  EXPECT_EQ(addresses->current(), QUrl(next.url()));
+
+  HttpRequest read;
+  read.url = QUrl(cutter.url() + QStringLiteral("/rest/v1/flats?select=id"));
+  EXPECT_EQ(run(transport.send(read)).status, 200);
+  EXPECT_TRUE(next.received().startsWith("GET /rest/v1/flats?select=id")) << next.received().toStdString();
+  // An address outside the backend is left alone.
+  EXPECT_EQ(addresses->onCurrent(QUrl(QStringLiteral("https://tiles.example/a.png"))),
+            QUrl(QStringLiteral("https://tiles.example/a.png")));
 }
 
 TEST(Transport, FailureTextsCarryTheMarkersTheAppLooksFor) {

@@ -18,6 +18,7 @@ namespace {
 struct Expected {
   QString url, key;
   std::optional<QString> tiles, reports;
+  QStringList otherUrls = {};
 };
 
 // Points the developer build at `json`; a null array means no file at all.
@@ -56,6 +57,9 @@ TEST(AppConfigFile, TableOfFiles) {
       {"everything",
        R"({"SUPABASE_URL":"http://a","SUPABASE_ANON_KEY":"k","MAPTILER_KEY":"m","SENTRY_DSN":"https://r@x/1"})",
        Expected{"http://a", "k", "m", "https://r@x/1"}},
+      {"several gateways", R"({"SUPABASE_URL":" http://a:1, http://b:2,,http://c:3 ","SUPABASE_ANON_KEY":"k"})",
+       Expected{"http://a:1", "k", std::nullopt, std::nullopt, {"http://b:2", "http://c:3"}}},
+      {"only commas", R"({"SUPABASE_URL":" , ,","SUPABASE_ANON_KEY":"k"})", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -67,6 +71,7 @@ TEST(AppConfigFile, TableOfFiles) {
     EXPECT_EQ(got->backendKey, c.want->key);
     EXPECT_EQ(got->mapTileKey, c.want->tiles);
     EXPECT_EQ(got->reportAddress, c.want->reports);
+    EXPECT_EQ(got->otherBackendUrls, c.want->otherUrls);
   }
 }
 

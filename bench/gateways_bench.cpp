@@ -1,0 +1,76 @@
+// Row-change fan-out when the members are spread over several gateways of one database: 300
+// subscribers, 100 on each of three gateways of this build, beside 100 on one gateway alone. Rows
+// are inserted through REST one at a time (through each gateway in turn when there are three);
+// prints p50 and p99 from the insert to each delivery.
+//   gateways_bench [--changes <inserts per setting>]
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "bench/gateway_pair.h"
+#include "bench/realtime_subscribers.h"
+#include "tests/backend/support/gateway_process.h"
+
+using benchsupport::Clock;
+using benchsupport::Subscriber;
+
+namespace {
+
+void measure(const char* label, const std::vector<std::unique_ptr<pobitest::GatewayProcess>>& gateways,
+             size_t perGateway, const pobitest::TestOrg& org, int changes) {
+  std::vector<std::unique_ptr<Subscriber>> subs;
+  for (size_t i = 0; i < perGateway * gateways.size(); ++i)
+    subs.push_back(std::make_unique<Subscriber>(gateways[i % gateways.size()]->port(), "fan-" + std::to_string(i),
+                                                org.id, org.members[i].token));
+  std::vector<double> latencies;
+  int missing = 0;
+  for (int k = 0; k < changes; ++k) {
+    const int port = gateways[k % gateways.size()]->port();
+    auto t0 = Clock::now();
+    std::string id = benchsupport::insertRow(port, org.id, org.admin().token);
+    if (id.empty()) return;
+    benchsupport::noteDeliveries(subs, id, t0, 3000, latencies, missing);
+  }
+  auto p = benchsupport::percentiles(latencies);
+  std::printf("  %-34s %3zu subscribers: p50 %7.1f ms  p99 %7.1f ms%s\n", label, subs.size(), p.p50, p.p99,
+              missing ? ("  (" + std::to_string(missing) + " deliveries missing)").c_str() : "");
+  std::fflush(stdout);
+}
+
+std::vector<std::unique_ptr<pobitest::GatewayProcess>> startGateways(int count) {
+  std::map<QString, QString> settings = {{"POBI_POOL_SIZE", QString::number(benchsupport::kGatewayPoolSize)}};
+  if (count > 1) settings["POBI_GATEWAYS"] = QString::number(count);
+  std::vector<std::unique_ptr<pobitest::GatewayProcess>> out;
+  for (int i = 0; i < count; ++i) {
+    out.push_back(std::make_unique<pobitest::GatewayProcess>(settings));
+    out.back()->start();
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  int changes = 40;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "--changes") == 0) changes = std::max(1, std::atoi(argv[i + 1]));
+  benchsupport::setUpBenchTable();
+  std::vector<std::string> roles(300, "worker");
+  roles[0] = "admin";
+  std::printf("making an organisation of %zu members...\n", roles.size());
+  std::fflush(stdout);
+  auto org = pobitest::makeOrg(roles);
+  std::printf("load before: %s\n", benchsupport::loadAverage().c_str());
+  measure("one gateway:", startGateways(1), 100, org, changes);
+  measure("three gateways, 100 on each:", startGateways(3), 100, org, changes);
+  std::printf("load after:  %s\n", benchsupport::loadAverage().c_str());
+  return 0;
+}

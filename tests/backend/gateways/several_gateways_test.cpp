@@ -1,0 +1,219 @@
+// Three gateways over one database, as a team behind a load balancer runs them: members on
+// different gateways see each other's presence and broadcasts, row changes reach every gateway's
+// subscribers once, stored objects and sign-in limits are the same on each, and a gateway that dies
+// takes its members' presence with it but none of the writes it answered for.
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "tests/backend/realtime/realtime_test_support.h"
+#include "tests/backend/support/backend_support.h"
+#include "tests/backend/support/gateway_process.h"
+
+namespace {
+
+using pobitest::HttpResponse;
+using rttest::json;
+using rttest::topicOf;
+
+constexpr int kExpirySeconds = 3;
+
+class SeveralGateways : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(shared_.isValid());
+    for (int i = 0; i < 3; ++i) {
+      gateways_.push_back(std::make_unique<pobitest::GatewayProcess>(std::map<QString, QString>{
+          {"POBI_GATEWAYS", "3"},
+          {"POBI_PRESENCE_EXPIRY_SECONDS", QString::number(kExpirySeconds)},
+          // Long enough that only the ended session's announcement explains a quick refusal.
+          {"POBI_SESSION_CHECK_SECONDS", "60"},
+          {"POBI_DATA_DIR", shared_.filePath("data")}}));
+      gateways_.back()->start();
+    }
+  }
+
+  int port(int n) const { return gateways_[n - 1]->port(); }
+
+  std::unique_ptr<rttest::WsClient> socketOn(int n) {
+    return std::make_unique<rttest::WsClient>(port(n), pobitest::backendEnv().anonKey);
+  }
+
+  HttpResponse send(int n, const std::string& method, const std::string& target, const std::string& token,
+                    const std::string& body = {}, const std::string& contentType = "application/json") {
+    pobitest::HeaderMap headers{{"apikey", pobitest::backendEnv().anonKey}, {"Content-Type", contentType}};
+    if (!token.empty()) headers["Authorization"] = "Bearer " + token;
+    return pobitest::httpRequestTo("127.0.0.1", port(n), method, target, headers, body);
+  }
+
+  static json presenceConfig(const std::string& key) {
+    return json{{"private", true}, {"presence", {{"key", key}}}, {"broadcast", {{"self", false}, {"ack", true}}}};
+  }
+
+  static void track(rttest::WsClient& ws, const std::string& topic, const std::string& member) {
+    std::string ref = ws.push(topic, "presence", {{"type", "presence"}, {"event", "track"},
+                                                  {"payload", {{"user_id", member}}}});
+    ASSERT_EQ(ws.reply(ref)["payload"]["status"], "ok");
+  }
+
+  static json presenceDiff(rttest::WsClient& ws, const char* side, const std::string& member, int boundMs = 5000) {
+    return ws.waitFor(
+        [&](const json& m) { return m["event"] == "presence_diff" && m["payload"][side].contains(member); }, boundMs);
+  }
+
+  QTemporaryDir shared_;  // the storage folder all three share
+  std::vector<std::unique_ptr<pobitest::GatewayProcess>> gateways_;
+};
+
+TEST_F(SeveralGateways, PresenceAndBroadcastCrossGatewaysUnderThePrivateTopicRules) {
+  auto org = pobitest::makeOrg({"admin", "worker"});
+  auto other = pobitest::makeOrg({"admin"});
+  const auto& a = org.admin();
+  const auto& b = org.byRole("worker");
+  const std::string name = "presence:" + org.id;
+  const std::string topic = topicOf(name);
+
+  auto onOne = socketOn(1);
+  ASSERT_EQ(onOne->join(name, presenceConfig(a.id), a.token)["status"], "ok");
+  track(*onOne, topic, a.id);
+
+  auto onTwo = socketOn(2);
+  ASSERT_EQ(onTwo->join(name, presenceConfig(b.id), b.token)["status"], "ok");
+  json state = onTwo->next(topic, "presence_state")["payload"];
+  EXPECT_TRUE(state.contains(a.id)) << "who is present on another gateway: " << state.dump();
+  track(*onTwo, topic, b.id);
+  EXPECT_EQ(presenceDiff(*onOne, "joins", b.id)["payload"]["joins"][b.id]["metas"][0]["user_id"], b.id);
+
+  // Someone of another team is refused on the third gateway as on any, and hears nothing.
+  auto outsider = socketOn(3);
+  EXPECT_EQ(outsider->join(name, presenceConfig(other.admin().id), other.admin().token)["status"], "error");
+
+  std::string ref = onOne->push(topic, "broadcast", {{"type", "broadcast"}, {"event", "wave"}, {"payload", {{"n", 1}}}});
+  EXPECT_EQ(onOne->reply(ref)["payload"]["status"], "ok");
+  EXPECT_EQ(onTwo->next(topic, "broadcast")["payload"]["payload"]["n"], 1);
+  // A long message too (past what one notification carries) arrives whole.
+  const std::string note(12000, 'x');
+  onTwo->push(topic, "broadcast", {{"type", "broadcast"}, {"event", "long"}, {"payload", {{"note", note}}}});
+  EXPECT_EQ(onOne->next(topic, "broadcast")["payload"]["payload"]["note"], note);
+
+  onTwo->push(topic, "phx_leave", json::object());
+  EXPECT_TRUE(presenceDiff(*onOne, "leaves", b.id)["payload"]["joins"].empty());
+}
+
+TEST_F(SeveralGateways, RowChangeThroughTheThirdReachesSubscribersOnTheOthersOnce) {
+  auto org = pobitest::makeOrg({"admin", "worker"});
+  const auto& a = org.admin();
+  const auto& b = org.byRole("worker");
+  const json change = {{"event", "UPDATE"}, {"schema", "public"}, {"table", "profiles"}, {"filter", "id=eq." + a.id}};
+  std::vector<std::unique_ptr<rttest::WsClient>> subscribers;
+  for (auto [n, member] : {std::pair{1, &a}, std::pair{2, &b}}) {
+    subscribers.push_back(socketOn(n));
+    json reply = subscribers.back()->join("profiles-" + org.id, {{"postgres_changes", json::array({change})}},
+                                          member->token);
+    ASSERT_EQ(reply["status"], "ok") << reply.dump();
+  }
+
+  const std::string renamed = "Renamed " + pobitest::uniqueSuffix();
+  ASSERT_EQ(send(3, "PATCH", "/rest/v1/profiles?id=eq." + a.id, a.token, json{{"full_name", renamed}}.dump()).status,
+            204);
+  const std::string topic = topicOf("profiles-" + org.id);
+  for (auto& ws : subscribers) {
+    EXPECT_EQ(ws->next(topic, "postgres_changes")["payload"]["data"]["record"]["full_name"], renamed);
+    EXPECT_THROW(ws->next(topic, "postgres_changes", 1500), std::exception) << "delivered once";
+  }
+}
+
+TEST_F(SeveralGateways, AnObjectStoredThroughOneIsReadThroughTheOthers) {
+  auto org = pobitest::makeOrg({"admin", "worker"});
+  const auto& a = org.admin();
+  const auto& b = org.byRole("worker");
+  const std::string key = "/storage/v1/object/avatars/" + a.id + "/face-" + pobitest::uniqueSuffix() + ".png";
+  ASSERT_EQ(send(1, "POST", key, a.token, "first picture", "image/png").status, 200);
+  EXPECT_EQ(send(2, "GET", key, b.token).body, "first picture");
+
+  // Replaced through the third, the new bytes are the only ones anyone gets.
+  ASSERT_EQ(send(3, "PUT", key, a.token, "second picture", "image/png").status, 200);
+  EXPECT_EQ(send(1, "GET", key, b.token).body, "second picture");
+  EXPECT_EQ(send(2, "GET", key, a.token).body, "second picture");
+  ASSERT_EQ(send(2, "DELETE", key, a.token).status, 200);
+  EXPECT_EQ(send(1, "GET", key, a.token).status, 404);
+  // Nothing half-written is left behind in the shared folder.
+  EXPECT_TRUE(QDir(shared_.filePath("data/storage/incoming")).isEmpty());
+}
+
+TEST_F(SeveralGateways, ThePasswordTryLimitHoldsAcrossGateways) {
+  auto member = pobitest::makeUser();
+  auto signIn = [&](int n, const std::string& password) {
+    return send(n, "POST", "/auth/v1/token?grant_type=password", "",
+                json{{"email", member.email}, {"password", password}}.dump());
+  };
+  // Ten wrong tries, spread over the three: each gateway alone saw three or four.
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(signIn(1 + i % 3, "wrong-" + std::to_string(i)).status, 400) << i;
+  for (int n = 1; n <= 3; ++n) EXPECT_EQ(signIn(n, member.password).status, 429) << "gateway " << n;
+}
+
+TEST_F(SeveralGateways, ASignOutOnOneEndsTheSessionOnTheOthers) {
+  auto member = pobitest::makeUser();
+  HttpResponse session = send(1, "POST", "/auth/v1/token?grant_type=password", "",
+                              json{{"email", member.email}, {"password", member.password}}.dump());
+  ASSERT_EQ(session.status, 200) << session.body;
+  const std::string token = session.json()["access_token"];
+  const std::string read = "/rest/v1/app_release_config?select=platform";
+  ASSERT_EQ(send(3, "GET", read, token).status, 200);  // the third now holds the session as open
+  ASSERT_LT(send(2, "POST", "/auth/v1/logout?scope=local", token).status, 300);
+  int status = 0;
+  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+       std::chrono::steady_clock::now() < until && status != 401;)
+    status = send(3, "GET", read, token).status;
+  EXPECT_EQ(status, 401);
+}
+
+TEST_F(SeveralGateways, AKilledGatewayTakesItsPresenceButNoAnsweredWrite) {
+  auto org = pobitest::makeOrg({"admin", "worker"});
+  const auto& a = org.admin();
+  const auto& b = org.byRole("worker");
+  const std::string name = "presence:" + org.id;
+  const std::string topic = topicOf(name);
+  auto onOne = socketOn(1);
+  ASSERT_EQ(onOne->join(name, presenceConfig(a.id), a.token)["status"], "ok");
+  auto onTwo = socketOn(2);
+  ASSERT_EQ(onTwo->join(name, presenceConfig(b.id), b.token)["status"], "ok");
+  track(*onTwo, topic, b.id);
+  presenceDiff(*onOne, "joins", b.id);
+
+  // Writes the second gateway answered for, right before it dies.
+  std::vector<std::string> keys;
+  for (int i = 0; i < 5; ++i) {
+    keys.push_back("/storage/v1/object/avatars/" + b.id + "/kept-" + std::to_string(i) + ".png");
+    ASSERT_EQ(send(2, "POST", keys.back(), b.token, "bytes " + std::to_string(i), "image/png").status, 200);
+  }
+  const std::string renamed = "Kept " + pobitest::uniqueSuffix();
+  ASSERT_EQ(send(2, "PATCH", "/rest/v1/profiles?id=eq." + b.id, b.token, json{{"full_name", renamed}}.dump()).status,
+            204);
+  gateways_[1]->kill();
+
+  const auto killed = std::chrono::steady_clock::now();
+  presenceDiff(*onOne, "leaves", b.id, 4 * kExpirySeconds * 1000);
+  EXPECT_LT(std::chrono::steady_clock::now() - killed, std::chrono::seconds(3 * kExpirySeconds))
+      << "gone within the expiry and a sweep";
+  auto late = socketOn(3);
+  ASSERT_EQ(late->join(name, presenceConfig(a.id), a.token)["status"], "ok");
+  EXPECT_FALSE(late->next(topic, "presence_state")["payload"].contains(b.id));
+
+  for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(send(1, "GET", keys[i], a.token).body, "bytes " + std::to_string(i));
+  HttpResponse profile = send(3, "GET", "/rest/v1/profiles?select=full_name&id=eq." + b.id, a.token);
+  EXPECT_EQ(profile.json()[0]["full_name"], renamed);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);  // the gateways are child processes
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
