@@ -6,6 +6,7 @@
 #include "app/core/data/providers_of.h"
 #include "app/core/data/row_cache.h"
 #include "app/core/live/live_invalidations.h"
+#include "app/features/admin/data/get_started_data.h"
 #include "app/features/tasks/logic/mandatory_block.h"
 #include "app/features/timeclock/ui/widgets/clock_door_hooks.h"
 
@@ -60,11 +61,6 @@ QCoro::Task<QList<Task>> readTasksCreatedByMe(pobi::Ref& ref) {
   for (const Task& t : all)
     if (t.createdBy == me->id() || t.assigneeId == me->id() || t.assigneeIds().contains(me->id())) out << t;
   co_return out;
-}
-
-QCoro::Task<bool> readOrgHasAnyTask(pobi::Ref& ref) {
-  const auto repo = ref.watch(taskRepositoryProvider);
-  co_return co_await repo->anyTask();
 }
 
 QCoro::Task<QList<TaskRecurrence>> readRecurrences(pobi::Ref& ref) {

@@ -24,7 +24,6 @@ std::shared_ptr<const TaskRepository> makeTaskRepository(pobi::Ref& ref);
 QCoro::Task<QList<Task>> readMyTasks(pobi::Ref& ref);
 QCoro::Task<QList<Task>> readOrgTasks(pobi::Ref& ref);
 QCoro::Task<QList<Task>> readTasksCreatedByMe(pobi::Ref& ref);
-QCoro::Task<bool> readOrgHasAnyTask(pobi::Ref& ref);
 QCoro::Task<QList<TaskRecurrence>> readRecurrences(pobi::Ref& ref);
 QCoro::Task<std::optional<Task>> readTaskById(pobi::Ref& ref, QString id);
 QCoro::Task<QList<TaskUpdate>> readTaskUpdates(pobi::Ref& ref, QString taskId);
@@ -39,8 +38,6 @@ inline const pobi::FutureProvider<QList<Task>> orgTasksProvider{QStringLiteral("
 // Of the organisation's tasks, those the member made or is on (also through the older single column).
 inline const pobi::FutureProvider<QList<Task>> tasksCreatedByMeProvider{QStringLiteral("tasksCreatedByMeProvider"),
                                                                         readTasksCreatedByMe};
-inline const pobi::FutureProvider<bool> orgHasAnyTaskProvider{QStringLiteral("orgHasAnyTaskProvider"),
-                                                              readOrgHasAnyTask};
 inline const pobi::FutureProvider<QList<TaskRecurrence>> recurrencesProvider{QStringLiteral("recurrencesProvider"),
                                                                              readRecurrences};
 inline const pobi::FutureProviderFamily<std::optional<Task>, QString> taskByIdProvider{
@@ -53,7 +50,7 @@ inline const pobi::FutureProviderFamily<QList<TaskAttachment>, QString> taskAtta
 inline const pobi::FutureProviderFamily<QString, QString> taskAttachmentUrlProvider{
     QStringLiteral("taskAttachmentUrlProvider"), readTaskAttachmentUrl, pobi::Lifetime::autoDispose};
 
-// The task lists, the repeating rules and the any-task flag, in that order; one task, its comments
+// The task lists, the repeating rules and the home's any-task flag, in that order; one task, its comments
 // and files are refreshed by key by the screen that changed them.
 void invalidateTasksIn(pobi::ProviderContainer& container);
 // The same through a view; nothing when the view has left its scope.

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QSet>
 
+#include <functional>
 #include <stdexcept>
 
 namespace app {
@@ -166,20 +167,21 @@ std::optional<QString> TaskRepository::uid() const {
 QCoro::Task<QList<Task>> TaskRepository::tasks(bool mine) const {
   const QString filter = QStringLiteral("status.neq.done,completed_at.is.null,completed_at.gte.") + iso(cutoffNow());
   pobi::BackendClient* client = client_;
-  const QJsonArray rows = co_await readAllPages(
-      [client, filter](qint64 first, qint64 last) -> QCoro::Task<QJsonArray> {
-        const pobi::OrderOptions undatedLast{.ascending = true, .nullsFirst = false};
-        co_return co_await client->from(kTasks)
-            .select(taskColumns())
-            .is(QStringLiteral("parent_task_id"), QVariant())
-            .is(QStringLiteral("archived_at"), QVariant())
-            .or_(filter)
-            .order(QStringLiteral("due_at"), undatedLast)
-            .order(QStringLiteral("id"))
-            .range(first, last)
-            .rows();
-      },
-      kTaskPageSize);
+  // Named, not a temporary of the awaited call: the compiler's coroutine lowering would end such a
+  // temporary twice.
+  const PageFetch page = [client, filter](qint64 first, qint64 last) -> QCoro::Task<QJsonArray> {
+    const pobi::OrderOptions undatedLast{.ascending = true, .nullsFirst = false};
+    co_return co_await client->from(kTasks)
+        .select(taskColumns())
+        .is(QStringLiteral("parent_task_id"), QVariant())
+        .is(QStringLiteral("archived_at"), QVariant())
+        .or_(filter)
+        .order(QStringLiteral("due_at"), undatedLast)
+        .order(QStringLiteral("id"))
+        .range(first, last)
+        .rows();
+  };
+  const QJsonArray rows = co_await readAllPages(page, kTaskPageSize);
   if (cache_) {
     RowCache::Rows copy;
     for (const QJsonValue& r : rows) copy << r.toObject();
@@ -356,19 +358,18 @@ QCoro::Task<TaskAttachment> TaskRepository::addAttachment(QByteArray bytes, QStr
   }
   pobi::BackendClient* client = client_;
   auto found = std::make_shared<std::optional<QJsonObject>>();
-  const UploadFate fate = co_await settleFailedUpload(
-      failure,
-      [client, stored, found]() -> QCoro::Task<bool> {
-        *found = co_await client->from(QStringLiteral("task_attachments"))
-                     .select()
-                     .eq(QStringLiteral("storage_path"), stored.path)
-                     .limit(1)
-                     .maybeSingle();
-        co_return found->has_value();
-      },
-      [client, stored]() -> QCoro::Task<void> {
-        co_await removeMediaObjects(kTaskAttachmentsBucket, *client, stored.path, stored.posterPath);
-      });
+  const std::function<QCoro::Task<bool>()> rowCheck = [client, stored, found]() -> QCoro::Task<bool> {
+    *found = co_await client->from(QStringLiteral("task_attachments"))
+                 .select()
+                 .eq(QStringLiteral("storage_path"), stored.path)
+                 .limit(1)
+                 .maybeSingle();
+    co_return found->has_value();
+  };
+  const std::function<QCoro::Task<void>()> removal = [client, stored]() -> QCoro::Task<void> {
+    co_await removeMediaObjects(kTaskAttachmentsBucket, *client, stored.path, stored.posterPath);
+  };
+  const UploadFate fate = co_await settleFailedUpload(failure, rowCheck, removal);
   if (fate == UploadFate::recorded && *found) co_return TaskAttachment::fromJson(**found);
   std::rethrow_exception(failure);
 }
@@ -481,13 +482,15 @@ QCoro::Task<void> TaskRepository::adoptJobPhotos(QString orgId, QList<MovedPhoto
       if (photo.thumbPath) {
         pobi::BackendClient* client = client_;
         const QString thumbSource = *photo.thumbPath;
-        thumb = co_await copyPreviewOrNone(
-            [client, fileName, thumbSource, folder]() -> QCoro::Task<QString> {
-              co_return co_await copyMediaObject(*client, fileName + QStringLiteral(".thumb.jpg"), kMaintenancePhotos,
-                                                 thumbSource, QStringLiteral("image/jpeg"), kTaskAttachmentsBucket,
-                                                 folder);
-            },
-            [](std::exception_ptr e) { CrashReporting::report(QStringLiteral("move job to task: preview"), e); });
+        const std::function<QCoro::Task<QString>()> copy = [client, fileName, thumbSource,
+                                                             folder]() -> QCoro::Task<QString> {
+          co_return co_await copyMediaObject(*client, fileName + QStringLiteral(".thumb.jpg"), kMaintenancePhotos,
+                                             thumbSource, QStringLiteral("image/jpeg"), kTaskAttachmentsBucket, folder);
+        };
+        const std::function<void(std::exception_ptr)> report = [](std::exception_ptr e) {
+          CrashReporting::report(QStringLiteral("move job to task: preview"), e);
+        };
+        thumb = co_await copyPreviewOrNone(copy, report);
         if (thumb) copied << *thumb;
       }
       const QJsonObject insert = adoptedRow(orgId, taskId, path, fileName, photo, uploadedBy, thumb);

@@ -190,7 +190,7 @@ TEST(RecurrenceRules, FirstRunInTheOrganisationsZone) {
     EXPECT_EQ(run, at(c.want)) << c.name << ": " << run.toString().toStdString();
     EXPECT_GT(run, after) << c.name;
   }
-  EXPECT_THROW(nextRunAfter(at("2026-03-10T00:00:00Z"), "09:00", {}, F::daily, "Mars/Olympus"), UnknownTimeZone);
+  EXPECT_THROW((void)nextRunAfter(at("2026-03-10T00:00:00Z"), "09:00", {}, F::daily, "Mars/Olympus"), UnknownTimeZone);
 }
 
 TEST(RecurrenceRules, DescribedInWords) {

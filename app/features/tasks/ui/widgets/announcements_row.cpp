@@ -139,8 +139,22 @@ bool AnnouncementsRow::underAt(int width) const {
   return widest + pillWidth + 8 + 28 + 19 > available;
 }
 
+double AnnouncementsRow::textWidthAt(int width) const {
+  const double textStart = kPad + L::kRowAccent + L::kRowGlyph + kGap;
+  double end = width - kPad - L::kRowChevron - kGap;
+  if (pill_ && !underAt(width)) {
+    const double available = width - 2 * kPad - L::kRowAccent - L::kRowGlyph - kGap;
+    end -= std::min<double>(pill_->sizeHint().width(), available * 0.4) + kGap;
+  }
+  return std::max(0.0, end - textStart);
+}
+
+double AnnouncementsRow::subHeightAt(int width) const {
+  return measureText(subStyle(), summary_.subtitle, textWidthAt(width), {.maxLines = 2}).height();
+}
+
 int AnnouncementsRow::heightForWidth(int width) const {
-  const double texts = titleStyle().lineHeight() + subStyle().lineHeight();
+  const double texts = titleStyle().lineHeight() + subHeightAt(width);
   const double base = std::max(texts, L::kPillHeight) + 2 * kPad;
   return int(std::ceil(underAt(width) ? texts + kGap + L::kPillHeight + 2 * kPad : base));
 }
@@ -157,7 +171,7 @@ void AnnouncementsRow::place() {
   QPointF at;
   if (under_) {
     w = std::min(natural, available - 28 - 19);
-    const double top = kPad + titleStyle().lineHeight() + subStyle().lineHeight() + kGap;
+    const double top = kPad + titleStyle().lineHeight() + subHeightAt(width()) + kGap;
     at = QPointF(rtl ? width() - textStart - w : textStart, top);
   } else {
     w = std::min(natural, available * 0.4);
@@ -191,19 +205,18 @@ void AnnouncementsRow::paintEvent(QPaintEvent*) {
   p.restore();
   strokeRounded(p, whole, L::kCardRadius, c.hairline, 1);
 
-  const double textsH = titleStyle().lineHeight() + subStyle().lineHeight();
+  const double subH = subHeightAt(width());
+  const double textsH = titleStyle().lineHeight() + subH;
   const double top = under_ ? kPad : (height() - textsH) / 2;
   LumoIcon::paint(p, QRectF(at(kPad + L::kRowAccent, L::kRowGlyph), top + (textsH - L::kRowGlyph) / 2, L::kRowGlyph,
                             L::kRowGlyph),
                   LumoGlyph::announce, c.accent, 22, {}, dir);
   const double textStart = kPad + L::kRowAccent + L::kRowGlyph + kGap;
-  double end = width() - kPad - L::kRowChevron - kGap;
-  if (pill_ && !under_) end = std::min(end, double(rtl ? width() - pill_->geometry().left() : pill_->geometry().left()) - kGap);
-  const double w = std::max(0.0, end - textStart);
+  const double w = textWidthAt(width());
   drawText(p, QRectF(at(textStart, w), top, w, titleStyle().lineHeight()), titleStyle(), t.announcementsTitle(),
            {.maxLines = 1, .wrap = false, .direction = dir});
-  drawText(p, QRectF(at(textStart, w), top + titleStyle().lineHeight(), w, subStyle().lineHeight()), subStyle(),
-           summary_.subtitle, {.maxLines = 1, .wrap = false, .direction = dir});
+  drawText(p, QRectF(at(textStart, w), top + titleStyle().lineHeight(), w, subH), subStyle(), summary_.subtitle,
+           {.maxLines = 2, .direction = dir});
   LumoIcon::paint(p, QRectF(at(width() - kPad - L::kRowChevron, L::kRowChevron), (height() - L::kRowChevron) / 2,
                             L::kRowChevron, L::kRowChevron),
                   LumoGlyph::chevron, c.faint, L::kRowChevron, {}, dir);

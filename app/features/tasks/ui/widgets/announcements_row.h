@@ -48,7 +48,7 @@ class AnnouncementsRow : public QWidget {
                    QWidget* parent = nullptr);
   [[nodiscard]] const AnnouncementsSummary& summary() const { return summary_; }
   // Whether the post pill stands under the texts (a narrow row) rather than beside them.
-  [[nodiscard]] bool pillUnder() const { return under_; }
+  [[nodiscard]] bool pillUnder() const { return underAt(width()); }
   [[nodiscard]] bool hasHeightForWidth() const override { return true; }
   [[nodiscard]] int heightForWidth(int width) const override;
   [[nodiscard]] QSize sizeHint() const override { return QSize(360, heightForWidth(360)); }
@@ -59,6 +59,9 @@ class AnnouncementsRow : public QWidget {
 
  private:
   [[nodiscard]] bool underAt(int width) const;
+  // The texts' width and the subtitle's height (it wraps to a second line when it must).
+  [[nodiscard]] double textWidthAt(int width) const;
+  [[nodiscard]] double subHeightAt(int width) const;
   void place();
   AnnouncementsSummary summary_;
   QWidget* pill_ = nullptr;

@@ -73,14 +73,17 @@ QCoro::Task<void> runWrites(QWidget* screen, pobi::ProviderContainer& providers,
   QPointer<QWidget> shown = screen;
   const auto repo = providers.read(taskRepositoryProvider);
   if (handlers.leaveSelection) handlers.leaveSelection();
-  const BulkOutcome outcome = co_await writeEach(idsOf(targets), [repo, kind](QString id) -> QCoro::Task<void> {
+  // Named, not temporaries of the awaited call: the compiler's coroutine lowering would end them twice.
+  const QStringList ids = idsOf(targets);
+  const std::function<QCoro::Task<void>(QString)> write = [repo, kind](QString id) -> QCoro::Task<void> {
     switch (kind) {
       case BulkKind::markDone: co_await repo->markDone(id); break;
       case BulkKind::archive: co_await repo->archive(id); break;
       case BulkKind::restore: co_await repo->restore(id); break;
       case BulkKind::remove: co_await repo->remove(id); break;
     }
-  });
+  };
+  const BulkOutcome outcome = co_await writeEach(ids, write);
   invalidateTasksIn(providers);
   if (shown) toast(shown, bulkReport(AppLocalizations::of(shown), kind, outcome));
 }
@@ -89,13 +92,15 @@ QCoro::Task<void> runWrites(QWidget* screen, pobi::ProviderContainer& providers,
 
 QCoro::Task<void> bulkMarkDone(QWidget* screen, pobi::ProviderContainer& providers, QList<Task> targets,
                                BulkHandlers handlers) {
-  co_await runWrites(screen, providers, std::move(targets), BulkKind::markDone, std::move(handlers));
+  QCoro::Task<void> run = runWrites(screen, providers, std::move(targets), BulkKind::markDone, std::move(handlers));
+  co_await std::move(run);
 }
 
 QCoro::Task<void> bulkArchive(QWidget* screen, pobi::ProviderContainer& providers, QList<Task> targets,
                               bool archivedTab, BulkHandlers handlers) {
-  co_await runWrites(screen, providers, std::move(targets), archivedTab ? BulkKind::restore : BulkKind::archive,
-                     std::move(handlers));
+  QCoro::Task<void> run = runWrites(screen, providers, std::move(targets),
+                                    archivedTab ? BulkKind::restore : BulkKind::archive, std::move(handlers));
+  co_await std::move(run);
 }
 
 QCoro::Task<void> bulkDelete(QWidget* screen, pobi::ProviderContainer& providers, QList<Task> targets,
@@ -109,12 +114,16 @@ QCoro::Task<void> bulkDelete(QWidget* screen, pobi::ProviderContainer& providers
                       .confirmLabel = t.commonDelete(),
                       .danger = true,
                       .glyph = LumoGlyph::trashBin};
-  const bool confirmed = co_await showSheetConfirm(shown, std::move(ask));
+  QCoro::Task<bool> answer = showSheetConfirm(shown, std::move(ask));
+  const bool confirmed = co_await std::move(answer);
   if (!confirmed) co_return;
   if (shown && handlers.leaveSelection) handlers.leaveSelection();
   const auto repo = providers.read(taskRepositoryProvider);
-  const BulkOutcome outcome = co_await writeEach(
-      idsOf(targets), [repo](QString id) -> QCoro::Task<void> { co_await repo->remove(id); });
+  const QStringList ids = idsOf(targets);
+  const std::function<QCoro::Task<void>(QString)> remove = [repo](QString id) -> QCoro::Task<void> {
+    co_await repo->remove(id);
+  };
+  const BulkOutcome outcome = co_await writeEach(ids, remove);
   invalidateTasksIn(providers);
   if (outcome.done > 0) invalidateRatingsIn(providers);
   if (shown) toast(shown, bulkReport(AppLocalizations::of(shown), BulkKind::remove, outcome), LumoGlyph::trashBin);

@@ -127,7 +127,11 @@ TaskSectionHeader::TaskSectionHeader(const TaskListSection& section, QWidget* tr
                                      dayTitle_ ? L::kHeaderDaySpacing : L::kHeaderSpacing);
   const int titleRoom = int(std::ceil(textWidth(s, shown_) + L::kHeaderCountGap +
                                       textWidth(s, QString::number(count_)) + 12));
-  row->setContentsMargins(L::kCardSide + titleRoom, 0, L::kCardSide, 0);
+  // The title is painted at the start edge; the trailing part takes the rest of the line.
+  if (layoutDirection() == Qt::RightToLeft)
+    row->setContentsMargins(L::kCardSide, 0, L::kCardSide + titleRoom, 0);
+  else
+    row->setContentsMargins(L::kCardSide + titleRoom, 0, L::kCardSide, 0);
   row->addStretch(1);
   if (trailing_) row->addWidget(trailing_, 0, Qt::AlignVCenter);
 }
