@@ -39,6 +39,19 @@ begin
   end if;
 end $$;
 
+-- A title, and at least one assignee, every one a member.
+create or replace function pobi_meta.task_check_basics(p_org uuid, p_title text, p_assignees uuid[]) returns void
+language plpgsql stable security definer set search_path = public as $$
+begin
+  if cardinality(coalesce(p_assignees, '{}')) = 0 then
+    raise exception 'A task needs at least one assignee.' using errcode = '22023';
+  end if;
+  if coalesce(btrim(p_title), '') = '' then
+    raise exception 'A task needs a title.' using errcode = '22023';
+  end if;
+  perform pobi_meta.task_check_members(p_org, p_assignees, 'An assignee');
+end $$;
+
 -- The places of a task: one object per place naming a flat or a building option of the organisation;
 -- null entries are skipped.
 create or replace function pobi_meta.task_write_places(p_org uuid, p_task uuid, p_places jsonb) returns void
@@ -115,13 +128,7 @@ begin
     end if;
     raise exception 'That task id is taken.' using errcode = '23505';
   end if;
-  if cardinality(coalesce(p_assignees, '{}')) = 0 then
-    raise exception 'A task needs at least one assignee.' using errcode = '22023';
-  end if;
-  if coalesce(btrim(p_title), '') = '' then
-    raise exception 'A task needs a title.' using errcode = '22023';
-  end if;
-  perform pobi_meta.task_check_members(org, p_assignees, 'An assignee');
+  perform pobi_meta.task_check_basics(org, p_title, p_assignees);
 
   insert into public.tasks (id, org_id, title, description, created_by, assignee_id, start_at, due_at, status,
                             permission_granted, priority, photo_required, mandatory, categories, attention_key)
@@ -160,13 +167,7 @@ begin
   if not found then
     raise exception 'That task is no longer there.' using errcode = 'P0002';
   end if;
-  if cardinality(coalesce(p_assignees, '{}')) = 0 then
-    raise exception 'A task needs at least one assignee.' using errcode = '22023';
-  end if;
-  if coalesce(btrim(p_title), '') = '' then
-    raise exception 'A task needs a title.' using errcode = '22023';
-  end if;
-  perform pobi_meta.task_check_members(org, p_assignees, 'An assignee');
+  perform pobi_meta.task_check_basics(org, p_title, p_assignees);
 
   update public.tasks set
     title = btrim(p_title), description = nullif(btrim(p_description), ''), assignee_id = p_assignees[1],
@@ -392,6 +393,7 @@ begin
 end $$;
 
 revoke all on function pobi_meta.task_office_org(), pobi_meta.task_check_members(uuid, uuid[], text),
+  pobi_meta.task_check_basics(uuid, text, uuid[]),
   pobi_meta.task_write_places(uuid, uuid, jsonb), pobi_meta.task_write_watchers(uuid, uuid, uuid[]),
   pobi_meta.run_task_recurrences(uuid, timestamptz) from public;
 revoke all on function public.create_task_v1(uuid, text, text, uuid[], timestamptz, timestamptz, text[], jsonb, jsonb,

@@ -44,6 +44,15 @@ QJsonArray categoriesJson(const QList<TaskCategory>& categories) {
 
 pobi::Instant cutoffNow() { return pobi::Instant::now().addSecs(-30LL * 86'400); }
 
+// Every row of a table that hangs off the task, oldest first.
+QCoro::Task<QJsonArray> rowsOfTask(pobi::BackendClient* client, QString table, QString taskId) {
+  co_return co_await client->from(table)
+      .select()
+      .eq(QStringLiteral("task_id"), taskId)
+      .order(QStringLiteral("created_at"))
+      .rows();
+}
+
 QString lastSegment(const QString& path) {
   const int slash = path.lastIndexOf(QLatin1Char('/'));
   return slash < 0 ? path : path.mid(slash + 1);
@@ -326,11 +335,7 @@ QCoro::Task<NudgeResult> TaskRepository::nudge(QStringList taskIds) const {
 // Files --------------------------------------------------------------------------------------------
 
 QCoro::Task<QList<TaskAttachment>> TaskRepository::attachments(QString taskId) const {
-  const QJsonArray rows = co_await client_->from(QStringLiteral("task_attachments"))
-                              .select()
-                              .eq(QStringLiteral("task_id"), taskId)
-                              .order(QStringLiteral("created_at"))
-                              .rows();
+  const QJsonArray rows = co_await rowsOfTask(client_, QStringLiteral("task_attachments"), taskId);
   QList<TaskAttachment> out;
   for (const QJsonValue& r : rows) out << TaskAttachment::fromJson(r.toObject());
   co_return out;
@@ -390,11 +395,7 @@ QCoro::Task<QString> TaskRepository::signedUrl(TaskAttachment attachment) const 
 // Comments ---------------------------------------------------------------------------------------
 
 QCoro::Task<QList<TaskUpdate>> TaskRepository::updatesFor(QString taskId) const {
-  const QJsonArray rows = co_await client_->from(QStringLiteral("task_updates"))
-                              .select()
-                              .eq(QStringLiteral("task_id"), taskId)
-                              .order(QStringLiteral("created_at"))
-                              .rows();
+  const QJsonArray rows = co_await rowsOfTask(client_, QStringLiteral("task_updates"), taskId);
   QList<TaskUpdate> out;
   for (const QJsonValue& r : rows) out << TaskUpdate::fromJson(r.toObject());
   co_return out;

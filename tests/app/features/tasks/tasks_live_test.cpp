@@ -21,6 +21,8 @@
 #include <QJsonArray>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -95,7 +97,8 @@ TEST(TasksLive, EachRoleAndOrganisationSeesItsOwn) {
   EXPECT_FALSE(pobitest::run(stranger.repo->byId(hidden.id)).has_value());
 
   // The steps came in their order, and the watcher row reads back.
-  const Task beds = pobitest::run(one.repo->tasks(true)).first();
+  const QList<Task> mine = pobitest::run(one.repo->tasks(true));
+  const auto beds = *std::find_if(mine.begin(), mine.end(), [](const Task& t) { return t.title == "Beds"; });
   ASSERT_EQ(beds.subtasks.size(), 2);
   EXPECT_EQ(beds.subtasks[0].title, "Strip");
   EXPECT_EQ(pobitest::run(one.repo->byId(watched.id))->watcherIds, QStringList({w1}));
