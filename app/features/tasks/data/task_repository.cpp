@@ -97,39 +97,12 @@ void requireAssignees(const QStringList& assigneeIds) {
   if (assigneeIds.isEmpty()) throw std::invalid_argument("assigneeIds: A task needs at least one assignee.");
 }
 
-QJsonObject createTaskArgs(const NewTask& t) {
-  requireAssignees(t.assigneeIds);
-  return QJsonObject{
-      {QStringLiteral("p_id"), t.id},
-      {QStringLiteral("p_title"), t.title.trimmed()},
-      {QStringLiteral("p_description"), trimmedOrNull(t.description)},
-      {QStringLiteral("p_assignees"), QJsonArray::fromStringList(t.assigneeIds)},
-      {QStringLiteral("p_start"), isoOrNull(t.start)},
-      {QStringLiteral("p_due"), isoOrNull(t.due)},
-      {QStringLiteral("p_subtasks"), QJsonArray::fromStringList(t.stepTitles)},
-      {QStringLiteral("p_recurrence"), QJsonValue()},
-      {QStringLiteral("p_places"), placesJson(t.places)},
-      {QStringLiteral("p_permission"), t.permissionGranted},
-      {QStringLiteral("p_priority"), toWire(t.priority)},
-      {QStringLiteral("p_photo"), t.photoRequired},
-      {QStringLiteral("p_mandatory"), t.mandatory},
-      {QStringLiteral("p_categories"), categoriesJson(t.categories)},
-      {QStringLiteral("p_watchers"), QJsonArray::fromStringList(t.watcherIds)},
-      {QStringLiteral("p_attention"), t.attentionKey ? QJsonValue(*t.attentionKey) : QJsonValue()},
-  };
-}
+namespace {
 
-QJsonObject updateTaskArgs(const TaskEdit& t) {
+// The arguments both server functions take alike.
+template <typename T>
+QJsonObject sharedTaskArgs(const T& t, const QStringList& watchers) {
   requireAssignees(t.assigneeIds);
-  QJsonArray steps;
-  for (const TaskStep& s : t.steps) {
-    if (s.title.trimmed().isEmpty()) continue;
-    steps.append(QJsonObject{{QStringLiteral("id"), s.id}, {QStringLiteral("title"), s.title.trimmed()}});
-  }
-  // An assignee is told anyway; a watcher row for them would say it twice.
-  QStringList watchers;
-  for (const QString& w : t.watcherIds)
-    if (!watchers.contains(w) && !t.assigneeIds.contains(w)) watchers << w;
   return QJsonObject{
       {QStringLiteral("p_id"), t.id},
       {QStringLiteral("p_title"), t.title.trimmed()},
@@ -137,7 +110,6 @@ QJsonObject updateTaskArgs(const TaskEdit& t) {
       {QStringLiteral("p_assignees"), QJsonArray::fromStringList(t.assigneeIds)},
       {QStringLiteral("p_start"), isoOrNull(t.start)},
       {QStringLiteral("p_due"), isoOrNull(t.due)},
-      {QStringLiteral("p_steps"), steps},
       {QStringLiteral("p_places"), placesJson(t.places)},
       {QStringLiteral("p_permission"), t.permissionGranted},
       {QStringLiteral("p_priority"), toWire(t.priority)},
@@ -146,6 +118,31 @@ QJsonObject updateTaskArgs(const TaskEdit& t) {
       {QStringLiteral("p_categories"), categoriesJson(t.categories)},
       {QStringLiteral("p_watchers"), QJsonArray::fromStringList(watchers)},
   };
+}
+
+}  // namespace
+
+QJsonObject createTaskArgs(const NewTask& t) {
+  QJsonObject args = sharedTaskArgs(t, t.watcherIds);
+  args.insert(QStringLiteral("p_subtasks"), QJsonArray::fromStringList(t.stepTitles));
+  args.insert(QStringLiteral("p_recurrence"), QJsonValue());
+  args.insert(QStringLiteral("p_attention"), t.attentionKey ? QJsonValue(*t.attentionKey) : QJsonValue());
+  return args;
+}
+
+QJsonObject updateTaskArgs(const TaskEdit& t) {
+  // An assignee is told anyway; a watcher row for them would say it twice.
+  QStringList watchers;
+  for (const QString& w : t.watcherIds)
+    if (!watchers.contains(w) && !t.assigneeIds.contains(w)) watchers << w;
+  QJsonObject args = sharedTaskArgs(t, watchers);
+  QJsonArray steps;
+  for (const TaskStep& s : t.steps) {
+    if (s.title.trimmed().isEmpty()) continue;
+    steps.append(QJsonObject{{QStringLiteral("id"), s.id}, {QStringLiteral("title"), s.title.trimmed()}});
+  }
+  args.insert(QStringLiteral("p_steps"), steps);
+  return args;
 }
 
 NudgeResult nudgeResultOf(const QJsonValue& answer) {
