@@ -1,0 +1,259 @@
+// Tasks against the local backend: what each role and organisation may see and change, a create
+// repeated with one id, a worker's parts and the status that follows, a mandatory task due today
+// that keeps a worker from clocking out (in the app's guard and in the backend), bulk writes that
+// skip what is refused, nudges once an hour, and repeating rules made into tasks once per run.
+#include "app/core/app/app_providers.h"
+#include "app/core/auth/auth_providers.h"
+#include "app/core/time/work_clock.h"
+#include "app/core/util/failure_kinds.h"
+#include "app/core/util/uuid.h"
+#include "app/features/tasks/data/task_providers.h"
+#include "app/features/tasks/data/task_repository.h"
+#include "app/features/tasks/logic/mandatory_block.h"
+#include "app/features/tasks/ui/widgets/task_bulk_actions.h"
+#include "app/features/timeclock/data/shift_repository.h"
+#include "app/features/timeclock/ui/widgets/clock_out_guard.h"
+#include "platform/backend/errors.h"
+#include "platform/prefs/prefs.h"
+#include "tests/backend/support/backend_support.h"
+#include "tests/platform/backend/backend_test_support.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace app;
+using pobi::Instant;
+using pobitest::superuserValue;
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+struct Session {
+  std::unique_ptr<pobi::BackendClient> client;
+  std::unique_ptr<TaskRepository> repo;
+
+  explicit Session(const pobitest::TestMember& m) {
+    client = std::make_unique<pobi::BackendClient>(
+        q(pobitest::backendEnv().url), q(pobitest::backendEnv().anonKey), nullptr,
+        pobi::AuthOptions{.sessionStore = std::make_shared<pobi::MemorySessionStore>(), .autoRefreshToken = false});
+    pobitest::run(client->initialize());
+    pobitest::run(client->auth().signInWithPassword({.email = q(m.email), .password = q(m.password)}));
+    repo = std::make_unique<TaskRepository>(client.get(), std::nullopt);
+  }
+};
+
+NewTask newTask(const char* title, QStringList assignees, QStringList watchers = {}) {
+  NewTask t;
+  t.id = newUuid();
+  t.title = QString::fromLatin1(title);
+  t.assigneeIds = std::move(assignees);
+  t.watcherIds = std::move(watchers);
+  return t;
+}
+
+QStringList titles(const QList<Task>& tasks) {
+  QStringList out;
+  for (const Task& t : tasks) out << t.title;
+  out.sort();
+  return out;
+}
+
+template <typename F>
+bool refused(F&& f) {
+  try {
+    f();
+  } catch (...) {
+    return true;
+  }
+  return false;
+}
+
+TEST(TasksLive, EachRoleAndOrganisationSeesItsOwn) {
+  const auto org = pobitest::makeOrg({"admin", "worker", "worker"});
+  const auto other = pobitest::makeOrg({"admin"});
+  const QString w1 = q(org.byRole("worker", 0).id);
+  const QString w2 = q(org.byRole("worker", 1).id);
+  Session admin(org.admin());
+  Session one(org.byRole("worker", 0));
+  Session two(org.byRole("worker", 1));
+  Session stranger(other.admin());
+
+  NewTask first = newTask("Beds", {w1});
+  first.stepTitles = {"Strip", "Make"};
+  pobitest::run(admin.repo->create(first));
+  const Task watched = pobitest::run(admin.repo->create(newTask("Boiler", {w2}, {w1})));
+  const Task hidden = pobitest::run(admin.repo->create(newTask("Keys", {w2})));
+
+  EXPECT_EQ(titles(pobitest::run(admin.repo->tasks())), QStringList({"Beds", "Boiler", "Keys"}));
+  EXPECT_EQ(titles(pobitest::run(one.repo->tasks(true))), QStringList({"Beds", "Boiler"}));
+  EXPECT_EQ(titles(pobitest::run(two.repo->tasks(true))), QStringList({"Boiler", "Keys"}));
+  EXPECT_TRUE(pobitest::run(stranger.repo->tasks()).isEmpty());
+  EXPECT_FALSE(pobitest::run(one.repo->byId(hidden.id)).has_value());
+  EXPECT_FALSE(pobitest::run(stranger.repo->byId(hidden.id)).has_value());
+
+  // The steps came in their order, and the watcher row reads back.
+  const QList<Task> mine = pobitest::run(one.repo->tasks(true));
+  const auto beds = *std::find_if(mine.begin(), mine.end(), [](const Task& t) { return t.title == "Beds"; });
+  ASSERT_EQ(beds.subtasks.size(), 2);
+  EXPECT_EQ(beds.subtasks[0].title, "Strip");
+  EXPECT_EQ(pobitest::run(one.repo->byId(watched.id))->watcherIds, QStringList({w1}));
+
+  // Workers neither create nor rewrite tasks; another organisation's manager changes nothing here.
+  EXPECT_TRUE(refused([&] { pobitest::run(one.repo->create(newTask("Mine", {w1}))); }));
+  TaskEdit edit{.assigneeIds = {w1}, .id = watched.id, .title = QStringLiteral("Renamed")};
+  EXPECT_TRUE(refused([&] { pobitest::run(one.repo->update(edit)); }));
+  EXPECT_TRUE(refused([&] { pobitest::run(stranger.repo->update(edit)); }));
+  EXPECT_THROW(pobitest::run(stranger.repo->markDone(hidden.id)), TaskNotMoved);
+  EXPECT_THROW(pobitest::run(one.repo->approve(hidden.id)), TaskNotMoved);
+  EXPECT_EQ(superuserValue("select title || ' ' || status from public.tasks where id = $1", {watched.id.toStdString()}),
+            "Boiler open");
+}
+
+TEST(TasksLive, ACreateRepeatedWithItsIdMakesOneTask) {
+  const auto org = pobitest::makeOrg({"manager", "worker"});
+  Session manager(org.byRole("manager"));
+  const NewTask t = newTask("Windows", {q(org.byRole("worker").id)});
+  const Task made = pobitest::run(manager.repo->create(t));
+  const Task again = pobitest::run(manager.repo->create(t));
+  EXPECT_EQ(made.id, again.id);
+  EXPECT_EQ(superuserValue("select count(*) from public.tasks where org_id = $1", {org.id}), "1");
+}
+
+TEST(TasksLive, PartsLeadToApprovalAndBack) {
+  const auto org = pobitest::makeOrg({"admin", "worker", "worker"});
+  const QString w1 = q(org.byRole("worker", 0).id);
+  const QString w2 = q(org.byRole("worker", 1).id);
+  Session admin(org.admin());
+  Session one(org.byRole("worker", 0));
+  Session two(org.byRole("worker", 1));
+  const Task t = pobitest::run(admin.repo->create(newTask("Terrace", {w1, w2})));
+  auto status = [&] { return pobitest::run(admin.repo->byId(t.id))->status; };
+
+  pobitest::run(one.repo->start(t.id));
+  EXPECT_EQ(status(), TaskStatus::inProgress);
+  pobitest::run(one.repo->markMyPartDone(t.id));
+  EXPECT_EQ(status(), TaskStatus::inProgress);
+  pobitest::run(two.repo->markMyPartDone(t.id));
+  EXPECT_EQ(status(), TaskStatus::awaitingApproval);
+  pobitest::run(two.repo->unmarkMyPart(t.id));
+  EXPECT_EQ(status(), TaskStatus::inProgress);
+  pobitest::run(two.repo->markMyPartDone(t.id));
+  pobitest::run(admin.repo->approve(t.id));
+  const Task approved = *pobitest::run(admin.repo->byId(t.id));
+  EXPECT_EQ(approved.status, TaskStatus::done);
+  EXPECT_EQ(approved.approvedBy, q(org.admin().id));
+  // A worker cannot approve their own work.
+  const Task other = pobitest::run(admin.repo->create(newTask("Hall", {w1})));
+  pobitest::run(one.repo->markMyPartDone(other.id));
+  EXPECT_TRUE(refused([&] { pobitest::run(one.repo->approve(other.id)); }));
+}
+
+TEST(TasksLive, AMandatoryTaskDueTodayBlocksClockingOut) {
+  const auto org = pobitest::makeOrg({"admin", "worker"});
+  const auto& worker = org.byRole("worker");
+  Session admin(org.admin());
+  Session me(worker);
+  NewTask chore = newTask("Lock the bike shed", {q(worker.id)});
+  chore.mandatory = true;
+  chore.due = Instant::now().addSecs(-60);  // earlier today, or yesterday just after midnight
+  const Task made = pobitest::run(admin.repo->create(chore));
+
+  ShiftRepository shifts(me.client.get(), nullptr);
+  const Shift in = pobitest::run(shifts.clockIn(std::nullopt, true, q(org.id), QStringLiteral("Europe/London"), q(worker.id)));
+
+  // The app's guard reads the worker's tasks afresh through the hook the tasks install.
+  QTemporaryDir dir;
+  pobi::Prefs prefs(dir.path());
+  const Profile profile = Profile::fromJson(
+      QJsonObject{{"id", q(worker.id)}, {"org_id", q(org.id)}, {"role", "worker"}, {"full_name", "Wes"}});
+  pobi::ProviderContainer c(pobi::ProviderContainer::Options{
+      .overrides = {supabaseClientProvider.overrideWithValue(me.client.get()),
+                    sharedPreferencesProvider.overrideWithValue(&prefs),
+                    profileProvider.overrideWithValue(ProfileValue(profile))}});
+  const bool mayGo = pobitest::run(ensureMayClockOut(nullptr, c, {}), 20'000);
+  EXPECT_FALSE(mayGo);
+  const QStringList blocking = pobitest::run(blockingTaskTitles(c, OrgClock::today(), QStringLiteral("Europe/London"),
+                                                                q(worker.id)));
+  EXPECT_EQ(blocking, QStringList({"Lock the bike shed"}));
+
+  // The backend refuses on its own as well.
+  try {
+    pobitest::run(shifts.clockOut(q(org.id), in.id()));
+    ADD_FAILURE() << "clock-out went through";
+  } catch (const pobi::PostgrestException& e) {
+    EXPECT_EQ(e.code, std::optional<QString>(QStringLiteral("TK007")));
+  }
+
+  pobitest::run(me.repo->markMyPartDone(made.id));
+  EXPECT_TRUE(pobitest::run(ensureMayClockOut(nullptr, c, {}), 20'000));
+  EXPECT_FALSE(pobitest::run(shifts.clockOut(q(org.id), in.id())).isActive());
+}
+
+TEST(TasksLive, BulkWritesSkipWhatIsRefusedAndFinishTheRest) {
+  const auto org = pobitest::makeOrg({"manager", "worker"});
+  const auto other = pobitest::makeOrg({"admin", "worker"});
+  Session manager(org.byRole("manager"));
+  Session stranger(other.admin());
+  const QString w = q(org.byRole("worker").id);
+  const Task a = pobitest::run(manager.repo->create(newTask("A", {w})));
+  const Task b = pobitest::run(manager.repo->create(newTask("B", {w})));
+  const Task foreign = pobitest::run(stranger.repo->create(newTask("Theirs", {q(other.byRole("worker").id)})));
+
+  const TaskRepository& repo = *manager.repo;
+  const BulkOutcome done = pobitest::run(writeEach({a.id, foreign.id, b.id}, [&repo](QString id) -> QCoro::Task<void> {
+    co_await repo.markDone(id);
+  }));
+  EXPECT_EQ(done, (BulkOutcome{2, 1}));
+  EXPECT_EQ(superuserValue("select string_agg(title || ':' || status, ',' order by title) from public.tasks "
+                           "where id in ($1, $2, $3)",
+                           {a.id.toStdString(), b.id.toStdString(), foreign.id.toStdString()}),
+            "A:done,B:done,Theirs:open");
+
+  // Nudges: once an hour per person and task; finished tasks reach nobody.
+  const Task c = pobitest::run(manager.repo->create(newTask("C", {w})));
+  EXPECT_EQ(pobitest::run(manager.repo->nudge({c.id, a.id})), (NudgeResult{1, 0}));
+  EXPECT_EQ(pobitest::run(manager.repo->nudge({c.id})), (NudgeResult{0, 1}));
+}
+
+TEST(TasksLive, RepeatingRulesMakeOneTaskPerRun) {
+  const auto org = pobitest::makeOrg({"admin", "worker"});
+  const QString w = q(org.byRole("worker").id);
+  Session admin(org.admin());
+  Session worker(org.byRole("worker"));
+  QJsonObject templ{{"title", "Check the boiler"}, {"assignee_id", w}, {"subtasks", QJsonArray{"Pressure"}},
+                    {"priority", "high"}, {"mandatory", false}, {"categories", QJsonArray{"maintenance"}},
+                    {"due_after_minutes", 120}};
+  const TaskRecurrence rule = pobitest::run(admin.repo->createRecurrence(
+      QStringLiteral("09:00"), {}, q(org.admin().id), RecurrenceFreq::weekly, q(org.id), templ, "Europe/London"));
+  EXPECT_GT(rule.nextRunAt, Instant::now());
+  EXPECT_EQ(superuserValue("select coalesce(byweekday::text, 'null') || ' ' || interval_n from public.task_recurrences "
+                           "where id = $1",
+                           {rule.id.toStdString()}),
+            "null 1");
+
+  // Its run comes: the first caller makes the task, later ones make nothing more.
+  pobitest::asSuperuser("update public.task_recurrences set next_run_at = now() - interval '1 minute' where id = $1",
+                        {rule.id.toStdString()});
+  EXPECT_EQ(pobitest::run(worker.repo->runDueRecurrences()), 1);
+  EXPECT_EQ(pobitest::run(admin.repo->runDueRecurrences()), 0);
+  const QList<Task> mine = pobitest::run(worker.repo->tasks(true));
+  ASSERT_EQ(mine.size(), 1);
+  EXPECT_EQ(mine[0].recurrenceId, rule.id);
+  EXPECT_EQ(mine[0].priority, TaskPriority::high);
+  ASSERT_EQ(mine[0].subtasks.size(), 1);
+  EXPECT_EQ(superuserValue("select next_run_at > now() from public.task_recurrences where id = $1",
+                           {rule.id.toStdString()}),
+            "t");
+
+  // Workers do not write rules.
+  EXPECT_TRUE(refused([&] {
+    pobitest::run(worker.repo->createRecurrence("09:00", {}, w, RecurrenceFreq::daily, q(org.id), templ, "UTC"));
+  }));
+}
+
+}  // namespace
