@@ -47,9 +47,7 @@ bool holdsOnlyMedia(const QString& folder) {
   QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDirIterator::Subdirectories);
   bool any = false;
   while (it.hasNext()) {
-    const QString name = it.nextFileInfo().fileName();
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0 || !Leftovers::mediaExtensions().contains(name.mid(dot + 1).toLower())) return false;
+    if (!Leftovers::hasMediaExtension(it.nextFileInfo().fileName())) return false;
     any = true;
   }
   return any;

@@ -43,12 +43,8 @@ QList<QFileInfo> filesBelow(const QString& folder) {
 bool pickedFolderIsStale(const QString& folder, const QDateTime& start, qint64 tmpAge) {
   const QList<QFileInfo> files = filesBelow(folder);
   if (files.isEmpty()) return false;
-  for (const QFileInfo& f : files) {
-    const QString name = f.fileName();
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0 || !Leftovers::mediaExtensions().contains(name.mid(dot + 1).toLower())) return false;
-    if (!oldEnough(f, start, tmpAge)) return false;
-  }
+  for (const QFileInfo& f : files)
+    if (!Leftovers::hasMediaExtension(f.fileName()) || !oldEnough(f, start, tmpAge)) return false;
   return true;
 }
 
@@ -110,6 +106,11 @@ const QStringList& Leftovers::mediaExtensions() {
                                 "mov", "mp4", "m4v", "webm", "3gp", "avi", "pdf", "txt", "csv", "doc",
                                 "docx", "xls", "xlsx", "ppt", "pptx", "mp3", "m4a", "aac"};
   return list;
+}
+
+bool Leftovers::hasMediaExtension(const QString& fileName) {
+  const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+  return dot >= 0 && mediaExtensions().contains(fileName.mid(dot + 1).toLower());
 }
 
 bool Leftovers::isPickedFolderName(const QString& name) {

@@ -33,6 +33,8 @@ class Leftovers {
   [[nodiscard]] static QStringList compressorFolders(const LeftoverRoots& roots);
   // Extensions a picked-file folder may hold (lower case).
   [[nodiscard]] static const QStringList& mediaExtensions();
+  // Whether the name's extension (after its last ".") is one of them, in any case.
+  [[nodiscard]] static bool hasMediaExtension(const QString& fileName);
   // 8-4-4-4-12 hexadecimal digits, nothing else.
   [[nodiscard]] static bool isPickedFolderName(const QString& name);
 

@@ -12,6 +12,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -55,6 +56,12 @@ using Frame = std::unique_ptr<AVFrame, FrameFree>;
 using Packet = std::unique_ptr<AVPacket, PacketFree>;
 
 Input openInput(const QString& path) {
+  // The libraries' own chatter stays out of the app's log; failures are answered, not logged.
+  static const bool quiet = [] {
+    av_log_set_level(AV_LOG_ERROR);
+    return true;
+  }();
+  Q_UNUSED(quiet);
   AVFormatContext* raw = nullptr;
   const QByteArray name = QFile::encodeName(path);
   if (avformat_open_input(&raw, name.constData(), nullptr, nullptr) < 0) return {};

@@ -75,6 +75,7 @@ FileViewerScreen::FileViewerScreen(QString url, QString fileName, QString mimeTy
                                  .caption = fileName_,
                                  .captionBottom = 0},
                                 this);
+  connect(shell_, &MediaViewerShell::contentResized, this, [this] { showState(); });
   ring_ = makeViewerRing(QStringLiteral("file-waiting"), body_);
   error_ = new ViewerWords(QStringLiteral("file-error"), t.chatFileOpenFailed(), body_);
   error_->hide();

@@ -121,7 +121,6 @@ MediaGalleryScreen::MediaGalleryScreen(QList<MediaItem> items, int index, QWidge
   const AppLocalizations& t = uiTexts(this);
   deck_ = new QWidget;
   deck_->setObjectName(QStringLiteral("gallery-deck"));
-  strip_ = new QWidget(deck_);
   settle_ = new SpringAnimation(this);
   drop_ = new SpringAnimation(this);
   connect(settle_, &SpringAnimation::valueChanged, this, [this](double v) { setOffset(v); });
@@ -133,10 +132,11 @@ MediaGalleryScreen::MediaGalleryScreen(QList<MediaItem> items, int index, QWidge
                                  .captionBottom = 0,
                                  .drop = drop_},
                                 this);
+  connect(shell_, &MediaViewerShell::contentResized, this, [this] { layoutPages(); });
   for (int i = 0; i < count(); ++i) {
     QWidget* page = items_[i].isVideo
-                        ? static_cast<QWidget*>(new VideoPage(i, [this, i] { play(i); }, strip_))
-                        : static_cast<QWidget*>(new MediaPhotoPage(this, i, items_[i].cacheKey, strip_));
+                        ? static_cast<QWidget*>(new VideoPage(i, [this, i] { play(i); }, deck_))
+                        : static_cast<QWidget*>(new MediaPhotoPage(this, i, items_[i].cacheKey, deck_));
     if (!items_[i].isVideo) page->setObjectName(QStringLiteral("gallery-photo-%1").arg(i));
     pages_ << page;
   }
@@ -154,18 +154,23 @@ MediaPhotoPage* MediaGalleryScreen::photoPage(int page) const {
   return qobject_cast<MediaPhotoPage*>(pages_[page]);
 }
 
-void MediaGalleryScreen::resizeEvent(QResizeEvent*) {
-  shell_->setGeometry(rect());
-  const int w = deck_->width(), h = deck_->height();
-  strip_->resize(std::max(1, w * int(count())), h);
-  for (int i = 0; i < pages_.size(); ++i) pages_[i]->setGeometry(i * w, 0, w, h);
+void MediaGalleryScreen::resizeEvent(QResizeEvent*) { shell_->setGeometry(rect()); }
+
+void MediaGalleryScreen::layoutPages() {
+  for (QWidget* page : pages_) page->resize(deck_->size());
   settle_->stop();
   setOffset(index_ * pageWidth());
 }
 
 void MediaGalleryScreen::setOffset(double offset) {
   offset_ = offset;
-  strip_->move(int(std::round(-offset)), 0);
+  // Each page stands at its place along the strip; the ones wholly off stage are hidden.
+  const int w = deck_->width();
+  for (int i = 0; i < pages_.size(); ++i) {
+    const int x = int(std::round(i * w - offset));
+    pages_[i]->move(x, 0);
+    pages_[i]->setVisible(x > -w && x < w);
+  }
   if (pageWidth() > 0) {
     const int shown = std::clamp(int(std::round(offset / pageWidth())), 0, count() - 1);
     if (shown != index_ && !dragging_ && settle_->state() != QAbstractAnimation::Running) pageChanged(shown);

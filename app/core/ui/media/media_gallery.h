@@ -8,12 +8,14 @@
 #include <QHash>
 #include <QList>
 #include <QPixmap>
+#include <QPointF>
 #include <QSet>
 #include <QString>
 #include <QWidget>
 #include <QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace app {
@@ -76,6 +78,7 @@ class MediaGalleryScreen : public QWidget {
   QCoro::Task<void> resolveRun(int page, int attempt);
   QCoro::Task<void> saveRun(QWidget* button);
   void prepareAround(int page);
+  void layoutPages();
   void setOffset(double offset);
   void settleTo(int page, double velocity);
   void endDrop(bool zoomed, double vy);
@@ -92,7 +95,6 @@ class MediaGalleryScreen : public QWidget {
   QList<QWidget*> pages_;
   MediaViewerShell* shell_;
   QWidget* deck_;
-  QWidget* strip_;
   SpringAnimation* settle_;
   SpringAnimation* drop_;
   double offset_ = 0;

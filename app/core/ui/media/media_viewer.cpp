@@ -255,7 +255,10 @@ MediaViewerShell::MediaViewerShell(Options options, QWidget* parent) : QWidget(p
   setObjectName(QStringLiteral("media-viewer"));
   setFocusPolicy(Qt::StrongFocus);
   const AppLocalizations& t = uiTexts(this);
-  if (o_.content) o_.content->setParent(this);
+  if (o_.content) {
+    o_.content->setParent(this);
+    o_.content->installEventFilter(this);
+  }
   close_ = new ViewerDisc(LumoGlyph::close, QStringLiteral("viewer-close"), t.commonClose(), this);
   action_ = new ViewerDisc(LumoGlyph::downloadTray, o_.actionKey, o_.actionLabel, this);
   connect(close_, &QAbstractButton::clicked, this, [this] { closeMediaViewer(this); });
@@ -268,6 +271,11 @@ MediaViewerShell::MediaViewerShell(Options options, QWidget* parent) : QWidget(p
 }
 
 void MediaViewerShell::setBusy(bool busy) { action_->setBusy(busy); }
+
+bool MediaViewerShell::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == o_.content && event->type() == QEvent::Resize) emit contentResized(o_.content->size());
+  return QWidget::eventFilter(watched, event);
+}
 
 void MediaViewerShell::setCaption(std::optional<QString> caption) {
   o_.caption = std::move(caption);

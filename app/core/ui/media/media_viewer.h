@@ -116,7 +116,12 @@ class MediaViewerShell : public QWidget {
   [[nodiscard]] ViewerDisc* closeButton() const { return close_; }
   [[nodiscard]] QWidget* content() const { return o_.content; }
 
+ signals:
+  // The content took a new size: the viewer lays out what it holds.
+  void contentResized(QSize size);
+
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent*) override;
   void resizeEvent(QResizeEvent*) override;
   void keyPressEvent(QKeyEvent* e) override;

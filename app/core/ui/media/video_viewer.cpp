@@ -217,6 +217,7 @@ VideoViewerScreen::VideoViewerScreen(std::optional<QString> url, LinkFunction li
                                  .caption = std::move(caption),
                                  .captionBottom = M::kVideoCaptionBottom},
                                 this);
+  connect(shell_, &MediaViewerShell::contentResized, this, [this] { showState(); });
   ring_ = makeViewerRing(QStringLiteral("video-waiting"), body_);
   error_ = new ViewerWords(QStringLiteral("video-error"), t.videoLoadFailed(), body_);
   error_->addButton(QStringLiteral("video-retry"), t.commonRetry(), [this] { retry(); });
@@ -245,6 +246,8 @@ void VideoViewerScreen::showState() {
     controls_->setVisible(!failed_);
     controls_->setGeometry(area);
   }
+  for (QWidget* picture : body_->findChildren<QWidget*>(QStringLiteral("video-player"), Qt::FindDirectChildrenOnly))
+    picture->setGeometry(area);
 }
 
 QCoro::Task<void> VideoViewerScreen::init() {
