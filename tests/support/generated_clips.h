@@ -16,7 +16,7 @@ extern "C" {
 
 namespace pobitest {
 
-struct ClipSpec {
+struct ClipShape {
   int width = 320;
   int height = 240;
   int fps = 25;
@@ -51,7 +51,7 @@ inline bool encodeFrame(AVFormatContext* out, AVCodecContext* enc, AVStream* str
 }  // namespace clipdetail
 
 // Writes the clip; false on any failure.
-inline bool writeClip(const QString& path, const ClipSpec& spec = {}) {
+inline bool writeClip(const QString& path, const ClipShape& shape = {}) {
   using namespace clipdetail;
   const QByteArray name = QFile::encodeName(path);
   AVFormatContext* out = nullptr;
@@ -59,13 +59,13 @@ inline bool writeClip(const QString& path, const ClipSpec& spec = {}) {
   const AVCodec* vcodec = avcodec_find_encoder_by_name("libx264");
   if (!vcodec) vcodec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
   AVCodecContext* venc = avcodec_alloc_context3(vcodec);
-  venc->width = spec.width;
-  venc->height = spec.height;
+  venc->width = shape.width;
+  venc->height = shape.height;
   venc->pix_fmt = AV_PIX_FMT_YUV420P;
-  venc->time_base = {1, spec.fps};
-  venc->framerate = {spec.fps, 1};
-  venc->bit_rate = spec.videoBitRate;
-  venc->gop_size = spec.fps;
+  venc->time_base = {1, shape.fps};
+  venc->framerate = {shape.fps, 1};
+  venc->bit_rate = shape.videoBitRate;
+  venc->gop_size = shape.fps;
   if (out->oformat->flags & AVFMT_GLOBALHEADER) venc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   AVDictionary* opts = nullptr;
   av_dict_set(&opts, "preset", "ultrafast", 0);
@@ -78,7 +78,7 @@ inline bool writeClip(const QString& path, const ClipSpec& spec = {}) {
   }
   AVCodecContext* aenc = nullptr;
   AVStream* as = nullptr;
-  if (ok && spec.audio) {
+  if (ok && shape.audio) {
     const AVCodec* acodec = avcodec_find_encoder(AV_CODEC_ID_AAC);
     aenc = avcodec_alloc_context3(acodec);
     aenc->sample_fmt = AV_SAMPLE_FMT_FLTP;
@@ -96,18 +96,18 @@ inline bool writeClip(const QString& path, const ClipSpec& spec = {}) {
   }
   ok = ok && vs && avio_open(&out->pb, name.constData(), AVIO_FLAG_WRITE) >= 0 &&
        avformat_write_header(out, nullptr) >= 0;
-  const int frames = int(std::lround(spec.seconds * spec.fps));
+  const int frames = int(std::lround(shape.seconds * shape.fps));
   AVFrame* frame = av_frame_alloc();
   frame->format = venc->pix_fmt;
-  frame->width = spec.width;
-  frame->height = spec.height;
+  frame->width = shape.width;
+  frame->height = shape.height;
   ok = ok && av_frame_get_buffer(frame, 0) >= 0;
   for (int i = 0; ok && i < frames; ++i) {
     ok = av_frame_make_writable(frame) >= 0;
-    for (int y = 0; y < spec.height; ++y)
-      for (int x = 0; x < spec.width; ++x) frame->data[0][y * frame->linesize[0] + x] = uint8_t((x * 3 + i * 4 + (y & 0x1f)) & 0xff);
-    for (int y = 0; y < spec.height / 2; ++y)
-      for (int x = 0; x < spec.width / 2; ++x) {
+    for (int y = 0; y < shape.height; ++y)
+      for (int x = 0; x < shape.width; ++x) frame->data[0][y * frame->linesize[0] + x] = uint8_t((x * 3 + i * 4 + (y & 0x1f)) & 0xff);
+    for (int y = 0; y < shape.height / 2; ++y)
+      for (int x = 0; x < shape.width / 2; ++x) {
         frame->data[1][y * frame->linesize[1] + x] = uint8_t(128 + ((x + i) & 0x3f));
         frame->data[2][y * frame->linesize[2] + x] = uint8_t(64 + ((y * 2 + i) & 0x7f));
       }
@@ -118,7 +118,7 @@ inline bool writeClip(const QString& path, const ClipSpec& spec = {}) {
   av_frame_free(&frame);
   if (ok && aenc) {
     AVFrame* a = av_frame_alloc();
-    const int total = int(spec.seconds * 44100);
+    const int total = int(shape.seconds * 44100);
     const int size = aenc->frame_size > 0 ? aenc->frame_size : 1024;
     for (int done = 0; ok && done < total; done += size) {
       a->nb_samples = size;
