@@ -1,9 +1,10 @@
 #include "app/core/media/app_storage.h"
 
 #include "app/core/data/keep_for.h"
+#include "app/core/media/leftovers.h"
 #include "app/core/media/media_cache.h"
+#include "app/core/startup_hooks/tile_cache.h"
 #include "app/core/support/crash_reporting.h"
-#include "platform/device/device.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -13,96 +14,104 @@
 #include <QCoroFuture>
 
 #include <algorithm>
+#include <functional>
 
 namespace app {
 
 namespace {
 
-struct StorageFolders {
-  std::optional<QString> media, tiles, cache, temp;
-};
-
-StorageFolders storageFolders() {
-  const auto& f = pobi::Device::instance().folders();
-  StorageFolders out;
+// Looked up on the UI side; the walk gets plain paths.
+StorageFolderPaths storageFolders() {
+  const LeftoverRoots roots = Leftovers::roots();
+  StorageFolderPaths out;
   out.media = MediaCache::directory();
-  out.cache = f.cache();
-  out.temp = f.temporary();
-  if (out.cache) out.tiles = *out.cache + QStringLiteral("/tiles");
+  out.tiles = TileCache::directory();
+  out.cache = roots.cache;
+  out.temp = roots.temporary;
+  out.compressors = Leftovers::compressorFolders(roots);
   return out;
 }
 
+// Every file at any depth, links not followed; anything unreadable counts 0.
 qint64 sizeOf(const QString& path) {
   const QFileInfo info(path);
-  if (!info.exists()) return 0;
+  if (info.isSymLink() || !info.exists()) return 0;
   if (info.isFile()) return info.size();
   qint64 total = 0;
-  QDirIterator it(path, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
-  while (it.hasNext()) total += it.nextFileInfo().size();
+  QDirIterator it(path, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDirIterator::Subdirectories);
+  while (it.hasNext()) total += std::max<qint64>(0, it.nextFileInfo().size());
   return total;
 }
 
-bool isVoice(const QFileInfo& f) { return f.isFile() && f.fileName().startsWith(QLatin1String("voice_")); }
-bool isLeftover(const QFileInfo& f) {
-  const QString n = f.fileName();
-  return n.startsWith(QLatin1String("REC")) || n.startsWith(QLatin1String("CAP")) || (f.isDir() && n == QLatin1String("camera"));
-}
-
-template <typename Pick>
-QList<QFileInfo> storageEntries(const std::optional<QString>& dir, Pick pick) {
-  QList<QFileInfo> out;
-  if (!dir) return out;
-  for (const QFileInfo& f : QDir(*dir).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
-    if (pick(f)) out << f;
-  return out;
-}
-
-StorageUse measureNow(StorageFolders f) {
-  StorageUse use;
-  if (f.media) use.media = sizeOf(*f.media);
-  if (f.tiles) use.tiles = sizeOf(*f.tiles);
-  for (const auto& dir : {f.temp, f.cache}) {
-    for (const QFileInfo& v : storageEntries(dir, isVoice)) use.voice += v.size();
-    for (const QFileInfo& l : storageEntries(dir, isLeftover)) use.leftovers += sizeOf(l.filePath());
+bool holdsOnlyMedia(const QString& folder) {
+  QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDirIterator::Subdirectories);
+  bool any = false;
+  while (it.hasNext()) {
+    if (!Leftovers::hasMediaExtension(it.nextFileInfo().fileName())) return false;
+    any = true;
   }
-  return use;
+  return any;
 }
 
-void removeEntry(const QFileInfo& f) {
-  if (f.isDir()) QDir(f.filePath()).removeRecursively();
-  else QFile::remove(f.filePath());
+void measureTopLevel(const QString& dir, StorageUse& use) {
+  const QFileInfo folder(dir);
+  if (!folder.isDir()) return;
+  const QFileInfoList entries =
+      QDir(dir).entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  for (const QFileInfo& f : entries) {
+    if (f.isSymLink()) continue;
+    const QString n = f.fileName();
+    if (f.isFile()) {
+      if (n.startsWith(QLatin1String("voice_"))) use.voice += f.size();
+      else if (n.startsWith(QLatin1String("REC")) || n.startsWith(QLatin1String("CAP"))) use.leftovers += f.size();
+    } else if (n == QLatin1String("camera") || (Leftovers::isPickedFolderName(n) && holdsOnlyMedia(f.filePath()))) {
+      use.leftovers += sizeOf(f.filePath());
+    }
+  }
 }
 
 }  // namespace
 
+StorageUse measureStorageNow(const StorageFolderPaths& f) {
+  StorageUse use;
+  measureTopLevel(f.temp, use);
+  // The same folder given twice is counted once (as given, links not resolved).
+  if (f.cache != f.temp) measureTopLevel(f.cache, use);
+  for (const QString& c : f.compressors) use.leftovers += sizeOf(c);
+  if (f.media) use.media = sizeOf(*f.media);
+  if (f.tiles) use.tiles = sizeOf(*f.tiles);
+  return use;
+}
+
 qint64 storageFreed(qint64 before, qint64 after) { return std::clamp(before - after, qint64(0), std::max(before, qint64(0))); }
 
 QCoro::Task<StorageUse> AppStorage::measure() {
-  const StorageFolders f = storageFolders();
-  QFuture<StorageUse> measuring = QtConcurrent::run(measureNow, f);
+  const StorageFolderPaths paths = storageFolders();
+  QFuture<StorageUse> measuring = QtConcurrent::run(measureStorageNow, paths);
   co_return co_await measuring;
 }
 
 QCoro::Task<void> AppStorage::clear() {
-  try {
-    co_await MediaCache::clear();
-  } catch (...) {
-    CrashReporting::report(QStringLiteral("storage clear: photos"), std::current_exception());
-  }
-  const StorageFolders f = storageFolders();
-  try {
-    if (f.tiles && !QDir(*f.tiles).removeRecursively()) throw std::runtime_error("tiles not removed");
-  } catch (...) {
-    CrashReporting::report(QStringLiteral("storage clear: map areas"), std::current_exception());
-  }
-  try {
-    for (const auto& dir : {f.temp, f.cache}) {
-      for (const QFileInfo& v : storageEntries(dir, isVoice)) removeEntry(v);
-      for (const QFileInfo& l : storageEntries(dir, isLeftover)) removeEntry(l);
+  struct Step {
+    const char* label;
+    std::function<QCoro::Task<void>()> run;
+  };
+  const Step steps[] = {{"photos", [] { return MediaCache::clear(); }},
+                        {"map areas", [] { return TileCache::clear(); }},
+                        {"leftovers", [] { return Leftovers::clearAll(); }}};
+  for (const Step& step : steps) {
+    try {
+      co_await stepRunner()(QString::fromLatin1(step.label), step.run);
+    } catch (...) {
+      CrashReporting::report(QStringLiteral("storage clear: ") + QString::fromLatin1(step.label),
+                             std::current_exception());
     }
-  } catch (...) {
-    CrashReporting::report(QStringLiteral("storage clear: leftovers"), std::current_exception());
   }
+}
+
+AppStorage::StepRunner& AppStorage::stepRunner() {
+  static StepRunner runner = [](QString, std::function<QCoro::Task<void>()> run) { return run(); };
+  return runner;
 }
 
 QCoro::Task<StorageUse> readAppStorage(pobi::Ref& ref) {

@@ -7,6 +7,10 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
 
 namespace app {
 
@@ -22,14 +26,29 @@ struct StorageUse {
 // The freed amount shown after a clear: before minus after, kept within 0..before.
 [[nodiscard]] qint64 storageFreed(qint64 before, qint64 after);
 
+// The folders one measurement walks, as plain paths.
+struct StorageFolderPaths {
+  std::optional<QString> media, tiles;
+  QString cache, temp;
+  QStringList compressors;
+};
+
+// The walk itself, synchronous: voice notes and leftovers at the top of the temporary and cache
+// folders, the compressor folders whole, the media and tile caches at any depth.
+[[nodiscard]] StorageUse measureStorageNow(const StorageFolderPaths& folders);
+
 class AppStorage {
  public:
   AppStorage() = delete;
   // Walks the folders off the UI thread.
   static QCoro::Task<StorageUse> measure();
-  // Media cache, map tiles, then voice notes and leftovers; a failing step is reported and the
-  // next one still runs.
+  // Media cache, map tiles, then voice notes and leftovers; a failing step is reported as
+  // "storage clear: <step>" and the next one still runs. Never fails.
   static QCoro::Task<void> clear();
+
+  // Runs one labelled clearing step; replaceable so a test can make one step fail.
+  using StepRunner = std::function<QCoro::Task<void>(QString label, std::function<QCoro::Task<void>()> run)>;
+  static StepRunner& stepRunner();
 };
 
 QCoro::Task<StorageUse> readAppStorage(pobi::Ref& ref);

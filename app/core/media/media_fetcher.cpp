@@ -371,6 +371,8 @@ void MediaFetcher::listenForComeBack() {
   }
 }
 
+MediaHttp& MediaFetcher::httpClient() { return http(); }
+
 void MediaFetcher::setHttp(std::shared_ptr<MediaHttp> client) { fetcher().http = std::move(client); }
 void MediaFetcher::setTraceSink(std::function<void(const MediaTrace&)> sink) { fetcher().trace = std::move(sink); }
 int MediaFetcher::runningCount() { return fetcher().running; }

@@ -91,6 +91,8 @@ class MediaFetcher {
 
   // Null puts the network client back.
   static void setHttp(std::shared_ptr<MediaHttp> http);
+  // The client installed now; saving a file out downloads through it too.
+  [[nodiscard]] static MediaHttp& httpClient();
   // Where slow and failed downloads are traced; by default the crash reporter's trail.
   static void setTraceSink(std::function<void(const MediaTrace&)> sink);
   [[nodiscard]] static int runningCount();

@@ -12,7 +12,10 @@
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/feedback/app_states.h"
 #include "app/core/ui/feedback/patient_busy.h"
+#include "app/core/time/viewer_clock.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
+#include "app/core/ui/media/media_gallery.h"
+#include "app/core/ui/media/viewer_rules.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/text/styled_text.h"
@@ -29,6 +32,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QPainterPath>
@@ -230,6 +234,7 @@ FlatProofTile::FlatProofTile(pobi::ProviderContainer& providers, FlatProof proof
     : QWidget(parent), providers_(providers), proof_(std::move(proof)), size_(size) {
   setObjectName(QStringLiteral("flat-proof-") + proof_.id);
   setFixedSize(int(size), int(size));
+  setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
   setAccessibleName(proof_.fileName.value_or(uiTexts(this).hkProofTitle()));
 }
@@ -276,7 +281,15 @@ void FlatProofTile::contextMenuEvent(QContextMenuEvent*) {
   onLongPress_();
 }
 
+void FlatProofTile::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onOpen_) onOpen_();
+}
+
 void FlatProofTile::keyPressEvent(QKeyEvent* e) {
+  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && onOpen_) {
+    onOpen_();
+    return;
+  }
   if ((e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace) && onLongPress_) {
     onLongPress_();
     return;
@@ -351,9 +364,27 @@ void FlatProofStrip::render() {
     ++count;
   };
   if (const QList<FlatProof>* stored = proofs.valueOrNull()) {
-    for (const FlatProof& proof : *stored) {
-      if (proof.isCheck != check_ || proof.checklistItemId) continue;
+    QList<FlatProof> shown;
+    for (const FlatProof& proof : *stored)
+      if (proof.isCheck == check_ && !proof.checklistItemId) shown << proof;
+    const auto gallery = std::make_shared<QList<MediaItem>>();
+    const QString zone = viewerZoneOf(me);
+    for (const FlatProof& proof : shown) {
+      pobi::ProviderContainer* providers = &providers_;
+      const QString path = proof.storagePath;
+      gallery->append(MediaItem{.link = [providers, path]() -> QCoro::Task<QString> {
+                                  const HousekeepingRepository repo = providers->read(housekeepingRepositoryProvider);
+                                  co_return co_await repo.proofSignedUrl(path);
+                                },
+                                .name = proof.fileName,
+                                .cacheKey = proof.isVideo() ? std::nullopt : std::optional<QString>(path),
+                                .caption = mediaCaption(t, proof.createdAt, proof.source, zone, std::nullopt),
+                                .isVideo = proof.isVideo()});
+    }
+    for (int i = 0; i < shown.size(); ++i) {
+      const FlatProof& proof = shown[i];
       auto* tile = new FlatProofTile(providers_, proof, L::kProofTile);
+      tile->setOnOpen([tile, gallery, i] { [[maybe_unused]] auto opening = openMediaGallery(tile, i, *gallery); });
       const bool mayRemove = me && (proof.uploadedBy == me->id() || manager);
       if (mayRemove && !busy_) tile->setOnLongPress([this, proof] { remove(proof); });
       place(tile);

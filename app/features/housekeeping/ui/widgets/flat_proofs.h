@@ -66,6 +66,8 @@ class FlatProofTile : public QWidget {
  public:
   FlatProofTile(pobi::ProviderContainer& providers, FlatProof proof, double size, QWidget* parent = nullptr);
   void setOnLongPress(std::function<void()> action) { onLongPress_ = std::move(action); }
+  // A click, Enter or Space opens the proof in the gallery.
+  void setOnOpen(std::function<void()> action) { onOpen_ = std::move(action); }
   [[nodiscard]] bool hasPicture() const { return !image_.isNull(); }
   [[nodiscard]] QSize sizeHint() const override { return {int(size_), int(size_)}; }
 
@@ -74,6 +76,7 @@ class FlatProofTile : public QWidget {
   void showEvent(QShowEvent*) override;
   void contextMenuEvent(QContextMenuEvent*) override;
   void keyPressEvent(QKeyEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
 
  private:
   pobi::ProviderContainer& providers_;
@@ -82,6 +85,7 @@ class FlatProofTile : public QWidget {
   bool asked_ = false;
   QImage image_;
   std::function<void()> onLongPress_;
+  std::function<void()> onOpen_;
 };
 
 }  // namespace app
