@@ -91,31 +91,26 @@ MyJobCard::MyJobCard(MaintenanceJob job, std::function<void()> onTap, QWidget* p
     note->setMaxLines(3);
     col->addWidget(note);
   }
-  auto* chips = new QHBoxLayout;
-  chips->setSpacing(12);
+  auto* chips = new mv::ChipFlow;
   bool any = false;
   if (j.needsAttention()) {
-    chips->addWidget(new AppPill(t.badgeNeedsAttention(), L::dangerFore(), L::dangerBack())), any = true;
+    chips->add(new AppPill(t.badgeNeedsAttention(), L::dangerFore(), L::dangerBack())), any = true;
   }
   if (j.permissionGranted)
-    chips->addWidget(jobChip(LumoGlyph::keyEntry, t.jobEntryAllowedChip(), L::doneFore(), QStringLiteral("my-job-entry-") + j.id)), any = true;
+    chips->add(jobChip(LumoGlyph::keyEntry, t.jobEntryAllowedChip(), L::doneFore(), QStringLiteral("my-job-entry-") + j.id)), any = true;
   if (!j.steps.isEmpty())
-    chips->addWidget(jobChip(LumoGlyph::listTicks, t.progressDoneSlash(j.tickedCount(), int(j.steps.size())), L::neutralFore(),
+    chips->add(jobChip(LumoGlyph::listTicks, t.progressDoneSlash(j.tickedCount(), int(j.steps.size())), L::neutralFore(),
                           QStringLiteral("my-job-steps-") + j.id)), any = true;
   if (j.issueCount() > 0)
-    chips->addWidget(jobChip(LumoGlyph::warnTriangle, QString::number(j.issueCount()), L::dangerFore(),
+    chips->add(jobChip(LumoGlyph::warnTriangle, QString::number(j.issueCount()), L::dangerFore(),
                           QStringLiteral("my-job-issues-") + j.id)), any = true;
   if (j.photoRequired) {
     const bool has = !j.proofPhotos().isEmpty();
-    chips->addWidget(jobChip(LumoGlyph::camera, has ? t.jobPhotoAttached() : t.jobPhotoNeeded(), has ? L::doneFore() : L::dangerFore(),
+    chips->add(jobChip(LumoGlyph::camera, has ? t.jobPhotoAttached() : t.jobPhotoNeeded(), has ? L::doneFore() : L::dangerFore(),
                           QStringLiteral("my-job-photo-") + j.id)), any = true;
   }
-  if (any) {
-    chips->addStretch(1);
-    col->addLayout(chips);
-  } else {
-    delete chips;
-  }
+  if (any) col->addWidget(chips);
+  else delete chips;
   setAccessibleName(j.placeName(t) + QStringLiteral(", ") + statusText());
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
@@ -144,19 +139,25 @@ HandymanTodayScreen::HandymanTodayScreen(pobi::ProviderContainer& providers, QWi
   scroll->viewport()->setAutoFillBackground(false);
   list_ = new QWidget;
   column_ = new QVBoxLayout(list_);
-  column_->setContentsMargins(16, 12, 16, 24);
+  column_->setContentsMargins(16, 4, 16, 24);
   column_->setSpacing(L::kListGap);
   scroll->setWidget(new PageWidth(list_, std::nullopt, true));
   host_ = new DetailHost(scroll, LumoGlyph::maintenance, t.jobsChooseOne());
+  // The day stands above the list and the open job, over the whole width.
+  auto* header = new QWidget;
+  header_ = new QVBoxLayout(header);
+  header_->setContentsMargins(16, 12, 16, 8);
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(host_);
+  l->setSpacing(0);
+  l->addWidget(new PageWidth(header, std::nullopt, true));
+  l->addWidget(host_, 1);
 
   navigator_ = new DayNavigator({.day = QDate::currentDate(), .today = QDate::currentDate(),
                                  .step = [this](int d) { shift(d); }, .refresh = [this] { refresh(); },
                                  .latest = QDate::currentDate().addDays(30)});
   navigator_->setObjectName(QStringLiteral("handyman-day-nav"));
-  column_->addWidget(navigator_);
+  header_->addWidget(navigator_);
   confirmSlot_ = new QWidget;
   new QVBoxLayout(confirmSlot_);
   confirmSlot_->layout()->setContentsMargins(0, 0, 0, 0);
@@ -181,7 +182,7 @@ HandymanTodayScreen::HandymanTodayScreen(pobi::ProviderContainer& providers, QWi
 
 void HandymanTodayScreen::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
-  TopReserve::applyTo(column_, this, 12);
+  TopReserve::applyTo(header_, this, 12);
 }
 
 void HandymanTodayScreen::shift(int delta) {

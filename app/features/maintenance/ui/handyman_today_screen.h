@@ -59,6 +59,7 @@ class HandymanTodayScreen : public QWidget {
   DetailHost* host_;
   QWidget* list_;
   QVBoxLayout* column_;
+  QVBoxLayout* header_;
   DayNavigator* navigator_;
   QWidget* confirmSlot_;
   QString confirmKey_;

@@ -137,17 +137,23 @@ MaintenanceDayScreen::MaintenanceDayScreen(pobi::ProviderContainer& providers, s
   scroll->viewport()->setAutoFillBackground(false);
   auto* list = new QWidget;
   column_ = new QVBoxLayout(list);
-  column_->setContentsMargins(16, 12, 16, 24);
+  column_->setContentsMargins(16, 4, 16, 24);
   column_->setSpacing(L::kListGap);
   scroll->setWidget(new PageWidth(list, std::nullopt, true));
   auto* host = new DetailHost(scroll, LumoGlyph::maintenance, t.jobsChooseOne());
+  // The day stands above the list and the open job, over the whole width.
+  auto* header = new QWidget;
+  header_ = new QVBoxLayout(header);
+  header_->setContentsMargins(16, 12, 16, 8);
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(host);
+  l->setSpacing(0);
+  l->addWidget(new PageWidth(header, std::nullopt, true));
+  l->addWidget(host, 1);
   navigator_ = new DayNavigator({.day = QDate::currentDate(), .today = QDate::currentDate(),
                                  .step = [this](int d) { shift(d); }, .refresh = {}, .latest = QDate::currentDate().addDays(90)});
   navigator_->setObjectName(QStringLiteral("maintenance-day-nav"));
-  column_->addWidget(navigator_);
+  header_->addWidget(navigator_);
   auto* add = new InkPillButton({.glyph = LumoGlyph::plus, .label = t.maintAssignJob(), .onTap = [this] { newJob(); }});
   add->setObjectName(QStringLiteral("maintenance-new-job"));
   column_->addWidget(add);
@@ -168,7 +174,7 @@ MaintenanceDayScreen::MaintenanceDayScreen(pobi::ProviderContainer& providers, s
 
 void MaintenanceDayScreen::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
-  TopReserve::applyTo(column_, this, 12);
+  TopReserve::applyTo(header_, this, 12);
 }
 
 void MaintenanceDayScreen::shift(int delta) {

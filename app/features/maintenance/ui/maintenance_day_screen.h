@@ -46,6 +46,7 @@ class MaintenanceDayScreen : public QWidget {
   std::optional<QDate> day_;
   pobi::WatchScope* watch_;
   QVBoxLayout* column_;
+  QVBoxLayout* header_;
   DayNavigator* navigator_;
   QWidget* stateSlot_;
   QString stateKind_;

@@ -217,6 +217,11 @@ MaintenanceJobScreen::MaintenanceJobScreen(pobi::ProviderContainer& providers, Q
   page->addWidget(scroll, 1);
   tray_ = new QWidget(this);
   tray_->setObjectName(QStringLiteral("job-tray"));
+  // What scrolls under the tray stays out of sight.
+  QPalette ground = tray_->palette();
+  ground.setColor(QPalette::Window, AppTheme::colors().page);
+  tray_->setPalette(ground);
+  tray_->setAutoFillBackground(true);
   new QVBoxLayout(tray_);
   tray_->layout()->setContentsMargins(16, 10, 16, 16);
   tray_->layout()->setSpacing(8);
@@ -343,9 +348,6 @@ void MaintenanceJobScreen::build() {
   facts.issues = issues;
   facts.total = int(steps.size());
   facts.why = job.permissionGranted ? t.jobEntryAllowedShort() : t.jobNoEntryShort();
-  auto* heading = new StyledText(job.placeName(t), [] { return AppType::headline(); });
-  heading->setObjectName(QStringLiteral("job-heading"));
-  top->addWidget(heading);
   auto* lead = new ChecklistLeadCard(facts, &names_, zone);
   lead->setObjectName(QStringLiteral("job-lead"));
   top->addWidget(lead);

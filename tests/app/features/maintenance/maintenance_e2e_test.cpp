@@ -17,6 +17,7 @@
 #include "platform/ui/router_view.h"
 #include "tests/backend/support/backend_support.h"
 #include "tests/platform/backend/backend_test_support.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"
 
 #include <QAbstractButton>
@@ -166,7 +167,15 @@ TEST(MaintenanceE2e, TheDemoHandymanSignsInAndFinishesAJob) {
   ASSERT_TRUE(d->pastTheGate());
   auto* frame = d->find<app::ShellFrame>();
   ASSERT_NE(frame, nullptr);
-  frame->pick(QStringLiteral("jobs"));
+  // His tabs follow his profile: the jobs tab is there for a handyman once it has loaded.
+  int jobsTab = -1;
+  ASSERT_TRUE(pobitest::waitUntil([&] {
+    const auto& tabs = frame->model().tabs;
+    for (size_t i = 0; i < tabs.size(); ++i)
+      if (tabs[i].id == QLatin1String("jobs")) jobsTab = int(i);
+    return jobsTab >= 0;
+  }, 20'000));
+  frame->selectTab(jobsTab);
   auto* day = d->find<app::HandymanTodayScreen>();
   ASSERT_NE(day, nullptr);
   const QString id = QString::fromStdString(jobId);

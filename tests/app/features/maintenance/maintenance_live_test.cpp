@@ -278,7 +278,10 @@ TEST_F(MaintenanceDay, AHandymanWorksAJobThroughWithPhotosWhileTheManagerFollows
   }));
   EXPECT_EQ(sql("select count(*) from public.maintenance_job_photos where job_id = '" + made.id.toStdString() + "'"), "0");
   handyman.transport->cut = false;
-  handyman.c->read(pendingUploadsProvider(target)).first().retry();
+  // As the failed tile's retry does: the entry goes, a fresh upload of the same photo starts.
+  const PendingUpload failed = handyman.c->read(pendingUploadsProvider(target)).first();
+  handyman.c->notifier(pendingUploadsProvider(target)).landed(failed.id);
+  failed.retry();
   ASSERT_TRUE(until(handyman, [&] { return handyman.c->read(pendingUploadsProvider(target)).isEmpty(); }, 30'000));
   EXPECT_EQ(sql("select source || '/' || uploaded_by from public.maintenance_job_photos where job_id = '" +
                 made.id.toStdString() + "'"), "proof_asked/" + hugo.id);

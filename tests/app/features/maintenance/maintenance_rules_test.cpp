@@ -125,7 +125,9 @@ TEST(MaintenanceRecords, WorkedTimeLeavesOutPausesAndNeverGoesNegative) {
                                                         {"paused_at", "2026-03-14T10:00:00+00:00"}}));
   const pobi::Instant at = *pobi::Instant::parse("2026-03-14T10:30:00+00:00");
   EXPECT_EQ(job.activeElapsedSeconds(at), 50 * 60);
-  EXPECT_EQ(job.activeElapsedSeconds(*pobi::Instant::parse("2026-03-14T08:00:00+00:00")), 0);
+  // A device clock behind the server's start: nothing worked yet, not a negative time.
+  job.pausedAt.reset();
+  EXPECT_EQ(job.activeElapsedSeconds(*pobi::Instant::parse("2026-03-14T09:05:00+00:00")), 0);
   job.startedAt.reset();
   EXPECT_EQ(job.activeElapsedSeconds(at), std::nullopt);
 }
