@@ -87,7 +87,10 @@ MyJobCard::MyJobCard(MaintenanceJob job, std::function<void()> onTap, QWidget* p
     if (j.flatNotes && !j.flatNotes->trimmed().isEmpty()) col->addWidget(new FlatNotesBlock(j.flatNotes));
   }
   if (j.adminNote && !j.adminNote->trimmed().isEmpty()) {
-    auto* note = new StyledText(*j.adminNote, [] { return AppType::style(400, 14, AppTheme::colors().inkText); });
+    QStringList lines;
+    for (const QString& line : j.adminNote->split(QLatin1Char('\n')))
+      if (!line.trimmed().isEmpty()) lines << line.trimmed();
+    auto* note = new StyledText(lines.join(QStringLiteral(" · ")), [] { return AppType::style(400, 14, AppTheme::colors().inkText); });
     note->setMaxLines(3);
     col->addWidget(note);
   }
@@ -133,25 +136,9 @@ HandymanTodayScreen::HandymanTodayScreen(pobi::ProviderContainer& providers, QWi
     : QWidget(parent), providers_(providers) {
   setObjectName(QStringLiteral("handyman-day"));
   const AppLocalizations& t = uiTexts(this);
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->viewport()->setAutoFillBackground(false);
-  list_ = new QWidget;
-  column_ = new QVBoxLayout(list_);
-  column_->setContentsMargins(16, 4, 16, 24);
-  column_->setSpacing(L::kListGap);
-  scroll->setWidget(new PageWidth(list_, std::nullopt, true));
-  host_ = new DetailHost(scroll, LumoGlyph::maintenance, t.jobsChooseOne());
-  // The day stands above the list and the open job, over the whole width.
-  auto* header = new QWidget;
-  header_ = new QVBoxLayout(header);
-  header_->setContentsMargins(16, 12, 16, 8);
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(0);
-  l->addWidget(new PageWidth(header, std::nullopt, true));
-  l->addWidget(host_, 1);
+  const mv::DayPage frame = mv::buildDayPage(this, t.jobsChooseOne());
+  header_ = frame.header;
+  column_ = frame.column;
 
   navigator_ = new DayNavigator({.day = QDate::currentDate(), .today = QDate::currentDate(),
                                  .step = [this](int d) { shift(d); }, .refresh = [this] { refresh(); },
@@ -166,9 +153,7 @@ HandymanTodayScreen::HandymanTodayScreen(pobi::ProviderContainer& providers, QWi
   dayDone_->setObjectName(QStringLiteral("handyman-day-done"));
   dayDone_->hide();
   column_->addWidget(dayDone_);
-  stateSlot_ = new QWidget;
-  new QVBoxLayout(stateSlot_);
-  stateSlot_->layout()->setContentsMargins(0, 0, 0, 0);
+  stateSlot_ = new mv::StateSlot;
   column_->addWidget(stateSlot_);
   cardsBox_ = new QWidget;
   auto* cards = new QVBoxLayout(cardsBox_);
@@ -195,17 +180,6 @@ void HandymanTodayScreen::refresh() {
   if (day_) providers_.invalidate(myMaintenanceDayProvider(*day_));
 }
 
-void HandymanTodayScreen::showState(QWidget* state, const QString& kind) {
-  if (kind == stateKind_) {
-    delete state;
-    return;
-  }
-  stateKind_ = kind;
-  mv::clearRows(stateSlot_->layout());
-  if (state) stateSlot_->layout()->addWidget(state);
-  stateSlot_->setVisible(state != nullptr);
-}
-
 void HandymanTodayScreen::open(const QString& jobId) {
   const QDate day = day_.value_or(QDate::currentDate());
   QPointer<HandymanTodayScreen> self = this;
@@ -225,9 +199,9 @@ void HandymanTodayScreen::render() {
     cardsBox_->hide();
     navigator_->hide();
     if (today.hasError())
-      showState(new AppErrorState(t.todayDateFailed(), [this] { providers_.invalidate(orgTodayProvider); }, today.error()),
+      stateSlot_->showState(new AppErrorState(t.todayDateFailed(), [this] { providers_.invalidate(orgTodayProvider); }, today.error()),
                 QStringLiteral("date-error"));
-    else showState(new SkeletonList(3, 120, AsyncLoadingShape::cards), QStringLiteral("loading"));
+    else stateSlot_->showState(new SkeletonList(3, 120, AsyncLoadingShape::cards), QStringLiteral("loading"));
     return;
   }
   const QDate todayDate = today.value();
@@ -254,8 +228,8 @@ void HandymanTodayScreen::render() {
     cardsBox_->hide();
     dayDone_->hide();
     if (jobs.hasError())
-      showState(new AppErrorState(t.handymanJobsLoadFailed(), [this] { refresh(); }, jobs.error()), QStringLiteral("error"));
-    else showState(new SkeletonList(4, 120, AsyncLoadingShape::cards), QStringLiteral("loading"));
+      stateSlot_->showState(new AppErrorState(t.handymanJobsLoadFailed(), [this] { refresh(); }, jobs.error()), QStringLiteral("error"));
+    else stateSlot_->showState(new SkeletonList(4, 120, AsyncLoadingShape::cards), QStringLiteral("loading"));
     return;
   }
   const QString confirm = day_->toString(Qt::ISODate) + (shown->isEmpty() ? QStringLiteral("-") : QStringLiteral("+"));
@@ -269,10 +243,10 @@ void HandymanTodayScreen::render() {
     dayDone_->hide();
     auto* nothing = new AppEmptyState(t.handymanNoJobsTitle(), t.dayUseArrows(), LumoGlyph::wrenchSoft);
     nothing->setObjectName(QStringLiteral("handyman-day-nothing"));
-    showState(nothing, QStringLiteral("nothing"));
+    stateSlot_->showState(nothing, QStringLiteral("nothing"));
     return;
   }
-  showState(nullptr, QString());
+  stateSlot_->showState(nullptr, QString());
   cardsBox_->show();
   bool allDone = true;
   for (const MaintenanceJob& j : *shown) allDone = allDone && j.finishedAt.has_value();

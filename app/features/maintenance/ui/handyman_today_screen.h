@@ -20,8 +20,10 @@ class WatchScope;
 
 namespace app {
 
+namespace maintenance_views {
+class StateSlot;
+}
 class DayNavigator;
-class DetailHost;
 
 // One job of the day.
 class MyJobCard : public QWidget {
@@ -50,22 +52,18 @@ class HandymanTodayScreen : public QWidget {
 
  private:
   void render();
-  void showState(QWidget* state, const QString& kind);
 
   pobi::ProviderContainer& providers_;
   std::optional<QDate> day_;
   std::optional<QDate> lastToday_;
   pobi::WatchScope* watch_;
-  DetailHost* host_;
-  QWidget* list_;
   QVBoxLayout* column_;
   QVBoxLayout* header_;
   DayNavigator* navigator_;
   QWidget* confirmSlot_;
   QString confirmKey_;
   QWidget* dayDone_;
-  QWidget* stateSlot_;
-  QString stateKind_;
+  maintenance_views::StateSlot* stateSlot_;
   QWidget* cardsBox_;
   QString shownKey_;
   QHash<QString, MyJobCard*> cards_;

@@ -131,25 +131,9 @@ MaintenanceDayScreen::MaintenanceDayScreen(pobi::ProviderContainer& providers, s
     : QWidget(parent), providers_(providers), day_(day) {
   setObjectName(QStringLiteral("maintenance-day"));
   const AppLocalizations& t = uiTexts(this);
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->viewport()->setAutoFillBackground(false);
-  auto* list = new QWidget;
-  column_ = new QVBoxLayout(list);
-  column_->setContentsMargins(16, 4, 16, 24);
-  column_->setSpacing(L::kListGap);
-  scroll->setWidget(new PageWidth(list, std::nullopt, true));
-  auto* host = new DetailHost(scroll, LumoGlyph::maintenance, t.jobsChooseOne());
-  // The day stands above the list and the open job, over the whole width.
-  auto* header = new QWidget;
-  header_ = new QVBoxLayout(header);
-  header_->setContentsMargins(16, 12, 16, 8);
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(0);
-  l->addWidget(new PageWidth(header, std::nullopt, true));
-  l->addWidget(host, 1);
+  const mv::DayPage frame = mv::buildDayPage(this, t.jobsChooseOne());
+  header_ = frame.header;
+  column_ = frame.column;
   navigator_ = new DayNavigator({.day = QDate::currentDate(), .today = QDate::currentDate(),
                                  .step = [this](int d) { shift(d); }, .refresh = {}, .latest = QDate::currentDate().addDays(90)});
   navigator_->setObjectName(QStringLiteral("maintenance-day-nav"));
@@ -158,9 +142,7 @@ MaintenanceDayScreen::MaintenanceDayScreen(pobi::ProviderContainer& providers, s
   add->setObjectName(QStringLiteral("maintenance-new-job"));
   column_->addWidget(add);
   column_->addWidget(new UnfinishedJobsCard(providers_));
-  stateSlot_ = new QWidget;
-  new QVBoxLayout(stateSlot_);
-  stateSlot_->layout()->setContentsMargins(0, 0, 0, 0);
+  stateSlot_ = new mv::StateSlot;
   column_->addWidget(stateSlot_);
   groups_ = new QWidget;
   auto* g = new QVBoxLayout(groups_);
@@ -183,17 +165,6 @@ void MaintenanceDayScreen::shift(int delta) {
   watch_->rebuildNow();
 }
 
-void MaintenanceDayScreen::showState(QWidget* state, const QString& kind) {
-  if (kind == stateKind_) {
-    delete state;
-    return;
-  }
-  stateKind_ = kind;
-  mv::clearRows(stateSlot_->layout());
-  if (state) stateSlot_->layout()->addWidget(state);
-  stateSlot_->setVisible(state != nullptr);
-}
-
 void MaintenanceDayScreen::open(const QString& jobId) {
   QPointer<MaintenanceDayScreen> self = this;
   [](QPointer<MaintenanceDayScreen> self, QWidget* page, QString key) -> QCoro::Task<void> {
@@ -213,7 +184,7 @@ void MaintenanceDayScreen::render() {
   pobi::WatchScope& w = *watch_;
   const auto today = w.watch(orgTodayProvider);
   if (!day_ && !today.hasValue()) {
-    showState(new SkeletonList(3, 96, AsyncLoadingShape::cards), QStringLiteral("loading"));
+    stateSlot_->showState(new SkeletonList(3, 96, AsyncLoadingShape::cards), QStringLiteral("loading"));
     return;
   }
   if (!day_) day_ = today.value();
@@ -226,19 +197,19 @@ void MaintenanceDayScreen::render() {
   if (!jobs.hasValue()) {
     groups_->hide();
     if (jobs.hasError())
-      showState(new AppErrorState(t.maintDayLoadFailed(), [this] { providers_.invalidate(maintenanceDayProvider(*day_)); }, jobs.error()),
+      stateSlot_->showState(new AppErrorState(t.maintDayLoadFailed(), [this] { providers_.invalidate(maintenanceDayProvider(*day_)); }, jobs.error()),
                 QStringLiteral("error"));
-    else showState(new SkeletonList(3, 96, AsyncLoadingShape::cards), QStringLiteral("loading"));
+    else stateSlot_->showState(new SkeletonList(3, 96, AsyncLoadingShape::cards), QStringLiteral("loading"));
     return;
   }
   if (jobs.value().isEmpty()) {
     groups_->hide();
     auto* nothing = new AppEmptyState(t.maintNothingBookedTitle(), t.maintNothingBookedBody(), LumoGlyph::wrenchSoft);
     nothing->setObjectName(QStringLiteral("maintenance-day-nothing"));
-    showState(nothing, QStringLiteral("nothing"));
+    stateSlot_->showState(nothing, QStringLiteral("nothing"));
     return;
   }
-  showState(nullptr, QString());
+  stateSlot_->showState(nullptr, QString());
   groups_->show();
   const QList<HandymanDay> days = groupJobsByHandyman(
       jobs.value(), [&](const QString& id) { return personName(names.find(id), t.commonSomeone()); },

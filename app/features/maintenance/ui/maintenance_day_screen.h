@@ -19,6 +19,9 @@ class WatchScope;
 
 namespace app {
 
+namespace maintenance_views {
+class StateSlot;
+}
 class DayNavigator;
 
 // Asks for the place, the handyman and the brief, then books the job on `day` with the template's
@@ -40,7 +43,6 @@ class MaintenanceDayScreen : public QWidget {
 
  private:
   void render();
-  void showState(QWidget* state, const QString& kind);
 
   pobi::ProviderContainer& providers_;
   std::optional<QDate> day_;
@@ -48,8 +50,7 @@ class MaintenanceDayScreen : public QWidget {
   QVBoxLayout* column_;
   QVBoxLayout* header_;
   DayNavigator* navigator_;
-  QWidget* stateSlot_;
-  QString stateKind_;
+  maintenance_views::StateSlot* stateSlot_;
   QWidget* groups_;
   QString shownKey_;
 };

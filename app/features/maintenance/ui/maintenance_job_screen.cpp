@@ -33,6 +33,8 @@
 #include "platform/ui/watch_scope.h"
 
 #include <QHBoxLayout>
+
+#include <algorithm>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -602,8 +604,11 @@ void MaintenanceJobScreen::buildTray() {
 }
 
 void MaintenanceJobScreen::placeTray() {
+  if (tray_->layout()) tray_->layout()->activate();
   const int h = tray_->sizeHint().height();
-  tray_->setGeometry(0, height() - h, width(), h);
+  // As wide as the content column, at the foot of the page.
+  const int w = std::min(width(), 720);
+  tray_->setGeometry((width() - w) / 2, height() - h, w, h);
   tray_->raise();
   bottomPad_->setFixedHeight(tray_->isVisible() ? h + 16 : 16);
 }
