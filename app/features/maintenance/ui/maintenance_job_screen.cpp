@@ -554,6 +554,7 @@ void MaintenanceJobScreen::buildTray() {
   const bool admin = isAdmin();
   std::optional<QString> hint;
   InkPillButton* main = nullptr;
+  QList<QWidget*> made;
   if (job.progress == JobProgress::finished) {
     main = new InkPillButton({.glyph = LumoGlyph::reopen, .label = t.jobReopen(), .onTap = [this] { reopen(); },
                               .busy = progressBusy_, .light = true});
@@ -582,8 +583,10 @@ void MaintenanceJobScreen::buildTray() {
     line->setObjectName(QStringLiteral("job-tray-hint"));
     line->setAlignment(Qt::AlignHCenter);
     col->addWidget(line);
+    made << line;
   }
   col->addWidget(main);
+  made << main;
   if (job.progress == JobProgress::inProgress) {
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
@@ -597,9 +600,13 @@ void MaintenanceJobScreen::buildTray() {
     unstart->setObjectName(QStringLiteral("job-unstart"));
     row->addWidget(pause, 1);
     row->addWidget(unstart, 1);
+    made << pause << unstart;
     col->addLayout(row);
   }
   tray_->show();
+  // Rows added to a shown tray appear only on the next turn of the event loop: show them now, so
+  // the tray's height counts them.
+  for (QWidget* w : made) w->show();
   placeTray();
 }
 
