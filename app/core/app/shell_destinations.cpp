@@ -5,6 +5,9 @@
 #include "app/features/housekeeping/ui/screens/admin_calendar_screen.h"
 #include "app/features/housekeeping/ui/admin_live_board_screen.h"
 #include "app/features/housekeeping/ui/screens/housekeeper_today_screen.h"
+#include "app/features/maintenance/ui/handyman_today_screen.h"
+#include "app/features/maintenance/ui/maintenance_day_screen.h"
+#include "app/features/maintenance/ui/unfinished_jobs_screen.h"
 #include "app/features/people/ui/admin_people_screen.h"
 #include "app/features/shells/ui/admin_home_screen.h"
 #include "app/features/settings/ui/admin_org_settings_screen.h"
@@ -25,11 +28,15 @@ void registerShellScreens() {
   ShellScreens::add(K::manager, "more", [](C& c) -> QWidget* { return new AdminMoreScreen(c); });
   ShellScreens::add(K::manager, "people", [](C& c) -> QWidget* { return new AdminPeopleScreen(c); });
   ShellScreens::add(K::manager, "my-flats", [](C& c) -> QWidget* { return new HousekeeperTodayScreen(c); });
+  ShellScreens::add(K::manager, "maintenance", [](C& c) -> QWidget* { return new MaintenanceDayScreen(c); });
+  ShellScreens::add(K::manager, "my-jobs", [](C& c) -> QWidget* { return new HandymanTodayScreen(c); });
+  ShellScreens::add(K::manager, "unfinished-jobs", [](C& c) -> QWidget* { return new UnfinishedJobsScreen(c); });
   ShellScreens::add(K::manager, "settings", [](C& c) -> QWidget* { return new AdminOrgSettingsScreen(&c); });
   ShellScreens::add(K::manager, "profile", [](C& c) -> QWidget* { return new ProfileScreen(&c); });
   // Worker shell.
   ShellScreens::add(K::worker, "home", [](C& c) -> QWidget* { return new WorkerHomeScreen(c); });
   ShellScreens::add(K::worker, "flats", [](C& c) -> QWidget* { return new HousekeeperTodayScreen(c); });
+  ShellScreens::add(K::worker, "jobs", [](C& c) -> QWidget* { return new HandymanTodayScreen(c); });
   ShellScreens::add(K::worker, "profile", [](C& c) -> QWidget* { return new ProfileScreen(&c); });
 }
 

@@ -1,0 +1,207 @@
+// The demo handyman's day through the app against the local backend: Hugo signs in with the
+// password the seed hands out, opens his jobs tab, opens the flat job, starts it, ticks its steps
+// and finishes it; his day is shot at both sizes in English and Arabic.
+#include "app/core/app/app_runner.h"
+#include "app/core/app/provider_scope.h"
+#include "app/core/app/session_restart.h"
+#include "app/core/legal/terms_gate.h"
+#include "app/core/routing/intro_done.h"
+#include "app/core/ui/buttons/glass_sheet_button.h"
+#include "app/core/ui/buttons/press_feedback.h"
+#include "app/features/auth/logic/password_tries.h"
+#include "app/features/auth/ui/sign_in_pages.h"
+#include "app/features/maintenance/data/maintenance_providers.h"
+#include "app/features/maintenance/ui/handyman_today_screen.h"
+#include "app/features/maintenance/ui/maintenance_job_screen.h"
+#include "app/features/shells/ui/shell_frame.h"
+#include "platform/ui/router_view.h"
+#include "tests/backend/support/backend_support.h"
+#include "tests/platform/backend/backend_test_support.h"
+#include "tests/support/event_wait.h"
+#include "tests/support/screenshots.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace maintenance_e2e {
+
+const std::string kDemoOrg = "00000000-0000-4000-8000-00000000de00";
+
+std::string sql(const std::string& query) {
+  auto db = pobitest::superuser();
+  pqxx::work tx(*db);
+  const pqxx::result r = tx.exec(query);
+  tx.commit();
+  return r.empty() || r[0][0].is_null() ? std::string("none") : std::string(r[0][0].c_str());
+}
+
+QString currentPage(QWidget* root) {
+  auto* view = root ? root->findChild<pobi::RouterView*>(QStringLiteral("router-view")) : nullptr;
+  return view && view->currentPage() ? view->currentPage()->objectName() : QString();
+}
+
+struct DemoMember {
+  QString email;
+  QString password;
+};
+
+// Seeds the test backend's demo team as scripts/run does and reads the accounts it prints.
+std::map<QString, DemoMember> seedDemoTeam() {
+  QProcess seed;
+  seed.start(QStringLiteral("bash"), {qEnvironmentVariable("POBI_SOURCE_DIR") + QStringLiteral("/scripts/backend"),
+                                      QStringLiteral("seed")});
+  if (!seed.waitForFinished(180'000) || seed.exitCode() != 0) {
+    ADD_FAILURE() << "seed failed: " << seed.readAllStandardError().toStdString();
+    return {};
+  }
+  QFile accounts(qEnvironmentVariable("POBI_LOCAL_DIR") + QStringLiteral("/seed/accounts.txt"));
+  std::map<QString, DemoMember> out;
+  if (!accounts.open(QIODevice::ReadOnly)) return out;
+  for (const QByteArray& line : accounts.readAll().split('\n')) {
+    const QStringList f = QString::fromUtf8(line).simplified().split(QLatin1Char(' '));
+    if (f.size() < 7 || f[0] == QLatin1String("role")) continue;
+    out[f[1]] = {f[5], f[6]};
+  }
+  return out;
+}
+
+struct Device {
+  QTemporaryDir dir;
+  pobi::Prefs prefs{dir.path()};
+  std::unique_ptr<pobi::BackendClient> client;
+  app::SessionRestart restart;
+  std::unique_ptr<QWidget> root;
+
+  Device(QSize size, const DemoMember& m) {
+    const auto& env = pobitest::backendEnv();
+    pobi::AuthOptions auth;
+    auth.sessionStore = std::make_shared<app::PrefsSessionStore>(prefs, app::PrefsSessionStore::kSessionKey);
+    client = std::make_unique<pobi::BackendClient>(QString::fromStdString(env.url), QString::fromStdString(env.anonKey),
+                                                   nullptr, auth);
+    pobitest::run(client->initialize());
+    app::IntroDone::forgetForTests();
+    app::PasswordLock::forgetForTests();
+    root.reset(app::buildAppRoot(*client, prefs, restart));
+    root->resize(size);
+    root->show();
+    click(QStringLiteral("intro-have-account"));
+    click(QStringLiteral("login-mode"));
+    submit(QStringLiteral("login-identifier"), m.email);
+    find<app::PasswordPage>();
+    submit(QStringLiteral("password-field"), m.password);
+  }
+  template <typename T>
+  T* find(const QString& name = {}) {
+    T* found = nullptr;
+    pobitest::waitUntil([&] {
+      for (T* w : root->findChildren<T*>(name))
+        if (w->isVisible()) found = w;
+      return found != nullptr;
+    }, 20'000);
+    return found;
+  }
+  void submit(const QString& field, const QString& text) {
+    auto* edit = find<QLineEdit>(field);
+    ASSERT_NE(edit, nullptr) << field.toStdString();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+  }
+  void click(const QString& name) {
+    auto* b = find<QAbstractButton>(name);
+    ASSERT_NE(b, nullptr) << name.toStdString();
+    b->click();
+  }
+  pobi::ProviderContainer& container() { return root->findChild<app::ProviderScope*>()->container(); }
+  bool pastTheGate() {
+    auto* gate = find<app::TermsGate>();
+    if (!gate) return false;
+    using S = app::TermsGate::Shown;
+    if (!pobitest::waitUntil([&] { return gate->shown() != S::busy; }, 20'000)) return false;
+    if (gate->shown() != S::child) {
+      QWidget* consent = gate->findChild<QWidget*>(gate->shown() == S::terms ? QStringLiteral("legal-terms")
+                                                                           : QStringLiteral("legal-notice"));
+      if (!consent) return false;
+      for (auto* box : consent->findChildren<QAbstractButton*>(QRegularExpression(QStringLiteral("^agree-box-"))))
+        QTest::mouseClick(box, Qt::LeftButton);
+      auto* agree = consent->findChild<app::GlassSheetButton*>(QStringLiteral("legal-agree"));
+      if (!agree) return false;
+      QTest::mouseClick(agree->press(), Qt::LeftButton, {}, agree->press()->rect().center());
+    }
+    return pobitest::waitUntil([&] { return gate->shown() == S::child; }, 20'000);
+  }
+};
+
+TEST(MaintenanceE2e, TheDemoHandymanSignsInAndFinishesAJob) {
+  const std::map<QString, DemoMember> team = seedDemoTeam();
+  ASSERT_TRUE(team.count("hugo"));
+  const std::string hugo = sql("select id from public.profiles where org_id = '" + kDemoOrg + "' and username = 'hugo'");
+  const std::string today = sql("select (now() at time zone public.hk_org_zone('" + kDemoOrg + "'))::date::text");
+  const std::string jobId = sql("select j.id from public.maintenance_jobs j join public.flats f on f.id = j.flat_id "
+                                "where j.handyman_id = '" + hugo + "' and j.work_date = '" + today + "' and f.name = 'Harbour 2'");
+  ASSERT_NE(jobId, "none") << "the seed books Harbour 2 for Hugo today";
+  // Another run of the suite may have finished it already; this one starts from the morning's state.
+  sql("update public.maintenance_jobs set progress = 'not_started', started_at = null, started_by = null, "
+      "finished_at = null, finished_by = null, paused_at = null, paused_seconds = 0 where handyman_id = '" + hugo +
+      "' and work_date = '" + today + "'");
+  sql("update public.maintenance_job_checklist_items set status = 'pending', ticked = false, ticked_at = null, "
+      "ticked_by = null where job_id = '" + jobId + "'");
+  // He is on the clock, as after a clock-in on his home.
+  sql("insert into public.shifts (org_id, worker_id, clock_in_at) select '" + kDemoOrg + "', '" + hugo +
+      "', now() - interval '1 hour' where not exists (select 1 from public.shifts where worker_id = '" + hugo +
+      "' and status = 'active')");
+
+  auto* d = new Device({390, 844}, team.at("hugo"));
+  ASSERT_TRUE(pobitest::waitUntil([&] { return currentPage(d->root.get()) == "page-worker"; }, 20'000))
+      << currentPage(d->root.get()).toStdString();
+  ASSERT_TRUE(d->pastTheGate());
+  auto* frame = d->find<app::ShellFrame>();
+  ASSERT_NE(frame, nullptr);
+  // His tabs follow his profile: the jobs tab is there for a handyman once it has loaded.
+  int jobsTab = -1;
+  ASSERT_TRUE(pobitest::waitUntil([&] {
+    const auto& tabs = frame->model().tabs;
+    for (size_t i = 0; i < tabs.size(); ++i)
+      if (tabs[i].id == QLatin1String("jobs")) jobsTab = int(i);
+    return jobsTab >= 0;
+  }, 20'000));
+  frame->selectTab(jobsTab);
+  auto* day = d->find<app::HandymanTodayScreen>();
+  ASSERT_NE(day, nullptr);
+  const QString id = QString::fromStdString(jobId);
+  ASSERT_TRUE(pobitest::waitUntil([&] { return day->card(id) != nullptr; }, 20'000));
+  EXPECT_EQ(day->card(id)->statusText(), "Not started");
+
+  day->open(id);
+  auto* screen = d->find<app::MaintenanceJobScreen>();
+  ASSERT_NE(screen, nullptr);
+  ASSERT_TRUE(pobitest::waitUntil([&] { return screen->job().has_value(); }, 20'000));
+  screen->start();
+  ASSERT_TRUE(pobitest::waitUntil([&] { return sql("select progress from public.maintenance_jobs where id = '" + jobId + "'") ==
+                                               "in_progress"; }, 20'000));
+  ASSERT_TRUE(pobitest::waitUntil([&] { return screen->job() && screen->job()->progress == app::JobProgress::inProgress; }, 20'000));
+  for (const app::JobChecklistItem& step : screen->job()->steps) screen->setStepStatus(step.id, app::ChecklistStatus::done);
+  ASSERT_TRUE(pobitest::waitUntil([&] { return screen->job() && screen->job()->canFinish(); }, 20'000));
+  pobitest::settleView();
+  pobitest::saveScreenshot(d->root.get(), QStringLiteral("maintenance-e2e-job-390x844-en"), QSize(390, 844));
+  screen->finish();
+  ASSERT_TRUE(pobitest::waitUntil([&] { return sql("select progress || '/' || finished_by from public.maintenance_jobs "
+                                                   "where id = '" + jobId + "'") == "finished/" + hugo; }, 20'000));
+
+  pobi::ProviderContainer& c = d->container();
+  pobitest::shootVariants(QStringLiteral("handyman-day"), [&](const pobitest::ShotVariant&) {
+    return new app::HandymanTodayScreen(c);
+  });
+}
+
+}  // namespace maintenance_e2e

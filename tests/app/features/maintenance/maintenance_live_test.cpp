@@ -1,0 +1,315 @@
+// Maintenance jobs against the local backend: what each member may read and write, a booking sent
+// twice, and a handyman working a job through its screen (start, steps, photos lost to a cut network
+// and sent again, finish) while his manager's day plan follows it live.
+#include <gtest/gtest.h>
+
+#include "app/core/app/app_providers.h"
+#include "app/core/auth/auth_providers.h"
+#include "app/core/data/providers_of.h"
+#include "app/core/live/org_live_watchdog.h"
+#include "app/core/media/batch_upload.h"
+#include "app/core/ui/feedback/app_feedback.h"
+#include "app/features/maintenance/data/maintenance_providers.h"
+#include "app/features/maintenance/data/maintenance_repository.h"
+#include "app/features/maintenance/ui/handyman_today_screen.h"
+#include "app/features/maintenance/ui/maintenance_day_screen.h"
+#include "app/features/maintenance/ui/maintenance_job_screen.h"
+#include "app/features/timeclock/data/shift_repository.h"
+#include "app/features/timeclock/data/timeclock_providers.h"
+#include "app/features/timeclock/ui/widgets/clock_door_hooks.h"
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/l10n_locale.h"
+#include "platform/backend/errors.h"
+#include "platform/device/device.h"
+#include "tests/app/core/ui/sheet_test_support.h"
+#include "tests/backend/support/backend_support.h"
+#include "tests/platform/backend/backend_test_support.h"
+#include "tests/support/cuttable_transport.h"
+#include "tests/support/screenshots.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <QVBoxLayout>
+
+using namespace app;
+
+namespace maintenance_live {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+std::string sql(const std::string& query) {
+  auto db = pobitest::superuser();
+  pqxx::work tx(*db);
+  const pqxx::result r = tx.exec(query);
+  tx.commit();
+  return r.empty() || r[0][0].is_null() ? std::string("none") : std::string(r[0][0].c_str());
+}
+
+template <typename Call>
+std::optional<QString> refusal(Call call) {
+  try {
+    call();
+  } catch (const pobi::PostgrestException& e) {
+    return e.code;
+  }
+  return std::nullopt;
+}
+
+// Hands back the fixture pictures, as the file dialog would.
+class FixturePicker : public pobi::FilePicker {
+ public:
+  explicit FixturePicker(QList<pobi::PickedFile> files) : files_(std::move(files)) {}
+  QCoro::Task<std::optional<pobi::PickedFile>> pickOne(Kind, QStringList) override { co_return files_.first(); }
+  QCoro::Task<QList<pobi::PickedFile>> pickMany(Kind) override { co_return files_; }
+
+ private:
+  QList<pobi::PickedFile> files_;
+};
+
+struct Session {
+  std::shared_ptr<pobitest::CuttableTransport> transport = std::make_shared<pobitest::CuttableTransport>();
+  std::unique_ptr<pobi::BackendClient> client;
+  std::unique_ptr<pobi::ProviderContainer> c;
+  pobi::Subscription live;
+  MaintenanceRepository repo() const { return c->read(maintenanceRepositoryProvider); }
+};
+
+struct MaintenanceDay : ::testing::Test {
+  pobitest::TestOrg org = pobitest::makeOrg({"manager", "worker", "worker"});
+  const pobitest::TestMember& mila = org.byRole("manager");
+  const pobitest::TestMember& hugo = org.byRole("worker");
+  const pobitest::TestMember& otto = org.byRole("worker", 1);
+  QDate today = QDate::currentDate();
+  std::string flat, building;
+  QTemporaryDir dir;
+  pobi::Prefs prefs{dir.path() + "/prefs"};
+  std::shared_ptr<const AppLocalizations> before = AppLocalizations::current();
+
+  void SetUp() override {
+    AppLocalizations::setCurrent(
+        std::shared_ptr<const AppLocalizations>(lookupAppLocalizations(L10nLocale(QStringLiteral("en")))));
+    auto db = pobitest::superuser();
+    pqxx::work tx(*db);
+    const std::string o = tx.quote(org.id);
+    tx.exec("update public.profiles set full_name = 'Hugo Hand', is_handyman = true where id = " + tx.quote(hugo.id));
+    tx.exec("update public.profiles set full_name = 'Otto Fix', is_handyman = true where id = " + tx.quote(otto.id));
+    flat = std::string(tx.exec1("insert into public.flats (org_id, name, address) values (" + o +
+                                ", 'Harbour 2', '2 Quay Street') returning id")[0].c_str());
+    building = std::string(tx.exec1("insert into public.flat_options (org_id, kind, label) values (" + o +
+                                    ", 'building', 'Mill Court') returning id")[0].c_str());
+    tx.exec("insert into public.maintenance_checklist_items (org_id, label, sort_order) values (" + o +
+            ", 'Check', 10), (" + o + ", 'Fix', 20)");
+    tx.commit();
+    pobi::Device::instance().setFolders(std::make_shared<pobi::RootedFolders>(dir.path()));
+    QList<pobi::PickedFile> files;
+    QImage image(320, 240, QImage::Format_RGB32);
+    image.fill(QColor(90, 140, 200));
+    image.save(dir.path() + "/proof.png", "PNG");
+    files << pobi::PickedFile{QStringLiteral("proof.png"), dir.path() + "/proof.png"};
+    pobi::Device::instance().setFilePicker(std::make_shared<FixturePicker>(files));
+  }
+  void TearDown() override {
+    AppFeedback::removeOver();
+    pobi::Device::instance().setFilePicker(nullptr);
+    pobi::Device::instance().setFolders(nullptr);
+    AppLocalizations::setCurrent(before);
+  }
+  void open(Session& s, const pobitest::TestMember& who, const std::string& orgId, const char* role, bool handyman = false) {
+    s.client = std::make_unique<pobi::BackendClient>(
+        q(pobitest::backendEnv().url), q(pobitest::backendEnv().anonKey), s.transport,
+        pobi::AuthOptions{.sessionStore = std::make_shared<pobi::MemorySessionStore>(), .autoRefreshToken = false});
+    pobitest::run(s.client->initialize());
+    pobitest::run(s.client->auth().signInWithPassword({.email = q(who.email), .password = q(who.password)}));
+    const Profile me = Profile::fromJson(QJsonObject{{"id", q(who.id)}, {"org_id", q(orgId)}, {"role", role},
+                                                     {"full_name", q(who.fullName)}, {"is_handyman", handyman}});
+    const QDate d0 = today;
+    s.c = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
+        .overrides = {supabaseClientProvider.overrideWithValue(s.client.get()),
+                      sharedPreferencesProvider.overrideWithValue(&prefs),
+                      currentUserIdProvider.overrideWithValue(q(who.id)),
+                      profileProvider.overrideWithValue(ProfileValue(me)),
+                      orgTodayProvider.overrideWith([d0](pobi::Ref&) {
+                        return pobi::Stream<QDate>([d0](pobi::StreamHandlers<QDate> h) {
+                          h.onData(d0);
+                          return pobi::StreamSubscription();
+                        });
+                      })}});
+  }
+  static void settle(Session& s) {
+    for (int i = 0; i < 6; ++i) {
+      s.c->flush();
+      QCoreApplication::processEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  }
+  static bool until(Session& s, const std::function<bool()>& done, int ms = 20'000) {
+    return sheettest::pumpUntil([&] {
+      settle(s);
+      return done();
+    }, ms);
+  }
+  template <typename Screen>
+  Screen* show(sheettest::Window& w, Session& s, Screen* screen) {
+    ProvidersOf::setScope(&w.window, s.c.get());
+    auto* layout = new QVBoxLayout(w.base);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(screen);
+    return screen;
+  }
+  std::string job(const QString& id, const char* column) {
+    return sql("select " + std::string(column) + " from public.maintenance_jobs where id = '" + id.toStdString() + "'");
+  }
+  NewJob booking(const pobitest::TestMember& who, std::optional<QStringList> steps = std::nullopt) {
+    return {.id = newJobId(), .day = today, .handymanId = q(who.id), .flatId = q(flat), .note = QStringLiteral("Tap leaks"),
+            .checklist = steps};
+  }
+  static QString newJobId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+};
+
+TEST_F(MaintenanceDay, EachMemberReadsAndWritesOnlyWhatIsTheirs) {
+  Session manager, handyman, other, stranger;
+  open(manager, mila, org.id, "manager");
+  open(handyman, hugo, org.id, "worker", true);
+  open(other, otto, org.id, "worker", true);
+
+  // Booked twice with the same id: one job, with the template's steps.
+  NewJob first = booking(hugo);
+  const MaintenanceJob made = pobitest::run(manager.repo().assign(first));
+  EXPECT_EQ(pobitest::run(manager.repo().assign(first)).id, made.id);
+  EXPECT_EQ(sql("select count(*) from public.maintenance_jobs where org_id = '" + org.id + "'"), "1");
+  ASSERT_EQ(made.steps.size(), 2);
+  EXPECT_EQ(made.steps[0].label, "Check");
+  EXPECT_EQ(made.assignedBy, q(mila.id));
+  NewJob building_ = booking(otto, QStringList{"Oil the hinges"});
+  building_.flatId.reset();
+  building_.buildingOptionId = q(building);
+  const MaintenanceJob ottos = pobitest::run(manager.repo().assign(building_));
+  EXPECT_EQ(ottos.steps.size(), 1);
+  EXPECT_EQ(ottos.placeName(AppLocalizations::of()), "Mill Court");
+
+  // A handyman sees his own jobs only; a manager of another organisation sees none.
+  EXPECT_EQ(pobitest::run(handyman.repo().jobsOn(today)).size(), 1);
+  EXPECT_EQ(pobitest::run(other.repo().jobsOn(today)).first().id, ottos.id);
+  EXPECT_EQ(pobitest::run(manager.repo().jobsOn(today)).size(), 2);
+  const auto elsewhere = pobitest::makeOrg({"manager"});
+  open(stranger, elsewhere.byRole("manager"), elsewhere.id, "manager");
+  EXPECT_TRUE(pobitest::run(stranger.repo().jobsOn(today)).isEmpty());
+  EXPECT_ANY_THROW(pobitest::run(stranger.repo().job(made.id)));
+
+  // The handyman changes progress and steps of his own job, nothing the office decides, and
+  // nothing of another's job.
+  EXPECT_EQ(refusal([&] { pobitest::run(handyman.repo().updateJob(made.id, {.note = QStringLiteral("mine")})); }), "42501");
+  pobitest::run(other.repo().setProgress(made.id, JobProgress::inProgress));
+  EXPECT_EQ(job(made.id, "progress"), "not_started");
+  EXPECT_EQ(refusal([&] { pobitest::run(handyman.repo().reassignJobs(today, q(hugo.id), q(otto.id))); }), "42501");
+  EXPECT_EQ(refusal([&] { pobitest::run(handyman.repo().nudgeJobs({made.id})); }), "42501");
+
+  // Moves: the day's unfinished jobs go to another handyman and back.
+  EXPECT_EQ(pobitest::run(manager.repo().reassignJobs(today, q(hugo.id), q(otto.id))), 1);
+  EXPECT_EQ(pobitest::run(manager.repo().reassignJobs(today, q(otto.id), q(hugo.id))), 2);
+  pobitest::run(manager.repo().updateJob(ottos.id, {.handymanId = std::optional<QString>(q(otto.id)), .workDate = today.addDays(1)}));
+  EXPECT_EQ(job(ottos.id, "work_date::text"), today.addDays(1).toString(Qt::ISODate).toStdString());
+
+  // A nudge once an hour.
+  EXPECT_EQ(pobitest::run(manager.repo().nudgeJobs({made.id})), (std::pair{1, 0}));
+  EXPECT_EQ(pobitest::run(manager.repo().nudgeJobs({made.id})), (std::pair{0, 1}));
+
+  // Removing a job takes its steps and photo rows with it.
+  pobitest::run(manager.repo().addPhoto(QByteArray("jpegbytes"), QStringLiteral("brief.jpg"), PhotoFiling::brief, ottos.id,
+                                        QStringLiteral("image/jpeg"), q(org.id), TaskAttachmentSource::upload, std::nullopt));
+  pobitest::run(manager.repo().removeJob(ottos.id));
+  EXPECT_EQ(sql("select count(*) from public.maintenance_job_checklist_items where job_id = '" + ottos.id.toStdString() + "'"), "0");
+  EXPECT_EQ(sql("select count(*) from public.maintenance_job_photos where job_id = '" + ottos.id.toStdString() + "'"), "0");
+}
+
+TEST_F(MaintenanceDay, AHandymanWorksAJobThroughWithPhotosWhileTheManagerFollowsLive) {
+  Session manager, handyman;
+  open(manager, mila, org.id, "manager");
+  open(handyman, hugo, org.id, "worker", true);
+  NewJob b = booking(hugo, QStringList{"Turn off the water", "Replace the washer"});
+  b.photoRequired = true;
+  b.permissionGranted = true;
+  const MaintenanceJob made = pobitest::run(manager.repo().assign(b));
+
+  // The manager's day plan, following the organisation's live feed.
+  manager.live = manager.c->listen(orgLiveWatchdogProvider, [] {});
+  sheettest::Window planWindow(1280, 800);
+  auto* plan = show(planWindow, manager, new MaintenanceDayScreen(*manager.c));
+  auto status = [&]() -> QString {
+    auto* card = planWindow.window.findChild<MyJobCard*>(QStringLiteral("my-job-") + made.id);
+    return card ? card->statusText() : QString();
+  };
+  ASSERT_TRUE(until(manager, [&] { return status() == "Not started"; }));
+  (void)plan;
+
+  // The handyman, clocked in, opens the job from his day.
+  auto clockingIn = handyman.c->read(shiftRepositoryProvider)->clockIn(std::nullopt, true, q(org.id), std::nullopt, q(hugo.id));
+  pobitest::run(std::move(clockingIn), 30'000);
+  sheettest::Window w(390, 844);
+  auto* day = show(w, handyman, new HandymanTodayScreen(*handyman.c));
+  ASSERT_TRUE(until(handyman, [&] { return day->card(made.id) != nullptr; }));
+  auto* screen = new MaintenanceJobScreen(*handyman.c, made.id);
+  ProvidersOf::setScope(screen, handyman.c.get());
+  screen->resize(390, 844);
+  screen->show();
+  ASSERT_TRUE(until(handyman, [&] { return screen->job().has_value(); }));
+  ASSERT_TRUE(screen->findChild<QWidget*>("job-start"));
+
+  screen->start();
+  ASSERT_TRUE(until(handyman, [&] { return job(made.id, "progress") == "in_progress"; }));
+  EXPECT_EQ(job(made.id, "started_by"), hugo.id);
+  ASSERT_TRUE(until(manager, [&] { return status() == "In progress"; }, 20'000));
+
+  // Steps: ticked at once, stamped by the server.
+  for (const JobChecklistItem& s : made.steps) screen->setStepStatus(s.id, ChecklistStatus::done);
+  ASSERT_TRUE(until(handyman, [&] { return screen->job() && screen->job()->pendingCount() == 0; }));
+  EXPECT_EQ(sql("select count(*) from public.maintenance_job_checklist_items where ticked_by = '" + hugo.id + "'"), "2");
+  // Without a proof photo the job cannot be finished yet.
+  ASSERT_TRUE(until(handyman, [&] { return screen->findChild<QWidget*>("job-tray-hint") != nullptr; }));
+
+  // A photo taken with the network cut waits as a failed tile, then lands when sent again.
+  const QString target = jobUploadTarget(made.id, PhotoFiling::proof);
+  handyman.transport->cut = true;
+  screen->addPhotos(PhotoFiling::proof);
+  ASSERT_TRUE(until(handyman, [&] {
+    const QList<PendingUpload> parked = handyman.c->read(pendingUploadsProvider(target));
+    return parked.size() == 1 && parked.first().error;
+  }));
+  EXPECT_EQ(sql("select count(*) from public.maintenance_job_photos where job_id = '" + made.id.toStdString() + "'"), "0");
+  handyman.transport->cut = false;
+  // As the failed tile's retry does: the entry goes, a fresh upload of the same photo starts.
+  const PendingUpload failed = handyman.c->read(pendingUploadsProvider(target)).first();
+  handyman.c->notifier(pendingUploadsProvider(target)).landed(failed.id);
+  failed.retry();
+  ASSERT_TRUE(until(handyman, [&] { return handyman.c->read(pendingUploadsProvider(target)).isEmpty(); }, 30'000));
+  EXPECT_EQ(sql("select source || '/' || uploaded_by from public.maintenance_job_photos where job_id = '" +
+                made.id.toStdString() + "'"), "proof_asked/" + hugo.id);
+  ASSERT_TRUE(until(handyman, [&] { return screen->job() && screen->job()->canFinish(); }));
+  pobitest::saveScreenshot(screen, QStringLiteral("maintenance-job-working-390x844-en"));
+
+  screen->finish();
+  ASSERT_TRUE(until(handyman, [&] { return job(made.id, "progress") == "finished"; }));
+  EXPECT_EQ(job(made.id, "finished_by"), hugo.id);
+  ASSERT_TRUE(until(manager, [&] { return status() == "Finished"; }, 20'000));
+
+  // The clock-out guard now knows of no unfinished job of his.
+  const QStringList left = pobitest::run(ClockDoorHooks::instance().unfinishedJobs(*handyman.c, today));
+  EXPECT_TRUE(left.isEmpty());
+
+  pobitest::shootVariants(QStringLiteral("maintenance-job"), [&](const pobitest::ShotVariant&) {
+    auto* shot = new MaintenanceJobScreen(*manager.c, made.id);
+    ProvidersOf::setScope(shot, manager.c.get());
+    settle(manager);
+    return shot;
+  });
+  pobitest::shootVariants(QStringLiteral("maintenance-day"), [&](const pobitest::ShotVariant&) {
+    auto* shot = new MaintenanceDayScreen(*manager.c);
+    ProvidersOf::setScope(shot, manager.c.get());
+    settle(manager);
+    return shot;
+  });
+  delete screen;
+}
+
+}  // namespace maintenance_live
