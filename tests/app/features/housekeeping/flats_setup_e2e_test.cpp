@@ -8,6 +8,7 @@
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/feedback/app_feedback.h"
+#include "app/core/ui/feedback/app_states.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
 #include "app/features/housekeeping/ui/screens/admin_flats_screen.h"
@@ -31,7 +32,7 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 
 // A manager's team with a building (its address and storage place), a type and setup with a rule,
 // a linen set, a checklist set and two flats.
-struct Setup {
+struct SetupTeam {
   pobitest::TestOrg org = pobitest::makeOrg({"manager", "worker"});
   const pobitest::TestMember& mila = org.byRole("manager");
   std::string building, studio, two, rose, oak, deep, store;
@@ -41,7 +42,7 @@ struct Setup {
   std::unique_ptr<pobi::ProviderContainer> c;
   std::shared_ptr<const AppLocalizations> before = AppLocalizations::current();
 
-  Setup() {
+  SetupTeam() {
     AppLocalizations::setCurrent(
         std::shared_ptr<const AppLocalizations>(lookupAppLocalizations(L10nLocale(QStringLiteral("en")))));
     auto db = pobitest::superuser();
@@ -81,7 +82,7 @@ struct Setup {
                       currentUserIdProvider.overrideWithValue(q(mila.id)),
                       profileProvider.overrideWithValue(ProfileValue(me))}});
   }
-  ~Setup() {
+  ~SetupTeam() {
     AppFeedback::removeOver();
     AppLocalizations::setCurrent(before);
   }
@@ -130,6 +131,14 @@ struct Setup {
       return false;
     });
   }
+  // Until nothing on the view is still loading.
+  void settle(QWidget* view) {
+    until([&] {
+      for (SkeletonList* skeleton : view->findChildren<SkeletonList*>())
+        if (skeleton->isVisible()) return false;
+      return true;
+    }, 10'000);
+  }
   QStringList flatsOnServer() {
     auto db = pobitest::superuser();
     pqxx::work tx(*db);
@@ -151,7 +160,7 @@ struct Setup {
 };
 
 TEST(FlatsSetupE2e, AManagerMakesRenamesAndRemovesFlats) {
-  Setup s;
+  SetupTeam s;
   sheettest::Window w(1280, 800);
   ProvidersOf::setScope(&w.window, s.c.get());
   auto* layout = new QVBoxLayout(w.base);
@@ -200,7 +209,7 @@ TEST(FlatsSetupE2e, AManagerMakesRenamesAndRemovesFlats) {
 }
 
 TEST(FlatsSetupE2e, EveryScreenOfTheSetupIsShot) {
-  Setup s;
+  SetupTeam s;
   ASSERT_TRUE(s.until([&] {
     return s.c->read(flatsProvider).hasValue() && s.c->read(linenRulesProvider).hasValue() &&
            s.c->read(flatOptionsProvider(FlatOptionKind::building)).hasValue();
@@ -210,7 +219,7 @@ TEST(FlatsSetupE2e, EveryScreenOfTheSetupIsShot) {
         name, [&](const pobitest::ShotVariant&) { return s.scoped(new AdminFlatsScreen(*s.c)); },
         [&](QWidget* view) {
           if (auto* screen = view->findChild<AdminFlatsScreen*>()) screen->selectTab(tab);
-          s.until([] { return true; }, 300);
+          s.settle(view);
         });
   };
   tabShot("flats-setup", 0);
@@ -228,7 +237,7 @@ TEST(FlatsSetupE2e, EveryScreenOfTheSetupIsShot) {
       if (f.id() == q(s.rose)) return f;
     return s.c->read(flatsProvider).value().first();
   }();
-  const auto settle = [&](QWidget*) { s.until([] { return true; }, 300); };
+  const auto settle = [&](QWidget* view) { s.settle(view); };
   pobitest::shootVariants("building-supplies", [&](const pobitest::ShotVariant&) {
     return s.scoped(new BuildingLinenScreen(*s.c, building));
   }, settle);

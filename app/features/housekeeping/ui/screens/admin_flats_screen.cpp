@@ -49,13 +49,6 @@ namespace SL = SetupLook;
 
 namespace {
 
-QVBoxLayout* plainColumn(QWidget* w, int spacing = 0) {
-  auto* col = new QVBoxLayout(w);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(spacing);
-  return col;
-}
-
 StyledText* blurb(const QString& text) {
   return new StyledText(text, [] { return AppType::style(400, 13.5, AppTheme::colors().muted); });
 }
@@ -68,18 +61,6 @@ StyledText* helpLine(const QString& text, const QString& key) {
   auto* line = new StyledText(text, [] { return AppType::style(400, 12.5, AppTheme::colors().muted); });
   line->setObjectName(key);
   return line;
-}
-
-void replaceBody(QVBoxLayout* column, QWidget*& body, QWidget* next, int at = 0) {
-  if (body) column->removeWidget(body), body->hide(), body->deleteLater();
-  body = next;
-  column->insertWidget(at, next);
-}
-
-std::optional<QString> orgOf(pobi::ProviderContainer& providers) {
-  const auto me = providers.read(profileProvider);
-  if (!me.hasValue() || !me.value()) return std::nullopt;
-  return me.value()->orgId();
 }
 
 std::optional<QString> optionalText(const QString& text) {
@@ -104,7 +85,7 @@ AdminFlatsScreen::AdminFlatsScreen(pobi::ProviderContainer& providers, QWidget* 
     : QWidget(parent), providers_(providers) {
   setObjectName(QStringLiteral("admin-flats"));
   const AppLocalizations& t = uiTexts(this);
-  top_ = plainColumn(this);
+  top_ = setupColumn(this);
   bar_ = new FrameTabBar({t.checklistTargetFlats(), t.jobChecklistTitle(), t.flatsTabOptions(), t.flatMenuLinen(),
                           t.flatsTabArea(), t.flatsTabBuilding()},
                          0, [this](int i) { selectTab(i); });
@@ -163,7 +144,7 @@ class FlatEditor : public QWidget {
       : providers_(providers), form_(std::move(form)), isNew_(isNew), sets_(std::move(sets)), places_(std::move(places)) {
     setObjectName(QStringLiteral("flat-editor"));
     const AppLocalizations& t = uiTexts(this);
-    auto* col = plainColumn(this);
+    auto* col = setupColumn(this);
     col->setContentsMargins(20, 16, 20, 20);
     QPointer<FlatEditor> self(this);
     col->addWidget(new GlassSheetHeader({.title = isNew ? t.flatsNewFlat() : t.flatsEditFlat(),
@@ -178,7 +159,7 @@ class FlatEditor : public QWidget {
     scroll->viewport()->setAutoFillBackground(false);
     auto* list = new QWidget;
     list->setAutoFillBackground(false);
-    fields_ = plainColumn(list, 6);
+    fields_ = setupColumn(list, 6);
     fields_->setContentsMargins(2, 2, 2, 2);
     fields_->addWidget(fieldLabel(t.flatsNameLabel()));
     name_ = new GlassPlainField({.fieldKey = QStringLiteral("flat-name"),
@@ -286,36 +267,34 @@ class FlatEditor : public QWidget {
     rebuildChoices();
   }
 
-  QCoro::Task<void> pickChecklist() {
+  // One of the form's pickers: the picked id, none for the none row, and nothing on a dismissal.
+  QCoro::Task<void> pickInto(std::optional<QString> FlatForm::*slot, std::vector<FramePickItem> items, QString title,
+                             QString noneKey, QString noneLabel) {
     QPointer<FlatEditor> self(this);
+    auto picking = showFramePickSheet(this, std::move(items), title,
+                                      {.current = (*form_).*slot, .noneKey = noneKey, .noneLabel = noneLabel});
+    const std::optional<QString> picked = co_await std::move(picking);
+    if (!picked || !self) co_return;
+    (*form_).*slot = picked->isEmpty() ? std::nullopt : std::optional<QString>(*picked);
+    rebuildChoices();
+  }
+
+  QCoro::Task<void> pickChecklist() {
     const AppLocalizations& t = uiTexts(this);
     std::vector<FramePickItem> items;
     for (const ChecklistSet& s : sets_)
       items.push_back({.id = s.id, .label = s.name, .key = QStringLiteral("flat-checklist-") + s.id});
-    auto picking = showFramePickSheet(this, std::move(items), t.checklistSetLabel(),
-                                      {.current = form_->checklistSet,
-                                       .noneKey = QStringLiteral("flat-checklist-default"),
-                                       .noneLabel = t.checklistSetDefault()});
-    const std::optional<QString> picked = co_await std::move(picking);
-    if (!picked || !self) co_return;
-    form_->checklistSet = picked->isEmpty() ? std::nullopt : std::optional<QString>(*picked);
-    rebuildChoices();
+    return pickInto(&FlatForm::checklistSet, std::move(items), t.checklistSetLabel(),
+                    QStringLiteral("flat-checklist-default"), t.checklistSetDefault());
   }
 
   QCoro::Task<void> pickStorage() {
-    QPointer<FlatEditor> self(this);
     const AppLocalizations& t = uiTexts(this);
     std::vector<FramePickItem> items;
     for (const StockLocation& place : places_)
       items.push_back({.id = place.id, .label = place.name, .key = QStringLiteral("flat-linen-") + place.id});
-    auto picking = showFramePickSheet(this, std::move(items), t.flatLinenFromLabel(),
-                                      {.current = form_->storage,
-                                       .noneKey = QStringLiteral("flat-linen-none"),
-                                       .noneLabel = t.flatLinenFromNone()});
-    const std::optional<QString> picked = co_await std::move(picking);
-    if (!picked || !self) co_return;
-    form_->storage = picked->isEmpty() ? std::nullopt : std::optional<QString>(*picked);
-    rebuildChoices();
+    return pickInto(&FlatForm::storage, std::move(items), t.flatLinenFromLabel(), QStringLiteral("flat-linen-none"),
+                    t.flatLinenFromNone());
   }
 
   void rebuildChoices() {
@@ -324,7 +303,7 @@ class FlatEditor : public QWidget {
     addressHelp_->setVisible(building && building->address && !building->address->trimmed().isEmpty());
     const std::optional<QString> buildingPlace = building ? building->linenLocationId : std::nullopt;
     auto* block = new QWidget;
-    auto* l = plainColumn(block, 10);
+    auto* l = setupColumn(block, 10);
     l->setContentsMargins(0, 8, 0, 0);
     QPointer<FlatEditor> self(this);
     l->addWidget(new FlatOptionRow(providers_, FlatOptionKind::building, std::nullopt, form_->building,
@@ -400,7 +379,7 @@ QCoro::Task<std::optional<ResolvedAddress>> addressToWrite(pobi::ProviderContain
 QCoro::Task<void> editFlat(QWidget* context, pobi::ProviderContainer& providers, std::optional<Flat> existing) {
   QPointer<QWidget> from(context);
   pobi::ProviderContainer* c = &providers;
-  const std::optional<QString> orgId = orgOf(providers);
+  const std::optional<QString> orgId = setupOrgOf(providers);
   if (!orgId) co_return;
   auto form = std::make_shared<FlatForm>();
   if (existing) {
@@ -539,7 +518,7 @@ void FlatsTab::render() {
     flats = cachedFlats(repo.cache() ? &*repo.cache() : nullptr);
   }
   auto* body = new QWidget;
-  auto* l = plainColumn(body);
+  auto* l = setupColumn(body);
   l->setContentsMargins(0, 8, 0, 0);
   QPointer<FlatsTab> self(this);
   if (!flats && value.hasError()) {
@@ -596,7 +575,7 @@ void FlatsTab::render() {
       }
     }
   }
-  replaceBody(column_, body_, body, 1);
+  swapSetupBody(column_, body_, body, 1);
 }
 
 QCoro::Task<void> FlatsTab::menu(Flat flat) {
@@ -689,7 +668,7 @@ void ChecklistTab::render() {
   const AppLocalizations& t = uiTexts(this);
   const auto sets = watch_->watch(checklistSetsProvider);
   auto* body = new QWidget;
-  auto* l = plainColumn(body, 14);
+  auto* l = setupColumn(body, 14);
   QPointer<ChecklistTab> self(this);
   l->addWidget(blurb(t.flatsChecklistBlurb()));
   const std::vector<QString> targets{QStringLiteral("flat"), QStringLiteral("building")};
@@ -716,7 +695,7 @@ void ChecklistTab::render() {
   rows.push_back(new FrameBrassRow(t.checklistSetNew(), [self] { if (self) [[maybe_unused]] auto n = self->newSet(); },
                                    QStringLiteral("checklist-set-new")));
   l->addWidget(new FrameListCard({.rows = rows}));
-  replaceBody(column_, body_, body);
+  swapSetupBody(column_, body_, body);
 }
 
 void ChecklistTab::open(std::optional<ChecklistSet> set) {
@@ -729,7 +708,7 @@ void ChecklistTab::open(std::optional<ChecklistSet> set) {
 QCoro::Task<void> ChecklistTab::newSet() {
   QPointer<ChecklistTab> self(this);
   const AppLocalizations& t = uiTexts(this);
-  const std::optional<QString> orgId = orgOf(providers_);
+  const std::optional<QString> orgId = setupOrgOf(providers_);
   if (!orgId) co_return;
   auto asking = showSheetPrompt(this, {.title = t.checklistSetNew(),
                                        .label = t.checklistSetNameLabel(),
@@ -742,18 +721,11 @@ QCoro::Task<void> ChecklistTab::newSet() {
   const HousekeepingRepository repo = c->read(housekeepingRepositoryProvider);
   const QString target = target_;
   std::optional<ChecklistSet> made;
-  std::exception_ptr failure;
-  try {
+  auto saving = setupWrite(self.data(), QStringLiteral("checklist set create"), [&]() -> QCoro::Task<void> {
     auto creating = repo.createChecklistSet(*name, *orgId, target);
     made = co_await std::move(creating);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    CrashReporting::report(QStringLiteral("checklist set create"), failure);
-    if (self) AppFeedback::error(self, uiTexts(self).commonCouldNotSave(failureReason(uiTexts(self), failure)));
-    co_return;
-  }
+  });
+  if (!co_await std::move(saving)) co_return;
   c->invalidate(checklistSetsProvider);
   if (self) self->open(made);
 }

@@ -62,12 +62,6 @@ bool isDuplicate(std::exception_ptr failure) {
   return false;
 }
 
-std::optional<QString> profileOrg(pobi::ProviderContainer& providers) {
-  const auto me = providers.read(profileProvider);
-  if (!me.hasValue() || !me.value()) return std::nullopt;
-  return me.value()->orgId();
-}
-
 QWidget* mutedRow(LumoGlyph glyph, const QString& text, const QString& key) {
   auto* row = new QWidget;
   row->setObjectName(key);
@@ -263,7 +257,7 @@ QCoro::Task<void> OptionListCard::saveOrder(QStringList ids) {
 QCoro::Task<void> OptionListCard::add(int sortOrder) {
   QPointer<OptionListCard> self(this);
   const AppLocalizations& t = uiTexts(this);
-  const std::optional<QString> orgId = profileOrg(providers_);
+  const std::optional<QString> orgId = setupOrgOf(providers_);
   if (!orgId) co_return;
   auto asking = askForLabel(this, t.flatsNewOption(flatOptionCaption(kind_, t)));
   const std::optional<QString> label = co_await std::move(asking);
@@ -434,13 +428,11 @@ QCoro::Task<void> OptionListCard::setUsualTime(FlatOption option) {
   if (!text || !self) co_return;
   const std::optional<int> minutes = text->isEmpty() ? std::nullopt : std::optional<int>(text->toInt());
   const HousekeepingRepository repo = providers_.read(housekeepingRepositoryProvider);
-  try {
+  auto saving = setupWrite(self.data(), std::nullopt, [&]() -> QCoro::Task<void> {
     auto writing = repo.setFlatOptionMaxMinutes(option.id, minutes);
     co_await std::move(writing);
-  } catch (...) {
-    if (self) AppFeedback::error(self, uiTexts(self).flatsDeleteChecklistFailed());
-    co_return;
-  }
+  }, t.flatsDeleteChecklistFailed());
+  if (!co_await std::move(saving)) co_return;
   if (self) invalidateOptions();
 }
 
@@ -459,13 +451,11 @@ QCoro::Task<void> OptionListCard::setPrice(FlatOption option) {
   if (!text || !self) co_return;
   const std::optional<qint64> pence = text->isEmpty() ? std::nullopt : parsePounds(*text);
   const HousekeepingRepository repo = providers_.read(housekeepingRepositoryProvider);
-  try {
+  auto saving = setupWrite(self.data(), std::nullopt, [&]() -> QCoro::Task<void> {
     auto writing = repo.setFlatOptionPrice(option.id, pence);
     co_await std::move(writing);
-  } catch (...) {
-    if (self) AppFeedback::error(self, uiTexts(self).flatsDeleteChecklistFailed());
-    co_return;
-  }
+  }, t.flatsDeleteChecklistFailed());
+  if (!co_await std::move(saving)) co_return;
   if (self) invalidateOptions();
 }
 
@@ -483,8 +473,7 @@ QCoro::Task<void> OptionListCard::setAddress(FlatOption option) {
   pobi::ProviderContainer* c = &providers_;
   const HousekeepingRepository repo = c->read(housekeepingRepositoryProvider);
   const std::shared_ptr<const AddressResolver> resolver = c->read(addressResolverProvider);
-  std::exception_ptr failure;
-  try {
+  auto saving = setupWrite(self.data(), QStringLiteral("building address"), [&]() -> QCoro::Task<void> {
     std::optional<ResolvedAddress> resolved;
     if (!text->isEmpty()) {
       auto resolving = resolver->resolve(*text);
@@ -492,14 +481,8 @@ QCoro::Task<void> OptionListCard::setAddress(FlatOption option) {
     }
     auto writing = repo.setFlatOptionAddress(option.id, resolved);
     co_await std::move(writing);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    CrashReporting::report(QStringLiteral("building address"), failure);
-    if (self) AppFeedback::error(self, uiTexts(self).commonCouldNotSave(failureReason(uiTexts(self), failure)));
-    co_return;
-  }
+  });
+  if (!co_await std::move(saving)) co_return;
   c->invalidate(flatOptionsProvider(option.kind));
   c->invalidate(flatOptionsByIdProvider);
   c->invalidate(flatsProvider);
@@ -519,18 +502,11 @@ QCoro::Task<void> OptionListCard::setChecklist(FlatOption option) {
   if (!chosen || !self) co_return;
   const std::optional<QString> setId = chosen->isEmpty() ? std::nullopt : std::optional<QString>(*chosen);
   const HousekeepingRepository repo = providers_.read(housekeepingRepositoryProvider);
-  std::exception_ptr failure;
-  try {
+  auto saving = setupWrite(self.data(), QStringLiteral("flat option checklist"), [&]() -> QCoro::Task<void> {
     auto writing = repo.setFlatOptionChecklistSet(option.id, setId);
     co_await std::move(writing);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    CrashReporting::report(QStringLiteral("flat option checklist"), failure);
-    if (self) AppFeedback::error(self, uiTexts(self).commonCouldNotSave(failureReason(uiTexts(self), failure)));
-    co_return;
-  }
+  });
+  if (!co_await std::move(saving)) co_return;
   if (self) invalidateOptions();
 }
 
@@ -643,9 +619,7 @@ void LinenRulesTab::render() {
   }
   if (ruleRows.empty()) ruleRows.push_back(mutedRow(LumoGlyph::bed, t.linenNoRules(), QStringLiteral("linen-no-rules")));
   l->addWidget(new FrameListCard({.rows = ruleRows}));
-  if (body_) column_->removeWidget(body_), body_->hide(), body_->deleteLater();
-  body_ = body;
-  column_->insertWidget(0, body);
+  swapSetupBody(column_, body_, body);
 }
 
 QCoro::Task<void> LinenRulesTab::ruleMenu(LinenRuleKey key, QString caption) {
@@ -780,7 +754,7 @@ QCoro::Task<void> LinenRulesTab::removeRule(LinenRuleKey key, QString caption) {
 
 QCoro::Task<void> LinenRulesTab::write(LinenRuleKey key, QList<LinenLine> lines, QString failure) {
   QPointer<LinenRulesTab> self(this);
-  const std::optional<QString> orgId = profileOrg(providers_);
+  const std::optional<QString> orgId = setupOrgOf(providers_);
   if (!orgId) {
     AppFeedback::info(this, uiTexts(this).linenStillLoading());
     co_return;
@@ -800,7 +774,7 @@ QCoro::Task<void> LinenRulesTab::write(LinenRuleKey key, QList<LinenLine> lines,
 QCoro::Task<void> LinenRulesTab::addSet(int sortOrder) {
   QPointer<LinenRulesTab> self(this);
   const AppLocalizations& t = uiTexts(this);
-  const std::optional<QString> orgId = profileOrg(providers_);
+  const std::optional<QString> orgId = setupOrgOf(providers_);
   if (!orgId) co_return;
   auto asking = askForLabel(this, t.linenNewSet(), {}, t.linenSetNameHint());
   const std::optional<QString> name = co_await std::move(asking);

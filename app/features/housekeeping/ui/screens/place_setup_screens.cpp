@@ -43,25 +43,6 @@ namespace SL = SetupLook;
 
 namespace {
 
-QVBoxLayout* pageColumn(QWidget* w, int spacing = 0) {
-  auto* col = new QVBoxLayout(w);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(spacing);
-  return col;
-}
-
-void swapBody(QVBoxLayout* column, QWidget*& body, QWidget* next) {
-  if (body) column->removeWidget(body), body->hide(), body->deleteLater();
-  body = next;
-  column->insertWidget(0, next);
-}
-
-std::optional<QString> signedInOrg(pobi::ProviderContainer& providers) {
-  const auto me = providers.read(profileProvider);
-  if (!me.hasValue() || !me.value()) return std::nullopt;
-  return me.value()->orgId();
-}
-
 void closePage(QWidget* page) {
   if (pobi::Navigator* nav = page ? pobi::Navigator::maybeOf(page) : nullptr) nav->pop();
 }
@@ -135,7 +116,7 @@ void ChecklistSetScreen::render() {
   const auto lines = watch_->watch(checklistTemplateProvider(key));
   const auto sets = watch_->watch(checklistSetsProvider);
   auto* body = new QWidget;
-  auto* l = pageColumn(body, 12);
+  auto* l = setupColumn(body, 12);
   QPointer<ChecklistSetScreen> self(this);
   if (setId_) {
     for (const ChecklistSet& s : sets.valueOr({})) {
@@ -204,7 +185,7 @@ void ChecklistSetScreen::render() {
       l->addWidget(new FrameListCard({.rows = *rows}));
     }
   }
-  swapBody(column_, body_, body);
+  swapSetupBody(column_, body_, body);
 }
 
 QCoro::Task<void> ChecklistSetScreen::saveOrder(QStringList ids) {
@@ -231,7 +212,7 @@ QCoro::Task<void> ChecklistSetScreen::saveOrder(QStringList ids) {
 QCoro::Task<void> ChecklistSetScreen::add(int count) {
   QPointer<ChecklistSetScreen> self(this);
   const AppLocalizations& t = uiTexts(this);
-  const std::optional<QString> orgId = signedInOrg(providers_);
+  const std::optional<QString> orgId = setupOrgOf(providers_);
   if (!orgId) co_return;
   auto asking = showSheetPrompt(this, {.title = t.flatsNewChecklistItem(),
                                        .label = t.flatsChecklistHint(),
@@ -242,18 +223,11 @@ QCoro::Task<void> ChecklistSetScreen::add(int count) {
   pobi::ProviderContainer* c = &providers_;
   const HousekeepingRepository repo = c->read(housekeepingRepositoryProvider);
   const TemplateItemFields fields{.label = *label, .orgId = *orgId, .setId = setId_, .sortOrder = count, .target = target_};
-  std::exception_ptr failure;
-  try {
+  auto saving = setupWrite(self.data(), QStringLiteral("checklist line add"), [&]() -> QCoro::Task<void> {
     auto writing = repo.upsertTemplateItem(fields);
     (void)co_await std::move(writing);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    CrashReporting::report(QStringLiteral("checklist line add"), failure);
-    if (self) AppFeedback::error(self, uiTexts(self).commonCouldNotSave(failureReason(uiTexts(self), failure)));
-    co_return;
-  }
+  });
+  if (!co_await std::move(saving)) co_return;
   c->invalidate(checklistTemplateProvider(TemplateKey{fields.setId, fields.target}));
 }
 
@@ -278,7 +252,7 @@ QCoro::Task<void> ChecklistSetScreen::lineMenu(ChecklistTemplateItem line) {
 QCoro::Task<void> ChecklistSetScreen::edit(ChecklistTemplateItem line) {
   QPointer<ChecklistSetScreen> self(this);
   const AppLocalizations& t = uiTexts(this);
-  const std::optional<QString> orgId = signedInOrg(providers_);
+  const std::optional<QString> orgId = setupOrgOf(providers_);
   if (!orgId) co_return;
   auto asking = showSheetPrompt(this, {.title = t.flatsEditChecklistItem(),
                                        .label = t.flatsChecklistHint(),
@@ -297,18 +271,11 @@ QCoro::Task<void> ChecklistSetScreen::edit(ChecklistTemplateItem line) {
                                   .target = line.target,
                                   .id = line.id,
                                   .active = line.active};
-  std::exception_ptr failure;
-  try {
+  auto saving = setupWrite(self.data(), QStringLiteral("checklist line edit"), [&]() -> QCoro::Task<void> {
     auto writing = repo.upsertTemplateItem(fields);
     (void)co_await std::move(writing);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    CrashReporting::report(QStringLiteral("checklist line edit"), failure);
-    if (self) AppFeedback::error(self, uiTexts(self).commonCouldNotSave(failureReason(uiTexts(self), failure)));
-    co_return;
-  }
+  });
+  if (!co_await std::move(saving)) co_return;
   c->invalidate(checklistTemplateProvider(TemplateKey{setId_, target_}));
 }
 
@@ -365,18 +332,11 @@ QCoro::Task<void> ChecklistSetScreen::renameSet(ChecklistSet set) {
   if (!name || name->isEmpty() || *name == set.name || !self) co_return;
   pobi::ProviderContainer* c = &providers_;
   const HousekeepingRepository repo = c->read(housekeepingRepositoryProvider);
-  std::exception_ptr failure;
-  try {
+  auto saving = setupWrite(self.data(), QStringLiteral("checklist set rename"), [&]() -> QCoro::Task<void> {
     auto renaming = repo.renameChecklistSet(set.id, *name);
     co_await std::move(renaming);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    CrashReporting::report(QStringLiteral("checklist set rename"), failure);
-    if (self) AppFeedback::error(self, uiTexts(self).commonCouldNotSave(failureReason(uiTexts(self), failure)));
-    co_return;
-  }
+  });
+  if (!co_await std::move(saving)) co_return;
   c->invalidate(checklistSetsProvider);
 }
 
@@ -444,7 +404,7 @@ void BuildingLinenScreen::render() {
     loaded_ = *edited_;
   }
   auto* body = new QWidget;
-  auto* l = pageColumn(body, 12);
+  auto* l = setupColumn(body, 12);
   QPointer<BuildingLinenScreen> self(this);
   l->addWidget(sectionLabel(t.flatMenuLinen()));
   // A stored place that is not offered shows as "Not set".
@@ -468,7 +428,7 @@ void BuildingLinenScreen::render() {
                                        .noChoicesText = t.linenMakeSetFirst(),
                                        .addLabel = t.linenAddSet()});
   auto* inner = new QWidget;
-  auto* il = pageColumn(inner);
+  auto* il = setupColumn(inner);
   il->setContentsMargins(16, 14, 16, 14);
   il->addWidget(editor);
   l->addWidget(new FrameCardShell(inner));
@@ -480,7 +440,7 @@ void BuildingLinenScreen::render() {
                                      .primary = true,
                                      .glyph = LumoGlyph::tick,
                                      .key = QStringLiteral("linen-building-save")}));
-  swapBody(column_, body_, body);
+  swapSetupBody(column_, body_, body);
 }
 
 QCoro::Task<void> BuildingLinenScreen::pickPlace() {
@@ -502,7 +462,7 @@ QCoro::Task<void> BuildingLinenScreen::pickPlace() {
 
 QCoro::Task<void> BuildingLinenScreen::save() {
   QPointer<BuildingLinenScreen> self(this);
-  const std::optional<QString> orgId = signedInOrg(providers_);
+  const std::optional<QString> orgId = setupOrgOf(providers_);
   if (!orgId || !edited_) co_return;
   saving_ = true;
   render();
@@ -580,7 +540,7 @@ void FlatLinenScreen::render() {
     ruleLine = linesText(ruleLines, names, t.linenRemovedSet());
 
   auto* body = new QWidget;
-  auto* l = pageColumn(body, 12);
+  auto* l = setupColumn(body, 12);
   QPointer<FlatLinenScreen> self(this);
   l->addWidget(sectionLabel(t.flatMenuLinen()));
   auto* ruleRow = new FrameRow({.title = t.linenFromTypeAndNumber(),
@@ -589,7 +549,7 @@ void FlatLinenScreen::render() {
                                 .key = QStringLiteral("linen-flat-rule")});
   l->addWidget(new FrameListCard({.rows = {ruleRow}}));
   auto* inner = new QWidget;
-  auto* il = pageColumn(inner, 10);
+  auto* il = setupColumn(inner, 10);
   il->setContentsMargins(16, 12, 16, 14);
   il->addWidget(new GlassSwitchRow({.title = t.linenUseOwnList(),
                                     .line = t.linenOwnListSubtitle(),
@@ -626,12 +586,12 @@ void FlatLinenScreen::render() {
                                      .primary = true,
                                      .glyph = LumoGlyph::tick,
                                      .key = QStringLiteral("linen-flat-save")}));
-  swapBody(column_, body_, body);
+  swapSetupBody(column_, body_, body);
 }
 
 QCoro::Task<void> FlatLinenScreen::save() {
   QPointer<FlatLinenScreen> self(this);
-  if (!signedInOrg(providers_) || !edited_) co_return;
+  if (!setupOrgOf(providers_) || !edited_) co_return;
   saving_ = true;
   render();
   pobi::ProviderContainer* c = &providers_;

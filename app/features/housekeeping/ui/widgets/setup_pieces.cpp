@@ -1,6 +1,8 @@
 #include "app/features/housekeeping/ui/widgets/setup_pieces.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/support/crash_reporting.h"
+#include "app/core/util/failure_reason.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/theme/setup_look.h"
@@ -38,21 +40,55 @@ namespace SL = SetupLook;
 
 namespace {
 
-QHBoxLayout* bareRow(QWidget* w, int spacing = 0) {
-  auto* row = new QHBoxLayout(w);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(spacing);
-  return row;
-}
+}  // namespace
 
-QVBoxLayout* bareColumn(QWidget* w, int spacing = 0) {
+// ---- small helpers
+
+QVBoxLayout* setupColumn(QWidget* w, int spacing) {
   auto* col = new QVBoxLayout(w);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(spacing);
   return col;
 }
 
-}  // namespace
+QHBoxLayout* setupRow(QWidget* w, int spacing) {
+  auto* row = new QHBoxLayout(w);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(spacing);
+  return row;
+}
+
+void swapSetupBody(QVBoxLayout* column, QWidget*& body, QWidget* next, int at) {
+  if (body) {
+    at = column->indexOf(body);
+    column->removeWidget(body);
+    body->hide();
+    body->deleteLater();
+  }
+  body = next;
+  column->insertWidget(at, next);
+}
+
+std::optional<QString> setupOrgOf(pobi::ProviderContainer& providers) {
+  const auto me = providers.read(profileProvider);
+  if (!me.hasValue() || !me.value()) return std::nullopt;
+  return me.value()->orgId();
+}
+
+QCoro::Task<bool> setupWrite(QPointer<QWidget> view, std::optional<QString> label,
+                             std::function<QCoro::Task<void>()> write, std::optional<QString> failure) {
+  std::exception_ptr error;
+  try {
+    auto writing = write();
+    co_await std::move(writing);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (!error) co_return true;
+  if (label) CrashReporting::report(*label, error);
+  if (view) AppFeedback::error(view, failure ? *failure : uiTexts(view).commonCouldNotSave(failureReason(uiTexts(view), error)));
+  co_return false;
+}
 
 // ---- glyph button
 
@@ -90,7 +126,7 @@ FrameTabBar::FrameTabBar(QStringList labels, int selected, std::function<void(in
   scroll->viewport()->setAutoFillBackground(false);
   scroll->setStyleSheet(QStringLiteral("background: transparent;"));
   auto* strip = new QWidget;
-  auto* row = bareRow(strip);
+  auto* row = setupRow(strip);
   row->setContentsMargins(SL::kTabLead, 0, SL::kTabLead, 0);
   for (int i = 0; i < labels.size(); ++i) {
     const QString label = labels[i];
@@ -118,7 +154,7 @@ FrameTabBar::FrameTabBar(QStringList labels, int selected, std::function<void(in
   }
   row->addStretch(1);
   scroll->setWidget(strip);
-  auto* outer = bareColumn(this);
+  auto* outer = setupColumn(this);
   outer->setContentsMargins(0, 0, 0, SL::kTabStrip - SL::kTabHeight);
   outer->addWidget(scroll);
   setFixedHeight(SL::kTabStrip);
@@ -138,7 +174,7 @@ AddressLine::AddressLine(Flat flat, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("address-line"));
   const AppLocalizations& t = uiTexts(this);
   const QString address = flat.address().value_or(QString()).trimmed();
-  auto* row = bareRow(this, 5);
+  auto* row = setupRow(this, 5);
   const AppColorRoles& c = AppTheme::colors();
   if (address.isEmpty()) {
     shown_ = t.addressNone();
@@ -148,7 +184,7 @@ AddressLine::AddressLine(Flat flat, QWidget* parent) : QWidget(parent) {
   const bool link = ResolvedAddress::looksLikeLink(address) && !flat.isPinnable();
   shown_ = link ? t.addressMapLink() : address;
   auto* inner = new QWidget;
-  auto* line = bareRow(inner, 5);
+  auto* line = setupRow(inner, 5);
   line->addWidget(new LumoIcon(link ? LumoGlyph::arrowUpRight : LumoGlyph::pin, 14, c.muted), 0, Qt::AlignTop);
   auto* text = new StyledText(shown_, [] {
     TextStyle s = AppType::style(400, 13, AppTheme::colors().muted);
@@ -175,7 +211,7 @@ DidYouMeanRow::DidYouMeanRow(const QString& name, std::function<void()> onTap, s
                              QWidget* parent)
     : QWidget(parent) {
   const AppLocalizations& t = uiTexts(this);
-  auto* col = bareColumn(this, 8);
+  auto* col = setupColumn(this, 8);
   col->addWidget(new StyledText(t.searchDidYouMeanLabel().toUpper(),
                                 [] { return AppType::style(600, 11.5, AppTheme::colors().muted, 1.3, 1.6); }));
   auto* card = new QWidget;
@@ -184,7 +220,7 @@ DidYouMeanRow::DidYouMeanRow(const QString& name, std::function<void()> onTap, s
     fillRounded(p, box, SL::kSuggestRadius, AppTheme::colors().surface);
     strokeRounded(p, box, SL::kSuggestRadius, SL::cardBorder(), 1);
   });
-  auto* row = bareRow(card, 12);
+  auto* row = setupRow(card, 12);
   row->setContentsMargins(14, 12, 14, 12);
   auto* mark = new QWidget;
   mark->setFixedSize(SL::kSuggestMark, SL::kSuggestMark);
@@ -235,13 +271,13 @@ QList<LineEdit> LinenLinesEditor::withQuantity(const QList<LineEdit>& lines, con
 LinenLinesEditor::LinenLinesEditor(Options options, QWidget* parent) : QWidget(parent), o_(std::move(options)) {
   setObjectName(QStringLiteral("linen-lines-editor"));
   const AppLocalizations& t = uiTexts(this);
-  auto* col = bareColumn(this, SL::kLineGap);
+  auto* col = setupColumn(this, SL::kLineGap);
   QHash<QString, QString> names;
   for (const LineChoice& c : o_.choices) names.insert(c.id, c.name);
   for (const LineEdit& line : o_.lines) {
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("linen-line-") + line.id);
-    auto* r = bareRow(row, 2);
+    auto* r = setupRow(row, 2);
     auto* name = new StyledText(names.value(line.id, t.linenRemovedLine()), [] { return AppType::style(500, 15); });
     r->addWidget(name, 1);
     const QString id = line.id;
@@ -278,7 +314,7 @@ LinenLinesEditor::LinenLinesEditor(Options options, QWidget* parent) : QWidget(p
   }
   if (!available(o_.lines, o_.choices).isEmpty()) {
     auto* face = new QWidget;
-    auto* r = bareRow(face, 8);
+    auto* r = setupRow(face, 8);
     r->setContentsMargins(0, 6, 0, 6);
     r->addWidget(new LumoIcon(LumoGlyph::plus, 18, AppTheme::colors().accent));
     r->addWidget(new StyledText(o_.addLabel, [] { return AppType::style(600, 15, AppTheme::colors().accent); }), 1);
@@ -315,7 +351,7 @@ QCoro::Task<bool> linesSheet(QWidget* context, QString confirmLabel,
   const AppLocalizations& t = uiTexts(context);
   auto* sheet = new QWidget;
   sheet->setObjectName(QStringLiteral("linen-lines-sheet"));
-  auto* col = bareColumn(sheet, 0);
+  auto* col = setupColumn(sheet, 0);
   col->setContentsMargins(20, 16, 20, 20);
   QPointer<QWidget> guard(sheet);
   col->addWidget(new GlassSheetHeader({.title = title,
@@ -330,7 +366,7 @@ QCoro::Task<bool> linesSheet(QWidget* context, QString confirmLabel,
   scroll->viewport()->setAutoFillBackground(false);
   auto* holder = new QWidget;
   holder->setAutoFillBackground(false);
-  auto* holderColumn = bareColumn(holder);
+  auto* holderColumn = setupColumn(holder);
   holderColumn->setContentsMargins(4, 4, 4, 4);
   scroll->setWidget(holder);
   auto body = std::make_shared<QPointer<QWidget>>();
@@ -349,7 +385,7 @@ QCoro::Task<bool> linesSheet(QWidget* context, QString confirmLabel,
   col->addWidget(scroll, 1);
   col->addSpacing(16);
   auto* buttons = new QWidget;
-  auto* br = bareRow(buttons, 10);
+  auto* br = setupRow(buttons, 10);
   br->addWidget(new GlassSheetButton({.label = t.commonCancel(),
                                       .onPressed = [guard] { if (guard) popSheet(guard, QVariant(false)); },
                                       .key = QStringLiteral("linen-sheet-cancel")}),
@@ -435,7 +471,7 @@ FlatOptionRow::FlatOptionRow(pobi::ProviderContainer& providers, FlatOptionKind 
       value_(std::move(value)),
       onChanged_(std::move(onChanged)) {
   setObjectName(QStringLiteral("flat-option-row-") + flatOptionKindName(kind));
-  bareColumn(this);
+  setupColumn(this);
   watch_ = new pobi::WatchScope(this, providers_, [this] { render(); });
   watch_->rebuildNow();
 }

@@ -10,6 +10,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -19,6 +20,7 @@
 #include <vector>
 
 class QHBoxLayout;
+class QVBoxLayout;
 
 namespace pobi {
 class WatchScope;
@@ -28,6 +30,18 @@ namespace app {
 
 class AppLocalizations;
 class PressFeedback;
+
+// A column or row laid out edge to edge.
+QVBoxLayout* setupColumn(QWidget* w, int spacing = 0);
+QHBoxLayout* setupRow(QWidget* w, int spacing = 0);
+// Puts `next` where `body` stood in `column` (at `at` the first time), letting the old one go.
+void swapSetupBody(QVBoxLayout* column, QWidget*& body, QWidget* next, int at = 0);
+// The signed-in member's organisation; none without a profile.
+[[nodiscard]] std::optional<QString> setupOrgOf(pobi::ProviderContainer& providers);
+// Runs a setup write. On failure it reports it under `label` (none: not reported) and, while
+// `view` is there, shows `failure` or "Couldn't save that: <reason>". Whether it went through.
+QCoro::Task<bool> setupWrite(QPointer<QWidget> view, std::optional<QString> label,
+                             std::function<QCoro::Task<void>()> write, std::optional<QString> failure = {});
 
 // A round 36-point glyph button with a tooltip; disabled and drawn lighter without an action.
 [[nodiscard]] QWidget* setupGlyphButton(const QString& tooltip, LumoGlyph glyph, std::function<void()> onTap,
