@@ -89,7 +89,7 @@ AdminFlatsScreen::AdminFlatsScreen(pobi::ProviderContainer& providers, QWidget* 
   bar_ = new FrameTabBar({t.checklistTargetFlats(), t.jobChecklistTitle(), t.flatsTabOptions(), t.flatMenuLinen(),
                           t.flatsTabArea(), t.flatsTabBuilding()},
                          0, [this](int i) { selectTab(i); });
-  top_->addWidget(bar_);
+  top_->addWidget(new PageWidth(bar_, std::nullopt, true));
   stack_ = new QStackedWidget;
   stack_->addWidget(new FlatsTab(providers_));
   stack_->addWidget(new ChecklistTab(providers_));

@@ -176,7 +176,7 @@ void ChecklistSetScreen::render() {
               if (self && to != i) self->reorder_->move(i, to);
             }));
         r->addWidget(badge(i + 1));
-        r->addWidget(new StyledText(line.label, [] { return AppType::style(400, 15); }), 1);
+        r->addWidget(new StyledText(line.label, [] { return AppType::style(400, 15); }), 1, Qt::AlignVCenter);
         r->addWidget(setupGlyphButton(line.label, LumoGlyph::moreHorizontal,
                                       [self, line] { if (self) [[maybe_unused]] auto m = self->lineMenu(line); }, 18,
                                       QStringLiteral("checklist-line-menu-") + line.id));

@@ -120,7 +120,8 @@ FrameTabBar::FrameTabBar(QStringList labels, int selected, std::function<void(in
   setObjectName(QStringLiteral("frame-tab-bar"));
   auto* scroll = new QScrollArea(this);
   scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // Scrolled by wheel, drag or focus; a bar would cover the tabs.
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidgetResizable(true);
   scroll->viewport()->setAutoFillBackground(false);
@@ -145,8 +146,9 @@ FrameTabBar::FrameTabBar(QStringList labels, int selected, std::function<void(in
     press->setObjectName(QStringLiteral("flats-tab-") + QString::number(i));
     press->setAccessibleName(label);
     setAccessibleRole(press, QAccessible::PageTab);
-    press->setOnTap([this, i, onSelect] {
+    press->setOnTap([this, i, onSelect, scroll, press] {
       setSelected(i);
+      scroll->ensureWidgetVisible(press, SL::kTabLead, 0);
       if (onSelect) onSelect(i);
     });
     tabs_.push_back(press);
