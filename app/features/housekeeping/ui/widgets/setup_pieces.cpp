@@ -146,9 +146,8 @@ FrameTabBar::FrameTabBar(QStringList labels, int selected, std::function<void(in
     press->setObjectName(QStringLiteral("flats-tab-") + QString::number(i));
     press->setAccessibleName(label);
     setAccessibleRole(press, QAccessible::PageTab);
-    press->setOnTap([this, i, onSelect, scroll, press] {
+    press->setOnTap([this, i, onSelect] {
       setSelected(i);
-      scroll->ensureWidgetVisible(press, SL::kTabLead, 0);
       if (onSelect) onSelect(i);
     });
     tabs_.push_back(press);
@@ -165,6 +164,9 @@ FrameTabBar::FrameTabBar(QStringList labels, int selected, std::function<void(in
 void FrameTabBar::setSelected(int index) {
   selected_ = index;
   for (PressFeedback* t : tabs_) t->child()->update();
+  // A tab chosen from outside the strip comes into view too.
+  if (auto* scroll = findChild<QScrollArea*>(); scroll && index >= 0 && index < int(tabs_.size()))
+    scroll->ensureWidgetVisible(tabs_[size_t(index)], SL::kTabLead, 0);
 }
 
 QSize FrameTabBar::sizeHint() const { return {QWIDGETSIZE_MAX, SL::kTabStrip}; }
