@@ -377,7 +377,7 @@ TEST(HousekeepingSetupLive, AChecklistChangeReachesNewRoundsOnly) {
   const HousekeepingRepository repo(manager.get(), std::nullopt);
   const QString org = q(o.org.id);
   auto linesOn = [&](QDate day, const std::string& flat) {
-    return one("select string_agg(i.label, ',' order by i.sort_order) from public.assignment_checklist_items i "
+    return one("select string_agg(i.label, ',' order by i.sort_order, i.label) from public.assignment_checklist_items i "
                "join public.assignment_flats af on af.id = i.assignment_flat_id join public.daily_assignments da on "
                "da.id = af.assignment_id where af.flat_id = '" + flat + "' and da.work_date = '" +
                s(needsYouDay(day)) + "'");
@@ -387,12 +387,14 @@ TEST(HousekeepingSetupLive, AChecklistChangeReachesNewRoundsOnly) {
   EXPECT_EQ(linesOn(first, o.flats[0]), "Beds,Floors");
   EXPECT_EQ(linesOn(first, o.flats[1]), "Bins");
 
-  const QList<ChecklistTemplateItem> studio = run(repo.templateItems(q(o.studioSet), QStringLiteral("flat")));
+  QHash<QString, QString> studio;
+  for (const ChecklistTemplateItem& item : run(repo.templateItems(q(o.studioSet), QStringLiteral("flat"))))
+    studio.insert(item.label, item.id);
   ASSERT_EQ(studio.size(), 2);
   run(repo.upsertTemplateItem({.label = QStringLiteral("Beds and linen"), .orgId = org, .setId = q(o.studioSet),
-                               .sortOrder = 0, .id = studio[0].id}));
+                               .sortOrder = 0, .id = studio.value("Beds")}));
   run(repo.upsertTemplateItem({.label = QStringLiteral("Windows"), .orgId = org, .setId = q(o.studioSet), .sortOrder = 2}));
-  run(repo.reorderTemplate({studio[1].id, studio[0].id}));
+  run(repo.reorderTemplate({studio.value("Floors"), studio.value("Beds")}));
   const ChecklistSet deep = run(repo.createChecklistSet(QStringLiteral(" Deep "), org, QStringLiteral("flat")));
   EXPECT_EQ(deep.name, "Deep");
   run(repo.upsertTemplateItem({.label = QStringLiteral("Oven"), .orgId = org, .setId = deep.id}));
