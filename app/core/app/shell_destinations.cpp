@@ -4,6 +4,7 @@
 #include "app/core/ui/shell/shell_screens.h"
 #include "app/features/housekeeping/ui/screens/admin_calendar_screen.h"
 #include "app/features/housekeeping/ui/admin_live_board_screen.h"
+#include "app/features/housekeeping/ui/screens/admin_flats_screen.h"
 #include "app/features/housekeeping/ui/screens/housekeeper_today_screen.h"
 #include "app/features/maintenance/ui/handyman_today_screen.h"
 #include "app/features/maintenance/ui/maintenance_day_screen.h"
@@ -25,6 +26,7 @@ void registerShellScreens() {
   ShellScreens::add(K::manager, "clock", [](C& c) -> QWidget* { return new AdminTodayScreen(c); });
   ShellScreens::add(K::manager, "cleaning", [](C& c) -> QWidget* { return new AdminCalendarScreen(c); });
   ShellScreens::add(K::manager, "board", [](C& c) -> QWidget* { return new AdminLiveBoardScreen(c); });
+  ShellScreens::add(K::manager, "flats-setup", [](C& c) -> QWidget* { return new AdminFlatsScreen(c); });
   ShellScreens::add(K::manager, "more", [](C& c) -> QWidget* { return new AdminMoreScreen(c); });
   ShellScreens::add(K::manager, "people", [](C& c) -> QWidget* { return new AdminPeopleScreen(c); });
   ShellScreens::add(K::manager, "my-flats", [](C& c) -> QWidget* { return new HousekeeperTodayScreen(c); });

@@ -247,7 +247,8 @@ FrameBrassRow::FrameBrassRow(const QString& label, std::function<void()> onTap, 
   row->setContentsMargins(14, 0, 14, 0);
   row->setSpacing(10);
   row->addWidget(new LumoIcon(LumoGlyph::plus, 16, AppTheme::colors().accent, 2.0));
-  row->addWidget(new StyledText(label, [] { return AppType::style(600, 15, AppTheme::colors().deepBrass); }), 1);
+  row->addWidget(new StyledText(label, [] { return AppType::style(600, 15, AppTheme::colors().deepBrass); }), 1,
+                 Qt::AlignVCenter);
   press_ = new PressFeedback(body, PressKind::row);
   press_->setOnTap(std::move(onTap));
   press_->setAccessibleName(label);

@@ -34,6 +34,8 @@ struct ResolvedAddress {
 
   [[nodiscard]] bool hasCoordinates() const { return lat.has_value() && lng.has_value(); }
   bool operator==(const ResolvedAddress&) const = default;
+  // A pasted web link rather than words: the trimmed text starts with "http://" or "https://".
+  [[nodiscard]] static bool looksLikeLink(const std::optional<QString>& text);
 };
 
 // Follows map links to where they lead, over plain HTTP requests that never follow redirects

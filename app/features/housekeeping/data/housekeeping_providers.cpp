@@ -221,6 +221,11 @@ QCoro::Task<QList<StockItem>> readStockItems(pobi::Ref& ref) {
   co_return co_await repo.stockItems();
 }
 
+QCoro::Task<QList<StockLocation>> readStockLocations(pobi::Ref& ref) {
+  const HousekeepingRepository repo = ref.watch(housekeepingRepositoryProvider);
+  co_return co_await repo.stockLocations();
+}
+
 QCoro::Task<StartMode> readStartMode(pobi::Ref& ref) {
   pobi::BackendClient* client = ref.watch(supabaseClientProvider);
   const std::optional<QJsonObject> row =
@@ -303,6 +308,7 @@ void suppliesGroup(Target& target) {
   target.invalidate(linenSetsProvider);
   target.invalidate(linenSetContentsProvider);
   target.invalidate(stockItemsProvider);
+  target.invalidate(stockLocationsProvider);
   target.invalidate(flatOptionsProvider);
   target.invalidate(flatOptionsByIdProvider);
 }
@@ -361,6 +367,7 @@ const bool kHousekeepingSetupReset = OrgScopedCaches::instance().add(
       c.invalidate(linenSetsProvider);
       c.invalidate(linenSetContentsProvider);
       c.invalidate(stockItemsProvider);
+      c.invalidate(stockLocationsProvider);
       c.invalidate(unfinishedPastFlatsProvider);
     });
 

@@ -89,6 +89,7 @@ QCoro::Task<LinenByOwner> readFlatLinen(pobi::Ref& ref);
 QCoro::Task<LinenRules> readLinenRules(pobi::Ref& ref);
 QCoro::Task<LinenByOwner> readBuildingLinen(pobi::Ref& ref);
 QCoro::Task<QList<StockItem>> readStockItems(pobi::Ref& ref);
+QCoro::Task<QList<StockLocation>> readStockLocations(pobi::Ref& ref);
 QCoro::Task<LinenPlan> readLinenPlan(pobi::Ref& ref, LinenPlanKey key);
 QCoro::Task<StartMode> readStartMode(pobi::Ref& ref);
 
@@ -146,6 +147,9 @@ inline const pobi::FutureProvider<LinenRules> linenRulesProvider{QStringLiteral(
 // The active stock items, by sort order then name.
 inline const pobi::FutureProvider<QList<StockItem>> stockItemsProvider{QStringLiteral("stockItemsProvider"),
                                                                        readStockItems};
+// The storage places, by sort order then name.
+inline const pobi::FutureProvider<QList<StockLocation>> stockLocationsProvider{
+    QStringLiteral("stockLocationsProvider"), readStockLocations};
 // Building option id -> its lines.
 inline const pobi::FutureProvider<LinenByOwner> buildingLinenProvider{QStringLiteral("buildingLinenProvider"),
                                                                       readBuildingLinen};

@@ -13,6 +13,7 @@
 #include "app/features/housekeeping/logic/day_summary.h"
 #include "app/features/housekeeping/logic/progress_machine.h"
 #include "app/features/stock/data/stock_item.h"
+#include "app/features/stock/data/stock_location.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/instant.h"
 
@@ -158,6 +159,10 @@ class HousekeepingRepository {
   // An update writes every column of the row, nulls included; only a missing sort order is left alone.
   [[nodiscard]] QCoro::Task<void> upsertFlat(std::optional<QString> id, FlatFields fields) const;
   [[nodiscard]] QCoro::Task<void> insertFlats(QList<QJsonObject> rows) const;
+  // Flats are never deleted: a removed flat only stops being active, its other columns kept.
+  [[nodiscard]] QCoro::Task<void> deactivateFlat(QString flatId) const;
+  // Only the address, its coordinates and its source.
+  [[nodiscard]] QCoro::Task<void> setFlatAddress(QString flatId, ResolvedAddress address) const;
   // The highest sort order plus 10, counting from 0.
   [[nodiscard]] static int nextSortOrder(const QList<Flat>& flats);
   // Puts the flats into the building of that label, made when the organisation has none by that
@@ -229,6 +234,8 @@ class HousekeepingRepository {
   [[nodiscard]] QCoro::Task<QList<BuildingLinenRow>> buildingLinenLines() const;
   // The active stock items, by sort order then name: what linen sets are made of.
   [[nodiscard]] QCoro::Task<QList<StockItem>> stockItems() const;
+  // Every storage place, by sort order then name.
+  [[nodiscard]] QCoro::Task<QList<StockLocation>> stockLocations() const;
   // The server's plan for the period; raises LinenPlanRefused with the plan's own refusal. Empty
   // sets mean every flat and every place.
   [[nodiscard]] QCoro::Task<LinenPlan> linenPlan(QSet<QString> flatIds, QDate from, QSet<QString> placeIds,

@@ -88,6 +88,26 @@ QCoro::Task<void> HousekeepingRepository::insertFlats(QList<QJsonObject> rows) c
   co_await insert.execute();
 }
 
+QCoro::Task<void> HousekeepingRepository::deactivateFlat(QString flatId) const {
+  QJsonObject change;
+  change.insert(QStringLiteral("active"), false);
+  // A flat the member may not change, or one that is gone, updates nothing: that is no success.
+  const QJsonArray rows = co_await client_->from(kSetupFlats).update(change).eq(kSetupId, flatId).select(kSetupId).rows();
+  if (rows.isEmpty()) throw RoundRowGone();
+}
+
+QCoro::Task<void> HousekeepingRepository::setFlatAddress(QString flatId, ResolvedAddress address) const {
+  const QString text = address.address.trimmed();
+  QJsonObject change;
+  change.insert(QStringLiteral("address"), text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text));
+  change.insert(QStringLiteral("address_lat"), setupNumberOrNull(address.lat));
+  change.insert(QStringLiteral("address_lng"), setupNumberOrNull(address.lng));
+  change.insert(QStringLiteral("address_source"),
+                text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(addressSourceName(address.source)));
+  const auto update = client_->from(kSetupFlats).update(change).eq(kSetupId, flatId);
+  co_await update.execute();
+}
+
 int HousekeepingRepository::nextSortOrder(const QList<Flat>& flats) {
   int highest = 0;
   for (const Flat& flat : flats) highest = std::max(highest, flat.sortOrder());

@@ -43,6 +43,8 @@ std::vector<ManagerPlace> managerPlaces(const AppLocalizations& t) {
                .moreLine = t.moreWhereWorked()});
   p.push_back({.id = "schedule", .glyph = LumoGlyph::calendarEdit, .label = t.schedTitle(), .group = work,
                .ownsChrome = true, .moreLine = t.schedAddShift(), .fullPage = true});
+  p.push_back({.id = "flats-setup", .glyph = LumoGlyph::houseFlats, .label = t.calFlatsAndChecklist(), .group = work,
+               .moreKey = "more-flats-setup"});
   p.push_back({.id = "stock", .glyph = LumoGlyph::stock, .label = t.stockTitle(), .group = work, .ownsChrome = true,
                .inMore = false});
   p.push_back({.id = "my-flats", .glyph = LumoGlyph::broom, .label = t.workerTitleMyFlats(), .group = work,

@@ -340,4 +340,137 @@ TEST(HousekeepingSetupLive, AProofWhoseAnswerWasLostCountsAsSavedAndARefusedOneL
             "1");
 }
 
+// A flat removed stays in the table, inactive, with everything else kept; fixing its address touches
+// nothing but the address.
+TEST(HousekeepingSetupLive, AFlatIsEditedThenOnlyEverDeactivated) {
+  Org o;
+  auto manager = signedIn(o.member("manager"));
+  const HousekeepingRepository repo(manager.get(), std::nullopt);
+  const QString org = q(o.org.id);
+  const QString f1 = q(o.flats[0]);
+  auto row = [&] {
+    return one("select name || '|' || active || '|' || coalesce(address, 'null') || '|' || "
+               "coalesce(address_lat::text, 'null') || '|' || coalesce(address_source, 'null') || '|' || "
+               "coalesce(type_option_id::text = '" + o.studio + "', false) || '|' || coalesce(notes, 'null') || '|' || "
+               "sort_order from public.flats where id = '" + o.flats[0] + "'");
+  };
+  const FlatFields edited{.orgId = org, .name = QStringLiteral("Sea View"), .notes = QStringLiteral("Key in box"),
+                          .typeOptionId = q(o.studio)};
+  run(repo.upsertFlat(f1, edited));
+  EXPECT_EQ(row(), "Sea View|true|null|null|null|true|Key in box|10");
+  run(repo.setFlatAddress(f1, ResolvedAddress{QStringLiteral(" 1 Mill Lane "), AddressSource::link, 51.5, -0.1}));
+  EXPECT_EQ(row(), "Sea View|true|1 Mill Lane|51.5|link|true|Key in box|10");
+
+  auto worker = signedIn(o.member("worker"));
+  const HousekeepingRepository workers(worker.get(), std::nullopt);
+  EXPECT_THROW(run(workers.deactivateFlat(f1)), RoundRowGone);
+  run(repo.deactivateFlat(f1));
+  EXPECT_EQ(row(), "Sea View|false|1 Mill Lane|51.5|link|true|Key in box|10");
+  for (const Flat& f : run(repo.flats())) EXPECT_NE(f.id(), f1);
+}
+
+// The checklist a place gets is copied when it joins a round: an edited list reaches the next rounds
+// and leaves a planned day's copy alone; a flat's own set wins over its type's.
+TEST(HousekeepingSetupLive, AChecklistChangeReachesNewRoundsOnly) {
+  Org o;
+  auto manager = signedIn(o.member("manager"));
+  const HousekeepingRepository repo(manager.get(), std::nullopt);
+  const QString org = q(o.org.id);
+  auto linesOn = [&](QDate day, const std::string& flat) {
+    return one("select string_agg(i.label, ',' order by i.sort_order, i.label) from public.assignment_checklist_items i "
+               "join public.assignment_flats af on af.id = i.assignment_flat_id join public.daily_assignments da on "
+               "da.id = af.assignment_id where af.flat_id = '" + flat + "' and da.work_date = '" +
+               s(needsYouDay(day)) + "'");
+  };
+  const QDate first = o.day, second = o.day.addDays(1);
+  (void)run(repo.assignPlaces(first, {q(o.flats[0]), q(o.flats[1])}, {q(o.hannah)}));
+  EXPECT_EQ(linesOn(first, o.flats[0]), "Beds,Floors");
+  EXPECT_EQ(linesOn(first, o.flats[1]), "Bins");
+
+  QHash<QString, QString> studio;
+  for (const ChecklistTemplateItem& item : run(repo.templateItems(q(o.studioSet), QStringLiteral("flat"))))
+    studio.insert(item.label, item.id);
+  ASSERT_EQ(studio.size(), 2);
+  run(repo.upsertTemplateItem({.label = QStringLiteral("Beds and linen"), .orgId = org, .setId = q(o.studioSet),
+                               .sortOrder = 0, .id = studio.value("Beds")}));
+  run(repo.upsertTemplateItem({.label = QStringLiteral("Windows"), .orgId = org, .setId = q(o.studioSet), .sortOrder = 2}));
+  run(repo.reorderTemplate({studio.value("Floors"), studio.value("Beds")}));
+  const ChecklistSet deep = run(repo.createChecklistSet(QStringLiteral(" Deep "), org, QStringLiteral("flat")));
+  EXPECT_EQ(deep.name, "Deep");
+  run(repo.upsertTemplateItem({.label = QStringLiteral("Oven"), .orgId = org, .setId = deep.id}));
+  run(repo.upsertFlat(q(o.flats[1]), {.orgId = org, .name = QStringLiteral("F2"), .checklistSetId = deep.id}));
+
+  (void)run(repo.assignPlaces(second, {q(o.flats[0]), q(o.flats[1])}, {q(o.hannah)}));
+  EXPECT_EQ(linesOn(second, o.flats[0]), "Floors,Beds and linen,Windows");
+  EXPECT_EQ(linesOn(second, o.flats[1]), "Oven");
+  EXPECT_EQ(linesOn(first, o.flats[0]), "Beds,Floors");
+}
+
+// What the linen plan asks of a storage place follows the rule of each cleaned flat's type and setup,
+// and a flat's own list replaces it.
+TEST(HousekeepingSetupLive, LinenRulesChangeThePlan) {
+  Org o;
+  auto manager = signedIn(o.member("manager"));
+  const HousekeepingRepository repo(manager.get(), std::nullopt);
+  const QString org = q(o.org.id);
+  const std::string sheet = one("insert into public.stock_items (org_id, name) values ('" + o.org.id +
+                                "', 'Sheet') returning id");
+  const std::string store = one("insert into public.stock_locations (org_id, name) values ('" + o.org.id +
+                                "', 'Basement') returning id");
+  const LinenSet dbl = run(repo.addLinenSet(QStringLiteral("Double"), org, 0));
+  run(repo.setLinenSetContents({{q(sheet), 2}}, org, dbl.id));
+  // F1 (a studio) takes its linen from the basement through its building.
+  run(repo.setFlatOptionLinenLocation(q(o.building), q(store)));
+  run(repo.upsertFlat(q(o.flats[0]), {.orgId = org, .name = QStringLiteral("F1"), .typeOptionId = q(o.studio),
+                                      .buildingOptionId = q(o.building)}));
+  (void)run(repo.assignPlaces(o.day, {q(o.flats[0])}, {q(o.hannah)}));
+  auto sheetsNeeded = [&] {
+    const LinenPlan plan = run(repo.linenPlan({}, o.day, {}, o.day));
+    for (const PlanPlace& place : plan.places)
+      for (const PlanItem& item : place.items)
+        if (item.item == QStringLiteral("Sheet")) return item.neededInPeriod;
+    return 0;
+  };
+  EXPECT_EQ(sheetsNeeded(), 0);
+  run(repo.setLinenRule({{dbl.id, 2}}, std::nullopt, org, q(o.studio)));
+  EXPECT_EQ(sheetsNeeded(), 4);
+  run(repo.setLinenRule({{dbl.id, 1}}, std::nullopt, org, q(o.studio)));
+  EXPECT_EQ(sheetsNeeded(), 2);
+  run(repo.setFlatLinen(q(o.flats[0]), {{dbl.id, 3}}, org, true));
+  EXPECT_EQ(sheetsNeeded(), 6);
+  run(repo.setFlatLinen(q(o.flats[0]), {{dbl.id, 3}}, org, false));
+  run(repo.setLinenRule({}, std::nullopt, org, q(o.studio)));
+  EXPECT_EQ(sheetsNeeded(), 0);
+}
+
+// None of the setup is a housekeeper's to write.
+TEST(HousekeepingSetupLive, AWorkerCannotWriteTheSetup) {
+  Org o;
+  auto manager = signedIn(o.member("manager"));
+  const HousekeepingRepository repo(manager.get(), std::nullopt);
+  const QString org = q(o.org.id);
+  const LinenSet dbl = run(repo.addLinenSet(QStringLiteral("Double"), org, 0));
+  auto worker = signedIn(o.member("worker"));
+  const HousekeepingRepository w(worker.get(), std::nullopt);
+  const std::vector<std::pair<const char*, std::function<void()>>> writes{
+      {"new flat", [&] { run(w.upsertFlat(std::nullopt, {.orgId = org, .name = QStringLiteral("Mine")})); }},
+      {"many flats", [&] { run(w.insertFlats({HousekeepingRepository::flatRow({.orgId = org, .name = QStringLiteral("A")})})); }},
+      {"option", [&] { (void)run(w.addFlatOption(FlatOptionKind::area, QStringLiteral("North"), org, 0)); }},
+      {"checklist set", [&] { (void)run(w.createChecklistSet(QStringLiteral("Mine"), org, QStringLiteral("flat"))); }},
+      {"checklist line", [&] { (void)run(w.upsertTemplateItem({.label = QStringLiteral("Mine"), .orgId = org})); }},
+      {"linen set", [&] { (void)run(w.addLinenSet(QStringLiteral("Mine"), org, 1)); }},
+      {"rule", [&] { run(w.setLinenRule({{dbl.id, 1}}, std::nullopt, org, q(o.studio))); }},
+      {"building linen", [&] { run(w.setBuildingLinen(q(o.building), {{dbl.id, 1}}, org)); }},
+      {"set contents", [&] { run(w.setLinenSetContents({}, org, dbl.id)); }},
+  };
+  for (const auto& [what, write] : writes) EXPECT_TRUE(refusal(write).has_value()) << what;
+  EXPECT_EQ(one("select (select count(*) from public.flats where org_id = '" + o.org.id + "') || '|' || "
+                "(select count(*) from public.flat_options where org_id = '" + o.org.id + "') || '|' || "
+                "(select count(*) from public.checklist_sets where org_id = '" + o.org.id + "') || '|' || "
+                "(select count(*) from public.checklist_items where org_id = '" + o.org.id + "') || '|' || "
+                "(select count(*) from public.linen_sets where org_id = '" + o.org.id + "') || '|' || "
+                "(select count(*) from public.linen_rule_lines where org_id = '" + o.org.id + "')"),
+            "3|2|1|3|1|0");
+}
+
 }  // namespace hk_setup_live

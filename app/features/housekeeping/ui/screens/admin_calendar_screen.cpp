@@ -5,6 +5,7 @@
 #include "app/core/theme/plan_look.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/behaviour/beside_or_under.h"
+#include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/feedback/app_states.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/shell/page_width.h"
@@ -14,6 +15,7 @@
 #include "app/features/housekeeping/data/housekeeping_providers.h"
 #include "app/features/housekeeping/logic/day_plan.h"
 #include "app/features/housekeeping/ui/screens/admin_day_builder_screen.h"
+#include "app/features/housekeeping/ui/screens/admin_flats_screen.h"
 #include "app/features/housekeeping/ui/screens/unfinished_flats_screen.h"
 #include "app/features/housekeeping/ui/widgets/month_pieces.h"
 #include "app/features/shells/ui/shell_frame.h"
@@ -112,6 +114,20 @@ void AdminCalendarScreen::render() {
   auto* l = new QVBoxLayout(body);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(P::kListGap);
+  // The way into the flats setup.
+  auto* actions = new QHBoxLayout;
+  actions->setContentsMargins(0, 0, 0, 0);
+  actions->addStretch(1);
+  auto* inventory = new ActionPill(
+      t.calCleaningSettings(),
+      [this] {
+        const AppLocalizations& texts = uiTexts(this);
+        [[maybe_unused]] auto opening = pushPage(this, new AdminFlatsScreen(providers_), texts.calFlatsAndChecklist());
+      },
+      LumoGlyph::houseFlats, true);
+  inventory->setObjectName(QStringLiteral("calendar-inventory"));
+  actions->addWidget(inventory);
+  l->addLayout(actions);
   l->addWidget(new MonthHeader(month_, [this] { shiftMonth(-1); }, [this] { shiftMonth(1); }));
   if (summaries.hasValue()) {
     const DayCounts counts = summaries.value();

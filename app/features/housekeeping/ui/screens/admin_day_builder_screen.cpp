@@ -1,4 +1,5 @@
 #include "app/features/housekeeping/ui/screens/admin_day_builder_screen.h"
+#include "app/features/housekeeping/ui/widgets/reorder_handle.h"
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/card_folds.h"
@@ -137,60 +138,6 @@ class OccupancySheet : public QWidget {
   }
 };
 
-// The column of dots a place is dragged by; arrow keys move it too.
-class DragHandle : public QWidget {
- public:
-  DragHandle(const QString& key, const QString& name, std::function<void(int)> step,
-             std::function<void(QPoint)> drop)
-      : step_(std::move(step)), drop_(std::move(drop)) {
-    setObjectName(key);
-    setFixedSize(int(P::kHandleWidth), int(P::kHandleHeight));
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::OpenHandCursor);
-    setAccessibleName(name);
-    setAccessibleRole(this, QAccessible::Grip);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    LumoIcon::paint(p, QRectF(rect()), LumoGlyph::dragDots, dragging_ ? P::brass() : AppTheme::colors().faint, 18);
-    paintFocusRing(p, this, QRectF(rect()).adjusted(1, 1, -1, -1), 8);
-  }
-  void keyPressEvent(QKeyEvent* e) override {
-    if (e->key() == Qt::Key_Up) return step_(-1);
-    if (e->key() == Qt::Key_Down) return step_(1);
-    QWidget::keyPressEvent(e);
-  }
-  void mousePressEvent(QMouseEvent* e) override {
-    if (e->button() != Qt::LeftButton) return QWidget::mousePressEvent(e);
-    pressAt_ = e->globalPosition().toPoint();
-    dragging_ = false;
-  }
-  void mouseMoveEvent(QMouseEvent* e) override {
-    if (!(e->buttons() & Qt::LeftButton)) return;
-    if (!dragging_ && (e->globalPosition().toPoint() - pressAt_).manhattanLength() > 4) {
-      dragging_ = true;
-      setCursor(Qt::ClosedHandCursor);
-      update();
-    }
-  }
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    if (!dragging_) return;
-    dragging_ = false;
-    setCursor(Qt::OpenHandCursor);
-    update();
-    drop_(e->globalPosition().toPoint());
-  }
-
- private:
-  std::function<void(int)> step_;
-  std::function<void(QPoint)> drop_;
-  QPoint pressAt_;
-  bool dragging_ = false;
-};
-
 QWidget* planHairline() {
   auto* line = new QWidget;
   line->setFixedHeight(1);
@@ -307,7 +254,7 @@ AssignmentCard::AssignmentCard(pobi::ProviderContainer& providers, const Profile
     line->setContentsMargins(0, 6, 0, 6);
     line->setSpacing(6);
     const QString name = place.placeName(t);
-    line->addWidget(new DragHandle(
+    line->addWidget(new ReorderHandle(
         QStringLiteral("drag-flat-") + place.id, name,
         [this, i, n](int step) {
           const int to = i + step;
