@@ -18,28 +18,32 @@ namespace app {
 
 DayListRepository makeDayListRepository(pobi::Ref& ref) { return DayListRepository(ref.watch(supabaseClientProvider)); }
 
-QCoro::Task<QHash<QString, DayStatus>> readFlatDayStatuses(pobi::Ref& ref, QDate day) {
+namespace {
+
+// One column of the day's rows by flat; flats whose row has nothing there are left out.
+template <typename V, typename Pick>
+QCoro::Task<QHash<QString, V>> readDayColumn(pobi::Ref& ref, QDate day, Pick pick) {
   const DayListRepository repo = ref.watch(dayListRepositoryProvider);
-  QHash<QString, DayStatus> out;
+  QHash<QString, V> out;
   for (const FlatDayStatusRow& row : co_await repo.statusesForDay(day))
-    if (row.status) out.insert(row.flatId, *row.status);
+    if (const std::optional<V> value = pick(row)) out.insert(row.flatId, *value);
   co_return out;
+}
+
+}  // namespace
+
+QCoro::Task<QHash<QString, DayStatus>> readFlatDayStatuses(pobi::Ref& ref, QDate day) {
+  return readDayColumn<DayStatus>(ref, day, [](const FlatDayStatusRow& r) { return r.status; });
 }
 
 QCoro::Task<QHash<QString, QTime>> readFlatDayEtas(pobi::Ref& ref, QDate day) {
-  const DayListRepository repo = ref.watch(dayListRepositoryProvider);
-  QHash<QString, QTime> out;
-  for (const FlatDayStatusRow& row : co_await repo.statusesForDay(day))
-    if (row.eta) out.insert(row.flatId, *row.eta);
-  co_return out;
+  return readDayColumn<QTime>(ref, day, [](const FlatDayStatusRow& r) { return r.eta; });
 }
 
 QCoro::Task<QHash<QString, DayFlags>> readFlatDayFlags(pobi::Ref& ref, QDate day) {
-  const DayListRepository repo = ref.watch(dayListRepositoryProvider);
-  QHash<QString, DayFlags> out;
-  for (const FlatDayStatusRow& row : co_await repo.statusesForDay(day))
-    if (row.flags.any()) out.insert(row.flatId, row.flags);
-  co_return out;
+  return readDayColumn<DayFlags>(ref, day, [](const FlatDayStatusRow& r) {
+    return r.flags.any() ? std::optional<DayFlags>(r.flags) : std::nullopt;
+  });
 }
 
 QCoro::Task<FlatLinenNeeds> readFlatLinenNeed(pobi::Ref& ref) {

@@ -32,6 +32,7 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -243,6 +244,11 @@ std::optional<QDate> DayListScreen::shownDay() const { return day_; }
 void DayListScreen::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   TopReserve::applyTo(root_, this, 0);
+  // The search waits to be asked for: the screen opens with the list, not the field, in focus.
+  QPointer<DayListScreen> self(this);
+  QMetaObject::invokeMethod(this, [self] {
+    if (self && self->search_->entry()->hasFocus() && self->query_.isEmpty()) self->list_->setFocus(Qt::OtherFocusReason);
+  }, Qt::QueuedConnection);
 }
 
 void DayListScreen::resizeEvent(QResizeEvent* e) {

@@ -12,11 +12,14 @@
 
 #include <QContextMenuEvent>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+
+#include <cmath>
 
 namespace app {
 
@@ -24,28 +27,24 @@ namespace L = DayListLook;
 
 namespace {
 
-const TextStyle& nameStyle() {
-  static const TextStyle s = AppType::style(650, 15);
-  return s;
+// The list's few text styles, made once each.
+const TextStyle& cachedStyle(int weight, double size) {
+  static QHash<QPair<int, int>, TextStyle> styles;
+  const QPair<int, int> key{weight, int(size * 10)};
+  auto it = styles.find(key);
+  if (it == styles.end()) it = styles.insert(key, AppType::style(weight, size));
+  return *it;
 }
-const TextStyle& pillStyle() {
-  static const TextStyle s = AppType::style(550, 13);
-  return s;
-}
-const TextStyle& tagStyle() {
-  static const TextStyle s = AppType::style(550, 11);
-  return s;
-}
-const TextStyle& lineStyle() {
-  static const TextStyle s = AppType::style(400, 12);
-  return s;
-}
-const TextStyle& headingStyle() {
-  static const TextStyle s = AppType::style(650, 14);
-  return s;
-}
+const TextStyle& nameStyle() { return cachedStyle(650, 15); }
+const TextStyle& pillStyle() { return cachedStyle(550, 13); }
+const TextStyle& tagStyle() { return cachedStyle(550, 11); }
+const TextStyle& lineStyle() { return cachedStyle(400, 12); }
+const TextStyle& headingStyle() { return cachedStyle(650, 14); }
 
-int advance(const QFont& font, const QString& text) { return QFontMetrics(font).horizontalAdvance(text); }
+// Room for a text as painted: fractional widths rounded up, so a measured box never elides it.
+int advance(const QFont& font, const QString& text) {
+  return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text))) + 1;
+}
 
 QColor dotOf(DayStatus status) {
   switch (status) {

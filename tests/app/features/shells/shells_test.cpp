@@ -129,9 +129,9 @@ TEST_F(Shells, OnlyRegisteredPlacesThatTheRoleAllowsShow) {
     bool housekeeper;
     QStringList rows;  // group id: row ids
   } cases[] = {
-      {"admin", false, {"work:cleaning", "work:board", "team:people", "app:settings", "app:language"}},
-      {"manager", false, {"work:cleaning", "work:board", "team:people", "app:language"}},
-      {"manager", true, {"work:cleaning", "work:board", "work:my-flats", "team:people", "app:language"}},
+      {"admin", false, {"work:cleaning", "work:board", "work:list", "team:people", "app:settings", "app:language"}},
+      {"manager", false, {"work:cleaning", "work:board", "work:list", "team:people", "app:language"}},
+      {"manager", true, {"work:cleaning", "work:board", "work:list", "work:my-flats", "team:people", "app:language"}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.role) + (k.housekeeper ? " housekeeper" : ""));
@@ -149,7 +149,7 @@ TEST_F(Shells, OnlyRegisteredPlacesThatTheRoleAllowsShow) {
   pobi::ProviderContainer scratch;
   for (const app::ShellDestination& d : app::adminDestinations(t, &admin, scratch))
     destinations << d.id;
-  EXPECT_EQ(destinations, QStringList({"home", "clock", "cleaning", "board", "people", "settings", "profile"}));
+  EXPECT_EQ(destinations, QStringList({"home", "clock", "cleaning", "board", "list", "people", "settings", "profile"}));
   for (const char* id : {"board", "settings", "my-flats"}) app::ShellScreens::remove(K::manager, QString::fromLatin1(id));
 }
 

@@ -15,10 +15,13 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace app {
 
@@ -146,21 +149,29 @@ void DayTotalsBar::paintEvent(QPaintEvent*) {
 
   // The summary pill at the end.
   const TextStyle pillText = AppType::style(600, 13, c.onInk);
-  const int pillW = QFontMetrics(pillText.font).horizontalAdvance(t.listViewSummary()) + 14 + 12 + 14 + 4;
+  const TextStyle head = AppType::style(650, 15, c.inkText);
+  const TextStyle line = AppType::style(400, 12, c.muted);
+  const double textStart = 14 + kWell + 12;
+  const double labelW = std::ceil(QFontMetricsF(pillText.font).horizontalAdvance(t.listViewSummary())) + 1;
+  const double needed = std::max(QFontMetricsF(head.font).horizontalAdvance(headlineText()),
+                                 QFontMetricsF(line.font).horizontalAdvance(contextText()));
+  // A narrow bar keeps its lines whole: the pill then shows only its chevron.
+  const bool compact = width() - textStart - 14 - (labelW + 44) - 12 < needed;
+  const double pillW = compact ? 34 : labelW + 44;
   const QRectF pill = flip(QRectF(width() - 14 - pillW, (box.height() - 34) / 2, pillW, 34));
   p.setBrush(opens() ? c.ink : c.disabledFill);
   p.drawRoundedRect(pill, 17, 17);
-  p.setFont(pillText.font);
-  p.setPen(opens() ? c.onInk : c.disabledText);
-  p.drawText(pill.adjusted(rtl ? 26 : 14, 0, rtl ? -14 : -26, 0), Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
-             t.listViewSummary());
-  const QRectF chev(rtl ? pill.left() + 8 : pill.right() - 22, pill.center().y() - 7, 14, 14);
+  if (!compact) {
+    p.setFont(pillText.font);
+    p.setPen(opens() ? c.onInk : c.disabledText);
+    p.drawText(pill.adjusted(rtl ? 26 : 14, 0, rtl ? -14 : -26, 0),
+               Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), t.listViewSummary());
+  }
+  const QRectF chev = compact ? QRectF(pill.center().x() - 7, pill.center().y() - 7, 14, 14)
+                              : QRectF(rtl ? pill.left() + 8 : pill.right() - 22, pill.center().y() - 7, 14, 14);
   LumoIcon::paint(p, chev, LumoGlyph::chevronNext, opens() ? c.onInk : c.disabledText, 14, {}, layoutDirection());
 
-  const double textStart = 14 + kWell + 12;
   const double textWidth = std::max(40.0, width() - textStart - 14 - pillW - 12);
-  const TextStyle head = AppType::style(650, 15, c.inkText);
-  const TextStyle line = AppType::style(400, 12, c.muted);
   const QRectF headBox = flip(QRectF(textStart, 12, textWidth, 20));
   const QRectF lineBox = flip(QRectF(textStart, 32, textWidth, 16));
   const Qt::Alignment align = Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft);
