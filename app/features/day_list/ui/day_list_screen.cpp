@@ -23,6 +23,7 @@
 #include "app/core/util/closest_name.h"
 #include "app/features/day_list/data/day_list_providers.h"
 #include "app/features/day_list/ui/day_list_view.h"
+#include "app/features/day_list/ui/flat_groups_sheet.h"
 #include "app/features/day_list/ui/widgets/day_totals_bar.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
@@ -402,6 +403,9 @@ void DayListScreen::refreshHeader(const DayListBody& body) {
                              [this] { [[maybe_unused]] auto menu = openGroupMenu(); },
                              QStringLiteral("list-group-toggle"), t.listGroupToggle()));
   row->addStretch(1);
+  row->addWidget(new TapFace(TogglePill::face(LumoGlyph::buildingOffice, t.listBuildingsShort(), false),
+                             [this] { [[maybe_unused]] auto sheet = showFlatGroupsSheet(this, providers_); },
+                             QStringLiteral("list-buildings"), t.listGroupsManage()));
 }
 
 void DayListScreen::refreshSelection(const QList<DayListRow>& shown) {

@@ -12,6 +12,7 @@
 #include "app/features/day_list/data/day_list_providers.h"
 #include "app/features/day_list/ui/day_list_screen.h"
 #include "app/features/day_list/ui/day_list_view.h"
+#include "app/features/day_list/ui/flat_groups_sheet.h"
 #include "app/features/day_list/ui/widgets/day_totals_bar.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
@@ -197,6 +198,49 @@ TEST(DayListE2e, TheManagersDayShowsAndOneFlatChangesAlone) {
 
   team.prefs.setString("day_list_group_by", "building");
   pobitest::shootVariants("day-list", [&](const pobitest::ShotVariant&) { return team.scoped(new DayListScreen(*team.c)); });
+}
+
+TEST(DayListE2e, BuildingsAreNamedFromTheirFlatsAndReuseTheirOption) {
+  Team team;
+  ASSERT_TRUE(team.until([&] { return team.c->read(flatsProvider).hasValue(); }));
+  const auto onServer = [&](const std::string& flat) {
+    auto db = pobitest::superuser();
+    pqxx::work tx(*db);
+    const auto r = tx.exec1("select coalesce(o.label, ''), (select count(*) from public.flat_options b where b.org_id = " +
+                            tx.quote(team.org.id) + " and b.kind = 'building') from public.flats f left join "
+                            "public.flat_options o on o.id = f.building_option_id where f.id = " + tx.quote(flat));
+    return QString::fromStdString(r[0].c_str()) + "/" + QString::number(r[1].as<int>());
+  };
+
+  // The same building in other capitals: its option is reused and the unticked flat leaves it.
+  {
+    FlatGroupEditor editor(*team.c, QStringLiteral("Mill Court"), team.c->read(flatsProvider).value());
+    editor.setName(QStringLiteral("  mill court "));
+    editor.toggle(q(team.flats[1]));
+    editor.toggle(q(team.flats[2]));
+    [[maybe_unused]] auto saving = editor.save();
+    ASSERT_TRUE(team.until([&] { return onServer(team.flats[2]) == "Mill Court/1"; })) << onServer(team.flats[2]).toStdString();
+    ASSERT_TRUE(team.until([&] { return onServer(team.flats[1]) == "/1"; }));
+    EXPECT_EQ(onServer(team.flats[0]), "Mill Court/1");
+  }
+  // A new building without a name writes nothing; with one it makes its option.
+  ASSERT_TRUE(team.until([&] { return team.c->read(flatsProvider).hasValue(); }));
+  {
+    FlatGroupEditor editor(*team.c, std::nullopt, team.c->read(flatsProvider).value());
+    editor.toggle(q(team.flats[4]));
+    [[maybe_unused]] auto refused = editor.save();
+    EXPECT_EQ(onServer(team.flats[4]), "/1");
+    editor.setName(QStringLiteral("Dock House"));
+    [[maybe_unused]] auto saving = editor.save();
+    ASSERT_TRUE(team.until([&] { return onServer(team.flats[4]) == "Dock House/2"; }));
+  }
+  ASSERT_TRUE(team.until([&] {
+    const auto flats = team.c->read(flatsProvider);
+    return flats.hasValue() && knownBuildings(flats.value()) == QStringList({"Mill Court", "Dock House"});
+  }));
+  pobitest::shootVariants("day-list-buildings", [&](const pobitest::ShotVariant&) {
+    return team.scoped(new FlatGroupsSheet(*team.c));
+  });
 }
 
 }  // namespace day_list_e2e
