@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
 
   // One flat at a time: a reminder turned on, as a live change of "flat_day_status" brings it.
   std::vector<double> rebuilds;
+  std::vector<double> frames;
   int repainted = 0;
   for (int c = 0; c < kChanges; ++c) {
     const QString id = QStringLiteral("flat-%1").arg((c * 37) % kFlats);
@@ -94,17 +95,22 @@ int main(int argc, char** argv) {
     in.rows = buildDayListRows(rounds, flats, {}, statuses, etas, flags);
     body = dayListBody(in, t);
     view.dayModel()->setEntries(body.entries);
-    QCoreApplication::processEvents();
-    view.viewport()->render(&frame);
     rebuilds.push_back(ms(clock));
     repainted += view.dayModel()->lastChanged();
+    clock.restart();
+    QCoreApplication::processEvents();
+    view.viewport()->render(&frame);
+    frames.push_back(ms(clock));
   }
   const auto p = benchsupport::percentiles(rebuilds);
+  const auto f = benchsupport::percentiles(frames);
   std::printf("day list of %d flats (%d entries), load %s\n", kFlats, int(body.entries.size()),
               benchsupport::loadAverage().c_str());
   std::printf("  read and group the day: %.1f ms\n", readAndGroup);
   std::printf("  first paint of the list: %.1f ms\n", firstPaint);
-  std::printf("  rebuild after one change: p50 %.2f ms, p99 %.2f ms (aim: under 16 ms); entries repainted per change: %.2f\n",
+  std::printf("  rebuild after one change (rows, groups, model): p50 %.2f ms, p99 %.2f ms (aim: under 16 ms); "
+              "entries announced per change: %.2f\n",
               p.p50, p.p99, double(repainted) / kChanges);
+  std::printf("  then the frame (a whole viewport painted): p50 %.2f ms, p99 %.2f ms\n", f.p50, f.p99);
   return 0;
 }

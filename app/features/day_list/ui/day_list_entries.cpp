@@ -79,13 +79,12 @@ DayListBody dayListBody(const DayListBodyInput& in, const AppLocalizations& t) {
   };
 
   // Selection takes the flats with a status that the unassigned test and the search let through.
-  const QSet<QString> matching = [&] {
-    QSet<QString> ids;
-    for (const DayListRow& r : filterDayListRows(out.allRows, in.query)) ids.insert(r.flat.id());
-    return ids;
-  }();
+  QSet<QString> matching;
+  if (out.searching)
+    for (const DayListRow& r : filterDayListRows(out.allRows, in.query)) matching.insert(r.flat.id());
   for (const DayListRow& r : out.allRows)
-    if (r.status && (!unassigned || !r.hasAssignees()) && matching.contains(r.flat.id())) out.selectableIds << r.flat.id();
+    if (r.status && (!unassigned || !r.hasAssignees()) && (!out.searching || matching.contains(r.flat.id())))
+      out.selectableIds << r.flat.id();
   out.selectionTotal = in.workOnly ? int(out.selectableIds.size()) : int(out.shownRows.size());
 
   QList<CardGroup> groups;

@@ -191,7 +191,7 @@ void DayListModel::setEntries(QList<DayListEntry> entries) {
   lastChanged_ = 0;
   for (int i = 0; i < entries.size(); ++i) {
     if (signatures[i] == signatures_[i]) continue;
-    entries_[i] = std::move(entries[i]);
+    entries_[i] = std::as_const(entries)[i];  // no detach of the caller's shared list
     signatures_[i] = signatures[i];
     ++lastChanged_;
     emit dataChanged(index(i), index(i));

@@ -99,7 +99,8 @@ FlatGroupsSheet::FlatGroupsSheet(pobi::ProviderContainer& providers, QWidget* pa
   col->setSpacing(12);
   col->addWidget(new GlassSheetHeader({.title = t.listGroupsTitle(), .subtitle = t.listGroupsBlurb()}));
   view_ = new SheetAsyncView(t.flatsLoadFailed(), [this] { providers_.invalidate(flatsProvider); });
-  col->addWidget(view_, 1);
+  col->addWidget(view_);
+  col->addStretch(1);
   watch_ = new pobi::WatchScope(this, providers_, [this] { render(); });
   watch_->rebuildNow();
 }
@@ -190,7 +191,8 @@ FlatGroupEditor::FlatGroupEditor(pobi::ProviderContainer& providers, std::option
   auto* listHolder = new QWidget;
   list_ = new QVBoxLayout(listHolder);
   list_->setContentsMargins(0, 0, 0, 0);
-  col->addWidget(listHolder, 1);
+  col->addWidget(listHolder);
+  col->addStretch(1);
   auto* save = new GlassSheetButton({.label = t.commonSave(), .onPressed = [this] { [[maybe_unused]] auto saving = this->save(); },
                                      .primary = true});
   save->setObjectName(QStringLiteral("building-save"));
