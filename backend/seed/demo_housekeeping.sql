@@ -107,6 +107,13 @@ begin
          case when (f.sort_order / 10) % 3 = 0 then time '15:00' end
   from public.flats f where f.org_id = org
   on conflict (flat_id, work_date) do nothing;
+  -- A few of today's reminders, so the day list shows its tags.
+  update public.flat_day_status s
+  set deep_cleaning = f.sort_order in (20, 90), late_checkout = f.sort_order in (50, 130),
+      early_checkin = f.sort_order = 170
+  from public.flats f
+  where f.id = s.flat_id and f.org_id = org and s.work_date = today and f.sort_order in (20, 50, 90, 130, 170)
+    and s.deep_cleaning is null and s.late_checkout is null and s.early_checkin is null;
 
   -- Today's rounds: only on a day that has none yet.
   if exists (select 1 from public.daily_assignments where org_id = org and work_date = today) then

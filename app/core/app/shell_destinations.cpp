@@ -2,6 +2,7 @@
 
 #include "app/core/auth/profile_screen.h"
 #include "app/core/ui/shell/shell_screens.h"
+#include "app/features/day_list/ui/day_list_screen.h"
 #include "app/features/housekeeping/ui/screens/admin_calendar_screen.h"
 #include "app/features/housekeeping/ui/admin_live_board_screen.h"
 #include "app/features/housekeeping/ui/screens/admin_flats_screen.h"
@@ -26,6 +27,7 @@ void registerShellScreens() {
   ShellScreens::add(K::manager, "clock", [](C& c) -> QWidget* { return new AdminTodayScreen(c); });
   ShellScreens::add(K::manager, "cleaning", [](C& c) -> QWidget* { return new AdminCalendarScreen(c); });
   ShellScreens::add(K::manager, "board", [](C& c) -> QWidget* { return new AdminLiveBoardScreen(c); });
+  ShellScreens::add(K::manager, "list", [](C& c) -> QWidget* { return new DayListScreen(c); });
   ShellScreens::add(K::manager, "flats-setup", [](C& c) -> QWidget* { return new AdminFlatsScreen(c); });
   ShellScreens::add(K::manager, "more", [](C& c) -> QWidget* { return new AdminMoreScreen(c); });
   ShellScreens::add(K::manager, "people", [](C& c) -> QWidget* { return new AdminPeopleScreen(c); });

@@ -1,40 +1,117 @@
 #include "app/features/day_list/data/day_list_providers.h"
 
 #include "app/core/app/app_providers.h"
-#include "app/core/data/all_pages.h"
+#include "app/core/auth/session_reset.h"
+#include "app/core/data/providers_of.h"
 #include "app/core/live/live_invalidations.h"
-#include "app/features/admin/logic/needs_you_day.h"
+#include "app/features/housekeeping/data/housekeeping_providers.h"
+#include "app/features/housekeeping/logic/linen.h"
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/l10n_locale.h"
 #include "platform/backend/backend_client.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
+#include <QWidget>
+
+#include <algorithm>
 
 namespace app {
 
+DayListRepository makeDayListRepository(pobi::Ref& ref) { return DayListRepository(ref.watch(supabaseClientProvider)); }
+
+namespace {
+
+// One column of the day's rows by flat; flats whose row has nothing there are left out.
+template <typename V, typename Pick>
+QCoro::Task<QHash<QString, V>> readDayColumn(pobi::Ref& ref, QDate day, Pick pick) {
+  const DayListRepository repo = ref.watch(dayListRepositoryProvider);
+  QHash<QString, V> out;
+  for (const FlatDayStatusRow& row : co_await repo.statusesForDay(day))
+    if (const std::optional<V> value = pick(row)) out.insert(row.flatId, *value);
+  co_return out;
+}
+
+}  // namespace
+
 QCoro::Task<QHash<QString, DayStatus>> readFlatDayStatuses(pobi::Ref& ref, QDate day) {
-  pobi::BackendClient* client = ref.watch(supabaseClientProvider);
-  const QString date = needsYouDay(day);
-  const PageFetch page = [client, date](qint64 first, qint64 last) -> QCoro::Task<QJsonArray> {
-    co_return co_await client->from(QStringLiteral("flat_day_status"))
-        .select(QStringLiteral("flat_id,status"))
-        .eq(QStringLiteral("work_date"), date)
-        .order(QStringLiteral("flat_id"))
-        .range(first, last)
-        .rows();
+  return readDayColumn<DayStatus>(ref, day, [](const FlatDayStatusRow& r) { return r.status; });
+}
+
+QCoro::Task<QHash<QString, QTime>> readFlatDayEtas(pobi::Ref& ref, QDate day) {
+  return readDayColumn<QTime>(ref, day, [](const FlatDayStatusRow& r) { return r.eta; });
+}
+
+QCoro::Task<QHash<QString, DayFlags>> readFlatDayFlags(pobi::Ref& ref, QDate day) {
+  return readDayColumn<DayFlags>(ref, day, [](const FlatDayStatusRow& r) {
+    return r.flags.any() ? std::optional<DayFlags>(r.flags) : std::nullopt;
+  });
+}
+
+QCoro::Task<FlatLinenNeeds> readFlatLinenNeed(pobi::Ref& ref) {
+  const QList<Flat> flats = co_await ref.future(flatsProvider);
+  const LinenRules rules = co_await ref.future(linenRulesProvider);
+  const LinenByOwner own = co_await ref.future(flatLinenProvider);
+  const QList<LinenSet> sets = co_await ref.future(linenSetsProvider);
+  std::shared_ptr<const AppLocalizations> texts = AppLocalizations::current();
+  if (!texts) texts = std::shared_ptr<const AppLocalizations>(lookupAppLocalizations(L10nLocale(QStringLiteral("en"))));
+  QHash<QString, const LinenSet*> byId;
+  for (const LinenSet& set : sets) byId.insert(set.id, &set);
+  const auto orderOf = [&](const QString& id) {
+    const LinenSet* set = byId.value(id);
+    return set ? set->sortOrder : 1 << 30;
   };
-  const QJsonArray rows = co_await readAllPagesTwoAtATime(page);
-  QHash<QString, DayStatus> out;
-  for (const QJsonValue& value : rows) {
-    const QJsonObject row = value.toObject();
-    const QJsonValue status = row.value(QStringLiteral("status"));
-    if (const auto known = dayStatusFromWire(status.isString() ? std::optional<QString>(status.toString()) : std::nullopt))
-      out.insert(row.value(QStringLiteral("flat_id")).toString(), *known);
+  FlatLinenNeeds out;
+  for (const Flat& flat : flats) {
+    const LinenNeed need = linenFor(flat, own, rules);
+    if (need.source == LinenSource::none || need.lines.isEmpty()) continue;
+    QList<LinenLine> lines = need.lines;
+    std::stable_sort(lines.begin(), lines.end(),
+                     [&](const LinenLine& a, const LinenLine& b) { return orderOf(a.setId) < orderOf(b.setId); });
+    QList<TotalLine> shown;
+    for (const LinenLine& line : lines) {
+      const LinenSet* set = byId.value(line.setId);
+      shown.append({set ? set->name : texts->linenUnknownSet(), line.quantity});
+    }
+    out.insert(flat.id(), shown);
   }
   co_return out;
 }
 
 namespace {
+
+void invalidateOwn(pobi::ProviderContainer& c) {
+  c.invalidate(flatDayStatusesProvider);
+  c.invalidate(flatDayEtasProvider);
+  c.invalidate(flatDayFlagsProvider);
+  c.invalidate(flatLinenNeedProvider);
+}
+
+}  // namespace
+
+void invalidateDayListIn(pobi::ProviderContainer& c) {
+  invalidateOwn(c);
+  c.invalidate(dayAssignmentsProvider);
+  c.invalidate(monthSummariesProvider);
+  c.invalidate(myDayProvider);
+  c.invalidate(checklistProvider);
+  c.invalidate(flatsProvider);
+}
+
+void invalidateDayList(const QWidget* screen) {
+  if (!screen || !screen->isVisible()) return;
+  invalidateOwn(ProvidersOf::providers(screen));
+  invalidateHousekeepingFrom(screen);
+}
+
+namespace {
+
 const bool kLiveStatuses = LiveInvalidations::instance().add(flatDayStatusesProvider);
+const bool kLiveEtas = LiveInvalidations::instance().add(flatDayEtasProvider);
+const bool kLiveFlags = LiveInvalidations::instance().add(flatDayFlagsProvider);
+
+// The next member's day is not this one's.
+const bool kDayListReset = OrgScopedCaches::instance().add(
+    OrgCacheStep::dayList, QStringLiteral("day list"), [](pobi::ProviderContainer& c) { invalidateOwn(c); });
+
 }  // namespace
 
 }  // namespace app

@@ -1,0 +1,50 @@
+#include "app/features/day_list/logic/bulk_assign.h"
+
+#include <QSet>
+
+namespace app {
+
+QList<DayListRow> assignableRows(const QList<DayListRow>& rows) {
+  QList<DayListRow> out;
+  for (const DayListRow& row : rows)
+    if (row.status) out.append(row);
+  return out;
+}
+
+BulkAssignPlan planBulkAssign(const QList<DayListRow>& rows, const QStringList& handymen,
+                              const QStringList& housekeepers) {
+  BulkAssignPlan plan;
+  for (const DayListRow& row : rows) {
+    QSet<std::pair<int, QString>> present;
+    for (const DayListAssignee& a : row.assignees) present.insert({int(a.kind), a.personId});
+    QList<DayListAssignee> added;
+    const auto add = [&](const QStringList& ids, AssigneeKind kind) {
+      for (const QString& id : ids)
+        if (!present.contains({int(kind), id})) {
+          present.insert({int(kind), id});
+          added.append({.personId = id, .kind = kind, .recordId = kPendingRecord});
+        }
+    };
+    add(housekeepers, AssigneeKind::cleaning);
+    add(handymen, AssigneeKind::maintenance);
+    if (added.isEmpty()) continue;
+    plan.flatIds << row.flat.id();
+    plan.additions.insert(row.flat.id(), added);
+  }
+  return plan;
+}
+
+Occupancy occupancyFor(const std::optional<DayStatus>& status) {
+  if (!status) return Occupancy::turnover;
+  switch (*status) {
+    case DayStatus::turnover: return Occupancy::turnover;
+    case DayStatus::checkin: return Occupancy::checkin;
+    case DayStatus::checkout: return Occupancy::checkout;
+    case DayStatus::empty: return Occupancy::empty;
+    case DayStatus::staying: return Occupancy::staying;
+    case DayStatus::service: return Occupancy::service;
+  }
+  return Occupancy::turnover;
+}
+
+}  // namespace app

@@ -1,0 +1,348 @@
+// The day list's pure rules: the wire forms of a day's row, the rows and their order, search,
+// dragging, grouping, the summary, the totals, bulk planning, what the body shows, and the model
+// that repaints only the entries that changed.
+#include <gtest/gtest.h>
+
+#include "app/core/ui/text/ui_texts.h"
+#include "app/features/day_list/data/day_list_repository.h"
+#include "app/features/day_list/logic/bulk_assign.h"
+#include "app/features/day_list/logic/day_list_totals.h"
+#include "app/features/day_list/ui/day_list_entries.h"
+#include "app/features/day_list/ui/widgets/day_totals_bar.h"
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/l10n_locale.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSignalSpy>
+
+using namespace app;
+
+namespace {
+
+const AppLocalizations& en() {
+  static const std::unique_ptr<AppLocalizations> t = lookupAppLocalizations(L10nLocale(QStringLiteral("en")));
+  return *t;
+}
+
+struct FlatSpec {
+  QString id;
+  QString building = {};
+  QString area = {};
+  int sort = 0;
+  QString address = {};
+  QString type = {};
+  QString number = {};
+};
+
+Flat flat(const FlatSpec& f) {
+  QJsonObject row{{"id", f.id}, {"org_id", "o"}, {"name", f.id}, {"sort_order", f.sort}};
+  if (!f.building.isEmpty()) row.insert("building", f.building);
+  if (!f.area.isEmpty()) row.insert("area_option_id", f.area);
+  if (!f.address.isEmpty()) row.insert("address", f.address);
+  if (!f.type.isEmpty()) row.insert("type_option_id", f.type);
+  if (!f.number.isEmpty()) row.insert("number_option_id", f.number);
+  return Flat::fromJson(row);
+}
+
+DayListAssignee person(const QString& id, AssigneeKind kind = AssigneeKind::cleaning, bool finished = false) {
+  return {.personId = id, .kind = kind, .recordId = "r-" + id, .started = finished, .finished = finished};
+}
+
+DayListRow row(const FlatSpec& f, std::optional<DayStatus> status = {}, std::optional<QTime> eta = {},
+               QList<DayListAssignee> people = {}) {
+  return {.flat = flat(f), .status = status, .eta = eta, .assignees = people};
+}
+
+QStringList ids(const QList<DayListRow>& rows) { return reorderedFlatIds(rows); }
+
+}  // namespace
+
+TEST(DayListRecords, ArrivalTimesReadAndWrite) {
+  const std::vector<std::pair<std::optional<QString>, std::optional<QTime>>> cases{
+      {"23:59:00", QTime(23, 59)}, {"07:05", QTime(7, 5)}, {"7:5:59", QTime(7, 5)},
+      {"24:00:00", {}},           {"12:60:00", {}},       {"12", {}},
+      {"ab:10", {}},              {"", {}},               {std::nullopt, {}}};
+  for (const auto& [text, want] : cases) EXPECT_EQ(etaFromWire(text), want) << text.value_or("null").toStdString();
+  EXPECT_EQ(etaToWire(QTime(0, 0)), "00:00:00");
+  EXPECT_EQ(etaToWire(QTime(9, 30)), "09:30:00");
+  EXPECT_EQ(DayFlags{.maintenance = true}.toWire(), QJsonObject({{"maintenance_flag", true}}));
+  EXPECT_TRUE(DayFlags{}.toWire().isEmpty());
+  EXPECT_EQ(DayFlags{}.copyWith({}, true), DayFlags{.maintenance = true});
+}
+
+TEST(DayListRecords, RowsAreReadSkippedOrRefused) {
+  const QJsonObject unknownOnly{{"flat_id", "f"}, {"status", "party"}};
+  EXPECT_FALSE(FlatDayStatusRow::tryFromJson(unknownOnly));
+  QJsonObject timed = unknownOnly;
+  timed.insert("eta", "10:00:00");
+  EXPECT_EQ(FlatDayStatusRow::tryFromJson(timed), (FlatDayStatusRow{"f", {}, std::nullopt, QTime(10, 0)}));
+  EXPECT_EQ(FlatDayStatusRow::tryFromJson({{"flat_id", "f"}, {"status", QJsonValue()}}), (FlatDayStatusRow{"f"}));
+  EXPECT_EQ(FlatDayStatusRow::tryFromJson({{"flat_id", "f"}, {"status", "checkout"}, {"late_checkout", true}}),
+            (FlatDayStatusRow{"f", {.lateCheckout = true}, DayStatus::checkout}));
+  for (const QJsonObject& bad : {QJsonObject{{"status", "turnover"}}, QJsonObject{{"flat_id", 3}},
+                                 QJsonObject{{"flat_id", "f"}, {"status", 1}},
+                                 QJsonObject{{"flat_id", "f"}, {"deep_cleaning", "yes"}}})
+    EXPECT_THROW((void)FlatDayStatusRow::tryFromJson(bad), DayStatusFormatError);
+}
+
+TEST(DayListRecords, ServerAnswersMustCarryTheirCounts) {
+  EXPECT_EQ(DayListRepository::setCountOf(QJsonObject{{"set", 3}}), 3);
+  EXPECT_EQ(DayListRepository::clearedOf(QJsonObject{{"cleared", 2}, {"kept", QJsonArray{"Oak 1"}}}),
+            (ClearedPlaces{2, {"Oak 1"}}));
+  EXPECT_THROW((void)DayListRepository::setCountOf(QJsonValue(3)), DayStatusFormatError);
+  EXPECT_THROW((void)DayListRepository::clearedOf(QJsonObject{{"cleared", 2}}), DayStatusFormatError);
+  EXPECT_THROW((void)DayListRepository::clearedOf(QJsonObject{{"cleared", 1}, {"kept", QJsonArray{1}}}),
+               DayStatusFormatError);
+}
+
+TEST(DayListRows, BuildCarriesTimesFlagsAndPeople) {
+  DailyAssignment a{.id = "a1", .housekeeperId = "h1"};
+  a.flats = {AssignmentFlat{.id = "p1", .flatId = "f1", .progress = Progress::finished},
+             AssignmentFlat{.id = "p2", .buildingOptionId = "b"}};
+  DailyAssignment b{.id = "a2", .housekeeperId = "h2"};
+  b.flats = {AssignmentFlat{.id = "p3", .flatId = "f1"}};
+  MaintenanceJob job;
+  job.id = "j1";
+  job.flatId = "f1";
+  job.handymanId = "m1";
+  MaintenanceJob loose;
+  loose.id = "j2";
+  loose.flatId = "f2";
+  const QList<DayListRow> rows = buildDayListRows({a, b}, {flat({"f1"}), flat({"f2"})}, {job, loose},
+                                                  {{"f1", DayStatus::turnover}, {"gone", DayStatus::checkin}},
+                                                  {{"f1", QTime(9, 0)}}, {{"f2", DayFlags{.deepCleaning = true}}});
+  ASSERT_EQ(rows.size(), 2);
+  QStringList people;
+  for (const DayListAssignee& x : rows[0].assignees) people << x.personId;
+  EXPECT_EQ(people, QStringList({"h1", "h2", "m1"}));
+  EXPECT_EQ(rows[0].eta, QTime(9, 0));
+  EXPECT_TRUE(rows[1].flags.deepCleaning);
+  EXPECT_TRUE(rows[1].assignees.isEmpty());
+  EXPECT_FALSE(rows[1].isReady());
+  EXPECT_FALSE(row({"j"}, {}, {}, {person("m", AssigneeKind::maintenance)}).cleaningDone());
+}
+
+TEST(DayListRows, OrderByTimeThenStatusThenSortThenInput) {
+  struct Case {
+    const char* name;
+    QList<DayListRow> rows;
+    QStringList want;
+  };
+  const std::vector<Case> cases{
+      {"times first, earlier first",
+       {row({"turn"}, DayStatus::turnover), row({"in9"}, DayStatus::checkin, QTime(9, 0)),
+        row({"empty830"}, DayStatus::empty, QTime(8, 30))},
+       {"empty830", "in9", "turn"}},
+      {"status rank",
+       {row({"none"}), row({"empty"}, DayStatus::empty), row({"stay"}, DayStatus::staying), row({"in"}, DayStatus::checkin),
+        row({"out"}, DayStatus::checkout), row({"svc"}, DayStatus::service), row({"turn"}, DayStatus::turnover)},
+       {"turn", "svc", "out", "in", "stay", "empty", "none"}},
+      {"sort order, then input", {row({"b", {}, {}, 2}), row({"a", {}, {}, 1}), row({"c", {}, {}, 1})}, {"a", "c", "b"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ids(orderDayListRows(c.rows)), c.want) << c.name;
+}
+
+TEST(DayListRows, SearchDragAndPendingOrder) {
+  const QList<DayListRow> rows{row({"Seaview 1"}), row({"Oak", {}, {}, 0, "2 Sea Lane"}), row({"Elm"})};
+  EXPECT_EQ(ids(filterDayListRows(rows, "  sEa ")), QStringList({"Seaview 1", "Oak"}));
+  EXPECT_EQ(ids(filterDayListRows(rows, "   ")), ids(rows));
+
+  const QList<DayListRow> day{row({"t"}, DayStatus::turnover, QTime(8, 0)), row({"o1"}, DayStatus::checkout),
+                              row({"o2"}, DayStatus::checkout), row({"i"}, DayStatus::checkin)};
+  EXPECT_EQ(clampToStatusGroup(day, 0, 3), 0);
+  EXPECT_EQ(clampToStatusGroup(day, 2, 0), 1);
+  EXPECT_EQ(clampToStatusGroup(day, 1, 3), 2);
+
+  EXPECT_EQ(ids(applyOptimisticOrder(day, QStringList({"i", "o1", "i"}))), QStringList({"o1", "i", "t", "o2"}));
+  EXPECT_EQ(ids(applyOptimisticOrder(day, std::nullopt)), ids(day));
+}
+
+TEST(DayListRows, GroupingKeepsLooseRunsInPlace) {
+  const auto keyed = [](std::initializer_list<const char*> buildings) {
+    QList<DayListRow> rows;
+    int i = 0;
+    for (const char* b : buildings) rows << row({QString::number(i++), b});
+    return groupDayListRows(rows);
+  };
+  const auto shape = [](const QList<DayListSection>& sections) {
+    QStringList out;
+    for (const DayListSection& s : sections) out << s.title.value_or("-") + ":" + ids(s.rows).join(",");
+    return out;
+  };
+  EXPECT_EQ(shape(keyed({"Block A", "", " block a ", ""})), QStringList({"Block A:0,2", "-:1,3"}));
+  EXPECT_EQ(shape(keyed({"Block A", "", "Block B", ""})), QStringList({"Block A:0", "-:1", "Block B:2", "-:3"}));
+
+  const QList<DayListRow> rows{row({"1", "Mill", "n"}), row({"2", {}, "n"}), row({"3", "Mill", "s"})};
+  const auto nested = groupNestedDayListRows(rows, [](const DayListRow& r) { return r.flat.areaOptionId(); });
+  ASSERT_EQ(nested.size(), 2);
+  EXPECT_EQ(nested[0].rowCount(), 2);
+  EXPECT_EQ(nested[0].sections.size(), 2);
+  EXPECT_EQ(knownBuildings({flat({"a", "Mill "}), flat({"b", "mill"}), flat({"c"}), flat({"d", "Oak"})}),
+            QStringList({"Mill", "Oak"}));
+}
+
+TEST(DayListRows, SummaryAndWorkerOrder) {
+  EXPECT_EQ(dayListSummary({}, en(), 0), "No flats yet.");
+  EXPECT_EQ(dayListSummary({}, en(), 2), en().dayBuildingCount(2));
+  const QList<DayListRow> rows{row({"a"}, DayStatus::empty), row({"b"}, {}, {}, {person("h")})};
+  EXPECT_EQ(dayListSummary(rows, en(), 1), QStringList({en().dayListFlatsCount(2), en().dayListAssignedCount(1),
+                                                        en().dayBuildingCount(1), en().dayListEmptyCount(1)})
+                                               .join(" · "));
+  const QList<QString> items{"x", "y", "z"};
+  const std::function<std::optional<QString>(const QString&)> idOf = [](const QString& s) { return s; };
+  const QHash<QString, QTime> etas{{"z", QTime(8, 0)}, {"y", QTime(9, 0)}};
+  EXPECT_EQ(orderForWorker(items, etas, idOf, false), QList<QString>({"z", "y", "x"}));
+  EXPECT_EQ(orderForWorker(items, etas, idOf, true), items);
+}
+
+TEST(DayListTotals, CountsWorkLinenAndFlatKinds) {
+  DayTotalsInput in;
+  in.options = {{"t", FlatOption{.id = "t", .kind = FlatOptionKind::type, .label = "Studio"}}};
+  in.rules = {{LinenRuleKey{"t", std::nullopt}, {LinenLine{"s1", 2}}}};
+  in.sets = {LinenSet{.id = "s1", .name = "Double"}};
+  in.rows = {row({"clean", {}, {}, 0, {}, "t"}, DayStatus::turnover, {}, {person("h")}),
+             row({"in", {}, {}, 0, {}, "t"}, DayStatus::checkin, {}, {person("h")}),
+             row({"empty"}, DayStatus::empty, {}, {person("h")}),
+             row({"bare"}, {}, {}, {person("h")}),
+             row({"both"}, DayStatus::service, {}, {person("h"), person("m", AssigneeKind::maintenance)}),
+             row({"nobody"}, DayStatus::turnover)};
+  const DayTotals t = buildDayTotals(in, en());
+  EXPECT_EQ(t.rowCount, 4);
+  EXPECT_EQ(t.cleanings, 3);
+  EXPECT_EQ(t.jobs, 1);
+  EXPECT_EQ(t.needBoth, 1);
+  EXPECT_EQ(t.withoutLinenRule, 2);
+  EXPECT_EQ(t.cleaningsWithoutType, 2);
+  EXPECT_EQ(t.linenSets, QList<TotalLine>({{"Double", 2}}));
+  EXPECT_EQ(t.setsWithoutContents, 1);
+  EXPECT_EQ(t.flatCombos, QList<TotalLine>({{"Studio", 2}}));
+  EXPECT_EQ(t.cleaningCombos, QList<TotalLine>({{"Studio", 1}, {"Not set", 2}}));
+
+  // Planning counts a turnover without people, never a checkin; hiding ready leaves out finished flats.
+  in.planning = true;
+  EXPECT_EQ(buildDayTotals(in, en()).cleanings, 4);
+  in.planning = false;
+  in.rows = {row({"done"}, {}, {}, {person("h", AssigneeKind::cleaning, true)}),
+             row({"half"}, {}, {}, {person("h", AssigneeKind::cleaning, true), person("m", AssigneeKind::maintenance)})};
+  in.hideReady = true;
+  const DayTotals hidden = buildDayTotals(in, en());
+  EXPECT_EQ(hidden.rowCount, 1);
+  EXPECT_EQ(hidden.cleanings, 0);
+  EXPECT_EQ(hidden.jobs, 1);
+  EXPECT_TRUE(buildDayTotals({}, en()).isEmpty());
+}
+
+TEST(DayListBulk, PlansOnlyNewPeoplePerKind) {
+  const QList<DayListRow> rows{row({"a"}, DayStatus::turnover, {}, {person("H")}),
+                               row({"b"}, DayStatus::checkout, {}, {person("H", AssigneeKind::maintenance)}),
+                               row({"c"})};
+  EXPECT_EQ(ids(assignableRows(rows)), QStringList({"a", "b"}));
+  const BulkAssignPlan plan = planBulkAssign(rows, {"M"}, {"H"});
+  EXPECT_EQ(plan.flatIds, QStringList({"a", "b", "c"}));
+  ASSERT_EQ(plan.additions["a"].size(), 1);
+  EXPECT_EQ(plan.additions["a"][0].kind, AssigneeKind::maintenance);
+  EXPECT_EQ(plan.additions["b"][0].personId, "H");
+  EXPECT_EQ(plan.additions["b"][0].kind, AssigneeKind::cleaning);
+  EXPECT_EQ(plan.additions["b"][0].recordId, "pending");
+  EXPECT_TRUE(planBulkAssign({row({"x"}, {}, {}, {person("H")})}, {}, {"H"}).isEmpty());
+  EXPECT_EQ(occupancyFor(std::nullopt), Occupancy::turnover);
+  EXPECT_EQ(occupancyFor(DayStatus::staying), Occupancy::staying);
+}
+
+namespace {
+
+QStringList keysOf(const DayListBody& body) {
+  QStringList out;
+  for (const DayListEntry& e : body.entries) out << e.key;
+  return out;
+}
+
+}  // namespace
+
+TEST(DayListBody, FiltersGroupsAndEmptyStates) {
+  DayListBodyInput in;
+  in.rows = {row({"a", "Mill"}, DayStatus::turnover), row({"b"}, DayStatus::checkin, {}, {person("h")}), row({"c"})};
+  in.groupBy = DayListGroupBy::building;
+  EXPECT_EQ(keysOf(dayListBody(in, en())),
+            QStringList({"section-Mill", "flat-card-a", "flat-card-b", "flat-card-c"}));
+
+  in.groupBy = DayListGroupBy::unassigned;
+  DayListBody body = dayListBody(in, en());
+  EXPECT_EQ(keysOf(body), QStringList({"flat-card-a"}));
+  EXPECT_EQ(body.summary, en().listShownOfTotal(1, 3));
+  in.rows[0].assignees = {person("h")};
+  EXPECT_EQ(dayListBody(in, en()).empty, DayListEmpty::allCovered);
+
+  in.groupBy = DayListGroupBy::none;
+  in.workOnly = true;
+  in.rows = {row({"c"})};
+  EXPECT_EQ(dayListBody(in, en()).empty, DayListEmpty::nothingPlanned);
+  in.query = "zz";
+  EXPECT_EQ(dayListBody(in, en()).empty, DayListEmpty::noMatch);
+  in.rows.clear();
+  EXPECT_EQ(dayListBody(in, en()).empty, DayListEmpty::noFlats);
+}
+
+TEST(DayListBody, NestedAreasAndBuildingCards) {
+  DayListBodyInput in;
+  in.areaLabels = {{"n", "North"}};
+  in.rows = {row({"a", "Mill", "n"}, DayStatus::turnover), row({"b", {}, "n"}), row({"c", "Oak"})};
+  in.buildingEntries = {{AssigneeKind::cleaning, "Mill", "h", Progress::notStarted, "p"},
+                        {AssigneeKind::cleaning, "Dock", "h", Progress::notStarted, "q"}};
+  in.groupBy = DayListGroupBy::areaBuilding;
+  EXPECT_EQ(keysOf(dayListBody(in, en())),
+            QStringList({"building-round-Mill", "building-round-Dock", "section-North", "subsection-North-Mill",
+                         "flat-card-a", "subsection-North-none", "flat-card-b", "subsection-null-Oak", "flat-card-c"}));
+  in.groupBy = DayListGroupBy::building;
+  const DayListBody body = dayListBody(in, en());
+  EXPECT_EQ(keysOf(body), QStringList({"building-round-Dock", "section-Mill", "building-round-Mill", "flat-card-a",
+                                       "flat-card-b", "section-Oak", "flat-card-c"}));
+  EXPECT_EQ(body.entries[1].assignKey, "section-assign-Mill");
+  EXPECT_TRUE(body.entries[5].assignKey.isEmpty());
+  EXPECT_EQ(body.selectableIds, QStringList({"a"}));
+}
+
+TEST(DayListModelTest, OneChangedFlatRepaintsOneEntry) {
+  DayListBodyInput in;
+  in.groupBy = DayListGroupBy::none;
+  for (int i = 0; i < 50; ++i) in.rows << row({QString::number(i), {}, {}, i});
+  DayListModel model;
+  model.setEntries(dayListBody(in, en()).entries);
+  EXPECT_EQ(model.lastChanged(), -1);
+  QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+  QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+  in.rows[7].assignees = {person("h")};
+  model.setEntries(dayListBody(in, en()).entries);
+  EXPECT_EQ(model.lastChanged(), 1);
+  EXPECT_EQ(changed.size(), 1);
+  EXPECT_EQ(reset.size(), 0);
+  // A new status moves the flat: the list starts over.
+  in.rows[3].status = DayStatus::turnover;
+  model.setEntries(dayListBody(in, en()).entries);
+  EXPECT_EQ(reset.size(), 1);
+  EXPECT_EQ(model.entry(0).key, "flat-card-3");
+}
+
+TEST(DayTotalsBarText, HeadlineAndContextLine) {
+  struct Case {
+    std::optional<int> assigned;
+    int buildings, total;
+    bool hidden;
+    QString head, line;
+  };
+  const std::vector<Case> cases{
+      {std::nullopt, 0, 4, false, en().listWorkingItOut(), en().listOfTotal(4)},
+      {0, 0, 0, false, en().listNobodyAssigned(), en().listOfTotal(0)},
+      {0, 2, 5, false, en().dayBuildingCount(2), en().listOfTotal(5)},
+      {0, 0, 5, true, en().listEverythingDone(), en().listOfTotalReadyHidden(5)},
+      {3, 1, 5, false, en().listFlatsAssigned(3), en().listOfTotal(5) + " · " + en().dayBuildingCount(1)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DayTotalsBar::headline(en(), c.assigned, c.buildings, c.hidden), c.head);
+    EXPECT_EQ(DayTotalsBar::contextLine(en(), c.assigned, c.buildings, c.total, c.hidden), c.line);
+  }
+  EXPECT_DOUBLE_EQ(*DayTotalsBar::fraction(5, 12), 5.0 / 12);
+  EXPECT_DOUBLE_EQ(*DayTotalsBar::fraction(9, 3), 1.0);
+  EXPECT_FALSE(DayTotalsBar::fraction(0, 0));
+}
