@@ -233,7 +233,8 @@ TEST(SignInLive, TheFifthWrongPasswordInARowLocksPasswordSignIn) {
     ASSERT_TRUE(waitFor([&] { return field->isEnabled() && (lock.tries() == i || lock.locked()); }))
         << "try " << i << ": " << shownError().toStdString();
     if (i < 5) {
-      EXPECT_EQ(shownError(), t.passwordWrong()) << "try " << i;
+      // The count moves as the answer lands; the error line follows it on the next turn.
+      EXPECT_TRUE(waitFor([&] { return shownError() == t.passwordWrong(); })) << "try " << i << ": " << shownError().toStdString();
     }
   }
   ASSERT_TRUE(lock.locked());
