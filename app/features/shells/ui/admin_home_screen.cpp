@@ -27,6 +27,7 @@
 #include "app/features/admin/ui/right_now_card.h"
 #include "app/features/admin/ui/tool_grid.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
+#include "app/features/maintenance/data/maintenance_providers.h"
 #include "app/features/settings/data/org_settings.h"
 #include "app/features/shells/ui/shell_frame.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
@@ -173,10 +174,15 @@ void AdminHomeScreen::render() {
   const pobi::AsyncValue<ProfilesById> people = watch_->watch(orgProfilesProvider);
   if (const ProfilesById* all = people.valueOrNull())
     staff = int(std::count_if(all->values().begin(), all->values().end(), [](const Profile& p) { return p.active(); }));
-  std::optional<int> unfinished;
+  // Unfinished work of earlier days: flats and jobs, known once either list is.
+  std::optional<int> unfinished, unfinishedFlats, unfinishedJobs;
   const pobi::AsyncValue<QList<UnfinishedFlat>> flats = watch_->watch(unfinishedPastFlatsProvider);
-  if (const QList<UnfinishedFlat>* list = flats.valueOrNull()) unfinished = int(list->size());
+  if (const QList<UnfinishedFlat>* list = flats.valueOrNull()) unfinishedFlats = int(list->size());
   if (failedBare(flats)) retries << [c] { c->invalidate(unfinishedPastFlatsProvider); };
+  const pobi::AsyncValue<QList<UnfinishedJob>> jobs = watch_->watch(unfinishedPastJobsProvider);
+  if (const QList<UnfinishedJob>* list = jobs.valueOrNull()) unfinishedJobs = int(list->size());
+  if (failedBare(jobs)) retries << [c] { c->invalidate(unfinishedPastJobsProvider); };
+  if (unfinishedFlats || unfinishedJobs) unfinished = unfinishedFlats.value_or(0) + unfinishedJobs.value_or(0);
 
   running = throughCache(cache, member, "running", running);
   staff = throughCache(cache, member, "staff", staff);
@@ -277,10 +283,11 @@ void AdminHomeScreen::render() {
   const bool canUnfinishedJobs = ShellScreens::has(ShellKind::manager, QStringLiteral("unfinished-jobs"));
   std::function<void()> onUnfinished;
   if (canUnfinishedFlats || canUnfinishedJobs) {
-    const int flatsN = unfinished.value_or(0);
-    onUnfinished = [self, flatsN, canUnfinishedFlats, canUnfinishedJobs]() {
-      auto run = [](QPointer<AdminHomeScreen> self, int n, bool f, bool j) -> QCoro::Task<void> {
-        const std::optional<UnfinishedKind> kind = co_await showUnfinishedWorkSheet(self, n, 0, f, j);
+    const int flatsN = unfinishedFlats.value_or(0);
+    const int jobsN = unfinishedJobs.value_or(0);
+    onUnfinished = [self, flatsN, jobsN, canUnfinishedFlats, canUnfinishedJobs]() {
+      auto run = [](QPointer<AdminHomeScreen> self, int n, int jn, bool f, bool j) -> QCoro::Task<void> {
+        const std::optional<UnfinishedKind> kind = co_await showUnfinishedWorkSheet(self, n, jn, f, j);
         if (!kind || !self || !self->isVisible()) co_return;
         const auto& tx = uiTexts(self);
         const std::function<void()> open = *kind == UnfinishedKind::jobs
@@ -288,7 +295,7 @@ void AdminHomeScreen::render() {
                                                : self->opener(QStringLiteral("unfinished-flats"), tx.unfinishedNotCleanedTitle());
         if (open) open();
       };
-      (void)run(self, flatsN, canUnfinishedFlats, canUnfinishedJobs);
+      (void)run(self, flatsN, jobsN, canUnfinishedFlats, canUnfinishedJobs);
     };
   }
   std::function<void()> onRetry;

@@ -15,6 +15,9 @@
 #include "app/features/admin/ui/day_confirm_views.h"
 #include "app/features/auth/logic/password_tries.h"
 #include "app/features/auth/ui/sign_in_pages.h"
+#include "app/features/maintenance/data/maintenance_providers.h"
+#include "app/core/ui/text/styled_text.h"
+#include "app/features/housekeeping/data/housekeeping_providers.h"
 #include "app/features/shells/ui/admin_home_screen.h"
 #include "app/features/shells/ui/admin_shell.h"
 #include "app/features/shells/ui/shell_frame.h"
@@ -173,6 +176,21 @@ TEST_F(ShellsLive, TheDemoManagerLandsOnTheHomeWithTheSeededWorkerOnTheClock) {
   ASSERT_NE(home, nullptr);
   ASSERT_TRUE(pobitest::waitUntil([&] { return home->runningShown().has_value(); }, 20'000));
   EXPECT_GE(*home->runningShown(), 1) << "Hannah is on the clock";
+  // Unfinished work counts the flats and the jobs of earlier days.
+  {
+    pobi::ProviderContainer& pc = d->container();
+    auto keepFlats = pc.listen(app::unfinishedPastFlatsProvider, [] {});
+    auto keepJobs = pc.listen(app::unfinishedPastJobsProvider, [] {});
+    ASSERT_TRUE(pobitest::waitUntil([&] {
+      return pc.read(app::unfinishedPastFlatsProvider).hasValue() && pc.read(app::unfinishedPastJobsProvider).hasValue();
+    }, 20'000));
+    const int want = int(pc.read(app::unfinishedPastFlatsProvider).value().size() +
+                         pc.read(app::unfinishedPastJobsProvider).value().size());
+    EXPECT_TRUE(pobitest::waitUntil([&] {
+      auto* figure = d->find<app::StyledText>(QStringLiteral("home-stat-unfinished"));
+      return figure && figure->text() == QString::number(want);
+    }, 15'000)) << want;
+  }
   // F5 reloads the day's shifts.
   pobi::ProviderContainer& c = d->container();
   int reloads = 0;
