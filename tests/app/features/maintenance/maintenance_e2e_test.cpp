@@ -17,6 +17,7 @@
 #include "platform/ui/router_view.h"
 #include "tests/backend/support/backend_support.h"
 #include "tests/platform/backend/backend_test_support.h"
+#include "tests/support/demo_device.h"
 #include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"
 
@@ -44,103 +45,10 @@ std::string sql(const std::string& query) {
   return r.empty() || r[0][0].is_null() ? std::string("none") : std::string(r[0][0].c_str());
 }
 
-QString currentPage(QWidget* root) {
-  auto* view = root ? root->findChild<pobi::RouterView*>(QStringLiteral("router-view")) : nullptr;
-  return view && view->currentPage() ? view->currentPage()->objectName() : QString();
-}
-
-struct DemoMember {
-  QString email;
-  QString password;
-};
-
-// Seeds the test backend's demo team as scripts/run does and reads the accounts it prints.
-std::map<QString, DemoMember> seedDemoTeam() {
-  QProcess seed;
-  seed.start(QStringLiteral("bash"), {qEnvironmentVariable("POBI_SOURCE_DIR") + QStringLiteral("/scripts/backend"),
-                                      QStringLiteral("seed")});
-  if (!seed.waitForFinished(180'000) || seed.exitCode() != 0) {
-    ADD_FAILURE() << "seed failed: " << seed.readAllStandardError().toStdString();
-    return {};
-  }
-  QFile accounts(qEnvironmentVariable("POBI_LOCAL_DIR") + QStringLiteral("/seed/accounts.txt"));
-  std::map<QString, DemoMember> out;
-  if (!accounts.open(QIODevice::ReadOnly)) return out;
-  for (const QByteArray& line : accounts.readAll().split('\n')) {
-    const QStringList f = QString::fromUtf8(line).simplified().split(QLatin1Char(' '));
-    if (f.size() < 7 || f[0] == QLatin1String("role")) continue;
-    out[f[1]] = {f[5], f[6]};
-  }
-  return out;
-}
-
-struct Device {
-  QTemporaryDir dir;
-  pobi::Prefs prefs{dir.path()};
-  std::unique_ptr<pobi::BackendClient> client;
-  app::SessionRestart restart;
-  std::unique_ptr<QWidget> root;
-
-  Device(QSize size, const DemoMember& m) {
-    const auto& env = pobitest::backendEnv();
-    pobi::AuthOptions auth;
-    auth.sessionStore = std::make_shared<app::PrefsSessionStore>(prefs, app::PrefsSessionStore::kSessionKey);
-    client = std::make_unique<pobi::BackendClient>(QString::fromStdString(env.url), QString::fromStdString(env.anonKey),
-                                                   nullptr, auth);
-    pobitest::run(client->initialize());
-    app::IntroDone::forgetForTests();
-    app::PasswordLock::forgetForTests();
-    root.reset(app::buildAppRoot(*client, prefs, restart));
-    root->resize(size);
-    root->show();
-    click(QStringLiteral("intro-have-account"));
-    click(QStringLiteral("login-mode"));
-    submit(QStringLiteral("login-identifier"), m.email);
-    find<app::PasswordPage>();
-    submit(QStringLiteral("password-field"), m.password);
-  }
-  template <typename T>
-  T* find(const QString& name = {}) {
-    T* found = nullptr;
-    pobitest::waitUntil([&] {
-      for (T* w : root->findChildren<T*>(name))
-        if (w->isVisible()) found = w;
-      return found != nullptr;
-    }, 20'000);
-    return found;
-  }
-  void submit(const QString& field, const QString& text) {
-    auto* edit = find<QLineEdit>(field);
-    ASSERT_NE(edit, nullptr) << field.toStdString();
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-  }
-  void click(const QString& name) {
-    auto* b = find<QAbstractButton>(name);
-    ASSERT_NE(b, nullptr) << name.toStdString();
-    b->click();
-  }
-  pobi::ProviderContainer& container() { return root->findChild<app::ProviderScope*>()->container(); }
-  bool pastTheGate() {
-    auto* gate = find<app::TermsGate>();
-    if (!gate) return false;
-    using S = app::TermsGate::Shown;
-    if (!pobitest::waitUntil([&] { return gate->shown() != S::busy; }, 20'000)) return false;
-    if (gate->shown() != S::child) {
-      QWidget* consent = gate->findChild<QWidget*>(gate->shown() == S::terms ? QStringLiteral("legal-terms")
-                                                                           : QStringLiteral("legal-notice"));
-      if (!consent) return false;
-      for (auto* box : consent->findChildren<QAbstractButton*>(QRegularExpression(QStringLiteral("^agree-box-"))))
-        QTest::mouseClick(box, Qt::LeftButton);
-      auto* agree = consent->findChild<app::GlassSheetButton*>(QStringLiteral("legal-agree"));
-      if (!agree) return false;
-      QTest::mouseClick(agree->press(), Qt::LeftButton, {}, agree->press()->rect().center());
-    }
-    return pobitest::waitUntil([&] { return gate->shown() == S::child; }, 20'000);
-  }
-};
+using pobitest::currentPage;
+using pobitest::DemoMember;
+using pobitest::seedDemoTeam;
+using Device = pobitest::DemoDevice;
 
 TEST(MaintenanceE2e, TheDemoHandymanSignsInAndFinishesAJob) {
   const std::map<QString, DemoMember> team = seedDemoTeam();

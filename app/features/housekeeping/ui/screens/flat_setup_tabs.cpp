@@ -431,7 +431,7 @@ QCoro::Task<void> OptionListCard::setUsualTime(FlatOption option) {
   auto saving = setupWrite(self.data(), std::nullopt, [&]() -> QCoro::Task<void> {
     auto writing = repo.setFlatOptionMaxMinutes(option.id, minutes);
     co_await std::move(writing);
-  }, t.flatsDeleteChecklistFailed());
+  });
   if (!co_await std::move(saving)) co_return;
   if (self) invalidateOptions();
 }
@@ -454,7 +454,7 @@ QCoro::Task<void> OptionListCard::setPrice(FlatOption option) {
   auto saving = setupWrite(self.data(), std::nullopt, [&]() -> QCoro::Task<void> {
     auto writing = repo.setFlatOptionPrice(option.id, pence);
     co_await std::move(writing);
-  }, t.flatsDeleteChecklistFailed());
+  });
   if (!co_await std::move(saving)) co_return;
   if (self) invalidateOptions();
 }

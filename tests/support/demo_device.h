@@ -1,0 +1,137 @@
+#pragma once
+// The demo team of scripts/run on the tests' own backend, signed in through the app's real sign-in
+// pages on a device of its own: the harness of the end-to-end runs that share the demo team's day.
+#include "app/core/app/app_runner.h"
+#include "app/core/app/provider_scope.h"
+#include "app/core/app/session_restart.h"
+#include "app/core/auth/login_id.h"
+#include "app/core/legal/terms_gate.h"
+#include "app/core/routing/intro_done.h"
+#include "app/core/ui/buttons/glass_sheet_button.h"
+#include "app/features/auth/logic/password_tries.h"
+#include "app/features/auth/ui/sign_in_pages.h"
+#include "platform/ui/router_view.h"
+#include "tests/platform/backend/backend_test_support.h"
+#include "tests/support/event_wait.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+namespace pobitest {
+
+inline QString currentPage(QWidget* root) {
+  auto* view = root ? root->findChild<pobi::RouterView*>(QStringLiteral("router-view")) : nullptr;
+  return view && view->currentPage() ? view->currentPage()->objectName() : QString();
+}
+
+struct DemoMember {
+  QString email;
+  QString password;
+};
+
+// Seeds the test backend's demo team as scripts/run does and reads the accounts it prints.
+inline std::map<QString, DemoMember> seedDemoTeam() {
+  const QString source = qEnvironmentVariable("POBI_SOURCE_DIR");
+  const QString local = qEnvironmentVariable("POBI_LOCAL_DIR");
+  QProcess seed;
+  seed.start(QStringLiteral("bash"), {source + QStringLiteral("/scripts/backend"), QStringLiteral("seed")});
+  if (!seed.waitForFinished(180'000) || seed.exitCode() != 0) {
+    ADD_FAILURE() << "seed failed: " << seed.readAllStandardError().toStdString();
+    return {};
+  }
+  QFile accounts(local + QStringLiteral("/seed/accounts.txt"));
+  std::map<QString, DemoMember> out;
+  if (!accounts.open(QIODevice::ReadOnly)) return out;
+  // role username phone(3 parts) e-mail password
+  for (const QByteArray& line : accounts.readAll().split('\n')) {
+    const QStringList f = QString::fromUtf8(line).simplified().split(QLatin1Char(' '));
+    if (f.size() < 7 || f[0] == QLatin1String("role")) continue;
+    out[f[1]] = {f[5], f[6]};
+  }
+  return out;
+}
+
+struct DemoDevice {
+  QTemporaryDir dir;
+  pobi::Prefs prefs{dir.path()};
+  std::unique_ptr<pobi::BackendClient> client;
+  app::SessionRestart restart;
+  std::unique_ptr<QWidget> root;
+
+  DemoDevice(QSize size, const DemoMember& m) {
+    const auto& env = pobitest::backendEnv();
+    pobi::AuthOptions auth;
+    auth.sessionStore = std::make_shared<app::PrefsSessionStore>(prefs, app::PrefsSessionStore::kSessionKey);
+    client = std::make_unique<pobi::BackendClient>(QString::fromStdString(env.url), QString::fromStdString(env.anonKey),
+                                                   nullptr, auth);
+    pobitest::run(client->initialize());
+    app::IntroDone::forgetForTests();
+    app::PasswordLock::forgetForTests();
+    root.reset(app::buildAppRoot(*client, prefs, restart));
+    root->resize(size);
+    root->show();
+    // Past the intro as a returning member, then the e-mail address and the password.
+    click(QStringLiteral("intro-have-account"));
+    click(QStringLiteral("login-mode"));
+    submit(QStringLiteral("login-identifier"), m.email);
+    find<app::PasswordPage>();
+    submit(QStringLiteral("password-field"), m.password);
+  }
+  bool on(const QString& page) {
+    return pobitest::waitUntil([&] { return currentPage(root.get()) == page; }, 20'000);
+  }
+  template <typename T>
+  T* find(const QString& name = {}) {
+    T* found = nullptr;
+    pobitest::waitUntil([&] {
+      for (T* w : root->findChildren<T*>(name))
+        if (w->isVisible()) found = w;
+      return found != nullptr;
+    }, 20'000);
+    return found;
+  }
+  void submit(const QString& field, const QString& text) {
+    auto* edit = find<QLineEdit>(field);
+    ASSERT_NE(edit, nullptr) << field.toStdString();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+  }
+  void click(const QString& name) {
+    auto* b = find<QAbstractButton>(name);
+    ASSERT_NE(b, nullptr) << name.toStdString();
+    b->click();
+  }
+  pobi::ProviderContainer& container() { return root->findChild<app::ProviderScope*>()->container(); }
+  // A member new to the device agrees to the paperwork or the tracking notice, as a person would.
+  bool pastTheGate() {
+    auto* gate = find<app::TermsGate>();
+    if (!gate) return false;
+    using S = app::TermsGate::Shown;
+    if (!pobitest::waitUntil([&] { return gate->shown() != S::busy; }, 20'000)) return false;
+    if (gate->shown() != S::child) {
+      QWidget* consent = gate->findChild<QWidget*>(gate->shown() == S::terms ? QStringLiteral("legal-terms")
+                                                                           : QStringLiteral("legal-notice"));
+      if (!consent) return false;
+      for (auto* box : consent->findChildren<QAbstractButton*>(QRegularExpression(QStringLiteral("^agree-box-"))))
+        QTest::mouseClick(box, Qt::LeftButton);
+      auto* agree = consent->findChild<app::GlassSheetButton*>(QStringLiteral("legal-agree"));
+      if (!agree) return false;
+      QTest::mouseClick(agree->press(), Qt::LeftButton, {}, agree->press()->rect().center());
+    }
+    return pobitest::waitUntil([&] { return gate->shown() == S::child; }, 20'000);
+  }
+};
+
+}  // namespace pobitest
