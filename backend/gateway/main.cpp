@@ -10,6 +10,7 @@
 
 #include "backend/gateway/realtime/realtime.h"
 #include "backend/gateway/server.h"
+#include "backend/gateway/storage/removed_objects.h"
 
 namespace {
 
@@ -84,6 +85,8 @@ int main() {
                       cfg.maxHeaderBytes, cfg.maxBodyBytes);
     gw::RealtimeService realtime(ctx, cache);
     realtime.start();
+    gw::storage::RemovedObjectSweeper sweeper(cfg);
+    sweeper.start();
     server.setConnectionsPerClient(cfg.maxConnectionsPerClient);
     server.setUpgradeHook({gw::RealtimeService::handles, [&realtime](auto socket, auto request, auto hold) {
                              realtime.accept(std::move(socket), std::move(request), std::move(hold));
@@ -94,6 +97,7 @@ int main() {
     int sig = 0;
     sigwait(&stopSignals, &sig);
     std::cerr << "pobi-backend stopping" << std::endl;
+    sweeper.stop();
     realtime.stop();
     server.stop();
     cache.stop();

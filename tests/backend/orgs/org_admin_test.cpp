@@ -2,6 +2,11 @@
 // REST service.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
 #include "tests/backend/support/backend_support.h"
 
 using nlohmann::json;
@@ -176,6 +181,43 @@ TEST(DeleteOrg, OnlyTheCreatorWithTheNameAndAnInterruptedDeletionCanBeFinished) 
   // A member of another organisation now stands in it; the others have no profile left.
   EXPECT_EQ(currentOrgOf(worker.id), elsewhere.id);
   EXPECT_EQ(superuserValue("select count(*) from public.profiles where id = $1", {creator.id}), "0");
+}
+
+// The bytes of an organisation's stored objects go after its rows; another organisation's stay.
+TEST(DeleteOrg, RemovesTheStoredFilesOfItsObjectsAfterItsRows) {
+  auto org = pobitest::makeOrg({"admin"});
+  auto other = pobitest::makeOrg({"admin"});
+  const auto& creator = org.members[0];
+  makeCreatorOwner(org, creator);
+  const std::filesystem::path objects =
+      std::filesystem::path(pobitest::backendEnv().mailboxDir).parent_path() / "data" / "storage" / "objects";
+  auto storeObject = [&](const std::string& orgId) {
+    const std::string id = superuserValue("select gen_random_uuid()::text");
+    asSuperuser("insert into storage.objects (id, bucket_id, name) values ($1::uuid, 'avatars', $2 || '/' || $1 || '.jpg')",
+                {id, orgId});
+    std::filesystem::create_directories(objects);
+    std::ofstream(objects / id) << "bytes";
+    return objects / id;
+  };
+  const auto mine = storeObject(org.id);
+  const auto theirs = storeObject(other.id);
+  const json name = {{"p_confirm_name", org.name}};
+  for (int calls = 0;; ++calls) {
+    auto r = creator.client().rpc("delete_my_org_chunk", name);
+    ASSERT_EQ(r.status, 200) << r.body;
+    if (r.json().get<int>() == 0) break;
+    ASSERT_LT(calls, 20);
+  }
+  ASSERT_TRUE(std::filesystem::exists(mine));
+  auto done = creator.client().rpc("delete_my_org", name);
+  ASSERT_LT(done.status, 300) << done.body;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::filesystem::exists(mine) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(std::filesystem::exists(mine));
+  EXPECT_TRUE(std::filesystem::exists(theirs));
+  EXPECT_EQ(superuserValue("select count(*) from storage.objects where (storage.foldername(name))[1] = $1", {org.id}),
+            "0");
 }
 
 }  // namespace
