@@ -65,6 +65,13 @@ inline constexpr double kLockedFoot = 52;
 inline constexpr double kComposerSend = 40;
 inline constexpr double kAddPill = 36;
 inline constexpr int kListGap = 12;
+// The "BRING" block: its chips and the gaps around them.
+inline constexpr double kBringChipHeight = 32;
+inline constexpr double kBringChipRadius = 10;
+inline constexpr double kBringChipGap = 6;
+inline constexpr double kBringChipPadding = 11;
+inline constexpr double kBringTop = 14;
+inline constexpr double kBringGlyph = 15;
 inline constexpr int kLeadTickMs = 60'000;
 
 }  // namespace app::FlatWorkLook

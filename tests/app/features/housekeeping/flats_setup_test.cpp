@@ -8,6 +8,8 @@
 #include "app/features/housekeeping/data/address_resolver.h"
 #include "app/features/housekeeping/logic/flats_setup_rules.h"
 #include "app/core/time/work_clock.h"
+#include "app/features/housekeeping/data/housekeeping_providers.h"
+#include "app/features/housekeeping/ui/widgets/linen_need_line.h"
 #include "app/features/housekeeping/ui/widgets/linen_short_card.h"
 #include "app/features/housekeeping/ui/widgets/setup_pieces.h"
 #include "tests/app/features/housekeeping/hk_test_support.h"
@@ -175,4 +177,55 @@ TEST(FlatsSetupPieces, TheShortageCardShowsOnlyPlacesWithShortItems) {
   EXPECT_EQ(counted, "l2");
 }
 
+// What a flat card's "BRING" block shows: its chips, "Nothing to bring" (empty) or nothing at all.
+TEST(LinenNeedLine, DrawsTheFlatsOwnListOrItsRuleAndABuildingsLines) {
+  auto flatRow = [](const char* id, bool own) {
+    return Flat::fromJson(QJsonObject{{"id", id}, {"org_id", "o"}, {"name", id}, {"type_option_id", "studio"},
+                                      {"number_option_id", id == QStringLiteral("f-norule") ? "none" : "s1"},
+                                      {"linen_overridden", own}});
+  };
+  const QList<LinenSet> sets{LinenSet{"A", "o", "Double"}, LinenSet{"B", "o", "Single"}, LinenSet{"C", "o", "Cot"}};
+  const LinenSetContents contents{{"A", {LinenSetItem{"1", "A", "sheet", 2}}},
+                                  {"B", {LinenSetItem{"2", "B", "sheet", 1}, LinenSetItem{"3", "B", "gone", 1}}}};
+  const QList<StockItem> items{StockItem{"sheet", "o", "Sheet", 1}};
+  pobi::ProviderContainer c(pobi::ProviderContainer::Options{
+      .overrides = {linenSetsProvider.overrideWithValue(sets), linenSetContentsProvider.overrideWithValue(contents),
+                    stockItemsProvider.overrideWithValue(items),
+                    flatLinenProvider.overrideWithValue(LinenByOwner{{"f-own", {{"A", 2}, {"B", 1}, {"C", 2}, {"X", 2}}},
+                                                                     {"f-empty", {}}}),
+                    linenRulesProvider.overrideWithValue(LinenRules{{LinenRuleKey{"studio", "s1"}, {{"C", 1}}}}),
+                    buildingLinenProvider.overrideWithValue(LinenByOwner{{"b-lines", {{"C", 3}}}, {"b-none", {}}})}});
+  struct Case {
+    std::optional<Flat> flat;
+    std::optional<QString> building;
+    std::optional<QStringList> texts;
+  };
+  const std::vector<Case> cases{
+      // Sets sharing a stock item add up; an unknown item comes last of the items, sets without contents after.
+      {flatRow("f-own", true), {}, QStringList{"5 × Sheet", "1 × Unknown item", "2 × Cot", "2 × Removed set"}},
+      {flatRow("f-empty", true), {}, QStringList{}},
+      {flatRow("f-rule", false), {}, QStringList{"1 × Cot"}},
+      {flatRow("f-norule", false), {}, std::nullopt},
+      {std::nullopt, QString("b-lines"), QStringList{"3 × Cot"}},
+      {std::nullopt, QString("b-none"), std::nullopt},
+      {std::nullopt, QString("b-unknown"), std::nullopt},
+  };
+  for (const Case& k : cases) {
+    QWidget host;
+    auto* line = new LinenNeedLine(c, k.flat, k.building, &host);
+    const QString what = k.flat ? k.flat->id() : *k.building;
+    if (k.texts) {
+      QTRY_VERIFY2(line->texts().has_value(), qPrintable(what));
+      EXPECT_EQ(*line->texts(), *k.texts) << what.toStdString();
+      EXPECT_FALSE(line->isHidden()) << what.toStdString();
+      EXPECT_GT(line->heightForWidth(320), 0);
+    } else {
+      QTest::qWait(20);
+      EXPECT_FALSE(line->texts().has_value()) << what.toStdString();
+      EXPECT_TRUE(line->isHidden()) << what.toStdString();
+    }
+  }
+}
+
 }  // namespace
+

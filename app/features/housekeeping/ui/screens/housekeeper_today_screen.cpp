@@ -28,6 +28,7 @@
 #include "app/features/housekeeping/ui/screens/flat_checklist_screen.h"
 #include "app/features/housekeeping/ui/widgets/checklist_pieces.h"
 #include "app/features/housekeeping/ui/widgets/clock_in_required.h"
+#include "app/features/housekeeping/ui/widgets/linen_need_line.h"
 #include "app/features/housekeeping/ui/widgets/status_chips.h"
 #include "app/features/housekeeping/ui/widgets/waiting_pieces.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
@@ -174,6 +175,14 @@ void TodayFlatCard::build() {
     column_->addWidget(row);
   }
   if (f.flat && f.flat->notes() && !f.flat->notes()->trimmed().isEmpty()) column_->addWidget(new FlatNotesBlock(f.flat->notes()));
+  // Supplies to bring: a building's own list, or a flat's when its guests change the linen.
+  LinenNeedLine* linen = nullptr;
+  if (building) linen = new LinenNeedLine(providers_, std::nullopt, f.buildingOptionId);
+  else if (f.flat && OccupancyX::changesLinen(f.occupancy)) linen = new LinenNeedLine(providers_, f.flat, std::nullopt);
+  if (linen) {
+    linen->setObjectName(QStringLiteral("linen-need-") + f.id);
+    column_->addWidget(linen);
+  }
   if (check_ && check_->remarkCount() > 0) {
     auto* block = new QWidget;
     block->setObjectName(QStringLiteral("hk-check-remarks-") + f.id);
