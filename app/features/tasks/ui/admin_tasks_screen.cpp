@@ -158,7 +158,8 @@ void RecurrenceList::render() {
   auto* page = new TabStatePage(header_, body, [this]() -> QCoro::Task<void> {
     providers_.invalidate(recurrencesProvider);
     try {
-      co_await providers_.future(recurrencesProvider);
+      auto awaiting1 = providers_.future(recurrencesProvider);
+      co_await std::move(awaiting1);
     } catch (...) {
     }
   }, topInset_, 96);
@@ -171,7 +172,8 @@ QCoro::Task<void> RecurrenceList::setActive(QString ruleId, bool active) {
   pobi::ProviderContainer& providers = providers_;
   try {
     const std::shared_ptr<const TaskRepository> repo = providers.read(taskRepositoryProvider);
-    co_await repo->setRecurrenceActive(active, ruleId);
+    auto awaiting2 = repo->setRecurrenceActive(active, ruleId);
+    co_await std::move(awaiting2);
     if (self) providers.invalidate(recurrencesProvider);
   } catch (...) {
     CrashReporting::report(QStringLiteral("recurrence toggle failed"), std::current_exception());
@@ -186,16 +188,19 @@ QCoro::Task<void> RecurrenceList::menu(TaskRecurrence rule) {
   std::vector<SheetMenuEntry<QString>> entries;
   entries.push_back({.value = QStringLiteral("delete"), .label = t.tasksDeleteRepeat(), .glyph = LumoGlyph::trashBin,
                      .danger = true, .key = QStringLiteral("recurrence-delete")});
-  const std::optional<QString> picked = co_await showSheetMenu<QString>(this, entries);
+  auto awaiting3 = showSheetMenu<QString>(this, entries);
+  const std::optional<QString> picked = co_await std::move(awaiting3);
   if (!self || !picked) co_return;
-  const bool ok = co_await showSheetConfirm(this, {.title = t.tasksDeleteRepeat(), .message = t.tasksDeleteRepeatBody(),
+  auto awaiting4 = showSheetConfirm(this, {.title = t.tasksDeleteRepeat(), .message = t.tasksDeleteRepeatBody(),
                                                    .confirmLabel = t.commonDelete(), .cancelLabel = t.commonCancel(),
                                                    .danger = true});
+  const bool ok = co_await std::move(awaiting4);
   if (!ok || !self) co_return;
   pobi::ProviderContainer& providers = providers_;
   try {
     const std::shared_ptr<const TaskRepository> repo = providers.read(taskRepositoryProvider);
-    co_await repo->deleteRecurrence(rule.id);
+    auto awaiting5 = repo->deleteRecurrence(rule.id);
+    co_await std::move(awaiting5);
     if (self) providers.invalidate(recurrencesProvider);
   } catch (...) {
     CrashReporting::report(QStringLiteral("recurrence delete failed"), std::current_exception());
@@ -345,13 +350,7 @@ void AdminTasksScreen::render() {
   in.urgencyLayout = allOrMine && sort_ == TaskListSort::due;
   in.offerSelect = true;
   in.bottomGap = selection_ ? 170 : 96;
-  in.refresh = [this]() -> QCoro::Task<void> {
-    invalidateTasksIn(providers_);
-    try {
-      co_await providers_.future(orgTasksProvider);
-    } catch (...) {
-    }
-  };
+
   if (!source.hasValue()) {
     const bool failed = source.hasError();
     const std::exception_ptr error = source.error();
@@ -440,7 +439,8 @@ void AdminTasksScreen::resizeEvent(QResizeEvent* e) {
 QCoro::Task<void> AdminTasksScreen::add() {
   QPointer<AdminTasksScreen> self = this;
   pobi::ProviderContainer& providers = providers_;
-  const std::optional<bool> saved = co_await showTaskEditorSheet(this, {});
+  auto awaiting7 = showTaskEditorSheet(this, {});
+  const std::optional<bool> saved = co_await std::move(awaiting7);
   if (!self || !saved || !*saved) co_return;
   invalidateTasksIn(providers);
   AppFeedback::success(self, uiTexts(self).taskPublishedToast());
@@ -449,7 +449,8 @@ QCoro::Task<void> AdminTasksScreen::add() {
 QCoro::Task<void> AdminTasksScreen::refreshList() {
   invalidateTasksIn(providers_);
   try {
-    co_await providers_.future(orgTasksProvider);
+    auto awaiting8 = providers_.future(orgTasksProvider);
+    co_await std::move(awaiting8);
   } catch (...) {
   }
 }

@@ -204,7 +204,8 @@ QCoro::Task<void> TaskUpdatesSection::post() {
   composer_->setBusy(true);
   try {
     const std::shared_ptr<const TaskRepository> repo = providers.read(taskRepositoryProvider);
-    co_await repo->postUpdate(body, orgId_, taskId);
+    auto awaiting1 = repo->postUpdate(body, orgId_, taskId);
+    co_await std::move(awaiting1);
     providers.invalidate(taskUpdatesProvider(taskId));
     if (self) self->composer_->setText(QString());
   } catch (...) {
@@ -614,7 +615,8 @@ QCoro::Task<void> TaskDetailScreen::act(std::function<QCoro::Task<void>(const Ta
   render();
   try {
     const std::shared_ptr<const TaskRepository> repo = providers.read(taskRepositoryProvider);
-    co_await write(*repo);
+    auto awaiting2 = write(*repo);
+    co_await std::move(awaiting2);
     providers.invalidate(taskByIdProvider(id));
     invalidateTasksIn(providers);
   } catch (...) {
@@ -630,42 +632,47 @@ QCoro::Task<void> TaskDetailScreen::act(std::function<QCoro::Task<void>(const Ta
 QCoro::Task<void> TaskDetailScreen::markMyPart() {
   if (photoStillMissing()) co_return;
   const QString id = taskId_;
-  co_await act([id](const TaskRepository& r) -> QCoro::Task<void> {
+  auto awaiting3 = act([id](const TaskRepository& r) -> QCoro::Task<void> {
     co_await r.markMyPartDone(id);
     AppHaptics::commit();
   });
+  co_await std::move(awaiting3);
 }
 
 QCoro::Task<void> TaskDetailScreen::approve() {
   if (photoStillMissing()) co_return;
   const QString id = taskId_;
-  co_await act([id](const TaskRepository& r) -> QCoro::Task<void> {
+  auto awaiting4 = act([id](const TaskRepository& r) -> QCoro::Task<void> {
     co_await r.approve(id);
     AppHaptics::commit();
   });
+  co_await std::move(awaiting4);
 }
 
 QCoro::Task<void> TaskDetailScreen::markDone() {
   if (photoStillMissing()) co_return;
   const QString id = taskId_;
-  co_await act([id](const TaskRepository& r) -> QCoro::Task<void> { co_await r.markDone(id); });
+  auto awaiting5 = act([id](const TaskRepository& r) -> QCoro::Task<void> { co_await r.markDone(id); });
+  co_await std::move(awaiting5);
 }
 
 QCoro::Task<void> TaskDetailScreen::start() {
   const QString id = taskId_;
-  co_await act([id](const TaskRepository& r) -> QCoro::Task<void> { co_await r.start(id); });
+  auto awaiting6 = act([id](const TaskRepository& r) -> QCoro::Task<void> { co_await r.start(id); });
+  co_await std::move(awaiting6);
 }
 
 QCoro::Task<void> TaskDetailScreen::unmarkMyPart() {
   const QString id = taskId_;
-  co_await act([id](const TaskRepository& r) -> QCoro::Task<void> { co_await r.unmarkMyPart(id); });
+  auto awaiting7 = act([id](const TaskRepository& r) -> QCoro::Task<void> { co_await r.unmarkMyPart(id); });
+  co_await std::move(awaiting7);
 }
 
 QCoro::Task<void> TaskDetailScreen::sendBack() {
   QPointer<TaskDetailScreen> self = this;
   const AppLocalizations& t = uiTexts(this);
   const QString required = t.taskSendBackNoteRequired();
-  const std::optional<QString> note = co_await showSheetPrompt(
+  auto awaiting8 = showSheetPrompt(
       this, {.title = t.taskSendBackTitle(),
              .label = t.taskSendBackHint(),
              .minLines = 3,
@@ -676,20 +683,24 @@ QCoro::Task<void> TaskDetailScreen::sendBack() {
                return std::nullopt;
              },
              .confirmLabel = t.taskSendBack()});
+  const std::optional<QString> note = co_await std::move(awaiting8);
   if (!note || !self) co_return;
   const QString id = taskId_;
   const QString text = *note;
-  co_await act([id, text](const TaskRepository& r) -> QCoro::Task<void> { co_await r.bounce(id, text); });
+  auto awaiting9 = act([id, text](const TaskRepository& r) -> QCoro::Task<void> { co_await r.bounce(id, text); });
+  co_await std::move(awaiting9);
 }
 
 QCoro::Task<void> TaskDetailScreen::reopen() {
   QPointer<TaskDetailScreen> self = this;
   const AppLocalizations& t = uiTexts(this);
-  const bool ok = co_await showSheetConfirm(this, {.title = t.taskReopenTitle(), .message = t.taskReopenBody(),
+  auto awaiting10 = showSheetConfirm(this, {.title = t.taskReopenTitle(), .message = t.taskReopenBody(),
                                                    .confirmLabel = t.taskReopen()});
+  const bool ok = co_await std::move(awaiting10);
   if (!ok || !self) co_return;
   const QString id = taskId_;
-  co_await act([id](const TaskRepository& r) -> QCoro::Task<void> { co_await r.setStatus(id, false); });
+  auto awaiting11 = act([id](const TaskRepository& r) -> QCoro::Task<void> { co_await r.setStatus(id, false); });
+  co_await std::move(awaiting11);
 }
 
 QCoro::Task<void> TaskDetailScreen::nudge() {
@@ -698,7 +709,8 @@ QCoro::Task<void> TaskDetailScreen::nudge() {
   try {
     const std::shared_ptr<const TaskRepository> repo = providers_.read(taskRepositoryProvider);
     const QStringList ids{taskId_};
-    const NudgeResult r = co_await repo->nudge(ids);
+    auto awaiting12 = repo->nudge(ids);
+    const NudgeResult r = co_await std::move(awaiting12);
     if (!self) co_return;
     const AppLocalizations& t = uiTexts(self);
     if (r.nudged > 0) {
@@ -721,7 +733,8 @@ QCoro::Task<void> TaskDetailScreen::edit() {
   QPointer<TaskDetailScreen> self = this;
   pobi::ProviderContainer& providers = providers_;
   const QString id = taskId_;
-  const std::optional<bool> saved = co_await showTaskEditorSheet(this, {.existing = *task_});
+  auto awaiting13 = showTaskEditorSheet(this, {.existing = *task_});
+  const std::optional<bool> saved = co_await std::move(awaiting13);
   if (!self || !saved || !*saved) co_return;
   providers.invalidate(taskByIdProvider(id));
   invalidateTasksIn(providers);
@@ -734,9 +747,12 @@ QCoro::Task<void> TaskDetailScreen::more() {
   std::vector<SheetMenuEntry<QString>> entries;
   entries.push_back({.value = QStringLiteral("delete"), .label = t.taskDelete(), .glyph = LumoGlyph::trashBin,
                      .danger = true, .key = QStringLiteral("task-more-delete")});
-  const std::optional<QString> picked = co_await showSheetMenu<QString>(this, entries);
+  auto awaiting14 = showSheetMenu<QString>(this, entries);
+  const std::optional<QString> picked = co_await std::move(awaiting14);
   if (!self || !picked) co_return;
-  if (*picked == QLatin1String("delete")) co_await remove();
+  if (*picked != QLatin1String("delete")) co_return;
+  auto awaiting15 = remove();
+  co_await std::move(awaiting15);
 }
 
 QCoro::Task<void> TaskDetailScreen::remove() {
@@ -744,13 +760,14 @@ QCoro::Task<void> TaskDetailScreen::remove() {
   QPointer<TaskDetailScreen> self = this;
   const AppLocalizations& t = uiTexts(this);
   const Task task = *task_;
-  const bool ok = co_await showSheetConfirm(
+  auto awaiting16 = showSheetConfirm(
       this, {.title = t.taskDeleteTitle(),
              .message = task.hasSubtasks() ? t.taskDeleteBodyWithSteps(task.title, task.subtasks.size()) : t.taskDeleteBody(task.title),
              .confirmLabel = t.commonDelete(),
              .cancelLabel = t.taskDeleteKeep(),
              .danger = true,
              .glyph = LumoGlyph::trashBin});
+  const bool ok = co_await std::move(awaiting16);
   if (!ok || !self) co_return;
   ToastHost* messages = ToastHost::of(this);
   QPointer<ToastHost> host = messages;
@@ -761,7 +778,8 @@ QCoro::Task<void> TaskDetailScreen::remove() {
   render();
   try {
     const std::shared_ptr<const TaskRepository> repo = providers.read(taskRepositoryProvider);
-    co_await repo->remove(task.id);
+    auto awaiting17 = repo->remove(task.id);
+    co_await std::move(awaiting17);
     invalidateTasksIn(providers);
     if (self) AppFeedback::afterLeaving(self, done, LumoGlyph::trashBin);
     else if (host) AppFeedback::withMessenger(host, done, FeedbackKind::success, std::nullopt, LumoGlyph::trashBin);
@@ -788,11 +806,13 @@ QCoro::Task<void> TaskDetailScreen::toggleSubtask(QString stepId, bool done) {
   bool offer = false;
   try {
     const std::shared_ptr<const TaskRepository> repo = providers.read(taskRepositoryProvider);
-    co_await repo->setStatus(stepId, done);
+    auto awaiting18 = repo->setStatus(stepId, done);
+    co_await std::move(awaiting18);
     providers.invalidate(taskByIdProvider(id));
     invalidateTasksIn(providers);
     if (done && self && !wasDone) {
-      const std::optional<Task> fresh = co_await providers.future(taskByIdProvider(id));
+      auto awaiting19 = providers.future(taskByIdProvider(id));
+      const std::optional<Task> fresh = co_await std::move(awaiting19);
       offer = fresh && fresh->allSubtasksDone();
     }
   } catch (...) {
@@ -808,11 +828,16 @@ QCoro::Task<void> TaskDetailScreen::toggleSubtask(QString stepId, bool done) {
   }
   if (offer) {
     const AppLocalizations& t = uiTexts(this);
-    const bool close = co_await showSheetConfirm(this, {.title = t.taskAllStepsTitle(), .message = t.taskAllStepsBody(),
+    auto awaiting20 = showSheetConfirm(this, {.title = t.taskAllStepsTitle(), .message = t.taskAllStepsBody(),
                                                         .confirmLabel = t.taskMarkDone(), .cancelLabel = t.taskNotYet()});
+    const bool close = co_await std::move(awaiting20);
     if (self && close) {
-      if (managerView()) co_await act([id](const TaskRepository& r) -> QCoro::Task<void> { co_await r.approve(id); });
-      else co_await act([id](const TaskRepository& r) -> QCoro::Task<void> { co_await r.markMyPartDone(id); });
+      const bool manager = managerView();
+      auto awaiting21 = act([id, manager](const TaskRepository& r) -> QCoro::Task<void> {
+        if (manager) co_await r.approve(id);
+        else co_await r.markMyPartDone(id);
+      });
+      co_await std::move(awaiting21);
     }
   }
   if (!self) co_return;

@@ -199,7 +199,8 @@ QCoro::Task<std::optional<bool>> showTaskEditorSheet(QWidget* context, TaskEdito
   pobi::ProviderContainer& providers = ProvidersOf::providers(context);
   (void)providers.read(orgMembersProvider);
   auto* sheet = new TaskEditorSheet(providers, std::move(ask));
-  co_return co_await showLiquidGlassSheet<bool>(context, sheet);
+  auto awaiting1 = showLiquidGlassSheet<bool>(context, sheet);
+  co_return co_await std::move(awaiting1);
 }
 
 TaskEditorSheet::TaskEditorSheet(pobi::ProviderContainer& providers, TaskEditorAsk ask, QWidget* parent)
@@ -658,9 +659,10 @@ QCoro::Task<void> TaskEditorSheet::pickPeople(bool watchers) {
   QSet<QString> selected;
   for (const QString& id : watchers ? watchers_ : assignees_)
     if (!watchers || !assignees_.contains(id)) selected.insert(id);
-  const std::optional<QStringList> picked = co_await showGlassPeoplePicker(
+  auto awaiting2 = showGlassPeoplePicker(
       this, isNew() ? t.taskNewTask() : t.taskEditTitle(), [&t](const Profile& p) { return personNameOf(t, p); }, people,
       selected, watchers ? t.taskVisibleTo() : t.taskAssignTo(), teamShortcuts(t, people));
+  const std::optional<QStringList> picked = co_await std::move(awaiting2);
   if (!self || !picked) co_return;
   if (watchers) setWatchers(*picked);
   else setAssignees(mergePickedAssignees(assignees_, *picked));
@@ -679,8 +681,9 @@ QCoro::Task<void> TaskEditorSheet::pickPlaces() {
     if (b.active) buildings.push_back({b.id, b.label});
   QSet<QString> flatIds, buildingIds;
   for (const PlaceRef& p : places_) (p.isFlat() ? flatIds : buildingIds).insert(p.id());
-  const std::optional<QList<PlaceRef>> picked = co_await showGlassPlacePicker(
+  auto awaiting3 = showGlassPlacePicker(
       this, buildings, isNew() ? t.taskNewTask() : t.taskEditTitle(), flats, t.taskAddPlaces(), buildingIds, flatIds);
+  const std::optional<QList<PlaceRef>> picked = co_await std::move(awaiting3);
   if (self && picked) setPlaces(*picked);
 }
 
@@ -694,7 +697,7 @@ QCoro::Task<void> TaskEditorSheet::pickDateTime(bool start) {
   const QString eyebrow = start ? t.taskStartEyebrow() : t.taskDueEyebrow();
   const QString rowTitle = start ? t.commonStart() : t.taskDueLabel();
   auto dayText = [locale](QDate d) { return formatWallPattern(WallTime(d), QStringLiteral("EEE d MMM"), locale); };
-  const std::optional<QDate> day = co_await showGlassDayPicker(
+  auto awaiting4 = showGlassDayPicker(
       this, {.eyebrow = eyebrow,
              .first = kFirstDay,
              .last = kLastDay,
@@ -715,10 +718,12 @@ QCoro::Task<void> TaskEditorSheet::pickDateTime(bool start) {
              },
              .brassPick = true,
              .typeInstead = true});
+  const std::optional<QDate> day = co_await std::move(awaiting4);
   if (!self || !day) co_return;
-  const std::optional<QTime> time = co_await showGlassTimePicker(
+  auto awaiting5 = showGlassTimePicker(
       this, eyebrow + QStringLiteral(" · ") + dayText(*day), current ? current->time() : QTime(9, 0),
       t.pickerSelectTime(), t.pickerZoneTime(shortZoneName(z)));
+  const std::optional<QTime> time = co_await std::move(awaiting5);
   if (!self) co_return;
   const WallTime picked(*day, time.value_or(QTime(9, 0)));
   if (start) setStart(picked);
@@ -735,15 +740,17 @@ QCoro::Task<void> TaskEditorSheet::pickFrequency() {
   for (const auto& [f, name] : all)
     entries.push_back({.value = int(f), .label = label(f, t), .glyph = f == freq_ ? LumoGlyph::tick : LumoGlyph::repeat,
                        .selected = f == freq_, .key = QStringLiteral("how-often-") + name});
-  const std::optional<int> picked = co_await showSheetMenu<int>(this, entries, t.taskHowOften());
+  auto awaiting6 = showSheetMenu<int>(this, entries, t.taskHowOften());
+  const std::optional<int> picked = co_await std::move(awaiting6);
   if (self && picked) setFrequency(RecurrenceFreq(*picked));
 }
 
 QCoro::Task<void> TaskEditorSheet::pickRepeatTime() {
   QPointer<TaskEditorSheet> self = this;
   const AppLocalizations& t = uiTexts(this);
-  const std::optional<QTime> at = co_await showGlassTimePicker(this, t.taskHowOften(), repeatAt_, t.pickerSelectTime(),
+  auto awaiting7 = showGlassTimePicker(this, t.taskHowOften(), repeatAt_, t.pickerSelectTime(),
                                                                t.pickerZoneTime(shortZoneName(zone())));
+  const std::optional<QTime> at = co_await std::move(awaiting7);
   if (self && at) setRepeatAt(*at);
 }
 
@@ -754,7 +761,8 @@ QCoro::Task<void> TaskEditorSheet::attach() {
   std::exception_ptr failure;
   QList<PickedPhoto> picked;
   try {
-    picked = co_await showAddPhotosSheet(this, {.allowVideo = true, .eyebrow = uiTexts(this).taskNewTask()});
+    auto awaiting8 = showAddPhotosSheet(this, {.allowVideo = true, .eyebrow = uiTexts(this).taskNewTask()});
+    picked = co_await std::move(awaiting8);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -768,14 +776,15 @@ QCoro::Task<void> TaskEditorSheet::save() {
   if (busy_) co_return;
   QPointer<TaskEditorSheet> self = this;
   const AppLocalizations& t = uiTexts(this);
-  errors_ = checkTaskForm({.title = title(),
-                           .assignees = int(assignees_.size()),
-                           .start = start_,
-                           .due = due_,
-                           .repeating = isNew() && repeating_,
-                           .frequency = freq_,
-                           .weekdays = weekdays_},
-                          t);
+  TaskFormValues form;
+  form.title = title();
+  form.assignees = int(assignees_.size());
+  form.start = start_;
+  form.due = due_;
+  form.repeating = isNew() && repeating_;
+  form.frequency = freq_;
+  form.weekdays = weekdays_;
+  errors_ = checkTaskForm(form, t);
   if (errors_.gaps() > 0) {
     error_.reset();
     AppHaptics::failure();
@@ -806,7 +815,8 @@ QCoro::Task<void> TaskEditorSheet::save() {
   try {
     const std::shared_ptr<const TaskRepository> repo = providers.read(taskRepositoryProvider);
     if (isNew() && repeating_) {
-      const QString orgZone = co_await providers.future(orgTimezoneProvider);
+      auto awaiting9 = providers.future(orgTimezoneProvider);
+      const QString orgZone = co_await std::move(awaiting9);
       QStringList stepTitles;
       for (const TaskEditorStep& s : steps_) stepTitles << s.title;
       const QJsonObject templ = repeatTemplate({.title = title(),
@@ -823,33 +833,41 @@ QCoro::Task<void> TaskEditorSheet::save() {
         days = QList<int>(weekdays_.begin(), weekdays_.end());
         std::sort(days.begin(), days.end());
       }
-      co_await repo->createRecurrence(repeatAt_.toString(QStringLiteral("HH:mm")), days, me->id(), freq_, me->orgId(), templ,
-                                      orgZone);
+      const QString at = repeatAt_.toString(QStringLiteral("HH:mm"));
+      const QString creator = me->id();
+      const QString orgId = me->orgId();
+      auto awaiting10 = repo->createRecurrence(at, days, creator, freq_, orgId, templ, orgZone);
+      co_await std::move(awaiting10);
     } else if (isNew()) {
       QStringList stepTitles;
       for (const TaskEditorStep& s : steps_) stepTitles << s.title;
-      const Task made = co_await repo->create({.assigneeIds = assignees_,
-                                               .attentionKey = ask_.prefill ? ask_.prefill->attention : std::nullopt,
-                                               .categories = categories_,
-                                               .description = description_,
-                                               .due = utc(due_),
-                                               .id = newId_,
-                                               .mandatory = mandatory_,
-                                               .permissionGranted = permission_,
-                                               .photoRequired = photoRequired_,
-                                               .places = places_,
-                                               .priority = priority_,
-                                               .start = utc(start_),
-                                               .stepTitles = stepTitles,
-                                               .title = title().trimmed(),
-                                               .watcherIds = watchers_});
+      NewTask task;
+      task.assigneeIds = assignees_;
+      if (ask_.prefill) task.attentionKey = ask_.prefill->attention;
+      task.categories = categories_;
+      task.description = description_;
+      task.due = utc(due_);
+      task.id = newId_;
+      task.mandatory = mandatory_;
+      task.permissionGranted = permission_;
+      task.photoRequired = photoRequired_;
+      task.places = places_;
+      task.priority = priority_;
+      task.start = utc(start_);
+      task.stepTitles = stepTitles;
+      task.title = title().trimmed();
+      task.watcherIds = watchers_;
+      auto awaiting11 = repo->create(task);
+      const Task made = co_await std::move(awaiting11);
       const QList<PickedPhoto> photos = pending_;
       if (!photos.isEmpty()) {
         std::function<QCoro::Task<void>(PickedPhoto)> send = [repo, made, me](PickedPhoto p) -> QCoro::Task<void> {
-          co_await repo->addAttachment(p.bytes, p.name, p.mimeType.value_or(QStringLiteral("application/octet-stream")),
+          auto awaiting12 = repo->addAttachment(p.bytes, p.name, p.mimeType.value_or(QStringLiteral("application/octet-stream")),
                                        made.orgId, p.source, made.id, p.posterBytes, me->id());
+          co_await std::move(awaiting12);
         };
-        const auto failed = co_await forEachAtOnce<PickedPhoto>(photos, send);
+        auto awaiting13 = forEachAtOnce<PickedPhoto>(photos, send);
+        const auto failed = co_await std::move(awaiting13);
         // The files are in; the next tap must not send them again.
         if (self) self->pending_.clear();
         for (const auto& f : failed)
@@ -859,20 +877,23 @@ QCoro::Task<void> TaskEditorSheet::save() {
     } else {
       QList<TaskStep> steps;
       for (const TaskEditorStep& s : steps_) steps << TaskStep{s.id, s.title};
-      co_await repo->update({.assigneeIds = assignees_,
-                             .categories = categories_,
-                             .description = description_,
-                             .due = utc(due_),
-                             .id = ask_.existing->id,
-                             .mandatory = mandatory_,
-                             .permissionGranted = permission_,
-                             .photoRequired = photoRequired_,
-                             .places = places_,
-                             .priority = priority_,
-                             .start = utc(start_),
-                             .steps = steps,
-                             .title = title().trimmed(),
-                             .watcherIds = watchers_});
+      TaskEdit edit;
+      edit.assigneeIds = assignees_;
+      edit.categories = categories_;
+      edit.description = description_;
+      edit.due = utc(due_);
+      edit.id = ask_.existing->id;
+      edit.mandatory = mandatory_;
+      edit.permissionGranted = permission_;
+      edit.photoRequired = photoRequired_;
+      edit.places = places_;
+      edit.priority = priority_;
+      edit.start = utc(start_);
+      edit.steps = steps;
+      edit.title = title().trimmed();
+      edit.watcherIds = watchers_;
+      auto awaiting14 = repo->update(edit);
+      co_await std::move(awaiting14);
     }
   } catch (...) {
     failure = std::current_exception();
@@ -898,7 +919,8 @@ QCoro::Task<void> TaskEditorSheet::save() {
   if (!isNew()) {
     saved_ = true;
     renderFoot();
-    co_await pobi::Clock::instance().sleep(kSavedPauseMs);
+    auto awaiting15 = pobi::Clock::instance().sleep(kSavedPauseMs);
+    co_await std::move(awaiting15);
     if (!self) co_return;
   }
   popSheet(this, QVariant(true));

@@ -121,7 +121,8 @@ QCoro::Task<void> TaskListFrame::pickSort() {
     entries.push_back({.value = int(s), .label = sortLabel(t, s),
                        .glyph = s == sort_ ? std::optional(LumoGlyph::tickBold) : std::nullopt,
                        .key = QStringLiteral("task-sort-%1").arg(int(s))});
-  const std::optional<int> picked = co_await showSheetMenu<int>(this, entries, t.taskSortTitle());
+  auto awaiting1 = showSheetMenu<int>(this, entries, t.taskSortTitle());
+  const std::optional<int> picked = co_await std::move(awaiting1);
   if (self && picked) self->setSort(TaskListSort(*picked));
 }
 

@@ -66,13 +66,7 @@ void WorkerTasksScreen::render() {
   in.sectionHeaders = true;
   in.urgencyLayout = bucket_ == TaskBucket::open && sort_ == TaskListSort::due;
   in.offerSelect = bucket_ != TaskBucket::done;
-  in.refresh = [this]() -> QCoro::Task<void> {
-    providers_.invalidate(myTasksProvider);
-    try {
-      co_await providers_.future(myTasksProvider);
-    } catch (...) {
-    }
-  };
+
   in.bottomGap = selection_ ? 100 : 96;
   if (!value.hasValue()) {
     // Nothing to show yet: the placeholders, or the failure with its retry.
@@ -127,7 +121,8 @@ QCoro::Task<void> WorkerTasksScreen::bulkMarkMine() {
   QStringList ids;
   for (const Task& task : targets) ids << task.id;
   const std::shared_ptr<const TaskRepository> repo = providers.read(taskRepositoryProvider);
-  const BulkOutcome outcome = co_await writeEach(ids, [repo](QString id) -> QCoro::Task<void> { co_await repo->markMyPartDone(id); });
+  auto awaiting2 = writeEach(ids, [repo](QString id) -> QCoro::Task<void> { co_await repo->markMyPartDone(id); });
+  const BulkOutcome outcome = co_await std::move(awaiting2);
   providers.invalidate(myTasksProvider);
   if (!self) co_return;
   const auto [text, ok] = bulkReport(uiTexts(self), BulkKind::markDone, outcome);
@@ -138,7 +133,8 @@ QCoro::Task<void> WorkerTasksScreen::bulkMarkMine() {
 QCoro::Task<void> WorkerTasksScreen::refreshList() {
   providers_.invalidate(myTasksProvider);
   try {
-    co_await providers_.future(myTasksProvider);
+    auto awaiting3 = providers_.future(myTasksProvider);
+    co_await std::move(awaiting3);
   } catch (...) {
   }
 }

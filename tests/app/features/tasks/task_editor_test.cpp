@@ -17,9 +17,9 @@ using pobi::Instant;
 
 namespace {
 
-Instant at(const char* iso) { return *Instant::parse(QString::fromLatin1(iso)); }
+Instant instantAt(const char* iso) { return *Instant::parse(QString::fromLatin1(iso)); }
 WallTime wall(int d, int h, int m) { return WallTime(2026, 3, d, h, m); }
-const AppLocalizations& en() { return AppLocalizations::of(); }
+const AppLocalizations& english() { return AppLocalizations::of(); }
 
 TEST(TaskEditorChecks, EveryFailingFieldAtOnce) {
   struct Case {
@@ -39,14 +39,14 @@ TEST(TaskEditorChecks, EveryFailingFieldAtOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const TaskFormErrors e = checkTaskForm(c.form, en());
+    const TaskFormErrors e = checkTaskForm(c.form, english());
     EXPECT_EQ(e.title.has_value(), c.title);
     EXPECT_EQ(e.assignee.has_value(), c.assignee);
     EXPECT_EQ(e.times.has_value(), c.times);
     EXPECT_EQ(e.day.has_value(), c.day);
     EXPECT_EQ(e.gaps(), int(c.title) + c.assignee + c.times + c.day);
   }
-  const TaskFormErrors both = checkTaskForm({.title = " ", .assignees = 0}, en());
+  const TaskFormErrors both = checkTaskForm({.title = " ", .assignees = 0}, english());
   EXPECT_EQ(*both.title, "Give the task a title.");
   EXPECT_EQ(*both.assignee, "Choose who this is for.");
 }
@@ -102,12 +102,12 @@ TEST(TaskEditorPeople, PrimaryFirstOnceAndPicksKeepTheirOrder) {
 Task counted(TaskStatus s, std::optional<const char*> due) {
   Task t;
   t.status = s;
-  if (due) t.dueAt = at(*due);
+  if (due) t.dueAt = instantAt(*due);
   return t;
 }
 
 TEST(TaskCounts, LateAndToApproveLeaveDoneOut) {
-  const Instant now = at("2026-03-02T12:00:00Z");
+  const Instant now = instantAt("2026-03-02T12:00:00Z");
   EXPECT_EQ(TaskCounts::of({}, now), (TaskCounts{0, 0}));
   const QList<Task> tasks{counted(TaskStatus::open, "2026-03-01T12:00:00Z"),
                           counted(TaskStatus::done, "2026-03-01T12:00:00Z"),
@@ -128,15 +128,15 @@ Task barTask(TaskStatus status, QList<TaskAssignee> people, bool dated) {
   t.createdBy = QStringLiteral("boss");
   t.status = status;
   t.assignees = std::move(people);
-  if (dated) t.dueAt = at("2026-03-09T12:00:00Z");
-  if (status == TaskStatus::done) t.completedAt = at("2026-03-01T12:00:00Z");
+  if (dated) t.dueAt = instantAt("2026-03-09T12:00:00Z");
+  if (status == TaskStatus::done) t.completedAt = instantAt("2026-03-01T12:00:00Z");
   return t;
 }
 
 TEST(TaskDetailBar, ButtonsFitTheViewerAndTheStatus) {
-  const Instant now = at("2026-03-02T12:00:00Z");
+  const Instant now = instantAt("2026-03-02T12:00:00Z");
   const TaskAssignee w1{"w1", std::nullopt}, w2{"w2", std::nullopt}, boss{"boss", std::nullopt};
-  const TaskAssignee w1Marked{"w1", at("2026-03-02T10:00:00Z")};
+  const TaskAssignee w1Marked{"w1", instantAt("2026-03-02T10:00:00Z")};
   struct Case {
     const char* name;
     const char* who;
@@ -166,7 +166,7 @@ TEST(TaskDetailBar, ButtonsFitTheViewerAndTheStatus) {
   }
   // An archived task that neither awaits approval nor is done has no bar for a manager.
   Task archived = barTask(TaskStatus::open, {w1}, true);
-  archived.archivedAt = at("2026-03-01T00:00:00Z");
+  archived.archivedAt = instantAt("2026-03-01T00:00:00Z");
   const Profile boss2 = viewer("boss", "manager");
   EXPECT_EQ(taskBarChoice(true, taskActionsFor(boss2, archived), archived, "boss", now), TaskBarChoice{});
 }

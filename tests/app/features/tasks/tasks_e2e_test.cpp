@@ -59,11 +59,12 @@ QByteArray samplePhoto() {
   return bytes;
 }
 
-// Presses the confirmation sheet's yes once it is shown.
+// Answers yes on the confirmation sheet once it stands in the device's window (it may still be
+// sliding in).
 bool confirmSheet(Device& d) {
-  auto* yes = d.find<app::GlassSheetButton>(QStringLiteral("sheet-confirm-yes"));
-  if (!yes) return false;
-  QTest::mouseClick(yes->press(), Qt::LeftButton, {}, yes->press()->rect().center());
+  auto* yes = d.root->findChild<app::GlassSheetButton*>(QStringLiteral("sheet-confirm-yes"));
+  if (!yes || !yes->options().onPressed) return false;
+  yes->options().onPressed();
   return true;
 }
 
@@ -135,6 +136,7 @@ TEST(TasksE2e, MaxWritesATaskHannahWorksItMaxApprovesIt) {
   [[maybe_unused]] auto tick1 = detail->toggleSubtask(s1, true);
   ASSERT_TRUE(pobitest::waitUntil([&] { return sql("select status from public.tasks where id = '" + s1.toStdString() + "'") == "done"; }, 20'000));
   [[maybe_unused]] auto tick2 = detail->toggleSubtask(s2, true);
+  ASSERT_TRUE(pobitest::waitUntil([&] { return sql("select status from public.tasks where id = '" + s2.toStdString() + "'") == "done"; }, 20'000));
   // The last step offers to close the task; she says yes.
   ASSERT_TRUE(pobitest::waitUntil([&] { return confirmSheet(*hd); }, 20'000));
   ASSERT_TRUE(pobitest::waitUntil([&] {
@@ -159,13 +161,17 @@ TEST(TasksE2e, MaxWritesATaskHannahWorksItMaxApprovesIt) {
 
   // The screens, with the demo team's tasks.
   pobi::ProviderContainer& hc = hd->container();
+  // Hannah is late on nothing; Max has the tasks waiting for him (cards whose lines fit).
   pobitest::shootVariants(QStringLiteral("tasks-worker-list"), [&](const pobitest::ShotVariant&) {
     return new app::WorkerTasksScreen(hc);
-  }, [](QWidget*) { pobitest::waitUntil([] { return false; }, 1500); });
+  }, [](QWidget* w) {
+    static_cast<app::WorkerTasksScreen*>(w)->setBucket(app::TaskBucket::overdue);
+    pobitest::waitUntil([] { return false; }, 1500);
+  });
   pobitest::shootVariants(QStringLiteral("tasks-manager-list"), [&](const pobitest::ShotVariant&) {
     return new app::AdminTasksScreen(mc);
   }, [](QWidget* w) {
-    static_cast<app::AdminTasksScreen*>(w)->setTab(app::AdminTasksTab::all);
+    static_cast<app::AdminTasksScreen*>(w)->setTab(app::AdminTasksTab::toApprove);
     pobitest::waitUntil([] { return false; }, 1500);
   });
   pobitest::shootVariants(QStringLiteral("tasks-repeating"), [&](const pobitest::ShotVariant&) {

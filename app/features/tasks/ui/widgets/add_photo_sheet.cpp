@@ -142,20 +142,26 @@ QCoro::Task<std::optional<PickedPhoto>> acceptLibraryVideo(pobi::PickedFile file
 QCoro::Task<std::optional<PickedPhoto>> pickLibraryMedia(bool allowVideo, PickReporter report) {
   std::optional<pobi::PickedFile> file;
   try {
-    file = co_await pickOneFile(allowVideo ? pobi::FilePicker::Kind::media : pobi::FilePicker::Kind::image);
+    auto awaiting1 = pickOneFile(allowVideo ? pobi::FilePicker::Kind::media : pobi::FilePicker::Kind::image);
+    file = co_await std::move(awaiting1);
   } catch (...) {
     if (pickerFailed(std::current_exception(), report)) co_return std::nullopt;
     throw;
   }
   if (!file) co_return std::nullopt;
-  if (isVideoName(file->name)) co_return co_await acceptLibraryVideo(*file, report);
-  co_return co_await acceptLibraryStill(*file, report);
+  if (isVideoName(file->name)) {
+    auto awaiting2 = acceptLibraryVideo(*file, report);
+    co_return co_await std::move(awaiting2);
+  }
+  auto awaiting3 = acceptLibraryStill(*file, report);
+  co_return co_await std::move(awaiting3);
 }
 
 QCoro::Task<QList<PickedPhoto>> pickLibraryPhotosMany(bool allowVideo, PickReporter report) {
   QList<pobi::PickedFile> files;
   try {
-    files = co_await pickManyFiles(allowVideo ? pobi::FilePicker::Kind::media : pobi::FilePicker::Kind::image);
+    auto awaiting4 = pickManyFiles(allowVideo ? pobi::FilePicker::Kind::media : pobi::FilePicker::Kind::image);
+    files = co_await std::move(awaiting4);
   } catch (...) {
     if (pickerFailed(std::current_exception(), report)) co_return QList<PickedPhoto>{};
     throw;
@@ -168,8 +174,8 @@ QCoro::Task<QList<PickedPhoto>> pickLibraryPhotosMany(bool allowVideo, PickRepor
   for (const pobi::PickedFile& f : files) {
     const bool video = isVideoName(f.name);
     if (video && !allowVideo) continue;
-    std::optional<PickedPhoto> one =
-        video ? co_await acceptLibraryVideo(f, report) : co_await acceptLibraryStill(f, report);
+    auto awaiting5 = video ? acceptLibraryVideo(f, report) : acceptLibraryStill(f, report);
+    std::optional<PickedPhoto> one = co_await std::move(awaiting5);
     if (one) out << *one;
   }
   co_return out;
@@ -325,14 +331,16 @@ QCoro::Task<void> AddPhotoSheet::pickFromLibrary() {
   std::exception_ptr failure;
   try {
     if (s_.multi) {
-      const QList<PickedPhoto> picked = co_await pickLibraryPhotosMany(s_.allowVideo, report);
+      auto awaiting6 = pickLibraryPhotosMany(s_.allowVideo, report);
+      const QList<PickedPhoto> picked = co_await std::move(awaiting6);
       // Nothing is ever held here (no camera), so a pick goes back at once.
       if (self && !picked.isEmpty()) {
         popSheet(self, QVariant::fromValue(picked));
         co_return;
       }
     } else {
-      const std::optional<PickedPhoto> one = co_await pickLibraryMedia(s_.allowVideo, report);
+      auto awaiting7 = pickLibraryMedia(s_.allowVideo, report);
+      const std::optional<PickedPhoto> one = co_await std::move(awaiting7);
       if (self && one) {
         popSheet(self, QVariant::fromValue(*one));
         co_return;
@@ -350,18 +358,21 @@ QCoro::Task<void> AddPhotoSheet::pickFromLibrary() {
 
 QCoro::Task<std::optional<PickedPhoto>> showAddPhotoSheet(QWidget* context) {
   auto* sheet = new AddPhotoSheet({.multi = false});
-  co_return co_await showLiquidGlassSheet<PickedPhoto>(context, sheet);
+  auto awaiting8 = showLiquidGlassSheet<PickedPhoto>(context, sheet);
+  co_return co_await std::move(awaiting8);
 }
 
 QCoro::Task<QList<PickedPhoto>> showAddPhotosSheet(QWidget* context, AddPhotosAsk ask) {
   if (ask.mode == AddPhotoMode::libraryOnly) {
     QPointer<QWidget> shown = context;
-    co_return co_await pickLibraryPhotosMany(ask.allowVideo, [shown](PickMessage m) {
+    auto awaiting9 = pickLibraryPhotosMany(ask.allowVideo, [shown](PickMessage m) {
       if (shown && shown->isVisible()) AppFeedback::error(shown, m(uiTexts(shown)));
     });
+    co_return co_await std::move(awaiting9);
   }
   auto* sheet = new AddPhotoSheet({.multi = true, .eyebrow = ask.eyebrow, .allowVideo = ask.allowVideo, .mode = ask.mode});
-  const pobi::RouteResult result = co_await showLiquidGlassSheetResult(context, sheet);
+  auto awaiting10 = showLiquidGlassSheetResult(context, sheet);
+  const pobi::RouteResult result = co_await std::move(awaiting10);
   if (!result || !result->isValid()) co_return QList<PickedPhoto>{};
   if (result->canConvert<QList<PickedPhoto>>()) co_return result->value<QList<PickedPhoto>>();
   if (result->canConvert<PickedPhoto>()) co_return QList<PickedPhoto>{result->value<PickedPhoto>()};

@@ -256,7 +256,8 @@ QCoro::Task<void> AttachmentsSection::pick() {
   auto run = adding_.run<bool>([self, &providers, in]() -> QCoro::Task<bool> {
     const std::optional<Profile> me = myProfile(providers);
     if (!me || !self) co_return false;
-    const QList<PickedPhoto> picked = co_await showAddPhotosSheet(self, {.allowVideo = true});
+    auto awaiting1 = showAddPhotosSheet(self, {.allowVideo = true});
+    const QList<PickedPhoto> picked = co_await std::move(awaiting1);
     if (picked.isEmpty() || !self) co_return false;
     const std::shared_ptr<const TaskRepository> repo = providers.read(taskRepositoryProvider);
     UploadBatch batch;
@@ -274,8 +275,9 @@ QCoro::Task<void> AttachmentsSection::pick() {
     batch.messenger = messenger;
     const QString uploader = me->id();
     batch.upload = [repo, in, uploader](PickedPhoto p) -> QCoro::Task<void> {
-      co_await repo->addAttachment(p.bytes, p.name, p.mimeType.value_or(QStringLiteral("application/octet-stream")),
+      auto awaiting2 = repo->addAttachment(p.bytes, p.name, p.mimeType.value_or(QStringLiteral("application/octet-stream")),
                                    in.orgId, p.source, in.taskId, p.posterBytes, uploader);
+      co_await std::move(awaiting2);
     };
     batch.refresh = [&providers, id = in.taskId] { providers.invalidate(taskAttachmentsProvider(id)); };
     batch.target = taskAttachmentTarget(in.taskId);
@@ -303,7 +305,8 @@ QCoro::Task<void> AttachmentsSection::open(TaskAttachment a, QList<TaskAttachmen
                                   [] { return AppType::bodySmall(); }));
     col->addWidget(new GlassPanel(new StyledText(t.attachOpenOutside(), [] { return AppType::bodyMedium(); }),
                                   QMargins(16, 14, 16, 14)));
-    co_await showLiquidGlassSheet<bool>(this, sheet);
+    auto awaiting3 = showLiquidGlassSheet<bool>(this, sheet);
+    co_await std::move(awaiting3);
     co_return;
   }
   const QList<TaskAttachment> list = siblings.isEmpty() ? QList<TaskAttachment>{a} : siblings;
@@ -313,23 +316,28 @@ QCoro::Task<void> AttachmentsSection::open(TaskAttachment a, QList<TaskAttachmen
   const std::shared_ptr<const TaskRepository> repo = providers_.read(taskRepositoryProvider);
   QList<MediaItem> items;
   for (const TaskAttachment& x : list) {
-    items << MediaItem{.link = [repo, x]() -> QCoro::Task<QString> { co_return co_await repo->signedUrl(x); },
+    items << MediaItem{.link = [repo, x]() -> QCoro::Task<QString> {
+                         auto linking = repo->signedUrl(x);
+                         co_return co_await std::move(linking);
+                       },
                        .name = x.fileName,
                        .cacheKey = x.isVideo() ? std::nullopt : std::optional(x.storagePath),
                        .caption = mediaCaption(t, x.createdAt, x.source, zone, signerName(names, x.uploadedBy)),
                        .isVideo = x.isVideo()};
   }
-  co_await openMediaGallery(this, std::clamp(index, 0, int(items.size()) - 1), items);
+  auto awaiting5 = openMediaGallery(this, std::clamp(index, 0, int(items.size()) - 1), items);
+  co_await std::move(awaiting5);
 }
 
 QCoro::Task<void> AttachmentsSection::remove(TaskAttachment a) {
   QPointer<AttachmentsSection> self = this;
   const AppLocalizations& t = uiTexts(this);
-  const bool confirmed = co_await showSheetConfirm(this, {.title = t.attachRemoveTitle(),
+  auto awaiting6 = showSheetConfirm(this, {.title = t.attachRemoveTitle(),
                                                           .message = t.attachDeleteBody(a.fileName),
                                                           .confirmLabel = t.commonRemove(),
                                                           .cancelLabel = t.attachKeepIt(),
                                                           .danger = true});
+  const bool confirmed = co_await std::move(awaiting6);
   if (!confirmed || !self) co_return;
   busy_ = true;
   render();
@@ -337,7 +345,8 @@ QCoro::Task<void> AttachmentsSection::remove(TaskAttachment a) {
   const QString taskId = in_.taskId;
   try {
     const std::shared_ptr<const TaskRepository> repo = providers.read(taskRepositoryProvider);
-    co_await repo->removeAttachment(a);
+    auto awaiting7 = repo->removeAttachment(a);
+    co_await std::move(awaiting7);
     AppHaptics::commit();
     providers.invalidate(taskAttachmentsProvider(taskId));
   } catch (...) {
