@@ -236,6 +236,7 @@ TaskDetailScreen::TaskDetailScreen(pobi::ProviderContainer& providers, QString t
   scroll->setWidgetResizable(true);
   scroll->viewport()->setAutoFillBackground(false);
   auto* content = new QWidget;
+  content_ = content;
   column_ = new QVBoxLayout(content);
   column_->setContentsMargins(D::kSide, 8, D::kSide, D::kColumnFoot);
   column_->setSpacing(D::kSectionGap);
@@ -576,15 +577,21 @@ void TaskDetailScreen::build() {
     foot_->setFixedHeight(0);
   }
   placeBar();
+  // Once the column has its width.
+  QPointer<TaskDetailScreen> self = this;
+  QMetaObject::invokeMethod(this, [self] {
+    if (self) self->placeBar();
+  }, Qt::QueuedConnection);
 }
 
 void TaskDetailScreen::placeBar() {
   if (barBox_->isHidden()) return;
+  // Over the content column, as wide as its cards.
   const int h = D::kBarHeight;
-  const double cap = PageWidth::widthOf(this);
-  const int room = std::isfinite(cap) ? std::min(width(), int(cap)) : width();
-  const int w = std::max(0, room - 2 * D::kBarSide);
-  barBox_->setGeometry((width() - w) / 2, height() - h - D::kBarAbove - withFoot(this, {}).bottom(), w, h);
+  const QPoint at = content_->mapTo(this, QPoint(0, 0));
+  const int x = std::max(0, at.x()) + D::kBarSide;
+  const int w = std::max(0, std::min(content_->width(), width()) - 2 * D::kBarSide);
+  barBox_->setGeometry(x, height() - h - D::kBarAbove - withFoot(this, {}).bottom(), w, h);
   barBox_->raise();
 }
 

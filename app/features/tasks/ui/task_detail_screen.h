@@ -106,6 +106,7 @@ class TaskDetailScreen : public QWidget {
   QVBoxLayout* page_;
   QWidget* appBar_;
   QVBoxLayout* column_;
+  QWidget* content_;
   QWidget* stateSlot_;
   QWidget* sections_;
   QWidget* updatesSlot_;

@@ -362,7 +362,7 @@ void TaskEditorSheet::addStep(const QString& title) {
   render();
   QPointer<TaskEditorSheet> self = this;
   QTimer::singleShot(0, this, [self] {
-    if (self && self->list_) self->list_->ensureWidgetVisible(self->stepField_, 0, 60);
+    if (self && self->list_) self->list_->ensureWidgetVisible(self->stepField_, 0, 120);
   });
 }
 

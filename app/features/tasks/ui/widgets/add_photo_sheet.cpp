@@ -265,7 +265,20 @@ AddPhotoSheet::AddPhotoSheet(Settings settings, QWidget* parent) : QWidget(paren
   inner->setContentsMargins(0, 0, 0, 0);
   inner->setSpacing(14);
   col->addWidget(body_);
+  col->addStretch(1);
   render();
+}
+
+void AddPhotoSheet::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  // The camera area follows the window's height and the pill's words its kind.
+  const QString laid = QStringLiteral("%1/%2").arg(window()->height()).arg(pobi::Desktop::of(this));
+  if (laid == laidFor_) return;
+  laidFor_ = laid;
+  QPointer<AddPhotoSheet> self = this;
+  QMetaObject::invokeMethod(this, [self] {
+    if (self) self->render();
+  }, Qt::QueuedConnection);
 }
 
 void AddPhotoSheet::render() {
@@ -289,6 +302,7 @@ void AddPhotoSheet::render() {
                                                                       : QStringLiteral("video-mode-photo"); },
                                          choose, {LumoGlyph::photos, LumoGlyph::video});
     seg->setObjectName(QStringLiteral("video-mode-toggle"));
+    seg->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     inner->addWidget(seg);
   }
   if (s_.mode != AddPhotoMode::libraryOnly) {

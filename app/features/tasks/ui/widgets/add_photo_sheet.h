@@ -69,10 +69,14 @@ class AddPhotoSheet : public QWidget {
   // The library pill's action, public so tests press it as a tap would.
   QCoro::Task<void> pickFromLibrary();
 
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
  private:
   void render();
   void showError(const PickMessage& message);
   Settings s_;
+  QString laidFor_;  // the window size and layout the sheet was last built for
   bool busy_ = false;
   bool videoMode_ = false;
   QWidget* body_;
