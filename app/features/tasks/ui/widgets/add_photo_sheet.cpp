@@ -271,22 +271,30 @@ AddPhotoSheet::AddPhotoSheet(Settings settings, QWidget* parent) : QWidget(paren
 
 void AddPhotoSheet::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  // The camera area follows the window's height and the pill's words its kind.
-  const QString laid = QStringLiteral("%1/%2").arg(window()->height()).arg(pobi::Desktop::of(this));
-  if (laid == laidFor_) return;
-  laidFor_ = laid;
-  QPointer<AddPhotoSheet> self = this;
-  QMetaObject::invokeMethod(this, [self] {
-    if (self) self->render();
-  }, Qt::QueuedConnection);
+  // The camera area follows the window's height; the pill's words follow the window's kind.
+  if (camera_) {
+    const double h = window() ? window()->height() : 844;
+    camera_->setFixedHeight(int(std::clamp(h * D::kCameraShare, D::kCameraMin, D::kCameraMax)));
+  }
+  if (int(pobi::Desktop::of(this)) != desktop_) render();
 }
+
+namespace {
+
+// Empties a layout, the views of the layouts inside it too.
+void emptyLayout(QLayout* l) {
+  while (QLayoutItem* item = l->takeAt(0)) {
+    if (QWidget* w = item->widget()) w->hide(), w->deleteLater();
+    if (QLayout* inner = item->layout()) emptyLayout(inner);
+    delete item;
+  }
+}
+
+}  // namespace
 
 void AddPhotoSheet::render() {
   auto* inner = static_cast<QVBoxLayout*>(body_->layout());
-  while (QLayoutItem* item = inner->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->hide(), w->deleteLater();
-    delete item;
-  }
+  emptyLayout(inner);
   const AppLocalizations& t = uiTexts(this);
   inner->addWidget(new GlassSheetHeader({.title = s_.allowVideo ? t.attachAddPhotoOrVideo() : t.attachAddPhoto(),
                                          .eyebrow = s_.eyebrow,
@@ -305,14 +313,17 @@ void AddPhotoSheet::render() {
     seg->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     inner->addWidget(seg);
   }
+  camera_ = nullptr;
   if (s_.mode != AddPhotoMode::libraryOnly) {
     auto* camera = new CameraPlaceholder(videoMode_, busy_);
     const QSize screen = window() ? window()->size() : QSize(390, 844);
     camera->setFixedHeight(int(std::clamp(screen.height() * D::kCameraShare, D::kCameraMin, D::kCameraMax)));
     inner->addWidget(camera);
+    camera_ = camera;
   }
   if (s_.mode != AddPhotoMode::cameraOnly) {
     const bool desktop = pobi::Desktop::of(this);
+    desktop_ = int(desktop);
     const QString label = desktop && !platformHasInAppCamera() ? t.attachFromComputer() : t.attachFromLibrary();
     auto* face = new LibraryPill(label);
     auto* press = new PressFeedback(face, PressKind::pill);
@@ -328,6 +339,8 @@ void AddPhotoSheet::render() {
     row->addStretch(1);
     inner->addLayout(row);
   }
+  for (QWidget* w : body_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (!w->testAttribute(Qt::WA_WState_ExplicitShowHide)) w->show();
 }
 
 void AddPhotoSheet::showError(const PickMessage& message) {

@@ -76,7 +76,8 @@ class AddPhotoSheet : public QWidget {
   void render();
   void showError(const PickMessage& message);
   Settings s_;
-  QString laidFor_;  // the window size and layout the sheet was last built for
+  int desktop_ = -1;  // whether the sheet was last built for a desktop-size window
+  QWidget* camera_ = nullptr;
   bool busy_ = false;
   bool videoMode_ = false;
   QWidget* body_;
