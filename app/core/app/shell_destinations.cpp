@@ -14,6 +14,8 @@
 #include "app/features/shells/ui/admin_home_screen.h"
 #include "app/features/settings/ui/admin_org_settings_screen.h"
 #include "app/features/shells/ui/admin_more_screen.h"
+#include "app/features/tasks/ui/admin_tasks_screen.h"
+#include "app/features/tasks/ui/worker_tasks_screen.h"
 #include "app/features/timeclock/ui/admin_clock_day_screen.h"
 #include "app/features/timeclock/ui/worker_home_screen.h"
 
@@ -37,11 +39,13 @@ void registerShellScreens() {
   ShellScreens::add(K::manager, "unfinished-jobs", [](C& c) -> QWidget* { return new UnfinishedJobsScreen(c); });
   ShellScreens::add(K::manager, "settings", [](C& c) -> QWidget* { return new AdminOrgSettingsScreen(&c); });
   ShellScreens::add(K::manager, "profile", [](C& c) -> QWidget* { return new ProfileScreen(&c); });
+  ShellScreens::add(K::manager, "tasks", [](C& c) -> QWidget* { return new AdminTasksScreen(c); });
   // Worker shell.
   ShellScreens::add(K::worker, "home", [](C& c) -> QWidget* { return new WorkerHomeScreen(c); });
   ShellScreens::add(K::worker, "flats", [](C& c) -> QWidget* { return new HousekeeperTodayScreen(c); });
   ShellScreens::add(K::worker, "jobs", [](C& c) -> QWidget* { return new HandymanTodayScreen(c); });
   ShellScreens::add(K::worker, "profile", [](C& c) -> QWidget* { return new ProfileScreen(&c); });
+  ShellScreens::add(K::worker, "tasks", [](C& c) -> QWidget* { return new WorkerTasksScreen(c); });
 }
 
 }  // namespace app

@@ -7,6 +7,7 @@
 #include "app/core/data/row_cache.h"
 #include "app/core/live/live_invalidations.h"
 #include "app/features/admin/data/get_started_data.h"
+#include "app/features/tasks/data/archived_tasks.h"
 #include "app/features/tasks/logic/mandatory_block.h"
 #include "app/features/timeclock/ui/widgets/clock_door_hooks.h"
 
@@ -98,6 +99,12 @@ void invalidateTasksIn(pobi::ProviderContainer& c) {
   c.invalidate(tasksCreatedByMeProvider);
   c.invalidate(recurrencesProvider);
   c.invalidate(orgHasAnyTaskProvider);
+  c.invalidate(archivedTasksProvider);
+}
+
+void invalidateTaskRowsIn(pobi::ProviderContainer& c) {
+  invalidateTasksIn(c);
+  c.invalidate(taskByIdProvider);
 }
 
 void invalidateTasksFrom(const QWidget* element) {
@@ -129,6 +136,10 @@ QCoro::Task<QStringList> blockingTaskTitles(pobi::ProviderContainer& providers, 
 namespace {
 
 const bool kTasksLive = LiveInvalidations::instance().add(QStringLiteral("invalidateTasksIn"), invalidateTasksIn);
+// A task's own rows, its people and steps change under open screens too.
+const bool kTaskRowsLive = LiveInvalidations::instance().add(QStringLiteral("invalidateTaskRowsIn"), invalidateTaskRowsIn);
+const bool kTaskUpdatesLive = LiveInvalidations::instance().add(taskUpdatesProvider);
+const bool kTaskFilesLive = LiveInvalidations::instance().add(taskAttachmentsProvider);
 
 // One member's tasks are not the next one's.
 const bool kTasksReset = OrgScopedCaches::instance().add(OrgCacheStep::tasks, QStringLiteral("tasks"),

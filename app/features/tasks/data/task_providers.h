@@ -53,6 +53,8 @@ inline const pobi::FutureProviderFamily<QString, QString> taskAttachmentUrlProvi
 // The task lists, the repeating rules and the home's any-task flag, in that order; one task, its comments
 // and files are refreshed by key by the screen that changed them.
 void invalidateTasksIn(pobi::ProviderContainer& container);
+// The lists and every open task, for changes of the tasks' own rows.
+void invalidateTaskRowsIn(pobi::ProviderContainer& container);
 // The same through a view; nothing when the view has left its scope.
 void invalidateTasksFrom(const QWidget* element);
 

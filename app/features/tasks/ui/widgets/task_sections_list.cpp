@@ -181,6 +181,8 @@ TaskFilterChips::TaskFilterChips(QList<TaskFilterItem> items, QWidget* togglePil
     row->addWidget(pill);
   }
   row->addStretch(1);
+  // Chips keep their width; a row wider than the screen scrolls sideways.
+  strip->setMinimumSize(strip->sizeHint());
   scroll->setWidget(strip);
   scroll->setFixedHeight(strip->sizeHint().height());
   auto* box = new QVBoxLayout(this);

@@ -1,0 +1,203 @@
+// The demo team's task road through the app against the local backend: Max writes a task with
+// steps, a place and a photo for Hannah (a second tap sends nothing more); Hannah's list shows it
+// without a refresh, she ticks its steps and marks it done; Max approves it. The task screens are
+// shot at both sizes in English and Arabic.
+#include "app/core/app/app_runner.h"
+#include "app/core/app/provider_scope.h"
+#include "app/core/app/session_restart.h"
+#include "app/core/legal/terms_gate.h"
+#include "app/core/routing/intro_done.h"
+#include "app/core/ui/buttons/glass_sheet_button.h"
+#include "app/core/ui/buttons/press_feedback.h"
+#include "app/features/auth/logic/password_tries.h"
+#include "app/features/auth/ui/sign_in_pages.h"
+#include "app/features/shells/ui/shell_frame.h"
+#include "app/features/tasks/data/task_providers.h"
+#include "app/features/tasks/ui/admin_tasks_screen.h"
+#include "app/features/tasks/ui/task_detail_screen.h"
+#include "app/features/tasks/ui/task_editor_sheet.h"
+#include "app/features/tasks/ui/widgets/add_photo_sheet.h"
+#include "app/features/tasks/ui/worker_tasks_screen.h"
+#include "platform/ui/router_view.h"
+#include "tests/backend/support/backend_support.h"
+#include "tests/platform/backend/backend_test_support.h"
+#include "tests/support/demo_device.h"
+#include "tests/support/event_wait.h"
+#include "tests/support/screenshots.h"
+
+#include <QAbstractButton>
+#include <QBuffer>
+#include <QImage>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace tasks_e2e {
+
+const std::string kDemoOrg = "00000000-0000-4000-8000-00000000de00";
+
+std::string sql(const std::string& query) {
+  auto db = pobitest::superuser();
+  pqxx::work tx(*db);
+  const pqxx::result r = tx.exec(query);
+  tx.commit();
+  return r.empty() || r[0][0].is_null() ? std::string("none") : std::string(r[0][0].c_str());
+}
+
+using Device = pobitest::DemoDevice;
+
+QByteArray samplePhoto() {
+  QImage img(64, 48, QImage::Format_RGB32);
+  img.fill(QColor(120, 160, 200));
+  QByteArray bytes;
+  QBuffer buf(&bytes);
+  buf.open(QIODevice::WriteOnly);
+  img.save(&buf, "JPG");
+  return bytes;
+}
+
+// Answers yes on the confirmation sheet once it stands in the device's window (it may still be
+// sliding in).
+bool confirmSheet(Device& d) {
+  auto* yes = d.root->findChild<app::GlassSheetButton*>(QStringLiteral("sheet-confirm-yes"));
+  if (!yes || !yes->options().onPressed) return false;
+  yes->options().onPressed();
+  return true;
+}
+
+TEST(TasksE2e, MaxWritesATaskHannahWorksItMaxApprovesIt) {
+  const std::map<QString, pobitest::DemoMember> team = pobitest::seedDemoTeam();
+  ASSERT_TRUE(team.count("max") && team.count("hannah"));
+  const std::string hannah = sql("select id from public.profiles where org_id = '" + kDemoOrg + "' and username = 'hannah'");
+  const std::string flat = sql("select id from public.flats where org_id = '" + kDemoOrg + "' order by name limit 1");
+  ASSERT_NE(flat, "none");
+  const QString title = QStringLiteral("Air the flat ") + QString::number(QDateTime::currentMSecsSinceEpoch() % 100000);
+
+  auto* hd = new Device({390, 844}, team.at("hannah"));
+  ASSERT_TRUE(hd->pastTheGate());
+  auto* frame = hd->find<app::ShellFrame>();
+  ASSERT_NE(frame, nullptr);
+  int tasksTab = -1;
+  ASSERT_TRUE(pobitest::waitUntil([&] {
+    const auto& tabs = frame->model().tabs;
+    for (size_t i = 0; i < tabs.size(); ++i)
+      if (tabs[i].id == QLatin1String("tasks")) tasksTab = int(i);
+    return tasksTab >= 0;
+  }, 20'000));
+  frame->selectTab(tasksTab);
+  auto* list = hd->find<app::WorkerTasksScreen>();
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(pobitest::waitUntil([&] { return !list->list()->inputs().sections.isEmpty(); }, 20'000));
+
+  // Max writes the task on his own device.
+  auto* md = new Device({1280, 800}, team.at("max"));
+  ASSERT_TRUE(md->pastTheGate());
+  pobi::ProviderContainer& mc = md->container();
+  ASSERT_TRUE(pobitest::waitUntil([&] { return mc.read(app::profileProvider).hasValue(); }, 20'000));
+  auto* editor = new app::TaskEditorSheet(mc, {});
+  editor->setTitle(title);
+  editor->setAssignees({QString::fromStdString(hannah)});
+  editor->setPlaces({app::PlaceRef(app::FlatPlace{QString::fromStdString(flat)})});
+  editor->addStep(QStringLiteral("Open the windows"));
+  editor->addStep(QStringLiteral("Close them after an hour"));
+  editor->addPendingPhotos({app::PickedPhoto{.name = QStringLiteral("window.jpg"), .bytes = samplePhoto(),
+                                             .mimeType = QStringLiteral("image/jpeg")}});
+  // A double tap: the second press finds the sheet busy and sends nothing.
+  [[maybe_unused]] auto first = editor->save();
+  [[maybe_unused]] auto second = editor->save();
+  const std::string id = editor->newId().toStdString();
+  ASSERT_TRUE(pobitest::waitUntil([&] {
+    return sql("select count(*) from public.task_attachments where task_id = '" + id + "'") == "1";
+  }, 30'000));
+  EXPECT_EQ(sql("select count(*) from public.tasks where org_id = '" + kDemoOrg + "' and title = '" + title.toStdString() + "'"), "1");
+  EXPECT_EQ(sql("select count(*) from public.tasks where parent_task_id = '" + id + "'"), "2");
+  EXPECT_EQ(sql("select count(*) from public.task_places where task_id = '" + id + "'"), "1");
+
+  // Hannah's list shows it without a refresh of hers.
+  const QString tid = QString::fromStdString(id);
+  ASSERT_TRUE(pobitest::waitUntil([&] {
+    for (const app::Task& t : list->list()->visibleCards())
+      if (t.id == tid) return true;
+    for (const app::TaskListSection& s : list->list()->inputs().sections)
+      for (const app::Task& t : s.tasks)
+        if (t.id == tid) return true;
+    return false;
+  }, 30'000));
+
+  list->openTask(tid);
+  auto* detail = hd->find<app::TaskDetailScreen>();
+  ASSERT_NE(detail, nullptr);
+  ASSERT_TRUE(pobitest::waitUntil([&] { return detail->task() && detail->task()->subtasks.size() == 2; }, 20'000));
+  EXPECT_EQ(detail->bar().primary, QStringLiteral("task-mark-my-part"));
+  const QString s1 = detail->task()->subtasks[0].id, s2 = detail->task()->subtasks[1].id;
+  [[maybe_unused]] auto tick1 = detail->toggleSubtask(s1, true);
+  ASSERT_TRUE(pobitest::waitUntil([&] { return sql("select status from public.tasks where id = '" + s1.toStdString() + "'") == "done"; }, 20'000));
+  [[maybe_unused]] auto tick2 = detail->toggleSubtask(s2, true);
+  ASSERT_TRUE(pobitest::waitUntil([&] { return sql("select status from public.tasks where id = '" + s2.toStdString() + "'") == "done"; }, 20'000));
+  // The last step offers to close the task; she says yes.
+  ASSERT_TRUE(pobitest::waitUntil([&] { return confirmSheet(*hd); }, 20'000));
+  ASSERT_TRUE(pobitest::waitUntil([&] {
+    return sql("select status from public.tasks where id = '" + id + "'") == "awaiting_approval";
+  }, 20'000));
+  pobitest::settleView();
+  pobitest::saveScreenshot(hd->root.get(), QStringLiteral("tasks-e2e-detail-390x844-en"), QSize(390, 844));
+
+  // Max approves it.
+  mc.invalidate(app::taskByIdProvider(tid));
+  auto* approving = new app::TaskDetailScreen(mc, tid);
+  approving->resize(1280, 800);
+  approving->show();
+  ASSERT_TRUE(pobitest::waitUntil([&] {
+    return approving->task() && approving->task()->status == app::TaskStatus::awaitingApproval;
+  }, 20'000));
+  EXPECT_EQ(approving->bar().primary, QStringLiteral("task-approve"));
+  [[maybe_unused]] auto approve = approving->approve();
+  ASSERT_TRUE(pobitest::waitUntil([&] { return sql("select status from public.tasks where id = '" + id + "'") == "done"; }, 20'000));
+  EXPECT_EQ(sql("select approved_by from public.tasks where id = '" + id + "'"),
+            sql("select id from public.profiles where org_id = '" + kDemoOrg + "' and username = 'max'"));
+
+  // The screens, with the demo team's tasks.
+  pobi::ProviderContainer& hc = hd->container();
+  // Hannah is late on nothing; Max has the tasks waiting for him (cards whose lines fit).
+  pobitest::shootVariants(QStringLiteral("tasks-worker-list"), [&](const pobitest::ShotVariant&) {
+    return new app::WorkerTasksScreen(hc);
+  }, [](QWidget* w) {
+    static_cast<app::WorkerTasksScreen*>(w)->setBucket(app::TaskBucket::overdue);
+    pobitest::waitUntil([] { return false; }, 1500);
+  });
+  pobitest::shootVariants(QStringLiteral("tasks-manager-list"), [&](const pobitest::ShotVariant&) {
+    return new app::AdminTasksScreen(mc);
+  }, [](QWidget* w) {
+    static_cast<app::AdminTasksScreen*>(w)->setTab(app::AdminTasksTab::toApprove);
+    pobitest::waitUntil([] { return false; }, 1500);
+  });
+  pobitest::shootVariants(QStringLiteral("tasks-repeating"), [&](const pobitest::ShotVariant&) {
+    return new app::AdminTasksScreen(mc);
+  }, [](QWidget* w) {
+    static_cast<app::AdminTasksScreen*>(w)->setTab(app::AdminTasksTab::repeating);
+    pobitest::waitUntil([] { return false; }, 1500);
+  });
+  pobitest::shootVariants(QStringLiteral("tasks-detail"), [&](const pobitest::ShotVariant&) {
+    return new app::TaskDetailScreen(mc, tid);
+  }, [](QWidget*) { pobitest::waitUntil([] { return false; }, 1500); });
+  pobitest::shootVariants(QStringLiteral("tasks-editor"), [&](const pobitest::ShotVariant&) {
+    auto* e = new app::TaskEditorSheet(mc, {});
+    e->setTitle(QStringLiteral("Check the smoke alarms"));
+    e->setAssignees({QString::fromStdString(hannah)});
+    e->addStep(QStringLiteral("Test each alarm"));
+    return e;
+  }, [](QWidget*) { pobitest::waitUntil([] { return false; }, 1000); });
+  pobitest::shootVariants(QStringLiteral("tasks-photo-sheet"), [&](const pobitest::ShotVariant&) {
+    return new app::AddPhotoSheet({.multi = true, .allowVideo = true});
+  });
+
+  delete approving;
+  delete editor;
+  delete md;
+  delete hd;
+}
+
+}  // namespace tasks_e2e
