@@ -1,6 +1,8 @@
 #include "app/features/admin/logic/home_counts.h"
 
+#include "app/core/time/work_clock.h"
 #include "app/features/timesheets/logic/pay_cadence.h"
+#include "app/l10n/app_localizations.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,4 +38,28 @@ int toolColumns(bool desktop, double width) {
   return std::clamp(int(std::floor(width / 220)), 2, 4);
 }
 
+std::optional<QString> oldestAwaitingLine(const QList<Task>& tasks, const QHash<QString, QString>& names,
+                                          const pobi::Instant& now, const AppLocalizations& t) {
+  const Task* oldest = nullptr;
+  std::optional<pobi::Instant> oldestSince;
+  for (const Task& task : tasks) {
+    if (task.status != TaskStatus::awaitingApproval) continue;
+    const std::optional<pobi::Instant> since = task.completedAt ? task.completedAt : task.createdAt;
+    // Tasks without any start go last; among equal starts the first stays.
+    if (!oldest || (since && (!oldestSince || *since < *oldestSince))) {
+      oldest = &task;
+      oldestSince = since;
+    }
+  }
+  if (!oldest) return std::nullopt;
+  const std::optional<QString> who = oldest->completedBy ? oldest->completedBy : oldest->assigneeId;
+  QString name = who ? names.value(*who).trimmed() : QString();
+  if (name.isEmpty()) name = t.homeSomeone();
+  if (!oldestSince) return name;
+  const qint64 days = OrgClock::local(*oldestSince).date().daysTo(OrgClock::local(now).date());
+  const QString age = days > 0 ? t.homeAgeDays(days) : t.homeAgeToday();
+  return t.homeOldestWaiting(age, name);
+}
+
 }  // namespace app
+

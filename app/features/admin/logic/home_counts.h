@@ -2,15 +2,20 @@
 // Counts and layout numbers of the manager home, from the lists other parts of the app load.
 
 #include "app/core/auth/profile.h"
+#include "app/features/tasks/data/task_models.h"
 #include "app/features/timeclock/data/shift.h"
 #include "platform/backend/instant.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
+#include <QString>
 
 #include <optional>
 
 namespace app {
+
+class AppLocalizations;
 
 // Running shifts that have lasted at least `hours` by `now`.
 [[nodiscard]] int longShiftCount(const QList<Shift>& shifts, const pobi::Instant& now, int hours);
@@ -18,6 +23,11 @@ namespace app {
 [[nodiscard]] int pausedCount(const QList<Shift>& shifts);
 // The earliest end among the pay periods that hold `day` for the active people; none without any.
 [[nodiscard]] std::optional<QDate> soonestPeriodEnd(const QList<Profile>& people, const QDate& day, int weekStart);
+// "Oldest waiting 2 days · Ana": the task that has waited longest for approval (since it was done, else
+// made), days counted on the organisation's calendar; `names` maps member ids to names. None when no
+// task waits.
+[[nodiscard]] std::optional<QString> oldestAwaitingLine(const QList<Task>& tasks, const QHash<QString, QString>& names,
+                                                       const pobi::Instant& now, const AppLocalizations& t);
 // Columns of the home's tools: five on a desktop, else one per 220 points of width, two to four.
 [[nodiscard]] int toolColumns(bool desktop, double width);
 

@@ -18,6 +18,8 @@
 #include "app/features/admin/data/home_day_providers.h"
 #include "app/features/admin/data/needs_you_hidden.h"
 #include "app/features/admin/logic/home_counts.h"
+#include "app/features/tasks/data/task_providers.h"
+#include "app/features/tasks/logic/task_editor_rules.h"
 #include "app/features/admin/logic/needs_you_day.h"
 #include "app/features/admin/logic/start_progress.h"
 #include "app/features/admin/ui/get_started_card.h"
@@ -183,10 +185,27 @@ void AdminHomeScreen::render() {
   if (const QList<UnfinishedJob>* list = jobs.valueOrNull()) unfinishedJobs = int(list->size());
   if (failedBare(jobs)) retries << [c] { c->invalidate(unfinishedPastJobsProvider); };
   if (unfinishedFlats || unfinishedJobs) unfinished = unfinishedFlats.value_or(0) + unfinishedJobs.value_or(0);
+  // Overdue tasks (the tasks tool) and tasks awaiting approval (a needs-you row).
+  std::optional<int> overdue, awaiting;
+  std::optional<QString> awaitingLine;
+  const pobi::AsyncValue<QList<Task>> tasks = watch_->watch(orgTasksProvider);
+  if (const QList<Task>* list = tasks.valueOrNull()) {
+    const pobi::Instant now = pobi::Instant::now();
+    const TaskCounts counts = TaskCounts::of(*list, now);
+    overdue = counts.overdueCount;
+    awaiting = counts.awaitingCount;
+    QHash<QString, QString> names;
+    if (const ProfilesById* all = people.valueOrNull())
+      for (const Profile& p : all->values()) names.insert(p.id(), p.fullName().value_or(QString()));
+    awaitingLine = oldestAwaitingLine(*list, names, now, t);
+  }
+  if (failedBare(tasks)) retries << [c] { c->invalidate(orgTasksProvider); };
 
   running = throughCache(cache, member, "running", running);
   staff = throughCache(cache, member, "staff", staff);
   unfinished = throughCache(cache, member, "unfinished", unfinished);
+  overdue = throughCache(cache, member, "overdue", overdue);
+  awaiting = throughCache(cache, member, "awaiting", awaiting);
   running_ = running;
 
   // Linen short in the next two days, counted from the device's date while the organisation's
@@ -195,7 +214,7 @@ void AdminHomeScreen::render() {
   dayKey_ = needsYouDay(homeDay);
   const pobi::AsyncValue<LinenPlan> linen = watch_->watch(linenPlanProvider(linenPlanKey(homeDay.addDays(1), homeDay.addDays(2))));
   const int linenShort = linen.valueOrNull() ? int(linen.valueOrNull()->shortage.places.size()) : 0;
-  const bool allCountsKnown = linen.hasValue();
+  const bool allCountsKnown = linen.hasValue() && awaiting.has_value();
   const NeedsYouHiddenRows hidden = watch_->watch(needsYouHiddenProvider);
 
   QList<NeedsYouItem> rows;
@@ -204,6 +223,12 @@ void AdminHomeScreen::render() {
                        .count = linenShort,
                        .onTap = opener(QStringLiteral("stock"), t.tileStock(), true),
                        .rowKey = QStringLiteral("linen")};
+  rows << NeedsYouItem{.glyph = LumoGlyph::tasks,
+                       .title = t.homeAwaitingApproval(),
+                       .count = awaiting.value_or(0),
+                       .onTap = opener(QStringLiteral("tasks"), t.tileTasks()),
+                       .line = awaitingLine,
+                       .rowKey = QStringLiteral("awaiting")};
   QList<QPair<QString, int>> keyed;
   for (const NeedsYouItem& r : rows) keyed << qMakePair(r.rowKey, r.count);
   const NeedsYouShown shown = applyNeedsYouHidden(hidden, keyed, dayKey_);
@@ -238,7 +263,8 @@ void AdminHomeScreen::render() {
   QString key = first + zone + QLatin1Char('|') + keyPart(running) + keyPart(staff) + keyPart(paused) +
                 keyPart(longShifts) + keyPart(unfinished) + keyPart(flatsToday) + keyPart(cleaningTomorrow) +
                 QString::number(retries.size()) + QLatin1Char('|') + encodeNeedsYouHidden(hidden) +
-                QString::number(linenShort) + QString::number(allCountsKnown) + dayKey_;
+                QString::number(linenShort) + QString::number(allCountsKnown) + dayKey_ + QLatin1Char('|') +
+                keyPart(overdue) + keyPart(awaiting) + awaitingLine.value_or(QString());
   if (start)
     key += QStringLiteral("|s") + QString::number(start->placesDone) + QString::number(start->inviteDone) +
            QString::number(start->planDayDone);
@@ -333,7 +359,8 @@ void AdminHomeScreen::render() {
                       .status = std::move(status),
                       .statusKey = QStringLiteral("tool-status-") + name};
   };
-  tool("tasks", LumoGlyph::tasks, t.tileTasks(), std::nullopt, true, std::nullopt);
+  tool("tasks", LumoGlyph::tasks, t.tileTasks(), overdue && *overdue > 0 ? overdue : std::nullopt, true,
+       overdue ? std::optional(*overdue == 0 ? t.homeToolNothingOverdue() : t.homeToolOverdue()) : std::nullopt);
   tool("clock", LumoGlyph::stopwatch, t.clockCardTitle(), running, false,
        paused ? std::optional(*paused == 0 ? t.homeToolNobodyPaused() : t.homeToolOnPause(*paused)) : std::nullopt);
   tool("cleaning", LumoGlyph::cleaning, t.adminTabCleaning(), cleaningTomorrow, false, t.homeToolPlanTomorrow());

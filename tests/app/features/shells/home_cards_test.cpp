@@ -4,6 +4,7 @@
 #include "app/core/app/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/onboarding/onboarding_flags.h"
+#include "app/core/time/work_clock.h"
 #include "app/core/ui/cards/section_card.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/admin/data/needs_you_hidden.h"
@@ -90,6 +91,44 @@ TEST(HomeRules, TheTimesheetsToolNamesTheSoonestPeriodEnd) {
   for (const Case& c : cases)
     EXPECT_EQ(app::AdminHomeScreen::periodLine(t, c.end, c.day, c.peopleKnown), c.line)
         << c.line.value_or(QStringLiteral("(none)")).toStdString();
+}
+
+// The line under "Tasks awaiting approval": the longest wait (since done, else made) on the
+// organisation's calendar, with who did it.
+TEST(HomeRules, TheAwaitingRowNamesTheOldestWait) {
+  const QString zoneBefore = app::OrgClock::timezone();
+  app::OrgClock::setTimezone(QStringLiteral("Europe/Vienna"));
+  const app::AppLocalizations& t = *app::AppLocalizations::current();
+  auto task = [](const char* id, const char* status, QJsonValue completedAt, QJsonValue createdAt, QJsonValue by,
+                 QJsonValue assignee = QJsonValue()) {
+    return app::Task::fromJson(QJsonObject{{"id", id}, {"org_id", "o1"}, {"title", id}, {"status", status},
+                                           {"completed_at", completedAt}, {"created_at", createdAt},
+                                           {"completed_by", by}, {"assignee_id", assignee}});
+  };
+  const QHash<QString, QString> names{{"ana", "  Ana Lee "}, {"bo", "Bo"}, {"blank", "  "}};
+  // 00:30 in Vienna on the 20th is still the 19th in UTC: the days follow the organisation's dates.
+  const pobi::Instant now = *pobi::Instant::parse(QStringLiteral("2024-03-19T23:30:00Z"));
+  struct Case {
+    QList<app::Task> tasks;
+    std::optional<QString> line;
+  } cases[] = {
+      {{}, std::nullopt},
+      {{task("t1", "open", "2024-03-10T10:00:00Z", QJsonValue(), "ana")}, std::nullopt},
+      {{task("t1", "awaiting_approval", "2024-03-18T10:00:00Z", QJsonValue(), "bo"),
+        task("t2", "awaiting_approval", QJsonValue(), "2024-03-17T10:00:00Z", QJsonValue(), "ana")},
+       QStringLiteral("Oldest waiting 3 days · Ana Lee")},
+      {{task("t1", "awaiting_approval", "2024-03-19T22:00:00Z", QJsonValue(), "bo")},
+       QStringLiteral("Oldest waiting 1 day · Bo")},
+      {{task("t1", "awaiting_approval", "2024-03-19T23:10:00Z", QJsonValue(), "blank")},
+       QStringLiteral("Oldest waiting today · Someone")},
+      {{task("t1", "awaiting_approval", QJsonValue(), QJsonValue(), "bo"),
+        task("t2", "awaiting_approval", "2024-03-19T23:10:00Z", QJsonValue(), "gone")},
+       QStringLiteral("Oldest waiting today · Someone")},
+      {{task("t1", "awaiting_approval", QJsonValue(), QJsonValue(), "bo")}, QStringLiteral("Bo")},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(app::oldestAwaitingLine(c.tasks, names, now, t), c.line) << c.line.value_or("(none)").toStdString();
+  app::OrgClock::setTimezone(zoneBefore);
 }
 
 TEST(HomeRules, ToolColumnsFollowTheWidth) {
