@@ -35,19 +35,19 @@
 
 namespace app {
 
-namespace M = ReviewMetrics;
+namespace RvM = ReviewMetrics;
 
 namespace {
 
 const QString kReviewRoute = QStringLiteral("photo-review");
 
-QColor nearBlack() { return QColor(10, 10, 10); }
-QColor glow() { return QColor(48, 40, 30); }
-QColor darkFill() { return QColor(255, 255, 255, 36); }
-QColor hairline() { return QColor(255, 255, 255, 30); }
+QColor reviewNearBlack() { return QColor(10, 10, 10); }
+QColor reviewGlow() { return QColor(48, 40, 30); }
+QColor reviewDarkFill() { return QColor(255, 255, 255, 36); }
+QColor reviewHairline() { return QColor(255, 255, 255, 30); }
 
 // Presses shrink the face a little, as the kit's pills do.
-void pressedLook(QPainter& p, const QAbstractButton* b) {
+void reviewPressedLook(QPainter& p, const QAbstractButton* b) {
   if (!b->isDown()) return;
   const QPointF c = QRectF(b->rect()).center();
   p.translate(c);
@@ -56,9 +56,9 @@ void pressedLook(QPainter& p, const QAbstractButton* b) {
 }
 
 // A white disc with a black cross: takes one item off the page.
-class RemoveDisc : public QAbstractButton {
+class ReviewRemoveDisc : public QAbstractButton {
  public:
-  RemoveDisc(const QString& name, const QString& label, int side, QWidget* parent = nullptr) : QAbstractButton(parent) {
+  ReviewRemoveDisc(const QString& name, const QString& label, int side, QWidget* parent = nullptr) : QAbstractButton(parent) {
     setObjectName(name);
     setToolTip(label);
     setAccessibleName(label);
@@ -71,13 +71,13 @@ class RemoveDisc : public QAbstractButton {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    pressedLook(p, this);
-    const QRectF disc(QRectF(rect()).center() - QPointF(M::kRemoveDisc, M::kRemoveDisc) / 2,
-                      QSizeF(M::kRemoveDisc, M::kRemoveDisc));
+    reviewPressedLook(p, this);
+    const QRectF disc(QRectF(rect()).center() - QPointF(RvM::kRemoveDisc, RvM::kRemoveDisc) / 2,
+                      QSizeF(RvM::kRemoveDisc, RvM::kRemoveDisc));
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::white);
     p.drawEllipse(disc);
-    LumoIcon::paint(p, disc, LumoGlyph::close, Qt::black, M::kRemoveGlyph);
+    LumoIcon::paint(p, disc, LumoGlyph::close, Qt::black, RvM::kRemoveGlyph);
     paintFocusRing(p, this, disc.adjusted(-2, -2, 2, 2), disc.width() / 2 + 2);
   }
 };
@@ -90,10 +90,10 @@ class ReviewThumb : public QAbstractButton {
     setObjectName(QStringLiteral("review-thumb-") + QString::number(index));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    const int side = M::kThumb + M::kRemoveOverhang;
+    const int side = RvM::kThumb + RvM::kRemoveOverhang;
     setFixedSize(side, side);
     video_ = item.isVideo;
-    picture_ = reviewPicture(item, M::kThumbDecodeWidth);
+    picture_ = reviewPicture(item, RvM::kThumbDecodeWidth);
     setAccessibleName(item.name);
   }
   void setCurrent(bool current) {
@@ -103,7 +103,7 @@ class ReviewThumb : public QAbstractButton {
   }
   [[nodiscard]] QRectF square() const {
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    return {rtl ? double(M::kRemoveOverhang) : 0.0, double(M::kRemoveOverhang), double(M::kThumb), double(M::kThumb)};
+    return {rtl ? double(RvM::kRemoveOverhang) : 0.0, double(RvM::kRemoveOverhang), double(RvM::kThumb), double(RvM::kThumb)};
   }
 
  protected:
@@ -111,13 +111,13 @@ class ReviewThumb : public QAbstractButton {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    pressedLook(p, this);
+    reviewPressedLook(p, this);
     const QRectF sq = square();
     QPainterPath clip;
-    clip.addRoundedRect(sq, M::kThumbRadius, M::kThumbRadius);
+    clip.addRoundedRect(sq, RvM::kThumbRadius, RvM::kThumbRadius);
     p.save();
     p.setClipPath(clip);
-    p.fillRect(sq, darkFill());
+    p.fillRect(sq, reviewDarkFill());
     if (!picture_.isNull()) {
       const QSizeF cover = QSizeF(picture_.size()).scaled(sq.size(), Qt::KeepAspectRatioByExpanding);
       p.drawImage(QRectF(sq.center() - QPointF(cover.width(), cover.height()) / 2, cover), picture_);
@@ -125,8 +125,8 @@ class ReviewThumb : public QAbstractButton {
       LumoIcon::paint(p, sq, video_ ? LumoGlyph::video : LumoGlyph::image, QColor(255, 255, 255, 190), 24);
     }
     p.restore();
-    if (current_) strokeRounded(p, sq.adjusted(1, 1, -1, -1), M::kThumbRadius - 1, AppTheme::colors().gold, M::kThumbBorder);
-    paintFocusRing(p, this, sq, M::kThumbRadius);
+    if (current_) strokeRounded(p, sq.adjusted(1, 1, -1, -1), RvM::kThumbRadius - 1, AppTheme::colors().gold, RvM::kThumbBorder);
+    paintFocusRing(p, this, sq, RvM::kThumbRadius);
   }
 
  private:
@@ -136,16 +136,16 @@ class ReviewThumb : public QAbstractButton {
 };
 
 // The face of a review pill: a glyph and a label on a filled capsule.
-class PillFace : public QWidget {
+class ReviewPillFace : public QWidget {
  public:
-  PillFace(LumoGlyph glyph, QString label, QColor fill, QColor ink, int height, QWidget* parent = nullptr)
+  ReviewPillFace(LumoGlyph glyph, QString label, QColor fill, QColor ink, int height, QWidget* parent = nullptr)
       : QWidget(parent), glyph_(glyph), label_(std::move(label)), fill_(std::move(fill)), ink_(std::move(ink)) {
     setFixedHeight(height);
-    setFixedWidth(int(std::ceil(2 * M::kPillInset + M::kPillGlyph + 8 + textWidth(style(), label_))));
+    setFixedWidth(int(std::ceil(2 * RvM::kPillInset + RvM::kPillGlyph + 8 + textWidth(style(), label_))));
   }
   void setLabel(const QString& label) {
     label_ = label;
-    setFixedWidth(int(std::ceil(2 * M::kPillInset + M::kPillGlyph + 8 + textWidth(style(), label_))));
+    setFixedWidth(int(std::ceil(2 * RvM::kPillInset + RvM::kPillGlyph + 8 + textWidth(style(), label_))));
     update();
   }
 
@@ -156,17 +156,17 @@ class PillFace : public QWidget {
     const QRectF r(rect());
     fillRounded(p, r, r.height() / 2, fill_);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const double g = M::kPillGlyph;
-    const double gx = rtl ? r.right() - M::kPillInset - g : r.left() + M::kPillInset;
+    const double g = RvM::kPillGlyph;
+    const double gx = rtl ? r.right() - RvM::kPillInset - g : r.left() + RvM::kPillInset;
     LumoIcon::paint(p, QRectF(gx, r.center().y() - g / 2, g, g), glyph_, ink_, g);
-    const QRectF text = rtl ? QRectF(r.left() + M::kPillInset, 0, r.width() - 2 * M::kPillInset - g - 8, r.height())
-                            : QRectF(gx + g + 8, 0, r.width() - 2 * M::kPillInset - g - 8, r.height());
+    const QRectF text = rtl ? QRectF(r.left() + RvM::kPillInset, 0, r.width() - 2 * RvM::kPillInset - g - 8, r.height())
+                            : QRectF(gx + g + 8, 0, r.width() - 2 * RvM::kPillInset - g - 8, r.height());
     drawText(p, text, style(), label_, {.align = Qt::AlignLeading | Qt::AlignVCenter, .maxLines = 1});
     paintFocusRing(p, this, r, r.height() / 2, parentWidget());
   }
 
  private:
-  [[nodiscard]] TextStyle style() const { return AppType::style(600, M::kPillText, ink_); }
+  [[nodiscard]] TextStyle style() const { return AppType::style(600, RvM::kPillText, ink_); }
   LumoGlyph glyph_;
   QString label_;
   QColor fill_;
@@ -175,7 +175,7 @@ class PillFace : public QWidget {
 
 QWidget* reviewPill(QWidget* parent, const QString& key, LumoGlyph glyph, const QString& label, QColor fill, QColor ink,
                     int height, std::function<void()> onTap) {
-  auto* face = new PillFace(glyph, label, std::move(fill), std::move(ink), height);
+  auto* face = new ReviewPillFace(glyph, label, std::move(fill), std::move(ink), height);
   auto* press = new PressFeedback(face, PressKind::pill, parent);
   press->setObjectName(key);
   press->setBorderRadius(height / 2.0);
@@ -186,7 +186,7 @@ QWidget* reviewPill(QWidget* parent, const QString& key, LumoGlyph glyph, const 
   return press;
 }
 
-PillFace* faceOf(QWidget* pill) { return static_cast<PillFace*>(static_cast<PressFeedback*>(pill)->child()); }
+ReviewPillFace* reviewFaceOf(QWidget* pill) { return static_cast<ReviewPillFace*>(static_cast<PressFeedback*>(pill)->child()); }
 
 }  // namespace
 
@@ -210,10 +210,10 @@ QCoro::Task<PhotoReviewAnswer> showPhotoReviewPage(QWidget* context, QList<Picke
                                           routeSizeOf(context));
   FadeScaleTransition::Spec grow;
   grow.inMs = motion.overlay;
-  grow.outMs = M::kLeaveMs;
+  grow.outMs = RvM::kLeaveMs;
   grow.fade = Curves::easeOutCubic();
   grow.grow = Curves::easeOutCubic();
-  grow.scaleFrom = motion.reduced ? 1.0 : M::kGrowFrom;
+  grow.scaleFrom = motion.reduced ? 1.0 : RvM::kGrowFrom;
   grow.anchor = QPointF((centre.x() + 1) / 2, (centre.y() + 1) / 2);
 
   auto* page = new PhotoReviewPage(items);
@@ -239,10 +239,10 @@ PhotoReviewPage::PhotoReviewPage(QList<PickedPhoto> items, QWidget* parent)
   const AppLocalizations& t = uiTexts(this);
   close_ = new ViewerDisc(LumoGlyph::close, QStringLiteral("review-close"), t.commonClose(), this);
   connect(close_, &QAbstractButton::clicked, this, [this] { closeAsked(); });
-  retake_ = reviewPill(this, QStringLiteral("review-retake"), LumoGlyph::camera, t.attachRetake(), darkFill(), Qt::white,
-                       M::kRetakeHeight, [this] { retake(); });
+  retake_ = reviewPill(this, QStringLiteral("review-retake"), LumoGlyph::camera, t.attachRetake(), reviewDarkFill(), Qt::white,
+                       RvM::kRetakeHeight, [this] { retake(); });
   upload_ = reviewPill(this, QStringLiteral("review-upload"), LumoGlyph::arrowUp, t.attachUploadCount(int(items_.size())),
-                       AppTheme::colors().deepBrass, AppTheme::colors().onInk, M::kUploadHeight, [this] { upload(); });
+                       AppTheme::colors().deepBrass, AppTheme::colors().onInk, RvM::kUploadHeight, [this] { upload(); });
   // A back request through the navigator answers like the close disc.
   pobi::PopGuard::install(this, [self = QPointer<PhotoReviewPage>(this)] {
     if (self) self->closeAsked();
@@ -254,7 +254,7 @@ PhotoReviewPage::PhotoReviewPage(QList<PickedPhoto> items, QWidget* parent)
 void PhotoReviewPage::showEvent(QShowEvent*) { setFocus(Qt::OtherFocusReason); }
 
 const QImage& PhotoReviewPage::bigOf(int i) {
-  if (!bigs_[i]) bigs_[i] = reviewPicture(items_[i], M::kBigDecodeWidth);
+  if (!bigs_[i]) bigs_[i] = reviewPicture(items_[i], RvM::kBigDecodeWidth);
   return *bigs_[i];
 }
 
@@ -263,7 +263,7 @@ void PhotoReviewPage::showItem(int i) {
   current_ = i;
   for (int at = 0; at < thumbs_.size(); ++at) {
     static_cast<ReviewThumb*>(thumbs_[at])->setCurrent(at == current_);
-    if (at == current_ && strip_) strip_->ensureWidgetVisible(thumbs_[at], M::kThumbGap, 0);
+    if (at == current_ && strip_) strip_->ensureWidgetVisible(thumbs_[at], RvM::kThumbGap, 0);
   }
   update();
 }
@@ -298,7 +298,7 @@ QCoro::Task<void> PhotoReviewPage::remove(int i) {
     co_return;
   }
   if (current_ >= items_.size()) current_ = int(items_.size()) - 1;
-  faceOf(upload_)->setLabel(uiTexts(this).attachUploadCount(int(items_.size())));
+  reviewFaceOf(upload_)->setLabel(uiTexts(this).attachUploadCount(int(items_.size())));
   upload_->adjustSize();
   rebuildFoot();
   layoutChildren();
@@ -317,7 +317,7 @@ void PhotoReviewPage::rebuildFoot() {
   thumbs_.clear();
   const AppLocalizations& t = uiTexts(this);
   if (items_.size() == 1) {
-    auto* disc = new RemoveDisc(QStringLiteral("review-remove-0"), t.commonRemove(), M::kRetakeHeight, this);
+    auto* disc = new ReviewRemoveDisc(QStringLiteral("review-remove-0"), t.commonRemove(), RvM::kRetakeHeight, this);
     connect(disc, &QAbstractButton::clicked, this, [this] { [[maybe_unused]] auto run = remove(0); });
     foot_ = disc;
   } else {
@@ -331,16 +331,16 @@ void PhotoReviewPage::rebuildFoot() {
     auto* row = new QWidget;
     row->setAutoFillBackground(false);
     auto* l = new QHBoxLayout(row);
-    l->setContentsMargins(M::kMargin, 0, M::kMargin, 0);
-    l->setSpacing(M::kThumbGap - M::kRemoveOverhang);
+    l->setContentsMargins(RvM::kMargin, 0, RvM::kMargin, 0);
+    l->setSpacing(RvM::kThumbGap - RvM::kRemoveOverhang);
     l->addStretch(1);
     for (int i = 0; i < items_.size(); ++i) {
       auto* thumb = new ReviewThumb(items_[i], i);
       thumb->setCurrent(i == current_);
       connect(thumb, &QAbstractButton::clicked, this, [this, i] { showItem(i); });
-      auto* disc = new RemoveDisc(QStringLiteral("review-remove-") + QString::number(i), t.commonDelete(),
-                                  M::kRemoveDisc, thumb);
-      disc->move(layoutDirection() == Qt::RightToLeft ? 0 : thumb->width() - M::kRemoveDisc, 0);
+      auto* disc = new ReviewRemoveDisc(QStringLiteral("review-remove-") + QString::number(i), t.commonDelete(),
+                                  RvM::kRemoveDisc, thumb);
+      disc->move(layoutDirection() == Qt::RightToLeft ? 0 : thumb->width() - RvM::kRemoveDisc, 0);
       connect(disc, &QAbstractButton::clicked, this, [this, i] { [[maybe_unused]] auto run = remove(i); });
       l->addWidget(thumb);
       thumbs_.append(thumb);
@@ -355,8 +355,8 @@ void PhotoReviewPage::rebuildFoot() {
 }
 
 QRect PhotoReviewPage::pagerRect() const {
-  const int top = M::kMargin + M::kBarHeight + M::kMargin;
-  const int bottom = retake_->y() - M::kMargin;
+  const int top = RvM::kMargin + RvM::kBarHeight + RvM::kMargin;
+  const int bottom = retake_->y() - RvM::kMargin;
   return {0, top, width(), std::max(0, bottom - top)};
 }
 
@@ -364,15 +364,15 @@ void PhotoReviewPage::layoutChildren() {
   const bool rtl = layoutDirection() == Qt::RightToLeft;
   const int w = width();
   const int h = height();
-  close_->move(rtl ? w - M::kMargin - close_->width() : M::kMargin, M::kMargin);
-  const int uploadTop = h - M::kMargin - M::kUploadHeight;
-  upload_->move(rtl ? M::kMargin : w - M::kMargin - upload_->width(), uploadTop);
-  const int footTop = uploadTop - M::kMargin - M::kStripHeight;
+  close_->move(rtl ? w - RvM::kMargin - close_->width() : RvM::kMargin, RvM::kMargin);
+  const int uploadTop = h - RvM::kMargin - RvM::kUploadHeight;
+  upload_->move(rtl ? RvM::kMargin : w - RvM::kMargin - upload_->width(), uploadTop);
+  const int footTop = uploadTop - RvM::kMargin - RvM::kStripHeight;
   if (foot_) {
-    if (strip_) strip_->setGeometry(0, footTop, w, M::kStripHeight);
-    else foot_->move((w - foot_->width()) / 2, footTop + (M::kStripHeight - foot_->height()) / 2);
+    if (strip_) strip_->setGeometry(0, footTop, w, RvM::kStripHeight);
+    else foot_->move((w - foot_->width()) / 2, footTop + (RvM::kStripHeight - foot_->height()) / 2);
   }
-  retake_->move((w - retake_->width()) / 2, footTop - M::kGap - M::kRetakeHeight);
+  retake_->move((w - retake_->width()) / 2, footTop - RvM::kGap - RvM::kRetakeHeight);
 }
 
 void PhotoReviewPage::resizeEvent(QResizeEvent*) { layoutChildren(); }
@@ -381,44 +381,44 @@ void PhotoReviewPage::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
-  p.fillRect(rect(), nearBlack());
+  p.fillRect(rect(), reviewNearBlack());
   QRadialGradient g(QPointF(width() / 2.0, height() * 0.4), std::max(width(), height()) * 0.6);
-  g.setColorAt(0, glow());
-  g.setColorAt(1, nearBlack());
+  g.setColorAt(0, reviewGlow());
+  g.setColorAt(1, reviewNearBlack());
   p.fillRect(rect(), g);
 
   const AppLocalizations& t = uiTexts(this);
-  const QRectF title(M::kMargin + M::kBarHeight, M::kMargin, width() - 2 * (M::kMargin + M::kBarHeight), M::kBarHeight);
-  drawText(p, title, AppType::style(600, M::kTitleText, QColor(Qt::white)), t.attachTakenCount(int(items_.size())),
+  const QRectF title(RvM::kMargin + RvM::kBarHeight, RvM::kMargin, width() - 2 * (RvM::kMargin + RvM::kBarHeight), RvM::kBarHeight);
+  drawText(p, title, AppType::style(600, RvM::kTitleText, QColor(Qt::white)), t.attachTakenCount(int(items_.size())),
            {.align = Qt::AlignCenter, .maxLines = 1});
 
   if (items_.isEmpty()) return;
-  const QRectF area = QRectF(pagerRect()).adjusted(M::kBigMargin, 0, -M::kBigMargin, 0);
+  const QRectF area = QRectF(pagerRect()).adjusted(RvM::kBigMargin, 0, -RvM::kBigMargin, 0);
   const PickedPhoto& item = items_[current_];
   const QImage& picture = bigOf(current_);
   QRectF box;
   if (picture.isNull()) {
-    const QSizeF s = QSizeF(M::kNoPosterBox).scaled(area.size(), Qt::KeepAspectRatio).boundedTo(QSizeF(M::kNoPosterBox));
+    const QSizeF s = QSizeF(RvM::kNoPosterBox).scaled(area.size(), Qt::KeepAspectRatio).boundedTo(QSizeF(RvM::kNoPosterBox));
     box = QRectF(area.center() - QPointF(s.width(), s.height()) / 2, s);
   } else {
     const QSizeF s = QSizeF(picture.size()).scaled(area.size(), Qt::KeepAspectRatio);
     box = QRectF(area.center() - QPointF(s.width(), s.height()) / 2, s);
   }
-  paintShadows(p, box, M::kBigRadius, {BoxShadow{QColor(0, 0, 0, 150), QPointF(0, 18), 40, 0}});
+  paintShadows(p, box, RvM::kBigRadius, {BoxShadow{QColor(0, 0, 0, 150), QPointF(0, 18), 40, 0}});
   QPainterPath clip;
-  clip.addRoundedRect(box, M::kBigRadius, M::kBigRadius);
+  clip.addRoundedRect(box, RvM::kBigRadius, RvM::kBigRadius);
   p.save();
   p.setClipPath(clip);
   if (picture.isNull()) {
-    p.fillRect(box, darkFill());
+    p.fillRect(box, reviewDarkFill());
     LumoIcon::paint(p, box, item.isVideo ? LumoGlyph::video : LumoGlyph::image, QColor(255, 255, 255, 200),
-                    M::kVideoGlyph * 1.5);
+                    RvM::kVideoGlyph * 1.5);
   } else {
     p.drawImage(box, picture);
-    if (item.isVideo) LumoIcon::paint(p, box, LumoGlyph::video, Qt::white, M::kVideoGlyph);
+    if (item.isVideo) LumoIcon::paint(p, box, LumoGlyph::video, Qt::white, RvM::kVideoGlyph);
   }
   p.restore();
-  strokeRounded(p, box.adjusted(0.5, 0.5, -0.5, -0.5), M::kBigRadius, hairline(), 1);
+  strokeRounded(p, box.adjusted(0.5, 0.5, -0.5, -0.5), RvM::kBigRadius, reviewHairline(), 1);
 }
 
 void PhotoReviewPage::keyPressEvent(QKeyEvent* e) {
@@ -456,7 +456,7 @@ void PhotoReviewPage::mouseReleaseEvent(QMouseEvent* e) {
   if (!pressAt_) return;
   const QPoint d = e->position().toPoint() - *pressAt_;
   pressAt_.reset();
-  if (std::abs(d.x()) < M::kSwipe || std::abs(d.x()) < std::abs(d.y())) return;
+  if (std::abs(d.x()) < RvM::kSwipe || std::abs(d.x()) < std::abs(d.y())) return;
   const bool forward = (d.x() < 0) != (layoutDirection() == Qt::RightToLeft);
   showItem(current_ + (forward ? 1 : -1));
 }
