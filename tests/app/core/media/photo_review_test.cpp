@@ -83,8 +83,13 @@ class ReviewTest : public ::testing::Test {
         [](QWidget* at, QList<PickedPhoto> given, std::optional<PhotoReviewAnswer>* out) -> QCoro::Task<void> {
           *out = co_await showPhotoReviewPage(at, std::move(given));
         }(nav()->basePage(), std::move(items), &got));
+    // A page that has answered may still be leaving the screen.
     PhotoReviewPage* page = nullptr;
-    waitFor([&] { return (page = window->findChild<PhotoReviewPage*>()) != nullptr; });
+    waitFor([&] {
+      for (PhotoReviewPage* p : window->findChildren<PhotoReviewPage*>())
+        if (!p->answer()) page = p;
+      return page != nullptr;
+    });
     return page;
   }
   bool answered() { return waitFor([&] { return got.has_value(); }); }
