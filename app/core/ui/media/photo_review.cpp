@@ -139,9 +139,9 @@ class ReviewThumb : public QAbstractButton {
 class ReviewPillFace : public QWidget {
  public:
   ReviewPillFace(LumoGlyph glyph, QString label, QColor fill, QColor ink, int height, QWidget* parent = nullptr)
-      : QWidget(parent), glyph_(glyph), label_(std::move(label)), fill_(std::move(fill)), ink_(std::move(ink)) {
+      : QWidget(parent), glyph_(glyph), fill_(std::move(fill)), ink_(std::move(ink)) {
     setFixedHeight(height);
-    setFixedWidth(int(std::ceil(2 * RvM::kPillInset + RvM::kPillGlyph + 8 + textWidth(style(), label_))));
+    setLabel(label);
   }
   void setLabel(const QString& label) {
     label_ = label;
