@@ -38,6 +38,7 @@
 #include "app/features/housekeeping/ui/day_builder_link.h"
 #include "app/features/housekeeping/ui/screens/assignment_flat_screen.h"
 #include "app/features/housekeeping/ui/widgets/board_pieces.h"
+#include "app/features/housekeeping/ui/widgets/flat_proofs.h"
 #include "app/features/housekeeping/ui/widgets/check_clean.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
@@ -300,6 +301,11 @@ void BoardFlatRow::build() {
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
     const AssignmentFlat flat = f;
+    if (f.proofCount > 0 && actions_->photos) {
+      auto* photos = new LbRowPill(LumoGlyph::photos, kLbAmber(), t.boardPhotos(), [this, flat] { actions_->photos(flat); });
+      photos->setObjectName(QStringLiteral("board-photos-") + f.id);
+      actions->addWidget(photos);
+    }
     if (in_.canCheck && !f.check) {
       auto* pill = new LbRowPill(LumoGlyph::tickRing, kLbAmber(), t.boardCheckAction(), [this, flat] { actions_->check(flat); }, kLbAmber());
       pill->setObjectName(QStringLiteral("board-check-") + f.id);
@@ -659,6 +665,7 @@ AdminLiveBoardScreen::AdminLiveBoardScreen(pobi::ProviderContainer& providers, s
         return;
       }
   };
+  actions_.photos = [this](const AssignmentFlat& f) { [[maybe_unused]] auto run = openPhotos(f); };
   actions_.reopen = [this](const AssignmentFlat& f) {
     const ProfilesById people = orgProfilesNow(*watch_);
     const Profile* who = f.housekeeperId ? people.find(*f.housekeeperId) : nullptr;
@@ -1237,6 +1244,24 @@ QCoro::Task<void> AdminLiveBoardScreen::reopen(AssignmentFlat flat, std::optiona
     if (shownDay_) providers_.invalidate(dayAssignmentsProvider(*shownDay_));
   } catch (...) {
     if (self) AppFeedback::error(this, uiTexts(this).boardReopenFailed());
+  }
+}
+
+QCoro::Task<void> AdminLiveBoardScreen::openPhotos(AssignmentFlat flat) {
+  QPointer<AdminLiveBoardScreen> self = this;
+  try {
+    const HousekeepingRepository repo = providers_.read(housekeepingRepositoryProvider);
+    auto reading = repo.flatProofs(flat.id);
+    const QList<FlatProof> all = co_await std::move(reading);
+    QList<FlatProof> own;
+    for (const FlatProof& p : all)
+      if (!p.isCheck) own.append(p);
+    if (!self || own.isEmpty()) co_return;
+    auto opening = openFlatProof(this, providers_, own.first(), own);
+    co_await std::move(opening);
+  } catch (...) {
+    CrashReporting::report(QStringLiteral("board photos"), std::current_exception());
+    if (self) AppFeedback::error(this, uiTexts(this).jobPhotoLoadFailed());
   }
 }
 

@@ -63,6 +63,7 @@ class BoardFlatRow : public QWidget {
     std::function<void(const AssignmentFlat&)> open;
     std::function<void(const AssignmentFlat&)> check;
     std::function<void(const AssignmentFlat&)> reopen;
+    std::function<void(const AssignmentFlat&)> photos;
   };
   BoardFlatRow(BoardFlatInput input, const Actions* actions, QWidget* parent = nullptr);
   // False when nothing shown changed.
@@ -121,6 +122,7 @@ class AdminLiveBoardScreen : public QWidget {
   // The reopen and plan flows, as their buttons run them.
   QCoro::Task<void> reopen(AssignmentFlat flat, std::optional<QString> workerName);
   QCoro::Task<void> check(AssignmentFlat flat, QString housekeeperId);
+  QCoro::Task<void> openPhotos(AssignmentFlat flat);
   QCoro::Task<void> planDay(QDate day);
   QCoro::Task<void> openWholeDay();
 

@@ -15,6 +15,8 @@
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/feedback/app_states.h"
 #include "app/core/ui/forms/glass_rows.h"
+#include "app/core/ui/media/media_gallery.h"
+#include "app/core/ui/media/viewer_rules.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/pobi_bars.h"
@@ -515,6 +517,21 @@ QWidget* MaintenanceJobScreen::photoStrip(const QList<JobPhoto>& items, bool can
   const Profile* me = mv::profileIn(providers_);
   const QString zone = viewerZoneOf(me);
   const bool admin = isAdmin();
+  // A tap opens the strip's photos and videos in the gallery at the tapped one.
+  auto gallery = std::make_shared<QList<MediaItem>>();
+  const ProfilesById people = orgProfilesNow(*watch_);
+  for (const JobPhoto& p : items) {
+    const Profile* by = p.uploadedBy ? people.find(*p.uploadedBy) : nullptr;
+    gallery->append(MediaItem{.link = [c = &providers_, path = p.storagePath]() -> QCoro::Task<QString> {
+                                const MaintenanceRepository repo = c->read(maintenanceRepositoryProvider);
+                                co_return co_await repo.signedUrlForPath(path);
+                              },
+                              .name = p.fileName,
+                              .cacheKey = p.isVideo() ? std::nullopt : std::optional<QString>(p.storagePath),
+                              .caption = mediaCaption(uiTexts(this), p.createdAt, p.origin, zone, by ? by->name() : std::nullopt),
+                              .isVideo = p.isVideo()});
+  }
+  int index = 0;
   for (const JobPhoto& p : items) {
     const std::optional<QString> path = p.displayPath();
     std::optional<pobi::AsyncValue<QString>> link;
@@ -533,7 +550,12 @@ QWidget* MaintenanceJobScreen::photoStrip(const QList<JobPhoto>& items, bool can
       tile->setContextMenuPolicy(Qt::CustomContextMenu);
       connect(tile, &QWidget::customContextMenuRequested, this, [this, p] { [[maybe_unused]] auto run = removePhotoFlow(p); });
     }
-    row->addWidget(tile);
+    auto* press = new PressFeedback(tile, PressKind::card);
+    press->setBorderRadius(MediaTileMetrics::kTileRadius);
+    press->setAccessibleName(p.fileName.value_or(uiTexts(this).jobPhotoFallbackName()));
+    press->setOnTap([press, gallery, at = index] { [[maybe_unused]] auto opening = openMediaGallery(press, at, *gallery); });
+    row->addWidget(press);
+    ++index;
   }
   for (const PendingUpload& u : waiting) row->addWidget(new PendingMediaTile(u, target, kJobTileSide));
   if (canAdd) {

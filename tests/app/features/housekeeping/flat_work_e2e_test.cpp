@@ -21,6 +21,8 @@
 #include "app/features/housekeeping/ui/widgets/check_clean.h"
 #include "app/features/housekeeping/ui/widgets/checklist_pieces.h"
 #include "app/features/housekeeping/ui/widgets/flat_proofs.h"
+#include "app/core/ui/forms/glass_rows.h"
+#include "app/core/ui/media/media_gallery.h"
 #include "app/features/timeclock/data/shift_repository.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/timeclock/ui/widgets/clock_hero.h"
@@ -356,6 +358,13 @@ struct Day {
     auto* place = sheet->findChild<StyledText*>("check-place");
     ASSERT_TRUE(place);
     EXPECT_EQ(place->text(), "Flat 1");
+    // The housekeeper's two photos open in the gallery from the sheet.
+    auto* proofs = sheet->findChild<GlassLinkRow*>("check-proofs");
+    ASSERT_TRUE(proofs);
+    sheettest::tap(proofs->press());
+    MediaGalleryScreen* gallery = nullptr;
+    ASSERT_TRUE(until(milaDevice, [&] { return (gallery = w.window.findChild<MediaGalleryScreen*>()) != nullptr; }));
+    EXPECT_EQ(gallery->count(), 2);
     milaDevice.keep.close();
   }
 };

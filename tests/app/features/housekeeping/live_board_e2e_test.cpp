@@ -8,6 +8,7 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
 #include "app/core/live/org_live_watchdog.h"
+#include "app/core/ui/media/media_gallery.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
 #include "app/features/housekeeping/data/housekeeping_repository.h"
@@ -251,6 +252,38 @@ TEST_F(LiveBoardDay, TheManagerReopensAFlatAndReadsTheWholeDay) {
   }
   ASSERT_TRUE(until(manager, [&] { return screen->flatRow(done) && screen->flatRow(done)->statusText() == "Not started"; }));
   EXPECT_EQ(progressOf(omarPlaces[1], "finished_at::text"), "none");
+}
+
+TEST_F(LiveBoardDay, AFinishedRowOpensTheHousekeepersOwnPhotosInTheGallery) {
+  {
+    auto db = pobitest::superuser();
+    pqxx::work tx(*db);
+    const std::string o = tx.quote(org.id);
+    const std::string place = tx.quote(omarPlaces[0]);
+    tx.exec("insert into public.assignment_flat_media (org_id, assignment_flat_id, kind, storage_path, file_name, mime_type, "
+            "uploaded_by, created_at) values (" + o + ", " + place + ", 'proof', 'p/a.jpg', 'a.jpg', 'image/jpeg', " +
+            tx.quote(omar.id) + ", now() - interval '3 minutes'), (" + o + ", " + place + ", 'check', 'p/c.jpg', 'c.jpg', "
+            "'image/jpeg', " + tx.quote(mila.id) + ", now() - interval '2 minutes'), (" + o + ", " + place +
+            ", 'proof', 'p/v.mp4', 'v.mp4', 'video/mp4', " + tx.quote(omar.id) + ", now() - interval '1 minute')");
+    tx.commit();
+  }
+  Session manager;
+  open(manager, mila, org.id, "manager");
+  sheettest::Window w(390, 844);
+  AdminLiveBoardScreen* screen = board(w, manager);
+  const QString withPhotos = q(omarPlaces[0]);
+  const QString without = q(omarPlaces[1]);
+  ASSERT_TRUE(until(manager, [&] { return screen->flatRow(withPhotos) && screen->flatRow(without); }));
+  EXPECT_FALSE(screen->flatRow(without)->findChild<QWidget*>(QStringLiteral("board-photos-") + without));
+  QWidget* pill = screen->flatRow(withPhotos)->findChild<QWidget*>(QStringLiteral("board-photos-") + withPhotos);
+  ASSERT_TRUE(pill);
+  sheettest::tap(pill);
+  MediaGalleryScreen* gallery = nullptr;
+  ASSERT_TRUE(until(manager, [&] { return (gallery = w.window.findChild<MediaGalleryScreen*>()) != nullptr; }));
+  // The manager's check photo is not among them; the clip is the second page.
+  EXPECT_EQ(gallery->count(), 2);
+  EXPECT_EQ(gallery->index(), 0);
+  EXPECT_TRUE(gallery->findChild<QWidget*>(QStringLiteral("gallery-video-1")));
 }
 
 TEST_F(LiveBoardDay, AManagerOfAnotherOrganisationSeesNothingOfThisOne) {

@@ -470,6 +470,7 @@ void FlatChecklistScreen::render() {
         for (const FlatProof& p : stored) {
           auto* tile = new FlatProofTile(providers_, p, L::kLineTile);
           tile->setObjectName(QStringLiteral("item-photo-") + p.id);
+          tile->setOnOpen([this, tile, p, stored] { [[maybe_unused]] auto opening = openFlatProof(tile, providers_, p, stored); });
           const bool mayRemove = profile && (p.uploadedBy == profile->id() || manager);
           if (mayRemove && !finished) {
             tile->setOnLongPress([this, p] {

@@ -95,6 +95,25 @@ QCoro::Task<void> pickForSheet(QPointer<CheckCleanSheet> sheet) {
 
 }  // namespace
 
+// The housekeeper's own proofs, read afresh, in the gallery.
+QCoro::Task<void> CheckCleanSheet::openProofs() {
+  QPointer<CheckCleanSheet> self = this;
+  QList<FlatProof> own;
+  try {
+    const HousekeepingRepository repo = providers_.read(housekeepingRepositoryProvider);
+    auto reading = repo.flatProofs(flat_.id);
+    const QList<FlatProof> all = co_await std::move(reading);
+    for (const FlatProof& p : all)
+      if (!p.isCheck) own.append(p);
+  } catch (...) {
+    if (self) AppFeedback::error(this, uiTexts(this).jobPhotoLoadFailed());
+    co_return;
+  }
+  if (!self || own.isEmpty()) co_return;
+  auto opening = openFlatProof(this, providers_, own.first(), own);
+  co_await std::move(opening);
+}
+
 QString cleanSpan(const AppLocalizations& t, const AssignmentFlat& flat, const QString& zone, const QString& orgZone) {
   if (!flat.finishedAt) return {};
   QString suffix;
@@ -183,6 +202,11 @@ void CheckCleanSheet::build() {
   const QString zone = viewerZoneOf(me);
   leadCol->addWidget(new StyledText(t.flatCheckCleanedBy(who, cleanSpan(t, flat_, zone, zone)),
                                     [] { return AppType::bodySmall(); }));
+  if (flat_.proofCount > 0) {
+    leadCol->addWidget(new GlassLinkRow(LumoGlyph::photos, t.flatCheckPhotosCount(flat_.proofCount), [this] {
+      [[maybe_unused]] auto opening = openProofs();
+    }, QStringLiteral("check-proofs")));
+  }
   col->addWidget(new GlassPanel(lead, QMargins(16, 14, 16, 14)));
 
   if (viewing_ && flat_.check) {

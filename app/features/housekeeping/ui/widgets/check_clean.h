@@ -60,6 +60,7 @@ class CheckCleanSheet : public QWidget {
 
  private:
   void build();
+  QCoro::Task<void> openProofs();
   pobi::ProviderContainer& providers_;
   AssignmentFlat flat_;
   std::optional<QString> workerName_;

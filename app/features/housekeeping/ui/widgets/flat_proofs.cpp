@@ -25,6 +25,7 @@
 #include "app/features/housekeeping/data/housekeeping_providers.h"
 #include "app/features/housekeeping/ui/widgets/checklist_pieces.h"
 #include "app/features/housekeeping/ui/widgets/waiting_pieces.h"
+#include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 
@@ -367,24 +368,10 @@ void FlatProofStrip::render() {
     QList<FlatProof> shown;
     for (const FlatProof& proof : *stored)
       if (proof.isCheck == check_ && !proof.checklistItemId) shown << proof;
-    const auto gallery = std::make_shared<QList<MediaItem>>();
-    const QString zone = viewerZoneOf(me);
-    for (const FlatProof& proof : shown) {
-      pobi::ProviderContainer* providers = &providers_;
-      const QString path = proof.storagePath;
-      gallery->append(MediaItem{.link = [providers, path]() -> QCoro::Task<QString> {
-                                  const HousekeepingRepository repo = providers->read(housekeepingRepositoryProvider);
-                                  co_return co_await repo.proofSignedUrl(path);
-                                },
-                                .name = proof.fileName,
-                                .cacheKey = proof.isVideo() ? std::nullopt : std::optional<QString>(path),
-                                .caption = mediaCaption(t, proof.createdAt, proof.source, zone, std::nullopt),
-                                .isVideo = proof.isVideo()});
-    }
     for (int i = 0; i < shown.size(); ++i) {
       const FlatProof& proof = shown[i];
       auto* tile = new FlatProofTile(providers_, proof, L::kProofTile);
-      tile->setOnOpen([tile, gallery, i] { [[maybe_unused]] auto opening = openMediaGallery(tile, i, *gallery); });
+      tile->setOnOpen([this, tile, proof, shown] { [[maybe_unused]] auto opening = openFlatProof(tile, providers_, proof, shown); });
       const bool mayRemove = me && (proof.uploadedBy == me->id() || manager);
       if (mayRemove && !busy_) tile->setOnLongPress([this, proof] { remove(proof); });
       place(tile);
@@ -407,6 +394,35 @@ void FlatProofStrip::render() {
   }
   row->addStretch(1);
   col->addLayout(row);
+}
+
+QCoro::Task<void> openFlatProof(QWidget* context, pobi::ProviderContainer& providers, FlatProof proof,
+                                QList<FlatProof> proofs) {
+  const AppLocalizations& t = uiTexts(context);
+  const pobi::AsyncValue<ProfileValue> profile = providers.read(profileProvider);
+  const Profile* me = profile.valueOrNull() && profile.valueOrNull()->has_value() ? &**profile.valueOrNull() : nullptr;
+  const QString zone = viewerZoneOf(me);
+  const pobi::AsyncValue<ProfilesById> members = providers.read(orgProfilesProvider);
+  const ProfilesById* people = members.valueOrNull();
+  int start = 0;
+  QList<MediaItem> items;
+  for (int i = 0; i < proofs.size(); ++i) {
+    const FlatProof& p = proofs[i];
+    if (p.id == proof.id) start = i;
+    const Profile* by = people && p.uploadedBy ? people->find(*p.uploadedBy) : nullptr;
+    pobi::ProviderContainer* container = &providers;
+    const QString path = p.storagePath;
+    items.append(MediaItem{.link = [container, path]() -> QCoro::Task<QString> {
+                             const HousekeepingRepository repo = container->read(housekeepingRepositoryProvider);
+                             co_return co_await repo.proofSignedUrl(path);
+                           },
+                           .name = p.fileName,
+                           .cacheKey = p.isVideo() ? std::nullopt : std::optional<QString>(path),
+                           .caption = mediaCaption(t, p.createdAt, p.source, zone, by ? by->name() : std::nullopt),
+                           .isVideo = p.isVideo()});
+  }
+  if (items.isEmpty()) co_return;
+  co_await openMediaGallery(context, start, std::move(items));
 }
 
 namespace {

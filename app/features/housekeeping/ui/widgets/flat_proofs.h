@@ -40,6 +40,11 @@ QCoro::Task<void> uploadFlatPhotos(pobi::ProviderContainer& providers, Assignmen
 QCoro::Task<void> removeFlatProofFlow(QWidget* context, pobi::ProviderContainer& providers, AssignmentFlat flat,
                                       FlatProof proof);
 
+// Opens the gallery over `proofs` at `proof` (the first when it is not among them), each with its
+// signed link, name and caption of when, how and by whom; completes when the gallery closes.
+QCoro::Task<void> openFlatProof(QWidget* context, pobi::ProviderContainer& providers, FlatProof proof,
+                                QList<FlatProof> proofs);
+
 class FlatProofStrip : public QWidget {
   Q_OBJECT
  public:
