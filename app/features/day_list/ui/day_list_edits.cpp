@@ -35,20 +35,21 @@ namespace {
 
 // Waits for a read of the day's data; a failed read only ends the wait.
 template <typename P>
-QCoro::Task<void> fresh(pobi::ProviderContainer& c, P provider) {
+QCoro::Task<void> freshRead(pobi::ProviderContainer& c, P provider) {
   try {
-    (void)co_await c.future(provider);
+    auto awaiting1 = c.future(provider);
+    (void)co_await std::move(awaiting1);
   } catch (...) {
   }
 }
 
-QStringList idsOf(const QList<DayListRow>& rows) {
+QStringList flatIdsOf(const QList<DayListRow>& rows) {
   QStringList out;
   for (const DayListRow& r : rows) out << r.flat.id();
   return out;
 }
 
-QStringList namesOf(const QList<DayListRow>& rows) {
+QStringList flatNamesOf(const QList<DayListRow>& rows) {
   QStringList out;
   for (const DayListRow& r : rows) out << r.flat.name();
   return out;
@@ -105,7 +106,8 @@ QCoro::Task<bool> DayListEdits::run(std::function<QCoro::Task<void>()> action, Q
   if (screen_) screen_->setBusy(true);
   std::exception_ptr error;
   try {
-    co_await action();
+    auto awaiting2 = action();
+    co_await std::move(awaiting2);
   } catch (...) {
     error = std::current_exception();
   }
@@ -130,7 +132,8 @@ QCoro::Task<bool> DayListEdits::okForPast(QDate day) {
   QPointer<DayListEdits> self(this);
   const auto today = providers_.read(orgTodayProvider);
   const std::optional<QDate> now = today.hasValue() ? std::optional(today.value()) : std::nullopt;
-  const bool ok = co_await confirmPastDate(screen_, day, now);
+  auto awaiting3 = confirmPastDate(screen_, day, now);
+  const bool ok = co_await std::move(awaiting3);
   if (!self) co_return false;
   if (ok) pastOkDay_ = day;
   co_return ok;
@@ -140,16 +143,19 @@ QCoro::Task<bool> DayListEdits::okForPast(QDate day) {
 
 QCoro::Task<void> DayListEdits::openStatusSheet(DayListRow row, QDate day) {
   QPointer<DayListEdits> self(this);
-  const std::optional<StatusChoice> choice = co_await showStatusSheet(screen_, row, std::nullopt, day);
+  auto awaiting4 = showStatusSheet(screen_, row, std::nullopt, day);
+  const std::optional<StatusChoice> choice = co_await std::move(awaiting4);
   if (!self || !choice) co_return;
   DayFlags kept = row.flags;
   if (choice->flags != row.flags) {
-    const bool written = co_await setFlags(row, day, choice->flags);
+    auto awaiting5 = setFlags(row, day, choice->flags);
+    const bool written = co_await std::move(awaiting5);
     if (!self) co_return;
     if (written) kept = choice->flags;
   }
   if (choice->status != row.status) {
-    co_await setStatus(row, day, choice->status, kept);
+    auto awaiting6 = setStatus(row, day, choice->status, kept);
+    co_await std::move(awaiting6);
     if (!self) co_return;
   }
   // With no planned shifts there is nobody who covers the flat automatically, so a new status or
@@ -162,32 +168,37 @@ QCoro::Task<bool> DayListEdits::setFlags(DayListRow row, QDate day, DayFlags fla
   const DayListRepository repo = providers_.read(dayListRepositoryProvider);
   const QString org = me->orgId();
   const QString flat = row.flat.id();
-  co_return co_await run([repo, org, flat, day, flags]() -> QCoro::Task<void> { co_await repo.setFlags(org, flat, day, flags); },
+  auto awaiting7 = run([repo, org, flat, day, flags]() -> QCoro::Task<void> { auto awaiting1 = repo.setFlags(org, flat, day, flags); co_await std::move(awaiting1); },
                          uiTexts(screen_).listStatusSaveFailed());
+  co_return co_await std::move(awaiting7);
 }
 
 QCoro::Task<bool> DayListEdits::setStatus(DayListRow row, QDate day, std::optional<DayStatus> status, DayFlags flags) {
   QPointer<DayListEdits> self(this);
   Q_UNUSED(flags);
-  const auto me = co_await readForTap(screen_, providers_, profileProvider, QStringLiteral("day list status"),
+  auto awaiting8 = readForTap(screen_, providers_, profileProvider, QStringLiteral("day list status"),
                                       {.retry = [self, row, day, status, flags] {
                                         if (self) [[maybe_unused]] auto again = self->setStatus(row, day, status, flags);
                                       }});
+  const auto me = co_await std::move(awaiting8);
   if (!self || !me || !*me || (*me)->orgId().isEmpty()) co_return false;
   const DayListRepository repo = providers_.read(dayListRepositoryProvider);
   const QString org = (*me)->orgId();
   const QString flat = row.flat.id();
-  co_return co_await run(
-      [repo, org, flat, day, status]() -> QCoro::Task<void> { co_await repo.setStatus(org, flat, day, status); },
+  auto awaiting9 = run(
+      [repo, org, flat, day, status]() -> QCoro::Task<void> { auto awaiting2 = repo.setStatus(org, flat, day, status); co_await std::move(awaiting2); },
       uiTexts(screen_).listStatusSaveFailed());
+  co_return co_await std::move(awaiting9);
 }
 
 QCoro::Task<void> DayListEdits::pickEta(DayListRow row, QDate day) {
   QPointer<DayListEdits> self(this);
-  const std::optional<QTime> picked = co_await showEtaTimeSheet(screen_, row.eta);
+  auto awaiting10 = showEtaTimeSheet(screen_, row.eta);
+  const std::optional<QTime> picked = co_await std::move(awaiting10);
   if (!self || !picked) co_return;
   AppHaptics::tick();
-  co_await setEta(row, day, picked);
+  auto awaiting11 = setEta(row, day, picked);
+  co_await std::move(awaiting11);
 }
 
 QCoro::Task<bool> DayListEdits::setEta(DayListRow row, QDate day, std::optional<QTime> eta) {
@@ -196,30 +207,35 @@ QCoro::Task<bool> DayListEdits::setEta(DayListRow row, QDate day, std::optional<
   const DayListRepository repo = providers_.read(dayListRepositoryProvider);
   const QString org = me->orgId();
   const QString flat = row.flat.id();
-  co_return co_await run([repo, org, flat, day, eta]() -> QCoro::Task<void> { co_await repo.setEta(org, flat, day, eta); },
+  auto awaiting12 = run([repo, org, flat, day, eta]() -> QCoro::Task<void> { auto awaiting3 = repo.setEta(org, flat, day, eta); co_await std::move(awaiting3); },
                          uiTexts(screen_).etaSaveFailed());
+  co_return co_await std::move(awaiting12);
 }
 
 QCoro::Task<void> DayListEdits::setStatusMany(QList<DayListRow> rows, QDate day) {
   if (rows.isEmpty()) co_return;
   QPointer<DayListEdits> self(this);
-  (void)co_await statusOnce_.run([self, rows, day]() -> QCoro::Task<void> {
+  auto awaiting13 = statusOnce_.run([self, rows, day]() -> QCoro::Task<void> {
     if (!self) co_return;
-    const std::optional<StatusChoice> choice = co_await showStatusSheet(self->screen_, std::nullopt, rows, day);
+    auto awaiting4 = showStatusSheet(self->screen_, std::nullopt, rows, day);
+    const std::optional<StatusChoice> choice = co_await std::move(awaiting4);
     if (!self || !choice) co_return;
     if (!choice->status && !choice->flags.any()) co_return;
     if (choice->status) {
-      const bool ok = co_await self->okForPast(day);
+      auto awaiting5 = self->okForPast(day);
+      const bool ok = co_await std::move(awaiting5);
       if (!self || !ok) co_return;
     }
-    co_await self->savePlacesStatus(rows, day, choice->status, choice->flags);
+    auto awaiting6 = self->savePlacesStatus(rows, day, choice->status, choice->flags);
+    co_await std::move(awaiting6);
   });
+  (void)co_await std::move(awaiting13);
 }
 
 QCoro::Task<void> DayListEdits::savePlacesStatus(QList<DayListRow> rows, QDate day, std::optional<DayStatus> status,
                                                  DayFlags flags) {
   QPointer<DayListEdits> self(this);
-  const QStringList ids = idsOf(rows);
+  const QStringList ids = flatIdsOf(rows);
   pobi::ProviderContainer& c = providers_;
   if (screen_) {
     screen_->changeOverlays([&](DayListOverlays& o) {
@@ -231,7 +247,8 @@ QCoro::Task<void> DayListEdits::savePlacesStatus(QList<DayListRow> rows, QDate d
   const DayListRepository repo = c.read(dayListRepositoryProvider);
   std::exception_ptr error;
   try {
-    (void)co_await repo.setPlacesStatus(day, ids, status, flags);
+    auto awaiting14 = repo.setPlacesStatus(day, ids, status, flags);
+    (void)co_await std::move(awaiting14);
   } catch (...) {
     error = std::current_exception();
   }
@@ -250,15 +267,18 @@ QCoro::Task<void> DayListEdits::savePlacesStatus(QList<DayListRow> rows, QDate d
     AppFeedback::failure(self->screen_, error, t.listStatusManyFailed(), {}, [self, rows, day, status, flags] {
       if (!self) return;
       [[maybe_unused]] auto again = self->statusOnce_.run([self, rows, day, status, flags]() -> QCoro::Task<void> {
-        if (self) co_await self->savePlacesStatus(rows, day, status, flags);
+        if (self) { auto awaiting15 = self->savePlacesStatus(rows, day, status, flags); co_await std::move(awaiting15); }
       });
     });
     co_return;
   }
   invalidateDayListIn(c);
-  co_await fresh(c, flatDayStatusesProvider(day));
-  co_await fresh(c, flatDayFlagsProvider(day));
-  co_await fresh(c, dayAssignmentsProvider(day));
+  auto awaiting16 = freshRead(c, flatDayStatusesProvider(day));
+  co_await std::move(awaiting16);
+  auto awaiting17 = freshRead(c, flatDayFlagsProvider(day));
+  co_await std::move(awaiting17);
+  auto awaiting18 = freshRead(c, dayAssignmentsProvider(day));
+  co_await std::move(awaiting18);
   dropOverrides();
   if (self && self->screen_) AppFeedback::success(self->screen_, uiTexts(self->screen_).listStatusSetMany(ids.size()));
 }
@@ -267,9 +287,11 @@ QCoro::Task<void> DayListEdits::savePlacesStatus(QList<DayListRow> rows, QDate d
 
 QCoro::Task<std::optional<DayListEdits::People>> DayListEdits::assignPeople(QString label, std::function<void()> retry) {
   QPointer<DayListEdits> self(this);
-  const auto keepers = co_await readForTap(screen_, providers_, housekeepersProvider, label, {.retry = retry});
+  auto awaiting19 = readForTap(screen_, providers_, housekeepersProvider, label, {.retry = retry});
+  const auto keepers = co_await std::move(awaiting19);
   if (!self || !keepers || !screen_) co_return std::nullopt;
-  const auto handy = co_await readForTap(screen_, providers_, handymenProvider, label, {.retry = retry});
+  auto awaiting20 = readForTap(screen_, providers_, handymenProvider, label, {.retry = retry});
+  const auto handy = co_await std::move(awaiting20);
   if (!self || !handy) co_return std::nullopt;
   co_return People{*keepers, *handy};
 }
@@ -277,11 +299,12 @@ QCoro::Task<std::optional<DayListEdits::People>> DayListEdits::assignPeople(QStr
 QCoro::Task<void> DayListEdits::openAssignSheet(DayListRow row, QDate day) {
   QPointer<DayListEdits> self(this);
   auto result = std::make_shared<std::optional<AssignResult>>();
-  (void)co_await assignOnce_.run([self, row, day, result]() -> QCoro::Task<void> {
+  auto awaiting21 = assignOnce_.run([self, row, day, result]() -> QCoro::Task<void> {
     if (!self) co_return;
-    const auto people = co_await self->assignPeople(QStringLiteral("day list assign sheet"), [self, row, day] {
+    auto awaiting7 = self->assignPeople(QStringLiteral("day list assign sheet"), [self, row, day] {
       if (self) [[maybe_unused]] auto again = self->openAssignSheet(row, day);
     });
+    const auto people = co_await std::move(awaiting7);
     if (!self || !people) co_return;
     if (people->first.isEmpty() && people->second.isEmpty()) {
       AppFeedback::info(self->screen_, uiTexts(self->screen_).listNobodyToAssign());
@@ -289,47 +312,57 @@ QCoro::Task<void> DayListEdits::openAssignSheet(DayListRow row, QDate day) {
     }
     QList<DayListRow> one;
     one.append(row);
-    *result = co_await showAssignSheet(self->screen_, one, uiTexts(self->screen_).listAssignWhoseRound(),
+    auto awaiting8 = showAssignSheet(self->screen_, one, uiTexts(self->screen_).listAssignWhoseRound(),
                                        people->first, people->second);
+    *result = co_await std::move(awaiting8);
   });
+  (void)co_await std::move(awaiting21);
   if (!self || !*result || (*result)->isEmpty()) co_return;
-  co_await applyAssignments(row, day, **result);
+  auto awaiting22 = applyAssignments(row, day, **result);
+  co_await std::move(awaiting22);
 }
 
 QCoro::Task<bool> DayListEdits::applyAssignments(DayListRow row, QDate day, AssignResult result, bool quiet) {
   QPointer<DayListEdits> self(this);
-  const auto me = co_await readForTap(screen_, providers_, profileProvider, QStringLiteral("day list assign"),
+  auto awaiting23 = readForTap(screen_, providers_, profileProvider, QStringLiteral("day list assign"),
                                       {.retry = [self, row, day, result, quiet] {
                                         if (self) [[maybe_unused]] auto again = self->applyAssignments(row, day, result, quiet);
                                       }});
+  const auto me = co_await std::move(awaiting23);
   if (!self || !me || !*me) co_return false;
   const bool adding = !result.housekeepersAdded.isEmpty() || !result.handymenAdded.isEmpty();
   if (adding) {
-    const bool ok = co_await okForPast(day);
+    auto awaiting24 = okForPast(day);
+    const bool ok = co_await std::move(awaiting24);
     if (!self || !ok) co_return false;
   }
   const AppLocalizations& t = uiTexts(screen_);
   if (!result.removed.isEmpty()) {
-    const bool yes = co_await showSheetConfirm(screen_, {.title = t.assignRemoveTitle(result.removed.size()),
+    auto awaiting25 = showSheetConfirm(screen_, {.title = t.assignRemoveTitle(result.removed.size()),
                                                          .message = t.assignRemoveBody(),
                                                          .confirmLabel = t.commonRemove(),
                                                          .danger = true});
+    const bool yes = co_await std::move(awaiting25);
     if (!self || !yes) co_return false;
   }
   const HousekeepingRepository rounds = providers_.read(housekeepingRepositoryProvider);
   const MaintenanceRepository jobs = providers_.read(maintenanceRepositoryProvider);
   const QString flat = row.flat.id();
-  co_return co_await run(
+  auto awaiting26 = run(
       [rounds, jobs, result, adding, flat, day, quiet]() -> QCoro::Task<void> {
         for (const DayListAssignee& a : result.removed) {
-          if (a.kind == AssigneeKind::maintenance) co_await jobs.removeJob(a.recordId);
-          else co_await rounds.removeAssignmentFlat(a.recordId);
+          if (a.kind == AssigneeKind::maintenance) { auto awaiting9 = jobs.removeJob(a.recordId); co_await std::move(awaiting9); }
+          else { auto awaiting10 = rounds.removeAssignmentFlat(a.recordId); co_await std::move(awaiting10); }
         }
-        if (adding)
-          (void)co_await rounds.assignPlaces(day, QStringList(flat), result.housekeepersAdded, result.handymenAdded, result.jobNote);
+        if (adding) {
+          auto adding = rounds.assignPlaces(day, QStringList(flat), result.housekeepersAdded, result.handymenAdded,
+                                            result.jobNote);
+          (void)co_await std::move(adding);
+        }
         if (!quiet) AppHaptics::commit();
       },
       t.listAssignSaveFailed());
+  co_return co_await std::move(awaiting26);
 }
 
 QCoro::Task<void> DayListEdits::openAssignManySheet(QList<DayListRow> rows, QString title, QDate day) {
@@ -340,25 +373,29 @@ QCoro::Task<void> DayListEdits::openAssignManySheet(QList<DayListRow> rows, QStr
     co_return;
   }
   auto answer = std::make_shared<std::optional<AssignResult>>();
-  (void)co_await assignOnce_.run([self, rows, title, day, assignable, answer]() -> QCoro::Task<void> {
+  auto awaiting27 = assignOnce_.run([self, rows, title, day, assignable, answer]() -> QCoro::Task<void> {
     if (!self) co_return;
-    const auto people = co_await self->assignPeople(QStringLiteral("day list assign many"), [self, rows, title, day] {
+    auto awaiting12 = self->assignPeople(QStringLiteral("day list assign many"), [self, rows, title, day] {
       if (self) [[maybe_unused]] auto again = self->openAssignManySheet(rows, title, day);
     });
+    const auto people = co_await std::move(awaiting12);
     if (!self || !people) co_return;
     const AppLocalizations& t = uiTexts(self->screen_);
     if (people->first.isEmpty() && people->second.isEmpty()) {
       AppFeedback::info(self->screen_, t.listNobodyToAssign());
       co_return;
     }
-    *answer = co_await showAssignSheet(self->screen_, assignable, t.listAssignManyTitle(assignable.size(), title),
+    auto awaiting13 = showAssignSheet(self->screen_, assignable, t.listAssignManyTitle(assignable.size(), title),
                                        people->first, people->second);
+    *answer = co_await std::move(awaiting13);
   });
+  (void)co_await std::move(awaiting27);
   if (!self || !*answer || (*answer)->isEmpty()) co_return;
   const std::optional<AssignResult> result = *answer;
   const BulkAssignPlan plan = planBulkAssign(assignable, result->handymenAdded, result->housekeepersAdded);
   if (plan.isEmpty()) co_return;
-  const bool ok = co_await okForPast(day);
+  auto awaiting28 = okForPast(day);
+  const bool ok = co_await std::move(awaiting28);
   if (!self || !ok) co_return;
   pobi::ProviderContainer& c = providers_;
   if (screen_) {
@@ -369,7 +406,8 @@ QCoro::Task<void> DayListEdits::openAssignManySheet(QList<DayListRow> rows, QStr
   const HousekeepingRepository repo = c.read(housekeepingRepositoryProvider);
   std::exception_ptr error;
   try {
-    (void)co_await repo.assignPlaces(day, plan.flatIds, result->housekeepersAdded, result->handymenAdded, result->jobNote);
+    auto awaiting29 = repo.assignPlaces(day, plan.flatIds, result->housekeepersAdded, result->handymenAdded, result->jobNote);
+    (void)co_await std::move(awaiting29);
   } catch (...) {
     error = std::current_exception();
   }
@@ -384,8 +422,10 @@ QCoro::Task<void> DayListEdits::openAssignManySheet(QList<DayListRow> rows, QStr
     co_return;
   }
   invalidateDayListIn(c);
-  co_await fresh(c, dayAssignmentsProvider(day));
-  co_await fresh(c, maintenanceDayProvider(day));
+  auto awaiting30 = freshRead(c, dayAssignmentsProvider(day));
+  co_await std::move(awaiting30);
+  auto awaiting31 = freshRead(c, maintenanceDayProvider(day));
+  co_await std::move(awaiting31);
   dropAdded();
   if (!self || !self->screen_) co_return;
   const QStringList chosen = result->housekeepersAdded + result->handymenAdded;
@@ -395,12 +435,13 @@ QCoro::Task<void> DayListEdits::openAssignManySheet(QList<DayListRow> rows, QStr
 QCoro::Task<bool> DayListEdits::removeAssignee(DayListAssignee assignee, QString failure) {
   const HousekeepingRepository rounds = providers_.read(housekeepingRepositoryProvider);
   const MaintenanceRepository jobs = providers_.read(maintenanceRepositoryProvider);
-  co_return co_await run(
+  auto awaiting32 = run(
       [rounds, jobs, assignee]() -> QCoro::Task<void> {
-        if (assignee.kind == AssigneeKind::maintenance) co_await jobs.removeJob(assignee.recordId);
-        else co_await rounds.removeAssignmentFlat(assignee.recordId);
+        if (assignee.kind == AssigneeKind::maintenance) { auto awaiting14 = jobs.removeJob(assignee.recordId); co_await std::move(awaiting14); }
+        else { auto awaiting15 = rounds.removeAssignmentFlat(assignee.recordId); co_await std::move(awaiting15); }
       },
       failure);
+  co_return co_await std::move(awaiting32);
 }
 
 QCoro::Task<void> DayListEdits::assigneeMenu(DayListAssignee assignee, QDate day) {
@@ -412,18 +453,22 @@ QCoro::Task<void> DayListEdits::assigneeMenu(DayListAssignee assignee, QDate day
       {.value = QStringLiteral("profile"), .label = t.commonViewProfile(), .glyph = LumoGlyph::person, .key = QStringLiteral("menu-profile")},
       {.value = QStringLiteral("remove"), .label = t.listRemoveFromFlat(), .glyph = LumoGlyph::close, .danger = true,
        .key = QStringLiteral("menu-remove")}};
-  const std::optional<QString> picked = co_await showSheetMenu(screen_, std::move(entries), nameOf(assignee.personId));
+  auto awaiting33 = showSheetMenu(screen_, std::move(entries), nameOf(assignee.personId));
+  const std::optional<QString> picked = co_await std::move(awaiting33);
   if (!self || !picked) co_return;
   if (*picked == QLatin1String("profile")) {
-    co_await openPersonProfile(screen_, providers_, assignee.personId);
+    auto awaiting34 = openPersonProfile(screen_, providers_, assignee.personId);
+    co_await std::move(awaiting34);
     co_return;
   }
-  const bool yes = co_await showSheetConfirm(screen_, {.title = t.listRemoveFromFlat(),
+  auto awaiting35 = showSheetConfirm(screen_, {.title = t.listRemoveFromFlat(),
                                                        .message = t.listRemoveAssigneeBody(),
                                                        .confirmLabel = t.commonRemove(),
                                                        .danger = true});
+  const bool yes = co_await std::move(awaiting35);
   if (!self || !yes) co_return;
-  co_await removeAssignee(assignee, uiTexts(screen_).dayRemoveFlatFailed());
+  auto awaiting36 = removeAssignee(assignee, uiTexts(screen_).dayRemoveFlatFailed());
+  co_await std::move(awaiting36);
 }
 
 // ---- clearing, checks, rounds
@@ -433,17 +478,19 @@ QCoro::Task<void> DayListEdits::removeSelected(QList<DayListRow> rows, QDate day
   const AppLocalizations& t = uiTexts(screen_);
   const ClearSplit split = splitForClearing(rows);
   if (split.toClear.isEmpty()) {
-    AppFeedback::info(screen_, t.listClearKept(namesOf(split.kept).join(QStringLiteral(", "))));
+    AppFeedback::info(screen_, t.listClearKept(flatNamesOf(split.kept).join(QStringLiteral(", "))));
     co_return;
   }
-  const bool ok = co_await okForPast(day);
+  auto awaiting37 = okForPast(day);
+  const bool ok = co_await std::move(awaiting37);
   if (!self || !ok) co_return;
-  const bool yes = co_await showSheetConfirm(screen_, {.title = t.listClearDayTitle(split.toClear.size()),
+  auto awaiting38 = showSheetConfirm(screen_, {.title = t.listClearDayTitle(split.toClear.size()),
                                                        .message = t.listClearDayBody(),
                                                        .confirmLabel = t.commonRemove(),
                                                        .danger = true});
+  const bool yes = co_await std::move(awaiting38);
   if (!self || !yes) co_return;
-  const QStringList ids = idsOf(split.toClear);
+  const QStringList ids = flatIdsOf(split.toClear);
   pobi::ProviderContainer& c = providers_;
   screen_->changeOverlays([&](DayListOverlays& o) {
     for (const QString& id : ids) o.clearedFlats.insert(id);
@@ -454,7 +501,8 @@ QCoro::Task<void> DayListEdits::removeSelected(QList<DayListRow> rows, QDate day
   std::optional<ClearedPlaces> cleared;
   std::exception_ptr error;
   try {
-    cleared = co_await repo.clearPlaces(day, ids);
+    auto awaiting39 = repo.clearPlaces(day, ids);
+    cleared = co_await std::move(awaiting39);
   } catch (...) {
     error = std::current_exception();
   }
@@ -472,16 +520,21 @@ QCoro::Task<void> DayListEdits::removeSelected(QList<DayListRow> rows, QDate day
     co_return;
   }
   invalidateDayListIn(c);
-  co_await fresh(c, dayAssignmentsProvider(day));
-  co_await fresh(c, maintenanceDayProvider(day));
-  co_await fresh(c, flatDayStatusesProvider(day));
-  co_await fresh(c, flatDayEtasProvider(day));
-  co_await fresh(c, flatDayFlagsProvider(day));
+  auto awaiting40 = freshRead(c, dayAssignmentsProvider(day));
+  co_await std::move(awaiting40);
+  auto awaiting41 = freshRead(c, maintenanceDayProvider(day));
+  co_await std::move(awaiting41);
+  auto awaiting42 = freshRead(c, flatDayStatusesProvider(day));
+  co_await std::move(awaiting42);
+  auto awaiting43 = freshRead(c, flatDayEtasProvider(day));
+  co_await std::move(awaiting43);
+  auto awaiting44 = freshRead(c, flatDayFlagsProvider(day));
+  co_await std::move(awaiting44);
   dropCleared();
   if (!self || !self->screen_) co_return;
   const AppLocalizations& tt = uiTexts(self->screen_);
   QString message = tt.listClearedMany(cleared->cleared);
-  const QStringList kept = namesOf(split.kept) + cleared->kept;
+  const QStringList kept = flatNamesOf(split.kept) + cleared->kept;
   if (!kept.isEmpty()) message += QStringLiteral(" · ") + tt.listClearKept(kept.join(QStringLiteral(", ")));
   AppFeedback::success(self->screen_, message);
 }
@@ -506,7 +559,7 @@ QCoro::Task<void> DayListEdits::check(DayListRow row, QDate day) {
   const auto people = providers_.read(orgProfilesProvider);
   const Profile* worker = people.valueOrNull() ? people.valueOrNull()->find(keeper) : nullptr;
   const QStringList ids = targets->recordIds;
-  const bool saved = co_await showCheckCleanSheet(
+  auto awaiting45 = showCheckCleanSheet(
       screen_, providers_, *place, ids, worker ? std::optional<QString>(worker->displayName()) : std::nullopt,
       targets->maySign, [self, ids](std::optional<FlatCheck> pending) {
         if (!self || !self->screen_) return;
@@ -517,13 +570,15 @@ QCoro::Task<void> DayListEdits::check(DayListRow row, QDate day) {
           }
         });
       });
+  const bool saved = co_await std::move(awaiting45);
   if (self && saved) providers_.invalidate(dayAssignmentsProvider(day));
 }
 
 QCoro::Task<void> DayListEdits::openRound(DayListAssignee assignee, QDate day) {
   if (assignee.recordId == kPendingRecord || !screen_) co_return;
   QPointer<DayListEdits> self(this);
-  (void)co_await pushPage(screen_, new AssignmentFlatScreen(providers_, assignee.recordId), uiTexts(screen_).tileList());
+  auto awaiting46 = pushPage(screen_, new AssignmentFlatScreen(providers_, assignee.recordId), uiTexts(screen_).tileList());
+  (void)co_await std::move(awaiting46);
   if (self) providers_.invalidate(dayAssignmentsProvider(day));
 }
 
@@ -532,9 +587,11 @@ QCoro::Task<void> DayListEdits::saveOrder(QStringList flatIds) {
   pobi::ProviderContainer& c = providers_;
   if (screen_) screen_->setPendingOrder(flatIds);
   const HousekeepingRepository repo = c.read(housekeepingRepositoryProvider);
-  (void)co_await run([repo, flatIds]() -> QCoro::Task<void> { co_await repo.reorderFlatList(flatIds); },
+  auto awaiting47 = run([repo, flatIds]() -> QCoro::Task<void> { auto awaiting16 = repo.reorderFlatList(flatIds); co_await std::move(awaiting16); },
                      uiTexts(screen_).listOrderSaveFailed());
-  co_await fresh(c, flatsProvider);
+  (void)co_await std::move(awaiting47);
+  auto awaiting48 = freshRead(c, flatsProvider);
+  co_await std::move(awaiting48);
   // The stored order shows again: the new one, or the old one after a refusal.
   if (self && self->screen_) self->screen_->setPendingOrder(std::nullopt);
 }
@@ -561,12 +618,14 @@ QCoro::Task<void> DayListEdits::addBuilding(QDate day) {
   const auto retry = [self, day] {
     if (self) [[maybe_unused]] auto again = self->addBuilding(day);
   };
-  (void)co_await addBuildingOnce_.run([self, day, pick, retry]() -> QCoro::Task<void> {
+  auto awaiting49 = addBuildingOnce_.run([self, day, pick, retry]() -> QCoro::Task<void> {
     if (!self) co_return;
     const QString label = QStringLiteral("day list add building");
-    const auto me = co_await readForTap(self->screen_, self->providers_, profileProvider, label, {.retry = retry});
+    auto awaiting17 = readForTap(self->screen_, self->providers_, profileProvider, label, {.retry = retry});
+    const auto me = co_await std::move(awaiting17);
     if (!self || !me || !*me) co_return;
-    const auto people = co_await self->assignPeople(label, retry);
+    auto awaiting18 = self->assignPeople(label, retry);
+    const auto people = co_await std::move(awaiting18);
     if (!self || !people) co_return;
     const AppLocalizations& t = uiTexts(self->screen_);
     if (people->first.isEmpty() && people->second.isEmpty()) {
@@ -580,13 +639,15 @@ QCoro::Task<void> DayListEdits::addBuilding(QDate day) {
     for (const Profile& p : people->second)
       choices.push_back({.id = QStringLiteral("maintenance:") + p.id(), .name = p.displayName(), .profile = p,
                          .line = t.roleHandyman()});
-    const std::optional<QString> picked =
-        co_await showGlassPersonPicker(self->screen_, t.listAddBuilding(), std::move(choices), t.listAddBuildingWho());
+    auto awaiting19 = showGlassPersonPicker(self->screen_, t.listAddBuilding(), std::move(choices), t.listAddBuildingWho());
+        const std::optional<QString> picked =
+        co_await std::move(awaiting19);
     if (!self || !picked) co_return;
     const AssigneeKind kind = picked->startsWith(QLatin1String("cleaning:")) ? AssigneeKind::cleaning : AssigneeKind::maintenance;
     const QString personId = picked->section(QLatin1Char(':'), 1);
-    const auto buildings = co_await readForTap(self->screen_, self->providers_, flatOptionsProvider(FlatOptionKind::building),
+    auto awaiting20 = readForTap(self->screen_, self->providers_, flatOptionsProvider(FlatOptionKind::building),
                                                label, {.retry = retry});
+    const auto buildings = co_await std::move(awaiting20);
     if (!self || !buildings) co_return;
     // Buildings already on that person's day are not offered again.
     QSet<QString> taken;
@@ -613,10 +674,12 @@ QCoro::Task<void> DayListEdits::addBuilding(QDate day) {
       AppFeedback::info(self->screen_, t.listAddBuildingNone());
       co_return;
     }
-    const std::optional<QString> building = co_await showSheetMenu(self->screen_, std::move(entries), t.listAddBuilding());
+    auto awaiting21 = showSheetMenu(self->screen_, std::move(entries), t.listAddBuilding());
+    const std::optional<QString> building = co_await std::move(awaiting21);
     if (!self || !building) co_return;
     *pick = Pick{**me, kind, personId, byId.value(*building)};
   });
+  (void)co_await std::move(awaiting49);
   if (!self || !*pick) co_return;
   const Pick chosen = **pick;
   const AppLocalizations& t = uiTexts(screen_);
@@ -630,17 +693,21 @@ QCoro::Task<void> DayListEdits::addBuilding(QDate day) {
     if (jobId.isEmpty()) newJobIds_.insert(key, jobId = newUuid());
   }
   const int position = roundLength(day, chosen.personId);
-  const bool ok = co_await run(
+  auto awaiting50 = run(
       [rounds, jobs, chosen, day, jobId, position]() -> QCoro::Task<void> {
         if (chosen.kind == AssigneeKind::cleaning) {
-          const QString round = co_await rounds.ensureAssignment(chosen.me.id(), day, chosen.personId, chosen.me.orgId());
-          co_await rounds.addFlatToAssignment(round, position, PlaceToAdd{.buildingOptionId = chosen.building.id});
+          auto awaiting22 = rounds.ensureAssignment(chosen.me.id(), day, chosen.personId, chosen.me.orgId());
+          const QString round = co_await std::move(awaiting22);
+          auto awaiting23 = rounds.addFlatToAssignment(round, position, PlaceToAdd{.buildingOptionId = chosen.building.id});
+          co_await std::move(awaiting23);
         } else {
-          (void)co_await jobs.assign(NewJob{.id = jobId, .day = day, .handymanId = chosen.personId,
+          auto awaiting24 = jobs.assign(NewJob{.id = jobId, .day = day, .handymanId = chosen.personId,
                                             .buildingOptionId = chosen.building.id});
+          (void)co_await std::move(awaiting24);
         }
       },
       t.listAssignSaveFailed());
+  const bool ok = co_await std::move(awaiting50);
   if (!self) co_return;
   if (ok) newJobIds_.remove(key);
   if (ok && screen_) AppFeedback::success(screen_, uiTexts(screen_).listAddBuildingAdded());
@@ -650,15 +717,17 @@ QCoro::Task<void> DayListEdits::removeBuildingEntry(BuildingEntry entry, QString
   Q_UNUSED(day);
   QPointer<DayListEdits> self(this);
   const AppLocalizations& t = uiTexts(screen_);
-  const bool yes = co_await showSheetConfirm(
+  auto awaiting51 = showSheetConfirm(
       screen_, {.title = t.dayRemoveFlatTitle(label),
                 .message = entry.kind == AssigneeKind::cleaning ? t.dayRemoveFlatBody() : t.dayRemoveEntryJobBody(),
                 .confirmLabel = t.commonRemove(),
                 .cancelLabel = t.commonCancel(),
                 .danger = true});
+  const bool yes = co_await std::move(awaiting51);
   if (!self || !yes) co_return;
-  co_await removeAssignee({.personId = entry.personId, .kind = entry.kind, .recordId = entry.recordId},
+  auto awaiting52 = removeAssignee({.personId = entry.personId, .kind = entry.kind, .recordId = entry.recordId},
                           uiTexts(screen_).listAssignSaveFailed());
+  co_await std::move(awaiting52);
 }
 
 QCoro::Task<void> DayListEdits::buildingEntryMenu(BuildingEntry entry, QDate day) {
@@ -668,10 +737,11 @@ QCoro::Task<void> DayListEdits::buildingEntryMenu(BuildingEntry entry, QDate day
       {.value = QStringLiteral("profile"), .label = t.commonViewProfile(), .glyph = LumoGlyph::person, .key = QStringLiteral("menu-profile")},
       {.value = QStringLiteral("remove"), .label = t.listRemoveFromBuilding(), .glyph = LumoGlyph::close, .danger = true,
        .key = QStringLiteral("menu-remove")}};
-  const std::optional<QString> picked = co_await showSheetMenu(screen_, std::move(entries), nameOf(entry.personId));
+  auto awaiting53 = showSheetMenu(screen_, std::move(entries), nameOf(entry.personId));
+  const std::optional<QString> picked = co_await std::move(awaiting53);
   if (!self || !picked) co_return;
-  if (*picked == QLatin1String("profile")) co_await openPersonProfile(screen_, providers_, entry.personId);
-  else co_await removeBuildingEntry(entry, entry.label, day);
+  if (*picked == QLatin1String("profile")) { auto awaiting54 = openPersonProfile(screen_, providers_, entry.personId); co_await std::move(awaiting54); }
+  else { auto awaiting55 = removeBuildingEntry(entry, entry.label, day); co_await std::move(awaiting55); }
 }
 
 }  // namespace app

@@ -120,7 +120,8 @@ class SelectFace : public QWidget {
     setFixedHeight(40);
   }
   [[nodiscard]] QSize sizeHint() const override {
-    return {int(12 + L::kSelectIcon + 6 + std::ceil(QFontMetricsF(style().font).horizontalAdvance(label_)) + 14), 40};
+    const QSizeF words = measureText(style(), label_, 1000, {Qt::AlignLeading, 1, false});
+    return {int(12 + L::kSelectIcon + 6 + std::ceil(words.width()) + 2 + 14), 40};
   }
 
  protected:

@@ -198,7 +198,8 @@ void StatusSheet::refreshChips() {
 
 QCoro::Task<std::optional<StatusChoice>> showStatusSheet(QWidget* context, std::optional<DayListRow> row,
                                                          std::optional<QList<DayListRow>> rows, QDate day) {
-  co_return co_await showLiquidGlassSheet<StatusChoice>(context, new StatusSheet(std::move(row), std::move(rows), day));
+  auto awaiting1 = showLiquidGlassSheet<StatusChoice>(context, new StatusSheet(std::move(row), std::move(rows), day));
+  co_return co_await std::move(awaiting1);
 }
 
 }  // namespace app

@@ -459,6 +459,16 @@ TEST(DayListE2e, DraggingAFlatSavesTheNewOrder) {
   EXPECT_FALSE(view->reorderEnabled());
 }
 
+// A sheet's content with the room the sheet gives it.
+QWidget* padded(QWidget* content) {
+  auto* box = new QWidget;
+  auto* l = new QVBoxLayout(box);
+  l->setContentsMargins(20, 24, 20, 20);
+  l->addWidget(content);
+  l->addStretch(1);
+  return box;
+}
+
 TEST(DayListE2e, EditSheetsAtBothSizes) {
   Team team;
   ASSERT_TRUE(team.until([&] { return team.c->read(flatsProvider).hasValue(); }));
@@ -466,12 +476,12 @@ TEST(DayListE2e, EditSheetsAtBothSizes) {
   const DayListRow one{.flat = flats[0], .flags = {.earlyCheckin = true}, .status = DayStatus::turnover,
                        .eta = QTime(14, 30)};
   pobitest::shootVariants("day-list-status", [&](const pobitest::ShotVariant&) {
-    return team.scoped(new StatusSheet(one, std::nullopt, team.day));
+    return team.scoped(padded(new StatusSheet(one, std::nullopt, team.day)));
   });
   pobitest::shootVariants("day-list-status-many", [&](const pobitest::ShotVariant&) {
     auto* sheet = new StatusSheet(std::nullopt, QList<DayListRow>{one, one}, team.day);
     sheet->toggle(0);
-    return team.scoped(sheet);
+    return team.scoped(padded(sheet));
   });
   const QList<Profile> keepers{Profile::fromJson(QJsonObject{{"id", "h1"}, {"org_id", "o"}, {"role", "worker"}, {"full_name", "Hana Novak"}}),
                                Profile::fromJson(QJsonObject{{"id", "h2"}, {"org_id", "o"}, {"role", "worker"}, {"full_name", "Ivo Horvat"}})};
@@ -482,17 +492,17 @@ TEST(DayListE2e, EditSheetsAtBothSizes) {
     r.assignees = {started};
     auto* sheet = new AssignSheet({r}, uiTexts().listAssignWhoseRound(), keepers, handy);
     sheet->toggle(AssigneeKind::maintenance, "m1", true);
-    return team.scoped(sheet);
+    return team.scoped(padded(sheet));
   });
   pobitest::shootVariants("day-list-eta", [&](const pobitest::ShotVariant&) {
     auto* sheet = new EtaTimeSheet(QTime(15, 0));
     sheet->pick(9, true);
-    return team.scoped(sheet);
+    return team.scoped(padded(sheet));
   });
   pobitest::shootVariants("day-list-eta-typing", [&](const pobitest::ShotVariant&) {
     auto* sheet = new EtaTimeSheet(QTime(9, 30));
     sheet->tapBox(false);
-    return team.scoped(sheet);
+    return team.scoped(padded(sheet));
   });
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/core/auth/profile.h"
+#include "app/core/time/work_clock.h"
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/day_list/logic/day_list_edit_rules.h"
@@ -348,8 +349,9 @@ TEST(ReminderTagsTest, TagsInFixedOrderAndStampTexts) {
             QStringList({"Deep cleaning", "Maintenance", "Early check-in", "Late checkout"}));
 
   const ProfilesById people(QList<Profile>{profile("mila", "manager", "Mila")});
-  const QDateTime at(QDate(2031, 6, 2), QTime(14, 5), QTimeZone::utc());
-  const QString zone = "UTC";
+  // In the organisation's own zone no zone name follows the time.
+  const QString zone = OrgClock::timezone();
+  const QDateTime at(QDate(2031, 6, 2), QTime(14, 5), QTimeZone(zone.toUtf8()));
   const AppLocalizations& t = uiTexts();
   EXPECT_EQ(checkStampText(checkBy("mila", at), people, zone, t, at.addSecs(3600)), QString("Checked by Mila · 14:05"));
   // Fixed remarks read as a plain check; open ones count the remarks.

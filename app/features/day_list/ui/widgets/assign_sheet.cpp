@@ -30,11 +30,11 @@ namespace L = DayListLook;
 
 namespace {
 
-TextStyle nameStyle(bool enabled) { return AppType::style(550, 15, enabled ? AppTheme::colors().inkText : AppTheme::colors().muted); }
-TextStyle noteStyle() { return AppType::style(400, 12, AppTheme::colors().muted); }
+TextStyle personNameStyle(bool enabled) { return AppType::style(550, 15, enabled ? AppTheme::colors().inkText : AppTheme::colors().muted); }
+TextStyle personNoteStyle() { return AppType::style(400, 12, AppTheme::colors().muted); }
 
-constexpr int kPad = 16;
-constexpr int kGlyph = 18;
+constexpr int kRowPad = 16;
+constexpr int kKindGlyph = 18;
 
 }  // namespace
 
@@ -52,9 +52,9 @@ AssignPersonRow::AssignPersonRow(QString name, AssigneeKind kind, bool ticked, s
 }
 
 int AssignPersonRow::heightForWidth(int width) const {
-  const double textW = std::max(40, width - 2 * kPad - kGlyph - L::kTickDisc - 2 * 12);
-  double h = measureText(nameStyle(true), name_, textW, {Qt::AlignLeading, 2, true}).height();
-  if (note_) h += 2 + measureText(noteStyle(), *note_, textW, {Qt::AlignLeading, 2, true}).height();
+  const double textW = std::max(40, width - 2 * kRowPad - kKindGlyph - L::kTickDisc - 2 * 12);
+  double h = measureText(personNameStyle(true), name_, textW, {Qt::AlignLeading, 2, true}).height();
+  if (note_) h += 2 + measureText(personNoteStyle(), *note_, textW, {Qt::AlignLeading, 2, true}).height();
   return std::max(L::kPersonRowMin, int(std::ceil(h)) + 16);
 }
 
@@ -68,7 +68,7 @@ void AssignPersonRow::paintEvent(QPaintEvent*) {
   const bool enabled = bool(onChanged_);
   if (hovered_ && enabled) p.fillRect(rect(), AppTheme::hoverTint());
   const int mid = height() / 2;
-  const QRectF disc(rtl ? kPad : width() - kPad - L::kTickDisc, mid - L::kTickDisc / 2.0, L::kTickDisc, L::kTickDisc);
+  const QRectF disc(rtl ? kRowPad : width() - kRowPad - L::kTickDisc, mid - L::kTickDisc / 2.0, L::kTickDisc, L::kTickDisc);
   if (ticked_) {
     p.setPen(Qt::NoPen);
     p.setBrush(enabled ? L::accent() : L::mutedTick());
@@ -79,16 +79,16 @@ void AssignPersonRow::paintEvent(QPaintEvent*) {
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(disc.adjusted(0.8, 0.8, -0.8, -0.8));
   }
-  const QRect glyph(rtl ? int(disc.right()) + 12 : int(disc.left()) - 12 - kGlyph, mid - kGlyph / 2, kGlyph, kGlyph);
+  const QRect glyph(rtl ? int(disc.right()) + 12 : int(disc.left()) - 12 - kKindGlyph, mid - kKindGlyph / 2, kKindGlyph, kKindGlyph);
   LumoIcon::paint(p, glyph, kind_ == AssigneeKind::cleaning ? LumoGlyph::bucketDeep : LumoGlyph::wrenchSoft,
-                  enabled ? L::accent() : L::mutedTick(), kGlyph);
-  const int textW = std::max(40, width() - 2 * kPad - kGlyph - L::kTickDisc - 24);
-  const double nameH = measureText(nameStyle(enabled), name_, textW, {Qt::AlignLeading, 2, true}).height();
-  const double noteH = note_ ? 2 + measureText(noteStyle(), *note_, textW, {Qt::AlignLeading, 2, true}).height() : 0;
+                  enabled ? L::accent() : L::mutedTick(), kKindGlyph);
+  const int textW = std::max(40, width() - 2 * kRowPad - kKindGlyph - L::kTickDisc - 24);
+  const double nameH = measureText(personNameStyle(enabled), name_, textW, {Qt::AlignLeading, 2, true}).height();
+  const double noteH = note_ ? 2 + measureText(personNoteStyle(), *note_, textW, {Qt::AlignLeading, 2, true}).height() : 0;
   double y = (height() - nameH - noteH) / 2;
-  const double x = rtl ? width() - kPad - textW : kPad;
-  drawText(p, QRectF(x, y, textW, nameH), nameStyle(enabled), name_, {Qt::AlignLeading | Qt::AlignTop, 2, true});
-  if (note_) drawText(p, QRectF(x, y + nameH + 2, textW, noteH), noteStyle(), *note_, {Qt::AlignLeading | Qt::AlignTop, 2, true});
+  const double x = rtl ? width() - kRowPad - textW : kRowPad;
+  drawText(p, QRectF(x, y, textW, nameH), personNameStyle(enabled), name_, {Qt::AlignLeading | Qt::AlignTop, 2, true});
+  if (note_) drawText(p, QRectF(x, y + nameH + 2, textW, noteH), personNoteStyle(), *note_, {Qt::AlignLeading | Qt::AlignTop, 2, true});
   FocusRing::paint(p, this, QRectF(rect()).adjusted(2, 2, -2, -2), 10);
 }
 
@@ -230,8 +230,9 @@ void AssignSheet::refresh() {
 
 QCoro::Task<std::optional<AssignResult>> showAssignSheet(QWidget* context, QList<DayListRow> rows, QString title,
                                                          QList<Profile> housekeepers, QList<Profile> handymen) {
-  co_return co_await showLiquidGlassSheet<AssignResult>(
+  auto awaiting1 = showLiquidGlassSheet<AssignResult>(
       context, new AssignSheet(std::move(rows), std::move(title), std::move(housekeepers), std::move(handymen)));
+  co_return co_await std::move(awaiting1);
 }
 
 }  // namespace app

@@ -81,7 +81,8 @@ void EtaChip::clear() {
 QCoro::Task<void> EtaChip::pick() {
   QPointer<EtaChip> self(this);
   OnChanged changed = onChanged_;
-  const std::optional<QTime> picked = co_await showEtaTimeSheet(this, value_);
+  auto awaiting1 = showEtaTimeSheet(this, value_);
+  const std::optional<QTime> picked = co_await std::move(awaiting1);
   if (!picked) co_return;
   AppHaptics::tick();
   if (changed) changed(picked);

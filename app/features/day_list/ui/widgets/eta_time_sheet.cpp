@@ -356,7 +356,8 @@ void EtaTimeSheet::refresh() {
 }
 
 QCoro::Task<std::optional<QTime>> showEtaTimeSheet(QWidget* context, std::optional<QTime> initial) {
-  co_return co_await showLiquidGlassSheet<QTime>(context, new EtaTimeSheet(initial.value_or(QTime(15, 0))));
+  auto awaiting1 = showLiquidGlassSheet<QTime>(context, new EtaTimeSheet(initial.value_or(QTime(15, 0))));
+  co_return co_await std::move(awaiting1);
 }
 
 }  // namespace app

@@ -24,12 +24,12 @@ namespace L = DayListLook;
 
 namespace {
 
-constexpr int kTagHeight = L::kTagHeight;
-constexpr int kGlyph = 12;
+constexpr int kReminderHeight = L::kTagHeight;
+constexpr int kTagGlyph = 12;
 
-TextStyle tagStyle() { return AppType::style(550, 11, L::tagText()); }
+TextStyle reminderStyle() { return AppType::style(550, 11, L::tagText()); }
 
-QList<LumoGlyph> tagGlyphs(const DayFlags& f) {
+QList<LumoGlyph> reminderGlyphs(const DayFlags& f) {
   QList<LumoGlyph> out;
   if (f.deepCleaning) out << LumoGlyph::bucketDeep;
   if (f.maintenance) out << LumoGlyph::wrenchSoft;
@@ -67,16 +67,16 @@ QStringList ReminderTags::texts() const { return reminderTagTexts(flags_, uiText
 
 QList<QRect> ReminderTags::boxes(int width) const {
   QList<QRect> out;
-  const QFontMetricsF fm(tagStyle().font);
+  const QFontMetricsF fm(reminderStyle().font);
   int x = 0;
   int y = 0;
   for (const QString& text : texts()) {
-    const int w = 8 + kGlyph + 4 + int(std::ceil(fm.horizontalAdvance(text))) + 1 + 8;
+    const int w = 8 + kTagGlyph + 4 + int(std::ceil(fm.horizontalAdvance(text))) + 1 + 8;
     if (x > 0 && x + w > width) {
       x = 0;
-      y += kTagHeight + L::kSmallGap;
+      y += kReminderHeight + L::kSmallGap;
     }
-    out.append(QRect(x, y, std::min(w, std::max(1, width)), kTagHeight));
+    out.append(QRect(x, y, std::min(w, std::max(1, width)), kReminderHeight));
     x += w + L::kSmallGap;
   }
   return out;
@@ -89,7 +89,7 @@ int ReminderTags::heightForWidth(int width) const {
 
 QSize ReminderTags::sizeHint() const {
   const QList<QRect> b = boxes(100000);
-  return b.isEmpty() ? QSize(0, 0) : QSize(b.last().right() + 1, kTagHeight);
+  return b.isEmpty() ? QSize(0, 0) : QSize(b.last().right() + 1, kReminderHeight);
 }
 
 void ReminderTags::paintEvent(QPaintEvent*) {
@@ -97,7 +97,7 @@ void ReminderTags::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const bool rtl = layoutDirection() == Qt::RightToLeft;
   const QStringList t = texts();
-  const QList<LumoGlyph> glyphs = tagGlyphs(flags_);
+  const QList<LumoGlyph> glyphs = reminderGlyphs(flags_);
   const QList<QRect> b = boxes(width());
   for (int i = 0; i < b.size(); ++i) {
     QRect r = b[i];
@@ -105,10 +105,10 @@ void ReminderTags::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(L::tagTint());
     p.drawRoundedRect(r, r.height() / 2.0, r.height() / 2.0);
-    const QRect g(rtl ? r.right() - 8 - kGlyph : r.left() + 8, r.center().y() - kGlyph / 2, kGlyph, kGlyph);
-    LumoIcon::paint(p, g, glyphs[i], L::accent(), kGlyph);
-    const QRect textBox = rtl ? r.adjusted(8, 0, -(8 + kGlyph + 4), 0) : r.adjusted(8 + kGlyph + 4, 0, -8, 0);
-    drawText(p, textBox, tagStyle(), t[i], {Qt::AlignVCenter | Qt::AlignLeading, 1, false});
+    const QRect g(rtl ? r.right() - 8 - kTagGlyph : r.left() + 8, r.center().y() - kTagGlyph / 2, kTagGlyph, kTagGlyph);
+    LumoIcon::paint(p, g, glyphs[i], L::accent(), kTagGlyph);
+    const QRect textBox = rtl ? r.adjusted(8, 0, -(8 + kTagGlyph + 4), 0) : r.adjusted(8 + kTagGlyph + 4, 0, -8, 0);
+    drawText(p, textBox, reminderStyle(), t[i], {Qt::AlignVCenter | Qt::AlignLeading, 1, false});
   }
 }
 
