@@ -25,6 +25,11 @@ inline QColor cleanGlyph() { return QColor(0x8F, 0x63, 0x29); }
 inline QColor jobTint() { return QColor(0xE4, 0xEF, 0xE7); }
 inline QColor jobGlyph() { return QColor(0x2F, 0x7D, 0x4F); }
 
+inline QColor darkAccent() { return QColor(0x6B, 0x4A, 0x1F); }
+inline QColor mutedTick() { return QColor(0xCF, 0xC6, 0xB6); }
+inline QColor remarkRed() { return QColor(0xA6, 0x3A, 0x28); }
+inline QColor stampTint() { return QColor(0xF5, 0xEE, 0xE2); }
+
 // Idle rows (no status, time or people) fade to this.
 inline constexpr double kIdleOpacity = 0.55;
 
@@ -56,5 +61,21 @@ inline constexpr int kWideFrom = 900;
 inline constexpr int kBarMaxWide = 380;   // the totals bar on a wide window
 inline constexpr int kBarHeight = 4;      // its progress line
 inline constexpr int kEmptyMinHeight = 380;
+
+// The arrival-time dial: a square of this side; hours 0 to 11 on the outer ring, 12 to 23 inside.
+inline constexpr double kDialSide = 250;
+inline constexpr double kDialOuter = 104;
+inline constexpr double kDialInner = 70;
+inline constexpr double kDialRingSplit = 87;  // taps this far from the centre or more: outer ring
+inline constexpr double kDialHighlight = 17;
+inline constexpr int kEtaBoxHeight = 84;
+inline constexpr double kEtaBoxDigits = 44;
+inline constexpr int kEtaPillHeight = 34;
+inline constexpr int kReminderChipHeight = 42;
+inline constexpr int kStampDisc = 22;
+inline constexpr int kStampMaxWidth = 300;
+inline constexpr int kPersonRowMin = 58;
+inline constexpr int kTickDisc = 24;
+inline constexpr int kSelectIcon = 17;
 
 }  // namespace app::DayListLook

@@ -6,6 +6,7 @@
 #include "app/core/live/live_invalidations.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
 #include "app/features/housekeeping/logic/linen.h"
+#include "app/features/maintenance/data/maintenance_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 #include "platform/backend/backend_client.h"
@@ -94,11 +95,14 @@ void invalidateDayListIn(pobi::ProviderContainer& c) {
   c.invalidate(myDayProvider);
   c.invalidate(checklistProvider);
   c.invalidate(flatsProvider);
+  // Handymen's jobs of the day come from the maintenance reads.
+  c.invalidate(maintenanceDayProvider);
 }
 
 void invalidateDayList(const QWidget* screen) {
   if (!screen || !screen->isVisible()) return;
   invalidateOwn(ProvidersOf::providers(screen));
+  ProvidersOf::providers(screen).invalidate(maintenanceDayProvider);
   invalidateHousekeepingFrom(screen);
 }
 

@@ -15,13 +15,19 @@
 #include "app/core/ui/feedback/app_states.h"
 #include "app/core/ui/feedback/stale_veil.h"
 #include "app/core/ui/forms/glass_pickers.h"
+#include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/paint/focus_ring.h"
+#include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/closest_name.h"
+#include "app/core/time/viewer_clock.h"
 #include "app/features/day_list/data/day_list_providers.h"
+#include "app/features/day_list/ui/day_list_edits.h"
+#include "app/features/day_list/ui/widgets/reminder_tags.h"
+#include "app/features/maintenance/data/maintenance_providers.h"
 #include "app/features/day_list/ui/day_list_view.h"
 #include "app/features/day_list/ui/flat_groups_sheet.h"
 #include "app/features/day_list/ui/widgets/day_totals_bar.h"
@@ -31,6 +37,7 @@
 #include "platform/prefs/prefs.h"
 #include "platform/ui/watch_scope.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -39,6 +46,8 @@
 #include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace app {
 
@@ -103,6 +112,41 @@ class TapFace : public QWidget {
   std::function<void()> onTap_;
 };
 
+// The select toggle's face: the selection icon and "Select", or "Done" highlighted while selecting.
+class SelectFace : public QWidget {
+ public:
+  SelectFace(QString label, bool on, bool filled) : label_(std::move(label)), on_(on), filled_(filled) {
+    setObjectName(filled ? QStringLiteral("select-icon-filled") : QStringLiteral("select-icon-outline"));
+    setFixedHeight(40);
+  }
+  [[nodiscard]] QSize sizeHint() const override {
+    const QSizeF words = measureText(style(), label_, 1000, {Qt::AlignLeading, 1, false});
+    return {int(12 + L::kSelectIcon + 6 + std::ceil(words.width()) + 2 + 14), 40};
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const AppColorRoles& c = AppTheme::colors();
+    const QRectF box(rect());
+    fillRounded(p, box, box.height() / 2, on_ ? L::stampTint() : c.surface);
+    strokeRounded(p, box.adjusted(0.5, 0.5, -0.5, -0.5), box.height() / 2 - 0.5, on_ ? L::accent() : c.hairline, 1);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QRectF icon(rtl ? box.right() - 12 - L::kSelectIcon : 12, (height() - L::kSelectIcon) / 2.0, L::kSelectIcon,
+                      L::kSelectIcon);
+    paintSelectIcon(p, icon, L::accent(), filled_);
+    const QRectF words = rtl ? box.adjusted(14, 0, -(12 + L::kSelectIcon + 6), 0) : box.adjusted(12 + L::kSelectIcon + 6, 0, -14, 0);
+    drawText(p, words, style(), label_, {Qt::AlignVCenter | Qt::AlignLeading, 1, false});
+  }
+
+ private:
+  [[nodiscard]] TextStyle style() const { return AppType::style(600, 14, on_ ? L::darkAccent() : AppTheme::colors().inkText); }
+  QString label_;
+  bool on_;
+  bool filled_;
+};
+
 }  // namespace
 
 struct DayListScreen::LastData {
@@ -137,6 +181,12 @@ DayListScreen::DayListScreen(pobi::ProviderContainer& providers, QWidget* parent
   selectHolder->layout()->setContentsMargins(0, 0, 0, 0);
   selectToggle_ = selectHolder;
   dr->addWidget(selectHolder, 0, Qt::AlignVCenter);
+  // Adding a building to a round works while selecting and while busy too.
+  auto* addBuilding = new TapFace(new LumoIcon(LumoGlyph::buildingOffice, 20, AppTheme::colors().inkText),
+                                  [this] { if (actions_.addBuilding && day_) actions_.addBuilding(*day_); },
+                                  QStringLiteral("list-add-building"), t.listAddBuilding());
+  addBuilding->setFixedSize(44, 44);
+  dr->addWidget(addBuilding, 0, Qt::AlignVCenter);
   root_->addWidget(dateRow_);
 
   header_ = new QWidget;
@@ -155,6 +205,9 @@ DayListScreen::DayListScreen(pobi::ProviderContainer& providers, QWidget* parent
   summary_ = new StyledText(QString(), [] { return AppType::style(400, 13, AppTheme::colors().muted); });
   summary_->setObjectName(QStringLiteral("list-summary"));
   hl->addWidget(summary_);
+  dragHint_ = new StyledText(QString(), [] { return AppType::style(400, 11, AppTheme::colors().faint); });
+  dragHint_->setObjectName(QStringLiteral("list-drag-hint"));
+  hl->addWidget(dragHint_);
   controls_ = new QWidget;
   new QHBoxLayout(controls_);
   controls_->layout()->setContentsMargins(0, 0, 0, 0);
@@ -210,6 +263,8 @@ DayListScreen::DayListScreen(pobi::ProviderContainer& providers, QWidget* parent
   DayListHooks hooks;
   hooks.onStatus = [this](const DayListRow& r) { if (actions_.openStatusSheet && day_) actions_.openStatusSheet(r, *day_); };
   hooks.onEta = [this](const DayListRow& r) { if (actions_.setEta && day_) actions_.setEta(r, *day_); };
+  hooks.onClearEta = [this](const DayListRow& r) { if (actions_.clearEta && day_) actions_.clearEta(r, *day_); };
+  hooks.onSelectRange = [this](const DayListRow& r) { selectRange(r.flat.id()); };
   hooks.onAssign = [this](const DayListRow& r) { if (actions_.openAssignSheet && day_) actions_.openAssignSheet(r, *day_); };
   hooks.onCheck = [this](const DayListRow& r) { if (actions_.check && day_) actions_.check(r, *day_); };
   hooks.onOpenRound = [this](const DayListAssignee& a) { if (actions_.openRound && day_) actions_.openRound(a, *day_); };
@@ -225,6 +280,8 @@ DayListScreen::DayListScreen(pobi::ProviderContainer& providers, QWidget* parent
     if (actions_.buildingEntryMenu && day_) actions_.buildingEntryMenu(e, *day_);
   };
   list_->dayDelegate()->setHooks(std::move(hooks));
+  edits_ = new DayListEdits(this, providers_);
+  actions_ = edits_->actions();
 
   watch_ = new pobi::WatchScope(this, providers_, [this] { render(); });
   watch_->rebuildNow();
@@ -288,11 +345,56 @@ void DayListScreen::setWorkOnly(bool on) {
 void DayListScreen::toggleSelecting() {
   selecting_ = !selecting_;
   selected_.clear();
+  anchor_.clear();
   watch_->rebuildNow();
 }
 
 void DayListScreen::toggleSelected(const QString& flatId) {
   if (!selected_.remove(flatId)) selected_.insert(flatId);
+  anchor_ = flatId;
+  watch_->rebuildNow();
+}
+
+void DayListScreen::selectRange(const QString& flatId) {
+  QStringList order;
+  for (const DayListEntry& e : body_.entries)
+    if (e.kind == DayListEntry::Kind::flat) order << e.row.flat.id();
+  const qsizetype from = order.indexOf(anchor_);
+  const qsizetype to = order.indexOf(flatId);
+  if (from < 0 || to < 0) return toggleSelected(flatId);
+  // The range takes the state the anchor has now.
+  const bool on = selected_.contains(anchor_);
+  for (qsizetype i = std::min(from, to); i <= std::max(from, to); ++i) {
+    if (on) selected_.insert(order[i]);
+    else selected_.remove(order[i]);
+  }
+  watch_->rebuildNow();
+  AppHaptics::tick();
+}
+
+void DayListScreen::setPendingOrder(std::optional<QStringList> order) {
+  pendingOrder_ = std::move(order);
+  watch_->rebuildNow();
+}
+
+void DayListScreen::reorder(int from, int to) {
+  const QList<DayListRow>& rows = body_.shownRows;
+  const int target = clampToStatusGroup(rows, from, to);
+  if (target == from || from < 0 || from >= rows.size() || !edits_) return;
+  QList<DayListRow> moved = rows;
+  moved.move(from, target);
+  [[maybe_unused]] auto saving = edits_->saveOrder(reorderedFlatIds(moved));
+}
+
+void DayListScreen::endSelection() {
+  selecting_ = false;
+  selected_.clear();
+  anchor_.clear();
+  watch_->rebuildNow();
+}
+
+void DayListScreen::changeOverlays(const std::function<void(DayListOverlays&)>& change) {
+  change(overlays_);
   watch_->rebuildNow();
 }
 
@@ -383,6 +485,9 @@ QCoro::Task<void> DayListScreen::openGroupMenu() {
 void DayListScreen::refreshHeader(const DayListBody& body) {
   const AppLocalizations& t = uiTexts(this);
   summary_->setText(body.summary);
+  const bool timed = std::any_of(body.allRows.cbegin(), body.allRows.cend(), [](const DayListRow& r) { return r.eta.has_value(); });
+  dragHint_->setVisible(!body.grouped && !body.searching && !body.allRows.isEmpty());
+  dragHint_->setText(timed ? t.listHoldToReorderEta() : t.listHoldToReorder());
   // The toggles are rebuilt only when what they show changes.
   const QString key = QStringLiteral("%1|%2|%3").arg(workOnly_).arg(dayListGroupByName(groupBy_)).arg(t.localeName());
   if (key == controlsKey_) return;
@@ -413,8 +518,7 @@ void DayListScreen::refreshSelection(const QList<DayListRow>& shown) {
   // The select toggle: "Select", or "Done" while selecting.
   clearLayout(selectToggle_->layout());
   selectToggle_->layout()->addWidget(new TapFace(
-      TogglePill::face(selected_.isEmpty() ? LumoGlyph::tickRing : LumoGlyph::checkCircle,
-                       selecting_ ? t.commonDone() : t.commonSelect(), selecting_),
+      new SelectFace(selecting_ ? t.commonDone() : t.commonSelect(), selecting_, !selected_.isEmpty()),
       [this] {
         QPointer<DayListScreen> self(this);
         QMetaObject::invokeMethod(this, [self] { if (self) self->toggleSelecting(); }, Qt::QueuedConnection);
@@ -511,6 +615,9 @@ void DayListScreen::render() {
   const auto etas = w.watch(flatDayEtasProvider(d));
   const auto flags = w.watch(flatDayFlagsProvider(d));
   const auto rounds = w.watch(dayAssignmentsProvider(d));
+  const auto jobs = w.watch(maintenanceDayProvider(d));
+  const auto me = w.watch(profileProvider);
+  const Profile* viewer = me.valueOrNull() && me.valueOrNull()->has_value() ? &**me.valueOrNull() : nullptr;
   const auto linen = w.watch(flatLinenNeedProvider);
   const auto options = w.watch(flatOptionsByIdProvider);
   const auto rules = w.watch(linenRulesProvider);
@@ -520,6 +627,7 @@ void DayListScreen::render() {
   const auto stock = w.watch(stockItemsProvider);
   const ProfilesById people = orgProfilesNow(w);
   list_->dayDelegate()->setProfiles(people);
+  list_->dayDelegate()->setViewerZone(viewerZoneOf(viewer));
   const bool stateChanged = list_->dayDelegate()->busy() != busy_ || list_->dayDelegate()->selecting() != selecting_;
   list_->dayDelegate()->setState(busy_, selecting_);
 
@@ -553,14 +661,25 @@ void DayListScreen::render() {
     return;
   }
 
-  const QList<DayListRow> rows =
-      buildDayListRows(shown->rounds, flats.value(), {}, shown->statuses, etas.valueOr({}), flags.valueOr({}));
+  // A check the server now holds needs no pending stand-in.
+  dropConfirmedChecks(overlays_.pendingChecks, shown->rounds);
+  const QList<MaintenanceJob> dayJobs = jobs.valueOr({});
+  const QList<DayListRow> rows = applyDayListOverlays(
+      buildDayListRows(shown->rounds, flats.value(), dayJobs, shown->statuses, etas.valueOr({}), flags.valueOr({})),
+      overlays_);
   QList<BuildingEntry> buildings;
   for (const DailyAssignment& round : shown->rounds)
     for (const AssignmentFlat& place : round.flats)
       if (place.buildingOptionId)
         buildings.append({AssigneeKind::cleaning, place.buildingLabel.value_or(QString()), round.housekeeperId,
                           place.progress, place.id});
+  for (const MaintenanceJob& job : dayJobs)
+    if (!job.flatId && job.buildingOptionId && job.handymanId)
+      buildings.append({AssigneeKind::maintenance, job.buildingLabel.value_or(QString()), *job.handymanId,
+                        job.progress == JobProgress::finished     ? Progress::finished
+                        : job.progress == JobProgress::notStarted ? Progress::notStarted
+                                                                  : Progress::inProgress,
+                        job.id});
 
   QHash<QString, QString> areas;
   if (const FlatOptionsById* byId = options.valueOrNull())
@@ -572,10 +691,16 @@ void DayListScreen::render() {
                        .groupBy = groupBy_,
                        .workOnly = workOnly_,
                        .query = query_,
+                       .pendingOrder = pendingOrder_,
                        .areaLabels = areas,
                        .linen = linen.valueOr({}),
                        .selected = selected_},
                       t);
+  for (DayListEntry& e : body_.entries) {
+    if (e.kind != DayListEntry::Kind::flat) continue;
+    e.canCheck = canCheckRow(e.row, viewer);
+    e.canOpenCheck = canOpenCheckRow(e.row, viewer);
+  }
   header_->show();
   foot_->show();
   refreshHeader(body_);
@@ -584,9 +709,10 @@ void DayListScreen::render() {
   // The totals bar counts the rows as shown, with the building entries of the day.
   QSet<QString> allLabels;
   QSet<QString> cleanLabels;
+  QSet<QString> jobLabels;
   for (const BuildingEntry& b : buildings) {
     allLabels.insert(b.label);
-    if (b.kind == AssigneeKind::cleaning) cleanLabels.insert(b.label);
+    (b.kind == AssigneeKind::cleaning ? cleanLabels : jobLabels).insert(b.label);
   }
   const bool linenReady = rules.hasValue() && flatLinen.hasValue() && sets.hasValue() && options.hasValue();
   DayTotalsInput totalsIn;
@@ -603,7 +729,7 @@ void DayListScreen::render() {
                      .day = d,
                      .buildings = int(allLabels.size()),
                      .buildingCleans = int(cleanLabels.size()),
-                     .buildingJobs = 0,
+                     .buildingJobs = int(jobLabels.size()),
                      .totalsFor = [linenReady, totalsIn](bool hideReady) -> std::optional<DayTotals> {
                        if (!linenReady) return std::nullopt;
                        DayTotalsInput in = totalsIn;
@@ -653,6 +779,8 @@ void DayListScreen::render() {
     return;
   }
   showList();
+  list_->setReorder(!body_.grouped && !body_.searching,
+                    [this](int from, int to) { reorder(from, to); });
   list_->dayModel()->setEntries(body_.entries);
   if (stateChanged) list_->dayModel()->repaintAll();
 }

@@ -4,6 +4,7 @@
 // flats with work, groups by building or area, selects flats for bulk changes and sums the day up.
 // The edits themselves (status, arrival time, assigning, clearing) plug in through `Actions`.
 
+#include "app/features/day_list/logic/day_list_edit_rules.h"
 #include "app/features/day_list/logic/day_list_groups.h"
 #include "app/features/day_list/ui/day_list_entries.h"
 #include "platform/state/provider.h"
@@ -26,6 +27,7 @@ class WatchScope;
 namespace app {
 
 class DatePill;
+class DayListEdits;
 class DayListView;
 class DayTotalsBar;
 class GlassSearchField;
@@ -39,6 +41,7 @@ class DayListScreen : public QWidget {
   struct Actions {
     std::function<void(const DayListRow&, QDate)> openStatusSheet;
     std::function<void(const DayListRow&, QDate)> setEta;
+    std::function<void(const DayListRow&, QDate)> clearEta;
     std::function<void(const DayListRow&, QDate)> openAssignSheet;
     std::function<void(const DayListAssignee&, QDate)> assigneeMenu;
     std::function<void(const DayListRow&, QDate)> check;
@@ -48,12 +51,14 @@ class DayListScreen : public QWidget {
     std::function<void(const QList<DayListRow>&, QDate)> setStatusMany;
     std::function<void(const BuildingEntry&, const QString& label, QDate)> removeBuildingEntry;
     std::function<void(const BuildingEntry&, QDate)> buildingEntryMenu;
+    std::function<void(QDate)> addBuilding;
   };
 
   explicit DayListScreen(pobi::ProviderContainer& providers, QWidget* parent = nullptr);
   ~DayListScreen() override;
 
   void setActions(Actions actions) { actions_ = std::move(actions); }
+  [[nodiscard]] DayListEdits* edits() const { return edits_; }
   [[nodiscard]] std::optional<QDate> shownDay() const;
   void setDay(QDate day);
   void shiftDay(int days);
@@ -65,6 +70,17 @@ class DayListScreen : public QWidget {
   void toggleSelecting();
   void toggleSelected(const QString& flatId);
   void selectAll(const QStringList& ids);
+  // Every shown flat between the last one toggled and this one takes the state of the one toggled.
+  void selectRange(const QString& flatId);
+  // Selection mode ends and the selection empties.
+  void endSelection();
+  // What the list shows ahead of the server; the list is rebuilt after the change.
+  [[nodiscard]] const DayListOverlays& overlays() const { return overlays_; }
+  void changeOverlays(const std::function<void(DayListOverlays&)>& change);
+  // The flats in the order being saved after a drag; none follows the stored order.
+  void setPendingOrder(std::optional<QStringList> order);
+  // A flat dragged from one place among the shown flats to another (kept within its status run).
+  void reorder(int from, int to);
   [[nodiscard]] bool selecting() const { return selecting_; }
   [[nodiscard]] const QSet<QString>& selected() const { return selected_; }
   // Disables the entries' buttons and the selection foot while a change is written.
@@ -95,6 +111,11 @@ class DayListScreen : public QWidget {
   pobi::ProviderContainer& providers_;
   pobi::WatchScope* watch_ = nullptr;
   Actions actions_;
+  DayListEdits* edits_ = nullptr;
+  DayListOverlays overlays_;
+  QString anchor_;  // the flat toggled last, where a range starts
+  std::optional<QStringList> pendingOrder_;
+  StyledText* dragHint_ = nullptr;
   std::optional<QDate> day_;
   std::unique_ptr<LastData> last_;
   bool stale_ = false;

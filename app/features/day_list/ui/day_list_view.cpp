@@ -8,6 +8,7 @@
 #include "app/core/ui/paint/focus_ring.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/day_list/logic/bulk_assign.h"
+#include "app/features/day_list/ui/widgets/reminder_tags.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QContextMenuEvent>
@@ -18,6 +19,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <cmath>
 
@@ -66,14 +68,10 @@ QString etaText(const std::optional<QTime>& eta, const AppLocalizations& t) {
   return eta ? eta->toString(QStringLiteral("HH:mm")) : t.etaSet();
 }
 
-QStringList tagTexts(const DayFlags& f, const AppLocalizations& t) {
-  QStringList out;
-  if (f.deepCleaning) out << t.flagDeepCleaning();
-  if (f.maintenance) out << t.flagMaintenance();
-  if (f.earlyCheckin) out << t.flagEarlyCheckin();
-  if (f.lateCheckout) out << t.flagLateCheckout();
-  return out;
-}
+QStringList tagTexts(const DayFlags& f, const AppLocalizations& t) { return reminderTagTexts(f, t); }
+
+// The check the card shows: the latest check of its cleanings (a pending one counts).
+std::optional<FlatCheck> shownCheck(const DayListRow& r) { return r.latestCheck(); }
 
 // A row is active when it has a time, a status or somebody on it.
 bool isActive(const DayListRow& r) { return r.eta || r.status || r.hasAssignees(); }
@@ -130,14 +128,17 @@ int chipWidth(const DayListAssignee& a, const QString& name) {
 // Entries and the model.
 
 size_t DayListEntry::signature() const {
-  size_t h = qHashMulti(0, int(kind), key, selected, title, count, indent, pinGlyph, assignKey, gapBelow);
+  size_t h = qHashMulti(0, int(kind), key, selected, title, count, indent, pinGlyph, assignKey, gapBelow, canCheck,
+                        canOpenCheck);
   if (kind == Kind::flat) {
     const Flat& f = row.flat;
     h = qHashMulti(h, f.name(), f.address().value_or(QString()), row.status ? int(*row.status) : -1,
                    row.eta ? row.eta->msecsSinceStartOfDay() : -1, row.flags.deepCleaning, row.flags.maintenance,
                    row.flags.earlyCheckin, row.flags.lateCheckout);
     for (const DayListAssignee& a : row.assignees)
-      h = qHashMulti(h, a.personId, int(a.kind), a.recordId, a.started, a.finished, a.check.has_value());
+      h = qHashMulti(h, a.personId, int(a.kind), a.recordId, a.started, a.finished, a.check.has_value(),
+                     a.check ? a.check->checkedAt.toDateTime().toMSecsSinceEpoch() : 0,
+                     a.check ? int(a.check->verdict) : -1, a.check && a.check->fixedAt);
     for (const TotalLine& l : linen) h = qHashMulti(h, l.label, l.count);
   }
   for (const BuildingEntry& b : buildings) h = qHashMulti(h, int(b.kind), b.label, b.personId, int(b.progress), b.recordId);
@@ -216,6 +217,7 @@ struct DayListDelegate::Layout {
   QList<QRect> linen;
   QList<QRect> chips;
   QRect assign;
+  QRect stamp;
   QRect glyph;
   QRect title;
   QRect countText;
@@ -298,7 +300,12 @@ DayListDelegate::Layout DayListDelegate::layoutOf(const DayListEntry& e, int wid
   QList<int> chipWidths;
   for (const DayListAssignee& a : r.assignees) chipWidths << chipWidth(a, nameOf(a.personId));
   const int assignW = 12 + 14 + 6 + advance(pf, t.commonAssign()) + 14;
+  const std::optional<FlatCheck> check = shownCheck(r);
+  int stampW = 0;
+  if (check) stampW = std::min(L::kStampMaxWidth, L::kStampDisc + 6 + advance(lineStyle().font, checkStampText(*check, profiles_, zone_, t)) + 4);
+  else if (e.canCheck) stampW = 12 + 14 + 6 + advance(pf, t.boardCheckAction()) + 14;
   QList<int> lineWidths = chipWidths;
+  if (stampW && wide()) lineWidths << stampW;
   lineWidths << assignW;
 
   int y = pad;
@@ -331,6 +338,7 @@ DayListDelegate::Layout DayListDelegate::layoutOf(const DayListEntry& e, int wid
     QList<QRect> placed;
     const int chipsH = flow(lineWidths, start, y, total <= blockW ? total : blockW, L::kChipHeight, L::kSmallGap, placed);
     out.assign = placed.takeLast();
+    if (stampW) out.stamp = placed.takeLast();
     out.chips = placed;
     y += std::max({lineH, tagsH, chipsH});
   } else {
@@ -366,6 +374,11 @@ DayListDelegate::Layout DayListDelegate::layoutOf(const DayListEntry& e, int wid
     y += flow(lineWidths, x0, y, iw, L::kChipHeight, L::kSmallGap, placed);
     out.assign = placed.takeLast();
     out.chips = placed;
+    if (stampW) {
+      y += L::kSmallGap;
+      out.stamp = QRect(x0, y, std::min(stampW, iw), L::kChipHeight);
+      y += L::kChipHeight;
+    }
   }
   out.card = QRect(L::kSide, 0, width - 2 * L::kSide, y + pad);
   out.height = out.card.height() + e.gapBelow;
@@ -554,6 +567,25 @@ void DayListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
   text(*p, rtl ? assign.adjusted(14, 0, -32, 0) : assign.adjusted(32, 0, -14, 0), pillStyle(), t.commonAssign(),
        busy_ ? c.disabledText : c.inkText, start);
 
+  if (!lay.stamp.isNull()) {
+    const QRect stamp = at(lay.stamp);
+    if (const std::optional<FlatCheck> check = shownCheck(r)) {
+      const bool open = hasOpenRemarks(*check);
+      const QRectF disc(rtl ? stamp.right() - L::kStampDisc : stamp.left(), stamp.center().y() - L::kStampDisc / 2.0,
+                        L::kStampDisc, L::kStampDisc);
+      paintStampDisc(*p, disc, open);
+      const QRect words = rtl ? stamp.adjusted(0, 0, -(L::kStampDisc + 6), 0) : stamp.adjusted(L::kStampDisc + 6, 0, 0, 0);
+      text(*p, words, open ? lineStyle().withWeight(500) : lineStyle(), checkStampText(*check, profiles_, zone_, t),
+           open ? L::remarkRed() : c.muted, start);
+    } else {
+      stadium(*p, stamp, busy_ ? c.disabledFill : c.ink);
+      const QRect g(rtl ? stamp.right() - 12 - 14 : stamp.left() + 12, stamp.center().y() - 7, 14, 14);
+      LumoIcon::paint(*p, g, LumoGlyph::tickAll, busy_ ? c.disabledText : c.onInk, 14);
+      text(*p, rtl ? stamp.adjusted(14, 0, -32, 0) : stamp.adjusted(32, 0, -14, 0), pillStyle(), t.boardCheckAction(),
+           busy_ ? c.disabledText : c.onInk, start);
+    }
+  }
+
   p->setOpacity(1);
   if (focused) FocusRing::paint(*p, view_, card, L::kCardRadius);
   p->restore();
@@ -576,6 +608,7 @@ DayListDelegate::Hit DayListDelegate::hitAt(const QModelIndex& index, const QPoi
   if (in(lay.status)) return {Part::status, -1};
   if (in(lay.eta)) return {Part::eta, -1};
   if (in(lay.assign)) return {Part::assign, -1};
+  if (in(lay.stamp)) return {Part::check, -1};
   for (int i = 0; i < lay.chips.size(); ++i)
     if (in(lay.chips[i])) return {Part::chip, i};
   return {in(lay.card) ? Part::card : Part::none, -1};
@@ -592,6 +625,7 @@ QRect DayListDelegate::partRect(const QModelIndex& index, Part part, int n) cons
     case Part::status: r = lay.status; break;
     case Part::eta: r = lay.eta; break;
     case Part::assign: r = lay.assign; break;
+    case Part::check: r = lay.stamp; break;
     case Part::chip: r = n < lay.chips.size() ? lay.chips[n] : QRect(); break;
     case Part::headingAssign: r = lay.headingAssign; break;
     case Part::buildingRemove: r = n < lay.removes.size() ? lay.removes[n] : QRect(); break;
@@ -610,13 +644,23 @@ bool DayListDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, cons
   const bool release = event->type() == QEvent::MouseButtonRelease &&
                        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
   if (!release) return false;
-  const Hit hit = hitAt(index, static_cast<QMouseEvent*>(event)->position().toPoint());
+  const auto* mouse = static_cast<QMouseEvent*>(event);
+  const Hit hit = hitAt(index, mouse->position().toPoint());
+  // While selecting, a click anywhere on a flat toggles it; with Shift it takes the whole run.
+  if (selecting_ && e.kind == DayListEntry::Kind::flat && hit.part != Part::none) {
+    if ((mouse->modifiers() & Qt::ShiftModifier) && hooks_.onSelectRange) hooks_.onSelectRange(e.row);
+    else if (hooks_.onToggleSelect) hooks_.onToggleSelect(e.row);
+    return true;
+  }
   switch (hit.part) {
+    case Part::check:
+      if (!busy_ && (e.canCheck || e.canOpenCheck) && hooks_.onCheck) hooks_.onCheck(e.row);
+      return true;
     case Part::status:
       if (!busy_ && hooks_.onStatus) hooks_.onStatus(e.row);
       return true;
     case Part::eta:
-      if (hooks_.onEta) hooks_.onEta(e.row);
+      if (!busy_ && hooks_.onEta) hooks_.onEta(e.row);
       return true;
     case Part::assign:
       if (!busy_ && hooks_.onAssign) hooks_.onAssign(e.row);
@@ -644,15 +688,18 @@ void DayListDelegate::openMenu(const QModelIndex& index, const QPoint& pos) {
   const DayListEntry e = static_cast<const DayListModel*>(index.model())->entry(index.row());
   const Hit hit = hitAt(index, pos);
   if (hit.part == Part::chip && hooks_.onAssigneeMenu) hooks_.onAssigneeMenu(e.row.assignees.value(hit.index));
+  // A held press on a set arrival time clears it.
+  if (hit.part == Part::eta && e.row.eta && !busy_ && hooks_.onClearEta) hooks_.onClearEta(e.row);
   if (hit.part == Part::buildingEntry && hooks_.onBuildingEntryMenu) hooks_.onBuildingEntryMenu(e.buildings.value(hit.index));
 }
 
-void DayListDelegate::activate(const QModelIndex& index) {
+void DayListDelegate::activate(const QModelIndex& index, bool range) {
   if (!index.isValid()) return;
   const auto* m = static_cast<const DayListModel*>(index.model());
   const DayListEntry& e = m->entry(index.row());
   if (e.kind == DayListEntry::Kind::flat) {
-    if (selecting_ && hooks_.onToggleSelect) hooks_.onToggleSelect(e.row);
+    if (selecting_ && range && hooks_.onSelectRange) hooks_.onSelectRange(e.row);
+    else if (selecting_ && hooks_.onToggleSelect) hooks_.onToggleSelect(e.row);
     else if (!busy_ && hooks_.onStatus) hooks_.onStatus(e.row);
   } else if (e.kind == DayListEntry::Kind::heading && !e.assignKey.isEmpty() && !busy_ && hooks_.onAssignMany) {
     hooks_.onAssignMany(e.groupRows, e.title);
@@ -661,8 +708,11 @@ void DayListDelegate::activate(const QModelIndex& index) {
 
 // ---------------------------------------------------------------------------------------------
 
-DayListView::DayListView(QWidget* parent) : QListView(parent) {
+DayListView::DayListView(QWidget* parent) : QListView(parent), hold_(new QTimer(this)) {
   setObjectName(QStringLiteral("list-body"));
+  hold_->setSingleShot(true);
+  hold_->setInterval(kHoldMs);
+  connect(hold_, &QTimer::timeout, this, &DayListView::pickUp);
   model_ = new DayListModel(this);
   delegate_ = new DayListDelegate(this);
   setModel(model_);
@@ -684,9 +734,95 @@ DayListView::DayListView(QWidget* parent) : QListView(parent) {
   verticalScrollBar()->setSingleStep(24);
 }
 
+void DayListView::setReorder(bool enabled, std::function<void(int, int)> onReorder) {
+  reorder_ = enabled;
+  onReorder_ = std::move(onReorder);
+  if (!enabled && dragging_) {
+    dragging_ = false;
+    viewport()->unsetCursor();
+    viewport()->update();
+  }
+}
+
+int DayListView::flatOrdinal(int modelRow) const {
+  int n = 0;
+  for (int i = 0; i < modelRow && i < model_->rowCount(); ++i)
+    if (model_->entry(i).kind == DayListEntry::Kind::flat) ++n;
+  return n;
+}
+
+int DayListView::dropRow(QPoint pos) const {
+  const QModelIndex at = indexAt(pos);
+  int row = at.isValid() ? at.row() : (pos.y() < 0 ? 0 : model_->rowCount() - 1);
+  while (row >= 0 && row < model_->rowCount() && model_->entry(row).kind != DayListEntry::Kind::flat) ++row;
+  return row < model_->rowCount() ? row : -1;
+}
+
+void DayListView::pickUp() {
+  if (!reorder_ || pressRow_ < 0 || pressRow_ >= model_->rowCount()) return;
+  if (model_->entry(pressRow_).kind != DayListEntry::Kind::flat) return;
+  dragging_ = true;
+  dropAt_ = pressRow_;
+  viewport()->setCursor(Qt::ClosedHandCursor);
+  viewport()->update();
+}
+
+void DayListView::mousePressEvent(QMouseEvent* e) {
+  pressRow_ = -1;
+  if (reorder_ && e->button() == Qt::LeftButton) {
+    const QModelIndex at = indexAt(e->position().toPoint());
+    if (at.isValid() && model_->entry(at.row()).kind == DayListEntry::Kind::flat) {
+      pressRow_ = at.row();
+      pressPos_ = e->position().toPoint();
+      hold_->start();
+    }
+  }
+  QListView::mousePressEvent(e);
+}
+
+void DayListView::mouseMoveEvent(QMouseEvent* e) {
+  if (dragging_) {
+    const int row = dropRow(e->position().toPoint());
+    if (row != dropAt_) {
+      dropAt_ = row;
+      viewport()->update();
+    }
+    return;
+  }
+  if (hold_->isActive() && (e->position().toPoint() - pressPos_).manhattanLength() > 8) hold_->stop();
+  QListView::mouseMoveEvent(e);
+}
+
+void DayListView::mouseReleaseEvent(QMouseEvent* e) {
+  hold_->stop();
+  if (!dragging_) return QListView::mouseReleaseEvent(e);
+  dragging_ = false;
+  viewport()->unsetCursor();
+  viewport()->update();
+  // The drop ends the gesture: it is not also a tap on the flat.
+  const int from = flatOrdinal(pressRow_);
+  const int to = dropAt_ < 0 ? from : flatOrdinal(dropAt_);
+  pressRow_ = -1;
+  if (from != to && onReorder_) onReorder_(from, to);
+}
+
+void DayListView::paintEvent(QPaintEvent* e) {
+  QListView::paintEvent(e);
+  if (!dragging_ || dropAt_ < 0) return;
+  // Where the flat will land: a line above the flat it is dropped on (below it when moving down).
+  QPainter p(viewport());
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRect target = visualRect(model_->index(dropAt_));
+  const int y = dropAt_ > pressRow_ ? target.bottom() - 2 : target.top() + 1;
+  p.setPen(QPen(L::accent(), 3, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(L::kSide + 8, y, viewport()->width() - L::kSide - 8, y);
+  const QRect lifted = visualRect(model_->index(pressRow_));
+  p.fillRect(lifted.adjusted(L::kSide, 0, -L::kSide, 0), AppTheme::alpha(L::accent(), 0.08));
+}
+
 void DayListView::keyPressEvent(QKeyEvent* e) {
   if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && currentIndex().isValid()) {
-    delegate_->activate(currentIndex());
+    delegate_->activate(currentIndex(), e->modifiers() & Qt::ShiftModifier);
     return;
   }
   QListView::keyPressEvent(e);

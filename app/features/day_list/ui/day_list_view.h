@@ -13,6 +13,9 @@
 #include <QStyledItemDelegate>
 
 #include <functional>
+#include <optional>
+
+class QTimer;
 
 namespace app {
 
@@ -34,6 +37,9 @@ struct DayListEntry {
   DayListRow row;
   QList<TotalLine> linen;
   bool selected = false;
+  // The signed-in member may check the flat's cleaning now, or open its latest check.
+  bool canCheck = false;
+  bool canOpenCheck = false;
   // Headings and building cards.
   QString title;
   int count = 0;
@@ -78,11 +84,14 @@ class DayListModel : public QAbstractListModel {
 struct DayListHooks {
   std::function<void(const DayListRow&)> onStatus;
   std::function<void(const DayListRow&)> onEta;
+  std::function<void(const DayListRow&)> onClearEta;
   std::function<void(const DayListRow&)> onAssign;
   std::function<void(const DayListRow&)> onCheck;
   std::function<void(const DayListAssignee&)> onOpenRound;
   std::function<void(const DayListAssignee&)> onAssigneeMenu;
   std::function<void(const DayListRow&)> onToggleSelect;
+  // Shift with a click or Enter: every flat from the last one toggled to this one.
+  std::function<void(const DayListRow&)> onSelectRange;
   std::function<void(const QList<DayListRow>&, const QString&)> onAssignMany;
   std::function<void(const BuildingEntry&, const QString&)> onRemoveBuilding;
   std::function<void(const BuildingEntry&)> onBuildingEntryMenu;
@@ -91,7 +100,7 @@ struct DayListHooks {
 class DayListDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:
-  enum class Part { none, card, status, eta, assign, chip, headingAssign, buildingRemove, buildingEntry };
+  enum class Part { none, card, status, eta, assign, chip, headingAssign, buildingRemove, buildingEntry, check };
   struct Hit {
     Part part = Part::none;
     int index = -1;  // the chip or building line
@@ -100,6 +109,8 @@ class DayListDelegate : public QStyledItemDelegate {
   explicit DayListDelegate(QListView* view);
   void setProfiles(ProfilesById profiles) { profiles_ = std::move(profiles); }
   void setHooks(DayListHooks hooks) { hooks_ = std::move(hooks); }
+  // The zone check times are written in.
+  void setViewerZone(QString zone) { zone_ = std::move(zone); }
   void setState(bool busy, bool selecting);
   [[nodiscard]] bool busy() const { return busy_; }
   [[nodiscard]] bool selecting() const { return selecting_; }
@@ -115,7 +126,7 @@ class DayListDelegate : public QStyledItemDelegate {
   [[nodiscard]] QRect partRect(const QModelIndex& index, Part part, int n = 0) const;
   [[nodiscard]] Hit hitAt(const QModelIndex& index, const QPoint& pos) const;
   // Enter on the current entry: the flat's status, or the heading's assign pill.
-  void activate(const QModelIndex& index);
+  void activate(const QModelIndex& index, bool range = false);
   // The menu of the person's work under `pos` (view coordinates).
   void openMenu(const QModelIndex& index, const QPoint& pos);
   [[nodiscard]] QString nameOf(const QString& personId) const;
@@ -126,6 +137,7 @@ class DayListDelegate : public QStyledItemDelegate {
   [[nodiscard]] QRect mirrored(const QRect& r, const QRect& box) const;
   QListView* view_;
   ProfilesById profiles_;
+  QString zone_;
   DayListHooks hooks_;
   bool busy_ = false;
   bool selecting_ = false;
@@ -136,18 +148,39 @@ class DayListDelegate : public QStyledItemDelegate {
 class DayListView : public QListView {
   Q_OBJECT
  public:
+  static constexpr int kHoldMs = 350;  // a press held this long picks a flat up
   explicit DayListView(QWidget* parent = nullptr);
   [[nodiscard]] DayListModel* dayModel() const { return model_; }
   [[nodiscard]] DayListDelegate* dayDelegate() const { return delegate_; }
+  // Flats may be dragged to a new place; `onReorder` gets the flat's position among the flats
+  // before and after the move.
+  void setReorder(bool enabled, std::function<void(int from, int to)> onReorder);
+  [[nodiscard]] bool reorderEnabled() const { return reorder_; }
+  [[nodiscard]] std::optional<int> draggedRow() const { return dragging_ ? std::optional(pressRow_) : std::nullopt; }
+  // The hold, for tests: picks up the flat under the pointer as a held press would.
+  void pickUp();
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
 
  private:
+  [[nodiscard]] int flatOrdinal(int modelRow) const;
+  [[nodiscard]] int dropRow(QPoint pos) const;
   DayListModel* model_;
   DayListDelegate* delegate_;
+  bool reorder_ = false;
+  std::function<void(int, int)> onReorder_;
+  QTimer* hold_;
+  int pressRow_ = -1;
+  QPoint pressPos_;
+  bool dragging_ = false;
+  int dropAt_ = -1;
 };
 
 }  // namespace app

@@ -11,7 +11,14 @@
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/day_list/data/day_list_providers.h"
 #include "app/features/day_list/ui/day_list_screen.h"
+#include "app/features/day_list/ui/day_list_edits.h"
 #include "app/features/day_list/ui/day_list_view.h"
+#include "app/features/day_list/ui/status_sheet.h"
+#include "app/features/day_list/ui/widgets/assign_sheet.h"
+#include "app/features/day_list/ui/widgets/eta_time_sheet.h"
+#include "app/core/ui/prompts/sheet_menu.h"
+#include "app/core/ui/sheets/pop_sheet.h"
+#include "app/features/housekeeping/ui/widgets/check_clean.h"
 #include "app/features/day_list/ui/flat_groups_sheet.h"
 #include "app/features/day_list/ui/widgets/day_totals_bar.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
@@ -240,6 +247,262 @@ TEST(DayListE2e, BuildingsAreNamedFromTheirFlatsAndReuseTheirOption) {
   }));
   pobitest::shootVariants("day-list-buildings", [&](const pobitest::ShotVariant&) {
     return team.scoped(new FlatGroupsSheet(*team.c));
+  });
+}
+
+// The edits, through the screen against the server.
+struct Edits {
+  Team& team;
+  sheettest::Window w{390, 844};
+  DayListScreen* screen;
+  explicit Edits(Team& t) : team(t) {
+    ProvidersOf::setScope(&w.window, team.c.get());
+    auto* layout = new QVBoxLayout(w.base);
+    screen = new DayListScreen(*team.c);
+    layout->addWidget(screen);
+    screen->setGroupBy(DayListGroupBy::none);
+  }
+  DayListRow rowOf(const std::string& flat) const {
+    const int i = Team::rowOf(screen, flat);
+    return i < 0 ? DayListRow{} : screen->list()->dayModel()->entry(i).row;
+  }
+  QList<DayListRow> rowsOf(std::initializer_list<int> flats) const {
+    QList<DayListRow> out;
+    for (int f : flats) out << rowOf(team.flats[std::size_t(f)]);
+    return out;
+  }
+  template <typename T>
+  T* sheet() {
+    T* found = nullptr;
+    team.until([&] { return (found = w.window.findChild<T*>()) != nullptr; }, 5000);
+    sheettest::finishMotion(w.nav);
+    return found;
+  }
+  // Answers the open question with its confirm button (Enter).
+  void confirm() {
+    EnterConfirms* ask = nullptr;
+    ASSERT_TRUE(team.until([&] { return (ask = w.window.findChild<EnterConfirms*>()) != nullptr; }, 5000));
+    sheettest::finishMotion(w.nav);
+    QTest::keyClick(ask, Qt::Key_Return);
+  }
+  int count(const std::string& sql) {
+    auto db = pobitest::superuser();
+    pqxx::work tx(*db);
+    return tx.exec1(sql)[0].as<int>();
+  }
+};
+
+TEST(DayListE2e, BulkStatusAssignManyAndClear) {
+  Team team;
+  Edits e(team);
+  ASSERT_TRUE(team.until([&] { return e.screen->list()->dayModel()->rowCount() == 6; }));
+  const std::string d = team.day.toString(Qt::ISODate).toStdString();
+
+  // A status for two flats shows at once, and is written for both in one call.
+  auto statusing = e.screen->edits()->setStatusMany(e.rowsOf({2, 4}), team.day);
+  auto* status = e.sheet<StatusSheet>();
+  ASSERT_TRUE(status);
+  status->toggle(1);
+  status->choose(DayStatus::service);
+  ASSERT_TRUE(team.until([&] { return e.rowOf(team.flats[2]).status == DayStatus::service; }));
+  ASSERT_TRUE(team.until([&] {
+    return e.count("select count(*) from public.flat_day_status where work_date = '" + d +
+                   "' and status = 'service' and maintenance_flag and flat_id in ('" + team.flats[2] + "', '" +
+                   team.flats[4] + "')") == 2;
+  }));
+  ASSERT_TRUE(team.until([&] { return e.screen->overlays().statusOverrides.isEmpty(); }));
+  EXPECT_TRUE(e.rowOf(team.flats[4]).flags.maintenance);
+
+  // Ivo on three flats at once: shown planned, then written as places of his round.
+  auto assigning = e.screen->edits()->openAssignManySheet(e.rowsOf({2, 3, 4}), "Selected", team.day);
+  auto* assign = e.sheet<AssignSheet>();
+  ASSERT_TRUE(assign);
+  assign->toggle(AssigneeKind::cleaning, q(team.ivo.id), true);
+  popSheet(assign, QVariant::fromValue(assign->result()));
+  ASSERT_TRUE(team.until([&] {
+    return e.count("select count(*) from public.assignment_flats af join public.daily_assignments da on "
+                   "da.id = af.assignment_id where da.housekeeper_id = " + std::string("'") + team.ivo.id +
+                   "' and da.work_date = '" + d + "' and af.flat_id is not null") == 3;
+  }));
+  ASSERT_TRUE(team.until([&] {
+    const DayListRow r = e.rowOf(team.flats[3]);
+    return r.assignees.size() == 1 && r.assignees[0].recordId != "pending" && e.screen->overlays().addedAssignees.isEmpty();
+  }));
+
+  // Taking flats off: the finished one is kept, the others go with their people and status.
+  auto clearing = e.screen->edits()->removeSelected(e.rowsOf({0, 2, 4}), team.day);
+  e.confirm();
+  ASSERT_TRUE(team.until([&] {
+    return e.count("select count(*) from public.flat_day_status where work_date = '" + d + "' and flat_id in ('" +
+                   team.flats[2] + "', '" + team.flats[4] + "')") == 0;
+  }));
+  ASSERT_TRUE(team.until([&] { return !e.rowOf(team.flats[2]).status && !e.rowOf(team.flats[2]).hasAssignees(); }));
+  EXPECT_EQ(e.rowOf(team.flats[0]).status, DayStatus::turnover);
+  EXPECT_EQ(e.rowOf(team.flats[3]).assignees.size(), 1);
+  ASSERT_TRUE(team.until([&] { return e.screen->overlays().clearedFlats.isEmpty(); }));
+}
+
+TEST(DayListE2e, RefusedWritesLeaveTheListAsItWas) {
+  Team team;
+  Edits e(team);
+  ASSERT_TRUE(team.until([&] { return e.screen->list()->dayModel()->rowCount() == 6; }));
+
+  // A flat of no team of ours refuses the whole bulk status: the shown change goes back.
+  QList<DayListRow> rows = e.rowsOf({1, 2});
+  DayListRow stranger = rows[1];
+  stranger.flat = Flat::fromJson(QJsonObject{{"id", "00000000-0000-4000-8000-000000000001"}, {"org_id", q(team.org.id)},
+                                             {"name", "Nowhere"}});
+  rows << stranger;
+  auto saving = e.screen->edits()->savePlacesStatus(rows, team.day, DayStatus::empty, {});
+  EXPECT_EQ(e.rowOf(team.flats[1]).status, DayStatus::empty);  // shown at once
+  ASSERT_TRUE(team.until([&] { return e.screen->overlays().statusOverrides.isEmpty(); }));
+  EXPECT_EQ(e.rowOf(team.flats[1]).status, DayStatus::checkout);
+  EXPECT_FALSE(e.rowOf(team.flats[2]).status);
+
+  // Taking Hana off a flat she is working on is refused; she stays on it.
+  const DayListRow working = e.rowOf(team.flats[1]);
+  ASSERT_EQ(working.assignees.size(), 1);
+  auto removing = e.screen->edits()->applyAssignments(working, team.day, AssignResult{.removed = working.assignees});
+  e.confirm();
+  ASSERT_TRUE(team.until([&] { return !e.screen->busy(); }));
+  ASSERT_TRUE(team.until([&] { return e.rowOf(team.flats[1]).assignees.size() == 1; }));
+  EXPECT_EQ(e.count("select count(*) from public.assignment_flats where flat_id = '" + team.flats[1] + "'"), 1);
+}
+
+TEST(DayListE2e, AManagerChecksAFinishedCleaning) {
+  Team team;
+  Edits e(team);
+  ASSERT_TRUE(team.until([&] { return e.screen->list()->dayModel()->rowCount() == 6; }));
+  const int at = Team::rowOf(e.screen, team.flats[0]);
+  ASSERT_TRUE(e.screen->list()->dayModel()->entry(at).canCheck);
+  EXPECT_FALSE(e.screen->list()->dayModel()->entry(Team::rowOf(e.screen, team.flats[1])).canCheck);
+
+  auto checking = e.screen->edits()->check(e.rowOf(team.flats[0]), team.day);
+  auto* sheet = e.sheet<CheckCleanSheet>();
+  ASSERT_TRUE(sheet);
+  sheet->signOff();
+  ASSERT_TRUE(team.until([&] {
+    return e.count("select count(*) from public.assignment_flats where flat_id = '" + team.flats[0] +
+                   "' and check_verdict = 'ok' and checked_by = '" + team.mila.id + "'") == 1;
+  }));
+  ASSERT_TRUE(team.until([&] {
+    const auto check = e.rowOf(team.flats[0]).latestCheck();
+    return check && e.screen->overlays().pendingChecks.isEmpty();
+  }));
+  ASSERT_TRUE(team.until([&] { return e.screen->list()->dayModel()->entry(at).canOpenCheck; }));
+  EXPECT_FALSE(e.screen->list()->dayModel()->entry(at).canCheck);
+}
+
+TEST(DayListE2e, ShiftClickSelectsARun) {
+  Team team;
+  Edits e(team);
+  ASSERT_TRUE(team.until([&] { return e.screen->list()->dayModel()->rowCount() == 6; }));
+  e.screen->toggleSelecting();
+  auto* view = e.screen->list();
+  const auto click = [&](int flat, Qt::KeyboardModifiers mods) {
+    const QModelIndex index = view->dayModel()->index(Team::rowOf(e.screen, team.flats[std::size_t(flat)]));
+    view->scrollTo(index);
+    QCoreApplication::processEvents();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, mods,
+                      view->dayDelegate()->partRect(index, DayListDelegate::Part::card).topLeft() + QPoint(6, 6));
+  };
+  // Shown order: 0, 3, 1, 2, 4.
+  click(0, {});
+  click(2, Qt::ShiftModifier);
+  EXPECT_EQ(e.screen->selected(), QSet<QString>({q(team.flats[0]), q(team.flats[3]), q(team.flats[1]), q(team.flats[2])}));
+  click(3, {});
+  click(1, Qt::ShiftModifier);  // the run takes the state of the flat toggled last: off
+  EXPECT_EQ(e.screen->selected(), QSet<QString>({q(team.flats[0]), q(team.flats[2])}));
+  // From the keyboard: Enter toggles the current flat, Enter with Shift takes the run up to it.
+  view->setCurrentIndex(view->dayModel()->index(Team::rowOf(e.screen, team.flats[3])));
+  QTest::keyClick(view, Qt::Key_Return);
+  view->setCurrentIndex(view->dayModel()->index(Team::rowOf(e.screen, team.flats[4])));
+  QTest::keyClick(view, Qt::Key_Return, Qt::ShiftModifier);
+  EXPECT_EQ(e.screen->selected().size(), 5);
+}
+
+TEST(DayListE2e, DraggingAFlatSavesTheNewOrder) {
+  Team team;
+  Edits e(team);
+  ASSERT_TRUE(team.until([&] { return e.screen->list()->dayModel()->rowCount() == 6; }));
+  auto* view = e.screen->list();
+  ASSERT_TRUE(view->reorderEnabled());
+  const auto sortOf = [&](int flat) {
+    return e.count("select sort_order from public.flats where id = '" + team.flats[std::size_t(flat)] + "'");
+  };
+  const auto centre = [&](int flat) {
+    const QModelIndex index = view->dayModel()->index(Team::rowOf(e.screen, team.flats[std::size_t(flat)]));
+    view->scrollTo(index);
+    QCoreApplication::processEvents();
+    return view->dayDelegate()->partRect(index, DayListDelegate::Part::card).topLeft() + QPoint(6, 6);
+  };
+  // A timed flat stays where its time puts it: nothing is saved.
+  e.screen->reorder(0, 4);
+  EXPECT_FALSE(e.screen->busy());
+  // Elm Studio held and dropped on Rose Cottage (both untimed, without a status) goes before it.
+  QTest::mousePress(view->viewport(), Qt::LeftButton, {}, centre(4));
+  view->pickUp();
+  ASSERT_TRUE(view->draggedRow());
+  QMouseEvent move(QEvent::MouseMove, QPointF(centre(2)), view->viewport()->mapToGlobal(QPointF(centre(2))), Qt::NoButton,
+                   Qt::LeftButton, {});
+  QCoreApplication::sendEvent(view->viewport(), &move);
+  QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, centre(2));
+  ASSERT_TRUE(team.until([&] { return sortOf(4) < sortOf(2); }));
+  ASSERT_TRUE(team.until([&] {
+    QStringList order;
+    for (const DayListEntry& x : view->dayModel()->entries())
+      if (x.kind == DayListEntry::Kind::flat) order << x.row.flat.id();
+    return order.indexOf(q(team.flats[4])) < order.indexOf(q(team.flats[2]));
+  }));
+  // Searching turns dragging off.
+  e.screen->setQuery("Elm");
+  EXPECT_FALSE(view->reorderEnabled());
+}
+
+// A sheet's content with the room the sheet gives it.
+QWidget* padded(QWidget* content) {
+  auto* box = new QWidget;
+  auto* l = new QVBoxLayout(box);
+  l->setContentsMargins(20, 24, 20, 20);
+  l->addWidget(content);
+  l->addStretch(1);
+  return box;
+}
+
+TEST(DayListE2e, EditSheetsAtBothSizes) {
+  Team team;
+  ASSERT_TRUE(team.until([&] { return team.c->read(flatsProvider).hasValue(); }));
+  const QList<Flat> flats = team.c->read(flatsProvider).value();
+  const DayListRow one{.flat = flats[0], .flags = {.earlyCheckin = true}, .status = DayStatus::turnover,
+                       .eta = QTime(14, 30)};
+  pobitest::shootVariants("day-list-status", [&](const pobitest::ShotVariant&) {
+    return team.scoped(padded(new StatusSheet(one, std::nullopt, team.day)));
+  });
+  pobitest::shootVariants("day-list-status-many", [&](const pobitest::ShotVariant&) {
+    auto* sheet = new StatusSheet(std::nullopt, QList<DayListRow>{one, one}, team.day);
+    sheet->toggle(0);
+    return team.scoped(padded(sheet));
+  });
+  const QList<Profile> keepers{Profile::fromJson(QJsonObject{{"id", "h1"}, {"org_id", "o"}, {"role", "worker"}, {"full_name", "Hana Novak"}}),
+                               Profile::fromJson(QJsonObject{{"id", "h2"}, {"org_id", "o"}, {"role", "worker"}, {"full_name", "Ivo Horvat"}})};
+  const QList<Profile> handy{Profile::fromJson(QJsonObject{{"id", "m1"}, {"org_id", "o"}, {"role", "worker"}, {"full_name", "Max Kovac"}})};
+  DayListAssignee started{.personId = "h1", .recordId = "af-1", .started = true};
+  pobitest::shootVariants("day-list-assign", [&](const pobitest::ShotVariant&) {
+    DayListRow r = one;
+    r.assignees = {started};
+    auto* sheet = new AssignSheet({r}, uiTexts().listAssignWhoseRound(), keepers, handy);
+    sheet->toggle(AssigneeKind::maintenance, "m1", true);
+    return team.scoped(padded(sheet));
+  });
+  pobitest::shootVariants("day-list-eta", [&](const pobitest::ShotVariant&) {
+    auto* sheet = new EtaTimeSheet(QTime(15, 0));
+    sheet->pick(9, true);
+    return team.scoped(padded(sheet));
+  });
+  pobitest::shootVariants("day-list-eta-typing", [&](const pobitest::ShotVariant&) {
+    auto* sheet = new EtaTimeSheet(QTime(9, 30));
+    sheet->tapBox(false);
+    return team.scoped(padded(sheet));
   });
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/features/day_list/data/day_list_repository.h"
+#include "app/features/housekeeping/data/housekeeping_repository.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/errors.h"
 #include "tests/backend/support/backend_support.h"
@@ -158,4 +159,28 @@ TEST(DayListLive, NobodyReadsAnotherTeamsDay) {
   auto worker = signedIn(team.worker);
   EXPECT_EQ(rowOf(run(DayListRepository(worker.get()).statusesForDay(team.day)), team.flat(0))->status,
             DayStatus::staying);
+}
+
+TEST(DayListLive, AWorkerChangesNoOnesDay) {
+  Team team;
+  auto manager = signedIn(team.manager);
+  run(DayListRepository(manager.get()).setPlacesStatus(team.day, {team.flat(0), team.flat(1)}, DayStatus::turnover, {}));
+  auto worker = signedIn(team.worker);
+  const DayListRepository days(worker.get());
+  const HousekeepingRepository rounds(worker.get(), std::nullopt);
+  // Assigning, clearing, times and reminders: each refused, and the day stays as it was.
+  EXPECT_TRUE(refusalOf([&] {
+                (void)run(rounds.assignPlaces(team.day, {team.flat(0), team.flat(1)}, {q(team.worker.id)}));
+              }).has_value());
+  EXPECT_TRUE(refusalOf([&] { (void)run(days.clearPlaces(team.day, {team.flat(0)})); }).has_value());
+  EXPECT_TRUE(refusalOf([&] { run(days.setEta(team.orgId(), team.flat(0), team.day, QTime(9, 0))); }).has_value());
+  EXPECT_TRUE(refusalOf([&] { run(days.setFlags(team.orgId(), team.flat(0), team.day, {.deepCleaning = true})); }).has_value());
+  EXPECT_EQ(team.placesOn(0), 0);
+  const auto rows = run(DayListRepository(manager.get()).statusesForDay(team.day));
+  EXPECT_EQ(rowOf(rows, team.flat(0)), (FlatDayStatusRow{team.flat(0), {}, DayStatus::turnover, std::nullopt}));
+
+  // The manager's many-flat assignment lands on every flat in one call.
+  run(HousekeepingRepository(manager.get(), std::nullopt).assignPlaces(team.day, {team.flat(0), team.flat(1), team.flat(2)},
+                                                                       {q(team.worker.id)}));
+  EXPECT_EQ(team.placesOn(0) + team.placesOn(1) + team.placesOn(2), 3);
 }
