@@ -12,6 +12,9 @@
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/admin/ui/day_confirm_views.h"
+#include "app/features/day_list/data/day_list_providers.h"
+#include "app/features/day_list/ui/widgets/eta_chip.h"
+#include "app/features/day_list/ui/widgets/reminder_tags.h"
 #include "app/features/housekeeping/data/hk_outbox.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
 #include "app/features/housekeeping/ui/screens/assignment_flat_screen.h"
@@ -91,6 +94,8 @@ struct FlatWorkRig : ::testing::Test {
   QHash<QString, QList<AssignmentChecklistItem>> checklists;
   StartMode mode = StartMode::manualStart;
   AppRole role = AppRole::worker;
+  QHash<QString, QTime> etas;
+  QHash<QString, DayFlags> dayFlags;
 
   FlatWorkRig() {
     AppLocalizations::setCurrent(
@@ -140,6 +145,8 @@ struct FlatWorkRig : ::testing::Test {
                             if (day != d) co_return std::nullopt;
                             co_return r;
                           }),
+                      flatDayEtasProvider.overrideWithValue(etas),
+                      flatDayFlagsProvider.overrideWithValue(dayFlags),
                       orgTodayProvider.overrideWith([d](pobi::Ref&) {
                         return pobi::Stream<QDate>([d](pobi::StreamHandlers<QDate> h) {
                           h.onData(d);
@@ -324,6 +331,28 @@ TEST_F(FlatWorkRig, MarkCleanedWaitsForEveryLineAndAFailedFixOfRemarksComesBack)
   EXPECT_TRUE(card->check()->fixedAt.has_value());
   ASSERT_TRUE(sheettest::pumpUntil([&] { settle(); return !card->check()->fixedAt.has_value(); }));
   EXPECT_TRUE(w->window.findChild<QWidget*>("hk-fix-af2"));
+}
+
+TEST_F(FlatWorkRig, AFlatCardCarriesTheGuestsArrivalAndTheDaysReminders) {
+  for (const char* id : {"1", "2"}) {
+    AssignmentFlat flat = place(qPrintable(QString("af") + id), "Flat", Progress::notStarted, 0);
+    flat.buildingOptionId.reset();
+    flat.flatId = QString("f") + id;
+    add(flat, 0);
+  }
+  etas = {{"f1", QTime(15, 30)}};
+  dayFlags = {{"f1", DayFlags{.deepCleaning = true, .lateCheckout = true}}};
+  start();
+  auto* screen = new HousekeeperTodayScreen(*c);
+  auto w = host(screen);
+  auto* chip = screen->card("af1")->findChild<EtaChip*>();
+  ASSERT_TRUE(chip);
+  EXPECT_EQ(chip->value(), QTime(15, 30));
+  auto* tags = w->window.findChild<ReminderTags*>("reminders-af1");
+  ASSERT_TRUE(tags);
+  EXPECT_EQ(tags->texts().size(), 2);
+  EXPECT_FALSE(screen->card("af2")->findChild<EtaChip*>());
+  EXPECT_FALSE(w->window.findChild<QWidget*>("reminders-af2"));
 }
 
 TEST_F(FlatWorkRig, TheCheckSheetWantsARemarkForNeedsWorkAndTheChipsTakeTheirColours) {

@@ -28,6 +28,9 @@
 #include "app/features/housekeeping/ui/screens/flat_checklist_screen.h"
 #include "app/features/housekeeping/ui/widgets/checklist_pieces.h"
 #include "app/features/housekeeping/ui/widgets/clock_in_required.h"
+#include "app/features/day_list/data/day_list_providers.h"
+#include "app/features/day_list/ui/widgets/eta_chip.h"
+#include "app/features/day_list/ui/widgets/reminder_tags.h"
 #include "app/features/housekeeping/ui/widgets/linen_need_line.h"
 #include "app/features/housekeeping/ui/widgets/status_chips.h"
 #include "app/features/housekeeping/ui/widgets/waiting_pieces.h"
@@ -123,7 +126,9 @@ QString TodayFlatCard::keyOf(const Input& in) const {
       .arg(in.isNext)
       .arg(f.adminNote.value_or(QString()) + f.workerNote.value_or(QString()))
       .arg(check_ ? QString::number(check_->checkedAt.epochMicros()) + (check_->fixedAt ? QStringLiteral("f") : QString()) : QString())
-      .arg(QString::number(busy_) + f.placeName(uiTexts(this)));
+      .arg(QString::number(busy_) + f.placeName(uiTexts(this)) + (in.eta ? in.eta->toString() : QString()) +
+           QString::number(int(in.flags.deepCleaning) | int(in.flags.maintenance) << 1 | int(in.flags.earlyCheckin) << 2 |
+                           int(in.flags.lateCheckout) << 3));
 }
 
 void TodayFlatCard::setInput(Input input) {
@@ -155,6 +160,7 @@ void TodayFlatCard::build() {
   auto* name = new StyledText(f.placeName(t), [] { return AppType::titleMedium(); });
   name->setObjectName(QStringLiteral("flat-name-") + f.id);
   head->addWidget(name, 1);
+  if (in_.eta) head->addWidget(new EtaChip(in_.eta));
   if (!building) {
     const PillColors colors = occupancyColors(f.occupancy);
     head->addWidget(new AppPill(OccupancyX::label(f.occupancy, t), colors.second, colors.first));
@@ -164,6 +170,11 @@ void TodayFlatCard::build() {
     auto* mark = new WaitingMark;
     mark->setObjectName(QStringLiteral("flat-waiting-") + f.id);
     column_->addWidget(mark, 0, Qt::AlignLeading);
+  }
+  if (!building && in_.flags.any()) {
+    auto* tags = new ReminderTags(in_.flags);
+    tags->setObjectName(QStringLiteral("reminders-") + f.id);
+    column_->addWidget(tags);
   }
   if (f.flat && f.flat->hasAddress()) {
     const QString address = f.flat->address()->trimmed();
@@ -494,7 +505,10 @@ void HousekeeperTodayScreen::shift(int delta) {
 
 void HousekeeperTodayScreen::refresh() {
   providers_.notifier(hkOutboxProvider).kick();
-  if (day_) providers_.invalidate(myDayProvider(*day_));
+  if (!day_) return;
+  providers_.invalidate(myDayProvider(*day_));
+  providers_.invalidate(flatDayEtasProvider(*day_));
+  providers_.invalidate(flatDayFlagsProvider(*day_));
 }
 
 void HousekeeperTodayScreen::showState(QWidget* state, const QString& kind) {
@@ -535,10 +549,15 @@ void HousekeeperTodayScreen::render() {
   if (!day_) day_ = todayDate;
   navigator_->show();
   navigator_->setOptions({.day = *day_, .today = todayDate, .step = [this](int d) { shift(d); },
-                          .refresh = [this] { providers_.invalidate(myDayProvider(*day_)); },
+                          .refresh = [this] { refresh(); },
                           .latest = todayDate.addDays(30)});
 
   const auto round = w.watch(myDayProvider(*day_));
+  // Arrival times and reminders of the day; none shown while they load or when they cannot be read.
+  const auto etas = w.watch(flatDayEtasProvider(*day_));
+  const auto dayFlags = w.watch(flatDayFlagsProvider(*day_));
+  const QHash<QString, QTime> etaOf = etas.valueOrNull() ? *etas.valueOrNull() : QHash<QString, QTime>{};
+  const QHash<QString, DayFlags> flagsOf = dayFlags.valueOrNull() ? *dayFlags.valueOrNull() : QHash<QString, DayFlags>{};
   const std::optional<RowCache> cache = w.watch(rowCacheProvider);
   const HkOutboxState outbox = w.watch(hkOutboxProvider);
   (void)w.watch(profileProvider);
@@ -600,6 +619,10 @@ void HousekeeperTodayScreen::render() {
   for (int i = 0; i < n; ++i) {
     TodayFlatCard::Input input{.flat = flats[i], .position = i + 1, .day = shownDay, .isNext = i == next,
                                .waiting = outbox.hasAnyFor(flats[i].id)};
+    if (const std::optional<QString>& flatId = flats[i].flatId) {
+      if (etaOf.contains(*flatId)) input.eta = etaOf.value(*flatId);
+      input.flags = flagsOf.value(*flatId);
+    }
     if (TodayFlatCard* c = cards_.value(flats[i].id)) {
       c->setInput(input);
       continue;

@@ -4,6 +4,7 @@
 // waiting. Each card starts, pauses, resumes and finishes its flat, marks a check's remarks fixed and
 // opens the flat's checklist (beside the list on a desktop window, pushed on a phone). The worker
 // shell's flats tab shows it for the organisation's today.
+#include "app/features/day_list/data/day_status.h"
 #include "app/features/housekeeping/data/housekeeping_models.h"
 #include "app/features/housekeeping/logic/progress_machine.h"
 #include "platform/state/provider.h"
@@ -12,6 +13,7 @@
 #include <QDate>
 #include <QHash>
 #include <QPointer>
+#include <QTime>
 #include <QWidget>
 
 #include <functional>
@@ -43,6 +45,8 @@ class TodayFlatCard : public QWidget {
     QDate day;
     bool isNext = false;
     bool waiting = false;
+    std::optional<QTime> eta{};  // the guests' arrival time on the day
+    DayFlags flags{};            // the day's reminders
   };
   TodayFlatCard(pobi::ProviderContainer& providers, Input input, std::function<void()> onChanged,
                 QWidget* parent = nullptr);
