@@ -291,6 +291,24 @@ TEST(SheetRoom, APullReleasedFarDownClosesTheSheet) {
   EXPECT_FALSE(opened->value->has_value());
 }
 
+TEST(SheetRoom, WhileAHandDragsTheSheetWhatLiesBelowIsNotPaintedAgain) {
+  Window w(390, 844);
+  watchTask(showLiquidGlassSheetResult(w.base, block(400)));
+  finishMotion(w.nav);
+  auto* body = top<LiquidGlassSheet>(w.nav);
+  QWidget* barrier = w.nav->top()->box()->parentWidget();
+  QWidget* vp = body->room()->scrollArea()->viewport();
+  const QPoint start = vp->mapToGlobal(QPoint(50, 50));
+  mouse(vp, QEvent::MouseButtonPress, start, 0);
+  for (int i = 1; i <= 2; ++i) mouse(vp, QEvent::MouseMove, start + QPoint(0, 40 * i), 100 * i);
+  ASSERT_TRUE(body->drag()->dragging());
+  EXPECT_TRUE(barrier->testAttribute(Qt::WA_OpaquePaintEvent)) << "it paints the picture of the page below";
+  mouse(vp, QEvent::MouseMove, start + QPoint(0, 120), 300);
+  EXPECT_TRUE(barrier->testAttribute(Qt::WA_OpaquePaintEvent));
+  mouse(vp, QEvent::MouseButtonRelease, start + QPoint(0, 120), 1000);
+  EXPECT_FALSE(barrier->testAttribute(Qt::WA_OpaquePaintEvent)) << "the page below paints itself again";
+}
+
 TEST(SheetRoom, NoPullOnACardOrOnASheetThatIsNotDismissible) {
   Window card(1280, 800);
   watchTask(showLiquidGlassSheetResult(card.base, block(200)));
