@@ -293,19 +293,16 @@ TEST(SheetRoom, APullReleasedFarDownClosesTheSheet) {
 
 TEST(SheetRoom, WhileAHandDragsTheSheetWhatLiesBelowIsNotPaintedAgain) {
   Window w(390, 844);
-  watchTask(showLiquidGlassSheetResult(w.base, block(400)));
+  auto opened = watchTask(showLiquidGlassSheetResult(w.base, block(400)));
   finishMotion(w.nav);
   auto* body = top<LiquidGlassSheet>(w.nav);
   QWidget* barrier = w.nav->top()->box()->parentWidget();
-  QWidget* vp = body->room()->scrollArea()->viewport();
-  const QPoint start = vp->mapToGlobal(QPoint(50, 50));
-  mouse(vp, QEvent::MouseButtonPress, start, 0);
-  for (int i = 1; i <= 2; ++i) mouse(vp, QEvent::MouseMove, start + QPoint(0, 40 * i), 100 * i);
-  ASSERT_TRUE(body->drag()->dragging());
+  ASSERT_TRUE(body->drag()->start());
+  body->drag()->update(40);
   EXPECT_TRUE(barrier->testAttribute(Qt::WA_OpaquePaintEvent)) << "it paints the picture of the page below";
-  mouse(vp, QEvent::MouseMove, start + QPoint(0, 120), 300);
+  body->drag()->update(-20);
   EXPECT_TRUE(barrier->testAttribute(Qt::WA_OpaquePaintEvent));
-  mouse(vp, QEvent::MouseButtonRelease, start + QPoint(0, 120), 1000);
+  body->drag()->end(0);
   EXPECT_FALSE(barrier->testAttribute(Qt::WA_OpaquePaintEvent)) << "the page below paints itself again";
 }
 
