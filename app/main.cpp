@@ -24,6 +24,7 @@
 #include "platform/shell/shell.h"
 
 #include <QCoreApplication>
+#include <QMainWindow>
 #include <QPalette>
 #include <QPixmapCache>
 #include <QWidget>
@@ -142,8 +143,10 @@ QCoro::Task<> startApp() {
 void main() {
   AppTheme::apply();
   KitStyle::install();
+  // A window on screen shows the page colour first; the app is built behind that first frame.
+  if (pobi::Shell::window() && pobi::Shell::window()->isVisible()) pobi::Shell::setRoot(makeRootPlaceholder());
   // Runs up to its first real wait before returning; the rest continues on the event loop.
-  startApp();
+  pobi::Shell::afterFirstFrame([] { startApp(); });
 }
 
 }  // namespace app

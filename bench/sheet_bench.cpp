@@ -1,8 +1,9 @@
 // Speed of the sheet system, printed:
 //  - from the call that opens a sheet (a phone sheet at 390 x 844, a card at 1280 x 800) to its
 //    first painted frame;
-//  - frames per second while a phone sheet is dragged down and back up, each frame a real repaint
-//    of the window.
+//  - each frame's time while a phone sheet is dragged down and back up at 390 x 844, and while a
+//    desktop card comes and goes at 1280 x 800 (where sheets are cards, which do not drag), each
+//    frame a real repaint of the window: p50, p99 and the worst frame beside the frame budget.
 #include "app/core/theme/app_theme.h"
 #include "app/core/ui/paint/kit_style.h"
 #include "app/core/ui/prompts/sheet_menu.h"
@@ -11,6 +12,7 @@
 #include "app/core/ui/shell/render_lite.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
+#include "bench/bench_support.h"
 #include "tests/app/core/ui/gallery.h"
 
 #include <QApplication>
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -64,6 +67,27 @@ void closeAll(pobi::Navigator* nav) {
   QCoreApplication::processEvents();
 }
 
+// Times of 600 frames, each made by `frame(i)`.
+std::vector<double> frameTimes(const std::function<void(int)>& frame) {
+  std::vector<double> times;
+  for (int i = 0; i < 600; ++i) {
+    QElapsedTimer t;
+    t.start();
+    frame(i);
+    times.push_back(t.nsecsElapsed() / 1e6);
+  }
+  return times;
+}
+
+void printFrames(const char* what, const std::vector<double>& times) {
+  const auto p = benchsupport::percentiles(times);
+  const double worst = *std::max_element(times.begin(), times.end());
+  const auto over = std::count_if(times.begin(), times.end(), [](double ms) { return ms > 16; });
+  std::printf("%s: %zu frames, p50 %.1f ms, p99 %.1f ms, worst %.1f ms, %ld over 16 ms "
+              "(budget: p99 under 16 ms, none over 33 ms)\n",
+              what, p.n, p.p50, p.p99, worst, long(over));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,6 +97,7 @@ int main(int argc, char** argv) {
   app::KitStyle::install();
   app::AppLocalizations::setCurrent(std::shared_ptr<const app::AppLocalizations>(
       app::lookupAppLocalizations(app::L10nLocale(QStringLiteral("en")))));
+  std::printf("load %s\n", benchsupport::loadAverage().c_str());
 
   for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
     Window w(size);
@@ -97,28 +122,48 @@ int main(int argc, char** argv) {
                 median(firstFrame));
   }
 
-  Window phone(QSize(390, 844));
-  [[maybe_unused]] auto open = askConfirm(phone.nav->basePage());
-  for (QObject* o : phone.nav->findChildren<QObject*>())
-    if (auto* sheet = qobject_cast<app::SheetTransition*>(o)) sheet->route()->finishRun();
-  QCoreApplication::processEvents();
-  auto* body = qobject_cast<app::LiquidGlassSheet*>(phone.nav->top()->content());
-  if (!body || !body->drag() || !body->drag()->start()) {
-    std::printf("no draggable sheet\n");
-    return 1;
-  }
-  const int frames = 600;
-  QPixmap frame(phone.window.size());
-  QElapsedTimer t;
-  t.start();
-  for (int i = 0; i < frames; ++i) {
-    // Down and back up, 4 points a frame, never far enough to close.
-    body->drag()->update((i / 50) % 2 == 0 ? 4 : -4);
+  {
+    Window phone(QSize(390, 844));
+    [[maybe_unused]] auto open = askConfirm(phone.nav->basePage());
+    for (QObject* o : phone.nav->findChildren<QObject*>())
+      if (auto* sheet = qobject_cast<app::SheetTransition*>(o)) sheet->route()->finishRun();
     QCoreApplication::processEvents();
-    phone.window.render(&frame);
+    auto* body = qobject_cast<app::LiquidGlassSheet*>(phone.nav->top()->content());
+    if (!body || !body->drag() || !body->drag()->start()) {
+      std::printf("no draggable sheet\n");
+      return 1;
+    }
+    QPixmap frame(phone.window.size());
+    const auto times = frameTimes([&](int i) {
+      // Down and back up, 4 points a frame, never far enough to close.
+      body->drag()->update((i / 50) % 2 == 0 ? 4 : -4);
+      QCoreApplication::processEvents();
+      phone.window.render(&frame);
+    });
+    body->drag()->end(0);
+    printFrames("dragging a confirmation sheet, 390x844", times);
   }
-  const double seconds = t.nsecsElapsed() / 1e9;
-  std::printf("dragging a confirmation sheet, 390x844: %d frames in %.2f s = %.0f frames per second\n", frames,
-              seconds, frames / seconds);
+  {
+    Window desk(QSize(1280, 800));
+    [[maybe_unused]] auto open = askConfirm(desk.nav->basePage());
+    app::FadeScaleTransition* fade = nullptr;
+    for (QObject* o : desk.nav->findChildren<QObject*>())
+      if (auto* f = qobject_cast<app::FadeScaleTransition*>(o)) fade = f;
+    if (!fade) {
+      std::printf("no desktop card\n");
+      return 1;
+    }
+    fade->progress().finishRun();
+    QCoreApplication::processEvents();
+    QPixmap frame(desk.window.size());
+    const auto times = frameTimes([&](int i) {
+      // In and out over 25 frames each, as its 200 ms run would be drawn at 120 frames a second.
+      const int k = i % 50;
+      fade->progress().set(k < 25 ? 1 - k / 25.0 : (k - 25) / 25.0);
+      QCoreApplication::processEvents();
+      desk.window.render(&frame);
+    });
+    printFrames("a confirmation card coming and going, 1280x800", times);
+  }
   return 0;
 }

@@ -1,7 +1,9 @@
 // Start-up of the Pobi program against a bare window built with the same flags, both on a private
 // X display (Xvfb): when the first frame is on screen and when the sign-in page has settled (nothing
-// painted for half a second), from the launch; with the CPU time and peak memory at that point.
-// Runs each in turns, several times, and prints the medians side by side with Pobi's multiples.
+// painted for half a second), from the launch; how long the page took to settle once it first
+// showed (the intro's end); the CPU time, the peak memory and the memory in use once settled.
+// Runs each in turns, several times, and prints min, median and max of each figure beside the bare
+// window's, with Pobi's multiple of the bare window's median.
 //   startup_bench [--runs <n>] [--settled-on <objectName of the sign-in page>] [--pobi <binary>]
 //                 [--reference <Pobi of another build, with its libApp.so beside it>]
 // Needs the app's configuration (scripts/backend start writes env/dev.json) and a fresh device store,
@@ -27,6 +29,9 @@ double monotonicMs() {
 
 struct Run {
   double firstFrame = 0, settled = 0, cpu = 0, rssMiB = 0;
+  double settling = 0;  // from the page's first paint to its last
+  double hitch = 0;     // from the end of the frame before the page's first (the intro's last) to that one
+  double idleMiB = 0;   // in use once settled
 };
 
 double median(std::vector<double> v) {
@@ -71,10 +76,13 @@ std::optional<Run> runOnce(const QString& program, const QString& display, const
   const QByteArray out = p.readAllStandardOutput();
   Run r;
   const char* at = std::strstr(out.constData(), "startup-probe ");
-  double first = 0, settled = 0;
-  long rss = 0;
-  if (!at || std::sscanf(at, "startup-probe first-frame=%lf settled=%lf cpu=%lf peak-rss=%ld", &first, &settled, &r.cpu,
-                         &rss) != 4) {
+  double first = 0, settled = 0, shown = -1, before = -1;
+  long rss = 0, idle = 0;
+  // Probes of older builds print only the first four figures.
+  const int read = at ? std::sscanf(at, "startup-probe first-frame=%lf settled=%lf cpu=%lf peak-rss=%ld shown=%lf rss=%ld before=%lf",
+                                    &first, &settled, &r.cpu, &rss, &shown, &idle, &before)
+                      : 0;
+  if (read < 4) {
     std::fprintf(stderr, "%s printed no timings: %s\n%s\n", qPrintable(program), out.constData(),
                  p.readAllStandardError().constData());
     return std::nullopt;
@@ -82,6 +90,9 @@ std::optional<Run> runOnce(const QString& program, const QString& display, const
   r.firstFrame = first - launched;
   r.settled = settled - launched;
   r.rssMiB = rss / 1024.0;
+  r.settling = read == 7 && shown >= 0 ? std::max(0.0, settled - shown) : -1;
+  r.hitch = read == 7 && shown >= 0 && before >= 0 ? std::max(0.0, shown - before) : -1;
+  r.idleMiB = read == 7 ? idle / 1024.0 : -1;
   return r;
 }
 
@@ -123,24 +134,57 @@ int main(int argc, char** argv) {
   xvfb.terminate();
   xvfb.waitForFinished(5'000);
 
-  auto pick = [](const std::vector<Run>& rs, double Run::*field) {
-    std::vector<double> v;
-    for (auto& r : rs) v.push_back(r.*field);
-    return median(v);
-  };
-  const auto& bare = subjects[0].runs;
   for (auto& s : subjects)
     if (s.runs.empty()) return 1;
-  std::printf("medians of %d runs each, from the launch\n", runs);
-  std::printf("  %-12s %12s %14s %10s %12s\n", "", "first frame", "settled page", "CPU", "peak memory");
-  for (auto& s : subjects) {
-    const double first = pick(s.runs, &Run::firstFrame), settled = pick(s.runs, &Run::settled);
-    std::printf("  %-12s %9.1f ms %11.1f ms %7.1f ms %8.1f MiB", s.label, first, settled, pick(s.runs, &Run::cpu),
-                pick(s.runs, &Run::rssMiB));
-    if (&s != &subjects[0])
-      std::printf("   first frame %.2fx, settled %.2fx the bare window", first / pick(bare, &Run::firstFrame),
-                  settled / pick(bare, &Run::settled));
-    std::printf("\n");
+  struct Spread {
+    double min = 0, median = 0, max = 0;
+  };
+  auto spread = [](const std::vector<Run>& rs, double Run::*field) {
+    std::vector<double> v;
+    for (auto& r : rs) v.push_back(r.*field);
+    std::sort(v.begin(), v.end());
+    return Spread{v.front(), median(v), v.back()};
+  };
+  struct Figure {
+    const char* label;
+    double Run::*field;
+    const char* unit;
+    const char* aim;
+  };
+  const Figure figures[] = {
+      {"first frame", &Run::firstFrame, "ms", "within 1.3x the bare window in every run"},
+      {"settled page", &Run::settled, "ms", nullptr},
+      {"page's first frame after the one before it (the intro's last)", &Run::hitch, "ms", "under 50 ms"},
+      {"page settling once shown (its fade in)", &Run::settling, "ms", nullptr},
+      {"CPU until settled", &Run::cpu, "ms", nullptr},
+      {"peak memory", &Run::rssMiB, "MiB", nullptr},
+      {"memory in use, settled", &Run::idleMiB, "MiB", "within 1.5x the bare window"},
+  };
+  std::printf("%d runs each, from the launch; min / median / max\n", runs);
+  for (const Figure& f : figures) {
+    std::printf("%s%s%s%s\n", f.label, f.aim ? " (aim: " : "", f.aim ? f.aim : "", f.aim ? ")" : "");
+    const Spread bare = spread(subjects[0].runs, f.field);
+    for (auto& s : subjects) {
+      const Spread got = spread(s.runs, f.field);
+      if (got.max < 0) {
+        std::printf("  %-12s none\n", s.label);
+        continue;
+      }
+      std::printf("  %-12s %8.1f / %8.1f / %8.1f %s", s.label, got.min, got.median, got.max, f.unit);
+      if (&s != &subjects[0] && bare.median > 0)
+        std::printf("   %.2fx / %.2fx / %.2fx the bare window's median", got.min / bare.median,
+                    got.median / bare.median, got.max / bare.median);
+      std::printf("\n");
+    }
+  }
+  // Run by run, each against the bare window's run of the same round.
+  for (size_t k = 1; k < subjects.size(); ++k) {
+    const auto& mine = subjects[k].runs;
+    const auto& bare = subjects[0].runs;
+    if (mine.size() != bare.size()) continue;
+    double worst = 0;
+    for (size_t i = 0; i < mine.size(); ++i) worst = std::max(worst, mine[i].firstFrame / bare[i].firstFrame);
+    std::printf("%s: first frame at most %.2fx the bare window's of the same round\n", subjects[k].label, worst);
   }
   return 0;
 }

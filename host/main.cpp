@@ -57,9 +57,10 @@ int main(int argc, char** argv) {
   host::registerTimezoneChannel(pobi::Channels::instance());
   host::registerPowerChannels(pobi::Channels::instance());
 
-  host::installStartupProbe(&window);
-  app::main();
+  // Shown before the app is built, so its first frame comes as soon as a bare window's would.
   window.show();
+  app::main();
+  host::installStartupProbe(&window);
   // Closing the window quits; its frame comes back at the next start.
   QObject::connect(&qapp, &QApplication::aboutToQuit, &window, [&window] { host::saveFrame(window); });
   const int code = QApplication::exec();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QMainWindow;
 class QWidget;
 
@@ -18,6 +20,10 @@ class Shell {
   // parentless and the shell keeps it until the next setRoot.
   static void setRoot(QWidget* root);
   [[nodiscard]] static QWidget* root();
+
+  // Runs `then` once the window on screen has painted its first frame, so that what is built next
+  // does not keep the window from showing; at once when no window is shown (tests).
+  static void afterFirstFrame(std::function<void()> then);
 };
 
 }  // namespace pobi

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -54,14 +55,44 @@ public:
     }
     [[nodiscard]] Route* route() const { return m_route; }
 
+    // Takes a picture of what lies below while `hold`, and paints it instead of letting it repaint;
+    // lets go of it otherwise.
+    void holdBackdrop(bool hold) {
+        if (!hold) {
+            dropBackdrop();
+            return;
+        }
+        if (!m_backdrop.isNull()) return;
+        const qreal dpr = devicePixelRatioF();
+        QPixmap picture(size() * dpr);
+        picture.setDevicePixelRatio(dpr);
+        picture.fill(m_nav->palette().color(QPalette::Window));
+        // Siblings listed before this frame stand below it.
+        for (QObject* o : m_nav->children()) {
+            if (o == this) break;
+            auto* below = qobject_cast<QWidget*>(o);
+            if (!below || below->isHidden() || below->isWindow()) continue;
+            below->render(&picture, below->pos(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        }
+        m_backdrop = picture;
+        // Opaque: the widgets below are not painted again while the picture stands for them.
+        setAttribute(Qt::WA_OpaquePaintEvent, true);
+    }
+
 protected:
+    // A new size shows more or other things below: the next change takes a new picture.
+    void resizeEvent(QResizeEvent* e) override {
+        dropBackdrop();
+        QWidget::resizeEvent(e);
+    }
     void paintEvent(QPaintEvent*) override {
         if (!m_route || !m_route->isModal()) return;
         QColor barrier = m_route->m_barrier.value_or(m_nav->modalMetrics().barrier);
         if (m_route->m_transition) barrier.setAlphaF(barrier.alphaF() * std::clamp(m_route->m_transition->barrierOpacity(), 0.0, 1.0));
-        if (barrier.alpha() == 0) return;
+        if (m_backdrop.isNull() && barrier.alpha() == 0) return;
         QPainter p(this);
-        p.fillRect(rect(), barrier);
+        if (!m_backdrop.isNull()) p.drawPixmap(0, 0, m_backdrop);
+        if (barrier.alpha() > 0) p.fillRect(rect(), barrier);
     }
     void mousePressEvent(QMouseEvent* e) override {
         if (!m_route || !m_route->isModal()) {
@@ -86,8 +117,16 @@ protected:
     }
 
 private:
+    void dropBackdrop() {
+        if (m_backdrop.isNull()) return;
+        m_backdrop = QPixmap();
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+        update();
+    }
+
     Navigator* m_nav;
     QPointer<Route> m_route;
+    QPixmap m_backdrop;
 };
 
 } // namespace detail
@@ -248,6 +287,7 @@ Route* Navigator::pushRoute(QWidget* content, const RouteOptions& options) {
             // A moving route only moves its box: its size is worked out again on resizes and
             // layout requests, not on every frame.
             connect(options.transition, &ModalTransition::changed, frame, [this, route, frame] {
+                frame->holdBackdrop(route->m_transition->holdsBackdrop() && isTopFrame(frame));
                 placeModal(route);
                 frame->update();
             });
@@ -368,6 +408,15 @@ bool Navigator::removeRoute(Route* route, RouteResult result) {
     detach(route, std::move(result));
     emit didRemove(route);
     return true;
+}
+
+bool Navigator::isTopFrame(const QWidget* frame) const {
+    const QObjectList& all = children();
+    for (auto it = all.crbegin(); it != all.crend(); ++it) {
+        auto* w = qobject_cast<const QWidget*>(*it);
+        if (w && !w->isHidden()) return w == frame;
+    }
+    return false;
 }
 
 void Navigator::barrierTapped(Route* route) {

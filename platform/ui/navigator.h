@@ -40,6 +40,9 @@ public:
     }
     // The barrier's strength now, 0..1.
     [[nodiscard]] virtual double barrierOpacity() const { return 1; }
+    // True while only the box and the barrier change (a hand drag): what lies below the route is
+    // then painted from one picture, taken when this turned true, instead of on every frame.
+    [[nodiscard]] virtual bool holdsBackdrop() const { return false; }
     // The route is on screen: start coming in.
     virtual void entered(Route* route) { Q_UNUSED(route); }
     // The route has left the stack: go, and call `gone` once off screen.
@@ -208,6 +211,8 @@ private:
     void layoutModal(Route* route);
     void placeModal(Route* route);
     void barrierTapped(Route* route);
+    // Nothing stands over `frame`: a coming or leaving route's frame may hold what lies below it.
+    [[nodiscard]] bool isTopFrame(const QWidget* frame) const;
 
     QPointer<QWidget> m_base;
     std::vector<Route*> m_routes;

@@ -2,6 +2,7 @@
 #include "platform/ui/navigator.h"
 #include "tests/platform/ui/ui_test_support.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -313,8 +314,10 @@ public:
     std::function<void()> gone;
     double barrier = 0.5;
     QPoint offset{0, 30};
+    bool hold = false;
     QPoint boxOffset(const QRect&) const override { return offset; }
     double barrierOpacity() const override { return barrier; }
+    bool holdsBackdrop() const override { return hold; }
     void leave(std::function<void()> done) override { gone = std::move(done); }
 };
 
@@ -349,6 +352,50 @@ TEST(Navigator, ATransitionPlacesTheBoxAndKeepsAPoppedRouteUntilItHasGone) {
     transition->gone();
     pobi::test::settle();
     EXPECT_FALSE(gone);
+}
+
+// Counts the paint events a view receives.
+struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+TEST(Navigator, WhileATransitionHoldsTheBackdropWhatLiesBelowIsPaintedFromOnePicture) {
+    Shell s;
+    s.base()->setAutoFillBackground(true);
+    auto* transition = new HeldTransition;
+    RouteOptions o;
+    o.kind = RouteKind::Sheet;
+    o.transition = transition;
+    o.place = [](const QSize& area, QWidget*) { return QRect(10, area.height() - 200, 100, 150); };
+    s.nav->push(label(QStringLiteral("sheet")), o);
+    pobi::test::settle();
+    const QImage before = s.window.grab().toImage();
+    PaintCount base;
+    s.base()->installEventFilter(&base);
+
+    transition->hold = true;
+    for (int y : {20, 10, 0}) {
+        transition->offset = {0, y};
+        emit transition->changed();
+        QCoreApplication::processEvents();
+        s.window.repaint();
+    }
+    EXPECT_EQ(base.paints, 1) << "painted once, into the picture";
+    // Held or not, the window looks the same.
+    transition->offset = {0, 30};
+    emit transition->changed();
+    EXPECT_EQ(s.window.grab().toImage(), before);
+
+    transition->hold = false;
+    emit transition->changed();
+    QCoreApplication::processEvents();
+    s.window.repaint();
+    EXPECT_GT(base.paints, 1) << "painted again once the hold ends";
+    EXPECT_EQ(s.window.grab().toImage(), before);
 }
 
 TEST(Navigator, TheFocusGoesBackWhereItWasWhenAModalRouteCloses) {

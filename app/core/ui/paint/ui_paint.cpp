@@ -3,6 +3,7 @@
 #include "app/core/theme/app_theme.h"
 #include "app/core/ui/paint/focus_ring.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
@@ -11,9 +12,12 @@
 #include <QPixmapCache>
 #include <QStyle>
 #include <QTextLayout>
+#include <QThread>
 #include <QWidget>
 
 #include <cmath>
+#include <list>
+#include <memory>
 
 namespace app {
 
@@ -90,6 +94,78 @@ Laid layOut(QTextLayout& layout, const TextStyle& style, double width, const Tex
   return {QSizeF(o.wrap ? std::min(widest, width) : widest, y), n, cut};
 }
 
+
+// A laid-out text, kept between paints: shaping is most of what painting a text costs, and views
+// paint the same texts again on every frame while something moves over or beside them.
+struct LaidText {
+  QTextLayout layout;
+  Laid laid;
+  LaidText(const QString& text, const QFont& font) : layout(text, font) {}
+};
+
+struct LaidTextKey {
+  QString text;
+  QFont font;
+  double width = 0;  // 0 for a text that does not wrap: its layout does not depend on the box
+  double lineHeight = 0;
+  int maxLines = 0;
+  bool wrap = true;
+  Qt::LayoutDirection reading = Qt::LeftToRight;
+  bool operator==(const LaidTextKey&) const = default;
+};
+
+size_t qHash(const LaidTextKey& k, size_t seed = 0) {
+  return qHashMulti(seed, k.text, k.font, k.width, k.lineHeight, k.maxLines, k.wrap, int(k.reading));
+}
+
+// The most recently used layouts, a few thousand lines of text on screen or just off it.
+class LaidTextCache {
+ public:
+  static constexpr qsizetype kCapacity = 1024;
+
+  std::shared_ptr<const LaidText> get(const LaidTextKey& key, const TextStyle& style, const TextLayoutOptions& o) {
+    // Views are painted on the main thread; a measure from another thread lays its text out alone.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) return make(key, style, o);
+    if (auto it = index_.find(key); it != index_.end()) {
+      order_.splice(order_.begin(), order_, *it);
+      return order_.front().second;
+    }
+    auto laid = make(key, style, o);
+    order_.emplace_front(key, laid);
+    index_.insert(key, order_.begin());
+    if (order_.size() > kCapacity) {
+      index_.remove(order_.back().first);
+      order_.pop_back();
+    }
+    return laid;
+  }
+
+ private:
+  using Entry = std::pair<LaidTextKey, std::shared_ptr<const LaidText>>;
+
+  static std::shared_ptr<const LaidText> make(const LaidTextKey& key, const TextStyle& style,
+                                              const TextLayoutOptions& o) {
+    auto laid = std::make_shared<LaidText>(key.text, key.font);
+    laid->layout.setTextOption(optionFor(o, key.reading));
+    laid->layout.setCacheEnabled(true);  // keeps the shaped glyphs past the layout, for drawing again
+    laid->laid = layOut(laid->layout, style, key.width, o);
+    return laid;
+  }
+
+  std::list<Entry> order_;
+  QHash<LaidTextKey, std::list<Entry>::iterator> index_;
+};
+
+// `text` in `font` laid out as drawText lays it out, read in `reading`.
+std::shared_ptr<const LaidText> laidText(const TextStyle& style, const QFont& font, const QString& text, double width,
+                                         const TextLayoutOptions& o, Qt::LayoutDirection reading) {
+  // Never destroyed: its fonts must not outlive the application at exit.
+  static auto* cache = new LaidTextCache;
+  const LaidTextKey key{text, font, o.wrap ? width : 0, style.lineHeight(), o.maxLines, o.wrap, reading};
+  return cache->get(key, style, o);
+}
+
 }  // namespace
 
 QColor mixColors(const QColor& a, const QColor& b, double t) {
@@ -132,9 +208,9 @@ Qt::LayoutDirection layoutDirectionOf(const QPainter& p) {
 }
 
 QSizeF measureText(const TextStyle& style, const QString& text, double width, const TextLayoutOptions& options) {
-  QTextLayout layout(text, fontFor(style, text));
-  layout.setTextOption(optionFor(options, readingDirection(text, resolved(options.direction, nullptr))));
-  return layOut(layout, style, width, options).size;
+  return laidText(style, fontFor(style, text), text, width, options,
+                  readingDirection(text, resolved(options.direction, nullptr)))
+      ->laid.size;
 }
 
 void drawLeadParagraph(QPainter& p, const QRectF& box, const TextStyle& style, int leadWeight, const QString& lead,
@@ -170,13 +246,13 @@ QSizeF drawText(QPainter& p, const QRectF& box, const TextStyle& style, const QS
                 const TextLayoutOptions& options) {
   if (text.isEmpty()) return {};
   const Qt::LayoutDirection layoutDir = resolved(options.direction, &p);
-  const QTextOption opt = optionFor(options, readingDirection(text, layoutDir));
-  QTextLayout layout(text, fontFor(style, text));
-  layout.setTextOption(opt);
-  Laid laid = layOut(layout, style, box.width(), options);
+  const Qt::LayoutDirection reading = readingDirection(text, layoutDir);
+  const QFont font = fontFor(style, text);
+  const std::shared_ptr<const LaidText> laidText = app::laidText(style, font, text, box.width(), options, reading);
+  const QTextLayout& layout = laidText->layout;
+  const Laid& laid = laidText->laid;
   const double lh = style.lineHeight();
-  const QFontMetricsF fm(fontFor(style, text));
-  const double lead = (lh - fm.height()) / 2;
+  const QFontMetricsF fm(font);
   double top = box.top();
   if (options.align & Qt::AlignVCenter) top = box.center().y() - laid.size.height() / 2;
   if (options.align & Qt::AlignBottom) top = box.bottom() - laid.size.height();
@@ -215,18 +291,11 @@ QSizeF drawText(QPainter& p, const QRectF& box, const TextStyle& style, const QS
     if (elide) {
       // The rest of the text cut to the box with an ellipsis, read in the paragraph's direction.
       const QString shown = fm.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, box.width());
-      QTextOption one = opt;
-      one.setWrapMode(QTextOption::NoWrap);
-      QTextLayout cut(shown, fontFor(style, text));
-      cut.setTextOption(one);
-      cut.beginLayout();
-      QTextLine only = cut.createLine();
-      if (only.isValid()) {
-        only.setLineWidth(1e6);
-        only.setPosition(QPointF(0, lead));
-      }
-      cut.endLayout();
-      if (only.isValid()) cut.draw(&p, QPointF(xFor(only.naturalTextWidth()), top + i * lh));
+      TextLayoutOptions one;
+      one.wrap = false;
+      const std::shared_ptr<const LaidText> cut = app::laidText(style, font, shown, box.width(), one, reading);
+      if (cut->layout.lineCount() > 0)
+        cut->layout.draw(&p, QPointF(xFor(cut->layout.lineAt(0).naturalTextWidth()), top + i * lh));
     } else {
       line.draw(&p, QPointF(xFor(line.naturalTextWidth()) - line.x(), top));
     }

@@ -412,7 +412,7 @@ QCoro::Task<pobi::RouteResult> showLiquidGlassSheetResult(QWidget* context, QWid
   auto* body = new LiquidGlassSheet(child, controller, options.dismissible);
   guardOpening(body);
   auto* transition = new SheetTransition(controller);
-  if (body->drag()) transition->setOffset(&body->drag()->offset());
+  if (body->drag()) transition->followDrag(body->drag());
   pobi::RouteOptions routeOptions;
   routeOptions.kind = pobi::RouteKind::Sheet;
   routeOptions.name = QStringLiteral("glass-sheet");

@@ -86,6 +86,12 @@ void SheetTransition::setOffset(MotionValue* offset) {
   if (offset) connect(offset, &MotionValue::changed, this, &SheetTransition::refresh);
 }
 
+void SheetTransition::followDrag(SheetDrag* drag) {
+  drag_ = drag;
+  setOffset(&drag->offset());
+  connect(drag, &SheetDrag::draggingChanged, this, &SheetTransition::changed);
+}
+
 QPoint SheetTransition::boxOffset(const QRect& rest) const {
   const double lift = offset_ ? offset_->value() : 0.0;
   // Under reduced motion the sheet stands in place and fades; otherwise it slides with its fraction.

@@ -54,10 +54,13 @@ class SheetTransition : public pobi::ModalTransition {
   // Takes over `route`.
   explicit SheetTransition(SheetRouteController* route);
   void setOffset(MotionValue* offset);
+  // The sheet's drag: its offset moves the box, and while a hand drags it the backdrop is held.
+  void followDrag(SheetDrag* drag);
   [[nodiscard]] SheetRouteController* route() const { return route_; }
 
   [[nodiscard]] QPoint boxOffset(const QRect& rest) const override;
   [[nodiscard]] double barrierOpacity() const override { return route_->value(); }
+  [[nodiscard]] bool holdsBackdrop() const override { return drag_ && drag_->dragging(); }
   void entered(pobi::Route* route) override;
   void leave(std::function<void()> gone) override;
 
@@ -65,6 +68,7 @@ class SheetTransition : public pobi::ModalTransition {
   void refresh();
   SheetRouteController* route_;
   QPointer<MotionValue> offset_;
+  QPointer<SheetDrag> drag_;
   QPointer<QWidget> box_;
   QPointer<FadeScaleEffect> effect_;
   OutsideShadows shadows_;
@@ -86,6 +90,8 @@ class FadeScaleTransition : public pobi::ModalTransition {
   [[nodiscard]] static Spec card(bool reduced, int overlayMs);
 
   [[nodiscard]] double barrierOpacity() const override;
+  // Part of the way in or out, only the box and the barrier change.
+  [[nodiscard]] bool holdsBackdrop() const override { return t_.value() > 0 && t_.value() < 1; }
   void entered(pobi::Route* route) override;
   void leave(std::function<void()> gone) override;
   [[nodiscard]] MotionValue& progress() { return t_; }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace app {
 
@@ -190,8 +191,12 @@ bool SheetDrag::start() {
     sink_ = 0;
   }
   lift_ = (h > 0 && o > 0) ? PobiDrag::rubberbandInverse(o, h) : 0;
-  dragging_ = true;
+  setDragging(true);
   return true;
+}
+
+void SheetDrag::setDragging(bool dragging) {
+  if (std::exchange(dragging_, dragging) != dragging) emit draggingChanged(dragging);
 }
 
 void SheetDrag::catchIfMoving() {
@@ -201,7 +206,7 @@ void SheetDrag::catchIfMoving() {
 double SheetDrag::update(double x, bool overPull) {
   if (!dragging_) return x;
   if (!hooks_.isCurrent()) {
-    dragging_ = false;
+    setDragging(false);
     return x;
   }
   if (std::abs(x) > 0.5) lastDelta_ = x;
@@ -241,7 +246,7 @@ void SheetDrag::springOffsetHome(double velocity) {
 
 void SheetDrag::end(double v) {
   if (!dragging_) return;
-  dragging_ = false;
+  setDragging(false);
   if (lastDelta_ * v < 0) v = 0;  // a release against the last movement counts as at rest
   lastDelta_ = 0;
   const double h = hooks_.height();

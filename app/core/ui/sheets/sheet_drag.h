@@ -142,7 +142,12 @@ class SheetDrag : public QObject {
   [[nodiscard]] double lift() const { return lift_; }
   [[nodiscard]] double sink() const { return sink_; }
 
+ signals:
+  // A hand drag began or ended.
+  void draggingChanged(bool dragging);
+
  private:
+  void setDragging(bool dragging);
   void settle(double target, double velocity);
   void endReduced(double v, double h);
   void springOffsetHome(double velocity);

@@ -1,6 +1,7 @@
 #include "app/features/splash/ui/logo_intro.h"
 
 #include "app/core/theme/app_motion.h"
+#include "app/core/theme/app_theme.h"
 #include "app/core/ui/behaviour/small_rules.h"
 #include "app/core/ui/glyphs/brand_marks.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
@@ -8,6 +9,7 @@
 #include "platform/async/microtask.h"
 
 #include <QFile>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QVariantAnimation>
@@ -54,6 +56,9 @@ LogoIntro::LogoIntro(std::function<void()> whenDone, double size, bool play, QWi
     : QWidget(parent), whenDone_(std::move(whenDone)), size_(size), play_(play), c_(new QVariantAnimation(this)) {
   setObjectName(QStringLiteral("splash-logo"));
   setAttribute(Qt::WA_TransparentForMouseEvents);
+  // Its own layer: it paints the page under the logo itself, so a frame of the intro repaints this
+  // square alone and nothing behind it.
+  setAttribute(Qt::WA_OpaquePaintEvent);
   setFixedSize(int(std::ceil(size)), int(std::ceil(size)));
   c_->setStartValue(0.0);
   c_->setEndValue(1.0);
@@ -152,11 +157,10 @@ void LogoIntro::finish() {
   if (whenDone_) whenDone_();
 }
 
-void LogoIntro::paintEvent(QPaintEvent*) {
-  if (!resting_ && animation_) {
-    QPainter p(this);
-    paintFrame(p);
-  }
+void LogoIntro::paintEvent(QPaintEvent* e) {
+  QPainter p(this);
+  p.fillRect(e->rect(), AppTheme::colors().page);
+  if (!resting_ && animation_) paintFrame(p);
   if (std::exchange(finishOnPaint_, false)) pobi::microtask(this, [this] { finish(); });
 }
 

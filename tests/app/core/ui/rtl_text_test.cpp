@@ -129,6 +129,56 @@ TEST(RtlText, WrappedCutAndLeadParagraphsStartAtTheRightInARightToLeftLayout) {
   }
 }
 
+// Laid-out texts are kept between paints: each thing that changes a layout gives another one, and
+// going back gives the first again.
+TEST(RtlText, ATextLaidOutAgainFollowsItsBoxStyleAndDirection) {
+  const QString text = QStringLiteral("Two flats are waiting for a housekeeper today");
+  // Reads left to right in a left-to-right layout and right to left in the other.
+  const QString mixed = QStringLiteral("Pobi \u0634\u0642\u062a\u0627\u0646 \u062a\u0646\u062a\u0638\u0631\u0627\u0646 \u0639\u0627\u0645\u0644\u0629 \u0627\u0644\u062a\u0646\u0638\u064a\u0641 \u0627\u0644\u064a\u0648\u0645");
+  struct Side {
+    QString text;
+    TextStyle style;
+    QRectF box;
+    TextLayoutOptions o;
+  };
+  const TextStyle bold = AppType::style(700, 16, QColor(Qt::black), 1.4, 0);
+  const TextStyle tall = AppType::style(400, 16, QColor(Qt::black), 2.0, 0);
+  const QRectF narrow(kBox.left(), kBox.top(), 120, 60);
+  const struct Case {
+    const char* what;
+    Side a, b;
+  } cases[] = {
+      {"box width", {text, plain(), kBox, {}}, {text, plain(), narrow, {}}},
+      {"weight", {text, plain(), kBox, {}}, {text, bold, kBox, {}}},
+      {"line height", {text, plain(), narrow, {}}, {text, tall, narrow, {}}},
+      {"wrapping", {text, plain(), narrow, {}}, {text, plain(), narrow, {.wrap = false}}},
+      {"line limit", {text, plain(), narrow, {}}, {text, plain(), narrow, {.maxLines = 1}}},
+      {"layout direction",
+       {mixed, plain(), kBox, {.direction = Qt::LeftToRight}},
+       {mixed, plain(), kBox, {.direction = Qt::RightToLeft}}},
+  };
+  auto draw = [](const Side& s) {
+    QImage image = blank();
+    QPainter p(&image);
+    drawText(p, s.box, s.style, s.text, s.o);
+    return image;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QImage first = draw(c.a);
+    const QSizeF measured = measureText(c.a.style, c.a.text, c.a.box.width(), c.a.o);
+    EXPECT_NE(draw(c.b), first);
+    EXPECT_EQ(draw(c.a), first);
+    EXPECT_EQ(measureText(c.a.style, c.a.text, c.a.box.width(), c.a.o), measured);
+  }
+  // A one-line cut follows the box it is cut to.
+  const TextLayoutOptions oneLine{.wrap = false};
+  const QRect wide = inkOf(drawn(text, oneLine, QRectF(10, 10, 200, 60)));
+  const QRect cut = inkOf(drawn(text, oneLine, QRectF(10, 10, 100, 60)));
+  EXPECT_LE(cut.right(), 112);
+  EXPECT_GT(wide.right(), cut.right() + 50);
+}
+
 // Renders `w` as a screenshot does.
 QImage grabbed(QWidget& w) {
   QImage image = blank();

@@ -291,6 +291,21 @@ TEST(SheetRoom, APullReleasedFarDownClosesTheSheet) {
   EXPECT_FALSE(opened->value->has_value());
 }
 
+TEST(SheetRoom, WhileAHandDragsTheSheetWhatLiesBelowIsNotPaintedAgain) {
+  Window w(390, 844);
+  auto opened = watchTask(showLiquidGlassSheetResult(w.base, block(400)));
+  finishMotion(w.nav);
+  auto* body = top<LiquidGlassSheet>(w.nav);
+  QWidget* barrier = w.nav->top()->box()->parentWidget();
+  ASSERT_TRUE(body->drag()->start());
+  body->drag()->update(40);
+  EXPECT_TRUE(barrier->testAttribute(Qt::WA_OpaquePaintEvent)) << "it paints the picture of the page below";
+  body->drag()->update(-20);
+  EXPECT_TRUE(barrier->testAttribute(Qt::WA_OpaquePaintEvent));
+  body->drag()->end(0);
+  EXPECT_FALSE(barrier->testAttribute(Qt::WA_OpaquePaintEvent)) << "the page below paints itself again";
+}
+
 TEST(SheetRoom, NoPullOnACardOrOnASheetThatIsNotDismissible) {
   Window card(1280, 800);
   watchTask(showLiquidGlassSheetResult(card.base, block(200)));

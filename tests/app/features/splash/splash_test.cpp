@@ -13,6 +13,8 @@
 #include "tests/support/screenshots.h"
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QTemporaryDir>
 #include <QVariantAnimation>
 
@@ -194,6 +196,35 @@ TEST_F(SplashFixture, WaitsForTheIntroThenSpinsOrOffersARetryWhenTheProfileFaile
   container->invalidate(app::profileProvider);
   ASSERT_TRUE(pobitest::waitUntil([&] { return splash->status() == app::SplashScreen::Status::ring; }, 2000));
   EXPECT_EQ(reads, 2);
+}
+
+// Counts the paint events a view receives.
+struct PaintCount : QObject {
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+TEST_F(SplashFixture, AFrameOfTheIntroRepaintsTheLogoAlone) {
+  build([]() -> QCoro::Task<app::ProfileValue> { co_return std::nullopt; });
+  clock.flush();
+  spin();
+  LogoIntro* logo = splash->logo();
+  ASSERT_EQ(logo->phase(), LogoIntro::Phase::playing);
+  PaintCount page, square;
+  splash->installEventFilter(&page);
+  logo->installEventFilter(&square);
+  logo->controller()->pause();
+  logo->controller()->setCurrentTime(logo->controller()->duration() / 2);
+  spin();
+  EXPECT_GE(square.paints, 1);
+  EXPECT_EQ(page.paints, 0) << "the page under the logo is not painted again";
+  // The held frame is the page under the logo wherever the logo is not.
+  const QImage frame = splash->grab().toImage();
+  const QPoint corner = logo->geometry().topLeft() + QPoint(1, 1);
+  EXPECT_EQ(frame.pixelColor(corner), frame.pixelColor(logo->geometry().topLeft() - QPoint(4, 4)));
 }
 
 TEST_F(SplashFixture, ALaterSessionSkipsTheIntro) {
