@@ -16,5 +16,5 @@ begin
 end $$;
 revoke all on function public.mt_pause_rows() from public;
 
-create trigger e_pause_rows after update of paused_at on public.maintenance_jobs
-  for each row execute function public.mt_pause_rows();
+create trigger e_pause_rows after update on public.maintenance_jobs
+  for each row when (old.paused_at is distinct from new.paused_at) execute function public.mt_pause_rows();

@@ -2,7 +2,13 @@
 
 #include "app/core/theme/plan_look.h"
 #include "app/core/time/work_clock.h"
+#include "app/core/theme/app_theme.h"
+#include "app/core/theme/app_type.h"
+#include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/feedback/app_states.h"
+#include "app/core/ui/glyphs/lumo_icon.h"
+#include "app/core/ui/paint/ui_paint.h"
+#include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/split_page.h"
@@ -18,6 +24,8 @@
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 
+#include <QHBoxLayout>
+#include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -38,6 +46,37 @@ QCoro::Task<void> openDayThenRefresh(QPointer<MaintenanceCalendarScreen> screen,
 }
 
 }  // namespace
+
+QWidget* monthRowCard(LumoGlyph glyph, const QString& title, const QString& line, std::function<void()> onTap) {
+  auto* body = new QWidget;
+  paintBehind(body, [](QPainter& p, QWidget& w) {
+    fillRounded(p, QRectF(w.rect()), P::kCardRadius, AppTheme::colors().surface);
+  });
+  auto* row = new QHBoxLayout(body);
+  row->setContentsMargins(16, 14, 12, 14);
+  row->setSpacing(12);
+  auto* well = new LumoIcon(glyph, 20, P::brass());
+  well->setFixedSize(int(P::kWell), int(P::kWell));
+  paintBehind(well, [](QPainter& p, QWidget& w) { fillRounded(p, QRectF(w.rect()), 12, P::brassWell()); });
+  row->addWidget(well, 0, Qt::AlignVCenter);
+  auto* words = new QVBoxLayout;
+  words->setSpacing(2);
+  words->addWidget(new StyledText(title, [] { return AppType::titleSmall(); }));
+  auto* sub = new StyledText(line, [] { return AppType::bodySmall(); });
+  sub->setObjectName(QStringLiteral("month-row-line"));
+  words->addWidget(sub);
+  row->addLayout(words, 1);
+  row->addWidget(new LumoIcon(LumoGlyph::chevronNext, 18, P::brass()), 0, Qt::AlignVCenter);
+  auto* press = new PressFeedback(body, PressKind::card);
+  press->setBorderRadius(P::kCardRadius);
+  press->setOnTap(std::move(onTap));
+  press->setAccessibleName(title);
+  auto* card = new QWidget;
+  auto* l = new QVBoxLayout(card);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(press);
+  return card;
+}
 
 std::optional<MonthStat> maintenanceStatOf(const AppLocalizations& texts, int count, const QDate& day,
                                            const QDate& today, const QSet<QDate>& lateDays) {
@@ -95,10 +134,9 @@ void MaintenanceCalendarScreen::render() {
   auto* l = new QVBoxLayout(body);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(P::kListGap);
-  auto* settings = new GlassDestinationCard(
-      {.label = t.maintSettingsButton(),
-       .line = steps.hasValue() ? t.maintChecklistRowLine(steps.value().size()) : QString(),
-       .glyph = LumoGlyph::taskLines, .onTap = [this] { openTemplate(); }, .key = QStringLiteral("maintenance-settings")});
+  auto* settings = monthRowCard(LumoGlyph::taskLines, t.maintSettingsButton(),
+                                steps.hasValue() ? t.maintChecklistRowLine(steps.value().size()) : QString(),
+                                [this] { openTemplate(); });
   settings->setObjectName(QStringLiteral("maintenance-settings"));
   l->addWidget(settings);
   l->addWidget(new MonthHeader(month_, [this] { shiftMonth(-1); }, [this] { shiftMonth(1); }));

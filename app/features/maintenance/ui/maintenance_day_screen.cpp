@@ -26,6 +26,7 @@
 #include "app/features/maintenance/ui/maintenance_job_screen.h"
 #include "app/features/maintenance/ui/maintenance_calendar_screen.h"
 #include "app/features/maintenance/ui/widgets/new_job_flow.h"
+#include "app/features/work_moves/data/moved_away.h"
 #include "app/core/ui/prompts/past_date_sheet.h"
 #include "app/features/housekeeping/ui/widgets/month_pieces.h"
 #include "app/features/maintenance/ui/unfinished_jobs_screen.h"
@@ -141,8 +142,13 @@ void MaintenanceDayScreen::render() {
   }
   stateSlot_->showState(nullptr, QString());
   groups_->show();
+  // Jobs moved to tasks during this sign-in are gone before the day reads again.
+  const QSet<QString> gone = w.watch(movedAwayProvider);
+  QList<MaintenanceJob> shown;
+  for (const MaintenanceJob& j : jobs.value())
+    if (!gone.contains(j.id)) shown << j;
   const QList<HandymanDay> days = groupJobsByHandyman(
-      jobs.value(), [&](const QString& id) { return personName(names.find(id), t.commonSomeone()); },
+      shown, [&](const QString& id) { return personName(names.find(id), t.commonSomeone()); },
       t.maintUnassigned());
   QString key;
   for (const HandymanDay& d : days) {

@@ -17,6 +17,7 @@
 #include "app/features/maintenance/ui/maintenance_job_screen.h"
 #include "app/features/maintenance/ui/maintenance_calendar_screen.h"
 #include "app/features/maintenance/ui/maintenance_template_screen.h"
+#include "app/features/housekeeping/ui/widgets/month_pieces.h"
 #include "app/features/tasks/data/task_providers.h"
 #include "app/features/work_moves/data/work_mover.h"
 #include "app/features/work_moves/logic/work_move_prefills.h"
@@ -395,6 +396,9 @@ TEST_F(MaintenanceDay, TheStepTemplateIsTheOfficesToKeep) {
   auto* screen = show(w, manager, new MaintenanceTemplateScreen(*manager.c));
   ASSERT_TRUE(until(manager, [&] { return screen->findChild<QWidget*>(QStringLiteral("template-row-") + steps[2].id); }));
   EXPECT_FALSE(screen->findChild<QWidget*>(QStringLiteral("template-row-") + steps[0].id));
+  auto* calendar = new MaintenanceCalendarScreen(*manager.c);
+  w.base->layout()->addWidget(calendar);
+  ASSERT_TRUE(until(manager, [&] { return calendar->findChild<MonthGrid*>() != nullptr; }));
   pobitest::shootVariants(QStringLiteral("maintenance-template"), [&](const pobitest::ShotVariant&) {
     auto* shot = new MaintenanceTemplateScreen(*manager.c);
     ProvidersOf::setScope(shot, manager.c.get());

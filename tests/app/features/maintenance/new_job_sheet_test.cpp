@@ -26,7 +26,7 @@ PickedPhoto photo(const char* name, bool video = false) {
 }
 
 NewJobSheetInput input() {
-  const Profile hugo = Profile::fromJson(QJsonObject{{"id", "h1"}, {"full_name", "Hugo Hand"}, {"role", "worker"}});
+  const Profile hugo = Profile::fromJson(QJsonObject{{"id", "h1"}, {"org_id", "o1"}, {"full_name", "Hugo Hand"}, {"role", "worker"}});
   return {.day = QDate(2026, 3, 16), .today = QDate(2026, 3, 14), .placeName = "Harbour 2",
           .address = QString(" 2 Quay Street "), .handyman = hugo, .note = "Tap leaks", .permissionGranted = true};
 }

@@ -30,6 +30,7 @@
 #include "app/core/ui/behaviour/action_guards.h"
 #include "app/l10n/app_localizations.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -70,12 +71,16 @@ QWidget* thumbOf(const PickedPhoto& photo, int index, std::function<void()> onRe
     auto* glyph = new LumoIcon(photo.isVideo ? LumoGlyph::playTriangle : LumoGlyph::camera, 22,
                                AppTheme::colors().muted, std::nullopt, box);
     glyph->setObjectName(photo.isVideo ? QStringLiteral("assign-photo-play") : QString());
-    glyph->setGeometry(20, 28, 24, 24);
+    glyph->setGeometry(24, 28, 24, 24);
   }
   QWidget* remove = setupGlyphButton(uiTexts(box).commonRemove(), LumoGlyph::close, std::move(onRemove), 14,
                                      QStringLiteral("assign-photo-remove-") + QString::number(index));
   remove->setParent(box);
-  remove->setGeometry(72 - remove->width(), 0, remove->width(), remove->height());
+  const QSize disc = remove->sizeHint().boundedTo(QSize(36, 36));
+  // The remove disc sits at the thumbnail's end corner.
+  const bool rtl = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+  remove->setGeometry(rtl ? 0 : 72 - disc.width(), 0, disc.width(), disc.height());
+  image->move(rtl ? 8 : 0, 8);
   return box;
 }
 
@@ -128,11 +133,14 @@ NewJobDetailsSheet::NewJobDetailsSheet(NewJobSheetInput input, std::function<voi
   auto* dr = new QHBoxLayout(dayRow);
   dr->setContentsMargins(0, 0, 0, 0);
   dr->setSpacing(10);
-  dr->addWidget(new LumoIcon(LumoGlyph::calendar, 20, AppTheme::colors().softInk));
+  auto* calendar = new LumoIcon(LumoGlyph::calendar, 20, AppTheme::colors().softInk);
+  calendar->setFixedSize(20, 20);
+  dr->addWidget(calendar, 0, Qt::AlignVCenter);
   dayLabel_ = new StyledText(dayText(day_), [] { return AppType::style(600, 15); });
   dayLabel_->setObjectName(QStringLiteral("new-job-day-label"));
-  dr->addWidget(dayLabel_, 1);
-  dr->addWidget(new StyledText(t.commonChange(), [] { return AppType::style(600, 14, AppTheme::colors().accent); }));
+  dr->addWidget(dayLabel_, 1, Qt::AlignVCenter);
+  dr->addWidget(new StyledText(t.commonChange(), [] { return AppType::style(600, 14, AppTheme::colors().accent); }), 0,
+                Qt::AlignVCenter);
   auto* dayPress = new PressFeedback(dayRow, PressKind::row);
   dayPress->setObjectName(QStringLiteral("new-job-day"));
   dayPress->setAccessibleName(t.pickerPickDay());
