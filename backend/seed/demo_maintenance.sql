@@ -1,6 +1,7 @@
--- The demo team's maintenance: a step template and the handyman's two jobs of today (a leaking tap
--- in a flat, a door closer in a building's shared areas). Safe to run again: only a day without
--- jobs gets new ones.
+-- The demo team's maintenance: a step template, the handyman's two jobs of today (a leaking tap
+-- in a flat, a door closer in a building's shared areas), and for the month calendar a job left
+-- unfinished two days ago, one finished yesterday and one booked for tomorrow without a handyman.
+-- Safe to run again: only a day without jobs gets new ones.
 -- Variable: org (the demo team's id).
 select set_config('seed.org', :'org', false);
 
@@ -23,6 +24,26 @@ begin
     insert into public.maintenance_checklist_items (org_id, label, sort_order)
     select org, label, ord * 10
     from unnest(array['Check the fault', 'Fix it', 'Test it works', 'Tidy up']) with ordinality as t(label, ord);
+  end if;
+
+  if not exists (select 1 from public.maintenance_jobs where org_id = org and work_date = today - 2) then
+    insert into public.maintenance_jobs (org_id, work_date, handyman_id, flat_id, admin_note, sort_order,
+                                         created_by, assigned_by, assigned_at)
+    select org, today - 2, hugo, f.id, 'Bathroom fan is noisy', 10, manager, manager, now()
+    from public.flats f where f.org_id = org and f.name = 'Harbour 2';
+  end if;
+  if not exists (select 1 from public.maintenance_jobs where org_id = org and work_date = today - 1) then
+    insert into public.maintenance_jobs (org_id, work_date, handyman_id, building_option_id, admin_note, progress,
+                                         started_at, started_by, finished_at, finished_by, sort_order, created_by,
+                                         assigned_by, assigned_at)
+    select org, today - 1, hugo, o.id, 'Stair light flickers', 'finished', now() - interval '26 hours', hugo,
+           now() - interval '25 hours', hugo, 10, manager, manager, now()
+    from public.flat_options o where o.org_id = org and o.kind = 'building' and o.label = 'Mill Court';
+  end if;
+  if not exists (select 1 from public.maintenance_jobs where org_id = org and work_date = today + 1) then
+    insert into public.maintenance_jobs (org_id, work_date, flat_id, admin_note, sort_order, created_by)
+    select org, today + 1, f.id, 'Check the smoke alarm', 10, manager
+    from public.flats f where f.org_id = org and f.name = 'Harbour 2';
   end if;
 
   if exists (select 1 from public.maintenance_jobs where org_id = org and work_date = today) then

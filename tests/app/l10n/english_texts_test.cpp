@@ -359,7 +359,7 @@ TEST(CatalogueCompleteness, KeysPerArea)
 {
     const std::map<std::string, int> expected = {
         {"common", 293},  {"accounts", 264}, {"organisations", 310}, {"housekeeping", 382}, {"dayList", 169},
-        {"timeClock", 222}, {"scheduling", 184}, {"pay", 233},        {"tasks", 324},        {"chat", 300},
+        {"timeClock", 222}, {"scheduling", 184}, {"pay", 233},        {"tasks", 325},        {"chat", 300},
         {"notifications", 357}, {"stock", 259}, {"ratings", 287},     {"screens", 156},
     };
     std::map<std::string, int> actual;
@@ -371,7 +371,7 @@ TEST(CatalogueCompleteness, KeysPerArea)
     }
     EXPECT_EQ(actual, expected);
     EXPECT_EQ(next, kL10nKeyCount);
-    EXPECT_EQ(kL10nKeyCount, 3740);
+    EXPECT_EQ(kL10nKeyCount, 3741);
 }
 
 } // namespace

@@ -20,6 +20,7 @@ namespace {
 
 const QString kJobs = QStringLiteral("maintenance_jobs");
 const QString kSteps = QStringLiteral("maintenance_job_checklist_items");
+const QString kTemplate = QStringLiteral("maintenance_checklist_items");
 const QString kPhotos = QStringLiteral("maintenance_job_photos");
 const QString kWorkDate = QStringLiteral("work_date");
 const QString kSortOrder = QStringLiteral("sort_order");
@@ -153,7 +154,7 @@ QCoro::Task<QList<JobUpdate>> MaintenanceRepository::jobUpdates(QString jobId) c
 }
 
 QCoro::Task<QList<MaintenanceTemplateItem>> MaintenanceRepository::templateSteps() const {
-  const QJsonArray rows = co_await client_->from(QStringLiteral("maintenance_checklist_items"))
+  const QJsonArray rows = co_await client_->from(kTemplate)
                               .select(QStringLiteral("id, label, sort_order"))
                               .eq(QStringLiteral("active"), true)
                               .order(kSortOrder)
@@ -263,7 +264,9 @@ QCoro::Task<void> MaintenanceRepository::removeJob(QString jobId) const {
   }
   // The rows go first: files without rows are only unread leftovers, rows without files would show
   // broken photos.
-  co_await client_->from(kJobs).remove().eq(kId, jobId).execute();
+  const QJsonArray removed = co_await client_->from(kJobs).remove().eq(kId, jobId).select(kId).rows();
+  // Nothing removed (gone, or not the caller's to remove): the files stay with their rows.
+  if (removed.isEmpty()) throw JobNotRemoved();
   if (paths.isEmpty()) co_return;
   try {
     const pobi::StorageFileApi files = client_->storage().from(kMaintenancePhotoBucket);
@@ -370,6 +373,26 @@ QCoro::Task<std::pair<int, int>> MaintenanceRepository::nudgeJobs(QStringList jo
   if (!answer.isObject()) co_return std::pair{0, 0};
   const QJsonObject o = answer.toObject();
   co_return std::pair{truncated(o.value(QStringLiteral("nudged"))), truncated(o.value(QStringLiteral("skipped")))};
+}
+
+QCoro::Task<void> MaintenanceRepository::addTemplateStep(QString label, QString orgId) const {
+  const QJsonObject row{{QStringLiteral("org_id"), orgId}, {QStringLiteral("label"), label.trimmed()}};
+  co_await client_->from(kTemplate).insert(row).execute();
+}
+
+QCoro::Task<void> MaintenanceRepository::renameTemplateStep(QString id, QString label) const {
+  const QJsonObject body{{QStringLiteral("label"), label.trimmed()}};
+  co_await client_->from(kTemplate).update(body).eq(kId, id).execute();
+}
+
+QCoro::Task<void> MaintenanceRepository::removeTemplateStep(QString id) const {
+  const QJsonObject body{{QStringLiteral("active"), false}};
+  co_await client_->from(kTemplate).update(body).eq(kId, id).execute();
+}
+
+QCoro::Task<void> MaintenanceRepository::reorderTemplateSteps(QStringList ids) const {
+  const QJsonObject args{{QStringLiteral("p_ids"), QJsonArray::fromStringList(ids)}};
+  co_await client_->rpc(QStringLiteral("reorder_maintenance_template_v1"), args).execute();
 }
 
 }  // namespace app

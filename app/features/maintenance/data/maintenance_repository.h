@@ -22,6 +22,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 namespace app {
@@ -29,6 +30,11 @@ namespace app {
 inline const QString kMaintenancePhotoBucket = QStringLiteral("maintenance-photos");
 inline constexpr int kJobPhotoLinkSeconds = 3600;
 inline constexpr int kJobUpdatesShown = 200;
+
+// A job removal that removed nothing: the job is gone or the caller may not remove it.
+struct JobNotRemoved : std::runtime_error {
+  JobNotRemoved() : std::runtime_error("The job was not removed.") {}
+};
 
 // The one select of whole jobs.
 extern const QString kJobSelect;
@@ -96,7 +102,8 @@ class MaintenanceRepository {
   [[nodiscard]] QCoro::Task<int> reassignJobs(QDate day, std::optional<QString> from, std::optional<QString> to) const;
   // The handyman's jobs of the day that have not started.
   [[nodiscard]] QCoro::Task<void> removeHandymanDay(QDate day, QString handymanId) const;
-  // The job's rows first, then its stored files (a failed file removal leaves only unread files).
+  // The job's rows first, then its stored files (a failed file removal leaves only unread files);
+  // throws JobNotRemoved when no row went.
   [[nodiscard]] QCoro::Task<void> removeJob(QString jobId) const;
   [[nodiscard]] QCoro::Task<void> addChecklistLine(QString jobId, QString label, QString orgId, int sortOrder) const;
   [[nodiscard]] QCoro::Task<void> removeChecklistLine(QString stepId) const;
@@ -112,6 +119,12 @@ class MaintenanceRepository {
   [[nodiscard]] QCoro::Task<void> removePhoto(JobPhoto photo) const;
   // (nudged, skipped).
   [[nodiscard]] QCoro::Task<std::pair<int, int>> nudgeJobs(QStringList jobIds) const;
+
+  // The step template: a new step goes last; a removed one is kept inactive.
+  [[nodiscard]] QCoro::Task<void> addTemplateStep(QString label, QString orgId) const;
+  [[nodiscard]] QCoro::Task<void> renameTemplateStep(QString id, QString label) const;
+  [[nodiscard]] QCoro::Task<void> removeTemplateStep(QString id) const;
+  [[nodiscard]] QCoro::Task<void> reorderTemplateSteps(QStringList ids) const;
 
  private:
   [[nodiscard]] std::optional<QString> uid() const;

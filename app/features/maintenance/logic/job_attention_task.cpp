@@ -46,6 +46,7 @@ TaskPrefill jobAttentionPrefill(const AppLocalizations& texts, const Maintenance
   p.start = jobAttentionFlaggedAt(job, noteCounts);
   if (job.buildingOptionId) p.places = {BuildingPlace{*job.buildingOptionId}};
   else if (job.flatId) p.places = {FlatPlace{*job.flatId}};
+  p.categories = {TaskCategory::maintenance};
   return p;
 }
 

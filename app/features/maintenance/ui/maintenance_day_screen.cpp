@@ -24,6 +24,11 @@
 #include "app/features/maintenance/logic/day_groups.h"
 #include "app/features/maintenance/ui/handyman_today_screen.h"
 #include "app/features/maintenance/ui/maintenance_job_screen.h"
+#include "app/features/maintenance/ui/maintenance_calendar_screen.h"
+#include "app/features/maintenance/ui/widgets/new_job_flow.h"
+#include "app/features/work_moves/data/moved_away.h"
+#include "app/core/ui/prompts/past_date_sheet.h"
+#include "app/features/housekeeping/ui/widgets/month_pieces.h"
 #include "app/features/maintenance/ui/unfinished_jobs_screen.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/maintenance/ui/maintenance_view_bits.h"
@@ -32,6 +37,7 @@
 
 #include <QLocale>
 #include <QPointer>
+#include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -40,92 +46,6 @@ namespace app {
 namespace L = FlatWorkLook;
 
 namespace mv = maintenance_views;
-
-namespace {
-
-struct NewJobPlaceChoice {
-  std::optional<QString> flatId;
-  std::optional<QString> buildingId;
-  QString name;
-};
-
-}  // namespace
-
-QCoro::Task<std::optional<MaintenanceJob>> showNewJobFlow(QWidget* context, pobi::ProviderContainer& providers, QDate day) {
-  QPointer<QWidget> self = context;
-  const AppLocalizations& t = uiTexts(context);
-  const QString jobId = newUuid();
-  QList<Flat> flats;
-  QList<FlatOption> buildings;
-  QList<Profile> handymen;
-  try {
-    auto readingFlats = readNow(providers, flatsProvider);
-    flats = co_await std::move(readingFlats);
-    auto readingBuildings = readNow(providers, flatOptionsProvider(FlatOptionKind::building));
-    buildings = co_await std::move(readingBuildings);
-    auto readingHandymen = readNow(providers, handymenProvider);
-    handymen = co_await std::move(readingHandymen);
-  } catch (...) {
-    const std::exception_ptr e = std::current_exception();
-    AppHaptics::failure();
-    if (self) AppFeedback::error(self, t.commonCouldNotSave(failureReason(t, e)));
-    co_return std::nullopt;
-  }
-  if (!self) co_return std::nullopt;
-  const QString eyebrow = t.newJobEyebrow(QLocale().toString(day, QStringLiteral("ddd d MMM")));
-  std::vector<SheetMenuEntry<int>> places;
-  QList<NewJobPlaceChoice> choices;
-  for (const FlatOption& b : buildings) {
-    choices.append({std::nullopt, b.id, b.label});
-    places.push_back({.value = int(choices.size()) - 1, .label = b.label, .glyph = LumoGlyph::buildingShared,
-                      .line = t.newJobSharedAreas(), .key = QStringLiteral("new-job-building-") + b.id});
-  }
-  for (const Flat& f : flats) {
-    choices.append({f.id(), std::nullopt, f.name()});
-    places.push_back({.value = int(choices.size()) - 1, .label = f.name(), .glyph = LumoGlyph::flat,
-                      .key = QStringLiteral("new-job-flat-") + f.id()});
-  }
-  if (places.empty()) {
-    AppFeedback::info(self, t.maintNoFlats());
-    co_return std::nullopt;
-  }
-  auto pickingPlace = showSheetMenu<int>(self, places, t.maintWhichPlace());
-  const std::optional<int> place = co_await std::move(pickingPlace);
-  if (!place || !self) co_return std::nullopt;
-  const NewJobPlaceChoice chosen = choices[*place];
-  std::vector<SheetMenuEntry<QString>> people;
-  people.push_back({.value = QString(), .label = t.newJobNobody(), .glyph = LumoGlyph::personPlus,
-                    .line = t.newJobAssignLater(), .key = QStringLiteral("new-job-nobody")});
-  for (const Profile& p : handymen)
-    people.push_back({.value = p.id(), .label = p.displayName(t.commonSomeone()), .glyph = LumoGlyph::person,
-                      .key = QStringLiteral("new-job-handyman-") + p.id()});
-  auto pickingPerson = showSheetMenu<QString>(self, people, t.maintWhichHandyman());
-  const std::optional<QString> person = co_await std::move(pickingPerson);
-  if (!person || !self) co_return std::nullopt;
-  auto asking = showSheetPrompt(self, {.title = chosen.name, .eyebrow = eyebrow, .label = t.maintNoteHint(), .minLines = 3,
-                                       .capitalization = Capitalization::sentences,
-                                       .fieldKey = QStringLiteral("new-job-note"), .confirmLabel = t.commonAssign()});
-  const std::optional<QString> note = co_await std::move(asking);
-  if (!note || !self) co_return std::nullopt;
-  try {
-    const MaintenanceRepository repo = providers.read(maintenanceRepositoryProvider);
-    NewJob job{.id = jobId, .day = day, .handymanId = person->isEmpty() ? std::nullopt : std::optional(*person),
-               .flatId = chosen.flatId, .buildingOptionId = chosen.buildingId,
-               .note = note->isEmpty() ? std::nullopt : std::optional(*note)};
-    auto assigning = repo.assign(job);
-    MaintenanceJob made = co_await std::move(assigning);
-    AppHaptics::commit();
-    invalidateMaintenanceIn(providers);
-    if (self) AppFeedback::success(self, t.jobBookedToast());
-    co_return made;
-  } catch (...) {
-    const std::exception_ptr e = std::current_exception();
-    AppHaptics::failure();
-    CrashReporting::report(QStringLiteral("maintenance new job"), e);
-    if (self) AppFeedback::error(self, t.jobAssignFailed(failureReason(t, e)));
-  }
-  co_return std::nullopt;
-}
 
 MaintenanceDayScreen::MaintenanceDayScreen(pobi::ProviderContainer& providers, std::optional<QDate> day, QWidget* parent)
     : QWidget(parent), providers_(providers), day_(day) {
@@ -137,7 +57,13 @@ MaintenanceDayScreen::MaintenanceDayScreen(pobi::ProviderContainer& providers, s
   navigator_ = new DayNavigator({.day = QDate::currentDate(), .today = QDate::currentDate(),
                                  .step = [this](int d) { shift(d); }, .refresh = {}, .latest = QDate::currentDate().addDays(90)});
   navigator_->setObjectName(QStringLiteral("maintenance-day-nav"));
-  header_->addWidget(navigator_);
+  auto* top = new QHBoxLayout;
+  top->setContentsMargins(0, 0, 0, 0);
+  top->addWidget(navigator_, 1);
+  auto* door = new MonthDoor(t.tileMaintenance(), [this] { return new MaintenanceCalendarScreen(providers_); });
+  door->setObjectName(QStringLiteral("maintenance-month-door"));
+  top->addWidget(door, 0, Qt::AlignVCenter);
+  header_->addLayout(top);
   auto* add = new InkPillButton({.glyph = LumoGlyph::plus, .label = t.maintAssignJob(), .onTap = [this] { newJob(); }});
   add->setObjectName(QStringLiteral("maintenance-new-job"));
   column_->addWidget(add);
@@ -176,7 +102,12 @@ void MaintenanceDayScreen::open(const QString& jobId) {
 
 void MaintenanceDayScreen::newJob() {
   if (!day_) return;
-  [[maybe_unused]] auto run = showNewJobFlow(this, providers_, *day_);
+  [](QPointer<MaintenanceDayScreen> self, pobi::ProviderContainer* providers, QDate day) -> QCoro::Task<void> {
+    const auto today = providers->read(orgTodayProvider);
+    const bool go = co_await confirmPastDate(self, day, today.hasValue() ? std::optional(today.value()) : std::nullopt);
+    if (!go || !self) co_return;
+    co_await showNewJobFlow(self, *providers, day);
+  }(this, &providers_, *day_);
 }
 
 void MaintenanceDayScreen::render() {
@@ -211,8 +142,13 @@ void MaintenanceDayScreen::render() {
   }
   stateSlot_->showState(nullptr, QString());
   groups_->show();
+  // Jobs moved to tasks during this sign-in are gone before the day reads again.
+  const QSet<QString> gone = w.watch(movedAwayProvider);
+  QList<MaintenanceJob> shown;
+  for (const MaintenanceJob& j : jobs.value())
+    if (!gone.contains(j.id)) shown << j;
   const QList<HandymanDay> days = groupJobsByHandyman(
-      jobs.value(), [&](const QString& id) { return personName(names.find(id), t.commonSomeone()); },
+      shown, [&](const QString& id) { return personName(names.find(id), t.commonSomeone()); },
       t.maintUnassigned());
   QString key;
   for (const HandymanDay& d : days) {

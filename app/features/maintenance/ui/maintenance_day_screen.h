@@ -1,7 +1,7 @@
 #pragma once
 // The managers' plan of one day's maintenance: the day's jobs grouped per handyman (the jobs nobody
-// has yet first), each job with its status and steps; a job opens beside the list or pushed, and
-// "Assign a job" books a new one: the place, the handyman (or nobody yet) and what needs doing.
+// has yet first), each job with its status and steps; a job opens beside the list or pushed,
+// "Assign a job" books a new one, and the month door opens the maintenance calendar.
 #include "app/features/maintenance/data/maintenance_job.h"
 #include "platform/state/provider.h"
 
@@ -23,10 +23,6 @@ namespace maintenance_views {
 class StateSlot;
 }
 class DayNavigator;
-
-// Asks for the place, the handyman and the brief, then books the job on `day` with the template's
-// steps; the created job, or none when cancelled or refused (the refusal is shown).
-QCoro::Task<std::optional<MaintenanceJob>> showNewJobFlow(QWidget* context, pobi::ProviderContainer& providers, QDate day);
 
 class MaintenanceDayScreen : public QWidget {
   Q_OBJECT

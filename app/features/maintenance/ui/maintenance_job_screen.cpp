@@ -2,6 +2,8 @@
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/media/batch_upload.h"
+#include "app/core/pauses/work_pause.h"
+#include "app/core/ui/behaviour/action_guards.h"
 #include "app/core/media/media_thumbs.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
@@ -31,6 +33,15 @@
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/timeclock/ui/widgets/clock_in_required.h"
 #include "app/features/maintenance/ui/maintenance_view_bits.h"
+#include "app/features/people/ui/person_pieces.h"
+#include "app/features/timesheets/data/timesheet_providers.h"
+#include "app/features/work_moves/ui/work_move_actions.h"
+#include "app/core/live/org_live_watchdog.h"
+#include "app/core/ui/pickers/glass_list_pickers.h"
+#include "app/core/ui/datetime/day_picker.h"
+#include "app/core/ui/prompts/past_date_sheet.h"
+#include "app/core/ui/sheets/pop_sheet.h"
+#include <QLocale>
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 
@@ -186,7 +197,7 @@ MaintenanceJobScreen::MaintenanceJobScreen(pobi::ProviderContainer& providers, Q
   page_ = page;
   page->setContentsMargins(0, 0, 0, 0);
   page->setSpacing(0);
-  bar_ = new PobiGlassAppBar({.title = t.jobTitle()});
+  bar_ = makeBar(t.jobTitle());
   barTitle_ = t.jobTitle();
   page->addWidget(bar_);
   auto* scroll = new QScrollArea;
@@ -195,6 +206,7 @@ MaintenanceJobScreen::MaintenanceJobScreen(pobi::ProviderContainer& providers, Q
   scroll->setWidgetResizable(true);
   scroll->viewport()->setAutoFillBackground(false);
   auto* content = new QWidget;
+  content_ = content;
   column_ = new QVBoxLayout(content);
   column_->setContentsMargins(16, 8, 16, 16);
   column_->setSpacing(10);
@@ -286,7 +298,10 @@ void MaintenanceJobScreen::render() {
     }, Qt::QueuedConnection);
   }
   // Rebuilt only when something shown changed.
+  const auto pauses = w.watch(workPausesProvider(PausedWork{jobId_, PauseTarget::job}));
+  pauses_ = pauses.valueOr({});
   QString key = job_->id;
+  for (const WorkPause& p : pauses_) key += p.id + (p.resumedAt ? QStringLiteral("r") : QString());
   key += QString::number(int(job_->progress)) + (job_->pausedAt ? job_->pausedAt->toString() : QString());
   key += job_->adminNote.value_or(QString()) + QLatin1Char('|') + job_->workerNote.value_or(QString());
   key += QStringLiteral("|%1%2%3%4%5%6%7").arg(job_->photoRequired).arg(job_->permissionGranted)
@@ -322,7 +337,7 @@ void MaintenanceJobScreen::build() {
       !noteCleared_ && job.workerNote && !job.workerNote->trimmed().isEmpty() ? std::optional(job.workerNote->trimmed()) : std::nullopt;
   if (barTitle_ != job.placeName(t)) {
     barTitle_ = job.placeName(t);
-    QWidget* next = new PobiGlassAppBar({.title = barTitle_});
+    QWidget* next = makeBar(barTitle_);
     delete page_->replaceWidget(bar_, next);
     bar_->deleteLater();
     bar_ = next;
@@ -352,6 +367,7 @@ void MaintenanceJobScreen::build() {
   facts.issues = issues;
   facts.total = int(steps.size());
   facts.why = job.permissionGranted ? t.jobEntryAllowedShort() : t.jobNoEntryShort();
+  facts.pauses = pauses_;
   auto* lead = new ChecklistLeadCard(facts, &names_, zone);
   lead->setObjectName(QStringLiteral("job-lead"));
   top->addWidget(lead);
@@ -686,6 +702,7 @@ QCoro::Task<void> MaintenanceJobScreen::progressFlow(JobProgress target) {
     if (!self) co_return;
     progressBusy_ = false;
     invalidateMaintenance(this);
+    invalidateWorkPauses(providers_);
   } catch (...) {
     const std::exception_ptr e = std::current_exception();
     AppHaptics::failure();
@@ -712,7 +729,7 @@ QCoro::Task<void> MaintenanceJobScreen::pauseFlow(bool paused) {
     auto writing = repo.setJobPaused(id, paused);
     co_await std::move(writing);
     AppHaptics::commit();
-    if (self) invalidateMaintenance(this);
+    if (self) invalidateMaintenance(this), invalidateWorkPauses(providers_);
   } catch (...) {
     const std::exception_ptr e = std::current_exception();
     AppHaptics::failure();
@@ -903,6 +920,197 @@ QCoro::Task<void> MaintenanceJobScreen::removePhotoFlow(JobPhoto photo) {
     CrashReporting::report(QStringLiteral("job photo remove"), e);
     if (self) AppFeedback::error(this, t.jobCouldNotSave(jobWhy(e)));
   }
+}
+
+// ---- the office's job menu
+
+namespace {
+
+QString dayLabel(const QDate& day) { return QLocale().toString(day, QStringLiteral("ddd d MMM")); }
+
+}  // namespace
+
+QWidget* MaintenanceJobScreen::makeBar(const QString& title) {
+  std::vector<QWidget*> actions;
+  if (job_ && isAdmin()) {
+    auto* more = new GlyphDisc(LumoGlyph::moreHorizontal, QStringLiteral("job-menu"), uiTexts(this).commonMore());
+    QPointer<MaintenanceJobScreen> self = this;
+    more->setAction([self] { if (self) self->openMenu(); });
+    actions.push_back(more);
+  }
+  return new PobiGlassAppBar({.title = title, .actions = actions});
+}
+
+void MaintenanceJobScreen::openMenu() {
+  if (!job_ || !isAdmin() || moving_) return;
+  [[maybe_unused]] auto run = menuFlow();
+}
+
+QCoro::Task<void> MaintenanceJobScreen::menuFlow() {
+  QPointer<MaintenanceJobScreen> self = this;
+  const AppLocalizations& t = uiTexts(this);
+  const MaintenanceJob job = *job_;
+  std::optional<QString> who;
+  if (job.handymanId) {
+    const auto it = names_.constFind(*job.handymanId);
+    if (it != names_.constEnd()) who = personName(&*it, t.commonSomeone());
+  }
+  const bool notStarted = job.progress == JobProgress::notStarted;
+  std::vector<SheetMenuEntry<QString>> entries{
+      {.value = QStringLiteral("reassign"), .label = t.jobChangeHandyman(), .glyph = LumoGlyph::swap,
+       .line = t.jobMenuNow(who.value_or(t.newJobNobody())), .key = QStringLiteral("job-menu-reassign")},
+      {.value = QStringLiteral("move"), .label = t.jobMoveDay(), .glyph = LumoGlyph::calendar,
+       .line = t.jobMenuNow(dayLabel(job.workDate)), .key = QStringLiteral("job-move-day")},
+      {.value = notStarted ? QStringLiteral("tasks") : QStringLiteral("tasks-hint"), .label = t.moveToTasks(),
+       .glyph = LumoGlyph::tasks, .line = notStarted ? t.moveToTasksLine() : t.moveJobStartedHint(), .wrap = true,
+       .key = QStringLiteral("job-move-tasks")},
+      {.value = QStringLiteral("delete"), .label = t.jobDeleteAction(), .glyph = LumoGlyph::trash, .danger = true,
+       .key = QStringLiteral("job-delete")}};
+  const std::optional<QString> picked =
+      co_await showSheetMenu<QString>(this, std::move(entries), t.jobMenuEyebrow(dayLabel(job.workDate)));
+  if (!picked || !self) co_return;
+  menuChoice(*picked);
+}
+
+void MaintenanceJobScreen::menuChoice(const QString& choice) {
+  if (!job_) return;
+  if (choice == QLatin1String("reassign")) {
+    if (reassigning_) return;
+    [[maybe_unused]] auto run = reassignFlow();
+  } else if (choice == QLatin1String("move")) {
+    [[maybe_unused]] auto run = moveDayFlow();
+  } else if (choice == QLatin1String("tasks")) {
+    [[maybe_unused]] auto run = toTasksFlow();
+  } else if (choice == QLatin1String("tasks-hint")) {
+    AppFeedback::info(this, uiTexts(this).moveJobStartedHint());
+  } else if (choice == QLatin1String("delete")) {
+    [[maybe_unused]] auto run = deleteFlow();
+  }
+}
+
+QCoro::Task<void> MaintenanceJobScreen::reassignFlow() {
+  QPointer<MaintenanceJobScreen> self = this;
+  const AppLocalizations& t = uiTexts(this);
+  const MaintenanceJob job = *job_;
+  reassigning_ = true;
+  ReadForTapOptions options;
+  options.base.push_back(&orgMembersProvider);
+  options.retry = [self] { if (self) self->menuChoice(QStringLiteral("reassign")); };
+  const std::optional<QList<Profile>> handymen =
+      co_await readForTap(this, providers_, handymenProvider, QStringLiteral("job reassign handymen"), options);
+  if (!self) co_return;
+  if (!handymen) {
+    reassigning_ = false;
+    co_return;
+  }
+  if (handymen->isEmpty()) {
+    reassigning_ = false;
+    AppFeedback::info(this, t.maintNoHandymen());
+    co_return;
+  }
+  QList<MaintenanceJob> dayJobs;
+  try {
+    dayJobs = co_await readNow(providers_, maintenanceDayProvider(job.workDate));
+  } catch (...) {
+  }
+  if (!self) co_return;
+  std::vector<GlassPerson> people{{.id = QString(), .name = t.newJobNobody(), .line = t.newJobAssignLater(), .placeholder = true}};
+  for (const Profile& p : *handymen) {
+    int n = 0;
+    for (const MaintenanceJob& j : dayJobs) n += j.handymanId == p.id() && j.id != job.id;
+    people.push_back({.id = p.id(), .name = p.displayName(t.commonSomeone()), .profile = p,
+                      .line = t.newJobJobsOn(n, dayLabel(job.workDate))});
+  }
+  const QString now = job.handymanId.value_or(QString());
+  const std::optional<QString> picked =
+      co_await showGlassPersonPicker(this, t.jobGiveEyebrow(), std::move(people), t.jobGiveTo(), now);
+  if (!self) co_return;
+  reassigning_ = false;
+  if (!picked || *picked == now) co_return;
+  std::exception_ptr failure;
+  try {
+    const MaintenanceRepository repo = providers_.read(maintenanceRepositoryProvider);
+    JobChanges change;
+    change.handymanId = picked->isEmpty() ? std::optional<QString>() : std::optional(*picked);
+    co_await repo.updateJob(job.id, change);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    if (self) AppFeedback::error(self, t.jobMoveFailed(failureReason(t, failure)));
+    co_return;
+  }
+  invalidateMaintenanceIn(providers_);
+}
+
+QCoro::Task<void> MaintenanceJobScreen::moveDayFlow() {
+  QPointer<MaintenanceJobScreen> self = this;
+  const AppLocalizations& t = uiTexts(this);
+  const MaintenanceJob job = *job_;
+  const auto todayNow = providers_.read(orgTodayProvider);
+  const QDate today = todayNow.hasValue() ? todayNow.value() : job.workDate;
+  const std::optional<QDate> picked = co_await showGlassDayPicker(
+      this, {.eyebrow = t.jobMoveEyebrow(dayLabel(job.workDate)), .first = job.workDate < today ? job.workDate : today,
+             .last = today.addDays(365), .title = t.jobMoveDay(), .today = today, .initial = job.workDate,
+             .now = job.workDate});
+  if (!picked || !self || *picked == job.workDate) co_return;
+  const bool go = co_await confirmPastDate(this, *picked, today);
+  if (!go || !self) co_return;
+  std::exception_ptr failure;
+  try {
+    const MaintenanceRepository repo = providers_.read(maintenanceRepositoryProvider);
+    JobChanges change;
+    change.workDate = *picked;
+    co_await repo.updateJob(job.id, change);
+    AppHaptics::commit();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    if (!self) co_return;
+    AppHaptics::failure();
+    CrashReporting::report(QStringLiteral("job move day"), failure);
+    AppFeedback::error(self, t.jobMoveFailed(failureReason(t, failure)));
+    co_return;
+  }
+  invalidateMaintenanceIn(providers_);
+  if (self) AppFeedback::success(self, t.jobMovedTo(dayLabel(*picked)));
+}
+
+QCoro::Task<void> MaintenanceJobScreen::deleteFlow() {
+  QPointer<MaintenanceJobScreen> self = this;
+  const AppLocalizations& t = uiTexts(this);
+  const MaintenanceJob job = *job_;
+  const QString place = job.buildingLabel ? *job.buildingLabel : job.flatName.value_or(t.jobThisFlat());
+  const bool go = co_await showSheetConfirm(this, {.title = t.jobDeleteTitle(), .message = t.jobDeleteBody(place),
+                                                   .confirmLabel = t.commonDelete(), .danger = true});
+  if (!go || !self) co_return;
+  std::exception_ptr failure;
+  try {
+    const MaintenanceRepository repo = providers_.read(maintenanceRepositoryProvider);
+    co_await repo.removeJob(job.id);
+    AppHaptics::commit();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    if (self) AppFeedback::error(self, t.jobDeleteFailed(failureReason(t, failure)));
+    co_return;
+  }
+  invalidateMaintenanceIn(providers_);
+  invalidateRatingsIn(providers_);
+  if (self) popSheet(self);
+}
+
+QCoro::Task<void> MaintenanceJobScreen::toTasksFlow() {
+  QPointer<MaintenanceJobScreen> self = this;
+  const AppLocalizations& t = uiTexts(this);
+  const bool moved = co_await moveJobToTasks(this, providers_, *job_, [self](bool on) {
+    if (!self) return;
+    self->moving_ = on;
+    if (self->content_) self->content_->setEnabled(!on);
+  });
+  if (moved && self) AppFeedback::afterLeaving(self, t.movedToTasks(), LumoGlyph::tasks);
 }
 
 }  // namespace app

@@ -5,6 +5,7 @@
 // job. A handyman opens it from his day; managers from the day plan and the unfinished jobs.
 #include "app/core/auth/profile.h"
 #include "app/core/data/checklist_status.h"
+#include "app/core/pauses/work_pause.h"
 #include "app/features/maintenance/data/maintenance_job.h"
 #include "app/features/maintenance/data/maintenance_repository.h"
 #include "platform/state/provider.h"
@@ -70,6 +71,10 @@ class MaintenanceJobScreen : public QWidget {
   void sendNote();
   // Picks photos on the device and uploads them as the filing, for the job or one step.
   void addPhotos(PhotoFiling filing, std::optional<QString> itemId = std::nullopt);
+  // The office's job menu and its entries: another handyman, another day, a task instead, delete.
+  void openMenu();
+  void menuChoice(const QString& choice);
+  [[nodiscard]] bool moving() const { return moving_; }
 
  protected:
   void resizeEvent(QResizeEvent*) override;
@@ -94,6 +99,12 @@ class MaintenanceJobScreen : public QWidget {
   QCoro::Task<void> addStepFlow();
   QCoro::Task<void> photosFlow(PhotoFiling filing, std::optional<QString> itemId);
   QCoro::Task<void> removePhotoFlow(JobPhoto photo);
+  QCoro::Task<void> menuFlow();
+  QCoro::Task<void> reassignFlow();
+  QCoro::Task<void> moveDayFlow();
+  QCoro::Task<void> deleteFlow();
+  QCoro::Task<void> toTasksFlow();
+  [[nodiscard]] QWidget* makeBar(const QString& title);
 
   pobi::ProviderContainer& providers_;
   QString jobId_;
@@ -103,9 +114,13 @@ class MaintenanceJobScreen : public QWidget {
   bool sendingNote_ = false;
   bool noteCleared_ = false;
   bool addingPhotos_ = false;
+  bool moving_ = false;
+  bool reassigning_ = false;
+  QWidget* content_ = nullptr;
   std::optional<bool> localPhotoRequired_;
   std::optional<bool> localPermission_;
   QHash<QString, Profile> names_;
+  QList<WorkPause> pauses_;
   pobi::WatchScope* watch_;
   QWidget* bar_;
   QString barTitle_;

@@ -1,8 +1,9 @@
 #pragma once
-// The values that open the task editor for a new task, filled from another feature's work (a flat's
-// attention, a manager's check).
+// The values that carry work from one feature into another's editor: a new task filled from a
+// flat's attention, a check or a job; a new job filled from a task, a flat or a check.
 
 #include "app/core/places/place_ref.h"
+#include "app/features/tasks/data/task_models.h"
 #include "platform/backend/instant.h"
 
 #include <QDate>
@@ -23,10 +24,27 @@ struct TaskPrefill {
   // Used only without a start: that day at 09:00 organisation time.
   std::optional<QDate> day;
   QList<PlaceRef> places;
+  QList<TaskCategory> categories;
   QStringList assigneeIds;
   QStringList steps;
   bool photoRequired = false;
   bool permissionGranted = false;
 };
+
+struct JobPrefill {
+  // One existing place is taken without asking; several narrow the choice.
+  QList<PlaceRef> places;
+  std::optional<QString> handymanId;
+  std::optional<QString> note;
+  bool photoRequired = false;
+  bool permissionGranted = false;
+  // None: the organisation's template.
+  std::optional<QStringList> steps;
+  // None: the organisation's today.
+  std::optional<QDate> day;
+};
+
+// How a move between a task and a job ended: both exist when the original could not be removed.
+enum class MoveOutcome { moved, movedOriginalKept };
 
 }  // namespace app

@@ -1,6 +1,7 @@
 // Maintenance jobs against the local backend: what each member may read and write, a booking sent
-// twice, and a handyman working a job through its screen (start, steps, photos lost to a cut network
-// and sent again, finish) while his manager's day plan follows it live.
+// twice, a handyman working a job through its screen (start, steps, photos lost to a cut network
+// and sent again, finish) while his manager's day plan follows it live, the office's moves of a job
+// (another day, another handyman, a task instead) and the step template.
 #include <gtest/gtest.h>
 
 #include "app/core/app/app_providers.h"
@@ -14,6 +15,13 @@
 #include "app/features/maintenance/ui/handyman_today_screen.h"
 #include "app/features/maintenance/ui/maintenance_day_screen.h"
 #include "app/features/maintenance/ui/maintenance_job_screen.h"
+#include "app/features/maintenance/ui/maintenance_calendar_screen.h"
+#include "app/features/maintenance/ui/maintenance_template_screen.h"
+#include "app/features/housekeeping/ui/widgets/month_pieces.h"
+#include "app/features/tasks/data/task_providers.h"
+#include "app/features/work_moves/data/work_mover.h"
+#include "app/features/work_moves/logic/work_move_prefills.h"
+#include "app/features/work_moves/ui/work_move_actions.h"
 #include "app/features/timeclock/data/shift_repository.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/timeclock/ui/widgets/clock_door_hooks.h"
@@ -310,6 +318,99 @@ TEST_F(MaintenanceDay, AHandymanWorksAJobThroughWithPhotosWhileTheManagerFollows
     return shot;
   });
   delete screen;
+}
+
+TEST_F(MaintenanceDay, TheOfficeMovesAJobToATaskAndAHandymanCannot) {
+  Session manager, handyman;
+  open(manager, mila, org.id, "manager");
+  open(handyman, hugo, org.id, "worker", true);
+  const MaintenanceJob made = pobitest::run(manager.repo().assign(booking(hugo, QStringList{"Look", "Fix"})));
+  pobitest::run(manager.repo().addPhoto(QByteArray("jpegbytes"), QStringLiteral("brief.jpg"), PhotoFiling::brief, made.id,
+                                        QStringLiteral("image/jpeg"), q(org.id), TaskAttachmentSource::upload, std::nullopt));
+  const MaintenanceJob withPhoto = pobitest::run(manager.repo().job(made.id));
+  ASSERT_EQ(withPhoto.photos.size(), 1);
+
+  // The handyman can neither move, give away nor delete his job; its photo stays stored.
+  EXPECT_EQ(refusal([&] { pobitest::run(handyman.repo().updateJob(made.id, {.workDate = today.addDays(1)})); }), "42501");
+  EXPECT_EQ(refusal([&] {
+              pobitest::run(handyman.repo().updateJob(made.id, {.handymanId = std::optional<QString>(q(otto.id))}));
+            }), "42501");
+  EXPECT_THROW(pobitest::run(handyman.repo().removeJob(made.id)), JobNotRemoved);
+  EXPECT_EQ(job(made.id, "work_date::text"), today.toString(Qt::ISODate).toStdString());
+  EXPECT_EQ(sql("select count(*) from storage.objects where name = '" + withPhoto.photos[0].storagePath.toStdString() + "'"), "1");
+
+  // The office's move to a task: the task gets the steps and the photo, the job goes.
+  const auto tasks = manager.c->read(taskRepositoryProvider);
+  const TaskPrefill prefill = taskPrefillFromJob(AppLocalizations::of(), withPhoto);
+  const Task task = pobitest::run(tasks->create(newTaskOf(prefill, q(mila.id))));
+  const WorkMover mover = manager.c->read(workMoverProvider);
+  EXPECT_EQ(pobitest::run(mover.finishJobToTask(withPhoto, q(mila.id), task)), MoveOutcome::moved);
+  EXPECT_EQ(sql("select count(*) from public.maintenance_jobs where id = '" + made.id.toStdString() + "'"), "0");
+  EXPECT_EQ(sql("select count(*) from public.task_attachments where task_id = '" + task.id.toStdString() + "'"), "1");
+  EXPECT_EQ(sql("select string_agg(title, ',' order by sort_order) from public.tasks where parent_task_id = '" +
+                task.id.toStdString() + "'"), "Look,Fix");
+  EXPECT_EQ(sql("select count(*) from public.task_assignees where task_id = '" + task.id.toStdString() +
+                "' and profile_id = '" + hugo.id + "'"), "1");
+
+  // A job started meanwhile stays; the new task goes again.
+  const MaintenanceJob second = pobitest::run(manager.repo().assign(booking(hugo)));
+  const Task again = pobitest::run(tasks->create(newTaskOf(taskPrefillFromJob(AppLocalizations::of(), second), q(mila.id))));
+  sql("update public.maintenance_jobs set progress = 'in_progress', started_at = now() where id = '" + second.id.toStdString() + "'");
+  EXPECT_THROW(pobitest::run(mover.finishJobToTask(second, q(mila.id), again)), MoveOriginalChanged);
+  EXPECT_EQ(job(second.id, "progress"), "in_progress");
+  EXPECT_EQ(sql("select count(*) from public.tasks where id = '" + again.id.toStdString() + "'"), "0");
+  // A pause and its resume leave one closed pause row of the job.
+  pobitest::run(handyman.repo().setJobPaused(second.id, true));
+  pobitest::run(handyman.repo().setJobPaused(second.id, false));
+  EXPECT_EQ(sql("select count(*) || '/' || count(resumed_at) || '/' || min(worker_id::text) from public.work_pauses "
+                "where maintenance_job_id = '" + second.id.toStdString() + "'"), "1/1/" + hugo.id);
+}
+
+TEST_F(MaintenanceDay, TheStepTemplateIsTheOfficesToKeep) {
+  Session manager, handyman;
+  open(manager, mila, org.id, "manager");
+  open(handyman, hugo, org.id, "worker", true);
+  const MaintenanceRepository repo = manager.repo();
+  auto labels = [&] {
+    QStringList out;
+    for (const MaintenanceTemplateItem& s : pobitest::run(repo.templateSteps())) out << s.label;
+    return out;
+  };
+  pobitest::run(repo.addTemplateStep(QStringLiteral("  Photo the meter "), q(org.id)));
+  EXPECT_EQ(labels(), (QStringList{"Check", "Fix", "Photo the meter"}));
+  QList<MaintenanceTemplateItem> steps = pobitest::run(repo.templateSteps());
+  pobitest::run(repo.reorderTemplateSteps({steps[2].id, steps[0].id, steps[1].id}));
+  pobitest::run(repo.renameTemplateStep(steps[1].id, QStringLiteral("Repair")));
+  pobitest::run(repo.removeTemplateStep(steps[0].id));
+  EXPECT_EQ(labels(), (QStringList{"Photo the meter", "Repair"}));
+  // A new job starts with the template as it now stands.
+  EXPECT_EQ(pobitest::run(repo.assign(booking(hugo))).steps.size(), 2);
+
+  EXPECT_EQ(refusal([&] { pobitest::run(handyman.repo().addTemplateStep(QStringLiteral("Mine"), q(org.id))); }), "42501");
+  pobitest::run(handyman.repo().renameTemplateStep(steps[2].id, QStringLiteral("Mine")));
+  EXPECT_EQ(refusal([&] { pobitest::run(handyman.repo().reorderTemplateSteps({steps[1].id, steps[2].id})); }), "42501");
+  EXPECT_EQ(labels(), (QStringList{"Photo the meter", "Repair"}));
+
+  // The template screen lists the active steps; the calendar counts the month's jobs.
+  sheettest::Window w(390, 844);
+  auto* screen = show(w, manager, new MaintenanceTemplateScreen(*manager.c));
+  ASSERT_TRUE(until(manager, [&] { return screen->findChild<QWidget*>(QStringLiteral("template-row-") + steps[2].id); }));
+  EXPECT_FALSE(screen->findChild<QWidget*>(QStringLiteral("template-row-") + steps[0].id));
+  auto* calendar = new MaintenanceCalendarScreen(*manager.c);
+  w.base->layout()->addWidget(calendar);
+  ASSERT_TRUE(until(manager, [&] { return calendar->findChild<MonthGrid*>() != nullptr; }));
+  pobitest::shootVariants(QStringLiteral("maintenance-template"), [&](const pobitest::ShotVariant&) {
+    auto* shot = new MaintenanceTemplateScreen(*manager.c);
+    ProvidersOf::setScope(shot, manager.c.get());
+    settle(manager);
+    return shot;
+  });
+  pobitest::shootVariants(QStringLiteral("maintenance-calendar"), [&](const pobitest::ShotVariant&) {
+    auto* shot = new MaintenanceCalendarScreen(*manager.c);
+    ProvidersOf::setScope(shot, manager.c.get());
+    settle(manager);
+    return shot;
+  });
 }
 
 }  // namespace maintenance_live
