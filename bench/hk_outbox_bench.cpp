@@ -211,6 +211,7 @@ int main(int argc, char** argv) {
       {
         pqxx::work tx(*db);
         tx.exec(sql.toStdString());
+        tx.exec("grant execute on function pg_temp.hk_replay_before(jsonb) to authenticated");
         tx.commit();
       }
       QJsonArray call;
