@@ -340,6 +340,65 @@ TEST(HousekeepingWrites, QueuedWritesInOneCallGoInOrderUpToTheFirstNotApplied) {
   EXPECT_EQ(replay(json::array({json{{"kind", "note"}}})).json()[0].value("code", ""), "22023");
 }
 
+// A replay call resolves its caller once: for that caller only, for that call only, and as strictly
+// as every look-up would (a member who lost access changes nothing; a manager keeps a manager's rights).
+TEST(HousekeepingWrites, AReplayCallResolvesItsCallerOnceAndOnlyForThem) {
+  Round r;
+  r.shift(r.hana, 3600);
+  asSuperuser("update public.assignment_flats set progress = 'finished', started_at = now(), finished_at = now() "
+              "where id = $1", {r.b});
+  const std::string lineB = superuserValue("select gen_random_uuid()::text");
+  asSuperuser("insert into public.assignment_checklist_items (id, org_id, assignment_flat_id, label) "
+              "values ($1, $2, $3, 'Beds')", {lineB, r.org.id, r.b});
+  auto tick = [](const std::string& line) {
+    return "[{\"kind\":\"item\",\"line\":\"" + line + "\",\"status\":\"done\",\"at\":\"" + isoSecondsAgo(60) + "\"}]";
+  };
+  struct Case {
+    const char* what;
+    const pobitest::TestMember& who;
+    std::string before;  // run by the superuser first, in the same transaction
+    std::string line;
+    std::string answers;
+  } cases[] = {
+      {"Hana ticks her own line", r.hana, "", r.line1, "[\"done\"]"},
+      {"a finished flat refuses Hana", r.hana, "", lineB, "HK005"},
+      {"the manager may change a finished flat", r.manager, "", lineB, "[\"done\"]"},
+      {"Ivo's line is not Hana's", r.hana, "", r.lineD, "[null]"},
+      {"Hana deactivated changes nothing", r.hana,
+       "update public.profiles set active = false where id = '" + r.hana.id + "'", r.line1, "[null]"},
+      {"the manager demoted keeps no manager's rights", r.manager,
+       "update public.org_memberships set role = 'worker' where user_id = '" + r.manager.id + "'; "
+       "update public.profiles set role = 'worker' where id = '" + r.manager.id + "'", lineB, "[null]"},
+  };
+  for (const Case& c : cases) {
+    auto db = pobitest::superuser();
+    pqxx::work tx(*db);
+    if (!c.before.empty()) tx.exec(c.before);
+    tx.exec("set local role authenticated");
+    tx.exec_params("select set_config('request.jwt.claim.sub', $1, true), set_config('request.jwt.claims', $2, true)",
+                   c.who.id, "{\"sub\":\"" + c.who.id + "\",\"role\":\"authenticated\"}");
+    std::string answers;
+    try {
+      pqxx::subtransaction call(tx);
+      answers = call.exec_params1("select public.hk_replay_v1($1::jsonb)::text", tick(c.line))[0].c_str();
+    } catch (const std::exception& e) {
+      answers = e.what();
+    }
+    if (c.answers.front() == '[')
+      EXPECT_EQ(answers, c.answers) << c.what;
+    else
+      EXPECT_NE(answers.find(c.answers), std::string::npos) << c.what << ": " << answers;
+    // Nothing stays resolved after the call, and a value resolved for someone else is not believed.
+    EXPECT_EQ(tx.exec1("select coalesce(current_setting('pobi.call_caller', true), '')")[0].as<std::string>(), "")
+        << c.what;
+    tx.exec_params("select set_config('pobi.call_caller', $1, true)", r.ivo.id + "|" + r.org.id + "|t");
+    EXPECT_EQ(tx.exec1("select public.hk_manager()::text")[0].as<std::string>(),
+              &c.who == &r.manager && c.before.empty() ? "true" : "false")
+        << c.what;
+    tx.abort();
+  }
+}
+
 TEST(HousekeepingWrites, AProofNamesALineOfItsOwnFlat) {
   Round r;
   auto proof = [&](const std::string& place, const std::optional<std::string>& lineId) {

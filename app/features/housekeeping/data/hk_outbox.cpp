@@ -708,15 +708,12 @@ QCoro::Task<HkAdd> hkAddPhotoShared(std::shared_ptr<Shared> d, quint64 build, QS
   entry.size = size;
   entry.video = photo.isVideo;
   entry.thumb = photo.posterBytes.has_value();
-  HkAdd added = HkAdd::off;
-  try {
-    added = store.add(owner, entry, generation);
-  } catch (...) {
-    added = HkAdd::off;
-  }
+  HkAdd added = store.add(owner, entry, generation);
   if (added == HkAdd::kept) {
     hkReload(*d, build);
-    co_return HkAdd::kept;
+    if (co_await store.onDisk(owner)) co_return HkAdd::kept;
+    hkReload(*d, build);
+    added = HkAdd::off;
   }
   co_await OutboxFiles::remove(id);
   co_return added;
@@ -773,39 +770,39 @@ void HkOutbox::kick() { hkKickShared(d_, d_->build); }
 
 namespace {
 
-bool hkQueueEntry(const std::shared_ptr<Shared>& d, const HkWaiting& entry) {
-  if (!d->store || !d->owner) return false;
-  HkAdd added = HkAdd::off;
-  try {
-    added = d->store->add(*d->owner, entry);
-  } catch (...) {
-    return false;
-  }
-  if (added != HkAdd::kept) return false;
-  hkReload(*d, d->build);
-  hkKickShared(d, d->build);
-  return true;
+QCoro::Task<bool> hkQueueEntry(std::shared_ptr<Shared> d, HkWaiting entry) {
+  if (!d->store || !d->owner) co_return false;
+  const HkOutboxStore store = *d->store;
+  const HkOwner owner = *d->owner;
+  const quint64 build = d->build;
+  if (store.add(owner, entry) != HkAdd::kept) co_return false;
+  hkReload(*d, build);
+  hkKickShared(d, build);
+  // The member is told the write is kept only once it survives a kill.
+  const bool landed = co_await store.onDisk(owner);
+  if (!landed) hkReload(*d, build);
+  co_return landed;
 }
 
 }  // namespace
 
-bool HkOutbox::addItem(const QString& flatId, const QString& lineId, const QString& lineLabel,
-                       const std::optional<QString>& note, const QString& placeName, ChecklistStatus status) {
+QCoro::Task<bool> HkOutbox::addItem(QString flatId, QString lineId, QString lineLabel, std::optional<QString> note,
+                                    QString placeName, ChecklistStatus status) {
   HkWaiting entry = hkNewEntry(HkKind::item, flatId, placeName, *d_->clock);
   entry.item = lineId;
   entry.label = lineLabel;
   entry.status = checklistStatusName(status);
   entry.note = note;
-  return hkQueueEntry(d_, entry);
+  return hkQueueEntry(d_, std::move(entry));
 }
 
-bool HkOutbox::addProgress(const ProgressChange& change, const QString& flatId, const QString& placeName) {
+QCoro::Task<bool> HkOutbox::addProgress(ProgressChange change, QString flatId, QString placeName) {
   HkWaiting entry = hkNewEntry(HkKind::progress, flatId, placeName, *d_->clock);
   entry.progress = progressName(change.to);
   entry.start = change.setsStart;
   entry.finish = change.setsFinish;
   entry.via = change.finishedVia;
-  return hkQueueEntry(d_, entry);
+  return hkQueueEntry(d_, std::move(entry));
 }
 
 QCoro::Task<HkAdd> HkOutbox::addPhoto(QString flatId, std::optional<QString> lineId, PickedPhoto photo,

@@ -123,10 +123,11 @@ class HkOutbox : public pobi::Notifier<HkOutboxState> {
   // Starts a replay and returns at once.
   void kick();
 
-  // Queue a write; true when it is stored (and a replay was started).
-  bool addItem(const QString& flatId, const QString& lineId, const QString& lineLabel,
-               const std::optional<QString>& note, const QString& placeName, ChecklistStatus status);
-  bool addProgress(const ProgressChange& change, const QString& flatId, const QString& placeName);
+  // Queue a write and start a replay; completes with true once the write is on the device's disk,
+  // false when it could not be kept (then it no longer waits).
+  QCoro::Task<bool> addItem(QString flatId, QString lineId, QString lineLabel, std::optional<QString> note,
+                            QString placeName, ChecklistStatus status);
+  QCoro::Task<bool> addProgress(ProgressChange change, QString flatId, QString placeName);
   // Stores the photo's files and its entry; starts no replay (the caller kicks one after its batch).
   QCoro::Task<HkAdd> addPhoto(QString flatId, std::optional<QString> lineId, PickedPhoto photo, QString placeName);
   void letGoPhoto(const QString& id);

@@ -6,12 +6,22 @@
 #include "app/core/support/crash_reporting.h"
 #include "app/features/timeclock/data/shift.h"
 
+#include "platform/prefs/journal.h"
+
+#include <QCoroFuture>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFuture>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QHash>
+#include <QObject>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
 
 namespace app {
 
@@ -51,21 +61,12 @@ qint64 hkSizeOf(const JsonRow& row) {
   return qint64(std::trunc(*size));
 }
 
-// A list as stored: no text is an empty list; text that is not a JSON list is reported and read
-// as empty, as is every element that cannot be read.
+// Every element that cannot be read is reported and skipped.
 template <typename T>
-QList<T> hkDecodeList(const QString& key, const QString& text) {
+QList<T> hkListOf(const QJsonArray& array) {
   QList<T> out;
-  QJsonParseError error{};
-  const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
-  if (error.error != QJsonParseError::NoError || !doc.isArray()) {
-    CrashReporting::report(QStringLiteral("hk outbox unreadable"),
-                           std::make_exception_ptr(RowFormatError(key.toStdString() + " is not a list")));
-    return out;
-  }
-  const QJsonArray list = doc.array();
-  out.reserve(list.size());
-  for (const QJsonValue& element : list) {
+  out.reserve(array.size());
+  for (const QJsonValue& element : array) {
     try {
       if (!element.isObject()) throw RowFormatError("an outbox entry is not an object");
       out.append(T::fromJson(element.toObject()));
@@ -76,55 +77,231 @@ QList<T> hkDecodeList(const QString& key, const QString& text) {
   return out;
 }
 
-// The last list decoded per store and key, with the text it came from. The replay reads its list
-// at every step; a text that did not change is not decoded again.
+// A list as stored: no text is an empty list; text that is not a JSON list is reported and read
+// as empty, as is every element that cannot be read.
 template <typename T>
-struct HkDecoded {
-  const pobi::Prefs* prefs = nullptr;
-  QString text;
-  QList<T> list;
+QList<T> hkDecodeList(const QString& key, const QString& text) {
+  QJsonParseError error{};
+  const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+  if (error.error != QJsonParseError::NoError || !doc.isArray()) {
+    CrashReporting::report(QStringLiteral("hk outbox unreadable"),
+                           std::make_exception_ptr(RowFormatError(key.toStdString() + " is not a list")));
+    return {};
+  }
+  return hkListOf<T>(doc.array());
+}
+
+// One owner's lists as the journal gives them, with the journal they are kept in.
+struct HkOwnerLists {
+  HkOwner owner;
+  std::unique_ptr<pobi::Journal> journal;
+  QList<HkWaiting> waiting;
+  QList<HkNotSaved> notSaved;
+  qsizetype records = 0;  // in the journal file since its last rewrite
 };
 
-template <typename T>
-QHash<QString, HkDecoded<T>>& hkDecodedLists() {
-  static QHash<QString, HkDecoded<T>> lists;
-  return lists;
+void hkApplyAdd(HkOwnerLists& lists, const HkWaiting& entry) {
+  if (entry.kind == HkKind::item)
+    lists.waiting.removeIf([&](const HkWaiting& e) { return e.kind == HkKind::item && e.item == entry.item; });
+  lists.waiting.append(entry);
 }
 
-template <typename T>
-QList<T> hkReadList(const pobi::Prefs& prefs, const QString& key) {
-  const auto stored = prefs.getString(key);
-  if (!stored) return {};
-  QHash<QString, HkDecoded<T>>& decoded = hkDecodedLists<T>();
-  const auto it = decoded.constFind(key);
-  if (it != decoded.cend() && it->prefs == &prefs && it->text == *stored) return it->list;
-  QList<T> out = hkDecodeList<T>(key, *stored);
-  if (decoded.size() > 16) decoded.clear();
-  decoded.insert(key, HkDecoded<T>{&prefs, *stored, out});
-  return out;
+void hkApplyRefused(HkOwnerLists& lists, const HkNotSaved& refused) {
+  lists.waiting.removeIf([&](const HkWaiting& e) { return e.id == refused.id; });
+  lists.notSaved.append(refused);
+  if (lists.notSaved.size() > kHkMaxNotSaved) lists.notSaved = lists.notSaved.mid(lists.notSaved.size() - kHkMaxNotSaved);
 }
 
-// Nothing is written once the generation has moved past `since`; an empty list removes the key.
-// `asRead`: every entry came from reading the store, so the list is what the new text reads as.
+QByteArray hkRecord(const QJsonObject& record) { return QJsonDocument(record).toJson(QJsonDocument::Compact); }
+
 template <typename T>
-bool hkWriteList(pobi::Prefs& prefs, const QString& key, const QList<T>& list, std::optional<quint64> since,
-                 bool asRead = false) {
-  if (since && *since != gHkEra) return false;
-  if (list.isEmpty()) {
-    prefs.remove(key);
-    return true;
-  }
+QJsonArray hkArrayOf(const QList<T>& list) {
   QJsonArray array;
   for (const T& entry : list) array.append(entry.toJson());
-  const QString text = QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
-  prefs.setString(key, text);
-  if (asRead) {
-    QHash<QString, HkDecoded<T>>& decoded = hkDecodedLists<T>();
-    if (decoded.size() > 16) decoded.clear();
-    decoded.insert(key, HkDecoded<T>{&prefs, text, list});
-  }
-  return true;
+  return array;
 }
+
+// The records, oldest first: a whole state ("waiting" and "notSaved"), an entry queued ("add"),
+// entries that left ("gone"), one refused ("refused") or the refused records cleared ("cleared").
+void hkFold(HkOwnerLists& lists, const QList<QByteArray>& records) {
+  for (const QByteArray& bytes : records) {
+    try {
+      QJsonParseError error{};
+      const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+      if (error.error != QJsonParseError::NoError || !doc.isObject()) throw RowFormatError("a journal record is not an object");
+      const QJsonObject record = doc.object();
+      if (record.contains(QLatin1String("add"))) {
+        hkApplyAdd(lists, HkWaiting::fromJson(record.value(QLatin1String("add")).toObject()));
+      } else if (record.contains(QLatin1String("gone"))) {
+        QSet<QString> gone;
+        for (const QJsonValue& id : record.value(QLatin1String("gone")).toArray()) gone.insert(id.toString());
+        lists.waiting.removeIf([&](const HkWaiting& e) { return gone.contains(e.id); });
+      } else if (record.contains(QLatin1String("refused"))) {
+        hkApplyRefused(lists, HkNotSaved::fromJson(record.value(QLatin1String("refused")).toObject()));
+      } else if (record.contains(QLatin1String("cleared"))) {
+        lists.notSaved.clear();
+      } else if (record.contains(QLatin1String("waiting"))) {
+        lists.waiting = hkListOf<HkWaiting>(record.value(QLatin1String("waiting")).toArray());
+        lists.notSaved = hkListOf<HkNotSaved>(record.value(QLatin1String("notSaved")).toArray());
+      } else {
+        throw RowFormatError("a journal record of no known kind");
+      }
+    } catch (...) {
+      CrashReporting::report(QStringLiteral("hk outbox record unreadable"), std::current_exception());
+    }
+  }
+  lists.records = records.size();
+}
+
+// The journals of one preferences store, kept beside its file; they live as long as the store.
+class HkJournals : public QObject {
+ public:
+  static inline const QString kName = QStringLiteral("hkOutboxJournals");
+
+  static HkJournals& of(pobi::Prefs& prefs) {
+    // By name: a class without its own meta-object would match any child.
+    if (QObject* found = prefs.findChild<QObject*>(kName, Qt::FindDirectChildrenOnly))
+      return *static_cast<HkJournals*>(found);
+    return *new HkJournals(prefs);
+  }
+
+  static QString folderOf(const pobi::Prefs& prefs) {
+    return QFileInfo(prefs.filePath()).absolutePath() + QStringLiteral("/hk_outbox_journal");
+  }
+
+  // Member and organisation in hex, so no id can reach outside the folder.
+  static QString fileOf(const HkOwner& owner) {
+    return QString::fromLatin1((owner.userId + QLatin1Char('\n') + owner.orgId).toUtf8().toHex()) +
+           QStringLiteral(".log");
+  }
+
+  HkOwnerLists& lists(const HkOwner& owner) {
+    const QString key = HkOutboxStore::keyOf(HkOutboxStore::kWaitingPrefix, owner);
+    auto it = owners_.find(key);
+    if (it == owners_.end()) it = owners_.emplace(key, load(owner)).first;
+    return it->second;
+  }
+
+  // Every owner with a journal or a list of an older version on the device.
+  QList<HkOwner> known() {
+    QList<HkOwner> out;
+    auto put = [&](const HkOwner& owner) {
+      if (!out.contains(owner)) out.append(owner);
+    };
+    for (const auto& [key, lists] : owners_) put(lists.owner);
+    for (const QString& name : QDir(folderOf(*prefs_)).entryList({QStringLiteral("*.log")}, QDir::Files)) {
+      const QStringList parts =
+          QString::fromUtf8(QByteArray::fromHex(name.chopped(4).toLatin1())).split(QLatin1Char('\n'));
+      if (parts.size() == 2) put(HkOwner{parts[1], parts[0]});
+    }
+    for (const QString& prefix : {HkOutboxStore::kWaitingPrefix, HkOutboxStore::kNotSavedPrefix}) {
+      for (const QString& key : prefs_->keysWithPrefix(prefix + QLatin1Char('.'))) {
+        const QStringList parts = key.mid(prefix.size() + 1).split(QLatin1Char('.'));
+        if (parts.size() == 2) put(HkOwner{parts[1], parts[0]});
+      }
+    }
+    return out;
+  }
+
+  // Something left the lists: the journal is rewritten once most of its records no longer count,
+  // and deleted once nothing is left.
+  void shed(HkOwnerLists& lists) {
+    const qsizetype live = lists.waiting.size() + lists.notSaved.size();
+    if (live == 0) {
+      lists.journal->rewrite({});
+      lists.records = 0;
+    } else if (lists.records > 2 * live + 32) {
+      lists.journal->rewrite(snapshotOf(lists));
+      lists.records = 1;
+    }
+  }
+
+  void drop(const HkOwner& owner) {
+    const auto it = owners_.find(HkOutboxStore::keyOf(HkOutboxStore::kWaitingPrefix, owner));
+    if (it != owners_.end()) {
+      it->second.journal->rewrite({});
+      owners_.erase(it);  // waits for the journal's writes
+    } else {
+      QFile::remove(folderOf(*prefs_) + QLatin1Char('/') + fileOf(owner));
+    }
+    for (const QString& prefix : {HkOutboxStore::kWaitingPrefix, HkOutboxStore::kNotSavedPrefix})
+      prefs_->remove(HkOutboxStore::keyOf(prefix, owner));
+  }
+
+  // The lists as one record, made on the writer thread from copies taken now.
+  static std::function<QByteArray()> snapshotOf(const HkOwnerLists& lists) {
+    return [waiting = lists.waiting, notSaved = lists.notSaved] {
+      return hkRecord(QJsonObject{{QStringLiteral("waiting"), hkArrayOf(waiting)},
+                                  {QStringLiteral("notSaved"), hkArrayOf(notSaved)}});
+    };
+  }
+
+ private:
+  explicit HkJournals(pobi::Prefs& prefs) : QObject(&prefs), prefs_(&prefs) { setObjectName(kName); }
+
+  // The journal's lists, with what an older version kept in the preferences merged in: moved into
+  // the journal once, and out of the preferences only after it is on the disk there.
+  HkOwnerLists load(const HkOwner& owner) {
+    HkOwnerLists l;
+    l.owner = owner;
+    l.journal = std::make_unique<pobi::Journal>(folderOf(*prefs_) + QLatin1Char('/') + fileOf(owner));
+    QObject::connect(l.journal.get(), &pobi::Journal::lost, this, [this, owner] {
+      const auto it = owners_.find(HkOutboxStore::keyOf(HkOutboxStore::kWaitingPrefix, owner));
+      if (it == owners_.end()) return;
+      HkOwnerLists& lists = it->second;
+      lists.waiting.clear();
+      lists.notSaved.clear();
+      hkFold(lists, lists.journal->records());
+      mergeLegacy(owner, lists);
+    });
+    hkFold(l, l.journal->records());
+    if (mergeLegacy(owner, l)) {
+      const bool empty = l.waiting.isEmpty() && l.notSaved.isEmpty();
+      if (!empty) {
+        l.journal->rewrite(snapshotOf(l));
+        l.records = 1;
+      }
+      if (empty || l.journal->waitOnDisk()) {
+        for (const QString& prefix : {HkOutboxStore::kWaitingPrefix, HkOutboxStore::kNotSavedPrefix})
+          prefs_->remove(HkOutboxStore::keyOf(prefix, owner));
+        try {
+          prefs_->flush();
+        } catch (const pobi::PrefsWriteError&) {
+          // Left in the preferences: merged again by id at the next start.
+        }
+      }
+    }
+    return l;
+  }
+
+  // Adds the entries of the older lists that the journal does not hold; answers whether there were
+  // older lists.
+  bool mergeLegacy(const HkOwner& owner, HkOwnerLists& l) {
+    const QString waitingKey = HkOutboxStore::keyOf(HkOutboxStore::kWaitingPrefix, owner);
+    const QString notSavedKey = HkOutboxStore::keyOf(HkOutboxStore::kNotSavedPrefix, owner);
+    const std::optional<QString> waiting = prefs_->getString(waitingKey);
+    const std::optional<QString> notSaved = prefs_->getString(notSavedKey);
+    if (!waiting && !notSaved) return false;
+    QSet<QString> known;
+    for (const HkWaiting& e : l.waiting) known.insert(e.id);
+    for (const HkNotSaved& n : l.notSaved) known.insert(n.id);
+    QList<HkWaiting> older;
+    if (waiting)
+      for (const HkWaiting& e : hkDecodeList<HkWaiting>(waitingKey, *waiting))
+        if (!known.contains(e.id)) older.append(e);
+    l.waiting = older + l.waiting;
+    QList<HkNotSaved> olderRefused;
+    if (notSaved)
+      for (const HkNotSaved& n : hkDecodeList<HkNotSaved>(notSavedKey, *notSaved))
+        if (!known.contains(n.id)) olderRefused.append(n);
+    l.notSaved = olderRefused + l.notSaved;
+    if (l.notSaved.size() > kHkMaxNotSaved) l.notSaved = l.notSaved.mid(l.notSaved.size() - kHkMaxNotSaved);
+    return true;
+  }
+
+  pobi::Prefs* prefs_;
+  std::map<QString, HkOwnerLists> owners_;
+};
 
 bool hkIsOutboxKey(const QString& key) {
   return key.startsWith(HkOutboxStore::kWaitingPrefix + QLatin1Char('.')) ||
@@ -226,35 +403,31 @@ QString HkOutboxStore::keyOf(const QString& prefix, const HkOwner& owner) {
   return prefix + QLatin1Char('.') + owner.userId + QLatin1Char('.') + owner.orgId;
 }
 
-QList<HkWaiting> HkOutboxStore::waiting(const HkOwner& owner) const {
-  return hkReadList<HkWaiting>(*prefs_, keyOf(kWaitingPrefix, owner));
-}
+QString HkOutboxStore::folderOf(const pobi::Prefs& prefs) { return HkJournals::folderOf(prefs); }
+
+QList<HkWaiting> HkOutboxStore::waiting(const HkOwner& owner) const { return HkJournals::of(*prefs_).lists(owner).waiting; }
 
 HkAdd HkOutboxStore::add(const HkOwner& owner, const HkWaiting& entry, std::optional<quint64> since) const {
   if (since && *since != gHkEra) return HkAdd::off;
-  const QString key = keyOf(kWaitingPrefix, owner);
-  QList<HkWaiting> list = waiting(owner);
+  HkOwnerLists& lists = HkJournals::of(*prefs_).lists(owner);
   if (entry.kind == HkKind::photo && !hasRoomFor(owner, entry.size)) return HkAdd::full;
   if (entry.kind == HkKind::progress) {
-    for (const HkWaiting& e : list)
+    for (const HkWaiting& e : lists.waiting)
       if (e.kind == HkKind::progress && e.flat == entry.flat && e.progress == entry.progress) return HkAdd::kept;
   }
-  if (entry.kind == HkKind::item)
-    list.removeIf([&](const HkWaiting& e) { return e.kind == HkKind::item && e.item == entry.item; });
-  list.append(entry);
-  const std::optional<QString> before = prefs_->getString(key);
-  hkWriteList(*prefs_, key, list, since);
-  try {
-    // The member was told the write waits on the device: it must survive a kill from here on.
-    prefs_->flush();
-  } catch (const pobi::PrefsWriteError&) {
-    if (before)
-      prefs_->setString(key, *before);
-    else
-      prefs_->remove(key);
-    throw;
-  }
+  hkApplyAdd(lists, entry);
+  lists.journal->append(hkRecord(QJsonObject{{QStringLiteral("add"), entry.toJson()}}));
+  ++lists.records;
   return HkAdd::kept;
+}
+
+QCoro::Task<bool> HkOutboxStore::onDisk(const HkOwner& owner) const {
+  QFuture<bool> landed = HkJournals::of(*prefs_).lists(owner).journal->onDisk();
+  co_return co_await landed;
+}
+
+bool HkOutboxStore::waitOnDisk(const HkOwner& owner) const {
+  return HkJournals::of(*prefs_).lists(owner).journal->waitOnDisk();
 }
 
 void HkOutboxStore::remove(const HkOwner& owner, const QString& id, std::optional<quint64> since) const {
@@ -262,45 +435,53 @@ void HkOutboxStore::remove(const HkOwner& owner, const QString& id, std::optiona
 }
 
 void HkOutboxStore::remove(const HkOwner& owner, const QStringList& ids, std::optional<quint64> since) const {
-  QList<HkWaiting> list = waiting(owner);
+  if (since && *since != gHkEra) return;
+  HkJournals& journals = HkJournals::of(*prefs_);
+  HkOwnerLists& lists = journals.lists(owner);
   const QSet<QString> gone(ids.begin(), ids.end());
-  if (list.removeIf([&](const HkWaiting& e) { return gone.contains(e.id); }) == 0) return;
-  // Reaches the disk at the end of this turn: a removal lost to a kill only sends the write again,
-  // which the backend takes as the same write.
-  hkWriteList(*prefs_, keyOf(kWaitingPrefix, owner), list, since, true);
+  if (lists.waiting.removeIf([&](const HkWaiting& e) { return gone.contains(e.id); }) == 0) return;
+  // A removal lost to a kill only sends the write again, which the backend takes as the same write.
+  lists.journal->append(hkRecord(QJsonObject{{QStringLiteral("gone"), QJsonArray::fromStringList(ids)}}));
+  ++lists.records;
+  journals.shed(lists);
 }
 
 void HkOutboxStore::refuse(const HkOwner& owner, const HkWaiting& entry, HkWhy why, quint64 generation) const {
   if (generation != gHkEra) return;
-  const QList<HkWaiting> list = waiting(owner);
-  if (std::none_of(list.begin(), list.end(), [&](const HkWaiting& e) { return e.id == entry.id; })) return;
-  remove(owner, entry.id, generation);
-  QList<HkNotSaved> refused = notSaved(owner);
-  refused.append(HkNotSaved{entry.id, entry.kind, entry.place, entry.at, why, entry.label, entry.progress, {}});
-  if (refused.size() > kHkMaxNotSaved) refused = refused.mid(refused.size() - kHkMaxNotSaved);
-  hkWriteList(*prefs_, keyOf(kNotSavedPrefix, owner), refused, generation);
+  HkJournals& journals = HkJournals::of(*prefs_);
+  HkOwnerLists& lists = journals.lists(owner);
+  if (std::none_of(lists.waiting.begin(), lists.waiting.end(), [&](const HkWaiting& e) { return e.id == entry.id; })) return;
+  const HkNotSaved refused{entry.id, entry.kind, entry.place, entry.at, why, entry.label, entry.progress, {}};
+  hkApplyRefused(lists, refused);
+  lists.journal->append(hkRecord(QJsonObject{{QStringLiteral("refused"), refused.toJson()}}));
+  ++lists.records;
+  journals.shed(lists);
 }
 
-QList<HkNotSaved> HkOutboxStore::notSaved(const HkOwner& owner) const {
-  return hkReadList<HkNotSaved>(*prefs_, keyOf(kNotSavedPrefix, owner));
-}
+QList<HkNotSaved> HkOutboxStore::notSaved(const HkOwner& owner) const { return HkJournals::of(*prefs_).lists(owner).notSaved; }
 
-void HkOutboxStore::clearNotSaved(const HkOwner& owner) const { prefs_->remove(keyOf(kNotSavedPrefix, owner)); }
+void HkOutboxStore::clearNotSaved(const HkOwner& owner) const {
+  HkJournals& journals = HkJournals::of(*prefs_);
+  HkOwnerLists& lists = journals.lists(owner);
+  if (lists.notSaved.isEmpty()) return;
+  lists.notSaved.clear();
+  lists.journal->append(hkRecord(QJsonObject{{QStringLiteral("cleared"), true}}));
+  ++lists.records;
+  journals.shed(lists);
+}
 
 QList<HkOwner> HkOutboxStore::owners() const {
+  HkJournals& journals = HkJournals::of(*prefs_);
   QList<HkOwner> out;
-  const QString prefix = kWaitingPrefix + QLatin1Char('.');
-  for (const QString& key : prefs_->keysWithPrefix(prefix)) {
-    const QStringList parts = key.mid(prefix.size()).split(QLatin1Char('.'));
-    if (parts.size() == 2) out.append(HkOwner{parts[1], parts[0]});
-  }
+  for (const HkOwner& owner : journals.known())
+    if (!journals.lists(owner).waiting.isEmpty()) out.append(owner);
   return out;
 }
 
 bool HkOutboxStore::hasRoomFor(const HkOwner& owner, qint64 bytes) const {
   int photos = 0;
   qint64 total = bytes;
-  for (const HkWaiting& e : waiting(owner)) {
+  for (const HkWaiting& e : HkJournals::of(*prefs_).lists(owner).waiting) {
     if (e.kind != HkKind::photo) continue;
     ++photos;
     total += e.size;
@@ -311,23 +492,26 @@ bool HkOutboxStore::hasRoomFor(const HkOwner& owner, qint64 bytes) const {
 quint64 HkOutboxStore::era() { return gHkEra; }
 
 QSet<QString> HkOutboxStore::forgetOthers(pobi::Prefs& prefs, const QString& memberId) {
-  const QString mine = memberId + QLatin1Char('.');
+  HkJournals& journals = HkJournals::of(prefs);
   QSet<QString> photos;
+  for (const HkOwner& owner : journals.known()) {
+    if (owner.userId == memberId) continue;
+    for (const HkWaiting& e : journals.lists(owner).waiting)
+      if (e.kind == HkKind::photo) photos.insert(e.id);
+    journals.drop(owner);
+  }
+  // Lists of an older version under keys that name no owner.
+  const QString mine = memberId + QLatin1Char('.');
   for (const QString& key : prefs.keys()) {
-    if (!hkIsOutboxKey(key)) continue;
-    const QString rest = key.mid(key.indexOf(QLatin1Char('.')) + 1);
-    if (rest.startsWith(mine)) continue;
-    if (key.startsWith(kWaitingPrefix + QLatin1Char('.'))) {
-      for (const HkWaiting& e : hkReadList<HkWaiting>(prefs, key))
-        if (e.kind == HkKind::photo) photos.insert(e.id);
-    }
-    prefs.remove(key);
+    if (hkIsOutboxKey(key) && !key.mid(key.indexOf(QLatin1Char('.')) + 1).startsWith(mine)) prefs.remove(key);
   }
   return photos;
 }
 
 void HkOutboxStore::forgetAll(pobi::Prefs& prefs) {
   ++gHkEra;
+  HkJournals& journals = HkJournals::of(prefs);
+  for (const HkOwner& owner : journals.known()) journals.drop(owner);
   for (const QString& key : prefs.keys())
     if (hkIsOutboxKey(key)) prefs.remove(key);
 }

@@ -1,13 +1,14 @@
 #pragma once
 // The housekeeper's outbox on the device: per member and organisation a list of writes that still
-// wait for the backend and a list of writes the backend refused (kept to tell the member why), in
-// the device preferences store; the bytes of queued photos live in OutboxFiles under the entry's id.
-// Beside it the owner switch, told of every change of signed-in member, and the start-up sweep.
+// wait for the backend and a list of writes the backend refused (kept to tell the member why), in a
+// journal of their own beside the preferences file; the bytes of queued photos live in OutboxFiles
+// under the entry's id. Beside it the owner switch, told of every change of signed-in member, and
+// the start-up sweep.
 //
-// Every call reads the stored list afresh and writes it back in the same synchronous step on the UI
-// thread. A new entry is on disk before add() returns, so a kill right after a write that went to
-// the outbox keeps it; the store replaces its file atomically, so a kill at any point leaves the
-// lists readable.
+// The lists live in memory; every change is appended to the owner's journal by a writer thread, so
+// queuing costs the UI thread the same small step at any length of list. A write counts as kept once
+// onDisk() answered true: from then on a kill at any moment keeps it. Lists an older version kept in
+// the preferences are moved into the journal the first time their owner is read.
 #include "platform/async/clock.h"
 #include "platform/backend/instant.h"
 #include "platform/prefs/prefs.h"
@@ -104,15 +105,22 @@ class HkOutboxStore {
   // Holds the store, does not own it.
   explicit HkOutboxStore(pobi::Prefs& prefs) : prefs_(&prefs) {}
 
-  // prefix "." member "." organisation.
+  // prefix "." member "." organisation: the preferences keys of an older version.
   [[nodiscard]] static QString keyOf(const QString& prefix, const HkOwner& owner);
+  // The folder of the journals of the store's owners.
+  [[nodiscard]] static QString folderOf(const pobi::Prefs& prefs);
 
-  // Oldest first; unreadable lists read as empty and unreadable entries are skipped (both reported).
+  // Oldest first; unreadable records and entries are skipped (reported).
   [[nodiscard]] QList<HkWaiting> waiting(const HkOwner& owner) const;
   // Nothing is written when `since` is given and the generation has moved since. A line keeps one
-  // entry, the newest, at the end; an equal progress change of the flat is stored once. Raises
-  // PrefsWriteError when the entry cannot be put on disk, and then leaves the list as it was.
+  // entry, the newest, at the end; an equal progress change of the flat is stored once. `kept`: in
+  // the list and on its way to the disk.
   HkAdd add(const HkOwner& owner, const HkWaiting& entry, std::optional<quint64> since = std::nullopt) const;
+  // Completes once every change of the owner's lists so far is on the disk: true, or false when a
+  // write failed; then the lists are again what the disk holds.
+  [[nodiscard]] QCoro::Task<bool> onDisk(const HkOwner& owner) const;
+  // The same, blocking the calling thread.
+  bool waitOnDisk(const HkOwner& owner) const;
   void remove(const HkOwner& owner, const QString& id, std::optional<quint64> since = std::nullopt) const;
   void remove(const HkOwner& owner, const QStringList& ids, std::optional<quint64> since = std::nullopt) const;
   // Moves a still waiting entry to the refused records (the last 20 are kept). Its photo files are

@@ -57,7 +57,7 @@ QCoro::Task<HkWrote> writeItemStatus(pobi::ProviderContainer& providers, QString
   const quint64 number = hkBeginWrite(item.id);
 
   // Writes of a flat never overtake its queued ones.
-  if (outboxFirst && outbox.addItem(flat.id, item.id, item.label, note, placeName, status)) {
+  if (outboxFirst && co_await outbox.addItem(flat.id, item.id, item.label, note, placeName, status)) {
     hkEndWrite(item.id, number);
     co_return HkWrote::kept;
   }
@@ -80,7 +80,7 @@ QCoro::Task<HkWrote> writeItemStatus(pobi::ProviderContainer& providers, QString
       co_return HkWrote::superseded;
     }
     HkOutbox* later = hkOutboxOf(core);
-    if (later && later->addItem(flat.id, item.id, item.label, note, placeName, status)) {
+    if (later && co_await later->addItem(flat.id, item.id, item.label, note, placeName, status)) {
       hkEndWrite(item.id, number);
       co_return HkWrote::kept;
     }
@@ -96,7 +96,7 @@ QCoro::Task<HkWrote> writeFlatProgress(pobi::ProviderContainer& providers, bool 
   HkOutbox& outbox = providers.notifier(hkOutboxProvider);
   const HkOutboxState state = providers.read(hkOutboxProvider);
   const bool outboxFirst = mayQueue && (state.hasWorkFor(flat.id) || state.hasProgressWaiting());
-  if (outboxFirst && outbox.addProgress(change, flat.id, placeName)) co_return HkWrote::kept;
+  if (outboxFirst && co_await outbox.addProgress(change, flat.id, placeName)) co_return HkWrote::kept;
 
   std::exception_ptr failure;
   try {
@@ -107,7 +107,7 @@ QCoro::Task<HkWrote> writeFlatProgress(pobi::ProviderContainer& providers, bool 
   }
   if (mayQueue && isNetworkTrouble(failure)) {
     HkOutbox* later = hkOutboxOf(core);
-    if (later && later->addProgress(change, flat.id, placeName)) co_return HkWrote::kept;
+    if (later && co_await later->addProgress(change, flat.id, placeName)) co_return HkWrote::kept;
   }
   std::rethrow_exception(failure);
 }

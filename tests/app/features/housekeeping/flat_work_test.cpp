@@ -223,6 +223,12 @@ TEST_F(FlatWorkRig, TheStartModeDecidesWhatTheFirstTickOfANotStartedFlatDoes) {
     }
     ASSERT_TRUE(sheettest::pumpUntil([&] { settle(); return screen->lines().size() == 3; }));
     settle();
+    // A queued write counts once it is on the disk, a moment later.
+    sheettest::pumpUntil([&] {
+      settle();
+      return outbox().progressOf("af1").has_value() == k.startQueued &&
+             outbox().itemsOf("af1").contains("af1-l0") == k.ticked;
+    }, 15'000);
     EXPECT_EQ(screen->lines()[0].isDone(), k.ticked);
     EXPECT_EQ(outbox().progressOf("af1").has_value(), k.startQueued);
     EXPECT_EQ(outbox().itemsOf("af1").contains("af1-l0"), k.ticked);

@@ -1,6 +1,7 @@
 // The housekeeper's outbox against the local backend: 200 writes queued while the gateway is down
 // land once and in order when it is back; a refusal of each kind lands in the not-saved list with
-// its reason; a write replayed after its answer was lost is not applied twice.
+// its reason, and one in the middle of a call lets the others land; a write replayed after its
+// answer was lost is not applied twice.
 #include <gtest/gtest.h>
 
 #include "app/core/app/app_providers.h"
@@ -204,18 +205,32 @@ TEST(HkOutboxLive, AReplayKilledAfterTheBackendTookACallLosesNothingAndAppliesNo
   ASSERT_GT(queued.size(), kHkWritesPerCall);
 
   // The kill comes the moment a call's writes left the list in memory, after the backend took them:
-  // the disk still lists them. The wipe stands for the rest of the kill: nothing more is sent.
+  // the disk still lists them, as it did when the call went. The wipe stands for the rest of the
+  // kill: nothing more is sent.
   QTemporaryDir after;
   ASSERT_TRUE(QDir().mkpath(after.path() + "/prefs"));
+  ASSERT_TRUE(QDir().mkpath(after.path() + "/staged"));
+  const QString journals = HkOutboxStore::folderOf(h.prefs);
   qsizetype listed = queued.size();
+  qsizetype listedAtCall = -1;
   qsizetype sentBefore = -1;
   qsizetype inCall = 0;
+  bool sending = false;
   pobi::Subscription watch = h.c->listen(hkOutboxProvider, [&] {
     const qsizetype now = h.store().waiting(h.owner).size();
-    if (sentBefore < 0 && listed - now > 1 &&
-        QFile::copy(h.prefs.filePath(), after.path() + "/prefs/" + pobi::Prefs::kFileName)) {
-      sentBefore = queued.size() - listed;
-      inCall = listed - now;
+    const bool sendingNow = !h.c->read(hkOutboxProvider).sending.isEmpty();
+    if (sentBefore < 0 && sendingNow && !sending && h.store().waitOnDisk(h.owner)) {
+      for (const QString& name : QDir(after.path() + "/staged").entryList(QDir::Files))
+        QFile::remove(after.path() + "/staged/" + name);
+      for (const QString& name : QDir(journals).entryList(QDir::Files))
+        QFile::copy(journals + "/" + name, after.path() + "/staged/" + name);
+      listedAtCall = now;
+    }
+    sending = sendingNow;
+    if (sentBefore < 0 && listedAtCall >= 0 && listed - now > 1 &&
+        QDir().rename(after.path() + "/staged", HkOutboxStore::folderOf(h.prefs).replace(h.dir.path(), after.path()))) {
+      sentBefore = queued.size() - listedAtCall;
+      inCall = listedAtCall - now;
       HkOutboxStore::forgetAll(h.prefs);
     }
     listed = now;
@@ -318,6 +333,37 @@ TEST(HkOutboxLive, ARefusalOfEachKindLandsInTheNotSavedListWithItsReason) {
   EXPECT_EQ(superuserValue("select count(*)::text || ' ' || coalesce(max(checklist_item_id::text), 'no line') "
                            "from public.assignment_flat_media where assignment_flat_id = $1", {h.places[5]}),
             "1 no line");
+}
+
+TEST(HkOutboxLive, ARefusedWriteInTheMiddleOfACallIsKeptForTheMemberAndTheOthersLand) {
+  Housekeeper h(2, 6);
+  asSuperuser("update public.assignment_flats set progress = 'finished', started_at = now(), finished_at = now() "
+              "where id = $1", {h.places[1]});
+  h.gateway.stop();
+  for (int l = 0; l < 3; ++l) ASSERT_EQ(h.tick(0, l), HkWrote::kept);
+  ASSERT_EQ(h.tick(1, 0), HkWrote::kept);
+  for (int l = 3; l < 6; ++l) ASSERT_EQ(h.tick(0, l), HkWrote::kept);
+  ASSERT_EQ(h.store().waiting(h.owner).size(), 7);
+  h.gateway.start();
+  h.replay();
+
+  EXPECT_TRUE(h.store().waiting(h.owner).isEmpty());
+  const QList<HkNotSaved> refused = h.store().notSaved(h.owner);
+  ASSERT_EQ(refused.size(), 1);
+  EXPECT_EQ(refused[0].why, HkWhy::finished);
+  EXPECT_EQ(refused[0].place, "Flat 1");
+  EXPECT_EQ(refused[0].label, "Line 0");
+  for (int l = 0; l < 6; ++l)
+    EXPECT_EQ(superuserValue("select concat_ws(' ', status, ticked_by) from public.assignment_checklist_items "
+                             "where id = $1", {h.lines[0][l]}),
+              "done " + h.hana.id)
+        << "line " << l;
+  EXPECT_EQ(superuserValue("select status from public.assignment_checklist_items where id = $1", {h.lines[1][0]}),
+            "pending");
+  // The refusal stays for the member after a restart.
+  ASSERT_TRUE(h.store().waitOnDisk(h.owner));
+  pobi::Prefs reread(h.dir.path() + "/prefs");
+  EXPECT_EQ(HkOutboxStore(reread).notSaved(h.owner), refused);
 }
 
 TEST(HkOutboxLive, AWriteReplayedAfterItsAnswerWasLostIsNotAppliedTwice) {

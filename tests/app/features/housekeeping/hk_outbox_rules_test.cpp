@@ -11,6 +11,7 @@
 #include "platform/async/timeout.h"
 #include "platform/backend/errors.h"
 #include "platform/device/device.h"
+#include "platform/prefs/journal.h"
 #include "tests/app/features/housekeeping/hk_test_support.h"
 #include "tests/platform/backend/backend_test_support.h"
 
@@ -126,7 +127,8 @@ TEST(HkOutboxStore, AddingKeepsOneEntryPerLineAndEachProgressChangeOnce) {
   // Another organisation's list of the same member is its own.
   EXPECT_TRUE(s.waiting(HkOwner{"org2", "anna"}).isEmpty());
 
-  // On disk at once: a second store over the same file reads it back.
+  // On disk once answered: a second store over the same folder reads it back.
+  ASSERT_TRUE(pobitest::run(s.onDisk(kAnna)));
   pobi::Prefs reopened(d.dir.path() + "/prefs");
   EXPECT_EQ(idsOf(HkOutboxStore(reopened).waiting(kAnna)), QStringList({"t2", "p1", "t3", "p3"}));
 
@@ -135,6 +137,96 @@ TEST(HkOutboxStore, AddingKeepsOneEntryPerLineAndEachProgressChangeOnce) {
   EXPECT_EQ(idsOf(s.waiting(kAnna)), QStringList({"p1", "t3", "p3"}));
   for (const char* id : {"p1", "t3", "p3"}) s.remove(kAnna, QString::fromLatin1(id));
   EXPECT_FALSE(d.prefs.contains(HkOutboxStore::keyOf(HkOutboxStore::kWaitingPrefix, kAnna)));
+  // Nothing left: no journal either.
+  ASSERT_TRUE(s.waitOnDisk(kAnna));
+  EXPECT_TRUE(QDir(HkOutboxStore::folderOf(d.prefs)).entryList(QDir::Files).isEmpty());
+}
+
+TEST(HkOutboxStore, AJournalCutAtAnyByteKeepsEveryEntryAnsweredKeptAndNoTornOne) {
+  Device d;
+  const HkOutboxStore& s = d.store;
+  // After each change answered as on the disk: the journal's length and the list it stands for.
+  QList<std::pair<qint64, QStringList>> answered{{0, {}}};
+  const QString folder = HkOutboxStore::folderOf(d.prefs);
+  auto journalBytes = [&] {
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    QFile f(folder + "/" + files.value(0));
+    return files.size() == 1 && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  auto answer = [&] {
+    ASSERT_TRUE(pobitest::run(s.onDisk(kAnna)));
+    answered.append({journalBytes().size(), idsOf(s.waiting(kAnna))});
+  };
+  s.add(kAnna, line("t1", "A", "L1"));
+  answer();
+  HkWaiting noted = line("t2", "A", "L2", "issue");
+  noted.note = "Tap drips \"a lot\"\n";
+  s.add(kAnna, noted);
+  answer();
+  s.add(kAnna, progress("p1", "A", "in_progress"));
+  answer();
+  s.add(kAnna, line("t3", "A", "L1", "issue"));
+  answer();
+  s.remove(kAnna, "p1");
+  answer();
+  s.refuse(kAnna, noted, HkWhy::finished, HkOutboxStore::era());
+  answer();
+  ASSERT_EQ(answered.last().second, QStringList{"t3"});
+  const QByteArray whole = journalBytes();
+  ASSERT_EQ(answered.last().first, whole.size());
+
+  const QString fileName = QDir(folder).entryList(QDir::Files).value(0);
+  for (qint64 cut = 0; cut <= whole.size(); ++cut) {
+    QTemporaryDir killed;
+    ASSERT_TRUE(QDir().mkpath(killed.path() + "/prefs/hk_outbox_journal"));
+    pobi::Prefs prefs(killed.path() + "/prefs");
+    QFile torn(HkOutboxStore::folderOf(prefs) + "/" + fileName);
+    ASSERT_TRUE(torn.open(QIODevice::WriteOnly));
+    torn.write(whole.left(cut));
+    torn.close();
+    // The last change answered before the cut is there whole; nothing after it is.
+    qsizetype last = 0;
+    while (last + 1 < answered.size() && answered[last + 1].first <= cut) ++last;
+    const HkOutboxStore after(prefs);
+    const QList<HkWaiting> read = after.waiting(kAnna);
+    ASSERT_EQ(idsOf(read), answered[last].second) << "cut at " << cut;
+    for (const HkWaiting& e : read)
+      if (e.id == "t2") EXPECT_EQ(e, noted) << "cut at " << cut;
+    EXPECT_EQ(after.notSaved(kAnna).size(), last == answered.size() - 1 ? 1 : 0) << "cut at " << cut;
+  }
+}
+
+TEST(HkOutboxStore, AWriteThatCannotReachTheDiskIsNotKept) {
+  Device d;
+  const HkOutboxStore& s = d.store;
+  s.add(kAnna, line("t1", "A", "L1"));
+  ASSERT_TRUE(pobitest::run(s.onDisk(kAnna)));
+  pobi::Journal::failWritesForTests(true);
+  EXPECT_EQ(s.add(kAnna, line("t2", "A", "L2")), HkAdd::kept);
+  const bool landed = pobitest::run(s.onDisk(kAnna));
+  pobi::Journal::failWritesForTests(false);
+  EXPECT_FALSE(landed);
+  // The lists are again what the disk holds.
+  EXPECT_EQ(idsOf(s.waiting(kAnna)), QStringList{"t1"});
+  s.add(kAnna, line("t3", "A", "L3"));
+  EXPECT_TRUE(pobitest::run(s.onDisk(kAnna)));
+  pobi::Prefs reopened(d.dir.path() + "/prefs");
+  EXPECT_EQ(idsOf(HkOutboxStore(reopened).waiting(kAnna)), QStringList({"t1", "t3"}));
+}
+
+TEST(HkOutboxStore, TheJournalShedsWhatLeftTheList) {
+  Device d;
+  const HkOutboxStore& s = d.store;
+  for (int i = 0; i < 300; ++i) s.add(kAnna, line(QString("t%1").arg(i), "A", QString("L%1").arg(i)));
+  for (int i = 0; i < 290; ++i) s.remove(kAnna, QString("t%1").arg(i));
+  ASSERT_TRUE(s.waitOnDisk(kAnna));
+  const QStringList files = QDir(HkOutboxStore::folderOf(d.prefs)).entryList(QDir::Files);
+  ASSERT_EQ(files.size(), 1);
+  const QList<QByteArray> records = pobi::Journal::read(HkOutboxStore::folderOf(d.prefs) + "/" + files[0]);
+  EXPECT_LE(records.size(), 2 * 10 + 33);
+  pobi::Prefs reopened(d.dir.path() + "/prefs");
+  EXPECT_EQ(HkOutboxStore(reopened).waiting(kAnna), s.waiting(kAnna));
+  EXPECT_EQ(s.waiting(kAnna).size(), 10);
 }
 
 TEST(HkOutboxStore, RoomForPhotos) {
@@ -197,6 +289,7 @@ TEST(HkOutboxStore, RefusedRecordsAndTheGeneration) {
   s.remove(kAnna, "w1", generation);
   EXPECT_TRUE(s.waiting(kAnna).isEmpty());
   EXPECT_TRUE(d.prefs.keysWithPrefix("pobi_hk_").isEmpty());
+  EXPECT_TRUE(s.owners().isEmpty());
 }
 
 TEST(HkOutboxStore, EntriesAsStoredAndWhatACrashCanLeave) {
@@ -216,22 +309,45 @@ TEST(HkOutboxStore, EntriesAsStoredAndWhatACrashCanLeave) {
   EXPECT_FALSE(progress("p", "A", "finished").toJson().contains("size"));
   EXPECT_EQ(HkWaiting::fromJson(stored), full);
 
-  // What an older or damaged writer may have left: missing place, a real size, unknown kinds.
-  const QString key = HkOutboxStore::keyOf(HkOutboxStore::kWaitingPrefix, HkOwner{"org1", "bob"});
+  // What an older or damaged writer may have left in the preferences: missing place, a real size,
+  // unknown kinds. It moves into the journal, and out of the preferences once it is there.
+  const HkOwner bob{"org1", "bob"};
+  const QString key = HkOutboxStore::keyOf(HkOutboxStore::kWaitingPrefix, bob);
+  const QString refusedKey = HkOutboxStore::keyOf(HkOutboxStore::kNotSavedPrefix, bob);
   d.prefs.setString(key, R"([{"id":"a","kind":"item","flat":"F","at":"2026-03-02T09:00:00+01:00"},
       {"id":"b","kind":"fax","flat":"F","at":"2026-03-02T09:00:00Z"}, 7,
       {"id":"c","kind":"photo","flat":"F","at":"2026-03-02T09:00:00Z","size":12.9},
       {"kind":"item","flat":"F","at":"2026-03-02T09:00:00Z"}])");
-  const QList<HkWaiting> read = d.store.waiting(HkOwner{"org1", "bob"});
+  d.prefs.setString(refusedKey, R"([{"id":"r","kind":"item","at":"2026-03-02T09:00:00Z","why":"gone"}])");
+  const QList<HkWaiting> read = d.store.waiting(bob);
   ASSERT_EQ(idsOf(read), QStringList({"a", "c"}));
   EXPECT_EQ(read[0].place, "");
   EXPECT_EQ(read[0].at, hktest::at("2026-03-02T08:00:00Z"));
   EXPECT_EQ(read[1].size, 12);
-  d.prefs.setString(key, "{not json");
-  EXPECT_TRUE(d.store.waiting(HkOwner{"org1", "bob"}).isEmpty());
+  EXPECT_FALSE(d.prefs.contains(key));
+  EXPECT_FALSE(d.prefs.contains(refusedKey));
+  {
+    pobi::Prefs reopened(d.dir.path() + "/prefs");
+    EXPECT_EQ(HkOutboxStore(reopened).waiting(bob), read);
+    ASSERT_EQ(HkOutboxStore(reopened).notSaved(bob).size(), 1);
+    EXPECT_EQ(HkOutboxStore(reopened).notSaved(bob)[0].why, HkWhy::gone);
+  }
+  // An older list that could not be moved stays where it was, and still reads.
+  const HkOwner eve{"org1", "eve"};
+  const QString eveKey = HkOutboxStore::keyOf(HkOutboxStore::kWaitingPrefix, eve);
+  d.prefs.setString(eveKey, R"([{"id":"e","kind":"item","flat":"F","at":"2026-03-02T09:00:00Z"}])");
+  pobi::Journal::failWritesForTests(true);
+  const QStringList eveRead = idsOf(d.store.waiting(eve));
+  pobi::Journal::failWritesForTests(false);
+  EXPECT_EQ(eveRead, QStringList{"e"});
+  EXPECT_TRUE(d.prefs.contains(eveKey));
+
+  const HkOwner dora{"org1", "dora"};
+  d.prefs.setString(HkOutboxStore::keyOf(HkOutboxStore::kWaitingPrefix, dora), "{not json");
+  EXPECT_TRUE(d.store.waiting(dora).isEmpty());
   // The next write of that owner replaces what could not be read.
-  d.store.add(HkOwner{"org1", "bob"}, line("n", "F", "L"));
-  EXPECT_EQ(idsOf(d.store.waiting(HkOwner{"org1", "bob"})), QStringList{"n"});
+  d.store.add(dora, line("n", "F", "L"));
+  EXPECT_EQ(idsOf(d.store.waiting(dora)), QStringList{"n"});
 
   // Owners come from waiting lists whose key has exactly a member and an organisation.
   d.prefs.setString("pobi_hk_outbox.x.y.z", "[]");
@@ -239,7 +355,7 @@ TEST(HkOutboxStore, EntriesAsStoredAndWhatACrashCanLeave) {
   QStringList owners;
   for (const HkOwner& o : d.store.owners()) owners << o.userId + "@" + o.orgId;
   owners.sort();
-  EXPECT_EQ(owners, QStringList({"anna@org1", "bob@org1"}));
+  EXPECT_EQ(owners, QStringList({"anna@org1", "bob@org1", "dora@org1", "eve@org1"}));
 }
 
 TEST(HkOutboxOwner, WhoseListsSurviveEachChangeOfMember) {
