@@ -1,4 +1,11 @@
 #include "app/features/housekeeping/ui/screens/flat_checklist_screen.h"
+#include "app/core/time/work_clock.h"
+#include "app/features/work_moves/logic/work_move_prefills.h"
+#include "app/features/tasks/ui/task_editor_sheet.h"
+#include "app/features/tasks/data/task_providers.h"
+#include "app/features/maintenance/ui/widgets/new_job_flow.h"
+#include "app/features/housekeeping/logic/check_remarks.h"
+#include "app/features/housekeeping/logic/attention_task.h"
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/row_cache.h"
@@ -150,6 +157,25 @@ FlatChecklistScreen::FlatChecklistScreen(pobi::ProviderContainer& providers, Ass
   col->addWidget(wrongLabel_);
   workerNoteSlot_ = slot();
   col->addWidget(workerNoteSlot_);
+  attentionRow_ = new QWidget;
+  {
+    auto* row = new QHBoxLayout(attentionRow_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    auto* task = new InkPillButton({.glyph = LumoGlyph::tasks,
+                                    .label = t.attentionMakeTask(),
+                                    .onTap = [this] { [[maybe_unused]] auto run = makeTask(false); }});
+    task->setObjectName(QStringLiteral("make-task-from-flat"));
+    auto* job = new InkPillButton({.glyph = LumoGlyph::maintenance,
+                                   .label = t.attentionCreateJob(),
+                                   .onTap = [this] { [[maybe_unused]] auto run = createJob(false); },
+                                   .light = true});
+    job->setObjectName(QStringLiteral("create-job-from-flat"));
+    row->addWidget(task, 1);
+    row->addWidget(job, 1);
+  }
+  attentionRow_->hide();
+  col->addWidget(attentionRow_);
   composer_ = new ChecklistComposer({.fieldKey = QStringLiteral("flat-note"),
                                      .sendKey = QStringLiteral("flat-note-send"),
                                      .initial = af_.workerNote.value_or(QString()),
@@ -367,6 +393,10 @@ void FlatChecklistScreen::render() {
       card = new FlatCheckCard(providers_, af_, *af_.check, &namesCopy_,
                                [this] { [[maybe_unused]] auto run = markFixed(); },
                                mayEdit ? std::function<void()>([this] { [[maybe_unused]] auto run = openCheck(); })
+                                       : std::function<void()>(),
+                               manager ? std::function<void()>([this] { [[maybe_unused]] auto run = makeTask(true); })
+                                       : std::function<void()>(),
+                               manager ? std::function<void()>([this] { [[maybe_unused]] auto run = createJob(true); })
                                        : std::function<void()>());
     }
     fillSlot(checkSlot_, card);
@@ -517,6 +547,8 @@ void FlatChecklistScreen::render() {
     }
     fillSlot(workerNoteSlot_, box);
   }
+  noteShown_ = !note.isEmpty();
+  attentionRow_->setVisible(manager && hasAttentionToRaise(af_, lines_, noteShown_));
   composer_->setVisible(mayWork);
   composer_->setBusy(sendingNote_);
 
@@ -953,6 +985,24 @@ QCoro::Task<void> FlatChecklistScreen::openCheck() {
   if (!self || !saved) co_return;
   co_await refetchCheck();
   if (self) scroll_->verticalScrollBar()->setValue(0);
+}
+
+QCoro::Task<void> FlatChecklistScreen::makeTask(bool fromCheck) {
+  QPointer<FlatChecklistScreen> self(this);
+  const AppLocalizations& t = uiTexts(this);
+  const TaskPrefill prefill = fromCheck ? checkRemarksPrefill(t, af_) : attentionPrefill(t, af_, lines_, noteShown_);
+  auto awaiting = showTaskEditorSheet(this, TaskEditorAsk{.prefill = prefill});
+  const std::optional<bool> saved = co_await std::move(awaiting);
+  if (self && saved.value_or(false)) invalidateTasksFrom(self);
+}
+
+QCoro::Task<void> FlatChecklistScreen::createJob(bool fromCheck) {
+  QPointer<FlatChecklistScreen> self(this);
+  const JobPrefill prefill =
+      fromCheck ? jobPrefillFromCheck(af_) : jobPrefillFromFlat(uiTexts(this), af_, lines_, noteShown_);
+  const QDate today = OrgClock::today();
+  auto awaiting = showNewJobFlow(this, providers_, day_ && *day_ > today ? *day_ : today, prefill);
+  co_await std::move(awaiting);
 }
 
 }  // namespace app

@@ -96,6 +96,9 @@ class FlatChecklistScreen : public QWidget {
   QCoro::Task<void> markFixed();
   QCoro::Task<void> refetchCheck();
   QCoro::Task<void> openCheck();
+  // A task or a job from what needs attention: the flat's issues and note, or the check's remarks.
+  QCoro::Task<void> makeTask(bool fromCheck);
+  QCoro::Task<void> createJob(bool fromCheck);
   QCoro::Task<void> finishFlow();
   void lineFailed(std::exception_ptr failure);
   [[nodiscard]] std::optional<AssignmentChecklistItem> lineById(const QString& lineId) const;
@@ -143,6 +146,8 @@ class FlatChecklistScreen : public QWidget {
   QStringList lineOrder_;
   ChecklistSectionLabel* wrongLabel_ = nullptr;
   QWidget* workerNoteSlot_ = nullptr;
+  QWidget* attentionRow_ = nullptr;
+  bool noteShown_ = false;
   ChecklistComposer* composer_ = nullptr;
   ChecklistSectionLabel* proofLabel_ = nullptr;
   QWidget* proofSlot_ = nullptr;

@@ -385,7 +385,8 @@ CheckVerdictPill::CheckVerdictPill(const FlatCheck& check, QWidget* parent) : QW
 
 FlatCheckCard::FlatCheckCard(pobi::ProviderContainer& providers, AssignmentFlat flat, FlatCheck check,
                              const QHash<QString, Profile>* names, std::function<void()> onMarkFixed,
-                             std::function<void()> onEdit, QWidget* parent)
+                             std::function<void()> onEdit, std::function<void()> onMakeTask,
+                             std::function<void()> onCreateJob, QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("flat-check-card"));
   const AppLocalizations& t = uiTexts(this);
@@ -415,6 +416,16 @@ FlatCheckCard::FlatCheckCard(pobi::ProviderContainer& providers, AssignmentFlat 
     fix->setObjectName(QStringLiteral("flat-check-mark-fixed"));
     v->addWidget(fix, 0, Qt::AlignLeading);
   }
+  // The remarks can become a task or a job, fixed or not.
+  auto follow = [&](const QString& key, LumoGlyph glyph, const QString& label, std::function<void()> tap) {
+    auto* b = new InkPillButton({.glyph = glyph, .label = label, .onTap = std::move(tap), .height = 44, .light = true});
+    b->setObjectName(key);
+    v->addWidget(b, 0, Qt::AlignLeading);
+  };
+  if (check.remarkCount() > 0 && onMakeTask)
+    follow(QStringLiteral("flat-check-make-task"), LumoGlyph::tasks, t.attentionMakeTask(), onMakeTask);
+  if (check.remarkCount() > 0 && onCreateJob)
+    follow(QStringLiteral("flat-check-create-job"), LumoGlyph::maintenance, t.attentionCreateJob(), onCreateJob);
   if (onEdit) {
     auto* edit = new CardTextButton(t.flatCheckEdit());
     edit->setObjectName(QStringLiteral("flat-check-edit"));

@@ -86,6 +86,7 @@ class FlatCheckCard : public QWidget {
  public:
   FlatCheckCard(pobi::ProviderContainer& providers, AssignmentFlat flat, FlatCheck check,
                 const QHash<QString, Profile>* names, std::function<void()> onMarkFixed, std::function<void()> onEdit,
+                std::function<void()> onMakeTask = {}, std::function<void()> onCreateJob = {},
                 QWidget* parent = nullptr);
 };
 
