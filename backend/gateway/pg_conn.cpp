@@ -50,8 +50,12 @@ PGconn* openOnLoop(const std::string& conninfo) {
   PostgresPollingStatusType step = PGRES_POLLING_WRITING;
   while (step != PGRES_POLLING_OK) {
     if (step == PGRES_POLLING_FAILED) fail();
-    loop::Watch socket(PQsocket(pg));  // the socket may change between attempts
-    if (!socket.wait(step == PGRES_POLLING_WRITING)) fail();
+    bool ready;
+    {
+      loop::Watch socket(PQsocket(pg));  // the socket may change between attempts: watched anew each time
+      ready = socket.wait(step == PGRES_POLLING_WRITING);
+    }
+    if (!ready) fail();
     step = PQconnectPoll(pg);
   }
   if (PQsetnonblocking(pg, 1) != 0) fail();
