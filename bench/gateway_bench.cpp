@@ -6,21 +6,22 @@
 // requests per second, p50 and p99 of each, and the gateway's ratio.
 //   gateway_bench [--reference <pobi-backend of another build>]
 // With a reference, that build's gateway is measured in the same run, side by side with this one's.
-#include <utility>  // before Boost.Asio: its awaitable header needs std::exchange
-
+#include <arpa/inet.h>
 #include <libpq-fe.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <strings.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <algorithm>
 #include <atomic>
-#include <boost/asio.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -28,7 +29,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "backend/gateway/jwt.h"
@@ -36,8 +41,6 @@
 #include "bench/gateway_pair.h"
 #include "tests/backend/support/backend_support.h"
 
-namespace asio = boost::asio;
-namespace http = boost::beast::http;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -114,34 +117,95 @@ Figures measure(int clients, const std::function<std::unique_ptr<State>()>& open
   return Figures{p.n / kSeconds, p.p50, p.p99};
 }
 
-struct HttpClient {
-  asio::io_context io;
-  asio::ip::tcp::socket socket{io};
-  boost::beast::flat_buffer buffer;
-  http::request<http::empty_body> req;
+// A keep-alive HTTP client that reads each answer in as few system calls as it arrives in: large
+// reads, the body's end found from Content-Length, so the client's own cost stays small beside the
+// gateway's.
+class HttpClient {
+ public:
+  explicit HttpClient(int port) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int one = 1;
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+      std::perror("connect");
+      failed = true;
+    }
+    buffer_.resize(256 * 1024);
+  }
+  ~HttpClient() { ::close(fd_); }
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  void setRequest(std::string request) { request_ = std::move(request); }
+
+  // Sends the request and reads the whole answer; its status, or 0 when the connection failed.
+  int ask(std::string* body = nullptr) {
+    for (size_t sent = 0; sent < request_.size();) {
+      ssize_t n = ::send(fd_, request_.data() + sent, request_.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) return 0;
+      sent += static_cast<size_t>(n);
+    }
+    size_t have = 0, headEnd = std::string::npos, total = 0;
+    while (true) {
+      if (have == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+      ssize_t n = ::recv(fd_, buffer_.data() + have, buffer_.size() - have, 0);
+      if (n <= 0) return 0;
+      have += static_cast<size_t>(n);
+      if (headEnd == std::string::npos) {
+        std::string_view seen(buffer_.data(), have);
+        auto end = seen.find("\r\n\r\n");
+        if (end == std::string_view::npos) continue;
+        headEnd = end + 4;
+        auto length = contentLength(seen.substr(0, end));
+        if (!length) return 0;  // every answer measured here carries its length
+        total = headEnd + *length;
+      }
+      if (have >= total) break;
+    }
+    if (have != total) return 0;  // nothing else was asked for
+    if (body) body->assign(buffer_.data() + headEnd, total - headEnd);
+    std::string_view head(buffer_.data(), headEnd);
+    auto space = head.find(' ');
+    return space == std::string_view::npos ? 0 : std::atoi(buffer_.data() + space + 1);
+  }
+
+ private:
+  static std::optional<size_t> contentLength(std::string_view head) {
+    for (size_t at = head.find("\r\n"); at != std::string_view::npos; at = head.find("\r\n", at + 2)) {
+      std::string_view line = head.substr(at + 2, head.find("\r\n", at + 2) - (at + 2));
+      static constexpr std::string_view name = "content-length:";
+      if (line.size() <= name.size() || strncasecmp(line.data(), name.data(), name.size()) != 0) continue;
+      return static_cast<size_t>(std::strtoull(std::string(line.substr(name.size())).c_str(), nullptr, 10));
+    }
+    return std::nullopt;
+  }
+
+  int fd_ = -1;
+  std::string request_;
+  std::vector<char> buffer_;
 };
 
 Figures gatewayFigures(int port, int clients, const std::string& token,
                        const std::string& target = std::string(kPath) + kQuery) {
   const auto& env = pobitest::backendEnv();
+  const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + env.anonKey +
+                              "\r\nAuthorization: Bearer " + token + "\r\nConnection: keep-alive\r\n\r\n";
   return measure<HttpClient>(
       clients,
       [&] {
-        auto c = std::make_unique<HttpClient>();
-        c->socket.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
-        c->req = {http::verb::get, target, 11};
-        c->req.set(http::field::host, "127.0.0.1");
-        c->req.set("apikey", env.anonKey);
-        c->req.set(http::field::authorization, "Bearer " + token);
-        c->req.keep_alive(true);
+        auto c = std::make_unique<HttpClient>(port);
+        c->setRequest(request);
         return c;
       },
       [](HttpClient& c) {
-        http::write(c.socket, c.req);
-        http::response<http::string_body> res;
-        http::read(c.socket, c.buffer, res);
-        if (res.result_int() == 200) return true;
-        std::fprintf(stderr, "gateway answered %u: %s\n", res.result_int(), res.body().c_str());
+        std::string body;
+        int status = c.ask(&body);
+        if (status == 200) return true;
+        std::fprintf(stderr, "gateway answered %d: %s\n", status, body.c_str());
         return false;
       });
 }

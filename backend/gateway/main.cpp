@@ -2,6 +2,7 @@
 // (scripts/backend writes them); nothing secret is built in.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -91,8 +92,8 @@ int main() {
     server.setUpgradeHook({gw::RealtimeService::handles, [&realtime](auto socket, auto request, auto hold) {
                              realtime.accept(std::move(socket), std::move(request), std::move(hold));
                            }});
-    unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-    server.start(static_cast<int>(std::min(cores, 4u)), cfg.poolSize);
+    server.setLoopRoutes(gw::Gateway::servedOnLoop);
+    server.start(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())), cfg.poolSize);
     std::cerr << "pobi-backend listening on http://" << cfg.host << ":" << server.port() << std::endl;
     int sig = 0;
     sigwait(&stopSignals, &sig);

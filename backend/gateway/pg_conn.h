@@ -6,6 +6,11 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "backend/gateway/context.h"
+#include "backend/gateway/loop.h"
 
 namespace gw {
 
@@ -20,5 +25,63 @@ PGconn* openPgConnection(const std::string& conninfo);
 
 // A failed statement as a pqxx::sql_error with its SQLSTATE.
 [[noreturn]] void throwPgFailure(const PGresult* r, const std::string& sql);
+
+// A connection of the request paths. Opened on a serving loop it never blocks the loop: it is
+// non-blocking and every wait parks the request's fiber; opened anywhere else it blocks as usual.
+struct PgConnection {
+  PGconn* pg = nullptr;
+  bool broken = false;
+  // Statements prepared on this connection, by their text. Only statements whose result columns
+  // never change are kept (the JSON wrap of a read, counts, the caller's settings).
+  std::unordered_map<std::string, std::string> prepared;
+  long long preparedCount = 0;  // names are never reused, even after DEALLOCATE ALL
+  std::unique_ptr<loop::Watch> watch;  // on a loop only
+
+  explicit PgConnection(const std::string& conninfo);
+  PgConnection(const PgConnection&) = delete;
+  PgConnection& operator=(const PgConnection&) = delete;
+  ~PgConnection();
+  bool usable() const { return pg && !broken && PQstatus(pg) == CONNECTION_OK; }
+
+  // Sends what is queued; false when the connection failed.
+  bool flush();
+  // The next result as PQgetResult gives it, waiting for it as the connection waits.
+  PGresult* nextResult();
+  // One statement outside a pipeline, with its text parameters; its result (null when the connection
+  // failed).
+  PgResult exec(const std::string& sql, const std::vector<std::string>& params = {});
+};
+
+// Connections of the request paths for one database. On a serving loop each loop keeps its own share
+// of the pool and a request waits for one of them parked; elsewhere the process shares one pool.
+class PgConnections {
+ public:
+  class Lease {
+   public:
+    Lease(PgConnections& pool, std::unique_ptr<PgConnection> c) : pool_(pool), c_(std::move(c)) {}
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    ~Lease() { pool_.release(std::move(c_)); }
+    PgConnection& operator*() { return *c_; }
+    PgConnection* operator->() { return c_.get(); }
+
+   private:
+    PgConnections& pool_;
+    std::unique_ptr<PgConnection> c_;
+  };
+
+  // The pool of this thread's loop, or the process's, for the database and pool size of `config`.
+  static PgConnections& of(const Config& config);
+
+  PgConnections(std::string conninfo, int size, bool onLoop);
+  ~PgConnections();
+  std::unique_ptr<Lease> acquire();
+
+ private:
+  void release(std::unique_ptr<PgConnection> c);
+  void grow(int size);
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace gw

@@ -4,9 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <condition_variable>
 #include <map>
-#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <unordered_map>
@@ -401,111 +399,19 @@ bool cellNull(const PgResult& r, int row, int col) {
   return row >= PQntuples(r.get()) || PQgetisnull(r.get(), row, col);
 }
 
-struct RestConnection {
-  PGconn* pg = nullptr;
-  bool broken = false;
-  // Statements prepared on this connection, by their text. Only statements whose result columns
-  // never change are kept (the JSON wrap of a read, counts, the caller's settings).
-  std::unordered_map<std::string, std::string> prepared;
-  long long preparedCount = 0;  // names are never reused, even after DEALLOCATE ALL
-  explicit RestConnection(const std::string& conninfo) : pg(openPgConnection(conninfo)) {}
-  RestConnection(const RestConnection&) = delete;
-  RestConnection& operator=(const RestConnection&) = delete;
-  ~RestConnection() {
-    if (pg) PQfinish(pg);
-  }
-  bool usable() const { return pg && !broken && PQstatus(pg) == CONNECTION_OK; }
-};
-
-// Connections for REST requests, one per worker at most, opened on first need.
-class RestConnectionPool {
- public:
-  RestConnectionPool(std::string conninfo, int size) : conninfo_(std::move(conninfo)), size_(std::max(1, size)) {}
-
-  class Lease {
-   public:
-    Lease(RestConnectionPool& pool, std::unique_ptr<RestConnection> c) : pool_(pool), c_(std::move(c)) {}
-    Lease(const Lease&) = delete;
-    Lease& operator=(const Lease&) = delete;
-    ~Lease() { pool_.release(std::move(c_)); }
-    RestConnection& operator*() { return *c_; }
-
-   private:
-    RestConnectionPool& pool_;
-    std::unique_ptr<RestConnection> c_;
-  };
-
-  std::unique_ptr<Lease> acquire() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    freed_.wait(lock, [&] { return !idle_.empty() || open_ < size_; });
-    while (!idle_.empty()) {
-      auto c = std::move(idle_.back());
-      idle_.pop_back();
-      if (!idleSocketStale(PQsocket(c->pg))) return std::make_unique<Lease>(*this, std::move(c));
-      --open_;  // left over from before a database restart
-    }
-    ++open_;
-    lock.unlock();
-    try {
-      return std::make_unique<Lease>(*this, std::make_unique<RestConnection>(conninfo_));
-    } catch (...) {
-      std::lock_guard<std::mutex> again(mutex_);
-      --open_;
-      freed_.notify_one();
-      throw;
-    }
-  }
-
-  void grow(int size) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (size > size_) size_ = size;
-    freed_.notify_all();
-  }
-
- private:
-  void release(std::unique_ptr<RestConnection> c) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (c && c->usable())
-      idle_.push_back(std::move(c));
-    else
-      --open_;  // dropped; the next request opens a fresh one
-    freed_.notify_one();
-  }
-
-  std::string conninfo_;
-  int size_;
-  int open_ = 0;
-  std::mutex mutex_;
-  std::condition_variable freed_;
-  std::vector<std::unique_ptr<RestConnection>> idle_;
-};
-
-// One pool per database for the life of the process; gateways made in tests share it.
-RestConnectionPool& restPoolFor(const Config& config) {
-  static std::mutex mutex;
-  static std::map<std::string, std::unique_ptr<RestConnectionPool>> pools;
-  std::lock_guard<std::mutex> lock(mutex);
-  auto& pool = pools[config.databaseUrl];
-  if (!pool)
-    pool = std::make_unique<RestConnectionPool>(config.databaseUrl, config.poolSize);
-  else
-    pool->grow(config.poolSize);
-  return *pool;
-}
-
 // One request's transaction. Nothing is sent until the first statements: BEGIN and the caller's
 // settings travel with them, and COMMIT too when the caller needs no look at the results first.
 // Rolled back unless committed, so the connection goes back clean whatever happened.
 class RequestTransaction {
  public:
-  RequestTransaction(RestConnection& conn, bool readOnly, std::vector<std::string> settings)
+  RequestTransaction(PgConnection& conn, bool readOnly, std::vector<std::string> settings)
       : conn_(conn), readOnly_(readOnly), settings_(std::move(settings)) {}
   RequestTransaction(const RequestTransaction&) = delete;
   RequestTransaction& operator=(const RequestTransaction&) = delete;
   ~RequestTransaction() {
     if (!open_ || !conn_.usable()) return;
-    PgResult r(PQexec(conn_.pg, "ROLLBACK"));
-    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) conn_.broken = true;
+    PgResult r = conn_.exec("ROLLBACK");
+    if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) conn_.broken = true;
   }
 
   struct Statement {
@@ -569,16 +475,16 @@ class RequestTransaction {
     }
     for (auto& st : statements) send(st.sql, st.params, st.keep, true);
     if (finish) send(commit, none, false, false);
-    if (PQpipelineSync(pg) != 1) lost();
+    if (PQpipelineSync(pg) != 1 || !conn_.flush()) lost();
 
     std::vector<PgResult> results;
     for (size_t i = 0; i < sent.size(); ++i) {
-      PgResult r(PQgetResult(pg));
+      PgResult r(conn_.nextResult());
       if (!r) lost();
-      while (PGresult* rest = PQgetResult(pg)) PQclear(rest);
+      while (PGresult* rest = conn_.nextResult()) PQclear(rest);
       results.push_back(std::move(r));
     }
-    PgResult sync(PQgetResult(pg));
+    PgResult sync(conn_.nextResult());
     if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC || PQexitPipelineMode(pg) != 1) lost();
 
     // A PREPARE that did not work (failed or never ran) leaves no statement behind.
@@ -606,7 +512,7 @@ class RequestTransaction {
     if (!open_) return;
     open_ = false;
     if (!conn_.usable()) throw pqxx::broken_connection("connection lost");
-    PgResult r(PQexec(conn_.pg, "COMMIT"));
+    PgResult r = conn_.exec("COMMIT");
     if (!r) lost();
     if (PQresultStatus(r.get()) == PGRES_FATAL_ERROR) throwPgFailure(r.get(), "COMMIT");
   }
@@ -619,7 +525,7 @@ class RequestTransaction {
 
   static constexpr size_t kMaxPrepared = 200;
 
-  RestConnection& conn_;
+  PgConnection& conn_;
   bool readOnly_;
   std::vector<std::string> settings_;
   bool begun_ = false;
@@ -842,7 +748,7 @@ Response RestService::handle(const Request& request) {
     levelQuery.limit.erase(q::Path{});
     levelQuery.offset.erase(q::Path{});
 
-    auto lease = restPoolFor(ctx_.config).acquire();
+    auto lease = PgConnections::of(ctx_.config).acquire();
     // The caller's role and claims, bound as parameters of the settings statement.
     auto tx = std::make_unique<RequestTransaction>(
         **lease, isRead,

@@ -1,8 +1,8 @@
 #include "backend/gateway/server.h"
 
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -11,18 +11,24 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <iostream>
+#include <memory>
 #include <mutex>
-#include <optional>
-#include <set>
+#include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "backend/gateway/auth/auth.h"
+#include "backend/gateway/loop.h"
 #include "backend/gateway/reports/reports.h"
 #include "backend/gateway/functions/functions.h"
 #include "backend/gateway/storage/storage.h"
@@ -35,6 +41,11 @@ namespace http = beast::http;
 using tcp = asio::ip::tcp;
 
 Gateway::Gateway(Context& ctx, SchemaCache& cache) : ctx_(ctx), rest_(ctx, cache) {}
+
+bool Gateway::servedOnLoop(const Request& request) {
+  const std::string& p = request.path;
+  return p == "/health" || p.rfind("/rest/v1/", 0) == 0;
+}
 
 Response Gateway::handle(const Request& request) {
   const std::string& p = request.path;
@@ -86,64 +97,35 @@ class ClientSlots : public std::enable_shared_from_this<ClientSlots> {
   std::unordered_map<std::string, int> open_;
 };
 
-// Pieces of the connection threads, named outside an anonymous namespace because Server::Impl holds them.
+// Pieces of the serving loops, named outside an anonymous namespace because Server::Impl holds them.
 namespace serving {
 
-// Places for requests running at once (as many as the database has connections). Requests that
-// find none wait in the order they came and a freed place goes straight to the first of them, so
-// none is overtaken again and again under load. Taking a free place and giving one back with
-// nobody waiting cost no system call.
-class RequestSlots {
- public:
-  explicit RequestSlots(int places) : free_(std::max(1, places)) {}
-  void take() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (free_ > 0 && queue_.empty()) {
-      --free_;
-      return;
-    }
-    Waiter me;
-    queue_.push_back(&me);
-    me.turn.wait(lock, [&] { return me.granted; });
-  }
-  void give() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (queue_.empty()) {
-      ++free_;
-      return;
-    }
-    Waiter* next = queue_.front();
-    queue_.pop_front();
-    next->granted = true;
-    next->turn.notify_one();  // under the lock: the waiter may leave, and its condition go, once it is out
-  }
+using Clock = std::chrono::steady_clock;
 
- private:
-  struct Waiter {
-    std::condition_variable turn;
-    bool granted = false;
-  };
-  std::mutex mutex_;
-  std::deque<Waiter*> queue_;
-  int free_;
+// One HTTP connection, carried by a fiber on one loop; only that loop's thread touches it, or a
+// worker while the fiber is parked waiting for it.
+struct Connection {
+  Connection(asio::io_context& io, tcp::socket socket, std::string peer, std::shared_ptr<void> slot)
+      : io(io), socket(std::move(socket)), timer(io), peer(std::move(peer)), slot(std::move(slot)) {}
+  asio::io_context& io;
+  tcp::socket socket;
+  asio::steady_timer timer;  // ends a wait that outlasts its deadline
+  std::string peer;
+  std::shared_ptr<void> slot;
+  std::unique_ptr<loop::Fiber> fiber;
+  unsigned waitCount = 0;  // tells a late timer from the one of the current wait
+  bool timedOut = false;
 };
 
-// A connection's socket, read and written by the one thread that serves it. It blocks, so a read
-// costs one system call; each wait is cut off by the socket's own time-outs and a request's whole
-// read by its deadline, checked between waits. Beast reads and writes through it as through any
-// blocking stream.
-class TimedSocket {
+// The connection's socket as Beast reads and writes it. Each call tries the socket first and only
+// waits when it has nothing: on the fiber by parking until the loop sees the socket ready, on a
+// worker thread with poll(). A request's whole read has a deadline, and so has each wait to write.
+class ConnectionStream {
  public:
   static constexpr std::chrono::seconds kReadWait{120}, kWriteWait{60};
 
-  explicit TimedSocket(int fd) : fd_(fd) {
-    int flags = ::fcntl(fd, F_GETFL, 0);
-    if (flags >= 0 && (flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    timeval rd{kReadWait.count(), 0}, wr{kWriteWait.count(), 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &rd, sizeof rd);
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wr, sizeof wr);
-  }
-  void deadlineIn(std::chrono::seconds d) { deadline_ = std::chrono::steady_clock::now() + d; }
+  explicit ConnectionStream(Connection& c) : c_(c), fd_(c.socket.native_handle()) {}
+  void deadlineIn(std::chrono::seconds d) { deadline_ = Clock::now() + d; }
 
   template <class Buffers>
   size_t read_some(const Buffers& buffers, beast::error_code& ec) {
@@ -151,8 +133,7 @@ class TimedSocket {
       asio::mutable_buffer b = *it;
       if (b.size() == 0) continue;
       while (true) {
-        if (std::chrono::steady_clock::now() > deadline_) return timedOut(ec);
-        ssize_t n = ::recv(fd_, b.data(), b.size(), 0);
+        ssize_t n = ::recv(fd_, b.data(), b.size(), MSG_DONTWAIT);
         if (n > 0) {
           ec = {};
           return static_cast<size_t>(n);
@@ -162,7 +143,9 @@ class TimedSocket {
           return 0;
         }
         if (errno == EINTR) continue;
-        return failed(ec);
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return failed(ec);
+        if (loop::current()) return readOnLoop(b, ec);
+        if (!ready(false, deadline_)) return waitFailed(ec);
       }
     }
     ec = {};
@@ -188,10 +171,11 @@ class TimedSocket {
     msg.msg_iov = parts;
     msg.msg_iovlen = static_cast<size_t>(count);
     while (true) {
-      ssize_t n = ::sendmsg(fd_, &msg, MSG_NOSIGNAL);
+      ssize_t n = ::sendmsg(fd_, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
       if (n >= 0) return static_cast<size_t>(n);
       if (errno == EINTR) continue;
-      return failed(ec);
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return failed(ec);
+      if (!ready(true, Clock::now() + kWriteWait)) return waitFailed(ec);
     }
   }
   template <class Buffers>
@@ -200,6 +184,74 @@ class TimedSocket {
   }
 
  private:
+  // Reads through the loop: it reads as soon as its readiness events say so, sparing a call to the
+  // system to ask for them again.
+  size_t readOnLoop(asio::mutable_buffer b, beast::error_code& ec) {
+    if (Clock::now() >= deadline_) {
+      timeUp();
+      return waitFailed(ec);
+    }
+    loop::Fiber* self = loop::current();
+    armTimer(deadline_);
+    size_t n = 0;
+    beast::error_code got;
+    c_.socket.async_read_some(b, [&](const beast::error_code& e, size_t read) {
+      got = e;
+      n = read;
+      self->resume();
+    });
+    loop::park();
+    disarmTimer();
+    if (c_.timedOut) return waitFailed(ec);
+    if (got == asio::error::operation_aborted) got = asio::error::eof;  // called off by stop()
+    ec = got;
+    return n;
+  }
+  void armTimer(Clock::time_point deadline) {
+    const unsigned mine = ++c_.waitCount;
+    Connection* c = &c_;
+    c_.timer.expires_at(deadline);
+    c_.timer.async_wait([c, mine](const beast::error_code& ec) {
+      if (ec || c->waitCount != mine) return;
+      c->timedOut = true;
+      beast::error_code ignored;
+      c->socket.cancel(ignored);
+    });
+  }
+  void disarmTimer() {
+    ++c_.waitCount;  // whatever the timer does now concerns no wait
+    c_.timer.cancel();
+  }
+
+  // Until the socket is ready; false when the deadline passed (timedOut) or the wait was called off.
+  bool ready(bool write, Clock::time_point deadline) {
+    if (Clock::now() >= deadline) return timeUp();
+    loop::Fiber* self = loop::current();
+    if (!self) {
+      pollfd p{fd_, static_cast<short>(write ? POLLOUT : POLLIN), 0};
+      while (true) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        int n = ::poll(&p, 1, static_cast<int>(std::max<long long>(0, left)));
+        if (n > 0) return true;
+        if (n == 0) return timeUp();
+        if (errno != EINTR) return false;
+      }
+    }
+    armTimer(deadline);
+    bool ok = false;
+    c_.socket.async_wait(write ? tcp::socket::wait_write : tcp::socket::wait_read,
+                         [&ok, self](const beast::error_code& ec) {
+                           ok = !ec;
+                           self->resume();
+                         });
+    loop::park();
+    disarmTimer();
+    return ok && !c_.timedOut;
+  }
+  bool timeUp() {
+    c_.timedOut = true;
+    return false;
+  }
   // The throwing forms Beast's stream concepts ask for.
   template <class Op>
   static size_t orThrow(Op op) {
@@ -208,30 +260,79 @@ class TimedSocket {
     if (ec) throw boost::system::system_error(ec);
     return n;
   }
-  static size_t timedOut(beast::error_code& ec) {
-    ec = beast::error::timeout;
+  size_t waitFailed(beast::error_code& ec) {
+    ec = c_.timedOut ? beast::error_code(beast::error::timeout) : beast::error_code(asio::error::eof);
     return 0;
   }
   static size_t failed(beast::error_code& ec) {
-    if (errno == EAGAIN || errno == EWOULDBLOCK) return timedOut(ec);  // the socket's time-out passed
     ec.assign(errno, boost::system::system_category());
     return 0;
   }
 
+  Connection& c_;
   int fd_;
-  std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::now() + kReadWait;
+  Clock::time_point deadline_ = Clock::now() + kReadWait;
+};
+
+// Threads for the handlers that block (sign-in hashing, files, services on their own connections),
+// as many as may run at once. Requests wait in the order they came.
+class Workers {
+ public:
+  void start(int count) {
+    for (int i = 0; i < std::max(1, count); ++i)
+      threads_.emplace_back([this] {
+        while (true) {
+          std::function<void()> job;
+          {
+            std::unique_lock<std::mutex> lock(mutex_);
+            ready_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+            if (jobs_.empty()) return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+          }
+          job();
+        }
+      });
+  }
+  void post(std::function<void()> job) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      jobs_.push_back(std::move(job));
+    }
+    ready_.notify_one();
+  }
+  // Runs what is queued, then ends the threads.
+  void stop() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    ready_.notify_all();
+    for (auto& t : threads_) t.join();
+    threads_.clear();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::function<void()>> jobs_;
+  std::vector<std::thread> threads_;
+  bool stopping_ = false;
 };
 
 }  // namespace serving
 
-using serving::RequestSlots;
-using serving::TimedSocket;
+using serving::Connection;
+using serving::ConnectionStream;
 
-// Every HTTP connection has a thread of its own that reads its requests, runs the handler and
-// writes the answers: a request wakes only the thread that serves it and nothing is handed between
-// threads, and a slow request holds up no other connection. The event loops accept connections and
-// carry the websockets.
+// A thread per core, each with its own event loop. A connection stays on the loop it was given and
+// runs there as a fiber; requests the loop may serve itself (their database waits park the fiber)
+// are answered on that thread with nothing handed between threads. Handlers that block run on
+// the workers while the fiber waits. The loops carry the websockets too.
 struct Server::Impl {
+  // As much as a thread gets: the handlers were written for threads. Only pages used take memory.
+  static constexpr size_t kFiberStack = 8 * 1024 * 1024;
+
   std::vector<std::unique_ptr<asio::io_context>> ios;  // declared first: outlives the sockets and acceptor
   std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
   std::unique_ptr<tcp::acceptor> acceptor;
@@ -239,23 +340,32 @@ struct Server::Impl {
   std::chrono::milliseconds acceptBackoff{0};
   std::shared_ptr<ClientSlots> slots = std::make_shared<ClientSlots>(256);
   Handler handler;
+  std::function<bool(const Request&)> onLoop;
   UpgradeHook upgrade;
   size_t maxHeader, maxBody;
-  std::unique_ptr<RequestSlots> requests;
+  serving::Workers workers;
   std::vector<std::thread> threads;
   size_t nextIo = 0;
 
-  // Connection threads: their sockets (so stop() can end their waits) and how many still run.
-  std::mutex connMutex;
-  std::condition_variable connsEnded;
-  std::set<int> connSockets;
-  int connThreads = 0;
-  bool stopping = false;
+  // Each loop's connections, touched on that loop's thread only.
+  std::vector<std::unordered_map<Connection*, std::shared_ptr<Connection>>> conns;
+  // Connections not yet ended, so stop() can wait for them.
+  std::mutex liveMutex;
+  std::condition_variable allEnded;
+  int live = 0;
+  std::atomic<bool> stopping{false};
 
   Impl() { ios.push_back(std::make_unique<asio::io_context>(1)); }
 
+  size_t loopOf(asio::io_context& io) const {
+    for (size_t i = 0; i < ios.size(); ++i)
+      if (ios[i].get() == &io) return i;
+    return 0;
+  }
+
   void accept() {
-    acceptor->async_accept(*ios.front(), [this](beast::error_code ec, tcp::socket socket) {
+    asio::io_context& target = *ios[nextIo++ % ios.size()];
+    acceptor->async_accept(target, [this, &target](beast::error_code ec, tcp::socket socket) {
       if (ec == asio::error::operation_aborted || !acceptor->is_open()) return;
       if (ec) {
         // Out of file handles or memory: the connection stays queued and another accept would fail at
@@ -278,81 +388,104 @@ struct Server::Impl {
         socket.close(pe);  // this address has all the connections it may have
       } else {
         socket.set_option(tcp::no_delay(true), ec);
-        const bool v6 = !pe && peer.address().is_v6();
-        serve(socket.release(pe), v6, std::move(address), std::move(slot));
+        {
+          std::lock_guard<std::mutex> lock(liveMutex);
+          ++live;
+        }
+        auto c = std::make_shared<Connection>(target, std::move(socket), std::move(address), std::move(slot));
+        asio::post(target, [this, c] { begin(c); });
       }
       accept();
     });
   }
 
-  // Starts the thread of an accepted connection; the thread owns the socket from here on.
-  void serve(int fd, bool v6, std::string peer, std::shared_ptr<void> slot) {
-    if (fd < 0) return;
-    {
-      std::lock_guard<std::mutex> lock(connMutex);
-      if (stopping) {
-        ::close(fd);
-        return;
-      }
-      connSockets.insert(fd);
-      ++connThreads;
-    }
+  // On the connection's loop: its fiber starts.
+  void begin(const std::shared_ptr<Connection>& c) {
+    auto& mine = conns[loopOf(c->io)];
+    mine[c.get()] = c;
+    if (stopping) return end(c.get());
+    beast::error_code ec;
+    c->socket.native_non_blocking(true, ec);
     try {
-      std::thread([this, fd, v6, peer = std::move(peer), slot = std::move(slot)]() mutable {
-        try {
-          converse(fd, v6, peer, std::move(slot));
-        } catch (const std::exception& e) {
-          std::cerr << "connection: " << e.what() << "\n";
-          closeSocket(fd);
-        } catch (...) {
-          closeSocket(fd);
-        }
-        std::lock_guard<std::mutex> lock(connMutex);
-        if (--connThreads == 0) connsEnded.notify_all();  // the last touch of the server
-      }).detach();
-    } catch (const std::system_error& e) {  // no thread to be had: the connection is refused
-      std::cerr << "connection thread: " << e.what() << "\n";
-      closeSocket(fd);
-      std::lock_guard<std::mutex> lock(connMutex);
-      if (--connThreads == 0) connsEnded.notify_all();
+      c->fiber = std::make_unique<loop::Fiber>(
+          [this, raw = c.get()] {
+            try {
+              converse(*raw);
+            } catch (const std::exception& e) {
+              std::cerr << "connection: " << e.what() << "\n";
+            }
+            asio::post(raw->io, [this, raw] { end(raw); });  // runs once the fiber is off its stack
+          },
+          kFiberStack);
+    } catch (const std::exception& e) {
+      std::cerr << "connection: " << e.what() << "\n";
+      return end(c.get());
     }
+    c->fiber->resume();
   }
 
-  // Forgets the socket before closing it, so stop() never shuts down a handle number reused since.
-  void forget(int fd) {
-    std::lock_guard<std::mutex> lock(connMutex);
-    connSockets.erase(fd);
+  // On the connection's loop, never on its fiber: the connection closes and goes.
+  void end(Connection* c) {
+    auto& mine = conns[loopOf(c->io)];
+    auto it = mine.find(c);
+    if (it == mine.end()) return;
+    auto keep = std::move(it->second);
+    mine.erase(it);
+    beast::error_code ec;
+    if (c->socket.is_open()) {
+      c->socket.shutdown(tcp::socket::shutdown_send, ec);
+      c->socket.close(ec);
+    }
+    keep.reset();  // the fiber's stack and the client's slot go with it
+    std::lock_guard<std::mutex> lock(liveMutex);
+    if (--live == 0) allEnded.notify_all();
   }
-  void closeSocket(int fd) {
-    forget(fd);
-    ::shutdown(fd, SHUT_WR);
-    ::close(fd);
+
+  // Runs `job` on a worker while the connection's fiber waits.
+  void onWorker(Connection& c, const std::function<void()>& job) {
+    loop::Fiber* self = loop::current();
+    workers.post([&job, &c, self] {
+      job();
+      loop::wake(c.io, self);
+    });
+    loop::park();
+  }
+
+  Response run(const Request& req) {
+    try {
+      return handler(req);
+    } catch (...) {
+      return Response::json(500, R"({"message":"internal error"})");
+    }
   }
 
   // One connection's requests, in turn, until it closes, fails, times out or becomes a websocket.
-  void converse(int fd, bool v6, const std::string& peer, std::shared_ptr<void> slot) {
-    TimedSocket io(fd);
+  void converse(Connection& c) {
+    ConnectionStream io(c);
     beast::flat_buffer buffer;
     while (true) {
       http::request_parser<http::string_body> parser;
       parser.header_limit(static_cast<std::uint32_t>(maxHeader));
       parser.body_limit(maxBody);
-      io.deadlineIn(TimedSocket::kReadWait);
+      io.deadlineIn(ConnectionStream::kReadWait);
       beast::error_code ec;
       http::read(io, buffer, parser, ec);
-      if (ec == http::error::body_limit) return answerError(io, fd, 413, R"({"message":"Payload too large"})");
+      if (ec == http::error::body_limit) return answerError(io, 413, R"({"message":"Payload too large"})");
       if (ec == http::error::header_limit)
-        return answerError(io, fd, 431, R"({"message":"Request header fields too large"})");
+        return answerError(io, 431, R"({"message":"Request header fields too large"})");
       if (ec) {
         if (ec.category() == beast::error_code(http::error::bad_method).category() && ec != http::error::end_of_stream)
-          return answerError(io, fd, 400, R"({"message":"Bad request"})");
-        return closeSocket(fd);
+          return answerError(io, 400, R"({"message":"Bad request"})");
+        return;
       }
       auto msg = parser.release();
       const bool keepAlive = msg.keep_alive();
       const unsigned version = msg.version() ? msg.version() : 11;
-      if (upgrade.take && beast::websocket::is_upgrade(msg) && upgrade.claims(std::string(msg.target())))
-        return handOver(fd, v6, std::move(msg), std::move(slot));
+      if (upgrade.take && beast::websocket::is_upgrade(msg) && upgrade.claims(std::string(msg.target()))) {
+        // The websocket service owns the socket from here; the fiber ends with nothing left to close.
+        upgrade.take(std::move(c.socket), std::move(msg), std::move(c.slot));
+        return;
+      }
 
       Request req;
       req.method = std::string(msg.method_string());
@@ -362,63 +495,34 @@ struct Server::Impl {
       if (q != std::string::npos) req.query = target.substr(q + 1);
       for (auto& f : msg) req.headers[std::string(f.name_string())] = std::string(f.value());
       req.body = std::move(msg.body());
-      req.peer = peer;
+      req.peer = c.peer;
 
       Response resp;
-      requests->take();
-      try {
-        resp = handler(req);
-      } catch (...) {
-        resp = Response::json(500, R"({"message":"internal error"})");
-      }
-      requests->give();
+      const bool here = onLoop && onLoop(req);
+      if (here)
+        resp = run(req);
+      else
+        onWorker(c, [&] { resp = run(req); });
 
       const bool head = req.method == "HEAD";
       bool sent;
       if (resp.stream && !head) {
-        sent = writeStreamed(io, resp, version, keepAlive);
+        // A streamed answer is made as it is written, by code that may block: on a worker.
+        onWorker(c, [&] { sent = writeStreamed(io, resp, version, keepAlive); });
       } else {
         auto out = makeResponse(std::move(resp), head, version, keepAlive);
         http::write(io, out, ec);
         sent = !ec;
       }
-      if (!sent || !keepAlive) return closeSocket(fd);
+      if (!sent || !keepAlive || stopping) return;
     }
   }
 
-  void answerError(TimedSocket& io, int fd, int status, const std::string& body) {
+  void answerError(ConnectionStream& io, int status, const std::string& body) {
     auto out = makeResponse(Response::json(status, body), false, 11, false);
     beast::error_code ec;
     http::write(io, out, ec);
-    closeSocket(fd);
   }
-
-  // The socket goes to the websocket service on one of the event loops, still blocking: the new
-  // owner may answer with a plain write. Its time-outs go; the service keeps its own.
-  void handOver(int fd, bool v6, http::request<http::string_body> msg, std::shared_ptr<void> slot) {
-    forget(fd);
-    timeval none{0, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &none, sizeof none);
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &none, sizeof none);
-    asio::io_context* io;
-    {
-      std::lock_guard<std::mutex> lock(connMutex);
-      io = ios[nextIo++ % ios.size()].get();
-    }
-    tcp::socket socket(*io);
-    beast::error_code ec;
-    socket.assign(v6 ? tcp::v6() : tcp::v4(), fd, ec);
-    if (ec) {
-      ::close(fd);
-      return;
-    }
-    auto moved = std::make_shared<std::pair<tcp::socket, http::request<http::string_body>>>(std::move(socket),
-                                                                                            std::move(msg));
-    asio::post(*io, [this, moved, slot = std::move(slot)]() mutable {
-      upgrade.take(std::move(moved->first), std::move(moved->second), std::move(slot));
-    });
-  }
-
   static http::response<http::string_body> makeResponse(Response resp, bool head, unsigned version, bool keepAlive) {
     http::response<http::string_body> out;
     out.version(version);
@@ -433,7 +537,7 @@ struct Server::Impl {
   }
 
   // A chunked answer written piece by piece as the handler makes it.
-  static bool writeStreamed(TimedSocket& io, Response& resp, unsigned version, bool keepAlive) {
+  static bool writeStreamed(ConnectionStream& io, Response& resp, unsigned version, bool keepAlive) {
     http::response<http::empty_body> head{static_cast<http::status>(resp.status), version};
     for (auto& [k, v] : resp.headers) head.set(k, v);
     head.chunked(true);
@@ -484,14 +588,21 @@ void Server::setUpgradeHook(UpgradeHook hook) { impl_->upgrade = std::move(hook)
 
 void Server::setConnectionsPerClient(int limit) { impl_->slots = std::make_shared<ClientSlots>(limit); }
 
+void Server::setLoopRoutes(std::function<bool(const Request&)> servedOnLoop) {
+  impl_->onLoop = std::move(servedOnLoop);
+}
+
 void Server::start(int ioThreads, int requestsAtOnce) {
-  impl_->requests = std::make_unique<RequestSlots>(requestsAtOnce);
   while (impl_->ios.size() < static_cast<size_t>(std::max(1, ioThreads)))
     impl_->ios.push_back(std::make_unique<asio::io_context>(1));
+  impl_->conns.resize(impl_->ios.size());
+  impl_->workers.start(requestsAtOnce);
   for (auto& io : impl_->ios) impl_->guards.push_back(asio::make_work_guard(*io));
   impl_->accept();
+  const int loops = static_cast<int>(impl_->ios.size());
   for (auto& io : impl_->ios)
-    impl_->threads.emplace_back([ctx = io.get()] {
+    impl_->threads.emplace_back([ctx = io.get(), loops] {
+      loop::enterLoop(*ctx, loops);
       // A handler that throws must not take the thread, and with it every connection it serves.
       while (true) {
         try {
@@ -513,13 +624,20 @@ void Server::stop() {
     impl_->acceptor->close(ec);
     impl_->acceptPause->cancel();
   });
+  // Connections waiting for a request end now; one that is running a request ends after its answer.
+  impl_->stopping = true;
+  for (size_t i = 0; i < impl_->ios.size(); ++i)
+    asio::post(*impl_->ios[i], [this, i] {
+      for (auto& [c, keep] : impl_->conns[i]) {
+        beast::error_code ec;
+        if (c->socket.is_open()) c->socket.shutdown(tcp::socket::shutdown_receive, ec);
+      }
+    });
   {
-    // Connections waiting for a request end now; one that is running a request ends after it.
-    std::unique_lock<std::mutex> lock(impl_->connMutex);
-    impl_->stopping = true;
-    for (int fd : impl_->connSockets) ::shutdown(fd, SHUT_RD);
-    impl_->connsEnded.wait(lock, [&] { return impl_->connThreads == 0; });
+    std::unique_lock<std::mutex> lock(impl_->liveMutex);
+    impl_->allEnded.wait(lock, [&] { return impl_->live == 0; });
   }
+  impl_->workers.stop();
   impl_->guards.clear();
   for (auto& io : impl_->ios) io->stop();
   for (auto& t : impl_->threads) t.join();

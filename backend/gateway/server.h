@@ -1,7 +1,8 @@
 #pragma once
-// The HTTP/1.1 front: accepts connections on loopback and gives each its own thread, which reads the
-// requests with size limits, runs each handler synchronously and writes the answer, so a slow query
-// stalls no other connection and a request wakes no thread but its own.
+// The HTTP/1.1 front: accepts connections on loopback and spreads them over a thread per core, each
+// with its own event loop. A connection reads its requests with size limits, and answers the ones
+// its loop serves itself on that thread; handlers that block run on workers, so a slow one stalls
+// no other connection.
 #include <functional>
 #include <memory>
 
@@ -23,6 +24,8 @@ class Gateway {
  public:
   Gateway(Context& ctx, SchemaCache& cache);
   Response handle(const Request& request);
+  // Requests whose handlers only wait through the serving loop: they are answered on it.
+  static bool servedOnLoop(const Request& request);
 
  private:
   Context& ctx_;
@@ -44,9 +47,12 @@ class Server {
   Server(const std::string& host, int port, Handler handler, size_t maxHeaderBytes, size_t maxBodyBytes);
   ~Server();
   int port() const;
-  // `ioThreads` event loops accept connections and carry websockets; at most `requestsAtOnce`
+  // `ioThreads` event loops carry the connections and websockets; at most `requestsAtOnce` blocking
   // handlers run at a time, the others wait in turn.
   void start(int ioThreads, int requestsAtOnce);
+  // Requests answered on their connection's loop, by handlers that only wait through it (see loop.h);
+  // all others go to the workers. Before start().
+  void setLoopRoutes(std::function<bool(const Request&)> servedOnLoop);
   void setUpgradeHook(UpgradeHook hook);  // before start()
   // Open connections (websockets included) one remote address may have; more are closed at once.
   void setConnectionsPerClient(int limit);  // before start(); 0 = no limit

@@ -6,6 +6,9 @@
 #include <string>
 #include <unordered_map>
 
+#include "backend/gateway/loop.h"
+#include "backend/gateway/pg_conn.h"
+
 namespace gw {
 
 namespace {
@@ -50,14 +53,23 @@ SessionState sessionState(const Context& ctx, const nlohmann::json& claims) {
     if (it != known.end() && (!it->second.open || now - it->second.checked < fresh))
       return it->second.open ? SessionState::Open : SessionState::Ended;
   }
+  static const std::string sql =
+      "select 1 from auth.sessions s join auth.users u on u.id = s.user_id "
+      "where s.id = $1::uuid and s.user_id = $2::uuid and u.deleted_at is null";
   bool open = false;
   try {
-    auto lease = ctx.pool->acquire();
-    pqxx::nontransaction tx(*lease);
-    open = !tx.exec_params("select 1 from auth.sessions s join auth.users u on u.id = s.user_id "
-                           "where s.id = $1::uuid and s.user_id = $2::uuid and u.deleted_at is null",
-                           sid, sub)
-                .empty();
+    if (loop::current()) {
+      // On a serving loop: the loop's own connections, which park the request instead of the loop.
+      auto lease = PgConnections::of(ctx.config).acquire();
+      PgResult r = (*lease)->exec(sql, {sid, sub});
+      if (!r) (*lease)->broken = true;
+      if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) return SessionState::Unreachable;
+      open = PQntuples(r.get()) > 0;
+    } else {
+      auto lease = ctx.pool->acquire();
+      pqxx::nontransaction tx(*lease);
+      open = !tx.exec_params(sql, sid, sub).empty();
+    }
   } catch (const std::exception&) {
     return SessionState::Unreachable;
   }

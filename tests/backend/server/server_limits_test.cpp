@@ -2,6 +2,7 @@
 // handles waits for them to come back instead of spinning.
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -21,6 +22,7 @@
 #include <boost/beast/http.hpp>
 #include <gtest/gtest.h>
 
+#include "backend/gateway/loop.h"
 #include "backend/gateway/server.h"
 
 namespace {
@@ -163,6 +165,56 @@ TEST(ServerLimits, StoppingEndsIdleConnectionsAtOnceAndARunningRequestIsAnswered
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2)) << "stop waited on idle connections";
   EXPECT_EQ(slow.get(), 200) << "the running request lost its answer";
   for (auto& c : idle) EXPECT_EQ(c->ask(), 0) << "an idle connection outlived the server";
+}
+
+// Requests the loop serves itself run on it and wait by parking: one waiting holds up no other
+// connection of its only loop, blocking ones go to the workers, and stopping waits for a parked one
+// to be answered.
+TEST(ServerLoops, AParkedRequestHoldsUpNoOtherAndStopWaitsForItsAnswer) {
+  int pipeFds[2];  // a socket pair: what the loop watches is a socket, as a database connection is
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pipeFds), 0);
+  std::atomic<bool> parked{false};
+  std::mutex seenMutex;
+  std::vector<std::pair<std::string, bool>> seen;  // path, ran on a loop fiber
+  gw::Server server(
+      "127.0.0.1", 0,
+      [&](const gw::Request& r) {
+        {
+          std::lock_guard<std::mutex> lock(seenMutex);
+          seen.emplace_back(r.path, gw::loop::current() != nullptr);
+        }
+        if (r.path == "/loop/wait") {
+          gw::loop::Watch input(pipeFds[0]);
+          parked = true;
+          if (!input.wait(false)) return gw::Response::json(500, "{}");
+          char byte;
+          if (::read(pipeFds[0], &byte, 1) != 1) return gw::Response::json(500, "{}");
+        }
+        return gw::Response::json(200, "{}");
+      },
+      8192, 8192);
+  server.setLoopRoutes([](const gw::Request& r) { return r.path.rfind("/loop/", 0) == 0; });
+  server.start(1, 1);
+
+  auto waiting = std::async(std::launch::async, [port = server.port()] { return Client(port).ask("/loop/wait"); });
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!parked && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_TRUE(parked);
+  EXPECT_EQ(Client(server.port()).ask("/loop/quick"), 200) << "a parked request held up its loop";
+  EXPECT_EQ(Client(server.port()).ask("/blocking"), 200);
+
+  auto stopped = std::async(std::launch::async, [&] { server.stop(); });
+  EXPECT_EQ(stopped.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)
+      << "stop did not wait for the parked request";
+  ASSERT_EQ(::write(pipeFds[1], "x", 1), 1);
+  EXPECT_EQ(waiting.get(), 200) << "the parked request lost its answer";
+  stopped.get();
+  ::close(pipeFds[0]);
+  ::close(pipeFds[1]);
+
+  std::lock_guard<std::mutex> lock(seenMutex);
+  using Seen = std::vector<std::pair<std::string, bool>>;
+  EXPECT_EQ(seen, (Seen{{"/loop/wait", true}, {"/loop/quick", true}, {"/blocking", false}}));
 }
 
 double cpuSeconds() {

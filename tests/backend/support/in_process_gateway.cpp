@@ -50,6 +50,7 @@ InProcessGateway::InProcessGateway(const std::function<void(gw::Config&)>& tweak
       "127.0.0.1", options.port, [this](const gw::Request& r) { return gateway_->handle(r); },
       config.maxHeaderBytes, config.maxBodyBytes);
   server_->setConnectionsPerClient(config.maxConnectionsPerClient);
+  server_->setLoopRoutes(gw::Gateway::servedOnLoop);
   if (realtime_) {
     server_->setUpgradeHook({gw::RealtimeService::handles, [this](auto socket, auto request, auto hold) {
                                realtime_->accept(std::move(socket), std::move(request), std::move(hold));
