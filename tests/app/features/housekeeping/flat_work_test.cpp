@@ -145,8 +145,10 @@ struct FlatWorkRig : ::testing::Test {
                             if (day != d) co_return std::nullopt;
                             co_return r;
                           }),
-                      flatDayEtasProvider.overrideWithValue(etas),
-                      flatDayFlagsProvider.overrideWithValue(dayFlags),
+                      flatDayEtasProvider.overrideWith(
+                          [e = etas](pobi::Ref&, const QDate&) -> QCoro::Task<QHash<QString, QTime>> { co_return e; }),
+                      flatDayFlagsProvider.overrideWith(
+                          [f = dayFlags](pobi::Ref&, const QDate&) -> QCoro::Task<QHash<QString, DayFlags>> { co_return f; }),
                       orgTodayProvider.overrideWith([d](pobi::Ref&) {
                         return pobi::Stream<QDate>([d](pobi::StreamHandlers<QDate> h) {
                           h.onData(d);
