@@ -102,7 +102,7 @@ TEST(HomeRules, TheAwaitingRowNamesTheOldestWait) {
   auto task = [](const char* id, const char* status, QJsonValue completedAt, QJsonValue createdAt, QJsonValue by,
                  QJsonValue assignee = QJsonValue()) {
     return app::Task::fromJson(QJsonObject{{"id", id}, {"org_id", "o1"}, {"title", id}, {"status", status},
-                                           {"completed_at", completedAt}, {"created_at", createdAt},
+                                           {"created_by", "m1"}, {"completed_at", completedAt}, {"created_at", createdAt},
                                            {"completed_by", by}, {"assignee_id", assignee}});
   };
   const QHash<QString, QString> names{{"ana", "  Ana Lee "}, {"bo", "Bo"}, {"blank", "  "}};
