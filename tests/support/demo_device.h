@@ -10,6 +10,7 @@
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/features/auth/logic/password_tries.h"
 #include "app/features/auth/ui/sign_in_pages.h"
+#include "app/features/shells/ui/shell_frame.h"
 #include "platform/ui/router_view.h"
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/support/event_wait.h"
@@ -112,6 +113,20 @@ struct DemoDevice {
     auto* b = find<QAbstractButton>(name);
     ASSERT_NE(b, nullptr) << name.toStdString();
     b->click();
+  }
+  // Opens the shell's tab `id` once the member's tabs (which follow the profile) have loaded.
+  bool openTab(const QString& id) {
+    auto* frame = find<app::ShellFrame>();
+    if (!frame) return false;
+    int index = -1;
+    const bool found = pobitest::waitUntil([&] {
+      const auto& tabs = frame->model().tabs;
+      for (size_t i = 0; i < tabs.size(); ++i)
+        if (tabs[i].id == id) index = int(i);
+      return index >= 0;
+    }, 20'000);
+    if (found) frame->selectTab(index);
+    return found;
   }
   pobi::ProviderContainer& container() { return root->findChild<app::ProviderScope*>()->container(); }
   // A member new to the device agrees to the paperwork or the tracking notice, as a person would.

@@ -73,17 +73,8 @@ TEST(MaintenanceE2e, TheDemoHandymanSignsInAndFinishesAJob) {
   ASSERT_TRUE(pobitest::waitUntil([&] { return currentPage(d->root.get()) == "page-worker"; }, 20'000))
       << currentPage(d->root.get()).toStdString();
   ASSERT_TRUE(d->pastTheGate());
-  auto* frame = d->find<app::ShellFrame>();
-  ASSERT_NE(frame, nullptr);
   // His tabs follow his profile: the jobs tab is there for a handyman once it has loaded.
-  int jobsTab = -1;
-  ASSERT_TRUE(pobitest::waitUntil([&] {
-    const auto& tabs = frame->model().tabs;
-    for (size_t i = 0; i < tabs.size(); ++i)
-      if (tabs[i].id == QLatin1String("jobs")) jobsTab = int(i);
-    return jobsTab >= 0;
-  }, 20'000));
-  frame->selectTab(jobsTab);
+  ASSERT_TRUE(d->openTab(QStringLiteral("jobs")));
   auto* day = d->find<app::HandymanTodayScreen>();
   ASSERT_NE(day, nullptr);
   const QString id = QString::fromStdString(jobId);

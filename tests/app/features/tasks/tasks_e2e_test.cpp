@@ -78,16 +78,7 @@ TEST(TasksE2e, MaxWritesATaskHannahWorksItMaxApprovesIt) {
 
   auto* hd = new Device({390, 844}, team.at("hannah"));
   ASSERT_TRUE(hd->pastTheGate());
-  auto* frame = hd->find<app::ShellFrame>();
-  ASSERT_NE(frame, nullptr);
-  int tasksTab = -1;
-  ASSERT_TRUE(pobitest::waitUntil([&] {
-    const auto& tabs = frame->model().tabs;
-    for (size_t i = 0; i < tabs.size(); ++i)
-      if (tabs[i].id == QLatin1String("tasks")) tasksTab = int(i);
-    return tasksTab >= 0;
-  }, 20'000));
-  frame->selectTab(tasksTab);
+  ASSERT_TRUE(hd->openTab(QStringLiteral("tasks")));
   auto* list = hd->find<app::WorkerTasksScreen>();
   ASSERT_NE(list, nullptr);
   ASSERT_TRUE(pobitest::waitUntil([&] { return !list->list()->inputs().sections.isEmpty(); }, 20'000));
