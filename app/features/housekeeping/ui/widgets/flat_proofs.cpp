@@ -5,6 +5,7 @@
 #include "app/core/media/media_fetcher.h"
 #include "app/core/media/photo_processing.h"
 #include "app/core/platform/file_pick.h"
+#include "app/features/tasks/ui/widgets/add_photo_sheet.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/theme/flat_work_look.h"
@@ -112,7 +113,12 @@ QCoro::Task<void> addFlatProofFlow(QWidget* context, pobi::ProviderContainer& pr
   QPointer<ToastHost> messages = host;
   const QString place = flat.placeName(uiTexts(context));
   const QString fullText = uiTexts(context).hkPhotosFull();
-  QList<PickedPhoto> photos = co_await pickProofPhotos();
+  // A flat's own proofs may be short videos; the manager's check photos are photos.
+  PickReporter report = [shown](PickMessage message) {
+    if (shown) AppFeedback::error(shown, message(uiTexts(shown)));
+  };
+  auto picking = pickLibraryPhotosMany(!check, report);
+  QList<PickedPhoto> photos = co_await std::move(picking);
   if (photos.isEmpty()) co_return;
   QList<PickedPhoto> direct;
   if (check) {
