@@ -229,6 +229,10 @@ struct ClockDayScreen : ::testing::Test {
 
   void withDay() {
     const QDate today = OrgClock::today();
+    // One "now" for every stamp: arguments are taken in no fixed order, so separate reads of the
+    // clock could put a pause a millisecond before its shift's start.
+    const qint64 now = Instant::now().epochMicros();
+    auto minutesAgo = [now](qint64 m) { return Instant::fromEpochMicros(now - m * 60'000'000); };
     days[today] = {
         Shift::fromJson(shiftRow("long", "w1", minutesAgo(16 * 60 + 5), {},
                                  {{"paused_at", minutesAgo(10).toString()}, {"clock_in_address", "12 Mill Lane"}})),
