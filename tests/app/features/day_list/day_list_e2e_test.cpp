@@ -30,6 +30,7 @@
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/support/screenshots.h"
 
+#include <QSet>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -164,7 +165,23 @@ TEST(DayListE2e, TheManagersDayShowsAndOneFlatChangesAlone) {
   EXPECT_EQ(*screen->totalsBar()->assigned(), 2);
   EXPECT_EQ(screen->totalsBar()->contextText(), uiTexts().listOfTotal(5) + " · " + uiTexts().dayBuildingCount(1));
 
-  // A reminder set elsewhere arrives through the live feed and repaints that flat only.
+  // A reminder set elsewhere arrives through the live feed and repaints that flat only. Late answers
+  // of the first load settle first; a reload that finds nothing new repaints nothing.
+  auto* model = screen->list()->dayModel();
+  QSet<int> repainted;
+  int resets = 0;
+  QObject::connect(model, &QAbstractItemModel::dataChanged, model,
+                   [&](const QModelIndex& a, const QModelIndex& b) {
+                     for (int r = a.row(); r <= b.row(); ++r) repainted.insert(r);
+                   });
+  QObject::connect(model, &QAbstractItemModel::modelReset, model, [&] { ++resets; });
+  for (int quiet = 0, turns = 0; quiet < 3 && turns < 40; ++turns) {
+    repainted.clear();
+    team.until([] { return false; }, 300);
+    quiet = repainted.isEmpty() ? quiet + 1 : 0;
+  }
+  repainted.clear();
+  resets = 0;
   {
     auto db = pobitest::superuser();
     pqxx::work tx(*db);
@@ -175,7 +192,9 @@ TEST(DayListE2e, TheManagersDayShowsAndOneFlatChangesAlone) {
   LiveInvalidations::instance().run(QStringLiteral("flatDayFlagsProvider"), *team.c);
   const int row = Team::rowOf(screen, team.flats[4]);
   ASSERT_TRUE(team.until([&] { return screen->list()->dayModel()->entry(row).row.flags.deepCleaning; }));
-  EXPECT_EQ(screen->list()->dayModel()->lastChanged(), 1);
+  team.until([] { return false; }, 300);
+  EXPECT_EQ(repainted, QSet<int>({row}));
+  EXPECT_EQ(resets, 0);
 
   // Work only leaves the flats with a status, a time or people; unassigned leaves the uncovered ones.
   screen->setWorkOnly(true);
