@@ -15,7 +15,7 @@ namespace app {
 
 namespace {
 
-QByteArray readWhole(const QString& path) {
+QByteArray readVideoFile(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) throw VideoFileUnreadable("cannot read " + QFileInfo(path).fileName().toStdString());
   return file.readAll();
@@ -69,7 +69,7 @@ QCoro::Task<ProcessedVideo> VideoProcessor::process(QString source) const {
   ProcessedVideo out;
   try {
     if (lengthOf(working) > kVideoMaxBytes) throw VideoTooBigException();
-    out.bytes = readWhole(working);
+    out.bytes = readVideoFile(working);
     out.posterBytes = co_await poster(working);
     out.mimeType = QStringLiteral("video/mp4");
   } catch (...) {
@@ -83,7 +83,7 @@ QCoro::Task<ProcessedVideo> VideoProcessor::process(QString source) const {
 QCoro::Task<ProcessedVideo> VideoProcessor::takeWhole(QString source) const {
   if (lengthOf(source) > kVideoMaxBytes) throw VideoTooBigException();
   ProcessedVideo out;
-  out.bytes = readWhole(source);
+  out.bytes = readVideoFile(source);
   out.posterBytes = co_await poster(source);
   const int dot = source.lastIndexOf(QLatin1Char('.'));
   const std::optional<QString> type = dot < 0 ? std::nullopt : videoMimeForExtension(source.mid(dot + 1));
@@ -96,7 +96,7 @@ QCoro::Task<QByteArray> VideoProcessor::poster(QString video) const {
   if (!file || file->isEmpty()) throw VideoProcessingException();
   QByteArray bytes;
   try {
-    bytes = readWhole(*file);
+    bytes = readVideoFile(*file);
   } catch (...) {
     QFile::remove(*file);
     throw;

@@ -8,6 +8,8 @@
 #include "platform/ui/navigator.h"
 #include "tests/platform/ui/ui_test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>

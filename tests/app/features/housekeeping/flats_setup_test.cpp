@@ -3,6 +3,7 @@
 // and pasted links; and what the line editor and the option field offer.
 #include <gtest/gtest.h>
 
+#include <QLayout>
 #include <QTest>
 
 #include "app/features/housekeeping/data/address_resolver.h"

@@ -26,7 +26,7 @@ namespace {
 
 // The card's column already leaves this much between its rows.
 constexpr double kColumnGap = 10;
-constexpr double kHeadGap = 7;
+constexpr double kNeedHeadGap = 7;
 constexpr double kChipsBelowHead = 8;
 
 TextStyle headStyle() { return AppType::sectionLabel(); }
@@ -103,7 +103,7 @@ int LinenNeedLine::place(int width, QPainter* p) const {
     const TextStyle s = headStyle();
     p->setFont(s.font);
     p->setPen(s.color);
-    const double x = L::kBringGlyph + kHeadGap;
+    const double x = L::kBringGlyph + kNeedHeadGap;
     p->drawText(mirrored(QRectF(x, y, width - x, head)),
                 Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), t.linenBringEyebrow());
   }
