@@ -353,7 +353,10 @@ void DayListScreen::applyForm() {
     bar_ = new PobiGlassAppBar({.title = uiTexts(this).tileList(), .actions = {chrome_}});
     bar_->setObjectName(QStringLiteral("list-app-bar"));
     outer_->insertWidget(0, bar_);
+    // The desktop rows of the flats take the pane's whole width, not a reading column.
+    PageCap::set(this, PageCap::kUnbounded, false);
   } else {
+    setProperty("pobiPageCap", QVariant());
     if (bar_) {
       chrome_->setParent(nullptr);
       delete bar_;

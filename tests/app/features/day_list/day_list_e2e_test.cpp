@@ -426,6 +426,14 @@ TEST(DayListE2e, TheDesktopFormBringsItsBarAndTheTipPointsAtTheFirstOpenFlat) {
   w.window.resize(390, 844);
   ASSERT_TRUE(team.until([&] { return !screen->appBar(); }));
   EXPECT_TRUE(screen->findChild<QWidget*>("list-date-row")->isAncestorOf(screen->findChild<QWidget*>("list-select")));
+  delete screen;
+
+  // The tip on the one flat a search leaves.
+  pobitest::shootVariants("day-list-tip", [&](const pobitest::ShotVariant&) {
+    auto* shown = new DayListScreen(*team.c);
+    shown->setQuery("Quay");
+    return team.scoped(shown);
+  });
 }
 
 TEST(DayListE2e, RefusedWritesLeaveTheListAsItWas) {

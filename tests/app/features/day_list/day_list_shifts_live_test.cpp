@@ -17,7 +17,8 @@
 using namespace app;
 using pobitest::run;
 
-namespace {
+// Named, so the unity build keeps these helpers apart from the other live tests' own.
+namespace day_list_shifts_live {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 std::string one(pqxx::work& tx, const std::string& sql) { return tx.exec1(sql)[0].c_str(); }
@@ -94,8 +95,6 @@ struct Crew {
 
 const pobi::Instant kFrom = *pobi::Instant::parse("2031-06-02T00:00:00Z");
 const pobi::Instant kTo = *pobi::Instant::parse("2031-06-03T00:00:00Z");
-
-}  // namespace
 
 TEST(PlannedShiftsLive, TheOfficeReadsAllMembersThePublishedNoneAnotherTeams) {
   Crew crew;
@@ -178,3 +177,5 @@ TEST(AreaBackfillLive, CoveredFlatsFollowTheRoundsOwnPlacesOnce) {
   nowhere.buildingIds.clear();
   EXPECT_EQ(run(backfillAreaAssignments(c, nowhere)), 0);
 }
+
+}  // namespace day_list_shifts_live
