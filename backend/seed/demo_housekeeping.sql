@@ -245,3 +245,35 @@ begin
   values (org, added.id, hugo, 'insert', office,
           array['clock_in_at', 'clock_out_at', 'status', 'tz', 'worker_id'], 'Phone was flat', to_jsonb(added));
 end $$;
+
+-- Published planned shifts that cover places, so setting a status in the day list hands the flat to
+-- the worker planned there: Harry in Old Town today, Hugo's jobs in Mill Court today, Hannah in
+-- Riverside tomorrow.
+do $$
+declare
+  org uuid := current_setting('seed.org')::uuid;
+  zone text := public.hk_org_zone(org);
+  today date := (now() at time zone public.hk_org_zone(org))::date;
+  office uuid := (select created_by from public.organizations where id = org);
+  plan record;
+begin
+  for plan in
+    select p.id as worker, v.day, v.kind, v.title,
+           (select array_agg(o.id) from public.flat_options o
+            where o.org_id = org and o.kind = 'area' and o.label = v.area) as areas,
+           (select array_agg(o.id) from public.flat_options o
+            where o.org_id = org and o.kind = 'building' and o.label = v.building) as buildings
+    from (values ('harry', today, 'cleaning', 'Old Town', null, 'Old Town rounds'),
+                 ('hugo', today, 'maintenance', null, 'Mill Court', 'Mill Court repairs'),
+                 ('hannah', today + 1, 'cleaning', 'Riverside', null, 'Riverside rounds'))
+         as v(username, day, kind, area, building, title)
+    join public.profiles p on p.org_id = org and p.username = v.username
+  loop
+    continue when exists (select 1 from public.planned_shifts s where s.org_id = org and s.worker_id = plan.worker
+                          and (s.starts_at at time zone zone)::date = plan.day);
+    insert into public.planned_shifts (org_id, worker_id, starts_at, ends_at, title, published_at, break_minutes,
+                                       created_by, area_option_ids, building_option_ids, assign_kind)
+    values (org, plan.worker, (plan.day + time '08:00') at time zone zone, (plan.day + time '16:00') at time zone zone,
+            plan.title, now(), 30, office, coalesce(plan.areas, '{}'), coalesce(plan.buildings, '{}'), plan.kind);
+  end loop;
+end $$;

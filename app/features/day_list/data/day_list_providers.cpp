@@ -2,11 +2,15 @@
 
 #include "app/core/app/app_providers.h"
 #include "app/core/auth/session_reset.h"
+#include "app/core/data/keep_for.h"
 #include "app/core/data/providers_of.h"
 #include "app/core/live/live_invalidations.h"
+#include "app/core/time/work_clock.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
 #include "app/features/housekeeping/logic/linen.h"
 #include "app/features/maintenance/data/maintenance_providers.h"
+#include "app/features/scheduling/data/scheduling_repository.h"
+#include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 #include "platform/backend/backend_client.h"
@@ -77,9 +81,18 @@ QCoro::Task<FlatLinenNeeds> readFlatLinenNeed(pobi::Ref& ref) {
   co_return out;
 }
 
+QCoro::Task<QList<PlannedShift>> readDayPlannedShifts(pobi::Ref& ref, QDate day) {
+  KeepFor::keepFor(ref);
+  const SchedulingRepository repo = ref.watch(schedulingRepositoryProvider);
+  const QString zone = co_await ref.future(orgTimezoneProvider);
+  const auto [from, to] = orgDayWindowUtc(day, zone);
+  co_return co_await repo.between(from, to);
+}
+
 namespace {
 
 void invalidateOwn(pobi::ProviderContainer& c) {
+  c.invalidate(dayPlannedShiftsProvider);
   c.invalidate(flatDayStatusesProvider);
   c.invalidate(flatDayEtasProvider);
   c.invalidate(flatDayFlagsProvider);

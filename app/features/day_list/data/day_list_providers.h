@@ -5,6 +5,7 @@
 #include "app/features/day_list/data/day_list_repository.h"
 #include "app/features/day_list/data/day_status.h"
 #include "app/features/day_list/logic/day_list_totals.h"
+#include "app/features/scheduling/data/planned_shift.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>
@@ -26,6 +27,8 @@ QCoro::Task<QHash<QString, QTime>> readFlatDayEtas(pobi::Ref& ref, QDate day);
 // Only flats with some reminder on; an absent flat has them all off.
 QCoro::Task<QHash<QString, DayFlags>> readFlatDayFlags(pobi::Ref& ref, QDate day);
 QCoro::Task<FlatLinenNeeds> readFlatLinenNeed(pobi::Ref& ref);
+// The planned shifts that start on the day in the organisation's zone, by start and then id.
+QCoro::Task<QList<PlannedShift>> readDayPlannedShifts(pobi::Ref& ref, QDate day);
 
 inline const pobi::Provider<DayListRepository> dayListRepositoryProvider{QStringLiteral("dayListRepositoryProvider"),
                                                                          makeDayListRepository};
@@ -38,6 +41,9 @@ inline const pobi::FutureProviderFamily<QHash<QString, DayFlags>, QDate> flatDay
 // Flat id -> the linen to bring, by the sets' order; flats that need nothing are absent.
 inline const pobi::FutureProvider<FlatLinenNeeds> flatLinenNeedProvider{QStringLiteral("flatLinenNeedProvider"),
                                                                         readFlatLinenNeed};
+// Read only when a status asks who covers a flat; kept a while after that.
+inline const pobi::FutureProviderFamily<QList<PlannedShift>, QDate> dayPlannedShiftsProvider{
+    QStringLiteral("dayPlannedShiftsProvider"), readDayPlannedShifts, pobi::Lifetime::autoDispose};
 
 // After a write of the day list: its own reads, then the rounds and flats it shows. Takes the
 // container, so it also runs after the screen closed.

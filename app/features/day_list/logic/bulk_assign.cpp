@@ -34,6 +34,40 @@ BulkAssignPlan planBulkAssign(const QList<DayListRow>& rows, const QStringList& 
   return plan;
 }
 
+bool coversFlat(const QStringList& areaIds, const QStringList& buildingIds, const Flat& flat) {
+  if (flat.areaOptionId() && areaIds.contains(*flat.areaOptionId())) return true;
+  return flat.buildingOptionId() && buildingIds.contains(*flat.buildingOptionId());
+}
+
+namespace {
+
+QStringList coveringWorkers(const QStringList& leaveOut, QDate day, const Flat& flat, const QList<PlannedShift>& shifts,
+                            const QString& zone, ShiftAssignKind excluded) {
+  QStringList out;
+  if (!flat.areaOptionId() && !flat.buildingOptionId()) return out;
+  for (const PlannedShift& shift : shifts) {
+    if (!shift.workerId || shift.assignKind == excluded) continue;
+    if (shift.dayIn(zone) != day) continue;
+    if (!coversFlat(shift.areaOptionIds, shift.buildingOptionIds, flat)) continue;
+    if (leaveOut.contains(*shift.workerId) || out.contains(*shift.workerId)) continue;
+    out << *shift.workerId;
+  }
+  return out;
+}
+
+}  // namespace
+
+QStringList autoAssignHousekeepers(const QStringList& leaveOut, QDate day, const Flat& flat,
+                                   const QList<PlannedShift>& shifts, const QString& zone) {
+  return coveringWorkers(leaveOut, day, flat, shifts, zone, ShiftAssignKind::maintenance);
+}
+
+QStringList autoAssignHandymen(const QStringList& leaveOut, QDate day, DayFlags flags, const Flat& flat,
+                               const QList<PlannedShift>& shifts, const QString& zone) {
+  if (!flags.maintenance) return {};
+  return coveringWorkers(leaveOut, day, flat, shifts, zone, ShiftAssignKind::cleaning);
+}
+
 Occupancy occupancyFor(const std::optional<DayStatus>& status) {
   if (!status) return Occupancy::turnover;
   switch (*status) {

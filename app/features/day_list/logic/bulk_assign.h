@@ -3,7 +3,9 @@
 // list shows them as planned before the one write lands.
 
 #include "app/features/day_list/logic/day_list_rows.h"
+#include "app/features/scheduling/data/planned_shift.h"
 
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QStringList>
@@ -24,6 +26,17 @@ struct BulkAssignPlan {
 // Per row, the chosen people not already there in the same kind; cleanings first.
 [[nodiscard]] BulkAssignPlan planBulkAssign(const QList<DayListRow>& rows, const QStringList& handymen,
                                             const QStringList& housekeepers);
+// A shift covering these areas and buildings reaches the flat: by its area, or failing that by its
+// building. A flat with neither is reached by no shift.
+[[nodiscard]] bool coversFlat(const QStringList& areaIds, const QStringList& buildingIds, const Flat& flat);
+// The workers whose planned shift that day (in the organisation's zone) covers the flat, in the
+// order first met, each once and none of `leaveOut`. Housekeepers come from cleaning shifts and
+// both; handymen from maintenance shifts and both, and only while the flat's maintenance reminder
+// is on.
+[[nodiscard]] QStringList autoAssignHousekeepers(const QStringList& leaveOut, QDate day, const Flat& flat,
+                                                 const QList<PlannedShift>& shifts, const QString& zone);
+[[nodiscard]] QStringList autoAssignHandymen(const QStringList& leaveOut, QDate day, DayFlags flags, const Flat& flat,
+                                             const QList<PlannedShift>& shifts, const QString& zone);
 // The occupancy a round place takes from the flat's status; turnover when it has none.
 [[nodiscard]] Occupancy occupancyFor(const std::optional<DayStatus>& status);
 

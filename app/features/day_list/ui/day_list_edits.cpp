@@ -158,8 +158,13 @@ QCoro::Task<void> DayListEdits::openStatusSheet(DayListRow row, QDate day) {
     co_await std::move(awaiting6);
     if (!self) co_return;
   }
-  // With no planned shifts there is nobody who covers the flat automatically, so a new status or
-  // maintenance reminder assigns nobody here.
+  // A reminder switched on without a new status still hands the flat to the covering handymen; a new
+  // status already ran the automatic assignment itself.
+  const bool statusSet = choice->status != row.status && choice->status.has_value();
+  if (!row.flags.maintenance && kept.maintenance && !statusSet) {
+    auto awaiting = autoAssign(row, day, false, kept);
+    co_await std::move(awaiting);
+  }
 }
 
 QCoro::Task<bool> DayListEdits::setFlags(DayListRow row, QDate day, DayFlags flags) {
@@ -175,7 +180,6 @@ QCoro::Task<bool> DayListEdits::setFlags(DayListRow row, QDate day, DayFlags fla
 
 QCoro::Task<bool> DayListEdits::setStatus(DayListRow row, QDate day, std::optional<DayStatus> status, DayFlags flags) {
   QPointer<DayListEdits> self(this);
-  Q_UNUSED(flags);
   auto awaiting8 = readForTap(screen_, providers_, profileProvider, QStringLiteral("day list status"),
                                       {.retry = [self, row, day, status, flags] {
                                         if (self) [[maybe_unused]] auto again = self->setStatus(row, day, status, flags);
@@ -188,7 +192,11 @@ QCoro::Task<bool> DayListEdits::setStatus(DayListRow row, QDate day, std::option
   auto awaiting9 = run(
       [repo, org, flat, day, status]() -> QCoro::Task<void> { auto awaiting2 = repo.setStatus(org, flat, day, status); co_await std::move(awaiting2); },
       uiTexts(screen_).listStatusSaveFailed());
-  co_return co_await std::move(awaiting9);
+  const bool written = co_await std::move(awaiting9);
+  if (!self || !written || !status) co_return written;
+  auto assigning = autoAssign(row, day, true, flags);
+  co_await std::move(assigning);
+  co_return written;
 }
 
 QCoro::Task<void> DayListEdits::pickEta(DayListRow row, QDate day) {
@@ -280,7 +288,12 @@ QCoro::Task<void> DayListEdits::savePlacesStatus(QList<DayListRow> rows, QDate d
   auto awaiting18 = freshRead(c, dayAssignmentsProvider(day));
   co_await std::move(awaiting18);
   dropOverrides();
-  if (self && self->screen_) AppFeedback::success(self->screen_, uiTexts(self->screen_).listStatusSetMany(ids.size()));
+  if (!self || !self->screen_) co_return;
+  AppFeedback::success(self->screen_, uiTexts(self->screen_).listStatusSetMany(ids.size()));
+  if (status || flags.maintenance) {
+    auto assigning = self->autoAssignMany(rows, day, flags, status.has_value());
+    co_await std::move(assigning);
+  }
 }
 
 // ---- people
@@ -430,6 +443,112 @@ QCoro::Task<void> DayListEdits::openAssignManySheet(QList<DayListRow> rows, QStr
   if (!self || !self->screen_) co_return;
   const QStringList chosen = result->housekeepersAdded + result->handymenAdded;
   AppFeedback::success(self->screen_, uiTexts(self->screen_).listAssignedMany(plan.flatIds.size(), self->nameOf(chosen.value(0))));
+}
+
+// ---- automatic assignment from the day's planned shifts
+
+QCoro::Task<std::optional<std::pair<QList<PlannedShift>, QString>>> DayListEdits::dayShifts(QDate day) {
+  QList<PlannedShift> shifts;
+  try {
+    auto reading = readNow(providers_, dayPlannedShiftsProvider(day));
+    shifts = co_await std::move(reading);
+  } catch (...) {
+    // The manager set a status; not finding who covers the flat is not theirs to hear about.
+    CrashReporting::report(QStringLiteral("auto-assign shifts"), std::current_exception());
+    co_return std::nullopt;
+  }
+  const auto zone = providers_.read(orgTimezoneProvider);
+  co_return std::pair(shifts, zone.hasValue() && !zone.hasError() ? zone.value() : OrgClock::timezone());
+}
+
+void DayListEdits::sayAutoAssigned(const QStringList& people) {
+  if (!screen_ || people.isEmpty()) return;
+  const AppLocalizations& t = uiTexts(screen_);
+  AppFeedback::success(screen_, people.size() == 1 ? t.listAutoAssigned(nameOf(people.first()))
+                                                   : t.listAutoAssignedMany(int(people.size())));
+}
+
+namespace {
+
+QStringList peopleOf(const DayListRow& row, AssigneeKind kind) {
+  QStringList out;
+  for (const DayListAssignee& a : row.assignees)
+    if (a.kind == kind) out << a.personId;
+  return out;
+}
+
+}  // namespace
+
+QCoro::Task<void> DayListEdits::autoAssign(DayListRow row, QDate day, bool housekeepers, DayFlags flags) {
+  QPointer<DayListEdits> self(this);
+  auto reading = dayShifts(day);
+  const auto shifts = co_await std::move(reading);
+  if (!self || !shifts) co_return;
+  const auto& [planned, zone] = *shifts;
+  AssignResult result;
+  if (housekeepers)
+    result.housekeepersAdded = autoAssignHousekeepers(peopleOf(row, AssigneeKind::cleaning), day, row.flat, planned, zone);
+  result.handymenAdded = autoAssignHandymen(peopleOf(row, AssigneeKind::maintenance), day, flags, row.flat, planned, zone);
+  if (result.housekeepersAdded.isEmpty() && result.handymenAdded.isEmpty()) co_return;
+  auto applying = applyAssignments(row, day, result, true);
+  const bool written = co_await std::move(applying);
+  if (!self || !written) co_return;
+  QStringList people = result.housekeepersAdded;
+  for (const QString& id : result.handymenAdded)
+    if (!people.contains(id)) people << id;
+  sayAutoAssigned(people);
+}
+
+QCoro::Task<void> DayListEdits::autoAssignMany(QList<DayListRow> rows, QDate day, DayFlags flags, bool housekeepers) {
+  QPointer<DayListEdits> self(this);
+  auto reading = dayShifts(day);
+  const auto shifts = co_await std::move(reading);
+  if (!self || !shifts) co_return;
+  const auto& [planned, zone] = *shifts;
+  struct Group {
+    QStringList housekeepers;
+    QStringList handymen;
+    QStringList flatIds;
+  };
+  QList<Group> groups;
+  QHash<QString, qsizetype> byKey;
+  for (const DayListRow& row : rows) {
+    QStringList keepers;
+    if (housekeepers) keepers = autoAssignHousekeepers(peopleOf(row, AssigneeKind::cleaning), day, row.flat, planned, zone);
+    QStringList handy;
+    if (row.flags.maintenance || flags.maintenance)
+      handy = autoAssignHandymen(peopleOf(row, AssigneeKind::maintenance), day, DayFlags{.maintenance = true}, row.flat,
+                                 planned, zone);
+    if (keepers.isEmpty() && handy.isEmpty()) continue;
+    keepers.sort();
+    handy.sort();
+    const QString key = keepers.join(QLatin1Char(',')) + QLatin1Char('|') + handy.join(QLatin1Char(','));
+    if (!byKey.contains(key)) {
+      byKey.insert(key, groups.size());
+      groups.append({keepers, handy, {}});
+    }
+    groups[byKey.value(key)].flatIds << row.flat.id();
+  }
+  if (groups.isEmpty()) co_return;
+  pobi::ProviderContainer& c = providers_;
+  const HousekeepingRepository repo = c.read(housekeepingRepositoryProvider);
+  QStringList assigned;
+  bool failed = false;
+  for (const Group& g : groups) {
+    try {
+      auto writing = repo.assignPlaces(day, g.flatIds, g.housekeepers, g.handymen);
+      (void)co_await std::move(writing);
+      for (const QString& id : g.housekeepers + g.handymen)
+        if (!assigned.contains(id)) assigned << id;
+    } catch (...) {
+      CrashReporting::report(QStringLiteral("day list bulk auto-assign"), std::current_exception());
+      failed = true;
+    }
+  }
+  invalidateDayListIn(c);
+  if (!self || !self->screen_) co_return;
+  if (failed) AppFeedback::error(self->screen_, uiTexts(self->screen_).listAssignSaveFailed());
+  self->sayAutoAssigned(assigned);
 }
 
 QCoro::Task<bool> DayListEdits::removeAssignee(DayListAssignee assignee, QString failure) {

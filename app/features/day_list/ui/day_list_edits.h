@@ -9,6 +9,7 @@
 #include "app/features/day_list/ui/day_list_screen.h"
 #include "app/features/day_list/ui/day_list_view.h"
 #include "app/core/ui/behaviour/action_guards.h"
+#include "app/features/scheduling/data/planned_shift.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -18,6 +19,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace app {
 
@@ -47,6 +49,10 @@ class DayListEdits : public QObject {
   QCoro::Task<bool> applyAssignments(DayListRow row, QDate day, AssignResult result, bool quiet = false);
   QCoro::Task<void> openAssignManySheet(QList<DayListRow> rows, QString title, QDate day);
   QCoro::Task<void> assigneeMenu(DayListAssignee assignee, QDate day);
+  // The workers whose planned shift that day covers the flat, put on it without a sheet.
+  QCoro::Task<void> autoAssign(DayListRow row, QDate day, bool housekeepers, DayFlags flags);
+  // The same for many flats; flats covered by the same people go in one call.
+  QCoro::Task<void> autoAssignMany(QList<DayListRow> rows, QDate day, DayFlags flags, bool housekeepers);
 
   QCoro::Task<void> removeSelected(QList<DayListRow> rows, QDate day);
   QCoro::Task<void> check(DayListRow row, QDate day);
@@ -68,6 +74,9 @@ class DayListEdits : public QObject {
   [[nodiscard]] std::optional<Profile> profileNow() const;
   [[nodiscard]] QString nameOf(const QString& personId) const;
   QCoro::Task<bool> removeAssignee(DayListAssignee assignee, QString failure);
+  // The day's planned shifts and the zone to read them in; none after a failed read (reported).
+  QCoro::Task<std::optional<std::pair<QList<PlannedShift>, QString>>> dayShifts(QDate day);
+  void sayAutoAssigned(const QStringList& people);
 
   QPointer<DayListScreen> screen_;
   pobi::ProviderContainer& providers_;

@@ -14,6 +14,8 @@
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/feedback/app_states.h"
 #include "app/core/ui/feedback/stale_veil.h"
+#include "app/core/ui/behaviour/pointer_tip.h"
+#include "app/core/ui/shell/pobi_bars.h"
 #include "app/core/ui/forms/glass_pickers.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/paint/focus_ring.h"
@@ -35,6 +37,7 @@
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/prefs/prefs.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/watch_scope.h"
 
 #include <QFontMetricsF>
@@ -44,6 +47,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -163,7 +167,13 @@ DayListScreen::DayListScreen(pobi::ProviderContainer& providers, QWidget* parent
     workOnly_ = store->getBool(kWorkOnlyKey).value_or(false);
   }
 
-  root_ = new QVBoxLayout(this);
+  outer_ = new QVBoxLayout(this);
+  outer_->setContentsMargins(0, 0, 0, 0);
+  outer_->setSpacing(0);
+  auto* column = new QWidget;
+  column->setObjectName(QStringLiteral("list-column"));
+  outer_->addWidget(new PageWidth(column), 1);
+  root_ = new QVBoxLayout(column);
   root_->setContentsMargins(0, 0, 0, 0);
   root_->setSpacing(0);
 
@@ -176,17 +186,22 @@ DayListScreen::DayListScreen(pobi::ProviderContainer& providers, QWidget* parent
   dateSlot_ = new QVBoxLayout(dateHolder);
   dateSlot_->setContentsMargins(0, 0, 0, 0);
   dr->addWidget(dateHolder, 1);
+  chrome_ = new QWidget;
+  chrome_->setObjectName(QStringLiteral("list-chrome"));
+  auto* cl = new QHBoxLayout(chrome_);
+  cl->setContentsMargins(0, 0, 0, 0);
+  cl->setSpacing(L::kGap);
   auto* selectHolder = new QWidget;
   new QHBoxLayout(selectHolder);
   selectHolder->layout()->setContentsMargins(0, 0, 0, 0);
   selectToggle_ = selectHolder;
-  dr->addWidget(selectHolder, 0, Qt::AlignVCenter);
+  cl->addWidget(selectHolder, 0, Qt::AlignVCenter);
   // Adding a building to a round works while selecting and while busy too.
   auto* addBuilding = new TapFace(new LumoIcon(LumoGlyph::buildingOffice, 20, AppTheme::colors().inkText),
                                   [this] { if (actions_.addBuilding && day_) actions_.addBuilding(*day_); },
                                   QStringLiteral("list-add-building"), t.listAddBuilding());
   addBuilding->setFixedSize(44, 44);
-  dr->addWidget(addBuilding, 0, Qt::AlignVCenter);
+  cl->addWidget(addBuilding, 0, Qt::AlignVCenter);
   root_->addWidget(dateRow_);
 
   header_ = new QWidget;
@@ -283,6 +298,22 @@ DayListScreen::DayListScreen(pobi::ProviderContainer& providers, QWidget* parent
   edits_ = new DayListEdits(this, providers_);
   actions_ = edits_->actions();
 
+  // The first-assign tip stands over the painted assign button of one flat; taps go through to the list.
+  auto* target = new QWidget;
+  target->setAttribute(Qt::WA_TransparentForMouseEvents);
+  assignTip_ = new PointerTip({.id = PointerId::firstAssign,
+                               .title = t.pointerAssignLead(),
+                               .body = t.pointerAssignLine(),
+                               .child = target,
+                               .bottomLimit = totals_,
+                               .container = &providers_},
+                              list_->viewport());
+  assignTip_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  assignTip_->hide();
+  connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeAssignTip(); });
+  connect(list_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { placeAssignTip(); });
+  applyForm();
+
   watch_ = new pobi::WatchScope(this, providers_, [this] { render(); });
   watch_->rebuildNow();
 }
@@ -301,6 +332,7 @@ std::optional<QDate> DayListScreen::shownDay() const { return day_; }
 
 void DayListScreen::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
+  applyForm();
   TopReserve::applyTo(root_, this, 0);
   // The search waits to be asked for: the screen opens with the list, not the field, in focus.
   QPointer<DayListScreen> self(this);
@@ -309,8 +341,54 @@ void DayListScreen::showEvent(QShowEvent* e) {
   }, Qt::QueuedConnection);
 }
 
+void DayListScreen::applyForm() {
+  const bool desktop = pobi::Desktop::of(this);
+  if (desktop_ == desktop) return;
+  desktop_ = desktop;
+  auto* dateRow = static_cast<QHBoxLayout*>(dateRow_->layout());
+  if (desktop) {
+    dateRow->removeWidget(chrome_);
+    // The bar keeps 16 after its last action.
+    chrome_->layout()->setContentsMargins(0, 0, 16, 0);
+    bar_ = new PobiGlassAppBar({.title = uiTexts(this).tileList(), .actions = {chrome_}});
+    bar_->setObjectName(QStringLiteral("list-app-bar"));
+    outer_->insertWidget(0, bar_);
+    // The desktop rows of the flats take the pane's whole width, not a reading column.
+    PageCap::set(this, PageCap::kUnbounded, false);
+  } else {
+    setProperty("pobiPageCap", QVariant());
+    if (bar_) {
+      chrome_->setParent(nullptr);
+      delete bar_;
+      bar_ = nullptr;
+    }
+    chrome_->layout()->setContentsMargins(0, 0, 0, 0);
+    dateRow->addWidget(chrome_, 0, Qt::AlignVCenter);
+  }
+}
+
+void DayListScreen::placeAssignTip() {
+  const int row = tipFlatId_.isEmpty() ? -1 : list_->dayModel()->rowOfKey(QStringLiteral("flat-card-") + tipFlatId_);
+  // The tip stands only over a button that can be pressed now.
+  const bool pressable = row >= 0 && !busy_ && !selecting_ && stack_->currentWidget() == list_;
+  const QRect box = pressable ? list_->dayDelegate()->partRect(list_->dayModel()->index(row),
+                                                               DayListDelegate::Part::assign)
+                              : QRect();
+  if (box.isEmpty()) {
+    assignTip_->setShow(false);
+    assignTip_->hide();
+    return;
+  }
+  assignTip_->setGeometry(box);
+  assignTip_->show();
+  assignTip_->setShow(true);
+}
+
 void DayListScreen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
+  applyForm();
+  QMetaObject::invokeMethod(this, [self = QPointer<DayListScreen>(this)] { if (self) self->placeAssignTip(); },
+                            Qt::QueuedConnection);
   totals_->setFixedWidth(std::min(width() - 2 * L::kSide, width() >= L::kWideFrom ? L::kBarMaxWide : width()));
 }
 
@@ -591,6 +669,15 @@ void DayListScreen::render() {
   const AppLocalizations& t = uiTexts(this);
   pobi::WatchScope& w = *watch_;
   const auto today = w.watch(orgTodayProvider);
+  // Whatever this pass shows, the tip follows it once the list has laid its entries out.
+  struct TipAfter {
+    DayListScreen* screen;
+    ~TipAfter() {
+      QMetaObject::invokeMethod(screen, [self = QPointer<DayListScreen>(screen)] { if (self) self->placeAssignTip(); },
+                                Qt::QueuedConnection);
+    }
+  } tipAfter{this};
+  tipFlatId_.clear();
   if (!day_ && !today.hasValue()) {
     header_->hide();
     foot_->hide();
@@ -778,6 +865,13 @@ void DayListScreen::render() {
     else showState(state, kind);
     return;
   }
+  // The first-assign tip goes to the first flat nobody works on, from today on.
+  if (!selecting_ && today.hasValue() && d >= today.value())
+    for (const DayListEntry& e : body_.entries)
+      if (e.kind == DayListEntry::Kind::flat && e.row.assignees.isEmpty()) {
+        tipFlatId_ = e.row.flat.id();
+        break;
+      }
   showList();
   list_->setReorder(!body_.grouped && !body_.searching,
                     [this](int from, int to) { reorder(from, to); });

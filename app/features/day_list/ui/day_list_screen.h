@@ -7,6 +7,7 @@
 #include "app/features/day_list/logic/day_list_edit_rules.h"
 #include "app/features/day_list/logic/day_list_groups.h"
 #include "app/features/day_list/ui/day_list_entries.h"
+#include "app/core/ui/shell/split_page.h"
 #include "platform/state/provider.h"
 
 #include <QDate>
@@ -31,10 +32,14 @@ class DayListEdits;
 class DayListView;
 class DayTotalsBar;
 class GlassSearchField;
+class PobiGlassAppBar;
+class PointerTip;
 class StaleVeil;
 class StyledText;
 
-class DayListScreen : public QWidget {
+// On a desktop-size window the screen brings its own page with a glass app bar (the select toggle and
+// the add-building button stand there); a pushed page then shows no title bar of its own.
+class DayListScreen : public QWidget, public PaneRootScreen {
   Q_OBJECT
  public:
   // Every per-flat and bulk change of the day; each receives the shown day. Unset ones do nothing.
@@ -92,6 +97,11 @@ class DayListScreen : public QWidget {
   [[nodiscard]] const DayListBody& body() const { return body_; }
   [[nodiscard]] bool staleShown() const { return stale_; }
   [[nodiscard]] QString stateShown() const { return stateKind_; }
+  // The desktop form's app bar; none on a phone-size window.
+  [[nodiscard]] PobiGlassAppBar* appBar() const { return bar_; }
+  // The flat whose assign button carries the first-assign tip; empty for none.
+  [[nodiscard]] QString tipFlatId() const { return tipFlatId_; }
+  [[nodiscard]] PointerTip* assignTip() const { return assignTip_; }
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -100,6 +110,10 @@ class DayListScreen : public QWidget {
  private:
   struct LastData;
   void render();
+  // Phone or desktop form, built again when the window crosses the desktop width.
+  void applyForm();
+  // Lays the tip over the assign button of the flat it names, or hides it.
+  void placeAssignTip();
   void showState(QWidget* w, const QString& kind);
   void showList();
   void refreshHeader(const DayListBody& body);
@@ -129,6 +143,12 @@ class DayListScreen : public QWidget {
   QString stateKind_;
 
   QVBoxLayout* root_ = nullptr;
+  QVBoxLayout* outer_ = nullptr;
+  QWidget* chrome_ = nullptr;  // the select toggle and the add-building button
+  PobiGlassAppBar* bar_ = nullptr;
+  std::optional<bool> desktop_;
+  PointerTip* assignTip_ = nullptr;
+  QString tipFlatId_;
   QWidget* dateRow_ = nullptr;
   QVBoxLayout* dateSlot_ = nullptr;
   QWidget* selectToggle_ = nullptr;

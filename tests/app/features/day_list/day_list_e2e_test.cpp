@@ -7,7 +7,10 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
 #include "app/core/live/live_invalidations.h"
+#include "app/core/ui/behaviour/pointer_tip.h"
 #include "app/core/ui/feedback/app_feedback.h"
+#include "app/core/ui/shell/pobi_bars.h"
+#include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/day_list/data/day_list_providers.h"
 #include "app/features/day_list/ui/day_list_screen.h"
@@ -359,6 +362,97 @@ TEST(DayListE2e, BulkStatusAssignManyAndClear) {
   EXPECT_EQ(e.rowOf(team.flats[0]).status, DayStatus::turnover);
   EXPECT_EQ(e.rowOf(team.flats[3]).assignees.size(), 1);
   ASSERT_TRUE(team.until([&] { return e.screen->overlays().clearedFlats.isEmpty(); }));
+}
+
+TEST(DayListE2e, ASetStatusHandsTheFlatToTheWorkerPlannedThere) {
+  Team team;
+  // Ivo is planned today in the Harbour area (Quay Loft's); Hana in Mill Court, but as a draft.
+  {
+    auto db = pobitest::superuser();
+    pqxx::work tx(*db);
+    const std::string o = tx.quote(team.org.id);
+    const std::string noon = tx.quote(team.day.toString(Qt::ISODate).toStdString() + " 12:00Z");
+    tx.exec("insert into public.planned_shifts (org_id, worker_id, starts_at, ends_at, published_at, area_option_ids) "
+            "select " + o + ", " + tx.quote(team.ivo.id) + ", " + noon + ", " + noon + "::timestamptz + interval '4 hours', "
+            "now(), array_agg(id) from public.flat_options where org_id = " + o + " and label = 'Harbour'");
+    tx.commit();
+  }
+  Edits e(team);
+  ASSERT_TRUE(team.until([&] { return e.screen->list()->dayModel()->rowCount() == 6; }));
+  const std::string d = team.day.toString(Qt::ISODate).toStdString();
+  const auto placesOf = [&](const pobitest::TestMember& who, const std::string& flat) {
+    return e.count("select count(*) from public.assignment_flats af join public.daily_assignments da on da.id = "
+                   "af.assignment_id where da.housekeeper_id = '" + who.id + "' and da.work_date = '" + d +
+                   "' and af.flat_id = '" + flat + "'");
+  };
+
+  // A new status on a flat of nobody's area assigns nobody.
+  DayListRow rose = e.rowOf(team.flats[2]);
+  pobitest::run(e.screen->edits()->setStatus(rose, team.day, DayStatus::turnover, rose.flags), 20'000);
+  EXPECT_EQ(e.count("select count(*) from public.daily_assignments where work_date = '" + d + "' and housekeeper_id = '" +
+                    team.ivo.id + "'"), 1);  // his building round only
+
+  DayListRow quay = e.rowOf(team.flats[3]);
+  ASSERT_TRUE(quay.assignees.isEmpty());
+  pobitest::run(e.screen->edits()->setStatus(quay, team.day, DayStatus::turnover, quay.flags), 20'000);
+  ASSERT_TRUE(team.until([&] { return placesOf(team.ivo, team.flats[3]) == 1; }));
+  ASSERT_TRUE(team.until([&] {
+    const DayListRow r = e.rowOf(team.flats[3]);
+    return r.status == DayStatus::turnover && r.assignees.size() == 1 && r.assignees[0].personId == q(team.ivo.id);
+  }));
+  QStringList toasts;
+  for (ToastBar* bar : e.w.window.findChildren<ToastBar*>())
+    for (StyledText* t : bar->findChildren<StyledText*>()) toasts << t->text();
+  EXPECT_TRUE(toasts.join(' ').contains(uiTexts().listAutoAssigned(q(team.ivo.fullName)))) << toasts.join('|').toStdString();
+
+  // Set again, the status finds him already there and adds nobody.
+  quay = e.rowOf(team.flats[3]);
+  pobitest::run(e.screen->edits()->setStatus(quay, team.day, DayStatus::checkout, quay.flags), 20'000);
+  EXPECT_EQ(placesOf(team.ivo, team.flats[3]), 1);
+  EXPECT_EQ(placesOf(team.hana, team.flats[3]), 0);
+}
+
+TEST(DayListE2e, TheDesktopFormBringsItsBarAndTheTipPointsAtTheFirstOpenFlat) {
+  Team team;
+  sheettest::Window w(1280, 800);
+  ProvidersOf::setScope(&w.window, team.c.get());
+  auto* layout = new QVBoxLayout(w.base);
+  auto* screen = new DayListScreen(*team.c);
+  layout->addWidget(screen);
+  screen->setGroupBy(DayListGroupBy::none);
+  ASSERT_TRUE(team.until([&] { return screen->list()->dayModel()->rowCount() == 6; }));
+  ASSERT_TRUE(screen->appBar());
+  EXPECT_TRUE(screen->appBar()->isAncestorOf(screen->findChild<QWidget*>("list-select")));
+  EXPECT_TRUE(screen->appBar()->isAncestorOf(screen->findChild<QWidget*>("list-add-building")));
+  // Quay Loft is the first flat in the list's order with nobody on it.
+  EXPECT_EQ(screen->tipFlatId(), q(team.flats[3]));
+  ASSERT_TRUE(team.until([&] { return screen->assignTip()->showing(); }));
+  const QModelIndex index = screen->list()->dayModel()->index(Team::rowOf(screen, team.flats[3]));
+  EXPECT_EQ(screen->assignTip()->geometry(),
+            screen->list()->dayDelegate()->partRect(index, DayListDelegate::Part::assign));
+  // Not while the buttons are disabled, nor while selecting.
+  screen->setBusy(true);
+  ASSERT_TRUE(team.until([&] { return !screen->assignTip()->showing(); }));
+  screen->setBusy(false);
+  screen->toggleSelecting();
+  EXPECT_TRUE(screen->tipFlatId().isEmpty());
+  screen->toggleSelecting();
+  // No tip on a past day.
+  screen->setDay(team.day.addDays(-1));
+  EXPECT_TRUE(screen->tipFlatId().isEmpty());
+
+  // A phone-size window puts the controls back on the date row.
+  w.window.resize(390, 844);
+  ASSERT_TRUE(team.until([&] { return !screen->appBar(); }));
+  EXPECT_TRUE(screen->findChild<QWidget*>("list-date-row")->isAncestorOf(screen->findChild<QWidget*>("list-select")));
+  delete screen;
+
+  // The tip on the one flat a search leaves.
+  pobitest::shootVariants("day-list-tip", [&](const pobitest::ShotVariant&) {
+    auto* shown = new DayListScreen(*team.c);
+    shown->setQuery("Quay");
+    return team.scoped(shown);
+  });
 }
 
 TEST(DayListE2e, RefusedWritesLeaveTheListAsItWas) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/core/ui/text/ui_texts.h"
+#include "app/features/day_list/data/area_backfill.h"
 #include "app/features/day_list/data/day_list_repository.h"
 #include "app/features/day_list/logic/bulk_assign.h"
 #include "app/features/day_list/logic/day_list_totals.h"
@@ -248,6 +249,124 @@ TEST(DayListBulk, PlansOnlyNewPeoplePerKind) {
   EXPECT_TRUE(planBulkAssign({row({"x"}, {}, {}, {person("H")})}, {}, {"H"}).isEmpty());
   EXPECT_EQ(occupancyFor(std::nullopt), Occupancy::turnover);
   EXPECT_EQ(occupancyFor(DayStatus::staying), Occupancy::staying);
+}
+
+namespace {
+
+// A flat in an area and/or a building (by option id).
+Flat placed(const QString& id, const QString& area, const QString& building) {
+  QJsonObject r{{"id", id}, {"org_id", "o"}, {"name", id}};
+  if (!area.isEmpty()) r.insert("area_option_id", area);
+  if (!building.isEmpty()) r.insert("building_option_id", building);
+  return Flat::fromJson(r);
+}
+
+PlannedShift shift(const char* worker, const char* startsUtc, const QString& kind, QStringList areas,
+                   QStringList buildings = {}) {
+  QJsonObject r{{"id", QString("s-") + worker + startsUtc}, {"org_id", "o"}, {"starts_at", startsUtc},
+                {"ends_at", "2031-06-03T23:00:00Z"}, {"assign_kind", kind},
+                {"area_option_ids", QJsonArray::fromStringList(areas)},
+                {"building_option_ids", QJsonArray::fromStringList(buildings)}};
+  r.insert("worker_id", worker ? QJsonValue(worker) : QJsonValue());
+  return PlannedShift::fromJson(r);
+}
+
+}  // namespace
+
+TEST(PlannedShiftRecords, ReadPlacesKindTasksAndTheirDay) {
+  const PlannedShift bare = PlannedShift::fromJson(
+      {{"id", "s"}, {"org_id", "o"}, {"starts_at", "2031-06-02T23:30:00Z"}, {"ends_at", "2031-06-03T02:00:00Z"},
+       {"planned_shift_tasks", QJsonValue()}, {"area_option_ids", QJsonValue()}, {"assign_kind", "elsewhere"}});
+  EXPECT_TRUE(bare.tasks.isEmpty());
+  EXPECT_TRUE(bare.areaOptionIds.isEmpty());
+  EXPECT_FALSE(bare.coversAnyPlace());
+  EXPECT_EQ(bare.breakMinutes, 0);
+  EXPECT_EQ(bare.assignKind, ShiftAssignKind::cleaning);
+  // The start's calendar day in the zone, not in UTC.
+  EXPECT_EQ(bare.dayIn("Europe/Berlin"), QDate(2031, 6, 3));
+  EXPECT_EQ(bare.dayIn("UTC"), QDate(2031, 6, 2));
+
+  const PlannedShift full = PlannedShift::fromJson(
+      {{"id", "s"}, {"org_id", "o"}, {"starts_at", "2031-06-02T08:00:00Z"}, {"ends_at", "2031-06-02T12:00:00Z"},
+       {"break_minutes", 30.7}, {"assign_kind", "both"}, {"building_option_ids", QJsonArray{"b1"}},
+       {"planned_shift_tasks", QJsonArray{QJsonObject{{"id", "t1"}, {"label", "Keys"}, {"sort_order", 200}},
+                                          QJsonObject{{"id", "t2"}, {"label", "Bins"}},
+                                          QJsonObject{{"id", "t3"}, {"label", "Post"}, {"sort_order", 5}}}}});
+  QStringList order;
+  for (const ShiftTask& t : full.tasks) order << t.id;
+  EXPECT_EQ(order, QStringList({"t3", "t2", "t1"}));
+  EXPECT_EQ(full.breakMinutes, 30);
+  EXPECT_EQ(full.assignKind, ShiftAssignKind::both);
+  EXPECT_TRUE(full.coversAnyPlace());
+  EXPECT_THROW((void)PlannedShift::fromJson({{"id", "s"}, {"org_id", "o"}, {"starts_at", "2031-06-02T08:00:00Z"}}),
+               PlannedShiftFormatError);
+  EXPECT_THROW((void)PlannedShift::fromJson({{"id", "s"}, {"org_id", "o"}, {"starts_at", "2031-06-02T08:00:00Z"},
+                                             {"ends_at", "2031-06-02T12:00:00Z"}, {"area_option_ids", "a1"}}),
+               PlannedShiftFormatError);
+}
+
+TEST(DayListBulk, PlannedShiftsPickWhoCoversAFlat) {
+  const QDate day(2031, 6, 2);
+  const Flat inArea = placed("f", "A", "B");
+  const Flat inBuilding = placed("g", "", "B");
+  const Flat loose = placed("h", "", "");
+  struct Case {
+    const char* name;
+    Flat flat;
+    QList<PlannedShift> shifts;
+    QStringList leaveOut;
+    DayFlags flags;
+    QStringList housekeepers;
+    QStringList handymen;
+  };
+  const DayFlags fix{.maintenance = true};
+  const QList<Case> cases{
+      {"by area", inArea, {shift("h1", "2031-06-02T08:00:00Z", "cleaning", {"A"})}, {}, {}, {"h1"}, {}},
+      {"by building when the area is not covered", inArea,
+       {shift("h1", "2031-06-02T08:00:00Z", "cleaning", {"Z"}, {"B"})}, {}, {}, {"h1"}, {}},
+      {"a flat with neither is reached by nobody", loose,
+       {shift("h1", "2031-06-02T08:00:00Z", "both", {"A"}, {"B"})}, {}, fix, {}, {}},
+      {"a building flat is not reached by areas", inBuilding,
+       {shift("h1", "2031-06-02T08:00:00Z", "cleaning", {"A"})}, {}, {}, {}, {}},
+      {"two shifts of one worker take them once", inArea,
+       {shift("h1", "2031-06-02T08:00:00Z", "cleaning", {"A"}), shift("h1", "2031-06-02T14:00:00Z", "cleaning", {}, {"B"})},
+       {}, {}, {"h1"}, {}},
+      {"open shifts and people already there are left out", inArea,
+       {shift(nullptr, "2031-06-02T08:00:00Z", "cleaning", {"A"}), shift("h1", "2031-06-02T08:00:00Z", "cleaning", {"A"}),
+        shift("h2", "2031-06-02T09:00:00Z", "cleaning", {"A"})},
+       {"h1"}, {}, {"h2"}, {}},
+      {"both works either way, maintenance only with the reminder", inArea,
+       {shift("b1", "2031-06-02T08:00:00Z", "both", {"A"}), shift("m1", "2031-06-02T08:00:00Z", "maintenance", {"A"})},
+       {}, fix, {"b1"}, {"b1", "m1"}},
+      {"no reminder, no handymen", inArea, {shift("m1", "2031-06-02T08:00:00Z", "maintenance", {"A"})}, {}, {}, {}, {}},
+      // 23:30 in Berlin is the next day in UTC; the day in the organisation's zone counts.
+      {"a late start belongs to its own day", inArea,
+       {shift("h1", "2031-06-02T21:30:00Z", "cleaning", {"A"}), shift("h2", "2031-06-02T22:30:00Z", "cleaning", {"A"})},
+       {}, {}, {"h1"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(autoAssignHousekeepers(c.leaveOut, day, c.flat, c.shifts, "Europe/Berlin"), c.housekeepers);
+    EXPECT_EQ(autoAssignHandymen(c.leaveOut, day, c.flags, c.flat, c.shifts, "Europe/Berlin"), c.handymen);
+  }
+}
+
+TEST(AreaBackfill, PicksFlatsWithAPlanThatTheShiftCovers) {
+  const QList<Flat> flats{placed("a1", "A", ""), placed("b1", "", "B"), placed("ab", "A", "B"), placed("none", "", ""),
+                          placed("z", "Z", "")};
+  const QHash<QString, DayStatus> statuses{{"a1", DayStatus::staying}, {"b1", DayStatus::turnover},
+                                           {"ab", DayStatus::checkout}, {"none", DayStatus::turnover},
+                                           {"z", DayStatus::turnover}};
+  // Areas only: flats of the area; a building flat without the area is not reached.
+  EXPECT_EQ(backfillCleaningPicks(flats, statuses, {}, {"A"}, {}), QStringList({"a1", "ab"}));
+  EXPECT_EQ(backfillCleaningPicks(flats, statuses, {}, {}, {"B"}), QStringList({"b1", "ab"}));
+  // Already in the round, or without a status: not added.
+  EXPECT_EQ(backfillCleaningPicks(flats, {{"a1", DayStatus::staying}, {"b1", DayStatus::turnover}}, {"a1"}, {"A"}, {"B"}),
+            QStringList({"b1"}));
+  const QList<FlatDayStatusRow> rows{{"a1", {.maintenance = true}, {}, {}}, {"b1", {.deepCleaning = true}, {}, {}},
+                                     {"none", {.maintenance = true}, {}, {}}, {"ab", {.maintenance = true}, {}, {}}};
+  EXPECT_EQ(backfillMaintenancePicks(flats, rows, {"A"}, {"B"}), QStringList({"a1", "ab"}));
+  EXPECT_TRUE(backfillMaintenancePicks(flats, rows, {}, {}).isEmpty());
 }
 
 namespace {
