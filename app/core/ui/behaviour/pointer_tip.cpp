@@ -8,6 +8,7 @@
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/motion/motion.h"
+#include "app/core/ui/paint/shadow_underlay.h"
 #include "app/core/ui/paint/soft_shadow.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/shell/shown_tab.h"
@@ -151,6 +152,19 @@ PointerCard::PointerCard(PointerId id, QString title, QString body, std::functio
   setLiveRegion(this);
   setFocusPolicy(Qt::ClickFocus);
   setLayoutFor(300, true, 150);
+  // The shadow reaches well past the card, so it is painted under it rather than cut at its edges.
+  const Shadows shadow{{AppTheme::alpha(c.ink, 0.24), {0, 16}, 34, 0}};
+  ShadowUnderlay::cast(this, ShadowUnderlay::reachOf(shadow), [this, shadow](QPainter& p, const QRectF& at) {
+    if (opacity_ <= 0.02) return;
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(opacity_);
+    const QRectF body = below_ ? at.adjusted(0, kArrowRoom, 0, 0) : at.adjusted(0, 0, 0, -kArrowRoom);
+    const QPointF pivot(at.center().x(), below_ ? body.top() : body.bottom());
+    p.translate(pivot);
+    p.scale(scale_, scale_);
+    p.translate(-pivot);
+    paintShadows(p, body, 18, softShadow(this, shadow), true);
+  });
 }
 
 void PointerCard::setLayoutFor(double width, bool below, double arrow) {
@@ -171,6 +185,7 @@ void PointerCard::setFade(double opacity, double scale) {
   scale_ = scale;
   for (QWidget* w : findChildren<QWidget*>()) w->setVisible(opacity > 0.02);
   update();
+  if (ShadowUnderlay* under = ShadowUnderlay::of(this)) under->update();
 }
 
 void PointerCard::paintEvent(QPaintEvent*) {
@@ -184,7 +199,6 @@ void PointerCard::paintEvent(QPaintEvent*) {
   p.translate(pivot);
   p.scale(scale_, scale_);
   p.translate(-pivot);
-  paintShadows(p, body, 18, softShadow(this, {{AppTheme::alpha(c.ink, 0.24), {0, 16}, 34, 0}}));
   // The arrow: a 14-point square turned 45°, behind the body, its box 6 past the card's edge.
   p.save();
   const double cy = below_ ? body.top() - 6 + 7 : body.bottom() + 6 - 7;
