@@ -55,4 +55,9 @@ inline constexpr double kCameraMax = 560;
 inline constexpr double kCameraRadius = 26;
 inline constexpr double kCameraGlyph = 32;
 
+// The editor's step rows (the handle at the start edge) and the gap between choice cards.
+inline constexpr int kStepRow = 52;
+inline constexpr int kStepRowPad = 4;
+inline constexpr int kChoiceGap = 10;
+
 }  // namespace app::TaskDetailLook

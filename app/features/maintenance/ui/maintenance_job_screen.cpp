@@ -28,7 +28,7 @@
 #include "app/core/util/failure_reason.h"
 #include "app/features/housekeeping/ui/widgets/checklist_pieces.h"
 #include "app/features/housekeeping/ui/widgets/clock_in_required.h"
-#include "app/features/housekeeping/ui/widgets/flat_proofs.h"
+#include "app/features/tasks/ui/widgets/add_photo_sheet.h"
 #include "app/features/maintenance/data/maintenance_providers.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/timeclock/ui/widgets/clock_in_required.h"
@@ -883,7 +883,7 @@ QCoro::Task<void> MaintenanceJobScreen::photosFlow(PhotoFiling filing, std::opti
   const MaintenanceJob job = *job_;
   pobi::ProviderContainer& providers = providers_;
   addingPhotos_ = true;
-  auto picking = pickProofPhotos();
+  auto picking = showAddPhotosSheet(this, {.allowVideo = true});
   const QList<PickedPhoto> picked = co_await std::move(picking);
   if (!self) co_return;
   addingPhotos_ = false;

@@ -31,6 +31,7 @@
 #include "app/core/util/failure_reason.h"
 #include "app/core/util/uuid.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
+#include "app/features/housekeeping/ui/widgets/reorder_handle.h"
 #include "app/features/tasks/data/task_providers.h"
 #include "app/features/tasks/ui/widgets/add_photo_sheet.h"
 #include "app/features/tasks/ui/widgets/task_attachments_section.h"
@@ -194,6 +195,36 @@ class PendingTile : public QWidget {
 };
 
 }  // namespace
+
+HowOftenSheet::HowOftenSheet(RecurrenceFreq current, std::optional<QString> eyebrow, QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("how-often-sheet"));
+  const AppLocalizations& t = uiTexts(this);
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(D::kChoiceGap);
+  col->addWidget(new GlassSheetHeader({.title = t.taskHowOften(), .eyebrow = std::move(eyebrow)}));
+  for (const RecurrenceFreq f : {RecurrenceFreq::daily, RecurrenceFreq::weekly, RecurrenceFreq::monthly}) {
+    // The lead glyph marks the current choice, so no trailing tick as well.
+    auto* card = new GlassDestinationCard({.label = label(f, t),
+                                           .glyph = f == current ? LumoGlyph::tick : LumoGlyph::repeat,
+                                           .onTap = [this, f] { popSheet(this, int(f)); },
+                                           .key = QStringLiteral("how-often-") + toWire(f)});
+    setAccessibleSelected(card->press(), f == current);
+    col->addWidget(card);
+  }
+  col->addStretch(1);
+}
+
+QCoro::Task<std::optional<RecurrenceFreq>> showHowOftenSheet(QWidget* context, RecurrenceFreq current,
+                                                             std::optional<QString> eyebrow) {
+  auto* sheet = new HowOftenSheet(current, std::move(eyebrow));
+  auto showing = showLiquidGlassSheetResult(context, sheet);
+  const pobi::RouteResult result = co_await std::move(showing);
+  if (!result || !result->isValid() || result->typeId() != QMetaType::Int) co_return std::nullopt;
+  const int f = result->toInt();
+  if (f < int(RecurrenceFreq::daily) || f > int(RecurrenceFreq::monthly)) co_return std::nullopt;
+  co_return RecurrenceFreq(f);
+}
 
 QCoro::Task<std::optional<bool>> showTaskEditorSheet(QWidget* context, TaskEditorAsk ask) {
   pobi::ProviderContainer& providers = ProvidersOf::providers(context);
@@ -369,6 +400,12 @@ void TaskEditorSheet::addStep(const QString& title) {
 void TaskEditorSheet::removeStep(int index) {
   if (index < 0 || index >= steps_.size()) return;
   steps_.removeAt(index);
+  render();
+}
+
+void TaskEditorSheet::moveStep(int from, int to) {
+  if (from < 0 || from >= steps_.size() || to < 0 || to >= steps_.size() || from == to) return;
+  steps_.move(from, to);
   render();
 }
 
@@ -600,19 +637,40 @@ void TaskEditorSheet::render() {
 
   // Steps.
   clearSlot(stepsSlot_);
+  stepHandles_.clear();
   if (!steps_.isEmpty()) {
     QList<QWidget*> rows;
-    for (int i = 0; i < steps_.size(); ++i) {
+    // The rows as laid out, for finding where a dragged handle was dropped.
+    auto laidOut = std::make_shared<std::vector<QWidget*>>();
+    QPointer<TaskEditorSheet> self = this;
+    const int n = int(steps_.size());
+    for (int i = 0; i < n; ++i) {
       auto* row = new QWidget;
       row->setObjectName(QStringLiteral("step-%1-%2").arg(i).arg(steps_[i].title));
-      row->setMinimumHeight(52);
+      row->setMinimumHeight(D::kStepRow);
       auto* h = new QHBoxLayout(row);
-      h->setContentsMargins(10, 4, 10, 4);
-      h->setSpacing(10);
-      auto* dots = new LumoIcon(LumoGlyph::dragDots, 18, AppTheme::colors().faint);
-      dots->setFixedSize(18, 18);
-      h->addWidget(dots);
-      h->addWidget(new StyledText(steps_[i].title, [] { return AppType::bodyMedium(); }), 1);
+      h->setContentsMargins(D::kStepRowPad, D::kStepRowPad, D::kChoiceGap, D::kStepRowPad);
+      h->setSpacing(D::kStepRowPad);
+      // The list is built again after a move, so the move waits until this handle has returned.
+      auto moveLater = [self, i](int to, bool byKey) {
+        if (!self) return;
+        QMetaObject::invokeMethod(self, [self, i, to, byKey] {
+          if (!self) return;
+          self->moveStep(i, to);
+          // The arrow keys keep working on the moved step.
+          if (byKey && to < self->stepHandles_.size() && self->stepHandles_[to]) self->stepHandles_[to]->setFocus(Qt::TabFocusReason);
+        }, Qt::QueuedConnection);
+      };
+      auto* handle = new ReorderHandle(
+          QStringLiteral("step-drag-%1").arg(i), steps_[i].title,
+          [moveLater, i, n](int by) {
+            if (i + by >= 0 && i + by < n) moveLater(i + by, true);
+          },
+          [moveLater, laidOut](QPoint global) { moveLater(rowIndexAt(*laidOut, global), false); });
+      stepHandles_ << handle;
+      h->addWidget(handle);
+      laidOut->push_back(row);
+      h->addWidget(new StyledText(steps_[i].title, [] { return AppType::bodyMedium(); }), 1, Qt::AlignVCenter);
       auto* disc = new GlassCloseDisc([this, i] { QMetaObject::invokeMethod(this, [this, i] { removeStep(i); }, Qt::QueuedConnection); },
                                       QStringLiteral("step-remove-%1").arg(i));
       disc->setToolTip(t.commonRemove());
@@ -732,17 +790,9 @@ QCoro::Task<void> TaskEditorSheet::pickDateTime(bool start) {
 
 QCoro::Task<void> TaskEditorSheet::pickFrequency() {
   QPointer<TaskEditorSheet> self = this;
-  const AppLocalizations& t = uiTexts(this);
-  std::vector<SheetMenuEntry<int>> entries;
-  const std::vector<std::pair<RecurrenceFreq, QString>> all{
-      {RecurrenceFreq::daily, QStringLiteral("daily")}, {RecurrenceFreq::weekly, QStringLiteral("weekly")},
-      {RecurrenceFreq::monthly, QStringLiteral("monthly")}};
-  for (const auto& [f, name] : all)
-    entries.push_back({.value = int(f), .label = label(f, t), .glyph = f == freq_ ? LumoGlyph::tick : LumoGlyph::repeat,
-                       .selected = f == freq_, .key = QStringLiteral("how-often-") + name});
-  auto awaiting6 = showSheetMenu<int>(this, entries, t.taskHowOften());
-  const std::optional<int> picked = co_await std::move(awaiting6);
-  if (self && picked) setFrequency(RecurrenceFreq(*picked));
+  auto asking = showHowOftenSheet(this, freq_, uiTexts(this).taskNewTask());
+  const std::optional<RecurrenceFreq> picked = co_await std::move(asking);
+  if (self && picked) setFrequency(*picked);
 }
 
 QCoro::Task<void> TaskEditorSheet::pickRepeatTime() {

@@ -10,6 +10,7 @@
 #include "platform/state/provider.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QSet>
 #include <QTime>
 #include <QWidget>
@@ -34,6 +35,18 @@ struct TaskEditorAsk {
 // True after a save, false when closed with the close disc, none when dismissed otherwise.
 QCoro::Task<std::optional<bool>> showTaskEditorSheet(QWidget* context, TaskEditorAsk ask);
 
+// The choice of how often a repeating task comes round: one card per frequency, the current one
+// ticked. A tap closes the sheet with that frequency.
+class HowOftenSheet : public QWidget {
+  Q_OBJECT
+ public:
+  HowOftenSheet(RecurrenceFreq current, std::optional<QString> eyebrow, QWidget* parent = nullptr);
+};
+
+// The chosen frequency, or none when the sheet was closed without a choice.
+QCoro::Task<std::optional<RecurrenceFreq>> showHowOftenSheet(QWidget* context, RecurrenceFreq current,
+                                                             std::optional<QString> eyebrow);
+
 struct TaskEditorStep {
   QString id;
   QString title;
@@ -52,6 +65,7 @@ class TaskEditorSheet : public QWidget {
   [[nodiscard]] const TaskFormErrors& errors() const { return errors_; }
   [[nodiscard]] bool busy() const { return busy_; }
   [[nodiscard]] bool repeating() const { return repeating_; }
+  [[nodiscard]] RecurrenceFreq frequency() const { return freq_; }
   [[nodiscard]] const QList<TaskEditorStep>& steps() const { return steps_; }
   [[nodiscard]] const std::optional<QString>& errorLine() const { return error_; }
   [[nodiscard]] const QList<PickedPhoto>& pendingPhotos() const { return pending_; }
@@ -75,6 +89,8 @@ class TaskEditorSheet : public QWidget {
   void setPermission(bool on) { permission_ = on, render(); }
   void addStep(const QString& title);
   void removeStep(int index);
+  // Moves a step to another place in the list; its id goes with it.
+  void moveStep(int from, int to);
   void addPendingPhotos(const QList<PickedPhoto>& photos);
   QCoro::Task<void> save();
 
@@ -130,6 +146,7 @@ class TaskEditorSheet : public QWidget {
   QWidget* assignRow_ = nullptr;
   QWidget* dueRow_ = nullptr;
   QWidget* weekdayRow_ = nullptr;
+  QList<QPointer<QWidget>> stepHandles_;
   QScrollArea* list_ = nullptr;
 };
 

@@ -247,6 +247,9 @@ struct Day {
     auto* strip = screen->findChild<FlatProofStrip*>();
     ASSERT_TRUE(strip);
     strip->add();
+    // The camera and library sheet: this build has no camera, so the files come from the computer.
+    ASSERT_TRUE(until(hanaDevice, [&] { return w.window.findChild<QWidget*>("photo-library") != nullptr; }));
+    answer(w, "photo-library");
     ASSERT_TRUE(until(hanaDevice, [&] { return !strip->busy(); }));
     screen->finish();
     // Finished, the page closes itself.

@@ -257,10 +257,8 @@ TEST_F(MaintenanceDay, AHandymanWorksAJobThroughWithPhotosWhileTheManagerFollows
   sheettest::Window w(390, 844);
   auto* day = show(w, handyman, new HandymanTodayScreen(*handyman.c));
   ASSERT_TRUE(until(handyman, [&] { return day->card(made.id) != nullptr; }));
-  auto* screen = new MaintenanceJobScreen(*handyman.c, made.id);
-  ProvidersOf::setScope(screen, handyman.c.get());
-  screen->resize(390, 844);
-  screen->show();
+  sheettest::Window jobWindow(390, 844);
+  auto* screen = show(jobWindow, handyman, new MaintenanceJobScreen(*handyman.c, made.id));
   ASSERT_TRUE(until(handyman, [&] { return screen->job().has_value(); }));
   ASSERT_TRUE(screen->findChild<QWidget*>("job-start"));
 
@@ -280,6 +278,10 @@ TEST_F(MaintenanceDay, AHandymanWorksAJobThroughWithPhotosWhileTheManagerFollows
   const QString target = jobUploadTarget(made.id, PhotoFiling::proof);
   handyman.transport->cut = true;
   screen->addPhotos(PhotoFiling::proof);
+  // The camera and library sheet: this build has no camera, so the photo comes from the computer.
+  ASSERT_TRUE(until(handyman, [&] { return jobWindow.window.findChild<QWidget*>("photo-library") != nullptr; }));
+  sheettest::finishMotion(jobWindow.nav);
+  sheettest::tap(jobWindow.window.findChild<QWidget*>("photo-library"));
   ASSERT_TRUE(until(handyman, [&] {
     const QList<PendingUpload> parked = handyman.c->read(pendingUploadsProvider(target));
     return parked.size() == 1 && parked.first().error;

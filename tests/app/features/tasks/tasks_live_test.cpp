@@ -124,6 +124,29 @@ TEST(TasksLive, ACreateRepeatedWithItsIdMakesOneTask) {
   EXPECT_EQ(superuserValue("select count(*) from public.tasks where org_id = $1", {org.id}), "1");
 }
 
+// Steps saved in a new order keep their rows (ids and ticks) and are read back in that order.
+TEST(TasksLive, ReorderedStepsKeepTheirRows) {
+  const auto org = pobitest::makeOrg({"manager", "worker"});
+  Session manager(org.byRole("manager"));
+  NewTask t = newTask("Boiler", {q(org.byRole("worker").id)});
+  t.stepTitles = {"Bleed", "Refill", "Test"};
+  const Task made = pobitest::run(manager.repo->create(t));
+  const Task before = *pobitest::run(manager.repo->byId(made.id));
+  ASSERT_EQ(before.subtasks.size(), 3);
+  pobitest::run(manager.repo->setStatus(before.subtasks[0].id, true));
+  TaskEdit edit{.assigneeIds = t.assigneeIds, .id = made.id, .title = made.title};
+  for (int i : {2, 0, 1}) edit.steps << TaskStep{before.subtasks[i].id, before.subtasks[i].title};
+  pobitest::run(manager.repo->update(edit));
+  const Task after = *pobitest::run(manager.repo->byId(made.id));
+  ASSERT_EQ(after.subtasks.size(), 3);
+  const QList<int> order{2, 0, 1};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(after.subtasks[i].id, before.subtasks[order[i]].id);
+    EXPECT_EQ(after.subtasks[i].title, before.subtasks[order[i]].title);
+  }
+  EXPECT_EQ(after.subtasks[1].status, TaskStatus::done);
+}
+
 TEST(TasksLive, PartsLeadToApprovalAndBack) {
   const auto org = pobitest::makeOrg({"admin", "worker", "worker"});
   const QString w1 = q(org.byRole("worker", 0).id);

@@ -21,6 +21,7 @@
 #include "app/features/housekeeping/data/housekeeping_providers.h"
 #include "app/features/housekeeping/ui/widgets/checklist_pieces.h"
 #include "app/features/housekeeping/ui/widgets/flat_proofs.h"
+#include "app/features/tasks/ui/widgets/add_photo_sheet.h"
 #include "app/features/housekeeping/ui/widgets/waiting_pieces.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/l10n/app_localizations.h"
@@ -89,7 +90,9 @@ class PickedThumb : public QWidget {
 };
 
 QCoro::Task<void> pickForSheet(QPointer<CheckCleanSheet> sheet) {
-  const QList<PickedPhoto> photos = co_await pickProofPhotos();
+  // Check photos are stills only.
+  auto picking = showAddPhotosSheet(sheet, {.allowVideo = false});
+  const QList<PickedPhoto> photos = co_await std::move(picking);
   if (sheet && !photos.isEmpty()) sheet->addPhotos(photos);
 }
 

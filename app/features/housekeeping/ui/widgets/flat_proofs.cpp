@@ -3,8 +3,6 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/media/batch_upload.h"
 #include "app/core/media/media_fetcher.h"
-#include "app/core/media/photo_processing.h"
-#include "app/core/platform/file_pick.h"
 #include "app/features/tasks/ui/widgets/add_photo_sheet.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -31,11 +29,8 @@
 #include "platform/ui/watch_scope.h"
 
 #include <QAbstractButton>
-#include <QFile>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QMimeDatabase>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -48,24 +43,6 @@ namespace L = FlatWorkLook;
 QString flatUploadTarget(const QString& assignmentFlatId, bool check, const std::optional<QString>& itemId) {
   QString slot = itemId ? QStringLiteral("item-") + *itemId : check ? QStringLiteral("check") : QStringLiteral("proof");
   return uploadTarget(assignmentFlatId, slot);
-}
-
-QCoro::Task<QList<PickedPhoto>> pickProofPhotos() {
-  auto awaiting1 = pickManyFiles(pobi::FilePicker::Kind::image);
-  const QList<pobi::PickedFile> files = co_await std::move(awaiting1);
-  QList<PickedPhoto> out;
-  QMimeDatabase types;
-  for (const pobi::PickedFile& file : files) {
-    QFile in(file.path);
-    if (!in.open(QIODevice::ReadOnly)) continue;
-    const QByteArray bytes = in.readAll();
-    const QString mime = types.mimeTypeForFileNameAndData(file.name, bytes).name();
-    auto awaiting2 = processPickedPhoto(bytes, mime, file.name);
-    const std::optional<ProcessedPhoto> small = co_await std::move(awaiting2);
-    if (!small) continue;
-    out.append(PickedPhoto{.name = small->fileName, .bytes = small->bytes, .mimeType = small->mimeType});
-  }
-  co_return out;
 }
 
 QCoro::Task<void> uploadFlatPhotos(pobi::ProviderContainer& providers, AssignmentFlat flat, QList<PickedPhoto> photos,
@@ -114,10 +91,7 @@ QCoro::Task<void> addFlatProofFlow(QWidget* context, pobi::ProviderContainer& pr
   const QString place = flat.placeName(uiTexts(context));
   const QString fullText = uiTexts(context).hkPhotosFull();
   // A flat's own proofs may be short videos; the manager's check photos are photos.
-  PickReporter report = [shown](PickMessage message) {
-    if (shown) AppFeedback::error(shown, message(uiTexts(shown)));
-  };
-  auto picking = pickLibraryPhotosMany(!check, report);
+  auto picking = showAddPhotosSheet(context, {.allowVideo = !check});
   QList<PickedPhoto> photos = co_await std::move(picking);
   if (photos.isEmpty()) co_return;
   QList<PickedPhoto> direct;

@@ -25,10 +25,6 @@ class FlatProofTile;
 [[nodiscard]] QString flatUploadTarget(const QString& assignmentFlatId, bool check = false,
                                        const std::optional<QString>& itemId = std::nullopt);
 
-// Picks photos on the device (the desktop's file dialog; a camera is not there) and makes each
-// small enough to send. Empty when cancelled or nothing could be read.
-QCoro::Task<QList<PickedPhoto>> pickProofPhotos();
-
 // Picks, then queues in the outbox (or uploads directly, see above). Completes once the picks are
 // queued and direct uploads have started.
 QCoro::Task<void> addFlatProofFlow(QWidget* context, pobi::ProviderContainer& providers, AssignmentFlat flat,

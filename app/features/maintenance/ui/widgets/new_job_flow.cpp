@@ -23,7 +23,7 @@
 #include "app/core/util/failure_reason.h"
 #include "app/core/util/uuid.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
-#include "app/features/housekeeping/ui/widgets/flat_proofs.h"
+#include "app/features/tasks/ui/widgets/add_photo_sheet.h"
 #include "app/features/housekeeping/ui/widgets/setup_pieces.h"
 #include "app/features/maintenance/data/maintenance_providers.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
@@ -302,7 +302,8 @@ QCoro::Task<void> NewJobDetailsSheet::pickDayFlow() {
 
 QCoro::Task<void> NewJobDetailsSheet::pickPhotosFlow() {
   QPointer<NewJobDetailsSheet> self(this);
-  const QList<PickedPhoto> picked = co_await pickProofPhotos();
+  auto picking = showAddPhotosSheet(this, {.allowVideo = true});
+  const QList<PickedPhoto> picked = co_await std::move(picking);
   if (self && !picked.isEmpty()) addPhotos(picked);
 }
 
