@@ -35,4 +35,13 @@ inline Percentiles percentiles(std::vector<double> v) {
   return p;
 }
 
+// One line of timings in ms: p50, p99, the worst and the total, for `n` of `what`.
+inline void printCosts(const char* label, const std::vector<double>& ms, const char* what) {
+  const Percentiles p = percentiles(ms);
+  double total = 0;
+  for (double v : ms) total += v;
+  std::printf("%s: p50 %.3f ms, p99 %.3f ms, worst %.3f ms, total %.0f ms for %zu %s\n", label, p.p50, p.p99,
+              ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end()), total, p.n, what);
+}
+
 }  // namespace benchsupport

@@ -43,14 +43,6 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 
 double msOf(qint64 ns) { return double(ns) / 1e6; }
 
-void printCosts(const char* what, const std::vector<double>& ms) {
-  const benchsupport::Percentiles p = benchsupport::percentiles(ms);
-  double total = 0;
-  for (double v : ms) total += v;
-  std::printf("%s: p50 %.3f ms, p99 %.3f ms, worst %.3f ms, total %.0f ms for %zu writes\n", what, p.p50, p.p99,
-              *std::max_element(ms.begin(), ms.end()), total, p.n);
-}
-
 // The server's own time for one call of `writes`, through `function`, as the member, rolled back.
 double serverMs(pqxx::connection& db, const std::string& member, const std::string& function, const QJsonArray& writes) {
   pqxx::work tx(db);
@@ -160,7 +152,7 @@ int main(int argc, char** argv) {
       refPrefs.flush();
       costs.push_back(msOf(t.nsecsElapsed()));
     }
-    printCosts("reference, queuing into the preferences file (UI thread)", costs);
+    benchsupport::printCosts("reference, queuing into the preferences file (UI thread)", costs, "writes");
   }
   {
     std::vector<double> costs;
@@ -172,7 +164,7 @@ int main(int argc, char** argv) {
       store.add(owner, e);
       costs.push_back(msOf(t.nsecsElapsed()));
     }
-    printCosts("queuing into the journal (UI thread; aim under 1 ms each)", costs);
+    benchsupport::printCosts("queuing into the journal (UI thread; aim under 1 ms each)", costs, "writes");
     const bool landed = store.waitOnDisk(owner);
     std::printf("all 1,000 on the disk %lld ms after the first was queued (%s)\n", static_cast<long long>(all.elapsed()),
                 landed ? "kept" : "NOT kept");
@@ -191,7 +183,7 @@ int main(int argc, char** argv) {
       pobitest::run(one.onDisk(owner));
       waits.push_back(msOf(t.nsecsElapsed()));
     }
-    printCosts("one write queued until answered kept (synced off the UI thread)", waits);
+    benchsupport::printCosts("one write queued until answered kept (synced off the UI thread)", waits, "writes");
   }
 
   const Profile me = Profile::fromJson(QJsonObject{{"id", owner.userId}, {"org_id", owner.orgId}, {"role", "worker"}});

@@ -3,7 +3,8 @@
 // painted for half a second), from the launch; how long the page took to settle once it first
 // showed (the intro's end); the CPU time, the peak memory and the memory in use once settled.
 // Runs each in turns, several times, and prints min, median and max of each figure beside the bare
-// window's, with Pobi's multiple of the bare window's median.
+// window's, with Pobi's multiple of the bare window's median; and how many shared libraries the
+// loader maps before main() for each, and for the app module Pobi loads after its first frame.
 //   startup_bench [--runs <n>] [--settled-on <objectName of the sign-in page>] [--pobi <binary>]
 //                 [--reference <Pobi of another build, with its libApp.so beside it>]
 // Needs the app's configuration (scripts/backend start writes env/dev.json) and a fresh device store,
@@ -96,6 +97,17 @@ std::optional<Run> runOnce(const QString& program, const QString& display, const
   return r;
 }
 
+// The shared libraries `file` needs, as ldd lists them (the loader's own lines left out).
+int librariesOf(const QString& file) {
+  QProcess ldd;
+  ldd.start(QStringLiteral("ldd"), {file});
+  if (!ldd.waitForFinished(20'000)) return -1;
+  int n = 0;
+  for (const QByteArray& line : ldd.readAllStandardOutput().split('\n'))
+    if (line.contains("=>")) ++n;
+  return n;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -160,7 +172,11 @@ int main(int argc, char** argv) {
       {"peak memory", &Run::rssMiB, "MiB", nullptr},
       {"memory in use, settled", &Run::idleMiB, "MiB", "within 1.5x the bare window"},
   };
-  std::printf("%d runs each, from the launch; min / median / max\n", runs);
+  std::printf("shared libraries mapped before main(): bare window %d, Pobi %d", librariesOf(subjects[0].program),
+              librariesOf(pobi));
+  const QString module = QFileInfo(pobi).absolutePath() + QStringLiteral("/libPobiApp.so");
+  if (QFileInfo::exists(module)) std::printf(" (its app module, loaded after the first frame, needs %d)", librariesOf(module));
+  std::printf("\n%d runs each, from the launch; min / median / max\n", runs);
   for (const Figure& f : figures) {
     std::printf("%s%s%s%s\n", f.label, f.aim ? " (aim: " : "", f.aim ? f.aim : "", f.aim ? ")" : "");
     const Spread bare = spread(subjects[0].runs, f.field);

@@ -27,7 +27,7 @@ class KeptFolders final : public pobi::RootedFolders {
 void keepDataIn(const QString& dir) {
   if (dir.isEmpty()) return;
   const QString root = QDir(dir).absolutePath();
-  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, root + QStringLiteral("/settings"));
+  keepSettingsIn(root);
   pobi::Device::instance().setFolders(std::make_shared<KeptFolders>(root));
   // The store lives where the support folder is, as it does by default.
   if (qEnvironmentVariableIsEmpty(pobi::Prefs::kDirEnv))

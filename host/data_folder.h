@@ -11,5 +11,8 @@ inline constexpr const char* kDataDirVariable = "POBI_DATA_DIR";
 // window's frame, and the cache, support, scratch and documents folders. Saved files still go to
 // the user's own downloads folder. Does nothing for an empty `dir`; call before the app starts.
 void keepDataIn(const QString& dir);
+// Only the window's frame (the toolkit's settings) under `dir`: what the launcher needs before the
+// app is loaded. keepDataIn does this too.
+void keepSettingsIn(const QString& dir);
 
 }  // namespace host

@@ -440,4 +440,10 @@ QByteArray Journal::frame(const QByteArray& record) {
 
 void Journal::failWritesForTests(bool fail) { gFailWrites.store(fail); }
 
+QString journals::folderOf(const Prefs& prefs, const QString& name) {
+  return QFileInfo(prefs.filePath()).absolutePath() + QLatin1Char('/') + name;
+}
+
+QString journals::fileOf(const QString& key) { return QString::fromLatin1(key.toUtf8().toHex()) + QStringLiteral(".log"); }
+
 }  // namespace pobi

@@ -12,6 +12,8 @@
 // When a write fails the journal gives up every record not on disk yet, cuts the file back to its
 // last synced size, reads it again (records()) and emits lost(); the waiting onDisk() calls answer
 // false.
+#include "platform/prefs/prefs.h"
+
 #include <QByteArray>
 #include <QFuture>
 #include <QList>
@@ -77,5 +79,24 @@ class Journal : public QObject {
   struct Waiter;
   QList<std::shared_ptr<Waiter>> waiters_;
 };
+
+// Journals kept beside a preferences store: a folder of their own, one file per owner, and one
+// object holding them per store, which lives as long as the store.
+namespace journals {
+
+// The child of `prefs` named `name`; none before it is made.
+template <typename T>
+T* held(Prefs& prefs, const QString& name) {
+  // By name: a class without its own meta-object would match any child.
+  return static_cast<T*>(prefs.findChild<QObject*>(name, Qt::FindDirectChildrenOnly));
+}
+// The folder `name` beside the store's file.
+[[nodiscard]] QString folderOf(const Prefs& prefs, const QString& name);
+// The file of an owner's key: in hex, so no key can reach outside the folder.
+[[nodiscard]] QString fileOf(const QString& key);
+// Whether a journal of `records` holding lists of `live` entries is mostly spent, and best rewritten.
+[[nodiscard]] inline bool spent(qsizetype records, qsizetype live) { return records > 2 * live + 32; }
+
+}  // namespace journals
 
 }  // namespace pobi

@@ -1,6 +1,7 @@
 #include "app/core/theme/app_theme.h"
 
 #include "app/core/theme/app_type.h"
+#include "app/core/theme/page_colour.h"
 
 #include <QApplication>
 
@@ -27,7 +28,7 @@ AppColorRoles roles() {
   r.surface = {255, 255, 255};
   r.glassCream = {252, 250, 246};
   r.glassTint = {253, 252, 249};
-  r.page = {250, 248, 243};
+  r.page = pageColour();
   r.paneSand = {245, 241, 234};
   r.rimSand = {241, 235, 225};
   r.lightCream = {241, 235, 223};

@@ -159,21 +159,15 @@ class HkJournals : public QObject {
   static inline const QString kName = QStringLiteral("hkOutboxJournals");
 
   static HkJournals& of(pobi::Prefs& prefs) {
-    // By name: a class without its own meta-object would match any child.
-    if (QObject* found = prefs.findChild<QObject*>(kName, Qt::FindDirectChildrenOnly))
-      return *static_cast<HkJournals*>(found);
-    return *new HkJournals(prefs);
+    HkJournals* held = pobi::journals::held<HkJournals>(prefs, kName);
+    return held ? *held : *new HkJournals(prefs);
   }
 
   static QString folderOf(const pobi::Prefs& prefs) {
-    return QFileInfo(prefs.filePath()).absolutePath() + QStringLiteral("/hk_outbox_journal");
+    return pobi::journals::folderOf(prefs, QStringLiteral("hk_outbox_journal"));
   }
 
-  // Member and organisation in hex, so no id can reach outside the folder.
-  static QString fileOf(const HkOwner& owner) {
-    return QString::fromLatin1((owner.userId + QLatin1Char('\n') + owner.orgId).toUtf8().toHex()) +
-           QStringLiteral(".log");
-  }
+  static QString fileOf(const HkOwner& owner) { return pobi::journals::fileOf(owner.userId + QLatin1Char('\n') + owner.orgId); }
 
   HkOwnerLists& lists(const HkOwner& owner) {
     const QString key = HkOutboxStore::keyOf(HkOutboxStore::kWaitingPrefix, owner);
@@ -210,7 +204,7 @@ class HkJournals : public QObject {
     if (live == 0) {
       lists.journal->rewrite({});
       lists.records = 0;
-    } else if (lists.records > 2 * live + 32) {
+    } else if (pobi::journals::spent(lists.records, live)) {
       lists.journal->rewrite(snapshotOf(lists));
       lists.records = 1;
     }

@@ -1,10 +1,20 @@
 #include "app/features/timeclock/data/punch_queue.h"
 
 #include "app/core/data/json_row.h"
+#include "app/core/support/crash_reporting.h"
 #include "app/features/timeclock/data/shift.h"
 
+#include "platform/prefs/journal.h"
+
+#include <QCoroFuture>
+#include <QFuture>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QObject>
+#include <QSet>
+
+#include <map>
+#include <memory>
 
 namespace app {
 
@@ -43,20 +53,210 @@ QJsonObject punchEntryAt(const QJsonArray& list, int i) {
 
 QString compactJson(const QJsonDocument& doc) { return QString::fromUtf8(doc.toJson(QJsonDocument::Compact)); }
 
-// A punch is on disk before the call returns, not only at the end of the event-loop turn: the app may
-// be killed right after a punch made without a network. A failed write stays pending in the store.
-void writeNow(pobi::Prefs& prefs) {
-  try {
-    prefs.flush();
-  } catch (const pobi::PrefsWriteError&) {
-  }
-}
-
 QJsonObject storedPunchMap(const pobi::Prefs& prefs, const QString& key) {
   const auto stored = prefs.getString(key);
   if (!stored) return {};
   return QJsonDocument::fromJson(stored->toUtf8()).object();
 }
+
+template <typename Entry>
+QList<Entry> storedPunchEntries(const pobi::Prefs& prefs, const QString& key) {
+  const QJsonArray list = storedPunchList(prefs, key);
+  QList<Entry> out;
+  out.reserve(list.size());
+  for (int i = 0; i < list.size(); ++i) out << Entry::fromJson(punchEntryAt(list, i));
+  return out;
+}
+
+template <typename Entry>
+QJsonArray punchArrayOf(const QList<Entry>& list) {
+  QJsonArray array;
+  for (const Entry& entry : list) array.append(entry.toJson());
+  return array;
+}
+
+QByteArray punchRecordOf(const QJsonObject& record) { return QJsonDocument(record).toJson(QJsonDocument::Compact); }
+
+QString punchKeyOf(const QString& base, const QString& member) { return base + QLatin1Char('.') + member; }
+
+// One member's lists as the journal gives them, with the journal they are kept in.
+struct PunchLists {
+  std::unique_ptr<pobi::Journal> journal;
+  QList<PendingPunch> pending;
+  QList<DroppedPunch> dropped;
+  QJsonObject realIds;
+  qsizetype records = 0;  // in the journal file since its last rewrite
+};
+
+void punchRemovePending(PunchLists& lists, const QString& id) {
+  lists.pending.removeIf([&](const PendingPunch& p) { return p.id() == id; });
+}
+
+// The records, oldest first: a whole state ("pending", "dropped" and "realIds"), a punch queued
+// ("add"), one that left ("gone"), one refused and so out of the queue ("dropped"), the refused ones
+// cleared ("cleared") or the real id of a queued clock-in ("realId" and "to").
+void punchFold(PunchLists& lists, const QList<QByteArray>& records) {
+  for (const QByteArray& bytes : records) {
+    try {
+      QJsonParseError error{};
+      const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+      if (error.error != QJsonParseError::NoError || !doc.isObject())
+        badPunchList(QStringLiteral("a record is not an object"));
+      const QJsonObject record = doc.object();
+      if (record.contains(QLatin1String("add"))) {
+        lists.pending.append(PendingPunch::fromJson(record.value(QLatin1String("add")).toObject()));
+      } else if (record.contains(QLatin1String("gone"))) {
+        punchRemovePending(lists, record.value(QLatin1String("gone")).toString());
+      } else if (record.contains(QLatin1String("realId"))) {
+        lists.realIds.insert(record.value(QLatin1String("realId")).toString(), record.value(QLatin1String("to")));
+      } else if (record.contains(QLatin1String("cleared"))) {
+        lists.dropped.clear();
+      } else if (record.contains(QLatin1String("pending"))) {
+        lists.pending.clear();
+        lists.dropped.clear();
+        for (const QJsonValue& p : record.value(QLatin1String("pending")).toArray())
+          lists.pending.append(PendingPunch::fromJson(p.toObject()));
+        for (const QJsonValue& d : record.value(QLatin1String("dropped")).toArray())
+          lists.dropped.append(DroppedPunch::fromJson(d.toObject()));
+        lists.realIds = record.value(QLatin1String("realIds")).toObject();
+      } else if (record.contains(QLatin1String("dropped"))) {
+        const DroppedPunch dropped = DroppedPunch::fromJson(record.value(QLatin1String("dropped")).toObject());
+        punchRemovePending(lists, dropped.id);
+        lists.dropped.append(dropped);
+      } else {
+        badPunchList(QStringLiteral("a record of no known kind"));
+      }
+    } catch (...) {
+      CrashReporting::report(QStringLiteral("punch queue record unreadable"), std::current_exception());
+    }
+  }
+  lists.records = records.size();
+}
+
+// The journals of one preferences store, kept beside its file; they live as long as the store.
+class PunchJournals : public QObject {
+ public:
+  static inline const QString kName = QStringLiteral("punchQueueJournals");
+
+  static PunchJournals& of(pobi::Prefs& prefs) {
+    PunchJournals* held = pobi::journals::held<PunchJournals>(prefs, kName);
+    return held ? *held : *new PunchJournals(prefs);
+  }
+
+  static QString folderOf(const pobi::Prefs& prefs) {
+    return pobi::journals::folderOf(prefs, QStringLiteral("punch_queue_journal"));
+  }
+
+  // Throws PunchQueueFormatError while an older version's list of the member cannot be read; it
+  // stays in the preferences, and nothing of the member is held until it can be read.
+  PunchLists& lists(const QString& member) {
+    auto it = members_.find(member);
+    if (it == members_.end()) it = members_.emplace(member, load(member)).first;
+    return it->second;
+  }
+
+  static void note(PunchLists& lists, const QJsonObject& record) {
+    lists.journal->append(punchRecordOf(record));
+    ++lists.records;
+  }
+
+  // Changes that no longer count are shed: the journal is rewritten once most of its records are
+  // spent, and deleted once nothing is left.
+  static void shed(PunchLists& lists) {
+    const qsizetype live = lists.pending.size() + lists.dropped.size() + lists.realIds.size();
+    if (live == 0) {
+      lists.journal->rewrite({});
+      lists.records = 0;
+    } else if (pobi::journals::spent(lists.records, live)) {
+      lists.journal->rewrite(snapshotOf(lists));
+      lists.records = 1;
+    }
+  }
+
+ private:
+  explicit PunchJournals(pobi::Prefs& prefs) : QObject(&prefs), prefs_(&prefs) { setObjectName(kName); }
+
+  // The lists as one record, made on the writer thread from copies taken now.
+  static std::function<QByteArray()> snapshotOf(const PunchLists& lists) {
+    return [pending = lists.pending, dropped = lists.dropped, realIds = lists.realIds] {
+      return punchRecordOf(QJsonObject{{QStringLiteral("pending"), punchArrayOf(pending)},
+                                  {QStringLiteral("dropped"), punchArrayOf(dropped)},
+                                  {QStringLiteral("realIds"), realIds}});
+    };
+  }
+
+  // The journal's lists, with what an older version kept in the preferences merged in: moved into
+  // the journal once, and out of the preferences only after it is on the disk there.
+  PunchLists load(const QString& member) {
+    PunchLists l;
+    l.journal = std::make_unique<pobi::Journal>(folderOf(*prefs_) + QLatin1Char('/') + pobi::journals::fileOf(member));
+    punchFold(l, l.journal->records());
+    if (mergeLegacy(member, l)) {
+      const bool empty = l.pending.isEmpty() && l.dropped.isEmpty() && l.realIds.isEmpty();
+      if (!empty) {
+        l.journal->rewrite(snapshotOf(l));
+        l.records = 1;
+      }
+      if (empty || l.journal->waitOnDisk()) {
+        for (const QString& base : {PunchQueue::kPendingKey, PunchQueue::kDroppedKey, PunchQueue::kRealIdsKey})
+          prefs_->remove(punchKeyOf(base, member));
+        try {
+          prefs_->flush();
+        } catch (const pobi::PrefsWriteError&) {
+          // Left in the preferences: merged again by id at the next start.
+        }
+      }
+    }
+    QObject::connect(l.journal.get(), &pobi::Journal::lost, this, [this, member] {
+      const auto it = members_.find(member);
+      if (it == members_.end()) return;
+      PunchLists& lists = it->second;
+      lists.pending.clear();
+      lists.dropped.clear();
+      lists.realIds = {};
+      punchFold(lists, lists.journal->records());
+      try {
+        mergeLegacy(member, lists);
+      } catch (...) {
+        CrashReporting::report(QStringLiteral("punch queue older list unreadable"), std::current_exception());
+      }
+    });
+    return l;
+  }
+
+  // Adds what the older lists hold and the journal does not; answers whether there were older lists.
+  bool mergeLegacy(const QString& member, PunchLists& l) {
+    const QString pendingKey = punchKeyOf(PunchQueue::kPendingKey, member);
+    const QString droppedKey = punchKeyOf(PunchQueue::kDroppedKey, member);
+    const QString realIdsKey = punchKeyOf(PunchQueue::kRealIdsKey, member);
+    if (!prefs_->contains(pendingKey) && !prefs_->contains(droppedKey) && !prefs_->contains(realIdsKey)) return false;
+    const QList<PendingPunch> pending = storedPunchEntries<PendingPunch>(*prefs_, pendingKey);
+    const QList<DroppedPunch> dropped = storedPunchEntries<DroppedPunch>(*prefs_, droppedKey);
+    QSet<QString> known;
+    for (const PendingPunch& p : l.pending) known.insert(p.id());
+    QList<PendingPunch> older;
+    for (const PendingPunch& p : pending)
+      if (!known.contains(p.id())) older.append(p);
+    l.pending = older + l.pending;
+    known.clear();
+    for (const DroppedPunch& d : l.dropped) known.insert(d.id);
+    QList<DroppedPunch> olderDropped;
+    for (const DroppedPunch& d : dropped)
+      if (!known.contains(d.id)) olderDropped.append(d);
+    l.dropped = olderDropped + l.dropped;
+    const QJsonObject realIds = storedPunchMap(*prefs_, realIdsKey);
+    for (auto it = realIds.begin(); it != realIds.end(); ++it)
+      if (!l.realIds.contains(it.key())) l.realIds.insert(it.key(), it.value());
+    return true;
+  }
+
+  pobi::Prefs* prefs_;
+  std::map<QString, PunchLists> members_;
+};
+
+QCoro::Task<bool> punchAnswered(bool value) { co_return value; }
+
+QCoro::Task<bool> punchLandedOf(QFuture<bool> future) { co_return co_await future; }
 
 }  // namespace
 
@@ -139,63 +339,86 @@ std::optional<QString> PunchQueue::keyFor(const QString& base) const {
   return base + QLatin1Char('.') + *owner;
 }
 
-template <typename Entry>
-QList<Entry> PunchQueue::readList(const QString& base) const {
-  const auto key = keyFor(base);
-  if (!key) return {};
-  const QJsonArray list = storedPunchList(*prefs_, *key);
-  QList<Entry> out;
-  out.reserve(list.size());
-  for (int i = 0; i < list.size(); ++i) out << Entry::fromJson(punchEntryAt(list, i));
-  return out;
+namespace {
+
+// The lists of the member signed in now; none without one.
+PunchLists* punchListsOf(pobi::Prefs& prefs, const PunchQueue::Owner& owner) {
+  const std::optional<QString> member = owner ? owner() : std::nullopt;
+  if (!member || member->isEmpty()) return nullptr;
+  return &PunchJournals::of(prefs).lists(*member);
 }
 
-void PunchQueue::append(const QString& base, const QJsonObject& entry) const {
-  const auto key = keyFor(base);
-  if (!key) return;
-  QJsonArray list = storedPunchList(*prefs_, *key);
-  list.append(entry);
-  prefs_->setString(*key, compactJson(QJsonDocument(list)));
-  writeNow(*prefs_);
+}  // namespace
+
+QList<PendingPunch> PunchQueue::all() const {
+  const PunchLists* lists = punchListsOf(*prefs_, owner_);
+  return lists ? lists->pending : QList<PendingPunch>{};
 }
 
-QList<PendingPunch> PunchQueue::all() const { return readList<PendingPunch>(kPendingKey); }
-
-void PunchQueue::add(const PendingPunch& punch) const { append(kPendingKey, punch.toJson()); }
+void PunchQueue::add(const PendingPunch& punch) const {
+  PunchLists* lists = punchListsOf(*prefs_, owner_);
+  if (!lists) return;
+  lists->pending.append(punch);
+  PunchJournals::note(*lists, QJsonObject{{QStringLiteral("add"), punch.toJson()}});
+}
 
 void PunchQueue::remove(const PendingPunch& punch) const {
-  const auto key = keyFor(kPendingKey);
-  if (!key) return;
-  const QJsonArray list = storedPunchList(*prefs_, *key);
-  QJsonArray kept;
-  for (int i = 0; i < list.size(); ++i) {
-    const QJsonObject entry = punchEntryAt(list, i);
-    if (entry.value(QLatin1String("id")).toString() != punch.id()) kept.append(entry);
-  }
-  prefs_->setString(*key, compactJson(QJsonDocument(kept)));
-  writeNow(*prefs_);
+  PunchLists* lists = punchListsOf(*prefs_, owner_);
+  if (!lists) return;
+  const qsizetype before = lists->pending.size();
+  punchRemovePending(*lists, punch.id());
+  if (lists->pending.size() == before) return;
+  // A removal lost to a kill only sends the punch again, which the backend recognises as landed.
+  PunchJournals::note(*lists, QJsonObject{{QStringLiteral("gone"), punch.id()}});
+  PunchJournals::shed(*lists);
 }
 
-QList<DroppedPunch> PunchQueue::dropped() const { return readList<DroppedPunch>(kDroppedKey); }
+QCoro::Task<bool> PunchQueue::onDisk() const {
+  PunchLists* lists = punchListsOf(*prefs_, owner_);
+  if (!lists) return punchAnswered(true);
+  return punchLandedOf(lists->journal->onDisk());
+}
 
-void PunchQueue::addDropped(const DroppedPunch& punch) const { append(kDroppedKey, punch.toJson()); }
+bool PunchQueue::waitOnDisk() const {
+  PunchLists* lists = punchListsOf(*prefs_, owner_);
+  return !lists || lists->journal->waitOnDisk();
+}
+
+QString PunchQueue::folderOf(const pobi::Prefs& prefs) { return PunchJournals::folderOf(prefs); }
+
+QList<DroppedPunch> PunchQueue::dropped() const {
+  const PunchLists* lists = punchListsOf(*prefs_, owner_);
+  return lists ? lists->dropped : QList<DroppedPunch>{};
+}
+
+void PunchQueue::addDropped(const DroppedPunch& punch) const {
+  PunchLists* lists = punchListsOf(*prefs_, owner_);
+  if (!lists) return;
+  // One record: a kill cannot leave the punch both refused and still waiting, to be refused again.
+  punchRemovePending(*lists, punch.id);
+  lists->dropped.append(punch);
+  PunchJournals::note(*lists, QJsonObject{{QStringLiteral("dropped"), punch.toJson()}});
+}
 
 void PunchQueue::clearDropped() const {
-  if (const auto key = keyFor(kDroppedKey)) prefs_->remove(*key);
+  PunchLists* lists = punchListsOf(*prefs_, owner_);
+  if (!lists || lists->dropped.isEmpty()) return;
+  lists->dropped.clear();
+  PunchJournals::note(*lists, QJsonObject{{QStringLiteral("cleared"), true}});
+  PunchJournals::shed(*lists);
 }
 
 void PunchQueue::rememberRealId(const QString& provisionalId, const QString& realId) const {
-  const auto key = keyFor(kRealIdsKey);
-  if (!key) return;
-  QJsonObject map = storedPunchMap(*prefs_, *key);
-  map.insert(provisionalId, realId);
-  prefs_->setString(*key, compactJson(QJsonDocument(map)));
+  PunchLists* lists = punchListsOf(*prefs_, owner_);
+  if (!lists || lists->realIds.value(provisionalId) == QJsonValue(realId)) return;
+  lists->realIds.insert(provisionalId, realId);
+  PunchJournals::note(*lists, QJsonObject{{QStringLiteral("realId"), provisionalId}, {QStringLiteral("to"), realId}});
 }
 
 std::optional<QString> PunchQueue::realIdFor(const QString& provisionalId) const {
-  const auto key = keyFor(kRealIdsKey);
-  if (!key) return std::nullopt;
-  const QJsonValue v = storedPunchMap(*prefs_, *key).value(provisionalId);
+  const PunchLists* lists = punchListsOf(*prefs_, owner_);
+  if (!lists) return std::nullopt;
+  const QJsonValue v = lists->realIds.value(provisionalId);
   if (!v.isString()) return std::nullopt;
   return v.toString();
 }

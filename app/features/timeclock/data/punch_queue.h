@@ -3,13 +3,16 @@
 // Beside them: punches the backend refused for good, the real ids that queued clock-ins got, and
 // the last running shift known on this device.
 //
-// Every change reads the whole stored value, changes it and writes it back in one synchronous step
-// on the UI thread, so two changes of one key never interleave. Queue changes reach the disk before
-// they return, and the store replaces its file atomically, so a kill at any point leaves the last
-// written list readable.
+// The queue, the refused punches and the real ids live in memory; every change is appended to the
+// member's journal beside the preferences file by a writer thread, so a punch costs the UI thread
+// the same small step at any length of queue. A punch counts as kept once onDisk() answered true:
+// from then on a kill at any moment keeps it. Lists an older version kept in the preferences move
+// into the journal the first time their member is read, and leave the preferences only once they
+// are on the disk there.
 #include "platform/backend/instant.h"
 #include "platform/prefs/prefs.h"
 
+#include <QCoroTask>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -106,13 +109,24 @@ class PunchQueue {
   // Holds the store, does not own it. `owner` answers who is signed in at the moment of each call.
   PunchQueue(pobi::Prefs& prefs, Owner owner) : prefs_(&prefs), owner_(std::move(owner)) {}
 
-  // Queue order, oldest first; empty without an owner. Throws PunchQueueFormatError.
+  // Queue order, oldest first; empty without an owner. Throws PunchQueueFormatError while an older
+  // version's list of the member cannot be read.
   [[nodiscard]] QList<PendingPunch> all() const;
+  // In the queue at once and on its way to the disk: see onDisk().
   void add(const PendingPunch& punch) const;
   // Every entry with the punch's id goes; the others keep their order.
   void remove(const PendingPunch& punch) const;
+  // Completes once every change of the member's lists so far is on the disk: true, or false when a
+  // write failed; then the lists are again what the disk holds. True without an owner.
+  [[nodiscard]] QCoro::Task<bool> onDisk() const;
+  // The same, blocking the calling thread.
+  bool waitOnDisk() const;
+
+  // The folder of the members' journals.
+  [[nodiscard]] static QString folderOf(const pobi::Prefs& prefs);
 
   [[nodiscard]] QList<DroppedPunch> dropped() const;
+  // The punch of that id leaves the queue in the same step.
   void addDropped(const DroppedPunch& punch) const;
   void clearDropped() const;
 
@@ -131,9 +145,6 @@ class PunchQueue {
 
  private:
   [[nodiscard]] std::optional<QString> keyFor(const QString& base) const;
-  template <typename Entry>
-  [[nodiscard]] QList<Entry> readList(const QString& base) const;
-  void append(const QString& base, const QJsonObject& entry) const;
 
   pobi::Prefs* prefs_;
   Owner owner_;

@@ -110,6 +110,8 @@ QCoro::Task<Shift> ShiftRepository::clockIn(std::optional<PunchFix> fix, bool lo
                                    fix ? std::optional<double>(fix->latitude) : std::nullopt,
                                    fix ? std::optional<double>(fix->longitude) : std::nullopt, orgId, {}, {}, {},
                                    zone));
+  // The member is told the clock-in is kept only once it would survive a kill.
+  if (!co_await queue_->onDisk()) std::rethrow_exception(insertFailure);
   QJsonObject provisional = clockInInsert(at, fix, false, orgId, std::nullopt, workerId, /*syncedLate=*/true);
   provisional.insert(QStringLiteral("id"), provisionalShiftId(at));
   for (const char* key : {"clock_out_at", "clock_out_lat", "clock_out_lng", "clock_out_address", "note"})
@@ -137,6 +139,7 @@ QCoro::Task<Shift> ShiftRepository::clockOut(QString orgId, QString shiftId, Clo
           options.fix ? std::optional<double>(options.fix->latitude) : std::nullopt,
           options.fix ? std::optional<double>(options.fix->longitude) : std::nullopt, orgId, options.autoReason,
           options.note, id));
+      if (!co_await queue_->onDisk()) throw pobi::PrefsWriteError(QStringLiteral("The clock-out could not be kept on this device."));
       QJsonObject provisional{{QStringLiteral("id"), id},
                               {QStringLiteral("org_id"), orgId},
                               {QStringLiteral("worker_id"), sessionMemberId().value_or(QString())},
@@ -178,6 +181,7 @@ QCoro::Task<Shift> ShiftRepository::clockOut(QString orgId, QString shiftId, Clo
                                    options.fix ? std::optional<double>(options.fix->latitude) : std::nullopt,
                                    options.fix ? std::optional<double>(options.fix->longitude) : std::nullopt,
                                    orgId, options.autoReason, options.note, id));
+  if (!co_await queue_->onDisk()) std::rethrow_exception(updateFailure);
   co_return Shift::fromJson(offlineClosedRow(read ? *read : options.known ? options.known->toJson() : QJsonObject(),
                                               id, orgId, at, now(), closing));
 }

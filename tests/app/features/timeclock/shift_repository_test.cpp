@@ -181,21 +181,27 @@ TEST_F(RepositoryFixture, SyncPassSendsInOrderAndStopsDropsOrRecognisesLandedPun
   };
   for (const SyncCase& c : cases) {
     SCOPED_TRACE(c.what);
-    prefs.clear();
+    // Each case on a device of its own.
+    QTemporaryDir caseDir;
+    pobi::Prefs casePrefs(caseDir.path());
+    const auto caseQueue = std::make_shared<app::PunchQueue>(casePrefs, [] { return std::optional<QString>("w1"); });
+    const app::ShiftRepository caseRepo{client.get(), caseQueue, &clock};
     sent.clear();
-    queue->add(PendingPunch::create({}, at("2026-03-02T08:00:00Z"), PunchKind::clockIn, {}, {}, QString("o1")));
-    queue->add(PendingPunch::create({}, at("2026-03-02T09:00:00Z"), PunchKind::clockOut, {}, {}, QString("o1"), {}, {},
-                                    pending));
+    caseQueue->add(PendingPunch::create({}, at("2026-03-02T08:00:00Z"), PunchKind::clockIn, {}, {}, QString("o1")));
+    caseQueue->add(PendingPunch::create({}, at("2026-03-02T09:00:00Z"), PunchKind::clockOut, {}, {}, QString("o1"), {}, {},
+                                        pending));
     script([&c](const QString& w, const pobi::HttpRequest&) { return c.backend(w); });
 
-    pobitest::run(repo.syncPending("o1"));
+    pobitest::run(caseRepo.syncPending("o1"));
 
     EXPECT_EQ(sent, c.expectSent);
-    EXPECT_EQ(queuedIds(), c.expectQueued);
+    QStringList queued;
+    for (const auto& p : caseQueue->all()) queued << p.id();
+    EXPECT_EQ(queued, c.expectQueued);
     QStringList dropped;
-    for (const auto& d : queue->dropped()) dropped << d.id + " " + d.code.value_or("-");
+    for (const auto& d : caseQueue->dropped()) dropped << d.id + " " + d.code.value_or("-");
     EXPECT_EQ(dropped, c.expectDropped);
-    EXPECT_EQ(queue->realIdFor(pending), c.expectRealId);
+    EXPECT_EQ(caseQueue->realIdFor(pending), c.expectRealId);
   }
 }
 

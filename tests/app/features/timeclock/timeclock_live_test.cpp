@@ -1,13 +1,17 @@
 // The clock against the local backend: punches queued while the gateway is down land as one shift
-// once it is back, a clock-in that landed without an answer is recognised, an expired sign-in keeps a
-// punch for after the refresh, and another organisation sees none of it.
+// once it is back, a kill before the queue heard the answers applies nothing twice, a punch the disk
+// refused is not answered kept, a clock-in that landed without an answer is recognised, an expired
+// sign-in keeps a punch for after the refresh, and another organisation sees none of it.
 #include "app/features/timeclock/data/shift_repository.h"
 #include "app/features/timeclock/data/shift_transitions.h"
 #include "platform/backend/errors.h"
+#include "platform/prefs/journal.h"
 #include "tests/backend/support/backend_support.h"
 #include "tests/backend/support/gateway_process.h"
 #include "tests/platform/backend/backend_test_support.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -50,6 +54,26 @@ struct Device {
   }
 };
 
+// A worker of a new organisation signed in on a device through a gateway of the test's own, which
+// the test stops and starts.
+struct OwnGateway {
+  pobitest::TestOrg org;
+  const pobitest::TestMember& worker;
+  pobitest::GatewayProcess gateway;
+  std::unique_ptr<pobi::BackendClient> client;
+  std::unique_ptr<Device> device;
+  QString orgId = QString::fromStdString(org.id);
+  QString me = QString::fromStdString(worker.id);
+
+  explicit OwnGateway(std::vector<std::string> roles = {"worker"})
+      : org(pobitest::makeOrg(roles)), worker(org.byRole("worker")) {
+    gateway.start();
+    client = clientFor(gateway.url());
+    signIn(*client, worker);
+    device = std::make_unique<Device>(*client, worker.id);
+  }
+};
+
 Instant minutesAgo(int minutes) {
   return Instant::fromEpochMicros((QDateTime::currentMSecsSinceEpoch() - minutes * 60'000LL) * 1000);
 }
@@ -83,6 +107,89 @@ TEST(TimeClockLive, PunchesQueuedWhileTheGatewayIsDownLandAsOneShift) {
                            {worker.id, in.clockInAt().toString().toStdString(),
                             out.clockOutAt()->toString().toStdString()}),
             "1 completed t app Europe/London gate locked t t t");
+}
+
+// Copies the punch journals of one device into another that has not read its queue yet.
+void copyJournals(const QString& from, const QString& to) {
+  ASSERT_TRUE(QDir().mkpath(to));
+  for (const QString& name : QDir(from).entryList(QDir::Files)) ASSERT_TRUE(QFile::copy(from + "/" + name, to + "/" + name));
+}
+
+TEST(TimeClockLive, AKillBeforeTheQueueHeardTheBackendsAnswersAppliesNothingTwice) {
+  OwnGateway w;
+  const pobitest::TestMember& worker = w.worker;
+  pobitest::GatewayProcess& gateway = w.gateway;
+  pobi::BackendClient* client = w.client.get();
+  Device& device = *w.device;
+  const QString& orgId = w.orgId;
+  const QString& me = w.me;
+  gateway.stop();
+  const app::Shift in = pobitest::run(device.repo->clockIn(std::nullopt, true, orgId, std::nullopt, me));
+  pobitest::run(device.repo->clockOut(orgId, in.id(), {.note = QStringLiteral("gate locked")}));
+  // What the disk holds when the sync's calls go.
+  QTemporaryDir atCall;
+  copyJournals(app::PunchQueue::folderOf(device.prefs), atCall.path());
+  const QList<PendingPunch> queued = device.queue->all();
+  ASSERT_EQ(queued.size(), 2);
+
+  gateway.start();
+  pobitest::run(device.repo->syncPending(orgId));
+  ASSERT_TRUE(device.queue->all().isEmpty());
+  const QString realId = device.queue->realIdFor(in.id()).value_or(QString());
+  ASSERT_FALSE(realId.isEmpty());
+  const std::string landed = superuserValue(
+      "select count(*)::text || ' ' || string_agg(concat_ws(' ', id, status, note, clock_in_at, clock_out_at, "
+      "clock_in_received_at, clock_out_received_at), ',') from public.shifts where worker_id = $1",
+      {worker.id});
+  ASSERT_EQ(landed.substr(0, 2), "1 ");
+
+  // The kill came after the backend took both punches: before the queue heard of either, or after it
+  // stored the clock-in's answer only. The next run sends what the disk still lists.
+  for (const bool heardClockIn : {false, true}) {
+    Device restarted(*client, worker.id);
+    copyJournals(atCall.path(), app::PunchQueue::folderOf(restarted.prefs));
+    ASSERT_EQ(restarted.queue->all(), queued);
+    if (heardClockIn) {
+      restarted.queue->rememberRealId(in.id(), realId);
+      restarted.queue->remove(queued[0]);
+      ASSERT_TRUE(restarted.queue->waitOnDisk());
+    }
+    pobitest::run(restarted.repo->syncPending(orgId));
+    EXPECT_TRUE(restarted.queue->all().isEmpty()) << heardClockIn;
+    EXPECT_TRUE(restarted.queue->dropped().isEmpty()) << heardClockIn;
+    EXPECT_EQ(restarted.queue->realIdFor(in.id()), realId) << heardClockIn;
+    EXPECT_EQ(superuserValue(
+                  "select count(*)::text || ' ' || string_agg(concat_ws(' ', id, status, note, clock_in_at, "
+                  "clock_out_at, clock_in_received_at, clock_out_received_at), ',') from public.shifts "
+                  "where worker_id = $1",
+                  {worker.id}),
+              landed)
+        << heardClockIn;
+  }
+}
+
+TEST(TimeClockLive, APunchTheDiskRefusedIsNotAnsweredKept) {
+  OwnGateway w;
+  Device& device = *w.device;
+  const QString& me = w.me;
+  const QString& orgId = w.orgId;
+  w.gateway.stop();
+  pobi::Journal::failWritesForTests(true);
+  bool refused = false;
+  try {
+    pobitest::run(device.repo->clockIn(std::nullopt, true, orgId, std::nullopt, me));
+  } catch (...) {
+    refused = true;
+  }
+  pobi::Journal::failWritesForTests(false);
+  EXPECT_TRUE(refused) << "a clock-in that is not on the disk is not answered as kept";
+  EXPECT_TRUE(device.queue->all().isEmpty());
+
+  // The disk takes the next one.
+  const app::Shift in = pobitest::run(device.repo->clockIn(std::nullopt, true, orgId, std::nullopt, me));
+  EXPECT_TRUE(in.id().startsWith("pending-"));
+  pobi::Prefs reread(device.dir.path());
+  EXPECT_EQ(app::PunchQueue(reread, [me] { return std::optional<QString>(me); }).all(), device.queue->all());
 }
 
 TEST(TimeClockLive, AClockInThatLandedWithoutAnAnswerIsRecognised) {

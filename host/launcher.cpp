@@ -1,18 +1,24 @@
+// The Pobi program. It links only the toolkit, so the loader maps little before main(): it shows the
+// window in the page colour at once, then, once that first frame is on screen, loads the app module
+// (which brings the App library with its network, media, PDF and phone number libraries) and hands
+// the window over to it.
 #include <QAction>
 #include <QApplication>
 #include <QDirIterator>
 #include <QFontDatabase>
 #include <QKeySequence>
+#include <QLibrary>
 #include <QMainWindow>
+#include <QPalette>
+#include <QTimer>
 
-#include "app/main.h"
+#include <cstdio>
+
+#include "app/core/theme/page_colour.h"
+#include "host/app_entry.h"
 #include "host/data_folder.h"
-#include "host/jpeg_channel.h"
 #include "host/startup_probe.h"
 #include "host/window_frame.h"
-#include "host/power_channel.h"
-#include "host/system_channels.h"
-#include "platform/channels/channels.h"
 #include "platform/shell/shell.h"
 
 namespace {
@@ -30,6 +36,18 @@ void loadInterFont() {
   while (it.hasNext()) QFontDatabase::addApplicationFont(it.next());
 }
 
+// Loads the app module from beside the program and starts it in `window`; false when it cannot.
+bool startApp(QMainWindow* window) {
+  QLibrary module(QApplication::applicationDirPath() + QStringLiteral("/" POBI_APP_MODULE));
+  const auto entry = reinterpret_cast<host::AppEntry>(module.resolve(host::kAppEntry));
+  if (!entry) {
+    std::fprintf(stderr, "Pobi could not load its app module: %s\n", qPrintable(module.errorString()));
+    return false;
+  }
+  entry(window);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -37,7 +55,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Pobi"));
   QApplication::setOrganizationName(QStringLiteral("Pobi"));
   QApplication::setApplicationDisplayName(QStringLiteral("Pobi"));
-  host::keepDataIn(qEnvironmentVariable(host::kDataDirVariable));
+  // The frame is kept with the rest of the member's data when scripts/run names a folder.
+  host::keepSettingsIn(qEnvironmentVariable(host::kDataDirVariable));
 
   loadInterFont();
   QFont font = QApplication::font();
@@ -46,21 +65,24 @@ int main(int argc, char** argv) {
 
   QMainWindow window;
   window.setWindowTitle(QStringLiteral("Pobi"));
+  QPalette palette = window.palette();
+  palette.setColor(QPalette::Window, app::pageColour());
+  window.setPalette(palette);
   host::restoreFrame(window, kDefaultContent);
   auto* quit = new QAction(&window);
   quit->setShortcut(QKeySequence::Quit);
   QObject::connect(quit, &QAction::triggered, &window, &QMainWindow::close);
   window.addAction(quit);
-
-  pobi::Shell::setWindow(&window);
-  host::registerJpegChannel(pobi::Channels::instance());
-  host::registerTimezoneChannel(pobi::Channels::instance());
-  host::registerPowerChannels(pobi::Channels::instance());
-
-  // Shown before the app is built, so its first frame comes as soon as a bare window's would.
-  window.show();
-  app::main();
   host::installStartupProbe(&window);
+
+  window.show();
+  pobi::Shell::setWindow(&window);
+  pobi::Shell::afterFirstFrame([&window] {
+    // One turn later still: whatever else waits on the first frame goes before the app's load.
+    QTimer::singleShot(0, &window, [&window] {
+      if (!startApp(&window)) QApplication::exit(1);
+    });
+  });
   // Closing the window quits; its frame comes back at the next start.
   QObject::connect(&qapp, &QApplication::aboutToQuit, &window, [&window] { host::saveFrame(window); });
   const int code = QApplication::exec();
