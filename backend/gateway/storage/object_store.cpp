@@ -97,9 +97,9 @@ class FolderStore : public ObjectStore {
     return out;
   }
 
-  void remove(const std::string& id) override {
+  bool remove(const std::string& id) override {
     std::error_code ec;
-    fs::remove(objectPath(id), ec);
+    return fs::remove(objectPath(id), ec);
   }
 
  private:

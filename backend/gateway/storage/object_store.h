@@ -27,8 +27,8 @@ class ObjectStore {
   virtual std::unique_ptr<Staged> stageCopyOf(const std::string& id) = 0;
   // The whole object, or none when there is no such object.
   virtual std::optional<std::string> read(const std::string& id) = 0;
-  // Nothing happens when there is no such object.
-  virtual void remove(const std::string& id) = 0;
+  // Answers whether there was such an object; nothing happens when there was none.
+  virtual bool remove(const std::string& id) = 0;
 };
 
 // The store of these settings: the folder "storage" under the data folder. Throws without one.

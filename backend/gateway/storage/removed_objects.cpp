@@ -5,6 +5,8 @@
 #include <chrono>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "backend/gateway/storage/object_store.h"
@@ -14,22 +16,33 @@ namespace gw::storage {
 namespace {
 
 // Ids taken inside a transaction that commits only once their bytes are gone: a gateway that dies
-// half-way leaves the rest noted. Locked rows belong to another gateway's round.
-int sweepOnce(pqxx::connection& conn, ObjectStore* store, int limit) {
+// half-way leaves the rest noted. Locked rows belong to another gateway's round. An id whose bytes
+// are not in this gateway's folder is left for a gateway whose folder holds them (one with another
+// folder shares the database but not the bytes); one that no folder claimed for a day is let go.
+// Answers how many rows the page held; `after` moves past them and `taken` counts the ids taken off.
+using Cursor = std::optional<std::pair<std::string, std::string>>;  // removed_at and id of the last row seen
+
+size_t sweepPage(pqxx::connection& conn, ObjectStore* store, int limit, Cursor& after, int& taken) {
   pqxx::work tx(conn);
   tx.exec("set local role service_role");
-  auto rows = tx.exec_params(
-      "select id::text from storage.removed_objects order by removed_at limit $1 for update skip locked", limit);
+  static const std::string columns =
+      "select id::text, removed_at::text, removed_at < now() - interval '1 day' from storage.removed_objects ";
+  const pqxx::result rows =
+      after ? tx.exec_params(columns + "where (removed_at, id) > ($1::timestamptz, $2::uuid) "
+                                       "order by removed_at, id limit $3 for update skip locked",
+                             after->first, after->second, limit)
+            : tx.exec_params(columns + "order by removed_at, id limit $1 for update skip locked", limit);
   std::vector<std::string> done;
   for (const auto& row : rows) {
     std::string id = row[0].c_str();
     try {
-      if (store) store->remove(id);
-      done.push_back(std::move(id));
+      const bool removed = store && store->remove(id);
+      if (removed || row[2].as<bool>()) done.push_back(std::move(id));
     } catch (const std::exception& e) {
       std::cerr << "removed objects: " << id << ": " << e.what() << "\n";
     }
   }
+  if (!rows.empty()) after.emplace(rows.back()[1].c_str(), rows.back()[0].c_str());
   if (!done.empty()) {
     // An array literal of the ids the database itself answered.
     std::string ids = "{";
@@ -37,7 +50,17 @@ int sweepOnce(pqxx::connection& conn, ObjectStore* store, int limit) {
     tx.exec_params("delete from storage.removed_objects where id = any($1::uuid[])", ids + "}");
   }
   tx.commit();
-  return static_cast<int>(done.size());
+  taken += static_cast<int>(done.size());
+  return rows.size();
+}
+
+// One round over every noted id, a page at a time; answers how many it took off.
+int sweepOnce(pqxx::connection& conn, ObjectStore* store, int limit) {
+  Cursor after;
+  int taken = 0;
+  while (sweepPage(conn, store, limit, after, taken) == static_cast<size_t>(limit)) {
+  }
+  return taken;
 }
 
 std::unique_ptr<ObjectStore> storeOf(const Config& config) {
@@ -73,9 +96,7 @@ void RemovedObjectSweeper::start() {
           if (wakeup.pending || Clock::now() - lastRound > std::chrono::seconds(30)) {
             wakeup.pending = false;
             lastRound = Clock::now();
-            // A full round may leave more behind: go again at once.
-            while (!stopping_ && sweepOnce(conn, store.get(), 500) == 500) {
-            }
+            sweepOnce(conn, store.get(), 500);
           }
           conn.await_notification(0, 200000);
         }

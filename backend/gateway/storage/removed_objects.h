@@ -2,7 +2,7 @@
 // Removes the bytes of object rows that were deleted inside the database, where only their ids are
 // left (storage.removed_objects). One thread per gateway: woken by the deletions' announcement and
 // every few seconds, so ids noted while no gateway listened are taken too. Gateways that share the
-// data folder share the work; a row is taken by one of them.
+// data folder share the work; a row is taken by one of them, and never by a gateway of another folder.
 #include <atomic>
 #include <string>
 #include <thread>
@@ -11,8 +11,9 @@
 
 namespace gw::storage {
 
-// Takes up to `limit` noted ids, removes their bytes and answers how many it took. Ids whose bytes
-// could not be removed stay noted for the next round.
+// One round over the noted ids, `limit` at a time: removes the bytes this gateway's folder holds
+// and answers how many ids it took off. Ids whose bytes it could not remove, or holds not, stay
+// noted for the next round (or another gateway), for a day at most.
 int sweepRemovedObjects(const Config& config, int limit = 500);
 
 class RemovedObjectSweeper {

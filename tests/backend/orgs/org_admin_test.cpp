@@ -7,7 +7,9 @@
 #include <fstream>
 #include <thread>
 
+#include "backend/gateway/storage/removed_objects.h"
 #include "tests/backend/support/backend_support.h"
+#include "tests/backend/support/in_process_gateway.h"
 
 using nlohmann::json;
 
@@ -218,6 +220,41 @@ TEST(DeleteOrg, RemovesTheStoredFilesOfItsObjectsAfterItsRows) {
   EXPECT_TRUE(std::filesystem::exists(theirs));
   EXPECT_EQ(superuserValue("select count(*) from storage.objects where (storage.foldername(name))[1] = $1", {org.id}),
             "0");
+}
+
+// Gateways of other folders share the database: each takes off only the ids whose bytes it holds, so
+// bytes are never left behind by another folder's sweep; an id no folder claimed for a day goes.
+TEST(RemovedObjects, AGatewayTakesOffOnlyWhatItsFolderHeld) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("removed-" + pobitest::uniqueSuffix());
+  auto configIn = [&](const std::string& folder) {
+    gw::Config c;
+    c.databaseUrl = pobitest::authenticatorConnectionString();
+    c.dataDir = (root / folder).string();
+    fs::create_directories(root / folder / "storage" / "objects");
+    return c;
+  };
+  const gw::Config mine = configIn("mine");
+  const gw::Config theirs = configIn("theirs");
+  const std::string held = superuserValue("select gen_random_uuid()::text");
+  const std::string lost = superuserValue("select gen_random_uuid()::text");
+  std::ofstream(root / "mine" / "storage" / "objects" / held) << "bytes";
+  asSuperuser("insert into storage.removed_objects (id) values ($1::uuid)", {held});
+  asSuperuser("insert into storage.removed_objects (id, removed_at) values ($1::uuid, now() - interval '2 days')", {lost});
+  const auto noted = [](const std::string& id) {
+    return superuserValue("select count(*) from storage.removed_objects where id = $1::uuid", {id}) == "1";
+  };
+
+  gw::storage::sweepRemovedObjects(theirs, 1);  // a page at a time, so the round walks past the held id
+  EXPECT_TRUE(noted(held));
+  EXPECT_TRUE(fs::exists(root / "mine" / "storage" / "objects" / held));
+  EXPECT_FALSE(noted(lost));
+
+  gw::storage::sweepRemovedObjects(mine);
+  EXPECT_FALSE(noted(held));
+  EXPECT_FALSE(fs::exists(root / "mine" / "storage" / "objects" / held));
+  std::error_code ec;
+  fs::remove_all(root, ec);
 }
 
 }  // namespace
