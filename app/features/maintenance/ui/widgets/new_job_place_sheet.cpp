@@ -14,6 +14,7 @@
 #include "app/features/maintenance/ui/maintenance_view_bits.h"
 #include "app/l10n/app_localizations.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QResizeEvent>
@@ -134,7 +135,10 @@ PressFeedback* tappable(QWidget* body, PressKind kind, const QString& key, const
 QWidget* labelRow(const QString& title, const QString& aside) {
   auto* row = new QWidget;
   auto* l = new QHBoxLayout(row);
-  l->setContentsMargins(0, 0, 6, 0);
+  // Layout margins do not follow the direction: the end side is set by hand.
+  const bool rtl = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+  l->setContentsMargins(rtl ? 6 : 0, 0, rtl ? 0 : 6, 0);
+  l->setSpacing(8);
   l->addWidget(new GlassSectionLabel(title), 1);
   auto* end = new StyledText(aside, [] { return AppType::style(500, 12, AppTheme::colors().faint); });
   end->setNoWrap(true);
@@ -261,7 +265,9 @@ QWidget* NewJobPlaceSheet::flatsSection() const {
   auto* s = new QVBoxLayout(section);
   s->setContentsMargins(0, 0, 0, 0);
   s->setSpacing(6);
-  s->addWidget(labelRow(t.pickerFlats(), t.newJobInsideFlat()));
+  int shownFlats = 0;
+  for (const FlatGroup& group : shown_.groups) shownFlats += int(group.flats.size());
+  s->addWidget(labelRow(t.pickerFlats(), t.placeRecordsFlatCount(shownFlats)));
   s->addWidget(new GlassPanel(groups));
   return section;
 }
