@@ -43,4 +43,15 @@ inline constexpr double kChipSlot = 92;
 inline constexpr double kAddRow = 46;
 inline constexpr int kListGap = 12;
 
+// The booking's place sheet: building rows with a badge, flats as tiles in groups.
+inline constexpr double kPlaceBadge = 32;
+inline constexpr double kPlaceBadgeRadius = 10;
+inline constexpr double kGroupBadge = 22;
+inline constexpr double kGroupBadgeRadius = 7;
+inline constexpr int kPlaceTileMaxWidth = 140;
+inline constexpr int kPlaceTileHeight = 52;
+inline constexpr int kPlaceTileGap = 8;
+inline constexpr double kPlaceTileRadius = 14;
+inline constexpr int kPlaceGroupGap = 14;
+
 }  // namespace app::PlanLook

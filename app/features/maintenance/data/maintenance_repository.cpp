@@ -2,12 +2,15 @@
 
 #include "app/core/data/all_pages.h"
 #include "app/core/media/media_upload.h"
+#include "app/core/support/crash_reporting.h"
 #include "app/features/admin/logic/needs_you_day.h"
+#include "app/features/tasks/data/task_repository.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 namespace app {
@@ -393,6 +396,63 @@ QCoro::Task<void> MaintenanceRepository::removeTemplateStep(QString id) const {
 QCoro::Task<void> MaintenanceRepository::reorderTemplateSteps(QStringList ids) const {
   const QJsonObject args{{QStringLiteral("p_ids"), QJsonArray::fromStringList(ids)}};
   co_await client_->rpc(QStringLiteral("reorder_maintenance_template_v1"), args).execute();
+}
+
+QCoro::Task<void> MaintenanceRepository::adoptTaskAttachments(QList<TaskAttachment> attachments, QString jobId,
+                                                              QString orgId) const {
+  const QString folder = orgId + QLatin1Char('/') + jobId;
+  QStringList copied;
+  std::exception_ptr failure;
+  try {
+    for (const TaskAttachment& a : attachments) {
+      const QString mime = a.mimeType.value_or(QStringLiteral("application/octet-stream"));
+      auto copying = copyMediaObject(*client_, a.fileName, kTaskAttachmentsBucket, a.storagePath, mime,
+                                     kMaintenancePhotoBucket, folder);
+      const QString path = co_await std::move(copying);
+      copied << path;
+      std::optional<QString> thumb;
+      if (a.thumbPath) {
+        pobi::BackendClient* client = client_;
+        const QString source = *a.thumbPath, name = a.fileName + QStringLiteral(".thumb.jpg");
+        const std::function<QCoro::Task<QString>()> copy = [client, name, source, folder]() -> QCoro::Task<QString> {
+          const QString jpeg = QStringLiteral("image/jpeg");
+          auto copying = copyMediaObject(*client, name, kTaskAttachmentsBucket, source, jpeg, kMaintenancePhotoBucket,
+                                         folder);
+          co_return co_await std::move(copying);
+        };
+        const std::function<void(std::exception_ptr)> report = [](std::exception_ptr e) {
+          CrashReporting::report(QStringLiteral("move task to job: preview"), e);
+        };
+        auto previewing = copyPreviewOrNone(copy, report);
+        thumb = co_await std::move(previewing);
+        if (thumb) copied << *thumb;
+      }
+      const QJsonObject row{{QStringLiteral("org_id"), orgId},
+                            {QStringLiteral("job_id"), jobId},
+                            {QStringLiteral("storage_path"), path},
+                            {QStringLiteral("thumb_path"), orNull(thumb)},
+                            {QStringLiteral("file_name"), a.fileName},
+                            {QStringLiteral("mime_type"), orNull(a.mimeType)},
+                            {QStringLiteral("size_bytes"), a.sizeBytes ? QJsonValue(*a.sizeBytes) : QJsonValue()},
+                            {QStringLiteral("source"), photoFilingWire(PhotoFiling::brief)},
+                            {QStringLiteral("origin"), toWire(a.source)}};
+      auto inserting = client_->from(kPhotos).insert(row).execute();
+      co_await std::move(inserting);
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!failure) co_return;
+  // The copying's failure is the one that counts; a failed clean-up only leaves unread files.
+  if (!copied.isEmpty()) {
+    try {
+      const pobi::StorageFileApi files = client_->storage().from(kMaintenancePhotoBucket);
+      QCoro::Task<QList<pobi::FileObject>> removing = files.remove(copied);
+      co_await std::move(removing);
+    } catch (...) {
+    }
+  }
+  std::rethrow_exception(failure);
 }
 
 }  // namespace app

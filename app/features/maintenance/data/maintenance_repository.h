@@ -9,6 +9,7 @@
 #include "app/core/data/row_cache.h"
 #include "app/core/media/picked_photo.h"
 #include "app/features/maintenance/data/maintenance_job.h"
+#include "app/features/tasks/data/task_attachment.h"
 #include "platform/backend/backend_client.h"
 #include "platform/state/provider.h"
 
@@ -125,6 +126,11 @@ class MaintenanceRepository {
   [[nodiscard]] QCoro::Task<void> renameTemplateStep(QString id, QString label) const;
   [[nodiscard]] QCoro::Task<void> removeTemplateStep(QString id) const;
   [[nodiscard]] QCoro::Task<void> reorderTemplateSteps(QStringList ids) const;
+
+  // A task's files copied into the job as brief photos, one after the other; on a failure the
+  // copies made so far are removed and the failure goes on (rows already written stay).
+  [[nodiscard]] QCoro::Task<void> adoptTaskAttachments(QList<TaskAttachment> attachments, QString jobId,
+                                                       QString orgId) const;
 
  private:
   [[nodiscard]] std::optional<QString> uid() const;

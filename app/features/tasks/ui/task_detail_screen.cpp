@@ -30,6 +30,7 @@
 #include "app/features/tasks/ui/widgets/task_attachments_section.h"
 #include "app/features/tasks/ui/widgets/task_detail_pieces.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
+#include "app/features/work_moves/ui/work_move_actions.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/watch_scope.h"
@@ -752,11 +753,27 @@ QCoro::Task<void> TaskDetailScreen::more() {
   QPointer<TaskDetailScreen> self = this;
   const AppLocalizations& t = uiTexts(this);
   std::vector<SheetMenuEntry<QString>> entries;
+  const Task task = *task_;
+  // A step, or a task handed in or done, stays a task.
+  if (!task.parentTaskId && task.status != TaskStatus::awaitingApproval && task.status != TaskStatus::done)
+    entries.push_back({.value = QStringLiteral("move"), .label = t.moveToMaintenance(), .glyph = LumoGlyph::maintenance,
+                       .key = QStringLiteral("task-more-move")});
   entries.push_back({.value = QStringLiteral("delete"), .label = t.taskDelete(), .glyph = LumoGlyph::trashBin,
                      .danger = true, .key = QStringLiteral("task-more-delete")});
   auto awaiting14 = showSheetMenu<QString>(this, entries);
   const std::optional<QString> picked = co_await std::move(awaiting14);
   if (!self || !picked) co_return;
+  if (*picked == QLatin1String("move")) {
+    // While the move finishes, the page takes no taps.
+    auto moving = moveTaskToMaintenance(this, providers_, task, [self](bool on) {
+      if (!self) return;
+      self->content_->setEnabled(!on);
+      self->foot_->setEnabled(!on);
+    });
+    const bool moved = co_await std::move(moving);
+    if (moved && self) AppFeedback::afterLeaving(self, t.movedToMaintenance(), LumoGlyph::maintenance);
+    co_return;
+  }
   if (*picked != QLatin1String("delete")) co_return;
   auto awaiting15 = remove();
   co_await std::move(awaiting15);

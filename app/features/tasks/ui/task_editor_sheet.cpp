@@ -53,6 +53,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace app {
 
@@ -268,6 +269,7 @@ TaskEditorSheet::TaskEditorSheet(pobi::ProviderContainer& providers, TaskEditorA
     for (const QString& s : p.steps) steps_ << TaskEditorStep{newUuid(), s};
     photoRequired_ = p.photoRequired;
     permission_ = p.permissionGranted;
+    categories_ = p.categories;
   }
 
   auto* column = slotBox(12);
@@ -365,7 +367,7 @@ void TaskEditorSheet::setDue(std::optional<WallTime> due) {
 }
 
 void TaskEditorSheet::setRepeating(bool on) {
-  repeating_ = on && isNew();
+  repeating_ = on && offersRepeat();
   // A repeating task goes to one person only.
   if (repeating_ && assignees_.size() > 1) assignees_ = assignees_.mid(0, 1);
   render();
@@ -598,7 +600,7 @@ void TaskEditorSheet::render() {
   form->addWidget(new ZoneNote(zone()));
   // One-off or repeating.
   weekdayRow_ = nullptr;
-  const bool offerRepeat = isNew();
+  const bool offerRepeat = offersRepeat();
   if (offerRepeat) {
     form->addWidget(makeGlassSegmented<bool>(
         {false, true}, {t.taskOneOff(), t.taskRepeats()}, repeating_,
@@ -907,6 +909,9 @@ QCoro::Task<void> TaskEditorSheet::save() {
       task.stepTitles = stepTitles;
       task.title = title().trimmed();
       task.watcherIds = watchers_;
+      // Copied now: the sheet may be gone by the time the task and its files are in.
+      std::function<QCoro::Task<void>(Task)> handOver;
+      if (ask_.prefill) handOver = ask_.prefill->onCreated;
       auto awaiting11 = repo->create(task);
       const Task made = co_await std::move(awaiting11);
       const QList<PickedPhoto> photos = pending_;
@@ -923,6 +928,10 @@ QCoro::Task<void> TaskEditorSheet::save() {
         for (const auto& f : failed)
           if (self) AppFeedback::show(self, t.taskSavedButAttachFailed(f.first.name), FeedbackKind::error);
         providers.invalidate(taskAttachmentsProvider(made.id));
+      }
+      if (handOver) {
+        auto handing = handOver(made);
+        co_await std::move(handing);
       }
     } else {
       QList<TaskStep> steps;

@@ -99,6 +99,8 @@ class TaskEditorSheet : public QWidget {
   void renderFoot();
   void showFirstGap();
   [[nodiscard]] bool isNew() const { return !ask_.existing.has_value(); }
+  // A task handed over to a move is a one-off.
+  [[nodiscard]] bool offersRepeat() const { return isNew() && !(ask_.prefill && ask_.prefill->onCreated); }
   [[nodiscard]] QString zone() const;
   QCoro::Task<void> pickPeople(bool watchers);
   QCoro::Task<void> pickPlaces();

@@ -11,6 +11,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <QCoroTask>
+
+#include <functional>
 #include <optional>
 
 namespace app {
@@ -29,6 +32,15 @@ struct TaskPrefill {
   QStringList steps;
   bool photoRequired = false;
   bool permissionGranted = false;
+  // Set: the task is a one-off, and after it and its files are saved the editor hands it here and
+  // waits.
+  std::function<QCoro::Task<void>(Task)> onCreated{};
+
+  [[nodiscard]] TaskPrefill withOnCreated(std::function<QCoro::Task<void>(Task)> callback) const {
+    TaskPrefill copy = *this;
+    copy.onCreated = std::move(callback);
+    return copy;
+  }
 };
 
 struct JobPrefill {

@@ -3,12 +3,14 @@
 // the new item away again when the move cannot be completed, so that the work never exists twice
 // nor is lost.
 #include "app/features/maintenance/data/maintenance_repository.h"
+#include "app/features/tasks/data/task_attachment.h"
 #include "app/features/tasks/data/task_models.h"
 #include "app/features/tasks/data/task_providers.h"
 #include "app/features/tasks/data/task_repository.h"
 #include "app/features/work_moves/data/work_move.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 
 #include <exception>
@@ -31,7 +33,9 @@ class WorkMover {
   WorkMover(std::shared_ptr<const TaskRepository> tasks, MaintenanceRepository jobs)
       : tasks_(std::move(tasks)), jobs_(std::move(jobs)) {}
 
-  // Throws MovePhotosFailed or MoveOriginalChanged.
+  // Both throw MovePhotosFailed or MoveOriginalChanged.
+  [[nodiscard]] QCoro::Task<MoveOutcome> finishTaskToJob(MaintenanceJob job, QList<TaskAttachment> media,
+                                                         Task task) const;
   [[nodiscard]] QCoro::Task<MoveOutcome> finishJobToTask(MaintenanceJob job, QString memberId, Task task) const;
 
  private:

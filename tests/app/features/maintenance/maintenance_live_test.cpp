@@ -1,7 +1,8 @@
 // Maintenance jobs against the local backend: what each member may read and write, a booking sent
 // twice, a handyman working a job through its screen (start, steps, photos lost to a cut network
 // and sent again, finish) while his manager's day plan follows it live, the office's moves of a job
-// (another day, another handyman, a task instead) and the step template.
+// (another day, another handyman, a task instead), a task becoming a job and a job a task through
+// the editors, and the step template.
 #include <gtest/gtest.h>
 
 #include "app/core/app/app_providers.h"
@@ -18,7 +19,10 @@
 #include "app/features/maintenance/ui/maintenance_calendar_screen.h"
 #include "app/features/maintenance/ui/maintenance_template_screen.h"
 #include "app/features/housekeeping/ui/widgets/month_pieces.h"
+#include "app/features/maintenance/ui/widgets/new_job_flow.h"
 #include "app/features/tasks/data/task_providers.h"
+#include "app/features/tasks/ui/task_editor_sheet.h"
+#include "app/features/work_moves/data/moved_away.h"
 #include "app/features/work_moves/data/work_mover.h"
 #include "app/features/work_moves/logic/work_move_prefills.h"
 #include "app/features/work_moves/ui/work_move_actions.h"
@@ -366,6 +370,129 @@ TEST_F(MaintenanceDay, TheOfficeMovesAJobToATaskAndAHandymanCannot) {
   pobitest::run(handyman.repo().setJobPaused(second.id, false));
   EXPECT_EQ(sql("select count(*) || '/' || count(resumed_at) || '/' || min(worker_id::text) from public.work_pauses "
                 "where maintenance_job_id = '" + second.id.toStdString() + "'"), "1/1/" + hugo.id);
+}
+
+TEST_F(MaintenanceDay, ATaskWithPhotosAndADocumentBecomesAJobWithoutTheDocument) {
+  Session manager;
+  open(manager, mila, org.id, "manager");
+  const auto tasks = manager.c->read(taskRepositoryProvider);
+  const Task task = pobitest::run(tasks->create({.assigneeIds = {q(hugo.id), q(mila.id)},
+                                                 .description = QStringLiteral("Under the sink"),
+                                                 .id = newJobId(),
+                                                 .photoRequired = true,
+                                                 .places = {FlatPlace{q(flat)}},
+                                                 .stepTitles = {"Look", "Fix"},
+                                                 .title = QStringLiteral("Tap leaks")}));
+  const QByteArray thumb("thumbbytes");
+  pobitest::run(tasks->addAttachment(QByteArray("jpegbytes"), "sink.jpg", "image/jpeg", q(org.id), TaskAttachmentSource::camera,
+                                     task.id, thumb, q(mila.id)));
+  pobitest::run(tasks->addAttachment(QByteArray("movbytes"), "drip.MOV", "video/quicktime", q(org.id),
+                                     TaskAttachmentSource::upload, task.id, std::nullopt, q(mila.id)));
+  pobitest::run(tasks->addAttachment(QByteArray("%PDF-1.4"), "plan.pdf", "application/pdf", q(org.id),
+                                     TaskAttachmentSource::upload, task.id, std::nullopt, q(mila.id)));
+
+  // The office asks for the move from a page; the one document is asked about first.
+  sheettest::Window w(390, 844);
+  auto* page = show(w, manager, new QWidget);
+  QList<bool> busy;
+  auto moved = sheettest::watchTask(moveTaskToMaintenance(page, *manager.c, task, [&busy](bool on) { busy << on; }));
+  QWidget* yes = nullptr;
+  ASSERT_TRUE(until(manager, [&] { return (yes = w.window.findChild<QWidget*>("sheet-confirm-yes")) != nullptr; }));
+  sheettest::finishMotion(w.nav);
+  sheettest::tap(yes);
+
+  // One place and one handyman among the assignees: the flow opens on the details.
+  NewJobDetailsSheet* details = nullptr;
+  ASSERT_TRUE(until(manager, [&] { return (details = w.window.findChild<NewJobDetailsSheet*>()) != nullptr; }));
+  EXPECT_EQ(details->details().note, "Tap leaks\nUnder the sink");
+  EXPECT_TRUE(details->details().photoRequired);
+  details->assign();
+  ASSERT_TRUE(until(manager, [&] { return moved->done; }, 30'000));
+  EXPECT_EQ(moved->value, true);
+  EXPECT_EQ(busy, (QList<bool>{true, false}));
+
+  // The task and its files are gone; the job has its steps, the handyman and both media as brief photos.
+  EXPECT_EQ(sql("select count(*) from public.tasks where id = '" + task.id.toStdString() + "'"), "0");
+  EXPECT_EQ(sql("select count(*) from storage.objects where bucket_id = 'task-attachments' and name like '%" +
+                task.id.toStdString() + "%'"), "0");
+  const std::string jobId = sql("select id from public.maintenance_jobs where flat_id = '" + flat + "'");
+  ASSERT_NE(jobId, "none");
+  EXPECT_EQ(sql("select handyman_id from public.maintenance_jobs where id = '" + jobId + "'"), hugo.id);
+  EXPECT_EQ(sql("select string_agg(label, ',' order by sort_order) from public.maintenance_job_checklist_items "
+                "where job_id = '" + jobId + "'"), "Look,Fix");
+  EXPECT_EQ(sql("select string_agg(file_name || '/' || source || '/' || origin || '/' || (thumb_path is not null), ',' "
+                "order by file_name) from public.maintenance_job_photos where job_id = '" + jobId + "'"),
+            "drip.MOV/brief/upload/false,sink.jpg/brief/camera/true");
+  EXPECT_EQ(sql("select count(*) from storage.objects o join public.maintenance_job_photos p on o.name in "
+                "(p.storage_path, p.thumb_path) where o.bucket_id = 'maintenance-photos' and p.job_id = '" + jobId + "'"),
+            "3");
+  EXPECT_TRUE(manager.c->read(movedAwayProvider).contains(task.id));
+}
+
+TEST_F(MaintenanceDay, AMoveOfATaskChangedMeanwhileOrWhoseFilesFailTakesTheNewJobAway) {
+  Session manager;
+  open(manager, mila, org.id, "manager");
+  const auto tasks = manager.c->read(taskRepositoryProvider);
+  const WorkMover mover = manager.c->read(workMoverProvider);
+  auto newTask = [&] {
+    return pobitest::run(tasks->create({.assigneeIds = {q(hugo.id)}, .id = newJobId(), .places = {FlatPlace{q(flat)}},
+                                        .title = QStringLiteral("Door sticks")}));
+  };
+  auto count = [](const char* table, const QString& id) {
+    return sql(std::string("select count(*) from public.") + table + " where id = '" + id.toStdString() + "'");
+  };
+
+  // Finished while the job was being booked: the task stays, the job goes.
+  const Task done = newTask();
+  const MaintenanceJob first = pobitest::run(manager.repo().assign(booking(hugo)));
+  sql("update public.tasks set status = 'done' where id = '" + done.id.toStdString() + "'");
+  EXPECT_THROW(pobitest::run(mover.finishTaskToJob(first, {}, done)), MoveOriginalChanged);
+  EXPECT_EQ(count("maintenance_jobs", first.id), "0");
+  EXPECT_EQ(count("tasks", done.id), "1");
+
+  // A file that cannot be copied: nothing moves, the job goes.
+  const Task openTask = newTask();
+  const MaintenanceJob second = pobitest::run(manager.repo().assign(booking(hugo)));
+  TaskAttachment missing;
+  missing.storagePath = q(org.id) + "/" + openTask.id + "/gone.jpg";
+  missing.fileName = "gone.jpg";
+  missing.mimeType = "image/jpeg";
+  EXPECT_THROW(pobitest::run(mover.finishTaskToJob(second, {missing}, openTask)), MovePhotosFailed);
+  EXPECT_EQ(count("maintenance_jobs", second.id), "0");
+  EXPECT_EQ(count("tasks", openTask.id), "1");
+}
+
+TEST_F(MaintenanceDay, AJobBecomesATaskThroughTheTaskEditor) {
+  Session manager;
+  open(manager, mila, org.id, "manager");
+  const MaintenanceJob made = pobitest::run(manager.repo().assign(booking(hugo, QStringList{"Look", "Fix"})));
+  pobitest::run(manager.repo().addPhoto(QByteArray("jpegbytes"), QStringLiteral("brief.jpg"), PhotoFiling::brief, made.id,
+                                        QStringLiteral("image/jpeg"), q(org.id), TaskAttachmentSource::upload, std::nullopt));
+  const MaintenanceJob job = pobitest::run(manager.repo().job(made.id));
+
+  sheettest::Window w(390, 844);
+  auto* page = show(w, manager, new QWidget);
+  QList<bool> busy;
+  auto moved = sheettest::watchTask(moveJobToTasks(page, *manager.c, job, [&busy](bool on) { busy << on; }));
+  TaskEditorSheet* editor = nullptr;
+  ASSERT_TRUE(until(manager, [&] { return (editor = w.window.findChild<TaskEditorSheet*>()) != nullptr; }));
+  EXPECT_EQ(editor->title(), "Maintenance — Harbour 2");
+  EXPECT_EQ(editor->assignees(), QStringList{q(hugo.id)});
+  // A task handed over to a move is a one-off.
+  EXPECT_FALSE(editor->findChild<QWidget*>("repeat-repeats"));
+  sheettest::watchVoid(editor->save());
+  ASSERT_TRUE(until(manager, [&] { return moved->done; }, 30'000));
+  EXPECT_EQ(moved->value, true);
+  EXPECT_EQ(busy, (QList<bool>{true, false}));
+
+  EXPECT_EQ(sql("select count(*) from public.maintenance_jobs where id = '" + made.id.toStdString() + "'"), "0");
+  const std::string taskId = sql("select id from public.tasks where title = 'Maintenance — Harbour 2' and parent_task_id is null");
+  ASSERT_NE(taskId, "none");
+  EXPECT_EQ(sql("select string_agg(title, ',' order by sort_order) from public.tasks where parent_task_id = '" + taskId + "'"),
+            "Look,Fix");
+  EXPECT_EQ(sql("select string_agg(file_name, ',') from public.task_attachments where task_id = '" + taskId + "'"),
+            "brief.jpg");
+  EXPECT_TRUE(manager.c->read(movedAwayProvider).contains(made.id));
 }
 
 TEST_F(MaintenanceDay, TheStepTemplateIsTheOfficesToKeep) {

@@ -1,5 +1,6 @@
 // Work moving between tasks and jobs without a backend: what a task gives a new job, what a job gives
-// a new task, which files can go along, and how a month's day reads on the maintenance calendar.
+// a new task, which files can go along, what a finished move tells, and how a month's day reads on
+// the maintenance calendar.
 #include <gtest/gtest.h>
 
 #include "app/core/time/work_clock.h"
@@ -153,6 +154,29 @@ TEST(SplitForJob, PhotosAndVideosGoDocumentsStay) {
   for (const TaskAttachment& a : split.documents) gotDocuments << a.id;
   EXPECT_EQ(gotMedia, media);
   EXPECT_EQ(gotDocuments, documents);
+}
+
+TEST(MoveSettlement, TheFirstRowThatHoldsDecides) {
+  using S = MoveSettlement;
+  const std::optional<MoveOutcome> none, moved = MoveOutcome::moved, kept = MoveOutcome::movedOriginalKept;
+  struct Case {
+    bool changed;
+    bool photosFailed;
+    std::optional<MoveOutcome> outcome;
+    S said;
+  } cases[] = {
+      {true, true, moved, S::originalChanged},
+      {true, false, none, S::originalChanged},
+      {false, true, kept, S::photosFailed},
+      {false, true, none, S::photosFailed},
+      {false, false, kept, S::originalKept},
+      {false, false, moved, S::moved},
+      // The flow or the editor closed without making anything.
+      {false, false, none, S::nothing},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(moveSettlement(c.changed, c.photosFailed, c.outcome), c.said)
+        << c.changed << c.photosFailed << (c.outcome ? int(*c.outcome) : -1);
 }
 
 TEST(MaintenanceCalendar, ADayReadsAsLateDoneOrAhead) {

@@ -15,7 +15,6 @@
 #include "app/core/ui/forms/glass_rows.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/pickers/glass_list_pickers.h"
-#include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/sheets/pop_sheet.h"
 #include "app/core/ui/text/styled_text.h"
@@ -44,16 +43,6 @@ namespace app {
 namespace {
 
 QString dayText(const QDate& day) { return QLocale().toString(day, QStringLiteral("ddd d MMM")); }
-
-struct PlaceChoice {
-  std::optional<Flat> flat;
-  std::optional<FlatOption> building;
-  [[nodiscard]] QString name() const { return flat ? flat->name() : building->label; }
-  [[nodiscard]] std::optional<QString> flatId() const { return flat ? std::optional(flat->id()) : std::nullopt; }
-  [[nodiscard]] std::optional<QString> buildingId() const {
-    return building ? std::optional(building->id) : std::nullopt;
-  }
-};
 
 QWidget* thumbOf(const PickedPhoto& photo, int index, std::function<void()> onRemove) {
   auto* box = new QWidget;
@@ -278,7 +267,8 @@ QCoro::Task<void> NewJobDetailsSheet::assignFlow() {
   busy_ = true;
   error_->hide();
   renderButtons();
-  const std::optional<QString> failed = co_await onAssign_(d);
+  auto assigning = onAssign_(d);
+  const std::optional<QString> failed = co_await std::move(assigning);
   if (!self) co_return;
   if (!failed) {
     popSheet(this, QVariant(QStringLiteral("assign")));
@@ -294,9 +284,10 @@ QCoro::Task<void> NewJobDetailsSheet::pickDayFlow() {
   QPointer<NewJobDetailsSheet> self(this);
   const AppLocalizations& t = uiTexts(this);
   const QDate latest = std::max(in_.today.addDays(90), day_);
-  const std::optional<QDate> picked = co_await showGlassDayPicker(
+  auto asking = showGlassDayPicker(
       this, {.eyebrow = t.pickerPickDay(), .first = std::min(day_, in_.today), .last = latest, .title = in_.placeName,
              .today = in_.today, .initial = day_});
+  const std::optional<QDate> picked = co_await std::move(asking);
   if (picked && self) setDay(*picked);
 }
 
@@ -325,9 +316,13 @@ QCoro::Task<std::optional<MaintenanceJob>> showNewJobFlow(QWidget* context, pobi
   QList<MaintenanceJob> dayJobs;
   std::exception_ptr failure;
   try {
-    flats = co_await readNow(providers, flatsProvider);
-    buildings = co_await readNow(providers, flatOptionsProvider(FlatOptionKind::building));
-    handymen = co_await readNow(providers, handymenProvider);
+    auto readingFlats = readNow(providers, flatsProvider);
+    flats = co_await std::move(readingFlats);
+    const auto buildingsOf = flatOptionsProvider(FlatOptionKind::building);
+    auto readingBuildings = readNow(providers, buildingsOf);
+    buildings = co_await std::move(readingBuildings);
+    auto readingHandymen = readNow(providers, handymenProvider);
+    handymen = co_await std::move(readingHandymen);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -337,30 +332,28 @@ QCoro::Task<std::optional<MaintenanceJob>> showNewJobFlow(QWidget* context, pobi
     co_return std::nullopt;
   }
   try {
-    dayJobs = co_await readNow(providers, maintenanceDayProvider(day));
+    const auto jobsOf = maintenanceDayProvider(day);
+    auto readingJobs = readNow(providers, jobsOf);
+    dayJobs = co_await std::move(readingJobs);
   } catch (...) {
   }
   if (!self) co_return std::nullopt;
 
   // Places: the prefill's, when any still exist.
-  QList<PlaceChoice> places;
   const QList<PlaceRef> wanted = prefill ? prefill->places : QList<PlaceRef>{};
+  QList<Flat> matchedFlats;
+  QList<FlatOption> matchedBuildings;
   for (const FlatOption& b : buildings)
-    if (wanted.contains(PlaceRef(BuildingPlace{b.id}))) places.append({std::nullopt, b});
+    if (wanted.contains(PlaceRef(BuildingPlace{b.id}))) matchedBuildings << b;
   for (const Flat& f : flats)
-    if (wanted.contains(PlaceRef(FlatPlace{f.id()}))) places.append({f, std::nullopt});
-  const bool anyMatch = !places.isEmpty();
-  std::optional<PlaceChoice> place;
-  if (anyMatch && wanted.size() == 1) place = places.first();
+    if (wanted.contains(PlaceRef(FlatPlace{f.id()}))) matchedFlats << f;
+  const bool anyMatch = !matchedFlats.isEmpty() || !matchedBuildings.isEmpty();
+  std::optional<JobPlace> place;
+  if (anyMatch && wanted.size() == 1)
+    place = !matchedFlats.isEmpty() ? JobPlace{matchedFlats.first(), std::nullopt}
+                                    : JobPlace{std::nullopt, matchedBuildings.first()};
   const bool placeFixed = place.has_value();
-  if (!anyMatch) {
-    for (const FlatOption& b : buildings) places.append({std::nullopt, b});
-    for (const Flat& f : flats) places.append({f, std::nullopt});
-  }
-  if (places.isEmpty()) {
-    AppFeedback::info(self, t.maintNoFlats());
-    co_return std::nullopt;
-  }
+  if (anyMatch) flats = matchedFlats, buildings = matchedBuildings;
   std::optional<QString> handymanId;
   if (prefill && prefill->handymanId)
     for (const Profile& p : handymen)
@@ -375,18 +368,10 @@ QCoro::Task<std::optional<MaintenanceJob>> showNewJobFlow(QWidget* context, pobi
 
   while (self) {
     if (step == Step::place) {
-      std::vector<SheetMenuEntry<int>> rows;
-      for (int i = 0; i < places.size(); ++i) {
-        const PlaceChoice& p = places[i];
-        rows.push_back({.value = i, .label = p.name(),
-                        .glyph = p.flat ? LumoGlyph::flat : LumoGlyph::buildingShared,
-                        .line = p.flat ? p.flat->buildingName() : std::optional(t.newJobSharedAreas()),
-                        .key = p.flat ? QStringLiteral("new-job-flat-") + p.flat->id()
-                                      : QStringLiteral("new-job-building-") + p.building->id});
-      }
-      const std::optional<int> picked = co_await showSheetMenu<int>(self, rows, t.maintWhichPlace());
+      auto asking = showNewJobPlaceSheet(self, t.newJobEyebrow(dayText(day)), flats, buildings);
+      const std::optional<JobPlace> picked = co_await std::move(asking);
       if (!picked || !self) co_return std::nullopt;
-      place = places[*picked];
+      place = picked;
       step = Step::handyman;
       continue;
     }
@@ -401,8 +386,8 @@ QCoro::Task<std::optional<MaintenanceJob>> showNewJobFlow(QWidget* context, pobi
         }
         people.push_back(person);
       }
-      const std::optional<QString> picked =
-          co_await showGlassPersonPicker(self, t.newJobEyebrow(place->name()), std::move(people), t.maintWhichHandyman());
+      auto asking = showGlassPersonPicker(self, t.newJobEyebrow(place->name()), std::move(people), t.maintWhichHandyman());
+      const std::optional<QString> picked = co_await std::move(asking);
       if (!self) co_return std::nullopt;
       if (!picked) {
         if (placeFixed) co_return std::nullopt;
@@ -419,16 +404,21 @@ QCoro::Task<std::optional<MaintenanceJob>> showNewJobFlow(QWidget* context, pobi
       if (handymanId && p.id() == *handymanId) handyman = p;
     const std::optional<QString> sentHandyman =
         handymanId && !handymanId->isEmpty() ? handymanId : std::optional<QString>();
-    const PlaceChoice chosen = *place;
+    const JobPlace chosen = *place;
+    std::optional<AssignJobDetails> sent;
+    // Awaited calls take named values only: g++ 12 mishandles temporaries inside co_await expressions.
     auto onAssign = [&, chosen, sentHandyman](AssignJobDetails d) -> QCoro::Task<std::optional<QString>> {
+      sent = d;
+      const NewJob request{.id = jobId, .day = day, .handymanId = sentHandyman, .flatId = chosen.flatId(),
+                           .buildingOptionId = chosen.buildingId(),
+                           .note = d.note.isEmpty() ? std::nullopt : std::optional(d.note),
+                           .photoRequired = d.photoRequired, .permissionGranted = d.permissionGranted,
+                           .checklist = prefill ? prefill->steps : std::nullopt};
       std::exception_ptr failed;
       std::optional<MaintenanceJob> job;
       try {
-        job = co_await repo.assign({.id = jobId, .day = day, .handymanId = sentHandyman, .flatId = chosen.flatId(),
-                                    .buildingOptionId = chosen.buildingId(),
-                                    .note = d.note.isEmpty() ? std::nullopt : std::optional(d.note),
-                                    .photoRequired = d.photoRequired, .permissionGranted = d.permissionGranted,
-                                    .checklist = prefill ? prefill->steps : std::nullopt});
+        auto assigning = repo.assign(request);
+        job = co_await std::move(assigning);
         AppHaptics::commit();
       } catch (...) {
         failed = std::current_exception();
@@ -442,27 +432,27 @@ QCoro::Task<std::optional<MaintenanceJob>> showNewJobFlow(QWidget* context, pobi
       kept = !jobIsAsSent(*job, day, d, sentHandyman, chosen.flatId(), chosen.buildingId());
       co_return std::nullopt;
     };
-    std::optional<AssignJobDetails> sent;
     auto* sheet = new NewJobDetailsSheet(
         {.day = day, .today = today, .placeName = chosen.name(),
          .address = chosen.flat ? chosen.flat->address() : std::nullopt, .handyman = handyman,
          .note = prefill ? prefill->note.value_or(QString()) : QString(),
          .photoRequired = prefill && prefill->photoRequired, .permissionGranted = prefill && prefill->permissionGranted},
-        [&day](QDate d) { day = d; },
-        [&, onAssign](AssignJobDetails d) -> QCoro::Task<std::optional<QString>> {
-          sent = d;
-          co_return co_await onAssign(d);
-        });
-    const std::optional<QString> result = co_await showLiquidGlassSheet<QString>(self, sheet);
+        [&day](QDate d) { day = d; }, onAssign);
+    auto showing = showLiquidGlassSheet<QString>(self, sheet);
+    const std::optional<QString> result = co_await std::move(showing);
     if (made) {
       invalidateMaintenanceIn(*c);
       int failedPhotos = 0;
       if (sent && !sent->photos.isEmpty()) {
         const MaintenanceJob job = *made;
-        const auto failures = co_await forEachAtOnce<PickedPhoto>(sent->photos, [repo, job](PickedPhoto p) -> QCoro::Task<void> {
-          co_await repo.addPhoto(p.bytes, p.name, PhotoFiling::brief, job.id, p.mimeType.value_or(QStringLiteral("image/jpeg")),
-                                 job.orgId, p.source, p.posterBytes);
-        });
+        const std::function<QCoro::Task<void>(PickedPhoto)> send = [repo, job](PickedPhoto p) -> QCoro::Task<void> {
+          const QString mime = p.mimeType.value_or(QStringLiteral("image/jpeg"));
+          auto adding = repo.addPhoto(p.bytes, p.name, PhotoFiling::brief, job.id, mime, job.orgId, p.source, p.posterBytes);
+          co_await std::move(adding);
+        };
+        const QList<PickedPhoto> photos = sent->photos;
+        auto sending = forEachAtOnce<PickedPhoto>(photos, send);
+        const auto failures = co_await std::move(sending);
         failedPhotos = int(failures.size());
         invalidateMaintenanceIn(*c);
       }
@@ -471,7 +461,10 @@ QCoro::Task<std::optional<MaintenanceJob>> showNewJobFlow(QWidget* context, pobi
         else if (!onCreated) AppFeedback::success(self, t.jobBookedToast());
         if (kept) AppFeedback::info(self, t.jobKeptAsSaved());
       }
-      if (onCreated) co_await onCreated(*made);
+      if (onCreated) {
+        auto handing = onCreated(*made);
+        co_await std::move(handing);
+      }
       co_return made;
     }
     if (!self) co_return std::nullopt;

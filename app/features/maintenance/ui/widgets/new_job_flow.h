@@ -5,6 +5,7 @@
 #include "app/core/auth/profile.h"
 #include "app/core/media/picked_photo.h"
 #include "app/features/maintenance/data/maintenance_job.h"
+#include "app/features/maintenance/ui/widgets/new_job_place_sheet.h"
 #include "app/features/work_moves/data/work_move.h"
 #include "platform/state/provider.h"
 
