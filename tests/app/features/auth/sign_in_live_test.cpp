@@ -240,7 +240,11 @@ TEST(SignInLive, TheFifthWrongPasswordInARowLocksPasswordSignIn) {
   ASSERT_TRUE(lock.locked());
   // A busy machine may already have counted a second of the minute away.
   EXPECT_GE(lock.lockLeft(), 55);
-  EXPECT_EQ(shownError(), t.passwordLocked(lock.lockLeft()));
+  // The error line follows the lock on the next turn, and counts down by the second.
+  EXPECT_TRUE(waitFor([&] {
+    const int left = lock.lockLeft();
+    return shownError() == t.passwordLocked(left) || shownError() == t.passwordLocked(left + 1);
+  })) << shownError().toStdString();
   auto* submit = d.find<app::GlassSheetButton>("login-submit");
   ASSERT_NE(submit, nullptr);
   field->setText(QString::fromStdString(m.password));
