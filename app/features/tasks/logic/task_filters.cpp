@@ -66,4 +66,15 @@ QList<Task> sortedForList(const QList<Task>& tasks, const pobi::Instant& now) {
   return out;
 }
 
+pobi::AsyncValue<QList<Task>> withoutMovedAway(const pobi::AsyncValue<QList<Task>>& tasks, const QSet<QString>& gone) {
+  const QList<Task>* list = tasks.valueOrNull();
+  if (!list || gone.isEmpty()) return tasks;
+  QList<Task> kept;
+  for (const Task& t : *list)
+    if (!gone.contains(t.id)) kept << t;
+  auto out = pobi::AsyncValue<QList<Task>>::data(std::move(kept));
+  if (tasks.hasError()) out = out.withError(tasks.error());
+  return tasks.isLoading() ? out.asLoading() : out;
+}
+
 }  // namespace app

@@ -3,8 +3,10 @@
 // list order. The current instant is always given; calendar days are taken in a named zone.
 #include "app/features/tasks/data/task_models.h"
 #include "platform/backend/instant.h"
+#include "platform/state/async_value.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 namespace app {
@@ -26,5 +28,8 @@ inline constexpr qint64 kFinishedTaskWindowSecs = 30LL * 86'400;
 // Negative when a comes first: not done first, overdue first, earlier due first, dated before
 // undated, undated by lower-cased title.
 [[nodiscard]] int compareForList(const Task& a, const Task& b, const pobi::Instant& now);
+// The list without the tasks moved away during this sign-in, in the same state of loading.
+[[nodiscard]] pobi::AsyncValue<QList<Task>> withoutMovedAway(const pobi::AsyncValue<QList<Task>>& tasks,
+                                                             const QSet<QString>& gone);
 
 }  // namespace app

@@ -29,6 +29,7 @@
 #include "app/features/tasks/ui/task_editor_sheet.h"
 #include "app/features/tasks/ui/widgets/task_bulk_actions.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
+#include "app/features/work_moves/data/moved_away.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/prefs/prefs.h"
 #include "platform/ui/desktop.h"
@@ -253,7 +254,9 @@ void AdminTasksScreen::render() {
   const auto me = w.watch(profileProvider);
   const Profile* viewer = me.valueOrNull() && *me.valueOrNull() ? &**me.valueOrNull() : nullptr;
   const auto cache = w.watch(rowCacheProvider);
-  const auto org = orSnapshot(w.watch(orgTasksProvider), cachedTasks(cache, false));
+  // Tasks moved to maintenance during this sign-in are gone before the lists read again.
+  const QSet<QString> gone = w.watch(movedAwayProvider);
+  const auto org = withoutMovedAway(orSnapshot(w.watch(orgTasksProvider), cachedTasks(cache, false)), gone);
   const auto rules = w.watch(recurrencesProvider);
   chrome_.syncShellChrome(selection_.has_value(), [this] {
     selection_.reset();
@@ -325,12 +328,12 @@ void AdminTasksScreen::render() {
   // The tab's list.
   pobi::AsyncValue<QList<Task>> source = org;
   std::optional<ArchivedTasks> archive;
-  if (tab_ == AdminTasksTab::mine) source = w.watch(tasksCreatedByMeProvider);
+  if (tab_ == AdminTasksTab::mine) source = withoutMovedAway(w.watch(tasksCreatedByMeProvider), gone);
   if (tab_ == AdminTasksTab::archived) {
     const auto a = w.watch(archivedTasksProvider);
     if (const ArchivedTasks* v = a.valueOrNull()) {
       archive = *v;
-      source = pobi::AsyncValue<QList<Task>>::data(v->tasks);
+      source = withoutMovedAway(pobi::AsyncValue<QList<Task>>::data(v->tasks), gone);
       if (v->olderFailed && !olderFailedSeen_) {
         olderFailedSeen_ = true;
         AppFeedback::error(this, t.tasksAdminLoadFailed());

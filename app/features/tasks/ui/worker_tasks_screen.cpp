@@ -8,7 +8,9 @@
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/tasks/data/task_providers.h"
 #include "app/features/tasks/ui/widgets/task_bulk_actions.h"
+#include "app/features/tasks/logic/task_filters.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
+#include "app/features/work_moves/data/moved_away.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 
@@ -36,7 +38,8 @@ void WorkerTasksScreen::render() {
   const auto cache = w.watch(rowCacheProvider);
   const auto me = w.watch(profileProvider);
   const Profile* viewer = me.valueOrNull() && *me.valueOrNull() ? &**me.valueOrNull() : nullptr;
-  const auto value = orSnapshot(fresh, cachedTasks(cache, true));
+  // Tasks moved to maintenance during this sign-in are gone before the list reads again.
+  const auto value = withoutMovedAway(orSnapshot(fresh, cachedTasks(cache, true)), w.watch(movedAwayProvider));
   chrome_.syncShellChrome(selection_.has_value(), [this] {
     selection_.reset();
     QMetaObject::invokeMethod(this, [this] { render(); }, Qt::QueuedConnection);

@@ -232,6 +232,15 @@ TEST(TaskOrdering, ListOrderAndBuckets) {
   EXPECT_EQ(ids(inBucket({oldDone, edgeDone, lateYesterday, inAnHour}, TaskBucket::overdue, now)), QStringList({"late"}));
   EXPECT_EQ(ids(inBucket({oldDone, edgeDone, lateYesterday, inAnHour}, TaskBucket::done, now)), QStringList({"edge"}));
 
+  // Tasks moved away leave every state of the list: a reload keeps showing the rest.
+  using Tasks = pobi::AsyncValue<QList<Task>>;
+  const Tasks loaded = Tasks::data({apple, banana, done});
+  EXPECT_EQ(ids(withoutMovedAway(loaded, {"Banana"}).value()), QStringList({"apple", "done"}));
+  const Tasks reloading = withoutMovedAway(loaded.asLoading(), {"apple"});
+  EXPECT_TRUE(reloading.isRefreshing());
+  EXPECT_EQ(ids(reloading.value()), QStringList({"Banana", "done"}));
+  EXPECT_FALSE(withoutMovedAway(Tasks::loading(), {"apple"}).hasValue());
+
   // 23:30 UTC is today two hours behind and tomorrow two hours ahead.
   const Task lateNight = due(task("n"), "2026-06-10T23:30:00Z");
   EXPECT_TRUE(isDueToday(lateNight, at("2026-06-10T12:00:00Z"), "America/Noronha"));
