@@ -42,6 +42,7 @@
 #include "tests/support/screenshots.h"
 
 #include <QImage>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -560,6 +561,13 @@ TEST_F(MaintenanceDay, TheHandymansCardShowsTheArrivalAndRemindersAndTheOfficeMa
     ProvidersOf::setScope(shot, manager.c.get());
     settle(manager);
     return shot;
+  }, [&](QWidget* shot) {
+    // Down to the note and the pill that raises it.
+    settle(manager);
+    auto* scroll = shot->findChild<QScrollArea*>(QStringLiteral("job-scroll"));
+    QWidget* raise = shot->findChild<QWidget*>(QStringLiteral("make-task-from-job"));
+    if (scroll && raise) scroll->ensureWidgetVisible(raise, 0, 160);
+    pobitest::settleView();
   });
   pobitest::shootVariants(QStringLiteral("maintenance-handyman-day"), [&](const pobitest::ShotVariant&) {
     auto* shot = new HandymanTodayScreen(*handyman.c);
