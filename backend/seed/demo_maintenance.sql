@@ -1,6 +1,7 @@
 -- The demo team's maintenance: a step template, the handyman's two jobs of today (a leaking tap
--- in a flat, a door closer in a building's shared areas), and for the month calendar a job left
--- unfinished two days ago, one finished yesterday and one booked for tomorrow without a handyman.
+-- in a flat whose guests arrive at two, a door closer in a building's shared areas), and for the
+-- month calendar a job left unfinished two days ago, one finished yesterday and one booked for
+-- tomorrow without a handyman.
 -- Safe to run again: only a day without jobs gets new ones.
 -- Variable: org (the demo team's id).
 select set_config('seed.org', :'org', false);
@@ -45,6 +46,11 @@ begin
     select org, today + 1, f.id, 'Check the smoke alarm', 10, manager
     from public.flats f where f.org_id = org and f.name = 'Harbour 2';
   end if;
+
+  -- Guests arrive at the leaking tap's flat in the afternoon: the handyman's card shows the time.
+  update public.flat_day_status s set eta = time '14:00'
+  from public.flats f
+  where f.id = s.flat_id and f.org_id = org and f.name = 'Harbour 2' and s.work_date = today and s.eta is null;
 
   if exists (select 1 from public.maintenance_jobs where org_id = org and work_date = today) then
     return;

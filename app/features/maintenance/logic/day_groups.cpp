@@ -1,5 +1,7 @@
 #include "app/features/maintenance/logic/day_groups.h"
 
+#include "app/features/day_list/logic/day_list_rows.h"
+
 #include <algorithm>
 
 namespace app {
@@ -20,6 +22,14 @@ QList<HandymanDay> groupJobsByHandyman(const QList<MaintenanceJob>& jobs,
     return *a.id < *b.id;
   });
   return out;
+}
+
+QList<MaintenanceJob> orderJobsForWorker(const QList<MaintenanceJob>& jobs, const QHash<QString, QTime>& etas) {
+  bool manual = false;
+  for (const MaintenanceJob& j : jobs) manual = manual || j.manualOrder;
+  return orderForWorker<MaintenanceJob>(jobs, etas, [](const MaintenanceJob& j) -> std::optional<QString> {
+    return j.flatId.value_or(j.id);
+  }, manual);
 }
 
 }  // namespace app

@@ -17,7 +17,11 @@
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/ui/workday/day_navigator.h"
 #include "app/features/admin/ui/day_confirm_views.h"
+#include "app/features/day_list/data/day_list_providers.h"
+#include "app/features/day_list/ui/widgets/eta_chip.h"
+#include "app/features/day_list/ui/widgets/reminder_tags.h"
 #include "app/features/maintenance/data/maintenance_providers.h"
+#include "app/features/maintenance/logic/day_groups.h"
 #include "app/features/maintenance/ui/maintenance_job_screen.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/maintenance/ui/maintenance_view_bits.h"
@@ -52,11 +56,16 @@ QWidget* jobChip(LumoGlyph glyph, const QString& text, QColor colour, const QStr
   return w;
 }
 
+QString flagsKey(const DayFlags& f) {
+  return QStringLiteral("%1%2%3%4").arg(f.deepCleaning).arg(f.maintenance).arg(f.earlyCheckin).arg(f.lateCheckout);
+}
+
 }  // namespace
 
 // ---- card
 
-MyJobCard::MyJobCard(MaintenanceJob job, std::function<void()> onTap, QWidget* parent)
+MyJobCard::MyJobCard(MaintenanceJob job, std::function<void()> onTap, std::optional<QTime> eta, DayFlags flags,
+                     QWidget* parent)
     : QWidget(parent), job_(std::move(job)) {
   setObjectName(QStringLiteral("my-job-") + job_.id);
   const AppLocalizations& t = uiTexts(this);
@@ -74,11 +83,17 @@ MyJobCard::MyJobCard(MaintenanceJob job, std::function<void()> onTap, QWidget* p
   auto* name = new StyledText(j.placeName(t), [] { return AppType::titleMedium(); });
   name->setObjectName(QStringLiteral("my-job-name-") + j.id);
   head->addWidget(name, 1);
+  if (eta) head->addWidget(new EtaChip(eta));
   auto* status = new StyledText(statusText(), [tone] { return AppType::style(600, 13, tone); });
   status->setObjectName(QStringLiteral("my-job-status-") + j.id);
   head->addWidget(status);
   col->addLayout(head);
   if (!j.isBuilding()) {
+    if (flags.any()) {
+      auto* tags = new ReminderTags(flags);
+      tags->setObjectName(QStringLiteral("reminders-") + j.id);
+      col->addWidget(tags);
+    }
     if (j.flatAddress && !j.flatAddress->trimmed().isEmpty()) {
       auto* address = new StyledText(j.flatAddress->trimmed(), [] { return AppType::style(400, 14, AppTheme::colors().softInk); });
       address->setNoWrap(true);
@@ -177,7 +192,10 @@ void HandymanTodayScreen::shift(int delta) {
 }
 
 void HandymanTodayScreen::refresh() {
-  if (day_) providers_.invalidate(myMaintenanceDayProvider(*day_));
+  if (!day_) return;
+  providers_.invalidate(myMaintenanceDayProvider(*day_));
+  providers_.invalidate(flatDayEtasProvider(*day_));
+  providers_.invalidate(flatDayFlagsProvider(*day_));
 }
 
 void HandymanTodayScreen::open(const QString& jobId) {
@@ -214,6 +232,11 @@ void HandymanTodayScreen::render() {
                           .refresh = [this] { refresh(); }, .latest = todayDate.addDays(30)});
 
   const auto jobs = w.watch(myMaintenanceDayProvider(*day_));
+  // Arrival times and reminders of the day; none while they load or when they cannot be read.
+  const auto etas = w.watch(flatDayEtasProvider(*day_));
+  const auto dayFlags = w.watch(flatDayFlagsProvider(*day_));
+  const QHash<QString, QTime> etaOf = etas.valueOrNull() ? *etas.valueOrNull() : QHash<QString, QTime>{};
+  const QHash<QString, DayFlags> flagsOf = dayFlags.valueOrNull() ? *dayFlags.valueOrNull() : QHash<QString, DayFlags>{};
   const std::optional<RowCache> cache = w.watch(rowCacheProvider);
   (void)w.watch(profileProvider);
   const Profile* me = mv::profileIn(providers_);
@@ -251,9 +274,11 @@ void HandymanTodayScreen::render() {
   bool allDone = true;
   for (const MaintenanceJob& j : *shown) allDone = allDone && j.finishedAt.has_value();
   dayDone_->setVisible(*day_ == todayDate && allDone);
+  const QList<MaintenanceJob> ordered = orderJobsForWorker(*shown, etaOf);
   QString key;
-  for (const MaintenanceJob& j : *shown)
-    key += j.id + QString::number(int(j.progress)) + (j.pausedAt ? QStringLiteral("p") : QString()) +
+  for (const MaintenanceJob& j : ordered)
+    key += j.id + etaOf.value(j.flatId.value_or(QString())).toString() + flagsKey(flagsOf.value(j.flatId.value_or(QString()))) +
+           QString::number(int(j.progress)) + (j.pausedAt ? QStringLiteral("p") : QString()) +
            QString::number(j.tickedCount()) + QString::number(j.issueCount()) + QString::number(j.photos.size()) +
            j.adminNote.value_or(QString()) + QString::number(j.permissionGranted) + QString::number(j.photoRequired) +
            j.workerNote.value_or(QString()) + QLatin1Char(';');
@@ -261,9 +286,12 @@ void HandymanTodayScreen::render() {
   shownKey_ = key;
   cards_.clear();
   mv::clearRows(cardsBox_->layout());
-  for (const MaintenanceJob& j : *shown) {
+  for (const MaintenanceJob& j : ordered) {
     const QString id = j.id;
-    auto* c = new MyJobCard(j, [this, id] { open(id); });
+    const QString flat = j.flatId.value_or(QString());
+    const auto eta = etaOf.constFind(flat);
+    auto* c = new MyJobCard(j, [this, id] { open(id); }, eta == etaOf.constEnd() ? std::nullopt : std::optional<QTime>(*eta),
+                            j.flatId ? flagsOf.value(flat) : DayFlags{});
     cards_.insert(j.id, c);
     cardsBox_->layout()->addWidget(new SelectedRowMark(j.id, c, true, L::kCardRadius));
   }

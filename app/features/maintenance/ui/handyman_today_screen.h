@@ -1,12 +1,14 @@
 #pragma once
-// The handyman's own jobs of one day as cards under a day navigator: place, status, address, notes,
-// the office's note and progress chips. A card opens the job beside the list on a desktop window,
+// The handyman's own jobs of one day as cards under a day navigator: place, guests' arrival,
+// status, reminders, address, notes, the office's note and progress chips. A card opens the job beside the list on a desktop window,
 // pushed on a phone. It paints first from the device copy of the day's last read.
+#include "app/features/day_list/data/day_status.h"
 #include "app/features/maintenance/data/maintenance_job.h"
 #include "platform/state/provider.h"
 
 #include <QDate>
 #include <QHash>
+#include <QTime>
 #include <QWidget>
 
 #include <functional>
@@ -25,11 +27,12 @@ class StateSlot;
 }
 class DayNavigator;
 
-// One job of the day.
+// One job of the day, with its flat's arrival time and reminders of that day.
 class MyJobCard : public QWidget {
   Q_OBJECT
  public:
-  MyJobCard(MaintenanceJob job, std::function<void()> onTap, QWidget* parent = nullptr);
+  MyJobCard(MaintenanceJob job, std::function<void()> onTap, std::optional<QTime> eta = std::nullopt,
+            DayFlags flags = {}, QWidget* parent = nullptr);
   [[nodiscard]] const MaintenanceJob& job() const { return job_; }
   [[nodiscard]] QString statusText() const;
 
@@ -43,6 +46,7 @@ class HandymanTodayScreen : public QWidget {
   explicit HandymanTodayScreen(pobi::ProviderContainer& providers, QWidget* parent = nullptr);
   [[nodiscard]] std::optional<QDate> shownDay() const { return day_; }
   void shift(int delta);
+  // Pull to refresh and the refresh button: the jobs, arrival times and reminders read again.
   void refresh();
   [[nodiscard]] MyJobCard* card(const QString& jobId) const { return cards_.value(jobId); }
   void open(const QString& jobId);

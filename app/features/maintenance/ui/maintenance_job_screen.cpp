@@ -30,6 +30,9 @@
 #include "app/features/housekeeping/ui/widgets/clock_in_required.h"
 #include "app/features/tasks/ui/widgets/add_photo_sheet.h"
 #include "app/features/maintenance/data/maintenance_providers.h"
+#include "app/features/maintenance/logic/job_attention_task.h"
+#include "app/features/tasks/data/task_providers.h"
+#include "app/features/tasks/ui/task_editor_sheet.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/timeclock/ui/widgets/clock_in_required.h"
 #include "app/features/maintenance/ui/maintenance_view_bits.h"
@@ -429,6 +432,12 @@ void MaintenanceJobScreen::build() {
       box->addRow(clear);
     }
     top->addWidget(box);
+  }
+  if (admin && hasJobAttentionToRaise(job, !noteCleared_)) {
+    auto* task = new InkPillButton({.glyph = LumoGlyph::tasks, .label = t.attentionMakeTask(),
+                                    .onTap = [this] { [[maybe_unused]] auto run = makeTaskFlow(); }});
+    task->setObjectName(QStringLiteral("make-task-from-job"));
+    top->addWidget(task);
   }
   composer_->setVisible(!admin || !noteCleared_);
   composer_->setBusy(sendingNote_);
@@ -1100,6 +1109,16 @@ QCoro::Task<void> MaintenanceJobScreen::deleteFlow() {
   invalidateMaintenanceIn(providers_);
   invalidateRatingsIn(providers_);
   if (self) popSheet(self);
+}
+
+// The findings become a task; the job itself stays as it is.
+QCoro::Task<void> MaintenanceJobScreen::makeTaskFlow() {
+  if (!job_) co_return;
+  QPointer<MaintenanceJobScreen> self(this);
+  const TaskPrefill prefill = jobAttentionPrefill(uiTexts(this), *job_, !noteCleared_);
+  auto awaiting = showTaskEditorSheet(this, TaskEditorAsk{.prefill = prefill});
+  const std::optional<bool> saved = co_await std::move(awaiting);
+  if (self && saved.value_or(false)) invalidateTasksFrom(self);
 }
 
 QCoro::Task<void> MaintenanceJobScreen::toTasksFlow() {

@@ -104,6 +104,7 @@ class MaintenanceJobScreen : public QWidget {
   QCoro::Task<void> moveDayFlow();
   QCoro::Task<void> deleteFlow();
   QCoro::Task<void> toTasksFlow();
+  QCoro::Task<void> makeTaskFlow();
   [[nodiscard]] QWidget* makeBar(const QString& title);
 
   pobi::ProviderContainer& providers_;

@@ -18,6 +18,8 @@
 #include "app/features/maintenance/ui/maintenance_job_screen.h"
 #include "app/features/maintenance/ui/maintenance_calendar_screen.h"
 #include "app/features/maintenance/ui/maintenance_template_screen.h"
+#include "app/features/day_list/ui/widgets/eta_chip.h"
+#include "app/features/day_list/ui/widgets/reminder_tags.h"
 #include "app/features/housekeeping/ui/widgets/month_pieces.h"
 #include "app/features/maintenance/ui/widgets/new_job_flow.h"
 #include "app/features/tasks/data/task_providers.h"
@@ -40,6 +42,7 @@
 #include "tests/support/screenshots.h"
 
 #include <QImage>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -493,6 +496,85 @@ TEST_F(MaintenanceDay, AJobBecomesATaskThroughTheTaskEditor) {
   EXPECT_EQ(sql("select string_agg(file_name, ',') from public.task_attachments where task_id = '" + taskId + "'"),
             "brief.jpg");
   EXPECT_TRUE(manager.c->read(movedAwayProvider).contains(made.id));
+}
+
+TEST_F(MaintenanceDay, TheHandymansCardShowsTheArrivalAndRemindersAndTheOfficeMakesATaskOfFindings) {
+  Session manager, handyman;
+  open(manager, mila, org.id, "manager");
+  open(handyman, hugo, org.id, "worker", true);
+  const MaintenanceJob flatJob = pobitest::run(manager.repo().assign(booking(hugo, QStringList{"Look"})));
+  NewJob b = booking(hugo);
+  b.flatId.reset();
+  b.buildingOptionId = q(building);
+  const MaintenanceJob buildingJob = pobitest::run(manager.repo().assign(b));
+  sql("insert into public.flat_day_status (org_id, flat_id, work_date, eta, late_checkout) values ('" + org.id + "', '" +
+      flat + "', '" + today.toString(Qt::ISODate).toStdString() + "', '14:30', true)");
+
+  // The flat's job shows its guests' arrival and the reminder; the
+  // building's job shows neither.
+  sheettest::Window w(390, 844);
+  auto* day = show(w, handyman, new HandymanTodayScreen(*handyman.c));
+  auto flatCard = [&] { return day->card(flatJob.id); };
+  ASSERT_TRUE(until(handyman, [&] { return flatCard() && flatCard()->findChild<EtaChip*>(); }));
+  EXPECT_EQ(flatCard()->findChild<EtaChip*>()->value(), QTime(14, 30));
+  EXPECT_TRUE(flatCard()->findChild<ReminderTags*>(QStringLiteral("reminders-") + flatJob.id));
+  ASSERT_TRUE(day->card(buildingJob.id));
+  EXPECT_FALSE(day->card(buildingJob.id)->findChild<EtaChip*>());
+  EXPECT_FALSE(day->card(buildingJob.id)->findChild<ReminderTags*>());
+  // A changed arrival shows after a refresh of the day.
+  sql("update public.flat_day_status set eta = '09:15' where flat_id = '" + flat + "'");
+  day->refresh();
+  ASSERT_TRUE(until(handyman, [&] {
+    return flatCard() && flatCard()->findChild<EtaChip*>() && flatCard()->findChild<EtaChip*>()->value() == QTime(9, 15);
+  }));
+
+  // Nothing raised yet: no task to make.
+  sheettest::Window officeWindow(390, 844);
+  auto* office = show(officeWindow, manager, new MaintenanceJobScreen(*manager.c, flatJob.id));
+  ASSERT_TRUE(until(manager, [&] { return office->job().has_value(); }));
+  EXPECT_FALSE(office->findChild<QWidget*>("make-task-from-job"));
+
+  // The handyman's note raises it for the office, not for himself.
+  pobitest::run(handyman.repo().setProgress(flatJob.id, JobProgress::inProgress));
+  pobitest::run(handyman.repo().setWorkerNote(flatJob.id, QStringLiteral("The sink cabinet is swollen")));
+  sheettest::Window ownWindow(390, 844);
+  auto* own = show(ownWindow, handyman, new MaintenanceJobScreen(*handyman.c, flatJob.id));
+  ASSERT_TRUE(until(handyman, [&] { return own->job() && own->job()->workerNote.has_value(); }));
+  EXPECT_FALSE(own->findChild<QWidget*>("make-task-from-job"));
+  manager.c->invalidate(maintenanceJobProvider(flatJob.id));
+  QWidget* pill = nullptr;
+  ASSERT_TRUE(until(manager, [&] { return (pill = office->findChild<QWidget*>("make-task-from-job")) != nullptr; }));
+  sheettest::tap(pill->findChild<QWidget*>(QStringLiteral("ink-pill-press")));
+  TaskEditorSheet* editor = nullptr;
+  ASSERT_TRUE(until(manager, [&] { return (editor = officeWindow.window.findChild<TaskEditorSheet*>()) != nullptr; }));
+  EXPECT_EQ(editor->title(), "Harbour 2 needs attention");
+  editor->setAssignees({q(otto.id)});
+  sheettest::watchVoid(editor->save());
+  ASSERT_TRUE(until(manager, [&] {
+    return sql("select count(*) from public.tasks where org_id = '" + org.id + "' and title = 'Harbour 2 needs attention'") == "1";
+  }, 30'000));
+  // The job itself stays as it was.
+  EXPECT_EQ(job(flatJob.id, "worker_note"), "The sink cabinet is swollen");
+
+  pobitest::shootVariants(QStringLiteral("maintenance-job-attention"), [&](const pobitest::ShotVariant&) {
+    auto* shot = new MaintenanceJobScreen(*manager.c, flatJob.id);
+    ProvidersOf::setScope(shot, manager.c.get());
+    settle(manager);
+    return shot;
+  }, [&](QWidget* shot) {
+    // Down to the note and the pill that raises it.
+    settle(manager);
+    auto* scroll = shot->findChild<QScrollArea*>(QStringLiteral("job-scroll"));
+    QWidget* raise = shot->findChild<QWidget*>(QStringLiteral("make-task-from-job"));
+    if (scroll && raise) scroll->ensureWidgetVisible(raise, 0, 160);
+    pobitest::settleView();
+  });
+  pobitest::shootVariants(QStringLiteral("maintenance-handyman-day"), [&](const pobitest::ShotVariant&) {
+    auto* shot = new HandymanTodayScreen(*handyman.c);
+    ProvidersOf::setScope(shot, handyman.c.get());
+    settle(handyman);
+    return shot;
+  });
 }
 
 TEST_F(MaintenanceDay, TheStepTemplateIsTheOfficesToKeep) {

@@ -179,6 +179,33 @@ TEST(MaintenanceRules, DayGroupsPutUnassignedFirstThenNamesThenIds) {
   EXPECT_EQ(groups.last().jobs.first().id, "1");
 }
 
+TEST(MaintenanceRules, AHandymansDayGoesByArrivalUnlessOrderedByHand) {
+  const QDate day(2026, 3, 14);
+  auto at = [&](const char* id, std::optional<QString> flat, bool manual = false) {
+    MaintenanceJob j = job(id, day, JobProgress::notStarted);
+    j.flatId = flat;
+    j.manualOrder = manual;
+    return j;
+  };
+  // "b" has no flat: it goes by its own id, which no arrival time is stored under.
+  const QList<MaintenanceJob> jobs{at("a", QString("f1")), at("b", std::nullopt), at("c", QString("f3")), at("d", QString("f4"))};
+  struct Case { const char* name; QHash<QString, QTime> etas; bool manual; QStringList expected; };
+  const Case cases[] = {
+      {"no times", {}, false, {"a", "b", "c", "d"}},
+      {"timed first, earliest first", {{"f4", QTime(9, 30)}, {"f3", QTime(14, 0)}}, false, {"d", "c", "a", "b"}},
+      {"same minute keeps stored order", {{"f3", QTime(11, 0, 40)}, {"f1", QTime(11, 0)}}, false, {"a", "c", "b", "d"}},
+      {"a time under the job id of a flatless job", {{"b", QTime(8, 0)}}, false, {"b", "a", "c", "d"}},
+      {"one job ordered by hand keeps the day", {{"f4", QTime(9, 30)}}, true, {"a", "b", "c", "d"}},
+  };
+  for (const Case& c : cases) {
+    QList<MaintenanceJob> day_ = jobs;
+    if (c.manual) day_[2].manualOrder = true;
+    QStringList ids;
+    for (const MaintenanceJob& j : orderJobsForWorker(day_, c.etas)) ids << j.id;
+    EXPECT_EQ(ids, c.expected) << c.name;
+  }
+}
+
 TEST(MaintenanceRules, AttentionTaskCarriesTheNoteTheIssuesAndThePlace) {
   MaintenanceJob j = MaintenanceJob::fromJson(jobRow({
       {"flat_id", "f1"},
