@@ -134,6 +134,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     QPixmap frame(phone.window.size());
+    // A shown window's backing store has been written before: no first-touch page faults in frame 0.
+    frame.fill(Qt::white);
     const auto times = frameTimes([&](int i) {
       // Down and back up, 4 points a frame, never far enough to close.
       body->drag()->update((i / 50) % 2 == 0 ? 4 : -4);
@@ -156,6 +158,7 @@ int main(int argc, char** argv) {
     fade->progress().finishRun();
     QCoreApplication::processEvents();
     QPixmap frame(desk.window.size());
+    frame.fill(Qt::white);
     const auto times = frameTimes([&](int i) {
       // In and out over 25 frames each, as its 200 ms run would be drawn at 120 frames a second.
       const int k = i % 50;

@@ -87,6 +87,8 @@ int main(int argc, char** argv) {
     }
     QScrollBar* bar = scroll->verticalScrollBar();
     QPixmap frame(shell->size());
+    // A shown window's backing store has been written before: no first-touch page faults in frame 0.
+    frame.fill(Qt::white);
     std::vector<double> times;
     for (int i = 0; i < 600; ++i) {
       QElapsedTimer t;

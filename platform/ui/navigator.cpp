@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <coroutine>
 #include <stdexcept>
+#include <utility>
 
 namespace pobi {
 
@@ -63,9 +64,8 @@ public:
             return;
         }
         if (!m_backdrop.isNull()) return;
-        const qreal dpr = devicePixelRatioF();
-        QPixmap picture(size() * dpr);
-        picture.setDevicePixelRatio(dpr);
+        prepareBackdrop();
+        QPixmap picture = std::exchange(m_spare, QPixmap());
         picture.fill(m_nav->palette().color(QPalette::Window));
         // Siblings listed before this frame stand below it.
         for (QObject* o : m_nav->children()) {
@@ -77,6 +77,18 @@ public:
         m_backdrop = picture;
         // Opaque: the widgets below are not painted again while the picture stands for them.
         setAttribute(Qt::WA_OpaquePaintEvent, true);
+    }
+
+    // Makes the buffer the picture is taken into. A fresh buffer of a window's size costs a frame's
+    // time in page faults the first time it is written, so a moving route makes it before it moves.
+    void prepareBackdrop() {
+        const qreal dpr = devicePixelRatioF();
+        const QSize pixels = size() * dpr;
+        if (!m_spare.isNull() && m_spare.size() == pixels && m_spare.devicePixelRatio() == dpr) return;
+        if (pixels.isEmpty()) return;
+        m_spare = QPixmap(pixels);
+        m_spare.setDevicePixelRatio(dpr);
+        m_spare.fill(Qt::transparent);
     }
 
 protected:
@@ -119,7 +131,8 @@ protected:
 private:
     void dropBackdrop() {
         if (m_backdrop.isNull()) return;
-        m_backdrop = QPixmap();
+        // Kept for the next picture while the route stands.
+        m_spare = std::exchange(m_backdrop, QPixmap());
         setAttribute(Qt::WA_OpaquePaintEvent, false);
         update();
     }
@@ -127,6 +140,7 @@ private:
     Navigator* m_nav;
     QPointer<Route> m_route;
     QPixmap m_backdrop;
+    QPixmap m_spare;
 };
 
 } // namespace detail
@@ -301,6 +315,7 @@ Route* Navigator::pushRoute(QWidget* content, const RouteOptions& options) {
     m_routes.push_back(route);
     relayout();
     if (route->isModal()) frame->setFocus(Qt::OtherFocusReason);
+    if (route->m_transition) frame->prepareBackdrop();
     if (route->m_transition) route->m_transition->entered(route);
     emit didPush(route);
     return route;
