@@ -58,7 +58,6 @@ int main(int argc, char** argv) {
   // The frame is kept with the rest of the member's data when scripts/run names a folder.
   host::keepSettingsIn(qEnvironmentVariable(host::kDataDirVariable));
 
-  loadInterFont();
   QFont font = QApplication::font();
   font.setFamily(QString::fromLatin1(kFontFamily));
   QApplication::setFont(font);
@@ -80,6 +79,9 @@ int main(int argc, char** argv) {
   pobi::Shell::afterFirstFrame([&window] {
     // One turn later still: whatever else waits on the first frame goes before the app's load.
     QTimer::singleShot(0, &window, [&window] {
+      // Asking for the font families reads the whole font configuration: the first frame has no
+      // text, so it waits until now.
+      loadInterFont();
       if (!startApp(&window)) QApplication::exit(1);
     });
   });
