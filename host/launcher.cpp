@@ -1,7 +1,7 @@
 // The Pobi program. It links only the toolkit, so the loader maps little before main(): it shows the
 // window in the page colour at once, then, once that first frame is on screen, loads the app module
-// (which brings the App library with its network, media, PDF and phone number libraries) and hands
-// the window over to it.
+// (which brings the App library with its network, playback, PDF and phone number libraries; FFmpeg
+// waits for the first video) and hands the window over to it.
 #include <QAction>
 #include <QApplication>
 #include <QDirIterator>

@@ -1,9 +1,11 @@
 #pragma once
 // The app's video facility over FFmpeg's libraries: how long a clip runs, a smaller H.264/AAC copy
 // laid out for streaming, and a JPEG poster of its first frame. Plain blocking calls: callers run
-// them off the UI thread.
+// them off the UI thread. FFmpeg lives in the video module, loaded on the first call; without it
+// every call answers as for a file that is no readable video.
 #include <QString>
 
+#include <algorithm>
 #include <optional>
 
 namespace app {
@@ -35,7 +37,17 @@ struct VideoSize {
 // video's proportions). False on any failure, with `target` removed.
 [[nodiscard]] bool writeVideoPoster(const QString& video, const QString& target, int maxWidth = 480);
 
+// A side rounded down to an even number of pixels, at least 2, as the encoder needs it.
+[[nodiscard]] inline int evenVideoSide(double v) { return std::max(2, int(v) & ~1); }
+
 // The size held within the settings' box, even sides as the encoder needs them.
-[[nodiscard]] VideoSize compressedSize(VideoSize source, const VideoCompressSettings& settings = {});
+[[nodiscard]] inline VideoSize compressedSize(VideoSize source, const VideoCompressSettings& settings = {}) {
+  if (source.width <= 0 || source.height <= 0) return {2, 2};
+  const bool wide = source.width >= source.height;
+  const double boxW = wide ? settings.longSide : settings.shortSide;
+  const double boxH = wide ? settings.shortSide : settings.longSide;
+  const double scale = std::min({1.0, boxW / source.width, boxH / source.height});
+  return {evenVideoSide(source.width * scale), evenVideoSide(source.height * scale)};
+}
 
 }  // namespace app

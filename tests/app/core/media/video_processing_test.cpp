@@ -2,7 +2,9 @@
 // are left behind, the uncompressed path of old phones, and the FFmpeg facility on clips made here.
 #include "app/core/media/leftovers.h"
 #include "app/core/media/video_codec.h"
+#include "app/core/media/video_module.h"
 #include "app/core/media/video_processing.h"
+#include "app/core/modules/lazy_module.h"
 #include "tests/app/core/media/media_test_support.h"
 #include "tests/support/generated_clips.h"
 
@@ -188,6 +190,26 @@ TEST(VideoSizes, MediumQualityKeepsTheBoxEitherWayRoundAndNeverEnlarges) {
     EXPECT_EQ(got.width, c.out.width) << c.in.width << "x" << c.in.height;
     EXPECT_EQ(got.height, c.out.height) << c.in.width << "x" << c.in.height;
   }
+}
+
+// FFmpeg comes in a module beside the App library; a missing module or symbol answers null, each
+// time, and costs no crash.
+TEST(VideoModule, FoundBesideTheAppLibraryAndMissingOnesAnswerNull) {
+  struct Case {
+    const char* file;
+    const char* symbol;
+    bool found;
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : {Case{kVideoModuleFile, kVideoModuleEntry, true}, Case{kVideoModuleFile, "noSuchEntry", false},
+                          Case{"libPobiNoSuchModule.so", kVideoModuleEntry, false}}) {
+      EXPECT_EQ(lazyModuleSymbol(c.file, c.symbol) != nullptr, c.found) << c.file << " " << c.symbol << " " << round;
+    }
+  }
+  using Entry = const VideoModule* (*)();
+  auto entry = reinterpret_cast<Entry>(lazyModuleSymbol(kVideoModuleFile, kVideoModuleEntry));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry()->version, kVideoModuleVersion);
 }
 
 }  // namespace
