@@ -10,6 +10,7 @@
 #include "platform/backend/http_transport.h"
 #include "tests/app/core/media/media_test_support.h"
 #include "tests/backend/support/backend_support.h"
+#include "tests/support/member_client.h"
 
 #include <QJsonArray>
 
@@ -22,15 +23,9 @@ namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-std::unique_ptr<pobi::BackendClient> signedIn(const pobitest::TestMember& member) {
-  const auto& env = pobitest::backendEnv();
-  pobi::AuthOptions options;
-  options.sessionStore = std::make_shared<pobi::MemorySessionStore>();
+std::unique_ptr<pobi::BackendClient> signedInBounded(const pobitest::TestMember& member) {
   // A request the gateway never answers fails on its own instead of stalling a test until its bound.
-  auto transport = std::make_shared<pobi::QNetworkTransport>(nullptr, 30'000);
-  auto client = std::make_unique<pobi::BackendClient>(q(env.url), q(env.anonKey), transport, options);
-  runTask(client->auth().signInWithPassword({.email = q(member.email), .password = q(member.password)}));
-  return client;
+  return pobitest::signedIn(member, std::make_shared<pobi::QNetworkTransport>(nullptr, 30'000));
 }
 
 // What storage holds, seen by the database itself.
@@ -77,7 +72,7 @@ class MediaLiveTest : public ::testing::Test {
   void SetUp() override {
     app::MediaCache::resetForTests();
     org = pobitest::makeOrg({"admin", "worker", "worker"});
-    admin = signedIn(org.admin());
+    admin = signedInBounded(org.admin());
     task = newTask(*admin, "Replace the shower head");
     folder = q(org.id) + "/" + task.id;
   }
@@ -267,7 +262,7 @@ TEST_F(MediaLiveTest, AnotherOrganisationsObjectsAreRefused) {
   const auto mine = upload(app::bucket::kTaskAttachments, folder, "secret", "s.png");
   upload(app::bucket::kLostFound, q(org.id), "found", "f.png");
   const auto other = pobitest::makeOrg({"admin"});
-  auto stranger = signedIn(other.admin());
+  auto stranger = signedInBounded(other.admin());
   const pobi::StorageFileApi theirs = stranger->storage().from(app::bucket::kTaskAttachments);
 
   EXPECT_NE(statusOf(failureOf([&] { runTask(theirs.download(mine.path)); })), "ok");
@@ -326,9 +321,9 @@ TEST_F(MediaLiveTest, TaskRowsFollowTheirOrganisationAndTheirPeople) {
                    org.id, org.admin().id, task.id.toStdString());
     tx.commit();
   }
-  auto assigned = signedIn(org.byRole("worker", 0));
-  auto bystander = signedIn(org.byRole("worker", 1));
-  auto stranger = signedIn(other.admin());
+  auto assigned = signedInBounded(org.byRole("worker", 0));
+  auto bystander = signedInBounded(org.byRole("worker", 1));
+  auto stranger = signedInBounded(other.admin());
 
   const QJsonArray seen = runTask(assigned->from("tasks").select(app::taskColumns()).is("parent_task_id", QVariant()).rows());
   ASSERT_EQ(seen.size(), 1);

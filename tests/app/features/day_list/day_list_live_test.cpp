@@ -8,31 +8,16 @@
 #include "platform/backend/errors.h"
 #include "tests/backend/support/backend_support.h"
 #include "tests/platform/backend/backend_test_support.h"
+#include "tests/support/member_client.h"
 
 using namespace app;
+using pobitest::refusalCode;
 using pobitest::run;
+using pobitest::signedIn;
 
 namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
-
-std::unique_ptr<pobi::BackendClient> signedIn(const pobitest::TestMember& member) {
-  const auto& env = pobitest::backendEnv();
-  pobi::AuthOptions options;
-  options.sessionStore = std::make_shared<pobi::MemorySessionStore>();
-  auto client = std::make_unique<pobi::BackendClient>(q(env.url), q(env.anonKey), nullptr, options);
-  run(client->auth().signInWithPassword({.email = q(member.email), .password = q(member.password)}));
-  return client;
-}
-
-std::optional<QString> refusalOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const pobi::PostgrestException& e) {
-    return e.code;
-  }
-  return std::nullopt;
-}
 
 std::string one(pqxx::work& tx, const std::string& sql) { return tx.exec1(sql)[0].c_str(); }
 
@@ -116,15 +101,15 @@ TEST(DayListLive, BulkStatusAddsRemindersAndIsAllOrNothing) {
 
   // A flat of another team refuses the whole call; a worker may not call it at all.
   Team other;
-  EXPECT_EQ(refusalOf([&] { (void)run(repo.setPlacesStatus(team.day, {team.flat(2), other.flat(0)}, DayStatus::empty, {})); }),
+  EXPECT_EQ(refusalCode([&] { (void)run(repo.setPlacesStatus(team.day, {team.flat(2), other.flat(0)}, DayStatus::empty, {})); }),
             QString("23503"));
   EXPECT_FALSE(rowOf(run(repo.statusesForDay(team.day)), team.flat(2)));
   auto worker = signedIn(team.worker);
-  EXPECT_EQ(refusalOf([&] {
+  EXPECT_EQ(refusalCode([&] {
               (void)run(DayListRepository(worker.get()).setPlacesStatus(team.day, {team.flat(2)}, DayStatus::empty, {}));
             }),
             QString("42501"));
-  EXPECT_EQ(refusalOf([&] {
+  EXPECT_EQ(refusalCode([&] {
               (void)run(DayListRepository(worker.get()).setStatus(team.orgId(), team.flat(2), team.day, DayStatus::empty));
             }).has_value(),
             true);
@@ -153,7 +138,7 @@ TEST(DayListLive, NobodyReadsAnotherTeamsDay) {
   auto stranger = signedIn(other.manager);
   EXPECT_TRUE(run(DayListRepository(stranger.get()).statusesForDay(team.day)).isEmpty());
   // Writing into the other team's flat is refused, and its row stays as it was.
-  EXPECT_TRUE(refusalOf([&] {
+  EXPECT_TRUE(refusalCode([&] {
                 (void)run(DayListRepository(stranger.get()).setStatus(team.orgId(), team.flat(0), team.day, DayStatus::empty));
               }).has_value());
   auto worker = signedIn(team.worker);
@@ -169,12 +154,12 @@ TEST(DayListLive, AWorkerChangesNoOnesDay) {
   const DayListRepository days(worker.get());
   const HousekeepingRepository rounds(worker.get(), std::nullopt);
   // Assigning, clearing, times and reminders: each refused, and the day stays as it was.
-  EXPECT_TRUE(refusalOf([&] {
+  EXPECT_TRUE(refusalCode([&] {
                 (void)run(rounds.assignPlaces(team.day, {team.flat(0), team.flat(1)}, {q(team.worker.id)}));
               }).has_value());
-  EXPECT_TRUE(refusalOf([&] { (void)run(days.clearPlaces(team.day, {team.flat(0)})); }).has_value());
-  EXPECT_TRUE(refusalOf([&] { run(days.setEta(team.orgId(), team.flat(0), team.day, QTime(9, 0))); }).has_value());
-  EXPECT_TRUE(refusalOf([&] { run(days.setFlags(team.orgId(), team.flat(0), team.day, {.deepCleaning = true})); }).has_value());
+  EXPECT_TRUE(refusalCode([&] { (void)run(days.clearPlaces(team.day, {team.flat(0)})); }).has_value());
+  EXPECT_TRUE(refusalCode([&] { run(days.setEta(team.orgId(), team.flat(0), team.day, QTime(9, 0))); }).has_value());
+  EXPECT_TRUE(refusalCode([&] { run(days.setFlags(team.orgId(), team.flat(0), team.day, {.deepCleaning = true})); }).has_value());
   EXPECT_EQ(team.placesOn(0), 0);
   const auto rows = run(DayListRepository(manager.get()).statusesForDay(team.day));
   EXPECT_EQ(rowOf(rows, team.flat(0)), (FlatDayStatusRow{team.flat(0), {}, DayStatus::turnover, std::nullopt}));

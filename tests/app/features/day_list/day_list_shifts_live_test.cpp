@@ -10,36 +10,21 @@
 #include "platform/backend/errors.h"
 #include "tests/backend/support/backend_support.h"
 #include "tests/platform/backend/backend_test_support.h"
+#include "tests/support/member_client.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 
 using namespace app;
+using pobitest::refusalCode;
 using pobitest::run;
+using pobitest::signedIn;
 
 // Named, so the unity build keeps these helpers apart from the other live tests' own.
 namespace day_list_shifts_live {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 std::string one(pqxx::work& tx, const std::string& sql) { return tx.exec1(sql)[0].c_str(); }
-
-std::unique_ptr<pobi::BackendClient> signedIn(const pobitest::TestMember& member) {
-  const auto& env = pobitest::backendEnv();
-  pobi::AuthOptions options;
-  options.sessionStore = std::make_shared<pobi::MemorySessionStore>();
-  auto client = std::make_unique<pobi::BackendClient>(q(env.url), q(env.anonKey), nullptr, options);
-  run(client->auth().signInWithPassword({.email = q(member.email), .password = q(member.password)}));
-  return client;
-}
-
-std::optional<QString> refusalOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const pobi::PostgrestException& e) {
-    return e.code;
-  }
-  return std::nullopt;
-}
 
 // A team with an area, a building and flats in them; shifts and rows are written as the database.
 struct Crew {
@@ -122,7 +107,7 @@ TEST(PlannedShiftsLive, TheOfficeReadsAllMembersThePublishedNoneAnotherTeams) {
 
   // A worker writes no shift; the office names no stranger on one, nor another team's area.
   const auto insert = [&](pobi::BackendClient* client, const std::string& workerId, const std::string& areaId) {
-    return refusalOf([&] {
+    return refusalCode([&] {
       (void)run(client->from("planned_shifts")
                     .insert(QJsonObject{{"org_id", q(crew.org.id)}, {"worker_id", q(workerId)},
                                         {"starts_at", "2031-06-02T10:00:00Z"}, {"ends_at", "2031-06-02T11:00:00Z"},
@@ -132,7 +117,7 @@ TEST(PlannedShiftsLive, TheOfficeReadsAllMembersThePublishedNoneAnotherTeams) {
   };
   EXPECT_TRUE(insert(worker.get(), crew.worker.id, crew.area).has_value());
   // A worker's delete reaches no row.
-  EXPECT_FALSE(refusalOf([&] { (void)run(worker->from("planned_shifts").remove().eq("org_id", q(crew.org.id)).execute()); }));
+  EXPECT_FALSE(refusalCode([&] { (void)run(worker->from("planned_shifts").remove().eq("org_id", q(crew.org.id)).execute()); }));
   EXPECT_EQ(insert(manager.get(), other.worker.id, crew.area), QString("PS002"));
   EXPECT_EQ(insert(manager.get(), crew.worker.id, other.area), QString("23503"));
   EXPECT_FALSE(insert(manager.get(), crew.worker.id, crew.area));

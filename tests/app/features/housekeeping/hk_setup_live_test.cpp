@@ -9,34 +9,17 @@
 #include "platform/backend/errors.h"
 #include "tests/backend/support/backend_support.h"
 #include "tests/platform/backend/backend_test_support.h"
+#include "tests/support/member_client.h"
 
 using namespace app;
+using pobitest::refusalCode;
 using pobitest::run;
+using pobitest::signedIn;
 
 namespace hk_setup_live {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 std::string s(const QString& q) { return q.toStdString(); }
-
-std::unique_ptr<pobi::BackendClient> signedIn(const pobitest::TestMember& member,
-                                              std::shared_ptr<pobi::HttpTransport> transport = nullptr) {
-  const auto& env = pobitest::backendEnv();
-  pobi::AuthOptions options;
-  options.sessionStore = std::make_shared<pobi::MemorySessionStore>();
-  auto client = std::make_unique<pobi::BackendClient>(q(env.url), q(env.anonKey), std::move(transport), options);
-  run(client->auth().signInWithPassword({.email = q(member.email), .password = q(member.password)}));
-  return client;
-}
-
-template <typename Call>
-std::optional<QString> refusal(Call call) {
-  try {
-    call();
-  } catch (const pobi::PostgrestException& e) {
-    return e.code;
-  }
-  return std::nullopt;
-}
 
 std::string one(const std::string& query) {
   auto db = pobitest::superuser();
@@ -107,8 +90,8 @@ TEST(HousekeepingSetupLive, RoundsArePlannedMovedCopiedAndKeptWhileSomeoneWorks)
   const std::string working = one("select af.id from public.assignment_flats af where af.assignment_id = " + r +
                                   " and af.flat_id = '" + o.flats[0] + "'");
   one("update public.assignment_flats set progress = 'in_progress', started_at = now() where id = '" + working + "'");
-  EXPECT_EQ(refusal([&] { run(repo.removeAssignmentFlat(q(working))); }), "HK007");
-  EXPECT_EQ(refusal([&] { run(repo.removeAssignment(round)); }), "HK007");
+  EXPECT_EQ(refusalCode([&] { run(repo.removeAssignmentFlat(q(working))); }), "HK007");
+  EXPECT_EQ(refusalCode([&] { run(repo.removeAssignment(round)); }), "HK007");
 
   const ReassignedDay handed = run(repo.reassignDay(round, q(o.harry)));
   EXPECT_EQ(handed.kept, 1);
@@ -124,8 +107,8 @@ TEST(HousekeepingSetupLive, RoundsArePlannedMovedCopiedAndKeptWhileSomeoneWorks)
 
   auto worker = signedIn(o.member("worker"));
   const HousekeepingRepository workers(worker.get(), std::nullopt);
-  EXPECT_EQ(refusal([&] { (void)run(workers.assignPlaces(o.day, {q(o.flats[2])}, {q(o.hannah)})); }), "42501");
-  EXPECT_EQ(refusal([&] { run(workers.reorderFlats({q(working)})); }), "42501");
+  EXPECT_EQ(refusalCode([&] { (void)run(workers.assignPlaces(o.day, {q(o.flats[2])}, {q(o.hannah)})); }), "42501");
+  EXPECT_EQ(refusalCode([&] { run(workers.reorderFlats({q(working)})); }), "42501");
 }
 
 TEST(HousekeepingSetupLive, AListThatFailsHalfwayLeavesTheOldListWhole) {
@@ -148,16 +131,16 @@ TEST(HousekeepingSetupLive, AListThatFailsHalfwayLeavesTheOldListWhole) {
   run(repo.setFlatLinen(f1, {{bed.id, 1}, {bath.id, 2}}, org, true));
   EXPECT_EQ(flatLines(), "1,2:true");
   // The second line names no set: nothing of the new list lands and the old one stays.
-  EXPECT_EQ(refusal([&] { run(repo.setFlatLinen(f1, {{bed.id, 3}, {nowhere, 1}}, org, false)); }), "23503");
+  EXPECT_EQ(refusalCode([&] { run(repo.setFlatLinen(f1, {{bed.id, 3}, {nowhere, 1}}, org, false)); }), "23503");
   EXPECT_EQ(flatLines(), "1,2:true");
 
   run(repo.setLinenSetContents({{q(item), 2}}, org, bed.id));
-  EXPECT_TRUE(refusal([&] { run(repo.setLinenSetContents({{q(item), 5}, {q(item), 0}}, org, bed.id)); }).has_value());
+  EXPECT_TRUE(refusalCode([&] { run(repo.setLinenSetContents({{q(item), 5}, {q(item), 0}}, org, bed.id)); }).has_value());
   EXPECT_EQ(one("select string_agg(quantity::text, ',') from public.linen_set_items where set_id = '" + s(bed.id) + "'"),
             "2");
 
   run(repo.setLinenRule({{bed.id, 1}}, std::nullopt, org, q(o.studio)));
-  EXPECT_TRUE(refusal([&] { run(repo.setLinenRule({{bed.id, 2}, {nowhere, 1}}, std::nullopt, org, q(o.studio))); }).has_value());
+  EXPECT_TRUE(refusalCode([&] { run(repo.setLinenRule({{bed.id, 2}, {nowhere, 1}}, std::nullopt, org, q(o.studio))); }).has_value());
   EXPECT_EQ(one("select string_agg(quantity::text, ',') from public.linen_rule_lines where type_option_id = '" +
                 o.studio + "'"),
             "1");
@@ -167,7 +150,7 @@ TEST(HousekeepingSetupLive, AListThatFailsHalfwayLeavesTheOldListWhole) {
   const FlatOption b = run(repo.addFlatOption(FlatOptionKind::area, "South", org, 1));
   run(repo.reorderFlatOptions({b.id, a.id}));
   const Org other;
-  EXPECT_EQ(refusal([&] { run(repo.reorderFlatOptions({a.id, b.id, q(other.studio)})); }), "23503");
+  EXPECT_EQ(refusalCode([&] { run(repo.reorderFlatOptions({a.id, b.id, q(other.studio)})); }), "23503");
   EXPECT_EQ(one("select string_agg(label, ',' order by sort_order) from public.flat_options where kind = 'area' "
                 "and org_id = '" + o.org.id + "'"),
             "South,North");
@@ -175,8 +158,8 @@ TEST(HousekeepingSetupLive, AListThatFailsHalfwayLeavesTheOldListWhole) {
 
   auto worker = signedIn(o.member("worker"));
   const HousekeepingRepository workers(worker.get(), std::nullopt);
-  EXPECT_EQ(refusal([&] { run(workers.setFlatLinen(f1, {}, org, false)); }), "42501");
-  EXPECT_EQ(refusal([&] { run(workers.reorderTemplate({q(o.studioSet)})); }), "42501");
+  EXPECT_EQ(refusalCode([&] { run(workers.setFlatLinen(f1, {}, org, false)); }), "42501");
+  EXPECT_EQ(refusalCode([&] { run(workers.reorderTemplate({q(o.studioSet)})); }), "42501");
   EXPECT_EQ(flatLines(), "1,2:true");
 }
 
@@ -266,8 +249,8 @@ TEST(HousekeepingSetupLive, HousekeepersPauseNoteAndFixTheirOwnPlacesOnly) {
   EXPECT_EQ(run(managers.checkFlats({p}, QStringLiteral("Dust on the shelf"), CheckVerdict::remarks)), 1);
   auto harry = signedIn(o.member("worker", 1));
   const HousekeepingRepository his(harry.get(), std::nullopt);
-  EXPECT_EQ(refusal([&] { run(his.fixFlatCheck(p)); }), "42501");
-  EXPECT_EQ(refusal([&] { run(his.setWorkerNote(p, QStringLiteral("mine now"))); }), "42501");
+  EXPECT_EQ(refusalCode([&] { run(his.fixFlatCheck(p)); }), "42501");
+  EXPECT_EQ(refusalCode([&] { run(his.setWorkerNote(p, QStringLiteral("mine now"))); }), "42501");
   EXPECT_FALSE(run(his.setFlatPaused(p, true)));
   run(hers.fixFlatCheck(p));
   EXPECT_EQ(one("select (check_fixed_by = '" + o.hannah + "')::text from public.assignment_flats where id = '" +
@@ -331,7 +314,7 @@ TEST(HousekeepingSetupLive, AProofWhoseAnswerWasLostCountsAsSavedAndARefusedOneL
   FlatProofUpload check = proof;
   check.isCheck = true;
   check.fileName = QStringLiteral("check.jpg");
-  EXPECT_EQ(refusal([&] { run(plain.addFlatProof(check)); }), "42501");
+  EXPECT_EQ(refusalCode([&] { run(plain.addFlatProof(check)); }), "42501");
   EXPECT_EQ(one("select count(*) from storage.objects where bucket_id = 'housekeeping-proofs' and name like '" +
                 o.org.id + "/%check.jpg'"),
             "0");
@@ -463,7 +446,7 @@ TEST(HousekeepingSetupLive, AWorkerCannotWriteTheSetup) {
       {"building linen", [&] { run(w.setBuildingLinen(q(o.building), {{dbl.id, 1}}, org)); }},
       {"set contents", [&] { run(w.setLinenSetContents({}, org, dbl.id)); }},
   };
-  for (const auto& [what, write] : writes) EXPECT_TRUE(refusal(write).has_value()) << what;
+  for (const auto& [what, write] : writes) EXPECT_TRUE(refusalCode(write).has_value()) << what;
   EXPECT_EQ(one("select (select count(*) from public.flats where org_id = '" + o.org.id + "') || '|' || "
                 "(select count(*) from public.flat_options where org_id = '" + o.org.id + "') || '|' || "
                 "(select count(*) from public.checklist_sets where org_id = '" + o.org.id + "') || '|' || "

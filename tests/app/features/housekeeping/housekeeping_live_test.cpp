@@ -9,6 +9,7 @@
 #include "platform/backend/backend_client.h"
 #include "tests/backend/support/backend_support.h"
 #include "tests/platform/backend/backend_test_support.h"
+#include "tests/support/member_client.h"
 #include "tests/support/event_wait.h"
 
 #include <QTemporaryDir>
@@ -16,30 +17,14 @@
 #include <algorithm>
 
 using namespace app;
+using pobitest::refusalCode;
 using pobitest::run;
+using pobitest::signedIn;
 
 namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 std::string s(const QString& q) { return q.toStdString(); }
-
-std::unique_ptr<pobi::BackendClient> signedIn(const pobitest::TestMember& member) {
-  const auto& env = pobitest::backendEnv();
-  pobi::AuthOptions options;
-  options.sessionStore = std::make_shared<pobi::MemorySessionStore>();
-  auto client = std::make_unique<pobi::BackendClient>(q(env.url), q(env.anonKey), nullptr, options);
-  run(client->auth().signInWithPassword({.email = q(member.email), .password = q(member.password)}));
-  return client;
-}
-
-std::optional<QString> refusalCode(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const pobi::PostgrestException& e) {
-    return e.code;
-  }
-  return std::nullopt;
-}
 
 }  // namespace
 
