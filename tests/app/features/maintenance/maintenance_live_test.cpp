@@ -39,6 +39,7 @@
 #include "tests/backend/support/backend_support.h"
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/support/cuttable_transport.h"
+#include "tests/support/member_client.h"
 #include "tests/support/screenshots.h"
 
 #include <QImage>
@@ -59,16 +60,6 @@ std::string sql(const std::string& query) {
   const pqxx::result r = tx.exec(query);
   tx.commit();
   return r.empty() || r[0][0].is_null() ? std::string("none") : std::string(r[0][0].c_str());
-}
-
-template <typename Call>
-std::optional<QString> refusal(Call call) {
-  try {
-    call();
-  } catch (const pobi::PostgrestException& e) {
-    return e.code;
-  }
-  return std::nullopt;
 }
 
 // Hands back the fixture pictures, as the file dialog would.
@@ -214,11 +205,11 @@ TEST_F(MaintenanceDay, EachMemberReadsAndWritesOnlyWhatIsTheirs) {
 
   // The handyman changes progress and steps of his own job, nothing the office decides, and
   // nothing of another's job.
-  EXPECT_EQ(refusal([&] { pobitest::run(handyman.repo().updateJob(made.id, {.note = QStringLiteral("mine")})); }), "42501");
+  EXPECT_EQ(pobitest::refusalCode([&] { pobitest::run(handyman.repo().updateJob(made.id, {.note = QStringLiteral("mine")})); }), "42501");
   pobitest::run(other.repo().setProgress(made.id, JobProgress::inProgress));
   EXPECT_EQ(job(made.id, "progress"), "not_started");
-  EXPECT_EQ(refusal([&] { pobitest::run(handyman.repo().reassignJobs(today, q(hugo.id), q(otto.id))); }), "42501");
-  EXPECT_EQ(refusal([&] { pobitest::run(handyman.repo().nudgeJobs({made.id})); }), "42501");
+  EXPECT_EQ(pobitest::refusalCode([&] { pobitest::run(handyman.repo().reassignJobs(today, q(hugo.id), q(otto.id))); }), "42501");
+  EXPECT_EQ(pobitest::refusalCode([&] { pobitest::run(handyman.repo().nudgeJobs({made.id})); }), "42501");
 
   // Moves: the day's unfinished jobs go to another handyman and back.
   EXPECT_EQ(pobitest::run(manager.repo().reassignJobs(today, q(hugo.id), q(otto.id))), 1);
@@ -340,8 +331,8 @@ TEST_F(MaintenanceDay, TheOfficeMovesAJobToATaskAndAHandymanCannot) {
   ASSERT_EQ(withPhoto.photos.size(), 1);
 
   // The handyman can neither move, give away nor delete his job; its photo stays stored.
-  EXPECT_EQ(refusal([&] { pobitest::run(handyman.repo().updateJob(made.id, {.workDate = today.addDays(1)})); }), "42501");
-  EXPECT_EQ(refusal([&] {
+  EXPECT_EQ(pobitest::refusalCode([&] { pobitest::run(handyman.repo().updateJob(made.id, {.workDate = today.addDays(1)})); }), "42501");
+  EXPECT_EQ(pobitest::refusalCode([&] {
               pobitest::run(handyman.repo().updateJob(made.id, {.handymanId = std::optional<QString>(q(otto.id))}));
             }), "42501");
   EXPECT_THROW(pobitest::run(handyman.repo().removeJob(made.id)), JobNotRemoved);
@@ -597,9 +588,9 @@ TEST_F(MaintenanceDay, TheStepTemplateIsTheOfficesToKeep) {
   // A new job starts with the template as it now stands.
   EXPECT_EQ(pobitest::run(repo.assign(booking(hugo))).steps.size(), 2);
 
-  EXPECT_EQ(refusal([&] { pobitest::run(handyman.repo().addTemplateStep(QStringLiteral("Mine"), q(org.id))); }), "42501");
+  EXPECT_EQ(pobitest::refusalCode([&] { pobitest::run(handyman.repo().addTemplateStep(QStringLiteral("Mine"), q(org.id))); }), "42501");
   pobitest::run(handyman.repo().renameTemplateStep(steps[2].id, QStringLiteral("Mine")));
-  EXPECT_EQ(refusal([&] { pobitest::run(handyman.repo().reorderTemplateSteps({steps[1].id, steps[2].id})); }), "42501");
+  EXPECT_EQ(pobitest::refusalCode([&] { pobitest::run(handyman.repo().reorderTemplateSteps({steps[1].id, steps[2].id})); }), "42501");
   EXPECT_EQ(labels(), (QStringList{"Photo the meter", "Repair"}));
 
   // The template screen lists the active steps; the calendar counts the month's jobs.
