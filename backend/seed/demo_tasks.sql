@@ -42,10 +42,11 @@ begin
   insert into public.task_updates (org_id, task_id, author_id, body)
   values (org, t, hugo, 'The new washer arrives in the morning.');
 
-  -- Later today, with steps, for both housekeepers; the handyman watches.
+  -- Later today (at least three hours on, so a team seeded late in the day does not start with it
+  -- overdue), with steps, for both housekeepers; the handyman watches.
   insert into public.tasks (org_id, title, created_by, assignee_id, due_at, status, categories)
-  values (org, 'Restock the linen cupboard', boss, hannah, (today + time '17:00') at time zone zone, 'in_progress',
-          '{cleaning}')
+  values (org, 'Restock the linen cupboard', boss, hannah,
+          greatest((today + time '17:00') at time zone zone, now() + interval '3 hours'), 'in_progress', '{cleaning}')
   returning id into t;
   insert into public.task_assignees (task_id, profile_id, org_id) values (t, hannah, org), (t, harry, org);
   insert into public.task_watchers (task_id, user_id, org_id) values (t, hugo, org);
