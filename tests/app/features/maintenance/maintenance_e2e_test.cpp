@@ -98,8 +98,17 @@ TEST(MaintenanceE2e, TheDemoHandymanSignsInAndFinishesAJob) {
                                                    "where id = '" + jobId + "'") == "finished/" + hugo; }, 20'000));
 
   pobi::ProviderContainer& c = d->container();
+  // Each shot once the day shows the job finished: a screen built from the cache may first show it
+  // as it stood before the finish, until the day reads again.
   pobitest::shootVariants(QStringLiteral("handyman-day"), [&](const pobitest::ShotVariant&) {
     return new app::HandymanTodayScreen(c);
+  }, [&](QWidget* w) {
+    auto* today = static_cast<app::HandymanTodayScreen*>(w);
+    EXPECT_TRUE(pobitest::waitUntil([&] {
+      const app::MyJobCard* card = today->card(id);
+      return card && card->job().progress == app::JobProgress::finished;
+    }, 20'000));
+    pobitest::settleView();
   });
 }
 
