@@ -315,8 +315,10 @@ Route* Navigator::pushRoute(QWidget* content, const RouteOptions& options) {
     m_routes.push_back(route);
     relayout();
     if (route->isModal()) frame->setFocus(Qt::OtherFocusReason);
-    if (route->m_transition) frame->prepareBackdrop();
-    if (route->m_transition) route->m_transition->entered(route);
+    if (route->m_transition) {
+        frame->prepareBackdrop();
+        route->m_transition->entered(route);
+    }
     emit didPush(route);
     return route;
 }

@@ -144,14 +144,52 @@ struct Team {
   }
 };
 
+// The day list in a window of its own, and its edits through the screen against the server.
+struct Edits {
+  Team& team;
+  sheettest::Window w;
+  DayListScreen* screen;
+  explicit Edits(Team& t, QSize size = {390, 844}) : team(t), w(size.width(), size.height()) {
+    ProvidersOf::setScope(&w.window, team.c.get());
+    auto* layout = new QVBoxLayout(w.base);
+    screen = new DayListScreen(*team.c);
+    layout->addWidget(screen);
+    screen->setGroupBy(DayListGroupBy::none);
+  }
+  DayListRow rowOf(const std::string& flat) const {
+    const int i = Team::rowOf(screen, flat);
+    return i < 0 ? DayListRow{} : screen->list()->dayModel()->entry(i).row;
+  }
+  QList<DayListRow> rowsOf(std::initializer_list<int> flats) const {
+    QList<DayListRow> out;
+    for (int f : flats) out << rowOf(team.flats[std::size_t(f)]);
+    return out;
+  }
+  template <typename T>
+  T* sheet() {
+    T* found = nullptr;
+    team.until([&] { return (found = w.window.findChild<T*>()) != nullptr; }, 5000);
+    sheettest::finishMotion(w.nav);
+    return found;
+  }
+  // Answers the open question with its confirm button (Enter).
+  void confirm() {
+    EnterConfirms* ask = nullptr;
+    ASSERT_TRUE(team.until([&] { return (ask = w.window.findChild<EnterConfirms*>()) != nullptr; }, 5000));
+    sheettest::finishMotion(w.nav);
+    QTest::keyClick(ask, Qt::Key_Return);
+  }
+  int count(const std::string& sql) {
+    auto db = pobitest::superuser();
+    pqxx::work tx(*db);
+    return tx.exec1(sql)[0].as<int>();
+  }
+};
+
 TEST(DayListE2e, TheManagersDayShowsAndOneFlatChangesAlone) {
   Team team;
-  sheettest::Window w(390, 844);
-  ProvidersOf::setScope(&w.window, team.c.get());
-  auto* layout = new QVBoxLayout(w.base);
-  auto* screen = new DayListScreen(*team.c);
-  layout->addWidget(screen);
-  screen->setGroupBy(DayListGroupBy::none);
+  Edits e(team);
+  DayListScreen* screen = e.screen;
   ASSERT_TRUE(team.until([&] { return screen->list()->dayModel()->rowCount() == 6; })) << screen->stateShown().toStdString();
 
   // The building round at the top, then timed flats by time, then the rest by status and order.
@@ -272,48 +310,6 @@ TEST(DayListE2e, BuildingsAreNamedFromTheirFlatsAndReuseTheirOption) {
   });
 }
 
-// The edits, through the screen against the server.
-struct Edits {
-  Team& team;
-  sheettest::Window w{390, 844};
-  DayListScreen* screen;
-  explicit Edits(Team& t) : team(t) {
-    ProvidersOf::setScope(&w.window, team.c.get());
-    auto* layout = new QVBoxLayout(w.base);
-    screen = new DayListScreen(*team.c);
-    layout->addWidget(screen);
-    screen->setGroupBy(DayListGroupBy::none);
-  }
-  DayListRow rowOf(const std::string& flat) const {
-    const int i = Team::rowOf(screen, flat);
-    return i < 0 ? DayListRow{} : screen->list()->dayModel()->entry(i).row;
-  }
-  QList<DayListRow> rowsOf(std::initializer_list<int> flats) const {
-    QList<DayListRow> out;
-    for (int f : flats) out << rowOf(team.flats[std::size_t(f)]);
-    return out;
-  }
-  template <typename T>
-  T* sheet() {
-    T* found = nullptr;
-    team.until([&] { return (found = w.window.findChild<T*>()) != nullptr; }, 5000);
-    sheettest::finishMotion(w.nav);
-    return found;
-  }
-  // Answers the open question with its confirm button (Enter).
-  void confirm() {
-    EnterConfirms* ask = nullptr;
-    ASSERT_TRUE(team.until([&] { return (ask = w.window.findChild<EnterConfirms*>()) != nullptr; }, 5000));
-    sheettest::finishMotion(w.nav);
-    QTest::keyClick(ask, Qt::Key_Return);
-  }
-  int count(const std::string& sql) {
-    auto db = pobitest::superuser();
-    pqxx::work tx(*db);
-    return tx.exec1(sql)[0].as<int>();
-  }
-};
-
 TEST(DayListE2e, BulkStatusAssignManyAndClear) {
   Team team;
   Edits e(team);
@@ -414,12 +410,9 @@ TEST(DayListE2e, ASetStatusHandsTheFlatToTheWorkerPlannedThere) {
 
 TEST(DayListE2e, TheDesktopFormBringsItsBarAndTheTipPointsAtTheFirstOpenFlat) {
   Team team;
-  sheettest::Window w(1280, 800);
-  ProvidersOf::setScope(&w.window, team.c.get());
-  auto* layout = new QVBoxLayout(w.base);
-  auto* screen = new DayListScreen(*team.c);
-  layout->addWidget(screen);
-  screen->setGroupBy(DayListGroupBy::none);
+  Edits e(team, {1280, 800});
+  DayListScreen* screen = e.screen;
+  sheettest::Window& w = e.w;
   ASSERT_TRUE(team.until([&] { return screen->list()->dayModel()->rowCount() == 6; }));
   ASSERT_TRUE(screen->appBar());
   EXPECT_TRUE(screen->appBar()->isAncestorOf(screen->findChild<QWidget*>("list-select")));
