@@ -72,6 +72,10 @@ TEST(TasksE2e, MaxWritesATaskHannahWorksItMaxApprovesIt) {
   const std::map<QString, pobitest::DemoMember> team = pobitest::seedDemoTeam();
   ASSERT_TRUE(team.count("max") && team.count("hannah"));
   const std::string hannah = sql("select id from public.profiles where org_id = '" + kDemoOrg + "' and username = 'hannah'");
+  // The demo team is seeded once per test backend: on one kept from earlier in the day, Hannah's task
+  // due later today may have fallen due since. She is late on nothing here.
+  sql("update public.tasks set due_at = now() + interval '3 hours' where org_id = '" + kDemoOrg +
+      "' and title = 'Restock the linen cupboard' and due_at < now() + interval '1 hour'");
   const std::string flat = sql("select id from public.flats where org_id = '" + kDemoOrg + "' order by name limit 1");
   ASSERT_NE(flat, "none");
   const QString title = QStringLiteral("Air the flat ") + QString::number(QDateTime::currentMSecsSinceEpoch() % 100000);
