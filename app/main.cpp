@@ -131,11 +131,12 @@ QCoro::Task<> startApp() {
       [](auto) {}));
 
   // The app error box replaces the toolkit's error view here once it exists.
-  co_await CrashReporting::runApp([client, prefs] {
+  const auto openRoot = [client, prefs] {
     static SessionRestart restart;
     OpenFrameProbe::start();
     pobi::Shell::setRoot(buildAppRoot(*client, *prefs, restart));
-  });
+  };
+  co_await CrashReporting::runApp(openRoot);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ set(POBI_TEST_BACKEND_DIR ${CMAKE_BINARY_DIR}/test-backend)
 # One GoogleTest binary per area, its cases registered with CTest. SERIAL cases run with no other
 # test beside them (they stop and start what the others share).
 function(pobi_test name)
-  cmake_parse_arguments(T "SERIAL" "LABEL;FIXTURE;TIMEOUT;LOCK" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "LABEL;FIXTURE;TIMEOUT;LOCK" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   if(NOT T_TIMEOUT)
@@ -43,7 +43,7 @@ function(pobi_test name)
   # The environment goes through the launcher: discovery runs the binary too, and a list-valued
   # ENVIRONMENT would be split apart by the discovered tests' property list.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-    "env;QT_QPA_PLATFORM=offscreen;POBI_SOURCE_DIR=${PROJECT_SOURCE_DIR};POBI_LOCAL_DIR=${POBI_TEST_BACKEND_DIR}")
+    "env;QT_QPA_PLATFORM=offscreen;POBI_SOURCE_DIR=${PROJECT_SOURCE_DIR};POBI_LOCAL_DIR=${POBI_TEST_BACKEND_DIR};${T_ENV}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ${props} TIMEOUT ${T_TIMEOUT})
 endfunction()

@@ -386,7 +386,8 @@ QCoro::Task<AuthUser> AuthClient::getUser(std::optional<QString> jwt) {
   if (jwt) token = *jwt;
   else token = co_await accessTokenForRequest();
   if (token.isEmpty()) throw AuthSessionMissingException();
-  const QJsonValue json = co_await call("GET", QStringLiteral("user"), {}, std::nullopt, token);
+  const QList<QPair<QString, QString>> noQuery;
+  const QJsonValue json = co_await call("GET", QStringLiteral("user"), noQuery, std::nullopt, token);
   co_return AuthUser(json.toObject());
 }
 

@@ -76,7 +76,9 @@ QCoro::Task<QString> storageWrite(StorageCtx ctx, QString bucket, QString path, 
 
 QCoro::Task<QByteArray> storageDownload(StorageCtx ctx, QString bucket, QString path) {
   QUrl url = storageUrl(*ctx, "/object/authenticated/" + storageObjectSuffix(bucket, path));
-  HttpResponse response = co_await storageSend(ctx, kStorageGet, url, {}, {});
+  const QByteArray noBody;
+  const HttpHeaders noHeaders;
+  HttpResponse response = co_await storageSend(ctx, kStorageGet, url, noBody, noHeaders);
   co_return response.body;
 }
 

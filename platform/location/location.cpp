@@ -72,27 +72,28 @@ GeoPosition positionOf(const QGeoPositionInfo& info) {
 }
 
 // The system's position source. Desktop systems ask no per-app question: while the source works the
-// app may use it; a source that reports no access or has closed counts as refused or switched off,
-// unless the device has a position set, which then stands in for it.
+// app may use it; a source that reports no access counts as refused, and one that has closed or failed
+// otherwise (a desktop without a location service behind it) counts as switched off.
 class QtLocationServices final : public LocationServices {
  public:
-  QtLocationServices(QGeoPositionInfoSource* source, std::optional<GeoPosition> configured)
-      : source_(source), configured_(configured) {
+  explicit QtLocationServices(QGeoPositionInfoSource* source) : source_(source) {
     QObject::connect(source_, &QGeoPositionInfoSource::errorOccurred, source_,
-                     [this](QGeoPositionInfoSource::Error e) { lastError_ = e; });
+                     [this](QGeoPositionInfoSource::Error e) {
+                       if (e != QGeoPositionInfoSource::UpdateTimeoutError) lastError_ = e;
+                     });
   }
   ~QtLocationServices() override { delete source_; }
 
-  bool servicesEnabled() override { return standIn() || lastError_ != QGeoPositionInfoSource::ClosedError; }
+  bool servicesEnabled() override {
+    return lastError_ == QGeoPositionInfoSource::NoError || lastError_ == QGeoPositionInfoSource::AccessError;
+  }
   LocationPermission checkPermission() override {
-    if (standIn()) return LocationPermission::always;
     return lastError_ == QGeoPositionInfoSource::AccessError ? LocationPermission::deniedForever
                                                              : LocationPermission::whileInUse;
   }
   QCoro::Task<LocationPermission> requestPermission() override { co_return checkPermission(); }
 
   QCoro::Task<GeoPosition> currentPosition() override {
-    if (standIn()) co_return stampedNow(*configured_);
     struct Wait {
       std::optional<GeoPosition> position;
       std::optional<QString> failure;
@@ -124,13 +125,11 @@ class QtLocationServices final : public LocationServices {
     source_->setPreferredPositioningMethods(QGeoPositionInfoSource::AllPositioningMethods);
     source_->requestUpdate();
     co_await Awaiter{wait.get()};
-    if (wait->failure && configured_) co_return stampedNow(*configured_);
     if (wait->failure) throw PositionError(wait->failure->toStdString());
     co_return *wait->position;
   }
 
   QCoro::Task<std::optional<GeoPosition>> lastKnownPosition() override {
-    if (standIn()) co_return stampedNow(*configured_);
     const QGeoPositionInfo info = source_->lastKnownPosition();
     if (!info.isValid()) co_return std::nullopt;
     co_return positionOf(info);
@@ -139,13 +138,7 @@ class QtLocationServices final : public LocationServices {
   bool openAppSettings() override { return false; }
 
  private:
-  [[nodiscard]] bool standIn() const {
-    return configured_ && (lastError_ == QGeoPositionInfoSource::ClosedError ||
-                           lastError_ == QGeoPositionInfoSource::AccessError);
-  }
-
   QGeoPositionInfoSource* source_;
-  std::optional<GeoPosition> configured_;
   QGeoPositionInfoSource::Error lastError_ = QGeoPositionInfoSource::NoError;
 };
 #endif
@@ -168,12 +161,14 @@ std::optional<GeoPosition> parseConfiguredPosition(const QString& text) {
 std::shared_ptr<LocationServices> makeDesktopLocationServices(std::optional<QString> configuredPosition) {
   const QString configured =
       configuredPosition ? *configuredPosition : QString::fromLocal8Bit(qgetenv("POBI_DEVICE_POSITION"));
-  const std::optional<GeoPosition> position = parseConfiguredPosition(configured);
+  // A position set for this device wins: it is said on purpose, and a system source may be there
+  // without anything behind it.
+  if (const std::optional<GeoPosition> position = parseConfiguredPosition(configured))
+    return std::make_shared<ConfiguredLocationServices>(*position);
 #ifdef POBI_HAVE_QT_POSITIONING
   if (QGeoPositionInfoSource* source = QGeoPositionInfoSource::createDefaultSource(nullptr))
-    return std::make_shared<QtLocationServices>(source, position);
+    return std::make_shared<QtLocationServices>(source);
 #endif
-  if (position) return std::make_shared<ConfiguredLocationServices>(*position);
   return std::make_shared<NoLocationServices>();
 }
 

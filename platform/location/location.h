@@ -2,10 +2,9 @@
 // The device's location services as the app uses them: whether they are on, the app's permission,
 // the current and the last known position, reverse geocoding, and the system's settings page.
 //
-// On the desktop: Qt Positioning where the system offers a position source; else (also when that
-// source turns out closed or refused) a position set for this device in the environment
-// ("POBI_DEVICE_POSITION" = "latitude,longitude[,accuracy metres]"); else the services count as
-// switched off. There is no geocoder on the desktop, so places and
+// On the desktop: a position set for this device in the environment ("POBI_DEVICE_POSITION" =
+// "latitude,longitude[,accuracy metres]"); else Qt Positioning where the system offers a position
+// source (one that fails counts as switched off from then on); else the services count as switched off. There is no geocoder on the desktop, so places and
 // positions of addresses come back empty. Tests put a FakeLocationServices in place through setInstance.
 #include <QCoroTask>
 #include <QList>

@@ -41,20 +41,19 @@ QCoro::Task<QString> AvatarRepository::upload(QByteArray bytes, QString fileName
   }
   if (!failure) co_return path;
   pobi::BackendClient* client = client_;
-  const UploadFate fate = co_await settleFailedUpload(
-      failure,
-      [client, memberId, path]() -> QCoro::Task<bool> {
-        const auto row = co_await client->from(QString::fromLatin1("profiles"))
-                             .select(QString::fromLatin1("id"))
-                             .eq(QString::fromLatin1("id"), memberId)
-                             .eq(QString::fromLatin1("avatar_url"), path)
-                             .maybeSingle();
-        co_return row.has_value();
-      },
-      [client, path]() -> QCoro::Task<void> {
-        const QStringList paths{path};
-        co_await client->storage().from(QLatin1String(bucket::kAvatars)).remove(paths);
-      });
+  auto recorded = [client, memberId, path]() -> QCoro::Task<bool> {
+    const auto row = co_await client->from(QString::fromLatin1("profiles"))
+                         .select(QString::fromLatin1("id"))
+                         .eq(QString::fromLatin1("id"), memberId)
+                         .eq(QString::fromLatin1("avatar_url"), path)
+                         .maybeSingle();
+    co_return row.has_value();
+  };
+  auto removeUploaded = [client, path]() -> QCoro::Task<void> {
+    const QStringList paths{path};
+    co_await client->storage().from(QLatin1String(bucket::kAvatars)).remove(paths);
+  };
+  const UploadFate fate = co_await settleFailedUpload(failure, recorded, removeUploaded);
   if (fate == UploadFate::recorded) co_return path;
   std::rethrow_exception(failure);
 }

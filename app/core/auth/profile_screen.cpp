@@ -441,7 +441,9 @@ QCoro::Task<void> ProfileScreen::logOut() {
   std::weak_ptr<bool> alive = alive_;
   QPointer<ProfileScreen> self(this);
   pobi::ProviderContainer* c = container_;
-  co_await logOutGuard_.run([self, alive, c]() -> QCoro::Task<void> {
+  // Named, not a temporary inside the co_await: g++ 12 copies such a temporary's captures bitwise
+  // and destroys both copies, which freed the screen's guards twice when the session ended.
+  const auto signOutOnce = [self, alive, c]() -> QCoro::Task<void> {
     const AccountParts& parts = AccountParts::instance();
     if (parts.mayLogOut && !co_await parts.mayLogOut(self, *c)) co_return;
     if (alive.expired()) co_return;
@@ -466,7 +468,8 @@ QCoro::Task<void> ProfileScreen::logOut() {
     if (alive.expired()) co_return;
     self->loggingOut_ = false;
     self->watch_->scheduleRebuild();
-  });
+  };
+  co_await logOutGuard_.run(signOutOnce);
 }
 
 QCoro::Task<void> ProfileScreen::pickTimezone() {

@@ -97,10 +97,10 @@ QCoro::Task<void> runSignOut(pobi::Clock* clock, pobi::BackendClient* client, As
     co_await ShareKeyKeeper::revoke();
     ShareSuggestions::forget();
     co_await MediaCache::clear();
-    co_await signOutSettles(
-        [](std::exception_ptr e) { CrashReporting::report(QStringLiteral("sign_out_server"), e); },
-        [client] { return signOutOfClient(client); },
-        [client] { return client->auth().currentSession().has_value(); });
+    const auto report = [](std::exception_ptr e) { CrashReporting::report(QStringLiteral("sign_out_server"), e); };
+    const auto signOutHere = [client] { return signOutOfClient(client); };
+    const auto stillSignedIn = [client] { return client->auth().currentSession().has_value(); };
+    co_await signOutSettles(report, signOutHere, stillSignedIn);
   } catch (...) {
     failure = std::current_exception();
   }

@@ -119,8 +119,8 @@ AccountLinking makeAccountLinking(pobi::Ref& ref) {
                           auto c = core.lock();
                           if (!c || c->disposed || !c->owner) throw pobi::StateError("the session has ended");
                           pobi::BackendClient* client = c->owner->read(supabaseClientProvider);
-                          co_await client->auth().linkIdentityWithIdToken(
-                              pobi::IdTokenCredentials{provider, idToken, nonce, std::nullopt});
+                          const pobi::IdTokenCredentials credentials{provider, idToken, nonce, std::nullopt};
+                          co_await client->auth().linkIdentityWithIdToken(credentials);
                         });
 }
 

@@ -219,7 +219,8 @@ QCoro::Task<void> showJoinOrgSheet(QWidget* context, pobi::ProviderContainer& co
                                       .chips = joiningAsChips(t, checked->second),
                                       .onJoin = [flow] { return joinWithCode(flow); },
                                       .onCheckCode = [flow] { flow->checkAgain = true; }});
-    (void)co_await showLiquidGlassSheetResult(flow->shown, confirm, {.dismissible = false});
+    const SheetOptions fixed{.dismissible = false};
+    (void)co_await showLiquidGlassSheetResult(flow->shown, confirm, fixed);
     if (!flow->shown) co_return;
     if (flow->error) {
       AppHaptics::failure();

@@ -65,13 +65,15 @@ QCoro::Task<void> DayListRepository::setStatus(QString orgId, QString flatId, QD
                                                std::optional<DayStatus> status) const {
   QJsonObject row = keyOf(orgId, flatId, day);
   row.insert(QStringLiteral("status"), status ? QJsonValue(dayStatusName(*status)) : QJsonValue());
-  co_await client_->from(kTable).upsert(row, {.onConflict = kConflict}).execute();
+  const pobi::UpsertOptions onKey{.onConflict = kConflict};
+  co_await client_->from(kTable).upsert(row, onKey).execute();
 }
 
 QCoro::Task<void> DayListRepository::setEta(QString orgId, QString flatId, QDate day, std::optional<QTime> eta) const {
   QJsonObject row = keyOf(orgId, flatId, day);
   row.insert(QStringLiteral("eta"), eta ? QJsonValue(etaToWire(*eta)) : QJsonValue());
-  co_await client_->from(kTable).upsert(row, {.onConflict = kConflict}).execute();
+  const pobi::UpsertOptions onKey{.onConflict = kConflict};
+  co_await client_->from(kTable).upsert(row, onKey).execute();
 }
 
 QCoro::Task<void> DayListRepository::setFlags(QString orgId, QString flatId, QDate day, DayFlags flags) const {
@@ -80,7 +82,8 @@ QCoro::Task<void> DayListRepository::setFlags(QString orgId, QString flatId, QDa
   row.insert(QStringLiteral("maintenance_flag"), flags.maintenance);
   row.insert(QStringLiteral("early_checkin"), flags.earlyCheckin);
   row.insert(QStringLiteral("late_checkout"), flags.lateCheckout);
-  co_await client_->from(kTable).upsert(row, {.onConflict = kConflict}).execute();
+  const pobi::UpsertOptions onKey{.onConflict = kConflict};
+  co_await client_->from(kTable).upsert(row, onKey).execute();
 }
 
 QCoro::Task<int> DayListRepository::setPlacesStatus(QDate day, QStringList flatIds, std::optional<DayStatus> status,

@@ -521,19 +521,20 @@ QCoro::Task<void> DayListScreen::pickDay(QDate day) {
   const auto today = providers_.read(orgTodayProvider);
   const QDate now = today.hasValue() ? today.value() : day;
   const QString locale = t.localeName();
-  const std::optional<QDate> picked = co_await showGlassDayPicker(
-      this, {.first = QDate(2026, 1, 1),
-             .last = QDate(now.year() + 1, 1, 1),
-             .title = t.tileList(),
-             .today = now,
-             .initial = day,
-             .confirmLabelOf = [locale](std::optional<QDate> d) -> std::optional<QString> {
-               const AppLocalizations& texts = uiTexts();
-               return d ? texts.pickerMoveTo(formatWallPattern(WallTime(*d), QStringLiteral("EEE d MMM"), locale))
-                        : texts.pickerPickDay();
-             },
-             .brassPick = true,
-             .typeInstead = true});
+  const DayPickerAsk ask{
+      .first = QDate(2026, 1, 1),
+      .last = QDate(now.year() + 1, 1, 1),
+      .title = t.tileList(),
+      .today = now,
+      .initial = day,
+      .confirmLabelOf = [locale](std::optional<QDate> d) -> std::optional<QString> {
+        const AppLocalizations& texts = uiTexts();
+        return d ? texts.pickerMoveTo(formatWallPattern(WallTime(*d), QStringLiteral("EEE d MMM"), locale))
+                 : texts.pickerPickDay();
+      },
+      .brassPick = true,
+      .typeInstead = true};
+  const std::optional<QDate> picked = co_await showGlassDayPicker(this, ask);
   if (!self || !picked) co_return;
   self->setDay(*picked);
 }

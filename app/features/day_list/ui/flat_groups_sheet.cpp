@@ -144,11 +144,12 @@ QCoro::Task<void> FlatGroupsSheet::edit(std::optional<QString> building, QList<F
 QCoro::Task<void> FlatGroupsSheet::ungroup(QString building, QList<Flat> members) {
   QPointer<FlatGroupsSheet> self(this);
   const AppLocalizations& t = uiTexts(this);
-  const bool yes = co_await showSheetConfirm(this, {.title = t.listGroupUngroupTitle(building),
-                                                    .message = t.listGroupUngroupBody(),
-                                                    .confirmLabel = t.listGroupUngroup(),
-                                                    .cancelLabel = t.commonCancel(),
-                                                    .danger = true});
+  const SheetConfirmAsk ask{.title = t.listGroupUngroupTitle(building),
+                            .message = t.listGroupUngroupBody(),
+                            .confirmLabel = t.listGroupUngroup(),
+                            .cancelLabel = t.commonCancel(),
+                            .danger = true};
+  const bool yes = co_await showSheetConfirm(this, ask);
   if (!self || !yes) co_return;
   const std::optional<QString> org = orgIdOf(providers_);
   if (!org) co_return;

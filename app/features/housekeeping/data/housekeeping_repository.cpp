@@ -77,7 +77,8 @@ QCoro::Task<void> keepChecklists(pobi::BackendClient* client, RowCache cache, st
     }
     const QString name = myChecklistsCacheKey(orgId);
     if (ids.isEmpty()) {
-      co_await cache.write(uid, name, {});
+      const RowCache::Rows none;
+      co_await cache.write(uid, name, none);
       co_return;
     }
     const QJsonArray lines =
@@ -290,11 +291,12 @@ QCoro::Task<QList<DailyAssignment>> HousekeepingRepository::unfinishedAssignment
 }
 
 QCoro::Task<std::optional<PlannedDay>> HousekeepingRepository::lastPlannedDayBefore(QDate day) const {
+  const pobi::OrderOptions newestFirst{.ascending = false};
   const auto row = co_await client_->from(QStringLiteral("assignment_day_counts"))
                        .select(QStringLiteral("work_date,flats"))
                        .gt(QStringLiteral("flats"), 0)
                        .lt(kWorkDate, needsYouDay(day))
-                       .order(kWorkDate, {.ascending = false})
+                       .order(kWorkDate, newestFirst)
                        .limit(1)
                        .maybeSingle();
   if (!row) co_return std::nullopt;

@@ -145,10 +145,11 @@ QCoro::Task<QHash<QDate, int>> MaintenanceRepository::jobCountsForMonth(QDate an
 }
 
 QCoro::Task<QList<JobUpdate>> MaintenanceRepository::jobUpdates(QString jobId) const {
+  const pobi::OrderOptions newestFirst{.ascending = false};
   const QJsonArray rows = co_await client_->from(QStringLiteral("maintenance_job_updates"))
                               .select()
                               .eq(QStringLiteral("job_id"), jobId)
-                              .order(QStringLiteral("created_at"), {.ascending = false})
+                              .order(QStringLiteral("created_at"), newestFirst)
                               .limit(kJobUpdatesShown)
                               .rows();
   QList<JobUpdate> out;

@@ -1058,10 +1058,14 @@ QCoro::Task<void> MaintenanceJobScreen::moveDayFlow() {
   const MaintenanceJob job = *job_;
   const auto todayNow = providers_.read(orgTodayProvider);
   const QDate today = todayNow.hasValue() ? todayNow.value() : job.workDate;
-  const std::optional<QDate> picked = co_await showGlassDayPicker(
-      this, {.eyebrow = t.jobMoveEyebrow(dayLabel(job.workDate)), .first = job.workDate < today ? job.workDate : today,
-             .last = today.addDays(365), .title = t.jobMoveDay(), .today = today, .initial = job.workDate,
-             .now = job.workDate});
+  const DayPickerAsk ask{.eyebrow = t.jobMoveEyebrow(dayLabel(job.workDate)),
+                         .first = job.workDate < today ? job.workDate : today,
+                         .last = today.addDays(365),
+                         .title = t.jobMoveDay(),
+                         .today = today,
+                         .initial = job.workDate,
+                         .now = job.workDate};
+  const std::optional<QDate> picked = co_await showGlassDayPicker(this, ask);
   if (!picked || !self || *picked == job.workDate) co_return;
   const bool go = co_await confirmPastDate(this, *picked, today);
   if (!go || !self) co_return;
@@ -1091,8 +1095,9 @@ QCoro::Task<void> MaintenanceJobScreen::deleteFlow() {
   const AppLocalizations& t = uiTexts(this);
   const MaintenanceJob job = *job_;
   const QString place = job.buildingLabel ? *job.buildingLabel : job.flatName.value_or(t.jobThisFlat());
-  const bool go = co_await showSheetConfirm(this, {.title = t.jobDeleteTitle(), .message = t.jobDeleteBody(place),
-                                                   .confirmLabel = t.commonDelete(), .danger = true});
+  const SheetConfirmAsk ask2{
+      .title = t.jobDeleteTitle(), .message = t.jobDeleteBody(place), .confirmLabel = t.commonDelete(), .danger = true};
+  const bool go = co_await showSheetConfirm(this, ask2);
   if (!go || !self) co_return;
   std::exception_ptr failure;
   try {
@@ -1124,11 +1129,12 @@ QCoro::Task<void> MaintenanceJobScreen::makeTaskFlow() {
 QCoro::Task<void> MaintenanceJobScreen::toTasksFlow() {
   QPointer<MaintenanceJobScreen> self = this;
   const AppLocalizations& t = uiTexts(this);
-  const bool moved = co_await moveJobToTasks(this, providers_, *job_, [self](bool on) {
+  const auto busy = [self](bool on) {
     if (!self) return;
     self->moving_ = on;
     if (self->content_) self->content_->setEnabled(!on);
-  });
+  };
+  const bool moved = co_await moveJobToTasks(this, providers_, *job_, busy);
   if (moved && self) AppFeedback::afterLeaving(self, t.movedToTasks(), LumoGlyph::tasks);
 }
 

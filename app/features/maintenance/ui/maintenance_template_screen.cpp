@@ -162,14 +162,14 @@ QCoro::Task<void> MaintenanceTemplateScreen::menuFlow(MaintenanceTemplateItem st
 QCoro::Task<void> MaintenanceTemplateScreen::editFlow(int number, std::optional<MaintenanceTemplateItem> existing) {
   QPointer<MaintenanceTemplateScreen> self(this);
   const AppLocalizations& t = uiTexts(this);
-  const std::optional<QString> label = co_await showSheetPrompt(
-      this, {.title = existing ? t.maintRenameStep() : t.maintNewStep(),
-             .eyebrow = t.maintTemplateStepEyebrow(number),
-             .label = t.maintStepHint(),
-             .initial = existing ? existing->label : QString(),
-             .capitalization = Capitalization::sentences,
-             .fieldKey = QStringLiteral("template-field"),
-             .confirmLabel = existing ? t.commonSave() : t.commonAdd()});
+  const SheetPromptAsk ask{.title = existing ? t.maintRenameStep() : t.maintNewStep(),
+                           .eyebrow = t.maintTemplateStepEyebrow(number),
+                           .label = t.maintStepHint(),
+                           .initial = existing ? existing->label : QString(),
+                           .capitalization = Capitalization::sentences,
+                           .fieldKey = QStringLiteral("template-field"),
+                           .confirmLabel = existing ? t.commonSave() : t.commonAdd()};
+  const std::optional<QString> label = co_await showSheetPrompt(this, ask);
   if (!label || label->trimmed().isEmpty() || !self) co_return;
   pobi::ProviderContainer* c = &providers_;
   const MaintenanceRepository repo = c->read(maintenanceRepositoryProvider);
@@ -186,10 +186,12 @@ QCoro::Task<void> MaintenanceTemplateScreen::editFlow(int number, std::optional<
 QCoro::Task<void> MaintenanceTemplateScreen::removeFlow(MaintenanceTemplateItem step, int number) {
   QPointer<MaintenanceTemplateScreen> self(this);
   const AppLocalizations& t = uiTexts(this);
-  const bool go = co_await showSheetConfirm(
-      this, {.title = t.templateStepRemoveTitle(),
-             .message = t.maintRemoveStepEyebrow(number, step.label) + QStringLiteral("\n") + t.templateStepRemoveBody(),
-             .confirmLabel = t.commonRemove(), .danger = true});
+  const SheetConfirmAsk confirm{
+      .title = t.templateStepRemoveTitle(),
+      .message = t.maintRemoveStepEyebrow(number, step.label) + QStringLiteral("\n") + t.templateStepRemoveBody(),
+      .confirmLabel = t.commonRemove(),
+      .danger = true};
+  const bool go = co_await showSheetConfirm(this, confirm);
   if (!go || !self) co_return;
   pobi::ProviderContainer* c = &providers_;
   const MaintenanceRepository repo = c->read(maintenanceRepositoryProvider);

@@ -171,9 +171,11 @@ QWidget* InvitesScreen::card(const Invite& invite, const QDateTime& now) {
 QCoro::Task<void> InvitesScreen::cancel(QString id) {
   QPointer<InvitesScreen> self(this);
   const AppLocalizations& t = uiTexts(this);
-  const bool yes = co_await showSheetConfirm(
-      this, {.title = t.inviteCancelTitle(), .message = t.inviteCancelBody(), .confirmLabel = t.inviteCancel(),
-             .danger = true});
+  const SheetConfirmAsk ask{.title = t.inviteCancelTitle(),
+                            .message = t.inviteCancelBody(),
+                            .confirmLabel = t.inviteCancel(),
+                            .danger = true};
+  const bool yes = co_await showSheetConfirm(this, ask);
   if (!yes || !self) co_return;
   AppHaptics::commit();
   self->cancelling_.insert(id);

@@ -28,10 +28,10 @@ QCoro::Task<bool> togglePersonActive(QWidget* page, pobi::ProviderContainer& con
   QPointer<QWidget> shown(page);
   const AppLocalizations& t = uiTexts(page);
   if (member.active()) {
-    const bool yes = co_await showSheetConfirm(
-        page, {.title = t.peopleDeactivateTitle(),
-               .message = t.peopleDeactivateBody(member.displayName(t.peopleTheyFallback())),
-               .confirmLabel = t.commonDeactivate()});
+    const SheetConfirmAsk ask{.title = t.peopleDeactivateTitle(),
+                              .message = t.peopleDeactivateBody(member.displayName(t.peopleTheyFallback())),
+                              .confirmLabel = t.commonDeactivate()};
+    const bool yes = co_await showSheetConfirm(page, ask);
     if (!yes || !shown) co_return false;
   }
   PeopleRepository repo = container.read(peopleRepositoryProvider);
@@ -48,12 +48,12 @@ QCoro::Task<bool> removePersonFromOrg(QWidget* page, pobi::ProviderContainer& co
                                       QString orgName) {
   QPointer<QWidget> shown(page);
   const AppLocalizations& t = uiTexts(page);
-  const bool yes = co_await showSheetConfirm(
-      page, {.title = t.peopleRemoveFromOrgTitle(orgName),
-             .message = t.peopleRemoveFromOrgBody(member.displayName(t.peopleThisPerson()), orgName),
-             .confirmLabel = t.commonRemove(),
-             .danger = true,
-             .glyph = LumoGlyph::logout});
+  const SheetConfirmAsk confirm{.title = t.peopleRemoveFromOrgTitle(orgName),
+                                .message = t.peopleRemoveFromOrgBody(member.displayName(t.peopleThisPerson()), orgName),
+                                .confirmLabel = t.commonRemove(),
+                                .danger = true,
+                                .glyph = LumoGlyph::logout};
+  const bool yes = co_await showSheetConfirm(page, confirm);
   if (!yes || !shown) co_return false;
   PeopleRepository repo = container.read(peopleRepositoryProvider);
   try {

@@ -264,16 +264,16 @@ QCoro::Task<void> PersonProfileScreen::editTitle(Profile member) {
   QPointer<PersonProfileScreen> self(this);
   const AppLocalizations& t = uiTexts(this);
   const QString old = member.title().value_or(QString());
-  const std::optional<QString> entered = co_await showSheetPrompt(
-      this, {.title = t.profileTitleLabel(),
-             .body = t.profileTitleBody(),
-             .initial = old,
-             .capitalization = Capitalization::sentences,
-             .fieldKey = QStringLiteral("profile-title-field"),
-             .validate = [&t](const QString& text) -> std::optional<QString> {
-               if (text.size() > 60) return t.profileTitleTooLong();
-               return std::nullopt;
-             }});
+  const SheetPromptAsk ask{.title = t.profileTitleLabel(),
+                           .body = t.profileTitleBody(),
+                           .initial = old,
+                           .capitalization = Capitalization::sentences,
+                           .fieldKey = QStringLiteral("profile-title-field"),
+                           .validate = [&t](const QString& text) -> std::optional<QString> {
+                             if (text.size() > 60) return t.profileTitleTooLong();
+                             return std::nullopt;
+                           }};
+  const std::optional<QString> entered = co_await showSheetPrompt(this, ask);
   if (!entered || !self) co_return;
   if (entered->trimmed() == old.trimmed()) co_return;
   PeopleRepository repo = self->container_.read(peopleRepositoryProvider);

@@ -33,7 +33,8 @@ DeleteOrgFailure deleteOrgFailureOf(std::exception_ptr error) {
 QCoro::Task<bool> readCanDeleteOrg(pobi::Ref& ref) {
   OrgRpc rpc = ref.watch(orgRpcProvider);
   try {
-    const QJsonValue answer = co_await rpc(QStringLiteral("can_delete_org"), QJsonObject{});
+    const QJsonObject noArguments;
+    const QJsonValue answer = co_await rpc(QStringLiteral("can_delete_org"), noArguments);
     co_return answer.isBool() && answer.toBool();
   } catch (...) {
     co_return false;

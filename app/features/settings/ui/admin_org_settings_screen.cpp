@@ -633,10 +633,11 @@ QCoro::Task<void> OwnersCard::remove(QString ownerId, QString name) {
   if (!container_) co_return;
   const AppLocalizations& t = AppLocalizations::of(this);
   QPointer<OwnersCard> self(this);
-  const bool yes = co_await showSheetConfirm(this, {.title = t.ownersRemoveTitle(name),
-                                                    .message = t.ownersRemoveBody(),
-                                                    .confirmLabel = t.ownersRemove(),
-                                                    .danger = true});
+  const SheetConfirmAsk ask{.title = t.ownersRemoveTitle(name),
+                            .message = t.ownersRemoveBody(),
+                            .confirmLabel = t.ownersRemove(),
+                            .danger = true};
+  const bool yes = co_await showSheetConfirm(this, ask);
   if (!yes || !self || !self->container_) co_return;
   const std::optional<QString> org = profileOrgId(*self->container_);
   if (!org) co_return;

@@ -111,11 +111,12 @@ void StorageBody::render() {
 QCoro::Task<void> StorageBody::clear(qint64 before) {
   const AppLocalizations& t = AppLocalizations::of(this);
   QPointer<StorageBody> self(this);
-  const bool yes = co_await showSheetConfirm(this, {.title = t.storageClearTitle(),
-                                                    .message = t.storageClearBody(readableBytes(before)),
-                                                    .confirmLabel = t.commonClear(),
-                                                    .danger = true,
-                                                    .glyph = LumoGlyph::trash});
+  const SheetConfirmAsk ask{.title = t.storageClearTitle(),
+                            .message = t.storageClearBody(readableBytes(before)),
+                            .confirmLabel = t.commonClear(),
+                            .danger = true,
+                            .glyph = LumoGlyph::trash};
+  const bool yes = co_await showSheetConfirm(this, ask);
   if (!yes || !self || !self->container_) co_return;
   std::weak_ptr<pobi::ContainerCore> core = self->container_->core();
   ClearStorage clearAll = self->container_->read(appStorageClearProvider);

@@ -495,23 +495,23 @@ QCoro::Task<void> AdminTodayScreen::pickDate() {
   const AppLocalizations& t = uiTexts(this);
   const QString locale = t.localeName();
   const QDate today = OrgClock::today();
-  const std::optional<QDate> picked = co_await showGlassDayPicker(
-      this, {.eyebrow = t.clockCardTitle(),
-             .first = kFirstPickableDay,
-             .last = today,
-             .title = t.pickerPickDay(),
-             .today = today,
-             .initial = std::clamp(selected_, kFirstPickableDay, today),
-             .subtitleOf = [&t, today](std::optional<QDate> d) -> std::optional<QString> {
-               if (d && *d == today) return t.pickerToday();
-               return std::nullopt;
-             },
-             .confirmLabelOf = [&t, locale](std::optional<QDate> d) -> std::optional<QString> {
-               if (!d) return t.pickerPickDay();
-               return t.pickerMoveTo(formatWallPattern(WallTime(*d), QStringLiteral("EEE d MMM"), locale));
-             },
-             .brassPick = true,
-             .typeInstead = true});
+  const DayPickerAsk ask{.eyebrow = t.clockCardTitle(),
+                         .first = kFirstPickableDay,
+                         .last = today,
+                         .title = t.pickerPickDay(),
+                         .today = today,
+                         .initial = std::clamp(selected_, kFirstPickableDay, today),
+                         .subtitleOf = [&t, today](std::optional<QDate> d) -> std::optional<QString> {
+                           if (d && *d == today) return t.pickerToday();
+                           return std::nullopt;
+                         },
+                         .confirmLabelOf = [&t, locale](std::optional<QDate> d) -> std::optional<QString> {
+                           if (!d) return t.pickerPickDay();
+                           return t.pickerMoveTo(formatWallPattern(WallTime(*d), QStringLiteral("EEE d MMM"), locale));
+                         },
+                         .brassPick = true,
+                         .typeInstead = true};
+  const std::optional<QDate> picked = co_await showGlassDayPicker(this, ask);
   if (!self || !picked) co_return;
   self->selected_ = QDate(picked->year(), picked->month(), picked->day());
   self->render();

@@ -54,12 +54,13 @@ QWidget* punchStack(QWidget* w = nullptr) {
 
 QCoro::Task<std::optional<QString>> askRemoveReason(QWidget* context) {
   const AppLocalizations& t = uiTexts(context);
-  co_return co_await showSheetPrompt(context, {.title = t.punchRemoveTitle(),
-                                               .body = t.punchRemoveBody(),
-                                               .label = t.punchReasonOptional(),
-                                               .capitalization = Capitalization::sentences,
-                                               .fieldKey = QStringLiteral("punch-delete-reason"),
-                                               .confirmLabel = t.commonRemove()});
+  const SheetPromptAsk ask{.title = t.punchRemoveTitle(),
+                           .body = t.punchRemoveBody(),
+                           .label = t.punchReasonOptional(),
+                           .capitalization = Capitalization::sentences,
+                           .fieldKey = QStringLiteral("punch-delete-reason"),
+                           .confirmLabel = t.commonRemove()};
+  co_return co_await showSheetPrompt(context, ask);
 }
 
 QCoro::Task<bool> showManualPunchSheet(QWidget* context, QDate day, std::optional<Shift> existing) {
@@ -261,10 +262,15 @@ QCoro::Task<void> ManualPunchSheet::pickMoment(bool clockIn) {
   const WallTime initial = clockIn ? clockIn_ : clockOut_.value_or(clockIn_);
   const QDate today = OrgClock::today();
   // Moments run up to the start of tomorrow.
-  const std::optional<QDate> day = co_await showGlassDayPicker(
-      this, {.eyebrow = title, .first = kEarliestDay, .last = today.addDays(1), .title = title, .today = today,
-             .initial = std::clamp(initial.date(), kEarliestDay, today.addDays(1)),
-             .subtitleOf = [zone = t.clockAllTimes(zoneLabel())](std::optional<QDate>) { return std::optional(zone); }});
+  const DayPickerAsk ask{
+      .eyebrow = title,
+      .first = kEarliestDay,
+      .last = today.addDays(1),
+      .title = title,
+      .today = today,
+      .initial = std::clamp(initial.date(), kEarliestDay, today.addDays(1)),
+      .subtitleOf = [zone = t.clockAllTimes(zoneLabel())](std::optional<QDate>) { return std::optional(zone); }};
+  const std::optional<QDate> day = co_await showGlassDayPicker(this, ask);
   if (!self || !day) co_return;
   std::optional<QTime> time = QTime(0, 0);
   if (*day <= today) {

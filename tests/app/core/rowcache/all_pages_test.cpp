@@ -22,7 +22,7 @@ using Range = std::pair<qint64, qint64>;
 using Ranges = std::vector<Range>;
 
 // Resumes on the next event-loop turn, so requests really overlap.
-struct NextTurn {
+struct NextTurnAwaiter {
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> h) const { QTimer::singleShot(0, [h] { h.resume(); }); }
     void await_resume() const noexcept {}
@@ -45,7 +45,7 @@ QCoro::Task<QJsonArray> fakeRange(std::shared_ptr<FakeServer> server, qint64 fir
     server->asked.emplace_back(first, last);
     const int number = int(server->asked.size());
     server->mostInFlight = std::max(server->mostInFlight, ++server->inFlight);
-    co_await NextTurn{};
+    co_await NextTurnAwaiter{};
     --server->inFlight;
     ++server->finished;
     if (number == server->failAt)

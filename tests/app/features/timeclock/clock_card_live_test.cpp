@@ -173,6 +173,29 @@ TEST_F(ClockCardLive, DeclinedDisclosureOrARefusedPermissionClocksNothingIn) {
   EXPECT_EQ(device.positionRequests, 0);
 }
 
+TEST_F(ClockCardLive, APositionSourceThatFailsIsSaidInWordsAndTheClockOutGoesOnWithoutIt) {
+  // A desktop whose position source has nothing behind it.
+  const auto& worker = org.byRole("worker");
+  open(worker, "worker");
+  device.positionFailure = QStringLiteral("the location service is not running");
+  pobitest::run(card->clockIn(), 30'000);
+  settle();
+  // The toast shows the first sentence as its title.
+  EXPECT_TRUE(toasts().contains(texts().clockNoFix().section(QLatin1Char('.'), 0, 0))) << toasts().join(" | ").toStdString();
+  EXPECT_FALSE(toasts().contains(texts().failClockInTitle()));
+  EXPECT_EQ(shiftsOf(worker), "0");
+  AppFeedback::removeOver();
+
+  device.positionFailure.reset();
+  pobitest::run(card->clockIn(), 30'000);
+  std::optional<Shift> shift = running();
+  ASSERT_TRUE(shift);
+  device.positionFailure = QStringLiteral("the location service stopped");
+  pobitest::run(card->clockOut(*shift), 30'000);
+  EXPECT_FALSE(running());
+  EXPECT_EQ(shiftsOf(worker), "1 completed f t f");
+}
+
 TEST_F(ClockCardLive, AManagerWhoGoesWithoutLocationIsNeverAskedForIt) {
   const auto& admin = org.admin();
   menuAnswer = QStringLiteral("skip");

@@ -143,6 +143,10 @@ TEST(Placemarks, DeviceWithoutAPositionSourceUsesItsConfiguredPositionOrCountsAs
   EXPECT_EQ(pobi::parseConfiguredPosition("51.5, -0.12, 40")->accuracyMetres, 40);
   for (const char* bad : {"", "51.5", "91,0", "1,2,3,4", "a,b"})
     EXPECT_FALSE(pobi::parseConfiguredPosition(QString::fromLatin1(bad)).has_value()) << bad;
+  // A position set for the device wins over a system source, which may have nothing behind it.
+  const auto set = pobi::makeDesktopLocationServices(QStringLiteral("51.5,-0.12"));
+  EXPECT_TRUE(set->servicesEnabled());
+  EXPECT_EQ(pobitest::run(set->currentPosition()).latitude, 51.5);
 }
 
 TEST(LocationDisclosure, RememberedForTheDevice) {

@@ -2,6 +2,7 @@
 
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/features/timeclock/ui/location_permission_screen.h"
+#include "platform/location/location.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/backend/errors.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
@@ -60,6 +61,8 @@ QCoro::Task<ClockOutPosition> clockOutPosition(QWidget* context, pobi::ProviderC
     out.fix = co_await std::move(fixing);
   } catch (const LocationFixUnavailable&) {
     // No position in time: the clock-out goes on without one.
+  } catch (const pobi::PositionError&) {
+    // Nor when the position source itself fails (a desktop with nothing behind it).
   } catch (...) {
     out.failure = std::current_exception();
   }

@@ -18,6 +18,7 @@
 #include "app/features/timeclock/logic/clock_in_plan.h"
 #include "app/features/timeclock/ui/active_shift_screen.h"
 #include "app/features/timeclock/ui/location_permission_screen.h"
+#include "platform/location/location.h"
 #include "app/features/timeclock/ui/widgets/clock_hero.h"
 #include "app/features/timeclock/ui/widgets/clock_out_guard.h"
 #include "app/features/timeclock/ui/widgets/clock_write_failures.h"
@@ -412,7 +413,8 @@ QCoro::Task<void> MyClockCard::clockInFailed(std::exception_ptr error) {
     co_return;
   }
   AppHaptics::failure();
-  if (failedWith<LocationFixUnavailable>(error)) {
+  // A failed position source is no position, said in words, never a fault on our side.
+  if (failedWith<LocationFixUnavailable>(error) || failedWith<pobi::PositionError>(error)) {
     AppFeedback::error(this, t.clockNoFix(), FeedbackAction{t.commonRetry(), [self] {
                          if (self) self->clockIn();
                        }});

@@ -1,0 +1,138 @@
+// Signing out through the profile's "Log out", for every kind of member, in the real root against the
+// local backend: the member's shell goes, the login page comes, and the program lives on. Freed memory
+// is scribbled over in this test (MALLOC_PERTURB_), so glibc's heap checks stop it at a double free:
+// signing out once freed the profile screen's guards twice and crashed the app a moment later.
+#include "app/core/app/app_providers.h"
+#include "app/core/env/app_config.h"
+#include "app/core/legal/legal_docs.h"
+#include "app/main.h"
+#include "platform/shell/shell.h"
+#include "app/core/auth/profile_screen.h"
+#include "app/features/shells/ui/shell_frame.h"
+#include "platform/ui/router_view.h"
+#include "tests/app/core/ui/sheet_test_support.h"
+#include "tests/backend/support/backend_support.h"
+#include "tests/platform/backend/backend_test_support.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QMainWindow>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString currentPage(QWidget* root) {
+  auto* view = root ? root->findChild<pobi::RouterView*>(QStringLiteral("router-view")) : nullptr;
+  return view && view->currentPage() ? view->currentPage()->objectName() : QString();
+}
+
+bool waitFor(const std::function<bool()>& done, int boundMs = 20'000) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > boundMs) return false;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  }
+  return true;
+}
+
+struct Kind {
+  const char* what;
+  const char* role;
+  bool housekeeper;
+  bool handyman;
+  const char* page;
+};
+
+pobitest::TestMember memberOf(const Kind& kind) {
+  const auto org = pobitest::makeOrg({kind.role});
+  const pobitest::TestMember member = org.byRole(kind.role);
+  for (const char* table : {"profiles", "org_memberships"}) {
+    const std::string where = std::string(table) == "profiles" ? "id = $1" : "user_id = $1";
+    pobitest::asSuperuser(std::string("update public.") + table + " set is_housekeeper = " +
+                              (kind.housekeeper ? "true" : "false") + ", is_handyman = " +
+                              (kind.handyman ? "true" : "false") + " where " + where,
+                          {member.id});
+  }
+  // The paperwork is done: the shell stands behind it.
+  for (const auto& [doc, version] : {std::pair{"terms", app::kTermsVersion}, std::pair{"privacy", app::kPrivacyVersion},
+                                     std::pair{"dpa", app::kDpaVersion},
+                                     std::pair{"tracking_notice", app::kTrackingNoticeVersion}})
+    pobitest::asSuperuser("insert into public.policy_acceptances (org_id, user_id, doc, version) values ($1, $2, $3, $4)",
+                          {org.id, member.id, doc, version});
+  return member;
+}
+
+// The whole program as it starts, in a desktop-size window; one member of each kind signs in and
+// logs out after another.
+TEST(SignOut, EveryKindOfMemberLogsOutFromTheProfileAndTheProgramLivesOn) {
+  if (!app::usesDevConfigFile()) GTEST_SKIP() << "this build carries its own configuration";
+  const auto& env = pobitest::backendEnv();
+  QTemporaryDir dir;
+  {
+    QFile f(dir.filePath("dev.json"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QJsonDocument(QJsonObject{{"SUPABASE_URL", QString::fromStdString(env.url)},
+                                      {"SUPABASE_ANON_KEY", QString::fromStdString(env.anonKey)},
+                                      {"SENTRY_DSN", ""}})
+                .toJson());
+  }
+  qputenv(app::kEnvFileVariable, dir.filePath("dev.json").toUtf8());
+  qputenv("POBI_PREFS_DIR", dir.filePath("prefs").toUtf8());
+  QMainWindow window;
+  window.resize(1280, 800);
+  window.show();
+  pobi::Shell::setWindow(&window);
+  auto root = [] { return pobi::Shell::root(); };
+  app::main();
+  ASSERT_TRUE(waitFor([&] { return currentPage(root()) == QStringLiteral("page-login"); }));
+  pobi::BackendClient* client = app::AppBackend::client();
+  ASSERT_NE(client, nullptr);
+
+  const Kind kinds[] = {{"owner", "admin", false, false, "page-admin"},
+                        {"manager", "manager", false, false, "page-admin"},
+                        {"housekeeper", "worker", true, false, "page-worker"},
+                        {"handyman", "worker", false, true, "page-worker"}};
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.what);
+    const pobitest::TestMember member = memberOf(kind);
+    pobitest::run(client->auth().signInWithPassword(
+        {.email = QString::fromStdString(member.email), .password = QString::fromStdString(member.password)}));
+    ASSERT_TRUE(waitFor([&] { return currentPage(root()) == kind.page; })) << currentPage(root()).toStdString();
+
+    auto* shell = root()->findChild<app::ShellFrame*>();
+    ASSERT_NE(shell, nullptr);
+    shell->pick(QStringLiteral("profile"));
+    QWidget* logOut = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+      auto* profile = root()->findChild<app::ProfileScreen*>();
+      logOut = profile ? profile->findChild<QWidget*>(QStringLiteral("profile-log-out")) : nullptr;
+      return logOut && logOut->isVisible();
+    }));
+    sheettest::tap(logOut);
+
+    ASSERT_TRUE(waitFor([&] { return currentPage(root()) == QStringLiteral("page-login"); }))
+        << currentPage(root()).toStdString();
+    EXPECT_FALSE(client->auth().currentSession().has_value());
+    // The ended session's screens are gone and the login page keeps painting.
+    for (int i = 0; i < 10; ++i) {
+      window.repaint();
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_EQ(root()->findChild<app::ShellFrame*>(), nullptr);
+    EXPECT_EQ(currentPage(root()), QStringLiteral("page-login"));
+  }
+  pobi::Shell::setWindow(nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication qapp(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
