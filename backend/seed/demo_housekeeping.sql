@@ -168,9 +168,9 @@ begin
   end loop;
 end $$;
 
--- What the manager home shows: Hannah on the clock, one of Harry's flats from yesterday not cleaned,
--- tomorrow's lofts short of linen,
--- and today's rounds half seen (Hannah has seen hers, Harry not yet).
+-- What the manager home shows: Harry on the clock (Hannah starts her day clocked out, so whoever tries
+-- her day clocks in first), one of Harry's flats from yesterday not cleaned, tomorrow's lofts short of
+-- linen, and today's rounds half seen (Hannah has seen hers, Harry not yet).
 do $$
 declare
   org uuid := current_setting('seed.org')::uuid;
@@ -183,11 +183,11 @@ begin
   select id into harry from public.profiles where org_id = org and username = 'harry';
   -- A shift left running from an earlier day ends, so today's counts show one that began today.
   update public.shifts set status = 'completed', clock_out_at = least(clock_in_at + interval '8 hours', now())
-  where worker_id = hannah and status = 'active'
+  where worker_id in (hannah, harry) and status = 'active'
     and (clock_in_at at time zone public.hk_org_zone(org))::date < today;
-  if hannah is not null and not exists (select 1 from public.shifts where worker_id = hannah and status = 'active') then
+  if harry is not null and not exists (select 1 from public.shifts where worker_id = harry and status = 'active') then
     insert into public.shifts (org_id, worker_id, clock_in_at, clock_in_received_at, tz)
-    select org, hannah, t, t, public.hk_org_zone(org)
+    select org, harry, t, t, public.hk_org_zone(org)
     from (select greatest(now() - interval '3 hours',
                           (today::timestamp at time zone public.hk_org_zone(org)) + interval '1 minute') as t) as start;
   end if;
@@ -218,7 +218,7 @@ begin
   on conflict (org_id, worker_id, work_date, kind) do nothing;
 end $$;
 
--- What the clock day shows besides Hannah's running shift: Hugo's finished morning, entered by the
+-- What the clock day shows besides Harry's running shift: Hugo's finished morning, entered by the
 -- office because his phone was flat, with its trace in the shift's history.
 do $$
 declare

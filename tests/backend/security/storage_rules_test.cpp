@@ -59,7 +59,8 @@ TEST(StorageRules, AProofPhotoIsItsHousekeepersAndTheManagers) {
                                               "values ($1, current_date, $2) returning id::text",
                                               org.id, who.id)[0].c_str();
     const std::string flat =
-        tx.exec_params1("insert into public.flats (org_id, name) values ($1, 'Flat') returning id::text", org.id)[0].c_str();
+        tx.exec_params1("insert into public.flats (org_id, name) values ($1, 'Flat of ' || $2) returning id::text", org.id,
+                        who.fullName)[0].c_str();
     const std::string place = tx.exec_params1("insert into public.assignment_flats (org_id, assignment_id, flat_id) "
                                               "values ($1, $2, $3) returning id::text",
                                               org.id, round, flat)[0].c_str();

@@ -2,7 +2,7 @@
 # Each case leaves what a seed stopped at one of its steps leaves behind; the next seed must finish
 # the team: every member with an account, a profile in the team, the team's flats, and a line in the
 # accounts list whose password signs in by the username's e-mail address and by the phone number.
-# Passwords already handed out stay the same.
+# Passwords already handed out stay the same. The very first seed also makes the whole first day.
 set -euo pipefail
 root="${POBI_SOURCE_DIR:?}"
 state="${POBI_LOCAL_DIR:?the seed runs on the test backend only}"
@@ -68,12 +68,29 @@ check_complete() {
   done
 }
 
+# What a new user meets after the very first seed: the team's tasks, Hannah clocked out with Harry on
+# the clock, and each worker listed by trade.
+check_first_day() {
+  [ "$(sql "select count(*) > 0 from public.tasks where org_id = '$demo_org'")" = t ] \
+    || fail "first seed: the team has no tasks"
+  [ "$(sql "select string_agg(p.username || '=' || (s.id is not null)::text, ' ' order by p.username)
+      from public.profiles p left join public.shifts s on s.worker_id = p.id and s.status = 'active'
+      where p.org_id = '$demo_org' and p.username in ('hannah', 'harry')")" = "hannah=false harry=true" ] \
+    || fail "first seed: Hannah should start clocked out and Harry on the clock"
+  local want
+  for want in "housekeeper hannah" "housekeeper harry" "handyman hugo" "manager max"; do
+    awk '{ print $1, $2 }' "$seed_dir/accounts.txt" | grep -qxF "$want" \
+      || fail "first seed: the accounts list has no line \"$want\""
+  done
+}
+
 nothing_yet
 for step in nothing_yet some_accounts_made team_made_list_not passwords_lost; do
   [ -f "$seed_dir/passwords" ] && cp "$seed_dir/passwords" "$seed_dir.before" || : >"$seed_dir.before"
   "$step"
   seed
   check_complete "$step"
+  [ "$step" != nothing_yet ] || check_first_day
   if [ "$step" != passwords_lost ] && [ -s "$seed_dir.before" ]; then
     diff <(sort "$seed_dir.before") <(sort "$seed_dir/passwords") >&2 || fail "$step: handed-out passwords changed"
   fi

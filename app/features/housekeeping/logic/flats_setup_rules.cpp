@@ -25,6 +25,18 @@ int parsedFlatCount(const QString& text) {
   return ok && n >= 1 && n <= kBulkFlatsMax ? n : -1;
 }
 
+std::optional<QString> takenFlatName(const QStringList& names, const QList<Flat>& flats,
+                                     const std::optional<QString>& exceptId) {
+  // The backend compares the same way, so the form refuses what the save would.
+  const auto key = [](const QString& name) { return name.trimmed().toLower(); };
+  QHash<QString, QString> listed;
+  for (const Flat& f : flats)
+    if (f.id() != exceptId) listed.insert(key(f.name()), f.name());
+  for (const QString& name : names)
+    if (const auto found = listed.constFind(key(name)); found != listed.constEnd()) return *found;
+  return std::nullopt;
+}
+
 QString buildingLabelOf(const Flat& flat, const QHash<QString, QString>& buildingLabels) {
   if (flat.buildingOptionId() && buildingLabels.contains(*flat.buildingOptionId()))
     return buildingLabels.value(*flat.buildingOptionId()).trimmed();

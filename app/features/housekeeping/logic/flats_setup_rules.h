@@ -1,7 +1,8 @@
 #pragma once
-// The plain rules of the flats setup: how many flats a form asks for, how the flats list groups by
-// building, which setups go with a type through the linen rules, what the option prompts accept,
-// how a linen rule and a list line are named, and the initials of a suggested name.
+// The plain rules of the flats setup: how many flats a form asks for, which names are taken, how the
+// flats list groups by building, which setups go with a type through the linen rules, what the
+// option prompts accept, how a linen rule and a list line are named, and the initials of a
+// suggested name.
 
 #include "app/features/housekeeping/data/housekeeping_models.h"
 #include "app/features/housekeeping/data/linen_models.h"
@@ -25,6 +26,11 @@ struct FlatGroup {
   QString heading;
   QList<Flat> flats;
 };
+
+// The name of the listed flat (other than `exceptId`) that one of `names` would repeat, spaces around
+// and letter case aside; none when every name is free.
+[[nodiscard]] std::optional<QString> takenFlatName(const QStringList& names, const QList<Flat>& flats,
+                                                   const std::optional<QString>& exceptId);
 
 // A flat's building label: its building option's label (by option id in `buildingLabels`), else its
 // own building text; trimmed, empty for none.

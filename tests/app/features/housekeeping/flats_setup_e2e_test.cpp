@@ -187,6 +187,26 @@ TEST(FlatsSetupE2e, AManagerMakesRenamesAndRemovesFlats) {
   EXPECT_EQ(s.flatsOnServer(), QStringList({"Rose 1@10 1 Mill Lane", "Oak 2@40 -", "Sea View 1@50 1 Mill Lane",
                                             "Sea View 2@60 1 Mill Lane", "Sea View 3@70 1 Mill Lane"}));
 
+  // A name a listed flat has: the form says so and stays open with what was typed.
+  [[maybe_unused]] auto repeating = editFlat(screen, *s.c, std::nullopt);
+  ASSERT_TRUE(s.type(w, "flat-name", " rose 1 "));
+  ASSERT_TRUE(s.press(w, "flat-save"));
+  EXPECT_TRUE(s.says(w, "There is already a flat called “Rose 1”."));
+  ASSERT_TRUE(s.shown(w, "flat-editor"));
+  ASSERT_TRUE(s.press(w, "flat-cancel"));
+  // One the list has not heard of yet: the backend refuses it, and the toast names it.
+  {
+    auto db = pobitest::superuser();
+    pqxx::work tx(*db);
+    tx.exec0("insert into public.flats (org_id, name, sort_order) values (" + tx.quote(s.org.id) + ", 'Elm', 90)");
+    tx.commit();
+  }
+  [[maybe_unused]] auto crossing = editFlat(screen, *s.c, std::nullopt);
+  ASSERT_TRUE(s.type(w, "flat-name", " elm "));
+  ASSERT_TRUE(s.press(w, "flat-save"));
+  EXPECT_TRUE(s.says(w, "There is already a flat called “elm”."));
+  EXPECT_EQ(s.flatsOnServer().filter("lm@").size(), 1);
+
   // Renamed through the form opened from its row.
   ASSERT_TRUE(s.press(w, q("flat-row-" + s.oak)));
   ASSERT_TRUE(s.type(w, "flat-name", "Oak Two"));
@@ -222,6 +242,36 @@ TEST(FlatsSetupE2e, EveryScreenOfTheSetupIsShot) {
           s.settle(view);
         });
   };
+  // The flat form refusing a name a listed flat has.
+  pobitest::shootVariants(
+      "flat-editor-name-taken",
+      [&](const pobitest::ShotVariant&) {
+        auto* holder = new QWidget;
+        ProvidersOf::setScope(holder, s.c.get());
+        auto* nav = new pobi::Navigator(new AdminFlatsScreen(*s.c), holder);
+        auto* l = new QVBoxLayout(holder);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(nav);
+        return holder;
+      },
+      [&](QWidget* view) {
+        auto* nav = view->findChild<pobi::Navigator*>();
+        [[maybe_unused]] auto editing = editFlat(view->findChild<AdminFlatsScreen*>(), *s.c, std::nullopt);
+        QLineEdit* name = nullptr;
+        s.until([&] {
+          sheettest::finishMotion(nav);
+          name = view->findChild<QLineEdit*>("flat-name");
+          return name && name->isVisible();
+        });
+        ASSERT_TRUE(name);
+        name->setText("Rose 1");
+        sheettest::tap(view->findChild<QWidget*>("flat-save"));
+        sheettest::finishMotion(nav);
+        EXPECT_TRUE(s.until([&] {
+          auto* error = view->findChild<QWidget*>("flat-name-error");
+          return error && error->isVisible();
+        }));
+      });
   tabShot("flats-setup", 0);
   tabShot("flats-setup-checklist", 1);
   tabShot("flats-setup-options", 2);

@@ -1,18 +1,21 @@
-// The plain rules of the flats setup: the flat form's count, the flats list's building groups, which
-// setups go with a type, the option prompts' checks, rule captions, list lines, suggestions' initials
-// and pasted links; and what the line editor and the option field offer.
+// The plain rules of the flats setup: the flat form's count and taken names (and the backend's
+// refusal of one), the flats list's building groups, which setups go with a type, the option
+// prompts' checks, rule captions, list lines, suggestions' initials and pasted links; and what the
+// line editor and the option field offer.
 #include <gtest/gtest.h>
 
 #include <QLayout>
 #include <QTest>
 
 #include "app/features/housekeeping/data/address_resolver.h"
+#include "app/features/housekeeping/data/round_refusal.h"
 #include "app/features/housekeeping/logic/flats_setup_rules.h"
 #include "app/core/time/work_clock.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
 #include "app/features/housekeeping/ui/widgets/linen_need_line.h"
 #include "app/features/housekeeping/ui/widgets/linen_short_card.h"
 #include "app/features/housekeeping/ui/widgets/setup_pieces.h"
+#include "platform/backend/errors.h"
 #include "tests/app/features/housekeeping/hk_test_support.h"
 
 using namespace app;
@@ -42,6 +45,46 @@ TEST(FlatsSetupRules, TheFormsCountIsAWholeNumberFrom1To200) {
       {"1", 1}, {" 12 ", 12}, {"200", 200}, {"0", -1}, {"201", -1}, {"abc", -1}, {"", -1}, {"  ", -1}, {"2.5", -1},
       {"-3", -1}};
   for (const auto& [text, expected] : cases) EXPECT_EQ(parsedFlatCount(QString::fromUtf8(text)), expected) << text;
+}
+
+TEST(FlatsSetupRules, ANameIsTakenByAnotherListedFlatSpacesAndCaseAside) {
+  const QList<Flat> flats{Flat::fromJson({{"id", "a"}, {"org_id", "o"}, {"name", "Flat 1"}}),
+                          Flat::fromJson({{"id", "b"}, {"org_id", "o"}, {"name", "Sea View 2"}})};
+  const struct {
+    const char* what;
+    QStringList names;
+    std::optional<QString> editing;
+    std::optional<QString> taken;
+  } cases[]{
+      {"the same name", {"Flat 1"}, {}, "Flat 1"},
+      {"spaces and case aside", {" flat 1 "}, {}, "Flat 1"},
+      {"the flat keeps its own", {"FLAT 1"}, "a", {}},
+      {"another flat's, while editing", {"sea view 2"}, "a", "Sea View 2"},
+      {"one of several new ones", {"Sea View 1", "Sea View 2", "Sea View 3"}, {}, "Sea View 2"},
+      {"a name only alike", {"Flat 10", "Flat1"}, {}, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(takenFlatName(c.names, flats, c.editing), c.taken) << c.what;
+}
+
+TEST(FlatsSetupRules, TheBackendsRefusalOfATakenNameIsReadAsSuch) {
+  const auto refusal = [](const char* message, const char* code, QJsonValue details = QJsonValue::Null) {
+    return std::make_exception_ptr(pobi::PostgrestException(message, QString(code), details));
+  };
+  const struct {
+    const char* what;
+    std::exception_ptr error;
+    std::optional<QString> name;
+  } cases[]{
+      {"its own code names the flat", refusal("There is already a flat called", "HK009", " flat 1 "), "flat 1"},
+      {"two saves that crossed", refusal("duplicate key value violates unique constraint \"flats_org_name_unique\"", "23505"),
+       QString()},
+      {"another unique rule", refusal("duplicate key value violates unique constraint \"flat_options_unique\"", "23505"),
+       {}},
+      {"another refusal", refusal("Someone is working on this flat right now.", "HK007"), {}},
+      {"not the backend's", std::make_exception_ptr(std::runtime_error("offline")), {}},
+      {"no failure", nullptr, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(refusedFlatName(c.error), c.name) << c.what;
 }
 
 TEST(FlatsSetupRules, FlatsGroupByTheirBuildingsLabelInPlainLowerCaseOrder) {

@@ -26,6 +26,7 @@
 #include "app/core/util/failure_reason.h"
 #include "app/features/housekeeping/data/address_resolver.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
+#include "app/features/housekeeping/data/round_refusal.h"
 #include "app/features/housekeeping/logic/flat_bulk.h"
 #include "app/features/housekeeping/logic/flat_search.h"
 #include "app/features/housekeeping/logic/flats_setup_rules.h"
@@ -139,15 +140,20 @@ struct FlatForm {
 
 class FlatEditor : public QWidget {
  public:
-  FlatEditor(pobi::ProviderContainer& providers, std::shared_ptr<FlatForm> form, bool isNew,
+  FlatEditor(pobi::ProviderContainer& providers, std::shared_ptr<FlatForm> form, std::optional<QString> flatId,
              QList<ChecklistSet> sets, QList<StockLocation> places)
-      : providers_(providers), form_(std::move(form)), isNew_(isNew), sets_(std::move(sets)), places_(std::move(places)) {
+      : providers_(providers),
+        form_(std::move(form)),
+        flatId_(std::move(flatId)),
+        isNew_(!flatId_),
+        sets_(std::move(sets)),
+        places_(std::move(places)) {
     setObjectName(QStringLiteral("flat-editor"));
     const AppLocalizations& t = uiTexts(this);
     auto* col = setupColumn(this);
     col->setContentsMargins(20, 16, 20, 20);
     QPointer<FlatEditor> self(this);
-    col->addWidget(new GlassSheetHeader({.title = isNew ? t.flatsNewFlat() : t.flatsEditFlat(),
+    col->addWidget(new GlassSheetHeader({.title = isNew_ ? t.flatsNewFlat() : t.flatsEditFlat(),
                                          .closeKey = QStringLiteral("flat-close"),
                                          .onClose = [self] { if (self) popSheet(self, QVariant(false)); }}));
     col->addSpacing(8);
@@ -228,7 +234,8 @@ class FlatEditor : public QWidget {
     rebuildChoices();
   }
 
-  // Save's checks: the name first, then (new flats) the count.
+  // Save's checks: the name first, then (new flats) the count, then whether a listed flat has the
+  // name already; the form stays open with what was typed.
   void save() {
     const AppLocalizations& t = uiTexts(this);
     if (form_->name.trimmed().isEmpty()) {
@@ -236,9 +243,16 @@ class FlatEditor : public QWidget {
       name_->setError(t.flatNameRequired());
       return;
     }
-    if (isNew_ && parsedFlatCount(form_->count) < 0) {
+    const int n = isNew_ ? parsedFlatCount(form_->count) : 1;
+    if (n < 0) {
       countError_ = true;
       count_->setError(t.flatsHowManyRange());
+      return;
+    }
+    const QStringList names = n == 1 ? QStringList{form_->name.trimmed()} : bulkFlatNames(form_->name, n);
+    if (const auto taken = takenFlatName(names, providers_.read(flatsProvider).valueOr({}), flatId_)) {
+      nameError_ = true;
+      name_->setError(t.flatsDuplicateName(*taken));
       return;
     }
     popSheet(this, QVariant(true));
@@ -347,6 +361,7 @@ class FlatEditor : public QWidget {
 
   pobi::ProviderContainer& providers_;
   std::shared_ptr<FlatForm> form_;
+  std::optional<QString> flatId_;
   bool isNew_;
   QList<ChecklistSet> sets_;
   QList<StockLocation> places_;
@@ -414,7 +429,8 @@ QCoro::Task<void> editFlat(QWidget* context, pobi::ProviderContainer& providers,
   QList<ChecklistSet> sets;
   for (const ChecklistSet& s : c->read(checklistSetsProvider).valueOr({}))
     if (s.target == QLatin1String("flat")) sets << s;
-  auto* editor = new FlatEditor(providers, form, !existing, sets, places);
+  auto* editor = new FlatEditor(providers, form, existing ? std::optional<QString>(existing->id()) : std::nullopt, sets,
+                                places);
   auto showing = showLiquidGlassSheet<bool>(from, editor);
   const std::optional<bool> saved = co_await std::move(showing);
   if (!saved.value_or(false)) co_return;
@@ -460,6 +476,12 @@ QCoro::Task<void> editFlat(QWidget* context, pobi::ProviderContainer& providers,
     failure = std::current_exception();
   }
   if (failure) {
+    // A name another flat took meanwhile is the manager's to change, not a fault to report.
+    if (const auto taken = refusedFlatName(failure)) {
+      const QString name = taken->isEmpty() ? form->name.trimmed() : *taken;
+      if (from) AppFeedback::error(from, uiTexts(from).flatsDuplicateName(name));
+      co_return;
+    }
     CrashReporting::report(QStringLiteral("flat save"), failure);
     if (from) AppFeedback::error(from, uiTexts(from).flatsSaveFailed());
     co_return;
