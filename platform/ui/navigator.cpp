@@ -55,6 +55,7 @@ public:
         if (route->isModal()) setFocusPolicy(Qt::StrongFocus);
     }
     [[nodiscard]] Route* route() const { return m_route; }
+    void moveTo(Navigator* nav) { m_nav = nav; }
 
     // Takes a picture of what lies below while `hold`, and paints it instead of letting it repaint;
     // lets go of it otherwise.
@@ -424,6 +425,22 @@ bool Navigator::removeRoute(Route* route, RouteResult result) {
     if (!route || !route->isActive() || route->m_navigator != this) return false;
     detach(route, std::move(result));
     emit didRemove(route);
+    return true;
+}
+
+bool Navigator::adopt(Route* route) {
+    if (!route || !route->isActive() || route->isModal() || route->m_navigator == this) return false;
+    Navigator* from = route->m_navigator;
+    auto it = std::find(from->m_routes.begin(), from->m_routes.end(), route);
+    if (it == from->m_routes.end()) return false;
+    from->m_routes.erase(it);
+    route->m_navigator = this;
+    route->setParent(this);
+    route->m_frame->moveTo(this);
+    route->m_frame->setParent(this);
+    m_routes.push_back(route);
+    from->relayout();
+    relayout();
     return true;
 }
 

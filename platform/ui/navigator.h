@@ -193,6 +193,9 @@ public:
     void popToBase();
     // Takes `route` off the stack wherever it stands; it completes with `result`.
     bool removeRoute(Route* route, RouteResult result = std::nullopt);
+    // Moves a page route of another navigator onto the top of this one, its page and its opener's
+    // wait with it (a window that changes form keeps what is open). False for modal routes.
+    bool adopt(Route* route);
 
 signals:
     void didPush(pobi::Route* route);

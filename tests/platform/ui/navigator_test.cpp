@@ -304,6 +304,32 @@ TEST(Navigator, RemoveTakesARouteFromTheMiddle) {
     EXPECT_EQ(aResult->value->value().toString(), QStringLiteral("gone"));
 }
 
+TEST(Navigator, AnAdoptedPageKeepsItsWidgetAndAnswersItsOpenerFromItsNewStack) {
+    Shell from;
+    Shell to;
+    QLabel* page = label(QStringLiteral("flat"));
+    Route* route = from.nav->pushRoute(page);
+    auto opened = watchTask(route->result());
+    Route* sheet = from.nav->pushRoute(label(QStringLiteral("sheet")), RouteOptions{.kind = RouteKind::Sheet});
+    EXPECT_FALSE(to.nav->adopt(sheet)) << "modal routes stay where they were opened";
+    EXPECT_FALSE(from.nav->adopt(route)) << "already there";
+
+    ASSERT_TRUE(to.nav->adopt(route));
+    EXPECT_EQ(from.nav->depth(), 1);
+    EXPECT_EQ(to.nav->top(), route);
+    EXPECT_EQ(route->navigator(), to.nav);
+    EXPECT_EQ(Navigator::of(page), to.nav);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_FALSE(to.base()->isVisible()) << "it covers its new base";
+    from.nav->pop();
+    EXPECT_TRUE(from.base()->isVisible());
+
+    ASSERT_TRUE(to.nav->pop(QVariant(7)));
+    ASSERT_TRUE(pumpUntil([&] { return opened->done; }));
+    EXPECT_EQ(opened->value->value_or(QVariant()).toInt(), 7);
+    EXPECT_TRUE(to.base()->isVisible());
+}
+
 } // namespace
 
 namespace {

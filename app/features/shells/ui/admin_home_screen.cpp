@@ -115,6 +115,7 @@ std::function<void()> AdminHomeScreen::opener(const QString& id, const QString& 
     if (!self) return;
     QWidget* screen = ShellScreens::make(ShellKind::manager, id, self->container_);
     if (!screen) return;
+    ShellFrame::markPlace(screen, id);
     if (fullPage) {
       if (pobi::Navigator* nav = pobi::Navigator::of(self, true)) (void)nav->pushPage(screen, id);
       return;

@@ -23,11 +23,12 @@ namespace app {
 
 namespace {
 
-// The more tab's own order, which differs from the sidebar's (the assistant is work here).
+// The more tab's own order, which differs from the sidebar's (the assistant is work here). Every
+// sidebar place that is neither a tab nor a home tool has a row here, so a phone reaches it too.
 const std::vector<std::pair<QString, QStringList>>& moreOrder() {
   static const std::vector<std::pair<QString, QStringList>> order = {
       {QStringLiteral("work"),
-       {"schedule", "board", "map", "my-flats", "my-jobs", "assistant"}},
+       {"schedule", "board", "map", "flats-setup", "my-flats", "my-jobs", "assistant"}},
       {QStringLiteral("team"), {"people", "performance", "time-off", "time-requests", "my-time-off"}},
       {QStringLiteral("pay"), {"timesheets"}},
       {QStringLiteral("app"), {"profile", "language", "settings", "help"}},
@@ -67,6 +68,7 @@ void AdminMoreScreen::render() {
 
   delete column_->layout();
   for (QWidget* w : column_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) w->deleteLater();
+  rowIds_.clear();
   auto* col = new QVBoxLayout(column_);
   const QMargins pad = FootReserve::scrollPaddingOf(this);
   col->setContentsMargins(pad.left(), ShellFrame::topInsetOf(this) + 8, pad.right(), pad.bottom());
@@ -79,6 +81,7 @@ void AdminMoreScreen::render() {
       if (groupId != group.id) continue;
       for (const QString& id : ids) {
         if (id == QStringLiteral("language")) {
+          rowIds_ << id;
           rows.push_back(new FrameMenuRow({.glyph = LumoGlyph::globe, .title = t.langTitle(), .subtitle = languageLine,
                                            .onTap = [self] {
                                              if (self) (void)showLanguageSheet(self, self->container_);
@@ -89,6 +92,7 @@ void AdminMoreScreen::render() {
         const auto it = std::find_if(places.begin(), places.end(), [&](const ManagerPlace& p) { return p.id == id; });
         if (it == places.end() || !it->inMore) continue;
         const ManagerPlace place = *it;
+        rowIds_ << id;
         rows.push_back(new FrameMenuRow({.glyph = place.glyph, .title = place.label, .subtitle = place.moreLine,
                                          .onTap = [self, place] {
                                            if (self) self->open(place.id, place.label, place.fullPage);
@@ -109,6 +113,7 @@ void AdminMoreScreen::render() {
 void AdminMoreScreen::open(const QString& id, const QString& title, bool fullPage) {
   QWidget* screen = ShellScreens::make(ShellKind::manager, id, container_);
   if (!screen) return;
+  ShellFrame::markPlace(screen, id);
   if (fullPage) {
     if (pobi::Navigator* nav = pobi::Navigator::of(this, true)) (void)nav->pushPage(screen, id);
     return;

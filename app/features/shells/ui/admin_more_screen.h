@@ -3,6 +3,7 @@
 
 #include "app/core/auth/profile.h"
 
+#include <QStringList>
 #include <QWidget>
 
 namespace pobi {
@@ -16,6 +17,8 @@ class AdminMoreScreen : public QWidget {
   Q_OBJECT
  public:
   explicit AdminMoreScreen(pobi::ProviderContainer& container, QWidget* parent = nullptr);
+  // The places of the rows shown, in order ("language" for the language row).
+  [[nodiscard]] const QStringList& rowIds() const { return rowIds_; }
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -27,6 +30,7 @@ class AdminMoreScreen : public QWidget {
   pobi::WatchScope* watch_;
   QWidget* column_ = nullptr;
   QString shownKey_;
+  QStringList rowIds_;
 };
 
 }  // namespace app

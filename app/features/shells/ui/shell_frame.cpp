@@ -12,6 +12,7 @@
 #include "app/core/ui/shell/pobi_bars.h"
 #include "app/core/ui/shell/shell_chrome.h"
 #include "app/core/ui/shell/shown_tab.h"
+#include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
@@ -19,6 +20,7 @@
 #include "app/l10n/app_localizations.h"
 #include "platform/async/microtask.h"
 #include "platform/ui/desktop.h"
+#include "platform/ui/navigator.h"
 #include "platform/ui/watch_scope.h"
 
 #include <QAbstractScrollArea>
@@ -32,6 +34,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace app {
 
@@ -136,8 +139,84 @@ void ShellFrame::render() {
   build();
 }
 
+void ShellFrame::markPlace(QWidget* screen, const QString& id) {
+  if (screen) screen->setProperty("pobiShellPlace", id);
+}
+
+QString ShellFrame::placeOf(const QWidget* pushed) {
+  if (!pushed) return {};
+  if (const auto* page = qobject_cast<const PushedPage*>(pushed); page && page->screen())
+    return page->screen()->property("pobiShellPlace").toString();
+  return pushed->property("pobiShellPlace").toString();
+}
+
+ShellFrame::OpenPages ShellFrame::takeOpenPages() {
+  OpenPages open;
+  pobi::Navigator* nav = nullptr;
+  if (builtDesktop_) {
+    if (!desktop_) return open;
+    open.place = desktop_->current();
+    nav = desktop_->navigatorOf(open.place);
+  } else {
+    // Over the phone form pages stand on the navigator that holds the shell.
+    nav = pobi::Navigator::maybeOf(this);
+    if (currentTab_ >= 0 && currentTab_ < int(model_.tabs.size())) open.place = model_.tabs[size_t(currentTab_)].id;
+  }
+  if (!nav) return open;
+  for (pobi::Route* r : nav->routes())
+    if (!r->isModal()) open.routes.emplace_back(r);
+  if (!builtDesktop_ && !open.routes.empty() && pobi::Desktop::of(this)) {
+    // A place opened from More or the home is a destination of its own on the desktop: it shows
+    // there instead of its page, and what was opened over it follows.
+    const QString place = placeOf(open.routes.front()->content());
+    const bool isDestination = std::any_of(model_.destinations.begin(), model_.destinations.end(),
+                                           [&](const ShellDestination& d) { return d.id == place; });
+    if (isDestination) {
+      open.place = place;
+      nav->removeRoute(open.routes.front());
+      open.routes.erase(open.routes.begin());
+    }
+  }
+  return open;
+}
+
+void ShellFrame::putBack(OpenPages open) {
+  if (builtDesktop_) {
+    pobi::Navigator* nav = desktop_ ? desktop_->navigatorOf(desktop_->current()) : nullptr;
+    for (const QPointer<pobi::Route>& r : open.routes)
+      if (nav && r) nav->adopt(r);
+    return;
+  }
+  pobi::Navigator* nav = pobi::Navigator::maybeOf(this);
+  if (!nav) return;
+  const bool isTab = std::any_of(model_.tabs.begin(), model_.tabs.end(), [&](const ShellTab& t) { return t.id == open.place; });
+  if (!isTab) {
+    // A place that is no tab opens as a page over the tabs, as from More.
+    const auto d = std::find_if(model_.destinations.begin(), model_.destinations.end(),
+                                [&](const ShellDestination& x) { return x.id == open.place; });
+    if (d != model_.destinations.end() && d->screen) {
+      QWidget* screen = d->screen();
+      markPlace(screen, d->id);
+      (void)nav->pushPage(d->ownsChrome ? screen : new PushedPage(d->label, screen), d->id);
+    }
+  }
+  for (const QPointer<pobi::Route>& r : open.routes)
+    if (r) nav->adopt(r);
+}
+
 void ShellFrame::build() {
   const bool desktop = pobi::Desktop::of(this);
+  // A new desktop form, or crossing between the forms, keeps the place that is open and the pages
+  // over it.
+  std::optional<OpenPages> open;
+  if (form_ && (desktop || builtDesktop_)) {
+    open = takeOpenPages();
+    if (desktop && !open->place.isEmpty()) {
+      selected_ = open->place;
+      for (int i = 0; i < int(model_.tabs.size()); ++i)
+        if (model_.tabs[size_t(i)].id == open->place) currentTab_ = i;
+    }
+  }
   rail_ = desktop && pobi::Desktop::railOf(this);
   builtDesktop_ = desktop;
   if (form_) form_->deleteLater();
@@ -151,6 +230,7 @@ void ShellFrame::build() {
   form_->setGeometry(rect());
   form_->show();
   placeBars();
+  if (open) putBack(std::move(*open));
 }
 
 QWidget* ShellFrame::phoneForm() {
@@ -272,13 +352,31 @@ void ShellFrame::placeBars() {
 
 void ShellFrame::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
+  if (!followWidth()) placeBars();
+}
+
+void ShellFrame::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  // A page over the shell hides it, and a hidden widget hears of no resize: the window tells it.
+  if (window() == watchedWindow_) return;
+  if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+  watchedWindow_ = window();
+  if (watchedWindow_ != this) watchedWindow_->installEventFilter(this);
+}
+
+bool ShellFrame::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == watchedWindow_ && e->type() == QEvent::Resize && !isVisible())
+    // Once the window has laid out its new size.
+    QMetaObject::invokeMethod(this, [this] { (void)followWidth(); }, Qt::QueuedConnection);
+  return QWidget::eventFilter(watched, e);
+}
+
+bool ShellFrame::followWidth() {
   const bool desktop = pobi::Desktop::of(this);
   const bool rail = desktop && pobi::Desktop::railOf(this);
-  if (desktop != builtDesktop_ || rail != rail_) {
-    build();
-    return;
-  }
-  placeBars();
+  if (desktop == builtDesktop_ && rail == rail_) return false;
+  build();
+  return true;
 }
 
 void ShellFrame::selectTab(int index) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 namespace pobi {
+class Route;
 class WatchScope;
 }
 
@@ -80,13 +81,28 @@ class ShellFrame : public QWidget {
   // Fills `page` with a frameless scroll area named `scrollName` holding a page-width column; returns
   // the column to lay the page out in.
   static QWidget* scrolledColumn(QWidget* page, const QString& scrollName);
+  // Marks the screen of place `id` opened over the phone form, so the desktop form shows it as that
+  // place when the window grows.
+  static void markPlace(QWidget* screen, const QString& id);
+  [[nodiscard]] static QString placeOf(const QWidget* pushed);
 
  protected:
   void resizeEvent(QResizeEvent*) override;
+  void showEvent(QShowEvent*) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  // Builds the other form when the window crossed the desktop or rail width; true when it did.
+  bool followWidth();
+  // The pages open over a form and the place they stand on, moved into the next form.
+  struct OpenPages {
+    QString place;
+    std::vector<QPointer<pobi::Route>> routes;
+  };
   void render();
   void build();
+  OpenPages takeOpenPages();
+  void putBack(OpenPages open);
   QWidget* phoneForm();
   QWidget* desktopForm(bool rail);
   void placeBars();
@@ -106,6 +122,7 @@ class ShellFrame : public QWidget {
   bool builtDesktop_ = false;
   bool rail_ = false;
   QPointer<QWidget> form_;
+  QPointer<QWidget> watchedWindow_;
   QPointer<DesktopShell> desktop_;
   QPointer<PobiGlassAppBar> bar_;
   QPointer<PobiBottomBar> bottom_;

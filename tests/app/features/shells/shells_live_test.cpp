@@ -18,12 +18,15 @@
 #include "app/features/maintenance/data/maintenance_providers.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
+#include "app/features/housekeeping/ui/screens/flat_checklist_screen.h"
+#include "app/features/housekeeping/ui/screens/housekeeper_today_screen.h"
 #include "app/features/shells/ui/admin_home_screen.h"
 #include "app/features/shells/ui/admin_shell.h"
 #include "app/features/shells/ui/shell_frame.h"
 #include "app/features/timeclock/data/shift_repository.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/timeclock/ui/admin_clock_day_screen.h"
+#include "platform/ui/navigator.h"
 #include "platform/ui/router_view.h"
 #include "tests/backend/support/backend_support.h"
 #include "tests/platform/backend/backend_test_support.h"
@@ -148,6 +151,49 @@ TEST_F(ShellsLive, TheDemoHousekeeperLandsOnTheWorkerShell) {
   ASSERT_NE(frame, nullptr);
   EXPECT_TRUE(frame->desktopForm());
   shotsOf(d->root.get(), QStringLiteral("shell-live-housekeeper"));
+}
+
+TEST_F(ShellsLive, AFlatOpenOnAPhoneStandsBesideTheSidebarOnceTheWindowGrows) {
+  ASSERT_TRUE(team->count("hannah"));
+  auto* d = new Device({390, 844}, team->at("hannah"));
+  ASSERT_TRUE(d->on(QStringLiteral("page-worker")));
+  ASSERT_TRUE(d->pastTheGate());
+  ASSERT_TRUE(d->openTab(QStringLiteral("flats")));
+  auto* today = d->find<app::HousekeeperTodayScreen>();
+  ASSERT_NE(today, nullptr);
+  ASSERT_TRUE(pobitest::waitUntil([&] { return !today->cards().isEmpty(); }, 20'000)) << "the demo gives her flats today";
+  // She works in two teams: the question which one to open is put aside.
+  auto* root = d->root->findChild<pobi::Navigator*>(QStringLiteral("root-navigator"));
+  root->popToBase();
+  today->cards().first()->openChecklist();
+  ASSERT_TRUE(pobitest::waitUntil([&] { return root->depth() == 1; }, 10'000));
+  QPointer<app::FlatChecklistScreen> flat = d->find<app::FlatChecklistScreen>();
+  ASSERT_NE(flat, nullptr);
+
+  d->root->resize(1280, 800);
+  pobitest::settleView();
+  auto* frame = d->find<app::ShellFrame>();
+  ASSERT_TRUE(frame->desktopForm());
+  EXPECT_EQ(root->depth(), 0) << "no page covers the sidebar";
+  EXPECT_EQ(frame->desktop()->current(), QStringLiteral("flats"));
+  pobi::Navigator* flats = frame->desktop()->navigatorOf(QStringLiteral("flats"));
+  ASSERT_NE(flats, nullptr);
+  ASSERT_EQ(flats->depth(), 1);
+  ASSERT_TRUE(flat);
+  EXPECT_TRUE(flat->isVisible());
+  int shown = 0;
+  for (auto* s : d->root->findChildren<app::FlatChecklistScreen*>()) shown += s->isVisible() ? 1 : 0;
+  EXPECT_EQ(shown, 1) << "one checklist, no ghost of it";
+  pobitest::saveScreenshot(d->root.get(), QStringLiteral("shell-live-flat-grown-1280x800-en"));
+
+  // Its back arrow goes back to the day's flats.
+  app::PressFeedback* back = nullptr;
+  for (auto* b : flat->findChildren<app::PressFeedback*>(QStringLiteral("pobi-top-back")))
+    if (b->isVisible()) back = b;
+  ASSERT_NE(back, nullptr);
+  back->activate();
+  EXPECT_TRUE(pobitest::waitUntil([&] { return flats->depth() == 0; }, 5'000));
+  EXPECT_TRUE(!flat || !flat->isVisible());
 }
 
 TEST_F(ShellsLive, AHousekeepersGotItReachesTheManagersChipThroughTheLiveFeed) {

@@ -7,7 +7,14 @@
 #include "app/core/ui/shell/pobi_bars.h"
 #include "app/core/ui/shell/shell_screens.h"
 #include "app/core/ui/text/ui_texts.h"
+#include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/forms/frame_list.h"
+#include "app/core/ui/shell/split_page.h"
+#include "app/features/admin/ui/tool_grid.h"
+#include "app/features/housekeeping/ui/screens/admin_flats_screen.h"
 #include "app/features/shells/ui/admin_destinations.h"
+#include "app/features/shells/ui/admin_home_screen.h"
+#include "app/features/shells/ui/admin_more_screen.h"
 #include "app/features/shells/ui/admin_shell.h"
 #include "app/features/shells/ui/shell_frame.h"
 #include "app/features/shells/ui/worker_frame.h"
@@ -15,6 +22,7 @@
 #include "app/l10n/app_localizations.h"
 #include "platform/async/clock.h"
 #include "platform/prefs/prefs.h"
+#include "platform/ui/navigator.h"
 #include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"
 
@@ -42,6 +50,15 @@ struct Shells : ::testing::Test {
     (void)container->read(app::profileProvider);
     pobitest::waitUntil([&] { return container->read(app::profileProvider).hasValue(); }, 2000);
     return *container;
+  }
+  // The manager shell as the app holds it: the base page of a navigator that pages open on.
+  app::AdminShell* hostShell(pobi::Navigator& root, pobi::ProviderContainer& c, QSize size) {
+    auto* shell = new app::AdminShell(c);
+    root.setBasePage(shell);
+    root.resize(size);
+    root.show();
+    pobitest::settleView();
+    return shell;
   }
   QTemporaryDir dir;
   pobi::Prefs prefs{dir.path()};
@@ -155,6 +172,162 @@ TEST_F(Shells, OnlyRegisteredPlacesThatTheRoleAllowsShow) {
   for (const char* id : {"board", "settings", "my-flats"}) app::ShellScreens::remove(K::manager, QString::fromLatin1(id));
 }
 
+int tabOf(app::ShellFrame* f, const QString& id) {
+  for (size_t i = 0; i < f->model().tabs.size(); ++i)
+    if (f->model().tabs[i].id == id) return int(i);
+  return -1;
+}
+
+TEST_F(Shells, EveryPlaceOfTheSidebarIsReachableOnAPhone) {
+  struct Case {
+    const char* role;
+    bool housekeeper, handyman;
+  } cases[] = {{"admin", false, false}, {"manager", true, true}, {"manager", false, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.role) + (k.housekeeper ? " housekeeper" : "") + (k.handyman ? " handyman" : ""));
+    auto& c = containerFor(profileOf(QString::fromLatin1(k.role), k.housekeeper, k.handyman));
+    pobi::Navigator root;
+    app::AdminShell* shell = hostShell(root, c, {1280, 800});
+    app::ShellFrame* f = shell->frame();
+    ASSERT_TRUE(f->desktopForm());
+    // What the desktop offers: the top rows, the groups' rows and the person at the foot.
+    QStringList desktop;
+    for (const app::SidebarRow& r : f->model().rows) desktop << r.id;
+    for (const app::SidebarGroup& g : f->model().groups)
+      for (const app::SidebarRow& r : g.rows) desktop << r.id;
+    desktop << QStringLiteral("profile");
+    EXPECT_TRUE(desktop.contains(QStringLiteral("flats-setup")));
+
+    root.resize(390, 844);
+    pobitest::settleView();
+    ASSERT_FALSE(f->desktopForm());
+    QStringList phone;
+    for (const app::ShellTab& t : f->model().tabs) phone << t.id;
+    for (auto* tool : shell->findChildren<app::ToolRow*>()) phone << tool->objectName().mid(5);
+    f->selectTab(tabOf(f, QStringLiteral("more")));
+    pobitest::settleView();
+    auto* more = shell->findChild<app::AdminMoreScreen*>();
+    ASSERT_NE(more, nullptr);
+    phone << more->rowIds();
+    for (const QString& id : desktop) EXPECT_TRUE(phone.contains(id)) << id.toStdString() << " has no way in on a phone";
+  }
+}
+
+TEST_F(Shells, ThePhonesMoreOpensTheFlatsSetup) {
+  auto& c = containerFor(profileOf(QStringLiteral("manager")));
+  pobi::Navigator root;
+  app::AdminShell* shell = hostShell(root, c, {390, 844});
+  shell->frame()->selectTab(tabOf(shell->frame(), QStringLiteral("more")));
+  pobitest::settleView();
+  auto* row = shell->findChild<app::FrameMenuRow*>(QStringLiteral("more-flats-setup"));
+  ASSERT_NE(row, nullptr);
+  row->press()->activate();
+  pobitest::settleView();
+  ASSERT_EQ(root.depth(), 1);
+  EXPECT_NE(root.top()->content()->findChild<app::AdminFlatsScreen*>(), nullptr);
+}
+
+// A page open over a place, as a flat opened from it.
+QWidget* deeperPage() {
+  auto* body = new QWidget;
+  body->setObjectName(QStringLiteral("deeper-body"));
+  return new app::PushedPage(QStringLiteral("Harbour 1"), body);
+}
+
+TEST_F(Shells, CrossingTheDesktopWidthKeepsTheOpenPlaceAndThePagesOverIt) {
+  auto& c = containerFor(profileOf(QStringLiteral("manager")));
+  pobi::Navigator root;
+  app::AdminShell* shell = hostShell(root, c, {390, 844});
+  app::ShellFrame* f = shell->frame();
+  f->selectTab(tabOf(f, QStringLiteral("more")));
+  pobitest::settleView();
+  shell->findChild<app::FrameMenuRow*>(QStringLiteral("more-flats-setup"))->press()->activate();
+  pobitest::settleView();
+  ASSERT_EQ(root.depth(), 1);
+  QWidget* flat = deeperPage();
+  (void)root.pushPage(flat);
+  pobitest::settleView();
+
+  // Wider: the place is the selected destination, the page stands on it beside the sidebar.
+  root.resize(1280, 800);
+  pobitest::settleView();
+  ASSERT_TRUE(f->desktopForm());
+  EXPECT_EQ(root.depth(), 0) << "no page covers the sidebar";
+  EXPECT_EQ(f->desktop()->current(), QStringLiteral("flats-setup"));
+  pobi::Navigator* place = f->desktop()->navigatorOf(QStringLiteral("flats-setup"));
+  ASSERT_NE(place, nullptr);
+  ASSERT_EQ(place->depth(), 1);
+  EXPECT_EQ(place->top()->content(), flat) << "the same page, with its state";
+  EXPECT_TRUE(flat->isVisible());
+  EXPECT_EQ(shell->findChildren<QWidget*>(QStringLiteral("deeper-body")).size(), 1) << "no copy stands behind it";
+  // The rail is a new sidebar; the page stays.
+  root.resize(1100, 800);
+  pobitest::settleView();
+  ASSERT_TRUE(f->railForm());
+  ASSERT_EQ(f->desktop()->navigatorOf(QStringLiteral("flats-setup"))->depth(), 1);
+  EXPECT_EQ(f->desktop()->navigatorOf(QStringLiteral("flats-setup"))->top()->content(), flat);
+
+  // Narrower again: the place opens over the tabs, the page over it, and back goes down the stack.
+  root.resize(390, 844);
+  pobitest::settleView();
+  ASSERT_FALSE(f->desktopForm());
+  ASSERT_EQ(root.depth(), 2);
+  EXPECT_EQ(root.top()->content(), flat);
+  EXPECT_NE(root.routes().front()->content()->findChild<app::AdminFlatsScreen*>(), nullptr);
+  EXPECT_EQ(f->currentTab(), tabOf(f, QStringLiteral("more")));
+  auto* back = flat->findChild<app::PressFeedback*>(QStringLiteral("pobi-top-back"));
+  ASSERT_NE(back, nullptr);
+  ASSERT_TRUE(back->isVisible());
+  back->activate();
+  pobitest::settleView();
+  EXPECT_EQ(root.depth(), 1);
+
+  // Wider with the place alone, then a page opened from a tab's own screen stays on that tab.
+  root.resize(1280, 800);
+  pobitest::settleView();
+  EXPECT_EQ(root.depth(), 0);
+  EXPECT_EQ(f->desktop()->current(), QStringLiteral("flats-setup"));
+  f->pick(QStringLiteral("home"));
+  root.resize(390, 844);
+  pobitest::settleView();
+  EXPECT_EQ(root.depth(), 0) << "home is a tab";
+  EXPECT_EQ(f->currentTab(), tabOf(f, QStringLiteral("home")));
+  auto* home = shell->findChild<app::AdminHomeScreen*>();
+  ASSERT_NE(home, nullptr);
+  QWidget* fromHome = deeperPage();
+  (void)pobi::Navigator::of(home)->pushPage(fromHome);
+  root.resize(1280, 800);
+  pobitest::settleView();
+  EXPECT_EQ(f->desktop()->current(), QStringLiteral("home"));
+  ASSERT_EQ(f->desktop()->navigatorOf(QStringLiteral("home"))->depth(), 1);
+  EXPECT_EQ(f->desktop()->navigatorOf(QStringLiteral("home"))->top()->content(), fromHome);
+
+  // How it looks once moved: the page beside the sidebar, or over the place on a phone.
+  pobitest::shootVariants(
+      QStringLiteral("shell-resized-page"),
+      [&](const pobitest::ShotVariant&) {
+        auto* nav = new pobi::Navigator;
+        nav->setBasePage(new app::AdminShell(c));
+        return nav;
+      },
+      [](QWidget* w) {
+        auto* nav = static_cast<pobi::Navigator*>(w);
+        const QSize size = w->size();
+        w->resize(390, 844);
+        pobitest::settleView();
+        auto* frame = nav->findChild<app::ShellFrame*>();
+        frame->selectTab(tabOf(frame, QStringLiteral("more")));
+        pobitest::settleView();
+        nav->findChild<app::FrameMenuRow*>(QStringLiteral("more-flats-setup"))->press()->activate();
+        pobitest::settleView();
+        (void)nav->pushPage(deeperPage());
+        pobitest::settleView();
+        w->resize(1280, 800);
+        pobitest::settleView();
+        w->resize(size);
+      });
+}
+
 TEST_F(Shells, TheWorkerTabsFollowTheTradesAndKeepTheirKeysByName) {
   const auto& t = app::uiTexts();
   struct Case {
@@ -200,7 +373,7 @@ TEST_F(Shells, Screenshots) {
       QStringLiteral("shell-admin-more"), [&](const pobitest::ShotVariant&) { return new app::AdminShell(c); },
       [](QWidget* w) {
         auto* shell = static_cast<app::AdminShell*>(w);
-        if (!shell->frame()->desktopForm()) shell->frame()->selectTab(2);
+        if (!shell->frame()->desktopForm()) shell->frame()->selectTab(tabOf(shell->frame(), QStringLiteral("more")));
       });
   auto& w = containerFor(profileOf(QStringLiteral("worker"), true));
   pobitest::shootVariants(QStringLiteral("shell-worker"), [&](const pobitest::ShotVariant&) { return app::makeWorkerFrame(w); });
