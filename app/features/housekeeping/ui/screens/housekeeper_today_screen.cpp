@@ -121,7 +121,7 @@ QString TodayFlatCard::keyOf(const Input& in) const {
       .arg(in.position)
       .arg(int(f.progress))
       .arg(f.pausedAt ? f.pausedAt->epochMicros() : 0)
-      .arg(f.checklistTicked * 10000 + f.checklistTotal)
+      .arg(f.checklistAnswered() * 10000 + f.checklistTotal)
       .arg(in.waiting)
       .arg(in.isNext)
       .arg(f.adminNote.value_or(QString()) + f.workerNote.value_or(QString()))
@@ -149,8 +149,8 @@ void TodayFlatCard::build() {
   const AssignmentFlat& f = in_.flat;
   const bool building = f.buildingOptionId.has_value() && !f.flatId;
   const int total = f.checklistTotal;
-  const int ticked = f.checklistTicked;
-  const bool allTicked = total == 0 || ticked >= total;
+  const int answered = f.checklistAnswered();
+  const bool allAnswered = total == 0 || answered >= total;
   setAccessibleName(f.placeName(t));
 
   auto* head = new QHBoxLayout;
@@ -209,14 +209,14 @@ void TodayFlatCard::build() {
     column_->addWidget(new StyledText(*f.adminNote, [] { return AppType::style(400, 14, AppTheme::colors().softInk); }));
   if (total > 0) {
     QString line;
-    if (f.needsAttention()) line = t.checklistNeedsAttention(ticked, total);
-    else if (allTicked) line = t.checklistComplete();
-    else line = t.checklistProgressFinish(ticked, total);
+    if (f.needsAttention()) line = t.checklistNeedsAttention(answered, total);
+    else if (allAnswered) line = t.checklistComplete();
+    else line = t.checklistProgressFinish(answered, total);
     const QColor tone = f.needsAttention() ? L::dangerFore() : L::progressFore();
     auto* text = new StyledText(line, [tone] { return AppType::style(400, 13, tone); });
     text->setObjectName(QStringLiteral("flat-checklist-line-") + f.id);
     column_->addWidget(text);
-    column_->addWidget(new ShareBar(double(ticked) / total, tone));
+    column_->addWidget(new ShareBar(double(answered) / total, tone));
   }
   const bool paused = f.progress == Progress::inProgress && f.pausedAt;
   if (paused) {
@@ -257,7 +257,7 @@ void TodayFlatCard::build() {
   }
   if (f.progress != Progress::finished) {
     auto* clean = pill(QStringLiteral("flat-clean-") + f.id, LumoGlyph::tickBold, t.markCleaned(),
-                       allTicked ? std::function<void()>([this] { markCleanedNow(); }) : std::function<void()>(), false);
+                       allAnswered ? std::function<void()>([this] { markCleanedNow(); }) : std::function<void()>(), false);
     if (busy_) clean->setBusy(true);
   }
   if (f.progress == Progress::finished && check_ && check_->verdict == CheckVerdict::remarks && !check_->fixedAt)

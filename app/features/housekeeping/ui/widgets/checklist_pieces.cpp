@@ -852,16 +852,16 @@ QWidget* ChecklistLeadCard::whoRows(const AppLocalizations& t) {
 
 void ChecklistLeadCard::build() {
   const AppLocalizations& t = uiTexts(this);
-  while (QLayoutItem* item = column_->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater(), w->hide();
-    if (QLayout* l = item->layout()) {
-      while (QLayoutItem* inner = l->takeAt(0)) {
-        if (QWidget* w = inner->widget()) w->deleteLater(), w->hide();
-        delete inner;
-      }
+  // Rows nest layouts two deep (the running time beside the answered count): every level goes, or
+  // the old count stays on screen under the new one.
+  const std::function<void(QLayout*)> clear = [&clear](QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+      if (QWidget* w = item->widget()) w->deleteLater(), w->hide();
+      if (QLayout* inner = item->layout()) clear(inner);
+      delete item;
     }
-    delete item;
-  }
+  };
+  clear(column_);
   running_ = nullptr;
   column_->addWidget(chipsRow(t));
   if (facts_.address) {
