@@ -32,6 +32,7 @@
 
 #include <memory>
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -553,6 +554,32 @@ TEST(LeadCard, TheTimeLineOrTheAttentionBandOfFinishedWork) {
   EXPECT_EQ(flatWhy(f, t), QStringLiteral("1 item flagged · 2 items not ticked · A note was left"));
   f.checklistTicked = 5, f.checklistIssues = 0, f.workerNote.reset();
   EXPECT_EQ(flatWhy(f, t), std::nullopt);
+}
+
+// The label keeps its one line: the trailing text stands beside it, wraps beside it, or goes under it.
+TEST(LeadCard, ASectionLabelNeverBreaksItsTitle) {
+  struct Case {
+    int width;
+    const char* trailing;
+    bool under;
+  } cases[] = {
+      {390, "2 of 4", false},
+      {300, "3 of 3 · ticked by Hugo Handyman, 21:04", false},  // wraps beside the title
+      {200, "3 of 3 · abgehakt-von-Hugo-Handyman", true},
+  };
+  for (const Case& c : cases) {
+    ChecklistSectionLabel label(QStringLiteral("Checkliste"), QString::fromUtf8(c.trailing));
+    label.resize(c.width, label.heightForWidth(c.width));
+    label.show();
+    auto* title = label.findChildren<StyledText*>().first();
+    EXPECT_GE(title->width(), title->sizeHint().width()) << c.trailing;
+    const bool under = label.findChild<StyledText*>(QStringLiteral("section-label-trailing-under")) != nullptr;
+    EXPECT_EQ(under, c.under) << c.trailing;
+    auto* trailing = label.findChildren<StyledText*>(QRegularExpression(QStringLiteral("^section-label-trailing"))).value(0);
+    ASSERT_TRUE(trailing) << c.trailing;
+    EXPECT_GE(trailing->height(), trailing->heightForWidth(trailing->width())) << c.trailing;
+    EXPECT_LE(trailing->geometry().right(), c.width) << c.trailing;
+  }
 }
 
 // A tick rebuilds the card: the count it showed before goes with the rest.
