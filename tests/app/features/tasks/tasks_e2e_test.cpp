@@ -12,6 +12,9 @@
 #include "app/features/auth/logic/password_tries.h"
 #include "app/features/auth/ui/sign_in_pages.h"
 #include "app/features/shells/ui/shell_frame.h"
+#include "app/core/ui/shell/split_page.h"
+#include "app/features/housekeeping/ui/screens/flat_checklist_screen.h"
+#include "app/features/housekeeping/ui/screens/housekeeper_today_screen.h"
 #include "app/features/tasks/data/task_providers.h"
 #include "app/features/tasks/ui/admin_tasks_screen.h"
 #include "app/features/tasks/ui/task_detail_screen.h"
@@ -186,6 +189,19 @@ TEST(TasksE2e, MaxWritesATaskHannahWorksItMaxApprovesIt) {
     ASSERT_NE(detail, nullptr);
     EXPECT_TRUE(pobitest::waitUntil([&] { return detail->task().has_value(); }, 20'000));
     pobitest::waitUntil([] { return false; }, 1500);
+  });
+  // Her flats of the demo day the same way, the first flat's checklist open (without starting it).
+  pobitest::shootVariants(QStringLiteral("hk-today-demo-open"), [&](const pobitest::ShotVariant& v) {
+    return pobitest::destinationFrame(hc, v.size, app::uiTexts().workerTitleMyFlats(), new app::HousekeeperTodayScreen(hc));
+  }, [&](QWidget* frame) {
+    auto* today = frame->findChild<app::HousekeeperTodayScreen*>();
+    ASSERT_TRUE(pobitest::waitUntil([&] { return !today->cards().isEmpty(); }, 20'000));
+    app::TodayFlatCard* first = today->cards().first();
+    [[maybe_unused]] auto open = app::pushDetail(
+        first, new app::FlatChecklistScreen(hc, first->flat(), *today->shownDay()), first->flat().id);
+    auto* checklist = frame->findChild<app::FlatChecklistScreen*>();
+    ASSERT_NE(checklist, nullptr);
+    pobitest::waitUntil([] { return false; }, 2000);
   });
   pobitest::shootVariants(QStringLiteral("tasks-manager-open"), [&](const pobitest::ShotVariant& v) {
     return pobitest::destinationFrame(mc, v.size, app::uiTexts().adminTabTasks(), new app::AdminTasksScreen(mc));
