@@ -317,7 +317,10 @@ class PushedPageFrame : public QObject {
   void sync() {
     const bool desktop = pobi::Desktop::of(page_);
     const bool root = desktop && dynamic_cast<PaneRootScreen*>(screen_);
-    const bool wide = desktop && dynamic_cast<DesktopWidePage*>(screen_);
+    // A split page needs the whole pane: squeezed into a readable column, its list and card cut
+    // their texts. Its list pane carries the title instead of a bar over both.
+    if (!split_) split_ = screen_->findChild<DetailHost*>() != nullptr;
+    const bool wide = desktop && (dynamic_cast<DesktopWidePage*>(screen_) || *split_);
     bar_->setVisible(!root && !wide);
     if (root || wide) PageCap::set(page_, PageCap::kUnbounded, false);
     else page_->setProperty("pobiPageCap", QVariant());
@@ -338,6 +341,7 @@ class PushedPageFrame : public QObject {
   PushedPage* page_;
   PobiGlassAppBar* bar_;
   QWidget* screen_;
+  std::optional<bool> split_;  // the screen builds its split page when it is made
 };
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -192,6 +193,8 @@ struct AssignmentFlat {
   [[nodiscard]] std::optional<std::chrono::microseconds> duration() const;
   // A finished place with issue lines, open lines or a worker note.
   [[nodiscard]] bool needsAttention() const;
+  // Lines done or flagged, as the checklist itself counts them (a line is never both).
+  [[nodiscard]] int checklistAnswered() const { return std::min(checklistTotal, checklistTicked + checklistIssues); }
   // A check with remarks not yet marked fixed.
   [[nodiscard]] bool checkOpen() const;
   [[nodiscard]] bool needsHuman() const { return needsAttention() || checkOpen(); }
@@ -236,6 +239,8 @@ struct AssignmentChecklistItem {
                                                  const std::optional<QString>& nextIssueNote = std::nullopt) const;
   [[nodiscard]] bool isDone() const { return status == ChecklistStatus::done; }
   [[nodiscard]] bool isIssue() const { return status == ChecklistStatus::issue; }
+  // Done or flagged: every count of a checklist's progress counts these.
+  [[nodiscard]] bool isAnswered() const { return status != ChecklistStatus::pending; }
 };
 
 // One row of "assignment_flat_media": a photo or video of a place in a round.

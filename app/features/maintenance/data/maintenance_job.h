@@ -43,6 +43,8 @@ struct JobChecklistItem {
   [[nodiscard]] static JobChecklistItem fromJson(const QJsonObject& row);
   [[nodiscard]] bool isDone() const { return status == ChecklistStatus::done; }
   [[nodiscard]] bool isIssue() const { return status == ChecklistStatus::issue; }
+  // Done or flagged: every count of a job's progress counts these.
+  [[nodiscard]] bool isAnswered() const { return status != ChecklistStatus::pending; }
   [[nodiscard]] JobChecklistItem copyWith(ChecklistStatus next) const {
     JobChecklistItem copy = *this;
     copy.status = next;
@@ -134,6 +136,8 @@ struct MaintenanceJob {
   [[nodiscard]] int pendingCount() const;
   [[nodiscard]] int tickedCount() const;
   [[nodiscard]] int issueCount() const;
+  // Steps done or flagged: the card and the job screen show this one count.
+  [[nodiscard]] int answeredCount() const { return int(steps.size()) - pendingCount(); }
   // Photos of steps count as proof.
   [[nodiscard]] QList<JobPhoto> proofPhotos() const;
   [[nodiscard]] QList<JobPhoto> briefPhotos() const;

@@ -117,7 +117,7 @@ MyJobCard::MyJobCard(MaintenanceJob job, std::function<void()> onTap, std::optio
   if (j.permissionGranted)
     chips->add(jobChip(LumoGlyph::keyEntry, t.jobEntryAllowedChip(), L::doneFore(), QStringLiteral("my-job-entry-") + j.id)), any = true;
   if (!j.steps.isEmpty())
-    chips->add(jobChip(LumoGlyph::listTicks, t.progressDoneSlash(j.tickedCount(), int(j.steps.size())), L::neutralFore(),
+    chips->add(jobChip(LumoGlyph::listTicks, t.progressDoneSlash(j.answeredCount(), int(j.steps.size())), L::neutralFore(),
                           QStringLiteral("my-job-steps-") + j.id)), any = true;
   if (j.issueCount() > 0)
     chips->add(jobChip(LumoGlyph::warnTriangle, QString::number(j.issueCount()), L::dangerFore(),

@@ -335,7 +335,7 @@ void MaintenanceJobScreen::build() {
   const QString zone = viewerZoneOf(me);
   const QList<JobChecklistItem> steps = stepsShown();
   int answered = 0, issues = 0;
-  for (const JobChecklistItem& s : steps) answered += s.status != ChecklistStatus::pending, issues += s.isIssue();
+  for (const JobChecklistItem& s : steps) answered += s.isAnswered(), issues += s.isIssue();
   const std::optional<QString> note =
       !noteCleared_ && job.workerNote && !job.workerNote->trimmed().isEmpty() ? std::optional(job.workerNote->trimmed()) : std::nullopt;
   if (barTitle_ != job.placeName(t)) {

@@ -254,6 +254,54 @@ TEST(SplitPageTest, PaneRootsDrawTheirOwnTitleOnTheDesktopOnly) {
   }
 }
 
+// A destination that is a split page (a worker's flats, tasks or jobs) stands in the shell's whole
+// content area: the list at its own width with the title over it, the card filling the rest.
+TEST(SplitPageTest, ASplitDestinationTakesTheWholeContentArea) {
+  struct Case {
+    int width;
+    int list;  // 0: a phone-size window shows the list alone under the page's own bar
+    int card;
+  } cases[] = {{1280, 380, 1280 - 260 - 380 - DetailHost::kCardInset},
+               {1100, 320, 1100 - 72 - 320 - DetailHost::kCardInset},
+               {390, 0, 0}};
+  for (const Case& c : cases) {
+    QWidget window;
+    window.resize(c.width, 800);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    DetailHost* host = nullptr;
+    std::vector<ShellDestination> destinations{{QStringLiteral("flats"), QStringLiteral("Flats"), [&host] {
+      auto* screen = new QWidget;
+      auto* l = new QVBoxLayout(screen);
+      l->setContentsMargins(0, 0, 0, 0);
+      host = new DetailHost(new QWidget, LumoGlyph::flat, QStringLiteral("Choose a flat"));
+      l->addWidget(host);
+      return screen;
+    }, false, true}};
+    auto* shell = new DesktopShell({{QStringLiteral("flats"), LumoGlyph::flat, QStringLiteral("Flats"), 0, {}}}, {},
+                                   destinations, QStringLiteral("flats"), [](QString) {}, nullptr, nullptr, nullptr);
+    layout->addWidget(shell);
+    window.show();
+    settle();
+    ASSERT_NE(host, nullptr) << c.width;
+    auto* page = window.findChild<PushedPage*>();
+    ASSERT_NE(page, nullptr);
+    QWidget* content = shell->contentOf(QStringLiteral("flats"));
+    EXPECT_EQ(host->width(), content->width()) << c.width;
+    if (c.list == 0) {
+      EXPECT_TRUE(page->hasTitleBar());
+      EXPECT_FALSE(host->card()->isVisible());
+      continue;
+    }
+    EXPECT_FALSE(page->hasTitleBar()) << c.width;
+    EXPECT_EQ(host->listPane()->width(), c.list) << c.width;
+    EXPECT_EQ(host->card()->width(), c.card) << c.width;
+    auto* title = host->listPane()->findChild<QWidget*>(QStringLiteral("pane-title-row"));
+    ASSERT_NE(title, nullptr) << c.width;
+    EXPECT_TRUE(title->isVisible());
+  }
+}
+
 TEST(ShellPiecesTest, LazyStackBuildsTabsOnFirstShowing) {
   QWidget window;
   ShownTab::mark(&window, true);

@@ -236,6 +236,18 @@ struct Day {
       QWidget* open = w.window.findChild<QWidget*>("sheet-confirm-cancel");
       return !open || !open->isVisible();
     }));
+    // The flat's card keeps up with the ticks while the page is open (beside it on a desktop), and
+    // counts a flagged line as answered, as the page does.
+    const auto shown = [](QWidget* root, const QString& name) {
+      for (StyledText* text : root->findChildren<StyledText*>(name))
+        if (text->isVisibleTo(root)) return text->text();
+      return QString();
+    };
+    const auto cardLine = [&] { return shown(today, q("flat-checklist-line-" + first)); };
+    const QString complete = AppLocalizations::of().checklistComplete();
+    if (!cutAfterClockIn) {
+      EXPECT_TRUE(until(hanaDevice, [&] { return cardLine() == complete; })) << cardLine().toStdString();
+    }
     screen->raiseIssue(q(lines[1]));
     ASSERT_TRUE(until(hanaDevice, [&] {
       ChecklistLine* view = screen ? screen->lineView(q(lines[1])) : nullptr;
@@ -244,6 +256,11 @@ struct Day {
     ASSERT_TRUE(until(hanaDevice, [&] { return w.window.findChild<QWidget*>(q("issue-note-" + lines[1])) != nullptr; }));
     screen->sendIssueNote(q(lines[1]), "Tap is dripping");
     ASSERT_TRUE(until(hanaDevice, [&] { return screen->lines()[1].issueNote == QString("Tap is dripping"); }));
+    if (!cutAfterClockIn) {
+      EXPECT_EQ(shown(screen, "checklist-answered"), "4/4");
+      EXPECT_TRUE(until(hanaDevice, [&] { return today->card(q(first))->flat().checklistIssues == 1; }));
+      EXPECT_EQ(cardLine(), complete);
+    }
     auto* strip = screen->findChild<FlatProofStrip*>();
     ASSERT_TRUE(strip);
     strip->add();

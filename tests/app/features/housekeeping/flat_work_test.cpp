@@ -27,10 +27,12 @@
 #include "platform/device/device.h"
 #include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/app/features/timeclock/timeclock_test_support.h"
+#include "tests/support/destination_frame.h"
 #include "tests/support/screenshots.h"
 
 #include <memory>
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -299,6 +301,52 @@ TEST_F(FlatWorkRig, FinishingIsOffWhileLinesAreOpenAndAFlaggedLineCountsAsAnswer
   EXPECT_FALSE(screen->tray()->isVisible());
 }
 
+// A flagged line is answered: the card, its Mark Cleaned and the open checklist count alike.
+TEST_F(FlatWorkRig, TheCardAndItsChecklistCountTheSameAnsweredLines) {
+  struct Case {
+    int done, issues, lines;
+    const char* card;
+    const char* checklist;
+    bool mayClean;
+  } cases[] = {
+      {1, 0, 4, "Checklist 1/4 \u2014 finish it to mark this flat cleaned", "1/4", false},
+      {3, 1, 8, "Checklist 4/8 \u2014 finish it to mark this flat cleaned", "4/8", false},
+      {2, 2, 4, "Checklist complete", "4/4", true},
+  };
+  for (const Case& k : cases) {
+    keep = {};
+    c.reset();
+    round.flats.clear();
+    checklists.clear();
+    AssignmentFlat f = place("af1", "Flat 1", Progress::inProgress, k.lines);
+    // As the backend counts them: ticked lines are the done ones.
+    f.checklistTicked = k.done;
+    f.checklistIssues = k.issues;
+    add(f, k.lines);
+    for (int i = 0; i < k.done + k.issues; ++i) {
+      AssignmentChecklistItem& line = checklists["af1"][i];
+      line.status = i < k.done ? ChecklistStatus::done : ChecklistStatus::issue;
+      line.ticked = i < k.done;
+    }
+    start();
+    {
+      auto* today = new HousekeeperTodayScreen(*c);
+      auto w = host(today);
+      auto* line = w->window.findChild<StyledText*>("flat-checklist-line-af1");
+      ASSERT_TRUE(line) << k.checklist;
+      EXPECT_EQ(line->text(), QString::fromUtf8(k.card));
+      auto* clean = w->window.findChild<InkPillButton*>("flat-clean-af1");
+      ASSERT_TRUE(clean);
+      EXPECT_EQ(clean->enabledButton(), k.mayClean) << k.checklist;
+    }
+    auto* screen = new FlatChecklistScreen(*c, round.flats[0], today);
+    auto w = host(screen);
+    auto* answered = w->window.findChild<StyledText*>("checklist-answered");
+    ASSERT_TRUE(answered) << k.checklist;
+    EXPECT_EQ(answered->text(), QString::fromLatin1(k.checklist));
+  }
+}
+
 TEST_F(FlatWorkRig, OneFlatAtATimeAStartWaitingForAnotherFlatStopsTheNext) {
   add(place("af1", "Flat 1", Progress::notStarted, 0), 0);
   add(place("af2", "Flat 2", Progress::notStarted, 0), 0);
@@ -438,6 +486,16 @@ TEST_F(FlatWorkRig, Screenshots) {
   EXPECT_EQ(pobitest::shootVariants("hk-assignment-flat-gone", [&](const pobitest::ShotVariant&) {
               return scoped(new AssignmentFlatScreen(*c, "nothing-here"));
             }, settled).size(), 5);
+  // The day as the shell shows it, the first flat's checklist open beside the list on the desktop.
+  EXPECT_EQ(pobitest::shootVariants("hk-today-open", [&](const pobitest::ShotVariant& v) {
+              return pobitest::destinationFrame(*c, v.size, uiTexts().workerTitleMyFlats(), new HousekeeperTodayScreen(*c));
+            }, [this](QWidget* frame) {
+              settle();
+              TodayFlatCard* card = frame->findChild<HousekeeperTodayScreen*>()->card("af1");
+              ASSERT_TRUE(card);
+              [[maybe_unused]] auto open = pushDetail(card, new FlatChecklistScreen(*c, card->flat(), today), card->flat().id);
+              settle();
+            }).size(), 5);
 }
 
 TEST(LeadCard, TheTimeLineOrTheAttentionBandOfFinishedWork) {
@@ -496,6 +554,51 @@ TEST(LeadCard, TheTimeLineOrTheAttentionBandOfFinishedWork) {
   EXPECT_EQ(flatWhy(f, t), QStringLiteral("1 item flagged · 2 items not ticked · A note was left"));
   f.checklistTicked = 5, f.checklistIssues = 0, f.workerNote.reset();
   EXPECT_EQ(flatWhy(f, t), std::nullopt);
+}
+
+// The label keeps its one line: the trailing text stands beside it, wraps beside it, or goes under it.
+TEST(LeadCard, ASectionLabelNeverBreaksItsTitle) {
+  struct Case {
+    int width;
+    const char* trailing;
+    bool under;
+  } cases[] = {
+      {390, "2 of 4", false},
+      {300, "3 of 3 · ticked by Hugo Handyman, 21:04", false},  // wraps beside the title
+      {200, "3 of 3 · abgehakt-von-Hugo-Handyman", true},
+  };
+  for (const Case& c : cases) {
+    ChecklistSectionLabel label(QStringLiteral("Checkliste"), QString::fromUtf8(c.trailing));
+    label.resize(c.width, label.heightForWidth(c.width));
+    label.show();
+    auto* title = label.findChildren<StyledText*>().first();
+    EXPECT_GE(title->width(), title->sizeHint().width()) << c.trailing;
+    const bool under = label.findChild<StyledText*>(QStringLiteral("section-label-trailing-under")) != nullptr;
+    EXPECT_EQ(under, c.under) << c.trailing;
+    auto* trailing = label.findChildren<StyledText*>(QRegularExpression(QStringLiteral("^section-label-trailing"))).value(0);
+    ASSERT_TRUE(trailing) << c.trailing;
+    EXPECT_GE(trailing->height(), trailing->heightForWidth(trailing->width())) << c.trailing;
+    EXPECT_LE(trailing->geometry().right(), c.width) << c.trailing;
+  }
+}
+
+// A tick rebuilds the card: the count it showed before goes with the rest.
+TEST(LeadCard, ANewCountReplacesTheOldOne) {
+  LeadFacts f;
+  f.progress = Progress::inProgress;
+  f.startedAt = pobi::Instant::fromEpochMicros(1'772'445'600'000'000);
+  f.total = 4;
+  f.answered = 1;
+  QHash<QString, Profile> names;
+  ChecklistLeadCard card(f, &names, QStringLiteral("Europe/London"));
+  card.show();
+  f.answered = 4;
+  card.setFacts(f);
+  QCoreApplication::processEvents();
+  QStringList shown;
+  for (StyledText* t : card.findChildren<StyledText*>(QStringLiteral("checklist-answered")))
+    if (t->isVisibleTo(&card)) shown << t->text();
+  EXPECT_EQ(shown, QStringList{QStringLiteral("4/4")});
 }
 
 TEST(LeadCard, PauseRowsChipsAndTheirWrap) {

@@ -191,7 +191,9 @@ TEST(HkOutboxStore, AJournalCutAtAnyByteKeepsEveryEntryAnsweredKeptAndNoTornOne)
     const QList<HkWaiting> read = after.waiting(kAnna);
     ASSERT_EQ(idsOf(read), answered[last].second) << "cut at " << cut;
     for (const HkWaiting& e : read)
-      if (e.id == "t2") EXPECT_EQ(e, noted) << "cut at " << cut;
+      if (e.id == "t2") {
+        EXPECT_EQ(e, noted) << "cut at " << cut;
+      }
     EXPECT_EQ(after.notSaved(kAnna).size(), last == answered.size() - 1 ? 1 : 0) << "cut at " << cut;
   }
 }

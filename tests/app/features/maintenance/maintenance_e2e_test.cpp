@@ -13,11 +13,13 @@
 #include "app/features/maintenance/data/maintenance_providers.h"
 #include "app/features/maintenance/ui/handyman_today_screen.h"
 #include "app/features/maintenance/ui/maintenance_job_screen.h"
+#include "app/core/ui/text/ui_texts.h"
 #include "app/features/shells/ui/shell_frame.h"
 #include "platform/ui/router_view.h"
 #include "tests/backend/support/backend_support.h"
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/support/demo_device.h"
+#include "tests/support/destination_frame.h"
 #include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"
 
@@ -109,6 +111,18 @@ TEST(MaintenanceE2e, TheDemoHandymanSignsInAndFinishesAJob) {
       return card && card->job().progress == app::JobProgress::finished;
     }, 20'000));
     pobitest::settleView();
+  });
+  // As the shell shows his jobs, the job open beside the day on the desktop: nothing cut.
+  pobitest::shootVariants(QStringLiteral("handyman-day-open"), [&](const pobitest::ShotVariant& v) {
+    return pobitest::destinationFrame(c, v.size, app::uiTexts().workerTitleMyJobs(), new app::HandymanTodayScreen(c));
+  }, [&](QWidget* frame) {
+    auto* today = frame->findChild<app::HandymanTodayScreen*>();
+    ASSERT_TRUE(pobitest::waitUntil([&] { return today->card(id) != nullptr; }, 20'000));
+    today->open(id);
+    auto* job = frame->findChild<app::MaintenanceJobScreen*>();
+    ASSERT_NE(job, nullptr);
+    EXPECT_TRUE(pobitest::waitUntil([&] { return job->job().has_value(); }, 20'000));
+    pobitest::waitUntil([] { return false; }, 1000);
   });
 }
 

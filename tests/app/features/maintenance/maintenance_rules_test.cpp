@@ -7,6 +7,8 @@
 #include "app/features/maintenance/logic/day_groups.h"
 #include "app/features/maintenance/logic/job_attention_task.h"
 #include "app/features/maintenance/logic/unfinished_jobs.h"
+#include "app/features/maintenance/ui/handyman_today_screen.h"
+#include "app/core/ui/text/styled_text.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 
@@ -52,6 +54,35 @@ TEST(MaintenanceRecords, StepStatusesReadFromStatusThenTick) {
     if (!c.status.isUndefined()) row.insert("status", c.status);
     EXPECT_EQ(JobChecklistItem::fromJson(row).status, c.expected) << c.status.toString().toStdString();
   }
+}
+
+// A flagged step is answered: the day's card counts it as the job screen does.
+TEST(MaintenanceRecords, TheJobCardCountsAnsweredStepsAsTheJobScreenDoes) {
+  const auto before = AppLocalizations::current();
+  AppLocalizations::setCurrent(std::shared_ptr<const AppLocalizations>(lookupAppLocalizations(L10nLocale(QStringLiteral("en")))));
+  struct Case {
+    std::vector<const char*> steps;
+    int answered;
+    const char* chip;
+  } cases[] = {
+      {{"pending", "pending", "pending", "pending"}, 0, "0/4 done"},
+      {{"issue", "pending", "pending", "pending"}, 1, "1/4 done"},
+      {{"done", "issue", "done", "pending"}, 3, "3/4 done"},
+      {{"issue", "issue"}, 2, "2/2 done"},
+  };
+  for (const Case& c : cases) {
+    QJsonArray steps;
+    for (const char* status : c.steps) steps.append(stepRow(std::to_string(steps.size()).c_str(), status, QString(status) == "done", int(steps.size())));
+    const MaintenanceJob job = MaintenanceJob::fromJson(jobRow({{"maintenance_job_checklist_items", steps}}));
+    EXPECT_EQ(job.answeredCount(), c.answered) << c.chip;
+    MyJobCard card(job, [] {});
+    auto* chip = card.findChild<QWidget*>("my-job-steps-j1");
+    ASSERT_TRUE(chip) << c.chip;
+    auto* text = chip->findChild<StyledText*>();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text(), QString::fromLatin1(c.chip));
+  }
+  AppLocalizations::setCurrent(before);
 }
 
 TEST(MaintenanceRecords, AJobReadsItsStepsInOrderAndItsPhotosBySource) {

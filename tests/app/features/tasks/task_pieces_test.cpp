@@ -127,6 +127,25 @@ TEST(TaskCard, FooterNamesPeopleAndProgress) {
   EXPECT_NE(w->findChild<QWidget*>("task-card-check-on"), nullptr);
 }
 
+// Names and steps that do not share a row: the steps go under the names, and neither is cut.
+TEST(TaskCard, AFooterTooWideForOneRowTakesTwo) {
+  Task four = with(task("f", "Windows"), {"ana", "ben", "cy", "gone"});
+  four.subtasks = {task("s1", "a", TaskStatus::done), task("s2", "b")};
+  std::unique_ptr<TaskCard> w(card(four, "2026-03-10T09:00:00Z"));
+  QWidget* face = w->findChild<QWidget*>("task-card-frame");
+  ASSERT_TRUE(face);
+  EXPECT_GT(face->heightForWidth(340), face->heightForWidth(700));
+  for (const int width : {340, 700}) {
+    w->resize(width, w->heightForWidth(width));
+    w->show();
+    const QStringList cuts = pobitest::cutsIn(w.get(), [&] {
+      QPixmap pm(w->size());
+      w->render(&pm);
+    });
+    EXPECT_TRUE(cuts.isEmpty()) << width << ": " << cuts.join("; ").toStdString();
+  }
+}
+
 TaskListSection section(TaskSectionKind kind, QList<Task> tasks, std::optional<QDate> day = std::nullopt) {
   return TaskListSection{.day = day, .done = kind == TaskSectionKind::done, .kind = kind, .tasks = std::move(tasks)};
 }

@@ -12,16 +12,21 @@
 #include "app/features/auth/logic/password_tries.h"
 #include "app/features/auth/ui/sign_in_pages.h"
 #include "app/features/shells/ui/shell_frame.h"
+#include "app/core/ui/shell/split_page.h"
+#include "app/features/housekeeping/ui/screens/flat_checklist_screen.h"
+#include "app/features/housekeeping/ui/screens/housekeeper_today_screen.h"
 #include "app/features/tasks/data/task_providers.h"
 #include "app/features/tasks/ui/admin_tasks_screen.h"
 #include "app/features/tasks/ui/task_detail_screen.h"
 #include "app/features/tasks/ui/task_editor_sheet.h"
 #include "app/features/tasks/ui/widgets/add_photo_sheet.h"
 #include "app/features/tasks/ui/worker_tasks_screen.h"
+#include "app/core/ui/text/ui_texts.h"
 #include "platform/ui/router_view.h"
 #include "tests/backend/support/backend_support.h"
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/support/demo_device.h"
+#include "tests/support/destination_frame.h"
 #include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"
 
@@ -173,6 +178,40 @@ TEST(TasksE2e, MaxWritesATaskHannahWorksItMaxApprovesIt) {
     return new app::AdminTasksScreen(mc);
   }, [](QWidget* w) {
     static_cast<app::AdminTasksScreen*>(w)->setTab(app::AdminTasksTab::repeating);
+    pobitest::waitUntil([] { return false; }, 1500);
+  });
+  // As the shell shows her tasks, the task open beside the list on the desktop: nothing cut.
+  pobitest::shootVariants(QStringLiteral("tasks-worker-open"), [&](const pobitest::ShotVariant& v) {
+    return pobitest::destinationFrame(hc, v.size, app::uiTexts().workerTitleMyTasks(), new app::WorkerTasksScreen(hc));
+  }, [&](QWidget* frame) {
+    frame->findChild<app::WorkerTasksScreen*>()->openTask(tid);
+    auto* detail = frame->findChild<app::TaskDetailScreen*>();
+    ASSERT_NE(detail, nullptr);
+    EXPECT_TRUE(pobitest::waitUntil([&] { return detail->task().has_value(); }, 20'000));
+    pobitest::waitUntil([] { return false; }, 1500);
+  });
+  // Her flats of the demo day the same way, the first flat's checklist open (without starting it).
+  pobitest::shootVariants(QStringLiteral("hk-today-demo-open"), [&](const pobitest::ShotVariant& v) {
+    return pobitest::destinationFrame(hc, v.size, app::uiTexts().workerTitleMyFlats(), new app::HousekeeperTodayScreen(hc));
+  }, [&](QWidget* frame) {
+    auto* today = frame->findChild<app::HousekeeperTodayScreen*>();
+    ASSERT_TRUE(pobitest::waitUntil([&] { return !today->cards().isEmpty(); }, 20'000));
+    app::TodayFlatCard* first = today->cards().first();
+    [[maybe_unused]] auto open = app::pushDetail(
+        first, new app::FlatChecklistScreen(hc, first->flat(), *today->shownDay()), first->flat().id);
+    auto* checklist = frame->findChild<app::FlatChecklistScreen*>();
+    ASSERT_NE(checklist, nullptr);
+    pobitest::waitUntil([] { return false; }, 2000);
+  });
+  pobitest::shootVariants(QStringLiteral("tasks-manager-open"), [&](const pobitest::ShotVariant& v) {
+    return pobitest::destinationFrame(mc, v.size, app::uiTexts().adminTabTasks(), new app::AdminTasksScreen(mc));
+  }, [&](QWidget* frame) {
+    auto* tasks = frame->findChild<app::AdminTasksScreen*>();
+    tasks->setTab(app::AdminTasksTab::toApprove);
+    tasks->openTask(tid);
+    auto* detail = frame->findChild<app::TaskDetailScreen*>();
+    ASSERT_NE(detail, nullptr);
+    EXPECT_TRUE(pobitest::waitUntil([&] { return detail->task().has_value(); }, 20'000));
     pobitest::waitUntil([] { return false; }, 1500);
   });
   pobitest::shootVariants(QStringLiteral("tasks-detail"), [&](const pobitest::ShotVariant&) {

@@ -347,8 +347,8 @@ void FlatChecklistScreen::render() {
   }
   int answered = 0, issues = 0;
   for (const AssignmentChecklistItem& line : lines_) {
-    if (line.status != ChecklistStatus::pending) ++answered;
-    if (line.status == ChecklistStatus::issue) ++issues;
+    answered += line.isAnswered();
+    issues += line.isIssue();
   }
   const QString note = noteCleared_ ? QString() : af_.workerNote.value_or(QString()).trimmed();
   const int wrongCount = issues + (note.isEmpty() ? 0 : 1);
@@ -671,7 +671,9 @@ QCoro::Task<void> FlatChecklistScreen::toggleFlow(QString lineId, bool done) {
       co_await std::move(awaiting5);
       if (!self) co_return;
     }
-    if (wrote == HkWrote::sent) providers_.invalidate(checklistProvider(af_.id));
+    // The round's counts too: the flat's card beside this page shows them, and the live feed
+    // drops the member's own ticks.
+    if (wrote == HkWrote::sent) invalidateRoundTicksIn(providers_);
     int ticked = 0;
     for (const AssignmentChecklistItem& l : lines_) ticked += (l.id == lineId ? done : l.isDone()) ? 1 : 0;
     if (!askedToFinish_ && !lines_.isEmpty() && shownProgress() != Progress::finished && ticked == lines_.size()) {

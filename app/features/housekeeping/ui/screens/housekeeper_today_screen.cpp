@@ -8,6 +8,7 @@
 #include "app/core/theme/app_type.h"
 #include "app/core/theme/flat_work_look.h"
 #include "app/core/time/viewer_clock.h"
+#include "app/core/ui/behaviour/beside_or_under.h"
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/cards/day_done_card.h"
 #include "app/core/ui/cards/section_card.h"
@@ -121,7 +122,7 @@ QString TodayFlatCard::keyOf(const Input& in) const {
       .arg(in.position)
       .arg(int(f.progress))
       .arg(f.pausedAt ? f.pausedAt->epochMicros() : 0)
-      .arg(f.checklistTicked * 10000 + f.checklistTotal)
+      .arg(f.checklistAnswered() * 10000 + f.checklistTotal)
       .arg(in.waiting)
       .arg(in.isNext)
       .arg(f.adminNote.value_or(QString()) + f.workerNote.value_or(QString()))
@@ -149,23 +150,35 @@ void TodayFlatCard::build() {
   const AssignmentFlat& f = in_.flat;
   const bool building = f.buildingOptionId.has_value() && !f.flatId;
   const int total = f.checklistTotal;
-  const int ticked = f.checklistTicked;
-  const bool allTicked = total == 0 || ticked >= total;
+  const int answered = f.checklistAnswered();
+  const bool allAnswered = total == 0 || answered >= total;
   setAccessibleName(f.placeName(t));
 
-  auto* head = new QHBoxLayout;
+  auto* nameBox = new QWidget;
+  auto* head = new QHBoxLayout(nameBox);
+  head->setContentsMargins(0, 0, 0, 0);
   head->setSpacing(10);
   auto* number = new AppPill(QString::number(in_.position), AppTheme::colors().onInk, AppTheme::colors().ink);
-  head->addWidget(number);
+  head->addWidget(number, 0, Qt::AlignTop);
   auto* name = new StyledText(f.placeName(t), [] { return AppType::titleMedium(); });
   name->setObjectName(QStringLiteral("flat-name-") + f.id);
   head->addWidget(name, 1);
-  if (in_.eta) head->addWidget(new EtaChip(in_.eta));
+  // The arrival and occupancy chips go under the name when both do not fit, never squeezing it.
+  auto* chipsBox = new QWidget;
+  auto* chips = new QHBoxLayout(chipsBox);
+  chips->setContentsMargins(0, 0, 0, 0);
+  chips->setSpacing(10);
+  if (in_.eta) chips->addWidget(new EtaChip(in_.eta));
   if (!building) {
     const PillColors colors = occupancyColors(f.occupancy);
-    head->addWidget(new AppPill(OccupancyX::label(f.occupancy, t), colors.second, colors.first));
+    chips->addWidget(new AppPill(OccupancyX::label(f.occupancy, t), colors.second, colors.first));
   }
-  column_->addLayout(head);
+  if (chips->count() > 0) {
+    column_->addWidget(new BesideOrUnder(nameBox, chipsBox, UnderSide::start));
+  } else {
+    delete chipsBox;
+    column_->addWidget(nameBox);
+  }
   if (in_.waiting) {
     auto* mark = new WaitingMark;
     mark->setObjectName(QStringLiteral("flat-waiting-") + f.id);
@@ -209,14 +222,14 @@ void TodayFlatCard::build() {
     column_->addWidget(new StyledText(*f.adminNote, [] { return AppType::style(400, 14, AppTheme::colors().softInk); }));
   if (total > 0) {
     QString line;
-    if (f.needsAttention()) line = t.checklistNeedsAttention(ticked, total);
-    else if (allTicked) line = t.checklistComplete();
-    else line = t.checklistProgressFinish(ticked, total);
+    if (f.needsAttention()) line = t.checklistNeedsAttention(answered, total);
+    else if (allAnswered) line = t.checklistComplete();
+    else line = t.checklistProgressFinish(answered, total);
     const QColor tone = f.needsAttention() ? L::dangerFore() : L::progressFore();
     auto* text = new StyledText(line, [tone] { return AppType::style(400, 13, tone); });
     text->setObjectName(QStringLiteral("flat-checklist-line-") + f.id);
     column_->addWidget(text);
-    column_->addWidget(new ShareBar(double(ticked) / total, tone));
+    column_->addWidget(new ShareBar(double(answered) / total, tone));
   }
   const bool paused = f.progress == Progress::inProgress && f.pausedAt;
   if (paused) {
@@ -257,7 +270,7 @@ void TodayFlatCard::build() {
   }
   if (f.progress != Progress::finished) {
     auto* clean = pill(QStringLiteral("flat-clean-") + f.id, LumoGlyph::tickBold, t.markCleaned(),
-                       allTicked ? std::function<void()>([this] { markCleanedNow(); }) : std::function<void()>(), false);
+                       allAnswered ? std::function<void()>([this] { markCleanedNow(); }) : std::function<void()>(), false);
     if (busy_) clean->setBusy(true);
   }
   if (f.progress == Progress::finished && check_ && check_->verdict == CheckVerdict::remarks && !check_->fixedAt)
@@ -443,19 +456,26 @@ HousekeeperTodayScreen::HousekeeperTodayScreen(pobi::ProviderContainer& provider
   scroll->viewport()->setAutoFillBackground(false);
   list_ = new QWidget;
   column_ = new QVBoxLayout(list_);
-  column_->setContentsMargins(16, 12, 16, 24);
+  column_->setContentsMargins(16, 4, 16, 24);
   column_->setSpacing(L::kListGap);
   scroll->setWidget(new PageWidth(list_, std::nullopt, true));
   host_ = new DetailHost(scroll, LumoGlyph::bucketDeep, t.flatsChooseOne());
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(host_);
 
   navigator_ = new DayNavigator({.day = QDate::currentDate(), .today = QDate::currentDate(),
                                  .step = [this](int d) { shift(d); }, .refresh = [this] { refresh(); },
                                  .latest = QDate::currentDate().addDays(30)});
   navigator_->setObjectName(QStringLiteral("today-day"));
-  column_->addWidget(navigator_);
+  // The day stands over the list and its open flat alike, as on the handyman's day: the whole
+  // width gives the date its room.
+  auto* headerBox = new QWidget;
+  header_ = new QVBoxLayout(headerBox);
+  header_->setContentsMargins(16, 12, 16, 8);
+  header_->addWidget(navigator_);
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(0);
+  l->addWidget(new PageWidth(headerBox, std::nullopt, true));
+  l->addWidget(host_, 1);
   head_ = new QWidget;
   auto* head = new QVBoxLayout(head_);
   head->setContentsMargins(0, 0, 0, 0);
@@ -525,7 +545,7 @@ void HousekeeperTodayScreen::showState(QWidget* state, const QString& kind) {
 void HousekeeperTodayScreen::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   // Inside a shell the page starts below the shell's floating bar.
-  TopReserve::applyTo(column_, this, 12);
+  TopReserve::applyTo(header_, this, 12);
 }
 
 void HousekeeperTodayScreen::render() {

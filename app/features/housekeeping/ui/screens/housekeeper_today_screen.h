@@ -115,6 +115,7 @@ class HousekeeperTodayScreen : public QWidget {
   DayNavigator* navigator_ = nullptr;
   QWidget* list_;
   QVBoxLayout* column_;
+  QVBoxLayout* header_ = nullptr;
   QWidget* confirmSlot_ = nullptr;
   QString confirmKey_;
   QWidget* head_ = nullptr;

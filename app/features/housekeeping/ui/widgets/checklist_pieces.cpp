@@ -403,31 +403,93 @@ void ChecklistCard::paintEvent(QPaintEvent*) {
 
 // ---- section label
 
+namespace {
+constexpr int kSectionSide = 4, kSectionAbove = 24, kSectionBelow = 10, kSectionGap = 8, kSectionUnderGap = 2;
+}  // namespace
+
 ChecklistSectionLabel::ChecklistSectionLabel(const QString& label, std::optional<QString> trailing, QWidget* parent)
     : QWidget(parent) {
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(4, 24, 4, 10);
-  row->setSpacing(8);
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
   label_ = new StyledText(QString(), [] {
     TextStyle s = AppType::style(400, 12, L::sectionGrey());
     s.letterSpacing = 1.68;
     return s;
-  });
-  trailing_ = new StyledText(QString(), [] { return AppType::style(400, 13, L::trailingGrey()); });
+  }, this);
+  trailing_ = new StyledText(QString(), [] { return AppType::style(400, 13, L::trailingGrey()); }, this);
   trailing_->setObjectName(QStringLiteral("section-label-trailing"));
-  trailing_->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
-  row->addWidget(label_, 1, Qt::AlignBottom);
-  row->addWidget(trailing_, 0, Qt::AlignBottom);
+  trailing_->setAlignment(Qt::AlignTrailing | Qt::AlignBottom);
   setTexts(label, std::move(trailing));
 }
 
 void ChecklistSectionLabel::setTexts(const QString& label, std::optional<QString> trailing) {
   label_->setText(label.toUpper());
   trailing_->setText(trailing.value_or(QString()));
-  trailing_->setVisible(trailing.has_value() && !trailing->isEmpty());
+  trailing_->setHidden(!trailing.has_value() || trailing->isEmpty());
+  updateGeometry();
+  resizeEvent(nullptr);
 }
 
-QString ChecklistSectionLabel::trailing() const { return trailing_->isVisible() ? trailing_->text() : QString(); }
+ChecklistSectionLabel::Placement ChecklistSectionLabel::place(int width) const {
+  Placement out;
+  const int w = std::max(0, width - 2 * kSectionSide);
+  const int labelWidth = label_->sizeHint().width();
+  const int labelHeight = label_->heightForWidth(std::max(1, w));
+  if (trailing_->isHidden()) {
+    out.label = QRect(kSectionSide, kSectionAbove, w, labelHeight);
+    out.height = kSectionAbove + labelHeight + kSectionBelow;
+    return out;
+  }
+  const TextStyle style = trailing_->style();
+  const int trailingWidth = trailing_->sizeHint().width();
+  double widestWord = 0;
+  for (const QString& word : trailing_->text().split(QLatin1Char(' ')))
+    widestWord = std::max(widestWord, textWidth(style, word) + 1);
+  const int lead = labelWidth + kSectionGap;
+  int rowHeight = 0;
+  if (lead + trailingWidth <= w || lead + int(std::ceil(widestWord)) <= w) {
+    const int tw = std::min(trailingWidth, w - lead);
+    const int th = trailing_->heightForWidth(std::max(1, tw));
+    rowHeight = std::max(labelHeight, th);
+    // Both stand on the row's foot, the label taking the free width.
+    out.label = QRect(kSectionSide, kSectionAbove + rowHeight - labelHeight, w - tw - kSectionGap, labelHeight);
+    out.trailing = QRect(kSectionSide + w - tw, kSectionAbove + rowHeight - th, tw, th);
+  } else {
+    out.under = true;
+    const int th = trailing_->heightForWidth(std::max(1, w));
+    out.label = QRect(kSectionSide, kSectionAbove, w, labelHeight);
+    out.trailing = QRect(kSectionSide, kSectionAbove + labelHeight + kSectionUnderGap, w, th);
+    rowHeight = labelHeight + kSectionUnderGap + th;
+  }
+  out.height = kSectionAbove + rowHeight + kSectionBelow;
+  return out;
+}
+
+int ChecklistSectionLabel::heightForWidth(int w) const { return place(w).height; }
+
+QSize ChecklistSectionLabel::sizeHint() const {
+  const int w = std::max(200, width());
+  return {w, heightForWidth(w)};
+}
+
+void ChecklistSectionLabel::resizeEvent(QResizeEvent*) {
+  const Placement p = place(width());
+  const auto mirrored = [this](QRect r) {
+    if (layoutDirection() == Qt::RightToLeft) r.moveLeft(width() - r.right() - 1);
+    return r;
+  };
+  label_->setGeometry(mirrored(p.label));
+  trailing_->setGeometry(mirrored(p.trailing));
+  trailing_->setObjectName(p.under ? QStringLiteral("section-label-trailing-under") : QStringLiteral("section-label-trailing"));
+}
+
+QString ChecklistSectionLabel::trailing() const { return trailing_->isHidden() ? QString() : trailing_->text(); }
+
+void ChecklistSectionLabel::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::LayoutDirectionChange || e->type() == QEvent::FontChange) resizeEvent(nullptr);
+}
 
 // ---- composer
 
@@ -852,16 +914,16 @@ QWidget* ChecklistLeadCard::whoRows(const AppLocalizations& t) {
 
 void ChecklistLeadCard::build() {
   const AppLocalizations& t = uiTexts(this);
-  while (QLayoutItem* item = column_->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater(), w->hide();
-    if (QLayout* l = item->layout()) {
-      while (QLayoutItem* inner = l->takeAt(0)) {
-        if (QWidget* w = inner->widget()) w->deleteLater(), w->hide();
-        delete inner;
-      }
+  // Rows nest layouts two deep (the running time beside the answered count): every level goes, or
+  // the old count stays on screen under the new one.
+  const std::function<void(QLayout*)> clear = [&clear](QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+      if (QWidget* w = item->widget()) w->deleteLater(), w->hide();
+      if (QLayout* inner = item->layout()) clear(inner);
+      delete item;
     }
-    delete item;
-  }
+  };
+  clear(column_);
   running_ = nullptr;
   column_->addWidget(chipsRow(t));
   if (facts_.address) {

@@ -148,8 +148,23 @@ class ChecklistSectionLabel : public QWidget {
   ChecklistSectionLabel(const QString& label, std::optional<QString> trailing = {}, QWidget* parent = nullptr);
   void setTexts(const QString& label, std::optional<QString> trailing);
   [[nodiscard]] QString trailing() const;
+  [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+  [[nodiscard]] int heightForWidth(int w) const override;
+  [[nodiscard]] QSize sizeHint() const override;
+
+ protected:
+  void resizeEvent(QResizeEvent*) override;
+  void changeEvent(QEvent* e) override;
 
  private:
+  struct Placement {
+    QRect label;
+    QRect trailing;
+    int height = 0;
+    bool under = false;
+  };
+  // Beside the label when it fits, wrapping beside it when its widest word does, else under it.
+  [[nodiscard]] Placement place(int width) const;
   StyledText* label_;
   StyledText* trailing_;
 };

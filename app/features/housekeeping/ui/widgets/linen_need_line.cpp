@@ -120,19 +120,18 @@ int LinenNeedLine::place(int width, QPainter* p) const {
     return int(std::ceil(y + h));
   }
   const TextStyle s = chipStyle();
-  const QFontMetricsF metrics(s.font);
   double x = 0;
   for (const QString& text : *texts_) {
-    const double w = std::min<double>(width, std::ceil(metrics.horizontalAdvance(text)) + 2 * L::kBringChipPadding);
+    const double w = std::min<double>(width, std::ceil(textWidth(s, text)) + 1 + 2 * L::kBringChipPadding);
     if (x > 0 && x + w > width) x = 0, y += L::kBringChipHeight + L::kBringChipGap;
     if (p) {
-      const QRectF chip = mirrored(QRectF(x, y, w, L::kBringChipHeight)).adjusted(0.5, 0.5, -0.5, -0.5);
+      const QRectF box = mirrored(QRectF(x, y, w, L::kBringChipHeight));
+      // The rim is drawn half a point inside; the text measures against the whole chip.
+      const QRectF chip = box.adjusted(0.5, 0.5, -0.5, -0.5);
       fillRounded(*p, chip, L::kBringChipRadius, AppTheme::colors().surface);
       strokeRounded(*p, chip, L::kBringChipRadius, AppTheme::colors().hairline, 1);
-      p->setFont(s.font);
-      p->setPen(s.color);
-      const QRectF inner = chip.adjusted(L::kBringChipPadding, 0, -L::kBringChipPadding, 0);
-      p->drawText(inner, Qt::AlignCenter, metrics.elidedText(text, Qt::ElideRight, inner.width()));
+      drawText(*p, box.adjusted(L::kBringChipPadding, 0, -L::kBringChipPadding, 0), s, text,
+               {.align = Qt::AlignCenter, .maxLines = 1, .wrap = false});
     }
     x += w + L::kBringChipGap;
   }

@@ -254,15 +254,18 @@ class CardFace : public QWidget {
                                 name == QStringLiteral("?") ? std::nullopt : std::optional<QString>(name), {}, {});
       x += d - L::kAvatarOverlap;
     }
-    if (!w_.avatars.isEmpty()) x += L::kAvatarOverlap + 8;
-    const TextStyle foot = AppType::style(400, L::kFooterText, c.muted);
-    const TextStyle footStrong = AppType::style(600, L::kFooterText, c.darkGrey);
+    x = footTextX(g.contentX);
+    const TextStyle foot = footStyle();
+    const TextStyle footStrong = footStrongStyle();
     double end = width() - L::kCardPadding;
     if (!w_.right.isEmpty()) {
-      const double rw = std::min(std::ceil(textWidth(footStrong, w_.right)) + 1, (end - x) * 0.6);
-      drawText(p, QRectF(at(end - rw, rw), fy, rw, L::kAvatarRadius * 2), footStrong, w_.right,
+      // Under the names when both do not fit on one row, at the trailing edge.
+      const double ry = g.footRightUnder ? fy + L::kAvatarRadius * 2 + L::kChipGap : fy;
+      const double rx = g.footRightUnder ? g.contentX : x;
+      const double rw = std::min(std::ceil(textWidth(footStrong, w_.right)) + 1, (end - rx) * (g.footRightUnder ? 1.0 : 0.6));
+      drawText(p, QRectF(at(end - rw, rw), ry, rw, L::kAvatarRadius * 2), footStrong, w_.right,
                {.align = Qt::AlignTrailing | Qt::AlignVCenter, .maxLines = 1, .wrap = false, .direction = dir});
-      end -= rw + 10;
+      if (!g.footRightUnder) end -= rw + 10;
     }
     if (!w_.left.isEmpty())
       drawText(p, QRectF(at(x, std::max(0.0, end - x)), fy, std::max(0.0, end - x), L::kAvatarRadius * 2), foot,
@@ -287,8 +290,17 @@ class CardFace : public QWidget {
     double titleH = 0;
     QList<Placed> chips;
     double dividerY = 0;
+    bool footRightUnder = false;
     double height = 0;
   };
+
+  TextStyle footStyle() const { return AppType::style(400, L::kFooterText, AppTheme::colors().muted); }
+  TextStyle footStrongStyle() const { return AppType::style(600, L::kFooterText, AppTheme::colors().darkGrey); }
+  // Where the footer's names start: after the overlapping avatars.
+  double footTextX(double contentX) const {
+    if (w_.avatars.isEmpty()) return contentX;
+    return contentX + w_.avatars.size() * (L::kAvatarRadius * 2 - L::kAvatarOverlap) + L::kAvatarOverlap + 8;
+  }
 
   TextStyle titleStyle() const {
     const AppColorRoles& c = AppTheme::colors();
@@ -335,7 +347,12 @@ class CardFace : public QWidget {
     g.chips = items;
     y += L::kChipHeight + L::kRowGap + 2;
     g.dividerY = y;
-    g.height = y + 1 + L::kRowGap + L::kAvatarRadius * 2 + L::kCardPadding;
+    const double end = width - L::kCardPadding;
+    g.footRightUnder = !w_.left.isEmpty() && !w_.right.isEmpty() &&
+                       footTextX(g.contentX) + std::ceil(textWidth(footStyle(), w_.left)) + 10 +
+                               std::ceil(textWidth(footStrongStyle(), w_.right)) + 1 > end + 0.01;
+    g.height = y + 1 + L::kRowGap + L::kAvatarRadius * 2 + (g.footRightUnder ? L::kChipGap + L::kAvatarRadius * 2 : 0) +
+               L::kCardPadding;
     return g;
   }
 

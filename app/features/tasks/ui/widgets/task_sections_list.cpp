@@ -159,7 +159,7 @@ void TaskSectionHeader::paintEvent(QPaintEvent*) {
 
 TaskFilterChips::TaskFilterChips(QList<TaskFilterItem> items, QWidget* togglePill, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("tasks-filters"));
-  auto* scroll = new QScrollArea;
+  auto* scroll = scroll_ = new QScrollArea;
   scroll->setObjectName(QStringLiteral("tasks-filters-scroll"));
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -178,6 +178,7 @@ TaskFilterChips::TaskFilterChips(QList<TaskFilterItem> items, QWidget* togglePil
                                                     .onTap = std::move(item.onTap),
                                                     .count = item.count});
     pill->setObjectName(item.key);
+    if (item.selected) selected_ = pill;
     row->addWidget(pill);
   }
   row->addStretch(1);
@@ -188,6 +189,14 @@ TaskFilterChips::TaskFilterChips(QList<TaskFilterItem> items, QWidget* togglePil
   auto* box = new QVBoxLayout(this);
   box->setContentsMargins(0, 0, 0, 0);
   box->addWidget(scroll);
+}
+
+void TaskFilterChips::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  // The chosen chip stays in sight in a pane narrower than the row, once the row is laid out.
+  if (!selected_) return;
+  QMetaObject::invokeMethod(this, [this] { scroll_->ensureWidgetVisible(selected_, int(L::kCardSide), 0); },
+                            Qt::QueuedConnection);
 }
 
 // List ---------------------------------------------------------------------------------------------

@@ -17,6 +17,8 @@
 #include <functional>
 #include <optional>
 
+class QScrollArea;
+
 namespace app {
 
 class AppLocalizations;
@@ -56,6 +58,13 @@ class TaskFilterChips : public QWidget {
   Q_OBJECT
  public:
   explicit TaskFilterChips(QList<TaskFilterItem> items, QWidget* togglePill = nullptr, QWidget* parent = nullptr);
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  QScrollArea* scroll_;
+  QWidget* selected_ = nullptr;
 };
 
 class TaskSectionsList : public QWidget {
