@@ -67,6 +67,11 @@ QCoro::Task<QHash<QDate, int>> readMaintenanceMonth(pobi::Ref& ref, QDate anyDay
   co_return co_await repo.jobCountsForMonth(anyDay);
 }
 
+QCoro::Task<int> readHomeJobCount(pobi::Ref& ref, QDate day) {
+  const MaintenanceRepository repo = ref.watch(maintenanceRepositoryProvider);
+  co_return co_await repo.jobCountOn(dateOnly(day));
+}
+
 QCoro::Task<QList<Profile>> readHandymen(pobi::Ref& ref) {
   const QList<Profile> members = co_await ref.future(orgMembersProvider);
   QList<Profile> out;
@@ -96,6 +101,8 @@ void invalidateMaintenanceIn(pobi::ProviderContainer& c) {
   c.invalidate(maintenanceMonthProvider);
   c.invalidate(maintenanceTemplateProvider);
   c.invalidate(unfinishedPastJobsProvider);
+  // The home's count of the day's jobs follows every change of jobs.
+  c.invalidate(homeJobCountProvider);
 }
 
 void invalidateMaintenance(const QWidget* view) {
@@ -137,6 +144,7 @@ const bool kMaintenanceReset = OrgScopedCaches::instance().add(
       c.invalidate(maintenanceMonthProvider);
       c.invalidate(handymenProvider);
       c.invalidate(unfinishedPastJobsProvider);
+      c.invalidate(homeJobCountProvider);
       c.invalidate(stepStatusOverridesProvider);
     });
 const bool kMaintenancePhotosReset = OrgScopedCaches::instance().add(

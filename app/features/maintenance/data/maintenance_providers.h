@@ -25,6 +25,7 @@ QCoro::Task<MaintenanceJob> readMaintenanceJob(pobi::Ref& ref, QString jobId);
 QCoro::Task<QList<JobUpdate>> readMaintenanceJobUpdates(pobi::Ref& ref, QString jobId);
 QCoro::Task<QList<MaintenanceTemplateItem>> readMaintenanceTemplate(pobi::Ref& ref);
 QCoro::Task<QHash<QDate, int>> readMaintenanceMonth(pobi::Ref& ref, QDate anyDay);
+QCoro::Task<int> readHomeJobCount(pobi::Ref& ref, QDate day);
 QCoro::Task<QList<Profile>> readHandymen(pobi::Ref& ref);
 QCoro::Task<QList<UnfinishedJob>> readUnfinishedPastJobs(pobi::Ref& ref);
 QCoro::Task<QString> readMaintenancePhotoUrl(pobi::Ref& ref, QString path);
@@ -45,6 +46,9 @@ inline const pobi::FutureProvider<QList<MaintenanceTemplateItem>> maintenanceTem
 // Date -> number of jobs of the month of the key.
 inline const pobi::FutureProviderFamily<QHash<QDate, int>, QDate> maintenanceMonthProvider{
     QStringLiteral("maintenanceMonthProvider"), readMaintenanceMonth, pobi::Lifetime::autoDispose};
+// The number of jobs of a day, for the manager home's maintenance tool.
+inline const pobi::FutureProviderFamily<int, QDate> homeJobCountProvider{QStringLiteral("homeJobCountProvider"),
+                                                                        readHomeJobCount};
 // The active members marked as handymen.
 inline const pobi::FutureProvider<QList<Profile>> handymenProvider{QStringLiteral("handymenProvider"), readHandymen};
 // Jobs of the last 30 days before today left unfinished.

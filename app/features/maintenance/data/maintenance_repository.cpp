@@ -65,6 +65,12 @@ QCoro::Task<QList<MaintenanceJob>> MaintenanceRepository::jobsOn(QDate day) cons
   co_return jobsOf(rows);
 }
 
+QCoro::Task<int> MaintenanceRepository::jobCountOn(QDate day) const {
+  const pobi::PostgrestResponse answer =
+      co_await client_->from(kJobs).select(kId).eq(kWorkDate, needsYouDay(day)).count().head().execute();
+  co_return int(answer.count.value_or(0));
+}
+
 QCoro::Task<QList<MaintenanceJob>> MaintenanceRepository::myJobsOn(QDate day, QString handymanId, QString orgId) const {
   const QJsonArray rows = co_await client_->from(kJobs)
                               .select(kJobSelect)

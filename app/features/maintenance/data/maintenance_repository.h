@@ -83,6 +83,8 @@ class MaintenanceRepository {
   [[nodiscard]] QCoro::Task<QList<MaintenanceJob>> jobsInRange(QDate first, QDate last) const;
   // Date -> number of jobs, for the month of `anyDay`.
   [[nodiscard]] QCoro::Task<QHash<QDate, int>> jobCountsForMonth(QDate anyDay) const;
+  // The exact number of jobs of the day, counted by the server.
+  [[nodiscard]] QCoro::Task<int> jobCountOn(QDate day) const;
   // Oldest first, the newest 200.
   [[nodiscard]] QCoro::Task<QList<JobUpdate>> jobUpdates(QString jobId) const;
   [[nodiscard]] QCoro::Task<QList<MaintenanceTemplateItem>> templateSteps() const;

@@ -106,6 +106,7 @@ void AdminHomeScreen::keyPressEvent(QKeyEvent* e) {
 void AdminHomeScreen::refresh() {
   container_.invalidate(orgTodayShiftsProvider);
   container_.invalidate(homeDayCountsProvider);
+  container_.invalidate(homeJobCountProvider);
 }
 
 std::function<void()> AdminHomeScreen::opener(const QString& id, const QString& title, bool fullPage) {
@@ -150,7 +151,7 @@ void AdminHomeScreen::render() {
   pobi::ProviderContainer* c = &container_;
 
   // Sources of the organisation's day are read only once the day is known.
-  std::optional<int> running, paused, longShifts, flatsToday, cleaningTomorrow, plannedTomorrow;
+  std::optional<int> running, paused, longShifts, flatsToday, cleaningTomorrow, plannedTomorrow, jobsToday;
   const pobi::AsyncValue<QDate> today = watch_->watch(orgTodayProvider);
   const QDate* day = today.valueOrNull();
   const pobi::AsyncValue<OrgSettings> settings = watch_->watch(orgSettingsProvider);
@@ -172,6 +173,9 @@ void AdminHomeScreen::render() {
       plannedTomorrow = next.flats;
     }
     if (failedBare(counts)) retries << [c, d] { c->invalidate(homeDayCountsProvider(d)); };
+    const pobi::AsyncValue<int> jobCount = watch_->watch(homeJobCountProvider(d));
+    if (const int* n = jobCount.valueOrNull()) jobsToday = *n;
+    if (failedBare(jobCount)) retries << [c, d] { c->invalidate(homeJobCountProvider(d)); };
   }
   std::optional<int> staff;
   const pobi::AsyncValue<ProfilesById> people = watch_->watch(orgProfilesProvider);
@@ -263,7 +267,7 @@ void AdminHomeScreen::render() {
 
   QString key = first + zone + QLatin1Char('|') + keyPart(running) + keyPart(staff) + keyPart(paused) +
                 keyPart(longShifts) + keyPart(unfinished) + keyPart(flatsToday) + keyPart(cleaningTomorrow) +
-                QString::number(retries.size()) + QLatin1Char('|') + encodeNeedsYouHidden(hidden) +
+                keyPart(jobsToday) + QString::number(retries.size()) + QLatin1Char('|') + encodeNeedsYouHidden(hidden) +
                 QString::number(linenShort) + QString::number(allCountsKnown) + dayKey_ + QLatin1Char('|') +
                 keyPart(overdue) + keyPart(awaiting) + awaitingLine.value_or(QString());
   if (start)
@@ -365,7 +369,7 @@ void AdminHomeScreen::render() {
   tool("clock", LumoGlyph::stopwatch, t.clockCardTitle(), running, false,
        paused ? std::optional(*paused == 0 ? t.homeToolNobodyPaused() : t.homeToolOnPause(*paused)) : std::nullopt);
   tool("cleaning", LumoGlyph::cleaning, t.adminTabCleaning(), cleaningTomorrow, false, t.homeToolPlanTomorrow());
-  tool("maintenance", LumoGlyph::maintenance, t.tileMaintenance(), std::nullopt, false, t.homeToolJobsToday());
+  tool("maintenance", LumoGlyph::maintenance, t.tileMaintenance(), jobsToday, false, t.homeToolJobsToday());
   tool("map", LumoGlyph::map, t.moreMap(), std::nullopt, false,
        running ? std::optional(t.homeToolLiveNow(*running)) : std::nullopt);
   tool("board", LumoGlyph::board, t.tileBoard(), std::nullopt, false,

@@ -115,6 +115,49 @@ TEST(DayListLive, BulkStatusAddsRemindersAndIsAllOrNothing) {
             true);
 }
 
+// One flat in two rounds: a new movement set for that flat alone reaches every place of it not
+// started yet, as the bulk call does, so the board never shows the flat with two movements.
+TEST(DayListLive, OneFlatsNewMovementReachesItsPlacesNotStarted) {
+  Team team;
+  std::string waiting, started, other;
+  {
+    auto db = pobitest::superuser();
+    pqxx::work tx(*db);
+    const std::string o = tx.quote(team.org.id);
+    const auto round = [&](const pobitest::TestMember& who) {
+      return one(tx, "insert into public.daily_assignments (org_id, work_date, housekeeper_id) values (" + o +
+                         ", '2031-06-02', " + tx.quote(who.id) + ") returning id");
+    };
+    const auto place = [&](const std::string& r, int flat, const char* progress) {
+      return one(tx, "insert into public.assignment_flats (org_id, assignment_id, flat_id, progress, occupancy) values (" +
+                         o + ", " + tx.quote(r) + ", " + tx.quote(team.flats[std::size_t(flat)]) + ", '" + progress +
+                         "', 'checkout') returning id");
+    };
+    const std::string mine = round(team.worker);
+    waiting = place(mine, 0, "not_started");
+    other = place(mine, 1, "not_started");
+    started = place(round(team.manager), 0, "in_progress");
+    tx.commit();
+  }
+  const auto occupancy = [](const std::string& place) {
+    auto db = pobitest::superuser();
+    pqxx::work tx(*db);
+    return std::string(tx.exec1("select occupancy from public.assignment_flats where id = " + tx.quote(place))[0].c_str());
+  };
+  auto client = signedIn(team.manager);
+  const DayListRepository repo(client.get());
+  struct Step {
+    std::optional<DayStatus> status;
+    const char* waiting;
+  } steps[] = {{DayStatus::turnover, "turnover"}, {DayStatus::staying, "staying"}, {std::nullopt, "staying"}};
+  for (const Step& step : steps) {
+    run(repo.setStatus(team.orgId(), team.flat(0), team.day, step.status));
+    EXPECT_EQ(occupancy(waiting), step.waiting);
+    EXPECT_EQ(occupancy(started), "checkout") << "a started clean keeps what it began with";
+    EXPECT_EQ(occupancy(other), "checkout") << "another flat is not touched";
+  }
+}
+
 TEST(DayListLive, ClearingKeepsStartedFlatsAndNamesThem) {
   Team team;
   auto client = signedIn(team.manager);

@@ -192,6 +192,36 @@ TEST_F(HousekeepingLiveTest, RoundsAndPlacesReadWithTheirEmbeds) {
   EXPECT_EQ(run(repo.flatOptions(FlatOptionKind::building)).first().id, q(seed->building));
 }
 
+// The calendar counts as housekeepers only the members with the housekeeper flag who have places
+// that day: a manager's own round adds its flats, not a housekeeper.
+TEST(HousekeepingDayCounts, AManagersRoundIsNoHousekeeper) {
+  const auto org = pobitest::makeOrg({"manager", "worker", "worker"});
+  const QDate day(2031, 7, 1);
+  {
+    auto db = pobitest::superuser();
+    pqxx::work tx(*db);
+    const std::string o = tx.quote(org.id);
+    tx.exec("update public.profiles set is_housekeeper = true where id = " + tx.quote(org.byRole("worker", 0).id));
+    const std::string flat = Seed::one1(tx, "insert into public.flats (org_id, name) values (" + o + ", 'Ash') returning id");
+    // The manager and a housekeeper with a place each; a worker who is no housekeeper with an empty round.
+    for (const auto* who : {&org.byRole("manager"), &org.byRole("worker", 0), &org.byRole("worker", 1)}) {
+      const std::string round = Seed::one1(tx, "insert into public.daily_assignments (org_id, work_date, housekeeper_id) "
+                                               "values (" + o + ", " + tx.quote(s(needsYouDay(day))) + ", " +
+                                               tx.quote(who->id) + ") returning id");
+      if (who != &org.byRole("worker", 1))
+        tx.exec("insert into public.assignment_flats (org_id, assignment_id, flat_id) values (" + o + ", " +
+                tx.quote(round) + ", " + tx.quote(flat) + ")");
+    }
+    tx.commit();
+  }
+  auto client = signedIn(org.byRole("manager"));
+  const HousekeepingRepository repo(client.get(), std::nullopt);
+  const auto counts = run(repo.dayCountsInRange(day, day));
+  ASSERT_TRUE(counts.value(day));
+  EXPECT_EQ(counts.value(day)->housekeepers, 1);
+  EXPECT_EQ(counts.value(day)->flats, 2);
+}
+
 TEST_F(HousekeepingLiveTest, TheHousekeepersDayIsKeptOnTheDevice) {
   const auto& member = seed->org.byRole("worker", 0);
   auto client = signedIn(member);

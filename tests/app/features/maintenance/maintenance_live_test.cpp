@@ -198,9 +198,14 @@ TEST_F(MaintenanceDay, EachMemberReadsAndWritesOnlyWhatIsTheirs) {
   EXPECT_EQ(pobitest::run(handyman.repo().jobsOn(today)).size(), 1);
   EXPECT_EQ(pobitest::run(other.repo().jobsOn(today)).first().id, ottos.id);
   EXPECT_EQ(pobitest::run(manager.repo().jobsOn(today)).size(), 2);
+  // The server's count of the day agrees with the list, for whoever asks.
+  EXPECT_EQ(pobitest::run(manager.repo().jobCountOn(today)), 2);
+  EXPECT_EQ(pobitest::run(handyman.repo().jobCountOn(today)), 1);
+  EXPECT_EQ(pobitest::run(manager.repo().jobCountOn(today.addDays(1))), 0);
   const auto elsewhere = pobitest::makeOrg({"manager"});
   open(stranger, elsewhere.byRole("manager"), elsewhere.id, "manager");
   EXPECT_TRUE(pobitest::run(stranger.repo().jobsOn(today)).isEmpty());
+  EXPECT_EQ(pobitest::run(stranger.repo().jobCountOn(today)), 0);
   EXPECT_ANY_THROW(pobitest::run(stranger.repo().job(made.id)));
 
   // The handyman changes progress and steps of his own job, nothing the office decides, and

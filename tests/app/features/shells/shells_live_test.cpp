@@ -95,6 +95,19 @@ TEST_F(ShellsLive, TheDemoManagerLandsOnTheHomeWithTheSeededWorkerOnTheClock) {
       return figure && figure->text() == QString::number(want);
     }, 15'000)) << want;
   }
+  // The maintenance tool counts today's jobs, as many as the maintenance day lists.
+  {
+    pobi::ProviderContainer& pc = d->container();
+    const QDate today = *pc.read(app::orgTodayProvider).valueOrNull();
+    auto keepDay = pc.listen(app::maintenanceDayProvider(today), [] {});
+    ASSERT_TRUE(pobitest::waitUntil([&] { return pc.read(app::maintenanceDayProvider(today)).hasValue(); }, 20'000));
+    const int want = int(pc.read(app::maintenanceDayProvider(today)).value().size());
+    ASSERT_GT(want, 0) << "the demo books Hugo's jobs today";
+    EXPECT_TRUE(pobitest::waitUntil([&] {
+      auto* figure = d->find<app::StyledText>(QStringLiteral("tool-count-maintenance"));
+      return figure && figure->text() == QString::number(want);
+    }, 15'000)) << want;
+  }
   // F5 reloads the day's shifts.
   pobi::ProviderContainer& c = d->container();
   int reloads = 0;
