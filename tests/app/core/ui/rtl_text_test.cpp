@@ -203,6 +203,27 @@ struct AppDirection {
   ~AppDirection() { QApplication::setLayoutDirection(Qt::LeftToRight); }
 };
 
+// A line break in a text starts a new line wherever the kit lays text out: a text that runs its
+// lines together reads "Photoor video".
+TEST(RtlText, LineBreaksInATextStartNewLines) {
+  const double lh = plain().lineHeight();
+  struct Case {
+    const char* text;
+    int lines;
+  } cases[] = {{"Photo\nor video", 2}, {"First.\n\nThen.", 3}, {"• one\n• two\n• three", 3}, {"One line", 1}};
+  for (const Case& c : cases) {
+    for (const bool wrap : {true, false}) {
+      TextLayoutOptions o;
+      o.wrap = wrap;
+      EXPECT_DOUBLE_EQ(measureText(plain(), c.text, 300, o).height(), c.lines * lh) << c.text << " wrap " << wrap;
+    }
+  }
+  TextLayoutOptions o;
+  const QRect ink = inkOf(drawn(QStringLiteral("Photo\nor video"), o));
+  EXPECT_GT(ink.height(), lh) << "drawn on two lines";
+  EXPECT_LT(ink.width(), inkOf(drawn(QStringLiteral("Photo or video"), o)).width());
+}
+
 TEST(RtlText, ViewsFollowTheApplicationsDirection) {
   AppDirection arabic(Qt::RightToLeft);
   QWidget window;
