@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace app {
@@ -222,6 +224,13 @@ TEST(RtlText, LineBreaksInATextStartNewLines) {
   const QRect ink = inkOf(drawn(QStringLiteral("Photo\nor video"), o));
   EXPECT_GT(ink.height(), lh) << "drawn on two lines";
   EXPECT_LT(ink.width(), inkOf(drawn(QStringLiteral("Photo or video"), o)).width());
+  // A view of such a text asks for every line, also when it does not wrap.
+  for (const bool noWrap : {false, true}) {
+    StyledText two(QStringLiteral("3 Std.\n0 Min."), [] { return plain(); });
+    two.setNoWrap(noWrap);
+    EXPECT_EQ(two.heightForWidth(two.sizeHint().width()), int(std::ceil(2 * lh))) << "no wrap " << noWrap;
+    if (noWrap) EXPECT_EQ(two.sizeHint().height(), int(std::ceil(2 * lh)));
+  }
 }
 
 TEST(RtlText, ViewsFollowTheApplicationsDirection) {
