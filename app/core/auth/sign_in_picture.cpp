@@ -60,8 +60,8 @@ void drawFitted(QPainter& p, const QRectF& box, TextStyle style, const QString& 
   if (natural > box.width() && natural > 0) {
     const double scale = box.width() / natural;
     style.size *= scale;
-    style.font.setPixelSize(std::max(1, int(style.font.pixelSize() * scale)));
-    style.font.setPointSizeF(-1);
+    // The theme's fonts are sized in points: scale those, or the line shrinks to one pixel.
+    style.font.setPointSizeF(style.font.pointSizeF() * scale);
   }
   TextLayoutOptions o;
   o.align = align;

@@ -24,6 +24,7 @@
 #include "platform/async/microtask.h"
 #include "platform/ui/desktop.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -214,6 +215,37 @@ QCoro::Task<void> showWhichCompanySheet(QWidget* context, pobi::ProviderContaine
   (void)co_await showLiquidGlassSheetResult(context, sheet);
 }
 
+namespace {
+
+void askWhichCompanyNow(QPointer<QWidget> shown, std::weak_ptr<pobi::ContainerCore> core, const QList<OrgMembership>& list);
+
+// Runs `then` once, at the first show of `widget` on screen.
+class FirstShowWatch : public QObject {
+ public:
+  FirstShowWatch(QWidget* widget, std::function<void()> then) : QObject(widget), widget_(widget), then_(std::move(then)) {
+    widget->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == widget_ && event->type() == QEvent::Show && widget_->isVisible()) {
+      widget_->removeEventFilter(this);
+      // After the show, so a sheet opens over the shell as it is laid out.
+      pobi::microtask(widget_, std::move(then_));
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  QWidget* widget_;
+  std::function<void()> then_;
+};
+
+void onFirstShow(QWidget* widget, std::function<void()> then) { new FirstShowWatch(widget, std::move(then)); }
+
+}  // namespace
+
 void askWhichCompanyOnce(QWidget* shell, pobi::ProviderContainer& container) {
   QPointer<QWidget> shown = shell;
   std::weak_ptr<pobi::ContainerCore> core = container.core();
@@ -228,18 +260,12 @@ void askWhichCompanyOnce(QWidget* shell, pobi::ProviderContainer& container) {
     if (list.size() < 2) return;
     pobi::microtask(shown, [=] {
       if (!shown || core.expired()) return;
-      try {
-        pobi::ProviderContainer& c = liveContainer(core);
-        const std::optional<QString> uid = c.read(currentUserIdProvider);
-        pobi::Prefs* prefs = c.read(sharedPreferencesProvider);
-        if (!uid || !prefs) return;
-        const QString key = whichCompanySeenKey(*uid);
-        if (prefs->getBool(key).value_or(false)) return;
-        prefs->setBool(key, true);
-        (void)showWhichCompanySheet(shown, c, list);
-      } catch (...) {
-        // A store or session that cannot be read: the question waits for another start.
+      // A shell kept behind the terms page is asked only once it is on screen.
+      if (!shown->isVisible()) {
+        onFirstShow(shown, [=] { askWhichCompanyNow(shown, core, list); });
+        return;
       }
+      askWhichCompanyNow(shown, core, list);
     });
   };
   *sub = container.listen(
@@ -247,5 +273,25 @@ void askWhichCompanyOnce(QWidget* shell, pobi::ProviderContainer& container) {
       [onMemberships](const pobi::AsyncValue<QList<OrgMembership>>& next) { onMemberships(next); },
       true);
 }
+
+namespace {
+
+void askWhichCompanyNow(QPointer<QWidget> shown, std::weak_ptr<pobi::ContainerCore> core, const QList<OrgMembership>& list) {
+  if (!shown || core.expired()) return;
+  try {
+    pobi::ProviderContainer& c = liveContainer(core);
+    const std::optional<QString> uid = c.read(currentUserIdProvider);
+    pobi::Prefs* prefs = c.read(sharedPreferencesProvider);
+    if (!uid || !prefs) return;
+    const QString key = whichCompanySeenKey(*uid);
+    if (prefs->getBool(key).value_or(false)) return;
+    prefs->setBool(key, true);
+    (void)showWhichCompanySheet(shown, c, list);
+  } catch (...) {
+    // A store or session that cannot be read: the question waits for another start.
+  }
+}
+
+}  // namespace
 
 }  // namespace app

@@ -37,6 +37,12 @@ QString formatViewerRange(const QDateTime& start, const QDateTime& end, const QS
   return text;
 }
 
+QString isolatedTime(const QString& time) { return QChar(0x2066) + time + QChar(0x2069); }
+
+QString timeRangeText(const QString& from, const QString& to) {
+  return isolatedTime(from + QStringLiteral(" \u2013 ") + to);
+}
+
 QString formatViewerRange(const pobi::Instant& start, const pobi::Instant& end, const QString& localeName,
                           const QString& zone, bool withZone) {
   return formatViewerRange(start.toDateTime(), end.toDateTime(), localeName, zone, withZone);

@@ -32,4 +32,10 @@ inline constexpr const char* kViewerInstantPattern = "EEE d MMM, HH:mm";
 [[nodiscard]] QString formatViewerRange(const pobi::Instant& start, const pobi::Instant& end,
                                         const QString& localeName, const QString& zone, bool withZone = true);
 
+// "09:00 – 17:30" kept as one left-to-right run: inside a right-to-left line the two ends and any
+// zone names would otherwise change places.
+[[nodiscard]] QString timeRangeText(const QString& from, const QString& to);
+// One time (with its zone name) kept as one left-to-right run inside a right-to-left line.
+[[nodiscard]] QString isolatedTime(const QString& time);
+
 }  // namespace app

@@ -10,6 +10,7 @@
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/navigator.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QTimer>
 
@@ -318,7 +319,17 @@ void MediaViewerShell::resizeEvent(QResizeEvent*) {
 
 void MediaViewerShell::showEvent(QShowEvent*) {
   layoutChildren();
-  if (!focusWidget() || !isAncestorOf(focusWidget())) setFocus(Qt::OtherFocusReason);
+  takeFocus();
+  // The route that shows the viewer may still hand the focus elsewhere as it settles: keys must
+  // reach the viewer, or Escape and the arrows would go to the page beneath.
+  QTimer::singleShot(0, this, [this] { takeFocus(); });
+}
+
+void MediaViewerShell::takeFocus() {
+  if (!isVisible()) return;
+  const QWidget* now = QApplication::focusWidget();
+  if (now && (now == this || isAncestorOf(now))) return;
+  setFocus(Qt::OtherFocusReason);
 }
 
 void MediaViewerShell::paintEvent(QPaintEvent*) {

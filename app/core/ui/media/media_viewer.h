@@ -130,6 +130,7 @@ class MediaViewerShell : public QWidget {
  private:
   void follow();
   void layoutChildren();
+  void takeFocus();
   Options o_;
   double offset_ = 0;
   double fade_ = 0;

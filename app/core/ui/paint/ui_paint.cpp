@@ -95,6 +95,15 @@ Laid layOut(QTextLayout& layout, const TextStyle& style, double width, const Tex
 }
 
 
+// A text layout breaks lines only at line separators: a "\n" in a text would vanish and run the
+// lines together.
+QString withLineBreaks(const QString& text) {
+  if (!text.contains(QLatin1Char('\n'))) return text;
+  QString out = text;
+  out.replace(QLatin1Char('\n'), QChar::LineSeparator);
+  return out;
+}
+
 // A laid-out text, kept between paints: shaping is most of what painting a text costs, and views
 // paint the same texts again on every frame while something moves over or beside them.
 struct LaidText {
@@ -162,7 +171,7 @@ std::shared_ptr<const LaidText> laidText(const TextStyle& style, const QFont& fo
                                          const TextLayoutOptions& o, Qt::LayoutDirection reading) {
   // Never destroyed: its fonts must not outlive the application at exit.
   static auto* cache = new LaidTextCache;
-  const LaidTextKey key{text, font, o.wrap ? width : 0, style.lineHeight(), o.maxLines, o.wrap, reading};
+  const LaidTextKey key{withLineBreaks(text), font, o.wrap ? width : 0, style.lineHeight(), o.maxLines, o.wrap, reading};
   return cache->get(key, style, o);
 }
 
@@ -215,7 +224,7 @@ QSizeF measureText(const TextStyle& style, const QString& text, double width, co
 
 void drawLeadParagraph(QPainter& p, const QRectF& box, const TextStyle& style, int leadWeight, const QString& lead,
                        const QString& rest, Qt::LayoutDirection direction) {
-  const QString text = rest.isEmpty() ? lead : lead + QLatin1Char(' ') + rest;
+  const QString text = withLineBreaks(rest.isEmpty() ? lead : lead + QLatin1Char(' ') + rest);
   const Qt::LayoutDirection layoutDir = resolved(direction, &p);
   QTextLayout layout(text, fontFor(style, text));
   QTextLayout::FormatRange bold;

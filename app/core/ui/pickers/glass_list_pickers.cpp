@@ -169,6 +169,20 @@ GlassSearchField* searchField(const QString& key, const QString& hint, std::func
   return new GlassSearchField(o);
 }
 
+// Enter in the search takes the one row left, as a tap on it would.
+void pickOnlyMatchOnEnter(GlassSearchField* field, QWidget* picker, std::function<QString()> onlyRowKey) {
+  QObject::connect(field->entry(), &QLineEdit::returnPressed, picker, [field, picker, onlyRowKey] {
+    if (field->text().trimmed().isEmpty()) return;
+    const QString key = onlyRowKey();
+    if (key.isEmpty()) return;
+    if (auto* row = picker->findChild<PressFeedback*>(key)) row->activate();
+  });
+}
+
+QString onlyOf(const QStringList& shown, const QString& prefix) {
+  return shown.size() == 1 ? prefix + shown.first() : QString();
+}
+
 // Gold initials on ink, or the stored photo; a tap belongs to the row, never to the avatar.
 QWidget* avatarOf(const std::optional<Profile>& profile, const QString& name, double radius) {
   return new PersonAvatar(
@@ -185,6 +199,7 @@ GlassListPicker::GlassListPicker(QString eyebrow, QString title, std::vector<Lis
     : QWidget(parent), items_(std::move(items)), multi_(multi), chosen_(selected) {
   const AppLocalizations& t = uiTexts(this);
   search_ = searchField(QStringLiteral("picker-search"), searchHint.value_or(t.pickerSearchPeople()), [this] { rebuild(); });
+  pickOnlyMatchOnEnter(search_, this, [this] { return onlyOf(shown_, QStringLiteral("picker-item-")); });
   list_ = holderColumn(0);
   GlassSheetHeader::Options h;
   h.eyebrow = eyebrow;
@@ -277,6 +292,7 @@ GlassPeoplePicker::GlassPeoplePicker(QString eyebrow, QString title, std::vector
       chosen_(selected) {
   const AppLocalizations& t = uiTexts(this);
   search_ = searchField(QStringLiteral("people-search"), t.pickerSearchPeople(), [this] { rebuild(); });
+  pickOnlyMatchOnEnter(search_, this, [this] { return onlyOf(shown_, QStringLiteral("people-person-")); });
   list_ = holderColumn(8);
   GlassSheetHeader::Options h;
   h.eyebrow = eyebrow;
@@ -425,6 +441,7 @@ GlassPersonPicker::GlassPersonPicker(QString eyebrow, QString title, std::vector
   column->addWidget(new GlassSheetHeader(h));
   column->addSpacing(16);
   search_ = searchField(QStringLiteral("picker-search"), t.pickerSearchPeople(), [this] { rebuild(); });
+  pickOnlyMatchOnEnter(search_, this, [this] { return onlyOf(shown_, QStringLiteral("picker-person-")); });
   column->addWidget(search_);
   column->addSpacing(12);
   panel_ = new ListBox;
@@ -566,6 +583,7 @@ GlassPlacePicker::GlassPlacePicker(QString eyebrow, QString title, std::vector<P
       buildingsChosen_(selectedBuildingIds) {
   const AppLocalizations& t = uiTexts(this);
   search_ = searchField(QStringLiteral("places-search"), t.pickerSearch(), [this] { rebuild(); });
+  pickOnlyMatchOnEnter(search_, this, [this] { return onlyOf(shown_, QString()); });
   list_ = holderColumn(8);
   GlassSheetHeader::Options h;
   h.eyebrow = eyebrow;

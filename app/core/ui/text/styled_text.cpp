@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace app {
@@ -49,11 +50,17 @@ void StyledText::setNoWrap(bool on) {
   updateGeometry();
 }
 
+int StyledText::hardLines() const {
+  const int lines = int(text_.count(QLatin1Char('\n'))) + 1;
+  return maxLines_ > 0 ? std::min(lines, maxLines_) : lines;
+}
+
 // The text stands inside the contents margins; the sizes below include them.
 int StyledText::heightForWidth(int w) const {
   const QMargins m = contentsMargins();
   const TextStyle s = style_();
-  if (shrink_ || noWrap_ || text_.isEmpty()) return int(std::ceil(s.lineHeight())) + m.top() + m.bottom();
+  if (shrink_ || noWrap_ || text_.isEmpty())
+    return int(std::ceil(s.lineHeight() * hardLines())) + m.top() + m.bottom();
   TextLayoutOptions o;
   o.maxLines = maxLines_;
   const int inner = std::max(1, w - m.left() - m.right());
@@ -64,12 +71,14 @@ QSize StyledText::sizeHint() const {
   const QMargins m = contentsMargins();
   const TextStyle s = style_();
   const double natural = textWidth(s, text_) + 1;
-  return {int(std::ceil(natural)) + m.left() + m.right(), int(std::ceil(s.lineHeight())) + m.top() + m.bottom()};
+  return {int(std::ceil(natural)) + m.left() + m.right(),
+          int(std::ceil(s.lineHeight() * hardLines())) + m.top() + m.bottom()};
 }
 
 QSize StyledText::minimumSizeHint() const {
   const QMargins m = contentsMargins();
-  if (shrink_ || noWrap_) return {m.left() + m.right(), int(std::ceil(style_().lineHeight())) + m.top() + m.bottom()};
+  if (shrink_ || noWrap_)
+    return {m.left() + m.right(), int(std::ceil(style_().lineHeight() * hardLines())) + m.top() + m.bottom()};
   return {m.left() + m.right(), heightForWidth(width() > 0 ? width() : sizeHint().width())};
 }
 

@@ -37,6 +37,8 @@ class StyledText : public QWidget {
   void changeEvent(QEvent* e) override;
 
  private:
+  // The lines a text of one paragraph per line break takes when it does not wrap.
+  [[nodiscard]] int hardLines() const;
   QString text_;
   StyleFn style_;
   Qt::Alignment align_ = Qt::AlignLeading | Qt::AlignTop;

@@ -149,7 +149,7 @@ void AuthIdentityChip::paintEvent(QPaintEvent*) {
   if (natural > textW && natural > 0) {  // shrunk to fit
     const double scale = textW / natural;
     style.size *= scale;
-    style.font.setPixelSize(std::max(1, int(style.font.pixelSize() * scale)));
+    style.font.setPointSizeF(style.font.pointSizeF() * scale);  // theme fonts are sized in points
   }
   TextLayoutOptions o;
   o.align = Qt::AlignLeading | Qt::AlignVCenter;
@@ -366,7 +366,7 @@ void OrLine::paintEvent(QPaintEvent*) {
   if (w > room && w > 0) {
     const double scale = room / w;
     style.size *= scale;
-    style.font.setPixelSize(std::max(1, int(style.font.pixelSize() * scale)));
+    style.font.setPointSizeF(style.font.pointSizeF() * scale);  // theme fonts are sized in points
     w = room;
   }
   const double mid = height() / 2.0;

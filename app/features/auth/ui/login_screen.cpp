@@ -10,6 +10,7 @@
 #include "app/core/net/offline.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/ui/behaviour/first_frame.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/fields/auth_form_pieces.h"
@@ -211,6 +212,7 @@ void LoginScreen::buildFace() {
         connect(edit, &QLineEdit::returnPressed, this, [this] { continueSignIn(); });
         row->addWidget(edit, 1);
         usernameEdit_ = edit;
+        focusWhenShown(edit);  // the member asked for this field to type in it
         usernameField_ = new AuthField({.label = t.profileUsernameLabel(), .input = content, .sidePadding = 16});
         usernameField_->setObjectName(QStringLiteral("login-username-box"));
         children << usernameField_;

@@ -338,7 +338,12 @@ QCoro::Task<void> InviteSheet::shareOther(QPointer<QWidget> button) {
   } catch (...) {
     AppHaptics::failure();
     CrashReporting::report(QStringLiteral("share invite"), std::current_exception());
-    if (self) AppFeedback::error(self, AppLocalizations::of(self).inviteShareFailed());
+    // A machine without a mail program: the code is one press away.
+    if (self)
+      AppFeedback::error(self, AppLocalizations::of(self).inviteShareFailed(),
+                         FeedbackAction{AppLocalizations::of(self).inviteCopyCode(), [self] {
+                                          if (self) self->copy();
+                                        }});
   }
 }
 

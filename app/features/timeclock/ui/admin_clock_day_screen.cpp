@@ -351,7 +351,7 @@ QWidget* AdminTodayScreen::listOf(const ClockDay& day, const ProfilesById& membe
     QList<QWidget*> rows;
     for (const Shift& s : day.running()) {
       const bool isLong = day.isLong(s);
-      QString line = t.clockInAt(timeOf(s.clockInAt(), s));
+      QString line = t.clockInAt(isolatedTime(timeOf(s.clockInAt(), s)));
       const QString place = s.locationSkipped() ? t.shiftNoLocation() : s.clockInAddress().value_or(QString());
       if (!place.isEmpty()) line += QStringLiteral(" · ") + place;
       std::optional<QString> second;
@@ -429,8 +429,8 @@ QWidget* AdminTodayScreen::listOf(const ClockDay& day, const ProfilesById& membe
     v->addWidget(label);
     QList<QWidget*> rows;
     for (const Shift& s : day.finished()) {
-      QString line = timeOf(s.clockInAt(), s);
-      if (s.clockOutAt()) line += QStringLiteral(" – ") + timeOf(*s.clockOutAt(), s);
+      QString line = s.clockOutAt() ? timeRangeText(timeOf(s.clockInAt(), s), timeOf(*s.clockOutAt(), s))
+                                    : isolatedTime(timeOf(s.clockInAt(), s));
       QString places;
       if (s.locationSkipped()) {
         places = t.shiftNoLocation();
@@ -449,7 +449,7 @@ QWidget* AdminTodayScreen::listOf(const ClockDay& day, const ProfilesById& membe
       const QString total =
           s.recordsNoTime()
               ? t.punchFilterNoTime()
-              : workedTotalText(shiftDurationMinutes(s.clockInAt(), s.clockOutAt(), s.pausedAt(), s.pausedSeconds()));
+              : workedTotalLines(t, shiftDurationMinutes(s.clockInAt(), s.clockOutAt(), s.pausedAt(), s.pausedSeconds()));
       auto* totalText = clockStatusLine(total, dayColors().darkGrey);
       totalText->setObjectName(QStringLiteral("clock-total-") + s.id());
       rows << new ClockPersonRow({.id = QStringLiteral("clock-row-") + s.id(),

@@ -66,9 +66,19 @@ QString elapsedClockText(std::chrono::microseconds elapsed) {
   return QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString workedTotalText(qint64 minutes) {
+QString workedTotalText(const AppLocalizations& texts, qint64 minutes) {
   minutes = std::max<qint64>(0, minutes);
-  return QStringLiteral("%1h %2m").arg(minutes / 60).arg(minutes % 60);
+  return texts.durationShort(int(minutes / 60), int(minutes % 60));
+}
+
+QString workedTotalLines(const AppLocalizations& texts, qint64 minutes) {
+  minutes = std::max<qint64>(0, minutes);
+  const QString whole = workedTotalText(texts, minutes);
+  const QString tail = texts.durationShortMinutes(int(minutes % 60));
+  // Short words ("7h 5m") keep one line; "7 Std. 5 Min." would take the name's room in a row.
+  const qsizetype letters = QStringLiteral("%1h %2m").arg(minutes / 60).arg(minutes % 60).size();
+  if (whole.size() <= letters + 2 || !whole.endsWith(tail) || whole.size() == tail.size()) return whole;
+  return whole.left(whole.size() - tail.size()).trimmed() + QLatin1Char('\n') + tail;
 }
 
 // ---- ticker

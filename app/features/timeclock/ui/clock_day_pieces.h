@@ -16,12 +16,15 @@
 
 namespace app {
 
+class AppLocalizations;
 class StyledText;
 
 // "7:05": whole hours, then the minutes padded to two digits; no seconds.
 [[nodiscard]] QString elapsedClockText(std::chrono::microseconds elapsed);
-// "7h 5m": whole hours and the remaining minutes, unpadded.
-[[nodiscard]] QString workedTotalText(qint64 minutes);
+// "7h 5m" in the texts' language: whole hours and the remaining minutes, unpadded.
+[[nodiscard]] QString workedTotalText(const AppLocalizations& texts, qint64 minutes);
+// The same, with the minutes on a line of their own when the words are long ("7 Std.", "5 Min.").
+[[nodiscard]] QString workedTotalLines(const AppLocalizations& texts, qint64 minutes);
 
 // The current instant for the views under its owner; the owner moves it once a second. Only the views
 // that read it (elapsed times, pause lengths) follow it.

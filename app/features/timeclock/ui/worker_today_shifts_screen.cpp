@@ -2,6 +2,7 @@
 
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/time/duration_format.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/cards/section_card.h"
@@ -41,10 +42,8 @@ QList<ShiftDay> groupShiftsByDay(const QList<Shift>& shifts) {
   return days;
 }
 
-QString dayTotalText(microseconds total) {
-  const qint64 m = duration_cast<minutes>(total).count();
-  if (m / 60 == 0) return QStringLiteral("%1m").arg(m % 60);
-  return QStringLiteral("%1h %2m").arg(m / 60).arg(m % 60);
+QString dayTotalText(const AppLocalizations& texts, microseconds total) {
+  return formatDuration(texts, duration_cast<minutes>(total).count(), /*compact=*/true);
 }
 
 namespace {
@@ -144,7 +143,7 @@ QWidget* WorkerTodayShiftsScreen::build(const QList<Shift>& shifts) {
     head->addWidget(new StyledText(formatWallPattern(WallTime(day.date), QStringLiteral("EEEE d MMMM"), locale),
                                    [] { return AppType::titleSmall(); }),
                     1);
-    auto* total = new StyledText(dayTotalText(day.total()), [] { return AppType::numeric().withColor(darkGold()); });
+    auto* total = new StyledText(dayTotalText(t, day.total()), [] { return AppType::numeric().withColor(darkGold()); });
     total->setObjectName(QStringLiteral("today-day-total"));
     head->addWidget(total);
     v->addLayout(head);

@@ -16,6 +16,7 @@ class WatchScope;
 
 namespace app {
 
+class AppLocalizations;
 class AsyncView;
 
 struct ShiftDay {
@@ -28,7 +29,7 @@ struct ShiftDay {
 // Neighbours on the same date of their own zone are one day; the list's order decides.
 [[nodiscard]] QList<ShiftDay> groupShiftsByDay(const QList<Shift>& shifts);
 // "45m", "1h 5m".
-[[nodiscard]] QString dayTotalText(std::chrono::microseconds total);
+[[nodiscard]] QString dayTotalText(const AppLocalizations& texts, std::chrono::microseconds total);
 
 class WorkerTodayShiftsScreen : public QWidget {
   Q_OBJECT

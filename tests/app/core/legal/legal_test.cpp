@@ -8,6 +8,7 @@
 #include "app/core/legal/terms_gate.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/paint/focus_ring.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/navigator.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -246,6 +248,34 @@ TEST(TermsGate, RowsTicksAndTheAgreeButton) {
     clickAgree(agree);
     EXPECT_TRUE(f.settlesOn(Shown::child));
     EXPECT_EQ(f.agreements, 1);
+  }
+}
+
+// The rows answer the keyboard as tick boxes do: Space and Enter tick and untick the focused row,
+// and the focus ring stays on while Tab walks on.
+TEST(TermsGate, KeysTickTheRowsAndTheRingFollowsTab) {
+  useLanguage("en");
+  FocusRing::install();  // the app starts it with its style
+  GateFixture f("admin", A::no, false);
+  ASSERT_TRUE(f.settlesOn(Shown::terms));
+  QApplication::setActiveWindow(f.nav);
+  auto* row = f.find<QAbstractButton>("agree-row-0");
+  row->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(pobitest::waitUntil([&] { return row->hasFocus(); }, 1000));
+  struct Press {
+    Qt::Key key;
+    bool ticked;
+  } presses[] = {{Qt::Key_Space, true}, {Qt::Key_Space, false}, {Qt::Key_Return, true}, {Qt::Key_Enter, false}};
+  for (const Press& p : presses) {
+    QTest::keyClick(QApplication::focusWidget(), p.key);
+    EXPECT_EQ(row->isChecked(), p.ticked) << p.key;
+  }
+  for (int tab = 1; tab <= 3; ++tab) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_NE(QApplication::focusWidget(), row) << tab;
+    EXPECT_TRUE(FocusRing::showsOn(QApplication::focusWidget()))
+        << "after Tab " << tab << " on " << QApplication::focusWidget()->objectName().toStdString();
   }
 }
 

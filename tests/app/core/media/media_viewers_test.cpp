@@ -19,6 +19,8 @@
 #include <QBuffer>
 #include <QDir>
 #include <QPainter>
+#include <QPushButton>
+#include <QApplication>
 #include <QPdfWriter>
 #include <QTest>
 #include <QVBoxLayout>
@@ -242,6 +244,25 @@ TEST_F(ViewersTest, KeysMovePagesZoomPanAndClose) {
   QTest::keyClick(focus, Qt::Key_0);
   EXPECT_DOUBLE_EQ(page->zoom(), 1);
   EXPECT_EQ(page->pan(), QPointF());
+  QTest::keyClick(focus, Qt::Key_Escape);
+  EXPECT_TRUE(waitFor([&] { return nav()->depth() == 0; }));
+}
+
+// Keys go where the focus is: the gallery takes it from the thumbnail that opened it, so Escape
+// typed at once closes it.
+TEST_F(ViewersTest, EscapeClosesTheGalleryOpenedFromAFocusedThumbnail) {
+  auto* thumb = new QPushButton("thumb", nav()->basePage());
+  thumb->show();
+  QApplication::setActiveWindow(window);
+  thumb->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(waitFor([&] { return thumb->hasFocus(); }));
+  MediaGalleryScreen* g = open({item("https://files/p0.jpg"), item("https://files/p1.jpg")});
+  ASSERT_TRUE(g);
+  ASSERT_TRUE(waitFor([&] { return nav()->depth() == 1; }));
+  QCoreApplication::processEvents();
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_TRUE(g->isAncestorOf(focus)) << focus->metaObject()->className() << " " << focus->objectName().toStdString();
   QTest::keyClick(focus, Qt::Key_Escape);
   EXPECT_TRUE(waitFor([&] { return nav()->depth() == 0; }));
 }

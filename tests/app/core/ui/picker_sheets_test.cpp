@@ -392,6 +392,42 @@ TEST(PersonPickerSheet, PlaceholdersHideWhileSearchingAndNowShowsAPill) {
   EXPECT_EQ(answer->value, std::optional<QString>(QString()));  // no one, not a dismissal
 }
 
+// Enter in the search takes the only row left; with two rows left, or nothing typed, it waits.
+TEST(PickerSearch, EnterPicksTheOnlyMatch) {
+  {
+    Window w;
+    const std::vector<app::GlassPerson> people{{"", "Nobody yet", {}, {}, true},
+                                               {"p1", "Nora", person("p1"), {}, false},
+                                               {"p2", "Ned", person("p2"), {}, false}};
+    auto answer = watchTask(app::showGlassPersonPicker(w.base, QStringLiteral("Job"), people, QStringLiteral("Assign")));
+    auto* picker = opened<app::GlassPersonPicker>(w);
+    QLineEdit* entry = find<QLineEdit>(w, QStringLiteral("picker-search"));
+    ASSERT_TRUE(entry);
+    for (const char* waits : {"", "n"}) {
+      typeInto(entry, QString::fromLatin1(waits));
+      QTest::keyClick(entry, Qt::Key_Return);
+      QCoreApplication::processEvents();
+      EXPECT_FALSE(answer->done) << "\"" << waits << "\" leaves " << picker->shownIds().size() << " rows";
+    }
+    typeInto(entry, QStringLiteral("ne"));
+    QTest::keyClick(entry, Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return answer->done; }));
+    EXPECT_EQ(answer->value, std::optional<QString>(QStringLiteral("p2")));
+  }
+  {
+    Window w;
+    const std::vector<app::GlassListItem<QString>> items{{"EUR", "eur", "Euro", {}, {}},
+                                                         {"GBP", "gbp", "Pound", {}, {}}};
+    auto answer = watchTask(app::showGlassListPicker<QString>(w.base, QStringLiteral("Org"), items,
+                                                              QStringLiteral("Currency"), {}, {}));
+    auto* picker = opened<app::GlassListPicker>(w);
+    typeInto(picker->search(), QStringLiteral("pou"));
+    QTest::keyClick(picker->search()->entry(), Qt::Key_Enter);
+    ASSERT_TRUE(pumpUntil([&] { return answer->done; }));
+    EXPECT_EQ(answer->value, std::optional<QString>(QStringLiteral("GBP")));
+  }
+}
+
 TEST(PlacePickerSheet, SectionsAndResultOrder) {
   Window w;
   const std::vector<app::PickerBuilding> buildings{{QStringLiteral("b1"), QStringLiteral("Harbour House")},

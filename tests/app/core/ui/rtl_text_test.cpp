@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace app {
@@ -202,6 +204,34 @@ struct AppDirection {
   explicit AppDirection(Qt::LayoutDirection d) { QApplication::setLayoutDirection(d); }
   ~AppDirection() { QApplication::setLayoutDirection(Qt::LeftToRight); }
 };
+
+// A line break in a text starts a new line wherever the kit lays text out: a text that runs its
+// lines together reads "Photoor video".
+TEST(RtlText, LineBreaksInATextStartNewLines) {
+  const double lh = plain().lineHeight();
+  struct Case {
+    const char* text;
+    int lines;
+  } cases[] = {{"Photo\nor video", 2}, {"First.\n\nThen.", 3}, {"• one\n• two\n• three", 3}, {"One line", 1}};
+  for (const Case& c : cases) {
+    for (const bool wrap : {true, false}) {
+      TextLayoutOptions o;
+      o.wrap = wrap;
+      EXPECT_DOUBLE_EQ(measureText(plain(), c.text, 300, o).height(), c.lines * lh) << c.text << " wrap " << wrap;
+    }
+  }
+  TextLayoutOptions o;
+  const QRect ink = inkOf(drawn(QStringLiteral("Photo\nor video"), o));
+  EXPECT_GT(ink.height(), lh) << "drawn on two lines";
+  EXPECT_LT(ink.width(), inkOf(drawn(QStringLiteral("Photo or video"), o)).width());
+  // A view of such a text asks for every line, also when it does not wrap.
+  for (const bool noWrap : {false, true}) {
+    StyledText two(QStringLiteral("3 Std.\n0 Min."), [] { return plain(); });
+    two.setNoWrap(noWrap);
+    EXPECT_EQ(two.heightForWidth(two.sizeHint().width()), int(std::ceil(2 * lh))) << "no wrap " << noWrap;
+    if (noWrap) EXPECT_EQ(two.sizeHint().height(), int(std::ceil(2 * lh)));
+  }
+}
 
 TEST(RtlText, ViewsFollowTheApplicationsDirection) {
   AppDirection arabic(Qt::RightToLeft);

@@ -229,6 +229,25 @@ TEST(AuthDoors, TextDoorsAndDiscsWithoutAnActionTakeNoTaps) {
   EXPECT_FALSE(socialDoors().any());
 }
 
+QStringList fontWarnings;
+
+void catchFontWarnings(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (type == QtWarningMsg && text.contains("QFont")) fontWarnings << text;
+}
+
+// A narrow picture shrinks its lines to fit: they keep a real size, with no font warning.
+TEST(AuthScreens, ANarrowPictureShrinksItsLinesWithoutFontWarnings) {
+  fontWarnings.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(catchFontWarnings);
+  for (const int width : {360, 220, 150}) {
+    SignInPicture picture(380);
+    picture.resize(width, 380);
+    picture.grab();
+  }
+  qInstallMessageHandler(previous);
+  EXPECT_TRUE(fontWarnings.isEmpty()) << fontWarnings.join('\n').toStdString();
+}
+
 TEST(AuthScreens, PictureShots) {
   pobitest::shootVariants("sign-in-picture", [](const pobitest::ShotVariant&) {
     auto* w = new QWidget;

@@ -59,6 +59,39 @@ TEST(SignInFocus, ThePasswordPageFocusesItsFieldOnEverySize) {
   }
 }
 
+// Asking for the username field puts the typing in it; from there the keyboard walks the page with
+// the ring on every stop, and a field that shows the ring takes what is typed.
+TEST(SignInFocus, TheUsernameFieldTakesTheFocusAndTabKeepsTheRing) {
+  FocusRing::install();
+  for (QSize size : {QSize(390, 844), QSize(1280, 800)}) {
+    SCOPED_TRACE(size.width());
+    Rig rig;
+    LoginScreen page(*rig.container);
+    show(&page, size);
+    page.switchMode();
+    auto* field = page.findChild<QLineEdit*>(QStringLiteral("login-identifier"));
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(pobitest::waitUntil([&] { return field->hasFocus(); }, 1000)) << "focused on arrival";
+    EXPECT_FALSE(FocusRing::showsOn(field)) << "the focus a page gives shows no ring";
+    QList<QWidget*> stops;
+    for (int tab = 1; tab <= 4; ++tab) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      pobitest::settleView();
+      QWidget* now = QApplication::focusWidget();
+      ASSERT_NE(now, nullptr) << "Tab " << tab;
+      EXPECT_TRUE(FocusRing::shown()) << "Tab " << tab << " on " << now->objectName().toStdString();
+      stops << now;
+    }
+    // Back to the field with the ring on it: typing goes in.
+    for (int back = 0; back < 8 && QApplication::focusWidget() != field; ++back)
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    EXPECT_TRUE(FocusRing::shown());
+    QTest::keyClicks(field, QStringLiteral("ann.b"));
+    EXPECT_EQ(field->text(), QStringLiteral("ann.b"));
+  }
+}
+
 TEST(SignInFocus, AFailureGivesTheFocusBackToTheFieldToFix) {
   PasswordLock::forgetForTests();
   struct Case {

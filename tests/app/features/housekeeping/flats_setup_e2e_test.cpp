@@ -20,6 +20,7 @@
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/support/screenshots.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -171,6 +172,14 @@ TEST(FlatsSetupE2e, AManagerMakesRenamesAndRemovesFlats) {
 
   // Three at once, after the form's checks: the name first, then the count.
   [[maybe_unused]] auto adding = editFlat(screen, *s.c, std::nullopt);
+  // A new flat's form puts the typing in its name.
+  QApplication::setActiveWindow(&w.window);
+  QWidget* name = s.shown(w, "flat-name");
+  ASSERT_NE(name, nullptr);
+  EXPECT_TRUE(s.until([&] {
+    QWidget* focused = QApplication::focusWidget();
+    return focused && (focused == name || name->isAncestorOf(focused));
+  })) << "the name has the focus";
   ASSERT_TRUE(s.type(w, "flats-how-many", "0"));
   ASSERT_TRUE(s.press(w, "flat-save"));
   EXPECT_TRUE(s.says(w, "Give the flat a name."));

@@ -62,6 +62,7 @@ struct InviteSheetTest : ::testing::Test {
                         co_return false;
                       })),
                       shareTextProvider.overrideWithValue(ShareText([this](QWidget*, QString text) -> QCoro::Task<void> {
+                        if (noShareApp) throw std::runtime_error("no app took the text");
                         shared << text;
                         co_return;
                       }))}});
@@ -92,6 +93,7 @@ struct InviteSheetTest : ::testing::Test {
   std::vector<NewInvite> sent;
   QStringList shared;
   bool failNext = false;
+  bool noShareApp = false;
   std::unique_ptr<pobi::ProviderContainer> container;
   sheettest::Window window;
 };
@@ -163,6 +165,26 @@ TEST_F(InviteSheetTest, WithoutWhatsAppTheMessageGoesAnotherWayAndTheCopiedCodeI
   EXPECT_EQ(clipboard->text(), QStringLiteral("AB12-CD34"));
   EXPECT_TRUE(sheet->copied());
   EXPECT_TRUE(pumpUntil([&] { return !sheet->copied(); }, 3000)) << "the confirmation goes after 2 s";
+}
+
+// A machine with no program to share through: the failure says so and offers the copy at once.
+TEST_F(InviteSheetTest, WithNowhereToShareTheFailureOffersToCopyTheCode) {
+  noShareApp = true;
+  InviteSheet* sheet = open();
+  press(QStringLiteral("invite-create"));
+  ASSERT_TRUE(pumpUntil([&] { return sheet->invite().has_value(); }));
+  sheettest::finishMotion(window.nav);
+  press(QStringLiteral("invite-share"));
+  PressFeedback* action = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    for (auto* a : window.window.findChildren<PressFeedback*>(QStringLiteral("toast-action")))
+      if (a->isVisible()) action = a;
+    return action != nullptr;
+  }));
+  EXPECT_EQ(action->accessibleName(), QStringLiteral("Copy code"));
+  tap(action);
+  EXPECT_EQ(clipboard->text(), QStringLiteral("AB12-CD34"));
+  EXPECT_TRUE(sheet->copied());
 }
 
 TEST_F(InviteSheetTest, Screenshots) {

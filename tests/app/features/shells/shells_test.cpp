@@ -3,6 +3,8 @@
 #include "app/core/app/app_providers.h"
 #include "app/core/app/shell_destinations.h"
 #include "app/core/auth/auth_providers.h"
+#include "app/core/orgs/org_memberships.h"
+#include "app/core/orgs/org_switcher_sheet.h"
 #include "app/core/ui/shell/desktop_shell.h"
 #include "app/core/ui/shell/pobi_bars.h"
 #include "app/core/ui/shell/shell_screens.h"
@@ -27,6 +29,7 @@
 #include "tests/support/screenshots.h"
 
 #include <QJsonObject>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -364,6 +367,40 @@ TEST_F(Shells, AWorkerReachesTheirProfileFromBothForms) {
   ASSERT_NE(person, nullptr);
   f->pick(QStringLiteral("profile"));
   EXPECT_EQ(f->desktop()->current(), QStringLiteral("profile"));
+}
+
+// Asked over the shell only: a shell kept behind the terms page waits until it is shown, and a
+// member asked once is not asked by the next shell.
+TEST(CompanyQuestion, WaitsForTheShellOnScreenAndIsAskedOnce) {
+  QTemporaryDir dir;
+  pobi::Prefs prefs{dir.path()};
+  pobi::ProviderContainer c(pobi::ProviderContainer::Options{
+      .overrides = {app::sharedPreferencesProvider.overrideWithValue(&prefs),
+                    app::currentUserIdProvider.overrideWithValue(std::optional<QString>(QStringLiteral("m1"))),
+                    app::myMembershipsProvider.overrideWithValue(
+                        QList<app::OrgMembership>{{.orgId = "o1", .name = "Harbour Clean", .role = "admin"},
+                                                  {.orgId = "o2", .name = "Quay Homes", .role = "worker"}})}});
+  auto asked = [](QWidget* root) {
+    auto* sheet = root->findChild<QWidget*>(QStringLiteral("which-company-sheet"));
+    return sheet && sheet->isVisible();
+  };
+  for (int signIn = 0; signIn < 2; ++signIn) {
+    SCOPED_TRACE(signIn);
+    auto* stack = new QStackedWidget;
+    auto* terms = new QWidget;
+    auto* shell = new QWidget;
+    stack->addWidget(terms);
+    stack->addWidget(shell);
+    pobi::Navigator nav(stack);
+    nav.resize(390, 844);
+    nav.show();
+    app::askWhichCompanyOnce(shell, c);
+    pobitest::waitUntil([&] { return asked(&nav); }, 300);
+    EXPECT_FALSE(asked(&nav)) << "not over the terms page";
+    stack->setCurrentWidget(shell);
+    EXPECT_EQ(pobitest::waitUntil([&] { return asked(&nav); }, 2000), signIn == 0);
+    EXPECT_TRUE(prefs.getBool(app::whichCompanySeenKey("m1")).value_or(false));
+  }
 }
 
 TEST_F(Shells, Screenshots) {

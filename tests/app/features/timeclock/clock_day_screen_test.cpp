@@ -138,10 +138,19 @@ TEST(ClockDayPieces, ElapsedAndWorkedTimes) {
     const char* total;
   } cases[] = {{minutes(0), "0:00", "0h 0m"}, {minutes(59), "0:59", "0h 59m"}, {minutes(425), "7:05", "7h 5m"},
                {minutes(605), "10:05", "10h 5m"}, {minutes(-3), "0:00", "0h 0m"}};
+  const app::AppLocalizations& en = app::AppLocalizations::of();
   for (const Case& c : cases) {
     EXPECT_EQ(app::elapsedClockText(c.elapsed), c.clock);
-    EXPECT_EQ(app::workedTotalText(c.elapsed.count()), c.total);
+    EXPECT_EQ(app::workedTotalText(en, c.elapsed.count()), c.total);
   }
+  // In the member's language, not always in English letters.
+  const auto ar = app::lookupAppLocalizations(app::L10nLocale(QStringLiteral("ar")));
+  EXPECT_EQ(app::workedTotalText(*ar, 240), QStringLiteral("4 س 0 د"));
+  // Long words put the minutes under the hours; short ones keep one line.
+  const auto de = app::lookupAppLocalizations(app::L10nLocale(QStringLiteral("de")));
+  EXPECT_EQ(app::workedTotalLines(*de, 185), QStringLiteral("3 Std.\n5 Min."));
+  EXPECT_EQ(app::workedTotalLines(*ar, 240), QStringLiteral("4 س 0 د"));
+  EXPECT_EQ(app::workedTotalLines(en, 425), QStringLiteral("7h 5m"));
   // Without a ticker above it the elapsed text reads the current time.
   const Instant start = Instant::fromEpochMicros(Instant::now().epochMicros() - 65LL * 60'000'000);
   app::ClockElapsedText alone([start](const Instant& now) { return std::chrono::microseconds(now.epochMicros() - start.epochMicros()); },
@@ -344,6 +353,9 @@ TEST_F(ClockDayScreen, GroupsAndLinesOfADay) {
   EXPECT_TRUE(shows(manual, "Edited"));
   EXPECT_EQ(lineOf(&s, "clock-row-manual", "clock-row-second"), "<none>");
   EXPECT_TRUE(lineOf(&s, "clock-row-manual").contains(" Paris – ")) << lineOf(&s, "clock-row-manual").toStdString();
+  // The range is one isolated left-to-right run, so an Arabic line keeps its ends and zones in order.
+  const QString range = lineOf(&s, "clock-row-manual").section(QStringLiteral(" · "), 0, 0);
+  EXPECT_TRUE(range.startsWith(QChar(0x2066)) && range.endsWith(QChar(0x2069))) << range.toStdString();
   EXPECT_EQ(s.findChild<app::StyledText*>("clock-total-manual")->text(), "2h 0m");
 }
 

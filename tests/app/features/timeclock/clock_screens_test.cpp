@@ -102,7 +102,7 @@ TEST(ClockTexts, DurationsAreWrittenAsTheClockShowsThem) {
     EXPECT_EQ(clockHm(c.d), c.hm);
     EXPECT_EQ(clockHms(c.d), c.hms);
     if (c.d >= microseconds(0)) {
-      EXPECT_EQ(dayTotalText(c.d), c.total);
+      EXPECT_EQ(dayTotalText(texts(), c.d), c.total);
     }
   }
 }
@@ -204,7 +204,7 @@ TEST(TodayShifts, DaysFollowEachShiftsOwnZoneAndCountOnlyFinishedShifts) {
   ASSERT_EQ(days.size(), 2);
   EXPECT_EQ(days[0].date, QDate(2026, 3, 2));  // 21:00 the evening before in New York
   EXPECT_EQ(days[0].shifts.size(), 2);
-  EXPECT_EQ(dayTotalText(days[0].total()), "45m");
+  EXPECT_EQ(dayTotalText(texts(), days[0].total()), "45m");
   EXPECT_EQ(days[1].date, QDate(2026, 3, 3));
 }
 
