@@ -169,7 +169,7 @@ class FlatEditor : public QWidget {
     fields_->setContentsMargins(2, 2, 2, 2);
     fields_->addWidget(fieldLabel(t.flatsNameLabel()));
     name_ = new GlassPlainField({.fieldKey = QStringLiteral("flat-name"),
-                                 .autofocus = isNew,  // a new flat starts with its name
+                                 .autofocus = isNew_,  // a new flat starts with its name
                                  .onChanged = [this](const QString& text) {
                                    form_->name = text;
                                    if (nameError_) nameError_ = false, name_->setError(std::nullopt);
