@@ -118,15 +118,20 @@ protected:
         m_nav->barrierTapped(m_route);
     }
     void keyPressEvent(QKeyEvent* e) override {
-        // Escape is the desktop's back: it asks the top modal route to go, whatever its form.
-        const bool escapes = m_route && m_route->isModal() && e->key() == Qt::Key_Escape &&
+        // Escape is the desktop's back: it asks the top modal route to go, whatever its form, and
+        // takes a pushed page back as its back arrow does (its guards still asked).
+        const bool escapes = m_route && e->key() == Qt::Key_Escape &&
                              (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
         if (!escapes) {
             QWidget::keyPressEvent(e);
             return;
         }
         e->accept();
-        m_nav->barrierTapped(m_route);
+        if (m_route->isModal()) {
+            m_nav->barrierTapped(m_route);
+        } else if (m_nav->top() == m_route) {
+            (void)m_nav->maybePop();
+        }
     }
 
 private:

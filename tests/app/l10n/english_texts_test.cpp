@@ -358,7 +358,7 @@ TEST(EnglishTexts, TextsTheScreensNameBesideTheAreaLists)
 TEST(CatalogueCompleteness, KeysPerArea)
 {
     const std::map<std::string, int> expected = {
-        {"common", 293},  {"accounts", 264}, {"organisations", 310}, {"housekeeping", 382}, {"dayList", 169},
+        {"common", 293},  {"accounts", 264}, {"organisations", 310}, {"housekeeping", 383}, {"dayList", 169},
         {"timeClock", 222}, {"scheduling", 184}, {"pay", 233},        {"tasks", 325},        {"chat", 300},
         {"notifications", 357}, {"stock", 259}, {"ratings", 287},     {"screens", 156},
     };
@@ -371,7 +371,7 @@ TEST(CatalogueCompleteness, KeysPerArea)
     }
     EXPECT_EQ(actual, expected);
     EXPECT_EQ(next, kL10nKeyCount);
-    EXPECT_EQ(kL10nKeyCount, 3741);
+    EXPECT_EQ(kL10nKeyCount, 3742);
 }
 
 } // namespace

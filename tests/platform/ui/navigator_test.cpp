@@ -120,8 +120,9 @@ TEST(Navigator, BarrierTapDismissesOnlyWhenAllowed) {
     }
 }
 
-// Escape is the desktop's back: it asks the top modal route to go, in either form.
-TEST(Navigator, EscapeClosesTheTopModalRouteWhenDismissible) {
+// Escape is the desktop's back: it asks the top modal route to go, in either form, and takes a
+// pushed page back as its back arrow does.
+TEST(Navigator, EscapeClosesTheTopModalRouteWhenDismissibleAndGoesBackFromAPage) {
     struct Case {
         const char* name;
         int width;
@@ -135,7 +136,8 @@ TEST(Navigator, EscapeClosesTheTopModalRouteWhenDismissible) {
         {"bottom sheet", 400, RouteKind::Sheet, true, true},
         {"bottom sheet not dismissible", 400, RouteKind::Sheet, false, false},
         {"dialog", 400, RouteKind::Dialog, true, true},
-        {"page", 400, RouteKind::Page, true, false},
+        {"page", 400, RouteKind::Page, true, true},
+        {"page on the desktop", 1200, RouteKind::Page, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -318,8 +318,10 @@ class PushedPageFrame : public QObject {
     const bool desktop = pobi::Desktop::of(page_);
     const bool root = desktop && dynamic_cast<PaneRootScreen*>(screen_);
     // A split page needs the whole pane: squeezed into a readable column, its list and card cut
-    // their texts. Its list pane carries the title instead of a bar over both.
-    if (!split_) split_ = screen_->findChild<DetailHost*>() != nullptr;
+    // their texts. Its list pane carries the title instead of a bar over both; a screen with actions
+    // in its bar keeps the bar.
+    if (!split_)
+      split_ = screen_->findChild<DetailHost*>() != nullptr && !dynamic_cast<PushedPageActions*>(screen_);
     const bool wide = desktop && (dynamic_cast<DesktopWidePage*>(screen_) || *split_);
     bar_->setVisible(!root && !wide);
     if (root || wide) PageCap::set(page_, PageCap::kUnbounded, false);

@@ -150,6 +150,11 @@ void AuthIdentityChip::paintEvent(QPaintEvent*) {
     const double scale = textW / natural;
     style.size *= scale;
     style.font.setPointSizeF(style.font.pointSizeF() * scale);  // theme fonts are sized in points
+    // Glyph widths do not scale exactly with the size: a few small steps more until it fits.
+    for (int step = 0; step < 8 && textWidth(style, text_) > textW; ++step) {
+      style.size *= 0.97;
+      style.font.setPointSizeF(style.font.pointSizeF() * 0.97);
+    }
   }
   TextLayoutOptions o;
   o.align = Qt::AlignLeading | Qt::AlignVCenter;

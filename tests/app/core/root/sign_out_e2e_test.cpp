@@ -104,11 +104,11 @@ TEST(SignOut, EveryKindOfMemberLogsOutFromTheProfileAndTheProgramLivesOn) {
         {.email = QString::fromStdString(member.email), .password = QString::fromStdString(member.password)}));
     ASSERT_TRUE(waitFor([&] { return currentPage(root()) == kind.page; })) << currentPage(root()).toStdString();
 
-    auto* shell = root()->findChild<app::ShellFrame*>();
-    ASSERT_NE(shell, nullptr);
-    shell->pick(QStringLiteral("profile"));
     QWidget* logOut = nullptr;
     ASSERT_TRUE(waitFor([&] {
+      // The shell may build its form again while the member's data comes in: ask until it shows.
+      auto* shell = root()->findChild<app::ShellFrame*>();
+      if (shell && shell->isVisible() && shell->selected() != QStringLiteral("profile")) shell->pick(QStringLiteral("profile"));
       auto* profile = root()->findChild<app::ProfileScreen*>();
       logOut = profile ? profile->findChild<QWidget*>(QStringLiteral("profile-log-out")) : nullptr;
       return logOut && logOut->isVisible();
