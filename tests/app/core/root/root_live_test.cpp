@@ -10,6 +10,7 @@
 #include "app/main.h"
 #include "platform/shell/shell.h"
 #include "platform/ui/router_view.h"
+#include "tests/app/core/root/program_window.h"
 #include "tests/backend/support/backend_support.h"
 #include "tests/platform/backend/backend_test_support.h"
 
@@ -23,11 +24,7 @@
 
 namespace {
 
-QString currentPage(QWidget* root) {
-  if (!root) return {};
-  auto* view = root->findChild<pobi::RouterView*>(QStringLiteral("router-view"));
-  return view && view->currentPage() ? view->currentPage()->objectName() : QString();
-}
+using pobitest::currentPage;
 
 // Event-driven, bounded: returns the pages seen on the way.
 QStringList waitForPage(const std::function<QWidget*()>& root, const QString& page, int boundMs = 15'000) {
@@ -80,19 +77,9 @@ TEST(AppRoot, ManagerLandsOnAdminAndWorkerOnWorkerAfterTheSplash) {
 
 TEST(AppStart, SignedOutItOpensOnLoginAndDeviceDataFollowsWhoeverSignsIn) {
   if (!app::usesDevConfigFile()) GTEST_SKIP() << "this build carries its own configuration";
-  const auto& env = pobitest::backendEnv();
   const auto org = pobitest::makeOrg({"worker"});
   QTemporaryDir dir;
-  {
-    QFile f(dir.filePath("dev.json"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QJsonDocument(QJsonObject{{"SUPABASE_URL", QString::fromStdString(env.url)},
-                                      {"SUPABASE_ANON_KEY", QString::fromStdString(env.anonKey)},
-                                      {"SENTRY_DSN", ""}})
-                .toJson());
-  }
-  qputenv(app::kEnvFileVariable, dir.filePath("dev.json").toUtf8());
-  qputenv("POBI_PREFS_DIR", dir.filePath("prefs").toUtf8());
+  ASSERT_TRUE(pobitest::pointProgramAtTestBackend(dir));
   QMainWindow window;
   window.resize(1024, 768);
   window.show();

@@ -3,21 +3,18 @@
 // is scribbled over in this test (MALLOC_PERTURB_), so glibc's heap checks stop it at a double free:
 // signing out once freed the profile screen's guards twice and crashed the app a moment later.
 #include "app/core/app/app_providers.h"
+#include "app/core/auth/profile_screen.h"
 #include "app/core/env/app_config.h"
 #include "app/core/legal/legal_docs.h"
+#include "app/features/shells/ui/shell_frame.h"
 #include "app/main.h"
 #include "platform/shell/shell.h"
-#include "app/core/auth/profile_screen.h"
-#include "app/features/shells/ui/shell_frame.h"
-#include "platform/ui/router_view.h"
+#include "tests/app/core/root/program_window.h"
 #include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/backend/support/backend_support.h"
 #include "tests/platform/backend/backend_test_support.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QJsonDocument>
 #include <QMainWindow>
 #include <QTemporaryDir>
 
@@ -25,20 +22,8 @@
 
 namespace {
 
-QString currentPage(QWidget* root) {
-  auto* view = root ? root->findChild<pobi::RouterView*>(QStringLiteral("router-view")) : nullptr;
-  return view && view->currentPage() ? view->currentPage()->objectName() : QString();
-}
-
-bool waitFor(const std::function<bool()>& done, int boundMs = 20'000) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > boundMs) return false;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-  }
-  return true;
-}
+using pobitest::currentPage;
+using pobitest::waitFor;
 
 struct Kind {
   const char* what;
@@ -71,18 +56,8 @@ pobitest::TestMember memberOf(const Kind& kind) {
 // logs out after another.
 TEST(SignOut, EveryKindOfMemberLogsOutFromTheProfileAndTheProgramLivesOn) {
   if (!app::usesDevConfigFile()) GTEST_SKIP() << "this build carries its own configuration";
-  const auto& env = pobitest::backendEnv();
   QTemporaryDir dir;
-  {
-    QFile f(dir.filePath("dev.json"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QJsonDocument(QJsonObject{{"SUPABASE_URL", QString::fromStdString(env.url)},
-                                      {"SUPABASE_ANON_KEY", QString::fromStdString(env.anonKey)},
-                                      {"SENTRY_DSN", ""}})
-                .toJson());
-  }
-  qputenv(app::kEnvFileVariable, dir.filePath("dev.json").toUtf8());
-  qputenv("POBI_PREFS_DIR", dir.filePath("prefs").toUtf8());
+  ASSERT_TRUE(pobitest::pointProgramAtTestBackend(dir));
   QMainWindow window;
   window.resize(1280, 800);
   window.show();
@@ -102,7 +77,7 @@ TEST(SignOut, EveryKindOfMemberLogsOutFromTheProfileAndTheProgramLivesOn) {
     const pobitest::TestMember member = memberOf(kind);
     pobitest::run(client->auth().signInWithPassword(
         {.email = QString::fromStdString(member.email), .password = QString::fromStdString(member.password)}));
-    ASSERT_TRUE(waitFor([&] { return currentPage(root()) == kind.page; })) << currentPage(root()).toStdString();
+    ASSERT_TRUE(waitFor([&] { return currentPage(root()) == kind.page; }, 20'000)) << currentPage(root()).toStdString();
 
     QWidget* logOut = nullptr;
     ASSERT_TRUE(waitFor([&] {
