@@ -202,7 +202,7 @@ TEST(PeopleColumns, AWorkerReadsNoPayNorContactColumnOfOthersThroughAnyPath) {
     return out;
   };
   const std::string cols = "select=id,hourly_rate,salary,pay_basis,contact_email";
-  for (const std::string path : {"profiles?" + cols, "org_people?" + cols}) {
+  for (const std::string& path : {"profiles?" + cols, "org_people?" + cols}) {
     SCOPED_TRACE(path);
     auto r = worker.client().get(path);
     ASSERT_EQ(r.status, 200) << r.body;

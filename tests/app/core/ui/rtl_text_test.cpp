@@ -229,7 +229,9 @@ TEST(RtlText, LineBreaksInATextStartNewLines) {
     StyledText two(QStringLiteral("3 Std.\n0 Min."), [] { return plain(); });
     two.setNoWrap(noWrap);
     EXPECT_EQ(two.heightForWidth(two.sizeHint().width()), int(std::ceil(2 * lh))) << "no wrap " << noWrap;
-    if (noWrap) EXPECT_EQ(two.sizeHint().height(), int(std::ceil(2 * lh)));
+    if (noWrap) {
+      EXPECT_EQ(two.sizeHint().height(), int(std::ceil(2 * lh)));
+    }
   }
 }
 

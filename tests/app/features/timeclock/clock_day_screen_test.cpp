@@ -36,7 +36,6 @@ using app::Shift;
 using app::WallTime;
 using pobi::Instant;
 
-Instant at(const char* iso) { return *Instant::parse(QString::fromLatin1(iso)); }
 
 TEST(ManualPunch, WallTimesAcrossDaylightSavingChangesInTheZone) {
   struct Case {
