@@ -29,20 +29,34 @@ std::string inserted(const std::string& sql, const std::vector<std::string>& arg
   return id;
 }
 
+// The arguments both functions take alike.
+json sharedArgs(const std::string& id, const std::string& assignee, const json& places) {
+  return {{"p_id", id},
+          {"p_title", "Fix the tap"},
+          {"p_description", nullptr},
+          {"p_assignees", json::array({assignee})},
+          {"p_start", nullptr},
+          {"p_due", nullptr},
+          {"p_places", places},
+          {"p_permission", false},
+          {"p_priority", "medium"},
+          {"p_photo", false},
+          {"p_mandatory", false},
+          {"p_categories", json::array()},
+          {"p_watchers", json::array()}};
+}
+
 json createArgs(const std::string& id, const std::string& assignee, const json& places) {
-  return {{"p_id", id},           {"p_title", "Fix the tap"}, {"p_description", nullptr},
-          {"p_assignees", {assignee}}, {"p_start", nullptr},   {"p_due", nullptr},
-          {"p_subtasks", json::array()}, {"p_recurrence", nullptr}, {"p_places", places},
-          {"p_permission", false}, {"p_priority", "medium"},  {"p_photo", false},
-          {"p_mandatory", false},  {"p_categories", json::array()}, {"p_watchers", json::array()}};
+  json args = sharedArgs(id, assignee, places);
+  args["p_subtasks"] = json::array();
+  args["p_recurrence"] = nullptr;
+  return args;
 }
 
 json updateArgs(const std::string& id, const std::string& assignee, const json& steps, const json& places) {
-  return {{"p_id", id},          {"p_title", "Fix the tap"}, {"p_description", nullptr},
-          {"p_assignees", {assignee}}, {"p_start", nullptr},  {"p_due", nullptr},
-          {"p_steps", steps},    {"p_places", places},       {"p_permission", false},
-          {"p_priority", "medium"}, {"p_photo", false},      {"p_mandatory", false},
-          {"p_categories", json::array()}, {"p_watchers", json::array()}};
+  json args = sharedArgs(id, assignee, places);
+  args["p_steps"] = steps;
+  return args;
 }
 
 // An organisation with a manager's task for its worker, a flat and a step; and another
