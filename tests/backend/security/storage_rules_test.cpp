@@ -1,5 +1,6 @@
 // A bucket's size and type rules hold for objects that arrive by a move, not only by an upload; a
-// proof photo is touched only by the housekeeper of its place and by managers.
+// proof photo is touched only by the housekeeper of its place and by managers, a task file only by
+// those who see its task, a job photo only by the job's handyman and the office.
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -44,33 +45,17 @@ TEST(StorageRules, MovingIntoAnotherBucketObeysItsTypeRule) {
   EXPECT_EQ(allowed.status, 200) << allowed.body;
 }
 
-// Every way into an object of the proofs bucket, tried on a proof of Ivo's place by Ivo, by a
-// manager and by Hana, a housekeeper of the same organisation with a place of her own.
-TEST(StorageRules, AProofPhotoIsItsHousekeepersAndTheManagers) {
-  storagetest::TestGateway gw;
-  auto org = pobitest::makeOrg({"manager", "worker", "worker"});
-  const auto& manager = org.byRole("manager");
-  const auto& hana = org.byRole("worker", 0);
-  const auto& ivo = org.byRole("worker", 1);
-  auto placeOf = [&](const pobitest::TestMember& who) {
-    auto db = pobitest::superuser();
-    pqxx::work tx(*db);
-    const std::string round = tx.exec_params1("insert into public.daily_assignments (org_id, work_date, housekeeper_id) "
-                                              "values ($1, current_date, $2) returning id::text",
-                                              org.id, who.id)[0].c_str();
-    const std::string flat =
-        tx.exec_params1("insert into public.flats (org_id, name) values ($1, 'Flat of ' || $2) returning id::text", org.id,
-                        who.fullName)[0].c_str();
-    const std::string place = tx.exec_params1("insert into public.assignment_flats (org_id, assignment_id, flat_id) "
-                                              "values ($1, $2, $3) returning id::text",
-                                              org.id, round, flat)[0].c_str();
-    tx.commit();
-    return place;
-  };
-  const std::string hanasFolder = org.id + "/" + placeOf(hana) + "/";
-  const std::string ivosFolder = org.id + "/" + placeOf(ivo) + "/";
-  const std::string bucket = "housekeeping-proofs";
-  auto fresh = [](const std::string& folder) { return folder + pobitest::uniqueSuffix() + "-kitchen.jpg"; };
+struct Who {
+  const pobitest::TestMember& member;
+  bool mayTouch;
+  std::string home;  // a folder of their own in the bucket: where they take an object to, or bring one from
+};
+
+// Every way into an object of `bucket`, each tried by every one of `whos` on a fresh object that Ivo
+// put into `folder`; one who may not touch it leaves it as it was.
+void tryEveryWay(storagetest::TestGateway& gw, const std::string& bucket, const std::string& folder,
+                 const pobitest::TestMember& ivo, const std::vector<Who>& whos) {
+  auto fresh = [](const std::string& in) { return in + pobitest::uniqueSuffix() + "-kitchen.jpg"; };
   auto call = [&](const pobitest::TestMember& who, const std::string& method, const std::string& target,
                    const json& body, const pobitest::HeaderMap& extra = {}) {
     pobitest::HeaderMap h{{"Content-Type", "application/json"}};
@@ -82,79 +67,175 @@ TEST(StorageRules, AProofPhotoIsItsHousekeepersAndTheManagers) {
     return call(who, "POST", "/storage/v1/object/" + how,
                  {{"bucketId", bucket}, {"sourceKey", from}, {"destinationKey", to}});
   };
-  // The folder of the one who acts: where they would take a proof to, or bring one from.
-  auto homeOf = [&](const pobitest::TestMember& who) { return &who == &ivo ? ivosFolder : hanasFolder; };
 
-  // Each way acts on `key`, a proof of Ivo's place, and tells whether it got through.
+  // Each way acts on `key`, an object of Ivo's folder, and tells whether it got through.
   struct Way {
     const char* what;
-    std::function<bool(const pobitest::TestMember&, const std::string& key)> run;
+    std::function<bool(const Who&, const std::string& key)> run;
   };
   const std::vector<Way> ways = {
       {"read", [&](auto& who, auto& key) {
          auto r = gw.send("GET", "/storage/v1/object/authenticated/" + bucket + "/" + key,
-                          storagetest::callerHeaders(who.token));
+                          storagetest::callerHeaders(who.member.token));
          return r.status == 200 && r.body == "by ivo";
        }},
       {"sign", [&](auto& who, auto& key) {
-         return call(who, "POST", "/storage/v1/object/sign/" + bucket + "/" + key, {{"expiresIn", 60}}).status == 200;
+         return call(who.member, "POST", "/storage/v1/object/sign/" + bucket + "/" + key, {{"expiresIn", 60}}).status ==
+                200;
        }},
       {"sign among others", [&](auto& who, auto& key) {
-         auto r = call(who, "POST", "/storage/v1/object/sign/" + bucket, {{"expiresIn", 60}, {"paths", json::array({key})}});
+         auto r = call(who.member, "POST", "/storage/v1/object/sign/" + bucket,
+                       {{"expiresIn", 60}, {"paths", json::array({key})}});
          return r.status == 200 && r.json()[0]["signedURL"].is_string();
        }},
       {"list", [&](auto& who, auto& key) {
-         auto r = call(who, "POST", "/storage/v1/object/list/" + bucket, {{"prefix", ivosFolder}});
-         return r.status == 200 && r.body.find(key.substr(ivosFolder.size())) != std::string::npos;
+         auto r = call(who.member, "POST", "/storage/v1/object/list/" + bucket, {{"prefix", folder}});
+         return r.status == 200 && r.body.find(key.substr(folder.size())) != std::string::npos;
        }},
       {"overwrite", [&](auto& who, auto& key) {
-         return storagetest::uploadObject(gw, who.token, bucket, key, "forged", "image/jpeg", {{"x-upsert", "true"}})
+         return storagetest::uploadObject(gw, who.member.token, bucket, key, "forged", "image/jpeg",
+                                          {{"x-upsert", "true"}})
                     .status == 200;
        }},
       {"replace", [&](auto& who, auto& key) {
          return gw.send("PUT", "/storage/v1/object/" + bucket + "/" + key,
-                        storagetest::callerHeaders(who.token, {{"Content-Type", "image/jpeg"}}), "forged")
+                        storagetest::callerHeaders(who.member.token, {{"Content-Type", "image/jpeg"}}), "forged")
                     .status == 200;
        }},
-      {"move to their own place", [&](auto& who, auto& key) {
-         return transfer(who, "move", key, fresh(homeOf(who))).status == 200;
+      {"move to their own folder", [&](auto& who, auto& key) {
+         return transfer(who.member, "move", key, fresh(who.home)).status == 200;
        }},
-      {"copy to their own place", [&](auto& who, auto& key) {
-         return transfer(who, "copy", key, fresh(homeOf(who))).status == 200;
+      {"copy to their own folder", [&](auto& who, auto& key) {
+         return transfer(who.member, "copy", key, fresh(who.home)).status == 200;
        }},
       {"delete", [&](auto& who, auto& key) {
-         return gw.send("DELETE", "/storage/v1/object/" + bucket + "/" + key, storagetest::callerHeaders(who.token))
+         return gw.send("DELETE", "/storage/v1/object/" + bucket + "/" + key,
+                        storagetest::callerHeaders(who.member.token))
                     .status == 200;
        }},
       {"delete among others", [&](auto& who, auto& key) {
-         auto r = call(who, "DELETE", "/storage/v1/object/" + bucket, {{"prefixes", json::array({key})}});
+         auto r = call(who.member, "DELETE", "/storage/v1/object/" + bucket, {{"prefixes", json::array({key})}});
          return r.status == 200 && r.json().size() == 1;
        }},
       {"add one beside it", [&](auto& who, auto&) {
-         return storagetest::uploadObject(gw, who.token, bucket, fresh(ivosFolder), "more", "image/jpeg").status == 200;
+         return storagetest::uploadObject(gw, who.member.token, bucket, fresh(folder), "more", "image/jpeg").status ==
+                200;
        }},
       {"move one of their own in", [&](auto& who, auto&) {
-         const std::string own = fresh(homeOf(who));
-         if (storagetest::uploadObject(gw, who.token, bucket, own, "own", "image/jpeg").status != 200) return false;
-         return transfer(who, "move", own, fresh(ivosFolder)).status == 200;
+         const std::string own = fresh(who.home);
+         if (storagetest::uploadObject(gw, who.member.token, bucket, own, "own", "image/jpeg").status != 200) return false;
+         return transfer(who.member, "move", own, fresh(folder)).status == 200;
        }},
   };
 
-  struct Who {
-    const pobitest::TestMember& member;
-    bool mayTouch;
-  };
-  for (const Who& who : {Who{ivo, true}, Who{manager, true}, Who{hana, false}}) {
+  for (const Who& who : whos) {
     for (const Way& way : ways) {
-      const std::string key = fresh(ivosFolder);
+      const std::string key = fresh(folder);
       ASSERT_EQ(storagetest::uploadObject(gw, ivo.token, bucket, key, "by ivo", "image/jpeg").status, 200);
-      EXPECT_EQ(way.run(who.member, key), who.mayTouch) << who.member.fullName << ": " << way.what;
+      EXPECT_EQ(way.run(who, key), who.mayTouch) << bucket << ", " << who.member.fullName << ": " << way.what;
       if (!who.mayTouch) {
         auto kept = gw.send("GET", "/storage/v1/object/authenticated/" + bucket + "/" + key,
                             storagetest::callerHeaders(ivo.token));
-        EXPECT_EQ(kept.body, "by ivo") << way.what << " changed Ivo's proof";
+        EXPECT_EQ(kept.body, "by ivo") << bucket << ": " << way.what << " changed Ivo's object";
       }
     }
+  }
+}
+
+std::string insertReturningId(const std::string& sql, const std::vector<std::string>& args) {
+  auto db = pobitest::superuser();
+  pqxx::work tx(*db);
+  const std::string id = tx.exec_params1(sql, pqxx::prepare::make_dynamic_params(args))[0].c_str();
+  tx.commit();
+  return id;
+}
+
+// A proof of Ivo's place, tried by Ivo, by a manager and by Hana, a housekeeper of the same
+// organisation with a place of her own.
+TEST(StorageRules, AProofPhotoIsItsHousekeepersAndTheManagers) {
+  storagetest::TestGateway gw;
+  auto org = pobitest::makeOrg({"manager", "worker", "worker"});
+  const auto& manager = org.byRole("manager");
+  const auto& hana = org.byRole("worker", 0);
+  const auto& ivo = org.byRole("worker", 1);
+  auto placeOf = [&](const pobitest::TestMember& who) {
+    const std::string round =
+        insertReturningId("insert into public.daily_assignments (org_id, work_date, housekeeper_id) "
+                          "values ($1, current_date, $2) returning id::text",
+                          {org.id, who.id});
+    const std::string flat = insertReturningId(
+        "insert into public.flats (org_id, name) values ($1, 'Flat of ' || $2) returning id::text", {org.id, who.fullName});
+    return insertReturningId("insert into public.assignment_flats (org_id, assignment_id, flat_id) "
+                             "values ($1, $2, $3) returning id::text",
+                             {org.id, round, flat});
+  };
+  const std::string hanasFolder = org.id + "/" + placeOf(hana) + "/";
+  const std::string ivosFolder = org.id + "/" + placeOf(ivo) + "/";
+  tryEveryWay(gw, "housekeeping-proofs", ivosFolder, ivo,
+              {Who{ivo, true, ivosFolder}, Who{manager, true, hanasFolder}, Who{hana, false, hanasFolder}});
+}
+
+// A task's files go with the task: its assignee Ivo, its watcher Wanda and the manager reach them;
+// Hana, who has a task of her own in the same organisation but not this one, does not.
+TEST(StorageRules, ATaskFileIsForThoseWhoSeeTheTask) {
+  storagetest::TestGateway gw;
+  auto org = pobitest::makeOrg({"manager", "worker", "worker", "worker"});
+  const auto& manager = org.byRole("manager");
+  const auto& hana = org.byRole("worker", 0);
+  const auto& ivo = org.byRole("worker", 1);
+  const auto& wanda = org.byRole("worker", 2);
+  auto taskOf = [&](const pobitest::TestMember& who) {
+    const std::string task = insertReturningId("insert into public.tasks (org_id, title, created_by) "
+                                               "values ($1, 'Fix the tap', $2) returning id::text",
+                                               {org.id, manager.id});
+    pobitest::asSuperuser("insert into public.task_assignees (task_id, profile_id, org_id) values ($1, $2, $3)",
+                          {task, who.id, org.id});
+    return task;
+  };
+  const std::string ivosTask = taskOf(ivo);
+  const std::string ivosFolder = org.id + "/" + ivosTask + "/";
+  const std::string hanasFolder = org.id + "/" + taskOf(hana) + "/";
+  const std::string wandasFolder = org.id + "/" + taskOf(wanda) + "/";
+  pobitest::asSuperuser("insert into public.task_watchers (task_id, user_id, org_id) values ($1, $2, $3)",
+                        {ivosTask, wanda.id, org.id});
+  tryEveryWay(gw, "task-attachments", ivosFolder, ivo,
+              {Who{ivo, true, ivosFolder}, Who{wanda, true, wandasFolder}, Who{manager, true, hanasFolder},
+               Who{hana, false, hanasFolder}});
+
+  // Not even the office adds a file under a task that does not exist.
+  const std::string nowhere = org.id + "/" + pobitest::superuserValue("select gen_random_uuid()::text") + "/note.txt";
+  EXPECT_EQ(storagetest::uploadObject(gw, manager.token, "task-attachments", nowhere, "x", "text/plain").status, 403);
+}
+
+// A job's photos go with the job: its handyman Ivo and the manager reach them; Hana, the handyman
+// of another job, does not. Photos land only under a job of the organisation.
+TEST(StorageRules, AJobPhotoIsItsHandymansAndTheOffices) {
+  storagetest::TestGateway gw;
+  auto org = pobitest::makeOrg({"manager", "worker", "worker"});
+  const auto& manager = org.byRole("manager");
+  const auto& hana = org.byRole("worker", 0);
+  const auto& ivo = org.byRole("worker", 1);
+  auto jobOf = [&](const pobitest::TestMember& who) {
+    const std::string flat = insertReturningId(
+        "insert into public.flats (org_id, name) values ($1, 'Flat of ' || $2) returning id::text", {org.id, who.fullName});
+    return insertReturningId("insert into public.maintenance_jobs (org_id, work_date, handyman_id, flat_id) "
+                             "values ($1, current_date, $2, $3) returning id::text",
+                             {org.id, who.id, flat});
+  };
+  const std::string ivosFolder = org.id + "/" + jobOf(ivo) + "/";
+  const std::string hanasFolder = org.id + "/" + jobOf(hana) + "/";
+  tryEveryWay(gw, "maintenance-photos", ivosFolder, ivo,
+              {Who{ivo, true, ivosFolder}, Who{manager, true, hanasFolder}, Who{hana, false, hanasFolder}});
+
+  const std::string task = insertReturningId(
+      "insert into public.tasks (org_id, title, created_by) values ($1, 'A task', $2) returning id::text",
+      {org.id, manager.id});
+  for (const std::string& folder : {pobitest::superuserValue("select gen_random_uuid()::text"), task, std::string("photos")}) {
+    EXPECT_EQ(storagetest::uploadObject(gw, manager.token, "maintenance-photos", org.id + "/" + folder + "/x.jpg", "x",
+                                        "image/jpeg")
+                  .status,
+              403)
+        << folder;
   }
 }
 

@@ -45,6 +45,22 @@ int storedUnder(const char* bucket, const QString& folder) {
       .as<int>();
 }
 
+// The folder of a new maintenance job of the organisation, where its photos go.
+QString newJobFolder(const pobitest::TestOrg& org) {
+  auto db = pobitest::superuser();
+  pqxx::work tx(*db);
+  const std::string flat = tx.exec_params1("insert into public.flats (org_id, name) "
+                                           "values ($1, 'Flat ' || gen_random_uuid()) returning id::text",
+                                           org.id)[0]
+                               .c_str();
+  const std::string job = tx.exec_params1("insert into public.maintenance_jobs (org_id, work_date, flat_id) "
+                                          "values ($1, current_date, $2) returning id::text",
+                                          org.id, flat)[0]
+                              .c_str();
+  tx.commit();
+  return q(org.id) + "/" + q(job);
+}
+
 std::exception_ptr failureOf(const std::function<void()>& fn) {
   try {
     fn();
@@ -186,7 +202,7 @@ TEST_F(MediaLiveTest, ARefusedRowTakesItsObjectsAndALostAnswerFindsItsRow) {
 }
 
 TEST_F(MediaLiveTest, WorkMovesCopyObjectsAcrossBuckets) {
-  const QString jobFolder = q(org.id) + "/" + q(pobitest::uniqueSuffix());
+  const QString jobFolder = newJobFolder(org);
   const auto photo = upload(app::bucket::kMaintenancePhotos, jobFolder, "job photo", "leak.jpg", QByteArray("poster"));
   const QString copied = runTask(app::copyMediaObject(*admin, "leak.jpg", app::bucket::kMaintenancePhotos, photo.path,
                                                       "image/jpeg", app::bucket::kTaskAttachments, folder));
@@ -273,7 +289,8 @@ TEST_F(MediaLiveTest, AnotherOrganisationsObjectsAreRefused) {
   EXPECT_TRUE(runTask(theirs.list(folder)).isEmpty());
   EXPECT_TRUE(runTask(stranger->storage().from(app::bucket::kLostFound).list(q(org.id))).isEmpty());
 
-  // Nor may anyone write outside the folder shapes of a bucket, or into another team's task folder.
+  // Nor may anyone write outside the folder shapes of a bucket, into another team's task folder, or
+  // put a job photo anywhere but under a job.
   const app::Task theirTask = newTask(*stranger, "Their task");
   struct Case {
     const char* bucket;
@@ -285,6 +302,8 @@ TEST_F(MediaLiveTest, AnotherOrganisationsObjectsAreRefused) {
       {app::bucket::kHousekeepingProofs, q(org.id) + "/x.png"},
       {app::bucket::kHousekeepingProofs, q(org.id) + "/af/deeper/x.png"},
       {app::bucket::kLostFound, q(org.id) + "/sub/x.png"},
+      {app::bucket::kMaintenancePhotos, q(org.id) + "/x/x.png"},
+      {app::bucket::kMaintenancePhotos, folder + "/x.png"},
       {app::bucket::kGuide, q(other.id) + "/org/x.png"},
       {app::bucket::kChatAttachments, "x.png"},
   };
@@ -293,8 +312,12 @@ TEST_F(MediaLiveTest, AnotherOrganisationsObjectsAreRefused) {
     const pobi::StorageFileApi files = admin->storage().from(c.bucket);
     EXPECT_EQ(statusOf(failureOf([&] { runTask(files.upload(c.path, "x", {.contentType = "image/png"})); })), "403");
   }
-  for (const char* bucket : {app::bucket::kHousekeepingProofs, app::bucket::kMaintenancePhotos,
-                             app::bucket::kChatAttachments, app::bucket::kGuide}) {
+  const pobi::StorageFileApi photos = admin->storage().from(app::bucket::kMaintenancePhotos);
+  EXPECT_EQ(statusOf(failureOf([&] {
+              runTask(photos.upload(newJobFolder(org) + "/ok.png", "x", {.contentType = "image/png"}));
+            })),
+            "ok");
+  for (const char* bucket : {app::bucket::kHousekeepingProofs, app::bucket::kChatAttachments, app::bucket::kGuide}) {
     SCOPED_TRACE(bucket);
     const pobi::StorageFileApi files = admin->storage().from(bucket);
     EXPECT_EQ(statusOf(failureOf([&] { runTask(files.upload(q(org.id) + "/x/ok.png", "x", {.contentType = "image/png"})); })),
