@@ -24,23 +24,24 @@ end $$;
 revoke all on function public.revoke_invite(uuid) from public;
 grant execute on function public.revoke_invite(uuid) to authenticated;
 
--- Who may delete the organisation: an admin who created it, or an owner once the creator's
--- account is gone. Never null, so that a missing creator cannot turn a refusal into a pass.
-create or replace function pobi_meta.may_delete_org(p_org uuid, p_user uuid) returns boolean
+-- Whether the caller may delete the organisation: an admin of it who created it, or an owner once
+-- the creator's account is gone. Never null, so that a missing creator cannot turn a refusal into a
+-- pass.
+create or replace function pobi_meta.may_delete_org(p_org uuid) returns boolean
 language sql stable security definer set search_path = public, pg_temp as $$
   select coalesce((
-    select p_user is not null and public.is_org_admin(o.id)
+    select auth.uid() is not null and public.is_org_admin(o.id)
        and case when o.created_by is null
-                then exists (select 1 from public.org_owners w where w.org_id = o.id and w.user_id = p_user)
-                else o.created_by = p_user end
+                then exists (select 1 from public.org_owners w where w.org_id = o.id and w.user_id = auth.uid())
+                else o.created_by = auth.uid() end
     from public.organizations o where o.id = p_org), false)
 $$;
-revoke all on function pobi_meta.may_delete_org(uuid, uuid) from public;
+revoke all on function pobi_meta.may_delete_org(uuid) from public;
 
 create or replace function public.can_delete_org()
 returns boolean
 language sql stable security definer set search_path = public, pg_temp as $$
-  select pobi_meta.may_delete_org(public.current_org_id(), auth.uid())
+  select pobi_meta.may_delete_org(public.current_org_id())
 $$;
 revoke all on function public.can_delete_org() from public;
 grant execute on function public.can_delete_org() to authenticated;
@@ -51,7 +52,7 @@ declare
   org public.organizations;
 begin
   select * into org from public.organizations where id = public.current_org_id();
-  if not pobi_meta.may_delete_org(org.id, auth.uid()) then
+  if not pobi_meta.may_delete_org(org.id) then
     raise exception 'Only the person who created this organisation can delete it.' using errcode = '42501';
   end if;
   if btrim(coalesce(p_confirm_name, '')) <> btrim(org.name) then
