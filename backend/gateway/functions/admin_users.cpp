@@ -4,6 +4,7 @@
 #include "backend/gateway/sessions.h"
 #include "backend/gateway/storage/storage.h"
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -79,6 +80,14 @@ std::variant<Target, Response> targetOf(pqxx::work& tx, FunctionCall& call) {
   return Target{org, user};
 }
 
+// An owner's access is taken away only by another owner, the creator's never; the database keeps the rule.
+std::optional<Response> refuseUnlessMayUnseat(pqxx::work& tx, const FunctionCall& call, const Target& t) {
+  auto r = tx.exec_params("select pobi_meta.may_unseat($1::uuid, $2::uuid, $3::uuid)", t.org, call.caller.userId,
+                          t.user);
+  if (r[0][0].as<bool>()) return std::nullopt;
+  return errorReply(403, "Only an owner can change an owner's access, and never the creator's.");
+}
+
 // Paused or back: out of schedules and the organisation's data while inactive; history stays.
 Response setActive(FunctionCall& call) {
   auto it = call.body.find("active");
@@ -89,6 +98,8 @@ Response setActive(FunctionCall& call) {
   auto target = targetOf(tx, call);
   if (auto* refused = std::get_if<Response>(&target)) return *refused;
   const Target& t = std::get<Target>(target);
+  if (!active)
+    if (auto refused = refuseUnlessMayUnseat(tx, call, t)) return *refused;
   tx.exec_params("update public.org_memberships set active = $3 where org_id = $1::uuid and user_id = $2::uuid", t.org,
                  t.user, active);
   tx.exec_params("update public.profiles set active = $3 where id = $2::uuid and org_id = $1::uuid", t.org, t.user,
@@ -105,6 +116,7 @@ Response deleteMember(FunctionCall& call) {
   auto target = targetOf(tx, call);
   if (auto* refused = std::get_if<Response>(&target)) return *refused;
   const Target& t = std::get<Target>(target);
+  if (auto refused = refuseUnlessMayUnseat(tx, call, t)) return *refused;
   auto elsewhere = tx.exec_params(
       "select 1 from public.org_memberships where user_id = $1::uuid and org_id <> $2::uuid and active", t.user, t.org);
   if (!elsewhere.empty())

@@ -185,6 +185,36 @@ TEST(DeleteOrg, OnlyTheCreatorWithTheNameAndAnInterruptedDeletionCanBeFinished) 
   EXPECT_EQ(superuserValue("select count(*) from public.profiles where id = $1", {creator.id}), "0");
 }
 
+TEST(DeleteOrg, WithoutItsCreatorAnOwnerMayAndAPlainAdminMayNotAndTheCheckSaysTheSame) {
+  auto org = pobitest::makeOrg({"admin", "admin", "admin"});
+  const auto& owner = org.members[1];
+  const auto& plainAdmin = org.members[2];
+  makeCreatorOwner(org, org.members[0]);
+  asSuperuser("insert into public.org_owners (org_id, user_id) values ($1, $2)", {org.id, owner.id});
+  // What the creator's account going leaves behind: no creator, one owner fewer.
+  asSuperuser("update public.organizations set created_by = null where id = $1", {org.id});
+  asSuperuser("delete from public.org_owners where org_id = $1 and user_id = $2", {org.id, org.members[0].id});
+  const json name = {{"p_confirm_name", org.name}};
+
+  EXPECT_EQ(plainAdmin.client().rpc("can_delete_org", json::object()).json(), false);
+  for (const char* fn : {"delete_my_org_chunk", "delete_my_org"}) {
+    auto r = plainAdmin.client().rpc(fn, name);
+    EXPECT_EQ(codeOf(r), "42501") << fn << r.body;
+  }
+  EXPECT_EQ(superuserValue("select count(*) from public.organizations where id = $1", {org.id}), "1");
+
+  EXPECT_EQ(owner.client().rpc("can_delete_org", json::object()).json(), true);
+  for (int calls = 0;; ++calls) {
+    auto r = owner.client().rpc("delete_my_org_chunk", name);
+    ASSERT_EQ(r.status, 200) << r.body;
+    if (r.json().get<int>() == 0) break;
+    ASSERT_LT(calls, 20);
+  }
+  auto done = owner.client().rpc("delete_my_org", name);
+  ASSERT_LT(done.status, 300) << done.body;
+  EXPECT_EQ(superuserValue("select count(*) from public.organizations where id = $1", {org.id}), "0");
+}
+
 // The bytes of an organisation's stored objects go after its rows; another organisation's stay.
 TEST(DeleteOrg, RemovesTheStoredFilesOfItsObjectsAfterItsRows) {
   auto org = pobitest::makeOrg({"admin"});

@@ -137,6 +137,94 @@ TEST(MemberAdministration, AManagerCannotMakeOrTouchAnAdminAndAnAdminCan) {
   EXPECT_EQ(adminUsers(team.admin(), {{"action", "delete"}, {"user_id", stranger.byRole("worker").id}}).status, 404);
 }
 
+TEST(Invites, AnAdminInviteReachesOnlyAdminsThroughTheTableItsEmbedAndTheCancelRefusal) {
+  auto team = pobitest::makeOrg({"admin", "manager"});
+  const json adminCode = invite(team.admin(), "admin", false);
+  const json workerCode = invite(team.admin(), "worker", true);
+  ASSERT_TRUE(adminCode.contains("code") && workerCode.contains("code")) << adminCode.dump() << workerCode.dump();
+  auto rolesSeen = [&](const pobitest::TestMember& who, const std::string& path) {
+    auto r = who.client().get(path);
+    EXPECT_EQ(r.status, 200) << path << r.body;
+    std::string seen;
+    const json rows = r.json();
+    for (const auto& row : rows.is_array() ? rows : json::array())
+      for (const auto& inv : row.contains("org_invites") ? row["org_invites"] : json::array({row}))
+        seen += inv.value("role", "?") + ":" + inv.value("code", "?") + " ";
+    return seen;
+  };
+  const std::string adminSees = "admin:" + adminCode["code"].get<std::string>() + " ";
+  const std::string workerSees = "worker:" + workerCode["code"].get<std::string>() + " ";
+  for (const std::string& path : {std::string("org_invites?select=code,role&role=eq.admin"),
+                                  std::string("org_invites?select=code,role&order=role"),
+                                  "organizations?select=org_invites(code,role)&org_invites.order=role&id=eq." + team.id}) {
+    SCOPED_TRACE(path);
+    const bool adminsOnly = path.find("eq.admin") != std::string::npos;
+    EXPECT_EQ(rolesSeen(team.admin(), path), adminsOnly ? adminSees : adminSees + workerSees);
+    EXPECT_EQ(rolesSeen(team.byRole("manager"), path), adminsOnly ? "" : workerSees);
+  }
+  // Cancelling tells a manager no more than an unknown id would; an admin cancels it.
+  const auto& manager = team.byRole("manager");
+  auto unknown = manager.client().rpc("revoke_invite", {{"p_id", superuserValue("select gen_random_uuid()::text")}});
+  auto hidden = manager.client().rpc("revoke_invite", {{"p_id", adminCode["id"]}});
+  EXPECT_EQ(hidden.status, 403);
+  EXPECT_EQ(hidden.json().value("message", ""), unknown.json().value("message", "")) << hidden.body;
+  EXPECT_EQ(team.admin().client().rpc("revoke_invite", {{"p_id", adminCode["id"]}}).status, 204);
+}
+
+TEST(MemberAdministration, OnlyAnotherOwnerTakesAnOwnersAccessAndNobodyTheCreators) {
+  auto team = pobitest::makeOrg({"admin", "admin", "admin", "admin", "admin"});
+  const auto& creator = team.members[0];
+  const auto& owner = team.members[1];
+  const auto& plainAdmin = team.members[2];
+  auto makeOwner = [&](const pobitest::TestMember& m) {
+    pobitest::asSuperuser("insert into public.org_owners (org_id, user_id) values ($1, $2)", {team.id, m.id});
+  };
+  pobitest::asSuperuser("update public.organizations set created_by = $2 where id = $1", {team.id, creator.id});
+  pobitest::asSuperuser("insert into public.org_owners (org_id, user_id) values ($1, $2) on conflict do nothing",
+                        {team.id, creator.id});
+  makeOwner(owner);
+  auto act = [&](const pobitest::TestMember& by, const pobitest::TestMember& who, const std::string& action) {
+    if (action == "demote")
+      return by.client()
+          .rpc("admin_update_member",
+               {{"p_user_id", who.id}, {"p_role", "manager"}, {"p_is_housekeeper", false}, {"p_is_handyman", false}})
+          .status;
+    if (action == "remove") return by.client().rpc("remove_member_from_org", {{"p_user", who.id}}).status;
+    if (action == "pause") return adminUsers(by, {{"action", "set_active"}, {"user_id", who.id}, {"active", false}}).status;
+    return adminUsers(by, {{"action", "delete"}, {"user_id", who.id}}).status;
+  };
+  struct Refused {
+    const char* what;
+    const pobitest::TestMember& by;
+    const pobitest::TestMember& who;
+  } refused[] = {
+      {"a plain admin on an owner", plainAdmin, owner},
+      {"a plain admin on the creator", plainAdmin, creator},
+      {"an owner on the creator", owner, creator},
+  };
+  for (const auto& c : refused)
+    for (const char* action : {"demote", "remove", "pause", "delete"})
+      EXPECT_EQ(act(c.by, c.who, action), 403) << c.what << " " << action;
+  EXPECT_EQ(superuserValue("select string_agg(m.role || ':' || m.active::text, ',' order by o.created_at) "
+                           "from public.org_owners o join public.org_memberships m using (org_id, user_id) "
+                           "where o.org_id = $1",
+                           {team.id}),
+            "admin:true,admin:true");
+
+  // The same steps by an owner on another owner go through; bringing someone back is any admin's.
+  EXPECT_EQ(act(creator, owner, "pause"), 200);
+  EXPECT_EQ(adminUsers(plainAdmin, {{"action", "set_active"}, {"user_id", owner.id}, {"active", true}}).status, 200);
+  EXPECT_EQ(act(creator, owner, "demote"), 204);
+  makeOwner(team.members[3]);
+  makeOwner(team.members[4]);
+  EXPECT_EQ(act(creator, team.members[3], "remove"), 204);
+  EXPECT_EQ(act(creator, team.members[4], "delete"), 200);
+  EXPECT_EQ(superuserValue("select count(*) from public.org_memberships m "
+                           "where m.org_id = $1 and m.active and m.user_id in ($2, $3)",
+                           {team.id, team.members[3].id, team.members[4].id}),
+            "0");
+}
+
 TEST(MemberAdministration, ARemovedMemberLosesTheOrganisationAndItsLiveChannelsAtOnceHistoryStays) {
   auto team = pobitest::makeOrg({"admin", "worker", "worker"});
   const auto& leaver = team.byRole("worker", 0);
