@@ -191,6 +191,8 @@ TEST(DayListE2e, TheManagersDayShowsAndOneFlatChangesAlone) {
   Edits e(team);
   DayListScreen* screen = e.screen;
   ASSERT_TRUE(team.until([&] { return screen->list()->dayModel()->rowCount() == 6; })) << screen->stateShown().toStdString();
+  // The day's statuses may land a moment after its rounds: wait for the first flat's before reading it.
+  (void)team.until([&] { return screen->list()->dayModel()->entry(1).row.flags.earlyCheckin; });
 
   // The building round at the top, then timed flats by time, then the rest by status and order.
   QStringList keys;
