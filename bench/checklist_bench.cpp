@@ -2,7 +2,7 @@
 // 390 x 844 (time from the call to its first painted frame), then 50 lines ticked one after another
 // without network, each tick followed by a real repaint of the window (the longest of those frames
 // and their median). The ticks go to the outbox, as they would on a phone without signal.
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
 #include "app/core/media/outbox_files.h"

@@ -22,7 +22,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/features/housekeeping/data/hk_outbox.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"

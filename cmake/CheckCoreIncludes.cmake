@@ -1,27 +1,35 @@
-# Fails when a file under app/core includes a header under app/features. Core is what features stand
-# on; only the composition root, the few folders that assemble the app (app/, routing/,
-# startup_hooks/), may name features. Run as: cmake -DROOT=<checkout> -P CheckCoreIncludes.cmake
+# Fails when an include runs upwards. Layers, top down: app/root (the composition root, the only
+# folder that assembles features), app/features, app/core, platform. A layer includes only the
+# layers below it. Run as: cmake -DROOT=<checkout> -P CheckCoreIncludes.cmake
 cmake_minimum_required(VERSION 3.25)
 if(NOT ROOT)
   message(FATAL_ERROR "ROOT is not set")
 endif()
-set(root_dirs app routing startup_hooks)
-file(GLOB_RECURSE sources RELATIVE ${ROOT}/app/core ${ROOT}/app/core/*.h ${ROOT}/app/core/*.cpp ${ROOT}/app/core/*.inc)
+# <folder> : <prefixes it must not include>
+set(rules
+  "app/core:app/features/|app/root/"
+  "app/features:app/root/"
+  "platform:app/")
 set(found "")
-foreach(rel ${sources})
-  string(REGEX MATCH "^[^/]+" top "${rel}")
-  if(top IN_LIST root_dirs)
-    continue()
-  endif()
-  file(STRINGS ${ROOT}/app/core/${rel} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]app/features/")
-  foreach(line ${lines})
-    string(STRIP "${line}" line)
-    list(APPEND found "app/core/${rel}: ${line}")
+foreach(rule ${rules})
+  string(REPLACE ":" ";" parts "${rule}")
+  list(GET parts 0 dir)
+  list(GET parts 1 banned)
+  string(REPLACE "|" ";" banned "${banned}")
+  file(GLOB_RECURSE sources RELATIVE ${ROOT} ${ROOT}/${dir}/*.h ${ROOT}/${dir}/*.cpp ${ROOT}/${dir}/*.inc)
+  foreach(rel ${sources})
+    foreach(prefix ${banned})
+      file(STRINGS ${ROOT}/${rel} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]${prefix}")
+      foreach(line ${lines})
+        string(STRIP "${line}" line)
+        list(APPEND found "${rel}: ${line}")
+      endforeach()
+    endforeach()
   endforeach()
 endforeach()
 if(found)
   list(JOIN found "\n  " text)
-  message(FATAL_ERROR "app/core reaches into app/features (register the feature through a hook that core "
-                      "defines, or move the type down into core):\n  ${text}")
+  message(FATAL_ERROR "an include runs upwards (app/root > app/features > app/core > platform; register "
+                      "what a lower layer needs through a hook it defines, or move the type down):\n  ${text}")
 endif()
-message(STATUS "app/core includes nothing from app/features outside the composition root")
+message(STATUS "includes run one way: app/root > app/features > app/core > platform")

@@ -1,12 +1,12 @@
 #pragma once
 // The demo team of scripts/run on the tests' own backend, signed in through the app's real sign-in
 // pages on a device of its own: the harness of the end-to-end runs that share the demo team's day.
-#include "app/core/app/app_runner.h"
-#include "app/core/app/provider_scope.h"
-#include "app/core/app/session_restart.h"
+#include "app/root/app_runner.h"
+#include "app/root/provider_scope.h"
+#include "app/core/session/session_restart.h"
 #include "app/core/auth/login_id.h"
 #include "app/core/legal/terms_gate.h"
-#include "app/core/routing/intro_done.h"
+#include "app/core/session/intro_done.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/features/auth/logic/password_tries.h"
 #include "app/features/auth/ui/sign_in_pages.h"

@@ -2,7 +2,7 @@
 
 #include "app/core/data/row_cache.h"
 #include "app/core/net/offline.h"
-#include "app/core/startup_hooks/org_switch.h"
+#include "app/core/orgs/org_switch.h"
 #include "app/core/time/device_timezone.h"
 #include "app/core/time/timezone_prefill.h"
 #include "app/core/time/work_clock.h"

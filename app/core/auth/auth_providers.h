@@ -2,7 +2,7 @@
 // The authentication client's state as the app reads it: session, member id, the member's profile,
 // and the few writes the core makes to the member's own row.
 
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/profile.h"
 #include "platform/backend/auth_client.h"
 #include "platform/state/provider.h"

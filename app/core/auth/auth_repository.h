@@ -3,7 +3,7 @@
 // codes, passwords, identity tokens, the member's user metadata, the username claim and rename,
 // the own name, the phone change and sign-out. Stateless: every answer comes from the client's
 // session or from the service.
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/login_id.h"
 #include "app/core/auth/social_tokens.h"
 #include "platform/backend/auth_client.h"

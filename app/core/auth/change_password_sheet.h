@@ -1,7 +1,7 @@
 #pragma once
 // Setting a new password when the member knows the current one: the current password is proven by
 // signing in with it, then the new one is stored with the account's password marker.
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "app/core/auth/forced_sign_out.h"
 
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/session_reset.h"
 #include "app/core/auth/sign_in_memory.h"

@@ -1,6 +1,6 @@
 #include "app/core/auth/manage_account_screen.h"
 
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/account_parts.h"
 #include "app/core/auth/account_rows.h"
 #include "app/core/auth/add_number_pages.h"

@@ -3,7 +3,7 @@
 // second, an hour after the third, then a day. A day without sends starts the count again. The
 // backend keeps its own limit; this one spares the member a refusal.
 
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "platform/async/clock.h"
 
 #include <QString>

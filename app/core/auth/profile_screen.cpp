@@ -1,6 +1,6 @@
 #include "app/core/auth/profile_screen.h"
 
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/account_parts.h"
 #include "app/core/auth/account_rows.h"
 #include "app/core/auth/auth_providers.h"

@@ -3,7 +3,7 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/live/live_feed.h"
 #include "app/core/live/realtime_log.h"
-#include "app/core/startup_hooks/org_switch.h"
+#include "app/core/orgs/org_switch.h"
 
 #include <memory>
 

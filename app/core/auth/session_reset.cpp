@@ -1,12 +1,12 @@
 #include "app/core/auth/session_reset.h"
 
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/refresh_gate.h"
 #include "app/core/data/row_cache.h"
 #include "app/core/push/push_service.h"
-#include "app/core/startup_hooks/share_in.h"
-#include "app/core/startup_hooks/tracking.h"
+#include "app/core/platform/share_in.h"
+#include "app/core/places/tracking.h"
 
 #include <QDebug>
 

@@ -1,6 +1,6 @@
 #include "app/core/auth/session_scope.h"
 
-#include "app/core/app/session_restart.h"
+#include "app/core/session/session_restart.h"
 #include "app/core/auth/sign_in_memory.h"
 
 #include <QTimer>

@@ -2,8 +2,8 @@
 
 #include "app/core/net/offline.h"
 #include "app/core/push/push_service.h"
-#include "app/core/startup_hooks/media_cache.h"
-#include "app/core/startup_hooks/share_in.h"
+#include "app/core/media/media_startup.h"
+#include "app/core/platform/share_in.h"
 #include "app/core/support/crash_reporting.h"
 #include "platform/async/timeout.h"
 

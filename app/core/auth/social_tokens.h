@@ -3,7 +3,7 @@
 // identity to the signed-in account. This desktop has no such sheets: asking answers SocialUnavailable,
 // which the screens treat as "not available".
 
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "platform/device/device.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #include "app/core/auth/username_nudge_banner.h"
 
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/add_number_pages.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/sign_in_ways.h"

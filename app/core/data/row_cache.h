@@ -9,7 +9,7 @@
 // Like the store, a write lands in memory at once and reaches its file at the end of the event-loop
 // turn; writes of one key within a turn cost one file write.
 
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "platform/prefs/prefs.h"
 #include "platform/state/async_value.h"
 #include "platform/state/provider.h"

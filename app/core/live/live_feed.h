@@ -2,7 +2,7 @@
 // The realtime channels the live parts of the app listen on, behind a small seam so the watchdogs
 // also run on a hand-driven feed in tests. The app's feed is the backend client's realtime service.
 
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "platform/backend/realtime.h"
 #include "platform/state/provider.h"
 

@@ -3,7 +3,7 @@
 #include "app/core/data/keep_for.h"
 #include "app/core/media/leftovers.h"
 #include "app/core/media/media_cache.h"
-#include "app/core/startup_hooks/tile_cache.h"
+#include "app/core/places/tile_cache.h"
 #include "app/core/support/crash_reporting.h"
 
 #include <QDir>

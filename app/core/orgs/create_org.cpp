@@ -1,6 +1,6 @@
 #include "app/core/orgs/create_org.h"
 
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/backend/errors.h"
 

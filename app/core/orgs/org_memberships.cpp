@@ -1,6 +1,6 @@
 #include "app/core/orgs/org_memberships.h"
 
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/live/live_invalidations.h"
 

@@ -4,7 +4,7 @@
 #include "app/core/auth/sign_out.h"
 #include "app/core/data/row_cache.h"
 #include "app/core/orgs/create_org.h"
-#include "app/core/startup_hooks/org_switch.h"
+#include "app/core/orgs/org_switch.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QJsonArray>

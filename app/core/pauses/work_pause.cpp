@@ -1,6 +1,6 @@
 #include "app/core/pauses/work_pause.h"
 
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/data/keep_for.h"
 #include "app/core/live/live_invalidations.h"
 #include "app/core/time/work_clock.h"

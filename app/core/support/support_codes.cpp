@@ -2,7 +2,7 @@
 
 #include <QJsonObject>
 
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/session_reset.h"
 #include "app/core/data/keep_for.h"

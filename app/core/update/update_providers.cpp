@@ -1,6 +1,6 @@
 #include "app/core/update/update_providers.h"
 
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 
 #include <QDebug>
 

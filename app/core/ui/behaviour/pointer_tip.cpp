@@ -1,6 +1,6 @@
 #include "app/core/ui/behaviour/pointer_tip.h"
 
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
 #include "app/core/theme/app_motion.h"

@@ -1,6 +1,6 @@
 #include "app/core/ui/feedback/app_error_box.h"
 
-#include "app/core/app/session_restart.h"
+#include "app/core/session/session_restart.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/ui/buttons/press_feedback.h"

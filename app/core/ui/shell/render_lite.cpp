@@ -1,6 +1,6 @@
 #include "app/core/ui/shell/render_lite.h"
 
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/platform/power_mode.h"
 #include "platform/prefs/prefs.h"
 

@@ -1,6 +1,7 @@
 #include "app/features/admin/data/attention_cache.h"
 
-#include "app/core/app/app_providers.h"
+#include "app/core/orgs/org_switch.h"
+#include "app/core/session/app_providers.h"
 
 namespace app {
 
@@ -10,6 +11,9 @@ std::optional<QString> keyOf(const std::optional<QString>& memberId, const QStri
   if (!memberId) return std::nullopt;
   return QString::fromLatin1(AttentionCache::kPrefix) + *memberId + QLatin1Char('_') + name;
 }
+
+// The home's remembered counts were the other organisation's.
+const bool kClearedOnOrgChange = addOrgPrefsClearer([](pobi::Prefs& prefs) { AttentionCache(&prefs).clearNow(); });
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 #include "app/features/admin/data/day_confirmations.h"
 
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/data/keep_for.h"
 #include "app/core/live/live_invalidations.h"
 #include "app/features/admin/logic/needs_you_day.h"

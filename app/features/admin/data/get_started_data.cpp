@@ -1,6 +1,6 @@
 #include "app/features/admin/data/get_started_data.h"
 
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/session_reset.h"
 #include "app/core/live/live_invalidations.h"
 #include "platform/backend/backend_client.h"

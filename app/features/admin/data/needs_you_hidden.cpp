@@ -1,6 +1,6 @@
 #include "app/features/admin/data/needs_you_hidden.h"
 
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/session_reset.h"
 #include "app/features/admin/logic/needs_you_day.h"

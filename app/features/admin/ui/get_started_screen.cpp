@@ -1,6 +1,6 @@
 #include "app/features/admin/ui/get_started_screen.h"
 
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/onboarding/onboarding_flags.h"
 #include "app/core/orgs/org_memberships.h"

@@ -1,6 +1,6 @@
 #include "app/features/auth/ui/welcome_screen.h"
 
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_error_text.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/auth_repository.h"

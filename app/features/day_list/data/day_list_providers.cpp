@@ -1,6 +1,6 @@
 #include "app/features/day_list/data/day_list_providers.h"
 
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/session_reset.h"
 #include "app/core/data/keep_for.h"
 #include "app/core/data/providers_of.h"

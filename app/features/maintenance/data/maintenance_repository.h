@@ -4,7 +4,7 @@
 // steps, notes, comments, photos and template steps; and the lookup behind the rule that a worker
 // has one thing in progress at a time. The handyman's day is also kept on the device for a first
 // paint without a network. Failures of the backend reach the caller unchanged.
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/data/checklist_status.h"
 #include "app/core/data/row_cache.h"
 #include "app/core/media/picked_photo.h"

@@ -4,7 +4,7 @@
 #include "app/features/people/ui/person_pieces.h"
 
 #include "app/features/admin/logic/start_progress.h"
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"

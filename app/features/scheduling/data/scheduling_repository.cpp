@@ -1,6 +1,6 @@
 #include "app/features/scheduling/data/scheduling_repository.h"
 
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/data/all_pages.h"
 #include "app/features/timeclock/data/shift.h"
 #include "platform/backend/backend_client.h"

@@ -3,8 +3,8 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/session_reset.h"
 #include "app/core/orgs/create_org.h"
-#include "app/core/startup_hooks/org_switch.h"
-#include "app/core/startup_hooks/tracking.h"
+#include "app/core/orgs/org_switch.h"
+#include "app/core/places/tracking.h"
 #include "platform/backend/errors.h"
 
 #include <cmath>

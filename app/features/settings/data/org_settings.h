@@ -1,7 +1,7 @@
 #pragma once
 // The organisation's row of "org_settings": its clock, week, ping and retention periods, the clock-in
 // rules and its currency, with the defaults that stand for a missing or null column.
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "platform/state/provider.h"
 
 #include <QJsonObject>

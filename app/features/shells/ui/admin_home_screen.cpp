@@ -1,6 +1,6 @@
 #include "app/features/shells/ui/admin_home_screen.h"
 
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/time/icu_patterns.h"

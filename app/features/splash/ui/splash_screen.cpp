@@ -1,7 +1,7 @@
 #include "app/features/splash/ui/splash_screen.h"
 
 #include "app/core/auth/auth_providers.h"
-#include "app/core/routing/intro_done.h"
+#include "app/core/session/intro_done.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/feedback/patient_busy.h"

@@ -1,6 +1,6 @@
 #include "app/features/tasks/ui/admin_tasks_screen.h"
 
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/row_cache.h"
 #include "app/core/support/crash_reporting.h"

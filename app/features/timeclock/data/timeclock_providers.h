@@ -2,7 +2,7 @@
 // The time clock's state as the rest of the app reads it: the punch queue and the repository, the
 // running shift (also without a network), today's shifts, the organisation's zone, date and
 // members, and the routines that refresh them together.
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/row_cache.h"
 #include "app/features/timeclock/data/location_service.h"

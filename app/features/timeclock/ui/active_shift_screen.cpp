@@ -1,6 +1,6 @@
 #include "app/features/timeclock/ui/active_shift_screen.h"
 
-#include "app/core/startup_hooks/tracking.h"
+#include "app/core/places/tracking.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"

@@ -1,6 +1,6 @@
 #include "app/features/timesheets/data/timesheet_providers.h"
 
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/session_reset.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the route recorder's settings tell the rest of the app: how long the organisation keeps a
 // member's route.
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>

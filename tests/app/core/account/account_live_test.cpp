@@ -2,7 +2,7 @@
 // profile screen; a mobile number added with the code from the dev mailbox; a password change with
 // and without proof; a refused deletion that stays refused. Screenshots of the profile and
 // manage-account screens.
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/add_number_pages.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/avatar.h"

@@ -1,6 +1,6 @@
 // Against the local backend: legal acceptances per organisation, the update wall for a forced minimum
 // build, and the limits on sign-in lookups and codes.
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_error_text.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/legal/legal_providers.h"

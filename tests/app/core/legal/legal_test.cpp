@@ -1,6 +1,6 @@
 // The legal gate: who meets which screen, ticks and the agree button, the device flag without a
 // network, and the document reader's subset of Markdown.
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/legal/legal_doc_screen.h"
 #include "app/core/legal/legal_docs.h"

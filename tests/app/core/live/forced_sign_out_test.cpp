@@ -1,6 +1,6 @@
 // The forced sign-out and the account check behind it, on fakes: who is signed out with which
 // reason, and which refusals of the token do not count as a missing member.
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/forced_sign_out.h"
 #include "app/core/auth/profile_watchdog.h"

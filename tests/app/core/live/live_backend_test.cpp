@@ -1,7 +1,7 @@
 // Against the local backend: the organisation's live feed reaches only its own members, a
 // deactivated member is signed out with the reason, a token the server calls expired is refreshed
 // rather than taken for a member who is gone, and pauses read as the organisation's own.
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/forced_sign_out.h"
 #include "app/core/auth/profile_watchdog.h"

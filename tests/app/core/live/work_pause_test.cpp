@@ -1,5 +1,5 @@
 // Work pauses: reading rows, the reads per piece of work and per organisation day, and their reset.
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/live/live_invalidations.h"
 #include "app/core/pauses/work_pause.h"
 #include "tests/platform/backend/backend_test_support.h"

@@ -1,8 +1,8 @@
 // The device's language choice, the language sheet's rows and the window's direction.
-#include "app/core/app/app_providers.h"
-#include "app/core/app/app_runner.h"
-#include "app/core/app/pobi_app.h"
-#include "app/core/app/session_restart.h"
+#include "app/core/session/app_providers.h"
+#include "app/root/app_runner.h"
+#include "app/root/pobi_app.h"
+#include "app/core/session/session_restart.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
 #include "app/core/i18n/chosen_language.h"

@@ -1,9 +1,9 @@
 // The offline strip in the real root, against a gateway of the test's own that it stops and starts
 // again on the same port.
 #include "tests/support/event_wait.h"
-#include "app/core/app/app_runner.h"
-#include "app/core/app/pobi_app.h"
-#include "app/core/app/session_restart.h"
+#include "app/root/app_runner.h"
+#include "app/root/pobi_app.h"
+#include "app/core/session/session_restart.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
 #include "app/core/net/network_health.h"

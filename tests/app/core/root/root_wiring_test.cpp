@@ -1,9 +1,9 @@
 // The real root without a backend: what every session container is built with, and what PobiApp
 // hands to crash reporting, the folds and the locale.
-#include "app/core/app/app_runner.h"
-#include "app/core/app/feature_hooks.h"
-#include "app/core/app/pobi_app.h"
-#include "app/core/app/session_restart.h"
+#include "app/root/app_runner.h"
+#include "app/root/feature_hooks.h"
+#include "app/root/pobi_app.h"
+#include "app/core/session/session_restart.h"
 #include "app/core/auth/account_parts.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/card_folds.h"

@@ -1,7 +1,7 @@
 // The redirect table, the snapshot it reads, and the password gate behind its password flag.
 #include "app/core/auth/auth_snapshot.h"
 #include "app/core/auth/password_gate.h"
-#include "app/core/routing/compute_redirect.h"
+#include "app/root/compute_redirect.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

@@ -1,5 +1,5 @@
 // The profile read gives up after 12 s and then falls back to the same member's cached row only.
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/row_cache.h"
 

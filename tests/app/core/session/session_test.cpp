@@ -1,7 +1,7 @@
 // Session scope (which changes of member replace the container), the session reset and its order,
 // and the sign-out's order and bounds on a fake clock.
-#include "app/core/app/app_providers.h"
-#include "app/core/app/session_restart.h"
+#include "app/core/session/app_providers.h"
+#include "app/core/session/session_restart.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/session_reset.h"
 #include "app/core/auth/session_scope.h"

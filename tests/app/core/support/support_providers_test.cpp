@@ -4,7 +4,7 @@
 #include <QJsonArray>
 #include <QUrlQuery>
 
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/session_reset.h"
 #include "app/core/support/support_codes.h"

@@ -1,6 +1,6 @@
 // The kit's second half: avatars and shortcuts, pills, headers, cards, tips, swipe to remove,
 // signature and pause lines.
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/onboarding/pointer_tips.h"
 #include "app/core/theme/app_motion.h"

@@ -1,6 +1,6 @@
 // Sheets and menus as people see them, over the shells: PNG files under the build folder's
 // screenshots/ for every size, mode and direction.
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/ui/behaviour/action_guards.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"

@@ -1,6 +1,6 @@
 // The ready-made surfaces as people use them: confirmation, menus and popover, notice, prompt and
 // its validation, and the button, rows and language sheet they are built from.
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/i18n/resolve_locale.h"
 #include "app/core/ui/behaviour/action_guards.h"

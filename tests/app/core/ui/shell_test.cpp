@@ -1,4 +1,4 @@
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/ui/shell/desktop_shell.h"
 #include "app/core/ui/shell/render_lite.h"
 #include "app/core/ui/shell/shell_chrome.h"

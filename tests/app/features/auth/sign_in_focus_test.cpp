@@ -1,7 +1,7 @@
 // Keyboard focus on the sign-in pages: a page gives the focus its field names when it opens, and
 // after a failure the focus goes back to the field the member fixes, never on to a link or a back
 // button that Enter would then press.
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/ui/fields/otp_code_field.h"
 #include "app/core/ui/paint/focus_ring.h"
 #include "app/features/auth/logic/password_tries.h"

@@ -1,10 +1,10 @@
 // The sign-in pages against the local backend, through the real app root: the router leaves the
 // front door once a page signs in.
-#include "app/core/app/app_providers.h"
-#include "app/core/app/app_runner.h"
-#include "app/core/app/session_restart.h"
+#include "app/core/session/app_providers.h"
+#include "app/root/app_runner.h"
+#include "app/core/session/session_restart.h"
 #include "app/core/auth/login_id.h"
-#include "app/core/routing/intro_done.h"
+#include "app/core/session/intro_done.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/fields/otp_code_field.h"

@@ -1,6 +1,6 @@
 // The sign-in screen's choice of face and title, and every sign-in page in each window size, theme
 // and writing direction.
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/password_gate.h"
 #include "app/core/auth/sign_in_memory.h"
 #include "app/core/ui/text/styled_text.h"

@@ -3,7 +3,7 @@
 // repaints that flat alone; the controls filter and group. Screenshots at both sizes.
 #include <gtest/gtest.h>
 
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
 #include "app/core/live/live_invalidations.h"

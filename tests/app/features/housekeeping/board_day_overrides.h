@@ -3,7 +3,7 @@
 // that look at the board without a backend. The rounds are read through `rounds` on every read, so
 // changing them and invalidating the day's rounds plays a live change.
 
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/features/day_list/data/day_list_providers.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"

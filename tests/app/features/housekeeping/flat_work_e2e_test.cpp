@@ -6,7 +6,7 @@
 // when the network is back.
 #include <gtest/gtest.h>
 
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
 #include "app/core/media/outbox_files.h"

@@ -2,7 +2,7 @@
 // form (after its checks), renames one and removes another, and every screen of the setup is shot.
 #include <gtest/gtest.h>
 
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"

@@ -4,7 +4,7 @@
 // answer was lost is not applied twice.
 #include <gtest/gtest.h>
 
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/media/outbox_files.h"
 #include "app/features/housekeeping/data/hk_outbox.h"

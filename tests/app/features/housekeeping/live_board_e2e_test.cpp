@@ -4,7 +4,7 @@
 // manager of another organisation sees nothing of this one.
 #include <gtest/gtest.h>
 
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
 #include "app/core/live/org_live_watchdog.h"

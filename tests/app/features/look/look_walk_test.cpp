@@ -1,12 +1,12 @@
 // Every routed page and every kit sheet, in a phone-size and a desktop-size window: no scrollbar
 // takes room from its content or shows arrow buttons, and no focus ring is painted until the
 // keyboard moves the focus (opening a page or a sheet, and a click, never show one).
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/sign_in_memory.h"
 #include "app/core/legal/legal_doc_screen.h"
 #include "app/core/legal/legal_docs.h"
-#include "app/core/routing/intro_done.h"
+#include "app/core/session/intro_done.h"
 #include "app/core/theme/app_metrics.h"
 #include "app/core/ui/datetime/date_wheels.h"
 #include "app/core/ui/datetime/day_picker.h"

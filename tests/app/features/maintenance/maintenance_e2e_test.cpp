@@ -1,11 +1,11 @@
 // The demo handyman's day through the app against the local backend: Hugo signs in with the
 // password the seed hands out, opens his jobs tab, opens the flat job, starts it, ticks its steps
 // and finishes it; his day is shot at both sizes in English and Arabic.
-#include "app/core/app/app_runner.h"
-#include "app/core/app/provider_scope.h"
-#include "app/core/app/session_restart.h"
+#include "app/root/app_runner.h"
+#include "app/root/provider_scope.h"
+#include "app/core/session/session_restart.h"
 #include "app/core/legal/terms_gate.h"
-#include "app/core/routing/intro_done.h"
+#include "app/core/session/intro_done.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/features/auth/logic/password_tries.h"

@@ -1,6 +1,6 @@
 // The invite sheet offscreen, over a fake create: what each choice sends, the places stepper, a
 // failed create tried again, sharing when WhatsApp is missing, the copied code; and its looks.
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/orgs/org_memberships.h"
 #include "app/core/ui/buttons/press_feedback.h"

@@ -1,7 +1,7 @@
 // The people screens against the local backend: the list as an admin and a manager see it, an
 // invite made through the app, member administration through the app's repository, and the
 // screenshots of the list, the invites and a profile.
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
 #include "app/core/ui/forms/frame_list.h"

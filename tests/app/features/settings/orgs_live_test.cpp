@@ -2,7 +2,7 @@
 // first and adopts the new one; a stranger's organisation stays closed; two admins' saves both
 // stand and an owners-only column answers "OW010"; screenshots of the settings, deletion,
 // switcher, create and join views.
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/session_reset.h"
 #include "app/core/auth/sign_out.h"

@@ -1,6 +1,6 @@
 // The get-started page of a new team: it opens by itself only once after the team was created,
 // Later puts a step off for as long as the page lives, and the screenshots of the page.
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/onboarding/onboarding_flags.h"
 #include "app/core/orgs/org_memberships.h"

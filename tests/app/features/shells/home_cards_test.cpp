@@ -1,7 +1,7 @@
 // The manager home's rules and cards without a backend: shift counts, tool columns, the hidden-row
 // rule over a set of rows, the first steps of a new team, the attendance bar, the needs-you card and
 // the notifications question.
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/onboarding/onboarding_flags.h"
 #include "app/core/time/work_clock.h"

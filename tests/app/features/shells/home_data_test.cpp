@@ -1,5 +1,5 @@
 // What the manager home remembers on the device: the counts of the last visit and the hidden rows.
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/features/admin/data/attention_cache.h"
 #include "app/features/admin/data/day_confirmations.h"

@@ -1,12 +1,12 @@
 // The shells against the local backend with the demo team: the demo manager and housekeeper sign in
 // with the passwords the seed hands out and land on their shells; the home counts the seeded
 // worker on the clock; a housekeeper's "Got it" reaches the manager's chip through the live feed.
-#include "app/core/app/app_runner.h"
-#include "app/core/app/provider_scope.h"
-#include "app/core/app/session_restart.h"
+#include "app/root/app_runner.h"
+#include "app/root/provider_scope.h"
+#include "app/core/session/session_restart.h"
 #include "app/core/auth/login_id.h"
 #include "app/core/legal/terms_gate.h"
-#include "app/core/routing/intro_done.h"
+#include "app/core/session/intro_done.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/features/admin/data/day_confirmations.h"

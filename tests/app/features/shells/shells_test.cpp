@@ -1,7 +1,7 @@
 // The two shells without a backend: the form at each window width, the throttled refreshes, the
 // places shown for each role, and how they look.
-#include "app/core/app/app_providers.h"
-#include "app/core/app/shell_destinations.h"
+#include "app/core/session/app_providers.h"
+#include "app/root/shell_destinations.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/orgs/org_memberships.h"
 #include "app/core/orgs/org_switcher_sheet.h"

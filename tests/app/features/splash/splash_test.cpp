@@ -1,7 +1,7 @@
 // The logo intro's animation, its fall-backs and its one report that the intro is over; the splash's
 // status slot and where it stands.
 #include "app/core/auth/auth_providers.h"
-#include "app/core/routing/intro_done.h"
+#include "app/core/session/intro_done.h"
 #include "app/core/theme/app_motion.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/splash/logic/logo_animation.h"

@@ -2,11 +2,11 @@
 // steps, a place and a photo for Hannah (a second tap sends nothing more); Hannah's list shows it
 // without a refresh, she ticks its steps and marks it done; Max approves it. The task screens are
 // shot at both sizes in English and Arabic.
-#include "app/core/app/app_runner.h"
-#include "app/core/app/provider_scope.h"
-#include "app/core/app/session_restart.h"
+#include "app/root/app_runner.h"
+#include "app/root/provider_scope.h"
+#include "app/core/session/session_restart.h"
 #include "app/core/legal/terms_gate.h"
-#include "app/core/routing/intro_done.h"
+#include "app/core/session/intro_done.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/features/auth/logic/password_tries.h"

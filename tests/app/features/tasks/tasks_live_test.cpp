@@ -2,7 +2,7 @@
 // repeated with one id, a worker's parts and the status that follows, a mandatory task due today
 // that keeps a worker from clocking out (in the app's guard and in the backend), bulk writes that
 // skip what is refused, nudges once an hour, and repeating rules made into tasks once per run.
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/util/failure_kinds.h"

@@ -4,7 +4,7 @@
 // offline that survive a restart of the app; and a clock-in that names another worker.
 #include <gtest/gtest.h>
 
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
 #include "app/core/ui/feedback/app_feedback.h"

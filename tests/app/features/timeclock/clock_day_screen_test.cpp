@@ -1,7 +1,7 @@
 // The office's clock day without a backend: wall times across daylight-saving changes, the checks
 // and words of a hand-made punch, the pieces, the groups and lines of a day, search, and how it
 // looks.
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/text/styled_text.h"

@@ -2,14 +2,14 @@
 // lands in the manager's shell; another joins with an invite code, only a valid unexpired one, and
 // lands in the worker's shell; a new admin invites a housekeeper who joins with the code made in the
 // app. The welcome screen's own rules run against the same backend.
-#include "app/core/app/app_providers.h"
-#include "app/core/app/app_runner.h"
-#include "app/core/app/session_restart.h"
+#include "app/core/session/app_providers.h"
+#include "app/root/app_runner.h"
+#include "app/core/session/session_restart.h"
 #include "app/core/auth/auth_scaffold.h"
 #include "app/core/legal/terms_gate.h"
 #include "app/core/onboarding/onboarding_flags.h"
 #include "app/core/orgs/join_sheet.h"
-#include "app/core/routing/intro_done.h"
+#include "app/core/session/intro_done.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/fields/auth_form_pieces.h"

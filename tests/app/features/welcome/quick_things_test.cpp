@@ -2,7 +2,7 @@
 // permission already given, the re-read on the way back from the system settings, the guards of the
 // two running asks, the location explanation page in its two modes, the worker shell around them
 // and the push registration's prompt rule; and the screenshots of both pages.
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/auth_scaffold.h"
 #include "app/core/onboarding/onboarding_flags.h"

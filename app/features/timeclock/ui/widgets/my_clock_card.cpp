@@ -3,7 +3,7 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/onboarding/pointer_tips.h"
 #include "app/core/pauses/work_pause.h"
-#include "app/core/startup_hooks/tracking.h"
+#include "app/core/places/tracking.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/time/device_timezone.h"
 #include "app/core/time/viewer_clock.h"

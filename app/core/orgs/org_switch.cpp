@@ -1,15 +1,28 @@
-#include "app/core/startup_hooks/org_switch.h"
+#include "app/core/orgs/org_switch.h"
 
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/session_reset.h"
 #include "app/core/data/row_cache.h"
 #include "app/core/legal/legal_providers.h"
 #include "app/core/orgs/org_memberships.h"
-#include "app/core/startup_hooks/share_in.h"
-#include "app/features/admin/data/attention_cache.h"
+#include "app/core/platform/share_in.h"
 
 namespace app {
+
+namespace {
+
+std::vector<std::function<void(pobi::Prefs&)>>& prefsClearers() {
+  static std::vector<std::function<void(pobi::Prefs&)>> clearers;
+  return clearers;
+}
+
+}  // namespace
+
+bool addOrgPrefsClearer(std::function<void(pobi::Prefs&)> clear) {
+  prefsClearers().push_back(std::move(clear));
+  return true;
+}
 
 void adoptOrgChange(pobi::ProviderContainer& c) {
   const std::shared_ptr<AdoptLatch> latch = c.read(adoptLatchProvider);
@@ -23,8 +36,7 @@ void adoptOrgChange(pobi::ProviderContainer& c) {
   try {
     if (pobi::Prefs* prefs = c.read(sharedPreferencesProvider)) {
       RowCache(*prefs).clearNow();
-      // The home's remembered counts were the other organisation's.
-      AttentionCache(prefs).clearNow();
+      for (const auto& clear : prefsClearers()) clear(*prefs);
     }
   } catch (...) {
   }

@@ -1,4 +1,4 @@
-#include "app/core/app/provider_scope.h"
+#include "app/root/provider_scope.h"
 
 #include "app/core/data/providers_of.h"
 

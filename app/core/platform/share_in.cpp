@@ -1,4 +1,4 @@
-#include "app/core/startup_hooks/share_in.h"
+#include "app/core/platform/share_in.h"
 
 namespace app {
 

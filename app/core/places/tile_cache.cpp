@@ -1,4 +1,4 @@
-#include "app/core/startup_hooks/tile_cache.h"
+#include "app/core/places/tile_cache.h"
 
 #include "platform/device/device.h"
 

@@ -1,4 +1,4 @@
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 
 namespace app {
 

@@ -1,4 +1,4 @@
-#include "app/core/routing/placeholder_pages.h"
+#include "app/root/placeholder_pages.h"
 
 #include "app/core/theme/app_type.h"
 

@@ -1,8 +1,10 @@
 #pragma once
 // Adopting a change of the member's current organisation made elsewhere (another device, a switch).
 
+#include "platform/prefs/prefs.h"
 #include "platform/state/provider.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,5 +24,9 @@ inline constexpr qint64 kOrgAdoptGapMs = 2'000;
 // providers, clears the row cache, the legal acceptance and the memberships, forgets the share
 // suggestions and restarts the session. Two adoptions set off by one change restart it once.
 void adoptOrgChange(pobi::ProviderContainer& container);
+
+// What a feature keeps in the preferences store for one organisation, cleared on every adoption.
+// Returns true so a feature can register from a namespace-scope initialiser.
+bool addOrgPrefsClearer(std::function<void(pobi::Prefs&)> clear);
 
 }  // namespace app

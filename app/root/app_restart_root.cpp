@@ -1,6 +1,6 @@
-#include "app/core/app/app_restart_root.h"
+#include "app/root/app_restart_root.h"
 
-#include "app/core/app/session_restart.h"
+#include "app/core/session/session_restart.h"
 
 #include <QTimer>
 #include <QVBoxLayout>

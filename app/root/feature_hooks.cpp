@@ -1,4 +1,4 @@
-#include "app/core/app/feature_hooks.h"
+#include "app/root/feature_hooks.h"
 
 #include "app/core/auth/account_parts.h"
 #include "app/core/auth/phone_number.h"

@@ -1,4 +1,4 @@
-#include "app/core/routing/compute_redirect.h"
+#include "app/root/compute_redirect.h"
 
 namespace app {
 

@@ -1,6 +1,6 @@
-#include "app/core/app/pobi_app.h"
+#include "app/root/pobi_app.h"
 
-#include "app/core/app/app_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/forced_sign_out.h"
 #include "app/core/auth/profile_watchdog.h"
@@ -12,7 +12,7 @@
 #include "app/core/live/org_live_watchdog.h"
 #include "app/core/net/offline_banner.h"
 #include "app/core/push/push_service.h"
-#include "app/core/routing/router_provider.h"
+#include "app/root/router_provider.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/support/support_codes.h"
 #include "app/core/ui/behaviour/first_frame.h"

@@ -1,4 +1,4 @@
-#include "app/core/startup_hooks/tracking.h"
+#include "app/core/places/tracking.h"
 
 namespace app {
 

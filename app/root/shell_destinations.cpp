@@ -1,4 +1,4 @@
-#include "app/core/app/shell_destinations.h"
+#include "app/root/shell_destinations.h"
 
 #include "app/core/auth/profile_screen.h"
 #include "app/core/ui/shell/shell_screens.h"

@@ -1,4 +1,4 @@
-#include "app/core/app/session_restart.h"
+#include "app/core/session/session_restart.h"
 
 namespace app {
 

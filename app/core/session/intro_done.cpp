@@ -1,4 +1,4 @@
-#include "app/core/routing/intro_done.h"
+#include "app/core/session/intro_done.h"
 
 namespace app {
 

@@ -1,4 +1,4 @@
-#include "app/core/startup_hooks/legacy_queues.h"
+#include "app/root/legacy_queues.h"
 
 #include "app/core/support/crash_reporting.h"
 #include "app/features/timeclock/data/punch_queue.h"
