@@ -27,6 +27,8 @@ function(pobi_test name)
   cmake_parse_arguments(T "SERIAL" "LABEL;FIXTURE;TIMEOUT;LOCK" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  # EXPECT_THROW(read(...)) discards what the call returns on purpose.
+  target_compile_options(${name} PRIVATE -Wno-unused-result)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()

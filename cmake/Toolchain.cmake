@@ -1,6 +1,7 @@
 # Compiler speed-ups: ccache when present, a fast linker, warnings on.
 find_program(POBI_CCACHE ccache)
-if(POBI_CCACHE)
+# A launcher given on the command line (none, or a timing wrapper) wins.
+if(POBI_CCACHE AND NOT DEFINED CACHE{CMAKE_CXX_COMPILER_LAUNCHER})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${POBI_CCACHE})
 endif()
 

@@ -771,7 +771,8 @@ Response RestService::handle(const Request& request) {
       for (auto* f : candidates) {
         bool ok = true;
         for (auto& [k, v] : args.items()) {
-          bool known = std::any_of(f->args.begin(), f->args.end(), [&](const FunctionArg& a) { return a.name == k; });
+          const auto& key = k;  // a lambda may not capture a structured binding here
+          bool known = std::any_of(f->args.begin(), f->args.end(), [&](const FunctionArg& a) { return a.name == key; });
           if (!known) ok = false;
         }
         for (auto& a : f->args)

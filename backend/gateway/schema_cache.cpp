@@ -263,14 +263,11 @@ void SchemaCache::reload() {
 namespace {
 class ReloadReceiver : public pqxx::notification_receiver {
  public:
-  ReloadReceiver(pqxx::connection_base& c, SchemaCache* cache) : pqxx::notification_receiver(c, "pgrst"), cache_(cache) {}
+  explicit ReloadReceiver(pqxx::connection_base& c) : pqxx::notification_receiver(c, "pgrst") {}
   void operator()(const std::string& payload, int) override {
     if (payload == "reload schema" || payload.empty()) pending = true;
   }
   bool pending = false;
-
- private:
-  SchemaCache* cache_;
 };
 }  // namespace
 
@@ -279,7 +276,7 @@ void SchemaCache::startListening() {
     while (!stopping_) {
       try {
         pqxx::connection conn(connectionString_);
-        ReloadReceiver receiver(conn, this);
+        ReloadReceiver receiver(conn);
         // Anything may have changed while we were not listening.
         reload();
         while (!stopping_) {

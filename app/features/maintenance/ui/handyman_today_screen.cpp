@@ -239,7 +239,7 @@ void HandymanTodayScreen::render() {
   const QHash<QString, DayFlags> flagsOf = dayFlags.valueOrNull() ? *dayFlags.valueOrNull() : QHash<QString, DayFlags>{};
   const std::optional<RowCache> cache = w.watch(rowCacheProvider);
   (void)w.watch(profileProvider);
-  const Profile* me = mv::profileIn(providers_);
+  const std::optional<Profile> me = mv::profileIn(providers_);
   std::optional<QList<MaintenanceJob>> copy;
   if (me && !jobs.hasValue() && !jobs.hasError()) {
     copy = cachedMyJobsOn(cache ? &*cache : nullptr, *day_, me->orgId());

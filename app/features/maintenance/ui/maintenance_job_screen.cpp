@@ -137,7 +137,7 @@ void JobUpdatesSection::post(const QString& body) {
 QCoro::Task<void> JobUpdatesSection::postFlow(QString body) {
   QPointer<JobUpdatesSection> self = this;
   // Shown at once; the stored one replaces it when the list is read again.
-  const Profile* me = mv::profileIn(providers_);
+  const std::optional<Profile> me = mv::profileIn(providers_);
   const JobUpdate local{QStringLiteral("local-") + QString::number(posted_.size()), me ? me->id() : QString(),
                         body.trimmed(), pobi::Instant::now()};
   posted_.append(local);
@@ -177,8 +177,8 @@ void JobUpdatesSection::render() {
   shownKey_ = key;
   mv::clearRows(list_);
   const AppLocalizations& t = uiTexts(this);
-  const Profile* me = mv::profileIn(providers_);
-  const QString zone = viewerZoneOf(me);
+  const std::optional<Profile> me = mv::profileIn(providers_);
+  const QString zone = viewerZoneOf(me ? &*me : nullptr);
   for (const JobUpdate& u : shown) {
     auto* card = new ChecklistCard(nullptr, true);
     card->setObjectName(QStringLiteral("job-update-") + u.id);
@@ -249,15 +249,15 @@ MaintenanceJobScreen::MaintenanceJobScreen(pobi::ProviderContainer& providers, Q
 }
 
 bool MaintenanceJobScreen::isAdmin() const {
-  const Profile* me = mv::profileIn(providers_);
+  const std::optional<Profile> me = mv::profileIn(providers_);
   return me && me->role() != AppRole::worker;
 }
 
 bool MaintenanceJobScreen::canWork() const {
-  const Profile* me = mv::profileIn(providers_);
+  const std::optional<Profile> me = mv::profileIn(providers_);
   if (!me || !job_) return !isAdmin();
   if (me->role() == AppRole::worker) return true;
-  return isOwnWork(me, job_->handymanId.value_or(QString()), job_->orgId);
+  return isOwnWork(&*me, job_->handymanId.value_or(QString()), job_->orgId);
 }
 
 QList<JobChecklistItem> MaintenanceJobScreen::stepsShown() const {
@@ -331,8 +331,8 @@ void MaintenanceJobScreen::build() {
   const bool work = canWork();
   const bool finished = job.progress == JobProgress::finished;
   const bool notStarted = job.progress == JobProgress::notStarted;
-  const Profile* me = mv::profileIn(providers_);
-  const QString zone = viewerZoneOf(me);
+  const std::optional<Profile> me = mv::profileIn(providers_);
+  const QString zone = viewerZoneOf(me ? &*me : nullptr);
   const QList<JobChecklistItem> steps = stepsShown();
   int answered = 0, issues = 0;
   for (const JobChecklistItem& s : steps) answered += s.isAnswered(), issues += s.isIssue();
@@ -469,7 +469,7 @@ void MaintenanceJobScreen::build() {
     card->addRow(pad);
   }
   const bool locked = !admin && notStarted;
-  const bool canResolve = admin && (!isOwnWork(me, job.handymanId.value_or(QString()), job.orgId) || finished);
+  const bool canResolve = admin && (!isOwnWork(me ? &*me : nullptr, job.handymanId.value_or(QString()), job.orgId) || finished);
   for (const JobChecklistItem& s : steps) {
     ChecklistLineItem item{s.id, s.label, s.isDone(), s.isIssue(), s.tickedAt, s.tickedBy, s.issueNote, s.issueAt, s.issueBy};
     const QString id = s.id;
@@ -539,8 +539,8 @@ QWidget* MaintenanceJobScreen::photoStrip(const QList<JobPhoto>& items, bool can
     row->addWidget(jobGrey(emptyText));
     return strip;
   }
-  const Profile* me = mv::profileIn(providers_);
-  const QString zone = viewerZoneOf(me);
+  const std::optional<Profile> me = mv::profileIn(providers_);
+  const QString zone = viewerZoneOf(me ? &*me : nullptr);
   const bool admin = isAdmin();
   // A tap opens the strip's photos and videos in the gallery at the tapped one.
   auto gallery = std::make_shared<QList<MediaItem>>();

@@ -28,9 +28,10 @@ inline void clearRows(QLayout* layout) {
 }
 
 // The signed-in member's profile as loaded now; null while unknown.
-inline const Profile* profileIn(pobi::ProviderContainer& c) {
+inline std::optional<Profile> profileIn(pobi::ProviderContainer& c) {
+  // A copy: the read value is a temporary, so a pointer into it would dangle.
   const auto profile = c.read(profileProvider);
-  return profile.valueOrNull() && profile.valueOrNull()->has_value() ? &**profile.valueOrNull() : nullptr;
+  return profile.valueOrNull() ? *profile.valueOrNull() : std::nullopt;
 }
 
 // Shows at most one state view (loading, failure, nothing); a new one only when the kind changes.

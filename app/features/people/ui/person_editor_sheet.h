@@ -10,7 +10,7 @@
 #include <optional>
 
 namespace pobi {
-class ContainerCore;
+struct ContainerCore;
 class ProviderContainer;
 }  // namespace pobi
 

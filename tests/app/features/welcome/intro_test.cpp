@@ -133,10 +133,8 @@ TEST(IntroPictures, FitTheirBoxesScaledDownNeverUp) {
 }
 
 TEST(IntroPictures, ThePayPeriodAddsUpAndKeepsItsPatternsAndPounds) {
-  qint64 minutes = 0;
   for (const auto& row : app::IntroPayPicture::kRows) {
     const qint64 m = row.hours * 60 + row.minutes;
-    minutes += m;
     EXPECT_EQ(row.pence, (m * 1300 + 30) / 60) << row.day << ": 13.00 an hour, to the penny";
   }
   EXPECT_EQ(app::IntroPayPicture::pounds(81250, QStringLiteral("en")), QStringLiteral("£812.50"));

@@ -885,7 +885,7 @@ QCoro::Task<void> AdminDayBuilderScreen::reassign(DailyAssignment round, QString
   int kept = first->kept;
   if (kept >= 1) {
     bool confirmed = false;
-    auto askingAgain = guard_.run([this, self, name, kept, &confirmed]() -> QCoro::Task<void> {
+    auto askingAgain = guard_.run([self, name, kept, &confirmed]() -> QCoro::Task<void> {
       const AppLocalizations& t = uiTexts(self);
       auto asking = showSheetConfirm(self, {.title = t.dayReassignStartedTitle(),
                                             .message = t.dayReassignStartedBody(name, kept),

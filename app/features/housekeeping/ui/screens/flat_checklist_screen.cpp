@@ -224,10 +224,11 @@ FlatChecklistScreen::~FlatChecklistScreen() {
   outboxSub_.close();
 }
 
-const Profile* FlatChecklistScreen::me() const {
+std::optional<Profile> FlatChecklistScreen::me() const {
+  // A copy: the read value is a temporary, so a pointer into it would dangle.
   const auto profile = providers_.read(profileProvider);
   const ProfileValue* value = profile.valueOrNull();
-  return value && value->has_value() ? &**value : nullptr;
+  return value ? *value : std::nullopt;
 }
 
 StartMode FlatChecklistScreen::startMode() const {
@@ -236,10 +237,10 @@ StartMode FlatChecklistScreen::startMode() const {
 }
 
 bool FlatChecklistScreen::keepsWrites() const {
-  const Profile* profile = me();
+  const std::optional<Profile> profile = me();
   if (!profile) return true;
   if (profile->role() == AppRole::worker) return true;
-  return isOwnWork(profile, af_.housekeeperId.value_or(QString()), af_.orgId);
+  return isOwnWork(&*profile, af_.housekeeperId.value_or(QString()), af_.orgId);
 }
 
 Progress FlatChecklistScreen::shownProgress() const {
@@ -250,7 +251,7 @@ void FlatChecklistScreen::followRound() {
   if (gone_ || !day_) return;
   const auto round = providers_.read(myDayProvider(*day_));
   if (round.isLoading() || round.hasError() || !round.hasValue()) return;
-  const Profile* profile = me();
+  const std::optional<Profile> profile = me();
   if (profile && profile->orgId() != af_.orgId) return;
   const std::optional<DailyAssignment>& day = round.value();
   const AssignmentFlat* found = nullptr;
@@ -636,7 +637,7 @@ void FlatChecklistScreen::lineFailed(std::exception_ptr) {
 
 QCoro::Task<void> FlatChecklistScreen::toggleFlow(QString lineId, bool done) {
   QPointer<FlatChecklistScreen> self = this;
-  const Profile* profile = me();
+  const std::optional<Profile> profile = me();
   if (!profile) co_return;
   const QString memberId = profile->id();
   const QString place = af_.placeName(uiTexts(this));
@@ -691,7 +692,7 @@ QCoro::Task<void> FlatChecklistScreen::toggleFlow(QString lineId, bool done) {
 
 QCoro::Task<void> FlatChecklistScreen::setStatusFlow(QString lineId, ChecklistStatus status, std::optional<QString> note) {
   QPointer<FlatChecklistScreen> self = this;
-  const Profile* profile = me();
+  const std::optional<Profile> profile = me();
   if (!profile) co_return;
   const QString memberId = profile->id();
   const QString place = af_.placeName(uiTexts(this));

@@ -79,7 +79,7 @@ class FlatChecklistScreen : public QWidget {
   void followOutbox(const HkOutboxState& before, const HkOutboxState& now);
   void markGone();
   [[nodiscard]] bool keepsWrites() const;
-  [[nodiscard]] const Profile* me() const;
+  [[nodiscard]] std::optional<Profile> me() const;
   [[nodiscard]] StartMode startMode() const;
 
   QCoro::Task<void> toggleFlow(QString lineId, bool done);

@@ -88,9 +88,10 @@ class ShareBar : public QWidget {
   QColor fill_;
 };
 
-const Profile* profileIn(pobi::ProviderContainer& c) {
+std::optional<Profile> profileIn(pobi::ProviderContainer& c) {
+  // A copy: the read value is a temporary, so a pointer into it would dangle.
   const auto profile = c.read(profileProvider);
-  return profile.valueOrNull() && profile.valueOrNull()->has_value() ? &**profile.valueOrNull() : nullptr;
+  return profile.valueOrNull() ? *profile.valueOrNull() : std::nullopt;
 }
 
 }  // namespace
@@ -233,7 +234,8 @@ void TodayFlatCard::build() {
   }
   const bool paused = f.progress == Progress::inProgress && f.pausedAt;
   if (paused) {
-    const QString zone = viewerZoneOf(profileIn(providers_));
+    const std::optional<Profile> me = profileIn(providers_);
+    const QString zone = viewerZoneOf(me ? &*me : nullptr);
     column_->addWidget(new StyledText(t.hkPausedSince(clockText(*f.pausedAt, zone)), [] { return AppType::bodySmall(); }));
   }
   auto* status = new QHBoxLayout;
@@ -409,7 +411,7 @@ QCoro::Task<void> TodayFlatCard::fixFlow() {
   if (!check_ || check_->verdict != CheckVerdict::remarks || check_->fixedAt) co_return;
   const std::optional<FlatCheck> before = check_;
   FlatCheck fixed = *check_;
-  if (const Profile* me = profileIn(providers_)) fixed.fixedBy = me->id();
+  if (const std::optional<Profile> me = profileIn(providers_)) fixed.fixedBy = me->id();
   fixed.fixedAt = pobi::Instant::now();
   check_ = fixed;
   build();
@@ -581,7 +583,7 @@ void HousekeeperTodayScreen::render() {
   const std::optional<RowCache> cache = w.watch(rowCacheProvider);
   const HkOutboxState outbox = w.watch(hkOutboxProvider);
   (void)w.watch(profileProvider);
-  const Profile* me = profileIn(providers_);
+  const std::optional<Profile> me = profileIn(providers_);
   std::optional<DailyAssignment> copy;
   if (me && !round.hasValue()) copy = cachedMyDay(cache ? &*cache : nullptr, *day_, me->orgId());
   const std::optional<DailyAssignment>* shown = round.valueOrNull();
