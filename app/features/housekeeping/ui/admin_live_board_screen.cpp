@@ -637,6 +637,49 @@ class BoardPersonCard : public QWidget {
   FoldBody* fold_;
 };
 
+namespace {
+
+// Holds one card without a layout of its own and keeps its height per width: the column then
+// measures a card's rows again only when that card changed, not every card on every change.
+class LbCardSlot : public QWidget {
+ public:
+  explicit LbCardSlot(QWidget* card) : card_(card) {
+    card->setParent(this);
+    QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    sp.setHeightForWidth(true);
+    setSizePolicy(sp);
+  }
+  [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+  [[nodiscard]] int heightForWidth(int w) const override {
+    if (const auto it = heights_.constFind(w); it != heights_.constEnd()) return *it;
+    if (heights_.size() >= 4) heights_.clear();
+    return *heights_.insert(w, card_->heightForWidth(w));
+  }
+  [[nodiscard]] QSize sizeHint() const override {
+    const int w = width() > 0 ? width() : card_->sizeHint().width();
+    return {w, heightForWidth(w)};
+  }
+  [[nodiscard]] QSize minimumSizeHint() const override { return {0, 0}; }
+
+ protected:
+  bool event(QEvent* e) override {
+    // The card's layout changed (it tells the holder, which has no layout): measure it again.
+    if (e->type() == QEvent::LayoutRequest || e->type() == QEvent::Show) {
+      heights_.clear();
+      updateGeometry();
+      card_->setGeometry(QRect(0, 0, width(), heightForWidth(width())));
+    }
+    return QWidget::event(e);
+  }
+  void resizeEvent(QResizeEvent*) override { card_->setGeometry(rect()); }
+
+ private:
+  QWidget* card_;
+  mutable QHash<int, int> heights_;
+};
+
+}  // namespace
+
 // What a card was last fed: its round as shown, what else it depends on, and what it shows.
 struct BoardCardFeed {
   DailyAssignment round;
@@ -872,6 +915,7 @@ void AdminLiveBoardScreen::buildCard(const QString& pid) {
       },
       [this, pid] { providers_.notifier(cardFoldsProvider(QStringLiteral("board"))).toggle(pid); });
   cards_.insert(pid, card);
+  new LbCardSlot(card);
   feedCard(card, *feeds_.value(pid), &actions_);
   placeCards();
 }
@@ -884,11 +928,11 @@ void AdminLiveBoardScreen::placeCards() {
   // A card built after the others lands in its place without moving the ones already in order.
   auto* cardsLayout = static_cast<QVBoxLayout*>(cardsBox_->layout());
   for (int i = 0; i < placed.size(); ++i) {
-    BoardPersonCard* card = cards_.value(placed[i]);
-    if (cardsLayout->indexOf(card) == i) continue;
-    cardsLayout->removeWidget(card);
-    cardsLayout->insertWidget(i, card);
-    card->show();
+    QWidget* slot = cards_.value(placed[i])->parentWidget();
+    if (cardsLayout->indexOf(slot) == i) continue;
+    cardsLayout->removeWidget(slot);
+    cardsLayout->insertWidget(i, slot);
+    slot->show();
   }
   placedOrder_ = placed;
 }
@@ -1224,7 +1268,7 @@ void AdminLiveBoardScreen::render() {
       ++it;
       continue;
     }
-    if (BoardPersonCard* card = cards_.take(it.key())) card->hide(), card->deleteLater();
+    if (BoardPersonCard* card = cards_.take(it.key())) card->parentWidget()->hide(), card->parentWidget()->deleteLater();
     it = feeds_.erase(it);
   }
   cardOrder_ = order;
