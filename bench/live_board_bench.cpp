@@ -1,7 +1,8 @@
 // The live board of a day of 2,000 flats in 100 rounds: the time from opening the board to its
 // first painted frame (the cards in view; the rest follow in idle turns), then 100 live changes
-// (one flat each, as the live feed brings them) with the longest frame among them. The data comes from the providers directly, so the figures are the
-// board's own. Runs offscreen:  build/<preset>/bench/live_board_bench
+// (one flat each, as the live feed brings them) with the longest frame among them. The data comes
+// from the providers directly, so the figures are the board's own.
+// Runs offscreen:  build/<preset>/bench/live_board_bench
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>

@@ -803,7 +803,8 @@ void DayListScreen::render() {
                          .areaLabels = areas,
                          .linen = linen.valueOr({}),
                          .selected = selected_};
-  const QString viewerKey = viewer ? viewer->id() + (viewer->hasAdminAccess() ? QStringLiteral("|admin") : QString()) : QString();
+  const QString viewerKey =
+      viewer ? viewer->id() + (viewer->hasAdminAccess() ? QStringLiteral("|admin") : QString()) : QString();
   // A live change of a few flats updates their entries in place; anything else makes the body again.
   std::optional<QList<int>> patched = patchedEntries(input, viewerKey, stateChanged);
   if (patched) {

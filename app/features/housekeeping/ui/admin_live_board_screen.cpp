@@ -45,6 +45,7 @@
 #include "platform/ui/watch_scope.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -53,8 +54,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
-
-#include <QElapsedTimer>
 
 #include <chrono>
 #include <limits>
@@ -667,7 +666,7 @@ class LbCardSlot : public QWidget {
     if (e->type() == QEvent::LayoutRequest || e->type() == QEvent::Show) {
       heights_.clear();
       updateGeometry();
-      card_->setGeometry(QRect(0, 0, width(), heightForWidth(width())));
+      if (width() > 0) card_->setGeometry(QRect(0, 0, width(), heightForWidth(width())));
     }
     return QWidget::event(e);
   }
@@ -739,7 +738,8 @@ int lbEstimatedHeight(const BoardCardFeed& feed) {
   if (feed.input.compact) return 64;
   if (!feed.input.open) return 110;
   int h = 110;
-  for (const BoardFlatInput& row : feed.rows) h += 46 + (row.flat.startedAt ? 18 : 0) + (row.flat.progress == Progress::finished ? 44 : 0);
+  for (const BoardFlatInput& row : feed.rows)
+    h += 46 + (row.flat.startedAt ? 18 : 0) + (row.flat.progress == Progress::finished ? 44 : 0);
   return h;
 }
 
@@ -848,7 +848,8 @@ AdminLiveBoardScreen::AdminLiveBoardScreen(pobi::ProviderContainer& providers, s
   });
   connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
     const QScrollBar* bar = scroll_->verticalScrollBar();
-    if (value + 2 * bar->pageStep() >= bar->maximum() && cardsWaiting() > 0) buildCards(std::numeric_limits<int>::max(), 8);
+    if (value + 2 * bar->pageStep() >= bar->maximum() && cardsWaiting() > 0)
+      buildCards(std::numeric_limits<int>::max(), 8);
   });
   followToday_ = followOrgToday(providers_, orgTodayProvider, [this](QDate next) { setShownDay(next); },
                                 [this] { return shownDay_; });
@@ -900,7 +901,8 @@ BoardFlatRow* AdminLiveBoardScreen::flatRow(const QString& id) const {
 BoardPersonCard* AdminLiveBoardScreen::personCard(const QString& personId) const { return cards_.value(personId); }
 
 int AdminLiveBoardScreen::cardsWaiting() const {
-  return int(std::count_if(cardOrder_.begin(), cardOrder_.end(), [this](const QString& id) { return !cards_.contains(id); }));
+  return int(std::count_if(cardOrder_.begin(), cardOrder_.end(),
+                           [this](const QString& id) { return !cards_.contains(id); }));
 }
 
 void AdminLiveBoardScreen::buildCard(const QString& pid) {
@@ -1185,7 +1187,8 @@ void AdminLiveBoardScreen::render() {
 
   // What every card shares; a card whose round and context are unchanged is left alone.
   QStringList usualText;
-  for (auto it = usual.constBegin(); it != usual.constEnd(); ++it) usualText << it.key() + QLatin1Char('=') + QString::number(*it);
+  for (auto it = usual.constBegin(); it != usual.constEnd(); ++it)
+    usualText << it.key() + QLatin1Char('=') + QString::number(*it);
   usualText.sort();
   const QString context = QStringList{zone, QString::number(isPast), normalised, myId, QString::number(admin),
                                       QString::number(filtering), usualText.join(QLatin1Char(','))}
@@ -1268,7 +1271,11 @@ void AdminLiveBoardScreen::render() {
       ++it;
       continue;
     }
-    if (BoardPersonCard* card = cards_.take(it.key())) card->parentWidget()->hide(), card->parentWidget()->deleteLater();
+    // The card goes with the holder that lays it out.
+    if (BoardPersonCard* card = cards_.take(it.key())) {
+      QWidget* slot = card->parentWidget();
+      slot->hide(), slot->deleteLater();
+    }
     it = feeds_.erase(it);
   }
   cardOrder_ = order;
