@@ -1280,8 +1280,8 @@ void AdminLiveBoardScreen::render() {
   }
   cardOrder_ = order;
   placeCards();
-  // The cards in view are built now, the rest in idle turns.
-  buildCards(std::max(scroll_->viewport()->height(), 600) + 300, -1);
+  // The cards down to the view are built now, the rest in idle turns.
+  buildCards(scroll_->verticalScrollBar()->value() + std::max(scroll_->viewport()->height(), 600) + 300, -1);
   scheduleBuild();
   layoutBody(withFlats, searching, needBothOn, footer, needBothLine, isPast, zone);
 }
