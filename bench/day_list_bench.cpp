@@ -1,6 +1,7 @@
 // The day list of 2,000 flats: reading the day's rows (parsing 2,000 "flat_day_status" rows and
 // 100 rounds), ordering and grouping them into the list's entries, then 100 changes of one flat each
-// (as the live feed brings them) with the time to rebuild the list and repaint what changed.
+// (as the live feed brings them) with the time to update the flat's entry and its group's heading in
+// the list, and to repaint what changed.
 // Runs offscreen, without a backend:  build/<preset>/bench/day_list_bench
 #include <QApplication>
 #include <QElapsedTimer>
@@ -92,9 +93,16 @@ int main(int argc, char** argv) {
     DayFlags f = flags.value(id);
     f.lateCheckout = !f.lateCheckout;
     flags.insert(id, f);
-    in.rows = buildDayListRows(rounds, flats, {}, statuses, etas, flags);
-    body = dayListBody(in, t);
-    view.dayModel()->setEntries(body.entries);
+    // The flat's own row takes the change; the body and the list change only where it shows.
+    DayListRow& row = in.rows[(c * 37) % kFlats];
+    row.flags = f;
+    QList<int> changed;
+    if (patchDayListBody(body, row, &changed)) {
+      view.dayModel()->updateEntries(body.entries, changed);
+    } else {
+      body = dayListBody(in, t);
+      view.dayModel()->setEntries(body.entries);
+    }
     rebuilds.push_back(ms(clock));
     repainted += view.dayModel()->lastChanged();
     clock.restart();

@@ -1,7 +1,8 @@
 // The live board of a day of 2,000 flats in 100 rounds: the time from opening the board to its
-// first painted frame, then 100 live changes (one flat each, as the live feed brings them) with
-// the longest frame among them. The data comes from the providers directly, so the figures are the
-// board's own. Runs offscreen:  build/<preset>/bench/live_board_bench
+// first painted frame (the cards in view; the rest follow in idle turns), then 100 live changes
+// (one flat each, as the live feed brings them) with the longest frame among them. The data comes
+// from the providers directly, so the figures are the board's own.
+// Runs offscreen:  build/<preset>/bench/live_board_bench
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -87,10 +88,12 @@ int main(int argc, char** argv) {
   auto* board = new AdminLiveBoardScreen(c);
   layout->addWidget(board);
   window.show();
-  const QString last = QStringLiteral("place-%1").arg(kRounds * kPlacesPerRound - 1);
-  pump([&] { return board->flatRow(last) != nullptr; });
+  // The first frame: the cards in view; the others are built in idle turns after it.
+  pump([&] { return !board->cardOrder().isEmpty(); });
   window.repaint();
   const double firstPaintMs = timer.nsecsElapsed() / 1e6;
+  const QString last = QStringLiteral("place-%1").arg(kRounds * kPlacesPerRound - 1);
+  pump([&] { return board->cardsWaiting() == 0 && board->flatRow(last) != nullptr; });
 
   // Live changes: each moves one not-started flat on, as a fresh read of the rounds brings it.
   double longestMs = 0;

@@ -31,6 +31,7 @@ struct DayListAssignee {
   QString recordId;
   bool started = false;
   bool finished = false;
+  bool operator==(const DayListAssignee&) const = default;
 };
 
 // "AssigneeKind." and the name.
@@ -56,6 +57,7 @@ struct DayListRow {
   [[nodiscard]] QList<DayListAssignee> cleaningToCheck() const;
   // The check of the cleanings with the latest check time; the first on a tie.
   [[nodiscard]] std::optional<FlatCheck> latestCheck() const;
+  bool operator==(const DayListRow&) const = default;
 };
 
 struct DayListSection {

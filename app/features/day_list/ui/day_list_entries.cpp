@@ -179,4 +179,44 @@ DayListBody dayListBody(const DayListBodyInput& in, const AppLocalizations& t) {
   return out;
 }
 
+bool patchDayListBody(DayListBody& body, const DayListRow& row, QList<int>* changedEntries) {
+  if (body.empty != DayListEmpty::none) return false;
+  const QString& id = row.flat.id();
+  const auto at = std::find_if(body.allRows.begin(), body.allRows.end(),
+                               [&](const DayListRow& r) { return r.flat.id() == id; });
+  if (at == body.allRows.end()) return false;
+  const DayListRow& old = *at;
+  const auto minutes = [](const std::optional<QTime>& t) { return t ? t->hour() * 60 + t->minute() : -1; };
+  // Order, groups, filters, search and selection all read only these.
+  if (!(old.flat == row.flat) || minutes(old.eta) != minutes(row.eta) || old.status != row.status ||
+      old.hasAssignees() != row.hasAssignees())
+    return false;
+  if (old == row) return true;
+  *at = row;
+  for (DayListRow& r : body.shownRows)
+    if (r.flat.id() == id) {
+      r = row;
+      break;
+    }
+  for (int i = 0; i < body.entries.size(); ++i) {
+    DayListEntry& e = body.entries[i];
+    if (e.kind == DayListEntry::Kind::flat && e.row.flat.id() == id) {
+      e.row = row;
+    } else if (e.kind == DayListEntry::Kind::heading) {
+      const auto in = std::find_if(e.groupRows.begin(), e.groupRows.end(),
+                                   [&](const DayListRow& r) { return r.flat.id() == id; });
+      if (in == e.groupRows.end()) continue;
+      *in = row;
+      // "section-…" assigns through "section-assign-…", "subsection-…" through "subsection-assign-…".
+      const QString key = e.key.left(int(e.key.indexOf(QLatin1Char('-'))) + 1) + QStringLiteral("assign-") +
+                          e.key.mid(e.key.indexOf(QLatin1Char('-')) + 1);
+      e.assignKey = assignableRows(e.groupRows).isEmpty() ? QString() : key;
+    } else {
+      continue;
+    }
+    if (changedEntries) changedEntries->append(i);
+  }
+  return true;
+}
+
 }  // namespace app

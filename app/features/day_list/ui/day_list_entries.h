@@ -48,4 +48,10 @@ struct DayListBody {
 
 [[nodiscard]] DayListBody dayListBody(const DayListBodyInput& in, const AppLocalizations& texts);
 
+// One flat's row changed without moving it (same flat, time to the minute, status and whether
+// anybody works there): its entry and the headings of its groups take the new row in place, and
+// `changedEntries` gets their indexes. False, with the body untouched, for any other change: the
+// body must then be made again from the input.
+[[nodiscard]] bool patchDayListBody(DayListBody& body, const DayListRow& row, QList<int>* changedEntries = nullptr);
+
 }  // namespace app

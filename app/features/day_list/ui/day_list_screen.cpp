@@ -666,6 +666,26 @@ void DayListScreen::refreshSelection(const QList<DayListRow>& shown) {
   row->addWidget(assign, 1);
 }
 
+std::optional<QList<int>> DayListScreen::patchedEntries(const DayListBodyInput& in, const QString& viewer,
+                                                       bool stateChanged) {
+  if (!bodyInput_ || stateChanged || viewer != bodyViewer_) return std::nullopt;
+  const DayListBodyInput& was = *bodyInput_;
+  if (was.rows.size() != in.rows.size() || !(was.buildingEntries == in.buildingEntries) || was.groupBy != in.groupBy ||
+      was.workOnly != in.workOnly || was.query != in.query || was.pendingOrder != in.pendingOrder ||
+      was.areaLabels != in.areaLabels || was.linen != in.linen || was.selected != in.selected)
+    return std::nullopt;
+  // A bulk change touches many flats: making the body again is then as quick.
+  constexpr int kMostRows = 16;
+  QList<int> rows;
+  for (int i = 0; i < in.rows.size(); ++i)
+    if (!(was.rows[i] == in.rows[i]) && (rows << i).size() > kMostRows) return std::nullopt;
+  // A refusal part way leaves the body half changed; it is made again from the input then.
+  QList<int> changed;
+  for (int i : rows)
+    if (!patchDayListBody(body_, in.rows[i], &changed)) return std::nullopt;
+  return changed;
+}
+
 void DayListScreen::render() {
   const AppLocalizations& t = uiTexts(this);
   pobi::WatchScope& w = *watch_;
@@ -774,21 +794,36 @@ void DayListScreen::render() {
     for (auto it = byId->constBegin(); it != byId->constEnd(); ++it)
       if (it->kind == FlatOptionKind::area) areas.insert(it.key(), it->label);
 
-  body_ = dayListBody({.rows = rows,
-                       .buildingEntries = buildings,
-                       .groupBy = groupBy_,
-                       .workOnly = workOnly_,
-                       .query = query_,
-                       .pendingOrder = pendingOrder_,
-                       .areaLabels = areas,
-                       .linen = linen.valueOr({}),
-                       .selected = selected_},
-                      t);
-  for (DayListEntry& e : body_.entries) {
-    if (e.kind != DayListEntry::Kind::flat) continue;
-    e.canCheck = canCheckRow(e.row, viewer);
-    e.canOpenCheck = canOpenCheckRow(e.row, viewer);
+  DayListBodyInput input{.rows = rows,
+                         .buildingEntries = buildings,
+                         .groupBy = groupBy_,
+                         .workOnly = workOnly_,
+                         .query = query_,
+                         .pendingOrder = pendingOrder_,
+                         .areaLabels = areas,
+                         .linen = linen.valueOr({}),
+                         .selected = selected_};
+  const QString viewerKey =
+      viewer ? viewer->id() + (viewer->hasAdminAccess() ? QStringLiteral("|admin") : QString()) : QString();
+  // A live change of a few flats updates their entries in place; anything else makes the body again.
+  std::optional<QList<int>> patched = patchedEntries(input, viewerKey, stateChanged);
+  if (patched) {
+    for (int i : *patched) {
+      DayListEntry& e = body_.entries[i];
+      if (e.kind != DayListEntry::Kind::flat) continue;
+      e.canCheck = canCheckRow(e.row, viewer);
+      e.canOpenCheck = canOpenCheckRow(e.row, viewer);
+    }
+  } else {
+    body_ = dayListBody(input, t);
+    for (DayListEntry& e : body_.entries) {
+      if (e.kind != DayListEntry::Kind::flat) continue;
+      e.canCheck = canCheckRow(e.row, viewer);
+      e.canOpenCheck = canOpenCheckRow(e.row, viewer);
+    }
   }
+  bodyInput_ = std::move(input);
+  bodyViewer_ = viewerKey;
   header_->show();
   foot_->show();
   refreshHeader(body_);
@@ -876,7 +911,8 @@ void DayListScreen::render() {
   showList();
   list_->setReorder(!body_.grouped && !body_.searching,
                     [this](int from, int to) { reorder(from, to); });
-  list_->dayModel()->setEntries(body_.entries);
+  if (patched) list_->dayModel()->updateEntries(body_.entries, *patched);
+  else list_->dayModel()->setEntries(body_.entries);
   if (stateChanged) list_->dayModel()->repaintAll();
 }
 

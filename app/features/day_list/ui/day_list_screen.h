@@ -110,6 +110,10 @@ class DayListScreen : public QWidget, public PaneRootScreen {
  private:
   struct LastData;
   void render();
+  // The entries changed when only a few flats' rows changed since the body was made; none when the
+  // body must be made again.
+  [[nodiscard]] std::optional<QList<int>> patchedEntries(const DayListBodyInput& in, const QString& viewer,
+                                                         bool stateChanged);
   // Phone or desktop form, built again when the window crosses the desktop width.
   void applyForm();
   // Lays the tip over the assign button of the flat it names, or hides it.
@@ -140,6 +144,9 @@ class DayListScreen : public QWidget, public PaneRootScreen {
   DayListGroupBy groupBy_ = DayListGroupBy::building;
   bool workOnly_ = false;
   DayListBody body_;
+  // What the body was made from, so a change of a few flats updates their entries in place.
+  std::optional<DayListBodyInput> bodyInput_;
+  QString bodyViewer_;
   QString stateKind_;
 
   QVBoxLayout* root_ = nullptr;

@@ -199,6 +199,19 @@ void DayListModel::setEntries(QList<DayListEntry> entries) {
   }
 }
 
+void DayListModel::updateEntries(const QList<DayListEntry>& entries, const QList<int>& rows) {
+  lastChanged_ = 0;
+  for (int i : rows) {
+    if (i < 0 || i >= entries_.size() || i >= entries.size() || entries[i].key != entries_[i].key) continue;
+    const size_t signature = entries[i].signature();
+    if (signature == signatures_[i]) continue;
+    entries_[i] = entries[i];
+    signatures_[i] = signature;
+    ++lastChanged_;
+    emit dataChanged(index(i), index(i));
+  }
+}
+
 void DayListModel::repaintAll() {
   if (!entries_.isEmpty()) emit dataChanged(index(0), index(int(entries_.size()) - 1));
 }

@@ -65,6 +65,8 @@ class DayListModel : public QAbstractListModel {
   // Same entries in the same order: only the entries that paint differently are announced.
   // Anything else: the list starts over.
   void setEntries(QList<DayListEntry> entries);
+  // The entries at `rows` only (same keys, in place); the ones that paint differently are announced.
+  void updateEntries(const QList<DayListEntry>& entries, const QList<int>& rows);
   [[nodiscard]] const DayListEntry& entry(int row) const { return entries_[row]; }
   [[nodiscard]] const QList<DayListEntry>& entries() const { return entries_; }
   [[nodiscard]] int rowOfKey(const QString& key) const { return byKey_.value(key, -1); }

@@ -155,6 +155,15 @@ bool Flat::hasAddress() const { return address_ && !address_->trimmed().isEmpty(
 
 bool Flat::isPinnable() const { return addressLat_.has_value() && addressLng_.has_value(); }
 
+bool Flat::operator==(const Flat& o) const {
+  return id_ == o.id_ && orgId_ == o.orgId_ && name_ == o.name_ && building_ == o.building_ && address_ == o.address_ &&
+         addressLat_ == o.addressLat_ && addressLng_ == o.addressLng_ && addressSource_ == o.addressSource_ &&
+         notes_ == o.notes_ && typeOptionId_ == o.typeOptionId_ && numberOptionId_ == o.numberOptionId_ &&
+         areaOptionId_ == o.areaOptionId_ && buildingOptionId_ == o.buildingOptionId_ &&
+         linenOverridden_ == o.linenOverridden_ && sortOrder_ == o.sortOrder_ && checklistSetId_ == o.checklistSetId_ &&
+         linenLocationId_ == o.linenLocationId_;
+}
+
 int compareFlatsForList(const Flat& a, const Flat& b) {
   if (a.sortOrder() != b.sortOrder()) return a.sortOrder() < b.sortOrder() ? -1 : 1;
   return naturalCompare(a.name(), b.name());

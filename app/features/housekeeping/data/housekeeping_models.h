@@ -85,6 +85,8 @@ class Flat final : public MapsPlace {
   [[nodiscard]] bool hasAddress() const;
   // Both coordinates are present.
   [[nodiscard]] bool isPinnable() const override;
+  // Every field alike; the base holds no data.
+  [[nodiscard]] bool operator==(const Flat& o) const;
 
  private:
   QString id_;
@@ -143,6 +145,7 @@ struct FlatCheck {
   // The note's lines, trimmed, blank ones dropped.
   [[nodiscard]] QStringList remarks() const;
   [[nodiscard]] int remarkCount() const { return int(remarks().size()); }
+  bool operator==(const FlatCheck&) const = default;
 };
 
 // One row of "assignment_flats": a flat, or a building without a flat, in a round.
@@ -199,6 +202,7 @@ struct AssignmentFlat {
   [[nodiscard]] bool checkOpen() const;
   [[nodiscard]] bool needsHuman() const { return needsAttention() || checkOpen(); }
   [[nodiscard]] AssignmentFlat copyWithProgress(Progress next) const;
+  bool operator==(const AssignmentFlat&) const = default;
 };
 
 // One row of "daily_assignments": one housekeeper's round on one work day, its places sorted by
@@ -217,6 +221,8 @@ struct DailyAssignment {
   [[nodiscard]] int finishedCount() const;
   // Some place is no longer "not started".
   [[nodiscard]] bool hasStartedWork() const;
+  // Equal rounds sharing one list of places compare without walking it.
+  bool operator==(const DailyAssignment&) const = default;
 };
 
 // One row of "assignment_checklist_items": one checklist line of one place in a round.

@@ -45,6 +45,7 @@
 #include "platform/ui/watch_scope.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -55,6 +56,7 @@
 #include <QVBoxLayout>
 
 #include <chrono>
+#include <limits>
 
 namespace app {
 
@@ -634,6 +636,91 @@ class BoardPersonCard : public QWidget {
   FoldBody* fold_;
 };
 
+namespace {
+
+// Holds one card without a layout of its own and keeps its height per width: the column then
+// measures a card's rows again only when that card changed, not every card on every change.
+class LbCardSlot : public QWidget {
+ public:
+  explicit LbCardSlot(QWidget* card) : card_(card) {
+    card->setParent(this);
+    QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    sp.setHeightForWidth(true);
+    setSizePolicy(sp);
+  }
+  [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+  [[nodiscard]] int heightForWidth(int w) const override {
+    if (const auto it = heights_.constFind(w); it != heights_.constEnd()) return *it;
+    if (heights_.size() >= 4) heights_.clear();
+    return *heights_.insert(w, card_->heightForWidth(w));
+  }
+  [[nodiscard]] QSize sizeHint() const override {
+    const int w = width() > 0 ? width() : card_->sizeHint().width();
+    return {w, heightForWidth(w)};
+  }
+  [[nodiscard]] QSize minimumSizeHint() const override { return {0, 0}; }
+
+ protected:
+  bool event(QEvent* e) override {
+    // The card's layout changed (it tells the holder, which has no layout): measure it again.
+    if (e->type() == QEvent::LayoutRequest || e->type() == QEvent::Show) {
+      heights_.clear();
+      updateGeometry();
+      if (width() > 0) card_->setGeometry(QRect(0, 0, width(), heightForWidth(width())));
+    }
+    return QWidget::event(e);
+  }
+  void resizeEvent(QResizeEvent*) override { card_->setGeometry(rect()); }
+
+ private:
+  QWidget* card_;
+  mutable QHash<int, int> heights_;
+};
+
+}  // namespace
+
+// What a card was last fed: its round as shown, what else it depends on, and what it shows.
+struct BoardCardFeed {
+  DailyAssignment round;
+  QString context;
+  PersonCardInput input;
+  QList<BoardFlatInput> rows;  // in the card's order
+  bool fed = false;
+};
+
+namespace {
+
+// A row is made once and fed afterwards; only the rows whose content changed build again.
+void feedCard(BoardPersonCard* card, const BoardCardFeed& feed, const BoardFlatRow::Actions* actions) {
+  card->setInput(feed.input);
+  QStringList rowOrder;
+  QSet<QString> rowSeen;
+  for (const BoardFlatInput& in : feed.rows) {
+    rowOrder << in.flat.id;
+    rowSeen.insert(in.flat.id);
+    if (BoardFlatRow* row = card->flatRows.value(in.flat.id)) row->setInput(in);
+    else card->flatRows.insert(in.flat.id, new BoardFlatRow(in, actions));
+  }
+  for (auto it = card->flatRows.begin(); it != card->flatRows.end();) {
+    if (rowSeen.contains(it.key())) {
+      ++it;
+      continue;
+    }
+    (*it)->hide(), (*it)->deleteLater();
+    it = card->flatRows.erase(it);
+  }
+  if (rowOrder != card->rowOrder) {
+    card->rowOrder = rowOrder;
+    for (int i = 0; i < rowOrder.size(); ++i) {
+      BoardFlatRow* row = card->flatRows.value(rowOrder[i]);
+      card->rows()->removeWidget(row);
+      card->rows()->insertWidget(i, row);
+    }
+  }
+}
+
+}  // namespace
+
 // ---- screen
 
 namespace {
@@ -644,6 +731,16 @@ BoardUrgency lbUrgencyOf(const DailyAssignment& round) {
   for (const AssignmentFlat& f : round.flats)
     if (f.progress != Progress::notStarted) return BoardUrgency::inProgress;
   return BoardUrgency::notStarted;
+}
+
+// A rough height of a card before it is built, to know how many fill the view.
+int lbEstimatedHeight(const BoardCardFeed& feed) {
+  if (feed.input.compact) return 64;
+  if (!feed.input.open) return 110;
+  int h = 110;
+  for (const BoardFlatInput& row : feed.rows)
+    h += 46 + (row.flat.startedAt ? 18 : 0) + (row.flat.progress == Progress::finished ? 44 : 0);
+  return h;
 }
 
 }  // namespace
@@ -742,6 +839,18 @@ AdminLiveBoardScreen::AdminLiveBoardScreen(pobi::ProviderContainer& providers, s
   repaintTimer_.setInterval(60'000);
   connect(&repaintTimer_, &QTimer::timeout, this, [this] { if (isVisible()) watch_->rebuildNow(); });
   repaintTimer_.start();
+  // Cards out of view are built a few at a time between frames, and at once when scrolled to.
+  buildTimer_.setSingleShot(true);
+  buildTimer_.setInterval(0);
+  connect(&buildTimer_, &QTimer::timeout, this, [this] {
+    buildCards(std::numeric_limits<int>::max(), 6);
+    scheduleBuild();
+  });
+  connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+    const QScrollBar* bar = scroll_->verticalScrollBar();
+    if (value + 2 * bar->pageStep() >= bar->maximum() && cardsWaiting() > 0)
+      buildCards(std::numeric_limits<int>::max(), 8);
+  });
   followToday_ = followOrgToday(providers_, orgTodayProvider, [this](QDate next) { setShownDay(next); },
                                 [this] { return shownDay_; });
   watch_ = new pobi::WatchScope(this, providers_, [this] { render(); });
@@ -790,6 +899,74 @@ BoardFlatRow* AdminLiveBoardScreen::flatRow(const QString& id) const {
 }
 
 BoardPersonCard* AdminLiveBoardScreen::personCard(const QString& personId) const { return cards_.value(personId); }
+
+int AdminLiveBoardScreen::cardsWaiting() const {
+  return int(std::count_if(cardOrder_.begin(), cardOrder_.end(),
+                           [this](const QString& id) { return !cards_.contains(id); }));
+}
+
+void AdminLiveBoardScreen::buildCard(const QString& pid) {
+  if (cards_.contains(pid) || !feeds_.contains(pid)) return;
+  auto* card = new BoardPersonCard(
+      pid,
+      [this, pid] {
+        openedCards_.insert(pid);
+        if (providers_.read(cardFoldsProvider(QStringLiteral("board"))).contains(pid))
+          providers_.notifier(cardFoldsProvider(QStringLiteral("board"))).toggle(pid);
+        watch_->rebuildNow();
+      },
+      [this, pid] { providers_.notifier(cardFoldsProvider(QStringLiteral("board"))).toggle(pid); });
+  cards_.insert(pid, card);
+  new LbCardSlot(card);
+  feedCard(card, *feeds_.value(pid), &actions_);
+  placeCards();
+}
+
+void AdminLiveBoardScreen::placeCards() {
+  QStringList placed;
+  for (const QString& id : std::as_const(cardOrder_))
+    if (cards_.contains(id)) placed << id;
+  if (placed == placedOrder_) return;
+  // A card built after the others lands in its place without moving the ones already in order.
+  auto* cardsLayout = static_cast<QVBoxLayout*>(cardsBox_->layout());
+  for (int i = 0; i < placed.size(); ++i) {
+    QWidget* slot = cards_.value(placed[i])->parentWidget();
+    if (cardsLayout->indexOf(slot) == i) continue;
+    cardsLayout->removeWidget(slot);
+    cardsLayout->insertWidget(i, slot);
+    slot->show();
+  }
+  placedOrder_ = placed;
+}
+
+void AdminLiveBoardScreen::buildCards(int height, qint64 budgetMs) {
+  QElapsedTimer clock;
+  clock.start();
+  int filled = 0;
+  for (const QString& id : std::as_const(cardOrder_)) {
+    if (filled >= height) return;
+    const std::shared_ptr<BoardCardFeed> feed = feeds_.value(id);
+    if (!feed) continue;
+    filled += lbEstimatedHeight(*feed);
+    if (cards_.contains(id)) continue;
+    if (budgetMs >= 0 && clock.elapsed() >= budgetMs) return;
+    buildCard(id);
+  }
+}
+
+void AdminLiveBoardScreen::buildCardsUpTo(const QString& personId) {
+  if (!cardOrder_.contains(personId) || cards_.contains(personId)) return;
+  for (const QString& id : std::as_const(cardOrder_)) {
+    buildCard(id);
+    if (id == personId) break;
+  }
+  // The card's place is known only once the column is laid out.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+void AdminLiveBoardScreen::scheduleBuild() {
+  if (cardsWaiting() > 0 && !buildTimer_.isActive()) buildTimer_.start();
+}
 QStringList AdminLiveBoardScreen::cardOrder() const { return cardOrder_; }
 bool AdminLiveBoardScreen::staleShown() const { return veil_->stale(); }
 
@@ -1008,26 +1185,41 @@ void AdminLiveBoardScreen::render() {
   const bool admin = viewer && viewer->hasAdminAccess();
   const bool filtering = searching || needBothOn;
 
+  // What every card shares; a card whose round and context are unchanged is left alone.
+  QStringList usualText;
+  for (auto it = usual.constBegin(); it != usual.constEnd(); ++it)
+    usualText << it.key() + QLatin1Char('=') + QString::number(*it);
+  usualText.sort();
+  const QString context = QStringList{zone, QString::number(isPast), normalised, myId, QString::number(admin),
+                                      QString::number(filtering), usualText.join(QLatin1Char(','))}
+                              .join(QLatin1Char('|'));
+  const bool samePeople = lastPeople_.values().isSharedWith(people.values());
+  lastPeople_ = people;
+  const QString minute = QString::number(QDateTime::currentSecsSinceEpoch() / 60);
+
   QStringList order;
   QSet<QString> seen;
   for (const DailyAssignment& r : withFlats) {
     const QString pid = r.housekeeperId;
     order << pid;
     seen.insert(pid);
-    BoardPersonCard* card = cards_.value(pid);
-    if (!card) {
-      card = new BoardPersonCard(
-          pid,
-          [this, pid] {
-            openedCards_.insert(pid);
-            if (providers_.read(cardFoldsProvider(QStringLiteral("board"))).contains(pid))
-              providers_.notifier(cardFoldsProvider(QStringLiteral("board"))).toggle(pid);
-            watch_->rebuildNow();
-          },
-          [this, pid] { providers_.notifier(cardFoldsProvider(QStringLiteral("board"))).toggle(pid); });
-      cards_.insert(pid, card);
-    }
+    std::shared_ptr<BoardCardFeed>& feed = feeds_[pid];
+    if (!feed) feed = std::make_shared<BoardCardFeed>();
     const Profile* profile = people.find(pid);
+    const QString lastSeen = lastSeenLine(t, d, dayShifts, profile, *orgToday_, zone);
+    const std::optional<DayConfirmation> confirmation = confirmationFor(confirmations, DayKind::housekeeping, pid);
+    // Running times move every minute, so the minute belongs to a round with a running flat.
+    const bool running = std::any_of(r.flats.begin(), r.flats.end(),
+                                     [](const AssignmentFlat& f) { return f.progress == Progress::inProgress; });
+    const QString cardContext =
+        QStringList{context, lastSeen, confirmation ? confirmation->confirmedAt.toString(Qt::ISODateWithMs) : QString(),
+                    QString::number(highlightedId_ == pid), QString::number(openedCards_.contains(pid)),
+                    QString::number(folded.contains(pid)), running ? minute : QString()}
+            .join(QLatin1Char('|'));
+    if (feed->fed && samePeople && feed->context == cardContext && feed->round == r) continue;
+    feed->fed = true;
+    feed->round = r;
+    feed->context = cardContext;
     int done = 0, needHuman = 0, toCheck = 0;
     for (const AssignmentFlat& f : r.flats) {
       done += f.progress == Progress::finished ? 1 : 0;
@@ -1038,129 +1230,122 @@ void AdminLiveBoardScreen::render() {
     const bool compact = !filtering && total >= 1 && done >= total && needHuman == 0 && !openedCards_.contains(pid) &&
                          highlightedId_ != pid;
     const std::optional<QString> name = profile ? profile->name() : std::nullopt;
-    card->setInput({.personId = pid,
-                    .name = name.value_or(t.roleHousekeeper()),
-                    .profile = profile ? std::optional<Profile>(*profile) : std::nullopt,
-                    .lastSeen = lastSeenLine(t, d, dayShifts, profile, *orgToday_, zone),
-                    .confirmation = confirmationFor(confirmations, DayKind::housekeeping, pid),
-                    .zone = zone,
-                    .query = normalised,
-                    .highlighted = highlightedId_ == pid,
-                    .done = done,
-                    .total = total,
-                    .needHuman = needHuman,
-                    .toCheck = toCheck,
-                    .compact = compact,
-                    .open = filtering || !folded.contains(pid)});
-    // The card's rows: in progress first, finished last; a row is made once and fed afterwards.
+    feed->input = {.personId = pid,
+                   .name = name.value_or(t.roleHousekeeper()),
+                   .profile = profile ? std::optional<Profile>(*profile) : std::nullopt,
+                   .lastSeen = lastSeen,
+                   .confirmation = confirmation,
+                   .zone = zone,
+                   .query = normalised,
+                   .highlighted = highlightedId_ == pid,
+                   .done = done,
+                   .total = total,
+                   .needHuman = needHuman,
+                   .toCheck = toCheck,
+                   .compact = compact,
+                   .open = filtering || !folded.contains(pid)};
+    // The card's rows: in progress first, finished last.
     const QList<AssignmentFlat> sorted = sinkFinished<AssignmentFlat>(
         r.flats, [](const AssignmentFlat& f) { return f.progress == Progress::finished; },
         [](const AssignmentFlat& f) { return f.progress == Progress::inProgress; });
-    QStringList rowOrder;
-    QSet<QString> rowSeen;
+    feed->rows.clear();
     for (const AssignmentFlat& f : sorted) {
-      rowOrder << f.id;
-      rowSeen.insert(f.id);
       std::optional<QString> signedBy;
       if (f.finishedBy && *f.finishedBy != pid)
         if (const Profile* signer = people.find(*f.finishedBy)) signedBy = signer->displayName();
-      BoardFlatInput in{.flat = f,
-                        .zone = zone,
-                        .isPast = isPast,
-                        .query = normalised,
-                        .usualMinutes = f.flat && f.flat->typeOptionId() && usual.contains(*f.flat->typeOptionId())
-                                            ? std::optional<int>(usual.value(*f.flat->typeOptionId()))
-                                            : std::nullopt,
-                        .housekeeperId = pid,
-                        .canCheck = admin && pid != myId && f.finishedBy != myId,
-                        .signedByOther = signedBy};
-      if (BoardFlatRow* row = card->flatRows.value(f.id)) row->setInput(std::move(in));
-      else card->flatRows.insert(f.id, new BoardFlatRow(std::move(in), &actions_));
+      feed->rows.append({.flat = f,
+                         .zone = zone,
+                         .isPast = isPast,
+                         .query = normalised,
+                         .usualMinutes = f.flat && f.flat->typeOptionId() && usual.contains(*f.flat->typeOptionId())
+                                             ? std::optional<int>(usual.value(*f.flat->typeOptionId()))
+                                             : std::nullopt,
+                         .housekeeperId = pid,
+                         .canCheck = admin && pid != myId && f.finishedBy != myId,
+                         .signedByOther = signedBy});
     }
-    for (auto it = card->flatRows.begin(); it != card->flatRows.end();) {
-      if (rowSeen.contains(it.key())) {
-        ++it;
-        continue;
-      }
-      (*it)->hide(), (*it)->deleteLater();
-      it = card->flatRows.erase(it);
-    }
-    if (rowOrder != card->rowOrder) {
-      card->rowOrder = rowOrder;
-      for (int i = 0; i < rowOrder.size(); ++i) {
-        BoardFlatRow* row = card->flatRows.value(rowOrder[i]);
-        card->rows()->removeWidget(row);
-        card->rows()->insertWidget(i, row);
-      }
-    }
+    if (BoardPersonCard* card = cards_.value(pid)) feedCard(card, *feed, &actions_);
   }
-  for (auto it = cards_.begin(); it != cards_.end();) {
+  for (auto it = feeds_.begin(); it != feeds_.end();) {
     if (seen.contains(it.key())) {
       ++it;
       continue;
     }
-    (*it)->hide(), (*it)->deleteLater();
-    it = cards_.erase(it);
-  }
-  auto* cardsLayout = static_cast<QVBoxLayout*>(cardsBox_->layout());
-  if (order != cardOrder_) {
-    cardOrder_ = order;
-    for (int i = 0; i < order.size(); ++i) {
-      BoardPersonCard* card = cards_.value(order[i]);
-      cardsLayout->removeWidget(card);
-      cardsLayout->insertWidget(i, card);
-      card->show();
+    // The card goes with the holder that lays it out.
+    if (BoardPersonCard* card = cards_.take(it.key())) {
+      QWidget* slot = card->parentWidget();
+      slot->hide(), slot->deleteLater();
     }
+    it = feeds_.erase(it);
   }
+  cardOrder_ = order;
+  placeCards();
+  // The cards down to the view are built now, the rest in idle turns.
+  buildCards(scroll_->verticalScrollBar()->value() + std::max(scroll_->viewport()->height(), 600) + 300, -1);
+  scheduleBuild();
   layoutBody(withFlats, searching, needBothOn, footer, needBothLine, isPast, zone);
 }
 
 void AdminLiveBoardScreen::layoutBody(const QList<DailyAssignment>& rounds, bool searching, bool needBothOn,
                                       const QString& footer, const QString& needBothLine, bool, const QString&) {
   const AppLocalizations& t = uiTexts(this);
-  // The lead line: the need-both filter, else fold-all.
-  lbClearLayout(lead_->layout());
-  if (needBothOn) {
-    auto* line = new BoardFilterLine(needBothLine, [this] {
-      bothDay_.reset();
-      watch_->rebuildNow();
-    }, QStringLiteral("board-both-clear"));
-    line->setObjectName(QStringLiteral("board-both-line"));
-    lead_->layout()->addWidget(line);
-  } else if (!searching && !rounds.isEmpty()) {
+  // The lead line: the need-both filter, else fold-all; made again only when what it shows changed.
+  bool allFolded = true;
+  QStringList ids;
+  if (!needBothOn && !searching && !rounds.isEmpty()) {
     const QStringList folded = providers_.read(cardFoldsProvider(QStringLiteral("board")));
-    bool allFolded = true;
-    QStringList ids;
     for (const DailyAssignment& r : rounds) {
       ids << r.housekeeperId;
-      const BoardPersonCard* card = cards_.value(r.housekeeperId);
-      allFolded = allFolded && (folded.contains(r.housekeeperId) || (card && card->input().compact));
+      const std::shared_ptr<BoardCardFeed> feed = feeds_.value(r.housekeeperId);
+      allFolded = allFolded && (folded.contains(r.housekeeperId) || (feed && feed->input.compact));
     }
-    auto* fold = new FoldAllAction(allFolded, [this, ids, allFolded] {
-      providers_.notifier(cardFoldsProvider(QStringLiteral("board"))).setAll(ids, !allFolded);
-      for (const QString& id : ids) allFolded ? (void)openedCards_.insert(id) : (void)openedCards_.remove(id);
-    });
-    fold->setObjectName(QStringLiteral("board-fold-all"));
-    static_cast<QVBoxLayout*>(lead_->layout())->addWidget(fold, 0, Qt::AlignTrailing);
+  }
+  QString leadKey = needBothOn ? QStringLiteral("both|") + needBothLine
+                    : ids.isEmpty() ? QString()
+                                    : QStringLiteral("fold|%1|").arg(allFolded) + ids.join(QLatin1Char(','));
+  if (rounds.isEmpty()) leadKey += searching ? QStringLiteral("|no-match") : QStringLiteral("|nothing");
+  if (leadKey != leadKey_) {
+    leadKey_ = leadKey;
+    lbClearLayout(lead_->layout());
+    if (needBothOn) {
+      auto* line = new BoardFilterLine(needBothLine, [this] {
+        bothDay_.reset();
+        watch_->rebuildNow();
+      }, QStringLiteral("board-both-clear"));
+      line->setObjectName(QStringLiteral("board-both-line"));
+      lead_->layout()->addWidget(line);
+    } else if (!ids.isEmpty()) {
+      auto* fold = new FoldAllAction(allFolded, [this, ids, allFolded] {
+        providers_.notifier(cardFoldsProvider(QStringLiteral("board"))).setAll(ids, !allFolded);
+        for (const QString& id : ids) allFolded ? (void)openedCards_.insert(id) : (void)openedCards_.remove(id);
+      });
+      fold->setObjectName(QStringLiteral("board-fold-all"));
+      static_cast<QVBoxLayout*>(lead_->layout())->addWidget(fold, 0, Qt::AlignTrailing);
+    }
+    if (rounds.isEmpty()) {
+      auto* nothing = searching ? new AppEmptyState(t.boardNoMatchTitle(), std::nullopt, LumoGlyph::search)
+                                : new AppEmptyState(t.boardNothingTitle(), t.boardNothingBody(), LumoGlyph::broom);
+      nothing->setObjectName(QStringLiteral("board-nothing"));
+      static_cast<QVBoxLayout*>(lead_->layout())->addWidget(nothing);
+    }
   }
   // The heading.
-  lbClearLayout(cleaningHeading_->layout());
   int flats = 0;
   for (const DailyAssignment& r : rounds) flats += int(r.flats.size());
   const QString title = searching ? t.boardSectionPeople(t.adminTabCleaning(), rounds.size()) : t.adminTabCleaning();
-  auto* h = static_cast<QHBoxLayout*>(cleaningHeading_->layout());
-  h->addWidget(new StyledText(title.toUpper(), [] { return AppType::sectionLabel(); }), 1);
-  h->addWidget(new StyledText(t.boardFlatsCount(flats), [] { return AppType::sectionLabel(); }));
+  const QString headingKey = title + QLatin1Char('|') + QString::number(flats);
+  if (headingKey != headingKey_) {
+    headingKey_ = headingKey;
+    lbClearLayout(cleaningHeading_->layout());
+    auto* h = static_cast<QHBoxLayout*>(cleaningHeading_->layout());
+    h->addWidget(new StyledText(title.toUpper(), [] { return AppType::sectionLabel(); }), 1);
+    h->addWidget(new StyledText(t.boardFlatsCount(flats), [] { return AppType::sectionLabel(); }));
+  }
   cleaningHeading_->setVisible(!rounds.isEmpty());
   cardsBox_->setVisible(!rounds.isEmpty());
-  static_cast<StyledText*>(footer_)->setText(footer);
+  auto* foot = static_cast<StyledText*>(footer_);
+  if (foot->text() != footer) foot->setText(footer);
   footer_->setVisible(!footer.isEmpty());
-  if (rounds.isEmpty()) {
-    auto* nothing = searching ? new AppEmptyState(t.boardNoMatchTitle(), std::nullopt, LumoGlyph::search)
-                              : new AppEmptyState(t.boardNothingTitle(), t.boardNothingBody(), LumoGlyph::broom);
-    nothing->setObjectName(QStringLiteral("board-nothing"));
-    static_cast<QVBoxLayout*>(lead_->layout())->addWidget(nothing);
-  }
 }
 
 void AdminLiveBoardScreen::toggleBoth(QDate day) {
@@ -1197,6 +1382,7 @@ void AdminLiveBoardScreen::focusOn(const QString& personId, bool found) {
   highlightedId_ = personId;
   openedCards_.insert(personId);
   watch_->rebuildNow();
+  buildCardsUpTo(personId);
   reveal(cards_.value(personId), 0.12);
   QPointer<AdminLiveBoardScreen> self = this;
   QTimer::singleShot(kLbHighlightMs, this, [self, personId] {

@@ -7,6 +7,7 @@
 
 #include "app/features/day_list/logic/day_list_rows.h"
 #include "app/features/housekeeping/data/housekeeping_models.h"
+#include "app/features/timeclock/data/profiles_by_id.h"
 #include "app/features/timeclock/data/shift.h"
 #include "platform/state/provider.h"
 
@@ -19,6 +20,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QScrollArea;
@@ -96,6 +98,7 @@ class BoardFlatRow : public QWidget {
 };
 
 class BoardPersonCard;
+struct BoardCardFeed;
 
 class AdminLiveBoardScreen : public QWidget {
   Q_OBJECT
@@ -111,8 +114,11 @@ class AdminLiveBoardScreen : public QWidget {
   void setQuery(const QString& text);
   // Reads the shown day's rounds again.
   void refresh();
+  // Rows and cards exist once built: the cards in view at once, the rest in idle turns after.
   [[nodiscard]] BoardFlatRow* flatRow(const QString& assignmentFlatId) const;
   [[nodiscard]] BoardPersonCard* personCard(const QString& personId) const;
+  // Cards of the order not built yet.
+  [[nodiscard]] int cardsWaiting() const;
   [[nodiscard]] QStringList cardOrder() const;
   // How often the board body was laid out anew, and how often the screen rebuilt its data.
   [[nodiscard]] int renders() const { return renders_; }
@@ -145,6 +151,13 @@ class AdminLiveBoardScreen : public QWidget {
   void toggleBoth(QDate day);
   QCoro::Task<void> pickDay(QDate day);
   [[nodiscard]] QList<DailyAssignment> overlay(const QList<DailyAssignment>& rounds) const;
+  // Builds the card of the person and puts it in its place among the built ones.
+  void buildCard(const QString& personId);
+  // Builds cards in order until the ones built fill `height` pixels or the time budget runs out.
+  void buildCards(int height, qint64 budgetMs);
+  void buildCardsUpTo(const QString& personId);
+  void placeCards();
+  void scheduleBuild();
 
   pobi::ProviderContainer& providers_;
   pobi::WatchScope* watch_;
@@ -181,8 +194,14 @@ class AdminLiveBoardScreen : public QWidget {
   QWidget* cardsBox_;
   QWidget* cleaningHeading_;
   QWidget* footer_;
-  QHash<QString, BoardPersonCard*> cards_;
+  QHash<QString, BoardPersonCard*> cards_;  // built cards
+  QHash<QString, std::shared_ptr<BoardCardFeed>> feeds_;  // every card of the order
   QStringList cardOrder_;
+  QStringList placedOrder_;
+  ProfilesById lastPeople_;
+  QTimer buildTimer_;
+  QString leadKey_;
+  QString headingKey_;
 };
 
 }  // namespace app

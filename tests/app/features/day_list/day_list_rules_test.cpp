@@ -422,6 +422,74 @@ TEST(DayListBody, NestedAreasAndBuildingCards) {
   EXPECT_EQ(body.selectableIds, QStringList({"a"}));
 }
 
+// A live change of one flat patches its entry and its groups' headings; the body must then equal the
+// one made again from scratch. A change that moves the flat is refused and leaves the body alone.
+TEST(DayListBody, APatchedFlatMatchesTheBodyMadeAgain) {
+  DayListBodyInput base;
+  base.areaLabels = {{"n", "North"}};
+  base.rows = {row({"a", "Mill", "n"}, DayStatus::turnover), row({"b", {}, "n"}),
+               row({"c", "Oak"}, DayStatus::checkin, {}, {person("h")}),
+               row({"d", "Mill"}, DayStatus::turnover, QTime(9, 0))};
+  struct Case {
+    const char* name;
+    DayListGroupBy groupBy;
+    QString query;
+    int at;
+    std::function<void(DayListRow&)> change;
+    bool patched;
+    bool shown = true;
+  } cases[] = {
+      {"a reminder on a flat of a nested group", DayListGroupBy::areaBuilding, "", 0,
+       [](DayListRow& r) { r.flags.lateCheckout = true; }, true},
+      {"the person on a flat finishes", DayListGroupBy::building, "", 2,
+       [](DayListRow& r) { r.assignees[0].finished = true; }, true},
+      {"a flat the search hides", DayListGroupBy::building, "c", 0,
+       [](DayListRow& r) { r.flags.deepCleaning = true; }, true, false},
+      {"the arrival within its minute", DayListGroupBy::none, "", 3,
+       [](DayListRow& r) { r.eta = QTime(9, 0, 30); }, true},
+      {"a new status", DayListGroupBy::building, "", 1, [](DayListRow& r) { r.status = DayStatus::turnover; }, false},
+      {"the arrival a minute later", DayListGroupBy::none, "", 3, [](DayListRow& r) { r.eta = QTime(9, 1); }, false},
+      {"the first person on a flat", DayListGroupBy::unassigned, "", 0,
+       [](DayListRow& r) { r.assignees = {person("h")}; }, false},
+      {"another building", DayListGroupBy::building, "", 0, [](DayListRow& r) { r.flat = flat({"a", "Oak", "n"}); },
+       false},
+      {"a flat not on the list", DayListGroupBy::building, "", 0, [](DayListRow& r) { r = row({"z"}); }, false},
+  };
+  for (const Case& c : cases) {
+    DayListBodyInput in = base;
+    in.groupBy = c.groupBy;
+    in.query = c.query;
+    DayListBody body = dayListBody(in, en());
+    const DayListBody before = body;
+    DayListRow changed = in.rows[c.at];
+    c.change(changed);
+    QList<int> touched;
+    ASSERT_EQ(patchDayListBody(body, changed, &touched), c.patched) << c.name;
+    if (!c.patched) {
+      EXPECT_EQ(body.allRows, before.allRows) << c.name;
+      EXPECT_EQ(keysOf(body), keysOf(before)) << c.name;
+      continue;
+    }
+    in.rows[c.at] = changed;
+    const DayListBody again = dayListBody(in, en());
+    EXPECT_EQ(body.allRows, again.allRows) << c.name;
+    EXPECT_EQ(body.shownRows, again.shownRows) << c.name;
+    EXPECT_EQ(body.summary, again.summary) << c.name;
+    EXPECT_EQ(body.selectableIds, again.selectableIds) << c.name;
+    ASSERT_EQ(keysOf(body), keysOf(again)) << c.name;
+    for (int i = 0; i < body.entries.size(); ++i) {
+      EXPECT_EQ(body.entries[i].signature(), again.entries[i].signature()) << c.name << " " << i;
+      EXPECT_EQ(body.entries[i].groupRows, again.entries[i].groupRows) << c.name << " " << i;
+      EXPECT_EQ(body.entries[i].assignKey, again.entries[i].assignKey) << c.name << " " << i;
+      // Only the flat's entry and its headings are handed on.
+      const bool differs = !(before.entries[i].row == again.entries[i].row) ||
+                           before.entries[i].groupRows != again.entries[i].groupRows;
+      EXPECT_EQ(touched.contains(i), differs) << c.name << " " << i;
+    }
+    EXPECT_EQ(!touched.isEmpty(), c.shown) << c.name;
+  }
+}
+
 TEST(DayListModelTest, OneChangedFlatRepaintsOneEntry) {
   DayListBodyInput in;
   in.groupBy = DayListGroupBy::none;

@@ -256,6 +256,7 @@ struct BoardOverDay : ::testing::Test {
   QTemporaryDir dir;
   pobi::Prefs prefs{dir.path() + "/prefs"};
   std::unique_ptr<pobi::ProviderContainer> c;
+  std::shared_ptr<boardtest::BoardDay> data;  // read on every read of the rounds
 
   void SetUp() override {
     DailyAssignment hana, omar;
@@ -270,7 +271,7 @@ struct BoardOverDay : ::testing::Test {
     people.insert(Profile::fromJson(QJsonObject{{"id", "hana"}, {"org_id", "o"}, {"role", "worker"}, {"full_name", "Hana Berg"}}));
     people.insert(Profile::fromJson(QJsonObject{{"id", "omar"}, {"org_id", "o"}, {"role", "worker"}, {"full_name", "Omar Haddad"}}));
     const Profile me = Profile::fromJson(QJsonObject{{"id", "mila"}, {"org_id", "o"}, {"role", "manager"}, {"full_name", "Mila"}});
-    auto data = std::make_shared<boardtest::BoardDay>(boardtest::BoardDay{day, rounds, flats, people});
+    data = std::make_shared<boardtest::BoardDay>(boardtest::BoardDay{day, rounds, flats, people});
     c = std::make_unique<pobi::ProviderContainer>(
         pobi::ProviderContainer::Options{.overrides = boardtest::boardDayOverrides(data, &prefs, me)});
   }
@@ -313,6 +314,104 @@ TEST_F(BoardOverDay, RoundsGoByUrgencyAndASearchKeepsWholeRoundsOrMatchingFlats)
   auto* footer = board.findChild<StyledText*>("board-search-footer");
   ASSERT_TRUE(footer);
   EXPECT_EQ(footer->text(), QString::fromUtf8("Showing matches for \u201cflat\u201d \u00b7 3 flats on today's board"));
+}
+
+// A live change feeds only the cards whose round changed, and keeps the counts of both cards right
+// when a flat finishes, moves to another round or is taken off the day.
+TEST_F(BoardOverDay, ALiveChangeRebuildsOnlyTheRowsItTouched) {
+  DailyAssignment hana = rounds[1], omar = rounds[0];
+  hana.flats.append(place("e", Progress::notStarted));
+  omar.flats.append(place("d", Progress::notStarted));
+  data->rounds = {hana, omar};
+  AdminLiveBoardScreen board(*c);
+  settle();
+  const auto done = [&](const QString& pid) {
+    const auto* text = board.findChild<StyledText*>("board-done-" + pid);
+    return text ? text->text() : QString();
+  };
+  const auto flatIn = [&](const QString& pid, const QString& id) {
+    const QWidget* card = board.findChild<QWidget*>("board-card-" + pid);
+    return card && board.flatRow(id) && card->isAncestorOf(board.flatRow(id));
+  };
+  const auto take = [](DailyAssignment& r, const QString& id) {
+    for (int i = 0; i < r.flats.size(); ++i)
+      if (r.flats[i].id == id) return r.flats.takeAt(i);
+    return AssignmentFlat{};
+  };
+  struct Case {
+    const char* name;
+    std::function<void(QList<DailyAssignment>&)> change;
+    QString hana, omar;
+    QStringList untouched;  // rows not built again (running rows move with the minute, so none here)
+    QStringList inHana, inOmar, gone;
+  } cases[] = {
+      {"the same rounds read afresh",
+       [](QList<DailyAssignment>& all) {
+         for (DailyAssignment& r : all) r.flats = QList<AssignmentFlat>(r.flats.cbegin(), r.flats.cend());
+       },
+       "0/3", "1/2", {"af-a", "af-e", "af-c", "af-d"}, {"af-a", "af-b", "af-e"}, {"af-c", "af-d"}, {}},
+      {"a flat finishes",
+       [](QList<DailyAssignment>& all) {
+         all[0].flats[1].progress = Progress::finished;
+         all[0].flats[1].finishedAt = pobi::Instant::now();
+       },
+       "1/3", "1/2", {"af-a", "af-e", "af-c", "af-d"}, {"af-a", "af-b", "af-e"}, {"af-c", "af-d"}, {}},
+      {"a flat moves to the other round",
+       [&](QList<DailyAssignment>& all) { all[1].flats.append(take(all[0], "af-a")); },
+       "1/2", "1/3", {"af-e", "af-c", "af-d"}, {"af-b", "af-e"}, {"af-a", "af-c", "af-d"}, {}},
+      {"a flat is taken off the day",
+       [&](QList<DailyAssignment>& all) { take(all[1], "af-d"); },
+       "1/2", "1/2", {"af-e", "af-c", "af-a"}, {"af-b", "af-e"}, {"af-a", "af-c"}, {"af-d"}},
+  };
+  for (const Case& k : cases) {
+    QHash<QString, int> builds;
+    for (const QString& id : k.untouched)
+      if (const BoardFlatRow* row = board.flatRow(id)) builds.insert(id, row->builds());
+    k.change(data->rounds);
+    c->invalidate(dayAssignmentsProvider(day));
+    settle();
+    EXPECT_EQ(done("hana"), k.hana) << k.name;
+    EXPECT_EQ(done("omar"), k.omar) << k.name;
+    for (const QString& id : k.untouched) {
+      ASSERT_TRUE(board.flatRow(id)) << k.name << " " << id.toStdString();
+      EXPECT_EQ(board.flatRow(id)->builds(), builds.value(id)) << k.name << " " << id.toStdString();
+    }
+    for (const QString& id : k.inHana) EXPECT_TRUE(flatIn("hana", id)) << k.name << " " << id.toStdString();
+    for (const QString& id : k.inOmar) EXPECT_TRUE(flatIn("omar", id)) << k.name << " " << id.toStdString();
+    for (const QString& id : k.gone) EXPECT_FALSE(board.flatRow(id)) << k.name << " " << id.toStdString();
+  }
+}
+
+// A long day shows the cards in view at once and builds the others after; a card changed before
+// it was built shows its latest round.
+TEST_F(BoardOverDay, CardsOutOfViewAreBuiltLaterWithTheirLatestRound) {
+  data->rounds.clear();
+  for (int r = 0; r < 40; ++r) {
+    DailyAssignment round;
+    round.id = QStringLiteral("r%1").arg(r);
+    round.housekeeperId = QStringLiteral("p%1").arg(r);
+    for (int i = 0; i < 20; ++i) round.flats.append(place(QStringLiteral("%1-%2").arg(r).arg(i), Progress::notStarted));
+    data->rounds.append(round);
+  }
+  AdminLiveBoardScreen board(*c);
+  for (int i = 0; i < 20 && board.cardOrder().isEmpty(); ++i) {
+    c->flush();
+    QCoreApplication::processEvents();
+  }
+  ASSERT_EQ(board.cardOrder().size(), 40);
+  EXPECT_GT(board.cardsWaiting(), 0);
+  EXPECT_TRUE(board.personCard("p0"));
+  EXPECT_FALSE(board.personCard("p39"));
+
+  data->rounds[39].flats[0].progress = Progress::finished;
+  data->rounds[39].flats[0].finishedAt = pobi::Instant::now();
+  c->invalidate(dayAssignmentsProvider(day));
+  for (int i = 0; i < 2000 && board.cardsWaiting() > 0; ++i) settle();
+  EXPECT_EQ(board.cardsWaiting(), 0);
+  const auto* done = board.findChild<StyledText*>("board-done-p39");
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->text(), "1/20");
+  EXPECT_EQ(board.flatRow("af-39-0")->input().flat.progress, Progress::finished);
 }
 
 }  // namespace live_board_test
