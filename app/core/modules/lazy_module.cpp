@@ -59,7 +59,7 @@ void* lazyModuleSymbol(const char* fileName, const char* symbol) {
   }
   if (!it->second.library) return nullptr;
   void* found = reinterpret_cast<void*>(it->second.library->resolve(symbol));
-  if (!found) it->second.error = it->second.library->errorString();
+  it->second.error = found ? QString() : it->second.library->errorString();
   return found;
 }
 
