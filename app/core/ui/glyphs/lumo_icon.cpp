@@ -39,8 +39,10 @@ QString widthText(double w) {
   return s;
 }
 
+constexpr double kGrid = 24;
+
 struct Compiled {
-  std::unordered_map<QString, std::unique_ptr<QSvgRenderer>> byKey;
+  std::unordered_map<QString, QPicture> byKey;
   int compiles = 0;
 };
 Compiled& compiled() {
@@ -77,19 +79,24 @@ QString LumoIcon::svgOf(LumoGlyph glyph, std::optional<double> strokeWidth) {
 
 bool LumoIcon::isMirrored(LumoGlyph glyph) { return entryOf(glyph).mirrored; }
 
-QSvgRenderer* LumoGlyphLoader::compile() const { return compile(svg_, argb_); }
+QPicture LumoGlyphLoader::compile() const { return compile(svg_, argb_); }
 
-QSvgRenderer* LumoGlyphLoader::compile(const QString& svg, quint32 argb) {
+QPicture LumoGlyphLoader::compile(const QString& svg, quint32 argb) {
   Compiled& c = compiled();
   const QString key = svg + QLatin1Char('#') + QString::number(argb, 16);
-  if (auto it = c.byKey.find(key); it != c.byKey.end()) return it->second.get();
+  if (auto it = c.byKey.find(key); it != c.byKey.end()) return it->second;
   if (int(c.byKey.size()) >= kMaxEntries) c.byKey.clear();
   // The renderer draws the colour itself; its alpha is applied when the picture is painted.
   QString text = svg;
   text.replace(QStringLiteral("currentColor"), QColor::fromRgb(argb).name(QColor::HexRgb));
-  auto renderer = std::make_unique<QSvgRenderer>(text.toUtf8());
+  // Only the recorded drawing is kept: a parsed document costs some kilobytes a glyph.
+  QSvgRenderer renderer(text.toUtf8());
+  QPicture picture;
+  QPainter recorder(&picture);
+  renderer.render(&recorder, QRectF(0, 0, kGrid, kGrid));
+  recorder.end();
   ++c.compiles;
-  return c.byKey.emplace(key, std::move(renderer)).first->second.get();
+  return c.byKey.emplace(key, picture).first->second;
 }
 
 int LumoGlyphLoader::cachedCount() { return int(compiled().byKey.size()); }
@@ -110,7 +117,8 @@ void LumoIcon::paint(QPainter& p, const QRectF& box, LumoGlyph glyph, const QCol
     pm.fill(Qt::transparent);
     QPainter pp(&pm);
     pp.setRenderHint(QPainter::Antialiasing);
-    LumoGlyphLoader(svg, argb | 0xff000000u).compile()->render(&pp, QRectF(0, 0, px, px));
+    pp.scale(px / kGrid, px / kGrid);
+    pp.drawPicture(0, 0, LumoGlyphLoader(svg, argb | 0xff000000u).compile());
     pp.end();
     QPixmapCache::insert(key, pm);
   }

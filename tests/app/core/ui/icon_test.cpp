@@ -2,7 +2,6 @@
 
 #include <QImage>
 #include <QPainter>
-#include <QSvgRenderer>
 
 #include <gtest/gtest.h>
 
@@ -67,9 +66,10 @@ TEST(IconSetTest, ColourReachesThePicture) {
 TEST(IconSetTest, CompiledPicturesAreCachedAndTheCacheEmptiesWhenFull) {
   const QString svg = LumoIcon::svgOf(LumoGlyph::edit);
   const int before = LumoGlyphLoader::compileCount();
-  QSvgRenderer* a = LumoGlyphLoader(svg, 0xff112233u).compile();
-  QSvgRenderer* b = LumoGlyphLoader(svg, 0xff112233u).compile();
-  EXPECT_EQ(a, b);
+  const QPicture a = LumoGlyphLoader(svg, 0xff112233u).compile();
+  const QPicture b = LumoGlyphLoader(svg, 0xff112233u).compile();
+  EXPECT_GT(a.size(), 0u);
+  EXPECT_EQ(a.data(), b.data()) << "the one cached recording";
   EXPECT_EQ(LumoGlyphLoader::compileCount(), before + 1);
   EXPECT_EQ(LumoGlyphLoader(svg, 1), LumoGlyphLoader(svg, 1));
   EXPECT_FALSE(LumoGlyphLoader(svg, 1) == LumoGlyphLoader(LumoIcon::svgOf(LumoGlyph::edit, 3), 1));
