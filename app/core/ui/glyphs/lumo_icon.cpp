@@ -42,9 +42,18 @@ QString widthText(double w) {
 constexpr double kGrid = 24;
 
 struct Compiled {
-  std::unordered_map<QString, QPicture> byKey;
+  // By SVG text, then by colour, so that each text is kept once for all its colours; each picture
+  // as its recorded bytes alone, sized to fit.
+  std::unordered_map<QString, std::unordered_map<quint32, QByteArray>> bySvg;
+  int count = 0;
   int compiles = 0;
 };
+
+QPicture pictureOf(const QByteArray& bytes) {
+  QPicture picture;
+  picture.setData(bytes.constData(), uint(bytes.size()));
+  return picture;
+}
 Compiled& compiled() {
   static Compiled c;
   return c;
@@ -83,9 +92,12 @@ QPicture LumoGlyphLoader::compile() const { return compile(svg_, argb_); }
 
 QPicture LumoGlyphLoader::compile(const QString& svg, quint32 argb) {
   Compiled& c = compiled();
-  const QString key = svg + QLatin1Char('#') + QString::number(argb, 16);
-  if (auto it = c.byKey.find(key); it != c.byKey.end()) return it->second;
-  if (int(c.byKey.size()) >= kMaxEntries) c.byKey.clear();
+  if (auto text = c.bySvg.find(svg); text != c.bySvg.end())
+    if (auto it = text->second.find(argb); it != text->second.end()) return pictureOf(it->second);
+  if (c.count >= kMaxEntries) {
+    c.bySvg.clear();
+    c.count = 0;
+  }
   // The renderer draws the colour itself; its alpha is applied when the picture is painted.
   QString text = svg;
   text.replace(QStringLiteral("currentColor"), QColor::fromRgb(argb).name(QColor::HexRgb));
@@ -96,10 +108,12 @@ QPicture LumoGlyphLoader::compile(const QString& svg, quint32 argb) {
   renderer.render(&recorder, QRectF(0, 0, kGrid, kGrid));
   recorder.end();
   ++c.compiles;
-  return c.byKey.emplace(key, picture).first->second;
+  ++c.count;
+  c.bySvg[svg].emplace(argb, QByteArray(picture.data(), qsizetype(picture.size())));
+  return picture;
 }
 
-int LumoGlyphLoader::cachedCount() { return int(compiled().byKey.size()); }
+int LumoGlyphLoader::cachedCount() { return compiled().count; }
 int LumoGlyphLoader::compileCount() { return compiled().compiles; }
 
 void LumoIcon::paint(QPainter& p, const QRectF& box, LumoGlyph glyph, const QColor& color, double size,

@@ -69,7 +69,7 @@ TEST(IconSetTest, CompiledPicturesAreCachedAndTheCacheEmptiesWhenFull) {
   const QPicture a = LumoGlyphLoader(svg, 0xff112233u).compile();
   const QPicture b = LumoGlyphLoader(svg, 0xff112233u).compile();
   EXPECT_GT(a.size(), 0u);
-  EXPECT_EQ(a.data(), b.data()) << "the one cached recording";
+  EXPECT_EQ(QByteArray(a.data(), a.size()), QByteArray(b.data(), b.size()));
   EXPECT_EQ(LumoGlyphLoader::compileCount(), before + 1);
   EXPECT_EQ(LumoGlyphLoader(svg, 1), LumoGlyphLoader(svg, 1));
   EXPECT_FALSE(LumoGlyphLoader(svg, 1) == LumoGlyphLoader(LumoIcon::svgOf(LumoGlyph::edit, 3), 1));
