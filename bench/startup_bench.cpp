@@ -8,11 +8,19 @@
 //   startup_bench [--runs <n>] [--settled-on <objectName of the sign-in page>] [--pobi <binary>]
 //                 [--reference <Pobi of another build, with its libApp.so beside it>]
 // Needs the app's configuration (scripts/backend start writes env/dev.json) and a fresh device store,
-// which it makes, so the app opens on the sign-in page.
+// which it makes, so the app opens on the sign-in page. The programs' own files are first dropped
+// from the page cache: a library the linker has just written maps in larger pieces than one read
+// from disk and would count megabytes more in use, so a fresh build would not compare with an old one.
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -108,6 +116,42 @@ int librariesOf(const QString& file) {
   return n;
 }
 
+// The build's own libraries `file` needs, as ldd resolves them: none from the system folders.
+QStringList ownLibrariesOf(const QString& file) {
+  QProcess ldd;
+  ldd.start(QStringLiteral("ldd"), {file});
+  if (!ldd.waitForFinished(20'000)) return {};
+  QStringList out;
+  for (const QByteArray& line : ldd.readAllStandardOutput().split('\n')) {
+    const QList<QByteArray> parts = line.simplified().split(' ');
+    if (parts.size() < 3 || parts[1] != "=>") continue;
+    const QString path = QString::fromLocal8Bit(parts[2]);
+    if (!path.startsWith(QLatin1String("/usr/")) && !path.startsWith(QLatin1String("/lib"))) out << path;
+  }
+  return out;
+}
+
+// The program, the libraries beside it, the build's libraries they need and the modules beside
+// those (loaded on first use), out of the page cache.
+void dropFromPageCache(const QString& program) {
+  QSet<QString> files{program};
+  const QDir folder = QFileInfo(program).absoluteDir();
+  for (const QString& name : folder.entryList({QStringLiteral("*.so")}, QDir::Files)) files << folder.filePath(name);
+  for (const QString& file : QSet<QString>(files))
+    for (const QString& library : ownLibrariesOf(file)) {
+      files << library;
+      const QDir beside = QFileInfo(library).absoluteDir();
+      for (const QString& name : beside.entryList({QStringLiteral("*.so")}, QDir::Files)) files << beside.filePath(name);
+    }
+  for (const QString& file : files) {
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+    if (fd < 0) continue;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -139,6 +183,7 @@ int main(int argc, char** argv) {
                                    {"Pobi", pobi, settledOn, {}, {}}};
   if (!reference.isEmpty())
     subjects.push_back({"reference", reference, settledOn, QFileInfo(reference).absolutePath(), {}});
+  for (const auto& s : subjects) dropFromPageCache(s.program);
   for (int i = 0; i < runs; ++i)
     for (auto& s : subjects)
       if (auto r = runOnce(s.program, display, s.settledOn, QStringLiteral(POBI_SOURCE_DIR), s.libraryDir))

@@ -25,22 +25,48 @@ QString appLibraryFolder() {
 
 }  // namespace
 
-void* lazyModuleSymbol(const char* fileName, const char* symbol) {
+namespace {
+
+struct Loaded {
+  // Null once the module failed to load: it is not tried again on every call.
+  std::unique_ptr<QLibrary> library;
+  QString error;
+};
+
+std::mutex& modulesMutex() {
   static std::mutex mutex;
-  // Null once a module failed to load: it is not tried again on every call.
-  static std::map<std::string, std::unique_ptr<QLibrary>> modules;
-  std::lock_guard<std::mutex> lock(mutex);
-  auto [it, added] = modules.try_emplace(fileName);
+  return mutex;
+}
+
+std::map<std::string, Loaded>& modules() {
+  static std::map<std::string, Loaded> loaded;
+  return loaded;
+}
+
+}  // namespace
+
+void* lazyModuleSymbol(const char* fileName, const char* symbol) {
+  std::lock_guard<std::mutex> lock(modulesMutex());
+  auto [it, added] = modules().try_emplace(fileName);
   if (added) {
     auto module = std::make_unique<QLibrary>(appLibraryFolder() + QLatin1Char('/') + QString::fromUtf8(fileName));
     if (module->load()) {
-      it->second = std::move(module);
+      it->second.library = std::move(module);
     } else {
-      qWarning().noquote() << "the module" << fileName << "could not be loaded:" << module->errorString();
+      it->second.error = module->errorString();
+      qWarning().noquote() << "the module" << fileName << "could not be loaded:" << it->second.error;
     }
   }
-  if (!it->second) return nullptr;
-  return reinterpret_cast<void*>(it->second->resolve(symbol));
+  if (!it->second.library) return nullptr;
+  void* found = reinterpret_cast<void*>(it->second.library->resolve(symbol));
+  it->second.error = found ? QString() : it->second.library->errorString();
+  return found;
+}
+
+QString lazyModuleError(const char* fileName) {
+  std::lock_guard<std::mutex> lock(modulesMutex());
+  const auto it = modules().find(fileName);
+  return it == modules().end() ? QString() : it->second.error;
 }
 
 }  // namespace app

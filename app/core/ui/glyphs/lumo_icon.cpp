@@ -39,10 +39,21 @@ QString widthText(double w) {
   return s;
 }
 
+constexpr double kGrid = 24;
+
 struct Compiled {
-  std::unordered_map<QString, std::unique_ptr<QSvgRenderer>> byKey;
+  // By SVG text, then by colour, so that each text is kept once for all its colours; each picture
+  // as its recorded bytes alone, sized to fit.
+  std::unordered_map<QString, std::unordered_map<quint32, QByteArray>> bySvg;
+  int count = 0;
   int compiles = 0;
 };
+
+QPicture pictureOf(const QByteArray& bytes) {
+  QPicture picture;
+  picture.setData(bytes.constData(), uint(bytes.size()));
+  return picture;
+}
 Compiled& compiled() {
   static Compiled c;
   return c;
@@ -77,22 +88,32 @@ QString LumoIcon::svgOf(LumoGlyph glyph, std::optional<double> strokeWidth) {
 
 bool LumoIcon::isMirrored(LumoGlyph glyph) { return entryOf(glyph).mirrored; }
 
-QSvgRenderer* LumoGlyphLoader::compile() const { return compile(svg_, argb_); }
+QPicture LumoGlyphLoader::compile() const { return compile(svg_, argb_); }
 
-QSvgRenderer* LumoGlyphLoader::compile(const QString& svg, quint32 argb) {
+QPicture LumoGlyphLoader::compile(const QString& svg, quint32 argb) {
   Compiled& c = compiled();
-  const QString key = svg + QLatin1Char('#') + QString::number(argb, 16);
-  if (auto it = c.byKey.find(key); it != c.byKey.end()) return it->second.get();
-  if (int(c.byKey.size()) >= kMaxEntries) c.byKey.clear();
+  if (auto text = c.bySvg.find(svg); text != c.bySvg.end())
+    if (auto it = text->second.find(argb); it != text->second.end()) return pictureOf(it->second);
+  if (c.count >= kMaxEntries) {
+    c.bySvg.clear();
+    c.count = 0;
+  }
   // The renderer draws the colour itself; its alpha is applied when the picture is painted.
   QString text = svg;
   text.replace(QStringLiteral("currentColor"), QColor::fromRgb(argb).name(QColor::HexRgb));
-  auto renderer = std::make_unique<QSvgRenderer>(text.toUtf8());
+  // Only the recorded drawing is kept: a parsed document costs some kilobytes a glyph.
+  QSvgRenderer renderer(text.toUtf8());
+  QPicture picture;
+  QPainter recorder(&picture);
+  renderer.render(&recorder, QRectF(0, 0, kGrid, kGrid));
+  recorder.end();
   ++c.compiles;
-  return c.byKey.emplace(key, std::move(renderer)).first->second.get();
+  ++c.count;
+  c.bySvg[svg].emplace(argb, QByteArray(picture.data(), qsizetype(picture.size())));
+  return picture;
 }
 
-int LumoGlyphLoader::cachedCount() { return int(compiled().byKey.size()); }
+int LumoGlyphLoader::cachedCount() { return compiled().count; }
 int LumoGlyphLoader::compileCount() { return compiled().compiles; }
 
 void LumoIcon::paint(QPainter& p, const QRectF& box, LumoGlyph glyph, const QColor& color, double size,
@@ -110,7 +131,8 @@ void LumoIcon::paint(QPainter& p, const QRectF& box, LumoGlyph glyph, const QCol
     pm.fill(Qt::transparent);
     QPainter pp(&pm);
     pp.setRenderHint(QPainter::Antialiasing);
-    LumoGlyphLoader(svg, argb | 0xff000000u).compile()->render(&pp, QRectF(0, 0, px, px));
+    pp.scale(px / kGrid, px / kGrid);
+    pp.drawPicture(0, 0, LumoGlyphLoader(svg, argb | 0xff000000u).compile());
     pp.end();
     QPixmapCache::insert(key, pm);
   }

@@ -3,6 +3,7 @@
 // compiled once per (SVG text, colour) and rasterised once per size and pixel ratio.
 
 #include <QColor>
+#include <QPicture>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -10,7 +11,6 @@
 #include <optional>
 
 class QPainter;
-class QSvgRenderer;
 
 namespace app {
 
@@ -58,16 +58,17 @@ class LumoIcon : public QWidget {
   std::optional<double> strokeWidth_;
 };
 
-// Compiled pictures by (SVG text, ARGB colour). At most 4,000 are kept; the next new pair empties
-// the cache before it is stored.
+// Compiled pictures by (SVG text, ARGB colour): the SVG drawn once on the 24 x 24 grid and kept as
+// its compact recorded form, not as the parsed document. At most 4,000 are kept; the next new pair
+// empties the cache before it is stored.
 class LumoGlyphLoader {
  public:
   static constexpr int kMaxEntries = 4000;
   LumoGlyphLoader(QString svg, quint32 argb) : svg_(std::move(svg)), argb_(argb) {}
   bool operator==(const LumoGlyphLoader&) const = default;
 
-  [[nodiscard]] QSvgRenderer* compile() const;
-  [[nodiscard]] static QSvgRenderer* compile(const QString& svg, quint32 argb);
+  [[nodiscard]] QPicture compile() const;
+  [[nodiscard]] static QPicture compile(const QString& svg, quint32 argb);
   [[nodiscard]] static int cachedCount();
   [[nodiscard]] static int compileCount();  // compiles since start, for tests
 

@@ -1,21 +1,17 @@
 #include "app/core/ui/media/file_viewer.h"
 
 #include "app/core/media/image_decode.h"
+#include "app/core/media/pdf_pages.h"
 #include "app/core/media/share_out.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/device/device.h"
 
-#include <QBuffer>
+#include <QDebug>
 #include <QPainter>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QPointer>
-#include <QScrollBar>
 #include <QUrl>
-
-#include <QCoroSignal>
 
 namespace app {
 
@@ -130,37 +126,16 @@ QCoro::Task<void> FileViewerScreen::open() {
         next = State::shown;
       }
     } else {
-      buffer_ = new QBuffer(this);
-      buffer_->setData(bytes);
-      buffer_->open(QIODevice::ReadOnly);
-      document_ = new QPdfDocument(this);
-      document_->load(buffer_);
-      // A buffer holds the whole file, yet the document may still report that it is loading.
-      if (document_->status() == QPdfDocument::Status::Loading) {
-        co_await qCoro(document_, &QPdfDocument::statusChanged, std::chrono::seconds(10));
-        if (!*alive) co_return;
-      }
-      if (document_->status() == QPdfDocument::Status::Ready && document_->pageCount() > 0) {
-        auto* pdf = new QPdfView(body_);
-        pdf->setObjectName(QStringLiteral("file-pdf"));
-        pdf->setDocument(document_);
-        pdf->setPageMode(QPdfView::PageMode::MultiPage);
-        pdf->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-        pdf->setFrameShape(QFrame::NoFrame);
-        QPalette pal = pdf->palette();
-        pal.setColor(QPalette::Dark, Qt::black);
-        pal.setColor(QPalette::Window, Qt::black);
-        pal.setColor(QPalette::Base, Qt::black);
-        pdf->setPalette(pal);
-        pdf->viewport()->setAutoFillBackground(false);
-        view_ = pdf;
-        next = State::shown;
-      } else {
-        next = State::cannotShow;
-      }
+      QWidget* pages = co_await pdfPageView(bytes, body_);
+      if (!*alive) co_return;
+      view_ = pages;
+      next = pages ? State::shown : State::cannotShow;
     }
   } catch (const DownloadTooBig&) {
     next = State::cannotShow;
+  } catch (const PdfPagesUnavailable& e) {
+    qWarning().noquote() << e.what();
+    next = State::failed;
   } catch (...) {
     next = State::failed;
   }

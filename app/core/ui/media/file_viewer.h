@@ -11,9 +11,6 @@
 #include <memory>
 #include <optional>
 
-class QBuffer;
-class QPdfDocument;
-
 namespace app {
 
 enum class FileViewKind { pdf, picture, elsewhere };
@@ -53,8 +50,6 @@ class FileViewerScreen : public QWidget {
   QWidget* view_ = nullptr;
   QWidget* ring_;
   ViewerWords* error_;
-  QBuffer* buffer_ = nullptr;
-  QPdfDocument* document_ = nullptr;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -1,6 +1,8 @@
 #include "app/core/ui/media/video_viewer.h"
 
+#include "app/core/media/playback_module.h"
 #include "app/core/media/share_out.h"
+#include "app/core/modules/lazy_module.h"
 #include "app/core/net/error_text.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
@@ -12,13 +14,9 @@
 #include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 
-#include <QAudioOutput>
 #include <QKeyEvent>
-#include <QMediaPlayer>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 namespace app {
 
@@ -39,50 +37,47 @@ constexpr double kHandle = 14;
 constexpr double kHandleDragging = 18;
 constexpr qint64 kKeyStepMs = 5000;
 
-// Qt Multimedia: a network player whose frames land in a sink the viewer paints.
-class QtVideoPlayback : public VideoPlayback {
+// The playback module's player; without the module, every load fails and says why.
+class ModuleVideoPlayback : public VideoPlayback {
  public:
-  QtVideoPlayback() {
-    player_.setVideoSink(&sink_);
-    player_.setAudioOutput(&audio_);
-    connect(&sink_, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& f) {
-      frame_ = f.toImage();
-      emit changed();
-    });
-    connect(&player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus s) {
-      if (!ready_ && (s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::BufferedMedia)) {
-        ready_ = true;
-        emit ready();
-      }
-      if (s == QMediaPlayer::InvalidMedia) emit failed(player_.errorString());
-      emit changed();
-    });
-    connect(&player_, &QMediaPlayer::errorOccurred, this,
-            [this](QMediaPlayer::Error, const QString& text) { emit failed(text); });
-    connect(&player_, &QMediaPlayer::positionChanged, this, &VideoPlayback::changed);
-    connect(&player_, &QMediaPlayer::durationChanged, this, &VideoPlayback::changed);
-    connect(&player_, &QMediaPlayer::playbackStateChanged, this, &VideoPlayback::changed);
+  explicit ModuleVideoPlayback(const char* moduleFile) {
+    using Entry = const PlaybackModule* (*)();
+    auto entry = reinterpret_cast<Entry>(lazyModuleSymbol(moduleFile, kPlaybackModuleEntry));
+    const PlaybackModule* module = entry ? entry() : nullptr;
+    if (!module) {
+      missing_ = QStringLiteral("video playback is not available: ") + lazyModuleError(moduleFile);
+    } else if (module->version != kPlaybackModuleVersion) {
+      missing_ = QStringLiteral("video playback is not available: the playback module is from another build");
+    } else {
+      engine_.reset(module->createPlayer({.ready = [this] { emit ready(); },
+                                          .failed = [this](const QString& text) { emit failed(text); },
+                                          .changed = [this] { emit changed(); }}));
+    }
   }
-  void load(const QUrl& url) override { player_.setSource(url); }
-  void play() override { player_.play(); }
-  void pause() override { player_.pause(); }
-  void seek(qint64 ms) override { player_.setPosition(ms); }
-  [[nodiscard]] qint64 position() const override { return player_.position(); }
-  [[nodiscard]] qint64 duration() const override { return player_.duration(); }
-  [[nodiscard]] bool playing() const override { return player_.playbackState() == QMediaPlayer::PlayingState; }
-  [[nodiscard]] bool buffering() const override {
-    return player_.mediaStatus() == QMediaPlayer::BufferingMedia || player_.mediaStatus() == QMediaPlayer::LoadingMedia ||
-           player_.mediaStatus() == QMediaPlayer::StalledMedia;
+  void load(const QUrl& url) override {
+    if (engine_) engine_->load(url);
+    // Later, as a player's own failure would come: the caller has connected by then.
+    else QTimer::singleShot(0, this, [this] { emit failed(missing_); });
   }
-  [[nodiscard]] bool isReady() const override { return ready_; }
-  [[nodiscard]] QImage frame() const override { return frame_; }
+  void play() override {
+    if (engine_) engine_->play();
+  }
+  void pause() override {
+    if (engine_) engine_->pause();
+  }
+  void seek(qint64 ms) override {
+    if (engine_) engine_->seek(ms);
+  }
+  [[nodiscard]] qint64 position() const override { return engine_ ? engine_->position() : 0; }
+  [[nodiscard]] qint64 duration() const override { return engine_ ? engine_->duration() : 0; }
+  [[nodiscard]] bool playing() const override { return engine_ && engine_->playing(); }
+  [[nodiscard]] bool buffering() const override { return engine_ && engine_->buffering(); }
+  [[nodiscard]] bool isReady() const override { return engine_ && engine_->isReady(); }
+  [[nodiscard]] QImage frame() const override { return engine_ ? engine_->frame() : QImage(); }
 
  private:
-  QMediaPlayer player_;
-  QVideoSink sink_;
-  QAudioOutput audio_;
-  QImage frame_;
-  bool ready_ = false;
+  std::unique_ptr<PlaybackEngine> engine_;
+  QString missing_;
 };
 
 // The picture, fitted and centred on black.
@@ -187,8 +182,12 @@ void paintTrack(QPainter& p, const QRectF& box, double fraction, bool dragging, 
 
 }  // namespace
 
+std::unique_ptr<VideoPlayback> moduleVideoPlayback(const char* moduleFile) {
+  return std::make_unique<ModuleVideoPlayback>(moduleFile ? moduleFile : kPlaybackModuleFile);
+}
+
 VideoPlaybackFactory& videoPlaybackFactory() {
-  static VideoPlaybackFactory factory = [] { return std::make_unique<QtVideoPlayback>(); };
+  static VideoPlaybackFactory factory = [] { return moduleVideoPlayback(); };
   return factory;
 }
 

@@ -23,7 +23,8 @@ namespace app {
 
 class MediaScrubber;
 
-// What the viewer needs of a video player; the app plays through Qt Multimedia, tests through a fake.
+// What the viewer needs of a video player; the app plays through the playback module (Qt Multimedia,
+// loaded on first use), tests through a fake.
 class VideoPlayback : public QObject {
   Q_OBJECT
  public:
@@ -48,8 +49,12 @@ class VideoPlayback : public QObject {
   void changed();
 };
 
+// A player of the playback module; when the module cannot be loaded, every load fails with the
+// reason. `moduleFile` is for tests.
+[[nodiscard]] std::unique_ptr<VideoPlayback> moduleVideoPlayback(const char* moduleFile = nullptr);
+
 using VideoPlaybackFactory = std::function<std::unique_ptr<VideoPlayback>()>;
-// Replaceable (tests); by default Qt Multimedia.
+// Replaceable (tests); by default moduleVideoPlayback().
 VideoPlaybackFactory& videoPlaybackFactory();
 
 // A video that would not load or play: what the crash report carries.

@@ -67,9 +67,10 @@ TEST(IconSetTest, ColourReachesThePicture) {
 TEST(IconSetTest, CompiledPicturesAreCachedAndTheCacheEmptiesWhenFull) {
   const QString svg = LumoIcon::svgOf(LumoGlyph::edit);
   const int before = LumoGlyphLoader::compileCount();
-  QSvgRenderer* a = LumoGlyphLoader(svg, 0xff112233u).compile();
-  QSvgRenderer* b = LumoGlyphLoader(svg, 0xff112233u).compile();
-  EXPECT_EQ(a, b);
+  const QPicture a = LumoGlyphLoader(svg, 0xff112233u).compile();
+  const QPicture b = LumoGlyphLoader(svg, 0xff112233u).compile();
+  EXPECT_GT(a.size(), 0u);
+  EXPECT_EQ(QByteArray(a.data(), a.size()), QByteArray(b.data(), b.size()));
   EXPECT_EQ(LumoGlyphLoader::compileCount(), before + 1);
   EXPECT_EQ(LumoGlyphLoader(svg, 1), LumoGlyphLoader(svg, 1));
   EXPECT_FALSE(LumoGlyphLoader(svg, 1) == LumoGlyphLoader(LumoIcon::svgOf(LumoGlyph::edit, 3), 1));
@@ -82,6 +83,39 @@ TEST(IconSetTest, CompiledPicturesAreCachedAndTheCacheEmptiesWhenFull) {
   const int compiles = LumoGlyphLoader::compileCount();
   (void)LumoGlyphLoader::compile(svg, 0xff112233u);
   EXPECT_EQ(LumoGlyphLoader::compileCount(), compiles + 1);  // asked again after the wipe: compiled again
+}
+
+// The cache keeps a recording of the drawing, not the document: played back at any size and pixel
+// ratio, stroked, filled and mixed glyphs come out as the SVG itself draws them there.
+TEST(IconSetTest, TheCachedRecordingDrawsAsTheSvgDoes) {
+  for (LumoGlyph g : {LumoGlyph::tick, LumoGlyph::dragDots, LumoGlyph::starSolid, LumoGlyph::calendar})
+    for (double dpr : {1.0, 2.0})
+      for (double size : {16.0, 24.0, 40.0}) {
+        const int px = int(size * dpr);
+        QImage mine(px, px, QImage::Format_ARGB32_Premultiplied), direct(px, px, QImage::Format_ARGB32_Premultiplied);
+        mine.setDevicePixelRatio(dpr);
+        mine.fill(Qt::transparent);
+        direct.fill(Qt::transparent);
+        {
+          QPainter p(&mine);
+          LumoIcon::paint(p, QRectF(0, 0, size, size), g, QColor(169, 120, 58), size);
+        }
+        {
+          QSvgRenderer svg(LumoIcon::svgOf(g).replace(QStringLiteral("currentColor"), QStringLiteral("#a9783a")).toUtf8());
+          QPainter p(&direct);
+          p.setRenderHint(QPainter::Antialiasing);
+          svg.render(&p, QRectF(0, 0, px, px));
+        }
+        int worst = 0;
+        for (int y = 0; y < px; ++y)
+          for (int x = 0; x < px; ++x) {
+            const QRgb a = mine.pixel(x, y), b = direct.pixel(x, y);
+            worst = std::max({worst, std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(a) - qRed(b)),
+                              std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+          }
+        EXPECT_LE(worst, 8) << toString(g).toStdString() << " at " << size << " x" << dpr;
+        EXPECT_GT(inkedPixels(mine), 0);
+      }
 }
 
 TEST(IconSetTest, MirroringInRightToLeft) {
