@@ -58,6 +58,12 @@ void SheetGlass::paintEvent(QPaintEvent*) {
   }
   const ChromeKey key{size(), t.m11(), solidAmount(), layoutDirection()};
   if (chrome_.isNull() || key != chromeKey_) {
+    // A size that changes from frame to frame (the height easing) is painted as it is until it stands.
+    if (key.size != paintedSize_) {
+      paintedSize_ = key.size;
+      paintChrome(p);
+      return;
+    }
     const QSize pixels(int(std::ceil(width() * key.scale)), int(std::ceil(height() * key.scale)));
     if (pixels.isEmpty()) return;
     chrome_ = QPixmap(pixels);

@@ -68,6 +68,7 @@ class SheetGlass : public GlassSurface {
   };
   QPixmap chrome_;
   ChromeKey chromeKey_;
+  QSize paintedSize_;
 };
 
 // Springs the height of a sheet or card when its content changes size in one step, and follows it

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -407,7 +409,19 @@ QImage shot(QWidget& w, qreal ratio = 1) {
   return pm.toImage();
 }
 
-TEST(SheetGlassPicture, PaintsAsANewOneAfterItsSizeDirectionLightnessOrPixelRatioChange) {
+// The largest difference of one colour channel between two pictures of one size.
+int farthest(const QImage& a, const QImage& b) {
+  int most = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                       std::abs(qBlue(p) - qBlue(q))});
+    }
+  return most;
+}
+
+TEST(SheetGlassPicture, LooksAsPaintedAfreshAfterItsSizeDirectionLightnessOrPixelRatioChange) {
   struct Case {
     const char* name;
     std::function<void(QWidget& host, app::SheetGlass& glass)> change;
@@ -429,23 +443,20 @@ TEST(SheetGlassPicture, PaintsAsANewOneAfterItsSizeDirectionLightnessOrPixelRati
     QWidget usedHost;
     usedHost.resize(700, 500);
     app::SheetGlass* used = make(usedHost);
-    const QImage before = shot(*used);
+    shot(*used);
+    const QImage before = shot(*used);  // from its picture by now
     c.change(usedHost, *used);
+    shot(*used, c.ratio);
+    const QImage after = shot(*used, c.ratio);
+    // A new glass paints its first frame straight onto the target.
     QWidget freshHost;
     freshHost.resize(700, 500);
     app::SheetGlass* fresh = make(freshHost);
     c.change(freshHost, *fresh);
-    const QImage after = shot(*used, c.ratio);
-    EXPECT_EQ(after, shot(*fresh, c.ratio));
-    EXPECT_NE(after, before);
-    if (c.ratio == 2) {
-      // Painted for the finer pixels, not the coarse picture blown up into 2 x 2 blocks.
-      bool finer = false;
-      for (int y = 0; y + 1 < after.height() && !finer; y += 2)
-        for (int x = 0; x + 1 < after.width() && !finer; x += 2)
-          finer = after.pixel(x, y) != after.pixel(x + 1, y) || after.pixel(x, y) != after.pixel(x, y + 1);
-      EXPECT_TRUE(finer);
-    }
+    const QImage painted = shot(*fresh, c.ratio);
+    ASSERT_EQ(after.size(), painted.size());
+    EXPECT_LE(farthest(after, painted), 3) << "the same but for rounding";
+    EXPECT_NE(after.size() == before.size() ? farthest(after, before) : 255, 0);
   }
 }
 
