@@ -100,6 +100,10 @@ void GlassSurface::paintPressOverlay(QPainter& p, const QRectF& r, const Corners
 
 void GlassSurface::paintEvent(QPaintEvent*) {
   QPainter p(this);
+  paintGlass(p);
+}
+
+void GlassSurface::paintGlass(QPainter& p) const {
   p.setRenderHint(QPainter::Antialiasing);
   const double a = solidAmount();
   const QRectF r = shape();

@@ -57,6 +57,8 @@ class GlassSurface : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  // What paintEvent paints, onto any painter standing in the surface's coordinates.
+  void paintGlass(QPainter& p) const;
 
  private:
   void castShadows();

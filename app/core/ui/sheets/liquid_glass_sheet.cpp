@@ -39,14 +39,48 @@ GlassLook SheetGlass::look() {
 }
 
 void SheetGlass::changeEvent(QEvent* e) {
-  if (e->type() == QEvent::PaletteChange) setLook(look());  // the theme's mode changed
+  if (e->type() == QEvent::PaletteChange) {  // the theme's mode changed
+    setLook(look());
+    chrome_ = QPixmap();
+  }
   GlassSurface::changeEvent(e);
 }
 
-void SheetGlass::paintEvent(QPaintEvent* e) {
-  GlassSurface::paintEvent(e);
-  // The card decoration: a light diagonal sheen and a bright inner border.
+void SheetGlass::paintEvent(QPaintEvent*) {
   QPainter p(this);
+  const QTransform t = p.deviceTransform();
+  // Copied only where it lands pixel for pixel; anything else is painted as it is.
+  const bool copies = t.type() <= QTransform::TxScale && t.m11() == t.m22() && t.m11() > 0 &&
+                      t.dx() == std::round(t.dx()) && t.dy() == std::round(t.dy());
+  if (!copies) {
+    paintChrome(p);
+    return;
+  }
+  const ChromeKey key{size(), t.m11(), solidAmount(), layoutDirection()};
+  if (chrome_.isNull() || key != chromeKey_) {
+    // A size that changes from frame to frame (the height easing) is painted as it is until it stands.
+    if (key.size != paintedSize_) {
+      paintedSize_ = key.size;
+      paintChrome(p);
+      return;
+    }
+    const QSize pixels(int(std::ceil(width() * key.scale)), int(std::ceil(height() * key.scale)));
+    if (pixels.isEmpty()) return;
+    chrome_ = QPixmap(pixels);
+    chrome_.setDevicePixelRatio(key.scale);
+    chrome_.fill(Qt::transparent);
+    QPainter cp(&chrome_);
+    paintChrome(cp);
+    chromeKey_ = key;
+  }
+  p.drawPixmap(0, 0, chrome_);
+}
+
+void SheetGlass::paintChrome(QPainter& p) const {
+  p.save();
+  paintGlass(p);
+  p.restore();
+  // The card decoration: a light diagonal sheen and a bright inner border.
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF r = shape();
   const bool rtl = layoutDirection() == Qt::RightToLeft;

@@ -13,6 +13,7 @@
 #include "platform/ui/navigator.h"
 
 #include <QCoroTask>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -53,6 +54,21 @@ class SheetGlass : public GlassSurface {
  protected:
   void paintEvent(QPaintEvent*) override;
   void changeEvent(QEvent* e) override;
+
+ private:
+  void paintChrome(QPainter& p) const;
+  // The glass and its decoration, painted once for each size, scale and solid amount: a card
+  // that fades and grows, or a sheet dragged, only copies it on every frame.
+  struct ChromeKey {
+    QSize size;
+    double scale = 0;
+    double solid = -1;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    bool operator==(const ChromeKey&) const = default;
+  };
+  QPixmap chrome_;
+  ChromeKey chromeKey_;
+  QSize paintedSize_;
 };
 
 // Springs the height of a sheet or card when its content changes size in one step, and follows it

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <cstring>
 
 namespace app {
 
@@ -18,11 +19,40 @@ void FadeScaleEffect::set(double opacity, double scale, QPointF anchor) {
   update();
 }
 
+namespace {
+
+// True when every pixel is fully clear (a shadow underlay whose shadows are faded away).
+bool blank(const QPixmap& pm) {
+  const QImage image = pm.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const int width = image.width();
+  const int height = image.height();
+  if (height == 0) return true;
+  const auto* first = reinterpret_cast<const QRgb*>(image.constScanLine(0));
+  for (int x = 0; x < width; ++x)
+    if (first[x] != 0) return false;
+  // Every other line is the same as a clear first one.
+  const size_t bytes = size_t(width) * sizeof(QRgb);
+  for (int y = 1; y < height; ++y)
+    if (std::memcmp(image.constScanLine(y), first, bytes) != 0) return false;
+  return true;
+}
+
+}  // namespace
+
+void FadeScaleEffect::sourceChanged(ChangeFlags) { picture_ = QPixmap(); }
+
 void FadeScaleEffect::draw(QPainter* p) {
   if (opacity_ <= 0) return;
-  QPoint offset;
-  const QPixmap pm = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
   const QRectF box = boundingRect();
+  const qreal ratio = p->device() ? p->device()->devicePixelRatio() : 1.0;
+  if (picture_.isNull() || box != pictureBox_ || picture_.devicePixelRatio() != ratio) {
+    picture_ = sourcePixmap(Qt::LogicalCoordinates, &pictureOffset_, QGraphicsEffect::NoPad);
+    pictureBox_ = box;
+    pictureBlank_ = blank(picture_);
+  }
+  if (pictureBlank_) return;
+  const QPoint offset = pictureOffset_;
+  const QPixmap& pm = picture_;
   const QPointF about(box.left() + box.width() * anchor_.x(), box.top() + box.height() * anchor_.y());
   p->save();
   p->setRenderHint(QPainter::SmoothPixmapTransform);

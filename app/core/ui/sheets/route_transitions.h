@@ -8,6 +8,7 @@
 
 #include <QEasingCurve>
 #include <QGraphicsEffect>
+#include <QPixmap>
 #include <QPointer>
 
 #include <utility>
@@ -16,6 +17,9 @@
 namespace app {
 
 // Draws its widget at an opacity and a scale about an anchor (fractions of the widget's size).
+// The widget is pictured once and the picture drawn on every frame; a new size or pixel ratio
+// pictures it again. An effect stands only while its box moves, so what the widget shows is
+// held for that short while.
 class FadeScaleEffect : public QGraphicsEffect {
   Q_OBJECT
  public:
@@ -26,11 +30,16 @@ class FadeScaleEffect : public QGraphicsEffect {
 
  protected:
   void draw(QPainter* p) override;
+  void sourceChanged(ChangeFlags flags) override;
 
  private:
   double opacity_ = 1;
   double scale_ = 1;
   QPointF anchor_{0.5, 0.5};
+  QPixmap picture_;
+  QPoint pictureOffset_;
+  QRectF pictureBox_;
+  bool pictureBlank_ = false;
 };
 
 // Puts `effect`'s look on `box` while it is not plain, and takes it away at rest.

@@ -1,19 +1,25 @@
 // The sheet system on a real navigator: bottom sheet or card by the window, the opening guard, what
-// the opener receives, which routes popSheet may close, the room's fit, scroll and pull, and the
-// sheet's height following its content.
+// the opener receives, which routes popSheet may close, the room's fit, scroll and pull, the
+// sheet's height following its content, and the pictures a moving card is drawn from.
 #include "app/core/theme/app_motion.h"
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/sheets/sheet_room.h"
+#include "app/core/ui/shell/render_lite.h"
 #include "platform/async/clock.h"
 #include "platform/ui/desktop.h"
 #include "tests/app/core/ui/sheet_test_support.h"
 
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -374,6 +380,128 @@ TEST(SheetHold, AHeldSheetAsksTheGuardsAndStaysWhenTheyRefuse) {
   body->drag()->end(0);
   body->drag()->route().finishRun();
   EXPECT_EQ(w.nav->depth(), 0) << "no longer held: the drag closes it";
+}
+
+// ---- pictures of a moving card
+
+// Paints its whole rect in one colour, or only its bottom right pixel.
+class Swatch : public QWidget {
+ public:
+  QColor colour = Qt::red;
+  bool dotOnly = false;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    if (dotOnly) {
+      p.fillRect(width() - 1, height() - 1, 1, 1, colour);
+    } else {
+      p.fillRect(rect(), colour);
+    }
+  }
+};
+
+QImage shot(QWidget& w, qreal ratio = 1) {
+  QPixmap pm(w.size() * ratio);
+  pm.setDevicePixelRatio(ratio);
+  pm.fill(Qt::white);
+  w.render(&pm);
+  return pm.toImage();
+}
+
+// The largest difference of one colour channel between two pictures of one size.
+int farthest(const QImage& a, const QImage& b) {
+  int most = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                       std::abs(qBlue(p) - qBlue(q))});
+    }
+  return most;
+}
+
+TEST(SheetGlassPicture, LooksAsPaintedAfreshAfterItsSizeDirectionLightnessOrPixelRatioChange) {
+  struct Case {
+    const char* name;
+    std::function<void(QWidget& host, app::SheetGlass& glass)> change;
+    qreal ratio = 1;
+  };
+  const Case cases[] = {
+      {"resized", [](QWidget&, app::SheetGlass& g) { g.resize(420, 260); }},
+      {"right to left", [](QWidget&, app::SheetGlass& g) { g.setLayoutDirection(Qt::RightToLeft); }},
+      {"lightened", [](QWidget& host, app::SheetGlass&) { app::RenderLite::mark(&host, 1, false); }},
+      {"twice the pixel ratio", [](QWidget&, app::SheetGlass&) {}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto make = [](QWidget& host) {
+      auto* glass = new app::SheetGlass(&host);
+      glass->setGeometry(100, 100, 300, 200);
+      return glass;
+    };
+    QWidget usedHost;
+    usedHost.resize(700, 500);
+    app::SheetGlass* used = make(usedHost);
+    shot(*used);
+    const QImage before = shot(*used);  // from its picture by now
+    c.change(usedHost, *used);
+    shot(*used, c.ratio);
+    const QImage after = shot(*used, c.ratio);
+    // A new glass paints its first frame straight onto the target.
+    QWidget freshHost;
+    freshHost.resize(700, 500);
+    app::SheetGlass* fresh = make(freshHost);
+    c.change(freshHost, *fresh);
+    const QImage painted = shot(*fresh, c.ratio);
+    ASSERT_EQ(after.size(), painted.size());
+    EXPECT_LE(farthest(after, painted), 3) << "the same but for rounding";
+    EXPECT_NE(after.size() == before.size() ? farthest(after, before) : 255, 0);
+  }
+}
+
+TEST(FadeScalePicture, DrawsItsWidgetAtItsSizeNowEvenALoneDotInTheLastLine) {
+  QWidget host;
+  host.resize(200, 200);
+  auto* swatch = new Swatch;
+  swatch->setParent(&host);
+  swatch->setGeometry(10, 10, 40, 40);
+  auto* effect = new app::FadeScaleEffect;
+  swatch->setGraphicsEffect(effect);
+  effect->set(1, 1, {0.5, 0.5});
+  EXPECT_EQ(shot(host).pixelColor(49, 49), QColor(Qt::red));
+  swatch->resize(80, 80);  // content that grew while its card moves
+  EXPECT_EQ(shot(host).pixelColor(89, 89), QColor(Qt::red));
+  swatch->dotOnly = true;
+  swatch->resize(60, 60);
+  const QImage dot = shot(host);
+  EXPECT_EQ(dot.pixelColor(69, 69), QColor(Qt::red)) << "a picture clear but for its last pixel is drawn";
+  EXPECT_EQ(dot.pixelColor(30, 30), dot.pixelColor(150, 150)) << "and the rest of it is clear";
+}
+
+TEST(FadeScalePicture, ACardHoldsWhatItShowsWhileItMovesAndShowsItsContentNowAtRest) {
+  Window w(1280, 800);
+  auto* swatch = new Swatch;
+  swatch->setFixedHeight(120);
+  watchTask(showLiquidGlassSheetResult(w.base, swatch));
+  auto* fade = w.nav->findChild<app::FadeScaleTransition*>();
+  ASSERT_TRUE(fade);
+  fade->progress().set(0.999);
+  QCoreApplication::processEvents();
+  const QPoint middle = swatch->mapTo(&w.window, swatch->rect().center());
+  auto colourAt = [&] { return shot(w.window).pixelColor(middle); };
+  const QColor moving = colourAt();
+  EXPECT_GT(moving.red(), 200);
+  EXPECT_LT(moving.blue(), 60);
+  swatch->colour = Qt::blue;
+  swatch->update();
+  EXPECT_EQ(colourAt(), moving) << "held for the short while it moves";
+  fade->progress().set(1);
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(w.nav->top()->box()->graphicsEffect());
+  const QColor rest = colourAt();
+  EXPECT_GT(rest.blue(), 200);
+  EXPECT_LT(rest.red(), 60);
 }
 
 }  // namespace
