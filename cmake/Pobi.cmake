@@ -10,10 +10,30 @@ target_precompile_headers(pobi_pch PUBLIC
   <QWidget> <QCoroTask>)
 set_target_properties(pobi_pch PROPERTIES UNITY_BUILD OFF)
 
-# pobi_qt_target(<target>): reuse the shared precompiled header.
+# The same for test programs, with GoogleTest and Qt Test: every test unit parses them otherwise.
+add_library(pobi_test_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch_anchor.cpp)
+target_link_libraries(pobi_test_pch PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network QCoro6::Core GTest::gtest GTest::gmock)
+# Qt Test's headers without its link: the link would define the build folder of this target, which
+# differs from each test program's, and a precompiled header must agree on every macro it holds.
+target_include_directories(pobi_test_pch SYSTEM PUBLIC $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+target_precompile_headers(pobi_test_pch PUBLIC
+  <algorithm> <functional> <memory> <optional> <string> <variant> <vector> <map> <unordered_map>
+  <QObject> <QString> <QStringList> <QByteArray> <QVariant> <QDateTime> <QTimer> <QPointer>
+  <QJsonObject> <QJsonArray> <QJsonDocument> <QJsonValue> <QHash> <QList> <QMap>
+  <QWidget> <QCoroTask>
+  <gtest/gtest.h> <gmock/gmock.h> <QTest> <QSignalSpy>)
+set_target_properties(pobi_test_pch PROPERTIES UNITY_BUILD OFF)
+
+# pobi_qt_target(<target>): reuse the shared precompiled header (the test programs' own for a test).
 function(pobi_qt_target tgt)
-  target_precompile_headers(${tgt} REUSE_FROM pobi_pch)
-  target_link_libraries(${tgt} PRIVATE pobi_pch)
+  get_target_property(is_test ${tgt} POBI_TEST)
+  if(is_test)
+    target_precompile_headers(${tgt} REUSE_FROM pobi_test_pch)
+    target_link_libraries(${tgt} PRIVATE pobi_test_pch)
+  else()
+    target_precompile_headers(${tgt} REUSE_FROM pobi_pch)
+    target_link_libraries(${tgt} PRIVATE pobi_pch)
+  endif()
 endfunction()
 
 # The test run's own local backend (scripts/backend's POBI_LOCAL_DIR): apart from the demo backend
@@ -26,6 +46,7 @@ set(POBI_TEST_BACKEND_DIR ${CMAKE_BINARY_DIR}/test-backend)
 function(pobi_test name)
   cmake_parse_arguments(T "SERIAL" "LABEL;FIXTURE;TIMEOUT;LOCK" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES POBI_TEST ON)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   # EXPECT_THROW(read(...)) discards what the call returns on purpose.
   target_compile_options(${name} PRIVATE -Wno-unused-result)
@@ -106,9 +127,6 @@ function(pobi_moc_candidates out tgt)
 endfunction()
 
 function(pobi_decide_moc)
-  if(POBI_OLD_BUILD_GRAPH)  # the old rule, for measuring the build against it
-    return()
-  endif()
   set(state ${CMAKE_BINARY_DIR}/pobi_moc)
   set(rescan ${state}/rescan.txt)
   if(NOT EXISTS ${rescan})
