@@ -1,27 +1,28 @@
 # Helpers shared by every target of the project.
 
-# Precompiled Qt and standard headers, built once and reused by every Qt target.
-add_library(pobi_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch_anchor.cpp)
-target_link_libraries(pobi_pch PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network QCoro6::Core)
-target_precompile_headers(pobi_pch PUBLIC
-  <algorithm> <functional> <memory> <optional> <string> <variant> <vector> <map> <unordered_map>
-  <QObject> <QString> <QStringList> <QByteArray> <QVariant> <QDateTime> <QTimer> <QPointer>
-  <QJsonObject> <QJsonArray> <QJsonDocument> <QJsonValue> <QHash> <QList> <QMap>
-  <QWidget> <QCoroTask>)
-set_target_properties(pobi_pch PROPERTIES UNITY_BUILD OFF)
-
-# The same for test programs, with GoogleTest and Qt Test: every test unit parses them otherwise.
-add_library(pobi_test_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch_anchor.cpp)
-target_link_libraries(pobi_test_pch PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network QCoro6::Core GTest::gtest GTest::gmock)
-# Qt Test's headers without its link: the link would define the build folder of this target, which
-# differs from each test program's, and a precompiled header must agree on every macro it holds.
-target_include_directories(pobi_test_pch SYSTEM PUBLIC $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
-target_precompile_headers(pobi_test_pch PUBLIC
+# Precompiled headers, built once and reused by every Qt target: the standard library, Qt, QCoro and
+# the two platform headers nearly every source reaches (the provider library and the backend client).
+set(POBI_PCH_HEADERS
   <algorithm> <functional> <memory> <optional> <string> <variant> <vector> <map> <unordered_map>
   <QObject> <QString> <QStringList> <QByteArray> <QVariant> <QDateTime> <QTimer> <QPointer>
   <QJsonObject> <QJsonArray> <QJsonDocument> <QJsonValue> <QHash> <QList> <QMap>
   <QWidget> <QCoroTask>
-  <gtest/gtest.h> <gmock/gmock.h> <QTest> <QSignalSpy>)
+  "${PROJECT_SOURCE_DIR}/platform/state/provider.h" "${PROJECT_SOURCE_DIR}/platform/backend/backend_client.h")
+set(POBI_PCH_LIBS Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::WebSockets QCoro6::Core QCoro6::Network)
+add_library(pobi_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch_anchor.cpp)
+target_link_libraries(pobi_pch PUBLIC ${POBI_PCH_LIBS})
+target_include_directories(pobi_pch PUBLIC ${PROJECT_SOURCE_DIR})
+target_precompile_headers(pobi_pch PUBLIC ${POBI_PCH_HEADERS})
+set_target_properties(pobi_pch PROPERTIES UNITY_BUILD OFF)
+
+# The same for test programs, with GoogleTest and Qt Test: every test unit parses them otherwise.
+add_library(pobi_test_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch_anchor.cpp)
+target_link_libraries(pobi_test_pch PUBLIC ${POBI_PCH_LIBS} GTest::gtest GTest::gmock)
+# Qt Test's headers without its link: the link would define the build folder of this target, which
+# differs from each test program's, and a precompiled header must agree on every macro it holds.
+target_include_directories(pobi_test_pch SYSTEM PUBLIC $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+target_include_directories(pobi_test_pch PUBLIC ${PROJECT_SOURCE_DIR})
+target_precompile_headers(pobi_test_pch PUBLIC ${POBI_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h> <QTest> <QSignalSpy>)
 set_target_properties(pobi_test_pch PROPERTIES UNITY_BUILD OFF)
 
 # pobi_qt_target(<target>): reuse the shared precompiled header (the test programs' own for a test).
