@@ -51,10 +51,11 @@ probe() {  # label, file relative to the tree
   local dir="$work/now" file="$src/$2"
   touch "$file"
   CCACHE_DISABLE=1 ninja -C "$dir" -j "$jobs" >"$work/probe.log" 2>&1 || { tail -20 "$work/probe.log"; exit 1; }
+  # Compiles and links only, each as the object or program it makes.
   local steps
   steps=$(grep -oE '(Building|Linking) CXX [a-z ]*[^ ]+' "$work/probe.log" | awk '{print $NF}' \
-    | sed -E 's#CMakeFiles/([^/]+)\.dir/.*#\1#' | sort -u | tr '\n' ' ')
-  printf "  a change to %s: %s step(s): %s\n" "$2" "$(grep -c '^\[' "$work/probe.log" || true)" "$steps"
+    | sed -E 's#CMakeFiles/[^/]+\.dir/(Unity/)?##' | tr '\n' ' ')
+  printf "  a change to %s: compiles and links %s\n" "$2" "$steps"
 }
 
 echo "clean builds, preset $preset, -j $jobs, load before: $(cut -d' ' -f1-3 /proc/loadavg)"

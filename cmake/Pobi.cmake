@@ -8,9 +8,14 @@ set(POBI_PCH_HEADERS
   <QJsonObject> <QJsonArray> <QJsonDocument> <QJsonValue> <QHash> <QList> <QMap>
   <QWidget> <QCoroTask>
   "${PROJECT_SOURCE_DIR}/platform/state/provider.h" "${PROJECT_SOURCE_DIR}/platform/backend/backend_client.h")
-set(POBI_PCH_LIBS Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::WebSockets QCoro6::Core QCoro6::Network)
+set(POBI_PCH_LIBS Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network QCoro6::Core)
+# The backend client's WebSockets and QCoro Network headers without their link: the desktop launcher
+# reuses this header and must map nothing beyond the toolkit before its window shows.
+set(POBI_PCH_INCLUDES $<TARGET_PROPERTY:Qt6::WebSockets,INTERFACE_INCLUDE_DIRECTORIES>
+  $<TARGET_PROPERTY:QCoro6::Network,INTERFACE_INCLUDE_DIRECTORIES>)
 add_library(pobi_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch_anchor.cpp)
 target_link_libraries(pobi_pch PUBLIC ${POBI_PCH_LIBS})
+target_include_directories(pobi_pch SYSTEM PUBLIC ${POBI_PCH_INCLUDES})
 target_include_directories(pobi_pch PUBLIC ${PROJECT_SOURCE_DIR})
 target_precompile_headers(pobi_pch PUBLIC ${POBI_PCH_HEADERS})
 set_target_properties(pobi_pch PROPERTIES UNITY_BUILD OFF)
@@ -21,6 +26,7 @@ target_link_libraries(pobi_test_pch PUBLIC ${POBI_PCH_LIBS} GTest::gtest GTest::
 # Qt Test's headers without its link: the link would define the build folder of this target, which
 # differs from each test program's, and a precompiled header must agree on every macro it holds.
 target_include_directories(pobi_test_pch SYSTEM PUBLIC $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+target_include_directories(pobi_test_pch SYSTEM PUBLIC ${POBI_PCH_INCLUDES})
 target_include_directories(pobi_test_pch PUBLIC ${PROJECT_SOURCE_DIR})
 target_precompile_headers(pobi_test_pch PUBLIC ${POBI_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h> <QTest> <QSignalSpy>)
 set_target_properties(pobi_test_pch PROPERTIES UNITY_BUILD OFF)
