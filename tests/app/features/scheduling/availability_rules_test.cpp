@@ -138,6 +138,31 @@ TEST(Availability, BlocksWholeCalendarDaysAcrossClockChanges) {
   EXPECT_EQ(blocksOn({b, declined, a}, QDate(2026, 3, 2), kLondon), (QList<Unavailability>{b, a}));
 }
 
+TEST(Availability, FindsTheWorkersEntryOverANewShift) {
+  const Unavailability declinedA = span("2026-03-02T08:00:00Z", "2026-03-02T18:00:00Z", RequestStatus::declined);
+  const Unavailability awayB = span("2026-03-02T08:00:00Z", "2026-03-02T18:00:00Z", RequestStatus::approved,
+                                    UnavailabilityKind::unavailable, "b");
+  const Unavailability lateA = span("2026-03-02T16:00:00Z", "2026-03-02T18:00:00Z");
+  const Unavailability noonA = span("2026-03-02T12:00:00Z", "2026-03-02T13:00:00Z", RequestStatus::requested);
+  struct Case {
+    const char* name;
+    QList<Unavailability> entries;
+    const char* from;
+    const char* to;
+    std::optional<Unavailability> want;
+  };
+  for (const Case& c : QList<Case>{
+           {"the worker's first covering entry", {declinedA, awayB, lateA, noonA}, "2026-03-02T09:00:00Z",
+            "2026-03-02T17:00:00Z", lateA},
+           {"a shift that ends as the entry starts", {declinedA, awayB, lateA}, "2026-03-02T09:00:00Z",
+            "2026-03-02T16:00:00Z", std::nullopt},
+           {"only other workers and declines", {declinedA, awayB}, "2026-03-02T09:00:00Z", "2026-03-02T17:00:00Z",
+            std::nullopt},
+       }) {
+    EXPECT_EQ(unavailableDuring(c.entries, "a", at(c.from), at(c.to), kLondon), c.want) << c.name;
+  }
+}
+
 TEST(Availability, WeeksAreSevenCalendarDays) {
   struct Case {
     const char* name;
