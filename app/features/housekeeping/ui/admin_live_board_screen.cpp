@@ -132,6 +132,11 @@ void lbPaintRowFrame(QPainter& p, const QWidget& row, Progress progress, bool fl
                flagged ? AppTheme::colors().danger : status);
 }
 
+// Margins of a row's body, which starts past the status circle on the leading side.
+QMargins lbBodyMargins(const QWidget* row, int top, int bottom) {
+  return row->layoutDirection() == Qt::RightToLeft ? QMargins(14, top, 46, bottom) : QMargins(46, top, 14, bottom);
+}
+
 // A small pill button under a finished row.
 class LbRowPill : public QWidget {
  public:
@@ -402,7 +407,7 @@ void BoardFlatRow::build() {
   }
   extras_->setVisible(finished || !in_.pauses.isEmpty());
   setAccessibleName(QStringList{f.placeName(t), statusText(), flagText(), timesText()}.join(QLatin1Char(' ')).simplified());
-  layout()->setContentsMargins(46, faceHeight(), 14, finished || !in_.pauses.isEmpty() ? 10 : 4);
+  layout()->setContentsMargins(lbBodyMargins(this, faceHeight(), finished || !in_.pauses.isEmpty() ? 10 : 4));
   updateGeometry();
   update();
 }
@@ -499,6 +504,13 @@ void BoardFlatRow::keyPressEvent(QKeyEvent* e) {
   if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && actions_->open) return actions_->open(in_.flat);
   QWidget::keyPressEvent(e);
 }
+void BoardFlatRow::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::LayoutDirectionChange) {
+    const QMargins m = layout()->contentsMargins();
+    layout()->setContentsMargins(lbBodyMargins(this, m.top(), m.bottom()));
+  }
+}
 void BoardFlatRow::focusInEvent(QFocusEvent* e) { QWidget::focusInEvent(e), update(); }
 void BoardFlatRow::focusOutEvent(QFocusEvent* e) { QWidget::focusOutEvent(e), update(); }
 void BoardFlatRow::enterEvent(QEnterEvent*) { hover_ = true, update(); }
@@ -551,9 +563,13 @@ BoardJobRow::BoardJobRow(BoardJobInput input, std::function<void(const Maintenan
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
   auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(46, 12, 14, 10);
   l->setSpacing(3);
   build();
+}
+
+void BoardJobRow::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::LayoutDirectionChange) layout()->setContentsMargins(lbBodyMargins(this, 12, 10));
 }
 
 QString BoardJobRow::keyOf() const {
@@ -616,6 +632,7 @@ void BoardJobRow::build() {
   const MaintenanceJob& j = in_.job;
   auto* col = static_cast<QVBoxLayout*>(layout());
   lbClearLayout(col);
+  col->setContentsMargins(lbBodyMargins(this, 12, 10));
   const Progress progress = lbProgressOf(j.progress);
   const bool flagged = j.needsAttention();
   const bool finished = progress == Progress::finished;
