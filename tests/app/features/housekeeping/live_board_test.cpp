@@ -3,10 +3,12 @@
 // its rounds, its handymen's jobs, the summary and the pauses of its flats.
 #include <gtest/gtest.h>
 
+#include "app/core/data/card_folds.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/workday/pause_lines.h"
 #include "app/features/day_list/logic/day_list_rows.h"
 #include "app/features/housekeeping/ui/admin_live_board_screen.h"
+#include "app/features/housekeeping/ui/screens/admin_day_builder_screen.h"
 #include "app/features/housekeeping/ui/widgets/board_pieces.h"
 #include "tests/app/features/housekeeping/hk_test_support.h"
 
@@ -574,6 +576,59 @@ TEST_F(BoardOverDay, HandymenShowTheirJobsAndTheSummaryCountsThem) {
   c->invalidate(maintenanceDayProvider(day));
   settle();
   EXPECT_EQ(board.jobRow("job-b")->statusText(), "In progress");
+}
+
+// The day builder over the same day: the flats with a movement that needs a clean and nobody on
+// them wait on the ready card, in the flats' order, narrowed by the search and folded with the card.
+using DayBuilderOverDay = BoardOverDay;
+
+TEST_F(DayBuilderOverDay, TheReadyCardOffersTheFlatsWithAMovementAndNobodyToCleanThem) {
+  data->flats = {flat("a"), flat("b"), flat("c"), flat("d"), flat("e"), flat("f")};
+  // a is in Hana's round already; e's guests stay, so it needs no clean.
+  data->statuses = {{"a", DayStatus::checkout}, {"d", DayStatus::turnover}, {"e", DayStatus::staying}, {"f", DayStatus::service}};
+  AdminDayBuilderScreen builder(*c, day);
+  builder.resize(390, 844);
+  settle();
+  const auto shown = [&] {
+    QStringList ids;
+    for (const ReadyFlat& r : builder.readyShown()) ids << r.flat.id() + ":" + dayStatusName(r.status);
+    return ids;
+  };
+  EXPECT_EQ(shown(), (QStringList{"d:turnover", "f:service"}));
+  ASSERT_TRUE(builder.findChild<QWidget*>("day-ready-card"));
+  EXPECT_EQ(builder.findChild<StyledText*>("day-ready-count")->text(), "2 flats");
+  for (const char* key : {"ready-flat-d", "ready-status-d", "ready-assign-d", "ready-remove-d", "ready-flat-f",
+                          "day-ready-assign-all"})
+    EXPECT_TRUE(builder.findChild<QWidget*>(key)) << key;
+  EXPECT_FALSE(builder.findChild<QWidget*>("ready-flat-e"));
+  struct Case {
+    const char* query;
+    QStringList ready;
+    bool card, noMatch;
+  } cases[] = {
+      {"flat f", {"f:service"}, true, false},      // the rounds go, the matching ready flat stays
+      {"hana", {}, false, false},                  // a round matches, no ready flat: no card at all
+      {"nowhere", {}, false, true},                // nothing matches anywhere
+      {"", {"d:turnover", "f:service"}, true, false},
+  };
+  for (const Case& k : cases) {
+    builder.setQuery(k.query);
+    settle();
+    EXPECT_EQ(shown(), k.ready) << k.query;
+    EXPECT_EQ(builder.findChild<QWidget*>("day-ready-card") != nullptr, k.card) << k.query;
+    EXPECT_EQ(builder.findChild<QWidget*>("day-search-no-match") != nullptr, k.noMatch) << k.query;
+  }
+  // Folded, the card keeps its head and count and drops its rows.
+  c->notifier(cardFoldsProvider(QStringLiteral("cleaning-day"))).toggle(QStringLiteral("ready-to-assign"));
+  settle();
+  ASSERT_TRUE(builder.findChild<QWidget*>("day-ready-card"));
+  EXPECT_FALSE(builder.findChild<QWidget*>("ready-flat-d"));
+  EXPECT_FALSE(builder.findChild<QWidget*>("day-ready-assign-all"));
+  // A day where every flat with a movement has its housekeeper shows no card.
+  data->statuses = {{"a", DayStatus::checkout}, {"c", DayStatus::turnover}};
+  c->invalidate(flatDayStatusesProvider(day));
+  settle();
+  EXPECT_FALSE(builder.findChild<QWidget*>("day-ready-card"));
 }
 
 }  // namespace live_board_test
