@@ -44,6 +44,7 @@
 #include "app/features/housekeeping/ui/widgets/flat_proofs.h"
 #include "app/features/housekeeping/ui/widgets/check_clean.h"
 #include "app/features/maintenance/data/maintenance_providers.h"
+#include "app/features/maintenance/ui/maintenance_day_screen.h"
 #include "app/features/maintenance/ui/maintenance_job_screen.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
@@ -1985,6 +1986,7 @@ QCoro::Task<void> AdminLiveBoardScreen::planDay(QDate day) {
   const std::optional<PlanDayKind> kind = co_await std::move(asking);
   if (!self || !kind) co_return;
   if (*kind == PlanDayKind::cleaning) openDayBuilderFor(this, day);
+  else (void)pushPage(this, new MaintenanceDayScreen(providers_, day), uiTexts(this).tileMaintenance());
 }
 
 QCoro::Task<void> AdminLiveBoardScreen::openWholeDay() {
