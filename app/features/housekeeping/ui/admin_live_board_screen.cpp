@@ -1130,6 +1130,13 @@ AdminLiveBoardScreen::AdminLiveBoardScreen(pobi::ProviderContainer& providers, s
       QStringLiteral("board-refresh"), t.commonRefresh(), LumoGlyph::refresh, RefreshSquareLook::square,
       AppTheme::colors().inkText);
   top->addWidget(refresh, 0, Qt::AlignVCenter);
+  // The bar keeps 16 after its last action; a spacer, since a layout's margins do not swap sides in
+  // right to left.
+  auto* end = new QWidget;
+  end->setObjectName(QStringLiteral("board-chrome-end"));
+  end->setFixedWidth(16);
+  end->hide();
+  top->addWidget(end);
   topRow_->layout()->addWidget(chrome_);
   column_->addWidget(topRow_);
   summary_ = new BoardSummaryCard({});
@@ -1226,8 +1233,7 @@ void AdminLiveBoardScreen::applyForm() {
   if (desktop) {
     topRow_->layout()->removeWidget(chrome_);
     pill_->setFixedWidth(280);
-    // The bar keeps 16 after its last action.
-    chrome_->layout()->setContentsMargins(0, 0, 16, 0);
+    chrome_->findChild<QWidget*>(QStringLiteral("board-chrome-end"))->show();
     auto* bar = new PobiGlassAppBar({.title = uiTexts(this).tileBoard(), .actions = {chrome_}});
     bar->setObjectName(QStringLiteral("board-app-bar"));
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, bar);
@@ -1241,7 +1247,7 @@ void AdminLiveBoardScreen::applyForm() {
     }
     pill_->setMinimumWidth(0);
     pill_->setMaximumWidth(QWIDGETSIZE_MAX);
-    chrome_->layout()->setContentsMargins(0, 0, 0, 0);
+    chrome_->findChild<QWidget*>(QStringLiteral("board-chrome-end"))->hide();
     topRow_->layout()->addWidget(chrome_);
     chrome_->show();
     topRow_->show();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/core/data/card_folds.h"
+#include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/workday/pause_lines.h"
 #include "app/features/day_list/logic/day_list_rows.h"
@@ -15,6 +16,8 @@
 #include "tests/app/features/housekeeping/board_day_overrides.h"
 
 #include <QCoreApplication>
+#include <QCoroSignal>
+#include <QTimer>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
@@ -624,11 +627,53 @@ TEST_F(DayBuilderOverDay, TheReadyCardOffersTheFlatsWithAMovementAndNobodyToClea
   ASSERT_TRUE(builder.findChild<QWidget*>("day-ready-card"));
   EXPECT_FALSE(builder.findChild<QWidget*>("ready-flat-d"));
   EXPECT_FALSE(builder.findChild<QWidget*>("day-ready-assign-all"));
+  // While a write runs every control of the card but its fold waits.
+  c->notifier(cardFoldsProvider(QStringLiteral("cleaning-day"))).toggle(QStringLiteral("ready-to-assign"));
+  settle();
+  QTimer gate;
+  gate.setSingleShot(true);
+  auto writing = builder.run([&gate]() -> QCoro::Task<void> { co_await qCoro(&gate, &QTimer::timeout); }, "failed");
+  settle();
+  ASSERT_TRUE(builder.busy());
+  for (const char* key : {"ready-status-d", "ready-remove-d"}) EXPECT_FALSE(builder.findChild<QWidget*>(key)->isEnabled()) << key;
+  for (const char* key : {"ready-assign-d", "day-ready-assign-all"})
+    EXPECT_FALSE(builder.findChild<InkPillButton*>(key)->enabledButton()) << key;
+  EXPECT_TRUE(builder.findChild<QWidget*>("fold-cleaning-day-ready")->isEnabled());
+  gate.start(0);
+  for (int i = 0; i < 20 && builder.busy(); ++i) settle();
+  EXPECT_FALSE(builder.busy());
+  EXPECT_TRUE(builder.findChild<InkPillButton*>("ready-assign-d")->enabledButton());
   // A day where every flat with a movement has its housekeeper shows no card.
   data->statuses = {{"a", DayStatus::checkout}, {"c", DayStatus::turnover}};
   c->invalidate(flatDayStatusesProvider(day));
   settle();
   EXPECT_FALSE(builder.findChild<QWidget*>("day-ready-card"));
+}
+
+// On a desktop-size window the board and the day builder stand under their own title bars, the
+// board's day in it; on a phone the day stays on top of the board's column.
+TEST_F(BoardOverDay, ADesktopWindowPutsTheDayInTheTitleBar) {
+  // One board and one builder, the window crossing the desktop width both ways.
+  AdminLiveBoardScreen board(*c);
+  AdminDayBuilderScreen builder(*c, day);
+  board.show();
+  builder.show();
+  for (const QSize size : {QSize(1280, 800), QSize(390, 844), QSize(1280, 800)}) {
+    const bool desktop = size.width() >= 1024;
+    board.resize(size);
+    settle();
+    auto* pill = board.findChild<ClockDatePill*>();
+    ASSERT_TRUE(pill);
+    EXPECT_EQ(board.appBar() != nullptr, desktop) << size.width();
+    EXPECT_EQ(board.appBar() && board.appBar()->isAncestorOf(pill), desktop) << size.width();
+    EXPECT_EQ(board.findChild<QWidget*>("board-top-row")->isVisible(), !desktop) << size.width();
+    builder.resize(size);
+    settle();
+    EXPECT_EQ(builder.appBar() != nullptr, desktop) << size.width();
+    if (builder.appBar()) {
+      EXPECT_TRUE(builder.appBar()->findChild<QWidget*>("day-duplicate"));
+    }
+  }
 }
 
 }  // namespace live_board_test
