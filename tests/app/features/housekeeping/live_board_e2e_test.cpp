@@ -268,6 +268,24 @@ TEST_F(LiveBoardDay, AHandymansJobMovesOnTheBoardAsHeWorks) {
   EXPECT_EQ(screen->jobRow(job), row.data());
   EXPECT_TRUE(row->timesText().startsWith("In ")) << row->timesText().toStdString();
 
+  // A ten-minute pause of one of Omar's flats reaches its row as a line, and its times line opens it.
+  {
+    auto db = pobitest::superuser();
+    pqxx::work tx(*db);
+    tx.exec("insert into public.work_pauses (org_id, worker_id, assignment_flat_id, paused_at, resumed_at, seconds) values (" +
+            tx.quote(org.id) + ", " + tx.quote(omar.id) + ", " + tx.quote(omarPlaces[0]) +
+            ", now() - interval '70 minutes', now() - interval '60 minutes', 600)");
+    tx.exec("update public.assignment_flats set paused_seconds = 600 where id = " + tx.quote(omarPlaces[0]));
+    tx.commit();
+  }
+  const QString paused = q(omarPlaces[0]);
+  ASSERT_TRUE(until(manager, [&] {
+    const BoardFlatRow* flat = screen->flatRow(paused);
+    return flat && flat->hasPauses() && flat->findChild<QWidget*>(QStringLiteral("board-pause-lines-") + paused);
+  }, 10'000));
+  EXPECT_TRUE(screen->flatRow(paused)->timesText().endsWith(QString::fromUtf8("\u00b7 paused 10 min")))
+      << screen->flatRow(paused)->timesText().toStdString();
+
   // The maintenance section in view, both sizes and languages.
   pobitest::shootVariants(
       QStringLiteral("live-board-maintenance"),
