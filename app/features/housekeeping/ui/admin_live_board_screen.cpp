@@ -1120,7 +1120,7 @@ AdminLiveBoardScreen::AdminLiveBoardScreen(pobi::ProviderContainer& providers, s
   top->setContentsMargins(0, 0, 0, 0);
   top->setSpacing(8);
   pill_ = new ClockDatePill({});
-  top->addWidget(pill_, 1);
+  top->addWidget(pill_, 1, Qt::AlignVCenter);
   // The board reloads only when asked or when the live feed says so.
   auto* refresh = new RefreshSquare(
       [this]() -> QCoro::Task<void> {
