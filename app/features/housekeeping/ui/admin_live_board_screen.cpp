@@ -27,6 +27,9 @@
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
+#include "app/core/ui/shell/pobi_bars.h"
+#include "app/core/ui/workday/pause_lines.h"
+#include "app/core/ui/workday/pauses_sheet.h"
 #include "app/core/ui/workday/signature_line.h"
 #include "app/features/admin/data/day_confirmations.h"
 #include "app/features/admin/ui/day_confirm_views.h"
@@ -40,8 +43,12 @@
 #include "app/features/housekeeping/ui/widgets/board_pieces.h"
 #include "app/features/housekeeping/ui/widgets/flat_proofs.h"
 #include "app/features/housekeeping/ui/widgets/check_clean.h"
+#include "app/features/maintenance/data/maintenance_providers.h"
+#include "app/features/maintenance/ui/maintenance_day_screen.h"
+#include "app/features/maintenance/ui/maintenance_job_screen.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/watch_scope.h"
 
 #include <QDateTime>
@@ -81,6 +88,55 @@ QString lbClock(const pobi::Instant& at, const QString& zone, const AppLocalizat
 pobi::Instant lbNowUtc() { return pobi::Instant::now(); }
 
 qint64 lbWholeMinutes(std::chrono::microseconds d) { return std::chrono::duration_cast<std::chrono::minutes>(d).count(); }
+
+// A job's progress on the flats' scale.
+Progress lbProgressOf(JobProgress p) {
+  switch (p) {
+    case JobProgress::notStarted: return Progress::notStarted;
+    case JobProgress::inProgress: return Progress::inProgress;
+    case JobProgress::finished: return Progress::finished;
+  }
+  return Progress::notStarted;
+}
+
+// The status circle at the start of a row: a tick when finished, a ring and dot while under way, a
+// dashed ring before the start.
+void lbPaintCircle(QPainter& p, const QRectF& circle, Progress progress, bool flagged, const QColor& status) {
+  if (progress == Progress::finished) {
+    fillRounded(p, circle, 11, flagged ? AppTheme::colors().dangerWell : L::boardDoneDisc());
+    LumoIcon::paint(p, circle, LumoGlyph::tickBold, L::boardMutedName(), 12);
+  } else if (progress == Progress::inProgress) {
+    p.setPen(QPen(status, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(circle.adjusted(1, 1, -1, -1));
+    fillRounded(p, QRectF(circle.center() - QPointF(4, 4), QSizeF(8, 8)), 4, status);
+  } else {
+    QPen pen(status, 1.5);
+    pen.setDashPattern({3 / 1.5, 2 / 1.5});
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(circle.adjusted(0.75, 0.75, -0.75, -0.75));
+  }
+}
+
+// The frame every row shares: the muted or hover wash, the hairline on top and, while under way or
+// flagged, the bar on the leading edge.
+void lbPaintRowFrame(QPainter& p, const QWidget& row, Progress progress, bool flagged, bool hover, const QColor& status) {
+  const QRectF all(row.rect());
+  const bool finished = progress == Progress::finished;
+  const bool rtl = row.layoutDirection() == Qt::RightToLeft;
+  if (finished && !flagged) p.fillRect(all, L::chipIdle());
+  else if (hover) p.fillRect(all, AppTheme::hoverTint());
+  p.fillRect(QRectF(all.left(), all.top(), all.width(), 1), finished ? AppTheme::colors().strongHairline : AppTheme::colors().hairline);
+  if (progress == Progress::inProgress || flagged)
+    p.fillRect(rtl ? QRectF(all.right() - 3, all.top(), 3, all.height()) : QRectF(all.left(), all.top(), 3, all.height()),
+               flagged ? AppTheme::colors().danger : status);
+}
+
+// Margins of a row's body, which starts past the status circle on the leading side.
+QMargins lbBodyMargins(const QWidget* row, int top, int bottom) {
+  return row->layoutDirection() == Qt::RightToLeft ? QMargins(14, top, 46, bottom) : QMargins(46, top, 14, bottom);
+}
 
 // A small pill button under a finished row.
 class LbRowPill : public QWidget {
@@ -220,8 +276,13 @@ BoardFlatRow::BoardFlatRow(BoardFlatInput input, const Actions* actions, QWidget
 QString BoardFlatRow::keyOf() const {
   const AssignmentFlat& f = in_.flat;
   const auto stamp = [](const std::optional<pobi::Instant>& at) { return at ? QString::number(at->epochMicros()) : QString(); };
-  // Running times move every minute, so the minute is part of what a running row shows.
-  const qint64 minute = f.progress == Progress::inProgress ? QDateTime::currentSecsSinceEpoch() / 60 : 0;
+  // Running times move every minute, so the minute is part of what a running row shows; so does a
+  // pause still running.
+  const bool pauseRuns = std::any_of(in_.pauses.begin(), in_.pauses.end(), [](const WorkPause& p) { return !p.resumedAt; });
+  const qint64 minute = f.progress == Progress::inProgress || pauseRuns ? QDateTime::currentSecsSinceEpoch() / 60 : 0;
+  QStringList pauseKeys;
+  for (const WorkPause& p : in_.pauses) pauseKeys << p.id + stamp(p.resumedAt) + QString::number(p.seconds.value_or(-1));
+  const QString pausesKey = pauseKeys.join(QLatin1Char(','));
   return QStringList{QString::number(int(f.progress)), stamp(f.startedAt), stamp(f.finishedAt), stamp(f.pausedAt),
                      QString::number(f.pausedSeconds), QString::number(f.checklistTicked), QString::number(f.checklistIssues),
                      QString::number(f.checklistTotal), f.workerNote.value_or(QString()), f.flatId.value_or(QString()),
@@ -229,7 +290,7 @@ QString BoardFlatRow::keyOf() const {
                      QString::number(f.proofCount), QString::number(int(f.occupancy)), in_.zone, QString::number(in_.isPast),
                      in_.query, QString::number(in_.usualMinutes.value_or(-1)), QString::number(in_.canCheck),
                      in_.signedByOther.value_or(QString()), QString::number(minute),
-                     f.flat ? f.flat->name() : f.buildingLabel.value_or(QString())}
+                     f.flat ? f.flat->name() : f.buildingLabel.value_or(QString()), pausesKey}
       .join(QLatin1Char('|'));
 }
 
@@ -248,6 +309,11 @@ QString BoardFlatRow::statusText() const {
     case Progress::inProgress: return in_.flat.pausedAt ? t.progressPaused() : t.progressInProgress();
   }
   return {};
+}
+
+bool BoardFlatRow::hasPauses() const {
+  const AssignmentFlat& f = in_.flat;
+  return f.pausedSeconds >= 60 || (f.progress == Progress::inProgress && f.pausedAt.has_value());
 }
 
 QString BoardFlatRow::flagText() const {
@@ -299,6 +365,12 @@ void BoardFlatRow::build() {
   lbClearLayout(extras_->layout());
   auto* col = static_cast<QVBoxLayout*>(extras_->layout());
   const bool finished = f.progress == Progress::finished;
+  if (!in_.pauses.isEmpty()) {
+    auto* lines = new PauseLines(in_.pauses, in_.zone);
+    lines->setObjectName(QStringLiteral("board-pause-lines-") + f.id);
+    col->addWidget(lines);
+    if (!finished) col->addSpacing(4);
+  }
   if (finished) {
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
@@ -334,9 +406,9 @@ void BoardFlatRow::build() {
                                         .glyph = LumoGlyph::personRing}));
     col->addSpacing(4);
   }
-  extras_->setVisible(finished);
+  extras_->setVisible(finished || !in_.pauses.isEmpty());
   setAccessibleName(QStringList{f.placeName(t), statusText(), flagText(), timesText()}.join(QLatin1Char(' ')).simplified());
-  layout()->setContentsMargins(46, faceHeight(), 14, finished ? 10 : 4);
+  layout()->setContentsMargins(lbBodyMargins(this, faceHeight(), finished || !in_.pauses.isEmpty() ? 10 : 4));
   updateGeometry();
   update();
 }
@@ -352,30 +424,9 @@ void BoardFlatRow::paintEvent(QPaintEvent*) {
   const bool muted = finished && !flagged;
   const QColor status = lbStatusColour(f.progress, in_.isPast);
   const QRectF all(rect());
-  if (muted) p.fillRect(all, L::chipIdle());
-  else if (hover_) p.fillRect(all, AppTheme::hoverTint());
-  p.fillRect(QRectF(all.left(), all.top(), all.width(), 1), finished ? AppTheme::colors().strongHairline : AppTheme::colors().hairline);
-  if (f.progress == Progress::inProgress || flagged)
-    p.fillRect(rtl ? QRectF(all.right() - 3, all.top(), 3, all.height()) : QRectF(all.left(), all.top(), 3, all.height()),
-               flagged ? kLbRed() : status);
+  lbPaintRowFrame(p, *this, f.progress, flagged, hover_, status);
   const auto mirror = [&](QRectF r) { return rtl ? QRectF(all.width() - r.right(), r.top(), r.width(), r.height()) : r; };
-  // The status circle.
-  const QRectF circle = mirror(QRectF(14, 12, 22, 22));
-  if (finished) {
-    fillRounded(p, circle, 11, flagged ? AppTheme::colors().dangerWell : L::boardDoneDisc());
-    LumoIcon::paint(p, circle, LumoGlyph::tickBold, L::boardMutedName(), 12);
-  } else if (f.progress == Progress::inProgress) {
-    p.setPen(QPen(status, 2));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(circle.adjusted(1, 1, -1, -1));
-    fillRounded(p, QRectF(circle.center() - QPointF(4, 4), QSizeF(8, 8)), 4, status);
-  } else {
-    QPen pen(status, 1.5);
-    pen.setDashPattern({3 / 1.5, 2 / 1.5});
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(circle.adjusted(0.75, 0.75, -0.75, -0.75));
-  }
+  lbPaintCircle(p, mirror(QRectF(14, 12, 22, 22)), f.progress, flagged, status);
   // The status label at the end of the first line.
   const QString label = statusText();
   const TextStyle labelStyle = AppType::style(600, 13, status);
@@ -441,17 +492,240 @@ void BoardFlatRow::paintEvent(QPaintEvent*) {
 }
 
 void BoardFlatRow::mouseReleaseEvent(QMouseEvent* e) {
-  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && actions_->open) actions_->open(in_.flat);
+  if (e->button() != Qt::LeftButton || !rect().contains(e->position().toPoint())) return;
+  // The times line opens the flat's pauses when it has any; the rest of the row opens the flat.
+  const int timesTop = 34 + (flagText().isEmpty() ? 0 : 18);
+  const double y = e->position().y();
+  if (in_.flat.startedAt && hasPauses() && actions_->pauses && y >= timesTop && y < timesTop + 18)
+    return actions_->pauses(in_.flat);
+  if (actions_->open) actions_->open(in_.flat);
 }
 
 void BoardFlatRow::keyPressEvent(QKeyEvent* e) {
   if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && actions_->open) return actions_->open(in_.flat);
   QWidget::keyPressEvent(e);
 }
+void BoardFlatRow::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::LayoutDirectionChange) {
+    const QMargins m = layout()->contentsMargins();
+    layout()->setContentsMargins(lbBodyMargins(this, m.top(), m.bottom()));
+  }
+}
 void BoardFlatRow::focusInEvent(QFocusEvent* e) { QWidget::focusInEvent(e), update(); }
 void BoardFlatRow::focusOutEvent(QFocusEvent* e) { QWidget::focusOutEvent(e), update(); }
 void BoardFlatRow::enterEvent(QEnterEvent*) { hover_ = true, update(); }
 void BoardFlatRow::leaveEvent(QEvent*) { hover_ = false, update(); }
+
+// ---- job row
+
+namespace {
+
+// A small outlined pill of a job row: the steps done, the proofs taken.
+class LbJobChip : public QWidget {
+ public:
+  LbJobChip(LumoGlyph glyph, QString label, bool muted) : glyph_(glyph), label_(std::move(label)), muted_(muted) {
+    setAccessibleName(label_);
+    setFixedHeight(24);
+  }
+  [[nodiscard]] QSize sizeHint() const override { return {int(std::ceil(textWidth(style(), label_))) + 40, 24}; }
+  [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    strokeRounded(p, r, r.height() / 2, muted_ ? AppTheme::colors().hairline : AppTheme::colors().strongHairline, 1);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QRectF g = rtl ? QRectF(r.right() - 26, r.top(), 16, r.height()) : QRectF(r.left() + 10, r.top(), 16, r.height());
+    LumoIcon::paint(p, g, glyph_, muted_ ? L::boardFinished() : kLbAmber(), 12, std::nullopt, layoutDirection());
+    const TextStyle s = style();
+    p.setFont(s.font);
+    p.setPen(s.color);
+    p.drawText(rtl ? r.adjusted(10, 0, -30, 0) : r.adjusted(30, 0, -10, 0), Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+               label_);
+  }
+
+ private:
+  [[nodiscard]] TextStyle style() const {
+    return AppType::style(500, 12, muted_ ? L::boardFinished() : AppTheme::colors().softInk);
+  }
+  LumoGlyph glyph_;
+  QString label_;
+  bool muted_;
+};
+
+}  // namespace
+
+BoardJobRow::BoardJobRow(BoardJobInput input, std::function<void(const MaintenanceJob&)> open, QWidget* parent)
+    : QWidget(parent), in_(std::move(input)), open_(std::move(open)) {
+  setObjectName(QStringLiteral("board-job-") + in_.job.id);
+  setFocusPolicy(Qt::StrongFocus);
+  setCursor(Qt::PointingHandCursor);
+  auto* l = new QVBoxLayout(this);
+  l->setSpacing(3);
+  build();
+}
+
+void BoardJobRow::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::LayoutDirectionChange) layout()->setContentsMargins(lbBodyMargins(this, 12, 10));
+}
+
+QString BoardJobRow::keyOf() const {
+  const MaintenanceJob& j = in_.job;
+  const auto stamp = [](const std::optional<pobi::Instant>& at) { return at ? QString::number(at->epochMicros()) : QString(); };
+  const qint64 minute = j.progress == JobProgress::inProgress ? QDateTime::currentSecsSinceEpoch() / 60 : 0;
+  int done = 0;
+  for (const JobChecklistItem& step : j.steps) done += step.isDone() ? 1 : 0;
+  return QStringList{QString::number(int(j.progress)), stamp(j.startedAt), stamp(j.finishedAt), stamp(j.pausedAt),
+                     QString::number(j.pausedSeconds), QString::number(j.needsAttention()), j.adminNote.value_or(QString()),
+                     j.flatName.value_or(QString()), j.buildingLabel.value_or(QString()), QString::number(done),
+                     QString::number(j.steps.size()), QString::number(j.proofPhotos().size()), in_.zone,
+                     QString::number(in_.isPast), QString::number(minute)}
+      .join(QLatin1Char('|'));
+}
+
+bool BoardJobRow::setInput(BoardJobInput input) {
+  in_ = std::move(input);
+  if (keyOf() == shownKey_) return false;
+  build();
+  return true;
+}
+
+QString BoardJobRow::statusText() const {
+  const AppLocalizations& t = uiTexts(this);
+  switch (in_.job.progress) {
+    case JobProgress::finished: return {};
+    case JobProgress::notStarted: return t.progressNotStarted();
+    case JobProgress::inProgress: return in_.job.isPaused() ? t.progressPaused() : t.progressInProgress();
+  }
+  return {};
+}
+
+QString BoardJobRow::timesText() const {
+  const AppLocalizations& t = uiTexts(this);
+  const MaintenanceJob& j = in_.job;
+  if (!j.startedAt) return {};
+  const QString start = lbClock(*j.startedAt, in_.zone, t);
+  if (j.progress == JobProgress::finished)
+    return j.finishedAt ? start + QStringLiteral(" \u2192 ") + lbClock(*j.finishedAt, in_.zone, t) : start;
+  if (in_.isPast) return t.boardStartedNeverFinished(start);
+  const std::chrono::microseconds worked = std::chrono::seconds(j.activeElapsedSeconds(lbNowUtc()).value_or(0));
+  if (j.isPaused()) return t.boardPausedSoFar(lbClock(*j.pausedAt, in_.zone, t), elapsedLabel(t, worked));
+  return t.boardInSoFar(start, elapsedLabel(t, worked));
+}
+
+QString BoardJobRow::workText() const {
+  QStringList lines;
+  for (const QString& line : in_.job.adminNote.value_or(QString()).split(QLatin1Char('\n')))
+    if (!line.trimmed().isEmpty()) lines << line.trimmed();
+  if (lines.isEmpty()) return {};
+  if (lines.size() == 1) return lines.first();
+  return uiTexts(this).boardJobMore(lines.first(), lines.size() - 1);
+}
+
+void BoardJobRow::build() {
+  ++builds_;
+  shownKey_ = keyOf();
+  const AppLocalizations& t = uiTexts(this);
+  const MaintenanceJob& j = in_.job;
+  auto* col = static_cast<QVBoxLayout*>(layout());
+  lbClearLayout(col);
+  col->setContentsMargins(lbBodyMargins(this, 12, 10));
+  const Progress progress = lbProgressOf(j.progress);
+  const bool flagged = j.needsAttention();
+  const bool finished = progress == Progress::finished;
+  const bool muted = finished && !flagged;
+  const QColor status = lbStatusColour(progress, in_.isPast);
+
+  auto* nameLine = new QHBoxLayout;
+  nameLine->setSpacing(8);
+  const QString place = j.placeName(t);
+  auto* name = new StyledText(place, [muted] {
+    return muted ? AppType::style(500, 15, L::boardMutedName()) : AppType::style(600, 15, AppTheme::colors().inkText);
+  });
+  name->setObjectName(QStringLiteral("board-job-name-") + j.id);
+  nameLine->addWidget(name, 1);
+  if (const QString label = statusText(); !label.isEmpty()) {
+    auto* state = new StyledText(label, [status] { return AppType::style(600, 13, status); });
+    state->setObjectName(QStringLiteral("board-job-") + j.id + QStringLiteral("-status"));
+    state->setNoWrap(true);
+    nameLine->addWidget(state, 0, Qt::AlignTop);
+  }
+  col->addLayout(nameLine);
+  if (flagged) {
+    auto* flag = new StyledText(t.badgeNeedsAttention().toUpper(), [] { return AppType::style(700, 11, kLbRed(), 1.2, 0.8); });
+    flag->setObjectName(QStringLiteral("board-attention-") + j.id);
+    col->addWidget(flag);
+  }
+  if (const QString work = workText(); !work.isEmpty()) {
+    auto* line = new StyledText(work, [muted] {
+      return AppType::style(500, 13, muted ? L::boardFinished() : AppTheme::colors().softInk);
+    });
+    line->setObjectName(QStringLiteral("board-job-work-") + j.id);
+    line->setNoWrap(true);
+    col->addWidget(line);
+  }
+  if (const QString times = timesText(); !times.isEmpty()) {
+    const bool pastRunning = in_.isPast && j.progress == JobProgress::inProgress;
+    const QColor colour = pastRunning ? kLbRed() : finished ? L::boardFinished() : L::trailingGrey();
+    auto* line = new StyledText(times, [colour] { return AppType::style(400, 13, colour); });
+    line->setObjectName(QStringLiteral("board-job-times-") + j.id);
+    col->addWidget(line);
+  }
+  const int proofs = int(j.proofPhotos().size());
+  if (!j.steps.isEmpty() || proofs > 0) {
+    auto* chips = new QHBoxLayout;
+    chips->setSpacing(6);
+    chips->setContentsMargins(0, 3, 0, 0);
+    if (!j.steps.isEmpty()) {
+      const int done = int(std::count_if(j.steps.begin(), j.steps.end(), [](const JobChecklistItem& s) { return s.isDone(); }));
+      auto* steps = new LbJobChip(LumoGlyph::tickBold, t.boardStepsDone(done, j.steps.size()), muted);
+      steps->setObjectName(QStringLiteral("board-job-steps-") + j.id);
+      chips->addWidget(steps);
+    }
+    if (proofs > 0) {
+      auto* proof = new LbJobChip(LumoGlyph::photos, t.jobProofCount(proofs), muted);
+      proof->setObjectName(QStringLiteral("board-job-proof-") + j.id);
+      chips->addWidget(proof);
+    }
+    chips->addStretch(1);
+    col->addLayout(chips);
+  }
+  setAccessibleName(QStringList{place, statusText(), flagged ? t.badgeNeedsAttention() : QString(), workText(), timesText()}
+                        .join(QLatin1Char(' '))
+                        .simplified());
+  updateGeometry();
+  update();
+}
+
+void BoardJobRow::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const Progress progress = lbProgressOf(in_.job.progress);
+  const bool flagged = in_.job.needsAttention();
+  const QColor status = lbStatusColour(progress, in_.isPast);
+  lbPaintRowFrame(p, *this, progress, flagged, hover_, status);
+  const bool rtl = layoutDirection() == Qt::RightToLeft;
+  const QRectF circle(rtl ? width() - 36 : 14, 12, 22, 22);
+  lbPaintCircle(p, circle, progress, flagged, status);
+  paintFocusRing(p, this, QRectF(rect()).adjusted(2, 2, -2, -2), 8);
+}
+
+void BoardJobRow::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && open_) open_(in_.job);
+}
+
+void BoardJobRow::keyPressEvent(QKeyEvent* e) {
+  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && open_) return open_(in_.job);
+  QWidget::keyPressEvent(e);
+}
+void BoardJobRow::focusInEvent(QFocusEvent* e) { QWidget::focusInEvent(e), update(); }
+void BoardJobRow::focusOutEvent(QFocusEvent* e) { QWidget::focusOutEvent(e), update(); }
+void BoardJobRow::enterEvent(QEnterEvent*) { hover_ = true, update(); }
+void BoardJobRow::leaveEvent(QEvent*) { hover_ = false, update(); }
 
 // ---- person card
 
@@ -470,14 +744,17 @@ struct PersonCardInput {
   int toCheck = 0;
   bool compact = false;
   bool open = true;
+  // A handyman's card: its rows are jobs.
+  bool jobs = false;
 };
 
 class BoardPersonCard : public QWidget {
   Q_OBJECT
  public:
-  BoardPersonCard(const QString& personId, std::function<void()> onExpand, std::function<void()> onToggle)
+  BoardPersonCard(const QString& personId, std::function<void()> onExpand, std::function<void()> onToggle,
+                  bool handyman = false)
       : onExpand_(std::move(onExpand)), onToggle_(std::move(onToggle)) {
-    setObjectName(QStringLiteral("board-card-") + personId);
+    setObjectName((handyman ? QStringLiteral("board-handyman-") : QStringLiteral("board-card-")) + personId);
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(2, 2, 2, 2);
     l->setSpacing(0);
@@ -544,6 +821,7 @@ class BoardPersonCard : public QWidget {
   [[nodiscard]] const PersonCardInput& input() const { return in_; }
   [[nodiscard]] QVBoxLayout* rows() const { return static_cast<QVBoxLayout*>(rowsBox_->layout()); }
   QHash<QString, BoardFlatRow*> flatRows;
+  QHash<QString, BoardJobRow*> jobRows;
   QStringList rowOrder;
 
  protected:
@@ -570,7 +848,7 @@ class BoardPersonCard : public QWidget {
       auto* words = new QVBoxLayout;
       words->setSpacing(1);
       words->addWidget(new StyledText(in_.name, [] { return AppType::style(500, 15, AppTheme::colors().inkText); }));
-      QString line = t.boardAllFlatsFinished(in_.total);
+      QString line = in_.jobs ? t.boardAllJobsFinished(in_.total) : t.boardAllFlatsFinished(in_.total);
       if (in_.toCheck > 0) line += kLbDot + t.flatCheckToCheckCount(in_.toCheck);
       words->addWidget(new StyledText(line, [] { return AppType::style(400, 13, AppTheme::colors().muted); }));
       row->addLayout(words, 1);
@@ -719,11 +997,50 @@ void feedCard(BoardPersonCard* card, const BoardCardFeed& feed, const BoardFlatR
   }
 }
 
+// The same for a handyman's card and its job rows.
+void feedJobCard(BoardPersonCard* card, const PersonCardInput& input, const QList<BoardJobInput>& rows,
+                 const std::function<void(const MaintenanceJob&)>& open) {
+  card->setInput(input);
+  QStringList rowOrder;
+  QSet<QString> rowSeen;
+  for (const BoardJobInput& in : rows) {
+    rowOrder << in.job.id;
+    rowSeen.insert(in.job.id);
+    if (BoardJobRow* row = card->jobRows.value(in.job.id)) row->setInput(in);
+    else card->jobRows.insert(in.job.id, new BoardJobRow(in, open));
+  }
+  for (auto it = card->jobRows.begin(); it != card->jobRows.end();) {
+    if (rowSeen.contains(it.key())) {
+      ++it;
+      continue;
+    }
+    (*it)->hide(), (*it)->deleteLater();
+    it = card->jobRows.erase(it);
+  }
+  if (rowOrder != card->rowOrder) {
+    card->rowOrder = rowOrder;
+    for (int i = 0; i < rowOrder.size(); ++i) {
+      BoardJobRow* row = card->jobRows.value(rowOrder[i]);
+      card->rows()->removeWidget(row);
+      card->rows()->insertWidget(i, row);
+    }
+  }
+}
+
 }  // namespace
 
 // ---- screen
 
 namespace {
+
+BoardUrgency lbUrgencyOfJobs(const QList<MaintenanceJob>& jobs) {
+  if (jobs.isEmpty()) return BoardUrgency::notStarted;
+  const auto finished = std::count_if(jobs.begin(), jobs.end(), [](const MaintenanceJob& j) { return j.progress == JobProgress::finished; });
+  if (finished >= jobs.size()) return BoardUrgency::finished;
+  for (const MaintenanceJob& j : jobs)
+    if (j.progress != JobProgress::notStarted) return BoardUrgency::inProgress;
+  return BoardUrgency::notStarted;
+}
 
 BoardUrgency lbUrgencyOf(const DailyAssignment& round) {
   if (round.flats.isEmpty()) return BoardUrgency::notStarted;
@@ -768,6 +1085,14 @@ AdminLiveBoardScreen::AdminLiveBoardScreen(pobi::ProviderContainer& providers, s
     const Profile* who = f.housekeeperId ? people.find(*f.housekeeperId) : nullptr;
     [[maybe_unused]] auto run = reopen(f, who ? who->name() : std::nullopt);
   };
+  actions_.pauses = [this](const AssignmentFlat& f) {
+    const auto me = providers_.read(profileProvider);
+    const Profile* viewer = me.valueOrNull() && me.valueOrNull()->has_value() ? &**me.valueOrNull() : nullptr;
+    [[maybe_unused]] auto run = showPausesSheet(this, providers_, f.id, viewerZoneOf(viewer));
+  };
+  openJob_ = [this](const MaintenanceJob& j) {
+    (void)pushPage(this, new MaintenanceJobScreen(providers_, j.id), j.placeName(uiTexts(this)));
+  };
 
   scroll_ = new QScrollArea;
   scroll_->setObjectName(QStringLiteral("board-scroll"));
@@ -781,12 +1106,21 @@ AdminLiveBoardScreen::AdminLiveBoardScreen(pobi::ProviderContainer& providers, s
   scroll_->setWidget(new PageWidth(page, std::nullopt, true));
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(0);
   l->addWidget(scroll_);
 
-  auto* top = new QHBoxLayout;
+  // The day and the refresh button: on top of the column on a phone, in the title bar on a desktop.
+  topRow_ = new QWidget;
+  topRow_->setObjectName(QStringLiteral("board-top-row"));
+  new QHBoxLayout(topRow_);
+  topRow_->layout()->setContentsMargins(0, 0, 0, 0);
+  chrome_ = new QWidget;
+  chrome_->setObjectName(QStringLiteral("board-chrome"));
+  auto* top = new QHBoxLayout(chrome_);
+  top->setContentsMargins(0, 0, 0, 0);
   top->setSpacing(8);
   pill_ = new ClockDatePill({});
-  top->addWidget(pill_, 1);
+  top->addWidget(pill_, 1, Qt::AlignVCenter);
   // The board reloads only when asked or when the live feed says so.
   auto* refresh = new RefreshSquare(
       [this]() -> QCoro::Task<void> {
@@ -796,7 +1130,15 @@ AdminLiveBoardScreen::AdminLiveBoardScreen(pobi::ProviderContainer& providers, s
       QStringLiteral("board-refresh"), t.commonRefresh(), LumoGlyph::refresh, RefreshSquareLook::square,
       AppTheme::colors().inkText);
   top->addWidget(refresh, 0, Qt::AlignVCenter);
-  column_->addLayout(top);
+  // The bar keeps 16 after its last action; a spacer, since a layout's margins do not swap sides in
+  // right to left.
+  auto* end = new QWidget;
+  end->setObjectName(QStringLiteral("board-chrome-end"));
+  end->setFixedWidth(16);
+  end->hide();
+  top->addWidget(end);
+  topRow_->layout()->addWidget(chrome_);
+  column_->addWidget(topRow_);
   summary_ = new BoardSummaryCard({});
   column_->addWidget(summary_);
   search_ = new BoardSearchField({.onChanged = [this](const QString& text) { setQuery(text); },
@@ -826,6 +1168,19 @@ AdminLiveBoardScreen::AdminLiveBoardScreen(pobi::ProviderContainer& providers, s
   cards->setContentsMargins(0, 0, 0, 0);
   cards->setSpacing(12);
   b->addWidget(cardsBox_);
+  maintHeading_ = new QWidget;
+  maintHeading_->setObjectName(QStringLiteral("board-maintenance-heading"));
+  new QHBoxLayout(maintHeading_);
+  maintHeading_->layout()->setContentsMargins(6, 14, 6, 10);
+  maintHeading_->hide();
+  b->addWidget(maintHeading_);
+  maintBox_ = new QWidget;
+  maintBox_->setObjectName(QStringLiteral("board-maintenance"));
+  auto* handymen = new QVBoxLayout(maintBox_);
+  handymen->setContentsMargins(0, 0, 0, 0);
+  handymen->setSpacing(12);
+  maintBox_->hide();
+  b->addWidget(maintBox_);
   footer_ = new StyledText(QString(), [] { return AppType::style(400, 13, AppTheme::colors().muted); });
   footer_->setObjectName(QStringLiteral("board-search-footer"));
   static_cast<StyledText*>(footer_)->setAlignment(Qt::AlignHCenter);
@@ -853,6 +1208,7 @@ AdminLiveBoardScreen::AdminLiveBoardScreen(pobi::ProviderContainer& providers, s
   });
   followToday_ = followOrgToday(providers_, orgTodayProvider, [this](QDate next) { setShownDay(next); },
                                 [this] { return shownDay_; });
+  applyForm();
   watch_ = new pobi::WatchScope(this, providers_, [this] { render(); });
   watch_->rebuildNow();
 }
@@ -861,7 +1217,41 @@ AdminLiveBoardScreen::~AdminLiveBoardScreen() = default;
 
 void AdminLiveBoardScreen::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
+  applyForm();
   TopReserve::applyTo(column_, this, 12);
+}
+
+void AdminLiveBoardScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  applyForm();
+}
+
+void AdminLiveBoardScreen::applyForm() {
+  const bool desktop = pobi::Desktop::of(this);
+  if (desktop_ == desktop) return;
+  desktop_ = desktop;
+  if (desktop) {
+    topRow_->layout()->removeWidget(chrome_);
+    pill_->setFixedWidth(280);
+    chrome_->findChild<QWidget*>(QStringLiteral("board-chrome-end"))->show();
+    auto* bar = new PobiGlassAppBar({.title = uiTexts(this).tileBoard(), .actions = {chrome_}});
+    bar->setObjectName(QStringLiteral("board-app-bar"));
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, bar);
+    bar_ = bar;
+    topRow_->hide();
+  } else {
+    if (bar_) {
+      chrome_->setParent(nullptr);
+      delete bar_;
+      bar_ = nullptr;
+    }
+    pill_->setMinimumWidth(0);
+    pill_->setMaximumWidth(QWIDGETSIZE_MAX);
+    chrome_->findChild<QWidget*>(QStringLiteral("board-chrome-end"))->hide();
+    topRow_->layout()->addWidget(chrome_);
+    chrome_->show();
+    topRow_->show();
+  }
 }
 
 void AdminLiveBoardScreen::keyPressEvent(QKeyEvent* e) {
@@ -890,6 +1280,8 @@ void AdminLiveBoardScreen::refresh() {
   if (!shownDay_) return;
   providers_.invalidate(dayAssignmentsProvider(*shownDay_));
   providers_.invalidate(flatDayStatusesProvider(*shownDay_));
+  providers_.invalidate(maintenanceDayProvider(*shownDay_));
+  providers_.invalidate(dayWorkPausesProvider(*shownDay_));
 }
 
 BoardFlatRow* AdminLiveBoardScreen::flatRow(const QString& id) const {
@@ -899,6 +1291,14 @@ BoardFlatRow* AdminLiveBoardScreen::flatRow(const QString& id) const {
 }
 
 BoardPersonCard* AdminLiveBoardScreen::personCard(const QString& personId) const { return cards_.value(personId); }
+
+BoardJobRow* AdminLiveBoardScreen::jobRow(const QString& jobId) const {
+  for (const BoardPersonCard* card : jobCards_)
+    if (BoardJobRow* row = card->jobRows.value(jobId)) return row;
+  return nullptr;
+}
+
+QWidget* AdminLiveBoardScreen::handymanCard(const QString& personId) const { return jobCards_.value(personId); }
 
 int AdminLiveBoardScreen::cardsWaiting() const {
   return int(std::count_if(cardOrder_.begin(), cardOrder_.end(),
@@ -1034,6 +1434,9 @@ void AdminLiveBoardScreen::render() {
 
   const auto rounds = w.watch(dayAssignmentsProvider(d));
   const QList<DailyAssignment> read = rounds.valueOrNull() ? rounds.value() : QList<DailyAssignment>{};
+  const auto jobs = w.watch(maintenanceDayProvider(d));
+  const auto pausesValue = w.watch(dayWorkPausesProvider(d));
+  const DayWorkPauses pauses = pausesValue.hasValue() ? pausesValue.value() : DayWorkPauses{};
   const auto flats = w.watch(flatsProvider);
   const auto statuses = w.watch(flatDayStatusesProvider(d));
   const auto types = w.watch(flatOptionsProvider(FlatOptionKind::type));
@@ -1052,7 +1455,7 @@ void AdminLiveBoardScreen::render() {
     for (const QDate& n : {d.addDays(1), d.addDays(-1)}) {
       keepWarm_[i++] = providers_.listen(dayAssignmentsProvider(n), [] {});
       keepWarm_[i++] = providers_.listen(flatDayStatusesProvider(n), [] {});
-      keepWarm_[i++] = pobi::Subscription();
+      keepWarm_[i++] = providers_.listen(maintenanceDayProvider(n), [] {});
     }
   }
 
@@ -1069,8 +1472,11 @@ void AdminLiveBoardScreen::render() {
   if (pendingFocusId_ && rounds.hasValue()) {
     const QString person = *pendingFocusId_;
     const QList<DailyAssignment> all = rounds.value();
-    const bool found = std::any_of(all.begin(), all.end(),
-                                   [&](const DailyAssignment& r) { return r.housekeeperId == person && !r.flats.isEmpty(); });
+    const QList<MaintenanceJob> dayJobs = jobs.hasValue() ? jobs.value() : QList<MaintenanceJob>{};
+    const bool found =
+        std::any_of(all.begin(), all.end(),
+                    [&](const DailyAssignment& r) { return r.housekeeperId == person && !r.flats.isEmpty(); }) ||
+        std::any_of(dayJobs.begin(), dayJobs.end(), [&](const MaintenanceJob& j) { return j.handymanId == person; });
     QPointer<AdminLiveBoardScreen> self = this;
     QTimer::singleShot(0, this, [self, person, found] {
       if (self) self->focusOn(person, found);
@@ -1078,7 +1484,8 @@ void AdminLiveBoardScreen::render() {
   }
 
   const bool complete = rounds.hasValue() && flats.hasValue() && statuses.hasValue();
-  if (complete) lastGood_ = Snapshot{rounds.value(), d, statuses.value()};
+  if (complete)
+    lastGood_ = Snapshot{rounds.value(), d, jobs.hasValue() ? jobs.value() : QList<MaintenanceJob>{}, statuses.value()};
   const bool stale = !complete && !rounds.hasError() && lastGood_.has_value();
   if (complete && !localChecks_.isEmpty())
     for (const DailyAssignment& r : read)
@@ -1089,16 +1496,17 @@ void AdminLiveBoardScreen::render() {
   if (rounds.hasValue()) shown = overlay(rounds.value());
   else if (stale) shown = overlay(lastGood_->rounds);
   const QHash<QString, DayStatus> dayStatuses = stale ? lastGood_->statuses : statuses.valueOrNull() ? statuses.value() : QHash<QString, DayStatus>{};
+  const QList<MaintenanceJob> shownJobs = stale ? lastGood_->jobs : jobs.hasValue() ? jobs.value() : QList<MaintenanceJob>{};
   dayRows_.clear();
   std::optional<BoardCounts> counts;
   if (shown && flats.hasValue()) {
-    dayRows_ = buildDayListRows(*shown, flats.value(), {}, dayStatuses);
+    dayRows_ = buildDayListRows(*shown, flats.value(), shownJobs, dayStatuses);
     counts = boardCounts(dayRows_);
   }
   const bool needBothOn = bothDay_ == d && !searching && counts && counts->needBoth > 0;
 
   // Empty day.
-  const bool emptyDay = !searching && rounds.hasValue() &&
+  const bool emptyDay = !searching && rounds.hasValue() && jobs.hasValue() && jobs.value().isEmpty() &&
                         std::all_of(read.begin(), read.end(), [](const DailyAssignment& r) { return r.flats.isEmpty(); });
   if (emptyDay) {
     summary_->hide();
@@ -1138,7 +1546,7 @@ void AdminLiveBoardScreen::render() {
                           .needBothOn = needBothOn,
                           .onOpen = dayRows_.isEmpty() ? std::function<void()>() : [this] { [[maybe_unused]] auto run = openWholeDay(); },
                           .onCleaning = [this] { reveal(cleaningHeading_, 0.05); },
-                          .onMaintenance = {},
+                          .onMaintenance = [this] { reveal(maintHeading_, 0.05); },
                           .onNeedBoth = counts && counts->needBoth > 0 ? std::function<void()>([this, d] { toggleBoth(d); }) : std::function<void()>()});
 
   if (!shown) {
@@ -1155,14 +1563,19 @@ void AdminLiveBoardScreen::render() {
 
   // Filters.
   QList<DailyAssignment> list = *shown;
+  QList<MaintenanceJob> jobList = shownJobs;
   QString needBothLine;
   if (needBothOn) {
-    list = keepAssignmentFlats(list, bothPlaceIds(dayRows_));
+    const QSet<QString> both = bothPlaceIds(dayRows_);
+    list = keepAssignmentFlats(list, both);
+    jobList = keepJobFlats(jobList, both);
     needBothLine = t.boardShowingNeedBoth(counts->needBoth);
   } else if (searching) {
-    list = filterAssignments(
-        list, [&](const QString& id) -> std::optional<QString> { return personName(people.find(id), QString()); },
-        [&](const AssignmentFlat& f) -> std::optional<QString> { return f.placeName(t); }, query_);
+    const PersonNameOf nameOf = [&](const QString& id) -> std::optional<QString> { return personName(people.find(id), QString()); };
+    list = filterAssignments(list, nameOf, [&](const AssignmentFlat& f) -> std::optional<QString> { return f.placeName(t); },
+                             query_);
+    jobList = filterJobs(jobList, nameOf, [&](const MaintenanceJob& j) -> std::optional<QString> { return j.placeName(t); },
+                         query_);
   }
   QString footer;
   if (searching) {
@@ -1208,13 +1621,21 @@ void AdminLiveBoardScreen::render() {
     const Profile* profile = people.find(pid);
     const QString lastSeen = lastSeenLine(t, d, dayShifts, profile, *orgToday_, zone);
     const std::optional<DayConfirmation> confirmation = confirmationFor(confirmations, DayKind::housekeeping, pid);
+    // A pause of one of the round's flats.
+    const auto pausesOf = [&pauses](const DailyAssignment& round) {
+      QStringList keys;
+      for (const AssignmentFlat& f : round.flats)
+        for (const WorkPause& p : pauses.value(f.id))
+          keys << p.id + QLatin1Char(':') + (p.resumedAt ? QString::number(p.resumedAt->epochMicros()) : QStringLiteral("-"));
+      return keys.join(QLatin1Char(','));
+    };
     // Running times move every minute, so the minute belongs to a round with a running flat.
     const bool running = std::any_of(r.flats.begin(), r.flats.end(),
                                      [](const AssignmentFlat& f) { return f.progress == Progress::inProgress; });
     const QString cardContext =
         QStringList{context, lastSeen, confirmation ? confirmation->confirmedAt.toString(Qt::ISODateWithMs) : QString(),
                     QString::number(highlightedId_ == pid), QString::number(openedCards_.contains(pid)),
-                    QString::number(folded.contains(pid)), running ? minute : QString()}
+                    QString::number(folded.contains(pid)), running ? minute : QString(), pausesOf(r)}
             .join(QLatin1Char('|'));
     if (feed->fed && samePeople && feed->context == cardContext && feed->round == r) continue;
     feed->fed = true;
@@ -1262,7 +1683,8 @@ void AdminLiveBoardScreen::render() {
                                              : std::nullopt,
                          .housekeeperId = pid,
                          .canCheck = admin && pid != myId && f.finishedBy != myId,
-                         .signedByOther = signedBy});
+                         .signedByOther = signedBy,
+                         .pauses = pauses.value(f.id)});
     }
     if (BoardPersonCard* card = cards_.value(pid)) feedCard(card, *feed, &actions_);
   }
@@ -1283,27 +1705,112 @@ void AdminLiveBoardScreen::render() {
   // The cards down to the view are built now, the rest in idle turns.
   buildCards(scroll_->verticalScrollBar()->value() + std::max(scroll_->viewport()->height(), 600) + 300, -1);
   scheduleBuild();
-  layoutBody(withFlats, searching, needBothOn, footer, needBothLine, isPast, zone);
+  feedHandymen(jobList, people, dayShifts, confirmations, zone, isPast, filtering, folded);
+  int jobCount = 0;
+  for (const MaintenanceJob& j : jobList) jobCount += j.handymanId ? 1 : 0;
+  layoutBody(withFlats, jobOrder_, jobCount, searching, needBothOn, footer, needBothLine);
 }
 
-void AdminLiveBoardScreen::layoutBody(const QList<DailyAssignment>& rounds, bool searching, bool needBothOn,
-                                      const QString& footer, const QString& needBothLine, bool, const QString&) {
+void AdminLiveBoardScreen::feedHandymen(const QList<MaintenanceJob>& jobs, const ProfilesById& people,
+                                        const QList<Shift>& shifts, const QList<DayConfirmation>& confirmations,
+                                        const QString& zone, bool isPast, bool filtering, const QStringList& folded) {
   const AppLocalizations& t = uiTexts(this);
+  // Grouped by handyman in the order of each one's first job; jobs without one stay off the board.
+  QStringList ids;
+  QHash<QString, QList<MaintenanceJob>> byHandyman;
+  for (const MaintenanceJob& j : jobs) {
+    if (!j.handymanId) continue;
+    if (!byHandyman.contains(*j.handymanId)) ids << *j.handymanId;
+    byHandyman[*j.handymanId].append(j);
+  }
+  const QStringList order =
+      sortedByUrgency<QString>(ids, [&](const QString& id) { return lbUrgencyOfJobs(byHandyman.value(id)); });
+  auto* box = static_cast<QVBoxLayout*>(maintBox_->layout());
+  for (const QString& pid : order) {
+    const QList<MaintenanceJob> mine = byHandyman.value(pid);
+    const Profile* profile = people.find(pid);
+    const int done = int(std::count_if(mine.begin(), mine.end(), [](const MaintenanceJob& j) { return j.progress == JobProgress::finished; }));
+    const int total = int(mine.size());
+    // A handyman's card folds away once every job is done, whatever the jobs' own flags.
+    const bool compact = !filtering && total >= 1 && done >= total && !openedCards_.contains(pid) && highlightedId_ != pid;
+    const std::optional<QString> name = profile ? profile->name() : std::nullopt;
+    PersonCardInput input{.personId = pid,
+                          .name = name.value_or(t.roleHandyman()),
+                          .profile = profile ? std::optional<Profile>(*profile) : std::nullopt,
+                          .lastSeen = lastSeenLine(t, *shownDay_, shifts, profile, orgToday_.value_or(*shownDay_), zone),
+                          .confirmation = confirmationFor(confirmations, DayKind::maintenance, pid),
+                          .zone = zone,
+                          .query = query_.trimmed().toLower(),
+                          .highlighted = highlightedId_ == pid,
+                          .done = done,
+                          .total = total,
+                          .compact = compact,
+                          .open = filtering || !folded.contains(pid),
+                          .jobs = true};
+    const QList<MaintenanceJob> sorted = sinkFinished<MaintenanceJob>(
+        mine, [](const MaintenanceJob& j) { return j.progress == JobProgress::finished; },
+        [](const MaintenanceJob& j) { return j.progress == JobProgress::inProgress; });
+    QList<BoardJobInput> rows;
+    for (const MaintenanceJob& j : sorted) rows.append({.job = j, .zone = zone, .isPast = isPast});
+    BoardPersonCard* card = jobCards_.value(pid);
+    if (!card) {
+      card = new BoardPersonCard(
+          pid,
+          [this, pid] {
+            openedCards_.insert(pid);
+            if (providers_.read(cardFoldsProvider(QStringLiteral("board"))).contains(pid))
+              providers_.notifier(cardFoldsProvider(QStringLiteral("board"))).toggle(pid);
+            watch_->rebuildNow();
+          },
+          [this, pid] { providers_.notifier(cardFoldsProvider(QStringLiteral("board"))).toggle(pid); }, true);
+      jobCards_.insert(pid, card);
+      new LbCardSlot(card);
+    }
+    feedJobCard(card, input, rows, openJob_);
+  }
+  for (auto it = jobCards_.begin(); it != jobCards_.end();) {
+    if (order.contains(it.key())) {
+      ++it;
+      continue;
+    }
+    QWidget* slot = (*it)->parentWidget();
+    slot->hide(), slot->deleteLater();
+    it = jobCards_.erase(it);
+  }
+  for (int i = 0; i < order.size(); ++i) {
+    QWidget* slot = jobCards_.value(order[i])->parentWidget();
+    if (box->indexOf(slot) == i) continue;
+    box->removeWidget(slot);
+    box->insertWidget(i, slot);
+    slot->show();
+  }
+  jobOrder_ = order;
+}
+
+void AdminLiveBoardScreen::layoutBody(const QList<DailyAssignment>& rounds, const QStringList& handymen, int jobCount,
+                                      bool searching, bool needBothOn, const QString& footer, const QString& needBothLine) {
+  const AppLocalizations& t = uiTexts(this);
+  const bool nothing = rounds.isEmpty() && handymen.isEmpty();
   // The lead line: the need-both filter, else fold-all; made again only when what it shows changed.
   bool allFolded = true;
   QStringList ids;
-  if (!needBothOn && !searching && !rounds.isEmpty()) {
+  if (!needBothOn && !searching && !nothing) {
     const QStringList folded = providers_.read(cardFoldsProvider(QStringLiteral("board")));
     for (const DailyAssignment& r : rounds) {
       ids << r.housekeeperId;
       const std::shared_ptr<BoardCardFeed> feed = feeds_.value(r.housekeeperId);
       allFolded = allFolded && (folded.contains(r.housekeeperId) || (feed && feed->input.compact));
     }
+    for (const QString& id : handymen) {
+      if (!ids.contains(id)) ids << id;
+      const BoardPersonCard* card = jobCards_.value(id);
+      allFolded = allFolded && (folded.contains(id) || (card && card->input().compact));
+    }
   }
   QString leadKey = needBothOn ? QStringLiteral("both|") + needBothLine
                     : ids.isEmpty() ? QString()
                                     : QStringLiteral("fold|%1|").arg(allFolded) + ids.join(QLatin1Char(','));
-  if (rounds.isEmpty()) leadKey += searching ? QStringLiteral("|no-match") : QStringLiteral("|nothing");
+  if (nothing) leadKey += searching ? QStringLiteral("|no-match") : QStringLiteral("|nothing");
   if (leadKey != leadKey_) {
     leadKey_ = leadKey;
     lbClearLayout(lead_->layout());
@@ -1322,27 +1829,34 @@ void AdminLiveBoardScreen::layoutBody(const QList<DailyAssignment>& rounds, bool
       fold->setObjectName(QStringLiteral("board-fold-all"));
       static_cast<QVBoxLayout*>(lead_->layout())->addWidget(fold, 0, Qt::AlignTrailing);
     }
-    if (rounds.isEmpty()) {
-      auto* nothing = searching ? new AppEmptyState(t.boardNoMatchTitle(), std::nullopt, LumoGlyph::search)
-                                : new AppEmptyState(t.boardNothingTitle(), t.boardNothingBody(), LumoGlyph::broom);
-      nothing->setObjectName(QStringLiteral("board-nothing"));
-      static_cast<QVBoxLayout*>(lead_->layout())->addWidget(nothing);
+    if (nothing) {
+      auto* none = searching ? new AppEmptyState(t.boardNoMatchTitle(), std::nullopt, LumoGlyph::search)
+                             : new AppEmptyState(t.boardNothingTitle(), t.boardNothingBody(), LumoGlyph::broom);
+      none->setObjectName(QStringLiteral("board-nothing"));
+      static_cast<QVBoxLayout*>(lead_->layout())->addWidget(none);
     }
   }
-  // The heading.
+  // The headings: the title, with the number of people while searching, and the section's count.
+  const auto heading = [](QWidget* box, QString& shownKey, const QString& title, const QString& count) {
+    const QString key = title + QLatin1Char('|') + count;
+    if (key == shownKey) return;
+    shownKey = key;
+    lbClearLayout(box->layout());
+    auto* h = static_cast<QHBoxLayout*>(box->layout());
+    h->addWidget(new StyledText(title.toUpper(), [] { return AppType::sectionLabel(); }), 1);
+    h->addWidget(new StyledText(count, [] { return AppType::sectionLabel(); }));
+  };
   int flats = 0;
   for (const DailyAssignment& r : rounds) flats += int(r.flats.size());
-  const QString title = searching ? t.boardSectionPeople(t.adminTabCleaning(), rounds.size()) : t.adminTabCleaning();
-  const QString headingKey = title + QLatin1Char('|') + QString::number(flats);
-  if (headingKey != headingKey_) {
-    headingKey_ = headingKey;
-    lbClearLayout(cleaningHeading_->layout());
-    auto* h = static_cast<QHBoxLayout*>(cleaningHeading_->layout());
-    h->addWidget(new StyledText(title.toUpper(), [] { return AppType::sectionLabel(); }), 1);
-    h->addWidget(new StyledText(t.boardFlatsCount(flats), [] { return AppType::sectionLabel(); }));
-  }
+  heading(cleaningHeading_, headingKey_,
+          searching ? t.boardSectionPeople(t.adminTabCleaning(), rounds.size()) : t.adminTabCleaning(), t.boardFlatsCount(flats));
+  heading(maintHeading_, maintHeadingKey_,
+          searching ? t.boardSectionPeople(t.tileMaintenance(), handymen.size()) : t.tileMaintenance(),
+          t.boardJobsCount(jobCount));
   cleaningHeading_->setVisible(!rounds.isEmpty());
   cardsBox_->setVisible(!rounds.isEmpty());
+  maintHeading_->setVisible(!handymen.isEmpty());
+  maintBox_->setVisible(!handymen.isEmpty());
   auto* foot = static_cast<StyledText*>(footer_);
   if (foot->text() != footer) foot->setText(footer);
   footer_->setVisible(!footer.isEmpty());
@@ -1383,7 +1897,9 @@ void AdminLiveBoardScreen::focusOn(const QString& personId, bool found) {
   openedCards_.insert(personId);
   watch_->rebuildNow();
   buildCardsUpTo(personId);
-  reveal(cards_.value(personId), 0.12);
+  QWidget* card = cards_.value(personId);
+  if (!card) card = jobCards_.value(personId);
+  reveal(card, 0.12);
   QPointer<AdminLiveBoardScreen> self = this;
   QTimer::singleShot(kLbHighlightMs, this, [self, personId] {
     if (!self || self->highlightedId_ != personId) return;
@@ -1476,6 +1992,7 @@ QCoro::Task<void> AdminLiveBoardScreen::planDay(QDate day) {
   const std::optional<PlanDayKind> kind = co_await std::move(asking);
   if (!self || !kind) co_return;
   if (*kind == PlanDayKind::cleaning) openDayBuilderFor(this, day);
+  else (void)pushPage(this, new MaintenanceDayScreen(providers_, day), uiTexts(this).tileMaintenance());
 }
 
 QCoro::Task<void> AdminLiveBoardScreen::openWholeDay() {

@@ -1,12 +1,16 @@
 #pragma once
 // The managers' live view of one organisation day: every housekeeper's round with its flats as they
-// move from not started to finished, a summary of the day, a search and the "need both" filter, and
-// the actions on a single flat (check it, reopen it). It reads through the housekeeping providers,
-// so the organisation's live feed, its own writes and a refresh renew it; a fresh read changes only
-// the rows and cards whose content changed.
+// move from not started to finished, every handyman's jobs, a summary of the day, a search and the
+// "need both" filter, and the actions on a single flat (check it, reopen it). It reads through the
+// housekeeping and maintenance providers, so the organisation's live feed, its own writes and a
+// refresh renew it; a fresh read changes only the rows and cards whose content changed.
 
 #include "app/features/day_list/logic/day_list_rows.h"
+#include "app/core/pauses/work_pause.h"
+#include "app/core/ui/shell/split_page.h"
+#include "app/features/admin/data/day_confirmations.h"
 #include "app/features/housekeeping/data/housekeeping_models.h"
+#include "app/features/maintenance/data/maintenance_job.h"
 #include "app/features/timeclock/data/profiles_by_id.h"
 #include "app/features/timeclock/data/shift.h"
 #include "platform/state/provider.h"
@@ -54,6 +58,8 @@ struct BoardFlatInput {
   QString housekeeperId;
   bool canCheck = false;
   std::optional<QString> signedByOther;
+  // The flat's pauses of the day, oldest first.
+  QList<WorkPause> pauses;
 };
 
 // One flat of a round: status circle, place, what needs a human, the clock times, and once finished
@@ -66,6 +72,7 @@ class BoardFlatRow : public QWidget {
     std::function<void(const AssignmentFlat&)> check;
     std::function<void(const AssignmentFlat&)> reopen;
     std::function<void(const AssignmentFlat&)> photos;
+    std::function<void(const AssignmentFlat&)> pauses;
   };
   BoardFlatRow(BoardFlatInput input, const Actions* actions, QWidget* parent = nullptr);
   // False when nothing shown changed.
@@ -74,11 +81,14 @@ class BoardFlatRow : public QWidget {
   [[nodiscard]] QString statusText() const;
   [[nodiscard]] QString timesText() const;
   [[nodiscard]] int builds() const { return builds_; }
+  // Whether the times line opens the flat's pauses: a minute or more paused, or paused now.
+  [[nodiscard]] bool hasPauses() const;
 
  protected:
   void paintEvent(QPaintEvent*) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  void changeEvent(QEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
   void enterEvent(QEnterEvent* e) override;
@@ -97,10 +107,53 @@ class BoardFlatRow : public QWidget {
   bool hover_ = false;
 };
 
+// What one job row shows.
+struct BoardJobInput {
+  MaintenanceJob job;
+  QString zone;
+  bool isPast = false;
+};
+
+// One job of a handyman: status circle, place, what needs a human, the work asked for, the clock
+// times and how many steps are done and proofs taken. Builds again only when something shown changed.
+class BoardJobRow : public QWidget {
+  Q_OBJECT
+ public:
+  BoardJobRow(BoardJobInput input, std::function<void(const MaintenanceJob&)> open, QWidget* parent = nullptr);
+  // False when nothing shown changed.
+  bool setInput(BoardJobInput input);
+  [[nodiscard]] const BoardJobInput& input() const { return in_; }
+  [[nodiscard]] QString statusText() const;
+  [[nodiscard]] QString timesText() const;
+  // The office's note: its first line and how many more.
+  [[nodiscard]] QString workText() const;
+  [[nodiscard]] int builds() const { return builds_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void changeEvent(QEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+  void enterEvent(QEnterEvent* e) override;
+  void leaveEvent(QEvent* e) override;
+
+ private:
+  void build();
+  [[nodiscard]] QString keyOf() const;
+  BoardJobInput in_;
+  std::function<void(const MaintenanceJob&)> open_;
+  QString shownKey_;
+  int builds_ = 0;
+  bool hover_ = false;
+};
+
 class BoardPersonCard;
 struct BoardCardFeed;
 
-class AdminLiveBoardScreen : public QWidget {
+// On a desktop-size window the board brings its own title bar with the day and the refresh button.
+class AdminLiveBoardScreen : public QWidget, public PaneRootScreen {
   Q_OBJECT
  public:
   AdminLiveBoardScreen(pobi::ProviderContainer& providers, std::optional<QDate> day = std::nullopt,
@@ -117,6 +170,12 @@ class AdminLiveBoardScreen : public QWidget {
   // Rows and cards exist once built: the cards in view at once, the rest in idle turns after.
   [[nodiscard]] BoardFlatRow* flatRow(const QString& assignmentFlatId) const;
   [[nodiscard]] BoardPersonCard* personCard(const QString& personId) const;
+  // The maintenance section: a job's row, a handyman's card and the handymen in the order shown.
+  [[nodiscard]] BoardJobRow* jobRow(const QString& jobId) const;
+  [[nodiscard]] QWidget* handymanCard(const QString& personId) const;
+  [[nodiscard]] QStringList handymanOrder() const { return jobOrder_; }
+  // The desktop form's title bar; none on a phone-size window.
+  [[nodiscard]] QWidget* appBar() const { return bar_; }
   // Cards of the order not built yet.
   [[nodiscard]] int cardsWaiting() const;
   [[nodiscard]] QStringList cardOrder() const;
@@ -134,17 +193,25 @@ class AdminLiveBoardScreen : public QWidget {
 
  protected:
   void showEvent(QShowEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
   struct Snapshot {
     QList<DailyAssignment> rounds;
     QDate day;
+    QList<MaintenanceJob> jobs;
     QHash<QString, DayStatus> statuses;
   };
   void render();
-  void layoutBody(const QList<DailyAssignment>& rounds, bool searching, bool needBothOn, const QString& footer,
-                  const QString& needBothLine, bool isPast, const QString& zone);
+  // Phone or desktop form, made again when the window crosses the desktop width.
+  void applyForm();
+  void layoutBody(const QList<DailyAssignment>& rounds, const QStringList& handymen, int jobCount, bool searching,
+                  bool needBothOn, const QString& footer, const QString& needBothLine);
+  // The handymen's cards, in the order of urgency, each fed its jobs.
+  void feedHandymen(const QList<MaintenanceJob>& jobs, const ProfilesById& people, const QList<Shift>& shifts,
+                    const QList<DayConfirmation>& confirmations, const QString& zone, bool isPast, bool filtering,
+                    const QStringList& folded);
   void showPlaceholder(QWidget* w, const QString& kind);
   void focusOn(const QString& personId, bool found);
   void reveal(QWidget* target, double fraction);
@@ -177,6 +244,7 @@ class AdminLiveBoardScreen : public QWidget {
   QTimer repaintTimer_;
   pobi::Subscription followToday_;
   pobi::Subscription keepWarm_[6];
+  std::function<void(const MaintenanceJob&)> openJob_;
   std::optional<QDate> warmDay_;
   BoardFlatRow::Actions actions_;
   int renders_ = 0;
@@ -184,6 +252,10 @@ class AdminLiveBoardScreen : public QWidget {
   QScrollArea* scroll_;
   QVBoxLayout* column_;
   ClockDatePill* pill_;
+  QWidget* topRow_ = nullptr;
+  QWidget* chrome_ = nullptr;  // the date pill and the refresh button
+  QWidget* bar_ = nullptr;
+  std::optional<bool> desktop_;
   BoardSummaryCard* summary_;
   QWidget* reportRow_ = nullptr;
   BoardSearchField* search_;
@@ -193,6 +265,11 @@ class AdminLiveBoardScreen : public QWidget {
   StaleVeil* veil_;
   QWidget* cardsBox_;
   QWidget* cleaningHeading_;
+  QWidget* maintHeading_;
+  QWidget* maintBox_;
+  QHash<QString, BoardPersonCard*> jobCards_;
+  QStringList jobOrder_;
+  QString maintHeadingKey_;
   QWidget* footer_;
   QHash<QString, BoardPersonCard*> cards_;  // built cards
   QHash<QString, std::shared_ptr<BoardCardFeed>> feeds_;  // every card of the order

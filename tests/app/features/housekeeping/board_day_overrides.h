@@ -1,12 +1,13 @@
 #pragma once
 // A manager's day handed straight to the providers the live board reads, for tests and benchmarks
-// that look at the board without a backend. The rounds are read through `rounds` on every read, so
-// changing them and invalidating the day's rounds plays a live change.
+// that look at the board without a backend. The rounds and jobs are read through `rounds` and `jobs`
+// on every read, so changing them and invalidating the day's rounds or jobs plays a live change.
 
 #include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/features/day_list/data/day_list_providers.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
+#include "app/features/maintenance/data/maintenance_providers.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "platform/prefs/prefs.h"
 
@@ -20,6 +21,9 @@ struct BoardDay {
   QList<app::DailyAssignment> rounds;
   QList<app::Flat> flats;
   app::ProfilesById people;
+  QList<app::MaintenanceJob> jobs = {};
+  app::DayWorkPauses pauses = {};
+  QHash<QString, app::DayStatus> statuses = {};
 };
 
 inline std::vector<pobi::Override> boardDayOverrides(std::shared_ptr<BoardDay> data, pobi::Prefs* prefs,
@@ -39,8 +43,14 @@ inline std::vector<pobi::Override> boardDayOverrides(std::shared_ptr<BoardDay> d
             co_return d == data->day ? data->rounds : QList<DailyAssignment>{};
           }),
           flatsProvider.overrideWith([data](pobi::Ref&) -> QCoro::Task<QList<Flat>> { co_return data->flats; }),
-          flatDayStatusesProvider.overrideWith([](pobi::Ref&, const QDate&) -> QCoro::Task<QHash<QString, DayStatus>> {
-            co_return QHash<QString, DayStatus>{};
+          flatDayStatusesProvider.overrideWith([data](pobi::Ref&, const QDate& d) -> QCoro::Task<QHash<QString, DayStatus>> {
+            co_return d == data->day ? data->statuses : QHash<QString, DayStatus>{};
+          }),
+          maintenanceDayProvider.overrideWith([data](pobi::Ref&, const QDate& d) -> QCoro::Task<QList<MaintenanceJob>> {
+            co_return d == data->day ? data->jobs : QList<MaintenanceJob>{};
+          }),
+          dayWorkPausesProvider.overrideWith([data](pobi::Ref&, const QDate& d) -> QCoro::Task<DayWorkPauses> {
+            co_return d == data->day ? data->pauses : DayWorkPauses{};
           }),
           flatOptionsProvider.overrideWith([](pobi::Ref&, const FlatOptionKind&) -> QCoro::Task<QList<FlatOption>> {
             co_return QList<FlatOption>{};

@@ -1,7 +1,8 @@
 // The manager's planning screens against the local backend: tomorrow is built from the team's flats
-// through the day builder and the housekeeper then sees her round; rounds are handed on, copied and
-// reordered, and refused writes leave the day as it was; a nudge from the unfinished flats reaches
-// the housekeeper. Screenshots of the three screens.
+// through the day builder and the housekeeper then sees her round; the flats the day list marks and
+// nobody cleans are assigned, given another movement or taken off the day from the ready card;
+// rounds are handed on, copied and reordered, and refused writes leave the day as it was; a nudge
+// from the unfinished flats reaches the housekeeper. Screenshots of the three screens.
 #include <gtest/gtest.h>
 
 #include "app/core/session/app_providers.h"
@@ -251,6 +252,74 @@ TEST(DayBuilderE2e, TheManagerBuildsTomorrowAndTheHousekeeperSeesHerRound) {
   ASSERT_TRUE(team.until(hana, [&] { return today->cards().size() == 2; }));
   EXPECT_EQ(today->cards().first()->flat().placeName(uiTexts()), "Elm 3");
   EXPECT_EQ(today->cards().last()->flat().adminNote, QString("Deep clean the oven"));
+}
+
+TEST(DayBuilderE2e, ReadyFlatsAreAssignedGivenAnotherMovementOrTakenOffTheDay) {
+  Team team;
+  const QDate tomorrow = team.today.addDays(1);
+  const std::string dayKey = tomorrow.toString(Qt::ISODate).toStdString();
+  {
+    auto db = pobitest::superuser();
+    pqxx::work tx(*db);
+    const char* movements[] = {"turnover", "checkin", "service"};
+    for (int i = 0; i < 3; ++i)
+      tx.exec("insert into public.flat_day_status (org_id, flat_id, work_date, status) values (" + tx.quote(team.org.id) +
+              ", " + tx.quote(team.flats[std::size_t(i)]) + ", " + tx.quote(dayKey) + ", '" + movements[i] + "')");
+    tx.commit();
+  }
+  const auto statusOnServer = [&](int flat) {
+    auto db = pobitest::superuser();
+    pqxx::work tx(*db);
+    const auto rows = tx.exec("select coalesce(status, 'none') from public.flat_day_status where flat_id = " +
+                              tx.quote(team.flats[std::size_t(flat)]) + " and work_date = " + tx.quote(dayKey));
+    return rows.empty() ? std::string("none") : std::string(rows[0][0].c_str());
+  };
+  Device mila;
+  team.open(mila, team.mila, "manager");
+  sheettest::Window w(390, 844);
+  AdminDayBuilderScreen* screen = team.builder(mila, w, tomorrow);
+  const auto shown = [&] {
+    QStringList names;
+    for (const ReadyFlat& r : screen->readyShown()) names << r.flat.name() + ":" + dayStatusName(r.status);
+    return names;
+  };
+  ASSERT_TRUE(team.until(mila, [&] { return shown().size() == 3; }));
+  // In the flats' order, which is by name.
+  EXPECT_EQ(shown(), (QStringList{"Elm 3:service", "Oak 2:checkin", "Rose 1:turnover"}));
+  const auto pair = [&](const QString& name) {
+    for (const ReadyFlat& r : screen->readyShown())
+      if (r.flat.name() == name) return r;
+    return ReadyFlat{};
+  };
+  pobitest::shootVariants("day-builder-ready", [&](const pobitest::ShotVariant&) {
+    return scoped(mila, new AdminDayBuilderScreen(*mila.c, tomorrow));
+  });
+
+  // Rose 1 to Hana: it leaves the card and lands in her new round.
+  [[maybe_unused]] auto assigning = screen->assignReady({pair("Rose 1")});
+  ASSERT_TRUE(team.press(mila, w, q("picker-person-" + team.hana.id)));
+  ASSERT_TRUE(team.until(mila, [&] { return team.dayOnServer(tomorrow) == QStringList{"hana:Rose 1"}; }));
+  ASSERT_TRUE(team.until(mila, [&] { return shown() == QStringList({"Elm 3:service", "Oak 2:checkin"}); }));
+  ASSERT_TRUE(team.until(mila, [&] {
+    const auto rounds = mila.c->read(dayAssignmentsProvider(tomorrow));
+    return rounds.hasValue() && rounds.value().size() == 1 && screen->card(rounds.value().first().id) != nullptr;
+  }));
+
+  // The same movement again writes nothing; guests staying take Oak 2 off the card once saved.
+  const ReadyFlat oak = pair("Oak 2");
+  [[maybe_unused]] auto keeping = screen->setReadyStatus(oak);
+  ASSERT_TRUE(team.press(mila, w, "occupancy-checkin"));
+  EXPECT_EQ(statusOnServer(1), "checkin");
+  [[maybe_unused]] auto staying = screen->setReadyStatus(oak);
+  ASSERT_TRUE(team.press(mila, w, "occupancy-staying"));
+  ASSERT_TRUE(team.until(mila, [&] { return shown() == QStringList{"Elm 3:service"}; }));
+  EXPECT_EQ(statusOnServer(1), "staying");
+
+  // Elm 3 off the day: asked first, then its movement is cleared.
+  [[maybe_unused]] auto removing = screen->removeReady(pair("Elm 3"));
+  ASSERT_TRUE(team.press(mila, w, "sheet-confirm-yes"));
+  ASSERT_TRUE(team.until(mila, [&] { return shown().isEmpty() && statusOnServer(2) == "none"; }));
+  EXPECT_FALSE(screen->findChild<QWidget*>("day-ready-card"));
 }
 
 TEST(DayBuilderE2e, RoundsMoveAndCopyWholeAndRefusedWritesLeaveTheDayAsItWas) {

@@ -1,7 +1,8 @@
 // The manager's live board against the local backend. The manager follows today's rounds while the
 // housekeeper, in her own session, ticks and finishes a flat: the flat's row changes in place, the
-// other rows are left alone. The manager reopens a finished flat and reads the whole-day sheet; a
-// manager of another organisation sees nothing of this one.
+// other rows are left alone; the handyman's job moves on the board as he starts it and ticks a step.
+// The manager reopens a finished flat and reads the whole-day sheet; a manager of another
+// organisation sees nothing of this one.
 #include <gtest/gtest.h>
 
 #include "app/core/session/app_providers.h"
@@ -10,11 +11,13 @@
 #include "app/core/live/org_live_watchdog.h"
 #include "app/core/ui/media/media_gallery.h"
 #include "app/core/ui/feedback/app_feedback.h"
+#include "app/core/ui/text/styled_text.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
 #include "app/features/housekeeping/data/housekeeping_repository.h"
 #include "app/features/housekeeping/logic/progress_machine.h"
 #include "app/features/housekeeping/ui/admin_live_board_screen.h"
 #include "app/features/housekeeping/ui/widgets/board_pieces.h"
+#include "app/features/maintenance/data/maintenance_providers.h"
 #include "app/features/timeclock/data/shift_repository.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
@@ -24,6 +27,8 @@
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/support/screenshots.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -50,12 +55,14 @@ struct Session {
 };
 
 struct LiveBoardDay : ::testing::Test {
-  pobitest::TestOrg org = pobitest::makeOrg({"manager", "worker", "worker"});
+  pobitest::TestOrg org = pobitest::makeOrg({"manager", "worker", "worker", "worker"});
   const pobitest::TestMember& mila = org.byRole("manager");
   const pobitest::TestMember& hana = org.byRole("worker");
   const pobitest::TestMember& omar = org.byRole("worker", 1);
+  const pobitest::TestMember& ivo = org.byRole("worker", 2);
   QDate today = QDate::currentDate();
   std::vector<std::string> hanaPlaces, omarPlaces;
+  std::string tapJob, tapSteps[2];
   std::vector<std::string> firstLines;
   QTemporaryDir dir;
   pobi::Prefs prefs{dir.path() + "/prefs"};
@@ -107,6 +114,20 @@ struct LiveBoardDay : ::testing::Test {
                                "started_at, finished_at, finished_via) values (" + o + ", " + tx.quote(omarRound) + ", " +
                                tx.quote(flats[i]) + ", " + std::to_string(i) + ", 'finished', now() - interval '90 minutes', "
                                "now() - interval '40 minutes', 'checklist') returning id"));
+    // Ivo, the handyman, has a tap to fix at Harbour 2 (two steps) and a finished job at Mill Lane 4.
+    tx.exec("update public.profiles set full_name = 'Ivo Marsh', is_handyman = true where id = " + tx.quote(ivo.id));
+    tapJob = one("insert into public.maintenance_jobs (org_id, work_date, handyman_id, flat_id, admin_note, sort_order) "
+                 "values (" + o + ", " + d + ", " + tx.quote(ivo.id) + ", " + tx.quote(flats[1]) +
+                 ", E'Fix the dripping tap\\nCheck the boiler', 0) returning id");
+    for (int i = 0; i < 2; ++i)
+      tapSteps[i] = one("insert into public.maintenance_job_checklist_items (org_id, job_id, label, sort_order) values (" + o +
+                        ", " + tx.quote(tapJob) + ", 'Step " + std::to_string(i) + "', " + std::to_string(i) + ") returning id");
+    const std::string doneJob =
+        one("insert into public.maintenance_jobs (org_id, work_date, handyman_id, flat_id, admin_note, sort_order, progress, "
+            "started_at, finished_at) values (" + o + ", " + d + ", " + tx.quote(ivo.id) + ", " + tx.quote(flats[3]) +
+            ", 'Replace the bulb', 1, 'finished', now() - interval '3 hours', now() - interval '150 minutes') returning id");
+    tx.exec("insert into public.maintenance_job_checklist_items (org_id, job_id, label, sort_order, status, ticked) values (" +
+            o + ", " + tx.quote(doneJob) + ", 'Bulb', 0, 'done', true)");
     tx.exec("insert into public.flat_day_status (org_id, flat_id, work_date, status) values (" + o + ", " +
             tx.quote(flats[0]) + ", " + d + ", 'turnover'), (" + o + ", " + tx.quote(flats[4]) + ", " + d + ", 'checkout')");
     tx.commit();
@@ -206,6 +227,80 @@ TEST_F(LiveBoardDay, AHousekeepersTickAndFinishChangeHerRowInPlace) {
     settle(manager);
     return shot;
   });
+}
+
+TEST_F(LiveBoardDay, AHandymansJobMovesOnTheBoardAsHeWorks) {
+  Session manager;
+  open(manager, mila, org.id, "manager");
+  manager.live = manager.c->listen(orgLiveWatchdogProvider, [] {});
+  sheettest::Window w(1280, 800);
+  AdminLiveBoardScreen* screen = board(w, manager);
+  const QString job = q(tapJob);
+  ASSERT_TRUE(until(manager, [&] { return screen->jobRow(job) != nullptr; }));
+  ASSERT_TRUE(until(manager, [&] { return joined(*manager.client); }));
+  EXPECT_EQ(screen->handymanOrder(), QStringList{q(ivo.id)});
+  QPointer<BoardJobRow> row = screen->jobRow(job);
+  EXPECT_EQ(row->statusText(), "Not started");
+  EXPECT_EQ(row->workText(), QString::fromUtf8("Fix the dripping tap \u00b7 1 more"));
+  const auto chip = [&](const char* key) {
+    const auto* c = row ? row->findChild<QWidget*>(QString::fromLatin1(key) + job) : nullptr;
+    return c ? c->accessibleName() : QString();
+  };
+  EXPECT_EQ(chip("board-job-steps-"), "0/2");
+  // Harbour 2 and Mill Lane 4 each have a clean and a job: the summary counts two jobs, both needing both.
+  const auto figure = [&](const char* key) {
+    const auto* stat = w.window.findChild<QWidget*>(key);
+    const auto texts = stat ? stat->findChildren<StyledText*>() : QList<StyledText*>{};
+    return texts.isEmpty() ? QString() : texts.first()->text();
+  };
+  ASSERT_TRUE(until(manager, [&] { return figure("board-stat-maintenance") == "2"; }));
+  EXPECT_EQ(figure("board-stat-both"), "2");
+
+  // Ivo, in his own session, starts the job and ticks a step.
+  Session handyman;
+  open(handyman, ivo, org.id, "worker");
+  const MaintenanceRepository repo = handyman.c->read(maintenanceRepositoryProvider);
+  pobitest::run(repo.setProgress(job, JobProgress::inProgress));
+  ASSERT_TRUE(until(manager, [&] { return row && row->statusText() == "In progress"; }, 10'000));
+  pobitest::run(repo.setStepStatus(q(tapSteps[0]), std::nullopt, ChecklistStatus::done));
+  ASSERT_TRUE(until(manager, [&] { return chip("board-job-steps-") == "1/2"; }, 10'000));
+  // The same row took both changes.
+  EXPECT_EQ(screen->jobRow(job), row.data());
+  EXPECT_TRUE(row->timesText().startsWith("In ")) << row->timesText().toStdString();
+
+  // A ten-minute pause of one of Omar's flats reaches its row as a line, and its times line opens it.
+  {
+    auto db = pobitest::superuser();
+    pqxx::work tx(*db);
+    tx.exec("insert into public.work_pauses (org_id, worker_id, assignment_flat_id, paused_at, resumed_at, seconds) values (" +
+            tx.quote(org.id) + ", " + tx.quote(omar.id) + ", " + tx.quote(omarPlaces[0]) +
+            ", now() - interval '70 minutes', now() - interval '60 minutes', 600)");
+    tx.exec("update public.assignment_flats set paused_seconds = 600 where id = " + tx.quote(omarPlaces[0]));
+    tx.commit();
+  }
+  const QString paused = q(omarPlaces[0]);
+  ASSERT_TRUE(until(manager, [&] {
+    const BoardFlatRow* flat = screen->flatRow(paused);
+    return flat && flat->hasPauses() && flat->findChild<QWidget*>(QStringLiteral("board-pause-lines-") + paused);
+  }, 10'000));
+  EXPECT_TRUE(screen->flatRow(paused)->timesText().endsWith(QString::fromUtf8("\u00b7 paused 10 min")))
+      << screen->flatRow(paused)->timesText().toStdString();
+
+  // The maintenance section in view, both sizes and languages.
+  pobitest::shootVariants(
+      QStringLiteral("live-board-maintenance"),
+      [&](const pobitest::ShotVariant&) {
+        auto* shot = new AdminLiveBoardScreen(*manager.c);
+        ProvidersOf::setScope(shot, manager.c.get());
+        settle(manager);
+        return shot;
+      },
+      [&](QWidget* shot) {
+        settle(manager);
+        auto* scroll = shot->findChild<QScrollArea*>("board-scroll");
+        auto* heading = shot->findChild<QWidget*>("board-maintenance-heading");
+        if (scroll && heading) scroll->verticalScrollBar()->setValue(heading->mapTo(scroll->widget(), QPoint()).y() - 120);
+      });
 }
 
 TEST_F(LiveBoardDay, TheManagerReopensAFlatAndReadsTheWholeDay) {

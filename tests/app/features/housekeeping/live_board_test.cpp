@@ -1,16 +1,23 @@
 // The live board's own rules: the day's counts, the last-seen line, the flat types of the whole-day
-// sheet and what a flat row says about its times and status.
+// sheet, what a flat or job row says about its times and status, and the board over a given day:
+// its rounds, its handymen's jobs, the summary and the pauses of its flats.
 #include <gtest/gtest.h>
 
+#include "app/core/data/card_folds.h"
+#include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/text/styled_text.h"
+#include "app/core/ui/workday/pause_lines.h"
 #include "app/features/day_list/logic/day_list_rows.h"
 #include "app/features/housekeeping/ui/admin_live_board_screen.h"
+#include "app/features/housekeeping/ui/screens/admin_day_builder_screen.h"
 #include "app/features/housekeeping/ui/widgets/board_pieces.h"
 #include "tests/app/features/housekeeping/hk_test_support.h"
 
 #include "tests/app/features/housekeeping/board_day_overrides.h"
 
 #include <QCoreApplication>
+#include <QCoroSignal>
+#include <QTimer>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
@@ -247,6 +254,108 @@ TEST(ReopenSheet, ShowsTheOccupancyOnlyForFlatsAndAWorkerNameOnlyWhenNotBlank) {
 }
 
 
+
+JobChecklistItem step(const QString& id, bool done) {
+  JobChecklistItem s;
+  s.id = id;
+  s.status = done ? ChecklistStatus::done : ChecklistStatus::pending;
+  return s;
+}
+
+JobPhoto photo(const QString& id, PhotoSource source) {
+  JobPhoto p;
+  p.id = id;
+  p.storagePath = "j/" + id + ".jpg";
+  p.source = source;
+  return p;
+}
+
+TEST(LiveBoardJobRow, SaysWhereAJobStandsWhatWasAskedAndHowFarItGot) {
+  const auto at = [](int minutesAfter) {
+    return pobi::Instant::fromDateTime(QDateTime(QDate(2026, 3, 2), QTime(9, 0), QTimeZone::utc()).addSecs(minutesAfter * 60));
+  };
+  struct Case {
+    const char* name;
+    JobProgress progress;
+    bool started, paused, isPast;
+    std::optional<QString> note;
+    QList<JobChecklistItem> steps;
+    QList<JobPhoto> photos;
+    QString status, times, work, stepsChip, proofChip;
+  } cases[] = {
+      {"finished, a note of three lines and a blank one", JobProgress::finished, true, false, false,
+       QStringLiteral("Fix the tap\n\n  Check the boiler \nBleed radiators\n"),
+       {step("s1", true), step("s2", true)}, {photo("p1", PhotoSource::proof), photo("b1", PhotoSource::brief)}, "",
+       QString::fromUtf8("09:00 UTC \u2192 10:30 UTC"), QString::fromUtf8("Fix the tap \u00b7 2 more"), "2/2", "1 proof"},
+      {"not started, nothing asked, no steps or proofs", JobProgress::notStarted, false, false, false, std::nullopt, {}, {},
+       "Not started", "", "", "", ""},
+      {"four steps, none done", JobProgress::notStarted, false, false, false, QStringLiteral("Paint the hall"),
+       {step("a", false), step("b", false), step("c", false), step("d", false)}, {}, "Not started", "", "Paint the hall",
+       "0/4", ""},
+      {"never finished on a past day", JobProgress::inProgress, true, false, true, std::nullopt, {}, {}, "In progress",
+       QString::fromUtf8("Started 09:00 UTC \u00b7 never finished"), "", "", ""},
+  };
+  for (const Case& c : cases) {
+    MaintenanceJob j = job("x", c.progress);
+    if (c.started) j.startedAt = at(0);
+    if (c.progress == JobProgress::finished) j.finishedAt = at(90);
+    j.adminNote = c.note;
+    j.steps = c.steps;
+    j.photos = c.photos;
+    BoardJobRow row({.job = j, .zone = "UTC", .isPast = c.isPast}, {});
+    EXPECT_EQ(row.statusText(), c.status) << c.name;
+    EXPECT_EQ(row.timesText(), c.times) << c.name;
+    EXPECT_EQ(row.workText(), c.work) << c.name;
+    auto* steps = row.findChild<QWidget*>("board-job-steps-job-x");
+    auto* proof = row.findChild<QWidget*>("board-job-proof-job-x");
+    EXPECT_EQ(steps ? steps->accessibleName() : QString(), c.stepsChip) << c.name;
+    EXPECT_EQ(proof ? proof->accessibleName() : QString(), c.proofChip) << c.name;
+  }
+  // Paused today: the paused-at clock and the time worked so far.
+  MaintenanceJob paused = job("p", JobProgress::inProgress);
+  paused.startedAt = pobi::Instant::now().addSecs(-40 * 60);
+  paused.pausedAt = pobi::Instant::now().addSecs(-10 * 60);
+  BoardJobRow row({.job = paused, .zone = "UTC"}, {});
+  EXPECT_EQ(row.statusText(), "Paused");
+  EXPECT_TRUE(row.timesText().contains(QString::fromUtf8(" \u2192 paused \u00b7 "))) << row.timesText().toStdString();
+  // A job that needs a human says so once it is finished.
+  MaintenanceJob open = job("o", JobProgress::finished);
+  open.steps = {step("s", false)};
+  BoardJobRow flagged({.job = open, .zone = "UTC"}, {});
+  EXPECT_TRUE(flagged.findChild<QWidget*>("board-attention-job-o"));
+}
+
+// The pauses of a flat show as lines under its row; its times line opens them once a whole minute
+// has been paused, or while a pause runs.
+TEST(LiveBoardRow, PausesShowAsLinesAndOpenFromAMinuteOn) {
+  BoardFlatRow::Actions actions;
+  WorkPause ended;
+  ended.id = "wp1";
+  ended.pausedAt = pobi::Instant::now().addSecs(-30 * 60);
+  ended.resumedAt = pobi::Instant::now().addSecs(-29 * 60);
+  ended.seconds = 60;
+  struct Case {
+    const char* name;
+    int pausedSeconds;
+    bool pausedNow;
+    bool opens;
+  } cases[] = {{"59 seconds, resumed", 59, false, false}, {"60 seconds, resumed", 60, false, true}, {"paused now", 0, true, true}};
+  for (const Case& c : cases) {
+    AssignmentFlat f = place("p", Progress::inProgress);
+    f.startedAt = pobi::Instant::now().addSecs(-45 * 60);
+    f.pausedSeconds = c.pausedSeconds;
+    if (c.pausedNow) f.pausedAt = pobi::Instant::now().addSecs(-60);
+    BoardFlatRow row({.flat = f, .zone = "UTC", .pauses = {ended}}, &actions);
+    EXPECT_EQ(row.hasPauses(), c.opens) << c.name;
+    EXPECT_EQ(row.timesText().contains("paused"), c.opens) << c.name;
+    EXPECT_TRUE(row.findChild<PauseLines*>("board-pause-lines-af-p")) << c.name;
+  }
+  BoardFlatRow none({.flat = place("q", Progress::inProgress), .zone = "UTC"}, &actions);
+  EXPECT_FALSE(none.findChild<PauseLines*>());
+  // A new pause builds the row again.
+  EXPECT_TRUE(none.setInput({.flat = place("q", Progress::inProgress), .zone = "UTC", .pauses = {ended}}));
+}
+
 // The board over a day given straight to its providers: two rounds, one under way, one finished.
 struct BoardOverDay : ::testing::Test {
   QDate day{2026, 3, 10};
@@ -412,6 +521,159 @@ TEST_F(BoardOverDay, CardsOutOfViewAreBuiltLaterWithTheirLatestRound) {
   ASSERT_TRUE(done);
   EXPECT_EQ(done->text(), "1/20");
   EXPECT_EQ(board.flatRow("af-39-0")->input().flat.progress, Progress::finished);
+}
+
+// The maintenance section: one card per handyman in the order of urgency, jobs without a handyman
+// left off, a handyman whose jobs are all finished folded to one line whatever the jobs' flags, and
+// the summary counting the jobs.
+TEST_F(BoardOverDay, HandymenShowTheirJobsAndTheSummaryCountsThem) {
+  people.insert(Profile::fromJson(QJsonObject{{"id", "ivo"}, {"org_id", "o"}, {"role", "worker"}, {"full_name", "Ivo Marsh"}}));
+  people.insert(Profile::fromJson(QJsonObject{{"id", "jon"}, {"org_id", "o"}, {"role", "worker"}, {"full_name", "Jon Reyes"}}));
+  MaintenanceJob ivoDone = job("a", JobProgress::finished, QStringLiteral("ivo"));
+  ivoDone.steps = {step("s", false)};  // finished with a step open: needs a human
+  MaintenanceJob jonWaiting = job("b", JobProgress::notStarted, QStringLiteral("jon"));
+  MaintenanceJob jonRunning = job("c", JobProgress::inProgress, QStringLiteral("jon"));
+  jonRunning.startedAt = pobi::Instant::now();
+  data->people = people;
+  data->jobs = {ivoDone, jonWaiting, jonRunning, job("d", JobProgress::notStarted, std::nullopt)};
+  data->statuses = {{"a", DayStatus::turnover}};
+  AdminLiveBoardScreen board(*c);
+  settle();
+  // Jon has a job under way, Ivo only finished ones; the job without a handyman is not shown.
+  EXPECT_EQ(board.handymanOrder(), (QStringList{"jon", "ivo"}));
+  EXPECT_FALSE(board.jobRow("job-d"));
+  ASSERT_TRUE(board.jobRow("job-b") && board.jobRow("job-c"));
+  // Inside a card the running job comes first.
+  QWidget* jon = board.handymanCard("jon");
+  ASSERT_TRUE(jon);
+  const auto place = [&](const char* id) {
+    QWidget* row = board.jobRow(id);
+    return row->parentWidget()->layout()->indexOf(row);
+  };
+  EXPECT_LT(place("job-c"), place("job-b"));
+  EXPECT_EQ(jon->findChild<StyledText*>("board-done-jon")->text(), "0/2");
+  auto* ivoLine = board.handymanCard("ivo")->findChild<QWidget*>("board-collapsed-ivo");
+  ASSERT_TRUE(ivoLine && ivoLine->isVisibleTo(board.handymanCard("ivo")));
+  EXPECT_TRUE(board.handymanCard("ivo")->accessibleName().contains("The job Finished"));
+  // The maintenance heading counts the jobs shown; the summary counts the flats that need a job.
+  const auto texts = [&](const char* key) {
+    QStringList out;
+    if (auto* box = board.findChild<QWidget*>(key))
+      for (auto* t : box->findChildren<StyledText*>()) out << t->text();
+    return out;
+  };
+  EXPECT_EQ(texts("board-maintenance-heading"), (QStringList{"MAINTENANCE", "3 jobs"}));
+  EXPECT_EQ(texts("board-stat-maintenance").value(0), "3");
+  EXPECT_EQ(texts("board-stat-both").value(0), "3");  // flats a, b and c have a round and a job
+  // A search for a handyman keeps his jobs only, and opens his card.
+  board.setQuery("ivo");
+  settle();
+  EXPECT_EQ(board.handymanOrder(), QStringList{"ivo"});
+  EXPECT_TRUE(board.cardOrder().isEmpty());
+  EXPECT_FALSE(board.handymanCard("ivo")->findChild<QWidget*>("board-collapsed-ivo")->isVisibleTo(board.handymanCard("ivo")));
+  EXPECT_EQ(texts("board-maintenance-heading"), (QStringList{QString::fromUtf8("MAINTENANCE \u00b7 1 PERSON"), "1 job"}));
+  // A live change of a job reaches its row.
+  board.setQuery("");
+  data->jobs[1].progress = JobProgress::inProgress;
+  data->jobs[1].startedAt = pobi::Instant::now();
+  c->invalidate(maintenanceDayProvider(day));
+  settle();
+  EXPECT_EQ(board.jobRow("job-b")->statusText(), "In progress");
+}
+
+// The day builder over the same day: the flats with a movement that needs a clean and nobody on
+// them wait on the ready card, in the flats' order, narrowed by the search and folded with the card.
+using DayBuilderOverDay = BoardOverDay;
+
+TEST_F(DayBuilderOverDay, TheReadyCardOffersTheFlatsWithAMovementAndNobodyToCleanThem) {
+  data->flats = {flat("a"), flat("b"), flat("c"), flat("d"), flat("e"), flat("f")};
+  // a is in Hana's round already; e's guests stay, so it needs no clean.
+  data->statuses = {{"a", DayStatus::checkout}, {"d", DayStatus::turnover}, {"e", DayStatus::staying}, {"f", DayStatus::service}};
+  AdminDayBuilderScreen builder(*c, day);
+  builder.resize(390, 844);
+  settle();
+  const auto shown = [&] {
+    QStringList ids;
+    for (const ReadyFlat& r : builder.readyShown()) ids << r.flat.id() + ":" + dayStatusName(r.status);
+    return ids;
+  };
+  EXPECT_EQ(shown(), (QStringList{"d:turnover", "f:service"}));
+  ASSERT_TRUE(builder.findChild<QWidget*>("day-ready-card"));
+  EXPECT_EQ(builder.findChild<StyledText*>("day-ready-count")->text(), "2 flats");
+  for (const char* key : {"ready-flat-d", "ready-status-d", "ready-assign-d", "ready-remove-d", "ready-flat-f",
+                          "day-ready-assign-all"})
+    EXPECT_TRUE(builder.findChild<QWidget*>(key)) << key;
+  EXPECT_FALSE(builder.findChild<QWidget*>("ready-flat-e"));
+  struct Case {
+    const char* query;
+    QStringList ready;
+    bool card, noMatch;
+  } cases[] = {
+      {"flat f", {"f:service"}, true, false},      // the rounds go, the matching ready flat stays
+      {"hana", {}, false, false},                  // a round matches, no ready flat: no card at all
+      {"nowhere", {}, false, true},                // nothing matches anywhere
+      {"", {"d:turnover", "f:service"}, true, false},
+  };
+  for (const Case& k : cases) {
+    builder.setQuery(k.query);
+    settle();
+    EXPECT_EQ(shown(), k.ready) << k.query;
+    EXPECT_EQ(builder.findChild<QWidget*>("day-ready-card") != nullptr, k.card) << k.query;
+    EXPECT_EQ(builder.findChild<QWidget*>("day-search-no-match") != nullptr, k.noMatch) << k.query;
+  }
+  // Folded, the card keeps its head and count and drops its rows.
+  c->notifier(cardFoldsProvider(QStringLiteral("cleaning-day"))).toggle(QStringLiteral("ready-to-assign"));
+  settle();
+  ASSERT_TRUE(builder.findChild<QWidget*>("day-ready-card"));
+  EXPECT_FALSE(builder.findChild<QWidget*>("ready-flat-d"));
+  EXPECT_FALSE(builder.findChild<QWidget*>("day-ready-assign-all"));
+  // While a write runs every control of the card but its fold waits.
+  c->notifier(cardFoldsProvider(QStringLiteral("cleaning-day"))).toggle(QStringLiteral("ready-to-assign"));
+  settle();
+  QTimer gate;
+  gate.setSingleShot(true);
+  auto writing = builder.run([&gate]() -> QCoro::Task<void> { co_await qCoro(&gate, &QTimer::timeout); }, "failed");
+  settle();
+  ASSERT_TRUE(builder.busy());
+  for (const char* key : {"ready-status-d", "ready-remove-d"}) EXPECT_FALSE(builder.findChild<QWidget*>(key)->isEnabled()) << key;
+  for (const char* key : {"ready-assign-d", "day-ready-assign-all"})
+    EXPECT_FALSE(builder.findChild<InkPillButton*>(key)->enabledButton()) << key;
+  EXPECT_TRUE(builder.findChild<QWidget*>("fold-cleaning-day-ready")->isEnabled());
+  gate.start(0);
+  for (int i = 0; i < 20 && builder.busy(); ++i) settle();
+  EXPECT_FALSE(builder.busy());
+  EXPECT_TRUE(builder.findChild<InkPillButton*>("ready-assign-d")->enabledButton());
+  // A day where every flat with a movement has its housekeeper shows no card.
+  data->statuses = {{"a", DayStatus::checkout}, {"c", DayStatus::turnover}};
+  c->invalidate(flatDayStatusesProvider(day));
+  settle();
+  EXPECT_FALSE(builder.findChild<QWidget*>("day-ready-card"));
+}
+
+// On a desktop-size window the board and the day builder stand under their own title bars, the
+// board's day in it; on a phone the day stays on top of the board's column.
+TEST_F(BoardOverDay, ADesktopWindowPutsTheDayInTheTitleBar) {
+  // One board and one builder, the window crossing the desktop width both ways.
+  AdminLiveBoardScreen board(*c);
+  AdminDayBuilderScreen builder(*c, day);
+  board.show();
+  builder.show();
+  for (const QSize size : {QSize(1280, 800), QSize(390, 844), QSize(1280, 800)}) {
+    const bool desktop = size.width() >= 1024;
+    board.resize(size);
+    settle();
+    auto* pill = board.findChild<ClockDatePill*>();
+    ASSERT_TRUE(pill);
+    EXPECT_EQ(board.appBar() != nullptr, desktop) << size.width();
+    EXPECT_EQ(board.appBar() && board.appBar()->isAncestorOf(pill), desktop) << size.width();
+    EXPECT_EQ(board.findChild<QWidget*>("board-top-row")->isVisible(), !desktop) << size.width();
+    builder.resize(size);
+    settle();
+    EXPECT_EQ(builder.appBar() != nullptr, desktop) << size.width();
+    if (builder.appBar()) {
+      EXPECT_TRUE(builder.appBar()->findChild<QWidget*>("day-duplicate"));
+    }
+  }
 }
 
 }  // namespace live_board_test

@@ -12,6 +12,7 @@
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/viewer_clock.h"
 #include "app/core/time/work_clock.h"
+#include "app/core/ui/behaviour/beside_or_under.h"
 #include "app/core/ui/behaviour/small_rules.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/cards/section_card.h"
@@ -30,14 +31,17 @@
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/sheets/pop_sheet.h"
 #include "app/core/ui/shell/page_width.h"
+#include "app/core/ui/shell/pobi_bars.h"
 #include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/ui/workday/day_title.h"
 #include "app/core/ui/workday/signature_line.h"
 #include "app/core/util/failure_reason.h"
+#include "app/core/util/search_match.h"
 #include "app/features/admin/data/home_day_providers.h"
 #include "app/features/admin/ui/day_confirm_views.h"
+#include "app/features/day_list/data/day_list_providers.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
 #include "app/features/housekeeping/data/round_refusal.h"
 #include "app/features/housekeeping/logic/day_plan.h"
@@ -49,6 +53,7 @@
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/timesheets/data/timesheet_providers.h"
 #include "app/l10n/app_localizations.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/watch_scope.h"
 
 #include <QHBoxLayout>
@@ -144,6 +149,109 @@ QWidget* planHairline() {
   paintBehind(line, [](QPainter& p, QWidget& w) { p.fillRect(w.rect(), AppTheme::colors().hairline); });
   return line;
 }
+
+// The occupancy of the same name as a day status, and back.
+Occupancy occupancyOf(DayStatus status) { return occupancyFromString(dayStatusName(status)); }
+DayStatus dayStatusOf(Occupancy occupancy) { return dayStatusFromWire(occupancyName(occupancy)).value_or(DayStatus::turnover); }
+
+// The flats with a movement on the day list and nobody to clean them: each assigned, given another
+// movement or taken off the day, or all assigned at once.
+class ReadyCard : public QWidget {
+ public:
+  struct Actions {
+    std::function<void()> onFold;
+    std::function<void(const ReadyFlat&)> onAssign;
+    std::function<void()> onAssignAll;
+    std::function<void(const ReadyFlat&)> onSetStatus;
+    std::function<void(const ReadyFlat&)> onRemove;
+  };
+  ReadyCard(const QList<ReadyFlat>& items, bool open, bool busy, Actions a) {
+    setObjectName(QStringLiteral("day-ready-card"));
+    const AppLocalizations& t = uiTexts(this);
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(16, 12, 10, 12);
+    l->setSpacing(8);
+    auto* head = new QHBoxLayout;
+    head->setSpacing(10);
+    auto* badge = new LumoIcon(LumoGlyph::personPlus, 18, P::brass());
+    badge->setFixedSize(36, 36);
+    paintBehind(badge, [](QPainter& p, QWidget& w) { fillRounded(p, QRectF(w.rect()), 10, P::brassWell()); });
+    head->addWidget(badge, 0, Qt::AlignTop);
+    auto* words = new QVBoxLayout;
+    words->setSpacing(2);
+    words->addWidget(new StyledText(t.dayReadyToAssign(), [] { return AppType::titleSmall(); }));
+    words->addWidget(new StyledText(t.dayReadyToAssignHint(), [] { return AppType::bodySmall(); }));
+    head->addLayout(words, 1);
+    auto* count = new StyledText(t.boardFlatsCount(items.size()), [] { return AppType::bodySmall(); });
+    count->setObjectName(QStringLiteral("day-ready-count"));
+    count->setNoWrap(true);
+    head->addWidget(count, 0, Qt::AlignVCenter);
+    auto* fold = new FoldChevron(open, a.onFold);
+    fold->setObjectName(QStringLiteral("fold-cleaning-day-ready"));
+    head->addWidget(fold, 0, Qt::AlignVCenter);
+    l->addLayout(head);
+    if (!open) return;
+    for (const ReadyFlat& item : items) {
+      const QString id = item.flat.id();
+      auto* row = new QWidget;
+      row->setObjectName(QStringLiteral("ready-flat-") + id);
+      auto* rl = new QVBoxLayout(row);
+      rl->setContentsMargins(0, 0, 0, 0);
+      rl->setSpacing(0);
+      rl->addWidget(planHairline());
+      auto* name = new StyledText(item.flat.name(), [] { return AppType::style(600, 15, AppTheme::colors().inkText); });
+      auto* controls = new QWidget;
+      auto* cl = new QHBoxLayout(controls);
+      cl->setContentsMargins(0, 0, 0, 0);
+      cl->setSpacing(6);
+      const Occupancy occupancy = occupancyOf(item.status);
+      auto* chip = new OccupancyChip(occupancy);
+      auto* status = new PressFeedback(chip, PressKind::pill);
+      status->setObjectName(QStringLiteral("ready-status-") + id);
+      status->setAccessibleName(t.dayGuestMovement() + QStringLiteral(": ") + OccupancyX::label(occupancy, t));
+      setAccessibleRole(status, QAccessible::Button);
+      status->setEnabled(!busy);
+      status->setOnTap([on = a.onSetStatus, item] {
+        if (on) on(item);
+      });
+      cl->addWidget(status, 0, Qt::AlignVCenter);
+      auto* assign = new InkPillButton({.glyph = LumoGlyph::plus,
+                                        .label = t.commonAssign(),
+                                        .onTap = busy ? std::function<void()>() : [on = a.onAssign, item] {
+                                          if (on) on(item);
+                                        },
+                                        .height = 34,
+                                        .light = true,
+                                        .tone = P::brass()});
+      assign->setObjectName(QStringLiteral("ready-assign-") + id);
+      cl->addWidget(assign, 0, Qt::AlignVCenter);
+      cl->addWidget(planGlyphButton(LumoGlyph::close, t.commonRemove(), [on = a.onRemove, item] {
+        if (on) on(item);
+      }, QStringLiteral("ready-remove-") + id, AppTheme::colors().faint, !busy), 0, Qt::AlignVCenter);
+      auto* lineBox = new QVBoxLayout;
+      lineBox->setContentsMargins(0, 8, 0, 8);
+      lineBox->addWidget(new BesideOrUnder(name, controls, UnderSide::end));
+      rl->addLayout(lineBox);
+      l->addWidget(row);
+    }
+    l->addWidget(planHairline());
+    auto* all = new InkPillButton({.glyph = LumoGlyph::personPlus,
+                                   .label = t.dayReadyAssignAll(),
+                                   .onTap = busy ? std::function<void()>() : a.onAssignAll,
+                                   .height = 44});
+    all->setObjectName(QStringLiteral("day-ready-assign-all"));
+    l->addWidget(all);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    fillRounded(p, box, P::kCardRadius, AppTheme::colors().surface);
+    strokeRounded(p, box, P::kCardRadius, AppTheme::colors().hairline, 1);
+  }
+};
 
 }  // namespace
 
@@ -387,13 +495,15 @@ AdminDayBuilderScreen::AdminDayBuilderScreen(pobi::ProviderContainer& providers,
   column_->setContentsMargins(16, 12, 16, 96);
   column_->setSpacing(P::kListGap);
   if (onShiftDay_) {
-    auto* top = new QHBoxLayout;
+    topRow_ = new QWidget;
+    auto* top = new QHBoxLayout(topRow_);
+    top->setContentsMargins(0, 0, 0, 0);
     top->addWidget(new DayTitle(formatWallPattern(WallTime(day_), QStringLiteral("EEE d MMM yyyy"), t.localeName()),
                                 onShiftDay_),
                    1);
     top->addWidget(new MonthDoor(t.adminTabCleaning(), [this] { return new AdminCalendarScreen(providers_); }));
     for (QWidget* action : titleActions()) top->addWidget(action);
-    column_->addLayout(top);
+    column_->addWidget(topRow_);
   }
   search_ = new GlassSearchField({.hint = t.daySearchHint(),
                                   .onChanged = [this](const QString& text) { setQuery(text); },
@@ -416,12 +526,40 @@ std::vector<QWidget*> AdminDayBuilderScreen::titleActions() {
   auto* button = planGlyphButton(LumoGlyph::copyStack, t.dayDuplicateTooltip(),
                              [this] { [[maybe_unused]] auto copying = duplicateYesterday(); },
                              QStringLiteral("day-duplicate"), P::brass(), !busy_);
-  duplicate_ = button;
+  duplicates_.append(button);
   return {button};
+}
+
+void AdminDayBuilderScreen::applyForm() {
+  const bool desktop = pobi::Desktop::of(this);
+  if (desktop_ == desktop) return;
+  desktop_ = desktop;
+  if (desktop) {
+    const AppLocalizations& t = uiTexts(this);
+    std::vector<QWidget*> actions;
+    if (onShiftDay_) actions.push_back(new MonthDoor(t.adminTabCleaning(), [this] { return new AdminCalendarScreen(providers_); }));
+    for (QWidget* action : titleActions()) actions.push_back(action);
+    // The bar keeps 16 after its last action.
+    auto* end = new QWidget;
+    end->setFixedWidth(16);
+    actions.push_back(end);
+    auto* bar = new PobiGlassAppBar(
+        {.title = formatWallPattern(WallTime(day_), QStringLiteral("EEE d MMM yyyy"), t.localeName()), .actions = actions});
+    bar->setObjectName(QStringLiteral("day-builder-app-bar"));
+    static_cast<QVBoxLayout*>(layout())->setSpacing(0);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, bar);
+    bar_ = bar;
+    if (topRow_) topRow_->hide();
+  } else {
+    delete bar_;
+    bar_ = nullptr;
+    if (topRow_) topRow_->show();
+  }
 }
 
 void AdminDayBuilderScreen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
+  applyForm();
   // The pill floats over the foot of the list, which leaves room for it.
   const int h = foot_->sizeHint().height();
   foot_->setGeometry(0, height() - h - 12, width(), h);
@@ -430,6 +568,7 @@ void AdminDayBuilderScreen::resizeEvent(QResizeEvent* e) {
 
 void AdminDayBuilderScreen::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
+  applyForm();
   TopReserve::applyTo(column_, this, 12);
 }
 
@@ -446,6 +585,7 @@ void AdminDayBuilderScreen::setQuery(const QString& query) {
 
 void AdminDayBuilderScreen::refresh() {
   providers_.invalidate(dayAssignmentsProvider(day_));
+  providers_.invalidate(flatDayStatusesProvider(day_));
   providers_.invalidate(homeDayCountsProvider);
 }
 
@@ -456,7 +596,8 @@ std::optional<QDate> AdminDayBuilderScreen::today() const {
 
 void AdminDayBuilderScreen::setBusy(bool busy) {
   busy_ = busy;
-  if (duplicate_) duplicate_->setEnabled(!busy);
+  for (const QPointer<QWidget>& button : std::as_const(duplicates_))
+    if (button) button->setEnabled(!busy);
   foot_->setEnabled(!busy);
   render();
 }
@@ -505,6 +646,8 @@ void AdminDayBuilderScreen::renderNow() {
   const auto todayValue = w.watch(orgTodayProvider);
   const bool future = todayValue.hasValue() && day_ > todayValue.value();
   const QStringList folded = w.watch(cardFoldsProvider(kFoldGroup));
+  const auto statusesValue = w.watch(flatDayStatusesProvider(day_));
+  const auto flatsValue = w.watch(flatsProvider);
 
   auto* body = new QWidget;
   auto* l = new QVBoxLayout(body);
@@ -525,7 +668,19 @@ void AdminDayBuilderScreen::renderNow() {
   }
   const QList<DailyAssignment> all = rounds.value();
   const QList<DailyAssignment> visible = visibleRounds(all, people, query_, t);
-  if (visible.isEmpty() && !all.isEmpty()) {
+  // The ready flats: those held by a write in flight stay out, a movement being saved shows at once.
+  QList<ReadyFlat> readyAll;
+  for (ReadyFlat pair : readyToAssign(all, flatsValue.hasValue() ? flatsValue.value() : QList<Flat>{},
+                                      statusesValue.hasValue() ? statusesValue.value() : QHash<QString, DayStatus>{})) {
+    if (hiddenReadyIds_.contains(pair.flat.id())) continue;
+    if (const auto it = statusOverrides_.constFind(pair.flat.id()); it != statusOverrides_.constEnd()) pair.status = *it;
+    readyAll.append(pair);
+  }
+  QList<ReadyFlat> ready;
+  for (const ReadyFlat& pair : readyAll)
+    if (searchMatches(query_, {pair.flat.name()})) ready.append(pair);
+  readyShown_ = ready;
+  if (visible.isEmpty() && ready.isEmpty() && (!all.isEmpty() || !readyAll.isEmpty())) {
     auto* none = new AppEmptyState(t.daySearchNoMatch(query_.trimmed()), std::nullopt, LumoGlyph::search);
     none->setObjectName(QStringLiteral("day-search-no-match"));
     l->addWidget(none);
@@ -562,7 +717,16 @@ void AdminDayBuilderScreen::renderNow() {
   }
   l->addWidget(info);
 
-  if (visible.isEmpty()) {
+  if (!ready.isEmpty())
+    l->addWidget(new ReadyCard(
+        ready, !folded.contains(QStringLiteral("ready-to-assign")), busy_,
+        {.onFold = [this] { providers_.notifier(cardFoldsProvider(kFoldGroup)).toggle(QStringLiteral("ready-to-assign")); },
+         .onAssign = [this](const ReadyFlat& pair) { [[maybe_unused]] auto assigning = assignReady({pair}); },
+         .onAssignAll = [this] { [[maybe_unused]] auto assigning = assignReady(readyShown_); },
+         .onSetStatus = [this](const ReadyFlat& pair) { [[maybe_unused]] auto setting = setReadyStatus(pair); },
+         .onRemove = [this](const ReadyFlat& pair) { [[maybe_unused]] auto removing = removeReady(pair); }}));
+
+  if (visible.isEmpty() && ready.isEmpty()) {
     auto* add = new InkPillButton({.glyph = LumoGlyph::plus, .label = t.dayAddHousekeeper(),
                                    .onTap = busy_ ? std::function<void()>() : [this] {
                                      [[maybe_unused]] auto adding = addHousekeeper();
@@ -970,6 +1134,7 @@ QCoro::Task<void> AdminDayBuilderScreen::duplicateYesterday() {
   }
   if (!error) {
     c->invalidate(dayAssignmentsProvider(day));
+    c->invalidate(flatDayStatusesProvider(day));
     c->invalidate(homeDayCountsProvider);
     if (!self) co_return;
     if (copy.leftOut >= 1) AppFeedback::info(this, t.dayCopiedLeftOut(copy.copied, copy.leftOut));
@@ -986,6 +1151,168 @@ QCoro::Task<void> AdminDayBuilderScreen::duplicateYesterday() {
                            });
   }
   if (self) setBusy(false);
+}
+
+// ---- ready flats
+
+QCoro::Task<void> AdminDayBuilderScreen::assignReady(QList<ReadyFlat> pairs) {
+  if (pairs.isEmpty()) co_return;
+  QPointer<AdminDayBuilderScreen> self(this);
+  auto past = okForPast();
+  if (!co_await std::move(past) || !self) co_return;
+  std::optional<Profile> assignee;
+  auto picking = guard_.run([this, self, pairs, &assignee]() -> QCoro::Task<void> {
+    auto reading = readForTap(this, providers_, housekeepersProvider, QStringLiteral("day builder assign ready"),
+                              {.base = {&orgMembersProvider},
+                               .retry = [self, pairs] {
+                                 if (self) [[maybe_unused]] auto again = self->assignReady(pairs);
+                               }});
+    const std::optional<QList<Profile>> list = co_await std::move(reading);
+    if (!list || !self) co_return;
+    const AppLocalizations& t = uiTexts(self);
+    if (list->isEmpty()) {
+      AppFeedback::info(self, t.dayNoHousekeepers());
+      co_return;
+    }
+    std::vector<GlassPerson> people;
+    for (const Profile& p : *list) people.push_back({.id = p.id(), .name = p.name().value_or(QStringLiteral("Unnamed")), .profile = p});
+    const QString header = pairs.size() == 1 ? pairs.first().flat.name() : t.boardFlatsCount(pairs.size());
+    auto asking = showGlassPersonPicker(self, header, people, t.dayReadyPickTitle());
+    const std::optional<QString> id = co_await std::move(asking);
+    if (!id) co_return;
+    for (const GlassPerson& p : people)
+      if (p.id == *id) assignee = p.profile;
+  });
+  co_await std::move(picking);
+  if (!assignee || !self) co_return;
+  pobi::ProviderContainer* c = &providers_;
+  const QDate day = day_;
+  QStringList ids;
+  for (const ReadyFlat& pair : pairs) ids << pair.flat.id();
+  // The flats leave the card at once and come back if the write fails.
+  for (const QString& id : ids) hiddenReadyIds_.insert(id);
+  render();
+  AppHaptics::commit();
+  std::exception_ptr error;
+  try {
+    const HousekeepingRepository repo = c->read(housekeepingRepositoryProvider);
+    auto writing = repo.assignPlaces(day, ids, {assignee->id()});
+    co_await std::move(writing);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (error) {
+    CrashReporting::report(QStringLiteral("day plan assign ready"), error);
+    if (!self) co_return;
+    for (const QString& id : ids) hiddenReadyIds_.remove(id);
+    render();
+    AppHaptics::failure();
+    const AppLocalizations& t = uiTexts(this);
+    AppFeedback::error(this, looksOffline(error) ? t.loginOffline() : t.listAssignSaveFailed());
+    co_return;
+  }
+  c->invalidate(dayAssignmentsProvider(day));
+  c->invalidate(homeDayCountsProvider);
+  try {
+    auto reading = c->future(dayAssignmentsProvider(day));
+    co_await std::move(reading);
+  } catch (...) {
+  }
+  if (!self) co_return;
+  for (const QString& id : ids) hiddenReadyIds_.remove(id);
+  render();
+  AppFeedback::success(this, uiTexts(this).listAssignedMany(ids.size(), assignee->displayName()));
+}
+
+QCoro::Task<void> AdminDayBuilderScreen::setReadyStatus(ReadyFlat pair) {
+  QPointer<AdminDayBuilderScreen> self(this);
+  auto asking = showOccupancySheet(this, pair.flat.name(), occupancyOf(pair.status));
+  const std::optional<Occupancy> chosen = co_await std::move(asking);
+  if (!chosen || !self) co_return;
+  const DayStatus next = dayStatusOf(*chosen);
+  if (next == pair.status) co_return;
+  const auto me = providers_.read(profileProvider);
+  if (!me.hasValue() || !me.value()) co_return;
+  const QString orgId = me.value()->orgId();
+  pobi::ProviderContainer* c = &providers_;
+  const QDate day = day_;
+  const QString flatId = pair.flat.id();
+  // The chip shows the new movement while it is saved.
+  statusOverrides_.insert(flatId, next);
+  render();
+  AppHaptics::tick();
+  std::exception_ptr error;
+  try {
+    const DayListRepository repo = c->read(dayListRepositoryProvider);
+    auto writing = repo.setStatus(orgId, flatId, day, next);
+    co_await std::move(writing);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (error) {
+    CrashReporting::report(QStringLiteral("day plan ready status"), error);
+    if (!self) co_return;
+    statusOverrides_.remove(flatId);
+    render();
+    AppHaptics::failure();
+    const AppLocalizations& t = uiTexts(this);
+    AppFeedback::error(this, looksOffline(error) ? t.loginOffline() : t.listStatusSaveFailed());
+    co_return;
+  }
+  c->invalidate(flatDayStatusesProvider(day));
+  try {
+    auto reading = c->future(flatDayStatusesProvider(day));
+    co_await std::move(reading);
+  } catch (...) {
+  }
+  if (!self) co_return;
+  // A flat whose new movement needs no clean leaves the card with the fresh statuses.
+  statusOverrides_.remove(flatId);
+  render();
+}
+
+QCoro::Task<void> AdminDayBuilderScreen::removeReady(ReadyFlat pair) {
+  QPointer<AdminDayBuilderScreen> self(this);
+  const AppLocalizations& t = uiTexts(this);
+  auto asking = showSheetConfirm(this, {.title = t.dayReadyRemoveTitle(pair.flat.name()), .message = t.dayReadyRemoveBody(),
+                                        .confirmLabel = t.commonRemove(), .danger = true});
+  if (!co_await std::move(asking) || !self) co_return;
+  auto past = okForPast();
+  if (!co_await std::move(past) || !self) co_return;
+  pobi::ProviderContainer* c = &providers_;
+  const QDate day = day_;
+  const QString flatId = pair.flat.id();
+  hiddenReadyIds_.insert(flatId);
+  render();
+  AppHaptics::commit();
+  std::exception_ptr error;
+  try {
+    const DayListRepository repo = c->read(dayListRepositoryProvider);
+    auto clearing = repo.clearPlaces(day, {flatId});
+    co_await std::move(clearing);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (error) {
+    CrashReporting::report(QStringLiteral("day plan ready remove"), error);
+    if (!self) co_return;
+    hiddenReadyIds_.remove(flatId);
+    render();
+    AppHaptics::failure();
+    const AppLocalizations& texts = uiTexts(this);
+    AppFeedback::error(this, looksOffline(error) ? texts.loginOffline() : texts.listClearFailed());
+    co_return;
+  }
+  c->invalidate(flatDayStatusesProvider(day));
+  c->invalidate(homeDayCountsProvider);
+  try {
+    auto reading = c->future(flatDayStatusesProvider(day));
+    co_await std::move(reading);
+  } catch (...) {
+  }
+  if (!self) co_return;
+  hiddenReadyIds_.remove(flatId);
+  render();
 }
 
 // ---- opening

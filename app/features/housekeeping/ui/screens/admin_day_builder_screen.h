@@ -1,14 +1,17 @@
 #pragma once
 // Where a manager plans one work day's cleaning: one round per housekeeper, each an ordered list of
 // places (a flat with its guest movement, or a whole building) with an optional note for the
-// housekeeper. Rounds are added, handed to someone else, removed, reordered by dragging or with the
-// keyboard, and yesterday's plan can be copied. Every write goes straight to the backend, which does
-// it whole or not at all; the plan shown is always the one read back.
+// housekeeper, and beside them the flats the day list gives a movement that nobody cleans yet.
+// Rounds are added, handed to someone else, removed, reordered by dragging or with the keyboard,
+// ready flats assigned or taken off the day, and yesterday's plan can be copied. Every write goes
+// straight to the backend, which does it whole or not at all; the plan shown is always the one read
+// back.
 #include "app/core/ui/behaviour/action_guards.h"
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/features/admin/data/day_confirmations.h"
 #include "app/features/housekeeping/data/housekeeping_models.h"
+#include "app/features/housekeeping/logic/ready_to_assign.h"
 #include "app/features/timeclock/data/profiles_by_id.h"
 #include "platform/state/provider.h"
 
@@ -16,6 +19,7 @@
 #include <QDate>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -91,7 +95,8 @@ class AssignmentCard : public QWidget {
   QList<QWidget*> rows_;
 };
 
-class AdminDayBuilderScreen : public QWidget, public PushedPageActions {
+// On a desktop-size window the screen brings its own title bar with the day and its actions.
+class AdminDayBuilderScreen : public QWidget, public PushedPageActions, public PaneRootScreen {
   Q_OBJECT
  public:
   AdminDayBuilderScreen(pobi::ProviderContainer& providers, QDate day, std::function<void(int)> onShiftDay = {},
@@ -117,6 +122,14 @@ class AdminDayBuilderScreen : public QWidget, public PushedPageActions {
   QCoro::Task<void> removeAssignment(DailyAssignment round, QString name);
   QCoro::Task<void> removePlace(AssignmentFlat place);
   QCoro::Task<void> duplicateYesterday();
+  // The flats ready to assign: to one housekeeper, a new movement, off the day.
+  QCoro::Task<void> assignReady(QList<ReadyFlat> pairs);
+  QCoro::Task<void> setReadyStatus(ReadyFlat pair);
+  QCoro::Task<void> removeReady(ReadyFlat pair);
+  // The ready flats as the card shows them (after the search, with the movements being saved).
+  [[nodiscard]] QList<ReadyFlat> readyShown() const { return readyShown_; }
+  // The desktop form's title bar; none on a phone-size window.
+  [[nodiscard]] QWidget* appBar() const { return bar_; }
 
   // One backend write with the busy state, the invalidations and the failure toasts; whether it
   // went through.
@@ -131,6 +144,8 @@ class AdminDayBuilderScreen : public QWidget, public PushedPageActions {
  private:
   void render();
   void renderNow();
+  // Phone or desktop form, made again when the window crosses the desktop width.
+  void applyForm();
   void setBusy(bool busy);
   [[nodiscard]] OptimisticReorder* reorderOf(const QString& roundId);
   [[nodiscard]] std::optional<QDate> today() const;
@@ -149,7 +164,13 @@ class AdminDayBuilderScreen : public QWidget, public PushedPageActions {
   GlassSearchField* search_;
   QWidget* body_ = nullptr;
   QWidget* foot_ = nullptr;
-  QPointer<QWidget> duplicate_;
+  QList<QPointer<QWidget>> duplicates_;
+  QSet<QString> hiddenReadyIds_;
+  QHash<QString, DayStatus> statusOverrides_;
+  QList<ReadyFlat> readyShown_;
+  QWidget* bar_ = nullptr;
+  QWidget* topRow_ = nullptr;
+  std::optional<bool> desktop_;
   pobi::WatchScope* watch_;
 };
 
