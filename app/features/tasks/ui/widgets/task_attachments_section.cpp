@@ -326,7 +326,7 @@ QCoro::Task<void> AttachmentsSection::open(TaskAttachment a, QList<TaskAttachmen
                        .caption = captionOf(x),
                        .isVideo = x.isVideo()};
   }
-  auto awaiting5 = openMediaGallery(this, std::clamp(index, 0, int(items.size()) - 1), items);
+  auto awaiting5 = openMedia(this, std::clamp(index, 0, int(items.size()) - 1), items);
   co_await std::move(awaiting5);
 }
 
