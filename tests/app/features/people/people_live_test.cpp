@@ -4,6 +4,7 @@
 #include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
+#include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/forms/frame_list.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
@@ -212,6 +213,21 @@ TEST(PeopleLive, ANewPasswordFromTheMenuSignsTheMemberOutAndIsCopiedAndTheEditor
   EXPECT_NO_THROW(pobitest::run(fresh.auth().signInWithPassword(
       {.email = name + QStringLiteral("@users.pobi.local"), .password = offered})));
   pobi::Device::instance().setClipboard(nullptr);
+
+  // The admin's menu on the member's profile offers the new password.
+  [[maybe_unused]] auto profile = window.nav->pushPage(new PersonProfileScreen(*admin.container, q(worker.id)));
+  QWidget* menu = nullptr;
+  ASSERT_TRUE(pumpUntil([&] { return (menu = findShown(&window.window, QStringLiteral("profile-menu"))) != nullptr; }, 20'000));
+  sheettest::tap(menu->findChild<PressFeedback*>());
+  sheettest::finishMotion(window.nav);
+  QWidget* choices = sheettest::top<QWidget>(window.nav);
+  ASSERT_NE(choices, nullptr);
+  EXPECT_NE(choices->findChild<QWidget*>(QStringLiteral("profile-menu-password")), nullptr);
+  window.nav->pop();
+  sheettest::finishMotion(window.nav);
+  window.nav->pop();
+  sheettest::finishMotion(window.nav);
+  ASSERT_TRUE(pumpUntil([&] { return window.nav->depth() == 0; }));
 
   // The editor sends a changed username, normalised; one typed as it is stored is not sent, so a
   // member who made their own account keeps theirs without a refusal.
