@@ -1,6 +1,8 @@
 #include "app/features/scheduling/data/planned_shift.h"
 
 #include "app/core/data/json_row.h"
+#include "app/core/places/geo.h"
+#include "app/features/scheduling/data/scheduling_models.h"
 
 #include <QJsonArray>
 #include <QTimeZone>
@@ -8,38 +10,6 @@
 #include <algorithm>
 
 namespace app {
-
-namespace {
-
-// A list of texts; null or missing gives an empty list.
-QStringList textList(const JsonRow& r, const QString& key) {
-  const QJsonValue v = r.value(key);
-  if (v.isNull() || v.isUndefined()) return {};
-  if (!v.isArray()) r.fail(key, "a list of texts");
-  QStringList out;
-  for (const QJsonValue& item : v.toArray()) {
-    if (!item.isString()) r.fail(key, "a list of texts");
-    out << item.toString();
-  }
-  return out;
-}
-
-}  // namespace
-
-ShiftAssignKind shiftAssignKindFromWire(const std::optional<QString>& text) {
-  if (text == QLatin1String("maintenance")) return ShiftAssignKind::maintenance;
-  if (text == QLatin1String("both")) return ShiftAssignKind::both;
-  return ShiftAssignKind::cleaning;
-}
-
-QString shiftAssignKindName(ShiftAssignKind kind) {
-  switch (kind) {
-    case ShiftAssignKind::cleaning: return QStringLiteral("cleaning");
-    case ShiftAssignKind::maintenance: return QStringLiteral("maintenance");
-    case ShiftAssignKind::both: return QStringLiteral("both");
-  }
-  return QStringLiteral("cleaning");
-}
 
 ShiftTask ShiftTask::fromJson(const QJsonObject& row) {
   const JsonRow r(row, "planned shift task", raiseRowFailure<PlannedShiftFormatError>);
@@ -82,11 +52,17 @@ PlannedShift PlannedShift::fromJson(const QJsonObject& row) {
   p.createdBy = r.optText(QStringLiteral("created_by"));
   p.createdAt = r.optInstant(QStringLiteral("created_at"));
   p.groupId = r.optText(QStringLiteral("group_id"));
-  p.areaOptionIds = textList(r, QStringLiteral("area_option_ids"));
-  p.buildingOptionIds = textList(r, QStringLiteral("building_option_ids"));
+  p.areaOptionIds = readTextList(r, QStringLiteral("area_option_ids"));
+  p.buildingOptionIds = readTextList(r, QStringLiteral("building_option_ids"));
   p.assignKind = shiftAssignKindFromWire(r.optText(QStringLiteral("assign_kind")));
   return p;
 }
+
+int PlannedShift::doneCount() const {
+  return int(std::count_if(tasks.begin(), tasks.end(), [](const ShiftTask& t) { return t.doneAt.has_value(); }));
+}
+
+bool PlannedShift::isPinnable() const { return isDrawableCoordinate(addressLat, addressLng); }
 
 QDate PlannedShift::dayIn(const QString& zone) const {
   QTimeZone tz(zone.toUtf8());

@@ -2,6 +2,9 @@
 // A row of "planned_shifts": a shift the office planned. Without a worker it is an open shift,
 // without a publish time a draft. Its areas and buildings say which flats of the day it hands to
 // its worker, and its assign kind whether that is their cleaning, their maintenance or both.
+#include "app/core/places/maps_links.h"
+#include "app/core/time/work_clock.h"
+#include "app/features/scheduling/logic/assign_kind.h"
 #include "platform/backend/instant.h"
 
 #include <QDate>
@@ -10,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <optional>
 #include <stdexcept>
 
@@ -19,15 +23,6 @@ class PlannedShiftFormatError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-
-enum class ShiftAssignKind { cleaning, maintenance, both };
-
-// The kind's name; none or an unknown text reads as cleaning.
-[[nodiscard]] ShiftAssignKind shiftAssignKindFromWire(const std::optional<QString>& text);
-[[nodiscard]] QString shiftAssignKindName(ShiftAssignKind kind);
-// Cleaning and both hand over the cleaning of the shift's places; maintenance and both their jobs.
-[[nodiscard]] inline bool coversCleaning(ShiftAssignKind kind) { return kind != ShiftAssignKind::maintenance; }
-[[nodiscard]] inline bool coversMaintenance(ShiftAssignKind kind) { return kind != ShiftAssignKind::cleaning; }
 
 // A to-do line of a planned shift.
 struct ShiftTask {
@@ -66,11 +61,45 @@ struct PlannedShift {
 
   // Throws PlannedShiftFormatError.
   [[nodiscard]] static PlannedShift fromJson(const QJsonObject& row);
+
+  // End minus start; the break is not taken off (timesheets read this).
+  [[nodiscard]] std::chrono::microseconds length() const {
+    return std::chrono::microseconds(endsAt.epochMicros() - startsAt.epochMicros());
+  }
+  // Length minus the break, unclamped: a break longer than the shift gives a negative time.
+  [[nodiscard]] std::chrono::microseconds worked() const { return length() - std::chrono::minutes(breakMinutes); }
+  [[nodiscard]] int doneCount() const;
+  // Start and end as the zone's clock shows them.
+  [[nodiscard]] WallTime startsIn(const QString& zone) const { return orgLocal(startsAt, zone); }
+  [[nodiscard]] WallTime endsIn(const QString& zone) const { return orgLocal(endsAt, zone); }
   // The calendar date of the start in the zone (UTC for a zone the database does not know).
   [[nodiscard]] QDate dayIn(const QString& zone) const;
   [[nodiscard]] bool coversAnyPlace() const { return !areaOptionIds.isEmpty() || !buildingOptionIds.isEmpty(); }
+  [[nodiscard]] bool isOpen() const { return !workerId.has_value(); }
+  [[nodiscard]] bool isDraft() const { return !publishedAt.has_value(); }
+
+  // As a place for the address line and the maps sheet: named by its title, empty without one.
+  [[nodiscard]] QString name() const { return title.value_or(QString()); }
+  [[nodiscard]] bool isPinnable() const;
 
   bool operator==(const PlannedShift&) const = default;
+};
+
+// A planned shift seen as a place; the record itself keeps plain fields, which the place's accessors
+// would hide.
+class PlannedShiftPlace final : public MapsPlace {
+ public:
+  explicit PlannedShiftPlace(const PlannedShift& shift)
+      : name_(shift.name()), address_(shift.address), lat_(shift.addressLat), lng_(shift.addressLng) {}
+  [[nodiscard]] QString name() const override { return name_; }
+  [[nodiscard]] std::optional<QString> address() const override { return address_; }
+  [[nodiscard]] std::optional<double> addressLat() const override { return lat_; }
+  [[nodiscard]] std::optional<double> addressLng() const override { return lng_; }
+
+ private:
+  QString name_;
+  std::optional<QString> address_;
+  std::optional<double> lat_, lng_;
 };
 
 // Every read of planned shifts asks for these columns, with the to-do lines embedded.
