@@ -186,6 +186,41 @@ TEST(SchedulingRules, SavesRepeatSafelyAndRefuseWhatIsGoneOrForeign) {
   EXPECT_EQ(code(manager.client().rpc("update_planned_shift_v1", updateArgs(id))), "PS002");
 }
 
+TEST(SchedulingRules, AWeekCopiesAsDraftsOnceAndPublishes) {
+  auto org = pobitest::makeOrg({"admin", "manager", "worker", "worker", "worker"});
+  const auto& manager = org.byRole("manager");
+  const auto& ann = org.byRole("worker", 0);
+  const auto& ben = org.byRole("worker", 1);
+  const auto& cal = org.byRole("worker", 2);
+  // The week from two days ahead: Ann's and an open shift copy; Ben is already planned at the new
+  // time, and Cal has left.
+  plan(org, ann.id, true, "2 days 1 hour", "2 days 3 hours", {"Keys"});
+  plan(org, std::nullopt, true, "3 days", "3 days 2 hours");
+  plan(org, ben.id, true, "4 days", "4 days 2 hours");
+  plan(org, ben.id, false, "11 days 1 hour", "11 days 3 hours");
+  plan(org, cal.id, true, "5 days", "5 days 2 hours");
+  asSuperuser("update public.org_memberships set active = false where org_id = $1 and user_id = $2", {org.id, cal.id});
+  const std::string group = newId();
+  const json args = {{"p_from", at("2 days")}, {"p_to", at("9 days")}, {"p_days", 7}, {"p_zone", "UTC"},
+                     {"p_group", group}};
+  EXPECT_EQ(manager.client().rpc("copy_planned_week_v1", args).json(), (json{{"copied", 2}, {"skipped", 2}}));
+  EXPECT_EQ(manager.client().rpc("copy_planned_week_v1", args).json(), (json{{"copied", 2}, {"skipped", 2}}))
+      << "a retry finds its copies";
+  EXPECT_EQ(superuserValue("select count(*) || ' ' || count(published_at) || ' ' || "
+                           "(select count(*) from public.planned_shift_tasks t join public.planned_shifts c "
+                           "   on c.id = t.shift_id where c.group_id = $1 and t.label = 'Keys') "
+                           "from public.planned_shifts where group_id = $1",
+                           {group}),
+            "2 0 1");
+  json badZone = args;
+  badZone["p_zone"] = "Mars/Olympus";
+  EXPECT_EQ(code(manager.client().rpc("copy_planned_week_v1", badZone)), "22023");
+  EXPECT_EQ(code(ann.client().rpc("copy_planned_week_v1", args)), "42501");
+
+  EXPECT_EQ(manager.client().rpc("publish_planned_shifts", {{"p_from", at("9 days")}, {"p_to", at("16 days")}}).json(), 3);
+  EXPECT_EQ(manager.client().rpc("publish_planned_shifts", {{"p_from", at("9 days")}, {"p_to", at("16 days")}}).json(), 0);
+}
+
 TEST(SchedulingRules, AnOpenShiftClaimedByTwoAtOnceGoesToOne) {
   auto org = pobitest::makeOrg({"admin", "manager", "worker", "worker"});
   const auto& ann = org.byRole("worker", 0);
