@@ -76,6 +76,15 @@ QList<Unavailability> blocksOn(const QList<Unavailability>& entries, QDate day, 
   return out;
 }
 
+std::optional<Unavailability> unavailableDuring(const QList<Unavailability>& entries, const QString& workerId,
+                                                const pobi::Instant& from, const pobi::Instant& to,
+                                                const QString& zone) {
+  for (const Unavailability& e : entries) {
+    if (e.workerId == workerId && e.covers(from, to, zone)) return e;
+  }
+  return std::nullopt;
+}
+
 QList<Unavailability> onePerWorker(const QList<Unavailability>& entries) {
   const auto rank = [](const Unavailability& e) {
     if (e.kind == UnavailabilityKind::unavailable) return 2;

@@ -50,6 +50,12 @@ inline const QString kUnavailabilityColumns =
 // day's, so a 23- or 25-hour day is covered whole.
 [[nodiscard]] QList<Unavailability> blocksOn(const QList<Unavailability>& entries, QDate day, const QString& zone);
 
+// The worker's first entry that makes them away at some moment of [from, to): what a new shift for them
+// warns about before it is saved.
+[[nodiscard]] std::optional<Unavailability> unavailableDuring(const QList<Unavailability>& entries,
+                                                              const QString& workerId, const pobi::Instant& from,
+                                                              const pobi::Instant& to, const QString& zone);
+
 // One entry per worker for the away and off cards: approved time off first, then other time off, then
 // unavailable marks; the earliest of equals stays. Workers in the order they first appear.
 [[nodiscard]] QList<Unavailability> onePerWorker(const QList<Unavailability>& entries);
