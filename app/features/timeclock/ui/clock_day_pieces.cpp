@@ -384,7 +384,12 @@ ClockPersonRow::ClockPersonRow(Options o, QWidget* parent)
     return AppType::style(weight, 13, lineColour.value_or(live ? pieceColors().muted : pieceColors().faint), 1.35);
   });
   first->setObjectName(QStringLiteral("clock-row-line"));
-  first->setNoWrap(true);
+  // Beside a trailing view a phone row is narrow: the line may take a second one.
+  if (o.trailing) {
+    first->setMaxLines(2);
+  } else {
+    first->setNoWrap(true);
+  }
   mv->addWidget(first);
   if (o.secondLine) {
     auto* second = new StyledText(*o.secondLine, [] { return AppType::style(400, 12, pieceColors().faint, 1.35); });
