@@ -128,9 +128,9 @@ TEST(TranslatedTexts, ArabicInviteIsolatesTheLinkAndTheCode)
     EXPECT_TRUE(lines[0].contains(u"Pobi"_s));
 }
 
-// A count on the calendar's legend takes its plural form in every language, and the lost-and-found
-// texts write their ten days in ASCII digits like every other text.
-TEST(TranslatedTexts, CalendarLegendCountsTakeTheirPluralForms)
+// A count on the calendar's legend and in the toasts takes its plural form in every language, and
+// the lost-and-found texts write their ten days in ASCII digits like every other text.
+TEST(TranslatedTexts, CountsTakeTheirPluralForms)
 {
     struct Case {
         const char* language;
@@ -151,6 +151,26 @@ TEST(TranslatedTexts, CalendarLegendCountsTakeTheirPluralForms)
     for (const Case& c : cases) {
         const auto t = lookupAppLocalizations(L10nLocale(QString::fromLatin1(c.language)));
         EXPECT_EQ(t->calLegendFlats(c.flats, c.housekeepers), c.expected) << c.language << " " << c.flats;
+    }
+    // The toasts of a count that may well be one.
+    struct Toast {
+        const char* language;
+        std::function<QString(L)> actual;
+        QString expected;
+    } toasts[] = {
+        {"en", [](L t) { return t.taskBulkDone(1); }, u"1 task marked done"_s},
+        {"en", [](L t) { return t.dayReassignedFlats(1, u"Ana"_s); }, u"1 flat moved to Ana"_s},
+        {"ar", [](L t) { return t.taskBulkDone(2); }, u"عُلّمت مهمتان كمنجزتين"_s},
+        {"ar", [](L t) { return t.dayReassignedFlats(1, u"Ana"_s); }, u"نُقلت شقة واحدة إلى Ana"_s},
+        {"de", [](L t) { return t.taskBulkDone(1); }, u"1 Aufgabe als erledigt markiert"_s},
+        {"fr", [](L t) { return t.dayReassignedFlats(1, u"Ana"_s); }, u"1 logement confié à Ana"_s},
+        {"es", [](L t) { return t.dayReassignedFlats(3, u"Ana"_s); }, u"3 pisos pasados a Ana"_s},
+        {"it", [](L t) { return t.taskBulkDone(1); }, u"1 attività completata"_s},
+        {"pt", [](L t) { return t.taskBulkDone(1); }, u"1 tarefa concluída"_s},
+    };
+    for (const Toast& c : toasts) {
+        const auto t = lookupAppLocalizations(L10nLocale(QString::fromLatin1(c.language)));
+        EXPECT_EQ(c.actual(*t), c.expected) << c.language;
     }
     const auto ar = lookupAppLocalizations(L10nLocale(u"ar"_s));
     for (const QString& text : {ar->lostFoundCollectedToast(), ar->lostFoundEmptyCollected()}) {
