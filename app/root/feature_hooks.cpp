@@ -54,6 +54,7 @@ void installFeatureHooks() {
   setCountryPicker(pickCountry);
   setAddressLinkResolver(resolveLink);
   setPersonProfileOpener(openPersonProfileScreen);
+  AccountParts::instance().editTitle = editMemberTitle;
   AccountParts::instance().mayLogOut = [](QWidget* context, pobi::ProviderContainer& providers) {
     return mayLogOut(context, providers);
   };

@@ -1,6 +1,7 @@
 #include "app/core/auth/profile.h"
 
 #include "app/core/money/money.h"
+#include "app/l10n/app_localizations.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -167,6 +168,15 @@ QString appRoleLabel(AppRole role) {
     case AppRole::admin: return QStringLiteral("Admin");
     case AppRole::manager: return QStringLiteral("Manager");
     case AppRole::worker: return QStringLiteral("Worker");
+  }
+  return {};
+}
+
+QString appRoleLabel(AppRole role, const AppLocalizations& texts) {
+  switch (role) {
+    case AppRole::admin: return texts.roleAdmin();
+    case AppRole::manager: return texts.roleManager();
+    case AppRole::worker: return texts.roleWorker();
   }
   return {};
 }

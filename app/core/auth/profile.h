@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 namespace app {
+class AppLocalizations;
 
 enum class AppRole { admin, manager, worker };
 enum class PayBasis { hourly, perFlat, perDay, salary };
@@ -36,6 +37,8 @@ enum class OwnRowChange { bookkeeping, orgChanged, changed };
 [[nodiscard]] AppRole appRoleFromDb(const QJsonValue& value);
 // Fixed English labels of the role segment control: "Admin", "Manager", "Worker".
 [[nodiscard]] QString appRoleLabel(AppRole role);
+// The role in the interface's language, for every label a member reads.
+[[nodiscard]] QString appRoleLabel(AppRole role, const AppLocalizations& texts);
 [[nodiscard]] PayBasis payBasisFromDb(const QJsonValue& value);
 // "hourly", "per_flat", "per_day", "salary".
 [[nodiscard]] QString payBasisToDb(PayBasis basis);

@@ -1,6 +1,7 @@
 #include "app/core/legal/legal_doc_screen.h"
 
 #include "app/core/legal/legal_docs.h"
+#include "app/core/theme/app_metrics.h"
 #include "app/core/ui/feedback/patient_busy.h"
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/pobi_bars.h"
@@ -120,7 +121,9 @@ LegalDocScreen::LegalDocScreen(const QString& title, const QString& asset, QWidg
   holder->setPalette(pal);
   holder->setAutoFillBackground(true);
   auto* row = new QHBoxLayout(holder);
-  row->setContentsMargins(24, 8, 24, 32);
+  // The text starts under the bar's title, as a pane's rows do on a desktop, in a readable width.
+  row->setContentsMargins(16, 8, 16, 32);
+  PageCap::set(this, AppMetrics::kReadableWidth, false);
   body_ = new QWidget;
   auto* bodyCol = new QVBoxLayout(body_);
   bodyCol->setContentsMargins(0, 0, 0, 0);

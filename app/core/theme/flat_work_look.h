@@ -1,6 +1,8 @@
 #pragma once
 // The looks of a flat's work: the progress and occupancy pills, the checklist line discs, the
 // lead card's bar and the finish tray. One table, so every housekeeping view paints the same roles.
+#include "app/core/theme/app_theme.h"
+
 #include <QColor>
 
 namespace app::FlatWorkLook {
@@ -10,8 +12,9 @@ inline QColor dangerBack() { return QColor(0xF7, 0xE4, 0xE2); }
 inline QColor dangerFore() { return QColor(0x9B, 0x1C, 0x1C); }
 inline QColor progressBack() { return QColor(0xF7, 0xEE, 0xDC); }
 inline QColor progressFore() { return QColor(0x8A, 0x5A, 0x00); }
-inline QColor doneBack() { return QColor(0xE4, 0xEF, 0xE7); }
-inline QColor doneFore() { return QColor(0x11, 0x62, 0x33); }
+// Done is the palette's one green, the same as a done task's and a confirmed day's.
+inline QColor doneBack() { return AppTheme::colors().confirmWell; }
+inline QColor doneFore() { return AppTheme::colors().confirmGreen; }
 inline QColor neutralBack() { return QColor(0xF1, 0xEB, 0xE1); }
 inline QColor neutralFore() { return QColor(0x70, 0x70, 0x6A); }
 

@@ -62,8 +62,7 @@ TYPOGRAPHY = [
 
 # Texts that write fixed numbers in other digits than ASCII, as they were given.
 OTHER_DIGITS = {
-    "ar": {"attachUploadCount", "lostFoundCollectedToast", "lostFoundEmptyCollected",
-           "pictureTimeA", "pictureTimeB", "pictureTimeC"},
+    "ar": {"attachUploadCount", "pictureTimeA", "pictureTimeB", "pictureTimeC"},
 }
 
 

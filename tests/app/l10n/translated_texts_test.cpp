@@ -128,5 +128,57 @@ TEST(TranslatedTexts, ArabicInviteIsolatesTheLinkAndTheCode)
     EXPECT_TRUE(lines[0].contains(u"Pobi"_s));
 }
 
+// A count on the calendar's legend and in the toasts takes its plural form in every language, and
+// the lost-and-found texts write their ten days in ASCII digits like every other text.
+TEST(TranslatedTexts, CountsTakeTheirPluralForms)
+{
+    struct Case {
+        const char* language;
+        int flats, housekeepers;
+        QString expected;
+    } cases[] = {
+        {"en", 1, 1, u"1 flat · 1 housekeeper"_s},
+        {"en", 3, 2, u"3 flats · 2 housekeepers"_s},
+        {"ar", 1, 2, u"شقة واحدة · عاملتا تنظيف"_s},
+        {"ar", 3, 11, u"3 شقق · 11 عاملة تنظيف"_s},
+        {"de", 1, 1, u"1 Wohnung · 1 Reinigungskraft"_s},
+        {"de", 2, 3, u"2 Wohnungen · 3 Reinigungskräfte"_s},
+        {"es", 1, 4, u"1 piso · 4 limpiadoras"_s},
+        {"fr", 1, 2, u"1 appartement · 2 agents"_s},
+        {"it", 1, 1, u"1 appartamento · 1 addetta"_s},
+        {"pt", 2, 1, u"2 apartamentos · 1 empregada"_s},
+    };
+    for (const Case& c : cases) {
+        const auto t = lookupAppLocalizations(L10nLocale(QString::fromLatin1(c.language)));
+        EXPECT_EQ(t->calLegendFlats(c.flats, c.housekeepers), c.expected) << c.language << " " << c.flats;
+    }
+    // The toasts of a count that may well be one.
+    struct Toast {
+        const char* language;
+        std::function<QString(L)> actual;
+        QString expected;
+    } toasts[] = {
+        {"en", [](L t) { return t.taskBulkDone(1); }, u"1 task marked done"_s},
+        {"en", [](L t) { return t.dayReassignedFlats(1, u"Ana"_s); }, u"1 flat moved to Ana"_s},
+        {"ar", [](L t) { return t.taskBulkDone(2); }, u"عُلّمت مهمتان كمنجزتين"_s},
+        {"ar", [](L t) { return t.dayReassignedFlats(1, u"Ana"_s); }, u"نُقلت شقة واحدة إلى Ana"_s},
+        {"de", [](L t) { return t.taskBulkDone(1); }, u"1 Aufgabe als erledigt markiert"_s},
+        {"fr", [](L t) { return t.dayReassignedFlats(1, u"Ana"_s); }, u"1 logement confié à Ana"_s},
+        {"es", [](L t) { return t.dayReassignedFlats(3, u"Ana"_s); }, u"3 pisos pasados a Ana"_s},
+        {"it", [](L t) { return t.taskBulkDone(1); }, u"1 attività completata"_s},
+        {"pt", [](L t) { return t.taskBulkDone(1); }, u"1 tarefa concluída"_s},
+    };
+    for (const Toast& c : toasts) {
+        const auto t = lookupAppLocalizations(L10nLocale(QString::fromLatin1(c.language)));
+        EXPECT_EQ(c.actual(*t), c.expected) << c.language;
+    }
+    const auto ar = lookupAppLocalizations(L10nLocale(u"ar"_s));
+    for (const QString& text : {ar->lostFoundCollectedToast(), ar->lostFoundEmptyCollected()}) {
+        EXPECT_TRUE(text.contains(u"10"_s)) << text.toStdString();
+        for (QChar ch : text)
+            EXPECT_FALSE(ch.unicode() >= 0x0660 && ch.unicode() <= 0x0669) << text.toStdString();
+    }
+}
+
 } // namespace
 } // namespace app

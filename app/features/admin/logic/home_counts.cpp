@@ -38,6 +38,13 @@ int toolColumns(bool desktop, double width) {
   return std::clamp(int(std::floor(width / 220)), 2, 4);
 }
 
+int toolColumns(bool desktop, double width, int tiles) {
+  const int most = toolColumns(desktop, width);
+  if (tiles <= 0) return most;
+  const int rows = (tiles + most - 1) / most;
+  return (tiles + rows - 1) / rows;
+}
+
 std::optional<QString> oldestAwaitingLine(const QList<Task>& tasks, const QHash<QString, QString>& names,
                                           const pobi::Instant& now, const AppLocalizations& t) {
   const Task* oldest = nullptr;

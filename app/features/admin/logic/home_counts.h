@@ -30,5 +30,8 @@ class AppLocalizations;
                                                        const pobi::Instant& now, const AppLocalizations& t);
 // Columns of the home's tools: five on a desktop, else one per 220 points of width, two to four.
 [[nodiscard]] int toolColumns(bool desktop, double width);
+// The columns for `tiles` tools: no more rows than `toolColumns` gives, spread evenly over them, so
+// the last row never holds one tile alone while a row above is full.
+[[nodiscard]] int toolColumns(bool desktop, double width, int tiles);
 
 }  // namespace app

@@ -12,6 +12,7 @@
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/cards/section_card.h"
 #include "app/core/ui/paint/ui_paint.h"
+#include "app/core/ui/shell/pobi_bars.h"
 #include "app/core/ui/shell/shell_screens.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
@@ -24,6 +25,7 @@
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/prefs/prefs.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/watch_scope.h"
 
@@ -167,7 +169,8 @@ std::function<void()> startStepOpener(QWidget* view, pobi::ProviderContainer& co
 }
 
 void pushGetStartedScreen(QWidget* view, pobi::ProviderContainer& container) {
-  pobi::Navigator* nav = view ? pobi::Navigator::maybeOf(view, true) : nullptr;
+  // A desktop opens it in the shell's pane, beside the navigation; a phone as a full page.
+  pobi::Navigator* nav = view ? pobi::Navigator::maybeOf(view, !pobi::Desktop::of(view)) : nullptr;
   if (!nav) return;
   (void)nav->pushPage(new GetStartedScreen(container), QStringLiteral("get-started-page"));
 }
@@ -277,12 +280,17 @@ GetStartedScreen::GetStartedScreen(pobi::ProviderContainer& container, QWidget* 
   back->setFixedSize(44, 44);
   QPointer<GetStartedScreen> self(this);
   const auto close = [self] {
-    if (pobi::Navigator* nav = self ? pobi::Navigator::maybeOf(self, true) : nullptr) (void)nav->maybePop();
+    if (pobi::Navigator* nav = self ? pobi::Navigator::maybeOf(self) : nullptr) (void)nav->maybePop();
   };
   back->setOnTap(close);
   barRow->addWidget(back, 0, Qt::AlignVCenter);
   barRow->addStretch(1);
   outer->addWidget(bar);
+  phoneBar_ = bar;
+  desktopBar_ = new PobiGlassAppBar({.title = uiTexts(this).startTitle()});
+  desktopBar_->setObjectName(QStringLiteral("start-app-bar"));
+  desktopBar_->hide();
+  outer->addWidget(desktopBar_);
   auto* scroll = new QScrollArea;
   scroll->setObjectName(QStringLiteral("start-scroll"));
   scroll->setFrameShape(QFrame::NoFrame);
@@ -291,9 +299,32 @@ GetStartedScreen::GetStartedScreen(pobi::ProviderContainer& container, QWidget* 
   column_->setMaximumWidth(AppMetrics::kReadableWidth);  // a readable column on wide windows
   scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   scroll->setWidget(column_);
+  scroll_ = scroll;
   outer->addWidget(scroll, 1);
   watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
   watch_->rebuildNow();
+}
+
+void GetStartedScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  applyForm();
+}
+
+void GetStartedScreen::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  applyForm();
+}
+
+void GetStartedScreen::applyForm() {
+  const bool desktop = pobi::Desktop::of(this);
+  if (desktop_ == desktop) return;
+  desktop_ = desktop;
+  phoneBar_->setVisible(!desktop);
+  desktopBar_->setVisible(desktop);
+  scroll_->setAlignment((desktop ? Qt::AlignLeading : Qt::AlignHCenter) | Qt::AlignTop);
+  // The title bar carries the title there.
+  if (title_) title_->setVisible(!desktop);
+  if (auto* col = column_->layout()) col->setContentsMargins(desktop ? 16 : 20, 8, desktop ? 16 : 20, 24);
 }
 
 void GetStartedScreen::render() {
@@ -317,12 +348,15 @@ void GetStartedScreen::render() {
   delete column_->layout();
   for (QWidget* w : column_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) w->deleteLater();
   auto* col = new QVBoxLayout(column_);
-  col->setContentsMargins(20, 8, 20, 24);
+  const bool desktop = desktop_.value_or(false);
+  col->setContentsMargins(desktop ? 16 : 20, 8, desktop ? 16 : 20, 24);
   col->setSpacing(8);
   auto* eyebrow = new StyledText(org.toUpper(), [] { return AppType::style(600, 12, AppTheme::colors().muted); });
   eyebrow->setObjectName(QStringLiteral("start-org"));
   col->addWidget(eyebrow);
-  col->addWidget(new StyledText(t.startTitle(), [] { return AppType::titleLarge(); }));
+  title_ = new StyledText(t.startTitle(), [] { return AppType::titleLarge(); });
+  title_->setVisible(!desktop);
+  col->addWidget(title_);
   auto* sub = new StyledText(t.startPageSub(), [] { return AppType::style(400, 15, AppTheme::colors().muted); });
     col->addWidget(sub);
   if (progress) {
@@ -348,7 +382,7 @@ void GetStartedScreen::render() {
   }
   col->addStretch(1);
   auto* finish = textButton(t.startFinishLater(), [self = QPointer<GetStartedScreen>(this)] {
-    if (pobi::Navigator* nav = self ? pobi::Navigator::maybeOf(self, true) : nullptr) (void)nav->maybePop();
+    if (pobi::Navigator* nav = self ? pobi::Navigator::maybeOf(self) : nullptr) (void)nav->maybePop();
   });
   finish->setObjectName(QStringLiteral("start-finish-later"));
   col->addWidget(finish, 0, Qt::AlignHCenter);

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+class QScrollArea;
+
 namespace pobi {
 class ProviderContainer;
 class WatchScope;
@@ -50,10 +52,22 @@ class GetStartedScreen : public QWidget {
  public:
   explicit GetStartedScreen(pobi::ProviderContainer& container, QWidget* parent = nullptr);
 
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+
  private:
   void render();
+  // A phone gets the back bar over a centred column; a desktop pane the title bar over the steps at
+  // its start edge, as the day list has them.
+  void applyForm();
   pobi::ProviderContainer& container_;
   pobi::WatchScope* watch_ = nullptr;
+  QWidget* phoneBar_ = nullptr;
+  QWidget* desktopBar_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  QWidget* title_ = nullptr;
+  std::optional<bool> desktop_;
   QWidget* column_ = nullptr;
   QList<StartStep> later_;
   QString shownKey_;

@@ -87,7 +87,7 @@ ToolGrid::ToolGrid(QList<ToolTile> tiles, QWidget* parent) : QWidget(parent), ti
   rebuild();
 }
 
-int ToolGrid::columns() const { return toolColumns(tall_, width()); }
+int ToolGrid::columns() const { return toolColumns(tall_, width(), int(rows_.size())); }
 
 void ToolGrid::rebuild() {
   qDeleteAll(rows_);
@@ -107,7 +107,7 @@ int ToolGrid::rowHeight() const {
 
 int ToolGrid::heightForWidth(int w) const {
   if (rows_.isEmpty()) return 0;
-  const int n = toolColumns(tall_, w);
+  const int n = toolColumns(tall_, w, int(rows_.size()));
   const int lines = int((rows_.size() + n - 1) / n);
   return lines * rowHeight() + (lines - 1) * kGap;
 }
@@ -130,7 +130,7 @@ void ToolGrid::follow() {
 }
 
 void ToolGrid::place(int width) {
-  const int n = toolColumns(tall_, width);
+  const int n = toolColumns(tall_, width, int(rows_.size()));
   const double w = (width - (kGap * n - kGap)) / double(n);
   const int h = rowHeight();
   const bool rtl = layoutDirection() == Qt::RightToLeft;

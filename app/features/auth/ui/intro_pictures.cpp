@@ -14,7 +14,7 @@
 #include <QRadialGradient>
 
 #include <unicode/locid.h>
-#include <unicode/numfmt.h>
+#include <unicode/numberformatter.h>
 #include <unicode/unistr.h>
 
 #include <cmath>
@@ -414,12 +414,15 @@ QString IntroPayPicture::periodText(const QString& localeName) {
 QString IntroPayPicture::pounds(qint64 pence, const QString& localeName) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Locale locale((localeName + QStringLiteral("@numbers=latn")).toUtf8().constData());
-  std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createCurrencyInstance(locale, status));
-  if (U_FAILURE(status) || !format) return QStringLiteral("£%1.%2").arg(pence / 100).arg(pence % 100, 2, 10, QLatin1Char('0'));
-  format->setCurrency(u"GBP", status);
-  icu::UnicodeString out;
-  format->format(double(pence) / 100.0, out);
-  return QString(reinterpret_cast<const QChar*>(out.getBuffer()), out.length());
+  // The plain pound sign: a locale's own symbol for it can read "UK£", which the picture does not want.
+  const icu::UnicodeString out = icu::number::NumberFormatter::withLocale(locale)
+                                     .unit(icu::CurrencyUnit(u"GBP", status))
+                                     .unitWidth(UNUM_UNIT_WIDTH_NARROW)
+                                     .formatDouble(double(pence) / 100.0, status)
+                                     .toString(status);
+  if (U_FAILURE(status)) return QStringLiteral("£%1.%2").arg(pence / 100).arg(pence % 100, 2, 10, QLatin1Char('0'));
+  // Some locales (Arabic) keep "UK£" even in the narrow form.
+  return QString(reinterpret_cast<const QChar*>(out.getBuffer()), out.length()).replace(QStringLiteral("UK£"), QStringLiteral("£"));
 }
 
 }  // namespace app

@@ -75,6 +75,43 @@ QList<TotalLine> pairLines(const PairCounts& counts, const QHash<QString, FlatOp
   return out;
 }
 
+// Flats with neither a type nor a number say nothing about a type, so they are left out; a deleted
+// type keeps a group of its own ("Removed") instead of folding into the flats without one.
+QList<TypeGroup> typeGroupsOf(const PairCounts& counts, const QHash<QString, FlatOption>& options,
+                              const AppLocalizations& t) {
+  struct Group {
+    OptionId typeId;
+    OptionLook look;
+    QList<PairCount> numbers;
+  };
+  QList<Group> groups;
+  for (const PairCount& c : counts.list) {
+    if (!c.pair.first && !c.pair.second) continue;
+    auto g = std::find_if(groups.begin(), groups.end(), [&](const Group& x) { return x.typeId == c.pair.first; });
+    if (g == groups.end()) g = groups.insert(groups.end(), Group{c.pair.first, lookOf(c.pair.first, options, t), {}});
+    auto n = std::find_if(g->numbers.begin(), g->numbers.end(), [&](const PairCount& x) { return x.pair.second == c.pair.second; });
+    if (n == g->numbers.end()) g->numbers.append(c);
+    else n->count += c.count;
+  }
+  std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
+    return std::tie(a.look.order, a.look.label) < std::tie(b.look.order, b.look.label);
+  });
+  QList<TypeGroup> out;
+  for (const Group& g : groups) {
+    TypeGroup group{.label = g.look.label};
+    QList<std::pair<OptionLook, int>> numbers;
+    for (const PairCount& n : g.numbers) {
+      group.total += n.count;
+      if (n.pair.second) numbers.append({lookOf(n.pair.second, options, t), n.count});
+    }
+    std::stable_sort(numbers.begin(), numbers.end(),
+                     [](const auto& a, const auto& b) { return a.first.order < b.first.order; });
+    for (const auto& [look, count] : numbers) group.lines.append({look.label, count});
+    out.append(group);
+  }
+  return out;
+}
+
 }  // namespace
 
 DayTotals buildDayTotals(const DayTotalsInput& in, const AppLocalizations& texts) {
@@ -111,6 +148,7 @@ DayTotals buildDayTotals(const DayTotalsInput& in, const AppLocalizations& texts
   out.setsWithoutContents = linen.setsWithoutContents;
   out.withoutLinenRule = linen.withoutLinenRule;
   out.flatCombos = pairLines(all, in.options, texts, std::nullopt);
+  out.typeGroups = typeGroupsOf(all, in.options, texts);
   out.cleaningCombos = pairLines(cleaning, in.options, texts, texts.flatOptionNotSet());
   return out;
 }

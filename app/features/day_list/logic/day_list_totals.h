@@ -13,11 +13,20 @@
 
 namespace app {
 
+// The counted flats of one flat type: all of them, and one line per number (setup) of that type.
+struct TypeGroup {
+  QString label;
+  int total = 0;
+  QList<TotalLine> lines;
+  bool operator==(const TypeGroup&) const = default;
+};
+
 struct DayTotals {
   QList<TotalLine> linenSets;
   QList<TotalLine> linenItems;
   int setsWithoutContents = 0;
   QList<TotalLine> flatCombos;
+  QList<TypeGroup> typeGroups;
   QList<TotalLine> cleaningCombos;
   int cleaningsWithoutType = 0;
   int rowCount = 0;

@@ -233,7 +233,8 @@ void AdminPeopleScreen::refreshAll() { invalidatePeopleFrom(container_); }
 
 QCoro::Task<void> AdminPeopleScreen::openPerson(QString memberId) {
   QPointer<AdminPeopleScreen> self(this);
-  co_await pushDetail(this, new PersonProfileScreen(container_, memberId), memberId);
+  // From inside the list pane, so a desktop opens the person in the detail card beside it.
+  co_await pushDetail(column_, new PersonProfileScreen(container_, memberId), memberId);
   if (self) self->refreshAll();
 }
 
@@ -294,7 +295,8 @@ QWidget* AdminPeopleScreen::personRow(const Profile& m, bool viewerIsAdmin, bool
     fade->setOpacity(0.55);
     row->setGraphicsEffect(fade);
   }
-  return row;
+  // The person open in the detail card keeps its row marked.
+  return new SelectedRowMark(id, row);
 }
 
 void AdminPeopleScreen::render() {

@@ -44,7 +44,9 @@ class RoleFilterPills : public QWidget {
 enum class AddPersonWay { invite, fromOthers };
 QCoro::Task<std::optional<AddPersonWay>> showAddPersonChooser(QWidget* context, bool offerOthers);
 
-class AdminPeopleScreen : public QWidget, public PushedPageActions {
+// On a desktop the people fill the pane as a split page: the list under its title row with the add
+// pill, the chosen person in the detail card beside it.
+class AdminPeopleScreen : public QWidget, public PushedPageActions, public DesktopWidePage {
   Q_OBJECT
  public:
   explicit AdminPeopleScreen(pobi::ProviderContainer& container, QWidget* parent = nullptr);

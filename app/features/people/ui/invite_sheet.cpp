@@ -57,7 +57,7 @@ InviteSheet::InviteSheet(pobi::ProviderContainer& container, QWidget* parent)
 
   auto* roles = makeGlassSegmented<AppRole>(
       {AppRole::worker, AppRole::manager, AppRole::admin},
-      {appRoleLabel(AppRole::worker), appRoleLabel(AppRole::manager), appRoleLabel(AppRole::admin)}, role_,
+      {appRoleLabel(AppRole::worker, t), appRoleLabel(AppRole::manager, t), appRoleLabel(AppRole::admin, t)}, role_,
       [](const AppRole& r) { return QStringLiteral("invite-role-") + roleDbName(r); },
       [this](const AppRole& r) { setRole(r); });
   roleLine_ = inviteText({}, [] { return AppType::style(500, 13, AppTheme::colors().muted, 1.35); });

@@ -107,7 +107,7 @@ void PersonEditorSheet::refresh() {
   for (AppRole r : {AppRole::admin, AppRole::manager, AppRole::worker}) {
     // Only an admin grants the admin level; a member who has it keeps seeing it.
     if (r == AppRole::admin && !canGrantAdmin_ && member_.role() != AppRole::admin) continue;
-    auto* pill = new FilterPill({.fit = true, .label = appRoleLabel(r), .selected = role_ == r, .onTap = [this, r] {
+    auto* pill = new FilterPill({.fit = true, .label = appRoleLabel(r, AppLocalizations::of(this)), .selected = role_ == r, .onTap = [this, r] {
                                    role_ = r;
                                    if (r == AppRole::admin) housekeeper_ = handyman_ = false;
                                    QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);

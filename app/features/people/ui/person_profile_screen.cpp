@@ -193,7 +193,7 @@ void PersonProfileScreen::render() {
     if (viewerAdmin)
       rows.push_back(new FrameRow({.title = t.profileEmail(), .line = m.contactEmail().value_or(t.profileValueNotSet())}));
     rows.push_back(new FrameRow({.title = t.peopleWorksIn(), .line = m.timezone().value_or(t.peopleSameAsOrg())}));
-    rows.push_back(new FrameRow({.title = t.peopleAccessLevel(), .line = appRoleLabel(m.role())}));
+    rows.push_back(new FrameRow({.title = t.peopleAccessLevel(), .line = appRoleLabel(m.role(), t)}));
   }
   std::function<void()> onTitle;
   if (viewerAdmin) onTitle = [self, m] { if (self) (void)self->editTitle(m); };
@@ -261,9 +261,15 @@ void PersonProfileScreen::render() {
 }
 
 QCoro::Task<void> PersonProfileScreen::editTitle(Profile member) {
-  QPointer<PersonProfileScreen> self(this);
-  const AppLocalizations& t = uiTexts(this);
-  const QString old = member.title().value_or(QString());
+  const std::optional<QString> current = member.title();
+  co_await editMemberTitle(this, container_, std::move(member), current);
+}
+
+QCoro::Task<void> editMemberTitle(QWidget* context, pobi::ProviderContainer& container, Profile member,
+                                  std::optional<QString> current) {
+  QPointer<QWidget> self(context);
+  const AppLocalizations& t = uiTexts(context);
+  const QString old = current.value_or(QString());
   const SheetPromptAsk ask{.title = t.profileTitleLabel(),
                            .body = t.profileTitleBody(),
                            .initial = old,
@@ -273,16 +279,18 @@ QCoro::Task<void> PersonProfileScreen::editTitle(Profile member) {
                              if (text.size() > 60) return t.profileTitleTooLong();
                              return std::nullopt;
                            }};
-  const std::optional<QString> entered = co_await showSheetPrompt(this, ask);
+  const std::optional<QString> entered = co_await showSheetPrompt(context, ask);
   if (!entered || !self) co_return;
   if (entered->trimmed() == old.trimmed()) co_return;
-  PeopleRepository repo = self->container_.read(peopleRepositoryProvider);
-  pobi::ProviderContainer* c = &self->container_;
+  PeopleRepository repo = container.read(peopleRepositoryProvider);
+  pobi::ProviderContainer* c = &container;
   try {
     co_await repo.setTitle(member.id(), *entered);
     AppHaptics::commit();
     if (self) AppFeedback::success(self, uiTexts(self).profileTitleSaved());
     invalidatePeopleFrom(*c);
+    // The own profile shows its title too.
+    c->invalidate(profileProvider);
   } catch (...) {
     CrashReporting::report(QStringLiteral("title save"), std::current_exception());
     AppHaptics::failure();

@@ -51,5 +51,8 @@ class PersonProfileScreen : public QWidget {
 
 // Opens the profile as a full page for admins and managers; does nothing for anyone else.
 QCoro::Task<void> openPersonProfileScreen(QWidget* context, pobi::ProviderContainer& container, QString memberId);
+// The title editor: asks for the member's title in the organisation, starting from `current`, and saves it.
+QCoro::Task<void> editMemberTitle(QWidget* context, pobi::ProviderContainer& container, Profile member,
+                                  std::optional<QString> current);
 
 }  // namespace app

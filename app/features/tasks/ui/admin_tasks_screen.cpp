@@ -1,5 +1,6 @@
 #include "app/features/tasks/ui/admin_tasks_screen.h"
 
+#include "app/core/util/bidi_isolate.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/row_cache.h"
@@ -141,8 +142,8 @@ void RecurrenceList::render() {
       const QJsonValue who = r.templ.value(QStringLiteral("assignee_id"));
       const Profile* person = who.isString() ? people.find(who.toString()) : nullptr;
       const QString name = person && person->name() ? *person->name() : t.commonSomeone();
-      v->addWidget(new StyledText(name + QStringLiteral(" · ") +
-                                      t.taskNextRun(formatViewerInstant(r.nextRunAt, t.localeName(), zone, QStringLiteral("d/M HH:mm"))),
+      const QString nextRun = formatViewerInstant(r.nextRunAt, t.localeName(), zone, QStringLiteral("d/M HH:mm"));
+      v->addWidget(new StyledText(joinIsolated(t.localeName(), {name, t.taskNextRun(isolatedRun(t.localeName(), nextRun))}),
                                   [] { return AppType::bodySmall(); }));
       auto* card = new SectionCard(inner);
       card->setObjectName(QStringLiteral("recurrence-") + r.id);

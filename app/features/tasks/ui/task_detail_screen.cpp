@@ -3,6 +3,7 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
 #include "app/core/support/crash_reporting.h"
+#include "app/core/util/bidi_isolate.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/theme/task_detail_look.h"
@@ -506,7 +507,7 @@ void TaskDetailScreen::build() {
       const bool done = pendingTicks_.contains(step.id) ? pendingTicks_.value(step.id) : step.status == TaskStatus::done;
       std::optional<QString> caption;
       if (step.status == TaskStatus::done && step.completedAt)
-        caption = nameOf(step.completedBy) + QStringLiteral(" · ") + stampOf(*step.completedAt);
+        caption = joinIsolated(t.localeName(), {nameOf(step.completedBy), stampOf(*step.completedAt)});
       std::function<void()> toggle;
       if (mayTick && !busy_) {
         const QString id = step.id;
@@ -528,12 +529,15 @@ void TaskDetailScreen::build() {
   // 10. Activity.
   {
     QList<DetailTimelineEntry> entries;
-    if (task.approvedAt) entries << DetailTimelineEntry{t.activityApproved(), nameOf(task.approvedBy) + QStringLiteral(" · ") + stampOf(*task.approvedAt)};
-    if (task.finishedAt) entries << DetailTimelineEntry{t.activityFinished(), nameOf(task.finishedBy) + QStringLiteral(" · ") + stampOf(*task.finishedAt)};
+    if (task.approvedAt)
+      entries << DetailTimelineEntry{t.activityApproved(), joinIsolated(t.localeName(), {nameOf(task.approvedBy), stampOf(*task.approvedAt)})};
+    if (task.finishedAt)
+      entries << DetailTimelineEntry{t.activityFinished(), joinIsolated(t.localeName(), {nameOf(task.finishedBy), stampOf(*task.finishedAt)})};
     if (task.status == TaskStatus::followUp) entries << DetailTimelineEntry{t.activitySentBack(), std::nullopt};
-    QString created = nameOf(task.createdBy);
-    if (task.createdAt) created += QStringLiteral(" · ") + stampOf(*task.createdAt);
-    entries << DetailTimelineEntry{assigneeIds.isEmpty() ? t.activityCreated() : t.activityCreatedAssigned(), created};
+    QStringList created{nameOf(task.createdBy)};
+    if (task.createdAt) created << stampOf(*task.createdAt);
+    entries << DetailTimelineEntry{assigneeIds.isEmpty() ? t.activityCreated() : t.activityCreatedAssigned(),
+                                   joinIsolated(t.localeName(), created)};
     auto* timeline = new DetailTimeline(entries);
     timeline->setObjectName(QStringLiteral("task-activity"));
     section(new DetailSectionLabel(t.taskActivityTitle()), timeline);

@@ -7,6 +7,7 @@
 #include "app/core/pauses/work_pause.h"
 #include "app/core/theme/app_motion.h"
 #include "app/core/theme/app_theme.h"
+#include "app/core/util/bidi_isolate.h"
 #include "app/core/time/duration_format.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/viewer_clock.h"
@@ -365,7 +366,7 @@ QWidget* AdminTodayScreen::listOf(const ClockDay& day, const ProfilesById& membe
       const bool isLong = day.isLong(s);
       QString line = t.clockInAt(isolatedTime(timeOf(s.clockInAt(), s)));
       const QString place = s.locationSkipped() ? t.shiftNoLocation() : s.clockInAddress().value_or(QString());
-      if (!place.isEmpty()) line += QStringLiteral(" · ") + place;
+      if (!place.isEmpty()) line += QStringLiteral(" · ") + isolatedRun(t.localeName(), place);
       std::optional<QString> second;
       if (const auto near = nearestPlace(s.clockInLat(), s.clockInLng(), places); near && near->first > kFarMetres)
         second = t.clockFarFrom(distanceLabel(t, near->first), near->second.name);
@@ -450,8 +451,10 @@ QWidget* AdminTodayScreen::listOf(const ClockDay& day, const ProfilesById& membe
       } else {
         const QString in = s.clockInAddress().value_or(QString()).trimmed();
         const QString out = s.clockOutAddress().value_or(QString()).trimmed();
-        if (!in.isEmpty() && !out.isEmpty() && in != out) places = in + (rtl ? QStringLiteral(" ← ") : QStringLiteral(" → ")) + out;
-        else places = in.isEmpty() ? out : in;
+        if (!in.isEmpty() && !out.isEmpty() && in != out)
+          places = isolatedRun(t.localeName(), in) + (rtl ? QStringLiteral(" ← ") : QStringLiteral(" → ")) +
+                   isolatedRun(t.localeName(), out);
+        else places = isolatedRun(t.localeName(), in.isEmpty() ? out : in);
       }
       if (!places.isEmpty()) line += QStringLiteral(" · ") + places;
       const bool manual = s.source() == QLatin1String("manual");

@@ -16,6 +16,7 @@
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
+#include "app/root/feature_hooks.h"
 #include "platform/backend/backend_client.h"
 #include "platform/prefs/prefs.h"
 #include "platform/ui/navigator.h"
@@ -362,6 +363,8 @@ TEST(AccountLive, Screenshots) {
   const auto& m = org.byRole("admin");
   Session s(m);
   pobitest::run(saveOwnName(*s.container, QStringLiteral("Maya Okafor")), 20'000);
+  // The rows that open other features' screens are there, as in the running app.
+  app::installFeatureHooks();
   // Opened as the app opens them: the profile with pushPage from a split page's list (into the
   // detail pane on a desktop, over the page on a phone), manage account from the profile's menu.
   auto build = [&](const pobitest::ShotVariant&) {

@@ -1,4 +1,6 @@
 #include "app/core/auth/profile.h"
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/l10n_locale.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -354,3 +356,19 @@ TEST(ProfileSameVisible, IgnoresOnlyTheBookkeepingColumns) {
 }
 
 }  // namespace
+
+TEST(ProfileTexts, RoleLabelsOnScreenReadInTheInterfaceLanguage) {
+  struct Case {
+    const char* lang;
+    AppRole role;
+    QString label;
+  } cases[] = {{"en", AppRole::worker, "Worker"},
+               {"ar", AppRole::worker, QString::fromUtf8("\u0639\u0627\u0645\u0644")},
+               {"ar", AppRole::manager, QString::fromUtf8("\u0645\u062f\u064a\u0631")},
+               {"ar", AppRole::admin, QString::fromUtf8("\u0645\u0633\u0624\u0648\u0644")},
+               {"de", AppRole::worker, "Mitarbeiter"}};
+  for (const Case& c : cases) {
+    const auto t = app::lookupAppLocalizations(app::L10nLocale(QString::fromLatin1(c.lang)));
+    EXPECT_EQ(app::appRoleLabel(c.role, *t), c.label) << c.lang;
+  }
+}

@@ -190,9 +190,10 @@ TEST(AppRootWiring, TheInterfaceLanguageFormatsDatesAndNumbersWithTheDigitsZeroT
 
 }  // namespace
 
-// The phone field's country button and the profile's log-out reach the features behind them.
+// The phone field's country button and the profile's log-out and title reach the features behind them.
 TEST(FeatureHooks, CoreViewsReachTheFeaturesBehindThem) {
   app::installFeatureHooks();
   EXPECT_TRUE(static_cast<bool>(app::countryPicker()));
   EXPECT_TRUE(static_cast<bool>(app::AccountParts::instance().mayLogOut));
+  EXPECT_TRUE(static_cast<bool>(app::AccountParts::instance().editTitle));
 }

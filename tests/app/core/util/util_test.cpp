@@ -1,4 +1,5 @@
 // Identifiers, hashes, natural order, name matching and the sensitive clipboard.
+#include "app/core/util/bidi_isolate.h"
 #include "app/core/util/closest_name.h"
 #include "app/core/util/copy_sensitive.h"
 #include "app/core/util/fnv_hash.h"
@@ -165,3 +166,22 @@ TEST_F(SensitiveCopy, LeavingTheAppKeepsTheText) {
 }
 
 }  // namespace
+
+TEST(BidiIsolate, RunsInsideArabicLinesAreSetApartAndOtherLanguagesStayPlain) {
+  const QString fsi(QChar(0x2068)), pdi(QChar(0x2069));
+  struct Case {
+    const char* lang;
+    QStringList parts;
+    QString joined;
+  } cases[] = {
+      {"ar", {"12 Mill Lane"}, fsi + "12 Mill Lane" + pdi},
+      {"ar", {"Hannah Housekeeper", QString::fromUtf8("18 ديسمبر، 00:38")},
+       fsi + "Hannah Housekeeper" + pdi + QString::fromUtf8(" \u00b7 ") + fsi + QString::fromUtf8("18 ديسمبر، 00:38") + pdi},
+      {"ar_EG", {"4 Dock Road"}, fsi + "4 Dock Road" + pdi},
+      {"en", {"Hannah Housekeeper", "18 Dec, 00:38"}, QString::fromUtf8("Hannah Housekeeper \u00b7 18 Dec, 00:38")},
+      {"de", {"12 Mill Lane"}, "12 Mill Lane"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(app::joinIsolated(QString::fromLatin1(c.lang), c.parts), c.joined) << c.lang;
+  EXPECT_TRUE(app::isRightToLeftLanguage(u"ar"));
+  EXPECT_FALSE(app::isRightToLeftLanguage(u"arn"));
+}

@@ -6,6 +6,7 @@
 
 #include "app/core/data/providers_of.h"
 #include "app/core/media/outbox_files.h"
+#include "app/core/theme/app_theme.h"
 #include "app/core/net/network_health.h"
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/feedback/app_feedback.h"
@@ -434,7 +435,11 @@ TEST_F(FlatWorkRig, TheCheckSheetWantsARemarkForNeedsWorkAndTheChipsTakeTheirCol
                {Progress::finished, true, "Finished"}};
   for (const Chip& k : chips) EXPECT_EQ(progressChipLabel(k.progress, k.paused, *AppLocalizations::current()), k.label);
   EXPECT_EQ(progressColors(Progress::inProgress).second, QColor(0x8A, 0x5A, 0x00));
-  EXPECT_EQ(occupancyColors(Occupancy::staying), PillColors(QColor(0xF1, 0xEB, 0xE1), QColor(0x11, 0x62, 0x33)));
+  EXPECT_EQ(occupancyColors(Occupancy::staying), PillColors(QColor(0xF1, 0xEB, 0xE1), AppTheme::colors().confirmGreen));
+  // Every green of a flat's and a job's pills and bars is the palette's.
+  const PillColors done(AppTheme::colors().confirmWell, AppTheme::colors().confirmGreen);
+  EXPECT_EQ(progressColors(Progress::finished), done);
+  EXPECT_EQ(occupancyColors(Occupancy::checkin), done);
 }
 
 TEST_F(FlatWorkRig, Screenshots) {

@@ -117,35 +117,50 @@ TEST(LiveBoardLastSeen, ReadsTheDaysShiftsOnAPastDayAndTheLastSightingOtherwise)
     EXPECT_EQ(lastSeenLine(*t, c.day, c.shifts, c.profile ? &*c.profile : nullptr, today, zone), c.line) << c.name;
 }
 
-TEST(WholeDayTypes, GroupCountedFlatsByTypeWithTheirSetups) {
-  QHash<QString, FlatOption> options;
-  const std::pair<const char*, const char*> labels[] = {{"studio", "Studio"}, {"loft", "Loft"}, {"s1", "1 bed"}, {"s2", "2 beds"}};
-  for (const auto& [id, label] : labels) {
-    FlatOption o;
-    o.id = id;
-    o.label = label;
-    options.insert(id, o);
-  }
+TEST(WholeDayTypes, GroupCountedFlatsByTypeInTheOptionsOrderWithTheirSetups) {
+  const auto t = english();
+  DayTotalsInput in;
+  const std::tuple<const char*, const char*, int> labels[] = {
+      {"studio", "Studio", 2}, {"loft", "Loft", 1}, {"attic", "Attic", 1}, {"s1", "1 bed", 1}, {"s2", "2 beds", 0}};
+  for (const auto& [id, label, order] : labels)
+    in.options.insert(id, FlatOption{.id = id, .label = label, .sortOrder = order});
+  // "gone" is a type that was deleted; "e" has neither type nor number; "p" is planned with nobody yet.
   const QList<Flat> flats{flat("a", "studio", "s1"), flat("b", "studio", "s2"), flat("c", "studio", "s2"),
-                          flat("d", "loft", "s1"), flat("e"), flat("f", "loft")};
+                          flat("d", "loft", "s1"), flat("e"), flat("f", "attic"), flat("g", "gone", "s1"),
+                          flat("h", std::nullopt, "s2"), flat("p", "loft")};
   DailyAssignment round;
   round.housekeeperId = "hk";
   round.flats = {place("a", Progress::finished), place("b", Progress::notStarted), place("c", Progress::notStarted),
-                 place("d", Progress::finished), place("e", Progress::notStarted)};
-  const QList<DayListRow> rows = buildDayListRows({round}, flats, {}, {});
-  const QList<TypeGroup> all = typeGroupsOf(rows, false, options, "Not set");
-  ASSERT_EQ(all.size(), 3);
-  EXPECT_EQ(all[0].label, "Studio");
-  EXPECT_EQ(all[0].total, 3);
-  EXPECT_EQ(typeGroupLine(all[0]), QString::fromUtf8("1 bed 1 \u00b7 2 beds 2"));
-  EXPECT_EQ(typeGroupLine(all[1]), "1 bed");  // one setup: its label alone
-  EXPECT_EQ(all[2].label, "Not set");
-  EXPECT_EQ(typeGroupLine(all[2]), "");
-  // Hiding ready flats drops the finished ones: the loft goes, the studio keeps its two to do.
-  const QList<TypeGroup> toDo = typeGroupsOf(rows, true, options, "Not set");
-  ASSERT_EQ(toDo.size(), 2);
-  EXPECT_EQ(toDo[0].total, 2);
-  EXPECT_EQ(typeGroupLine(toDo[0]), "2 beds");
+                 place("d", Progress::finished), place("e", Progress::notStarted), place("f", Progress::notStarted),
+                 place("g", Progress::notStarted), place("h", Progress::notStarted)};
+  in.rows = buildDayListRows({round}, flats, {}, {{"p", DayStatus::turnover}});
+  struct Case {
+    const char* name;
+    bool hideReady, planning;
+    QList<TypeGroup> groups;
+  } cases[] = {
+      // Loft and Attic share an order, so their labels decide; the types without one come after Removed.
+      {"whole day", false, false,
+       {{"Attic", 1, {}},
+        {"Loft", 1, {{"1 bed", 1}}},
+        {"Studio", 3, {{"2 beds", 2}, {"1 bed", 1}}},
+        {"Removed", 1, {{"1 bed", 1}}},
+        {"Not set", 1, {{"2 beds", 1}}}}},
+      {"ready hidden", true, false,
+       {{"Attic", 1, {}}, {"Studio", 2, {{"2 beds", 2}}}, {"Removed", 1, {{"1 bed", 1}}}, {"Not set", 1, {{"2 beds", 1}}}}},
+      {"planned turnover counts", true, true,
+       {{"Attic", 1, {}}, {"Loft", 1, {}}, {"Studio", 2, {{"2 beds", 2}}}, {"Removed", 1, {{"1 bed", 1}}},
+        {"Not set", 1, {{"2 beds", 1}}}}},
+  };
+  for (const Case& c : cases) {
+    in.hideReady = c.hideReady;
+    in.planning = c.planning;
+    EXPECT_EQ(buildDayTotals(in, *t).typeGroups, c.groups) << c.name;
+  }
+  const TypeGroup studio{"Studio", 3, {{"2 beds", 2}, {"1 bed", 1}}};
+  EXPECT_EQ(typeGroupLine(studio), QString::fromUtf8("2 beds 2 \u00b7 1 bed 1"));
+  EXPECT_EQ(typeGroupLine({"Loft", 1, {{"1 bed", 1}}}), "1 bed");  // one setup: its label alone
+  EXPECT_EQ(typeGroupLine({"Attic", 1, {}}), "");
 }
 
 TEST(WholeDayLinen, CountsTheSetsAndItemsOfTheCleaningsStillCounted) {
@@ -183,11 +198,18 @@ TEST(WholeDayLinen, CountsTheSetsAndItemsOfTheCleaningsStillCounted) {
        3,
        1},
   };
+  const auto t = english();
   for (const Case& c : cases) {
-    const LinenTotals got =
-        wholeDayLinen(rows, c.hideReady, ownLines, rules, contents, sets, stock, "Unknown set", "Unknown item");
-    EXPECT_EQ(got.sets, c.sets) << c.hideReady;
-    EXPECT_EQ(got.items, c.items) << c.hideReady;
+    const DayTotals got = buildDayTotals({.hideReady = c.hideReady,
+                                          .flatLinen = ownLines,
+                                          .rows = rows,
+                                          .rules = rules,
+                                          .setContents = contents,
+                                          .sets = sets,
+                                          .stockItems = stock},
+                                         *t);
+    EXPECT_EQ(got.linenSets, c.sets) << c.hideReady;
+    EXPECT_EQ(got.linenItems, c.items) << c.hideReady;
     EXPECT_EQ(got.setsWithoutContents, c.withoutContents) << c.hideReady;
     EXPECT_EQ(got.withoutLinenRule, c.withoutRule) << c.hideReady;
   }

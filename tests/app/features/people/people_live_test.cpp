@@ -4,6 +4,7 @@
 #include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
+#include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/forms/frame_list.h"
 #include "app/core/ui/shell/split_page.h"
@@ -307,6 +308,23 @@ TEST(PeopleLive, Screenshots) {
     sheettest::finishMotion(root->findChild<pobi::Navigator*>());
   };
   EXPECT_EQ(pobitest::shootVariants(QStringLiteral("people-list"), buildList, settled).size(), 5);
+  // Opened from the list, a person stands beside it on a desktop, under the list's title row, and
+  // their row stays marked.
+  auto openHanna = [&](QWidget* root) {
+    settled(root);
+    QWidget* row = root->findChild<QWidget*>(QStringLiteral("person-") + hanna);
+    ASSERT_NE(row, nullptr);
+    row->findChild<PressFeedback*>()->activate();
+    pumpUntil([&] { return findShown(root, QStringLiteral("profile-details")) != nullptr; }, 20'000);
+    sheettest::finishMotion(root->findChild<pobi::Navigator*>());
+    if (root->width() < 1000) return;
+    EXPECT_NE(findShown(root, QStringLiteral("pane-title-row")), nullptr);
+    EXPECT_NE(findShown(root, QStringLiteral("people-search-box")), nullptr) << "the list stays beside the person";
+    auto* mark = qobject_cast<SelectedRowMark*>(row->parentWidget());
+    ASSERT_NE(mark, nullptr);
+    EXPECT_TRUE(mark->marked());
+  };
+  EXPECT_EQ(pobitest::shootVariants(QStringLiteral("people-list-open"), buildList, openHanna).size(), 5);
   EXPECT_EQ(pobitest::shootVariants(QStringLiteral("people-invites"), build,
                                     open([&] { return new InvitesScreen(c); },
                                          [] { return AppLocalizations::of().invitesTitle(); },

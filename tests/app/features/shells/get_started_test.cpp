@@ -135,6 +135,25 @@ TEST_F(GetStarted, LaterPutsAStepOffOnlyWhileThePageLives) {
   }
 }
 
+TEST_F(GetStarted, ADesktopShowsATitleBarOverTheStepsAPhoneItsBackBar) {
+  auto c = container({.members = 1, .plannedTomorrow = 0});
+  struct Case {
+    QSize size;
+    bool desktop;
+  } cases[] = {{QSize(390, 844), false}, {QSize(1280, 800), true}};
+  for (const Case& k : cases) {
+    app::GetStartedScreen page(*c);
+    page.resize(k.size);
+    page.show();
+    pobitest::waitUntil([&] { return !shownText(&page, "start-progress").isEmpty(); }, 2000);
+    auto* bar = page.findChild<QWidget*>(QStringLiteral("start-app-bar"));
+    auto* back = page.findChild<QWidget*>(QStringLiteral("start-back"));
+    ASSERT_TRUE(bar && back);
+    EXPECT_EQ(bar->isVisible(), k.desktop) << k.size.width();
+    EXPECT_EQ(back->isVisible(), !k.desktop) << k.size.width();
+  }
+}
+
 TEST_F(GetStarted, Screenshots) {
   auto c = container({.members = 1,
                       .flat = app::FirstFlat{QStringLiteral("Harbour 1"), QStringLiteral("2 Quay Street")},

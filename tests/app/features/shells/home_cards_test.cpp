@@ -139,6 +139,15 @@ TEST(HomeRules, ToolColumnsFollowTheWidth) {
   } cases[] = {{false, 430, 2}, {false, 500, 2}, {false, 700, 3}, {false, 900, 4}, {false, 2000, 4},
                {false, 300, 2}, {true, 1160, 5}, {true, 400, 5}};
   for (const Case& c : cases) EXPECT_EQ(app::toolColumns(c.desktop, c.width), c.columns) << c.width;
+  // With the tools at hand the rows stay as few, but share the tools evenly: no tile alone on its row.
+  struct Spread {
+    bool desktop;
+    double width;
+    int tiles, columns;
+  } spreads[] = {{true, 640, 6, 3}, {true, 640, 10, 5}, {true, 640, 7, 4}, {true, 640, 4, 4},
+                 {false, 900, 5, 3}, {false, 900, 6, 3}, {false, 390, 6, 2}, {false, 390, 1, 1}};
+  for (const Spread& c : spreads)
+    EXPECT_EQ(app::toolColumns(c.desktop, c.width, c.tiles), c.columns) << c.tiles << " tiles at " << c.width;
 }
 
 TEST(HomeRules, HiddenRowsAreCountedOnlyWhileSomethingWaits) {

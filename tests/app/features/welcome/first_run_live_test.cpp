@@ -67,6 +67,13 @@ T* findIn(QWidget* root, const QString& key) {
   return root->findChild<T*>(key);
 }
 
+// The one of that name that is shown: a desktop page carries its title actions in its pane's title row.
+QWidget* shownIn(QWidget* root, const QString& key) {
+  for (QWidget* w : root->findChildren<QWidget*>(key))
+    if (w->isVisible()) return w;
+  return nullptr;
+}
+
 bool mainEnabled(QWidget* root, const QString& key) {
   auto* b = findIn<app::GlassSheetButton>(root, key);
   return b && b->actionEnabled();
@@ -302,11 +309,11 @@ TEST_F(FirstRun, ANewAdminInvitesAHousekeeperWhoJoinsWithTheCodeAndLandsInTheWor
     auto* people = root->findChild<app::AdminPeopleScreen*>();
     return people && people->isVisible() && findIn(root.get(), QStringLiteral("people-count"));
   }));
-  ASSERT_TRUE(reaches([&] { auto* add = findIn(root.get(), QStringLiteral("people-add")); return add && add->isVisible(); }));
+  ASSERT_TRUE(reaches([&] { return shownIn(root.get(), QStringLiteral("people-add")) != nullptr; }));
   shoot(root.get(), QStringLiteral("new-admin-people"));
   root->resize(1280, 800);
   pobitest::settleView();
-  tap(findIn(root.get(), QStringLiteral("people-add")));
+  tap(shownIn(root.get(), QStringLiteral("people-add")));
   ASSERT_TRUE(reaches([&] { return findIn(root.get(), QStringLiteral("add-invite")) != nullptr; }));
   tap(findIn(root.get(), QStringLiteral("add-invite")));
   ASSERT_TRUE(reaches([&] { return findIn(root.get(), QStringLiteral("invite-housekeeper")) != nullptr; }));

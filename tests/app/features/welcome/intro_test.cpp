@@ -140,6 +140,11 @@ TEST(IntroPictures, ThePayPeriodAddsUpAndKeepsItsPatternsAndPounds) {
   EXPECT_EQ(app::IntroPayPicture::pounds(81250, QStringLiteral("en")), QStringLiteral("£812.50"));
   const QString arabic = app::IntroPayPicture::pounds(81250, QStringLiteral("ar"));
   EXPECT_TRUE(arabic.contains(QStringLiteral("812"))) << arabic.toStdString() << ": digits 0-9";
+  // The plain pound sign in every language, never the locale's "UK£".
+  for (const char* lang : {"ar", "de", "fr", "es", "it", "pt"}) {
+    const QString text = app::IntroPayPicture::pounds(81250, QString::fromLatin1(lang));
+    EXPECT_TRUE(text.contains(QChar(0x00a3)) && !text.contains(QStringLiteral("UK"))) << lang << ": " << text.toStdString();
+  }
   EXPECT_TRUE(app::IntroPayPicture::periodText(QStringLiteral("en")).startsWith(QStringLiteral("14 – 27 Sep")));
   EXPECT_TRUE(app::IntroPayPicture::periodText(QStringLiteral("de")).startsWith(QStringLiteral("14 – 27")));
 }

@@ -617,52 +617,11 @@ ReopenFlatSheet::ReopenFlatSheet(const AssignmentFlat& flat, const std::optional
 
 // ---- whole-day sheet
 
-bool countsOnWholeDay(const DayListRow& row, bool hideReady) {
-  return countsTowardTotals(row) && !(hideReady && row.isReady());
-}
-
-LinenTotals wholeDayLinen(const QList<DayListRow>& rows, bool hideReady, const QHash<QString, QList<LinenLine>>& ownLines,
-                          const QHash<LinenRuleKey, QList<LinenLine>>& rules,
-                          const QHash<QString, QList<LinenSetItem>>& setContents, const QList<LinenSet>& sets,
-                          const QHash<QString, StockItem>& stockItems, const QString& unknownSetLabel,
-                          const QString& unknownItemLabel) {
-  QList<Flat> cleaned;
-  for (const DayListRow& row : rows) {
-    if (!countsOnWholeDay(row, hideReady) || !row.needsCleaning() || !statusCountsForCleaning(row.status)) continue;
-    if (hideReady && row.cleaningDone()) continue;
-    cleaned.append(row.flat);
-  }
-  return linenTotalsOf(cleaned, ownLines, rules, setContents, sets, stockItems, unknownSetLabel, unknownItemLabel);
-}
-
-QList<TypeGroup> typeGroupsOf(const QList<DayListRow>& rows, bool hideReady, const QHash<QString, FlatOption>& options,
-                              const QString& noType) {
-  QList<TypeGroup> groups;
-  auto labelOf = [&](const std::optional<QString>& id) -> std::optional<QString> {
-    if (!id) return std::nullopt;
-    const auto it = options.constFind(*id);
-    return it == options.constEnd() ? std::nullopt : std::optional<QString>(it->label);
-  };
-  for (const DayListRow& row : rows) {
-    if (!countsOnWholeDay(row, hideReady)) continue;
-    const QString type = labelOf(row.flat.typeOptionId()).value_or(noType);
-    auto group = std::find_if(groups.begin(), groups.end(), [&](const TypeGroup& g) { return g.label == type; });
-    if (group == groups.end()) group = groups.insert(groups.end(), TypeGroup{.label = type});
-    ++group->total;
-    if (const auto setup = labelOf(row.flat.numberOptionId())) {
-      auto line = std::find_if(group->lines.begin(), group->lines.end(), [&](const TypeGroupLine& l) { return l.label == *setup; });
-      if (line == group->lines.end()) group->lines.append({*setup, 1});
-      else ++line->count;
-    }
-  }
-  return groups;
-}
-
 QString typeGroupLine(const TypeGroup& group) {
   if (group.lines.isEmpty()) return {};
   if (group.lines.size() == 1) return group.lines.first().label;
   QStringList parts;
-  for (const TypeGroupLine& l : group.lines) parts << l.label + QLatin1Char(' ') + QString::number(l.count);
+  for (const TotalLine& l : group.lines) parts << l.label + QLatin1Char(' ') + QString::number(l.count);
   return parts.join(QStringLiteral(" \u00b7 "));
 }
 
@@ -753,9 +712,16 @@ void WholeDaySheet::render() {
   QHash<QString, StockItem> stockById;
   if (stock.hasValue())
     for (const StockItem& item : stock.value()) stockById.insert(item.id, item);
-  const int counted = int(std::count_if(rows_.cbegin(), rows_.cend(),
-                                        [&](const DayListRow& row) { return countsOnWholeDay(row, hideReady); }));
-  if (counted == 0) {
+  const DayTotals totals = buildDayTotals({.hideReady = hideReady,
+                                           .options = options.value(),
+                                           .flatLinen = ownLinen.value(),
+                                           .rows = rows_,
+                                           .rules = rules.value(),
+                                           .setContents = contents.hasValue() ? contents.value() : LinenSetContents{},
+                                           .sets = sets.value(),
+                                           .stockItems = stockById},
+                                          t);
+  if (totals.isEmpty()) {
     col->addWidget(new StyledText(hideReady ? t.listAllFinished() : t.listAssignSomebody(),
                                   [] { return AppType::bodySmall(); }));
     return;
@@ -763,20 +729,17 @@ void WholeDaySheet::render() {
   auto note = [&](const QString& text) {
     col->addWidget(new StyledText(text, [] { return AppType::style(400, 13, AppTheme::colors().muted); }));
   };
-  const LinenTotals linen =
-      wholeDayLinen(rows_, hideReady, ownLinen.value(), rules.value(), contents.hasValue() ? contents.value() : LinenSetContents{},
-                    sets.value(), stockById, t.linenUnknownSet(), t.stockUnknownItem());
-  if (!linen.sets.isEmpty()) {
+  if (!totals.linenSets.isEmpty()) {
     int setCount = 0;
-    for (const TotalLine& line : linen.sets) setCount += line.count;
+    for (const TotalLine& line : totals.linenSets) setCount += line.count;
     auto* head = new QHBoxLayout;
     head->addWidget(new GlassSectionLabel(t.flatMenuLinen()), 1);
     head->addWidget(new StyledText(t.boardSetsCount(setCount), [] { return AppType::style(500, 13, AppTheme::colors().muted); }),
                     0, Qt::AlignBottom);
     col->addLayout(head);
     QList<QWidget*> lines;
-    for (const TotalLine& line : linen.sets) lines << bpCountRow(line.label, line.count);
-    if (!linen.items.isEmpty()) {
+    for (const TotalLine& line : totals.linenSets) lines << bpCountRow(line.label, line.count);
+    if (!totals.linenItems.isEmpty()) {
       auto* comes = new QWidget;
       auto* comesRow = new QHBoxLayout(comes);
       comesRow->setContentsMargins(14, 12, 14, 12);
@@ -786,13 +749,13 @@ void WholeDaySheet::render() {
       tap->setAccessibleName(t.boardComesTo());
       lines << tap;
       if (unfolded_)
-        for (const TotalLine& line : linen.items) lines << bpCountRow(line.label, line.count);
+        for (const TotalLine& line : totals.linenItems) lines << bpCountRow(line.label, line.count);
     }
     col->addWidget(bpPanelOf(lines));
-    if (linen.setsWithoutContents > 0) note(t.totalsSetsNoContents(linen.setsWithoutContents));
+    if (totals.setsWithoutContents > 0) note(t.totalsSetsNoContents(totals.setsWithoutContents));
   }
-  if (linen.withoutLinenRule > 0) note(t.totalsFlatsNoLinenRule(linen.withoutLinenRule));
-  const QList<TypeGroup> groups = typeGroupsOf(rows_, hideReady, options.value(), t.flatOptionNotSet());
+  if (totals.withoutLinenRule > 0) note(t.totalsFlatsNoLinenRule(totals.withoutLinenRule));
+  const QList<TypeGroup>& groups = totals.typeGroups;
   if (groups.isEmpty()) return;
   col->addWidget(new GlassSectionLabel(t.boardFlatTypes()));
   QList<QWidget*> rows;

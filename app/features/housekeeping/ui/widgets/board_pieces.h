@@ -5,6 +5,7 @@
 
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/features/day_list/logic/day_list_rows.h"
+#include "app/features/day_list/logic/day_list_totals.h"
 #include "app/features/housekeeping/data/housekeeping_models.h"
 #include "app/features/housekeeping/logic/linen.h"
 #include "platform/state/provider.h"
@@ -194,30 +195,6 @@ class WholeDaySheet : public QWidget {
   bool unfolded_ = false;
 };
 
-// Whether a row counts on the whole-day sheet: somebody works there on a flat that is not empty, and
-// with `hideReady` not everybody has finished.
-[[nodiscard]] bool countsOnWholeDay(const DayListRow& row, bool hideReady);
-
-// The linen of the day's counted rows that want a cleaning; with `hideReady`, cleanings already done
-// take nothing.
-[[nodiscard]] LinenTotals wholeDayLinen(const QList<DayListRow>& rows, bool hideReady,
-                                        const QHash<QString, QList<LinenLine>>& ownLines,
-                                        const QHash<LinenRuleKey, QList<LinenLine>>& rules,
-                                        const QHash<QString, QList<LinenSetItem>>& setContents,
-                                        const QList<LinenSet>& sets, const QHash<QString, StockItem>& stockItems,
-                                        const QString& unknownSetLabel, const QString& unknownItemLabel);
-
-// Flat types of the counted rows: one group per type label, its total, and one line per setup.
-using TypeGroupLine = TotalLine;
-struct TypeGroup {
-  QString label;
-  int total = 0;
-  QList<TypeGroupLine> lines;
-};
-// Rows that count toward the day's totals (with `hideReady`, only those with work still to do),
-// grouped by their flat's type; flats without a type go under `noType`.
-[[nodiscard]] QList<TypeGroup> typeGroupsOf(const QList<DayListRow>& rows, bool hideReady,
-                                            const QHash<QString, FlatOption>& options, const QString& noType);
 // The second line of a type group: none, the one setup alone, or every setup with its count.
 [[nodiscard]] QString typeGroupLine(const TypeGroup& group);
 

@@ -1,5 +1,6 @@
 #include "app/features/tasks/ui/widgets/task_card.h"
 
+#include "app/core/util/bidi_isolate.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/theme/task_look.h"
@@ -133,14 +134,14 @@ CardWords wordsOf(const TaskCard::Inputs& in, const AppLocalizations& t) {
     }
   } else if (isOverdue(task, in.now)) {
     const qint64 days = dayIn(*task.dueAt, in.zone).daysTo(dayIn(in.now, in.zone));
-    w.time = days > 0 ? t.taskDaysLate(days) : t.taskOverdueAt(formatViewerInstant(*task.dueAt, locale, in.zone));
+    w.time = days > 0 ? t.taskDaysLate(days) : t.taskOverdueAt(isolatedRun(locale, formatViewerInstant(*task.dueAt, locale, in.zone)));
     w.timeLate = true;
   } else if (task.status == TaskStatus::awaitingApproval && task.finishedAt) {
-    w.time = t.taskFinishedAt(formatViewerInstant(*task.finishedAt, locale, in.zone));
+    w.time = t.taskFinishedAt(isolatedRun(locale, formatViewerInstant(*task.finishedAt, locale, in.zone)));
   } else if (task.dueAt) {
     const bool today = dayIn(*task.dueAt, in.zone) == dayIn(in.now, in.zone);
     w.time = t.taskDueShort(today ? formatWallPattern(orgLocal(*task.dueAt, in.zone), QStringLiteral("HH:mm"), locale)
-                                  : formatViewerInstant(*task.dueAt, locale, in.zone));
+                                  : isolatedRun(locale, formatViewerInstant(*task.dueAt, locale, in.zone)));
   }
 
   QStringList names;
@@ -159,7 +160,7 @@ CardWords wordsOf(const TaskCard::Inputs& in, const AppLocalizations& t) {
   QStringList left;
   if (!names.isEmpty()) left << names.join(QStringLiteral(", "));
   if (place) left << *place;
-  w.left = left.join(QStringLiteral(" · "));
+  w.left = joinIsolated(locale, left);
 
   if (done && task.approvedBy) {
     w.right = in.myId && *in.myId == *task.approvedBy ? t.taskApprovedByYou()
