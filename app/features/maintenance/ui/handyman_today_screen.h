@@ -9,7 +9,10 @@
 #include <QDate>
 #include <QHash>
 #include <QTime>
+#include <QCoroTask>
 #include <QWidget>
+
+#include <memory>
 
 #include <functional>
 #include <optional>
@@ -24,6 +27,7 @@ namespace app {
 
 namespace maintenance_views {
 class StateSlot;
+class DayPageChrome;
 }
 class DayNavigator;
 
@@ -44,6 +48,7 @@ class HandymanTodayScreen : public QWidget {
   Q_OBJECT
  public:
   explicit HandymanTodayScreen(pobi::ProviderContainer& providers, QWidget* parent = nullptr);
+  ~HandymanTodayScreen() override;
   [[nodiscard]] std::optional<QDate> shownDay() const { return day_; }
   void shift(int delta);
   // Pull to refresh and the refresh button: the jobs, arrival times and reminders read again.
@@ -53,9 +58,11 @@ class HandymanTodayScreen : public QWidget {
 
  protected:
   void showEvent(QShowEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
 
  private:
   void render();
+  QCoro::Task<void> pickDay();
 
   pobi::ProviderContainer& providers_;
   std::optional<QDate> day_;
@@ -64,6 +71,7 @@ class HandymanTodayScreen : public QWidget {
   QVBoxLayout* column_;
   QVBoxLayout* header_;
   DayNavigator* navigator_;
+  std::unique_ptr<maintenance_views::DayPageChrome> chrome_;
   QWidget* confirmSlot_;
   QString confirmKey_;
   QWidget* dayDone_;
