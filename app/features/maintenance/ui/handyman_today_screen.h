@@ -3,6 +3,7 @@
 // status, reminders, address, notes, the office's note and progress chips. A card opens the job beside the list on a desktop window,
 // pushed on a phone. It paints first from the device copy of the day's last read.
 #include "app/features/day_list/data/day_status.h"
+#include "app/core/ui/shell/split_page.h"
 #include "app/features/maintenance/data/maintenance_job.h"
 #include "platform/state/provider.h"
 
@@ -44,7 +45,7 @@ class MyJobCard : public QWidget {
   MaintenanceJob job_;
 };
 
-class HandymanTodayScreen : public QWidget {
+class HandymanTodayScreen : public QWidget, public PaneRootScreen {
   Q_OBJECT
  public:
   explicit HandymanTodayScreen(pobi::ProviderContainer& providers, QWidget* parent = nullptr);

@@ -342,12 +342,18 @@ MaintenanceDayScreen::MaintenanceDayScreen(pobi::ProviderContainer& providers, s
   navigator_ = new DayNavigator({.day = QDate::currentDate(), .today = QDate::currentDate(),
                                  .step = [this](int d) { shift(d); }, .refresh = {}, .latest = QDate::currentDate().addDays(90)});
   navigator_->setObjectName(QStringLiteral("maintenance-day-nav"));
-  auto* door = new MonthDoor(t.tileMaintenance(), [this] { return new MaintenanceCalendarScreen(providers_); });
-  door->setObjectName(QStringLiteral("maintenance-month-door"));
+  // The month door belongs to the sidebar's day plan; a day opened from the calendar or the board
+  // goes back the way it came.
+  QList<QWidget*> extras;
+  if (!day) {
+    auto* door = new MonthDoor(t.tileMaintenance(), [this] { return new MaintenanceCalendarScreen(providers_); });
+    door->setObjectName(QStringLiteral("maintenance-month-door"));
+    extras << door;
+  }
   auto* refresh = mv::barGlyphButton(LumoGlyph::refresh, t.commonRefresh(), [this] {
     if (day_) providers_.invalidate(maintenanceDayProvider(*day_));
   }, QStringLiteral("maintenance-day-refresh"));
-  chrome_ = std::make_unique<mv::DayPageChrome>(this, frame, navigator_, t.tileMaintenance(), QList<QWidget*>{door},
+  chrome_ = std::make_unique<mv::DayPageChrome>(this, frame, navigator_, t.tileMaintenance(), extras,
                                                 QList<QWidget*>{refresh});
   search_ = new BoardSearchField({.onChanged = [this](const QString& text) { setQuery(text); },
                                   .onClear = [this] { setQuery(QString()); },

@@ -5,6 +5,7 @@
 // him off the day. A job opens beside the list or pushed, "Assign job" books a new one, and the
 // month door opens the maintenance calendar.
 #include "app/core/auth/profile.h"
+#include "app/core/ui/shell/split_page.h"
 #include "app/features/maintenance/data/maintenance_job.h"
 #include "app/features/maintenance/logic/day_groups.h"
 #include "platform/state/provider.h"
@@ -49,7 +50,9 @@ struct HandymanDayCounts {
   [[nodiscard]] static bool hasMovableJobs(const HandymanDay& day);
 };
 
-class MaintenanceDayScreen : public QWidget {
+// On a desktop-size window the screen brings its own title bar and date pill, so a pushed page shows
+// no title bar of its own.
+class MaintenanceDayScreen : public QWidget, public PaneRootScreen {
   Q_OBJECT
  public:
   MaintenanceDayScreen(pobi::ProviderContainer& providers, std::optional<QDate> day = std::nullopt,

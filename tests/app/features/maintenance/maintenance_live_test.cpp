@@ -751,13 +751,26 @@ TEST_F(MaintenanceDay, TheDayPlanOrdersGivesMovesAndRemovesAHandymansJobs) {
   const std::string expected = (j1.id + "," + j3.id + "," + j2.id).toStdString();
   ASSERT_TRUE(until(manager, [&] { return sql(hugosOrder) == expected; }));
   EXPECT_EQ(plan->shownJobIds(H), (QStringList{j1.id, j3.id, j2.id}));
-  // Hugo's own day shows his jobs in that order.
-  sheettest::Window hw(390, 844);
-  auto* mine = show(hw, handyman, new HandymanTodayScreen(*handyman.c));
-  ASSERT_TRUE(until(handyman, [&] { return mine->card(j1.id) && mine->card(j2.id) && mine->card(j3.id); }));
-  auto top = [&](const QString& id) { return mine->card(id)->mapTo(mine, QPoint(0, 0)).y(); };
-  EXPECT_LT(top(j1.id), top(j3.id));
-  EXPECT_LT(top(j3.id), top(j2.id));
+  {
+    // Hugo's own day shows his jobs in that order (its window closes again, so that it stands over
+    // none of the plan's rows).
+    sheettest::Window hw(390, 844);
+    auto* mine = show(hw, handyman, new HandymanTodayScreen(*handyman.c));
+    ASSERT_TRUE(until(handyman, [&] { return mine->card(j1.id) && mine->card(j2.id) && mine->card(j3.id); }));
+    auto top = [&](const QString& id) { return mine->card(id)->mapTo(mine, QPoint(0, 0)).y(); };
+    EXPECT_LT(top(j1.id), top(j3.id));
+    EXPECT_LT(top(j3.id), top(j2.id));
+  }
+
+  // An order the server does not take (moved with the keyboard this time) goes back, with the reason.
+  manager.transport->cut = true;
+  QWidget* handle = plan->findChild<QWidget*>(QStringLiteral("drag-") + j2.id);
+  handle->setFocus();
+  QTest::keyClick(handle, Qt::Key_Up);
+  ASSERT_TRUE(until(manager, [&] { return toastText(plan).contains("Couldn't save that order"); }));
+  ASSERT_TRUE(until(manager, [&] { return plan->shownJobIds(H) == QStringList{j1.id, j3.id, j2.id}; }));
+  manager.transport->cut = false;
+  EXPECT_EQ(sql(hugosOrder), expected);
 
   // A search keeps whole cards: a note of one job keeps all of Hugo's.
   QTest::keyClicks(plan->searchField()->input(), QStringLiteral("boiler"));
@@ -846,6 +859,23 @@ TEST_F(MaintenanceDay, TheDayPlanOrdersGivesMovesAndRemovesAHandymansJobs) {
   EXPECT_FALSE(his->findChild<QWidget*>(QStringLiteral("drag-") + j2.id));
   EXPECT_FALSE(his->findChild<QWidget*>(QStringLiteral("handyman-menu-") + H));
   EXPECT_FALSE(his->findChild<QWidget*>(QStringLiteral("assign-job-") + j5.id));
+
+  // An empty day says so, with no banner or header; a day ahead with a job is marked as planned ahead.
+  plan->shift(1);
+  ASSERT_TRUE(until(manager, [&] {
+    auto* none = plan->findChild<QWidget*>(QStringLiteral("maintenance-day-nothing"));
+    return none && none->isVisibleTo(plan);
+  }));
+  EXPECT_FALSE(plan->findChild<QWidget*>(QStringLiteral("maintenance-day-header"))->isVisibleTo(plan));
+  EXPECT_FALSE(plan->findChild<QWidget*>(QStringLiteral("maintenance-planning-ahead")));
+  NewJob ahead = booking(otto);
+  ahead.day = today.addDays(1);
+  pobitest::run(manager.repo().assign(ahead));
+  manager.c->invalidate(maintenanceDayProvider(today.addDays(1)));
+  ASSERT_TRUE(until(manager, [&] { return plan->findChild<QWidget*>(QStringLiteral("maintenance-planning-ahead")) != nullptr; }));
+  plan->shift(-1);
+  ASSERT_TRUE(until(manager, [&] { return plan->shownJobIds(H).size() == 5; }));
+  EXPECT_FALSE(plan->findChild<QWidget*>(QStringLiteral("maintenance-planning-ahead")));
 
   // The shots: Hugo's day under way and seen, and a job nobody has yet.
   sql("insert into public.day_confirmations (org_id, worker_id, work_date, kind, confirmed_via) values ('" + org.id +
