@@ -637,7 +637,7 @@ QWidget* MaintenanceDayScreen::card(const HandymanDay& group, const std::optiona
   pl->setSpacing(10);
   if (group.id) {
     pl->addWidget(new PersonAvatar({.profile = profile,
-                                    .name = group.name, .radius = 17, .openProfile = true, .container = &providers_}),
+                                    .name = group.name, .radius = 17, .container = &providers_}),
                   0, Qt::AlignTop);
   } else {
     auto* ring = new DashedRing;
@@ -653,6 +653,7 @@ QWidget* MaintenanceDayScreen::card(const HandymanDay& group, const std::optiona
   who->addWidget(name);
   if (group.id) who->addWidget(new SeenChip(seen, zone));
   pl->addLayout(who, 1);
+  // The avatar and the name open the profile together, through one press.
   if (group.id && canOpenPersonProfile(providers_)) {
     auto* press = new PressFeedback(person, PressKind::row);
     const QString memberId = *group.id;
