@@ -14,6 +14,7 @@
 #include "app/core/data/card_folds.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/motion/swipe_to_remove.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/admin/data/day_confirmations.h"
 #include "app/features/housekeeping/ui/widgets/board_pieces.h"
@@ -836,6 +837,16 @@ TEST_F(MaintenanceDay, TheDayPlanOrdersGivesMovesAndRemovesAHandymansJobs) {
   menu(H, "remove");
   ASSERT_TRUE(until(manager, [&] { return toastText(plan).contains("has already started work today"); }));
   settle(manager);
+  EXPECT_FALSE(w.window.findChild<QWidget*>(QStringLiteral("sheet-confirm-yes")));
+  // A swipe of the locked card only says so too.
+  AppFeedback::removeOver();
+  ASSERT_TRUE(until(manager, [&] { return toastText(plan).isEmpty(); }));
+  auto* swipe = plan->findChild<SwipeToRemove*>(QStringLiteral("handyman-") + H);
+  ASSERT_TRUE(swipe);
+  swipe->dragStart();
+  swipe->dragUpdate(swipe->width());
+  swipe->dragEnd(3000);
+  ASSERT_TRUE(until(manager, [&] { return toastText(plan).contains("has already started work today"); }));
   EXPECT_FALSE(w.window.findChild<QWidget*>(QStringLiteral("sheet-confirm-yes")));
   EXPECT_EQ(sql("select count(*) from public.maintenance_jobs where handyman_id = '" + hugo.id + "'"), "5");
 
