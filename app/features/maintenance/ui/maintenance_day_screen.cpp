@@ -373,6 +373,8 @@ MaintenanceDayScreen::MaintenanceDayScreen(pobi::ProviderContainer& providers, s
   column_->addStretch(1);
   add_ = new InkPillButton({.glyph = LumoGlyph::plus, .label = t.maintAssignJob(), .onTap = [this] { newJob(); }}, this);
   add_->setObjectName(QStringLiteral("maint-assign-job"));
+  // The button follows the list wherever the panes put it.
+  scroll_->installEventFilter(this);
   watch_ = new pobi::WatchScope(this, providers_, [this] { render(); });
   chrome_->apply();
   watch_->rebuildNow();
@@ -391,6 +393,11 @@ void MaintenanceDayScreen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   chrome_->apply();
   placeAddButton();
+}
+
+bool MaintenanceDayScreen::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == scroll_ && (e->type() == QEvent::Resize || e->type() == QEvent::Move)) placeAddButton();
+  return QWidget::eventFilter(watched, e);
 }
 
 void MaintenanceDayScreen::placeAddButton() {

@@ -75,6 +75,7 @@ class MaintenanceDayScreen : public QWidget, public PaneRootScreen {
  protected:
   void showEvent(QShowEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void render();
