@@ -252,13 +252,20 @@ QCoro::Task<int> MaintenanceRepository::reassignJobs(QDate day, std::optional<QS
 }
 
 QCoro::Task<void> MaintenanceRepository::removeHandymanDay(QDate day, QString handymanId) const {
-  const QJsonArray rows = co_await client_->from(kJobs)
-                              .select(kId)
-                              .eq(QStringLiteral("handyman_id"), handymanId)
-                              .eq(kWorkDate, needsYouDay(day))
-                              .eq(QStringLiteral("progress"), QStringLiteral("not_started"))
-                              .rows();
-  for (const QJsonValue& row : rows) co_await removeJob(row.toObject().value(kId).toString());
+  // One server call picks and removes the jobs, so a job started meanwhile is never taken.
+  const QJsonObject args{{QStringLiteral("p_day"), needsYouDay(day)}, {QStringLiteral("p_handyman"), handymanId}};
+  const QJsonValue answer = co_await client_->rpc(QStringLiteral("remove_handyman_day"), args).value();
+  QStringList paths;
+  for (const QJsonValue& v : answer.toArray())
+    if (v.isString()) paths << v.toString();
+  if (paths.isEmpty()) co_return;
+  // The rows are gone; files left behind are only unread leftovers.
+  try {
+    const pobi::StorageFileApi files = client_->storage().from(kMaintenancePhotoBucket);
+    QCoro::Task<QList<pobi::FileObject>> removing = files.remove(paths);
+    co_await std::move(removing);
+  } catch (...) {
+  }
 }
 
 QCoro::Task<void> MaintenanceRepository::removeJob(QString jobId) const {

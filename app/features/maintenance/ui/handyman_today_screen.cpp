@@ -159,7 +159,10 @@ HandymanTodayScreen::HandymanTodayScreen(pobi::ProviderContainer& providers, QWi
                                  .step = [this](int d) { shift(d); }, .refresh = [this] { refresh(); },
                                  .latest = QDate::currentDate().addDays(30)});
   navigator_->setObjectName(QStringLiteral("handyman-day-nav"));
-  header_->addWidget(navigator_);
+  auto* refreshButton = mv::barGlyphButton(LumoGlyph::refresh, t.commonRefresh(), [this] { refresh(); },
+                                           QStringLiteral("handyman-day-refresh"));
+  chrome_ = std::make_unique<mv::DayPageChrome>(this, frame, navigator_, t.workerTitleMyJobs(), QList<QWidget*>{},
+                                                QList<QWidget*>{refreshButton});
   confirmSlot_ = new QWidget;
   new QVBoxLayout(confirmSlot_);
   confirmSlot_->layout()->setContentsMargins(0, 0, 0, 0);
@@ -177,18 +180,40 @@ HandymanTodayScreen::HandymanTodayScreen(pobi::ProviderContainer& providers, QWi
   column_->addWidget(cardsBox_);
   column_->addStretch(1);
   watch_ = new pobi::WatchScope(this, providers_, [this] { render(); });
+  chrome_->apply();
   watch_->rebuildNow();
 }
 
+HandymanTodayScreen::~HandymanTodayScreen() = default;
+
 void HandymanTodayScreen::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
+  chrome_->apply();
   TopReserve::applyTo(header_, this, 12);
+}
+
+void HandymanTodayScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  chrome_->apply();
 }
 
 void HandymanTodayScreen::shift(int delta) {
   if (!day_) return;
-  day_ = day_->addDays(delta);
+  const QDate next = day_->addDays(delta);
+  // A handyman looks at most 30 days ahead, as the navigator allows.
+  if (lastToday_ && next > lastToday_->addDays(30)) return;
+  day_ = next;
   watch_->rebuildNow();
+}
+
+QCoro::Task<void> HandymanTodayScreen::pickDay() {
+  if (!day_ || !lastToday_) co_return;
+  QPointer<HandymanTodayScreen> self(this);
+  auto asking = mv::pickShownDay(this, *day_, *lastToday_, uiTexts(this).workerTitleMyJobs());
+  const std::optional<QDate> picked = co_await std::move(asking);
+  if (!self || !picked || !self->day_ || !self->lastToday_) co_return;
+  self->day_ = std::min(*picked, self->lastToday_->addDays(30));
+  self->watch_->rebuildNow();
 }
 
 void HandymanTodayScreen::refresh() {
@@ -227,9 +252,10 @@ void HandymanTodayScreen::render() {
   if (lastToday_ && *lastToday_ != todayDate && (!day_ || *day_ == *lastToday_)) day_ = todayDate;
   lastToday_ = todayDate;
   if (!day_) day_ = todayDate;
-  navigator_->show();
+  navigator_->setVisible(!chrome_->desktop());
   navigator_->setOptions({.day = *day_, .today = todayDate, .step = [this](int d) { shift(d); },
                           .refresh = [this] { refresh(); }, .latest = todayDate.addDays(30)});
+  chrome_->setDay(*day_, [this](int d) { shift(d); }, [this] { [[maybe_unused]] auto picking = pickDay(); });
 
   const auto jobs = w.watch(myMaintenanceDayProvider(*day_));
   // Arrival times and reminders of the day; none while they load or when they cannot be read.

@@ -3,13 +3,17 @@
 // status, reminders, address, notes, the office's note and progress chips. A card opens the job beside the list on a desktop window,
 // pushed on a phone. It paints first from the device copy of the day's last read.
 #include "app/features/day_list/data/day_status.h"
+#include "app/core/ui/shell/split_page.h"
 #include "app/features/maintenance/data/maintenance_job.h"
 #include "platform/state/provider.h"
 
 #include <QDate>
 #include <QHash>
 #include <QTime>
+#include <QCoroTask>
 #include <QWidget>
+
+#include <memory>
 
 #include <functional>
 #include <optional>
@@ -24,6 +28,7 @@ namespace app {
 
 namespace maintenance_views {
 class StateSlot;
+class DayPageChrome;
 }
 class DayNavigator;
 
@@ -40,10 +45,11 @@ class MyJobCard : public QWidget {
   MaintenanceJob job_;
 };
 
-class HandymanTodayScreen : public QWidget {
+class HandymanTodayScreen : public QWidget, public PaneRootScreen {
   Q_OBJECT
  public:
   explicit HandymanTodayScreen(pobi::ProviderContainer& providers, QWidget* parent = nullptr);
+  ~HandymanTodayScreen() override;
   [[nodiscard]] std::optional<QDate> shownDay() const { return day_; }
   void shift(int delta);
   // Pull to refresh and the refresh button: the jobs, arrival times and reminders read again.
@@ -53,9 +59,11 @@ class HandymanTodayScreen : public QWidget {
 
  protected:
   void showEvent(QShowEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
 
  private:
   void render();
+  QCoro::Task<void> pickDay();
 
   pobi::ProviderContainer& providers_;
   std::optional<QDate> day_;
@@ -64,6 +72,7 @@ class HandymanTodayScreen : public QWidget {
   QVBoxLayout* column_;
   QVBoxLayout* header_;
   DayNavigator* navigator_;
+  std::unique_ptr<maintenance_views::DayPageChrome> chrome_;
   QWidget* confirmSlot_;
   QString confirmKey_;
   QWidget* dayDone_;

@@ -3,12 +3,26 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/theme/flat_work_look.h"
 #include "app/core/ui/shell/page_width.h"
+#include "app/core/time/icu_patterns.h"
+#include "app/core/theme/app_theme.h"
+#include "app/core/ui/buttons/pills.h"
+#include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/glyphs/lumo_icon.h"
+#include "app/core/ui/datetime/day_picker.h"
+#include "app/core/ui/text/ui_texts.h"
+#include "app/l10n/app_localizations.h"
+#include "app/core/ui/shell/pobi_bars.h"
 #include "app/core/ui/shell/split_page.h"
+#include "app/core/ui/workday/day_navigator.h"
+#include "platform/ui/desktop.h"
 #include "platform/state/provider.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <QCoroTask>
+#include <QDate>
+#include <QHBoxLayout>
 #include <QLayout>
 #include <QList>
 #include <QResizeEvent>
@@ -62,6 +76,8 @@ class StateSlot : public QWidget {
 struct DayPage {
   QVBoxLayout* header;
   QVBoxLayout* column;
+  QVBoxLayout* page = nullptr;
+  QScrollArea* scroll = nullptr;
 };
 inline DayPage buildDayPage(QWidget* page, const QString& emptyText) {
   auto* scroll = new QScrollArea;
@@ -82,7 +98,123 @@ inline DayPage buildDayPage(QWidget* page, const QString& emptyText) {
   l->setSpacing(0);
   l->addWidget(new PageWidth(headerBox, std::nullopt, true));
   l->addWidget(host, 1);
-  return {header, column};
+  return {header, column, l, scroll};
+}
+
+// The two forms of a day's page, as the day list has them. On a phone the day navigator stands in
+// the header with the extras beside it; on a desktop window a glass title bar carries the title and
+// the extras, and a date pill across the page's width steps and picks the day.
+class DayPageChrome {
+ public:
+  // `barOnly` stand in the title bar alone (the phone's navigator has its own refresh).
+  DayPageChrome(QWidget* page, DayPage frame, DayNavigator* navigator, QString title, QList<QWidget*> extras,
+                QList<QWidget*> barOnly = {})
+      : page_(page), frame_(frame), navigator_(navigator), title_(std::move(title)), extras_(std::move(extras)),
+        barOnly_(std::move(barOnly)) {
+    for (QWidget* w : barOnly_) w->hide();
+    row_ = new QHBoxLayout;
+    row_->setContentsMargins(0, 0, 0, 0);
+    row_->setSpacing(8);
+    row_->addWidget(navigator_, 1);
+    for (QWidget* w : extras_) row_->addWidget(w, 0, Qt::AlignVCenter);
+    frame_.header->addLayout(row_);
+    pillSlot_ = new QVBoxLayout;
+    pillSlot_->setContentsMargins(0, 0, 0, 0);
+    frame_.header->addLayout(pillSlot_);
+  }
+  // Builds the form that fits the window, when it changed.
+  void apply() {
+    const bool desktop = pobi::Desktop::of(page_);
+    if (desktop_ == desktop) return;
+    desktop_ = desktop;
+    if (desktop) {
+      navigator_->hide();
+      auto* actions = new QWidget;
+      auto* al = new QHBoxLayout(actions);
+      al->setContentsMargins(0, 0, 16, 0);
+      al->setSpacing(8);
+      for (QWidget* w : barOnly_) al->addWidget(w, 0, Qt::AlignVCenter), w->show();
+      for (QWidget* w : extras_) al->addWidget(w, 0, Qt::AlignVCenter);
+      bar_ = new PobiGlassAppBar({.title = title_, .actions = {actions}});
+      bar_->setObjectName(page_->objectName() + QStringLiteral("-app-bar"));
+      frame_.page->insertWidget(0, bar_);
+      // The header and the panes take the page's whole width, not a reading column.
+      PageCap::set(page_, PageCap::kUnbounded, false);
+    } else {
+      page_->setProperty("pobiPageCap", QVariant());
+      for (QWidget* w : extras_) row_->addWidget(w, 0, Qt::AlignVCenter);
+      for (QWidget* w : barOnly_) w->hide(), w->setParent(page_);
+      delete bar_;
+      bar_ = nullptr;
+      navigator_->show();
+    }
+    pillDay_ = QDate();
+    if (day_.isValid()) setDay(day_, step_, pick_);
+  }
+  // The day shown, how to step it and how to pick another.
+  void setDay(QDate day, std::function<void(int)> step, std::function<void()> pick) {
+    day_ = day, step_ = std::move(step), pick_ = std::move(pick);
+    if (!desktop_.value_or(false)) {
+      clearRows(pillSlot_);
+      pillDay_ = QDate();
+      return;
+    }
+    if (pillDay_ == day) return;
+    pillDay_ = day;
+    clearRows(pillSlot_);
+    const std::function<void(int)> stepper = step_;
+    auto* pill = new DatePill(day, [stepper] { if (stepper) stepper(-1); }, [stepper] { if (stepper) stepper(1); }, pick_);
+    pill->setObjectName(page_->objectName() + QStringLiteral("-date"));
+    pillSlot_->addWidget(pill);
+  }
+  [[nodiscard]] PobiGlassAppBar* bar() const { return bar_; }
+  [[nodiscard]] bool desktop() const { return desktop_.value_or(false); }
+
+ private:
+  QWidget* page_;
+  DayPage frame_;
+  DayNavigator* navigator_;
+  QString title_;
+  QList<QWidget*> extras_;
+  QList<QWidget*> barOnly_;
+  QHBoxLayout* row_;
+  QVBoxLayout* pillSlot_;
+  PobiGlassAppBar* bar_ = nullptr;
+  std::optional<bool> desktop_;
+  QDate day_, pillDay_;
+  std::function<void(int)> step_;
+  std::function<void()> pick_;
+};
+
+// A round glyph button of a title bar.
+inline QWidget* barGlyphButton(LumoGlyph glyph, const QString& tip, std::function<void()> onTap, const QString& key) {
+  auto* icon = new LumoIcon(glyph, 20, AppTheme::colors().inkText);
+  icon->setFixedSize(44, 44);
+  auto* press = new PressFeedback(icon, PressKind::pill);
+  press->setObjectName(key);
+  press->setToolTip(tip);
+  press->setAccessibleName(tip);
+  press->setOnTap(std::move(onTap));
+  return press;
+}
+
+// Asks for another day to show, from the start of this year to the start of the next.
+inline QCoro::Task<std::optional<QDate>> pickShownDay(QWidget* context, QDate day, QDate today, QString title) {
+  const QString locale = uiTexts(context).localeName();
+  const DayPickerAsk ask{
+      .first = QDate(today.year(), 1, 1).addYears(-1),
+      .last = QDate(today.year() + 1, 1, 1),
+      .title = title,
+      .today = today,
+      .initial = day,
+      .confirmLabelOf = [locale](std::optional<QDate> d) -> std::optional<QString> {
+        const AppLocalizations& texts = uiTexts();
+        return d ? texts.pickerMoveTo(formatWallPattern(WallTime(*d), QStringLiteral("EEE d MMM"), locale))
+                 : texts.pickerPickDay();
+      },
+      .brassPick = true,
+      .typeInstead = true};
+  co_return co_await showGlassDayPicker(context, ask);
 }
 
 // Chips side by side, going on to a new row where the width ends (start edge first in either

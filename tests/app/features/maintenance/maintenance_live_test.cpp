@@ -2,7 +2,8 @@
 // twice, a handyman working a job through its screen (start, steps, photos lost to a cut network
 // and sent again, finish) while his manager's day plan follows it live, the office's moves of a job
 // (another day, another handyman, a task instead), a task becoming a job and a job a task through
-// the editors, and the step template.
+// the editors, the step template, and the day plan: a handyman's jobs dragged into order, searched,
+// folded, given, moved and taken off the day.
 #include <gtest/gtest.h>
 
 #include "app/core/session/app_providers.h"
@@ -10,7 +11,13 @@
 #include "app/core/data/providers_of.h"
 #include "app/core/live/org_live_watchdog.h"
 #include "app/core/media/batch_upload.h"
+#include "app/core/data/card_folds.h"
 #include "app/core/ui/feedback/app_feedback.h"
+#include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/motion/swipe_to_remove.h"
+#include "app/core/ui/text/styled_text.h"
+#include "app/features/admin/data/day_confirmations.h"
+#include "app/features/housekeeping/ui/widgets/board_pieces.h"
 #include "app/features/maintenance/data/maintenance_providers.h"
 #include "app/features/maintenance/data/maintenance_repository.h"
 #include "app/features/maintenance/ui/handyman_today_screen.h"
@@ -43,6 +50,10 @@
 #include "tests/support/screenshots.h"
 
 #include <QImage>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTest>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -248,8 +259,9 @@ TEST_F(MaintenanceDay, AHandymanWorksAJobThroughWithPhotosWhileTheManagerFollows
   sheettest::Window planWindow(1280, 800);
   auto* plan = show(planWindow, manager, new MaintenanceDayScreen(*manager.c));
   auto status = [&]() -> QString {
-    auto* card = planWindow.window.findChild<MyJobCard*>(QStringLiteral("my-job-") + made.id);
-    return card ? card->statusText() : QString();
+    if (planWindow.window.findChild<QWidget*>(QStringLiteral("day-tick-") + made.id)) return QStringLiteral("Finished");
+    auto* text = planWindow.window.findChild<StyledText*>(QStringLiteral("day-status-") + made.id);
+    return text ? text->text() : QString();
   };
   ASSERT_TRUE(until(manager, [&] { return status() == "Not started"; }));
   (void)plan;
@@ -618,6 +630,278 @@ TEST_F(MaintenanceDay, TheStepTemplateIsTheOfficesToKeep) {
     settle(manager);
     return shot;
   });
+}
+
+// Everything a toast says, title and line.
+QString toastText(QWidget* place) {
+  ToastBar* bar = ToastHost::of(place)->current();
+  if (!bar) return {};
+  QStringList words;
+  for (auto* t : bar->findChildren<StyledText*>()) words << t->text();
+  return words.join(QLatin1Char(' '));
+}
+
+// A press on the handle, a drag straight down or up to the middle of `to`, and a release there.
+void dragTo(QWidget* handle, QWidget* to) {
+  const QPoint target(handle->rect().center().x(), handle->mapFromGlobal(to->mapToGlobal(to->rect().center())).y());
+  QTest::mousePress(handle, Qt::LeftButton, {}, handle->rect().center());
+  QTest::mouseMove(handle, (handle->rect().center() + target) / 2);
+  QTest::mouseMove(handle, target);
+  QTest::mouseRelease(handle, Qt::LeftButton, {}, target);
+}
+
+TEST_F(MaintenanceDay, TakingAHandymanOffADayRemovesOnlyHisJobsNotStartedOfThatDay) {
+  Session manager, handyman, stranger;
+  open(manager, mila, org.id, "manager");
+  open(handyman, hugo, org.id, "worker", true);
+  const MaintenanceJob waiting = pobitest::run(manager.repo().assign(booking(hugo)));
+  const MaintenanceJob running = pobitest::run(manager.repo().assign(booking(hugo)));
+  NewJob later = booking(hugo);
+  later.day = today.addDays(1);
+  const MaintenanceJob tomorrow = pobitest::run(manager.repo().assign(later));
+  const MaintenanceJob ottos = pobitest::run(manager.repo().assign(booking(otto)));
+  sql("update public.maintenance_jobs set progress = 'in_progress', started_at = now() where id = '" +
+      running.id.toStdString() + "'");
+  const std::string folder = org.id + "/" + waiting.id.toStdString() + "/";
+  sql("insert into public.maintenance_job_photos (org_id, job_id, storage_path, thumb_path, source) values ('" + org.id +
+      "', '" + waiting.id.toStdString() + "', '" + folder + "a.jpg', '" + folder + "a.thumb.jpg', 'brief')");
+  // Another organisation's handyman with a job on the same day.
+  const auto elsewhere = pobitest::makeOrg({"manager", "worker"});
+  const std::string theirFlat = sql("insert into public.flats (org_id, name) values ('" + elsewhere.id +
+                                    "', 'Far 1') returning id");
+  const std::string theirs = sql("insert into public.maintenance_jobs (org_id, work_date, handyman_id, flat_id) values ('" +
+                                 elsewhere.id + "', '" + today.toString(Qt::ISODate).toStdString() + "', '" +
+                                 elsewhere.byRole("worker").id + "', '" + theirFlat + "') returning id");
+  open(stranger, elsewhere.byRole("manager"), elsewhere.id, "manager");
+  auto call = [&](Session& s, QJsonValue handymanId, QJsonValue day) {
+    const QJsonObject args{{"p_day", day}, {"p_handyman", handymanId}};
+    return pobitest::run(s.client->rpc(QStringLiteral("remove_handyman_day"), args).value());
+  };
+  const QJsonValue day(today.toString(Qt::ISODate));
+  auto exists = [&](const std::string& id) {
+    return sql("select count(*) from public.maintenance_jobs where id = '" + id + "'") == "1";
+  };
+
+  // Only a manager, and only with a day and a handyman.
+  EXPECT_EQ(pobitest::refusalCode([&] { call(handyman, q(hugo.id), day); }), "42501");
+  EXPECT_EQ(pobitest::refusalCode([&] { call(manager, QJsonValue(), day); }), "22023");
+  EXPECT_EQ(pobitest::refusalCode([&] { call(manager, q(hugo.id), QJsonValue()); }), "22023");
+  EXPECT_TRUE(exists(waiting.id.toStdString()));
+  // Another organisation's handyman is out of reach, both ways.
+  EXPECT_TRUE(call(manager, q(elsewhere.byRole("worker").id), day).toArray().isEmpty());
+  EXPECT_TRUE(exists(theirs));
+  EXPECT_TRUE(call(stranger, q(hugo.id), day).toArray().isEmpty());
+  EXPECT_TRUE(exists(waiting.id.toStdString()));
+
+  // His job not started goes with its files' names; the started one, tomorrow's and Otto's stay.
+  QStringList paths;
+  for (const QJsonValue& v : call(manager, q(hugo.id), day).toArray()) paths << v.toString();
+  paths.sort();
+  EXPECT_EQ(paths, (QStringList{q(folder) + "a.jpg", q(folder) + "a.thumb.jpg"}));
+  EXPECT_FALSE(exists(waiting.id.toStdString()));
+  EXPECT_EQ(sql("select count(*) from public.maintenance_job_photos where job_id = '" + waiting.id.toStdString() + "'"), "0");
+  EXPECT_TRUE(exists(running.id.toStdString()));
+  EXPECT_TRUE(exists(tomorrow.id.toStdString()));
+  EXPECT_TRUE(exists(ottos.id.toStdString()));
+
+  // Through the repository, Otto's day empties.
+  pobitest::run(manager.repo().removeHandymanDay(today, q(otto.id)));
+  EXPECT_FALSE(exists(ottos.id.toStdString()));
+}
+
+TEST_F(MaintenanceDay, TheDayPlanOrdersGivesMovesAndRemovesAHandymansJobs) {
+  Session manager, handyman;
+  open(manager, mila, org.id, "manager");
+  open(handyman, hugo, org.id, "worker", true);
+  const std::string dock = sql("insert into public.flats (org_id, name, address) values ('" + org.id +
+                               "', 'Dock 5', '5 Dock Road') returning id");
+  NewJob second = booking(hugo, QStringList{"Clear the gutter"});
+  second.flatId.reset();
+  second.buildingOptionId = q(building);
+  second.note = QStringLiteral("Gutter");
+  NewJob third = booking(hugo);
+  third.flatId = q(dock);
+  third.note = QStringLiteral("Boiler pressure\n\n  low  ");
+  NewJob nobodys = booking(hugo);
+  nobodys.handymanId.reset();
+  nobodys.flatId = q(dock);
+  nobodys.note = QStringLiteral("Smoke alarm");
+  const MaintenanceJob j1 = pobitest::run(manager.repo().assign(booking(hugo)));
+  const MaintenanceJob j2 = pobitest::run(manager.repo().assign(second));
+  const MaintenanceJob j3 = pobitest::run(manager.repo().assign(third));
+  const MaintenanceJob j4 = pobitest::run(manager.repo().assign(booking(otto)));
+  const MaintenanceJob j5 = pobitest::run(manager.repo().assign(nobodys));
+  const QString H = q(hugo.id), O = q(otto.id);
+
+  sheettest::Window w(1280, 800);
+  auto* plan = show(w, manager, new MaintenanceDayScreen(*manager.c));
+  ASSERT_TRUE(until(manager, [&] { return plan->shownJobIds(H).size() == 3 && plan->shownJobIds("unassigned").size() == 1; }));
+  EXPECT_EQ(plan->shownJobIds(H), (QStringList{j1.id, j2.id, j3.id}));
+  // The note's blank lines go; the unassigned job has its assign link, Hugo's jobs do not.
+  EXPECT_EQ(plan->findChild<StyledText*>(QStringLiteral("day-note-") + j3.id)->text(), "Boiler pressure\nlow");
+  EXPECT_TRUE(plan->findChild<QWidget*>(QStringLiteral("assign-job-") + j5.id));
+  EXPECT_FALSE(plan->findChild<QWidget*>(QStringLiteral("assign-job-") + j1.id));
+  EXPECT_TRUE(plan->findChild<QWidget*>(QStringLiteral("day-drag-hint-") + H));
+  EXPECT_FALSE(plan->findChild<QWidget*>(QStringLiteral("day-drag-hint-") + O));
+
+  // The second job dragged below the third: the order shows at once and is kept.
+  dragTo(plan->findChild<QWidget*>(QStringLiteral("drag-") + j2.id), plan->findChild<QWidget*>(QStringLiteral("day-job-") + j3.id));
+  EXPECT_EQ(plan->shownJobIds(H), (QStringList{j1.id, j3.id, j2.id}));
+  const std::string hugosOrder = "select string_agg(id::text, ',' order by sort_order) from public.maintenance_jobs "
+                                 "where handyman_id = '" + hugo.id + "' and work_date = current_date";
+  const std::string expected = (j1.id + "," + j3.id + "," + j2.id).toStdString();
+  ASSERT_TRUE(until(manager, [&] { return sql(hugosOrder) == expected; }));
+  EXPECT_EQ(plan->shownJobIds(H), (QStringList{j1.id, j3.id, j2.id}));
+  {
+    // Hugo's own day shows his jobs in that order (its window closes again, so that it stands over
+    // none of the plan's rows).
+    sheettest::Window hw(390, 844);
+    auto* mine = show(hw, handyman, new HandymanTodayScreen(*handyman.c));
+    ASSERT_TRUE(until(handyman, [&] { return mine->card(j1.id) && mine->card(j2.id) && mine->card(j3.id); }));
+    auto top = [&](const QString& id) { return mine->card(id)->mapTo(mine, QPoint(0, 0)).y(); };
+    EXPECT_LT(top(j1.id), top(j3.id));
+    EXPECT_LT(top(j3.id), top(j2.id));
+  }
+
+  // An order the server does not take (moved with the keyboard this time) goes back, with the reason.
+  manager.transport->cut = true;
+  QWidget* handle = plan->findChild<QWidget*>(QStringLiteral("drag-") + j2.id);
+  handle->setFocus();
+  QTest::keyClick(handle, Qt::Key_Up);
+  ASSERT_TRUE(until(manager, [&] { return toastText(plan).contains("Couldn't save that order"); }));
+  ASSERT_TRUE(until(manager, [&] { return plan->shownJobIds(H) == QStringList{j1.id, j3.id, j2.id}; }));
+  manager.transport->cut = false;
+  EXPECT_EQ(sql(hugosOrder), expected);
+
+  // A search keeps whole cards: a note of one job keeps all of Hugo's.
+  QTest::keyClicks(plan->searchField()->input(), QStringLiteral("boiler"));
+  ASSERT_TRUE(until(manager, [&] { return plan->shownJobIds(O).isEmpty(); }));
+  EXPECT_EQ(plan->shownJobIds(H).size(), 3);
+  EXPECT_TRUE(plan->shownJobIds("unassigned").isEmpty());
+  plan->setQuery(QStringLiteral("zebra"));
+  ASSERT_TRUE(until(manager, [&] {
+    auto* none = plan->findChild<QWidget*>(QStringLiteral("maintenance-day-no-match"));
+    return none && none->isVisibleTo(plan);
+  }));
+  plan->setQuery(QString());
+  ASSERT_TRUE(until(manager, [&] { return plan->shownJobIds(O).size() == 1; }));
+
+  // Folding one card, then all, then none; the choice is kept for the group.
+  const auto folded = [&] { return manager.c->read(cardFoldsProvider(QStringLiteral("maintenance-day"))); };
+  sheettest::tap(plan->findChild<QWidget*>(QStringLiteral("fold-maintenance-day-") + H));
+  ASSERT_TRUE(until(manager, [&] { return folded() == QStringList{H}; }));
+  auto* hugoCard = plan->findChild<QWidget*>(QStringLiteral("day-card-") + H);
+  ASSERT_TRUE(hugoCard);
+  EXPECT_FALSE(hugoCard->findChild<QWidget*>(QStringLiteral("day-body-") + H)->isVisibleTo(hugoCard));
+  EXPECT_TRUE(plan->findChild<QWidget*>(QStringLiteral("day-body-") + O)->isVisibleTo(plan));
+  auto foldAll = [&] { return plan->findChild<QWidget*>(QStringLiteral("maintenance-fold-all"))->findChild<PressFeedback*>(); };
+  sheettest::tap(foldAll());
+  ASSERT_TRUE(until(manager, [&] { return folded().size() == 3; }));
+  sheettest::tap(foldAll());
+  ASSERT_TRUE(until(manager, [&] { return folded().isEmpty(); }));
+
+  // The unassigned job goes to Otto through its link; his list counts his jobs of the day.
+  sheettest::tap(plan->findChild<QWidget*>(QStringLiteral("assign-job-") + j5.id));
+  QWidget* pick = nullptr;
+  ASSERT_TRUE(until(manager, [&] { return (pick = w.window.findChild<QWidget*>(QStringLiteral("picker-person-") + O)) != nullptr; }));
+  sheettest::finishMotion(w.nav);
+  sheettest::tap(pick);
+  ASSERT_TRUE(until(manager, [&] { return job(j5.id, "handyman_id") == otto.id; }));
+  ASSERT_TRUE(until(manager, [&] { return plan->shownJobIds(O).size() == 2; }));
+
+  // Otto's open work moves to Hugo from the card's menu.
+  auto menu = [&](const QString& id, const char* entry) {
+    // The menu of an earlier tap is gone first.
+    ASSERT_TRUE(until(manager, [&] {
+      sheettest::finishMotion(w.nav);
+      return !w.window.findChild<QWidget*>(QStringLiteral("reassign"));
+    }));
+    sheettest::tap(plan->findChild<QWidget*>(QStringLiteral("handyman-menu-") + id));
+    QWidget* e = nullptr;
+    ASSERT_TRUE(until(manager, [&] { return (e = w.window.findChild<QWidget*>(QString::fromLatin1(entry))) != nullptr; }));
+    sheettest::finishMotion(w.nav);
+    sheettest::tap(e);
+  };
+  menu(O, "reassign");
+  ASSERT_TRUE(until(manager, [&] { return (pick = w.window.findChild<QWidget*>(QStringLiteral("picker-person-") + H)) != nullptr; }));
+  sheettest::finishMotion(w.nav);
+  sheettest::tap(pick);
+  ASSERT_TRUE(until(manager, [&] { return job(j4.id, "handyman_id") == hugo.id && job(j5.id, "handyman_id") == hugo.id; }));
+  ASSERT_TRUE(until(manager, [&] { return toastText(plan).contains("2 jobs moved to Hugo Hand"); }));
+  ASSERT_TRUE(until(manager, [&] { return plan->shownJobIds(H).size() == 5; }));
+
+  // A started job locks Hugo's card: the menu's removal only says so.
+  sql("update public.maintenance_jobs set progress = 'in_progress', started_at = now() where id = '" + j1.id.toStdString() + "'");
+  manager.c->invalidate(maintenanceDayProvider(today));
+  ASSERT_TRUE(until(manager, [&] { return plan->findChild<QWidget*>(QStringLiteral("locked-") + j1.id) != nullptr; }));
+  menu(H, "remove");
+  ASSERT_TRUE(until(manager, [&] { return toastText(plan).contains("has already started work today"); }));
+  settle(manager);
+  EXPECT_FALSE(w.window.findChild<QWidget*>(QStringLiteral("sheet-confirm-yes")));
+  // A swipe of the locked card only says so too.
+  AppFeedback::removeOver();
+  ASSERT_TRUE(until(manager, [&] { return toastText(plan).isEmpty(); }));
+  auto* swipe = plan->findChild<SwipeToRemove*>(QStringLiteral("handyman-") + H);
+  ASSERT_TRUE(swipe);
+  swipe->dragStart();
+  swipe->dragUpdate(swipe->width());
+  swipe->dragEnd(3000);
+  ASSERT_TRUE(until(manager, [&] { return toastText(plan).contains("has already started work today"); }));
+  EXPECT_FALSE(w.window.findChild<QWidget*>(QStringLiteral("sheet-confirm-yes")));
+  EXPECT_EQ(sql("select count(*) from public.maintenance_jobs where handyman_id = '" + hugo.id + "'"), "5");
+
+  // Otto's new job, not started: confirmed, his day is removed.
+  const MaintenanceJob j6 = pobitest::run(manager.repo().assign(booking(otto)));
+  manager.c->invalidate(maintenanceDayProvider(today));
+  ASSERT_TRUE(until(manager, [&] { return plan->shownJobIds(O).size() == 1; }));
+  menu(O, "remove");
+  QWidget* yes = nullptr;
+  ASSERT_TRUE(until(manager, [&] { return (yes = w.window.findChild<QWidget*>(QStringLiteral("sheet-confirm-yes"))) != nullptr; }));
+  sheettest::finishMotion(w.nav);
+  sheettest::tap(yes);
+  ASSERT_TRUE(until(manager, [&] { return job(j6.id, "id") == "none"; }));
+  ASSERT_TRUE(until(manager, [&] { return plan->shownJobIds(O).isEmpty(); }));
+
+  // A handyman looking at the plan sees locks only: nothing to drag, give, move or remove.
+  sheettest::Window ww(390, 844);
+  auto* his = show(ww, handyman, new MaintenanceDayScreen(*handyman.c));
+  ASSERT_TRUE(until(handyman, [&] { return his->shownJobIds(H).size() == 5; }));
+  EXPECT_TRUE(his->findChild<QWidget*>(QStringLiteral("locked-") + j2.id));
+  EXPECT_FALSE(his->findChild<QWidget*>(QStringLiteral("drag-") + j2.id));
+  EXPECT_FALSE(his->findChild<QWidget*>(QStringLiteral("handyman-menu-") + H));
+  EXPECT_FALSE(his->findChild<QWidget*>(QStringLiteral("assign-job-") + j5.id));
+
+  // An empty day says so, with no banner or header; a day ahead with a job is marked as planned ahead.
+  plan->shift(1);
+  ASSERT_TRUE(until(manager, [&] {
+    auto* none = plan->findChild<QWidget*>(QStringLiteral("maintenance-day-nothing"));
+    return none && none->isVisibleTo(plan);
+  }));
+  EXPECT_FALSE(plan->findChild<QWidget*>(QStringLiteral("maintenance-day-header"))->isVisibleTo(plan));
+  EXPECT_FALSE(plan->findChild<QWidget*>(QStringLiteral("maintenance-planning-ahead")));
+  NewJob ahead = booking(otto);
+  ahead.day = today.addDays(1);
+  pobitest::run(manager.repo().assign(ahead));
+  manager.c->invalidate(maintenanceDayProvider(today.addDays(1)));
+  ASSERT_TRUE(until(manager, [&] { return plan->findChild<QWidget*>(QStringLiteral("maintenance-planning-ahead")) != nullptr; }));
+  plan->shift(-1);
+  ASSERT_TRUE(until(manager, [&] { return plan->shownJobIds(H).size() == 5; }));
+  EXPECT_FALSE(plan->findChild<QWidget*>(QStringLiteral("maintenance-planning-ahead")));
+
+  // The shots: Hugo's day under way and seen, and a job nobody has yet.
+  sql("insert into public.day_confirmations (org_id, worker_id, work_date, kind, confirmed_via) values ('" + org.id +
+      "', '" + hugo.id + "', current_date, 'maintenance', 'tap')");
+  manager.c->invalidate(dayConfirmationsProvider(today));
+  NewJob spare = nobodys;
+  spare.id = newJobId();
+  pobitest::run(manager.repo().assign(spare));
+  manager.c->invalidate(maintenanceDayProvider(today));
+  pobitest::shootVariants(QStringLiteral("maintenance-day-plan"), [&](const pobitest::ShotVariant&) {
+    auto* shot = new MaintenanceDayScreen(*manager.c, today);
+    ProvidersOf::setScope(shot, manager.c.get());
+    settle(manager);
+    return shot;
+  }, [&](QWidget*) { settle(manager); });
 }
 
 }  // namespace maintenance_live

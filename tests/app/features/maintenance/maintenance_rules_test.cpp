@@ -1,6 +1,6 @@
 // The maintenance records and rules without a backend: how rows read, what blocks finishing and
 // what needs attention, worked time, which jobs are late and how a day groups per handyman, and
-// the task that raises a job's findings.
+// the task that raises a job's findings; the day plan's progress bar.
 #include <gtest/gtest.h>
 
 #include "app/features/maintenance/data/maintenance_job.h"
@@ -8,10 +8,14 @@
 #include "app/features/maintenance/logic/job_attention_task.h"
 #include "app/features/maintenance/logic/unfinished_jobs.h"
 #include "app/features/maintenance/ui/handyman_today_screen.h"
+#include "app/features/maintenance/ui/maintenance_day_screen.h"
+#include "app/core/theme/app_theme.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 
+#include <QBoxLayout>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTimeZone>
@@ -266,3 +270,47 @@ TEST(MaintenanceRules, AttentionTaskCarriesTheNoteTheIssuesAndThePlace) {
 }
 
 }  // namespace maintenance_rules
+
+namespace maintenance_bar {
+
+// Which keyed pieces a progress bar draws, in order, with their stretch.
+QStringList piecesOf(int done, int total) {
+  SegmentBar bar(done, total, QStringLiteral("h1"), QStringLiteral("day"));
+  QStringList out;
+  auto* row = bar.layout();
+  for (int i = 0; i < row->count(); ++i)
+    if (QWidget* w = row->itemAt(i)->widget())
+      out << w->objectName() + QLatin1Char(':') + QString::number(static_cast<QBoxLayout*>(row)->stretch(i));
+  return out;
+}
+
+TEST(SegmentBar, DrawsASegmentPerItemUpToTwelveThenTwoProportionalParts) {
+  EXPECT_TRUE(piecesOf(0, 0).isEmpty());
+  const QStringList twelve = piecesOf(5, 12);
+  ASSERT_EQ(twelve.size(), 12);
+  EXPECT_EQ(twelve.first(), "day-seg-h1-0:1");
+  EXPECT_EQ(twelve.last(), "day-seg-h1-11:1");
+  EXPECT_EQ(piecesOf(4, 13), (QStringList{"day-done-h1:4", "day-left-h1:9"}));
+  EXPECT_EQ(piecesOf(0, 13), (QStringList{"day-left-h1:13"}));
+  EXPECT_EQ(piecesOf(13, 13), (QStringList{"day-done-h1:13"}));
+  SegmentBar bar(1, 3, QStringLiteral("h1"), QStringLiteral("board"));
+  EXPECT_EQ(bar.objectName(), "board-bar-h1");
+}
+
+TEST(SegmentBar, FillsTheFirstDoneSegmentsWithTheAccent) {
+  SegmentBar bar(2, 3, QStringLiteral("h1"), QStringLiteral("day"));
+  bar.resize(90, 4);
+  QImage image(bar.size(), QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  bar.show();
+  bar.render(&image);
+  const QColor accent = AppTheme::colors().accent;
+  auto near = [](QColor a, QColor b) { return std::abs(a.red() - b.red()) < 8 && std::abs(a.green() - b.green()) < 8; };
+  for (int i = 0; i < 3; ++i) {
+    auto* seg = bar.findChild<QWidget*>(QStringLiteral("day-seg-h1-%1").arg(i));
+    ASSERT_TRUE(seg);
+    EXPECT_EQ(near(image.pixelColor(seg->geometry().center()), accent), i < 2) << i;
+  }
+}
+
+}  // namespace maintenance_bar
