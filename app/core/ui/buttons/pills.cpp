@@ -157,21 +157,26 @@ InkPillButton::InkPillButton(Options options, QWidget* parent) : QWidget(parent)
 
 double InkPillButton::widthOf(const QWidget* place, const QString& label) { return InkPillMetrics::widthOf(place, label); }
 
+// A disabled ink pill wears the sheet buttons' pale look, so that it never reads as ready.
+bool InkPillButton::paleOff() const { return !o_.light && !enabledButton() && !o_.busy; }
+
 QColor InkPillButton::labelColor() const {
   const AppColorRoles& c = AppTheme::colors();
+  if (paleOff()) return c.disabledText;
   if (!o_.light) return c.cream;
   if (o_.danger) return c.danger;
   return o_.tone.value_or(c.inkText);
 }
 
 QColor InkPillButton::glyphColor() const {
+  if (paleOff()) return AppTheme::colors().disabledText;
   if (o_.glyphColor) return *o_.glyphColor;
   return o_.light ? labelColor() : AppTheme::colors().gold;
 }
 
 QColor InkPillButton::fillColor() const {
   if (o_.light) return AppTheme::colors().surface;
-  return enabledButton() || o_.busy ? AppTheme::colors().ink : AppTheme::colors().barGrey;
+  return paleOff() ? AppTheme::colors().disabledFill : AppTheme::colors().ink;
 }
 
 double InkPillButton::dimOpacity() const { return o_.light && !enabledButton() && !o_.busy ? 0.5 : 1.0; }

@@ -66,6 +66,7 @@ class InkPillButton : public QWidget {
  private:
   class Face;
   void refresh();
+  [[nodiscard]] bool paleOff() const;
   Options o_;
   Face* face_;
   PressFeedback* press_;

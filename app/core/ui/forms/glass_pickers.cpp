@@ -314,7 +314,7 @@ GlassFullSheet::GlassFullSheet(Options o, QWidget* parent) : QWidget(parent), he
   fade_ = new GlassScrollFade(list_, list_, true, o.foot == nullptr, this);
   fade_->setBackdrop([this] {
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-      if (auto* glass = qobject_cast<GlassSurface*>(w)) return glass->fillColor();
+      if (auto* glass = qobject_cast<GlassSurface*>(w)) return glass->shownColor();
     return AppTheme::colors().glassCream;
   });
   if (o.foot) {

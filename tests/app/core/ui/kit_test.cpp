@@ -6,6 +6,7 @@
 #include "app/core/theme/app_motion.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/behaviour/pointer_tip.h"
+#include "app/core/ui/buttons/dark_glass_pill.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/buttons/press_feedback.h"
@@ -19,7 +20,11 @@
 #include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/motion/fold_pieces.h"
 #include "app/core/ui/motion/swipe_to_remove.h"
+#include "app/core/ui/paint/dark_glass_card.h"
+#include "app/core/ui/paint/glass_surface.h"
 #include "app/core/ui/pickers/team_shortcuts.h"
+#include "app/core/ui/shell/render_lite.h"
+#include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/workday/day_title.h"
 #include "app/core/ui/workday/home_greeting.h"
 #include "app/core/ui/workday/not_done_pieces.h"
@@ -266,13 +271,46 @@ TEST(InkPill, SizesLooksAndEnablement) {
   EXPECT_EQ(taps, 0);
   EXPECT_EQ(busy.fillColor(), AppTheme::colors().ink) << "the ink stays while busy";
 
-  InkPillButton inkOff({.label = QStringLiteral("Save")});
-  EXPECT_EQ(inkOff.fillColor(), AppTheme::colors().barGrey);
-  EXPECT_EQ(inkOff.dimOpacity(), 1.0) << "the ink look shows its grey fill, undimmed";
+  // A disabled ink pill is pale like a disabled sheet button, never a dark fill that reads as ready.
+  InkPillButton inkOff({.label = QStringLiteral("Save"), .glyphColor = AppTheme::colors().accent});
+  EXPECT_EQ(inkOff.fillColor(), AppTheme::colors().disabledFill);
+  EXPECT_EQ(inkOff.labelColor(), AppTheme::colors().disabledText);
+  EXPECT_EQ(inkOff.glyphColor(), AppTheme::colors().disabledText);
+  EXPECT_EQ(inkOff.dimOpacity(), 1.0) << "the ink look shows its pale fill, undimmed";
+  InkPillButton inkOn({.label = QStringLiteral("Save"), .onTap = [] {}});
+  EXPECT_EQ(inkOn.fillColor(), AppTheme::colors().ink);
+  EXPECT_EQ(inkOn.labelColor(), AppTheme::colors().cream);
   InkPillButton lightOff({.label = QStringLiteral("Save"), .light = true});
   EXPECT_EQ(lightOff.dimOpacity(), 0.5);
   InkPillButton danger({.label = QStringLiteral("Delete"), .onTap = [] {}, .light = true, .danger = true});
   EXPECT_EQ(danger.labelColor(), AppTheme::colors().danger);
+}
+
+// No blurred backdrop lies under the glass here: whatever the page behind it, a surface shows the same
+// colour, outside any lite scope as under a half-lite one.
+TEST(GlassSurface, NothingBehindShowsThrough) {
+  const std::pair<const char*, GlassLook> looks[] = {
+      {"sheet", SheetGlass::look()}, {"dark pill", DarkGlassPill::look()}, {"card", DarkGlassCard::look()}};
+  for (const auto& [name, look] : looks) {
+    for (std::optional<double> lite : {std::optional<double>{}, std::optional<double>(0.0), std::optional<double>(0.5)}) {
+      QColor seen[2];
+      int i = 0;
+      for (const QColor page : {QColor(Qt::red), QColor(Qt::blue)}) {
+        QWidget host;
+        host.resize(120, 80);
+        host.setAutoFillBackground(true);
+        QPalette pal = host.palette();
+        pal.setColor(QPalette::Window, page);
+        host.setPalette(pal);
+        if (lite) RenderLite::mark(&host, *lite, true);
+        auto* glass = new GlassSurface(look, &host);
+        glass->setGeometry(10, 10, 100, 60);
+        seen[i++] = host.grab().toImage().pixelColor(60, 40);
+      }
+      EXPECT_EQ(seen[0], seen[1]) << name << " at lite " << lite.value_or(-1);
+      EXPECT_EQ(seen[0].alpha(), 255) << name;
+    }
+  }
 }
 
 TEST(Pills, CountsAndToggles) {
