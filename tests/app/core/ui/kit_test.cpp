@@ -313,6 +313,18 @@ TEST(GlassSurface, NothingBehindShowsThrough) {
   }
 }
 
+// The shot is of the app as it looks: its style is in place before the view is built, not after.
+TEST(Screenshots, TheAppStyleStandsBeforeTheViewIsBuilt) {
+  bool styled = false;
+  pobitest::shootOne(QStringLiteral("kit-style-first"), {QSize(390, 844), false}, QStringLiteral("en"),
+                     [&](const pobitest::ShotVariant&) {
+                       styled = dynamic_cast<KitStyle*>(QApplication::style()) != nullptr;
+                       return new QWidget;
+                     },
+                     {}, QStringLiteral("390x844-en"));
+  EXPECT_TRUE(styled);
+}
+
 TEST(Pills, CountsAndToggles) {
   ActionBox none(LumoGlyph::bellSoft, QStringLiteral("Alerts"), [] {}, false, 0);
   ActionBox one(LumoGlyph::bellSoft, QStringLiteral("Alerts"), [] {}, false, 1);

@@ -8,7 +8,10 @@
 #include "app/core/legal/legal_docs.h"
 #include "app/core/session/intro_done.h"
 #include "app/core/theme/app_metrics.h"
+#include "app/core/theme/app_theme.h"
+#include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/datetime/date_wheels.h"
+#include "app/core/ui/paint/glass_surface.h"
 #include "app/core/ui/datetime/day_picker.h"
 #include "app/core/ui/datetime/range_picker.h"
 #include "app/core/ui/datetime/time_picker.h"
@@ -117,8 +120,21 @@ std::vector<Rings::Ring> paintedRings(QWidget* window, Rings& rings) {
 }
 
 // The walk for one view on show: opening, a click and then the keyboard.
+// The kit's shared looks: no glass lets the page run through it, and a disabled ink pill is pale.
+void expectKitLooks(QWidget* root, const std::string& where) {
+  for (GlassSurface* glass : root->findChildren<GlassSurface*>()) {
+    if (!glass->isVisible()) continue;
+    EXPECT_EQ(glass->shownColor().alpha(), 255) << where << " " << path(glass).toStdString();
+  }
+  for (InkPillButton* pill : root->findChildren<InkPillButton*>()) {
+    if (!pill->isVisible() || pill->enabledButton() || pill->busyView()) continue;
+    EXPECT_EQ(pill->fillColor(), AppTheme::colors().disabledFill) << where << " " << path(pill).toStdString();
+  }
+}
+
 void walk(QWidget* window, const std::string& where, Rings& rings, int& keyboardRings) {
   expectOverlayScrollbars(window, where);
+  expectKitLooks(window, where);
   EXPECT_FALSE(FocusRing::shown()) << where << ": opening counts as keyboard use";
   EXPECT_TRUE(paintedRings(window, rings).empty()) << where << ": a ring on the focus given at opening";
   // A click into the field that has the focus (a click on a button would press it).
