@@ -23,6 +23,7 @@
 #include "app/core/ui/paint/dark_glass_card.h"
 #include "app/core/ui/paint/glass_surface.h"
 #include "app/core/ui/pickers/team_shortcuts.h"
+#include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/render_lite.h"
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/workday/day_title.h"
@@ -355,6 +356,31 @@ TEST(FootPill, HidesWhileAToastShows) {
   ASSERT_TRUE(pobitest::waitUntil([&] { return pill.opacity() == 1; }, 1000));
   FootPill grey(QStringLiteral("Add"), {}, LumoGlyph::plus);
   EXPECT_FALSE(grey.takesTaps());
+}
+
+// A pinned foot pill stands above what the shell reserves at the foot (the bottom bar), on a band of
+// page colour as wide as the page column, so rows scrolled under it do not show around it.
+TEST(FootPill, PinnedAboveTheReservedFootOnABackingBand) {
+  for (const int reserve : {0, 70}) {
+    QWidget host;
+    host.resize(390, 844);
+    host.setAutoFillBackground(true);
+    QPalette pal = host.palette();
+    pal.setColor(QPalette::Window, Qt::red);
+    host.setPalette(pal);
+    FootReserve::set(&host, reserve);
+    auto* pill = new FootPill(QStringLiteral("New task"), [] {}, LumoGlyph::plus, QStringLiteral("foot"), true, &host);
+    host.show();
+    pill->pinToFoot();
+    auto* press = pill->findChild<QWidget*>(QStringLiteral("foot"));
+    ASSERT_NE(press, nullptr);
+    const QRect face(press->mapTo(&host, QPoint(0, 0)), press->size());
+    EXPECT_EQ(face.bottom() + 1, 844 - reserve - FootPill::kGapBelow) << reserve;
+    const QImage shot = host.grab().toImage();
+    // Beside the pill, under the fade, the page colour stands where a row would show.
+    EXPECT_EQ(shot.pixelColor(4, face.top() + 4), AppTheme::colors().page) << reserve;
+    EXPECT_EQ(shot.pixelColor(4, face.top() - FootPill::kFadeAbove - 2), QColor(Qt::red)) << "the band starts above the fade";
+  }
 }
 
 TEST(DayTitleAndGreeting, StepsAndGreetingWords) {

@@ -148,7 +148,7 @@ class AdminDayBuilderScreen : public QWidget, public PushedPageActions {
   QVBoxLayout* column_;
   GlassSearchField* search_;
   QWidget* body_ = nullptr;
-  QWidget* foot_ = nullptr;
+  FootPill* foot_ = nullptr;
   QPointer<QWidget> duplicate_;
   pobi::WatchScope* watch_;
 };
