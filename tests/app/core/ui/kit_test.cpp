@@ -14,6 +14,7 @@
 #include "app/core/ui/cards/permission_card.h"
 #include "app/core/ui/cards/section_card.h"
 #include "app/core/ui/fields/auth_form_pieces.h"
+#include "app/core/ui/forms/chip_strip.h"
 #include "app/core/ui/fields/phone_number_field.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
@@ -43,7 +44,9 @@
 #include "tests/support/screenshots.h"
 
 #include <QJsonObject>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -380,6 +383,41 @@ TEST(FootPill, PinnedAboveTheReservedFootOnABackingBand) {
     // Beside the pill, under the fade, the page colour stands where a row would show.
     EXPECT_EQ(shot.pixelColor(4, face.top() + 4), AppTheme::colors().page) << reserve;
     EXPECT_EQ(shot.pixelColor(4, face.top() - FootPill::kFadeAbove - 2), QColor(Qt::red)) << "the band starts above the fade";
+  }
+}
+
+// A strip wider than its room shows the chosen chip whole, clear of the fade, and fades only the
+// edges beyond which more chips lie, in both directions.
+TEST(ChipStrip, RevealsTheChosenChipAndFadesWhereMoreLies) {
+  const struct {
+    Qt::LayoutDirection dir;
+    int chosen;
+    bool left, right;
+  } cases[] = {{Qt::LeftToRight, 0, false, true}, {Qt::LeftToRight, 7, true, false}, {Qt::LeftToRight, 4, true, true},
+               {Qt::RightToLeft, 0, true, false}, {Qt::RightToLeft, 7, false, true}, {Qt::RightToLeft, 4, true, true}};
+  for (const auto& c : cases) {
+    QWidget window;
+    window.setLayoutDirection(c.dir);
+    window.resize(390, 60);
+    auto* row = new QWidget;
+    auto* l = new QHBoxLayout(row);
+    l->setContentsMargins(16, 0, 16, 0);
+    std::vector<QWidget*> chips;
+    for (int i = 0; i < 8; ++i) {
+      chips.push_back(new QWidget);
+      chips.back()->setFixedSize(100, 36);
+      l->addWidget(chips.back());
+    }
+    auto* strip = new ChipStrip(row, 16, &window);
+    strip->setGeometry(window.rect());
+    strip->setChosen(chips[size_t(c.chosen)]);
+    window.show();
+    pobitest::settleView();
+    const QRect seen(chips[size_t(c.chosen)]->mapTo(strip->area()->viewport(), QPoint(0, 0)), QSize(100, 36));
+    EXPECT_GE(seen.left(), c.left ? ChipStrip::kFade : 0) << c.dir << " " << c.chosen;
+    EXPECT_LE(seen.right(), 390 - (c.right ? ChipStrip::kFade : 0)) << c.dir << " " << c.chosen;
+    EXPECT_EQ(strip->fadesLeft(), c.left) << c.dir << " " << c.chosen;
+    EXPECT_EQ(strip->fadesRight(), c.right) << c.dir << " " << c.chosen;
   }
 }
 
