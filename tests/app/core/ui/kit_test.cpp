@@ -37,11 +37,13 @@
 #include "app/features/auth/ui/sign_in_kit.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/async/clock.h"
+#include "platform/ui/desktop.h"
 
 #include <QPlainTextEdit>
 #include "platform/prefs/prefs.h"
 #include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"
+#include "tests/support/sheet_shots.h"
 
 #include <QJsonObject>
 #include <QHBoxLayout>
@@ -327,6 +329,27 @@ TEST(Screenshots, TheAppStyleStandsBeforeTheViewIsBuilt) {
                      },
                      {}, QStringLiteral("390x844-en"));
   EXPECT_TRUE(styled);
+}
+
+// A sheet's shot shows it in its sheet, opened at the window's size: a phone sheet on a phone, a card
+// on a desktop.
+TEST(Screenshots, ASheetIsShotInItsSheetOfTheWindowsSize) {
+  std::vector<std::pair<int, bool>> seen;
+  pobitest::shootSheetVariants(
+      QStringLiteral("kit-sheet-shot"),
+      [](const pobitest::ShotVariant&) {
+        auto* content = new QLabel(QStringLiteral("Inside"));
+        content->setMinimumHeight(120);
+        return content;
+      },
+      [&](QWidget* content) {
+        const bool phoneSheet = content->window()->findChild<LiquidGlassSheet*>() != nullptr;
+        const bool inCard = pobi::Desktop::insideCard(content);
+        EXPECT_NE(phoneSheet, inCard);
+        seen.push_back({content->window()->width(), phoneSheet});
+      });
+  ASSERT_EQ(seen.size(), 5u);
+  for (const auto& [width, phone] : seen) EXPECT_EQ(phone, width < 1024) << width;
 }
 
 TEST(Pills, CountsAndToggles) {
