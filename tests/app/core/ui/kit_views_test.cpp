@@ -207,6 +207,30 @@ TEST(FrameListTest, RowsAndMenuRows) {
 
 // ---- segmented controls and choices
 
+// Every label of a segmented control stands at one size: the one the longest needs, not each its own.
+TEST(SegmentedTest, LabelsShareOneSize) {
+  const QString longer = QStringLiteral("Several people at once");
+  auto shared = [](QStringList labels, bool glass) {
+    std::vector<int> values;
+    for (int i = 0; i < labels.size(); ++i) values.push_back(i);
+    QWidget* control = glass ? static_cast<QWidget*>(makeGlassSegmented<int>(values, labels, 0,
+                                                                            [](const int& v) { return QString::number(v); }, {}))
+                             : makeSegmentTrack<int>(values, 0, [labels](const int& v) { return labels[v]; },
+                                                     [](const int& v) { return QString::number(v); }, [](const int&) {});
+    std::unique_ptr<QWidget> owner(control);
+    control->resize(300, 52);
+    control->show();
+    QCoreApplication::processEvents();
+    return static_cast<SegmentRow*>(control)->sharedScale();
+  };
+  for (const bool glass : {false, true}) {
+    EXPECT_EQ(shared({QStringLiteral("One"), QStringLiteral("Two")}, glass), 1.0) << glass;
+    const double oneLong = shared({QStringLiteral("One"), longer}, glass);
+    EXPECT_LT(oneLong, 1.0) << glass;
+    EXPECT_DOUBLE_EQ(oneLong, shared({longer, longer}, glass)) << "the short label shrinks with the long one, glass " << glass;
+  }
+}
+
 TEST(SegmentedTest, SameValueReachesCallerWithoutTick) {
   enum class Tab { open, done, all };
   std::vector<Tab> changes;
