@@ -11,6 +11,7 @@
 #include "app/core/ui/forms/glass_choice_row.h"
 #include "app/core/ui/forms/segment_track.h"
 #include "app/core/ui/motion/drag_proxies.h"
+#include "app/core/ui/forms/glass_rows.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/workday/day_navigator.h"
 #include "tests/support/event_wait.h"
@@ -206,6 +207,23 @@ TEST(FrameListTest, RowsAndMenuRows) {
 }
 
 // ---- segmented controls and choices
+
+// A switch row's text stands centred against its toggle, with or without a line under the title.
+TEST(SwitchRowTest, TextCentredAgainstTheToggle) {
+  for (const QString& line : {QString(), QStringLiteral("Cleans flats and ticks checklists.")}) {
+    GlassSwitchRow row({.title = QStringLiteral("Housekeeper"), .line = line, .onChanged = [](bool) {}});
+    row.resize(360, row.sizeHint().height());
+    row.show();
+    QCoreApplication::processEvents();
+    auto* toggle = row.findChild<GlassToggle*>();
+    ASSERT_NE(toggle, nullptr);
+    QRect text;
+    for (StyledText* t : row.findChildren<StyledText*>())
+      if (t->isVisible()) text |= QRect(t->mapTo(&row, QPoint(0, 0)), t->size());
+    const QRect knob(toggle->mapTo(&row, QPoint(0, 0)), toggle->size());
+    EXPECT_NEAR(text.center().y(), knob.center().y(), 1) << line.toStdString();
+  }
+}
 
 // Every label of a segmented control stands at one size: the one the longest needs, not each its own.
 TEST(SegmentedTest, LabelsShareOneSize) {
