@@ -12,6 +12,7 @@
 #include "app/core/ui/forms/segment_track.h"
 #include "app/core/ui/motion/drag_proxies.h"
 #include "app/core/ui/forms/glass_rows.h"
+#include "app/core/ui/forms/glass_select_box.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/workday/day_navigator.h"
 #include "tests/support/event_wait.h"
@@ -207,6 +208,19 @@ TEST(FrameListTest, RowsAndMenuRows) {
 }
 
 // ---- segmented controls and choices
+
+// A dropdown's value stands in the middle of its box's height.
+TEST(SelectBoxTest, ValueCentredInTheBox) {
+  GlassSelectBox select({.label = QStringLiteral("Currency"), .value = QStringLiteral("Pound sterling"), .valueSet = true});
+  select.resize(360, select.sizeHint().height());
+  select.show();
+  QCoreApplication::processEvents();
+  auto* value = select.findChild<StyledText*>(QStringLiteral("glass-select-value"));
+  ASSERT_NE(value, nullptr);
+  QWidget* box = value->parentWidget();
+  EXPECT_LT(value->height(), box->height());
+  EXPECT_NEAR(value->geometry().center().y(), box->height() / 2.0, 1);
+}
 
 // A switch row's text stands centred against its toggle, with or without a line under the title.
 TEST(SwitchRowTest, TextCentredAgainstTheToggle) {
