@@ -19,6 +19,7 @@ class ChipStrip : public QWidget {
   void setChosen(QWidget* chip);
   void setFadeColor(const QColor& c);
   [[nodiscard]] QScrollArea* area() const { return area_; }
+  [[nodiscard]] QWidget* chosen() const { return chosen_; }
   // Whether the start (left) and end (right) edges on screen fade, as painted now.
   [[nodiscard]] bool fadesLeft() const;
   [[nodiscard]] bool fadesRight() const;
