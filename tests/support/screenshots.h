@@ -55,9 +55,16 @@ inline QString screenshotDir() {
   return dir;
 }
 
-// Saves what `w` shows now at device pixel ratio `dpr`; returns the file's path.
+// The app's style (its palette, scrollbars and focus rings), put in place as the app does before its
+// first view: a view built under the toolkit's own style keeps its grey page.
+inline void useAppStyle() { app::KitStyle::install(); }
+
+inline void settleView();
+
+// Saves what `w` shows once it has settled, at device pixel ratio `dpr`; returns the file's path.
 inline QString saveScreenshot(QWidget* w, const QString& name, double dpr = 1.0) {
-  app::KitStyle::install();  // the scrollbars and focus rings the app shows
+  useAppStyle();
+  settleView();
   QPixmap pm(w->size() * dpr);
   pm.setDevicePixelRatio(dpr);
   pm.fill(Qt::transparent);
@@ -198,6 +205,7 @@ inline QStringList cutsIn(QWidget* w, const std::function<void()>& paint) {
 inline QString shootOne(const QString& name, const ShotVariant& v, const QString& language,
                         const std::function<QWidget*(const ShotVariant&)>& build,
                         const std::function<void(QWidget*)>& prepare, const QString& suffix) {
+  useAppStyle();
   useAppLanguage(language);
   std::unique_ptr<QWidget> w(build(v));
   w->resize(v.size);
@@ -250,6 +258,7 @@ inline QStringList shootLanguages(const QString& name, const QStringList& langua
 }
 
 inline bool saveScreenshot(QWidget* w, const QString& name, QSize size) {
+  useAppStyle();
   w->resize(size);
   w->show();
   settleView();

@@ -1,5 +1,7 @@
 #include "app/core/legal/terms_gate.h"
 
+#include "app/core/ui/forms/tick_row.h"
+
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/auth_routes.h"
 #include "app/core/legal/legal_doc_screen.h"
@@ -9,6 +11,7 @@
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/patient_busy.h"
+#include "app/core/ui/forms/tick_row.h"
 #include "app/core/ui/glyphs/brand_marks.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/update/gate_chrome.h"
@@ -35,7 +38,7 @@ constexpr int kHintFadeMs = 250;  // the second of the motion table's durations
 
 }  // namespace
 
-// A square tick box of 28 points.
+// The kit's tick box of 28 points, as a button the row can flip.
 class ConsentTick : public QAbstractButton {
  public:
   explicit ConsentTick(QWidget* parent) : QAbstractButton(parent) {
@@ -43,27 +46,18 @@ class ConsentTick : public QAbstractButton {
     setFixedSize(28, 28);
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
+    box_ = new TickBox(false, 28, false, this);
+    box_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    box_->setGeometry(rect());
+    connect(this, &QAbstractButton::toggled, box_, &TickBox::setTicked);
   }
+  [[nodiscard]] TickBox* box() const { return box_; }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-    if (isChecked()) {
-      p.setPen(Qt::NoPen);
-      p.setBrush(gate::colors::night());
-      p.drawRoundedRect(r, 8, 8);
-      QPen pen(Qt::white, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-      p.setPen(pen);
-      p.drawPolyline(QPolygonF{{r.left() + 7.5, r.center().y()}, {r.center().x() - 1.5, r.bottom() - 8},
-                               {r.right() - 7, r.top() + 8.5}});
-    } else {
-      p.setPen(QPen(AppTheme::alpha(AppTheme::colors().inkText, 90 / 255.0), 1.6));
-      p.setBrush(gate::colors::card());
-      p.drawRoundedRect(r, 8, 8);
-    }
-  }
+  void paintEvent(QPaintEvent*) override {}
+
+ private:
+  TickBox* box_;
 };
 
 // One document's row: "I agree to the <label>", its tick box and the Read link.

@@ -22,6 +22,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -157,21 +158,26 @@ InkPillButton::InkPillButton(Options options, QWidget* parent) : QWidget(parent)
 
 double InkPillButton::widthOf(const QWidget* place, const QString& label) { return InkPillMetrics::widthOf(place, label); }
 
+// A disabled ink pill wears the sheet buttons' pale look, so that it never reads as ready.
+bool InkPillButton::paleOff() const { return !o_.light && !enabledButton() && !o_.busy; }
+
 QColor InkPillButton::labelColor() const {
   const AppColorRoles& c = AppTheme::colors();
+  if (paleOff()) return c.disabledText;
   if (!o_.light) return c.cream;
   if (o_.danger) return c.danger;
   return o_.tone.value_or(c.inkText);
 }
 
 QColor InkPillButton::glyphColor() const {
+  if (paleOff()) return AppTheme::colors().disabledText;
   if (o_.glyphColor) return *o_.glyphColor;
   return o_.light ? labelColor() : AppTheme::colors().gold;
 }
 
 QColor InkPillButton::fillColor() const {
   if (o_.light) return AppTheme::colors().surface;
-  return enabledButton() || o_.busy ? AppTheme::colors().ink : AppTheme::colors().barGrey;
+  return paleOff() ? AppTheme::colors().disabledFill : AppTheme::colors().ink;
 }
 
 double InkPillButton::dimOpacity() const { return o_.light && !enabledButton() && !o_.busy ? 0.5 : 1.0; }
@@ -423,11 +429,13 @@ FootPill::FootPill(const QString& label, std::function<void()> onTap, LumoGlyph 
   row->addWidget(press_);
   auto* page = new PageWidth(strip, std::nullopt, true);
   page->setObjectName(QStringLiteral("foot-pill-fade"));
+  column_ = strip;
   bare(this)->addWidget(page);
   fade_ = new QVariantAnimation(this);
   fade_->setEasingCurve(Curves::easeOut());
   connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
     opacity_ = v.toDouble();
+    update();
     pill_->update();
     if (shadow_) shadow_->update();
   });
@@ -448,6 +456,30 @@ void FootPill::toastShowing(bool showing) {
   fade_->setEndValue(showing ? 0.0 : 1.0);
   fade_->setDuration(PobiMotion::of(this).quick);
   fade_->start();
+}
+
+void FootPill::pinToFoot() {
+  QWidget* host = parentWidget();
+  if (!host) return;
+  const int reserve = int(std::ceil(FootReserve::of(host)));
+  layout()->setContentsMargins(0, kFadeAbove, 0, kGapBelow + reserve);
+  const int h = sizeHint().height();
+  setGeometry(0, host->height() - h, host->width(), h);
+  raise();
+}
+
+void FootPill::paintEvent(QPaintEvent*) {
+  if (opacity_ <= 0) return;
+  // The band under the pill: rows scrolled under it fade out instead of showing around the pill.
+  QPainter p(this);
+  p.setOpacity(opacity_);
+  const QRect column(column_->mapTo(this, QPoint(0, 0)), column_->size());
+  const QColor page = AppTheme::colors().page;
+  QLinearGradient g(0, 0, 0, kFadeAbove);
+  g.setColorAt(0, AppTheme::alpha(page, 0));
+  g.setColorAt(1, page);
+  p.fillRect(QRect(column.left(), 0, column.width(), kFadeAbove), g);
+  p.fillRect(QRect(column.left(), kFadeAbove, column.width(), height() - kFadeAbove), page);
 }
 
 void FootPill::resizeEvent(QResizeEvent*) {

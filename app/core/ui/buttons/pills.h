@@ -66,6 +66,7 @@ class InkPillButton : public QWidget {
  private:
   class Face;
   void refresh();
+  [[nodiscard]] bool paleOff() const;
   Options o_;
   Face* face_;
   PressFeedback* press_;
@@ -148,13 +149,20 @@ class FootPill : public QWidget {
            std::optional<bool> centred = {}, QWidget* parent = nullptr);
   [[nodiscard]] double opacity() const { return opacity_; }
   [[nodiscard]] bool takesTaps() const;
+  // Stands at the foot of the view that holds it, above what the shell reserves there (the bottom
+  // bar), on a band of page colour that fades in above the pill, as wide as the page column.
+  void pinToFoot();
+  static constexpr int kFadeAbove = 24;
+  static constexpr int kGapBelow = 12;
 
  protected:
   void resizeEvent(QResizeEvent*) override;
+  void paintEvent(QPaintEvent*) override;
 
  private:
   void toastShowing(bool showing);
   QWidget* pill_;
+  QWidget* column_;
   QPointer<ShadowUnderlay> shadow_;
   PressFeedback* press_;
   QVariantAnimation* fade_;

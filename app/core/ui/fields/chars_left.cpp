@@ -47,8 +47,13 @@ CharsLeft::CharsLeft(TextController* controller, int limit, int warnAt, QWidget*
   if (controller) connect(controller, &TextController::changed, this, [this] {
       updateGeometry();
       update();
+      labelIt();
     });
+  labelIt();
 }
+
+// Heard as the count it stands for, also while the words are not shown.
+void CharsLeft::labelIt() { setAccessibleName(uiTexts(this).charsLeftShort(left())); }
 
 int CharsLeft::used() const { return controller_ ? userCharacterCount(controller_->text()) : 0; }
 int CharsLeft::left() const { return std::max(0, limit_ - used()); }
@@ -57,6 +62,8 @@ double CharsLeft::fraction() const { return limit_ > 0 ? std::clamp(double(used(
 QSize CharsLeft::sizeHint() const { return {120, 7 + int(kRing)}; }
 
 void CharsLeft::paintEvent(QPaintEvent*) {
+  // A bare track under an empty field says nothing: the ring comes with the first character.
+  if (!shows()) return;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const AppColorRoles& c = AppTheme::colors();

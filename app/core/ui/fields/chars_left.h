@@ -20,12 +20,15 @@ class CharsLeft : public QWidget {
   [[nodiscard]] int left() const;
   [[nodiscard]] bool warning() const { return left() <= warnAt_; }
   [[nodiscard]] double fraction() const;
+  // Whether the ring is drawn: once something is typed.
+  [[nodiscard]] bool shows() const { return used() > 0; }
   [[nodiscard]] QSize sizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent*) override;
 
  private:
+  void labelIt();
   QPointer<TextController> controller_;
   int limit_;
   int warnAt_;

@@ -268,10 +268,16 @@ class GlassFullSheet::FootBand : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     QLinearGradient g(0, 0, 0, height());
-    const QColor paper = QColor(250, 247, 240);
+    // The glass the sheet stands on, whole under the foot, so no row shows through around it.
+    QColor paper = AppTheme::colors().glassCream;
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+      if (auto* glass = qobject_cast<GlassSurface*>(w)) {
+        paper = glass->shownColor();
+        break;
+      }
     g.setColorAt(0, AppTheme::alpha(paper, 0));
-    g.setColorAt(0.45, AppTheme::alpha(paper, 0.92));
-    g.setColorAt(1, AppTheme::alpha(paper, 0.92));
+    g.setColorAt(0.45, paper);
+    g.setColorAt(1, paper);
     p.fillRect(rect(), g);
   }
   void resizeEvent(QResizeEvent* e) override {
@@ -314,7 +320,7 @@ GlassFullSheet::GlassFullSheet(Options o, QWidget* parent) : QWidget(parent), he
   fade_ = new GlassScrollFade(list_, list_, true, o.foot == nullptr, this);
   fade_->setBackdrop([this] {
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-      if (auto* glass = qobject_cast<GlassSurface*>(w)) return glass->fillColor();
+      if (auto* glass = qobject_cast<GlassSurface*>(w)) return glass->shownColor();
     return AppTheme::colors().glassCream;
   });
   if (o.foot) {

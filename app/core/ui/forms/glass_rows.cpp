@@ -113,8 +113,11 @@ GlassSwitchRow::GlassSwitchRow(Options options, QWidget* parent)
   line_ = new StyledText(o_.line, [this] {
     return AppType::style(400, 13, AppTheme::alpha(AppTheme::colors().muted, opacity()), 1.4);
   });
+  // The text block stands centred against the toggle; an empty line takes no room under the title.
+  column->addStretch(1);
   column->addWidget(title_);
   column->addWidget(line_);
+  column->addStretch(1);
   row->addLayout(column, 1);
   toggle_ = new GlassToggle(o_.value);
   row->addWidget(toggle_, 0, Qt::AlignVCenter);
@@ -146,6 +149,7 @@ void GlassSwitchRow::setOptions(Options options) {
 }
 
 void GlassSwitchRow::refresh() {
+  line_->setVisible(!o_.line.isEmpty());
   if (!o_.tapKey.isEmpty()) press_->setObjectName(o_.tapKey);
   if (o_.onChanged) {
     QPointer<GlassSwitchRow> self(this);

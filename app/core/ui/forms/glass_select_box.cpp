@@ -53,7 +53,8 @@ GlassSelectBox::GlassSelectBox(Options o, QWidget* parent) : QWidget(parent) {
   });
   value->setObjectName(QStringLiteral("glass-select-value"));
   value->setNoWrap(true);
-  row->addWidget(value, 1);
+  value->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+  row->addWidget(value, 1, Qt::AlignVCenter);
   row->addWidget(new LumoIcon(LumoGlyph::chevronDown, 18, placeholderInk()));
   press_ = new PressFeedback(inner, PressKind::row);
   press_->setBorderRadius(16);

@@ -23,14 +23,22 @@ QColor withAlphaF(QColor c, double a) {
   return c;
 }
 
-// The content of a segment, centred and scaled down as a whole when it does not fit.
-void paintContent(QPainter& p, const QRectF& box, const TextStyle& style, const QString& label, int count,
-                  std::optional<LumoGlyph> glyph, QColor glyphColour, Qt::LayoutDirection dir) {
+double naturalWidth(const TextStyle& style, const QString& label, int count, std::optional<LumoGlyph> glyph) {
   const double glyphW = glyph ? 17 + 7 : 0;
-  const double labelW = textWidth(style, label);
   const double badgeW = count > 0 ? 7 + FrameCountBadge::widthFor(count) : 0;
-  const double natural = glyphW + labelW + badgeW;
-  const double scale = natural > box.width() && natural > 0 ? box.width() / natural : 1.0;
+  return glyphW + textWidth(style, label) + badgeW;
+}
+
+// How far a segment's content must shrink to fit its box.
+double fitScale(double room, double natural) { return natural > room && natural > 0 ? std::max(0.0, room) / natural : 1.0; }
+
+// The content of a segment, centred and scaled down as a whole by `scale`, which the row shares so that
+// every label stands at one size.
+void paintContent(QPainter& p, const QRectF& box, const TextStyle& style, const QString& label, int count,
+                  std::optional<LumoGlyph> glyph, QColor glyphColour, Qt::LayoutDirection dir, double scale) {
+  const double labelW = textWidth(style, label);
+  const double natural = naturalWidth(style, label, count, glyph);
+  scale = std::min(scale, fitScale(box.width(), natural));
   p.save();
   p.translate(box.center());
   p.scale(scale, scale);
@@ -82,11 +90,18 @@ class TrackSegment : public QWidget {
     if (t > 0) fillRounded(p, rect(), radius, withAlphaF(on, on.alphaF() * t));
     const QColor offText = compact_ ? QColor(59, 58, 54) : c.muted;
     const QColor onText = compact_ ? QColor(Qt::white) : c.inkText;
-    const double inset = compact_ ? 2 : 10;
-    paintContent(p, QRectF(rect()).adjusted(inset, 0, -inset, 0),
+    paintContent(p, QRectF(rect()).adjusted(inset(), 0, -inset(), 0),
                  AppType::style(650, compact_ ? 13.5 : 14.5, mixColors(offText, onText, t), 1.2), item_.label, item_.count,
-                 std::nullopt, {}, layoutDirection());
+                 std::nullopt, {}, layoutDirection(), SegmentRow::sharedScaleOf(this));
   }
+
+ public:
+  [[nodiscard]] double ownScale() const {
+    return fitScale(width() - 2 * inset(), naturalWidth(AppType::style(650, compact_ ? 13.5 : 14.5), item_.label, item_.count, std::nullopt));
+  }
+
+ private:
+  [[nodiscard]] double inset() const { return compact_ ? 2 : 10; }
 
  private:
   SegmentItem item_;
@@ -117,7 +132,12 @@ class GlassSegment : public QWidget {
       fillRounded(p, rect(), 11, withAlphaF(on, t));
     }
     paintContent(p, QRectF(rect()).adjusted(8, 0, -8, 0), AppType::style(600, 15, mixColors(c.muted, c.inkText, t), 1.2),
-                 item_.label, 0, item_.glyph, c.accent, layoutDirection());
+                 item_.label, 0, item_.glyph, c.accent, layoutDirection(), SegmentRow::sharedScaleOf(this));
+  }
+
+ public:
+  [[nodiscard]] double ownScale() const {
+    return fitScale(width() - 16, naturalWidth(AppType::style(600, 15), item_.label, 0, item_.glyph));
   }
 
  private:
@@ -142,8 +162,21 @@ SegmentRow::SegmentRow(int selected, int spacing, QWidget* parent) : QWidget(par
   row->setSpacing(spacing);
 }
 
+double SegmentRow::sharedScale() const {
+  double scale = 1;
+  for (const auto& own : scales_) scale = std::min(scale, own());
+  return scale;
+}
+
+double SegmentRow::sharedScaleOf(const QWidget* face) {
+  for (const QWidget* w = face; w; w = w->parentWidget())
+    if (auto* row = qobject_cast<const SegmentRow*>(w)) return row->sharedScale();
+  return 1;
+}
+
 void SegmentRow::addSegment(QWidget* face, SelectionFade* fade, const SegmentItem& item, double radius,
-                            const std::function<void(int)>& onTap) {
+                            const std::function<void(int)>& onTap, std::function<double()> ownScale) {
+  scales_.push_back(std::move(ownScale));
   const int index = int(segments_.size());
   auto* press = new PressFeedback(face, PressKind::pill);
   press->setObjectName(item.key);
@@ -171,7 +204,7 @@ SegmentTrack::SegmentTrack(std::vector<SegmentItem> items, int selected, std::fu
   for (size_t i = 0; i < items.size(); ++i) {
     const SegmentItem item = items[i];
     auto* face = new TrackSegment(std::move(items[i]), int(i) == selected, compact);
-    addSegment(face, face->fade_, item, compact ? 12 : 19, onTap);
+    addSegment(face, face->fade_, item, compact ? 12 : 19, onTap, [face] { return face->ownScale(); });
   }
 }
 
@@ -191,7 +224,7 @@ GlassSegmented::GlassSegmented(std::vector<SegmentItem> items, int selected, std
   for (size_t i = 0; i < items.size(); ++i) {
     const SegmentItem item = items[i];
     auto* face = new GlassSegment(std::move(items[i]), int(i) == selected);
-    addSegment(face, face->fade_, item, 11, onTap);
+    addSegment(face, face->fade_, item, 11, onTap, [face] { return face->ownScale(); });
   }
 }
 

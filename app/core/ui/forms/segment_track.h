@@ -34,14 +34,19 @@ class SegmentRow : public QWidget {
   [[nodiscard]] int selected() const { return selected_; }
   // The caller's new value: the segments ease to it.
   void setSelected(int selected);
+  // The one size the labels are drawn at: the smallest any segment needs to fit its box.
+  [[nodiscard]] double sharedScale() const;
+  [[nodiscard]] static double sharedScaleOf(const QWidget* face);
 
  protected:
   SegmentRow(int selected, int spacing, QWidget* parent);
-  // Adds the segment at the next position; without `onTap` it ignores taps.
+  // Adds the segment at the next position; without `onTap` it ignores taps. `ownScale` tells how far
+  // its content must shrink to fit.
   void addSegment(QWidget* face, SelectionFade* fade, const SegmentItem& item, double radius,
-                  const std::function<void(int)>& onTap);
+                  const std::function<void(int)>& onTap, std::function<double()> ownScale);
 
  private:
+  std::vector<std::function<double()>> scales_;
   int selected_;
   std::vector<PressFeedback*> segments_;
   std::vector<SelectionFade*> fades_;

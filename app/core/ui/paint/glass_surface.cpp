@@ -90,6 +90,17 @@ double GlassSurface::solidAmount() const {
 
 QColor GlassSurface::fillColor() const { return lerp(look_.tint, look_.liteColor, solidAmount()); }
 
+// No backdrop filter stands behind the fill here, so the translucent tint lies on the solid colour: a
+// sheet opened outside a lite scope must not let the page run through it.
+QColor GlassSurface::shownColor() const {
+  const QColor fill = fillColor();
+  QColor floor = look_.liteColor;
+  floor.setAlphaF(1);
+  const double a = fill.alphaF();
+  return QColor::fromRgbF(float(fill.redF() * a + floor.redF() * (1 - a)), float(fill.greenF() * a + floor.greenF() * (1 - a)),
+                          float(fill.blueF() * a + floor.blueF() * (1 - a)), 1.0f);
+}
+
 void GlassSurface::paintPressOverlay(QPainter& p, const QRectF& r, const Corners& c, double pressed) {
   if (pressed <= 0) return;
   p.save();
@@ -117,7 +128,7 @@ void GlassSurface::paintGlass(QPainter& p) const {
     paintShadows(p, r, look_.radius.topLeft, shadows);
     p.restore();
   }
-  p.fillPath(path, fillColor());
+  p.fillPath(path, shownColor());
   if (!look_.rim) return;
   p.save();
   p.setClipPath(path);

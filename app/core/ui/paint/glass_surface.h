@@ -51,6 +51,8 @@ class GlassSurface : public QWidget {
   // The solid amount now in force (0 full glass .. 1 solid).
   [[nodiscard]] double solidAmount() const;
   [[nodiscard]] QColor fillColor() const;
+  // What the surface shows: the fill laid on the opaque `liteColor`, since no blurred backdrop lies under it.
+  [[nodiscard]] QColor shownColor() const;
 
   // The pressed shading of tappable glass: ink text at 4 % of `pressed` (0..1) within the corners.
   static void paintPressOverlay(QPainter& p, const QRectF& r, const Corners& c, double pressed);

@@ -81,7 +81,7 @@ SheetRoom::SheetRoom(QWidget* content, SheetDrag* drag, QWidget* parent)
   // The edges fade into the glass the room stands on.
   fade_->setBackdrop([this] {
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-      if (auto* glass = qobject_cast<GlassSurface*>(w)) return glass->fillColor();
+      if (auto* glass = qobject_cast<GlassSurface*>(w)) return glass->shownColor();
     return AppTheme::colors().glassCream;
   });
   auto* l = new QVBoxLayout(this);

@@ -111,12 +111,13 @@ QRect PageWidth::childRect() const {
   if (centre) x = (w - cw) / 2;
   else if (layoutDirection() == Qt::RightToLeft) x = w - cw;
   const int natural = child_->hasHeightForWidth() ? child_->heightForWidth(cw) : child_->sizeHint().height();
-  if (hug_) return {x, 0, cw, natural};
-  // A fitted column is centred both ways, as tall as its content; otherwise it fills the height.
+  // A fitted column is centred both ways, as tall as its content, also when the page hugs it (a scroll
+  // area or a stretching layout may still give the page more height than the column needs).
   if (fitted_ && natural > 0) {
     const int h = std::min(height(), natural);
     return {x, (height() - h) / 2, cw, h};
   }
+  if (hug_) return {x, 0, cw, natural};
   return {x, 0, cw, height()};
 }
 

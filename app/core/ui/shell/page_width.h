@@ -64,6 +64,7 @@ class PageWidth : public QWidget {
   // The width a page's content gets at `place`.
   [[nodiscard]] static double widthOf(const QWidget* place);
   [[nodiscard]] QWidget* child() const { return child_; }
+  [[nodiscard]] bool fitted() const { return fitted_.has_value(); }
   [[nodiscard]] QSize sizeHint() const override;
   // Hugging its content, or scrolled: the scroll area then makes room for the content's height at
   // its width (wrapped texts included) instead of squeezing it into its one-line size.

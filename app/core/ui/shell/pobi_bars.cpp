@@ -133,8 +133,8 @@ void PobiGlassAppBar::build() {
     row->addSpacing(4);
     row->addWidget(a);
   }
+  // Actions keep a gap from the end edge; a title alone runs to the edge.
   if (!options_.actions.empty()) row->addSpacing(16);
-  row->addSpacing(8);
   if (options_.bottom) options_.bottom->setParent(this);
 }
 

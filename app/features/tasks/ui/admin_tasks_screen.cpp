@@ -430,9 +430,7 @@ void AdminTasksScreen::render() {
 
 void AdminTasksScreen::placeFoot() {
   if (foot_->isHidden()) return;
-  const int h = foot_->sizeHint().height();
-  foot_->setGeometry(0, height() - h - 12, width(), h);
-  foot_->raise();
+  foot_->pinToFoot();
 }
 
 void AdminTasksScreen::resizeEvent(QResizeEvent* e) {

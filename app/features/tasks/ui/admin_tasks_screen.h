@@ -8,6 +8,7 @@
 #include <QCoroTask>
 
 namespace app {
+class FootPill;
 
 enum class AdminTasksTab { all, mine, toApprove, repeating, archived };
 
@@ -52,7 +53,7 @@ class AdminTasksScreen : public TaskListFrame {
   QList<Task> listed_;
   RecurrenceList* rules_ = nullptr;
   QWidget* rulesHeader_ = nullptr;
-  QWidget* foot_ = nullptr;
+  FootPill* foot_ = nullptr;
   bool olderFailedSeen_ = false;
 };
 

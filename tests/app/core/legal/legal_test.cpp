@@ -6,6 +6,7 @@
 #include "app/core/legal/legal_docs.h"
 #include "app/core/legal/legal_providers.h"
 #include "app/core/legal/terms_gate.h"
+#include "app/core/ui/forms/tick_row.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/paint/focus_ring.h"
@@ -228,6 +229,10 @@ TEST(TermsGate, RowsTicksAndTheAgreeButton) {
     // The tick box, the sentence and the Read link.
     QTest::mouseClick(f.find<QAbstractButton>("agree-box-0"), Qt::LeftButton);
     EXPECT_TRUE(f.find<QAbstractButton>("agree-row-0")->isChecked());
+    // The kit's tick box shows it, in the theme's colours.
+    auto* shown = f.find<QAbstractButton>("agree-box-0")->findChild<TickBox*>();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->ticked());
     QTest::mouseClick(f.find<QWidget>("agree-text-1"), Qt::LeftButton);
     EXPECT_TRUE(f.find<QAbstractButton>("agree-row-1")->isChecked());
     QTest::mouseClick(f.find<QAbstractButton>("agree-read-0"), Qt::LeftButton);

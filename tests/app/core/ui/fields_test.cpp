@@ -3,6 +3,7 @@
 #include "app/core/auth/phone_number.h"
 #include "app/core/ui/buttons/resend_countdown_button.h"
 #include "app/core/ui/fields/chars_left.h"
+#include "app/core/ui/text/ui_texts.h"
 #include "app/core/ui/fields/code_cell.h"
 #include "app/core/ui/fields/invite_code_field.h"
 #include "app/core/ui/fields/otp_code_field.h"
@@ -342,7 +343,11 @@ TEST(CharsLeft, CountsWhatPeopleSeeAsCharacters) {
   TextController text;
   CharsLeft ring(&text, 20);
   EXPECT_EQ(ring.fraction(), 0.0) << "only a track while empty";
+  EXPECT_FALSE(ring.shows()) << "no bare ring under an empty field";
+  EXPECT_EQ(ring.accessibleName(), uiTexts(&ring).charsLeftShort(20));
   text.setText(QString::fromUtf8("caf\u00e9 \U0001F44D\U0001F3FD"));  // an accented letter and a toned emoji
+  EXPECT_TRUE(ring.shows());
+  EXPECT_EQ(ring.accessibleName(), uiTexts(&ring).charsLeftShort(14));
   EXPECT_EQ(ring.used(), 6);
   EXPECT_EQ(ring.left(), 14);
   EXPECT_FALSE(ring.warning());

@@ -55,6 +55,24 @@ TEST(IconSetTest, EveryGlyphDrawsCrisplyAtPixelRatioOneAndTwo) {
   }
 }
 
+// The subtask tick is read at 16 points in check boxes and chips: its tick stands tall and solid there.
+TEST(IconSetTest, TheSubtaskTickReadsAtSixteenPoints) {
+  QImage img(16, 16, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  LumoIcon::paint(p, QRectF(0, 0, 16, 16), LumoGlyph::subtaskTick, Qt::black, 16);
+  p.end();
+  int top = 16, bottom = -1, solid = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 8; x < 16; ++x) {
+      const int a = qAlpha(img.pixel(x, y));
+      if (a > 40) top = std::min(top, y), bottom = std::max(bottom, y);
+      solid += a > 200;
+    }
+  EXPECT_GE(bottom - top + 1, 7) << "the tick's height in pixels";
+  EXPECT_GE(solid, 8) << "pixels of full ink in the tick";
+}
+
 TEST(IconSetTest, ColourReachesThePicture) {
   const QImage img = drawn(LumoGlyph::tickBold, 1, QColor(169, 120, 58));
   bool found = false;

@@ -6,6 +6,7 @@
 #include "app/core/theme/app_motion.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/behaviour/pointer_tip.h"
+#include "app/core/ui/buttons/dark_glass_pill.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/buttons/press_feedback.h"
@@ -13,13 +14,19 @@
 #include "app/core/ui/cards/permission_card.h"
 #include "app/core/ui/cards/section_card.h"
 #include "app/core/ui/fields/auth_form_pieces.h"
+#include "app/core/ui/forms/chip_strip.h"
 #include "app/core/ui/fields/phone_number_field.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/motion/fold_pieces.h"
 #include "app/core/ui/motion/swipe_to_remove.h"
+#include "app/core/ui/paint/dark_glass_card.h"
+#include "app/core/ui/paint/glass_surface.h"
 #include "app/core/ui/pickers/team_shortcuts.h"
+#include "app/core/ui/shell/page_width.h"
+#include "app/core/ui/shell/render_lite.h"
+#include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/workday/day_title.h"
 #include "app/core/ui/workday/home_greeting.h"
 #include "app/core/ui/workday/not_done_pieces.h"
@@ -30,14 +37,18 @@
 #include "app/features/auth/ui/sign_in_kit.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/async/clock.h"
+#include "platform/ui/desktop.h"
 
 #include <QPlainTextEdit>
 #include "platform/prefs/prefs.h"
 #include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"
+#include "tests/support/sheet_shots.h"
 
 #include <QJsonObject>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -266,13 +277,79 @@ TEST(InkPill, SizesLooksAndEnablement) {
   EXPECT_EQ(taps, 0);
   EXPECT_EQ(busy.fillColor(), AppTheme::colors().ink) << "the ink stays while busy";
 
-  InkPillButton inkOff({.label = QStringLiteral("Save")});
-  EXPECT_EQ(inkOff.fillColor(), AppTheme::colors().barGrey);
-  EXPECT_EQ(inkOff.dimOpacity(), 1.0) << "the ink look shows its grey fill, undimmed";
+  // A disabled ink pill is pale like a disabled sheet button, never a dark fill that reads as ready.
+  InkPillButton inkOff({.label = QStringLiteral("Save"), .glyphColor = AppTheme::colors().accent});
+  EXPECT_EQ(inkOff.fillColor(), AppTheme::colors().disabledFill);
+  EXPECT_EQ(inkOff.labelColor(), AppTheme::colors().disabledText);
+  EXPECT_EQ(inkOff.glyphColor(), AppTheme::colors().disabledText);
+  EXPECT_EQ(inkOff.dimOpacity(), 1.0) << "the ink look shows its pale fill, undimmed";
+  InkPillButton inkOn({.label = QStringLiteral("Save"), .onTap = [] {}});
+  EXPECT_EQ(inkOn.fillColor(), AppTheme::colors().ink);
+  EXPECT_EQ(inkOn.labelColor(), AppTheme::colors().cream);
   InkPillButton lightOff({.label = QStringLiteral("Save"), .light = true});
   EXPECT_EQ(lightOff.dimOpacity(), 0.5);
   InkPillButton danger({.label = QStringLiteral("Delete"), .onTap = [] {}, .light = true, .danger = true});
   EXPECT_EQ(danger.labelColor(), AppTheme::colors().danger);
+}
+
+// No blurred backdrop lies under the glass here: whatever the page behind it, a surface shows the same
+// colour, outside any lite scope as under a half-lite one.
+TEST(GlassSurface, NothingBehindShowsThrough) {
+  const std::pair<const char*, GlassLook> looks[] = {
+      {"sheet", SheetGlass::look()}, {"dark pill", DarkGlassPill::look()}, {"card", DarkGlassCard::look()}};
+  for (const auto& [name, look] : looks) {
+    for (std::optional<double> lite : {std::optional<double>{}, std::optional<double>(0.0), std::optional<double>(0.5)}) {
+      QColor seen[2];
+      int i = 0;
+      for (const QColor page : {QColor(Qt::red), QColor(Qt::blue)}) {
+        QWidget host;
+        host.resize(120, 80);
+        host.setAutoFillBackground(true);
+        QPalette pal = host.palette();
+        pal.setColor(QPalette::Window, page);
+        host.setPalette(pal);
+        if (lite) RenderLite::mark(&host, *lite, true);
+        auto* glass = new GlassSurface(look, &host);
+        glass->setGeometry(10, 10, 100, 60);
+        seen[i++] = host.grab().toImage().pixelColor(60, 40);
+      }
+      EXPECT_EQ(seen[0], seen[1]) << name << " at lite " << lite.value_or(-1);
+      EXPECT_EQ(seen[0].alpha(), 255) << name;
+    }
+  }
+}
+
+// The shot is of the app as it looks: its style is in place before the view is built, not after.
+TEST(Screenshots, TheAppStyleStandsBeforeTheViewIsBuilt) {
+  bool styled = false;
+  pobitest::shootOne(QStringLiteral("kit-style-first"), {QSize(390, 844), false}, QStringLiteral("en"),
+                     [&](const pobitest::ShotVariant&) {
+                       styled = dynamic_cast<KitStyle*>(QApplication::style()) != nullptr;
+                       return new QWidget;
+                     },
+                     {}, QStringLiteral("390x844-en"));
+  EXPECT_TRUE(styled);
+}
+
+// A sheet's shot shows it in its sheet, opened at the window's size: a phone sheet on a phone, a card
+// on a desktop.
+TEST(Screenshots, ASheetIsShotInItsSheetOfTheWindowsSize) {
+  std::vector<std::pair<int, bool>> seen;
+  pobitest::shootSheetVariants(
+      QStringLiteral("kit-sheet-shot"),
+      [](const pobitest::ShotVariant&) {
+        auto* content = new QLabel(QStringLiteral("Inside"));
+        content->setMinimumHeight(120);
+        return content;
+      },
+      [&](QWidget* content) {
+        const bool phoneSheet = content->window()->findChild<LiquidGlassSheet*>() != nullptr;
+        const bool inCard = pobi::Desktop::insideCard(content);
+        EXPECT_NE(phoneSheet, inCard);
+        seen.push_back({content->window()->width(), phoneSheet});
+      });
+  ASSERT_EQ(seen.size(), 5u);
+  for (const auto& [width, phone] : seen) EXPECT_EQ(phone, width < 1024) << width;
 }
 
 TEST(Pills, CountsAndToggles) {
@@ -305,6 +382,66 @@ TEST(FootPill, HidesWhileAToastShows) {
   ASSERT_TRUE(pobitest::waitUntil([&] { return pill.opacity() == 1; }, 1000));
   FootPill grey(QStringLiteral("Add"), {}, LumoGlyph::plus);
   EXPECT_FALSE(grey.takesTaps());
+}
+
+// A pinned foot pill stands above what the shell reserves at the foot (the bottom bar), on a band of
+// page colour as wide as the page column, so rows scrolled under it do not show around it.
+TEST(FootPill, PinnedAboveTheReservedFootOnABackingBand) {
+  for (const int reserve : {0, 70}) {
+    QWidget host;
+    host.resize(390, 844);
+    host.setAutoFillBackground(true);
+    QPalette pal = host.palette();
+    pal.setColor(QPalette::Window, Qt::red);
+    host.setPalette(pal);
+    FootReserve::set(&host, reserve);
+    auto* pill = new FootPill(QStringLiteral("New task"), [] {}, LumoGlyph::plus, QStringLiteral("foot"), true, &host);
+    host.show();
+    pill->pinToFoot();
+    auto* press = pill->findChild<QWidget*>(QStringLiteral("foot"));
+    ASSERT_NE(press, nullptr);
+    const QRect face(press->mapTo(&host, QPoint(0, 0)), press->size());
+    EXPECT_EQ(face.bottom() + 1, 844 - reserve - FootPill::kGapBelow) << reserve;
+    const QImage shot = host.grab().toImage();
+    // Beside the pill, under the fade, the page colour stands where a row would show.
+    EXPECT_EQ(shot.pixelColor(4, face.top() + 4), AppTheme::colors().page) << reserve;
+    EXPECT_EQ(shot.pixelColor(4, face.top() - FootPill::kFadeAbove - 2), QColor(Qt::red)) << "the band starts above the fade";
+  }
+}
+
+// A strip wider than its room shows the chosen chip whole, clear of the fade, and fades only the
+// edges beyond which more chips lie, in both directions.
+TEST(ChipStrip, RevealsTheChosenChipAndFadesWhereMoreLies) {
+  const struct {
+    Qt::LayoutDirection dir;
+    int chosen;
+    bool left, right;
+  } cases[] = {{Qt::LeftToRight, 0, false, true}, {Qt::LeftToRight, 7, true, false}, {Qt::LeftToRight, 4, true, true},
+               {Qt::RightToLeft, 0, true, false}, {Qt::RightToLeft, 7, false, true}, {Qt::RightToLeft, 4, true, true}};
+  for (const auto& c : cases) {
+    QWidget window;
+    window.setLayoutDirection(c.dir);
+    window.resize(390, 60);
+    auto* row = new QWidget;
+    auto* l = new QHBoxLayout(row);
+    l->setContentsMargins(16, 0, 16, 0);
+    std::vector<QWidget*> chips;
+    for (int i = 0; i < 8; ++i) {
+      chips.push_back(new QWidget);
+      chips.back()->setFixedSize(100, 36);
+      l->addWidget(chips.back());
+    }
+    auto* strip = new ChipStrip(row, 16, &window);
+    strip->setGeometry(window.rect());
+    strip->setChosen(chips[size_t(c.chosen)]);
+    window.show();
+    pobitest::settleView();
+    const QRect seen(chips[size_t(c.chosen)]->mapTo(strip->area()->viewport(), QPoint(0, 0)), QSize(100, 36));
+    EXPECT_GE(seen.left(), c.left ? ChipStrip::kFade : 0) << c.dir << " " << c.chosen;
+    EXPECT_LE(seen.right(), 390 - (c.right ? ChipStrip::kFade : 0)) << c.dir << " " << c.chosen;
+    EXPECT_EQ(strip->fadesLeft(), c.left) << c.dir << " " << c.chosen;
+    EXPECT_EQ(strip->fadesRight(), c.right) << c.dir << " " << c.chosen;
+  }
 }
 
 TEST(DayTitleAndGreeting, StepsAndGreetingWords) {

@@ -11,6 +11,8 @@
 #include "app/core/ui/forms/glass_choice_row.h"
 #include "app/core/ui/forms/segment_track.h"
 #include "app/core/ui/motion/drag_proxies.h"
+#include "app/core/ui/forms/glass_rows.h"
+#include "app/core/ui/forms/glass_select_box.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/workday/day_navigator.h"
 #include "tests/support/event_wait.h"
@@ -206,6 +208,60 @@ TEST(FrameListTest, RowsAndMenuRows) {
 }
 
 // ---- segmented controls and choices
+
+// A dropdown's value stands in the middle of its box's height.
+TEST(SelectBoxTest, ValueCentredInTheBox) {
+  GlassSelectBox select({.label = QStringLiteral("Currency"), .value = QStringLiteral("Pound sterling"), .valueSet = true});
+  select.resize(360, select.sizeHint().height());
+  select.show();
+  QCoreApplication::processEvents();
+  auto* value = select.findChild<StyledText*>(QStringLiteral("glass-select-value"));
+  ASSERT_NE(value, nullptr);
+  QWidget* box = value->parentWidget();
+  EXPECT_LT(value->height(), box->height());
+  EXPECT_NEAR(value->geometry().center().y(), box->height() / 2.0, 1);
+}
+
+// A switch row's text stands centred against its toggle, with or without a line under the title.
+TEST(SwitchRowTest, TextCentredAgainstTheToggle) {
+  for (const QString& line : {QString(), QStringLiteral("Cleans flats and ticks checklists.")}) {
+    GlassSwitchRow row({.title = QStringLiteral("Housekeeper"), .line = line, .onChanged = [](bool) {}});
+    row.resize(360, row.sizeHint().height());
+    row.show();
+    QCoreApplication::processEvents();
+    auto* toggle = row.findChild<GlassToggle*>();
+    ASSERT_NE(toggle, nullptr);
+    QRect text;
+    for (StyledText* t : row.findChildren<StyledText*>())
+      if (t->isVisible()) text |= QRect(t->mapTo(&row, QPoint(0, 0)), t->size());
+    const QRect knob(toggle->mapTo(&row, QPoint(0, 0)), toggle->size());
+    EXPECT_NEAR(text.center().y(), knob.center().y(), 1) << line.toStdString();
+  }
+}
+
+// Every label of a segmented control stands at one size: the one the longest needs, not each its own.
+TEST(SegmentedTest, LabelsShareOneSize) {
+  const QString longer = QStringLiteral("Several people at once");
+  auto shared = [](QStringList labels, bool glass) {
+    std::vector<int> values;
+    for (int i = 0; i < labels.size(); ++i) values.push_back(i);
+    QWidget* control = glass ? static_cast<QWidget*>(makeGlassSegmented<int>(values, labels, 0,
+                                                                            [](const int& v) { return QString::number(v); }, {}))
+                             : makeSegmentTrack<int>(values, 0, [labels](const int& v) { return labels[v]; },
+                                                     [](const int& v) { return QString::number(v); }, [](const int&) {});
+    std::unique_ptr<QWidget> owner(control);
+    control->resize(300, 52);
+    control->show();
+    QCoreApplication::processEvents();
+    return static_cast<SegmentRow*>(control)->sharedScale();
+  };
+  for (const bool glass : {false, true}) {
+    EXPECT_EQ(shared({QStringLiteral("One"), QStringLiteral("Two")}, glass), 1.0) << glass;
+    const double oneLong = shared({QStringLiteral("One"), longer}, glass);
+    EXPECT_LT(oneLong, 1.0) << glass;
+    EXPECT_DOUBLE_EQ(oneLong, shared({longer, longer}, glass)) << "the short label shrinks with the long one, glass " << glass;
+  }
+}
 
 TEST(SegmentedTest, SameValueReachesCallerWithoutTick) {
   enum class Tab { open, done, all };

@@ -12,6 +12,7 @@
 #include "tests/support/screenshots.h"
 
 #include <QJsonObject>
+#include <QScrollArea>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,25 @@ TEST(PageWidthTest, PlacementOfTheContentColumn) {
   page->setGeometry(QRect(0, 0, 999, 600));
   page->setGeometry(pane->rect());
   EXPECT_EQ(child->geometry(), QRect(0, 0, 1000, 600));
+}
+
+// A fitted column stands in the middle both ways, also when its page hugs it and is given more height
+// (a scroll area taller than the column, a layout that stretches the page).
+TEST(PageWidthTest, AFittedColumnIsCentredBothWays) {
+  for (const bool hug : {false, true}) {
+    for (const int window : {699, 700}) {
+      QScrollArea area;
+      area.setWidgetResizable(true);
+      area.setFrameShape(QFrame::NoFrame);
+      area.resize(window, 600);
+      auto* box = new Box(100, 200);
+      area.setWidget(new PageWidth(box, 520.0, hug));
+      area.show();
+      QCoreApplication::processEvents();
+      const int w = window >= 700 ? 420 : 520;
+      EXPECT_EQ(box->geometry(), QRect((window - w) / 2, 200, w, 200)) << hug << " " << window;
+    }
+  }
 }
 
 TEST(BesideOrUnderTest, FitsWithinTheAllowanceAndGoesUnderOtherwise) {
@@ -214,6 +234,7 @@ TEST(GlassAppBarTest, LeadingButtonAndTitleSpacingByPlace) {
       {"pushed page: back, then the default spacing", false, false, {}, true, 56 + 16},
       {"pushed page with its own spacing", false, false, 20.0, true, 56 + 20},
       {"a given leading button", false, true, {}, true, 56 + 16},
+      {"a given leading button and no spacing: the title right after it", false, true, 0.0, true, 56},
       {"first in a pane: no back, 24", true, false, {}, false, 24},
       {"first in a pane: the given spacing gives way", true, false, 20.0, false, 24},
       {"first in a pane: no given leading either", true, true, {}, false, 24},

@@ -254,6 +254,41 @@ TEST(SplitPageTest, PaneRootsDrawTheirOwnTitleOnTheDesktopOnly) {
   }
 }
 
+class WithActions : public QWidget, public PushedPageActions {
+ public:
+  std::vector<QWidget*> titleActions() override {
+    auto* a = new QWidget;
+    a->setObjectName(QStringLiteral("the-action"));
+    a->setFixedSize(44, 44);
+    return {a};
+  }
+};
+
+// The title row's spaces, measured from the row's start edge in both directions: the title runs to the
+// end edge when there are no actions; actions keep 16 from it.
+TEST(SplitPageTest, TitleRowSpacesFromBothEdges) {
+  for (const Qt::LayoutDirection dir : {Qt::LeftToRight, Qt::RightToLeft}) {
+    for (const bool actions : {false, true}) {
+      QWidget window;
+      window.setLayoutDirection(dir);
+      window.resize(390, 700);
+      auto* page = new PushedPage(QStringLiteral("Storage"), actions ? static_cast<QWidget*>(new WithActions) : new QWidget, &window);
+      page->resize(window.size());
+      window.show();
+      settle();
+      auto* row = page->findChild<QWidget*>(QStringLiteral("pobi-top-row"));
+      auto* title = page->findChild<QWidget*>(QStringLiteral("pobi-top-title"));
+      ASSERT_TRUE(row && title);
+      auto fromEnd = [&](QWidget* w) {
+        const QRect r(w->mapTo(row, QPoint(0, 0)), w->size());
+        return dir == Qt::LeftToRight ? row->width() - r.right() - 1 : r.left();
+      };
+      if (actions) EXPECT_EQ(fromEnd(page->findChild<QWidget*>(QStringLiteral("the-action"))), 16) << dir;
+      else EXPECT_EQ(fromEnd(title), 0) << "no trailing space after a lone title, direction " << dir;
+    }
+  }
+}
+
 // A destination that is a split page (a worker's flats, tasks or jobs) stands in the shell's whole
 // content area: the list at its own width with the title over it, the card filling the rest.
 TEST(SplitPageTest, ASplitDestinationTakesTheWholeContentArea) {

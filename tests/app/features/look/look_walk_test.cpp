@@ -8,11 +8,15 @@
 #include "app/core/legal/legal_docs.h"
 #include "app/core/session/intro_done.h"
 #include "app/core/theme/app_metrics.h"
+#include "app/core/theme/app_theme.h"
+#include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/datetime/date_wheels.h"
+#include "app/core/ui/paint/glass_surface.h"
 #include "app/core/ui/datetime/day_picker.h"
 #include "app/core/ui/datetime/range_picker.h"
 #include "app/core/ui/datetime/time_picker.h"
 #include "app/core/ui/fields/keyboard_dismiss.h"
+#include "app/core/ui/forms/chip_strip.h"
 #include "app/core/ui/forms/glass_pickers.h"
 #include "app/core/ui/forms/glass_rows.h"
 #include "app/core/ui/paint/focus_ring.h"
@@ -23,6 +27,7 @@
 #include "app/core/ui/pickers/search_picker_sheet.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
+#include "app/core/ui/shell/page_width.h"
 #include "app/features/auth/ui/login_screen.h"
 #include "app/features/auth/ui/sign_in_pages.h"
 #include "app/features/auth/ui/welcome_intro_screen.h"
@@ -35,6 +40,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
@@ -117,8 +123,34 @@ std::vector<Rings::Ring> paintedRings(QWidget* window, Rings& rings) {
 }
 
 // The walk for one view on show: opening, a click and then the keyboard.
+// The kit's shared looks: no glass lets the page run through it, and a disabled ink pill is pale.
+void expectKitLooks(QWidget* root, const std::string& where) {
+  for (GlassSurface* glass : root->findChildren<GlassSurface*>()) {
+    if (!glass->isVisible()) continue;
+    EXPECT_EQ(glass->shownColor().alpha(), 255) << where << " " << path(glass).toStdString();
+  }
+  for (InkPillButton* pill : root->findChildren<InkPillButton*>()) {
+    if (!pill->isVisible() || pill->enabledButton() || pill->busyView()) continue;
+    EXPECT_EQ(pill->fillColor(), AppTheme::colors().disabledFill) << where << " " << path(pill).toStdString();
+  }
+  // A fitted column stands in the middle of its page's height when it is shorter.
+  for (PageWidth* page : root->findChildren<PageWidth*>()) {
+    if (!page->isVisible() || !page->fitted() || page->child()->height() >= page->height()) continue;
+    const QRect c = page->child()->geometry();
+    EXPECT_NEAR(c.top(), page->height() - c.bottom() - 1, 1) << where << " " << path(page).toStdString();
+  }
+  // A strip of chips shows its chosen one whole.
+  for (ChipStrip* strip : root->findChildren<ChipStrip*>()) {
+    if (!strip->isVisible() || !strip->chosen()) continue;
+    QWidget* view = strip->area()->viewport();
+    const QRect chip(strip->chosen()->mapTo(view, QPoint(0, 0)), strip->chosen()->size());
+    EXPECT_TRUE(view->rect().contains(chip)) << where << " " << path(strip->chosen()).toStdString();
+  }
+}
+
 void walk(QWidget* window, const std::string& where, Rings& rings, int& keyboardRings) {
   expectOverlayScrollbars(window, where);
+  expectKitLooks(window, where);
   EXPECT_FALSE(FocusRing::shown()) << where << ": opening counts as keyboard use";
   EXPECT_TRUE(paintedRings(window, rings).empty()) << where << ": a ring on the focus given at opening";
   // A click into the field that has the focus (a click on a button would press it).

@@ -14,6 +14,7 @@
 #include "platform/device/device.h"
 #include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/support/screenshots.h"
+#include "tests/support/sheet_shots.h"
 
 #include <QApplication>
 #include <QImage>
@@ -220,7 +221,7 @@ TEST_F(StepsRig, AnotherFeaturesPhotoButtonGoesThroughTheCameraAndLibrarySheet) 
 
 TEST(TaskEditorLook, Screenshots) {
   static auto* providers = offline().release();  // outlives every shot
-  pobitest::shootVariants(QStringLiteral("tasks-editor-steps"), [](const pobitest::ShotVariant&) {
+  pobitest::shootSheetVariants(QStringLiteral("tasks-editor-steps"), [](const pobitest::ShotVariant&) {
     auto* e = new TaskEditorSheet(*providers, {});
     e->setTitle(QStringLiteral("Air the storeroom"));
     e->setAssignees({QStringLiteral("ana")});
@@ -234,7 +235,7 @@ TEST(TaskEditorLook, Screenshots) {
     // The steps at the foot of the form.
     if (auto* list = e->findChild<QScrollArea*>()) list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
   });
-  pobitest::shootVariants(QStringLiteral("tasks-how-often"), [](const pobitest::ShotVariant&) {
+  pobitest::shootSheetVariants(QStringLiteral("tasks-how-often"), [](const pobitest::ShotVariant&) {
     return new HowOftenSheet(RecurrenceFreq::weekly, AppLocalizations::of().taskNewTask());
   });
 }

@@ -29,6 +29,7 @@
 #include "tests/support/destination_frame.h"
 #include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"
+#include "tests/support/sheet_shots.h"
 
 #include <QAbstractButton>
 #include <QBuffer>
@@ -217,14 +218,14 @@ TEST(TasksE2e, MaxWritesATaskHannahWorksItMaxApprovesIt) {
   pobitest::shootVariants(QStringLiteral("tasks-detail"), [&](const pobitest::ShotVariant&) {
     return new app::TaskDetailScreen(mc, tid);
   }, [](QWidget*) { pobitest::waitUntil([] { return false; }, 1500); });
-  pobitest::shootVariants(QStringLiteral("tasks-editor"), [&](const pobitest::ShotVariant&) {
+  pobitest::shootSheetVariants(QStringLiteral("tasks-editor"), [&](const pobitest::ShotVariant&) {
     auto* e = new app::TaskEditorSheet(mc, {});
     e->setTitle(QStringLiteral("Check the smoke alarms"));
     e->setAssignees({QString::fromStdString(hannah)});
     e->addStep(QStringLiteral("Test each alarm"));
     return e;
   }, [](QWidget*) { pobitest::waitUntil([] { return false; }, 1000); });
-  pobitest::shootVariants(QStringLiteral("tasks-photo-sheet"), [&](const pobitest::ShotVariant&) {
+  pobitest::shootSheetVariants(QStringLiteral("tasks-photo-sheet"), [&](const pobitest::ShotVariant&) {
     return new app::AddPhotoSheet({.multi = true, .allowVideo = true});
   });
 

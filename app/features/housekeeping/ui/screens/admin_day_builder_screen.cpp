@@ -561,9 +561,7 @@ void AdminDayBuilderScreen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   applyForm();
   // The pill floats over the foot of the list, which leaves room for it.
-  const int h = foot_->sizeHint().height();
-  foot_->setGeometry(0, height() - h - 12, width(), h);
-  foot_->raise();
+  foot_->pinToFoot();
 }
 
 void AdminDayBuilderScreen::showEvent(QShowEvent* e) {

@@ -163,7 +163,7 @@ class AdminDayBuilderScreen : public QWidget, public PushedPageActions, public P
   QVBoxLayout* column_;
   GlassSearchField* search_;
   QWidget* body_ = nullptr;
-  QWidget* foot_ = nullptr;
+  FootPill* foot_ = nullptr;
   QList<QPointer<QWidget>> duplicates_;
   QSet<QString> hiddenReadyIds_;
   QHash<QString, DayStatus> statusOverrides_;

@@ -515,9 +515,7 @@ FlatsTab::FlatsTab(pobi::ProviderContainer& providers, QWidget* parent) : QWidge
 
 void FlatsTab::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  const int h = foot_->sizeHint().height();
-  foot_->setGeometry(0, height() - h - 12, width(), h);
-  foot_->raise();
+  foot_->pinToFoot();
 }
 
 void FlatsTab::setQuery(const QString& query) {

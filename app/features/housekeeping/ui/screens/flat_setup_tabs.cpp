@@ -529,9 +529,7 @@ LinenRulesTab::LinenRulesTab(pobi::ProviderContainer& providers, QWidget* parent
 
 void LinenRulesTab::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  const int h = foot_->sizeHint().height();
-  foot_->setGeometry(0, height() - h - 12, width(), h);
-  foot_->raise();
+  foot_->pinToFoot();
 }
 
 void LinenRulesTab::render() {

@@ -100,9 +100,7 @@ ChecklistSetScreen::ChecklistSetScreen(pobi::ProviderContainer& providers, QStri
 
 void ChecklistSetScreen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  const int h = foot_->sizeHint().height();
-  foot_->setGeometry(0, height() - h - 12, width(), h);
-  foot_->raise();
+  foot_->pinToFoot();
 }
 
 void ChecklistSetScreen::showEvent(QShowEvent* e) {

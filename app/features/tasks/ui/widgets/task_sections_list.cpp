@@ -6,6 +6,7 @@
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/buttons/pills.h"
+#include "app/core/ui/forms/chip_strip.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/paint/ui_paint.h"
@@ -159,18 +160,12 @@ void TaskSectionHeader::paintEvent(QPaintEvent*) {
 
 TaskFilterChips::TaskFilterChips(QList<TaskFilterItem> items, QWidget* togglePill, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("tasks-filters"));
-  auto* scroll = scroll_ = new QScrollArea;
-  scroll->setObjectName(QStringLiteral("tasks-filters-scroll"));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidgetResizable(true);
-  scroll->viewport()->setAutoFillBackground(false);
   auto* strip = new QWidget;
   auto* row = new QHBoxLayout(strip);
   row->setContentsMargins(L::kCardSide, 4, L::kCardSide, 4);
   row->setSpacing(int(L::kFilterGap));
   if (togglePill) row->addWidget(togglePill);
+  QWidget* selected = nullptr;
   for (TaskFilterItem& item : items) {
     auto* pill = new FilterPill(FilterPill::Options{.fit = true,
                                                     .label = item.label,
@@ -178,25 +173,16 @@ TaskFilterChips::TaskFilterChips(QList<TaskFilterItem> items, QWidget* togglePil
                                                     .onTap = std::move(item.onTap),
                                                     .count = item.count});
     pill->setObjectName(item.key);
-    if (item.selected) selected_ = pill;
+    if (item.selected) selected = pill;
     row->addWidget(pill);
   }
   row->addStretch(1);
-  // Chips keep their width; a row wider than the screen scrolls sideways.
-  strip->setMinimumSize(strip->sizeHint());
-  scroll->setWidget(strip);
-  scroll->setFixedHeight(strip->sizeHint().height());
+  strip_ = new ChipStrip(strip, int(L::kCardSide));
+  strip_->area()->setObjectName(QStringLiteral("tasks-filters-scroll"));
+  strip_->setChosen(selected);
   auto* box = new QVBoxLayout(this);
   box->setContentsMargins(0, 0, 0, 0);
-  box->addWidget(scroll);
-}
-
-void TaskFilterChips::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
-  // The chosen chip stays in sight in a pane narrower than the row, once the row is laid out.
-  if (!selected_) return;
-  QMetaObject::invokeMethod(this, [this] { scroll_->ensureWidgetVisible(selected_, int(L::kCardSide), 0); },
-                            Qt::QueuedConnection);
+  box->addWidget(strip_);
 }
 
 // List ---------------------------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 class QScrollArea;
 
 namespace app {
+class ChipStrip;
 
 class AppLocalizations;
 class TabStatePage;
@@ -58,13 +59,10 @@ class TaskFilterChips : public QWidget {
   Q_OBJECT
  public:
   explicit TaskFilterChips(QList<TaskFilterItem> items, QWidget* togglePill = nullptr, QWidget* parent = nullptr);
-
- protected:
-  void resizeEvent(QResizeEvent* e) override;
+  [[nodiscard]] ChipStrip* strip() const { return strip_; }
 
  private:
-  QScrollArea* scroll_;
-  QWidget* selected_ = nullptr;
+  ChipStrip* strip_;
 };
 
 class TaskSectionsList : public QWidget {
