@@ -68,7 +68,10 @@ TEST(MaintenanceProcedures, ReassigningADayMovesOnlyThatHandymansUnfinishedJobsO
   const std::string day = "2031-05-12", nextDay = "2031-05-13";
   const std::string waiting = j.job(day, j.hugo.id), running = j.job(day, j.hugo.id, "in_progress"),
                     finished = j.job(day, j.hugo.id, "finished"), tomorrow = j.job(nextDay, j.hugo.id),
-                    hanks = j.job(day, j.hank.id), nobodys = j.job(day, std::nullopt), theirs = j.theirJob(day);
+                    hanks = j.job(day, j.hank.id), nobodys = j.job(day, std::nullopt), theirs = j.theirJob(day),
+                    theirNobodys = committed("insert into public.maintenance_jobs (org_id, work_date, flat_id) "
+                                             "values ($1, $2::date, $3) returning id::text",
+                                             {j.other.id, day, j.otherFlat});
   auto reassign = [&](const pobitest::TestMember& by, const json& from, const json& to) {
     return by.client().rpc("reassign_jobs", {{"p_day", day}, {"p_from", from}, {"p_to", to}});
   };
@@ -91,6 +94,11 @@ TEST(MaintenanceProcedures, ReassigningADayMovesOnlyThatHandymansUnfinishedJobsO
     EXPECT_EQ(j.handymanOf(waiting), j.hugo.id) << r.what;
   }
 
+  // Another team's handyman's jobs are not this team's to hand on.
+  const auto fromTheirs = reassign(j.manager, j.other.byRole("worker").id, j.hank.id);
+  EXPECT_EQ(fromTheirs.status, 200) << fromTheirs.body;
+  EXPECT_EQ(fromTheirs.json(), 0);
+
   const auto moved = reassign(j.manager, j.hugo.id, j.hank.id);
   ASSERT_EQ(moved.status, 200) << moved.body;
   EXPECT_EQ(moved.json(), 2);
@@ -108,6 +116,7 @@ TEST(MaintenanceProcedures, ReassigningADayMovesOnlyThatHandymansUnfinishedJobsO
   // From nobody: the unassigned ones of that day.
   EXPECT_EQ(reassign(j.manager, nullptr, j.hugo.id).json(), 1);
   EXPECT_EQ(j.handymanOf(nobodys), j.hugo.id);
+  EXPECT_EQ(j.handymanOf(theirNobodys), "nobody");
 }
 
 TEST(MaintenanceProcedures, AJobsNoteIsWrittenByItsHandymanOrTheOfficeOnly) {
@@ -147,6 +156,8 @@ TEST(MaintenanceProcedures, ANudgeReachesTheActiveHandymanOfAnUnfinishedJobOnceA
   pobitest::asSuperuser("update public.org_memberships set active = false where org_id = $1 and user_id = $2",
                         {j.org.id, j.gone.id});
   const std::string nudgedLately = j.job(day, j.hugo.id), nudgedBefore = j.job(day, j.hugo.id);
+  // Their handyman works for this team too.
+  pobitest::addMembership(j.org.id, j.other.byRole("worker").id, "worker");
   for (const auto& [job, ago] : {std::pair{nudgedLately, "59"}, std::pair{nudgedBefore, "61"}})
     pobitest::asSuperuser("insert into public.nudges (org_id, kind, subject_id, user_id, created_by, created_at) "
                           "values ($1, 'job', $2, $3, $4, now() - make_interval(mins => $5::int))",
@@ -165,7 +176,7 @@ TEST(MaintenanceProcedures, ANudgeReachesTheActiveHandymanOfAnUnfinishedJobOnceA
       {"an unassigned job", j.manager, j.job(day, std::nullopt), 200, 0, 0},
       {"the caller's own job", j.manager, j.job(day, j.manager.id), 200, 0, 0},
       {"a handyman who left", j.manager, gonesJob, 200, 0, 0},
-      {"another team's job", j.manager, j.theirJob(day), 200, 0, 0},
+      {"another team's job, its handyman here too", j.manager, j.theirJob(day), 200, 0, 0},
       {"nudged 59 minutes ago", j.manager, nudgedLately, 200, 0, 1},
       {"nudged 61 minutes ago", j.admin, nudgedBefore, 200, 1, 0},
       {"a handyman nudging", j.hank, j.job(day, j.hugo.id), 403, 0, 0},
@@ -210,6 +221,23 @@ TEST(MaintenanceProcedures, EachMemberReadsAndWorksOnlyTheJobsTheRowRulesGiveThe
       EXPECT_EQ(seen.find(name) != std::string::npos, expected) << r.what << " " << name << ": " << seen;
     }
   }
+  // Steps of a job follow the job.
+  for (const std::string& job : {hugos, hanks})
+    pobitest::asSuperuser("insert into public.maintenance_job_checklist_items (org_id, job_id, label) values ($1, $2, 'Step')",
+                          {j.org.id, job});
+  struct StepReader {
+    const pobitest::TestMember& who;
+    const char* what;
+    size_t steps;
+  } stepReaders[] = {{j.hugo, "Hugo", 1}, {j.hannah, "a housekeeper", 0}, {j.manager, "the manager", 2}};
+  for (const StepReader& r : stepReaders) {
+    auto rows = r.who.client().get("maintenance_job_checklist_items?select=job_id&job_id=in.(" + hugos + "," + hanks + ")");
+    ASSERT_EQ(rows.status, 200) << rows.body;
+    EXPECT_EQ(rows.json().size(), r.steps) << r.what;
+    for (const auto& row : rows.json())
+      if (r.steps == 1) EXPECT_EQ(row["job_id"], hugos) << r.what;
+  }
+
   // Progress: Hugo starts his own job, not Hank's; a housekeeper starts neither.
   struct Write {
     const char* what;

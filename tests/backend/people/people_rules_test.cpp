@@ -168,7 +168,17 @@ TEST(Invites, AnAdminInviteReachesOnlyAdminsThroughTheTableItsEmbedAndTheCancelR
   auto hidden = manager.client().rpc("revoke_invite", {{"p_id", adminCode["id"]}});
   EXPECT_EQ(hidden.status, 403);
   EXPECT_EQ(hidden.json().value("message", ""), unknown.json().value("message", "")) << hidden.body;
+  // The refused cancel left the code working; the admin's cancel ends it.
+  auto joiner = pobitest::makeUser("Ada Admin");
+  auto offered = [&] {
+    auto r = joiner.client().rpc("peek_invite", {{"p_code", adminCode["code"]}});
+    return r.status == 200 && r.json().is_array() ? r.json().size() : size_t(99);
+  };
+  EXPECT_EQ(offered(), 1u);
   EXPECT_EQ(team.admin().client().rpc("revoke_invite", {{"p_id", adminCode["id"]}}).status, 204);
+  EXPECT_EQ(offered(), 0u);
+  // A manager cancels a worker's code.
+  EXPECT_EQ(manager.client().rpc("revoke_invite", {{"p_id", workerCode["id"]}}).status, 204);
 }
 
 TEST(MemberAdministration, OnlyAnotherOwnerTakesAnOwnersAccessAndNobodyTheCreators) {
