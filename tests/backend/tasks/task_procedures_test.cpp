@@ -257,4 +257,60 @@ TEST(TaskProcedures, ARepeatingRuleMakesItsDueTaskAndMovesToItsNextRunInTheTeams
   }
 }
 
+TEST(TaskProcedures, ATasksCommentsReachItsPeopleAndTheOfficeOfTheTeamWorkedInOnly) {
+  Team t;
+  auto extra = pobitest::makeOrg({"worker", "worker", "worker", "worker"});
+  // Four more members of the team: the creator, the one named in the task's own column, a
+  // bystander, and one who now works in the other team.
+  const pobitest::TestMember& creator = extra.byRole("worker", 0);
+  const pobitest::TestMember& named = extra.byRole("worker", 1);
+  const pobitest::TestMember& bystander = extra.byRole("worker", 2);
+  const pobitest::TestMember& away = extra.byRole("worker", 3);
+  for (const pobitest::TestMember* m : {&creator, &named, &bystander, &away}) {
+    pobitest::addMembership(t.org.id, m->id, "worker");
+    pobitest::asSuperuser("update public.profiles set org_id = $2 where id = $1", {m->id, t.org.id});
+  }
+  const std::string task = committed("insert into public.tasks (org_id, title, created_by, assignee_id) "
+                                     "values ($1, 'Paint the hall', $2, $3) returning id::text",
+                                     {t.org.id, creator.id, named.id});
+  const std::string step = committed("insert into public.tasks (org_id, title, created_by, parent_task_id) "
+                                     "values ($1, 'Buy paint', $2, $3) returning id::text",
+                                     {t.org.id, creator.id, task});
+  pobitest::asSuperuser("insert into public.task_assignees (task_id, profile_id, org_id) values ($1, $2, $3), ($1, $4, $3)",
+                        {task, t.ann.id, t.org.id, away.id});
+  pobitest::asSuperuser("insert into public.task_watchers (task_id, user_id, org_id) values ($1, $2, $3)",
+                        {task, t.ben.id, t.org.id});
+  for (const std::string& id : {task, step})
+    pobitest::asSuperuser("insert into public.task_updates (org_id, task_id, author_id, body) values ($1, $2, $3, 'Note')",
+                          {t.org.id, id, t.manager.id});
+  // Away now works in the other team, where she is a member too.
+  pobitest::addMembership(t.other.id, away.id, "worker");
+  pobitest::asSuperuser("update public.profiles set org_id = $2 where id = $1", {away.id, t.other.id});
+  struct Case {
+    const char* what;
+    const pobitest::TestMember& who;
+    bool reads;
+  } cases[] = {
+      {"the manager", t.manager, true},       {"the admin", t.admin, true},
+      {"the creator", creator, true},         {"the one in the task's own column", named, true},
+      {"an assignee", t.ann, true},           {"a watcher", t.ben, true},
+      {"a bystander", bystander, false},      {"another team's admin", t.other.admin(), false},
+      {"an assignee working in another team now", away, false},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& id : {task, step}) {
+      auto r = c.who.client().get("task_updates?select=id&task_id=eq." + id);
+      ASSERT_EQ(r.status, 200) << c.what << ": " << r.body;
+      EXPECT_EQ(r.json().size(), c.reads ? 1u : 0u) << c.what << (id == step ? ", the step's" : ", the task's");
+    }
+  }
+  // A closed task takes no more marks.
+  pobitest::asSuperuser("update public.tasks set status = 'done' where id = $1", {task});
+  auto mark = t.ann.client().rpc("mark_task_part", {{"p_task_id", task}, {"p_done", true}});
+  EXPECT_EQ(mark.status, 400) << mark.body;
+  EXPECT_EQ(superuserValue("select count(*) from public.task_assignees where task_id = $1 and marked_done_at is not null",
+                           {task}),
+            "0");
+}
+
 }  // namespace task_procedures
