@@ -151,4 +151,79 @@ TEST(RoundProcedures, HandingARoundOnMovesThePlacesNotStartedAndStartedOnesOnlyW
   for (const std::string& p : {running, finished}) EXPECT_EQ(roundOf(p), t.ivo.id);
 }
 
+TEST(RoundProcedures, TheDayPlanGivesWorkToActiveMembersAndChecksAndConfirmationsStayWithTheirPeople) {
+  Rounds t;
+  const std::string day = "2031-07-02";
+  pobitest::asSuperuser("update public.org_memberships set active = false where org_id = $1 and user_id = $2",
+                        {t.org.id, t.gone.id});
+  const std::string flat = committed("insert into public.flats (org_id, name) values ($1, $2) returning id::text",
+                                     {t.org.id, "Plane " + pobitest::uniqueSuffix().substr(0, 6)});
+  const std::string theirFlat = committed("insert into public.flats (org_id, name) values ($1, $2) returning id::text",
+                                          {t.other.id, "Elm " + pobitest::uniqueSuffix().substr(0, 6)});
+  auto assign = [&](const pobitest::TestMember& by, const std::string& f, const json& housekeepers, const json& handymen) {
+    return by.client().rpc("assign_places_v1", {{"p_day", day},
+                                                {"p_flat_ids", json::array({f})},
+                                                {"p_housekeepers", housekeepers},
+                                                {"p_handymen", handymen}});
+  };
+  auto work = [&] {
+    return superuserValue("select (select count(*) from public.assignment_flats af join public.daily_assignments da on "
+                          "da.id = af.assignment_id where da.org_id = $1 and da.work_date = $2::date) || '|' || "
+                          "(select count(*) from public.maintenance_jobs where org_id = $1 and work_date = $2::date)",
+                          {t.org.id, day});
+  };
+  struct Case {
+    const char* what;
+    const pobitest::TestMember& by;
+    std::string flat;
+    json housekeepers, handymen;
+    int status;
+    const char* work;  // places|jobs of the day afterwards
+  } cases[] = {
+      {"a housekeeper plans", t.hana, flat, json::array({t.hana.id}), json::array(), 403, "0|0"},
+      {"to a housekeeper who left", t.manager, flat, json::array({t.gone.id}), json::array(), 409, "0|0"},
+      {"to a handyman who left", t.manager, flat, json::array(), json::array({t.gone.id}), 409, "0|0"},
+      {"to another team's member", t.manager, flat, json::array({t.other.byRole("worker").id}), json::array(), 409,
+       "0|0"},
+      {"another team's flat", t.manager, theirFlat, json::array({t.hana.id}), json::array(), 409, "0|0"},
+      {"to a housekeeper and a handyman", t.manager, flat, json::array({t.hana.id}), json::array({t.ivo.id}), 200, "1|1"},
+  };
+  for (const Case& c : cases) {
+    auto r = assign(c.by, c.flat, c.housekeepers, c.handymen);
+    EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body;
+    EXPECT_EQ(work(), c.work) << c.what;
+  }
+  const std::string place = superuserValue("select af.id::text from public.assignment_flats af join "
+                                           "public.daily_assignments da on da.id = af.assignment_id "
+                                           "where da.org_id = $1 and da.work_date = $2::date",
+                                           {t.org.id, day});
+
+  // A check has a verdict of two; its remarks are seen to by the place's housekeeper or the office.
+  EXPECT_EQ(t.manager.client().rpc("check_flats_v1", {{"p_ids", json::array({place})}, {"p_verdict", "great"}}).status, 400);
+  auto checked = t.manager.client().rpc("check_flats_v1",
+                                        {{"p_ids", json::array({place})}, {"p_verdict", "remarks"}, {"p_note", "Dust"}});
+  ASSERT_EQ(checked.status, 200) << checked.body;
+  EXPECT_EQ(t.ivo.client().rpc("fix_flat_check_v1", {{"p_id", place}}).status, 403) << "another worker";
+  EXPECT_EQ(superuserValue("select check_fixed_at is null from public.assignment_flats where id = $1", {place}), "t");
+  EXPECT_EQ(t.hana.client().rpc("fix_flat_check_v1", {{"p_id", place}}).status, 204);
+  EXPECT_EQ(superuserValue("select check_fixed_by::text from public.assignment_flats where id = $1", {place}), t.hana.id);
+
+  // A day is confirmed by whoever has work on it, of the kind confirmed.
+  struct Confirm {
+    const char* what;
+    const pobitest::TestMember& by;
+    const char* kind;
+    int status;
+  } confirms[] = {
+      {"a housekeeper's round", t.hana, "housekeeping", 204}, {"a handyman's jobs", t.ivo, "maintenance", 204},
+      {"jobs she does not have", t.hana, "maintenance", 400}, {"a round he does not have", t.ivo, "housekeeping", 400},
+      {"the manager without work", t.manager, "housekeeping", 400}, {"an unknown kind", t.hana, "gardening", 400},
+  };
+  for (const Confirm& c : confirms) {
+    auto r = c.by.client().rpc("confirm_day", {{"p_kind", c.kind}, {"p_date", day}});
+    EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body;
+  }
+  EXPECT_EQ(superuserValue("select count(*) from public.day_confirmations where org_id = $1", {t.org.id}), "2");
+}
+
 }  // namespace round_procedures
