@@ -198,11 +198,16 @@ TEST(TaskProcedures, ARepeatingRuleMakesItsDueTaskAndMovesToItsNextRunInTheTeams
     int made;
     const char* after;     // the rule's next run after
     bool forMemberWhoLeft = false;
+    const char* firstRun = nullptr;  // the run of an earlier task the rule made
   } cases[] = {
       {"monthly on the 31st into February", "UTC", "monthly", 1, nullptr, "09:00", "2027-01-31 09:00Z",
        "2027-01-31 09:00Z", true, 1, "2027-02-28 09:00:00+00"},
       {"monthly on the 31st into a leap February", "UTC", "monthly", 1, nullptr, "09:00", "2028-01-31 09:00Z",
        "2028-01-31 09:30Z", true, 1, "2028-02-29 09:00:00+00"},
+      {"monthly on the 31st, after February's shorter run", "UTC", "monthly", 1, nullptr, "09:00", "2027-02-28 09:00Z",
+       "2027-02-28 09:00Z", true, 1, "2027-03-31 09:00:00+00", false, "2027-01-31 09:00Z"},
+      {"monthly on the 31st, on to April's 30th", "UTC", "monthly", 1, nullptr, "09:00", "2027-03-31 09:00Z",
+       "2027-03-31 09:00Z", true, 1, "2027-04-30 09:00:00+00", false, "2027-01-31 09:00Z"},
       {"monthly, run at its run", "UTC", "monthly", 1, nullptr, "09:00", "2026-03-15 09:00Z", "2026-03-15 09:00Z", true,
        1, "2026-04-15 09:00:00+00"},
       {"every two months", "UTC", "monthly", 2, nullptr, "09:00", "2026-03-15 09:00Z", "2026-03-15 10:00Z", true, 1,
@@ -242,13 +247,18 @@ TEST(TaskProcedures, ARepeatingRuleMakesItsDueTaskAndMovesToItsNextRunInTheTeams
                                                                                  : std::nullopt,
                         c.at, c.next, c.active, c.forMemberWhoLeft ? gone : team.byRole("worker").id)[0]
             .as<std::string>();
+    if (c.firstRun)
+      tx.exec_params("insert into public.tasks (org_id, title, created_by, recurrence_id, recurrence_run_at) "
+                     "values ($1, 'Check the boiler', $2, $3, $4)",
+                     team.id, team.admin().id, rule, c.firstRun);
     EXPECT_EQ(tx.exec_params1("select pobi_meta.run_task_recurrences($1, $2)", team.id, c.now)[0].as<int>(), c.made);
     EXPECT_EQ(tx.exec_params1("select next_run_at::text from public.task_recurrences where id = $1", rule)[0].as<std::string>(),
               c.after);
     if (c.made == 1) {
       EXPECT_EQ(tx.exec_params1("select concat_ws('|', t.recurrence_run_at = $2::timestamptz, count(a.*)) "
                                 "from public.tasks t left join public.task_assignees a on a.task_id = t.id "
-                                "where t.recurrence_id = $1 group by t.id, t.recurrence_run_at",
+                                "where t.recurrence_id = $1 and t.recurrence_run_at = $2::timestamptz "
+                                "group by t.id, t.recurrence_run_at",
                                 rule, c.next)[0]
                     .as<std::string>(),
                 c.forMemberWhoLeft ? "t|0" : "t|1");
