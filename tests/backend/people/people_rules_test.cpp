@@ -114,6 +114,7 @@ TEST(MemberAdministration, AManagerCannotMakeOrTouchAnAdminAndAnAdminCan) {
       {"manager lowers an admin", manager, secondAdmin, "worker", 403},
       {"worker changes a worker", worker, worker, "worker", 403},
       {"manager raises themself", manager, manager, "admin", 403},
+      {"admin lowers themself", team.admin(), team.admin(), "manager", 403},
       {"manager makes a worker a manager", manager, worker, "manager", 204},
       {"admin makes a worker an admin", team.admin(), worker, "admin", 204},
   };
@@ -168,7 +169,54 @@ TEST(Invites, AnAdminInviteReachesOnlyAdminsThroughTheTableItsEmbedAndTheCancelR
   auto hidden = manager.client().rpc("revoke_invite", {{"p_id", adminCode["id"]}});
   EXPECT_EQ(hidden.status, 403);
   EXPECT_EQ(hidden.json().value("message", ""), unknown.json().value("message", "")) << hidden.body;
+  // The refused cancel left the code working; the admin's cancel ends it.
+  auto joiner = pobitest::makeUser("Ada Admin");
+  auto offered = [&] {
+    auto r = joiner.client().rpc("peek_invite", {{"p_code", adminCode["code"]}});
+    return r.status == 200 && r.json().is_array() ? r.json().size() : size_t(99);
+  };
+  EXPECT_EQ(offered(), 1u);
   EXPECT_EQ(team.admin().client().rpc("revoke_invite", {{"p_id", adminCode["id"]}}).status, 204);
+  EXPECT_EQ(offered(), 0u);
+  // A manager cancels a worker's code.
+  EXPECT_EQ(manager.client().rpc("revoke_invite", {{"p_id", workerCode["id"]}}).status, 204);
+}
+
+TEST(Invites, ACodeIsForOneToTwentyFivePeopleAndOffersNothingOnceUsedUpOrExpired) {
+  auto team = pobitest::makeOrg({"admin"});
+  struct Size {
+    int uses;
+    int status;
+  } sizes[] = {{0, 400}, {1, 200}, {25, 200}, {26, 400}};
+  for (const Size& k : sizes) {
+    auto r = team.admin().client().rpc("create_invite", {{"p_role", "worker"},
+                                                         {"p_is_housekeeper", false},
+                                                         {"p_is_handyman", false},
+                                                         {"p_max_uses", k.uses}});
+    EXPECT_EQ(r.status, k.status) << k.uses << " uses: " << r.body;
+  }
+  const json code = invite(team.admin(), "worker", false, 2);
+  ASSERT_TRUE(code.contains("id")) << code.dump();
+  auto asker = pobitest::makeUser("Pat Peek");
+  auto offered = [&] {
+    auto r = asker.client().rpc("peek_invite", {{"p_code", code["code"]}});
+    return r.status == 200 && r.json().is_array() ? r.json().size() : size_t(99);
+  };
+  struct State {
+    const char* what;
+    const char* sql;
+    size_t rows;
+  } states[] = {
+      {"one use left", "update public.org_invites set uses = 1 where id = $1", 1},
+      {"used up", "update public.org_invites set uses = 2 where id = $1", 0},
+      {"expired a minute ago", "update public.org_invites set uses = 0, expires_at = now() - interval '1 minute' "
+                               "where id = $1",
+       0},
+  };
+  for (const State& k : states) {
+    pobitest::asSuperuser(k.sql, {code["id"].get<std::string>()});
+    EXPECT_EQ(offered(), k.rows) << k.what;
+  }
 }
 
 TEST(MemberAdministration, OnlyAnotherOwnerTakesAnOwnersAccessAndNobodyTheCreators) {

@@ -62,6 +62,10 @@ TEST(JobFromTask, TakesTheFirstOfStartAndDueThatIsNotPast) {
       {"2026-03-16T09:00:00Z", "2026-03-20T09:00:00Z", QDate(2026, 3, 16)},
       {"2026-03-10T09:00:00Z", "2026-03-12T09:00:00Z", kToday},
       {nullptr, "2026-03-14T20:30:00Z", kToday},
+      // Started this morning, due next week: a job for today.
+      {"2026-03-14T07:00:00Z", "2026-03-20T09:00:00Z", kToday},
+      // 00:30 on the 14th in Berlin is still the 13th in UTC.
+      {"2026-03-13T23:30:00Z", "2026-03-20T09:00:00Z", kToday},
       // Late evening in Berlin is already the next day there.
       {"2026-03-15T23:30:00Z", nullptr, QDate(2026, 3, 16)},
   };

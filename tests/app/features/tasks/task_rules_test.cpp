@@ -170,6 +170,7 @@ TEST(RecurrenceRules, FirstRunInTheOrganisationsZone) {
       {"monthly, leap February", "2028-01-31T10:00:00Z", "09:00", {}, F::monthly, "UTC", "2028-02-29T09:00:00Z"},
       {"monthly, plain February", "2027-01-31T10:00:00Z", "09:00", {}, F::monthly, "UTC", "2027-02-28T09:00:00Z"},
       {"monthly, same day", "2026-03-15T08:00:00Z", "09:00", {}, F::monthly, "UTC", "2026-03-15T09:00:00Z"},
+      {"monthly, asked at a run", "2026-03-15T09:00:00Z", "09:00", {}, F::monthly, "UTC", "2026-04-15T09:00:00Z"},
       {"monthly, into the new year", "2026-12-31T10:00:00Z", "09:00", {}, F::monthly, "UTC", "2027-01-31T09:00:00Z"},
       {"hours clamped", "2026-03-10T00:00:00Z", "25:99", {}, F::daily, "UTC", "2026-03-10T23:59:00Z"},
       {"letters read as nine", "2026-03-10T00:00:00Z", "abc", {}, F::daily, "UTC", "2026-03-10T09:00:00Z"},
@@ -302,6 +303,12 @@ TEST(TaskGrouping, SectionsBySortAndUrgency) {
                         d1};
   EXPECT_EQ(shape(groupTasksByUrgency(day, now, utc)),
             "overdue:y10,t09 | today:t18 | 03-11:tomorrow | none:none | done:d1");
+
+  // 23:30 UTC on 10 June is already 11 June in Cairo.
+  const Instant lateNight = at("2026-06-10T23:30:00Z");
+  const QList<Task> morning{due(task("m"), "2026-06-11T10:00:00Z")};
+  EXPECT_EQ(shape(groupTasksByUrgency(morning, lateNight, QStringLiteral("Africa/Cairo"))), "today:m");
+  EXPECT_EQ(shape(groupTasksByUrgency(morning, lateNight, utc)), "06-11:m");
 }
 
 TEST(TaskHeadline, HowATaskStandsInTime) {
@@ -319,6 +326,10 @@ TEST(TaskHeadline, HowATaskStandsInTime) {
   };
   Task oldOpen = task("o");
   oldOpen.createdAt = now.addSecs(-8 * 86'400);
+  Task week = task("w");
+  week.createdAt = now.addSecs(-7 * 86'400);
+  Task almostWeek = task("aw");
+  almostWeek.createdAt = now.addSecs(-7 * 86'400 + 1);
   Task fresh = task("f");
   fresh.createdAt = now.addSecs(-86'400);
   Task later = task("s");
@@ -331,6 +342,8 @@ TEST(TaskHeadline, HowATaskStandsInTime) {
       {"three days late", finished(due(task("c", TaskStatus::done), "2026-03-06T10:00:00Z"), "2026-03-09T10:00:00Z"),
        "Finished late", "3 days late", TaskHeadlineTone::danger},
       {"open a week and more", oldOpen, "Open for 8 days", "no due date", TaskHeadlineTone::danger},
+      {"open exactly a week", week, "Open for 7 days", "no due date", TaskHeadlineTone::danger},
+      {"open a second short of a week", almostWeek, "Open for 6 days", "no due date", TaskHeadlineTone::plain},
       {"open a day", fresh, "Open for 1 day", "no due date", TaskHeadlineTone::plain},
       {"not started", later, "Starts in 3 hours", nullptr, TaskHeadlineTone::plain},
       {"late by hours", due(task("d"), "2026-03-10T07:00:00Z"), "5 hours late", nullptr, TaskHeadlineTone::danger},

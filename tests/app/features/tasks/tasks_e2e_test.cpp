@@ -89,9 +89,19 @@ TEST(TasksE2e, MaxWritesATaskHannahWorksItMaxApprovesIt) {
   auto* hd = new Device({390, 844}, team.at("hannah"));
   ASSERT_TRUE(hd->pastTheGate());
   ASSERT_TRUE(hd->openTab(QStringLiteral("tasks")));
-  auto* list = hd->find<app::WorkerTasksScreen>();
-  ASSERT_NE(list, nullptr);
-  ASSERT_TRUE(pobitest::waitUntil([&] { return !list->list()->inputs().sections.isEmpty(); }, 20'000));
+  // The shell may build its tabs again while a new member's first session settles (the gate, the
+  // profile, the clock), so the list is the one shown now, not the first one found.
+  app::WorkerTasksScreen* list = nullptr;
+  auto shownList = [&] {
+    list = nullptr;
+    for (auto* w : hd->root->findChildren<app::WorkerTasksScreen*>())
+      if (w->isVisible()) list = w;
+    return list;
+  };
+  ASSERT_TRUE(pobitest::waitUntil([&] { return shownList() && !list->list()->inputs().sections.isEmpty(); }, 30'000))
+      << "Hannah's open tasks: "
+      << sql("select string_agg(t.title || ' ' || t.status, ', ') from public.tasks t join public.task_assignees a "
+             "on a.task_id = t.id where a.profile_id = '" + hannah + "' and t.status <> 'done'");
 
   // Max writes the task on his own device.
   auto* md = new Device({1280, 800}, team.at("max"));
@@ -120,6 +130,7 @@ TEST(TasksE2e, MaxWritesATaskHannahWorksItMaxApprovesIt) {
   // Hannah's list shows it without a refresh of hers.
   const QString tid = QString::fromStdString(id);
   ASSERT_TRUE(pobitest::waitUntil([&] {
+    if (!shownList()) return false;
     for (const app::Task& t : list->list()->visibleCards())
       if (t.id == tid) return true;
     for (const app::TaskListSection& s : list->list()->inputs().sections)
