@@ -1,0 +1,235 @@
+// The managers' week board over fixed provider answers: what the phone and the desktop show of a
+// week, that a changed shift rebuilds only its day, that each week is read once, and how it looks.
+#include "app/core/auth/auth_providers.h"
+#include "app/core/data/providers_of.h"
+#include "app/core/session/app_providers.h"
+#include "app/core/time/work_clock.h"
+#include "app/features/scheduling/data/week_board_reads.h"
+#include "app/features/scheduling/ui/admin_schedule_screen.h"
+#include "app/features/scheduling/ui/week_totals_sheet.h"
+#include "app/features/timeclock/data/timeclock_providers.h"
+#include "app/l10n/app_localizations.h"
+#include "platform/async/clock.h"
+#include "platform/prefs/prefs.h"
+#include "tests/app/features/scheduling/scheduling_test_support.h"
+#include "tests/support/screenshots.h"
+
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace app;
+using schedtest::at;
+using schedtest::planned;
+
+const QDate kMonday(2026, 3, 2);
+
+struct Answers {
+  QList<PlannedShift> week;
+  QList<Unavailability> away;
+  QHash<QDate, int> reads;
+};
+
+QCoro::Task<QList<PlannedShift>> weekOf(Answers* a, QDate monday) {
+  ++a->reads[monday];
+  co_return monday == kMonday ? a->week : QList<PlannedShift>{};
+}
+QCoro::Task<QList<Unavailability>> awayOf(Answers* a, QDate monday) {
+  co_return monday == kMonday ? a->away : QList<Unavailability>{};
+}
+ProfilesById team() {
+  QList<Profile> people;
+  for (const auto& [id, name] : {std::pair{"m1", "Mara Lind"}, {"w1", "Hana Novak"}, {"w2", "Harry Cole"},
+                                 {"w3", "Iris Bell"}})
+    people << Profile::fromJson({{"id", id}, {"org_id", "o1"}, {"role", "worker"}, {"full_name", name}});
+  return ProfilesById(people);
+}
+QCoro::Task<ProfilesById> members() { co_return team(); }
+QCoro::Task<QList<Shift>> noClockIns() { co_return QList<Shift>{}; }
+
+PlannedShift draft(PlannedShift s) {
+  s.publishedAt.reset();
+  return s;
+}
+
+struct WeekBoard : ::testing::Test {
+  pobi::FakeClock clock{at("2026-03-04T10:30:00Z").epochMillis()};
+  pobi::ScopedClock scoped{clock};
+  QTemporaryDir dir;
+  pobi::Prefs prefs{dir.path()};
+  Answers answers;
+
+  void SetUp() override {
+    OrgClock::setTimezone(QStringLiteral("Europe/London"));
+    PlannedShift mon = planned("s1", "w1", "2026-03-02T08:00:00Z", "2026-03-02T16:00:00Z", 30);
+    mon.colour = QStringLiteral("olive");
+    mon.title = QStringLiteral("Riverside");
+    mon.acknowledgedAt = at("2026-03-01T10:00:00Z");
+    mon.createdBy = QStringLiteral("m1");
+    PlannedShift monDraft = draft(planned("s2", "w2", "2026-03-02T09:00:00Z", "2026-03-02T13:00:00Z"));
+    PlannedShift a = planned("g1a", "w1", "2026-03-03T10:00:00Z", "2026-03-03T14:00:00Z");
+    a.groupId = QStringLiteral("g1");
+    a.title = QStringLiteral("Deep clean");
+    PlannedShift b = a;
+    b.id = QStringLiteral("g1b");
+    b.workerId = QStringLiteral("w3");
+    PlannedShift open = draft(planned("open1", nullptr, "2026-03-04T07:00:00Z", "2026-03-04T11:00:00Z"));
+    PlannedShift night = planned("night", "w2", "2026-03-05T22:00:00Z", "2026-03-06T06:00:00Z");
+    PlannedShift clash = planned("clash", "w3", "2026-03-05T09:00:00Z", "2026-03-05T12:00:00Z");
+    answers.week = {mon, monDraft, a, b, open, clash, night};
+    Unavailability off;
+    off.id = QStringLiteral("u1");
+    off.workerId = QStringLiteral("w3");
+    off.kind = UnavailabilityKind::timeOff;
+    off.status = RequestStatus::approved;
+    off.startsAt = at("2026-03-05T00:00:00Z");
+    off.endsAt = at("2026-03-06T00:00:00Z");
+    Unavailability asked = off;
+    asked.id = QStringLiteral("u2");
+    asked.workerId = QStringLiteral("w1");
+    asked.kind = UnavailabilityKind::unavailable;
+    asked.status = RequestStatus::requested;
+    asked.startsAt = at("2026-03-06T09:00:00Z");
+    asked.endsAt = at("2026-03-06T12:00:00Z");
+    answers.away = {off, asked};
+  }
+
+  std::unique_ptr<pobi::ProviderContainer> container() {
+    const Profile me = Profile::fromJson({{"id", "m1"}, {"org_id", "o1"}, {"role", "manager"},
+                                          {"full_name", "Mara Lind"}, {"timezone", "Europe/London"}});
+    Answers* a = &answers;
+    return std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
+        .overrides = {profileProvider.overrideWithValue(ProfileValue(me)),
+                      sharedPreferencesProvider.overrideWithValue(&prefs),
+                      currentUserIdProvider.overrideWithValue(std::optional<QString>("m1")),
+                      orgTimezoneProvider.overrideWithValue(QString("Europe/London")),
+                      orgProfilesProvider.overrideWith([](pobi::Ref&) { return members(); }),
+                      orgTodayShiftsProvider.overrideWith([](pobi::Ref&, const QDate&) { return noClockIns(); }),
+                      boardWeekProvider.overrideWith([a](pobi::Ref&, const QDate& d) { return weekOf(a, d); }),
+                      boardAwayProvider.overrideWith([a](pobi::Ref&, const QDate& d) { return awayOf(a, d); })},
+        .clock = &clock});
+  }
+
+  static void settle(pobi::ProviderContainer& c) {
+    for (int i = 0; i < 8; ++i) {
+      c.flush();
+      QCoreApplication::processEvents();
+    }
+  }
+
+  // The board shown at a size, with its answers in.
+  std::unique_ptr<AdminScheduleScreen> shown(pobi::ProviderContainer& c, QSize size) {
+    auto screen = std::make_unique<AdminScheduleScreen>(c);
+    ProvidersOf::setScope(screen.get(), &c);
+    screen->resize(size);
+    screen->show();
+    settle(c);
+    pobitest::settleView();
+    return screen;
+  }
+};
+
+bool has(QWidget* w, const QString& key) { return w->findChild<QWidget*>(key) != nullptr; }
+
+TEST_F(WeekBoard, PhoneShowsTheSelectedDay) {
+  auto c = container();
+  auto screen = shown(*c, {390, 844});
+  EXPECT_EQ(screen->weekStart(), kMonday);
+  EXPECT_EQ(screen->selected(), QDate(2026, 3, 4));  // today
+  EXPECT_TRUE(has(screen.get(), "planned-open1"));
+  EXPECT_FALSE(has(screen.get(), "planned-s1"));
+  EXPECT_TRUE(has(screen.get(), "sched-publish"));  // the week has drafts
+
+  screen->selectDay(kMonday);
+  settle(*c);
+  EXPECT_TRUE(has(screen.get(), "planned-s1"));
+  EXPECT_TRUE(has(screen.get(), "planned-s2"));
+  EXPECT_FALSE(has(screen.get(), "planned-open1"));
+
+  // Thursday: Iris is off all day, so her shift carries the clash and she stands above the cards.
+  screen->selectDay(QDate(2026, 3, 5));
+  settle(*c);
+  EXPECT_TRUE(has(screen.get(), "sched-off-w3"));
+  EXPECT_TRUE(has(screen.get(), "planned-clash"));
+  EXPECT_TRUE(has(screen.get(), "planned-night"));  // 22:00 to 06:00 stays on the day it starts
+  EXPECT_EQ(screen->model().cell(3).cards.first().shifts.first().clash, QStringLiteral("Has this day off"));
+  EXPECT_EQ(screen->model().cell(3).cards.last().shifts.first().hours, QStringLiteral("8h"));
+
+  screen->selectDay(QDate(2026, 3, 8));
+  settle(*c);
+  EXPECT_TRUE(has(screen.get(), "sched-empty-day"));
+}
+
+TEST_F(WeekBoard, DesktopShowsTheWeekInSevenColumns) {
+  auto c = container();
+  auto screen = shown(*c, {1280, 800});
+  for (int i = 0; i < 7; ++i) ASSERT_TRUE(has(screen.get(), QStringLiteral("sched-column-%1").arg(i))) << i;
+  auto* tuesday = screen->findChild<QWidget*>("sched-column-1");
+  EXPECT_NE(tuesday->findChild<QWidget*>("sched-group-g1"), nullptr);
+  EXPECT_EQ(screen->model().cell(1).cards.size(), 1);
+  EXPECT_EQ(screen->model().cell(1).cards.first().shifts.size(), 2);
+  auto* friday = screen->findChild<QWidget*>("sched-column-4");
+  EXPECT_NE(friday->findChild<QWidget*>("sched-off-w1"), nullptr);  // a waiting request
+  EXPECT_NE(screen->findChild<QWidget*>("sched-column-6")->findChild<QWidget*>("sched-empty-day"), nullptr);
+  EXPECT_TRUE(has(screen.get(), "sched-legend"));
+  EXPECT_TRUE(has(screen.get(), "sched-week-bar"));
+}
+
+TEST_F(WeekBoard, AChangedShiftRebuildsOnlyItsDayAndEachWeekIsReadOnce) {
+  auto c = container();
+  auto screen = shown(*c, {1280, 800});
+  EXPECT_EQ(answers.reads.value(kMonday), 1);
+  std::array<int, 7> before{};
+  for (int i = 0; i < 7; ++i) before[size_t(i)] = screen->cellBuilds(i);
+
+  answers.week[4].workerId = QStringLiteral("w2");  // Wednesday's open shift is taken
+  c->invalidate(boardWeekProvider(kMonday));
+  settle(*c);
+  pobitest::settleView();
+  EXPECT_EQ(answers.reads.value(kMonday), 2);
+  for (int i = 0; i < 7; ++i)
+    EXPECT_EQ(screen->cellBuilds(i), before[size_t(i)] + (i == 2 ? 1 : 0)) << "day " << i;
+
+  screen->shiftWeek(1);
+  settle(*c);
+  EXPECT_EQ(screen->weekStart(), QDate(2026, 3, 9));
+  EXPECT_EQ(screen->selected(), QDate(2026, 3, 9));
+  EXPECT_EQ(answers.reads.value(QDate(2026, 3, 9)), 1);
+  EXPECT_EQ(answers.reads.size(), 2);
+  screen->shiftWeek(-1);
+  settle(*c);
+  EXPECT_EQ(screen->weekStart(), kMonday);
+  EXPECT_EQ(screen->selected(), kMonday);
+}
+
+TEST_F(WeekBoard, Looks) {
+  auto c = container();
+  pobitest::shootVariants("week-board", [&](const pobitest::ShotVariant&) {
+    auto* page = new AdminScheduleScreen(*c);
+    ProvidersOf::setScope(page, c.get());
+    settle(*c);
+    return page;
+  });
+  pobitest::shootVariants(
+      "week-board-monday",
+      [&](const pobitest::ShotVariant&) {
+        auto* page = new AdminScheduleScreen(*c);
+        ProvidersOf::setScope(page, c.get());
+        settle(*c);
+        return page;
+      },
+      [&](QWidget* w) {
+        static_cast<AdminScheduleScreen*>(w)->selectDay(kMonday);
+        settle(*c);
+      });
+  pobitest::shootVariants("week-totals", [&](const pobitest::ShotVariant&) {
+    auto* sheet = new WeekTotalsSheet(weekTotalsInput(AppLocalizations::of(), answers.week, team(),
+                                                      kMonday, QStringLiteral("Europe/London")));
+    return sheet;
+  });
+}
+
+}  // namespace
