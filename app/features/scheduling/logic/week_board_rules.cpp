@@ -169,6 +169,17 @@ QList<QList<PlannedShift>> dayGroups(const QList<PlannedShift>& shifts, QDate da
   return groups;
 }
 
+QString copyKeyToSend(QHash<QDate, QString>& keys, QDate week, bool retry, const QList<PlannedShift>& loaded,
+                      const std::function<QString()>& newKey) {
+  if (!retry && keys.contains(week)) {
+    const QString kept = keys.value(week);
+    if (std::any_of(loaded.begin(), loaded.end(), [&kept](const PlannedShift& s) { return s.groupId == kept; }))
+      keys.remove(week);
+  }
+  if (!keys.contains(week)) keys.insert(week, newKey());
+  return keys.value(week);
+}
+
 QString hoursText(const AppLocalizations& texts, microseconds worked) {
   const qint64 ms = std::max<qint64>(0, std::chrono::duration_cast<std::chrono::minutes>(worked).count()) * 60'000;
   return texts.schedHours(formatHoursDecimal(texts, ms));

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace app {
@@ -61,6 +62,12 @@ class AppLocalizations;
                                                    const std::optional<QString>& filter);
 // Whether the filter ("colour:<name>", "worker:<id>" or none) lets the shift through.
 [[nodiscard]] bool filterMatches(const std::optional<QString>& filter, const PlannedShift& shift);
+
+// The group key a copy into `week` sends. A retry sends the key kept for the week. A fresh copy drops a
+// kept key whose copy has landed (a loaded shift carries it) and keeps using one that has not; without
+// a key it stores a new one from `newKey`.
+[[nodiscard]] QString copyKeyToSend(QHash<QDate, QString>& keys, QDate week, bool retry,
+                                    const QList<PlannedShift>& loaded, const std::function<QString()>& newKey);
 
 // "7.5h"; a negative time reads 0h.
 [[nodiscard]] QString hoursText(const AppLocalizations& texts, std::chrono::microseconds worked);

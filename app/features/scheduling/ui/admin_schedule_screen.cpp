@@ -1233,16 +1233,7 @@ QCoro::Task<void> AdminScheduleScreen::copyNow(bool retry) {
   const QString zone = zone_;
   const pobi::Instant target = boardWeekWindow(week, zone).first;
   const pobi::Instant source = boardWeekWindow(week.addDays(-7), zone).first;
-  // A key whose copy already landed is spent: a fresh copy asks for another one.
-  if (!retry) {
-    if (const auto key = copyKeyFor(week)) {
-      const bool landed = std::any_of(shifts_.begin(), shifts_.end(),
-                                      [&key](const PlannedShift& s) { return s.groupId == *key; });
-      if (landed) copyKeys_.remove(week);
-    }
-  }
-  if (!copyKeys_.contains(week)) copyKeys_.insert(week, newUuid());
-  const QString key = copyKeys_.value(week);
+  const QString key = copyKeyToSend(copyKeys_, week, retry, shifts_, newUuid);
   pobi::ProviderContainer* container = &container_;
   pobi::BackendClient* client = container_.read(supabaseClientProvider);
   ToastHost* messenger = ToastHost::of(this);

@@ -244,6 +244,31 @@ TEST(WeekBoardRules, CopyAnswersAndTheWeekWindow) {
   EXPECT_EQ(boardWeekWindow(QDate(2026, 3, 30), kLondon).first, at("2026-03-29T23:00:00Z"));
 }
 
+TEST(WeekBoardRules, ACopyKeepsItsKeyUntilItLands) {
+  const QDate week(2026, 3, 9);
+  int made = 0;
+  const auto newKey = [&made] { return QStringLiteral("k%1").arg(++made); };
+  PlannedShift landed = planned("c", "w1", "2026-03-09T09:00:00Z", "2026-03-09T10:00:00Z");
+  landed.groupId = QStringLiteral("k1");
+  struct Step {
+    const char* what;
+    bool retry;
+    QList<PlannedShift> loaded;
+    const char* sent;
+  } steps[] = {
+      {"first copy", false, {}, "k1"},
+      {"retry after a lost answer", true, {}, "k1"},
+      {"asked again, the first not landed", false, {}, "k1"},
+      {"a retry even once it landed", true, {landed}, "k1"},
+      {"asked again once it landed", false, {landed}, "k2"},
+  };
+  QHash<QDate, QString> keys;
+  for (const Step& s : steps) EXPECT_EQ(copyKeyToSend(keys, week, s.retry, s.loaded, newKey), s.sent) << s.what;
+  // Another week keeps a key of its own.
+  EXPECT_EQ(copyKeyToSend(keys, week.addDays(7), false, {}, newKey), "k3");
+  EXPECT_EQ(keys.value(week), "k2");
+}
+
 TEST(WeekBoardRules, TimesStayLeftToRightInArabic) {
   const auto ar = lookupAppLocalizations(L10nLocale(QStringLiteral("ar")));
   EXPECT_EQ(ltrRun(*ar, QStringLiteral("09:00")), QString(QChar(0x2066)) + "09:00" + QChar(0x2069));
