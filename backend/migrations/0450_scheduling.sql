@@ -132,8 +132,9 @@ begin
     raise exception 'That is too many shifts for one save.' using errcode = '22023';
   end if;
   for r in select value from jsonb_array_elements(p_rows) loop
-    if jsonb_typeof(r) <> 'object' or jsonb_typeof(r -> 'id') <> 'string'
-       or jsonb_typeof(r -> 'starts_at') <> 'string' or jsonb_typeof(r -> 'ends_at') <> 'string' then
+    if jsonb_typeof(r) <> 'object' or jsonb_typeof(r -> 'id') is distinct from 'string'
+       or jsonb_typeof(r -> 'starts_at') is distinct from 'string'
+       or jsonb_typeof(r -> 'ends_at') is distinct from 'string' then
       raise exception 'Each shift needs an id, a start and an end.' using errcode = '22023';
     end if;
     new_id := (r ->> 'id')::uuid;

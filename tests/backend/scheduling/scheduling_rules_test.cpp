@@ -1,6 +1,7 @@
 // Scheduling's rules in the database, through the REST service as each role calls it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <set>
@@ -184,6 +185,120 @@ TEST(SchedulingRules, SavesRepeatSafelyAndRefuseWhatIsGoneOrForeign) {
   // A worker who left the team keeps the office from changing their shift.
   asSuperuser("update public.org_memberships set active = false where org_id = $1 and user_id = $2", {org.id, ann.id});
   EXPECT_EQ(code(manager.client().rpc("update_planned_shift_v1", updateArgs(id))), "PS002");
+}
+
+TEST(SchedulingRules, AWeekCopiesAsDraftsOnceAndPublishes) {
+  auto org = pobitest::makeOrg({"admin", "manager", "worker", "worker", "worker"});
+  const auto& manager = org.byRole("manager");
+  const auto& ann = org.byRole("worker", 0);
+  const auto& ben = org.byRole("worker", 1);
+  const auto& cal = org.byRole("worker", 2);
+  // The week from two days ahead: Ann's and an open shift copy; Ben is already planned at the new
+  // time, and Cal has left.
+  plan(org, ann.id, true, "2 days 1 hour", "2 days 3 hours", {"Keys"});
+  plan(org, std::nullopt, true, "3 days", "3 days 2 hours");
+  plan(org, ben.id, true, "4 days", "4 days 2 hours");
+  plan(org, ben.id, false, "11 days 1 hour", "11 days 3 hours");
+  plan(org, cal.id, true, "5 days", "5 days 2 hours");
+  asSuperuser("update public.org_memberships set active = false where org_id = $1 and user_id = $2", {org.id, cal.id});
+  const std::string group = newId();
+  const json args = {{"p_from", at("2 days")}, {"p_to", at("9 days")}, {"p_days", 7}, {"p_zone", "UTC"},
+                     {"p_group", group}};
+  EXPECT_EQ(manager.client().rpc("copy_planned_week_v1", args).json(), (json{{"copied", 2}, {"skipped", 2}}));
+  EXPECT_EQ(manager.client().rpc("copy_planned_week_v1", args).json(), (json{{"copied", 2}, {"skipped", 2}}))
+      << "a retry finds its copies";
+  EXPECT_EQ(superuserValue("select count(*) || ' ' || count(published_at) || ' ' || "
+                           "(select count(*) from public.planned_shift_tasks t join public.planned_shifts c "
+                           "   on c.id = t.shift_id where c.group_id = $1 and t.label = 'Keys') "
+                           "from public.planned_shifts where group_id = $1",
+                           {group}),
+            "2 0 1");
+  json badZone = args;
+  badZone["p_zone"] = "Mars/Olympus";
+  EXPECT_EQ(code(manager.client().rpc("copy_planned_week_v1", badZone)), "22023");
+  EXPECT_EQ(code(ann.client().rpc("copy_planned_week_v1", args)), "42501");
+
+  EXPECT_EQ(manager.client().rpc("publish_planned_shifts", {{"p_from", at("9 days")}, {"p_to", at("16 days")}}).json(), 3);
+  EXPECT_EQ(manager.client().rpc("publish_planned_shifts", {{"p_from", at("9 days")}, {"p_to", at("16 days")}}).json(), 0);
+}
+
+TEST(SchedulingRules, EveryOtherRefusalOfTheProceduresAndGuards) {
+  auto org = pobitest::makeOrg({"admin", "manager", "worker", "worker"});
+  auto other = pobitest::makeOrg({"admin", "worker"});
+  const auto& manager = org.byRole("manager");
+  const auto& ann = org.byRole("worker", 0);
+  const auto& ben = org.byRole("worker", 1);
+  const std::string annsSoon = plan(org, ann.id, true);
+  const std::string annsBegun = plan(org, ann.id, true, "-1 hour", "2 hours");
+  const std::string swapNobody = newId();
+  ASSERT_EQ(ann.client().post("shift_swap_requests", {{"id", swapNobody}, {"shift_id", annsSoon}}).status, 201);
+  auto swap = [&](const TestMember& by, const std::string& shift, const json& to) {
+    return by.client().post("shift_swap_requests", {{"id", newId()}, {"shift_id", shift}, {"to_worker", to}});
+  };
+  json tooMany = json::array();
+  json one = shiftRow(newId(), std::nullopt, "1 day", "1 day 1 hour");
+  for (int i = 0; i < 2001; ++i) {
+    char id[40];
+    std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012d", i);
+    one["id"] = id;
+    tooMany.push_back(one);
+  }
+  json copyDays = {{"p_from", at("0 s")}, {"p_to", at("7 days")}, {"p_days", 32}, {"p_zone", "UTC"}, {"p_group", newId()}};
+  struct Case {
+    const char* what;
+    std::function<pobitest::HttpResponse()> call;
+    const char* code;
+  };
+  const std::vector<Case> cases = {
+      {"rows that are not a list", [&] { return save(manager, json::object(), false); }, "22023"},
+      {"more than 2000 rows", [&] { return save(manager, tooMany, false); }, "22023"},
+      {"a row without an end", [&] { return save(manager, json::array({{{"id", newId()}, {"starts_at", at("1 day")}}}), false); },
+       "22023"},
+      {"a copy of more than 31 days", [&] { return manager.client().rpc("copy_planned_week_v1", copyDays); }, "22023"},
+      {"a claim by someone of no organisation",
+       [&] { return pobitest::RestClient{pobitest::makeUser("Drifter").token, {}}.rpc("claim_open_shift", {{"p_shift", annsSoon}}); },
+       "42501"},
+      {"a swap of a shift that has begun", [&] { return swap(ann, annsBegun, nullptr); }, "22023"},
+      {"a swap to oneself", [&] { return swap(ann, plan(org, ann.id, true, "5 days", "5 days 1 hour"), ann.id); }, "23503"},
+      {"a second waiting swap of one shift", [&] { return swap(ann, annsSoon, ben.id); }, "23505"},
+      {"approving a swap open to anyone without a taker",
+       [&] { return manager.client().rpc("decide_swap", {{"p_request", swapNobody}, {"p_approve", true}}); }, "22023"},
+      {"deciding a request that is not there",
+       [&] { return manager.client().rpc("decide_swap", {{"p_request", newId()}, {"p_approve", true}}); }, "P0002"},
+      {"the office naming a stranger away",
+       [&] {
+         return manager.client().post("worker_unavailability", {{"id", newId()}, {"worker_id", other.byRole("worker").id},
+                                                                {"starts_at", at("1 day")}, {"ends_at", at("2 days")}});
+       },
+       "23503"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(code(c.call()), c.code) << c.what;
+  EXPECT_EQ(superuserValue("select count(*) from public.planned_shifts where org_id = $1", {org.id}), "3")
+      << "refused saves leave nothing behind";
+
+  // The office's own direct writes keep what the procedures set.
+  asSuperuser("update public.planned_shifts set acknowledged_at = now(), missed_at = now() where id = $1", {annsBegun});
+  EXPECT_EQ(manager.client().patch("planned_shifts?id=eq." + annsBegun,
+                                   {{"published_at", nullptr}, {"acknowledged_at", nullptr}, {"note", "Side door"}})
+                .status,
+            204);
+  EXPECT_EQ(superuserValue("select concat_ws(' ', published_at is not null, acknowledged_at is not null, note) "
+                           "from public.planned_shifts where id = $1",
+                           {annsBegun}),
+            "t t Side door");
+  // A shift moved to another time is no longer missed; one only changed keeps the mark.
+  json same = updateArgs(annsBegun);
+  same["p_starts"] = json::parse(superuserValue("select to_json(starts_at)::text from public.planned_shifts where id = $1", {annsBegun}));
+  same["p_ends"] = json::parse(superuserValue("select to_json(ends_at)::text from public.planned_shifts where id = $1", {annsBegun}));
+  EXPECT_EQ(manager.client().rpc("update_planned_shift_v1", same).status, 204);
+  EXPECT_EQ(superuserValue("select missed_at is not null from public.planned_shifts where id = $1", {annsBegun}), "t");
+  EXPECT_EQ(manager.client().rpc("update_planned_shift_v1", updateArgs(annsBegun)).status, 204);
+  EXPECT_EQ(superuserValue("select missed_at is null from public.planned_shifts where id = $1", {annsBegun}), "t");
+
+  // Nudges leave out shifts yet to begin and the caller's own.
+  const std::string managersOwn = plan(org, manager.id, true, "-1 hour", "2 hours");
+  EXPECT_EQ(manager.client().rpc("nudge_missed_clock_ins", {{"p_planned_shift_ids", {annsSoon, managersOwn}}}).json(),
+            (json{{"nudged", 0}, {"skipped", 0}}));
 }
 
 TEST(SchedulingRules, AnOpenShiftClaimedByTwoAtOnceGoesToOne) {

@@ -26,6 +26,8 @@
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/failure_reason.h"
 #include "app/core/util/uuid.h"
+#include "app/features/scheduling/data/scheduling_providers.h"
+#include "app/features/scheduling/data/scheduling_repository.h"
 #include "app/features/scheduling/ui/week_totals_sheet.h"
 #include "app/features/shells/ui/shell_frame.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
@@ -969,14 +971,14 @@ void AdminScheduleScreen::render() {
   QHash<QString, std::optional<QString>> zones;
   for (const Profile& p : members_.values()) zones.insert(p.id(), p.timezone());
 
-  const auto week = w.watch(boardWeekProvider(weekStart_));
+  const auto week = w.watch(weekScheduleProvider(weekStart_));
   if (const QList<PlannedShift>* list = week.valueOrNull()) {
     shifts_ = *list;
     shiftsLoaded_ = true;
   } else if (!week.hasError() && !shiftsLoaded_) {
     shifts_.clear();
   }
-  const auto awayValue = w.watch(boardAwayProvider(weekStart_));
+  const auto awayValue = w.watch(weekUnavailabilityProvider(weekStart_));
   const QList<Unavailability> entries = awayValue.valueOrNull() ? *awayValue.valueOrNull() : QList<Unavailability>{};
   weekAway_ = weekAway(entries, weekStart_, zone_, zones);
   const bool loaded = week.hasValue();
@@ -1055,7 +1057,7 @@ void AdminScheduleScreen::render() {
   const bool failed = week.hasError() && !week.hasValue();
   if (failed) {
     stateLayout->addWidget(new AppErrorState(
-        t.schedLoadFailed(), [this] { container_.invalidate(boardWeekProvider(weekStart_)); }, week.error()));
+        t.schedLoadFailed(), [this] { container_.invalidate(weekScheduleProvider(weekStart_)); }, week.error()));
   }
   stateSlot_->setVisible(failed);
   daysBox_->setVisible(!failed);
@@ -1191,13 +1193,13 @@ QCoro::Task<void> AdminScheduleScreen::publish() {
       this, {.title = t.schedPublishTitle(count), .message = t.schedPublishBody(), .confirmLabel = t.schedPublish()});
   if (!yes || !self) co_return;
   const QDate week = weekStart_;
-  const auto [from, to] = boardWeekWindow(week, zone_);
-  pobi::BackendClient* client = container_.read(supabaseClientProvider);
+  const auto [from, to] = weekWindowUtc(week, zone_);
+  const SchedulingRepository repository = container_.read(schedulingRepositoryProvider);
   try {
-    const int published = co_await publishWeek(client, from, to);
+    const int published = co_await repository.publishBetween(from, to);
     if (!self) co_return;
     AppFeedback::success(this, t.schedPublished(published));
-    container_.invalidate(boardWeekProvider(week));
+    container_.invalidate(weekScheduleProvider(week));
   } catch (...) {
     if (self) AppFeedback::error(self, uiTexts(self).schedSaveFailed());
   }
@@ -1231,17 +1233,17 @@ QCoro::Task<void> AdminScheduleScreen::copyNow(bool retry) {
   }
   if (!co_await confirmPastDate(this, week.addDays(6), orgToday) || !self) co_return;
   const QString zone = zone_;
-  const pobi::Instant target = boardWeekWindow(week, zone).first;
-  const pobi::Instant source = boardWeekWindow(week.addDays(-7), zone).first;
+  const pobi::Instant target = weekWindowUtc(week, zone).first;
+  const pobi::Instant source = weekWindowUtc(week.addDays(-7), zone).first;
   const QString key = copyKeyToSend(copyKeys_, week, retry, shifts_, newUuid);
   pobi::ProviderContainer* container = &container_;
-  pobi::BackendClient* client = container_.read(supabaseClientProvider);
+  const SchedulingRepository repository = container_.read(schedulingRepositoryProvider);
   ToastHost* messenger = ToastHost::of(this);
   AppFeedback::info(this, t.busySaving());
   try {
-    const CopyCounts counts = co_await copyWeekInto(client, source, key, target, zone);
+    const CopyCounts counts = co_await repository.copyWeek(source, key, target, zone);
     if (self) self->copyKeys_.remove(week);
-    container->invalidate(boardWeekProvider(week));
+    container->invalidate(weekScheduleProvider(week));
     if (!self) co_return;
     const AppLocalizations& texts = uiTexts(self);
     if (counts.copied == 0 && counts.skipped == 0) AppFeedback::info(self, texts.schedCopyNothing());
@@ -1251,7 +1253,7 @@ QCoro::Task<void> AdminScheduleScreen::copyNow(bool retry) {
   } catch (...) {
     const std::exception_ptr failure = std::current_exception();
     CrashReporting::report(QStringLiteral("schedule copy week"), failure);
-    container->invalidate(boardWeekProvider(week));
+    container->invalidate(weekScheduleProvider(week));
     AppHaptics::failure();
     if (!self) {
       if (messenger)
@@ -1260,7 +1262,7 @@ QCoro::Task<void> AdminScheduleScreen::copyNow(bool retry) {
     }
     AppFeedback::failure(
         self, failure, uiTexts(self).schedSaveFailed(),
-        [self, week] { if (self) self->container_.invalidate(boardWeekProvider(week)); },
+        [self, week] { if (self) self->container_.invalidate(weekScheduleProvider(week)); },
         [self] { if (self) [[maybe_unused]] auto again = self->copyLastWeek(true); });
   }
 }

@@ -2,11 +2,10 @@
 // The managers' week board of planned shifts: one Monday-first week at a time, its summary, and each
 // day's shift cards with who is away. It paints from one model of seven day cells: a fresh read
 // rebuilds only the cells whose content changed. The week's shifts and away entries are read once
-// per week window. From it a manager publishes the week's drafts and copies last week onto it.
+// per week window, through the scheduling providers, so the schedule watchdog renews them. From it a manager publishes the week's drafts and copies last week onto it.
 
 #include "app/features/scheduling/data/availability_models.h"
 #include "app/features/scheduling/data/planned_shift.h"
-#include "app/features/scheduling/data/week_board_reads.h"
 #include "app/features/scheduling/logic/schedule_rules.h"
 #include "app/features/scheduling/logic/week_board_rules.h"
 #include "app/core/ui/behaviour/action_guards.h"

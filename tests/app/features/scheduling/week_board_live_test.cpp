@@ -3,7 +3,7 @@
 // week published, and a worker who sees the copied shift only once it is published.
 #include "app/core/time/work_clock.h"
 #include "app/features/scheduling/data/scheduling_repository.h"
-#include "app/features/scheduling/data/week_board_reads.h"
+#include "app/features/scheduling/data/scheduling_providers.h"
 #include "tests/backend/support/backend_support.h"
 #include "tests/platform/backend/backend_test_support.h"
 
@@ -66,14 +66,14 @@ TEST(WeekBoardLive, AWeekCopiedOnceAndPublishedIsSeenByItsWorkerOnlyThen) {
   auto worker = signedIn(hana);
   const app::SchedulingRepository asOffice(office.get());
   const app::SchedulingRepository asWorker(worker.get());
-  const auto [from, to] = app::boardWeekWindow(thisWeek, london);
-  const Instant source = app::boardWeekWindow(lastWeek, london).first;
+  const auto [from, to] = app::weekWindowUtc(thisWeek, london);
+  const Instant source = app::weekWindowUtc(lastWeek, london).first;
 
   const QString key = QStringLiteral("6f1c1a8e-2b7a-4c1e-9d55-0c1c4a1b7e21");
-  const app::CopyCounts first = pobitest::run(app::copyWeekInto(office.get(), source, key, from, london));
+  const app::CopyCounts first = pobitest::run(asOffice.copyWeek(source, key, from, london));
   EXPECT_EQ(first, (app::CopyCounts{1, 1}));
   // The answer was lost and the board retries with the same key: nothing is doubled.
-  const app::CopyCounts again = pobitest::run(app::copyWeekInto(office.get(), source, key, from, london));
+  const app::CopyCounts again = pobitest::run(asOffice.copyWeek(source, key, from, london));
   EXPECT_EQ(again, (app::CopyCounts{1, 1}));
   QList<app::PlannedShift> week = pobitest::run(asOffice.between(from, to));
   ASSERT_EQ(week.size(), 2);
@@ -83,17 +83,15 @@ TEST(WeekBoardLive, AWeekCopiedOnceAndPublishedIsSeenByItsWorkerOnlyThen) {
   EXPECT_EQ(week[0].startsAt, *Instant::parse("2030-03-11T09:00:00Z"));
   // A fresh copy with a new key finds Hana's Monday taken.
   const app::CopyCounts fresh = pobitest::run(
-      app::copyWeekInto(office.get(), source, QStringLiteral("0d8f3c2e-61a4-4f7b-8e0a-5a3b9c7d2e10"), from, london));
+      asOffice.copyWeek(source, QStringLiteral("0d8f3c2e-61a4-4f7b-8e0a-5a3b9c7d2e10"), from, london));
   EXPECT_EQ(fresh, (app::CopyCounts{0, 2}));
 
   // Drafts stay with the office until the week is published.
   EXPECT_TRUE(pobitest::run(asWorker.between(from, to)).isEmpty());
-  EXPECT_EQ(pobitest::run(app::publishWeek(office.get(), from, to)), 2);
+  EXPECT_EQ(pobitest::run(asOffice.publishBetween(from, to)), 2);
   const QList<app::PlannedShift> seen = pobitest::run(asWorker.between(from, to));
   EXPECT_EQ(seen.size(), 2);  // the row rules show every published shift of the organisation
-  EXPECT_EQ(pobitest::run(app::publishWeek(office.get(), from, to)), 0);
-  // The week's away entries read in one request, none yet.
-  EXPECT_TRUE(pobitest::run(app::readWeekAway(office.get(), from, to)).isEmpty());
+  EXPECT_EQ(pobitest::run(asOffice.publishBetween(from, to)), 0);
 }
 
 }  // namespace

@@ -1,13 +1,11 @@
 // The week board's rules without views: which shifts stand together on a day, what a clash with time
 // off reads, who is away on which day and how that is worded, and the week's summary and totals.
 #include "app/core/time/work_clock.h"
-#include "app/features/scheduling/data/week_board_reads.h"
 #include "app/features/scheduling/logic/week_board_rules.h"
 #include "app/l10n/app_localizations.h"
 
 #include "tests/app/features/scheduling/scheduling_test_support.h"
 
-#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
@@ -222,26 +220,6 @@ TEST(WeekBoardRules, SummaryAndTotals) {
   EXPECT_EQ(rows[2].published, hours(0));
   EXPECT_EQ(rows[2].draft, hours(4));
   EXPECT_TRUE(rows[2].days.isEmpty());
-}
-
-TEST(WeekBoardRules, CopyAnswersAndTheWeekWindow) {
-  struct Case {
-    const char* json;
-    CopyCounts counts;
-  } cases[] = {{"null", {0, 0}},
-               {"[1,2]", {0, 0}},
-               {"{}", {0, 0}},
-               {R"({"copied":3,"skipped":null})", {3, 0}},
-               {R"({"copied":2.9,"skipped":1})", {2, 1}}};
-  for (const Case& c : cases) {
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray("[") + c.json + "]");
-    EXPECT_EQ(copyCountsOf(doc.array().at(0)), c.counts) << c.json;
-  }
-  // 604,800 seconds from the Monday's midnight, also in the week the clocks go forward.
-  const auto [from, to] = boardWeekWindow(QDate(2026, 3, 23), kLondon);
-  EXPECT_EQ(from, at("2026-03-23T00:00:00Z"));
-  EXPECT_EQ(to, at("2026-03-30T00:00:00Z"));
-  EXPECT_EQ(boardWeekWindow(QDate(2026, 3, 30), kLondon).first, at("2026-03-29T23:00:00Z"));
 }
 
 TEST(WeekBoardRules, ACopyKeepsItsKeyUntilItLands) {

@@ -4,7 +4,7 @@
 #include "app/core/data/providers_of.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/time/work_clock.h"
-#include "app/features/scheduling/data/week_board_reads.h"
+#include "app/features/scheduling/data/scheduling_providers.h"
 #include "app/features/scheduling/ui/admin_schedule_screen.h"
 #include "app/features/scheduling/ui/week_totals_sheet.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
@@ -108,8 +108,8 @@ struct WeekBoard : ::testing::Test {
                       orgTimezoneProvider.overrideWithValue(QString("Europe/London")),
                       orgProfilesProvider.overrideWith([](pobi::Ref&) { return members(); }),
                       orgTodayShiftsProvider.overrideWith([](pobi::Ref&, const QDate&) { return noClockIns(); }),
-                      boardWeekProvider.overrideWith([a](pobi::Ref&, const QDate& d) { return weekOf(a, d); }),
-                      boardAwayProvider.overrideWith([a](pobi::Ref&, const QDate& d) { return awayOf(a, d); })},
+                      weekScheduleProvider.overrideWith([a](pobi::Ref&, const QDate& d) { return weekOf(a, d); }),
+                      weekUnavailabilityProvider.overrideWith([a](pobi::Ref&, const QDate& d) { return awayOf(a, d); })},
         .clock = &clock});
   }
 
@@ -186,7 +186,7 @@ TEST_F(WeekBoard, AChangedShiftRebuildsOnlyItsDayAndEachWeekIsReadOnce) {
   for (int i = 0; i < 7; ++i) before[size_t(i)] = screen->cellBuilds(i);
 
   answers.week[4].workerId = QStringLiteral("w2");  // Wednesday's open shift is taken
-  c->invalidate(boardWeekProvider(kMonday));
+  c->invalidate(weekScheduleProvider(kMonday));
   settle(*c);
   pobitest::settleView();
   EXPECT_EQ(answers.reads.value(kMonday), 2);
