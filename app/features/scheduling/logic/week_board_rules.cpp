@@ -169,6 +169,21 @@ QList<QList<PlannedShift>> dayGroups(const QList<PlannedShift>& shifts, QDate da
   return groups;
 }
 
+QString filterLabel(const AppLocalizations& texts, const QString& filter, const ProfilesById& members) {
+  if (filter.startsWith(QLatin1String("colour:"))) return texts.schedColourName(filter.mid(7));
+  if (filter.startsWith(QLatin1String("worker:"))) return personName(members.find(filter.mid(7)), texts.punchUnknownWorker());
+  return texts.schedFilterAll();
+}
+
+FilterChoices filterChoices(const QList<PlannedShift>& shifts) {
+  FilterChoices out;
+  for (const PlannedShift& s : shifts) {
+    if (s.colour && !out.colours.contains(*s.colour)) out.colours << *s.colour;
+    if (s.workerId && !out.workers.contains(*s.workerId)) out.workers << *s.workerId;
+  }
+  return out;
+}
+
 QString copyKeyToSend(QHash<QDate, QString>& keys, QDate week, bool retry, const QList<PlannedShift>& loaded,
                       const std::function<QString()>& newKey) {
   if (!retry && keys.contains(week)) {

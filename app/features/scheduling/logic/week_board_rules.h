@@ -69,6 +69,15 @@ class AppLocalizations;
 [[nodiscard]] QString copyKeyToSend(QHash<QDate, QString>& keys, QDate week, bool retry,
                                     const QList<PlannedShift>& loaded, const std::function<QString()>& newKey);
 
+// The filter pill's words: the label colour's name ("Label" outside the palette) or the member's name.
+[[nodiscard]] QString filterLabel(const AppLocalizations& texts, const QString& filter, const ProfilesById& members);
+// What the filter sheet offers: the week's label colours and workers, each in order of first appearance.
+struct FilterChoices {
+  QStringList colours;
+  QStringList workers;
+};
+[[nodiscard]] FilterChoices filterChoices(const QList<PlannedShift>& shifts);
+
 // "7.5h"; a negative time reads 0h.
 [[nodiscard]] QString hoursText(const AppLocalizations& texts, std::chrono::microseconds worked);
 // The card's hours line: the hours and, with a break, " · 30 min break".

@@ -28,6 +28,7 @@
 #include "app/core/util/uuid.h"
 #include "app/features/scheduling/data/scheduling_providers.h"
 #include "app/features/scheduling/data/scheduling_repository.h"
+#include "app/features/scheduling/ui/week_filter_sheet.h"
 #include "app/features/scheduling/ui/week_totals_sheet.h"
 #include "app/features/shells/ui/shell_frame.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
@@ -662,6 +663,12 @@ void clearLayout(QLayout* l) {
   }
 }
 
+// The style made smaller, step by step, until the text fits the width on one line.
+TextStyle fitted(TextStyle s, const QString& text, double width) {
+  for (int i = 0; i < 12 && textWidth(s, text) > width; ++i) s.font.setPointSizeF(s.font.pointSizeF() * 0.94);
+  return s;
+}
+
 // Wraps a view so that a press on it runs `onTap`, with the app's pressed look.
 QWidget* tappable(QWidget* view, PressKind kind, std::function<void()> onTap, const QString& key = {}) {
   auto* press = new PressFeedback(view, kind);
@@ -702,11 +709,7 @@ class WeekBar : public QWidget {
     fillRounded(p, r, L::kBarRadius, Qt::white);
     strokeRounded(p, r, L::kBarRadius, L::hairline(), 1);
     const QRectF mid = r.adjusted(44, 7, -44, -7);
-    const auto fit = [&mid](TextStyle s, const QString& text) {
-      const double w = textWidth(s, text);
-      if (w > mid.width()) s.font.setPointSizeF(s.font.pointSizeF() * mid.width() / (w + 1));
-      return s;
-    };
+    const auto fit = [&mid](const TextStyle& s, const QString& text) { return fitted(s, text, mid.width()); };
     const TextStyle rs = fit(st(600, 15, L::ink()), range_);
     const TextStyle cs = fit(st(400, 11, L::muted()), caption_);
     drawText(p, QRectF(mid.left(), mid.top(), mid.width(), rs.lineHeight()), rs, range_,
@@ -717,6 +720,40 @@ class WeekBar : public QWidget {
 
  private:
   QString range_, caption_;
+};
+
+// A pill of the board's header: a glyph and a short label, in sand while it is active.
+class HeaderPill : public QWidget {
+ public:
+  HeaderPill(LumoGlyph glyph, QString label, bool active) : glyph_(glyph), label_(std::move(label)), active_(active) {
+    setFixedHeight(int(L::kPillHeight));
+    const double w = std::min(kMaxLabel, textWidth(style(), label_) + 1);
+    setFixedWidth(int(std::ceil(14 + 17 + 6 + w + 16)));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QRectF r(0.5, 0.5, width() - 1, height() - 1);
+    const double radius = r.height() / 2;
+    fillRounded(p, r, radius, active_ ? L::sand() : QColor(Qt::white));
+    strokeRounded(p, r, radius, active_ ? AppTheme::alpha(L::terracotta(), 0.45) : L::hairline(), 1);
+    LumoIcon::paint(p, startRect(14, (height() - 17) / 2.0, 17, 17, width(), rtl), glyph_, L::terracotta(), 17);
+    // A label longer than the pill allows is drawn smaller, never cut.
+    const double room = width() - 14 - 17 - 6 - 16;
+    const TextStyle s = fitted(style(), label_, room);
+    drawText(p, startRect(37, 0, room, height(), width(), rtl), s, label_,
+             {.align = Qt::AlignLeading | Qt::AlignVCenter, .maxLines = 1, .wrap = false});
+  }
+
+ private:
+  static constexpr double kMaxLabel = 120;
+  [[nodiscard]] TextStyle style() const { return st(500, 14, active_ ? L::chipNumber() : L::ink()); }
+  LumoGlyph glyph_;
+  QString label_;
+  bool active_;
 };
 
 // The key of the card looks on the desktop bar.
@@ -941,6 +978,19 @@ void AdminScheduleScreen::shiftWeek(int weeks) {
   watch_->rebuildNow();
 }
 
+void AdminScheduleScreen::setFilter(std::optional<QString> filter) {
+  if (filter == filter_) return;
+  filter_ = std::move(filter);
+  watch_->rebuildNow();
+}
+
+QCoro::Task<void> AdminScheduleScreen::openFilters() {
+  QPointer<AdminScheduleScreen> self(this);
+  const std::optional<QString> chosen = co_await showWeekFilter(this, shifts_, members_, filter_);
+  if (!chosen || !self) co_return;
+  setFilter(chosen->isEmpty() ? std::nullopt : chosen);
+}
+
 void AdminScheduleScreen::selectDay(QDate day) {
   if (day == selected_) return;
   selected_ = day;
@@ -990,14 +1040,26 @@ void AdminScheduleScreen::render() {
                         QStringLiteral(" – ") + formatWallPattern(WallTime(sunday), QStringLiteral("d MMM"), locale);
   QString caption = t.dayAllTimes(shortZoneName(zone_));
   if (mondayOf(today_) == weekStart_) caption = t.schedThisWeek() + QStringLiteral(" · ") + caption;
-  const QString chromeKey = range + caption + selected_.toString() + today_.toString() + (wide_ ? "w" : "n");
+  const QString filterText = filter_ ? filterLabel(t, *filter_, members_) : t.schedFilterAll();
+  const QString chromeKey = range + caption + selected_.toString() + today_.toString() + (wide_ ? "w" : "n") +
+                            filterText + (filter_ ? "f" : "");
   if (chromeKey != chromeKey_) {
     chromeKey_ = chromeKey;
     auto* bar = new WeekBar(range, caption, [this] { shiftWeek(-1); }, [this] { shiftWeek(1); });
     QLayout* slot = weekBarSlot_->layout();
     clearLayout(slot);
     if (wide_) bar->setFixedWidth(L::kDesktopBarWidth);
-    slot->addWidget(bar);
+    auto* pill = new HeaderPill(LumoGlyph::filterFunnel, filterText, filter_.has_value());
+    pill->setToolTip(t.schedFilters());
+    auto* barRow = new QWidget;
+    auto* rl = new QHBoxLayout(barRow);
+    rl->setContentsMargins(0, 0, 0, 0);
+    rl->setSpacing(wide_ ? 16 : 8);
+    rl->addWidget(bar, wide_ ? 0 : 1);
+    rl->addWidget(tappable(pill, PressKind::pill, [this] { [[maybe_unused]] auto opening = openFilters(); },
+                           QStringLiteral("sched-filter")),
+                  0, Qt::AlignVCenter);
+    slot->addWidget(barRow);
     // Day chips.
     QLayout* strip = stripSlot_->layout();
     clearLayout(strip);
@@ -1085,9 +1147,9 @@ void AdminScheduleScreen::render() {
                                  .when = awayWhen(t, e, zone_, wz),
                                  .whenShort = awayWhenShort(t, e, zone_, wz)};
     }
-    cell.emptyText = t.schedNoShiftsThisDay();
+    cell.emptyText = filter_ ? t.schedNothingMatches() : t.schedNoShiftsThisDay();
     if (cell.loading) continue;
-    for (const QList<PlannedShift>& group : dayGroups(shifts_, day, zone_, std::nullopt)) {
+    for (const QList<PlannedShift>& group : dayGroups(shifts_, day, zone_, filter_)) {
       DayCard card;
       for (const PlannedShift& s : group) {
         ShiftCardInput in;

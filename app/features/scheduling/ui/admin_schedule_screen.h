@@ -104,11 +104,15 @@ class AdminScheduleScreen : public QWidget {
   // The arrows of the week bar: seven days back or on, selecting that week's Monday.
   void shiftWeek(int weeks);
   void selectDay(QDate day);
+  // None, "colour:<name>" or "worker:<id>": narrows the day views only; it stays when the week changes.
+  void setFilter(std::optional<QString> filter);
+  [[nodiscard]] const std::optional<QString>& filter() const { return filter_; }
 
   // The actions, as their buttons run them.
   QCoro::Task<void> publish();
   QCoro::Task<void> copyLastWeek(bool retry = false);
   QCoro::Task<void> showTotals();
+  QCoro::Task<void> openFilters();
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -127,6 +131,7 @@ class AdminScheduleScreen : public QWidget {
   WeekBoardModel* model_;
   QDate weekStart_;
   QDate selected_;
+  std::optional<QString> filter_;
   QDate today_;
   QString zone_;
   bool wide_ = false;

@@ -6,6 +6,7 @@
 #include "app/core/time/work_clock.h"
 #include "app/features/scheduling/data/scheduling_providers.h"
 #include "app/features/scheduling/ui/admin_schedule_screen.h"
+#include "app/features/scheduling/ui/week_filter_sheet.h"
 #include "app/features/scheduling/ui/week_totals_sheet.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
@@ -205,6 +206,42 @@ TEST_F(WeekBoard, AChangedShiftRebuildsOnlyItsDayAndEachWeekIsReadOnce) {
   EXPECT_EQ(screen->selected(), kMonday);
 }
 
+TEST_F(WeekBoard, TheFilterNarrowsTheDaysOnly) {
+  auto c = container();
+  auto screen = shown(*c, {1280, 800});
+  struct Case {
+    std::optional<QString> filter;
+    int cardsOnMonday;
+    const char* emptyOnSunday;
+  } cases[] = {
+      {std::nullopt, 2, "Nothing planned on this day."},
+      {QStringLiteral("worker:w2"), 1, "Nothing matches this filter."},
+      {QStringLiteral("colour:olive"), 1, "Nothing matches this filter."},
+      {QStringLiteral("worker:gone"), 0, "Nothing matches this filter."},
+  };
+  for (const Case& k : cases) {
+    screen->setFilter(k.filter);
+    settle(*c);
+    EXPECT_EQ(screen->model().cell(0).cards.size(), k.cardsOnMonday) << k.filter.value_or("none").toStdString();
+    EXPECT_EQ(screen->model().cell(6).emptyText, k.emptyOnSunday);
+    EXPECT_TRUE(has(screen.get(), "sched-publish"));  // the summary counts the whole week
+  }
+  // The filter stays when the week moves.
+  screen->setFilter(QStringLiteral("worker:w2"));
+  screen->shiftWeek(1);
+  settle(*c);
+  EXPECT_EQ(screen->filter(), QStringLiteral("worker:w2"));
+  // The pill's words.
+  const AppLocalizations& t = AppLocalizations::of();
+  EXPECT_EQ(filterLabel(t, "colour:teal", team()), "Teal");
+  EXPECT_EQ(filterLabel(t, "colour:mauve", team()), "Label");
+  EXPECT_EQ(filterLabel(t, "worker:w3", team()), "Iris Bell");
+  EXPECT_EQ(filterLabel(t, "worker:gone", team()), "Unknown worker");
+  const FilterChoices choices = filterChoices(answers.week);
+  EXPECT_EQ(choices.colours, QStringList{"olive"});
+  EXPECT_EQ(choices.workers, QStringList({"w1", "w2", "w3"}));
+}
+
 TEST_F(WeekBoard, Looks) {
   auto c = container();
   pobitest::shootVariants("week-board", [&](const pobitest::ShotVariant&) {
@@ -225,6 +262,21 @@ TEST_F(WeekBoard, Looks) {
         static_cast<AdminScheduleScreen*>(w)->selectDay(kMonday);
         settle(*c);
       });
+  pobitest::shootVariants(
+      "week-board-filtered",
+      [&](const pobitest::ShotVariant&) {
+        auto* page = new AdminScheduleScreen(*c);
+        ProvidersOf::setScope(page, c.get());
+        settle(*c);
+        return page;
+      },
+      [&](QWidget* w) {
+        static_cast<AdminScheduleScreen*>(w)->setFilter(QStringLiteral("worker:w2"));
+        settle(*c);
+      });
+  pobitest::shootVariants("week-filter-sheet", [&](const pobitest::ShotVariant&) {
+    return new WeekFilterSheet(answers.week, team(), QStringLiteral("worker:w2"));
+  });
   pobitest::shootVariants("week-totals", [&](const pobitest::ShotVariant&) {
     auto* sheet = new WeekTotalsSheet(weekTotalsInput(AppLocalizations::of(), answers.week, team(),
                                                       kMonday, QStringLiteral("Europe/London")));
