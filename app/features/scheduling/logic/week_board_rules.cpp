@@ -184,6 +184,23 @@ FilterChoices filterChoices(const QList<PlannedShift>& shifts) {
   return out;
 }
 
+std::optional<QString> swapClash(const AppLocalizations& texts, const SwapRequest& request, const QString& taker,
+                                 const QString& takerName, const QList<PlannedShift>& week,
+                                 const QList<Unavailability>& away, const QString& zone) {
+  const auto it = std::find_if(week.begin(), week.end(), [&request](const PlannedShift& s) { return s.id == request.shiftId; });
+  if (it == week.end()) return std::nullopt;
+  PlannedShift probe;
+  probe.id = it->id;
+  probe.orgId = it->orgId;
+  probe.startsAt = it->startsAt;
+  probe.endsAt = it->endsAt;
+  probe.workerId = taker;
+  if (overlapsExisting(probe, week, probe.id)) return texts.swapClashShift(takerName);
+  for (const Unavailability& e : away)
+    if (e.workerId == taker && e.covers(probe.startsAt, probe.endsAt, zone)) return texts.swapClashOff(takerName);
+  return std::nullopt;
+}
+
 QString copyKeyToSend(QHash<QDate, QString>& keys, QDate week, bool retry, const QList<PlannedShift>& loaded,
                       const std::function<QString()>& newKey) {
   if (!retry && keys.contains(week)) {

@@ -5,6 +5,7 @@
 
 #include "app/features/scheduling/data/availability_models.h"
 #include "app/features/scheduling/data/planned_shift.h"
+#include "app/features/scheduling/data/scheduling_models.h"
 #include "app/features/timeclock/data/profiles_by_id.h"
 
 #include <QDate>
@@ -77,6 +78,13 @@ struct FilterChoices {
   QStringList workers;
 };
 [[nodiscard]] FilterChoices filterChoices(const QList<PlannedShift>& shifts);
+
+// What approving a swap onto `taker` would clash with in the shown week: another shift of theirs at that
+// time first, else time they are marked away; none when the request's shift is not in the week.
+[[nodiscard]] std::optional<QString> swapClash(const AppLocalizations& texts, const SwapRequest& request,
+                                               const QString& taker, const QString& takerName,
+                                               const QList<PlannedShift>& week, const QList<Unavailability>& away,
+                                               const QString& zone);
 
 // "7.5h"; a negative time reads 0h.
 [[nodiscard]] QString hoursText(const AppLocalizations& texts, std::chrono::microseconds worked);

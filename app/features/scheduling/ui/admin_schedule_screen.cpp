@@ -32,6 +32,9 @@
 #include "app/features/scheduling/ui/week_totals_sheet.h"
 #include "app/features/shells/ui/shell_frame.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
+#include "app/features/timesheets/data/timesheet_providers.h"
+#include "app/core/ui/pickers/glass_list_pickers.h"
+#include "platform/backend/errors.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/async/clock.h"
 #include "platform/ui/desktop.h"
@@ -190,9 +193,45 @@ void paintConfirm(QPainter& p, const QRectF& box, bool acknowledged) {
   }
 }
 
+using SwapAction = std::function<void(const SwapRequest&)>;
+
+// "Swap requested" on its ochre capsule.
+class SwapPill : public QWidget {
+ public:
+  explicit SwapPill(QString label) : label_(std::move(label)) { setFixedSize(sizeOf(label_).toSize()); }
+  static QSizeF sizeOf(const QString& label) {
+    const TextStyle s = style();
+    return {std::ceil(10 + 16 + 6 + textWidth(s, label) + 1 + 10), std::ceil(std::max(16.0, s.lineHeight()) + 8)};
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QRectF r(rect());
+    fillRounded(p, r, r.height() / 2, L::swapFill());
+    LumoIcon::paint(p, startRect(10, (height() - 16) / 2.0, 16, 16, width(), rtl), LumoGlyph::swap, L::ochre(), 16);
+    drawText(p, startRect(32, 4, width() - 42, height() - 8, width(), rtl), style(), label_,
+             {.maxLines = 1, .wrap = false});
+  }
+
+ private:
+  static TextStyle style() { return st(600, 13, L::ochre()); }
+  QString label_;
+};
+
 class ShiftCard : public FrameCard {
  public:
-  ShiftCard(ShiftCardInput in, bool desktop) : in_(std::move(in)), desktop_(desktop) {
+  ShiftCard(ShiftCardInput in, bool desktop, const SwapAction& onSwap) : in_(std::move(in)), desktop_(desktop) {
+    if (in_.swap) {
+      const SwapRequest request = *in_.swap;
+      auto* pill = new SwapPill(uiTexts(this).swapRequested());
+      swap_ = new PressFeedback(pill, PressKind::pill, this);
+      swap_->setObjectName(QStringLiteral("sched-swap-") + in_.shift.id);
+      swap_->setAccessibleName(uiTexts(this).swapRequested());
+      if (onSwap) swap_->setOnTap([onSwap, request] { onSwap(request); });
+    }
     setObjectName(QStringLiteral("planned-") + in_.shift.id);
     const PlannedShift& s = in_.shift;
     pad_ = desktop ? QMarginsF(10, 9, 10, 10) : QMarginsF(14, 14, 14, 14);
@@ -218,9 +257,26 @@ class ShiftCard : public FrameCard {
 
   double extras(QPainter* p, double x, double y, double w) const {
     const AppLocalizations& t = uiTexts(this);
-    if (in_.attendance == Attendance::upcoming) return 0;
+    double h = 0;
+    if (in_.swap) {
+      // The pill is a view of its own, placed where the layout leaves room for it.
+      swapAt_ = QPointF(x, y + 6);
+      h += 6 + SwapPill::sizeOf(t.swapRequested()).height();
+    }
+    if (in_.attendance == Attendance::upcoming) return h;
     const auto [text, colour] = attendanceWords(t, in_.attendance, in_.clockIn);
-    return 6 + pillAt(p, x, y + 6, w, text, colour, AppTheme::alpha(colour, 0.12), rtl(), width());
+    return h + 6 + pillAt(p, x, y + h + 6, w, text, colour, AppTheme::alpha(colour, 0.12), rtl(), width());
+  }
+
+  void resizeEvent(QResizeEvent* e) override {
+    FrameCard::resizeEvent(e);
+    if (!swap_) return;
+    body(nullptr, pad_.left(), pad_.top(), width() - pad_.left() - pad_.right());
+    // A narrow column gets a narrower pill, its words ended with an ellipsis.
+    const QSizeF natural = SwapPill::sizeOf(uiTexts(this).swapRequested());
+    const int w = int(std::min(natural.width(), width() - pad_.right() - swapAt_.x()));
+    swap_->child()->setFixedSize(w, int(natural.height()));
+    swap_->setGeometry(startRect(swapAt_.x(), swapAt_.y(), w, natural.height(), width(), rtl()).toRect());
   }
 
   double compact(QPainter* p, double x, double y, double w) const {
@@ -359,6 +415,8 @@ class ShiftCard : public FrameCard {
 
   ShiftCardInput in_;
   bool desktop_;
+  PressFeedback* swap_ = nullptr;
+  mutable QPointF swapAt_;
 };
 
 // Shifts planned together for several people: the shared header, then one row per person.
@@ -902,7 +960,7 @@ QWidget* skeleton(int height) {
 // One day's cards, rebuilt only when the model says the day changed.
 class DayCellView : public QWidget {
  public:
-  explicit DayCellView(bool desktop) : desktop_(desktop) {
+  DayCellView(bool desktop, SwapAction onSwap) : desktop_(desktop), onSwap_(std::move(onSwap)) {
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(desktop ? L::kDesktopCardGap : L::kCardGap);
@@ -919,13 +977,14 @@ class DayCellView : public QWidget {
     }
     for (const DayCard& c : cell.cards) {
       if (c.isGroup()) l->addWidget(new GroupCard(c, desktop_));
-      else l->addWidget(new ShiftCard(c.shifts.first(), desktop_));
+      else l->addWidget(new ShiftCard(c.shifts.first(), desktop_, onSwap_));
     }
     l->addStretch(1);
   }
 
  private:
   bool desktop_;
+  SwapAction onSwap_;
 };
 
 }  // namespace
@@ -1031,6 +1090,12 @@ void AdminScheduleScreen::render() {
   const auto awayValue = w.watch(weekUnavailabilityProvider(weekStart_));
   const QList<Unavailability> entries = awayValue.valueOrNull() ? *awayValue.valueOrNull() : QList<Unavailability>{};
   weekAway_ = weekAway(entries, weekStart_, zone_, zones);
+  weekEntries_ = entries;
+  // The open swap requests by shift; of several, the last one counts.
+  QHash<QString, SwapRequest> swaps;
+  const auto swapValue = w.watch(openSwapsProvider);
+  if (const QList<SwapRequest>* list = swapValue.valueOrNull())
+    for (const SwapRequest& r : *list) swaps.insert(r.shiftId, r);
   const bool loaded = week.hasValue();
 
   // Chrome: the week bar and, on a phone, the day strip.
@@ -1166,6 +1231,7 @@ void AdminScheduleScreen::render() {
                                          QStringLiteral("HH:mm"), locale);
         in.clash = clashLine(t, s, entries, zone_, zones);
         in.planner = plannerName(s, members_);
+        if (group.size() == 1 && swaps.contains(s.id)) in.swap = swaps.value(s.id);
         card.shifts << in;
       }
       cell.cards << card;
@@ -1219,15 +1285,16 @@ void AdminScheduleScreen::buildFrame() {
   days->setContentsMargins(0, 0, 0, 0);
   days->setSpacing(L::kColumnGap);
   cellViews_ = {};
+  const SwapAction onSwap = [this](const SwapRequest& r) { [[maybe_unused]] auto deciding = decideSwap(r); };
   if (wide_) {
     for (int i = 0; i < 7; ++i) {
-      auto* view = new DayCellView(true);
+      auto* view = new DayCellView(true, onSwap);
       view->setObjectName(QStringLiteral("sched-column-%1").arg(i));
       days->addWidget(view, 1, Qt::AlignTop);
       cellViews_[size_t(i)] = view;
     }
   } else {
-    auto* view = new DayCellView(false);
+    auto* view = new DayCellView(false, onSwap);
     view->setObjectName(QStringLiteral("sched-day-cards"));
     days->addWidget(view, 1);
     for (QWidget*& v : cellViews_) v = view;
@@ -1334,6 +1401,93 @@ QCoro::Task<void> AdminScheduleScreen::showTotals() {
   WeekTotalsInput in = weekTotalsInput(uiTexts(this), shifts_, members_, weekStart_, zone_);
   const bool copy = co_await showWeekTotals(this, std::move(in));
   if (copy && self) co_await copyLastWeek(false);
+}
+
+QCoro::Task<void> AdminScheduleScreen::decideSwap(SwapRequest request) {
+  QPointer<AdminScheduleScreen> self(this);
+  try {
+    co_await swapOnce_.run<bool>([self, request]() -> QCoro::Task<bool> {
+      if (self) co_await self->decideSwapNow(request);
+      co_return true;
+    });
+  } catch (...) {
+    // decideSwapNow handles its own failures.
+  }
+}
+
+QCoro::Task<void> AdminScheduleScreen::decideSwapNow(SwapRequest request) {
+  QPointer<AdminScheduleScreen> self(this);
+  const AppLocalizations& t = uiTexts(this);
+  const auto nameOf = [this, &t](const QString& id) { return personName(members_.find(id), t.punchUnknownWorker()); };
+  const QString approveLabel = request.toWorker ? t.swapApproveWith(nameOf(*request.toWorker)) : t.swapApprovePick();
+  const std::optional<QString> choice = co_await showSheetMenu<QString>(
+      this, {{.value = QStringLiteral("approve"), .label = approveLabel, .glyph = LumoGlyph::tick,
+              .key = QStringLiteral("swap-approve")},
+             {.value = QStringLiteral("decline"), .label = t.swapDecline(), .glyph = LumoGlyph::close, .danger = true,
+              .key = QStringLiteral("swap-decline")}});
+  if (!choice || !self) co_return;
+  const bool approve = *choice == QLatin1String("approve");
+  std::optional<QString> taker = request.toWorker;
+  if (approve && !taker) {
+    const auto members = co_await readForTap(this, container_, orgMembersProvider, QStringLiteral("schedule swap"),
+                                             {.retry = [self, request] {
+                                               if (self) [[maybe_unused]] auto again = self->decideSwap(request);
+                                             }});
+    if (!members || !self) co_return;
+    std::vector<GlassPerson> people;
+    for (const Profile& p : *members) {
+      if (p.id() == request.fromWorker) continue;
+      people.push_back({.id = p.id(), .name = p.name().value_or(QStringLiteral("Unnamed")), .profile = p});
+    }
+    const std::optional<QString> picked =
+        co_await showGlassPersonPicker(this, uiTexts(self).swapRequested(), people, uiTexts(self).swapPickWho());
+    if (!picked || picked->isEmpty() || !self) co_return;
+    taker = *picked;
+  }
+  if (approve) {
+    if (const auto clash = swapClash(t, request, *taker, nameOf(*taker), shifts_, weekEntries_, zone_)) {
+      const bool anyway = co_await showSheetConfirm(
+          this, {.title = *clash, .message = t.swapClashBody(), .confirmLabel = t.swapApproveAnyway()});
+      if (!anyway || !self) co_return;
+    }
+  }
+  const SchedulingRepository repository = container_.read(schedulingRepositoryProvider);
+  pobi::ProviderContainer* container = &container_;
+  const QDate week = weekStart_;
+  std::exception_ptr failure;
+  try {
+    co_await repository.decideSwap(request.id, approve, taker);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  container->invalidate(openSwapsProvider);
+  container->invalidate(weekScheduleProvider(week));
+  container->invalidate(myScheduleProvider);
+  if (!failure) {
+    if (self) AppFeedback::success(self, approve ? uiTexts(self).swapApproved() : uiTexts(self).swapDeclined());
+    co_return;
+  }
+  std::optional<QString> code;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const pobi::PostgrestException& e) {
+    code = e.code;
+  } catch (...) {
+  }
+  if (code && !self) co_return;  // a refusal after the board closed is dropped
+  if (code == QLatin1String("SW001")) {
+    AppFeedback::info(self, uiTexts(self).requestAlreadyDecided());
+    co_return;
+  }
+  if (code == QLatin1String("SW002")) {
+    AppHaptics::failure();
+    AppFeedback::error(self, uiTexts(self).swapTakerLeft());
+    co_return;
+  }
+  CrashReporting::report(QStringLiteral("schedule swap decide"), failure);
+  if (!self) co_return;
+  AppHaptics::failure();
+  AppFeedback::error(self, couldNotSave(uiTexts(self), failure));
 }
 
 }  // namespace app

@@ -6,6 +6,7 @@
 
 #include "app/features/scheduling/data/availability_models.h"
 #include "app/features/scheduling/data/planned_shift.h"
+#include "app/features/scheduling/data/scheduling_models.h"
 #include "app/features/scheduling/logic/schedule_rules.h"
 #include "app/features/scheduling/logic/week_board_rules.h"
 #include "app/core/ui/behaviour/action_guards.h"
@@ -43,6 +44,7 @@ struct ShiftCardInput {
   std::optional<QString> clockIn;
   std::optional<QString> clash;
   std::optional<QString> planner;
+  std::optional<SwapRequest> swap;  // an open request to swap the shift
   bool operator==(const ShiftCardInput&) const = default;
 };
 
@@ -113,6 +115,7 @@ class AdminScheduleScreen : public QWidget {
   QCoro::Task<void> copyLastWeek(bool retry = false);
   QCoro::Task<void> showTotals();
   QCoro::Task<void> openFilters();
+  QCoro::Task<void> decideSwap(SwapRequest request);
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -124,6 +127,7 @@ class AdminScheduleScreen : public QWidget {
   void placeDays();
   void buildCell(int day);
   QCoro::Task<void> copyNow(bool retry);
+  QCoro::Task<void> decideSwapNow(SwapRequest request);
   [[nodiscard]] QString viewerZone() const { return zone_; }
 
   pobi::ProviderContainer& container_;
@@ -143,6 +147,8 @@ class AdminScheduleScreen : public QWidget {
   ProfilesById members_;
   QHash<QDate, QString> copyKeys_;
   OneAtATime copyOnce_;
+  OneAtATime swapOnce_;
+  QList<Unavailability> weekEntries_;
   std::array<int, 7> builds_{};
 
   QVBoxLayout* page_ = nullptr;

@@ -222,6 +222,30 @@ TEST(WeekBoardRules, SummaryAndTotals) {
   EXPECT_TRUE(rows[2].days.isEmpty());
 }
 
+TEST(WeekBoardRules, ApprovingASwapAsksAboutAClashFirst) {
+  OrgClock::setTimezone(kLondon);
+  const QList<PlannedShift> week{planned("s", "w1", "2026-03-03T09:00:00Z", "2026-03-03T17:00:00Z"),
+                                 planned("other", "w2", "2026-03-03T16:00:00Z", "2026-03-03T20:00:00Z"),
+                                 planned("later", "w3", "2026-03-03T17:00:00Z", "2026-03-03T20:00:00Z")};
+  const Unavailability w2off = entry("w2", "2026-03-03T00:00:00Z", "2026-03-04T00:00:00Z", RequestStatus::approved);
+  const Unavailability w4off = entry("w4", "2026-03-03T12:00:00Z", "2026-03-03T13:00:00Z", RequestStatus::requested);
+  const Unavailability w5declined = entry("w5", "2026-03-03T12:00:00Z", "2026-03-03T13:00:00Z", RequestStatus::declined);
+  const SwapRequest request{.id = "r", .shiftId = "s", .fromWorker = "w1", .toWorker = std::nullopt};
+  struct Case {
+    const char* taker;
+    std::optional<QString> line;
+  } cases[] = {
+      {"w2", QStringLiteral("Pat already has a shift then.")},  // both hold: the shift is asked about
+      {"w3", std::nullopt},                                      // touching ends do not clash
+      {"w4", QStringLiteral("Pat is marked unavailable then.")},
+      {"w5", std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(swapClash(en(), request, c.taker, "Pat", week, {w2off, w4off, w5declined}, kLondon), c.line) << c.taker;
+  const SwapRequest elsewhere{.id = "r", .shiftId = "not-this-week", .fromWorker = "w1", .toWorker = std::nullopt};
+  EXPECT_EQ(swapClash(en(), elsewhere, "w2", "Pat", week, {w2off}, kLondon), std::nullopt);
+}
+
 TEST(WeekBoardRules, ACopyKeepsItsKeyUntilItLands) {
   const QDate week(2026, 3, 9);
   int made = 0;

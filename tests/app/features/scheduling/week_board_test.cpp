@@ -31,6 +31,7 @@ const QDate kMonday(2026, 3, 2);
 struct Answers {
   QList<PlannedShift> week;
   QList<Unavailability> away;
+  QList<SwapRequest> swaps;
   QHash<QDate, int> reads;
 };
 
@@ -50,6 +51,7 @@ ProfilesById team() {
 }
 QCoro::Task<ProfilesById> members() { co_return team(); }
 QCoro::Task<QList<Shift>> noClockIns() { co_return QList<Shift>{}; }
+QCoro::Task<QList<SwapRequest>> swapsOf(Answers* a) { co_return a->swaps; }
 
 PlannedShift draft(PlannedShift s) {
   s.publishedAt.reset();
@@ -96,6 +98,9 @@ struct WeekBoard : ::testing::Test {
     asked.startsAt = at("2026-03-06T09:00:00Z");
     asked.endsAt = at("2026-03-06T12:00:00Z");
     answers.away = {off, asked};
+    // Harry asks to swap his night; a request on a shift planned with others shows on no card.
+    answers.swaps = {SwapRequest{.id = "r1", .shiftId = "night", .fromWorker = "w2", .toWorker = std::nullopt},
+                     SwapRequest{.id = "r2", .shiftId = "g1a", .fromWorker = "w1", .toWorker = std::nullopt}};
   }
 
   std::unique_ptr<pobi::ProviderContainer> container() {
@@ -110,6 +115,7 @@ struct WeekBoard : ::testing::Test {
                       orgProfilesProvider.overrideWith([](pobi::Ref&) { return members(); }),
                       orgTodayShiftsProvider.overrideWith([](pobi::Ref&, const QDate&) { return noClockIns(); }),
                       weekScheduleProvider.overrideWith([a](pobi::Ref&, const QDate& d) { return weekOf(a, d); }),
+                      openSwapsProvider.overrideWith([a](pobi::Ref&) { return swapsOf(a); }),
                       weekUnavailabilityProvider.overrideWith([a](pobi::Ref&, const QDate& d) { return awayOf(a, d); })},
         .clock = &clock});
   }
@@ -176,6 +182,8 @@ TEST_F(WeekBoard, DesktopShowsTheWeekInSevenColumns) {
   EXPECT_NE(friday->findChild<QWidget*>("sched-off-w1"), nullptr);  // a waiting request
   EXPECT_NE(screen->findChild<QWidget*>("sched-column-6")->findChild<QWidget*>("sched-empty-day"), nullptr);
   EXPECT_TRUE(has(screen.get(), "sched-legend"));
+  EXPECT_TRUE(has(screen.get(), "sched-swap-night"));
+  EXPECT_FALSE(has(screen.get(), "sched-swap-g1a"));
   EXPECT_TRUE(has(screen.get(), "sched-week-bar"));
 }
 
