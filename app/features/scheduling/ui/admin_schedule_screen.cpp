@@ -297,7 +297,9 @@ class ShiftCard : public FrameCard {
     const bool roomyName = w + 20 >= 144;
     double nx = x;
     const TextStyle nameStyle = st(500, 13, s.isOpen() ? L::brown() : L::ink());
-    const double nameH = std::max(22.0, nameStyle.lineHeight());
+    // A long name in a narrow column wraps rather than losing its end.
+    const double nameTextH = textAt(nullptr, 0, 0, x + w - (roomyName ? x + 29 : x), nameStyle, in_.name);
+    const double nameH = std::max(roomyName ? 22.0 : 0.0, nameTextH);
     if (roomyName) {
       if (p) {
         const QRectF box = startRect(x, top, 22, 22, W, r);
@@ -310,17 +312,13 @@ class ShiftCard : public FrameCard {
       }
       nx += 29;
     }
-    if (p) {
-      const double nh = nameStyle.lineHeight();
-      drawText(*p, startRect(nx, top + (nameH - nh) / 2, x + w - nx, nh, W, r), nameStyle, in_.name,
-               {.maxLines = 1, .wrap = false});
-    }
+    if (p) drawText(*p, startRect(nx, top + (nameH - nameTextH) / 2, x + w - nx, nameTextH, W, r), nameStyle, in_.name);
     top += nameH + 5;
     QStringList details{in_.hours};
     if (s.title && !s.title->isEmpty()) details << *s.title;
     if (!s.tasks.isEmpty()) details << QStringLiteral("%1/%2 ✓").arg(s.doneCount()).arg(s.tasks.size());
     top += textAt(p, x, top, w, st(400, 12, L::grey()), details.join(QStringLiteral(" · ")), 2);
-    if (in_.planner) top += textAt(p, x, top, w, st(400, 12, L::grey()), t.schedPlannedBy(*in_.planner), 1);
+    if (in_.planner) top += textAt(p, x, top, w, st(400, 12, L::grey()), t.schedPlannedBy(*in_.planner));
     if (in_.clash) top += 5 + textAt(p, x, top + 5, w, st(400, 12, L::redBrown()), *in_.clash);
     top += extras(p, x, top, w);
     return top - y;
@@ -408,7 +406,7 @@ class ShiftCard : public FrameCard {
       top += textAt(p, bx + 22, top, bw - 22, st(400, 15, L::grey()), second);
     }
     if (in_.clash) top += 4 + textAt(p, bx, top + 4, bw, st(400, 13, L::redBrown()), *in_.clash);
-    if (in_.planner) top += 2 + textAt(p, bx + 22, top + 2, bw - 22, st(400, 13, L::grey()), t.schedPlannedBy(*in_.planner), 1);
+    if (in_.planner) top += 2 + textAt(p, bx + 22, top + 2, bw - 22, st(400, 13, L::grey()), t.schedPlannedBy(*in_.planner));
     top += extras(p, bx, top, bw);
     return std::max(top - y, bar ? 44.0 : 0.0);
   }
@@ -470,7 +468,7 @@ class GroupCard : public FrameCard {
       ht += th;
       ht += textAt(p, x, ht, hw, st(400, 15, L::grey()), ltrRun(t, head.rangeWithZone) + QStringLiteral(" · ") + people, 2);
     }
-    if (head.planner) ht += textAt(p, x, ht, hw, st(400, 13, L::grey()), t.schedPlannedBy(*head.planner), 1);
+    if (head.planner) ht += textAt(p, x, ht, hw, st(400, 13, L::grey()), t.schedPlannedBy(*head.planner));
     top = std::max(ht, leading ? top + well : ht) + hp.bottom();
     // The rows.
     const double side = desktop_ ? 10 : 18;
@@ -488,7 +486,7 @@ class GroupCard : public FrameCard {
       const double trail = (mark ? 22 : 0) + (desktop_ ? 0 : 26);
       double ry = top;
       const double rw = W - rx - side - trail;
-      ry += textAt(p, rx, ry, rw, st(400, 15, row.shift.isOpen() ? L::brown() : L::ink()), row.name, desktop_ ? 2 : 0);
+      ry += textAt(p, rx, ry, rw, st(400, 15, row.shift.isOpen() ? L::brown() : L::ink()), row.name);
       if (row.clash) ry += textAt(p, rx, ry, rw, st(400, 13, L::redBrown()), *row.clash);
       if (row.attendance != Attendance::upcoming) {
         const auto [text, colour] = attendanceWords(t, row.attendance, row.clockIn);
@@ -561,8 +559,10 @@ class AwayCard : public FrameCard {
         nx += 29;
       }
       const TextStyle ns = st(500, 13, L::ink());
-      textAt(p, nx, top + (22 - ns.lineHeight()) / 2, x + w - nx, ns, in_.name, 1);
-      top += 22 + 5;
+      const double nameH = textAt(nullptr, 0, 0, x + w - nx, ns, in_.name);
+      const double rowH = std::max(w >= 124 ? 22.0 : 0.0, nameH);
+      textAt(p, nx, top + (rowH - nameH) / 2, x + w - nx, ns, in_.name);
+      top += rowH + 5;
       const QString when = textWidth(whenStyle, in_.when) <= w ? in_.when : in_.whenShort;
       top += textAt(p, x, top, w, whenStyle, when, 2);
       return top - y;
@@ -573,7 +573,7 @@ class AwayCard : public FrameCard {
     double top = y;
     if (p) LumoIcon::paint(*p, startRect(cx, top + 1.5, 12, 12, W, r), LumoGlyph::moon, L::deepRed(), 12);
     top += textAt(p, cx + 17, top, cw - 17, ls, label, 1) + 2;
-    top += textAt(p, cx, top, cw, st(600, 16, L::ink()), in_.name, 1) + 1;
+    top += textAt(p, cx, top, cw, st(600, 16, L::ink()), in_.name) + 1;
     const QString when = textWidth(whenStyle, in_.when) <= W - 110 ? in_.when : in_.whenShort;
     top += textAt(p, cx, top, cw, whenStyle, when, 2);
     if (p) {
@@ -1005,6 +1005,8 @@ void WeekBoardModel::setCells(Cells cells) {
 AdminScheduleScreen::AdminScheduleScreen(pobi::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container), model_(new WeekBoardModel(this)) {
   setObjectName(QStringLiteral("admin-schedule"));
+  // Opened over a phone tab it covers the tab's page.
+  setAutoFillBackground(true);
   column_ = new QVBoxLayout(ShellFrame::scrolledColumn(this, QStringLiteral("sched-scroll")));
   page_ = static_cast<QVBoxLayout*>(layout());
   column_->setContentsMargins(16, 12, 16, 24);
