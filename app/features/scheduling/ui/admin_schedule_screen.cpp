@@ -1320,8 +1320,9 @@ QCoro::Task<void> AdminScheduleScreen::publish() {
   const AppLocalizations& t = uiTexts(this);
   QPointer<AdminScheduleScreen> self(this);
   const int count = draftCount_;
-  const bool yes = co_await showSheetConfirm(
-      this, {.title = t.schedPublishTitle(count), .message = t.schedPublishBody(), .confirmLabel = t.schedPublish()});
+  const SheetConfirmAsk ask{
+      .title = t.schedPublishTitle(count), .message = t.schedPublishBody(), .confirmLabel = t.schedPublish()};
+  const bool yes = co_await showSheetConfirm(this, ask);
   if (!yes || !self) co_return;
   const QDate week = weekStart_;
   const auto [from, to] = weekWindowUtc(week, zone_);
@@ -1339,10 +1340,11 @@ QCoro::Task<void> AdminScheduleScreen::publish() {
 QCoro::Task<void> AdminScheduleScreen::copyLastWeek(bool retry) {
   QPointer<AdminScheduleScreen> self(this);
   try {
-    co_await copyOnce_.run<bool>([self, retry]() -> QCoro::Task<bool> {
+    const std::function<QCoro::Task<bool>()> copy = [self, retry]() -> QCoro::Task<bool> {
       if (self) co_await self->copyNow(retry);
       co_return true;
-    });
+    };
+    co_await copyOnce_.run<bool>(copy);
   } catch (...) {
     // copyNow handles its own failures.
   }
@@ -1351,9 +1353,10 @@ QCoro::Task<void> AdminScheduleScreen::copyLastWeek(bool retry) {
 QCoro::Task<void> AdminScheduleScreen::copyNow(bool retry) {
   const AppLocalizations& t = uiTexts(this);
   QPointer<AdminScheduleScreen> self(this);
-  const bool yes = co_await showSheetConfirm(this, {.title = t.schedCopyLastWeekTitle(),
-                                                    .message = t.schedCopyLastWeekBody(),
-                                                    .confirmLabel = t.schedCopyLastWeek()});
+  const SheetConfirmAsk ask{.title = t.schedCopyLastWeekTitle(),
+                            .message = t.schedCopyLastWeekBody(),
+                            .confirmLabel = t.schedCopyLastWeek()};
+  const bool yes = co_await showSheetConfirm(this, ask);
   if (!yes || !self) co_return;
   const QDate week = weekStart_;
   std::optional<QDate> orgToday;
@@ -1408,10 +1411,11 @@ QCoro::Task<void> AdminScheduleScreen::showTotals() {
 QCoro::Task<void> AdminScheduleScreen::decideSwap(SwapRequest request) {
   QPointer<AdminScheduleScreen> self(this);
   try {
-    co_await swapOnce_.run<bool>([self, request]() -> QCoro::Task<bool> {
+    const std::function<QCoro::Task<bool>()> decide = [self, request]() -> QCoro::Task<bool> {
       if (self) co_await self->decideSwapNow(request);
       co_return true;
-    });
+    };
+    co_await swapOnce_.run<bool>(decide);
   } catch (...) {
     // decideSwapNow handles its own failures.
   }
@@ -1422,19 +1426,21 @@ QCoro::Task<void> AdminScheduleScreen::decideSwapNow(SwapRequest request) {
   const AppLocalizations& t = uiTexts(this);
   const auto nameOf = [this, &t](const QString& id) { return personName(members_.find(id), t.punchUnknownWorker()); };
   const QString approveLabel = request.toWorker ? t.swapApproveWith(nameOf(*request.toWorker)) : t.swapApprovePick();
-  const std::optional<QString> choice = co_await showSheetMenu<QString>(
-      this, {{.value = QStringLiteral("approve"), .label = approveLabel, .glyph = LumoGlyph::tick,
-              .key = QStringLiteral("swap-approve")},
-             {.value = QStringLiteral("decline"), .label = t.swapDecline(), .glyph = LumoGlyph::close, .danger = true,
-              .key = QStringLiteral("swap-decline")}});
+  const std::vector<SheetMenuEntry<QString>> entries{
+      {.value = QStringLiteral("approve"), .label = approveLabel, .glyph = LumoGlyph::tick,
+       .key = QStringLiteral("swap-approve")},
+      {.value = QStringLiteral("decline"), .label = t.swapDecline(), .glyph = LumoGlyph::close, .danger = true,
+       .key = QStringLiteral("swap-decline")}};
+  const std::optional<QString> choice = co_await showSheetMenu<QString>(this, entries);
   if (!choice || !self) co_return;
   const bool approve = *choice == QLatin1String("approve");
   std::optional<QString> taker = request.toWorker;
   if (approve && !taker) {
-    const auto members = co_await readForTap(this, container_, orgMembersProvider, QStringLiteral("schedule swap"),
-                                             {.retry = [self, request] {
-                                               if (self) [[maybe_unused]] auto again = self->decideSwap(request);
-                                             }});
+    const ReadForTapOptions options{.retry = [self, request] {
+      if (self) [[maybe_unused]] auto again = self->decideSwap(request);
+    }};
+    const QString label = QStringLiteral("schedule swap");
+    const auto members = co_await readForTap(this, container_, orgMembersProvider, label, options);
     if (!members || !self) co_return;
     std::vector<GlassPerson> people;
     for (const Profile& p : *members) {
@@ -1448,8 +1454,8 @@ QCoro::Task<void> AdminScheduleScreen::decideSwapNow(SwapRequest request) {
   }
   if (approve) {
     if (const auto clash = swapClash(t, request, *taker, nameOf(*taker), shifts_, weekEntries_, zone_)) {
-      const bool anyway = co_await showSheetConfirm(
-          this, {.title = *clash, .message = t.swapClashBody(), .confirmLabel = t.swapApproveAnyway()});
+      const SheetConfirmAsk ask{.title = *clash, .message = t.swapClashBody(), .confirmLabel = t.swapApproveAnyway()};
+      const bool anyway = co_await showSheetConfirm(this, ask);
       if (!anyway || !self) co_return;
     }
   }
