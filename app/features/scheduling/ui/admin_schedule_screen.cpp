@@ -237,9 +237,7 @@ class ShiftCard : public FrameCard {
     pad_ = desktop ? QMarginsF(10, 9, 10, 10) : QMarginsF(14, 14, 14, 14);
     dashed_ = desktop && s.isDraft();
     if (desktop && !s.isOpen()) edge_ = edgeColourOf(s);
-    const AppLocalizations& t = uiTexts(this);
     setAccessibleName(in_.name + QStringLiteral(", ") + in_.rangeWithZone);
-    Q_UNUSED(t);
   }
 
  protected:
