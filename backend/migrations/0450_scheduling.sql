@@ -322,7 +322,8 @@ begin
 end $$;
 
 -- The timer's: published shifts whose start is 15 minutes gone with no clock-in for them. Starts
--- of any age count, so a timer that was down catches up on its first run.
+-- back to the punch window count, so a timer that was down catches up on its first run, while the
+-- attended shifts of past months are not looked at again every minute.
 create or replace function pobi_meta.mark_missed_shifts(p_now timestamptz) returns integer
 language plpgsql volatile security definer set search_path = public as $$
 declare
@@ -330,7 +331,7 @@ declare
 begin
   update public.planned_shifts p set missed_at = p_now
    where p.missed_at is null and p.worker_id is not null and p.published_at is not null
-     and p.starts_at + interval '15 minutes' < p_now
+     and p.starts_at + interval '15 minutes' < p_now and p.starts_at > p_now - pobi_meta.punch_window()
      and not pobi_meta.plan_clocked_in(p);
   get diagnostics n = row_count;
   return n;

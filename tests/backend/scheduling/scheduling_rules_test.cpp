@@ -441,12 +441,13 @@ TEST(SchedulingRules, MissedClockInsAreMarkedAndNudgedOnce) {
   const std::string clocked = plan(org, ben.id, true, "-1 hour", "3 hours");
   const std::string draft = plan(org, ann.id, false, "-5 hours", "-4 hours");
   const std::string soon = plan(org, ben.id, true, "-10 minutes", "3 hours");
+  const std::string lastWeek = plan(org, ann.id, true, "-8 days", "-7 days -20 hours");
   asSuperuser("insert into public.shifts (org_id, worker_id, clock_in_at) values ($1, $2, now() - interval '50 minutes')",
               {org.id, ben.id});
 
   asSuperuser("select pobi_meta.mark_missed_shifts(now())");
   for (const auto& [id, expected] : std::vector<std::pair<std::string, std::string>>{
-           {missed, "t"}, {clocked, "f"}, {draft, "f"}, {soon, "f"}}) {
+           {missed, "t"}, {clocked, "f"}, {draft, "f"}, {soon, "f"}, {lastWeek, "f"}}) {
     EXPECT_EQ(superuserValue("select missed_at is not null from public.planned_shifts where id = $1", {id}), expected)
         << id;
   }

@@ -1,6 +1,8 @@
 // The scheduling repository against the local backend: what its saves, reads and decisions do with
 // the rows, retried writes, and the windows of its reads.
+#include "app/core/session/app_providers.h"
 #include "app/features/scheduling/data/scheduling_repository.h"
+#include "app/features/scheduling/data/shift_backfill.h"
 #include "tests/support/member_client.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +136,37 @@ TEST(SchedulingRepositoryLive, TheWeeksAbsencesHoldEveryWeeklyRuleAndOverlapping
   EXPECT_TRUE(seen.contains(weekly));
   EXPECT_TRUE(seen.contains(inside));
   EXPECT_FALSE(seen.contains(endsAtFrom));
+}
+
+TEST(ShiftBackfillLive, EachWorkerOfASavedShiftGetsTheFlatsAndOneFailureStopsNoOther) {
+  Team t;
+  const std::string org = t.org.id;
+  const std::string area = s(newId());
+  const std::string flat = s(newId());
+  pobitest::asSuperuser("insert into public.flat_options (id, org_id, kind, label) values ($1, $2, 'area', 'Old Town')",
+                        {area, org});
+  pobitest::asSuperuser("insert into public.flats (id, org_id, name, sort_order, area_option_id) "
+                        "values ($1, $2, 'Ash', 0, $3)",
+                        {flat, org, area});
+  pobitest::asSuperuser("insert into public.flat_day_status (org_id, flat_id, work_date, status) "
+                        "values ($1, $2, '2031-06-02', 'turnover')",
+                        {org, flat});
+  pobi::ProviderContainer c(
+      pobi::ProviderContainer::Options{.overrides = {app::supabaseClientProvider.overrideWithValue(t.office.get())}});
+  const app::SavedShiftPlaces saved{
+      .areaIds = {q(area)},
+      .days = {QDate(2031, 6, 2)},
+      .workers = {{newId(), app::ShiftAssignKind::cleaning}, {t.annId, app::ShiftAssignKind::cleaning}},
+      .managerId = q(t.org.byRole("manager", 0).id),
+      .orgId = q(org)};
+  EXPECT_EQ(run(app::backfillSavedShift(c, saved)), 1);
+  EXPECT_EQ(superuserValue("select count(*) from public.assignment_flats af join public.daily_assignments da "
+                           "on da.id = af.assignment_id where da.housekeeper_id = $1",
+                           {s(t.annId)}),
+            "1");
+  app::SavedShiftPlaces nowhere = saved;
+  nowhere.areaIds.clear();
+  EXPECT_EQ(run(app::backfillSavedShift(c, nowhere)), 0);
 }
 
 }  // namespace
