@@ -12,7 +12,13 @@
 #include "app/l10n/app_localizations.h"
 #include "platform/async/clock.h"
 #include "platform/prefs/prefs.h"
+#include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/app/features/scheduling/scheduling_test_support.h"
+#include "tests/platform/backend/backend_test_support.h"
+#include "app/core/ui/buttons/glass_sheet_button.h"
+#include "app/core/ui/text/styled_text.h"
+
+#include <QJsonDocument>
 #include "tests/support/screenshots.h"
 
 #include <QJsonObject>
@@ -103,12 +109,16 @@ struct WeekBoard : ::testing::Test {
                      SwapRequest{.id = "r2", .shiftId = "g1a", .fromWorker = "w1", .toWorker = std::nullopt}};
   }
 
+  std::shared_ptr<pobitest::FakeTransport> http = std::make_shared<pobitest::FakeTransport>();
+  pobi::BackendClient client{"http://backend.test", "anon", http, pobi::AuthOptions{.autoRefreshToken = false}};
+
   std::unique_ptr<pobi::ProviderContainer> container() {
     const Profile me = Profile::fromJson({{"id", "m1"}, {"org_id", "o1"}, {"role", "manager"},
                                           {"full_name", "Mara Lind"}, {"timezone", "Europe/London"}});
     Answers* a = &answers;
     return std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
         .overrides = {profileProvider.overrideWithValue(ProfileValue(me)),
+                      supabaseClientProvider.overrideWithValue(&client),
                       sharedPreferencesProvider.overrideWithValue(&prefs),
                       currentUserIdProvider.overrideWithValue(std::optional<QString>("m1")),
                       orgTimezoneProvider.overrideWithValue(QString("Europe/London")),
@@ -248,6 +258,101 @@ TEST_F(WeekBoard, TheFilterNarrowsTheDaysOnly) {
   const FilterChoices choices = filterChoices(answers.week);
   EXPECT_EQ(choices.colours, QStringList{"olive"});
   EXPECT_EQ(choices.workers, QStringList({"w1", "w2", "w3"}));
+}
+
+// The arguments the last server function was called with.
+QJsonObject lastArgs(const pobitest::FakeTransport& http) { return QJsonDocument::fromJson(http.last().body).object(); }
+
+// A board standing in a window with a navigator, for the flows that open sheets.
+struct BoardWindow {
+  sheettest::Window w;
+  AdminScheduleScreen* screen;
+  BoardWindow(pobi::ProviderContainer& c, QSize size) : w(size.width(), size.height()) {
+    screen = new AdminScheduleScreen(c);
+    auto* l = new QVBoxLayout(w.base);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(screen);
+    ProvidersOf::setScope(&w.window, &c);
+  }
+  // Lets the sheets move, then answers yes on the newest confirmation; false when none came.
+  bool confirm(pobi::FakeClock& clock, const QString& title) {
+    GlassSheetButton* yes = nullptr;
+    for (int i = 0; i < 20 && !yes; ++i) {
+      clock.advance(400);
+      sheettest::finishMotion(w.nav);
+      QCoreApplication::processEvents();
+      for (auto* b : w.window.findChildren<GlassSheetButton*>(QStringLiteral("sheet-confirm-yes")))
+        if (b->isVisible() && b->options().onPressed && !answered_.contains(b)) yes = b;
+    }
+    if (!yes) return false;
+    QStringList texts;
+    for (StyledText* t : yes->window()->findChildren<StyledText*>()) texts << t->text();
+    EXPECT_TRUE(texts.contains(title)) << texts.join('|').toStdString();
+    answered_ << yes;
+    yes->options().onPressed();
+    return true;
+  }
+  void finish(pobi::FakeClock& clock, pobi::ProviderContainer& c, const std::shared_ptr<bool>& done) {
+    for (int i = 0; i < 50 && !*done; ++i) {
+      clock.advance(100);
+      sheettest::finishMotion(w.nav);
+      for (int k = 0; k < 4; ++k) {
+        c.flush();
+        QCoreApplication::processEvents();
+      }
+    }
+    EXPECT_TRUE(*done);
+  }
+
+ private:
+  QList<QPointer<GlassSheetButton>> answered_;
+};
+
+TEST_F(WeekBoard, PublishingAsksWithTheDraftCountAndSendsTheWeekWindow) {
+  auto c = container();
+  BoardWindow b(*c, {390, 844});
+  settle(*c);
+  const int reads = answers.reads.value(kMonday);
+  http->answer(pobitest::jsonResponse(200, "2"));
+  auto done = sheettest::watchVoid(b.screen->publish());
+  ASSERT_TRUE(b.confirm(clock, "Publish 2 shifts?"));
+  b.finish(clock, *c, done);
+  EXPECT_TRUE(http->last().url.toString().endsWith("rpc/publish_planned_shifts"));
+  EXPECT_EQ(lastArgs(*http), QJsonObject({{"p_from", "2026-03-02T00:00:00.000Z"}, {"p_to", "2026-03-09T00:00:00.000Z"}}));
+  EXPECT_GT(answers.reads.value(kMonday), reads);  // the week is read again
+}
+
+TEST_F(WeekBoard, CopyingLastWeekSendsOneKeyUntilTheCopyLands) {
+  auto c = container();
+  BoardWindow b(*c, {390, 844});
+  settle(*c);
+  const auto copy = [&](bool retry, const QByteArray& status, const QByteArray& body) {
+    http->answer(pobitest::jsonResponse(status.toInt(), body));
+    auto done = sheettest::watchVoid(b.screen->copyLastWeek(retry));
+    EXPECT_TRUE(b.confirm(clock, "Copy last week?"));
+    b.finish(clock, *c, done);
+    return lastArgs(*http);
+  };
+  // The answer to the first copy is lost: the retry sends the same key, then the key is spent.
+  const QJsonObject first = copy(false, "503", R"({"message":"unavailable"})");
+  EXPECT_EQ(first.value("p_days").toInt(), 7);
+  EXPECT_EQ(first.value("p_zone").toString(), "Europe/London");
+  EXPECT_EQ(first.value("p_from").toString(), "2026-02-23T00:00:00.000Z");
+  EXPECT_EQ(first.value("p_to").toString(), "2026-03-02T00:00:00.000Z");
+  const QString key = first.value("p_group").toString();
+  EXPECT_EQ(b.screen->copyKeyFor(kMonday), key);
+  EXPECT_EQ(copy(true, "200", R"({"copied":3,"skipped":1})").value("p_group").toString(), key);
+  EXPECT_EQ(b.screen->copyKeyFor(kMonday), std::nullopt);
+  EXPECT_NE(copy(false, "200", R"({"copied":0,"skipped":0})").value("p_group").toString(), key);
+  // Into a week that has passed, it asks once more first.
+  b.screen->shiftWeek(-1);
+  settle(*c);
+  http->answer(pobitest::jsonResponse(200, R"({"copied":1,"skipped":0})"));
+  auto done = sheettest::watchVoid(b.screen->copyLastWeek(false));
+  ASSERT_TRUE(b.confirm(clock, "Copy last week?"));
+  ASSERT_TRUE(b.confirm(clock, "This date has passed"));
+  b.finish(clock, *c, done);
+  EXPECT_EQ(lastArgs(*http).value("p_to").toString(), "2026-02-23T00:00:00.000Z");
 }
 
 TEST_F(WeekBoard, Looks) {
