@@ -16,6 +16,7 @@
 #include "tests/app/features/scheduling/scheduling_test_support.h"
 #include "tests/platform/backend/backend_test_support.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
+#include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/text/styled_text.h"
 
 #include <QJsonDocument>
@@ -274,6 +275,24 @@ struct BoardWindow {
     l->addWidget(screen);
     ProvidersOf::setScope(&w.window, &c);
   }
+  // Lets the sheets move, then presses the view named `key`; false when none came.
+  bool press(pobi::FakeClock& clock, const QString& key) {
+    PressFeedback* found = nullptr;
+    for (int i = 0; i < 20 && !found; ++i) {
+      clock.advance(400);
+      sheettest::finishMotion(w.nav);
+      QCoreApplication::processEvents();
+      for (QWidget* top : QApplication::topLevelWidgets())
+        for (QWidget* v : top->findChildren<QWidget*>(key)) {
+          auto* p = qobject_cast<PressFeedback*>(v);
+          if (!p) p = v->findChild<PressFeedback*>();
+          if (p && v->isVisible()) found = p;
+        }
+    }
+    if (!found) return false;
+    found->activate();
+    return true;
+  }
   // Lets the sheets move, then answers yes on the newest confirmation; false when none came.
   bool confirm(pobi::FakeClock& clock, const QString& title) {
     GlassSheetButton* yes = nullptr;
@@ -320,6 +339,27 @@ TEST_F(WeekBoard, PublishingAsksWithTheDraftCountAndSendsTheWeekWindow) {
   EXPECT_TRUE(http->last().url.toString().endsWith("rpc/publish_planned_shifts"));
   EXPECT_EQ(lastArgs(*http), QJsonObject({{"p_from", "2026-03-02T00:00:00.000Z"}, {"p_to", "2026-03-09T00:00:00.000Z"}}));
   EXPECT_GT(answers.reads.value(kMonday), reads);  // the week is read again
+}
+
+TEST_F(WeekBoard, ApprovingASwapOntoSomeoneAwayAsksFirst) {
+  auto c = container();
+  BoardWindow b(*c, {390, 844});
+  settle(*c);
+  // Harry's night goes to Iris, who has Thursday off.
+  const SwapRequest request{.id = "r1", .shiftId = "night", .fromWorker = "w2", .toWorker = QStringLiteral("w3")};
+  http->answer(pobitest::jsonResponse(204, ""));
+  auto done = sheettest::watchVoid(b.screen->decideSwap(request));
+  ASSERT_TRUE(b.press(clock, "swap-approve"));
+  ASSERT_TRUE(b.confirm(clock, "Iris Bell is marked unavailable then."));
+  b.finish(clock, *c, done);
+  EXPECT_TRUE(http->last().url.toString().endsWith("rpc/decide_swap"));
+  EXPECT_EQ(lastArgs(*http), QJsonObject({{"p_request", "r1"}, {"p_approve", true}, {"p_to_worker", "w3"}}));
+  // Declining sends the named taker along, and asks nothing more.
+  http->answer(pobitest::jsonResponse(204, ""));
+  auto declined = sheettest::watchVoid(b.screen->decideSwap(request));
+  ASSERT_TRUE(b.press(clock, "swap-decline"));
+  b.finish(clock, *c, declined);
+  EXPECT_EQ(lastArgs(*http), QJsonObject({{"p_request", "r1"}, {"p_approve", false}, {"p_to_worker", "w3"}}));
 }
 
 TEST_F(WeekBoard, CopyingLastWeekSendsOneKeyUntilTheCopyLands) {
