@@ -11,6 +11,7 @@
 #include "app/features/maintenance/ui/maintenance_day_screen.h"
 #include "app/features/maintenance/ui/unfinished_jobs_screen.h"
 #include "app/features/people/ui/admin_people_screen.h"
+#include "app/features/scheduling/ui/admin_schedule_screen.h"
 #include "app/features/shells/ui/admin_home_screen.h"
 #include "app/features/settings/ui/admin_org_settings_screen.h"
 #include "app/features/shells/ui/admin_more_screen.h"
@@ -40,6 +41,7 @@ void registerShellScreens() {
   ShellScreens::add(K::manager, "settings", [](C& c) -> QWidget* { return new AdminOrgSettingsScreen(&c); });
   ShellScreens::add(K::manager, "profile", [](C& c) -> QWidget* { return new ProfileScreen(&c); });
   ShellScreens::add(K::manager, "tasks", [](C& c) -> QWidget* { return new AdminTasksScreen(c); });
+  ShellScreens::add(K::manager, "schedule", [](C& c) -> QWidget* { return new AdminScheduleScreen(c); });
   // Worker shell.
   ShellScreens::add(K::worker, "home", [](C& c) -> QWidget* { return new WorkerHomeScreen(c); });
   ShellScreens::add(K::worker, "flats", [](C& c) -> QWidget* { return new HousekeeperTodayScreen(c); });

@@ -1,0 +1,1499 @@
+#include "app/features/scheduling/ui/admin_schedule_screen.h"
+
+#include "app/core/auth/auth_providers.h"
+#include "app/core/session/app_providers.h"
+#include "app/core/support/crash_reporting.h"
+#include "app/core/theme/app_theme.h"
+#include "app/core/theme/app_type.h"
+#include "app/core/theme/schedule_look.h"
+#include "app/core/time/icu_patterns.h"
+#include "app/core/time/viewer_clock.h"
+#include "app/core/time/work_clock.h"
+#include "app/core/ui/buttons/pills.h"
+#include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/feedback/app_feedback.h"
+#include "app/core/ui/feedback/app_haptics.h"
+#include "app/core/ui/feedback/app_states.h"
+#include "app/core/ui/glyphs/lumo_icon.h"
+#include "app/core/ui/glyphs/person_avatar.h"
+#include "app/core/ui/paint/soft_shadow.h"
+#include "app/core/ui/paint/ui_paint.h"
+#include "app/core/ui/prompts/past_date_sheet.h"
+#include "app/core/ui/prompts/sheet_menu.h"
+#include "app/core/ui/shell/page_width.h"
+#include "app/core/ui/shell/pobi_bars.h"
+#include "app/core/ui/text/styled_text.h"
+#include "app/core/ui/text/ui_texts.h"
+#include "app/core/util/failure_reason.h"
+#include "app/core/util/uuid.h"
+#include "app/features/scheduling/data/scheduling_providers.h"
+#include "app/features/scheduling/data/scheduling_repository.h"
+#include "app/features/scheduling/ui/week_filter_sheet.h"
+#include "app/features/scheduling/ui/week_totals_sheet.h"
+#include "app/features/shells/ui/shell_frame.h"
+#include "app/features/timeclock/data/timeclock_providers.h"
+#include "app/features/timesheets/data/timesheet_providers.h"
+#include "app/core/ui/pickers/glass_list_pickers.h"
+#include "platform/backend/errors.h"
+#include "app/l10n/app_localizations.h"
+#include "platform/async/clock.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/watch_scope.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace app {
+
+namespace L = ScheduleLook;
+
+namespace {
+
+TextStyle st(int weight, double size, QColor colour) { return AppType::style(weight, size, colour); }
+
+// Paints (or only measures, without a painter) a text from `y` in a box of width `w` starting at `x`;
+// returns its height.
+// The width of the card being painted right to left (its boxes are mirrored), else 0.
+double gMirrorWidth = 0;
+
+double textAt(QPainter* p, double x, double y, double w, const TextStyle& style, const QString& text, int maxLines = 0,
+              Qt::Alignment align = Qt::AlignLeading | Qt::AlignTop) {
+  const TextLayoutOptions o{.align = align, .maxLines = maxLines};
+  if (!p) return measureText(style, text, w, o).height();
+  if (gMirrorWidth > 0) x = gMirrorWidth - x - w;
+  return drawText(*p, QRectF(x, y, w, 10'000), style, text, o).height();
+}
+
+// The start edge's x for a box of `w` in the direction: mirrored boxes count from the right.
+QRectF startRect(double x, double y, double w, double h, double totalWidth, bool rtl) {
+  return rtl ? QRectF(totalWidth - x - w, y, w, h) : QRectF(x, y, w, h);
+}
+
+void paintDashes(QPainter& p, const QRectF& r, double radius, const QColor& colour, double stroke) {
+  QPen pen(colour, stroke);
+  pen.setDashPattern({L::kDashOn / stroke, (L::kDashStep - L::kDashOn) / stroke});
+  p.setPen(pen);
+  p.setBrush(Qt::NoBrush);
+  const double half = stroke / 2;
+  p.drawRoundedRect(r.adjusted(half, half, -half, -half), radius - half, radius - half);
+}
+
+// The coloured start bar, and for an away card the faint hatching behind it.
+void paintEdge(QPainter& p, const QRectF& r, const QColor& colour, bool rtl, bool away) {
+  if (away) {
+    p.save();
+    p.setPen(QPen(AppTheme::alpha(L::redBrown(), 0.08), L::kHatchStroke));
+    const double h = r.height();
+    for (double x = -h; x < r.width() + h; x += L::kHatchStep)
+      p.drawLine(QPointF(r.left() + x, r.bottom()), QPointF(r.left() + x + h, r.top()));
+    p.restore();
+  }
+  const double x = rtl ? r.right() - L::kEdgeWidth : r.left();
+  p.fillRect(QRectF(x, r.top(), L::kEdgeWidth, r.height()), colour);
+}
+
+Shadows cardShadow(const QWidget* place) {
+  return softShadow(place, {{AppTheme::alpha(L::shadow(), 0.05), {0, 1}, 3, 0}});
+}
+
+// The white card of the board: hairline or dashed outline, a start edge, its own repaint.
+class FrameCard : public QWidget {
+ public:
+  explicit FrameCard(QWidget* parent = nullptr) : QWidget(parent) {
+    QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    sp.setHeightForWidth(true);
+    setSizePolicy(sp);
+  }
+  [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+  [[nodiscard]] int heightForWidth(int w) const override {
+    const double inner = w - pad_.left() - pad_.right();
+    return int(std::ceil(pad_.top() + body(nullptr, pad_.left(), pad_.top(), inner) + pad_.bottom())) + kShadowRoom;
+  }
+  [[nodiscard]] QSize sizeHint() const override { return {200, heightForWidth(width() > 0 ? width() : 200)}; }
+  [[nodiscard]] QSize minimumSizeHint() const override { return {60, heightForWidth(width() > 0 ? width() : 200)}; }
+
+ protected:
+  static constexpr int kShadowRoom = 2;
+  // Lays out (with a painter: paints) the content in the inner box; returns its height.
+  virtual double body(QPainter* p, double x, double y, double w) const = 0;
+  [[nodiscard]] bool rtl() const { return layoutDirection() == Qt::RightToLeft; }
+
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r(0.5, 0.5, width() - 1, height() - kShadowRoom - 1);
+    paintShadows(p, r, L::kCardRadius, cardShadow(this));
+    QPainterPath clip;
+    clip.addRoundedRect(r, L::kCardRadius, L::kCardRadius);
+    p.fillPath(clip, fill_);
+    p.save();
+    p.setClipPath(clip);
+    if (edge_) paintEdge(p, r, *edge_, rtl(), away_);
+    gMirrorWidth = rtl() ? width() : 0;
+    body(&p, pad_.left(), pad_.top(), width() - pad_.left() - pad_.right());
+    gMirrorWidth = 0;
+    p.restore();
+    if (dashed_) paintDashes(p, r, L::kCardRadius, dashColour_, dashStroke_);
+    else strokeRounded(p, r, L::kCardRadius, border_, 1);
+  }
+
+  QMarginsF pad_{14, 14, 14, 14};
+  std::optional<QColor> edge_;
+  bool away_ = false;
+  bool dashed_ = false;
+  QColor dashColour_ = L::dash();
+  double dashStroke_ = L::kDashStroke;
+  QColor fill_ = Qt::white;
+  QColor border_ = L::hairline();
+};
+
+QColor edgeColourOf(const PlannedShift& s) {
+  QColor c = L::paletteColour(s.colour).value_or(L::terracotta());
+  if (s.isDraft()) c.setAlphaF(0.45);
+  return c;
+}
+
+// A pill of the card: the attendance, "Draft" or "Swap requested".
+double pillAt(QPainter* p, double x, double y, double maxW, const QString& text, QColor ink, QColor fill, bool rtl,
+              double totalWidth) {
+  const TextStyle s = st(600, 12, ink);
+  const double w = std::min(maxW, textWidth(s, text) + 16);
+  const double h = s.lineHeight() + 6;
+  if (p) {
+    const QRectF box = startRect(x, y, w, h, totalWidth, rtl);
+    fillRounded(*p, box, 10, fill);
+    drawText(*p, box.adjusted(8, 3, -8, -3), s, text, {.maxLines = 1, .wrap = false});
+  }
+  return h;
+}
+
+std::pair<QString, QColor> attendanceWords(const AppLocalizations& t, Attendance a, const std::optional<QString>& in) {
+  switch (a) {
+    case Attendance::onTime: return {t.schedOnTime(), L::green()};
+    case Attendance::late: return {t.schedLateAt(in.value_or(QString())), L::ochre()};
+    case Attendance::missed: return {t.schedMissed(), L::redBrown()};
+    case Attendance::upcoming: break;
+  }
+  return {QString(), L::grey()};
+}
+
+// The confirmation mark of a published shift with a worker: a green tick once acknowledged.
+void paintConfirm(QPainter& p, const QRectF& box, bool acknowledged) {
+  if (acknowledged) {
+    LumoIcon::paint(p, box, LumoGlyph::checkCircle, L::green(), box.width());
+  } else {
+    p.setPen(QPen(L::grey(), 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(box.adjusted(2, 2, -2, -2));
+  }
+}
+
+using SwapAction = std::function<void(const SwapRequest&)>;
+
+// "Swap requested" on its ochre capsule.
+class SwapPill : public QWidget {
+ public:
+  explicit SwapPill(QString label) : label_(std::move(label)) { setFixedSize(sizeOf(label_).toSize()); }
+  static QSizeF sizeOf(const QString& label) {
+    const TextStyle s = style();
+    return {std::ceil(10 + 16 + 6 + textWidth(s, label) + 1 + 10), std::ceil(std::max(16.0, s.lineHeight()) + 8)};
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QRectF r(rect());
+    fillRounded(p, r, r.height() / 2, L::swapFill());
+    LumoIcon::paint(p, startRect(10, (height() - 16) / 2.0, 16, 16, width(), rtl), LumoGlyph::swap, L::ochre(), 16);
+    drawText(p, startRect(32, 4, width() - 42, height() - 8, width(), rtl), style(), label_,
+             {.maxLines = 1, .wrap = false});
+  }
+
+ private:
+  static TextStyle style() { return st(600, 13, L::ochre()); }
+  QString label_;
+};
+
+class ShiftCard : public FrameCard {
+ public:
+  ShiftCard(ShiftCardInput in, bool desktop, const SwapAction& onSwap) : in_(std::move(in)), desktop_(desktop) {
+    if (in_.swap) {
+      const SwapRequest request = *in_.swap;
+      auto* pill = new SwapPill(uiTexts(this).swapRequested());
+      swap_ = new PressFeedback(pill, PressKind::pill, this);
+      swap_->setObjectName(QStringLiteral("sched-swap-") + in_.shift.id);
+      swap_->setAccessibleName(uiTexts(this).swapRequested());
+      if (onSwap) swap_->setOnTap([onSwap, request] { onSwap(request); });
+    }
+    setObjectName(QStringLiteral("planned-") + in_.shift.id);
+    const PlannedShift& s = in_.shift;
+    pad_ = desktop ? QMarginsF(10, 9, 10, 10) : QMarginsF(14, 14, 14, 14);
+    dashed_ = desktop && s.isDraft();
+    if (desktop && !s.isOpen()) edge_ = edgeColourOf(s);
+    setAccessibleName(in_.name + QStringLiteral(", ") + in_.rangeWithZone);
+  }
+
+ protected:
+  double body(QPainter* p, double x, double y, double w) const override {
+    return desktop_ ? compact(p, x, y, w) : roomy(p, x, y, w);
+  }
+
+ private:
+  [[nodiscard]] QString timeRange(bool withZone) const {
+    const AppLocalizations& t = uiTexts(this);
+    QString r = withZone ? in_.rangeWithZone : in_.rangeNoZone;
+    if (!withZone) r.replace(r.indexOf(QStringLiteral(" – ")), 3, QString(QChar(0x2013)));
+    return ltrRun(t, r);
+  }
+
+  double extras(QPainter* p, double x, double y, double w) const {
+    const AppLocalizations& t = uiTexts(this);
+    double h = 0;
+    if (in_.swap) {
+      // The pill is a view of its own, placed where the layout leaves room for it.
+      swapAt_ = QPointF(x, y + 6);
+      h += 6 + SwapPill::sizeOf(t.swapRequested()).height();
+    }
+    if (in_.attendance == Attendance::upcoming) return h;
+    const auto [text, colour] = attendanceWords(t, in_.attendance, in_.clockIn);
+    return h + 6 + pillAt(p, x, y + h + 6, w, text, colour, AppTheme::alpha(colour, 0.12), rtl(), width());
+  }
+
+  void resizeEvent(QResizeEvent* e) override {
+    FrameCard::resizeEvent(e);
+    if (!swap_) return;
+    body(nullptr, pad_.left(), pad_.top(), width() - pad_.left() - pad_.right());
+    // A narrow column gets a narrower pill, its words ended with an ellipsis.
+    const QSizeF natural = SwapPill::sizeOf(uiTexts(this).swapRequested());
+    const int w = int(std::min(natural.width(), width() - pad_.right() - swapAt_.x()));
+    swap_->child()->setFixedSize(w, int(natural.height()));
+    swap_->setGeometry(startRect(swapAt_.x(), swapAt_.y(), w, natural.height(), width(), rtl()).toRect());
+  }
+
+  double compact(QPainter* p, double x, double y, double w) const {
+    const AppLocalizations& t = uiTexts(this);
+    const PlannedShift& s = in_.shift;
+    const bool r = rtl();
+    const double W = x + w + pad_.right();
+    double top = y;
+    const bool mark = !s.isDraft() && !s.isOpen();
+    const TextStyle time = st(600, 13, L::ink());
+    const double timeW = mark ? w - 18 : w;
+    const double th = textAt(p, x, top, timeW, time, timeRange(false), 2);
+    if (p && mark) {
+      const double tw = std::min(timeW, textWidth(time, timeRange(false)));
+      paintConfirm(*p, startRect(x + tw + 4, top + 2, 14, 14, W, r), s.acknowledgedAt.has_value());
+    }
+    top += th + 7;
+    const bool roomyName = w + 20 >= 144;
+    double nx = x;
+    const TextStyle nameStyle = st(500, 13, s.isOpen() ? L::brown() : L::ink());
+    // A long name in a narrow column wraps rather than losing its end.
+    const double nameTextH = textAt(nullptr, 0, 0, x + w - (roomyName ? x + 29 : x), nameStyle, in_.name);
+    const double nameH = std::max(roomyName ? 22.0 : 0.0, nameTextH);
+    if (roomyName) {
+      if (p) {
+        const QRectF box = startRect(x, top, 22, 22, W, r);
+        if (s.isOpen()) {
+          fillRounded(*p, box, 22 * 0.3, L::well());
+          LumoIcon::paint(*p, box, LumoGlyph::megaphone, L::terracotta(), 22 * 0.46);
+        } else {
+          InitialsAvatar::paintDisc(*p, box, in_.name, std::nullopt, std::nullopt);
+        }
+      }
+      nx += 29;
+    }
+    if (p) drawText(*p, startRect(nx, top + (nameH - nameTextH) / 2, x + w - nx, nameTextH, W, r), nameStyle, in_.name);
+    top += nameH + 5;
+    QStringList details{in_.hours};
+    if (s.title && !s.title->isEmpty()) details << *s.title;
+    if (!s.tasks.isEmpty()) details << QStringLiteral("%1/%2 ✓").arg(s.doneCount()).arg(s.tasks.size());
+    top += textAt(p, x, top, w, st(400, 12, L::grey()), details.join(QStringLiteral(" · ")), 2);
+    if (in_.planner) top += textAt(p, x, top, w, st(400, 12, L::grey()), t.schedPlannedBy(*in_.planner));
+    if (in_.clash) top += 5 + textAt(p, x, top + 5, w, st(400, 12, L::redBrown()), *in_.clash);
+    top += extras(p, x, top, w);
+    return top - y;
+  }
+
+  double roomy(QPainter* p, double x, double y, double w) const {
+    const AppLocalizations& t = uiTexts(this);
+    const PlannedShift& s = in_.shift;
+    const bool r = rtl();
+    const double W = x + w + pad_.right();
+    const bool wide = W >= 240;
+    double bx = x;
+    const bool bar = s.isDraft() || s.colour.has_value();
+    if (bar) {
+      if (p) {
+        const std::optional<QColor> c = s.isDraft() ? std::optional(L::ochre()) : L::paletteColour(s.colour);
+        if (c) fillRounded(*p, startRect(x, y, 4, 44, W, r), 2, *c);
+      }
+      bx += 12;
+    }
+    if (wide) {
+      if (p) {
+        const QRectF box = startRect(bx, y, 52, 52, W, r);
+        if (s.isOpen()) {
+          fillRounded(*p, box, 52 * 0.3, L::well());
+          LumoIcon::paint(*p, box, LumoGlyph::megaphone, L::terracotta(), 52 * 0.46);
+        } else {
+          InitialsAvatar::paintDisc(*p, box, in_.name, std::nullopt, std::nullopt);
+        }
+        LumoIcon::paint(*p, startRect(x + w - 18, y + 17, 18, 18, W, r), LumoGlyph::chevronNext, L::grey(), 18, {},
+                        layoutDirection());
+      }
+      bx += 64;
+    }
+    const double bw = x + w - bx - (wide ? 26 : 0);
+    double top = y;
+    // Name line with the draft pill or the confirmation mark.
+    const TextStyle nameStyle = st(600, 16, s.isOpen() ? L::brown() : L::ink());
+    const double pill = s.isDraft() ? textWidth(st(600, 12, L::draftInk()), t.schedDraft()) + 16 + 8
+                        : !s.isOpen() ? 22 : 0;
+    const double nameW = std::min(bw - pill, textWidth(nameStyle, in_.name) + 1);
+    const double nh = textAt(nullptr, 0, 0, nameW, nameStyle, in_.name, 2);
+    if (p) {
+      drawText(*p, startRect(bx, top, nameW, nh, W, r), nameStyle, in_.name, {.maxLines = 2});
+      if (s.isDraft())
+        pillAt(p, bx + nameW + 8, top + 2, bw - nameW - 8, t.schedDraft(), L::draftInk(), L::sand(), r, W);
+      else if (!s.isOpen())
+        paintConfirm(*p, startRect(bx + nameW + 6, top + 3, 16, 16, W, r), s.acknowledgedAt.has_value());
+    }
+    top += nh;
+    if (s.title && !s.title->isEmpty()) top += textAt(p, bx, top, bw, st(400, 15, L::grey()), *s.title, 2);
+    top += 4;
+    // The time lines: one when they fit, else the range and then the hours under it.
+    const TextStyle ts = st(400, 15, L::ink());
+    const QString range = timeRange(true);
+    const QString progress =
+        s.tasks.isEmpty() ? QString() : QStringLiteral("%1/%2 ✓").arg(s.doneCount()).arg(s.tasks.size());
+    const TextStyle ps = st(400, 13, L::grey());
+    double needed = textWidth(ts, range) + textWidth(ts, in_.hours) + 38;
+    if (!progress.isEmpty()) needed += textWidth(ps, progress) + 8;
+    if (needed <= bw) {
+      if (p) {
+        double cx = bx;
+        LumoIcon::paint(*p, startRect(cx, top + 2, 16, 16, W, r), LumoGlyph::clock, L::brown(), 16);
+        cx += 22;
+        const double rw = textWidth(ts, range) + 1;
+        drawText(*p, startRect(cx, top, rw, ts.lineHeight(), W, r), ts, range, {.maxLines = 1, .wrap = false});
+        cx += rw + 6;
+        p->setPen(Qt::NoPen);
+        p->setBrush(L::brown());
+        p->drawEllipse(startRect(cx, top + ts.lineHeight() / 2 - 2, 4, 4, W, r));
+        cx += 10;
+        const double hw = textWidth(ts, in_.hours) + 1;
+        drawText(*p, startRect(cx, top, hw, ts.lineHeight(), W, r), ts, in_.hours, {.maxLines = 1, .wrap = false});
+        cx += hw + 8;
+        if (!progress.isEmpty())
+          drawText(*p, startRect(cx, top + 1, textWidth(ps, progress) + 1, ps.lineHeight(), W, r), ps, progress,
+                   {.maxLines = 1, .wrap = false});
+      }
+      top += ts.lineHeight();
+    } else {
+      if (p) LumoIcon::paint(*p, startRect(bx, top + 3, 16, 16, W, r), LumoGlyph::clock, L::brown(), 16);
+      top += textAt(p, bx + 22, top, bw - 22, ts, range) + 2;
+      const QString second = progress.isEmpty() ? in_.hours : in_.hours + QStringLiteral("   ") + progress;
+      top += textAt(p, bx + 22, top, bw - 22, st(400, 15, L::grey()), second);
+    }
+    if (in_.clash) top += 4 + textAt(p, bx, top + 4, bw, st(400, 13, L::redBrown()), *in_.clash);
+    if (in_.planner) top += 2 + textAt(p, bx + 22, top + 2, bw - 22, st(400, 13, L::grey()), t.schedPlannedBy(*in_.planner));
+    top += extras(p, bx, top, bw);
+    return std::max(top - y, bar ? 44.0 : 0.0);
+  }
+
+  ShiftCardInput in_;
+  bool desktop_;
+  PressFeedback* swap_ = nullptr;
+  mutable QPointF swapAt_;
+};
+
+// Shifts planned together for several people: the shared header, then one row per person.
+class GroupCard : public FrameCard {
+ public:
+  GroupCard(DayCard card, bool desktop) : card_(std::move(card)), desktop_(desktop) {
+    const PlannedShift& first = card_.shifts.first().shift;
+    setObjectName(QStringLiteral("sched-group-") + first.groupId.value_or(first.id));
+    pad_ = QMarginsF(0, 0, 0, 0);
+    if (desktop) edge_ = edgeColourOf(first);
+  }
+
+ protected:
+  double body(QPainter* p, double x0, double, double w) const override {
+    const AppLocalizations& t = uiTexts(this);
+    const bool r = rtl();
+    const double W = x0 + w + pad_.right();
+    const ShiftCardInput& head = card_.shifts.first();
+    const PlannedShift& first = head.shift;
+    const bool leading = !desktop_ || w - 20 >= 124;
+    const QMarginsF hp = desktop_ ? QMarginsF(10, 9, 10, 8) : QMarginsF(18, 18, 18, 8);
+    double top = hp.top();
+    double x = hp.left();
+    const double well = desktop_ ? 22 : 40;
+    if (leading) {
+      if (p) {
+        const QRectF box = startRect(x, top, well, well, W, r);
+        fillRounded(*p, box, well * 0.3, L::well());
+        LumoIcon::paint(*p, box, LumoGlyph::peopleTwo, L::terracotta(), well * 0.46);
+      }
+      x += well + (desktop_ ? 7 : 12);
+    }
+    const double hw = w - x - hp.right();
+    const QString people = t.schedNPeople(card_.shifts.size());
+    double ht = top;
+    if (desktop_) {
+      QString range = head.rangeNoZone;
+      range.replace(range.indexOf(QStringLiteral(" – ")), 3, QString(QChar(0x2013)));
+      ht += textAt(p, x, ht, hw, st(600, 13, L::ink()), ltrRun(t, range), 2) + 3;
+      QStringList details;
+      if (first.title && !first.title->isEmpty()) details << *first.title;
+      details << people;
+      ht += textAt(p, x, ht, hw, st(400, 12, L::grey()), details.join(QStringLiteral(" · ")), 2);
+    } else {
+      const QString title = first.title && !first.title->isEmpty() ? *first.title : people;
+      const TextStyle ts = st(600, 16, L::ink());
+      const double pill = first.isDraft() ? textWidth(st(600, 12, L::draftInk()), t.schedDraft()) + 24 : 0;
+      const double tw = std::min(hw - pill, textWidth(ts, title) + 1);
+      const double th = textAt(p, x, ht, tw, ts, title, 2);
+      if (first.isDraft()) pillAt(p, x + tw + 8, ht + 2, hw - tw - 8, t.schedDraft(), L::draftInk(), L::sand(), r, W);
+      ht += th;
+      ht += textAt(p, x, ht, hw, st(400, 15, L::grey()), ltrRun(t, head.rangeWithZone) + QStringLiteral(" · ") + people, 2);
+    }
+    if (head.planner) ht += textAt(p, x, ht, hw, st(400, 13, L::grey()), t.schedPlannedBy(*head.planner));
+    top = std::max(ht, leading ? top + well : ht) + hp.bottom();
+    // The rows.
+    const double side = desktop_ ? 10 : 18;
+    for (int i = 0; i < card_.shifts.size(); ++i) {
+      if (p) p->fillRect(QRectF(0, top, W, 1), L::hairline());
+      top += 1 + 8;
+      const ShiftCardInput& row = card_.shifts[i];
+      double rx = side;
+      const double face = desktop_ ? 22 : 32;
+      if (leading) {
+        if (p) InitialsAvatar::paintDisc(*p, startRect(rx, top, face, face, W, r), row.name, std::nullopt, std::nullopt);
+        rx += face + (desktop_ ? 7 : 12);
+      }
+      const bool mark = !row.shift.isDraft() && !row.shift.isOpen();
+      const double trail = (mark ? 22 : 0) + (desktop_ ? 0 : 26);
+      double ry = top;
+      const double rw = W - rx - side - trail;
+      ry += textAt(p, rx, ry, rw, st(400, 15, row.shift.isOpen() ? L::brown() : L::ink()), row.name);
+      if (row.clash) ry += textAt(p, rx, ry, rw, st(400, 13, L::redBrown()), *row.clash);
+      if (row.attendance != Attendance::upcoming) {
+        const auto [text, colour] = attendanceWords(t, row.attendance, row.clockIn);
+        ry += 4 + pillAt(p, rx, ry + 4, rw, text, colour, AppTheme::alpha(colour, 0.12), r, W);
+      }
+      if (p) {
+        double tx = W - side - trail;
+        if (mark) paintConfirm(*p, startRect(tx + 4, top + 2, 16, 16, W, r), row.shift.acknowledgedAt.has_value());
+        if (!desktop_)
+          LumoIcon::paint(*p, startRect(W - side - 18, top + 2, 18, 18, W, r), LumoGlyph::chevronNext, L::grey(), 18,
+                          {}, layoutDirection());
+      }
+      top = std::max(ry, top + (leading ? face : 0)) + 8;
+    }
+    return top;
+  }
+
+ private:
+  DayCard card_;
+  bool desktop_;
+};
+
+// Someone who cannot work that day: a waiting request dashed in red-brown, a decided one rose and hatched.
+class AwayCard : public FrameCard {
+ public:
+  AwayCard(AwayCardInput in, bool desktop) : in_(std::move(in)), desktop_(desktop) {
+    setObjectName(QStringLiteral("sched-off-") + in_.entry.workerId);
+    const bool waiting = in_.entry.status == RequestStatus::requested;
+    pad_ = desktop ? QMarginsF(10, 9, 10, 10) : QMarginsF(14, 12, 12, 12);
+    dashed_ = waiting;
+    dashColour_ = L::redBrown();
+    dashStroke_ = L::kAwayDashStroke;
+    if (!waiting) {
+      fill_ = L::rose();
+      border_ = L::blush();
+      edge_ = L::redBrown();
+      away_ = true;
+    }
+  }
+
+ protected:
+  double body(QPainter* p, double x, double y, double w) const override {
+    const AppLocalizations& t = uiTexts(this);
+    const bool r = rtl();
+    const double W = x + w + pad_.right();
+    const bool waiting = in_.entry.status == RequestStatus::requested;
+    const QString label = (waiting                                             ? t.schedAwayRequest()
+                           : in_.entry.kind == UnavailabilityKind::timeOff ? t.availKindTimeOff()
+                                                                             : t.availKindCantWork())
+                              .toUpper();
+    TextStyle ls = st(600, 11, L::deepRed());
+    ls.font.setLetterSpacing(QFont::AbsoluteSpacing, 0.88);
+    const TextStyle review = st(600, desktop_ ? 12 : 14, L::brown());
+    const TextStyle whenStyle = st(400, desktop_ ? 12 : 13, L::deepRed());
+    if (desktop_) {
+      double top = y;
+      double lx = x;
+      if (textWidth(ls, label) + 17 <= w) {
+        if (p) LumoIcon::paint(*p, startRect(lx, top + 1.5, 12, 12, W, r), LumoGlyph::moon, L::deepRed(), 12);
+        lx += 17;
+      }
+      const double lw = std::min(x + w - lx, textWidth(ls, label) + 1);
+      textAt(p, lx, top, lw, ls, label, 1);
+      if (waiting && lx - x + lw + 8 + textWidth(review, t.schedAwayReview()) <= w)
+        textAt(p, lx + lw + 8, top, x + w - lx - lw - 8, review, t.schedAwayReview(), 1);
+      top += ls.lineHeight() + 7;
+      double nx = x;
+      if (w >= 124) {
+        if (p) paintFace(*p, startRect(x, top, 22, 22, W, r));
+        nx += 29;
+      }
+      const TextStyle ns = st(500, 13, L::ink());
+      const double nameH = textAt(nullptr, 0, 0, x + w - nx, ns, in_.name);
+      const double rowH = std::max(w >= 124 ? 22.0 : 0.0, nameH);
+      textAt(p, nx, top + (rowH - nameH) / 2, x + w - nx, ns, in_.name);
+      top += rowH + 5;
+      const QString when = textWidth(whenStyle, in_.when) <= w ? in_.when : in_.whenShort;
+      top += textAt(p, x, top, w, whenStyle, when, 2);
+      return top - y;
+    }
+    if (p) paintFace(*p, startRect(x, y, 40, 40, W, r));
+    const double cx = x + 52;
+    const double cw = w - 52 - 8 - 24;
+    double top = y;
+    if (p) LumoIcon::paint(*p, startRect(cx, top + 1.5, 12, 12, W, r), LumoGlyph::moon, L::deepRed(), 12);
+    top += textAt(p, cx + 17, top, cw - 17, ls, label, 1) + 2;
+    top += textAt(p, cx, top, cw, st(600, 16, L::ink()), in_.name) + 1;
+    const QString when = textWidth(whenStyle, in_.when) <= W - 110 ? in_.when : in_.whenShort;
+    top += textAt(p, cx, top, cw, whenStyle, when, 2);
+    if (p) {
+      if (waiting) {
+        const TextStyle rv = st(600, 14, L::brown());
+        const double rw = textWidth(rv, t.schedAwayReview()) + 1;
+        drawText(*p, startRect(x + w - rw, y + 10, rw, rv.lineHeight(), W, r), rv, t.schedAwayReview(),
+                 {.maxLines = 1, .wrap = false});
+      } else {
+        LumoIcon::paint(*p, startRect(x + w - 18, y + 11, 18, 18, W, r), LumoGlyph::chevronNext, L::grey(), 18, {},
+                        layoutDirection());
+      }
+    }
+    return std::max(40.0, top - y);
+  }
+
+ private:
+  void paintFace(QPainter& p, const QRectF& box) const {
+    InitialsAvatar::paintDisc(p, box, in_.name, QColor(Qt::white), L::deepRed());
+    p.setPen(QPen(L::redBrown(), 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(box.adjusted(0.75, 0.75, -0.75, -0.75));
+  }
+
+  AwayCardInput in_;
+  bool desktop_;
+};
+
+// A day with nothing to show: a dashed box with a calendar glyph and the words.
+class EmptyDay : public FrameCard {
+ public:
+  EmptyDay(QString text, bool tall) : text_(std::move(text)), tall_(tall) {
+    setObjectName(QStringLiteral("sched-empty-day"));
+    dashed_ = true;
+    pad_ = QMarginsF(12, 18, 12, 18);
+  }
+
+ protected:
+  double body(QPainter* p, double x, double y, double w) const override {
+    if (p) {
+      const QRectF box(x + (w - 46) / 2, y, 46, 46);
+      fillRounded(*p, box, 14, Qt::white);
+      strokeRounded(*p, box, 14, L::hairline(), 1);
+      LumoIcon::paint(*p, box, LumoGlyph::calendarRange, L::terracotta(), 22);
+    }
+    const double th = textAt(p, x, y + 56, w, st(400, 13, L::grey()), text_, 0, Qt::AlignHCenter | Qt::AlignTop);
+    return std::max(56 + th, tall_ ? 160.0 : 0.0);
+  }
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r(0.5, 0.5, width() - 1, height() - kShadowRoom - 1);
+    body(&p, pad_.left(), pad_.top() + (tall_ ? (r.height() - pad_.top() - pad_.bottom() - 160) / 2 : 0),
+         width() - pad_.left() - pad_.right());
+    paintDashes(p, r, L::kCardRadius, L::dash(), L::kDashStroke);
+  }
+
+ private:
+  QString text_;
+  bool tall_;
+};
+
+// A day of the week: the phone's chip (selected in sand, today with a dot) or a column's head.
+class DayChip : public QWidget {
+ public:
+  DayChip(QDate day, bool selected, bool today, bool wide) : day_(day), selected_(selected), today_(today), wide_(wide) {
+    setFixedHeight(int(L::kChipHeight));
+    setMinimumWidth(30);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const AppLocalizations& t = uiTexts(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QRectF r(1, 1, width() - 2, height() - 2);
+    const QString weekday = formatWallPattern(WallTime(day_), QStringLiteral("EEE"), t.localeName()).toUpper();
+    const QString number = QString::number(day_.day());
+    if (!wide_) {
+      if (selected_) {
+        fillRounded(p, r, L::kChipRadius, L::sand());
+        strokeRounded(p, r, L::kChipRadius, AppTheme::alpha(L::terracotta(), 0.55), 1.4);
+      } else {
+        fillRounded(p, r, L::kChipRadius, Qt::white);
+        strokeRounded(p, r, L::kChipRadius, L::hairline(), 1);
+      }
+      const TextStyle ws = st(600, 11, selected_ ? L::draftInk() : L::muted());
+      const TextStyle ns = st(600, 17, selected_ ? L::chipNumber() : L::ink());
+      drawText(p, QRectF(r.left(), r.top() + 9, r.width(), ws.lineHeight()), ws, weekday,
+               {.align = Qt::AlignHCenter | Qt::AlignTop, .maxLines = 1, .wrap = false});
+      drawText(p, QRectF(r.left(), r.top() + 25, r.width(), ns.lineHeight()), ns, number,
+               {.align = Qt::AlignHCenter | Qt::AlignTop, .maxLines = 1, .wrap = false});
+      if (today_) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(L::terracotta());
+        p.drawEllipse(QRectF(r.center().x() - 2.5, r.top() + 52, 5, 5));
+      }
+      return;
+    }
+    const bool raised = selected_ || today_;
+    if (raised) paintShadows(p, r, L::kChipRadius, cardShadow(this));
+    fillRounded(p, r, L::kChipRadius, Qt::white);
+    if (raised) {
+      QPainterPath clip;
+      clip.addRoundedRect(r, L::kChipRadius, L::kChipRadius);
+      p.save();
+      p.setClipPath(clip);
+      p.fillRect(QRectF(rtl ? r.right() - 3 : r.left(), r.top(), 3, r.height()), L::terracotta());
+      p.restore();
+    }
+    strokeRounded(p, r, L::kChipRadius, L::hairline(), 1);
+    const TextStyle ws = st(600, 11, L::muted());
+    const TextStyle ns = st(600, 20, L::ink());
+    const double x = 12;
+    const double w = r.width() - 24;
+    drawText(p, startRect(x, 11, w, ws.lineHeight(), width(), false), ws, weekday, {.maxLines = 1, .wrap = false});
+    const double nw = textWidth(ns, number) + 1;
+    drawText(p, startRect(x, 28, nw, ns.lineHeight(), width(), rtl), ns, number, {.maxLines = 1, .wrap = false});
+    if (today_) {
+      const TextStyle ts = st(600, 11, L::draftInk());
+      const double tw = textWidth(ts, t.schedToday()) + 14;
+      if (nw + 6 + tw <= w) {
+        const QRectF tag = startRect(x + nw + 6, 32, tw, ts.lineHeight() + 4, width(), rtl);
+        fillRounded(p, tag, 10, L::sand());
+        drawText(p, tag.adjusted(7, 2, -7, -2), ts, t.schedToday(), {.maxLines = 1, .wrap = false});
+      }
+    }
+  }
+
+ private:
+  QDate day_;
+  bool selected_, today_, wide_;
+};
+
+// Empties a layout; its views leave at once and are deleted later (a tap may still be running in one).
+void clearLayout(QLayout* l) {
+  while (QLayoutItem* item = l->takeAt(0)) {
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
+    delete item;
+  }
+}
+
+// The style made smaller, step by step, until the text fits the width on one line.
+TextStyle fitted(TextStyle s, const QString& text, double width) {
+  for (int i = 0; i < 12 && textWidth(s, text) > width; ++i) s.font.setPointSizeF(s.font.pointSizeF() * 0.94);
+  return s;
+}
+
+// Wraps a view so that a press on it runs `onTap`, with the app's pressed look.
+QWidget* tappable(QWidget* view, PressKind kind, std::function<void()> onTap, const QString& key = {}) {
+  auto* press = new PressFeedback(view, kind);
+  press->setOnTap(std::move(onTap));
+  if (!key.isEmpty()) press->setObjectName(key);
+  return press;
+}
+
+// The week switcher: the range and its caption between two arrows.
+class WeekBar : public QWidget {
+ public:
+  WeekBar(QString range, QString caption, std::function<void()> back, std::function<void()> next)
+      : range_(std::move(range)), caption_(std::move(caption)) {
+    setObjectName(QStringLiteral("sched-week-bar"));
+    setFixedHeight(52);
+    const AppLocalizations& t = uiTexts(this);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 0, 4, 0);
+    row->setSpacing(0);
+    const auto arrow = [](LumoGlyph g, const QString& tip) {
+      auto* icon = new LumoIcon(g, 18, L::ink());
+      icon->setFixedSize(36, 32);
+      icon->setToolTip(tip);
+      return icon;
+    };
+    row->addWidget(tappable(arrow(LumoGlyph::chevronBack, t.commonBack()), PressKind::pill, std::move(back),
+                            QStringLiteral("sched-prev-week")));
+    row->addStretch(1);
+    row->addWidget(tappable(arrow(LumoGlyph::chevronNext, t.commonNext()), PressKind::pill, std::move(next),
+                            QStringLiteral("sched-next-week")));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r(0.5, 0.5, width() - 1, height() - 1);
+    fillRounded(p, r, L::kBarRadius, Qt::white);
+    strokeRounded(p, r, L::kBarRadius, L::hairline(), 1);
+    const QRectF mid = r.adjusted(44, 7, -44, -7);
+    const auto fit = [&mid](const TextStyle& s, const QString& text) { return fitted(s, text, mid.width()); };
+    const TextStyle rs = fit(st(600, 15, L::ink()), range_);
+    const TextStyle cs = fit(st(400, 11, L::muted()), caption_);
+    drawText(p, QRectF(mid.left(), mid.top(), mid.width(), rs.lineHeight()), rs, range_,
+             {.align = Qt::AlignHCenter | Qt::AlignTop, .maxLines = 1, .wrap = false});
+    drawText(p, QRectF(mid.left(), mid.top() + rs.lineHeight(), mid.width(), cs.lineHeight()), cs, caption_,
+             {.align = Qt::AlignHCenter | Qt::AlignTop, .maxLines = 1, .wrap = false});
+  }
+
+ private:
+  QString range_, caption_;
+};
+
+// A pill of the board's header: a glyph and a short label, in sand while it is active.
+class HeaderPill : public QWidget {
+ public:
+  HeaderPill(LumoGlyph glyph, QString label, bool active) : glyph_(glyph), label_(std::move(label)), active_(active) {
+    setFixedHeight(int(L::kPillHeight));
+    const double w = std::min(kMaxLabel, textWidth(style(), label_) + 1);
+    setFixedWidth(int(std::ceil(14 + 17 + 6 + w + 16)));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QRectF r(0.5, 0.5, width() - 1, height() - 1);
+    const double radius = r.height() / 2;
+    fillRounded(p, r, radius, active_ ? L::sand() : QColor(Qt::white));
+    strokeRounded(p, r, radius, active_ ? AppTheme::alpha(L::terracotta(), 0.45) : L::hairline(), 1);
+    LumoIcon::paint(p, startRect(14, (height() - 17) / 2.0, 17, 17, width(), rtl), glyph_, L::terracotta(), 17);
+    // A label longer than the pill allows is drawn smaller, never cut.
+    const double room = width() - 14 - 17 - 6 - 16;
+    const TextStyle s = fitted(style(), label_, room);
+    drawText(p, startRect(37, 0, room, height(), width(), rtl), s, label_,
+             {.align = Qt::AlignLeading | Qt::AlignVCenter, .maxLines = 1, .wrap = false});
+  }
+
+ private:
+  static constexpr double kMaxLabel = 120;
+  [[nodiscard]] TextStyle style() const { return st(500, 14, active_ ? L::chipNumber() : L::ink()); }
+  LumoGlyph glyph_;
+  QString label_;
+  bool active_;
+};
+
+// The key of the card looks on the desktop bar.
+class Legend : public QWidget {
+ public:
+  Legend() {
+    setObjectName(QStringLiteral("sched-legend"));
+    const AppLocalizations& t = uiTexts(this);
+    const TextStyle s = st(500, 12, L::grey());
+    setFixedSize(int(18 + 6 + textWidth(s, t.schedLegendShift()) + 14 + 18 + 6 + textWidth(s, t.schedLegendAway())) + 4,
+                 20);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const AppLocalizations& t = uiTexts(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const TextStyle s = st(500, 12, L::grey());
+    double x = 0;
+    const auto swatch = [&](bool away) {
+      const QRectF box = startRect(x, 3, 18, 14, width(), rtl);
+      QPainterPath clip;
+      clip.addRoundedRect(box, 4, 4);
+      p.fillPath(clip, away ? L::rose() : QColor(Qt::white));
+      p.save();
+      p.setClipPath(clip);
+      paintEdge(p, box, away ? L::redBrown() : L::terracotta(), rtl, away);
+      p.restore();
+      strokeRounded(p, box, 4, away ? L::blush() : L::hairline(), 1);
+      x += 24;
+    };
+    const auto word = [&](const QString& text) {
+      const double w = textWidth(s, text) + 1;
+      drawText(p, startRect(x, (height() - s.lineHeight()) / 2, w, s.lineHeight(), width(), rtl), s, text,
+               {.maxLines = 1, .wrap = false});
+      x += w + 14;
+    };
+    swatch(false);
+    word(t.schedLegendShift());
+    swatch(true);
+    word(t.schedLegendAway());
+  }
+};
+
+// The week's summary: planned hours, people, who is away, drafts and the Publish button.
+class SummaryCard : public FrameCard {
+ public:
+  SummaryCard(WeekSummary summary, std::function<void()> onPublish) : sum_(std::move(summary)) {
+    setObjectName(QStringLiteral("sched-week-card"));
+    pad_ = QMarginsF(18, 16, 18, 16);
+    const AppLocalizations& t = uiTexts(this);
+    if (sum_.drafts > 0) {
+      publish_ = new InkPillButton({.glyph = LumoGlyph::arrowGo, .label = t.schedPublish(), .onTap = std::move(onPublish),
+                                    .height = 40},
+                                   this);
+      publish_->setObjectName(QStringLiteral("sched-publish"));
+    }
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    FrameCard::resizeEvent(e);
+    if (!publish_) return;
+    const QSize s = publish_->sizeHint();
+    const int x = rtl() ? int(pad_.left()) : width() - int(pad_.right()) - s.width();
+    publish_->setGeometry(x, (height() - kShadowRoom - s.height()) / 2, s.width(), s.height());
+  }
+
+  double body(QPainter* p, double x, double y, double w) const override {
+    const AppLocalizations& t = uiTexts(this);
+    const bool r = rtl();
+    const double W = x + w + pad_.right();
+    const double trail = publish_ ? publish_->sizeHint().width() + 12 : 40;
+    const double tw = w - trail;
+    double top = y;
+    TextStyle eyebrow = AppType::eyebrow();
+    eyebrow.color = L::terracotta();
+    top += textAt(p, x, top, tw, eyebrow, t.schedThisWeek().toUpper(), 1) + 4;
+    const TextStyle big = st(700, 26, L::ink());
+    const QString hours = hoursText(t, sum_.planned);
+    const double hw = textWidth(big, hours) + 1;
+    const TextStyle side = st(400, 14, L::grey());
+    const QString sideText = t.schedPlannedWord() + QStringLiteral(" · ") + t.schedPeopleCount(sum_.people.size());
+    if (p) drawText(*p, startRect(x, top, hw, big.lineHeight(), W, r), big, hours, {.maxLines = 1, .wrap = false});
+    // The side words stand on the hours' line when they fit there, else under it.
+    if (hw + 8 + textWidth(side, sideText) <= tw) {
+      if (p)
+        drawText(*p, startRect(x + hw + 8, top + big.lineHeight() - side.lineHeight() - 3, tw - hw - 8,
+                               side.lineHeight(), W, r),
+                 side, sideText, {.maxLines = 1, .wrap = false});
+      top += big.lineHeight();
+    } else {
+      top += big.lineHeight();
+      top += textAt(p, x, top, tw, side, sideText);
+    }
+    if (sum_.awayPeople > 0 || sum_.waiting > 0) {
+      QStringList parts;
+      if (sum_.awayPeople > 0) parts << t.schedPeopleOff(sum_.awayPeople);
+      if (sum_.waiting > 0) parts << t.schedRequestsWaiting(sum_.waiting);
+      top += 4 + textAt(p, x, top + 4, tw, st(600, 13.5, L::brown()), parts.join(QStringLiteral(" · ")));
+    }
+    if (sum_.drafts > 0) {
+      top += 4 + textAt(p, x, top + 4, tw, st(500, 13.5, L::ochre()), t.schedDraftsPending(sum_.drafts));
+    } else if (!sum_.people.isEmpty()) {
+      top += 6;
+      if (p) {
+        double ax = x;
+        for (int i = 0; i < std::min<qsizetype>(6, sum_.people.size()); ++i) {
+          InitialsAvatar::paintDisc(*p, startRect(ax, top, 26, 26, W, r), names_.value(sum_.people[i]), std::nullopt,
+                                    std::nullopt);
+          ax += 22;
+        }
+      }
+      top += 26;
+    }
+    if (p && !publish_) {
+      const QRectF box = startRect(x + w - 32, y + (top - y - 32) / 2, 32, 32, W, r);
+      p->setPen(Qt::NoPen);
+      p->setBrush(L::well());
+      p->drawEllipse(box);
+      LumoIcon::paint(*p, box, LumoGlyph::chevronNext, L::grey(), 16, {}, layoutDirection());
+    }
+    return std::max(top - y, publish_ ? double(publish_->sizeHint().height()) : 0.0);
+  }
+
+ public:
+  QHash<QString, QString> names_;
+
+ private:
+  WeekSummary sum_;
+  InkPillButton* publish_ = nullptr;
+};
+
+QWidget* skeleton(int height) {
+  auto* w = new QWidget;
+  w->setFixedHeight(height);
+  paintBehind(w, [](QPainter& p, QWidget& self) {
+    p.setRenderHint(QPainter::Antialiasing);
+    fillRounded(p, QRectF(self.rect()), L::kCardRadius, AppTheme::colors().skeleton);
+  });
+  return w;
+}
+
+// One day's cards, rebuilt only when the model says the day changed.
+class DayCellView : public QWidget {
+ public:
+  DayCellView(bool desktop, SwapAction onSwap) : desktop_(desktop), onSwap_(std::move(onSwap)) {
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(desktop ? L::kDesktopCardGap : L::kCardGap);
+  }
+  void set(const DayCell& cell) {
+    auto* l = static_cast<QVBoxLayout*>(layout());
+    clearLayout(l);
+    for (const AwayCardInput& a : cell.away) l->addWidget(new AwayCard(a, desktop_));
+    if (cell.loading) {
+      l->addWidget(skeleton(desktop_ ? 240 : 110));
+      if (!desktop_) l->addWidget(skeleton(110));
+    } else if (cell.cards.isEmpty()) {
+      l->addWidget(new EmptyDay(cell.emptyText, desktop_));
+    }
+    for (const DayCard& c : cell.cards) {
+      if (c.isGroup()) l->addWidget(new GroupCard(c, desktop_));
+      else l->addWidget(new ShiftCard(c.shifts.first(), desktop_, onSwap_));
+    }
+    l->addStretch(1);
+  }
+
+ private:
+  bool desktop_;
+  SwapAction onSwap_;
+};
+
+}  // namespace
+
+QString DayCard::key() const {
+  const PlannedShift& first = shifts.first().shift;
+  return isGroup() ? QStringLiteral("sched-group-") + first.groupId.value_or(first.id) : QStringLiteral("planned-") + first.id;
+}
+
+void WeekBoardModel::setCells(Cells cells) {
+  for (size_t i = 0; i < cells.size(); ++i) {
+    if (cells[i] == cells_[i]) continue;
+    cells_[i] = std::move(cells[i]);
+    emit cellChanged(int(i));
+  }
+}
+
+AdminScheduleScreen::AdminScheduleScreen(pobi::ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container), model_(new WeekBoardModel(this)) {
+  setObjectName(QStringLiteral("admin-schedule"));
+  // Opened over a phone tab it covers the tab's page.
+  setAutoFillBackground(true);
+  column_ = new QVBoxLayout(ShellFrame::scrolledColumn(this, QStringLiteral("sched-scroll")));
+  page_ = static_cast<QVBoxLayout*>(layout());
+  column_->setContentsMargins(16, 12, 16, 24);
+  column_->setSpacing(12);
+  connect(model_, &WeekBoardModel::cellChanged, this, [this](int day) { buildCell(day); });
+  watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
+  watch_->rebuildNow();
+}
+
+AdminScheduleScreen::~AdminScheduleScreen() = default;
+
+std::optional<QString> AdminScheduleScreen::copyKeyFor(QDate week) const {
+  const auto it = copyKeys_.constFind(week);
+  return it == copyKeys_.constEnd() ? std::nullopt : std::optional(*it);
+}
+
+void AdminScheduleScreen::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  TopReserve::applyTo(column_, this, 12);
+}
+
+void AdminScheduleScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  if (pobi::Desktop::of(this) != wide_) render();
+}
+
+void AdminScheduleScreen::shiftWeek(int weeks) {
+  weekStart_ = weekStart_.addDays(7 * weeks);
+  selected_ = weekStart_;
+  watch_->rebuildNow();
+}
+
+void AdminScheduleScreen::setFilter(std::optional<QString> filter) {
+  if (filter == filter_) return;
+  filter_ = std::move(filter);
+  watch_->rebuildNow();
+}
+
+QCoro::Task<void> AdminScheduleScreen::openFilters() {
+  QPointer<AdminScheduleScreen> self(this);
+  const std::optional<QString> chosen = co_await showWeekFilter(this, shifts_, members_, filter_);
+  if (!chosen || !self) co_return;
+  setFilter(chosen->isEmpty() ? std::nullopt : chosen);
+}
+
+void AdminScheduleScreen::selectDay(QDate day) {
+  if (day == selected_) return;
+  selected_ = day;
+  watch_->rebuildNow();
+}
+
+void AdminScheduleScreen::render() {
+  const AppLocalizations& t = uiTexts(this);
+  pobi::WatchScope& w = *watch_;
+  const auto profile = w.watch(profileProvider);
+  const ProfileValue* me = profile.valueOrNull();
+  zone_ = viewerZoneOf(me && *me ? &**me : nullptr);
+  const pobi::Instant now = pobi::Instant::fromEpochMicros(pobi::Clock::instance().nowMs() * 1000);
+  today_ = orgLocal(now, zone_).date();
+  if (!weekStart_.isValid()) {
+    weekStart_ = mondayOf(today_);
+    selected_ = today_;
+  }
+  const bool wide = pobi::Desktop::of(this);
+  if (wide != wide_ || !framed_) {
+    wide_ = wide;
+    framed_ = true;
+    chromeKey_.clear();
+    summaryKey_.clear();
+    buildFrame();
+  }
+  members_ = orgProfilesNow(w);
+  QHash<QString, std::optional<QString>> zones;
+  for (const Profile& p : members_.values()) zones.insert(p.id(), p.timezone());
+
+  const auto week = w.watch(weekScheduleProvider(weekStart_));
+  if (const QList<PlannedShift>* list = week.valueOrNull()) {
+    shifts_ = *list;
+    shiftsLoaded_ = true;
+  } else if (!week.hasError() && !shiftsLoaded_) {
+    shifts_.clear();
+  }
+  const auto awayValue = w.watch(weekUnavailabilityProvider(weekStart_));
+  const QList<Unavailability> entries = awayValue.valueOrNull() ? *awayValue.valueOrNull() : QList<Unavailability>{};
+  weekAway_ = weekAway(entries, weekStart_, zone_, zones);
+  weekEntries_ = entries;
+  // The open swap requests by shift; of several, the last one counts.
+  QHash<QString, SwapRequest> swaps;
+  const auto swapValue = w.watch(openSwapsProvider);
+  if (const QList<SwapRequest>* list = swapValue.valueOrNull())
+    for (const SwapRequest& r : *list) swaps.insert(r.shiftId, r);
+  const bool loaded = week.hasValue();
+
+  // Chrome: the week bar and, on a phone, the day strip.
+  const QDate sunday = weekStart_.addDays(6);
+  const QString locale = t.localeName();
+  const QString range = formatWallPattern(WallTime(weekStart_), QStringLiteral("d MMM"), locale) +
+                        QStringLiteral(" – ") + formatWallPattern(WallTime(sunday), QStringLiteral("d MMM"), locale);
+  QString caption = t.dayAllTimes(shortZoneName(zone_));
+  if (mondayOf(today_) == weekStart_) caption = t.schedThisWeek() + QStringLiteral(" · ") + caption;
+  const QString filterText = filter_ ? filterLabel(t, *filter_, members_) : t.schedFilterAll();
+  const QString chromeKey = range + caption + selected_.toString() + today_.toString() + (wide_ ? "w" : "n") +
+                            filterText + (filter_ ? "f" : "");
+  if (chromeKey != chromeKey_) {
+    chromeKey_ = chromeKey;
+    auto* bar = new WeekBar(range, caption, [this] { shiftWeek(-1); }, [this] { shiftWeek(1); });
+    QLayout* slot = weekBarSlot_->layout();
+    clearLayout(slot);
+    if (wide_) bar->setFixedWidth(L::kDesktopBarWidth);
+    auto* pill = new HeaderPill(LumoGlyph::filterFunnel, filterText, filter_.has_value());
+    pill->setToolTip(t.schedFilters());
+    auto* barRow = new QWidget;
+    auto* rl = new QHBoxLayout(barRow);
+    rl->setContentsMargins(0, 0, 0, 0);
+    rl->setSpacing(wide_ ? 16 : 8);
+    rl->addWidget(bar, wide_ ? 0 : 1);
+    rl->addWidget(tappable(pill, PressKind::pill, [this] { [[maybe_unused]] auto opening = openFilters(); },
+                           QStringLiteral("sched-filter")),
+                  0, Qt::AlignVCenter);
+    slot->addWidget(barRow);
+    // Day chips.
+    QLayout* strip = stripSlot_->layout();
+    clearLayout(strip);
+    auto* chips = new QWidget;
+    auto* row = new QHBoxLayout(chips);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(wide_ ? L::kColumnGap : 6);
+    for (int i = 0; i < 7; ++i) {
+      const QDate day = weekStart_.addDays(i);
+      row->addWidget(tappable(new DayChip(day, day == selected_, day == today_, wide_), PressKind::card,
+                              [this, day] { selectDay(day); }, QStringLiteral("sched-day-%1").arg(i)),
+                     1);
+    }
+    strip->addWidget(chips);
+    if (!wide_) {
+      auto* head = new QWidget;
+      auto* hl = new QHBoxLayout(head);
+      hl->setContentsMargins(2, 4, 2, 0);
+      hl->setSpacing(8);
+      const QString dayText = formatWallPattern(WallTime(selected_), QStringLiteral("EEE d MMMM"), locale);
+      auto* title = new StyledText(dayText, [] { return st(600, 17, L::ink()); });
+      hl->addWidget(title);
+      if (selected_ == today_) {
+        auto* tag = new AppPill(t.schedToday(), L::draftInk(), L::sand(), {}, true);
+        tag->setObjectName(QStringLiteral("sched-today-tag"));
+        hl->addWidget(tag);
+      }
+      hl->addStretch(1);
+      strip->addWidget(head);
+    }
+  }
+
+  // Summary.
+  const WeekSummary summary = weekSummaryOf(shifts_, weekAway_);
+  draftCount_ = summary.drafts;
+  QHash<QString, QString> names;
+  for (const QString& id : summary.people) names.insert(id, personName(members_.find(id), t.punchUnknownWorker()));
+  const QString summaryKey = QStringLiteral("%1|%2|%3|%4|%5|%6")
+                                 .arg(summary.drafts)
+                                 .arg(summary.planned.count())
+                                 .arg(summary.people.join(QLatin1Char(',')))
+                                 .arg(summary.awayPeople)
+                                 .arg(summary.waiting)
+                                 .arg(QStringList(names.values()).join(QLatin1Char(',')));
+  if (summaryKey != summaryKey_) {
+    summaryKey_ = summaryKey;
+    QLayout* slot = summarySlot_->layout();
+    clearLayout(slot);
+    auto* card = new SummaryCard(summary, [this] { [[maybe_unused]] auto running = publish(); });
+    card->names_ = names;
+    slot->addWidget(tappable(card, PressKind::card, [this] { [[maybe_unused]] auto opening = showTotals(); }));
+  }
+
+  // The state of the week's read.
+  QLayout* stateLayout = stateSlot_->layout();
+  clearLayout(stateLayout);
+  const bool failed = week.hasError() && !week.hasValue();
+  if (failed) {
+    stateLayout->addWidget(new AppErrorState(
+        t.schedLoadFailed(), [this] { container_.invalidate(weekScheduleProvider(weekStart_)); }, week.error()));
+  }
+  stateSlot_->setVisible(failed);
+  daysBox_->setVisible(!failed);
+
+  // The seven cells.
+  WeekBoardModel::Cells cells;
+  for (int i = 0; i < 7; ++i) {
+    DayCell& cell = cells[size_t(i)];
+    const QDate day = weekStart_.addDays(i);
+    cell.day = day;
+    const bool shown = wide_ || day == selected_;
+    if (!shown) continue;
+    QList<Shift> clocked;
+    bool clocksWaiting = false;
+    if (day <= today_) {
+      const auto value = w.watch(orgTodayShiftsProvider(day));
+      if (const QList<Shift>* list = value.valueOrNull()) clocked = *list;
+      else clocksWaiting = wide_ && !value.hasError();
+    }
+    cell.loading = (!loaded && !shiftsLoaded_) || clocksWaiting;
+    for (const Unavailability& e : onePerWorker(awayEntriesOn(entries, day, zone_, zones))) {
+      const std::optional<QString> wz = zones.value(e.workerId);
+      cell.away << AwayCardInput{.entry = e,
+                                 .name = personName(members_.find(e.workerId), t.punchUnknownWorker()),
+                                 .when = awayWhen(t, e, zone_, wz),
+                                 .whenShort = awayWhenShort(t, e, zone_, wz)};
+    }
+    cell.emptyText = filter_ ? t.schedNothingMatches() : t.schedNoShiftsThisDay();
+    if (cell.loading) continue;
+    for (const QList<PlannedShift>& group : dayGroups(shifts_, day, zone_, filter_)) {
+      DayCard card;
+      for (const PlannedShift& s : group) {
+        ShiftCardInput in;
+        in.shift = s;
+        in.name = s.isOpen() ? t.schedOpenShift() : personName(members_.find(*s.workerId), t.punchUnknownWorker());
+        if (s.workerId && !members_.find(*s.workerId)) in.name = t.punchUnknownWorker();
+        in.rangeWithZone = formatViewerRange(s.startsAt, s.endsAt, locale, zone_, true);
+        in.rangeNoZone = formatViewerRange(s.startsAt, s.endsAt, locale, zone_, false);
+        in.hours = shiftHoursLine(t, s);
+        in.attendance = attendanceOf(s, clocked, now);
+        // A group reads its clock-ins in the organisation's zone, a single shift in the viewer's.
+        if (const auto in_at = clockInFor(s, clocked))
+          in.clockIn = formatWallPattern(orgLocal(*in_at, group.size() > 1 ? OrgClock::timezone() : zone_),
+                                         QStringLiteral("HH:mm"), locale);
+        in.clash = clashLine(t, s, entries, zone_, zones);
+        in.planner = plannerName(s, members_);
+        if (group.size() == 1 && swaps.contains(s.id)) in.swap = swaps.value(s.id);
+        card.shifts << in;
+      }
+      cell.cards << card;
+    }
+  }
+  model_->setCells(std::move(cells));
+}
+
+void AdminScheduleScreen::buildFrame() {
+  // Everything but the slots is dropped; the slots are filled again by render.
+  if (bar_) {
+    page_->removeWidget(bar_);
+    bar_->hide();
+    bar_->deleteLater();
+  }
+  clearLayout(column_);
+  const auto slot = [](const QString& name) {
+    auto* w = new QWidget;
+    w->setObjectName(name);
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(10);
+    return w;
+  };
+  weekBarSlot_ = slot(QStringLiteral("sched-week-slot"));
+  summarySlot_ = slot(QStringLiteral("sched-summary-slot"));
+  stripSlot_ = slot(QStringLiteral("sched-strip-slot"));
+  stateSlot_ = slot(QStringLiteral("sched-state-slot"));
+  daysBox_ = new QWidget;
+  daysBox_->setObjectName(QStringLiteral("sched-days"));
+  if (wide_) {
+    PageCap::set(this, PageCap::kUnbounded, false);
+    auto* actions = new QWidget;
+    auto* al = new QHBoxLayout(actions);
+    al->setContentsMargins(0, 0, 16, 0);
+    al->setSpacing(16);
+    al->addWidget(new Legend, 0, Qt::AlignVCenter);
+    al->addWidget(weekBarSlot_, 0, Qt::AlignVCenter);
+    bar_ = new PobiGlassAppBar({.title = uiTexts(this).schedTitle(), .actions = {actions}});
+    bar_->setObjectName(QStringLiteral("sched-app-bar"));
+    page_->insertWidget(0, bar_);
+  } else {
+    setProperty("pobiPageCap", QVariant());
+    column_->addWidget(weekBarSlot_);
+  }
+  column_->addWidget(summarySlot_);
+  column_->addWidget(stripSlot_);
+  column_->addWidget(stateSlot_);
+  column_->addWidget(daysBox_, 1);
+  auto* days = new QHBoxLayout(daysBox_);
+  days->setContentsMargins(0, 0, 0, 0);
+  days->setSpacing(L::kColumnGap);
+  cellViews_ = {};
+  const SwapAction onSwap = [this](const SwapRequest& r) { [[maybe_unused]] auto deciding = decideSwap(r); };
+  if (wide_) {
+    for (int i = 0; i < 7; ++i) {
+      auto* view = new DayCellView(true, onSwap);
+      view->setObjectName(QStringLiteral("sched-column-%1").arg(i));
+      days->addWidget(view, 1, Qt::AlignTop);
+      cellViews_[size_t(i)] = view;
+    }
+  } else {
+    auto* view = new DayCellView(false, onSwap);
+    view->setObjectName(QStringLiteral("sched-day-cards"));
+    days->addWidget(view, 1);
+    for (QWidget*& v : cellViews_) v = view;
+  }
+  column_->addStretch(0);
+  // A fresh frame shows every cell anew.
+  model_->setCells({});
+}
+
+void AdminScheduleScreen::buildCell(int day) {
+  const DayCell& cell = model_->cell(day);
+  // The phone shows one day: the other cells are kept but not shown.
+  if (!wide_ && cell.day != selected_) return;
+  auto* view = static_cast<DayCellView*>(cellViews_[size_t(day)]);
+  if (!view) return;
+  view->set(cell);
+  ++builds_[size_t(day)];
+}
+
+QCoro::Task<void> AdminScheduleScreen::publish() {
+  const AppLocalizations& t = uiTexts(this);
+  QPointer<AdminScheduleScreen> self(this);
+  const int count = draftCount_;
+  const SheetConfirmAsk ask{
+      .title = t.schedPublishTitle(count), .message = t.schedPublishBody(), .confirmLabel = t.schedPublish()};
+  const bool yes = co_await showSheetConfirm(this, ask);
+  if (!yes || !self) co_return;
+  const QDate week = weekStart_;
+  const auto [from, to] = weekWindowUtc(week, zone_);
+  const SchedulingRepository repository = container_.read(schedulingRepositoryProvider);
+  try {
+    const int published = co_await repository.publishBetween(from, to);
+    if (!self) co_return;
+    AppFeedback::success(this, t.schedPublished(published));
+    container_.invalidate(weekScheduleProvider(week));
+  } catch (...) {
+    if (self) AppFeedback::error(self, uiTexts(self).schedSaveFailed());
+  }
+}
+
+QCoro::Task<void> AdminScheduleScreen::copyLastWeek(bool retry) {
+  QPointer<AdminScheduleScreen> self(this);
+  try {
+    const std::function<QCoro::Task<bool>()> copy = [self, retry]() -> QCoro::Task<bool> {
+      if (self) co_await self->copyNow(retry);
+      co_return true;
+    };
+    co_await copyOnce_.run<bool>(copy);
+  } catch (...) {
+    // copyNow handles its own failures.
+  }
+}
+
+QCoro::Task<void> AdminScheduleScreen::copyNow(bool retry) {
+  const AppLocalizations& t = uiTexts(this);
+  QPointer<AdminScheduleScreen> self(this);
+  const SheetConfirmAsk ask{.title = t.schedCopyLastWeekTitle(),
+                            .message = t.schedCopyLastWeekBody(),
+                            .confirmLabel = t.schedCopyLastWeek()};
+  const bool yes = co_await showSheetConfirm(this, ask);
+  if (!yes || !self) co_return;
+  const QDate week = weekStart_;
+  std::optional<QDate> orgToday;
+  try {
+    const auto value = container_.read(orgTodayProvider);
+    if (value.hasValue()) orgToday = value.value();
+  } catch (...) {
+  }
+  if (!co_await confirmPastDate(this, week.addDays(6), orgToday) || !self) co_return;
+  const QString zone = zone_;
+  const pobi::Instant target = weekWindowUtc(week, zone).first;
+  const pobi::Instant source = weekWindowUtc(week.addDays(-7), zone).first;
+  const QString key = copyKeyToSend(copyKeys_, week, retry, shifts_, newUuid);
+  pobi::ProviderContainer* container = &container_;
+  const SchedulingRepository repository = container_.read(schedulingRepositoryProvider);
+  ToastHost* messenger = ToastHost::of(this);
+  AppFeedback::info(this, t.busySaving());
+  try {
+    const CopyCounts counts = co_await repository.copyWeek(source, key, target, zone);
+    if (self) self->copyKeys_.remove(week);
+    container->invalidate(weekScheduleProvider(week));
+    if (!self) co_return;
+    const AppLocalizations& texts = uiTexts(self);
+    if (counts.copied == 0 && counts.skipped == 0) AppFeedback::info(self, texts.schedCopyNothing());
+    else if (counts.skipped > 0)
+      AppFeedback::info(self, texts.schedCopied(counts.copied), texts.schedCopySkipped(counts.skipped));
+    else AppFeedback::success(self, texts.schedCopied(counts.copied));
+  } catch (...) {
+    const std::exception_ptr failure = std::current_exception();
+    CrashReporting::report(QStringLiteral("schedule copy week"), failure);
+    container->invalidate(weekScheduleProvider(week));
+    AppHaptics::failure();
+    if (!self) {
+      if (messenger)
+        AppFeedback::withMessenger(messenger, t.schedSaveFailed(), FeedbackKind::error, {}, {}, failureReason(t, failure));
+      co_return;
+    }
+    AppFeedback::failure(
+        self, failure, uiTexts(self).schedSaveFailed(),
+        [self, week] { if (self) self->container_.invalidate(weekScheduleProvider(week)); },
+        [self] { if (self) [[maybe_unused]] auto again = self->copyLastWeek(true); });
+  }
+}
+
+QCoro::Task<void> AdminScheduleScreen::showTotals() {
+  QPointer<AdminScheduleScreen> self(this);
+  WeekTotalsInput in = weekTotalsInput(uiTexts(this), shifts_, members_, weekStart_, zone_);
+  const bool copy = co_await showWeekTotals(this, std::move(in));
+  if (copy && self) co_await copyLastWeek(false);
+}
+
+QCoro::Task<void> AdminScheduleScreen::decideSwap(SwapRequest request) {
+  QPointer<AdminScheduleScreen> self(this);
+  try {
+    const std::function<QCoro::Task<bool>()> decide = [self, request]() -> QCoro::Task<bool> {
+      if (self) co_await self->decideSwapNow(request);
+      co_return true;
+    };
+    co_await swapOnce_.run<bool>(decide);
+  } catch (...) {
+    // decideSwapNow handles its own failures.
+  }
+}
+
+QCoro::Task<void> AdminScheduleScreen::decideSwapNow(SwapRequest request) {
+  QPointer<AdminScheduleScreen> self(this);
+  const AppLocalizations& t = uiTexts(this);
+  const auto nameOf = [this, &t](const QString& id) { return personName(members_.find(id), t.punchUnknownWorker()); };
+  const QString approveLabel = request.toWorker ? t.swapApproveWith(nameOf(*request.toWorker)) : t.swapApprovePick();
+  const std::vector<SheetMenuEntry<QString>> entries{
+      {.value = QStringLiteral("approve"), .label = approveLabel, .glyph = LumoGlyph::tick,
+       .key = QStringLiteral("swap-approve")},
+      {.value = QStringLiteral("decline"), .label = t.swapDecline(), .glyph = LumoGlyph::close, .danger = true,
+       .key = QStringLiteral("swap-decline")}};
+  const std::optional<QString> choice = co_await showSheetMenu<QString>(this, entries);
+  if (!choice || !self) co_return;
+  const bool approve = *choice == QLatin1String("approve");
+  std::optional<QString> taker = request.toWorker;
+  if (approve && !taker) {
+    const ReadForTapOptions options{.retry = [self, request] {
+      if (self) [[maybe_unused]] auto again = self->decideSwap(request);
+    }};
+    const QString label = QStringLiteral("schedule swap");
+    const auto members = co_await readForTap(this, container_, orgMembersProvider, label, options);
+    if (!members || !self) co_return;
+    std::vector<GlassPerson> people;
+    for (const Profile& p : *members) {
+      if (p.id() == request.fromWorker) continue;
+      people.push_back({.id = p.id(), .name = p.name().value_or(QStringLiteral("Unnamed")), .profile = p});
+    }
+    const std::optional<QString> picked =
+        co_await showGlassPersonPicker(this, uiTexts(self).swapRequested(), people, uiTexts(self).swapPickWho());
+    if (!picked || picked->isEmpty() || !self) co_return;
+    taker = *picked;
+  }
+  if (approve) {
+    if (const auto clash = swapClash(t, request, *taker, nameOf(*taker), shifts_, weekEntries_, zone_)) {
+      const SheetConfirmAsk ask{.title = *clash, .message = t.swapClashBody(), .confirmLabel = t.swapApproveAnyway()};
+      const bool anyway = co_await showSheetConfirm(this, ask);
+      if (!anyway || !self) co_return;
+    }
+  }
+  const SchedulingRepository repository = container_.read(schedulingRepositoryProvider);
+  pobi::ProviderContainer* container = &container_;
+  const QDate week = weekStart_;
+  std::exception_ptr failure;
+  try {
+    co_await repository.decideSwap(request.id, approve, taker);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  container->invalidate(openSwapsProvider);
+  container->invalidate(weekScheduleProvider(week));
+  container->invalidate(myScheduleProvider);
+  if (!failure) {
+    if (self) AppFeedback::success(self, approve ? uiTexts(self).swapApproved() : uiTexts(self).swapDeclined());
+    co_return;
+  }
+  std::optional<QString> code;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const pobi::PostgrestException& e) {
+    code = e.code;
+  } catch (...) {
+  }
+  if (code && !self) co_return;  // a refusal after the board closed is dropped
+  if (code == QLatin1String("SW001")) {
+    AppFeedback::info(self, uiTexts(self).requestAlreadyDecided());
+    co_return;
+  }
+  if (code == QLatin1String("SW002")) {
+    AppHaptics::failure();
+    AppFeedback::error(self, uiTexts(self).swapTakerLeft());
+    co_return;
+  }
+  CrashReporting::report(QStringLiteral("schedule swap decide"), failure);
+  if (!self) co_return;
+  AppHaptics::failure();
+  AppFeedback::error(self, couldNotSave(uiTexts(self), failure));
+}
+
+}  // namespace app

@@ -1,0 +1,167 @@
+#pragma once
+// The managers' week board of planned shifts: one Monday-first week at a time, its summary, and each
+// day's shift cards with who is away. It paints from one model of seven day cells: a fresh read
+// rebuilds only the cells whose content changed. The week's shifts and away entries are read once
+// per week window, through the scheduling providers, so the schedule watchdog renews them. From it a manager publishes the week's drafts and copies last week onto it.
+
+#include "app/features/scheduling/data/availability_models.h"
+#include "app/features/scheduling/data/planned_shift.h"
+#include "app/features/scheduling/data/scheduling_models.h"
+#include "app/features/scheduling/logic/schedule_rules.h"
+#include "app/features/scheduling/logic/week_board_rules.h"
+#include "app/core/ui/behaviour/action_guards.h"
+#include "platform/state/provider.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <optional>
+
+class QVBoxLayout;
+class QHBoxLayout;
+
+namespace pobi {
+class WatchScope;
+}
+
+namespace app {
+
+class PobiGlassAppBar;
+
+// What one shift card, or one row of a group card, shows.
+struct ShiftCardInput {
+  PlannedShift shift;
+  QString name;  // the worker's, "Open shift" or "Unknown worker"
+  QString rangeWithZone;
+  QString rangeNoZone;
+  QString hours;
+  Attendance attendance = Attendance::upcoming;
+  std::optional<QString> clockIn;
+  std::optional<QString> clash;
+  std::optional<QString> planner;
+  std::optional<SwapRequest> swap;  // an open request to swap the shift
+  bool operator==(const ShiftCardInput&) const = default;
+};
+
+// One card of a day: a single shift, or the shifts planned together (the first stands for them).
+struct DayCard {
+  QList<ShiftCardInput> shifts;
+  [[nodiscard]] bool isGroup() const { return shifts.size() > 1; }
+  [[nodiscard]] QString key() const;
+  bool operator==(const DayCard&) const = default;
+};
+
+struct AwayCardInput {
+  Unavailability entry;
+  QString name;
+  QString when;
+  QString whenShort;
+  bool operator==(const AwayCardInput&) const = default;
+};
+
+// Everything one day of the board shows.
+struct DayCell {
+  QDate day;
+  bool loading = false;  // no shifts read yet, or the day's clock-ins not yet read
+  QList<AwayCardInput> away;
+  QList<DayCard> cards;
+  QString emptyText;
+  bool operator==(const DayCell&) const = default;
+};
+
+// The seven cells of the shown week; tells which of them changed.
+class WeekBoardModel : public QObject {
+  Q_OBJECT
+ public:
+  using Cells = std::array<DayCell, 7>;
+  explicit WeekBoardModel(QObject* parent = nullptr) : QObject(parent) {}
+  void setCells(Cells cells);
+  [[nodiscard]] const DayCell& cell(int day) const { return cells_[size_t(day)]; }
+
+ signals:
+  void cellChanged(int day);
+
+ private:
+  Cells cells_;
+};
+
+class AdminScheduleScreen : public QWidget {
+  Q_OBJECT
+ public:
+  explicit AdminScheduleScreen(pobi::ProviderContainer& container, QWidget* parent = nullptr);
+  ~AdminScheduleScreen() override;
+
+  [[nodiscard]] QDate weekStart() const { return weekStart_; }
+  [[nodiscard]] QDate selected() const { return selected_; }
+  [[nodiscard]] const WeekBoardModel& model() const { return *model_; }
+  // How often each day's view built its cards, for tests of what a change rebuilds.
+  [[nodiscard]] int cellBuilds(int day) const { return builds_[size_t(day)]; }
+  [[nodiscard]] std::optional<QString> copyKeyFor(QDate week) const;
+
+  // The arrows of the week bar: seven days back or on, selecting that week's Monday.
+  void shiftWeek(int weeks);
+  void selectDay(QDate day);
+  // None, "colour:<name>" or "worker:<id>": narrows the day views only; it stays when the week changes.
+  void setFilter(std::optional<QString> filter);
+  [[nodiscard]] const std::optional<QString>& filter() const { return filter_; }
+
+  // The actions, as their buttons run them.
+  QCoro::Task<void> publish();
+  QCoro::Task<void> copyLastWeek(bool retry = false);
+  QCoro::Task<void> showTotals();
+  QCoro::Task<void> openFilters();
+  QCoro::Task<void> decideSwap(SwapRequest request);
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  void render();
+  void buildFrame();
+  void placeDays();
+  void buildCell(int day);
+  QCoro::Task<void> copyNow(bool retry);
+  QCoro::Task<void> decideSwapNow(SwapRequest request);
+  [[nodiscard]] QString viewerZone() const { return zone_; }
+
+  pobi::ProviderContainer& container_;
+  pobi::WatchScope* watch_ = nullptr;
+  WeekBoardModel* model_;
+  QDate weekStart_;
+  QDate selected_;
+  std::optional<QString> filter_;
+  QDate today_;
+  QString zone_;
+  bool wide_ = false;
+  bool framed_ = false;
+  int draftCount_ = 0;
+  QList<PlannedShift> shifts_;  // the week as last read
+  bool shiftsLoaded_ = false;
+  QList<Unavailability> weekAway_;
+  ProfilesById members_;
+  QHash<QDate, QString> copyKeys_;
+  OneAtATime copyOnce_;
+  OneAtATime swapOnce_;
+  QList<Unavailability> weekEntries_;
+  std::array<int, 7> builds_{};
+
+  QVBoxLayout* page_ = nullptr;
+  QVBoxLayout* column_ = nullptr;
+  QPointer<PobiGlassAppBar> bar_;
+  QWidget* weekBarSlot_ = nullptr;
+  QWidget* summarySlot_ = nullptr;
+  QWidget* stripSlot_ = nullptr;
+  QWidget* daysBox_ = nullptr;
+  QWidget* stateSlot_ = nullptr;
+  std::array<QWidget*, 7> cellViews_{};
+  QString summaryKey_;
+  QString chromeKey_;
+};
+
+}  // namespace app

@@ -1,0 +1,440 @@
+// The managers' week board over fixed provider answers: what the phone and the desktop show of a
+// week, that a changed shift rebuilds only its day, that each week is read once, and how it looks.
+#include "app/core/auth/auth_providers.h"
+#include "app/core/data/providers_of.h"
+#include "app/core/session/app_providers.h"
+#include "app/core/time/work_clock.h"
+#include "app/features/scheduling/data/scheduling_providers.h"
+#include "app/features/scheduling/ui/admin_schedule_screen.h"
+#include "app/features/scheduling/ui/week_filter_sheet.h"
+#include "app/features/scheduling/ui/week_totals_sheet.h"
+#include "app/features/timeclock/data/timeclock_providers.h"
+#include "app/l10n/app_localizations.h"
+#include "platform/async/clock.h"
+#include "platform/prefs/prefs.h"
+#include "tests/app/core/ui/sheet_test_support.h"
+#include "tests/app/features/scheduling/scheduling_test_support.h"
+#include "tests/platform/backend/backend_test_support.h"
+#include "app/core/ui/buttons/glass_sheet_button.h"
+#include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/text/styled_text.h"
+
+#include <QJsonDocument>
+#include "tests/support/screenshots.h"
+
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace app;
+using schedtest::at;
+using schedtest::planned;
+
+const QDate kMonday(2026, 3, 2);
+
+struct Answers {
+  QList<PlannedShift> week;
+  QList<Unavailability> away;
+  QList<SwapRequest> swaps;
+  QHash<QDate, int> reads;
+};
+
+QCoro::Task<QList<PlannedShift>> weekOf(Answers* a, QDate monday) {
+  ++a->reads[monday];
+  co_return monday == kMonday ? a->week : QList<PlannedShift>{};
+}
+QCoro::Task<QList<Unavailability>> awayOf(Answers* a, QDate monday) {
+  co_return monday == kMonday ? a->away : QList<Unavailability>{};
+}
+ProfilesById team() {
+  QList<Profile> people;
+  for (const auto& [id, name] : {std::pair{"m1", "Mara Lind"}, {"w1", "Hana Novak"}, {"w2", "Harry Cole"},
+                                 {"w3", "Iris Bell"}})
+    people << Profile::fromJson({{"id", id}, {"org_id", "o1"}, {"role", "worker"}, {"full_name", name}});
+  return ProfilesById(people);
+}
+QCoro::Task<ProfilesById> members() { co_return team(); }
+QCoro::Task<QList<Shift>> noClockIns() { co_return QList<Shift>{}; }
+QCoro::Task<QList<SwapRequest>> swapsOf(Answers* a) { co_return a->swaps; }
+
+PlannedShift draft(PlannedShift s) {
+  s.publishedAt.reset();
+  return s;
+}
+
+struct WeekBoard : ::testing::Test {
+  pobi::FakeClock clock{at("2026-03-04T10:30:00Z").epochMillis()};
+  pobi::ScopedClock scoped{clock};
+  QTemporaryDir dir;
+  pobi::Prefs prefs{dir.path()};
+  Answers answers;
+
+  void SetUp() override {
+    OrgClock::setTimezone(QStringLiteral("Europe/London"));
+    PlannedShift mon = planned("s1", "w1", "2026-03-02T08:00:00Z", "2026-03-02T16:00:00Z", 30);
+    mon.colour = QStringLiteral("olive");
+    mon.title = QStringLiteral("Riverside");
+    mon.acknowledgedAt = at("2026-03-01T10:00:00Z");
+    mon.createdBy = QStringLiteral("m1");
+    PlannedShift monDraft = draft(planned("s2", "w2", "2026-03-02T09:00:00Z", "2026-03-02T13:00:00Z"));
+    PlannedShift a = planned("g1a", "w1", "2026-03-03T10:00:00Z", "2026-03-03T14:00:00Z");
+    a.groupId = QStringLiteral("g1");
+    a.title = QStringLiteral("Deep clean");
+    PlannedShift b = a;
+    b.id = QStringLiteral("g1b");
+    b.workerId = QStringLiteral("w3");
+    PlannedShift open = draft(planned("open1", nullptr, "2026-03-04T07:00:00Z", "2026-03-04T11:00:00Z"));
+    PlannedShift night = planned("night", "w2", "2026-03-05T22:00:00Z", "2026-03-06T06:00:00Z");
+    PlannedShift clash = planned("clash", "w3", "2026-03-05T09:00:00Z", "2026-03-05T12:00:00Z");
+    answers.week = {mon, monDraft, a, b, open, clash, night};
+    Unavailability off;
+    off.id = QStringLiteral("u1");
+    off.workerId = QStringLiteral("w3");
+    off.kind = UnavailabilityKind::timeOff;
+    off.status = RequestStatus::approved;
+    off.startsAt = at("2026-03-05T00:00:00Z");
+    off.endsAt = at("2026-03-06T00:00:00Z");
+    Unavailability asked = off;
+    asked.id = QStringLiteral("u2");
+    asked.workerId = QStringLiteral("w1");
+    asked.kind = UnavailabilityKind::unavailable;
+    asked.status = RequestStatus::requested;
+    asked.startsAt = at("2026-03-06T09:00:00Z");
+    asked.endsAt = at("2026-03-06T12:00:00Z");
+    answers.away = {off, asked};
+    // Harry asks to swap his night; a request on a shift planned with others shows on no card.
+    answers.swaps = {SwapRequest{.id = "r1", .shiftId = "night", .fromWorker = "w2", .toWorker = std::nullopt},
+                     SwapRequest{.id = "r2", .shiftId = "g1a", .fromWorker = "w1", .toWorker = std::nullopt}};
+  }
+
+  std::shared_ptr<pobitest::FakeTransport> http = std::make_shared<pobitest::FakeTransport>();
+  pobi::BackendClient client{"http://backend.test", "anon", http, pobi::AuthOptions{.autoRefreshToken = false}};
+
+  std::unique_ptr<pobi::ProviderContainer> container() {
+    const Profile me = Profile::fromJson({{"id", "m1"}, {"org_id", "o1"}, {"role", "manager"},
+                                          {"full_name", "Mara Lind"}, {"timezone", "Europe/London"}});
+    Answers* a = &answers;
+    return std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
+        .overrides = {profileProvider.overrideWithValue(ProfileValue(me)),
+                      supabaseClientProvider.overrideWithValue(&client),
+                      sharedPreferencesProvider.overrideWithValue(&prefs),
+                      currentUserIdProvider.overrideWithValue(std::optional<QString>("m1")),
+                      orgTimezoneProvider.overrideWithValue(QString("Europe/London")),
+                      orgProfilesProvider.overrideWith([](pobi::Ref&) { return members(); }),
+                      orgTodayShiftsProvider.overrideWith([](pobi::Ref&, const QDate&) { return noClockIns(); }),
+                      weekScheduleProvider.overrideWith([a](pobi::Ref&, const QDate& d) { return weekOf(a, d); }),
+                      openSwapsProvider.overrideWith([a](pobi::Ref&) { return swapsOf(a); }),
+                      weekUnavailabilityProvider.overrideWith([a](pobi::Ref&, const QDate& d) { return awayOf(a, d); })},
+        .clock = &clock});
+  }
+
+  static void settle(pobi::ProviderContainer& c) {
+    for (int i = 0; i < 8; ++i) {
+      c.flush();
+      QCoreApplication::processEvents();
+    }
+  }
+
+  // The board shown at a size, with its answers in.
+  std::unique_ptr<AdminScheduleScreen> shown(pobi::ProviderContainer& c, QSize size) {
+    auto screen = std::make_unique<AdminScheduleScreen>(c);
+    ProvidersOf::setScope(screen.get(), &c);
+    screen->resize(size);
+    screen->show();
+    settle(c);
+    pobitest::settleView();
+    return screen;
+  }
+};
+
+bool has(QWidget* w, const QString& key) { return w->findChild<QWidget*>(key) != nullptr; }
+
+TEST_F(WeekBoard, PhoneShowsTheSelectedDay) {
+  auto c = container();
+  auto screen = shown(*c, {390, 844});
+  EXPECT_EQ(screen->weekStart(), kMonday);
+  EXPECT_EQ(screen->selected(), QDate(2026, 3, 4));  // today
+  EXPECT_TRUE(has(screen.get(), "planned-open1"));
+  EXPECT_FALSE(has(screen.get(), "planned-s1"));
+  EXPECT_TRUE(has(screen.get(), "sched-publish"));  // the week has drafts
+
+  screen->selectDay(kMonday);
+  settle(*c);
+  EXPECT_TRUE(has(screen.get(), "planned-s1"));
+  EXPECT_TRUE(has(screen.get(), "planned-s2"));
+  EXPECT_FALSE(has(screen.get(), "planned-open1"));
+
+  // Thursday: Iris is off all day, so her shift carries the clash and she stands above the cards.
+  screen->selectDay(QDate(2026, 3, 5));
+  settle(*c);
+  EXPECT_TRUE(has(screen.get(), "sched-off-w3"));
+  EXPECT_TRUE(has(screen.get(), "planned-clash"));
+  EXPECT_TRUE(has(screen.get(), "planned-night"));  // 22:00 to 06:00 stays on the day it starts
+  EXPECT_EQ(screen->model().cell(3).cards.first().shifts.first().clash, QStringLiteral("Has this day off"));
+  EXPECT_EQ(screen->model().cell(3).cards.last().shifts.first().hours, QStringLiteral("8h"));
+
+  screen->selectDay(QDate(2026, 3, 8));
+  settle(*c);
+  EXPECT_TRUE(has(screen.get(), "sched-empty-day"));
+}
+
+TEST_F(WeekBoard, DesktopShowsTheWeekInSevenColumns) {
+  auto c = container();
+  auto screen = shown(*c, {1280, 800});
+  for (int i = 0; i < 7; ++i) ASSERT_TRUE(has(screen.get(), QStringLiteral("sched-column-%1").arg(i))) << i;
+  auto* tuesday = screen->findChild<QWidget*>("sched-column-1");
+  EXPECT_NE(tuesday->findChild<QWidget*>("sched-group-g1"), nullptr);
+  EXPECT_EQ(screen->model().cell(1).cards.size(), 1);
+  EXPECT_EQ(screen->model().cell(1).cards.first().shifts.size(), 2);
+  auto* friday = screen->findChild<QWidget*>("sched-column-4");
+  EXPECT_NE(friday->findChild<QWidget*>("sched-off-w1"), nullptr);  // a waiting request
+  EXPECT_NE(screen->findChild<QWidget*>("sched-column-6")->findChild<QWidget*>("sched-empty-day"), nullptr);
+  EXPECT_TRUE(has(screen.get(), "sched-legend"));
+  EXPECT_TRUE(has(screen.get(), "sched-swap-night"));
+  EXPECT_FALSE(has(screen.get(), "sched-swap-g1a"));
+  EXPECT_TRUE(has(screen.get(), "sched-week-bar"));
+}
+
+TEST_F(WeekBoard, AChangedShiftRebuildsOnlyItsDayAndEachWeekIsReadOnce) {
+  auto c = container();
+  auto screen = shown(*c, {1280, 800});
+  EXPECT_EQ(answers.reads.value(kMonday), 1);
+  std::array<int, 7> before{};
+  for (int i = 0; i < 7; ++i) before[size_t(i)] = screen->cellBuilds(i);
+
+  answers.week[4].workerId = QStringLiteral("w2");  // Wednesday's open shift is taken
+  c->invalidate(weekScheduleProvider(kMonday));
+  settle(*c);
+  pobitest::settleView();
+  EXPECT_EQ(answers.reads.value(kMonday), 2);
+  for (int i = 0; i < 7; ++i)
+    EXPECT_EQ(screen->cellBuilds(i), before[size_t(i)] + (i == 2 ? 1 : 0)) << "day " << i;
+
+  screen->shiftWeek(1);
+  settle(*c);
+  EXPECT_EQ(screen->weekStart(), QDate(2026, 3, 9));
+  EXPECT_EQ(screen->selected(), QDate(2026, 3, 9));
+  EXPECT_EQ(answers.reads.value(QDate(2026, 3, 9)), 1);
+  EXPECT_EQ(answers.reads.size(), 2);
+  screen->shiftWeek(-1);
+  settle(*c);
+  EXPECT_EQ(screen->weekStart(), kMonday);
+  EXPECT_EQ(screen->selected(), kMonday);
+}
+
+TEST_F(WeekBoard, TheFilterNarrowsTheDaysOnly) {
+  auto c = container();
+  auto screen = shown(*c, {1280, 800});
+  struct Case {
+    std::optional<QString> filter;
+    int cardsOnMonday;
+    const char* emptyOnSunday;
+  } cases[] = {
+      {std::nullopt, 2, "Nothing planned on this day."},
+      {QStringLiteral("worker:w2"), 1, "Nothing matches this filter."},
+      {QStringLiteral("colour:olive"), 1, "Nothing matches this filter."},
+      {QStringLiteral("worker:gone"), 0, "Nothing matches this filter."},
+  };
+  for (const Case& k : cases) {
+    screen->setFilter(k.filter);
+    settle(*c);
+    EXPECT_EQ(screen->model().cell(0).cards.size(), k.cardsOnMonday) << k.filter.value_or("none").toStdString();
+    EXPECT_EQ(screen->model().cell(6).emptyText, k.emptyOnSunday);
+    EXPECT_TRUE(has(screen.get(), "sched-publish"));  // the summary counts the whole week
+  }
+  // The filter stays when the week moves.
+  screen->setFilter(QStringLiteral("worker:w2"));
+  screen->shiftWeek(1);
+  settle(*c);
+  EXPECT_EQ(screen->filter(), QStringLiteral("worker:w2"));
+  // The pill's words.
+  const AppLocalizations& t = AppLocalizations::of();
+  EXPECT_EQ(filterLabel(t, "colour:teal", team()), "Teal");
+  EXPECT_EQ(filterLabel(t, "colour:mauve", team()), "Label");
+  EXPECT_EQ(filterLabel(t, "worker:w3", team()), "Iris Bell");
+  EXPECT_EQ(filterLabel(t, "worker:gone", team()), "Unknown worker");
+  const FilterChoices choices = filterChoices(answers.week);
+  EXPECT_EQ(choices.colours, QStringList{"olive"});
+  EXPECT_EQ(choices.workers, QStringList({"w1", "w2", "w3"}));
+}
+
+// The arguments the last server function was called with.
+QJsonObject lastArgs(const pobitest::FakeTransport& http) { return QJsonDocument::fromJson(http.last().body).object(); }
+
+// A board standing in a window with a navigator, for the flows that open sheets.
+struct BoardWindow {
+  sheettest::Window w;
+  AdminScheduleScreen* screen;
+  BoardWindow(pobi::ProviderContainer& c, QSize size) : w(size.width(), size.height()) {
+    screen = new AdminScheduleScreen(c);
+    auto* l = new QVBoxLayout(w.base);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(screen);
+    ProvidersOf::setScope(&w.window, &c);
+  }
+  // Lets the sheets move, then presses the view named `key`; false when none came.
+  bool press(pobi::FakeClock& clock, const QString& key) {
+    PressFeedback* found = nullptr;
+    for (int i = 0; i < 20 && !found; ++i) {
+      clock.advance(400);
+      sheettest::finishMotion(w.nav);
+      QCoreApplication::processEvents();
+      for (QWidget* top : QApplication::topLevelWidgets())
+        for (QWidget* v : top->findChildren<QWidget*>(key)) {
+          auto* p = qobject_cast<PressFeedback*>(v);
+          if (!p) p = v->findChild<PressFeedback*>();
+          if (p && v->isVisible()) found = p;
+        }
+    }
+    if (!found) return false;
+    found->activate();
+    return true;
+  }
+  // Lets the sheets move, then answers yes on the newest confirmation; false when none came.
+  bool confirm(pobi::FakeClock& clock, const QString& title) {
+    GlassSheetButton* yes = nullptr;
+    for (int i = 0; i < 20 && !yes; ++i) {
+      clock.advance(400);
+      sheettest::finishMotion(w.nav);
+      QCoreApplication::processEvents();
+      for (auto* b : w.window.findChildren<GlassSheetButton*>(QStringLiteral("sheet-confirm-yes")))
+        if (b->isVisible() && b->options().onPressed && !answered_.contains(b)) yes = b;
+    }
+    if (!yes) return false;
+    QStringList texts;
+    for (StyledText* t : yes->window()->findChildren<StyledText*>()) texts << t->text();
+    EXPECT_TRUE(texts.contains(title)) << texts.join('|').toStdString();
+    answered_ << yes;
+    yes->options().onPressed();
+    return true;
+  }
+  void finish(pobi::FakeClock& clock, pobi::ProviderContainer& c, const std::shared_ptr<bool>& done) {
+    for (int i = 0; i < 50 && !*done; ++i) {
+      clock.advance(100);
+      sheettest::finishMotion(w.nav);
+      for (int k = 0; k < 4; ++k) {
+        c.flush();
+        QCoreApplication::processEvents();
+      }
+    }
+    EXPECT_TRUE(*done);
+  }
+
+ private:
+  QList<QPointer<GlassSheetButton>> answered_;
+};
+
+TEST_F(WeekBoard, PublishingAsksWithTheDraftCountAndSendsTheWeekWindow) {
+  auto c = container();
+  BoardWindow b(*c, {390, 844});
+  settle(*c);
+  const int reads = answers.reads.value(kMonday);
+  http->answer(pobitest::jsonResponse(200, "2"));
+  auto done = sheettest::watchVoid(b.screen->publish());
+  ASSERT_TRUE(b.confirm(clock, "Publish 2 shifts?"));
+  b.finish(clock, *c, done);
+  EXPECT_TRUE(http->last().url.toString().endsWith("rpc/publish_planned_shifts"));
+  EXPECT_EQ(lastArgs(*http), QJsonObject({{"p_from", "2026-03-02T00:00:00.000Z"}, {"p_to", "2026-03-09T00:00:00.000Z"}}));
+  EXPECT_GT(answers.reads.value(kMonday), reads);  // the week is read again
+}
+
+TEST_F(WeekBoard, ApprovingASwapOntoSomeoneAwayAsksFirst) {
+  auto c = container();
+  BoardWindow b(*c, {390, 844});
+  settle(*c);
+  // Harry's night goes to Iris, who has Thursday off.
+  const SwapRequest request{.id = "r1", .shiftId = "night", .fromWorker = "w2", .toWorker = QStringLiteral("w3")};
+  http->answer(pobitest::jsonResponse(204, ""));
+  auto done = sheettest::watchVoid(b.screen->decideSwap(request));
+  ASSERT_TRUE(b.press(clock, "swap-approve"));
+  ASSERT_TRUE(b.confirm(clock, "Iris Bell is marked unavailable then."));
+  b.finish(clock, *c, done);
+  EXPECT_TRUE(http->last().url.toString().endsWith("rpc/decide_swap"));
+  EXPECT_EQ(lastArgs(*http), QJsonObject({{"p_request", "r1"}, {"p_approve", true}, {"p_to_worker", "w3"}}));
+  // Declining sends the named taker along, and asks nothing more.
+  http->answer(pobitest::jsonResponse(204, ""));
+  auto declined = sheettest::watchVoid(b.screen->decideSwap(request));
+  ASSERT_TRUE(b.press(clock, "swap-decline"));
+  b.finish(clock, *c, declined);
+  EXPECT_EQ(lastArgs(*http), QJsonObject({{"p_request", "r1"}, {"p_approve", false}, {"p_to_worker", "w3"}}));
+}
+
+TEST_F(WeekBoard, CopyingLastWeekSendsOneKeyUntilTheCopyLands) {
+  auto c = container();
+  BoardWindow b(*c, {390, 844});
+  settle(*c);
+  const auto copy = [&](bool retry, const QByteArray& status, const QByteArray& body) {
+    http->answer(pobitest::jsonResponse(status.toInt(), body));
+    auto done = sheettest::watchVoid(b.screen->copyLastWeek(retry));
+    EXPECT_TRUE(b.confirm(clock, "Copy last week?"));
+    b.finish(clock, *c, done);
+    return lastArgs(*http);
+  };
+  // The answer to the first copy is lost: the retry sends the same key, then the key is spent.
+  const QJsonObject first = copy(false, "503", R"({"message":"unavailable"})");
+  EXPECT_EQ(first.value("p_days").toInt(), 7);
+  EXPECT_EQ(first.value("p_zone").toString(), "Europe/London");
+  EXPECT_EQ(first.value("p_from").toString(), "2026-02-23T00:00:00.000Z");
+  EXPECT_EQ(first.value("p_to").toString(), "2026-03-02T00:00:00.000Z");
+  const QString key = first.value("p_group").toString();
+  EXPECT_EQ(b.screen->copyKeyFor(kMonday), key);
+  EXPECT_EQ(copy(true, "200", R"({"copied":3,"skipped":1})").value("p_group").toString(), key);
+  EXPECT_EQ(b.screen->copyKeyFor(kMonday), std::nullopt);
+  EXPECT_NE(copy(false, "200", R"({"copied":0,"skipped":0})").value("p_group").toString(), key);
+  // Into a week that has passed, it asks once more first.
+  b.screen->shiftWeek(-1);
+  settle(*c);
+  http->answer(pobitest::jsonResponse(200, R"({"copied":1,"skipped":0})"));
+  auto done = sheettest::watchVoid(b.screen->copyLastWeek(false));
+  ASSERT_TRUE(b.confirm(clock, "Copy last week?"));
+  ASSERT_TRUE(b.confirm(clock, "This date has passed"));
+  b.finish(clock, *c, done);
+  EXPECT_EQ(lastArgs(*http).value("p_to").toString(), "2026-02-23T00:00:00.000Z");
+}
+
+TEST_F(WeekBoard, Looks) {
+  auto c = container();
+  pobitest::shootVariants("week-board", [&](const pobitest::ShotVariant&) {
+    auto* page = new AdminScheduleScreen(*c);
+    ProvidersOf::setScope(page, c.get());
+    settle(*c);
+    return page;
+  });
+  pobitest::shootVariants(
+      "week-board-monday",
+      [&](const pobitest::ShotVariant&) {
+        auto* page = new AdminScheduleScreen(*c);
+        ProvidersOf::setScope(page, c.get());
+        settle(*c);
+        return page;
+      },
+      [&](QWidget* w) {
+        static_cast<AdminScheduleScreen*>(w)->selectDay(kMonday);
+        settle(*c);
+      });
+  pobitest::shootVariants(
+      "week-board-filtered",
+      [&](const pobitest::ShotVariant&) {
+        auto* page = new AdminScheduleScreen(*c);
+        ProvidersOf::setScope(page, c.get());
+        settle(*c);
+        return page;
+      },
+      [&](QWidget* w) {
+        static_cast<AdminScheduleScreen*>(w)->setFilter(QStringLiteral("worker:w2"));
+        settle(*c);
+      });
+  pobitest::shootVariants("week-filter-sheet", [&](const pobitest::ShotVariant&) {
+    return new WeekFilterSheet(answers.week, team(), QStringLiteral("worker:w2"));
+  });
+  pobitest::shootVariants("week-totals", [&](const pobitest::ShotVariant&) {
+    auto* sheet = new WeekTotalsSheet(weekTotalsInput(AppLocalizations::of(), answers.week, team(),
+                                                      kMonday, QStringLiteral("Europe/London")));
+    return sheet;
+  });
+}
+
+}  // namespace
