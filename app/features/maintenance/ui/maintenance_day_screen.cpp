@@ -552,7 +552,8 @@ QCoro::Task<void> MaintenanceDayScreen::assignOne(MaintenanceJob job) {
   if (!chosen || chosen->isEmpty() || !self) co_return;
   const MaintenanceRepository repo = providers_.read(maintenanceRepositoryProvider);
   try {
-    co_await repo.updateJob(job.id, {.handymanId = std::optional<QString>(*chosen)});
+    auto moving = repo.updateJob(job.id, {.handymanId = std::optional<QString>(*chosen)});
+    co_await std::move(moving);
   } catch (...) {
     if (self) AppFeedback::error(self, uiTexts(self).jobMoveFailed(failureReason(uiTexts(self), std::current_exception())));
     co_return;

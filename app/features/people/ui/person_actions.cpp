@@ -28,11 +28,11 @@ namespace app {
 QCoro::Task<bool> resetPersonPassword(QWidget* page, pobi::ProviderContainer& container, Profile member) {
   QPointer<QWidget> shown(page);
   const AppLocalizations& t = uiTexts(page);
-  const std::optional<QString> password =
-      co_await showSheetPrompt(page, {.title = t.peopleNewPasswordFor(member.displayName(t.peopleThisPerson())),
-                                      .body = t.peopleWriteItDown(),
-                                      .initial = suggestTempPassword(),
-                                      .fieldKey = QStringLiteral("person-password-field")});
+  auto asking = showSheetPrompt(page, {.title = t.peopleNewPasswordFor(member.displayName(t.peopleThisPerson())),
+                                       .body = t.peopleWriteItDown(),
+                                       .initial = suggestTempPassword(),
+                                       .fieldKey = QStringLiteral("person-password-field")});
+  const std::optional<QString> password = co_await std::move(asking);
   if (!password || password->isEmpty()) co_return false;
   PeopleRepository repo = container.read(peopleRepositoryProvider);
   try {
