@@ -180,47 +180,47 @@ QCoro::Task<void> SchedulingRepository::remove(QString id) const {
 }
 
 QCoro::Task<int> SchedulingRepository::publishBetween(pobi::Instant from, pobi::Instant to) const {
-  const QJsonValue answer = co_await client_->rpc(QStringLiteral("publish_planned_shifts"),
-                                                  {{QStringLiteral("p_from"), isoUtc(from)},
-                                                   {QStringLiteral("p_to"), isoUtc(to)}})
-                                .value();
+  const auto query = client_->rpc(QStringLiteral("publish_planned_shifts"),
+                                  {{QStringLiteral("p_from"), isoUtc(from)}, {QStringLiteral("p_to"), isoUtc(to)}});
+  const QJsonValue answer = co_await query.value();
   co_return int(answer.toDouble(0));
 }
 
 QCoro::Task<CopyCounts> SchedulingRepository::copyWeek(pobi::Instant from, QString groupId, pobi::Instant to,
                                                        QString zone) const {
-  const QJsonValue answer = co_await client_->rpc(QStringLiteral("copy_planned_week_v1"),
-                                                  {{QStringLiteral("p_from"), isoUtc(from)},
-                                                   {QStringLiteral("p_to"), isoUtc(to)},
-                                                   {QStringLiteral("p_days"), 7},
-                                                   {QStringLiteral("p_zone"), zone},
-                                                   {QStringLiteral("p_group"), groupId}})
-                                .value();
+  const auto query = client_->rpc(QStringLiteral("copy_planned_week_v1"),
+                                  {{QStringLiteral("p_from"), isoUtc(from)},
+                                   {QStringLiteral("p_to"), isoUtc(to)},
+                                   {QStringLiteral("p_days"), 7},
+                                   {QStringLiteral("p_zone"), zone},
+                                   {QStringLiteral("p_group"), groupId}});
+  const QJsonValue answer = co_await query.value();
   const auto [copied, skipped] = countsOf(answer, QStringLiteral("copied"), QStringLiteral("skipped"));
   co_return CopyCounts{copied, skipped};
 }
 
 QCoro::Task<void> SchedulingRepository::claim(QString shiftId) const {
-  co_await client_->rpc(QStringLiteral("claim_open_shift"), {{QStringLiteral("p_shift"), shiftId}}).execute();
+  const auto query = client_->rpc(QStringLiteral("claim_open_shift"), {{QStringLiteral("p_shift"), shiftId}});
+  co_await query.execute();
 }
 
 QCoro::Task<void> SchedulingRepository::acknowledge(QString shiftId) const {
-  co_await client_->rpc(QStringLiteral("acknowledge_shift"), {{QStringLiteral("p_shift"), shiftId}}).execute();
+  const auto query = client_->rpc(QStringLiteral("acknowledge_shift"), {{QStringLiteral("p_shift"), shiftId}});
+  co_await query.execute();
 }
 
 QCoro::Task<void> SchedulingRepository::tickTask(QString taskId, bool done) const {
   const QJsonValue doneAt = done ? QJsonValue(isoUtc(pobi::Instant::now())) : QJsonValue(QJsonValue::Null);
-  co_await client_->from(QStringLiteral("planned_shift_tasks"))
+  const auto query = client_->from(QStringLiteral("planned_shift_tasks"))
       .update({{QStringLiteral("done_at"), doneAt}})
-      .eq(QStringLiteral("id"), taskId)
-      .execute();
+      .eq(QStringLiteral("id"), taskId);
+  co_await query.execute();
 }
 
 QCoro::Task<MissedNudgeCounts> SchedulingRepository::nudgeMissedClockIns(QStringList plannedShiftIds) const {
-  const QJsonValue answer =
-      co_await client_->rpc(QStringLiteral("nudge_missed_clock_ins"),
-                            {{QStringLiteral("p_planned_shift_ids"), QJsonArray::fromStringList(plannedShiftIds)}})
-          .value();
+  const auto query = client_->rpc(QStringLiteral("nudge_missed_clock_ins"),
+                                  {{QStringLiteral("p_planned_shift_ids"), QJsonArray::fromStringList(plannedShiftIds)}});
+  const QJsonValue answer = co_await query.value();
   const auto [nudged, skipped] = countsOf(answer, QStringLiteral("nudged"), QStringLiteral("skipped"));
   co_return MissedNudgeCounts{nudged, skipped};
 }
@@ -259,20 +259,21 @@ QCoro::Task<QList<SwapRequest>> SchedulingRepository::openSwaps() const {
 QCoro::Task<void> SchedulingRepository::requestSwap(QString fromWorker, QString id, std::optional<QString> note,
                                                     QString orgId, QString shiftId,
                                                     std::optional<QString> toWorker) const {
-  co_await insertOnce(client_, QStringLiteral("shift_swap_requests"),
+  auto pending = insertOnce(client_, QStringLiteral("shift_swap_requests"),
                       QJsonObject{{QStringLiteral("id"), id},
                                   {QStringLiteral("org_id"), orgId},
                                   {QStringLiteral("shift_id"), shiftId},
                                   {QStringLiteral("from_worker"), fromWorker},
                                   {QStringLiteral("to_worker"), orNull(toWorker)},
                                   {QStringLiteral("note"), orNull(note)}});
+  co_await std::move(pending);
 }
 
 QCoro::Task<void> SchedulingRepository::withdrawSwap(QString id) const {
-  co_await client_->from(QStringLiteral("shift_swap_requests"))
+  const auto query = client_->from(QStringLiteral("shift_swap_requests"))
       .update({{QStringLiteral("status"), QStringLiteral("withdrawn")}})
-      .eq(QStringLiteral("id"), id)
-      .execute();
+      .eq(QStringLiteral("id"), id);
+  co_await query.execute();
 }
 
 QCoro::Task<void> SchedulingRepository::decideSwap(QString requestId, bool approve,
@@ -310,20 +311,21 @@ QCoro::Task<QList<Unavailability>> SchedulingRepository::pendingTimeOff() const 
 QCoro::Task<QList<Unavailability>> SchedulingRepository::decidedTimeOff() const {
   const QString since = isoUtc(pobi::Instant::now().addSecs(-kNinetyDaysSecs));
   const QString kept = QStringLiteral("or(kind.eq.time_off,decided_at.not.is.null)");
-  co_return entriesOf(co_await client_->from(kUnavailability).select(kUnavailabilityColumns)
-                          .neq(QStringLiteral("status"), QStringLiteral("requested"))
-                          .or_(QStringLiteral("and(%1,decided_at.gte.%2),and(%1,created_at.gte.%2),"
-                                              "and(%1,weekday.not.is.null,status.eq.approved)")
-                                   .arg(kept, since))
-                          .order(QStringLiteral("created_at"), {.ascending = false})
-                          .limit(100).rows());
+  const auto query = client_->from(kUnavailability).select(kUnavailabilityColumns)
+      .neq(QStringLiteral("status"), QStringLiteral("requested"))
+      .or_(QStringLiteral("and(%1,decided_at.gte.%2),and(%1,created_at.gte.%2),"
+                          "and(%1,weekday.not.is.null,status.eq.approved)")
+               .arg(kept, since))
+      .order(QStringLiteral("created_at"), {.ascending = false})
+      .limit(100);
+  co_return entriesOf(co_await query.rows());
 }
 
 QCoro::Task<void> SchedulingRepository::addUnavailability(pobi::Instant endsAt, QString id, UnavailabilityKind kind,
                                                           QString orgId, pobi::Instant startsAt,
                                                           std::optional<QDate> until, std::optional<int> weekday,
                                                           QString workerId, std::optional<QString> note) const {
-  co_await insertOnce(client_, kUnavailability,
+  auto pending = insertOnce(client_, kUnavailability,
                       QJsonObject{{QStringLiteral("id"), id},
                                   {QStringLiteral("org_id"), orgId},
                                   {QStringLiteral("worker_id"), workerId},
@@ -333,31 +335,31 @@ QCoro::Task<void> SchedulingRepository::addUnavailability(pobi::Instant endsAt, 
                                   {QStringLiteral("weekday"), orNull(weekday)},
                                   {QStringLiteral("until"), dayOrNull(until)},
                                   {QStringLiteral("note"), orNull(note)}});
+  co_await std::move(pending);
 }
 
 QCoro::Task<void> SchedulingRepository::updateTimeOff(QString id, pobi::Instant endsAt, std::optional<QString> note,
                                                       pobi::Instant startsAt, std::optional<QDate> until,
                                                       std::optional<int> weekday) const {
-  co_await client_->from(kUnavailability)
+  const auto query = client_->from(kUnavailability)
       .update({{QStringLiteral("starts_at"), isoUtc(startsAt)},
                {QStringLiteral("ends_at"), isoUtc(endsAt)},
                {QStringLiteral("weekday"), orNull(weekday)},
                {QStringLiteral("until"), dayOrNull(until)},
                {QStringLiteral("note"), orNull(note)}})
-      .eq(QStringLiteral("id"), id)
-      .execute();
+      .eq(QStringLiteral("id"), id);
+  co_await query.execute();
 }
 
 QCoro::Task<bool> SchedulingRepository::decideTimeOff(QString id, bool approve, QString decidedBy) const {
-  const QJsonArray changed =
-      co_await client_->from(kUnavailability)
+  const auto query = client_->from(kUnavailability)
           .update({{QStringLiteral("status"), approve ? QStringLiteral("approved") : QStringLiteral("declined")},
                    {QStringLiteral("decided_by"), decidedBy},
                    {QStringLiteral("decided_at"), isoUtc(pobi::Instant::now())}})
           .eq(QStringLiteral("id"), id)
           .eq(QStringLiteral("status"), QStringLiteral("requested"))
-          .select(QStringLiteral("id"))
-          .rows();
+          .select(QStringLiteral("id"));
+  const QJsonArray changed = co_await query.rows();
   co_return !changed.isEmpty();
 }
 
@@ -378,13 +380,13 @@ QCoro::Task<std::optional<DailyNote>> SchedulingRepository::dailyNote(QDate day)
 
 QCoro::Task<void> SchedulingRepository::upsertDailyNote(std::optional<QString> body, QDate day, QString orgId,
                                                         QString title) const {
-  co_await client_->from(QStringLiteral("daily_notes"))
+  const auto query = client_->from(QStringLiteral("daily_notes"))
       .upsert(QJsonObject{{QStringLiteral("org_id"), orgId},
                           {QStringLiteral("day"), day.toString(QStringLiteral("yyyy-MM-dd"))},
                           {QStringLiteral("title"), title},
                           {QStringLiteral("body"), orNull(body)}},
-              {.onConflict = QStringLiteral("org_id,day")})
-      .execute();
+              {.onConflict = QStringLiteral("org_id,day")});
+  co_await query.execute();
 }
 
 QCoro::Task<void> SchedulingRepository::deleteDailyNote(QString id) const {
