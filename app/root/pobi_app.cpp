@@ -20,6 +20,7 @@
 #include "app/core/ui/shell/render_lite.h"
 #include "app/core/update/update_gate.h"
 #include "app/features/housekeeping/data/hk_outbox.h"
+#include "app/features/scheduling/data/schedule_watchdog.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 #include "platform/crash/navigation_breadcrumbs.h"
@@ -47,13 +48,14 @@ QWidget* wrapRoutedContent(QWidget* navigatorView, pobi::ProviderContainer& cont
 
 PobiApp::PobiApp(pobi::ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
   setObjectName(QStringLiteral("pobi-app"));
-  // Alive for the whole container. The schedule and presence watchdogs join this list as they land.
+  // Alive for the whole container. The presence watchdog joins this list when it lands.
   auto keep = [this](const auto& provider) { keptAlive_.push_back(container_.listen(provider, [] {})); };
   keep(sessionResetProvider);
   keep(forcedSignOutProvider);
   keep(profileWatchdogProvider);
   keep(lastSignInRecorderProvider);
   keep(orgLiveWatchdogProvider);
+  keep(scheduleWatchdogProvider);
   keep(appResumedProvider);
   keep(pushRegistrationProvider);
   keep(appBadgeSyncProvider);

@@ -3,12 +3,14 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <thread>
 
+#include "backend/gateway/jobs/timed_jobs.h"
 #include "backend/gateway/realtime/realtime.h"
 #include "backend/gateway/server.h"
 #include "backend/gateway/storage/removed_objects.h"
@@ -88,6 +90,9 @@ int main() {
     realtime.start();
     gw::storage::RemovedObjectSweeper sweeper(cfg);
     sweeper.start();
+    gw::jobs::JobTimer timer(cfg.databaseUrl, gw::jobs::standardJobs(), ctx.nowSeconds,
+                             std::chrono::seconds(std::max(1LL, envNumber("POBI_JOB_TICK_SECONDS", 30))));
+    timer.start();
     server.setConnectionsPerClient(cfg.maxConnectionsPerClient);
     server.setUpgradeHook({gw::RealtimeService::handles, [&realtime](auto socket, auto request, auto hold) {
                              realtime.accept(std::move(socket), std::move(request), std::move(hold));
@@ -98,6 +103,7 @@ int main() {
     int sig = 0;
     sigwait(&stopSignals, &sig);
     std::cerr << "pobi-backend stopping" << std::endl;
+    timer.stop();
     sweeper.stop();
     realtime.stop();
     server.stop();

@@ -1,6 +1,9 @@
 #include "app/features/timeclock/ui/admin_clock_day_screen.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/support/crash_reporting.h"
+#include "app/core/ui/feedback/app_feedback.h"
+#include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/pauses/work_pause.h"
 #include "app/core/theme/app_motion.h"
 #include "app/core/theme/app_theme.h"
@@ -17,6 +20,7 @@
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
 #include "app/features/housekeeping/ui/widgets/board_pieces.h"
+#include "app/features/scheduling/data/scheduling_providers.h"
 #include "app/features/settings/data/org_settings.h"
 #include "app/features/shells/ui/shell_frame.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
@@ -220,6 +224,14 @@ void AdminTodayScreen::render() {
   const ProfilesById members = orgProfilesNow(*watch_);
   const pobi::AsyncValue<OrgSettings> settings = watch_->watch(orgSettingsProvider);
   const int longHours = settings.valueOrNull() ? settings.valueOrNull()->longShiftWarnHours() : kDefaultLongShiftHours;
+  // The day's planned shifts, from the week they fall in; none while it loads.
+  QList<PlannedShift> plans;
+  const auto week = watch_->watch(weekScheduleProvider(mondayOf(selected_)));
+  if (const QList<PlannedShift>* all = week.valueOrNull()) {
+    for (const PlannedShift& p : *all)
+      if (p.dayIn(viewerZone) == selected_) plans.append(p);
+  }
+  nudgeOffered_ = me && (me->role() == AppRole::admin || me->role() == AppRole::manager);
 
   QList<PlaceEntry> entries;
   const auto flats = watch_->watch(flatsProvider);
@@ -273,7 +285,7 @@ void AdminTodayScreen::render() {
     }
     const std::optional<QString> viewerId = me ? std::optional(me->id()) : std::nullopt;
     const ClockDay day =
-        ClockDay::build(selected_, longHours, viewerId, pobi::Instant::now(), {}, shownMembers, shown, viewerZone);
+        ClockDay::build(selected_, longHours, viewerId, pobi::Instant::now(), plans, shownMembers, shown, viewerZone);
     if (!query_.isEmpty() && day.running().isEmpty() && day.finished().isEmpty() && day.missed().isEmpty()) {
       shown_ = Shown::noMatch;
       auto* empty = new AppEmptyState(t.punchNoMatchTitle(), t.punchNoMatchBody(), LumoGlyph::search);
@@ -414,6 +426,7 @@ QWidget* AdminTodayScreen::listOf(const ClockDay& day, const ProfilesById& membe
                                   .profile = m.profile,
                                   .name = personName(&m.profile, t.punchUnknownWorker()),
                                   .firstLine = t.clockMissedClockIn(start),
+                                  .trailing = nudgeLinkFor(m),
                                   .firstLineColor = dayColors().danger,
                                   .firstLineWeight = 500,
                                   .accent = true,
@@ -550,6 +563,42 @@ void AdminTodayScreen::resizeEvent(QResizeEvent* e) {
   if (wide == wide_) return;
   wide_ = wide;
   buildHeader();
+  render();
+}
+
+QWidget* AdminTodayScreen::nudgeLinkFor(const MissedClockIn& missed) {
+  if (!nudgeOffered_) return nullptr;
+  const QString planId = missed.plannedShift.id;
+  auto* link = new ClockNudgeLink(uiTexts(this).taskNudge(), [this, planId] { nudgeMissed(planId); },
+                                  nudging_.contains(planId));
+  link->setObjectName(QStringLiteral("clock-nudge-") + missed.profile.id());
+  return link;
+}
+
+QCoro::Task<void> AdminTodayScreen::nudgeMissed(QString planId) {
+  if (nudging_.contains(planId)) co_return;
+  nudging_.insert(planId);
+  render();
+  QPointer<AdminTodayScreen> self = this;
+  try {
+    const SchedulingRepository repo = container_.read(schedulingRepositoryProvider);
+    const QStringList ids{planId};
+    auto sending = repo.nudgeMissedClockIns(ids);
+    const MissedNudgeCounts r = co_await std::move(sending);
+    if (!self) co_return;
+    const AppLocalizations& t = uiTexts(self);
+    if (r.nudged < 1) {
+      AppFeedback::info(self, t.taskNudgedToast(0), r.skipped < 1 ? t.nudgeNobodyEligible() : t.nudgeNobodyRecent());
+    } else {
+      AppFeedback::success(self, t.taskNudgedToast(r.nudged));
+    }
+  } catch (...) {
+    AppHaptics::failure();
+    CrashReporting::report(QStringLiteral("nudge clock-in"), std::current_exception());
+    if (self) AppFeedback::error(self, uiTexts(self).taskNudgeFailed());
+  }
+  if (!self) co_return;
+  nudging_.remove(planId);
   render();
 }
 

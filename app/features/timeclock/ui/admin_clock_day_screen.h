@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QCoroTask>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <optional>
@@ -68,6 +69,9 @@ class AdminTodayScreen : public QWidget {
   QCoro::Task<void> pickDate();
   QCoro::Task<void> addPunch();
   QCoro::Task<void> rowMenu(Shift shift);
+  // The missed row's nudge link; none unless the viewer is of the office.
+  QWidget* nudgeLinkFor(const MissedClockIn& missed);
+  QCoro::Task<void> nudgeMissed(QString planId);
   void setTicking(bool on);
 
   pobi::ProviderContainer& container_;
@@ -92,6 +96,9 @@ class AdminTodayScreen : public QWidget {
   ClockTicker* ticker_ = nullptr;
   QTimer* tick_ = nullptr;
   bool wantsTicking_ = false;
+  bool nudgeOffered_ = false;
+  // Planned shifts whose nudge is on its way; one at a time each.
+  QSet<QString> nudging_;
 };
 
 }  // namespace app

@@ -2,6 +2,7 @@
 
 #include "app/core/theme/app_theme.h"
 #include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/feedback/patient_busy.h"
 #include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/paint/dark_glass_card.h"
 #include "app/core/ui/paint/shadow_underlay.h"
@@ -383,7 +384,12 @@ ClockPersonRow::ClockPersonRow(Options o, QWidget* parent)
     return AppType::style(weight, 13, lineColour.value_or(live ? pieceColors().muted : pieceColors().faint), 1.35);
   });
   first->setObjectName(QStringLiteral("clock-row-line"));
-  first->setNoWrap(true);
+  // Beside a trailing view a phone row is narrow: the line may take a second one.
+  if (o.trailing) {
+    first->setMaxLines(2);
+  } else {
+    first->setNoWrap(true);
+  }
   mv->addWidget(first);
   if (o.secondLine) {
     auto* second = new StyledText(*o.secondLine, [] { return AppType::style(400, 12, pieceColors().faint, 1.35); });
@@ -450,5 +456,29 @@ ClockSquareButton::ClockSquareButton(LumoGlyph glyph, const QString& label, std:
 }
 
 
+
+ClockNudgeLink::ClockNudgeLink(const QString& label, std::function<void()> onTap, bool busy, QWidget* parent)
+    : QWidget(parent) {
+  auto* l = new QHBoxLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
+  setMinimumSize(44, 36);
+  if (busy) {
+    setFixedSize(44, 36);
+    l->addWidget(new BusySpinner(16, pieceColors().accent, AppTheme::alpha(pieceColors().accent, 0.2)), 0,
+                 Qt::AlignCenter);
+    return;
+  }
+  auto* face = new QWidget;
+  face->setMinimumSize(44, 36);
+  auto* fl = new QHBoxLayout(face);
+  fl->setContentsMargins(8, 0, 8, 0);
+  fl->addWidget(new StyledText(label, [] { return AppType::style(600, 14, pieceColors().accent, 1.2); }), 0,
+                Qt::AlignCenter);
+  auto* press = new PressFeedback(face, PressKind::pill);
+  press->setBorderRadius(10);
+  press->setOnTap(std::move(onTap));
+  press->setAccessibleName(label);
+  l->addWidget(press);
+}
 
 }  // namespace app

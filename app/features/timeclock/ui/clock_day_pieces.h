@@ -174,6 +174,13 @@ class ClockSquareButton : public QWidget {
                     QWidget* parent = nullptr);
 };
 
+// A missed row's nudge: a compact accent text link, or a small spinner in its place while busy.
+class ClockNudgeLink : public QWidget {
+  Q_OBJECT
+ public:
+  ClockNudgeLink(const QString& label, std::function<void()> onTap, bool busy, QWidget* parent = nullptr);
+};
+
 class PressFeedback;
 
 

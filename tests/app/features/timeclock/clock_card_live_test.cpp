@@ -224,6 +224,25 @@ TEST_F(ClockCardLive, WithAPlanRequiredAWorkerWithoutOneIsStoppedBeforeAnyFix) {
   EXPECT_EQ(shiftsOf(worker), "0");
 }
 
+TEST_F(ClockCardLive, WithAPlanRequiredAWorkerOnAPublishedShiftClocksInAgainstIt) {
+  const auto& worker = org.byRole("worker");
+  pobitest::asSuperuser("update public.org_settings set clock_in_needs_plan = true where org_id = $1", {org.id});
+  const std::string plan = superuserValue("select gen_random_uuid()::text");
+  pobitest::asSuperuser("insert into public.planned_shifts (id, org_id, worker_id, starts_at, ends_at, published_at) "
+                        "values ($1, $2, $3, now() + interval '10 minutes', now() + interval '4 hours', now())",
+                        {plan, org.id, worker.id});
+  open(worker, "worker");
+  pobi::Subscription keep = c->listen(orgSettingsProvider, [] {});
+  ASSERT_TRUE(pobitest::run(c->future(orgSettingsProvider), 20'000).clockInNeedsPlan());
+  pobitest::run(card->clockIn(), 30'000);
+  settle();
+  EXPECT_FALSE(toasts().join(' ').contains(AppFeedback::split(texts().clockNoPlan()).title)) << toasts().join('|').toStdString();
+  EXPECT_EQ(superuserValue("select count(*)::text || ' ' || coalesce(min(planned_shift_id::text), '-') "
+                           "from public.shifts where worker_id = $1",
+                           {worker.id}),
+            "1 " + plan);
+}
+
 TEST_F(ClockCardLive, AShiftStillRunningElsewhereIsNamedAndNothingStartsHere) {
   const auto& worker = org.byRole("worker");
   const auto other = pobitest::makeOrg({"admin"});

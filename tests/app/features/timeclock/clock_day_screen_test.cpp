@@ -6,6 +6,7 @@
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
+#include "app/features/scheduling/data/scheduling_providers.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/timeclock/logic/manual_punch.h"
 #include "app/features/housekeeping/ui/widgets/board_pieces.h"
@@ -19,9 +20,12 @@
 #include "app/l10n/app_localizations.h"
 #include "platform/backend/errors.h"
 #include "platform/prefs/prefs.h"
+#include "tests/platform/backend/backend_test_support.h"
 #include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
@@ -229,6 +233,10 @@ struct ClockDayScreen : ::testing::Test {
   pobi::Prefs prefs{dir.path()};
   std::map<QDate, QList<Shift>> days;
   std::optional<Shift> mine;  // the viewer's own running shift
+  std::map<QDate, QList<app::PlannedShift>> weeks;  // planned shifts by the Monday of their week
+  int viewer = 0;                                   // the signed-in one of `people`
+  std::shared_ptr<pobitest::FakeTransport> transport = std::make_shared<pobitest::FakeTransport>();
+  pobi::BackendClient client{QStringLiteral("http://backend.test"), QStringLiteral("anon"), transport};
   QList<app::Profile> people{member("m1", "Max Manager", "manager"), member("w1", "Hannah Housekeeper"),
                              member("w2", "Harry Housekeeper"), member("w3", "Hugo Handyman")};
   std::unique_ptr<pobi::ProviderContainer> c;
@@ -254,11 +262,31 @@ struct ClockDayScreen : ::testing::Test {
     };
   }
 
+  // Nina planned an hour ago and not here; Hannah planned and clocked in; Hugo's plan begins later.
+  void withPlans() {
+    const QDate today = OrgClock::today();
+    people << member("w4", "Nina Newstarter");
+    const auto plan = [](const char* id, const char* worker, qint64 startMinutesAgo) {
+      const qint64 now = Instant::now().epochMicros();
+      return app::PlannedShift::fromJson(
+          {{"id", id}, {"org_id", "o1"}, {"worker_id", worker},
+           {"starts_at", Instant::fromEpochMicros(now - startMinutesAgo * 60'000'000).toString()},
+           {"ends_at", Instant::fromEpochMicros(now + 4 * 3'600'000'000LL).toString()},
+           {"published_at", Instant::fromEpochMicros(now - 86'400'000'000LL).toString()}});
+    };
+    weeks[app::mondayOf(today)] = {plan("p-nina", "w4", 60), plan("p-hannah", "w1", 60), plan("p-hugo", "w3", -120)};
+  }
+
   pobi::ProviderContainer& container() {
     c = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
         .overrides = {
             app::sharedPreferencesProvider.overrideWithValue(&prefs),
-            app::profileProvider.overrideWithValue(app::ProfileValue(people.first())),
+            app::profileProvider.overrideWithValue(app::ProfileValue(people[viewer])),
+            app::supabaseClientProvider.overrideWithValue(&client),
+            app::weekScheduleProvider.overrideWith(
+                [this](pobi::Ref&, const QDate& monday) -> QCoro::Task<QList<app::PlannedShift>> {
+                  co_return weeks.count(monday) ? weeks[monday] : QList<app::PlannedShift>{};
+                }),
             app::currentUserIdProvider.overrideWithValue(std::optional<QString>(QStringLiteral("m1"))),
             app::orgProfilesProvider.overrideWith([this](pobi::Ref&) -> QCoro::Task<app::ProfilesById> {
               co_return app::ProfilesById(people);
@@ -464,6 +492,55 @@ TEST_F(ClockDayScreen, TheTimerCardSaysSinceWhenAndIgnoresTapsWhileBusy) {
   EXPECT_EQ(taps, 0);
 }
 
+TEST_F(ClockDayScreen, MissedClockInsComeFromTheWeeksPlansAndTheOfficeNudgesThemOnce) {
+  withDay();
+  withPlans();
+  transport->yieldFirst = true;
+  transport->handler = [](const pobi::HttpRequest&) {
+    return pobitest::jsonResponse(200, R"({"nudged":1,"skipped":0})");
+  };
+  app::AdminTodayScreen s(container());
+  s.resize(390, 844);
+  s.show();
+  settle(s, app::AdminTodayScreen::Shown::list);
+  ASSERT_NE(s.findChild<QWidget*>("clock-out-w4"), nullptr);
+  EXPECT_EQ(s.findChild<QWidget*>("clock-out-w1"), nullptr) << "clocked in";
+  EXPECT_EQ(s.findChild<QWidget*>("clock-out-w3"), nullptr) << "not begun";
+  EXPECT_TRUE(lineOf(&s, "clock-out-w4").startsWith("Missed clock-in")) << lineOf(&s, "clock-out-w4").toStdString();
+
+  // The link shown now, and its press while it is not busy.
+  auto shownPress = [&]() -> app::PressFeedback* {
+    for (auto* link : s.findChildren<QWidget*>("clock-nudge-w4"))
+      if (link->isVisibleTo(&s)) return link->findChild<app::PressFeedback*>();
+    return nullptr;
+  };
+  auto nudges = [&] {
+    std::vector<pobi::HttpRequest> sent;
+    for (const auto& r : transport->requests)
+      if (r.url.path().endsWith("/rpc/nudge_missed_clock_ins")) sent.push_back(r);
+    return sent;
+  };
+  app::PressFeedback* press = shownPress();
+  ASSERT_NE(press, nullptr);
+  press->activate();
+  press->activate();
+  EXPECT_EQ(shownPress(), nullptr) << "busy while it goes";
+  pobitest::waitUntil([&] { return shownPress() != nullptr; }, 3000);
+  ASSERT_EQ(nudges().size(), 1u);
+  EXPECT_EQ(QJsonDocument::fromJson(nudges()[0].body).object().value("p_planned_shift_ids").toArray(),
+            QJsonArray{"p-nina"});
+  EXPECT_TRUE(shows(s.window(), "Nudged 1 person"));
+
+  // A worker sees the day without nudges.
+  viewer = 1;
+  app::AdminTodayScreen asWorker(container());
+  asWorker.resize(390, 844);
+  asWorker.show();
+  settle(asWorker, app::AdminTodayScreen::Shown::list);
+  EXPECT_NE(asWorker.findChild<QWidget*>("clock-out-w4"), nullptr);
+  EXPECT_EQ(asWorker.findChild<QWidget*>("clock-nudge-w4"), nullptr);
+}
+
 TEST_F(ClockDayScreen, Screenshots) {
   withDay();
   auto& c = container();
@@ -485,6 +562,16 @@ TEST_F(ClockDayScreen, Screenshots) {
   }, [](QWidget* w) {
     auto* s = static_cast<app::AdminTodayScreen*>(w);
     pobitest::waitUntil([&] { return s->shown() == app::AdminTodayScreen::Shown::list; }, 3000);
+  });
+  mine.reset();
+  withPlans();
+  auto& planned = container();
+  pobitest::shootVariants(QStringLiteral("clock-day-missed"), [&](const pobitest::ShotVariant&) {
+    return new app::AdminTodayScreen(planned);
+  }, [](QWidget* w) {
+    auto* s = static_cast<app::AdminTodayScreen*>(w);
+    pobitest::waitUntil([&] { return s->shown() == app::AdminTodayScreen::Shown::list; }, 3000);
+    s->reveal(QStringLiteral("clock-section-missed"));
   });
 }
 

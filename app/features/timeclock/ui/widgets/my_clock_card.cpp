@@ -12,6 +12,7 @@
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/shell/split_page.h"
+#include "app/features/scheduling/data/scheduling_providers.h"
 #include "app/features/settings/data/org_settings.h"
 #include "app/features/timeclock/data/shift_transitions.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
@@ -305,8 +306,21 @@ QCoro::Task<void> MyClockCard::clockIn() {
   try {
     const auto settings = c.read(orgSettingsProvider);
     if (const OrgSettings* s = settings.valueOrNull(); s && s->clockInNeedsPlan() && !manager) {
-      // The member's published plans come with the schedule; until it is read, none is in reach.
-      const QList<PlannedShift> plans;
+      // The member's published plans come with the schedule; one not read yet is read now, so a
+      // cold start does not turn a planned worker away.
+      QList<PlannedShift> plans;
+      const auto schedule = c.read(myScheduleProvider);
+      if (const QList<PlannedShift>* loaded = schedule.valueOrNull()) {
+        plans = *loaded;
+      } else {
+        try {
+          auto reading = c.future(myScheduleProvider);
+          plans = co_await std::move(reading);
+        } catch (...) {
+          // Unread stays empty: no plan in reach.
+        }
+        if (!self) co_return;
+      }
       const pobi::Instant now = pobi::Instant::fromEpochMicros(c.clock().nowMs() * 1000);
       if (!planForClockIn(plans, now, s->clockInEarlyMinutes())) {
         AppFeedback::error(this, t.clockNoPlan());

@@ -1,0 +1,85 @@
+-- The demo team's schedule: this week's published shifts around the ones the day list seeds, an open
+-- shift to claim, next week's drafts, a template, a swap request, the managers' notes, Hannah's
+-- weekly unavailable morning and Harry's time-off request. Made once: a team with a template keeps
+-- what it has. Variable: org (the demo team's id).
+select set_config('seed.org', :'org', false);
+
+do $$
+declare
+  org uuid := current_setting('seed.org')::uuid;
+  zone text := public.hk_org_zone(org);
+  today date := (now() at time zone public.hk_org_zone(org))::date;
+  monday date;
+  office uuid;
+  hannah uuid;
+  harry uuid;
+  hugo uuid;
+  plan record;
+  swap_shift uuid;
+begin
+  if exists (select 1 from public.shift_templates where org_id = org) then
+    return;
+  end if;
+  monday := today - (extract(isodow from today)::integer - 1);
+  select id into office from public.profiles where org_id = org and role = 'manager' order by full_name limit 1;
+  select id into hannah from public.profiles where org_id = org and username = 'hannah';
+  select id into harry from public.profiles where org_id = org and username = 'harry';
+  select id into hugo from public.profiles where org_id = org and username = 'hugo';
+  if office is null or hannah is null or harry is null or hugo is null then
+    return;
+  end if;
+
+  insert into public.shift_templates (org_id, name, title, start_minutes, length_minutes, note, tasks)
+  values (org, 'Morning rounds', 'Morning rounds', 480, 480, 'Keys from the office by 07:50.',
+          array['Collect the keys', 'Check the linen cupboard']);
+
+  -- This week (published) and next week (drafts): housekeepers on weekdays, the handyman on
+  -- Monday, Wednesday and Friday. A day the day list already planned for someone stays as it is.
+  for plan in
+    select w.worker, w.kind, w.title, w.colour, w.starts, d.day, d.day >= monday + 7 as draft
+    from (values (hannah, 'cleaning', 'Riverside rounds', 'teal', time '08:00', array[1, 2, 3, 4, 5]),
+                 (harry, 'cleaning', 'Old Town rounds', 'terracotta', time '09:00', array[1, 2, 3, 4, 5]),
+                 (hugo, 'maintenance', 'Repairs', 'slate', time '10:00', array[1, 3, 5]))
+         as w(worker, kind, title, colour, starts, weekdays)
+    cross join lateral (select monday + n as day from generate_series(0, 13) n) d
+    where extract(isodow from d.day)::integer = any (w.weekdays)
+  loop
+    continue when exists (select 1 from public.planned_shifts s where s.org_id = org and s.worker_id = plan.worker
+                          and (s.starts_at at time zone zone)::date = plan.day);
+    insert into public.planned_shifts (org_id, worker_id, starts_at, ends_at, title, colour, published_at,
+                                       break_minutes, created_by, assign_kind)
+    values (org, plan.worker, (plan.day + plan.starts) at time zone zone,
+            (plan.day + plan.starts + interval '8 hours') at time zone zone, plan.title, plan.colour,
+            case when not plan.draft then now() end, 30, office, plan.kind);
+  end loop;
+
+  -- An open shift on Saturday, published, with to-do lines.
+  with open_shift as (
+    insert into public.planned_shifts (org_id, starts_at, ends_at, title, note, colour, published_at, created_by)
+    values (org, ((monday + 5) + time '09:00') at time zone zone, ((monday + 5) + time '13:00') at time zone zone,
+            'Weekend turnovers', 'Three check-outs before noon.', 'ochre', now(), office)
+    returning id)
+  insert into public.planned_shift_tasks (org_id, shift_id, label, sort_order)
+  select org, id, label, n from open_shift, unnest(array['Strip the beds', 'Restock the coffee']) with ordinality u(label, n);
+
+  -- Harry asks Hannah to take one of his coming shifts.
+  select s.id into swap_shift from public.planned_shifts s
+   where s.org_id = org and s.worker_id = harry and s.published_at is not null and s.starts_at > now() + interval '1 day'
+   order by s.starts_at limit 1;
+  if swap_shift is not null then
+    insert into public.shift_swap_requests (id, org_id, shift_id, from_worker, to_worker, note)
+    values (gen_random_uuid(), org, swap_shift, harry, hannah, 'Dentist in the morning.');
+  end if;
+
+  insert into public.daily_notes (org_id, day, title, body)
+  values (org, today, 'Inspection at ten', 'The council inspector visits Mill Court.'),
+         (org, today + 1, 'Linen delivery', 'Forty sets arrive before noon.');
+
+  -- Hannah cannot work Tuesday mornings (approved); Harry asks for two days off next week.
+  insert into public.worker_unavailability (id, org_id, worker_id, kind, starts_at, ends_at, weekday, note, status,
+                                            decided_by, decided_at)
+  values (gen_random_uuid(), org, hannah, 'unavailable', ((monday + 1) + time '08:00') at time zone zone,
+          ((monday + 1) + time '12:00') at time zone zone, 2, 'School run', 'approved', office, now()),
+         (gen_random_uuid(), org, harry, 'time_off', ((monday + 10) + time '00:00') at time zone zone,
+          ((monday + 12) + time '00:00') at time zone zone, null, 'Family wedding', 'requested', null, null);
+end $$;
