@@ -1,5 +1,6 @@
 #include "app/main.h"
 
+#include "app/core/ui/feedback/install_app_error_box.h"
 #include "app/core/session/app_providers.h"
 #include "app/root/app_runner.h"
 #include "app/root/feature_hooks.h"
@@ -130,7 +131,7 @@ QCoro::Task<> startApp() {
       [](const pobi::AuthState& s) { quietly(ShareInPlatform::instance().personIs(memberOfSession(s.session))); },
       [](auto) {}));
 
-  // The app error box replaces the toolkit's error view here once it exists.
+  installAppErrorBox();
   const auto openRoot = [client, prefs] {
     static SessionRestart restart;
     OpenFrameProbe::start();

@@ -1,5 +1,7 @@
 #include "platform/ui/router_view.h"
 
+#include "platform/ui/failed_build.h"
+
 #include "platform/ui/navigator.h"
 
 #include <QEasingCurve>
@@ -50,7 +52,13 @@ void RouterView::showState(const RouteState& state) {
     // Sheets and pages above the old top-level page go with it.
     m_navigator->popToBase();
     const TopRoute* route = m_router->currentRoute();
-    QWidget* page = route && route->builder ? route->builder(state) : nullptr;
+    QWidget* page = nullptr;
+    try {
+        page = route && route->builder ? route->builder(state) : nullptr;
+    } catch (...) {
+        if (!hasFailedBuildView()) throw;
+        page = failedBuildView(std::current_exception(), QStringLiteral("router"));
+    }
     if (!page) page = new QWidget;
     m_pageKey = state.pageKey;
     showPage(page, m_current && m_fadeMs > 0 && m_pagesShown >= 2);

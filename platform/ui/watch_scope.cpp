@@ -1,5 +1,7 @@
 #include "platform/ui/watch_scope.h"
 
+#include "platform/ui/failed_build.h"
+
 #include "platform/async/microtask.h"
 
 namespace pobi {
@@ -43,7 +45,11 @@ void WatchScope::rebuildNow() {
         if (m_rebuild) m_rebuild();
     } catch (...) {
         m_building = false;
-        throw;
+        // A view whose build threw shows the app's failure view over itself instead.
+        auto* owner = qobject_cast<QWidget*>(parent());
+        if (!owner || !hasFailedBuildView()) throw;
+        coverWithFailedBuild(owner, std::current_exception(), QStringLiteral("view"));
+        return;
     }
     m_building = false;
     // What this build did not watch is no longer a dependency.

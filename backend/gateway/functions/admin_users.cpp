@@ -1,6 +1,9 @@
-// "admin-users": account actions. The member's own ones (delete_self, deactivate_self) and an
-// admin's on other members of their organisation (set_active, delete).
+// "admin-users": account actions. The member's own ones (delete_self, deactivate_self), an
+// admin's on other members of their organisation (set_active, delete) and the office's on the
+// sign-in of an account it made (set_username, reset_password).
+#include "backend/gateway/auth/auth_support.h"
 #include "backend/gateway/functions/account_support.h"
+#include "backend/gateway/rest.h"
 #include "backend/gateway/sessions.h"
 #include "backend/gateway/storage/storage.h"
 
@@ -147,6 +150,60 @@ Response deactivateSelf(FunctionCall& call) {
   return jsonReply(200, {{"ok", true}});
 }
 
+// A refusal raised by the sign-in procedures, with the status its code stands for and its message
+// without the database's context.
+Response refusalOf(const pqxx::sql_error& e) {
+  const PgMessage m = splitPgMessage(e.what());
+  const std::string code = e.sqlstate().empty() ? m.code : e.sqlstate();
+  if (code == "42501") return errorReply(403, m.message);
+  if (code == "P0002") return errorReply(404, m.message);
+  if (code == "22P02") return errorReply(404, "That person is not in this organisation.");  // not an id
+  if (code == "22023") return errorReply(400, m.message);
+  if (code == "23505") return errorReply(409, m.message);
+  throw;
+}
+
+Response setUsername(FunctionCall& call) {
+  const std::string user = bodyText(call.body, "user_id").value_or("");
+  const std::string name = bodyText(call.body, "username").value_or("");
+  auto lease = call.ctx.pool->acquire();
+  pqxx::work tx(*lease);
+  actAsService(tx, call.ctx);
+  try {
+    auto r = tx.exec_params("select pobi_meta.admin_set_username($1::uuid, $2::uuid, $3)", call.caller.userId, user,
+                            name);
+    const std::string stored = r[0][0].c_str();
+    tx.commit();
+    return jsonReply(200, {{"ok", true}, {"username", stored}});
+  } catch (const pqxx::sql_error& e) {
+    return refusalOf(e);
+  }
+}
+
+// The password is hashed here and never reaches the database or a log in the clear. The rights
+// are asked before the (costly) hash and again, in the same transaction, by the write.
+Response resetPassword(FunctionCall& call) {
+  const std::string user = bodyText(call.body, "user_id").value_or("");
+  const std::optional<std::string> password = bodyText(call.body, "password");
+  auto lease = call.ctx.pool->acquire();
+  pqxx::work tx(*lease);
+  actAsService(tx, call.ctx);
+  try {
+    tx.exec_params("select pobi_meta.sign_in_target($1::uuid, $2::uuid)", call.caller.userId, user);
+    size_t chars = 0;
+    for (unsigned char c : password.value_or(""))
+      if ((c & 0xC0) != 0x80) ++chars;
+    if (chars < 6) return errorReply(400, "Password should be at least 6 characters.");
+    tx.exec_params("select pobi_meta.admin_set_password($1::uuid, $2::uuid, $3)", call.caller.userId, user,
+                   auth::hashPassword(*password));
+    tx.commit();
+  } catch (const pqxx::sql_error& e) {
+    return refusalOf(e);
+  }
+  forgetOpenSessions();
+  return jsonReply(200, {{"ok", true}});
+}
+
 Response adminUsers(FunctionCall& call) {
   if (auto refused = refuseUnlessMember(call)) return *refused;
   if (!call.body.is_object()) return errorReply(400, "The body must be a JSON object");
@@ -156,6 +213,8 @@ Response adminUsers(FunctionCall& call) {
     if (action == "deactivate_self") return deactivateSelf(call);
     if (action == "set_active") return setActive(call);
     if (action == "delete") return deleteMember(call);
+    if (action == "set_username") return setUsername(call);
+    if (action == "reset_password") return resetPassword(call);
     return errorReply(400, "Unknown action");
   } catch (const BadField& bad) {
     return errorReply(400, "\"" + bad.field + "\" must be text");

@@ -268,6 +268,145 @@ TEST(MemberAdministration, ARemovedMemberLosesTheOrganisationAndItsLiveChannelsA
             team.id + "|true|0");
 }
 
+// The member's account becomes one the office made: it signs in with a username only.
+std::string makeUsernameAccount(const pobitest::TestMember& m) {
+  const std::string name = "u" + pobitest::uniqueSuffix();
+  pobitest::asSuperuser("update auth.users set email = $2 || '@' || public.username_domain() where id = $1",
+                        {m.id, name});
+  pobitest::asSuperuser("update public.profiles set username = $2 where id = $1", {m.id, name});
+  return name + "@" + superuserValue("select public.username_domain()");
+}
+
+pobitest::HttpResponse authToken(const std::string& grant, const json& body) {
+  return gateway().send("POST", "/auth/v1/token?grant_type=" + grant,
+                        {{"apikey", pobitest::backendEnv().anonKey}, {"Content-Type", "application/json"}}, body.dump());
+}
+
+TEST(MemberSignIn, ANewPasswordEndsEveryOneOfTheMembersSessionsAndOnlyTheNewOneSignsIn) {
+  auto team = pobitest::makeOrg({"admin", "manager", "worker"});
+  const auto& worker = team.byRole("worker");
+  const std::string address = makeUsernameAccount(worker);
+  auto first = authToken("password", {{"email", address}, {"password", worker.password}});
+  ASSERT_EQ(first.status, 200) << first.body;
+  auto second = authToken("password", {{"email", address}, {"password", worker.password}});
+  ASSERT_EQ(second.status, 200) << second.body;
+  const std::string access = first.json()["access_token"];
+  auto readTeam = [&] {
+    return gateway()
+        .send("GET", "/rest/v1/org_people?select=id",
+              {{"apikey", pobitest::backendEnv().anonKey}, {"Authorization", "Bearer " + access}})
+        .status;
+  };
+  ASSERT_EQ(readTeam(), 200);
+
+  auto reset = adminUsers(team.byRole("manager"),
+                          {{"action", "reset_password"}, {"user_id", worker.id}, {"password", "Fresh-Start-42"}});
+  ASSERT_EQ(reset.status, 200) << reset.body;
+  EXPECT_EQ(superuserValue("select count(*) from auth.sessions where user_id = $1", {worker.id}), "0");
+  EXPECT_EQ(superuserValue("select count(*) from auth.refresh_tokens where user_id = $1", {worker.id}), "0");
+  for (const auto& session : {first, second})
+    EXPECT_GE(authToken("refresh_token", {{"refresh_token", session.json()["refresh_token"]}}).status, 400);
+  EXPECT_EQ(readTeam(), 401) << "the old access token names an ended session";
+  // Only a hash is kept.
+  EXPECT_EQ(superuserValue("select (encrypted_password like '$argon2%' and encrypted_password not like "
+                           "'%Fresh-Start-42%')::text from auth.users where id = $1",
+                           {worker.id}),
+            "true");
+  EXPECT_EQ(authToken("password", {{"email", address}, {"password", worker.password}}).status, 400);
+  EXPECT_EQ(authToken("password", {{"email", address}, {"password", "Fresh-Start-42"}}).status, 200);
+}
+
+TEST(MemberSignIn, EachRuleOfWhoMayChangeAMembersSignInRefusesOnTheServer) {
+  auto team = pobitest::makeOrg({"admin", "manager", "worker", "admin", "worker", "worker", "worker", "manager"});
+  const auto& admin = team.admin();
+  const auto& manager = team.byRole("manager");
+  const auto& worker = team.byRole("worker");
+  const auto& owner = team.byRole("admin", 1);
+  const auto& ownAccount = team.byRole("worker", 1);
+  const auto& twoTeams = team.byRole("worker", 2);
+  const auto& paused = team.byRole("worker", 3);
+  const auto& otherManager = team.byRole("manager", 1);
+  for (const auto* m : {&worker, &owner, &twoTeams, &paused, &otherManager, &manager, &admin})
+    makeUsernameAccount(*m);
+  pobitest::asSuperuser("insert into public.org_owners (org_id, user_id) values ($1, $2) on conflict do nothing",
+                        {team.id, owner.id});
+  auto elsewhere = pobitest::makeOrg({"admin"});
+  pobitest::addMembership(elsewhere.id, twoTeams.id, "worker");
+  auto stranger = pobitest::makeOrg({"worker"});
+  makeUsernameAccount(stranger.byRole("worker"));
+
+  auto reset = [&](const pobitest::TestMember& by, const std::string& who, const std::string& password) {
+    return adminUsers(by, {{"action", "reset_password"}, {"user_id", who}, {"password", password}});
+  };
+  struct Case {
+    const char* what;
+    const pobitest::TestMember& by;
+    std::string who;
+    int status;
+    std::string error;
+  } cases[] = {
+      {"a manager on an admin", manager, owner.id, 403, "Only an admin can edit an admin's details."},
+      {"a worker on a worker", worker, paused.id, 403, "Only an admin or a manager can do that."},
+      {"an admin on themself", admin, admin.id, 403, "You can't do that to your own account here."},
+      {"a plain admin on an owner", admin, owner.id, 403,
+       "Only an owner can change an owner's access, and never the creator's."},
+      {"an admin on an account its member made", admin, ownAccount.id, 403, "not_your_account"},
+      {"an admin on a member of another team too", admin, twoTeams.id, 403,
+       "They also work in another organisation, so only they can change how they sign in."},
+      {"an admin on a stranger", admin, stranger.byRole("worker").id, 404, "That person is not in this organisation."},
+      {"an admin on no id", admin, "nobody", 404, "That person is not in this organisation."},
+  };
+  const std::string before = superuserValue(
+      "select string_agg(coalesce(encrypted_password, ''), ',' order by id) from auth.users where id::text = any($1::text[])",
+      {"{" + owner.id + "," + ownAccount.id + "," + twoTeams.id + "," + paused.id + "," + admin.id + "}"});
+  for (const auto& c : cases) {
+    auto r = reset(c.by, c.who, "Fresh-Start-42");
+    EXPECT_EQ(r.status, c.status) << c.what << " " << r.body;
+    EXPECT_EQ(r.json().value("error", ""), c.error) << c.what;
+  }
+  EXPECT_EQ(reset(admin, paused.id, "short").status, 400) << "a password under six characters";
+  EXPECT_EQ(superuserValue("select string_agg(coalesce(encrypted_password, ''), ',' order by id) from auth.users "
+                           "where id::text = any($1::text[])",
+                           {"{" + owner.id + "," + ownAccount.id + "," + twoTeams.id + "," + paused.id + "," +
+                            admin.id + "}"}),
+            before)
+      << "no refused reset wrote anything";
+  // What the rules leave: a manager on another manager, an admin on a paused worker, an owner on an owner.
+  pobitest::asSuperuser("update public.org_memberships set active = false where user_id = $1", {paused.id});
+  EXPECT_EQ(reset(manager, otherManager.id, "Fresh-Start-42").status, 200);
+  EXPECT_EQ(reset(admin, paused.id, "Fresh-Start-42").status, 200);
+  pobitest::asSuperuser("insert into public.org_owners (org_id, user_id) values ($1, $2) on conflict do nothing",
+                        {team.id, admin.id});
+  EXPECT_EQ(reset(admin, owner.id, "Fresh-Start-42").status, 200);
+}
+
+TEST(MemberSignIn, AUsernameIsCheckedAndBecomesTheAccountsSignInAndTheProfiles) {
+  auto team = pobitest::makeOrg({"admin", "worker", "worker", "manager"});
+  const auto& admin = team.admin();
+  const auto& worker = team.byRole("worker");
+  const auto& other = team.byRole("worker", 1);
+  makeUsernameAccount(worker);
+  const std::string taken = makeUsernameAccount(other);
+  auto set = [&](const pobitest::TestMember& by, const pobitest::TestMember& who, const std::string& name) {
+    return adminUsers(by, {{"action", "set_username"}, {"user_id", who.id}, {"username", name}});
+  };
+  EXPECT_EQ(set(admin, worker, "no spaces here").status, 400);
+  EXPECT_EQ(set(admin, worker, taken.substr(0, taken.find('@'))).status, 409);
+  EXPECT_EQ(set(team.byRole("manager"), admin, "boss.name").status, 403) << "a manager on an admin";
+  const std::string name = "jo." + pobitest::uniqueSuffix();
+  auto done = set(admin, worker, "  " + name + "  ");
+  ASSERT_EQ(done.status, 200) << done.body;
+  EXPECT_EQ(done.json().value("username", ""), name);
+  EXPECT_EQ(superuserValue("select concat_ws('|', p.username, u.email) from public.profiles p join auth.users u "
+                           "on u.id = p.id where p.id = $1",
+                           {worker.id}),
+            name + "|" + name + "@" + superuserValue("select public.username_domain()"));
+  EXPECT_EQ(authToken("password", {{"email", name + "@" + superuserValue("select public.username_domain()")},
+                                   {"password", worker.password}})
+                .status,
+            200);
+}
+
 TEST(PeopleColumns, AWorkerReadsNoPayNorContactColumnOfOthersThroughAnyPath) {
   auto team = pobitest::makeOrg({"admin", "manager", "worker"});
   pobitest::asSuperuser("update public.profiles set hourly_rate = 14.5, salary = 1000, contact_email = 'x@example.test' "

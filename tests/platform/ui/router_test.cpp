@@ -1,3 +1,4 @@
+#include "platform/ui/failed_build.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/router.h"
 #include "platform/ui/router_view.h"
@@ -172,6 +173,27 @@ TEST_F(RouterFixture, ALoopLeavesTheLastGoodPageAndShowsTheError) {
     EXPECT_FALSE(router.error());
     ASSERT_NE(view.currentPage(), nullptr);
     EXPECT_EQ(view.currentPage()->objectName(), QStringLiteral("login"));
+}
+
+TEST(RouterView, APageWhoseBuildThrowsShowsTheInstalledFailureViewInItsPlace) {
+    pobi::Router router{{{QStringLiteral("/"), [](const RouteState&) { return namedPage(QStringLiteral("home")); }, {}},
+                         {QStringLiteral("/broken"),
+                          [](const RouteState&) -> QWidget* { throw std::runtime_error("broken page"); },
+                          {}}}};
+    pobi::RouterView view(&router);
+    view.setFadeDuration(0);
+    router.go(QStringLiteral("/"));
+    EXPECT_THROW(router.go(QStringLiteral("/broken")), std::runtime_error) << "nothing installed: the failure goes on";
+    QString library;
+    pobi::setFailedBuildView([&](std::exception_ptr, const QString& from) { library = from; return namedPage(QStringLiteral("failure")); });
+    router.go(QStringLiteral("/"));
+    router.go(QStringLiteral("/broken"));
+    ASSERT_NE(view.currentPage(), nullptr);
+    EXPECT_EQ(view.currentPage()->objectName(), QStringLiteral("failure"));
+    EXPECT_EQ(library, QStringLiteral("router"));
+    router.go(QStringLiteral("/"));
+    EXPECT_EQ(view.currentPage()->objectName(), QStringLiteral("home"));
+    pobi::setFailedBuildView({});
 }
 
 TEST_F(RouterFixture, TopLevelPagesFadeInWithoutMovingTheOldOne) {

@@ -1,3 +1,4 @@
+#include "platform/ui/failed_build.h"
 #include "platform/ui/watch_scope.h"
 #include "tests/platform/ui/ui_test_support.h"
 
@@ -79,6 +80,63 @@ TEST(WatchScope, NoRebuildAfterTheWidgetIsGone) {
     c.notifier(watchedA).set(6);
     pobi::test::settle();
     EXPECT_EQ(builds, 1);
+}
+
+} // namespace
+
+namespace {
+
+// A view whose every build throws, as a view reading a value it cannot show would.
+class FailingLabel : public QLabel {
+public:
+    explicit FailingLabel(pobi::ProviderContainer& c) {
+        scope = new pobi::WatchScope(this, c, [this] { render(); });
+    }
+    pobi::WatchScope* scope;
+    int builds = 0;
+
+private:
+    void render() {
+        ++builds;
+        setText(QString::number(scope->watch(watchedA)));
+        throw std::runtime_error("no page for that");
+    }
+};
+
+TEST(FailedBuild, AViewThatFailsToBuildShowsTheInstalledViewOverItselfOnceAndWithoutOneTheFailureGoesOn) {
+    pobi::ProviderContainer c;
+    {
+        FailingLabel bare(c);
+        EXPECT_THROW(bare.scope->rebuildNow(), std::runtime_error);
+    }
+    QStringList reported;
+    pobi::setFailedBuildView([&](std::exception_ptr failure, const QString& library) -> QWidget* {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+            reported << library + QStringLiteral(": ") + QString::fromUtf8(e.what());
+        }
+        auto* box = new QLabel(QStringLiteral("Something went wrong"));
+        box->setObjectName(QStringLiteral("failure-view"));
+        return box;
+    });
+    FailingLabel label(c);
+    label.resize(300, 500);
+    label.show();
+    label.scope->rebuildNow();
+    auto* box = label.findChild<QLabel*>(QStringLiteral("failure-view"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->geometry(), label.rect());
+    // Later failing builds keep the one view and report nothing more; it follows the view's size.
+    c.notifier(watchedA).set(4);
+    ASSERT_TRUE(pobi::test::pumpUntil([&] { return label.builds == 2; }));
+    label.resize(320, 600);
+    pobi::test::settle();
+    EXPECT_EQ(label.findChildren<QLabel*>(QStringLiteral("failure-view")).size(), 1);
+    EXPECT_EQ(box->geometry(), label.rect());
+    EXPECT_EQ(reported, QStringList{QStringLiteral("view: no page for that")});
+    pobi::setFailedBuildView({});
 }
 
 } // namespace

@@ -49,8 +49,11 @@ void pageView(const QByteArray& bytes, QWidget* parent, int waitMs, std::functio
     if (std::exchange(*settled, true)) return;
     if (document->status() == QPdfDocument::Status::Ready && document->pageCount() > 0) {
       QWidget* view = makeView(document, parent);
-      // The holder stays the view's elder sibling: when the parent goes, the document goes first,
-      // and its last signals find a whole view. A view closed on its own takes the document along.
+      // The holder becomes the view's younger sibling: when the parent goes, the view goes first,
+      // waiting for its render thread, which still reads the document, and taking its connections
+      // along; then the document. A view closed on its own takes the document along.
+      holder->setParent(nullptr);
+      holder->setParent(parent);
       QObject::connect(view, &QObject::destroyed, holder, [holder] { holder->deleteLater(); });
       finish(view);
     } else {

@@ -29,6 +29,24 @@ QCoro::Task<void> showPhotoViewer(QWidget* context, std::optional<QString> fileN
 QCoro::Task<void> openMedia(QWidget* context, QString storagePath, std::optional<QString> caption, bool video,
                             LinkFunction link);
 
+// Photos and videos of one strip at the tapped one: a single one in its own viewer, several in the
+// gallery to swipe through.
+QCoro::Task<void> openMedia(QWidget* context, int index, QList<MediaItem> items);
+
+// One stored file and what it is, for the opener of any kind.
+enum class StoredKind { photo, video, document };
+struct StoredFile {
+  QString storagePath{};
+  QString fileName{};
+  QString mimeType{};  // "" when unknown
+  std::optional<QString> caption{};
+  StoredKind kind = StoredKind::photo;
+};
+
+// Any stored file: a photo or a video as above; a document through `fileOpener`, so a PDF or a
+// picture shows inside the app. A document that cannot be opened says so in a toast.
+QCoro::Task<void> openMedia(QWidget* context, StoredFile file, LinkFunction link);
+
 // Opens a file attachment; true when it opened. Chat file bubbles open files only through this.
 using FileOpener = std::function<QCoro::Task<bool>(QWidget* context, QString fileName, QString mimeType, QString url)>;
 FileOpener& fileOpener();

@@ -18,6 +18,7 @@
 #include "app/core/ui/feedback/app_states.h"
 #include "app/core/ui/forms/glass_rows.h"
 #include "app/core/ui/media/media_gallery.h"
+#include "app/core/ui/media/open_media.h"
 #include "app/core/ui/media/viewer_rules.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/shell/page_width.h"
@@ -578,7 +579,7 @@ QWidget* MaintenanceJobScreen::photoStrip(const QList<JobPhoto>& items, bool can
     auto* press = new PressFeedback(tile, PressKind::card);
     press->setBorderRadius(MediaTileMetrics::kTileRadius);
     press->setAccessibleName(p.fileName.value_or(uiTexts(this).jobPhotoFallbackName()));
-    press->setOnTap([press, gallery, at = index] { [[maybe_unused]] auto opening = openMediaGallery(press, at, *gallery); });
+    press->setOnTap([press, gallery, at = index] { [[maybe_unused]] auto opening = openMedia(press, at, *gallery); });
     row->addWidget(press);
     ++index;
   }

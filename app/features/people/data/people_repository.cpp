@@ -12,6 +12,7 @@
 #include "platform/backend/errors.h"
 
 #include <QJsonArray>
+#include <QRandomGenerator>
 
 #include <algorithm>
 
@@ -47,6 +48,33 @@ QCoro::Task<QJsonValue> PeopleRepository::invoke(QJsonObject body) const {
   }
   if (answer.status >= 400) throw PeopleException(messageFrom(answer.data).value_or(QString()));
   co_return answer.data;
+}
+
+QCoro::Task<void> PeopleRepository::setUsername(QString memberId, QString username) const {
+  const QJsonObject body{{QStringLiteral("action"), QStringLiteral("set_username")},
+                         {QStringLiteral("user_id"), memberId},
+                         {QStringLiteral("username"), username}};
+  (void)co_await invoke(body);
+}
+
+QCoro::Task<void> PeopleRepository::setPassword(QString password, QString memberId) const {
+  const QJsonObject body{{QStringLiteral("action"), QStringLiteral("reset_password")},
+                         {QStringLiteral("user_id"), memberId},
+                         {QStringLiteral("password"), password}};
+  (void)co_await invoke(body);
+}
+
+QString suggestTempPassword() {
+  static const QString alphabet = QStringLiteral("23456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz");
+  QRandomGenerator* random = QRandomGenerator::system();
+  for (;;) {
+    QString out;
+    for (int i = 0; i < 12; ++i) out += alphabet.at(int(random->bounded(quint32(alphabet.size()))));
+    const bool upper = std::any_of(out.begin(), out.end(), [](QChar c) { return c.isUpper(); });
+    const bool lower = std::any_of(out.begin(), out.end(), [](QChar c) { return c.isLower(); });
+    const bool digit = std::any_of(out.begin(), out.end(), [](QChar c) { return c.isDigit(); });
+    if (upper && lower && digit) return out;
+  }
 }
 
 QCoro::Task<void> PeopleRepository::setActive(QString memberId, bool active) const {

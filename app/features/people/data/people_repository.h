@@ -1,6 +1,6 @@
 #pragma once
-// Member administration of the current organisation: active state and deletion through the
-// account function, role, work, time zone, title and removal through procedures; the current
+// Member administration of the current organisation: sign-in, active state and deletion through
+// the account function, role, work, time zone, title and removal through procedures; the current
 // members as the people screens list them.
 
 #include "app/core/auth/profile.h"
@@ -25,6 +25,9 @@ class PeopleRepository {
  public:
   explicit PeopleRepository(pobi::BackendClient* client) : client_(client) {}
 
+  QCoro::Task<void> setUsername(QString memberId, QString username) const;
+  // The password goes to the server only; nothing here keeps or logs it.
+  QCoro::Task<void> setPassword(QString password, QString memberId) const;
   QCoro::Task<void> setActive(QString memberId, bool active) const;
   QCoro::Task<void> deletePerson(QString memberId) const;
   QCoro::Task<void> updateProfile(QString memberId, AppRole role, bool isHousekeeper, bool isHandyman,
@@ -57,6 +60,10 @@ inline const pobi::FutureProvider<QList<Profile>> allPeopleProvider{QStringLiter
 QCoro::Task<QSet<QString>> readUsernameOnlyIds(pobi::Ref& ref);
 inline const pobi::FutureProvider<QSet<QString>> usernameOnlyIdsProvider{
     QStringLiteral("usernameOnlyIdsProvider"), readUsernameOnlyIds, pobi::Lifetime::autoDispose};
+
+// A strong temporary password an admin can hand over: 12 letters and digits without look-alikes
+// (0, 1, O, I, l), at least one capital, one small letter and one digit, from the system's secure source.
+[[nodiscard]] QString suggestTempPassword();
 
 // The roster, the members and the people list, read again.
 void invalidatePeopleFrom(pobi::ProviderContainer& container);

@@ -78,9 +78,17 @@ QString roleAndTitle(const QString& roleLabel, const std::optional<QString>& tit
   return shown.isEmpty() ? roleLabel : roleLabel + QStringLiteral(" · ") + shown;
 }
 
-QStringList personMenuChoices(bool viewerIsAdmin, bool isSelf, int otherOrgs) {
+bool canDm(const Profile* me, const Profile& other) {
+  if (!other.active()) return false;
+  if (!me) return true;
+  if (me->id() == other.id()) return false;
+  return !(me->role() == AppRole::worker && other.role() == AppRole::worker);
+}
+
+QStringList personMenuChoices(bool viewerIsAdmin, bool isSelf, int otherOrgs, bool hasUsername) {
   QStringList choices;
   if (!viewerIsAdmin || isSelf) return choices;
+  if (hasUsername) choices << QStringLiteral("password");
   choices << QStringLiteral("active");
   choices << (otherOrgs > 0 ? QStringLiteral("remove-org") : QStringLiteral("delete"));
   return choices;

@@ -41,8 +41,13 @@ struct PersonTag {
 // The role label, and the trimmed title after " · " when there is one.
 [[nodiscard]] QString roleAndTitle(const QString& roleLabel, const std::optional<QString>& title);
 
-// The admin's menu on a member: "active" for anyone else, "remove-org" while they work in other
-// organisations too and "delete" when this is their only one; nothing on oneself.
-[[nodiscard]] QStringList personMenuChoices(bool viewerIsAdmin, bool isSelf, int otherOrgs);
+// Whether a direct chat between the two may start: not with an inactive member, not with oneself,
+// not between two workers; yes when `me` is unknown.
+[[nodiscard]] bool canDm(const Profile* me, const Profile& other);
+
+// The admin's menu on a member: "password" when they sign in with a username, "active" for anyone
+// else, "remove-org" while they work in other organisations too and "delete" when this is their
+// only one; nothing on oneself.
+[[nodiscard]] QStringList personMenuChoices(bool viewerIsAdmin, bool isSelf, int otherOrgs, bool hasUsername = false);
 
 }  // namespace app

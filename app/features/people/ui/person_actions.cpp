@@ -13,6 +13,7 @@
 #include "app/core/ui/sheets/pop_sheet.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
+#include "app/core/util/copy_sensitive.h"
 #include "app/core/util/failure_kinds.h"
 #include "app/core/util/failure_reason.h"
 #include "app/features/people/data/people_repository.h"
@@ -23,6 +24,32 @@
 #include <QVBoxLayout>
 
 namespace app {
+
+QCoro::Task<bool> resetPersonPassword(QWidget* page, pobi::ProviderContainer& container, Profile member) {
+  QPointer<QWidget> shown(page);
+  const AppLocalizations& t = uiTexts(page);
+  const std::optional<QString> password =
+      co_await showSheetPrompt(page, {.title = t.peopleNewPasswordFor(member.displayName(t.peopleThisPerson())),
+                                      .body = t.peopleWriteItDown(),
+                                      .initial = suggestTempPassword(),
+                                      .fieldKey = QStringLiteral("person-password-field")});
+  if (!password || password->isEmpty()) co_return false;
+  PeopleRepository repo = container.read(peopleRepositoryProvider);
+  try {
+    co_await repo.setPassword(*password, member.id());
+    if (!shown) co_return false;
+    copySensitive(*password);
+    AppFeedback::success(shown, uiTexts(shown).peoplePasswordCopied());
+  } catch (const PeopleException& e) {
+    if (shown) AppFeedback::error(shown, failureReason(uiTexts(shown), e));
+  } catch (...) {
+    const std::exception_ptr error = std::current_exception();
+    if (!looksOffline(error)) CrashReporting::report(QStringLiteral("set password"), error);
+    AppHaptics::failure();
+    if (shown) AppFeedback::error(shown, failureReason(uiTexts(shown), error));
+  }
+  co_return false;
+}
 
 QCoro::Task<bool> togglePersonActive(QWidget* page, pobi::ProviderContainer& container, Profile member) {
   QPointer<QWidget> shown(page);

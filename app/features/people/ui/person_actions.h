@@ -1,5 +1,5 @@
 #pragma once
-// An admin's actions on one member, from the profile's menu: pause or bring back, remove from
+// An admin's actions on one member, from the profile's menu: a new password, pause or bring back, remove from
 // this organisation, or remove for good. Each confirms, writes, tells how it went and answers
 // whether anything changed.
 
@@ -21,6 +21,9 @@ namespace app {
 enum class PersonChange { none, deactivated, deleted };
 enum class DeletePersonChoice { deactivate, remove };
 
+// Asks for a new password (a strong one offered), sets it and copies it for a while; always false,
+// since nothing the profile shows changes.
+QCoro::Task<bool> resetPersonPassword(QWidget* page, pobi::ProviderContainer& container, Profile member);
 QCoro::Task<bool> togglePersonActive(QWidget* page, pobi::ProviderContainer& container, Profile member);
 QCoro::Task<bool> removePersonFromOrg(QWidget* page, pobi::ProviderContainer& container, Profile member,
                                       QString orgName);

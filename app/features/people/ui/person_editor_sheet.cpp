@@ -1,6 +1,7 @@
 #include "app/features/people/ui/person_editor_sheet.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/auth/login_id.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
@@ -40,6 +41,19 @@ PersonEditorSheet::PersonEditorSheet(pobi::ProviderContainer& container, Profile
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(12);
   col->addWidget(new GlassSheetHeader({.title = t.peopleEditPerson()}));
+  seedName_ = member_.username().value_or(QString());
+  const bool hasUsername = !seedName_.isEmpty();
+  col->addWidget(new GlassSectionLabel(hasUsername ? t.peopleUsernameLabel() : t.profileUsernameLabel()));
+  name_ = new GlassPlainField({.fieldKey = QStringLiteral("person-username"),
+                               .keyboard = KeyboardKind::email,
+                               .maxLength = 32,
+                               .capitalization = Capitalization::none,
+                               .initial = seedName_});
+  col->addWidget(name_);
+  auto* help = new StyledText(hasUsername ? t.peopleUsernameHelp() : t.peopleUsernameOptionalHelp(),
+                              [] { return AppType::style(500, 12.5, AppTheme::colors().muted, 1.35); });
+  help->setMaxLines(3);
+  col->addWidget(help);
   auto* jobsBody = new QWidget;
   auto* jobs = new QVBoxLayout(jobsBody);
   jobs->setContentsMargins(0, 0, 0, 0);
@@ -115,6 +129,16 @@ void PersonEditorSheet::refresh() {
 
 QCoro::Task<void> PersonEditorSheet::save() {
   if (busy_ || core_.expired()) co_return;
+  // An unchanged username (case and spaces aside) is not sent; a changed one must be valid.
+  const QString name = normaliseUsername(name_->text());
+  const bool renamed = name != normaliseUsername(seedName_);
+  if (renamed) {
+    if (const std::optional<QString> wrong = usernameError(name, AppLocalizations::of(this))) {
+      error_ = wrong;
+      refresh();
+      co_return;
+    }
+  }
   if (role_ == AppRole::admin) housekeeper_ = handyman_ = false;
   PeopleRepository repo = liveContainer(core_).read(peopleRepositoryProvider);
   QPointer<PersonEditorSheet> self(this);
@@ -122,6 +146,10 @@ QCoro::Task<void> PersonEditorSheet::save() {
   error_.reset();
   QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
   try {
+    if (renamed) {
+      co_await repo.setUsername(member_.id(), name);
+      if (self) self->seedName_ = name;
+    }
     co_await repo.updateProfile(member_.id(), role_, housekeeper_, handyman_);
     AppHaptics::commit();
     if (self) popSheet(self, QVariant(true));

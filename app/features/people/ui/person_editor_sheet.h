@@ -1,5 +1,5 @@
 #pragma once
-// The sheet in which an admin changes a member's access level and work.
+// The sheet in which an admin changes a member's username, access level and work.
 
 #include "app/core/auth/profile.h"
 
@@ -17,6 +17,7 @@ class ProviderContainer;
 namespace app {
 
 class FieldErrorLine;
+class GlassPlainField;
 class GlassSheetButton;
 class GlassSwitchRow;
 class StyledText;
@@ -41,6 +42,8 @@ class PersonEditorSheet : public QWidget {
   bool canGrantAdmin_ = false;
   bool busy_ = false;
   std::optional<QString> error_;
+  QString seedName_;
+  GlassPlainField* name_ = nullptr;
   QWidget* pills_ = nullptr;
   GlassSwitchRow* housekeeperRow_ = nullptr;
   GlassSwitchRow* handymanRow_ = nullptr;

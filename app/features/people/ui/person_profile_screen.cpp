@@ -309,8 +309,14 @@ QCoro::Task<void> PersonProfileScreen::menu(Profile member, Profile viewer) {
       if (m.orgId == viewer.orgId()) orgName = m.name;
   std::vector<SheetMenuEntry<QString>> entries;
   for (const QString& choice :
-       personMenuChoices(viewer.role() == AppRole::admin, viewer.id() == member.id(), member.otherOrgs())) {
-    if (choice == QLatin1String("active"))
+       personMenuChoices(viewer.role() == AppRole::admin, viewer.id() == member.id(), member.otherOrgs(),
+                         !member.username().value_or(QString()).isEmpty())) {
+    if (choice == QLatin1String("password"))
+      entries.push_back({.value = choice,
+                         .label = t.peopleSetNewPassword(),
+                         .glyph = LumoGlyph::keyEntry,
+                         .key = QStringLiteral("profile-menu-password")});
+    else if (choice == QLatin1String("active"))
       entries.push_back({.value = choice,
                          .label = member.active() ? t.commonDeactivate() : t.peopleReactivate(),
                          .glyph = LumoGlyph::person,
@@ -327,7 +333,9 @@ QCoro::Task<void> PersonProfileScreen::menu(Profile member, Profile viewer) {
   if (!picked || !self) co_return;
   pobi::ProviderContainer& c = self->container_;
   bool changed = false, leave = false;
-  if (*picked == QLatin1String("active")) {
+  if (*picked == QLatin1String("password")) {
+    changed = co_await resetPersonPassword(self, c, member);
+  } else if (*picked == QLatin1String("active")) {
     changed = co_await togglePersonActive(self, c, member);
   } else if (*picked == QLatin1String("remove-org")) {
     changed = leave = co_await removePersonFromOrg(self, c, member, orgName);

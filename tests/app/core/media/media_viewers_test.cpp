@@ -9,6 +9,7 @@
 #include "app/core/ui/media/open_media.h"
 #include "app/core/ui/media/video_viewer.h"
 #include "app/core/ui/media/viewer_rules.h"
+#include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/navigator.h"
@@ -19,6 +20,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QApplication>
 #include <QPdfWriter>
@@ -418,6 +420,59 @@ TEST_F(ViewersTest, OpenMediaSendsVideosToTheVideoViewerAsVideoMp4) {
                                                      []() -> QCoro::Task<QString> { co_return QStringLiteral("https://files/p0.jpg"); })));
   QCoreApplication::processEvents();
   EXPECT_EQ(nav()->depth(), 1) << "a viewer is open: nothing stacks from beneath";
+}
+
+TEST_F(ViewersTest, StoredFilesOpenInTheViewerOfTheirKindAndOneThatCannotOpenSaysSo) {
+  auto closeTop = [&] {
+    nav()->pop();
+    ASSERT_TRUE(waitFor([&] { return nav()->depth() == 0; }));
+  };
+  // One photo of a strip opens the photo viewer; several the gallery at the tapped one.
+  tasks.emplace_back(new QCoro::Task<void>(openMedia(nav()->basePage(), 0, {item("https://files/p0.jpg")})));
+  QPointer<PhotoViewerScreen> single;
+  ASSERT_TRUE(waitFor([&] { return (single = window->findChild<PhotoViewerScreen*>()) != nullptr; }));
+  closeTop();
+  tasks.emplace_back(new QCoro::Task<void>(
+      openMedia(nav()->basePage(), 1, {item("https://files/p0.jpg"), item("https://files/p1.jpg")})));
+  MediaGalleryScreen* gallery = nullptr;
+  ASSERT_TRUE(waitFor([&] {
+    for (auto* g : window->findChildren<MediaGalleryScreen*>())
+      if (g != single.data()) gallery = g;
+    return gallery != nullptr;
+  }));
+  EXPECT_EQ(qobject_cast<PhotoViewerScreen*>(gallery), nullptr);
+  EXPECT_EQ(gallery->index(), 1);
+  closeTop();
+
+  // A document: the PDF's pages inside the app.
+  auto link = [](QString url) -> LinkFunction {
+    return [url]() -> QCoro::Task<QString> {
+      if (url.isEmpty()) throw std::runtime_error("no link");
+      co_return url;
+    };
+  };
+  tasks.emplace_back(new QCoro::Task<void>(openMedia(
+      nav()->basePage(),
+      StoredFile{.storagePath = "o/t/note.pdf", .fileName = "note.pdf", .mimeType = "", .kind = StoredKind::document},
+      link("https://files/note.pdf"))));
+  FileViewerScreen* file = nullptr;
+  ASSERT_TRUE(waitFor([&] {
+    file = window->findChild<FileViewerScreen*>();
+    return file && file->state() == FileViewerScreen::State::shown;
+  }));
+  EXPECT_EQ(file->saveMimeType(), QStringLiteral("application/octet-stream"));
+  closeTop();
+
+  // Without a link nothing opens, and a toast says so.
+  tasks.emplace_back(new QCoro::Task<void>(openMedia(
+      nav()->basePage(), StoredFile{.fileName = "gone.pdf", .mimeType = "application/pdf", .kind = StoredKind::document},
+      link(QString()))));
+  ASSERT_TRUE(waitFor([&] {
+    for (auto* t : window->findChildren<StyledText*>(QStringLiteral("toast-title")))
+      if (t->text() == uiTexts(window).chatFileOpenFailed()) return true;
+    return false;
+  }));
+  EXPECT_EQ(nav()->depth(), 0);
 }
 
 // ---- screenshots

@@ -1,11 +1,18 @@
 #include "app/core/theme/app_motion.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/ui/buttons/refresh_square.h"
+#include "app/core/session/session_restart.h"
 #include "app/core/ui/feedback/app_states.h"
+#include "app/core/ui/feedback/install_app_error_box.h"
 #include "app/core/ui/feedback/patient_busy.h"
 #include "app/core/ui/text/styled_text.h"
 #include "platform/async/clock.h"
+#include "platform/ui/failed_build.h"
+#include "platform/ui/watch_scope.h"
 #include "tests/support/event_wait.h"
+#include "tests/support/screenshots.h"
+
+#include <QTest>
 
 #include <QVariantAnimation>
 
@@ -147,6 +154,44 @@ TEST(RefreshSquareTest, TwoQuickTapsRefreshOnce) {
   EXPECT_TRUE(pobitest::waitUntil([&] { return !square.busy(); }, 2000));
   // The glyph finishes its turn and rests at 0.
   EXPECT_TRUE(pobitest::waitUntil([&] { return square.turn() == 0; }, 2000));
+}
+
+
+const pobi::Provider<int> shownCount{"shownCount", [](pobi::Ref&) { return 3; }};
+
+// A screen that reads what it shows and fails while building it.
+class BrokenScreen : public QWidget {
+ public:
+  explicit BrokenScreen(pobi::ProviderContainer& c) {
+    scope_ = new pobi::WatchScope(this, c, [this] {
+      (void)scope_->watch(shownCount);
+      throw std::runtime_error("a row the screen cannot read");
+    });
+    scope_->rebuildNow();
+  }
+
+ private:
+  pobi::WatchScope* scope_;
+};
+
+TEST(AppErrorBoxTest, InstalledItStandsInForAViewThatFailsToBuildAndBackRestartsTheApp) {
+  installAppErrorBox();
+  pobi::ProviderContainer c;
+  BrokenScreen screen(c);
+  screen.resize(390, 844);
+  screen.show();
+  QWidget* card = screen.findChild<QWidget*>(QStringLiteral("app-error-box"));
+  ASSERT_NE(card, nullptr);
+  EXPECT_TRUE(card->isVisible());
+  EXPECT_TRUE(texts(&screen).contains(QStringLiteral("Something went wrong")));
+  auto* back = screen.findChild<QWidget*>(QStringLiteral("app-error-back"));
+  ASSERT_NE(back, nullptr);
+  const int epoch = AppEpoch::instance().value();
+  QTest::mouseClick(back, Qt::LeftButton, {}, back->rect().center());
+  EXPECT_EQ(AppEpoch::instance().value(), epoch + 1);
+
+  pobitest::shootVariants(QStringLiteral("app-error-box"), [&](const pobitest::ShotVariant&) { return new BrokenScreen(c); });
+  pobi::setFailedBuildView({});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
+#include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/forms/frame_list.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
@@ -13,6 +14,9 @@
 #include "app/features/people/data/people_repository.h"
 #include "app/features/people/ui/admin_people_screen.h"
 #include "app/features/people/ui/invites_screen.h"
+#include "app/features/people/ui/person_actions.h"
+#include "app/features/people/ui/person_editor_sheet.h"
+#include "platform/device/device.h"
 #include "app/features/people/ui/person_profile_screen.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/backend/backend_client.h"
@@ -27,6 +31,7 @@
 #include "tests/support/screenshots.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -147,6 +152,117 @@ TEST(PeopleLive, AdministrationThroughTheAppAndAManagersRefusalInWords) {
   EXPECT_TRUE(std::none_of(after.begin(), after.end(), [&](const Profile& p) { return p.id() == worker; }));
 }
 
+struct FakeClipboard : pobi::Clipboard {
+  void setText(const QString& t) override { text_ = t; }
+  [[nodiscard]] QString text() const override { return text_; }
+  QString text_;
+};
+
+template <typename T>
+QCoro::Task<void> keep(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> out) {
+  *out = co_await std::move(task);
+}
+
+// The member signs in with a username only, as an account the office made.
+void makeUsernameAccount(const pobitest::TestMember& m, const QString& name) {
+  pobitest::asSuperuser("update auth.users set email = $2 || '@' || public.username_domain() where id = $1",
+                        {m.id, name.toStdString()});
+  pobitest::asSuperuser("update public.profiles set username = $2 where id = $1", {m.id, name.toStdString()});
+}
+
+QLineEdit* entry(QWidget* root, const char* key) { return root->findChild<QLineEdit*>(QString::fromLatin1(key)); }
+
+TEST(PeopleLive, ANewPasswordFromTheMenuSignsTheMemberOutAndIsCopiedAndTheEditorSetsAUsername) {
+  const auto org = pobitest::makeOrg({"admin", "worker", "worker"});
+  const auto& worker = org.members[1];
+  const QString name = QStringLiteral("w") + q(pobitest::uniqueSuffix());
+  Signed signedIn(worker);
+  makeUsernameAccount(worker, name);
+  Signed admin(org.members[0]);
+  ASSERT_NE(pobitest::superuserValue("select count(*) from auth.sessions where user_id = $1", {worker.id}), "0");
+  auto clipboard = std::make_shared<FakeClipboard>();
+  pobi::Device::instance().setClipboard(clipboard);
+  const auto people = admin.people();
+  const Profile member = *std::find_if(people.begin(), people.end(), [&](const Profile& p) { return p.id() == q(worker.id); });
+
+  sheettest::Window window;
+  // Cancelling sends nothing.
+  auto cancelled = std::make_shared<std::optional<bool>>();
+  [[maybe_unused]] auto first = keep(resetPersonPassword(window.base, *admin.container, member), cancelled);
+  sheettest::finishMotion(window.nav);
+  sheettest::tap(window.window.findChild<QWidget*>(QStringLiteral("sheet-prompt-cancel")));
+  ASSERT_TRUE(pumpUntil([&] { return cancelled->has_value(); }, 20'000));
+  EXPECT_NE(pobitest::superuserValue("select count(*) from auth.sessions where user_id = $1", {worker.id}), "0");
+
+  auto answered = std::make_shared<std::optional<bool>>();
+  [[maybe_unused]] auto second = keep(resetPersonPassword(window.base, *admin.container, member), answered);
+  sheettest::finishMotion(window.nav);
+  QWidget* prompt = sheettest::top<QWidget>(window.nav);
+  ASSERT_NE(prompt, nullptr);
+  QLineEdit* field = entry(prompt, "person-password-field");
+  ASSERT_NE(field, nullptr);
+  const QString offered = field->text();
+  EXPECT_EQ(offered.size(), 12);
+  sheettest::tap(prompt->findChild<QWidget*>(QStringLiteral("sheet-prompt-save")));
+  ASSERT_TRUE(pumpUntil([&] { return answered->has_value(); }, 20'000));
+  EXPECT_EQ(**answered, false) << "nothing the profile shows changed";
+  EXPECT_EQ(clipboard->text(), offered);
+  EXPECT_EQ(pobitest::superuserValue("select count(*) from auth.sessions where user_id = $1", {worker.id}), "0");
+  pobi::BackendClient fresh(q(pobitest::backendEnv().url), q(pobitest::backendEnv().anonKey), nullptr);
+  pobitest::run(fresh.initialize());
+  EXPECT_NO_THROW(pobitest::run(fresh.auth().signInWithPassword(
+      {.email = name + QStringLiteral("@users.pobi.local"), .password = offered})));
+  pobi::Device::instance().setClipboard(nullptr);
+
+  // The admin's menu on the member's profile offers the new password.
+  [[maybe_unused]] auto profile = window.nav->pushPage(new PersonProfileScreen(*admin.container, q(worker.id)));
+  QWidget* menu = nullptr;
+  ASSERT_TRUE(pumpUntil([&] { return (menu = findShown(&window.window, QStringLiteral("profile-menu"))) != nullptr; }, 20'000));
+  sheettest::tap(menu->findChild<PressFeedback*>());
+  sheettest::finishMotion(window.nav);
+  QWidget* choices = sheettest::top<QWidget>(window.nav);
+  ASSERT_NE(choices, nullptr);
+  EXPECT_NE(choices->findChild<QWidget*>(QStringLiteral("profile-menu-password")), nullptr);
+  window.nav->pop();
+  sheettest::finishMotion(window.nav);
+  window.nav->pop();
+  sheettest::finishMotion(window.nav);
+  ASSERT_TRUE(pumpUntil([&] { return window.nav->depth() == 0; }));
+
+  // The editor sends a changed username, normalised; one typed as it is stored is not sent, so a
+  // member who made their own account keeps theirs without a refusal.
+  auto save = [&](const Profile& who, const QString& typed) {
+    auto saved = std::make_shared<std::optional<std::optional<bool>>>();
+    [[maybe_unused]] auto editing = keep(showPersonEditorSheet(window.base, *admin.container, who), saved);
+    sheettest::finishMotion(window.nav);
+    QWidget* top = sheettest::top<QWidget>(window.nav);
+    auto* sheet = top ? qobject_cast<PersonEditorSheet*>(top) ? qobject_cast<PersonEditorSheet*>(top)
+                                                               : top->findChild<PersonEditorSheet*>()
+                      : nullptr;
+    EXPECT_NE(sheet, nullptr);
+    if (!sheet) return QString();
+    entry(sheet, "person-username")->setText(typed);
+    sheettest::tap(sheet->findChild<QWidget*>(QStringLiteral("person-editor-save")));
+    pumpUntil([&] { return saved->has_value() || (!sheet->busy() && sheet->error()); }, 20'000);
+    const QString error = saved->has_value() ? QString() : sheet->error().value_or(QString());
+    if (!saved->has_value()) pobi::Navigator::of(sheet)->pop();
+    sheettest::finishMotion(window.nav);
+    return error;
+  };
+  const QString renamed = QStringLiteral("jo.") + q(pobitest::uniqueSuffix());
+  EXPECT_EQ(save(member, QStringLiteral("  ") + renamed.toUpper() + QStringLiteral(" ")), QString());
+  EXPECT_EQ(pobitest::superuserValue("select username from public.profiles where id = $1", {worker.id}),
+            renamed.toStdString());
+  EXPECT_EQ(save(member, QString()), QStringLiteral("Enter a username"));
+
+  const auto& own = org.members[2];
+  pobitest::asSuperuser("update public.profiles set username = 'ann.' || $2 where id = $1", {own.id, pobitest::uniqueSuffix()});
+  const auto after = admin.people();
+  const Profile ann = *std::find_if(after.begin(), after.end(), [&](const Profile& p) { return p.id() == q(own.id); });
+  EXPECT_EQ(save(ann, QStringLiteral(" ") + ann.username()->toUpper() + QStringLiteral("  ")), QString());
+  EXPECT_EQ(save(ann, QStringLiteral("ann.other")), AppLocalizations::of().peopleNotYourLogin());
+}
+
 TEST(PeopleLive, Screenshots) {
   const auto org = pobitest::makeOrg({"admin", "manager", "worker", "worker"});
   fillOrg(org);
@@ -201,6 +317,33 @@ TEST(PeopleLive, Screenshots) {
                                     open([&] { return new PersonProfileScreen(c, hanna); }, {},
                                          QStringLiteral("profile-details")))
                 .size(),
+            5);
+
+  // The editor with the username field, and the new password prompt, over a plain page.
+  const auto people = admin.people();
+  const Profile hannaProfile = *std::find_if(people.begin(), people.end(), [&](const Profile& p) { return p.id() == hanna; });
+  auto buildNav = [&](const pobitest::ShotVariant&) {
+    auto* root = new QWidget;
+    ProvidersOf::setScope(root, admin.container.get());
+    auto* l = new QVBoxLayout(root);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(new pobi::Navigator(new QWidget, root));
+    return root;
+  };
+  auto sheetOf = [&](std::function<void(QWidget*)> show) {
+    return [show](QWidget* root) {
+      auto* nav = root->findChild<pobi::Navigator*>();
+      show(nav);
+      sheettest::finishMotion(nav);
+    };
+  };
+  EXPECT_EQ(pobitest::shootVariants(QStringLiteral("person-editor"), buildNav, sheetOf([&](QWidget* nav) {
+              (void)showPersonEditorSheet(nav, c, hannaProfile);
+            })).size(),
+            5);
+  EXPECT_EQ(pobitest::shootVariants(QStringLiteral("person-new-password"), buildNav, sheetOf([&](QWidget* nav) {
+              (void)resetPersonPassword(nav, c, hannaProfile);
+            })).size(),
             5);
 }
 

@@ -1,7 +1,8 @@
 // Tasks against the local backend: what each role and organisation may see and change, a create
 // repeated with one id, a worker's parts and the status that follows, a mandatory task due today
 // that keeps a worker from clocking out (in the app's guard and in the backend), bulk writes that
-// skip what is refused, nudges once an hour, and repeating rules made into tasks once per run.
+// skip what is refused, nudges once an hour, repeating rules made into tasks once per run, and a
+// task's PDF opened inside the app.
 #include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/time/work_clock.h"
@@ -10,15 +11,25 @@
 #include "app/features/tasks/data/task_providers.h"
 #include "app/features/tasks/data/task_repository.h"
 #include "app/features/tasks/logic/mandatory_block.h"
+#include "app/core/ui/media/file_viewer.h"
+#include "app/features/tasks/ui/widgets/task_attachments_section.h"
 #include "app/features/tasks/ui/widgets/task_bulk_actions.h"
 #include "app/features/timeclock/data/shift_repository.h"
 #include "app/features/timeclock/ui/widgets/clock_out_guard.h"
 #include "platform/backend/errors.h"
+#include "platform/device/device.h"
 #include "platform/prefs/prefs.h"
+#include "platform/ui/navigator.h"
 #include "tests/backend/support/backend_support.h"
 #include "tests/platform/backend/backend_test_support.h"
+#include "tests/platform/ui/ui_test_support.h"
+#include "tests/support/screenshots.h"
 
+#include <QBuffer>
 #include <QJsonArray>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QVBoxLayout>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -277,6 +288,73 @@ TEST(TasksLive, RepeatingRulesMakeOneTaskPerRun) {
   EXPECT_TRUE(refused([&] {
     pobitest::run(worker.repo->createRecurrence("09:00", {}, w, RecurrenceFreq::daily, q(org.id), templ, "UTC"));
   }));
+}
+
+QByteArray deliveryNotePdf() {
+  QByteArray out;
+  QBuffer b(&out);
+  b.open(QIODevice::WriteOnly);
+  QPdfWriter writer(&b);
+  writer.setPageSize(QPageSize(QPageSize::A4));
+  QPainter p(&writer);
+  QFont f(QStringLiteral("Inter"));
+  f.setPointSize(18);
+  p.setFont(f);
+  p.drawText(QRect(600, 600, 8000, 1000), Qt::AlignLeft, QStringLiteral("Flat 4 linen delivery note"));
+  p.fillRect(QRect(600, 2000, 7000, 300), QColor(180, 140, 80));
+  p.end();
+  return out;
+}
+
+// A task's document opens in the file viewer inside the app, its pages drawn from the stored PDF.
+TEST(TasksLive, ATasksPdfOpensInsideTheApp) {
+  const auto org = pobitest::makeOrg({"manager", "worker"});
+  const auto& manager = org.byRole("manager");
+  Session s(manager);
+  const Task task = pobitest::run(s.repo->create(newTask("Linen delivery", {q(org.byRole("worker").id)})));
+  const TaskAttachment pdf = pobitest::run(s.repo->addAttachment(deliveryNotePdf(), QStringLiteral("delivery-note.pdf"),
+                                                                 QStringLiteral("application/pdf"), q(org.id),
+                                                                 TaskAttachmentSource::upload, task.id, std::nullopt,
+                                                                 q(manager.id)),
+                                           20'000);
+  QTemporaryDir dir;
+  pobi::Device::instance().setFolders(std::make_shared<pobi::RootedFolders>(dir.path()));
+  pobi::Prefs prefs(dir.path());
+  pobi::ProviderContainer container(pobi::ProviderContainer::Options{
+      .overrides = {supabaseClientProvider.overrideWithValue(s.client.get()),
+                    sharedPreferencesProvider.overrideWithValue(&prefs)}});
+
+  // The section on a page, as the task's detail shows it; the shots open it at each size.
+  auto build = [&](const pobitest::ShotVariant&) {
+    auto* window = new QWidget;
+    auto* page = new QWidget;
+    auto* l = new QVBoxLayout(page);
+    l->addWidget(new AttachmentsSection(container, {.taskId = task.id, .orgId = q(org.id)}));
+    l->addStretch(1);
+    auto* nav = new pobi::Navigator(page, window);
+    auto* outer = new QVBoxLayout(window);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(nav);
+    return window;
+  };
+  std::vector<std::unique_ptr<QCoro::Task<void>>> opened;
+  auto openPdf = [&](QWidget* window) {
+    auto* section = window->findChild<AttachmentsSection*>();
+    ASSERT_NE(section, nullptr);
+    opened.emplace_back(new QCoro::Task<void>(section->open(pdf)));
+    ASSERT_TRUE(pobi::test::pumpUntil(
+        [&] {
+          auto* viewer = window->findChild<FileViewerScreen*>();
+          return viewer && viewer->state() != FileViewerScreen::State::loading;
+        },
+        20'000));
+    auto* viewer = window->findChild<FileViewerScreen*>();
+    EXPECT_EQ(viewer->state(), FileViewerScreen::State::shown) << "the PDF's pages, not the failed words";
+    EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("attachment-file-sheet")), nullptr);
+    pobitest::settleView();
+  };
+  EXPECT_EQ(pobitest::shootVariants(QStringLiteral("task-pdf-viewer"), build, openPdf).size(), 5);
+  pobi::Device::instance().setFolders(nullptr);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "app/core/time/viewer_clock.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/media/media_gallery.h"
+#include "app/core/ui/media/open_media.h"
 #include "app/core/ui/media/viewer_rules.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/prompts/sheet_menu.h"
@@ -401,8 +402,7 @@ QCoro::Task<void> openFlatProof(QWidget* context, pobi::ProviderContainer& provi
                            .caption = mediaCaption(t, p.createdAt, p.source, zone, by ? by->name() : std::nullopt),
                            .isVideo = p.isVideo()});
   }
-  if (items.isEmpty()) co_return;
-  co_await openMediaGallery(context, start, std::move(items));
+  co_await openMedia(context, start, std::move(items));
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include "app/core/ui/forms/frame_list.h"
 #include "app/core/ui/forms/glass_pickers.h"
 #include "app/core/ui/media/media_gallery.h"
+#include "app/core/ui/media/open_media.h"
 #include "app/core/ui/media/viewer_rules.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
@@ -288,44 +289,44 @@ QCoro::Task<void> AttachmentsSection::pick() {
 }
 
 QCoro::Task<void> AttachmentsSection::open(TaskAttachment a, QList<TaskAttachment> siblings) {
-  QPointer<AttachmentsSection> self = this;
   const AppLocalizations& t = uiTexts(this);
   const QHash<QString, Profile> names = byId(orgProfilesNow(*watch_));
   const std::optional<Profile> me = myProfile(providers_);
   const QString zone = viewerZoneOf(me ? &*me : nullptr);
-  if (!a.isImage() && !a.isVideo()) {
-    auto* sheet = new QWidget;
-    sheet->setObjectName(QStringLiteral("attachment-file-sheet"));
-    auto* col = new QVBoxLayout(sheet);
-    col->setContentsMargins(20, 16, 20, 20);
-    col->setSpacing(12);
-    col->addWidget(new GlassSheetHeader({.title = a.fileName, .closeKey = QStringLiteral("attachment-file-close")}));
-    col->addWidget(new StyledText(SignatureFormat::line(a.createdAt.toDateTime(), t, signerName(names, a.uploadedBy),
-                                                      t.signatureAdded(), zone).value_or(QString()),
-                                  [] { return AppType::bodySmall(); }));
-    col->addWidget(new GlassPanel(new StyledText(t.attachOpenOutside(), [] { return AppType::bodyMedium(); }),
-                                  QMargins(16, 14, 16, 14)));
-    auto awaiting3 = showLiquidGlassSheet<bool>(this, sheet);
-    co_await std::move(awaiting3);
+  const std::shared_ptr<const TaskRepository> repo = providers_.read(taskRepositoryProvider);
+  auto linkOf = [repo](const TaskAttachment& x) -> LinkFunction {
+    return [repo, x]() -> QCoro::Task<QString> {
+      auto linking = repo->signedUrl(x);
+      co_return co_await std::move(linking);
+    };
+  };
+  auto captionOf = [&](const TaskAttachment& x) {
+    return mediaCaption(t, x.createdAt, x.source, zone, signerName(names, x.uploadedBy));
+  };
+  // A document, or a photo or video on its own, opens in the viewer of its kind.
+  if (siblings.size() <= 1 || (!a.isImage() && !a.isVideo())) {
+    const StoredKind kind = a.isVideo() ? StoredKind::video : a.isImage() ? StoredKind::photo : StoredKind::document;
+    auto opening = openMedia(this, StoredFile{.storagePath = a.storagePath,
+                                              .fileName = a.fileName,
+                                              .mimeType = a.mimeType.value_or(QString()),
+                                              .caption = captionOf(a),
+                                              .kind = kind},
+                             linkOf(a));
+    co_await std::move(opening);
     co_return;
   }
-  const QList<TaskAttachment> list = siblings.isEmpty() ? QList<TaskAttachment>{a} : siblings;
   int index = 0;
-  for (int i = 0; i < list.size(); ++i)
-    if (list[i].id == a.id) index = i;
-  const std::shared_ptr<const TaskRepository> repo = providers_.read(taskRepositoryProvider);
+  for (int i = 0; i < siblings.size(); ++i)
+    if (siblings[i].id == a.id) index = i;
   QList<MediaItem> items;
-  for (const TaskAttachment& x : list) {
-    items << MediaItem{.link = [repo, x]() -> QCoro::Task<QString> {
-                         auto linking = repo->signedUrl(x);
-                         co_return co_await std::move(linking);
-                       },
+  for (const TaskAttachment& x : siblings) {
+    items << MediaItem{.link = linkOf(x),
                        .name = x.fileName,
                        .cacheKey = x.isVideo() ? std::nullopt : std::optional(x.storagePath),
-                       .caption = mediaCaption(t, x.createdAt, x.source, zone, signerName(names, x.uploadedBy)),
+                       .caption = captionOf(x),
                        .isVideo = x.isVideo()};
   }
-  auto awaiting5 = openMediaGallery(this, std::clamp(index, 0, int(items.size()) - 1), items);
+  auto awaiting5 = openMedia(this, std::clamp(index, 0, int(items.size()) - 1), items);
   co_await std::move(awaiting5);
 }
 

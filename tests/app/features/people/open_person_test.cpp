@@ -1,0 +1,189 @@
+// Opening a person offscreen: who gets nothing, the profile or the peek, the peek's role line and
+// its message button; the admin's menu choices with a password, and the offered passwords.
+#include "app/core/auth/auth_providers.h"
+#include "app/core/data/row_cache.h"
+#include "app/core/ui/glyphs/person_avatar.h"
+#include "app/core/ui/text/styled_text.h"
+#include "app/features/people/data/people_repository.h"
+#include "app/features/people/logic/role_filter.h"
+#include "app/features/people/ui/open_person.h"
+#include "app/features/timeclock/data/timeclock_providers.h"
+#include "app/l10n/app_localizations.h"
+#include <gtest/gtest.h>
+
+#include "tests/app/core/ui/sheet_test_support.h"
+#include "tests/support/screenshots.h"
+
+#include <QJsonObject>
+#include <QSet>
+
+namespace {
+
+using namespace app;
+using sheettest::pumpUntil;
+using sheettest::tap;
+
+Profile member(const char* id, const char* role, QJsonObject more = {}) {
+  more.insert(QStringLiteral("id"), QString::fromLatin1(id));
+  more.insert(QStringLiteral("org_id"), QStringLiteral("o1"));
+  more.insert(QStringLiteral("role"), QString::fromLatin1(role));
+  return Profile::fromJson(more);
+}
+
+const Profile kWorker = member("w1", "worker", {{"full_name", "Wendy Worker"}});
+const Profile kOtherWorker = member("w2", "worker", {{"full_name", "Walt Worker"}});
+const Profile kManager = member("m1", "manager", {{"full_name", "Max Manager"}, {"title", "  Operations "}});
+const Profile kAwayManager = member("m2", "manager", {{"full_name", "Mia Away"}, {"active", false}});
+const Profile kOwner = member("a1", "admin", {{"full_name", "Olga Owner"}, {"is_owner", true}});
+const Profile kAdmin = member("a2", "admin", {{"full_name", "Ada Admin"}});
+
+struct OpenPersonTest : ::testing::Test {
+  explicit OpenPersonTest(Profile viewer = kWorker) { signIn(std::move(viewer)); }
+  ~OpenPersonTest() override {
+    personMessenger() = {};
+    setPersonProfileOpener({});
+  }
+
+  void signIn(Profile viewer) {
+    const ProfilesById people(QList<Profile>{kWorker, kOtherWorker, kManager, kAwayManager, kOwner, kAdmin});
+    container = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
+        .overrides = {profileProvider.overrideWithValue(ProfileValue(viewer)),
+                      orgProfilesProvider.overrideWithValue(people),
+                      rowCacheProvider.overrideWithValue(std::optional<RowCache>())}});
+    (void)container->read(profileProvider);
+    (void)container->read(orgProfilesProvider);
+    pumpUntil([&] { return container->read(orgProfilesProvider).hasValue() && container->read(profileProvider).hasValue(); });
+  }
+
+  // Opens the member; the peek when one came up on top.
+  QWidget* open(const QString& id) {
+    done = sheettest::watchVoid(openPerson(window.base, *container, id));
+    sheettest::finishMotion(window.nav);
+    QWidget* top = sheettest::top<QWidget>(window.nav);
+    if (!top) return nullptr;
+    return top->objectName() == QLatin1String("person-peek") ? top : top->findChild<QWidget*>(QStringLiteral("person-peek"));
+  }
+  QWidget* part(QWidget* peek, const char* key) const { return peek->findChild<QWidget*>(QString::fromLatin1(key)); }
+  QString roleLine(QWidget* peek) const {
+    auto* line = qobject_cast<StyledText*>(part(peek, "person-peek-role"));
+    return line ? line->text() : QString();
+  }
+
+  std::unique_ptr<pobi::ProviderContainer> container;
+  sheettest::Window window;
+  std::shared_ptr<bool> done;
+};
+
+TEST_F(OpenPersonTest, AWorkerGetsNothingForThemselfAndAPeekWithTheMessageButtonOnlyForActiveOffice) {
+  QStringList messaged;
+  personMessenger() = [&](QWidget*, pobi::ProviderContainer&, QString id) -> QCoro::Task<void> {
+    messaged << id;
+    co_return;
+  };
+  EXPECT_EQ(open(QStringLiteral("w1")), nullptr);
+  EXPECT_TRUE(*done);
+  EXPECT_EQ(open(QStringLiteral("nobody")), nullptr) << "not among the members";
+
+  struct Case {
+    const char* id;
+    const char* role;
+    bool message;
+  } cases[] = {
+      {"w2", "Worker", false},
+      {"m2", "Manager", false},
+      {"a1", "Owner", true},
+      {"a2", "Admin", true},
+      {"m1", "Manager · Operations", true},
+  };
+  for (const auto& c : cases) {
+    QWidget* peek = open(QString::fromLatin1(c.id));
+    ASSERT_NE(peek, nullptr) << c.id;
+    EXPECT_EQ(roleLine(peek), QString::fromUtf8(c.role)) << c.id;
+    QWidget* message = part(peek, "person-peek-message");
+    EXPECT_EQ(message != nullptr, c.message) << c.id;
+    if (message) {
+      tap(message);
+      sheettest::finishMotion(window.nav);
+      EXPECT_EQ(messaged.value(messaged.size() - 1), QString::fromLatin1(c.id));
+    } else {
+      tap(part(peek, "person-peek-close"));
+      sheettest::finishMotion(window.nav);
+    }
+    ASSERT_TRUE(pumpUntil([&] { return *done; })) << c.id << " closes";
+  }
+  EXPECT_EQ(messaged, (QStringList{"a1", "a2", "m1"}));
+}
+
+TEST_F(OpenPersonTest, WithoutAWayToChatThePeekOffersNoMessageAndTheOfficeGetsTheProfile) {
+  QWidget* peek = open(QStringLiteral("m1"));
+  ASSERT_NE(peek, nullptr);
+  EXPECT_EQ(part(peek, "person-peek-message"), nullptr);
+  tap(part(peek, "person-peek-close"));
+  sheettest::finishMotion(window.nav);
+  ASSERT_TRUE(pumpUntil([&] { return *done; }));
+
+  QStringList profiles;
+  setPersonProfileOpener([&](QWidget*, pobi::ProviderContainer&, QString id) -> QCoro::Task<void> {
+    profiles << id;
+    co_return;
+  });
+  signIn(kManager);
+  EXPECT_EQ(open(QStringLiteral("w2")), nullptr);
+  EXPECT_EQ(open(QStringLiteral("m1")), nullptr) << "oneself";
+  EXPECT_EQ(profiles, QStringList{"w2"});
+}
+
+TEST_F(OpenPersonTest, Screenshots) {
+  auto build = [](const pobitest::ShotVariant&) {
+    auto* root = new QWidget;
+    auto* nav = new pobi::Navigator(new QWidget, root);
+    nav->setObjectName(QStringLiteral("shot-nav"));
+    auto* l = new QVBoxLayout(root);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(nav);
+    return root;
+  };
+  auto peek = [](QWidget* root) {
+    auto* nav = root->findChild<pobi::Navigator*>(QStringLiteral("shot-nav"));
+    (void)showPersonPeek(nav, kManager, [] {});
+    sheettest::finishMotion(nav);
+  };
+  EXPECT_EQ(pobitest::shootVariants(QStringLiteral("person-peek"), build, peek).size(), 5);
+}
+
+TEST(PersonRules, APasswordIsOfferedForUsernameAccountsAndADirectChatNeverBetweenTwoWorkers) {
+  EXPECT_EQ(personMenuChoices(true, false, 0, true), (QStringList{"password", "active", "delete"}));
+  EXPECT_EQ(personMenuChoices(true, false, 2, true), (QStringList{"password", "active", "remove-org"}));
+  EXPECT_TRUE(personMenuChoices(true, true, 0, true).isEmpty());
+  EXPECT_TRUE(personMenuChoices(false, false, 0, true).isEmpty());
+
+  struct Dm {
+    const Profile* me;
+    const Profile& other;
+    bool allowed;
+  } dms[] = {{&kWorker, kOtherWorker, false}, {&kWorker, kWorker, false}, {&kWorker, kAwayManager, false},
+             {&kWorker, kManager, true},      {&kManager, kOtherWorker, true}, {nullptr, kWorker, true}};
+  for (const auto& d : dms)
+    EXPECT_EQ(canDm(d.me, d.other), d.allowed)
+        << (d.me ? d.me->id().toStdString() : "nobody") << " to " << d.other.id().toStdString();
+}
+
+TEST(PersonRules, OfferedPasswordsAreTwelveClearCharactersWithACapitalASmallLetterAndADigit) {
+  const QString confusable = QStringLiteral("01OIl");
+  QSet<QString> seen;
+  for (int i = 0; i < 300; ++i) {
+    const QString p = suggestTempPassword();
+    ASSERT_EQ(p.size(), 12) << p.toStdString();
+    for (QChar c : p) {
+      ASSERT_TRUE(c.isLetterOrNumber() && c.unicode() < 128) << p.toStdString();
+      ASSERT_FALSE(confusable.contains(c)) << p.toStdString();
+    }
+    EXPECT_TRUE(std::any_of(p.begin(), p.end(), [](QChar c) { return c.isUpper(); })) << p.toStdString();
+    EXPECT_TRUE(std::any_of(p.begin(), p.end(), [](QChar c) { return c.isLower(); })) << p.toStdString();
+    EXPECT_TRUE(std::any_of(p.begin(), p.end(), [](QChar c) { return c.isDigit(); })) << p.toStdString();
+    seen.insert(p);
+  }
+  EXPECT_EQ(seen.size(), 300);
+}
+
+}  // namespace
