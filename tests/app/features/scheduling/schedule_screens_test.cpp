@@ -114,7 +114,7 @@ Profile person(const char* id, const char* role, const char* name = "") {
                                        {"timezone", "Europe/London"}});
 }
 
-TEST(TimeOffDecisions, NobodyDecidesTheirOwnAndOnlyAnAdminAnotherManagers) {
+TEST(TimeOffDeciders, NobodyDecidesTheirOwnAndOnlyAnAdminAnotherManagers) {
   const Profile admin = person("a", "admin"), manager = person("m", "manager"), other = person("m2", "manager"),
                 worker = person("w1", "worker");
   struct Case {
