@@ -2,6 +2,9 @@
 // whole-day spans of the sheets, overlapping entries, the next-shift line, who may decide, what the
 // cards show, and the screens at both sizes in English and Arabic.
 #include "app/core/auth/auth_providers.h"
+#include "app/core/time/work_clock.h"
+#include "app/features/admin/logic/home_counts.h"
+#include "app/features/admin/ui/needs_you_card.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/forms/tick_row.h"
@@ -18,6 +21,7 @@
 #include "tests/support/screenshots.h"
 
 #include <QJsonObject>
+#include <QVBoxLayout>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -151,6 +155,35 @@ TEST(NextShiftCard, NamesTheNextShiftOrSaysWhyNot) {
       << "an end on another day shows its weekday: " << scheduleSubtitle(t, overnight, kLondon).toStdString();
 }
 
+TEST(NeedsYouTimeOff, NamesWhoIsAwaySoonestOnTheOrganisationsCalendar) {
+  const AppLocalizations& t = *AppLocalizations::current();
+  const QString before = OrgClock::timezone();
+  OrgClock::setTimezone(kLondon);
+  const QHash<QString, QString> names{{"w1", " Hannah Reed "}, {"w2", "Harry Cole"}};
+  auto one = [](const char* worker, const char* start, const char* end) {
+    return entry(worker, start, end, RequestStatus::requested, UnavailabilityKind::timeOff, worker);
+  };
+  struct Case {
+    const char* what;
+    QList<Unavailability> requests;
+    std::optional<QString> line;
+  } cases[] = {
+      {"none waits", {}, std::nullopt},
+      {"days of one month", {one("w1", "2026-03-03T00:00:00Z", "2026-03-06T00:00:00Z")}, QString::fromUtf8("Hannah Reed · 3–5 Mar")},
+      {"an end at midnight is the day before", {one("w1", "2026-03-03T00:00:00Z", "2026-03-04T00:00:00Z")},
+       QString::fromUtf8("Hannah Reed · 3 Mar")},
+      {"across months", {one("w2", "2026-03-30T23:00:00Z", "2026-04-02T23:00:00Z")},
+       QString::fromUtf8("Harry Cole · 31 Mar – 2 Apr")},
+      {"the soonest of several",
+       {one("w1", "2026-03-10T00:00:00Z", "2026-03-11T00:00:00Z"), one("w2", "2026-03-08T00:00:00Z", "2026-03-09T00:00:00Z")},
+       QString::fromUtf8("Harry Cole · 8 Mar")},
+      {"a member not known", {one("gone", "2026-03-03T00:00:00Z", "2026-03-04T00:00:00Z")},
+       QString::fromUtf8("Someone · 3 Mar")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(soonestTimeOffLine(c.requests, names, t), c.line) << c.what;
+  OrgClock::setTimezone(before);
+}
+
 // A fortnight as the worker sees it: a confirmed shift, one with to-do lines and a swap asked of a
 // colleague, an open shift to take and two entries of time off.
 struct Fixture {
@@ -277,6 +310,23 @@ TEST(ScheduleScreens, Screenshots) {
   });
   pobitest::shootVariants(QStringLiteral("my-availability"), [&](const pobitest::ShotVariant&) {
     return new MyScheduleScreen(fixture("worker"), MyScheduleTab::availability);
+  });
+  pobitest::shootVariants(QStringLiteral("needs-you-time-off"), [&](const pobitest::ShotVariant&) {
+    const AppLocalizations& t = *AppLocalizations::current();
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(16, 24, 16, 16);
+    col->addWidget(new NeedsYouCard({.items = {NeedsYouItem{.glyph = LumoGlyph::calendar,
+                                                            .title = t.homeTimeOffRequests(2),
+                                                            .count = 2,
+                                                            .onTap = [] {},
+                                                            .line = t.homeWhoWhen(QStringLiteral("Hannah Reed"),
+                                                                                  QString::fromUtf8("3–5 Mar")),
+                                                            .rowKey = QStringLiteral("time_off")}},
+                                     .allCountsKnown = true}));
+    col->addStretch(1);
+    return page;
   });
   pobitest::shootVariants(QStringLiteral("admin-time-off"), [&](const pobitest::ShotVariant&) {
     return new AdminTimeOffScreen(fixture("manager"));
