@@ -328,6 +328,15 @@ TEST(ScheduleScreens, Screenshots) {
     col->addStretch(1);
     return page;
   });
+  pobitest::shootVariants(QStringLiteral("my-schedule-card"), [&](const pobitest::ShotVariant&) {
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(16, 24, 16, 16);
+    col->addWidget(new MyScheduleCard(fixture("worker")));
+    col->addStretch(1);
+    return page;
+  });
   pobitest::shootVariants(QStringLiteral("admin-time-off"), [&](const pobitest::ShotVariant&) {
     return new AdminTimeOffScreen(fixture("manager"));
   });
