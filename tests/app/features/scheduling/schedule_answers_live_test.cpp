@@ -2,8 +2,12 @@
 // backend: a day off asked and approved, a request taken back before the answer, and a swap between
 // two housekeepers that moves the shift; each is answered once.
 #include "app/features/scheduling/data/scheduling_repository.h"
+#include "app/core/auth/auth_providers.h"
 #include "app/features/scheduling/ui/availability_view.h"
+#include "app/features/scheduling/ui/swap_request_sheet.h"
 #include "tests/support/member_client.h"
+
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +88,32 @@ TEST(ScheduleAnswersLive, ASwapBetweenTwoHousekeepersMovesTheShiftOnceAndAWithdr
   run(hannah.withdrawSwap(withdrawn));
   EXPECT_EQ(refusalCode([&] { run(office.decideSwap(withdrawn, true, t.harryId)); }), QString("SW001"));
   EXPECT_EQ(q(superuserValue("select worker_id from public.planned_shifts where id = $1", {s(other)})), t.hannahId);
+}
+
+TEST(ScheduleAnswersLive, TheSwapSheetSendsOneRequestToAnyoneWithoutABlankReason) {
+  Team t;
+  const SchedulingRepository office(t.office.get());
+  const QString shift = newId();
+  run(office.create({.publish = true}, shift, dbNowPlus("5 days"), dbNowPlus("5 days 6 hours"), t.hannahId));
+  const app::PlannedShift planned = run(SchedulingRepository(t.hannah.get()).myUpcoming(t.orgId, t.hannahId)).constFirst();
+  const app::Profile hannah = app::Profile::fromJson(
+      QJsonObject{{"id", t.hannahId}, {"org_id", t.orgId}, {"role", "worker"}, {"timezone", "Europe/London"}});
+  pobi::ProviderContainer c(pobi::ProviderContainer::Options{
+      .overrides = {app::profileProvider.overrideWithValue(app::ProfileValue(hannah)),
+                    app::schedulingRepositoryProvider.overrideWithValue(SchedulingRepository(t.hannah.get()))}});
+  app::SwapRequestSheet sheet(c, planned);
+  sheet.setReason(QStringLiteral("   "));
+  // A second press while the first send runs finds the sheet busy.
+  auto first = sheet.send();
+  auto second = sheet.send();
+  run(std::move(first));
+  run(std::move(second));
+  EXPECT_EQ(superuserValue("select count(*) || ' ' || bool_and(to_worker is null) || ' ' || bool_and(note is null) "
+                           "from public.shift_swap_requests where shift_id = $1",
+                           {s(shift)}),
+            "1 true true");
+  EXPECT_EQ(q(superuserValue("select id from public.shift_swap_requests where shift_id = $1", {s(shift)})),
+            sheet.requestId());
 }
 
 }  // namespace answers_live

@@ -13,6 +13,7 @@
 #include "app/features/scheduling/ui/admin_time_off_screen.h"
 #include "app/features/scheduling/ui/availability_view.h"
 #include "app/features/scheduling/ui/my_schedule_screen.h"
+#include "app/features/scheduling/ui/swap_request_sheet.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/prefs/prefs.h"
@@ -334,6 +335,18 @@ TEST(ScheduleScreens, Screenshots) {
     auto* col = new QVBoxLayout(page);
     col->setContentsMargins(16, 24, 16, 16);
     col->addWidget(new MyScheduleCard(fixture("worker")));
+    col->addStretch(1);
+    return page;
+  });
+  pobitest::shootVariants(QStringLiteral("swap-sheet"), [&](const pobitest::ShotVariant&) {
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(20, 24, 20, 16);
+    auto* sheet = new SwapRequestSheet(fixture("worker"), schedtest::planned("s1", "w1", "2026-03-02T08:00:00Z",
+                                                                             "2026-03-02T16:00:00Z"));
+    sheet->setColleague(person("w2", "worker", "Harry Cole"));
+    col->addWidget(sheet);
     col->addStretch(1);
     return page;
   });
