@@ -9,7 +9,13 @@
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/cards/section_card.h"
+#include "app/core/ui/datetime/day_picker.h"
 #include "app/core/ui/datetime/range_picker.h"
+#include "app/core/ui/datetime/time_picker.h"
+#include "app/core/ui/forms/glass_pickers.h"
+#include "app/core/ui/forms/glass_rows.h"
+#include "app/core/ui/sheets/liquid_glass_sheet.h"
+#include "app/core/ui/sheets/pop_sheet.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/feedback/app_states.h"
@@ -40,6 +46,131 @@ std::optional<Unavailability> overlappingEntry(const QList<Unavailability>& mine
   for (const Unavailability& e : mine)
     if (e.status != RequestStatus::declined && e.covers(from, to, zone)) return e;
   return std::nullopt;
+}
+
+std::optional<std::pair<pobi::Instant, pobi::Instant>> unavailableSpan(const UnavailableChoice& choice, QDate day,
+                                                                      const QString& zone) {
+  if (choice.allDay) return orgDayWindowUtc(day, zone);
+  if (choice.to <= choice.from) return std::nullopt;
+  auto at = [&](QTime time) {
+    return pobi::Instant::fromDateTime(OrgClock::toUtcFrom(WallTime(day, time), zone));
+  };
+  return std::pair{at(choice.from), at(choice.to)};
+}
+
+UnavailableSheet::UnavailableSheet(QDate day, QWidget* parent) : QWidget(parent), day_(day) {
+  setObjectName(QStringLiteral("avail-sheet"));
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
+  rebuild();
+}
+
+void UnavailableSheet::setChoice(UnavailableChoice choice) {
+  choice_ = std::move(choice);
+  refused_ = false;
+  rebuild();
+}
+
+void UnavailableSheet::save() {
+  if (!unavailableSpan(choice_, day_, QStringLiteral("UTC"))) {
+    refused_ = true;
+    rebuild();
+    return;
+  }
+  popSheet(this, QVariant::fromValue(choice_));
+}
+
+void UnavailableSheet::rebuild() {
+  const AppLocalizations& t = uiTexts(this);
+  const QString locale = t.localeName();
+  if (body_) {
+    body_->hide();
+    body_->deleteLater();
+  }
+  body_ = new QWidget;
+  auto* col = new QVBoxLayout(body_);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(12);
+  col->addWidget(new GlassSheetHeader({.title = t.availMarkUnavailable(),
+                                       .subtitle = formatWallPattern(WallTime(day_), QStringLiteral("EEEE d MMM"), locale),
+                                       .closeKey = QStringLiteral("avail-close")}));
+  QPointer<UnavailableSheet> self(this);
+  auto change = [self](std::function<void(UnavailableChoice&)> edit) {
+    if (!self) return;
+    UnavailableChoice next = self->choice_;
+    edit(next);
+    QMetaObject::invokeMethod(self, [self, next] { if (self) self->setChoice(next); }, Qt::QueuedConnection);
+  };
+  auto pickTime = [self, change](bool start) {
+    if (!self) return;
+    auto run = [](QPointer<UnavailableSheet> self, bool start, decltype(change) change) -> QCoro::Task<void> {
+      const AppLocalizations& tt = uiTexts(self);
+      const UnavailableChoice now = self->choice_;
+      const std::optional<QTime> picked = co_await showGlassTimePicker(
+          self, start ? tt.availFrom() : tt.availTo(), start ? now.from : now.to, tt.availMarkUnavailable());
+      if (picked && self) change([start, picked](UnavailableChoice& c) { (start ? c.from : c.to) = *picked; });
+    };
+    (void)run(self, start, change);
+  };
+  auto* times = new QWidget;
+  auto* tv = new QVBoxLayout(times);
+  tv->setContentsMargins(0, 0, 0, 0);
+  tv->setSpacing(0);
+  tv->addWidget(new GlassSwitchRow({.title = t.availAllDaySwitch(),
+                                    .value = choice_.allDay,
+                                    .onChanged = [change](bool on) { change([on](UnavailableChoice& c) { c.allDay = on; }); },
+                                    .tapKey = QStringLiteral("avail-all-day")}));
+  if (!choice_.allDay) {
+    const auto hm = [&](QTime time) { return formatWallPattern(WallTime(day_, time), QStringLiteral("HH:mm"), locale); };
+    tv->addWidget(new GlassRule);
+    tv->addWidget(new GlassDoorRow({.glyph = LumoGlyph::clock, .title = t.availFrom(), .value = hm(choice_.from),
+                                    .valueSet = true, .onTap = [pickTime] { pickTime(true); },
+                                    .tapKey = QStringLiteral("avail-from")}));
+    tv->addWidget(new GlassRule);
+    tv->addWidget(new GlassDoorRow({.glyph = LumoGlyph::clock, .title = t.availTo(), .value = hm(choice_.to),
+                                    .valueSet = true, .onTap = [pickTime] { pickTime(false); },
+                                    .tapKey = QStringLiteral("avail-to")}));
+  }
+  col->addWidget(new GlassPanel(times));
+  auto* repeat = new QWidget;
+  auto* rv = new QVBoxLayout(repeat);
+  rv->setContentsMargins(0, 0, 0, 0);
+  rv->setSpacing(0);
+  rv->addWidget(new GlassSwitchRow({.title = t.availRepeatWeekly(),
+                                    .value = choice_.weekly,
+                                    .onChanged = [change](bool on) { change([on](UnavailableChoice& c) { c.weekly = on; }); },
+                                    .tapKey = QStringLiteral("avail-weekly")}));
+  if (choice_.weekly) {
+    const QDate day = day_;
+    rv->addWidget(new GlassRule);
+    rv->addWidget(new GlassDoorRow(
+        {.glyph = LumoGlyph::calendarRange,
+         .title = t.schedRepeatUntil(),
+         .value = choice_.until ? formatWallPattern(WallTime(*choice_.until), QStringLiteral("EEE d MMM"), locale)
+                                : t.availForever(),
+         .valueSet = choice_.until.has_value(),
+         .onTap = [self, change, day] {
+           if (!self) return;
+           auto run = [](QPointer<UnavailableSheet> self, QDate day, decltype(change) change) -> QCoro::Task<void> {
+             const AppLocalizations& tt = uiTexts(self);
+             const std::optional<QDate> picked = co_await showGlassDayPicker(
+                 self, {.first = day, .last = day.addDays(365), .title = tt.availMarkUnavailable(), .today = day,
+                        .initial = self->choice_.until.value_or(day.addDays(28)),
+                        .subtitleOf = [&tt](std::optional<QDate>) { return std::optional(tt.schedRepeatUntil()); },
+                        .brassPick = true});
+             if (picked && self) change([picked](UnavailableChoice& c) { c.until = *picked; });
+           };
+           (void)run(self, day, change);
+         },
+         .tapKey = QStringLiteral("avail-until")}));
+  }
+  col->addWidget(new GlassPanel(repeat));
+  if (refused_) col->addWidget(new FieldErrorLine(t.schedEndBeforeStart(), QStringLiteral("avail-error")));
+  col->addWidget(new GlassSheetButton({.label = t.schedSheetSave(),
+                                       .onPressed = [self] { if (self) self->save(); },
+                                       .primary = true,
+                                       .key = QStringLiteral("avail-save")}));
+  layout()->addWidget(body_);
 }
 
 QString entryWhen(const AppLocalizations& t, const Unavailability& entry, const QString& zone) {
@@ -144,13 +275,32 @@ QCoro::Task<void> MyAvailabilityTab::add(UnavailabilityKind kind) {
   const QString zone = viewerZoneOf(&viewer);
   const QDate today = orgLocal(pobi::Instant::now(), zone).date();
   const QDate first = focusDay_ && *focusDay_ > today ? *focusDay_ : today;
-  const auto picked = co_await showGlassRangePicker(
-      this, kind == UnavailabilityKind::timeOff ? t.availRequestTimeOff() : t.availMarkUnavailable(), today,
-      first, first, today.addYears(1), today);
-  if (!picked || !self) co_return;
-  const auto [from, to] = wholeDaysSpan(picked->first, picked->second, zone);
-  const QList<Unavailability> mine =
-      c.read(myUnavailabilityProvider).valueOrNull() ? *c.read(myUnavailabilityProvider).valueOrNull() : QList<Unavailability>{};
+  pobi::Instant from, to;
+  std::optional<int> weekday;
+  std::optional<QDate> until;
+  if (kind == UnavailabilityKind::timeOff) {
+    const auto picked = co_await showGlassRangePicker(this, t.availRequestTimeOff(), today, first, first,
+                                                      today.addYears(1), today);
+    if (!picked || !self) co_return;
+    std::tie(from, to) = wholeDaysSpan(picked->first, picked->second, zone);
+  } else {
+    const std::optional<QDate> day = co_await showGlassDayPicker(
+        this, {.first = today, .last = today.addYears(1), .title = t.availMarkUnavailable(), .today = today,
+               .initial = first});
+    if (!day || !self) co_return;
+    const std::optional<UnavailableChoice> choice =
+        co_await showLiquidGlassSheet<UnavailableChoice>(self, new UnavailableSheet(*day));
+    if (!choice || !self) co_return;
+    const auto span = unavailableSpan(*choice, *day, zone);
+    if (!span) co_return;
+    std::tie(from, to) = *span;
+    if (choice->weekly) {
+      weekday = day->dayOfWeek();
+      until = choice->until;
+    }
+  }
+  const auto loaded = c.read(myUnavailabilityProvider);
+  const QList<Unavailability> mine = loaded.valueOrNull() ? *loaded.valueOrNull() : QList<Unavailability>{};
   if (const auto clash = overlappingEntry(mine, from, to, zone)) {
     // One entry per day is enough; a second would only be another row to decide.
     AppFeedback::info(self, t.availTitle(), entryWhen(t, *clash, zone) + QStringLiteral(" · ") + statusLine(t, *clash));
@@ -159,7 +309,7 @@ QCoro::Task<void> MyAvailabilityTab::add(UnavailabilityKind kind) {
   const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
   try {
     co_await c.read(schedulingRepositoryProvider)
-        .addUnavailability(to, id, kind, viewer.orgId(), from, std::nullopt, std::nullopt, viewer.id());
+        .addUnavailability(to, id, kind, viewer.orgId(), from, until, weekday, viewer.id());
   } catch (...) {
     const std::exception_ptr failure = std::current_exception();
     CrashReporting::report(QStringLiteral("availability add"), failure);

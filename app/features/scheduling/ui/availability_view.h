@@ -6,6 +6,8 @@
 
 #include <QCoroTask>
 #include <QDate>
+#include <QTime>
+#include <QMetaType>
 #include <QWidget>
 
 #include <optional>
@@ -24,6 +26,41 @@ namespace app {
 // do not).
 [[nodiscard]] std::optional<Unavailability> overlappingEntry(const QList<Unavailability>& mine, const pobi::Instant& from,
                                                              const pobi::Instant& to, const QString& zone);
+
+// What the unavailable sheet collects for one day: all day or between two times, once or weekly.
+struct UnavailableChoice {
+  bool allDay = true;
+  QTime from{9, 0};
+  QTime to{17, 0};
+  bool weekly = false;
+  std::optional<QDate> until;  // the weekly rule's last day; none: until further notice
+  bool operator==(const UnavailableChoice&) const = default;
+};
+
+// The stored span of a mark on `day` in the zone: midnight to midnight when all day, else the two wall
+// times of that day. None when a partial day does not end after it starts.
+[[nodiscard]] std::optional<std::pair<pobi::Instant, pobi::Instant>> unavailableSpan(const UnavailableChoice& choice,
+                                                                                     QDate day, const QString& zone);
+
+class FieldErrorLine;
+
+// Marks one day unavailable; answers the choice, or nothing when closed.
+class UnavailableSheet : public QWidget {
+  Q_OBJECT
+ public:
+  explicit UnavailableSheet(QDate day, QWidget* parent = nullptr);
+  [[nodiscard]] const UnavailableChoice& choice() const { return choice_; }
+  void setChoice(UnavailableChoice choice);
+  // Closes with the choice, or says why not.
+  void save();
+
+ private:
+  void rebuild();
+  QDate day_;
+  UnavailableChoice choice_;
+  bool refused_ = false;
+  QWidget* body_ = nullptr;
+};
 
 class MyAvailabilityTab : public QWidget {
   Q_OBJECT
@@ -49,3 +86,4 @@ class AppLocalizations;
 // "Mon 3 Mar", or "Mon 3 Mar – Wed 5 Mar" for several days; a weekly entry by its weekday.
 [[nodiscard]] QString entryWhen(const AppLocalizations& t, const Unavailability& entry, const QString& zone);
 }  // namespace app
+Q_DECLARE_METATYPE(app::UnavailableChoice)

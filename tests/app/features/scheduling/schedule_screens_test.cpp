@@ -34,6 +34,17 @@ using schedtest::at;
 
 const QString kLondon = QStringLiteral("Europe/London");
 
+template <typename T>
+T* shown(QWidget* root, const QString& name) {
+  T* found = nullptr;
+  pobitest::waitUntil([&] {
+    for (T* w : root->findChildren<T*>(name))
+      if (w->isVisibleTo(root)) found = w;
+    return found != nullptr;
+  }, 3000);
+  return found;
+}
+
 TEST(TimeOffSheets, WholeDaysRunFromMidnightToMidnightInTheZone) {
   struct Case {
     const char* what;
@@ -59,6 +70,49 @@ TEST(TimeOffSheets, WholeDaysRunFromMidnightToMidnightInTheZone) {
     EXPECT_EQ(from, at(c.start)) << c.what;
     EXPECT_EQ(to, at(c.end)) << c.what;
   }
+}
+
+TEST(TimeOffSheets, AMarkIsTheWholeDayOrItsTwoWallTimes) {
+  struct Case {
+    const char* what;
+    UnavailableChoice choice;
+    QDate day;
+    const char* zone;
+    std::optional<std::pair<const char*, const char*>> span;
+  } cases[] = {
+      {"all day on the spring change is 23 hours", {}, {2026, 3, 29}, "Europe/London",
+       std::pair{"2026-03-29T00:00:00Z", "2026-03-29T23:00:00Z"}},
+      {"all day whatever the times say", {.allDay = true, .from = QTime(17, 0), .to = QTime(9, 0)}, {2026, 3, 3},
+       "Europe/London", std::pair{"2026-03-03T00:00:00Z", "2026-03-04T00:00:00Z"}},
+      {"a summer afternoon in London", {.allDay = false, .from = QTime(13, 0), .to = QTime(17, 30)}, {2026, 7, 1},
+       "Europe/London", std::pair{"2026-07-01T12:00:00Z", "2026-07-01T16:30:00Z"}},
+      {"a morning in Auckland is the evening before in UTC", {.allDay = false, .from = QTime(8, 0), .to = QTime(12, 0)},
+       {2026, 7, 1}, "Pacific/Auckland", std::pair{"2026-06-30T20:00:00Z", "2026-07-01T00:00:00Z"}},
+      {"an end at its start is refused", {.allDay = false, .from = QTime(9, 0), .to = QTime(9, 0)}, {2026, 3, 3}, "UTC",
+       std::nullopt},
+      {"an end before its start is refused", {.allDay = false, .from = QTime(17, 0), .to = QTime(9, 0)}, {2026, 3, 3},
+       "UTC", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto span = unavailableSpan(c.choice, c.day, QString::fromLatin1(c.zone));
+    ASSERT_EQ(span.has_value(), c.span.has_value()) << c.what;
+    if (!span) continue;
+    EXPECT_EQ(span->first, at(c.span->first)) << c.what;
+    EXPECT_EQ(span->second, at(c.span->second)) << c.what;
+  }
+}
+
+TEST(TimeOffSheets, TheUnavailableSheetSaysWhyAPartialDayIsRefused) {
+  UnavailableSheet sheet(QDate(2026, 3, 3));
+  sheet.resize(390, 600);
+  sheet.show();
+  sheet.setChoice({.allDay = false, .from = QTime(17, 0), .to = QTime(9, 0)});
+  sheet.save();
+  EXPECT_NE(shown<QWidget>(&sheet, "avail-error"), nullptr);
+  EXPECT_NE(shown<QWidget>(&sheet, "avail-from"), nullptr) << "the times show while all day is off";
+  sheet.setChoice({});
+  EXPECT_TRUE(pobitest::waitUntil([&] { return sheet.findChildren<QWidget*>("avail-from").isEmpty() ||
+                                               !sheet.findChild<QWidget*>("avail-from")->isVisibleTo(&sheet); }, 3000));
 }
 
 Unavailability entry(const char* id, const char* start, const char* end, RequestStatus status,
@@ -241,17 +295,6 @@ struct Fixture {
   }
 };
 
-template <typename T>
-T* shown(QWidget* root, const QString& name) {
-  T* found = nullptr;
-  pobitest::waitUntil([&] {
-    for (T* w : root->findChildren<T*>(name))
-      if (w->isVisibleTo(root)) found = w;
-    return found != nullptr;
-  }, 3000);
-  return found;
-}
-
 TEST(MyScheduleScreen, ShowsConfirmationsSwapsLinesAndOpenShifts) {
   Fixture f;
   MyScheduleScreen screen(*f.container, MyScheduleTab::schedule);
@@ -346,6 +389,17 @@ TEST(ScheduleScreens, Screenshots) {
     auto* sheet = new SwapRequestSheet(fixture("worker"), schedtest::planned("s1", "w1", "2026-03-02T08:00:00Z",
                                                                              "2026-03-02T16:00:00Z"));
     sheet->setColleague(person("w2", "worker", "Harry Cole"));
+    col->addWidget(sheet);
+    col->addStretch(1);
+    return page;
+  });
+  pobitest::shootVariants(QStringLiteral("unavailable-sheet"), [&](const pobitest::ShotVariant&) {
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(20, 24, 20, 16);
+    auto* sheet = new UnavailableSheet(QDate(2026, 3, 3));
+    sheet->setChoice({.allDay = false, .from = QTime(13, 0), .to = QTime(17, 30), .weekly = true});
     col->addWidget(sheet);
     col->addStretch(1);
     return page;
