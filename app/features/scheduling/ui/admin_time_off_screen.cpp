@@ -4,6 +4,8 @@
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/time/viewer_clock.h"
+#include "app/core/time/work_clock.h"
+#include "app/core/ui/datetime/range_picker.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/cards/request_card_shell.h"
 #include "app/core/ui/feedback/app_feedback.h"
@@ -134,7 +136,8 @@ QWidget* AdminTimeOffScreen::decidedCard(const Unavailability& e) {
        .trailing = new RequestTag(approved ? t.reqStatusApproved() : t.reqStatusDeclined(),
                                   approved ? LumoGlyph::tickLight : LumoGlyph::close)}));
   if (e.note && !e.note->isEmpty()) v->addWidget(new RequestNote(*e.note));
-  auto* card = new RequestCardShell(box);
+  QPointer<AdminTimeOffScreen> self(this);
+  auto* card = new RequestCardShell(box, [self, e] { if (self) (void)self->menu(e); });
   card->setObjectName(QStringLiteral("timeoff-decided-") + e.id);
   return card;
 }
@@ -199,6 +202,70 @@ void AdminTimeOffScreen::render() {
   }
   body_ = view;
   page_->addWidget(body_, 1);
+}
+
+QCoro::Task<void> AdminTimeOffScreen::menu(Unavailability entry) {
+  QPointer<AdminTimeOffScreen> self(this);
+  pobi::ProviderContainer& c = container_;
+  const AppLocalizations& t = uiTexts(this);
+  enum class Action { edit, end };
+  const std::optional<Action> picked = co_await showSheetMenu<Action>(
+      this, {{.value = Action::edit, .label = t.timeOffEditAction(), .glyph = LumoGlyph::pencil,
+              .key = QStringLiteral("timeoff-edit-") + entry.id},
+             {.value = Action::end, .label = t.timeOffRemove(), .glyph = LumoGlyph::trash, .danger = true,
+              .key = QStringLiteral("timeoff-end-") + entry.id}});
+  if (!picked || !self) co_return;
+  const auto me = c.read(profileProvider);
+  const ProfileValue* pv = me.valueOrNull();
+  const QString zone = viewerZoneOf(pv && *pv ? &**pv : nullptr);
+  const SchedulingRepository repo = c.read(schedulingRepositoryProvider);
+  std::optional<QString> hide;
+  QString done;
+  std::function<QCoro::Task<void>()> write;
+  if (*picked == Action::edit) {
+    // Whole days from the entry's own; its note, rhythm and decision stay.
+    const QDate today = orgLocal(pobi::Instant::now(), zone).date();
+    const QDate from = orgLocal(entry.startsAt, zone).date();
+    const QDate to = orgLocal(entry.endsAt.addSecs(-60), zone).date();
+    const QDate first = std::min(from, today);
+    const auto days = co_await showGlassRangePicker(this, t.timeOffEditAction(), first, to, from, today.addYears(1), today);
+    if (!days || !self) co_return;
+    const QDate last = entry.isWeekly() ? days->first : days->second;
+    const std::pair<pobi::Instant, pobi::Instant> span = wholeDaysSpan(days->first, last, zone);
+    const std::optional<int> weekday = entry.isWeekly() ? std::optional(days->first.dayOfWeek()) : std::nullopt;
+    done = t.availSaved();
+    write = [repo, entry, span, weekday]() -> QCoro::Task<void> {
+      co_await repo.updateTimeOff(entry.id, span.second, entry.note, span.first, entry.until, weekday);
+    };
+  } else {
+    const auto people = c.read(orgProfilesProvider);
+    const QString name = people.valueOrNull() ? nameOf(t, *people.valueOrNull(), entry.workerId) : t.punchUnknownWorker();
+    const bool sure = co_await showSheetConfirm(this, {.title = t.timeOffRemove(),
+                                                       .message = t.timeOffRemoveBody(name),
+                                                       .confirmLabel = t.timeOffRemove(),
+                                                       .danger = true});
+    if (!sure || !self) co_return;
+    hide = entry.id;
+    done = t.timeOffEnded();
+    write = [repo, entry]() -> QCoro::Task<void> { co_await repo.deleteUnavailability(entry.id); };
+  }
+  if (hide) {
+    hidden_.insert(*hide);
+    watch_->rebuildNow();
+  }
+  try {
+    co_await write();
+    AppHaptics::commit();
+    if (self) AppFeedback::success(self, done);
+  } catch (...) {
+    const std::exception_ptr failure = std::current_exception();
+    CrashReporting::report(hide ? QStringLiteral("time off end") : QStringLiteral("time off edit"), failure);
+    if (self) {
+      if (hide) self->hidden_.remove(*hide);
+      AppFeedback::error(self, couldNotSave(uiTexts(self), failure));
+    }
+  }
+  if (self) scheduling_providers::invalidateSchedulingCaches(c);
 }
 
 QCoro::Task<void> AdminTimeOffScreen::decide(Unavailability entry, bool approve) {

@@ -34,6 +34,8 @@ class AdminTimeOffScreen : public QWidget {
   void showDecided(bool decided);
 
   QCoro::Task<void> decide(Unavailability entry, bool approve);
+  // A decided entry's menu: new days, or ended for good.
+  QCoro::Task<void> menu(Unavailability entry);
 
  private:
   void render();

@@ -7,6 +7,7 @@
 #include "app/features/admin/ui/needs_you_card.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
+#include "app/core/ui/cards/request_card_shell.h"
 #include "app/core/ui/forms/tick_row.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/scheduling/data/scheduling_providers.h"
@@ -337,7 +338,10 @@ TEST(AdminTimeOffScreen, AManagerDecidesWorkersRequestsAndSeesTheDecidedOnes) {
   EXPECT_NE(shown<QWidget>(&screen, "timeoff-admin-decides-u3"), nullptr) << "another manager's: an admin decides";
   EXPECT_EQ(screen.findChild<QWidget*>("timeoff-approve-u3"), nullptr);
   screen.showDecided(true);
-  EXPECT_NE(shown<QWidget>(&screen, "timeoff-decided-u4"), nullptr);
+  auto* decided = shown<RequestCardShell>(&screen, "timeoff-decided-u4");
+  ASSERT_NE(decided, nullptr);
+  EXPECT_TRUE(decided->tappable()) << "a decided entry opens its edit and end menu";
+  EXPECT_FALSE(shown<RequestCardShell>(&screen, "timeoff-waiting-u1")) << "only the Decided segment shows";
 }
 
 TEST(ScheduleScreens, Screenshots) {
