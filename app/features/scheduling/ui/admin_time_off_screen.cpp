@@ -19,6 +19,7 @@
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/failure_reason.h"
 #include "app/features/scheduling/data/scheduling_providers.h"
+#include "app/features/scheduling/ui/schedule_pieces.h"
 #include "app/features/scheduling/ui/availability_view.h"
 #include "app/features/shells/ui/shell_frame.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
@@ -195,6 +196,7 @@ void AdminTimeOffScreen::render() {
     col->addStretch(1);
     return page;
   });
+  keepScrollPlace(body_, view);
   if (body_) {
     page_->removeWidget(body_);
     body_->hide();

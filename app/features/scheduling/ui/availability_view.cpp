@@ -25,6 +25,7 @@
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/failure_reason.h"
 #include "app/features/scheduling/data/scheduling_providers.h"
+#include "app/features/scheduling/ui/schedule_pieces.h"
 #include "app/features/shells/ui/shell_frame.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
@@ -256,6 +257,7 @@ void MyAvailabilityTab::render() {
     col->addStretch(1);
     return page;
   });
+  keepScrollPlace(body_, view);
   if (body_) {
     body_->hide();
     body_->deleteLater();

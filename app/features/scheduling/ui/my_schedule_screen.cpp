@@ -26,6 +26,7 @@
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/failure_reason.h"
 #include "app/features/scheduling/data/scheduling_providers.h"
+#include "app/features/scheduling/ui/schedule_pieces.h"
 #include "app/features/scheduling/logic/schedule_rules.h"
 #include "app/features/scheduling/ui/availability_view.h"
 #include "app/features/scheduling/ui/swap_request_sheet.h"
@@ -165,6 +166,8 @@ void MyScheduleScreen::render() {
   QWidget* next = tab_ == MyScheduleTab::schedule ? scheduleBody()
                   : tab_ == MyScheduleTab::open   ? openBody()
                                                   : availabilityBody();
+  if (shownTab_ == tab_) keepScrollPlace(body_, next);
+  shownTab_ = tab_;
   if (body_) {
     page_->removeWidget(body_);
     body_->hide();

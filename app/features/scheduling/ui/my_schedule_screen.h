@@ -46,6 +46,7 @@ class MyScheduleScreen : public QWidget {
 
   pobi::ProviderContainer& container_;
   MyScheduleTab tab_;
+  std::optional<MyScheduleTab> shownTab_;
   std::optional<QDate> focusDay_;
   pobi::WatchScope* watch_ = nullptr;
   QVBoxLayout* page_ = nullptr;

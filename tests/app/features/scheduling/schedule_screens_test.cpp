@@ -23,6 +23,8 @@
 #include "tests/support/screenshots.h"
 
 #include <QJsonObject>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QTemporaryDir>
 
@@ -327,6 +329,27 @@ TEST(MyScheduleScreen, ShowsConfirmationsSwapsLinesAndOpenShifts) {
   auto* status = shown<StyledText>(&screen, "avail-status-u1");
   ASSERT_NE(status, nullptr);
   EXPECT_EQ(status->text(), "Time off · requested");
+}
+
+TEST(MyScheduleScreen, ATickKeepsTheMembersPlaceInTheList) {
+  Fixture f;
+  MyScheduleScreen screen(*f.container, MyScheduleTab::schedule);
+  screen.resize(390, 420);
+  screen.show();
+  ASSERT_NE(shown<TickRow>(&screen, "my-task-l2"), nullptr);
+  QScrollBar* bar = nullptr;
+  ASSERT_TRUE(pobitest::waitUntil([&] {
+    auto* area = screen.findChild<QScrollArea*>(QStringLiteral("my-schedule-scroll"));
+    bar = area ? area->verticalScrollBar() : nullptr;
+    return bar && bar->maximum() > 100;
+  }, 3000));
+  bar->setValue(100);
+  f.container->notifier(scheduleOverridesProvider).set(QStringLiteral("task:l2"), true);
+  EXPECT_TRUE(pobitest::waitUntil([&] {
+    for (auto* area : screen.findChildren<QScrollArea*>(QStringLiteral("my-schedule-scroll")))
+      if (area->isVisibleTo(&screen) && area->verticalScrollBar() != bar) return area->verticalScrollBar()->value() == 100;
+    return false;
+  }, 3000));
 }
 
 TEST(AdminTimeOffScreen, AManagerDecidesWorkersRequestsAndSeesTheDecidedOnes) {
