@@ -27,6 +27,7 @@
 #include "platform/ui/watch_scope.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -141,6 +142,15 @@ QWidget* AdminTimeOffScreen::decidedCard(const Unavailability& e) {
   auto* card = new RequestCardShell(box, [self, e] { if (self) (void)self->menu(e); });
   card->setObjectName(QStringLiteral("timeoff-decided-") + e.id);
   return card;
+}
+
+void AdminTimeOffScreen::keyPressEvent(QKeyEvent* e) {
+  // The desktop's pull to refresh: every scheduling list loads again.
+  if (e->key() == Qt::Key_F5 || (e->key() == Qt::Key_R && e->modifiers() & Qt::ControlModifier)) {
+    scheduling_providers::invalidateSchedulingCaches(container_);
+    return;
+  }
+  QWidget::keyPressEvent(e);
 }
 
 void AdminTimeOffScreen::render() {

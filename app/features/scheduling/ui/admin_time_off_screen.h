@@ -11,6 +11,7 @@
 
 #include <optional>
 
+class QKeyEvent;
 class QVBoxLayout;
 
 namespace pobi {
@@ -36,6 +37,9 @@ class AdminTimeOffScreen : public QWidget {
   QCoro::Task<void> decide(Unavailability entry, bool approve);
   // A decided entry's menu: new days, or ended for good.
   QCoro::Task<void> menu(Unavailability entry);
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void render();

@@ -38,6 +38,7 @@
 #include "platform/ui/watch_scope.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
@@ -160,6 +161,15 @@ void MyScheduleScreen::setTab(MyScheduleTab tab) {
   if (tab != tab_) focusDay_.reset();
   tab_ = tab;
   watch_->rebuildNow();
+}
+
+void MyScheduleScreen::keyPressEvent(QKeyEvent* e) {
+  // The desktop's pull to refresh: every scheduling list loads again.
+  if (e->key() == Qt::Key_F5 || (e->key() == Qt::Key_R && e->modifiers() & Qt::ControlModifier)) {
+    scheduling_providers::invalidateSchedulingCaches(container_);
+    return;
+  }
+  QWidget::keyPressEvent(e);
 }
 
 void MyScheduleScreen::render() {

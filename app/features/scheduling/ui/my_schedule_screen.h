@@ -11,6 +11,7 @@
 
 #include <optional>
 
+class QKeyEvent;
 class QVBoxLayout;
 
 namespace pobi {
@@ -37,6 +38,9 @@ class MyScheduleScreen : public QWidget {
   QCoro::Task<void> tick(QString lineId, bool done);
   QCoro::Task<void> claim(PlannedShift shift, QString zone);
   QCoro::Task<void> shiftMenu(PlannedShift shift, std::optional<SwapRequest> request);
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void render();

@@ -23,6 +23,7 @@
 #include "tests/support/screenshots.h"
 
 #include <QJsonObject>
+#include <QTest>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -329,6 +330,12 @@ TEST(MyScheduleScreen, ShowsConfirmationsSwapsLinesAndOpenShifts) {
   auto* status = shown<StyledText>(&screen, "avail-status-u1");
   ASSERT_NE(status, nullptr);
   EXPECT_EQ(status->text(), "Time off · requested");
+
+  // F5 loads the schedule again.
+  int reloads = 0;
+  auto listening = f.container->listen(myScheduleProvider, [&] { ++reloads; });
+  QTest::keyClick(&screen, Qt::Key_F5);
+  EXPECT_TRUE(pobitest::waitUntil([&] { return reloads > 0; }, 3000));
 }
 
 TEST(MyScheduleScreen, ATickKeepsTheMembersPlaceInTheList) {
