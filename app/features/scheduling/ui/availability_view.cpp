@@ -174,28 +174,42 @@ void UnavailableSheet::rebuild() {
   layout()->addWidget(body_);
 }
 
+QString rhythmOf(const AppLocalizations& t, const Unavailability& entry, const QString& zone) {
+  const QString locale = t.localeName();
+  const QString weekday = formatWallPattern(orgLocal(entry.startsAt, zone), QStringLiteral("EEEE"), locale);
+  // The last day is a calendar date: no zone to convert it from.
+  return entry.until ? t.timeOffEveryUntil(weekday, formatWallPattern(WallTime(*entry.until), QStringLiteral("d MMM"), locale))
+                     : t.timeOffEveryWeekday(weekday);
+}
+
+QString entryStatus(const AppLocalizations& t, const Unavailability& e, const QString& zone) {
+  if (e.kind == UnavailabilityKind::timeOff) {
+    const QString label = e.status == RequestStatus::approved   ? t.availTimeOffApproved()
+                          : e.status == RequestStatus::declined ? t.availTimeOffDeclined()
+                                                                : t.availTimeOffRequested();
+    return e.isWeekly() ? rhythmOf(t, e, zone) + QStringLiteral(" · ") + label : label;
+  }
+  const WallTime start = orgLocal(e.startsAt, zone), end = orgLocal(e.endsAt, zone);
+  // Midnight to midnight is all day also when the clocks change and the day has 23 hours.
+  const bool wholeDay = start.time() == QTime(0, 0) &&
+                        (e.endsAt.epochMicros() - e.startsAt.epochMicros() >= 86'400'000'000LL ||
+                         (end.time() == QTime(0, 0) && end.date() > start.date()));
+  const QString locale = t.localeName();
+  const QString base = wholeDay ? t.availOffAllDay()
+                                : t.availOff(formatWallPattern(start, QStringLiteral("HH:mm"), locale) + QChar(0x2013) +
+                                             formatWallPattern(end, QStringLiteral("HH:mm"), locale));
+  if (e.status == RequestStatus::approved) return base;
+  return base + QStringLiteral(" · ") + (e.status == RequestStatus::declined ? t.availDeclined() : t.availRequested());
+}
+
 QString entryWhen(const AppLocalizations& t, const Unavailability& entry, const QString& zone) {
   const QString locale = t.localeName();
-  if (entry.isWeekly())
-    return t.availRepeatWeekly() + QStringLiteral(" · ") +
-           formatWallPattern(orgLocal(entry.startsAt, zone), QStringLiteral("EEEE"), locale);
+  if (entry.isWeekly()) return rhythmOf(t, entry, zone);
   const QString from = formatWallPattern(orgLocal(entry.startsAt, zone), QStringLiteral("EEE d MMM"), locale);
   // An end at midnight belongs to the day before.
   const QString to = formatWallPattern(orgLocal(entry.endsAt.addSecs(-60), zone), QStringLiteral("EEE d MMM"), locale);
   return from == to ? from : from + QStringLiteral(" – ") + to;
 }
-
-namespace {
-
-QString statusLine(const AppLocalizations& t, const Unavailability& e) {
-  const QString kind = e.kind == UnavailabilityKind::timeOff ? t.availKindTimeOff() : t.availKindCantWork();
-  const QString status = e.status == RequestStatus::approved   ? t.reqStatusApproved()
-                         : e.status == RequestStatus::declined ? t.availDeclined()
-                                                               : t.availRequested();
-  return kind + QStringLiteral(" · ") + status;
-}
-
-}  // namespace
 
 MyAvailabilityTab::MyAvailabilityTab(pobi::ProviderContainer& container, std::optional<QDate> focusDay, QWidget* parent)
     : QWidget(parent), container_(container), focusDay_(focusDay) {
@@ -243,7 +257,7 @@ void MyAvailabilityTab::render() {
       auto* when = new StyledText(entryWhen(t, e, zone), [] { return AppType::style(600, 15); });
       when->setObjectName(QStringLiteral("avail-when-") + e.id);
       v->addWidget(when);
-      auto* status = new StyledText(statusLine(t, e), [] { return AppType::bodySmall(); });
+      auto* status = new StyledText(entryStatus(t, e, zone), [] { return AppType::bodySmall(); });
       status->setObjectName(QStringLiteral("avail-status-") + e.id);
       v->addWidget(status);
       if (e.note && !e.note->isEmpty()) v->addWidget(new StyledText(*e.note, [] { return AppType::bodySmall(); }));
@@ -305,7 +319,7 @@ QCoro::Task<void> MyAvailabilityTab::add(UnavailabilityKind kind) {
   const QList<Unavailability> mine = loaded.valueOrNull() ? *loaded.valueOrNull() : QList<Unavailability>{};
   if (const auto clash = overlappingEntry(mine, from, to, zone)) {
     // One entry per day is enough; a second would only be another row to decide.
-    AppFeedback::info(self, t.availTitle(), entryWhen(t, *clash, zone) + QStringLiteral(" · ") + statusLine(t, *clash));
+    AppFeedback::info(self, t.availTitle(), entryWhen(t, *clash, zone) + QStringLiteral(" · ") + entryStatus(t, *clash, zone));
     co_return;
   }
   const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);

@@ -85,5 +85,9 @@ namespace app {
 class AppLocalizations;
 // "Mon 3 Mar", or "Mon 3 Mar – Wed 5 Mar" for several days; a weekly entry by its weekday.
 [[nodiscard]] QString entryWhen(const AppLocalizations& t, const Unavailability& entry, const QString& zone);
+// "Every Tuesday", or "Every Tuesday until 3 Mar".
+[[nodiscard]] QString rhythmOf(const AppLocalizations& t, const Unavailability& entry, const QString& zone);
+// "Time off · requested", "Off · all day", "Off · 09:00–17:00 · declined".
+[[nodiscard]] QString entryStatus(const AppLocalizations& t, const Unavailability& entry, const QString& zone);
 }  // namespace app
 Q_DECLARE_METATYPE(app::UnavailableChoice)

@@ -170,6 +170,31 @@ TEST(TimeOffSheets, AnEntryReadsByItsCalendarDays) {
        "Tue 3 Mar"},
   };
   for (const Case& c : cases) EXPECT_EQ(entryWhen(t, c.e, kLondon), QString::fromUtf8(c.text)) << c.what;
+
+  auto weekly = [](Unavailability e, std::optional<QDate> until) {
+    e.weekday = 2;
+    e.until = until;
+    return e;
+  };
+  const Unavailability tuesday = entry("w", "2026-03-03T00:00:00Z", "2026-03-04T00:00:00Z", RequestStatus::approved);
+  const Unavailability afternoon = entry("p", "2026-07-01T12:00:00Z", "2026-07-01T16:30:00Z", RequestStatus::requested,
+                                         UnavailabilityKind::unavailable);
+  const Unavailability wholeDay = entry("d", "2026-03-29T00:00:00Z", "2026-03-29T23:00:00Z", RequestStatus::declined,
+                                        UnavailabilityKind::unavailable);
+  const Unavailability approvedDay = entry("a", "2026-03-03T00:00:00Z", "2026-03-04T00:00:00Z", RequestStatus::approved,
+                                           UnavailabilityKind::unavailable);
+  const struct {
+    const char* what;
+    Unavailability e;
+    const char* text;
+  } statuses[] = {
+      {"weekly time off names its rhythm", weekly(tuesday, QDate(2026, 3, 31)), "Every Tuesday until 31 Mar · Time off · approved"},
+      {"until further notice", weekly(tuesday, std::nullopt), "Every Tuesday · Time off · approved"},
+      {"a partial day by its wall times", afternoon, "Off · 13:00–17:30 · requested"},
+      {"the 23-hour day of the spring change is still all day", wholeDay, "Off · all day · declined"},
+      {"approved says nothing more", approvedDay, "Off · all day"},
+  };
+  for (const auto& c : statuses) EXPECT_EQ(entryStatus(t, c.e, kLondon), QString::fromUtf8(c.text)) << c.what;
 }
 
 Profile person(const char* id, const char* role, const char* name = "") {
