@@ -128,9 +128,6 @@ MyScheduleScreen::MyScheduleScreen(pobi::ProviderContainer& container, MySchedul
   page_->setContentsMargins(0, 0, 0, 0);
   page_->setSpacing(0);
   const AppLocalizations& t = uiTexts(this);
-  auto* month = new ShellIconButton(LumoGlyph::calendarGrid, t.schedMonth(), [] {});
-  month->setObjectName(QStringLiteral("my-month"));
-  month->hide();  // the month view is the week board's; it comes with it
   page_->addWidget(new PobiGlassAppBar({.title = t.schedMySchedule()}));
   const std::vector<MyScheduleTab> tabs{MyScheduleTab::schedule, MyScheduleTab::open, MyScheduleTab::availability};
   QPointer<MyScheduleScreen> self(this);
