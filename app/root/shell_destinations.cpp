@@ -12,6 +12,8 @@
 #include "app/features/maintenance/ui/unfinished_jobs_screen.h"
 #include "app/features/people/ui/admin_people_screen.h"
 #include "app/features/scheduling/ui/admin_schedule_screen.h"
+#include "app/features/scheduling/ui/admin_time_off_screen.h"
+#include "app/features/scheduling/ui/my_schedule_screen.h"
 #include "app/features/shells/ui/admin_home_screen.h"
 #include "app/features/settings/ui/admin_org_settings_screen.h"
 #include "app/features/shells/ui/admin_more_screen.h"
@@ -42,12 +44,19 @@ void registerShellScreens() {
   ShellScreens::add(K::manager, "profile", [](C& c) -> QWidget* { return new ProfileScreen(&c); });
   ShellScreens::add(K::manager, "tasks", [](C& c) -> QWidget* { return new AdminTasksScreen(c); });
   ShellScreens::add(K::manager, "schedule", [](C& c) -> QWidget* { return new AdminScheduleScreen(c); });
+  ShellScreens::add(K::manager, "time-off", [](C& c) -> QWidget* { return new AdminTimeOffScreen(c); });
+  ShellScreens::add(K::manager, "my-time-off", [](C& c) -> QWidget* {
+    return new MyScheduleScreen(c, MyScheduleTab::availability);
+  });
   // Worker shell.
   ShellScreens::add(K::worker, "home", [](C& c) -> QWidget* { return new WorkerHomeScreen(c); });
   ShellScreens::add(K::worker, "flats", [](C& c) -> QWidget* { return new HousekeeperTodayScreen(c); });
   ShellScreens::add(K::worker, "jobs", [](C& c) -> QWidget* { return new HandymanTodayScreen(c); });
   ShellScreens::add(K::worker, "profile", [](C& c) -> QWidget* { return new ProfileScreen(&c); });
   ShellScreens::add(K::worker, "tasks", [](C& c) -> QWidget* { return new WorkerTasksScreen(c); });
+  ShellScreens::add(K::worker, "my-time-off", [](C& c) -> QWidget* {
+    return new MyScheduleScreen(c, MyScheduleTab::availability);
+  });
 }
 
 }  // namespace app

@@ -49,11 +49,14 @@ class DoorFace : public QWidget {
     }
     const QRectF textBox(at(textX, textW), 0, textW, height());
     const TextStyle title = AppType::style(600, 16), line = AppType::style(400, 13.5, c.muted);
-    const double total = title.lineHeight() + (o_.line.isEmpty() ? 0 : line.lineHeight());
+    // A line too long for one row takes a second one rather than losing its end.
+    const int lines = o_.line.isEmpty() ? 0 : (textWidth(line, o_.line) > textW ? 2 : 1);
+    const double total = title.lineHeight() + lines * line.lineHeight();
     const double top = cy - total / 2;
     drawText(p, QRectF(textBox.left(), top, textW, title.lineHeight()), title, o_.title, {.maxLines = 1, .wrap = false});
-    if (!o_.line.isEmpty())
-      drawText(p, QRectF(textBox.left(), top + title.lineHeight(), textW, line.lineHeight()), line, o_.line, {.maxLines = 1, .wrap = false});
+    if (lines > 0)
+      drawText(p, QRectF(textBox.left(), top + title.lineHeight(), textW, lines * line.lineHeight()), line, o_.line,
+               {.maxLines = lines, .wrap = lines > 1});
   }
 
  private:

@@ -1,5 +1,6 @@
 #include "app/features/admin/logic/home_counts.h"
 
+#include "app/core/time/icu_patterns.h"
 #include "app/core/time/work_clock.h"
 #include "app/features/timesheets/logic/pay_cadence.h"
 #include "app/l10n/app_localizations.h"
@@ -68,5 +69,26 @@ std::optional<QString> oldestAwaitingLine(const QList<Task>& tasks, const QHash<
   return t.homeOldestWaiting(age, name);
 }
 
-}  // namespace app
+std::optional<QString> soonestTimeOffLine(const QList<Unavailability>& requests, const QHash<QString, QString>& names,
+                                          const AppLocalizations& t) {
+  const Unavailability* soonest = nullptr;
+  for (const Unavailability& r : requests)
+    if (!soonest || r.startsAt < soonest->startsAt) soonest = &r;
+  if (!soonest) return std::nullopt;
+  QString name = names.value(soonest->workerId).trimmed();
+  if (name.isEmpty()) name = t.homeSomeone();
+  const QDate first = OrgClock::local(soonest->startsAt).date();
+  const QDate last = OrgClock::local(pobi::Instant::fromEpochMicros(soonest->endsAt.epochMicros() - 1)).date();
+  const QString locale = t.localeName();
+  auto fmt = [&](const QDate& d, const char* pattern) {
+    return formatWallPattern(WallTime(d), QString::fromLatin1(pattern), locale);
+  };
+  QString when = fmt(first, "d MMM");
+  if (last > first)
+    when = first.year() == last.year() && first.month() == last.month()
+               ? fmt(first, "d") + QChar(0x2013) + fmt(last, "d MMM")
+               : fmt(first, "d MMM") + QStringLiteral(" \u2013 ") + fmt(last, "d MMM");
+  return t.homeWhoWhen(name, when);
+}
 
+}  // namespace app

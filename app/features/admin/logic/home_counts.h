@@ -2,6 +2,7 @@
 // Counts and layout numbers of the manager home, from the lists other parts of the app load.
 
 #include "app/core/auth/profile.h"
+#include "app/features/scheduling/data/availability_models.h"
 #include "app/features/tasks/data/task_models.h"
 #include "app/features/timeclock/data/shift.h"
 #include "platform/backend/instant.h"
@@ -28,6 +29,10 @@ class AppLocalizations;
 // task waits.
 [[nodiscard]] std::optional<QString> oldestAwaitingLine(const QList<Task>& tasks, const QHash<QString, QString>& names,
                                                        const pobi::Instant& now, const AppLocalizations& t);
+// "Ana · 3–5 Mar": who is away soonest among the waiting time-off requests, on the organisation's
+// calendar (an end at midnight counts for the day before). None without requests.
+[[nodiscard]] std::optional<QString> soonestTimeOffLine(const QList<Unavailability>& requests,
+                                                       const QHash<QString, QString>& names, const AppLocalizations& t);
 // Columns of the home's tools: five on a desktop, else one per 220 points of width, two to four.
 [[nodiscard]] int toolColumns(bool desktop, double width);
 // The columns for `tiles` tools: no more rows than `toolColumns` gives, spread evenly over them, so

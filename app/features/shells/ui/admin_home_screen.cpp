@@ -30,6 +30,7 @@
 #include "app/features/admin/ui/tool_grid.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
 #include "app/features/maintenance/data/maintenance_providers.h"
+#include "app/features/scheduling/data/scheduling_providers.h"
 #include "app/features/settings/data/org_settings.h"
 #include "app/features/shells/ui/shell_frame.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
@@ -205,12 +206,24 @@ void AdminHomeScreen::render() {
     awaitingLine = oldestAwaitingLine(*list, names, now, t);
   }
   if (failedBare(tasks)) retries << [c] { c->invalidate(orgTasksProvider); };
+  // Time off waiting for a decision (a needs-you row).
+  std::optional<int> timeOff;
+  std::optional<QString> timeOffLine;
+  const pobi::AsyncValue<QList<Unavailability>> requests = watch_->watch(pendingTimeOffProvider);
+  if (const QList<Unavailability>* list = requests.valueOrNull()) {
+    timeOff = int(list->size());
+    QHash<QString, QString> names;
+    if (const ProfilesById* all = people.valueOrNull())
+      for (const Profile& p : all->values()) names.insert(p.id(), p.fullName().value_or(QString()));
+    timeOffLine = soonestTimeOffLine(*list, names, t);
+  }
 
   running = throughCache(cache, member, "running", running);
   staff = throughCache(cache, member, "staff", staff);
   unfinished = throughCache(cache, member, "unfinished", unfinished);
   overdue = throughCache(cache, member, "overdue", overdue);
   awaiting = throughCache(cache, member, "awaiting", awaiting);
+  timeOff = throughCache(cache, member, "timeoff", timeOff);
   running_ = running;
 
   // Linen short in the next two days, counted from the device's date while the organisation's
@@ -219,7 +232,7 @@ void AdminHomeScreen::render() {
   dayKey_ = needsYouDay(homeDay);
   const pobi::AsyncValue<LinenPlan> linen = watch_->watch(linenPlanProvider(linenPlanKey(homeDay.addDays(1), homeDay.addDays(2))));
   const int linenShort = linen.valueOrNull() ? int(linen.valueOrNull()->shortage.places.size()) : 0;
-  const bool allCountsKnown = linen.hasValue() && awaiting.has_value();
+  const bool allCountsKnown = linen.hasValue() && awaiting.has_value() && timeOff.has_value();
   const NeedsYouHiddenRows hidden = watch_->watch(needsYouHiddenProvider);
 
   QList<NeedsYouItem> rows;
@@ -234,6 +247,12 @@ void AdminHomeScreen::render() {
                        .onTap = opener(QStringLiteral("tasks"), t.tileTasks()),
                        .line = awaitingLine,
                        .rowKey = QStringLiteral("awaiting")};
+  rows << NeedsYouItem{.glyph = LumoGlyph::calendar,
+                       .title = t.homeTimeOffRequests(timeOff.value_or(0)),
+                       .count = timeOff.value_or(0),
+                       .onTap = opener(QStringLiteral("time-off"), t.timeOffTitle(), true),
+                       .line = timeOffLine,
+                       .rowKey = QStringLiteral("time_off")};
   QList<QPair<QString, int>> keyed;
   for (const NeedsYouItem& r : rows) keyed << qMakePair(r.rowKey, r.count);
   const NeedsYouShown shown = applyNeedsYouHidden(hidden, keyed, dayKey_);
@@ -269,7 +288,8 @@ void AdminHomeScreen::render() {
                 keyPart(longShifts) + keyPart(unfinished) + keyPart(flatsToday) + keyPart(cleaningTomorrow) +
                 keyPart(jobsToday) + QString::number(retries.size()) + QLatin1Char('|') + encodeNeedsYouHidden(hidden) +
                 QString::number(linenShort) + QString::number(allCountsKnown) + dayKey_ + QLatin1Char('|') +
-                keyPart(overdue) + keyPart(awaiting) + awaitingLine.value_or(QString());
+                keyPart(overdue) + keyPart(awaiting) + awaitingLine.value_or(QString()) + keyPart(timeOff) +
+                timeOffLine.value_or(QString());
   if (start)
     key += QStringLiteral("|s") + QString::number(start->placesDone) + QString::number(start->inviteDone) +
            QString::number(start->planDayDone);

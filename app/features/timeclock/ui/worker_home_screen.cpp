@@ -21,6 +21,7 @@
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/workday/home_greeting.h"
 #include "app/features/housekeeping/ui/widgets/waiting_pieces.h"
+#include "app/features/scheduling/ui/my_schedule_screen.h"
 #include "app/features/shells/ui/shell_frame.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/timeclock/ui/widgets/my_clock_card.h"
@@ -168,6 +169,8 @@ WorkerHomeScreen::WorkerHomeScreen(pobi::ProviderContainer& container, QWidget* 
   doorSlot_->setLayout(new QVBoxLayout);
   doorSlot_->layout()->setContentsMargins(0, 0, 0, 0);
   col->addWidget(doorSlot_);
+  col->addSpacing(10);
+  col->addWidget(new MyScheduleCard(container_));
   col->addStretch(1);
 
   // Coming back to the foreground sends what waits.

@@ -1,0 +1,331 @@
+#include "app/features/scheduling/ui/admin_time_off_screen.h"
+
+#include "app/core/auth/auth_providers.h"
+#include "app/core/support/crash_reporting.h"
+#include "app/core/theme/app_type.h"
+#include "app/core/time/viewer_clock.h"
+#include "app/core/time/work_clock.h"
+#include "app/core/ui/datetime/range_picker.h"
+#include "app/core/ui/buttons/glass_sheet_button.h"
+#include "app/core/ui/cards/request_card_shell.h"
+#include "app/core/ui/feedback/app_feedback.h"
+#include "app/core/ui/feedback/app_haptics.h"
+#include "app/core/ui/feedback/app_states.h"
+#include "app/core/ui/forms/segment_track.h"
+#include "app/core/ui/prompts/sheet_menu.h"
+#include "app/core/ui/shell/page_width.h"
+#include "app/core/ui/shell/pobi_bars.h"
+#include "app/core/ui/text/styled_text.h"
+#include "app/core/ui/text/ui_texts.h"
+#include "app/core/util/failure_reason.h"
+#include "app/features/scheduling/data/scheduling_providers.h"
+#include "app/features/scheduling/ui/schedule_pieces.h"
+#include "app/features/scheduling/ui/availability_view.h"
+#include "app/features/shells/ui/shell_frame.h"
+#include "app/features/timeclock/data/timeclock_providers.h"
+#include "app/l10n/app_localizations.h"
+#include "platform/ui/watch_scope.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace app {
+
+bool mayDecideTimeOff(const Profile& viewer, const Unavailability& entry, const Profile* member) {
+  if (entry.workerId == viewer.id()) return false;
+  return viewer.role() == AppRole::admin || !member || member->role() != AppRole::manager;
+}
+
+namespace {
+
+const Profile* viewerIn(pobi::WatchScope& w) {
+  const auto me = w.watch(profileProvider);
+  const ProfileValue* value = me.valueOrNull();
+  return value && *value ? &**value : nullptr;
+}
+
+QString nameOf(const AppLocalizations& t, const ProfilesById& people, const QString& id) {
+  const Profile* p = people.find(id);
+  return p ? personName(p) : t.punchUnknownWorker();
+}
+
+}  // namespace
+
+AdminTimeOffScreen::AdminTimeOffScreen(pobi::ProviderContainer& container, std::optional<QString> requestId,
+                                       QWidget* parent)
+    : QWidget(parent), container_(container), focus_(std::move(requestId)) {
+  setObjectName(QStringLiteral("admin-time-off"));
+  page_ = new QVBoxLayout(this);
+  page_->setContentsMargins(0, 0, 0, 0);
+  page_->setSpacing(0);
+  page_->addWidget(new PobiGlassAppBar({.title = uiTexts(this).timeOffTitle()}));
+  watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
+  watch_->rebuildNow();
+}
+
+void AdminTimeOffScreen::showDecided(bool decided) {
+  showDecided_ = decided;
+  watch_->rebuildNow();
+}
+
+QWidget* AdminTimeOffScreen::waitingCard(const Unavailability& e) {
+  pobi::WatchScope& w = *watch_;
+  const AppLocalizations& t = uiTexts(this);
+  const ProfilesById people = orgProfilesNow(w);
+  const Profile* viewer = viewerIn(w);
+  const QString zone = viewerZoneOf(viewer);
+  const Profile* member = people.find(e.workerId);
+  auto* box = new QWidget;
+  auto* v = new QVBoxLayout(box);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(10);
+  const QString kind = e.kind == UnavailabilityKind::timeOff ? t.availKindTimeOff() : t.availKindCantWork();
+  v->addWidget(new RequestPerson({.profile = member ? std::optional(*member) : std::nullopt,
+                                  .name = nameOf(t, people, e.workerId),
+                                  .detail = kind + QStringLiteral(" · ") + entryWhen(t, e, zone),
+                                  .detailKey = QStringLiteral("timeoff-when-") + e.id,
+                                  .glyph = LumoGlyph::calendarRange}));
+  if (e.note && !e.note->isEmpty()) v->addWidget(new RequestNote(*e.note));
+  if (viewer && mayDecideTimeOff(*viewer, e, member)) {
+    QPointer<AdminTimeOffScreen> self(this);
+    auto* buttons = new QWidget;
+    auto* h = new QHBoxLayout(buttons);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(10);
+    h->addWidget(new GlassSheetButton({.label = t.timeOffDeclineAction(),
+                                       .onPressed = [self, e] { if (self) (void)self->decide(e, false); },
+                                       .danger = true,
+                                       .glyph = LumoGlyph::close,
+                                       .key = QStringLiteral("timeoff-decline-") + e.id}),
+                 1);
+    h->addWidget(new GlassSheetButton({.label = t.timeOffApproveAction(),
+                                       .onPressed = [self, e] { if (self) (void)self->decide(e, true); },
+                                       .primary = true,
+                                       .glyph = LumoGlyph::tickLight,
+                                       .key = QStringLiteral("timeoff-approve-") + e.id}),
+                 1);
+    v->addWidget(buttons);
+  } else {
+    auto* line = new StyledText(t.timeOffAdminDecides(), [] { return AppType::bodySmall(); });
+    line->setObjectName(QStringLiteral("timeoff-admin-decides-") + e.id);
+    v->addWidget(line);
+  }
+  auto* card = new RequestCardShell(box);
+  card->setObjectName(QStringLiteral("timeoff-waiting-") + e.id);
+  return card;
+}
+
+QWidget* AdminTimeOffScreen::decidedCard(const Unavailability& e) {
+  pobi::WatchScope& w = *watch_;
+  const AppLocalizations& t = uiTexts(this);
+  const ProfilesById people = orgProfilesNow(w);
+  const QString zone = viewerZoneOf(viewerIn(w));
+  const Profile* member = people.find(e.workerId);
+  auto* box = new QWidget;
+  auto* v = new QVBoxLayout(box);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(10);
+  const QString kind = e.kind == UnavailabilityKind::timeOff ? t.availKindTimeOff() : t.availKindCantWork();
+  const bool approved = e.status == RequestStatus::approved;
+  v->addWidget(new RequestPerson(
+      {.profile = member ? std::optional(*member) : std::nullopt,
+       .name = nameOf(t, people, e.workerId),
+       .detail = kind + QStringLiteral(" · ") + entryWhen(t, e, zone),
+       .detailKey = QStringLiteral("timeoff-when-") + e.id,
+       .glyph = LumoGlyph::calendarRange,
+       .trailing = new RequestTag(approved ? t.reqStatusApproved() : t.reqStatusDeclined(),
+                                  approved ? LumoGlyph::tickLight : LumoGlyph::close)}));
+  if (e.note && !e.note->isEmpty()) v->addWidget(new RequestNote(*e.note));
+  QPointer<AdminTimeOffScreen> self(this);
+  auto* card = new RequestCardShell(box, [self, e] { if (self) (void)self->menu(e); });
+  card->setObjectName(QStringLiteral("timeoff-decided-") + e.id);
+  return card;
+}
+
+void AdminTimeOffScreen::keyPressEvent(QKeyEvent* e) {
+  // The desktop's pull to refresh: every scheduling list loads again.
+  if (e->key() == Qt::Key_F5 || (e->key() == Qt::Key_R && e->modifiers() & Qt::ControlModifier)) {
+    scheduling_providers::invalidateSchedulingCaches(container_);
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
+
+void AdminTimeOffScreen::render() {
+  pobi::WatchScope& w = *watch_;
+  const AppLocalizations& t = uiTexts(this);
+  const auto pending = w.watch(pendingTimeOffProvider);
+  const auto decidedValue = w.watch(decidedTimeOffProvider);
+  QList<Unavailability> decided;
+  if (const QList<Unavailability>* d = decidedValue.valueOrNull())
+    for (const Unavailability& e : *d)
+      if (!hidden_.contains(e.id)) decided << e;
+
+  if (!showDecided_ && (!focus_ || decidedValue.hasValue())) {
+    bool inWaiting = false, inDecided = false;
+    if (focus_ && pending.valueOrNull())
+      for (const Unavailability& e : *pending.valueOrNull()) inWaiting |= e.id == *focus_;
+    for (const Unavailability& e : decided) inDecided |= focus_ && e.id == *focus_;
+    showDecided_ = focus_ && !inWaiting && inDecided;
+  }
+
+  pobi::ProviderContainer* c = &container_;
+  auto* view = new AsyncView([c] { c->invalidate(pendingTimeOffProvider); }, t.schedLoadFailed(), 3,
+                             AsyncLoadingShape::cards);
+  QPointer<AdminTimeOffScreen> self(this);
+  view->setValue<QList<Unavailability>>(pending, [&](const QList<Unavailability>& all) -> QWidget* {
+    QList<Unavailability> waiting;
+    for (const Unavailability& e : all)
+      if (!hidden_.contains(e.id)) waiting << e;
+    auto* page = new QWidget;
+    auto* column = ShellFrame::scrolledColumn(page, QStringLiteral("timeoff-list"));
+    auto* col = new QVBoxLayout(column);
+    col->setContentsMargins(withFoot(this, QMargins(16, 4, 16, 32)));
+    col->setSpacing(10);
+    const bool showDecided = showDecided_.value_or(false);
+    auto* track = new SegmentTrack(
+        {{t.timeOffWaiting(), QStringLiteral("timeoff-segment-waiting"), int(waiting.size()), {}},
+         {t.timeOffDecidedHeading(), QStringLiteral("timeoff-segment-decided"), 0, {}}},
+        showDecided ? 1 : 0, [self](int i) {
+          if (self) QMetaObject::invokeMethod(self, [self, i] { if (self) self->showDecided(i == 1); }, Qt::QueuedConnection);
+        });
+    col->addWidget(track);
+    const QList<Unavailability>& shown = showDecided ? decided : waiting;
+    if (shown.isEmpty()) {
+      auto* empty = new AppEmptyState(t.timeOffTitle(), showDecided ? t.timeOffNoneDecided() : t.timeOffNonePending(),
+                                      LumoGlyph::umbrellaBeach);
+      empty->setMinimumHeight(320);
+      col->addWidget(empty);
+    } else if (showDecided) {
+      auto* hint = new StyledText(t.timeOffHistoryHint(), [] { return AppType::bodySmall(); });
+      col->addWidget(hint);
+    }
+    for (const Unavailability& e : shown) col->addWidget(showDecided ? decidedCard(e) : waitingCard(e));
+    col->addStretch(1);
+    return page;
+  });
+  keepScrollPlace(body_, view);
+  if (body_) {
+    page_->removeWidget(body_);
+    body_->hide();
+    body_->deleteLater();
+  }
+  body_ = view;
+  page_->addWidget(body_, 1);
+}
+
+QCoro::Task<void> AdminTimeOffScreen::menu(Unavailability entry) {
+  QPointer<AdminTimeOffScreen> self(this);
+  pobi::ProviderContainer& c = container_;
+  const AppLocalizations& t = uiTexts(this);
+  enum class Action { edit, end };
+  const std::optional<Action> picked = co_await showSheetMenu<Action>(
+      this, {{.value = Action::edit, .label = t.timeOffEditAction(), .glyph = LumoGlyph::pencil,
+              .key = QStringLiteral("timeoff-edit-") + entry.id},
+             {.value = Action::end, .label = t.timeOffRemove(), .glyph = LumoGlyph::trash, .danger = true,
+              .key = QStringLiteral("timeoff-end-") + entry.id}});
+  if (!picked || !self) co_return;
+  const auto me = c.read(profileProvider);
+  const ProfileValue* pv = me.valueOrNull();
+  const QString zone = viewerZoneOf(pv && *pv ? &**pv : nullptr);
+  const SchedulingRepository repo = c.read(schedulingRepositoryProvider);
+  std::optional<QString> hide;
+  QString done;
+  std::function<QCoro::Task<void>()> write;
+  if (*picked == Action::edit) {
+    // Whole days from the entry's own; its note, rhythm and decision stay.
+    const QDate today = orgLocal(pobi::Instant::now(), zone).date();
+    const QDate from = orgLocal(entry.startsAt, zone).date();
+    const QDate to = orgLocal(entry.endsAt.addSecs(-60), zone).date();
+    const QDate first = std::min(from, today);
+    const auto days = co_await showGlassRangePicker(this, t.timeOffEditAction(), first, to, from, today.addYears(1), today);
+    if (!days || !self) co_return;
+    const QDate last = entry.isWeekly() ? days->first : days->second;
+    const std::pair<pobi::Instant, pobi::Instant> span = wholeDaysSpan(days->first, last, zone);
+    const std::optional<int> weekday = entry.isWeekly() ? std::optional(days->first.dayOfWeek()) : std::nullopt;
+    done = t.availSaved();
+    write = [repo, entry, span, weekday]() -> QCoro::Task<void> {
+      co_await repo.updateTimeOff(entry.id, span.second, entry.note, span.first, entry.until, weekday);
+    };
+  } else {
+    const auto people = c.read(orgProfilesProvider);
+    const QString name = people.valueOrNull() ? nameOf(t, *people.valueOrNull(), entry.workerId) : t.punchUnknownWorker();
+    const bool sure = co_await showSheetConfirm(this, {.title = t.timeOffRemove(),
+                                                       .message = t.timeOffRemoveBody(name),
+                                                       .confirmLabel = t.timeOffRemove(),
+                                                       .danger = true});
+    if (!sure || !self) co_return;
+    hide = entry.id;
+    done = t.timeOffEnded();
+    write = [repo, entry]() -> QCoro::Task<void> { co_await repo.deleteUnavailability(entry.id); };
+  }
+  if (hide) {
+    hidden_.insert(*hide);
+    watch_->rebuildNow();
+  }
+  try {
+    co_await write();
+    AppHaptics::commit();
+    if (self) AppFeedback::success(self, done);
+  } catch (...) {
+    const std::exception_ptr failure = std::current_exception();
+    CrashReporting::report(hide ? QStringLiteral("time off end") : QStringLiteral("time off edit"), failure);
+    if (self) {
+      if (hide) self->hidden_.remove(*hide);
+      AppFeedback::error(self, couldNotSave(uiTexts(self), failure));
+    }
+  }
+  if (self) scheduling_providers::invalidateSchedulingCaches(c);
+}
+
+QCoro::Task<void> AdminTimeOffScreen::decide(Unavailability entry, bool approve) {
+  QPointer<AdminTimeOffScreen> self(this);
+  pobi::ProviderContainer& c = container_;
+  const AppLocalizations& t = uiTexts(this);
+  if (!approve) {
+    const bool sure = co_await showSheetConfirm(this, {.title = t.timeOffDeclineTitle(),
+                                                       .message = t.timeOffDeclineBody(),
+                                                       .confirmLabel = t.timeOffDeclineAction(),
+                                                       .danger = true});
+    if (!sure || !self) co_return;
+  }
+  const auto me = c.read(profileProvider);
+  const ProfileValue* pv = me.valueOrNull();
+  if (!pv || !*pv) co_return;
+  const QString decider = (*pv)->id();
+  const auto people = c.read(orgProfilesProvider);
+  const QString name = people.valueOrNull() ? nameOf(t, *people.valueOrNull(), entry.workerId) : t.punchUnknownWorker();
+  if (focus_ == entry.id) focus_.reset();
+  // The entry leaves both lists while its decision is under way.
+  hidden_.insert(entry.id);
+  watch_->rebuildNow();
+  const SchedulingRepository repo = c.read(schedulingRepositoryProvider);
+  try {
+    const bool done = co_await repo.decideTimeOff(entry.id, approve, decider);
+    if (done) {
+      AppHaptics::commit();
+      if (self) AppFeedback::success(self, uiTexts(self).timeOffDecided(name));
+    } else {
+      // Decided by somebody else, or taken back by its member meanwhile.
+      bool stillThere = false;
+      try {
+        for (const Unavailability& e : co_await repo.decidedTimeOff()) stillThere |= e.id == entry.id;
+      } catch (...) {
+        stillThere = true;
+      }
+      if (self) AppFeedback::info(self, stillThere ? uiTexts(self).requestAlreadyDecided() : uiTexts(self).failGone());
+    }
+  } catch (...) {
+    const std::exception_ptr failure = std::current_exception();
+    CrashReporting::report(QStringLiteral("time off decide"), failure);
+    if (self) {
+      self->hidden_.remove(entry.id);
+      AppFeedback::error(self, couldNotSave(uiTexts(self), failure));
+    }
+  }
+  if (self) scheduling_providers::invalidateSchedulingCaches(c);
+}
+
+}  // namespace app

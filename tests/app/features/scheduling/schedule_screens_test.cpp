@@ -1,0 +1,471 @@
+// The worker's schedule, the availability tab and the office's time-off screen over fixed data: the
+// whole-day spans of the sheets, overlapping entries, the next-shift line, who may decide, what the
+// cards show, and the screens at both sizes in English and Arabic.
+#include "app/core/auth/auth_providers.h"
+#include "app/core/time/work_clock.h"
+#include "app/features/admin/logic/home_counts.h"
+#include "app/features/admin/ui/needs_you_card.h"
+#include "app/core/session/app_providers.h"
+#include "app/core/ui/buttons/glass_sheet_button.h"
+#include "app/core/ui/cards/request_card_shell.h"
+#include "app/core/ui/forms/tick_row.h"
+#include "app/core/ui/text/styled_text.h"
+#include "app/features/scheduling/data/scheduling_providers.h"
+#include "app/features/scheduling/ui/admin_time_off_screen.h"
+#include "app/features/scheduling/ui/availability_view.h"
+#include "app/features/scheduling/ui/my_schedule_screen.h"
+#include "app/features/scheduling/ui/swap_request_sheet.h"
+#include "app/features/timeclock/data/timeclock_providers.h"
+#include "app/l10n/app_localizations.h"
+#include "platform/prefs/prefs.h"
+#include "tests/app/features/scheduling/scheduling_test_support.h"
+#include "tests/support/event_wait.h"
+#include "tests/support/screenshots.h"
+
+#include <QJsonObject>
+#include <QTest>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace app;
+using schedtest::at;
+
+const QString kLondon = QStringLiteral("Europe/London");
+
+template <typename T>
+T* shown(QWidget* root, const QString& name) {
+  T* found = nullptr;
+  pobitest::waitUntil([&] {
+    for (T* w : root->findChildren<T*>(name))
+      if (w->isVisibleTo(root)) found = w;
+    return found != nullptr;
+  }, 3000);
+  return found;
+}
+
+TEST(TimeOffSheets, WholeDaysRunFromMidnightToMidnightInTheZone) {
+  struct Case {
+    const char* what;
+    QDate first, last;
+    const char* zone;
+    const char* start;
+    const char* end;
+  } cases[] = {
+      {"one day in winter", {2026, 3, 3}, {2026, 3, 3}, "Europe/London", "2026-03-03T00:00:00Z", "2026-03-04T00:00:00Z"},
+      {"three days over the spring change are an hour short", {2026, 3, 28}, {2026, 3, 30}, "Europe/London",
+       "2026-03-28T00:00:00Z", "2026-03-30T23:00:00Z"},
+      {"over the autumn change an hour long", {2026, 10, 24}, {2026, 10, 25}, "Europe/London", "2026-10-23T23:00:00Z",
+       "2026-10-26T00:00:00Z"},
+      {"a zone ahead of UTC starts the day before", {2026, 3, 3}, {2026, 3, 3}, "Pacific/Auckland",
+       "2026-03-02T11:00:00Z", "2026-03-03T11:00:00Z"},
+      {"a zone behind UTC", {2026, 7, 1}, {2026, 7, 2}, "America/Los_Angeles", "2026-07-01T07:00:00Z",
+       "2026-07-03T07:00:00Z"},
+      {"a last day before the first is the first", {2026, 3, 5}, {2026, 3, 3}, "UTC", "2026-03-05T00:00:00Z",
+       "2026-03-06T00:00:00Z"},
+  };
+  for (const Case& c : cases) {
+    const auto [from, to] = wholeDaysSpan(c.first, c.last, QString::fromLatin1(c.zone));
+    EXPECT_EQ(from, at(c.start)) << c.what;
+    EXPECT_EQ(to, at(c.end)) << c.what;
+  }
+}
+
+TEST(TimeOffSheets, AMarkIsTheWholeDayOrItsTwoWallTimes) {
+  struct Case {
+    const char* what;
+    UnavailableChoice choice;
+    QDate day;
+    const char* zone;
+    std::optional<std::pair<const char*, const char*>> span;
+  } cases[] = {
+      {"all day on the spring change is 23 hours", {}, {2026, 3, 29}, "Europe/London",
+       std::pair{"2026-03-29T00:00:00Z", "2026-03-29T23:00:00Z"}},
+      {"all day whatever the times say", {.allDay = true, .from = QTime(17, 0), .to = QTime(9, 0)}, {2026, 3, 3},
+       "Europe/London", std::pair{"2026-03-03T00:00:00Z", "2026-03-04T00:00:00Z"}},
+      {"a summer afternoon in London", {.allDay = false, .from = QTime(13, 0), .to = QTime(17, 30)}, {2026, 7, 1},
+       "Europe/London", std::pair{"2026-07-01T12:00:00Z", "2026-07-01T16:30:00Z"}},
+      {"a morning in Auckland is the evening before in UTC", {.allDay = false, .from = QTime(8, 0), .to = QTime(12, 0)},
+       {2026, 7, 1}, "Pacific/Auckland", std::pair{"2026-06-30T20:00:00Z", "2026-07-01T00:00:00Z"}},
+      {"an end at its start is refused", {.allDay = false, .from = QTime(9, 0), .to = QTime(9, 0)}, {2026, 3, 3}, "UTC",
+       std::nullopt},
+      {"an end before its start is refused", {.allDay = false, .from = QTime(17, 0), .to = QTime(9, 0)}, {2026, 3, 3},
+       "UTC", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto span = unavailableSpan(c.choice, c.day, QString::fromLatin1(c.zone));
+    ASSERT_EQ(span.has_value(), c.span.has_value()) << c.what;
+    if (!span) continue;
+    EXPECT_EQ(span->first, at(c.span->first)) << c.what;
+    EXPECT_EQ(span->second, at(c.span->second)) << c.what;
+  }
+}
+
+TEST(TimeOffSheets, TheUnavailableSheetSaysWhyAPartialDayIsRefused) {
+  UnavailableSheet sheet(QDate(2026, 3, 3));
+  sheet.resize(390, 600);
+  sheet.show();
+  sheet.setChoice({.allDay = false, .from = QTime(17, 0), .to = QTime(9, 0)});
+  sheet.save();
+  EXPECT_NE(shown<QWidget>(&sheet, "avail-error"), nullptr);
+  EXPECT_NE(shown<QWidget>(&sheet, "avail-from"), nullptr) << "the times show while all day is off";
+  sheet.setChoice({});
+  EXPECT_TRUE(pobitest::waitUntil([&] { return sheet.findChildren<QWidget*>("avail-from").isEmpty() ||
+                                               !sheet.findChild<QWidget*>("avail-from")->isVisibleTo(&sheet); }, 3000));
+}
+
+Unavailability entry(const char* id, const char* start, const char* end, RequestStatus status,
+                     UnavailabilityKind kind = UnavailabilityKind::timeOff, const char* worker = "w1") {
+  Unavailability u;
+  u.id = QString::fromLatin1(id);
+  u.workerId = QString::fromLatin1(worker);
+  u.kind = kind;
+  u.startsAt = at(start);
+  u.endsAt = at(end);
+  u.status = status;
+  return u;
+}
+
+TEST(TimeOffSheets, ANewSpanMeetsTheEntriesItOverlapsOnly) {
+  const QList<Unavailability> mine{
+      entry("waiting", "2026-03-03T00:00:00Z", "2026-03-05T00:00:00Z", RequestStatus::requested),
+      entry("declined", "2026-03-10T00:00:00Z", "2026-03-11T00:00:00Z", RequestStatus::declined),
+      entry("afternoon", "2026-03-20T13:00:00Z", "2026-03-20T17:00:00Z", RequestStatus::approved,
+            UnavailabilityKind::unavailable)};
+  struct Case {
+    const char* what;
+    QDate first, last;
+    std::optional<QString> clash;
+  } cases[] = {
+      {"the same days", {2026, 3, 3}, {2026, 3, 4}, QStringLiteral("waiting")},
+      {"one day inside", {2026, 3, 4}, {2026, 3, 4}, QStringLiteral("waiting")},
+      {"the day after its end touches without overlapping", {2026, 3, 5}, {2026, 3, 6}, std::nullopt},
+      {"a declined entry does not count", {2026, 3, 10}, {2026, 3, 10}, std::nullopt},
+      {"a whole day meets a partial day's hours", {2026, 3, 20}, {2026, 3, 20}, QStringLiteral("afternoon")},
+      {"the day before a partial day does not", {2026, 3, 19}, {2026, 3, 19}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto [from, to] = wholeDaysSpan(c.first, c.last, kLondon);
+    const std::optional<Unavailability> hit = overlappingEntry(mine, from, to, kLondon);
+    EXPECT_EQ(hit ? std::optional(hit->id) : std::nullopt, c.clash) << c.what;
+  }
+}
+
+TEST(TimeOffSheets, AnEntryReadsByItsCalendarDays) {
+  const AppLocalizations& t = *AppLocalizations::current();
+  struct Case {
+    const char* what;
+    Unavailability e;
+    const char* text;
+  } cases[] = {
+      {"ending at midnight shows the day before",
+       entry("a", "2026-03-03T00:00:00Z", "2026-03-06T00:00:00Z", RequestStatus::requested), "Tue 3 Mar – Thu 5 Mar"},
+      {"a single day", entry("b", "2026-03-03T00:00:00Z", "2026-03-04T00:00:00Z", RequestStatus::requested), "Tue 3 Mar"},
+      {"hours within a day", entry("c", "2026-03-03T13:00:00Z", "2026-03-03T17:00:00Z", RequestStatus::requested),
+       "Tue 3 Mar"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(entryWhen(t, c.e, kLondon), QString::fromUtf8(c.text)) << c.what;
+
+  auto weekly = [](Unavailability e, std::optional<QDate> until) {
+    e.weekday = 2;
+    e.until = until;
+    return e;
+  };
+  const Unavailability tuesday = entry("w", "2026-03-03T00:00:00Z", "2026-03-04T00:00:00Z", RequestStatus::approved);
+  const Unavailability afternoon = entry("p", "2026-07-01T12:00:00Z", "2026-07-01T16:30:00Z", RequestStatus::requested,
+                                         UnavailabilityKind::unavailable);
+  const Unavailability wholeDay = entry("d", "2026-03-29T00:00:00Z", "2026-03-29T23:00:00Z", RequestStatus::declined,
+                                        UnavailabilityKind::unavailable);
+  const Unavailability approvedDay = entry("a", "2026-03-03T00:00:00Z", "2026-03-04T00:00:00Z", RequestStatus::approved,
+                                           UnavailabilityKind::unavailable);
+  const struct {
+    const char* what;
+    Unavailability e;
+    const char* text;
+  } statuses[] = {
+      {"weekly time off names its rhythm", weekly(tuesday, QDate(2026, 3, 31)), "Every Tuesday until 31 Mar · Time off · approved"},
+      {"until further notice", weekly(tuesday, std::nullopt), "Every Tuesday · Time off · approved"},
+      {"a partial day by its wall times", afternoon, "Off · 13:00–17:30 · requested"},
+      {"the 23-hour day of the spring change is still all day", wholeDay, "Off · all day · declined"},
+      {"approved says nothing more", approvedDay, "Off · all day"},
+  };
+  for (const auto& c : statuses) EXPECT_EQ(entryStatus(t, c.e, kLondon), QString::fromUtf8(c.text)) << c.what;
+}
+
+Profile person(const char* id, const char* role, const char* name = "") {
+  return Profile::fromJson(QJsonObject{{"id", id}, {"org_id", "o1"}, {"role", role}, {"full_name", name},
+                                       {"timezone", "Europe/London"}});
+}
+
+TEST(TimeOffDeciders, NobodyDecidesTheirOwnAndOnlyAnAdminAnotherManagers) {
+  const Profile admin = person("a", "admin"), manager = person("m", "manager"), other = person("m2", "manager"),
+                worker = person("w1", "worker");
+  struct Case {
+    const char* what;
+    const Profile& viewer;
+    const char* member;
+    const Profile* profile;
+    bool may;
+  } cases[] = {
+      {"a manager, a worker's", manager, "w1", &worker, true},
+      {"a manager, another manager's", manager, "m2", &other, false},
+      {"an admin, a manager's", admin, "m2", &other, true},
+      {"a manager, their own", manager, "m", &manager, false},
+      {"an admin, their own", admin, "a", &admin, false},
+      {"a member who left counts as no manager", manager, "gone", nullptr, true},
+  };
+  for (const Case& c : cases) {
+    Unavailability e = entry("x", "2026-03-03T00:00:00Z", "2026-03-04T00:00:00Z", RequestStatus::requested);
+    e.workerId = QString::fromLatin1(c.member);
+    EXPECT_EQ(mayDecideTimeOff(c.viewer, e, c.profile), c.may) << c.what;
+  }
+}
+
+TEST(NextShiftCard, NamesTheNextShiftOrSaysWhyNot) {
+  const AppLocalizations& t = *AppLocalizations::current();
+  const QList<PlannedShift> overnight{schedtest::planned("s1", "w1", "2026-03-02T22:00:00Z", "2026-03-03T06:00:00Z")};
+  const QList<PlannedShift> day{schedtest::planned("s2", "w1", "2026-03-02T08:00:00Z", "2026-03-02T16:00:00Z"),
+                                schedtest::planned("s3", "w1", "2026-03-04T08:00:00Z", "2026-03-04T16:00:00Z")};
+  EXPECT_EQ(scheduleSubtitle(t, std::nullopt, kLondon), "My schedule") << "not loaded or failed";
+  EXPECT_EQ(scheduleSubtitle(t, QList<PlannedShift>{}, kLondon), "Nothing planned yet");
+  EXPECT_TRUE(scheduleSubtitle(t, day, kLondon).startsWith(QStringLiteral("Next shift · Mon 2 Mar, 08:00")))
+      << scheduleSubtitle(t, day, kLondon).toStdString();
+  EXPECT_TRUE(scheduleSubtitle(t, overnight, kLondon).contains(QStringLiteral("Tue 06:00")))
+      << "an end on another day shows its weekday: " << scheduleSubtitle(t, overnight, kLondon).toStdString();
+}
+
+TEST(NeedsYouTimeOff, NamesWhoIsAwaySoonestOnTheOrganisationsCalendar) {
+  const AppLocalizations& t = *AppLocalizations::current();
+  const QString before = OrgClock::timezone();
+  OrgClock::setTimezone(kLondon);
+  const QHash<QString, QString> names{{"w1", " Hannah Reed "}, {"w2", "Harry Cole"}};
+  auto one = [](const char* worker, const char* start, const char* end) {
+    return entry(worker, start, end, RequestStatus::requested, UnavailabilityKind::timeOff, worker);
+  };
+  struct Case {
+    const char* what;
+    QList<Unavailability> requests;
+    std::optional<QString> line;
+  } cases[] = {
+      {"none waits", {}, std::nullopt},
+      {"days of one month", {one("w1", "2026-03-03T00:00:00Z", "2026-03-06T00:00:00Z")}, QString::fromUtf8("Hannah Reed · 3–5 Mar")},
+      {"an end at midnight is the day before", {one("w1", "2026-03-03T00:00:00Z", "2026-03-04T00:00:00Z")},
+       QString::fromUtf8("Hannah Reed · 3 Mar")},
+      {"across months", {one("w2", "2026-03-30T23:00:00Z", "2026-04-02T23:00:00Z")},
+       QString::fromUtf8("Harry Cole · 31 Mar – 2 Apr")},
+      {"the soonest of several",
+       {one("w1", "2026-03-10T00:00:00Z", "2026-03-11T00:00:00Z"), one("w2", "2026-03-08T00:00:00Z", "2026-03-09T00:00:00Z")},
+       QString::fromUtf8("Harry Cole · 8 Mar")},
+      {"a member not known", {one("gone", "2026-03-03T00:00:00Z", "2026-03-04T00:00:00Z")},
+       QString::fromUtf8("Someone · 3 Mar")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(soonestTimeOffLine(c.requests, names, t), c.line) << c.what;
+  OrgClock::setTimezone(before);
+}
+
+// A fortnight as the worker sees it: a confirmed shift, one with to-do lines and a swap asked of a
+// colleague, an open shift to take and two entries of time off.
+struct Fixture {
+  QTemporaryDir dir;
+  pobi::Prefs prefs{dir.path()};
+  std::unique_ptr<pobi::ProviderContainer> container;
+  QString confirmed, withLines, open;
+
+  explicit Fixture(const char* viewerRole = "worker") {
+    const pobi::Instant now = pobi::Instant::now();
+    auto iso = [&](qint64 hours) { return now.addSecs(hours * 3600).toString(); };
+    auto shift = [&](const char* id, const char* worker, qint64 from, qint64 to) {
+      const QByteArray a = iso(from).toUtf8(), b = iso(to).toUtf8();
+      return schedtest::planned(id, worker, a.constData(), b.constData(), 30);
+    };
+    PlannedShift first = shift("s-confirmed", "w1", 20, 28);
+    first.acknowledgedAt = now.addSecs(-3600);
+    first.title = QStringLiteral("Harbour flats");
+    first.address = QStringLiteral("2 Quay Street");
+    PlannedShift second = shift("s-lines", "w1", 46, 52);
+    second.note = QStringLiteral("Keys at the office");
+    second.tasks = {ShiftTask{.id = "l1", .label = "Collect the keys", .sortOrder = 1, .doneAt = now},
+                    ShiftTask{.id = "l2", .label = "Bins out", .sortOrder = 2, .doneAt = std::nullopt}};
+    PlannedShift spare = shift("s-open", nullptr, 70, 76);
+    spare.title = QStringLiteral("Deep clean, Marina 4");
+    confirmed = first.id;
+    withLines = second.id;
+    open = spare.id;
+    const QList<Profile> people{person("w1", "worker", "Hannah Reed"), person("w2", "worker", "Harry Cole"),
+                                person("m1", "manager", "Max Field"), person("a1", "admin", "Ada Stone")};
+    const Profile viewer = std::string(viewerRole) == "worker" ? people[0] : people[2];
+    SwapRequest swap{.id = "r1", .shiftId = second.id, .fromWorker = "w1", .toWorker = QStringLiteral("w2")};
+    const QList<Unavailability> mine{
+        entry("u1", iso(24 * 5).toUtf8().constData(), iso(24 * 7).toUtf8().constData(), RequestStatus::requested),
+        entry("u2", iso(24 * 9).toUtf8().constData(), iso(24 * 10).toUtf8().constData(), RequestStatus::approved,
+              UnavailabilityKind::unavailable)};
+    Unavailability managers = entry("u3", iso(24 * 3).toUtf8().constData(), iso(24 * 4).toUtf8().constData(),
+                                    RequestStatus::requested, UnavailabilityKind::timeOff, "m1");
+    managers.note = QStringLiteral("Family wedding");
+    Unavailability declined = mine[1];
+    declined.id = "u4";
+    declined.status = RequestStatus::declined;
+    container = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
+        .overrides = {sharedPreferencesProvider.overrideWithValue(&prefs),
+                      profileProvider.overrideWithValue(ProfileValue(viewer)),
+                      orgProfilesProvider.overrideWithValue(ProfilesById(people)),
+                      todayShiftsProvider.overrideWithValue(QList<Shift>{}),
+                      myScheduleProvider.overrideWithValue(QList<PlannedShift>{first, second}),
+                      openShiftsProvider.overrideWithValue(QList<PlannedShift>{spare}),
+                      openSwapsProvider.overrideWithValue(QList<SwapRequest>{swap}),
+                      myUnavailabilityProvider.overrideWithValue(mine),
+                      pendingTimeOffProvider.overrideWithValue(QList<Unavailability>{mine[0], managers}),
+                      decidedTimeOffProvider.overrideWithValue(QList<Unavailability>{declined})}});
+  }
+};
+
+TEST(MyScheduleScreen, ShowsConfirmationsSwapsLinesAndOpenShifts) {
+  Fixture f;
+  MyScheduleScreen screen(*f.container, MyScheduleTab::schedule);
+  screen.resize(390, 844);
+  screen.show();
+  EXPECT_NE(shown<QWidget>(&screen, "my-confirmed-" + f.confirmed), nullptr) << "stored acknowledgement";
+  EXPECT_EQ(screen.findChild<QWidget*>("my-confirm-" + f.confirmed), nullptr);
+  EXPECT_NE(shown<GlassSheetButton>(&screen, "my-confirm-" + f.withLines), nullptr) << "not acknowledged yet";
+  auto* swap = shown<StyledText>(&screen, "my-swap-" + f.withLines);
+  ASSERT_NE(swap, nullptr);
+  EXPECT_EQ(swap->text(), "Swap requested · Harry Cole");
+  auto* done = shown<TickRow>(&screen, "my-task-l1");
+  auto* todo = shown<TickRow>(&screen, "my-task-l2");
+  ASSERT_TRUE(done && todo);
+  EXPECT_TRUE(done->ticked());
+  EXPECT_FALSE(todo->ticked());
+  // A tick just sent shows at once, whatever the stored line says.
+  f.container->notifier(scheduleOverridesProvider).set(QStringLiteral("task:l2"), true);
+  EXPECT_TRUE(pobitest::waitUntil([&] {
+    auto* row = shown<TickRow>(&screen, "my-task-l2");
+    return row && row->ticked();
+  }, 3000));
+  f.container->notifier(scheduleOverridesProvider).set(QStringLiteral("ack:") + f.withLines, true);
+  EXPECT_NE(shown<QWidget>(&screen, "my-confirmed-" + f.withLines), nullptr);
+
+  screen.setTab(MyScheduleTab::open);
+  EXPECT_NE(shown<GlassSheetButton>(&screen, "my-claim-" + f.open), nullptr);
+  screen.setTab(MyScheduleTab::availability);
+  auto* status = shown<StyledText>(&screen, "avail-status-u1");
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->text(), "Time off · requested");
+
+  // F5 loads the schedule again.
+  int reloads = 0;
+  auto listening = f.container->listen(myScheduleProvider, [&] { ++reloads; });
+  QTest::keyClick(&screen, Qt::Key_F5);
+  EXPECT_TRUE(pobitest::waitUntil([&] { return reloads > 0; }, 3000));
+}
+
+TEST(MyScheduleScreen, ATickKeepsTheMembersPlaceInTheList) {
+  Fixture f;
+  MyScheduleScreen screen(*f.container, MyScheduleTab::schedule);
+  screen.resize(390, 420);
+  screen.show();
+  ASSERT_NE(shown<TickRow>(&screen, "my-task-l2"), nullptr);
+  QScrollBar* bar = nullptr;
+  ASSERT_TRUE(pobitest::waitUntil([&] {
+    auto* area = screen.findChild<QScrollArea*>(QStringLiteral("my-schedule-scroll"));
+    bar = area ? area->verticalScrollBar() : nullptr;
+    return bar && bar->maximum() > 100;
+  }, 3000));
+  bar->setValue(100);
+  f.container->notifier(scheduleOverridesProvider).set(QStringLiteral("task:l2"), true);
+  EXPECT_TRUE(pobitest::waitUntil([&] {
+    for (auto* area : screen.findChildren<QScrollArea*>(QStringLiteral("my-schedule-scroll")))
+      if (area->isVisibleTo(&screen) && area->verticalScrollBar() != bar) return area->verticalScrollBar()->value() == 100;
+    return false;
+  }, 3000));
+}
+
+TEST(AdminTimeOffScreen, AManagerDecidesWorkersRequestsAndSeesTheDecidedOnes) {
+  Fixture f("manager");
+  AdminTimeOffScreen screen(*f.container);
+  screen.resize(390, 844);
+  screen.show();
+  EXPECT_NE(shown<GlassSheetButton>(&screen, "timeoff-approve-u1"), nullptr);
+  EXPECT_NE(shown<QWidget>(&screen, "timeoff-admin-decides-u3"), nullptr) << "another manager's: an admin decides";
+  EXPECT_EQ(screen.findChild<QWidget*>("timeoff-approve-u3"), nullptr);
+  screen.showDecided(true);
+  auto* decided = shown<RequestCardShell>(&screen, "timeoff-decided-u4");
+  ASSERT_NE(decided, nullptr);
+  EXPECT_TRUE(decided->tappable()) << "a decided entry opens its edit and end menu";
+  EXPECT_FALSE(shown<RequestCardShell>(&screen, "timeoff-waiting-u1")) << "only the Decided segment shows";
+}
+
+TEST(ScheduleScreens, Screenshots) {
+  std::vector<std::unique_ptr<Fixture>> keep;
+  auto fixture = [&](const char* role) -> pobi::ProviderContainer& {
+    keep.push_back(std::make_unique<Fixture>(role));
+    return *keep.back()->container;
+  };
+  pobitest::shootVariants(QStringLiteral("my-schedule"), [&](const pobitest::ShotVariant&) {
+    return new MyScheduleScreen(fixture("worker"), MyScheduleTab::schedule);
+  });
+  pobitest::shootVariants(QStringLiteral("my-schedule-open"), [&](const pobitest::ShotVariant&) {
+    return new MyScheduleScreen(fixture("worker"), MyScheduleTab::open);
+  });
+  pobitest::shootVariants(QStringLiteral("my-availability"), [&](const pobitest::ShotVariant&) {
+    return new MyScheduleScreen(fixture("worker"), MyScheduleTab::availability);
+  });
+  pobitest::shootVariants(QStringLiteral("needs-you-time-off"), [&](const pobitest::ShotVariant&) {
+    const AppLocalizations& t = *AppLocalizations::current();
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(16, 24, 16, 16);
+    col->addWidget(new NeedsYouCard({.items = {NeedsYouItem{.glyph = LumoGlyph::calendar,
+                                                            .title = t.homeTimeOffRequests(2),
+                                                            .count = 2,
+                                                            .onTap = [] {},
+                                                            .line = t.homeWhoWhen(QStringLiteral("Hannah Reed"),
+                                                                                  QString::fromUtf8("3–5 Mar")),
+                                                            .rowKey = QStringLiteral("time_off")}},
+                                     .allCountsKnown = true}));
+    col->addStretch(1);
+    return page;
+  });
+  pobitest::shootVariants(QStringLiteral("my-schedule-card"), [&](const pobitest::ShotVariant&) {
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(16, 24, 16, 16);
+    col->addWidget(new MyScheduleCard(fixture("worker")));
+    col->addStretch(1);
+    return page;
+  });
+  pobitest::shootVariants(QStringLiteral("swap-sheet"), [&](const pobitest::ShotVariant&) {
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(20, 24, 20, 16);
+    auto* sheet = new SwapRequestSheet(fixture("worker"), schedtest::planned("s1", "w1", "2026-03-02T08:00:00Z",
+                                                                             "2026-03-02T16:00:00Z"));
+    sheet->setColleague(person("w2", "worker", "Harry Cole"));
+    col->addWidget(sheet);
+    col->addStretch(1);
+    return page;
+  });
+  pobitest::shootVariants(QStringLiteral("unavailable-sheet"), [&](const pobitest::ShotVariant&) {
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(20, 24, 20, 16);
+    auto* sheet = new UnavailableSheet(QDate(2026, 3, 3));
+    sheet->setChoice({.allDay = false, .from = QTime(13, 0), .to = QTime(17, 30), .weekly = true});
+    col->addWidget(sheet);
+    col->addStretch(1);
+    return page;
+  });
+  pobitest::shootVariants(QStringLiteral("admin-time-off"), [&](const pobitest::ShotVariant&) {
+    return new AdminTimeOffScreen(fixture("manager"));
+  });
+}
+
+}  // namespace
