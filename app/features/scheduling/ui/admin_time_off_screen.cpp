@@ -221,11 +221,12 @@ QCoro::Task<void> AdminTimeOffScreen::menu(Unavailability entry) {
   pobi::ProviderContainer& c = container_;
   const AppLocalizations& t = uiTexts(this);
   enum class Action { edit, end };
-  const std::optional<Action> picked = co_await showSheetMenu<Action>(
+  auto pending = showSheetMenu<Action>(
       this, {{.value = Action::edit, .label = t.timeOffEditAction(), .glyph = LumoGlyph::pencil,
               .key = QStringLiteral("timeoff-edit-") + entry.id},
              {.value = Action::end, .label = t.timeOffRemove(), .glyph = LumoGlyph::trash, .danger = true,
               .key = QStringLiteral("timeoff-end-") + entry.id}});
+  const std::optional<Action> picked = co_await std::move(pending);
   if (!picked || !self) co_return;
   const auto me = c.read(profileProvider);
   const ProfileValue* pv = me.valueOrNull();
@@ -252,10 +253,11 @@ QCoro::Task<void> AdminTimeOffScreen::menu(Unavailability entry) {
   } else {
     const auto people = c.read(orgProfilesProvider);
     const QString name = people.valueOrNull() ? nameOf(t, *people.valueOrNull(), entry.workerId) : t.punchUnknownWorker();
-    const bool sure = co_await showSheetConfirm(this, {.title = t.timeOffRemove(),
-                                                       .message = t.timeOffRemoveBody(name),
-                                                       .confirmLabel = t.timeOffRemove(),
-                                                       .danger = true});
+    auto pending = showSheetConfirm(this, {.title = t.timeOffRemove(),
+                                           .message = t.timeOffRemoveBody(name),
+                                           .confirmLabel = t.timeOffRemove(),
+                                           .danger = true});
+    const bool sure = co_await std::move(pending);
     if (!sure || !self) co_return;
     hide = entry.id;
     done = t.timeOffEnded();
@@ -285,10 +287,11 @@ QCoro::Task<void> AdminTimeOffScreen::decide(Unavailability entry, bool approve)
   pobi::ProviderContainer& c = container_;
   const AppLocalizations& t = uiTexts(this);
   if (!approve) {
-    const bool sure = co_await showSheetConfirm(this, {.title = t.timeOffDeclineTitle(),
-                                                       .message = t.timeOffDeclineBody(),
-                                                       .confirmLabel = t.timeOffDeclineAction(),
-                                                       .danger = true});
+    auto pending = showSheetConfirm(this, {.title = t.timeOffDeclineTitle(),
+                                           .message = t.timeOffDeclineBody(),
+                                           .confirmLabel = t.timeOffDeclineAction(),
+                                           .danger = true});
+    const bool sure = co_await std::move(pending);
     if (!sure || !self) co_return;
   }
   const auto me = c.read(profileProvider);

@@ -154,11 +154,12 @@ void UnavailableSheet::rebuild() {
            if (!self) return;
            auto run = [](QPointer<UnavailableSheet> self, QDate day, decltype(change) change) -> QCoro::Task<void> {
              const AppLocalizations& tt = uiTexts(self);
-             const std::optional<QDate> picked = co_await showGlassDayPicker(
+             auto pending = showGlassDayPicker(
                  self, {.first = day, .last = day.addDays(365), .title = tt.availMarkUnavailable(), .today = day,
                         .initial = self->choice_.until.value_or(day.addDays(28)),
                         .subtitleOf = [&tt](std::optional<QDate>) { return std::optional(tt.schedRepeatUntil()); },
                         .brassPick = true});
+             const std::optional<QDate> picked = co_await std::move(pending);
              if (picked && self) change([picked](UnavailableChoice& c) { c.until = *picked; });
            };
            (void)run(self, day, change);
@@ -300,9 +301,10 @@ QCoro::Task<void> MyAvailabilityTab::add(UnavailabilityKind kind) {
     if (!picked || !self) co_return;
     std::tie(from, to) = wholeDaysSpan(picked->first, picked->second, zone);
   } else {
-    const std::optional<QDate> day = co_await showGlassDayPicker(
+    auto pending = showGlassDayPicker(
         this, {.first = today, .last = today.addYears(1), .title = t.availMarkUnavailable(), .today = today,
                .initial = first});
+    const std::optional<QDate> day = co_await std::move(pending);
     if (!day || !self) co_return;
     const std::optional<UnavailableChoice> choice =
         co_await showLiquidGlassSheet<UnavailableChoice>(self, new UnavailableSheet(*day));
@@ -342,8 +344,9 @@ QCoro::Task<void> MyAvailabilityTab::remove(Unavailability entry) {
   QPointer<MyAvailabilityTab> self(this);
   pobi::ProviderContainer& c = container_;
   const AppLocalizations& t = uiTexts(this);
-  const bool sure = co_await showSheetConfirm(
+  auto pending = showSheetConfirm(
       this, {.title = t.availRemoveTitle(), .message = t.availRemoveBody(), .confirmLabel = t.availRemoveTitle(), .danger = true});
+  const bool sure = co_await std::move(pending);
   if (!sure || !self) co_return;
   try {
     co_await c.read(schedulingRepositoryProvider).deleteUnavailability(entry.id);

@@ -407,10 +407,11 @@ QCoro::Task<void> MyScheduleScreen::claim(PlannedShift shift, QString zone) {
   QPointer<MyScheduleScreen> self(this);
   pobi::ProviderContainer& c = container_;
   const AppLocalizations& t = uiTexts(this);
-  const bool sure = co_await showSheetConfirm(
+  auto pending = showSheetConfirm(
       this, {.title = t.schedClaimTitle(),
              .message = t.schedClaimBody(formatViewerRange(shift.startsAt, shift.endsAt, t.localeName(), zone)),
              .confirmLabel = t.schedClaim()});
+  const bool sure = co_await std::move(pending);
   if (!sure || !self) co_return;
   try {
     co_await c.read(schedulingRepositoryProvider).claim(shift.id);
