@@ -492,6 +492,35 @@ TEST(Pills, FilterCountKeepsItsSpaceInBothDirections) {
   EXPECT_NEAR(rtl, ltr, 1) << "the count runs into the label";
 }
 
+// A wrapped note in an open fold: the fold follows the lines the note takes at its current width,
+// whether the width changes while it rests or while it opens.
+TEST(FoldAndNotDone, OpenBodyFollowsItsWidth) {
+  for (const bool whileOpening : {false, true}) {
+    SCOPED_TRACE(whileOpening ? "while opening" : "at rest");
+    QWidget window;
+    auto* page = new QVBoxLayout(&window);
+    auto* card = new QWidget;
+    auto* cardColumn = new QVBoxLayout(card);
+    auto* note = new QLabel(QStringLiteral("Bitte den Schlüssel nach der Reinigung wieder im Kasten neben "
+                                           "der Wohnungstür hinterlegen und die Nachbarn nicht stören."));
+    note->setWordWrap(true);
+    auto* fold = new FoldBody(!whileOpening, note);
+    cardColumn->addWidget(fold);
+    page->addWidget(card);
+    page->addStretch(1);
+    window.resize(600, 500);
+    window.show();
+    pobitest::settleView();
+    if (whileOpening) fold->setOpen(true);
+    window.resize(160, 500);
+    if (whileOpening) QTest::qWait(fold->animationMs() + 100);
+    pobitest::settleView();
+    EXPECT_EQ(fold->height(), note->heightForWidth(fold->width())) << "the note is cut";
+    EXPECT_GE(note->height(), note->heightForWidth(note->width()));
+    EXPECT_LE(fold->geometry().bottom(), card->height()) << "the note spills past the card";
+  }
+}
+
 TEST(FoldAndNotDone, StatesTheCallerGives) {
   FoldChevron still(true);
   still.show();
