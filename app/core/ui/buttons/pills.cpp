@@ -323,12 +323,18 @@ FilterPill::FilterPill(Options o, QWidget* parent) : QWidget(parent) {
         const bool rtl = w->layoutDirection() == Qt::RightToLeft;
         p.translate(inner.center().x() - natural * scale / 2, inner.center().y());
         p.scale(scale, scale);
-        const QString count = o.count ? QLatin1Char(' ') + QString::number(*o.count) : QString();
-        const double lw = textWidth(labelStyle(), o.label), cw = count.isEmpty() ? 0 : textWidth(countStyle(), count);
+        // The count's box holds its leading space; the digits sit at the box's far side from the
+        // label, so the space stays between them in either direction.
+        const QString number = o.count ? QString::number(*o.count) : QString();
+        const double lw = textWidth(labelStyle(), o.label),
+                     cw = number.isEmpty() ? 0 : textWidth(countStyle(), QLatin1Char(' ') + number);
         const double lx = rtl ? cw : 0, cx = rtl ? 0 : lw;
         drawText(p, QRectF(lx, -h / 2, lw + 1, h), labelStyle(), o.label, {.align = Qt::AlignVCenter | Qt::AlignLeft | Qt::AlignAbsolute, .wrap = false});
-        if (!count.isEmpty())
-          drawText(p, QRectF(cx, -h / 2, cw + 1, h), countStyle(), count, {.align = Qt::AlignVCenter | Qt::AlignLeft | Qt::AlignAbsolute, .wrap = false});
+        if (!number.isEmpty())
+          drawText(p, QRectF(cx, -h / 2, cw, h), countStyle(), number,
+                   {.align = Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignLeft : Qt::AlignRight),
+                    .wrap = false,
+                    .direction = Qt::LeftToRight});
         p.restore();
       },
       [naturalW, h] { return QSize(int(std::ceil(naturalW())), int(h)); });

@@ -2,6 +2,7 @@
 
 #include "app/core/session/session_restart.h"
 #include "app/core/support/crash_reporting.h"
+#include "app/core/theme/app_metrics.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
@@ -13,6 +14,8 @@
 #include <QLocale>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace app {
 
@@ -29,6 +32,8 @@ std::shared_ptr<const AppLocalizations> wordsFor(const QWidget* w) {
   const QString code = supported.contains(platform) ? platform : QStringLiteral("en");
   return std::shared_ptr<const AppLocalizations>(lookupAppLocalizations(L10nLocale(code)));
 }
+
+constexpr int kCardWidth = 420;
 
 class ErrorBoxCard : public QWidget {
  protected:
@@ -49,7 +54,7 @@ AppErrorBox::AppErrorBox(std::exception_ptr failure, const QString& library, QWi
   auto l = wordsFor(this);
   setAutoFillBackground(true);
   auto* card = new ErrorBoxCard;
-  card->setMaximumWidth(420);
+  card->setMaximumWidth(kCardWidth);
   auto* column = new QVBoxLayout(card);
   column->setObjectName(QStringLiteral("app-error-box"));
   card->setObjectName(QStringLiteral("app-error-box"));
@@ -81,10 +86,18 @@ AppErrorBox::AppErrorBox(std::exception_ptr failure, const QString& library, QWi
   back->setOnTap([] { restartApp(); });
   column->addSpacing(8);
   column->addWidget(back);
-  auto* outer = new QVBoxLayout(this);
-  outer->addStretch(1);
-  outer->addWidget(card, 0, Qt::AlignHCenter);
-  outer->addStretch(1);
+  // The card fills a column the margins make: a layout that only aligned it would measure its
+  // words at the whole window's width and cut them at the card's.
+  outer_ = new QVBoxLayout(this);
+  outer_->addStretch(1);
+  outer_->addWidget(card);
+  outer_->addStretch(1);
+}
+
+void AppErrorBox::resizeEvent(QResizeEvent* e) {
+  const int side = std::max(AppMetrics::kPagePadding, (width() - kCardWidth) / 2);
+  outer_->setContentsMargins(side, AppMetrics::kPagePadding, side, AppMetrics::kPagePadding);
+  QWidget::resizeEvent(e);
 }
 
 QWidget* buildOrErrorBox(const std::function<QWidget*()>& build, const QString& library) {

@@ -7,6 +7,8 @@
 #include <exception>
 #include <functional>
 
+class QBoxLayout;
+
 namespace app {
 
 class AppErrorBox : public QWidget {
@@ -14,6 +16,12 @@ class AppErrorBox : public QWidget {
  public:
   // Reports the failure under "error box: " + `library` when it appears.
   AppErrorBox(std::exception_ptr failure, const QString& library, QWidget* parent = nullptr);
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  QBoxLayout* outer_;
 };
 
 // Raises the app epoch: everything under the restart root is built afresh.

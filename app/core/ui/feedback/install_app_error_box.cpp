@@ -9,14 +9,6 @@
 
 namespace app {
 
-namespace {
-
-// The box's card is at most 420 wide; held to a column about that wide, it lays its words out at
-// the width it shows them.
-constexpr int kColumn = 468;
-
-}  // namespace
-
 void installAppErrorBox() {
   pobi::setFailedBuildView([](std::exception_ptr failure, const QString& library) -> QWidget* {
     auto* page = new QWidget;
@@ -29,7 +21,6 @@ void installAppErrorBox() {
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(0, 0, 0, 0);
     auto* box = new AppErrorBox(failure, library);
-    box->setMaximumWidth(kColumn);
     box->setPalette(light);
     row->addWidget(box);
     return page;

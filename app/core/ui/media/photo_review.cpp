@@ -101,6 +101,13 @@ class ReviewThumb : public QAbstractButton {
     current_ = current;
     update();
   }
+  // The disc is the thumbnail's own: it sits on the square's top end corner, whichever way the
+  // page reads now.
+  void holdRemove(QWidget* disc) {
+    remove_ = disc;
+    disc->setParent(this);
+    placeRemove();
+  }
   [[nodiscard]] QRectF square() const {
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     return {rtl ? double(RvM::kRemoveOverhang) : 0.0, double(RvM::kRemoveOverhang), double(RvM::kThumb), double(RvM::kThumb)};
@@ -128,8 +135,16 @@ class ReviewThumb : public QAbstractButton {
     if (current_) strokeRounded(p, sq.adjusted(1, 1, -1, -1), RvM::kThumbRadius - 1, AppTheme::colors().gold, RvM::kThumbBorder);
     paintFocusRing(p, this, sq, RvM::kThumbRadius);
   }
+  void changeEvent(QEvent* e) override {
+    if (e->type() == QEvent::LayoutDirectionChange) placeRemove();
+    QAbstractButton::changeEvent(e);
+  }
 
  private:
+  void placeRemove() {
+    if (remove_) remove_->move(layoutDirection() == Qt::RightToLeft ? 0 : width() - remove_->width(), 0);
+  }
+  QWidget* remove_ = nullptr;
   QImage picture_;
   bool video_ = false;
   bool current_ = false;
@@ -339,8 +354,8 @@ void PhotoReviewPage::rebuildFoot() {
       thumb->setCurrent(i == current_);
       connect(thumb, &QAbstractButton::clicked, this, [this, i] { showItem(i); });
       auto* disc = new ReviewRemoveDisc(QStringLiteral("review-remove-") + QString::number(i), t.commonDelete(),
-                                  RvM::kRemoveDisc, thumb);
-      disc->move(layoutDirection() == Qt::RightToLeft ? 0 : thumb->width() - RvM::kRemoveDisc, 0);
+                                        RvM::kRemoveDisc);
+      thumb->holdRemove(disc);
       connect(disc, &QAbstractButton::clicked, this, [this, i] { [[maybe_unused]] auto run = remove(i); });
       l->addWidget(thumb);
       thumbs_.append(thumb);

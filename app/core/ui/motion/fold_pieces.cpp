@@ -93,6 +93,10 @@ FoldBody::FoldBody(bool open, QWidget* child, QWidget* parent)
     shown_ = v.toInt();
     setFixedHeight(shown_);
   });
+  // The width may have changed while the height moved: the open body ends at the child's height now.
+  connect(anim_, &QVariantAnimation::finished, this, [this] {
+    if (open_) followChild();
+  });
   shown_ = open ? childHeight() : 0;
   setFixedHeight(shown_);
   child_->setVisible(true);
@@ -101,15 +105,18 @@ FoldBody::FoldBody(bool open, QWidget* child, QWidget* parent)
 
 bool FoldBody::eventFilter(QObject* watched, QEvent* e) {
   if (watched == child_ && e->type() == QEvent::LayoutRequest && open_ &&
-      anim_->state() != QAbstractAnimation::Running) {
-    const int h = childHeight();
-    if (h != shown_) {
-      shown_ = h;
-      setFixedHeight(shown_);
-      child_->setGeometry(0, 0, width(), h);
-    }
-  }
+      anim_->state() != QAbstractAnimation::Running)
+    followChild();
   return QWidget::eventFilter(watched, e);
+}
+
+void FoldBody::followChild() {
+  const int h = childHeight();
+  child_->setGeometry(0, 0, width(), h);
+  if (h != shown_) {
+    shown_ = h;
+    setFixedHeight(shown_);
+  }
 }
 
 int FoldBody::childHeight() const {
@@ -133,10 +140,13 @@ QSize FoldBody::sizeHint() const { return {child_->sizeHint().width(), shown_}; 
 
 void FoldBody::resizeEvent(QResizeEvent*) {
   // Anchored at the top start: the child keeps its own height and is cut by the body's.
-  child_->setGeometry(0, 0, width(), childHeight());
-  if (open_ && anim_->state() != QAbstractAnimation::Running && shown_ != childHeight()) {
-    shown_ = childHeight();
-    setFixedHeight(shown_);
+  if (anim_->state() == QAbstractAnimation::Running) {
+    child_->setGeometry(0, 0, width(), childHeight());
+    if (open_) anim_->setEndValue(childHeight());
+  } else if (open_) {
+    followChild();
+  } else {
+    child_->setGeometry(0, 0, width(), childHeight());
   }
 }
 

@@ -50,6 +50,8 @@ class FoldBody : public QWidget {
 
  private:
   [[nodiscard]] int childHeight() const;
+  // Takes the child's height at the current width, while open and still.
+  void followChild();
   QWidget* child_;
   QVariantAnimation* anim_;
   bool open_;

@@ -11,6 +11,7 @@
 #include "tests/support/screenshots.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -184,6 +185,57 @@ TEST_F(ReviewTest, RemovalsAskFirstAndMoveTheLargeItemSensibly) {
   only->click();
   ASSERT_TRUE(answered());
   EXPECT_EQ(*got, (PhotoReviewAnswer{{}, std::nullopt, false})) << "removing the only item closes with nothing kept";
+}
+
+// Every remove disc on screen stands on the top end corner of a thumbnail that shows, inside the
+// strip, in either direction, also when the direction changes while the page is open.
+TEST_F(ReviewTest, EachRemoveDiscSitsOnItsShownPhoto) {
+  QList<PickedPhoto> many = three();
+  many << clip("d.mp4", false) << PickedPhoto{.name = "broken.jpg", .bytes = QByteArray("no picture"),
+                                              .mimeType = QString("image/jpeg"), .source = TaskAttachmentSource::camera};
+  for (int i = 0; i < 5; ++i) many << photo(QStringLiteral("more-%1.jpg").arg(i), QColor(40 * i, 90, 120));
+  auto check = [&](PhotoReviewPage* page, const char* when) {
+    SCOPED_TRACE(when);
+    pobitest::settleView();
+    auto* strip = page->findChild<QWidget*>(QStringLiteral("review-strip"));
+    ASSERT_NE(strip, nullptr);
+    const auto* viewport = static_cast<QAbstractScrollArea*>(strip)->viewport();
+    const QRect seen(viewport->mapTo(page, QPoint(0, 0)), viewport->size());
+    int shown = 0;
+    for (auto* disc : page->findChildren<QAbstractButton*>()) {
+      if (!disc->objectName().startsWith(QStringLiteral("review-remove-")) || !disc->isVisible()) continue;
+      const QRect at(disc->mapTo(page, QPoint(0, 0)), disc->size());
+      if (!seen.intersects(at)) continue;
+      ++shown;
+      SCOPED_TRACE(disc->objectName().toStdString());
+      auto* thumb = disc->parentWidget();
+      const QString index = disc->objectName().section(QLatin1Char('-'), 2);
+      ASSERT_EQ(thumb->objectName(), QStringLiteral("review-thumb-") + index);
+      // The square a thumbnail paints: 56 wide, its start side away from the overhang.
+      const bool rtl = thumb->layoutDirection() == Qt::RightToLeft;
+      const QRect square(rtl ? 6 : 0, 6, 56, 56);
+      const QPoint centre = disc->geometry().center();
+      EXPECT_TRUE(square.contains(centre)) << "the disc is off its photo";
+      EXPECT_EQ(centre.x() < square.center().x(), rtl) << "the disc is not on the end corner";
+      const QRect squareOnPage(thumb->mapTo(page, square.topLeft()), square.size());
+      EXPECT_TRUE(seen.contains(squareOnPage.center())) << "the disc shows without its photo";
+    }
+    EXPECT_GT(shown, 0);
+  };
+  for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
+    window->resize(size);
+    PhotoReviewPage* page = open(many);
+    ASSERT_NE(page, nullptr);
+    check(page, "as opened");
+    page->showItem(int(many.size()) - 1);
+    check(page, "at the last one");
+    page->setLayoutDirection(Qt::RightToLeft);
+    check(page, "turned right to left");
+    page->showItem(0);
+    check(page, "back at the first");
+    page->closeAsked();
+    ASSERT_TRUE(answered());
+  }
 }
 
 TEST(ReviewZoom, GrowsFromTheTrayOrTheBottomCentre) {

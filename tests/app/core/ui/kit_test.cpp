@@ -464,6 +464,63 @@ TEST(DayTitleAndGreeting, StepsAndGreetingWords) {
   }
 }
 
+// The space between a filter pill's label and its count, in pixels of ink, in either direction. The
+// label and count are drawn with round ends on both sides, so the gap is the same when the space is.
+TEST(Pills, FilterCountKeepsItsSpaceInBothDirections) {
+  auto gapOf = [](Qt::LayoutDirection direction) {
+    FilterPill pill({.label = QStringLiteral("OHIO"), .count = 8});
+    pill.setLayoutDirection(direction);
+    pill.adjustSize();
+    const QImage shot = pill.grab().toImage();
+    // The count is in the brass accent, the label in near-grey ink.
+    int labelFrom = shot.width(), labelTo = -1, countFrom = shot.width(), countTo = -1;
+    for (int x = 16; x < shot.width() - 16; ++x)
+      for (int y = shot.height() / 4; y < shot.height() * 3 / 4; ++y) {
+        const QColor c = shot.pixelColor(x, y);
+        if (c.lightness() > 215) continue;
+        int& from = c.hslSaturation() > 60 ? countFrom : labelFrom;
+        int& to = c.hslSaturation() > 60 ? countTo : labelTo;
+        from = std::min(from, x);
+        to = std::max(to, x);
+      }
+    EXPECT_GE(labelTo, 0);
+    EXPECT_GE(countTo, 0);
+    return direction == Qt::RightToLeft ? labelFrom - countTo : countFrom - labelTo;
+  };
+  const int ltr = gapOf(Qt::LeftToRight), rtl = gapOf(Qt::RightToLeft);
+  EXPECT_GE(ltr, 3);
+  EXPECT_NEAR(rtl, ltr, 1) << "the count runs into the label";
+}
+
+// A wrapped note in an open fold: the fold follows the lines the note takes at its current width,
+// whether the width changes while it rests or while it opens.
+TEST(FoldAndNotDone, OpenBodyFollowsItsWidth) {
+  for (const bool whileOpening : {false, true}) {
+    SCOPED_TRACE(whileOpening ? "while opening" : "at rest");
+    QWidget window;
+    auto* page = new QVBoxLayout(&window);
+    auto* card = new QWidget;
+    auto* cardColumn = new QVBoxLayout(card);
+    auto* note = new QLabel(QStringLiteral("Bitte den Schlüssel nach der Reinigung wieder im Kasten neben "
+                                           "der Wohnungstür hinterlegen und die Nachbarn nicht stören."));
+    note->setWordWrap(true);
+    auto* fold = new FoldBody(!whileOpening, note);
+    cardColumn->addWidget(fold);
+    page->addWidget(card);
+    page->addStretch(1);
+    window.resize(600, 500);
+    window.show();
+    pobitest::settleView();
+    if (whileOpening) fold->setOpen(true);
+    window.resize(160, 500);
+    if (whileOpening) QTest::qWait(fold->animationMs() + 100);
+    pobitest::settleView();
+    EXPECT_EQ(fold->height(), note->heightForWidth(fold->width())) << "the note is cut";
+    EXPECT_GE(note->height(), note->heightForWidth(note->width()));
+    EXPECT_LE(fold->geometry().bottom(), card->height()) << "the note spills past the card";
+  }
+}
+
 TEST(FoldAndNotDone, StatesTheCallerGives) {
   FoldChevron still(true);
   still.show();

@@ -3,6 +3,7 @@
 #include "app/core/ui/buttons/refresh_square.h"
 #include "app/core/session/session_restart.h"
 #include "app/core/ui/feedback/app_states.h"
+#include "app/core/ui/feedback/app_error_box.h"
 #include "app/core/ui/feedback/install_app_error_box.h"
 #include "app/core/ui/feedback/patient_busy.h"
 #include "app/core/ui/text/styled_text.h"
@@ -173,6 +174,33 @@ class BrokenScreen : public QWidget {
  private:
   pobi::WatchScope* scope_;
 };
+
+// The box alone, filling a window of either size: its words and button stand whole inside its card,
+// in a column no wider than the card.
+TEST(AppErrorBoxTest, ItsCardStaysWholeAtPhoneAndDesktopSizes) {
+  for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
+    SCOPED_TRACE(size.width());
+    AppErrorBox box(std::make_exception_ptr(std::runtime_error("x")), QStringLiteral("test"));
+    box.resize(size);
+    box.show();
+    pobitest::settleView();
+    auto* card = box.findChild<QWidget*>(QStringLiteral("app-error-box"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_LE(card->width(), 420);
+    EXPECT_NEAR(card->geometry().center().x(), box.width() / 2, 1);
+    EXPECT_TRUE(box.rect().contains(card->geometry()));
+    for (auto* text : card->findChildren<StyledText*>()) {
+      if (!text->isVisible()) continue;
+      SCOPED_TRACE(text->text().toStdString());
+      EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "the words are cut";
+    }
+    auto* back = box.findChild<QWidget*>(QStringLiteral("app-error-back"));
+    ASSERT_NE(back, nullptr);
+    const QRect backInCard(back->mapTo(card, QPoint(0, 0)), back->size());
+    EXPECT_TRUE(card->rect().contains(backInCard)) << "the button is cut";
+    EXPECT_GE(back->height(), back->minimumSizeHint().height());
+  }
+}
 
 TEST(AppErrorBoxTest, InstalledItStandsInForAViewThatFailsToBuildAndBackRestartsTheApp) {
   installAppErrorBox();
