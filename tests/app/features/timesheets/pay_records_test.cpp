@@ -165,3 +165,23 @@ TEST(PayTerms, RowReading) {
   for (const char* key : {"id", "org_id", "worker_id", "effective_from"})
     EXPECT_THROW((void)PayTermsRow::fromJson(with(row, key, QJsonValue::Null)), RowFormatError) << key;
 }
+
+TEST(PayTerms, FallbackFromTheProfile) {
+  const Profile p = Profile::fromJson(obj(R"({"id":"w","org_id":"o","pay_basis":"per_day","hourly_rate":11,
+      "day_rate":90,"day_standard_minutes":450,"under_policy":"deduct","under_rate":12,"over_policy":"pay",
+      "over_rate":13,"net_over_under":true,"salary":2000})"));
+  const PayTerms t = PayTerms::of(p);
+  EXPECT_EQ(t.basis, PayBasis::perDay);
+  EXPECT_EQ(t.hourlyRatePence, 1100);
+  EXPECT_EQ(t.dayRatePence, 9000);
+  EXPECT_EQ(t.dayStandardMinutes, 450);
+  EXPECT_EQ(t.underPolicy, UnderPolicy::deduct);
+  EXPECT_EQ(t.underRatePence, 1200);
+  EXPECT_EQ(t.overPolicy, OverPolicy::pay);
+  EXPECT_EQ(t.overRatePence, 1300);
+  EXPECT_TRUE(t.netOverUnder);
+  EXPECT_EQ(t.salaryPence, 200000);
+  EXPECT_EQ(PayTerms{}.basis, PayBasis::hourly);
+  EXPECT_EQ(PayTerms{}.underPolicy, UnderPolicy::ignore);
+  EXPECT_EQ(PayTerms{}.overPolicy, OverPolicy::ignore);
+}
