@@ -47,8 +47,10 @@ namespace {
 void emptySheetSlot(QWidget* box) {
   QLayout* l = box->layout();
   while (QLayoutItem* item = l->takeAt(0)) {
+    // Out of the tree at once, deleted once the tap that rebuilt it has finished.
     if (QWidget* w = item->widget()) {
       w->hide();
+      w->setParent(nullptr);
       w->deleteLater();
     }
     delete item;
@@ -511,12 +513,21 @@ QCoro::Task<void> PlannedShiftSheet::save(bool publish) {
 QCoro::Task<void> PlannedShiftSheet::saveNow(bool publish) {
   QPointer<PlannedShiftSheet> self(this);
   pobi::ProviderContainer& c = container_;
+  ProfileValue me;
+  try {
+    me = co_await c.future(profileProvider);
+  } catch (...) {
+    const std::exception_ptr failure = std::current_exception();
+    CrashReporting::report(QStringLiteral("schedule save"), failure);
+    AppHaptics::failure();
+    if (self) AppFeedback::error(self, failureReason(uiTexts(self), failure));
+    co_return;
+  }
+  if (!me || !self) co_return;
   const AppLocalizations& t = uiTexts(this);
-  const Profile* me = sheetViewer(c);
-  if (!me) co_return;
   const QString managerId = me->id();
   const QString orgId = me->orgId();
-  const QString zone = viewerZoneOf(me);
+  const QString zone = viewerZoneOf(&*me);
   const bool isNew = !existing_;
 
   // Who, when, and the checks that write nothing.
