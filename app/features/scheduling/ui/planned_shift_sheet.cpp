@@ -29,6 +29,8 @@
 #include "app/core/util/failure_reason.h"
 #include "app/features/scheduling/data/scheduling_providers.h"
 #include "app/features/scheduling/data/shift_backfill.h"
+#include "app/features/scheduling/ui/repeat_sheet.h"
+#include "app/features/scheduling/ui/template_picker.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/timesheets/data/timesheet_providers.h"
 #include "app/l10n/app_localizations.h"
@@ -285,6 +287,12 @@ void PlannedShiftSheet::refresh() {
 
   emptySheetSlot(topSlot_);
   if (!existing_) {
+    topSlot_->layout()->addWidget(shiftPanel({new GlassDoorRow(
+        {.glyph = LumoGlyph::layers,
+         .title = t.schedFromTemplate(),
+         .line = t.schedFromTemplateSub(),
+         .onTap = unlessSaving([](PlannedShiftSheet* s) { [[maybe_unused]] auto p = s->fromTemplate(); }),
+         .tapKey = QStringLiteral("sched-from-template")})}));
     auto* open = new GlassSwitchRow({.title = t.schedOpenShift(),
                                      .line = t.schedOpenShiftSub(),
                                      .value = open_,
@@ -353,7 +361,18 @@ void PlannedShiftSheet::refresh() {
                                      .valueSet = break_ > 0,
                                      .onTap = unlessSaving([](PlannedShiftSheet* s) { [[maybe_unused]] auto p = s->pickBreak(); }),
                                      .tapKey = QStringLiteral("sched-break")});
-  moreSlot_->layout()->addWidget(shiftPanel({breakRow}));
+  GlassDoorRow* repeatRow = nullptr;
+  if (!existing_)
+    repeatRow = new GlassDoorRow(
+        {.glyph = LumoGlyph::repeat,
+         .title = t.schedRepeats(),
+         .value = repeat_ ? t.schedRepeatSummary(weekdayList(repeat_->weekdays, locale),
+                                                 formatWallPattern(WallTime(repeat_->lastDay), QStringLiteral("d MMM"), locale))
+                          : t.schedRepeatNever(),
+         .valueSet = repeat_.has_value(),
+         .onTap = unlessSaving([](PlannedShiftSheet* s) { [[maybe_unused]] auto p = s->pickRepeat(); }),
+         .tapKey = QStringLiteral("sched-repeat")});
+  moreSlot_->layout()->addWidget(shiftPanel({breakRow, repeatRow}));
 
   emptySheetSlot(tasksSlot_);
   std::vector<QWidget*> rows;
@@ -473,9 +492,19 @@ QCoro::Task<void> PlannedShiftSheet::pickBreak() {
   if (picked && self) setBreak(picked->toInt());
 }
 
-QCoro::Task<void> PlannedShiftSheet::pickRepeat() { co_return; }
+QCoro::Task<void> PlannedShiftSheet::pickRepeat() {
+  QPointer<PlannedShiftSheet> self(this);
+  auto asking = showRepeatSheet(this, repeat_, starts_.date());
+  std::optional<RepeatRule> rule = co_await std::move(asking);
+  if (rule && self) setRepeat(std::move(rule));
+}
 
-QCoro::Task<void> PlannedShiftSheet::fromTemplate() { co_return; }
+QCoro::Task<void> PlannedShiftSheet::fromTemplate() {
+  QPointer<PlannedShiftSheet> self(this);
+  auto asking = showTemplatePicker(this, container_);
+  const std::optional<ShiftTemplate> chosen = co_await std::move(asking);
+  if (chosen && self) applyTemplate(*chosen);
+}
 
 QCoro::Task<void> PlannedShiftSheet::askTask() {
   QPointer<PlannedShiftSheet> self(this);

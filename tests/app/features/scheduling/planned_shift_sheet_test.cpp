@@ -8,6 +8,8 @@
 #include "app/features/scheduling/data/scheduling_providers.h"
 #include "app/features/scheduling/ui/admin_schedule_screen.h"
 #include "app/features/scheduling/ui/planned_shift_sheet.h"
+#include "app/features/scheduling/ui/repeat_sheet.h"
+#include "app/features/scheduling/ui/template_picker.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/timesheets/data/timesheet_providers.h"
 #include "platform/async/clock.h"
@@ -344,6 +346,128 @@ TEST_F(ShiftSheet, TappingACardOnTheBoardOpensItsShift) {
   EXPECT_NE(screen->findChild<QWidget*>("sched-plan-shift"), nullptr);
 }
 
+TEST_F(ShiftSheet, ARepeatForThreePeopleIsOneCallAndAlonePublishesNothing) {
+  struct Case {
+    const char* name;
+    QList<Profile> who;
+    int rows;
+    bool published;
+  } cases[] = {
+      {"three people, four Fridays", {person("w1"), person("w2"), person("w3")}, 12, true},
+      {"one person, four Fridays", {person("w2")}, 4, false},
+  };
+  for (const Case& k : cases) {
+    auto s = sheet();
+    s->setPeople(k.who);
+    s->setStart(WallTime(2026, 3, 6, 9, 0));
+    // Fridays until 27 March: the clocks go forward on the 29th, past the last one.
+    s->setRepeat(RepeatRule{.weekdays = {5}, .lastDay = QDate(2026, 3, 27)});
+    http->answer(pobitest::jsonResponse(200, "12"));
+    save(*s, true);
+    EXPECT_EQ(s->error(), std::nullopt) << k.name;
+    const QJsonObject args = argsOf(http->last());
+    const QJsonArray rows = args.value("p_rows").toArray();
+    ASSERT_EQ(rows.size(), k.rows) << k.name;
+    EXPECT_EQ(args.value("p_publish").toBool(), k.published) << k.name;
+    EXPECT_FALSE(args.value("p_group").toString().isEmpty()) << k.name;
+    // By date, then by person.
+    EXPECT_EQ(rows.last().toObject().value("starts_at").toString(), "2026-03-27T09:00:00.000Z") << k.name;
+    EXPECT_EQ(rows.last().toObject().value("worker_id").toString(), k.who.last().id()) << k.name;
+  }
+}
+
+TEST_F(ShiftSheet, TheRepeatSheetCountsTheStartDayAndKeepsTheCallersRule) {
+  const QDate monday(2026, 3, 2);
+  RepeatSheet fresh(std::nullopt, monday);
+  EXPECT_TRUE(fresh.days().isEmpty());
+  EXPECT_EQ(fresh.until(), QDate(2026, 3, 30));
+  EXPECT_EQ(fresh.findChild<QWidget*>("repeat-summary"), nullptr);
+  fresh.toggle(1);
+  EXPECT_EQ(fresh.count(), 5);  // the start day and the four Mondays after it
+  const auto summary = [](QWidget& w) { return w.findChild<StyledText*>("repeat-summary-text")->text(); };
+  EXPECT_EQ(summary(fresh), "Every Mon until Mon 30 Mar · 5 days");
+  fresh.toggle(3);
+  EXPECT_EQ(summary(fresh), "Every Mon, Wed until Mon 30 Mar · 9 days");
+  fresh.toggle(3);
+  fresh.toggle(1);
+  EXPECT_TRUE(fresh.days().isEmpty());
+  EXPECT_EQ(fresh.findChild<QWidget*>("repeat-summary"), nullptr);
+  // The start day counts though its weekday is not chosen; a last day before it leaves only the start.
+  RepeatSheet thursday(RepeatRule{.weekdays = {1}, .lastDay = QDate(2026, 3, 16)}, QDate(2026, 3, 5));
+  EXPECT_EQ(thursday.count(), 3);
+  RepeatSheet moved(RepeatRule{.weekdays = {1}, .lastDay = QDate(2026, 3, 1)}, monday);
+  EXPECT_EQ(moved.until(), QDate(2026, 3, 1));
+  EXPECT_EQ(moved.count(), 1);
+}
+
+TEST_F(ShiftSheet, TemplatesReadTheirTimesAndApplyingOneKeepsTheBreak) {
+  struct Case {
+    int start, length;
+    std::optional<QString> title;
+    QStringList tasks;
+    const char* line;
+  } cases[] = {
+      {22 * 60, 8 * 60, QStringLiteral("Night"), {"a", "b", "c"}, "22:00 – 06:00 · Night · 3 ✓"},
+      {9 * 60 + 30, 90, std::nullopt, {}, "09:30 – 11:00"},
+  };
+  for (const Case& k : cases) {
+    ShiftTemplate t{.startMinutes = k.start, .lengthMinutes = k.length, .tasks = k.tasks};
+    t.title = k.title;
+    EXPECT_EQ(templateLine(t), QString::fromUtf8(k.line));
+  }
+  auto s = sheet();
+  s->setBreak(15);
+  ShiftTemplate night{.name = "Night", .title = QStringLiteral("Night"), .startMinutes = 22 * 60,
+                      .lengthMinutes = 8 * 60, .tasks = {"Lock up"}};
+  s->applyTemplate(night);
+  EXPECT_EQ(s->starts(), WallTime(2026, 3, 5, 22, 0));
+  EXPECT_EQ(s->ends(), WallTime(2026, 3, 6, 6, 0));
+  EXPECT_EQ(s->tasks(), QStringList{"Lock up"});
+  EXPECT_EQ(s->breakMinutes(), 15);
+}
+
+QCoro::Task<QList<ShiftTemplate>> twoTemplates() {
+  co_return QList<ShiftTemplate>{{.id = "t1", .name = "Morning", .startMinutes = 9 * 60, .lengthMinutes = 240},
+                                 {.id = "t2", .name = "Night", .title = QStringLiteral("Lock up"),
+                                  .startMinutes = 22 * 60, .lengthMinutes = 480, .tasks = {"Keys", "Bins"}}};
+}
+
+TEST_F(ShiftSheet, ARemovedTemplateHidesAtOnceAndComesBackWhenTheRemovalFails) {
+  pobi::ProviderContainer templates({.overrides = {supabaseClientProvider.overrideWithValue(&client),
+                                                   shiftTemplatesProvider.overrideWith([](pobi::Ref&) { return twoTemplates(); })},
+                                     .clock = &clock});
+  TemplatePicker picker(templates);
+  const auto pump = [&] {
+    for (int i = 0; i < 8; ++i) {
+      clock.advance(100);
+      templates.flush();
+      QCoreApplication::processEvents();
+    }
+  };
+  pump();
+  // The list is replaced whole; the one before may linger, hidden, until the loop deletes it.
+  const auto shows = [&](const char* key) {
+    for (QWidget* w : picker.findChildren<QWidget*>(key))
+      if (w->isVisibleTo(&picker)) return true;
+    return false;
+  };
+  ASSERT_TRUE(shows("template-t1"));
+  http->yieldFirst = true;  // answers come a turn later, as over the network
+  http->answer(pobitest::jsonResponse(503, R"({"message":"unavailable"})"));
+  auto failing = sheettest::watchVoid(picker.removeNow(ShiftTemplate{.id = "t1", .name = "Morning"}));
+  EXPECT_FALSE(shows("template-t1"));  // hidden before the answer
+  for (int i = 0; i < 10 && !*failing; ++i) pump();
+  ASSERT_TRUE(*failing);
+  EXPECT_TRUE(shows("template-t1"));
+  EXPECT_TRUE(shows("template-delete-failed"));
+  // Removing the other clears the failure line.
+  http->answer(pobitest::jsonResponse(204, ""));
+  auto removing = sheettest::watchVoid(picker.removeNow(ShiftTemplate{.id = "t2", .name = "Night"}));
+  EXPECT_FALSE(shows("template-delete-failed"));
+  EXPECT_FALSE(shows("template-t2"));
+  for (int i = 0; i < 10 && !*removing; ++i) pump();
+}
+
 TEST_F(ShiftSheet, Looks) {
   pobitest::shootVariants("shift-sheet-new", [&](const pobitest::ShotVariant&) {
     auto* s = new PlannedShiftSheet(*c, kThursday, std::nullopt, kMonday);
@@ -352,6 +476,27 @@ TEST_F(ShiftSheet, Looks) {
     s->setBreak(30);
     s->addTask(QStringLiteral("Fresh towels in every flat"));
     return s;
+  });
+  pobitest::shootVariants("shift-repeat-sheet", [&](const pobitest::ShotVariant&) {
+    return new RepeatSheet(RepeatRule{.weekdays = {1, 3, 5}, .lastDay = QDate(2026, 3, 30)}, QDate(2026, 3, 5));
+  });
+  pobitest::shootVariants("shift-sheet-repeating", [&](const pobitest::ShotVariant&) {
+    auto* s = new PlannedShiftSheet(*c, kThursday, std::nullopt, kMonday);
+    ProvidersOf::setScope(s, c.get());
+    s->setOpen(true);
+    s->setRepeat(RepeatRule{.weekdays = {4}, .lastDay = QDate(2026, 3, 26)});
+    return s;
+  });
+  pobi::ProviderContainer templates({.overrides = {supabaseClientProvider.overrideWithValue(&client),
+                                                   shiftTemplatesProvider.overrideWith([](pobi::Ref&) { return twoTemplates(); })},
+                                     .clock = &clock});
+  pobitest::shootVariants("shift-template-picker", [&](const pobitest::ShotVariant&) {
+    auto* picker = new TemplatePicker(templates);
+    for (int i = 0; i < 8; ++i) {
+      templates.flush();
+      QCoreApplication::processEvents();
+    }
+    return picker;
   });
   pobitest::shootVariants("shift-sheet-edit", [&](const pobitest::ShotVariant&) {
     auto* s = new PlannedShiftSheet(*c, kThursday, answers.week.first(), kMonday);
