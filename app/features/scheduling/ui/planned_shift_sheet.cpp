@@ -31,6 +31,8 @@
 #include "app/features/scheduling/data/shift_backfill.h"
 #include "app/features/scheduling/ui/repeat_sheet.h"
 #include "app/features/scheduling/ui/template_picker.h"
+#include "app/core/ui/forms/segment_track.h"
+#include "app/features/housekeeping/data/housekeeping_providers.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/timesheets/data/timesheet_providers.h"
 #include "app/l10n/app_localizations.h"
@@ -134,6 +136,8 @@ ProfilesById peopleNow(pobi::ProviderContainer& c) {
   return orgProfilesNow(once);
 }
 
+const QString kAutoAssignKey = QStringLiteral("sched.auto_assign");
+
 }  // namespace
 
 PlannedShiftSheet::PlannedShiftSheet(pobi::ProviderContainer& container, QDate day,
@@ -148,7 +152,14 @@ PlannedShiftSheet::PlannedShiftSheet(pobi::ProviderContainer& container, QDate d
     open_ = existing_->isOpen();
     break_ = existing_->breakMinutes;
     for (const ShiftTask& task : existing_->tasks) tasks_ << task.label;
+    autoAssign_ = existing_->coversAnyPlace();
+    areas_ = existing_->areaOptionIds;
+    buildings_ = existing_->buildingOptionIds;
+    kind_ = existing_->assignKind;
+    kindTouched_ = true;
   } else {
+    pobi::Prefs* prefs = container_.read(optionalPreferencesProvider);
+    autoAssign_ = prefs ? prefs->getBool(kAutoAssignKey).value_or(true) : true;
     starts_ = WallTime(day, QTime(9, 0));
     ends_ = wallPlusSeconds(starts_, 8 * 3600);
   }
@@ -221,6 +232,27 @@ QString PlannedShiftSheet::whenLine() const {
 
 void PlannedShiftSheet::setPeople(QList<Profile> people) {
   people_ = std::move(people);
+  if (!kindTouched_) kind_ = suggestedAssignKind(people_);
+  refresh();
+}
+
+void PlannedShiftSheet::setAutoAssign(bool on) {
+  if (saving_) return;
+  autoAssign_ = on;
+  if (pobi::Prefs* prefs = container_.read(optionalPreferencesProvider)) prefs->setBool(kAutoAssignKey, on);
+  refresh();
+}
+
+void PlannedShiftSheet::setPlaces(QStringList areas, QStringList buildings) {
+  areas_ = std::move(areas);
+  buildings_ = std::move(buildings);
+  refresh();
+}
+
+void PlannedShiftSheet::setKind(ShiftAssignKind kind) {
+  if (saving_) return;
+  kind_ = kind;
+  kindTouched_ = true;
   refresh();
 }
 
@@ -372,7 +404,44 @@ void PlannedShiftSheet::refresh() {
          .valueSet = repeat_.has_value(),
          .onTap = unlessSaving([](PlannedShiftSheet* s) { [[maybe_unused]] auto p = s->pickRepeat(); }),
          .tapKey = QStringLiteral("sched-repeat")});
-  moreSlot_->layout()->addWidget(shiftPanel({breakRow, repeatRow}));
+  auto* autoRow = new GlassSwitchRow({.title = t.schedAutoAssign(),
+                                      .line = t.schedAutoAssignSub(),
+                                      .value = autoAssign_,
+                                      .onChanged = saving_ ? std::function<void(bool)>() : [self](bool on) {
+                                        if (self) QMetaObject::invokeMethod(self, [self, on] { if (self) self->setAutoAssign(on); }, Qt::QueuedConnection);
+                                      },
+                                      .tapKey = QStringLiteral("sched-auto-assign")});
+  GlassDoorRow* placesRow = nullptr;
+  QWidget* kindBlock = nullptr;
+  if (autoAssign_) {
+    const int places = int(areas_.size() + buildings_.size());
+    placesRow = new GlassDoorRow({.glyph = LumoGlyph::mapFold,
+                                  .title = t.schedPlaces(),
+                                  // Under the title: beside it, a long title is cut in some languages.
+                                  .line = places > 0 ? t.schedPlacesCount(places) : t.schedPlacesNone(),
+                                  .valueSet = places > 0,
+                                  .onTap = unlessSaving([](PlannedShiftSheet* s) { [[maybe_unused]] auto p = s->pickPlaces(); }),
+                                  .tapKey = QStringLiteral("sched-places")});
+    kindBlock = new QWidget;
+    auto* kindColumn = new QVBoxLayout(kindBlock);
+    kindColumn->setContentsMargins(0, 10, 0, 12);
+    kindColumn->setSpacing(8);
+    kindColumn->addWidget(new StyledText(t.schedAssignKindLabel(), [] { return AppType::style(500, 13, AppTheme::colors().muted); }));
+    const std::vector<ShiftAssignKind> kinds{ShiftAssignKind::cleaning, ShiftAssignKind::maintenance, ShiftAssignKind::both};
+    QStringList labels;
+    for (ShiftAssignKind k : kinds) labels << label(k, t);
+    kindColumn->addWidget(makeGlassSegmented<ShiftAssignKind>(
+        kinds, labels, kind_, [](const ShiftAssignKind& k) { return QStringLiteral("sched-kind-") + shiftAssignKindName(k); },
+        [self](const ShiftAssignKind& k) {
+          if (self) QMetaObject::invokeMethod(self, [self, k] { if (self) self->setKind(k); }, Qt::QueuedConnection);
+        }));
+    if (places > 0) {
+      auto* help = new StyledText(placesHelp(kind_, t), [] { return AppType::style(500, 12, AppTheme::colors().muted); });
+      help->setObjectName(QStringLiteral("sched-places-help"));
+      kindColumn->addWidget(help);
+    }
+  }
+  moreSlot_->layout()->addWidget(shiftPanel({breakRow, autoRow, placesRow, kindBlock, repeatRow}));
 
   emptySheetSlot(tasksSlot_);
   std::vector<QWidget*> rows;
@@ -499,6 +568,48 @@ QCoro::Task<void> PlannedShiftSheet::pickRepeat() {
   if (rule && self) setRepeat(std::move(rule));
 }
 
+QCoro::Task<void> PlannedShiftSheet::pickPlaces() {
+  if (placesRunning_) co_return;
+  placesRunning_ = true;
+  QPointer<PlannedShiftSheet> self(this);
+  pobi::ProviderContainer& c = container_;
+  QList<FlatOption> areas;
+  QList<FlatOption> buildings;
+  try {
+    areas = co_await c.future(flatOptionsProvider(FlatOptionKind::area));
+    buildings = co_await c.future(flatOptionsProvider(FlatOptionKind::building));
+  } catch (...) {
+    const std::exception_ptr failure = std::current_exception();
+    CrashReporting::report(QStringLiteral("schedule pick places"), failure);
+    AppHaptics::failure();
+    if (self) {
+      self->placesRunning_ = false;
+      AppFeedback::error(self, failureReason(uiTexts(self), failure));
+    }
+    co_return;
+  }
+  if (!self) co_return;
+  const AppLocalizations& t = uiTexts(this);
+  std::vector<GlassListItem<FlatOption>> items;
+  for (const FlatOption& o : areas)
+    if (o.active) items.push_back({.value = o, .id = o.id, .label = o.label, .line = t.pickerOptionArea(), .glyph = LumoGlyph::mapFold});
+  for (const FlatOption& o : buildings)
+    if (o.active)
+      items.push_back({.value = o, .id = o.id, .label = o.label, .line = t.pickerOptionBuilding(), .glyph = LumoGlyph::buildingTall});
+  QSet<QString> chosen(areas_.begin(), areas_.end());
+  for (const QString& id : buildings_) chosen.insert(id);
+  auto asking = showGlassListPickerMulti<FlatOption>(this, t.schedAddShift(), std::move(items), t.schedSearchPlaces(),
+                                                     t.schedPlaces(), chosen);
+  const std::optional<std::vector<FlatOption>> picked = co_await std::move(asking);
+  if (!self) co_return;
+  placesRunning_ = false;
+  if (!picked) co_return;
+  QStringList pickedAreas;
+  QStringList pickedBuildings;
+  for (const FlatOption& o : *picked) (o.kind == FlatOptionKind::area ? pickedAreas : pickedBuildings) << o.id;
+  setPlaces(std::move(pickedAreas), std::move(pickedBuildings));
+}
+
 QCoro::Task<void> PlannedShiftSheet::fromTemplate() {
   QPointer<PlannedShiftSheet> self(this);
   auto asking = showTemplatePicker(this, container_);
@@ -606,17 +717,15 @@ QCoro::Task<void> PlannedShiftSheet::saveNow(bool publish) {
   const QDate weekStart = weekStart_;
   const QPointer<QWidget> messenger(window());
   const std::optional<QString> typedAddress = trimmedText(address_);
-  ShiftContent content{.assignKind = existing_ ? existing_->assignKind : ShiftAssignKind::cleaning,
+  ShiftContent content{.areaOptionIds = autoAssign_ ? areas_ : QStringList(),
+                       .assignKind = kind_,
                        .breakMinutes = break_,
+                       .buildingOptionIds = autoAssign_ ? buildings_ : QStringList(),
                        .note = trimmedText(note_),
                        .tasks = tasks_,
                        .title = trimmedText(title_)};
-  // The colour and places are not edited here: an existing shift keeps its own.
-  if (existing_) {
-    content.colour = existing_->colour;
-    content.areaOptionIds = existing_->areaOptionIds;
-    content.buildingOptionIds = existing_->buildingOptionIds;
-  }
+  // The colour is not edited here: an existing shift keeps its own.
+  if (existing_) content.colour = existing_->colour;
   if (existing_ && existing_->address == typedAddress) {
     content.address = existing_->address;
     content.addressLat = existing_->addressLat;

@@ -49,6 +49,10 @@ class PlannedShiftSheet : public QWidget {
   void setRepeat(std::optional<RepeatRule> rule);
   void applyTemplate(const ShiftTemplate& shiftTemplate);
   void addTask(const QString& label);
+  void setAutoAssign(bool on);  // also kept as the device's choice for the next new shift
+  void setPlaces(QStringList areas, QStringList buildings);
+  void setKind(ShiftAssignKind kind);  // the manager's pick: choosing people no longer suggests one
+  [[nodiscard]] ShiftAssignKind kind() const { return kind_; }
 
   QCoro::Task<void> save(bool publish = false);
   QCoro::Task<void> remove();
@@ -62,6 +66,7 @@ class PlannedShiftSheet : public QWidget {
   QCoro::Task<void> pickTime(bool start);
   QCoro::Task<void> pickBreak();
   QCoro::Task<void> pickRepeat();
+  QCoro::Task<void> pickPlaces();
   QCoro::Task<void> fromTemplate();
   QCoro::Task<void> askTask();
   QCoro::Task<void> removeTask(int at);
@@ -78,6 +83,12 @@ class PlannedShiftSheet : public QWidget {
   int break_ = 0;
   QStringList tasks_;
   std::optional<RepeatRule> repeat_;
+  bool autoAssign_ = true;
+  QStringList areas_;
+  QStringList buildings_;
+  ShiftAssignKind kind_ = ShiftAssignKind::cleaning;
+  bool kindTouched_ = false;
+  bool placesRunning_ = false;
   bool saving_ = false;
   bool warned_ = false;
   std::optional<QString> error_;

@@ -468,12 +468,41 @@ TEST_F(ShiftSheet, ARemovedTemplateHidesAtOnceAndComesBackWhenTheRemovalFails) {
   for (int i = 0; i < 10 && !*removing; ++i) pump();
 }
 
+TEST_F(ShiftSheet, PlacesGoOutOnlyWhileAssignmentIsOnAndPeopleSuggestTheKindUntilOneIsPicked) {
+  const Profile handyman = Profile::fromJson({{"id", "w2"}, {"org_id", "o1"}, {"role", "worker"},
+                                              {"full_name", "Harry Cole"}, {"is_handyman", true}});
+  auto s = sheet();
+  s->setPeople({handyman});
+  EXPECT_EQ(s->kind(), ShiftAssignKind::maintenance);
+  s->setPeople({person("w3")});
+  EXPECT_EQ(s->kind(), ShiftAssignKind::cleaning);
+  s->setKind(ShiftAssignKind::both);
+  s->setPeople({handyman});
+  EXPECT_EQ(s->kind(), ShiftAssignKind::both);  // picked by hand: kept
+
+  s->setStart(WallTime(2026, 3, 6, 9, 0));
+  s->setPlaces({QStringLiteral("a1")}, {QStringLiteral("b1")});
+  s->setAutoAssign(false);
+  EXPECT_EQ(prefs.getBool("sched.auto_assign"), false);
+  EXPECT_EQ(s->findChild<QWidget*>("sched-places"), nullptr);
+  http->answer(pobitest::jsonResponse(200, "null"));
+  const size_t before = http->requests.size();
+  save(*s);
+  ASSERT_EQ(http->requests.size(), before + 1);  // no hand-over follows
+  const QJsonObject args = argsOf(http->last());
+  EXPECT_EQ(args.value("p_areas").toArray(), QJsonArray());
+  EXPECT_EQ(args.value("p_buildings").toArray(), QJsonArray());
+  // The next new shift starts with assignment off.
+  EXPECT_EQ(sheet()->findChild<QWidget*>("sched-places"), nullptr);
+}
+
 TEST_F(ShiftSheet, Looks) {
   pobitest::shootVariants("shift-sheet-new", [&](const pobitest::ShotVariant&) {
     auto* s = new PlannedShiftSheet(*c, kThursday, std::nullopt, kMonday);
     ProvidersOf::setScope(s, c.get());
     s->setPeople({person("w2"), person("w3")});
     s->setBreak(30);
+    s->setPlaces({QStringLiteral("a1")}, {});
     s->addTask(QStringLiteral("Fresh towels in every flat"));
     return s;
   });
