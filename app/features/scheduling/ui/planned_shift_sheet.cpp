@@ -194,6 +194,7 @@ PlannedShiftSheet::PlannedShiftSheet(pobi::ProviderContainer& container, QDate d
                                .maxLines = 6,
                                .initial = initial(&PlannedShift::note)});
   tasksSlot_ = sheetSlot(QStringLiteral("sched-tasks"));
+  templateSlot_ = sheetSlot(QStringLiteral("sched-template"));
 
   auto* foot = new QWidget;
   auto* footColumn = new QVBoxLayout(foot);
@@ -214,7 +215,7 @@ PlannedShiftSheet::PlannedShiftSheet(pobi::ProviderContainer& container, QDate d
                                                                     .subtitle = subtitle,
                                                                     .closeKey = QStringLiteral("sched-close")}),
                                     .children = {topSlot_, timesSlot_, moreSlot_, title_, address_, note_,
-                                                 new GlassSectionLabel(t.schedTasks()), tasksSlot_},
+                                                 new GlassSectionLabel(t.schedTasks()), tasksSlot_, templateSlot_},
                                     .foot = foot,
                                     .listKey = QStringLiteral("sched-editor-list")});
   auto* root = new QVBoxLayout(this);
@@ -461,6 +462,25 @@ void PlannedShiftSheet::refresh() {
                                    QStringLiteral("sched-add-task")));
   tasksSlot_->layout()->addWidget(new FrameListCard({.rows = rows}));
 
+  emptySheetSlot(templateSlot_);
+  if (savedTemplate_) {
+    auto* saved = new QWidget;
+    saved->setObjectName(QStringLiteral("sched-template-saved"));
+    auto* row = new QHBoxLayout(saved);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->setSpacing(8);
+    const QColor green = AppTheme::colors().confirmGreen;
+    row->addWidget(new LumoIcon(LumoGlyph::tick, 16, green));
+    row->addWidget(new StyledText(t.schedTemplateSavedAs(*savedTemplate_), [green] { return AppType::style(500, 14, green); }), 1);
+    templateSlot_->layout()->addWidget(saved);
+  } else {
+    auto* link = new GlassLinkRow(LumoGlyph::layers, t.schedSaveAsTemplate(),
+                                  [self] { if (self && !self->saving_) [[maybe_unused]] auto p = self->askTemplateName(); },
+                                  QStringLiteral("sched-save-template"));
+    link->setEnabled(!saving_);
+    templateSlot_->layout()->addWidget(link);
+  }
+
   for (GlassPlainField* f : {title_, address_, note_}) f->setEnabled(!saving_);
   errorLine_->setText(error_.value_or(QString()));
   errorLine_->setVisible(error_.has_value());
@@ -640,6 +660,62 @@ QCoro::Task<void> PlannedShiftSheet::removeTask(int at) {
   if (!sure || !self || at >= tasks_.size()) co_return;
   tasks_.removeAt(at);
   refresh();
+}
+
+QCoro::Task<void> PlannedShiftSheet::askTemplateName() {
+  QPointer<PlannedShiftSheet> self(this);
+  const AppLocalizations& t = uiTexts(this);
+  auto asking = showSheetPrompt(this, {.title = t.schedSaveAsTemplate(),
+                                       .body = t.schedSaveAsTemplateHelp(),
+                                       .label = t.schedTemplateName(),
+                                       .initial = title_->text().trimmed(),
+                                       .capitalization = Capitalization::sentences,
+                                       .fieldKey = QStringLiteral("sched-template-name"),
+                                       .confirmLabel = t.commonSave()});
+  const std::optional<QString> name = co_await std::move(asking);
+  if (name && self) co_await saveAsTemplate(*name);
+}
+
+QCoro::Task<void> PlannedShiftSheet::saveAsTemplate(QString name) {
+  QPointer<PlannedShiftSheet> self(this);
+  pobi::ProviderContainer& c = container_;
+  ProfileValue me;
+  try {
+    me = co_await c.future(profileProvider);
+  } catch (...) {
+    const std::exception_ptr failure = std::current_exception();
+    CrashReporting::report(QStringLiteral("schedule template"), failure);
+    AppHaptics::failure();
+    if (self) AppFeedback::error(self, failureReason(uiTexts(self), failure));
+    co_return;
+  }
+  if (!me || !self) co_return;
+  // The length as the two times give it, break included, held to a quarter hour and a day.
+  const int length = int(std::clamp<qint64>(shiftWallSeconds(starts_, ends_) / 60, 15, 1440));
+  ShiftTemplate shape{.id = QStringLiteral("new"),
+                      .orgId = me->orgId(),
+                      .name = name,
+                      .title = trimmedText(title_),
+                      .startMinutes = starts_.time().hour() * 60 + starts_.time().minute(),
+                      .lengthMinutes = length,
+                      .address = trimmedText(address_),
+                      .note = trimmedText(note_),
+                      .tasks = tasks_};
+  const SchedulingRepository repo = c.read(schedulingRepositoryProvider);
+  try {
+    co_await repo.saveTemplate(shape);
+  } catch (...) {
+    if (self) {
+      self->error_ = uiTexts(self).schedSaveFailed();
+      self->refresh();
+    }
+    co_return;
+  }
+  c.invalidate(shiftTemplatesProvider);
+  if (self) {
+    self->savedTemplate_ = name;
+    self->refresh();
+  }
 }
 
 QCoro::Task<void> PlannedShiftSheet::save(bool publish) {

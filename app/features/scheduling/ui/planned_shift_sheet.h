@@ -55,6 +55,9 @@ class PlannedShiftSheet : public QWidget {
   [[nodiscard]] ShiftAssignKind kind() const { return kind_; }
 
   QCoro::Task<void> save(bool publish = false);
+  // The sheet's shape under the name given; the shift itself is not saved.
+  QCoro::Task<void> saveAsTemplate(QString name);
+  QCoro::Task<void> askTemplateName();
   QCoro::Task<void> remove();
 
  private:
@@ -100,6 +103,8 @@ class PlannedShiftSheet : public QWidget {
   QWidget* timesSlot_ = nullptr;
   QWidget* moreSlot_ = nullptr;
   QWidget* tasksSlot_ = nullptr;
+  QWidget* templateSlot_ = nullptr;
+  std::optional<QString> savedTemplate_;
   GlassPlainField* title_ = nullptr;
   GlassPlainField* address_ = nullptr;
   GlassPlainField* note_ = nullptr;

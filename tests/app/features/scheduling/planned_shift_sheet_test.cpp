@@ -496,6 +496,33 @@ TEST_F(ShiftSheet, PlacesGoOutOnlyWhileAssignmentIsOnAndPeopleSuggestTheKindUnti
   EXPECT_EQ(sheet()->findChild<QWidget*>("sched-places"), nullptr);
 }
 
+TEST_F(ShiftSheet, ATemplateKeepsTheShapeWithItsLengthHeldToAQuarterHourAndADay) {
+  struct Case {
+    const char* name;
+    WallTime end;
+    int length;
+  } cases[] = {
+      {"eight hours", WallTime(2026, 3, 5, 17, 0), 480},
+      {"end before start", WallTime(2026, 3, 5, 8, 0), 15},
+      {"more than a day", WallTime(2026, 3, 6, 12, 0), 1440},
+  };
+  for (const Case& k : cases) {
+    auto s = sheet();
+    s->setEnd(k.end);
+    s->addTask(QStringLiteral("Keys"));
+    http->answer(pobitest::jsonResponse(201, ""));
+    auto done = sheettest::watchVoid(s->saveAsTemplate(QStringLiteral("Morning")));
+    for (int i = 0; i < 10 && !*done; ++i) settle();
+    ASSERT_TRUE(*done) << k.name;
+    const QJsonObject row = argsOf(http->last());
+    EXPECT_EQ(row.value("length_minutes").toInt(), k.length) << k.name;
+    EXPECT_EQ(row.value("start_minutes").toInt(), 9 * 60) << k.name;
+    EXPECT_EQ(row.value("tasks").toArray(), QJsonArray({"Keys"})) << k.name;
+    settle();
+    EXPECT_NE(s->findChild<QWidget*>("sched-template-saved"), nullptr) << k.name;
+  }
+}
+
 TEST_F(ShiftSheet, Looks) {
   pobitest::shootVariants("shift-sheet-new", [&](const pobitest::ShotVariant&) {
     auto* s = new PlannedShiftSheet(*c, kThursday, std::nullopt, kMonday);
