@@ -28,6 +28,7 @@
 #include "app/core/util/uuid.h"
 #include "app/features/scheduling/data/scheduling_providers.h"
 #include "app/features/scheduling/data/scheduling_repository.h"
+#include "app/features/scheduling/ui/planned_shift_sheet.h"
 #include "app/features/scheduling/ui/week_filter_sheet.h"
 #include "app/features/scheduling/ui/week_totals_sheet.h"
 #include "app/features/shells/ui/shell_frame.h"
@@ -1010,6 +1011,8 @@ AdminScheduleScreen::AdminScheduleScreen(pobi::ProviderContainer& container, QWi
   column_->setContentsMargins(16, 12, 16, 24);
   column_->setSpacing(12);
   connect(model_, &WeekBoardModel::cellChanged, this, [this](int day) { buildCell(day); });
+  plan_ = new FootPill(uiTexts(this).schedAddShift(), [this] { [[maybe_unused]] auto opening = openEditor(std::nullopt); },
+                       LumoGlyph::clockPlus, QStringLiteral("sched-plan-shift"), true, this);
   watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
   watch_->rebuildNow();
 }
@@ -1028,6 +1031,7 @@ void AdminScheduleScreen::showEvent(QShowEvent* e) {
 
 void AdminScheduleScreen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
+  plan_->pinToFoot();
   if (pobi::Desktop::of(this) != wide_) render();
 }
 
@@ -1311,7 +1315,31 @@ void AdminScheduleScreen::buildCell(int day) {
   auto* view = static_cast<DayCellView*>(cellViews_[size_t(day)]);
   if (!view) return;
   view->set(cell);
+  view->installEventFilter(this);
   ++builds_[size_t(day)];
+}
+
+bool AdminScheduleScreen::eventFilter(QObject* watched, QEvent* e) {
+  // A card takes no taps of its own: its release reaches the day's view.
+  if (e->type() != QEvent::MouseButtonRelease) return QWidget::eventFilter(watched, e);
+  auto* view = static_cast<QWidget*>(watched);
+  const QPoint at = static_cast<QMouseEvent*>(e)->position().toPoint();
+  for (QWidget* w = view->childAt(at); w && w != view; w = w->parentWidget()) {
+    if (!w->objectName().startsWith(QStringLiteral("planned-"))) continue;
+    const QString id = w->objectName().mid(8);
+    for (const PlannedShift& s : shifts_)
+      if (s.id == id) [[maybe_unused]] auto opening = openEditor(s);
+    return true;
+  }
+  return QWidget::eventFilter(watched, e);
+}
+
+QCoro::Task<void> AdminScheduleScreen::openEditor(std::optional<PlannedShift> existing) {
+  QPointer<AdminScheduleScreen> self(this);
+  const QDate week = weekStart_;
+  auto showing = showPlannedShiftSheet(this, container_, selected_, std::move(existing), week);
+  const bool changed = co_await std::move(showing);
+  if (changed && self) container_.invalidate(weekScheduleProvider(week));
 }
 
 QCoro::Task<void> AdminScheduleScreen::publish() {

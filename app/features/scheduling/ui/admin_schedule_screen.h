@@ -31,6 +31,7 @@ class WatchScope;
 
 namespace app {
 
+class FootPill;
 class PobiGlassAppBar;
 
 // What one shift card, or one row of a group card, shows.
@@ -116,10 +117,13 @@ class AdminScheduleScreen : public QWidget {
   QCoro::Task<void> showTotals();
   QCoro::Task<void> openFilters();
   QCoro::Task<void> decideSwap(SwapRequest request);
+  // The shift sheet on the selected day: a new shift, or the one given.
+  QCoro::Task<void> openEditor(std::optional<PlannedShift> existing);
 
  protected:
   void showEvent(QShowEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;  // a tap on a shift card opens it
 
  private:
   void render();
@@ -162,6 +166,7 @@ class AdminScheduleScreen : public QWidget {
   std::array<QWidget*, 7> cellViews_{};
   QString summaryKey_;
   QString chromeKey_;
+  FootPill* plan_ = nullptr;
 };
 
 }  // namespace app
