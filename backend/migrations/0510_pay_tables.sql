@@ -234,6 +234,13 @@ create view public.worker_pay_balances with (security_invoker = true) as
   where w.org_id = public.current_org_id() and public.can_see_pay_here(w.worker_id);
 grant select on public.worker_pay_balances to authenticated;
 
+-- The views' money, and the period column they read it from, follow the periods' guard.
+insert into pobi_meta.column_guards (table_name, column_name, guard_function, key_column)
+select v, c, 'can_see_pay_here', 'worker_id'
+from unnest(array['pay_period_balances', 'worker_pay_balances']) as v,
+     unnest(array['owed', 'paid', 'remaining', 'net_pay']) as c
+on conflict do nothing;
+
 -- What a worker is owed now in an organisation, for the server's own checks.
 create or replace function pobi_meta.pay_owed_now(p_org uuid, p_worker uuid) returns numeric
 language sql stable security definer set search_path = public as $$
