@@ -307,4 +307,44 @@ TEST(ShiftEditRequests, AWorkerAsksOnTheirOwnShiftAndTheOfficeDecidesOnce) {
       << "the change is in the shift's history";
 }
 
+TEST(PayTerms, OnlyAnAdminSetsTermsAndEachChangeIsPagedInTheHistoryNewestFirst) {
+  auto org = pobitest::makeOrg({"admin", "manager", "worker"});
+  auto stranger = pobitest::makeOrg({"worker"});
+  const auto& worker = org.byRole("worker");
+  auto set = [&](const pobitest::TestMember& by, const std::string& person) {
+    return codeOf(by.client().post("pay_terms", {{"org_id", org.id},
+                                                 {"worker_id", person},
+                                                 {"effective_from", "2026-03-01"},
+                                                 {"pay_basis", "per_day"},
+                                                 {"day_rate", "90.00"}}));
+  };
+  EXPECT_EQ(set(org.byRole("manager"), worker.id), "42501");
+  EXPECT_EQ(set(worker, worker.id), "42501") << "the worker's own";
+  EXPECT_EQ(set(org.admin(), stranger.byRole("worker").id), "42501") << "someone of another organisation";
+  EXPECT_EQ(set(org.admin(), worker.id), "ok");
+  EXPECT_EQ(worker.client().patch("pay_terms?worker_id=eq." + worker.id, {{"day_rate", "900.00"}}).status / 100, 2);
+  EXPECT_EQ(org.admin().client().patch("pay_terms?worker_id=eq." + worker.id, {{"day_rate", "95.00"}}).status / 100, 2);
+  EXPECT_EQ(superuserValue("select string_agg(concat_ws(':', action, array_to_string(fields, '+'), new->>'day_rate'), "
+                           "',' order by changed_at) from public.pay_terms_audit where worker_id = $1",
+                           {worker.id}),
+            "insert:day_rate+effective_from+net_over_under+over_policy+pay_basis+under_policy+worker_id:90.00,"
+            "update:day_rate:95.00")
+      << "the worker's own write changed nothing";
+
+  auto page = [&](const json& beforeAt, const json& beforeId) {
+    return worker.client()
+        .rpc("hours_changes_v1", {{"p_worker", worker.id}, {"p_shift", nullptr}, {"p_before_at", beforeAt},
+                                  {"p_before_id", beforeId}, {"p_limit", 1}})
+        .json();
+  };
+  const json first = page(nullptr, nullptr);
+  ASSERT_EQ(first.size(), 1u) << first.dump();
+  EXPECT_EQ(first[0].value("action", ""), "edited");
+  EXPECT_EQ(first[0]["new"].value("day_rate", 0.0), 95.0);
+  const json second = page(first[0]["changed_at"], first[0]["id"]);
+  ASSERT_EQ(second.size(), 1u) << second.dump();
+  EXPECT_EQ(second[0].value("action", ""), "created");
+  EXPECT_EQ(page(second[0]["changed_at"], second[0]["id"]), json::array());
+}
+
 }  // namespace pay_procedures
