@@ -1,5 +1,7 @@
 #include "app/features/timesheets/logic/pay_cadence.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace app {
@@ -13,6 +15,19 @@ qint64 floorDiv(qint64 a, qint64 b) {
 }
 
 }  // namespace
+
+QString payCycleName(PayCycle cycle) {
+  switch (cycle) {
+    case PayCycle::days: return QStringLiteral("days");
+    case PayCycle::weeks: return QStringLiteral("weeks");
+    case PayCycle::months: return QStringLiteral("months");
+  }
+  return QStringLiteral("weeks");
+}
+
+QDate dateOnly(const QDateTime& moment) { return moment.toLocalTime().date(); }
+
+size_t qHash(const PayCadence& c, size_t seed) { return qHashMulti(seed, int(c.cycle()), c.n(), c.anchor()); }
 
 QDate addDays(const QDate& date, int k) { return date.addDays(k); }
 

@@ -21,6 +21,11 @@ struct DateRange {
 };
 
 enum class PayCycle { days, weeks, months };
+// "days", "weeks", "months".
+[[nodiscard]] QString payCycleName(PayCycle cycle);
+
+// The calendar date the device's clock shows at that moment.
+[[nodiscard]] QDate dateOnly(const QDateTime& moment);
 
 [[nodiscard]] QDate addDays(const QDate& date, int k);
 // k months later, the day cut to the target month's length: 31 January + 1 is 28 or 29 February.
@@ -57,5 +62,7 @@ class PayCadence {
   int n_;
   QDate anchor_;
 };
+
+[[nodiscard]] size_t qHash(const PayCadence& cadence, size_t seed = 0);
 
 }  // namespace app
