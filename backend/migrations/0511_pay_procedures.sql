@@ -135,6 +135,10 @@ begin
     raise exception 'Give a payment above zero.' using errcode = '22023';
   end if;
   perform pg_advisory_xact_lock(hashtextextended('pay:' || p_worker::text, 0));
+  -- A payment sent again is the duplicate it is, not more than is owed.
+  if exists (select 1 from public.pay_settlements where id = p_id) then
+    raise exception 'This payment is already recorded.' using errcode = '23505';
+  end if;
   if p_amount > pobi_meta.pay_owed_now(org, p_worker) then
     raise exception 'That is more than is owed.' using errcode = 'PL002';
   end if;

@@ -210,7 +210,7 @@ TEST(PayWrites, PaymentsAndAdjustmentsAreTheAdminsAndKeepToWhatIsOwedAndUnlocked
   EXPECT_EQ(pay(org.admin(), id, "0.00"), "22023");
   EXPECT_EQ(superuserValue("select count(*) from public.pay_settlements where org_id = $1", {org.id}), "0");
   EXPECT_EQ(pay(org.admin(), id, "30.00"), "ok");
-  EXPECT_EQ(pay(org.admin(), id, "1.00"), "23505") << "the same payment sent again";
+  EXPECT_EQ(pay(org.admin(), id, "30.00"), "23505") << "the same payment sent again, more than is owed now";
   EXPECT_EQ(pay(org.admin(), superuserValue("select gen_random_uuid()::text"), "20.01"), "PL002")
       << "only 20 is still owed";
   EXPECT_EQ(org.admin().client().get("worker_pay_balances?select=owed,paid&worker_id=eq." + worker.id).json(),

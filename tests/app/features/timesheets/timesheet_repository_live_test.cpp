@@ -1,0 +1,126 @@
+// The timesheet repository's writes against the local backend: money leaves as two-decimal text, a
+// payment or adjustment sent twice is saved once, an approval comes back as its period, and each
+// refusal is told apart by its code alone.
+#include "app/features/timesheets/data/timesheet_repository.h"
+#include "tests/support/member_client.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+using app::TimesheetRepository;
+using pobitest::run;
+using pobitest::superuserValue;
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+QString newId() { return q(superuserValue("select gen_random_uuid()::text")); }
+
+template <typename Call>
+std::exception_ptr failureOf(Call call) {
+  try {
+    call();
+  } catch (...) {
+    return std::current_exception();
+  }
+  return nullptr;
+}
+
+TEST(TimesheetRepositoryLive, WritesSaveOnceApproveAndUnlockAndTheirRefusalsAreToldApart) {
+  auto org = pobitest::makeOrg({"admin", "worker"});
+  const auto& worker = org.byRole("worker");
+  auto client = pobitest::signedIn(org.admin());
+  const TimesheetRepository repo(client.get());
+  const QString orgId = q(org.id);
+  const QString workerId = q(worker.id);
+  const QString adminId = q(org.admin().id);
+  pobitest::asSuperuser("insert into public.shifts (org_id, worker_id, clock_in_at, clock_out_at, status) "
+                        "values ($1, $2, '2026-01-06T09:00:00Z', '2026-01-06T17:00:00Z', 'completed')",
+                        {org.id, worker.id});
+
+  const QString bonus = newId();
+  for (int send = 0; send < 2; ++send)
+    run(repo.addAdjustment(bonus, orgId, workerId, QDate(2026, 1, 6), app::AdjustmentDirection::bonus,
+                           app::AdjustmentKind::amount, 1250, std::nullopt, std::nullopt, adminId));
+  EXPECT_EQ(superuserValue("select concat_ws('|', count(*), min(amount), min(direction), bool_and(reason is null)) "
+                           "from public.pay_deductions where worker_id = $1",
+                           {worker.id}),
+            "1|12.50|bonus|t");
+
+  const app::PayPeriod period =
+      run(repo.approvePeriod(workerId, QDate(2026, 1, 5), QDate(2026, 1, 11), app::PayBasis::hourly, std::nullopt,
+                             480, 9600, 0, 1250, 10850, QJsonObject{{"basis", "hourly"}}, 5, std::nullopt));
+  EXPECT_EQ(period.status, app::PayPeriodStatus::locked);
+  EXPECT_EQ(period.totalMinutes, 480);
+  EXPECT_EQ(period.netPay, 10850);
+  EXPECT_EQ(period.hourlyRateSnapshot, std::nullopt);
+  EXPECT_EQ(superuserValue("select concat_ws('|', a.note is null, s.amount) from public.pay_period_audit a "
+                           "join public.pay_settlements s on s.period_id = a.period_id where a.period_id = $1",
+                           {period.id.toStdString()}),
+            "t|0.05");
+
+  struct Refusal {
+    const char* what;
+    std::exception_ptr error;
+    bool (*test)(std::exception_ptr);
+  } refusals[] = {
+      {"an adjustment on a locked day",
+       failureOf([&] {
+         run(repo.addAdjustment(newId(), orgId, workerId, QDate(2026, 1, 11), app::AdjustmentDirection::deduction,
+                                app::AdjustmentKind::percent, std::nullopt, 1250, QStringLiteral("late"), adminId));
+       }),
+       app::isLockedPeriodError},
+      {"a payment above what is owed",
+       failureOf([&] { run(repo.recordSettlement(newId(), orgId, workerId, 10846, std::nullopt, adminId)); }),
+       app::isOverOwedError},
+      {"the same week again",
+       failureOf([&] {
+         run(repo.approvePeriod(workerId, QDate(2026, 1, 11), QDate(2026, 1, 12), app::PayBasis::hourly, 1200, 0, 0,
+                                0, 0, 0, {}, 0, QStringLiteral("again")));
+       }),
+       app::isOverlapError},
+  };
+  for (const auto& r : refusals) {
+    ASSERT_TRUE(r.error) << r.what;
+    EXPECT_TRUE(r.test(r.error)) << r.what;
+    EXPECT_TRUE(app::isPayRefusal(r.error)) << r.what;
+    EXPECT_FALSE(app::isShiftOverlapError(r.error)) << r.what;
+  }
+
+  const QString paid = newId();
+  for (int send = 0; send < 2; ++send)
+    run(repo.recordSettlement(paid, orgId, workerId, 10845, QStringLiteral("bank"), adminId));
+  EXPECT_EQ(superuserValue("select concat_ws('|', count(*), sum(amount), min(paid_by::text)) from public.pay_settlements "
+                           "where worker_id = $1 and period_id is null",
+                           {worker.id}),
+            "1|108.45|" + org.admin().id);
+
+  run(repo.unlock(adminId, std::nullopt, period));
+  EXPECT_EQ(superuserValue("select concat_ws('|', p.status, a.changed_by, a.note is null) from public.pay_periods p "
+                           "join public.pay_period_audit a on a.period_id = p.id and a.action = 'unlocked' "
+                           "where p.id = $1",
+                           {period.id.toStdString()}),
+            "unlocked|" + org.admin().id + "|t");
+  run(repo.removeAdjustment(bonus));
+  EXPECT_EQ(superuserValue("select count(*) from public.pay_deductions where worker_id = $1", {worker.id}), "0")
+      << "the unlocked day is open again";
+
+}
+
+TEST(TimesheetRepositoryLive, OnlyTheBackendsOwnPayCodesArePayRefusals) {
+  auto fromServer = [](const char* code) {
+    pobi::PostgrestException e(QStringLiteral("refused"), QString::fromLatin1(code), QJsonValue::Null, QJsonValue::Null, 400);
+    return std::make_exception_ptr(e);
+  };
+  EXPECT_TRUE(app::isPayRefusal(fromServer("PL006")));
+  EXPECT_TRUE(app::isStaleHoursError(fromServer("PL006")));
+  EXPECT_TRUE(app::isRunningShiftError(fromServer("PL004")));
+  EXPECT_TRUE(app::isFutureDaysError(fromServer("PL005")));
+  EXPECT_TRUE(app::isShiftOverlapError(fromServer("SH001")));
+  for (const char* code : {"SH001", "23505", "PL007", "PL000"}) EXPECT_FALSE(app::isPayRefusal(fromServer(code))) << code;
+  EXPECT_FALSE(app::isPayRefusal(std::make_exception_ptr(std::runtime_error("PL001: timed out"))));
+  EXPECT_FALSE(app::isLockedPeriodError(std::make_exception_ptr(std::runtime_error("PL001"))));
+}
+
+}  // namespace
