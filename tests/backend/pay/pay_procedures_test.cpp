@@ -94,12 +94,24 @@ TEST(PayApproval, EachRefusalHasItsCodeAndWritesNothing) {
       {"a negative sum paid now", org.admin(), with(worker, {{"p_pay_now", "-1.00"}}), "22023"},
       {"an end before the start", org.admin(), with(worker, {{"p_end", "2026-01-04"}}), "22023"},
       {"an unknown basis", org.admin(), with(worker, {{"p_basis", "weekly"}}), "22023"},
+      {"a negative rate", org.admin(), with(worker, {{"p_rate", "-12.00"}}), "22023"},
+      {"negative deductions", org.admin(), with(worker, {{"p_deductions", "-10.00"}, {"p_net", "200.00"}}), "22023"},
+      {"negative bonuses", org.admin(), with(worker, {{"p_bonuses", "-6.00"}, {"p_net", "168.00"}}), "22023"},
+      {"a breakdown that is not an object", org.admin(), with(worker, {{"p_breakdown", json::array()}}), "22023"},
   };
   for (const auto& c : cases) {
     auto r = c.by.client().rpc("approve_pay_period", c.args);
     EXPECT_EQ(codeOf(r), c.code) << c.what << " " << r.body;
   }
   EXPECT_EQ(payRows(org.id), "0|0|0") << "no refused approval wrote anything";
+  // A shift still running from after the period's last day does not hold it up.
+  asSuperuser("update public.shifts set clock_in_at = now() - interval '1 minute' where worker_id = $1", {clockedIn.id});
+  auto before = org.admin().client().rpc("approve_pay_period",
+                                         with(clockedIn, {{"p_total_minutes", 0}, {"p_gross", "0.00"},
+                                                          {"p_deductions", "0.00"}, {"p_bonuses", "0.00"},
+                                                          {"p_net", "0.00"}, {"p_pay_now", "0.00"}}));
+  EXPECT_EQ(before.status, 200) << before.body;
+  asSuperuser("delete from public.pay_periods where worker_id = $1", {clockedIn.id});
 
   auto done = org.admin().client().rpc("approve_pay_period", with(worker, {{"p_note", "  January  "}}));
   ASSERT_EQ(done.status, 200) << done.body;
@@ -208,6 +220,13 @@ TEST(PayWrites, PaymentsAndAdjustmentsAreTheAdminsAndKeepToWhatIsOwedAndUnlocked
   EXPECT_EQ(pay(worker, id, "10.00"), "42501");
   EXPECT_EQ(pay(org.admin(), id, "50.01"), "PL002");
   EXPECT_EQ(pay(org.admin(), id, "0.00"), "22023");
+  auto stranger = pobitest::makeOrg({"worker"});
+  EXPECT_EQ(codeOf(org.admin().client().rpc("record_pay_settlement", {{"p_id", id},
+                                                                      {"p_worker", stranger.byRole("worker").id},
+                                                                      {"p_amount", "1.00"},
+                                                                      {"p_note", nullptr}})),
+            "42501")
+      << "someone of another organisation";
   EXPECT_EQ(superuserValue("select count(*) from public.pay_settlements where org_id = $1", {org.id}), "0");
   EXPECT_EQ(pay(org.admin(), id, "30.00"), "ok");
   EXPECT_EQ(pay(org.admin(), id, "30.00"), "23505") << "the same payment sent again, more than is owed now";
@@ -235,7 +254,6 @@ TEST(PayWrites, PaymentsAndAdjustmentsAreTheAdminsAndKeepToWhatIsOwedAndUnlocked
                                                       {"amount", "3.00"},
                                                       {"created_by", worker.id}}));
   };
-  auto stranger = pobitest::makeOrg({"worker"});
   EXPECT_EQ(adjust(org.admin(), "2026-01-07", worker.id), "PL001") << "the period's last day";
   EXPECT_EQ(adjust(org.byRole("manager"), "2026-01-08", worker.id), "42501");
   EXPECT_EQ(adjust(org.admin(), "2026-01-08", stranger.byRole("worker").id), "42501");
