@@ -1,10 +1,14 @@
 #include "app/features/timesheets/data/timesheet_repository.h"
 
+#include "app/core/data/all_pages.h"
 #include "app/core/money/money.h"
 #include "app/features/admin/logic/needs_you_day.h"
 #include "platform/backend/errors.h"
 
+#include <QJsonArray>
 #include <QJsonValue>
+
+#include <functional>
 
 namespace app {
 
@@ -38,7 +42,202 @@ QCoro::Task<void> insertOnce(pobi::BackendClient* client, QString table, QJsonOb
   if (failure && codeOf(failure) != QStringLiteral("23505")) std::rethrow_exception(failure);
 }
 
+using Narrow = std::function<void(pobi::PostgrestQuery&)>;
+
+// Every row of a table, 1000 at a time, in the given order (ending on a unique column).
+QCoro::Task<QJsonArray> paged(pobi::BackendClient* client, QString table, QStringList order, Narrow narrow) {
+  const PageFetch page = [client, table, order, narrow](qint64 first, qint64 last) -> QCoro::Task<QJsonArray> {
+    pobi::PostgrestQuery query = client->from(table);
+    query.select();
+    narrow(query);
+    for (const QString& column : order) query.order(column);
+    query.range(first, last);
+    co_return co_await query.rows();
+  };
+  co_return co_await readAllPages(page, 1000);
+}
+
+template <typename Record>
+QList<Record> recordsOf(const QJsonArray& rows) {
+  QList<Record> out;
+  out.reserve(rows.size());
+  for (const QJsonValue& row : rows) out.append(Record::fromJson(row.toObject()));
+  return out;
+}
+
+QStringList orderBy(std::initializer_list<const char*> columns) {
+  QStringList out;
+  for (const char* c : columns) out << QString::fromLatin1(c);
+  return out;
+}
+
 }  // namespace
+
+QCoro::Task<QList<PayTermsRow>> TimesheetRepository::payTerms() const {
+  const QJsonArray rows =
+      co_await paged(client_, QStringLiteral("pay_terms"), orderBy({"effective_from", "id"}), [](auto&) {});
+  co_return recordsOf<PayTermsRow>(rows);
+}
+
+QCoro::Task<QHash<QString, QSet<QDate>>> TimesheetRepository::workDays(QDate since,
+                                                                      std::optional<QString> workerId) const {
+  QJsonObject args{{"p_since", needsYouDay(since)}};
+  if (workerId) args.insert(QStringLiteral("p_worker"), *workerId);
+  const pobi::PostgrestQuery call =
+      client_->rpc(workerId ? QStringLiteral("pay_work_days_v2") : QStringLiteral("pay_work_days"), args);
+  const QJsonValue answer = co_await call.value();
+  if (!answer.isArray()) throw RowFormatError("pay_work_days answered no list");
+  QHash<QString, QSet<QDate>> days;
+  for (const QJsonValue& item : answer.toArray()) {
+    const QJsonObject row = item.toObject();
+    if (!item.isObject() || !row.value(QStringLiteral("worker_id")).isString() ||
+        !row.value(QStringLiteral("work_date")).isString())
+      throw RowFormatError("pay_work_days answered a row without worker_id or work_date");
+    days[row.value(QStringLiteral("worker_id")).toString()].insert(
+        PayPeriod::parseDate(row.value(QStringLiteral("work_date")).toString()));
+  }
+  co_return days;
+}
+
+QCoro::Task<QHash<QString, WorkerPayBalance>> TimesheetRepository::orgBalances() const {
+  pobi::PostgrestQuery query = client_->from(QStringLiteral("worker_pay_balances"));
+  query.select();
+  const QJsonArray rows = co_await query.rows();
+  QHash<QString, WorkerPayBalance> out;
+  for (const QJsonValue& row : rows) {
+    const WorkerPayBalance b = WorkerPayBalance::fromJson(row.toObject());
+    out.insert(row.toObject().value(QStringLiteral("worker_id")).toString(), b);
+  }
+  co_return out;
+}
+
+QCoro::Task<std::optional<WorkerPayBalance>> TimesheetRepository::balance(QString workerId) const {
+  pobi::PostgrestQuery query = client_->from(QStringLiteral("worker_pay_balances"));
+  query.select().eq(QStringLiteral("worker_id"), workerId);
+  const std::optional<QJsonObject> row = co_await query.maybeSingle();
+  if (!row) co_return std::nullopt;
+  co_return WorkerPayBalance::fromJson(*row);
+}
+
+QCoro::Task<QList<PayPeriod>> TimesheetRepository::orgPayPeriods() const {
+  pobi::PostgrestQuery query = client_->from(QStringLiteral("pay_periods"));
+  query.select().order(QStringLiteral("end_date"), {.ascending = false}).limit(200);
+  co_return recordsOf<PayPeriod>(co_await query.rows());
+}
+
+QCoro::Task<QList<PayPeriod>> TimesheetRepository::payPeriods(QString workerId) const {
+  pobi::PostgrestQuery query = client_->from(QStringLiteral("pay_periods"));
+  query.select()
+      .eq(QStringLiteral("worker_id"), workerId)
+      .order(QStringLiteral("end_date"), {.ascending = false})
+      .limit(26);
+  co_return recordsOf<PayPeriod>(co_await query.rows());
+}
+
+QCoro::Task<QList<PaySettlement>> TimesheetRepository::settlements(QString workerId) const {
+  pobi::PostgrestQuery query = client_->from(QStringLiteral("pay_settlements"));
+  query.select()
+      .eq(QStringLiteral("worker_id"), workerId)
+      .order(QStringLiteral("paid_at"), {.ascending = false})
+      .limit(100);
+  co_return recordsOf<PaySettlement>(co_await query.rows());
+}
+
+QCoro::Task<QList<PayPeriod>> TimesheetRepository::lockedPeriodsOverlapping(QDate start, QDate end,
+                                                                            std::optional<QString> workerId) const {
+  const QString from = needsYouDay(start);
+  const QString to = needsYouDay(end);
+  const QJsonArray rows = co_await paged(
+      client_, QStringLiteral("pay_periods"), orderBy({"start_date", "id"}), [from, to, workerId](auto& q) {
+        q.eq(QStringLiteral("status"), QStringLiteral("locked"))
+            .lte(QStringLiteral("start_date"), to)
+            .gte(QStringLiteral("end_date"), from);
+        if (workerId) q.eq(QStringLiteral("worker_id"), *workerId);
+      });
+  co_return recordsOf<PayPeriod>(rows);
+}
+
+QCoro::Task<QHash<QString, QHash<QString, qint64>>> TimesheetRepository::allTypeRates() const {
+  pobi::PostgrestQuery query = client_->from(QStringLiteral("housekeeper_type_rates"));
+  query.select(QStringLiteral("user_id, type_option_id, price"));
+  const QJsonArray rows = co_await query.rows();
+  QHash<QString, QHash<QString, qint64>> out;
+  for (const QJsonValue& item : rows) {
+    const QJsonObject row = item.toObject();
+    const std::optional<qint64> price = penceFromDb(row.value(QStringLiteral("price")));
+    if (!price) continue;
+    out[row.value(QStringLiteral("user_id")).toString()].insert(
+        row.value(QStringLiteral("type_option_id")).toString(), *price);
+  }
+  co_return out;
+}
+
+QCoro::Task<QList<PayAdjustment>> TimesheetRepository::adjustmentsInRange(QDate start, QDate end,
+                                                                         QString workerId) const {
+  const QString from = needsYouDay(start);
+  const QString to = needsYouDay(end);
+  const QJsonArray rows = co_await paged(client_, QStringLiteral("pay_deductions"),
+                                         orderBy({"work_date", "created_at", "id"}), [from, to, workerId](auto& q) {
+                                           q.eq(QStringLiteral("worker_id"), workerId)
+                                               .gte(QStringLiteral("work_date"), from)
+                                               .lte(QStringLiteral("work_date"), to);
+                                         });
+  co_return recordsOf<PayAdjustment>(rows);
+}
+
+QCoro::Task<QList<PayAdjustment>> TimesheetRepository::orgAdjustmentsInRange(QDate start, QDate end) const {
+  const QString from = needsYouDay(start);
+  const QString to = needsYouDay(end);
+  const QJsonArray rows = co_await paged(client_, QStringLiteral("pay_deductions"),
+                                         orderBy({"work_date", "created_at", "id"}), [from, to](auto& q) {
+                                           q.gte(QStringLiteral("work_date"), from).lte(QStringLiteral("work_date"), to);
+                                         });
+  co_return recordsOf<PayAdjustment>(rows);
+}
+
+QCoro::Task<QList<PayPeriod>> TimesheetRepository::orgPayPeriodsInside(QDate start, QDate end,
+                                                                       std::optional<QString> workerId) const {
+  const QString from = needsYouDay(start);
+  const QString to = needsYouDay(end);
+  const QJsonArray rows = co_await paged(
+      client_, QStringLiteral("pay_periods"), orderBy({"start_date", "id"}), [from, to, workerId](auto& q) {
+        q.gte(QStringLiteral("start_date"), from).lte(QStringLiteral("end_date"), to);
+        if (workerId) q.eq(QStringLiteral("worker_id"), *workerId);
+      });
+  co_return recordsOf<PayPeriod>(rows);
+}
+
+QCoro::Task<QList<PeriodBalance>> TimesheetRepository::periodBalancesInside(QDate start, QDate end,
+                                                                           QString workerId) const {
+  const QString from = needsYouDay(start);
+  const QString to = needsYouDay(end);
+  const QJsonArray rows = co_await paged(client_, QStringLiteral("pay_period_balances"),
+                                         orderBy({"end_date", "period_id"}), [from, to, workerId](auto& q) {
+                                           q.gte(QStringLiteral("start_date"), from)
+                                               .lte(QStringLiteral("end_date"), to)
+                                               .eq(QStringLiteral("worker_id"), workerId);
+                                         });
+  co_return recordsOf<PeriodBalance>(rows);
+}
+
+QCoro::Task<QList<PeriodBalance>> TimesheetRepository::periodBalancesTouching(QDate start, QDate end) const {
+  const QString from = needsYouDay(start);
+  const QString to = needsYouDay(end);
+  const QJsonArray rows = co_await paged(client_, QStringLiteral("pay_period_balances"),
+                                         orderBy({"end_date", "period_id"}), [from, to](auto& q) {
+                                           q.lte(QStringLiteral("start_date"), to).gte(QStringLiteral("end_date"), from);
+                                         });
+  co_return recordsOf<PeriodBalance>(rows);
+}
+
+QCoro::Task<QList<PayPeriodAuditEntry>> TimesheetRepository::periodAudit(QString periodId) const {
+  pobi::PostgrestQuery query = client_->from(QStringLiteral("pay_period_audit"));
+  query.select()
+      .eq(QStringLiteral("period_id"), periodId)
+      .order(QStringLiteral("changed_at"), {.ascending = false})
+      .limit(200);
+  co_return recordsOf<PayPeriodAuditEntry>(co_await query.rows());
+}
 
 QCoro::Task<void> TimesheetRepository::addAdjustment(QString id, QString orgId, QString workerId, QDate workDate,
                                                      AdjustmentDirection direction, AdjustmentKind kind,

@@ -1,13 +1,19 @@
 #pragma once
-// The pay side's writes: bonuses and deductions, payments, approving and unlocking a period, and the
-// worker's note on a shift; and the tests that tell the backend's pay refusals apart.
+// The pay side's gateway to the backend. Reads: pay terms, work days, periods, adjustments, payments,
+// balances and approval history, long lists paged and lists shown newest first capped. Writes: bonuses
+// and deductions, payments, approving and unlocking a period, and the worker's note on a shift; and
+// the tests that tell the backend's pay refusals apart.
 #include "app/core/auth/profile.h"
 #include "app/features/timesheets/data/pay_records.h"
+#include "app/features/timesheets/logic/pay_terms.h"
 #include "platform/backend/backend_client.h"
 
 #include <QCoroTask>
 #include <QDate>
+#include <QHash>
 #include <QJsonObject>
+#include <QList>
+#include <QSet>
 #include <QString>
 
 #include <exception>
@@ -18,6 +24,31 @@ namespace app {
 class TimesheetRepository {
  public:
   explicit TimesheetRepository(pobi::BackendClient* client) : client_(client) {}
+
+  [[nodiscard]] QCoro::Task<QList<PayTermsRow>> payTerms() const;
+  // With a worker, that worker's days alone; an empty answer is an empty map.
+  [[nodiscard]] QCoro::Task<QHash<QString, QSet<QDate>>> workDays(QDate since,
+                                                                 std::optional<QString> workerId = std::nullopt) const;
+  [[nodiscard]] QCoro::Task<QHash<QString, WorkerPayBalance>> orgBalances() const;
+  [[nodiscard]] QCoro::Task<std::optional<WorkerPayBalance>> balance(QString workerId) const;
+  [[nodiscard]] QCoro::Task<QList<PayPeriod>> orgPayPeriods() const;
+  [[nodiscard]] QCoro::Task<QList<PayPeriod>> payPeriods(QString workerId) const;
+  [[nodiscard]] QCoro::Task<QList<PaySettlement>> settlements(QString workerId) const;
+  // Locked periods that share at least one day with the range.
+  [[nodiscard]] QCoro::Task<QList<PayPeriod>> lockedPeriodsOverlapping(
+      QDate start, QDate end, std::optional<QString> workerId = std::nullopt) const;
+  // Member id to flat type option id to pence; rows without a price are left out.
+  [[nodiscard]] QCoro::Task<QHash<QString, QHash<QString, qint64>>> allTypeRates() const;
+  [[nodiscard]] QCoro::Task<QList<PayAdjustment>> adjustmentsInRange(QDate start, QDate end, QString workerId) const;
+  [[nodiscard]] QCoro::Task<QList<PayAdjustment>> orgAdjustmentsInRange(QDate start, QDate end) const;
+  // Periods of any status lying wholly inside the range.
+  [[nodiscard]] QCoro::Task<QList<PayPeriod>> orgPayPeriodsInside(QDate start, QDate end,
+                                                                  std::optional<QString> workerId = std::nullopt) const;
+  [[nodiscard]] QCoro::Task<QList<PeriodBalance>> periodBalancesInside(QDate start, QDate end,
+                                                                       QString workerId) const;
+  [[nodiscard]] QCoro::Task<QList<PeriodBalance>> periodBalancesTouching(QDate start, QDate end) const;
+  // Newest first, at most 200 lines.
+  [[nodiscard]] QCoro::Task<QList<PayPeriodAuditEntry>> periodAudit(QString periodId) const;
 
   // The id is made on the device; the same one sent again counts as saved.
   [[nodiscard]] QCoro::Task<void> addAdjustment(QString id, QString orgId, QString workerId, QDate workDate,

@@ -123,4 +123,58 @@ TEST(TimesheetRepositoryLive, OnlyTheBackendsOwnPayCodesArePayRefusals) {
   EXPECT_FALSE(app::isLockedPeriodError(std::make_exception_ptr(std::runtime_error("PL001"))));
 }
 
+// Periods of the worker: 1-7 Jan locked, 8-14 Jan unlocked, 15-21 Jan locked; the range is 7-15 Jan.
+TEST(TimesheetRepositoryLive, ReadsKeepToTheirRangesStatusesAndReaders) {
+  auto org = pobitest::makeOrg({"admin", "manager", "worker", "worker"});
+  const auto& worker = org.byRole("worker");
+  auto period = [&](const std::string& start, const std::string& end, const std::string& status) {
+    pobitest::asSuperuser("insert into public.pay_periods (org_id, worker_id, start_date, end_date, status, net_pay, "
+                          "total_minutes) values ($1, $2, $3, $4, $5, 10, 60)",
+                          {org.id, worker.id, start, end, status});
+  };
+  period("2026-01-01", "2026-01-07", "locked");
+  period("2026-01-08", "2026-01-14", "unlocked");
+  period("2026-01-15", "2026-01-21", "locked");
+  pobitest::asSuperuser("insert into public.shifts (org_id, worker_id, clock_in_at, clock_out_at, status) "
+                        "values ($1, $2, '2026-01-06T09:00:00Z', '2026-01-06T17:00:00Z', 'completed')",
+                        {org.id, worker.id});
+  auto admin = pobitest::signedIn(org.admin());
+  auto manager = pobitest::signedIn(org.byRole("manager"));
+  const TimesheetRepository repo(admin.get());
+  const QString workerId = q(worker.id);
+  const QDate from(2026, 1, 7);
+  const QDate to(2026, 1, 15);
+  auto starts = [](const QList<app::PayPeriod>& periods) {
+    QStringList out;
+    for (const auto& p : periods) out << p.startDate.toString(Qt::ISODate);
+    return out.join(QLatin1Char(','));
+  };
+  EXPECT_EQ(starts(run(repo.lockedPeriodsOverlapping(from, to, workerId))), "2026-01-01,2026-01-15")
+      << "touching at either end, never the unlocked one";
+  EXPECT_EQ(starts(run(repo.orgPayPeriodsInside(from, to))), "2026-01-08") << "inside only, of any status";
+  QStringList touching;
+  for (const auto& b : run(repo.periodBalancesTouching(from, to))) touching << b.startDate.toString(Qt::ISODate);
+  EXPECT_EQ(touching.join(QLatin1Char(',')), "2026-01-01,2026-01-15");
+  EXPECT_TRUE(run(repo.periodBalancesInside(from, to, workerId)).isEmpty()) << "the one inside is unlocked";
+  EXPECT_EQ(starts(run(repo.payPeriods(workerId))), "2026-01-15,2026-01-08,2026-01-01") << "newest first";
+
+  const std::optional<app::WorkerPayBalance> owed = run(repo.balance(workerId));
+  ASSERT_TRUE(owed.has_value());
+  EXPECT_EQ(owed->owed, 2000);
+  EXPECT_EQ(run(repo.balance(q(org.byRole("worker", 1).id))), std::nullopt) << "no row, no balance";
+  EXPECT_EQ(run(repo.orgBalances()).size(), 1);
+
+  const auto days = run(repo.workDays(QDate(2026, 1, 1), workerId));
+  EXPECT_EQ(days.value(workerId), QSet<QDate>{QDate(2026, 1, 6)});
+  EXPECT_TRUE(run(repo.workDays(QDate(2026, 1, 1), q(org.byRole("worker", 1).id))).isEmpty());
+
+  // The manager reads the same periods, with their hours and without their money.
+  const QList<app::PayPeriod> seen = run(TimesheetRepository(manager.get()).payPeriods(workerId));
+  ASSERT_EQ(seen.size(), 3);
+  EXPECT_EQ(seen.first().totalMinutes, 60);
+  EXPECT_EQ(seen.first().netPay, std::nullopt);
+  EXPECT_EQ(seen.first().deductionsTotal, 0);
+  EXPECT_TRUE(run(TimesheetRepository(manager.get()).orgBalances()).isEmpty());
+}
+
 }  // namespace
