@@ -74,8 +74,9 @@ QStringList orderBy(std::initializer_list<const char*> columns) {
 }  // namespace
 
 QCoro::Task<QList<PayTermsRow>> TimesheetRepository::payTerms() const {
-  const QJsonArray rows =
-      co_await paged(client_, QStringLiteral("pay_terms"), orderBy({"effective_from", "id"}), [](auto&) {});
+  QCoro::Task<QJsonArray> reading =
+      paged(client_, QStringLiteral("pay_terms"), orderBy({"effective_from", "id"}), [](auto&) {});
+  const QJsonArray rows = co_await std::move(reading);
   co_return recordsOf<PayTermsRow>(rows);
 }
 
@@ -147,13 +148,14 @@ QCoro::Task<QList<PayPeriod>> TimesheetRepository::lockedPeriodsOverlapping(QDat
                                                                             std::optional<QString> workerId) const {
   const QString from = needsYouDay(start);
   const QString to = needsYouDay(end);
-  const QJsonArray rows = co_await paged(
+  QCoro::Task<QJsonArray> reading = paged(
       client_, QStringLiteral("pay_periods"), orderBy({"start_date", "id"}), [from, to, workerId](auto& q) {
         q.eq(QStringLiteral("status"), QStringLiteral("locked"))
             .lte(QStringLiteral("start_date"), to)
             .gte(QStringLiteral("end_date"), from);
         if (workerId) q.eq(QStringLiteral("worker_id"), *workerId);
       });
+  const QJsonArray rows = co_await std::move(reading);
   co_return recordsOf<PayPeriod>(rows);
 }
 
@@ -176,22 +178,24 @@ QCoro::Task<QList<PayAdjustment>> TimesheetRepository::adjustmentsInRange(QDate 
                                                                          QString workerId) const {
   const QString from = needsYouDay(start);
   const QString to = needsYouDay(end);
-  const QJsonArray rows = co_await paged(client_, QStringLiteral("pay_deductions"),
+  QCoro::Task<QJsonArray> reading = paged(client_, QStringLiteral("pay_deductions"),
                                          orderBy({"work_date", "created_at", "id"}), [from, to, workerId](auto& q) {
                                            q.eq(QStringLiteral("worker_id"), workerId)
                                                .gte(QStringLiteral("work_date"), from)
                                                .lte(QStringLiteral("work_date"), to);
                                          });
+  const QJsonArray rows = co_await std::move(reading);
   co_return recordsOf<PayAdjustment>(rows);
 }
 
 QCoro::Task<QList<PayAdjustment>> TimesheetRepository::orgAdjustmentsInRange(QDate start, QDate end) const {
   const QString from = needsYouDay(start);
   const QString to = needsYouDay(end);
-  const QJsonArray rows = co_await paged(client_, QStringLiteral("pay_deductions"),
+  QCoro::Task<QJsonArray> reading = paged(client_, QStringLiteral("pay_deductions"),
                                          orderBy({"work_date", "created_at", "id"}), [from, to](auto& q) {
                                            q.gte(QStringLiteral("work_date"), from).lte(QStringLiteral("work_date"), to);
                                          });
+  const QJsonArray rows = co_await std::move(reading);
   co_return recordsOf<PayAdjustment>(rows);
 }
 
@@ -199,11 +203,12 @@ QCoro::Task<QList<PayPeriod>> TimesheetRepository::orgPayPeriodsInside(QDate sta
                                                                        std::optional<QString> workerId) const {
   const QString from = needsYouDay(start);
   const QString to = needsYouDay(end);
-  const QJsonArray rows = co_await paged(
+  QCoro::Task<QJsonArray> reading = paged(
       client_, QStringLiteral("pay_periods"), orderBy({"start_date", "id"}), [from, to, workerId](auto& q) {
         q.gte(QStringLiteral("start_date"), from).lte(QStringLiteral("end_date"), to);
         if (workerId) q.eq(QStringLiteral("worker_id"), *workerId);
       });
+  const QJsonArray rows = co_await std::move(reading);
   co_return recordsOf<PayPeriod>(rows);
 }
 
@@ -211,22 +216,24 @@ QCoro::Task<QList<PeriodBalance>> TimesheetRepository::periodBalancesInside(QDat
                                                                            QString workerId) const {
   const QString from = needsYouDay(start);
   const QString to = needsYouDay(end);
-  const QJsonArray rows = co_await paged(client_, QStringLiteral("pay_period_balances"),
+  QCoro::Task<QJsonArray> reading = paged(client_, QStringLiteral("pay_period_balances"),
                                          orderBy({"end_date", "period_id"}), [from, to, workerId](auto& q) {
                                            q.gte(QStringLiteral("start_date"), from)
                                                .lte(QStringLiteral("end_date"), to)
                                                .eq(QStringLiteral("worker_id"), workerId);
                                          });
+  const QJsonArray rows = co_await std::move(reading);
   co_return recordsOf<PeriodBalance>(rows);
 }
 
 QCoro::Task<QList<PeriodBalance>> TimesheetRepository::periodBalancesTouching(QDate start, QDate end) const {
   const QString from = needsYouDay(start);
   const QString to = needsYouDay(end);
-  const QJsonArray rows = co_await paged(client_, QStringLiteral("pay_period_balances"),
+  QCoro::Task<QJsonArray> reading = paged(client_, QStringLiteral("pay_period_balances"),
                                          orderBy({"end_date", "period_id"}), [from, to](auto& q) {
                                            q.lte(QStringLiteral("start_date"), to).gte(QStringLiteral("end_date"), from);
                                          });
+  const QJsonArray rows = co_await std::move(reading);
   co_return recordsOf<PeriodBalance>(rows);
 }
 
