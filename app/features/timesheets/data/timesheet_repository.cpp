@@ -3,6 +3,8 @@
 #include "app/core/data/all_pages.h"
 #include "app/core/money/money.h"
 #include "app/features/admin/logic/needs_you_day.h"
+#include "app/features/day_list/data/day_status.h"
+#include "app/features/day_list/logic/day_list_rows.h"
 #include "platform/backend/errors.h"
 
 #include <QJsonArray>
@@ -72,6 +74,142 @@ QStringList orderBy(std::initializer_list<const char*> columns) {
 }
 
 }  // namespace
+
+namespace timesheet_repository {
+
+const QStringList& kPaidRoundOccupancies() {
+  static const QStringList paid = [] {
+    QStringList out;
+    for (DayStatus status : {DayStatus::turnover, DayStatus::checkin, DayStatus::checkout, DayStatus::empty,
+                             DayStatus::staying, DayStatus::service})
+      if (statusCountsForCleaning(status)) out << dayStatusName(status);
+    return out;
+  }();
+  return paid;
+}
+
+std::optional<FinishedWorkItem> finishedRoundForPay(const QJsonObject& row) {
+  const QJsonValue occupancy = row.value(QStringLiteral("occupancy"));
+  if (!occupancy.isString() || !kPaidRoundOccupancies().contains(occupancy.toString())) return std::nullopt;
+  const QJsonValue assignment = row.value(QStringLiteral("assignment"));
+  const QJsonValue flat = row.value(QStringLiteral("flat"));
+  if (!assignment.isObject() || !flat.isObject()) throw RowFormatError("a finished round without its assignment or flat");
+  const QJsonValue worker = assignment.toObject().value(QStringLiteral("housekeeper_id"));
+  const QJsonValue day = assignment.toObject().value(QStringLiteral("work_date"));
+  const QJsonValue type = flat.toObject().value(QStringLiteral("type_option_id"));
+  if (!worker.isString() || !day.isString() || !(type.isString() || type.isNull() || type.isUndefined()))
+    throw RowFormatError("a finished round without its worker or day");
+  return FinishedWorkItem{PayPeriod::parseDate(day.toString()),
+                          type.isString() ? std::optional<QString>(type.toString()) : std::nullopt, worker.toString()};
+}
+
+}  // namespace timesheet_repository
+
+QCoro::Task<QList<Profile>> TimesheetRepository::orgWorkers() const {
+  pobi::PostgrestQuery query = client_->from(QStringLiteral("org_people"));
+  query.select().order(QStringLiteral("full_name"));
+  co_return recordsOf<Profile>(co_await query.rows());
+}
+
+QCoro::Task<QHash<QString, std::optional<qint64>>> TimesheetRepository::typePrices() const {
+  pobi::PostgrestQuery query = client_->from(QStringLiteral("flat_options"));
+  query.select(QStringLiteral("id, clean_price")).eq(QStringLiteral("kind"), QStringLiteral("type"));
+  const QJsonArray rows = co_await query.rows();
+  QHash<QString, std::optional<qint64>> out;
+  for (const QJsonValue& item : rows) {
+    const QJsonObject row = item.toObject();
+    out.insert(row.value(QStringLiteral("id")).toString(), penceFromDb(row.value(QStringLiteral("clean_price"))));
+  }
+  co_return out;
+}
+
+QCoro::Task<QList<FinishedWorkItem>> TimesheetRepository::finishedFlatsInRange(QDate start, QDate end,
+                                                                              std::optional<QString> workerId) const {
+  const QString from = needsYouDay(start);
+  const QString to = needsYouDay(end);
+  const QStringList paid = timesheet_repository::kPaidRoundOccupancies();
+  QCoro::Task<QJsonArray> readingRounds =
+      paged(client_, QStringLiteral("assignment_flats"), orderBy({"id"}), [from, to, workerId, paid](auto& q) {
+        q.select(QStringLiteral("occupancy, flat:flats!inner(type_option_id), "
+                                "assignment:daily_assignments!inner(housekeeper_id, work_date)"))
+            .eq(QStringLiteral("progress"), QStringLiteral("finished"))
+            .in(QStringLiteral("occupancy"), paid)
+            .gte(QStringLiteral("assignment.work_date"), from)
+            .lte(QStringLiteral("assignment.work_date"), to);
+        if (workerId) q.eq(QStringLiteral("assignment.housekeeper_id"), *workerId);
+      });
+  const QJsonArray rounds = co_await std::move(readingRounds);
+  QList<FinishedWorkItem> out;
+  for (const QJsonValue& row : rounds)
+    if (auto item = timesheet_repository::finishedRoundForPay(row.toObject())) out.append(*item);
+  QCoro::Task<QJsonArray> readingJobs = paged(
+      client_, QStringLiteral("maintenance_jobs"), orderBy({"work_date", "id"}), [from, to, workerId](auto& q) {
+        q.select(QStringLiteral("handyman_id, work_date, flat:flats!inner(type_option_id)"))
+            .not_(QStringLiteral("finished_at"), QStringLiteral("is"), QVariant())
+            .gte(QStringLiteral("work_date"), from)
+            .lte(QStringLiteral("work_date"), to);
+        if (workerId) q.eq(QStringLiteral("handyman_id"), *workerId);
+      });
+  const QJsonArray jobs = co_await std::move(readingJobs);
+  for (const QJsonValue& item : jobs) {
+    const QJsonObject row = item.toObject();
+    const QJsonValue type = row.value(QStringLiteral("flat")).toObject().value(QStringLiteral("type_option_id"));
+    if (!row.value(QStringLiteral("handyman_id")).isString() || !row.value(QStringLiteral("work_date")).isString())
+      throw RowFormatError("a finished job without its handyman or day");
+    out.append(FinishedWorkItem{PayPeriod::parseDate(row.value(QStringLiteral("work_date")).toString()),
+                                type.isString() ? std::optional<QString>(type.toString()) : std::nullopt,
+                                row.value(QStringLiteral("handyman_id")).toString()});
+  }
+  co_return out;
+}
+
+QCoro::Task<QList<Shift>> TimesheetRepository::orgShiftsInRange(pobi::Instant start, pobi::Instant end) const {
+  const QString from = isoUtc(start);
+  const QString to = isoUtc(end);
+  QCoro::Task<QJsonArray> reading =
+      paged(client_, QStringLiteral("shifts"), orderBy({"clock_in_at", "id"}), [from, to](auto& q) {
+        q.gte(QStringLiteral("clock_in_at"), from).lt(QStringLiteral("clock_in_at"), to);
+      });
+  const QJsonArray rows = co_await std::move(reading);
+  co_return recordsOf<Shift>(rows);
+}
+
+QCoro::Task<QList<Shift>> TimesheetRepository::shiftsInRange(pobi::Instant start, pobi::Instant end,
+                                                             QString workerId) const {
+  const QString from = isoUtc(start);
+  const QString to = isoUtc(end);
+  QCoro::Task<QJsonArray> reading =
+      paged(client_, QStringLiteral("shifts"), orderBy({"clock_in_at", "id"}), [from, to, workerId](auto& q) {
+        q.gte(QStringLiteral("clock_in_at"), from)
+            .lt(QStringLiteral("clock_in_at"), to)
+            .eq(QStringLiteral("worker_id"), workerId);
+      });
+  const QJsonArray rows = co_await std::move(reading);
+  co_return recordsOf<Shift>(rows);
+}
+
+QCoro::Task<QList<PaySettlement>> TimesheetRepository::orgSettlementsForRange(pobi::Instant start, pobi::Instant end,
+                                                                             QStringList periodIds,
+                                                                             std::optional<QString> workerId) const {
+  QList<PaySettlement> out;
+  if (!periodIds.isEmpty()) {
+    QCoro::Task<QJsonArray> readingLinked = paged(client_, QStringLiteral("pay_settlements"),
+                                                  orderBy({"paid_at", "id"}),
+                                                  [periodIds](auto& q) { q.in(QStringLiteral("period_id"), periodIds); });
+    out = recordsOf<PaySettlement>(co_await std::move(readingLinked));
+  }
+  const QString from = isoUtc(start);
+  const QString to = isoUtc(end);
+  QCoro::Task<QJsonArray> readingLoose =
+      paged(client_, QStringLiteral("pay_settlements"), orderBy({"paid_at", "id"}), [from, to, workerId](auto& q) {
+        q.is(QStringLiteral("period_id"), QVariant())
+            .gte(QStringLiteral("paid_at"), from)
+            .lt(QStringLiteral("paid_at"), to);
+        if (workerId) q.eq(QStringLiteral("worker_id"), *workerId);
+      });
+  out.append(recordsOf<PaySettlement>(co_await std::move(readingLoose)));
+  co_return out;
+}
 
 QCoro::Task<QList<PayTermsRow>> TimesheetRepository::payTerms() const {
   QCoro::Task<QJsonArray> reading =

@@ -5,6 +5,7 @@
 // the tests that tell the backend's pay refusals apart.
 #include "app/core/auth/profile.h"
 #include "app/features/timesheets/data/pay_records.h"
+#include "app/features/timeclock/data/shift.h"
 #include "app/features/timesheets/logic/pay_terms.h"
 #include "platform/backend/backend_client.h"
 
@@ -14,6 +15,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QSet>
+#include <QStringList>
 #include <QString>
 
 #include <exception>
@@ -21,10 +23,27 @@
 
 namespace app {
 
+// A flat finished by a housekeeper's round or a handyman's job, as per-flat pay counts it.
+struct FinishedWorkItem {
+  QDate date;
+  std::optional<QString> typeId;  // the flat's type option
+  QString workerId;
+
+  bool operator==(const FinishedWorkItem&) const = default;
+};
+
+namespace timesheet_repository {
+// The occupancies whose finished rounds are paid per flat: the statuses that count as a cleaning.
+[[nodiscard]] const QStringList& kPaidRoundOccupancies();
+// One row of the finished-rounds read; none when its occupancy is not paid. Throws RowFormatError.
+[[nodiscard]] std::optional<FinishedWorkItem> finishedRoundForPay(const QJsonObject& row);
+}  // namespace timesheet_repository
+
 class TimesheetRepository {
  public:
   explicit TimesheetRepository(pobi::BackendClient* client) : client_(client) {}
 
+  [[nodiscard]] QCoro::Task<QList<Profile>> orgWorkers() const;
   [[nodiscard]] QCoro::Task<QList<PayTermsRow>> payTerms() const;
   // With a worker, that worker's days alone; an empty answer is an empty map.
   [[nodiscard]] QCoro::Task<QHash<QString, QSet<QDate>>> workDays(QDate since,
@@ -39,6 +58,19 @@ class TimesheetRepository {
       QDate start, QDate end, std::optional<QString> workerId = std::nullopt) const;
   // Member id to flat type option id to pence; rows without a price are left out.
   [[nodiscard]] QCoro::Task<QHash<QString, QHash<QString, qint64>>> allTypeRates() const;
+  // Flat type option id to its cleaning price; a type without a price maps to none.
+  [[nodiscard]] QCoro::Task<QHash<QString, std::optional<qint64>>> typePrices() const;
+  // Rounds first, then maintenance jobs.
+  [[nodiscard]] QCoro::Task<QList<FinishedWorkItem>> finishedFlatsInRange(
+      QDate start, QDate end, std::optional<QString> workerId = std::nullopt) const;
+  // Shifts clocked in from start up to, not including, end.
+  [[nodiscard]] QCoro::Task<QList<Shift>> orgShiftsInRange(pobi::Instant start, pobi::Instant end) const;
+  [[nodiscard]] QCoro::Task<QList<Shift>> shiftsInRange(pobi::Instant start, pobi::Instant end,
+                                                        QString workerId) const;
+  // The payments of the given periods, then the payments of no period made in the range.
+  [[nodiscard]] QCoro::Task<QList<PaySettlement>> orgSettlementsForRange(
+      pobi::Instant start, pobi::Instant end, QStringList periodIds,
+      std::optional<QString> workerId = std::nullopt) const;
   [[nodiscard]] QCoro::Task<QList<PayAdjustment>> adjustmentsInRange(QDate start, QDate end, QString workerId) const;
   [[nodiscard]] QCoro::Task<QList<PayAdjustment>> orgAdjustmentsInRange(QDate start, QDate end) const;
   // Periods of any status lying wholly inside the range.

@@ -177,4 +177,68 @@ TEST(TimesheetRepositoryLive, ReadsKeepToTheirRangesStatusesAndReaders) {
   EXPECT_TRUE(run(TimesheetRepository(manager.get()).orgBalances()).isEmpty());
 }
 
+// Per-flat pay counts finished rounds of a cleaning status and finished jobs; shifts are read from
+// their start, up to but not including the end; payments of no period by their time.
+TEST(TimesheetRepositoryLive, FinishedFlatsShiftsAndPaymentsOfARange) {
+  auto org = pobitest::makeOrg({"admin", "worker"});
+  const auto& worker = org.byRole("worker");
+  const std::string type = superuserValue("select gen_random_uuid()::text");
+  pobitest::asSuperuser("insert into public.flat_options (id, org_id, kind, label, clean_price) "
+                        "values ($1, $2, 'type', 'Studio', 25), (gen_random_uuid(), $2, 'type', 'Loft', null)",
+                        {type, org.id});
+  const std::string assignment = superuserValue("select gen_random_uuid()::text");
+  pobitest::asSuperuser("insert into public.daily_assignments (id, org_id, work_date, housekeeper_id) "
+                        "values ($1, $2, '2026-01-06', $3)",
+                        {assignment, org.id, worker.id});
+  int n = 0;
+  for (const char* occupancy : {"turnover", "checkin", "checkout", "empty", "staying", "service", ""}) {
+    const std::string flat = superuserValue("select gen_random_uuid()::text");
+    pobitest::asSuperuser("insert into public.flats (id, org_id, name, type_option_id) values ($1, $2, $3, $4)",
+                          {flat, org.id, "Flat " + std::to_string(++n), type});
+    pobitest::asSuperuser("insert into public.assignment_flats (org_id, assignment_id, flat_id, occupancy, progress) "
+                          "values ($1, $2, $3, nullif($4, ''), 'finished')",
+                          {org.id, assignment, flat, occupancy});
+    if (n == 1)
+      pobitest::asSuperuser("insert into public.maintenance_jobs (org_id, work_date, handyman_id, flat_id, finished_at) "
+                            "values ($1, '2026-01-07', $2, $3, now()), ($1, '2026-01-07', $2, $3, null)",
+                            {org.id, worker.id, flat});
+  }
+  pobitest::asSuperuser("insert into public.shifts (org_id, worker_id, clock_in_at, clock_out_at, status) values "
+                        "($1, $2, '2026-01-06T00:00:00Z', '2026-01-06T01:00:00Z', 'completed'), "
+                        "($1, $2, '2026-01-07T00:00:00Z', '2026-01-07T01:00:00Z', 'completed')",
+                        {org.id, worker.id});
+  pobitest::asSuperuser("insert into public.pay_settlements (id, org_id, worker_id, amount, paid_at) values "
+                        "(gen_random_uuid(), $1, $2, 5, '2026-01-06T12:00:00Z'), "
+                        "(gen_random_uuid(), $1, $2, 7, '2026-01-07T00:00:00Z')",
+                        {org.id, worker.id});
+  auto admin = pobitest::signedIn(org.admin());
+  const TimesheetRepository repo(admin.get());
+  const QString workerId = q(worker.id);
+
+  EXPECT_EQ(app::timesheet_repository::kPaidRoundOccupancies(),
+            QStringList({QStringLiteral("turnover"), QStringLiteral("checkout"), QStringLiteral("service")}));
+  const QList<app::FinishedWorkItem> flats = run(repo.finishedFlatsInRange(QDate(2026, 1, 6), QDate(2026, 1, 7)));
+  QStringList seen;
+  for (const auto& f : flats)
+    seen << f.date.toString(Qt::ISODate) + (f.typeId == q(type) ? QStringLiteral(":typed") : QString());
+  EXPECT_EQ(seen.join(QLatin1Char(',')),
+            "2026-01-06:typed,2026-01-06:typed,2026-01-06:typed,2026-01-07:typed")
+      << "three paid rounds, then the finished job";
+  EXPECT_TRUE(run(repo.finishedFlatsInRange(QDate(2026, 1, 6), QDate(2026, 1, 7), q(org.admin().id))).isEmpty());
+
+  const auto prices = run(repo.typePrices());
+  EXPECT_EQ(prices.size(), 2);
+  EXPECT_EQ(prices.value(q(type)), 2500);
+  EXPECT_EQ(prices.values().count(std::nullopt), 1) << "a type without a price stays, with none";
+
+  const pobi::Instant from = *pobi::Instant::parse(QStringLiteral("2026-01-06T00:00:00Z"));
+  const pobi::Instant to = *pobi::Instant::parse(QStringLiteral("2026-01-07T00:00:00Z"));
+  EXPECT_EQ(run(repo.shiftsInRange(from, to, workerId)).size(), 1) << "the start counts, the end does not";
+  EXPECT_EQ(run(repo.orgShiftsInRange(from, to)).size(), 1);
+  const QList<app::PaySettlement> payments = run(repo.orgSettlementsForRange(from, to, {}, workerId));
+  ASSERT_EQ(payments.size(), 1);
+  EXPECT_EQ(payments.first().amount, 500);
+  EXPECT_GE(run(repo.orgWorkers()).size(), 2);
+}
+
 }  // namespace
