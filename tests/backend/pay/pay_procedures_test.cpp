@@ -365,4 +365,41 @@ TEST(PayTerms, OnlyAnAdminSetsTermsAndEachChangeIsPagedInTheHistoryNewestFirst) 
   EXPECT_EQ(page(second[0]["changed_at"], second[0]["id"]), json::array());
 }
 
+TEST(OfficeShiftNote, TheOfficeWritesItsNoteOnAWorkersShiftAndNothingElse) {
+  auto org = pobitest::makeOrg({"admin", "manager", "worker", "worker"});
+  auto other = pobitest::makeOrg({"manager"});
+  const auto& worker = org.byRole("worker");
+  const std::string shift = addShift(org, worker, "2026-02-02T09:00:00Z", "2026-02-02T17:00:00Z");
+  auto write = [&](const pobitest::TestMember& by, const json& change) {
+    return by.client().patch("shifts?id=eq." + shift, change, {{"Prefer", "return=representation"}});
+  };
+  auto state = [&] {
+    return superuserValue("select concat_ws('|', coalesce(manager_note, '-'), coalesce(note, '-'), "
+                          "clock_out_at at time zone 'UTC') from public.shifts where id = $1",
+                          {shift});
+  };
+  struct Case {
+    const char* what;
+    const pobitest::TestMember& by;
+    json change;
+    std::string code;  // "ok" when the write goes through, whatever it changed
+    std::string after;
+  } cases[] = {
+      {"the office's hours", org.byRole("manager"), {{"clock_out_at", "2026-02-02T18:00:00Z"}}, "42501",
+       "-|-|2026-02-02 17:00:00"},
+      {"a note with the hours", org.admin(), {{"manager_note", "x"}, {"note", "y"}}, "42501", "-|-|2026-02-02 17:00:00"},
+      {"a colleague", org.byRole("worker", 1), {{"manager_note", "x"}}, "ok", "-|-|2026-02-02 17:00:00"},
+      {"a manager of another organisation", other.byRole("manager"), {{"manager_note", "x"}}, "ok",
+       "-|-|2026-02-02 17:00:00"},
+      {"the worker on their own shift", worker, {{"manager_note", "x"}, {"note", "mine"}}, "ok",
+       "-|mine|2026-02-02 17:00:00"},
+      {"the manager", org.byRole("manager"), {{"manager_note", "  Keys at the desk "}}, "ok",
+       "Keys at the desk|mine|2026-02-02 17:00:00"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(codeOf(write(c.by, c.change)), c.code) << c.what;
+    EXPECT_EQ(state(), c.after) << c.what;
+  }
+}
+
 }  // namespace pay_procedures

@@ -472,6 +472,13 @@ QCoro::Task<void> TimesheetRepository::setEmployeeNote(QString shiftId, std::opt
   co_await query.execute();
 }
 
+QCoro::Task<void> TimesheetRepository::setManagerNote(QString shiftId, std::optional<QString> note) const {
+  const QJsonObject change{{"manager_note", textOrNull(note)}};
+  const pobi::PostgrestQuery query =
+      client_->from(QStringLiteral("shifts")).update(change).eq(QStringLiteral("id"), shiftId);
+  co_await query.execute();
+}
+
 bool isPayRefusal(std::exception_ptr error) {
   const std::optional<QString> code = codeOf(error);
   if (!code || code->size() != 5 || !code->startsWith(QLatin1String("PL00"))) return false;

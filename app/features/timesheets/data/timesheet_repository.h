@@ -1,8 +1,8 @@
 #pragma once
 // The pay side's gateway to the backend. Reads: pay terms, work days, periods, adjustments, payments,
 // balances and approval history, long lists paged and lists shown newest first capped. Writes: bonuses
-// and deductions, payments, approving and unlocking a period, and the worker's note on a shift; and
-// the tests that tell the backend's pay refusals apart.
+// and deductions, payments, approving and unlocking a period, and the worker's and the office's notes
+// on a shift; and the tests that tell the backend's pay refusals apart.
 #include "app/core/auth/profile.h"
 #include "app/features/timesheets/data/pay_records.h"
 #include "app/features/timeclock/data/shift.h"
@@ -101,6 +101,7 @@ class TimesheetRepository {
   [[nodiscard]] QCoro::Task<void> unlock(QString changedBy, std::optional<QString> note, PayPeriod period) const;
   // None clears the note.
   [[nodiscard]] QCoro::Task<void> setEmployeeNote(QString shiftId, std::optional<QString> note) const;
+  [[nodiscard]] QCoro::Task<void> setManagerNote(QString shiftId, std::optional<QString> note) const;
 
  private:
   pobi::BackendClient* client_;

@@ -106,6 +106,11 @@ TEST(TimesheetRepositoryLive, WritesSaveOnceApproveAndUnlockAndTheirRefusalsAreT
   EXPECT_EQ(superuserValue("select count(*) from public.pay_deductions where worker_id = $1", {worker.id}), "0")
       << "the unlocked day is open again";
 
+  const QString shift = q(superuserValue("select id::text from public.shifts where worker_id = $1", {worker.id}));
+  run(repo.setManagerNote(shift, QStringLiteral("Keys left at the desk")));
+  EXPECT_EQ(superuserValue("select manager_note from public.shifts where id = $1", {shift.toStdString()}),
+            "Keys left at the desk");
+
 }
 
 TEST(TimesheetRepositoryLive, OnlyTheBackendsOwnPayCodesArePayRefusals) {
