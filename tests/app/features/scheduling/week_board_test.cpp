@@ -6,6 +6,8 @@
 #include "app/core/time/work_clock.h"
 #include "app/features/scheduling/data/scheduling_providers.h"
 #include "app/features/scheduling/ui/admin_schedule_screen.h"
+#include "app/features/scheduling/ui/daily_note_sheet.h"
+#include "app/core/ui/forms/glass_rows.h"
 #include "app/features/scheduling/ui/week_filter_sheet.h"
 #include "app/features/scheduling/ui/week_totals_sheet.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
@@ -40,6 +42,7 @@ struct Answers {
   QList<Unavailability> away;
   QList<SwapRequest> swaps;
   QHash<QDate, int> reads;
+  QHash<QDate, DailyNote> notes;
 };
 
 QCoro::Task<QList<PlannedShift>> weekOf(Answers* a, QDate monday) {
@@ -59,6 +62,9 @@ ProfilesById team() {
 QCoro::Task<ProfilesById> members() { co_return team(); }
 QCoro::Task<QList<Shift>> noClockIns() { co_return QList<Shift>{}; }
 QCoro::Task<QList<SwapRequest>> swapsOf(Answers* a) { co_return a->swaps; }
+QCoro::Task<std::optional<DailyNote>> noteOf(Answers* a, QDate day) {
+  co_return a->notes.contains(day) ? std::optional(a->notes.value(day)) : std::nullopt;
+}
 
 PlannedShift draft(PlannedShift s) {
   s.publishedAt.reset();
@@ -108,6 +114,8 @@ struct WeekBoard : ::testing::Test {
     // Harry asks to swap his night; a request on a shift planned with others shows on no card.
     answers.swaps = {SwapRequest{.id = "r1", .shiftId = "night", .fromWorker = "w2", .toWorker = std::nullopt},
                      SwapRequest{.id = "r2", .shiftId = "g1a", .fromWorker = "w1", .toWorker = std::nullopt}};
+    answers.notes.insert(QDate(2026, 3, 4), DailyNote{.id = "n1", .title = "Window cleaners from 10:00",
+                                                      .body = QStringLiteral("Leave the balcony doors shut.")});
   }
 
   std::shared_ptr<pobitest::FakeTransport> http = std::make_shared<pobitest::FakeTransport>();
@@ -127,6 +135,7 @@ struct WeekBoard : ::testing::Test {
                       orgTodayShiftsProvider.overrideWith([](pobi::Ref&, const QDate&) { return noClockIns(); }),
                       weekScheduleProvider.overrideWith([a](pobi::Ref&, const QDate& d) { return weekOf(a, d); }),
                       openSwapsProvider.overrideWith([a](pobi::Ref&) { return swapsOf(a); }),
+                      dailyNoteProvider.overrideWith([a](pobi::Ref&, const QDate& d) { return noteOf(a, d); }),
                       weekUnavailabilityProvider.overrideWith([a](pobi::Ref&, const QDate& d) { return awayOf(a, d); })},
         .clock = &clock});
   }
@@ -393,6 +402,60 @@ TEST_F(WeekBoard, CopyingLastWeekSendsOneKeyUntilTheCopyLands) {
   ASSERT_TRUE(b.confirm(clock, "This date has passed"));
   b.finish(clock, *c, done);
   EXPECT_EQ(lastArgs(*http).value("p_to").toString(), "2026-02-23T00:00:00.000Z");
+}
+
+TEST_F(WeekBoard, ADaysNoteShowsOnItsDayAndOpensInItsSheet) {
+  auto c = container();
+  {
+    auto phone = shown(*c, {390, 844});
+    EXPECT_TRUE(has(phone.get(), "sched-daily-note"));  // today's note
+    EXPECT_TRUE(has(phone.get(), "sched-note"));
+    phone->selectDay(kMonday);
+    settle(*c);
+    EXPECT_FALSE(has(phone.get(), "sched-daily-note"));
+    EXPECT_TRUE(has(phone.get(), "sched-note"));
+  }
+  BoardWindow b(*c, {1280, 800});
+  settle(*c);
+  for (int i = 0; i < 7; ++i) {
+    auto* column = b.screen->findChild<QWidget*>(QStringLiteral("sched-column-%1").arg(i));
+    ASSERT_TRUE(column) << i;
+    EXPECT_TRUE(column->findChild<QWidget*>(QStringLiteral("sched-note-%1").arg(i))) << i;
+    EXPECT_EQ(column->findChild<QWidget*>(QStringLiteral("sched-note-banner-%1").arg(i)) != nullptr, i == 2) << i;
+  }
+  const auto openSheet = [&]() -> DailyNoteSheet* {
+    DailyNoteSheet* found = nullptr;
+    for (int i = 0; i < 20 && !found; ++i) {
+      clock.advance(400);
+      sheettest::finishMotion(b.w.nav);
+      settle(*c);
+      for (auto* s : b.w.window.findChildren<DailyNoteSheet*>())
+        if (s->isVisible()) found = s;
+    }
+    return found;
+  };
+  // A column's pill selects its day and opens a new note there; the banner opens the note it shows.
+  ASSERT_TRUE(b.press(clock, "sched-note-0"));
+  DailyNoteSheet* fresh = openSheet();
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(b.screen->selected(), kMonday);
+  EXPECT_FALSE(fresh->findChild<QWidget*>("note-delete"));
+  ASSERT_TRUE(b.press(clock, "note-close"));
+  for (int i = 0; i < 10; ++i) {
+    clock.advance(400);
+    sheettest::finishMotion(b.w.nav);
+  }
+  ASSERT_TRUE(b.press(clock, "sched-note-banner-2"));
+  DailyNoteSheet* existing = nullptr;
+  for (int i = 0; i < 20 && !existing; ++i) {
+    DailyNoteSheet* s = openSheet();
+    if (s && s != fresh) existing = s;
+  }
+  ASSERT_TRUE(existing);
+  EXPECT_EQ(b.screen->selected(), QDate(2026, 3, 4));
+  EXPECT_TRUE(existing->findChild<QWidget*>("note-delete"));
+  EXPECT_EQ(qobject_cast<GlassEntry*>(existing->findChild<QWidget*>("glass-text-box"))->text(),
+            "Window cleaners from 10:00");
 }
 
 TEST_F(WeekBoard, Looks) {
