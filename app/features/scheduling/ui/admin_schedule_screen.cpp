@@ -1584,16 +1584,28 @@ QCoro::Task<void> AdminScheduleScreen::decideSwapNow(SwapRequest request) {
   AppFeedback::error(self, couldNotSave(uiTexts(self), failure));
 }
 
+namespace {
+
+// Holds the day's provider for as long as the read waits.
+QCoro::Task<std::optional<DailyNote>> readDayNote(pobi::ProviderContainer& c, QDate day) {
+  const auto provider = dailyNoteProvider(day);
+  auto reading = readNow(c, provider);
+  co_return co_await std::move(reading);
+}
+
+}  // namespace
+
 QCoro::Task<void> AdminScheduleScreen::openDayNote(QDate day) {
   QPointer<AdminScheduleScreen> self(this);
   pobi::ProviderContainer& c = container_;
   std::exception_ptr failure;
   std::optional<std::optional<DailyNote>> read;
   try {
-    read = co_await noteOnce_.run<std::optional<DailyNote>>(
-        [&c, day]() -> QCoro::Task<std::optional<DailyNote>> {
-          co_return co_await readNow(c, dailyNoteProvider(day));
-        });
+    std::function<QCoro::Task<std::optional<DailyNote>>()> reading = [&c, day] {
+      return readDayNote(c, day);
+    };
+    auto guarded = noteOnce_.run<std::optional<DailyNote>>(std::move(reading));
+    read = co_await std::move(guarded);
   } catch (...) {
     failure = std::current_exception();
   }
