@@ -8,6 +8,7 @@
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/sheets/pop_sheet.h"
+#include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 
@@ -86,8 +87,7 @@ QWidget* swatch(const QString& name, QColor colour, bool marked, const QString& 
   press->setObjectName(QStringLiteral("colour-") + name);
   press->setFixedSize(kSwatch, kSwatch);
   press->setAccessibleName(label);
-  // Read out as the chosen one, as a checked choice would be.
-  if (marked) press->setAccessibleDescription(QStringLiteral("selected"));
+  setAccessibleSelected(press, marked);
   return press;
 }
 

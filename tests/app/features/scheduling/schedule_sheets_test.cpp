@@ -5,8 +5,13 @@
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/forms/glass_rows.h"
+#include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/features/scheduling/ui/colour_sheet.h"
 #include "app/features/scheduling/ui/daily_note_sheet.h"
+#include "app/features/scheduling/ui/shift_moment_sheet.h"
+#include "app/core/ui/datetime/month_grid.h"
+#include "app/features/day_list/ui/widgets/eta_time_sheet.h"
+#include <QLineEdit>
 #include "app/l10n/app_localizations.h"
 #include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/platform/backend/backend_test_support.h"
@@ -169,7 +174,7 @@ TEST(ColourSheets, EachWayOfLeavingAnswersAsTheShiftNeedsIt) {
       if (p->objectName().startsWith("colour-") && p->objectName() != "colour-none" &&
           p->objectName() != "colour-close") {
         ++swatches;
-        if (!p->accessibleDescription().isEmpty()) ++marked;
+        if (p->findChild<LumoIcon*>()) ++marked;
       }
     EXPECT_EQ(swatches, 6) << c.what;
     EXPECT_EQ(marked, c.marked) << c.what;
@@ -181,6 +186,110 @@ TEST(ColourSheets, EachWayOfLeavingAnswersAsTheShiftNeedsIt) {
     ASSERT_TRUE(sheettest::pumpUntil([&] { return outcome->done; })) << c.what;
     EXPECT_EQ(outcome->value.value_or(std::nullopt), c.answer) << c.what;
   }
+}
+
+ShiftMomentAsk momentAsk() {
+  return {.title = "Start",
+          .subtitle = "All times London",
+          .initial = WallTime(2026, 3, 4, 9, 37),
+          .firstDay = QDate(2026, 3, 2),
+          .lastDay = QDate(2026, 3, 8),
+          .today = QDate(2026, 3, 4)};
+}
+
+TEST(MomentSheets, ConfirmGivesThePickedMomentUnroundedAndEveryOtherWayNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(ShiftMomentSheet&)> act;
+    const char* press;
+    std::optional<WallTime> answer;
+  } cases[] = {
+      {"at once: the initial moment, unrounded", {}, "moment-confirm", WallTime(2026, 3, 4, 9, 37)},
+      {"a late evening on the last day", [](ShiftMomentSheet& s) {
+         s.grid()->options().onPick(QDate(2026, 3, 8));
+         s.pickOnDial(23, true);
+         s.pickOnDial(55, true);
+       }, "moment-confirm", WallTime(2026, 3, 8, 23, 55)},
+      {"cancel", [](ShiftMomentSheet& s) { s.pickOnDial(11, true); }, "moment-cancel", std::nullopt},
+      {"the close disc", {}, "moment-close", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    sheettest::Window w;
+    auto outcome = pobi::test::watchTask(showShiftMomentSheet(w.base, momentAsk()));
+    sheettest::finishMotion(w.nav);
+    auto* sheet = w.window.findChild<ShiftMomentSheet*>();
+    ASSERT_TRUE(sheet) << c.what;
+    if (c.act) c.act(*sheet);
+    auto* target = w.window.findChild<QWidget*>(QString::fromLatin1(c.press));
+    ASSERT_TRUE(target) << c.what;
+    if (auto* b = qobject_cast<GlassSheetButton*>(target)) b->options().onPressed();
+    else sheettest::tap(target);
+    sheettest::finishMotion(w.nav);
+    ASSERT_TRUE(sheettest::pumpUntil([&] { return outcome->done; })) << c.what;
+    EXPECT_EQ(outcome->value.value_or(std::nullopt), c.answer) << c.what;
+  }
+}
+
+TEST(MomentSheets, TheDialTurnsToMinutesWhenTheFingerLiftsAndTypingKeepsTheLastGoodValue) {
+  ShiftMomentSheet sheet(momentAsk());
+  sheet.resize(390, 700);
+  sheet.show();
+  EXPECT_EQ(sheet.hourBox()->field()->text(), QString());  // boxes, not fields, at first
+  sheet.pickOnDial(14, false);
+  EXPECT_FALSE(sheet.minutesActive()) << "still on hours while the finger moves";
+  sheet.pickOnDial(15, true);
+  EXPECT_TRUE(sheet.minutesActive());
+  sheet.pickOnDial(20, true);
+  EXPECT_TRUE(sheet.minutesActive()) << "a minute pick does not go back to hours";
+  EXPECT_EQ(sheet.moment(), WallTime(2026, 3, 4, 15, 20));
+
+  sheet.tapBox(false);  // the hour box becomes active
+  sheet.tapBox(false);  // tapped again: both boxes are fields
+  ASSERT_TRUE(sheet.typing());
+  struct Typed {
+    const char* hour;
+    const char* minute;
+    int h, m;
+  } typed[] = {{"08", "20", 8, 20}, {"24", "20", 8, 20}, {"24", "75", 8, 20}, {"", "45", 8, 45}, {"x", "7", 8, 7}};
+  // The whole field replaced in one edit, as a paste does.
+  const auto type = [](QLineEdit* field, const char* text) {
+    field->selectAll();
+    if (*text) field->insert(QString::fromLatin1(text));
+    else field->del();
+  };
+  for (const Typed& k : typed) {
+    type(sheet.hourBox()->field(), k.hour);
+    type(sheet.minuteBox()->field(), k.minute);
+    EXPECT_EQ(sheet.moment(), WallTime(2026, 3, 4, k.h, k.m)) << k.hour << ":" << k.minute;
+  }
+  EXPECT_EQ(sheet.confirmLabel(), "Set Wed 4 Mar, 08:07");
+  sheet.toggleDial();
+  EXPECT_TRUE(sheet.dialShown());
+  EXPECT_FALSE(sheet.typing()) << "the dial leaves typing";
+}
+
+TEST(MomentSheets, OnlyTheDaysInTheBoundsCanBeTapped) {
+  ShiftMomentAsk ask = momentAsk();
+  ask.initial = WallTime(2026, 2, 20, 6, 0);  // before the first day: it still opens there
+  ShiftMomentSheet sheet(ask);
+  EXPECT_EQ(sheet.grid()->month(), QDate(2026, 2, 1));
+  EXPECT_EQ(sheet.moment(), WallTime(2026, 2, 20, 6, 0));
+  sheet.grid()->options().onMonth(QDate(2026, 3, 1));
+  EXPECT_TRUE(sheet.grid()->lookOf(QDate(2026, 3, 8))->offered);
+  EXPECT_FALSE(sheet.grid()->lookOf(QDate(2026, 3, 9))->offered);
+  EXPECT_FALSE(sheet.grid()->lookOf(QDate(2026, 3, 1))->offered);
+}
+
+TEST(MomentSheets, TheHourStandsLeftOfTheMinuteInArabicToo) {
+  QApplication::setLayoutDirection(Qt::RightToLeft);
+  {
+    ShiftMomentSheet sheet(momentAsk());
+    sheet.resize(390, 700);
+    sheet.show();
+    QCoreApplication::processEvents();
+    EXPECT_LT(sheet.hourBox()->mapTo(&sheet, QPoint()).x(), sheet.minuteBox()->mapTo(&sheet, QPoint()).x());
+  }
+  QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 TEST(ScheduleSheetShots, BothSizesInEnglishAndArabic) {
@@ -203,6 +312,15 @@ TEST(ScheduleSheetShots, BothSizesInEnglishAndArabic) {
   pobitest::shootVariants(QStringLiteral("colour-sheet"), [&](const pobitest::ShotVariant&) {
     return page(new ColourSheet(QStringLiteral("ochre")));
   });
+  pobitest::shootVariants(QStringLiteral("shift-moment-sheet"), [&](const pobitest::ShotVariant&) {
+    return page(new ShiftMomentSheet(momentAsk()));
+  });
+  pobitest::shootVariants(
+      QStringLiteral("shift-moment-sheet-dial"), [&](const pobitest::ShotVariant&) {
+        auto* sheet = new ShiftMomentSheet(momentAsk());
+        sheet->toggleDial();
+        return page(sheet);
+      });
 }
 
 }  // namespace
