@@ -29,6 +29,7 @@
 #include "app/features/scheduling/data/scheduling_providers.h"
 #include "app/features/scheduling/data/scheduling_repository.h"
 #include "app/features/scheduling/ui/daily_note_sheet.h"
+#include "app/features/scheduling/ui/schedule_month_screen.h"
 #include "app/features/scheduling/ui/week_filter_sheet.h"
 #include "app/features/scheduling/ui/week_totals_sheet.h"
 #include "app/features/shells/ui/shell_frame.h"
@@ -859,6 +860,23 @@ class HeaderPill : public QWidget {
   bool active_;
 };
 
+// The month button: a round white button with the calendar glyph.
+class RoundButton : public QWidget {
+ public:
+  RoundButton() { setFixedSize(int(L::kPillHeight), int(L::kPillHeight)); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setBrush(Qt::white);
+    p.setPen(QPen(L::hairline(), 1));
+    p.drawEllipse(r);
+    LumoIcon::paint(p, r, LumoGlyph::calendar, L::terracotta(), 18);
+  }
+};
+
 // The key of the card looks on the desktop bar.
 class Legend : public QWidget {
  public:
@@ -1195,6 +1213,12 @@ void AdminScheduleScreen::render() {
     rl->addWidget(tappable(pill, PressKind::pill, [this] { [[maybe_unused]] auto opening = openFilters(); },
                            QStringLiteral("sched-filter")),
                   0, Qt::AlignVCenter);
+    auto* month = new RoundButton;
+    month->setToolTip(t.schedMonth());
+    QWidget* monthTap = tappable(month, PressKind::pill, [this] { [[maybe_unused]] auto opening = openMonth(); },
+                                 QStringLiteral("sched-month"));
+    monthTap->setAccessibleName(t.schedMonth());
+    rl->addWidget(monthTap, 0, Qt::AlignVCenter);
     slot->addWidget(barRow);
     // Day chips.
     QLayout* strip = stripSlot_->layout();
@@ -1594,6 +1618,16 @@ QCoro::Task<std::optional<DailyNote>> readDayNote(pobi::ProviderContainer& c, QD
 }
 
 }  // namespace
+
+QCoro::Task<void> AdminScheduleScreen::openMonth() {
+  QPointer<AdminScheduleScreen> self(this);
+  auto picking = pickDayInMonth(this, container_, selected_);
+  const std::optional<QDate> day = co_await std::move(picking);
+  if (!day || !self) co_return;
+  weekStart_ = mondayOf(*day);
+  selected_ = *day;
+  watch_->rebuildNow();
+}
 
 QCoro::Task<void> AdminScheduleScreen::openDayNote(QDate day) {
   QPointer<AdminScheduleScreen> self(this);

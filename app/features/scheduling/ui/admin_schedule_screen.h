@@ -117,6 +117,8 @@ class AdminScheduleScreen : public QWidget {
   QCoro::Task<void> showTotals();
   QCoro::Task<void> openFilters();
   QCoro::Task<void> decideSwap(SwapRequest request);
+  // Opens the month view on the selected day's month; a day tapped there becomes the shown week's.
+  QCoro::Task<void> openMonth();
   // Reads the day's note afresh, then opens it (or a new one) in its sheet; one read at a time.
   QCoro::Task<void> openDayNote(QDate day);
   QCoro::Task<void> openNote(std::optional<DailyNote> existing, QDate day);

@@ -7,6 +7,7 @@
 #include "app/features/scheduling/data/scheduling_providers.h"
 #include "app/features/scheduling/ui/admin_schedule_screen.h"
 #include "app/features/scheduling/ui/daily_note_sheet.h"
+#include "app/features/scheduling/ui/schedule_month_screen.h"
 #include "app/core/ui/forms/glass_rows.h"
 #include "app/features/scheduling/ui/week_filter_sheet.h"
 #include "app/features/scheduling/ui/week_totals_sheet.h"
@@ -458,10 +459,88 @@ TEST_F(WeekBoard, ADaysNoteShowsOnItsDayAndOpensInItsSheet) {
             "Window cleaners from 10:00");
 }
 
+TEST(MonthView, RowsRunFromTheWeekOfTheFirstToTheWeekOfTheLast) {
+  struct Case {
+    const char* what;
+    QDate month;
+    int rows;
+    QDate firstMonday;
+  } cases[] = {
+      {"28 days from a Monday", {2027, 2, 1}, 4, {2027, 2, 1}},
+      {"31 days from a Sunday", {2026, 3, 1}, 6, {2026, 2, 23}},
+      {"a leap February from a Thursday", {2024, 2, 1}, 5, {2024, 1, 29}},
+      {"over the autumn clock change", {2026, 10, 1}, 5, {2026, 9, 28}},
+  };
+  for (const Case& c : cases) {
+    const QList<QDate> starts = monthWeekStarts(c.month);
+    ASSERT_EQ(starts.size(), c.rows) << c.what;
+    EXPECT_EQ(starts.first(), c.firstMonday) << c.what;
+    for (const QDate& d : starts) EXPECT_EQ(d.dayOfWeek(), 1) << c.what;
+  }
+}
+
+TEST(MonthView, ADayShowsThreeDotsInTheirStateColoursAndTheRestAsACount) {
+  PlannedShift olive = planned("a", "w1", "2026-03-02T08:00:00Z", "2026-03-02T10:00:00Z");
+  olive.colour = QStringLiteral("olive");
+  PlannedShift draftTeal = draft(olive);
+  draftTeal.colour = QStringLiteral("teal");
+  PlannedShift mauve = olive;
+  mauve.colour = QStringLiteral("mauve");
+  PlannedShift plain = olive;
+  plain.colour.reset();
+  const MonthDayDots five = monthDayDots({draftTeal, olive, mauve, plain, plain});
+  EXPECT_EQ(five.dots, (QList<QColor>{QColor(0xB3, 0x7A, 0x18), QColor(0x6B, 0x7F, 0x3A), QColor(0x8F, 0x63, 0x29)}));
+  EXPECT_EQ(five.more, 2);
+  EXPECT_EQ(monthDayDots({plain}).more, 0);
+  EXPECT_TRUE(monthDayDots({}).dots.isEmpty());
+}
+
+TEST_F(WeekBoard, TheMonthViewReadsWeekWindowsAndItsDayMovesTheBoard) {
+  auto c = container();
+  BoardWindow b(*c, {390, 844});
+  settle(*c);
+  answers.reads.clear();
+  ASSERT_TRUE(b.press(clock, "sched-month"));
+  ScheduleMonthScreen* month = nullptr;
+  for (int i = 0; i < 20 && !month; ++i) {
+    clock.advance(400);
+    sheettest::finishMotion(b.w.nav);
+    settle(*c);
+    month = b.w.window.findChild<ScheduleMonthScreen*>();
+  }
+  ASSERT_TRUE(month);
+  EXPECT_EQ(month->month(), QDate(2026, 3, 1));
+  // March 2026: six week windows, each read once (the board's own week is held already).
+  EXPECT_FALSE(answers.reads.contains(kMonday));
+  EXPECT_EQ(answers.reads.size(), 5);
+  for (auto it = answers.reads.cbegin(); it != answers.reads.cend(); ++it) {
+    EXPECT_EQ(it.key().dayOfWeek(), 1);
+    EXPECT_EQ(it.value(), 1);
+  }
+  month->stepMonth(-3);
+  EXPECT_EQ(month->month(), QDate(2025, 12, 1));
+  month->stepMonth(3);
+  settle(*c);
+  ASSERT_TRUE(b.press(clock, "month-day-20-3"));
+  for (int i = 0; i < 10; ++i) {
+    clock.advance(400);
+    sheettest::finishMotion(b.w.nav);
+    settle(*c);
+  }
+  EXPECT_EQ(b.screen->weekStart(), QDate(2026, 3, 16));
+  EXPECT_EQ(b.screen->selected(), QDate(2026, 3, 20));
+}
+
 TEST_F(WeekBoard, Looks) {
   auto c = container();
   pobitest::shootVariants("week-board", [&](const pobitest::ShotVariant&) {
     auto* page = new AdminScheduleScreen(*c);
+    ProvidersOf::setScope(page, c.get());
+    settle(*c);
+    return page;
+  });
+  pobitest::shootVariants("schedule-month", [&](const pobitest::ShotVariant&) {
+    auto* page = new ScheduleMonthScreen(*c, QDate(2026, 3, 4), false);
     ProvidersOf::setScope(page, c.get());
     settle(*c);
     return page;
