@@ -1029,13 +1029,16 @@ class DayCellView : public QWidget {
   DayCellView(bool desktop, int index, SwapAction onSwap, NoteAction onBanner, DayAction onNotePill)
       : desktop_(desktop), index_(index), onSwap_(std::move(onSwap)), onBanner_(std::move(onBanner)),
         onNotePill_(std::move(onNotePill)) {
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(desktop ? L::kDesktopCardGap : L::kCardGap);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
   }
   void set(const DayCell& cell) {
-    auto* l = static_cast<QVBoxLayout*>(layout());
-    clearLayout(l);
+    // The day's views are built in a fresh box and swapped in at once: taking a full column apart
+    // view by view relays it out at every step.
+    auto* box = new QWidget;
+    auto* l = new QVBoxLayout(box);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(desktop_ ? L::kDesktopCardGap : L::kCardGap);
     for (const AwayCardInput& a : cell.away) l->addWidget(new AwayCard(a, desktop_));
     if (cell.note) {
       const QDate day = cell.day;
@@ -1064,6 +1067,8 @@ class DayCellView : public QWidget {
                    0, Qt::AlignLeading);
     }
     l->addStretch(1);
+    clearLayout(layout());
+    layout()->addWidget(box);
   }
 
  private:
