@@ -29,6 +29,8 @@
 #include "app/features/scheduling/data/scheduling_providers.h"
 #include "app/features/scheduling/data/scheduling_repository.h"
 #include "app/features/scheduling/ui/planned_shift_sheet.h"
+#include "app/features/scheduling/ui/daily_note_sheet.h"
+#include "app/features/scheduling/ui/schedule_month_screen.h"
 #include "app/features/scheduling/ui/week_filter_sheet.h"
 #include "app/features/scheduling/ui/week_totals_sheet.h"
 #include "app/features/shells/ui/shell_frame.h"
@@ -635,6 +637,52 @@ class EmptyDay : public FrameCard {
   bool tall_;
 };
 
+// The day's note: a small box in a desktop column, a card with a well and the details on a phone.
+class NoteBanner : public FrameCard {
+ public:
+  NoteBanner(DailyNote note, bool compact) : note_(std::move(note)), compact_(compact) {
+    if (compact_) {
+      fill_ = QColor(0xF5, 0xF1, 0xEA);
+      border_ = Qt::transparent;
+      pad_ = QMarginsF(10, 8, 10, 8);
+    }
+  }
+
+ protected:
+  double body(QPainter* p, double x, double y, double w) const override {
+    const bool r = rtl();
+    const double W = width();
+    if (compact_) {
+      if (p) LumoIcon::paint(*p, startRect(x, y + 1, 14, 14, W, r), LumoGlyph::noteDoc, L::terracotta(), 14);
+      const double th = textAt(p, x + 20, y, w - 20, st(500, 12, L::ink()), note_.title, 2);
+      return std::max(16.0, th);
+    }
+    if (p) {
+      const QRectF box = startRect(x, y, 36, 36, W, r);
+      fillRounded(*p, box, 36 * 0.3, L::well());
+      LumoIcon::paint(*p, box, LumoGlyph::noteDoc, L::terracotta(), 17);
+    }
+    double ty = y + textAt(p, x + 48, y, w - 48, st(600, 15, L::ink()), note_.title);
+    if (note_.body) ty += 2 + textAt(p, x + 48, ty + 2, w - 48, st(400, 13, QColor(0x70, 0x70, 0x6A)), *note_.body);
+    return std::max(36.0, ty - y);
+  }
+
+  void paintEvent(QPaintEvent* e) override {
+    if (!compact_) return FrameCard::paintEvent(e);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r(0, 0, width(), height() - kShadowRoom);
+    fillRounded(p, r, 12, fill_);
+    gMirrorWidth = rtl() ? width() : 0;
+    body(&p, pad_.left(), pad_.top(), width() - pad_.left() - pad_.right());
+    gMirrorWidth = 0;
+  }
+
+ private:
+  DailyNote note_;
+  bool compact_;
+};
+
 // A day of the week: the phone's chip (selected in sand, today with a dot) or a column's head.
 class DayChip : public QWidget {
  public:
@@ -813,6 +861,23 @@ class HeaderPill : public QWidget {
   bool active_;
 };
 
+// The month button: a round white button with the calendar glyph.
+class RoundButton : public QWidget {
+ public:
+  RoundButton() { setFixedSize(int(L::kPillHeight), int(L::kPillHeight)); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setBrush(Qt::white);
+    p.setPen(QPen(L::hairline(), 1));
+    p.drawEllipse(r);
+    LumoIcon::paint(p, r, LumoGlyph::calendar, L::terracotta(), 18);
+  }
+};
+
 // The key of the card looks on the desktop bar.
 class Legend : public QWidget {
  public:
@@ -959,15 +1024,31 @@ QWidget* skeleton(int height) {
 // One day's cards, rebuilt only when the model says the day changed.
 class DayCellView : public QWidget {
  public:
-  DayCellView(bool desktop, SwapAction onSwap) : desktop_(desktop), onSwap_(std::move(onSwap)) {
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(desktop ? L::kDesktopCardGap : L::kCardGap);
+  // The note banner opens the note it shows; the note pill reads the day's note afresh.
+  using NoteAction = std::function<void(QDate, std::optional<DailyNote>)>;
+  using DayAction = std::function<void(QDate)>;
+  DayCellView(bool desktop, int index, SwapAction onSwap, NoteAction onBanner, DayAction onNotePill)
+      : desktop_(desktop), index_(index), onSwap_(std::move(onSwap)), onBanner_(std::move(onBanner)),
+        onNotePill_(std::move(onNotePill)) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
   }
   void set(const DayCell& cell) {
-    auto* l = static_cast<QVBoxLayout*>(layout());
-    clearLayout(l);
+    // The day's views are built in a fresh box and swapped in at once: taking a full column apart
+    // view by view relays it out at every step.
+    auto* box = new QWidget;
+    auto* l = new QVBoxLayout(box);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(desktop_ ? L::kDesktopCardGap : L::kCardGap);
     for (const AwayCardInput& a : cell.away) l->addWidget(new AwayCard(a, desktop_));
+    if (cell.note) {
+      const QDate day = cell.day;
+      const DailyNote note = *cell.note;
+      l->addWidget(tappable(new NoteBanner(note, desktop_), desktop_ ? PressKind::row : PressKind::card,
+                            [this, day, note] { onBanner_(day, note); },
+                            desktop_ ? QStringLiteral("sched-note-banner-%1").arg(index_)
+                                     : QStringLiteral("sched-daily-note")));
+    }
     if (cell.loading) {
       l->addWidget(skeleton(desktop_ ? 240 : 110));
       if (!desktop_) l->addWidget(skeleton(110));
@@ -978,12 +1059,25 @@ class DayCellView : public QWidget {
       if (c.isGroup()) l->addWidget(new GroupCard(c, desktop_));
       else l->addWidget(new ShiftCard(c.shifts.first(), desktop_, onSwap_));
     }
+    if (desktop_) {
+      const QDate day = cell.day;
+      auto* pill = new HeaderPill(LumoGlyph::noteDoc, uiTexts(this).schedNote(), false);
+      pill->setToolTip(uiTexts(this).schedDailyNote());
+      l->addWidget(tappable(pill, PressKind::pill, [this, day] { onNotePill_(day); },
+                            QStringLiteral("sched-note-%1").arg(index_)),
+                   0, Qt::AlignLeading);
+    }
     l->addStretch(1);
+    clearLayout(layout());
+    layout()->addWidget(box);
   }
 
  private:
   bool desktop_;
+  int index_;
   SwapAction onSwap_;
+  NoteAction onBanner_;
+  DayAction onNotePill_;
 };
 
 }  // namespace
@@ -1128,6 +1222,12 @@ void AdminScheduleScreen::render() {
     rl->addWidget(tappable(pill, PressKind::pill, [this] { [[maybe_unused]] auto opening = openFilters(); },
                            QStringLiteral("sched-filter")),
                   0, Qt::AlignVCenter);
+    auto* month = new RoundButton;
+    month->setToolTip(t.schedMonth());
+    QWidget* monthTap = tappable(month, PressKind::pill, [this] { [[maybe_unused]] auto opening = openMonth(); },
+                                 QStringLiteral("sched-month"));
+    monthTap->setAccessibleName(t.schedMonth());
+    rl->addWidget(monthTap, 0, Qt::AlignVCenter);
     slot->addWidget(barRow);
     // Day chips.
     QLayout* strip = stripSlot_->layout();
@@ -1157,6 +1257,11 @@ void AdminScheduleScreen::render() {
         hl->addWidget(tag);
       }
       hl->addStretch(1);
+      auto* notePill = new HeaderPill(LumoGlyph::noteDoc, t.schedNote(), false);
+      notePill->setToolTip(t.schedDailyNote());
+      const QDate day = selected_;
+      hl->addWidget(tappable(notePill, PressKind::pill, [this, day] { [[maybe_unused]] auto opening = openDayNote(day); },
+                             QStringLiteral("sched-note")));
       strip->addWidget(head);
     }
   }
@@ -1217,6 +1322,9 @@ void AdminScheduleScreen::render() {
                                  .whenShort = awayWhenShort(t, e, zone_, wz)};
     }
     cell.emptyText = filter_ ? t.schedNothingMatches() : t.schedNoShiftsThisDay();
+    // A note that has not loaded or failed shows nothing.
+    if (const auto note = w.watch(dailyNoteProvider(day)); const std::optional<DailyNote>* n = note.valueOrNull())
+      cell.note = *n;
     if (cell.loading) continue;
     for (const QList<PlannedShift>& group : dayGroups(shifts_, day, zone_, filter_)) {
       DayCard card;
@@ -1290,15 +1398,24 @@ void AdminScheduleScreen::buildFrame() {
   days->setSpacing(L::kColumnGap);
   cellViews_ = {};
   const SwapAction onSwap = [this](const SwapRequest& r) { [[maybe_unused]] auto deciding = decideSwap(r); };
+  // A column's banner and pill select their day before they open its note.
+  const DayCellView::NoteAction onBanner = [this](QDate day, std::optional<DailyNote> note) {
+    if (wide_) selectDay(day);
+    [[maybe_unused]] auto opening = openNote(std::move(note), day);
+  };
+  const DayCellView::DayAction onNotePill = [this](QDate day) {
+    selectDay(day);
+    [[maybe_unused]] auto opening = openDayNote(day);
+  };
   if (wide_) {
     for (int i = 0; i < 7; ++i) {
-      auto* view = new DayCellView(true, onSwap);
+      auto* view = new DayCellView(true, i, onSwap, onBanner, onNotePill);
       view->setObjectName(QStringLiteral("sched-column-%1").arg(i));
       days->addWidget(view, 1, Qt::AlignTop);
       cellViews_[size_t(i)] = view;
     }
   } else {
-    auto* view = new DayCellView(false, onSwap);
+    auto* view = new DayCellView(false, 0, onSwap, onBanner, onNotePill);
     view->setObjectName(QStringLiteral("sched-day-cards"));
     days->addWidget(view, 1);
     for (QWidget*& v : cellViews_) v = view;
@@ -1522,6 +1639,68 @@ QCoro::Task<void> AdminScheduleScreen::decideSwapNow(SwapRequest request) {
   if (!self) co_return;
   AppHaptics::failure();
   AppFeedback::error(self, couldNotSave(uiTexts(self), failure));
+}
+
+namespace {
+
+// Holds the day's provider for as long as the read waits.
+QCoro::Task<std::optional<DailyNote>> readDayNote(pobi::ProviderContainer& c, QDate day) {
+  const auto provider = dailyNoteProvider(day);
+  auto reading = readNow(c, provider);
+  co_return co_await std::move(reading);
+}
+
+}  // namespace
+
+QCoro::Task<void> AdminScheduleScreen::openMonth() {
+  QPointer<AdminScheduleScreen> self(this);
+  auto picking = pickDayInMonth(this, container_, selected_);
+  const std::optional<QDate> day = co_await std::move(picking);
+  if (!day || !self) co_return;
+  weekStart_ = mondayOf(*day);
+  selected_ = *day;
+  watch_->rebuildNow();
+}
+
+QCoro::Task<void> AdminScheduleScreen::openDayNote(QDate day) {
+  QPointer<AdminScheduleScreen> self(this);
+  pobi::ProviderContainer& c = container_;
+  std::exception_ptr failure;
+  std::optional<std::optional<DailyNote>> read;
+  try {
+    std::function<QCoro::Task<std::optional<DailyNote>>()> reading = [&c, day] {
+      return readDayNote(c, day);
+    };
+    auto guarded = noteOnce_.run<std::optional<DailyNote>>(std::move(reading));
+    read = co_await std::move(guarded);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    CrashReporting::report(QStringLiteral("schedule day note"), failure);
+    if (!self) co_return;
+    AppHaptics::failure();
+    const AppLocalizations& t = uiTexts(self);
+    AppFeedback::error(self, t.commonSomethingWentWrong(),
+                       FeedbackAction{.label = t.commonRetry(),
+                                      .callback = [self, day] {
+                                        if (self) [[maybe_unused]] auto again = self->openDayNote(day);
+                                      }},
+                       failureReason(t, failure));
+    co_return;
+  }
+  // None: another read was running.
+  if (!read || !self) co_return;
+  auto opening = openNote(*read, day);
+  co_await std::move(opening);
+}
+
+QCoro::Task<void> AdminScheduleScreen::openNote(std::optional<DailyNote> existing, QDate day) {
+  QPointer<AdminScheduleScreen> self(this);
+  pobi::ProviderContainer& c = container_;
+  auto asking = showDailyNoteSheet(this, c, day, std::move(existing));
+  const bool changed = co_await std::move(asking);
+  if (changed && self) c.invalidate(dailyNoteProvider(day));
 }
 
 }  // namespace app

@@ -2,7 +2,7 @@
 // The managers' week board of planned shifts: one Monday-first week at a time, its summary, and each
 // day's shift cards with who is away. It paints from one model of seven day cells: a fresh read
 // rebuilds only the cells whose content changed. The week's shifts and away entries are read once
-// per week window, through the scheduling providers, so the schedule watchdog renews them. From it a manager publishes the week's drafts and copies last week onto it.
+// per week window, through the scheduling providers, so the schedule watchdog renews them. From it a manager publishes the week's drafts, copies last week onto it and writes each day's note.
 
 #include "app/features/scheduling/data/availability_models.h"
 #include "app/features/scheduling/data/planned_shift.h"
@@ -72,6 +72,7 @@ struct DayCell {
   QList<AwayCardInput> away;
   QList<DayCard> cards;
   QString emptyText;
+  std::optional<DailyNote> note;  // the day's note, once read
   bool operator==(const DayCell&) const = default;
 };
 
@@ -119,6 +120,11 @@ class AdminScheduleScreen : public QWidget {
   QCoro::Task<void> decideSwap(SwapRequest request);
   // The shift sheet on the selected day: a new shift, or the one given.
   QCoro::Task<void> openEditor(std::optional<PlannedShift> existing);
+  // Opens the month view on the selected day's month; a day tapped there becomes the shown week's.
+  QCoro::Task<void> openMonth();
+  // Reads the day's note afresh, then opens it (or a new one) in its sheet; one read at a time.
+  QCoro::Task<void> openDayNote(QDate day);
+  QCoro::Task<void> openNote(std::optional<DailyNote> existing, QDate day);
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -152,6 +158,7 @@ class AdminScheduleScreen : public QWidget {
   QHash<QDate, QString> copyKeys_;
   OneAtATime copyOnce_;
   OneAtATime swapOnce_;
+  OneAtATime noteOnce_;
   QList<Unavailability> weekEntries_;
   std::array<int, 7> builds_{};
 

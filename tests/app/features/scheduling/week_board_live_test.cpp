@@ -1,6 +1,7 @@
 // The week board's reads and actions against the local backend: last week copied onto this one (a
 // retry with the same key doubles nothing, a clash with a shift already planned is left out), the
-// week published, and a worker who sees the copied shift only once it is published.
+// week published, and a worker who sees the copied shift only once it is published; a day's note kept
+// as one row per day that only the office reads and writes.
 #include "app/core/time/work_clock.h"
 #include "app/features/scheduling/data/scheduling_repository.h"
 #include "app/features/scheduling/data/scheduling_providers.h"
@@ -92,6 +93,38 @@ TEST(WeekBoardLive, AWeekCopiedOnceAndPublishedIsSeenByItsWorkerOnlyThen) {
   const QList<app::PlannedShift> seen = pobitest::run(asWorker.between(from, to));
   EXPECT_EQ(seen.size(), 2);  // the row rules show every published shift of the organisation
   EXPECT_EQ(pobitest::run(asOffice.publishBetween(from, to)), 0);
+}
+
+TEST(WeekBoardLive, ADaysNoteIsTheOfficesOneRowAndASecondSaveReplacesIt) {
+  const auto org = pobitest::makeOrg({"admin", "manager", "worker"});
+  const auto& manager = org.byRole("manager");
+  const auto& hana = org.byRole("worker");
+  auto office = signedIn(manager);
+  auto worker = signedIn(hana);
+  const app::SchedulingRepository asOffice(office.get());
+  const app::SchedulingRepository asWorker(worker.get());
+  const QDate day(2030, 3, 12);
+  const QString orgId = QString::fromStdString(org.id);
+  const auto rows = [&] {
+    return pobitest::superuserValue("select count(*) from public.daily_notes where org_id = '" + org.id + "'");
+  };
+
+  pobitest::run(asOffice.upsertDailyNote(std::nullopt, day, orgId, QStringLiteral("Window cleaners")));
+  // A sheet opened before the first save sends no id: the day's one row takes the new words.
+  pobitest::run(asOffice.upsertDailyNote(QStringLiteral("Back door"), day, orgId, QStringLiteral("Keys")));
+  EXPECT_EQ(rows(), "1");
+  const std::optional<app::DailyNote> note = pobitest::run(asOffice.dailyNote(day));
+  ASSERT_TRUE(note);
+  EXPECT_EQ(note->title, "Keys");
+  EXPECT_EQ(note->body, QStringLiteral("Back door"));
+
+  // A worker neither reads nor writes the office's notes.
+  EXPECT_EQ(pobitest::run(asWorker.dailyNote(day)), std::nullopt);
+  EXPECT_ANY_THROW(pobitest::run(asWorker.upsertDailyNote(std::nullopt, day, orgId, QStringLiteral("Mine"))));
+  EXPECT_EQ(pobitest::run(asOffice.dailyNote(day))->title, "Keys");
+
+  pobitest::run(asOffice.deleteDailyNote(note->id));
+  EXPECT_EQ(rows(), "0");
 }
 
 }  // namespace

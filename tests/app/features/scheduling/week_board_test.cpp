@@ -6,6 +6,9 @@
 #include "app/core/time/work_clock.h"
 #include "app/features/scheduling/data/scheduling_providers.h"
 #include "app/features/scheduling/ui/admin_schedule_screen.h"
+#include "app/features/scheduling/ui/daily_note_sheet.h"
+#include "app/features/scheduling/ui/schedule_month_screen.h"
+#include "app/core/ui/forms/glass_rows.h"
 #include "app/features/scheduling/ui/week_filter_sheet.h"
 #include "app/features/scheduling/ui/week_totals_sheet.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
@@ -40,6 +43,7 @@ struct Answers {
   QList<Unavailability> away;
   QList<SwapRequest> swaps;
   QHash<QDate, int> reads;
+  QHash<QDate, DailyNote> notes;
 };
 
 QCoro::Task<QList<PlannedShift>> weekOf(Answers* a, QDate monday) {
@@ -59,6 +63,9 @@ ProfilesById team() {
 QCoro::Task<ProfilesById> members() { co_return team(); }
 QCoro::Task<QList<Shift>> noClockIns() { co_return QList<Shift>{}; }
 QCoro::Task<QList<SwapRequest>> swapsOf(Answers* a) { co_return a->swaps; }
+QCoro::Task<std::optional<DailyNote>> noteOf(Answers* a, QDate day) {
+  co_return a->notes.contains(day) ? std::optional(a->notes.value(day)) : std::nullopt;
+}
 
 PlannedShift draft(PlannedShift s) {
   s.publishedAt.reset();
@@ -108,6 +115,8 @@ struct WeekBoard : ::testing::Test {
     // Harry asks to swap his night; a request on a shift planned with others shows on no card.
     answers.swaps = {SwapRequest{.id = "r1", .shiftId = "night", .fromWorker = "w2", .toWorker = std::nullopt},
                      SwapRequest{.id = "r2", .shiftId = "g1a", .fromWorker = "w1", .toWorker = std::nullopt}};
+    answers.notes.insert(QDate(2026, 3, 4), DailyNote{.id = "n1", .title = "Window cleaners from 10:00",
+                                                      .body = QStringLiteral("Leave the balcony doors shut.")});
   }
 
   std::shared_ptr<pobitest::FakeTransport> http = std::make_shared<pobitest::FakeTransport>();
@@ -127,6 +136,7 @@ struct WeekBoard : ::testing::Test {
                       orgTodayShiftsProvider.overrideWith([](pobi::Ref&, const QDate&) { return noClockIns(); }),
                       weekScheduleProvider.overrideWith([a](pobi::Ref&, const QDate& d) { return weekOf(a, d); }),
                       openSwapsProvider.overrideWith([a](pobi::Ref&) { return swapsOf(a); }),
+                      dailyNoteProvider.overrideWith([a](pobi::Ref&, const QDate& d) { return noteOf(a, d); }),
                       weekUnavailabilityProvider.overrideWith([a](pobi::Ref&, const QDate& d) { return awayOf(a, d); })},
         .clock = &clock});
   }
@@ -395,10 +405,142 @@ TEST_F(WeekBoard, CopyingLastWeekSendsOneKeyUntilTheCopyLands) {
   EXPECT_EQ(lastArgs(*http).value("p_to").toString(), "2026-02-23T00:00:00.000Z");
 }
 
+TEST_F(WeekBoard, ADaysNoteShowsOnItsDayAndOpensInItsSheet) {
+  auto c = container();
+  {
+    auto phone = shown(*c, {390, 844});
+    EXPECT_TRUE(has(phone.get(), "sched-daily-note"));  // today's note
+    EXPECT_TRUE(has(phone.get(), "sched-note"));
+    phone->selectDay(kMonday);
+    settle(*c);
+    EXPECT_FALSE(has(phone.get(), "sched-daily-note"));
+    EXPECT_TRUE(has(phone.get(), "sched-note"));
+  }
+  BoardWindow b(*c, {1280, 800});
+  settle(*c);
+  for (int i = 0; i < 7; ++i) {
+    auto* column = b.screen->findChild<QWidget*>(QStringLiteral("sched-column-%1").arg(i));
+    ASSERT_TRUE(column) << i;
+    EXPECT_TRUE(column->findChild<QWidget*>(QStringLiteral("sched-note-%1").arg(i))) << i;
+    EXPECT_EQ(column->findChild<QWidget*>(QStringLiteral("sched-note-banner-%1").arg(i)) != nullptr, i == 2) << i;
+  }
+  const auto openSheet = [&]() -> DailyNoteSheet* {
+    DailyNoteSheet* found = nullptr;
+    for (int i = 0; i < 20 && !found; ++i) {
+      clock.advance(400);
+      sheettest::finishMotion(b.w.nav);
+      settle(*c);
+      for (auto* s : b.w.window.findChildren<DailyNoteSheet*>())
+        if (s->isVisible()) found = s;
+    }
+    return found;
+  };
+  // A column's pill selects its day and opens a new note there; the banner opens the note it shows.
+  ASSERT_TRUE(b.press(clock, "sched-note-0"));
+  DailyNoteSheet* fresh = openSheet();
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(b.screen->selected(), kMonday);
+  EXPECT_FALSE(fresh->findChild<QWidget*>("note-delete"));
+  ASSERT_TRUE(b.press(clock, "note-close"));
+  for (int i = 0; i < 10; ++i) {
+    clock.advance(400);
+    sheettest::finishMotion(b.w.nav);
+  }
+  ASSERT_TRUE(b.press(clock, "sched-note-banner-2"));
+  DailyNoteSheet* existing = nullptr;
+  for (int i = 0; i < 20 && !existing; ++i) {
+    DailyNoteSheet* s = openSheet();
+    if (s && s != fresh) existing = s;
+  }
+  ASSERT_TRUE(existing);
+  EXPECT_EQ(b.screen->selected(), QDate(2026, 3, 4));
+  EXPECT_TRUE(existing->findChild<QWidget*>("note-delete"));
+  EXPECT_EQ(qobject_cast<GlassEntry*>(existing->findChild<QWidget*>("glass-text-box"))->text(),
+            "Window cleaners from 10:00");
+}
+
+TEST(MonthView, RowsRunFromTheWeekOfTheFirstToTheWeekOfTheLast) {
+  struct Case {
+    const char* what;
+    QDate month;
+    int rows;
+    QDate firstMonday;
+  } cases[] = {
+      {"28 days from a Monday", {2027, 2, 1}, 4, {2027, 2, 1}},
+      {"31 days from a Sunday", {2026, 3, 1}, 6, {2026, 2, 23}},
+      {"a leap February from a Thursday", {2024, 2, 1}, 5, {2024, 1, 29}},
+      {"over the autumn clock change", {2026, 10, 1}, 5, {2026, 9, 28}},
+  };
+  for (const Case& c : cases) {
+    const QList<QDate> starts = monthWeekStarts(c.month);
+    ASSERT_EQ(starts.size(), c.rows) << c.what;
+    EXPECT_EQ(starts.first(), c.firstMonday) << c.what;
+    for (const QDate& d : starts) EXPECT_EQ(d.dayOfWeek(), 1) << c.what;
+  }
+}
+
+TEST(MonthView, ADayShowsThreeDotsInTheirStateColoursAndTheRestAsACount) {
+  PlannedShift olive = planned("a", "w1", "2026-03-02T08:00:00Z", "2026-03-02T10:00:00Z");
+  olive.colour = QStringLiteral("olive");
+  PlannedShift draftTeal = draft(olive);
+  draftTeal.colour = QStringLiteral("teal");
+  PlannedShift mauve = olive;
+  mauve.colour = QStringLiteral("mauve");
+  PlannedShift plain = olive;
+  plain.colour.reset();
+  const MonthDayDots five = monthDayDots({draftTeal, olive, mauve, plain, plain});
+  EXPECT_EQ(five.dots, (QList<QColor>{QColor(0xB3, 0x7A, 0x18), QColor(0x6B, 0x7F, 0x3A), QColor(0x8F, 0x63, 0x29)}));
+  EXPECT_EQ(five.more, 2);
+  EXPECT_EQ(monthDayDots({plain}).more, 0);
+  EXPECT_TRUE(monthDayDots({}).dots.isEmpty());
+}
+
+TEST_F(WeekBoard, TheMonthViewReadsWeekWindowsAndItsDayMovesTheBoard) {
+  auto c = container();
+  BoardWindow b(*c, {390, 844});
+  settle(*c);
+  answers.reads.clear();
+  ASSERT_TRUE(b.press(clock, "sched-month"));
+  ScheduleMonthScreen* month = nullptr;
+  for (int i = 0; i < 20 && !month; ++i) {
+    clock.advance(400);
+    sheettest::finishMotion(b.w.nav);
+    settle(*c);
+    month = b.w.window.findChild<ScheduleMonthScreen*>();
+  }
+  ASSERT_TRUE(month);
+  EXPECT_EQ(month->month(), QDate(2026, 3, 1));
+  // March 2026: six week windows, each read once (the board's own week is held already).
+  EXPECT_FALSE(answers.reads.contains(kMonday));
+  EXPECT_EQ(answers.reads.size(), 5);
+  for (auto it = answers.reads.cbegin(); it != answers.reads.cend(); ++it) {
+    EXPECT_EQ(it.key().dayOfWeek(), 1);
+    EXPECT_EQ(it.value(), 1);
+  }
+  month->stepMonth(-3);
+  EXPECT_EQ(month->month(), QDate(2025, 12, 1));
+  month->stepMonth(3);
+  settle(*c);
+  ASSERT_TRUE(b.press(clock, "month-day-20-3"));
+  for (int i = 0; i < 10; ++i) {
+    clock.advance(400);
+    sheettest::finishMotion(b.w.nav);
+    settle(*c);
+  }
+  EXPECT_EQ(b.screen->weekStart(), QDate(2026, 3, 16));
+  EXPECT_EQ(b.screen->selected(), QDate(2026, 3, 20));
+}
+
 TEST_F(WeekBoard, Looks) {
   auto c = container();
   pobitest::shootVariants("week-board", [&](const pobitest::ShotVariant&) {
     auto* page = new AdminScheduleScreen(*c);
+    ProvidersOf::setScope(page, c.get());
+    settle(*c);
+    return page;
+  });
+  pobitest::shootVariants("schedule-month", [&](const pobitest::ShotVariant&) {
+    auto* page = new ScheduleMonthScreen(*c, QDate(2026, 3, 4), false);
     ProvidersOf::setScope(page, c.get());
     settle(*c);
     return page;
