@@ -5,7 +5,7 @@
 #include "app/core/theme/app_type.h"
 #include "app/core/time/viewer_clock.h"
 #include "app/core/time/work_clock.h"
-#include "app/core/ui/datetime/range_picker.h"
+#include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/cards/request_card_shell.h"
 #include "app/core/ui/feedback/app_feedback.h"
@@ -236,19 +236,17 @@ QCoro::Task<void> AdminTimeOffScreen::menu(Unavailability entry) {
   QString done;
   std::function<QCoro::Task<void>()> write;
   if (*picked == Action::edit) {
-    // Whole days from the entry's own; its note, rhythm and decision stay.
+    // Whole days, the rhythm and the note as the office sets them; the decision stays.
     const QDate today = orgLocal(pobi::Instant::now(), zone).date();
-    const QDate from = orgLocal(entry.startsAt, zone).date();
-    const QDate to = orgLocal(entry.endsAt.addSecs(-60), zone).date();
-    const QDate first = std::min(from, today);
-    const auto days = co_await showGlassRangePicker(this, t.timeOffEditAction(), first, to, from, today.addYears(1), today);
-    if (!days || !self) co_return;
-    const QDate last = entry.isWeekly() ? days->first : days->second;
-    const std::pair<pobi::Instant, pobi::Instant> span = wholeDaysSpan(days->first, last, zone);
-    const std::optional<int> weekday = entry.isWeekly() ? std::optional(days->first.dayOfWeek()) : std::nullopt;
+    auto asking = showLiquidGlassSheet<TimeOffChoice>(this, new TimeOffSheet(today, entry, zone));
+    const std::optional<TimeOffChoice> choice = co_await std::move(asking);
+    if (!choice || !self) co_return;
+    const std::pair<pobi::Instant, pobi::Instant> span = choice->span(zone);
+    const std::optional<int> weekday = choice->weekly ? std::optional(choice->first.dayOfWeek()) : std::nullopt;
+    const TimeOffChoice picked = *choice;
     done = t.availSaved();
-    write = [repo, entry, span, weekday]() -> QCoro::Task<void> {
-      co_await repo.updateTimeOff(entry.id, span.second, entry.note, span.first, entry.until, weekday);
+    write = [repo, entry, span, weekday, picked]() -> QCoro::Task<void> {
+      co_await repo.updateTimeOff(entry.id, span.second, picked.note, span.first, picked.until, weekday);
     };
   } else {
     const auto people = c.read(orgProfilesProvider);

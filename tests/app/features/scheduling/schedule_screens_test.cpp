@@ -8,6 +8,7 @@
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/cards/request_card_shell.h"
+#include "app/core/ui/forms/glass_rows.h"
 #include "app/core/ui/forms/tick_row.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/scheduling/data/scheduling_providers.h"
@@ -197,6 +198,122 @@ TEST(TimeOffSheets, AnEntryReadsByItsCalendarDays) {
   for (const auto& c : statuses) EXPECT_EQ(entryStatus(t, c.e, kLondon), QString::fromUtf8(c.text)) << c.what;
 }
 
+TEST(TimeOffSheets, TheDaysFollowEachPick) {
+  // Opened on 5 March: every pick in order, then what the sheet would send.
+  struct Case {
+    const char* what;
+    std::function<void(TimeOffSheet&)> picks;
+    TimeOffChoice want;
+  } cases[] = {
+      {"opened and sent at once", [](TimeOffSheet&) {}, {.first = {2026, 3, 5}, .last = {2026, 3, 5}}},
+      {"a From after To moves To along", [](TimeOffSheet& s) { s.pickTo({2026, 3, 7}); s.pickFrom({2026, 3, 9}); },
+       {.first = {2026, 3, 9}, .last = {2026, 3, 9}}},
+      {"a To before From is From", [](TimeOffSheet& s) { s.pickFrom({2026, 3, 8}); s.pickTo({2026, 3, 6}); },
+       {.first = {2026, 3, 8}, .last = {2026, 3, 8}}},
+      {"a From after the last day clears it",
+       [](TimeOffSheet& s) { s.setWeekly(true); s.pickUntil({2026, 3, 10}); s.pickFrom({2026, 3, 12}); },
+       {.first = {2026, 3, 12}, .last = {2026, 3, 12}, .weekly = true}},
+      {"the last day only counts while weekly",
+       [](TimeOffSheet& s) { s.setWeekly(true); s.pickUntil({2026, 3, 31}); s.setWeekly(false); },
+       {.first = {2026, 3, 5}, .last = {2026, 3, 5}}},
+      {"a note of spaces is none", [](TimeOffSheet& s) { s.setNote(QStringLiteral("   ")); },
+       {.first = {2026, 3, 5}, .last = {2026, 3, 5}}},
+      {"a note is trimmed", [](TimeOffSheet& s) { s.setNote(QStringLiteral("  Wedding \n")); },
+       {.first = {2026, 3, 5}, .last = {2026, 3, 5}, .note = QStringLiteral("Wedding")}},
+  };
+  for (const Case& c : cases) {
+    TimeOffSheet sheet(QDate(2026, 3, 5));
+    c.picks(sheet);
+    EXPECT_EQ(sheet.choice(), c.want) << c.what;
+  }
+  TimeOffSheet ahead(QDate(2026, 3, 5));
+  ahead.pickFrom({2026, 3, 9});
+  EXPECT_EQ(ahead.firstOffered(), QDate(2026, 3, 5)) << "no day before the sheet's day is offered";
+}
+
+TEST(TimeOffSheets, AChoiceIsStoredAsWholeDays) {
+  struct Case {
+    const char* what;
+    TimeOffChoice choice;
+    const char* zone;
+    const char* start;
+    const char* end;
+  } cases[] = {
+      {"weekly is its first day whatever the last day holds",
+       {.first = {2026, 3, 3}, .last = {2026, 3, 20}, .weekly = true, .until = QDate(2026, 3, 31)}, "Europe/London",
+       "2026-03-03T00:00:00Z", "2026-03-04T00:00:00Z"},
+      {"three days end the midnight after the last", {.first = {2026, 3, 3}, .last = {2026, 3, 5}}, "Europe/London",
+       "2026-03-03T00:00:00Z", "2026-03-06T00:00:00Z"},
+      {"over the spring change an hour short", {.first = {2026, 3, 28}, .last = {2026, 3, 30}}, "Europe/London",
+       "2026-03-28T00:00:00Z", "2026-03-30T23:00:00Z"},
+      {"a zone ahead of UTC", {.first = {2026, 12, 31}, .last = {2027, 1, 1}}, "Pacific/Auckland",
+       "2026-12-30T11:00:00Z", "2027-01-01T11:00:00Z"},
+  };
+  for (const Case& c : cases) {
+    const auto [start, end] = c.choice.span(QString::fromLatin1(c.zone));
+    EXPECT_EQ(start, at(c.start)) << c.what;
+    EXPECT_EQ(end, at(c.end)) << c.what;
+  }
+}
+
+TEST(TimeOffSheets, AnEditStartsFromTheEntryInItsZone) {
+  Unavailability e = entry("e", "2026-03-02T11:00:00Z", "2026-03-05T11:00:00Z", RequestStatus::approved);
+  e.note = QStringLiteral("Wedding");
+  const TimeOffChoice shown = TimeOffSheet(QDate(2026, 3, 20), e, QStringLiteral("Pacific/Auckland")).choice();
+  EXPECT_EQ(shown.first, QDate(2026, 3, 3)) << "midnight in Auckland";
+  EXPECT_EQ(shown.last, QDate(2026, 3, 5)) << "an end at midnight shows the day before";
+  EXPECT_EQ(shown.note, QStringLiteral("Wedding"));
+  e.weekday = 2;
+  e.until = QDate(2026, 4, 28);
+  const TimeOffSheet weekly(QDate(2026, 3, 20), e, QStringLiteral("Pacific/Auckland"));
+  EXPECT_TRUE(weekly.choice().weekly);
+  EXPECT_EQ(weekly.choice().until, QDate(2026, 4, 28));
+  EXPECT_EQ(weekly.firstOffered(), QDate(2026, 3, 3)) << "an entry that started earlier offers its first day";
+}
+
+TEST(TimeOffSheets, DaysThatMeetAnEntryAreRefusedAndNothingTypedIsLost) {
+  const QList<Unavailability> mine{entry("waiting", "2026-03-03T00:00:00Z", "2026-03-05T00:00:00Z", RequestStatus::requested)};
+  int asked = 0;
+  TimeOffSheet sheet(QDate(2026, 3, 2), std::nullopt, std::nullopt, [&](const TimeOffChoice& c) -> std::optional<QString> {
+    ++asked;
+    const auto [from, to] = c.span(kLondon);
+    if (overlappingEntry(mine, from, to, kLondon)) return QStringLiteral("overlaps");
+    return std::nullopt;
+  });
+  sheet.resize(390, 700);
+  sheet.show();
+  sheet.setNote(QStringLiteral("Family visit"));
+  sheet.pickFrom({2026, 3, 4});
+  sheet.send();
+  EXPECT_EQ(asked, 1);
+  EXPECT_NE(shown<QWidget>(&sheet, "timeoff-error"), nullptr);
+  EXPECT_EQ(sheet.choice().note, QStringLiteral("Family visit"));
+  auto* note = shown<GlassPlainField>(&sheet, "timeoff-note-field");
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->text(), "Family visit") << "the note stays in its field";
+  sheet.pickFrom({2026, 3, 5});
+  EXPECT_TRUE(pobitest::waitUntil([&] {
+    for (auto* w : sheet.findChildren<QWidget*>("timeoff-error")) if (w->isVisibleTo(&sheet)) return false;
+    return true;
+  }, 3000)) << "a new day takes the refusal away";
+}
+
+TEST(AvailabilityDays, ADaysDotTellsWhetherSomethingWaits) {
+  const Unavailability waiting = entry("a", "2026-03-03T00:00:00Z", "2026-03-04T00:00:00Z", RequestStatus::requested);
+  const Unavailability approved = entry("b", "2026-03-03T09:00:00Z", "2026-03-03T12:00:00Z", RequestStatus::approved,
+                                        UnavailabilityKind::unavailable);
+  const struct {
+    const char* what;
+    QList<Unavailability> day;
+    DayState want;
+  } cases[] = {
+      {"free", {}, DayState::free},
+      {"decided only", {approved}, DayState::away},
+      {"one waits among decided", {approved, waiting}, DayState::waiting},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dayStateOf(c.day), c.want) << c.what;
+}
+
 Profile person(const char* id, const char* role, const char* name = "") {
   return Profile::fromJson(QJsonObject{{"id", id}, {"org_id", "o1"}, {"role", role}, {"full_name", name},
                                        {"timezone", "Europe/London"}});
@@ -352,7 +469,8 @@ TEST(MyScheduleScreen, ShowsConfirmationsSwapsLinesAndOpenShifts) {
   screen.setTab(MyScheduleTab::open);
   EXPECT_NE(shown<GlassSheetButton>(&screen, "my-claim-" + f.open), nullptr);
   screen.setTab(MyScheduleTab::availability);
-  auto* status = shown<StyledText>(&screen, "avail-status-u1");
+  // The time off that waits, five days ahead, reads on its day's row.
+  auto* status = shown<StyledText>(&screen, "avail-line-6");
   ASSERT_NE(status, nullptr);
   EXPECT_EQ(status->text(), "Time off · requested");
 
@@ -382,6 +500,34 @@ TEST(MyScheduleScreen, ATickKeepsTheMembersPlaceInTheList) {
       if (area->isVisibleTo(&screen) && area->verticalScrollBar() != bar) return area->verticalScrollBar()->value() == 100;
     return false;
   }, 3000));
+}
+
+TEST(MyAvailabilityTab, ShowsFourteenDaysAndRingsTheFocusedOne) {
+  Fixture f;
+  const QDate today = orgLocal(pobi::Instant::now(), kLondon).date();
+  MyAvailabilityTab tab(*f.container, today.addDays(3));
+  tab.resize(390, 844);
+  tab.show();
+  ASSERT_NE(shown<QWidget>(&tab, "avail-day-13"), nullptr);
+  EXPECT_EQ(tab.findChild<QWidget*>("avail-day-14"), nullptr);
+  EXPECT_NE(shown<QWidget>(&tab, "avail-focus-3"), nullptr);
+  auto* free = shown<StyledText>(&tab, "avail-line-0");
+  ASSERT_NE(free, nullptr);
+  EXPECT_EQ(free->text(), "Available · all day");
+  auto* away = shown<StyledText>(&tab, "avail-line-10");
+  ASSERT_NE(away, nullptr);
+  EXPECT_TRUE(away->text().startsWith(QStringLiteral("Off · ")) && !away->text().contains(QStringLiteral("·  requested")) &&
+              away->text().count(QStringLiteral(" · ")) == 1)
+      << "an approved mark has no state: " << away->text().toStdString();
+
+  for (const int ahead : {20, -1}) {
+    MyAvailabilityTab far(*f.container, today.addDays(ahead));
+    far.resize(390, 844);
+    far.show();
+    ASSERT_NE(shown<QWidget>(&far, "avail-day-0"), nullptr);
+    for (int i = 0; i < MyAvailabilityTab::kDays; ++i)
+      EXPECT_EQ(far.findChild<QWidget*>("avail-focus-" + QString::number(i)), nullptr) << ahead << " rings row " << i;
+  }
 }
 
 TEST(AdminTimeOffScreen, AManagerDecidesWorkersRequestsAndSeesTheDecidedOnes) {
@@ -459,6 +605,21 @@ TEST(ScheduleScreens, Screenshots) {
     col->setContentsMargins(20, 24, 20, 16);
     auto* sheet = new UnavailableSheet(QDate(2026, 3, 3));
     sheet->setChoice({.allDay = false, .from = QTime(13, 0), .to = QTime(17, 30), .weekly = true});
+    col->addWidget(sheet);
+    col->addStretch(1);
+    return page;
+  });
+  pobitest::shootVariants(QStringLiteral("time-off-sheet"), [&](const pobitest::ShotVariant&) {
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(20, 24, 20, 16);
+    auto* sheet = new TimeOffSheet(QDate(2026, 3, 3), std::nullopt, std::nullopt,
+                                   [](const TimeOffChoice&) { return std::optional(QStringLiteral("Tue 3 Mar · Time off · requested")); });
+    sheet->setWeekly(true);
+    sheet->pickUntil(QDate(2026, 3, 31));
+    sheet->setNote(QStringLiteral("Family visit"));
+    sheet->send();
     col->addWidget(sheet);
     col->addStretch(1);
     return page;
