@@ -15,6 +15,8 @@
 #include "app/features/scheduling/ui/admin_time_off_screen.h"
 #include "app/features/scheduling/ui/availability_view.h"
 #include "app/features/scheduling/ui/my_schedule_screen.h"
+#include "app/features/scheduling/ui/schedule_pieces.h"
+#include "app/core/time/icu_patterns.h"
 #include "app/features/scheduling/ui/swap_request_sheet.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
@@ -530,6 +532,53 @@ TEST(MyAvailabilityTab, ShowsFourteenDaysAndRingsTheFocusedOne) {
   }
 }
 
+TEST(MyScheduleScreen, TodaysShiftCarriesHowItWentAndOtherDaysNothing) {
+  const pobi::Instant now = pobi::Instant::now();
+  if (orgLocal(now, kLondon).time() < QTime(0, 30)) GTEST_SKIP() << "the shift would start yesterday";
+  const pobi::Instant start = now.addSecs(-20 * 60);
+  auto clockIn = [](const pobi::Instant& in) {
+    return Shift::fromJson(QJsonObject{{"id", "c1"}, {"org_id", "o1"}, {"worker_id", "w1"}, {"clock_in_at", in.toString()},
+                                       {"source", "app"}, {"created_at", in.toString()}, {"status", "active"}});
+  };
+  const QString lateAt = formatWallPattern(orgLocal(start.addSecs(16 * 60), kLondon), QStringLiteral("HH:mm"), QLocale().name());
+  const struct {
+    const char* what;
+    qint64 startOffset;  // seconds from the shift above
+    std::optional<qint64> inAfter;
+    std::optional<QString> pill;
+  } cases[] = {
+      {"not in, twenty minutes past", 0, std::nullopt, QStringLiteral("Missed")},
+      {"in ten minutes after the start", 0, 10 * 60, QStringLiteral("On time")},
+      {"in at the fifteen-minute line", 0, 15 * 60, QStringLiteral("On time")},
+      {"in sixteen minutes after", 0, 16 * 60, QStringLiteral("Late · in at ") + lateAt},
+      {"tomorrow's shift", 86400, std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    QTemporaryDir dir;
+    pobi::Prefs prefs{dir.path()};
+    PlannedShift shift = schedtest::planned("s1", "w1", "2026-03-02T09:00:00Z", "2026-03-02T17:00:00Z");
+    shift.startsAt = start.addSecs(c.startOffset);
+    shift.endsAt = shift.startsAt.addSecs(8 * 3600);
+    QList<Shift> clocked;
+    if (c.inAfter) clocked << clockIn(start.addSecs(*c.inAfter));
+    pobi::ProviderContainer container(pobi::ProviderContainer::Options{
+        .overrides = {sharedPreferencesProvider.overrideWithValue(&prefs),
+                      profileProvider.overrideWithValue(ProfileValue(person("w1", "worker", "Hannah Reed"))),
+                      orgProfilesProvider.overrideWithValue(ProfilesById(QList<Profile>{person("w1", "worker", "Hannah Reed")})),
+                      todayShiftsProvider.overrideWithValue(clocked),
+                      myScheduleProvider.overrideWithValue(QList<PlannedShift>{shift}),
+                      openShiftsProvider.overrideWithValue(QList<PlannedShift>{}),
+                      openSwapsProvider.overrideWithValue(QList<SwapRequest>{}),
+                      myUnavailabilityProvider.overrideWithValue(QList<Unavailability>{})}});
+    MyScheduleScreen screen(container, MyScheduleTab::schedule);
+    screen.resize(390, 844);
+    screen.show();
+    ASSERT_NE(shown<QWidget>(&screen, "my-confirm-s1"), nullptr) << c.what;
+    auto* pill = screen.findChild<AttendancePill*>(QStringLiteral("my-attendance-s1"));
+    EXPECT_EQ(pill ? std::optional(pill->text()) : std::nullopt, c.pill) << c.what;
+  }
+}
+
 TEST(AdminTimeOffScreen, AManagerDecidesWorkersRequestsAndSeesTheDecidedOnes) {
   Fixture f("manager");
   AdminTimeOffScreen screen(*f.container);
@@ -606,6 +655,17 @@ TEST(ScheduleScreens, Screenshots) {
     auto* sheet = new UnavailableSheet(QDate(2026, 3, 3));
     sheet->setChoice({.allDay = false, .from = QTime(13, 0), .to = QTime(17, 30), .weekly = true});
     col->addWidget(sheet);
+    col->addStretch(1);
+    return page;
+  });
+  pobitest::shootVariants(QStringLiteral("attendance-pills"), [&](const pobitest::ShotVariant&) {
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(20, 24, 20, 16);
+    col->addWidget(new AttendancePill(Attendance::onTime, QStringLiteral("08:58")), 0, Qt::AlignLeft);
+    col->addWidget(new AttendancePill(Attendance::late, QStringLiteral("09:16")), 0, Qt::AlignLeft);
+    col->addWidget(new AttendancePill(Attendance::missed, std::nullopt), 0, Qt::AlignLeft);
     col->addStretch(1);
     return page;
   });
