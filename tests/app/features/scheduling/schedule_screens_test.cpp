@@ -7,7 +7,9 @@
 #include "app/features/admin/ui/needs_you_card.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
+#include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/cards/request_card_shell.h"
+#include "app/core/ui/behaviour/focus_reveal.h"
 #include "app/core/ui/forms/glass_rows.h"
 #include "app/core/ui/forms/tick_row.h"
 #include "app/core/ui/text/styled_text.h"
@@ -592,6 +594,45 @@ TEST(AdminTimeOffScreen, AManagerDecidesWorkersRequestsAndSeesTheDecidedOnes) {
   ASSERT_NE(decided, nullptr);
   EXPECT_TRUE(decided->tappable()) << "a decided entry opens its edit and end menu";
   EXPECT_FALSE(shown<RequestCardShell>(&screen, "timeoff-waiting-u1")) << "only the Decided segment shows";
+}
+
+TEST(AdminTimeOffScreen, ADesktopListsRowsAndOpensTheRequestBesideThem) {
+  Fixture f("manager");
+  AdminTimeOffScreen screen(*f.container, QStringLiteral("u1"));
+  screen.resize(1280, 800);
+  screen.show();
+  auto* row = shown<RequestCardShell>(&screen, "timeoff-row-u1");
+  ASSERT_NE(row, nullptr);
+  EXPECT_FALSE(shown<GlassSheetButton>(&screen, "timeoff-approve-u1")) << "a row carries no buttons";
+  EXPECT_NE(shown<QWidget>(&screen, "timeoff-focus-u1"), nullptr) << "the request opened for is ringed";
+  ASSERT_NE(row->findChild<PressFeedback*>(), nullptr);
+  row->findChild<PressFeedback*>()->activate();
+  EXPECT_NE(shown<GlassSheetButton>(&screen, "timeoff-approve-u1"), nullptr) << "the full card in the pane";
+  EXPECT_NE(shown<RequestCardShell>(&screen, "timeoff-row-u3"), nullptr) << "the list stays beside it";
+}
+
+TEST(AdminTimeOffScreen, OpensTheSegmentOfTheFocusedRequest) {
+  const struct {
+    const char* what;
+    std::optional<QString> focus;
+    bool decided;
+    const char* ringed;
+  } cases[] = {
+      {"a waiting one", QStringLiteral("u1"), false, "timeoff-focus-u1"},
+      {"a decided one", QStringLiteral("u4"), true, "timeoff-focus-u4"},
+      {"one that matches nothing", QStringLiteral("gone"), false, nullptr},
+      {"none", std::nullopt, false, nullptr},
+  };
+  for (const auto& c : cases) {
+    Fixture f("manager");
+    AdminTimeOffScreen screen(*f.container, c.focus);
+    screen.resize(390, 844);
+    screen.show();
+    ASSERT_NE(shown<QWidget>(&screen, "timeoff-segment-waiting"), nullptr) << c.what;
+    EXPECT_EQ(screen.showsDecided(), c.decided) << c.what;
+    if (c.ringed) EXPECT_NE(shown<QWidget>(&screen, c.ringed), nullptr) << c.what;
+    else EXPECT_TRUE(screen.findChildren<FocusReveal*>().isEmpty()) << c.what;
+  }
 }
 
 TEST(ScheduleScreens, Screenshots) {
