@@ -728,6 +728,15 @@ TEST(ScheduleScreens, Screenshots) {
   pobitest::shootVariants(QStringLiteral("admin-time-off"), [&](const pobitest::ShotVariant&) {
     return new AdminTimeOffScreen(fixture("manager"));
   });
+  // A request open: the pane beside the list on a desktop, the list alone on a phone.
+  pobitest::shootVariants(
+      QStringLiteral("admin-time-off-open"),
+      [&](const pobitest::ShotVariant&) { return new AdminTimeOffScreen(fixture("manager")); },
+      [](QWidget* screen) {
+        auto* row = shown<RequestCardShell>(screen, "timeoff-row-u3");
+        if (row && row->findChild<PressFeedback*>()) row->findChild<PressFeedback*>()->activate();
+        shown<QWidget>(screen, "timeoff-admin-decides-u3");
+      });
 }
 
 }  // namespace
