@@ -716,7 +716,10 @@ TEST(ScheduleScreens, Screenshots) {
     auto* col = new QVBoxLayout(page);
     col->setContentsMargins(20, 24, 20, 16);
     auto* sheet = new TimeOffSheet(QDate(2026, 3, 3), std::nullopt, std::nullopt,
-                                   [](const TimeOffChoice&) { return std::optional(QStringLiteral("Tue 3 Mar · Time off · requested")); });
+                                   [](const TimeOffChoice&) {
+                                     const AppLocalizations& t = *AppLocalizations::current();
+                                     return std::optional(t.timeOffOverlaps(t.availTimeOffRequested()));
+                                   });
     sheet->setWeekly(true);
     sheet->pickUntil(QDate(2026, 3, 31));
     sheet->setNote(QStringLiteral("Family visit"));
