@@ -273,6 +273,13 @@ TEST(TimeOffSheets, AnEditStartsFromTheEntryInItsZone) {
   EXPECT_TRUE(weekly.choice().weekly);
   EXPECT_EQ(weekly.choice().until, QDate(2026, 4, 28));
   EXPECT_EQ(weekly.firstOffered(), QDate(2026, 3, 3)) << "an entry that started earlier offers its first day";
+
+  // A can't-work morning edited and saved as it stands becomes that whole day.
+  const Unavailability morning = entry("m", "2026-03-03T09:00:00Z", "2026-03-03T12:00:00Z", RequestStatus::approved,
+                                       UnavailabilityKind::unavailable);
+  const auto [start, end] = TimeOffSheet(QDate(2026, 3, 20), morning, kLondon).choice().span(kLondon);
+  EXPECT_EQ(start, at("2026-03-03T00:00:00Z"));
+  EXPECT_EQ(end, at("2026-03-04T00:00:00Z"));
 }
 
 TEST(TimeOffSheets, DaysThatMeetAnEntryAreRefusedAndNothingTypedIsLost) {
