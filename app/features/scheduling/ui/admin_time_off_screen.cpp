@@ -5,7 +5,7 @@
 #include "app/core/theme/app_type.h"
 #include "app/core/time/viewer_clock.h"
 #include "app/core/time/work_clock.h"
-#include "app/core/ui/datetime/range_picker.h"
+#include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/cards/request_card_shell.h"
 #include "app/core/ui/feedback/app_feedback.h"
@@ -14,6 +14,12 @@
 #include "app/core/ui/forms/segment_track.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/shell/page_width.h"
+#include "app/core/ui/shell/split_page.h"
+#include "app/core/ui/cards/request_pane.h"
+#include "app/core/ui/buttons/pills.h"
+#include "app/core/ui/behaviour/focus_reveal.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/navigator.h"
 #include "app/core/ui/shell/pobi_bars.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
@@ -53,6 +59,16 @@ QString nameOf(const AppLocalizations& t, const ProfilesById& people, const QStr
 
 }  // namespace
 
+namespace {
+
+QCoro::Task<void> decideThen(QPointer<AdminTimeOffScreen> self, Unavailability e, bool approve, std::function<void()> then) {
+  auto deciding = self->decide(std::move(e), approve);
+  co_await std::move(deciding);
+  if (then) then();
+}
+
+}  // namespace
+
 AdminTimeOffScreen::AdminTimeOffScreen(pobi::ProviderContainer& container, std::optional<QString> requestId,
                                        QWidget* parent)
     : QWidget(parent), container_(container), focus_(std::move(requestId)) {
@@ -60,7 +76,17 @@ AdminTimeOffScreen::AdminTimeOffScreen(pobi::ProviderContainer& container, std::
   page_ = new QVBoxLayout(this);
   page_->setContentsMargins(0, 0, 0, 0);
   page_->setSpacing(0);
-  page_->addWidget(new PobiGlassAppBar({.title = uiTexts(this).timeOffTitle()}));
+  const AppLocalizations& t = uiTexts(this);
+  bar_ = new PobiGlassAppBar({.title = t.timeOffTitle()});
+  page_->addWidget(bar_);
+  // A desktop shows the list beside the open request; the host's own title row then names the page.
+  PaneTitle::set(this, t.timeOffTitle());
+  listBox_ = new QWidget;
+  listBox_->setObjectName(QStringLiteral("timeoff-list-box"));
+  list_ = new QVBoxLayout(listBox_);
+  list_->setContentsMargins(0, 0, 0, 0);
+  host_ = new DetailHost(listBox_, LumoGlyph::calendarRange, t.requestsChooseOne());
+  page_->addWidget(host_, 1);
   watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
   watch_->rebuildNow();
 }
@@ -70,7 +96,7 @@ void AdminTimeOffScreen::showDecided(bool decided) {
   watch_->rebuildNow();
 }
 
-QWidget* AdminTimeOffScreen::waitingCard(const Unavailability& e) {
+QWidget* AdminTimeOffScreen::waitingCard(const Unavailability& e, std::function<void()> then) {
   pobi::WatchScope& w = *watch_;
   const AppLocalizations& t = uiTexts(this);
   const ProfilesById people = orgProfilesNow(w);
@@ -95,13 +121,13 @@ QWidget* AdminTimeOffScreen::waitingCard(const Unavailability& e) {
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(10);
     h->addWidget(new GlassSheetButton({.label = t.timeOffDeclineAction(),
-                                       .onPressed = [self, e] { if (self) (void)self->decide(e, false); },
+                                       .onPressed = [self, e, then] { if (self) (void)decideThen(self, e, false, then); },
                                        .danger = true,
                                        .glyph = LumoGlyph::close,
                                        .key = QStringLiteral("timeoff-decline-") + e.id}),
                  1);
     h->addWidget(new GlassSheetButton({.label = t.timeOffApproveAction(),
-                                       .onPressed = [self, e] { if (self) (void)self->decide(e, true); },
+                                       .onPressed = [self, e, then] { if (self) (void)decideThen(self, e, true, then); },
                                        .primary = true,
                                        .glyph = LumoGlyph::tickLight,
                                        .key = QStringLiteral("timeoff-approve-") + e.id}),
@@ -144,6 +170,51 @@ QWidget* AdminTimeOffScreen::decidedCard(const Unavailability& e) {
   return card;
 }
 
+QWidget* AdminTimeOffScreen::row(const Unavailability& e, bool decided) {
+  pobi::WatchScope& w = *watch_;
+  const AppLocalizations& t = uiTexts(this);
+  const ProfilesById people = orgProfilesNow(w);
+  const QString zone = viewerZoneOf(viewerIn(w));
+  const Profile* member = people.find(e.workerId);
+  const QString kind = e.kind == UnavailabilityKind::timeOff ? t.availKindTimeOff() : t.availKindCantWork();
+  const bool approved = e.status == RequestStatus::approved;
+  auto* person = new RequestPerson(
+      {.profile = member ? std::optional(*member) : std::nullopt,
+       .name = nameOf(t, people, e.workerId),
+       .detail = kind + QStringLiteral(" · ") + entryWhen(t, e, zone),
+       .detailKey = QStringLiteral("timeoff-when-") + e.id,
+       .glyph = LumoGlyph::calendarRange,
+       .trailing = decided ? new RequestTag(approved ? t.reqStatusApproved() : t.reqStatusDeclined(),
+                                            approved ? LumoGlyph::tickLight : LumoGlyph::close)
+                           : nullptr});
+  QPointer<AdminTimeOffScreen> self(this);
+  auto* card = new RequestCardShell(person, [self, e, decided] { if (self) self->openPane(e, decided); });
+  card->setObjectName(QStringLiteral("timeoff-row-") + e.id);
+  return new SelectedRowMark(e.id, card, true, 18);
+}
+
+void AdminTimeOffScreen::openPane(const Unavailability& e, bool decided) {
+  auto* pane = new QWidget;
+  QPointer<QWidget> shown(pane);
+  // Closes the pane once its decision step has ended, when it still stands.
+  auto close = [shown] {
+    if (!shown) return;
+    if (pobi::Navigator* nav = pobi::Navigator::of(shown)) nav->pop();
+  };
+  auto* v = new QVBoxLayout(pane);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->addWidget(new RequestPane(uiTexts(this).requestPaneTitle(), decided ? decidedCard(e) : waitingCard(e, close)));
+  // From inside the list, so that the request opens in this screen's pane.
+  (void)pushDetail(listBox_, pane, e.id);
+}
+
+void AdminTimeOffScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  const bool desktop = pobi::Desktop::of(this);
+  bar_->setVisible(!desktop);
+  if (desktop != renderedDesktop_) watch_->rebuildNow();
+}
+
 void AdminTimeOffScreen::keyPressEvent(QKeyEvent* e) {
   // The desktop's pull to refresh: every scheduling list loads again.
   if (e->key() == Qt::Key_F5 || (e->key() == Qt::Key_R && e->modifiers() & Qt::ControlModifier)) {
@@ -171,6 +242,8 @@ void AdminTimeOffScreen::render() {
     showDecided_ = focus_ && !inWaiting && inDecided;
   }
 
+  const bool desktop = pobi::Desktop::of(this);
+  renderedDesktop_ = desktop;
   pobi::ProviderContainer* c = &container_;
   auto* view = new AsyncView([c] { c->invalidate(pendingTimeOffProvider); }, t.schedLoadFailed(), 3,
                              AsyncLoadingShape::cards);
@@ -202,18 +275,25 @@ void AdminTimeOffScreen::render() {
       auto* hint = new StyledText(t.timeOffHistoryHint(), [] { return AppType::bodySmall(); });
       col->addWidget(hint);
     }
-    for (const Unavailability& e : shown) col->addWidget(showDecided ? decidedCard(e) : waitingCard(e));
+    for (const Unavailability& e : shown) {
+      QWidget* item = desktop ? row(e, showDecided) : showDecided ? decidedCard(e) : waitingCard(e);
+      if (focus_ && e.id == *focus_) {
+        item = new FocusReveal(item, 14);
+        item->setObjectName(QStringLiteral("timeoff-focus-") + e.id);
+      }
+      col->addWidget(item);
+    }
     col->addStretch(1);
     return page;
   });
   keepScrollPlace(body_, view);
   if (body_) {
-    page_->removeWidget(body_);
+    list_->removeWidget(body_);
     body_->hide();
     body_->deleteLater();
   }
   body_ = view;
-  page_->addWidget(body_, 1);
+  list_->addWidget(body_, 1);
 }
 
 QCoro::Task<void> AdminTimeOffScreen::menu(Unavailability entry) {
@@ -236,19 +316,17 @@ QCoro::Task<void> AdminTimeOffScreen::menu(Unavailability entry) {
   QString done;
   std::function<QCoro::Task<void>()> write;
   if (*picked == Action::edit) {
-    // Whole days from the entry's own; its note, rhythm and decision stay.
+    // Whole days, the rhythm and the note as the office sets them; the decision stays.
     const QDate today = orgLocal(pobi::Instant::now(), zone).date();
-    const QDate from = orgLocal(entry.startsAt, zone).date();
-    const QDate to = orgLocal(entry.endsAt.addSecs(-60), zone).date();
-    const QDate first = std::min(from, today);
-    const auto days = co_await showGlassRangePicker(this, t.timeOffEditAction(), first, to, from, today.addYears(1), today);
-    if (!days || !self) co_return;
-    const QDate last = entry.isWeekly() ? days->first : days->second;
-    const std::pair<pobi::Instant, pobi::Instant> span = wholeDaysSpan(days->first, last, zone);
-    const std::optional<int> weekday = entry.isWeekly() ? std::optional(days->first.dayOfWeek()) : std::nullopt;
+    auto asking = showLiquidGlassSheet<TimeOffChoice>(this, new TimeOffSheet(today, entry, zone));
+    const std::optional<TimeOffChoice> choice = co_await std::move(asking);
+    if (!choice || !self) co_return;
+    const std::pair<pobi::Instant, pobi::Instant> span = choice->span(zone);
+    const std::optional<int> weekday = choice->weekly ? std::optional(choice->first.dayOfWeek()) : std::nullopt;
+    const TimeOffChoice picked = *choice;
     done = t.availSaved();
-    write = [repo, entry, span, weekday]() -> QCoro::Task<void> {
-      co_await repo.updateTimeOff(entry.id, span.second, entry.note, span.first, entry.until, weekday);
+    write = [repo, entry, span, weekday, picked]() -> QCoro::Task<void> {
+      co_await repo.updateTimeOff(entry.id, span.second, picked.note, span.first, picked.until, weekday);
     };
   } else {
     const auto people = c.read(orgProfilesProvider);

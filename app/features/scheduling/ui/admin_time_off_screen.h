@@ -9,10 +9,12 @@
 #include <QSet>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QKeyEvent;
 class QVBoxLayout;
+class QResizeEvent;
 
 namespace pobi {
 class WatchScope;
@@ -21,6 +23,8 @@ class WatchScope;
 namespace app {
 
 class Profile;
+class DetailHost;
+class PobiGlassAppBar;
 
 // Whether the viewer may decide the entry: never their own, and another manager's only as an admin
 // (a member not found counts as no manager).
@@ -40,11 +44,16 @@ class AdminTimeOffScreen : public QWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
 
  private:
   void render();
-  QWidget* waitingCard(const Unavailability& entry);
+  // `then` runs once a decision step has ended, whatever it did (the pane closes).
+  QWidget* waitingCard(const Unavailability& entry, std::function<void()> then = {});
   QWidget* decidedCard(const Unavailability& entry);
+  // A desktop's compact row: tapping it opens the full card in the pane beside the list.
+  QWidget* row(const Unavailability& entry, bool decided);
+  void openPane(const Unavailability& entry, bool decided);
 
   pobi::ProviderContainer& container_;
   std::optional<QString> focus_;
@@ -52,6 +61,11 @@ class AdminTimeOffScreen : public QWidget {
   std::optional<bool> showDecided_;
   pobi::WatchScope* watch_ = nullptr;
   QVBoxLayout* page_ = nullptr;
+  QVBoxLayout* list_ = nullptr;
+  QWidget* listBox_ = nullptr;
+  DetailHost* host_ = nullptr;
+  PobiGlassAppBar* bar_ = nullptr;
+  bool renderedDesktop_ = false;
   QWidget* body_ = nullptr;
 };
 

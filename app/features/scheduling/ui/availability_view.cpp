@@ -10,7 +10,8 @@
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/cards/section_card.h"
 #include "app/core/ui/datetime/day_picker.h"
-#include "app/core/ui/datetime/range_picker.h"
+#include "app/core/ui/behaviour/focus_reveal.h"
+#include "app/core/ui/forms/frame_list.h"
 #include "app/core/ui/datetime/time_picker.h"
 #include "app/core/ui/forms/glass_pickers.h"
 #include "app/core/ui/forms/glass_rows.h"
@@ -31,6 +32,7 @@
 #include "platform/ui/watch_scope.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QPointer>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -175,6 +177,176 @@ void UnavailableSheet::rebuild() {
   layout()->addWidget(body_);
 }
 
+std::pair<pobi::Instant, pobi::Instant> TimeOffChoice::span(const QString& zone) const {
+  return wholeDaysSpan(first, weekly ? first : last, zone);
+}
+
+TimeOffSheet::TimeOffSheet(QDate day, std::optional<Unavailability> entry, std::optional<QString> zone, Refusal refusal,
+                           QWidget* parent)
+    : QWidget(parent), day_(day), editing_(entry.has_value()), from_(day), to_(day), refusal_(std::move(refusal)) {
+  setObjectName(QStringLiteral("timeoff-sheet"));
+  if (entry) {
+    const QString z = zone.value_or(QStringLiteral("UTC"));
+    from_ = orgLocal(entry->startsAt, z).date();
+    // An end at midnight belongs to the day before.
+    to_ = std::max(from_, orgLocal(entry->endsAt.addSecs(-60), z).date());
+    weekly_ = entry->weekday.has_value();
+    until_ = entry->until;
+    note_ = entry->note.value_or(QString());
+  }
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
+  rebuild();
+}
+
+TimeOffChoice TimeOffSheet::choice() const {
+  const QString note = note_.trimmed();
+  return {.first = from_,
+          .last = to_,
+          .note = note.isEmpty() ? std::nullopt : std::optional(note),
+          .weekly = weekly_,
+          .until = weekly_ ? until_ : std::nullopt};
+}
+
+void TimeOffSheet::pickFrom(QDate day) {
+  from_ = day;
+  if (to_ < from_) to_ = from_;
+  if (until_ && *until_ < from_) until_.reset();
+  refused_.reset();
+  rebuild();
+}
+
+void TimeOffSheet::pickTo(QDate day) {
+  to_ = day < from_ ? from_ : day;
+  refused_.reset();
+  rebuild();
+}
+
+void TimeOffSheet::pickUntil(QDate day) {
+  until_ = day;
+  refused_.reset();
+  rebuild();
+}
+
+void TimeOffSheet::setWeekly(bool on) {
+  weekly_ = on;
+  refused_.reset();
+  rebuild();
+}
+
+void TimeOffSheet::setNote(const QString& note) {
+  note_ = note;
+  if (auto* field = findChild<GlassPlainField*>(QStringLiteral("timeoff-note-field"))) field->setText(note);
+}
+
+void TimeOffSheet::send() {
+  const TimeOffChoice c = choice();
+  if (refusal_) {
+    refused_ = refusal_(c);
+    if (refused_) {
+      rebuild();
+      return;
+    }
+  }
+  popSheet(this, QVariant::fromValue(c));
+}
+
+QCoro::Task<void> TimeOffSheet::pick(bool first) {
+  QPointer<TimeOffSheet> self(this);
+  const AppLocalizations& t = uiTexts(this);
+  const QString subtitle = first ? t.availFrom() : t.availTo();
+  auto pending = showGlassDayPicker(this, {.first = firstOffered(),
+                                           .last = day_.addDays(365),
+                                           .title = t.availRequestTimeOff(),
+                                           .today = day_,
+                                           .initial = first ? from_ : to_,
+                                           .subtitleOf = [subtitle](std::optional<QDate>) { return std::optional(subtitle); }});
+  const std::optional<QDate> picked = co_await std::move(pending);
+  if (!picked || !self) co_return;
+  QMetaObject::invokeMethod(self, [self, first, day = *picked] {
+    if (self) first ? self->pickFrom(day) : self->pickTo(day);
+  }, Qt::QueuedConnection);
+}
+
+QCoro::Task<void> TimeOffSheet::pickUntilDay() {
+  QPointer<TimeOffSheet> self(this);
+  const AppLocalizations& t = uiTexts(this);
+  const QString subtitle = t.timeOffRepeatUntil();
+  auto pending = showGlassDayPicker(this, {.first = from_,
+                                           .last = from_.addDays(730),
+                                           .title = t.availRequestTimeOff(),
+                                           .today = day_,
+                                           .initial = until_.value_or(from_),
+                                           .subtitleOf = [subtitle](std::optional<QDate>) { return std::optional(subtitle); }});
+  const std::optional<QDate> picked = co_await std::move(pending);
+  if (!picked || !self) co_return;
+  QMetaObject::invokeMethod(self, [self, day = *picked] { if (self) self->pickUntil(day); }, Qt::QueuedConnection);
+}
+
+void TimeOffSheet::rebuild() {
+  const AppLocalizations& t = uiTexts(this);
+  const QString locale = t.localeName();
+  if (body_) {
+    body_->hide();
+    body_->deleteLater();
+  }
+  body_ = new QWidget;
+  auto* col = new QVBoxLayout(body_);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(12);
+  col->addWidget(new GlassSheetHeader({.title = t.availRequestTimeOff(),
+                                       .subtitle = t.availTimeOffSub(),
+                                       .glyph = LumoGlyph::umbrellaBeach,
+                                       .closeKey = QStringLiteral("timeoff-close")}));
+  QPointer<TimeOffSheet> self(this);
+  const auto day = [&](QDate d) { return formatWallPattern(WallTime(d), QStringLiteral("EEE d MMM"), locale); };
+  // Switches and pickers rebuild the sheet: let the row that asked finish first.
+  const auto later = [self](std::function<void(TimeOffSheet&)> change) {
+    QMetaObject::invokeMethod(self, [self, change] { if (self) change(*self); }, Qt::QueuedConnection);
+  };
+  auto* rows = new QWidget;
+  auto* rv = new QVBoxLayout(rows);
+  rv->setContentsMargins(0, 0, 0, 0);
+  rv->setSpacing(0);
+  rv->addWidget(new GlassDoorRow({.glyph = LumoGlyph::calendar, .title = t.availFrom(), .value = day(from_),
+                                  .valueSet = true, .onTap = [self] { if (self) (void)self->pick(true); },
+                                  .tapKey = QStringLiteral("timeoff-from")}));
+  rv->addWidget(new GlassRule);
+  rv->addWidget(new GlassSwitchRow(
+      {.title = t.timeOffRepeat(),
+       .line = t.timeOffRepeatSub(formatWallPattern(WallTime(from_), QStringLiteral("EEEE"), locale)),
+       .value = weekly_,
+       .onChanged = [later](bool on) { later([on](TimeOffSheet& s) { s.setWeekly(on); }); },
+       .tapKey = QStringLiteral("timeoff-repeat")}));
+  rv->addWidget(new GlassRule);
+  if (weekly_) {
+    rv->addWidget(new GlassDoorRow({.glyph = LumoGlyph::calendar, .title = t.timeOffRepeatUntil(),
+                                    .value = until_ ? day(*until_) : t.timeOffNoEnd(), .valueSet = until_.has_value(),
+                                    .onTap = [self] { if (self) (void)self->pickUntilDay(); },
+                                    .tapKey = QStringLiteral("timeoff-until")}));
+  } else {
+    rv->addWidget(new GlassDoorRow({.glyph = LumoGlyph::calendar, .title = t.availTo(), .value = day(to_),
+                                    .valueSet = true, .onTap = [self] { if (self) (void)self->pick(false); },
+                                    .tapKey = QStringLiteral("timeoff-to")}));
+  }
+  col->addWidget(new GlassPanel(rows));
+  auto* note = new GlassPlainField({.hint = t.timeOffNoteHint(),
+                                    .fieldKey = QStringLiteral("timeoff-note"),
+                                    .lines = 2,
+                                    .maxLines = 5,
+                                    .onChanged = [self](const QString& text) { if (self) self->note_ = text; },
+                                    .capitalization = Capitalization::sentences,
+                                    .initial = note_});
+  note->setObjectName(QStringLiteral("timeoff-note-field"));
+  col->addWidget(note);
+  if (refused_) col->addWidget(new FieldErrorLine(*refused_, QStringLiteral("timeoff-error")));
+  col->addWidget(new GlassSheetButton({.label = editing_ ? t.timeOffSaveChanges() : t.timeOffSend(),
+                                       .onPressed = [self] { if (self) self->send(); },
+                                       .primary = true,
+                                       .key = QStringLiteral("timeoff-send")}));
+  layout()->addWidget(body_);
+}
+
 QString rhythmOf(const AppLocalizations& t, const Unavailability& entry, const QString& zone) {
   const QString locale = t.localeName();
   const QString weekday = formatWallPattern(orgLocal(entry.startsAt, zone), QStringLiteral("EEEE"), locale);
@@ -212,6 +384,61 @@ QString entryWhen(const AppLocalizations& t, const Unavailability& entry, const 
   return from == to ? from : from + QStringLiteral(" – ") + to;
 }
 
+DayState dayStateOf(const QList<Unavailability>& dayEntries) {
+  if (dayEntries.isEmpty()) return DayState::free;
+  for (const Unavailability& e : dayEntries)
+    if (e.status == RequestStatus::requested) return DayState::waiting;
+  return DayState::away;
+}
+
+namespace {
+
+// The weekday's short name in capitals over the day of the month.
+class DayTile : public QWidget {
+ public:
+  explicit DayTile(QDate day, const QString& locale) {
+    setFixedSize(44, 44);
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 5, 0, 5);
+    v->setSpacing(0);
+    auto* weekday = new StyledText(formatWallPattern(WallTime(day), QStringLiteral("EEE"), locale).toUpper(),
+                                   [] { return AppType::style(700, 10, AppTheme::colors().accent); });
+    weekday->setAlignment(Qt::AlignHCenter);
+    auto* date = new StyledText(QString::number(day.day()), [] { return AppType::style(600, 16); });
+    date->setAlignment(Qt::AlignHCenter);
+    v->addWidget(weekday);
+    v->addWidget(date);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(AppTheme::colors().warmWell);
+    p.drawRoundedRect(QRectF(rect()), 12, 12);
+  }
+};
+
+class StateDot : public QWidget {
+ public:
+  explicit StateDot(QColor colour) : colour_(colour) { setFixedSize(8, 8); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour_);
+    p.drawEllipse(QRectF(rect()));
+  }
+
+ private:
+  QColor colour_;
+};
+
+}  // namespace
+
 MyAvailabilityTab::MyAvailabilityTab(pobi::ProviderContainer& container, std::optional<QDate> focusDay, QWidget* parent)
     : QWidget(parent), container_(container), focusDay_(focusDay) {
   setObjectName(QStringLiteral("my-availability"));
@@ -228,8 +455,11 @@ void MyAvailabilityTab::render() {
   const auto me = w.watch(profileProvider);
   const ProfileValue* pv = me.valueOrNull();
   const QString zone = viewerZoneOf(pv && *pv ? &**pv : nullptr);
+  const QString locale = t.localeName();
+  const QDate today = orgLocal(pobi::Instant::now(), zone).date();
+  const int focusRow = focusDay_ ? int(today.daysTo(*focusDay_)) : -1;
   pobi::ProviderContainer* c = &container_;
-  auto* view = new AsyncView([c] { c->invalidate(myUnavailabilityProvider); }, t.schedLoadFailed(), 3,
+  auto* view = new AsyncView([c] { c->invalidate(myUnavailabilityProvider); }, t.schedLoadFailed(), 6,
                              AsyncLoadingShape::cards);
   QPointer<MyAvailabilityTab> self(this);
   view->setValue<QList<Unavailability>>(entries, [&](const QList<Unavailability>& list) -> QWidget* {
@@ -238,37 +468,51 @@ void MyAvailabilityTab::render() {
     auto* col = new QVBoxLayout(column);
     col->setContentsMargins(withFoot(this, QMargins(16, 4, 16, 32)));
     col->setSpacing(10);
-    auto* sub = new StyledText(t.availTimeOffSub(), [] { return AppType::bodySmall(); });
-    col->addWidget(sub);
     col->addWidget(new GlassSheetButton({.label = t.availRequestTimeOff(),
-                                         .onPressed = [self] { if (self) (void)self->add(UnavailabilityKind::timeOff); },
+                                         .onPressed = [self, today] { if (self) (void)self->requestTimeOff(today); },
                                          .primary = true,
                                          .glyph = LumoGlyph::umbrellaBeach,
-                                         .key = QStringLiteral("avail-request-time-off")}));
-    col->addWidget(new GlassSheetButton({.label = t.availMarkUnavailable(),
-                                         .onPressed = [self] { if (self) (void)self->add(UnavailabilityKind::unavailable); },
-                                         .glyph = LumoGlyph::calendar,
-                                         .key = QStringLiteral("avail-mark-unavailable")}));
-    if (list.isEmpty()) col->addWidget(new AppEmptyState(t.availTitle(), t.availNextTwoWeeks(), LumoGlyph::calendarRange));
-    for (const Unavailability& e : list) {
-      auto* box = new QWidget;
-      auto* v = new QVBoxLayout(box);
-      v->setContentsMargins(0, 0, 0, 0);
-      v->setSpacing(4);
-      auto* when = new StyledText(entryWhen(t, e, zone), [] { return AppType::style(600, 15); });
-      when->setObjectName(QStringLiteral("avail-when-") + e.id);
-      v->addWidget(when);
-      auto* status = new StyledText(entryStatus(t, e, zone), [] { return AppType::bodySmall(); });
-      status->setObjectName(QStringLiteral("avail-status-") + e.id);
-      v->addWidget(status);
-      if (e.note && !e.note->isEmpty()) v->addWidget(new StyledText(*e.note, [] { return AppType::bodySmall(); }));
-      // Only what still waits can be taken back here; a decided entry is the office's.
-      std::function<void()> tap;
-      if (e.status == RequestStatus::requested) tap = [self, e] { if (self) (void)self->remove(e); };
-      auto* card = new SectionCard(box, std::nullopt, nullptr, tap);
-      card->setObjectName(QStringLiteral("avail-entry-") + e.id);
-      col->addWidget(card);
+                                         .key = QStringLiteral("avail-request-timeoff")}));
+    col->addWidget(new StyledText(t.availNextTwoWeeks(), [] { return AppType::bodySmall(); }));
+    std::vector<QWidget*> rows;
+    for (int i = 0; i < kDays; ++i) {
+      const QDate day = today.addDays(i);
+      const QList<Unavailability> blocks = blocksOn(list, day, zone);
+      auto* dayRow = new QWidget;
+      dayRow->setObjectName(QStringLiteral("avail-day-") + QString::number(i));
+      auto* h = new QHBoxLayout(dayRow);
+      h->setContentsMargins(14, 10, 8, 10);
+      h->setSpacing(12);
+      h->addWidget(new DayTile(day, locale));
+      auto* middle = new QVBoxLayout;
+      middle->setSpacing(2);
+      middle->addWidget(new StyledText(formatWallPattern(WallTime(day), QStringLiteral("EEE d MMM"), locale),
+                                       [] { return AppType::titleSmall(); }));
+      QStringList labels;
+      for (const Unavailability& e : blocks) labels.append(entryStatus(t, e, zone));
+      const DayState state = dayStateOf(blocks);
+      const QColor dot = state == DayState::waiting ? AppTheme::colors().amber
+                         : state == DayState::away  ? AppTheme::colors().danger
+                                                    : AppTheme::colors().accent;
+      auto* line = new StyledText(labels.isEmpty() ? t.availAllDay() : labels.join(QStringLiteral(" · ")),
+                                  [] { return AppType::bodySmall(); });
+      line->setNoWrap(true);
+      line->setObjectName(QStringLiteral("avail-line-") + QString::number(i));
+      auto* lineRow = new QHBoxLayout;
+      lineRow->setSpacing(6);
+      lineRow->addWidget(new StateDot(dot), 0, Qt::AlignVCenter);
+      lineRow->addWidget(line, 1);
+      middle->addLayout(lineRow);
+      h->addLayout(middle, 1);
+      auto* more = new ShellIconButton(LumoGlyph::moreHorizontal, t.availMarkUnavailable(), [self, day, blocks] {
+        if (self) (void)self->dayMenu(day, blocks);
+      });
+      more->setObjectName(QStringLiteral("avail-more-") + QString::number(i));
+      h->addWidget(more);
+      rows.push_back(i == focusRow ? static_cast<QWidget*>(new FocusReveal(dayRow, 12)) : dayRow);
+      if (i == focusRow) rows.back()->setObjectName(QStringLiteral("avail-focus-") + QString::number(i));
     }
+    col->addWidget(new FrameListCard({.rows = rows}));
     col->addStretch(1);
     return page;
   });
@@ -281,82 +525,139 @@ void MyAvailabilityTab::render() {
   layout()->addWidget(body_);
 }
 
-QCoro::Task<void> MyAvailabilityTab::add(UnavailabilityKind kind) {
+QCoro::Task<void> MyAvailabilityTab::dayMenu(QDate day, QList<Unavailability> entries) {
+  QPointer<MyAvailabilityTab> self(this);
+  const AppLocalizations& t = uiTexts(this);
+  const auto me = container_.read(profileProvider);
+  const ProfileValue* pv = me.valueOrNull();
+  const QString zone = viewerZoneOf(pv && *pv ? &**pv : nullptr);
+  // -1 and -2 are the two fixed rows; an entry is chosen by its place in the day.
+  std::vector<SheetMenuEntry<int>> rows{
+      {.value = -1, .label = t.availMarkUnavailable(), .glyph = LumoGlyph::calendar, .key = QStringLiteral("avail-menu-mark")},
+      {.value = -2, .label = t.availRequestTimeOff(), .glyph = LumoGlyph::umbrellaBeach,
+       .key = QStringLiteral("avail-menu-timeoff")}};
+  for (int i = 0; i < entries.size(); ++i)
+    rows.push_back({.value = i, .label = t.availRemove(entryStatus(t, entries[i], zone)), .glyph = LumoGlyph::close,
+                    .danger = true, .key = QStringLiteral("avail-menu-remove-") + entries[i].id});
+  auto asking = showSheetMenu<int>(this, std::move(rows));
+  const std::optional<int> picked = co_await std::move(asking);
+  if (!picked || !self) co_return;
+  if (*picked == -1) co_await markUnavailable(day);
+  else if (*picked == -2) co_await requestTimeOff(day);
+  else co_await removeEntry(entries[*picked]);
+}
+
+QCoro::Task<void> MyAvailabilityTab::markUnavailable(QDate day) {
   QPointer<MyAvailabilityTab> self(this);
   pobi::ProviderContainer& c = container_;
-  const AppLocalizations& t = uiTexts(this);
+  auto asking = showLiquidGlassSheet<UnavailableChoice>(this, new UnavailableSheet(day));
+  const std::optional<UnavailableChoice> choice = co_await std::move(asking);
+  if (!choice || !self) co_return;
   const auto me = c.read(profileProvider);
   const ProfileValue* pv = me.valueOrNull();
   if (!pv || !*pv) co_return;
   const Profile viewer = **pv;
   const QString zone = viewerZoneOf(&viewer);
-  const QDate today = orgLocal(pobi::Instant::now(), zone).date();
-  const QDate first = focusDay_ && *focusDay_ > today ? *focusDay_ : today;
-  pobi::Instant from, to;
-  std::optional<int> weekday;
-  std::optional<QDate> until;
-  if (kind == UnavailabilityKind::timeOff) {
-    const auto picked = co_await showGlassRangePicker(this, t.availRequestTimeOff(), today, first, first,
-                                                      today.addYears(1), today);
-    if (!picked || !self) co_return;
-    std::tie(from, to) = wholeDaysSpan(picked->first, picked->second, zone);
-  } else {
-    auto pending = showGlassDayPicker(
-        this, {.first = today, .last = today.addYears(1), .title = t.availMarkUnavailable(), .today = today,
-               .initial = first});
-    const std::optional<QDate> day = co_await std::move(pending);
-    if (!day || !self) co_return;
-    const std::optional<UnavailableChoice> choice =
-        co_await showLiquidGlassSheet<UnavailableChoice>(self, new UnavailableSheet(*day));
-    if (!choice || !self) co_return;
-    const auto span = unavailableSpan(*choice, *day, zone);
-    if (!span) co_return;
-    std::tie(from, to) = *span;
-    if (choice->weekly) {
-      weekday = day->dayOfWeek();
-      until = choice->until;
-    }
-  }
+  const auto span = unavailableSpan(*choice, day, zone);
+  if (!span) co_return;
+  const pobi::Instant from = span->first, to = span->second;
   const auto loaded = c.read(myUnavailabilityProvider);
   const QList<Unavailability> mine = loaded.valueOrNull() ? *loaded.valueOrNull() : QList<Unavailability>{};
   if (const auto clash = overlappingEntry(mine, from, to, zone)) {
-    // One entry per day is enough; a second would only be another row to decide.
-    AppFeedback::info(self, t.availTitle(), entryWhen(t, *clash, zone) + QStringLiteral(" · ") + entryStatus(t, *clash, zone));
+    // One entry per stretch of time is enough; a second would only be another row to decide.
+    const AppLocalizations& t = uiTexts(self);
+    AppFeedback::info(self, t.timeOffOverlaps(entryWhen(t, *clash, zone) + QStringLiteral(" · ") + entryStatus(t, *clash, zone)));
     co_return;
   }
-  const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-  try {
-    co_await c.read(schedulingRepositoryProvider)
-        .addUnavailability(to, id, kind, viewer.orgId(), from, until, weekday, viewer.id());
-  } catch (...) {
-    const std::exception_ptr failure = std::current_exception();
-    CrashReporting::report(QStringLiteral("availability add"), failure);
-    AppHaptics::failure();
-    if (self) AppFeedback::error(self, couldNotSave(uiTexts(self), failure));
-    co_return;
-  }
-  AppHaptics::commit();
-  if (self) AppFeedback::success(self, kind == UnavailabilityKind::timeOff ? uiTexts(self).availRequestSent() : uiTexts(self).availSaved());
-  scheduling_providers::invalidateSchedulingCaches(c);
+  const std::optional<int> weekday = choice->weekly ? std::optional(day.dayOfWeek()) : std::nullopt;
+  const std::optional<QDate> until = choice->weekly ? choice->until : std::nullopt;
+  const SchedulingRepository repo = c.read(schedulingRepositoryProvider);
+  auto writing = run(QStringLiteral("availability mark"), [repo, from, to, weekday, until, viewer]() -> QCoro::Task<void> {
+    co_await repo.addUnavailability(to, QUuid::createUuid().toString(QUuid::WithoutBraces), UnavailabilityKind::unavailable,
+                                    viewer.orgId(), from, until, weekday, viewer.id());
+  });
+  co_await std::move(writing);
 }
 
-QCoro::Task<void> MyAvailabilityTab::remove(Unavailability entry) {
+QCoro::Task<void> MyAvailabilityTab::requestTimeOff(QDate day) {
   QPointer<MyAvailabilityTab> self(this);
-  pobi::ProviderContainer& c = container_;
+  pobi::ProviderContainer* c = &container_;
+  // The sheet refuses days the member already has an entry on, and keeps what they typed.
+  auto refusal = [c, self](const TimeOffChoice& choice) -> std::optional<QString> {
+    const auto me = c->read(profileProvider);
+    const ProfileValue* pv = me.valueOrNull();
+    const QString zone = viewerZoneOf(pv && *pv ? &**pv : nullptr);
+    const auto loaded = c->read(myUnavailabilityProvider);
+    if (!loaded.valueOrNull() || !self) return std::nullopt;
+    const auto [from, to] = choice.span(zone);
+    const auto clash = overlappingEntry(*loaded.valueOrNull(), from, to, zone);
+    if (!clash) return std::nullopt;
+    const AppLocalizations& t = uiTexts(self);
+    return t.timeOffOverlaps(entryWhen(t, *clash, zone) + QStringLiteral(" · ") + entryStatus(t, *clash, zone));
+  };
+  auto asking = showLiquidGlassSheet<TimeOffChoice>(this, new TimeOffSheet(day, std::nullopt, std::nullopt, refusal));
+  const std::optional<TimeOffChoice> choice = co_await std::move(asking);
+  if (!choice || !self) co_return;
+  const auto me = c->read(profileProvider);
+  const ProfileValue* pv = me.valueOrNull();
+  if (!pv || !*pv) co_return;
+  const Profile viewer = **pv;
+  const TimeOffChoice picked = *choice;
+  const SchedulingRepository repo = c->read(schedulingRepositoryProvider);
+  auto writing = run(QStringLiteral("availability time off"), [repo, picked, viewer]() -> QCoro::Task<void> {
+    co_await sendTimeOff(repo, viewer, picked, QUuid::createUuid().toString(QUuid::WithoutBraces));
+  });
+  co_await std::move(writing);
+}
+
+QCoro::Task<void> sendTimeOff(const SchedulingRepository& repo, const Profile& member, TimeOffChoice choice, QString id) {
+  const SchedulingRepository r = repo;
+  const Profile m = member;
+  const auto span = choice.span(viewerZoneOf(&m));
+  const std::optional<int> weekday = choice.weekly ? std::optional(choice.first.dayOfWeek()) : std::nullopt;
+  co_await r.addUnavailability(span.second, id, UnavailabilityKind::timeOff, m.orgId(), span.first, choice.until,
+                               weekday, m.id(), choice.note);
+}
+
+QCoro::Task<void> MyAvailabilityTab::removeEntry(Unavailability entry) {
+  QPointer<MyAvailabilityTab> self(this);
   const AppLocalizations& t = uiTexts(this);
-  auto pending = showSheetConfirm(
-      this, {.title = t.availRemoveTitle(), .message = t.availRemoveBody(), .confirmLabel = t.availRemoveTitle(), .danger = true});
-  const bool sure = co_await std::move(pending);
+  auto asking = showSheetConfirm(
+      this, {.title = t.availRemoveTitle(), .message = t.availRemoveBody(), .confirmLabel = t.commonRemove(), .danger = true});
+  const bool sure = co_await std::move(asking);
   if (!sure || !self) co_return;
+  const SchedulingRepository repo = container_.read(schedulingRepositoryProvider);
+  const QString id = entry.id;
+  auto writing = run(QStringLiteral("availability remove"), [repo, id]() -> QCoro::Task<void> {
+    co_await repo.deleteUnavailability(id);
+  });
+  co_await std::move(writing);
+}
+
+QCoro::Task<void> MyAvailabilityTab::run(QString label, std::function<QCoro::Task<void>()> write) {
+  QPointer<MyAvailabilityTab> self(this);
+  pobi::ProviderContainer* c = &container_;
+  const auto me = c->read(profileProvider);
+  const ProfileValue* pv = me.valueOrNull();
+  const bool admin = pv && *pv && (*pv)->role() == AppRole::admin;
+  // Whatever the office decides waits for the office: only an admin's own change stands at once.
+  const QString done = admin ? uiTexts(this).availSaved() : uiTexts(this).availRequestSent();
   try {
-    co_await c.read(schedulingRepositoryProvider).deleteUnavailability(entry.id);
+    co_await write();
   } catch (...) {
     const std::exception_ptr failure = std::current_exception();
-    CrashReporting::report(QStringLiteral("availability remove"), failure);
-    if (self) AppFeedback::error(self, couldNotSave(uiTexts(self), failure));
+    CrashReporting::report(label, failure);
+    AppHaptics::failure();
+    if (self)
+      AppFeedback::failure(self, failure, uiTexts(self).commonCouldNotSaveBare(),
+                           [c] { c->invalidate(myUnavailabilityProvider); });
+    c->invalidate(myUnavailabilityProvider);
     co_return;
   }
-  scheduling_providers::invalidateSchedulingCaches(c);
+  if (!self) co_return;
+  AppHaptics::commit();
+  AppFeedback::success(self, done);
+  scheduling_providers::invalidateSchedulingCaches(*c);
 }
 
 }  // namespace app

@@ -10,6 +10,7 @@
 #include <QMetaType>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 namespace pobi {
@@ -62,16 +63,78 @@ class UnavailableSheet : public QWidget {
   QWidget* body_ = nullptr;
 };
 
+// What the time-off sheet collects: whole days, once or every week, with the member's reason.
+struct TimeOffChoice {
+  QDate first;
+  QDate last;
+  std::optional<QString> note;
+  bool weekly = false;
+  std::optional<QDate> until;  // none when not weekly
+  bool operator==(const TimeOffChoice&) const = default;
+  // Midnight of the first day to the midnight after the last covered one in the zone; a weekly time
+  // off is stored as its first day, repeated on that weekday.
+  [[nodiscard]] std::pair<pobi::Instant, pobi::Instant> span(const QString& zone) const;
+};
+
+class GlassPlainField;
+class SchedulingRepository;
+class Profile;
+
+// Stores the member's time-off request: whole days in their zone, the weekday of the first day when
+// weekly; the office decides it.
+[[nodiscard]] QCoro::Task<void> sendTimeOff(const SchedulingRepository& repo, const Profile& member, TimeOffChoice choice,
+                                            QString id);
+
+// Asks for time off, or edits an entry the office holds; answers the choice, or nothing when closed.
+class TimeOffSheet : public QWidget {
+  Q_OBJECT
+ public:
+  // Tells why a choice cannot be sent (it meets an entry the member already has), or nothing.
+  using Refusal = std::function<std::optional<QString>(const TimeOffChoice&)>;
+  TimeOffSheet(QDate day, std::optional<Unavailability> entry = std::nullopt, std::optional<QString> zone = std::nullopt,
+               Refusal refusal = {}, QWidget* parent = nullptr);
+  [[nodiscard]] TimeOffChoice choice() const;
+  // The earliest day the From and To pickers offer.
+  [[nodiscard]] QDate firstOffered() const { return from_ < day_ ? from_ : day_; }
+  void pickFrom(QDate day);
+  void pickTo(QDate day);
+  void pickUntil(QDate day);
+  void setWeekly(bool on);
+  void setNote(const QString& note);
+  // Closes with the choice, or says why not and keeps everything typed.
+  void send();
+
+ private:
+  QCoro::Task<void> pick(bool first);
+  QCoro::Task<void> pickUntilDay();
+  void rebuild();
+  QDate day_;
+  bool editing_;
+  QDate from_, to_;
+  bool weekly_ = false;
+  std::optional<QDate> until_;
+  QString note_;
+  Refusal refusal_;
+  std::optional<QString> refused_;
+  QWidget* body_ = nullptr;
+};
+
+// The member's next fourteen days, one row a day with what keeps them from work; a day's menu marks it
+// unavailable, asks for time off from it or removes one of its entries.
 class MyAvailabilityTab : public QWidget {
   Q_OBJECT
  public:
+  static constexpr int kDays = 14;
   MyAvailabilityTab(pobi::ProviderContainer& container, std::optional<QDate> focusDay, QWidget* parent = nullptr);
 
-  // Asks for the days, then stores the entry; the office decides it.
-  QCoro::Task<void> add(UnavailabilityKind kind);
-  QCoro::Task<void> remove(Unavailability entry);
+  QCoro::Task<void> dayMenu(QDate day, QList<Unavailability> entries);
+  QCoro::Task<void> markUnavailable(QDate day);
+  QCoro::Task<void> requestTimeOff(QDate day);
+  QCoro::Task<void> removeEntry(Unavailability entry);
 
  private:
+  // Runs one write: the toast, then the entries load again.
+  QCoro::Task<void> run(QString label, std::function<QCoro::Task<void>()> write);
   void render();
   pobi::ProviderContainer& container_;
   std::optional<QDate> focusDay_;
@@ -89,5 +152,10 @@ class AppLocalizations;
 [[nodiscard]] QString rhythmOf(const AppLocalizations& t, const Unavailability& entry, const QString& zone);
 // "Time off · requested", "Off · all day", "Off · 09:00–17:00 · declined".
 [[nodiscard]] QString entryStatus(const AppLocalizations& t, const Unavailability& entry, const QString& zone);
+// The colour of a day's dot: amber while one of its entries waits, red when it has decided ones only,
+// the accent when the day is free.
+enum class DayState { free, waiting, away };
+[[nodiscard]] DayState dayStateOf(const QList<Unavailability>& dayEntries);
 }  // namespace app
 Q_DECLARE_METATYPE(app::UnavailableChoice)
+Q_DECLARE_METATYPE(app::TimeOffChoice)

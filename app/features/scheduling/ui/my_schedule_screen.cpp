@@ -281,14 +281,11 @@ QWidget* MyScheduleScreen::scheduleBody() {
         const Attendance a = attendanceOf(shift, clockedToday, now);
         if (a != Attendance::upcoming) {
           const std::optional<pobi::Instant> in = clockInFor(shift, clockedToday);
-          const QString at = in ? dayText(orgLocal(*in, zone), QStringLiteral("HH:mm"), t) : QString();
-          QString text = a == Attendance::missed ? t.schedMissed()
-                         : a == Attendance::late ? (in ? t.schedLateAt(at) : t.schedMissed())
-                                                 : t.schedOnTime();
-          if (in && a == Attendance::onTime) text += QStringLiteral(" · ") + at;
-          v->addWidget(glyphLine(LumoGlyph::clockPlain, text,
-                                 a == Attendance::onTime ? AppTheme::colors().confirmGreen : AppTheme::colors().danger,
-                                 QStringLiteral("my-attendance-") + shift.id));
+          std::optional<QString> at;
+          if (in) at = formatWallPattern(orgLocal(*in, zone), QStringLiteral("HH:mm"), QLocale().name());
+          auto* pill = new AttendancePill(a, at);
+          pill->setObjectName(QStringLiteral("my-attendance-") + shift.id);
+          v->addWidget(pill, 0, Qt::AlignLeft);
         }
       }
       if (shift.address && !shift.address->isEmpty())

@@ -31,6 +31,7 @@
 #include "app/features/housekeeping/data/housekeeping_providers.h"
 #include "app/features/maintenance/data/maintenance_providers.h"
 #include "app/features/scheduling/data/scheduling_providers.h"
+#include "app/features/scheduling/ui/admin_time_off_screen.h"
 #include "app/features/settings/data/org_settings.h"
 #include "app/features/shells/ui/shell_frame.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
@@ -126,6 +127,17 @@ std::function<void()> AdminHomeScreen::opener(const QString& id, const QString& 
   };
 }
 
+std::function<void()> AdminHomeScreen::timeOffOpener(std::optional<QString> focus) {
+  QPointer<AdminHomeScreen> self(this);
+  return [self, focus] {
+    if (!self) return;
+    auto* screen = new AdminTimeOffScreen(self->container_, focus);
+    const QString id = QStringLiteral("time-off");
+    ShellFrame::markPlace(screen, id);
+    if (pobi::Navigator* nav = pobi::Navigator::of(self, true)) (void)nav->pushPage(screen, id);
+  };
+}
+
 void AdminHomeScreen::hideRow(const NeedsYouItem& row, bool always) {
   auto& hidden = container_.notifier(needsYouHiddenProvider);
   hidden.hide(row.rowKey, row.count, dayKey_, always);
@@ -209,6 +221,7 @@ void AdminHomeScreen::render() {
   // Time off waiting for a decision (a needs-you row).
   std::optional<int> timeOff;
   std::optional<QString> timeOffLine;
+  std::optional<QString> soonestTimeOff;  // the request the row names, brought into view when opened
   const pobi::AsyncValue<QList<Unavailability>> requests = watch_->watch(pendingTimeOffProvider);
   if (const QList<Unavailability>* list = requests.valueOrNull()) {
     timeOff = int(list->size());
@@ -216,6 +229,10 @@ void AdminHomeScreen::render() {
     if (const ProfilesById* all = people.valueOrNull())
       for (const Profile& p : all->values()) names.insert(p.id(), p.fullName().value_or(QString()));
     timeOffLine = soonestTimeOffLine(*list, names, t);
+    const Unavailability* soonest = nullptr;
+    for (const Unavailability& r : *list)
+      if (!soonest || r.startsAt < soonest->startsAt) soonest = &r;
+    if (soonest) soonestTimeOff = soonest->id;
   }
 
   running = throughCache(cache, member, "running", running);
@@ -250,7 +267,7 @@ void AdminHomeScreen::render() {
   rows << NeedsYouItem{.glyph = LumoGlyph::calendar,
                        .title = t.homeTimeOffRequests(timeOff.value_or(0)),
                        .count = timeOff.value_or(0),
-                       .onTap = opener(QStringLiteral("time-off"), t.timeOffTitle(), true),
+                       .onTap = timeOffOpener(soonestTimeOff),
                        .line = timeOffLine,
                        .rowKey = QStringLiteral("time_off")};
   QList<QPair<QString, int>> keyed;

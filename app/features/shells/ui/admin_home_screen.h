@@ -39,6 +39,8 @@ class AdminHomeScreen : public QWidget {
   void refresh();
   // A registered manager place opened over the home; none when its screen does not exist.
   [[nodiscard]] std::function<void()> opener(const QString& id, const QString& title, bool fullPage = false);
+  // The time off requests, with the one the needs-you row names in view.
+  [[nodiscard]] std::function<void()> timeOffOpener(std::optional<QString> focus);
   void hideRow(const NeedsYouItem& row, bool always);
   pobi::ProviderContainer& container_;
   pobi::WatchScope* watch_;

@@ -3,7 +3,11 @@
 // two housekeepers that moves the shift; each is answered once.
 #include "app/features/scheduling/data/scheduling_repository.h"
 #include "app/core/auth/auth_providers.h"
+#include "app/features/scheduling/ui/admin_time_off_screen.h"
 #include "app/features/scheduling/ui/availability_view.h"
+#include "app/features/timeclock/data/timeclock_providers.h"
+#include "app/core/ui/text/styled_text.h"
+#include "tests/support/event_wait.h"
 #include "app/features/scheduling/ui/swap_request_sheet.h"
 #include "tests/support/member_client.h"
 
@@ -64,6 +68,42 @@ TEST(ScheduleAnswersLive, AHousekeeperAsksForADayOffAndTheManagerApprovesItOnce)
   run(hannah.deleteUnavailability(second));
   EXPECT_FALSE(run(office.decideTimeOff(second, true, t.managerId)));
   EXPECT_EQ(superuserValue("select count(*) from public.worker_unavailability where id = $1", {s(second)}), "0");
+}
+
+TEST(ScheduleAnswersLive, AWeeklyTimeOffLandsAsItsFirstDayAndTheOfficeSeesItsRhythm) {
+  Team t;
+  const QString zone = QStringLiteral("Europe/London");
+  const app::Profile hannah = app::Profile::fromJson(QJsonObject{
+      {"id", t.hannahId}, {"org_id", t.orgId}, {"role", "worker"}, {"full_name", "Hannah Reed"}, {"timezone", zone}});
+  const app::Profile manager = app::Profile::fromJson(
+      QJsonObject{{"id", t.managerId}, {"org_id", t.orgId}, {"role", "manager"}, {"timezone", zone}});
+  const QDate first = QDate::currentDate().addDays(8);
+  const app::TimeOffChoice choice{.first = first, .last = first.addDays(3), .note = QStringLiteral("Choir"),
+                                  .weekly = true, .until = first.addDays(28)};
+  const QString entry = newId();
+  run(app::sendTimeOff(SchedulingRepository(t.hannah.get()), hannah, choice, entry));
+  const auto [from, to] = app::wholeDaysSpan(first, first, zone);
+  EXPECT_EQ(superuserValue("select kind || ' ' || status || ' ' || weekday || ' ' || until || ' ' || note || ' ' || "
+                           "(starts_at = $2::timestamptz) || ' ' || (ends_at = $3::timestamptz) "
+                           "from public.worker_unavailability where id = $1",
+                           {s(entry), s(from.toString()), s(to.toString())}),
+            "time_off requested " + std::to_string(first.dayOfWeek()) + " " + s(first.addDays(28).toString(Qt::ISODate)) +
+                " Choir true true");
+
+  pobi::ProviderContainer c(pobi::ProviderContainer::Options{
+      .overrides = {app::profileProvider.overrideWithValue(app::ProfileValue(manager)),
+                    app::orgProfilesProvider.overrideWithValue(app::ProfilesById(QList<app::Profile>{hannah, manager})),
+                    app::schedulingRepositoryProvider.overrideWithValue(SchedulingRepository(t.office.get()))}});
+  app::AdminTimeOffScreen screen(c, entry);
+  screen.resize(390, 844);
+  screen.show();
+  app::StyledText* when = nullptr;
+  ASSERT_TRUE(pobitest::waitUntil([&] {
+    when = screen.findChild<app::StyledText*>(QStringLiteral("timeoff-when-") + entry);
+    return when != nullptr;
+  }, 10000));
+  EXPECT_TRUE(when->text().startsWith(QStringLiteral("Time off · Every "))) << when->text().toStdString();
+  EXPECT_NE(screen.findChild<QWidget*>(QStringLiteral("timeoff-approve-") + entry), nullptr);
 }
 
 TEST(ScheduleAnswersLive, ASwapBetweenTwoHousekeepersMovesTheShiftOnceAndAWithdrawnOneIsRefused) {

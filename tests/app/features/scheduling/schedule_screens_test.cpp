@@ -7,13 +7,18 @@
 #include "app/features/admin/ui/needs_you_card.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
+#include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/cards/request_card_shell.h"
+#include "app/core/ui/behaviour/focus_reveal.h"
+#include "app/core/ui/forms/glass_rows.h"
 #include "app/core/ui/forms/tick_row.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/scheduling/data/scheduling_providers.h"
 #include "app/features/scheduling/ui/admin_time_off_screen.h"
 #include "app/features/scheduling/ui/availability_view.h"
 #include "app/features/scheduling/ui/my_schedule_screen.h"
+#include "app/features/scheduling/ui/schedule_pieces.h"
+#include "app/core/time/icu_patterns.h"
 #include "app/features/scheduling/ui/swap_request_sheet.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
@@ -197,6 +202,129 @@ TEST(TimeOffSheets, AnEntryReadsByItsCalendarDays) {
   for (const auto& c : statuses) EXPECT_EQ(entryStatus(t, c.e, kLondon), QString::fromUtf8(c.text)) << c.what;
 }
 
+TEST(TimeOffSheets, TheDaysFollowEachPick) {
+  // Opened on 5 March: every pick in order, then what the sheet would send.
+  struct Case {
+    const char* what;
+    std::function<void(TimeOffSheet&)> picks;
+    TimeOffChoice want;
+  } cases[] = {
+      {"opened and sent at once", [](TimeOffSheet&) {}, {.first = {2026, 3, 5}, .last = {2026, 3, 5}}},
+      {"a From after To moves To along", [](TimeOffSheet& s) { s.pickTo({2026, 3, 7}); s.pickFrom({2026, 3, 9}); },
+       {.first = {2026, 3, 9}, .last = {2026, 3, 9}}},
+      {"a To before From is From", [](TimeOffSheet& s) { s.pickFrom({2026, 3, 8}); s.pickTo({2026, 3, 6}); },
+       {.first = {2026, 3, 8}, .last = {2026, 3, 8}}},
+      {"a From after the last day clears it",
+       [](TimeOffSheet& s) { s.setWeekly(true); s.pickUntil({2026, 3, 10}); s.pickFrom({2026, 3, 12}); },
+       {.first = {2026, 3, 12}, .last = {2026, 3, 12}, .weekly = true}},
+      {"the last day only counts while weekly",
+       [](TimeOffSheet& s) { s.setWeekly(true); s.pickUntil({2026, 3, 31}); s.setWeekly(false); },
+       {.first = {2026, 3, 5}, .last = {2026, 3, 5}}},
+      {"a note of spaces is none", [](TimeOffSheet& s) { s.setNote(QStringLiteral("   ")); },
+       {.first = {2026, 3, 5}, .last = {2026, 3, 5}}},
+      {"a note is trimmed", [](TimeOffSheet& s) { s.setNote(QStringLiteral("  Wedding \n")); },
+       {.first = {2026, 3, 5}, .last = {2026, 3, 5}, .note = QStringLiteral("Wedding")}},
+  };
+  for (const Case& c : cases) {
+    TimeOffSheet sheet(QDate(2026, 3, 5));
+    c.picks(sheet);
+    EXPECT_EQ(sheet.choice(), c.want) << c.what;
+  }
+  TimeOffSheet ahead(QDate(2026, 3, 5));
+  ahead.pickFrom({2026, 3, 9});
+  EXPECT_EQ(ahead.firstOffered(), QDate(2026, 3, 5)) << "no day before the sheet's day is offered";
+}
+
+TEST(TimeOffSheets, AChoiceIsStoredAsWholeDays) {
+  struct Case {
+    const char* what;
+    TimeOffChoice choice;
+    const char* zone;
+    const char* start;
+    const char* end;
+  } cases[] = {
+      {"weekly is its first day whatever the last day holds",
+       {.first = {2026, 3, 3}, .last = {2026, 3, 20}, .weekly = true, .until = QDate(2026, 3, 31)}, "Europe/London",
+       "2026-03-03T00:00:00Z", "2026-03-04T00:00:00Z"},
+      {"three days end the midnight after the last", {.first = {2026, 3, 3}, .last = {2026, 3, 5}}, "Europe/London",
+       "2026-03-03T00:00:00Z", "2026-03-06T00:00:00Z"},
+      {"over the spring change an hour short", {.first = {2026, 3, 28}, .last = {2026, 3, 30}}, "Europe/London",
+       "2026-03-28T00:00:00Z", "2026-03-30T23:00:00Z"},
+      {"a zone ahead of UTC", {.first = {2026, 12, 31}, .last = {2027, 1, 1}}, "Pacific/Auckland",
+       "2026-12-30T11:00:00Z", "2027-01-01T11:00:00Z"},
+  };
+  for (const Case& c : cases) {
+    const auto [start, end] = c.choice.span(QString::fromLatin1(c.zone));
+    EXPECT_EQ(start, at(c.start)) << c.what;
+    EXPECT_EQ(end, at(c.end)) << c.what;
+  }
+}
+
+TEST(TimeOffSheets, AnEditStartsFromTheEntryInItsZone) {
+  Unavailability e = entry("e", "2026-03-02T11:00:00Z", "2026-03-05T11:00:00Z", RequestStatus::approved);
+  e.note = QStringLiteral("Wedding");
+  const TimeOffChoice shown = TimeOffSheet(QDate(2026, 3, 20), e, QStringLiteral("Pacific/Auckland")).choice();
+  EXPECT_EQ(shown.first, QDate(2026, 3, 3)) << "midnight in Auckland";
+  EXPECT_EQ(shown.last, QDate(2026, 3, 5)) << "an end at midnight shows the day before";
+  EXPECT_EQ(shown.note, QStringLiteral("Wedding"));
+  e.weekday = 2;
+  e.until = QDate(2026, 4, 28);
+  const TimeOffSheet weekly(QDate(2026, 3, 20), e, QStringLiteral("Pacific/Auckland"));
+  EXPECT_TRUE(weekly.choice().weekly);
+  EXPECT_EQ(weekly.choice().until, QDate(2026, 4, 28));
+  EXPECT_EQ(weekly.firstOffered(), QDate(2026, 3, 3)) << "an entry that started earlier offers its first day";
+
+  // A can't-work morning edited and saved as it stands becomes that whole day.
+  const Unavailability morning = entry("m", "2026-03-03T09:00:00Z", "2026-03-03T12:00:00Z", RequestStatus::approved,
+                                       UnavailabilityKind::unavailable);
+  const auto [start, end] = TimeOffSheet(QDate(2026, 3, 20), morning, kLondon).choice().span(kLondon);
+  EXPECT_EQ(start, at("2026-03-03T00:00:00Z"));
+  EXPECT_EQ(end, at("2026-03-04T00:00:00Z"));
+}
+
+TEST(TimeOffSheets, DaysThatMeetAnEntryAreRefusedAndNothingTypedIsLost) {
+  const QList<Unavailability> mine{entry("waiting", "2026-03-03T00:00:00Z", "2026-03-05T00:00:00Z", RequestStatus::requested)};
+  int asked = 0;
+  TimeOffSheet sheet(QDate(2026, 3, 2), std::nullopt, std::nullopt, [&](const TimeOffChoice& c) -> std::optional<QString> {
+    ++asked;
+    const auto [from, to] = c.span(kLondon);
+    if (overlappingEntry(mine, from, to, kLondon)) return QStringLiteral("overlaps");
+    return std::nullopt;
+  });
+  sheet.resize(390, 700);
+  sheet.show();
+  sheet.setNote(QStringLiteral("Family visit"));
+  sheet.pickFrom({2026, 3, 4});
+  sheet.send();
+  EXPECT_EQ(asked, 1);
+  EXPECT_NE(shown<QWidget>(&sheet, "timeoff-error"), nullptr);
+  EXPECT_EQ(sheet.choice().note, QStringLiteral("Family visit"));
+  auto* note = shown<GlassPlainField>(&sheet, "timeoff-note-field");
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->text(), "Family visit") << "the note stays in its field";
+  sheet.pickFrom({2026, 3, 5});
+  EXPECT_TRUE(pobitest::waitUntil([&] {
+    for (auto* w : sheet.findChildren<QWidget*>("timeoff-error")) if (w->isVisibleTo(&sheet)) return false;
+    return true;
+  }, 3000)) << "a new day takes the refusal away";
+}
+
+TEST(AvailabilityDays, ADaysDotTellsWhetherSomethingWaits) {
+  const Unavailability waiting = entry("a", "2026-03-03T00:00:00Z", "2026-03-04T00:00:00Z", RequestStatus::requested);
+  const Unavailability approved = entry("b", "2026-03-03T09:00:00Z", "2026-03-03T12:00:00Z", RequestStatus::approved,
+                                        UnavailabilityKind::unavailable);
+  const struct {
+    const char* what;
+    QList<Unavailability> day;
+    DayState want;
+  } cases[] = {
+      {"free", {}, DayState::free},
+      {"decided only", {approved}, DayState::away},
+      {"one waits among decided", {approved, waiting}, DayState::waiting},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dayStateOf(c.day), c.want) << c.what;
+}
+
 Profile person(const char* id, const char* role, const char* name = "") {
   return Profile::fromJson(QJsonObject{{"id", id}, {"org_id", "o1"}, {"role", role}, {"full_name", name},
                                        {"timezone", "Europe/London"}});
@@ -352,7 +480,8 @@ TEST(MyScheduleScreen, ShowsConfirmationsSwapsLinesAndOpenShifts) {
   screen.setTab(MyScheduleTab::open);
   EXPECT_NE(shown<GlassSheetButton>(&screen, "my-claim-" + f.open), nullptr);
   screen.setTab(MyScheduleTab::availability);
-  auto* status = shown<StyledText>(&screen, "avail-status-u1");
+  // The time off that waits, five days ahead, reads on its day's row.
+  auto* status = shown<StyledText>(&screen, "avail-line-6");
   ASSERT_NE(status, nullptr);
   EXPECT_EQ(status->text(), "Time off · requested");
 
@@ -384,6 +513,81 @@ TEST(MyScheduleScreen, ATickKeepsTheMembersPlaceInTheList) {
   }, 3000));
 }
 
+TEST(MyAvailabilityTab, ShowsFourteenDaysAndRingsTheFocusedOne) {
+  Fixture f;
+  const QDate today = orgLocal(pobi::Instant::now(), kLondon).date();
+  MyAvailabilityTab tab(*f.container, today.addDays(3));
+  tab.resize(390, 844);
+  tab.show();
+  ASSERT_NE(shown<QWidget>(&tab, "avail-day-13"), nullptr);
+  EXPECT_EQ(tab.findChild<QWidget*>("avail-day-14"), nullptr);
+  EXPECT_NE(shown<QWidget>(&tab, "avail-focus-3"), nullptr);
+  auto* free = shown<StyledText>(&tab, "avail-line-0");
+  ASSERT_NE(free, nullptr);
+  EXPECT_EQ(free->text(), "Available · all day");
+  auto* away = shown<StyledText>(&tab, "avail-line-10");
+  ASSERT_NE(away, nullptr);
+  EXPECT_TRUE(away->text().startsWith(QStringLiteral("Off · ")) && !away->text().contains(QStringLiteral("·  requested")) &&
+              away->text().count(QStringLiteral(" · ")) == 1)
+      << "an approved mark has no state: " << away->text().toStdString();
+
+  for (const int ahead : {20, -1}) {
+    MyAvailabilityTab far(*f.container, today.addDays(ahead));
+    far.resize(390, 844);
+    far.show();
+    ASSERT_NE(shown<QWidget>(&far, "avail-day-0"), nullptr);
+    for (int i = 0; i < MyAvailabilityTab::kDays; ++i)
+      EXPECT_EQ(far.findChild<QWidget*>("avail-focus-" + QString::number(i)), nullptr) << ahead << " rings row " << i;
+  }
+}
+
+TEST(MyScheduleScreen, TodaysShiftCarriesHowItWentAndOtherDaysNothing) {
+  const pobi::Instant now = pobi::Instant::now();
+  if (orgLocal(now, kLondon).time() < QTime(0, 30)) GTEST_SKIP() << "the shift would start yesterday";
+  const pobi::Instant start = now.addSecs(-20 * 60);
+  auto clockIn = [](const pobi::Instant& in) {
+    return Shift::fromJson(QJsonObject{{"id", "c1"}, {"org_id", "o1"}, {"worker_id", "w1"}, {"clock_in_at", in.toString()},
+                                       {"source", "app"}, {"created_at", in.toString()}, {"status", "active"}});
+  };
+  const QString lateAt = formatWallPattern(orgLocal(start.addSecs(16 * 60), kLondon), QStringLiteral("HH:mm"), QLocale().name());
+  const struct {
+    const char* what;
+    qint64 startOffset;  // seconds from the shift above
+    std::optional<qint64> inAfter;
+    std::optional<QString> pill;
+  } cases[] = {
+      {"not in, twenty minutes past", 0, std::nullopt, QStringLiteral("Missed")},
+      {"in ten minutes after the start", 0, 10 * 60, QStringLiteral("On time")},
+      {"in at the fifteen-minute line", 0, 15 * 60, QStringLiteral("On time")},
+      {"in sixteen minutes after", 0, 16 * 60, QStringLiteral("Late · in at ") + lateAt},
+      {"tomorrow's shift", 86400, std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    QTemporaryDir dir;
+    pobi::Prefs prefs{dir.path()};
+    PlannedShift shift = schedtest::planned("s1", "w1", "2026-03-02T09:00:00Z", "2026-03-02T17:00:00Z");
+    shift.startsAt = start.addSecs(c.startOffset);
+    shift.endsAt = shift.startsAt.addSecs(8 * 3600);
+    QList<Shift> clocked;
+    if (c.inAfter) clocked << clockIn(start.addSecs(*c.inAfter));
+    pobi::ProviderContainer container(pobi::ProviderContainer::Options{
+        .overrides = {sharedPreferencesProvider.overrideWithValue(&prefs),
+                      profileProvider.overrideWithValue(ProfileValue(person("w1", "worker", "Hannah Reed"))),
+                      orgProfilesProvider.overrideWithValue(ProfilesById(QList<Profile>{person("w1", "worker", "Hannah Reed")})),
+                      todayShiftsProvider.overrideWithValue(clocked),
+                      myScheduleProvider.overrideWithValue(QList<PlannedShift>{shift}),
+                      openShiftsProvider.overrideWithValue(QList<PlannedShift>{}),
+                      openSwapsProvider.overrideWithValue(QList<SwapRequest>{}),
+                      myUnavailabilityProvider.overrideWithValue(QList<Unavailability>{})}});
+    MyScheduleScreen screen(container, MyScheduleTab::schedule);
+    screen.resize(390, 844);
+    screen.show();
+    ASSERT_NE(shown<QWidget>(&screen, "my-confirm-s1"), nullptr) << c.what;
+    auto* pill = screen.findChild<AttendancePill*>(QStringLiteral("my-attendance-s1"));
+    EXPECT_EQ(pill ? std::optional(pill->text()) : std::nullopt, c.pill) << c.what;
+  }
+}
+
 TEST(AdminTimeOffScreen, AManagerDecidesWorkersRequestsAndSeesTheDecidedOnes) {
   Fixture f("manager");
   AdminTimeOffScreen screen(*f.container);
@@ -397,6 +601,45 @@ TEST(AdminTimeOffScreen, AManagerDecidesWorkersRequestsAndSeesTheDecidedOnes) {
   ASSERT_NE(decided, nullptr);
   EXPECT_TRUE(decided->tappable()) << "a decided entry opens its edit and end menu";
   EXPECT_FALSE(shown<RequestCardShell>(&screen, "timeoff-waiting-u1")) << "only the Decided segment shows";
+}
+
+TEST(AdminTimeOffScreen, ADesktopListsRowsAndOpensTheRequestBesideThem) {
+  Fixture f("manager");
+  AdminTimeOffScreen screen(*f.container, QStringLiteral("u1"));
+  screen.resize(1280, 800);
+  screen.show();
+  auto* row = shown<RequestCardShell>(&screen, "timeoff-row-u1");
+  ASSERT_NE(row, nullptr);
+  EXPECT_FALSE(shown<GlassSheetButton>(&screen, "timeoff-approve-u1")) << "a row carries no buttons";
+  EXPECT_NE(shown<QWidget>(&screen, "timeoff-focus-u1"), nullptr) << "the request opened for is ringed";
+  ASSERT_NE(row->findChild<PressFeedback*>(), nullptr);
+  row->findChild<PressFeedback*>()->activate();
+  EXPECT_NE(shown<GlassSheetButton>(&screen, "timeoff-approve-u1"), nullptr) << "the full card in the pane";
+  EXPECT_NE(shown<RequestCardShell>(&screen, "timeoff-row-u3"), nullptr) << "the list stays beside it";
+}
+
+TEST(AdminTimeOffScreen, OpensTheSegmentOfTheFocusedRequest) {
+  const struct {
+    const char* what;
+    std::optional<QString> focus;
+    bool decided;
+    const char* ringed;
+  } cases[] = {
+      {"a waiting one", QStringLiteral("u1"), false, "timeoff-focus-u1"},
+      {"a decided one", QStringLiteral("u4"), true, "timeoff-focus-u4"},
+      {"one that matches nothing", QStringLiteral("gone"), false, nullptr},
+      {"none", std::nullopt, false, nullptr},
+  };
+  for (const auto& c : cases) {
+    Fixture f("manager");
+    AdminTimeOffScreen screen(*f.container, c.focus);
+    screen.resize(390, 844);
+    screen.show();
+    ASSERT_NE(shown<QWidget>(&screen, "timeoff-segment-waiting"), nullptr) << c.what;
+    EXPECT_EQ(screen.showsDecided(), c.decided) << c.what;
+    if (c.ringed) EXPECT_NE(shown<QWidget>(&screen, c.ringed), nullptr) << c.what;
+    else EXPECT_TRUE(screen.findChildren<FocusReveal*>().isEmpty()) << c.what;
+  }
 }
 
 TEST(ScheduleScreens, Screenshots) {
@@ -463,9 +706,47 @@ TEST(ScheduleScreens, Screenshots) {
     col->addStretch(1);
     return page;
   });
+  pobitest::shootVariants(QStringLiteral("attendance-pills"), [&](const pobitest::ShotVariant&) {
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(20, 24, 20, 16);
+    col->addWidget(new AttendancePill(Attendance::onTime, QStringLiteral("08:58")), 0, Qt::AlignLeft);
+    col->addWidget(new AttendancePill(Attendance::late, QStringLiteral("09:16")), 0, Qt::AlignLeft);
+    col->addWidget(new AttendancePill(Attendance::missed, std::nullopt), 0, Qt::AlignLeft);
+    col->addStretch(1);
+    return page;
+  });
+  pobitest::shootVariants(QStringLiteral("time-off-sheet"), [&](const pobitest::ShotVariant&) {
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(20, 24, 20, 16);
+    auto* sheet = new TimeOffSheet(QDate(2026, 3, 3), std::nullopt, std::nullopt,
+                                   [](const TimeOffChoice&) {
+                                     const AppLocalizations& t = *AppLocalizations::current();
+                                     return std::optional(t.timeOffOverlaps(t.availTimeOffRequested()));
+                                   });
+    sheet->setWeekly(true);
+    sheet->pickUntil(QDate(2026, 3, 31));
+    sheet->setNote(QStringLiteral("Family visit"));
+    sheet->send();
+    col->addWidget(sheet);
+    col->addStretch(1);
+    return page;
+  });
   pobitest::shootVariants(QStringLiteral("admin-time-off"), [&](const pobitest::ShotVariant&) {
     return new AdminTimeOffScreen(fixture("manager"));
   });
+  // A request open: the pane beside the list on a desktop, the list alone on a phone.
+  pobitest::shootVariants(
+      QStringLiteral("admin-time-off-open"),
+      [&](const pobitest::ShotVariant&) { return new AdminTimeOffScreen(fixture("manager")); },
+      [](QWidget* screen) {
+        auto* row = shown<RequestCardShell>(screen, "timeoff-row-u3");
+        if (row && row->findChild<PressFeedback*>()) row->findChild<PressFeedback*>()->activate();
+        shown<QWidget>(screen, "timeoff-admin-decides-u3");
+      });
 }
 
 }  // namespace
