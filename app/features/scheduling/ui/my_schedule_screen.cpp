@@ -10,6 +10,7 @@
 #include "app/core/time/viewer_clock.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
+#include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/cards/home_door.h"
 #include "app/core/ui/cards/section_card.h"
 #include "app/core/ui/feedback/app_feedback.h"
@@ -22,10 +23,12 @@
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/pobi_bars.h"
+#include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/failure_reason.h"
 #include "app/features/scheduling/data/scheduling_providers.h"
+#include "app/features/scheduling/ui/schedule_month_screen.h"
 #include "app/features/scheduling/ui/schedule_pieces.h"
 #include "app/features/scheduling/logic/schedule_rules.h"
 #include "app/features/scheduling/ui/availability_view.h"
@@ -128,7 +131,24 @@ MyScheduleScreen::MyScheduleScreen(pobi::ProviderContainer& container, MySchedul
   page_->setContentsMargins(0, 0, 0, 0);
   page_->setSpacing(0);
   const AppLocalizations& t = uiTexts(this);
-  page_->addWidget(new PobiGlassAppBar({.title = t.schedMySchedule()}));
+  // The month of the viewer's today, a tapped day showing its shifts.
+  auto* monthIcon = new LumoIcon(LumoGlyph::calendarGrid, 22, AppTheme::colors().ink);
+  monthIcon->setFixedSize(40, 40);
+  auto* month = new PressFeedback(monthIcon, PressKind::pill);
+  month->setObjectName(QStringLiteral("my-month"));
+  month->setToolTip(t.schedMonth());
+  month->setAccessibleName(t.schedMonth());
+  setAccessibleRole(month, QAccessible::Button);
+  month->setOnTap([this] {
+    const auto me = container_.read(profileProvider);
+    const ProfileValue* value = me.valueOrNull();
+    const QString zone = viewerZoneOf(value && *value ? &**value : nullptr);
+    const QDate today = orgLocal(pobi::Instant::now(), zone).date();
+    if (pobi::Navigator* nav = pobi::Navigator::maybeOf(this, true))
+      [[maybe_unused]] auto pushing =
+          nav->pushPage(new ScheduleMonthScreen(container_, today, true), QStringLiteral("schedule-month"));
+  });
+  page_->addWidget(new PobiGlassAppBar({.title = t.schedMySchedule(), .actions = {month}}));
   const std::vector<MyScheduleTab> tabs{MyScheduleTab::schedule, MyScheduleTab::open, MyScheduleTab::availability};
   QPointer<MyScheduleScreen> self(this);
   auto* track = makeSegmentTrack<MyScheduleTab>(

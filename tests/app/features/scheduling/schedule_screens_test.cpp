@@ -2,6 +2,7 @@
 // whole-day spans of the sheets, overlapping entries, the next-shift line, who may decide, what the
 // cards show, and the screens at both sizes in English and Arabic.
 #include "app/core/auth/auth_providers.h"
+#include "app/core/time/viewer_clock.h"
 #include "app/core/time/work_clock.h"
 #include "app/features/admin/logic/home_counts.h"
 #include "app/features/admin/ui/needs_you_card.h"
@@ -17,12 +18,14 @@
 #include "app/features/scheduling/ui/admin_time_off_screen.h"
 #include "app/features/scheduling/ui/availability_view.h"
 #include "app/features/scheduling/ui/my_schedule_screen.h"
+#include "app/features/scheduling/ui/schedule_month_screen.h"
 #include "app/features/scheduling/ui/schedule_pieces.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/features/scheduling/ui/swap_request_sheet.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/prefs/prefs.h"
+#include "platform/ui/navigator.h"
 #include "tests/app/features/scheduling/scheduling_test_support.h"
 #include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"
@@ -511,6 +514,23 @@ TEST(MyScheduleScreen, ATickKeepsTheMembersPlaceInTheList) {
       if (area->isVisibleTo(&screen) && area->verticalScrollBar() != bar) return area->verticalScrollBar()->value() == 100;
     return false;
   }, 3000));
+}
+
+TEST(MyScheduleScreen, TheMonthButtonOpensTheViewersMonth) {
+  Fixture f;
+  auto* screen = new MyScheduleScreen(*f.container, MyScheduleTab::schedule);
+  pobi::Navigator nav(screen);
+  nav.resize(390, 844);
+  nav.show();
+  auto* month = shown<PressFeedback>(screen, "my-month");
+  ASSERT_NE(month, nullptr);
+  EXPECT_EQ(month->accessibleName(), "Month");
+  month->activate();
+  ASSERT_TRUE(pobitest::waitUntil([&] { return nav.depth() == 1; }, 3000));
+  auto* page = nav.findChild<ScheduleMonthScreen*>();
+  ASSERT_NE(page, nullptr);
+  const QDate today = orgLocal(pobi::Instant::now(), viewerZoneOf(nullptr)).date();
+  EXPECT_EQ(page->month(), QDate(today.year(), today.month(), 1));
 }
 
 TEST(MyAvailabilityTab, ShowsFourteenDaysAndRingsTheFocusedOne) {
