@@ -128,6 +128,16 @@ struct DemoDevice {
     if (found) frame->selectTab(index);
     return found;
   }
+  // The organisation's live channel has joined: changes made from now on reach this device. A change
+  // made before the first join is not replayed.
+  bool liveJoined() {
+    return pobitest::waitUntil([&] {
+      for (auto* ch : client->realtime().channels())
+        if (ch->name().startsWith(QStringLiteral("org-live-")) && ch->state() == pobi::RealtimeChannel::State::joined)
+          return true;
+      return false;
+    }, 20'000);
+  }
   pobi::ProviderContainer& container() { return root->findChild<app::ProviderScope*>()->container(); }
   // A member new to the device agrees to the paperwork or the tracking notice, as a person would.
   bool pastTheGate() {
