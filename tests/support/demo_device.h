@@ -62,6 +62,21 @@ inline std::map<QString, DemoMember> seedDemoTeam() {
   return out;
 }
 
+// The backend answers "slow down" once one identifier is looked up more than ten times in ten
+// minutes; the suite signs the same demo members in far more often than that, in parallel. Each
+// device starts that count afresh for its member, as a person on a new day would.
+inline void forgetSignInLookups(const QString& email) {
+  QProcess psql;
+  psql.start(QStringLiteral("bash"),
+             {qEnvironmentVariable("POBI_SOURCE_DIR") + QStringLiteral("/scripts/backend"), QStringLiteral("psql"),
+              QStringLiteral("-qc"),
+              QStringLiteral("delete from pobi_meta.lookup_attempts where what = 'sign_in_step_identifier' "
+                             "and address = lower('%1')")
+                  .arg(QString(email).replace(QLatin1Char('\''), QStringLiteral("''")))});
+  if (!psql.waitForFinished(30'000) || psql.exitCode() != 0)
+    ADD_FAILURE() << "lookup count not reset: " << psql.readAllStandardError().toStdString();
+}
+
 struct DemoDevice {
   QTemporaryDir dir;
   pobi::Prefs prefs{dir.path()};
@@ -78,6 +93,7 @@ struct DemoDevice {
     pobitest::run(client->initialize());
     app::IntroDone::forgetForTests();
     app::PasswordLock::forgetForTests();
+    forgetSignInLookups(m.email);
     root.reset(app::buildAppRoot(*client, prefs, restart));
     root->resize(size);
     root->show();
@@ -127,6 +143,16 @@ struct DemoDevice {
     }, 20'000);
     if (found) frame->selectTab(index);
     return found;
+  }
+  // The organisation's live channel has joined: changes made from now on reach this device. A change
+  // made before the first join is not replayed.
+  bool liveJoined() {
+    return pobitest::waitUntil([&] {
+      for (auto* ch : client->realtime().channels())
+        if (ch->name().startsWith(QStringLiteral("org-live-")) && ch->state() == pobi::RealtimeChannel::State::joined)
+          return true;
+      return false;
+    }, 20'000);
   }
   pobi::ProviderContainer& container() { return root->findChild<app::ProviderScope*>()->container(); }
   // A member new to the device agrees to the paperwork or the tracking notice, as a person would.

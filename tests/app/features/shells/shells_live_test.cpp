@@ -239,6 +239,7 @@ TEST_F(ShellsLive, AHousekeepersGotItReachesTheManagersChipThroughTheLiveFeed) {
   };
   ASSERT_TRUE(pobitest::waitUntil([&] { return c.read(app::dayConfirmationsProvider(today)).hasValue(); }, 15'000));
   EXPECT_EQ(harrysChip(), QStringLiteral("Not seen yet"));
+  ASSERT_TRUE(manager->liveJoined());
 
   const app::DayConfirmationRepository repo(&harry);
   pobitest::run(repo.confirm(app::DayKind::housekeeping, today));
