@@ -48,10 +48,11 @@ namespace app {
 
 namespace {
 
-const Profile* viewerOf(pobi::WatchScope& w) {
+// The zone is read while the watched copy lives: a pointer into it would dangle once it returns.
+QString viewerZone(pobi::WatchScope& w) {
   const auto me = w.watch(profileProvider);
   const ProfileValue* value = me.valueOrNull();
-  return value && *value ? &**value : nullptr;
+  return viewerZoneOf(value && *value ? &**value : nullptr);
 }
 
 QString hoursText(const AppLocalizations& t, const PlannedShift& shift) {
@@ -191,7 +192,7 @@ QWidget* MyScheduleScreen::scheduleBody() {
   const auto swaps = w.watch(openSwapsProvider);
   const auto clocked = w.watch(todayShiftsProvider);
   const ProfilesById people = orgProfilesNow(w);
-  const QString zone = viewerZoneOf(viewerOf(w));
+  const QString zone = viewerZone(w);
   const QHash<QString, bool> overrides = w.watch(scheduleOverridesProvider);
   const pobi::Instant now = pobi::Instant::now();
   const QDate today = orgLocal(now, zone).date();
@@ -317,7 +318,7 @@ QWidget* MyScheduleScreen::openBody() {
   pobi::WatchScope& w = *watch_;
   const AppLocalizations& t = uiTexts(this);
   const auto shifts = w.watch(openShiftsProvider);
-  const QString zone = viewerZoneOf(viewerOf(w));
+  const QString zone = viewerZone(w);
   pobi::ProviderContainer* c = &container_;
   auto* view = new AsyncView([c] { c->invalidate(openShiftsProvider); }, t.schedLoadFailed(), 3, AsyncLoadingShape::cards);
   QPointer<MyScheduleScreen> self(this);
@@ -476,7 +477,7 @@ void MyScheduleCard::render() {
   pobi::WatchScope& w = *watch_;
   const AppLocalizations& t = uiTexts(this);
   const auto shifts = w.watch(myScheduleProvider);
-  const QString zone = viewerZoneOf(viewerOf(w));
+  const QString zone = viewerZone(w);
   std::optional<QList<PlannedShift>> list;
   if (shifts.hasValue() && !shifts.hasError()) list = shifts.value();
   const QString line = scheduleSubtitle(t, list, zone);
