@@ -46,10 +46,16 @@ bool mayDecideTimeOff(const Profile& viewer, const Unavailability& entry, const 
 
 namespace {
 
-const Profile* viewerIn(pobi::WatchScope& w) {
+// A copy: watch() answers a temporary, so a pointer into it would dangle once this returns.
+ProfileValue viewerIn(pobi::WatchScope& w) {
   const auto me = w.watch(profileProvider);
   const ProfileValue* value = me.valueOrNull();
-  return value && *value ? &**value : nullptr;
+  return value ? *value : std::nullopt;
+}
+
+QString viewerZoneIn(pobi::WatchScope& w) {
+  const ProfileValue viewer = viewerIn(w);
+  return viewerZoneOf(viewer ? &*viewer : nullptr);
 }
 
 QString nameOf(const AppLocalizations& t, const ProfilesById& people, const QString& id) {
@@ -100,8 +106,8 @@ QWidget* AdminTimeOffScreen::waitingCard(const Unavailability& e, std::function<
   pobi::WatchScope& w = *watch_;
   const AppLocalizations& t = uiTexts(this);
   const ProfilesById people = orgProfilesNow(w);
-  const Profile* viewer = viewerIn(w);
-  const QString zone = viewerZoneOf(viewer);
+  const ProfileValue viewer = viewerIn(w);
+  const QString zone = viewerZoneOf(viewer ? &*viewer : nullptr);
   const Profile* member = people.find(e.workerId);
   auto* box = new QWidget;
   auto* v = new QVBoxLayout(box);
@@ -147,7 +153,7 @@ QWidget* AdminTimeOffScreen::decidedCard(const Unavailability& e) {
   pobi::WatchScope& w = *watch_;
   const AppLocalizations& t = uiTexts(this);
   const ProfilesById people = orgProfilesNow(w);
-  const QString zone = viewerZoneOf(viewerIn(w));
+  const QString zone = viewerZoneIn(w);
   const Profile* member = people.find(e.workerId);
   auto* box = new QWidget;
   auto* v = new QVBoxLayout(box);
@@ -174,7 +180,7 @@ QWidget* AdminTimeOffScreen::row(const Unavailability& e, bool decided) {
   pobi::WatchScope& w = *watch_;
   const AppLocalizations& t = uiTexts(this);
   const ProfilesById people = orgProfilesNow(w);
-  const QString zone = viewerZoneOf(viewerIn(w));
+  const QString zone = viewerZoneIn(w);
   const Profile* member = people.find(e.workerId);
   const QString kind = e.kind == UnavailabilityKind::timeOff ? t.availKindTimeOff() : t.availKindCantWork();
   const bool approved = e.status == RequestStatus::approved;

@@ -117,9 +117,11 @@ QString shiftSaveFailure(const AppLocalizations& t, std::exception_ptr failure, 
   return t.schedSaveFailed() + QStringLiteral(" ") + failureReason(t, failure);
 }
 
-const Profile* sheetViewer(pobi::ProviderContainer& c) {
-  const auto* me = c.read(profileProvider).valueOrNull();
-  return me && *me ? &**me : nullptr;
+// Read while the value read lives: read() answers a temporary.
+QString sheetZone(pobi::ProviderContainer& c) {
+  const auto me = c.read(profileProvider);
+  const ProfileValue* value = me.valueOrNull();
+  return viewerZoneOf(value && *value ? &**value : nullptr);
 }
 
 // The organisation's people as they are now, read once: the sheet does not follow their changes.
@@ -144,7 +146,7 @@ PlannedShiftSheet::PlannedShiftSheet(pobi::ProviderContainer& container, QDate d
                                      std::optional<PlannedShift> existing, QDate weekStart, QWidget* parent)
     : QWidget(parent), container_(container), day_(day), existing_(std::move(existing)), weekStart_(weekStart) {
   setObjectName(QStringLiteral("planned-shift-sheet"));
-  zone_ = viewerZoneOf(sheetViewer(container_));
+  zone_ = sheetZone(container_);
   const AppLocalizations& t = uiTexts(this);
   if (existing_) {
     starts_ = existing_->startsIn(zone_);
@@ -756,7 +758,9 @@ QCoro::Task<void> PlannedShiftSheet::saveNow(bool publish) {
     co_return;
   }
   if (isNew) {
-    const QDate* today = c.read(orgTodayProvider).valueOrNull();
+    // Kept: a pointer into read()'s temporary would dangle.
+    const auto todayValue = c.read(orgTodayProvider);
+    const QDate* today = todayValue.valueOrNull();
     auto asking = confirmPastDate(this, starts_.date(), today ? std::optional(*today) : std::nullopt);
     const bool go = co_await std::move(asking);
     if (!go || !self) co_return;
@@ -764,7 +768,8 @@ QCoro::Task<void> PlannedShiftSheet::saveNow(bool publish) {
   const pobi::Instant from = pobi::Instant::fromDateTime(OrgClock::toUtcFrom(starts_, zone));
   const pobi::Instant to = pobi::Instant::fromDateTime(OrgClock::toUtcFrom(ends_, zone));
   if (!warned_ && worker) {
-    const QList<PlannedShift>* week = c.read(weekScheduleProvider(weekStart_)).valueOrNull();
+    const auto weekValue = c.read(weekScheduleProvider(weekStart_));
+    const QList<PlannedShift>* week = weekValue.valueOrNull();
     PlannedShift candidate;
     candidate.workerId = worker;
     candidate.startsAt = from;
@@ -775,7 +780,8 @@ QCoro::Task<void> PlannedShiftSheet::saveNow(bool publish) {
       refresh();
       co_return;
     }
-    const QList<Unavailability>* away = c.read(weekUnavailabilityProvider(weekStart_)).valueOrNull();
+    const auto awayValue = c.read(weekUnavailabilityProvider(weekStart_));
+    const QList<Unavailability>* away = awayValue.valueOrNull();
     for (const Unavailability& u : away ? *away : QList<Unavailability>()) {
       if (u.workerId != *worker || !u.covers(from, to, zone_)) continue;
       const QString name = !people_.isEmpty() ? people_.first().displayName()

@@ -119,7 +119,9 @@ void invalidateTasksFrom(const QWidget* element) {
 QCoro::Task<QStringList> blockingTaskTitles(pobi::ProviderContainer& providers, QDate day, QString zone,
                                             QString memberId) {
   std::optional<QList<Task>> known;
-  if (const QList<Task>* held = providers.read(myTasksProvider).valueOrNull()) known = *held;
+  // Held in a local: a pointer into read()'s temporary would dangle inside the if.
+  const auto heldValue = providers.read(myTasksProvider);
+  if (const QList<Task>* held = heldValue.valueOrNull()) known = *held;
   QList<Task> tasks;
   try {
     providers.invalidate(myTasksProvider);

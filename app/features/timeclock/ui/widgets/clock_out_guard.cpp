@@ -37,8 +37,11 @@ QCoro::Task<bool> ensureMayClockOut(QWidget* context, pobi::ProviderContainer& p
   QDate day = OrgClock::today();
   QString zone = OrgClock::timezone();
   try {
-    if (const QDate* today = providers.read(orgTodayProvider).valueOrNull()) day = *today;
-    if (const QString* known = providers.read(orgTimezoneProvider).valueOrNull()) zone = *known;
+    // Held in locals: a pointer into read()'s temporary would dangle inside the if.
+    const auto todayValue = providers.read(orgTodayProvider);
+    if (const QDate* today = todayValue.valueOrNull()) day = *today;
+    const auto zoneValue = providers.read(orgTimezoneProvider);
+    if (const QString* known = zoneValue.valueOrNull()) zone = *known;
   } catch (...) {
   }
 
