@@ -80,4 +80,10 @@ QString formatPickedTime(int hour, int minute, bool clock24, const QString& loca
                  : formatWallSkeleton(at, QStringLiteral("hm"), localeName);
 }
 
+int typedClockValue(const QString& text, int max, int current) {
+  bool ok = false;
+  const int value = text.toInt(&ok);
+  return ok && value >= 0 && value <= max ? value : current;
+}
+
 }  // namespace app

@@ -43,6 +43,8 @@ inline constexpr double kDialInnerRadius = 62;
 [[nodiscard]] int hourFromDial(int value, bool clock24, bool pm);
 // The hour after a tap on AM (`pm` false) or PM.
 [[nodiscard]] int hourAfterDayPeriod(int hour, bool pm);
+// A typed hour (max 23) or minute (max 59); the current value while the text is no number in range.
+[[nodiscard]] int typedClockValue(const QString& text, int max, int current);
 // The time as the Set button reads it, in the locale's form for the clock.
 [[nodiscard]] QString formatPickedTime(int hour, int minute, bool clock24, const QString& localeName);
 

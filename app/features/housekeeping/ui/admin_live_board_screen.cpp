@@ -969,62 +969,47 @@ struct BoardCardFeed {
 namespace {
 
 // A row is made once and fed afterwards; only the rows whose content changed build again.
-void feedCard(BoardPersonCard* card, const BoardCardFeed& feed, const BoardFlatRow::Actions* actions) {
-  card->setInput(feed.input);
+template <typename Row, typename Input, typename IdOf, typename Make>
+void feedRows(BoardPersonCard* card, QHash<QString, Row*>& made, const QList<Input>& rows, IdOf idOf, Make make) {
   QStringList rowOrder;
   QSet<QString> rowSeen;
-  for (const BoardFlatInput& in : feed.rows) {
-    rowOrder << in.flat.id;
-    rowSeen.insert(in.flat.id);
-    if (BoardFlatRow* row = card->flatRows.value(in.flat.id)) row->setInput(in);
-    else card->flatRows.insert(in.flat.id, new BoardFlatRow(in, actions));
+  for (const Input& in : rows) {
+    const QString id = idOf(in);
+    rowOrder << id;
+    rowSeen.insert(id);
+    if (Row* row = made.value(id)) row->setInput(in);
+    else made.insert(id, make(in));
   }
-  for (auto it = card->flatRows.begin(); it != card->flatRows.end();) {
+  for (auto it = made.begin(); it != made.end();) {
     if (rowSeen.contains(it.key())) {
       ++it;
       continue;
     }
     (*it)->hide(), (*it)->deleteLater();
-    it = card->flatRows.erase(it);
+    it = made.erase(it);
   }
   if (rowOrder != card->rowOrder) {
     card->rowOrder = rowOrder;
     for (int i = 0; i < rowOrder.size(); ++i) {
-      BoardFlatRow* row = card->flatRows.value(rowOrder[i]);
+      Row* row = made.value(rowOrder[i]);
       card->rows()->removeWidget(row);
       card->rows()->insertWidget(i, row);
     }
   }
 }
 
+void feedCard(BoardPersonCard* card, const BoardCardFeed& feed, const BoardFlatRow::Actions* actions) {
+  card->setInput(feed.input);
+  feedRows(card, card->flatRows, feed.rows, [](const BoardFlatInput& in) { return in.flat.id; },
+           [actions](const BoardFlatInput& in) { return new BoardFlatRow(in, actions); });
+}
+
 // The same for a handyman's card and its job rows.
 void feedJobCard(BoardPersonCard* card, const PersonCardInput& input, const QList<BoardJobInput>& rows,
                  const std::function<void(const MaintenanceJob&)>& open) {
   card->setInput(input);
-  QStringList rowOrder;
-  QSet<QString> rowSeen;
-  for (const BoardJobInput& in : rows) {
-    rowOrder << in.job.id;
-    rowSeen.insert(in.job.id);
-    if (BoardJobRow* row = card->jobRows.value(in.job.id)) row->setInput(in);
-    else card->jobRows.insert(in.job.id, new BoardJobRow(in, open));
-  }
-  for (auto it = card->jobRows.begin(); it != card->jobRows.end();) {
-    if (rowSeen.contains(it.key())) {
-      ++it;
-      continue;
-    }
-    (*it)->hide(), (*it)->deleteLater();
-    it = card->jobRows.erase(it);
-  }
-  if (rowOrder != card->rowOrder) {
-    card->rowOrder = rowOrder;
-    for (int i = 0; i < rowOrder.size(); ++i) {
-      BoardJobRow* row = card->jobRows.value(rowOrder[i]);
-      card->rows()->removeWidget(row);
-      card->rows()->insertWidget(i, row);
-    }
-  }
+  feedRows(card, card->jobRows, rows, [](const BoardJobInput& in) { return in.job.id; },
+           [&open](const BoardJobInput& in) { return new BoardJobRow(in, open); });
 }
 
 }  // namespace

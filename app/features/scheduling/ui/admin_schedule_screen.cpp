@@ -1480,17 +1480,28 @@ QCoro::Task<void> AdminScheduleScreen::publish() {
   }
 }
 
-QCoro::Task<void> AdminScheduleScreen::copyLastWeek(bool retry) {
-  QPointer<AdminScheduleScreen> self(this);
+namespace {
+
+// A second tap while the action runs is dropped; the action reports its own failures.
+QCoro::Task<void> runAlone(OneAtATime& once, std::function<QCoro::Task<void>()> action) {
   try {
-    const std::function<QCoro::Task<bool>()> copy = [self, retry]() -> QCoro::Task<bool> {
-      if (self) co_await self->copyNow(retry);
+    const std::function<QCoro::Task<bool>()> step = [action]() -> QCoro::Task<bool> {
+      co_await action();
       co_return true;
     };
-    co_await copyOnce_.run<bool>(copy);
+    co_await once.run<bool>(step);
   } catch (...) {
-    // copyNow handles its own failures.
   }
+}
+
+}  // namespace
+
+QCoro::Task<void> AdminScheduleScreen::copyLastWeek(bool retry) {
+  QPointer<AdminScheduleScreen> self(this);
+  const std::function<QCoro::Task<void>()> copy = [self, retry]() -> QCoro::Task<void> {
+    if (self) co_await self->copyNow(retry);
+  };
+  co_await runAlone(copyOnce_, copy);
 }
 
 QCoro::Task<void> AdminScheduleScreen::copyNow(bool retry) {
@@ -1553,15 +1564,10 @@ QCoro::Task<void> AdminScheduleScreen::showTotals() {
 
 QCoro::Task<void> AdminScheduleScreen::decideSwap(SwapRequest request) {
   QPointer<AdminScheduleScreen> self(this);
-  try {
-    const std::function<QCoro::Task<bool>()> decide = [self, request]() -> QCoro::Task<bool> {
-      if (self) co_await self->decideSwapNow(request);
-      co_return true;
-    };
-    co_await swapOnce_.run<bool>(decide);
-  } catch (...) {
-    // decideSwapNow handles its own failures.
-  }
+  const std::function<QCoro::Task<void>()> decide = [self, request]() -> QCoro::Task<void> {
+    if (self) co_await self->decideSwapNow(request);
+  };
+  co_await runAlone(swapOnce_, decide);
 }
 
 QCoro::Task<void> AdminScheduleScreen::decideSwapNow(SwapRequest request) {

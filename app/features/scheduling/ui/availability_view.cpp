@@ -83,17 +83,30 @@ void UnavailableSheet::save() {
   popSheet(this, QVariant::fromValue(choice_));
 }
 
+namespace {
+
+// Deleted later: the row whose tap asked for the rebuild may still be on the stack.
+void dropBody(QWidget*& body) {
+  if (!body) return;
+  body->hide();
+  body->deleteLater();
+}
+
+QVBoxLayout* freshBody(QWidget*& body) {
+  dropBody(body);
+  body = new QWidget;
+  auto* col = new QVBoxLayout(body);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(12);
+  return col;
+}
+
+}  // namespace
+
 void UnavailableSheet::rebuild() {
   const AppLocalizations& t = uiTexts(this);
   const QString locale = t.localeName();
-  if (body_) {
-    body_->hide();
-    body_->deleteLater();
-  }
-  body_ = new QWidget;
-  auto* col = new QVBoxLayout(body_);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(12);
+  QVBoxLayout* col = freshBody(body_);
   col->addWidget(new GlassSheetHeader({.title = t.availMarkUnavailable(),
                                        .subtitle = formatWallPattern(WallTime(day_), QStringLiteral("EEEE d MMM"), locale),
                                        .closeKey = QStringLiteral("avail-close")}));
@@ -286,14 +299,7 @@ QCoro::Task<void> TimeOffSheet::pickUntilDay() {
 void TimeOffSheet::rebuild() {
   const AppLocalizations& t = uiTexts(this);
   const QString locale = t.localeName();
-  if (body_) {
-    body_->hide();
-    body_->deleteLater();
-  }
-  body_ = new QWidget;
-  auto* col = new QVBoxLayout(body_);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(12);
+  QVBoxLayout* col = freshBody(body_);
   col->addWidget(new GlassSheetHeader({.title = t.availRequestTimeOff(),
                                        .subtitle = t.availTimeOffSub(),
                                        .glyph = LumoGlyph::umbrellaBeach,
@@ -517,10 +523,7 @@ void MyAvailabilityTab::render() {
     return page;
   });
   keepScrollPlace(body_, view);
-  if (body_) {
-    body_->hide();
-    body_->deleteLater();
-  }
+  dropBody(body_);
   body_ = view;
   layout()->addWidget(body_);
 }

@@ -140,6 +140,20 @@ ProfilesById peopleNow(pobi::ProviderContainer& c) {
 
 const QString kAutoAssignKey = QStringLiteral("sched.auto_assign");
 
+// The signed-in profile; none once a failed read was reported to the member.
+QCoro::Task<ProfileValue> profileOrReport(pobi::ProviderContainer& c, QPointer<QWidget> host, QString place) {
+  try {
+    ProfileValue me = co_await c.future(profileProvider);
+    co_return me;
+  } catch (...) {
+    const std::exception_ptr failure = std::current_exception();
+    CrashReporting::report(place, failure);
+    AppHaptics::failure();
+    if (host) AppFeedback::error(host, failureReason(uiTexts(host), failure));
+  }
+  co_return std::nullopt;
+}
+
 }  // namespace
 
 PlannedShiftSheet::PlannedShiftSheet(pobi::ProviderContainer& container, QDate day,
@@ -681,16 +695,8 @@ QCoro::Task<void> PlannedShiftSheet::askTemplateName() {
 QCoro::Task<void> PlannedShiftSheet::saveAsTemplate(QString name) {
   QPointer<PlannedShiftSheet> self(this);
   pobi::ProviderContainer& c = container_;
-  ProfileValue me;
-  try {
-    me = co_await c.future(profileProvider);
-  } catch (...) {
-    const std::exception_ptr failure = std::current_exception();
-    CrashReporting::report(QStringLiteral("schedule template"), failure);
-    AppHaptics::failure();
-    if (self) AppFeedback::error(self, failureReason(uiTexts(self), failure));
-    co_return;
-  }
+  auto reading = profileOrReport(c, this, QStringLiteral("schedule template"));
+  const ProfileValue me = co_await std::move(reading);
   if (!me || !self) co_return;
   // The length as the two times give it, break included, held to a quarter hour and a day.
   const int length = int(std::clamp<qint64>(shiftWallSeconds(starts_, ends_) / 60, 15, 1440));
@@ -731,16 +737,8 @@ QCoro::Task<void> PlannedShiftSheet::save(bool publish) {
 QCoro::Task<void> PlannedShiftSheet::saveNow(bool publish) {
   QPointer<PlannedShiftSheet> self(this);
   pobi::ProviderContainer& c = container_;
-  ProfileValue me;
-  try {
-    me = co_await c.future(profileProvider);
-  } catch (...) {
-    const std::exception_ptr failure = std::current_exception();
-    CrashReporting::report(QStringLiteral("schedule save"), failure);
-    AppHaptics::failure();
-    if (self) AppFeedback::error(self, failureReason(uiTexts(self), failure));
-    co_return;
-  }
+  auto reading = profileOrReport(c, this, QStringLiteral("schedule save"));
+  const ProfileValue me = co_await std::move(reading);
   if (!me || !self) co_return;
   const AppLocalizations& t = uiTexts(this);
   const QString managerId = me->id();

@@ -6,6 +6,7 @@
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/datetime/month_grid.h"
+#include "app/core/ui/datetime/time_picker_rules.h"
 #include "app/core/ui/forms/glass_pickers.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/paint/ui_paint.h"
@@ -141,11 +142,8 @@ void ShiftMomentSheet::tapBox(bool minuteBox) {
 }
 
 void ShiftMomentSheet::typed() {
-  bool ok = false;
-  const int h = hourBox_->field()->text().toInt(&ok);
-  if (ok && h >= 0 && h <= 23) hour_ = h;
-  const int m = minuteBox_->field()->text().toInt(&ok);
-  if (ok && m >= 0 && m <= 59) minute_ = m;
+  hour_ = typedClockValue(hourBox_->field()->text(), 23, hour_);
+  minute_ = typedClockValue(minuteBox_->field()->text(), 59, minute_);
   refresh();
 }
 

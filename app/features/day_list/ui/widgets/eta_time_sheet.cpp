@@ -4,6 +4,7 @@
 #include "app/core/theme/app_type.h"
 #include "app/core/theme/day_list_look.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
+#include "app/core/ui/datetime/time_picker_rules.h"
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/forms/glass_pickers.h"
 #include "app/core/ui/paint/focus_ring.h"
@@ -324,11 +325,8 @@ void EtaTimeSheet::tapBox(bool minuteBox) {
 }
 
 void EtaTimeSheet::typed() {
-  bool ok = false;
-  const int h = hourBox_->field()->text().toInt(&ok);
-  if (ok && h >= 0 && h <= 23) hour_ = h;
-  const int m = minuteBox_->field()->text().toInt(&ok);
-  if (ok && m >= 0 && m <= 59) minute_ = m;
+  hour_ = typedClockValue(hourBox_->field()->text(), 23, hour_);
+  minute_ = typedClockValue(minuteBox_->field()->text(), 59, minute_);
   refresh();
 }
 

@@ -624,6 +624,14 @@ void AdminDayBuilderScreen::movePlace(const QString& roundId, int from, int to) 
   r->move(from, to);
 }
 
+void AdminDayBuilderScreen::readyWriteFailed(const std::exception_ptr& error,
+                                             QString (AppLocalizations::*message)() const) {
+  render();
+  AppHaptics::failure();
+  const AppLocalizations& t = uiTexts(this);
+  AppFeedback::error(this, looksOffline(error) ? t.loginOffline() : (t.*message)());
+}
+
 void AdminDayBuilderScreen::render() {
   rendering_ = true;
   renderNow();
@@ -1203,10 +1211,7 @@ QCoro::Task<void> AdminDayBuilderScreen::assignReady(QList<ReadyFlat> pairs) {
     CrashReporting::report(QStringLiteral("day plan assign ready"), error);
     if (!self) co_return;
     for (const QString& id : ids) hiddenReadyIds_.remove(id);
-    render();
-    AppHaptics::failure();
-    const AppLocalizations& t = uiTexts(this);
-    AppFeedback::error(this, looksOffline(error) ? t.loginOffline() : t.listAssignSaveFailed());
+    readyWriteFailed(error, &AppLocalizations::listAssignSaveFailed);
     co_return;
   }
   c->invalidate(dayAssignmentsProvider(day));
@@ -1251,10 +1256,7 @@ QCoro::Task<void> AdminDayBuilderScreen::setReadyStatus(ReadyFlat pair) {
     CrashReporting::report(QStringLiteral("day plan ready status"), error);
     if (!self) co_return;
     statusOverrides_.remove(flatId);
-    render();
-    AppHaptics::failure();
-    const AppLocalizations& t = uiTexts(this);
-    AppFeedback::error(this, looksOffline(error) ? t.loginOffline() : t.listStatusSaveFailed());
+    readyWriteFailed(error, &AppLocalizations::listStatusSaveFailed);
     co_return;
   }
   c->invalidate(flatDayStatusesProvider(day));
@@ -1295,10 +1297,7 @@ QCoro::Task<void> AdminDayBuilderScreen::removeReady(ReadyFlat pair) {
     CrashReporting::report(QStringLiteral("day plan ready remove"), error);
     if (!self) co_return;
     hiddenReadyIds_.remove(flatId);
-    render();
-    AppHaptics::failure();
-    const AppLocalizations& texts = uiTexts(this);
-    AppFeedback::error(this, looksOffline(error) ? texts.loginOffline() : texts.listClearFailed());
+    readyWriteFailed(error, &AppLocalizations::listClearFailed);
     co_return;
   }
   c->invalidate(flatDayStatusesProvider(day));

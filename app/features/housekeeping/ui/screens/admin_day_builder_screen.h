@@ -22,6 +22,7 @@
 #include <QSet>
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -33,6 +34,7 @@ class WatchScope;
 
 namespace app {
 
+class AppLocalizations;
 class GlassSearchField;
 class OptimisticReorder;
 
@@ -144,6 +146,8 @@ class AdminDayBuilderScreen : public QWidget, public PushedPageActions, public P
  private:
   void render();
   void renderNow();
+  // After a ready flat's failed write was undone: shows the day again and says why.
+  void readyWriteFailed(const std::exception_ptr& error, QString (AppLocalizations::*message)() const);
   // Phone or desktop form, made again when the window crosses the desktop width.
   void applyForm();
   void setBusy(bool busy);
