@@ -18,6 +18,7 @@
 #include "tests/app/features/scheduling/scheduling_test_support.h"
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/support/screenshots.h"
+#include "tests/support/sheet_shots.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -524,7 +525,7 @@ TEST_F(ShiftSheet, ATemplateKeepsTheShapeWithItsLengthHeldToAQuarterHourAndADay)
 }
 
 TEST_F(ShiftSheet, Looks) {
-  pobitest::shootVariants("shift-sheet-new", [&](const pobitest::ShotVariant&) {
+  pobitest::shootSheetVariants("shift-sheet-new", [&](const pobitest::ShotVariant&) {
     auto* s = new PlannedShiftSheet(*c, kThursday, std::nullopt, kMonday);
     ProvidersOf::setScope(s, c.get());
     s->setPeople({person("w2"), person("w3")});
@@ -533,10 +534,10 @@ TEST_F(ShiftSheet, Looks) {
     s->addTask(QStringLiteral("Fresh towels in every flat"));
     return s;
   });
-  pobitest::shootVariants("shift-repeat-sheet", [&](const pobitest::ShotVariant&) {
+  pobitest::shootSheetVariants("shift-repeat-sheet", [&](const pobitest::ShotVariant&) {
     return new RepeatSheet(RepeatRule{.weekdays = {1, 3, 5}, .lastDay = QDate(2026, 3, 30)}, QDate(2026, 3, 5));
   });
-  pobitest::shootVariants("shift-sheet-repeating", [&](const pobitest::ShotVariant&) {
+  pobitest::shootSheetVariants("shift-sheet-repeating", [&](const pobitest::ShotVariant&) {
     auto* s = new PlannedShiftSheet(*c, kThursday, std::nullopt, kMonday);
     ProvidersOf::setScope(s, c.get());
     s->setOpen(true);
@@ -546,7 +547,7 @@ TEST_F(ShiftSheet, Looks) {
   pobi::ProviderContainer templates({.overrides = {supabaseClientProvider.overrideWithValue(&client),
                                                    shiftTemplatesProvider.overrideWith([](pobi::Ref&) { return twoTemplates(); })},
                                      .clock = &clock});
-  pobitest::shootVariants("shift-template-picker", [&](const pobitest::ShotVariant&) {
+  pobitest::shootSheetVariants("shift-template-picker", [&](const pobitest::ShotVariant&) {
     auto* picker = new TemplatePicker(templates);
     for (int i = 0; i < 8; ++i) {
       templates.flush();
@@ -554,7 +555,7 @@ TEST_F(ShiftSheet, Looks) {
     }
     return picker;
   });
-  pobitest::shootVariants("shift-sheet-edit", [&](const pobitest::ShotVariant&) {
+  pobitest::shootSheetVariants("shift-sheet-edit", [&](const pobitest::ShotVariant&) {
     auto* s = new PlannedShiftSheet(*c, kThursday, answers.week.first(), kMonday);
     ProvidersOf::setScope(s, c.get());
     return s;
