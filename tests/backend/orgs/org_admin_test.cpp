@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <thread>
 
@@ -275,13 +276,23 @@ TEST(RemovedObjects, AGatewayTakesOffOnlyWhatItsFolderHeld) {
     return superuserValue("select count(*) from storage.removed_objects where id = $1::uuid", {id}) == "1";
   };
 
-  gw::storage::sweepRemovedObjects(theirs, 1);  // a page at a time, so the round walks past the held id
+  // The test backend's own gateways sweep the same table: a row one of them has locked is skipped
+  // and left for the next round, so a round is repeated until the row it is after is decided.
+  const auto sweptUntil = [](const gw::Config& config, int limit, const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+      gw::storage::sweepRemovedObjects(config, limit);
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
+  };
+  // A page at a time, so the round walks past the held id.
+  EXPECT_TRUE(sweptUntil(theirs, 1, [&] { return !noted(lost); }));
   EXPECT_TRUE(noted(held));
   EXPECT_TRUE(fs::exists(root / "mine" / "storage" / "objects" / held));
-  EXPECT_FALSE(noted(lost));
 
-  gw::storage::sweepRemovedObjects(mine);
-  EXPECT_FALSE(noted(held));
+  EXPECT_TRUE(sweptUntil(mine, 500, [&] { return !noted(held); }));
   EXPECT_FALSE(fs::exists(root / "mine" / "storage" / "objects" / held));
   std::error_code ec;
   fs::remove_all(root, ec);
