@@ -62,9 +62,15 @@ inline void useAppStyle() { app::KitStyle::install(); }
 inline void settleView();
 
 // Saves what `w` shows once it has settled, at device pixel ratio `dpr`; returns the file's path.
+inline QString renderScreenshot(QWidget* w, const QString& name, double dpr = 1.0);
 inline QString saveScreenshot(QWidget* w, const QString& name, double dpr = 1.0) {
   useAppStyle();
   settleView();
+  return renderScreenshot(w, name, dpr);
+}
+
+// Saves what `w` shows now, without letting events run first.
+inline QString renderScreenshot(QWidget* w, const QString& name, double dpr) {
   QPixmap pm(w->size() * dpr);
   pm.setDevicePixelRatio(dpr);
   pm.fill(Qt::transparent);
@@ -120,6 +126,9 @@ inline void settleView() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   } while ((moving() || clock.elapsed() < 30) && clock.elapsed() < 2000);
+  // A reply that landed last may have rebuilt a page: its layout requests run in chains (a column
+  // grows, then its scroll area), so let them all land before anything is painted.
+  for (int i = 0; i < 8; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 // A view named for a failure message: its class, its name and the nearest named ancestor.
@@ -188,8 +197,8 @@ struct AllowCuts {
 // reports while it runs, then viewsCutIn.
 inline QStringList cutsIn(QWidget* w, const std::function<void()>& paint) {
   QStringList out;
-  // Layout requests run in chains (a column grows, then its scroll area): let them all land first.
-  for (int i = 0; i < 8; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  // Settled before listening: what paints while events run (a page half rebuilt) is not the shot.
+  settleView();
   app::setTextCutListener([&out](const QWidget* view, const QString& text, const QString& why) {
     const QString line = QStringLiteral("%1 \"%2\": %3").arg(describeView(view), text, why);
     if (!out.contains(line)) out << line;
@@ -216,7 +225,7 @@ inline QString shootOne(const QString& name, const ShotVariant& v, const QString
     settleView();
   }
   QString path;
-  const QStringList cuts = cutsIn(w.get(), [&] { path = saveScreenshot(w.get(), name + QLatin1Char('-') + suffix); });
+  const QStringList cuts = cutsIn(w.get(), [&] { path = renderScreenshot(w.get(), name + QLatin1Char('-') + suffix); });
   EXPECT_TRUE(cuts.isEmpty()) << (name + QLatin1Char('-') + suffix).toStdString() << " has something cut:\n  "
                               << cuts.join(QStringLiteral("\n  ")).toStdString();
   return path;
@@ -263,7 +272,7 @@ inline bool saveScreenshot(QWidget* w, const QString& name, QSize size) {
   w->show();
   settleView();
   QString path;
-  const QStringList cuts = cutsIn(w, [&] { path = saveScreenshot(w, name); });
+  const QStringList cuts = cutsIn(w, [&] { path = renderScreenshot(w, name); });
   EXPECT_TRUE(cuts.isEmpty()) << name.toStdString() << " has something cut:\n  "
                               << cuts.join(QStringLiteral("\n  ")).toStdString();
   return QFileInfo::exists(path);

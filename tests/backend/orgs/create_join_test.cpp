@@ -1,4 +1,5 @@
 // Creating an organisation and joining one by invite code, through the REST service.
+#include <chrono>
 #include <gtest/gtest.h>
 
 #include "tests/backend/support/backend_support.h"
@@ -156,24 +157,38 @@ TEST(JoinByCode, AMemberWhoIsInAlreadyKeepsTheirRoleAndTheCodeItsUses) {
   EXPECT_EQ(superuserValue("select uses::text from public.org_invites where code = $1", {code}), "0");
 }
 
+long long lookupSlot() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+             .count() /
+         600;
+}
+
 TEST(JoinByCode, GuessingCodesMeetsTheLimit) {
-  auto guesser = pobitest::makeUser();
-  const auto c = guesser.client();
-  int refusedAt = 0;
-  for (int i = 1; i <= 31 && !refusedAt; ++i) {
-    auto r = c.rpc(i % 2 ? "peek_invite" : "accept_invite", {{"p_code", freshCode()}});
-    if (r.status == 429) {
-      refusedAt = i;
-    } else {
-      ASSERT_EQ(r.status, 200) << r.body;
+  // The windows are fixed ten-minute slots: a run that crosses a slot's end starts again.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const long long slot = lookupSlot();
+    auto guesser = pobitest::makeUser();
+    const auto c = guesser.client();
+    int refusedAt = 0;
+    for (int i = 1; i <= 31 && !refusedAt; ++i) {
+      auto r = c.rpc(i % 2 ? "peek_invite" : "accept_invite", {{"p_code", freshCode()}});
+      if (r.status == 429) {
+        refusedAt = i;
+      } else {
+        ASSERT_EQ(r.status, 200) << r.body;
+      }
     }
+    // One code asked about again and again is held back sooner.
+    auto other = pobitest::makeUser();
+    const std::string code = freshCode();
+    for (int i = 1; i <= 10; ++i) ASSERT_EQ(other.client().rpc("peek_invite", {{"p_code", code}}).status, 200);
+    const int eleventh = other.client().rpc("peek_invite", {{"p_code", code}}).status;
+    if (lookupSlot() != slot) continue;
+    EXPECT_EQ(refusedAt, 31);
+    EXPECT_EQ(eleventh, 429);
+    return;
   }
-  EXPECT_EQ(refusedAt, 31);
-  // One code asked about again and again is held back sooner.
-  auto other = pobitest::makeUser();
-  const std::string code = freshCode();
-  for (int i = 1; i <= 10; ++i) ASSERT_EQ(other.client().rpc("peek_invite", {{"p_code", code}}).status, 200);
-  EXPECT_EQ(other.client().rpc("peek_invite", {{"p_code", code}}).status, 429);
+  FAIL() << "two slot ends in a row";
 }
 
 TEST(OrgTables, InvitesAreReadByTheOfficeOfTheirOwnOrganisationOnly) {
