@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace links_search_test {
 
 using app::TextRun;
 
@@ -72,4 +72,4 @@ TEST(ChatSearch, MergeHitsAndLikePattern) {
   EXPECT_EQ(app::ilikePattern("\\%"), "%\\\\\\%%");
 }
 
-}  // namespace
+}  // namespace links_search_test

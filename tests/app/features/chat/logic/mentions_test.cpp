@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace mentions_test {
 
 using app::MentionFieldValue;
 using app::Profile;
@@ -149,4 +149,4 @@ TEST(ChatMentionStack, KeepsFirstPlaceAndDropsHidden) {
   EXPECT_EQ(stack.ids(), QStringList{"c"});
 }
 
-}  // namespace
+}  // namespace mentions_test

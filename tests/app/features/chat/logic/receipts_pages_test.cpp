@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace receipts_pages_test {
 
 using pobi::Instant;
 
@@ -195,4 +195,4 @@ TEST(ChatVoiceChain, PlaysOnThroughUploadedVoiceNotes) {
   EXPECT_TRUE(app::followingVoiceNotes(uploading, 0, playsOn).isEmpty());
 }
 
-}  // namespace
+}  // namespace receipts_pages_test
