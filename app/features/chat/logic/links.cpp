@@ -17,7 +17,7 @@ QList<TextRun> splitLinks(const QString& text) {
     QString link = m.captured(0);
     const QRegularExpressionMatch tail = trailing.match(link);
     if (tail.hasMatch()) link.truncate(tail.capturedStart(0));
-    const QUrl url(link, QUrl::StrictMode);
+    const QUrl url(link);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
         url.host().isEmpty()) {

@@ -15,7 +15,7 @@ const QRegularExpression& mentionPattern() {
 }
 
 const QRegularExpression& activeToken() {
-  static const QRegularExpression re(QStringLiteral("(?<![A-Za-z0-9_@-])@([^\\s@]*)$"),
+  static const QRegularExpression re(QStringLiteral("(?<![A-Za-z0-9_@-])@([^\\s@]*)\\z"),
                                      QRegularExpression::UseUnicodePropertiesOption);
   return re;
 }

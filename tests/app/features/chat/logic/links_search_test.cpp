@@ -27,6 +27,8 @@ TEST(ChatLinks, SplitTable) {
       {"upper-case scheme", "HTTPS://A.COM", {link("HTTPS://A.COM")}},
       {"stops at quotes and brackets", "<https://a.com>\"", {plain("<"), link("https://a.com"), plain(">\"")}},
       {"ftp stays plain", "ftp://a.com", {plain("ftp://a.com")}},
+      {"letters beyond ASCII", QString::fromUtf8("see https://例え.jp/パス!"),
+       {plain("see "), link(QString::fromUtf8("https://例え.jp/パス")), plain("!")}},
   };
   for (const Case& c : cases) EXPECT_EQ(app::splitLinks(c.text), c.want) << c.name;
 }

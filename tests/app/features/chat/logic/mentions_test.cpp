@@ -107,6 +107,7 @@ TEST(ChatMentions, ActiveQueryAndInsert) {
       {"selection not collapsed", {"hi @an", 4, 6}, std::nullopt},
       {"no selection", {"hi @an", -1, -1}, std::nullopt},
       {"caret past the end", {"@a", 5, 5}, std::nullopt},
+      {"a new line ends the token", {"hi @an\n", 7, 7}, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(app::activeMentionQuery(c.value), c.want) << c.name;
 
