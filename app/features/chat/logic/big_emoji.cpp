@@ -10,14 +10,14 @@ namespace app {
 
 namespace {
 
-bool isPictographic(UChar32 cp) {
+bool isPictographicPoint(UChar32 cp) {
   return u_hasBinaryProperty(cp, UCHAR_EXTENDED_PICTOGRAPHIC) || u_hasBinaryProperty(cp, UCHAR_REGIONAL_INDICATOR);
 }
 
 // Skin tones, the joiner, the emoji variation selector, the keycap mark and tag characters may
 // stand inside an emoji.
 bool mayJoinEmoji(UChar32 cp) {
-  return isPictographic(cp) || u_hasBinaryProperty(cp, UCHAR_EMOJI_MODIFIER) || cp == 0x200D || cp == 0xFE0F ||
+  return isPictographicPoint(cp) || u_hasBinaryProperty(cp, UCHAR_EMOJI_MODIFIER) || cp == 0x200D || cp == 0xFE0F ||
          cp == 0x20E3 || (cp >= 0xE0020 && cp <= 0xE007F);
 }
 
@@ -42,7 +42,7 @@ std::optional<int> bigEmojiCount(const QString& text) {
       if (u_isUWhiteSpace(cp)) continue;
       blank = false;
       if (!mayJoinEmoji(cp)) return std::nullopt;
-      pictographic = pictographic || isPictographic(cp);
+      pictographic = pictographic || isPictographicPoint(cp);
     }
     if (blank) continue;
     if (!pictographic) return std::nullopt;

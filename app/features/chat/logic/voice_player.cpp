@@ -11,7 +11,7 @@ namespace app {
 namespace {
 
 // Runs an operation and drops whatever it throws, at once or when awaited.
-QCoro::Task<void> quietly(std::function<QCoro::Task<void>()> operation) {
+QCoro::Task<void> quietlyInVoice(std::function<QCoro::Task<void>()> operation) {
   try {
     QCoro::Task<void> running = operation();
     co_await std::move(running);
@@ -121,7 +121,7 @@ FallbackVoicePlayer::FallbackVoicePlayer(std::shared_ptr<VoiceEngine> primary, D
 
 QCoro::Task<void> FallbackVoicePlayer::play(QUrl link) {
   if (std::shared_ptr<VoiceEngine> before = current_) {
-    QCoro::Task<void> stopping = quietly([before] { return before->stop(); });
+    QCoro::Task<void> stopping = quietlyInVoice([before] { return before->stop(); });
     co_await std::move(stopping);
   }
   QCoro::Task<QString> fetching = download_(link);
@@ -165,7 +165,7 @@ QCoro::Task<void> FallbackVoicePlayer::stop() {
 QCoro::Task<void> FallbackVoicePlayer::release() {
   std::shared_ptr<VoiceEngine> engine = primary_;
   current_.reset();
-  QCoro::Task<void> releasing = quietly([engine] { return engine->release(); });
+  QCoro::Task<void> releasing = quietlyInVoice([engine] { return engine->release(); });
   co_await std::move(releasing);
 }
 

@@ -9,7 +9,7 @@ namespace app {
 
 namespace {
 
-const pobi::AudioModule* audioModule(QString* why) {
+const pobi::AudioModule* loadedAudioModule(QString* why) {
   using Entry = const pobi::AudioModule* (*)();
   auto entry = reinterpret_cast<Entry>(lazyModuleSymbol(pobi::kAudioModuleFile, pobi::kAudioModuleEntry));
   const pobi::AudioModule* module = entry ? entry() : nullptr;
@@ -37,13 +37,13 @@ pobi::AudioRecordSettings voiceRecordSettings() {
 
 std::unique_ptr<pobi::AudioRecorder> deviceAudioRecorder() {
   QString why;
-  if (const pobi::AudioModule* module = audioModule(&why)) return std::unique_ptr<pobi::AudioRecorder>(module->createRecorder());
+  if (const pobi::AudioModule* module = loadedAudioModule(&why)) return std::unique_ptr<pobi::AudioRecorder>(module->createRecorder());
   return std::make_unique<pobi::NoAudioRecorder>(why);
 }
 
 std::unique_ptr<pobi::AudioPlayer> deviceAudioPlayer() {
   QString why;
-  if (const pobi::AudioModule* module = audioModule(&why)) return std::unique_ptr<pobi::AudioPlayer>(module->createPlayer());
+  if (const pobi::AudioModule* module = loadedAudioModule(&why)) return std::unique_ptr<pobi::AudioPlayer>(module->createPlayer());
   return std::make_unique<pobi::NoAudioPlayer>(why);
 }
 
