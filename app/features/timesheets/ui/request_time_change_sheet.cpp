@@ -24,7 +24,7 @@ namespace app {
 
 namespace {
 
-const QString kStamp = QStringLiteral("EEE d MMM, HH:mm");
+const QString kRequestStamp = QStringLiteral("EEE d MMM, HH:mm");
 
 QString failureText(std::exception_ptr failure) {
   try {
@@ -54,9 +54,9 @@ RequestTimeChangeSheet::RequestTimeChangeSheet(pobi::ProviderContainer& containe
   column->setSpacing(10);
   column->addWidget(new GlassSheetHeader({.title = t.reqSheetTitle(), .subtitle = t.reqSheetExplain()}));
 
-  const QString recordedOut = shift_.clockOutAt() ? formatWallPattern(out_, kStamp, locale) : t.tsStillRunning();
+  const QString recordedOut = shift_.clockOutAt() ? formatWallPattern(out_, kRequestStamp, locale) : t.tsStillRunning();
   auto* recorded = new StyledText(
-      t.tsRecordedAt(formatWallPattern(in_, kStamp, locale) + QStringLiteral(" \u2013 ") + recordedOut),
+      t.tsRecordedAt(formatWallPattern(in_, kRequestStamp, locale) + QStringLiteral(" \u2013 ") + recordedOut),
       [] { return AppType::style(500, 14, AppTheme::colors().muted); });
   recorded->setObjectName(QStringLiteral("request-time-recorded"));
   column->addWidget(recorded);
@@ -94,7 +94,7 @@ void RequestTimeChangeSheet::refresh() {
   const auto row = [&](bool isOut) {
     return new GlassDoorRow({.glyph = LumoGlyph::clock,
                              .title = isOut ? t.signatureFinished() : t.signatureStarted(),
-                             .value = formatWallPattern(isOut ? out_ : in_, kStamp, locale),
+                             .value = formatWallPattern(isOut ? out_ : in_, kRequestStamp, locale),
                              .valueSet = true,
                              .onTap = [self, isOut] { if (self && !self->busy_) (void)self->pick(isOut); },
                              .tapKey = isOut ? QStringLiteral("request-time-out") : QStringLiteral("request-time-in")});
