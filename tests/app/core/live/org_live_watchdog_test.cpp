@@ -291,7 +291,7 @@ TEST(OrgLiveWatchdog, ADroppedChannelJoinsAgainAfterThreeSecondsAndRefillsTheGap
   const QStringList refill = rig.take();
   EXPECT_EQ(refill.size(), routinesOfAllRows());
   EXPECT_EQ(refill.first(), "mySupportCodesProvider");
-  EXPECT_EQ(refill.last(), "invalidateGuideIn");
+  EXPECT_EQ(refill.last(), "invalidateShiftEditsIn");
 
   // The old channel's late words are not heard.
   rig.feed->opened[0]->send("work_pauses", Event::insert);
