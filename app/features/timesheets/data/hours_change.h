@@ -91,6 +91,11 @@ inline const pobi::FutureProviderFamily<QList<HoursChange>, QString> hoursChange
 inline const pobi::FutureProviderFamily<QList<HoursChange>, ShiftChangesKey> shiftChangesProvider{
     QStringLiteral("shiftChangesProvider"), readShiftChanges, pobi::Lifetime::autoDispose};
 
+QCoro::Task<QList<QJsonObject>> readShiftRawAudit(pobi::Ref& ref, const QString& shiftId);
+// The stored audit rows of one shift, pauses included: newest first, at most 200.
+inline const pobi::FutureProviderFamily<QList<QJsonObject>, QString> shiftRawAuditProvider{
+    QStringLiteral("shiftRawAuditProvider"), readShiftRawAudit, pobi::Lifetime::autoDispose};
+
 void invalidateHoursChanges(pobi::ProviderContainer& container);
 
 }  // namespace hours_changes
