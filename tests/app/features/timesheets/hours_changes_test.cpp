@@ -5,14 +5,18 @@
 #include "app/core/money/money.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
+#include "app/core/data/providers_of.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
+#include "app/features/timeclock/ui/shift_row_menu.h"
 #include "app/features/timesheets/ui/change_row.h"
 #include "app/features/timesheets/ui/hours_changes_screen.h"
 #include "app/features/timesheets/ui/shift_changes_sheet.h"
 #include "app/l10n/app_localizations.h"
+#include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/support/event_wait.h"
 #include "tests/support/sheet_shots.h"
@@ -244,6 +248,36 @@ TEST_F(ChangesRig, TheWorkersOwnSheetHasNoRawLog) {
     pobitest::waitUntil([&] { return showsView(&sheet, "change-row-c000"); }, 3000);
     EXPECT_TRUE(showsView(&sheet, "change-row-c000")) << office;
     EXPECT_EQ(pobitest::waitUntil([&] { return showsView(&sheet, "changes-show-all"); }, office ? 2000 : 300), office);
+  }
+}
+
+TEST_F(ChangesRig, TheClockDaysRowMenuOpensTheShiftsChangesLockedOrNot) {
+  total = 1;
+  const Shift shift = Shift::fromJson({{"id", "s1"}, {"org_id", "o1"}, {"worker_id", "w1"},
+                                       {"clock_in_at", "2026-03-02T08:00:00Z"}, {"status", "completed"},
+                                       {"clock_out_at", "2026-03-02T16:00:00Z"}, {"source", "app"},
+                                       {"created_at", "2026-03-02T08:00:00Z"}});
+  for (bool locked : {false, true}) {
+    sheettest::Window w;
+    ProvidersOf::setScope(w.base, container.get());
+    auto menu = pobi::test::watchTask(showShiftRowMenu(w.base, QDate(2026, 3, 2), shift, locked));
+    sheettest::finishMotion(w.nav);
+    EXPECT_EQ(showsView(&w.window, "shift-menu-edit"), !locked) << locked;
+    EXPECT_EQ(showsView(&w.window, "shift-menu-delete"), !locked) << locked;
+    GlassDestinationCard* audit = nullptr;
+    for (auto* v : w.window.findChildren<GlassDestinationCard*>("shift-menu-audit"))
+      if (v->isVisibleTo(&w.window)) audit = v;
+    ASSERT_TRUE(audit) << locked;
+    sheettest::tap(audit->press());
+    sheettest::finishMotion(w.nav);
+    pobitest::waitUntil([&] { return showsView(&w.window, "shift-changes-sheet"); }, 2000);
+    sheettest::finishMotion(w.nav);
+    ASSERT_TRUE(pobitest::waitUntil([&] { return showsView(&w.window, "change-row-c000"); }, 3000)) << locked;
+    EXPECT_TRUE(showsView(&w.window, "changes-show-all")) << "the office sees the raw log link";
+    w.nav->pop();
+    sheettest::finishMotion(w.nav);
+    ASSERT_TRUE(sheettest::pumpUntil([&] { return menu->done; })) << locked;
+    EXPECT_EQ(menu->value, false) << "looking changes nothing";
   }
 }
 
