@@ -59,6 +59,7 @@ RequestTimeChangeSheet::RequestTimeChangeSheet(pobi::ProviderContainer& containe
       t.tsRecordedAt(formatWallPattern(in_, kRequestStamp, locale) + QStringLiteral(" \u2013 ") + recordedOut),
       [] { return AppType::style(500, 14, AppTheme::colors().muted); });
   recorded->setObjectName(QStringLiteral("request-time-recorded"));
+  recorded->setContentsMargins(6, 0, 6, 0);  // in line with the header and the section label
   column->addWidget(recorded);
 
   rows_ = new QWidget;
