@@ -19,6 +19,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -222,6 +223,48 @@ TEST_F(TimeRequests, TheHomeNamesTheNewestRequestAndItsWeekday) {
       << "a blank name is someone";
   EXPECT_EQ(newestTimeChangeLine({older, sameTime, newer}, names, t), t.homeWhoWhen("Hannah Reed", "Tue"))
       << "on equal times the earlier in the list";
+}
+
+TEST_F(TimeRequests, AShiftsOpenRequestIsTheNewestPendingOneOnIt) {
+  using shift_edit_repository::myPendingEditForShiftProvider;
+  ShiftEditRequest newer = request("r5", ShiftEditStatus::pending);
+  newer.shiftId = QStringLiteral("s-x");
+  ShiftEditRequest older = newer;
+  older.id = QStringLiteral("r6");
+  ShiftEditRequest approved = newer;
+  approved.id = QStringLiteral("r7");
+  approved.status = ShiftEditStatus::approved;
+  all = {approved, newer, older};
+  const auto value = [&](const char* shift) {
+    pobitest::waitUntil([&] { return container->read(shiftEditRequestsProvider).hasValue(); }, 2000);
+    return container->read(myPendingEditForShiftProvider(QString::fromLatin1(shift)));
+  };
+  ASSERT_TRUE(value("s-x"));
+  EXPECT_EQ(value("s-x")->id, QStringLiteral("r5")) << "the newest pending, past a decided one";
+  EXPECT_EQ(value("s-r3"), std::nullopt) << "a declined request is not open";
+  EXPECT_EQ(value("s-none"), std::nullopt);
+}
+
+TEST_F(TimeRequests, WaitingOnesComeOldestFirstAndTheHistoryNewestFirstCapped) {
+  pobi::ProviderContainer real{pobi::ProviderContainer::Options{
+      .overrides = {profileProvider.overrideWithValue(ProfileValue(Profile::fromJson({{"id", "m1"}, {"org_id", "o1"}}))),
+                    supabaseClientProvider.overrideWithValue(&client)}}};
+  (void)real.read(pendingShiftEditsProvider);
+  (void)real.read(shiftEditRequestsProvider);
+  ASSERT_TRUE(pobitest::waitUntil([&] { return http->requests.size() >= 2; }, 2000));
+  QStringList queries;
+  for (const auto& r : http->requests) queries << QUrl::fromPercentEncoding(r.url.query().toUtf8());
+  queries.sort();
+  ASSERT_EQ(queries.size(), 2);
+  for (const QString& q : queries)
+    EXPECT_TRUE(q.contains("shifts(clock_in_at,clock_out_at)") || q.contains("shifts(clock_in_at, clock_out_at)"))
+        << q.toStdString();
+  const QString& history = queries[0].contains("status=eq.pending") ? queries[1] : queries[0];
+  const QString& waiting = queries[0].contains("status=eq.pending") ? queries[0] : queries[1];
+  EXPECT_TRUE(waiting.contains("order=created_at.asc")) << waiting.toStdString();
+  EXPECT_FALSE(waiting.contains("limit=")) << "every waiting request";
+  EXPECT_TRUE(history.contains("order=created_at.desc")) << history.toStdString();
+  EXPECT_TRUE(history.contains("limit=200")) << history.toStdString();
 }
 
 TEST_F(TimeRequests, Screenshots) {
