@@ -1,12 +1,16 @@
 // Time-change requests against the local backend: a worker asks, the office reads the request with the
 // names and the shift's times, approves, and the shift, the timesheet's read and the hours history
 // follow; a refusal leaves every row as it was. The history pages back by its cursor.
+#include "app/core/auth/auth_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/features/timesheets/data/hours_change.h"
 #include "app/features/timesheets/data/shift_edit_repository.h"
 #include "app/features/timesheets/data/timesheet_repository.h"
 #include "app/core/ui/text/ui_texts.h"
+#include "app/features/timesheets/ui/admin_time_requests_screen.h"
 #include "app/features/timesheets/ui/request_time_change_sheet.h"
 #include "app/l10n/app_localizations.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/member_client.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +117,62 @@ TEST(ShiftEditsLive, AnApprovedRequestMovesTheShiftAndARefusalMovesNothing) {
   EXPECT_EQ(changes[0].tz(), paris);
   EXPECT_TRUE(run(hours.hoursChanges(q(worker.id), changes[0].changedAt, changes[0].id)).isEmpty())
       << "nothing before the only change";
+}
+
+TEST(ShiftEditsLive, TheWorkersSheetAsksAndTheOfficesScreenApproves) {
+  auto org = pobitest::makeOrg({"admin", "manager", "worker"});
+  const auto& worker = org.byRole("worker");
+  const auto& manager = org.byRole("manager");
+  const std::string shiftId = addShift(org, worker, "2026-02-02T08:00:00Z", "2026-02-02T16:00:00Z");
+  const std::string lockedId = addShift(org, worker, "2026-02-04T08:00:00Z", "2026-02-04T16:00:00Z");
+  pobitest::asSuperuser("insert into public.pay_periods (org_id, worker_id, start_date, end_date) "
+                        "values ($1, $2, '2026-02-04', '2026-02-04')",
+                        {org.id, worker.id});
+  auto workerClient = pobitest::signedIn(worker);
+  auto managerClient = pobitest::signedIn(manager);
+  const auto profile = [&](const pobitest::TestMember& m, const char* role) {
+    return app::Profile::fromJson(QJsonObject{{"id", q(m.id)}, {"org_id", q(org.id)}, {"role", role}});
+  };
+  pobi::ProviderContainer asWorker(pobi::ProviderContainer::Options{
+      .overrides = {app::profileProvider.overrideWithValue(app::ProfileValue(profile(worker, "housekeeper"))),
+                    app::supabaseClientProvider.overrideWithValue(workerClient.get())}});
+  const auto shiftOf = [&](const std::string& id) {
+    const QList<app::Shift> mine =
+        run(TimesheetRepository(workerClient.get()).shiftsInRange(at("2026-02-01T00:00:00Z"), at("2026-02-06T00:00:00Z"), q(worker.id)));
+    for (const app::Shift& s : mine)
+      if (s.id() == q(id)) return s;
+    throw std::runtime_error("no such shift");
+  };
+
+  // Paris is an hour ahead: the sheet shows and sends the shift's own wall time.
+  app::RequestTimeChangeSheet sheet(asWorker, shiftOf(shiftId));
+  EXPECT_EQ(sheet.clockOut(), app::WallTime(2026, 2, 2, 17, 0));
+  sheet.setEnd(true, app::WallTime(2026, 2, 2, 18, 30));
+  sheet.setReason(QStringLiteral("Stayed for the delivery"));
+  run(sheet.submit());
+  EXPECT_EQ(sheet.error(), std::nullopt);
+
+  app::RequestTimeChangeSheet refused(asWorker, shiftOf(lockedId));
+  refused.setEnd(true, app::WallTime(2026, 2, 4, 18, 0));
+  run(refused.submit());
+  EXPECT_EQ(refused.error(), app::uiTexts().reqPeriodLocked());
+  EXPECT_EQ(superuserValue("select count(*) from public.shift_edit_requests where shift_id = $1", {lockedId}), "0");
+
+  pobi::ProviderContainer asOffice(pobi::ProviderContainer::Options{
+      .overrides = {app::profileProvider.overrideWithValue(app::ProfileValue(profile(manager, "manager"))),
+                    app::supabaseClientProvider.overrideWithValue(managerClient.get())}});
+  app::AdminTimeRequestsScreen screen(asOffice);
+  screen.resize(390, 844);
+  screen.show();
+  const QList<app::ShiftEditRequest> waiting = run(ShiftEditRepository(managerClient.get()).pending());
+  ASSERT_EQ(waiting.size(), 1);
+  ASSERT_TRUE(pobitest::waitUntil([&] {
+    return screen.findChild<QWidget*>(QStringLiteral("timereq-approve-") + waiting[0].id) != nullptr;
+  }, 10000));
+  run(screen.decide(waiting[0], true));
+  EXPECT_EQ(shiftOf(shiftId).clockOutAt(), at("2026-02-02T17:30:00Z")) << "the shift and its timesheet follow";
+  EXPECT_EQ(superuserValue("select status from public.shift_edit_requests where id = $1", {waiting[0].id.toStdString()}),
+            "approved");
 }
 
 }  // namespace shift_edits_live
