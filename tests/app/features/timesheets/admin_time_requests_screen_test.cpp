@@ -11,6 +11,10 @@
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/admin/logic/home_counts.h"
+#include "app/features/shells/ui/admin_home_screen.h"
+#include "app/core/ui/shell/shell_screens.h"
+#include "platform/prefs/prefs.h"
+#include <QTemporaryDir>
 #include "app/features/timesheets/ui/admin_time_requests_screen.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/platform/backend/backend_test_support.h"
@@ -265,6 +269,33 @@ TEST_F(TimeRequests, WaitingOnesComeOldestFirstAndTheHistoryNewestFirstCapped) {
   EXPECT_FALSE(waiting.contains("limit=")) << "every waiting request";
   EXPECT_TRUE(history.contains("order=created_at.desc")) << history.toStdString();
   EXPECT_TRUE(history.contains("limit=200")) << history.toStdString();
+}
+
+TEST_F(TimeRequests, TheHomeCountsTheWaitingRequestsAndOpensThem) {
+  QTemporaryDir dir;
+  pobi::Prefs prefs(dir.path());
+  pobi::ProviderContainer home{pobi::ProviderContainer::Options{
+      .overrides = {sharedPreferencesProvider.overrideWithValue(&prefs),
+                    profileProvider.overrideWithValue(ProfileValue(Profile::fromJson(
+                        {{"id", "m1"}, {"org_id", "o1"}, {"role", "manager"}, {"full_name", "Max Field"}}))),
+                    supabaseClientProvider.overrideWithValue(&client),
+                    pendingShiftEditsProvider.overrideWith([this](pobi::Ref&) { return answer(pending); }),
+                    shiftEditRequestsProvider.overrideWith([this](pobi::Ref&) { return answer(all); })}}};
+  const bool registered = ShellScreens::has(ShellKind::manager, QStringLiteral("time-requests"));
+  if (!registered)
+    ShellScreens::add(ShellKind::manager, QStringLiteral("time-requests"),
+                      [](pobi::ProviderContainer& c) -> QWidget* { return new AdminTimeRequestsScreen(c); });
+  AdminHomeScreen screen(home);
+  screen.resize(390, 844);
+  screen.show();
+  auto* count = shown<StyledText>(&screen, "needs-you-count-time_requests");
+  ASSERT_NE(count, nullptr);
+  EXPECT_EQ(count->text(), "2");
+  EXPECT_NE(shown<QWidget>(&screen, "needs-you-swipe-time_requests"), nullptr);
+  pobitest::shootVariants(
+      QStringLiteral("needs-you-time-requests"), [&](const pobitest::ShotVariant&) { return new AdminHomeScreen(home); },
+      [](QWidget* w) { shown<QWidget>(w, "needs-you-swipe-time_requests"); });
+  if (!registered) ShellScreens::remove(ShellKind::manager, QStringLiteral("time-requests"));
 }
 
 TEST_F(TimeRequests, Screenshots) {
