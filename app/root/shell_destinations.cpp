@@ -21,6 +21,7 @@
 #include "app/features/tasks/ui/worker_tasks_screen.h"
 #include "app/features/timeclock/ui/admin_clock_day_screen.h"
 #include "app/features/timeclock/ui/worker_home_screen.h"
+#include "app/features/timesheets/ui/admin_time_requests_screen.h"
 
 namespace app {
 
@@ -48,6 +49,7 @@ void registerShellScreens() {
   ShellScreens::add(K::manager, "my-time-off", [](C& c) -> QWidget* {
     return new MyScheduleScreen(c, MyScheduleTab::availability);
   });
+  ShellScreens::add(K::manager, "time-requests", [](C& c) -> QWidget* { return new AdminTimeRequestsScreen(c); });
   // Worker shell.
   ShellScreens::add(K::worker, "home", [](C& c) -> QWidget* { return new WorkerHomeScreen(c); });
   ShellScreens::add(K::worker, "flats", [](C& c) -> QWidget* { return new HousekeeperTodayScreen(c); });

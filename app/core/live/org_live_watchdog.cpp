@@ -37,7 +37,7 @@ const std::vector<LiveTable>& orgLiveTables() {
         row("pay_deductions", {"invalidateTimesheetsIn"}),
         row("pay_periods", {"invalidateTimesheetsIn"}),
         row("pay_settlements", {"invalidateTimesheetsIn"}),
-        row("pay_terms", {"invalidateTimesheetsIn"}),
+        row("pay_terms", {"invalidateTimesheetsIn", "invalidateHoursChangesIn"}),
         row("profiles", {"invalidateRosterIn"}),
         row("org_memberships", {"invalidateRosterIn"}),
         row("org_owners", {"invalidateRosterIn", "canCreateOrgProvider"}),
@@ -56,7 +56,7 @@ const std::vector<LiveTable>& orgLiveTables() {
         row("checklist_items", {"invalidateChecklistTemplatesIn"}),
         row("work_pauses", {"invalidateWorkPauses"}),
         row("shifts", {"invalidateShiftsIn"}),
-        row("shift_audit", {"invalidateTimesheetsIn"}),
+        row("shift_audit", {"invalidateTimesheetsIn", "invalidateHoursChangesIn"}),
         row("pay_terms_history", {"invalidateTimesheetsIn"}),
         row("draft_request_updates", {"invalidateDraftRequestsIn"}),
         row("task_nudges", {"invalidateTasksIn"}),
@@ -107,6 +107,7 @@ const std::vector<LiveTable>& orgLiveTables() {
         row("guide_pages", {"invalidateGuideIn"}),
         row("guide_files", {"invalidateGuideIn"}),
         row("guide_links", {"invalidateGuideIn"}),
+        row("shift_edit_requests", {"invalidateShiftEditsIn"}),
     };
   }();
   return kTables;

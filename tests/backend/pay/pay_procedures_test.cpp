@@ -276,9 +276,6 @@ TEST(ShiftEditRequests, AWorkerAsksOnTheirOwnShiftAndTheOfficeDecidesOnce) {
   const std::string later = addShift(org, worker, "2026-02-02T18:00:00Z", "2026-02-02T20:00:00Z");
   const std::string locked = addShift(org, worker, "2026-01-20T09:00:00Z", "2026-01-20T17:00:00Z");
   const std::string theirs = addShift(org, colleague, "2026-02-02T09:00:00Z", "2026-02-02T17:00:00Z");
-  asSuperuser("insert into public.pay_periods (org_id, worker_id, start_date, end_date) "
-              "values ($1, $2, '2026-01-19', '2026-01-25')",
-              {org.id, worker.id});
   auto ask = [&](const pobitest::TestMember& who, const std::string& shift, const std::string& in,
                  const std::string& out) {
     auto r = who.client().post("shift_edit_requests", {{"org_id", org.id},
@@ -301,6 +298,10 @@ TEST(ShiftEditRequests, AWorkerAsksOnTheirOwnShiftAndTheOfficeDecidesOnce) {
       << "one open request a shift";
   auto onLocked = ask(worker, locked, "2026-01-20T08:00:00Z", "2026-01-20T17:00:00Z");
   ASSERT_EQ(onLocked.status, 201) << onLocked.body;
+  // Approved after the worker asked: the decision meets the lock.
+  asSuperuser("insert into public.pay_periods (org_id, worker_id, start_date, end_date) "
+              "values ($1, $2, '2026-01-19', '2026-01-25')",
+              {org.id, worker.id});
   EXPECT_EQ(colleague.client().get("shift_edit_requests?select=id").json(), json::array()) << "a colleague reads none";
 
   auto decide = [&](const pobitest::TestMember& by, const json& request, bool approve) {
@@ -323,6 +324,54 @@ TEST(ShiftEditRequests, AWorkerAsksOnTheirOwnShiftAndTheOfficeDecidesOnce) {
             "2026-02-02 18:30:00|approved|" + org.byRole("manager").id);
   EXPECT_EQ(superuserValue("select count(*) from public.shift_audit where shift_id = $1", {mine}), "1")
       << "the change is in the shift's history";
+}
+
+TEST(ShiftEditRequests, AskingIsRefusedWhenTheOfficeCouldChangeNothing) {
+  auto org = pobitest::makeOrg({"admin", "worker"});
+  const auto& worker = org.byRole("worker");
+  const std::string done = addShift(org, worker, "2026-02-02T09:00:00Z", "2026-02-02T17:00:00Z");
+  const std::string running = addShift(org, worker, "2026-02-03T09:00:00Z", "");
+  const std::string inLocked = addShift(org, worker, "2026-01-20T09:00:00Z", "2026-01-20T17:00:00Z");
+  const std::string gone = addShift(org, worker, "2026-02-04T09:00:00Z", "2026-02-04T17:00:00Z");
+  asSuperuser("delete from public.shifts where id = $1", {gone});
+  asSuperuser("insert into public.pay_periods (org_id, worker_id, start_date, end_date) "
+              "values ($1, $2, '2026-01-19', '2026-01-25')",
+              {org.id, worker.id});
+  struct Case {
+    const char* name;
+    std::string shift;
+    const char* in;
+    const char* out;
+    const char* code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a deleted shift", gone, "2026-02-04T08:00:00Z", "2026-02-04T17:00:00Z", "P0002", "That shift no longer exists."},
+      {"a running shift", running, "2026-02-03T08:00:00Z", "2026-02-03T17:00:00Z", "22023",
+       "That shift has not finished yet."},
+      {"a shift in a locked period", inLocked, "2026-01-26T08:00:00Z", "2026-01-26T17:00:00Z", "PL001",
+       "That period has been approved and locked."},
+      {"asked onto a locked day", done, "2026-01-25T08:00:00Z", "2026-01-25T17:00:00Z", "PL001",
+       "That period has been approved and locked."},
+      {"a finished shift off the lock", done, "2026-02-02T08:00:00Z", "2026-02-02T17:00:00Z", "ok", ""},
+  };
+  for (const Case& c : cases) {
+    auto r = worker.client().post("shift_edit_requests", {{"org_id", org.id},
+                                                          {"shift_id", c.shift},
+                                                          {"requested_clock_in_at", c.in},
+                                                          {"requested_clock_out_at", c.out}});
+    EXPECT_EQ(codeOf(r), c.code) << c.name << ": " << r.body;
+    if (std::string(c.message).empty()) continue;
+    EXPECT_EQ(r.json().value("message", ""), c.message) << c.name;
+  }
+  EXPECT_EQ(superuserValue("select count(*) from public.shift_edit_requests where org_id = $1", {org.id}), "1")
+      << "only the finished, unlocked shift's request is kept";
+  auto again = worker.client().post("shift_edit_requests", {{"org_id", org.id},
+                                                            {"shift_id", done},
+                                                            {"requested_clock_in_at", "2026-02-02T07:00:00Z"},
+                                                            {"requested_clock_out_at", "2026-02-02T17:00:00Z"}});
+  EXPECT_NE(again.body.find("shift_edit_requests_one_open_idx"), std::string::npos)
+      << "the second open request names the index the app recognises: " << again.body;
 }
 
 TEST(PayTerms, OnlyAnAdminSetsTermsAndEachChangeIsPagedInTheHistoryNewestFirst) {

@@ -91,4 +91,16 @@ std::optional<QString> soonestTimeOffLine(const QList<Unavailability>& requests,
   return t.homeWhoWhen(name, when);
 }
 
+std::optional<QString> newestTimeChangeLine(const QList<ShiftEditRequest>& requests,
+                                            const QHash<QString, QString>& names, const AppLocalizations& t) {
+  const ShiftEditRequest* newest = nullptr;
+  for (const ShiftEditRequest& r : requests)
+    if (!newest || newest->createdAt < r.createdAt) newest = &r;
+  if (!newest) return std::nullopt;
+  QString name = names.value(newest->requestedBy).trimmed();
+  if (name.isEmpty()) name = t.homeSomeone();
+  return t.homeWhoWhen(name, formatWallPattern(OrgClock::local(newest->requestedClockInAt), QStringLiteral("E"),
+                                               t.localeName()));
+}
+
 }  // namespace app

@@ -4,6 +4,7 @@
 #include "app/core/auth/profile.h"
 #include "app/features/scheduling/data/availability_models.h"
 #include "app/features/tasks/data/task_models.h"
+#include "app/features/timesheets/data/shift_edit_repository.h"
 #include "app/features/timeclock/data/shift.h"
 #include "platform/backend/instant.h"
 
@@ -33,6 +34,10 @@ class AppLocalizations;
 // calendar (an end at midnight counts for the day before). None without requests.
 [[nodiscard]] std::optional<QString> soonestTimeOffLine(const QList<Unavailability>& requests,
                                                        const QHash<QString, QString>& names, const AppLocalizations& t);
+// "Ana · Tue": who asked last for a time change, and the weekday of the asked clock-in on the
+// organisation's calendar. None without requests.
+[[nodiscard]] std::optional<QString> newestTimeChangeLine(const QList<ShiftEditRequest>& requests,
+                                                         const QHash<QString, QString>& names, const AppLocalizations& t);
 // Columns of the home's tools: five on a desktop, else one per 220 points of width, two to four.
 [[nodiscard]] int toolColumns(bool desktop, double width);
 // The columns for `tiles` tools: no more rows than `toolColumns` gives, spread evenly over them, so

@@ -35,6 +35,7 @@
 #include "app/features/settings/data/org_settings.h"
 #include "app/features/shells/ui/shell_frame.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
+#include "app/features/timesheets/data/shift_edit_repository.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/prefs/prefs.h"
 #include "platform/ui/navigator.h"
@@ -218,6 +219,18 @@ void AdminHomeScreen::render() {
     awaitingLine = oldestAwaitingLine(*list, names, now, t);
   }
   if (failedBare(tasks)) retries << [c] { c->invalidate(orgTasksProvider); };
+  // Time changes waiting for a decision (a needs-you row).
+  std::optional<int> timeChanges;
+  std::optional<QString> timeChangesLine;
+  const auto edits = watch_->watch(shift_edit_repository::pendingShiftEditsProvider);
+  if (const QList<ShiftEditRequest>* list = edits.valueOrNull()) {
+    timeChanges = int(list->size());
+    QHash<QString, QString> names;
+    if (const ProfilesById* all = people.valueOrNull())
+      for (const Profile& p : all->values()) names.insert(p.id(), p.fullName().value_or(QString()));
+    timeChangesLine = newestTimeChangeLine(*list, names, t);
+  }
+  if (failedBare(edits)) retries << [c] { c->invalidate(shift_edit_repository::pendingShiftEditsProvider); };
   // Time off waiting for a decision (a needs-you row).
   std::optional<int> timeOff;
   std::optional<QString> timeOffLine;
@@ -240,6 +253,7 @@ void AdminHomeScreen::render() {
   unfinished = throughCache(cache, member, "unfinished", unfinished);
   overdue = throughCache(cache, member, "overdue", overdue);
   awaiting = throughCache(cache, member, "awaiting", awaiting);
+  timeChanges = throughCache(cache, member, "pending", timeChanges);
   timeOff = throughCache(cache, member, "timeoff", timeOff);
   running_ = running;
 
@@ -249,7 +263,7 @@ void AdminHomeScreen::render() {
   dayKey_ = needsYouDay(homeDay);
   const pobi::AsyncValue<LinenPlan> linen = watch_->watch(linenPlanProvider(linenPlanKey(homeDay.addDays(1), homeDay.addDays(2))));
   const int linenShort = linen.valueOrNull() ? int(linen.valueOrNull()->shortage.places.size()) : 0;
-  const bool allCountsKnown = linen.hasValue() && awaiting.has_value() && timeOff.has_value();
+  const bool allCountsKnown = linen.hasValue() && awaiting.has_value() && timeChanges.has_value() && timeOff.has_value();
   const NeedsYouHiddenRows hidden = watch_->watch(needsYouHiddenProvider);
 
   QList<NeedsYouItem> rows;
@@ -264,6 +278,12 @@ void AdminHomeScreen::render() {
                        .onTap = opener(QStringLiteral("tasks"), t.tileTasks()),
                        .line = awaitingLine,
                        .rowKey = QStringLiteral("awaiting")};
+  rows << NeedsYouItem{.glyph = LumoGlyph::timeRequest,
+                       .title = t.homeTimeChangeRequests(timeChanges.value_or(0)),
+                       .count = timeChanges.value_or(0),
+                       .onTap = opener(QStringLiteral("time-requests"), t.moreTimeRequests(), true),
+                       .line = timeChangesLine,
+                       .rowKey = QStringLiteral("time_requests")};
   rows << NeedsYouItem{.glyph = LumoGlyph::calendar,
                        .title = t.homeTimeOffRequests(timeOff.value_or(0)),
                        .count = timeOff.value_or(0),
@@ -305,7 +325,8 @@ void AdminHomeScreen::render() {
                 keyPart(longShifts) + keyPart(unfinished) + keyPart(flatsToday) + keyPart(cleaningTomorrow) +
                 keyPart(jobsToday) + QString::number(retries.size()) + QLatin1Char('|') + encodeNeedsYouHidden(hidden) +
                 QString::number(linenShort) + QString::number(allCountsKnown) + dayKey_ + QLatin1Char('|') +
-                keyPart(overdue) + keyPart(awaiting) + awaitingLine.value_or(QString()) + keyPart(timeOff) +
+                keyPart(overdue) + keyPart(awaiting) + awaitingLine.value_or(QString()) + keyPart(timeChanges) +
+                timeChangesLine.value_or(QString()) + keyPart(timeOff) +
                 timeOffLine.value_or(QString());
   if (start)
     key += QStringLiteral("|s") + QString::number(start->placesDone) + QString::number(start->inviteDone) +

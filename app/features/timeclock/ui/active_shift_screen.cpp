@@ -20,6 +20,7 @@
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/timeclock/data/shift_transitions.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
+#include "app/features/timesheets/ui/request_time_change_sheet.h"
 #include "app/features/timeclock/ui/shift_ended_sheet.h"
 #include "app/features/timeclock/ui/widgets/clock_out_guard.h"
 #include "app/features/timeclock/ui/widgets/clock_hero.h"
@@ -393,8 +394,12 @@ QCoro::Task<void> ActiveShiftScreen::endShift() {
       refreshClocksIn(c);
       co_return;
     }
-    auto showing = showShiftEndedSheet(this, c, *ended, waits);
-    (void)co_await std::move(showing);
+    auto showing = showShiftEndedSheet(this, c, *ended, waits, true);
+    const std::optional<ShiftEndedAction> answer = co_await std::move(showing);
+    if (self && answer == ShiftEndedAction::edit) {
+      auto asking = openRequestTimeChangeSheet(this, c, *ended);
+      (void)co_await std::move(asking);
+    }
     refreshClocksIn(c);
     if (!self) co_return;
     leave();

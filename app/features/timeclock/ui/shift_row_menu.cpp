@@ -7,6 +7,7 @@
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/timeclock/logic/manual_punch.h"
 #include "app/features/timeclock/ui/manual_punch_sheet.h"
+#include "app/features/timesheets/ui/shift_changes_sheet.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QPointer>
@@ -14,22 +15,40 @@
 namespace app {
 
 QCoro::Task<bool> showShiftRowMenu(QWidget* context, QDate day, Shift shift, bool locked) {
-  if (locked) co_return false;
   QPointer<QWidget> caller = context;
   const AppLocalizations& t = uiTexts(context);
-  std::vector<SheetMenuEntry<ShiftMenuAction>> entries(2);
-  entries[0].value = ShiftMenuAction::edit;
-  entries[0].label = t.commonEdit();
-  entries[0].glyph = LumoGlyph::pencil;
-  entries[0].key = QStringLiteral("shift-menu-edit");
-  entries[1].value = ShiftMenuAction::remove;
-  entries[1].label = t.commonDelete();
-  entries[1].glyph = LumoGlyph::trash;
-  entries[1].danger = true;
-  entries[1].key = QStringLiteral("shift-menu-delete");
+  std::vector<SheetMenuEntry<ShiftMenuAction>> entries;
+  if (!locked) {
+    SheetMenuEntry<ShiftMenuAction> edit;
+    edit.value = ShiftMenuAction::edit;
+    edit.label = t.commonEdit();
+    edit.glyph = LumoGlyph::pencil;
+    edit.key = QStringLiteral("shift-menu-edit");
+    entries.push_back(edit);
+  }
+  SheetMenuEntry<ShiftMenuAction> audit;
+  audit.value = ShiftMenuAction::audit;
+  audit.label = t.punchViewAudit();
+  audit.glyph = LumoGlyph::historyClock;
+  audit.key = QStringLiteral("shift-menu-audit");
+  entries.push_back(audit);
+  if (!locked) {
+    SheetMenuEntry<ShiftMenuAction> remove;
+    remove.value = ShiftMenuAction::remove;
+    remove.label = t.commonDelete();
+    remove.glyph = LumoGlyph::trash;
+    remove.danger = true;
+    remove.key = QStringLiteral("shift-menu-delete");
+    entries.push_back(remove);
+  }
   const std::optional<ShiftMenuAction> picked = co_await showSheetMenu<ShiftMenuAction>(context, std::move(entries));
   if (!picked || !caller) co_return false;
   if (*picked == ShiftMenuAction::edit) co_return co_await showManualPunchSheet(caller, day, shift);
+  if (*picked == ShiftMenuAction::audit) {
+    auto showing = showShiftChangesSheet(caller, ProvidersOf::providers(caller), true, shift);
+    co_await std::move(showing);
+    co_return false;
+  }
   co_return co_await deletePunch(caller, day, shift);
 }
 

@@ -3,6 +3,7 @@
 #include "app/core/data/all_pages.h"
 #include "app/core/money/money.h"
 #include "app/features/admin/logic/needs_you_day.h"
+#include "app/features/timesheets/data/hours_change.h"
 #include "app/features/day_list/data/day_status.h"
 #include "app/features/day_list/logic/day_list_rows.h"
 #include "platform/backend/errors.h"
@@ -493,5 +494,12 @@ bool isRunningShiftError(std::exception_ptr error) { return codeOf(error) == QSt
 bool isFutureDaysError(std::exception_ptr error) { return codeOf(error) == QStringLiteral("PL005"); }
 bool isStaleHoursError(std::exception_ptr error) { return codeOf(error) == QStringLiteral("PL006"); }
 bool isShiftOverlapError(std::exception_ptr error) { return codeOf(error) == QStringLiteral("SH001"); }
+
+QCoro::Task<QList<HoursChange>> TimesheetRepository::hoursChanges(QString workerId,
+                                                                 std::optional<pobi::Instant> beforeAt,
+                                                                 std::optional<QString> beforeId,
+                                                                 std::optional<QString> shiftId) const {
+  co_return co_await hours_changes::readPage(client_, workerId, beforeAt, beforeId, shiftId);
+}
 
 }  // namespace app

@@ -23,6 +23,8 @@
 
 namespace app {
 
+class HoursChange;
+
 // A flat finished by a housekeeper's round or a handyman's job, as per-flat pay counts it.
 struct FinishedWorkItem {
   QDate date;
@@ -81,6 +83,12 @@ class TimesheetRepository {
   [[nodiscard]] QCoro::Task<QList<PeriodBalance>> periodBalancesTouching(QDate start, QDate end) const;
   // Newest first, at most 200 lines.
   [[nodiscard]] QCoro::Task<QList<PayPeriodAuditEntry>> periodAudit(QString periodId) const;
+  // One page (50) of the worker's shift and pay-terms changes before the cursor, newest first; of one
+  // shift when given.
+  [[nodiscard]] QCoro::Task<QList<HoursChange>> hoursChanges(QString workerId,
+                                                             std::optional<pobi::Instant> beforeAt = std::nullopt,
+                                                             std::optional<QString> beforeId = std::nullopt,
+                                                             std::optional<QString> shiftId = std::nullopt) const;
 
   // The id is made on the device; the same one sent again counts as saved.
   [[nodiscard]] QCoro::Task<void> addAdjustment(QString id, QString orgId, QString workerId, QDate workDate,

@@ -31,7 +31,7 @@ const std::vector<TableCase>& expectedTables() {
       {"pay_deductions", {"invalidateTimesheetsIn"}},
       {"pay_periods", {"invalidateTimesheetsIn"}},
       {"pay_settlements", {"invalidateTimesheetsIn"}},
-      {"pay_terms", {"invalidateTimesheetsIn"}},
+      {"pay_terms", {"invalidateTimesheetsIn", "invalidateHoursChangesIn"}},
       {"profiles", {"invalidateRosterIn"}},
       {"org_memberships", {"invalidateRosterIn"}},
       {"org_owners", {"invalidateRosterIn", "canCreateOrgProvider"}},
@@ -50,7 +50,7 @@ const std::vector<TableCase>& expectedTables() {
       {"checklist_items", {"invalidateChecklistTemplatesIn"}},
       {"work_pauses", {"invalidateWorkPauses"}},
       {"shifts", {"invalidateShiftsIn"}},
-      {"shift_audit", {"invalidateTimesheetsIn"}},
+      {"shift_audit", {"invalidateTimesheetsIn", "invalidateHoursChangesIn"}},
       {"pay_terms_history", {"invalidateTimesheetsIn"}},
       {"draft_request_updates", {"invalidateDraftRequestsIn"}},
       {"task_nudges", {"invalidateTasksIn"}},
@@ -101,6 +101,7 @@ const std::vector<TableCase>& expectedTables() {
       {"guide_pages", {"invalidateGuideIn"}},
       {"guide_files", {"invalidateGuideIn"}},
       {"guide_links", {"invalidateGuideIn"}},
+      {"shift_edit_requests", {"invalidateShiftEditsIn"}},
   };
   return kCases;
 }
@@ -290,7 +291,7 @@ TEST(OrgLiveWatchdog, ADroppedChannelJoinsAgainAfterThreeSecondsAndRefillsTheGap
   const QStringList refill = rig.take();
   EXPECT_EQ(refill.size(), routinesOfAllRows());
   EXPECT_EQ(refill.first(), "mySupportCodesProvider");
-  EXPECT_EQ(refill.last(), "invalidateGuideIn");
+  EXPECT_EQ(refill.last(), "invalidateShiftEditsIn");
 
   // The old channel's late words are not heard.
   rig.feed->opened[0]->send("work_pauses", Event::insert);
