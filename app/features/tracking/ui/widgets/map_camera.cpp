@@ -47,9 +47,10 @@ TileRange tilesFor(const MapCamera& camera, const QSizeF& size) {
   const double halfH = size.height() / 2 / scale;
   const int last = (1 << r.z) - 1;
   r.minX = std::max(0, int(std::floor((c.x() - halfW) / MapLook::kTileSize)));
-  r.maxX = std::min(last, int(std::floor((c.x() + halfW) / MapLook::kTileSize)));
+  // The far edges are exclusive: a tile that only touches the view is not needed.
+  r.maxX = std::min(last, int(std::ceil((c.x() + halfW) / MapLook::kTileSize)) - 1);
   r.minY = std::max(0, int(std::floor((c.y() - halfH) / MapLook::kTileSize)));
-  r.maxY = std::min(last, int(std::floor((c.y() + halfH) / MapLook::kTileSize)));
+  r.maxY = std::min(last, int(std::ceil((c.y() + halfH) / MapLook::kTileSize)) - 1);
   return r;
 }
 

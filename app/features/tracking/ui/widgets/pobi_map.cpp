@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace app {
 
@@ -57,11 +58,12 @@ class MapZoomButton : public QAbstractButton {
   LumoGlyph glyph_;
 };
 
-QPixmap drawMarker(const MapMarker& m, qreal dpr) {
+QPixmap drawMarker(const MapMarker& m, qreal dpr, Qt::LayoutDirection direction) {
   QPixmap pm((m.size * dpr).toSize());
   pm.setDevicePixelRatio(dpr);
   pm.fill(Qt::transparent);
   QPainter p(&pm);
+  p.setLayoutDirection(direction);
   p.setRenderHint(QPainter::Antialiasing);
   if (m.paint) m.paint(p, QRectF(QPointF(0, 0), m.size));
   return pm;
@@ -188,7 +190,7 @@ void PobiMap::setMarkers(MapMarkers markers) {
         ++refused;
         continue;
       }
-      markers_.append({m.point, world0Of(m.point), m.size, m.alignment, drawMarker(m, dpr)});
+      markers_.append({m.point, world0Of(m.point), m.size, m.alignment, drawMarker(m, dpr, layoutDirection())});
     }
   }
   noteRefusedMarkers(refused);
@@ -369,7 +371,12 @@ void PobiMap::resizeEvent(QResizeEvent* event) {
 
 void PobiMap::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::LayoutDirectionChange) placeZoomButtons();
+  if (event->type() == QEvent::LayoutDirectionChange) {
+    placeZoomButtons();
+    // Markers are drawn once; their end corners follow the text direction.
+    MapMarkers markers = std::exchange(markerSource_, nullptr);
+    setMarkers(std::move(markers));
+  }
 }
 
 void PobiMap::placeZoomButtons() {
