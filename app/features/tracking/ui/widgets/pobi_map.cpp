@@ -31,6 +31,10 @@ constexpr double kTapSlopPx = 4;
 constexpr double kZoomPerNotch = 0.5;
 // Tiles held in memory beyond those in view.
 constexpr int kTileMemory = 384;
+// Lines are drawn in squares of this many screen pixels, in runs of this many points.
+constexpr int kLineTile = 128;
+constexpr qsizetype kLineChunk = 32;
+constexpr int kLineTileMemory = 1024;
 
 QPointF world0Of(const GeoPoint& p) { return worldPixel(p, 0); }
 
@@ -220,7 +224,7 @@ void PobiMap::setPolylines(MapPolylines lines) {
   lines_.clear();
   if (lineSource_) {
     for (const MapPolyline& l : *lineSource_) {
-      DrawnLine drawn{{}, l.width, l.colour, -1, {}};
+      DrawnLine drawn{{}, l.width, l.colour, {}, {}};
       drawn.world0.reserve(l.points.size());
       // A line keeps its drawable points, with its own width and colour.
       for (const GeoPoint& p : l.points)
@@ -228,6 +232,8 @@ void PobiMap::setPolylines(MapPolylines lines) {
       lines_.append(std::move(drawn));
     }
   }
+  lineZoom_ = -1;
+  lineTiles_.clear();
   update();
 }
 
@@ -419,22 +425,22 @@ void PobiMap::paintEvent(QPaintEvent*) {
     }
   p.setRenderHint(QPainter::Antialiasing);
 
-  for (DrawnLine& l : lines_) {
-    if (l.world0.size() < 2) continue;
-    if (l.simplifiedAt != zoom) {
-      QList<QPointF> world;
-      world.reserve(l.world0.size());
-      for (const QPointF& w : l.world0) world << w * scale;
-      l.simplified = simplifiedLine(world, kLineTolerancePx);
-      l.simplifiedAt = zoom;
-    }
-    QPolygonF poly;
-    poly.reserve(l.simplified.size());
-    for (const QPointF& w : l.simplified) poly << w - centre + half;
-    if (!poly.boundingRect().adjusted(-l.width, -l.width, l.width, l.width).intersects(view)) continue;
-    p.setPen(QPen(l.colour, l.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    p.drawPolyline(poly);
+  prepareLines(zoom);
+  if (!lines_.isEmpty()) {
+    const QPointF origin = centre - half;
+    const int x0 = int(std::floor(origin.x() / kLineTile));
+    const int x1 = int(std::floor((origin.x() + width()) / kLineTile));
+    const int y0 = int(std::floor(origin.y() / kLineTile));
+    const int y1 = int(std::floor((origin.y() + height()) / kLineTile));
+    if (lineTiles_.size() > kLineTileMemory)
+      lineTiles_.removeIf([&](const auto& it) {
+        return it.key().x() < x0 - 2 || it.key().x() > x1 + 2 || it.key().y() < y0 - 2 || it.key().y() > y1 + 2;
+      });
+    for (int ty = y0; ty <= y1; ++ty)
+      for (int tx = x0; tx <= x1; ++tx) {
+        const QPixmap& tile = lineTile({tx, ty});
+        if (!tile.isNull()) p.drawPixmap(QPointF(tx * kLineTile, ty * kLineTile) - origin, tile);
+      }
   }
 
   for (const MapDot& d : dots_) {
@@ -453,6 +459,63 @@ void PobiMap::paintEvent(QPaintEvent*) {
     if (!box.intersects(view)) continue;
     p.drawPixmap(topLeft, m.pixmap);
   }
+}
+
+void PobiMap::prepareLines(double zoom) {
+  if (lineZoom_ == zoom) return;
+  lineZoom_ = zoom;
+  lineTiles_.clear();
+  const double scale = std::pow(2.0, zoom);
+  for (DrawnLine& l : lines_) {
+    QList<QPointF> world;
+    world.reserve(l.world0.size());
+    for (const QPointF& w : l.world0) world << w * scale;
+    l.simplified = simplifiedLine(world, kLineTolerancePx);
+    l.chunks.clear();
+    for (qsizetype first = 0; first + 1 < l.simplified.size(); first += kLineChunk) {
+      const qsizetype last = std::min(first + kLineChunk, l.simplified.size() - 1);
+      QRectF bounds(l.simplified.at(first), QSizeF(0, 0));
+      for (qsizetype i = first; i <= last; ++i) {
+        const QPointF& q = l.simplified.at(i);
+        bounds.setLeft(std::min(bounds.left(), q.x()));
+        bounds.setRight(std::max(bounds.right(), q.x()));
+        bounds.setTop(std::min(bounds.top(), q.y()));
+        bounds.setBottom(std::max(bounds.bottom(), q.y()));
+      }
+      l.chunks << LineChunk{first, last, bounds.adjusted(-l.width, -l.width, l.width, l.width)};
+    }
+  }
+}
+
+const QPixmap& PobiMap::lineTile(const QPoint& tile) {
+  auto it = lineTiles_.find(tile);
+  if (it != lineTiles_.end()) return *it;
+  const QRectF area(tile.x() * kLineTile, tile.y() * kLineTile, kLineTile, kLineTile);
+  QPixmap drawn;
+  std::optional<QPainter> p;
+  for (const DrawnLine& l : lines_) {
+    bool penSet = false;
+    for (const LineChunk& c : l.chunks) {
+      if (!c.bounds.intersects(area)) continue;
+      if (!p) {
+        const qreal dpr = devicePixelRatioF();
+        drawn = QPixmap(QSize(kLineTile, kLineTile) * dpr);
+        drawn.setDevicePixelRatio(dpr);
+        drawn.fill(Qt::transparent);
+        p.emplace(&drawn);
+        p->setRenderHint(QPainter::Antialiasing);
+        p->translate(-area.topLeft());
+        p->setBrush(Qt::NoBrush);
+      }
+      if (!penSet) {
+        p->setPen(QPen(l.colour, l.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        penSet = true;
+      }
+      p->drawPolyline(l.simplified.constData() + c.first, int(c.last - c.first + 1));
+    }
+  }
+  p.reset();
+  return *lineTiles_.insert(tile, drawn);
 }
 
 void PobiMap::mousePressEvent(QMouseEvent* event) {

@@ -127,12 +127,18 @@ class PobiMap : public QWidget {
     QPointF alignment;
     QPixmap pixmap;  // drawn once: panning only moves it
   };
+  // A run of a line's points with its bounds, so a tile of lines draws only what crosses it.
+  struct LineChunk {
+    qsizetype first = 0;
+    qsizetype last = 0;  // inclusive; the next run starts here
+    QRectF bounds;
+  };
   struct DrawnLine {
     QList<QPointF> world0;
     double width;
     QColor colour;
-    double simplifiedAt = -1;
-    QList<QPointF> simplified;  // world pixels at simplifiedAt
+    QList<QPointF> simplified;  // world pixels at lineZoom_
+    QList<LineChunk> chunks;
   };
 
   void setCamera(MapCamera camera, bool byUser);
@@ -145,6 +151,8 @@ class PobiMap : public QWidget {
   void placeZoomButtons();
   void applyFirstCamera();
   void tileArrived(const TileId& id, const QImage& image);
+  void prepareLines(double zoom);
+  [[nodiscard]] const QPixmap& lineTile(const QPoint& tile);
 
   Options options_;
   MapCamera camera_;
@@ -158,6 +166,10 @@ class PobiMap : public QWidget {
   QList<DrawnMarker> markers_;
   QList<DrawnLine> lines_;
   QList<MapDot> dots_;
+  // The lines drawn once per zoom into tiles of the screen: panning only moves them and draws the
+  // tiles that come into view.
+  QHash<QPoint, QPixmap> lineTiles_;
+  double lineZoom_ = -1;
   int layerPasses_ = 0;
 
   TileLoader* loader_;
