@@ -64,7 +64,8 @@ QCoro::Task<int> loadPingInterval(pobi::Ref& ref) {
 QCoro::Task<void> ensureTrackingForActiveShift(pobi::ProviderContainer& container) {
   try {
     const std::shared_ptr<TrackingService> service = container.read(trackingServiceProvider);
-    const ProfileValue* profile = container.read(profileProvider).valueOrNull();
+    const pobi::AsyncValue<ProfileValue> loaded = container.read(profileProvider);
+    const ProfileValue* profile = loaded.valueOrNull();
     if (!profile || !*profile) co_return;
     const QString orgId = (*profile)->orgId();
     const QString me = (*profile)->id();
@@ -92,6 +93,16 @@ QCoro::Task<void> ensureTrackingForActiveShift(pobi::ProviderContainer& containe
   } catch (...) {
     // Its callers do not wait for it; the next shell open or resume tries again.
   }
+}
+
+pobi::Subscription keepTrackingInStep(pobi::ProviderContainer& container) {
+  pobi::ProviderContainer* c = &container;
+  auto follow = [c](const pobi::AsyncValue<std::optional<Shift>>& next) {
+    // A loading answer is followed by its result; only settled ones move the recorder.
+    if (next.isLoading()) return;
+    (void)ensureTrackingForActiveShift(*c);
+  };
+  return container.listen(activeShiftProvider, follow, true);
 }
 
 }  // namespace app

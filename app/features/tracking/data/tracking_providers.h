@@ -37,4 +37,8 @@ inline const pobi::FutureProvider<int> pingIntervalProvider{QStringLiteral("ping
 // device copy, a clock-in still queued, or any failed read changes nothing. Never fails.
 QCoro::Task<void> ensureTrackingForActiveShift(pobi::ProviderContainer& container);
 
+// Keeps the recorder in step with the running shift while the subscription lives: now, and at every
+// new answer of the running shift (a clock-in, a pause, a clock-out). The shells hold it.
+[[nodiscard]] pobi::Subscription keepTrackingInStep(pobi::ProviderContainer& container);
+
 }  // namespace app

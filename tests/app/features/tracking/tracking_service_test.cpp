@@ -1,6 +1,9 @@
 // The route recorder over a scripted position and a hand-driven clock: when it reads, what it keeps,
 // what it publishes, and who stops it.
 #include "app/core/places/tracking.h"
+#include "app/core/auth/auth_providers.h"
+#include "app/features/timeclock/data/timeclock_providers.h"
+#include "app/features/tracking/data/tracking_providers.h"
 #include "app/features/tracking/data/tracking_service.h"
 #include "platform/location/fake_location.h"
 #include "tests/app/features/timeclock/timeclock_test_support.h"
@@ -139,6 +142,91 @@ TEST(TrackingStatusText, DiagnosticsAndHealthOfEachStatus) {
   const TrackingStatus native{.tracking = true, .native = true};
   EXPECT_EQ(native.health(), app::TrackingHealth::full);
   EXPECT_EQ(qHash(s), qHash(TrackingStatus(s)));
+}
+
+}  // namespace
+
+// The recorder kept in step with the running shift, over fixed answers of the providers.
+namespace {
+
+struct InStepFixture : RecorderFixture {
+  std::optional<QJsonObject> shiftRow;
+  app::Profile me = app::Profile::fromJson(QJsonObject{{"id", "w1"}, {"org_id", "o1"}, {"role", "worker"}});
+  std::unique_ptr<pobi::ProviderContainer> container = std::make_unique<pobi::ProviderContainer>(
+      pobi::ProviderContainer::Options{
+          .overrides = {app::supabaseClientProvider.overrideWithValue(client.get()),
+                        app::sharedPreferencesProvider.overrideWithValue(&prefs),
+                        app::currentUserIdProvider.overrideWithValue(QString("w1")),
+                        app::profileProvider.overrideWithValue(app::ProfileValue(me)),
+                        app::pingIntervalProvider.overrideWith([](pobi::Ref&) -> QCoro::Task<int> { co_return 2; }),
+                        app::activeShiftProvider.overrideWith(
+                            [this](pobi::Ref&) -> QCoro::Task<std::optional<app::Shift>> {
+                              const std::optional<QJsonObject> row = shiftRow;
+                              if (!row) co_return std::nullopt;
+                              co_return app::Shift::fromJson(*row);
+                            })}});
+
+  static QJsonObject row(const char* id, const char* status = "active") {
+    QJsonObject r{{"id", id},         {"org_id", "o1"},       {"worker_id", "w1"}, {"clock_in_at", "2026-03-02T07:00:00Z"},
+                  {"status", status}, {"source", "app"},      {"created_at", "2026-03-02T07:00:00Z"}};
+    if (QLatin1String(status) == QLatin1String("completed")) r.insert("clock_out_at", "2026-03-02T09:00:00Z");
+    return r;
+  }
+  std::shared_ptr<TrackingService> recorder() { return container->read(app::trackingServiceProvider); }
+  // The shells open once the member's profile is loaded.
+  InStepFixture() {
+    const app::ProfileValue loaded = pobitest::run(container->future(app::profileProvider));
+    EXPECT_TRUE(loaded.has_value());
+  }
+  void answer(std::optional<QJsonObject> next, bool fromDevice = false) {
+    shiftRow = std::move(next);
+    container->read(app::activeShiftSourceProvider)->fromDevice = fromDevice;
+    container->invalidate(app::activeShiftProvider);
+    pobitest::run(app::ensureTrackingForActiveShift(*container));
+  }
+};
+
+TEST_F(InStepFixture, TheRecorderFollowsTheRunningShiftAndIgnoresWhatIsNotKnownYet) {
+  answer(row("s1"), /*fromDevice=*/true);
+  EXPECT_FALSE(recorder()->isRecording()) << "a device copy starts nothing";
+  answer(row("s1"));
+  ASSERT_TRUE(recorder()->isRecording());
+  EXPECT_EQ(recorder()->status().intervalMinutes, 2) << "the organisation's interval";
+
+  struct Case {
+    const char* name;
+    std::optional<QJsonObject> shift;
+    bool fromDevice;
+    bool recording;
+  };
+  QJsonObject paused = row("s1");
+  paused.insert("paused_at", "2026-03-02T08:00:00Z");
+  QJsonObject skipped = row("s2");
+  skipped.insert("location_skipped", true);
+  const std::vector<Case> cases{
+      {"a clock-in still queued changes nothing", row("pending-1"), false, true},
+      {"a device copy without a shift changes nothing", std::nullopt, true, true},
+      {"a paused shift stops it", paused, false, false},
+      {"resumed, it starts again", row("s1"), false, true},
+      {"a shift without a location stops it", skipped, false, false},
+      {"a running shift again", row("s3"), false, true},
+      {"a clock-out stops it", row("s3", "completed"), false, false},
+      {"no shift keeps it stopped", std::nullopt, false, false},
+  };
+  for (const Case& c : cases) {
+    answer(c.shift, c.fromDevice);
+    EXPECT_EQ(recorder()->isRecording(), c.recording) << c.name;
+  }
+}
+
+TEST_F(InStepFixture, TheSessionResetStopsTheContainersRecorder) {
+  answer(row("s1"));
+  ASSERT_TRUE(recorder()->isRecording());
+  app::stopTracking();
+  EXPECT_FALSE(recorder()->isRecording());
+  answer(row("s1"));
+  EXPECT_TRUE(recorder()->isRecording());
+  container.reset();  // a sign-out lets the container go
 }
 
 }  // namespace
