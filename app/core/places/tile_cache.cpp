@@ -101,6 +101,8 @@ std::optional<QByteArray> TileCache::readFile(const QString& path, bool staleAll
 }
 
 bool TileCache::writeFile(const QString& path, const QByteArray& bytes) {
+  // The storage page may have cleared the folder since the map was opened.
+  QDir().mkpath(QFileInfo(path).absolutePath());
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
     qDebug().noquote() << "Tile cache write failed: " + file.errorString();

@@ -143,6 +143,14 @@ TEST_F(LoaderFixture, AFreshFileComesFirstAndAStaleOneOnlyWhenTheServiceFails) {
   TileLoader online(sources);
   EXPECT_TRUE(load(online));
   EXPECT_EQ(primary.requests, 3) << "a stale file is replaced when the service answers";
+
+  // The storage page cleared the folder while the map was open: the next tile makes it again.
+  ASSERT_TRUE(QDir(cache.path()).removeRecursively());
+  TileLoader afterClear(sources);
+  EXPECT_TRUE(load(afterClear));
+  EXPECT_EQ(primary.requests, 4);
+  waitForFile(primaryFile());
+  EXPECT_TRUE(QFileInfo::exists(primaryFile()));
 }
 
 TEST_F(LoaderFixture, FailuresWithoutAFileFailTheTileAndTheFallbackServesWhenThereIsOne) {

@@ -230,3 +230,25 @@ TEST_F(InStepFixture, TheSessionResetStopsTheContainersRecorder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RecordedRoute, AFileOfPositionsIsWalkedOneReadingAtATime) {
+  EXPECT_EQ(pobi::parseRecordedRoute("# morning round\n51.5,-0.12\n\n51.51,-0.11,8\n")->size(), 2);
+  EXPECT_FALSE(pobi::parseRecordedRoute("51.5,-0.12\nsomewhere\n")) << "a line that does not read: no route";
+  EXPECT_FALSE(pobi::makeRecordedRouteServices(QStringLiteral("/no/such/route.txt")));
+
+  QTemporaryDir dir;
+  QFile file(dir.filePath("route.txt"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("51.5,-0.12\n51.51,-0.11,8\n");
+  file.close();
+  const auto services = pobi::makeRecordedRouteServices(file.fileName());
+  ASSERT_TRUE(services);
+  QList<double> lats;
+  for (int i = 0; i < 3; ++i) lats << pobitest::run(services->currentPosition()).latitude;
+  EXPECT_EQ(lats, (QList<double>{51.5, 51.51, 51.5})) << "from the first again after the last";
+  EXPECT_EQ(pobitest::run(services->lastKnownPosition())->latitude, 51.5);
+}
+
+}  // namespace
