@@ -16,7 +16,10 @@ namespace {
 
 const bool kTrackingReset = OrgScopedCaches::instance().add(
     OrgCacheStep::locationTracking, QStringLiteral("knownPingRetentionDaysProvider"),
-    [](pobi::ProviderContainer& c) { c.invalidate(knownPingRetentionDaysProvider); });
+    [](pobi::ProviderContainer& c) {
+      c.invalidate(knownPingRetentionDaysProvider);
+      c.invalidate(pingIntervalProvider);
+    });
 
 }  // namespace
 

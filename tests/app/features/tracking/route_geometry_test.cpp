@@ -1,6 +1,9 @@
 // The route maths: which readings are believed, how far the worker went, the drawn line, the arrows
-// along it and their spacing on screen.
+// along it and their spacing on screen; ping rows, a worker's day route and the day's accumulator.
+#include "app/features/tracking/data/day_route.h"
+#include "app/features/tracking/data/ping_accumulator.h"
 #include "app/features/tracking/data/route_geometry.h"
+#include "tests/platform/backend/backend_test_support.h"
 #include "tests/app/features/tracking/tracking_test_support.h"
 
 #include <QFuture>
@@ -167,6 +170,100 @@ TEST(RouteGeometry, LongShiftsAreShapedOffTheUiThreadWithTheSameAnswer) {
   EXPECT_EQ(background.positions, inline_.positions);
   EXPECT_EQ(background.arrows.size(), app::kMaxRouteArrows);
   EXPECT_EQ(background.positions.size(), app::kBackgroundGeometryPings + 1);
+}
+
+}  // namespace
+
+namespace {
+
+using app::LocationPing;
+using trackingtest::at;
+
+LocationPing rowPing(qint64 id, const char* shift, const char* recorded, const char* created) {
+  return LocationPing::fromJson({{"id", double(id)},
+                                 {"org_id", "o1"},
+                                 {"shift_id", shift},
+                                 {"worker_id", "w1"},
+                                 {"lat", 51.5},
+                                 {"lng", -0.1},
+                                 {"accuracy_m", QJsonValue()},
+                                 {"recorded_at", recorded},
+                                 {"created_at", created}});
+}
+
+TEST(LocationPingRows, ColumnsAreReadStrictly) {
+  QJsonObject row{{"id", 7.9}, {"org_id", "o1"}, {"shift_id", "s1"}, {"worker_id", "w1"}, {"lat", 1},
+                  {"lng", 2},  {"recorded_at", "2026-03-02T08:00:00+01:00"}};
+  const LocationPing p = LocationPing::fromJson(row);
+  EXPECT_EQ(p.id(), 7);
+  EXPECT_EQ(p.recordedAt(), at("2026-03-02T07:00:00Z"));
+  EXPECT_EQ(p.createdAt(), p.recordedAt()) << "without created_at";
+  EXPECT_FALSE(p.accuracyM());
+  for (const char* key : {"id", "lat", "org_id", "worker_id", "shift_id", "recorded_at"}) {
+    QJsonObject bad = row;
+    bad.insert(key, QJsonValue(true));
+    EXPECT_THROW((void)LocationPing::fromJson(bad), app::PingFormatError) << key;
+  }
+}
+
+TEST(DayRoutes, DrawnShiftsLatestPingAndPingsOfItsOwnShifts) {
+  auto shift = [](const char* id, const char* in, std::optional<const char*> out) {
+    QJsonObject r{{"id", id},       {"org_id", "o1"},   {"worker_id", "w1"}, {"clock_in_at", in},
+                  {"status", out ? "completed" : "active"}, {"source", "app"}, {"created_at", in}};
+    if (out) r.insert("clock_out_at", *out);
+    return app::Shift::fromJson(r);
+  };
+  const app::Shift blink = shift("a", "2026-03-02T08:00:00Z", "2026-03-02T08:00:59Z");
+  const app::Shift minute = shift("b", "2026-03-02T09:00:00Z", "2026-03-02T09:01:00Z");
+  const app::Shift running = shift("c", "2026-03-02T10:00:00Z", std::nullopt);
+  EXPECT_EQ(app::drawableShifts({blink, minute}).size(), 1) << "59 s is not drawn beside another shift";
+  EXPECT_EQ(app::drawableShifts({blink}).size(), 1) << "alone, it is";
+  EXPECT_EQ(app::drawableShifts({blink, running}).first().id(), "c");
+
+  app::WorkerDayRoute route{"w1", "Hannah", {minute, running}, {}};
+  EXPECT_TRUE(route.isOnTheClock());
+  EXPECT_FALSE(route.latestPing()) << "a worker with shifts but no pings";
+  route = route.withPings({{"b", {rowPing(1, "b", "2026-03-02T09:00:30Z", "2026-03-02T09:00:30Z")}},
+                           {"c", {rowPing(2, "c", "2026-03-02T10:00:00Z", "2026-03-02T10:00:00Z"),
+                                  rowPing(3, "c", "2026-03-02T10:00:00Z", "2026-03-02T10:00:00Z")}},
+                           {"z", {rowPing(9, "z", "2026-03-02T11:00:00Z", "2026-03-02T11:00:00Z")}}});
+  EXPECT_FALSE(route.pings.contains("z")) << "only its own shifts";
+  EXPECT_EQ(route.allPings().size(), 3);
+  EXPECT_EQ(route.latestPing()->id(), 3) << "of equal times, the later one";
+}
+
+TEST(PingAccumulatorTest, ReadsEverythingOnceThenOnlyWhatArrivedSince) {
+  app::PingAccumulator acc;
+  QList<std::optional<pobi::Instant>> sinces;
+  app::PingAccumulator::Pings next;
+  auto reader = [&](QStringList, std::optional<pobi::Instant> since) -> QCoro::Task<app::PingAccumulator::Pings> {
+    sinces << since;
+    co_return next;
+  };
+  next = {{"s1", {rowPing(1, "s1", "2026-03-02T08:00:00Z", "2026-03-02T08:00:01Z")}}};
+  EXPECT_EQ(pobitest::run(acc.fetch({"s1"}, reader)).value("s1").size(), 1);
+  EXPECT_FALSE(sinces.last()) << "the first fetch reads everything";
+
+  // A ping queued offline arrives late with an old recorded time, and ping 1 again at the cursor.
+  next = {{"s1", {rowPing(1, "s1", "2026-03-02T08:00:00Z", "2026-03-02T08:00:01Z"),
+                  rowPing(2, "s1", "2026-03-02T07:30:00Z", "2026-03-02T09:00:00Z")}}};
+  auto got = pobitest::run(acc.fetch({"s1"}, reader));
+  EXPECT_EQ(sinces.last(), at("2026-03-02T08:00:01Z"));
+  ASSERT_EQ(got.value("s1").size(), 2) << "held once";
+  EXPECT_EQ(got.value("s1").first().id(), 2) << "sorted into place by its recorded time";
+
+  next = {{"s2", {rowPing(3, "s2", "2026-03-02T09:30:00Z", "2026-03-02T09:30:00Z")}}};
+  got = pobitest::run(acc.fetch({"s1", "s2"}, reader));
+  EXPECT_FALSE(sinces.last()) << "a new shift: a full read";
+  EXPECT_FALSE(got.contains("s1")) << "lists are rebuilt from the full read";
+  EXPECT_EQ(acc.cursor(), at("2026-03-02T09:30:00Z"));
+
+  next = {};
+  got = pobitest::run(acc.fetch({"s2"}, reader));
+  EXPECT_TRUE(sinces.last().has_value()) << "losing a shift stays incremental";
+  EXPECT_EQ(got.keys(), QStringList{"s2"});
+  EXPECT_TRUE(pobitest::run(acc.fetch({}, reader)).isEmpty());
+  EXPECT_FALSE(acc.cursor()) << "an empty ask clears";
 }
 
 }  // namespace
