@@ -102,6 +102,15 @@ TEST(LocationPings, AWorkerWritesOnlyTheirOwnPingsInsideTheirShift) {
                            {shift}),
             "true");
 
+  // A worker who has since switched to another organisation of theirs writes no more into this one.
+  pobitest::addMembership(other.id, worker.id, "worker");
+  asSuperuser("update public.profiles set org_id = $1 where id = $2", {other.id, worker.id});
+  auto switched = worker.client().post("location_pings", ping(org.id, shift, worker.id, at("-90 minutes")));
+  EXPECT_EQ(switched.json().value("code", ""), "42501") << switched.body;
+  EXPECT_EQ(worker.client().get("location_pings?select=id&shift_id=eq." + shift).json().size(), 0u)
+      << "nor reads it from there";
+  asSuperuser("update public.profiles set org_id = $1 where id = $2", {org.id, worker.id});
+
   // Nobody changes or removes a ping through the API.
   EXPECT_NE(worker.client().patch("location_pings?shift_id=eq." + shift, {{"lat", 0}}).status, 204);
   EXPECT_NE(worker.client().del("location_pings?shift_id=eq." + shift).status, 204);
