@@ -14,8 +14,6 @@ inline QColor markerShadow() { return QColor(0, 0, 0, 60); }
 inline QColor markerBorder() { return QColor(255, 255, 255); }
 inline QColor markerDimmed() { return QColor(214, 210, 201); }
 inline QColor markerDimmedInk() { return QColor(140, 136, 128); }
-inline QColor attributionInk() { return QColor(60, 58, 54, 200); }
-inline QColor attributionFill() { return QColor(255, 255, 255, 170); }
 
 inline constexpr double kTileSize = 256;
 inline constexpr double kZoomButton = 40;
@@ -27,9 +25,7 @@ inline constexpr double kMarkerSelectedSize = 42;
 inline constexpr double kMarkerBorder = 2.5;
 inline constexpr double kMarkerRing = 2;
 inline constexpr double kLiveDot = 10;
-inline constexpr double kAttributionFont = 10;
 // Pixels one arrow key moves the map.
 inline constexpr double kKeyPanStep = 80;
-inline constexpr int kTileFadeMs = 100;
 
 }  // namespace app::MapLook
