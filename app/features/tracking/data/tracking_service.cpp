@@ -93,7 +93,10 @@ TrackingService::~TrackingService() {
 }
 
 void TrackingService::stopAll() {
-  for (TrackingService* s : liveServices()) s->stop();
+  // A listener of a stop may let its service go: walk a copy.
+  const QSet<TrackingService*> services = liveServices();
+  for (TrackingService* s : services)
+    if (liveServices().contains(s)) s->stop();
 }
 
 void TrackingService::stopLocal() {
