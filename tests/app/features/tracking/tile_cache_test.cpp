@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -145,6 +146,7 @@ TEST_F(LoaderFixture, AFreshFileComesFirstAndAStaleOneOnlyWhenTheServiceFails) {
   EXPECT_EQ(primary.requests, 3) << "a stale file is replaced when the service answers";
 
   // The storage page cleared the folder while the map was open: the next tile makes it again.
+  QThreadPool::globalInstance()->waitForDone();  // the last tile's write has landed
   ASSERT_TRUE(QDir(cache.path()).removeRecursively());
   TileLoader afterClear(sources);
   EXPECT_TRUE(load(afterClear));
