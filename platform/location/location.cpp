@@ -1,6 +1,7 @@
 #include "platform/location/location.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QObject>
 #include <QStringList>
 
@@ -60,6 +61,30 @@ class ConfiguredLocationServices final : public LocationServices {
 
  private:
   GeoPosition position_;
+};
+
+// A route recorded on another day, walked one position per reading: demos and tests move a worker
+// without a position source.
+class RecordedRouteServices final : public LocationServices {
+ public:
+  explicit RecordedRouteServices(QList<GeoPosition> route) : route_(std::move(route)) {}
+  bool servicesEnabled() override { return true; }
+  LocationPermission checkPermission() override { return LocationPermission::always; }
+  QCoro::Task<LocationPermission> requestPermission() override { co_return LocationPermission::always; }
+  QCoro::Task<GeoPosition> currentPosition() override {
+    const GeoPosition next = route_.at(next_);
+    next_ = (next_ + 1) % route_.size();
+    last_ = stampedNow(next);
+    co_return *last_;
+  }
+  QCoro::Task<std::optional<GeoPosition>> lastKnownPosition() override { co_return last_; }
+  QCoro::Task<QList<Placemark>> placemarksFor(double, double) override { co_return QList<Placemark>{}; }
+  bool openAppSettings() override { return false; }
+
+ private:
+  QList<GeoPosition> route_;
+  qsizetype next_ = 0;
+  std::optional<GeoPosition> last_;
 };
 
 #ifdef POBI_HAVE_QT_POSITIONING
@@ -158,6 +183,26 @@ std::optional<GeoPosition> parseConfiguredPosition(const QString& text) {
   return GeoPosition{lat, lng, 0, accuracy};
 }
 
+std::optional<QList<GeoPosition>> parseRecordedRoute(const QString& text) {
+  QList<GeoPosition> route;
+  for (const QString& raw : text.split(QLatin1Char('\n'))) {
+    const QString line = raw.trimmed();
+    if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+    const std::optional<GeoPosition> position = parseConfiguredPosition(line);
+    if (!position) return std::nullopt;
+    route << *position;
+  }
+  return route;
+}
+
+std::shared_ptr<LocationServices> makeRecordedRouteServices(const QString& path) {
+  QFile file(path);
+  if (path.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) return nullptr;
+  const std::optional<QList<GeoPosition>> route = parseRecordedRoute(QString::fromUtf8(file.readAll()));
+  if (!route || route->isEmpty()) return nullptr;
+  return std::make_shared<RecordedRouteServices>(*route);
+}
+
 std::shared_ptr<LocationServices> makeDesktopLocationServices(std::optional<QString> configuredPosition) {
   const QString configured =
       configuredPosition ? *configuredPosition : QString::fromLocal8Bit(qgetenv("POBI_DEVICE_POSITION"));
@@ -165,6 +210,8 @@ std::shared_ptr<LocationServices> makeDesktopLocationServices(std::optional<QStr
   // without anything behind it.
   if (const std::optional<GeoPosition> position = parseConfiguredPosition(configured))
     return std::make_shared<ConfiguredLocationServices>(*position);
+  if (!configuredPosition)
+    if (auto route = makeRecordedRouteServices(QString::fromLocal8Bit(qgetenv("POBI_DEVICE_ROUTE")))) return route;
 #ifdef POBI_HAVE_QT_POSITIONING
   if (QGeoPositionInfoSource* source = QGeoPositionInfoSource::createDefaultSource(nullptr))
     return std::make_shared<QtLocationServices>(source);

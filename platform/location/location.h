@@ -3,7 +3,8 @@
 // the current and the last known position, reverse geocoding, and the system's settings page.
 //
 // On the desktop: a position set for this device in the environment ("POBI_DEVICE_POSITION" =
-// "latitude,longitude[,accuracy metres]"); else Qt Positioning where the system offers a position
+// "latitude,longitude[,accuracy metres]"); else a recorded route ("POBI_DEVICE_ROUTE" = a file of such
+// lines, one position per reading, from the first again after the last); else Qt Positioning where the system offers a position
 // source (one that fails counts as switched off from then on); else the services count as switched off. There is no geocoder on the desktop, so places and
 // positions of addresses come back empty. Tests put a FakeLocationServices in place through setInstance.
 #include <QCoroTask>
@@ -78,5 +79,10 @@ class LocationServices {
     std::optional<QString> configuredPosition = std::nullopt);
 // "51.5,-0.12" or "51.5,-0.12,25": latitude, longitude and an optional accuracy in metres.
 [[nodiscard]] std::optional<GeoPosition> parseConfiguredPosition(const QString& text);
+// The positions of a recorded route: one a line as above; empty lines and lines starting with "#" are
+// skipped, and any other line that does not read makes the whole route none.
+[[nodiscard]] std::optional<QList<GeoPosition>> parseRecordedRoute(const QString& text);
+// The desktop's services walking a recorded route; none when the file cannot be read or holds none.
+[[nodiscard]] std::shared_ptr<LocationServices> makeRecordedRouteServices(const QString& path);
 
 }  // namespace pobi

@@ -62,7 +62,7 @@ QCoro::Task<void> clearRowCacheQuietly(pobi::Prefs* prefs) {
 }
 
 void resetForNewMember(pobi::ProviderContainer& c, const std::optional<QString>& previous) {
-  TrackingService::stop();
+  stopTracking();
   PendingPushTap::clear();
   if (previous) {
     ShareInPlatform::instance().clearAccount();

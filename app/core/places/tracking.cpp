@@ -2,6 +2,19 @@
 
 namespace app {
 
-void TrackingService::stop() {}
+namespace {
+
+std::function<void()>& stopHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+}  // namespace
+
+void setTrackingStopHook(std::function<void()> hook) { stopHook() = std::move(hook); }
+
+void stopTracking() {
+  if (stopHook()) stopHook()();
+}
 
 }  // namespace app

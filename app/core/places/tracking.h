@@ -1,12 +1,13 @@
 #pragma once
-// The location recorder. Nothing records on this build yet, so there is nothing to stop.
+// The location recorder as core sees it: something to stop. The tracking feature puts the recorder
+// behind the hook; until it does, there is nothing to stop.
+#include <functional>
 
 namespace app {
 
-class TrackingService {
- public:
-  TrackingService() = delete;
-  static void stop();
-};
+// Set once by the tracking feature.
+void setTrackingStopHook(std::function<void()> hook);
+// Stops every running recorder.
+void stopTracking();
 
 }  // namespace app

@@ -59,7 +59,7 @@ DeleteOrgAction makeDeleteOrgRpc(pobi::Ref& ref) {
 }
 
 QCoro::Task<void> deleteOrgStopTracking() {
-  TrackingService::stop();
+  stopTracking();
   co_return;
 }
 

@@ -17,6 +17,7 @@
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
+#include "app/features/tracking/data/tracking_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/async/microtask.h"
 #include "platform/ui/desktop.h"
@@ -92,9 +93,11 @@ ShellFrame::ShellFrame(ShellKind kind, pobi::ProviderContainer& container, Model
   });
   watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
   watch_->rebuildNow();
-  // The chores of the first frame: queued punches go out.
+  // The chores of the first frame: queued punches go out, and the route recorder follows the
+  // running shift from now on.
   pobi::microtask(this, [this] {
     flushPunches();
+    tracking_ = keepTrackingInStep(container_);
     // A member of several organisations is asked once which one to open.
     askWhichCompanyOnce(this, container_);
   });
@@ -413,6 +416,7 @@ void ShellFrame::resumed() {
   container_.invalidate(orgTodayProvider);
   refresh(currentTab_, true);
   flushPunches();
+  (void)ensureTrackingForActiveShift(container_);
 }
 
 void ShellFrame::refresh(int index, bool resumed) {

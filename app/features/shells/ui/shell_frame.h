@@ -123,6 +123,8 @@ class ShellFrame : public QWidget {
   bool rail_ = false;
   QPointer<QWidget> form_;
   QPointer<QWidget> watchedWindow_;
+  // The route recorder follows the running shift while the shell is up.
+  pobi::Subscription tracking_;
   QPointer<DesktopShell> desktop_;
   QPointer<PobiGlassAppBar> bar_;
   QPointer<PobiBottomBar> bottom_;

@@ -358,7 +358,7 @@ QCoro::Task<void> ActiveShiftScreen::endShift() {
   pobi::ProviderContainer& c = container_;
   const QString typed = note_ ? note_->text().trimmed() : QString();
   const std::optional<QString> note = typed.isEmpty() ? std::nullopt : std::optional(typed);
-  TrackingService::stop();
+  stopTracking();
 
   auto locating = clockOutPosition(this, c, shift.locationSkipped(), t.clockVerbEndShift());
   const ClockOutPosition position = co_await std::move(locating);

@@ -459,7 +459,7 @@ QCoro::Task<void> MyClockCard::clockOut(Shift shift) {
   }
   if (!mayGo) co_return setBusy(false);
 
-  TrackingService::stop();
+  stopTracking();
   auto locating = clockOutPosition(this, c, shift.locationSkipped(), t.clockVerbOut());
   const ClockOutPosition position = co_await std::move(locating);
   if (!self) co_return;
@@ -548,7 +548,7 @@ QCoro::Task<void> MyClockCard::setPaused(Shift shift, bool pause) {
   if (!self) co_return;
   if (changed) {
     AppHaptics::commit();
-    if (pause) TrackingService::stop();
+    if (pause) stopTracking();
   }
   refreshClocks();
   setBusy(false);

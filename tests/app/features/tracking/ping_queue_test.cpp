@@ -1,0 +1,140 @@
+// The ping queue on the device: what waits when the backend does not take a ping, what goes at the
+// next recording, the bound, other workers' rows, rows of an older version, and a restart.
+#include "app/features/tracking/data/ping_repository.h"
+#include "tests/app/features/timeclock/timeclock_test_support.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using app::PingRepository;
+using timeclocktest::offline;
+
+QJsonArray sentRows(const pobi::HttpRequest& r) {
+  const QJsonDocument doc = QJsonDocument::fromJson(r.body);
+  return doc.isArray() ? doc.array() : QJsonArray{doc.object()};
+}
+
+struct PingQueueFixture : ::testing::Test {
+  QTemporaryDir dir;
+  std::unique_ptr<pobi::Prefs> prefs = std::make_unique<pobi::Prefs>(dir.path());
+  std::shared_ptr<pobitest::FakeTransport> transport = std::make_shared<pobitest::FakeTransport>();
+  std::unique_ptr<pobi::BackendClient> client = timeclocktest::signedInClient(transport, QStringLiteral("w1"));
+  std::optional<QString> owner = QStringLiteral("w1");
+  std::unique_ptr<PingRepository> repo = makeRepo();
+
+  std::unique_ptr<PingRepository> makeRepo() {
+    return std::make_unique<PingRepository>(client.get(), *prefs, [this] { return owner; });
+  }
+  bool record(double lat, const char* worker = "w1") {
+    return pobitest::run(repo->record(QStringLiteral("o1"), QStringLiteral("s1"), QString::fromLatin1(worker), lat,
+                                      -0.1, 12.5));
+  }
+  QList<double> queuedLats() const {
+    QList<double> out;
+    for (const QJsonObject& r : repo->queued()) out << r.value("lat").toDouble();
+    return out;
+  }
+  void goOffline() { transport->handler = offline; }
+  void goOnline() { transport->handler = {}; }
+};
+
+TEST_F(PingQueueFixture, PingsTakenOfflineGoOnceInOrderAtTheNextRecording) {
+  goOffline();
+  EXPECT_FALSE(record(1));
+  EXPECT_FALSE(record(2));
+  EXPECT_EQ(queuedLats(), (QList<double>{1, 2}));
+  const QJsonObject first = repo->queued().first();
+  EXPECT_EQ(first.keys(), (QStringList{"accuracy_m", "client_id", "lat", "lng", "org_id", "recorded_at", "shift_id",
+                                       "source", "worker_id"}));
+  EXPECT_EQ(first.value("source").toString(), "pobi");
+  EXPECT_TRUE(pobi::Instant::parse(first.value("recorded_at").toString()).has_value());
+
+  goOnline();
+  transport->requests.clear();
+  EXPECT_TRUE(record(3));
+  ASSERT_EQ(transport->requests.size(), 2u) << "the queue in one insert, then the new row";
+  const QJsonArray flushed = sentRows(transport->requests.at(0));
+  ASSERT_EQ(flushed.size(), 2);
+  EXPECT_EQ(flushed.at(0).toObject().value("lat").toDouble(), 1);
+  EXPECT_EQ(sentRows(transport->requests.at(1)).at(0).toObject().value("lat").toDouble(), 3);
+  EXPECT_TRUE(repo->queued().isEmpty());
+  transport->requests.clear();
+  EXPECT_TRUE(record(4));
+  EXPECT_EQ(transport->requests.size(), 1u) << "nothing left to resend";
+}
+
+TEST_F(PingQueueFixture, AFailingFlushQueuesTheNewPingBehindWithoutTryingIt) {
+  goOffline();
+  record(1);
+  transport->requests.clear();
+  transport->handler = [](const pobi::HttpRequest&) {
+    return timeclocktest::restError(400, "LP002", "This position was taken outside the shift.");
+  };
+  EXPECT_FALSE(record(2));
+  EXPECT_EQ(transport->requests.size(), 1u);
+  EXPECT_EQ(queuedLats(), (QList<double>{1, 2}));
+}
+
+TEST_F(PingQueueFixture, TheQueueKeepsTheNewestFiveHundred) {
+  goOffline();
+  for (int i = 0; i < PingRepository::kQueueBound; ++i) record(i);
+  EXPECT_EQ(repo->queued().size(), PingRepository::kQueueBound);
+  record(9999);
+  const QList<double> lats = queuedLats();
+  ASSERT_EQ(lats.size(), PingRepository::kQueueBound);
+  EXPECT_EQ(lats.first(), 1) << "the oldest went";
+  EXPECT_EQ(lats.last(), 9999);
+  ASSERT_TRUE(pobitest::run(repo->onDisk()));
+
+  // A restart reads the same bounded queue back.
+  repo.reset();
+  prefs = std::make_unique<pobi::Prefs>(dir.path());
+  repo = makeRepo();
+  EXPECT_EQ(queuedLats(), lats);
+}
+
+TEST_F(PingQueueFixture, EachMemberHasTheirOwnQueueAndOnlyTheirRowsAreSent) {
+  goOffline();
+  record(1);
+  record(2, "w2");  // a row of another worker under this member's queue
+  owner = QStringLiteral("w2");
+  EXPECT_TRUE(repo->queued().isEmpty());
+  owner.reset();
+  EXPECT_FALSE(record(3));
+  EXPECT_TRUE(repo->queued().isEmpty()) << "nobody signed in: the ping is lost, not kept for anyone";
+
+  owner = QStringLiteral("w1");
+  goOnline();
+  transport->requests.clear();
+  record(4);
+  const QJsonArray flushed = sentRows(transport->requests.at(0));
+  ASSERT_EQ(flushed.size(), 1);
+  EXPECT_EQ(flushed.at(0).toObject().value("worker_id").toString(), "w1");
+  EXPECT_TRUE(repo->queued().isEmpty()) << "the other worker's row is gone with the flush";
+}
+
+TEST_F(PingQueueFixture, AnOlderVersionsQueueMovesInOnceAndGainsIds) {
+  const QJsonArray legacy{QJsonObject{{"org_id", "o1"},
+                                      {"shift_id", "s1"},
+                                      {"worker_id", "w1"},
+                                      {"lat", 7},
+                                      {"lng", 7},
+                                      {"accuracy_m", 5},
+                                      {"recorded_at", "2026-03-02T08:00:00Z"},
+                                      {"source", "pobi"}}};
+  prefs->setString("pobi.pending_pings.w1", QString::fromUtf8(QJsonDocument(legacy).toJson()));
+  prefs->setString("pobi.pending_pings.w2", "not json");
+  repo = makeRepo();
+  ASSERT_EQ(queuedLats(), QList<double>{7});
+  EXPECT_FALSE(repo->queued().first().value("client_id").toString().isEmpty());
+  EXPECT_FALSE(prefs->contains("pobi.pending_pings.w1"));
+  owner = QStringLiteral("w2");
+  EXPECT_TRUE(repo->queued().isEmpty()) << "an unreadable queue counts as empty";
+}
+
+}  // namespace
