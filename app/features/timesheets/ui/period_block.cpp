@@ -230,9 +230,11 @@ QWidget* PeriodBlock::dayRow(const TimesheetDay& day, bool readOnly) {
   h->setSpacing(0);
   auto* dateCol = new QVBoxLayout;
   dateCol->setSpacing(0);
-  dateCol->addWidget(new StyledText(pattern(day.date, "EEE"), [empty] {
+  auto* weekday = new StyledText(pattern(day.date, "EEE"), [empty] {
     return AppType::style(600, 14, empty ? AppTheme::colors().faint : AppTheme::colors().inkText);
-  }));
+  });
+  weekday->setShrinkToFit(true);  // long weekday names in some languages
+  dateCol->addWidget(weekday);
   dateCol->addWidget(new StyledText(pattern(day.date, "d/M"), small()));
   auto* dateBox = new QWidget;
   dateBox->setFixedWidth(54);
