@@ -70,6 +70,7 @@ PayPeriod lockedWeek() {
 
 struct Stage {
   std::unique_ptr<pobi::ProviderContainer> c;
+  std::shared_ptr<PayCadence> cadence = std::make_shared<PayCadence>(PayCycle::weeks, 1, kMon);
   explicit Stage(const Profile& viewer, bool locked = false) {
     const QList<PayPeriod> periods = locked ? QList<PayPeriod>{lockedWeek()} : QList<PayPeriod>{};
     c = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
@@ -84,8 +85,8 @@ struct Stage {
             settlementsProvider.overrideWith([](pobi::Ref&, const QString&) -> QCoro::Task<QList<PaySettlement>> {
               co_return QList<PaySettlement>{};
             }),
-            payCadenceProvider.overrideWith([](pobi::Ref&, const QString&) -> QCoro::Task<PayCadence> {
-              co_return PayCadence(PayCycle::weeks, 1, kMon);
+            payCadenceProvider.overrideWith([cad = cadence](pobi::Ref&, const QString&) -> QCoro::Task<PayCadence> {
+              co_return *cad;
             }),
             workerPeriodBalancesProvider.overrideWith(
                 [](pobi::Ref&, const TimesheetQuery&) -> QCoro::Task<QList<PeriodBalance>> { co_return QList<PeriodBalance>{}; }),
@@ -141,6 +142,31 @@ TEST(WorkerTimesheetScreen, WhoSeesMoneyHistoryUnlockAndTheGate) {
     EXPECT_EQ(has(w.get(), "locked-history"), k.history) << k.what;
     EXPECT_EQ(has(w.get(), "locked-unlock"), k.unlock) << k.what;
     EXPECT_FALSE(has(w.get(), QStringLiteral("shift-note-") + weekShifts()[0].id())) << k.what << ": locked, no notes";
+  }
+}
+
+TEST(WorkerTimesheetScreen, TheRangeFollowsALaterChangeOfCadenceButNotItsFirstArrival) {
+  Stage stage(kAdmin);
+  auto* screen = new WorkerTimesheetScreen(*stage.c, kWorker, {.initialStart = QDate(2024, 3, 6), .initialEnd = QDate(2024, 3, 8)});
+  std::unique_ptr<QWidget> w(pobitest::destinationFrame(*stage.c, {390, 844}, "Wes", screen));
+  w->show();
+  pobitest::settleView();
+  EXPECT_EQ(screen->query(), (TimesheetQuery{"w", QDate(2024, 3, 6), QDate(2024, 3, 8)})) << "the opener's range stays";
+  *stage.cadence = PayCadence(PayCycle::weeks, 2, QDate(2024, 2, 26));
+  stage.c->invalidate(payCadenceProvider);
+  pobitest::settleView();
+  EXPECT_EQ(screen->query(), (TimesheetQuery{"w", QDate(2024, 2, 26), QDate(2024, 3, 10)})) << "the fortnight holding the 6th";
+}
+
+TEST(WorkerTimesheetScreen, TheOwnViewSaysAPastRangeIsNotApprovedYet) {
+  for (const bool locked : {false, true}) {
+    Stage stage(kWorker, locked);
+    std::unique_ptr<QWidget> w(stage.screen(kWorker, true));
+    w->resize(390, 844);
+    w->show();
+    pobitest::settleView();
+    EXPECT_EQ(has(w.get(), "not-approved-line"), !locked) << (locked ? "locked" : "open");
+    EXPECT_EQ(has(w.get(), "locked-banner"), locked);
   }
 }
 
