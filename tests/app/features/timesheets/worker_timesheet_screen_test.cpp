@@ -1,7 +1,10 @@
 // The worker timesheet over fixed answers: who sees what (money, history, unlock, the gate), its
 // figures against the pay engine's for the same shifts, the days block, and how it looks.
 #include "app/core/auth/auth_providers.h"
+#include "app/core/auth/session_reset.h"
 #include "app/core/data/providers_of.h"
+#include "app/core/live/live_invalidations.h"
+#include "app/core/live/org_live_watchdog.h"
 #include "app/core/money/money.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
@@ -236,6 +239,31 @@ TEST(WorkerTimesheetScreen, AuditLinesNameTheMemberOrAnAdmin) {
   EXPECT_EQ(pay_period_audit_sheet::whoAndWhen(entry("a", nullptr), members), "Ada Quist");
   EXPECT_EQ(pay_period_audit_sheet::whoAndWhen(entry("gone", "2024-03-11T10:15:00Z"), members),
             "an admin · Mon 11 Mar 2024, 10:15");
+}
+
+}  // namespace worker_timesheet_screen_test
+
+namespace worker_timesheet_screen_test {
+
+// A pay table's change on the live feed, and a change of member, both reload a shown timesheet.
+TEST(TimesheetProviders, TheLiveFeedAndTheSessionResetReloadTheTimesheets) {
+  auto builds = std::make_shared<int>(0);
+  pobi::ProviderContainer c(pobi::ProviderContainer::Options{
+      .overrides = {timesheetProvider.overrideWith([builds](pobi::Ref&, const TimesheetQuery& q) -> QCoro::Task<Timesheet> {
+        ++*builds;
+        co_return sheetFor(q);
+      })}});
+  auto sub = c.listen(timesheetProvider({"w", kMon, kSun}), [] {}, true);
+  pobitest::settleView();
+  ASSERT_EQ(*builds, 1);
+  for (const LiveTable& t : orgLiveTables())
+    if (t.table == QStringLiteral("pay_settlements"))
+      for (const QString& routine : t.routines) LiveInvalidations::instance().run(routine, c);
+  pobitest::settleView();
+  EXPECT_EQ(*builds, 2) << "a payment recorded elsewhere";
+  OrgScopedCaches::instance().resetAll(c);
+  pobitest::settleView();
+  EXPECT_EQ(*builds, 3) << "another member signed in";
 }
 
 }  // namespace worker_timesheet_screen_test
