@@ -111,6 +111,8 @@ void WorkerTimesheetScreen::setRange(QDate start, QDate end) {
   if (start == start_ && end == end_) return;
   start_ = start;
   end_ = end;
+  // Another range is another timesheet: its placeholder shows until it arrives.
+  if (!gate_) view_->showLoading();
   watch_->rebuildNow();
 }
 

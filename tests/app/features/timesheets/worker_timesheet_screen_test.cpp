@@ -6,6 +6,7 @@
 #include "app/core/live/live_invalidations.h"
 #include "app/core/live/org_live_watchdog.h"
 #include "app/core/money/money.h"
+#include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/timesheets/logic/pay_math.h"
@@ -159,6 +160,20 @@ TEST(WorkerTimesheetScreen, TheRangeFollowsALaterChangeOfCadenceButNotItsFirstAr
   stage.c->invalidate(payCadenceProvider);
   pobitest::settleView();
   EXPECT_EQ(screen->query(), (TimesheetQuery{"w", QDate(2024, 2, 26), QDate(2024, 3, 10)})) << "the fortnight holding the 6th";
+}
+
+TEST(WorkerTimesheetScreen, TheNavigatorMovesToTheNextWeeksTimesheet) {
+  Stage stage(kAdmin);
+  auto* screen = new WorkerTimesheetScreen(*stage.c, kWorker, {.initialStart = kMon, .initialEnd = kSun});
+  std::unique_ptr<QWidget> w(pobitest::destinationFrame(*stage.c, {390, 844}, "Wes", screen));
+  w->show();
+  pobitest::settleView();
+  EXPECT_EQ(textOf(w.get(), "shifts-total"), "23:45");
+  w->findChild<PressFeedback*>("period-next")->activate();
+  pobitest::settleView();
+  EXPECT_EQ(screen->query(), (TimesheetQuery{"w", kMon.addDays(7), kSun.addDays(7)}));
+  EXPECT_EQ(textOf(w.get(), "shifts-total"), "00:00") << "the next week has no shifts";
+  EXPECT_EQ(w->findChildren<StyledText*>("shifts-total").size(), 1) << "the old week is gone";
 }
 
 TEST(WorkerTimesheetScreen, TheOwnViewSaysAPastRangeIsNotApprovedYet) {
