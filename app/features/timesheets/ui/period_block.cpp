@@ -271,8 +271,8 @@ QWidget* PeriodBlock::dayRow(const TimesheetDay& day, bool readOnly) {
       lh->setContentsMargins(0, 0, 0, 0);
       lh->setSpacing(6);
       auto* words = new StyledText(text, [] { return AppType::style(500, 14, AppTheme::colors().inkText); });
-      words->setNoWrap(true);
-      lh->addWidget(words, 1);
+      // Wraps rather than hides the zone when a control shares the line on a narrow window.
+      lh->addWidget(words);
       if (period_block::endsNextDay(s)) {
         auto* tag = new Tag(QStringLiteral("+1"));
         tag->setObjectName(QStringLiteral("next-day-") + s.id());
@@ -290,6 +290,7 @@ QWidget* PeriodBlock::dayRow(const TimesheetDay& day, bool readOnly) {
         shown->setObjectName(QStringLiteral("changed-") + s.id());
         lh->addWidget(shown);
       }
+      lh->addStretch(1);
       if (i > 0)
         if (QWidget* c = control(s)) lh->addWidget(c);
       QWidget* shown = line;

@@ -8,6 +8,7 @@
 #include "app/core/theme/app_type.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/work_clock.h"
+#include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/cards/section_card.h"
 #include "app/core/ui/feedback/app_feedback.h"
@@ -71,6 +72,17 @@ bool isAdmin(const std::optional<Profile>& p) { return p && p->role() == AppRole
 WorkerTimesheetScreen::RequestChange& WorkerTimesheetScreen::requestChangeHook() {
   static RequestChange hook;
   return hook;
+}
+
+WorkerTimesheetScreen::Approve& WorkerTimesheetScreen::approveHook() {
+  static Approve hook;
+  return hook;
+}
+
+QString WorkerTimesheetScreen::approvedText(const AppLocalizations& t, const Approved& a) {
+  if (a.paidPence == 0) return t.tsApprovedNothing();
+  if (a.pendingPence <= 0) return t.tsApprovedFull(formatMoney(a.paidPence));
+  return t.tsApprovedPaid(formatMoney(a.paidPence), formatMoney(a.pendingPence));
 }
 
 WorkerTimesheetScreen::WorkerTimesheetScreen(pobi::ProviderContainer& container, Profile worker,
@@ -289,8 +301,29 @@ QWidget* WorkerTimesheetScreen::build(const Timesheet& ts) {
   block.collapsed = collapsed_;
   block.onCollapsed = [self](const QSet<QDate>& weeks) { if (self) self->collapsed_ = weeks; };
   c->addWidget(new PeriodBlock(std::move(block)));
+  // Money may change: an admin in the office view, on dates no approval holds yet.
+  if (!options_.ownView && isAdmin(viewer_) && !locked && approveHook()) {
+    c->addSpacing(6);
+    c->addWidget(new GlassSheetButton({.label = t.tsApproveRange(rangeOf(start_, end_)),
+                                       .onPressed = busy_ ? std::function<void()>()
+                                                          : [self] { if (self) (void)self->approve(); },
+                                       .primary = true,
+                                       .glyph = LumoGlyph::tick,
+                                       .key = QStringLiteral("ts-approve")}));
+  }
   c->addStretch(1);
   return page;
+}
+
+QCoro::Task<void> WorkerTimesheetScreen::approve() {
+  const Approve& hook = approveHook();
+  if (!hook) co_return;
+  QPointer<WorkerTimesheetScreen> self(this);
+  auto approving = hook(this, query(), worker_);
+  const std::optional<Approved> done = co_await approving;
+  if (!self || !done) co_return;
+  refresh();
+  toast(approvedText(AppLocalizations::of(this), *done), true);
 }
 
 QCoro::Task<void> WorkerTimesheetScreen::unlock(PayPeriod period, qint64 paidPence) {

@@ -20,6 +20,7 @@ class WatchScope;
 
 namespace app {
 
+class AppLocalizations;
 class AsyncView;
 
 struct WorkerTimesheetOptions {
@@ -37,6 +38,18 @@ class WorkerTimesheetScreen : public QWidget {
   // the feature that owns that sheet; while it is empty the worker is offered no change button.
   using RequestChange = std::function<QCoro::Task<bool>(QWidget* context, Shift shift)>;
   static RequestChange& requestChangeHook();
+
+  // What approving a range paid: at approval, and what is still pending, in pence.
+  struct Approved {
+    qint64 paidPence = 0;
+    qint64 pendingPence = 0;
+  };
+  // Opens the approve period sheet for the range; none when it closed without approving. Set at
+  // start-up by the admin pay screens; while it is empty no approve button shows.
+  using Approve = std::function<QCoro::Task<std::optional<Approved>>(QWidget* context, TimesheetQuery query, Profile worker)>;
+  static Approve& approveHook();
+  // The toast after an approval.
+  [[nodiscard]] static QString approvedText(const AppLocalizations& texts, const Approved& approved);
 
   WorkerTimesheetScreen(pobi::ProviderContainer& container, Profile worker, WorkerTimesheetOptions options = {},
                         QWidget* parent = nullptr);
@@ -56,6 +69,7 @@ class WorkerTimesheetScreen : public QWidget {
   QCoro::Task<void> editNote(Shift shift);
   QCoro::Task<void> shiftMenu(Shift shift, QDate day);
   QCoro::Task<void> requestChange(Shift shift);
+  QCoro::Task<void> approve();
 
   pobi::ProviderContainer& container_;
   Profile worker_;

@@ -188,6 +188,41 @@ TEST(WorkerTimesheetScreen, TheOwnViewSaysAPastRangeIsNotApprovedYet) {
   }
 }
 
+TEST(WorkerTimesheetScreen, ApprovingNeedsTheSheetAnAdminAndOpenDatesAndSaysWhatWasPaid) {
+  WorkerTimesheetScreen::approveHook() = [](QWidget*, TimesheetQuery, Profile) -> QCoro::Task<std::optional<WorkerTimesheetScreen::Approved>> {
+    co_return std::nullopt;
+  };
+  const struct {
+    const char* what;
+    Profile viewer;
+    bool locked;
+    bool own;
+    bool button;
+  } cases[] = {{"an admin, open dates", kAdmin, false, false, true},
+               {"an admin, approved dates", kAdmin, true, false, false},
+               {"a manager", kManager, false, false, false},
+               {"the worker's own view", kWorker, false, true, false}};
+  for (const auto& k : cases) {
+    Stage stage(k.viewer, k.locked);
+    std::unique_ptr<QWidget> w(stage.screen(kWorker, k.own));
+    w->show();
+    pobitest::settleView();
+    EXPECT_EQ(has(w.get(), "ts-approve"), k.button) << k.what;
+  }
+  WorkerTimesheetScreen::approveHook() = {};
+  Stage stage(kAdmin);
+  std::unique_ptr<QWidget> w(stage.screen(kWorker, false));
+  w->show();
+  pobitest::settleView();
+  EXPECT_FALSE(has(w.get(), "ts-approve")) << "no sheet, no button";
+
+  const AppLocalizations& t = *AppLocalizations::current();
+  EXPECT_EQ(WorkerTimesheetScreen::approvedText(t, {0, 5000}), "Approved · nothing paid");
+  EXPECT_EQ(WorkerTimesheetScreen::approvedText(t, {5000, 0}), "Approved · " + formatMoney(5000) + " paid in full");
+  EXPECT_EQ(WorkerTimesheetScreen::approvedText(t, {3000, 2000}),
+            "Approved · " + formatMoney(3000) + " paid · " + formatMoney(2000) + " pending");
+}
+
 TEST(WorkerTimesheetScreen, FiguresAreThePayEnginesForTheSameShifts) {
   Stage stage(kAdmin);
   std::unique_ptr<QWidget> w(stage.screen(kWorker, false));
@@ -232,6 +267,18 @@ TEST(WorkerTimesheetScreen, Screenshots) {
                               return stages.back()->screen(kWorker, own, v.size);
                             });
   }
+}
+
+TEST(WorkerTimesheetScreen, OpenDatesScreenshots) {
+  WorkerTimesheetScreen::approveHook() = [](QWidget*, TimesheetQuery, Profile) -> QCoro::Task<std::optional<WorkerTimesheetScreen::Approved>> {
+    co_return std::nullopt;
+  };
+  std::vector<std::unique_ptr<Stage>> stages;
+  pobitest::shootVariants(QStringLiteral("worker-timesheet-open"), [&](const pobitest::ShotVariant& v) {
+    stages.push_back(std::make_unique<Stage>(kAdmin));
+    return stages.back()->screen(kWorker, false, v.size);
+  });
+  WorkerTimesheetScreen::approveHook() = {};
 }
 
 TEST(WorkerTimesheetScreen, AuditSheetScreenshots) {
