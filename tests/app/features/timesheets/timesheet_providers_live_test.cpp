@@ -5,9 +5,11 @@
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/core/data/providers_of.h"
 #include "app/core/money/money.h"
+#include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/timesheets/data/timesheet_providers.h"
 #include "app/features/timesheets/ui/worker_timesheet_screen.h"
+#include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/support/event_wait.h"
 #include "tests/support/member_client.h"
 
@@ -116,6 +118,64 @@ TEST(TimesheetProvidersLive, AWorkerSeesTheirOwnShiftsAndMoneyAndNoColleaguesHou
   EXPECT_EQ(textOf(colleague.get(), "shifts-total"), "00:00");
   EXPECT_EQ(colleague->findChild<QWidget*>("ts-pay-big"), nullptr) << "a colleague's money is not shown";
   EXPECT_TRUE(colleague->findChildren<QWidget*>(QRegularExpression("^shift-line-")).isEmpty());
+}
+
+}  // namespace timesheet_providers_live
+
+namespace timesheet_providers_live {
+
+// The office unlocks an approved week from the worker's timesheet: an empty reason still unlocks and
+// sends no note, and the banner goes once the period reloads.
+TEST(TimesheetScreenLive, AnAdminUnlocksTheWeekWithoutAReason) {
+  auto org = pobitest::makeOrg({"admin", "worker"});
+  const auto& worker = org.byRole("worker");
+  pobitest::asSuperuser("insert into public.shifts (org_id, worker_id, clock_in_at, clock_out_at, status) "
+                        "values ($1, $2, '2026-01-06T09:00:00Z', '2026-01-06T17:00:00Z', 'completed')",
+                        {org.id, worker.id});
+  auto client = pobitest::signedIn(org.admin());
+  const QDate monday(2026, 1, 5), sunday(2026, 1, 11);
+  const PayPeriod period = run(TimesheetRepository(client.get())
+                                   .approvePeriod(q(worker.id), monday, sunday, PayBasis::hourly, std::nullopt, 480, 0, 0,
+                                                  0, 0, QJsonObject{{"basis", "hourly"}}, 0, std::nullopt));
+  const Profile admin = Profile::fromJson(
+      QJsonObject{{"id", q(org.admin().id)}, {"org_id", q(org.id)}, {"role", "admin"}, {"full_name", "Ada"}});
+  pobi::ProviderContainer c(pobi::ProviderContainer::Options{
+      .overrides = {supabaseClientProvider.overrideWithValue(client.get()),
+                    currentUserIdProvider.overrideWithValue(std::optional<QString>(q(org.admin().id))),
+                    profileProvider.overrideWithValue(ProfileValue(admin)),
+                    orgTimezoneProvider.overrideWithValue(QStringLiteral("Europe/London"))}});
+
+  QWidget window;
+  ProvidersOf::setScope(&window, &c);
+  auto* base = new QWidget;
+  auto* layout = new QVBoxLayout(base);
+  layout->setContentsMargins(0, 0, 0, 0);
+  const Profile worker_ = Profile::fromJson(QJsonObject{{"id", q(worker.id)}, {"org_id", q(org.id)}, {"role", "worker"}});
+  layout->addWidget(new WorkerTimesheetScreen(c, worker_, {.initialStart = monday, .initialEnd = sunday}));
+  auto* nav = new pobi::Navigator(base, &window);
+  auto* outer = new QVBoxLayout(&window);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(nav);
+  window.resize(390, 844);
+  window.show();
+  QWidget* unlock = nullptr;
+  ASSERT_TRUE(pobitest::waitUntil(
+      [&] { return (unlock = window.findChild<QWidget*>("locked-unlock")) != nullptr && unlock->isVisible(); }, 20'000));
+  auto* press = unlock->findChild<PressFeedback*>();
+  ASSERT_NE(press, nullptr);
+  press->activate();
+  sheettest::finishMotion(nav);
+  QWidget* save = nullptr;
+  ASSERT_TRUE(pobitest::waitUntil([&] { return (save = window.findChild<QWidget*>("sheet-prompt-save")) != nullptr; }, 10'000));
+  sheettest::tap(save);
+  const auto state = [&] {
+    return pobitest::superuserValue("select concat_ws('|', p.status, (select bool_and(a.note is null) "
+                                    "from public.pay_period_audit a where a.period_id = p.id and a.action = 'unlocked')) "
+                                    "from public.pay_periods p where p.id = $1",
+                                    {period.id.toStdString()});
+  };
+  EXPECT_TRUE(pobitest::waitUntil([&] { return state() == "unlocked|t"; }, 20'000)) << state();
+  EXPECT_TRUE(pobitest::waitUntil([&] { return window.findChild<QWidget*>("locked-banner") == nullptr; }, 20'000));
 }
 
 }  // namespace timesheet_providers_live
