@@ -6,6 +6,7 @@
 #include "app/core/data/providers_of.h"
 #include "app/core/money/money.h"
 #include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/forms/glass_rows.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/timesheets/data/timesheet_providers.h"
 #include "app/features/timesheets/ui/worker_timesheet_screen.h"
@@ -125,13 +126,15 @@ TEST(TimesheetProvidersLive, AWorkerSeesTheirOwnShiftsAndMoneyAndNoColleaguesHou
 namespace timesheet_providers_live {
 
 // The office unlocks an approved week from the worker's timesheet: an empty reason still unlocks and
-// sends no note, and the banner goes once the period reloads.
-TEST(TimesheetScreenLive, AnAdminUnlocksTheWeekWithoutAReason) {
+// sends no note, and the banner goes once the period reloads; then an emptied manager note clears it.
+TEST(TimesheetScreenLive, AnAdminUnlocksTheWeekWithoutAReasonThenClearsANote) {
   auto org = pobitest::makeOrg({"admin", "worker"});
   const auto& worker = org.byRole("worker");
   pobitest::asSuperuser("insert into public.shifts (org_id, worker_id, clock_in_at, clock_out_at, status) "
                         "values ($1, $2, '2026-01-06T09:00:00Z', '2026-01-06T17:00:00Z', 'completed')",
                         {org.id, worker.id});
+  const std::string shift = pobitest::superuserValue("select id::text from public.shifts where worker_id = $1", {worker.id});
+  pobitest::asSuperuser("update public.shifts set manager_note = 'Keys' where id = $1", {shift});
   auto client = pobitest::signedIn(org.admin());
   const QDate monday(2026, 1, 5), sunday(2026, 1, 11);
   const PayPeriod period = run(TimesheetRepository(client.get())
@@ -176,6 +179,23 @@ TEST(TimesheetScreenLive, AnAdminUnlocksTheWeekWithoutAReason) {
   };
   EXPECT_TRUE(pobitest::waitUntil([&] { return state() == "unlocked|t"; }, 20'000)) << state();
   EXPECT_TRUE(pobitest::waitUntil([&] { return window.findChild<QWidget*>("locked-banner") == nullptr; }, 20'000));
+
+  PressFeedback* notes = nullptr;
+  ASSERT_TRUE(pobitest::waitUntil([&] {
+    notes = window.findChild<PressFeedback*>(QStringLiteral("shift-note-") + q(shift));
+    return notes && notes->isVisible();
+  }, 20'000)) << "an open week offers the notes";
+  notes->activate();
+  sheettest::finishMotion(nav);
+  GlassEntry* field = nullptr;
+  ASSERT_TRUE(pobitest::waitUntil([&] { return (field = window.findChild<GlassEntry*>()) != nullptr; }, 10'000));
+  EXPECT_EQ(field->text(), "Keys");
+  field->setText(QString());
+  sheettest::tap(window.findChild<QWidget*>("sheet-prompt-save"));
+  EXPECT_TRUE(pobitest::waitUntil([&] {
+    return pobitest::superuserValue("select coalesce(manager_note, '(none)') from public.shifts where id = $1", {shift}) ==
+           "(none)";
+  }, 20'000));
 }
 
 }  // namespace timesheet_providers_live
