@@ -329,3 +329,30 @@ TEST(TimesheetProviders, TheLiveFeedAndTheSessionResetReloadTheTimesheets) {
 }
 
 }  // namespace worker_timesheet_screen_test
+
+namespace worker_timesheet_screen_test {
+
+TEST(WorkerOwnTimesheetScreen, OpensThePeriodOfTheDayItIsGivenAndAsksToSignInWithoutAMember) {
+  Stage stage(kWorker);
+  *stage.cadence = PayCadence(PayCycle::weeks, 2, QDate(2024, 2, 26));
+  auto* own = new WorkerOwnTimesheetScreen(*stage.c, QDate(2024, 3, 1));
+  std::unique_ptr<QWidget> w(pobitest::destinationFrame(*stage.c, {390, 844}, "My pay", own));
+  w->show();
+  pobitest::settleView();
+  ASSERT_NE(own->timesheet(), nullptr);
+  EXPECT_EQ(own->timesheet()->query(), (TimesheetQuery{"w", QDate(2024, 2, 26), QDate(2024, 3, 10)}))
+      << "the fortnight holding the day, not today's";
+  EXPECT_EQ(own->timesheet()->objectName(), "own-2024-02-26");
+
+  pobi::ProviderContainer nobody(pobi::ProviderContainer::Options{.overrides = {profileProvider.overrideWithValue(ProfileValue())}});
+  auto* signedOut = new WorkerOwnTimesheetScreen(nobody);
+  std::unique_ptr<QWidget> s(pobitest::destinationFrame(nobody, {390, 844}, "My pay", signedOut));
+  s->show();
+  pobitest::settleView();
+  EXPECT_EQ(signedOut->timesheet(), nullptr);
+  QStringList texts;
+  for (const StyledText* t : signedOut->findChildren<StyledText*>()) texts << t->text();
+  EXPECT_EQ(texts, QStringList{"Sign in to see your hours."});
+}
+
+}  // namespace worker_timesheet_screen_test
