@@ -3,6 +3,7 @@
 #include "app/core/auth/account_parts.h"
 #include "app/core/auth/phone_number.h"
 #include "app/core/auth/sign_out.h"
+#include "app/core/data/providers_of.h"
 #include "app/core/ui/fields/phone_number_field.h"
 #include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/pickers/country_sheet.h"
@@ -12,6 +13,8 @@
 #include "app/features/housekeeping/ui/log_out_waiting.h"
 #include "app/features/people/ui/person_profile_screen.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
+#include "app/features/timesheets/ui/request_time_change_sheet.h"
+#include "app/features/timesheets/ui/worker_timesheet_screen.h"
 
 #include <memory>
 
@@ -57,6 +60,9 @@ void installFeatureHooks() {
   AccountParts::instance().editTitle = editMemberTitle;
   AccountParts::instance().mayLogOut = [](QWidget* context, pobi::ProviderContainer& providers) {
     return mayLogOut(context, providers);
+  };
+  WorkerTimesheetScreen::requestChangeHook() = [](QWidget* context, Shift shift) {
+    return openRequestTimeChangeSheet(context, ProvidersOf::providers(context), std::move(shift));
   };
 }
 

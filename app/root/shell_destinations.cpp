@@ -22,6 +22,7 @@
 #include "app/features/timeclock/ui/admin_clock_day_screen.h"
 #include "app/features/timeclock/ui/worker_home_screen.h"
 #include "app/features/timesheets/ui/admin_time_requests_screen.h"
+#include "app/features/timesheets/ui/worker_own_timesheet_screen.h"
 
 namespace app {
 
@@ -59,6 +60,7 @@ void registerShellScreens() {
   ShellScreens::add(K::worker, "my-time-off", [](C& c) -> QWidget* {
     return new MyScheduleScreen(c, MyScheduleTab::availability);
   });
+  ShellScreens::add(K::worker, "hours", [](C& c) -> QWidget* { return new WorkerOwnTimesheetScreen(c); });
 }
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/shells/ui/shell_frame.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
+#include "app/features/timesheets/data/timesheet_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 
@@ -91,6 +92,7 @@ QWidget* makeWorkerFrame(pobi::ProviderContainer& container) {
   };
   auto tabRefresh = [holder](const QString& tabId) {
     if (*holder && tabId == QStringLiteral("home")) invalidateTimeclockFrom(*holder);
+    if (*holder && tabId == QStringLiteral("hours")) timesheet_providers::invalidateTimesheetsFrom(*holder);
   };
   auto* frame = new ShellFrame(ShellKind::worker, container, model, tabRefresh);
   *holder = frame;

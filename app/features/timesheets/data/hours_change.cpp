@@ -112,21 +112,6 @@ QCoro::Task<QList<HoursChange>> readShiftChanges(pobi::Ref& ref, const ShiftChan
   co_return co_await readPage(client, key.workerId, std::nullopt, std::nullopt, key.shiftId);
 }
 
-QCoro::Task<QList<QJsonObject>> readShiftRawAudit(pobi::Ref& ref, const QString& shiftId) {
-  KeepFor::keepFor(ref);
-  pobi::BackendClient* client = ref.watch(supabaseClientProvider);
-  pobi::PostgrestQuery query = client->from(QStringLiteral("shift_audit"));
-  query.select()
-      .eq(QStringLiteral("shift_id"), shiftId)
-      .order(QStringLiteral("changed_at"), pobi::OrderOptions{.ascending = false})
-      .order(QStringLiteral("id"), pobi::OrderOptions{.ascending = false})
-      .limit(200);
-  const QJsonArray rows = co_await query.rows();
-  QList<QJsonObject> out;
-  for (const QJsonValue& row : rows) out.append(row.toObject());
-  co_return out;
-}
-
 void invalidateHoursChanges(pobi::ProviderContainer& c) {
   c.invalidate(hoursChangesProvider);
   c.invalidate(shiftChangesProvider);

@@ -2,6 +2,7 @@
 // One entry of the history of a worker's clocked shifts and pay terms: who changed what, when and why,
 // with the row before and after. Read a page at a time, newest first.
 #include "app/core/data/json_row.h"
+#include "app/features/timesheets/data/timesheet_providers.h"
 #include "app/features/timesheets/data/timesheet_repository.h"
 #include "platform/backend/instant.h"
 #include "platform/state/provider.h"
@@ -91,10 +92,8 @@ inline const pobi::FutureProviderFamily<QList<HoursChange>, QString> hoursChange
 inline const pobi::FutureProviderFamily<QList<HoursChange>, ShiftChangesKey> shiftChangesProvider{
     QStringLiteral("shiftChangesProvider"), readShiftChanges, pobi::Lifetime::autoDispose};
 
-QCoro::Task<QList<QJsonObject>> readShiftRawAudit(pobi::Ref& ref, const QString& shiftId);
-// The stored audit rows of one shift, pauses included: newest first, at most 200.
-inline const pobi::FutureProviderFamily<QList<QJsonObject>, QString> shiftRawAuditProvider{
-    QStringLiteral("shiftRawAuditProvider"), readShiftRawAudit, pobi::Lifetime::autoDispose};
+// The stored audit rows of one shift, pauses included: the timesheet's own provider.
+using app::shiftRawAuditProvider;
 
 void invalidateHoursChanges(pobi::ProviderContainer& container);
 
