@@ -8,7 +8,7 @@
 
 using namespace app;
 
-namespace {
+namespace pay_overview_tests {
 
 const QDate kToday(2025, 6, 18);  // a Wednesday
 
@@ -28,7 +28,6 @@ PayPeriod period(const char* worker, QDate s, QDate e, PayPeriodStatus status = 
   return p;
 }
 
-}  // namespace
 
 TEST(PayOverview, SearchStartsAtTheJoinDayButNeverBeyondTheLookBack) {
   struct Case {
@@ -109,3 +108,5 @@ TEST(PayOverview, EveryActiveWorkerGetsCadencePendingAndBalance) {
   EXPECT_EQ(s.first(), (DateRange{QDate(2025, 6, 9), QDate(2025, 6, 15)}));
   EXPECT_EQ(s.last().start, QDate(2025, 5, 1));
 }
+
+}  // namespace pay_overview_tests
