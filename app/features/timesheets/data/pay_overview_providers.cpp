@@ -1,11 +1,9 @@
 #include "app/features/timesheets/data/pay_overview_providers.h"
 
 #include "app/core/auth/auth_providers.h"
-#include "app/core/auth/session_reset.h"
+#include "app/core/data/keep_for.h"
 #include "app/core/live/live_invalidations.h"
-#include "app/core/session/app_providers.h"
 #include "app/core/time/work_clock.h"
-#include "app/features/settings/data/org_settings.h"
 #include "app/features/timesheets/data/timesheet_providers.h"
 #include "app/features/timesheets/data/timesheet_repository.h"
 #include "app/features/timesheets/logic/pending_periods.h"
@@ -31,21 +29,6 @@ std::optional<QDate> anchorDateOf(const Profile& member) {
 PayCadence cadenceOf(const Profile& member, const QList<PayPeriod>& own, const QDate& today, int weekStart) {
   return PayCadence::fallback(anchorDateOf(member), member.payCycleType(), firstLockedStart(own),
                               member.payCycleN(), today, weekStart);
-}
-
-// The signed-in member's own row stands for their pay when it is loaded; anyone else's comes from the
-// active members.
-std::optional<Profile> payProfileOf(const std::optional<QString>& myId, const ProfileValue& mine,
-                                    const QList<Profile>& members, const QString& workerId) {
-  if (myId && *myId == workerId && mine) return *mine;
-  for (const Profile& m : members)
-    if (m.id() == workerId) return m;
-  return std::nullopt;
-}
-
-QCoro::Task<int> weekStartOf(pobi::Ref& ref) {
-  const OrgSettings settings = co_await ref.future(orgSettingsProvider);
-  co_return settings.weekStart();
 }
 
 }  // namespace
@@ -94,8 +77,8 @@ OrgPayOverview buildOrgPayOverview(const QList<Profile>& roster, const QList<Pay
 }
 
 QCoro::Task<OrgPayOverview> readOrgPayOverview(pobi::Ref& ref) {
-  const int weekStart = co_await weekStartOf(ref);
-  const TimesheetRepository repo(ref.watch(supabaseClientProvider));
+  const int weekStart = co_await ref.future(orgWeekStartProvider);
+  const TimesheetRepository repo = ref.watch(timesheetRepositoryProvider);
   const QList<Profile> roster = co_await repo.orgWorkers();
   const QList<PayPeriod> periods = co_await repo.orgPayPeriods();
   const QHash<QString, WorkerPayBalance> balances = co_await repo.orgBalances();
@@ -109,50 +92,60 @@ QCoro::Task<OrgPayOverview> readOrgPayOverview(pobi::Ref& ref) {
 }
 
 QCoro::Task<std::optional<QDate>> readPaidThrough(pobi::Ref& ref, const QString& workerId) {
-  const TimesheetRepository repo(ref.watch(supabaseClientProvider));
-  const QList<PayPeriod> periods = co_await repo.payPeriods(workerId);
+  const QList<PayPeriod> periods = co_await ref.future(payPeriodsProvider(workerId));
   co_return paidThroughOf(periods);
 }
 
 QCoro::Task<QList<DateRange>> readPendingRanges(pobi::Ref& ref, const QString& workerId) {
-  const int weekStart = co_await weekStartOf(ref);
-  const TimesheetRepository repo(ref.watch(supabaseClientProvider));
-  const QList<PayPeriod> periods = co_await repo.payPeriods(workerId);
+  const PayCadence cadence = co_await ref.future(payCadenceProvider(workerId));
+  const QList<PayPeriod> periods = co_await ref.future(payPeriodsProvider(workerId));
   const QList<Profile> members = co_await ref.future(orgMembersProvider);
   const std::optional<QString> myId = ref.watch(currentUserIdProvider);
   const ProfileValue mine = co_await ref.future(profileProvider);
-  const std::optional<Profile> payProfile = payProfileOf(myId, mine, members, workerId);
+  const std::optional<Profile> payProfile = timesheet_providers::payProfileFor(myId, mine, members, workerId);
   const QDate today = OrgClock::today();
 
-  std::optional<Profile> member;
+  std::optional<Profile> member = payProfile;
   for (const Profile& m : members)
     if (m.id() == workerId) member = m;
-  if (!member) member = payProfile;
   const QDate from = payJoinDateOf(member, today);
-
+  const TimesheetRepository repo = ref.watch(timesheetRepositoryProvider);
   const QHash<QString, QSet<QDate>> days = co_await repo.workDays(from, workerId);
-  const PayCadence cadence = payProfile ? cadenceOf(*payProfile, periods, today, weekStart)
-                                        : PayCadence::fallback(std::nullopt, std::nullopt, firstLockedStart(periods),
-                                                               std::nullopt, today, weekStart);
   const bool salaried = payProfile && payProfile->payBasis() == PayBasis::salary;
   co_return pendingRanges(cadence, from, periods, salaried, today, days.value(workerId));
 }
 
+UnapprovedPay unapprovedPayOf(const Timesheet& sheet, const QDate& from, const QDate& today) {
+  if (sheet.approved) return UnapprovedPay{from, 0, today};
+  UnapprovedPay out{from, sheet.notApproved ? sheet.notApproved->pence : std::nullopt, today};
+  if (sheet.notApproved && !sheet.notApproved->runs.isEmpty()) out.from = sheet.notApproved->runs.first().start;
+  return out;
+}
+
+QCoro::Task<UnapprovedPay> readUnapprovedPay(pobi::Ref& ref, const QString& workerId) {
+  KeepFor::keepFor(ref);
+  const QDate today = OrgClock::today();
+  const std::optional<QDate> paidThrough = co_await ref.future(paidThroughProvider(workerId));
+  const PayCadence cadence = co_await ref.future(payCadenceProvider(workerId));
+  const QDate from = unapprovedFromOf(paidThrough, cadence, today);
+  if (from > today) co_return UnapprovedPay{today, 0, today};
+  const TimesheetQuery query{workerId, from, today};
+  const Timesheet sheet = co_await ref.future(timesheetProvider(query));
+  co_return unapprovedPayOf(sheet, from, today);
+}
+
 void invalidatePayOverviewIn(pobi::ProviderContainer& container) {
-  container.invalidate(orgPayOverviewProvider);
   container.invalidate(paidThroughProvider);
   container.invalidate(pendingRangesProvider);
+  container.invalidate(unapprovedPayProvider);
+  container.invalidate(orgPayOverviewProvider);
 }
 
 namespace {
 
-// The roster's live rows name the overview; the pay tables reach it through the timesheets' routine.
-const bool kOverviewLive = LiveInvalidations::instance().add(orgPayOverviewProvider) &&
-                           LiveInvalidations::instance().add(QStringLiteral("payOverviewProviders"),
-                                                             invalidatePayOverviewIn);
-
-const bool kOverviewReset = OrgScopedCaches::instance().add(
-    OrgCacheStep::timesheetsAndPay, QStringLiteral("payOverviewProviders"), invalidatePayOverviewIn);
+// The roster's live rows name the overview; pay writes, the pay tables' live rows and the session reset
+// reach these providers through the pay providers' own routine.
+const bool kOverviewLive = LiveInvalidations::instance().add(orgPayOverviewProvider);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "app/core/auth/profile.h"
 #include "app/features/timesheets/data/pay_records.h"
 #include "app/features/timesheets/logic/pay_cadence.h"
+#include "app/features/timesheets/logic/timesheet_builder.h"
 
 #include "platform/state/provider.h"
 
@@ -46,9 +47,22 @@ inline constexpr int kPayLookBackDays = 730;
                                                  const QHash<QString, QSet<QDate>>& workDays, const QDate& today,
                                                  int weekStart);
 
+// Pay not approved yet, from the first day that needs it up to today.
+struct UnapprovedPay {
+  QDate from;
+  std::optional<qint64> pence;  // none: cannot be worked out
+  QDate to;                     // always today
+  bool operator==(const UnapprovedPay&) const = default;
+};
+
+// From the timesheet of `from`..today: nothing when it is one approved period, else what its days not
+// covered by an approval make, counted from the first of them.
+[[nodiscard]] UnapprovedPay unapprovedPayOf(const Timesheet& sheet, const QDate& from, const QDate& today);
+
 QCoro::Task<OrgPayOverview> readOrgPayOverview(pobi::Ref& ref);
 QCoro::Task<std::optional<QDate>> readPaidThrough(pobi::Ref& ref, const QString& workerId);
 QCoro::Task<QList<DateRange>> readPendingRanges(pobi::Ref& ref, const QString& workerId);
+QCoro::Task<UnapprovedPay> readUnapprovedPay(pobi::Ref& ref, const QString& workerId);
 
 // Every active worker's cadence, paid-through date, pending ranges and balance, in four reads.
 inline const pobi::FutureProvider<OrgPayOverview> orgPayOverviewProvider{QStringLiteral("orgPayOverviewProvider"),
@@ -59,7 +73,10 @@ inline const pobi::FutureProviderFamily<std::optional<QDate>, QString> paidThrou
 inline const pobi::FutureProviderFamily<QList<DateRange>, QString> pendingRangesProvider{
     QStringLiteral("pendingRangesProvider"), readPendingRanges};
 
-// Reloads the providers above together; the live feed's pay tables and the session reset call it.
+inline const pobi::FutureProviderFamily<UnapprovedPay, QString> unapprovedPayProvider{
+    QStringLiteral("unapprovedPayProvider"), readUnapprovedPay, pobi::Lifetime::autoDispose};
+
+// Reloads the providers above together; the pay providers' routine calls it.
 void invalidatePayOverviewIn(pobi::ProviderContainer& container);
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include "app/core/session/app_providers.h"
 #include "app/core/time/work_clock.h"
 #include "app/features/scheduling/data/scheduling_repository.h"
+#include "app/features/timesheets/data/pay_overview_providers.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/timesheets/logic/approval_split.h"
 
@@ -71,6 +72,7 @@ void invalidatePayProviders(pobi::ProviderContainer& c) {
   c.invalidate(workerPeriodBalancesProvider);
   c.invalidate(orgPayTermsProvider);
   c.invalidate(shiftRawAuditProvider);
+  invalidatePayOverviewIn(c);
 }
 
 namespace {

@@ -74,6 +74,21 @@ TEST(PayOverview, UnapprovedPayStartsAfterThePaidThroughDate) {
   for (const Case& c : cases) EXPECT_EQ(unapprovedFromOf(c.paidThrough, weekly, kToday), c.expected) << c.name;
 }
 
+TEST(PayOverview, UnapprovedPayCountsFromTheFirstDayNoApprovalCovers) {
+  const QDate from(2025, 6, 2);
+  Timesheet approved;
+  approved.approved = period("w", from, kToday);
+  EXPECT_EQ(unapprovedPayOf(approved, from, kToday), (UnapprovedPay{from, 0, kToday}));
+
+  Timesheet partly;
+  partly.notApproved = NotApprovedPay{4200, {{QDate(2025, 6, 9), kToday}}};
+  EXPECT_EQ(unapprovedPayOf(partly, from, kToday), (UnapprovedPay{QDate(2025, 6, 9), 4200, kToday}));
+
+  Timesheet unknown;
+  unknown.notApproved = NotApprovedPay{std::nullopt, {{from, kToday}}};
+  EXPECT_EQ(unapprovedPayOf(unknown, from, kToday), (UnapprovedPay{from, std::nullopt, kToday}));
+}
+
 TEST(PayOverview, EveryActiveWorkerGetsCadencePendingAndBalance) {
   const Profile hourly = member("hourly", {{"member_since", "2025-05-01T12:00:00Z"}});
   const Profile idle = member("idle", {{"member_since", "2025-05-01T12:00:00Z"}});
