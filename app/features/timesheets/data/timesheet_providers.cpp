@@ -95,6 +95,7 @@ void invalidateOrgPeople(const QWidget* view) {
   inScopeOf(view, [](pobi::ProviderContainer& c) {
     c.invalidate(orgRosterProvider);
     c.invalidate(orgMembersProvider);
+    c.invalidate(orgPayOverviewProvider);
   });
 }
 
