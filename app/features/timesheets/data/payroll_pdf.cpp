@@ -225,6 +225,8 @@ class PayrollPages {
     const QString arabicBold = familyOf(job.arabicSemiBold);
     regular_ = job.rtl ? QStringList{arabic, inter, interBold} : QStringList{inter, arabic, arabicBold};
     bold_ = job.rtl ? QStringList{arabicBold, inter, interBold} : QStringList{interBold, arabic, arabicBold};
+    latinRegular_ = {inter, arabic, arabicBold};
+    latinBold_ = {interBold, arabic, arabicBold};
     logo_ = QImage::fromData(job.logo);
     org_ = own(job.rtl, r_.orgName);
     range_ = shortDate(r_.start) + QStringLiteral(" \u2013 ") + locale_.toString(r_.end, QStringLiteral("d MMM yyyy"));
@@ -293,10 +295,34 @@ class PayrollPages {
     return f;
   }
 
+  // Arabic's tall lines are kept for texts that hold Arabic: a cell of figures or a Latin name takes
+  // the Latin family's height on a right-to-left page too, and its glyphs are the same either way.
+  [[nodiscard]] QFont fontFor(const QFont& font, const QString& text) const {
+    if (!job_.rtl || holdsArabic(text)) return font;
+    QFont latin = font;
+    latin.setFamilies(font.weight() >= QFont::DemiBold ? latinBold_ : latinRegular_);
+    return latin;
+  }
+
+  [[nodiscard]] static bool holdsArabic(const QString& text) {
+    for (const QChar c : text) {
+      const char16_t u = c.unicode();
+      if ((u >= 0x0600 && u <= 0x06FF) || (u >= 0x0750 && u <= 0x077F) || (u >= 0x08A0 && u <= 0x08FF) ||
+          (u >= 0xFB50 && u <= 0xFDFF) || (u >= 0xFE70 && u <= 0xFEFF))
+        return true;
+    }
+    return false;
+  }
+
   [[nodiscard]] QString shortDate(const QDate& d) const { return locale_.toString(d, QStringLiteral("d MMM")); }
   [[nodiscard]] QString dayText(const QDate& d) const { return locale_.toString(d, QStringLiteral("ddd d MMM")); }
   [[nodiscard]] QString timeText(const WallTime& t) const { return locale_.toString(t.time(), QStringLiteral("HH:mm")); }
   [[nodiscard]] QString money(const std::optional<qint64>& pence) const { return moneyOr(pence, w_, job_.currency); }
+  // The sign stays before the sum on a right-to-left page too.
+  [[nodiscard]] QString withSign(QChar sign, const std::optional<qint64>& pence) const {
+    const QString text = sign + money(pence);
+    return job_.rtl ? QChar(0x2066) + text + QChar(0x2069) : text;
+  }
   [[nodiscard]] QString hours(qint64 minutes) const { return payrollHours(minutes, job_.rtl); }
 
   // The x of a box as the page shows it: right-to-left pages mirror the whole layout.
@@ -310,7 +336,7 @@ class PayrollPages {
     QString shown = text;
     shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
     layout.setText(shown);
-    layout.setFont(font);
+    layout.setFont(fontFor(font, text));
     QTextOption option;
     option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     option.setUseDesignMetrics(true);
@@ -591,9 +617,9 @@ class PayrollPages {
       return label;
     };
     for (const PayrollLine& b : person.bonuses)
-      out << kv(lineLabel(w_.bonuses, b), b.amountPence ? QLatin1Char('+') + money(b.amountPence) : w_.dash);
+      out << kv(lineLabel(w_.bonuses, b), b.amountPence ? withSign(QLatin1Char('+'), b.amountPence) : w_.dash);
     for (const PayrollLine& d : person.deductions)
-      out << kv(lineLabel(w_.deductions, d), d.amountPence ? QLatin1Char('-') + money(d.amountPence) : w_.dash);
+      out << kv(lineLabel(w_.deductions, d), d.amountPence ? withSign(QLatin1Char('-'), d.amountPence) : w_.dash);
     out << kv(w_.net, money(person.netPence), true);
     for (const PayrollLine& pay : person.payments) out << kv(lineLabel(w_.paid, pay), money(pay.amountPence));
     out << kv(w_.owed,
@@ -621,6 +647,8 @@ class PayrollPages {
   QImage measure_;
   QStringList regular_;
   QStringList bold_;
+  QStringList latinRegular_;
+  QStringList latinBold_;
   QImage logo_;
   QString org_;
   QString range_;
