@@ -16,7 +16,10 @@
 #include "app/core/util/copy_sensitive.h"
 #include "app/core/util/failure_kinds.h"
 #include "app/core/util/failure_reason.h"
+#include "app/core/time/work_clock.h"
 #include "app/features/people/data/people_repository.h"
+#include "app/features/timesheets/data/payroll_share.h"
+#include "app/features/timesheets/data/timesheet_providers.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QHBoxLayout>
@@ -100,8 +103,18 @@ QCoro::Task<bool> removePersonFromOrg(QWidget* page, pobi::ProviderContainer& co
 QCoro::Task<PersonChange> deletePerson(QWidget* page, pobi::ProviderContainer& container, Profile member) {
   QPointer<QWidget> shown(page);
   const AppLocalizations& t = uiTexts(page);
-  const std::optional<DeletePersonChoice> choice =
-      co_await showDeletePersonSheet(page, member.active(), member.displayName(t.peopleThisPerson()));
+  bool exportOffered = false;
+  try {
+    exportOffered = co_await container.future(payroll_share::payrollPdfAvailableProvider);
+  } catch (...) {
+    // Without the PDF's fonts the sheet offers no export.
+  }
+  if (!shown) co_return PersonChange::none;
+  pobi::ProviderContainer* scope = &container;
+  auto exportAction = [shown, scope, member]() { return exportPersonRecords(shown, *scope, member); };
+  QCoro::Task<std::optional<DeletePersonChoice>> asking = showDeletePersonSheet(
+      page, member.active(), member.displayName(t.peopleThisPerson()), exportOffered, exportAction);
+  const std::optional<DeletePersonChoice> choice = co_await std::move(asking);
   if (!choice || !shown) co_return PersonChange::none;
   PeopleRepository repo = container.read(peopleRepositoryProvider);
   try {
@@ -122,7 +135,61 @@ QCoro::Task<PersonChange> deletePerson(QWidget* page, pobi::ProviderContainer& c
   co_return PersonChange::none;
 }
 
-QCoro::Task<std::optional<DeletePersonChoice>> showDeletePersonSheet(QWidget* context, bool active, QString name) {
+namespace {
+
+// One export at a time; the button says it is working, and a failure leaves the sheet open.
+QCoro::Task<void> runSheetExport(QPointer<GlassSheetButton> button, GlassSheetButton::Options idle,
+                                 std::function<QCoro::Task<void>()> action, std::shared_ptr<bool> exporting) {
+  if (*exporting || !button) co_return;
+  *exporting = true;
+  GlassSheetButton::Options working = idle;
+  working.busy = BusyVerb::work;
+  button->setOptions(working);
+  try {
+    QCoro::Task<void> making = action();
+    co_await std::move(making);
+  } catch (...) {
+    const std::exception_ptr failure = std::current_exception();
+    CrashReporting::report(QStringLiteral("person records pdf"), failure);
+    AppHaptics::failure();
+    if (button) AppFeedback::failure(button, failure, uiTexts(button).payrollFailed());
+  }
+  *exporting = false;
+  if (button) button->setOptions(idle);
+}
+
+}  // namespace
+
+PersonRecordsRange personRecordsRange(const Profile& member, const QDate& today) {
+  if (member.memberSince()) return {member.memberSince()->toDateTime().toUTC().date(), today};
+  // Five years back on the same day; 29 February falls on 1 March.
+  QDate start(today.year() - 5, today.month(), today.day());
+  if (!start.isValid()) start = QDate(today.year() - 5, 3, 1);
+  return {start, today};
+}
+
+QCoro::Task<void> exportPersonRecords(QWidget* page, pobi::ProviderContainer& container, Profile member) {
+  QPointer<QWidget> shown(page);
+  const PersonRecordsRange range = personRecordsRange(member, OrgClock::today());
+  const TimesheetQuery query{member.id(), range.start, range.end};
+  // The timesheet stays loaded for the length of the export; the subscription ends with it.
+  const pobi::Subscription keep = container.listen(timesheetProvider(query), [] {});
+  const Timesheet sheet = co_await container.future(timesheetProvider(query));
+  if (!shown) co_return;
+  const WorkerPeriodTotal row{member,
+                              sheet.totalMinutes,
+                              sheet.daysWorked,
+                              sheet.finishedFlats,
+                              std::nullopt,
+                              sheet.payUnknown() ? std::nullopt : std::optional<qint64>(sheet.grossPence)};
+  QCoro::Task<void> sharing =
+      payroll_share::sharePayrollPdf(shown, container, {row}, range.start, range.end, member.id());
+  co_await std::move(sharing);
+}
+
+QCoro::Task<std::optional<DeletePersonChoice>> showDeletePersonSheet(QWidget* context, bool active, QString name,
+                                                                     bool exportOffered,
+                                                                     std::function<QCoro::Task<void>()> exportAction) {
   const AppLocalizations& t = uiTexts(context);
   auto* content = new QWidget;
   content->setObjectName(QStringLiteral("delete-person-sheet"));
@@ -136,6 +203,24 @@ QCoro::Task<std::optional<DeletePersonChoice>> showDeletePersonSheet(QWidget* co
   for (const QString& line : {t.peopleDeleteWhatGoes(name), t.peopleDeleteRecordsLine()})
     col->addWidget(new StyledText(line, [] { return AppType::style(400, 14, AppTheme::colors().softInk, 1.4); }));
   auto pop = [content](DeletePersonChoice c) { popSheet(content, QVariant(int(c))); };
+  if (exportOffered && exportAction) {
+    auto exporting = std::make_shared<bool>(false);
+    auto idle = std::make_shared<GlassSheetButton::Options>(
+        GlassSheetButton::Options{.label = t.peopleDeleteExportFirst(),
+                                  .glyph = LumoGlyph::downloadTray,
+                                  .key = QStringLiteral("delete-person-export")});
+    auto* exportButton = new GlassSheetButton(*idle);
+    QPointer<GlassSheetButton> button(exportButton);
+    std::weak_ptr<GlassSheetButton::Options> idleRef = idle;
+    idle->onPressed = [button, idleRef, exportAction, exporting] {
+      if (const auto options = idleRef.lock()) (void)runSheetExport(button, *options, exportAction, exporting);
+    };
+    exportButton->setOptions(*idle);
+    // The options live as long as the button.
+    QObject::connect(exportButton, &QObject::destroyed, [idle] {});
+    exportButton->setObjectName(QStringLiteral("delete-person-export"));
+    col->addWidget(exportButton);
+  }
   if (active) {
     auto* instead = new GlassSheetButton({.label = t.peopleDeleteDeactivateInstead(),
                                           .onPressed = [pop] { pop(DeletePersonChoice::deactivate); },

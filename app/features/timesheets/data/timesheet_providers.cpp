@@ -8,6 +8,8 @@
 #include "app/core/session/app_providers.h"
 #include "app/core/time/work_clock.h"
 #include "app/features/scheduling/data/scheduling_repository.h"
+#include "app/features/timesheets/data/hours_change.h"
+#include "app/features/timesheets/data/pay_overview_providers.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/timesheets/logic/approval_split.h"
 
@@ -71,6 +73,8 @@ void invalidatePayProviders(pobi::ProviderContainer& c) {
   c.invalidate(workerPeriodBalancesProvider);
   c.invalidate(orgPayTermsProvider);
   c.invalidate(shiftRawAuditProvider);
+  hours_changes::invalidateHoursChanges(c);
+  invalidatePayOverviewIn(c);
 }
 
 namespace {
@@ -93,6 +97,7 @@ void invalidateOrgPeople(const QWidget* view) {
   inScopeOf(view, [](pobi::ProviderContainer& c) {
     c.invalidate(orgRosterProvider);
     c.invalidate(orgMembersProvider);
+    c.invalidate(orgPayOverviewProvider);
   });
 }
 

@@ -1,0 +1,234 @@
+// The payroll PDF: its summary cells, its sections and pages, texts that stay inside their boxes in
+// English and Arabic, and the document as a PDF reader shows it.
+#include "app/core/money/money.h"
+#include "app/features/timesheets/data/payroll_pdf.h"
+#include "app/features/timesheets/data/payroll_share.h"
+#include "app/l10n/app_localizations.h"
+#include "tests/platform/channels/wait_task.h"
+#include "tests/support/screenshots.h"
+
+#include <QBuffer>
+#include <QPdfDocument>
+
+#include <gtest/gtest.h>
+
+using namespace app;
+
+namespace payroll_pdf_tests {
+
+PayrollPerson person(const QString& name, qint64 minutes, std::optional<qint64> gross = 0, qint64 paid = 0) {
+  PayrollPerson p;
+  p.name = name;
+  p.minutes = minutes;
+  p.grossPence = gross;
+  p.netPence = gross;
+  p.paidPence = paid;
+  return p;
+}
+
+PayrollDay day(int d, int inH, std::optional<int> outH, qint64 minutes) {
+  return PayrollDay{QDate(2025, 3, d), WallTime(2025, 3, d, inH, 0),
+                    outH ? std::optional<WallTime>(WallTime(2025, 3, d, *outH, 30)) : std::nullopt, minutes};
+}
+
+PayrollReport report(QList<PayrollPerson> people, bool withPay = true) {
+  PayrollReport r;
+  r.orgName = "Harbour Cleaning Co.";
+  r.start = QDate(2025, 3, 3);
+  r.end = QDate(2025, 3, 9);
+  r.madeAt = WallTime(2025, 3, 10, 9, 15);
+  r.madeBy = "Olivia Brown";
+  r.withPay = withPay;
+  r.people = std::move(people);
+  return r;
+}
+
+std::unique_ptr<AppLocalizations> texts(const char* language) {
+  return lookupAppLocalizations(L10nLocale(QString::fromLatin1(language)));
+}
+
+PayrollJob jobFor(const char* language, PayrollReport r) {
+  return payroll_share::payrollJobFor(*texts(language), std::move(r));
+}
+
+// A full week for a crowd, with long names, titles, notes and a running shift.
+PayrollReport busyReport() {
+  QList<PayrollPerson> people;
+  for (int i = 0; i < 14; ++i) {
+    PayrollPerson p = person(i % 3 == 0 ? QStringLiteral("Alexandra Montgomery-Fitzwilliam %1").arg(i)
+                                        : QStringLiteral("Sam %1").arg(i),
+                             2400 + i * 37, 1234567 + i * 1000, i % 2 ? 500000 : 0);
+    if (i % 4 == 0) p.title = "Senior housekeeper and key holder for the harbour buildings";
+    p.basis = PayBasis(i % 4);
+    p.ratePence = 1250;
+    p.bonusesPence = 2000;
+    p.bonuses = {PayrollLine{WallTime(QDate(2025, 3, 3)), QStringLiteral("Weekend cover"), 2000}};
+    p.deductions = {PayrollLine{WallTime(QDate(2025, 3, 4)), std::nullopt, std::nullopt}};
+    p.payments = {PayrollLine{WallTime(2025, 3, 8, 10, 0), QStringLiteral("Bank transfer"), 500000}};
+    for (int d = 3; d <= 9; ++d) p.days.append(day(d, 8, d == 9 ? std::nullopt : std::optional<int>(17), 540));
+    people.append(p);
+  }
+  PayrollReport r = report(people);
+  r.missingCount = 2;
+  return r;
+}
+
+bool within(const QRectF& inner, const QRectF& outer, double slack = 0.5) {
+  return inner.left() >= outer.left() - slack && inner.right() <= outer.right() + slack &&
+         inner.top() >= outer.top() - slack && inner.bottom() <= outer.bottom() + slack;
+}
+
+QStringList textsOn(const payroll_pdf::PayrollLayout& layout, int page) {
+  QStringList out;
+  for (const auto& t : layout.texts)
+    if (t.page == page) out << t.text;
+  return out;
+}
+
+TEST(PayrollPdf, HoursReadAsHoursOrAsAClock) {
+  struct Case {
+    qint64 minutes;
+    const char* words;
+    const char* clock;
+  };
+  for (const Case& c : {Case{425, "7h 05m", "7:05"}, Case{480, "8h", "8:00"}, Case{0, "0h", "0:00"},
+                        Case{6001, "100h 01m", "100:01"}}) {
+    EXPECT_EQ(payroll_pdf::payrollHours(c.minutes, false), c.words);
+    EXPECT_EQ(payroll_pdf::payrollHours(c.minutes, true), c.clock);
+  }
+}
+
+TEST(PayrollPdf, SummaryCellsShowMoneyOnlyInAPayroll) {
+  PayrollPerson ahead = person("Ann", 425, 5000, 6000);
+  ahead.title = "  ";
+  PayrollPerson flats = person("Ben", 60, std::nullopt);
+  flats.basis = PayBasis::perFlat;
+  flats.flats = 7;
+  flats.title = "Handyman";
+  const PayrollJob job = jobFor("en", report({ahead, flats}));
+
+  const auto paid = payroll_pdf::payrollSummaryCells(job.report, job.words, "GBP");
+  EXPECT_EQ(paid.heads.size(), 10);
+  EXPECT_EQ(paid.numeric, (QSet<int>{2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(paid.rows[0][0], "Ann");  // a blank title adds nothing
+  EXPECT_EQ(paid.rows[0][2], "7h 05m");
+  EXPECT_EQ(paid.rows[0][9], "£10.00 paid ahead");
+  EXPECT_EQ(paid.rows[1][0], "Ben\nHandyman");
+  EXPECT_EQ(paid.rows[1][3], "7");
+  EXPECT_EQ(paid.rows[1][4], "\u2014");
+  EXPECT_EQ(paid.rows[1][9], "\u2014");
+  EXPECT_EQ(paid.totals[9], "£10.00 paid ahead");
+
+  PayrollReport hoursOnly = job.report;
+  hoursOnly.withPay = false;
+  const auto hours = payroll_pdf::payrollSummaryCells(hoursOnly, job.words, "GBP");
+  EXPECT_EQ(hours.heads, (QStringList{"Person", "Pay", "Hours", "Days / flats"}));
+  EXPECT_EQ(hours.totals, (QStringList{"Total", "", "8h 05m", ""}));
+}
+
+TEST(PayrollPdf, SectionsAndPagesFollowThePeople) {
+  // Nobody: one summary page with its heading, a totals row of zeros and the paid note.
+  const auto empty = payroll_pdf::layoutPayroll(jobFor("en", report({})));
+  EXPECT_EQ(empty.pageCount, 1);
+  EXPECT_TRUE(textsOn(empty, 0).contains("0h"));
+  EXPECT_TRUE(textsOn(empty, 0).contains("Person"));
+  EXPECT_TRUE(textsOn(empty, 0).contains(texts("en")->payrollPaidNote()));
+
+  // One person: no summary; the person's page ends with the warning and the note.
+  PayrollReport oneReport = report({person("Ann", 0, std::nullopt)});
+  oneReport.missingCount = 1;
+  const auto one = payroll_pdf::layoutPayroll(jobFor("en", oneReport));
+  EXPECT_EQ(one.pageCount, 1);
+  const QStringList onePage = textsOn(one, 0);
+  EXPECT_FALSE(onePage.contains("Person"));
+  EXPECT_TRUE(onePage.contains("No time recorded on these dates."));
+  EXPECT_TRUE(onePage.contains("1 person's pay can't be worked out — a rate is missing."));
+  EXPECT_TRUE(onePage.contains(texts("en")->payrollPaidNote()));
+
+  // Two people: the summary first, then a page each, counted over the whole document.
+  PayrollPerson ann = person("Ann", 540, 10000);
+  ann.days = {day(3, 8, 17, 540)};
+  ann.bonuses = {PayrollLine{WallTime(QDate(2025, 3, 3)), QStringLiteral("Weekend cover"), 1000},
+                 PayrollLine{WallTime(QDate(2025, 3, 4)), std::nullopt, 500}};
+  PayrollPerson ben = person("Ben", 240, 4000);
+  ben.days = {day(5, 9, std::nullopt, 240)};
+  const auto two = payroll_pdf::layoutPayroll(jobFor("en", report({ann, ben})));
+  EXPECT_EQ(two.pageCount, 3);
+  EXPECT_TRUE(textsOn(two, 0).contains("Person"));
+  EXPECT_TRUE(textsOn(two, 2).contains("Page 3 of 3"));
+  const QStringList annPage = textsOn(two, 1);
+  EXPECT_TRUE(annPage.contains("Bonuses · Mon 3 Mar · Weekend cover"));
+  EXPECT_TRUE(annPage.contains("Bonuses · Tue 4 Mar"));
+  EXPECT_TRUE(annPage.contains("+£10.00"));
+  EXPECT_TRUE(annPage.contains("How the pay was worked out"));
+  EXPECT_TRUE(textsOn(two, 2).contains("still in"));
+
+  // An hours report: no working section, no paid note.
+  const auto hours = payroll_pdf::layoutPayroll(jobFor("en", report({ann, ben}, false)));
+  for (int p = 0; p < hours.pageCount; ++p) {
+    EXPECT_FALSE(textsOn(hours, p).contains("How the pay was worked out"));
+    EXPECT_FALSE(textsOn(hours, p).contains(texts("en")->payrollPaidNote()));
+  }
+}
+
+TEST(PayrollPdf, ArabicPagesRunRightToLeftWithClockHours) {
+  PayrollPerson ann = person("Ann", 425, 10000);
+  ann.days = {day(3, 8, 15, 425)};
+  const PayrollJob job = jobFor("ar", report({ann, person("Ben", 480, 4000)}));
+  EXPECT_TRUE(job.rtl);
+  const auto layout = payroll_pdf::layoutPayroll(job);
+  const QStringList summary = textsOn(layout, 0);
+  EXPECT_TRUE(summary.contains("7:05"));
+  EXPECT_TRUE(summary.contains("8:00"));
+  // The first column (the person) sits on the right-hand side of the page.
+  for (const auto& t : layout.texts) {
+    if (t.page == 0 && t.text == job.words.person) EXPECT_GT(t.box.center().x(), layout.pageRect.center().x());
+  }
+}
+
+TEST(PayrollPdf, MoneyTakesTheJobsCurrencyNotTheAppsLatest) {
+  OrgMoney::set("GBP");
+  PayrollJob job = jobFor("en", report({person("Ann", 60, 12345)}));
+  job.currency = "EUR";
+  const auto layout = payroll_pdf::layoutPayroll(job);
+  EXPECT_TRUE(textsOn(layout, 0).contains("€123.45"));
+  EXPECT_EQ(OrgMoney::code(), "GBP");
+}
+
+TEST(PayrollPdf, NoTextLeavesItsBoxOrThePage) {
+  for (const char* language : {"en", "ar"}) {
+    const auto layout = payroll_pdf::layoutPayroll(jobFor(language, busyReport()));
+    EXPECT_GT(layout.pageCount, 14) << language;
+    for (const auto& t : layout.texts) {
+      EXPECT_TRUE(within(t.ink, t.box)) << language << " page " << t.page << ": " << t.text.toStdString() << " ink "
+                                        << t.ink.left() << ".." << t.ink.right() << " box " << t.box.left() << ".."
+                                        << t.box.right();
+      EXPECT_TRUE(within(t.box, layout.contentRect)) << language << " page " << t.page << ": " << t.text.toStdString();
+    }
+  }
+}
+
+TEST(PayrollPdf, TheWorkerMakesAPdfThatAReaderOpens) {
+  for (const char* language : {"en", "ar"}) {
+    const PayrollJob job = jobFor(language, busyReport());
+    const int pages = payroll_pdf::layoutPayroll(job).pageCount;
+    const QByteArray bytes = waitTask(payroll_pdf::makePayrollPdf(job));
+    ASSERT_TRUE(bytes.startsWith("%PDF")) << language;
+
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument pdf;
+    pdf.load(&buffer);
+    ASSERT_EQ(pdf.status(), QPdfDocument::Status::Ready) << language;
+    EXPECT_EQ(pdf.pageCount(), pages) << language;
+    for (int page : {0, 1}) {
+      const QImage image = pdf.render(page, QSize(1240, 1754));
+      ASSERT_FALSE(image.isNull());
+      image.save(pobitest::screenshotDir() +
+                 QStringLiteral("/payroll-pdf-page%1-%2.png").arg(page + 1).arg(QString::fromLatin1(language)));
+    }
+  }
+}
+
+}  // namespace payroll_pdf_tests
