@@ -136,10 +136,12 @@ QCoro::Task<bool> LocalTranslationService::ensurePack(QString language) {
   const auto code = translateLanguageFor(language);
   if (!code) co_return false;
   if (ready_.contains(*code)) co_return true;
+  QFuture<bool> waiting = pending_.value(*code);
   if (!pending_.contains(*code)) {
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
-    pending_.insert(*code, promise->future());
+    waiting = promise->future();
+    pending_.insert(*code, waiting);
     const auto self = shared_from_this();
     const QString c = *code;
     // One download per language at a time, given up after 90 s.
@@ -159,7 +161,7 @@ QCoro::Task<bool> LocalTranslationService::ensurePack(QString language) {
       done(ok);
     }(self, c, settle);
   }
-  const QFuture<bool> waiting = pending_.value(*code);
+  // The download may have ended already, and left the pending list; its future still answers.
   co_return co_await waiting;
 }
 
