@@ -41,7 +41,7 @@ create table public.chat_messages (
   attachment_thumb_path text,
   attachment_is_video boolean not null default false,
   mentions uuid[] not null default '{}',
-  created_at timestamptz not null default now(),
+  created_at timestamptz not null,  -- the insert trigger's
   deleted_at timestamptz,
   kind text not null default 'text'
     check (kind in ('text', 'media', 'voice', 'file', 'location', 'contact', 'poll')),
@@ -188,9 +188,12 @@ begin
     end if;
   end if;
   new.body := btrim(coalesce(new.body, ''));
-  perform pg_advisory_xact_lock(hashtextextended('chat:' || new.channel_id::text, 0));
-  select max(m.created_at) into latest from public.chat_messages m where m.channel_id = new.channel_id;
-  new.created_at := greatest(clock_timestamp(), latest + interval '1 microsecond');
+  -- A member's message takes the server's time; the backend's own writes (seeds, imports) may give one.
+  if current_user in ('anon', 'authenticated') or new.created_at is null then
+    perform pg_advisory_xact_lock(hashtextextended('chat:' || new.channel_id::text, 0));
+    select max(m.created_at) into latest from public.chat_messages m where m.channel_id = new.channel_id;
+    new.created_at := greatest(clock_timestamp(), latest + interval '1 microsecond');
+  end if;
   if new.reply_to is not null and not exists (
        select 1 from public.chat_messages r where r.id = new.reply_to and r.channel_id = new.channel_id) then
     new.reply_to := null;
