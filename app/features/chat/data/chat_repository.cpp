@@ -174,11 +174,12 @@ QCoro::Task<QSet<QString>> ChatRepository::hiddenMessageIds(QString channelId) c
 }
 
 QCoro::Task<QList<ChatPin>> ChatRepository::pins(QString channelId) const {
+  const pobi::OrderOptions newestFirst{.ascending = false};
   const QJsonArray rows = co_await client_->from(QStringLiteral("chat_pins"))
                               .select(QStringLiteral("channel_id,message_id,pinned_by,pinned_at,expires_at"))
                               .eq(kChannelId, channelId)
                               .gt(QStringLiteral("expires_at"), nowText())
-                              .order(QStringLiteral("pinned_at"), {.ascending = false})
+                              .order(QStringLiteral("pinned_at"), newestFirst)
                               .limit(3)
                               .rows();
   QList<ChatPin> out;
