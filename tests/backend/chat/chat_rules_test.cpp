@@ -260,4 +260,67 @@ TEST(ChatRules, EveryMemberIsInTheGeneralChannelAndLeavesItWithTheOrganisation) 
   EXPECT_EQ(code(post(ann, general, newId(), "Still here?")), "42501");
 }
 
+
+TEST(ChatRules, VotesPinsReportsAndOwnStatus) {
+  auto org = pobitest::makeOrg({"admin", "worker", "worker"});
+  const auto& admin = org.admin();
+  const auto& ann = org.byRole("worker", 0);
+  const auto& ben = org.byRole("worker", 1);
+  const std::string crew = group(admin, {ann.id, ben.id});
+  const std::string poll = newId();
+  ASSERT_EQ(post(admin, crew, poll, "",
+                 {{"kind", "poll"},
+                  {"payload", {{"question", "Deep clean?"},
+                               {"options", json::array({{{"id", "o1"}, {"text", "Tue"}}, {{"id", "o2"}, {"text", "Wed"}}})}}}})
+                .status,
+            201);
+  auto vote = [&](const TestMember& m, const std::string& option) {
+    return m.client().post("chat_poll_votes?on_conflict=message_id,user_id",
+                           {{"org_id", kNilOrg}, {"channel_id", crew}, {"message_id", poll}, {"option_id", option},
+                            {"user_id", admin.id}},
+                           {{"Prefer", "resolution=merge-duplicates"}});
+  };
+  auto votes = [&] {
+    return superuserValue("select string_agg(user_id::text || '=' || option_id, ',' order by option_id) "
+                          "from public.chat_poll_votes where message_id = $1", {poll});
+  };
+  EXPECT_EQ(vote(ann, "o1").status, 201);
+  EXPECT_EQ(vote(ann, "o2").status / 100, 2) << "a new vote replaces the old";
+  EXPECT_EQ(vote(ann, "o9").status / 100, 4) << "no such option";
+  EXPECT_EQ(votes(), ann.id + "=o2") << "the voter is the caller, once";
+  EXPECT_EQ(ben.client().patch("chat_messages?id=eq." + poll, {{"closed_at", "2001-01-01T00:00:00Z"}}).status, 204);
+  EXPECT_EQ(superuserValue("select closed_at is null from public.chat_messages where id = $1", {poll}), "t")
+      << "only the poll's sender or an admin closes it";
+  EXPECT_EQ(admin.client().patch("chat_messages?id=eq." + poll, {{"closed_at", "2001-01-01T00:00:00Z"}}).status, 204);
+  EXPECT_EQ(vote(ben, "o1").status / 100, 4) << "a closed poll takes no votes";
+  EXPECT_EQ(votes(), ann.id + "=o2");
+
+  // Pins: a member pins while members may post, not once the group is for admins only.
+  const std::string note = newId();
+  ASSERT_EQ(post(ann, crew, note, "Linen on Thursday").status, 201);
+  EXPECT_EQ(ann.client().rpc("pin_chat_message", {{"p_message", note}, {"p_hours", 24}}).status / 100, 2);
+  EXPECT_EQ(superuserValue("select count(*) from public.chat_messages where channel_id = $1 "
+                           "and payload ->> 'system' = 'pinned'", {crew}),
+            "1")
+      << "the chat hears of the pin";
+  pobitest::asSuperuser("update public.chat_channels set members_can_post = false where id = $1", {crew});
+  EXPECT_EQ(code(ben.client().rpc("unpin_chat_message", {{"p_message", note}})), "P0001");
+  EXPECT_EQ(superuserValue("select count(*) from public.chat_pins where message_id = $1", {note}), "1");
+
+  // Reports: ten an hour, then the limit's hint.
+  for (int i = 0; i < 10; ++i)
+    ASSERT_EQ(ann.client().rpc("chat_report_v1", {{"p_message", note}, {"p_reason", "test"}}).status / 100, 2);
+  auto eleventh = ann.client().rpc("chat_report_v1", {{"p_message", note}, {"p_reason", "test"}});
+  EXPECT_NE(eleventh.body.find("pobi_too_many_reports"), std::string::npos) << eleventh.body;
+
+  // A status is its member's own: the admin cannot set Ann's; Ann sets hers and pauses her chat.
+  EXPECT_EQ(code(admin.client().patch("profiles?id=eq." + ann.id, {{"status_text", "Fired"}})), "42501");
+  EXPECT_EQ(ann.client().patch("profiles?id=eq." + ann.id, {{"status_text", "On a break"}}).status, 204);
+  EXPECT_EQ(superuserValue("select status_text from public.profiles where id = $1", {ann.id}), "On a break");
+  EXPECT_EQ(ann.client().rpc("set_chat_pause_v1", {{"p_until", "2100-01-01T00:00:00Z"}}).status / 100, 2);
+  EXPECT_EQ(superuserValue("select extract(year from notifications_paused_until)::int from public.notification_prefs "
+                           "where user_id = $1", {ann.id}),
+            "2100");
+}
+
 }  // namespace
