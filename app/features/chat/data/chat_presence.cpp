@@ -8,7 +8,12 @@
 
 #include <QDebug>
 #include <QGuiApplication>
+#include <QCoroTimer>
 #include <QPointer>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
 
 namespace app {
 
@@ -22,7 +27,31 @@ struct ChatPresence::Shared {
   int errorCount = 0;
   pobi::Timer retry;
 
+  // Pushes on the channels go one at a time: a push that waits for its answer while another is
+  // sent on the same channel, or while the channel leaves, is not something the channel handles.
+  std::deque<std::function<QCoro::Task<void>()>> ops;
+  bool pushing = false;
+
   [[nodiscard]] bool current(quint64 b) const { return self && build == b; }
+
+  static QCoro::Task<void> pump(std::shared_ptr<Shared> d) {
+    d->pushing = true;
+    while (!d->ops.empty()) {
+      auto op = std::move(d->ops.front());
+      d->ops.pop_front();
+      try {
+        co_await op();
+      } catch (const std::exception& e) {
+        qDebug() << "chat presence:" << e.what();
+      }
+    }
+    d->pushing = false;
+  }
+
+  static void enqueue(const std::shared_ptr<Shared>& d, std::function<QCoro::Task<void>()> op) {
+    d->ops.push_back(std::move(op));
+    if (!d->pushing) pump(d);
+  }
 
   [[nodiscard]] std::optional<Profile> profile() const {
     if (!self) return std::nullopt;
@@ -31,20 +60,33 @@ struct ChatPresence::Shared {
     return value && *value ? std::optional<Profile>(**value) : std::nullopt;
   }
 
-  void drop() {
-    pobi::RealtimeChannel* old = channel;
-    pobi::BackendClient* by = client;
+  void drop(const std::shared_ptr<Shared>& d) {
+    QPointer<pobi::RealtimeChannel> old = channel;
+    QPointer<pobi::BackendClient> by = client;
     channel = nullptr;
     client = nullptr;
     memberId.reset();
-    if (old && by) (void)by->removeChannel(old);
+    if (!old || !by) return;
+    enqueue(d, [old, by]() -> QCoro::Task<void> {
+      if (old && by) co_await by->removeChannel(old.data());
+    });
   }
 
-  void retrack() {
+  void retrack(const std::shared_ptr<Shared>& d) {
     if (!channel || !memberId || !foreground) return;
     const auto p = profile();
     const QJsonObject payload = p ? presencePayloadFor(*p) : QJsonObject{{QStringLiteral("user_id"), *memberId}};
-    (void)channel->track(payload);
+    QPointer<pobi::RealtimeChannel> on = channel;
+    enqueue(d, [on, payload]() -> QCoro::Task<void> {
+      if (on) co_await on->track(payload);
+    });
+  }
+
+  void untrack(const std::shared_ptr<Shared>& d) {
+    QPointer<pobi::RealtimeChannel> on = channel;
+    enqueue(d, [on]() -> QCoro::Task<void> {
+      if (on) co_await on->untrack();
+    });
   }
 
   void sync(pobi::RealtimeChannel* from, quint64 b) {
@@ -56,7 +98,7 @@ struct ChatPresence::Shared {
 
   void join(const std::shared_ptr<Shared>& d, quint64 b, const std::optional<QString>& orgId) {
     retry.cancel();
-    drop();
+    drop(d);
     const auto p = profile();
     if (!orgId || orgId->isEmpty() || !p) return;
     try {
@@ -76,7 +118,7 @@ struct ChatPresence::Shared {
       if (!d->current(b) || made != d->channel) return;
       if (status == pobi::RealtimeSubscribeStatus::subscribed) {
         d->errorCount = 0;
-        d->retrack();
+        d->retrack(d);
       } else if (status == pobi::RealtimeSubscribeStatus::channelError ||
                  status == pobi::RealtimeSubscribeStatus::timedOut) {
         d->retry.cancel();
@@ -88,15 +130,15 @@ struct ChatPresence::Shared {
     });
   }
 
-  void lifecycle(Qt::ApplicationState state) {
+  void lifecycle(const std::shared_ptr<Shared>& d, Qt::ApplicationState state) {
     const bool front = state == Qt::ApplicationActive || state == Qt::ApplicationInactive;
     if (front == foreground) return;
     foreground = front;
     if (!channel || !memberId) return;
     if (front)
-      retrack();
+      retrack(d);
     else
-      (void)channel->untrack();
+      untrack(d);
   }
 };
 
@@ -125,7 +167,7 @@ QSet<QString> ChatPresence::build() {
   if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
     lifecycle = QObject::connect(gui, &QGuiApplication::applicationStateChanged, gui,
                                  [d, build](Qt::ApplicationState s) {
-                                   if (d->current(build)) d->lifecycle(s);
+                                   if (d->current(build)) d->lifecycle(d, s);
                                  });
   QMetaObject::Connection auth;
   if (pobi::BackendClient* client = r.read(supabaseClientProvider))
@@ -144,7 +186,7 @@ QSet<QString> ChatPresence::build() {
     if (d->build != build) return;
     ++d->build;
     d->retry.cancel();
-    d->drop();
+    d->drop(d);
     d->self = nullptr;
   });
 
@@ -167,7 +209,7 @@ QSet<QString> ChatPresence::build() {
     const Profile& b = **is;
     if (a.presenceMode() != b.presenceMode() || a.statusEmoji() != b.statusEmoji() ||
         a.statusText() != b.statusText() || a.statusClearAt() != b.statusClearAt())
-      d->retrack();
+      d->retrack(d);
   });
   r.listen(appResumedProvider, [d, build] {
     if (!d->current(build)) return;
@@ -182,19 +224,15 @@ QSet<QString> ChatPresence::build() {
 QCoro::Task<void> ChatPresence::leave() {
   const std::shared_ptr<Shared> d = d_;
   const quint64 build = d->build;
-  QPointer<pobi::RealtimeChannel> channel = d->channel;
-  pobi::BackendClient* client = d->client;
   d->retry.cancel();
-  d->channel = nullptr;
-  d->client = nullptr;
-  d->memberId.reset();
-  if (channel && client) {
-    try {
-      co_await channel->untrack();
-    } catch (const std::exception&) {
-      // Leaving matters more than a clean untrack.
-    }
-    if (channel) co_await client->removeChannel(channel);
+  if (d->channel) d->untrack(d);
+  d->drop(d);
+  // Done once every push asked so far, the channel's removal included, has its answer.
+  while (d->pushing) {
+    QTimer wait;
+    wait.setSingleShot(true);
+    wait.start(20);
+    co_await wait;
   }
   if (d->current(build)) {
     d->self->setState({});

@@ -111,6 +111,19 @@ QCoro::Task<QList<ChatPin>> readChannelPins(pobi::Ref& ref, QString channelId) {
   co_return co_await repo->pins(channelId);
 }
 
+QCoro::Task<bool> warmChatPins(pobi::Ref& ref) {
+  try {
+    const auto repo = ref.read(chatRepositoryProvider);
+    const QList<ChannelSummary> rows = co_await ref.container().future(channelSummariesProvider);
+    QStringList ids;
+    for (const ChannelSummary& s : rows) ids << s.channelId;
+    co_await repo->warmPins(ids);
+  } catch (const std::exception& e) {
+    qDebug() << "chat: pins not warmed:" << e.what();
+  }
+  co_return true;
+}
+
 QCoro::Task<QString> readChatAttachmentUrl(pobi::Ref& ref, QString path) {
   KeepFor::keepFor(ref, {.maxAgeMs = kChatLinkMaxAgeMs});
   const auto repo = ref.watch(chatRepositoryProvider);

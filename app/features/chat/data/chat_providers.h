@@ -44,6 +44,10 @@ inline const pobi::Provider<std::shared_ptr<const ChatRepository>> chatRepositor
 inline const pobi::FutureProvider<QList<ChannelSummary>> channelSummariesProvider{
     QStringLiteral("channelSummariesProvider"), readChannelSummaries};
 
+// Fills the pins copies of every listed conversation; never fails.
+QCoro::Task<bool> warmChatPins(pobi::Ref& ref);
+inline const pobi::FutureProvider<bool> chatPinsWarmupProvider{QStringLiteral("chatPinsWarmupProvider"), warmChatPins};
+
 template <typename T>
 using ChatFamily = pobi::FutureProviderFamily<T, QString>;
 inline const ChatFamily<QList<ChatMessage>> channelMessagesProvider{QStringLiteral("channelMessagesProvider"),

@@ -1,5 +1,6 @@
 #include "app/features/chat/data/chat_repository.h"
 
+#include "app/core/data/all_pages.h"
 #include "app/core/data/json_row.h"
 #include "platform/backend/errors.h"
 
@@ -58,6 +59,8 @@ QString uploadName(const QString& fileName) {
 
 QString messagesCacheKey(const QString& channelId) { return QStringLiteral("chat_messages:") + channelId; }
 
+QString pinsCacheKey(const QString& channelId) { return QStringLiteral("chat_pins:") + channelId; }
+
 bool isAdminsOnlyRefusal(std::exception_ptr failure) {
   if (!failure) return false;
   try {
@@ -98,6 +101,48 @@ QCoro::Task<QList<ChatMessage>> ChatRepository::messages(QString channelId, std:
     cache_->write(uid(), messagesCacheKey(channelId), copy);
   }
   co_return decodeMessages(rows);
+}
+
+QCoro::Task<QList<ChatMessage>> ChatRepository::messagesFrom(QString channelId, pobi::Instant before,
+                                                             pobi::Instant from) const {
+  pobi::BackendClient* client = client_;
+  const QString upTo = before.toString();
+  const QString since = from.toString();
+  // Named, not a temporary of the awaited call.
+  const PageFetch page = [client, channelId, upTo, since](qint64 first, qint64 last) -> QCoro::Task<QJsonArray> {
+    const pobi::OrderOptions newestFirst{.ascending = false};
+    co_return co_await client->from(kMessages)
+        .select(kMessageColumns)
+        .eq(kChannelId, channelId)
+        .gte(kCreatedAt, since)
+        .lt(kCreatedAt, upTo)
+        .order(kCreatedAt, newestFirst)
+        .order(kRowId, newestFirst)
+        .range(first, last)
+        .rows();
+  };
+  const QJsonArray rows = co_await readAllPages(page, 500);
+  co_return decodeMessages(rows);
+}
+
+QCoro::Task<std::optional<MessageAt>> ChatRepository::firstMessageFrom(QString channelId, pobi::Instant at) const {
+  const QJsonArray rows = co_await client_->from(kMessages)
+                              .select(QStringLiteral("id,created_at"))
+                              .eq(kChannelId, channelId)
+                              .gte(kCreatedAt, at.toString())
+                              .order(kCreatedAt)
+                              .limit(1)
+                              .rows();
+  if (rows.isEmpty()) co_return std::nullopt;
+  const JsonRow row(rows.first().toObject(), "chat message");
+  co_return MessageAt{row.instant(kCreatedAt), row.text(kRowId)};
+}
+
+QCoro::Task<std::optional<pobi::Instant>> ChatRepository::oldestMessageAt(QString channelId) const {
+  const QJsonArray rows =
+      co_await client_->from(kMessages).select(kCreatedAt).eq(kChannelId, channelId).order(kCreatedAt).limit(1).rows();
+  if (rows.isEmpty()) co_return std::nullopt;
+  co_return JsonRow(rows.first().toObject(), "chat message").instant(kCreatedAt);
 }
 
 QCoro::Task<QList<ChatMessage>> ChatRepository::messagesByIds(QString channelId, QStringList ids) const {
@@ -223,10 +268,89 @@ void ChatRepository::rememberPage(const QString& channelId, const QList<ChatMess
   cache_->write(uid(), messagesCacheKey(channelId), copy);
 }
 
+void ChatRepository::rememberPins(const QString& channelId, const QList<PinnedMessage>& pins) const {
+  if (!cache_) return;
+  RowCache::Rows copy;
+  for (const PinnedMessage& p : pins)
+    copy << QJsonObject{{QStringLiteral("pin"), p.pin.toJson()}, {QStringLiteral("message"), p.message.toJson()}};
+  cache_->write(uid(), pinsCacheKey(channelId), copy);
+}
+
+QCoro::Task<void> ChatRepository::warmPins(QStringList channelIds) const {
+  if (channelIds.isEmpty()) co_return;
+  const pobi::OrderOptions newestFirst{.ascending = false};
+  const QJsonArray pinRows = co_await client_->from(QStringLiteral("chat_pins"))
+                                 .select(QStringLiteral("channel_id,message_id,pinned_by,pinned_at,expires_at"))
+                                 .in(kChannelId, channelIds)
+                                 .gt(QStringLiteral("expires_at"), nowText())
+                                 .order(QStringLiteral("pinned_at"), newestFirst)
+                                 .limit(3 * channelIds.size())
+                                 .rows();
+  QList<ChatPin> pins;
+  QStringList messageIds;
+  for (const QJsonValue& r : pinRows) {
+    pins << ChatPin::fromJson(r.toObject());
+    if (!messageIds.contains(pins.last().messageId)) messageIds << pins.last().messageId;
+  }
+  QHash<QString, ChatMessage> messages;
+  if (!messageIds.isEmpty()) {
+    const QJsonArray rows = co_await client_->from(kMessages).select(kMessageColumns).in(kRowId, messageIds).rows();
+    for (const ChatMessage& m : decodeMessages(rows)) messages.insert(m.id, m);
+  }
+  for (const QString& channelId : channelIds) {
+    QList<PinnedMessage> held;
+    for (const ChatPin& pin : pins) {
+      if (pin.channelId != channelId || held.size() == 3) continue;
+      if (const auto it = messages.constFind(pin.messageId); it != messages.constEnd()) held << PinnedMessage{*it, pin};
+    }
+    rememberPins(channelId, held);
+  }
+}
+
+std::optional<QList<PinnedMessage>> ChatRepository::cachedPins(const std::optional<RowCache>& cache,
+                                                               const QString& channelId) {
+  if (!cache) return std::nullopt;
+  const auto kept = cache->read(pinsCacheKey(channelId));
+  if (!kept) return std::nullopt;
+  const pobi::Instant now = pobi::Instant::now();
+  QList<PinnedMessage> out;
+  try {
+    for (const QJsonObject& entry : *kept) {
+      const QJsonValue pin = entry.value(QStringLiteral("pin"));
+      if (!pin.isObject()) return std::nullopt;
+      const ChatPin p = ChatPin::fromJson(pin.toObject());
+      if (!p.liveAt(now)) continue;  // an expired pin is never shown
+      const QJsonValue message = entry.value(QStringLiteral("message"));
+      if (!message.isObject()) return std::nullopt;
+      out << PinnedMessage{ChatMessage::fromJson(message.toObject()), p};
+    }
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  return out;
+}
+
+namespace {
+
+QCoro::Task<void> chatWarmPinsQuietly(std::shared_ptr<const ChatRepository> repo, QString channelId) {
+  const QStringList one{channelId};
+  try {
+    co_await repo->warmPins(one);
+  } catch (const std::exception&) {
+    // The pinned strip reads the pins again when it opens.
+  }
+}
+
+}  // namespace
+
 void ChatRepository::rememberArrival(const QJsonObject& row) const {
   const QJsonValue channel = row.value(kChannelId);
   const QJsonValue id = row.value(kRowId);
-  if (!channel.isString() || !id.isString() || !cache_) return;
+  if (!channel.isString() || !id.isString()) return;
+  const QString system = row.value(QStringLiteral("payload")).toObject().value(QStringLiteral("system")).toString();
+  if (system == QLatin1String("pinned") || system == QLatin1String("unpinned"))
+    chatWarmPinsQuietly(std::make_shared<const ChatRepository>(client_, cache_), channel.toString());
+  if (!cache_) return;
   const auto kept = cache_->read(messagesCacheKey(channel.toString()));
   if (!kept) return;  // arrivals never start a copy
   for (const QJsonObject& entry : *kept)

@@ -29,6 +29,22 @@ inline constexpr int kChatSignedUrlSecs = 3600;
 
 // "chat_messages:" + chat id: the newest page of a conversation kept on the device.
 [[nodiscard]] QString messagesCacheKey(const QString& channelId);
+// "chat_pins:" + chat id: the conversation's live pins with their messages, newest 3.
+[[nodiscard]] QString pinsCacheKey(const QString& channelId);
+
+// A message's place in time, for jumps.
+struct MessageAt {
+  pobi::Instant at;
+  QString id;
+  bool operator==(const MessageAt&) const = default;
+};
+
+// A pin with the message it holds.
+struct PinnedMessage {
+  ChatMessage message;
+  ChatPin pin;
+  bool operator==(const PinnedMessage&) const = default;
+};
 
 // An upload already in the bucket: the object and, for a video, its poster.
 struct ChatUpload {
@@ -50,6 +66,11 @@ class ChatRepository {
   // Newest first. The newest page (no `before`) also becomes the conversation's device copy.
   [[nodiscard]] QCoro::Task<QList<ChatMessage>> messages(QString channelId, std::optional<pobi::Instant> before = {},
                                                          int limit = kChatPageSize) const;
+  // Every message from `from` up to before `before`, newest first, read 500 at a time.
+  [[nodiscard]] QCoro::Task<QList<ChatMessage>> messagesFrom(QString channelId, pobi::Instant before,
+                                                             pobi::Instant from) const;
+  [[nodiscard]] QCoro::Task<std::optional<MessageAt>> firstMessageFrom(QString channelId, pobi::Instant at) const;
+  [[nodiscard]] QCoro::Task<std::optional<pobi::Instant>> oldestMessageAt(QString channelId) const;
   [[nodiscard]] QCoro::Task<QList<ChatMessage>> messagesByIds(QString channelId, QStringList ids) const;
   [[nodiscard]] QCoro::Task<ChatChannel> channel(QString channelId) const;
   [[nodiscard]] QCoro::Task<QStringList> memberIds(QString channelId) const;
@@ -72,6 +93,12 @@ class ChatRepository {
   void rememberArrival(const QJsonObject& row) const;
   [[nodiscard]] static std::optional<QList<ChatMessage>> cachedMessages(const std::optional<RowCache>& cache,
                                                                         const QString& channelId);
+  void rememberPins(const QString& channelId, const QList<PinnedMessage>& pins) const;
+  // Live pins of several conversations with their messages, in two reads; each gets its copy.
+  [[nodiscard]] QCoro::Task<void> warmPins(QStringList channelIds) const;
+  // The live entries of the copy; none without one, or when any entry does not read.
+  [[nodiscard]] static std::optional<QList<PinnedMessage>> cachedPins(const std::optional<RowCache>& cache,
+                                                                      const QString& channelId);
 
   // Writes. `send` inserts the message under the id made on the device; a repeat of an id that
   // already landed answers the stored row.

@@ -145,6 +145,23 @@ TEST(ChatOutboxLive, TheRepositoryReadsPagesBackWithoutDropsAndKeepsTheNewestOnT
   ASSERT_TRUE(copy.has_value());
   EXPECT_EQ(copy->size(), kChatPageSize);
   EXPECT_EQ(copy->first(), all.first()) << "the device copy keeps the server's microseconds";
+
+  // From one message's time up to another's: every one between, once.
+  const QList<ChatMessage> span = pobitest::run(repo->messagesFrom(device.general, all[10].createdAt, all[110].createdAt));
+  ASSERT_EQ(span.size(), 100);
+  EXPECT_EQ(span.first().id, all[11].id);
+  EXPECT_EQ(pobitest::run(repo->firstMessageFrom(device.general, all[60].createdAt))->id, all[60].id);
+
+  // Pins: one live, one expired; the copy holds the live one with its message.
+  pobitest::asSuperuser("insert into public.chat_pins (channel_id, message_id, org_id, pinned_by, expires_at) values "
+                        "($1, $2, $3, $4, now() + interval '1 day'), ($1, $5, $3, $4, now() - interval '1 minute')",
+                        {device.general.toStdString(), all[5].id.toStdString(), device.org.id, device.org.admin().id,
+                         all[6].id.toStdString()});
+  pobitest::run(repo->warmPins({device.general}));
+  const auto pins = ChatRepository::cachedPins(app->read(rowCacheProvider), device.general);
+  ASSERT_TRUE(pins.has_value());
+  ASSERT_EQ(pins->size(), 1);
+  EXPECT_EQ(pins->first().message, all[5]);
 }
 
 }  // namespace
