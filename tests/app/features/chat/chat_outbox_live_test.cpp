@@ -6,6 +6,7 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/session/app_providers.h"
 #include "app/features/chat/data/chat_outbox.h"
+#include "app/features/chat/data/chat_presence.h"
 #include "app/features/chat/data/chat_providers.h"
 #include "app/core/util/uuid.h"
 #include "tests/backend/support/backend_support.h"
@@ -162,6 +163,60 @@ TEST(ChatOutboxLive, TheRepositoryReadsPagesBackWithoutDropsAndKeepsTheNewestOnT
   ASSERT_TRUE(pins.has_value());
   ASSERT_EQ(pins->size(), 1);
   EXPECT_EQ(pins->first().message, all[5]);
+}
+
+
+// A member's app signed in on a device of its own, with the presence held for the session.
+struct Device {
+  std::unique_ptr<pobi::BackendClient> client;
+  QTemporaryDir dir;
+  std::unique_ptr<pobi::Prefs> prefs;
+  std::unique_ptr<pobi::ProviderContainer> app;
+  pobi::Subscription keep;
+
+  Device(const pobitest::GatewayProcess& gateway, const pobitest::TestOrg& org, const pobitest::TestMember& m,
+         QJsonObject extra) {
+    client = std::make_unique<pobi::BackendClient>(
+        gateway.url(), q(pobitest::backendEnv().anonKey), nullptr,
+        pobi::AuthOptions{.sessionStore = std::make_shared<pobi::MemorySessionStore>(), .autoRefreshToken = false});
+    pobitest::run(client->initialize());
+    pobitest::run(client->auth().signInWithPassword({.email = q(m.email), .password = q(m.password)}));
+    prefs = std::make_unique<pobi::Prefs>(dir.path() + "/prefs");
+    QJsonObject row{{"id", q(m.id)}, {"org_id", q(org.id)}, {"role", q(m.role)}};
+    for (auto it = extra.begin(); it != extra.end(); ++it) row.insert(it.key(), it.value());
+    app = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
+        .overrides = {supabaseClientProvider.overrideWithValue(client.get()),
+                      sharedPreferencesProvider.overrideWithValue(prefs.get()),
+                      currentUserIdProvider.overrideWithValue(q(m.id)),
+                      profileProvider.overrideWithValue(ProfileValue(Profile::fromJson(row)))}});
+    keep = app->listen(chatPresenceProvider, [] {});
+  }
+  ~Device() {
+    keep.close();
+    app.reset();
+  }
+};
+
+TEST(ChatPresenceLive, TwoMembersSeeEachOtherAndTheStatusTheirDevicesAnnounce) {
+  pobitest::TestOrg org = pobitest::makeOrg({"manager", "worker"});
+  pobitest::GatewayProcess gateway;
+  gateway.start();
+  const QString max = q(org.byRole("manager").id);
+  const QString ann = q(org.byRole("worker").id);
+  Device maxs(gateway, org, org.byRole("manager"), {});
+  auto anns = std::make_unique<Device>(gateway, org, org.byRole("worker"),
+                                       QJsonObject{{"presence_mode", "away"}, {"status_emoji", "🧹"},
+                                                   {"status_text", "Flat 4"}});
+  ASSERT_TRUE(pobitest::waitUntil([&] { return maxs.app->read(chatPresenceProvider).contains(ann); }, 15'000));
+  EXPECT_TRUE(pobitest::waitUntil([&] { return anns->app->read(chatPresenceProvider).contains(max); }, 15'000));
+  const auto overlays = maxs.app->read(chatPresenceOverlayProvider);
+  ASSERT_TRUE(overlays.contains(ann));
+  EXPECT_EQ(overlays[ann].presenceMode, PresenceMode::away) << "present, but set away: not online for Max";
+  EXPECT_EQ(overlays[ann].statusText, "Flat 4");
+
+  // Ann closes the app: Max sees her go.
+  anns.reset();
+  EXPECT_TRUE(pobitest::waitUntil([&] { return !maxs.app->read(chatPresenceProvider).contains(ann); }, 20'000));
 }
 
 }  // namespace
