@@ -496,6 +496,8 @@ begin
   return gen;
 end $$;
 
+revoke all on function pobi_meta.chat_general_of(uuid) from public;
+
 -- A new member of an organisation is in its general channel.
 create or replace function public.chat_join_general() returns trigger
 language plpgsql security definer set search_path = public as $$
