@@ -19,6 +19,8 @@
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/shell/render_lite.h"
 #include "app/core/update/update_gate.h"
+#include "app/features/chat/data/chat_outbox.h"
+#include "app/features/chat/data/chat_presence.h"
 #include "app/features/housekeeping/data/hk_outbox.h"
 #include "app/features/scheduling/data/schedule_watchdog.h"
 #include "app/l10n/app_localizations.h"
@@ -48,7 +50,7 @@ QWidget* wrapRoutedContent(QWidget* navigatorView, pobi::ProviderContainer& cont
 
 PobiApp::PobiApp(pobi::ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
   setObjectName(QStringLiteral("pobi-app"));
-  // Alive for the whole container. The presence watchdog joins this list when it lands.
+  // Alive for the whole container.
   auto keep = [this](const auto& provider) { keptAlive_.push_back(container_.listen(provider, [] {})); };
   keep(sessionResetProvider);
   keep(forcedSignOutProvider);
@@ -63,6 +65,9 @@ PobiApp::PobiApp(pobi::ProviderContainer& container, QWidget* parent) : QWidget(
   keep(foregroundPushProvider);
   // The housekeeping outbox binds to the member and sends what waits as soon as the session opens.
   keep(hkOutboxProvider);
+  // The team's presence for the whole session; chat messages kept on the device go out at start.
+  keep(chatPresenceProvider);
+  keep(chatOutboxProvider);
   // Only data reaches the report tags; loading and failures are left alone.
   supportCodes_ = container_.listen(
       mySupportCodesProvider,

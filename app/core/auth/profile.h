@@ -98,6 +98,16 @@ class Profile {
   [[nodiscard]] const std::optional<QString>& statusEmoji() const { return statusEmoji_; }
   [[nodiscard]] const std::optional<QString>& statusText() const { return statusText_; }
   [[nodiscard]] const std::optional<pobi::Instant>& statusClearAt() const { return statusClearAt_; }
+  // A copy with presence and status as another member's device last announced them.
+  [[nodiscard]] Profile withPresence(PresenceMode mode, std::optional<QString> emoji, std::optional<QString> text,
+                                     std::optional<pobi::Instant> clearAt) const {
+    Profile p = *this;
+    p.presenceMode_ = mode;
+    p.statusEmoji_ = std::move(emoji);
+    p.statusText_ = std::move(text);
+    p.statusClearAt_ = clearAt;
+    return p;
+  }
   [[nodiscard]] const std::optional<pobi::Instant>& notificationsPausedUntil() const {
     return notificationsPausedUntil_;
   }

@@ -621,7 +621,9 @@ void RealtimeService::Impl::deliverChange(const std::string& payload) {
 void RealtimeService::Impl::recheckAfterChange(const json& n) {
   const std::string table = n.value("table", std::string());
   // A new row gives access; only a changed or removed one can take it away.
-  if ((table != "org_memberships" && table != "profiles") || n.value("type", std::string()) == "INSERT") return;
+  if ((table != "org_memberships" && table != "profiles" && table != "chat_members") ||
+      n.value("type", std::string()) == "INSERT")
+    return;
   auto field = [&](const char* part, const char* name) {
     auto p = n.find(part);
     if (p == n.end() || !p->is_object()) return std::string();
@@ -630,7 +632,10 @@ void RealtimeService::Impl::recheckAfterChange(const json& n) {
   };
   // A profile's key is its member; a membership names its member only as it goes, so a changed one
   // has every private channel asked again (memberships change seldom).
-  const std::string member = table == "profiles" ? field("key", "id") : field("old", "user_id");
+  // A chat's member leaves its channels with the row (its key names them).
+  const std::string member = table == "profiles"       ? field("key", "id")
+                             : table == "chat_members" ? field("key", "user_id")
+                                                       : field("old", "user_id");
   boost::asio::post(*workers, [self = shared_from_this(), member] {
     try {
       self->closeUnauthorisedPrivate(member);

@@ -182,6 +182,8 @@ std::string channelName(const std::string& topic) {
   return topic.rfind("realtime:", 0) == 0 ? topic.substr(9) : topic;
 }
 
-bool serverPrivateTopic(const std::string& name) { return name.rfind("presence:", 0) == 0; }
+bool serverPrivateTopic(const std::string& name) {
+  return name.rfind("presence:", 0) == 0 || name.rfind("chat-", 0) == 0;
+}
 
 }  // namespace gw::rt

@@ -317,12 +317,24 @@ TEST_F(MediaLiveTest, AnotherOrganisationsObjectsAreRefused) {
               runTask(photos.upload(newJobFolder(org) + "/ok.png", "x", {.contentType = "image/png"}));
             })),
             "ok");
+  // A chat's files go into a chat of the uploader's: the team channel here.
+  const QString teamChat = q(pobitest::superuserValue(
+      "select id from public.chat_channels where org_id = $1 and kind = 'general'", {org.id}));
   for (const char* bucket : {app::bucket::kHousekeepingProofs, app::bucket::kChatAttachments, app::bucket::kGuide}) {
     SCOPED_TRACE(bucket);
     const pobi::StorageFileApi files = admin->storage().from(bucket);
-    EXPECT_EQ(statusOf(failureOf([&] { runTask(files.upload(q(org.id) + "/x/ok.png", "x", {.contentType = "image/png"})); })),
+    const QString inside = std::string_view(bucket) == app::bucket::kChatAttachments ? teamChat : QStringLiteral("x");
+    EXPECT_EQ(statusOf(failureOf([&] {
+                runTask(files.upload(q(org.id) + "/" + inside + "/ok.png", "x", {.contentType = "image/png"}));
+              })),
               "ok");
   }
+  // Not into another folder of the organisation: that is no chat of theirs.
+  EXPECT_EQ(statusOf(failureOf([&] {
+              runTask(admin->storage().from(app::bucket::kChatAttachments).upload(q(org.id) + "/x/ok.png", "x",
+                                                                                  {.contentType = "image/png"}));
+            })),
+            "403");
 }
 
 TEST_F(MediaLiveTest, TaskRowsFollowTheirOrganisationAndTheirPeople) {

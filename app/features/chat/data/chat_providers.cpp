@@ -1,0 +1,225 @@
+#include "app/features/chat/data/chat_providers.h"
+
+#include "app/core/auth/session_reset.h"
+#include "app/core/data/keep_for.h"
+#include "app/core/data/providers_of.h"
+#include "app/core/data/row_cache.h"
+#include "app/core/live/live_invalidations.h"
+#include "app/core/session/app_providers.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace app {
+
+namespace {
+
+// Told without waiting; the list shows whatever this answers.
+QCoro::Task<void> markDeliveredQuietly(std::shared_ptr<const ChatRepository> repo) {
+  try {
+    co_await repo->markDelivered();
+  } catch (const std::exception& e) {
+    qDebug() << "chat: delivery mark not sent:" << e.what();
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<const ChatRepository> makeChatRepository(pobi::Ref& ref) {
+  return std::make_shared<const ChatRepository>(ref.watch(supabaseClientProvider), ref.watch(rowCacheProvider));
+}
+
+QCoro::Task<QList<ChannelSummary>> readChannelSummaries(pobi::Ref& ref) {
+  const auto repo = ref.watch(chatRepositoryProvider);
+  QList<ChannelSummary> rows = co_await repo->summaries();
+  if (std::any_of(rows.begin(), rows.end(), [](const ChannelSummary& s) { return s.unread > 0; }))
+    markDeliveredQuietly(repo);
+  co_return rows;
+}
+
+QCoro::Task<QList<ChatMessage>> readChannelMessages(pobi::Ref& ref, QString channelId) {
+  KeepFor::keepFor(ref);
+  const auto repo = ref.watch(chatRepositoryProvider);
+  co_return co_await repo->messages(channelId);
+}
+
+QCoro::Task<QStringList> readChannelMemberIds(pobi::Ref& ref, QString channelId) {
+  KeepFor::keepFor(ref);
+  const auto repo = ref.watch(chatRepositoryProvider);
+  co_return co_await repo->memberIds(channelId);
+}
+
+QCoro::Task<QHash<QString, bool>> readChannelMemberRoles(pobi::Ref& ref, QString channelId) {
+  KeepFor::keepFor(ref);
+  const auto repo = ref.watch(chatRepositoryProvider);
+  co_return co_await repo->memberRoles(channelId);
+}
+
+QCoro::Task<QHash<QString, pobi::Instant>> readChannelReads(pobi::Ref& ref, QString channelId) {
+  KeepFor::keepFor(ref);
+  const auto repo = ref.watch(chatRepositoryProvider);
+  co_return co_await repo->memberReads(channelId);
+}
+
+QCoro::Task<QHash<QString, pobi::Instant>> readChannelDelivered(pobi::Ref& ref, QString channelId) {
+  KeepFor::keepFor(ref);
+  const auto repo = ref.watch(chatRepositoryProvider);
+  co_return co_await repo->memberDelivered(channelId);
+}
+
+QCoro::Task<QSet<QString>> readHiddenMessageIds(pobi::Ref& ref, QString channelId) {
+  KeepFor::keepFor(ref);
+  const auto repo = ref.watch(chatRepositoryProvider);
+  co_return co_await repo->hiddenMessageIds(channelId);
+}
+
+QCoro::Task<QList<ChatPollVote>> readChannelVotes(pobi::Ref& ref, QString channelId) {
+  KeepFor::keepFor(ref);
+  const auto repo = ref.watch(chatRepositoryProvider);
+  co_return co_await repo->votes(channelId);
+}
+
+QCoro::Task<ChatChannel> readChannelInfo(pobi::Ref& ref, QString channelId) {
+  KeepFor::keepFor(ref);
+  const auto repo = ref.watch(chatRepositoryProvider);
+  co_return co_await repo->channel(channelId);
+}
+
+QCoro::Task<QList<ChatMessage>> readChannelMedia(pobi::Ref& ref, QString channelId) {
+  KeepFor::keepFor(ref);
+  const auto repo = ref.watch(chatRepositoryProvider);
+  co_return co_await repo->channelMedia(channelId);
+}
+
+QCoro::Task<int> readChannelMediaCount(pobi::Ref& ref, QString channelId) {
+  KeepFor::keepFor(ref);
+  const auto repo = ref.watch(chatRepositoryProvider);
+  co_return co_await repo->channelMediaCount(channelId);
+}
+
+QCoro::Task<ChatNotifyLevel> readChannelNotifyLevel(pobi::Ref& ref, QString channelId) {
+  KeepFor::keepFor(ref);
+  const auto repo = ref.watch(chatRepositoryProvider);
+  co_return co_await repo->notifyLevel(channelId);
+}
+
+QCoro::Task<QList<ChatPin>> readChannelPins(pobi::Ref& ref, QString channelId) {
+  KeepFor::keepFor(ref);
+  const auto repo = ref.watch(chatRepositoryProvider);
+  co_return co_await repo->pins(channelId);
+}
+
+QCoro::Task<bool> warmChatPins(pobi::Ref& ref) {
+  try {
+    const auto repo = ref.read(chatRepositoryProvider);
+    const QList<ChannelSummary> rows = co_await ref.container().future(channelSummariesProvider);
+    QStringList ids;
+    for (const ChannelSummary& s : rows) ids << s.channelId;
+    co_await repo->warmPins(ids);
+  } catch (const std::exception& e) {
+    qDebug() << "chat: pins not warmed:" << e.what();
+  }
+  co_return true;
+}
+
+QCoro::Task<QString> readChatAttachmentUrl(pobi::Ref& ref, QString path) {
+  KeepFor::keepFor(ref, {.maxAgeMs = kChatLinkMaxAgeMs});
+  const auto repo = ref.watch(chatRepositoryProvider);
+  co_return co_await repo->attachmentUrl(path);
+}
+
+QString hiddenSendersKey(const QString& memberId, const QString& orgId) {
+  return QStringLiteral("pobi_hidden_senders_") + memberId + QLatin1Char('_') + orgId;
+}
+
+QCoro::Task<QSet<QString>> readHiddenSenders(pobi::Ref& ref) {
+  try {
+    const ProfileValue profile = co_await ref.future(profileProvider);
+    pobi::Prefs* prefs = ref.watch(sharedPreferencesProvider);
+    if (!profile || !prefs) co_return QSet<QString>{};
+    const QStringList kept = prefs->getStringList(hiddenSendersKey(profile->id(), profile->orgId())).value_or(QStringList{});
+    co_return QSet<QString>(kept.begin(), kept.end());
+  } catch (const std::exception& e) {
+    qDebug() << "chat: hidden senders not read:" << e.what();
+    co_return QSet<QString>{};
+  }
+}
+
+QCoro::Task<void> setSenderHidden(pobi::ProviderContainer& container, QString senderId, bool hide) {
+  const auto held = container.read(profileProvider);
+  const ProfileValue* profile = held.valueOrNull();
+  if (!profile || !*profile) throw std::logic_error("no profile");
+  pobi::Prefs* prefs = container.read(sharedPreferencesProvider);
+  if (!prefs) throw std::runtime_error("chat: no preferences store");
+  const QString key = hiddenSendersKey((*profile)->id(), (*profile)->orgId());
+  const QStringList kept = prefs->getStringList(key).value_or(QStringList{});
+  QSet<QString> senders(kept.begin(), kept.end());
+  if (hide)
+    senders.insert(senderId);
+  else
+    senders.remove(senderId);
+  QStringList sorted(senders.begin(), senders.end());
+  sorted.sort();
+  prefs->setStringList(key, sorted);
+  prefs->flush();
+  container.invalidate(hiddenSendersProvider);
+  co_return;
+}
+
+void invalidateChatIn(pobi::ProviderContainer& c, bool withRoles) {
+  c.invalidate(channelSummariesProvider);
+  c.invalidate(channelMessagesProvider);
+  c.invalidate(channelMemberIdsProvider);
+  if (withRoles) c.invalidate(channelMemberRolesProvider);
+  c.invalidate(channelReadsProvider);
+  c.invalidate(hiddenMessageIdsProvider);
+  c.invalidate(channelVotesProvider);
+  c.invalidate(channelInfoProvider);
+  c.invalidate(channelMediaProvider);
+  c.invalidate(channelMediaCountProvider);
+  c.invalidate(channelNotifyLevelProvider);
+}
+
+void invalidateChat(const QWidget* element) {
+  if (!element) return;
+  try {
+    invalidateChatIn(ProvidersOf::providers(element), true);
+  } catch (const pobi::StateError&) {
+    // The view has left its scope.
+  }
+}
+
+void invalidateChatListIn(pobi::ProviderContainer& c) { c.invalidate(channelSummariesProvider); }
+
+void invalidateChatPinsIn(pobi::ProviderContainer& c) { c.invalidate(channelPinsProvider); }
+
+namespace {
+
+const bool kChatLive = LiveInvalidations::instance().add(
+    QStringLiteral("invalidateChatIn"), [](pobi::ProviderContainer& c) { invalidateChatIn(c, false); });
+const bool kChatListLive = LiveInvalidations::instance().add(QStringLiteral("invalidateChatListIn"), invalidateChatListIn);
+const bool kChatPinsLive = LiveInvalidations::instance().add(QStringLiteral("invalidateChatPinsIn"), invalidateChatPinsIn);
+// A member's new role shows at once in open conversations.
+const bool kChatRolesLive = LiveInvalidations::instance().add(channelMemberRolesProvider);
+const bool kChatArrivals = LiveInvalidations::instance().addRowHook(
+    QStringLiteral("rememberArrival"), [](pobi::ProviderContainer& c, const QJsonObject& row) {
+      c.read(chatRepositoryProvider)->rememberArrival(row);
+    });
+
+// One member's chats are not the next one's.
+const bool kChatSummariesReset = OrgScopedCaches::instance().add(
+    OrgCacheStep::chatSummaries, QStringLiteral("chat summaries"), [](pobi::ProviderContainer& c) {
+      invalidateChatIn(c, true);
+      c.invalidate(channelDeliveredProvider);
+      c.invalidate(chatAttachmentUrlProvider);
+      c.invalidate(hiddenSendersProvider);
+      c.invalidate(chatRepositoryProvider);
+    });
+const bool kChatPinsReset = OrgScopedCaches::instance().add(OrgCacheStep::chatPinsAndOutbox, QStringLiteral("chat pins"),
+                                                            invalidateChatPinsIn);
+
+}  // namespace
+
+}  // namespace app
