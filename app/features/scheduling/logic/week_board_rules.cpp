@@ -162,7 +162,7 @@ QList<QList<PlannedShift>> dayGroups(const QList<PlannedShift>& shifts, QDate da
       const PlannedShift& f = g.first();
       return s.groupId && f.groupId == s.groupId && f.startsAt == s.startsAt && f.endsAt == s.endsAt;
     };
-    const auto it = std::find_if(groups.begin(), groups.end(), together);
+    const auto it = s.groupId ? std::find_if(groups.begin(), groups.end(), together) : groups.end();
     if (it == groups.end()) groups.append(QList<PlannedShift>{s});
     else it->append(s);
   }

@@ -20,7 +20,9 @@
 #include <QWidget>
 
 #include <array>
+#include <map>
 #include <optional>
+#include <tuple>
 
 class QVBoxLayout;
 class QHBoxLayout;
@@ -103,6 +105,8 @@ class AdminScheduleScreen : public QWidget {
   [[nodiscard]] const WeekBoardModel& model() const { return *model_; }
   // How often each day's view built its cards, for tests of what a change rebuilds.
   [[nodiscard]] int cellBuilds(int day) const { return builds_[size_t(day)]; }
+  // How many times any board measured a card's height, for tests and the bench of what a change costs.
+  [[nodiscard]] static int cardMeasures();
   [[nodiscard]] std::optional<QString> copyKeyFor(QDate week) const;
 
   // The arrows of the week bar: seven days back or on, selecting that week's Monday.
@@ -161,6 +165,15 @@ class AdminScheduleScreen : public QWidget {
   OneAtATime noteOnce_;
   QList<Unavailability> weekEntries_;
   std::array<int, 7> builds_{};
+  // A shift's range and hours texts by its start, end and break, for the zone and language named.
+  struct RangeTexts {
+    QString withZone;
+    QString noZone;
+    QString hours;
+  };
+  using RangeKey = std::tuple<qint64, qint64, int>;
+  std::map<RangeKey, RangeTexts> ranges_;
+  QString rangeContext_;
 
   QVBoxLayout* page_ = nullptr;
   QVBoxLayout* column_ = nullptr;
