@@ -81,6 +81,7 @@ QCoro::Task<std::optional<DailyNote>> noNote() { co_return std::nullopt; }
 struct Run {
   double firstPaintMs = 0;
   std::vector<double> frames;
+  std::vector<double> paints;  // the part of each frame after the board had its new cards: layout and paint
   double cardsPainted = 0;  // per frame, on average
   double cardsMeasured = 0;
 };
@@ -174,8 +175,10 @@ Run runBoard(bool empty) {
     timer.restart();
     c.invalidate(weekScheduleProvider(kMonday));
     pump([&] { return board->cellBuilds(1) > before; });
+    const qint64 built = timer.nsecsElapsed();
     nextFrame();
     run.frames.push_back(timer.nsecsElapsed() / 1e6);
+    run.paints.push_back((timer.nsecsElapsed() - built) / 1e6);
   }
   qApp->removeEventFilter(&paints);
   run.cardsPainted = double(paints.count) / gMoves;
@@ -201,6 +204,7 @@ int main(int argc, char** argv) {
   std::printf("  first paint, %d people x 7 days x %d:     %8.1f ms\n", kPeople, kShiftsPerDay, full.firstPaintMs);
   benchsupport::printCosts("  frames of a fresh read, empty board", empty.frames, "reads");
   benchsupport::printCosts("  frames of a shift moved a day, full board", full.frames, "moves");
+  benchsupport::printCosts("    of which layout and paint", full.paints, "moves");
   std::printf("  shift cards painted per move:             %8.1f\n", full.cardsPainted);
   std::printf("  cards measured per move:                  %8.1f\n", full.cardsMeasured);
   return 0;

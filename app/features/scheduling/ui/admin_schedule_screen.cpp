@@ -43,6 +43,8 @@
 #include "platform/ui/desktop.h"
 #include "platform/ui/watch_scope.h"
 
+#include <QAbstractScrollArea>
+#include <QCache>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -105,6 +107,29 @@ Shadows cardShadow(const QWidget* place) {
   return softShadow(place, {{AppTheme::alpha(L::shadow(), 0.05), {0, 1}, 3, 0}});
 }
 
+// A card's shadow, painted once per card size and kept: a column of cards has few sizes, and a
+// blurred shadow costs more to paint than the card's words.
+void paintCardShadow(QPainter& p, const QRectF& shape, const Shadows& shadows, QSize size) {
+  if (shadows.empty()) return;
+  const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+  QString key = QStringLiteral("%1x%2@%3").arg(size.width()).arg(size.height()).arg(dpr);
+  for (const BoxShadow& b : shadows)
+    key += QStringLiteral("|%1,%2,%3,%4,%5").arg(b.color.rgba()).arg(b.offset.x()).arg(b.offset.y()).arg(b.blur).arg(b.spread);
+  static QCache<QString, QImage> painted(96);
+  QImage* image = painted.object(key);
+  if (!image) {
+    image = new QImage((QSizeF(size) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image->setDevicePixelRatio(dpr);
+    image->fill(Qt::transparent);
+    {
+      QPainter ip(image);
+      paintShadows(ip, shape, L::kCardRadius, shadows);
+    }
+    painted.insert(key, image);
+  }
+  p.drawImage(QPointF(0, 0), *image);
+}
+
 int gMeasures = 0;
 // The white card of the board: hairline or dashed outline, a start edge, its own repaint.
 class FrameCard : public QWidget {
@@ -149,7 +174,7 @@ class FrameCard : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r(0.5, 0.5, width() - 1, height() - kShadowRoom - 1);
-    paintShadows(p, r, L::kCardRadius, cardShadow(this));
+    paintCardShadow(p, r, cardShadow(this), size());
     QPainterPath clip;
     clip.addRoundedRect(r, L::kCardRadius, L::kCardRadius);
     p.fillPath(clip, fill_);
@@ -1076,6 +1101,7 @@ class DayCellView : public QWidget {
               GroupCard::RowAction onRow)
       : desktop_(desktop), index_(index), onSwap_(std::move(onSwap)), onBanner_(std::move(onBanner)),
         onNotePill_(std::move(onNotePill)), onRow_(std::move(onRow)) {
+    setAttribute(Qt::WA_StaticContents);  // see the boxes around the columns
     outer_ = new QVBoxLayout(this);
     outer_->setContentsMargins(0, 0, 0, 0);
     outer_->setSpacing(desktop_ ? L::kDesktopCardGap : L::kCardGap);
@@ -1453,6 +1479,7 @@ void AdminScheduleScreen::render() {
   daysBox_->setVisible(!failed);
 
   // The seven cells.
+  const std::array<QList<QList<PlannedShift>>, 7> groups = weekDayGroups(shifts_, weekStart_, zone_, filter_);
   WeekBoardModel::Cells cells;
   for (int i = 0; i < 7; ++i) {
     DayCell& cell = cells[size_t(i)];
@@ -1480,7 +1507,7 @@ void AdminScheduleScreen::render() {
     if (const auto note = w.watch(dailyNoteProvider(day)); const std::optional<DailyNote>* n = note.valueOrNull())
       cell.note = *n;
     if (cell.loading) continue;
-    for (const QList<PlannedShift>& group : dayGroups(shifts_, day, zone_, filter_)) {
+    for (const QList<PlannedShift>& group : groups[size_t(i)]) {
       DayCard card;
       for (const PlannedShift& s : group) {
         ShiftCardInput in;
@@ -1529,6 +1556,12 @@ void AdminScheduleScreen::buildFrame() {
   stateSlot_ = slot(QStringLiteral("sched-state-slot"));
   daysBox_ = new QWidget;
   daysBox_->setObjectName(QStringLiteral("sched-days"));
+  // The boxes around the columns paint nothing of their own: when a card comes or goes and a column
+  // grows or shrinks, only what moved is painted again, not every column.
+  daysBox_->setAttribute(Qt::WA_StaticContents);
+  for (QWidget* box = column_->parentWidget(); box && !qobject_cast<QAbstractScrollArea*>(box->parentWidget());
+       box = box->parentWidget())
+    box->setAttribute(Qt::WA_StaticContents);
   if (wide_) {
     PageCap::set(this, PageCap::kUnbounded, false);
     auto* actions = new QWidget;
