@@ -1,8 +1,10 @@
 #pragma once
 // The managers' week board of planned shifts: one Monday-first week at a time, its summary, and each
 // day's shift cards with who is away. It paints from one model of seven day cells: a fresh read
-// rebuilds only the cells whose content changed. The week's shifts and away entries are read once
-// per week window, through the scheduling providers, so the schedule watchdog renews them. From it a manager publishes the week's drafts, copies last week onto it and writes each day's note.
+// builds only the cards whose content changed, and paints only the cards that changed or moved. The
+// week's shifts and away entries are read once per week window, through the scheduling providers, so
+// the schedule watchdog renews them. From it a manager publishes the week's drafts, copies last week
+// onto it and writes each day's note.
 
 #include "app/features/scheduling/data/availability_models.h"
 #include "app/features/scheduling/data/planned_shift.h"
