@@ -130,7 +130,7 @@ void paintCardShadow(QPainter& p, const QRectF& shape, const Shadows& shadows, Q
   p.drawImage(QPointF(0, 0), *image);
 }
 
-int gMeasures = 0;
+int gMeasures = 0;  // cards measured by any board, for cardMeasures()
 // The white card of the board: hairline or dashed outline, a start edge, its own repaint.
 class FrameCard : public QWidget {
  public:
