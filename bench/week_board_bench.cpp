@@ -1,8 +1,9 @@
 // The managers' week board on a desktop window with 50 people x 7 days x 3 shifts, beside an empty
 // board: the time from opening it to its first painted frame, then the frames of 100 shifts moved to
-// another day one at a time, as a fresh read of the week brings each (the board repaints only the
-// two day columns that changed): p50, p99 and the worst. The data comes from the providers directly,
-// so the figures are the board's own.
+// another day one at a time, as a fresh read of the week brings each: p50, p99 and the worst, and how
+// many shift cards each frame painted (the board builds and paints only the cards that changed or
+// moved, not the week). A frame ends when the window has painted what the change left dirty. The
+// data comes from the providers directly, so the figures are the board's own.
 // Runs offscreen:  build/<preset>/bench/week_board_bench [--moves N]
 #include <QApplication>
 #include <QElapsedTimer>
@@ -80,7 +81,30 @@ QCoro::Task<std::optional<DailyNote>> noNote() { co_return std::nullopt; }
 struct Run {
   double firstPaintMs = 0;
   std::vector<double> frames;
+  std::vector<double> paints;  // the part of each frame after the board had its new cards: layout and paint
+  double cardsPainted = 0;  // per frame, on average
+  double cardsMeasured = 0;
 };
+
+// Counts the paints of shift cards.
+class CardPaints : public QObject {
+ public:
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Paint && watched->objectName().startsWith(QLatin1String("planned-"))) ++count;
+    return false;
+  }
+};
+
+// What the window shows next: the layout the change asked for, then the paint of what it left dirty.
+void nextFrame() {
+  for (int i = 0; i < 3; ++i) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+  }
+}
 
 Run runBoard(bool empty) {
   const std::shared_ptr<Week> week = makeWeek(empty);
@@ -125,6 +149,10 @@ Run runBoard(bool empty) {
   pump([&] { return !board->model().cell(0).loading && board->model().cell(0).cards.size() == wanted; });
   window.repaint();
   run.firstPaintMs = timer.nsecsElapsed() / 1e6;
+  nextFrame();
+  CardPaints paints;
+  qApp->installEventFilter(&paints);
+  const int measuresBefore = AdminScheduleScreen::cardMeasures();
   if (empty) {
     // The empty board's frames: the same fresh reads, nothing to move.
     for (int i = 0; i < gMoves; ++i) {
@@ -132,9 +160,10 @@ Run runBoard(bool empty) {
       timer.restart();
       c.invalidate(weekScheduleProvider(kMonday));
       pump([&] { return week->reads > before && !c.read(weekScheduleProvider(kMonday)).isLoading(); });
-      window.repaint();
+      nextFrame();
       run.frames.push_back(timer.nsecsElapsed() / 1e6);
     }
+    qApp->removeEventFilter(&paints);
     return run;
   }
   // Each move takes one shift of Monday to Tuesday at the same wall time.
@@ -146,9 +175,14 @@ Run runBoard(bool empty) {
     timer.restart();
     c.invalidate(weekScheduleProvider(kMonday));
     pump([&] { return board->cellBuilds(1) > before; });
-    window.repaint();
+    const qint64 built = timer.nsecsElapsed();
+    nextFrame();
     run.frames.push_back(timer.nsecsElapsed() / 1e6);
+    run.paints.push_back((timer.nsecsElapsed() - built) / 1e6);
   }
+  qApp->removeEventFilter(&paints);
+  run.cardsPainted = double(paints.count) / gMoves;
+  run.cardsMeasured = double(AdminScheduleScreen::cardMeasures() - measuresBefore) / gMoves;
   return run;
 }
 
@@ -170,5 +204,8 @@ int main(int argc, char** argv) {
   std::printf("  first paint, %d people x 7 days x %d:     %8.1f ms\n", kPeople, kShiftsPerDay, full.firstPaintMs);
   benchsupport::printCosts("  frames of a fresh read, empty board", empty.frames, "reads");
   benchsupport::printCosts("  frames of a shift moved a day, full board", full.frames, "moves");
+  benchsupport::printCosts("    of which layout and paint", full.paints, "moves");
+  std::printf("  shift cards painted per move:             %8.1f\n", full.cardsPainted);
+  std::printf("  cards measured per move:                  %8.1f\n", full.cardsMeasured);
   return 0;
 }

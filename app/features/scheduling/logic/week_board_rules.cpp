@@ -7,6 +7,7 @@
 #include "app/l10n/app_localizations.h"
 
 #include <QSet>
+#include <QTimeZone>
 
 #include <algorithm>
 
@@ -153,20 +154,47 @@ bool filterMatches(const std::optional<QString>& filter, const PlannedShift& shi
   return true;
 }
 
+namespace {
+
+// Shifts of one group id with the same start and end stand together; a shift without a group alone.
+void addToGroups(QList<QList<PlannedShift>>& groups, const PlannedShift& s) {
+  const auto together = [&s](const QList<PlannedShift>& g) {
+    const PlannedShift& f = g.first();
+    return f.groupId == s.groupId && f.startsAt == s.startsAt && f.endsAt == s.endsAt;
+  };
+  const auto it = s.groupId ? std::find_if(groups.begin(), groups.end(), together) : groups.end();
+  if (it == groups.end()) groups.append(QList<PlannedShift>{s});
+  else it->append(s);
+}
+
+}  // namespace
+
 QList<QList<PlannedShift>> dayGroups(const QList<PlannedShift>& shifts, QDate day, const QString& zone,
                                      const std::optional<QString>& filter) {
   QList<QList<PlannedShift>> groups;
-  for (const PlannedShift& s : shifts) {
-    if (s.dayIn(zone) != day || !filterMatches(filter, s)) continue;
-    auto together = [&s](const QList<PlannedShift>& g) {
-      const PlannedShift& f = g.first();
-      return s.groupId && f.groupId == s.groupId && f.startsAt == s.startsAt && f.endsAt == s.endsAt;
-    };
-    const auto it = std::find_if(groups.begin(), groups.end(), together);
-    if (it == groups.end()) groups.append(QList<PlannedShift>{s});
-    else it->append(s);
-  }
+  for (const PlannedShift& s : shifts)
+    if (s.dayIn(zone) == day && filterMatches(filter, s)) addToGroups(groups, s);
   return groups;
+}
+
+std::array<QList<QList<PlannedShift>>, 7> weekDayGroups(const QList<PlannedShift>& shifts, QDate weekStart,
+                                                        const QString& zone, const std::optional<QString>& filter) {
+  std::array<QList<QList<PlannedShift>>, 7> week;
+  // The eight midnights of the week in the zone, read once: a shift starts on the day whose midnight
+  // is the last one at or before its start. Reading the zone for every shift costs more than the rest.
+  const QTimeZone tz(zone.toUtf8());
+  std::array<qint64, 8> midnights{};
+  for (int i = 0; i < 8; ++i) {
+    const QDate day = weekStart.addDays(i);
+    midnights[size_t(i)] = (tz.isValid() ? day.startOfDay(tz) : day.startOfDay(QTimeZone::utc())).toMSecsSinceEpoch();
+  }
+  for (const PlannedShift& s : shifts) {
+    const qint64 at = s.startsAt.epochMillis();
+    if (at < midnights.front() || at >= midnights.back() || !filterMatches(filter, s)) continue;
+    const auto next = std::upper_bound(midnights.begin(), midnights.end(), at);
+    addToGroups(week[size_t(next - midnights.begin() - 1)], s);
+  }
+  return week;
 }
 
 QString filterLabel(const AppLocalizations& texts, const QString& filter, const ProfilesById& members) {

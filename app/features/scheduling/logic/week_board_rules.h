@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -61,6 +62,10 @@ class AppLocalizations;
 // end stand together; a shift without a group alone. Groups keep the order of their first shift.
 [[nodiscard]] QList<QList<PlannedShift>> dayGroups(const QList<PlannedShift>& shifts, QDate day, const QString& zone,
                                                    const std::optional<QString>& filter);
+// The same for each day of the week beginning on `weekStart`, reading each shift's day once.
+[[nodiscard]] std::array<QList<QList<PlannedShift>>, 7> weekDayGroups(const QList<PlannedShift>& shifts, QDate weekStart,
+                                                                     const QString& zone,
+                                                                     const std::optional<QString>& filter);
 // Whether the filter ("colour:<name>", "worker:<id>" or none) lets the shift through.
 [[nodiscard]] bool filterMatches(const std::optional<QString>& filter, const PlannedShift& shift);
 

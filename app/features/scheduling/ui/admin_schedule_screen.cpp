@@ -43,12 +43,15 @@
 #include "platform/ui/desktop.h"
 #include "platform/ui/watch_scope.h"
 
+#include <QAbstractScrollArea>
+#include <QCache>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace app {
@@ -104,6 +107,30 @@ Shadows cardShadow(const QWidget* place) {
   return softShadow(place, {{AppTheme::alpha(L::shadow(), 0.05), {0, 1}, 3, 0}});
 }
 
+// A card's shadow, painted once per card size and kept: a column of cards has few sizes, and a
+// blurred shadow costs more to paint than the card's words.
+void paintCardShadow(QPainter& p, const QRectF& shape, const Shadows& shadows, QSize size) {
+  if (shadows.empty()) return;
+  const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+  QString key = QStringLiteral("%1x%2@%3").arg(size.width()).arg(size.height()).arg(dpr);
+  for (const BoxShadow& b : shadows)
+    key += QStringLiteral("|%1,%2,%3,%4,%5").arg(b.color.rgba()).arg(b.offset.x()).arg(b.offset.y()).arg(b.blur).arg(b.spread);
+  static QCache<QString, QImage> painted(96);
+  QImage* image = painted.object(key);
+  if (!image) {
+    image = new QImage((QSizeF(size) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image->setDevicePixelRatio(dpr);
+    image->fill(Qt::transparent);
+    {
+      QPainter ip(image);
+      paintShadows(ip, shape, L::kCardRadius, shadows);
+    }
+    painted.insert(key, image);
+  }
+  p.drawImage(QPointF(0, 0), *image);
+}
+
+int gMeasures = 0;  // cards measured by any board, for cardMeasures()
 // The white card of the board: hairline or dashed outline, a start edge, its own repaint.
 class FrameCard : public QWidget {
  public:
@@ -114,8 +141,17 @@ class FrameCard : public QWidget {
   }
   [[nodiscard]] bool hasHeightForWidth() const override { return true; }
   [[nodiscard]] int heightForWidth(int w) const override {
+    // A card's content never changes once built, so its height at a width is measured once: a
+    // column's layout asks every card again whenever one card of the board comes or goes.
+    for (const auto& [width, height] : heightAt_)
+      if (width == w) return height;
     const double inner = w - pad_.left() - pad_.right();
-    return int(std::ceil(pad_.top() + body(nullptr, pad_.left(), pad_.top(), inner) + pad_.bottom())) + kShadowRoom;
+    const int h = int(std::ceil(pad_.top() + body(nullptr, pad_.left(), pad_.top(), inner) + pad_.bottom())) + kShadowRoom;
+    // The layouts ask at a few widths in turn (with and without the scroll bar, say).
+    std::rotate(heightAt_.rbegin(), heightAt_.rbegin() + 1, heightAt_.rend());
+    heightAt_.front() = {w, h};
+    ++gMeasures;
+    return h;
   }
   [[nodiscard]] QSize sizeHint() const override { return {200, heightForWidth(width() > 0 ? width() : 200)}; }
   [[nodiscard]] QSize minimumSizeHint() const override { return {60, heightForWidth(width() > 0 ? width() : 200)}; }
@@ -126,11 +162,19 @@ class FrameCard : public QWidget {
   virtual double body(QPainter* p, double x, double y, double w) const = 0;
   [[nodiscard]] bool rtl() const { return layoutDirection() == Qt::RightToLeft; }
 
+  void changeEvent(QEvent* e) override {
+    // Texts measure differently in another font, direction or language.
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::LayoutDirectionChange ||
+        e->type() == QEvent::LanguageChange || e->type() == QEvent::StyleChange)
+      heightAt_.fill({-1, 0});
+    QWidget::changeEvent(e);
+  }
+
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r(0.5, 0.5, width() - 1, height() - kShadowRoom - 1);
-    paintShadows(p, r, L::kCardRadius, cardShadow(this));
+    paintCardShadow(p, r, cardShadow(this), size());
     QPainterPath clip;
     clip.addRoundedRect(r, L::kCardRadius, L::kCardRadius);
     p.fillPath(clip, fill_);
@@ -153,6 +197,10 @@ class FrameCard : public QWidget {
   double dashStroke_ = L::kDashStroke;
   QColor fill_ = Qt::white;
   QColor border_ = L::hairline();
+
+ private:
+  // The last widths asked and their heights, newest first.
+  mutable std::array<std::pair<int, int>, 4> heightAt_{{{-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}}};
 };
 
 QColor edgeColourOf(const PlannedShift& s) {
@@ -421,14 +469,30 @@ class ShiftCard : public FrameCard {
 // Shifts planned together for several people: the shared header, then one row per person.
 class GroupCard : public FrameCard {
  public:
-  GroupCard(DayCard card, bool desktop) : card_(std::move(card)), desktop_(desktop) {
+  using RowAction = std::function<void(const PlannedShift&)>;
+  GroupCard(DayCard card, bool desktop, const RowAction& onRow) : card_(std::move(card)), desktop_(desktop) {
     const PlannedShift& first = card_.shifts.first().shift;
     setObjectName(QStringLiteral("sched-group-") + first.groupId.value_or(first.id));
     pad_ = QMarginsF(0, 0, 0, 0);
     if (desktop) edge_ = edgeColourOf(first);
+    // Each row is its own tap target over the painted row: it opens that one shift.
+    for (const ShiftCardInput& row : card_.shifts) {
+      auto* press = new PressFeedback(new QWidget, PressKind::row, this);
+      press->setObjectName(QStringLiteral("sched-group-row-") + row.shift.id);
+      press->setAccessibleName(row.name);
+      if (onRow) press->setOnTap([onRow, shift = row.shift] { onRow(shift); });
+      rows_.push_back(press);
+    }
   }
 
  protected:
+  void resizeEvent(QResizeEvent* e) override {
+    FrameCard::resizeEvent(e);
+    body(nullptr, pad_.left(), pad_.top(), width() - pad_.left() - pad_.right());
+    for (size_t i = 0; i < rows_.size() && i < rowBoxes_.size(); ++i)
+      rows_[i]->setGeometry(rowBoxes_[i].toAlignedRect());
+  }
+
   double body(QPainter* p, double x0, double, double w) const override {
     const AppLocalizations& t = uiTexts(this);
     const bool r = rtl();
@@ -473,8 +537,10 @@ class GroupCard : public FrameCard {
     top = std::max(ht, leading ? top + well : ht) + hp.bottom();
     // The rows.
     const double side = desktop_ ? 10 : 18;
+    if (!p) rowBoxes_.clear();
     for (int i = 0; i < card_.shifts.size(); ++i) {
       if (p) p->fillRect(QRectF(0, top, W, 1), L::hairline());
+      const double rowTop = top + 1;
       top += 1 + 8;
       const ShiftCardInput& row = card_.shifts[i];
       double rx = side;
@@ -501,6 +567,7 @@ class GroupCard : public FrameCard {
                           {}, layoutDirection());
       }
       top = std::max(ry, top + (leading ? face : 0)) + 8;
+      if (!p) rowBoxes_.emplace_back(0, rowTop, W, top - rowTop);
     }
     return top;
   }
@@ -508,6 +575,8 @@ class GroupCard : public FrameCard {
  private:
   DayCard card_;
   bool desktop_;
+  std::vector<PressFeedback*> rows_;
+  mutable std::vector<QRectF> rowBoxes_;  // where each row lies, as the last layout found
 };
 
 // Someone who cannot work that day: a waiting request dashed in red-brown, a decided one rose and hatched.
@@ -1021,25 +1090,55 @@ QWidget* skeleton(int height) {
   return w;
 }
 
-// One day's cards, rebuilt only when the model says the day changed.
+// One day's views. A change keeps every card whose content is the same and builds only the cards
+// that are new, so a shift moved to another day touches two cards, not two columns.
 class DayCellView : public QWidget {
  public:
   // The note banner opens the note it shows; the note pill reads the day's note afresh.
   using NoteAction = std::function<void(QDate, std::optional<DailyNote>)>;
   using DayAction = std::function<void(QDate)>;
-  DayCellView(bool desktop, int index, SwapAction onSwap, NoteAction onBanner, DayAction onNotePill)
+  DayCellView(bool desktop, int index, SwapAction onSwap, NoteAction onBanner, DayAction onNotePill,
+              GroupCard::RowAction onRow)
       : desktop_(desktop), index_(index), onSwap_(std::move(onSwap)), onBanner_(std::move(onBanner)),
-        onNotePill_(std::move(onNotePill)) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+        onNotePill_(std::move(onNotePill)), onRow_(std::move(onRow)) {
+    setAttribute(Qt::WA_StaticContents);  // see the boxes around the columns
+    outer_ = new QVBoxLayout(this);
+    outer_->setContentsMargins(0, 0, 0, 0);
+    outer_->setSpacing(desktop_ ? L::kDesktopCardGap : L::kCardGap);
+    head_ = new QWidget;
+    outer_->addWidget(head_);
+    outer_->addStretch(1);
   }
+
   void set(const DayCell& cell) {
-    // The day's views are built in a fresh box and swapped in at once: taking a full column apart
-    // view by view relays it out at every step.
-    auto* box = new QWidget;
-    auto* l = new QVBoxLayout(box);
+    const bool fresh = !shown_ || cell.day != last_.day;
+    if (fresh || cell.away != last_.away || cell.note != last_.note) setHead(cell);
+    if (fresh) setFoot(cell.day);
+    setBody(cell);
+    last_ = cell;
+    shown_ = true;
+  }
+
+ private:
+  struct Held {
+    DayCard card;
+    QWidget* view = nullptr;
+  };
+
+  // Takes a view off the column; it is deleted later (a tap may still be running in it).
+  void drop(QWidget* w) {
+    if (!w) return;
+    outer_->removeWidget(w);
+    w->hide();
+    w->setParent(nullptr);
+    w->deleteLater();
+  }
+
+  void setHead(const DayCell& cell) {
+    auto* head = new QWidget;
+    auto* l = new QVBoxLayout(head);
     l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(desktop_ ? L::kDesktopCardGap : L::kCardGap);
+    l->setSpacing(outer_->spacing());
     for (const AwayCardInput& a : cell.away) l->addWidget(new AwayCard(a, desktop_));
     if (cell.note) {
       const QDate day = cell.day;
@@ -1049,35 +1148,97 @@ class DayCellView : public QWidget {
                             desktop_ ? QStringLiteral("sched-note-banner-%1").arg(index_)
                                      : QStringLiteral("sched-daily-note")));
     }
-    if (cell.loading) {
-      l->addWidget(skeleton(desktop_ ? 240 : 110));
-      if (!desktop_) l->addWidget(skeleton(110));
-    } else if (cell.cards.isEmpty()) {
-      l->addWidget(new EmptyDay(cell.emptyText, desktop_));
-    }
-    for (const DayCard& c : cell.cards) {
-      if (c.isGroup()) l->addWidget(new GroupCard(c, desktop_));
-      else l->addWidget(new ShiftCard(c.shifts.first(), desktop_, onSwap_));
-    }
-    if (desktop_) {
-      const QDate day = cell.day;
-      auto* pill = new HeaderPill(LumoGlyph::noteDoc, uiTexts(this).schedNote(), false);
-      pill->setToolTip(uiTexts(this).schedDailyNote());
-      l->addWidget(tappable(pill, PressKind::pill, [this, day] { onNotePill_(day); },
-                            QStringLiteral("sched-note-%1").arg(index_)),
-                   0, Qt::AlignLeading);
-    }
-    l->addStretch(1);
-    clearLayout(layout());
-    layout()->addWidget(box);
+    // A hidden head takes neither room nor a gap.
+    head->setVisible(!cell.away.isEmpty() || cell.note.has_value());
+    outer_->replaceWidget(head_, head);
+    drop(head_);
+    head_ = head;
   }
 
- private:
+  void setFoot(QDate day) {
+    if (!desktop_) return;
+    auto* pill = new HeaderPill(LumoGlyph::noteDoc, uiTexts(this).schedNote(), false);
+    pill->setToolTip(uiTexts(this).schedDailyNote());
+    QWidget* foot = tappable(pill, PressKind::pill, [this, day] { onNotePill_(day); },
+                             QStringLiteral("sched-note-%1").arg(index_));
+    if (foot_) {
+      outer_->replaceWidget(foot_, foot);
+      drop(foot_);
+    } else {
+      outer_->insertWidget(outer_->count() - 1, foot, 0, Qt::AlignLeading);
+    }
+    foot_ = foot;
+  }
+
+  void setBody(const DayCell& cell) {
+    std::vector<QWidget*> order;
+    if (cell.loading) {
+      if (skeletons_.empty()) {
+        skeletons_.push_back(skeleton(desktop_ ? 240 : 110));
+        if (!desktop_) skeletons_.push_back(skeleton(110));
+      }
+      order = skeletons_;
+    } else {
+      for (QWidget* w : skeletons_) drop(w);
+      skeletons_.clear();
+    }
+    const bool empty = !cell.loading && cell.cards.isEmpty();
+    if (empty_ && (!empty || emptyText_ != cell.emptyText)) {
+      drop(empty_);
+      empty_ = nullptr;
+    }
+    if (empty && !empty_) {
+      empty_ = new EmptyDay(cell.emptyText, desktop_);
+      emptyText_ = cell.emptyText;
+    }
+    if (empty_) order.push_back(empty_);
+    // Cards whose content is unchanged stay as they are; the rest are built anew.
+    QHash<QString, std::vector<Held>> kept;
+    for (const DayCard& c : cell.cards) {
+      const QString key = c.key();
+      QWidget* view = nullptr;
+      if (auto it = held_.find(key); it != held_.end()) {
+        auto& same = it.value();
+        const auto found = std::find_if(same.begin(), same.end(), [&c](const Held& h) { return h.card == c; });
+        if (found != same.end()) {
+          view = found->view;
+          same.erase(found);
+        }
+      }
+      if (!view) {
+        if (c.isGroup()) view = new GroupCard(c, desktop_, onRow_);
+        else view = new ShiftCard(c.shifts.first(), desktop_, onSwap_);
+      }
+      kept[key].push_back({c, view});
+      order.push_back(view);
+    }
+    for (const std::vector<Held>& left : std::as_const(held_))
+      for (const Held& h : left) drop(h.view);
+    held_ = std::move(kept);
+    // In order after the head; a view already in its place is not touched.
+    for (int i = 0; i < int(order.size()); ++i) {
+      const int at = 1 + i;
+      if (QLayoutItem* item = outer_->itemAt(at); item && item->widget() == order[size_t(i)]) continue;
+      outer_->removeWidget(order[size_t(i)]);
+      outer_->insertWidget(at, order[size_t(i)]);
+    }
+  }
+
   bool desktop_;
   int index_;
   SwapAction onSwap_;
   NoteAction onBanner_;
   DayAction onNotePill_;
+  GroupCard::RowAction onRow_;
+  QVBoxLayout* outer_ = nullptr;
+  QWidget* head_ = nullptr;
+  QWidget* foot_ = nullptr;
+  QWidget* empty_ = nullptr;
+  QString emptyText_;
+  std::vector<QWidget*> skeletons_;
+  QHash<QString, std::vector<Held>> held_;
+  DayCell last_;
+  bool shown_ = false;
 };
 
 }  // namespace
@@ -1112,6 +1273,8 @@ AdminScheduleScreen::AdminScheduleScreen(pobi::ProviderContainer& container, QWi
 }
 
 AdminScheduleScreen::~AdminScheduleScreen() = default;
+
+int AdminScheduleScreen::cardMeasures() { return gMeasures; }
 
 std::optional<QString> AdminScheduleScreen::copyKeyFor(QDate week) const {
   const auto it = copyKeys_.constFind(week);
@@ -1196,9 +1359,26 @@ void AdminScheduleScreen::render() {
     for (const SwapRequest& r : *list) swaps.insert(r.shiftId, r);
   const bool loaded = week.hasValue();
 
+  // A shift's time texts are formatted once per zone and language: a fresh read of the week brings
+  // every shift again, most of them unchanged.
+  const QString locale = t.localeName();
+  if (const QString context = zone_ + QLatin1Char('|') + locale; context != rangeContext_) {
+    rangeContext_ = context;
+    ranges_.clear();
+  }
+  const auto rangeTextsOf = [&](const PlannedShift& s) -> const RangeTexts& {
+    const RangeKey key{s.startsAt.epochMicros(), s.endsAt.epochMicros(), s.breakMinutes};
+    auto it = ranges_.find(key);
+    if (it == ranges_.end())
+      it = ranges_.emplace(key, RangeTexts{.withZone = formatViewerRange(s.startsAt, s.endsAt, locale, zone_, true),
+                                           .noZone = formatViewerRange(s.startsAt, s.endsAt, locale, zone_, false),
+                                           .hours = shiftHoursLine(t, s)})
+               .first;
+    return it->second;
+  };
+
   // Chrome: the week bar and, on a phone, the day strip.
   const QDate sunday = weekStart_.addDays(6);
-  const QString locale = t.localeName();
   const QString range = formatWallPattern(WallTime(weekStart_), QStringLiteral("d MMM"), locale) +
                         QStringLiteral(" – ") + formatWallPattern(WallTime(sunday), QStringLiteral("d MMM"), locale);
   QString caption = t.dayAllTimes(shortZoneName(zone_));
@@ -1299,6 +1479,7 @@ void AdminScheduleScreen::render() {
   daysBox_->setVisible(!failed);
 
   // The seven cells.
+  const std::array<QList<QList<PlannedShift>>, 7> groups = weekDayGroups(shifts_, weekStart_, zone_, filter_);
   WeekBoardModel::Cells cells;
   for (int i = 0; i < 7; ++i) {
     DayCell& cell = cells[size_t(i)];
@@ -1326,16 +1507,17 @@ void AdminScheduleScreen::render() {
     if (const auto note = w.watch(dailyNoteProvider(day)); const std::optional<DailyNote>* n = note.valueOrNull())
       cell.note = *n;
     if (cell.loading) continue;
-    for (const QList<PlannedShift>& group : dayGroups(shifts_, day, zone_, filter_)) {
+    for (const QList<PlannedShift>& group : groups[size_t(i)]) {
       DayCard card;
       for (const PlannedShift& s : group) {
         ShiftCardInput in;
         in.shift = s;
         in.name = s.isOpen() ? t.schedOpenShift() : personName(members_.find(*s.workerId), t.punchUnknownWorker());
         if (s.workerId && !members_.find(*s.workerId)) in.name = t.punchUnknownWorker();
-        in.rangeWithZone = formatViewerRange(s.startsAt, s.endsAt, locale, zone_, true);
-        in.rangeNoZone = formatViewerRange(s.startsAt, s.endsAt, locale, zone_, false);
-        in.hours = shiftHoursLine(t, s);
+        const RangeTexts& texts = rangeTextsOf(s);
+        in.rangeWithZone = texts.withZone;
+        in.rangeNoZone = texts.noZone;
+        in.hours = texts.hours;
         in.attendance = attendanceOf(s, clocked, now);
         // A group reads its clock-ins in the organisation's zone, a single shift in the viewer's.
         if (const auto in_at = clockInFor(s, clocked))
@@ -1374,6 +1556,12 @@ void AdminScheduleScreen::buildFrame() {
   stateSlot_ = slot(QStringLiteral("sched-state-slot"));
   daysBox_ = new QWidget;
   daysBox_->setObjectName(QStringLiteral("sched-days"));
+  // The boxes around the columns paint nothing of their own: when a card comes or goes and a column
+  // grows or shrinks, only what moved is painted again, not every column.
+  daysBox_->setAttribute(Qt::WA_StaticContents);
+  for (QWidget* box = column_->parentWidget(); box && !qobject_cast<QAbstractScrollArea*>(box->parentWidget());
+       box = box->parentWidget())
+    box->setAttribute(Qt::WA_StaticContents);
   if (wide_) {
     PageCap::set(this, PageCap::kUnbounded, false);
     auto* actions = new QWidget;
@@ -1407,15 +1595,18 @@ void AdminScheduleScreen::buildFrame() {
     selectDay(day);
     [[maybe_unused]] auto opening = openDayNote(day);
   };
+  const GroupCard::RowAction onRow = [this](const PlannedShift& shift) {
+    [[maybe_unused]] auto opening = openEditor(shift);
+  };
   if (wide_) {
     for (int i = 0; i < 7; ++i) {
-      auto* view = new DayCellView(true, i, onSwap, onBanner, onNotePill);
+      auto* view = new DayCellView(true, i, onSwap, onBanner, onNotePill, onRow);
       view->setObjectName(QStringLiteral("sched-column-%1").arg(i));
       days->addWidget(view, 1, Qt::AlignTop);
       cellViews_[size_t(i)] = view;
     }
   } else {
-    auto* view = new DayCellView(false, 0, onSwap, onBanner, onNotePill);
+    auto* view = new DayCellView(false, 0, onSwap, onBanner, onNotePill, onRow);
     view->setObjectName(QStringLiteral("sched-day-cards"));
     days->addWidget(view, 1);
     for (QWidget*& v : cellViews_) v = view;

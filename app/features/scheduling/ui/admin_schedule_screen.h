@@ -1,8 +1,10 @@
 #pragma once
 // The managers' week board of planned shifts: one Monday-first week at a time, its summary, and each
 // day's shift cards with who is away. It paints from one model of seven day cells: a fresh read
-// rebuilds only the cells whose content changed. The week's shifts and away entries are read once
-// per week window, through the scheduling providers, so the schedule watchdog renews them. From it a manager publishes the week's drafts, copies last week onto it and writes each day's note.
+// builds only the cards whose content changed, and paints only the cards that changed or moved. The
+// week's shifts and away entries are read once per week window, through the scheduling providers, so
+// the schedule watchdog renews them. From it a manager publishes the week's drafts, copies last week
+// onto it and writes each day's note.
 
 #include "app/features/scheduling/data/availability_models.h"
 #include "app/features/scheduling/data/planned_shift.h"
@@ -20,7 +22,9 @@
 #include <QWidget>
 
 #include <array>
+#include <map>
 #include <optional>
+#include <tuple>
 
 class QVBoxLayout;
 class QHBoxLayout;
@@ -103,6 +107,8 @@ class AdminScheduleScreen : public QWidget {
   [[nodiscard]] const WeekBoardModel& model() const { return *model_; }
   // How often each day's view built its cards, for tests of what a change rebuilds.
   [[nodiscard]] int cellBuilds(int day) const { return builds_[size_t(day)]; }
+  // How many times any board measured a card's height, for tests and the bench of what a change costs.
+  [[nodiscard]] static int cardMeasures();
   [[nodiscard]] std::optional<QString> copyKeyFor(QDate week) const;
 
   // The arrows of the week bar: seven days back or on, selecting that week's Monday.
@@ -161,6 +167,15 @@ class AdminScheduleScreen : public QWidget {
   OneAtATime noteOnce_;
   QList<Unavailability> weekEntries_;
   std::array<int, 7> builds_{};
+  // A shift's range and hours texts by its start, end and break, for the zone and language named.
+  struct RangeTexts {
+    QString withZone;
+    QString noZone;
+    QString hours;
+  };
+  using RangeKey = std::tuple<qint64, qint64, int>;
+  std::map<RangeKey, RangeTexts> ranges_;
+  QString rangeContext_;
 
   QVBoxLayout* page_ = nullptr;
   QVBoxLayout* column_ = nullptr;

@@ -9,8 +9,6 @@
 #include "app/core/time/viewer_clock.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
-#include "app/core/ui/datetime/day_picker.h"
-#include "app/core/ui/datetime/time_picker.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/forms/frame_list.h"
@@ -29,13 +27,16 @@
 #include "app/core/util/failure_reason.h"
 #include "app/features/scheduling/data/scheduling_providers.h"
 #include "app/features/scheduling/data/shift_backfill.h"
+#include "app/features/scheduling/ui/colour_sheet.h"
 #include "app/features/scheduling/ui/repeat_sheet.h"
+#include "app/features/scheduling/ui/shift_moment_sheet.h"
 #include "app/features/scheduling/ui/template_picker.h"
 #include "app/core/ui/forms/segment_track.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/timesheets/data/timesheet_providers.h"
 #include "app/l10n/app_localizations.h"
+#include "platform/async/clock.h"
 #include "platform/backend/errors.h"
 
 #include <QDateTime>
@@ -167,6 +168,7 @@ PlannedShiftSheet::PlannedShiftSheet(pobi::ProviderContainer& container, QDate d
     ends_ = existing_->endsIn(zone_);
     open_ = existing_->isOpen();
     break_ = existing_->breakMinutes;
+    colour_ = existing_->colour;
     for (const ShiftTask& task : existing_->tasks) tasks_ << task.label;
     autoAssign_ = existing_->coversAnyPlace();
     areas_ = existing_->areaOptionIds;
@@ -301,6 +303,12 @@ void PlannedShiftSheet::setBreak(int minutes) {
   refresh();
 }
 
+void PlannedShiftSheet::setColour(std::optional<QString> colour) {
+  if (colour && colour->isEmpty()) colour.reset();
+  colour_ = std::move(colour);
+  refresh();
+}
+
 void PlannedShiftSheet::setRepeat(std::optional<RepeatRule> rule) {
   if (rule && rule->weekdays.isEmpty()) rule.reset();
   repeat_ = std::move(rule);
@@ -315,6 +323,8 @@ void PlannedShiftSheet::applyTemplate(const ShiftTemplate& shiftTemplate) {
   address_->setText(shiftTemplate.address.value_or(QString()));
   note_->setText(shiftTemplate.note.value_or(QString()));
   tasks_ = shiftTemplate.tasks;
+  // A template has no label: the one picked before it would not belong to the new shape.
+  colour_.reset();
   touchTimes();
 }
 
@@ -404,6 +414,12 @@ void PlannedShiftSheet::refresh() {
   timesSlot_->layout()->addWidget(shiftPanel({startRow, endRow, lengthBox}));
 
   emptySheetSlot(moreSlot_);
+  auto* colourRow = new GlassDoorRow({.glyph = LumoGlyph::tag,
+                                      .title = t.schedColour(),
+                                      .value = colour_ ? t.schedColourName(*colour_) : t.schedColourNone(),
+                                      .valueSet = colour_.has_value(),
+                                      .onTap = unlessSaving([](PlannedShiftSheet* s) { [[maybe_unused]] auto p = s->pickColour(); }),
+                                      .tapKey = QStringLiteral("sched-colour")});
   auto* breakRow = new GlassDoorRow({.glyph = LumoGlyph::cup,
                                      .title = t.schedBreak(),
                                      .value = break_ > 0 ? t.schedBreakMinutes(break_) : t.schedNoBreak(),
@@ -458,7 +474,7 @@ void PlannedShiftSheet::refresh() {
       kindColumn->addWidget(help);
     }
   }
-  moreSlot_->layout()->addWidget(shiftPanel({breakRow, autoRow, placesRow, kindBlock, repeatRow}));
+  moreSlot_->layout()->addWidget(shiftPanel({colourRow, breakRow, autoRow, placesRow, kindBlock, repeatRow}));
 
   emptySheetSlot(tasksSlot_);
   std::vector<QWidget*> rows;
@@ -564,23 +580,24 @@ QCoro::Task<void> PlannedShiftSheet::pickWho() {
 QCoro::Task<void> PlannedShiftSheet::pickTime(bool start) {
   QPointer<PlannedShiftSheet> self(this);
   const AppLocalizations& t = uiTexts(this);
-  const WallTime initial = start ? starts_ : ends_;
-  const QDate today = orgLocal(pobi::Instant::fromDateTime(QDateTime::currentDateTimeUtc()), zone_).date();
-  const QString title = start ? t.schedStarts() : t.schedEnds();
-  auto askingDay = showGlassDayPicker(this, {.eyebrow = t.dayAllTimes(shortZoneName(zone_)),
-                                             .first = today.addDays(-30),
-                                             .last = today.addDays(365),
-                                             .title = title,
-                                             .today = today,
-                                             .initial = initial.date()});
-  const std::optional<QDate> day = co_await std::move(askingDay);
-  if (!day || !self) co_return;
-  auto askingTime = showGlassTimePicker(this, formatWallPattern(WallTime(*day), QStringLiteral("EEE d MMM"), t.localeName()),
-                                        initial.time(), title);
-  const std::optional<QTime> time = co_await std::move(askingTime);
-  if (!time || !self) co_return;
-  if (start) setStart(WallTime(*day, *time));
-  else setEnd(WallTime(*day, *time));
+  const QDate today = orgLocal(pobi::Instant::fromEpochMicros(pobi::Clock::instance().nowMs() * 1000), zone_).date();
+  auto asking = showShiftMomentSheet(this, {.title = start ? t.schedStarts() : t.schedEnds(),
+                                            .subtitle = t.dayAllTimes(shortZoneName(zone_)),
+                                            .initial = start ? starts_ : ends_,
+                                            .firstDay = today.addDays(-30),
+                                            .lastDay = today.addDays(365),
+                                            .today = today});
+  const std::optional<WallTime> picked = co_await std::move(asking);
+  if (!picked || !self) co_return;
+  if (start) setStart(*picked);
+  else setEnd(*picked);
+}
+
+QCoro::Task<void> PlannedShiftSheet::pickColour() {
+  QPointer<PlannedShiftSheet> self(this);
+  auto asking = showColourSheet(this, colour_);
+  const std::optional<QString> picked = co_await std::move(asking);
+  if (picked && self) setColour(*picked);
 }
 
 QCoro::Task<void> PlannedShiftSheet::pickBreak() {
@@ -804,8 +821,7 @@ QCoro::Task<void> PlannedShiftSheet::saveNow(bool publish) {
                        .note = trimmedText(note_),
                        .tasks = tasks_,
                        .title = trimmedText(title_)};
-  // The colour is not edited here: an existing shift keeps its own.
-  if (existing_) content.colour = existing_->colour;
+  content.colour = colour_;
   if (existing_ && existing_->address == typedAddress) {
     content.address = existing_->address;
     content.addressLat = existing_->addressLat;

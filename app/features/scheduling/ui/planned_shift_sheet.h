@@ -31,6 +31,7 @@ class PlannedShiftSheet : public QWidget {
                     QDate weekStart, QWidget* parent = nullptr);
 
   [[nodiscard]] bool isNew() const { return !existing_; }
+  [[nodiscard]] const std::optional<PlannedShift>& existing() const { return existing_; }
   [[nodiscard]] const WallTime& starts() const { return starts_; }
   [[nodiscard]] const WallTime& ends() const { return ends_; }
   [[nodiscard]] const std::optional<QString>& error() const { return error_; }
@@ -38,6 +39,7 @@ class PlannedShiftSheet : public QWidget {
   [[nodiscard]] const QStringList& tasks() const { return tasks_; }
   [[nodiscard]] int breakMinutes() const { return break_; }
   [[nodiscard]] const std::optional<RepeatRule>& repeat() const { return repeat_; }
+  [[nodiscard]] const std::optional<QString>& colour() const { return colour_; }
   [[nodiscard]] const QString& zone() const { return zone_; }
 
   // What the pickers set, for the pickers and for tests.
@@ -46,6 +48,7 @@ class PlannedShiftSheet : public QWidget {
   void setStart(const WallTime& starts);  // the end moves with it
   void setEnd(const WallTime& ends);
   void setBreak(int minutes);
+  void setColour(std::optional<QString> colour);  // none or empty: no label
   void setRepeat(std::optional<RepeatRule> rule);
   void applyTemplate(const ShiftTemplate& shiftTemplate);
   void addTask(const QString& label);
@@ -68,6 +71,7 @@ class PlannedShiftSheet : public QWidget {
   QCoro::Task<void> pickWho();
   QCoro::Task<void> pickTime(bool start);
   QCoro::Task<void> pickBreak();
+  QCoro::Task<void> pickColour();
   QCoro::Task<void> pickRepeat();
   QCoro::Task<void> pickPlaces();
   QCoro::Task<void> fromTemplate();
@@ -84,6 +88,7 @@ class PlannedShiftSheet : public QWidget {
   QList<Profile> people_;
   bool open_ = false;
   int break_ = 0;
+  std::optional<QString> colour_;
   QStringList tasks_;
   std::optional<RepeatRule> repeat_;
   bool autoAssign_ = true;

@@ -6,9 +6,13 @@
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/scheduling/data/scheduling_providers.h"
+#include "app/core/ui/buttons/glass_sheet_button.h"
+#include "app/core/ui/buttons/press_feedback.h"
 #include "app/features/scheduling/ui/admin_schedule_screen.h"
+#include "app/features/scheduling/ui/colour_sheet.h"
 #include "app/features/scheduling/ui/planned_shift_sheet.h"
 #include "app/features/scheduling/ui/repeat_sheet.h"
+#include "app/features/scheduling/ui/shift_moment_sheet.h"
 #include "app/features/scheduling/ui/template_picker.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/timesheets/data/timesheet_providers.h"
@@ -322,6 +326,86 @@ TEST_F(ShiftSheet, AnEditSendsTheShiftsOwnPlacesColourAndCoordinates) {
   EXPECT_EQ(args.value("p_areas").toArray(), QJsonArray({"a1"}));
   EXPECT_EQ(args.value("p_address_lat").toDouble(), 51.5);
   EXPECT_EQ(args.value("p_break").toInt(), 30);
+}
+
+// Presses the view named `key` in the window as a finger would, then lets the sheets settle.
+void press(sheettest::Window& w, const QString& key) {
+  QWidget* target = nullptr;
+  for (QWidget* candidate : w.window.findChildren<QWidget*>(key))
+    if (candidate->isVisible()) target = candidate;
+  ASSERT_NE(target, nullptr) << key.toStdString();
+  if (auto* p = qobject_cast<PressFeedback*>(target)) p->activate();
+  else if (auto* b = qobject_cast<GlassSheetButton*>(target)) b->options().onPressed();
+  else sheettest::tap(target);
+  sheettest::finishMotion(w.nav);
+}
+
+TEST_F(ShiftSheet, TheLabelAndTheTimesArePickedInTheirOwnSheetsAndTheSaveSendsThem) {
+  sheettest::Window w;
+  ProvidersOf::setScope(&w.window, c.get());
+  auto* s = new PlannedShiftSheet(*c, kThursday, answers.week.first(), kMonday);
+  auto* l = new QVBoxLayout(w.base);
+  l->addWidget(s);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(s->colour(), QStringLiteral("olive"));
+  struct Pick {
+    const char* what;
+    const char* swatch;  // none: closed
+    std::optional<QString> colour;
+  } picks[] = {
+      {"another label", "colour-plum", QStringLiteral("plum")},
+      {"closing keeps it", nullptr, QStringLiteral("plum")},
+      {"no label clears it", "colour-none", std::nullopt},
+      {"a label again", "colour-teal", QStringLiteral("teal")},
+  };
+  for (const Pick& k : picks) {
+    press(w, QStringLiteral("sched-colour"));
+    ASSERT_NE(w.window.findChild<ColourSheet*>(), nullptr) << k.what;
+    press(w, QString::fromLatin1(k.swatch ? k.swatch : "colour-close"));
+    settle();
+    EXPECT_EQ(s->colour(), k.colour) << k.what;
+  }
+  // A closed sheet lingers until deleted: the shown one is the last visible.
+  const auto moment = [&]() -> ShiftMomentSheet* {
+    ShiftMomentSheet* shown = nullptr;
+    for (auto* m : w.window.findChildren<ShiftMomentSheet*>())
+      if (m->isVisible()) shown = m;
+    return shown;
+  };
+  // The start is picked as one moment in the viewer's zone, the end moves with it.
+  press(w, QStringLiteral("sched-starts"));
+  ASSERT_NE(moment(), nullptr);
+  EXPECT_EQ(moment()->moment(), WallTime(2026, 3, 5, 9, 0));
+  moment()->pickOnDial(11, true);
+  moment()->pickOnDial(30, true);
+  press(w, QStringLiteral("moment-confirm"));
+  settle();
+  EXPECT_EQ(s->starts(), WallTime(2026, 3, 5, 11, 30));
+  EXPECT_EQ(s->ends(), WallTime(2026, 3, 5, 15, 30));
+  // The end alone; a cancelled pick changes nothing.
+  press(w, QStringLiteral("sched-ends"));
+  ASSERT_NE(moment(), nullptr);
+  EXPECT_EQ(moment()->moment(), WallTime(2026, 3, 5, 15, 30));
+  moment()->pickOnDial(17, true);
+  press(w, QStringLiteral("moment-confirm"));
+  press(w, QStringLiteral("sched-ends"));
+  ASSERT_NE(moment(), nullptr);
+  moment()->pickOnDial(20, true);
+  press(w, QStringLiteral("moment-cancel"));
+  settle();
+  EXPECT_EQ(s->starts(), WallTime(2026, 3, 5, 11, 30));
+  EXPECT_EQ(s->ends(), WallTime(2026, 3, 5, 17, 30));  // the minutes stay as they were
+  http->answer(pobitest::jsonResponse(200, "null"));
+  save(*s);
+  QJsonObject args;
+  for (const auto& r : http->requests)
+    if (r.url.toString().endsWith("rpc/update_planned_shift_v1")) args = argsOf(r);
+  EXPECT_EQ(args.value("p_colour").toString(), "teal");
+  // A template brings no label: the one picked before it goes.
+  auto fresh = sheet();
+  fresh->setColour(QStringLiteral("slate"));
+  fresh->applyTemplate(ShiftTemplate{.name = "Night", .startMinutes = 22 * 60, .lengthMinutes = 8 * 60});
+  EXPECT_EQ(fresh->colour(), std::nullopt);
 }
 
 TEST_F(ShiftSheet, TappingACardOnTheBoardOpensItsShift) {

@@ -68,6 +68,25 @@ TEST(WeekBoardRules, ShiftsOfADayAndTheirGroups) {
   const QList<PlannedShift> two{coloured, week[1]};
   EXPECT_EQ(idsOf(dayGroups(two, QDate(2026, 3, 3), kLondon, QStringLiteral("colour:teal"))), QStringList{"e"});
   EXPECT_EQ(idsOf(dayGroups(two, QDate(2026, 3, 3), kLondon, QStringLiteral("worker:w2"))), QStringList{"b"});
+  // The whole week at once gives each day what the day alone gives, in either zone and with a filter;
+  // a shift of another week is on none of its days.
+  QList<PlannedShift> more = week;
+  more << coloured << planned("next", "w1", "2026-03-09T09:00:00Z", "2026-03-09T13:00:00Z")
+       << planned("late", "w2", "2026-03-09T02:00:00Z", "2026-03-09T06:00:00Z");
+  for (const QString& zone : {kLondon, kNewYork})
+    for (const std::optional<QString>& filter : {std::optional<QString>(), std::optional<QString>("worker:w1")}) {
+      const auto days = weekDayGroups(more, QDate(2026, 3, 2), zone, filter);
+      int shown = 0;
+      for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(idsOf(days[size_t(i)]), idsOf(dayGroups(more, QDate(2026, 3, 2).addDays(i), zone, filter)))
+            << zone.toStdString() << " day " << i;
+        shown += int(days[size_t(i)].size());
+      }
+      EXPECT_GT(shown, 0);
+    }
+  // At 02:00 on the next Monday in London, it is still Sunday evening in New York.
+  EXPECT_EQ(idsOf(weekDayGroups(more, QDate(2026, 3, 2), kNewYork, std::nullopt)[6]), QStringList{"late"});
+  EXPECT_TRUE(weekDayGroups(more, QDate(2026, 3, 2), kLondon, std::nullopt)[6].isEmpty());
 }
 
 TEST(WeekBoardRules, HoursLines) {

@@ -7,6 +7,7 @@
 #include "app/features/scheduling/data/scheduling_providers.h"
 #include "app/features/scheduling/ui/admin_schedule_screen.h"
 #include "app/features/scheduling/ui/daily_note_sheet.h"
+#include "app/features/scheduling/ui/planned_shift_sheet.h"
 #include "app/features/scheduling/ui/schedule_month_screen.h"
 #include "app/core/ui/forms/glass_rows.h"
 #include "app/features/scheduling/ui/week_filter_sheet.h"
@@ -403,6 +404,62 @@ TEST_F(WeekBoard, CopyingLastWeekSendsOneKeyUntilTheCopyLands) {
   ASSERT_TRUE(b.confirm(clock, "This date has passed"));
   b.finish(clock, *c, done);
   EXPECT_EQ(lastArgs(*http).value("p_to").toString(), "2026-02-23T00:00:00.000Z");
+}
+
+TEST_F(WeekBoard, AShiftMovedToAnotherDayRebuildsOnlyItsCardAndMeasuresNoOther) {
+  auto c = container();
+  auto screen = shown(*c, {1280, 800});
+  QHash<QString, QWidget*> before;
+  for (QWidget* w : screen->findChildren<QWidget*>())
+    if (w->objectName().startsWith("planned-") || w->objectName().startsWith("sched-group-g")) before.insert(w->objectName(), w);
+  ASSERT_EQ(before.size(), 6);  // five single shifts and one card of two
+  const int measured = AdminScheduleScreen::cardMeasures();
+  // Harry's Monday draft comes back from the server on Tuesday.
+  answers.week[1].startsAt = answers.week[1].startsAt.addSecs(24 * 3600);
+  answers.week[1].endsAt = answers.week[1].endsAt.addSecs(24 * 3600);
+  c->invalidate(weekScheduleProvider(kMonday));
+  settle(*c);
+  pobitest::settleView();
+  auto* tuesday = screen->findChild<QWidget*>("sched-column-1");
+  QWidget* moved = tuesday->findChild<QWidget*>("planned-s2");
+  ASSERT_NE(moved, nullptr);
+  EXPECT_NE(moved, before.value("planned-s2"));
+  EXPECT_EQ(screen->findChild<QWidget*>("sched-column-0")->findChild<QWidget*>("planned-s2"), nullptr);
+  for (auto it = before.cbegin(); it != before.cend(); ++it) {
+    if (it.key() == "planned-s2") continue;
+    EXPECT_EQ(screen->findChild<QWidget*>(it.key()), it.value()) << it.key().toStdString() << " was built again";
+  }
+  // Only the new card is measured, at the few widths its column asks.
+  EXPECT_LE(AdminScheduleScreen::cardMeasures() - measured, 4);
+  EXPECT_GT(AdminScheduleScreen::cardMeasures() - measured, 0);
+}
+
+TEST_F(WeekBoard, ARowOfACardOfShiftsPlannedTogetherOpensThatOneShift) {
+  auto c = container();
+  for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+    BoardWindow b(*c, size);
+    b.screen->selectDay(QDate(2026, 3, 3));
+    settle(*c);
+    pobitest::settleView();
+    auto* group = b.screen->findChild<QWidget*>("sched-group-g1");
+    ASSERT_NE(group, nullptr) << size.width();
+    auto* row = group->findChild<QWidget*>("sched-group-row-g1b");
+    ASSERT_NE(row, nullptr) << size.width();
+    // The row lies under Iris's name, below Hana's row.
+    EXPECT_GT(row->geometry().top(), group->findChild<QWidget*>("sched-group-row-g1a")->geometry().top());
+    EXPECT_EQ(row->accessibleName(), "Iris Bell");
+    ASSERT_TRUE(b.press(clock, "sched-group-row-g1b")) << size.width();
+    PlannedShiftSheet* opened = nullptr;
+    for (int i = 0; i < 20 && !opened; ++i) {
+      clock.advance(400);
+      sheettest::finishMotion(b.w.nav);
+      settle(*c);
+      opened = b.w.window.findChild<PlannedShiftSheet*>();
+    }
+    ASSERT_NE(opened, nullptr) << size.width();
+    ASSERT_TRUE(opened->existing().has_value());
+    EXPECT_EQ(opened->existing()->id, "g1b") << size.width();
+  }
 }
 
 TEST_F(WeekBoard, ADaysNoteShowsOnItsDayAndOpensInItsSheet) {
