@@ -113,6 +113,11 @@ QCoro::Task<void> PeopleRepository::setTitle(QString memberId, std::optional<QSt
   (void)co_await query.value();
 }
 
+QCoro::Task<void> PeopleRepository::updatePayTerms(PayTermsDraft draft, QString memberId) const {
+  const pobi::PostgrestQuery query = client_->rpc(QStringLiteral("set_pay_terms_v2"), draft.rpcArgs(memberId));
+  (void)co_await query.value();
+}
+
 QCoro::Task<void> PeopleRepository::removeFromOrg(QString memberId) const {
   const QJsonObject args{{QStringLiteral("p_user"), memberId}};
   const pobi::PostgrestQuery query = client_->rpc(QStringLiteral("remove_member_from_org"), args);

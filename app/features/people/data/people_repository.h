@@ -4,6 +4,7 @@
 // members as the people screens list them.
 
 #include "app/core/auth/profile.h"
+#include "app/features/people/data/pay_terms_draft.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>
@@ -34,6 +35,8 @@ class PeopleRepository {
                                   std::optional<QString> timezone = std::nullopt) const;
   QCoro::Task<void> setTitle(QString memberId, std::optional<QString> title) const;
   QCoro::Task<void> removeFromOrg(QString memberId) const;
+  // New terms from the draft's first day; the server keeps the history of every change.
+  QCoro::Task<void> updatePayTerms(PayTermsDraft draft, QString memberId) const;
 
   // The parameters of the role update; the zone only when one is given.
   [[nodiscard]] static QJsonObject updateProfileArgs(const QString& memberId, AppRole role, bool isHousekeeper,
