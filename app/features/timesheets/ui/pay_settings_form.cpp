@@ -245,6 +245,11 @@ void PaySettingsForm::setBasis(PayBasis basis) {
   basis_ = basis;
   rebuild();
 }
+void PaySettingsForm::setAllowPerFlat(bool allow) {
+  if (allow == o_.allowPerFlat) return;
+  o_.allowPerFlat = allow;
+  rebuild();
+}
 void PaySettingsForm::setUnder(UnderPolicy policy) {
   under_ = policy;
   rebuild();

@@ -46,6 +46,8 @@ class PaySettingsForm : public QWidget {
   enum class Field { hourly, dayRate, dayHours, underRate, overRate, salary, every, reason };
   void setText(Field field, const QString& text);
   void setBasis(PayBasis basis);
+  // The host's work flags changed: per flat is offered to housekeepers and handymen only.
+  void setAllowPerFlat(bool allow);
   void setUnder(UnderPolicy policy);
   void setOver(OverPolicy policy);
   void setNet(bool net);
