@@ -1,0 +1,87 @@
+// A worker's timesheet as the providers build it against the local backend: the worker sees their own
+// shifts and money, the same figures the pay engine gives for those rows, and none of a colleague's.
+#include "app/core/auth/auth_providers.h"
+#include "app/core/session/app_providers.h"
+#include "app/features/timeclock/data/timeclock_providers.h"
+#include "app/features/timesheets/data/timesheet_providers.h"
+#include "tests/support/member_client.h"
+
+#include <gtest/gtest.h>
+
+namespace timesheet_providers_live {
+
+using namespace app;
+using pobitest::run;
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+struct Seat {
+  std::unique_ptr<pobi::BackendClient> client;
+  std::unique_ptr<pobi::ProviderContainer> container;
+};
+
+Seat seatOf(const pobitest::TestMember& member, const std::string& orgId) {
+  Seat s;
+  s.client = pobitest::signedIn(member);
+  const Profile profile = Profile::fromJson(QJsonObject{
+      {"id", q(member.id)}, {"org_id", q(orgId)}, {"role", "worker"}, {"full_name", "Wes"}, {"hourly_rate", 12.5}});
+  s.container = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
+      .overrides = {supabaseClientProvider.overrideWithValue(s.client.get()),
+                    currentUserIdProvider.overrideWithValue(std::optional<QString>(q(member.id))),
+                    profileProvider.overrideWithValue(ProfileValue(profile)),
+                    orgTimezoneProvider.overrideWithValue(QStringLiteral("Europe/London"))}});
+  return s;
+}
+
+TEST(TimesheetProvidersLive, AWorkerSeesTheirOwnShiftsAndMoneyAndNoColleaguesHours) {
+  auto org = pobitest::makeOrg({"admin", "worker", "worker"});
+  const auto& wes = org.byRole("worker", 0);
+  const auto& val = org.byRole("worker", 1);
+  pobitest::asSuperuser("update public.profiles set hourly_rate = 12.50, pay_basis = 'hourly' where id in ($1, $2)",
+                        {wes.id, val.id});
+  for (const auto& [who, in, out] : std::vector<std::tuple<std::string, const char*, const char*>>{
+           {wes.id, "2026-01-06T09:00:00Z", "2026-01-06T17:00:00Z"},
+           {wes.id, "2026-01-06T18:00:00Z", "2026-01-06T19:30:00Z"},
+           {wes.id, "2026-01-08T22:00:00Z", "2026-01-09T02:00:00Z"},
+           {wes.id, "2026-01-12T00:00:00Z", "2026-01-12T01:00:00Z"},  // the next week: not in the range
+           {val.id, "2026-01-07T09:00:00Z", "2026-01-07T12:00:00Z"}})
+    pobitest::asSuperuser("insert into public.shifts (org_id, worker_id, clock_in_at, clock_out_at, status) "
+                          "values ($1, $2, $3, $4, 'completed')",
+                          {org.id, who, in, out});
+  pobitest::asSuperuser("insert into public.pay_deductions (org_id, worker_id, work_date, direction, kind, amount) "
+                        "values ($1, $2, '2026-01-08', 'bonus', 'amount', 5.00)",
+                        {org.id, wes.id});
+
+  Seat seat = seatOf(wes, org.id);
+  const QDate monday(2026, 1, 5), sunday(2026, 1, 11);
+  const Timesheet own = run(seat.container->future(timesheetProvider({q(wes.id), monday, sunday})), 30'000);
+  EXPECT_EQ(own.totalMinutes, 8 * 60 + 90 + 4 * 60);
+  EXPECT_EQ(own.daysWorked, 2);
+  ASSERT_EQ(own.weeks.size(), 1);
+  EXPECT_EQ(own.weeks[0].days[1].shifts.size(), 2) << "both Tuesday shifts";
+  EXPECT_EQ(own.weeks[0].days[3].minutes, 240) << "the night shift belongs to the day it began";
+  EXPECT_EQ(own.grossPence, 16'875);  // 13.5 h at 12.50
+  EXPECT_EQ(own.bonusesPence(), 500);
+  EXPECT_EQ(own.netPayPence(), 17'375);
+  ASSERT_TRUE(own.notApproved);
+  EXPECT_EQ(own.notApproved->pence, 17'375) << "nothing is approved, the bonus included";
+
+  // The engine over the rows the admin reads gives the same money.
+  auto office = pobitest::signedIn(org.admin());
+  const TimesheetRepository repo(office.get());
+  const auto [from, to] = timesheet_providers::rangeToUtc(monday, sunday, QStringLiteral("Europe/London"));
+  WorkerPayInputs in;
+  in.shifts = run(repo.shiftsInRange(from, to, q(wes.id)));
+  const PayTerms terms{.basis = PayBasis::hourly, .hourlyRatePence = 1250};
+  const WorkerPay engine = computeWorkerPay(monday, sunday, {}, terms, in, QStringLiteral("Europe/London"));
+  EXPECT_EQ(engine.grossPence(), own.grossPence);
+  EXPECT_EQ(applyAdjustments(own.adjustments, *engine.grossPence()).netPence, own.netPayPence());
+
+  // Val's hours are not Wes's to read: their shift and their terms stay out of his view.
+  const Timesheet theirs = run(seat.container->future(timesheetProvider({q(val.id), monday, sunday})), 30'000);
+  EXPECT_EQ(theirs.totalMinutes, 0);
+  EXPECT_TRUE(theirs.payUnknown()) << "no terms of a colleague reach a worker";
+  EXPECT_EQ(run(seat.container->future(payPeriodsProvider(q(val.id))), 30'000).size(), 0);
+}
+
+}  // namespace timesheet_providers_live
