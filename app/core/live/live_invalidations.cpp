@@ -38,7 +38,8 @@ const QHash<QString, QStringList>& LiveInvalidations::composites() {
        {QStringLiteral("orgRosterProvider"), QStringLiteral("orgPayOverviewProvider"),
         QStringLiteral("orgProfilesProvider"), QStringLiteral("allPeopleProvider")}},
       // The pay and ratings features keep the lists of their providers, in the order they reload.
-      {QStringLiteral("invalidateTimesheetsIn"), {QStringLiteral("payProviders")}},
+      {QStringLiteral("invalidateTimesheetsIn"),
+       {QStringLiteral("payProviders"), QStringLiteral("payOverviewProviders")}},
       {QStringLiteral("invalidateRatingsIn"), {QStringLiteral("ratingProviders")}},
       {QStringLiteral("invalidateDraftRequestsIn"),
        {QStringLiteral("draftRequestsProvider"), QStringLiteral("draftRepeatsProvider")}},
