@@ -97,8 +97,11 @@ QCoro::Task<void> RateSettingsSheet::save() {
   }
   // Closed while saving: the terms are stored, and nothing here is shown any more.
   if (!self) co_return;
+  // Rosters, the pay overview and every figure are read again under the new terms.
   invalidatePeopleFrom(c);
+  c.invalidate(orgRosterProvider);
   c.invalidate(orgMembersProvider);
+  timesheet_providers::invalidatePayProviders(c);
   saved_ = true;
   refresh();
   auto pausing = pobi::Clock::instance().sleep(kSavedPauseMs);
