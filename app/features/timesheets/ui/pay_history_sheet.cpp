@@ -77,12 +77,13 @@ PayHistoryBreakdown::PayHistoryBreakdown(const QList<PayMovement>& movements, QW
     auto* h = new QHBoxLayout(w);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(8);
-    h->addWidget(new StyledText(label, [] { return AppType::style(400, 15, AppTheme::colors().muted); }), 1);
-    if (tick) h->addWidget(new LumoIcon(LumoGlyph::tickLight, 15, AppTheme::colors().inkText));
+    h->addWidget(new StyledText(label, [] { return AppType::style(400, 15, AppTheme::colors().muted); }), 1,
+                 Qt::AlignVCenter);
+    if (tick) h->addWidget(new LumoIcon(LumoGlyph::tickLight, 15, AppTheme::colors().inkText), 0, Qt::AlignVCenter);
     auto* v = new StyledText(value, [colour] { return AppType::style(600, 16, colour); });
     v->setObjectName(key);
     v->setNoWrap(true);
-    h->addWidget(v);
+    h->addWidget(v, 0, Qt::AlignVCenter);
     return w;
   };
   const QColor dark = AppTheme::colors().inkText;
