@@ -21,6 +21,7 @@
 #include "app/features/tasks/ui/worker_tasks_screen.h"
 #include "app/features/timeclock/ui/admin_clock_day_screen.h"
 #include "app/features/timeclock/ui/worker_home_screen.h"
+#include "app/features/timesheets/ui/worker_own_timesheet_screen.h"
 
 namespace app {
 
@@ -57,6 +58,7 @@ void registerShellScreens() {
   ShellScreens::add(K::worker, "my-time-off", [](C& c) -> QWidget* {
     return new MyScheduleScreen(c, MyScheduleTab::availability);
   });
+  ShellScreens::add(K::worker, "hours", [](C& c) -> QWidget* { return new WorkerOwnTimesheetScreen(c); });
 }
 
 }  // namespace app

@@ -3,8 +3,16 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/session/app_providers.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
+#include "app/core/data/providers_of.h"
+#include "app/core/money/money.h"
+#include "app/core/ui/text/styled_text.h"
 #include "app/features/timesheets/data/timesheet_providers.h"
+#include "app/features/timesheets/ui/worker_timesheet_screen.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/member_client.h"
+
+#include <QRegularExpression>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +90,32 @@ TEST(TimesheetProvidersLive, AWorkerSeesTheirOwnShiftsAndMoneyAndNoColleaguesHou
   EXPECT_EQ(theirs.totalMinutes, 0);
   EXPECT_TRUE(theirs.payUnknown()) << "no terms of a colleague reach a worker";
   EXPECT_EQ(run(seat.container->future(payPeriodsProvider(q(val.id))), 30'000).size(), 0);
+
+  // On screen: Wes's own week shows his three shifts and his money; Val's shows neither.
+  const auto shown = [&](const pobitest::TestMember& whose, bool own) {
+    auto page = std::make_unique<QWidget>();
+    ProvidersOf::setScope(page.get(), seat.container.get());
+    const Profile worker = Profile::fromJson(QJsonObject{{"id", q(whose.id)}, {"org_id", q(org.id)}, {"role", "worker"}});
+    auto* layout = new QVBoxLayout(page.get());
+    layout->addWidget(new WorkerTimesheetScreen(*seat.container, worker,
+                                                {.ownView = own, .initialStart = monday, .initialEnd = sunday}));
+    page->resize(390, 844);
+    page->show();
+    EXPECT_TRUE(pobitest::waitUntil([&] { return page->findChild<StyledText*>("shifts-total") != nullptr; }, 20'000));
+    return page;
+  };
+  const auto textOf = [](QWidget* root, const char* key) {
+    const auto* w = root->findChild<StyledText*>(key);
+    return w ? w->text() : QString();
+  };
+  const auto mine = shown(wes, true);
+  EXPECT_EQ(textOf(mine.get(), "shifts-total"), "13:30");
+  EXPECT_EQ(textOf(mine.get(), "ts-pay-big"), formatMoney(17'375));
+  EXPECT_EQ(mine->findChildren<QWidget*>(QRegularExpression("^shift-line-")).size(), 3);
+  const auto colleague = shown(val, false);
+  EXPECT_EQ(textOf(colleague.get(), "shifts-total"), "00:00");
+  EXPECT_EQ(colleague->findChild<QWidget*>("ts-pay-big"), nullptr) << "a colleague's money is not shown";
+  EXPECT_TRUE(colleague->findChildren<QWidget*>(QRegularExpression("^shift-line-")).isEmpty());
 }
 
 }  // namespace timesheet_providers_live

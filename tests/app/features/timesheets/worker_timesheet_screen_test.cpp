@@ -1,0 +1,331 @@
+// The worker timesheet over fixed answers: who sees what (money, history, unlock, the gate), its
+// figures against the pay engine's for the same shifts, the days block, and how it looks.
+#include "app/core/auth/auth_providers.h"
+#include "app/core/auth/session_reset.h"
+#include "app/core/data/providers_of.h"
+#include "app/core/live/live_invalidations.h"
+#include "app/core/live/org_live_watchdog.h"
+#include "app/core/money/money.h"
+#include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/text/styled_text.h"
+#include "app/features/timeclock/data/timeclock_providers.h"
+#include "app/features/timesheets/logic/pay_math.h"
+#include "app/features/timesheets/ui/pay_period_audit_sheet.h"
+#include "app/features/timesheets/ui/worker_own_timesheet_screen.h"
+#include "app/features/timesheets/ui/worker_timesheet_screen.h"
+#include "tests/app/features/timesheets/pay_fixtures.h"
+#include "tests/support/destination_frame.h"
+#include "tests/support/screenshots.h"
+#include "tests/support/sheet_shots.h"
+
+#include <gtest/gtest.h>
+
+namespace worker_timesheet_screen_test {
+
+using namespace app;
+
+const QString kZone = QStringLiteral("Europe/London");
+const QDate kMon(2024, 3, 4), kSun(2024, 3, 10);
+
+Profile person(const char* id, const char* role, const char* name, std::optional<double> rate = std::nullopt) {
+  QJsonObject row{{"id", id}, {"org_id", "o"}, {"role", role}, {"full_name", name}};
+  if (rate) row.insert("hourly_rate", *rate);
+  return Profile::fromJson(row);
+}
+
+const Profile kWorker = person("w", "worker", "Wes Hale", 12.5);
+const Profile kAdmin = person("a", "admin", "Ada Quist");
+const Profile kManager = person("m", "manager", "Max Doyle");
+const Profile kOtherManager = person("m2", "manager", "Mia Lund");
+
+// Wes's week: two shifts on Monday, a night shift on Wednesday, one on Friday; a bonus on Friday.
+const QList<Shift>& weekShifts() {
+  static const QList<Shift> shifts{paytest::clocked("2024-03-04T08:00:00Z", "2024-03-04T12:00:00Z"),
+          paytest::clocked("2024-03-04T13:00:00Z", "2024-03-04T16:30:00Z"),
+          paytest::clocked("2024-03-06T22:00:00Z", "2024-03-07T06:00:00Z"),
+          paytest::clocked("2024-03-08T09:00:00Z", "2024-03-08T17:15:00Z")};
+  return shifts;
+}
+
+PayAdjustment bonus() {
+  return PayAdjustment::fromJson(QJsonObject{{"id", "b1"}, {"org_id", "o"}, {"worker_id", "w"}, {"work_date", "2024-03-08"},
+                                             {"direction", "bonus"}, {"kind", "amount"}, {"amount", 5},
+                                             {"created_at", "2024-03-08T18:00:00Z"}});
+}
+
+// The timesheet the providers would build from these rows: the engine's pay, the builder's days.
+Timesheet sheetFor(const TimesheetQuery& q, std::optional<PayPeriod> approved = std::nullopt) {
+  WorkerPayInputs in;
+  in.shifts = weekShifts();
+  TimesheetInputs built;
+  built.pay = computeWorkerPay(q.start, q.end, {}, PayTerms::of(kWorker), in, kZone);
+  built.adjustments = {bonus()};
+  built.approved = approved;
+  return buildTimesheet(q.start, q.end, in.shifts, kZone, built);
+}
+
+PayPeriod lockedWeek() {
+  return PayPeriod::fromJson(QJsonObject{{"id", "p1"}, {"org_id", "o"}, {"worker_id", "w"}, {"start_date", "2024-03-04"},
+                                         {"end_date", "2024-03-10"}, {"status", "locked"}, {"total_pay", 291.88},
+                                         {"net_pay", 296.88}, {"total_minutes", 1425}, {"hourly_rate_snapshot", 12.5},
+                                         {"basis_snapshot", "hourly"}, {"locked_by", "a"},
+                                         {"locked_at", "2024-03-11T10:15:00Z"}});
+}
+
+struct Stage {
+  std::unique_ptr<pobi::ProviderContainer> c;
+  std::shared_ptr<PayCadence> cadence = std::make_shared<PayCadence>(PayCycle::weeks, 1, kMon);
+  explicit Stage(const Profile& viewer, bool locked = false) {
+    const QList<PayPeriod> periods = locked ? QList<PayPeriod>{lockedWeek()} : QList<PayPeriod>{};
+    c = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
+        .overrides = {
+            profileProvider.overrideWithValue(ProfileValue(viewer)),
+            timesheetProvider.overrideWith([locked](pobi::Ref&, const TimesheetQuery& q) -> QCoro::Task<Timesheet> {
+              co_return sheetFor(q, locked && q.start == kMon && q.end == kSun ? std::optional(lockedWeek()) : std::nullopt);
+            }),
+            payPeriodsProvider.overrideWith([periods](pobi::Ref&, const QString&) -> QCoro::Task<QList<PayPeriod>> {
+              co_return periods;
+            }),
+            settlementsProvider.overrideWith([](pobi::Ref&, const QString&) -> QCoro::Task<QList<PaySettlement>> {
+              co_return QList<PaySettlement>{};
+            }),
+            payCadenceProvider.overrideWith([cad = cadence](pobi::Ref&, const QString&) -> QCoro::Task<PayCadence> {
+              co_return *cad;
+            }),
+            workerPeriodBalancesProvider.overrideWith(
+                [](pobi::Ref&, const TimesheetQuery&) -> QCoro::Task<QList<PeriodBalance>> { co_return QList<PeriodBalance>{}; }),
+            orgProfilesProvider.overrideWithValue(ProfilesById({kWorker, kAdmin, kManager})),
+            periodAuditProvider.overrideWith([](pobi::Ref&, const QString&) -> QCoro::Task<QList<PayPeriodAuditEntry>> {
+              co_return QList<PayPeriodAuditEntry>{
+                  PayPeriodAuditEntry::fromJson(QJsonObject{{"action", "unlocked"}, {"changed_by", "gone"},
+                                                            {"changed_at", "2024-03-12T09:00:00Z"}, {"note", "Wrong Friday"}}),
+                  PayPeriodAuditEntry::fromJson(
+                      QJsonObject{{"action", "locked"}, {"changed_by", "a"}, {"changed_at", "2024-03-11T10:15:00Z"}})};
+            })}});
+  }
+  // The screen inside a scope, as the app shows it.
+  QWidget* screen(const Profile& worker, bool own, QSize size = {390, 844}) {
+    auto* s = new WorkerTimesheetScreen(*c, worker, {.ownView = own, .standalone = !own, .initialStart = kMon, .initialEnd = kSun});
+    return pobitest::destinationFrame(*c, size, worker.displayName(), s);
+  }
+};
+
+QString textOf(QWidget* root, const QString& key) {
+  auto* w = root->findChild<StyledText*>(key);
+  return w ? w->text() : QString();
+}
+bool has(QWidget* root, const QString& key) {
+  QWidget* w = root->findChild<QWidget*>(key);
+  return w && !w->isHidden();
+}
+
+TEST(WorkerTimesheetScreen, WhoSeesMoneyHistoryUnlockAndTheGate) {
+  const struct {
+    const char* what;
+    Profile viewer;
+    Profile worker;
+    bool own;
+    bool gate, money, history, unlock;
+  } cases[] = {
+      {"a manager and another manager", kManager, kOtherManager, false, true, false, false, false},
+      {"a manager and a worker", kManager, kWorker, false, false, false, false, true},
+      {"an admin and a worker", kAdmin, kWorker, false, false, true, true, true},
+      {"the worker's own view", kWorker, kWorker, true, false, true, false, false},
+  };
+  for (const auto& k : cases) {
+    Stage stage(k.viewer, /*locked=*/true);
+    std::unique_ptr<QWidget> w(stage.screen(k.worker, k.own));
+    w->resize(390, 844);
+    w->show();
+    pobitest::settleView();
+    EXPECT_EQ(has(w.get(), "ts-workers-only"), k.gate) << k.what;
+    if (k.gate) continue;
+    EXPECT_TRUE(has(w.get(), "locked-banner")) << k.what;
+    EXPECT_EQ(has(w.get(), "locked-net-line"), k.money) << k.what;
+    EXPECT_EQ(has(w.get(), "ts-pay-big"), k.money) << k.what;
+    EXPECT_EQ(has(w.get(), "locked-history"), k.history) << k.what;
+    EXPECT_EQ(has(w.get(), "locked-unlock"), k.unlock) << k.what;
+    EXPECT_FALSE(has(w.get(), QStringLiteral("shift-note-") + weekShifts()[0].id())) << k.what << ": locked, no notes";
+  }
+}
+
+TEST(WorkerTimesheetScreen, TheRangeFollowsALaterChangeOfCadenceButNotItsFirstArrival) {
+  Stage stage(kAdmin);
+  auto* screen = new WorkerTimesheetScreen(*stage.c, kWorker, {.initialStart = QDate(2024, 3, 6), .initialEnd = QDate(2024, 3, 8)});
+  std::unique_ptr<QWidget> w(pobitest::destinationFrame(*stage.c, {390, 844}, "Wes", screen));
+  w->show();
+  pobitest::settleView();
+  EXPECT_EQ(screen->query(), (TimesheetQuery{"w", QDate(2024, 3, 6), QDate(2024, 3, 8)})) << "the opener's range stays";
+  *stage.cadence = PayCadence(PayCycle::weeks, 2, QDate(2024, 2, 26));
+  stage.c->invalidate(payCadenceProvider);
+  pobitest::settleView();
+  EXPECT_EQ(screen->query(), (TimesheetQuery{"w", QDate(2024, 2, 26), QDate(2024, 3, 10)})) << "the fortnight holding the 6th";
+}
+
+TEST(WorkerTimesheetScreen, TheNavigatorMovesToTheNextWeeksTimesheet) {
+  Stage stage(kAdmin);
+  auto* screen = new WorkerTimesheetScreen(*stage.c, kWorker, {.initialStart = kMon, .initialEnd = kSun});
+  std::unique_ptr<QWidget> w(pobitest::destinationFrame(*stage.c, {390, 844}, "Wes", screen));
+  w->show();
+  pobitest::settleView();
+  EXPECT_EQ(textOf(w.get(), "shifts-total"), "23:45");
+  w->findChild<PressFeedback*>("period-next")->activate();
+  pobitest::settleView();
+  EXPECT_EQ(screen->query(), (TimesheetQuery{"w", kMon.addDays(7), kSun.addDays(7)}));
+  EXPECT_EQ(textOf(w.get(), "shifts-total"), "00:00") << "the next week has no shifts";
+  EXPECT_EQ(w->findChildren<StyledText*>("shifts-total").size(), 1) << "the old week is gone";
+}
+
+TEST(WorkerTimesheetScreen, TheOwnViewSaysAPastRangeIsNotApprovedYet) {
+  for (const bool locked : {false, true}) {
+    Stage stage(kWorker, locked);
+    std::unique_ptr<QWidget> w(stage.screen(kWorker, true));
+    w->resize(390, 844);
+    w->show();
+    pobitest::settleView();
+    EXPECT_EQ(has(w.get(), "not-approved-line"), !locked) << (locked ? "locked" : "open");
+    EXPECT_EQ(has(w.get(), "locked-banner"), locked);
+  }
+}
+
+TEST(WorkerTimesheetScreen, ApprovingNeedsTheSheetAnAdminAndOpenDatesAndSaysWhatWasPaid) {
+  WorkerTimesheetScreen::approveHook() = [](QWidget*, TimesheetQuery, Profile) -> QCoro::Task<std::optional<WorkerTimesheetScreen::Approved>> {
+    co_return std::nullopt;
+  };
+  const struct {
+    const char* what;
+    Profile viewer;
+    bool locked;
+    bool own;
+    bool button;
+  } cases[] = {{"an admin, open dates", kAdmin, false, false, true},
+               {"an admin, approved dates", kAdmin, true, false, false},
+               {"a manager", kManager, false, false, false},
+               {"the worker's own view", kWorker, false, true, false}};
+  for (const auto& k : cases) {
+    Stage stage(k.viewer, k.locked);
+    std::unique_ptr<QWidget> w(stage.screen(kWorker, k.own));
+    w->show();
+    pobitest::settleView();
+    EXPECT_EQ(has(w.get(), "ts-approve"), k.button) << k.what;
+  }
+  WorkerTimesheetScreen::approveHook() = {};
+  Stage stage(kAdmin);
+  std::unique_ptr<QWidget> w(stage.screen(kWorker, false));
+  w->show();
+  pobitest::settleView();
+  EXPECT_FALSE(has(w.get(), "ts-approve")) << "no sheet, no button";
+
+  const AppLocalizations& t = *AppLocalizations::current();
+  EXPECT_EQ(WorkerTimesheetScreen::approvedText(t, {0, 5000}), "Approved · nothing paid");
+  EXPECT_EQ(WorkerTimesheetScreen::approvedText(t, {5000, 0}), "Approved · " + formatMoney(5000) + " paid in full");
+  EXPECT_EQ(WorkerTimesheetScreen::approvedText(t, {3000, 2000}),
+            "Approved · " + formatMoney(3000) + " paid · " + formatMoney(2000) + " pending");
+}
+
+TEST(WorkerTimesheetScreen, FiguresAreThePayEnginesForTheSameShifts) {
+  Stage stage(kAdmin);
+  std::unique_ptr<QWidget> w(stage.screen(kWorker, false));
+  w->resize(390, 844);
+  w->show();
+  pobitest::settleView();
+  WorkerPayInputs in;
+  in.shifts = weekShifts();
+  const WorkerPay engine = computeWorkerPay(kMon, kSun, {}, PayTerms::of(kWorker), in, kZone);
+  ASSERT_TRUE(engine.grossPence());
+  qint64 minutes = 0;
+  for (const Shift& s : in.shifts) minutes += shiftMinutes(s, pobi::Instant::now());
+  EXPECT_EQ(textOf(w.get(), "ts-pay-big"), formatMoney(applyAdjustments({bonus()}, *engine.grossPence()).netPence));
+  EXPECT_EQ(textOf(w.get(), "shifts-total"), formatMinutesClock(minutes));
+  EXPECT_EQ(textOf(w.get(), "ts-pay-formula"), formatMoney(1250) + " / hour × " + formatMinutesClock(minutes));
+  EXPECT_TRUE(has(w.get(), QStringLiteral("next-day-") + weekShifts()[2].id())) << "the night shift ends the next day";
+  EXPECT_TRUE(has(w.get(), "empty-run-9")) << "Saturday and Sunday fold into one line";
+  EXPECT_TRUE(has(w.get(), "day-5")) << "a single empty day keeps its row";
+}
+
+TEST(WorkerTimesheetScreen, TheChangeButtonNeedsTheHookAndAnOwnUnlockedRange) {
+  for (const bool hooked : {false, true}) {
+    WorkerTimesheetScreen::requestChangeHook() =
+        hooked ? WorkerTimesheetScreen::RequestChange([](QWidget*, Shift) -> QCoro::Task<bool> { co_return false; })
+               : WorkerTimesheetScreen::RequestChange();
+    Stage stage(kWorker);
+    std::unique_ptr<QWidget> w(stage.screen(kWorker, true));
+    w->resize(390, 844);
+    w->show();
+    pobitest::settleView();
+    EXPECT_EQ(w->findChildren<QWidget*>(QRegularExpression("^shift-request-")).size(), hooked ? 4 : 0);
+  }
+  WorkerTimesheetScreen::requestChangeHook() = {};
+}
+
+TEST(WorkerTimesheetScreen, Screenshots) {
+  for (const bool own : {false, true}) {
+    std::vector<std::unique_ptr<Stage>> stages;
+    pobitest::shootVariants(own ? QStringLiteral("worker-own-timesheet") : QStringLiteral("worker-timesheet"),
+                            [&](const pobitest::ShotVariant& v) {
+                              stages.push_back(std::make_unique<Stage>(own ? kWorker : kAdmin, !own));
+                              return stages.back()->screen(kWorker, own, v.size);
+                            });
+  }
+}
+
+TEST(WorkerTimesheetScreen, OpenDatesScreenshots) {
+  WorkerTimesheetScreen::approveHook() = [](QWidget*, TimesheetQuery, Profile) -> QCoro::Task<std::optional<WorkerTimesheetScreen::Approved>> {
+    co_return std::nullopt;
+  };
+  std::vector<std::unique_ptr<Stage>> stages;
+  pobitest::shootVariants(QStringLiteral("worker-timesheet-open"), [&](const pobitest::ShotVariant& v) {
+    stages.push_back(std::make_unique<Stage>(kAdmin));
+    return stages.back()->screen(kWorker, false, v.size);
+  });
+  WorkerTimesheetScreen::approveHook() = {};
+}
+
+TEST(WorkerTimesheetScreen, AuditSheetScreenshots) {
+  std::vector<std::unique_ptr<Stage>> stages;
+  pobitest::shootSheetVariants(QStringLiteral("pay-period-audit-sheet"), [&](const pobitest::ShotVariant&) {
+    stages.push_back(std::make_unique<Stage>(kAdmin, true));
+    auto* sheet = new PayPeriodAuditSheet(*stages.back()->c, lockedWeek());
+    ProvidersOf::setScope(sheet, stages.back()->c.get());
+    return sheet;
+  });
+}
+
+TEST(WorkerTimesheetScreen, AuditLinesNameTheMemberOrAnAdmin) {
+  const ProfilesById members({kAdmin});
+  const auto entry = [](const char* by, const char* at) {
+    QJsonObject row{{"action", "locked"}, {"changed_by", by}};
+    if (at) row.insert("changed_at", at);
+    return PayPeriodAuditEntry::fromJson(row);
+  };
+  EXPECT_EQ(pay_period_audit_sheet::whoAndWhen(entry("a", nullptr), members), "Ada Quist");
+  EXPECT_EQ(pay_period_audit_sheet::whoAndWhen(entry("gone", "2024-03-11T10:15:00Z"), members),
+            "an admin · Mon 11 Mar 2024, 10:15");
+}
+
+}  // namespace worker_timesheet_screen_test
+
+namespace worker_timesheet_screen_test {
+
+// A pay table's change on the live feed, and a change of member, both reload a shown timesheet.
+TEST(TimesheetProviders, TheLiveFeedAndTheSessionResetReloadTheTimesheets) {
+  auto builds = std::make_shared<int>(0);
+  pobi::ProviderContainer c(pobi::ProviderContainer::Options{
+      .overrides = {timesheetProvider.overrideWith([builds](pobi::Ref&, const TimesheetQuery& q) -> QCoro::Task<Timesheet> {
+        ++*builds;
+        co_return sheetFor(q);
+      })}});
+  auto sub = c.listen(timesheetProvider({"w", kMon, kSun}), [] {}, true);
+  pobitest::settleView();
+  ASSERT_EQ(*builds, 1);
+  for (const LiveTable& t : orgLiveTables())
+    if (t.table == QStringLiteral("pay_settlements"))
+      for (const QString& routine : t.routines) LiveInvalidations::instance().run(routine, c);
+  pobitest::settleView();
+  EXPECT_EQ(*builds, 2) << "a payment recorded elsewhere";
+  OrgScopedCaches::instance().resetAll(c);
+  pobitest::settleView();
+  EXPECT_EQ(*builds, 3) << "another member signed in";
+}
+
+}  // namespace worker_timesheet_screen_test
