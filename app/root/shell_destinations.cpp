@@ -22,6 +22,7 @@
 #include "app/features/timeclock/ui/admin_clock_day_screen.h"
 #include "app/features/timeclock/ui/worker_home_screen.h"
 #include "app/features/timesheets/ui/admin_time_requests_screen.h"
+#include "app/features/timesheets/ui/admin_workers_screen.h"
 #include "app/features/timesheets/ui/worker_own_timesheet_screen.h"
 
 namespace app {
@@ -51,6 +52,7 @@ void registerShellScreens() {
     return new MyScheduleScreen(c, MyScheduleTab::availability);
   });
   ShellScreens::add(K::manager, "time-requests", [](C& c) -> QWidget* { return new AdminTimeRequestsScreen(c); });
+  ShellScreens::add(K::manager, "timesheets", [](C& c) -> QWidget* { return new AdminWorkersScreen(c); });
   // Worker shell.
   ShellScreens::add(K::worker, "home", [](C& c) -> QWidget* { return new WorkerHomeScreen(c); });
   ShellScreens::add(K::worker, "flats", [](C& c) -> QWidget* { return new HousekeeperTodayScreen(c); });

@@ -1,5 +1,6 @@
 #include "app/features/people/data/people_repository.h"
 
+#include "app/core/money/money.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/auth/session_reset.h"
 #include "app/core/data/keep_for.h"
@@ -113,6 +114,43 @@ QCoro::Task<void> PeopleRepository::setTitle(QString memberId, std::optional<QSt
   (void)co_await query.value();
 }
 
+QCoro::Task<void> PeopleRepository::updatePayTerms(PayTermsDraft draft, QString memberId) const {
+  const pobi::PostgrestQuery query = client_->rpc(QStringLiteral("set_pay_terms_v2"), draft.rpcArgs(memberId));
+  (void)co_await query.value();
+}
+
+QCoro::Task<QHash<QString, qint64>> PeopleRepository::fetchTypeRates(QString memberId) const {
+  pobi::PostgrestQuery query = client_->from(QStringLiteral("housekeeper_type_rates"));
+  query.select(QStringLiteral("type_option_id, price")).eq(QStringLiteral("user_id"), memberId);
+  const QJsonArray rows = co_await query.rows();
+  QHash<QString, qint64> out;
+  for (const QJsonValue& item : rows) {
+    const QJsonObject row = item.toObject();
+    const QJsonValue option = row.value(QStringLiteral("type_option_id"));
+    const std::optional<qint64> price = penceFromDb(row.value(QStringLiteral("price")));
+    if (!option.isString() || !price) continue;
+    out.insert(option.toString(), *price);
+  }
+  co_return out;
+}
+
+QCoro::Task<void> PeopleRepository::saveTypeRates(QString orgId, QList<QPair<QString, qint64>> prices,
+                                                  QString memberId) const {
+  pobi::PostgrestQuery clearing = client_->from(QStringLiteral("housekeeper_type_rates"));
+  clearing.remove().eq(QStringLiteral("user_id"), memberId).eq(QStringLiteral("org_id"), orgId);
+  (void)co_await clearing.execute();
+  if (prices.isEmpty()) co_return;
+  QJsonArray rows;
+  for (const auto& [option, pence] : prices)
+    rows.append(QJsonObject{{QStringLiteral("org_id"), orgId},
+                            {QStringLiteral("user_id"), memberId},
+                            {QStringLiteral("type_option_id"), option},
+                            {QStringLiteral("price"), penceToDecimalString(pence)}});
+  pobi::PostgrestQuery adding = client_->from(QStringLiteral("housekeeper_type_rates"));
+  adding.insert(rows);
+  (void)co_await adding.execute();
+}
+
 QCoro::Task<void> PeopleRepository::removeFromOrg(QString memberId) const {
   const QJsonObject args{{QStringLiteral("p_user"), memberId}};
   const pobi::PostgrestQuery query = client_->rpc(QStringLiteral("remove_member_from_org"), args);
@@ -150,5 +188,11 @@ QCoro::Task<QSet<QString>> readUsernameOnlyIds(pobi::Ref& ref) {
 }
 
 void invalidatePeopleFrom(pobi::ProviderContainer& container) { invalidateRosterIn(container); }
+
+QCoro::Task<QHash<QString, qint64>> readTypeRates(pobi::Ref& ref, QString memberId) {
+  KeepFor::keepFor(ref);
+  const PeopleRepository repo = ref.read(peopleRepositoryProvider);
+  co_return co_await repo.fetchTypeRates(memberId);
+}
 
 }  // namespace app

@@ -4,10 +4,13 @@
 // members as the people screens list them.
 
 #include "app/core/auth/profile.h"
+#include "app/features/people/data/pay_terms_draft.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QJsonObject>
+#include <QPair>
 #include <QJsonValue>
 #include <QList>
 #include <QSet>
@@ -34,6 +37,12 @@ class PeopleRepository {
                                   std::optional<QString> timezone = std::nullopt) const;
   QCoro::Task<void> setTitle(QString memberId, std::optional<QString> title) const;
   QCoro::Task<void> removeFromOrg(QString memberId) const;
+  // New terms from the draft's first day; the server keeps the history of every change.
+  QCoro::Task<void> updatePayTerms(PayTermsDraft draft, QString memberId) const;
+  // The member's own price per flat type option, in pence; unreadable rows are skipped.
+  QCoro::Task<QHash<QString, qint64>> fetchTypeRates(QString memberId) const;
+  // Replaces the member's own prices in the organisation; empty prices remove them all.
+  QCoro::Task<void> saveTypeRates(QString orgId, QList<QPair<QString, qint64>> prices, QString memberId) const;
 
   // The parameters of the role update; the zone only when one is given.
   [[nodiscard]] static QJsonObject updateProfileArgs(const QString& memberId, AppRole role, bool isHousekeeper,
@@ -50,6 +59,10 @@ class PeopleRepository {
 PeopleRepository makePeopleRepository(pobi::Ref& ref);
 inline const pobi::Provider<PeopleRepository> peopleRepositoryProvider{QStringLiteral("peopleRepositoryProvider"),
                                                                        makePeopleRepository};
+
+QCoro::Task<QHash<QString, qint64>> readTypeRates(pobi::Ref& ref, QString memberId);
+inline const pobi::FutureProviderFamily<QHash<QString, qint64>, QString> typeRatesProvider{
+    QStringLiteral("typeRatesProvider"), readTypeRates, pobi::Lifetime::autoDispose};
 
 // The current members (not removed), by name in lower case.
 [[nodiscard]] QList<Profile> currentPeople(const QList<Profile>& members);

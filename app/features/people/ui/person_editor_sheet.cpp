@@ -15,7 +15,10 @@
 #include "app/core/util/failure_kinds.h"
 #include "app/core/util/failure_reason.h"
 #include "app/features/people/data/people_repository.h"
+#include "app/features/people/ui/person_flat_prices.h"
 #include "app/features/people/ui/person_pieces.h"
+#include "app/features/timesheets/ui/pay_settings_form.h"
+#include "app/core/time/work_clock.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/backend/errors.h"
 
@@ -37,10 +40,10 @@ PersonEditorSheet::PersonEditorSheet(pobi::ProviderContainer& container, Profile
   const auto me = container.read(profileProvider);
   const ProfileValue* viewer = me.valueOrNull();
   canGrantAdmin_ = viewer && *viewer && (*viewer)->role() == AppRole::admin;
-  auto* col = new QVBoxLayout(this);
+  auto* body = new QWidget;
+  auto* col = new QVBoxLayout(body);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(12);
-  col->addWidget(new GlassSheetHeader({.title = t.peopleEditPerson()}));
   seedName_ = member_.username().value_or(QString());
   const bool hasUsername = !seedName_.isEmpty();
   col->addWidget(new GlassSectionLabel(hasUsername ? t.peopleUsernameLabel() : t.profileUsernameLabel()));
@@ -54,6 +57,16 @@ PersonEditorSheet::PersonEditorSheet(pobi::ProviderContainer& container, Profile
                               [] { return AppType::style(500, 12.5, AppTheme::colors().muted, 1.35); });
   help->setMaxLines(3);
   col->addWidget(help);
+  if (canGrantAdmin_) {
+    col->addWidget(new GlassRule);
+    flatPrices_ = new PersonFlatPrices(container, member_.id());
+    payForm_ = new PaySettingsForm({.profile = member_,
+                                    .allowPerFlat = housekeeper_ || handyman_,
+                                    .perFlatSection = flatPrices_,
+                                    .today = OrgClock::today()});
+    col->addWidget(payForm_);
+  }
+  col->addWidget(new GlassRule);
   auto* jobsBody = new QWidget;
   auto* jobs = new QVBoxLayout(jobsBody);
   jobs->setContentsMargins(0, 0, 0, 0);
@@ -70,11 +83,23 @@ PersonEditorSheet::PersonEditorSheet(pobi::ProviderContainer& container, Profile
   col->addWidget(pills_);
   roleLine_ = new StyledText({}, [] { return AppType::style(500, 13, AppTheme::colors().muted, 1.35); });
   col->addWidget(roleLine_);
+  auto* foot = new QWidget;
+  auto* footCol = new QVBoxLayout(foot);
+  footCol->setContentsMargins(0, 0, 0, 0);
+  footCol->setSpacing(8);
   errorLine_ = new FieldErrorLine({}, QStringLiteral("person-editor-error"));
-  col->addWidget(errorLine_);
+  footCol->addWidget(errorLine_);
   button_ = new GlassSheetButton({});
   button_->setObjectName(QStringLiteral("person-editor-save"));
-  col->addWidget(button_);
+  footCol->addWidget(button_);
+  // The pay terms make the sheet tall: it scrolls, with the save button pinned at its foot.
+  auto* sheet = new GlassFullSheet({.header = new GlassSheetHeader({.title = t.peopleEditPerson()}),
+                                    .children = {body},
+                                    .foot = foot,
+                                    .listKey = QStringLiteral("person-editor-list")});
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->addWidget(sheet);
   refresh();
 }
 
@@ -101,6 +126,7 @@ void PersonEditorSheet::refresh() {
                                                                              Qt::QueuedConnection);
                                                  },
                             .tapKey = QStringLiteral("person-job-handyman")});
+  if (payForm_) payForm_->setAllowPerFlat(housekeeper_ || handyman_);
   auto* row = static_cast<QHBoxLayout*>(pills_->layout());
   emptyLayout(row);
   row->setSpacing(8);
@@ -140,6 +166,33 @@ QCoro::Task<void> PersonEditorSheet::save() {
     }
   }
   if (role_ == AppRole::admin) housekeeper_ = handyman_ = false;
+  std::optional<PayTermsDraft> terms;
+  const bool pricesApply = payForm_ && (housekeeper_ || handyman_) && payForm_->basis() == PayBasis::perFlat;
+  QList<QPair<QString, qint64>> prices;
+  if (payForm_) {
+    if (const std::optional<QString> wrong = payForm_->validate(AppLocalizations::of(this))) {
+      error_ = wrong;
+      refresh();
+      co_return;
+    }
+    terms = payForm_->draft();
+    if (pricesApply && flatPrices_->ownPrices()) {
+      const PersonFlatPrices::Read read = flatPrices_->read();
+      if (read.error) {
+        error_ = read.error;
+        refresh();
+        co_return;
+      }
+      prices = read.prices;
+    }
+  }
+  // Prices not yet loaded, with own prices off, are left as stored rather than wiped.
+  const bool savePrices = payForm_ && !(pricesApply && !flatPrices_->ownPrices() && !flatPrices_->pricesLoaded());
+  std::optional<Profile> viewer;
+  if (payForm_) {
+    const auto me = liveContainer(core_).read(profileProvider);
+    if (const ProfileValue* v = me.valueOrNull(); v && *v) viewer = **v;
+  }
   PeopleRepository repo = liveContainer(core_).read(peopleRepositoryProvider);
   QPointer<PersonEditorSheet> self(this);
   busy_ = true;
@@ -151,6 +204,14 @@ QCoro::Task<void> PersonEditorSheet::save() {
       if (self) self->seedName_ = name;
     }
     co_await repo.updateProfile(member_.id(), role_, housekeeper_, handyman_);
+    if (terms) {
+      auto sending = repo.updatePayTerms(*terms, member_.id());
+      co_await std::move(sending);
+    }
+    if (savePrices && viewer) {
+      auto storing = repo.saveTypeRates(viewer->orgId(), prices, member_.id());
+      co_await std::move(storing);
+    }
     AppHaptics::commit();
     if (self) popSheet(self, QVariant(true));
     co_return;

@@ -1,5 +1,6 @@
 #pragma once
-// The sheet in which an admin changes a member's username, access level and work.
+// The sheet in which an admin changes a member's username, pay terms and own per-flat prices, access
+// level and work.
 
 #include "app/core/auth/profile.h"
 
@@ -20,6 +21,8 @@ class FieldErrorLine;
 class GlassPlainField;
 class GlassSheetButton;
 class GlassSwitchRow;
+class PaySettingsForm;
+class PersonFlatPrices;
 class StyledText;
 
 class PersonEditorSheet : public QWidget {
@@ -29,6 +32,9 @@ class PersonEditorSheet : public QWidget {
   [[nodiscard]] AppRole role() const { return role_; }
   [[nodiscard]] bool busy() const { return busy_; }
   [[nodiscard]] const std::optional<QString>& error() const { return error_; }
+  // Shown to an admin only: the member's pay terms and own per-flat prices.
+  [[nodiscard]] PaySettingsForm* payForm() const { return payForm_; }
+  [[nodiscard]] PersonFlatPrices* flatPrices() const { return flatPrices_; }
 
  private:
   void refresh();
@@ -50,6 +56,8 @@ class PersonEditorSheet : public QWidget {
   StyledText* roleLine_ = nullptr;
   FieldErrorLine* errorLine_ = nullptr;
   GlassSheetButton* button_ = nullptr;
+  PaySettingsForm* payForm_ = nullptr;
+  PersonFlatPrices* flatPrices_ = nullptr;
 };
 
 // True after a save; nothing when dismissed.
