@@ -184,7 +184,7 @@ QWidget* LinenPlanScreen::build(const LinenPlan& plan) {
     h->addWidget(new StyledText(t.linenShortFlatsUnplaced(plan.shortage.unplacedFlats),
                                 [] { return AppType::style(600, 14.5); }),
                  1);
-    h->addWidget(new LumoIcon(LumoGlyph::chevronNext, 16, c.faint));
+    h->addWidget(new DirectionalChevron);
     auto* card = new SectionCard(tapRow(face, QStringLiteral("linen-plan-unplaced-row"),
                                         [self] {
                                           if (self) [[maybe_unused]] auto o = self->openFlatsSetup();

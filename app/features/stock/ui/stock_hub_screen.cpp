@@ -65,9 +65,19 @@ void StockHubScreen::setTab(StockTab tab) {
   placeTrack();
 }
 
+void StockHubScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const int form = pobi::Desktop::of(this) ? (pobi::Desktop::railOf(this) ? 2 : 1) : 0;
+  if (form != trackForm_) placeTrack();
+}
+
 void StockHubScreen::placeTrack() {
   const AppLocalizations& t = uiTexts(this);
-  if (track_) track_->deleteLater();
+  trackForm_ = pobi::Desktop::of(this) ? (pobi::Desktop::railOf(this) ? 2 : 1) : 0;
+  if (track_) {
+    track_->hide();
+    track_->deleteLater();
+  }
   QPointer<StockHubScreen> self(this);
   const std::vector<StockTab> tabs{StockTab::count, StockTab::use, StockTab::linen};
   auto* track = makeSegmentTrack<StockTab>(
@@ -85,10 +95,12 @@ void StockHubScreen::placeTrack() {
         if (self && tab != self->tab_) self->setTab(tab);
       });
   // On a desktop-size window the track stays narrow: 348, or 288 beside the rail.
-  if (pobi::Desktop::of(this)) track->setMaximumWidth(pobi::Desktop::railOf(this) ? 288 : 348);
+  const bool desktop = pobi::Desktop::of(this);
+  if (desktop) track->setFixedWidth(pobi::Desktop::railOf(this) ? 288 : 348);
   track_ = track;
   auto* th = static_cast<QHBoxLayout*>(trackHolder_->layout());
-  th->insertWidget(0, track_, 1, Qt::AlignLeading);
+  if (desktop) th->insertWidget(0, track_, 0, Qt::AlignLeading);
+  else th->insertWidget(0, track_, 1);
 }
 
 }  // namespace app

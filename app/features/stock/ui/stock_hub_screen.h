@@ -19,6 +19,9 @@ class StockHubScreen : public QWidget {
   [[nodiscard]] StockTab tab() const { return tab_; }
   void setTab(StockTab tab);
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void placeTrack();
 
@@ -28,6 +31,7 @@ class StockHubScreen : public QWidget {
   QWidget* track_ = nullptr;
   QStackedLayout* stack_ = nullptr;
   QWidget* pages_[3] = {nullptr, nullptr, nullptr};
+  int trackForm_ = -1;  // the window form the track was placed for
 };
 
 }  // namespace app

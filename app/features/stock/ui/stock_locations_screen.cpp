@@ -92,7 +92,7 @@ QWidget* placeCard(const StockLocation& place, bool manages, std::function<void(
     texts->addWidget(new StyledText(t.stockCountedBy(*place.lastCountedByName),
                                     [] { return AppType::style(400, 12.5, AppTheme::colors().faint); }));
   h->addLayout(texts, 1);
-  h->addWidget(new LumoIcon(LumoGlyph::chevronNext, 16, c.faint), 0, Qt::AlignVCenter);
+  h->addWidget(new DirectionalChevron, 0, Qt::AlignVCenter);
   auto* press = new PressFeedback(face, PressKind::row);
   press->setObjectName(QStringLiteral("stock-location-") + place.id);
   press->setAccessibleName(place.name);
