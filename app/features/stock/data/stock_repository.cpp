@@ -130,7 +130,8 @@ QCoro::Task<void> StockRepository::saveCounts(QList<std::pair<QString, int>> cou
   for (const auto& [itemId, quantity] : counts)
     list.append(QJsonObject{{QStringLiteral("item_id"), itemId}, {QStringLiteral("quantity"), quantity}});
   const QJsonObject args{{QStringLiteral("p_location"), placeId}, {QStringLiteral("p_counts"), list}};
-  co_await client_->rpc(QStringLiteral("save_stock_counts_v1"), args).execute();
+  auto query = client_->rpc(QStringLiteral("save_stock_counts_v1"), args);
+  co_await query.execute();
 }
 
 QCoro::Task<QString> StockRepository::textRpc(QString name, QJsonObject args) const {
@@ -140,12 +141,14 @@ QCoro::Task<QString> StockRepository::textRpc(QString name, QJsonObject args) co
 }
 
 QCoro::Task<QString> StockRepository::addItem(QString name) const {
-  co_return co_await textRpc(QStringLiteral("add_stock_item_v1"), {{QStringLiteral("p_name"), name.trimmed()}});
+  auto call = textRpc(QStringLiteral("add_stock_item_v1"), {{QStringLiteral("p_name"), name.trimmed()}});
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<QString> StockRepository::addItemHere(QString placeId, QString name) const {
-  co_return co_await textRpc(QStringLiteral("add_stock_item_in_location"),
+  auto call = textRpc(QStringLiteral("add_stock_item_in_location"),
                              {{QStringLiteral("p_location"), placeId}, {QStringLiteral("p_name"), name.trimmed()}});
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<QString> StockRepository::orgId() const {
@@ -170,59 +173,62 @@ QCoro::Task<void> StockRepository::addItemsToLocation(QString placeId, QStringLi
                             {QStringLiteral("location_id"), placeId},
                             {QStringLiteral("item_id"), itemId},
                             {QStringLiteral("added_by"), by}});
-  co_await client_->from(QStringLiteral("stock_location_items"))
-      .upsert(rows, {.onConflict = QStringLiteral("location_id,item_id"), .ignoreDuplicates = true})
-      .execute();
+  auto query = client_->from(QStringLiteral("stock_location_items"))
+      .upsert(rows, {.onConflict = QStringLiteral("location_id,item_id"), .ignoreDuplicates = true});
+  co_await query.execute();
 }
 
 QCoro::Task<void> StockRepository::removeItemFromLocation(QString placeId, QString itemId) const {
-  co_await client_->from(QStringLiteral("stock_location_items"))
+  auto query = client_->from(QStringLiteral("stock_location_items"))
       .remove()
       .eq(QStringLiteral("location_id"), placeId)
-      .eq(QStringLiteral("item_id"), itemId)
-      .execute();
+      .eq(QStringLiteral("item_id"), itemId);
+  co_await query.execute();
 }
 
 QCoro::Task<QString> StockRepository::renameItem(QString itemId, QString name) const {
-  co_return co_await textRpc(QStringLiteral("rename_stock_item_v1"),
+  auto call = textRpc(QStringLiteral("rename_stock_item_v1"),
                              {{QStringLiteral("p_item"), itemId}, {QStringLiteral("p_name"), name.trimmed()}});
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<void> StockRepository::removeItem(QString itemId) const {
-  co_await client_->from(QStringLiteral("stock_items"))
+  auto query = client_->from(QStringLiteral("stock_items"))
       .update({{QStringLiteral("active"), false}})
-      .eq(QStringLiteral("id"), itemId)
-      .execute();
+      .eq(QStringLiteral("id"), itemId);
+  co_await query.execute();
 }
 
 QCoro::Task<QString> StockRepository::addLocation(StockAudience audience, QString name, bool takeGeneral) const {
-  co_return co_await textRpc(QStringLiteral("create_stock_location"),
+  auto call = textRpc(QStringLiteral("create_stock_location"),
                              {{QStringLiteral("p_name"), name.trimmed()},
                               {QStringLiteral("p_audience"), stockAudienceWire(audience)},
                               {QStringLiteral("p_take_general"), takeGeneral}});
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<void> StockRepository::updateLocation(QString placeId, StockAudience audience, QString name) const {
-  co_await client_->from(QStringLiteral("stock_locations"))
+  auto query = client_->from(QStringLiteral("stock_locations"))
       .update({{QStringLiteral("name"), name.trimmed()}, {QStringLiteral("audience"), stockAudienceWire(audience)}})
-      .eq(QStringLiteral("id"), placeId)
-      .execute();
+      .eq(QStringLiteral("id"), placeId);
+  co_await query.execute();
 }
 
 QCoro::Task<void> StockRepository::deactivateLocation(QString placeId) const {
-  co_await client_->from(QStringLiteral("stock_locations"))
+  auto query = client_->from(QStringLiteral("stock_locations"))
       .update({{QStringLiteral("active"), false}})
-      .eq(QStringLiteral("id"), placeId)
-      .execute();
+      .eq(QStringLiteral("id"), placeId);
+  co_await query.execute();
 }
 
 QCoro::Task<void> StockRepository::reorderItems(QStringList ids) const {
-  co_await client_->rpc(QStringLiteral("reorder_stock_items"), {{QStringLiteral("p_ids"), idArray(ids)}}).execute();
+  auto query = client_->rpc(QStringLiteral("reorder_stock_items"), {{QStringLiteral("p_ids"), idArray(ids)}});
+  co_await query.execute();
 }
 
 QCoro::Task<void> StockRepository::reorderLocations(QStringList ids) const {
-  co_await client_->rpc(QStringLiteral("reorder_stock_locations"), {{QStringLiteral("p_ids"), idArray(ids)}})
-      .execute();
+  auto query = client_->rpc(QStringLiteral("reorder_stock_locations"), {{QStringLiteral("p_ids"), idArray(ids)}});
+  co_await query.execute();
 }
 
 }  // namespace app
