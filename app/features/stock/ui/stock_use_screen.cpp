@@ -38,8 +38,9 @@ QWidget* section(const QString& title, const QList<TotalLine>& lines, const QStr
     row->setMinimumHeight(48);
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(16, 0, 16, 0);
-    h->addWidget(new StyledText(line.label, [] { return AppType::style(500, 15); }), 1);
-    h->addWidget(new StyledText(QStringLiteral("× ") + QString::number(line.count), [] { return AppType::style(700, 15); }));
+    h->addWidget(new StyledText(line.label, [] { return AppType::style(500, 15); }), 1, Qt::AlignVCenter);
+    h->addWidget(new StyledText(QStringLiteral("× ") + QString::number(line.count), [] { return AppType::style(700, 15); }),
+                 0, Qt::AlignVCenter);
     rl->addWidget(row);
   }
   auto* card = new SectionCard(rows, std::nullopt, nullptr, {}, 0);

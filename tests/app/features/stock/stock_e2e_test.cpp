@@ -186,8 +186,17 @@ TEST(StockE2e, AManagerCountsACupboardAndTheSuppliesPlanShowsTheShortage) {
   EXPECT_TRUE(s.says(&w.window, "1 left · 8 needed")) << "two cleans of two double sets need eight sheets";
   EXPECT_TRUE(s.shown(&w.window, q("linen-plan-flat-" + s.flat), w.nav));
 
-  // Switching tabs keeps each one.
+  // Stock use: the week ending today has no cleans; the next one has both, with their sets and sheets.
   ASSERT_TRUE(s.press(&w.window, "stock-tab-use", w.nav));
+  EXPECT_TRUE(s.shown(&w.window, "stock-use-empty", w.nav));
+  ASSERT_TRUE(s.press(&w.window, "stock-use-period-next", w.nav));
+  auto* cleans = qobject_cast<StyledText*>(s.shown(&w.window, "stock-use-cleans", w.nav));
+  ASSERT_TRUE(cleans);
+  EXPECT_EQ(cleans->text(), "2");
+  EXPECT_TRUE(s.says(&w.window, "× 4")) << "two double sets a clean";
+  EXPECT_TRUE(s.says(&w.window, "× 8")) << "two sheets a set";
+
+  // Switching tabs keeps each one.
   ASSERT_TRUE(s.press(&w.window, "stock-tab-linen", w.nav));
   EXPECT_EQ(hub->tab(), StockTab::linen);
   EXPECT_TRUE(s.shown(&w.window, q("linen-plan-place-" + s.cupboard), w.nav));
@@ -209,7 +218,13 @@ TEST(StockE2e, EveryStockScreenIsShot) {
   };
   hubShot("stock-hub-count", StockTab::count, q("stock-location-" + s.cupboard));
   hubShot("stock-hub-linen", StockTab::linen, q("linen-plan-place-" + s.cupboard));
-  hubShot("stock-hub-use", StockTab::use, "stock-use-empty");
+  pobitest::shootVariants(
+      "stock-hub-use", [&](const pobitest::ShotVariant&) { return s.scoped(new StockHubScreen(*s.c, StockTab::use)); },
+      [&](QWidget* view) {
+        s.press(view, "stock-use-period-next");
+        s.shown(view, "stock-use-cleans");
+        s.settle(view);
+      });
   StockLocation place;
   place.id = q(s.cupboard);
   place.orgId = q(s.org.id);
