@@ -152,9 +152,29 @@ TEST(StockProcedures, OnlyManagersManageItemsAndPlacesAndNamesStayUnique) {
     const auto r = s.housekeeper.client().rpc(c.name, c.args);
     EXPECT_EQ(code(r), "42501") << c.name << ": " << r.body;
   }
+  EXPECT_EQ(superuserValue("select count(*) || '/' || (select count(*) from public.stock_locations where org_id = $1) "
+                           "|| '/' || (select string_agg(name || sort_order, ',' order by name) from "
+                           "public.stock_items where org_id = $1) from public.stock_items where org_id = $1",
+                           {s.org.id}),
+            before)
+      << "nothing refused was written";
   // Nor may a worker link items to a place directly.
   EXPECT_GE(s.housekeeper.client().post("stock_location_items", {{"location_id", s.shed}, {"item_id", s.towels}}).status,
             400);
+
+  // A manager reaches only the organisation's own rows, and a name of spaces is no name.
+  const std::vector<std::pair<Call, std::string>> outOfReach{
+      {{"rename_stock_item_v1", {{"p_item", s.otherItem}, {"p_name", "Ours now"}}}, "42501"},
+      {{"add_stock_item_in_location", {{"p_location", s.otherPlace}, {"p_name", "Ours now"}}}, "42501"},
+      {{"add_stock_item_v1", {{"p_name", "   "}}}, "22023"},
+      {{"create_stock_location", {{"p_name", " "}, {"p_audience", "both"}, {"p_take_general", false}}}, "22023"},
+  };
+  for (const auto& [c, expected] : outOfReach)
+    EXPECT_EQ(code(s.manager.client().rpc(c.name, c.args)), expected) << c.name;
+  EXPECT_EQ(superuserValue("select string_agg(name, ',' order by name) from public.stock_items where org_id = $1",
+                           {s.other.id}),
+            "Soap")
+      << "the other organisation's item keeps its name";
 
   // A name taken by another item, letter case and spaces aside, wherever it is written.
   const std::string sheets = text(s.manager.client().rpc("add_stock_item_v1", {{"p_name", "  Sheets "}}));
