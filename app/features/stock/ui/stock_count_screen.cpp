@@ -12,6 +12,7 @@
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/feedback/app_states.h"
+#include "app/core/ui/pickers/search_picker_sheet.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/pobi_bars.h"
@@ -240,9 +241,19 @@ QWidget* StockCountScreen::build(const QList<StockLine>& lines) {
   const Profile* viewer = me.hasValue() && me.value().has_value() ? &*me.value() : nullptr;
   const bool admin = viewer && (viewer->role() == AppRole::admin || viewer->role() == AppRole::manager);
   if (lines.isEmpty()) {
+    QPointer<StockCountScreen> self(this);
+    QWidget* add = nullptr;
+    if (admin)
+      add = new GlassSheetButton({.label = t.stockAddItem(),
+                                  .onPressed = [self] {
+                                    if (self) [[maybe_unused]] auto a = self->addItem();
+                                  },
+                                  .primary = true,
+                                  .glyph = LumoGlyph::plus,
+                                  .key = QStringLiteral("empty-add-item-here")});
     auto* empty = new AppEmptyState(t.stockEmptyPlaceTitle(),
                                     admin ? t.stockEmptyPlaceBodyAdmin() : t.stockEmptyPlaceBodyWorker(),
-                                    LumoGlyph::stockBox);
+                                    LumoGlyph::stockBox, add);
     empty->setObjectName(QStringLiteral("stock-empty-place"));
     return empty;
   }
@@ -299,15 +310,19 @@ QWidget* StockCountScreen::build(const QList<StockLine>& lines) {
   auto* countLabel = new StyledText(QString(), [] { return AppType::style(700, 12, AppTheme::colors().faint); });
   countLabel->setObjectName(QStringLiteral("stock-items-count"));
   header->addWidget(countLabel, 1);
+  QPointer<StockCountScreen> self(this);
   if (editing_)
     header->addWidget(new StyledText(t.stockTapHint(), [] { return AppType::style(500, 12, AppTheme::colors().muted); }));
+  else if (admin)
+    header->addWidget(new StockWhitePill(LumoGlyph::plus, t.stockAddItem(), [self] {
+      if (self) [[maybe_unused]] auto a = self->addItem();
+    }, QStringLiteral("stock-add-item")));
   l->addLayout(header);
 
   auto* rowsBox = new QWidget;
   auto* rl = new QVBoxLayout(rowsBox);
   rl->setContentsMargins(0, 0, 0, 0);
   rl->setSpacing(0);
-  QPointer<StockCountScreen> self(this);
   QList<std::pair<QString, QPointer<QWidget>>> rows;
   for (const StockLine& line : lines) {
     const QString id = line.item.id;
@@ -517,6 +532,118 @@ QCoro::Task<void> StockCountScreen::saveAll() {
     saving_ = false;
     saveError_ = message;
     refreshFoot();
+  }
+}
+
+}  // namespace app
+
+namespace app {
+
+QCoro::Task<void> StockCountScreen::addItem() {
+  if (adding_) co_return;
+  adding_ = true;
+  QPointer<StockCountScreen> self(this);
+  const AppLocalizations& t = uiTexts(this);
+  auto asking = showSheetMenu<QString>(this,
+                                       {{.value = QStringLiteral("list"),
+                                         .label = t.stockAddFromList(),
+                                         .glyph = LumoGlyph::stockBox,
+                                         .line = t.stockAddFromListLine(),
+                                         .key = QStringLiteral("stock-add-from-list")},
+                                        {.value = QStringLiteral("new"),
+                                         .label = t.stockNewItem(),
+                                         .glyph = LumoGlyph::plus,
+                                         .line = t.stockAddNewLine(),
+                                         .key = QStringLiteral("stock-add-new")}},
+                                       t.stockAddItem());
+  const std::optional<QString> choice = co_await std::move(asking);
+  if (!self) co_return;
+  adding_ = false;
+  if (!choice) co_return;
+  if (*choice == QLatin1String("list")) {
+    auto picking = addFromList();
+    co_await std::move(picking);
+  } else {
+    auto naming = addNew();
+    co_await std::move(naming);
+  }
+}
+
+QCoro::Task<void> StockCountScreen::addNew() {
+  QPointer<StockCountScreen> self(this);
+  const AppLocalizations& t = uiTexts(this);
+  const QString required = t.stockNameRequired();
+  auto asking = showSheetPrompt(this, {.title = t.stockNewItem(),
+                                       .body = t.stockAddNewLine(),
+                                       .label = t.stockItemNameHint(),
+                                       .capitalization = Capitalization::sentences,
+                                       .fieldKey = QStringLiteral("stock-name"),
+                                       .validate = [required](const QString& text) -> std::optional<QString> {
+                                         if (text.trimmed().isEmpty()) return required;
+                                         return std::nullopt;
+                                       },
+                                       .confirmLabel = t.commonAdd()});
+  const std::optional<QString> name = co_await std::move(asking);
+  if (!name || !self) co_return;
+  try {
+    const StockRepository repo = providers_.read(stockRepositoryProvider);
+    auto adding = repo.addItemHere(place_.id, *name);
+    co_await std::move(adding);
+    if (!self) co_return;
+    providers_.invalidate(stockItemsProvider);
+    reload();
+  } catch (...) {
+    const std::exception_ptr error = std::current_exception();
+    if (!self) co_return;
+    CrashReporting::report(QStringLiteral("stock new item here"), error);
+    const AppLocalizations& tx = uiTexts(self);
+    AppFeedback::error(self, tx.commonCouldNotSave(failureReason(tx, error)));
+  }
+}
+
+QCoro::Task<void> StockCountScreen::addFromList() {
+  QPointer<StockCountScreen> self(this);
+  QList<StockItem> items;
+  try {
+    auto reading = providers_.future(stockItemsProvider);
+    items = co_await std::move(reading);
+  } catch (...) {
+    const std::exception_ptr error = std::current_exception();
+    CrashReporting::report(QStringLiteral("stock add from list items"), error);
+    if (!self) co_return;
+    AppFeedback::error(self, uiTexts(self).stockItemsLoadFailed(),
+                       FeedbackAction{uiTexts(self).commonRetry(), [self] {
+                                        if (self) [[maybe_unused]] auto again = self->addFromList();
+                                      }});
+    co_return;
+  }
+  if (!self) co_return;
+  const AppLocalizations& t = uiTexts(this);
+  QSet<QString> here;
+  for (const StockLine& line : lines_) here.insert(line.item.id);
+  SearchPickerOptions o;
+  o.title = t.stockAddFromList();
+  o.showAvatar = false;
+  for (const StockItem& item : items)
+    if (item.general && !here.contains(item.id)) o.items.push_back({item.id, item.name, std::nullopt});
+  if (o.items.empty()) {
+    AppFeedback::info(this, t.stockAllItemsHere());
+    co_return;
+  }
+  auto picking = showSearchPickerEntries(this, o);
+  const std::optional<QStringList> chosen = co_await std::move(picking);
+  if (!chosen || chosen->isEmpty() || !self) co_return;
+  try {
+    const StockRepository repo = providers_.read(stockRepositoryProvider);
+    auto adding = repo.addItemsToLocation(place_.id, *chosen);
+    co_await std::move(adding);
+    if (self) reload();
+  } catch (...) {
+    const std::exception_ptr error = std::current_exception();
+    if (!self) co_return;
+    CrashReporting::report(QStringLiteral("stock add items"), error);
+    const AppLocalizations& tx = uiTexts(self);
+    AppFeedback::error(self, tx.commonCouldNotSave(failureReason(tx, error)));
   }
 }
 

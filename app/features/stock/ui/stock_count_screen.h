@@ -45,6 +45,9 @@ class StockCountScreen : public QWidget {
   void startEditing();
   QCoro::Task<void> discard();
   QCoro::Task<void> saveAll();
+  QCoro::Task<void> addItem();
+  QCoro::Task<void> addNew();
+  QCoro::Task<void> addFromList();
   void reload();
   [[nodiscard]] QList<std::pair<QString, int>> changes() const;
   [[nodiscard]] const std::optional<int>* editOf(const QString& itemId) const;
@@ -62,6 +65,7 @@ class StockCountScreen : public QWidget {
   QList<std::pair<QString, std::optional<int>>> edits_;
   bool saving_ = false;
   std::optional<QString> saveError_;
+  bool adding_ = false;
 };
 
 }  // namespace app

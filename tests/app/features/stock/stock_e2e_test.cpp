@@ -165,6 +165,11 @@ TEST(StockE2e, AManagerCountsACupboardAndTheSuppliesPlanShowsTheShortage) {
   ASSERT_TRUE(s.press(&w.window, q("stock-location-" + s.cupboard), w.nav));
   ASSERT_TRUE(s.shown(&w.window, q("stock-count-" + s.sheets), w.nav));
 
+  // Every general item is already here: adding from the list only says so.
+  ASSERT_TRUE(s.press(&w.window, "stock-add-item", w.nav));
+  ASSERT_TRUE(s.press(&w.window, "stock-add-from-list", w.nav));
+  EXPECT_TRUE(s.says(&w.window, "Every item is already here."));
+
   // Edit: one sheet (a step up from nothing counted), towels typed as 0, which is a first count too.
   ASSERT_TRUE(s.press(&w.window, "stock-edit", w.nav));
   ASSERT_TRUE(s.press(&w.window, q("stock-plus-" + s.sheets), w.nav));
