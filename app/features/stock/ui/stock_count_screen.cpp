@@ -309,7 +309,7 @@ QWidget* StockCountScreen::build(const QList<StockLine>& lines) {
   auto* header = new QHBoxLayout;
   auto* countLabel = new StyledText(QString(), [] { return AppType::style(700, 12, AppTheme::colors().faint); });
   countLabel->setObjectName(QStringLiteral("stock-items-count"));
-  header->addWidget(countLabel, 1);
+  header->addWidget(countLabel, 1, Qt::AlignVCenter);
   QPointer<StockCountScreen> self(this);
   if (editing_)
     header->addWidget(new StyledText(t.stockTapHint(), [] { return AppType::style(500, 12, AppTheme::colors().muted); }));

@@ -66,8 +66,8 @@ StockWhitePill::StockWhitePill(LumoGlyph glyph, const QString& label, std::funct
   auto* h = new QHBoxLayout(face);
   h->setContentsMargins(14, 0, 16, 0);
   h->setSpacing(6);
-  h->addWidget(new LumoIcon(glyph, 17, c.accent));
-  h->addWidget(new StyledText(label, [] { return AppType::style(600, 14); }));
+  h->addWidget(new LumoIcon(glyph, 17, c.accent), 0, Qt::AlignVCenter);
+  h->addWidget(new StyledText(label, [] { return AppType::style(600, 14); }), 0, Qt::AlignVCenter);
   auto* press = new PressFeedback(face, PressKind::pill);
   press->setObjectName(key);
   press->setAccessibleName(label);
