@@ -52,7 +52,7 @@ bool nameClash(std::exception_ptr error) {
   }
 }
 
-QWidget* placeCard(const StockLocation& place, bool manages, std::function<void()> onTap) {
+QWidget* placeCard(const StockLocation& place, bool manages, std::function<void()> onTap, std::function<void()> onMenu) {
   const AppLocalizations& t = uiTexts();
   const AppColorRoles& c = AppTheme::colors();
   auto* face = new QWidget;
@@ -92,7 +92,23 @@ QWidget* placeCard(const StockLocation& place, bool manages, std::function<void(
     texts->addWidget(new StyledText(t.stockCountedBy(*place.lastCountedByName),
                                     [] { return AppType::style(400, 12.5, AppTheme::colors().faint); }));
   h->addLayout(texts, 1);
-  h->addWidget(new DirectionalChevron, 0, Qt::AlignVCenter);
+  if (onMenu) {
+    // The row menu: a round target with the vertical "more" glyph.
+    auto* dots = new QWidget;
+    dots->setFixedSize(44, 44);
+    auto* dl = new QHBoxLayout(dots);
+    dl->setContentsMargins(0, 0, 0, 0);
+    dl->addWidget(new LumoIcon(LumoGlyph::moreVertical, 20, c.muted), 0, Qt::AlignCenter);
+    auto* menu = new PressFeedback(dots, PressKind::pill);
+    menu->setObjectName(QStringLiteral("stock-location-menu-") + place.id);
+    menu->setToolTip(t.commonEdit());
+    menu->setAccessibleName(t.commonEdit());
+    menu->setBorderRadius(22);
+    menu->setOnTap(std::move(onMenu));
+    h->addWidget(menu, 0, Qt::AlignVCenter);
+  } else {
+    h->addWidget(new DirectionalChevron, 0, Qt::AlignVCenter);
+  }
   auto* press = new PressFeedback(face, PressKind::row);
   press->setObjectName(QStringLiteral("stock-location-") + place.id);
   press->setAccessibleName(place.name);
@@ -169,9 +185,15 @@ QWidget* StockLocationsScreen::build(const QList<StockLocation>& places, bool ma
     cl->setContentsMargins(0, 0, 0, 0);
     cl->setSpacing(0);
     for (const StockLocation& place : places)
-      cl->addWidget(placeCard(place, manages, [self, place] {
-        if (self) [[maybe_unused]] auto o = self->open(place);
-      }));
+      cl->addWidget(placeCard(
+          place, manages,
+          [self, place] {
+            if (self) [[maybe_unused]] auto o = self->open(place);
+          },
+          manages ? std::function<void()>([self, place] {
+            if (self) [[maybe_unused]] auto m = self->placeMenu(place);
+          })
+                  : std::function<void()>()));
     l->addWidget(new SectionCard(cards, std::nullopt, nullptr, {}, 0));
     l->addStretch(1);
   }
@@ -216,6 +238,84 @@ QCoro::Task<void> StockLocationsScreen::addPlace() {
     }
     CrashReporting::report(QStringLiteral("stock place save"), error);
     AppFeedback::error(self, tx.commonCouldNotSave(failureReason(tx, error)));
+  }
+}
+
+QCoro::Task<void> StockLocationsScreen::placeMenu(StockLocation place) {
+  QPointer<StockLocationsScreen> self(this);
+  const AppLocalizations& t = uiTexts(this);
+  auto asking = showSheetMenu<QString>(
+      this, {{.value = QStringLiteral("edit"), .label = t.commonEdit(), .glyph = LumoGlyph::pencil, .key = QStringLiteral("edit")},
+             {.value = QStringLiteral("retire"),
+              .label = t.commonRemove(),
+              .glyph = LumoGlyph::trash,
+              .danger = true,
+              .key = QStringLiteral("retire")}});
+  const std::optional<QString> choice = co_await std::move(asking);
+  if (!choice || !self) co_return;
+  if (*choice == QLatin1String("edit")) {
+    auto renaming = rename(place);
+    co_await std::move(renaming);
+  } else {
+    auto retiring = retire(place);
+    co_await std::move(retiring);
+  }
+}
+
+QCoro::Task<void> StockLocationsScreen::rename(StockLocation place) {
+  QPointer<StockLocationsScreen> self(this);
+  const AppLocalizations& t = uiTexts(this);
+  const QString required = t.stockNameRequired();
+  auto asking = showSheetPrompt(this, {.title = t.stockEditLocation(),
+                                       .eyebrow = t.stockLocationsHeader(),
+                                       .label = t.stockLocationNameHint(),
+                                       .initial = place.name,
+                                       .capitalization = Capitalization::sentences,
+                                       .fieldKey = QStringLiteral("stock-name"),
+                                       .validate = [required](const QString& text) -> std::optional<QString> {
+                                         if (text.trimmed().isEmpty()) return required;
+                                         return std::nullopt;
+                                       },
+                                       .confirmLabel = t.commonSave()});
+  const std::optional<QString> name = co_await std::move(asking);
+  if (!name || !self) co_return;
+  try {
+    const StockRepository repo = providers_.read(stockRepositoryProvider);
+    auto saving = repo.updateLocation(place.id, place.audience, *name);
+    co_await std::move(saving);
+    if (self) providers_.invalidate(stockLocationsProvider);
+  } catch (...) {
+    const std::exception_ptr error = std::current_exception();
+    if (!self) co_return;
+    const AppLocalizations& tx = uiTexts(self);
+    if (nameClash(error)) {
+      AppFeedback::error(self, tx.stockDuplicateLocation(name->trimmed()));
+      co_return;
+    }
+    CrashReporting::report(QStringLiteral("stock place save"), error);
+    AppFeedback::error(self, tx.commonCouldNotSave(failureReason(tx, error)));
+  }
+}
+
+QCoro::Task<void> StockLocationsScreen::retire(StockLocation place) {
+  QPointer<StockLocationsScreen> self(this);
+  const AppLocalizations& t = uiTexts(this);
+  auto asking = showSheetConfirm(this, {.title = t.stockRemoveLocationTitle(place.name),
+                                        .message = t.stockRemoveLocationBody(),
+                                        .confirmLabel = t.commonRemove(),
+                                        .danger = true});
+  const bool sure = co_await std::move(asking);
+  if (!sure || !self) co_return;
+  try {
+    const StockRepository repo = providers_.read(stockRepositoryProvider);
+    auto retiring = repo.deactivateLocation(place.id);
+    co_await std::move(retiring);
+    if (self) providers_.invalidate(stockLocationsProvider);
+  } catch (...) {
+    const std::exception_ptr error = std::current_exception();
+    if (!self) co_return;
+    const AppLocalizations& tx = uiTexts(self);
+    AppFeedback::error(self, tx.commonCouldNotRemove(failureReason(tx, error)));
   }
 }
 

@@ -35,6 +35,9 @@ class StockLocationsScreen : public QWidget {
   QWidget* build(const QList<StockLocation>& places, bool manages);
   QCoro::Task<void> open(StockLocation place);
   QCoro::Task<void> addPlace();
+  QCoro::Task<void> placeMenu(StockLocation place);
+  QCoro::Task<void> rename(StockLocation place);
+  QCoro::Task<void> retire(StockLocation place);
 
   pobi::ProviderContainer& providers_;
   pobi::WatchScope* watch_ = nullptr;

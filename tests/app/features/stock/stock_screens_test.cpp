@@ -183,6 +183,7 @@ TEST(StockLocationsScreenStates, WorkersAndManagersSeeTheirOwnControls) {
     EXPECT_TRUE(s.says(&w.window, "by Hannah"));
     EXPECT_FALSE(s.shown(&w.window, "stock-audience-line-p1"));
     EXPECT_FALSE(s.shown(&w.window, "stock-new-location"));
+    EXPECT_FALSE(s.shown(&w.window, "stock-location-menu-p1"));
   }
   {
     Screens s("manager");
@@ -193,6 +194,7 @@ TEST(StockLocationsScreenStates, WorkersAndManagersSeeTheirOwnControls) {
     EXPECT_TRUE(s.says(&w.window, "Housekeepers and handymen"));
     EXPECT_TRUE(s.says(&w.window, "Handymen"));
     EXPECT_TRUE(s.shown(&w.window, "stock-new-location"));
+    EXPECT_TRUE(s.shown(&w.window, "stock-location-menu-p1"));
   }
   {
     Screens s("manager");
