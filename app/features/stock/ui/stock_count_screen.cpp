@@ -22,6 +22,7 @@
 #include "app/features/stock/data/stock_providers.h"
 #include "app/features/stock/ui/widgets/stock_pieces.h"
 #include "app/l10n/app_localizations.h"
+#include "platform/ui/navigator.h"
 #include "platform/ui/watch_scope.h"
 
 #include <QHBoxLayout>
@@ -178,6 +179,12 @@ class CountRow : public QWidget {
 
 }  // namespace
 
+QCoro::Task<bool> StockCountScreen::askToLeave(QPointer<StockCountScreen> self) {
+  if (!self) co_return true;
+  auto asking = self->mayLeave();
+  co_return co_await std::move(asking);
+}
+
 QList<std::pair<QString, int>> StockCountScreen::changesOf(
     const QList<StockLine>& lines, const QList<std::pair<QString, std::optional<int>>>& edits) {
   QList<std::pair<QString, int>> out;
@@ -208,6 +215,30 @@ StockCountScreen::StockCountScreen(pobi::ProviderContainer& providers, StockLoca
   root->addWidget(body, 1);
   watch_ = new pobi::WatchScope(this, providers_, [this] { render(); });
   watch_->rebuildNow();
+  // Typed counts are not dropped by a back gesture without asking, nor is a save cut short.
+  QPointer<StockCountScreen> self(this);
+  pobi::PopGuard::installAsync(this, [self] { return askToLeave(self); });
+}
+
+QCoro::Task<bool> StockCountScreen::mayLeave() {
+  if (saving_ || leaving_) co_return false;
+  if (!editing_ || changes().isEmpty()) co_return true;
+  leaving_ = true;
+  QPointer<StockCountScreen> self(this);
+  const AppLocalizations& t = uiTexts(this);
+  auto asking = showSheetConfirm(this, {.title = t.stockDiscardTitle(),
+                                        .message = t.stockDiscardBody(),
+                                        .confirmLabel = t.stockDiscard(),
+                                        .danger = true});
+  const bool sure = co_await std::move(asking);
+  if (!self) co_return false;
+  leaving_ = false;
+  if (!sure) co_return false;
+  if (QWidget* focus = focusWidget()) focus->clearFocus();
+  editing_ = false;
+  edits_.clear();
+  saveError_.reset();
+  co_return true;
 }
 
 const std::optional<int>* StockCountScreen::editOf(const QString& itemId) const {

@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 #include <QHash>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -46,6 +47,8 @@ class StockCountScreen : public QWidget {
   QCoro::Task<void> discard();
   QCoro::Task<void> saveAll();
   QCoro::Task<void> addItem();
+  QCoro::Task<bool> mayLeave();
+  static QCoro::Task<bool> askToLeave(QPointer<StockCountScreen> self);
   QCoro::Task<void> addNew();
   QCoro::Task<void> addFromList();
   void reload();
@@ -66,6 +69,7 @@ class StockCountScreen : public QWidget {
   bool saving_ = false;
   std::optional<QString> saveError_;
   bool adding_ = false;
+  bool leaving_ = false;
 };
 
 }  // namespace app

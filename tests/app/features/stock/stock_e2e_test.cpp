@@ -177,6 +177,12 @@ TEST(StockE2e, AManagerCountsACupboardAndTheSuppliesPlanShowsTheShortage) {
   ASSERT_TRUE(s.press(&w.window, q("stock-plus-" + s.towels), w.nav));
   ASSERT_TRUE(s.press(&w.window, q("stock-minus-" + s.towels), w.nav));
   EXPECT_TRUE(s.says(&w.window, "2 counts changed"));
+  // Going back now asks first; staying keeps every typed count.
+  [[maybe_unused]] auto leaving = w.nav->maybePop();
+  EXPECT_TRUE(s.says(&w.window, "Discard changes?"));
+  w.nav->pop();
+  sheettest::finishMotion(w.nav);
+  EXPECT_TRUE(s.says(&w.window, "2 counts changed"));
   ASSERT_TRUE(s.press(&w.window, "stock-save", w.nav));
   ASSERT_TRUE(s.until([&] { return s.counts() == "Sheets=1true, Towels=0true"; })) << s.counts();
   EXPECT_TRUE(s.shown(&w.window, "stock-edit", w.nav)) << "a saved count leaves edit mode";
