@@ -226,7 +226,7 @@ QWidget* LinenPlanScreen::build(const LinenPlan& plan) {
     if (f.place) texts->addWidget(new StyledText(*f.place, [] { return AppType::style(400, 12.5, AppTheme::colors().muted); }));
     else texts->addWidget(new StyledText(t.linenPlanNoArea(), [] { return AppType::style(500, 12.5, AppTheme::colors().danger); }));
     h->addLayout(texts, 1);
-    h->addWidget(new StyledText(t.linenPlanTimes(f.cleans), [] { return AppType::style(700, 15); }));
+    h->addWidget(new StyledText(t.linenPlanTimes(f.cleans), [] { return AppType::style(700, 15); }), 0, Qt::AlignVCenter);
     fl->addWidget(row);
   }
   if (cut) {
