@@ -71,6 +71,18 @@ begin
     insert into public.stock_counts (org_id, location_id, item_id, quantity, counted_at)
     select org, store, i.id, 12, now() - interval '1 day' from public.stock_items i where i.org_id = org;
   end if;
+  -- Every place holds the linen items; the Harbour cupboard was counted this morning by the manager
+  -- and runs short of sheets for the week's cleans.
+  insert into public.stock_location_items (org_id, location_id, item_id)
+  select org, l.id, i.id from public.stock_locations l join public.stock_items i on i.org_id = l.org_id and i.active
+  where l.org_id = org
+  on conflict (location_id, item_id) do nothing;
+  insert into public.stock_counts (org_id, location_id, item_id, quantity, counted_at, counted_by)
+  select org, l.id, i.id, case when i.name = 'Sheet' then 2 else 8 end, now() - interval '3 hours',
+         (select m.user_id from public.org_memberships m where m.org_id = org and m.role = 'manager' limit 1)
+  from public.stock_locations l join public.stock_items i on i.org_id = l.org_id
+  where l.org_id = org and l.name = 'Harbour cupboard'
+  on conflict (location_id, item_id) do nothing;
   insert into public.flat_options (org_id, kind, label, sort_order, address, linen_location_id)
   select org, 'building', label, ord, address, harbour_store
   from (values ('Harbour House', 0, '2 Quay Street'), ('Mill Court', 1, '14 Mill Lane')) as v(label, ord, address)

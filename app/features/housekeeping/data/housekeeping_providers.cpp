@@ -1,4 +1,5 @@
 #include "app/features/housekeeping/data/housekeeping_providers.h"
+#include "app/features/stock/data/stock_repository.h"
 
 #include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
@@ -222,8 +223,8 @@ QCoro::Task<QList<StockItem>> readStockItems(pobi::Ref& ref) {
 }
 
 QCoro::Task<QList<StockLocation>> readStockLocations(pobi::Ref& ref) {
-  const HousekeepingRepository repo = ref.watch(housekeepingRepositoryProvider);
-  co_return co_await repo.stockLocations();
+  const StockRepository repo(ref.watch(supabaseClientProvider));
+  co_return co_await repo.locations();
 }
 
 QCoro::Task<StartMode> readStartMode(pobi::Ref& ref) {

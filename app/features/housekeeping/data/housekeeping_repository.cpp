@@ -347,14 +347,6 @@ QCoro::Task<QList<StockItem>> HousekeepingRepository::stockItems() const {
                                      .rows());
 }
 
-QCoro::Task<QList<StockLocation>> HousekeepingRepository::stockLocations() const {
-  co_return recordsOf<StockLocation>(co_await client_->from(QStringLiteral("stock_locations"))
-                                         .select(QStringLiteral("id,name,sort_order,active,audience"))
-                                         .order(kSortOrder)
-                                         .order(QStringLiteral("name"))
-                                         .rows());
-}
-
 QCoro::Task<LinenPlan> HousekeepingRepository::linenPlan(QSet<QString> flatIds, QDate from, QSet<QString> placeIds,
                                                          QDate to) const {
   QJsonArray flats;

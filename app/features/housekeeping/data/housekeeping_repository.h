@@ -234,8 +234,6 @@ class HousekeepingRepository {
   [[nodiscard]] QCoro::Task<QList<BuildingLinenRow>> buildingLinenLines() const;
   // The active stock items, by sort order then name: what linen sets are made of.
   [[nodiscard]] QCoro::Task<QList<StockItem>> stockItems() const;
-  // Every storage place, by sort order then name.
-  [[nodiscard]] QCoro::Task<QList<StockLocation>> stockLocations() const;
   // The server's plan for the period; raises LinenPlanRefused with the plan's own refusal. Empty
   // sets mean every flat and every place.
   [[nodiscard]] QCoro::Task<LinenPlan> linenPlan(QSet<QString> flatIds, QDate from, QSet<QString> placeIds,

@@ -34,6 +34,8 @@
 #include "app/features/scheduling/ui/admin_time_off_screen.h"
 #include "app/features/settings/data/org_settings.h"
 #include "app/features/shells/ui/shell_frame.h"
+#include "app/features/stock/logic/stock_subtitle.h"
+#include "app/features/stock/ui/stock_hub_screen.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/timesheets/data/shift_edit_repository.h"
 #include "app/l10n/app_localizations.h"
@@ -125,6 +127,18 @@ std::function<void()> AdminHomeScreen::opener(const QString& id, const QString& 
       return;
     }
     (void)pushPage(self, screen, title);
+  };
+}
+
+std::function<void()> AdminHomeScreen::linenOpener() {
+  if (!ShellScreens::has(ShellKind::manager, QStringLiteral("stock"))) return {};
+  QPointer<AdminHomeScreen> self(this);
+  return [self] {
+    if (!self) return;
+    auto* screen = new StockHubScreen(self->container_, StockTab::linen);
+    const QString id = QStringLiteral("stock");
+    ShellFrame::markPlace(screen, id);
+    if (pobi::Navigator* nav = pobi::Navigator::of(self, true)) (void)nav->pushPage(screen, id);
   };
 }
 
@@ -270,7 +284,7 @@ void AdminHomeScreen::render() {
   rows << NeedsYouItem{.glyph = LumoGlyph::bed,
                        .title = t.homeLinenShort(),
                        .count = linenShort,
-                       .onTap = opener(QStringLiteral("stock"), t.tileStock(), true),
+                       .onTap = linenOpener(),
                        .rowKey = QStringLiteral("linen")};
   rows << NeedsYouItem{.glyph = LumoGlyph::tasks,
                        .title = t.homeAwaitingApproval(),
@@ -440,7 +454,9 @@ void AdminHomeScreen::render() {
     periodEnd = soonestPeriodEnd(people.valueOrNull()->values(), *day, settings.valueOrNull()->weekStart());
   tool("timesheets", LumoGlyph::timesheets, t.tileTimesheets(), std::nullopt, false,
        periodLine(t, periodEnd, day ? std::optional(*day) : std::nullopt, people.hasValue()));
-  tool("stock", LumoGlyph::stock, t.tileStock(), std::nullopt, false, std::nullopt, true);
+  const auto places = watch_->watch(stockLocationsProvider);
+  tool("stock", LumoGlyph::stock, t.tileStock(), std::nullopt, false,
+       stockSubtitle(t, places.hasValue() ? std::optional(places.value()) : std::nullopt, homeDay), true);
   if (!tiles.isEmpty()) {
     col->addWidget(new SectionLabel(t.homeTools()));
     col->addWidget(new ToolGrid(tiles));

@@ -41,6 +41,8 @@ class AdminHomeScreen : public QWidget {
   [[nodiscard]] std::function<void()> opener(const QString& id, const QString& title, bool fullPage = false);
   // The time off requests, with the one the needs-you row names in view.
   [[nodiscard]] std::function<void()> timeOffOpener(std::optional<QString> focus);
+  // The stock hub on its supplies tab, pushed as a full page.
+  [[nodiscard]] std::function<void()> linenOpener();
   void hideRow(const NeedsYouItem& row, bool always);
   pobi::ProviderContainer& container_;
   pobi::WatchScope* watch_;

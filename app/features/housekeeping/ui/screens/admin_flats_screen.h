@@ -149,7 +149,6 @@ class LinenRulesTab : public QWidget {
   QVBoxLayout* column_;
   QWidget* body_ = nullptr;
   FootPill* foot_;
-  bool shortOpen_ = true;
   pobi::WatchScope* watch_;
 };
 

@@ -30,7 +30,6 @@
 #include "app/features/housekeeping/data/housekeeping_providers.h"
 #include "app/features/housekeeping/logic/flats_setup_rules.h"
 #include "app/features/housekeeping/ui/screens/place_setup_screens.h"
-#include "app/features/housekeeping/ui/widgets/linen_short_card.h"
 #include "app/features/housekeeping/ui/widgets/reorder_handle.h"
 #include "app/features/housekeeping/ui/widgets/setup_pieces.h"
 #include "app/features/shells/ui/shell_frame.h"
@@ -546,23 +545,10 @@ void LinenRulesTab::render() {
   for (const StockItem& i : items.valueOr({})) itemNames.insert(i.id, i.name);
   QPointer<LinenRulesTab> self(this);
 
-  // Supplies short over the next two days, counted from the organisation's today.
-  const QDate today = OrgClock::today();
-  const auto plan = watch_->watch(linenPlanProvider(linenPlanKey(today.addDays(1), today.addDays(2))));
-
   auto* body = new QWidget;
   auto* l = new QVBoxLayout(body);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(0);
-  if (const LinenPlan* shown = plan.valueOrNull()) {
-    auto* card = new LinenShortCard(shown->shortage, shortOpen_, [self] {
-      if (!self) return;
-      self->shortOpen_ = !self->shortOpen_;
-      self->render();
-    }, {});
-    if (card->empty()) delete card;
-    else l->addWidget(card);
-  }
   // The sets.
   std::vector<QWidget*> setRows;
   const QList<LinenSet> allSets = sets.valueOr({});

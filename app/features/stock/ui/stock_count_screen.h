@@ -1,0 +1,75 @@
+#pragma once
+// Where a member records what is left at one stock place: its items with their current counts, and
+// an edit mode where every row gets a stepper and a number field, saved all at once.
+
+#include "app/features/stock/data/stock_repository.h"
+
+#include "platform/state/provider.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+#include <utility>
+
+class QVBoxLayout;
+
+namespace pobi {
+class WatchScope;
+}
+
+namespace app {
+
+class AsyncView;
+
+class StockCountScreen : public QWidget {
+  Q_OBJECT
+ public:
+  StockCountScreen(pobi::ProviderContainer& providers, StockLocation place, QWidget* parent = nullptr);
+
+  // What a save would send, in the rows' order: typed or stepped values that differ from the last
+  // count (any value of a line never counted), never for a placeholder or an emptied field.
+  [[nodiscard]] static QList<std::pair<QString, int>> changesOf(const QList<StockLine>& lines,
+                                                                const QList<std::pair<QString, std::optional<int>>>& edits);
+  [[nodiscard]] bool editing() const { return editing_; }
+
+ private:
+  void render();
+  QWidget* build(const QList<StockLine>& lines);
+  void rebuild();
+  void refreshFoot();
+  void setEdit(const QString& itemId, std::optional<int> value);
+  void undo(const QString& itemId);
+  void startEditing();
+  QCoro::Task<void> discard();
+  QCoro::Task<void> saveAll();
+  QCoro::Task<void> addItem();
+  QCoro::Task<bool> mayLeave();
+  static QCoro::Task<bool> askToLeave(QPointer<StockCountScreen> self);
+  QCoro::Task<void> addNew();
+  QCoro::Task<void> addFromList();
+  void reload();
+  [[nodiscard]] QList<std::pair<QString, int>> changes() const;
+  [[nodiscard]] const std::optional<int>* editOf(const QString& itemId) const;
+
+  pobi::ProviderContainer& providers_;
+  StockLocation place_;
+  pobi::WatchScope* watch_ = nullptr;
+  QVBoxLayout* bodyLayout_ = nullptr;
+  AsyncView* view_ = nullptr;
+  QWidget* foot_ = nullptr;
+  QList<StockLine> lines_;
+  bool loaded_ = false;
+  QString query_;
+  bool editing_ = false;
+  QList<std::pair<QString, std::optional<int>>> edits_;
+  bool saving_ = false;
+  std::optional<QString> saveError_;
+  bool adding_ = false;
+  bool leaving_ = false;
+};
+
+}  // namespace app

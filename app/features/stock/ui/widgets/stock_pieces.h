@@ -1,0 +1,49 @@
+#pragma once
+// The small shared pieces of the stock screens: the foot bar, the large number card and the white pill.
+
+#include "app/core/ui/glyphs/lumo_icon.h"
+
+#include <QDate>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace app {
+
+// A bar across the page's bottom: an optional line above the child.
+class StockFoot : public QWidget {
+  Q_OBJECT
+ public:
+  explicit StockFoot(QWidget* child, std::optional<QString> line = {}, QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+};
+
+// A white card with a large number and, beside it, its label; the key names the number.
+class StockHero : public QWidget {
+  Q_OBJECT
+ public:
+  StockHero(int number, const QString& label, const QString& key, QWidget* parent = nullptr);
+};
+
+// A white stadium pill 40 high: an accent glyph and a label.
+class StockWhitePill : public QWidget {
+  Q_OBJECT
+ public:
+  StockWhitePill(LumoGlyph glyph, const QString& label, std::function<void()> action, const QString& key,
+                 QWidget* parent = nullptr);
+};
+
+// The period's title and its two days ("d MMM – d MMM") between arrows that move it by its length;
+// the back arrow is off when the period starts on `earliest`.
+class StockPeriodRow : public QWidget {
+  Q_OBJECT
+ public:
+  StockPeriodRow(const QString& title, QDate from, QDate to, std::optional<QDate> earliest,
+                 std::function<void(QDate, QDate)> onRange, const QString& keyPrefix, QWidget* parent = nullptr);
+};
+
+}  // namespace app

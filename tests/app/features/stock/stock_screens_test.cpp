@@ -1,0 +1,209 @@
+// The stock screens over fixed data: what a save would send, the count screen's states and edit
+// mode, and what the places list shows workers and managers.
+#include <gtest/gtest.h>
+
+#include "app/core/auth/auth_providers.h"
+#include "app/core/data/providers_of.h"
+#include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/feedback/app_feedback.h"
+#include "app/core/ui/feedback/app_states.h"
+#include "app/core/ui/text/styled_text.h"
+#include "app/features/stock/data/stock_providers.h"
+#include "app/features/stock/ui/stock_count_screen.h"
+#include "app/features/stock/ui/stock_locations_screen.h"
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/l10n_locale.h"
+#include "tests/app/core/ui/sheet_test_support.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace app {
+namespace {
+
+StockLine line(const QString& id, const QString& name, std::optional<int> quantity) {
+  StockLine l{.item = {.id = id, .name = name}, .quantity = quantity};
+  if (quantity) l.countedAt = pobi::Instant::fromEpochMicros(1'700'000'000'000'000);
+  return l;
+}
+
+TEST(StockCountRules, ASaveSendsOnlyRealChanges) {
+  const QList<StockLine> lines{line("a", "Sheets", 5), line("b", "Towels", std::nullopt), line("pending-1", "Mop", std::nullopt),
+                               line("c", "Soap", 2)};
+  struct Case {
+    const char* what;
+    QList<std::pair<QString, std::optional<int>>> edits;
+    QList<std::pair<QString, int>> sent;
+  };
+  const std::vector<Case> cases{
+      {"nothing typed", {}, {}},
+      {"the last count typed again", {{"a", 5}}, {}},
+      {"a new number", {{"a", 6}}, {{"a", 6}}},
+      {"a first count of zero", {{"b", 0}}, {{"b", 0}}},
+      {"an emptied field", {{"a", std::nullopt}}, {}},
+      {"a placeholder's count", {{"pending-1", 3}}, {}},
+      {"in the rows' order, whatever the typing order", {{"c", 0}, {"a", 1}}, {{"a", 1}, {"c", 0}}},
+      {"an edit of an item no longer shown", {{"gone", 4}}, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(StockCountScreen::changesOf(lines, c.edits), c.sent) << c.what;
+}
+
+struct Screens {
+  QList<StockLine> lines;
+  QList<StockLocation> places;
+  bool failLines = false;
+  std::unique_ptr<pobi::ProviderContainer> c;
+  std::shared_ptr<const AppLocalizations> before = AppLocalizations::current();
+
+  explicit Screens(const QString& role) {
+    AppLocalizations::setCurrent(
+        std::shared_ptr<const AppLocalizations>(lookupAppLocalizations(L10nLocale(QStringLiteral("en")))));
+    const Profile me = Profile::fromJson({{"id", "m1"}, {"org_id", "o1"}, {"role", role}, {"full_name", "Mara"}});
+    Screens* self = this;
+    c = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
+        .overrides = {profileProvider.overrideWithValue(ProfileValue(me)),
+                      stockLinesProvider.overrideWith([self](pobi::Ref&, const QString&) -> QCoro::Task<QList<StockLine>> {
+                        if (self->failLines) throw std::runtime_error("no network");
+                        co_return self->lines;
+                      }),
+                      stockLocationsProvider.overrideWith([self](pobi::Ref&) -> QCoro::Task<QList<StockLocation>> {
+                        co_return self->places;
+                      })}});
+  }
+  ~Screens() {
+    AppFeedback::removeOver();
+    AppLocalizations::setCurrent(before);
+  }
+  QWidget* show(sheettest::Window& w, QWidget* screen) {
+    ProvidersOf::setScope(&w.window, c.get());
+    auto* l = new QVBoxLayout(w.base);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(screen);
+    return screen;
+  }
+  QWidget* shown(QWidget* top, const QString& key) {
+    QWidget* found = nullptr;
+    sheettest::pumpUntil([&] {
+      c->flush();
+      QCoreApplication::processEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      found = nullptr;
+      for (QWidget* w : top->findChildren<QWidget*>(key))
+        if (w->isVisible()) found = w;
+      return found != nullptr;
+    }, 3000);
+    return found;
+  }
+  bool says(QWidget* top, const QString& text) {
+    return sheettest::pumpUntil([&] {
+      c->flush();
+      QCoreApplication::processEvents();
+      for (StyledText* s : top->findChildren<StyledText*>())
+        if (s->isVisible() && s->text() == text) return true;
+      return false;
+    }, 3000);
+  }
+  void tap(QWidget* top, const QString& key) {
+    QWidget* w = shown(top, key);
+    ASSERT_TRUE(w) << key.toStdString();
+    sheettest::tap(w);
+  }
+};
+
+TEST(StockCountScreenStates, EmptyFailedAndCountedPlaces) {
+  StockLocation cupboard{.id = "p1", .name = "Cupboard"};
+  {
+    Screens s("worker");
+    sheettest::Window w;
+    s.show(w, new StockCountScreen(*s.c, cupboard));
+    EXPECT_TRUE(s.shown(&w.window, "stock-empty-place"));
+    EXPECT_TRUE(s.says(&w.window, "An admin needs to add items to this place before it can be counted."));
+    EXPECT_FALSE(s.shown(&w.window, "stock-edit")) << "nothing to count, no foot";
+  }
+  {
+    Screens s("worker");
+    s.failLines = true;
+    sheettest::Window w;
+    s.show(w, new StockCountScreen(*s.c, cupboard));
+    EXPECT_TRUE(sheettest::pumpUntil([&] {
+      s.c->flush();
+      QCoreApplication::processEvents();
+      return !w.window.findChildren<AppErrorState*>().isEmpty();
+    }, 15'000)) << "a failed first load shows the error state";
+  }
+  {
+    Screens s("manager");
+    s.lines = {line("a", "Sheets", 5), line("b", "Towels", std::nullopt)};
+    sheettest::Window w;
+    auto* screen = static_cast<StockCountScreen*>(s.show(w, new StockCountScreen(*s.c, cupboard)));
+    EXPECT_TRUE(s.says(&w.window, "Not counted yet"));
+    EXPECT_TRUE(s.says(&w.window, "2 items"));
+    s.tap(&w.window, "stock-edit");
+    EXPECT_TRUE(s.says(&w.window, "No counts changed"));
+    // Stepping below zero stays at zero, and a first count of zero is a change.
+    s.tap(&w.window, "stock-minus-b");
+    EXPECT_TRUE(s.says(&w.window, "1 count changed"));
+    auto* field = qobject_cast<QLineEdit*>(s.shown(&w.window, "stock-qty-b"));
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->text(), "0");
+    // Typing the last count back is no change; six digits at most, digits only.
+    auto* sheets = qobject_cast<QLineEdit*>(s.shown(&w.window, "stock-qty-a"));
+    ASSERT_TRUE(sheets);
+    sheets->selectAll();
+    QTest::keyClicks(sheets, "12x34567");
+    EXPECT_EQ(sheets->text(), "123456");
+    EXPECT_TRUE(s.says(&w.window, "2 counts changed"));
+    EXPECT_TRUE(s.says(&w.window, "was 5"));
+    sheets->selectAll();
+    QTest::keyClicks(sheets, "5");
+    EXPECT_TRUE(s.says(&w.window, "1 count changed"));
+    // Undo puts the last count back.
+    s.tap(&w.window, "stock-minus-a");
+    s.tap(&w.window, "stock-undo-a");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(s.shown(&w.window, "stock-qty-a"))->text(), "5");
+    EXPECT_TRUE(screen->editing());
+  }
+}
+
+TEST(StockLocationsScreenStates, WorkersAndManagersSeeTheirOwnControls) {
+  StockLocation counted{.id = "p1", .name = "Cupboard", .audience = StockAudience::both,
+                        .lastCountedAt = pobi::Instant::fromEpochMicros(1'700'000'000'000'000),
+                        .lastCountedByName = QStringLiteral("Hannah")};
+  StockLocation never{.id = "p2", .name = "Van", .audience = StockAudience::handymen};
+  {
+    Screens s("worker");
+    s.places = {counted, never};
+    sheettest::Window w;
+    s.show(w, new StockLocationsScreen(*s.c));
+    EXPECT_TRUE(s.shown(&w.window, "stock-location-p1"));
+    EXPECT_TRUE(s.says(&w.window, "Never counted"));
+    EXPECT_TRUE(s.says(&w.window, "by Hannah"));
+    EXPECT_FALSE(s.shown(&w.window, "stock-audience-line-p1"));
+    EXPECT_FALSE(s.shown(&w.window, "stock-new-location"));
+    EXPECT_FALSE(s.shown(&w.window, "stock-location-menu-p1"));
+  }
+  {
+    Screens s("manager");
+    s.places = {counted, never};
+    sheettest::Window w;
+    s.show(w, new StockLocationsScreen(*s.c));
+    EXPECT_TRUE(s.shown(&w.window, "stock-audience-line-p1"));
+    EXPECT_TRUE(s.says(&w.window, "Housekeepers and handymen"));
+    EXPECT_TRUE(s.says(&w.window, "Handymen"));
+    EXPECT_TRUE(s.shown(&w.window, "stock-new-location"));
+    EXPECT_TRUE(s.shown(&w.window, "stock-location-menu-p1"));
+  }
+  {
+    Screens s("manager");
+    sheettest::Window w;
+    s.show(w, new StockLocationsScreen(*s.c));
+    EXPECT_TRUE(s.shown(&w.window, "stock-no-locations"));
+    EXPECT_TRUE(s.says(&w.window, "No storage areas yet"));
+  }
+}
+
+}  // namespace
+}  // namespace app
