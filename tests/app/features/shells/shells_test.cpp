@@ -150,7 +150,7 @@ TEST_F(Shells, OnlyRegisteredPlacesThatTheRoleAllowsShow) {
     QStringList rows;  // group id: row ids
   } cases[] = {
       {"admin", false, {"work:cleaning", "work:maintenance", "work:board", "work:list", "work:schedule", "work:flats-setup",
-                        "team:people", "team:time-off", "team:time-requests", "pay:timesheets", "app:settings", "app:language"}},
+                        "work:stock", "team:people", "team:time-off", "team:time-requests", "pay:timesheets", "app:settings", "app:language"}},
       {"manager", false, {"work:cleaning", "work:maintenance", "work:board", "work:list", "work:schedule", "work:flats-setup",
                           "work:stock", "team:people", "team:time-off", "team:time-requests", "team:my-time-off", "pay:timesheets", "app:language"}},
       {"manager", true,
