@@ -2,9 +2,11 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimer>
 #include <QUrlQuery>
 
-#include <QCoroSignal>
+#include <algorithm>
+#include <coroutine>
 
 namespace pobi {
 
@@ -69,6 +71,9 @@ QString rtRefText(const QJsonValue& v) {
 RealtimeChannel::RealtimeChannel(RealtimeClient* client, QString name, RealtimeChannelOptions options)
     : QObject(client), client_(client), name_(std::move(name)), options_(std::move(options)) {}
 
+// Whoever still waits on a push hears false rather than nothing.
+RealtimeChannel::~RealtimeChannel() { settleAll(); }
+
 RealtimeChannel& RealtimeChannel::onPostgresChanges(PostgresChangeEvent event, const QString& schema,
                                                     const QString& table, const QString& filter,
                                                     ChangeCallback callback) {
@@ -131,6 +136,8 @@ RealtimeChannel& RealtimeChannel::subscribe(StatusCallback callback, int timeout
 void RealtimeChannel::setStatus(State state, std::optional<RealtimeSubscribeStatus> status, const QString& error) {
   state_ = state;
   if (state != State::joining) joinTimer_.cancel();
+  // A closed or failed join answers none of its pushes.
+  if (state == State::closed || state == State::errored) settleAll();
   if (status && statusCallback_) {
     auto callback = statusCallback_;  // the callback may replace it
     callback(*status, error);
@@ -145,25 +152,62 @@ void RealtimeChannel::socketLost() {
     setStatus(State::closed, RealtimeSubscribeStatus::closed);
 }
 
+// A push waiting for its reply. Its waiter is resumed from the event loop, never inside the message
+// or close being handled, and at most once; a waiter whose coroutine is gone is not resumed.
+struct RealtimePendingPush {
+  std::optional<bool> ok;
+  std::coroutine_handle<> waiter;
+  Timer timeout;
+
+  static void finish(const std::shared_ptr<RealtimePendingPush>& push, bool ok) {
+    push->timeout.cancel();
+    push->ok = ok;
+    QTimer::singleShot(0, [push] {
+      if (auto waiter = std::exchange(push->waiter, {})) waiter.resume();
+    });
+  }
+};
+
+namespace {
+
+struct RtPushWait {
+  std::shared_ptr<RealtimePendingPush> push;
+
+  explicit RtPushWait(std::shared_ptr<RealtimePendingPush> p) : push(std::move(p)) {}
+  RtPushWait(const RtPushWait&) = delete;
+  RtPushWait& operator=(const RtPushWait&) = delete;
+  ~RtPushWait() { push->waiter = {}; }
+
+  [[nodiscard]] bool await_ready() const noexcept { return push->ok.has_value(); }
+  void await_suspend(std::coroutine_handle<> waiter) noexcept { push->waiter = waiter; }
+  [[nodiscard]] bool await_resume() const noexcept { return push->ok.value_or(false); }
+};
+
+}  // namespace
+
+void RealtimeChannel::settle(const QString& ref, bool ok) {
+  const auto it = std::find_if(pending_.begin(), pending_.end(), [&ref](const auto& p) { return p.first == ref; });
+  if (it == pending_.end()) return;
+  const auto push = std::move(it->second);
+  pending_.erase(it);
+  RealtimePendingPush::finish(push, ok);
+}
+
 void RealtimeChannel::settleAll() {
-  const auto refs = pending_;
-  pending_.clear();
-  for (const auto& r : refs) emit pushSettled(r, false, {});
+  const auto pushes = std::exchange(pending_, {});
+  for (const auto& [ref, push] : pushes) RealtimePendingPush::finish(push, false);
 }
 
 QCoro::Task<bool> RealtimeChannel::awaitReply(QString ref) {
+  auto push = std::make_shared<RealtimePendingPush>();
+  pending_.emplace_back(ref, push);
+  // Every push gets an answer in bounded time: the reply, the channel's end or this timer.
   QPointer<RealtimeChannel> self(this);
-  pending_.append(ref);
-  // Every push gets an answer in bounded time: the reply, the socket's loss or this timer.
-  auto timer = std::make_shared<Timer>();
-  timer->start(client_->clock(), RealtimeClient::kDefaultTimeoutMs, [self, ref] {
-    if (self && self->pending_.removeOne(ref)) emit self->pushSettled(ref, false, {});
+  push->timeout.start(client_->clock(), RealtimeClient::kDefaultTimeoutMs, [self, ref] {
+    if (self) self->settle(ref, false);
   });
-  while (true) {
-    const auto [settledRef, ok, response] = co_await qCoro(this, &RealtimeChannel::pushSettled);
-    if (!self) co_return false;
-    if (settledRef == ref) co_return ok;
-  }
+  RtPushWait wait(std::move(push));
+  co_return co_await wait;
 }
 
 QCoro::Task<bool> RealtimeChannel::track(QJsonObject payload) {
@@ -295,7 +339,7 @@ void RealtimeChannel::handle(const QString& event, const QJsonObject& payload, c
       setStatus(State::joined, RealtimeSubscribeStatus::subscribed);
       return;
     }
-    if (pending_.removeOne(ref)) emit pushSettled(ref, ok, response);
+    settle(ref, ok);
     return;
   }
   if (event == QLatin1String("postgres_changes")) {

@@ -14,6 +14,7 @@
 #include <QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -47,6 +48,7 @@ struct RealtimeChannelOptions {
 };
 
 class RealtimeClient;
+struct RealtimePendingPush;
 
 class RealtimeChannel : public QObject {
   Q_OBJECT
@@ -59,6 +61,8 @@ class RealtimeChannel : public QObject {
   // key, the presences held under it before, the presences that joined or left.
   using PresenceCallback =
       std::function<void(const QString& key, const QList<QJsonObject>& current, const QList<QJsonObject>& changed)>;
+
+  ~RealtimeChannel() override;
 
   [[nodiscard]] QString name() const { return name_; }
   [[nodiscard]] QString topic() const { return QStringLiteral("realtime:") + name_; }
@@ -87,10 +91,6 @@ class RealtimeChannel : public QObject {
   // Per presence key the presences (their tracked payloads, with "presence_ref").
   [[nodiscard]] QMap<QString, QList<QJsonObject>> presenceState() const;
 
- signals:
-  // Internal: a push of this channel got its answer (or none in time).
-  void pushSettled(const QString& ref, bool ok, const QJsonObject& response);
-
  private:
   friend class RealtimeClient;
   RealtimeChannel(RealtimeClient* client, QString name, RealtimeChannelOptions options);
@@ -106,6 +106,7 @@ class RealtimeChannel : public QObject {
   void setStatus(State state, std::optional<RealtimeSubscribeStatus> status, const QString& error = {});
   void socketLost();
   QCoro::Task<bool> awaitReply(QString ref);
+  void settle(const QString& ref, bool ok);
   void settleAll();
   void applyPresenceDiff(const QJsonObject& joins, const QJsonObject& leaves);
 
@@ -120,7 +121,8 @@ class RealtimeChannel : public QObject {
   std::vector<std::function<void()>> presenceSync_;
   std::vector<PresenceCallback> presenceJoin_, presenceLeave_;
   QMap<QString, QList<QJsonObject>> presence_;
-  QList<QString> pending_;  // refs awaiting a reply
+  // Pushes awaiting a reply, in the order sent; each is settled once, by whichever comes first.
+  std::vector<std::pair<QString, std::shared_ptr<RealtimePendingPush>>> pending_;
   Timer joinTimer_;
 };
 

@@ -27,8 +27,8 @@ struct ChatPresence::Shared {
   int errorCount = 0;
   pobi::Timer retry;
 
-  // Pushes on the channels go one at a time: a push that waits for its answer while another is
-  // sent on the same channel, or while the channel leaves, is not something the channel handles.
+  // Presence changes go one at a time, in the order asked for: an old channel's removal is over
+  // before the next channel tracks.
   std::deque<std::function<QCoro::Task<void>()>> ops;
   bool pushing = false;
 
