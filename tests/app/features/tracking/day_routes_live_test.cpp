@@ -1,6 +1,7 @@
 // Day routes against the local backend: the office reads a worker's route of the day built from
 // their pings, a worker reads only their own, and a ping that arrives later joins the next read.
 #include "app/core/auth/auth_providers.h"
+#include "app/core/live/live_invalidations.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/time/work_clock.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
@@ -104,6 +105,13 @@ TEST(DayRoutesLive, TheOfficeReadsAWorkersCleanedRouteAndAWorkerOnlyTheirOwn) {
   ASSERT_TRUE(again.has_value());
   EXPECT_EQ(latsOf(again->allPings()).last(), 51.506);
   EXPECT_GT(*office.c->read(dayPingsProvider(day))->cursor(), *cursor);
+
+  // A clock-out elsewhere reaches the routes through the live feed's refresh of the day's shifts.
+  sql("update public.shifts set clock_out_at = now(), status = 'completed' where id = '" + theirs + "'");
+  LiveInvalidations::instance().run(QStringLiteral("invalidateShiftsIn"), *office.c);
+  const auto after = office.read(workerDayRouteProvider({day, q(colleague.id)}));
+  ASSERT_TRUE(after.has_value());
+  EXPECT_FALSE(after->isOnTheClock());
 
   App mine(worker, org.id, "worker");
   const auto own = mine.read(myDayRouteProvider(day));

@@ -1,6 +1,8 @@
 // Grouping a day's shifts into one route per worker, as the maps list them.
 #include "app/features/tracking/data/day_route_providers.h"
 #include "tests/app/features/tracking/tracking_test_support.h"
+#include "app/features/tracking/data/tracking_providers.h"
+#include "tests/app/features/timeclock/timeclock_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +50,15 @@ TEST(DayRouteGrouping, OneRoutePerVisibleWorkerInOrderOfFirstShift) {
   };
   for (const Case& c : cases) EXPECT_EQ(describe(groupRoutes(day, c.visible, names)), c.expected) << c.name;
   EXPECT_TRUE(groupRoutes({}, std::nullopt, names).isEmpty());
+}
+
+TEST(PingRetention, NinetyDaysUnlessTheOrganisationSetItsOwn) {
+  for (const auto& [known, days] : {std::pair{std::optional<int>(), 90}, std::pair{std::optional<int>(30), 30}}) {
+    pobi::ProviderContainer c(pobi::ProviderContainer::Options{
+        .overrides = {app::knownPingRetentionDaysProvider.overrideWithValue(known)}});
+    auto reading = c.future(app::pingRetentionDaysProvider);
+    EXPECT_EQ(pobitest::run(std::move(reading)), days);
+  }
 }
 
 }  // namespace
