@@ -194,7 +194,8 @@ void PobiMap::setMarkers(MapMarkers markers) {
         ++refused;
         continue;
       }
-      markers_.append({m.point, world0Of(m.point), m.size, m.alignment, drawMarker(m, dpr, layoutDirection())});
+      markers_.append(
+          {m.point, world0Of(m.point), m.size, m.alignment, drawMarker(m, dpr, layoutDirection()), m.onTap});
     }
   }
   noteRefusedMarkers(refused);
@@ -295,6 +296,18 @@ QPointF PobiMap::screenOf(const QPointF& world0) const {
   const double scale = std::pow(2.0, camera_.zoom);
   const QPointF c = world0Of(camera_.center) * scale;
   return world0 * scale - c + QPointF(width() / 2.0, height() / 2.0);
+}
+
+std::function<void()> PobiMap::markerTapAt(const QPointF& screen) const {
+  // Markers paint in list order, so the last one under the point is the one on top.
+  for (auto it = markers_.crbegin(); it != markers_.crend(); ++it) {
+    if (!it->onTap) continue;
+    const QPointF at = screenOf(it->world0);
+    const QPointF topLeft(at.x() - it->size.width() * (1 + it->alignment.x()) / 2,
+                          at.y() - it->size.height() * (1 + it->alignment.y()) / 2);
+    if (QRectF(topLeft, it->size).contains(screen)) return it->onTap;
+  }
+  return {};
 }
 
 GeoPoint PobiMap::geoAt(const QPointF& screen) const {
@@ -543,7 +556,13 @@ void PobiMap::mouseMoveEvent(QMouseEvent* event) {
 
 void PobiMap::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || !pressAt_) return QWidget::mouseReleaseEvent(event);
-  if (!dragging_ && onTap) onTap(geoAt(event->position()));
+  if (!dragging_) {
+    if (auto markerTap = markerTapAt(event->position())) {
+      markerTap();
+    } else if (onTap) {
+      onTap(geoAt(event->position()));
+    }
+  }
   if (dragging_) unsetCursor();
   pressAt_.reset();
   dragging_ = false;

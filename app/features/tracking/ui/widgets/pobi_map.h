@@ -26,6 +26,8 @@ struct MapMarker {
   // Where the point sits in the marker's box: (0, 0) the centre, (0, 1) the bottom middle.
   QPointF alignment{0, 0};
   std::function<void(QPainter&, const QRectF&)> paint;
+  // A tap inside the box runs this instead of the map's onTap.
+  std::function<void()> onTap;
 };
 
 struct MapPolyline {
@@ -120,12 +122,15 @@ class PobiMap : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
+  // The tap action of the topmost tappable marker under a screen point, if any.
+  [[nodiscard]] std::function<void()> markerTapAt(const QPointF& screen) const;
   struct DrawnMarker {
     GeoPoint point;
     QPointF world0;  // world pixel at zoom 0
     QSizeF size;
     QPointF alignment;
     QPixmap pixmap;  // drawn once: panning only moves it
+    std::function<void()> onTap;
   };
   // A run of a line's points with its bounds, so a tile of lines draws only what crosses it.
   struct LineChunk {

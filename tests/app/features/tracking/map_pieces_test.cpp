@@ -1,0 +1,230 @@
+// The shared map pieces: which parts of the date row act, the chip's width, the filter pill's tap and
+// chosen state, where each marker puts its position, cluster taps on the map, and how they look.
+#include "app/core/theme/map_look.h"
+#include "app/features/tracking/ui/widgets/map_pieces.h"
+#include "tests/support/screenshots.h"
+
+#include <QAccessible>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace app;
+
+void click(QWidget* w, QPoint at = {}) {
+  QTest::mouseClick(w, Qt::LeftButton, {}, at.isNull() ? w->rect().center() : at);
+}
+
+TEST(MapDateRowTest, TheDateIsTappableOnlyWithAPickAndThePreviousArrowAlwaysActs) {
+  struct Case {
+    const char* name;
+    bool live, canGoNext, withPick;
+  };
+  const Case cases[] = {
+      {"today, live, with a pick", true, false, true},
+      {"an earlier day, no pick", false, true, false},
+      {"an earlier day, next blocked, no pick", false, false, false},
+  };
+  for (const Case& c : cases) {
+    int previous = 0, next = 0, picks = 0;
+    MapDateRow row({.dateText = QStringLiteral("Tue 2 Jun"),
+                    .live = c.live,
+                    .canGoNext = c.canGoNext,
+                    .onPrevious = [&] { ++previous; },
+                    .onNext = [&] { ++next; },
+                    .onPick = c.withPick ? std::function<void()>([&] { ++picks; }) : std::function<void()>{}});
+    row.resize(360, 44);
+    row.show();
+    auto* prev = row.findChild<QWidget*>(QStringLiteral("map-day-prev"));
+    auto* nextArrow = row.findChild<QWidget*>(QStringLiteral("map-day-next"));
+    ASSERT_TRUE(prev && nextArrow) << c.name;
+    EXPECT_EQ(row.findChild<QWidget*>(QStringLiteral("map-live-dot")) != nullptr, c.live) << c.name;
+    click(prev);
+    EXPECT_EQ(previous, 1) << c.name;
+    EXPECT_EQ(nextArrow->isEnabled(), c.canGoNext) << c.name;
+    click(nextArrow);
+    EXPECT_EQ(next, c.canGoNext ? 1 : 0) << c.name;
+    auto* pick = row.findChild<QWidget*>(QStringLiteral("map-day-pick"));
+    EXPECT_EQ(pick != nullptr, c.withPick) << c.name;
+    if (pick) click(pick);
+    EXPECT_EQ(picks, c.withPick ? 1 : 0) << c.name;
+  }
+}
+
+TEST(MapStatusChipTest, WidthIsBothPaddingsTheDotAndTheText) {
+  for (const auto& [size, pad, weight] : {std::tuple{12.0, 9.0, 600}, std::tuple{13.0, 10.0, 500}}) {
+    const QString text = QStringLiteral("On the clock · 2 min ago");
+    EXPECT_EQ(MapStatusChip::styleFor(size).weight, weight) << size;
+    EXPECT_DOUBLE_EQ(MapStatusChip::widthOf(nullptr, text, size),
+                     2 * pad + 12 + textWidth(MapStatusChip::styleFor(size), text))
+        << size;
+  }
+}
+
+TEST(MapFilterPillTest, ATapRunsItsActionAndTheChosenStateAnimatesAndIsAnnounced) {
+  int taps = 0;
+  MapFilterPill pill(QStringLiteral("On the clock"), false, [&] { ++taps; });
+  pill.resize(pill.sizeHint());
+  pill.show();
+  click(&pill);
+  EXPECT_EQ(taps, 1);
+  QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(&pill);
+  ASSERT_NE(a11y, nullptr);
+  EXPECT_EQ(a11y->role(), QAccessible::Button);
+  EXPECT_FALSE(a11y->state().checked);
+  pill.setChosen(true);
+  EXPECT_LT(pill.chosenAmount(), 1) << "the change animates";
+  EXPECT_TRUE(a11y->state().checked);
+  QTRY_COMPARE_WITH_TIMEOUT(pill.chosenAmount(), 1.0, 2000);
+}
+
+// A marker drawn alone into a transparent image of its own size.
+QImage drawn(const MapMarker& m) {
+  QImage out(m.size.toSize(), QImage::Format_ARGB32_Premultiplied);
+  out.fill(Qt::transparent);
+  QPainter p(&out);
+  m.paint(p, QRectF(QPointF(0, 0), m.size));
+  return out;
+}
+
+bool rowsEmpty(const QImage& img, int from, int to) {
+  for (int y = from; y < to; ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (qAlpha(img.pixel(x, y)) != 0) return false;
+  return true;
+}
+
+TEST(MapMarkersTest, APinWithoutATagIsOnlyTheDiscAtTheBottomOfItsBox) {
+  EXPECT_DOUBLE_EQ(PersonPinMarker::anchor.y(), 13.0 / 34.0);
+  const QRectF disc = PersonPinMarker::discIn(QRectF(0, 0, 90, 68));
+  EXPECT_EQ(disc, QRectF(24, 26, 42, 42));
+  // The disc's centre lies on the anchor: (0, 0) is the box's centre, (0, 1) its bottom.
+  EXPECT_DOUBLE_EQ(disc.center().y(), 34 * (1 + PersonPinMarker::anchor.y()));
+
+  const double bleed = MapPieceLook::kPinBleed;
+  PersonPinMarker pin{QStringLiteral("AB"), std::nullopt, false, true, false, QColor(200, 0, 0)};
+  const QImage bare = drawn(pin.at({51.5, -0.12}));
+  EXPECT_TRUE(rowsEmpty(bare, 0, int(bleed + 22))) << "nothing above the disc and its ring";
+  EXPECT_FALSE(rowsEmpty(bare, int(bleed + 60), int(bleed + 66))) << "the disc reaches the bottom";
+  pin.tagLabel = QStringLiteral("In 08:02");
+  const QImage tagged = drawn(pin.at({51.5, -0.12}));
+  EXPECT_FALSE(rowsEmpty(tagged, int(bleed + 6), int(bleed + 20))) << "the tag above the disc";
+}
+
+// A map without tiles, centred on the point, with these markers.
+std::unique_ptr<PobiMap> mapWith(const QList<MapMarker>& markers) {
+  auto map = std::make_unique<PobiMap>(PobiMap::Options{.center = {51.5, -0.12}, .zoom = 15},
+                                       TileSources{"http://127.0.0.1:9/{z}/{x}/{y}.png", {}, "", {}});
+  map->resize(300, 300);
+  map->setMarkers(std::make_shared<const QList<MapMarker>>(markers));
+  map->show();
+  return map;
+}
+
+TEST(MapMarkersTest, EachMarkerPutsItsPointOnThePosition) {
+  const AppColorRoles& c = AppTheme::colors();
+  const QColor red(200, 0, 0);
+  struct Case {
+    const char* name;
+    MapMarker marker;
+    QColor atPoint;
+    int below = 0;  // pixels under the point where the colour is looked for (clear of a text)
+  };
+  const Case cases[] = {
+      {"a person pin's disc", PersonPinMarker{{}, QStringLiteral("Out 17:00"), true, false, false, red}.at({51.5, -0.12}),
+       red},
+      {"a clock-in dot is white", PunchTagMarker{QStringLiteral("In"), false}.at({51.5, -0.12}), QColor(Qt::white)},
+      {"a clock-out dot is dark", PunchTagMarker{QStringLiteral("Out"), true}.at({51.5, -0.12}), c.ink},
+      {"a cluster is a white disc", ClusterMarker{7, {}}.at({51.5, -0.12}), c.surface, 15},
+  };
+  for (const Case& k : cases) {
+    auto map = mapWith({k.marker});
+    const QImage shot = map->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(150, 150 + k.below)).rgb(), k.atPoint.rgb()) << k.name;
+  }
+}
+
+TEST(MapMarkersTest, ATapOnAClusterRunsItsActionAndNotTheMapsTap) {
+  int clusterTaps = 0, mapTaps = 0;
+  auto map = mapWith({ClusterMarker{3, [&] { ++clusterTaps; }}.at({51.5, -0.12})});
+  map->onTap = [&](GeoPoint) { ++mapTaps; };
+  click(map.get(), QPoint(160, 145));
+  EXPECT_EQ(clusterTaps, 1);
+  EXPECT_EQ(mapTaps, 0);
+  click(map.get(), QPoint(40, 40));
+  EXPECT_EQ(clusterTaps, 1);
+  EXPECT_EQ(mapTaps, 1);
+  EXPECT_EQ(ClusterMarker::textOf(12), "+12");
+}
+
+// The pieces over a plain map ground, as the two map screens stack them.
+class MarkerStrip : public QWidget {
+ public:
+  explicit MarkerStrip(QWidget* parent) : QWidget(parent) { setMinimumHeight(96); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QList<MapMarker> markers{
+        PersonPinMarker{QStringLiteral("HB"), QStringLiteral("In 08:02"), false, true, false, std::nullopt}.at({}),
+        PersonPinMarker{QStringLiteral("AK"), std::nullopt, false, false, false, QColor(46, 125, 110)}.at({}),
+        PunchTagMarker{QStringLiteral("Out 17:30"), true}.at({}),
+        ClusterMarker{4, {}}.at({}),
+    };
+    double x = 8;
+    for (const MapMarker& m : markers) {
+      m.paint(p, QRectF(QPointF(x, 8), m.size));
+      x += m.size.width() + 4;
+    }
+  }
+};
+
+QWidget* piecesHost() {
+  auto* host = new QWidget;
+  host->setAutoFillBackground(true);
+  QPalette pal = host->palette();
+  pal.setColor(QPalette::Window, MapLook::ground());
+  host->setPalette(pal);
+  auto* column = new QVBoxLayout(host);
+  column->setContentsMargins(12, 12, 12, 12);
+  column->setSpacing(12);
+  column->addWidget(new MapDateRow({.dateText = QStringLiteral("Tue 2 Jun"),
+                                    .live = true,
+                                    .canGoNext = false,
+                                    .onPrevious = [] {},
+                                    .onNext = [] {},
+                                    .onPick = [] {}}));
+  column->addWidget(new MapDateRow({.dateText = QStringLiteral("Mon 1 Jun"), .canGoNext = true,
+                                    .onPrevious = [] {}, .onNext = [] {}}));
+  auto* middle = new QHBoxLayout;
+  auto* chips = new QVBoxLayout;
+  chips->setSpacing(8);
+  chips->addWidget(new MapStatusChip(AppLocalizations::of().mapLive(), true, 13));
+  chips->addWidget(new MapStatusChip(QStringLiteral("08:02 – 12:40"), false, 12));
+  auto* pills = new QHBoxLayout;
+  pills->setSpacing(6);
+  pills->addWidget(new MapFilterPill(AppLocalizations::of().mapLive(), true, [] {}));
+  pills->addWidget(new MapFilterPill(QStringLiteral("Hannah"), false, [] {}));
+  pills->addStretch(1);
+  chips->addLayout(pills);
+  middle->addLayout(chips, 1);
+  middle->addWidget(new MapControls([]() -> QCoro::Task<void> { co_return; }, [] {}), 0, Qt::AlignTop);
+  column->addLayout(middle);
+  column->addWidget(new MarkerStrip(host));
+  column->addStretch(1);
+  return host;
+}
+
+TEST(MapPiecesShots, ThePiecesAtPhoneAndDesktopSizesInBothDirections) {
+  const QStringList paths = pobitest::shootVariants(QStringLiteral("map-pieces"),
+                                                    [](const pobitest::ShotVariant&) { return piecesHost(); });
+  EXPECT_FALSE(paths.isEmpty());
+}
+
+}  // namespace
