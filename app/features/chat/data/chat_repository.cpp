@@ -261,6 +261,27 @@ QCoro::Task<QString> ChatRepository::attachmentUrl(QString path) const {
   co_return co_await client_->storage().from(kChatAttachmentsBucket).createSignedUrl(path, kChatSignedUrlSecs);
 }
 
+QCoro::Task<QList<SearchHit>> ChatRepository::searchMessages(QString channelId, QString query) const {
+  if (query.trimmed().isEmpty()) co_return QList<SearchHit>{};
+  const pobi::OrderOptions newestFirst{.ascending = false};
+  const QJsonArray rows = co_await client_->from(kMessages)
+                              .select(QStringLiteral("id,created_at,payload"))
+                              .eq(kChannelId, channelId)
+                              .is(QStringLiteral("deleted_at"), QVariant())
+                              .ilike(QStringLiteral("body"), ilikePattern(query))
+                              .order(kCreatedAt, newestFirst)
+                              .limit(200)
+                              .rows();
+  QList<SearchHit> out;
+  for (const QJsonValue& r : rows) {
+    const QJsonObject row = r.toObject();
+    // The gateway filters no JSON paths: pin lines are dropped here.
+    if (row.value(QStringLiteral("payload")).toObject().contains(QStringLiteral("system"))) continue;
+    out << SearchHit{memberInstant(row, kCreatedAt), JsonRow(row, "chat message").text(kRowId)};
+  }
+  co_return out;
+}
+
 void ChatRepository::rememberPage(const QString& channelId, const QList<ChatMessage>& newestFirst) const {
   if (!cache_) return;
   RowCache::Rows copy;

@@ -5,6 +5,8 @@
 // reads here filter only by conversation. Every backend failure reaches the caller unchanged.
 #include "app/core/data/row_cache.h"
 #include "app/features/chat/data/chat_models.h"
+#include "app/features/chat/logic/chat_search.h"
+#include "app/features/chat/logic/page_merge.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/instant.h"
 
@@ -23,7 +25,6 @@ namespace app {
 
 inline const QString kChatAttachmentsBucket = QStringLiteral("chat-attachments");
 inline const QString kNilOrgId = QStringLiteral("00000000-0000-0000-0000-000000000000");
-inline constexpr int kChatPageSize = 50;
 inline constexpr int kChatMediaPageSize = 13;
 inline constexpr int kChatSignedUrlSecs = 3600;
 
@@ -65,7 +66,7 @@ class ChatRepository {
   [[nodiscard]] QCoro::Task<QList<ChannelSummary>> summaries() const;
   // Newest first. The newest page (no `before`) also becomes the conversation's device copy.
   [[nodiscard]] QCoro::Task<QList<ChatMessage>> messages(QString channelId, std::optional<pobi::Instant> before = {},
-                                                         int limit = kChatPageSize) const;
+                                                         int limit = int(kChatPageSize)) const;
   // Every message from `from` up to before `before`, newest first, read 500 at a time.
   [[nodiscard]] QCoro::Task<QList<ChatMessage>> messagesFrom(QString channelId, pobi::Instant before,
                                                              pobi::Instant from) const;
@@ -86,6 +87,8 @@ class ChatRepository {
   [[nodiscard]] QCoro::Task<int> channelMediaCount(QString channelId) const;
   [[nodiscard]] QCoro::Task<ChatNotifyLevel> notifyLevel(QString channelId) const;
   [[nodiscard]] QCoro::Task<QString> attachmentUrl(QString path) const;
+  // The newest 200 live messages whose text holds the query, any case; system lines never match.
+  [[nodiscard]] QCoro::Task<QList<SearchHit>> searchMessages(QString channelId, QString query) const;
 
   // Device copies.
   void rememberPage(const QString& channelId, const QList<ChatMessage>& newestFirst) const;
