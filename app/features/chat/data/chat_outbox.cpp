@@ -3,6 +3,8 @@
 #include "app/core/auth/session_reset.h"
 #include "app/core/data/json_row.h"
 #include "app/core/live/app_resumed.h"
+#include "app/core/media/media_upload.h"
+#include "app/core/media/micro_preview.h"
 #include "app/core/net/network_health.h"
 #include "app/core/net/offline.h"
 #include "app/core/session/app_providers.h"
@@ -67,6 +69,12 @@ QJsonObject OutgoingMessage::toJson() const {
           {QStringLiteral("attempts"), attempts},
           {QStringLiteral("mentions"), mentionList},
           {QStringLiteral("has_bytes"), bytes.has_value()},
+          {QStringLiteral("picked"), picked ? QJsonValue(QJsonObject{{QStringLiteral("name"), picked->name},
+                                                                    {QStringLiteral("mime_type"), optionalText(picked->mimeType)},
+                                                                    {QStringLiteral("source"), toWire(picked->source)},
+                                                                    {QStringLiteral("is_video"), picked->isVideo},
+                                                                    {QStringLiteral("has_poster"), picked->posterBytes.has_value()}})
+                                            : QJsonValue()},
           {QStringLiteral("file_name"), optionalText(fileName)},
           {QStringLiteral("mime_type"), optionalText(mimeType)},
           {QStringLiteral("reply_to"), optionalText(replyTo)}};
@@ -88,6 +96,16 @@ OutgoingMessage OutgoingMessage::fromJson(const QJsonObject& json) {
   m.fileName = row.optText(QStringLiteral("file_name"));
   m.mimeType = row.optText(QStringLiteral("mime_type"));
   m.replyTo = row.optText(QStringLiteral("reply_to"));
+  if (const QJsonValue picked = row.value(QStringLiteral("picked")); picked.isObject()) {
+    const JsonRow p(picked.toObject(), "outgoing chat media");
+    PickedPhoto photo;
+    photo.name = p.text(QStringLiteral("name"));
+    photo.mimeType = p.optText(QStringLiteral("mime_type"));
+    photo.source = p.optText(QStringLiteral("source")) == QLatin1String("camera") ? TaskAttachmentSource::camera
+                                                                                 : TaskAttachmentSource::upload;
+    photo.isVideo = p.flag(QStringLiteral("is_video"), false);
+    m.picked = photo;  // its bytes come from the files beside the journal
+  }
   return m;
 }
 
@@ -121,17 +139,30 @@ struct ChatOutbox::Shared {
   }
 
   [[nodiscard]] QString bytesFile(const QString& id) const { return folder + QLatin1Char('/') + id + QStringLiteral(".bin"); }
+  [[nodiscard]] QString mediaFile(const QString& id) const { return folder + QLatin1Char('/') + id + QStringLiteral(".media"); }
+  [[nodiscard]] QString posterFile(const QString& id) const { return folder + QLatin1Char('/') + id + QStringLiteral(".poster"); }
 
-  // Onto the device: the file's bytes first, then the record that needs them.
+  [[nodiscard]] static bool writeWhole(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+  }
+  [[nodiscard]] static std::optional<QByteArray> readWhole(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    return file.readAll();
+  }
+
+  // Onto the device: the files first, then the record that needs them.
   void keep(const OutgoingMessage& entry) {
     if (!journal || !plainId(entry.id)) return;
-    if (entry.bytes) {
-      QDir().mkpath(folder);
-      QSaveFile file(bytesFile(entry.id));
-      if (!file.open(QIODevice::WriteOnly) || file.write(*entry.bytes) != entry.bytes->size() || !file.commit()) {
-        qWarning() << "chat outbox: the bytes of a message could not be kept";
-        return;
-      }
+    if (entry.bytes || entry.picked) QDir().mkpath(folder);
+    const bool kept = (!entry.bytes || writeWhole(bytesFile(entry.id), *entry.bytes)) &&
+                      (!entry.picked || writeWhole(mediaFile(entry.id), entry.picked->bytes)) &&
+                      (!entry.picked || !entry.picked->posterBytes ||
+                       writeWhole(posterFile(entry.id), *entry.picked->posterBytes));
+    if (!kept) {
+      qWarning() << "chat outbox: the files of a message could not be kept";
+      return;
     }
     const QJsonObject record{{kPut, entry.toJson()}};
     journal->append(QJsonDocument(record).toJson(QJsonDocument::Compact));
@@ -144,7 +175,11 @@ struct ChatOutbox::Shared {
     journal->append(QJsonDocument(record).toJson(QJsonDocument::Compact));
     ++records;
     for (const QString& id : ids)
-      if (plainId(id)) QFile::remove(bytesFile(id));
+      if (plainId(id)) {
+        QFile::remove(bytesFile(id));
+        QFile::remove(mediaFile(id));
+        QFile::remove(posterFile(id));
+      }
     const QList<OutgoingMessage> live = list();
     if (pobi::journals::spent(records, live.size())) {
       QList<QByteArray> snapshot;
@@ -171,10 +206,19 @@ struct ChatOutbox::Shared {
         try {
           OutgoingMessage m = OutgoingMessage::fromJson(record.value(kPut).toObject());
           out.removeIf([&](const OutgoingMessage& o) { return o.id == m.id; });
-          if (record.value(kPut).toObject().value(QStringLiteral("has_bytes")).toBool()) {
-            QFile file(bytesFile(m.id));
-            if (!plainId(m.id) || !file.open(QIODevice::ReadOnly)) continue;
-            m.bytes = file.readAll();
+          const QJsonObject put = record.value(kPut).toObject();
+          if (put.value(QStringLiteral("has_bytes")).toBool()) {
+            m.bytes = plainId(m.id) ? readWhole(bytesFile(m.id)) : std::nullopt;
+            if (!m.bytes) continue;
+          }
+          if (m.picked) {
+            const std::optional<QByteArray> media = plainId(m.id) ? readWhole(mediaFile(m.id)) : std::nullopt;
+            if (!media) continue;
+            m.picked->bytes = *media;
+            if (put.value(QStringLiteral("picked")).toObject().value(QStringLiteral("has_poster")).toBool()) {
+              m.picked->posterBytes = readWhole(posterFile(m.id));
+              if (!m.picked->posterBytes) continue;
+            }
           }
           out << m.with(true, true, OutgoingStatus::failed, 0);
         } catch (const std::exception& e) {
@@ -248,6 +292,16 @@ bool again(Shared& d, const QString& id, bool countAttempt) {
   return true;
 }
 
+// A preview that cannot be made leaves the message without one.
+QCoro::Task<std::optional<QString>> settledPreview(QCoro::Task<std::optional<QString>> running) {
+  try {
+    co_return co_await std::move(running);
+  } catch (const std::exception& e) {
+    qDebug() << "chat outbox: no preview:" << e.what();
+    co_return std::nullopt;
+  }
+}
+
 QCoro::Task<void> deliver(std::shared_ptr<Shared> d, quint64 build, QString id) {
   if (!d->current(build)) co_return;
   const auto found = d->find(id);
@@ -258,9 +312,21 @@ QCoro::Task<void> deliver(std::shared_ptr<Shared> d, quint64 build, QString id) 
   std::optional<ChatUpload> media;
   std::exception_ptr failure;
   ChatMessage stored;
+  // The preview is made while the upload runs.
+  std::optional<QCoro::Task<std::optional<QString>>> preview;
+  if (entry.kind == MessageKind::media && entry.picked)
+    preview = settledPreview(microPreviewOf(entry.picked->posterBytes.value_or(entry.picked->bytes)));
   try {
     if (d->uploads.contains(id)) {
       media = d->uploads.value(id);
+    } else if (entry.picked) {
+      // One path per message, so an upload repeated after a restart finds its object.
+      const QString resendPath = entry.orgId + QLatin1Char('/') + entry.chatId + QLatin1Char('/') +
+                                 QString::number(entry.createdAt.epochMillis()) + QLatin1Char('-') +
+                                 mediaObjectName(entry.picked->name);
+      const ChatUpload made = co_await repo->upload(entry.chatId, entry.orgId, *entry.picked, resendPath);
+      media = made;
+      d->uploads.insert(id, made);
     } else if (entry.bytes) {
       const ChatUpload made = co_await repo->uploadBytes(*entry.bytes, entry.chatId,
                                                          entry.fileName.value_or(QStringLiteral("file")),
@@ -270,16 +336,26 @@ QCoro::Task<void> deliver(std::shared_ptr<Shared> d, quint64 build, QString id) 
       d->uploads.insert(id, made);
     }
     if (!d->current(build)) {
+      if (preview) (void)co_await std::move(*preview);
       d->uploads.remove(id);
       d->inFlight.remove(id);
       if (media) co_await repo->removeUploaded(*media);
       co_return;
     }
-    stored = co_await repo->send(media, entry.body, entry.chatId, entry.id, false, entry.kind, entry.payload,
+    QJsonObject payload = entry.payload;
+    if (preview) {
+      const std::optional<QString> made = co_await std::move(*preview);
+      preview.reset();
+      if (made) payload.insert(QStringLiteral("mt"), *made);
+    }
+    const bool isVideo = entry.picked && entry.picked->isVideo;
+    stored = co_await repo->send(media, entry.body, entry.chatId, entry.id, isVideo, entry.kind, payload,
                                  entry.mentions, entry.replyTo);
   } catch (...) {
     failure = std::current_exception();
   }
+  // A preview still running when the upload failed is waited for, never left behind.
+  if (preview) (void)co_await std::move(*preview);
   d->inFlight.remove(id);
   if (failure) {
     if (d->current(build)) markFailed(*d, entry, failure);

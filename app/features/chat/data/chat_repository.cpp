@@ -2,6 +2,7 @@
 
 #include "app/core/data/all_pages.h"
 #include "app/core/data/json_row.h"
+#include "app/core/media/media_upload.h"
 #include "platform/backend/errors.h"
 
 #include <QDateTime>
@@ -427,6 +428,20 @@ QCoro::Task<ChatMessage> ChatRepository::send(std::optional<ChatUpload> media, Q
   // An earlier attempt landed and its answer was lost: the stored row is the result.
   const QJsonObject stored = co_await client_->from(kMessages).select(kMessageColumns).eq(kRowId, clientId).single();
   co_return ChatMessage::fromJson(stored);
+}
+
+QCoro::Task<ChatUpload> ChatRepository::upload(QString channelId, QString orgId, PickedPhoto picked,
+                                               std::optional<QString> resendPath) const {
+  const QString fallbackType = picked.isVideo ? QStringLiteral("video/mp4") : QStringLiteral("image/jpeg");
+  const MediaUpload job{.bucket = kChatAttachmentsBucket,
+                        .bytes = picked.bytes,
+                        .fileName = picked.name,
+                        .contentType = picked.mimeType.value_or(fallbackType),
+                        .folder = orgId + QLatin1Char('/') + channelId,
+                        .thumbBytes = picked.posterBytes,
+                        .resendPath = resendPath};
+  const UploadedMedia made = co_await uploadPickedMedia(*client_, job);
+  co_return ChatUpload{made.path, made.posterPath};
 }
 
 QCoro::Task<ChatUpload> ChatRepository::uploadBytes(QByteArray bytes, QString channelId, QString fileName,

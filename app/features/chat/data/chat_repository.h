@@ -4,6 +4,7 @@
 // paints before the network answers. The backend's rules decide what the member may see and do;
 // reads here filter only by conversation. Every backend failure reaches the caller unchanged.
 #include "app/core/data/row_cache.h"
+#include "app/core/media/picked_photo.h"
 #include "app/features/chat/data/chat_models.h"
 #include "app/features/chat/logic/chat_search.h"
 #include "app/features/chat/logic/page_merge.h"
@@ -108,6 +109,10 @@ class ChatRepository {
   [[nodiscard]] QCoro::Task<ChatMessage> send(std::optional<ChatUpload> media, QString body, QString channelId,
                                               QString clientId, bool isVideo, MessageKind kind, QJsonObject payload,
                                               QStringList mentions = {}, std::optional<QString> replyTo = {}) const;
+  // A photo or prepared video (with its poster) into the chat's folder. With a resend path a repeat
+  // of an upload whose answer was lost finds the object already there.
+  [[nodiscard]] QCoro::Task<ChatUpload> upload(QString channelId, QString orgId, PickedPhoto picked,
+                                               std::optional<QString> resendPath = {}) const;
   [[nodiscard]] QCoro::Task<ChatUpload> uploadBytes(QByteArray bytes, QString channelId, QString fileName,
                                                     QString contentType, QString orgId) const;
   // Failures are ignored.
