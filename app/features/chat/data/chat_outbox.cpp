@@ -4,7 +4,9 @@
 #include "app/core/data/json_row.h"
 #include "app/core/live/app_resumed.h"
 #include "app/core/media/media_upload.h"
+#include "app/core/media/leftovers.h"
 #include "app/core/media/micro_preview.h"
+#include "app/core/media/video_processing.h"
 #include "app/core/net/network_health.h"
 #include "app/core/net/offline.h"
 #include "app/core/session/app_providers.h"
@@ -69,6 +71,8 @@ QJsonObject OutgoingMessage::toJson() const {
           {QStringLiteral("attempts"), attempts},
           {QStringLiteral("mentions"), mentionList},
           {QStringLiteral("has_bytes"), bytes.has_value()},
+          {QStringLiteral("video_path"), optionalText(videoPath)},
+          {QStringLiteral("has_video_poster"), poster.has_value()},
           {QStringLiteral("picked"), picked ? QJsonValue(QJsonObject{{QStringLiteral("name"), picked->name},
                                                                     {QStringLiteral("mime_type"), optionalText(picked->mimeType)},
                                                                     {QStringLiteral("source"), toWire(picked->source)},
@@ -96,6 +100,7 @@ OutgoingMessage OutgoingMessage::fromJson(const QJsonObject& json) {
   m.fileName = row.optText(QStringLiteral("file_name"));
   m.mimeType = row.optText(QStringLiteral("mime_type"));
   m.replyTo = row.optText(QStringLiteral("reply_to"));
+  m.videoPath = row.optText(QStringLiteral("video_path"));
   if (const QJsonValue picked = row.value(QStringLiteral("picked")); picked.isObject()) {
     const JsonRow p(picked.toObject(), "outgoing chat media");
     PickedPhoto photo;
@@ -141,6 +146,9 @@ struct ChatOutbox::Shared {
   [[nodiscard]] QString bytesFile(const QString& id) const { return folder + QLatin1Char('/') + id + QStringLiteral(".bin"); }
   [[nodiscard]] QString mediaFile(const QString& id) const { return folder + QLatin1Char('/') + id + QStringLiteral(".media"); }
   [[nodiscard]] QString posterFile(const QString& id) const { return folder + QLatin1Char('/') + id + QStringLiteral(".poster"); }
+  [[nodiscard]] QString videoPosterFile(const QString& id) const {
+    return folder + QLatin1Char('/') + id + QStringLiteral(".vposter");
+  }
 
   [[nodiscard]] static bool writeWhole(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
@@ -155,8 +163,9 @@ struct ChatOutbox::Shared {
   // Onto the device: the files first, then the record that needs them.
   void keep(const OutgoingMessage& entry) {
     if (!journal || !plainId(entry.id)) return;
-    if (entry.bytes || entry.picked) QDir().mkpath(folder);
+    if (entry.bytes || entry.picked || entry.poster) QDir().mkpath(folder);
     const bool kept = (!entry.bytes || writeWhole(bytesFile(entry.id), *entry.bytes)) &&
+                      (!entry.poster || writeWhole(videoPosterFile(entry.id), *entry.poster)) &&
                       (!entry.picked || writeWhole(mediaFile(entry.id), entry.picked->bytes)) &&
                       (!entry.picked || !entry.picked->posterBytes ||
                        writeWhole(posterFile(entry.id), *entry.picked->posterBytes));
@@ -179,6 +188,7 @@ struct ChatOutbox::Shared {
         QFile::remove(bytesFile(id));
         QFile::remove(mediaFile(id));
         QFile::remove(posterFile(id));
+        QFile::remove(videoPosterFile(id));
       }
     const QList<OutgoingMessage> live = list();
     if (pobi::journals::spent(records, live.size())) {
@@ -210,6 +220,10 @@ struct ChatOutbox::Shared {
           if (put.value(QStringLiteral("has_bytes")).toBool()) {
             m.bytes = plainId(m.id) ? readWhole(bytesFile(m.id)) : std::nullopt;
             if (!m.bytes) continue;
+          }
+          if (put.value(QStringLiteral("has_video_poster")).toBool()) {
+            m.poster = plainId(m.id) ? readWhole(videoPosterFile(m.id)) : std::nullopt;
+            if (!m.poster) continue;
           }
           if (m.picked) {
             const std::optional<QByteArray> media = plainId(m.id) ? readWhole(mediaFile(m.id)) : std::nullopt;
@@ -247,6 +261,17 @@ bool isRefusalCode(std::exception_ptr failure, const char* code) {
   }
 }
 
+template <class E>
+bool isVideoRefusal(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const E&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 void tellFailure(Shared& d, const OutgoingMessage& entry, std::exception_ptr failure, bool network) {
   const auto voice = d.voices.value(entry.id);
   const bool adminsOnly = isAdminsOnlyRefusal(failure) || isRefusalCode(failure, "42501");
@@ -256,7 +281,11 @@ void tellFailure(Shared& d, const OutgoingMessage& entry, std::exception_ptr fai
     return;
   }
   const AppLocalizations& t = *voice.texts;
-  if (adminsOnly) {
+  if (isVideoRefusal<VideoTooBigException>(failure)) {
+    AppFeedback::withMessenger(voice.messenger, t.attachVideoTooBig(kVideoMaxMegabytes), FeedbackKind::error);
+  } else if (isVideoRefusal<VideoProcessingException>(failure)) {
+    AppFeedback::withMessenger(voice.messenger, t.attachVideoFailed(), FeedbackKind::error);
+  } else if (adminsOnly) {
     AppFeedback::withMessenger(voice.messenger, t.chatMembersCannotPost(), FeedbackKind::error);
   } else if (d.openChats.value(entry.chatId) > 0) {
     AppHaptics::failure();
@@ -279,7 +308,9 @@ void markFailed(Shared& d, const OutgoingMessage& sent, std::exception_ptr failu
   const bool network = offline || classifyNetworkFailure(failure) != NetworkState::online;
   const OutgoingMessage failed = entry->with(offline, network, OutgoingStatus::failed, entry->attempts);
   d.replace(failed);
-  const bool refusal = isAdminsOnlyRefusal(failure) || isRefusalCode(failure, "42501");
+  const bool refusal = isAdminsOnlyRefusal(failure) || isRefusalCode(failure, "42501") ||
+                       isVideoRefusal<VideoTooBigException>(failure) ||
+                       isVideoRefusal<VideoProcessingException>(failure);
   if (!network && !refusal) CrashReporting::report(QStringLiteral("chat send"), failure);
   tellFailure(d, failed, failure, network);
 }
@@ -314,17 +345,37 @@ QCoro::Task<void> deliver(std::shared_ptr<Shared> d, quint64 build, QString id) 
   ChatMessage stored;
   // The preview is made while the upload runs.
   std::optional<QCoro::Task<std::optional<QString>>> preview;
-  if (entry.kind == MessageKind::media && entry.picked)
-    preview = settledPreview(microPreviewOf(entry.picked->posterBytes.value_or(entry.picked->bytes)));
+  const std::optional<QByteArray> previewSource =
+      entry.picked ? std::optional<QByteArray>(entry.picked->posterBytes.value_or(entry.picked->bytes)) : entry.poster;
+  if (entry.kind == MessageKind::media && previewSource) preview = settledPreview(microPreviewOf(*previewSource));
   try {
     if (d->uploads.contains(id)) {
       media = d->uploads.value(id);
-    } else if (entry.picked) {
+    } else if (entry.picked || entry.videoPath) {
+      std::optional<PickedPhoto> picked = entry.picked;
+      if (!picked) {
+        const VideoProcessor processor;
+        const ProcessedVideo video = co_await processor.process(*entry.videoPath);
+        if (!d->current(build)) {
+          if (preview) (void)co_await std::move(*preview);
+          (void)Leftovers::discard(entry.videoPath);
+          d->inFlight.remove(id);
+          co_return;
+        }
+        QString name = entry.fileName.value_or(QStringLiteral("clip"));
+        if (!name.toLower().endsWith(QStringLiteral(".mp4"))) name += QStringLiteral(".mp4");
+        picked = PickedPhoto{.name = name,
+                             .bytes = video.bytes,
+                             .mimeType = video.mimeType,
+                             .source = TaskAttachmentSource::upload,
+                             .isVideo = true,
+                             .posterBytes = video.posterBytes};
+      }
       // One path per message, so an upload repeated after a restart finds its object.
       const QString resendPath = entry.orgId + QLatin1Char('/') + entry.chatId + QLatin1Char('/') +
                                  QString::number(entry.createdAt.epochMillis()) + QLatin1Char('-') +
-                                 mediaObjectName(entry.picked->name);
-      const ChatUpload made = co_await repo->upload(entry.chatId, entry.orgId, *entry.picked, resendPath);
+                                 mediaObjectName(picked->name);
+      const ChatUpload made = co_await repo->upload(entry.chatId, entry.orgId, *picked, resendPath);
       media = made;
       d->uploads.insert(id, made);
     } else if (entry.bytes) {
@@ -339,6 +390,7 @@ QCoro::Task<void> deliver(std::shared_ptr<Shared> d, quint64 build, QString id) 
       if (preview) (void)co_await std::move(*preview);
       d->uploads.remove(id);
       d->inFlight.remove(id);
+      (void)Leftovers::discard(entry.videoPath);
       if (media) co_await repo->removeUploaded(*media);
       co_return;
     }
@@ -348,7 +400,7 @@ QCoro::Task<void> deliver(std::shared_ptr<Shared> d, quint64 build, QString id) 
       preview.reset();
       if (made) payload.insert(QStringLiteral("mt"), *made);
     }
-    const bool isVideo = entry.picked && entry.picked->isVideo;
+    const bool isVideo = entry.picked ? entry.picked->isVideo : entry.videoPath.has_value();
     stored = co_await repo->send(media, entry.body, entry.chatId, entry.id, isVideo, entry.kind, payload,
                                  entry.mentions, entry.replyTo);
   } catch (...) {
@@ -362,6 +414,7 @@ QCoro::Task<void> deliver(std::shared_ptr<Shared> d, quint64 build, QString id) 
     co_return;
   }
   d->uploads.remove(id);
+  (void)Leftovers::discard(entry.videoPath);
   if (media && stored.attachmentPath != media->path) {
     const ChatUpload spare = *media;
     (void)repo->removeUploaded(spare);  // not waited for; its failure is ignored
@@ -513,6 +566,7 @@ bool ChatOutbox::drop(const QString& id) {
   rest.removeIf([&](const OutgoingMessage& m) { return m.id == id; });
   setState(std::move(rest));
   d_->forget({id});
+  (void)Leftovers::discard(entry->videoPath);
   if (d_->uploads.contains(id)) {
     const ChatUpload media = d_->uploads.take(id);
     (void)ref().read(chatRepositoryProvider)->removeUploaded(media);

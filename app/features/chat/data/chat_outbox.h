@@ -47,6 +47,8 @@ struct OutgoingMessage {
   int attempts = 0;  // resends made by the queue itself
   QStringList mentions;
   std::optional<PickedPhoto> picked;  // a photo or prepared video, with its poster
+  std::optional<QString> videoPath;   // a video still to be compressed before its upload
+  std::optional<QByteArray> poster;   // that video's poster, for the preview
   std::optional<QByteArray> bytes;    // a voice note's or file's bytes
   std::optional<QString> fileName;
   std::optional<QString> mimeType;

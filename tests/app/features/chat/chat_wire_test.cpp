@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/core/session/app_providers.h"
+#include "app/features/chat/data/chat_outbox.h"
 #include "app/features/chat/data/chat_providers.h"
 #include "app/features/chat/logic/chat_search.h"
 #include "app/features/chat/logic/page_merge.h"
@@ -154,6 +155,40 @@ TEST(ChatPaging, TheRulesHoldFullMessagesAndTheRepositoryPageSize) {
   for (int i = 0; i < int(kChatPageSize); ++i) page << message(qPrintable(QStringLiteral("p%1").arg(i)), "2026-12-17T08:00:00Z");
   EXPECT_TRUE(heldAfterPage(run, page).isEmpty());
   EXPECT_EQ(heldAfterPage(run, page.mid(1)).size(), run.size());
+}
+
+TEST(ChatOutboxJournal, MediaEntriesReadBackWithoutTheirBytes) {
+  OutgoingMessage photo;
+  photo.id = QStringLiteral("m1");
+  photo.chatId = QStringLiteral("c1");
+  photo.orgId = QStringLiteral("o1");
+  photo.senderId = QStringLiteral("u1");
+  photo.kind = MessageKind::media;
+  photo.createdAt = utc("2026-12-16T08:00:00.000001Z");
+  photo.picked = PickedPhoto{.name = QStringLiteral("clip.mp4"),
+                             .bytes = "video",
+                             .mimeType = QStringLiteral("video/mp4"),
+                             .source = TaskAttachmentSource::camera,
+                             .isVideo = true,
+                             .posterBytes = QByteArray("poster")};
+  OutgoingMessage video = photo;
+  video.picked.reset();
+  video.videoPath = QStringLiteral("/tmp/picked/clip.mov");
+  video.poster = QByteArray("poster");
+
+  // The bytes lie in files beside the journal; everything else is in the record.
+  const OutgoingMessage photoBack = OutgoingMessage::fromJson(photo.toJson());
+  ASSERT_TRUE(photoBack.picked.has_value());
+  PickedPhoto expected = *photo.picked;
+  expected.bytes.clear();
+  expected.posterBytes.reset();
+  EXPECT_EQ(*photoBack.picked, expected);
+  EXPECT_TRUE(photo.toJson()[QStringLiteral("picked")].toObject()[QStringLiteral("has_poster")].toBool());
+
+  const OutgoingMessage videoBack = OutgoingMessage::fromJson(video.toJson());
+  EXPECT_FALSE(videoBack.picked.has_value());
+  EXPECT_EQ(videoBack.videoPath, video.videoPath);
+  EXPECT_TRUE(video.toJson()[QStringLiteral("has_video_poster")].toBool());
 }
 
 }  // namespace chat_wire
