@@ -11,6 +11,7 @@
 #include "app/l10n/app_localizations.h"
 #include "tests/platform/backend/backend_test_support.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrlQuery>
@@ -189,6 +190,25 @@ TEST(ChatOutboxJournal, MediaEntriesReadBackWithoutTheirBytes) {
   EXPECT_FALSE(videoBack.picked.has_value());
   EXPECT_EQ(videoBack.videoPath, video.videoPath);
   EXPECT_TRUE(video.toJson()[QStringLiteral("has_video_poster")].toBool());
+}
+
+TEST(ChatVoiceProviders, OnePlayerPerSessionAndNothingPlayingAtFirst) {
+  auto http = std::make_shared<pobitest::FakeTransport>();
+  pobi::BackendClient client{"http://backend.test", "anon", http, pobi::AuthOptions{.autoRefreshToken = false}};
+  pobi::ProviderContainer container{
+      pobi::ProviderContainer::Options{.overrides = {supabaseClientProvider.overrideWithValue(&client)}}};
+  const Playback<ChatMessage> idle = container.read(playbackProvider);
+  EXPECT_FALSE(idle.messageId.has_value());
+  EXPECT_FALSE(idle.playing);
+  EXPECT_TRUE(idle.queue.isEmpty());
+
+  const std::shared_ptr<VoicePlayer> player = container.read(voicePlayerProvider);
+  ASSERT_NE(player, nullptr);
+  // Kept for the session, unlike the recorder, which goes once nobody holds it.
+  const std::shared_ptr<VoiceRecorder> recorder = container.read(voiceRecorderProvider);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(container.read(voicePlayerProvider), player) << "one voice note plays at a time";
+  EXPECT_NE(container.read(voiceRecorderProvider), recorder);
 }
 
 }  // namespace chat_wire
