@@ -1,6 +1,8 @@
 #include "app/features/chat/data/chat_models.h"
 
 #include "app/core/data/json_row.h"
+#include "app/features/timeclock/data/profiles_by_id.h"
+#include "app/l10n/app_localizations.h"
 
 #include <QJsonArray>
 
@@ -329,6 +331,25 @@ ChannelSummary ChannelSummary::fromJson(const QJsonObject& json) {
   if (attachment == QLatin1String("video")) s.lastAttachmentKind = LastAttachmentKind::video;
   s.unreadMentionIds = textList(row, "unread_mention_ids");
   return s;
+}
+
+bool ChannelSummary::isFormerMember(const ProfilesById& profiles) const {
+  if (kind != ChannelKind::dm) return false;
+  const Profile* other = otherUserId ? profiles.find(*otherUserId) : nullptr;
+  return other == nullptr || !other->active();
+}
+
+QString ChannelSummary::title(const AppLocalizations& texts, const ProfilesById& profiles) const {
+  switch (kind) {
+    case ChannelKind::general:
+      return texts.chatGeneralChannel();
+    case ChannelKind::custom:
+      return QLatin1Char('#') + name.value_or(QString());
+    case ChannelKind::dm:
+      break;
+  }
+  if (isFormerMember(profiles)) return texts.chatFormerMember();
+  return profiles.find(*otherUserId)->displayName(texts.commonSomeone());
 }
 
 QStringList reactionOrder(const QList<ChatReaction>& reactions) {

@@ -17,6 +17,9 @@
 
 namespace app {
 
+class AppLocalizations;
+class ProfilesById;
+
 enum class MessageKind { text, media, voice, file, location, contact, poll };
 [[nodiscard]] QString wireOf(MessageKind kind);
 // Every word but the other six, and none, is text.
@@ -177,6 +180,10 @@ struct ChannelSummary {
   QStringList unreadMentionIds;
 
   [[nodiscard]] static ChannelSummary fromJson(const QJsonObject& json);
+  // The row's name in the list: the team chat's text, "#" and the group's name, or the other member.
+  [[nodiscard]] QString title(const AppLocalizations& texts, const ProfilesById& profiles) const;
+  // A direct chat whose other member left the organisation or is no longer active.
+  [[nodiscard]] bool isFormerMember(const ProfilesById& profiles) const;
   [[nodiscard]] bool mentionsMe() const { return !unreadMentionIds.isEmpty(); }
   bool operator==(const ChannelSummary&) const = default;
 };

@@ -3,6 +3,10 @@
 #include "app/core/auth/session_reset.h"
 #include "app/core/data/json_row.h"
 #include "app/core/live/app_resumed.h"
+#include "app/core/media/media_upload.h"
+#include "app/core/media/leftovers.h"
+#include "app/core/media/micro_preview.h"
+#include "app/core/media/video_processing.h"
 #include "app/core/net/network_health.h"
 #include "app/core/net/offline.h"
 #include "app/core/session/app_providers.h"
@@ -67,6 +71,14 @@ QJsonObject OutgoingMessage::toJson() const {
           {QStringLiteral("attempts"), attempts},
           {QStringLiteral("mentions"), mentionList},
           {QStringLiteral("has_bytes"), bytes.has_value()},
+          {QStringLiteral("video_path"), optionalText(videoPath)},
+          {QStringLiteral("has_video_poster"), poster.has_value()},
+          {QStringLiteral("picked"), picked ? QJsonValue(QJsonObject{{QStringLiteral("name"), picked->name},
+                                                                    {QStringLiteral("mime_type"), optionalText(picked->mimeType)},
+                                                                    {QStringLiteral("source"), toWire(picked->source)},
+                                                                    {QStringLiteral("is_video"), picked->isVideo},
+                                                                    {QStringLiteral("has_poster"), picked->posterBytes.has_value()}})
+                                            : QJsonValue()},
           {QStringLiteral("file_name"), optionalText(fileName)},
           {QStringLiteral("mime_type"), optionalText(mimeType)},
           {QStringLiteral("reply_to"), optionalText(replyTo)}};
@@ -88,6 +100,17 @@ OutgoingMessage OutgoingMessage::fromJson(const QJsonObject& json) {
   m.fileName = row.optText(QStringLiteral("file_name"));
   m.mimeType = row.optText(QStringLiteral("mime_type"));
   m.replyTo = row.optText(QStringLiteral("reply_to"));
+  m.videoPath = row.optText(QStringLiteral("video_path"));
+  if (const QJsonValue picked = row.value(QStringLiteral("picked")); picked.isObject()) {
+    const JsonRow p(picked.toObject(), "outgoing chat media");
+    PickedPhoto photo;
+    photo.name = p.text(QStringLiteral("name"));
+    photo.mimeType = p.optText(QStringLiteral("mime_type"));
+    photo.source = p.optText(QStringLiteral("source")) == QLatin1String("camera") ? TaskAttachmentSource::camera
+                                                                                 : TaskAttachmentSource::upload;
+    photo.isVideo = p.flag(QStringLiteral("is_video"), false);
+    m.picked = photo;  // its bytes come from the files beside the journal
+  }
   return m;
 }
 
@@ -121,17 +144,34 @@ struct ChatOutbox::Shared {
   }
 
   [[nodiscard]] QString bytesFile(const QString& id) const { return folder + QLatin1Char('/') + id + QStringLiteral(".bin"); }
+  [[nodiscard]] QString mediaFile(const QString& id) const { return folder + QLatin1Char('/') + id + QStringLiteral(".media"); }
+  [[nodiscard]] QString posterFile(const QString& id) const { return folder + QLatin1Char('/') + id + QStringLiteral(".poster"); }
+  [[nodiscard]] QString videoPosterFile(const QString& id) const {
+    return folder + QLatin1Char('/') + id + QStringLiteral(".vposter");
+  }
 
-  // Onto the device: the file's bytes first, then the record that needs them.
+  [[nodiscard]] static bool writeWhole(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+  }
+  [[nodiscard]] static std::optional<QByteArray> readWhole(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    return file.readAll();
+  }
+
+  // Onto the device: the files first, then the record that needs them.
   void keep(const OutgoingMessage& entry) {
     if (!journal || !plainId(entry.id)) return;
-    if (entry.bytes) {
-      QDir().mkpath(folder);
-      QSaveFile file(bytesFile(entry.id));
-      if (!file.open(QIODevice::WriteOnly) || file.write(*entry.bytes) != entry.bytes->size() || !file.commit()) {
-        qWarning() << "chat outbox: the bytes of a message could not be kept";
-        return;
-      }
+    if (entry.bytes || entry.picked || entry.poster) QDir().mkpath(folder);
+    const bool kept = (!entry.bytes || writeWhole(bytesFile(entry.id), *entry.bytes)) &&
+                      (!entry.poster || writeWhole(videoPosterFile(entry.id), *entry.poster)) &&
+                      (!entry.picked || writeWhole(mediaFile(entry.id), entry.picked->bytes)) &&
+                      (!entry.picked || !entry.picked->posterBytes ||
+                       writeWhole(posterFile(entry.id), *entry.picked->posterBytes));
+    if (!kept) {
+      qWarning() << "chat outbox: the files of a message could not be kept";
+      return;
     }
     const QJsonObject record{{kPut, entry.toJson()}};
     journal->append(QJsonDocument(record).toJson(QJsonDocument::Compact));
@@ -144,7 +184,12 @@ struct ChatOutbox::Shared {
     journal->append(QJsonDocument(record).toJson(QJsonDocument::Compact));
     ++records;
     for (const QString& id : ids)
-      if (plainId(id)) QFile::remove(bytesFile(id));
+      if (plainId(id)) {
+        QFile::remove(bytesFile(id));
+        QFile::remove(mediaFile(id));
+        QFile::remove(posterFile(id));
+        QFile::remove(videoPosterFile(id));
+      }
     const QList<OutgoingMessage> live = list();
     if (pobi::journals::spent(records, live.size())) {
       QList<QByteArray> snapshot;
@@ -171,10 +216,23 @@ struct ChatOutbox::Shared {
         try {
           OutgoingMessage m = OutgoingMessage::fromJson(record.value(kPut).toObject());
           out.removeIf([&](const OutgoingMessage& o) { return o.id == m.id; });
-          if (record.value(kPut).toObject().value(QStringLiteral("has_bytes")).toBool()) {
-            QFile file(bytesFile(m.id));
-            if (!plainId(m.id) || !file.open(QIODevice::ReadOnly)) continue;
-            m.bytes = file.readAll();
+          const QJsonObject put = record.value(kPut).toObject();
+          if (put.value(QStringLiteral("has_bytes")).toBool()) {
+            m.bytes = plainId(m.id) ? readWhole(bytesFile(m.id)) : std::nullopt;
+            if (!m.bytes) continue;
+          }
+          if (put.value(QStringLiteral("has_video_poster")).toBool()) {
+            m.poster = plainId(m.id) ? readWhole(videoPosterFile(m.id)) : std::nullopt;
+            if (!m.poster) continue;
+          }
+          if (m.picked) {
+            const std::optional<QByteArray> media = plainId(m.id) ? readWhole(mediaFile(m.id)) : std::nullopt;
+            if (!media) continue;
+            m.picked->bytes = *media;
+            if (put.value(QStringLiteral("picked")).toObject().value(QStringLiteral("has_poster")).toBool()) {
+              m.picked->posterBytes = readWhole(posterFile(m.id));
+              if (!m.picked->posterBytes) continue;
+            }
           }
           out << m.with(true, true, OutgoingStatus::failed, 0);
         } catch (const std::exception& e) {
@@ -203,6 +261,17 @@ bool isRefusalCode(std::exception_ptr failure, const char* code) {
   }
 }
 
+template <class E>
+bool isVideoRefusal(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const E&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 void tellFailure(Shared& d, const OutgoingMessage& entry, std::exception_ptr failure, bool network) {
   const auto voice = d.voices.value(entry.id);
   const bool adminsOnly = isAdminsOnlyRefusal(failure) || isRefusalCode(failure, "42501");
@@ -212,7 +281,11 @@ void tellFailure(Shared& d, const OutgoingMessage& entry, std::exception_ptr fai
     return;
   }
   const AppLocalizations& t = *voice.texts;
-  if (adminsOnly) {
+  if (isVideoRefusal<VideoTooBigException>(failure)) {
+    AppFeedback::withMessenger(voice.messenger, t.attachVideoTooBig(kVideoMaxMegabytes), FeedbackKind::error);
+  } else if (isVideoRefusal<VideoProcessingException>(failure)) {
+    AppFeedback::withMessenger(voice.messenger, t.attachVideoFailed(), FeedbackKind::error);
+  } else if (adminsOnly) {
     AppFeedback::withMessenger(voice.messenger, t.chatMembersCannotPost(), FeedbackKind::error);
   } else if (d.openChats.value(entry.chatId) > 0) {
     AppHaptics::failure();
@@ -235,7 +308,9 @@ void markFailed(Shared& d, const OutgoingMessage& sent, std::exception_ptr failu
   const bool network = offline || classifyNetworkFailure(failure) != NetworkState::online;
   const OutgoingMessage failed = entry->with(offline, network, OutgoingStatus::failed, entry->attempts);
   d.replace(failed);
-  const bool refusal = isAdminsOnlyRefusal(failure) || isRefusalCode(failure, "42501");
+  const bool refusal = isAdminsOnlyRefusal(failure) || isRefusalCode(failure, "42501") ||
+                       isVideoRefusal<VideoTooBigException>(failure) ||
+                       isVideoRefusal<VideoProcessingException>(failure);
   if (!network && !refusal) CrashReporting::report(QStringLiteral("chat send"), failure);
   tellFailure(d, failed, failure, network);
 }
@@ -248,6 +323,16 @@ bool again(Shared& d, const QString& id, bool countAttempt) {
   return true;
 }
 
+// A preview that cannot be made leaves the message without one.
+QCoro::Task<std::optional<QString>> settledPreview(QCoro::Task<std::optional<QString>> running) {
+  try {
+    co_return co_await std::move(running);
+  } catch (const std::exception& e) {
+    qDebug() << "chat outbox: no preview:" << e.what();
+    co_return std::nullopt;
+  }
+}
+
 QCoro::Task<void> deliver(std::shared_ptr<Shared> d, quint64 build, QString id) {
   if (!d->current(build)) co_return;
   const auto found = d->find(id);
@@ -258,9 +343,41 @@ QCoro::Task<void> deliver(std::shared_ptr<Shared> d, quint64 build, QString id) 
   std::optional<ChatUpload> media;
   std::exception_ptr failure;
   ChatMessage stored;
+  // The preview is made while the upload runs.
+  std::optional<QCoro::Task<std::optional<QString>>> preview;
+  const std::optional<QByteArray> previewSource =
+      entry.picked ? std::optional<QByteArray>(entry.picked->posterBytes.value_or(entry.picked->bytes)) : entry.poster;
+  if (entry.kind == MessageKind::media && previewSource) preview = settledPreview(microPreviewOf(*previewSource));
   try {
     if (d->uploads.contains(id)) {
       media = d->uploads.value(id);
+    } else if (entry.picked || entry.videoPath) {
+      std::optional<PickedPhoto> picked = entry.picked;
+      if (!picked) {
+        const VideoProcessor processor;
+        const ProcessedVideo video = co_await processor.process(*entry.videoPath);
+        if (!d->current(build)) {
+          if (preview) (void)co_await std::move(*preview);
+          (void)Leftovers::discard(entry.videoPath);
+          d->inFlight.remove(id);
+          co_return;
+        }
+        QString name = entry.fileName.value_or(QStringLiteral("clip"));
+        if (!name.toLower().endsWith(QStringLiteral(".mp4"))) name += QStringLiteral(".mp4");
+        picked = PickedPhoto{.name = name,
+                             .bytes = video.bytes,
+                             .mimeType = video.mimeType,
+                             .source = TaskAttachmentSource::upload,
+                             .isVideo = true,
+                             .posterBytes = video.posterBytes};
+      }
+      // One path per message, so an upload repeated after a restart finds its object.
+      const QString resendPath = entry.orgId + QLatin1Char('/') + entry.chatId + QLatin1Char('/') +
+                                 QString::number(entry.createdAt.epochMillis()) + QLatin1Char('-') +
+                                 mediaObjectName(picked->name);
+      const ChatUpload made = co_await repo->upload(entry.chatId, entry.orgId, *picked, resendPath);
+      media = made;
+      d->uploads.insert(id, made);
     } else if (entry.bytes) {
       const ChatUpload made = co_await repo->uploadBytes(*entry.bytes, entry.chatId,
                                                          entry.fileName.value_or(QStringLiteral("file")),
@@ -270,22 +387,34 @@ QCoro::Task<void> deliver(std::shared_ptr<Shared> d, quint64 build, QString id) 
       d->uploads.insert(id, made);
     }
     if (!d->current(build)) {
+      if (preview) (void)co_await std::move(*preview);
       d->uploads.remove(id);
       d->inFlight.remove(id);
+      (void)Leftovers::discard(entry.videoPath);
       if (media) co_await repo->removeUploaded(*media);
       co_return;
     }
-    stored = co_await repo->send(media, entry.body, entry.chatId, entry.id, false, entry.kind, entry.payload,
+    QJsonObject payload = entry.payload;
+    if (preview) {
+      const std::optional<QString> made = co_await std::move(*preview);
+      preview.reset();
+      if (made) payload.insert(QStringLiteral("mt"), *made);
+    }
+    const bool isVideo = entry.picked ? entry.picked->isVideo : entry.videoPath.has_value();
+    stored = co_await repo->send(media, entry.body, entry.chatId, entry.id, isVideo, entry.kind, payload,
                                  entry.mentions, entry.replyTo);
   } catch (...) {
     failure = std::current_exception();
   }
+  // A preview still running when the upload failed is waited for, never left behind.
+  if (preview) (void)co_await std::move(*preview);
   d->inFlight.remove(id);
   if (failure) {
     if (d->current(build)) markFailed(*d, entry, failure);
     co_return;
   }
   d->uploads.remove(id);
+  (void)Leftovers::discard(entry.videoPath);
   if (media && stored.attachmentPath != media->path) {
     const ChatUpload spare = *media;
     (void)repo->removeUploaded(spare);  // not waited for; its failure is ignored
@@ -437,6 +566,7 @@ bool ChatOutbox::drop(const QString& id) {
   rest.removeIf([&](const OutgoingMessage& m) { return m.id == id; });
   setState(std::move(rest));
   d_->forget({id});
+  (void)Leftovers::discard(entry->videoPath);
   if (d_->uploads.contains(id)) {
     const ChatUpload media = d_->uploads.take(id);
     (void)ref().read(chatRepositoryProvider)->removeUploaded(media);

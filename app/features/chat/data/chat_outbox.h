@@ -7,6 +7,7 @@
 // closed: every queued message is kept in a journal of the member's own on the device until its row
 // lands, is dropped or arrives live, and goes out again on the next start. The id made on the device
 // is the row's id, so a resend of a message whose answer was lost never makes a second row.
+#include "app/core/media/picked_photo.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/features/chat/data/chat_models.h"
 #include "app/features/chat/data/chat_repository.h"
@@ -45,13 +46,16 @@ struct OutgoingMessage {
   bool waitsForNetwork = false;
   int attempts = 0;  // resends made by the queue itself
   QStringList mentions;
-  std::optional<QByteArray> bytes;  // a voice note's or file's bytes
+  std::optional<PickedPhoto> picked;  // a photo or prepared video, with its poster
+  std::optional<QString> videoPath;   // a video still to be compressed before its upload
+  std::optional<QByteArray> poster;   // that video's poster, for the preview
+  std::optional<QByteArray> bytes;    // a voice note's or file's bytes
   std::optional<QString> fileName;
   std::optional<QString> mimeType;
   std::optional<QString> replyTo;
 
   [[nodiscard]] OutgoingMessage with(bool offline, bool waitsForNetwork, OutgoingStatus status, int attempts) const;
-  // The device's journal keeps every field but the bytes, which lie in a file beside it.
+  // The device's journal keeps every field but the bytes, which lie in files beside it.
   [[nodiscard]] QJsonObject toJson() const;
   // Raises RowFormatError for an entry without id, chat, organisation, sender or time.
   [[nodiscard]] static OutgoingMessage fromJson(const QJsonObject& json);

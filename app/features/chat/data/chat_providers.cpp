@@ -6,6 +6,8 @@
 #include "app/core/data/row_cache.h"
 #include "app/core/live/live_invalidations.h"
 #include "app/core/session/app_providers.h"
+#include "app/features/chat/logic/conversation_list.h"
+#include "platform/device/device.h"
 
 #include <QDebug>
 
@@ -109,6 +111,45 @@ QCoro::Task<QList<ChatPin>> readChannelPins(pobi::Ref& ref, QString channelId) {
   KeepFor::keepFor(ref);
   const auto repo = ref.watch(chatRepositoryProvider);
   co_return co_await repo->pins(channelId);
+}
+
+QCoro::Task<int> readChatUnreadCount(pobi::Ref& ref) {
+  const QList<ChannelSummary> rows = co_await ref.future(channelSummariesProvider);
+  co_return listUnreadTotal(rows);
+}
+
+QCoro::Task<int> readArchivedUnreadCount(pobi::Ref& ref) {
+  const QList<ChannelSummary> rows = co_await ref.future(channelSummariesProvider);
+  co_return archivedUnreadTotal(rows);
+}
+
+namespace {
+
+QCoro::Task<QString> temporaryFolder() {
+  const std::optional<QString> folder = pobi::Device::instance().folders().temporary();
+  if (!folder) throw std::runtime_error("no temporary folder");
+  co_return *folder;
+}
+
+// A free coroutine, so the frame holds its own copies and not the closure's.
+QCoro::Task<QString> downloadToTemporary(QUrl link, std::shared_ptr<pobi::HttpTransport> http) {
+  const QString folder = co_await temporaryFolder();
+  co_return co_await downloadVoiceNote(link, folder, http);
+}
+
+}  // namespace
+
+std::shared_ptr<VoiceRecorder> makeVoiceRecorder(pobi::Ref&) {
+  return std::make_shared<RecordVoiceRecorder>(temporaryFolder);
+}
+
+std::shared_ptr<VoicePlayer> makeVoicePlayer(pobi::Ref& ref) {
+  const std::shared_ptr<pobi::HttpTransport> http = ref.watch(supabaseClientProvider)->transport();
+  auto engine = std::make_shared<DeviceVoiceEngine>(deviceAudioPlayer());
+  auto player = std::make_shared<FallbackVoicePlayer>(
+      engine, [http](QUrl link) { return downloadToTemporary(std::move(link), http); });
+  ref.onDispose([player] { player->dispose(); });
+  return player;
 }
 
 QCoro::Task<bool> warmChatPins(pobi::Ref& ref) {

@@ -5,6 +5,9 @@
 // refresh them (screens, the live change feed and the session reset call them).
 #include "app/core/auth/auth_providers.h"
 #include "app/features/chat/data/chat_repository.h"
+#include "app/features/chat/logic/playback.h"
+#include "app/features/chat/logic/voice_player.h"
+#include "app/features/chat/logic/voice_recorder.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>
@@ -44,6 +47,14 @@ inline const pobi::Provider<std::shared_ptr<const ChatRepository>> chatRepositor
 inline const pobi::FutureProvider<QList<ChannelSummary>> channelSummariesProvider{
     QStringLiteral("channelSummariesProvider"), readChannelSummaries};
 
+// The badges: unread of the live, unmuted chats, and unread of the archived ones.
+QCoro::Task<int> readChatUnreadCount(pobi::Ref& ref);
+QCoro::Task<int> readArchivedUnreadCount(pobi::Ref& ref);
+inline const pobi::FutureProvider<int> chatUnreadCountProvider{QStringLiteral("chatUnreadCountProvider"),
+                                                              readChatUnreadCount};
+inline const pobi::FutureProvider<int> archivedUnreadCountProvider{QStringLiteral("archivedUnreadCountProvider"),
+                                                                  readArchivedUnreadCount};
+
 // Fills the pins copies of every listed conversation; never fails.
 QCoro::Task<bool> warmChatPins(pobi::Ref& ref);
 inline const pobi::FutureProvider<bool> chatPinsWarmupProvider{QStringLiteral("chatPinsWarmupProvider"), warmChatPins};
@@ -80,6 +91,22 @@ inline const ChatFamily<QString> chatAttachmentUrlProvider{QStringLiteral("chatA
 // Senders hidden on this device, per member and organisation; never fails (empty).
 inline const pobi::FutureProvider<QSet<QString>> hiddenSendersProvider{QStringLiteral("hiddenSendersProvider"),
                                                                        readHiddenSenders};
+
+// The voice note that plays now; the bubbles and the recorder set it.
+class PlaybackController : public pobi::Notifier<Playback<ChatMessage>> {
+ public:
+  Playback<ChatMessage> build() override { return {}; }
+};
+inline const pobi::NotifierProvider<PlaybackController> playbackProvider{QStringLiteral("playbackProvider")};
+
+// Records into the temporary folder; the conversation disposes it when it closes.
+std::shared_ptr<VoiceRecorder> makeVoiceRecorder(pobi::Ref& ref);
+inline const pobi::Provider<std::shared_ptr<VoiceRecorder>> voiceRecorderProvider{
+    QStringLiteral("voiceRecorderProvider"), makeVoiceRecorder, pobi::Lifetime::autoDispose};
+// The one player of the session, so one voice note plays at a time.
+std::shared_ptr<VoicePlayer> makeVoicePlayer(pobi::Ref& ref);
+inline const pobi::Provider<std::shared_ptr<VoicePlayer>> voicePlayerProvider{QStringLiteral("voicePlayerProvider"),
+                                                                            makeVoicePlayer};
 
 // "pobi_hidden_senders_" + member id + "_" + organisation id.
 [[nodiscard]] QString hiddenSendersKey(const QString& memberId, const QString& orgId);

@@ -2,6 +2,7 @@
 
 #include "app/core/data/all_pages.h"
 #include "app/core/data/json_row.h"
+#include "app/core/media/media_upload.h"
 #include "platform/backend/errors.h"
 
 #include <QDateTime>
@@ -261,6 +262,27 @@ QCoro::Task<QString> ChatRepository::attachmentUrl(QString path) const {
   co_return co_await client_->storage().from(kChatAttachmentsBucket).createSignedUrl(path, kChatSignedUrlSecs);
 }
 
+QCoro::Task<QList<SearchHit>> ChatRepository::searchMessages(QString channelId, QString query) const {
+  if (query.trimmed().isEmpty()) co_return QList<SearchHit>{};
+  const pobi::OrderOptions newestFirst{.ascending = false};
+  const QJsonArray rows = co_await client_->from(kMessages)
+                              .select(QStringLiteral("id,created_at,payload"))
+                              .eq(kChannelId, channelId)
+                              .is(QStringLiteral("deleted_at"), QVariant())
+                              .ilike(QStringLiteral("body"), ilikePattern(query))
+                              .order(kCreatedAt, newestFirst)
+                              .limit(200)
+                              .rows();
+  QList<SearchHit> out;
+  for (const QJsonValue& r : rows) {
+    const QJsonObject row = r.toObject();
+    // The gateway filters no JSON paths: pin lines are dropped here.
+    if (row.value(QStringLiteral("payload")).toObject().contains(QStringLiteral("system"))) continue;
+    out << SearchHit{memberInstant(row, kCreatedAt), JsonRow(row, "chat message").text(kRowId)};
+  }
+  co_return out;
+}
+
 void ChatRepository::rememberPage(const QString& channelId, const QList<ChatMessage>& newestFirst) const {
   if (!cache_) return;
   RowCache::Rows copy;
@@ -406,6 +428,20 @@ QCoro::Task<ChatMessage> ChatRepository::send(std::optional<ChatUpload> media, Q
   // An earlier attempt landed and its answer was lost: the stored row is the result.
   const QJsonObject stored = co_await client_->from(kMessages).select(kMessageColumns).eq(kRowId, clientId).single();
   co_return ChatMessage::fromJson(stored);
+}
+
+QCoro::Task<ChatUpload> ChatRepository::upload(QString channelId, QString orgId, PickedPhoto picked,
+                                               std::optional<QString> resendPath) const {
+  const QString fallbackType = picked.isVideo ? QStringLiteral("video/mp4") : QStringLiteral("image/jpeg");
+  const MediaUpload job{.bucket = kChatAttachmentsBucket,
+                        .bytes = picked.bytes,
+                        .fileName = picked.name,
+                        .contentType = picked.mimeType.value_or(fallbackType),
+                        .folder = orgId + QLatin1Char('/') + channelId,
+                        .thumbBytes = picked.posterBytes,
+                        .resendPath = resendPath};
+  const UploadedMedia made = co_await uploadPickedMedia(*client_, job);
+  co_return ChatUpload{made.path, made.posterPath};
 }
 
 QCoro::Task<ChatUpload> ChatRepository::uploadBytes(QByteArray bytes, QString channelId, QString fileName,

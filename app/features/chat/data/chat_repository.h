@@ -4,7 +4,10 @@
 // paints before the network answers. The backend's rules decide what the member may see and do;
 // reads here filter only by conversation. Every backend failure reaches the caller unchanged.
 #include "app/core/data/row_cache.h"
+#include "app/core/media/picked_photo.h"
 #include "app/features/chat/data/chat_models.h"
+#include "app/features/chat/logic/chat_search.h"
+#include "app/features/chat/logic/page_merge.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/instant.h"
 
@@ -23,7 +26,6 @@ namespace app {
 
 inline const QString kChatAttachmentsBucket = QStringLiteral("chat-attachments");
 inline const QString kNilOrgId = QStringLiteral("00000000-0000-0000-0000-000000000000");
-inline constexpr int kChatPageSize = 50;
 inline constexpr int kChatMediaPageSize = 13;
 inline constexpr int kChatSignedUrlSecs = 3600;
 
@@ -65,7 +67,7 @@ class ChatRepository {
   [[nodiscard]] QCoro::Task<QList<ChannelSummary>> summaries() const;
   // Newest first. The newest page (no `before`) also becomes the conversation's device copy.
   [[nodiscard]] QCoro::Task<QList<ChatMessage>> messages(QString channelId, std::optional<pobi::Instant> before = {},
-                                                         int limit = kChatPageSize) const;
+                                                         int limit = int(kChatPageSize)) const;
   // Every message from `from` up to before `before`, newest first, read 500 at a time.
   [[nodiscard]] QCoro::Task<QList<ChatMessage>> messagesFrom(QString channelId, pobi::Instant before,
                                                              pobi::Instant from) const;
@@ -86,6 +88,8 @@ class ChatRepository {
   [[nodiscard]] QCoro::Task<int> channelMediaCount(QString channelId) const;
   [[nodiscard]] QCoro::Task<ChatNotifyLevel> notifyLevel(QString channelId) const;
   [[nodiscard]] QCoro::Task<QString> attachmentUrl(QString path) const;
+  // The newest 200 live messages whose text holds the query, any case; system lines never match.
+  [[nodiscard]] QCoro::Task<QList<SearchHit>> searchMessages(QString channelId, QString query) const;
 
   // Device copies.
   void rememberPage(const QString& channelId, const QList<ChatMessage>& newestFirst) const;
@@ -105,6 +109,10 @@ class ChatRepository {
   [[nodiscard]] QCoro::Task<ChatMessage> send(std::optional<ChatUpload> media, QString body, QString channelId,
                                               QString clientId, bool isVideo, MessageKind kind, QJsonObject payload,
                                               QStringList mentions = {}, std::optional<QString> replyTo = {}) const;
+  // A photo or prepared video (with its poster) into the chat's folder. With a resend path a repeat
+  // of an upload whose answer was lost finds the object already there.
+  [[nodiscard]] QCoro::Task<ChatUpload> upload(QString channelId, QString orgId, PickedPhoto picked,
+                                               std::optional<QString> resendPath = {}) const;
   [[nodiscard]] QCoro::Task<ChatUpload> uploadBytes(QByteArray bytes, QString channelId, QString fileName,
                                                     QString contentType, QString orgId) const;
   // Failures are ignored.

@@ -14,7 +14,9 @@
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/support/event_wait.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QImage>
 #include <QTemporaryDir>
 
 using namespace app;
@@ -27,8 +29,8 @@ using pobitest::superuserValue;
 
 // Ann's app on a device of her own, through a gateway the test stops and starts.
 struct AnnsDevice {
-  pobitest::TestOrg org = pobitest::makeOrg({"admin", "worker"});
-  const pobitest::TestMember& ann = org.byRole("worker");
+  pobitest::TestOrg org = pobitest::makeOrg({"admin", "worker", "worker"});
+  const pobitest::TestMember& ann = org.byRole("worker", 0);
   const QString general = q(superuserValue(
       "select id from public.chat_channels where org_id = $1 and kind = 'general'", {org.id}));
   pobitest::GatewayProcess gateway;
@@ -165,6 +167,117 @@ TEST(ChatOutboxLive, TheRepositoryReadsPagesBackWithoutDropsAndKeepsTheNewestOnT
   EXPECT_EQ(pins->first().message, all[5]);
 }
 
+
+// A group of the admin and Ann; the other worker stays outside it.
+QString crewOf(const AnnsDevice& device) {
+  const std::string crew = superuserValue("select gen_random_uuid()");
+  auto made = device.org.admin().client().rpc(
+      "create_channel_v1", {{"p_id", crew}, {"p_name", "Crew"}, {"p_members", std::vector<std::string>{device.ann.id}}});
+  EXPECT_EQ(made.status, 200) << made.body;
+  return q(crew);
+}
+
+QByteArray jpegBytes() {
+  QImage image(64, 48, QImage::Format_RGB32);
+  image.fill(QColor(40, 120, 200));
+  QByteArray out;
+  QBuffer buffer(&out);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "JPEG");
+  return out;
+}
+
+TEST(ChatOutboxLive, APhotoQueuedOfflineLandsOnceAfterARestartWithItsFileForTheChatsMembersOnly) {
+  AnnsDevice device;
+  const QString crew = crewOf(device);
+  const QString prefsPath = device.dir.path() + "/prefs";
+  const QByteArray bytes = jpegBytes();
+  OutgoingMessage photo = device.message("Bathroom done");
+  photo.chatId = crew;
+  photo.kind = MessageKind::media;
+  photo.payload = QJsonObject{{"w", 64}, {"h", 48}};
+  photo.picked = PickedPhoto{.name = "bath room.jpg", .bytes = bytes, .mimeType = QStringLiteral("image/jpeg")};
+  {
+    pobi::Prefs prefs(prefsPath);
+    auto app = device.start(prefs);
+    pobi::Subscription keep = app->listen(chatOutboxProvider, [] {});
+    device.gateway.stop();
+    app->notifier(chatOutboxProvider).send(photo, {});
+    ASSERT_TRUE(pobitest::waitUntil(
+        [&] { return app->read(chatOutboxProvider).value(0).status == OutgoingStatus::failed; }, 20'000));
+    EXPECT_TRUE(pobitest::run(app->notifier(chatOutboxProvider).onDisk()));
+    keep.close();
+  }
+  device.gateway.start();
+  {
+    pobi::Prefs prefs(prefsPath);
+    auto app = device.start(prefs);
+    pobi::Subscription keep = app->listen(chatOutboxProvider, [] {});
+    ASSERT_EQ(app->read(chatOutboxProvider).size(), 1);
+    EXPECT_EQ(app->read(chatOutboxProvider)[0].picked, photo.picked) << "the photo came back from the device whole";
+    ASSERT_TRUE(pobitest::waitUntil([&] { return app->read(chatOutboxProvider).isEmpty(); }, 30'000));
+    keep.close();
+  }
+
+  const std::string id = photo.id.toStdString();
+  EXPECT_EQ(superuserValue("select count(*) from public.chat_messages where channel_id = $1", {crew.toStdString()}), "1");
+  EXPECT_EQ(superuserValue("select kind || '|' || (payload->>'w') || '|' || (payload ? 'mt')::text || '|' || "
+                           "attachment_is_video::text from public.chat_messages where id = $1", {id}),
+            "media|64|true|false");
+  const std::string path = superuserValue("select attachment_path from public.chat_messages where id = $1", {id});
+  const std::string folder = device.org.id + "/" + crew.toStdString() + "/";
+  EXPECT_EQ(path.rfind(folder, 0), 0u) << path;
+  EXPECT_TRUE(path.ends_with("-bath_room.jpg")) << path;
+  EXPECT_EQ(superuserValue("select count(*) from storage.objects where bucket_id = 'chat-attachments' and name like $1",
+                           {folder + "%"}),
+            "1");
+
+  // The admin, in the group, downloads it; the other worker of the team does not.
+  auto downloadAs = [&](const pobitest::TestMember& m) -> std::optional<QByteArray> {
+    pobi::BackendClient member(device.gateway.url(), q(pobitest::backendEnv().anonKey), nullptr,
+                               pobi::AuthOptions{.sessionStore = std::make_shared<pobi::MemorySessionStore>(),
+                                                 .autoRefreshToken = false});
+    pobitest::run(member.initialize());
+    pobitest::run(member.auth().signInWithPassword({.email = q(m.email), .password = q(m.password)}));
+    try {
+      return pobitest::run(member.storage().from(kChatAttachmentsBucket).download(q(path)));
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  };
+  EXPECT_EQ(downloadAs(device.org.admin()), std::optional<QByteArray>(bytes));
+  EXPECT_EQ(downloadAs(device.org.byRole("worker", 1)), std::nullopt);
+}
+
+TEST(ChatOutboxLive, SearchFindsTheChatsOwnLiveMessagesAndTakesWildcardsLiterally) {
+  AnnsDevice device;
+  const QString crew = crewOf(device);
+  const std::string general = device.general.toStdString();
+  pobitest::asSuperuser(
+      "insert into public.chat_messages (id, org_id, channel_id, sender_id, body, deleted_at, payload) values "
+      "(gen_random_uuid(), $1, $2, $3, 'Spare KEYS at the desk', null, '{}'), "
+      "(gen_random_uuid(), $1, $2, $3, 'keys gone', now(), '{}'), "
+      "(gen_random_uuid(), $1, $2, $3, '100% keys', null, '{}'), "
+      "(gen_random_uuid(), $1, $4, $3, 'keys in the crew', null, '{}')",
+      {device.org.id, general, device.org.admin().id, crew.toStdString()});
+  pobi::Prefs prefs(device.dir.path() + "/prefs");
+  auto app = device.start(prefs);
+  const auto repo = app->read(chatRepositoryProvider);
+  auto bodiesOf = [&](const char* query) {
+    QStringList ids;
+    for (const SearchHit& h : pobitest::run(repo->searchMessages(device.general, QString::fromUtf8(query))))
+      ids << h.id;
+    if (ids.isEmpty()) return std::string();
+    QStringList quoted;
+    for (const QString& i : ids) quoted << "'" + i + "'";
+    return superuserValue("select string_agg(body, '|' order by created_at desc, body) from public.chat_messages "
+                          "where id in (" + quoted.join(',').toStdString() + ")");
+  };
+  EXPECT_EQ(bodiesOf("keys"), "100% keys|Spare KEYS at the desk");
+  EXPECT_EQ(bodiesOf("0%"), "100% keys");
+  EXPECT_EQ(bodiesOf("e_s"), "");
+  EXPECT_EQ(bodiesOf("crew"), "");
+}
 
 // A member's app signed in on a device of its own, with the presence held for the session.
 struct Device {
