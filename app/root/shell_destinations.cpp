@@ -15,6 +15,7 @@
 #include "app/features/scheduling/ui/admin_time_off_screen.h"
 #include "app/features/scheduling/ui/my_schedule_screen.h"
 #include "app/features/shells/ui/admin_home_screen.h"
+#include "app/features/stock/lost_found/ui/lost_found_screen.h"
 #include "app/features/settings/ui/admin_org_settings_screen.h"
 #include "app/features/shells/ui/admin_more_screen.h"
 #include "app/features/tasks/ui/admin_tasks_screen.h"
@@ -50,6 +51,7 @@ void registerShellScreens() {
     return new MyScheduleScreen(c, MyScheduleTab::availability);
   });
   ShellScreens::add(K::manager, "time-requests", [](C& c) -> QWidget* { return new AdminTimeRequestsScreen(c); });
+  ShellScreens::add(K::manager, "lost-found", [](C& c) -> QWidget* { return new LostFoundScreen(c); });
   // Worker shell.
   ShellScreens::add(K::worker, "home", [](C& c) -> QWidget* { return new WorkerHomeScreen(c); });
   ShellScreens::add(K::worker, "flats", [](C& c) -> QWidget* { return new HousekeeperTodayScreen(c); });

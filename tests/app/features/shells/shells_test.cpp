@@ -150,12 +150,12 @@ TEST_F(Shells, OnlyRegisteredPlacesThatTheRoleAllowsShow) {
     QStringList rows;  // group id: row ids
   } cases[] = {
       {"admin", false, {"work:cleaning", "work:maintenance", "work:board", "work:list", "work:schedule", "work:flats-setup",
-                        "team:people", "team:time-off", "team:time-requests", "app:settings", "app:language"}},
+                        "work:lost-found", "team:people", "team:time-off", "team:time-requests", "app:settings", "app:language"}},
       {"manager", false, {"work:cleaning", "work:maintenance", "work:board", "work:list", "work:schedule", "work:flats-setup",
-                          "team:people", "team:time-off", "team:time-requests", "team:my-time-off", "app:language"}},
+                          "work:lost-found", "team:people", "team:time-off", "team:time-requests", "team:my-time-off", "app:language"}},
       {"manager", true,
        {"work:cleaning", "work:maintenance", "work:board", "work:list", "work:schedule", "work:flats-setup", "work:my-flats",
-        "team:people", "team:time-off", "team:time-requests", "team:my-time-off", "app:language"}},
+        "work:lost-found", "team:people", "team:time-off", "team:time-requests", "team:my-time-off", "app:language"}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.role) + (k.housekeeper ? " housekeeper" : ""));
@@ -174,7 +174,7 @@ TEST_F(Shells, OnlyRegisteredPlacesThatTheRoleAllowsShow) {
   for (const app::ShellDestination& d : app::adminDestinations(t, &admin, scratch))
     destinations << d.id;
   EXPECT_EQ(destinations, QStringList({"home", "clock", "tasks", "cleaning", "maintenance", "board", "list", "schedule",
-                                       "flats-setup", "people", "time-off", "time-requests", "settings", "profile"}));
+                                       "flats-setup", "lost-found", "people", "time-off", "time-requests", "settings", "profile"}));
   for (const char* id : {"board", "settings", "my-flats"}) app::ShellScreens::remove(K::manager, QString::fromLatin1(id));
 }
 
