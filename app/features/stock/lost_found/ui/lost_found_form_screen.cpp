@@ -31,7 +31,14 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/watch_scope.h"
 
+#include <QGuiApplication>
 #include <QImage>
+#include <QLinearGradient>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
@@ -104,8 +111,27 @@ void fill(QWidget* place, QWidget* content) {
   v->addWidget(content);
 }
 
+// The band under the save button, fading from the page's colour to nothing.
+class FootBand : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    QLinearGradient fade(0, 0, 0, 24);
+    QColor clear = AppTheme::colors().page;
+    clear.setAlpha(0);
+    fade.setColorAt(0, clear);
+    fade.setColorAt(1, AppTheme::colors().page);
+    p.fillRect(QRect(0, 0, width(), 24), fade);
+    p.fillRect(QRect(0, 24, width(), height() - 24), AppTheme::colors().page);
+  }
+};
+
 QLineEdit* plainLine(const QString& hint, const QString& key) {
   auto* e = new QLineEdit;
+  e->setAlignment(Qt::AlignLeading);
   e->setFrame(false);
   e->setPlaceholderText(hint);
   e->setObjectName(key);
@@ -127,6 +153,11 @@ QPlainTextEdit* plainBox(const QString& hint, const QString& key, int height) {
   box->setFixedHeight(height);
   box->document()->setDocumentMargin(0);
   box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Text starts at the page's start side, whatever the language it is typed in.
+  QTextOption option = box->document()->defaultTextOption();
+  option.setTextDirection(QGuiApplication::layoutDirection());
+  option.setAlignment(Qt::AlignLeading);
+  box->document()->setDefaultTextOption(option);
   QPalette pal = box->palette();
   pal.setColor(QPalette::Base, Qt::transparent);
   pal.setColor(QPalette::PlaceholderText, AppTheme::colors().faint);
@@ -134,8 +165,22 @@ QPlainTextEdit* plainBox(const QString& hint, const QString& key, int height) {
   return box;
 }
 
+// Every paragraph starts at the page's start side, also one typed in another script.
+void startAligned(QPlainTextEdit* box) {
+  const Qt::LayoutDirection direction = QGuiApplication::layoutDirection();
+  if (box->document()->firstBlock().blockFormat().layoutDirection() == direction && box->document()->blockCount() == 1)
+    return;
+  const QSignalBlocker block(box);
+  QTextCursor all(box->document());
+  all.select(QTextCursor::Document);
+  QTextBlockFormat format;
+  format.setLayoutDirection(direction);
+  all.mergeBlockFormat(format);
+}
+
 // Longer input, typed or pasted, keeps its first characters.
 void capText(QPlainTextEdit* box, int max, bool oneLine) {
+  startAligned(box);
   QString text = box->toPlainText();
   const QString before = text;
   if (oneLine) text.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -144,6 +189,7 @@ void capText(QPlainTextEdit* box, int max, bool oneLine) {
   const QSignalBlocker block(box);
   box->setPlainText(text);
   box->moveCursor(QTextCursor::End);
+  startAligned(box);
 }
 
 }  // namespace
@@ -191,6 +237,7 @@ LostFoundFormScreen::LostFoundFormScreen(pobi::ProviderContainer& container, std
   // A box that wraps, so a long hint stays whole; one line of at most 80 characters.
   name_ = plainBox(t.lostFoundNameHint(), QStringLiteral("lf-name"), 44);
   if (item_) name_->setPlainText(item_->name);
+  startAligned(name_);
   connect(name_, &QPlainTextEdit::textChanged, this, [this] {
     capText(name_, kNameMax, true);
     if (errors_.remove(kName)) showErrors();
@@ -199,6 +246,7 @@ LostFoundFormScreen::LostFoundFormScreen(pobi::ProviderContainer& container, std
   itemCard->addRow(nameRow);
   desc_ = plainBox(t.lostFoundDescriptionHint(), QStringLiteral("lf-desc"), 56);
   if (item_ && item_->description) desc_->setPlainText(*item_->description);
+  startAligned(desc_);
   connect(desc_, &QPlainTextEdit::textChanged, this, [this] { capText(desc_, kDescMax, false); });
   itemCard->addRow(new DraftDoorRow(
       {.glyph = LumoGlyph::noteDoc, .title = t.lostFoundDescriptionLabel(), .optional = true, .field = desc_}));
@@ -245,7 +293,7 @@ LostFoundFormScreen::LostFoundFormScreen(pobi::ProviderContainer& container, std
   col->addStretch(1);
 
   // The save button over a fading band.
-  foot_ = new QWidget(this);
+  foot_ = new FootBand(this);
   foot_->setObjectName(QStringLiteral("lf-foot"));
   auto* fv = new QVBoxLayout(foot_);
   fv->setContentsMargins(20, 24, 20, 16);
@@ -266,6 +314,9 @@ LostFoundFormScreen::LostFoundFormScreen(pobi::ProviderContainer& container, std
 
 void LostFoundFormScreen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
+  // As wide as the page's column, at most 600.
+  const int side = std::max(20, (width() - 600) / 2);
+  foot_->layout()->setContentsMargins(side, 24, side, 16);
   const int h = foot_->sizeHint().height();
   foot_->setGeometry(0, height() - h, width(), h);
   foot_->raise();
