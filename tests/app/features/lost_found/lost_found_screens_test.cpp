@@ -3,6 +3,7 @@
 // reuses the id and the uploaded photo; with screenshots.
 #include "app/core/auth/auth_providers.h"
 #include "app/core/session/app_providers.h"
+#include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
@@ -12,6 +13,7 @@
 #include "app/l10n/app_localizations.h"
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/support/event_wait.h"
+#include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/support/screenshots.h"
 
 #include <QBuffer>
@@ -221,7 +223,53 @@ TEST_F(LostFound, ARetryAfterAFailedInsertReusesTheIdAndTheUploadedPhoto) {
   EXPECT_EQ(second["created_by"], "m1");
 }
 
+TEST_F(LostFound, TheSheetShowsTheItemAndAnswersItsAction) {
+  sheettest::Window window;
+  LostFoundItem linked = items[1];  // collected
+  linked.description = QStringLiteral("Brown leather, two cards inside");
+  linked.leftKind = LeftKind::link;
+  linked.leftLink = QStringLiteral("https://maps.example/p");
+  auto answer = sheettest::watchTask(showLostFoundDetail(window.nav, *container, linked));
+  sheettest::finishMotion(window.nav);
+  QWidget* sheet = window.window.findChild<QWidget*>(QStringLiteral("lf-detail"));
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_NE(sheet->findChild<QWidget*>(QStringLiteral("lf-open-link")), nullptr);
+  EXPECT_NE(sheet->findChild<QWidget*>(QStringLiteral("lf-detail-kept")), nullptr);
+  auto* main = sheet->findChild<GlassSheetButton*>(QStringLiteral("lf-collected"));
+  ASSERT_NE(main, nullptr);
+  sheettest::tap(main);
+  ASSERT_TRUE(pobi::test::pumpUntil([&] { return answer->done; }));
+  EXPECT_EQ(answer->value.value_or(std::nullopt), LostFoundAction::notCollected) << "a collected item is undone";
+
+  // A link kind without a link shows the place row instead.
+  linked.leftLink.reset();
+  auto second = sheettest::watchTask(showLostFoundDetail(window.nav, *container, linked));
+  sheettest::finishMotion(window.nav);
+  ASSERT_NE(window.nav->top(), nullptr);
+  QWidget* shownSheet = window.nav->top()->content();
+  ASSERT_NE(shownSheet->findChild<QWidget*>(QStringLiteral("lf-detail-kept")), nullptr);
+  EXPECT_EQ(shownSheet->findChild<QWidget*>(QStringLiteral("lf-open-link")), nullptr);
+  window.nav->pop();
+  ASSERT_TRUE(pobi::test::pumpUntil([&] { return second->done; }));
+  EXPECT_EQ(second->value.value_or(std::nullopt), std::nullopt);
+}
+
 TEST_F(LostFound, Screenshots) {
+  pobitest::shootVariants(QStringLiteral("lost-found-detail"), [&](const pobitest::ShotVariant&) {
+    auto* root = new QWidget;
+    auto* nav = new pobi::Navigator(new QWidget, root);
+    nav->setObjectName(QStringLiteral("shot-nav"));
+    auto* l = new QVBoxLayout(root);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(nav);
+    return root;
+  }, [&](QWidget* root) {
+    auto* nav = root->findChild<pobi::Navigator*>(QStringLiteral("shot-nav"));
+    LostFoundItem shown = items[1];
+    shown.description = QStringLiteral("Brown leather, two cards inside");
+    (void)showLostFoundDetail(nav, *container, shown);
+    sheettest::finishMotion(nav);
+  });
   pobitest::shootVariants(QStringLiteral("lost-found"), [&](const pobitest::ShotVariant&) {
     return new LostFoundScreen(*container);
   });

@@ -144,9 +144,14 @@ class DetailSheet : public QWidget {
     }
     rows.push_back(new FrameRow({.title = lostFoundLoggedLine(t, item_)}));
     if (item_.collected()) rows.push_back(new FrameRow({.title = lostFoundCollectedLine(t, item_)}));
-    rows.push_back(new FrameRow({.title = lostFoundKeptLine(t, item_),
-                                 .titleStyle = AppType::style(600, 15, AppTheme::colors().deepBrass),
-                                 .key = QStringLiteral("lf-detail-kept")}));
+    // The row's own title is always ink; this line is brass.
+    auto* kept = new QWidget;
+    kept->setObjectName(QStringLiteral("lf-detail-kept"));
+    auto* kv = new QVBoxLayout(kept);
+    kv->setContentsMargins(16, 14, 16, 14);
+    kv->addWidget(new StyledText(lostFoundKeptLine(t, item_),
+                                 [] { return AppType::style(600, 15, AppTheme::colors().deepBrass); }));
+    rows.push_back(kept);
     children.push_back(new FrameListCard({.rows = rows}));
 
     auto* buttons = new QWidget;
