@@ -168,18 +168,58 @@ TEST(OrderRequests, CopiesAndRepeatRunsHappenOncePerId) {
   const std::string rule = newId();
   ASSERT_EQ(ann.client().post("draft_request_repeats", {{"id", rule}, {"org_id", org.id}, {"request_id", id},
                                                         {"created_by", ann.id}, {"freq", "monthly"},
-                                                        {"next_run", "2026-01-31"}}).status, 201);
+                                                        {"next_run", "2030-01-31"}}).status, 201);
   const std::string run = newId();
   for (int attempt = 0; attempt < 2; ++attempt) {
     auto r = ann.client().rpc("repeat_draft_now", {{"p_repeat_id", rule}, {"p_new_id", run}});
     ASSERT_EQ(r.status, 200) << r.body;
   }
   EXPECT_EQ(count("select needed_by::text || ' ' || repeat_id from public.draft_requests where id = $1", {run}),
-            "2026-01-31 " + rule);
-  EXPECT_EQ(count("select next_run::text from public.draft_request_repeats where id = $1", {rule}), "2026-02-28")
+            "2030-01-31 " + rule);
+  EXPECT_EQ(count("select next_run::text from public.draft_request_repeats where id = $1", {rule}), "2030-02-28")
       << "moved once, to February's last day";
   ASSERT_EQ(ann.client().rpc("repeat_draft_now", {{"p_repeat_id", rule}}).status, 200);
-  EXPECT_EQ(count("select next_run::text from public.draft_request_repeats where id = $1", {rule}), "2026-03-31");
+  EXPECT_EQ(count("select next_run::text from public.draft_request_repeats where id = $1", {rule}), "2030-03-31");
+}
+
+TEST(OrderRequests, DueRepeatsRunOnTheirDayAndCatchUp) {
+  auto org = pobitest::makeOrg({"admin", "worker"});
+  const TestMember& ann = org.byRole("worker");
+  const std::string id = newId();
+  ASSERT_EQ(ann.client().rpc("create_draft_request_v1",
+                             create(id, json::array({{{"label", "Soap"}, {"quantity", 2}}}), json::array(),
+                                    json::array())).status, 200);
+  // Rules far ahead, so the gateway's own timer leaves them alone; the round is run at a chosen time.
+  struct Rule {
+    const char* freq;
+    const char* first;
+    int made;
+    const char* next;
+    bool active;
+  } rules[] = {{"daily", "2031-01-29", 3, "2031-02-01", true},
+               {"monthly", "2031-01-31", 1, "2031-02-28", true},
+               {"once", "2031-01-30", 1, "2031-01-30", false},
+               {"weekly", "2031-02-01", 0, "2031-02-01", true}};
+  std::vector<std::string> ids;
+  for (const Rule& r : rules) {
+    ids.push_back(newId());
+    ASSERT_EQ(ann.client().post("draft_request_repeats", {{"id", ids.back()}, {"org_id", org.id}, {"request_id", id},
+                                                          {"created_by", ann.id}, {"freq", r.freq},
+                                                          {"next_run", r.first}}).status, 201);
+  }
+  const std::string zone = superuserValue("select public.hk_org_zone($1)", {org.id});
+  pobitest::asSuperuser("select pobi_meta.run_due_draft_repeats(('2031-01-31 12:00'::timestamp) at time zone $1)", {zone});
+  for (size_t i = 0; i < ids.size(); ++i) {
+    const Rule& r = rules[i];
+    EXPECT_EQ(count("select count(*) from public.draft_requests where repeat_id = $1", {ids[i]}), std::to_string(r.made))
+        << r.freq;
+    EXPECT_EQ(count("select next_run::text || ' ' || active::text from public.draft_request_repeats where id = $1",
+                    {ids[i]}), std::string(r.next) + (r.active ? " true" : " false")) << r.freq;
+  }
+  EXPECT_EQ(count("select string_agg(needed_by::text, ',' order by needed_by) from public.draft_requests "
+                  "where repeat_id = $1", {ids[0]}), "2031-01-29,2031-01-30,2031-01-31") << "one per missed day";
+  pobitest::asSuperuser("select pobi_meta.run_due_draft_repeats(('2031-01-31 12:00'::timestamp) at time zone $1)", {zone});
+  EXPECT_EQ(count("select count(*) from public.draft_requests where org_id = $1", {org.id}), "6") << "nothing twice";
 }
 
 TEST(OrderRequests, RepeatDaysAcrossMonthEnds) {
