@@ -153,11 +153,6 @@ QPlainTextEdit* plainBox(const QString& hint, const QString& key, int height) {
   box->setFixedHeight(height);
   box->document()->setDocumentMargin(0);
   box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  // Text starts at the page's start side, whatever the language it is typed in.
-  QTextOption option = box->document()->defaultTextOption();
-  option.setTextDirection(QGuiApplication::layoutDirection());
-  option.setAlignment(Qt::AlignLeading);
-  box->document()->setDefaultTextOption(option);
   QPalette pal = box->palette();
   pal.setColor(QPalette::Base, Qt::transparent);
   pal.setColor(QPalette::PlaceholderText, AppTheme::colors().faint);
@@ -165,22 +160,8 @@ QPlainTextEdit* plainBox(const QString& hint, const QString& key, int height) {
   return box;
 }
 
-// Every paragraph starts at the page's start side, also one typed in another script.
-void startAligned(QPlainTextEdit* box) {
-  const Qt::LayoutDirection direction = QGuiApplication::layoutDirection();
-  if (box->document()->firstBlock().blockFormat().layoutDirection() == direction && box->document()->blockCount() == 1)
-    return;
-  const QSignalBlocker block(box);
-  QTextCursor all(box->document());
-  all.select(QTextCursor::Document);
-  QTextBlockFormat format;
-  format.setLayoutDirection(direction);
-  all.mergeBlockFormat(format);
-}
-
 // Longer input, typed or pasted, keeps its first characters.
 void capText(QPlainTextEdit* box, int max, bool oneLine) {
-  startAligned(box);
   QString text = box->toPlainText();
   const QString before = text;
   if (oneLine) text.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -189,7 +170,6 @@ void capText(QPlainTextEdit* box, int max, bool oneLine) {
   const QSignalBlocker block(box);
   box->setPlainText(text);
   box->moveCursor(QTextCursor::End);
-  startAligned(box);
 }
 
 }  // namespace
@@ -237,7 +217,6 @@ LostFoundFormScreen::LostFoundFormScreen(pobi::ProviderContainer& container, std
   // A box that wraps, so a long hint stays whole; one line of at most 80 characters.
   name_ = plainBox(t.lostFoundNameHint(), QStringLiteral("lf-name"), 44);
   if (item_) name_->setPlainText(item_->name);
-  startAligned(name_);
   connect(name_, &QPlainTextEdit::textChanged, this, [this] {
     capText(name_, kNameMax, true);
     if (errors_.remove(kName)) showErrors();
@@ -246,7 +225,6 @@ LostFoundFormScreen::LostFoundFormScreen(pobi::ProviderContainer& container, std
   itemCard->addRow(nameRow);
   desc_ = plainBox(t.lostFoundDescriptionHint(), QStringLiteral("lf-desc"), 56);
   if (item_ && item_->description) desc_->setPlainText(*item_->description);
-  startAligned(desc_);
   connect(desc_, &QPlainTextEdit::textChanged, this, [this] { capText(desc_, kDescMax, false); });
   itemCard->addRow(new DraftDoorRow(
       {.glyph = LumoGlyph::noteDoc, .title = t.lostFoundDescriptionLabel(), .optional = true, .field = desc_}));
