@@ -17,6 +17,7 @@
 #include "app/features/shells/ui/admin_home_screen.h"
 #include "app/features/settings/ui/admin_org_settings_screen.h"
 #include "app/features/shells/ui/admin_more_screen.h"
+#include "app/features/stock/lost_found/ui/lost_found_screen.h"
 #include "app/features/stock/ui/stock_hub_screen.h"
 #include "app/features/tasks/ui/admin_tasks_screen.h"
 #include "app/features/tasks/ui/worker_tasks_screen.h"
@@ -55,6 +56,7 @@ void registerShellScreens() {
   ShellScreens::add(K::manager, "time-requests", [](C& c) -> QWidget* { return new AdminTimeRequestsScreen(c); });
   ShellScreens::add(K::manager, "timesheets", [](C& c) -> QWidget* { return new AdminWorkersScreen(c); });
   ShellScreens::add(K::manager, "stock", [](C& c) -> QWidget* { return new StockHubScreen(c); });
+  ShellScreens::add(K::manager, "lost-found", [](C& c) -> QWidget* { return new LostFoundScreen(c); });
   // Worker shell.
   ShellScreens::add(K::worker, "home", [](C& c) -> QWidget* { return new WorkerHomeScreen(c); });
   ShellScreens::add(K::worker, "flats", [](C& c) -> QWidget* { return new HousekeeperTodayScreen(c); });

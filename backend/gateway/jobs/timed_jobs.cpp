@@ -59,6 +59,10 @@ std::vector<TimedJob> standardJobs() {
        [](pqxx::work& tx, long long now) {
          tx.exec_params("select pobi_meta.run_due_task_recurrences(to_timestamp($1::double precision))", now);
        }},
+      {"draft_repeats", 60,
+       [](pqxx::work& tx, long long now) {
+         tx.exec_params("select pobi_meta.run_due_draft_repeats(to_timestamp($1::double precision))", now);
+       }},
   };
 }
 

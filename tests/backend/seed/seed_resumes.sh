@@ -73,6 +73,11 @@ check_complete() {
 check_first_day() {
   [ "$(sql "select count(*) > 0 from public.tasks where org_id = '$demo_org'")" = t ] \
     || fail "first seed: the team has no tasks"
+  [ "$(sql "select count(*) filter (where collected_at is null) || ' ' || count(*) filter (where collected_at is not null)
+      from public.lost_found_items where org_id = '$demo_org'")" = "3 1" ] \
+    || fail "first seed: the team should have three found items waiting and one collected"
+  [ "$(sql "select count(*) from public.draft_requests where org_id = '$demo_org'")" = 2 ] \
+    || fail "first seed: the team should have two order requests"
   [ "$(sql "select string_agg(p.username || '=' || (s.id is not null)::text, ' ' order by p.username)
       from public.profiles p left join public.shifts s on s.worker_id = p.id and s.status = 'active'
       where p.org_id = '$demo_org' and p.username in ('hannah', 'harry')")" = "hannah=false harry=true" ] \

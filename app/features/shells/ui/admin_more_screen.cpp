@@ -28,7 +28,7 @@ namespace {
 const std::vector<std::pair<QString, QStringList>>& moreOrder() {
   static const std::vector<std::pair<QString, QStringList>> order = {
       {QStringLiteral("work"),
-       {"schedule", "board", "map", "flats-setup", "my-flats", "my-jobs", "assistant"}},
+       {"schedule", "board", "map", "flats-setup", "my-flats", "my-jobs", "assistant", "lost-found"}},
       {QStringLiteral("team"), {"people", "performance", "time-off", "time-requests", "my-time-off"}},
       {QStringLiteral("pay"), {"timesheets"}},
       {QStringLiteral("app"), {"profile", "language", "settings", "help"}},
