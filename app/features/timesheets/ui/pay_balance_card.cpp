@@ -40,11 +40,12 @@ class BalHeadlinePill : public QWidget {
     auto* h = new QHBoxLayout(this);
     h->setContentsMargins(12, 0, 12, 0);
     h->setSpacing(4);
-    if (tick) h->addWidget(new LumoIcon(LumoGlyph::tickLight, 14, ink));
+    if (tick) h->addWidget(new LumoIcon(LumoGlyph::tickLight, 14, ink), 0, Qt::AlignVCenter);
     auto* label = balText(text, 600, 13, ink, QStringLiteral("bal-headline"));
     label->setNoWrap(true);
-    h->addWidget(label);
+    h->addWidget(label, 0, Qt::AlignVCenter);
     setFixedHeight(28);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   }
 
  protected:
@@ -135,6 +136,7 @@ PayBalanceCard::PayBalanceCard(Options o, QWidget* parent) : QWidget(parent) {
   head->addWidget(balText(t.balTitle(), 600, 17, c.inkText), 1, Qt::AlignVCenter);
   auto* pill = new PressFeedback(new BalHeadlinePill(headline, ink, fill, tick), PressKind::pill);
   pill->setObjectName(QStringLiteral("bal-pill"));
+  pill->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   if (o.onHistory) pill->setOnTap(o.onHistory);
   head->addWidget(pill, 0, Qt::AlignVCenter);
   col->addLayout(head);
