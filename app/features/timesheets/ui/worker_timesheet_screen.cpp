@@ -260,14 +260,20 @@ QWidget* WorkerTimesheetScreen::build(const Timesheet& ts) {
   if (office) {
     WorkerPeriodTotal row{.profile = worker_, .minutes = ts.totalMinutes, .daysWorked = ts.daysWorked,
                           .flats = ts.finishedFlats, .payPence = ts.payUnknown() ? std::nullopt : std::optional(ts.grossPence)};
-    auto* exportRow = new PayrollExportRow(container_, {.compact = desktopStandalone,
-                                                        .forWorkerId = id,
-                                                        .rows = {row},
-                                                        .start = start_,
-                                                        .end = end_,
-                                                        .ready = true});
-    exportRow->setObjectName(QStringLiteral("ts-person-export"));
-    c->addWidget(exportRow);
+    const PayrollExportRow::Inputs inputs{.compact = desktopStandalone,
+                                          .forWorkerId = id,
+                                          .rows = {row},
+                                          .start = start_,
+                                          .end = end_,
+                                          .ready = true};
+    // One row for the screen's life: a rebuild while an export runs must not end it.
+    if (personExport_) {
+      personExport_->setInputs(inputs);
+    } else {
+      personExport_ = new PayrollExportRow(container_, inputs);
+      personExport_->setObjectName(QStringLiteral("ts-person-export"));
+    }
+    c->addWidget(personExport_);
   }
 
   const bool mayChangeMoney = !options_.ownView && isAdmin(viewer_) && !locked;

@@ -23,6 +23,7 @@ namespace app {
 
 class AppLocalizations;
 class AsyncView;
+class PayrollExportRow;
 
 struct WorkerTimesheetOptions {
   bool ownView = false;     // the signed-in member's own hours
@@ -98,6 +99,7 @@ class WorkerTimesheetScreen : public QWidget {
   QHash<QString, Profile> members_;
   AsyncView* view_ = nullptr;
   QWidget* gate_ = nullptr;
+  QPointer<PayrollExportRow> personExport_;  // moved into each new page
   pobi::WatchScope* watch_ = nullptr;
   pobi::Subscription cadenceSub_;
 };
