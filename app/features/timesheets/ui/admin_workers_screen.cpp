@@ -5,7 +5,11 @@
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/time/work_clock.h"
+#include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/cards/section_card.h"
 #include "app/core/ui/feedback/app_states.h"
+#include "app/core/time/icu_patterns.h"
+#include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/forms/frame_list.h"
 #include "app/core/ui/forms/glass_pickers.h"
 #include "app/core/ui/glyphs/person_avatar.h"
@@ -15,15 +19,67 @@
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/shells/ui/shell_frame.h"
 #include "app/features/timesheets/logic/pay_math.h"
+#include "app/features/timesheets/ui/payroll_export_row.h"
 #include "app/features/timesheets/ui/widgets/period_navigator.h"
 #include "app/features/timesheets/ui/worker_timesheet_screen.h"
 #include "app/l10n/app_localizations.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/watch_scope.h"
 
+#include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
 
 namespace app {
+
+namespace {
+
+StyledText* workersText(const QString& text, int weight, double size, std::function<QColor()> colour,
+                        const QString& key = {}, bool tabular = false) {
+  auto* s = new StyledText(text, [weight, size, colour, tabular] {
+    TextStyle style = AppType::style(weight, size, colour());
+    style.tabularFigures = tabular;
+    return style;
+  });
+  if (!key.isEmpty()) s->setObjectName(key);
+  return s;
+}
+
+// A label with its figure at the end, on one baseline.
+QWidget* figureRow(const QString& label, const QString& value, const QString& key, bool big, bool indented,
+                   std::function<QColor()> colour) {
+  auto* w = new QWidget;
+  auto* h = new QHBoxLayout(w);
+  h->setContentsMargins(indented ? 12 : 0, big ? 0 : 5, 0, big ? 0 : 5);
+  h->setSpacing(12);
+  h->addWidget(workersText(label, 400, big ? 17 : 14, big ? std::function<QColor()>([] { return AppTheme::colors().inkText; })
+                                                          : std::function<QColor()>([] { return AppTheme::colors().muted; })),
+               1, Qt::AlignBaseline);
+  auto* figure = workersText(value, 700, big ? 17 : 14, std::move(colour), key, true);
+  figure->setNoWrap(true);
+  h->addWidget(figure, 0, Qt::AlignBaseline);
+  return w;
+}
+
+// A tappable notice that switches a list filter: a glyph, the text and the action word.
+QWidget* filterNotice(bool on, const QString& text, const QString& action, QColor tone, const QString& key,
+                      const QString& toggleKey, std::function<void()> onTap) {
+  auto* body = new QWidget;
+  auto* h = new QHBoxLayout(body);
+  h->setContentsMargins(0, 6, 0, 6);
+  h->setSpacing(8);
+  h->addWidget(new LumoIcon(on ? LumoGlyph::filterFunnel : LumoGlyph::info, 16, tone), 0, Qt::AlignTop);
+  h->addWidget(workersText(text, 500, 14, [tone] { return tone; }), 1);
+  auto* word = workersText(action, 600, 14, [] { return AppTheme::colors().deepBrass; }, toggleKey);
+  word->setNoWrap(true);
+  h->addWidget(word, 0, Qt::AlignTop);
+  auto* press = new PressFeedback(body, PressKind::row);
+  press->setObjectName(key);
+  press->setOnTap(std::move(onTap));
+  return press;
+}
+
+}  // namespace
 
 AdminWorkersScreen::AdminWorkersScreen(pobi::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {
@@ -44,7 +100,15 @@ AdminWorkersScreen::AdminWorkersScreen(pobi::ProviderContainer& container, QWidg
   columnLayout_->setSpacing(12);
   QPointer<AdminWorkersScreen> self(this);
   navigator_ = new PeriodNavigator(start_, end_, [self](QDate s, QDate e) { if (self) self->setRange(s, e); });
-  columnLayout_->addWidget(navigator_, 0, Qt::AlignHCenter);
+  topLine_ = new QHBoxLayout;
+  topLine_->setSpacing(8);
+  topLine_->addWidget(navigator_, 0, Qt::AlignHCenter);
+  columnLayout_->addLayout(topLine_);
+  totalsSlot_ = new QVBoxLayout;
+  totalsSlot_->setSpacing(10);
+  columnLayout_->addLayout(totalsSlot_);
+  export_ = new PayrollExportRow(container_, {.start = start_, .end = end_});
+  export_->setObjectName(QStringLiteral("workers-export"));
   search_ = new GlassSearchField({.hint = t.peopleSearch(),
                                   .onChanged = [self](const QString& text) { if (self) self->setQuery(text); },
                                   .fieldKey = QStringLiteral("workers-search"),
@@ -88,34 +152,197 @@ QList<WorkerPeriodTotal> AdminWorkersScreen::rowsFor(const QList<WorkerPeriodTot
   return out;
 }
 
-QWidget* AdminWorkersScreen::row(const WorkerPeriodTotal& total, bool money) {
+QWidget* AdminWorkersScreen::row(const WorkerPeriodTotal& total, bool money, const WorkerPayOverview* overview,
+                                 const QList<PeriodBalance>& balances) {
   const AppLocalizations& t = uiTexts(this);
   QStringList parts{formatMinutesClock(total.minutes)};
   if (money) parts << (total.payPence ? formatMoney(*total.payPence) : QStringLiteral("—"));
   const Profile who = total.profile;
+  auto* lines = new QWidget;
+  auto* v = new QVBoxLayout(lines);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(2);
+  v->addWidget(workersText(parts.join(QStringLiteral(" · ")), 400, 14, [] { return AppTheme::colors().muted; },
+                           QStringLiteral("frame-row-line")));
+  // Where the person's approvals stand, from the pay overview.
+  if (overview) {
+    QString text;
+    bool pending = !overview->pending.isEmpty();
+    if (pending) text = QStringLiteral("\u25CF ") + t.workersPending(overview->pending.size());
+    else if (overview->paidThrough)
+      text = t.workersPaidThrough(formatWallPattern(WallTime(*overview->paidThrough), QStringLiteral("d MMM yyyy"), t.localeName()));
+    else text = t.workersNothingApproved();
+    const qint64 outstanding = overview->balance ? overview->balance->owed - overview->balance->paid : 0;
+    if (money && outstanding > 0) text += QStringLiteral(" · ") + t.balOwed(formatMoney(outstanding));
+    if (money && outstanding < 0) text += QStringLiteral(" · ") + t.balAhead(formatMoney(-outstanding));
+    auto* line = workersText(text, 400, 13, [pending, money, outstanding] {
+      if (pending) return AppTheme::colors().amber;
+      if (money && outstanding < 0) return AppTheme::colors().confirmGreen;
+      return AppTheme::colors().muted;
+    }, QStringLiteral("worker-pay-line-") + who.id());
+    v->addWidget(line);
+  }
+  if (money) {
+    const std::optional<period_balance::RowSplit> split = period_balance::rowSplitFor(balances, who.id(), start_, end_);
+    if (split && split->split.owed >= 1) {
+      QString text;
+      if (split->covering)
+        text = formatWallPattern(WallTime(split->covering->startDate), QStringLiteral("d MMM"), t.localeName()) +
+               QStringLiteral(" \u2013 ") +
+               formatWallPattern(WallTime(split->covering->endDate), QStringLiteral("d MMM"), t.localeName()) +
+               QStringLiteral(" · ");
+      text += split->split.remaining != 0
+                  ? t.balPaidTotal() + QLatin1Char(' ') + formatMoney(split->split.paid) + QStringLiteral(" · ") +
+                        t.tsRemaining() + QLatin1Char(' ') + formatMoney(split->split.remaining)
+                  : t.tsPaidInFull();
+      const bool settled = split->split.remaining == 0;
+      v->addWidget(workersText(text, 400, 13, [settled] {
+        return settled ? AppTheme::colors().confirmGreen : AppTheme::colors().amber;
+      }, QStringLiteral("worker-paid-line-") + who.id(), true));
+    }
+  }
+  // The person's own pay period holding the range's first day, when their rhythm is known.
+  std::optional<DateRange> period;
+  if (overview) period = overview->cadence.periodContaining(start_);
   QPointer<AdminWorkersScreen> self(this);
   auto* r = new FrameRow({.title = who.displayName(t.tsWorkerFallback()),
-                          .line = parts.join(QStringLiteral(" · ")),
+                          .lineView = lines,
                           .leading = new PersonAvatar({.profile = who, .radius = 20, .container = &container_}),
                           .trailing = new FrameRowChevron,
                           .onTap =
-                              [self, who] {
+                              [self, who, period] {
                                 if (!self) return;
                                 auto* screen = new WorkerTimesheetScreen(
                                     self->container_, who,
-                                    {.standalone = true, .initialStart = self->start_, .initialEnd = self->end_});
+                                    {.standalone = true,
+                                     .initialStart = period ? std::optional(period->start) : std::nullopt,
+                                     .initialEnd = period ? std::optional(period->end) : std::nullopt});
                                 (void)pushDetail(self->column_, screen, who.id());
                               },
                           .key = QStringLiteral("worker-row-") + who.id()});
   return r;
 }
 
+QWidget* AdminWorkersScreen::totalsCard(bool admin, const OrgPeriodSummary* summary,
+                                        const std::optional<PaidSplit>& rangeSplit, std::optional<qint64> remainingOther,
+                                        std::optional<qint64> approvedUnpaid, int earlierCount) {
+  const AppLocalizations& t = uiTexts(this);
+  const auto ink = [] { return AppTheme::colors().inkText; };
+  const auto amber = [] { return AppTheme::colors().amber; };
+  const auto green = [] { return AppTheme::colors().confirmGreen; };
+  const QString none = QStringLiteral("\u2014");
+  auto* box = new QWidget;
+  auto* v = new QVBoxLayout(box);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(6);
+  v->addWidget(figureRow(t.tsTotalHours(), summary ? formatMinutesClock(summary->totalMinutes) : none,
+                         QStringLiteral("period-total-hours"), true, false, ink));
+  if (admin)
+    v->addWidget(figureRow(t.tsTotalPayRow(), summary ? formatMoney(summary->totalPayPence) : none,
+                           QStringLiteral("period-total-money"), true, false, ink));
+  const auto rule = [v] {
+    v->addSpacing(6);
+    v->addWidget(new FrameRule);
+    v->addSpacing(1);
+  };
+  const bool split = admin && rangeSplit && rangeSplit->owed >= 1;
+  const bool notApproved = admin && summary && summary->totalUnapprovedPence >= 1 &&
+                           summary->totalUnapprovedPence != summary->totalPayPence;
+  const bool missing = (summary && summary->unknownPayCount != 0) || missingOnly_;
+  QPointer<AdminWorkersScreen> self(this);
+  if (split || notApproved || missing) rule();
+  if (split) {
+    v->addWidget(figureRow(t.balPaidTotal(), formatMoney(rangeSplit->paid), QStringLiteral("period-paid"), false, true, green));
+    v->addWidget(figureRow(t.tsRemaining(), formatMoney(rangeSplit->remaining), QStringLiteral("period-remaining"), false,
+                           true, amber));
+  }
+  if (notApproved)
+    v->addWidget(figureRow(t.tsOrgNotApprovedYet(), formatMoney(summary->totalUnapprovedPence),
+                           QStringLiteral("period-not-approved"), false, true, amber));
+  if (missing) {
+    const int count = summary ? summary->unknownPayCount : 0;
+    v->addWidget(filterNotice(missingOnly_, missingOnly_ ? t.tsMissingPayShowing(count) : t.tsMissingPay(count),
+                              missingOnly_ ? t.tsShowAll() : t.tsMissingPayShow(), AppTheme::colors().danger,
+                              QStringLiteral("missing-pay-notice"), QStringLiteral("missing-pay-toggle"), [self] {
+                                if (!self) return;
+                                self->missingOnly_ = !self->missingOnly_;
+                                self->watch_->rebuildNow();
+                              }));
+  }
+  const bool other = admin && remainingOther.value_or(0) > 0;
+  const bool unpaid = admin && approvedUnpaid.value_or(0) > 0;
+  const bool earlier = earlierCount >= 1 || earlierOnly_;
+  if (other || unpaid || earlier) rule();
+  if (other)
+    v->addWidget(figureRow(t.tsRemainingOther(), formatMoney(*remainingOther), QStringLiteral("period-remaining-other"),
+                           false, false, ink));
+  if (unpaid)
+    v->addWidget(figureRow(t.tsOrgApprovedUnpaid(), formatMoney(*approvedUnpaid), QStringLiteral("period-approved-unpaid"),
+                           false, false, ink));
+  if (earlier) {
+    v->addWidget(filterNotice(earlierOnly_, earlierOnly_ ? t.tsEarlierShowing(earlierCount) : t.tsEarlierNotApproved(earlierCount),
+                              earlierOnly_ ? t.tsShowAll() : t.tsMissingPayShow(), AppTheme::colors().deepBrass,
+                              QStringLiteral("earlier-notice"), QStringLiteral("earlier-toggle"), [self] {
+                                if (!self) return;
+                                self->earlierOnly_ = !self->earlierOnly_;
+                                self->watch_->rebuildNow();
+                              }));
+  }
+  auto* card = new SectionCard(box);
+  card->setObjectName(QStringLiteral("period-totals-card"));
+  return card;
+}
+
 void AdminWorkersScreen::render() {
   const AppLocalizations& t = uiTexts(this);
-  const auto summary = watch_->watch(orgPeriodSummaryProvider(DateRange{start_, end_}));
+  const DateRange range{start_, end_};
+  const auto summary = watch_->watch(orgPeriodSummaryProvider(range));
   const auto viewer = watch_->watch(profileProvider);
   std::optional<bool> admin;
   if (const ProfileValue* v = viewer.valueOrNull()) admin = *v && (*v)->role() == AppRole::admin;
+  const auto overviewValue = watch_->watch(orgPayOverviewProvider);
+  const OrgPayOverview* overview = overviewValue.valueOrNull();
+  // Only an admin reads the balances; for anyone else they stay unloaded.
+  QList<PeriodBalance> balances;
+  std::optional<QList<PeriodBalance>> inRange;
+  bool balancesFailed = false;
+  if (admin.value_or(false)) {
+    const auto read = watch_->watch(periodBalancesProvider(range));
+    if (const QList<PeriodBalance>* all = read.valueOrNull()) {
+      balances = *all;
+      inRange.emplace();
+      for (const PeriodBalance& b : *all)
+        if (b.startDate >= start_ && b.endDate <= end_) inRange->append(b);
+    } else {
+      balancesFailed = read.hasError();
+    }
+  }
+  std::optional<PaidSplit> rangeSplit;
+  if (inRange) rangeSplit = period_balance::paidSplitOf(*inRange);
+  std::optional<qint64> remainingOther, approvedUnpaid;
+  if (overview && inRange) {
+    qint64 sum = 0;
+    for (auto it = overview->workers.cbegin(); it != overview->workers.cend(); ++it) {
+      const qint64 outstanding = it->balance ? it->balance->owed - it->balance->paid : 0;
+      const std::optional<PaidSplit> mine = period_balance::paidSplitFor(*inRange, it.key());
+      const qint64 rest = outstanding - (mine ? mine->remaining : 0);
+      if (rest > 0) sum += rest;
+    }
+    remainingOther = sum;
+  }
+  if (overview && balancesFailed) {
+    qint64 sum = 0;
+    for (const WorkerPayOverview& w : overview->workers) {
+      const qint64 outstanding = w.balance ? w.balance->owed - w.balance->paid : 0;
+      if (outstanding > 0) sum += outstanding;
+    }
+    approvedUnpaid = sum;
+  }
+  const auto overviewOf = [overview](const QString& id) -> const WorkerPayOverview* {
+    if (!overview) return nullptr;
+    const auto it = overview->workers.constFind(id);
+    return it == overview->workers.constEnd() ? nullptr : &*it;
+  };
   auto* box = static_cast<QVBoxLayout*>(body_->layout());
   while (QLayoutItem* item = box->takeAt(0)) {
     if (QWidget* w = item->widget()) {
@@ -127,6 +354,40 @@ void AdminWorkersScreen::render() {
   }
   shown_.clear();
   const OrgPeriodSummary* loaded = summary.valueOrNull();
+  const QList<WorkerPeriodTotal> listed = rowsFor(loaded ? loaded->rows : QList<WorkerPeriodTotal>{}, admin, query_);
+  int earlierCount = 0;
+  const auto earlierWork = [&](const WorkerPeriodTotal& r) {
+    const WorkerPayOverview* o = overviewOf(r.profile.id());
+    if (!o) return false;
+    for (const DateRange& p : o->pending)
+      if (p.start < start_) return true;
+    return false;
+  };
+  for (const WorkerPeriodTotal& r : listed)
+    if (earlierWork(r)) ++earlierCount;
+  for (const WorkerPeriodTotal& r : listed) {
+    if (missingOnly_ && (r.payPence || (r.minutes < 1 && r.flats.value_or(0) < 1 && r.daysWorked.value_or(0) < 1 &&
+                                        r.profile.payBasis() != PayBasis::salary)))
+      continue;
+    if (earlierOnly_ && !earlierWork(r)) continue;
+    shown_.append(r);
+  }
+
+  // The totals card, and the export row under it, or beside the navigator on a desktop.
+  while (QLayoutItem* item = totalsSlot_->takeAt(0)) {
+    if (QWidget* w = item->widget(); w && w != export_) {
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
+    delete item;
+  }
+  topLine_->removeWidget(export_);
+  const bool desktop = pobi::Desktop::of(this);
+  totalsSlot_->addWidget(totalsCard(admin.value_or(false), loaded, rangeSplit, remainingOther, approvedUnpaid, earlierCount));
+  export_->setInputs({.compact = desktop, .rows = shown_, .start = start_, .end = end_, .ready = loaded != nullptr});
+  if (desktop) topLine_->addWidget(export_, 0, Qt::AlignVCenter);
+  else totalsSlot_->addWidget(export_);
   if (!loaded && summary.hasError()) {
     QPointer<AdminWorkersScreen> self(this);
     box->addWidget(new AppErrorState(t.peopleLoadFailed(), [self] {
@@ -141,7 +402,6 @@ void AdminWorkersScreen::render() {
     box->addWidget(new SkeletonList(5, 76, AsyncLoadingShape::rows));
     return;
   }
-  shown_ = rowsFor(loaded->rows, admin, query_);
   if (shown_.isEmpty()) {
     box->addWidget(query_.isEmpty()
                        ? new AppEmptyState(t.workersNoneTitle(), t.workersNoneBody(), LumoGlyph::peopleGroup)
@@ -150,7 +410,8 @@ void AdminWorkersScreen::render() {
     return;
   }
   std::vector<QWidget*> rows;
-  for (const WorkerPeriodTotal& total : shown_) rows.push_back(row(total, admin.value_or(false)));
+  for (const WorkerPeriodTotal& total : shown_)
+    rows.push_back(row(total, admin.value_or(false), overviewOf(total.profile.id()), balances));
   box->addWidget(new FrameListCard({.rows = rows}));
   box->addStretch(1);
 }

@@ -1,10 +1,14 @@
 #pragma once
 // The office's pay overview of a date range: the range with its navigator, a search field and one
 // row per person with their hours and, for admins, their pay. A row opens the person's timesheet.
+#include "app/features/timesheets/data/pay_overview_providers.h"
 #include "app/features/timesheets/data/timesheet_providers.h"
 
 #include <QDate>
 #include <QWidget>
+
+class QHBoxLayout;
+class QVBoxLayout;
 
 namespace pobi {
 class WatchScope;
@@ -13,6 +17,7 @@ class WatchScope;
 namespace app {
 
 class GlassSearchField;
+class PayrollExportRow;
 class PeriodNavigator;
 
 class AdminWorkersScreen : public QWidget {
@@ -36,17 +41,25 @@ class AdminWorkersScreen : public QWidget {
 
  private:
   void render();
-  QWidget* row(const WorkerPeriodTotal& total, bool money);
+  QWidget* row(const WorkerPeriodTotal& total, bool money, const WorkerPayOverview* overview,
+               const QList<PeriodBalance>& balances);
+  QWidget* totalsCard(bool admin, const OrgPeriodSummary* summary, const std::optional<PaidSplit>& rangeSplit,
+                      std::optional<qint64> remainingOther, std::optional<qint64> approvedUnpaid, int earlierCount);
   pobi::ProviderContainer& container_;
   pobi::WatchScope* watch_ = nullptr;
   QDate start_, end_;
   QString query_;
+  bool missingOnly_ = false;  // only people whose pay can't be worked out
+  bool earlierOnly_ = false;  // only people with earlier work not approved
   QList<WorkerPeriodTotal> shown_;
   QWidget* column_ = nullptr;
   QVBoxLayout* columnLayout_ = nullptr;
   PeriodNavigator* navigator_ = nullptr;
   GlassSearchField* search_ = nullptr;
   QWidget* body_ = nullptr;
+  QVBoxLayout* totalsSlot_ = nullptr;
+  QHBoxLayout* topLine_ = nullptr;
+  PayrollExportRow* export_ = nullptr;
 };
 
 }  // namespace app

@@ -14,6 +14,9 @@
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/feedback/app_states.h"
+#include "app/core/ui/forms/frame_list.h"
+#include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/util/uuid.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/paint/ui_paint.h"
@@ -25,7 +28,17 @@
 #include "app/features/shells/ui/shell_frame.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/timeclock/ui/shift_row_menu.h"
+#include "app/features/timesheets/ui/add_adjustment_sheet.h"
+#include "app/features/timesheets/ui/adjustments_card.h"
+#include "app/features/timesheets/ui/hours_changes_screen.h"
+#include "app/features/timesheets/ui/pay_balance_card.h"
+#include "app/features/timesheets/ui/pay_history_sheet.h"
 #include "app/features/timesheets/ui/pay_period_audit_sheet.h"
+#include "app/features/timesheets/ui/payroll_export_row.h"
+#include "app/features/timesheets/ui/pending_period_card.h"
+#include "app/features/timesheets/ui/rate_settings_sheet.h"
+#include "app/features/timesheets/ui/record_payment_sheet.h"
+#include "app/features/timesheets/ui/shift_changes_sheet.h"
 #include "app/features/timesheets/ui/period_block.h"
 #include "app/features/timesheets/ui/widgets/period_navigator.h"
 #include "app/features/timesheets/ui/widgets/totals_strip.h"
@@ -135,6 +148,8 @@ void WorkerTimesheetScreen::refresh() {
   c.invalidate(payPeriodsProvider(id));
   c.invalidate(payBalanceProvider(id));
   c.invalidate(settlementsProvider(id));
+  c.invalidate(pendingRangesProvider(id));
+  c.invalidate(orgPayOverviewProvider);
   c.invalidate(workerPeriodBalancesProvider);
   c.invalidate(periodBalancesProvider);
 }
@@ -169,10 +184,23 @@ void WorkerTimesheetScreen::render() {
   const auto cadence = watch_->watch(payCadenceProvider(id));
   cadence_ = cadence.valueOrNull() ? std::optional(*cadence.valueOrNull()) : std::nullopt;
   paidSplit_.reset();
+  balance_.reset();
+  unapproved_.reset();
   if (viewer_ && viewer_->canSeeMoneyOf(id)) {
     const auto balances = watch_->watch(workerPeriodBalancesProvider(query()));
     if (balances.valueOrNull()) paidSplit_ = period_balance::paidSplitOf(*balances.valueOrNull());
+    const auto balance = watch_->watch(payBalanceProvider(id));
+    if (balance.valueOrNull()) balance_ = *balance.valueOrNull();
+    const auto unapproved = watch_->watch(unapprovedPayProvider(id));
+    if (unapproved.valueOrNull()) unapproved_ = *unapproved.valueOrNull();
   }
+  pending_.clear();
+  if (!options_.ownView) {
+    const auto pending = watch_->watch(pendingRangesProvider(id));
+    if (pending.valueOrNull()) pending_ = *pending.valueOrNull();
+  }
+  members_.clear();
+  for (const Profile& p : orgProfilesNow(*watch_).values()) members_.insert(p.id(), p);
   view_->setValue<Timesheet>(watch_->watch(timesheetProvider(query())),
                              [this](const Timesheet& ts) { return build(ts); });
 }
@@ -210,12 +238,64 @@ QWidget* WorkerTimesheetScreen::build(const Timesheet& ts) {
     v->addWidget(name);
     v->addWidget(new PeriodNavigator(start_, end_, onRange, {.compact = true, .cadence = cadence_}), 0, Qt::AlignLeading);
     h->addLayout(v, 1);
+    if (QWidget* settings = paySettingsButton()) h->addWidget(settings, 0, Qt::AlignVCenter);
     c->addWidget(head);
+  } else if (QWidget* settings = paySettingsButton()) {
+    auto* h = new QHBoxLayout;
+    h->setSpacing(8);
+    h->addWidget(new PeriodNavigator(start_, end_, onRange, {.cadence = cadence_}), 1, Qt::AlignHCenter);
+    h->addWidget(settings, 0, Qt::AlignVCenter);
+    c->addLayout(h);
   } else {
     c->addWidget(new PeriodNavigator(start_, end_, onRange, {.cadence = cadence_}), 0, Qt::AlignHCenter);
   }
 
+  if (!pending_.isEmpty()) {
+    c->addWidget(new PendingPeriodCard(pending_, [self](DateRange r) { if (self) self->setRange(r.start, r.end); }));
+  }
+
   c->addWidget(new SectionCard(new TotalsStrip({ts, money, money ? paidSplit_ : std::nullopt, worker_.dayRate()})));
+
+  // One person's payroll export: the office's, over the shown range.
+  if (office) {
+    WorkerPeriodTotal row{.profile = worker_, .minutes = ts.totalMinutes, .daysWorked = ts.daysWorked,
+                          .flats = ts.finishedFlats, .payPence = ts.payUnknown() ? std::nullopt : std::optional(ts.grossPence)};
+    const PayrollExportRow::Inputs inputs{.compact = desktopStandalone,
+                                          .forWorkerId = id,
+                                          .rows = {row},
+                                          .start = start_,
+                                          .end = end_,
+                                          .ready = true};
+    // One row for the screen's life: a rebuild while an export runs must not end it.
+    if (personExport_) {
+      personExport_->setInputs(inputs);
+    } else {
+      personExport_ = new PayrollExportRow(container_, inputs);
+      personExport_->setObjectName(QStringLiteral("ts-person-export"));
+    }
+    c->addWidget(personExport_);
+  }
+
+  const bool mayChangeMoney = !options_.ownView && isAdmin(viewer_) && !locked;
+  if (money) {
+    const bool adminOffice = !options_.ownView && isAdmin(viewer_);
+    c->addWidget(new PayBalanceCard(
+        {.balance = balance_,
+         .periods = periods_,
+         .settlements = settlements_,
+         .unapproved = unapproved_,
+         .canRecord = adminOffice,
+         .onRecord = adminOffice ? std::function<void()>([self] { if (self) (void)self->recordPayment(); })
+                                 : std::function<void()>(),
+         .onHistory = [self] { if (self) (void)self->history(); },
+         .onOpenPeriod = [self](DateRange r) { if (self) self->setRange(r.start, r.end); }}));
+    AdjustmentsCard::Options adjustments{.timesheet = ts, .profiles = members_};
+    if (mayChangeMoney) {
+      adjustments.onAdd = [self, ts](AdjustmentDirection d) { if (self) (void)self->addAdjustment(ts, d); };
+      adjustments.onRemove = [self](PayAdjustment a) { if (self) (void)self->removeAdjustment(a); };
+    }
+    c->addWidget(new AdjustmentsCard(std::move(adjustments)));
+  }
 
   if (locked) {
     auto* box = new LockedBox;
@@ -285,6 +365,18 @@ QWidget* WorkerTimesheetScreen::build(const Timesheet& ts) {
     c->addWidget(line);
   }
 
+  {
+    const Profile worker = worker_;
+    auto* changes = new FrameMenuRow({.glyph = LumoGlyph::historyClock,
+                                      .title = t.tsChangesTitle(),
+                                      .subtitle = t.tsChangesLine(),
+                                      .onTap = [self, worker] {
+                                        if (self) openHoursChanges(self, self->container_, worker);
+                                      },
+                                      .key = QStringLiteral("ts-changes")});
+    c->addWidget(new SectionCard(changes, std::nullopt, nullptr, {}, 0));
+  }
+
   PeriodBlockInputs block{.timesheet = ts,
                           .showMoney = money,
                           .ownView = options_.ownView,
@@ -297,12 +389,13 @@ QWidget* WorkerTimesheetScreen::build(const Timesheet& ts) {
     const auto open = options_.onOpenDay;
     block.onOpenDay = [open](QDate d) { open(d); };
   }
+  block.onShowChanges = [self](const Shift& s) { if (self) (void)self->showChanges(s); };
   if (office) block.onShiftMenu = [self](const Shift& s, QDate d) { if (self) (void)self->shiftMenu(s, d); };
   block.collapsed = collapsed_;
   block.onCollapsed = [self](const QSet<QDate>& weeks) { if (self) self->collapsed_ = weeks; };
   c->addWidget(new PeriodBlock(std::move(block)));
   // Money may change: an admin in the office view, on dates no approval holds yet.
-  if (!options_.ownView && isAdmin(viewer_) && !locked && approveHook()) {
+  if (mayChangeMoney && approveHook()) {
     c->addSpacing(6);
     c->addWidget(new GlassSheetButton({.label = t.tsApproveRange(rangeOf(start_, end_)),
                                        .onPressed = busy_ ? std::function<void()>()
@@ -415,6 +508,169 @@ QCoro::Task<void> WorkerTimesheetScreen::requestChange(Shift shift) {
   // The sheet says "Request sent" itself.
   auto asking = hook(this, shift);
   co_await asking;
+}
+
+QWidget* WorkerTimesheetScreen::paySettingsButton() {
+  if (options_.ownView || !isAdmin(viewer_)) return nullptr;
+  auto* button = new PressFeedback(new LumoIcon(LumoGlyph::sliders, 22, AppTheme::colors().inkText), PressKind::pill);
+  button->setObjectName(QStringLiteral("ts-pay-settings"));
+  button->setToolTip(AppLocalizations::of(this).workersPaySettings());
+  button->setMinimumSize(44, 44);
+  QPointer<WorkerTimesheetScreen> self(this);
+  button->setOnTap([self] { if (self) (void)self->paySettings(); });
+  return button;
+}
+
+QCoro::Task<void> WorkerTimesheetScreen::paySettings() {
+  QPointer<WorkerTimesheetScreen> self(this);
+  auto editing = showRateSettingsSheet(this, container_, worker_);
+  const bool saved = co_await editing;
+  if (self && saved) refresh();
+}
+
+QCoro::Task<void> WorkerTimesheetScreen::showChanges(Shift shift) {
+  auto showing = showShiftChangesSheet(this, container_, !options_.ownView && isAdmin(viewer_), std::move(shift));
+  co_await showing;
+}
+
+QCoro::Task<void> WorkerTimesheetScreen::addAdjustment(Timesheet ts, AdjustmentDirection direction) {
+  if (saving_ || !viewer_) co_return;
+  const AppLocalizations& t = AppLocalizations::of(this);
+  QPointer<WorkerTimesheetScreen> self(this);
+  AdjustmentAsk ask{.direction = direction,
+                    .first = start_,
+                    .last = end_,
+                    .grossPence = ts.grossPence,
+                    .payLeftPence = ts.netPayPence(),
+                    .initialDay = OrgClock::today(),
+                    .today = OrgClock::today(),
+                    .personName = worker_.displayName(t.tsWorkerFallback())};
+  auto asking = showAddAdjustmentSheet(this, std::move(ask));
+  const std::optional<AdjustmentEntry> entry = co_await asking;
+  if (!self || !entry) co_return;
+  // The container outlives the screen: the refresh still lands when the page has gone meanwhile.
+  pobi::ProviderContainer& c = container_;
+  const TimesheetRepository repo = c.read(timesheetRepositoryProvider);
+  const QString me = viewer_->id(), workerId = worker_.id();
+  const bool bonus = direction == AdjustmentDirection::bonus;
+  saving_ = true;
+  std::exception_ptr failure;
+  try {
+    auto adding = repo.addAdjustment(newUuid(), worker_.orgId(), workerId, entry->date, entry->direction, entry->kind,
+                                     entry->amountPence, entry->percentBasisPoints, entry->reason, me);
+    co_await adding;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  saving_ = false;
+  if (!failure) {
+    refresh();
+    toast(bonus ? t.adjBonusSaved() : t.dedSaved(), true);
+    co_return;
+  }
+  AppHaptics::failure();
+  if (isLockedPeriodError(failure)) {
+    toast(t.dedLocked(), false);
+    co_return;
+  }
+  CrashReporting::report(QStringLiteral("adjustment add"), failure);
+  toast(bonus ? t.adjBonusFailed() : t.dedFailed(), false);
+}
+
+QCoro::Task<void> WorkerTimesheetScreen::removeAdjustment(PayAdjustment adjustment) {
+  const AppLocalizations& t = AppLocalizations::of(this);
+  const bool bonus = adjustment.direction == AdjustmentDirection::bonus;
+  QPointer<WorkerTimesheetScreen> self(this);
+  auto asking = showSheetConfirm(this, {.title = bonus ? t.adjRemoveBonusTitle() : t.dedRemoveTitle(),
+                                        .message = bonus ? t.adjRemoveBonusBody() : t.dedRemoveBody(),
+                                        .confirmLabel = t.commonRemove(),
+                                        .danger = true});
+  const bool sure = co_await asking;
+  if (!self || !sure) co_return;
+  const TimesheetRepository repo = container_.read(timesheetRepositoryProvider);
+  std::exception_ptr failure;
+  try {
+    auto removing = repo.removeAdjustment(adjustment.id);
+    co_await removing;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  if (!failure) {
+    refresh();
+    toast(bonus ? t.notifPayBonusRemovedTitle() : t.notifPayDeductionRemovedTitle(), true);
+    co_return;
+  }
+  AppHaptics::failure();
+  if (!isPayRefusal(failure)) CrashReporting::report(QStringLiteral("adjustment remove"), failure);
+  toast(isLockedPeriodError(failure) ? t.dedLocked() : t.dedFailed(), false);
+}
+
+QCoro::Task<void> WorkerTimesheetScreen::recordPayment() {
+  if (saving_ || !viewer_) co_return;
+  const AppLocalizations& t = AppLocalizations::of(this);
+  QPointer<WorkerTimesheetScreen> self(this);
+  const qint64 owed = balance_ ? balance_->owed - balance_->paid : 0;
+  auto asking = showRecordPaymentSheet(this, owed);
+  const std::optional<PaymentEntry> entry = co_await asking;
+  if (!self || !entry) co_return;
+  const TimesheetRepository repo = container_.read(timesheetRepositoryProvider);
+  const QString me = viewer_->id();
+  saving_ = true;
+  std::exception_ptr failure;
+  try {
+    auto recording = repo.recordSettlement(newUuid(), worker_.orgId(), worker_.id(), entry->amountPence, entry->note, me);
+    co_await recording;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  saving_ = false;
+  refresh();
+  if (!failure) {
+    toast(t.balPaymentSaved(), true);
+    co_return;
+  }
+  AppHaptics::failure();
+  if (isOverOwedError(failure)) {
+    toast(t.balTooMuch(formatMoney(std::max<qint64>(owed, 0))), false);
+    co_return;
+  }
+  CrashReporting::report(QStringLiteral("payment record"), failure);
+  toast(t.balPaymentFailed(), false);
+}
+
+QCoro::Task<void> WorkerTimesheetScreen::history() {
+  const AppLocalizations& t = AppLocalizations::of(this);
+  QPointer<WorkerTimesheetScreen> self(this);
+  const bool mayRemove = !options_.ownView && isAdmin(viewer_);
+  auto showing = showPayHistorySheet(this, container_, mayRemove, worker_.displayName(t.tsWorkerFallback()), worker_.id());
+  const std::optional<PaySettlement> chosen = co_await showing;
+  if (!self || !chosen) co_return;
+  auto asking = showSheetConfirm(this, {.title = t.balRemovePaymentTitle(),
+                                        .message = t.balRemovePaymentBody(),
+                                        .confirmLabel = t.commonRemove(),
+                                        .danger = true});
+  const bool sure = co_await asking;
+  if (!self || !sure) co_return;
+  const TimesheetRepository repo = container_.read(timesheetRepositoryProvider);
+  std::exception_ptr failure;
+  try {
+    auto removing = repo.removeSettlement(chosen->id);
+    co_await removing;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  if (!failure) {
+    refresh();
+    toast(t.balPaymentRemoved(), true);
+    co_return;
+  }
+  AppHaptics::failure();
+  if (!isPayRefusal(failure)) CrashReporting::report(QStringLiteral("payment remove"), failure);
+  toast(t.balPaymentFailed(), false);
 }
 
 void openWorkerTimesheet(QWidget* place, const Profile& worker, std::optional<QDate> start, std::optional<QDate> end) {

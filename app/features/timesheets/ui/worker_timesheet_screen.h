@@ -4,6 +4,7 @@
 // worker (openWorkerTimesheet); the worker's own view embeds it.
 
 #include "app/core/auth/profile.h"
+#include "app/features/timesheets/data/pay_overview_providers.h"
 #include "app/features/timesheets/data/timesheet_providers.h"
 
 #include <QCoroTask>
@@ -22,6 +23,7 @@ namespace app {
 
 class AppLocalizations;
 class AsyncView;
+class PayrollExportRow;
 
 struct WorkerTimesheetOptions {
   bool ownView = false;     // the signed-in member's own hours
@@ -70,12 +72,20 @@ class WorkerTimesheetScreen : public QWidget {
   QCoro::Task<void> shiftMenu(Shift shift, QDate day);
   QCoro::Task<void> requestChange(Shift shift);
   QCoro::Task<void> approve();
+  QCoro::Task<void> addAdjustment(Timesheet timesheet, AdjustmentDirection direction);
+  QCoro::Task<void> removeAdjustment(PayAdjustment adjustment);
+  QCoro::Task<void> recordPayment();
+  QCoro::Task<void> history();
+  QCoro::Task<void> showChanges(Shift shift);
+  QCoro::Task<void> paySettings();
+  [[nodiscard]] QWidget* paySettingsButton();  // admin office only
 
   pobi::ProviderContainer& container_;
   Profile worker_;
   WorkerTimesheetOptions options_;
   QDate start_, end_;
   bool busy_ = false;
+  bool saving_ = false;  // an adjustment or a payment is being written
   bool menuOpen_ = false;
   QSet<QDate> collapsed_;
   std::optional<Profile> viewer_;
@@ -83,8 +93,13 @@ class WorkerTimesheetScreen : public QWidget {
   QList<PaySettlement> settlements_;
   std::optional<PayCadence> cadence_;
   std::optional<PaidSplit> paidSplit_;
+  QList<DateRange> pending_;
+  std::optional<WorkerPayBalance> balance_;
+  std::optional<UnapprovedPay> unapproved_;
+  QHash<QString, Profile> members_;
   AsyncView* view_ = nullptr;
   QWidget* gate_ = nullptr;
+  QPointer<PayrollExportRow> personExport_;  // moved into each new page
   pobi::WatchScope* watch_ = nullptr;
   pobi::Subscription cadenceSub_;
 };

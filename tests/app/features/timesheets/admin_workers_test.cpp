@@ -3,9 +3,11 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
 #include "app/core/time/work_clock.h"
+#include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/forms/frame_list.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/timesheets/ui/admin_workers_screen.h"
+#include "app/features/timesheets/ui/payroll_export_row.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/support/screenshots.h"
 
@@ -60,8 +62,33 @@ struct Workers : ::testing::Test {
                           [](pobi::Ref&, const DateRange&) -> QCoro::Task<OrgPeriodSummary> {
                             OrgPeriodSummary s;
                             s.rows = team();
+                            s.totalMinutes = 4380;
+                            s.totalPayPence = 52500;
+                            s.totalUnapprovedPence = 30000;
+                            s.unknownPayCount = 1;
                             co_return s;
+                          }),
+                      orgPayOverviewProvider.overrideWith([](pobi::Ref&) -> QCoro::Task<OrgPayOverview> {
+                        co_return overview();
+                      }),
+                      periodBalancesProvider.overrideWith(
+                          [](pobi::Ref&, const DateRange& r) -> QCoro::Task<QList<PeriodBalance>> {
+                            // Hannah's week is approved with part paid; an older period is not in the range.
+                            co_return QList<PeriodBalance>{
+                                {.workerId = "w1", .startDate = r.start, .endDate = r.end, .owed = 28500, .paid = 20000, .remaining = 8500},
+                                {.workerId = "w1", .startDate = r.start.addDays(-14), .endDate = r.start.addDays(-8), .owed = 1000, .paid = 0, .remaining = 1000}};
                           })}});
+  }
+  // Hannah: paid through last week and owed; Harry: the week before this one waits.
+  static OrgPayOverview overview() {
+    const QDate monday = startOfWeek(OrgClock::today(), 1);
+    OrgPayOverview o;
+    o.workers.insert("w1", WorkerPayOverview{.cadence = PayCadence(PayCycle::weeks, 2, monday.addDays(-7)),
+                                             .paidThrough = monday.addDays(-1),
+                                             .balance = WorkerPayBalance{.owed = 9500, .paid = 0}});
+    o.workers.insert("w2", WorkerPayOverview{.cadence = PayCadence(PayCycle::weeks, 1, monday),
+                                             .pending = {{monday.addDays(-7), monday.addDays(-1)}}});
+    return o;
   }
   AdminWorkersScreen* screen() {
     auto* s = new AdminWorkersScreen(*container);
@@ -94,6 +121,42 @@ TEST_F(Workers, OpensOnThisMondayToSundayAndShowsMoneyToAdminsOnly) {
   for (int i = 0; i < 6 && m->shownRows().isEmpty(); ++i) QCoreApplication::processEvents();
   EXPECT_EQ(lineOf(m.get(), "w1"), "38:00") << "a manager sees hours only";
   EXPECT_FALSE(m->findChild<QWidget*>(QStringLiteral("worker-row-m1")));
+}
+
+TEST_F(Workers, TheTotalsCardFiltersTheListAndEachRowShowsWhereItsPayStands) {
+  make("admin");
+  std::unique_ptr<AdminWorkersScreen> s(screen());
+  s->resize(390, 844);
+  s->show();
+  for (int i = 0; i < 6 && s->shownRows().isEmpty(); ++i) QCoreApplication::processEvents();
+  const auto text = [&](const QString& key) {
+    auto* t = s->findChild<StyledText*>(key);
+    return t ? t->text() : QStringLiteral("<none>");
+  };
+  const AppLocalizations& t = *AppLocalizations::current();
+  EXPECT_EQ(text("period-total-hours"), "73:00");
+  EXPECT_EQ(text("period-total-money"), "£525.00");
+  EXPECT_EQ(text("period-paid"), "£200.00") << "only the balance inside the range";
+  EXPECT_EQ(text("period-remaining"), "£85.00");
+  EXPECT_EQ(text("period-not-approved"), "£300.00");
+  EXPECT_EQ(text("period-remaining-other"), "£10.00") << "Hannah's £95.00 owed less this range's £85.00";
+  EXPECT_EQ(text("worker-pay-line-w2"), QStringLiteral("\u25CF ") + t.workersPending(1));
+  EXPECT_TRUE(text("worker-pay-line-w1").endsWith(t.balOwed("£95.00")));
+  EXPECT_EQ(text("worker-paid-line-w1"), t.balPaidTotal() + " £200.00 · " + t.tsRemaining() + " £85.00");
+  EXPECT_TRUE(s->findChild<PayrollExportRow*>("workers-export"));
+
+  const struct {
+    const char* notice;
+    QStringList ids;
+  } filters[] = {{"missing-pay-notice", {"w2"}}, {"earlier-notice", {"w2"}}};
+  for (const auto& f : filters) {
+    s->findChild<PressFeedback*>(f.notice)->activate();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(idsOf(s->shownRows()), f.ids) << f.notice;
+    s->findChild<PressFeedback*>(f.notice)->activate();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s->shownRows().size(), 4) << f.notice << " off again";
+  }
 }
 
 TEST_F(Workers, Looks) {

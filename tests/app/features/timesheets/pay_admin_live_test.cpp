@@ -13,9 +13,11 @@
 #include "app/features/timesheets/ui/approve_period_sheet.h"
 #include "app/features/timesheets/ui/pay_history_sheet.h"
 #include "app/features/timesheets/ui/record_payment_sheet.h"
+#include "app/features/timesheets/ui/worker_timesheet_screen.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/backend/support/backend_support.h"
+#include "tests/support/destination_frame.h"
 #include "tests/support/member_client.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +177,65 @@ TEST(PayAdminLive, RefusedApprovalsLeaveEveryRowAsItWas) {
   EXPECT_EQ(running.sheet->error(), t.approveStillClockedIn(QStringLiteral("Wes Worker")));
   EXPECT_FALSE(running.outcome->done) << "the sheet stays open";
   EXPECT_EQ(rowsOf(org.id), before);
+}
+
+// On the worker's timesheet the admin records what is owed; the balance card follows to settled.
+TEST(PayAdminLive, APaymentRecordedFromTheTimesheetSettlesItsBalanceCard) {
+  auto org = pobitest::makeOrg({"admin", "worker"});
+  const auto& wes = org.byRole("worker");
+  pobitest::asSuperuser("update public.profiles set hourly_rate = 12.50, pay_basis = 'hourly' where id = $1", {wes.id});
+  pobitest::asSuperuser("insert into public.shifts (org_id, worker_id, clock_in_at, clock_out_at, status) "
+                        "values ($1, $2, '2026-01-06T09:00:00Z', '2026-01-06T17:00:00Z', 'completed')",
+                        {org.id, wes.id});
+  Office office = officeOf(org.admin(), org.id);
+  const QDate monday(2026, 1, 5), sunday(2026, 1, 11);
+  {
+    sheettest::Window approving;
+    Opened a = openApproval(approving, *office.container, {q(wes.id), monday, sunday}, workerProfile(wes, org.id),
+                            QDate::currentDate());
+    a.sheet->typePayNow(QStringLiteral("40"));
+    sheettest::pumpUntil([&] { return a.sheet->confirmButton()->actionEnabled(); });
+    sheettest::tap(a.sheet->confirmButton());
+    ASSERT_TRUE(sheettest::pumpUntil([&] { return a.outcome->done; }, 30'000))
+        << a.sheet->error().value_or(QString()).toStdString();
+    ASSERT_TRUE(a.outcome->value && *a.outcome->value);
+    sheettest::finishMotion(approving.nav);
+  }
+  // The sheet alone leaves the reloading to its caller.
+  timesheet_providers::invalidatePayProviders(*office.container);
+
+  auto* screen = new WorkerTimesheetScreen(*office.container, workerProfile(wes, org.id),
+                                           {.standalone = true, .initialStart = monday, .initialEnd = sunday});
+  std::unique_ptr<QWidget> w(pobitest::destinationFrame(*office.container, {390, 844}, "Wes", screen));
+  w->resize(390, 844);
+  w->show();
+  const auto headline = [&] {
+    auto* text = w->findChild<StyledText*>(QStringLiteral("bal-headline"));
+    return text ? text->text() : QString();
+  };
+  const AppLocalizations& t = AppLocalizations::of(nullptr);
+  ASSERT_TRUE(sheettest::pumpUntil([&] { return headline() == t.balOwed(QStringLiteral("£60.00")); }, 30'000))
+      << headline().toStdString() << " balance: "
+      << [&] {
+           const auto v = office.container->read(payBalanceProvider(q(wes.id)));
+           return std::string(v.hasError() ? "error" : v.hasValue() ? (v.value() ? "row" : "none") : "loading");
+         }();
+
+  auto* record = w->findChild<QWidget*>(QStringLiteral("bal-record"));
+  ASSERT_TRUE(record && record->isEnabled());
+  record->findChild<PressFeedback*>()->activate();
+  RecordPaymentSheet* sheet = nullptr;
+  ASSERT_TRUE(sheettest::pumpUntil([&] { return (sheet = w->findChild<RecordPaymentSheet*>()) != nullptr; }));
+  for (auto* nav : w->findChildren<pobi::Navigator*>()) sheettest::finishMotion(nav);
+  sheet->setAmountText(QStringLiteral("60"));
+  sheet->setNote(QStringLiteral("Bank transfer"));
+  sheettest::tap(sheet->saveButton());
+  ASSERT_TRUE(sheettest::pumpUntil([&] { return headline() == t.balSettled(); }, 30'000)) << headline().toStdString();
+  EXPECT_EQ(pobitest::superuserValue("select string_agg(amount::text, ',') from public.pay_settlements "
+                                     "where worker_id = $1 and note = 'Bank transfer'",
+                                     {wes.id}),
+            "60.00");
+  EXPECT_FALSE(w->findChild<QWidget*>(QStringLiteral("bal-record"))->isEnabled()) << "nothing left to pay";
 }
 
 }  // namespace pay_admin_live

@@ -10,7 +10,13 @@
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/timesheets/logic/pay_math.h"
+#include "app/features/timesheets/ui/add_adjustment_sheet.h"
+#include "app/features/timesheets/ui/hours_changes_screen.h"
+#include "app/features/timesheets/ui/pay_history_sheet.h"
 #include "app/features/timesheets/ui/pay_period_audit_sheet.h"
+#include "app/features/timesheets/ui/rate_settings_sheet.h"
+#include "app/features/timesheets/ui/record_payment_sheet.h"
+#include "app/features/timesheets/ui/shift_changes_sheet.h"
 #include "app/features/timesheets/ui/worker_own_timesheet_screen.h"
 #include "app/features/timesheets/ui/worker_timesheet_screen.h"
 #include "tests/app/features/timesheets/pay_fixtures.h"
@@ -38,12 +44,19 @@ const Profile kAdmin = person("a", "admin", "Ada Quist");
 const Profile kManager = person("m", "manager", "Max Doyle");
 const Profile kOtherManager = person("m2", "manager", "Mia Lund");
 
-// Wes's week: two shifts on Monday, a night shift on Wednesday, one on Friday; a bonus on Friday.
+// Wes's week: two shifts on Monday, a night shift on Wednesday, one on Friday that the office
+// changed; a bonus on Friday.
 const QList<Shift>& weekShifts() {
-  static const QList<Shift> shifts{paytest::clocked("2024-03-04T08:00:00Z", "2024-03-04T12:00:00Z"),
-          paytest::clocked("2024-03-04T13:00:00Z", "2024-03-04T16:30:00Z"),
-          paytest::clocked("2024-03-06T22:00:00Z", "2024-03-07T06:00:00Z"),
-          paytest::clocked("2024-03-08T09:00:00Z", "2024-03-08T17:15:00Z")};
+  static const QList<Shift> shifts = [] {
+    QList<Shift> week{paytest::clocked("2024-03-04T08:00:00Z", "2024-03-04T12:00:00Z"),
+                      paytest::clocked("2024-03-04T13:00:00Z", "2024-03-04T16:30:00Z"),
+                      paytest::clocked("2024-03-06T22:00:00Z", "2024-03-07T06:00:00Z"),
+                      paytest::clocked("2024-03-08T09:00:00Z", "2024-03-08T17:15:00Z")};
+    QJsonObject changed = week[3].toJson();
+    changed.insert("office_changed_at", "2024-03-09T10:00:00Z");
+    week[3] = Shift::fromJson(changed);
+    return week;
+  }();
   return shifts;
 }
 
@@ -91,6 +104,21 @@ struct Stage {
             }),
             payCadenceProvider.overrideWith([cad = cadence](pobi::Ref&, const QString&) -> QCoro::Task<PayCadence> {
               co_return *cad;
+            }),
+            pendingRangesProvider.overrideWith([](pobi::Ref&, const QString&) -> QCoro::Task<QList<DateRange>> {
+              co_return QList<DateRange>{{QDate(2024, 2, 26), QDate(2024, 3, 3)}};
+            }),
+            payBalanceProvider.overrideWith([](pobi::Ref&, const QString&) -> QCoro::Task<std::optional<WorkerPayBalance>> {
+              co_return WorkerPayBalance{.owed = 29688, .paid = 10000};
+            }),
+            unapprovedPayProvider.overrideWith([](pobi::Ref&, const QString&) -> QCoro::Task<UnapprovedPay> {
+              co_return UnapprovedPay{.from = kMon.addDays(7), .pence = 4500, .to = kMon.addDays(10)};
+            }),
+            hours_changes::hoursChangesProvider.overrideWith([](pobi::Ref&, const QString&) -> QCoro::Task<QList<HoursChange>> {
+              co_return QList<HoursChange>{};
+            }),
+            hours_changes::shiftChangesProvider.overrideWith([](pobi::Ref&, const ShiftChangesKey&) -> QCoro::Task<QList<HoursChange>> {
+              co_return QList<HoursChange>{};
             }),
             workerPeriodBalancesProvider.overrideWith(
                 [](pobi::Ref&, const TimesheetQuery&) -> QCoro::Task<QList<PeriodBalance>> { co_return QList<PeriodBalance>{}; }),
@@ -147,6 +175,80 @@ TEST(WorkerTimesheetScreen, WhoSeesMoneyHistoryUnlockAndTheGate) {
     EXPECT_EQ(has(w.get(), "locked-unlock"), k.unlock) << k.what;
     EXPECT_FALSE(has(w.get(), QStringLiteral("shift-note-") + weekShifts()[0].id())) << k.what << ": locked, no notes";
   }
+}
+
+TEST(WorkerTimesheetScreen, EachCardShowsForItsViewerAndOpensItsSheet) {
+  const QString changed = QStringLiteral("changed-") + weekShifts()[3].id();
+  const struct {
+    const char* what;
+    Profile viewer;
+    bool own, locked;
+    bool pending, balance, record, adjust, settings, exportRow;
+  } cases[] = {
+      {"an admin, open dates", kAdmin, false, false, true, true, true, true, true, true},
+      {"an admin, approved dates", kAdmin, false, true, true, true, true, false, true, true},
+      {"a manager", kManager, false, false, true, false, false, false, false, true},
+      {"the worker's own view", kWorker, true, false, false, true, false, false, false, false},
+  };
+  for (const auto& k : cases) {
+    Stage stage(k.viewer, k.locked);
+    std::unique_ptr<QWidget> w(stage.screen(kWorker, k.own));
+    w->show();
+    pobitest::settleView();
+    EXPECT_EQ(has(w.get(), "pending-card"), k.pending) << k.what;
+    EXPECT_EQ(has(w.get(), "pay-balance-card"), k.balance) << k.what;
+    EXPECT_EQ(has(w.get(), "adjustments-card"), k.balance) << k.what;
+    EXPECT_EQ(has(w.get(), "bal-record"), k.record) << k.what;
+    EXPECT_EQ(has(w.get(), "adj-add-bonus"), k.adjust) << k.what;
+    EXPECT_EQ(has(w.get(), "ts-pay-settings"), k.settings) << k.what;
+    EXPECT_EQ(w->findChild<QWidget*>("ts-person-export") != nullptr, k.exportRow) << k.what;
+    EXPECT_TRUE(has(w.get(), "ts-changes")) << k.what;
+    EXPECT_TRUE(has(w.get(), changed)) << k.what;
+  }
+
+  // From the admin's open dates every control opens its own sheet or page.
+  const struct {
+    const char* control;
+    std::function<bool(QWidget*)> opened;
+  } taps[] = {
+      {"bal-record", [](QWidget* w) { return w->findChild<RecordPaymentSheet*>() != nullptr; }},
+      {"bal-history", [](QWidget* w) { return w->findChild<PayHistorySheet*>() != nullptr; }},
+      {"bal-pill", [](QWidget* w) { return w->findChild<PayHistorySheet*>() != nullptr; }},
+      {"adj-add-deduction", [](QWidget* w) { return w->findChild<AddAdjustmentSheet*>() != nullptr; }},
+      {"ts-pay-settings", [](QWidget* w) { return w->findChild<RateSettingsSheet*>() != nullptr; }},
+      {"ts-changes", [](QWidget* w) { return w->findChild<HoursChangesScreen*>() != nullptr; }},
+      {"changed-", [](QWidget* w) { return w->findChild<ShiftChangesSheet*>() != nullptr; }},
+  };
+  for (const auto& k : taps) {
+    Stage stage(kAdmin);
+    std::unique_ptr<QWidget> w(stage.screen(kWorker, false));
+    w->show();
+    pobitest::settleView();
+    const QString key = QString::fromLatin1(k.control) == "changed-" ? changed : QString::fromLatin1(k.control);
+    QWidget* control = w->findChild<QWidget*>(key);
+    ASSERT_TRUE(control) << k.control;
+    auto* press = qobject_cast<PressFeedback*>(control);
+    if (!press) press = control->findChild<PressFeedback*>();
+    ASSERT_TRUE(press) << k.control;
+    press->activate();
+    pobitest::settleView();
+    EXPECT_TRUE(k.opened(w.get())) << k.control;
+  }
+
+  // The pending card moves the timesheet onto the period it names.
+  Stage stage(kAdmin);
+  auto* screen = new WorkerTimesheetScreen(*stage.c, kWorker, {.initialStart = kMon, .initialEnd = kSun});
+  std::unique_ptr<QWidget> w(pobitest::destinationFrame(*stage.c, {390, 844}, "Wes", screen));
+  w->show();
+  pobitest::settleView();
+  auto* open = w->findChild<QWidget*>("pending-open");
+  ASSERT_TRUE(open);
+  auto* press = qobject_cast<PressFeedback*>(open);
+  if (!press) press = open->findChild<PressFeedback*>();
+  ASSERT_TRUE(press);
+  press->activate();
+  pobitest::settleView();
+  EXPECT_EQ(screen->query(), (TimesheetQuery{"w", QDate(2024, 2, 26), QDate(2024, 3, 3)}));
 }
 
 TEST(WorkerTimesheetScreen, TheRangeFollowsALaterChangeOfCadenceButNotItsFirstArrival) {
