@@ -55,7 +55,7 @@ constexpr int kNameMax = 80;
 constexpr int kDescMax = 500;
 constexpr int kThumbEdge = 480;
 const QString kCategory = QStringLiteral("category");
-const QString kName = QStringLiteral("name");
+const QString kNameField = QStringLiteral("name");
 const QString kFound = QStringLiteral("found");
 const QString kLeft = QStringLiteral("left");
 
@@ -219,7 +219,7 @@ LostFoundFormScreen::LostFoundFormScreen(pobi::ProviderContainer& container, std
   if (item_) name_->setPlainText(item_->name);
   connect(name_, &QPlainTextEdit::textChanged, this, [this] {
     capText(name_, kNameMax, true);
-    if (errors_.remove(kName)) showErrors();
+    if (errors_.remove(kNameField)) showErrors();
   });
   auto* nameRow = new DraftDoorRow({.glyph = LumoGlyph::stockBox, .title = t.lostFoundItemLabel(), .field = name_});
   itemCard->addRow(nameRow);
@@ -234,7 +234,7 @@ LostFoundFormScreen::LostFoundFormScreen(pobi::ProviderContainer& container, std
   itemError_ = new FieldErrorLine({}, QStringLiteral("lf-error-item"));
   col->addWidget(itemError_);
   scrollTo_[kCategory] = slots_[kCategory];
-  scrollTo_[kName] = nameRow;
+  scrollTo_[kNameField] = nameRow;
 
   // Where it was found.
   col->addWidget(section(t.lostFoundSectionFound()));
@@ -386,7 +386,7 @@ void LostFoundFormScreen::refreshPhoto() {
 }
 
 void LostFoundFormScreen::showErrors() {
-  itemError_->setText(errors_.value(kCategory, errors_.value(kName)));
+  itemError_->setText(errors_.value(kCategory, errors_.value(kNameField)));
   foundError_->setText(errors_.value(kFound));
   leftError_->setText(errors_.value(kLeft));
   for (FieldErrorLine* line : {itemError_, foundError_, leftError_}) line->setVisible(!line->text().isEmpty());
@@ -604,7 +604,7 @@ std::optional<LostFoundDraft> LostFoundFormScreen::validated() {
   const AppLocalizations& t = uiTexts(this);
   errors_.clear();
   if (!category_) errors_[kCategory] = t.lostFoundRequired();
-  if (name_->toPlainText().trimmed().isEmpty()) errors_[kName] = t.lostFoundRequired();
+  if (name_->toPlainText().trimmed().isEmpty()) errors_[kNameField] = t.lostFoundRequired();
   if (!foundAt_ && foundName_.isEmpty()) errors_[kFound] = t.lostFoundRequired();
   switch (leftKind_) {
     case LeftKind::link:
@@ -619,7 +619,7 @@ std::optional<LostFoundDraft> LostFoundFormScreen::validated() {
       break;
   }
   showErrors();
-  for (const QString& key : {kCategory, kName, kFound, kLeft}) {
+  for (const QString& key : {kCategory, kNameField, kFound, kLeft}) {
     if (!errors_.contains(key)) continue;
     if (QWidget* target = scrollTo_.value(key); target && scroll_ && scroll_->widget()) {
       const int y = target->mapTo(scroll_->widget(), QPoint()).y();
