@@ -17,7 +17,11 @@
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/failure_reason.h"
+#include "app/core/ui/cards/home_door.h"
 #include "app/features/stock/data/stock_providers.h"
+#include "app/features/stock/lost_found/data/lost_found_repository.h"
+#include "app/features/stock/lost_found/ui/lost_found_form_screen.h"
+#include "app/features/stock/lost_found/ui/lost_found_screen.h"
 #include "app/features/stock/ui/stock_count_screen.h"
 #include "app/features/stock/ui/widgets/stock_pieces.h"
 #include "app/l10n/app_localizations.h"
@@ -28,6 +32,8 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace app {
 
@@ -41,6 +47,11 @@ QString stockAudienceLine(const AppLocalizations& t, StockAudience audience) {
 }
 
 namespace {
+
+bool managesIn(const pobi::AsyncValue<ProfileValue>& me) {
+  const ProfileValue* value = me.valueOrNull();
+  return value && *value && ((*value)->role() == AppRole::admin || (*value)->role() == AppRole::manager);
+}
 
 bool nameClash(std::exception_ptr error) {
   try {
@@ -118,6 +129,49 @@ QWidget* placeCard(const StockLocation& place, bool manages, std::function<void(
 
 }  // namespace
 
+LostFoundDoorRow::LostFoundDoorRow(pobi::ProviderContainer& providers, QWidget* parent)
+    : QWidget(parent), providers_(providers) {
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
+  watch_ = new pobi::WatchScope(this, providers_, [this] { render(); });
+  watch_->rebuildNow();
+}
+
+void LostFoundDoorRow::render() {
+  const AppLocalizations& t = uiTexts(this);
+  const bool manages = managesIn(watch_->watch(profileProvider));
+  QString line = t.lostFoundDoorLineWorker();
+  if (manages) {
+    // Workers never read the log; a manager's line stays empty until the list is there.
+    const auto items = watch_->watch(lostFoundItemsProvider);
+    line.clear();
+    if (const QList<LostFoundItem>* list = items.valueOrNull())
+      line = t.lostFoundDoorLine(int(std::count_if(list->begin(), list->end(),
+                                                   [](const LostFoundItem& i) { return !i.collected(); })));
+  }
+  if (row_ && manages == manages_ && line == line_) return;
+  manages_ = manages;
+  line_ = line;
+  if (row_) {
+    row_->hide();
+    row_->deleteLater();
+  }
+  QPointer<LostFoundDoorRow> self(this);
+  row_ = new HomeDoorRow({.glyph = LumoGlyph::tag, .title = t.lostFoundTitle(), .line = line_, .onTap = [self] {
+                            if (self) self->open();
+                          }});
+  row_->setObjectName(QStringLiteral("lf-door"));
+  layout()->addWidget(row_);
+}
+
+void LostFoundDoorRow::open() {
+  if (manages_) {
+    openLostFound(this, providers_);
+    return;
+  }
+  (void)pushPage(this, new LostFoundFormScreen(providers_, std::nullopt), uiTexts(this).lostFoundLogItem());
+}
+
 StockLocationsScreen::StockLocationsScreen(pobi::ProviderContainer& providers, QWidget* parent)
     : QWidget(parent), providers_(providers) {
   setObjectName(QStringLiteral("stock-locations-screen"));
@@ -133,9 +187,7 @@ StockLocationsScreen::StockLocationsScreen(pobi::ProviderContainer& providers, Q
 
 void StockLocationsScreen::render() {
   const auto places = watch_->watch(stockLocationsProvider);
-  const auto me = watch_->watch(profileProvider);
-  const Profile* viewer = me.hasValue() && me.value().has_value() ? &*me.value() : nullptr;
-  const bool manages = viewer && (viewer->role() == AppRole::admin || viewer->role() == AppRole::manager);
+  const bool manages = managesIn(watch_->watch(profileProvider));
   view_->setValue<QList<StockLocation>>(places, [this, manages](const QList<StockLocation>& list) {
     return build(list, manages);
   });
@@ -173,6 +225,7 @@ QWidget* StockLocationsScreen::build(const QList<StockLocation>& places, bool ma
   auto* count = new StyledText(t.stockLocationsCount(int(places.size())), [] { return AppType::style(700, 20); });
   count->setObjectName(QStringLiteral("stock-locations-count"));
   l->addWidget(count);
+  l->addWidget(new SectionCard(new LostFoundDoorRow(providers_), std::nullopt, nullptr, {}, 0));
   if (places.isEmpty()) {
     auto* empty = new AppEmptyState(t.stockNoLocationsTitle(),
                                     manages ? t.stockNoLocationsBodyAdmin() : t.stockNoLocationsBodyWorker(),

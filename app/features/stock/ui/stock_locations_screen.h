@@ -22,6 +22,24 @@ namespace app {
 class AppLocalizations;
 class AsyncView;
 
+// The way into the lost-and-found log above the places: managers see how many items wait to be
+// collected and open the log; workers are asked to log one and open the form.
+class LostFoundDoorRow : public QWidget {
+  Q_OBJECT
+ public:
+  explicit LostFoundDoorRow(pobi::ProviderContainer& providers, QWidget* parent = nullptr);
+  [[nodiscard]] const QString& line() const { return line_; }
+
+ private:
+  void render();
+  void open();
+  pobi::ProviderContainer& providers_;
+  pobi::WatchScope* watch_ = nullptr;
+  QWidget* row_ = nullptr;
+  QString line_;
+  bool manages_ = false;
+};
+
 // "Housekeepers and handymen", "Handymen" or "Housekeepers".
 [[nodiscard]] QString stockAudienceLine(const AppLocalizations& t, StockAudience audience);
 

@@ -22,6 +22,7 @@
 #include "app/core/ui/workday/home_greeting.h"
 #include "app/features/housekeeping/ui/widgets/waiting_pieces.h"
 #include "app/features/scheduling/ui/my_schedule_screen.h"
+#include "app/features/stock/ui/widgets/stock_pieces.h"
 #include "app/features/shells/ui/shell_frame.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/timeclock/ui/widgets/my_clock_card.h"
@@ -255,7 +256,11 @@ void WorkerHomeScreen::render() {
                ? t.todayDoorLive()
                : todayLine(*list, pobi::Instant::fromEpochMicros(container_.clock().nowMs() * 1000), t);
   }
-  const QString doorKey = (doorLoading ? QStringLiteral("loading") : line);
+  // Housekeepers and handymen also count stock; the row waits in its loading look for the profile.
+  const bool profileLoading = !loaded.hasValue() && !loaded.hasError();
+  const bool counts = profile && (profile->isHousekeeper() || profile->isHandyman());
+  const QString stockKey = profileLoading ? QStringLiteral("|stock-loading") : counts ? QStringLiteral("|stock") : QString();
+  const QString doorKey = (doorLoading ? QStringLiteral("loading") : line) + stockKey;
   if (doorKey != doorKey_) {
     doorKey_ = doorKey;
     if (doors_) {
@@ -268,7 +273,10 @@ void WorkerHomeScreen::render() {
                                   .onTap = doorLoading ? std::function<void()>() : [this] { openToday(); },
                                   .loading = doorLoading});
     door->setObjectName(QStringLiteral("home-door-today"));
-    doors_ = new FrameListCard({.rows = {door}});
+    std::vector<QWidget*> rows{door};
+    if (profileLoading) rows.push_back(new HomeDoorRow({.glyph = LumoGlyph::clockPlain, .loading = true}));
+    else if (counts) rows.push_back(new StockCountCard(container_));
+    doors_ = new FrameListCard({.rows = std::move(rows)});
     doorSlot_->layout()->addWidget(doors_);
   }
 }

@@ -1,5 +1,5 @@
 // The stock screens over fixed data: what a save would send, the count screen's states and edit
-// mode, and what the places list shows workers and managers.
+// mode, what the places list shows workers and managers, and its lost-and-found row.
 #include <gtest/gtest.h>
 
 #include "app/core/auth/auth_providers.h"
@@ -9,11 +9,15 @@
 #include "app/core/ui/feedback/app_states.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/stock/data/stock_providers.h"
+#include "app/features/stock/lost_found/data/lost_found_repository.h"
+#include "app/features/stock/lost_found/ui/lost_found_form_screen.h"
+#include "app/features/stock/lost_found/ui/lost_found_screen.h"
 #include "app/features/stock/ui/stock_count_screen.h"
 #include "app/features/stock/ui/stock_locations_screen.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 #include "tests/app/core/ui/sheet_test_support.h"
+#include "tests/support/screenshots.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -54,6 +58,9 @@ TEST(StockCountRules, ASaveSendsOnlyRealChanges) {
 struct Screens {
   QList<StockLine> lines;
   QList<StockLocation> places;
+  QList<LostFoundItem> found;
+  bool failFound = false;
+  int foundReads = 0;
   bool failLines = false;
   std::unique_ptr<pobi::ProviderContainer> c;
   std::shared_ptr<const AppLocalizations> before = AppLocalizations::current();
@@ -71,6 +78,11 @@ struct Screens {
                       }),
                       stockLocationsProvider.overrideWith([self](pobi::Ref&) -> QCoro::Task<QList<StockLocation>> {
                         co_return self->places;
+                      }),
+                      lostFoundItemsProvider.overrideWith([self](pobi::Ref&) -> QCoro::Task<QList<LostFoundItem>> {
+                        ++self->foundReads;
+                        if (self->failFound) throw std::runtime_error("no network");
+                        co_return self->found;
                       })}});
   }
   ~Screens() {
@@ -203,6 +215,101 @@ TEST(StockLocationsScreenStates, WorkersAndManagersSeeTheirOwnControls) {
     EXPECT_TRUE(s.shown(&w.window, "stock-no-locations"));
     EXPECT_TRUE(s.says(&w.window, "No storage areas yet"));
   }
+}
+
+LostFoundItem foundItem(const QString& id, bool collected) {
+  LostFoundItem item{.id = id, .name = id};
+  if (collected) item.collectedAt = pobi::Instant::fromEpochMicros(1'700'000'000'000'000);
+  return item;
+}
+
+LostFoundDoorRow* doorRow(Screens& s, QWidget* top) {
+  LostFoundDoorRow* row = nullptr;
+  sheettest::pumpUntil([&] {
+    s.c->flush();
+    QCoreApplication::processEvents();
+    for (LostFoundDoorRow* r : top->findChildren<LostFoundDoorRow*>())
+      if (r->isVisible()) row = r;
+    return row != nullptr;
+  }, 3000);
+  return row;
+}
+
+TEST(LostFoundDoorRowLines, ManagersSeeWhatWaitsAndWorkersAreAskedToLogOne) {
+  const QList<LostFoundItem> mixed{foundItem("a", false), foundItem("b", true), foundItem("c", false)};
+  struct Case {
+    const char* role;
+    QList<LostFoundItem> found;
+    bool fails;
+    const char* line;
+  };
+  const std::vector<Case> cases{
+      {"worker", mixed, false, "Log something a guest left behind"},
+      {"manager", {}, false, "Nothing waiting to be collected"},
+      {"manager", {foundItem("a", false), foundItem("b", true)}, false, "1 item waiting to be collected"},
+      {"admin", mixed, false, "2 items waiting to be collected"},
+      {"manager", mixed, true, ""},
+  };
+  for (const Case& k : cases) {
+    Screens s(k.role);
+    s.found = k.found;
+    s.failFound = k.fails;
+    sheettest::Window w;
+    s.show(w, new StockLocationsScreen(*s.c));  // no places: the row still sits above the empty state
+    LostFoundDoorRow* row = doorRow(s, &w.window);
+    ASSERT_TRUE(row) << k.role;
+    EXPECT_TRUE(sheettest::pumpUntil([&] {
+      s.c->flush();
+      QCoreApplication::processEvents();
+      row = doorRow(s, &w.window);
+      return row && row->line() == QString::fromUtf8(k.line);
+    }, k.fails ? 15'000 : 3000)) << k.role << " expected \"" << k.line << "\", got \"" << (row ? row->line().toStdString() : std::string("no row")) << "\"";
+    EXPECT_TRUE(s.shown(&w.window, "stock-no-locations"));
+    if (QByteArray(k.role) == "worker") EXPECT_EQ(s.foundReads, 0) << "a worker's row never reads the log";
+  }
+}
+
+TEST(LostFoundDoorRowTaps, ManagersOpenTheLogAndWorkersTheForm) {
+  for (const bool manager : {true, false}) {
+    Screens s(manager ? "manager" : "worker");
+    s.places = {StockLocation{.id = "p1", .name = "Cupboard"}};
+    sheettest::Window w;
+    s.show(w, new StockLocationsScreen(*s.c));
+    QWidget* door = s.shown(&w.window, "lf-door");
+    ASSERT_TRUE(door);
+    sheettest::tap(door->findChild<PressFeedback*>());
+    EXPECT_TRUE(sheettest::pumpUntil([&] {
+      s.c->flush();
+      QCoreApplication::processEvents();
+      return manager ? w.window.findChild<LostFoundScreen*>() != nullptr
+                     : w.window.findChild<LostFoundFormScreen*>() != nullptr;
+    }, 3000)) << (manager ? "the log" : "the form");
+    EXPECT_EQ(w.window.findChild<LostFoundFormScreen*>() != nullptr, !manager);
+  }
+}
+
+TEST(LostFoundDoorRowShots, ThePlacesWithTheRow) {
+  Screens s("manager");
+  s.places = {StockLocation{.id = "p1", .name = "Linen cupboard", .audience = StockAudience::both,
+                            .lastCountedAt = pobi::Instant::fromEpochMicros(1'700'000'000'000'000),
+                            .lastCountedByName = QStringLiteral("Hannah")},
+              StockLocation{.id = "p2", .name = "Van", .audience = StockAudience::handymen}};
+  s.found = {foundItem("a", false), foundItem("b", false), foundItem("c", true)};
+  pobitest::shootVariants(
+      "stock-places-lf-door",
+      [&](const pobitest::ShotVariant&) {
+        auto* screen = new StockLocationsScreen(*s.c);
+        ProvidersOf::setScope(screen, s.c.get());
+        return screen;
+      },
+      [&](QWidget* view) {
+        sheettest::pumpUntil([&] {
+          s.c->flush();
+          QCoreApplication::processEvents();
+          LostFoundDoorRow* row = doorRow(s, view);
+          return row && !row->line().isEmpty() && s.shown(view, "stock-location-p2");
+        }, 3000);
+      });
 }
 
 }  // namespace

@@ -4,7 +4,11 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
 #include "app/core/orgs/org_memberships.h"
+#include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/text/styled_text.h"
+#include "app/features/stock/data/stock_providers.h"
+#include "app/features/stock/ui/stock_locations_screen.h"
+#include "app/features/stock/ui/widgets/stock_pieces.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/timeclock/ui/active_shift_screen.h"
 #include "app/features/timeclock/ui/location_permission_screen.h"
@@ -15,10 +19,12 @@
 #include "app/features/timeclock/ui/worker_home_screen.h"
 #include "app/features/timeclock/ui/worker_today_shifts_screen.h"
 #include "app/l10n/app_localizations.h"
+#include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/support/screenshots.h"
 
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -52,15 +58,18 @@ struct Screens : ::testing::Test {
   QList<Shift> today;
   QList<PendingPunch> pending;
   QList<DroppedPunch> dropped;
+  QJsonObject trades{{"is_housekeeper", true}};
+  QList<StockLocation> places;
 
   std::unique_ptr<pobi::ProviderContainer> container() {
     const auto s = running;
     const auto l = today;
     const auto p = pending;
     const auto d = dropped;
-    const Profile me = Profile::fromJson(
-        QJsonObject{{"id", "w1"}, {"org_id", "o1"}, {"role", "worker"}, {"full_name", "  Hana   Novak "},
-                    {"is_housekeeper", true}});
+    QJsonObject row{{"id", "w1"}, {"org_id", "o1"}, {"role", "worker"}, {"full_name", "  Hana   Novak "}};
+    for (auto it = trades.begin(); it != trades.end(); ++it) row.insert(it.key(), it.value());
+    const Profile me = Profile::fromJson(row);
+    Screens* self = this;
     prefs.setBool(LocationDisclosureStore::kSeenKey, true);
     return std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
         .overrides = {profileProvider.overrideWithValue(ProfileValue(me)),
@@ -72,6 +81,9 @@ struct Screens : ::testing::Test {
                       droppedPunchesProvider.overrideWith([d](pobi::Ref&) -> QCoro::Task<QList<DroppedPunch>> { co_return d; }),
                       myMembershipsProvider.overrideWith([](pobi::Ref&) -> QCoro::Task<QList<OrgMembership>> {
                         co_return QList<OrgMembership>{{.orgId = "o1", .name = "Bright Homes", .role = "worker"}};
+                      }),
+                      stockLocationsProvider.overrideWith([self](pobi::Ref&) -> QCoro::Task<QList<StockLocation>> {
+                        co_return self->places;
                       }),
                       orgTimezoneProvider.overrideWithValue(QString("Europe/London"))},
         .clock = &clock});
@@ -261,6 +273,48 @@ TEST_F(Screens, NoticesCountWaitingPunchesAndListRefusedOnes) {
   EXPECT_EQ(banner.text(), "2 punches are waiting to sync");
   EXPECT_FALSE(banner.isHidden());
   EXPECT_TRUE(notice.isHidden());
+}
+
+TEST_F(Screens, TheStockRowIsForThoseWhoCountAndOpensThePlaces) {
+  const StockLocation van{.id = "p1", .name = "Van"};
+  places = {van};
+  struct Case {
+    const char* what;
+    QJsonObject trades;
+    bool shown;
+  };
+  for (const Case& k : {Case{"a housekeeper", {{"is_housekeeper", true}}, true},
+                        Case{"a handyman", {{"is_handyman", true}}, true},
+                        Case{"neither", {}, false}}) {
+    trades = k.trades;
+    auto c = container();
+    sheettest::Window w;
+    ProvidersOf::setScope(&w.window, c.get());
+    auto* l = new QVBoxLayout(w.base);
+    l->addWidget(new WorkerHomeScreen(*c));
+    settle(*c);
+    auto* card = w.window.findChild<StockCountCard*>();
+    EXPECT_EQ(card != nullptr, k.shown) << k.what;
+    if (!card) continue;
+    EXPECT_EQ(card->line(), "Not counted yet") << k.what;
+    // A saved count re-reads the places, and the line follows.
+    StockLocation counted = van;
+    counted.lastCountedAt = pobi::Instant::parse("2026-03-02T09:00:00Z");
+    places = {counted};
+    c->invalidate(stockLocationsProvider);
+    settle(*c);
+    EXPECT_EQ(card->line(), "Counted today") << k.what;
+    places = {van};
+    QWidget* row = nullptr;
+    for (QWidget* r : card->findChildren<QWidget*>("home-door-stock"))
+      if (r->isVisible()) row = r;
+    ASSERT_TRUE(row) << k.what;
+    sheettest::tap(row->findChild<PressFeedback*>());
+    EXPECT_TRUE(sheettest::pumpUntil([&] {
+      c->flush();
+      return w.window.findChild<StockLocationsScreen*>() != nullptr;
+    }, 3000)) << k.what << ": the tap opens the places";
+  }
 }
 
 TEST_F(Screens, Screenshots) {

@@ -3,15 +3,22 @@
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/cards/home_door.h"
 #include "app/core/ui/cards/section_card.h"
+#include "app/core/ui/shell/split_page.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
+#include "app/features/stock/data/stock_providers.h"
+#include "app/features/stock/logic/stock_subtitle.h"
+#include "app/features/stock/ui/stock_locations_screen.h"
 #include "app/l10n/app_localizations.h"
+#include "platform/ui/watch_scope.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace app {
@@ -137,6 +144,34 @@ StockPeriodRow::StockPeriodRow(const QString& title, QDate from, QDate to, std::
   auto* l = new QHBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
   l->addWidget(face);
+}
+
+StockCountCard::StockCountCard(pobi::ProviderContainer& providers, QWidget* parent)
+    : QWidget(parent), providers_(providers) {
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
+  watch_ = new pobi::WatchScope(this, providers_, [this] { render(); });
+  watch_->rebuildNow();
+}
+
+void StockCountCard::render() {
+  const AppLocalizations& t = uiTexts(this);
+  const auto places = watch_->watch(stockLocationsProvider);
+  const QList<StockLocation>* list = places.valueOrNull();
+  const QString line = stockSubtitle(t, list ? std::optional(*list) : std::nullopt, OrgClock::today());
+  if (row_ && line == line_) return;
+  line_ = line;
+  if (row_) {
+    row_->hide();
+    row_->deleteLater();
+  }
+  QPointer<StockCountCard> self(this);
+  row_ = new HomeDoorRow({.glyph = LumoGlyph::stockBox, .title = t.stockCountTitle(), .line = line_, .onTap = [self] {
+                            if (self)
+                              (void)pushPage(self, new StockLocationsScreen(self->providers_), uiTexts(self).stockCountTitle());
+                          }});
+  row_->setObjectName(QStringLiteral("home-door-stock"));
+  layout()->addWidget(row_);
 }
 
 }  // namespace app

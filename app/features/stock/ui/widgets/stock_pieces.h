@@ -10,6 +10,11 @@
 #include <functional>
 #include <optional>
 
+namespace pobi {
+class ProviderContainer;
+class WatchScope;
+}  // namespace pobi
+
 namespace app {
 
 // A bar across the page's bottom: an optional line above the child.
@@ -44,6 +49,21 @@ class StockPeriodRow : public QWidget {
  public:
   StockPeriodRow(const QString& title, QDate from, QDate to, std::optional<QDate> earliest,
                  std::function<void(QDate, QDate)> onRange, const QString& keyPrefix, QWidget* parent = nullptr);
+};
+
+// The worker home's row into the stock places, with how current their counts are.
+class StockCountCard : public QWidget {
+  Q_OBJECT
+ public:
+  explicit StockCountCard(pobi::ProviderContainer& providers, QWidget* parent = nullptr);
+  [[nodiscard]] const QString& line() const { return line_; }
+
+ private:
+  void render();
+  pobi::ProviderContainer& providers_;
+  pobi::WatchScope* watch_ = nullptr;
+  QWidget* row_ = nullptr;
+  QString line_;
 };
 
 }  // namespace app
