@@ -165,21 +165,22 @@ TEST(OrderRequests, CopiesAndRepeatRunsHappenOncePerId) {
                   " from public.draft_requests where id = $1", {copy}), "2026-04-30 1 1") << "answers are not copied";
   EXPECT_EQ(code(bea.client().rpc("copy_draft_request", {{"p_request_id", id}, {"p_needed_by", "2026-04-30"}})), "OR004");
 
+  // Later than the day the catch-up test runs every organisation's due rules at.
   const std::string rule = newId();
   ASSERT_EQ(ann.client().post("draft_request_repeats", {{"id", rule}, {"org_id", org.id}, {"request_id", id},
                                                         {"created_by", ann.id}, {"freq", "monthly"},
-                                                        {"next_run", "2030-01-31"}}).status, 201);
+                                                        {"next_run", "2041-01-31"}}).status, 201);
   const std::string run = newId();
   for (int attempt = 0; attempt < 2; ++attempt) {
     auto r = ann.client().rpc("repeat_draft_now", {{"p_repeat_id", rule}, {"p_new_id", run}});
     ASSERT_EQ(r.status, 200) << r.body;
   }
   EXPECT_EQ(count("select needed_by::text || ' ' || repeat_id from public.draft_requests where id = $1", {run}),
-            "2030-01-31 " + rule);
-  EXPECT_EQ(count("select next_run::text from public.draft_request_repeats where id = $1", {rule}), "2030-02-28")
+            "2041-01-31 " + rule);
+  EXPECT_EQ(count("select next_run::text from public.draft_request_repeats where id = $1", {rule}), "2041-02-28")
       << "moved once, to February's last day";
   ASSERT_EQ(ann.client().rpc("repeat_draft_now", {{"p_repeat_id", rule}}).status, 200);
-  EXPECT_EQ(count("select next_run::text from public.draft_request_repeats where id = $1", {rule}), "2030-03-31");
+  EXPECT_EQ(count("select next_run::text from public.draft_request_repeats where id = $1", {rule}), "2041-03-31");
 }
 
 TEST(OrderRequests, DueRepeatsRunOnTheirDayAndCatchUp) {
