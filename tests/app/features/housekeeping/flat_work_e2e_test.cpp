@@ -361,8 +361,9 @@ struct Day {
       screen = page->findChild<FlatChecklistScreen*>();
       return screen && screen->lines().size() == 4;
     }));
+    // The answers may be shown a moment after the lines: wait for them too.
+    EXPECT_TRUE(until(milaDevice, [&] { return screen->lines()[1].isIssue(); }));
     EXPECT_EQ(screen->shownProgress(), Progress::finished);
-    EXPECT_TRUE(screen->lines()[1].isIssue());
     auto* check = w.window.findChild<QWidget*>("checklist-check");
     ASSERT_TRUE(check);
     ASSERT_TRUE(until(milaDevice, [&] { return check->isVisibleTo(screen); }));
