@@ -20,6 +20,7 @@
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/failure_reason.h"
 #include "app/features/stock/data/stock_providers.h"
+#include "app/features/stock/ui/stock_items_screen.h"
 #include "app/features/stock/ui/widgets/stock_pieces.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/navigator.h"
@@ -264,6 +265,28 @@ void StockCountScreen::rebuild() {
   if (!loaded_) return;
   view_->showData(build(lines_));
   refreshFoot();
+}
+
+std::vector<QWidget*> StockCountScreen::titleActions() {
+  const auto me = providers_.read(profileProvider);
+  const ProfileValue* viewer = me.valueOrNull();
+  if (!viewer || !*viewer || ((*viewer)->role() != AppRole::admin && (*viewer)->role() != AppRole::manager)) return {};
+  const AppLocalizations& t = uiTexts(this);
+  auto* face = new QWidget;
+  face->setFixedSize(44, 44);
+  auto* h = new QHBoxLayout(face);
+  h->setContentsMargins(0, 0, 0, 0);
+  h->addWidget(new LumoIcon(LumoGlyph::sliders, 20, AppTheme::colors().ink), 0, Qt::AlignCenter);
+  auto* press = new PressFeedback(face, PressKind::pill);
+  press->setObjectName(QStringLiteral("stock-manage-items"));
+  press->setToolTip(t.stockManageItems());
+  press->setAccessibleName(t.stockManageItems());
+  press->setBorderRadius(22);
+  QPointer<StockCountScreen> self(this);
+  press->setOnTap([self] {
+    if (self) (void)pushPage(self, new StockItemsScreen(self->providers_), uiTexts(self).stockItemsTitle());
+  });
+  return {press};
 }
 
 QWidget* StockCountScreen::build(const QList<StockLine>& lines) {

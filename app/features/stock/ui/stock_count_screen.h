@@ -2,6 +2,7 @@
 // Where a member records what is left at one stock place: its items with their current counts, and
 // an edit mode where every row gets a stepper and a number field, saved all at once.
 
+#include "app/core/ui/shell/split_page.h"
 #include "app/features/stock/data/stock_repository.h"
 
 #include "platform/state/provider.h"
@@ -25,7 +26,7 @@ namespace app {
 
 class AsyncView;
 
-class StockCountScreen : public QWidget {
+class StockCountScreen : public QWidget, public PushedPageActions {
   Q_OBJECT
  public:
   StockCountScreen(pobi::ProviderContainer& providers, StockLocation place, QWidget* parent = nullptr);
@@ -35,6 +36,8 @@ class StockCountScreen : public QWidget {
   [[nodiscard]] static QList<std::pair<QString, int>> changesOf(const QList<StockLine>& lines,
                                                                 const QList<std::pair<QString, std::optional<int>>>& edits);
   [[nodiscard]] bool editing() const { return editing_; }
+  // Managers get a button to the items list.
+  std::vector<QWidget*> titleActions() override;
 
  private:
   void render();

@@ -7,6 +7,7 @@
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
+#include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/cards/section_card.h"
 #include "app/core/ui/feedback/app_feedback.h"
@@ -18,6 +19,14 @@
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/failure_reason.h"
 #include "app/core/ui/cards/home_door.h"
+#include "app/core/ui/forms/frame_list.h"
+#include "app/core/ui/forms/glass_pickers.h"
+#include "app/core/ui/forms/glass_rows.h"
+#include "app/core/ui/forms/segment_track.h"
+#include "app/core/ui/sheets/liquid_glass_sheet.h"
+#include "app/core/ui/sheets/pop_sheet.h"
+#include "app/features/housekeeping/ui/widgets/reorder_handle.h"
+#include "app/features/stock/ui/stock_items_screen.h"
 #include "app/features/stock/data/stock_providers.h"
 #include "app/features/stock/lost_found/data/lost_found_repository.h"
 #include "app/features/stock/lost_found/ui/lost_found_form_screen.h"
@@ -26,6 +35,7 @@
 #include "app/features/stock/ui/widgets/stock_pieces.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/backend/errors.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/watch_scope.h"
 
 #include <QHBoxLayout>
@@ -63,14 +73,16 @@ bool nameClash(std::exception_ptr error) {
   }
 }
 
-QWidget* placeCard(const StockLocation& place, bool manages, std::function<void()> onTap, std::function<void()> onMenu) {
+QWidget* placeCard(const StockLocation& place, bool manages, std::function<void()> onTap, std::function<void()> onMenu,
+                   QWidget* handle) {
   const AppLocalizations& t = uiTexts();
   const AppColorRoles& c = AppTheme::colors();
   auto* face = new QWidget;
   face->setMinimumHeight(72);
   auto* h = new QHBoxLayout(face);
-  h->setContentsMargins(14, 12, 14, 12);
+  h->setContentsMargins(handle ? 4 : 14, 12, 14, 12);
   h->setSpacing(12);
+  if (handle) h->addWidget(handle, 0, Qt::AlignVCenter);
   auto* well = new QWidget;
   well->setObjectName(QStringLiteral("stock-place-well"));
   well->setAttribute(Qt::WA_StyledBackground);
@@ -97,34 +109,28 @@ QWidget* placeCard(const StockLocation& place, bool manages, std::function<void(
   const QString counted = place.lastCountedAt ? formatWallPattern(OrgClock::local(*place.lastCountedAt),
                                                                   QStringLiteral("EEE d MMM, HH:mm"), t.localeName())
                                               : t.stockNeverCounted();
-  when->addWidget(new StyledText(counted, [] { return AppType::style(400, 13, AppTheme::colors().muted); }), 1);
+  auto* countedText = new StyledText(counted, [] { return AppType::style(400, 13, AppTheme::colors().muted); });
+  countedText->setNoWrap(true);
+  when->addWidget(countedText, 1);
   texts->addLayout(when);
-  if (place.lastCountedAt && place.lastCountedByName)
-    texts->addWidget(new StyledText(t.stockCountedBy(*place.lastCountedByName),
-                                    [] { return AppType::style(400, 12.5, AppTheme::colors().faint); }));
-  h->addLayout(texts, 1);
-  if (onMenu) {
-    // The row menu: a round target with the vertical "more" glyph.
-    auto* dots = new QWidget;
-    dots->setFixedSize(44, 44);
-    auto* dl = new QHBoxLayout(dots);
-    dl->setContentsMargins(0, 0, 0, 0);
-    dl->addWidget(new LumoIcon(LumoGlyph::moreVertical, 20, c.muted), 0, Qt::AlignCenter);
-    auto* menu = new PressFeedback(dots, PressKind::pill);
-    menu->setObjectName(QStringLiteral("stock-location-menu-") + place.id);
-    menu->setToolTip(t.commonEdit());
-    menu->setAccessibleName(t.commonEdit());
-    menu->setBorderRadius(22);
-    menu->setOnTap(std::move(onMenu));
-    h->addWidget(menu, 0, Qt::AlignVCenter);
-  } else {
-    h->addWidget(new DirectionalChevron, 0, Qt::AlignVCenter);
+  if (place.lastCountedAt && place.lastCountedByName) {
+    auto* by = new StyledText(t.stockCountedBy(*place.lastCountedByName),
+                              [] { return AppType::style(400, 12.5, AppTheme::colors().faint); });
+    by->setNoWrap(true);
+    texts->addWidget(by);
   }
+  h->addLayout(texts, 1);
+  if (onMenu)
+    h->addWidget(new StockRowMenu(t.commonEdit(), std::move(onMenu), QStringLiteral("stock-location-menu-") + place.id), 0,
+                 Qt::AlignVCenter);
+  else
+    h->addWidget(new DirectionalChevron, 0, Qt::AlignVCenter);
   auto* press = new PressFeedback(face, PressKind::row);
   press->setObjectName(QStringLiteral("stock-location-") + place.id);
   press->setAccessibleName(place.name);
   press->setOnTap(std::move(onTap));
-  return press;
+  // The open place's card carries the selected mark.
+  return new SelectedRowMark(place.id, press);
 }
 
 }  // namespace
@@ -172,6 +178,87 @@ void LostFoundDoorRow::open() {
   (void)pushPage(this, new LostFoundFormScreen(providers_, std::nullopt), uiTexts(this).lostFoundLogItem());
 }
 
+StockPlaceSheet::StockPlaceSheet(std::optional<StockLocation> existing, QWidget* parent)
+    : QWidget(parent), existing_(std::move(existing)) {
+  setObjectName(QStringLiteral("stock-place-sheet"));
+  const AppLocalizations& t = uiTexts(this);
+  audience_ = existing_ ? existing_->audience : StockAudience::housekeepers;
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(10);
+  column->addWidget(new GlassSheetHeader({.title = existing_ ? t.stockEditLocation() : t.stockNewLocationTitle(),
+                                          .eyebrow = t.stockLocationsHeader(),
+                                          .closeKey = QStringLiteral("stock-place-close")}));
+  QPointer<StockPlaceSheet> self(this);
+  name_ = new GlassPlainField({.hint = t.stockLocationNameHint(),
+                               .fieldKey = QStringLiteral("stock-name"),
+                               .required = true,
+                               .lines = 1,
+                               .maxLines = 2,
+                               .onSubmitted = [self](const QString&) {
+                                 if (self) self->save();
+                               },
+                               .capitalization = Capitalization::sentences,
+                               .errorKey = QStringLiteral("stock-name-error"),
+                               .initial = existing_ ? existing_->name : QString()});
+  // Typing clears a shown error.
+  connect(name_, &GlassEntry::edited, this, [self] {
+    if (self) self->name_->setError(std::nullopt);
+  });
+  column->addWidget(name_);
+  column->addWidget(new GlassSectionLabel(t.stockWhoCounts()));
+  const std::vector<StockAudience> audiences{StockAudience::housekeepers, StockAudience::handymen, StockAudience::both};
+  segments_ = makeGlassSegmented<StockAudience>(
+      audiences, {t.stockAudienceHousekeepers(), t.stockAudienceHandymen(), t.stockAudienceBoth()}, audience_,
+      [](const StockAudience& a) { return QStringLiteral("stock-audience-") + stockAudienceWire(a); },
+      [self, audiences](const StockAudience& a) {
+        if (!self) return;
+        self->audience_ = a;
+        self->segments_->setSelected(int(std::find(audiences.begin(), audiences.end(), a) - audiences.begin()));
+      });
+  column->addWidget(segments_);
+  column->addWidget(new StyledText(t.stockWhoCountsSub(), [] { return AppType::style(400, 13, AppTheme::colors().muted); }));
+  if (!existing_) {
+    column->addWidget(new GlassPanel(new GlassSwitchRow({.title = t.stockTakeGeneral(),
+                                                          .line = t.stockTakeGeneralSub(),
+                                                          .value = takeGeneral_,
+                                                          .onChanged = [self](bool on) {
+                                                            if (self) self->takeGeneral_ = on;
+                                                          },
+                                                          .tapKey = QStringLiteral("stock-take-general")})));
+  }
+  auto* button = new GlassSheetButton({.label = existing_ ? t.commonSave() : t.commonAdd(),
+                                       .onPressed = [self] {
+                                         if (self) self->save();
+                                       },
+                                       .primary = true,
+                                       .glyph = existing_ ? LumoGlyph::tick : LumoGlyph::plus,
+                                       .key = QStringLiteral("stock-place-save")});
+  column->addSpacing(4);
+  column->addWidget(button);
+}
+
+void StockPlaceSheet::save() {
+  const QString name = name_->text().trimmed();
+  if (name.isEmpty()) {
+    name_->setError(uiTexts(this).stockNameRequired());
+    return;
+  }
+  QVariantMap result{{QStringLiteral("audience"), stockAudienceWire(audience_)},
+                     {QStringLiteral("name"), name},
+                     {QStringLiteral("takeGeneral"), existing_ ? false : takeGeneral_}};
+  popSheet(this, QVariant(result));
+}
+
+QCoro::Task<std::optional<StockPlaceChoice>> showStockPlaceSheet(QWidget* context, std::optional<StockLocation> existing) {
+  auto opening = showLiquidGlassSheet<QVariantMap>(context, new StockPlaceSheet(std::move(existing)));
+  const std::optional<QVariantMap> result = co_await std::move(opening);
+  if (!result) co_return std::nullopt;
+  co_return StockPlaceChoice{.audience = stockAudienceFromWire(result->value(QStringLiteral("audience")).toString()),
+                             .name = result->value(QStringLiteral("name")).toString(),
+                             .takeGeneral = result->value(QStringLiteral("takeGeneral")).toBool()};
+}
+
 StockLocationsScreen::StockLocationsScreen(pobi::ProviderContainer& providers, QWidget* parent)
     : QWidget(parent), providers_(providers) {
   setObjectName(QStringLiteral("stock-locations-screen"));
@@ -179,33 +266,72 @@ StockLocationsScreen::StockLocationsScreen(pobi::ProviderContainer& providers, Q
   root_ = new QVBoxLayout(this);
   root_->setContentsMargins(0, 0, 0, 0);
   root_->setSpacing(0);
+  auto* list = new QWidget;
+  listBox_ = new QVBoxLayout(list);
+  listBox_->setContentsMargins(0, 0, 0, 0);
+  listBox_->setSpacing(0);
   view_ = new AsyncView([this] { providers_.invalidate(stockLocationsProvider); }, t.stockLocationsLoadFailed(), 4);
-  root_->addWidget(view_, 1);
+  listBox_->addWidget(view_, 1);
+  // On a desktop the list sits beside the open place's count.
+  root_->addWidget(new DetailHost(list, LumoGlyph::stockBox, t.stockChooseOne()), 1);
   watch_ = new pobi::WatchScope(this, providers_, [this] { render(); });
   watch_->rebuildNow();
 }
 
+QList<StockLocation> StockLocationsScreen::shownPlaces() const {
+  if (local_) return *local_;
+  const QList<StockLocation>* loaded = places_.valueOrNull();
+  return loaded ? *loaded : QList<StockLocation>();
+}
+
 void StockLocationsScreen::render() {
   const auto places = watch_->watch(stockLocationsProvider);
-  const bool manages = managesIn(watch_->watch(profileProvider));
-  view_->setValue<QList<StockLocation>>(places, [this, manages](const QList<StockLocation>& list) {
-    return build(list, manages);
-  });
-  if (manages != footFor_ || (!foot_ && manages)) {
-    footFor_ = manages;
+  // A fresh read replaces the order shown while a drop was saved.
+  if (places.hasValue() && !places.isLoading() && (!places_.hasValue() || places.value().constData() != places_.value().constData()))
+    local_.reset();
+  places_ = places;
+  manages_ = managesIn(watch_->watch(profileProvider));
+  refresh();
+  const bool desktop = pobi::Desktop::of(this);
+  const std::pair<bool, bool> footFor{manages_, desktop};
+  if (footFor_ != footFor) {
+    footFor_ = footFor;
     if (foot_) foot_->deleteLater(), foot_ = nullptr;
-    if (manages) {
+    if (manages_) {
       QPointer<StockLocationsScreen> self(this);
-      foot_ = new StockFoot(new PageWidth(new GlassSheetButton({.label = uiTexts(this).stockNewLocation(),
-                                                                .onPressed = [self] {
-                                                                  if (self) [[maybe_unused]] auto a = self->addPlace();
-                                                                },
-                                                                .primary = true,
-                                                                .glyph = LumoGlyph::plus,
-                                                                .key = QStringLiteral("stock-new-location")})));
-      root_->addWidget(foot_);
+      const auto add = [self] {
+        if (self) [[maybe_unused]] auto a = self->edit(std::nullopt);
+      };
+      const AppLocalizations& t = uiTexts(this);
+      if (desktop) {
+        // A pill at the end of the bottom edge.
+        foot_ = new QWidget;
+        auto* h = new QHBoxLayout(foot_);
+        h->setContentsMargins(16, 8, 16, 16);
+        h->addStretch(1);
+        h->addWidget(new StockWhitePill(LumoGlyph::plus, t.stockNewLocation(), add, QStringLiteral("stock-new-location")));
+        listBox_->addWidget(foot_);
+      } else {
+        foot_ = new StockFoot(new PageWidth(new GlassSheetButton({.label = t.stockNewLocation(),
+                                                                  .onPressed = add,
+                                                                  .primary = true,
+                                                                  .glyph = LumoGlyph::plus,
+                                                                  .key = QStringLiteral("stock-new-location")})));
+        listBox_->addWidget(foot_);
+      }
     }
   }
+}
+
+void StockLocationsScreen::refresh() {
+  if (local_ && manages_) {
+    view_->showData(build(*local_, manages_));
+    return;
+  }
+  const bool manages = manages_;
+  view_->setValue<QList<StockLocation>>(places_, [this, manages](const QList<StockLocation>& list) {
+    return build(list, manages);
+  });
 }
 
 QWidget* StockLocationsScreen::build(const QList<StockLocation>& places, bool manages) {
@@ -218,40 +344,119 @@ QWidget* StockLocationsScreen::build(const QList<StockLocation>& places, bool ma
   scroll->viewport()->setAutoFillBackground(false);
   auto* column = new QWidget;
   auto* l = new QVBoxLayout(column);
-  l->setContentsMargins(16, 12, 16, 24);
+  l->setContentsMargins(16, 12, 16, places.isEmpty() ? 24 : 120);
   l->setSpacing(10);
-  l->addWidget(new StyledText(t.stockLocationsHeader().toUpper(),
-                              [] { return AppType::style(700, 11.5, AppTheme::colors().faint); }));
+  auto* header = new QHBoxLayout;
+  header->setSpacing(12);
+  auto* titles = new QVBoxLayout;
+  titles->setSpacing(2);
+  titles->addWidget(new StyledText(t.stockLocationsHeader().toUpper(),
+                                   [] { return AppType::style(700, 11.5, AppTheme::colors().faint); }));
   auto* count = new StyledText(t.stockLocationsCount(int(places.size())), [] { return AppType::style(700, 20); });
   count->setObjectName(QStringLiteral("stock-locations-count"));
-  l->addWidget(count);
+  titles->addWidget(count);
+  header->addLayout(titles, 1);
+  if (manages)
+    header->addWidget(new StockWhitePill(LumoGlyph::stockBox, t.stockItemsAction(), [self] {
+      if (self) self->openItems();
+    }, QStringLiteral("stock-items")), 0, Qt::AlignVCenter);
+  l->addLayout(header);
   l->addWidget(new SectionCard(new LostFoundDoorRow(providers_), std::nullopt, nullptr, {}, 0));
   if (places.isEmpty()) {
+    QWidget* add = nullptr;
+    if (manages)
+      add = new GlassSheetButton({.label = t.emptyAddStorageArea(),
+                                  .onPressed = [self] {
+                                    if (self) [[maybe_unused]] auto a = self->edit(std::nullopt);
+                                  },
+                                  .primary = true,
+                                  .glyph = LumoGlyph::plus,
+                                  .key = QStringLiteral("empty-add-area")});
     auto* empty = new AppEmptyState(t.stockNoLocationsTitle(),
                                     manages ? t.stockNoLocationsBodyAdmin() : t.stockNoLocationsBodyWorker(),
-                                    LumoGlyph::storeHouse);
+                                    LumoGlyph::storeHouse, add);
     empty->setObjectName(QStringLiteral("stock-no-locations"));
     l->addWidget(empty, 1);
-  } else {
+  } else if (!manages) {
     auto* cards = new QWidget;
     auto* cl = new QVBoxLayout(cards);
     cl->setContentsMargins(0, 0, 0, 0);
     cl->setSpacing(0);
     for (const StockLocation& place : places)
-      cl->addWidget(placeCard(
-          place, manages,
+      cl->addWidget(placeCard(place, false, [self, place] {
+        if (self) [[maybe_unused]] auto o = self->open(place);
+      }, {}, nullptr));
+    l->addWidget(new SectionCard(cards, std::nullopt, nullptr, {}, 0));
+    l->addStretch(1);
+  } else {
+    auto rows = std::make_shared<std::vector<QWidget*>>();
+    for (int i = 0; i < int(places.size()); ++i) {
+      const StockLocation place = places[i];
+      auto* handle = new ReorderHandle(
+          QStringLiteral("stock-location-drag-") + place.id, place.name,
+          [self, i](int by) {
+            if (self) self->drop(i, i + by);
+          },
+          [self, i, rows](QPoint global) {
+            if (self) self->drop(i, rowIndexAt(*rows, global));
+          });
+      rows->push_back(placeCard(
+          place, true,
           [self, place] {
             if (self) [[maybe_unused]] auto o = self->open(place);
           },
-          manages ? std::function<void()>([self, place] {
+          [self, place] {
             if (self) [[maybe_unused]] auto m = self->placeMenu(place);
-          })
-                  : std::function<void()>()));
-    l->addWidget(new SectionCard(cards, std::nullopt, nullptr, {}, 0));
+          },
+          handle));
+    }
+    l->addWidget(new FrameListCard({.rows = *rows}));
+    auto* hint = new QHBoxLayout;
+    hint->setContentsMargins(4, 0, 4, 0);
+    hint->setSpacing(8);
+    hint->addWidget(new LumoIcon(LumoGlyph::dragDots, 16, AppTheme::colors().faint), 0, Qt::AlignTop);
+    auto* hintText = new StyledText(t.stockLocationsReorderHint(),
+                                    [] { return AppType::style(400, 13, AppTheme::colors().muted); });
+    hintText->setObjectName(QStringLiteral("stock-locations-reorder-hint"));
+    hint->addWidget(hintText, 1);
+    l->addLayout(hint);
     l->addStretch(1);
   }
   scroll->setWidget(new PageWidth(column));
   return scroll;
+}
+
+void StockLocationsScreen::drop(int from, int to) {
+  QList<StockLocation> list = shownPlaces();
+  if (from < 0 || from >= list.size() || to < 0 || to >= list.size() || from == to) return;
+  list.move(from, to);
+  local_ = list;
+  refresh();
+  QStringList ids;
+  for (const StockLocation& place : list) ids << place.id;
+  [[maybe_unused]] auto saving = saveOrder(ids);
+}
+
+QCoro::Task<void> StockLocationsScreen::saveOrder(QStringList ids) {
+  QPointer<StockLocationsScreen> self(this);
+  try {
+    const StockRepository repo = providers_.read(stockRepositoryProvider);
+    auto saving = repo.reorderLocations(ids);
+    co_await std::move(saving);
+  } catch (...) {
+    const std::exception_ptr error = std::current_exception();
+    if (!self) co_return;
+    self->local_.reset();
+    self->refresh();
+    const AppLocalizations& t = uiTexts(self);
+    AppFeedback::error(self, t.stockOrderSaveFailed(failureReason(t, error)));
+    co_return;
+  }
+  if (self) providers_.invalidate(stockLocationsProvider);
+}
+
+void StockLocationsScreen::openItems() {
+  (void)pushPage(this, new StockItemsScreen(providers_), uiTexts(this).stockItemsTitle());
 }
 
 QCoro::Task<void> StockLocationsScreen::open(StockLocation place) {
@@ -259,26 +464,20 @@ QCoro::Task<void> StockLocationsScreen::open(StockLocation place) {
   co_await std::move(opening);
 }
 
-QCoro::Task<void> StockLocationsScreen::addPlace() {
+QCoro::Task<void> StockLocationsScreen::edit(std::optional<StockLocation> existing) {
   QPointer<StockLocationsScreen> self(this);
-  const AppLocalizations& t = uiTexts(this);
-  const QString required = t.stockNameRequired();
-  auto asking = showSheetPrompt(this, {.title = t.stockNewLocationTitle(),
-                                       .eyebrow = t.stockLocationsHeader(),
-                                       .label = t.stockLocationNameHint(),
-                                       .capitalization = Capitalization::sentences,
-                                       .fieldKey = QStringLiteral("stock-name"),
-                                       .validate = [required](const QString& text) -> std::optional<QString> {
-                                         if (text.trimmed().isEmpty()) return required;
-                                         return std::nullopt;
-                                       },
-                                       .confirmLabel = t.commonAdd()});
-  const std::optional<QString> name = co_await std::move(asking);
-  if (!name || !self) co_return;
+  auto asking = showStockPlaceSheet(this, existing);
+  const std::optional<StockPlaceChoice> choice = co_await std::move(asking);
+  if (!choice || !self) co_return;
   try {
     const StockRepository repo = providers_.read(stockRepositoryProvider);
-    auto adding = repo.addLocation(StockAudience::housekeepers, *name, true);
-    co_await std::move(adding);
+    if (existing) {
+      auto saving = repo.updateLocation(existing->id, choice->audience, choice->name);
+      co_await std::move(saving);
+    } else {
+      auto adding = repo.addLocation(choice->audience, choice->name, choice->takeGeneral);
+      co_await std::move(adding);
+    }
     if (!self) co_return;
     providers_.invalidate(stockLocationsProvider);
   } catch (...) {
@@ -286,7 +485,7 @@ QCoro::Task<void> StockLocationsScreen::addPlace() {
     if (!self) co_return;
     const AppLocalizations& tx = uiTexts(self);
     if (nameClash(error)) {
-      AppFeedback::error(self, tx.stockDuplicateLocation(name->trimmed()));
+      AppFeedback::error(self, tx.stockDuplicateLocation(choice->name));
       co_return;
     }
     CrashReporting::report(QStringLiteral("stock place save"), error);
@@ -307,46 +506,11 @@ QCoro::Task<void> StockLocationsScreen::placeMenu(StockLocation place) {
   const std::optional<QString> choice = co_await std::move(asking);
   if (!choice || !self) co_return;
   if (*choice == QLatin1String("edit")) {
-    auto renaming = rename(place);
-    co_await std::move(renaming);
+    auto editing = edit(place);
+    co_await std::move(editing);
   } else {
     auto retiring = retire(place);
     co_await std::move(retiring);
-  }
-}
-
-QCoro::Task<void> StockLocationsScreen::rename(StockLocation place) {
-  QPointer<StockLocationsScreen> self(this);
-  const AppLocalizations& t = uiTexts(this);
-  const QString required = t.stockNameRequired();
-  auto asking = showSheetPrompt(this, {.title = t.stockEditLocation(),
-                                       .eyebrow = t.stockLocationsHeader(),
-                                       .label = t.stockLocationNameHint(),
-                                       .initial = place.name,
-                                       .capitalization = Capitalization::sentences,
-                                       .fieldKey = QStringLiteral("stock-name"),
-                                       .validate = [required](const QString& text) -> std::optional<QString> {
-                                         if (text.trimmed().isEmpty()) return required;
-                                         return std::nullopt;
-                                       },
-                                       .confirmLabel = t.commonSave()});
-  const std::optional<QString> name = co_await std::move(asking);
-  if (!name || !self) co_return;
-  try {
-    const StockRepository repo = providers_.read(stockRepositoryProvider);
-    auto saving = repo.updateLocation(place.id, place.audience, *name);
-    co_await std::move(saving);
-    if (self) providers_.invalidate(stockLocationsProvider);
-  } catch (...) {
-    const std::exception_ptr error = std::current_exception();
-    if (!self) co_return;
-    const AppLocalizations& tx = uiTexts(self);
-    if (nameClash(error)) {
-      AppFeedback::error(self, tx.stockDuplicateLocation(name->trimmed()));
-      co_return;
-    }
-    CrashReporting::report(QStringLiteral("stock place save"), error);
-    AppFeedback::error(self, tx.commonCouldNotSave(failureReason(tx, error)));
   }
 }
 

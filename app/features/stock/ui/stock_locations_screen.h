@@ -4,12 +4,14 @@
 
 #include "app/features/stock/data/stock_location.h"
 
+#include "platform/state/async_value.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 class QVBoxLayout;
 
@@ -21,6 +23,8 @@ namespace app {
 
 class AppLocalizations;
 class AsyncView;
+class GlassPlainField;
+class GlassSegmented;
 
 // The way into the lost-and-found log above the places: managers see how many items wait to be
 // collected and open the log; workers are asked to log one and open the form.
@@ -43,26 +47,64 @@ class LostFoundDoorRow : public QWidget {
 // "Housekeepers and handymen", "Handymen" or "Housekeepers".
 [[nodiscard]] QString stockAudienceLine(const AppLocalizations& t, StockAudience audience);
 
+// What the place sheet gives back: the name is trimmed and never empty; an edit never takes the
+// general items.
+struct StockPlaceChoice {
+  StockAudience audience = StockAudience::housekeepers;
+  QString name;
+  bool takeGeneral = false;
+};
+
+// The form for a new place (no `existing`) or for editing one: its name, who counts it and, for a
+// new place, whether it starts with the general items. None when closed without saving.
+class StockPlaceSheet : public QWidget {
+  Q_OBJECT
+ public:
+  explicit StockPlaceSheet(std::optional<StockLocation> existing, QWidget* parent = nullptr);
+
+ private:
+  void save();
+  std::optional<StockLocation> existing_;
+  StockAudience audience_;
+  bool takeGeneral_ = true;
+  GlassPlainField* name_ = nullptr;
+  GlassSegmented* segments_ = nullptr;
+};
+
+QCoro::Task<std::optional<StockPlaceChoice>> showStockPlaceSheet(QWidget* context, std::optional<StockLocation> existing);
+
 class StockLocationsScreen : public QWidget {
   Q_OBJECT
  public:
   explicit StockLocationsScreen(pobi::ProviderContainer& providers, QWidget* parent = nullptr);
 
  private:
+  // The places as the managers' list shows them now: the local order while a drop is saved.
+  [[nodiscard]] QList<StockLocation> shownPlaces() const;
+  // A drop in the managers' list: the place at `from` goes to `to` (in the resulting order).
+  void drop(int from, int to);
+
+ private:
   void render();
+  void refresh();
   QWidget* build(const QList<StockLocation>& places, bool manages);
   QCoro::Task<void> open(StockLocation place);
-  QCoro::Task<void> addPlace();
+  QCoro::Task<void> edit(std::optional<StockLocation> existing);
   QCoro::Task<void> placeMenu(StockLocation place);
-  QCoro::Task<void> rename(StockLocation place);
   QCoro::Task<void> retire(StockLocation place);
+  QCoro::Task<void> saveOrder(QStringList ids);
+  void openItems();
 
   pobi::ProviderContainer& providers_;
   pobi::WatchScope* watch_ = nullptr;
   AsyncView* view_ = nullptr;
   QVBoxLayout* root_ = nullptr;
+  QVBoxLayout* listBox_ = nullptr;
   QWidget* foot_ = nullptr;
-  bool footFor_ = false;
+  std::optional<std::pair<bool, bool>> footFor_;
+  pobi::AsyncValue<QList<StockLocation>> places_;
+  std::optional<QList<StockLocation>> local_;
+  bool manages_ = false;
 };
 
 }  // namespace app

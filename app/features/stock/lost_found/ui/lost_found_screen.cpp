@@ -36,6 +36,7 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QUrl>
 #include <QVBoxLayout>
 

@@ -85,6 +85,24 @@ StockWhitePill::StockWhitePill(LumoGlyph glyph, const QString& label, std::funct
   l->addWidget(press);
 }
 
+StockRowMenu::StockRowMenu(const QString& tooltip, std::function<void()> action, const QString& key, QWidget* parent)
+    : QWidget(parent) {
+  auto* face = new QWidget;
+  face->setFixedSize(44, 44);
+  auto* h = new QHBoxLayout(face);
+  h->setContentsMargins(0, 0, 0, 0);
+  h->addWidget(new LumoIcon(LumoGlyph::moreVertical, 20, AppTheme::colors().muted), 0, Qt::AlignCenter);
+  auto* press = new PressFeedback(face, PressKind::pill);
+  press->setObjectName(key);
+  press->setToolTip(tooltip);
+  press->setAccessibleName(tooltip);
+  press->setBorderRadius(22);
+  press->setOnTap(std::move(action));
+  auto* l = new QHBoxLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(press);
+}
+
 namespace {
 
 QWidget* arrow(LumoGlyph glyph, const QString& key, const QString& tip, std::function<void()> onTap) {

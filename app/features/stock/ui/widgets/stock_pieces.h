@@ -42,6 +42,13 @@ class StockWhitePill : public QWidget {
                  QWidget* parent = nullptr);
 };
 
+// A round 44 target with the vertical "more" glyph; its tooltip names what it opens.
+class StockRowMenu : public QWidget {
+  Q_OBJECT
+ public:
+  StockRowMenu(const QString& tooltip, std::function<void()> action, const QString& key, QWidget* parent = nullptr);
+};
+
 // The period's title and its two days ("d MMM – d MMM") between arrows that move it by its length;
 // the back arrow is off when the period starts on `earliest`.
 class StockPeriodRow : public QWidget {
