@@ -292,6 +292,10 @@ void StockLocationsScreen::render() {
   places_ = places;
   manages_ = managesIn(watch_->watch(profileProvider));
   refresh();
+  placeFoot();
+}
+
+void StockLocationsScreen::placeFoot() {
   const bool desktop = pobi::Desktop::of(this);
   const std::pair<bool, bool> footFor{manages_, desktop};
   if (footFor_ != footFor) {
@@ -321,6 +325,17 @@ void StockLocationsScreen::render() {
       }
     }
   }
+}
+
+void StockLocationsScreen::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  placeFoot();
+}
+
+// The foot takes the window's form (a pill on a desktop, a bar on a phone), known once it stands in it.
+void StockLocationsScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  placeFoot();
 }
 
 void StockLocationsScreen::refresh() {

@@ -78,15 +78,19 @@ class StockLocationsScreen : public QWidget {
  public:
   explicit StockLocationsScreen(pobi::ProviderContainer& providers, QWidget* parent = nullptr);
 
- private:
   // The places as the managers' list shows them now: the local order while a drop is saved.
   [[nodiscard]] QList<StockLocation> shownPlaces() const;
   // A drop in the managers' list: the place at `from` goes to `to` (in the resulting order).
   void drop(int from, int to);
 
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+
  private:
   void render();
   void refresh();
+  void placeFoot();
   QWidget* build(const QList<StockLocation>& places, bool manages);
   QCoro::Task<void> open(StockLocation place);
   QCoro::Task<void> edit(std::optional<StockLocation> existing);
