@@ -1,5 +1,6 @@
 #include "app/features/stock/ui/linen_plan_screen.h"
 
+#include "app/core/data/card_folds.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/time/icu_patterns.h"
@@ -7,17 +8,22 @@
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/cards/section_card.h"
 #include "app/core/ui/feedback/app_states.h"
+#include "app/core/ui/motion/fold_pieces.h"
+#include "app/core/ui/pickers/frame_pick_sheet.h"
+#include "app/core/ui/pickers/search_picker_sheet.h"
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
 #include "app/features/housekeeping/ui/screens/admin_flats_screen.h"
+#include "app/features/housekeeping/ui/screens/place_setup_screens.h"
 #include "app/features/housekeeping/ui/widgets/linen_short_card.h"
 #include "app/features/stock/data/stock_providers.h"
 #include "app/features/stock/ui/stock_count_screen.h"
 #include "app/features/stock/ui/widgets/stock_pieces.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
+#include "app/features/timesheets/ui/widgets/period_navigator.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 
@@ -47,6 +53,47 @@ QWidget* tapRow(QWidget* face, const QString& key, std::function<void()> onTap) 
   return press;
 }
 
+const QString kFolds = QStringLiteral("supplies");
+const QString kAlertOpen = QStringLiteral("alert-open");
+const QString kFlatsFold = QStringLiteral("flats");
+
+// A choice of the flats picker: a flat or a building, with the place its supplies come from.
+struct FlatChoice {
+  QString id;
+  bool building = false;
+  QString name;
+  std::optional<QString> place;
+};
+
+// A pill 48 high: its label, " · " and its value in bold, then a chevron; accent-bordered while a
+// choice is active.
+QWidget* filterPill(const QString& label, const QString& value, bool active, const QString& key,
+                    std::function<void()> onTap) {
+  const AppColorRoles& c = AppTheme::colors();
+  auto* face = new QWidget;
+  face->setObjectName(QStringLiteral("linen-filter-face"));
+  face->setAttribute(Qt::WA_StyledBackground);
+  face->setFixedHeight(48);
+  face->setStyleSheet(QStringLiteral("#linen-filter-face { background: %1; border: 1px solid %2; border-radius: 24px; }")
+                          .arg(c.surface.name(), (active ? c.accent : c.hairline).name()));
+  auto* h = new QHBoxLayout(face);
+  h->setContentsMargins(16, 0, 12, 0);
+  h->setSpacing(4);
+  auto* name = new StyledText(label + QStringLiteral(" · "), [] { return AppType::style(500, 14); });
+  name->setNoWrap(true);
+  h->addWidget(name, 0, Qt::AlignVCenter);
+  auto* chosen = new StyledText(value, [] { return AppType::style(700, 14); });
+  chosen->setNoWrap(true);
+  h->addWidget(chosen, 1, Qt::AlignVCenter);
+  h->addWidget(new LumoIcon(LumoGlyph::chevronDown, 14, c.muted), 0, Qt::AlignVCenter);
+  auto* press = new PressFeedback(face, PressKind::pill);
+  press->setObjectName(key);
+  press->setAccessibleName(label + QStringLiteral(" · ") + value);
+  press->setBorderRadius(24);
+  press->setOnTap(std::move(onTap));
+  return press;
+}
+
 }  // namespace
 
 LinenPlanScreen::LinenPlanScreen(pobi::ProviderContainer& providers, QWidget* parent)
@@ -59,10 +106,10 @@ LinenPlanScreen::LinenPlanScreen(pobi::ProviderContainer& providers, QWidget* pa
   scroll->viewport()->setAutoFillBackground(false);
   auto* column = new QWidget;
   column_ = new QVBoxLayout(column);
-  column_->setContentsMargins(16, 12, 16, 24);
+  column_->setContentsMargins(16, 16, 16, 24);
   column_->setSpacing(12);
   view_ = new AsyncView([this] {
-    if (from_ && to_) providers_.invalidate(linenPlanProvider(linenPlanKey(*from_, *to_)));
+    if (from_ && to_) providers_.invalidate(linenPlanProvider(linenPlanKey(*from_, *to_, flats_, places_)));
   });
   column_->addWidget(view_);
   column_->addStretch(1);
@@ -80,6 +127,8 @@ void LinenPlanScreen::setRange(QDate from, QDate to) {
   watch_->rebuildNow();
 }
 
+void LinenPlanScreen::toggleFold(const QString& id) { providers_.notifier(cardFoldsProvider(kFolds)).toggle(id); }
+
 void LinenPlanScreen::render() {
   const AppLocalizations& t = uiTexts(this);
   const auto today = watch_->watch(orgTodayProvider);
@@ -96,25 +145,22 @@ void LinenPlanScreen::render() {
     to_ = tomorrow.addDays(from_->daysTo(*to_));
     from_ = tomorrow;
   }
+  const QStringList folds = watch_->watch(cardFoldsProvider(kFolds));
   QPointer<LinenPlanScreen> self(this);
 
-  // The shortage over tomorrow and the day after.
+  // The shortage over tomorrow and the day after, whatever is picked.
   const auto alert = watch_->watch(linenPlanProvider(linenPlanKey(tomorrow, tomorrow.addDays(1))));
   const LinenPlan* alertPlan = alert.valueOrNull();
-  const QString alertKey = alertPlan ? QString::number(alertPlan->shortage.places.size()) + (alertOpen_ ? "o" : "c") +
-                                           QString::number(quintptr(alertPlan))
-                                     : QString();
+  const bool alertOpen = folds.contains(kAlertOpen);
+  const QString alertKey = alertPlan ? QString::number(quintptr(alertPlan)) + (alertOpen ? "o" : "c") : QString();
   if (alertKey != alertKey_) {
     alertKey_ = alertKey;
     if (alert_) alert_->deleteLater(), alert_ = nullptr;
     if (alertPlan && !alertPlan->shortage.places.isEmpty()) {
       auto* card = new LinenShortCard(
-          alertPlan->shortage, alertOpen_,
+          alertPlan->shortage, alertOpen,
           [self] {
-            if (!self) return;
-            self->alertOpen_ = !self->alertOpen_;
-            self->alertKey_.clear();
-            self->watch_->rebuildNow();
+            if (self) self->toggleFold(kAlertOpen);
           },
           [self](const ShortPlace& place) {
             if (self) [[maybe_unused]] auto o = self->openStockCount(place.locationId);
@@ -125,23 +171,17 @@ void LinenPlanScreen::render() {
     }
   }
 
-  if (!shownPeriod_ || *shownPeriod_ != std::pair(*from_, *to_)) {
-    shownPeriod_ = std::pair(*from_, *to_);
-    if (period_) period_->deleteLater();
-    period_ = new QWidget;
-    auto* pl = new QVBoxLayout(period_);
-    pl->setContentsMargins(0, 0, 0, 0);
-    pl->setSpacing(8);
-    pl->addWidget(label(t.linenPlanTitle()));
-    pl->addWidget(new StockPeriodRow(t.linenPlanTitle(), *from_, *to_, tomorrow,
-                                     [self](QDate f, QDate to) {
-                                       if (self) self->setRange(f, to);
-                                     },
-                                     QStringLiteral("linen-plan-period")));
-    column_->insertWidget(alert_ ? 1 : 0, period_);
+  const QString topKey = from_->toString(Qt::ISODate) + to_->toString(Qt::ISODate) + QString::number(flats_.size()) +
+                         '/' + QString::number(places_.size()) + t.localeName();
+  if (topKey != topKey_) {
+    topKey_ = topKey;
+    if (top_) top_->deleteLater();
+    top_ = top(tomorrow);
+    column_->insertWidget(alert_ ? 1 : 0, top_);
   }
 
-  const auto plan = watch_->watch(linenPlanProvider(linenPlanKey(*from_, *to_)));
+  const LinenPlanKey key = linenPlanKey(*from_, *to_, flats_, places_);
+  const auto plan = watch_->watch(linenPlanProvider(key));
   if (plan.isLoading() && !plan.hasValue()) {
     view_->showLoading();
     return;
@@ -155,7 +195,6 @@ void LinenPlanScreen::render() {
       if (refused.error() != QLatin1String("admin_only")) message = t.linenPlanTooLong();
     } catch (...) {
     }
-    const LinenPlanKey key = linenPlanKey(*from_, *to_);
     auto* error = new AppErrorState(message, [self, key] {
       if (self) self->providers_.invalidate(linenPlanProvider(key));
     });
@@ -163,10 +202,67 @@ void LinenPlanScreen::render() {
     view_->showData(error);
     return;
   }
-  view_->setValue<LinenPlan>(plan, [this](const LinenPlan& p) { return build(p); });
+  view_->setValue<LinenPlan>(plan, [this, folds](const LinenPlan& p) { return build(p, folds); });
 }
 
-QWidget* LinenPlanScreen::build(const LinenPlan& plan) {
+QWidget* LinenPlanScreen::top(const QDate& tomorrow) {
+  const AppLocalizations& t = uiTexts(this);
+  QPointer<LinenPlanScreen> self(this);
+  auto* box = new QWidget;
+  auto* l = new QVBoxLayout(box);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(10);
+  const auto onRange = [self](QDate from, QDate to) {
+    if (self) self->setRange(from, to);
+  };
+  auto* header = new QHBoxLayout;
+  header->addWidget(label(t.linenPlanTitle()), 1, Qt::AlignVCenter);
+  // The dates pill opens the range picker.
+  auto* face = new QWidget;
+  face->setObjectName(QStringLiteral("linen-dates-face"));
+  face->setAttribute(Qt::WA_StyledBackground);
+  face->setFixedHeight(34);
+  const AppColorRoles& c = AppTheme::colors();
+  face->setStyleSheet(QStringLiteral("#linen-dates-face { background: %1; border: 1px solid %2; border-radius: 17px; }")
+                          .arg(c.surface.name(), c.hairline.name()));
+  auto* fh = new QHBoxLayout(face);
+  fh->setContentsMargins(12, 0, 14, 0);
+  fh->setSpacing(6);
+  fh->addWidget(new LumoIcon(LumoGlyph::calendar, 15, c.accent), 0, Qt::AlignVCenter);
+  fh->addWidget(new StyledText(t.linenPlanPickDates(), [] { return AppType::style(600, 13); }), 0, Qt::AlignVCenter);
+  auto* dates = new PressFeedback(face, PressKind::pill);
+  dates->setObjectName(QStringLiteral("linen-plan-pick-dates"));
+  dates->setAccessibleName(t.linenPlanPickDates());
+  dates->setBorderRadius(17);
+  dates->setOnTap([self, tomorrow, onRange] {
+    if (!self || !self->from_ || !self->to_) return;
+    [[maybe_unused]] auto picking =
+        PeriodNavigator::pickRange(self, *self->from_, *self->to_, uiTexts(self).linenPlanTitle(), tomorrow, onRange);
+  });
+  header->addWidget(dates, 0, Qt::AlignVCenter);
+  l->addLayout(header);
+  l->addWidget(new PeriodNavigator(*from_, *to_, onRange,
+                                   {.first = tomorrow, .expand = true, .title = t.linenPlanTitle()}));
+  auto* pills = new QHBoxLayout;
+  pills->setSpacing(8);
+  const auto valueOf = [&t](const QSet<QString>& chosen) {
+    return chosen.isEmpty() ? t.linenPlanAll() : t.linenPlanPicked(chosen.size());
+  };
+  pills->addWidget(filterPill(t.linenPlanFlatsTitle(), valueOf(flats_), !flats_.isEmpty(), QStringLiteral("linen-plan-flats"),
+                              [self] {
+                                if (self) [[maybe_unused]] auto p = self->pickFlats();
+                              }),
+                   1);
+  pills->addWidget(filterPill(t.linenPlanAreas(), valueOf(places_), !places_.isEmpty(), QStringLiteral("linen-plan-areas"),
+                              [self] {
+                                if (self) [[maybe_unused]] auto p = self->pickPlaces();
+                              }),
+                   1);
+  l->addLayout(pills);
+  return box;
+}
+
+QWidget* LinenPlanScreen::build(const LinenPlan& plan, const QStringList& folds) {
   const AppLocalizations& t = uiTexts(this);
   const AppColorRoles& c = AppTheme::colors();
   QPointer<LinenPlanScreen> self(this);
@@ -174,78 +270,104 @@ QWidget* LinenPlanScreen::build(const LinenPlan& plan) {
   auto* l = new QVBoxLayout(body);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(12);
+  const LinenShortage shortage = plan.shortage;
   const auto unplacedRow = [&] {
-    if (plan.shortage.unplacedFlats <= 0) return;
+    if (shortage.unplacedFlats <= 0) return;
     auto* face = new QWidget;
     face->setMinimumHeight(52);
     auto* h = new QHBoxLayout(face);
     h->setContentsMargins(16, 8, 16, 8);
     h->addWidget(new LumoIcon(LumoGlyph::houseOutline, 18, c.danger));
-    h->addWidget(new StyledText(t.linenShortFlatsUnplaced(plan.shortage.unplacedFlats),
-                                [] { return AppType::style(600, 14.5); }),
+    h->addWidget(new StyledText(t.linenShortFlatsUnplaced(shortage.unplacedFlats), [] { return AppType::style(600, 14.5); }),
                  1);
     h->addWidget(new DirectionalChevron);
     auto* card = new SectionCard(tapRow(face, QStringLiteral("linen-plan-unplaced-row"),
-                                        [self] {
-                                          if (self) [[maybe_unused]] auto o = self->openFlatsSetup();
+                                        [self, shortage] {
+                                          if (self) [[maybe_unused]] auto o = self->pickUnplaced(shortage);
                                         }),
                                  std::nullopt, nullptr, {}, 0);
     card->setObjectName(QStringLiteral("linen-plan-unplaced"));
     l->addWidget(card);
   };
   if (plan.cleans == 0) {
-    auto* empty = new AppEmptyState(t.linenPlanEmptyTitle(), t.linenPlanEmptyBody(dayText(*from_, t), dayText(*to_, t)),
+    const QString from = dayText(*from_, t), to = dayText(*to_, t);
+    auto* empty = new AppEmptyState(t.linenPlanEmptyTitle(),
+                                    flats_.isEmpty() ? t.linenPlanEmptyBody(from, to)
+                                                     : t.linenPlanEmptyBodyPicked(flats_.size(), from, to),
                                     LumoGlyph::bed);
     empty->setObjectName(QStringLiteral("linen-plan-empty"));
     l->addWidget(empty);
     unplacedRow();
     return body;
   }
-  auto* hero = new StockHero(plan.cleans, t.linenPlanCleans(), QStringLiteral("linen-plan-cleans"));
-  l->addWidget(hero);
+  l->addWidget(new StockHero(plan.cleans, t.linenPlanCleans(), QStringLiteral("linen-plan-cleans")));
 
   // The flats, in the answer's order; a long list shows its first eight until asked for all.
-  l->addWidget(label(t.linenPlanFlatsLabel(int(plan.flats.size()))));
-  auto* flats = new QWidget;
-  auto* fl = new QVBoxLayout(flats);
-  fl->setContentsMargins(0, 0, 0, 0);
-  fl->setSpacing(0);
-  const bool cut = plan.flats.size() > kFlatsShown && !showAll_;
-  for (qsizetype i = 0; i < plan.flats.size() && (!cut || i < kFlatsShown); ++i) {
-    const PlannedFlat& f = plan.flats[i];
-    auto* row = new QWidget;
-    row->setObjectName(QStringLiteral("linen-plan-flat-") + f.flatId);
-    row->setMinimumHeight(52);
-    auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(16, 8, 16, 8);
-    h->setSpacing(10);
-    if (f.building) h->addWidget(new LumoIcon(LumoGlyph::building, 18, c.muted));
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(1);
-    texts->addWidget(new StyledText(f.name, [] { return AppType::style(600, 15); }));
-    if (f.place) texts->addWidget(new StyledText(*f.place, [] { return AppType::style(400, 12.5, AppTheme::colors().muted); }));
-    else texts->addWidget(new StyledText(t.linenPlanNoArea(), [] { return AppType::style(500, 12.5, AppTheme::colors().danger); }));
-    h->addLayout(texts, 1);
-    h->addWidget(new StyledText(t.linenPlanTimes(f.cleans), [] { return AppType::style(700, 15); }), 0, Qt::AlignVCenter);
-    fl->addWidget(row);
+  const bool flatsOpen = !folds.contains(kFlatsFold);
+  auto* flatsHead = new QHBoxLayout;
+  flatsHead->addWidget(label(t.linenPlanFlatsLabel(int(plan.flats.size()))), 1, Qt::AlignVCenter);
+  auto* chevron = new FoldChevron(flatsOpen, [self] {
+    if (self) self->toggleFold(kFlatsFold);
+  });
+  chevron->setObjectName(QStringLiteral("fold-supplies-flats"));
+  flatsHead->addWidget(chevron, 0, Qt::AlignVCenter);
+  l->addLayout(flatsHead);
+  if (flatsOpen) {
+    auto* flats = new QWidget;
+    auto* fl = new QVBoxLayout(flats);
+    fl->setContentsMargins(0, 0, 0, 0);
+    fl->setSpacing(0);
+    const bool cut = plan.flats.size() > kFlatsShown && !showAll_;
+    for (qsizetype i = 0; i < plan.flats.size() && (!cut || i < kFlatsShown); ++i) {
+      const PlannedFlat& f = plan.flats[i];
+      auto* row = new QWidget;
+      row->setObjectName(QStringLiteral("linen-plan-flat-") + f.flatId);
+      row->setMinimumHeight(52);
+      auto* h = new QHBoxLayout(row);
+      h->setContentsMargins(16, 8, 16, 8);
+      h->setSpacing(10);
+      if (f.building) h->addWidget(new LumoIcon(LumoGlyph::building, 18, c.muted));
+      auto* texts = new QVBoxLayout;
+      texts->setSpacing(1);
+      texts->addWidget(new StyledText(f.name, [] { return AppType::style(600, 15); }));
+      if (f.place)
+        texts->addWidget(new StyledText(*f.place, [] { return AppType::style(400, 12.5, AppTheme::colors().muted); }));
+      else
+        texts->addWidget(
+            new StyledText(t.linenPlanNoArea(), [] { return AppType::style(500, 12.5, AppTheme::colors().danger); }));
+      h->addLayout(texts, 1);
+      h->addWidget(new StyledText(t.linenPlanTimes(f.cleans), [] { return AppType::style(700, 15); }), 0,
+                   Qt::AlignVCenter);
+      fl->addWidget(row);
+    }
+    if (cut) {
+      auto* face = new QWidget;
+      face->setMinimumHeight(48);
+      auto* h = new QHBoxLayout(face);
+      h->setContentsMargins(16, 0, 16, 0);
+      h->addWidget(new StyledText(t.linenPlanShowAll(int(plan.flats.size())),
+                                  [] { return AppType::style(600, 14.5, AppTheme::colors().accent); }));
+      fl->addWidget(tapRow(face, QStringLiteral("linen-plan-show-all"), [self] {
+        if (!self) return;
+        self->showAll_ = true;
+        self->watch_->rebuildNow();
+      }));
+    }
+    l->addWidget(new SectionCard(flats, std::nullopt, nullptr, {}, 0));
   }
-  if (cut) {
-    auto* face = new QWidget;
-    face->setMinimumHeight(48);
-    auto* h = new QHBoxLayout(face);
-    h->setContentsMargins(16, 0, 16, 0);
-    h->addWidget(new StyledText(t.linenPlanShowAll(int(plan.flats.size())),
-                                [] { return AppType::style(600, 14.5, AppTheme::colors().accent); }));
-    fl->addWidget(tapRow(face, QStringLiteral("linen-plan-show-all"), [self] {
-      if (!self) return;
-      self->showAll_ = true;
-      self->watch_->rebuildNow();
-    }));
-  }
-  l->addWidget(new SectionCard(flats, std::nullopt, nullptr, {}, 0));
 
   if (!plan.places.isEmpty()) {
-    l->addWidget(label(t.linenPlanAreasLabel(int(plan.places.size()))));
+    QStringList ids;
+    for (const PlanPlace& place : plan.places) ids << place.locationId;
+    const bool allFolded = std::all_of(ids.begin(), ids.end(), [&folds](const QString& id) { return folds.contains(id); });
+    auto* placesHead = new QHBoxLayout;
+    placesHead->addWidget(label(t.linenPlanAreasLabel(int(plan.places.size()))), 1, Qt::AlignVCenter);
+    auto* foldAll = new FoldAllAction(allFolded, [self, ids, allFolded] {
+      if (self) self->providers_.notifier(cardFoldsProvider(kFolds)).setAll(ids, !allFolded);
+    });
+    foldAll->setObjectName(QStringLiteral("supplies-fold-all"));
+    placesHead->addWidget(foldAll, 0, Qt::AlignVCenter);
+    l->addLayout(placesHead);
     auto* note = new StyledText(t.linenPlanNeededNote(dayText(*to_, t)),
                                 [] { return AppType::style(400, 12.5, AppTheme::colors().muted); });
     note->setObjectName(QStringLiteral("linen-plan-needed-note"));
@@ -268,6 +390,10 @@ QWidget* LinenPlanScreen::build(const LinenPlan& plan) {
       o.onCount = [self, id] {
         if (self) [[maybe_unused]] auto open = self->openStockCount(id);
       };
+      o.open = !folds.contains(id);
+      o.onToggle = [self, id] {
+        if (self) self->toggleFold(id);
+      };
       if (const int shortTotal = place.shortTotal(); shortTotal >= 1) o.shortLabel = t.linenShortTotal(shortTotal);
       auto* block = new LinenPlaceBlock(o);
       block->setObjectName(QStringLiteral("linen-plan-place-") + id);
@@ -278,24 +404,162 @@ QWidget* LinenPlanScreen::build(const LinenPlan& plan) {
   return body;
 }
 
-QCoro::Task<void> LinenPlanScreen::openStockCount(QString locationId) {
-  if (opening_) co_return;
-  opening_ = true;
+QCoro::Task<void> LinenPlanScreen::pickFlats() {
   QPointer<LinenPlanScreen> self(this);
-  std::optional<StockLocation> found;
-  try {
-    auto reading = providers_.future(stockLocationsProvider);
-    const QList<StockLocation> places = co_await std::move(reading);
-    for (const StockLocation& p : places)
-      if (p.id == locationId) found = p;
-  } catch (...) {
-  }
-  if (!self) co_return;
-  if (found) {
-    auto opening = pushPage(this, new StockCountScreen(providers_, *found), found->name);
+  auto guarded = picking_.run([self]() -> QCoro::Task<void> {
+    if (!self) co_return;
+    pobi::ProviderContainer& c = self->providers_;
+    const auto retry = [self] {
+      if (self) [[maybe_unused]] auto again = self->pickFlats();
+    };
+    const QString label = QStringLiteral("supplies plan flats");
+    auto readingFlats = readForTap(self, c, flatsProvider, label, {.retry = retry});
+    const std::optional<QList<Flat>> flats = co_await std::move(readingFlats);
+    if (!flats || !self) co_return;
+    auto readingBuildings = readForTap(self, c, flatOptionsProvider(FlatOptionKind::building), label, {.retry = retry});
+    const std::optional<QList<FlatOption>> buildings = co_await std::move(readingBuildings);
+    if (!buildings || !self) co_return;
+    auto readingPlaces = readForTap(self, c, stockLocationsProvider, label, {.retry = retry});
+    const std::optional<QList<StockLocation>> places = co_await std::move(readingPlaces);
+    if (!places || !self) co_return;
+    QHash<QString, QString> placeNames;
+    for (const StockLocation& p : *places) placeNames.insert(p.id, p.name);
+    const auto placeOf = [&placeNames](const std::optional<QString>& id) -> std::optional<QString> {
+      if (!id || !placeNames.contains(*id)) return std::nullopt;
+      return placeNames.value(*id);
+    };
+    std::vector<FlatChoice> choices;
+    for (const Flat& f : *flats) choices.push_back({f.id(), false, f.name(), placeOf(f.linenLocationId())});
+    for (const FlatOption& b : *buildings)
+      if (b.active) choices.push_back({b.id, true, b.label, placeOf(b.linenLocationId)});
+    std::stable_sort(choices.begin(), choices.end(),
+                     [](const FlatChoice& a, const FlatChoice& b) { return a.name < b.name; });
+    const AppLocalizations& t = uiTexts(self);
+    const QString buildingWord = t.linenPlanBuilding();
+    auto picking = showSearchPickerMulti<FlatChoice>(
+        self, [](const FlatChoice& f) { return f.id; }, choices, [](const FlatChoice& f) { return f.name; },
+        t.linenPlanFlatsTitle(), std::nullopt, self->flats_, {PickerShortcut{t.linenPlanAll(), QString(), {}}}, false,
+        [buildingWord](const FlatChoice& f) -> std::optional<QString> {
+          if (f.building) return f.place ? buildingWord + QStringLiteral(" · ") + *f.place : buildingWord;
+          return f.place;
+        });
+    const std::optional<std::vector<FlatChoice>> picked = co_await std::move(picking);
+    if (!picked || !self) co_return;
+    QSet<QString> ids;
+    for (const FlatChoice& f : *picked) ids.insert(f.id);
+    self->flats_ = ids;
+    self->showAll_ = false;
+    self->watch_->rebuildNow();
+  });
+  co_await std::move(guarded);
+}
+
+QCoro::Task<void> LinenPlanScreen::pickPlaces() {
+  QPointer<LinenPlanScreen> self(this);
+  auto guarded = picking_.run([self]() -> QCoro::Task<void> {
+    if (!self) co_return;
+    auto reading = readForTap(self, self->providers_, stockLocationsProvider, QStringLiteral("supplies plan areas"),
+                              {.retry = [self] {
+                                if (self) [[maybe_unused]] auto again = self->pickPlaces();
+                              }});
+    const std::optional<QList<StockLocation>> places = co_await std::move(reading);
+    if (!places || !self) co_return;
+    // Places counted by handymen alone hold no supplies.
+    std::vector<StockLocation> choices;
+    for (const StockLocation& p : *places)
+      if (p.holdsLinen()) choices.push_back(p);
+    const AppLocalizations& t = uiTexts(self);
+    auto picking = showSearchPickerMulti<StockLocation>(
+        self, [](const StockLocation& p) { return p.id; }, choices, [](const StockLocation& p) { return p.name; },
+        t.linenPlanAreas(), std::nullopt, self->places_, {PickerShortcut{t.linenPlanAll(), QString(), {}}}, false);
+    const std::optional<std::vector<StockLocation>> picked = co_await std::move(picking);
+    if (!picked || !self) co_return;
+    QSet<QString> ids;
+    for (const StockLocation& p : *picked) ids.insert(p.id);
+    self->places_ = ids;
+    self->showAll_ = false;
+    self->watch_->rebuildNow();
+  });
+  co_await std::move(guarded);
+}
+
+QCoro::Task<void> LinenPlanScreen::pickUnplaced(LinenShortage shortage) {
+  QPointer<LinenPlanScreen> self(this);
+  if (shortage.unplaced.isEmpty()) {
+    // Only a number came back: the flats setup is where places are set.
+    auto opening = openFlatsSetup();
     co_await std::move(opening);
+    co_return;
   }
-  if (self) opening_ = false;
+  std::vector<FramePickItem> items;
+  for (const UnplacedFlat& f : shortage.unplaced)
+    items.push_back({.id = f.flatId,
+                     .label = f.name,
+                     .key = QStringLiteral("linen-unplaced-") + f.flatId,
+                     .icon = f.building ? new LumoIcon(LumoGlyph::building, 18, AppTheme::colors().muted) : nullptr});
+  auto picking = showFramePickSheet(this, items, uiTexts(this).linenNoAreaFlatsTitle());
+  const std::optional<QString> picked = co_await std::move(picking);
+  if (!picked || picked->isEmpty() || !self) co_return;
+  for (const UnplacedFlat& f : shortage.unplaced)
+    if (f.flatId == *picked && f.building) {
+      auto opening = openBuilding(*picked);
+      co_await std::move(opening);
+      co_return;
+    }
+  auto reading = readForTap(this, providers_, flatsProvider, QStringLiteral("supplies plan unplaced flat"),
+                            {.retry = [self, shortage] {
+                              if (self) [[maybe_unused]] auto again = self->pickUnplaced(shortage);
+                            }});
+  const std::optional<QList<Flat>> flats = co_await std::move(reading);
+  if (!flats || !self) co_return;
+  for (const Flat& f : *flats)
+    if (f.id() == *picked) {
+      auto editing = editFlat(this, providers_, f);
+      co_await std::move(editing);
+      if (self) providers_.invalidate(linenPlanProvider);
+      co_return;
+    }
+}
+
+QCoro::Task<void> LinenPlanScreen::openBuilding(QString buildingId) {
+  QPointer<LinenPlanScreen> self(this);
+  auto guarded = opening_.run([self, buildingId]() -> QCoro::Task<void> {
+    if (!self) co_return;
+    auto reading = readForTap(self, self->providers_, flatOptionsProvider(FlatOptionKind::building),
+                              QStringLiteral("supplies plan unplaced building"), {.retry = [self, buildingId] {
+                                if (self) [[maybe_unused]] auto again = self->openBuilding(buildingId);
+                              }});
+    const std::optional<QList<FlatOption>> buildings = co_await std::move(reading);
+    if (!buildings || !self) co_return;
+    for (const FlatOption& b : *buildings)
+      if (b.id == buildingId) {
+        auto opening = pushPage(self, new BuildingLinenScreen(self->providers_, b), b.label);
+        co_await std::move(opening);
+        if (self) self->providers_.invalidate(linenPlanProvider);
+        co_return;
+      }
+  });
+  co_await std::move(guarded);
+}
+
+QCoro::Task<void> LinenPlanScreen::openStockCount(QString locationId) {
+  QPointer<LinenPlanScreen> self(this);
+  auto guarded = opening_.run([self, locationId]() -> QCoro::Task<void> {
+    if (!self) co_return;
+    auto reading = readForTap(self, self->providers_, stockLocationsProvider,
+                              QStringLiteral("supplies plan stock count place"), {.retry = [self, locationId] {
+                                if (self) [[maybe_unused]] auto again = self->openStockCount(locationId);
+                              }});
+    const std::optional<QList<StockLocation>> places = co_await std::move(reading);
+    if (!places || !self) co_return;
+    for (const StockLocation& p : *places)
+      if (p.id == locationId) {
+        auto opening = pushPage(self, new StockCountScreen(self->providers_, p), p.name);
+        co_await std::move(opening);
+        co_return;
+      }
+  });
+  co_await std::move(guarded);
 }
 
 QCoro::Task<void> LinenPlanScreen::openFlatsSetup() {
