@@ -77,15 +77,15 @@ QWidget* filterPill(const QString& label, const QString& value, bool active, con
   face->setStyleSheet(QStringLiteral("#linen-filter-face { background: %1; border: 1px solid %2; border-radius: 24px; }")
                           .arg(c.surface.name(), (active ? c.accent : c.hairline).name()));
   auto* h = new QHBoxLayout(face);
-  h->setContentsMargins(16, 0, 12, 0);
-  h->setSpacing(4);
-  auto* name = new StyledText(label + QStringLiteral(" · "), [] { return AppType::style(500, 14); });
+  h->setContentsMargins(12, 0, 10, 0);
+  h->setSpacing(2);
+  auto* name = new StyledText(label + QStringLiteral(" · "), [] { return AppType::style(500, 13); });
   name->setNoWrap(true);
   h->addWidget(name, 0, Qt::AlignVCenter);
-  auto* chosen = new StyledText(value, [] { return AppType::style(700, 14); });
+  auto* chosen = new StyledText(value, [] { return AppType::style(700, 13); });
   chosen->setNoWrap(true);
   h->addWidget(chosen, 1, Qt::AlignVCenter);
-  h->addWidget(new LumoIcon(LumoGlyph::chevronDown, 14, c.muted), 0, Qt::AlignVCenter);
+  h->addWidget(new LumoIcon(LumoGlyph::chevronDown, 12, c.muted), 0, Qt::AlignVCenter);
   auto* press = new PressFeedback(face, PressKind::pill);
   press->setObjectName(key);
   press->setAccessibleName(label + QStringLiteral(" · ") + value);

@@ -9,10 +9,12 @@
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_states.h"
+#include "app/core/ui/forms/glass_rows.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/stock/data/stock_providers.h"
 #include "app/features/stock/ui/stock_count_screen.h"
 #include "app/features/stock/ui/stock_hub_screen.h"
+#include "app/features/stock/ui/stock_items_screen.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 #include "tests/app/core/ui/sheet_test_support.h"
@@ -213,6 +215,51 @@ TEST(StockE2e, AManagerCountsACupboardAndTheSuppliesPlanShowsTheShortage) {
   EXPECT_TRUE(s.shown(&w.window, q("linen-plan-place-" + s.cupboard), w.nav));
 }
 
+TEST(StockE2e, AManagerAddsAnItemToTheListAndCountsItInTheCupboard) {
+  StockTeam s;
+  sheettest::Window w(390, 844);
+  ProvidersOf::setScope(&w.window, s.c.get());
+  auto* layout = new QVBoxLayout(w.base);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(new StockHubScreen(*s.c));
+
+  // The items list, from the places' pill: the cupboard's two items.
+  ASSERT_TRUE(s.press(&w.window, "stock-items", w.nav));
+  ASSERT_TRUE(s.shown(&w.window, q("stock-item-menu-" + s.towels), w.nav));
+  ASSERT_TRUE(s.press(&w.window, "stock-new-item", w.nav));
+  QWidget* field = s.shown(&w.window, "stock-name", w.nav);
+  ASSERT_TRUE(field);
+  GlassEntry* entry = nullptr;
+  for (QWidget* v = field; v && !entry; v = v->parentWidget()) entry = qobject_cast<GlassEntry*>(v);
+  ASSERT_TRUE(entry);
+  entry->setText(QStringLiteral("  Pillow cases "));
+  ASSERT_TRUE(s.press(&w.window, "sheet-prompt-save", w.nav));
+  std::string pillows;
+  ASSERT_TRUE(s.until([&] {
+    pillows = pobitest::superuserValue(
+        "select coalesce((select id::text from public.stock_items where org_id = $1 and name = 'Pillow cases' and general), '')",
+        {s.org.id});
+    return !pillows.empty();
+  }));
+  EXPECT_TRUE(s.shown(&w.window, q("stock-item-menu-" + pillows), w.nav)) << "the row takes its real id and its menu";
+  EXPECT_TRUE(s.says(&w.window, "3 ITEMS"));
+
+  // The cupboard takes it from the list and counts two.
+  w.nav->pop();
+  sheettest::finishMotion(w.nav);
+  ASSERT_TRUE(s.press(&w.window, q("stock-location-" + s.cupboard), w.nav));
+  ASSERT_TRUE(s.press(&w.window, "stock-add-item", w.nav));
+  ASSERT_TRUE(s.press(&w.window, "stock-add-from-list", w.nav));
+  ASSERT_TRUE(s.press(&w.window, q("search-picker-item-" + pillows), w.nav));
+  ASSERT_TRUE(s.press(&w.window, "search-picker-done", w.nav));
+  ASSERT_TRUE(s.shown(&w.window, q("stock-count-" + pillows), w.nav));
+  ASSERT_TRUE(s.press(&w.window, "stock-edit", w.nav));
+  ASSERT_TRUE(s.press(&w.window, q("stock-plus-" + pillows), w.nav));
+  ASSERT_TRUE(s.press(&w.window, q("stock-plus-" + pillows), w.nav));
+  ASSERT_TRUE(s.press(&w.window, "stock-save", w.nav));
+  EXPECT_TRUE(s.until([&] { return s.counts() == "Pillow cases=2true"; })) << s.counts();
+}
+
 TEST(StockE2e, EveryStockScreenIsShot) {
   StockTeam s;
   pobitest::asSuperuser("insert into public.stock_counts (org_id, location_id, item_id, quantity, counted_by) "
@@ -244,6 +291,12 @@ TEST(StockE2e, EveryStockScreenIsShot) {
       "stock-count", [&](const pobitest::ShotVariant&) { return s.scoped(new StockCountScreen(*s.c, place)); },
       [&](QWidget* view) {
         s.shown(view, q("stock-count-" + s.sheets));
+        s.settle(view);
+      });
+  pobitest::shootVariants(
+      "stock-items-backend", [&](const pobitest::ShotVariant&) { return s.scoped(new StockItemsScreen(*s.c)); },
+      [&](QWidget* view) {
+        s.shown(view, q("stock-item-menu-" + s.towels));
         s.settle(view);
       });
   pobitest::shootVariants(
