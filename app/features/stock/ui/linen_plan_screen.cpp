@@ -554,7 +554,8 @@ QCoro::Task<void> LinenPlanScreen::openStockCount(QString locationId) {
     if (!places || !self) co_return;
     for (const StockLocation& p : *places)
       if (p.id == locationId) {
-        auto opening = pushPage(self, new StockCountScreen(self->providers_, p), p.name);
+        // The count draws its own bar with the place's name.
+        auto opening = pushDetail(self, new StockCountScreen(self->providers_, p));
         co_await std::move(opening);
         co_return;
       }

@@ -79,6 +79,7 @@ class CountRow : public QWidget {
     std::function<bool(std::optional<int>)> onChange;
     std::function<void(int)> onStep;
     std::function<void()> onUndo;
+    std::function<void()> onMenu;  // none: no row menu
   };
 
   explicit CountRow(Options o) : o_(std::move(o)) {
@@ -104,6 +105,9 @@ class CountRow : public QWidget {
       count->setMinimumWidth(48);
       count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
       h->addWidget(count);
+      if (o_.onMenu)
+        h->addWidget(new StockRowMenu(t.commonEdit(), o_.onMenu, QStringLiteral("stock-line-menu-") + line.item.id), 0,
+                     Qt::AlignVCenter);
     } else {
       const QString id = line.item.id;
       undo_ = stepButton(LumoGlyph::reopen, QStringLiteral("stock-undo-") + id, t.stockUndo(), o_.onUndo, 40);
@@ -206,7 +210,27 @@ StockCountScreen::StockCountScreen(pobi::ProviderContainer& providers, StockLoca
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
-  root->addWidget(new PobiGlassAppBar({.title = place_.name}));
+  std::vector<QWidget*> actions;
+  const auto me = providers_.read(profileProvider);
+  if (const ProfileValue* viewer = me.valueOrNull();
+      viewer && *viewer && ((*viewer)->role() == AppRole::admin || (*viewer)->role() == AppRole::manager)) {
+    auto* face = new QWidget;
+    face->setFixedSize(44, 44);
+    auto* fh = new QHBoxLayout(face);
+    fh->setContentsMargins(0, 0, 0, 0);
+    fh->addWidget(new LumoIcon(LumoGlyph::sliders, 20, AppTheme::colors().ink), 0, Qt::AlignCenter);
+    auto* manage = new PressFeedback(face, PressKind::pill);
+    manage->setObjectName(QStringLiteral("stock-manage-items"));
+    manage->setToolTip(t.stockManageItems());
+    manage->setAccessibleName(t.stockManageItems());
+    manage->setBorderRadius(22);
+    QPointer<StockCountScreen> me2(this);
+    manage->setOnTap([me2] {
+      if (me2) (void)pushPage(me2, new StockItemsScreen(me2->providers_), uiTexts(me2).stockItemsTitle());
+    });
+    actions.push_back(manage);
+  }
+  root->addWidget(new PobiGlassAppBar({.title = place_.name, .actions = actions}));
   auto* body = new QWidget;
   bodyLayout_ = new QVBoxLayout(body);
   bodyLayout_->setContentsMargins(0, 0, 0, 0);
@@ -256,37 +280,24 @@ void StockCountScreen::render() {
   if (lines.hasValue()) {
     lines_ = lines.value();
     loaded_ = true;
+    // Rows removed here stay hidden until the lines are read again.
+    if (!lines.isLoading()) hidden_.clear();
   }
-  view_->setValue<QList<StockLine>>(lines, [this](const QList<StockLine>& l) { return build(l); });
+  view_->setValue<QList<StockLine>>(lines, [this](const QList<StockLine>& l) { return build(shownLines(l)); });
   refreshFoot();
 }
 
 void StockCountScreen::rebuild() {
   if (!loaded_) return;
-  view_->showData(build(lines_));
+  view_->showData(build(shownLines(lines_)));
   refreshFoot();
 }
 
-std::vector<QWidget*> StockCountScreen::titleActions() {
-  const auto me = providers_.read(profileProvider);
-  const ProfileValue* viewer = me.valueOrNull();
-  if (!viewer || !*viewer || ((*viewer)->role() != AppRole::admin && (*viewer)->role() != AppRole::manager)) return {};
-  const AppLocalizations& t = uiTexts(this);
-  auto* face = new QWidget;
-  face->setFixedSize(44, 44);
-  auto* h = new QHBoxLayout(face);
-  h->setContentsMargins(0, 0, 0, 0);
-  h->addWidget(new LumoIcon(LumoGlyph::sliders, 20, AppTheme::colors().ink), 0, Qt::AlignCenter);
-  auto* press = new PressFeedback(face, PressKind::pill);
-  press->setObjectName(QStringLiteral("stock-manage-items"));
-  press->setToolTip(t.stockManageItems());
-  press->setAccessibleName(t.stockManageItems());
-  press->setBorderRadius(22);
-  QPointer<StockCountScreen> self(this);
-  press->setOnTap([self] {
-    if (self) (void)pushPage(self, new StockItemsScreen(self->providers_), uiTexts(self).stockItemsTitle());
-  });
-  return {press};
+QList<StockLine> StockCountScreen::shownLines(const QList<StockLine>& lines) const {
+  QList<StockLine> out;
+  for (const StockLine& line : lines)
+    if (!hidden_.contains(line.item.id)) out << line;
+  return out;
 }
 
 QWidget* StockCountScreen::build(const QList<StockLine>& lines) {
@@ -405,7 +416,11 @@ QWidget* StockCountScreen::build(const QList<StockLine>& lines) {
                               .onUndo =
                                   [self, id] {
                                     if (self) self->undo(id);
-                                  }});
+                                  },
+                              .onMenu = admin && !editing_ ? std::function<void()>([self, item = line.item] {
+                                if (self) [[maybe_unused]] auto m = self->lineMenu(item);
+                              })
+                                                           : std::function<void()>()});
     rows.append({line.item.name.toLower(), row});
     rl->addWidget(row);
   }
@@ -698,6 +713,93 @@ QCoro::Task<void> StockCountScreen::addFromList() {
     CrashReporting::report(QStringLiteral("stock add items"), error);
     const AppLocalizations& tx = uiTexts(self);
     AppFeedback::error(self, tx.commonCouldNotSave(failureReason(tx, error)));
+  }
+}
+
+}  // namespace app
+
+namespace app {
+
+QCoro::Task<void> StockCountScreen::lineMenu(StockItem item) {
+  QPointer<StockCountScreen> self(this);
+  const AppLocalizations& t = uiTexts(this);
+  auto asking = showSheetMenu<QString>(
+      this, {{.value = QStringLiteral("rename"), .label = t.commonRename(), .glyph = LumoGlyph::pencil,
+              .key = QStringLiteral("stock-line-rename")},
+             {.value = QStringLiteral("remove"), .label = t.stockRemoveFromPlace(), .glyph = LumoGlyph::trash,
+              .danger = true, .key = QStringLiteral("stock-line-remove")}});
+  const std::optional<QString> choice = co_await std::move(asking);
+  if (!choice || !self) co_return;
+  if (*choice == QLatin1String("rename")) {
+    auto renaming = renameItem(item);
+    co_await std::move(renaming);
+  } else {
+    auto removing = removeHere(item);
+    co_await std::move(removing);
+  }
+}
+
+QCoro::Task<void> StockCountScreen::renameItem(StockItem item) {
+  QPointer<StockCountScreen> self(this);
+  const AppLocalizations& t = uiTexts(this);
+  const QString required = t.stockNameRequired();
+  auto asking = showSheetPrompt(this, {.title = t.stockRenameItem(),
+                                       .label = t.stockItemNameHint(),
+                                       .initial = item.name,
+                                       .capitalization = Capitalization::sentences,
+                                       .fieldKey = QStringLiteral("stock-name"),
+                                       .validate = [required](const QString& text) -> std::optional<QString> {
+                                         if (text.trimmed().isEmpty()) return required;
+                                         return std::nullopt;
+                                       },
+                                       .confirmLabel = t.commonSave()});
+  const std::optional<QString> answer = co_await std::move(asking);
+  if (!answer || answer->trimmed().isEmpty() || !self) co_return;
+  const QString name = answer->trimmed();
+  try {
+    const StockRepository repo = providers_.read(stockRepositoryProvider);
+    auto renaming = repo.renameItem(item.id, name);
+    co_await std::move(renaming);
+    if (!self) co_return;
+    providers_.invalidate(stockItemsProvider);
+    providers_.invalidate(stockLinesProvider);
+  } catch (...) {
+    const std::exception_ptr error = std::current_exception();
+    if (!self) co_return;
+    const AppLocalizations& tx = uiTexts(self);
+    if (stockNameTaken(error)) {
+      AppFeedback::error(self, tx.stockDuplicateItem(name));
+      co_return;
+    }
+    CrashReporting::report(QStringLiteral("stock rename item"), error);
+    AppFeedback::error(self, tx.commonCouldNotSave(failureReason(tx, error)));
+  }
+}
+
+QCoro::Task<void> StockCountScreen::removeHere(StockItem item) {
+  QPointer<StockCountScreen> self(this);
+  const AppLocalizations& t = uiTexts(this);
+  auto asking = showSheetConfirm(this, {.title = t.stockRemoveFromPlaceTitle(item.name, place_.name),
+                                        .message = t.stockRemoveFromPlaceBody(),
+                                        .confirmLabel = t.commonRemove(),
+                                        .danger = true});
+  const bool sure = co_await std::move(asking);
+  if (!sure || !self) co_return;
+  hidden_.insert(item.id);
+  rebuild();
+  try {
+    const StockRepository repo = providers_.read(stockRepositoryProvider);
+    auto removing = repo.removeItemFromLocation(place_.id, item.id);
+    co_await std::move(removing);
+    if (self) reload();
+  } catch (...) {
+    const std::exception_ptr error = std::current_exception();
+    if (!self) co_return;
+    hidden_.remove(item.id);
+    rebuild();
+    CrashReporting::report(QStringLiteral("stock remove item here"), error);
+    const AppLocalizations& tx = uiTexts(self);
+    AppFeedback::error(self, tx.commonCouldNotRemove(failureReason(tx, error)));
   }
 }
 

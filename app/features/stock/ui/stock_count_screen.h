@@ -2,13 +2,13 @@
 // Where a member records what is left at one stock place: its items with their current counts, and
 // an edit mode where every row gets a stepper and a number field, saved all at once.
 
-#include "app/core/ui/shell/split_page.h"
 #include "app/features/stock/data/stock_repository.h"
 
 #include "platform/state/provider.h"
 
 #include <QCoroTask>
 #include <QHash>
+#include <QSet>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -26,7 +26,7 @@ namespace app {
 
 class AsyncView;
 
-class StockCountScreen : public QWidget, public PushedPageActions {
+class StockCountScreen : public QWidget {
   Q_OBJECT
  public:
   StockCountScreen(pobi::ProviderContainer& providers, StockLocation place, QWidget* parent = nullptr);
@@ -36,8 +36,6 @@ class StockCountScreen : public QWidget, public PushedPageActions {
   [[nodiscard]] static QList<std::pair<QString, int>> changesOf(const QList<StockLine>& lines,
                                                                 const QList<std::pair<QString, std::optional<int>>>& edits);
   [[nodiscard]] bool editing() const { return editing_; }
-  // Managers get a button to the items list.
-  std::vector<QWidget*> titleActions() override;
 
  private:
   void render();
@@ -54,6 +52,10 @@ class StockCountScreen : public QWidget, public PushedPageActions {
   static QCoro::Task<bool> askToLeave(QPointer<StockCountScreen> self);
   QCoro::Task<void> addNew();
   QCoro::Task<void> addFromList();
+  QCoro::Task<void> lineMenu(StockItem item);
+  QCoro::Task<void> renameItem(StockItem item);
+  QCoro::Task<void> removeHere(StockItem item);
+  [[nodiscard]] QList<StockLine> shownLines(const QList<StockLine>& lines) const;
   void reload();
   [[nodiscard]] QList<std::pair<QString, int>> changes() const;
   [[nodiscard]] const std::optional<int>* editOf(const QString& itemId) const;
@@ -72,6 +74,8 @@ class StockCountScreen : public QWidget, public PushedPageActions {
   bool saving_ = false;
   std::optional<QString> saveError_;
   bool adding_ = false;
+  // Items removed here that the loaded lines still hold, until the next load.
+  QSet<QString> hidden_;
   bool leaving_ = false;
 };
 

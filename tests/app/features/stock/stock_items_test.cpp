@@ -11,6 +11,7 @@
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/stock/data/stock_providers.h"
 #include "app/features/stock/lost_found/data/lost_found_repository.h"
+#include "app/features/stock/ui/stock_count_screen.h"
 #include "app/features/stock/ui/stock_items_screen.h"
 #include "app/features/stock/ui/stock_locations_screen.h"
 #include "app/l10n/app_localizations.h"
@@ -84,6 +85,7 @@ StockLocation place(const QString& id, const QString& name) { return StockLocati
 struct Managing {
   QList<StockItem> items;
   QList<StockLocation> places;
+  QList<StockLine> lines;
   bool failItems = false;
   std::shared_ptr<HeldTransport> http = std::make_shared<HeldTransport>();
   pobi::BackendClient client{"http://backend.test", "anon", http, pobi::AuthOptions{.autoRefreshToken = false}};
@@ -105,6 +107,10 @@ struct Managing {
                       }),
                       stockLocationsProvider.overrideWith([self](pobi::Ref&) -> QCoro::Task<QList<StockLocation>> {
                         QList<StockLocation> copy = self->places;  // a member would be moved out
+                        co_return copy;
+                      }),
+                      stockLinesProvider.overrideWith([self](pobi::Ref&, const QString&) -> QCoro::Task<QList<StockLine>> {
+                        QList<StockLine> copy = self->lines;
                         co_return copy;
                       }),
                       lostFoundItemsProvider.overrideWith([](pobi::Ref&) -> QCoro::Task<QList<LostFoundItem>> {
@@ -402,6 +408,47 @@ TEST(StockPlacesOrder, WorkersGetNoManagingControls) {
   ASSERT_TRUE(s.shown(&w.window, "stock-location-p2"));
   for (const char* key : {"stock-location-drag-p1", "stock-items", "stock-locations-reorder-hint", "stock-new-location"})
     EXPECT_FALSE(s.shown(&w.window, key, nullptr, 100)) << key;
+}
+
+TEST(StockCountLineMenu, ManagersRenameAndRemoveItemsHereAndARefusalBringsTheRowBack) {
+  const QList<StockLine> lines{StockLine{.item = item("a", "Sheets")}, StockLine{.item = item("b", "Towels"), .quantity = 3}};
+  {
+    Managing worker("worker");
+    worker.lines = lines;
+    sheettest::Window w;
+    worker.show(w, new StockCountScreen(*worker.c, place("p1", "Cupboard")));
+    ASSERT_TRUE(worker.shown(&w.window, "stock-count-b"));
+    EXPECT_FALSE(worker.shown(&w.window, "stock-line-menu-b", nullptr, 100));
+    EXPECT_FALSE(worker.shown(&w.window, "stock-manage-items", nullptr, 100));
+  }
+  Managing s;
+  s.lines = lines;
+  sheettest::Window w;
+  s.show(w, new StockCountScreen(*s.c, place("p1", "Cupboard")));
+  ASSERT_TRUE(s.shown(&w.window, "stock-line-menu-b"));
+  EXPECT_TRUE(s.shown(&w.window, "stock-manage-items"));
+
+  // A rename to a name another item has says so by name.
+  s.http->handler = [](const pobi::HttpRequest&) { return refusal(409, "ST004", "There is already an item called Sheets."); };
+  s.tap(w, "stock-line-menu-b");
+  s.tap(w, "stock-line-rename");
+  s.answer(w, " Sheets ");
+  EXPECT_TRUE(s.says(&w.window, "There is already an item called \u201cSheets\u201d."));
+  EXPECT_EQ(s.http->writes(), QStringList({"rename_stock_item_v1 {\"p_item\":\"b\",\"p_name\":\"Sheets\"}"}));
+  AppFeedback::removeOver();
+
+  // Removing here asks, hides the row at once, and a refusal brings it back.
+  s.tap(w, "stock-line-menu-b");
+  s.tap(w, "stock-line-remove");
+  EXPECT_TRUE(s.says(&w.window, "Remove Towels from Cupboard?"));
+  s.http->hold = true;
+  s.http->handler = [](const pobi::HttpRequest&) { return refusal(500, "XX000", "Server down"); };
+  s.tap(w, "sheet-confirm-yes");
+  EXPECT_TRUE(s.gone(&w.window, "stock-count-b"));
+  s.http->hold = false;
+  EXPECT_TRUE(s.says(&w.window, "Couldn't remove that"));
+  EXPECT_TRUE(s.shown(&w.window, "stock-count-b"));
+  EXPECT_TRUE(s.http->writes().last().startsWith("DELETE stock_location_items")) << s.http->writes().last().toStdString();
 }
 
 TEST(StockItemsShots, TheListAndThePlaceSheet) {
