@@ -26,6 +26,7 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/watch_scope.h"
 
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLineEdit>
@@ -272,7 +273,7 @@ const std::optional<int>* StockCountScreen::editOf(const QString& itemId) const 
   return nullptr;
 }
 
-QList<std::pair<QString, int>> StockCountScreen::changes() const { return changesOf(lines_, edits_); }
+QList<std::pair<QString, int>> StockCountScreen::changes() const { return changesOf(shownLines(lines_), edits_); }
 
 void StockCountScreen::render() {
   const auto lines = watch_->watch(stockLinesProvider(place_.id));
@@ -281,7 +282,7 @@ void StockCountScreen::render() {
     lines_ = lines.value();
     loaded_ = true;
     // Rows removed here stay hidden until the lines are read again.
-    if (!lines.isLoading()) hidden_.clear();
+    if (!lines.isLoading()) hidden_.clear(), added_.clear();
   }
   view_->setValue<QList<StockLine>>(lines, [this](const QList<StockLine>& l) { return build(shownLines(l)); });
   refreshFoot();
@@ -295,8 +296,13 @@ void StockCountScreen::rebuild() {
 
 QList<StockLine> StockCountScreen::shownLines(const QList<StockLine>& lines) const {
   QList<StockLine> out;
-  for (const StockLine& line : lines)
+  QSet<QString> loaded;
+  for (const StockLine& line : lines) {
+    loaded.insert(line.item.id);
     if (!hidden_.contains(line.item.id)) out << line;
+  }
+  for (const StockItem& item : added_)
+    if (!loaded.contains(item.id)) out << StockLine{.item = item};
   return out;
 }
 
@@ -495,7 +501,7 @@ void StockCountScreen::refreshFoot() {
     foot_->deleteLater();
     foot_ = nullptr;
   }
-  if (!loaded_ || lines_.isEmpty()) return;
+  if (!loaded_ || shownLines(lines_).isEmpty()) return;
   const AppLocalizations& t = uiTexts(this);
   QPointer<StockCountScreen> self(this);
   auto* buttons = new QWidget;
@@ -653,7 +659,15 @@ QCoro::Task<void> StockCountScreen::addNew() {
                                        },
                                        .confirmLabel = t.commonAdd()});
   const std::optional<QString> name = co_await std::move(asking);
-  if (!name || !self) co_return;
+  if (!name || name->trimmed().isEmpty() || !self) co_return;
+  // Its row shows at once, uncounted, after every real item; counts typed for it are never sent.
+  const StockItem placeholder{.id = QStringLiteral("pending-") + QString::number(QDateTime::currentMSecsSinceEpoch() * 1000),
+                              .orgId = place_.orgId,
+                              .name = name->trimmed(),
+                              .sortOrder = 1 << 30,
+                              .general = false};
+  added_ << placeholder;
+  rebuild();
   try {
     const StockRepository repo = providers_.read(stockRepositoryProvider);
     auto adding = repo.addItemHere(place_.id, *name);
@@ -664,6 +678,8 @@ QCoro::Task<void> StockCountScreen::addNew() {
   } catch (...) {
     const std::exception_ptr error = std::current_exception();
     if (!self) co_return;
+    added_.removeIf([&placeholder](const StockItem& i) { return i.id == placeholder.id; });
+    rebuild();
     CrashReporting::report(QStringLiteral("stock new item here"), error);
     const AppLocalizations& tx = uiTexts(self);
     AppFeedback::error(self, tx.commonCouldNotSave(failureReason(tx, error)));
@@ -702,6 +718,11 @@ QCoro::Task<void> StockCountScreen::addFromList() {
   auto picking = showSearchPickerEntries(this, o);
   const std::optional<QStringList> chosen = co_await std::move(picking);
   if (!chosen || chosen->isEmpty() || !self) co_return;
+  // The chosen rows show at once.
+  for (const QString& id : *chosen)
+    for (const StockItem& item : items)
+      if (item.id == id) added_ << item;
+  rebuild();
   try {
     const StockRepository repo = providers_.read(stockRepositoryProvider);
     auto adding = repo.addItemsToLocation(place_.id, *chosen);
@@ -710,6 +731,8 @@ QCoro::Task<void> StockCountScreen::addFromList() {
   } catch (...) {
     const std::exception_ptr error = std::current_exception();
     if (!self) co_return;
+    added_.removeIf([&chosen](const StockItem& i) { return chosen->contains(i.id); });
+    rebuild();
     CrashReporting::report(QStringLiteral("stock add items"), error);
     const AppLocalizations& tx = uiTexts(self);
     AppFeedback::error(self, tx.commonCouldNotSave(failureReason(tx, error)));

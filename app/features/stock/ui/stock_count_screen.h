@@ -76,6 +76,8 @@ class StockCountScreen : public QWidget {
   bool adding_ = false;
   // Items removed here that the loaded lines still hold, until the next load.
   QSet<QString> hidden_;
+  // Items added here that the loaded lines do not hold yet, until the next load.
+  QList<StockItem> added_;
   bool leaving_ = false;
 };
 

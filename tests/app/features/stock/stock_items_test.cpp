@@ -451,6 +451,25 @@ TEST(StockCountLineMenu, ManagersRenameAndRemoveItemsHereAndARefusalBringsTheRow
   EXPECT_TRUE(s.http->writes().last().startsWith("DELETE stock_location_items")) << s.http->writes().last().toStdString();
 }
 
+TEST(StockCountAdding, ANewItemHereShowsAtOnceAndGoesWhenRefused) {
+  Managing s;
+  s.lines = {StockLine{.item = item("a", "Sheets"), .quantity = 2}};
+  sheettest::Window w;
+  s.show(w, new StockCountScreen(*s.c, place("p1", "Cupboard")));
+  ASSERT_TRUE(s.shown(&w.window, "stock-count-a"));
+  s.tap(w, "stock-add-item");
+  s.tap(w, "stock-add-new");
+  s.http->hold = true;
+  s.http->handler = [](const pobi::HttpRequest&) { return refusal(500, "XX000", "Server down"); };
+  s.answer(w, " Mop ", "sheet-prompt-save");
+  EXPECT_TRUE(s.says(&w.window, "Mop"));
+  EXPECT_TRUE(s.says(&w.window, "2 items"));
+  s.http->hold = false;
+  EXPECT_TRUE(s.says(&w.window, "Couldn't save that"));
+  EXPECT_TRUE(s.says(&w.window, "1 item")) << "the placeholder goes";
+  EXPECT_EQ(s.http->writes(), QStringList({"add_stock_item_in_location {\"p_location\":\"p1\",\"p_name\":\"Mop\"}"}));
+}
+
 TEST(StockItemsShots, TheListAndThePlaceSheet) {
   Managing s;
   s.items = {item("a", "Bath towels"), item("b", "Hand towels"), item("c", "Double sheets"), item("d", "Pillow cases"),
