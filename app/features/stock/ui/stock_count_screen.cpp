@@ -23,6 +23,7 @@
 #include "app/features/stock/ui/stock_items_screen.h"
 #include "app/features/stock/ui/widgets/stock_pieces.h"
 #include "app/l10n/app_localizations.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/watch_scope.h"
 
@@ -211,27 +212,8 @@ StockCountScreen::StockCountScreen(pobi::ProviderContainer& providers, StockLoca
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
-  std::vector<QWidget*> actions;
-  const auto me = providers_.read(profileProvider);
-  if (const ProfileValue* viewer = me.valueOrNull();
-      viewer && *viewer && ((*viewer)->role() == AppRole::admin || (*viewer)->role() == AppRole::manager)) {
-    auto* face = new QWidget;
-    face->setFixedSize(44, 44);
-    auto* fh = new QHBoxLayout(face);
-    fh->setContentsMargins(0, 0, 0, 0);
-    fh->addWidget(new LumoIcon(LumoGlyph::sliders, 20, AppTheme::colors().ink), 0, Qt::AlignCenter);
-    auto* manage = new PressFeedback(face, PressKind::pill);
-    manage->setObjectName(QStringLiteral("stock-manage-items"));
-    manage->setToolTip(t.stockManageItems());
-    manage->setAccessibleName(t.stockManageItems());
-    manage->setBorderRadius(22);
-    QPointer<StockCountScreen> me2(this);
-    manage->setOnTap([me2] {
-      if (me2) (void)pushPage(me2, new StockItemsScreen(me2->providers_), uiTexts(me2).stockItemsTitle());
-    });
-    actions.push_back(manage);
-  }
-  root->addWidget(new PobiGlassAppBar({.title = place_.name, .actions = actions}));
+  root_ = root;
+
   auto* body = new QWidget;
   bodyLayout_ = new QVBoxLayout(body);
   bodyLayout_->setContentsMargins(0, 0, 0, 0);
@@ -286,12 +268,70 @@ void StockCountScreen::render() {
   }
   view_->setValue<QList<StockLine>>(lines, [this](const QList<StockLine>& l) { return build(shownLines(l)); });
   refreshFoot();
+  placeBar();
 }
 
 void StockCountScreen::rebuild() {
   if (!loaded_) return;
   view_->showData(build(shownLines(lines_)));
   refreshFoot();
+  placeBar();
+}
+
+bool StockCountScreen::admin() const {
+  const auto me = providers_.read(profileProvider);
+  const ProfileValue* viewer = me.valueOrNull();
+  return viewer && *viewer && ((*viewer)->role() == AppRole::admin || (*viewer)->role() == AppRole::manager);
+}
+
+// A desktop titles the bar "Location" and carries the add pill in it; the bar follows the window's form.
+void StockCountScreen::placeBar() {
+  const bool desktop = pobi::Desktop::of(this);
+  const bool manages = admin();
+  const bool addPill = desktop && manages && !editing_ && loaded_;
+  const int form = (desktop ? 1 : 0) | (manages ? 2 : 0) | (addPill ? 4 : 0);
+  if (bar_ && form == barForm_) return;
+  barForm_ = form;
+  const AppLocalizations& t = uiTexts(this);
+  QPointer<StockCountScreen> self(this);
+  std::vector<QWidget*> actions;
+  if (addPill)
+    actions.push_back(new StockWhitePill(LumoGlyph::plus, t.stockAddItem(), [self] {
+      if (self) [[maybe_unused]] auto a = self->addItem();
+    }, QStringLiteral("stock-add-item")));
+  if (manages) {
+    auto* face = new QWidget;
+    face->setFixedSize(44, 44);
+    auto* fh = new QHBoxLayout(face);
+    fh->setContentsMargins(0, 0, 0, 0);
+    fh->addWidget(new LumoIcon(LumoGlyph::sliders, 20, AppTheme::colors().ink), 0, Qt::AlignCenter);
+    auto* manage = new PressFeedback(face, PressKind::pill);
+    manage->setObjectName(QStringLiteral("stock-manage-items"));
+    manage->setToolTip(t.stockManageItems());
+    manage->setAccessibleName(t.stockManageItems());
+    manage->setBorderRadius(22);
+    manage->setOnTap([self] {
+      if (self) (void)pushPage(self, new StockItemsScreen(self->providers_), uiTexts(self).stockItemsTitle());
+    });
+    actions.push_back(manage);
+  }
+  auto* bar = new PobiGlassAppBar({.title = desktop ? t.locationLabel() : place_.name, .actions = actions});
+  if (bar_) {
+    root_->replaceWidget(bar_, bar);
+    bar_->hide();
+    bar_->deleteLater();
+  } else {
+    root_->insertWidget(0, bar);
+  }
+  bar_ = bar;
+}
+
+void StockCountScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  if (pobi::Desktop::of(this) != bool(barForm_ & 1)) {
+    placeBar();
+    rebuild();
+  }
 }
 
 QList<StockLine> StockCountScreen::shownLines(const QList<StockLine>& lines) const {
@@ -343,25 +383,39 @@ QWidget* StockCountScreen::build(const QList<StockLine>& lines) {
     const StockLine* latest = nullptr;
     for (const StockLine& line : lines)
       if (line.countedAt && (!latest || *latest->countedAt < *line.countedAt)) latest = &line;
-    auto* card = new QWidget;
-    auto* cl = new QHBoxLayout(card);
-    cl->setContentsMargins(0, 0, 0, 0);
-    cl->setSpacing(12);
-    cl->addWidget(new LumoIcon(LumoGlyph::storeHouse, 22, AppTheme::colors().accent), 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(new StyledText(t.stockLastCountedLabel().toUpper(),
-                                    [] { return AppType::style(700, 11.5, AppTheme::colors().faint); }));
-    auto* when = new StyledText(latest ? wallText(*latest->countedAt, QStringLiteral("EEE d MMM, HH:mm"), t)
-                                       : t.stockNeverCounted(),
-                                [] { return AppType::style(600, 16); });
-    when->setObjectName(QStringLiteral("stock-last-counted"));
-    texts->addWidget(when);
-    if (latest && latest->countedByName)
-      texts->addWidget(new StyledText(t.stockCountedBy(*latest->countedByName),
-                                      [] { return AppType::style(400, 13, AppTheme::colors().muted); }));
-    cl->addLayout(texts, 1);
-    l->addWidget(new SectionCard(card));
+    const QString when = latest ? wallText(*latest->countedAt, QStringLiteral("EEE d MMM, HH:mm"), t) : t.stockNeverCounted();
+    if (pobi::Desktop::of(this)) {
+      // Beside the places list the bar says "Location": the place's name leads the page instead.
+      auto* head = new QWidget;
+      auto* hl = new QVBoxLayout(head);
+      hl->setContentsMargins(4, 0, 4, 4);
+      hl->setSpacing(4);
+      hl->addWidget(new StyledText(place_.name, [] { return AppType::style(700, 26); }));
+      QStringList parts{t.stockLastCountedLabel(), when};
+      if (latest && latest->countedByName) parts << t.stockCountedBy(*latest->countedByName);
+      auto* line = new StyledText(parts.join(QStringLiteral(" · ")), [] { return AppType::style(500, 14, AppTheme::colors().muted); });
+      line->setObjectName(QStringLiteral("stock-last-counted"));
+      hl->addWidget(line);
+      l->addWidget(head);
+    } else {
+      auto* card = new QWidget;
+      auto* cl = new QHBoxLayout(card);
+      cl->setContentsMargins(0, 0, 0, 0);
+      cl->setSpacing(12);
+      cl->addWidget(new LumoIcon(LumoGlyph::storeHouse, 22, AppTheme::colors().accent), 0, Qt::AlignTop);
+      auto* texts = new QVBoxLayout;
+      texts->setSpacing(2);
+      texts->addWidget(new StyledText(t.stockLastCountedLabel().toUpper(),
+                                      [] { return AppType::style(700, 11.5, AppTheme::colors().faint); }));
+      auto* whenText = new StyledText(when, [] { return AppType::style(600, 16); });
+      whenText->setObjectName(QStringLiteral("stock-last-counted"));
+      texts->addWidget(whenText);
+      if (latest && latest->countedByName)
+        texts->addWidget(new StyledText(t.stockCountedBy(*latest->countedByName),
+                                        [] { return AppType::style(400, 13, AppTheme::colors().muted); }));
+      cl->addLayout(texts, 1);
+      l->addWidget(new SectionCard(card));
+    }
   }
 
   auto* search = new QLineEdit(query_);
@@ -384,7 +438,7 @@ QWidget* StockCountScreen::build(const QList<StockLine>& lines) {
   QPointer<StockCountScreen> self(this);
   if (editing_)
     header->addWidget(new StyledText(t.stockTapHint(), [] { return AppType::style(500, 12, AppTheme::colors().muted); }));
-  else if (admin)
+  else if (admin && !pobi::Desktop::of(this))
     header->addWidget(new StockWhitePill(LumoGlyph::plus, t.stockAddItem(), [self] {
       if (self) [[maybe_unused]] auto a = self->addItem();
     }, QStringLiteral("stock-add-item")));

@@ -37,6 +37,9 @@ class StockCountScreen : public QWidget {
                                                                 const QList<std::pair<QString, std::optional<int>>>& edits);
   [[nodiscard]] bool editing() const { return editing_; }
 
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
  private:
   void render();
   QWidget* build(const QList<StockLine>& lines);
@@ -56,6 +59,8 @@ class StockCountScreen : public QWidget {
   QCoro::Task<void> renameItem(StockItem item);
   QCoro::Task<void> removeHere(StockItem item);
   [[nodiscard]] QList<StockLine> shownLines(const QList<StockLine>& lines) const;
+  [[nodiscard]] bool admin() const;
+  void placeBar();
   void reload();
   [[nodiscard]] QList<std::pair<QString, int>> changes() const;
   [[nodiscard]] const std::optional<int>* editOf(const QString& itemId) const;
@@ -63,6 +68,9 @@ class StockCountScreen : public QWidget {
   pobi::ProviderContainer& providers_;
   StockLocation place_;
   pobi::WatchScope* watch_ = nullptr;
+  QVBoxLayout* root_ = nullptr;
+  QWidget* bar_ = nullptr;
+  int barForm_ = -1;
   QVBoxLayout* bodyLayout_ = nullptr;
   AsyncView* view_ = nullptr;
   QWidget* foot_ = nullptr;
