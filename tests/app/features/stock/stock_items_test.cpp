@@ -252,6 +252,10 @@ TEST(StockItemsScreenChanges, AnAddedItemWaitsAsAPendingRowThatCannotBeReordered
   EXPECT_FALSE(s.shown(&w.window, "stock-item-menu-" + pending, nullptr, 200)) << "a pending row has no menu";
   screen->drop(0, 1);
   EXPECT_EQ(s.shownNames(screen), QStringList({"Sheets", "Towels", "Pillow cases"})) << "no drop while one is pending";
+  // A list read while the add still waits does not take the row away.
+  s.c->invalidate(stockItemsProvider);
+  s.until([] { return false; }, 200);
+  EXPECT_EQ(s.shownNames(screen), QStringList({"Sheets", "Towels", "Pillow cases"}));
 
   // The answer and the list read again: the row takes its real id and its menu.
   s.items << item("c", "Pillow cases");
