@@ -108,9 +108,11 @@ LinenPlanScreen::LinenPlanScreen(pobi::ProviderContainer& providers, QWidget* pa
   column_ = new QVBoxLayout(column);
   column_->setContentsMargins(16, 16, 16, 24);
   column_->setSpacing(12);
-  view_ = new AsyncView([this] {
-    if (from_ && to_) providers_.invalidate(linenPlanProvider(linenPlanKey(*from_, *to_, flats_, places_)));
-  });
+  view_ = new AsyncView(
+      [this] {
+        if (from_ && to_) providers_.invalidate(linenPlanProvider(linenPlanKey(*from_, *to_, flats_, places_)));
+      },
+      std::nullopt, 3);
   column_->addWidget(view_);
   column_->addStretch(1);
   scroll->setWidget(new PageWidth(column));
