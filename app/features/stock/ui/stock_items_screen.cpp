@@ -120,8 +120,8 @@ QWidget* StockItemsScreen::build(const QList<StockItem>& items) {
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(6, 4, 6, 4);
     h->setSpacing(8);
-    h->addWidget(new ReorderHandle(
-                     QStringLiteral("stock-drag-") + item.id, item.name,
+    h->addWidget(new StockDragHandle(
+                     row, QStringLiteral("stock-drag-") + item.id, item.name,
                      [self, i](int by) {
                        if (self) self->drop(i, i + by);
                      },

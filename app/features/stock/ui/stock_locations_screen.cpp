@@ -407,8 +407,8 @@ QWidget* StockLocationsScreen::build(const QList<StockLocation>& places, bool ma
     auto rows = std::make_shared<std::vector<QWidget*>>();
     for (int i = 0; i < int(places.size()); ++i) {
       const StockLocation place = places[i];
-      auto* handle = new ReorderHandle(
-          QStringLiteral("stock-location-drag-") + place.id, place.name,
+      auto* handle = new StockDragHandle(
+          nullptr, QStringLiteral("stock-location-drag-") + place.id, place.name,
           [self, i](int by) {
             if (self) self->drop(i, i + by);
           },
@@ -424,6 +424,7 @@ QWidget* StockLocationsScreen::build(const QList<StockLocation>& places, bool ma
             if (self) [[maybe_unused]] auto m = self->placeMenu(place);
           },
           handle));
+      handle->setRow(rows->back());
     }
     l->addWidget(new FrameListCard({.rows = *rows}));
     auto* hint = new QHBoxLayout;

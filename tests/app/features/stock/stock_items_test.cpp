@@ -21,7 +21,9 @@
 #include "tests/support/screenshots.h"
 #include "tests/support/sheet_shots.h"
 
+#include <QApplication>
 #include <QCoroSignal>
+#include <QMouseEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -331,6 +333,34 @@ TEST(StockItemsScreenChanges, ADropSendsTheGeneralItemsInTheirNewOrder) {
   EXPECT_TRUE(s.until([&] { return !s.http->writes().isEmpty(); }));
   EXPECT_EQ(s.http->writes(), QStringList({"reorder_stock_items {\"p_ids\":[\"c\",\"a\",\"b\"]}"}));
   EXPECT_TRUE(s.until([&] { return s.shownNames(screen) == QStringList({"Soap", "Sheets", "Towels"}); }));
+}
+
+TEST(StockItemsScreenChanges, ADraggedRowLiftsACopyAndLandsWhereItIsLetGo) {
+  Managing s;
+  s.items = {item("a", "Sheets"), item("b", "Towels"), item("c", "Soap")};
+  sheettest::Window w;
+  auto* screen = s.show(w, new StockItemsScreen(*s.c));
+  QWidget* handle = s.shown(&w.window, "stock-drag-c");
+  QWidget* top = s.shown(&w.window, "a");
+  ASSERT_TRUE(handle && top);
+  const QPoint from = handle->rect().center();
+  const auto send = [&](QEvent::Type type, QPoint global, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, handle->mapFromGlobal(global), global, button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(handle, &e);
+  };
+  const QPoint start = handle->mapToGlobal(from);
+  const QPoint end = top->mapToGlobal(QPoint(10, 5));
+  s.http->hold = true;
+  send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseMove, start + QPoint(0, -10), Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseMove, end, Qt::NoButton, Qt::LeftButton);
+  EXPECT_TRUE(s.shown(&w.window, "card-drag-proxy")) << "the row's lifted copy follows the pointer";
+  send(QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(s.shownNames(screen), QStringList({"Soap", "Sheets", "Towels"}));
+  EXPECT_TRUE(s.gone(&w.window, "card-drag-proxy"));
+  s.http->hold = false;
+  EXPECT_TRUE(s.until([&] { return !s.http->writes().isEmpty(); }));
+  EXPECT_EQ(s.http->writes(), QStringList({"reorder_stock_items {\"p_ids\":[\"c\",\"a\",\"b\"]}"}));
 }
 
 TEST(StockPlaceSheet, ChecksTheNameAndSendsWhoCounts) {

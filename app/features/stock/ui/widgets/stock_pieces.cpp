@@ -4,6 +4,7 @@
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/cards/home_door.h"
+#include "app/core/ui/motion/drag_proxies.h"
 #include "app/core/ui/cards/section_card.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/time/icu_patterns.h"
@@ -17,6 +18,8 @@
 #include "platform/ui/watch_scope.h"
 
 #include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QVariantAnimation>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -101,6 +104,49 @@ StockRowMenu::StockRowMenu(const QString& tooltip, std::function<void()> action,
   auto* l = new QHBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
   l->addWidget(press);
+}
+
+StockDragHandle::StockDragHandle(QWidget* row, const QString& key, const QString& name, std::function<void(int)> step,
+                                 std::function<void(QPoint)> drop, QWidget* parent)
+    : ReorderHandle(key, name, std::move(step), std::move(drop), parent), row_(row) {}
+
+StockDragHandle::~StockDragHandle() { dropProxy(); }
+
+void StockDragHandle::mousePressEvent(QMouseEvent* e) {
+  pressAt_ = e->globalPosition().toPoint();
+  ReorderHandle::mousePressEvent(e);
+}
+
+void StockDragHandle::mouseMoveEvent(QMouseEvent* e) {
+  ReorderHandle::mouseMoveEvent(e);
+  if (!(e->buttons() & Qt::LeftButton) || !row_) return;
+  const QPoint at = e->globalPosition().toPoint();
+  QWidget* window = row_->window();
+  if (!proxy_ && (at - pressAt_).manhattanLength() > 4) {
+    lift_ = new QVariantAnimation(this);
+    lift_->setStartValue(0.0);
+    lift_->setEndValue(1.0);
+    lift_->setDuration(250);
+    proxy_ = cardDragProxy(row_, 0, lift_);
+    proxy_->setParent(window);
+    proxy_->resize(row_->size());
+    grabOffset_ = pressAt_ - row_->mapToGlobal(QPoint(0, 0));
+    proxy_->show();
+    proxy_->raise();
+    lift_->start();
+  }
+  if (proxy_) proxy_->move(QPoint(row_->mapTo(window, QPoint(0, 0)).x(), window->mapFromGlobal(at - grabOffset_).y()));
+}
+
+void StockDragHandle::mouseReleaseEvent(QMouseEvent* e) {
+  // The drop may rebuild the list and this handle with it: the copy goes first.
+  dropProxy();
+  ReorderHandle::mouseReleaseEvent(e);
+}
+
+void StockDragHandle::dropProxy() {
+  if (proxy_) proxy_->deleteLater();
+  if (lift_) lift_->deleteLater();
 }
 
 namespace {

@@ -2,8 +2,10 @@
 // The small shared pieces of the stock screens: the foot bar, the large number card and the white pill.
 
 #include "app/core/ui/glyphs/lumo_icon.h"
+#include "app/features/housekeeping/ui/widgets/reorder_handle.h"
 
 #include <QDate>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -47,6 +49,31 @@ class StockRowMenu : public QWidget {
   Q_OBJECT
  public:
   StockRowMenu(const QString& tooltip, std::function<void()> action, const QString& key, QWidget* parent = nullptr);
+};
+
+// The drag handle of a stock list's row: while the row is dragged, a lifted copy of it follows the
+// pointer (the shared card drag look).
+class StockDragHandle : public ReorderHandle {
+  Q_OBJECT
+ public:
+  StockDragHandle(QWidget* row, const QString& key, const QString& name, std::function<void(int)> step,
+                  std::function<void(QPoint)> drop, QWidget* parent = nullptr);
+  ~StockDragHandle() override;
+  // The row the lifted copy shows, when it is made after its handle.
+  void setRow(QWidget* row) { row_ = row; }
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+
+ private:
+  void dropProxy();
+  QPointer<QWidget> row_;
+  QPointer<QWidget> proxy_;
+  QPointer<class QVariantAnimation> lift_;
+  QPoint pressAt_;
+  QPoint grabOffset_;
 };
 
 // The period's title and its two days ("d MMM – d MMM") between arrows that move it by its length;
