@@ -37,6 +37,16 @@ class DraftsRepository {
                                                QString myId) const;
   [[nodiscard]] QCoro::Task<void> deleteRepeat(QString repeatId) const;
   [[nodiscard]] QCoro::Task<QString> repeatNow(QString repeatId, QString newId) const;
+  // The catalogue. A new entry comes last: the highest sort number of the table, removed ones
+  // included, plus 10. Removing clears the active flag, so requests keep their lines.
+  [[nodiscard]] QCoro::Task<void> addCategory(QString label, QString orgId) const;
+  [[nodiscard]] QCoro::Task<void> renameCategory(QString id, QString label) const;
+  [[nodiscard]] QCoro::Task<void> removeCategory(QString id) const;
+  [[nodiscard]] QCoro::Task<void> addItem(QString categoryId, QString label, QString orgId) const;
+  [[nodiscard]] QCoro::Task<void> renameItem(QString id, QString label) const;
+  [[nodiscard]] QCoro::Task<void> removeItem(QString id) const;
+  // The sort number after the highest of `rows` (sort_order values, highest first): 10 for none.
+  [[nodiscard]] static int nextSortAfter(const QJsonArray& rows);
 
   // The arguments of the create and update calls, kept apart so what is sent can be checked.
   [[nodiscard]] static QJsonObject requestArgs(const QString& id, const QStringList& approverIds,
@@ -48,6 +58,8 @@ class DraftsRepository {
                                                const QStringList& viewerIds);
 
  private:
+  [[nodiscard]] QCoro::Task<int> nextSort(QString table) const;
+  [[nodiscard]] QCoro::Task<void> setRow(QString table, QString id, QJsonObject values) const;
   pobi::BackendClient* client_;
 };
 
