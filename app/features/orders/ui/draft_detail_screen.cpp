@@ -409,7 +409,9 @@ void DraftDetailScreen::render() {
 
     // The steps.
     const bool free = !busy_;
-    if (!r.placedAt) {
+    if (r.receivedAt) {
+      // Received: nothing more to mark.
+    } else if (!r.placedAt) {
       const bool complete = r.approvalComplete();
       col->addWidget(button(LumoGlyph::checkCircle, t.draftMarkPlaced(), QStringLiteral("draft-placed"),
                             free && complete ? std::function<void()>([self] { if (self) (void)self->markStep(QStringLiteral("placed")); })

@@ -449,9 +449,10 @@ void OrderRequestsTile::render() {
     delete item;
   }
   QPointer<OrderRequestsTile> self(this);
+  line_ = waiting == 0 ? t.ordersRowSub() : t.orderRequestsAwaiting(waiting);
   auto* row = new HomeDoorRow({.glyph = LumoGlyph::clipboardCheck,
                                .title = t.orderRequestsTitle(),
-                               .line = waiting == 0 ? t.ordersRowSub() : t.orderRequestsAwaiting(waiting),
+                               .line = line_,
                                .onTap = [self] { if (self) (void)openDrafts(self, self->container_); },
                                .count = waiting == 0 ? std::nullopt : std::optional(waiting)});
   row->setObjectName(QStringLiteral("order-requests-tile"));

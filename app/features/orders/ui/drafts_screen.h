@@ -66,11 +66,13 @@ class OrderRequestsTile : public QWidget {
  public:
   explicit OrderRequestsTile(pobi::ProviderContainer& container, QWidget* parent = nullptr);
   [[nodiscard]] int waiting() const { return waiting_; }
+  [[nodiscard]] QString line() const { return line_; }
 
  private:
   void render();
   pobi::ProviderContainer& container_;
   int waiting_ = -1;
+  QString line_;
   pobi::WatchScope* watch_ = nullptr;
 };
 
