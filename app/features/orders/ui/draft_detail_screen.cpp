@@ -311,7 +311,8 @@ void DraftDetailScreen::render() {
       row->setMinimumHeight(54);
       auto* h = new QHBoxLayout(row);
       h->setContentsMargins(16, 8, 16, 8);
-      h->addWidget(new StyledText(l.label, [] { return AppType::style(400, 15, AppTheme::colors().inkText); }), 1);
+      h->addWidget(new StyledText(l.label, [] { return AppType::style(400, 15, AppTheme::colors().inkText); }), 1,
+                  Qt::AlignVCenter);
       h->addWidget(new StyledText(QStringLiteral("\u00D7 ") + QString::number(l.quantity), [] {
         TextStyle s = AppType::style(600, 15, AppTheme::colors().inkText);
         s.tabularFigures = true;

@@ -390,11 +390,10 @@ void DraftEditorScreen::refresh() {
       const DraftEditorLine& line = lines_[i];
       const int key = keys_[i];
       auto* row = new QWidget;
-      row->setAutoFillBackground(false);
-      row->setMinimumHeight(56);
       auto* h = new QHBoxLayout(row);
-      h->setContentsMargins(16, 8, 12, 8);
-      h->addWidget(new StyledText(line.label, [] { return AppType::style(400, 15, AppTheme::colors().inkText); }), 1);
+      h->setContentsMargins(16, 9, 12, 9);
+      h->addWidget(new StyledText(line.label, [] { return AppType::style(400, 15, AppTheme::colors().inkText); }), 1,
+                  Qt::AlignVCenter);
       h->addWidget(new QtyStepper(
           i, line.quantity, [self, i](int n) { if (self) self->setQuantity(i, n); },
           [self, i] { if (self) (void)self->typeQuantity(i); }));
@@ -662,7 +661,8 @@ QCoro::Task<void> DraftEditorScreen::pickPeople(bool approvers) {
     co_return;
   }
   std::optional<QString> myId;
-  if (const ProfileValue* v = c.read(profileProvider).valueOrNull(); v && *v) myId = (*v)->id();
+  const auto me = c.read(profileProvider);
+  if (const ProfileValue* v = me.valueOrNull(); v && *v) myId = (*v)->id();
   std::vector<Profile> offered;
   for (const Profile& p : *members)
     if (p.id() != myId) offered.push_back(p);

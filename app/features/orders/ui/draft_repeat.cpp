@@ -112,7 +112,8 @@ DraftRepeatSheet::DraftRepeatSheet(DraftRepeat repeat, std::optional<DraftReques
       row->setMinimumHeight(50);
       auto* h = new QHBoxLayout(row);
       h->setContentsMargins(0, 0, 0, 0);
-      h->addWidget(new StyledText(l.label, [] { return AppType::style(400, 15, AppTheme::colors().inkText); }), 1);
+      h->addWidget(new StyledText(l.label, [] { return AppType::style(400, 15, AppTheme::colors().inkText); }), 1,
+                  Qt::AlignVCenter);
       h->addWidget(new StyledText(QStringLiteral("\u00D7 ") + QString::number(l.quantity), [] {
         TextStyle s = AppType::style(600, 15, AppTheme::colors().inkText);
         s.tabularFigures = true;

@@ -123,7 +123,8 @@ std::function<void()> AdminHomeScreen::ordersOpener() {
   return [self] {
     if (!self) return;
     std::optional<QString> myId;
-    if (const ProfileValue* v = self->container_.read(profileProvider).valueOrNull(); v && *v) myId = (*v)->id();
+    const auto me = self->container_.read(profileProvider);
+    if (const ProfileValue* v = me.valueOrNull(); v && *v) myId = (*v)->id();
     const std::optional<DraftRequest> only =
         onlyOrderAwaiting(self->container_.read(draftRequestsProvider).valueOr({}), myId);
     if (!only) {
