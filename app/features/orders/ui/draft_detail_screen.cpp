@@ -317,7 +317,7 @@ void DraftDetailScreen::render() {
         TextStyle s = AppType::style(600, 15, AppTheme::colors().inkText);
         s.tabularFigures = true;
         return s;
-      }));
+      }), 0, Qt::AlignVCenter);
       lines->addRow(row);
     }
     col->addWidget(lines);
@@ -337,10 +337,12 @@ void DraftDetailScreen::render() {
         h->addWidget(new DraftPersonDisc(who, 28));
         auto* names = new QVBoxLayout;
         names->setSpacing(1);
+        names->addStretch(1);
         names->addWidget(new StyledText(who, [] { return AppType::style(600, 15, AppTheme::colors().inkText); }));
         if (a.approvedAt || a.declinedAt)
           names->addWidget(new StyledText(timeText(t, a.approvedAt ? *a.approvedAt : *a.declinedAt),
                                           [] { return AppType::style(400, 12, AppTheme::colors().muted); }));
+        names->addStretch(1);
         h->addLayout(names, 1);
         const AppColorRoles& colors = AppTheme::colors();
         h->addWidget(a.approvedAt   ? new DraftStatusPill(t.draftApprovedPill(), colors.confirmGreen)

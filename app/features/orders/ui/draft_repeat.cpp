@@ -118,7 +118,7 @@ DraftRepeatSheet::DraftRepeatSheet(DraftRepeat repeat, std::optional<DraftReques
         TextStyle s = AppType::style(600, 15, AppTheme::colors().inkText);
         s.tabularFigures = true;
         return s;
-      }));
+      }), 0, Qt::AlignVCenter);
       v->addWidget(row);
     }
     children.push_back(new GlassPanel(body));
