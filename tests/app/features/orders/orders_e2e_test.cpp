@@ -194,7 +194,7 @@ TEST(OrdersE2e, AManagerAsksTheAdminWhoApprovesAndTheListShowsItApproved) {
   }));
 }
 
-TEST(OrdersE2e, TheCatalogueGetsACategoryAfterTheOthers) {
+TEST(OrdersE2e, TheCatalogueGetsACategoryAfterTheOthersRemovedOnesIncluded) {
   OrdersTeam team;
   Member ada(team.org, team.ada);
   sheettest::Window w(390, 844);
@@ -216,6 +216,24 @@ TEST(OrdersE2e, TheCatalogueGetsACategoryAfterTheOthers) {
       if (s->isVisible() && s->text() == "Linen") return true;
     return false;
   }));
+
+  // A removed category leaves the list and still counts for the next sort number.
+  const DraftsRepository repo(ada.client.get());
+  const std::string linen = pobitest::superuserValue(
+      "select id::text from public.draft_categories where org_id = $1 and label = 'Linen'", {team.org.id});
+  pobitest::run(repo.removeCategory(q(linen)));
+  pobitest::run(repo.addCategory(QStringLiteral("Towels"), q(team.org.id)));
+  EXPECT_EQ(pobitest::superuserValue("select string_agg(label || '@' || sort_order || ':' || active, ', ' order by sort_order) "
+                                     "from public.draft_categories where org_id = $1",
+                                     {team.org.id}),
+            "Cleaning@10:true, Linen@20:false, Towels@30:true");
+  ada.c->invalidate(draftCategoriesProvider);
+  EXPECT_TRUE(shown(ada, &w.window, q("draft-category-" + pobitest::superuserValue(
+                                          "select id::text from public.draft_categories where label = 'Towels' and org_id = $1",
+                                          {team.org.id})),
+                    w.nav));
+  for (QWidget* row : w.window.findChildren<QWidget*>(q("draft-category-" + linen)))
+    EXPECT_FALSE(row->isVisible()) << "a removed category leaves the page";
 }
 
 }  // namespace orders_e2e
