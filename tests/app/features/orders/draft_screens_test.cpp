@@ -8,11 +8,13 @@
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/feedback/app_feedback.h"
+#include "app/core/ui/forms/glass_pickers.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/orders/data/drafts_repository.h"
 #include "app/features/orders/logic/draft_home.h"
 #include "app/features/orders/ui/draft_detail_screen.h"
 #include "app/features/orders/ui/draft_editor_screen.h"
+#include "app/features/orders/ui/draft_inventory_screen.h"
 #include "app/features/orders/ui/draft_pieces.h"
 #include "app/features/orders/ui/draft_repeat.h"
 #include "app/features/orders/ui/drafts_screen.h"
@@ -54,6 +56,8 @@ DraftRequest request(const QString& id, int seq, QJsonArray people = {}, QJsonOb
 struct Orders {
   QList<DraftRequest> requests;
   QList<DraftRepeat> repeats;
+  QList<DraftCategory> categories{{"c1", "Cleaning"}, {"c2", "Linen"}};
+  QList<DraftItem> items{{"i1", "c1", "Bin bags"}, {"i2", "c1", "Bleach"}, {"i3", "c2", "Bath towels"}};
   std::unique_ptr<pobi::ProviderContainer> c;
   std::shared_ptr<const AppLocalizations> before = AppLocalizations::current();
 
@@ -75,6 +79,14 @@ struct Orders {
                       }),
                       draftRepeatsProvider.overrideWith([self](pobi::Ref&) -> QCoro::Task<QList<DraftRepeat>> {
                         QList<DraftRepeat> copy = self->repeats;
+                        co_return copy;
+                      }),
+                      draftCategoriesProvider.overrideWith([self](pobi::Ref&) -> QCoro::Task<QList<DraftCategory>> {
+                        QList<DraftCategory> copy = self->categories;
+                        co_return copy;
+                      }),
+                      draftItemsProvider.overrideWith([self](pobi::Ref&) -> QCoro::Task<QList<DraftItem>> {
+                        QList<DraftItem> copy = self->items;
                         co_return copy;
                       })}});
   }
@@ -339,6 +351,26 @@ TEST(DraftDetail, WhatEachMemberMayDo) {
   }
 }
 
+TEST(DraftRepeatSheetView, WithoutItsRequestOnlyTheHeaderAndTheButtons) {
+  Orders s("manager");
+  const DraftRepeat rule = DraftRepeat::fromJson(
+      {{"id", "rep"}, {"org_id", "o1"}, {"request_id", "r"}, {"freq", "weekly"}, {"next_run", "2026-03-09"}});
+  {
+    DraftRepeatSheet sheet(rule, std::nullopt);
+    EXPECT_TRUE(sheet.findChildren<GlassPanel*>().isEmpty());
+    EXPECT_TRUE(sheet.findChild<QWidget*>("repeat-make-now"));
+    EXPECT_TRUE(sheet.findChild<QWidget*>("repeat-stop"));
+  }
+  // A template without a place label: titled by its number, no "#" in its facts.
+  DraftRepeatSheet sheet(rule, request("r", 9));
+  QStringList texts;
+  for (StyledText* t : sheet.findChildren<StyledText*>()) texts << t->text();
+  EXPECT_TRUE(texts.contains("Request #9"));
+  EXPECT_FALSE(texts.contains("#9"));
+  EXPECT_TRUE(texts.contains("Repeats every week"));
+  EXPECT_TRUE(texts.contains("× 4"));
+}
+
 TEST(DraftScreens, Screenshots) {
   Orders s("manager");
   s.requests = {request("r1", 12, {person(kMe, "approver"), person("m2", "viewer")},
@@ -347,6 +379,18 @@ TEST(DraftScreens, Screenshots) {
                 request("r3", 10, {}, {{"placed_at", "2026-03-03T09:00:00Z"}, {"placed_by", kMe}})};
   s.repeats = {DraftRepeat::fromJson({{"id", "rep"}, {"org_id", "o1"}, {"request_id", "r2"}, {"freq", "monthly"},
                                       {"next_run", "2026-04-01"}})};
+  pobitest::shootVariants("orders-repeat-sheet",
+                          [&](const pobitest::ShotVariant&) {
+                            return s.scoped(new DraftRepeatSheet(s.repeats.first(), s.requests.at(1)));
+                          });
+  pobitest::shootVariants("orders-inventory",
+                          [&](const pobitest::ShotVariant&) { return s.scoped(new DraftInventoryScreen(*s.c)); },
+                          [&](QWidget* v) { s.shown(v, "draft-category-c1"); });
+  pobitest::shootVariants("orders-inventory-items",
+                          [&](const pobitest::ShotVariant&) {
+                            return s.scoped(new DraftInventoryScreen(*s.c, DraftCategory{"c1", "Cleaning"}));
+                          },
+                          [&](QWidget* v) { s.shown(v, "draft-item-i1"); });
   pobitest::shootVariants("orders-list", [&](const pobitest::ShotVariant&) { return s.scoped(new DraftsScreen(*s.c)); },
                           [&](QWidget* v) { s.shown(v, "draft-card-r1"); });
   pobitest::shootVariants("orders-detail",

@@ -22,6 +22,7 @@
 #include "tests/platform/backend/backend_test_support.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -168,10 +169,22 @@ TEST(OrdersE2e, AManagerAsksTheAdminWhoApprovesAndTheListShowsItApproved) {
   ASSERT_TRUE(card) << "the editor closed onto the list, which shows the new request";
   EXPECT_EQ(card->findChild<DraftStatusPill*>()->text(), "0 of 1 approved");
 
-  // The admin approves it from its page.
+  // The admin comments (spaces only are no comment), then approves it from its page.
   Member ada(team.org, team.ada);
   sheettest::Window aw(390, 844);
   show(aw, ada, new DraftDetailScreen(*ada.c, q(id)));
+  auto* field = qobject_cast<QPlainTextEdit*>(shown(ada, &aw.window, "draft-update-field", aw.nav));
+  ASSERT_TRUE(field);
+  field->setPlainText(QStringLiteral("   "));
+  ASSERT_TRUE(press(ada, &aw.window, "draft-update-send", aw.nav));
+  field = qobject_cast<QPlainTextEdit*>(shown(ada, &aw.window, "draft-update-field", aw.nav));
+  field->setPlainText(QStringLiteral(" Order from the usual place "));
+  ASSERT_TRUE(press(ada, &aw.window, "draft-update-send", aw.nav));
+  ASSERT_TRUE(until(ada, [&] {
+    return pobitest::superuserValue("select coalesce(string_agg(body, '|'), '') from public.draft_request_updates "
+                                    "where request_id = $1",
+                                    {id}) == "Order from the usual place";
+  }));
   ASSERT_TRUE(press(ada, &aw.window, "draft-approve", aw.nav));
   ASSERT_TRUE(until(ada, [&] {
     return pobitest::superuserValue("select (approved_at is not null)::text from public.draft_request_people "
