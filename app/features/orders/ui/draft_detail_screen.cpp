@@ -132,8 +132,8 @@ QWidget* personPill(const QString& name) {
   h->setContentsMargins(6, 6, 14, 6);
   h->setSpacing(8);
   h->addWidget(new DraftPersonDisc(name, 28));
-  h->addWidget(new StyledText(name, [] { return AppType::style(600, 14, AppTheme::colors().inkText); }));
-  pill->setStyleSheet(QStringLiteral("background: transparent;"));
+  h->addWidget(new StyledText(name, [] { return AppType::style(600, 14, AppTheme::colors().inkText); }), 0,
+               Qt::AlignVCenter);
   return pill;
 }
 

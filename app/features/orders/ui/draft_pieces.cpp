@@ -43,6 +43,8 @@ DraftDoorRow::DraftDoorRow(Options o, QWidget* parent) : QWidget(parent) {
   auto* col = new QVBoxLayout;
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(2);
+  // Centred in a row taller than its lines.
+  col->addStretch(1);
   auto* titleRow = new QHBoxLayout;
   titleRow->setContentsMargins(0, 0, 0, 0);
   titleRow->setSpacing(0);
@@ -66,6 +68,7 @@ DraftDoorRow::DraftDoorRow(Options o, QWidget* parent) : QWidget(parent) {
     hint->setMaxLines(2);
     col->addWidget(hint);
   }
+  col->addStretch(1);
   h->addLayout(col, 1);
   if (o.trailing) h->addWidget(o.trailing, 0, Qt::AlignVCenter);
   else if (o.onTap) h->addWidget(new LumoIcon(LumoGlyph::chevronNext, 16, AppTheme::colors().faint), 0, Qt::AlignVCenter);

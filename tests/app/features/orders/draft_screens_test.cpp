@@ -25,6 +25,8 @@
 #include "tests/support/screenshots.h"
 
 #include <QJsonArray>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace app {
@@ -396,6 +398,15 @@ TEST(DraftScreens, Screenshots) {
   pobitest::shootVariants("orders-detail",
                           [&](const pobitest::ShotVariant&) { return s.scoped(new DraftDetailScreen(*s.c, "r1")); },
                           [&](QWidget* v) { s.shown(v, "draft-header-card"); });
+  // The same page at its foot: the comment field and the steps.
+  pobitest::shootVariants("orders-detail-foot",
+                          [&](const pobitest::ShotVariant&) { return s.scoped(new DraftDetailScreen(*s.c, "r1")); },
+                          [&](QWidget* v) {
+                            s.shown(v, "draft-approve");
+                            pobitest::settleView();
+                            for (QScrollArea* area : v->findChildren<QScrollArea*>())
+                              area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+                          });
   const DraftRequest first = s.requests.first();
   pobitest::shootVariants("orders-editor",
                           [&s, first](const pobitest::ShotVariant&) {
