@@ -2,6 +2,7 @@
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/session_reset.h"
+#include "app/core/data/keep_for.h"
 #include "app/core/live/live_invalidations.h"
 #include "app/core/session/app_providers.h"
 
@@ -260,6 +261,17 @@ QCoro::Task<QList<DraftItem>> readDraftItems(pobi::Ref& ref) {
 QCoro::Task<QList<DraftCategory>> readDraftCategories(pobi::Ref& ref) {
   const DraftsRepository repo = ref.watch(draftsRepositoryProvider);
   co_return co_await repo.categories();
+}
+
+QCoro::Task<std::optional<ResolvedAddress>> resolveDraftLocation(pobi::Ref& ref, QString text) {
+  KeepFor::keepFor(ref);
+  const std::shared_ptr<const AddressResolver> resolver = ref.watch(addressResolverProvider);
+  try {
+    auto resolving = resolver->resolve(text);
+    co_return co_await std::move(resolving);
+  } catch (...) {
+    co_return std::nullopt;
+  }
 }
 
 }  // namespace drafts

@@ -2,6 +2,7 @@
 // Reads and writes of order requests, their repeats and the catalogue, and the providers over them.
 // A new request, a copy and a repeat run carry an id made on the device, so a retry after a lost
 // answer finds what the first send made.
+#include "app/features/housekeeping/data/address_resolver.h"
 #include "app/features/orders/data/draft_models.h"
 #include "platform/backend/backend_client.h"
 #include "platform/state/provider.h"
@@ -70,6 +71,7 @@ QCoro::Task<QList<DraftRequest>> readDraftRequests(pobi::Ref& ref);
 QCoro::Task<QList<DraftRepeat>> readDraftRepeats(pobi::Ref& ref);
 QCoro::Task<QList<DraftItem>> readDraftItems(pobi::Ref& ref);
 QCoro::Task<QList<DraftCategory>> readDraftCategories(pobi::Ref& ref);
+QCoro::Task<std::optional<ResolvedAddress>> resolveDraftLocation(pobi::Ref& ref, QString text);
 
 }  // namespace drafts
 
@@ -83,6 +85,10 @@ inline const pobi::FutureProvider<QList<DraftItem>> draftItemsProvider{QStringLi
                                                                       drafts::readDraftItems};
 inline const pobi::FutureProvider<QList<DraftCategory>> draftCategoriesProvider{
     QStringLiteral("draftCategoriesProvider"), drafts::readDraftCategories};
+
+// A request's map link as an address; none when it cannot be resolved (never an error).
+inline const pobi::FutureProviderFamily<std::optional<ResolvedAddress>, QString> draftLocationResolveProvider{
+    QStringLiteral("draftLocationResolveProvider"), drafts::resolveDraftLocation, pobi::Lifetime::autoDispose};
 
 // The catalogue, the requests and the repeats, again.
 void invalidateDraftsIn(pobi::ProviderContainer& container);

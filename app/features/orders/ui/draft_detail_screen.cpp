@@ -265,7 +265,15 @@ void DraftDetailScreen::render() {
       title->setObjectName(QStringLiteral("draft-fact-place"));
       head->addRow(title);
     }
-    if (const std::optional<RequestPlace> mapsPlace = requestMapsPlace(buildings, flats, r.place(), r.placeLabel, r.location)) {
+    if (std::optional<RequestPlace> mapsPlace = requestMapsPlace(buildings, flats, r.place(), r.placeLabel, r.location)) {
+      if (looksLikeLink(mapsPlace->address())) {
+        const auto resolving = watch_->watch(draftLocationResolveProvider(*mapsPlace->address()));
+        const std::optional<ResolvedAddress>* resolved = resolving.valueOrNull();
+        if (resolved && *resolved && ((*resolved)->hasCoordinates() || !looksLikeLink((*resolved)->address)))
+          mapsPlace = RequestPlace(mapsPlace->name(), (*resolved)->address,
+                                   (*resolved)->lat ? (*resolved)->lat : mapsPlace->addressLat(),
+                                   (*resolved)->lng ? (*resolved)->lng : mapsPlace->addressLng());
+      }
       const RequestPlace placeCopy = *mapsPlace;
       const QString value = looksLikeLink(mapsPlace->address()) ? t.draftOpenInMaps()
                                                                  : shortenAddress(mapsPlace->address().value_or(QString()));

@@ -549,6 +549,20 @@ QCoro::Task<void> DraftEditorScreen::pickPlace() {
   placeLabel_ = name;
   location_ = address;
   refresh();
+  if (!looksLikeLink(address)) co_return;
+  // A map link reads better as the address it leads to; any failure keeps the link.
+  const std::shared_ptr<const AddressResolver> resolver = c.read(addressResolverProvider);
+  std::optional<ResolvedAddress> resolved;
+  try {
+    auto resolving = resolver->resolve(*address);
+    resolved = co_await std::move(resolving);
+  } catch (...) {
+    resolved.reset();
+  }
+  if (!self || !resolved || looksLikeLink(resolved->address) || resolved->address.trimmed().isEmpty()) co_return;
+  if (!place_ || place_->isFlat() != chosen.isFlat() || place_->id() != chosen.id()) co_return;
+  location_ = resolved->address;
+  refresh();
 }
 
 QCoro::Task<void> DraftEditorScreen::typeQuantity(int index) {

@@ -90,7 +90,16 @@ struct Orders {
                       draftItemsProvider.overrideWith([self](pobi::Ref&) -> QCoro::Task<QList<DraftItem>> {
                         QList<DraftItem> copy = self->items;
                         co_return copy;
-                      })}});
+                      }),
+                      // One link leads to a street; any other cannot be resolved.
+                      draftLocationResolveProvider.overrideWith(
+                          [](pobi::Ref&, const QString& link) -> QCoro::Task<std::optional<ResolvedAddress>> {
+                            if (link != QLatin1String("https://maps.example/harbour")) co_return std::nullopt;
+                            co_return ResolvedAddress{.address = QStringLiteral("12 Harbour Road"),
+                                                      .source = AddressSource::link,
+                                                      .lat = 50.82,
+                                                      .lng = -0.14};
+                          })}});
   }
   ~Orders() {
     AppFeedback::removeOver();
@@ -344,6 +353,23 @@ TEST(DraftDetail, WhatEachMemberMayDo) {
     EXPECT_TRUE(s.shown(&w.window, "draft-delete"));
     EXPECT_FALSE(s.shown(&w.window, "draft-received", 300));
     EXPECT_FALSE(s.shown(&w.window, "draft-placed", 300));
+  }
+  {
+    // A map link shows the street it resolves to; one that does not resolve offers the maps.
+    Orders s("manager");
+    s.requests = {request("a", 1, {}, {{"place_label", "Pier flat"}, {"location", "https://maps.example/harbour"}}),
+                  request("b", 2, {}, {{"place_label", "Pier flat"}, {"location", "https://maps.example/nowhere"}}),
+                  request("c", 3, {}, {{"place_label", "Pier flat"}})};
+    sheettest::Window w;
+    s.show(w, new DraftDetailScreen(*s.c, "a"));
+    EXPECT_TRUE(s.says(&w.window, "12 Harbour Road"));
+    sheettest::Window w2;
+    s.show(w2, new DraftDetailScreen(*s.c, "b"));
+    EXPECT_TRUE(s.says(&w2.window, "Open in Maps"));
+    sheettest::Window w3;
+    s.show(w3, new DraftDetailScreen(*s.c, "c"));
+    ASSERT_TRUE(s.shown(&w3.window, "draft-fact-place"));
+    EXPECT_FALSE(s.shown(&w3.window, "draft-fact-location", 300)) << "no address and no location: no row";
   }
   {
     Orders s("manager");
