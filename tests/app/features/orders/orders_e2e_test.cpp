@@ -205,6 +205,19 @@ TEST(OrdersE2e, AManagerAsksTheAdminWhoApprovesAndTheListShowsItApproved) {
     auto* pill = row ? row->findChild<DraftStatusPill*>() : nullptr;
     return pill && pill->text() == "Approved";
   }));
+
+  // The manager opens it and edits it: one more bag, saved over the same request.
+  ASSERT_TRUE(press(max, &w.window, q("draft-card-" + id), w.nav));
+  ASSERT_TRUE(press(max, &w.window, "draft-edit", w.nav));
+  ASSERT_TRUE(press(max, &w.window, "draft-line-plus-0", w.nav));
+  ASSERT_TRUE(press(max, &w.window, "draft-create", w.nav));
+  ASSERT_TRUE(until(max, [&] {
+    return pobitest::superuserValue("select string_agg(label || '=' || quantity, ', ' order by position) || ' ' || "
+                                    "(select count(*) from public.draft_requests where org_id = $2) "
+                                    "from public.draft_request_lines where request_id = $1",
+                                    {id, team.org.id}) == "Bin bags=5, Bleach=2 1";
+  }));
+  EXPECT_TRUE(shown(max, &w.window, "draft-header-card", w.nav)) << "the editor closed onto the request";
 }
 
 TEST(OrdersE2e, TheCatalogueGetsACategoryAfterTheOthersRemovedOnesIncluded) {
