@@ -6,7 +6,11 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
 #include "app/core/ui/buttons/pills.h"
+#include "app/core/time/icu_patterns.h"
+#include "app/core/time/work_clock.h"
 #include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/datetime/day_picker.h"
+#include "app/core/ui/datetime/month_grid.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/forms/glass_pickers.h"
 #include "app/core/ui/text/styled_text.h"
@@ -397,6 +401,39 @@ TEST(DraftRepeatSheetView, WithoutItsRequestOnlyTheHeaderAndTheButtons) {
   EXPECT_FALSE(texts.contains("#9"));
   EXPECT_TRUE(texts.contains("Repeats every week"));
   EXPECT_TRUE(texts.contains("× 4"));
+}
+
+TEST(DraftRepeatAction, TheDayPickerOffersTomorrowAndNamesWhatConfirmingDoes) {
+  const QDate today = OrgClock::today();
+  const QDate tomorrow = today.addDays(1);
+  const QString day = formatWallPattern(WallTime(tomorrow), QStringLiteral("EEE d MMM"), QStringLiteral("en"));
+  struct Case {
+    const char* entry;
+    QString confirm;
+  };
+  for (const Case& c : {Case{"draft-repeat-once", "Order for " + day}, Case{"draft-repeat-weekly", "First on " + day}}) {
+    Orders s("manager");
+    sheettest::Window w;
+    ProvidersOf::setScope(&w.window, s.c.get());
+    auto done = sheettest::watchVoid(runDraftRepeat(w.base, *s.c, request("r", 1), [](bool) {}));
+    QWidget* entry = s.shown(&w.window, QString::fromLatin1(c.entry));
+    ASSERT_TRUE(entry) << c.entry;
+    if (auto* inner = entry->findChild<PressFeedback*>(); inner && !qobject_cast<PressFeedback*>(entry)) entry = inner;
+    sheettest::tap(entry);
+    sheettest::finishMotion(w.nav);
+    GlassDayPicker* picker = nullptr;
+    ASSERT_TRUE(sheettest::pumpUntil([&] {
+      sheettest::finishMotion(w.nav);
+      picker = w.window.findChild<GlassDayPicker*>();
+      return picker != nullptr;
+    }, 3000)) << c.entry;
+    EXPECT_EQ(picker->picked(), tomorrow) << c.entry;
+    EXPECT_EQ(picker->confirmLabel(), c.confirm) << c.entry;
+    EXPECT_EQ(picker->grid()->month().month(), tomorrow.month()) << c.entry;
+    w.nav->pop();
+    sheettest::finishMotion(w.nav);
+    EXPECT_TRUE(sheettest::pumpUntil([&] { return *done; }, 3000)) << "a dismissed picker does nothing";
+  }
 }
 
 TEST(DraftScreens, Screenshots) {
