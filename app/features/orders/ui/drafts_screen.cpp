@@ -428,7 +428,8 @@ OrderRequestsTile::OrderRequestsTile(pobi::ProviderContainer& container, QWidget
     : QWidget(parent), container_(container) {
   setObjectName(QStringLiteral("order-requests-tile-card"));
   auto* v = new QVBoxLayout(this);
-  v->setContentsMargins(0, 0, 0, 0);
+  // In line with the task cards below it.
+  v->setContentsMargins(20, 6, 20, 4);
   watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
   watch_->rebuildNow();
 }
