@@ -569,7 +569,6 @@ QCoro::Task<void> DraftEditorScreen::typeQuantity(int index) {
   if (asking_ || index < 0 || index >= lines_.size()) co_return;
   asking_ = true;
   QPointer<DraftEditorScreen> self(this);
-  const AppLocalizations& t = uiTexts(this);
   const int key = keys_[index];
   const std::shared_ptr<const AppLocalizations> texts = AppLocalizations::current();
   auto asking = showSheetPrompt(this, {.title = lines_[index].label,
@@ -580,7 +579,6 @@ QCoro::Task<void> DraftEditorScreen::typeQuantity(int index) {
                                          if (!draftTypedQuantity(s)) return texts->draftNoItems();
                                          return std::nullopt;
                                        }});
-  (void)t;
   const std::optional<QString> answer = co_await std::move(asking);
   if (!self) co_return;
   asking_ = false;

@@ -5,6 +5,7 @@
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/work_clock.h"
@@ -26,6 +27,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 #include "tests/app/core/ui/sheet_test_support.h"
+#include "tests/platform/backend/backend_test_support.h"
 #include "tests/support/screenshots.h"
 
 #include <QJsonArray>
@@ -64,6 +66,8 @@ struct Orders {
   QList<DraftRepeat> repeats;
   QList<DraftCategory> categories{{"c1", "Cleaning"}, {"c2", "Linen"}};
   QList<DraftItem> items{{"i1", "c1", "Bin bags"}, {"i2", "c1", "Bleach"}, {"i3", "c2", "Bath towels"}};
+  std::shared_ptr<pobitest::FakeTransport> http = std::make_shared<pobitest::FakeTransport>();
+  pobi::BackendClient client{"http://backend.test", "anon", http, pobi::AuthOptions{.autoRefreshToken = false}};
   std::unique_ptr<pobi::ProviderContainer> c;
   std::shared_ptr<const AppLocalizations> before = AppLocalizations::current();
 
@@ -76,7 +80,8 @@ struct Orders {
                                                           {"full_name", "Hannah Reed"}})};
     Orders* self = this;
     c = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
-        .overrides = {profileProvider.overrideWithValue(ProfileValue(profile)),
+        .overrides = {supabaseClientProvider.overrideWithValue(&client),
+                      profileProvider.overrideWithValue(ProfileValue(profile)),
                       orgProfilesProvider.overrideWithValue(ProfilesById(team)),
                       // A copy each time: co_return of a member would move it away.
                       draftRequestsProvider.overrideWith([self](pobi::Ref&) -> QCoro::Task<QList<DraftRequest>> {
@@ -434,6 +439,34 @@ TEST(DraftRepeatAction, TheDayPickerOffersTomorrowAndNamesWhatConfirmingDoes) {
     sheettest::finishMotion(w.nav);
     EXPECT_TRUE(sheettest::pumpUntil([&] { return *done; }, 3000)) << "a dismissed picker does nothing";
   }
+}
+
+TEST(DraftsListScreen, StoppingARepeatHidesItAtOnceAndAFailureBringsItBack) {
+  Orders s("manager");
+  s.requests = {request("r", 1)};
+  s.repeats = {DraftRepeat::fromJson({{"id", "rep"}, {"org_id", "o1"}, {"request_id", "r"}, {"freq", "daily"},
+                                      {"next_run", "2026-03-09"}})};
+  s.http->yieldFirst = true;
+  s.http->handler = [](const pobi::HttpRequest&) {
+    return pobitest::jsonResponse(500, R"({"message":"database is down"})");
+  };
+  sheettest::Window w;
+  auto* screen = static_cast<DraftsScreen*>(s.show(w, new DraftsScreen(*s.c)));
+  ASSERT_TRUE(s.shown(&w.window, "draft-repeat-rep"));
+  auto done = sheettest::watchVoid(screen->stopRepeat(s.repeats.first()));
+  EXPECT_TRUE(screen->shownRepeats().isEmpty()) << "the card goes at once";
+  ASSERT_TRUE(sheettest::pumpUntil([&] { return *done; }, 3000));
+  EXPECT_EQ(screen->shownRepeats().size(), 1) << "a failed stop brings the card back";
+  ASSERT_FALSE(s.http->requests.empty());
+  EXPECT_TRUE(s.http->last().url.toString().contains("draft_request_repeats")) << s.http->last().url.toString().toStdString();
+  EXPECT_TRUE(s.http->last().url.toString().contains("id=eq.rep"));
+
+  // Made now, a failure announces nothing and keeps the rule.
+  const std::size_t sent = s.http->requests.size();
+  auto made = sheettest::watchVoid(screen->makeNow(s.repeats.first()));
+  ASSERT_TRUE(sheettest::pumpUntil([&] { return *made; }, 3000));
+  EXPECT_EQ(s.http->requests.size(), sent + 1) << "one call, and no list read for an announcement";
+  EXPECT_EQ(screen->shownRepeats().size(), 1);
 }
 
 TEST(DraftScreens, Screenshots) {
