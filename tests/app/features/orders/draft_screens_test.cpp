@@ -31,6 +31,8 @@
 #include "tests/support/screenshots.h"
 
 #include <QJsonArray>
+#include <QLineEdit>
+#include <QTest>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -314,6 +316,34 @@ TEST(DraftEditor, SavingWithoutLinesSaysSoAndTheSteppersStopAtOne) {
   sheettest::tap(s.shown(&w.window, "draft-line-plus-0"));
   EXPECT_EQ(editor->lines()[0].quantity, 2);
   EXPECT_TRUE(s.says(&w.window, "1 item"));
+}
+
+TEST(DraftEditor, ACategorysSheetOpensWithTheQuantitiesOnTheRequest) {
+  Orders s("manager");
+  const DraftRequest edited = DraftRequest::fromJson(
+      {{"id", "r"}, {"org_id", "o1"}, {"created_at", "2026-03-01T09:00:00Z"},
+       {"draft_request_lines",
+        QJsonArray{QJsonObject{{"id", "l1"}, {"request_id", "r"}, {"item_id", "i2"}, {"label", "Bleach"}, {"quantity", 3}},
+                   QJsonObject{{"id", "l2"}, {"request_id", "r"}, {"label", "Door mats"}, {"quantity", 1}}}}});
+  sheettest::Window w;
+  auto* editor = static_cast<DraftEditorScreen*>(s.show(w, new DraftEditorScreen(*s.c, edited)));
+  ASSERT_TRUE(s.shown(&w.window, "draft-create"));
+  auto adding = sheettest::watchVoid(editor->addItems());
+  QWidget* entry = s.shown(&w.window, "draft-add-category-c1");
+  ASSERT_TRUE(entry);
+  if (auto* inner = entry->findChild<PressFeedback*>(); inner && !qobject_cast<PressFeedback*>(entry)) entry = inner;
+  sheettest::tap(entry);
+  auto* bags = qobject_cast<QLineEdit*>(s.shown(&w.window, "draft-qty-i1"));
+  auto* bleach = qobject_cast<QLineEdit*>(s.shown(&w.window, "draft-qty-i2"));
+  ASSERT_TRUE(bags && bleach);
+  EXPECT_EQ(bags->text(), "");
+  EXPECT_EQ(bleach->text(), "3");
+  QTest::keyClicks(bags, "123456");
+  EXPECT_EQ(bags->text(), "12345") << "five digits at most";
+  sheettest::tap(s.shown(&w.window, "draft-qty-save"));
+  ASSERT_TRUE(sheettest::pumpUntil([&] { return *adding; }, 3000));
+  const QList<DraftEditorLine> want{{std::nullopt, "Door mats", 1}, {"i1", "Bin bags", 12345}, {"i2", "Bleach", 3}};
+  EXPECT_EQ(editor->lines(), want);
 }
 
 TEST(DraftDetail, WhatEachMemberMayDo) {
