@@ -32,6 +32,7 @@
 #include "app/features/timesheets/data/timesheet_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/watch_scope.h"
 
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -320,7 +321,12 @@ DraftEditorScreen::DraftEditorScreen(pobi::ProviderContainer& container, std::op
                                    .busyVerb = BusyVerb::save});
   saveButton_->setObjectName(QStringLiteral("draft-create"));
   fv->addWidget(saveButton_);
-  refresh();
+  // The people rows name members as the team's list arrives.
+  watch_ = new pobi::WatchScope(this, container_, [this] {
+    people_ = orgProfilesNow(*watch_);
+    refresh();
+  });
+  watch_->rebuildNow();
 }
 
 void DraftEditorScreen::resizeEvent(QResizeEvent* e) {
@@ -334,10 +340,9 @@ void DraftEditorScreen::resizeEvent(QResizeEvent* e) {
 
 QString DraftEditorScreen::namesOf(const QStringList& ids) {
   const AppLocalizations& t = uiTexts(this);
-  const ProfilesById people = container_.read(orgProfilesProvider).valueOr({});
   QStringList names;
   for (const QString& id : ids) {
-    const Profile* p = people.find(id);
+    const Profile* p = people_.find(id);
     names << (p ? personName(p) : t.commonSomeone());
   }
   return names.join(QStringLiteral(", "));

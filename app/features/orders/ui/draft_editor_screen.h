@@ -3,6 +3,7 @@
 // catalogue or typed, who can see it and who must approve it; saved in one call.
 #include "app/core/places/place_ref.h"
 #include "app/features/orders/data/draft_models.h"
+#include "app/features/timeclock/data/profiles_by_id.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -17,7 +18,8 @@ class QVBoxLayout;
 
 namespace pobi {
 class ProviderContainer;
-}
+class WatchScope;
+}  // namespace pobi
 
 namespace app {
 
@@ -94,6 +96,8 @@ class DraftEditorScreen : public QWidget {
   StyledText* errorLine_ = nullptr;
   QWidget* foot_ = nullptr;
   InkPillButton* saveButton_ = nullptr;
+  ProfilesById people_;
+  pobi::WatchScope* watch_ = nullptr;
 };
 
 }  // namespace app
