@@ -499,6 +499,23 @@ TEST(DraftsListScreen, StoppingARepeatHidesItAtOnceAndAFailureBringsItBack) {
   EXPECT_EQ(screen->shownRepeats().size(), 1);
 }
 
+TEST(DraftDetail, DeletingTheTemplateOfARepeatSaysTheRepeatStops) {
+  Orders s("admin");
+  s.requests = {request("r", 1)};
+  s.repeats = {DraftRepeat::fromJson({{"id", "rep"}, {"org_id", "o1"}, {"request_id", "r"}, {"freq", "weekly"},
+                                      {"next_run", "2026-03-09"}})};
+  sheettest::Window w;
+  auto* screen = static_cast<DraftDetailScreen*>(s.show(w, new DraftDetailScreen(*s.c, "r")));
+  ASSERT_TRUE(s.shown(&w.window, "draft-delete"));
+  auto asking = sheettest::watchVoid(screen->remove());
+  EXPECT_TRUE(s.says(&w.window, "It disappears for everyone on it. Its repeat stops too."));
+  w.nav->pop();
+  sheettest::finishMotion(w.nav);
+  ASSERT_TRUE(sheettest::pumpUntil([&] { return *asking; }, 3000));
+  for (const pobi::HttpRequest& sent : s.http->requests)
+    EXPECT_NE(sent.method, "DELETE") << "not confirmed: nothing is deleted";
+}
+
 TEST(DraftScreens, Screenshots) {
   Orders s("manager");
   s.requests = {request("r1", 12, {person(kMe, "approver"), person("m2", "viewer")},
