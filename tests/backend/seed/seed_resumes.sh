@@ -76,8 +76,15 @@ check_first_day() {
   [ "$(sql "select count(*) filter (where collected_at is null) || ' ' || count(*) filter (where collected_at is not null)
       from public.lost_found_items where org_id = '$demo_org'")" = "3 1" ] \
     || fail "first seed: the team should have three found items waiting and one collected"
-  [ "$(sql "select count(*) from public.draft_requests where org_id = '$demo_org'")" = 2 ] \
-    || fail "first seed: the team should have two order requests"
+  [ "$(sql "select count(*) || ' ' || count(*) filter (where received_at is not null) || ' ' ||
+        count(*) filter (where placed_at is not null and received_at is null)
+      from public.draft_requests where org_id = '$demo_org'")" = "5 1 1" ] \
+    || fail "first seed: the team should have five order requests, one placed and one received"
+  [ "$(sql "select count(*) from public.draft_request_people p join public.draft_requests r on r.id = p.request_id
+      where r.org_id = '$demo_org' and p.declined_at is not null")" = 1 ] \
+    || fail "first seed: one order request should be declined"
+  [ "$(sql "select string_agg(freq, ' ') from public.draft_request_repeats where org_id = '$demo_org'")" = weekly ] \
+    || fail "first seed: the placed order request should repeat weekly"
   [ "$(sql "select string_agg(p.username || '=' || (s.id is not null)::text, ' ' order by p.username)
       from public.profiles p left join public.shifts s on s.worker_id = p.id and s.status = 'active'
       where p.org_id = '$demo_org' and p.username in ('hannah', 'harry')")" = "hannah=false harry=true" ] \

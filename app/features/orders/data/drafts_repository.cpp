@@ -2,6 +2,7 @@
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/session_reset.h"
+#include "app/core/data/keep_for.h"
 #include "app/core/live/live_invalidations.h"
 #include "app/core/session/app_providers.h"
 
@@ -171,6 +172,70 @@ QCoro::Task<QString> DraftsRepository::repeatNow(QString repeatId, QString newId
   co_return answerId(answer);
 }
 
+int DraftsRepository::nextSortAfter(const QJsonArray& rows) {
+  if (rows.isEmpty()) return 10;
+  const QJsonValue top = rows.first().toObject().value(QStringLiteral("sort_order"));
+  if (!top.isDouble()) throw RowFormatError("draft catalogue: no sort_order");
+  return int(top.toDouble()) + 10;
+}
+
+QCoro::Task<int> DraftsRepository::nextSort(QString table) const {
+  pobi::PostgrestQuery query = client_->from(table);
+  query.select(QStringLiteral("sort_order"))
+      .order(QStringLiteral("sort_order"), pobi::OrderOptions{.ascending = false, .nullsFirst = false})
+      .limit(1);
+  co_return nextSortAfter(co_await query.rows());
+}
+
+QCoro::Task<void> DraftsRepository::setRow(QString table, QString id, QJsonObject values) const {
+  pobi::PostgrestQuery query = client_->from(table);
+  query.update(values).eq(QStringLiteral("id"), id);
+  co_await query.execute();
+}
+
+QCoro::Task<void> DraftsRepository::addCategory(QString label, QString orgId) const {
+  const int sort = co_await nextSort(QStringLiteral("draft_categories"));
+  const QJsonObject row{{QStringLiteral("org_id"), orgId},
+                        {QStringLiteral("label"), label.trimmed()},
+                        {QStringLiteral("sort_order"), sort}};
+  const pobi::PostgrestQuery insert = client_->from(QStringLiteral("draft_categories")).insert(row);
+  co_await insert.execute();
+}
+
+QCoro::Task<void> DraftsRepository::renameCategory(QString id, QString label) const {
+  const QJsonObject values{{QStringLiteral("label"), label.trimmed()}};
+  auto writing = setRow(QStringLiteral("draft_categories"), id, values);
+  co_await std::move(writing);
+}
+
+QCoro::Task<void> DraftsRepository::removeCategory(QString id) const {
+  const QJsonObject values{{QStringLiteral("active"), false}};
+  auto writing = setRow(QStringLiteral("draft_categories"), id, values);
+  co_await std::move(writing);
+}
+
+QCoro::Task<void> DraftsRepository::addItem(QString categoryId, QString label, QString orgId) const {
+  const int sort = co_await nextSort(QStringLiteral("draft_items"));
+  const QJsonObject row{{QStringLiteral("org_id"), orgId},
+                        {QStringLiteral("category_id"), categoryId},
+                        {QStringLiteral("label"), label.trimmed()},
+                        {QStringLiteral("sort_order"), sort}};
+  const pobi::PostgrestQuery insert = client_->from(QStringLiteral("draft_items")).insert(row);
+  co_await insert.execute();
+}
+
+QCoro::Task<void> DraftsRepository::renameItem(QString id, QString label) const {
+  const QJsonObject values{{QStringLiteral("label"), label.trimmed()}};
+  auto writing = setRow(QStringLiteral("draft_items"), id, values);
+  co_await std::move(writing);
+}
+
+QCoro::Task<void> DraftsRepository::removeItem(QString id) const {
+  const QJsonObject values{{QStringLiteral("active"), false}};
+  auto writing = setRow(QStringLiteral("draft_items"), id, values);
+  co_await std::move(writing);
+}
+
 namespace drafts {
 
 DraftsRepository makeDraftsRepository(pobi::Ref& ref) { return DraftsRepository(ref.watch(supabaseClientProvider)); }
@@ -196,6 +261,17 @@ QCoro::Task<QList<DraftItem>> readDraftItems(pobi::Ref& ref) {
 QCoro::Task<QList<DraftCategory>> readDraftCategories(pobi::Ref& ref) {
   const DraftsRepository repo = ref.watch(draftsRepositoryProvider);
   co_return co_await repo.categories();
+}
+
+QCoro::Task<std::optional<ResolvedAddress>> resolveDraftLocation(pobi::Ref& ref, QString text) {
+  KeepFor::keepFor(ref);
+  const std::shared_ptr<const AddressResolver> resolver = ref.watch(addressResolverProvider);
+  try {
+    auto resolving = resolver->resolve(text);
+    co_return co_await std::move(resolving);
+  } catch (...) {
+    co_return std::nullopt;
+  }
 }
 
 }  // namespace drafts

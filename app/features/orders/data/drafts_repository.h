@@ -2,6 +2,7 @@
 // Reads and writes of order requests, their repeats and the catalogue, and the providers over them.
 // A new request, a copy and a repeat run carry an id made on the device, so a retry after a lost
 // answer finds what the first send made.
+#include "app/features/housekeeping/data/address_resolver.h"
 #include "app/features/orders/data/draft_models.h"
 #include "platform/backend/backend_client.h"
 #include "platform/state/provider.h"
@@ -37,6 +38,16 @@ class DraftsRepository {
                                                QString myId) const;
   [[nodiscard]] QCoro::Task<void> deleteRepeat(QString repeatId) const;
   [[nodiscard]] QCoro::Task<QString> repeatNow(QString repeatId, QString newId) const;
+  // The catalogue. A new entry comes last: the highest sort number of the table, removed ones
+  // included, plus 10. Removing clears the active flag, so requests keep their lines.
+  [[nodiscard]] QCoro::Task<void> addCategory(QString label, QString orgId) const;
+  [[nodiscard]] QCoro::Task<void> renameCategory(QString id, QString label) const;
+  [[nodiscard]] QCoro::Task<void> removeCategory(QString id) const;
+  [[nodiscard]] QCoro::Task<void> addItem(QString categoryId, QString label, QString orgId) const;
+  [[nodiscard]] QCoro::Task<void> renameItem(QString id, QString label) const;
+  [[nodiscard]] QCoro::Task<void> removeItem(QString id) const;
+  // The sort number after the highest of `rows` (sort_order values, highest first): 10 for none.
+  [[nodiscard]] static int nextSortAfter(const QJsonArray& rows);
 
   // The arguments of the create and update calls, kept apart so what is sent can be checked.
   [[nodiscard]] static QJsonObject requestArgs(const QString& id, const QStringList& approverIds,
@@ -48,6 +59,8 @@ class DraftsRepository {
                                                const QStringList& viewerIds);
 
  private:
+  [[nodiscard]] QCoro::Task<int> nextSort(QString table) const;
+  [[nodiscard]] QCoro::Task<void> setRow(QString table, QString id, QJsonObject values) const;
   pobi::BackendClient* client_;
 };
 
@@ -58,6 +71,7 @@ QCoro::Task<QList<DraftRequest>> readDraftRequests(pobi::Ref& ref);
 QCoro::Task<QList<DraftRepeat>> readDraftRepeats(pobi::Ref& ref);
 QCoro::Task<QList<DraftItem>> readDraftItems(pobi::Ref& ref);
 QCoro::Task<QList<DraftCategory>> readDraftCategories(pobi::Ref& ref);
+QCoro::Task<std::optional<ResolvedAddress>> resolveDraftLocation(pobi::Ref& ref, QString text);
 
 }  // namespace drafts
 
@@ -71,6 +85,10 @@ inline const pobi::FutureProvider<QList<DraftItem>> draftItemsProvider{QStringLi
                                                                       drafts::readDraftItems};
 inline const pobi::FutureProvider<QList<DraftCategory>> draftCategoriesProvider{
     QStringLiteral("draftCategoriesProvider"), drafts::readDraftCategories};
+
+// A request's map link as an address; none when it cannot be resolved (never an error).
+inline const pobi::FutureProviderFamily<std::optional<ResolvedAddress>, QString> draftLocationResolveProvider{
+    QStringLiteral("draftLocationResolveProvider"), drafts::resolveDraftLocation, pobi::Lifetime::autoDispose};
 
 // The catalogue, the requests and the repeats, again.
 void invalidateDraftsIn(pobi::ProviderContainer& container);

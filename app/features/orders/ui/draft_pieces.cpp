@@ -3,12 +3,15 @@
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
+#include "app/features/orders/data/draft_models.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace app {
@@ -40,6 +43,8 @@ DraftDoorRow::DraftDoorRow(Options o, QWidget* parent) : QWidget(parent) {
   auto* col = new QVBoxLayout;
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(2);
+  // Centred in a row taller than its lines.
+  col->addStretch(1);
   auto* titleRow = new QHBoxLayout;
   titleRow->setContentsMargins(0, 0, 0, 0);
   titleRow->setSpacing(0);
@@ -63,6 +68,7 @@ DraftDoorRow::DraftDoorRow(Options o, QWidget* parent) : QWidget(parent) {
     hint->setMaxLines(2);
     col->addWidget(hint);
   }
+  col->addStretch(1);
   h->addLayout(col, 1);
   if (o.trailing) h->addWidget(o.trailing, 0, Qt::AlignVCenter);
   else if (o.onTap) h->addWidget(new LumoIcon(LumoGlyph::chevronNext, 16, AppTheme::colors().faint), 0, Qt::AlignVCenter);
@@ -77,6 +83,140 @@ DraftDoorRow::DraftDoorRow(Options o, QWidget* parent) : QWidget(parent) {
     if (!o.key.isEmpty()) body->setObjectName(o.key);
     v->addWidget(body);
   }
+}
+
+QString draftStatusLabel(const AppLocalizations& t, const DraftRequest& request) {
+  switch (request.status()) {
+    case DraftStatus::open: return t.draftNoApprovalNeeded();
+    case DraftStatus::pending: return t.draftAwaitingOf(request.approvedCount(), int(request.approvers().size()));
+    case DraftStatus::approved: return t.draftApprovedPill();
+    case DraftStatus::declined: return t.draftDeclinedPill();
+    case DraftStatus::placed: return t.draftPlacedPill();
+    case DraftStatus::received: return t.draftReceivedPill();
+  }
+  return {};
+}
+
+QColor draftStatusTone(DraftStatus status) {
+  const AppColorRoles& c = AppTheme::colors();
+  switch (status) {
+    case DraftStatus::open: return c.muted;
+    case DraftStatus::pending: return c.amber;
+    case DraftStatus::approved:
+    case DraftStatus::received: return c.confirmGreen;
+    case DraftStatus::declined: return c.danger;
+    case DraftStatus::placed: return c.deepBrass;
+  }
+  return c.muted;
+}
+
+DraftStatusPill::DraftStatusPill(const QString& text, QColor tone, QWidget* parent)
+    : QWidget(parent), text_(text), tone_(tone) {
+  setFixedHeight(26);
+  auto* h = new QHBoxLayout(this);
+  h->setContentsMargins(10, 0, 10, 0);
+  auto* label = new StyledText(text, [tone] { return AppType::style(600, 12, tone, 1.2, 0.24); });
+  label->setShrinkToFit(true);
+  h->addWidget(label, 1, Qt::AlignVCenter);
+  setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+}
+
+void DraftStatusPill::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(AppTheme::alpha(tone_, 0.4), 1));
+  p.setBrush(Qt::NoBrush);
+  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+}
+
+DraftPersonDisc::DraftPersonDisc(const QString& name, double diameter, QWidget* parent)
+    : QWidget(parent), initials_(InitialsAvatar::initialsOf(name)), diameter_(diameter) {
+  setFixedSize(int(diameter), int(diameter));
+}
+
+void DraftPersonDisc::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(AppTheme::colors().ink);
+  p.drawEllipse(QRectF(rect()));
+  const TextStyle style = AppType::style(600, initialsSize(), AppTheme::colors().gold, 1.0);
+  p.setFont(style.font);
+  p.setPen(style.color);
+  p.drawText(rect(), Qt::AlignCenter, initials_);
+}
+
+DraftClearDisc::DraftClearDisc(std::function<void()> onTap, const QString& key, QWidget* parent) : QWidget(parent) {
+  auto* face = new QWidget;
+  face->setFixedSize(40, 40);
+  auto* fh = new QHBoxLayout(face);
+  fh->setContentsMargins(0, 0, 0, 0);
+  fh->addWidget(new LumoIcon(LumoGlyph::close, 16, AppTheme::colors().muted), 0, Qt::AlignCenter);
+  auto* press = new PressFeedback(face, PressKind::pill);
+  press->setBorderRadius(20);
+  press->setOnTap(std::move(onTap));
+  press->setToolTip(uiTexts(this).commonDelete());
+  if (!key.isEmpty()) press->setObjectName(key);
+  auto* h = new QHBoxLayout(this);
+  h->setContentsMargins(0, 0, 0, 0);
+  h->addWidget(press);
+}
+
+namespace {
+
+// Dashes 4.5 long every 8 along the tile's rounded outline.
+class DashedFace : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+    QPainterPath outline;
+    outline.addRoundedRect(box, 18, 18);
+    p.setPen(Qt::NoPen);
+    p.setBrush(AppTheme::alpha(AppTheme::colors().surface, 0.5));
+    p.drawPath(outline);
+    QPen pen(AppTheme::colors().strongHairline, 1.5);
+    pen.setCapStyle(Qt::FlatCap);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    const double length = outline.length();
+    for (double at = 0; at < length; at += 8) {
+      const double end = std::min(length, at + 4.5);
+      QPainterPath dash(outline.pointAtPercent(outline.percentAtLength(at)));
+      for (double d = at + 1; d < end; d += 1) dash.lineTo(outline.pointAtPercent(outline.percentAtLength(d)));
+      dash.lineTo(outline.pointAtPercent(outline.percentAtLength(end)));
+      p.drawPath(dash);
+    }
+  }
+};
+
+}  // namespace
+
+DraftDashedTile::DraftDashedTile(const QString& label, std::function<void()> onTap, const QString& key,
+                                 QWidget* parent)
+    : QWidget(parent) {
+  auto* face = new DashedFace;
+  face->setFixedHeight(60);
+  auto* fh = new QHBoxLayout(face);
+  fh->setContentsMargins(16, 0, 16, 0);
+  fh->setSpacing(8);
+  fh->addStretch(1);
+  fh->addWidget(new LumoIcon(LumoGlyph::plus, 18, AppTheme::colors().deepBrass), 0, Qt::AlignVCenter);
+  fh->addWidget(new StyledText(label, [] { return AppType::style(600, 16, AppTheme::colors().deepBrass); }), 0,
+                Qt::AlignVCenter);
+  fh->addStretch(1);
+  auto* press = new PressFeedback(face, PressKind::card);
+  press->setBorderRadius(18);
+  press->setOnTap(std::move(onTap));
+  if (!key.isEmpty()) press->setObjectName(key);
+  auto* h = new QHBoxLayout(this);
+  h->setContentsMargins(0, 0, 0, 0);
+  h->addWidget(press);
 }
 
 }  // namespace app

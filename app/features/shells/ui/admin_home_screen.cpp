@@ -30,6 +30,9 @@
 #include "app/features/admin/ui/tool_grid.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
 #include "app/features/maintenance/data/maintenance_providers.h"
+#include "app/features/orders/data/drafts_repository.h"
+#include "app/features/orders/logic/draft_home.h"
+#include "app/features/orders/ui/drafts_screen.h"
 #include "app/features/scheduling/data/scheduling_providers.h"
 #include "app/features/scheduling/ui/admin_time_off_screen.h"
 #include "app/features/settings/data/org_settings.h"
@@ -112,6 +115,29 @@ void AdminHomeScreen::refresh() {
   container_.invalidate(orgTodayShiftsProvider);
   container_.invalidate(homeDayCountsProvider);
   container_.invalidate(homeJobCountProvider);
+  container_.invalidate(draftRequestsProvider);
+}
+
+std::function<void()> AdminHomeScreen::ordersOpener() {
+  QPointer<AdminHomeScreen> self(this);
+  return [self] {
+    if (!self) return;
+    std::optional<QString> myId;
+    const auto me = self->container_.read(profileProvider);
+    if (const ProfileValue* v = me.valueOrNull(); v && *v) myId = (*v)->id();
+    const std::optional<DraftRequest> only =
+        onlyOrderAwaiting(self->container_.read(draftRequestsProvider).valueOr({}), myId);
+    if (!only) {
+      (void)openDrafts(self, self->container_);
+      return;
+    }
+    auto run = [](QPointer<AdminHomeScreen> home, QString id) -> QCoro::Task<void> {
+      auto opening = openDraftDetail(home, home->container_, id);
+      co_await std::move(opening);
+      if (home) home->container_.invalidate(draftRequestsProvider);
+    };
+    (void)run(self, only->id);
+  };
 }
 
 std::function<void()> AdminHomeScreen::opener(const QString& id, const QString& title, bool fullPage) {
@@ -261,6 +287,19 @@ void AdminHomeScreen::render() {
       if (!soonest || r.startsAt < soonest->startsAt) soonest = &r;
     if (soonest) soonestTimeOff = soonest->id;
   }
+  // Order requests waiting on my approval (a needs-you row).
+  std::optional<int> orders;
+  std::optional<QString> ordersLine;
+  const pobi::AsyncValue<QList<DraftRequest>> drafts = watch_->watch(draftRequestsProvider);
+  const std::optional<QString> myId = profile ? std::optional(profile->id()) : std::nullopt;
+  if (const QList<DraftRequest>* list = drafts.valueOrNull()) {
+    orders = int(awaitingMyApproval(*list, myId).size());
+    QHash<QString, QString> names;
+    if (const ProfilesById* all = people.valueOrNull())
+      for (const Profile& p : all->values()) names.insert(p.id(), p.fullName().value_or(QString()));
+    ordersLine = oldestOrderLine(*list, myId, names, pobi::Instant::now(), t);
+  }
+  if (failedBare(drafts)) retries << [c] { c->invalidate(draftRequestsProvider); };
 
   running = throughCache(cache, member, "running", running);
   staff = throughCache(cache, member, "staff", staff);
@@ -269,6 +308,7 @@ void AdminHomeScreen::render() {
   awaiting = throughCache(cache, member, "awaiting", awaiting);
   timeChanges = throughCache(cache, member, "pending", timeChanges);
   timeOff = throughCache(cache, member, "timeoff", timeOff);
+  orders = throughCache(cache, member, "orders", orders);
   running_ = running;
 
   // Linen short in the next two days, counted from the device's date while the organisation's
@@ -277,7 +317,8 @@ void AdminHomeScreen::render() {
   dayKey_ = needsYouDay(homeDay);
   const pobi::AsyncValue<LinenPlan> linen = watch_->watch(linenPlanProvider(linenPlanKey(homeDay.addDays(1), homeDay.addDays(2))));
   const int linenShort = linen.valueOrNull() ? int(linen.valueOrNull()->shortage.places.size()) : 0;
-  const bool allCountsKnown = linen.hasValue() && awaiting.has_value() && timeChanges.has_value() && timeOff.has_value();
+  const bool allCountsKnown = linen.hasValue() && awaiting.has_value() && timeChanges.has_value() && timeOff.has_value() &&
+                              orders.has_value();
   const NeedsYouHiddenRows hidden = watch_->watch(needsYouHiddenProvider);
 
   QList<NeedsYouItem> rows;
@@ -304,6 +345,12 @@ void AdminHomeScreen::render() {
                        .onTap = timeOffOpener(soonestTimeOff),
                        .line = timeOffLine,
                        .rowKey = QStringLiteral("time_off")};
+  rows << NeedsYouItem{.glyph = LumoGlyph::clipboard,
+                       .title = t.homeOrdersToApprove(orders.value_or(0)),
+                       .count = orders.value_or(0),
+                       .onTap = ordersOpener(),
+                       .line = ordersLine,
+                       .rowKey = QStringLiteral("orders")};
   QList<QPair<QString, int>> keyed;
   for (const NeedsYouItem& r : rows) keyed << qMakePair(r.rowKey, r.count);
   const NeedsYouShown shown = applyNeedsYouHidden(hidden, keyed, dayKey_);
@@ -341,7 +388,7 @@ void AdminHomeScreen::render() {
                 QString::number(linenShort) + QString::number(allCountsKnown) + dayKey_ + QLatin1Char('|') +
                 keyPart(overdue) + keyPart(awaiting) + awaitingLine.value_or(QString()) + keyPart(timeChanges) +
                 timeChangesLine.value_or(QString()) + keyPart(timeOff) +
-                timeOffLine.value_or(QString());
+                timeOffLine.value_or(QString()) + keyPart(orders) + ordersLine.value_or(QString());
   if (start)
     key += QStringLiteral("|s") + QString::number(start->placesDone) + QString::number(start->inviteDone) +
            QString::number(start->planDayDone);

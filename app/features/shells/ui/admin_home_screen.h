@@ -43,6 +43,8 @@ class AdminHomeScreen : public QWidget {
   [[nodiscard]] std::function<void()> timeOffOpener(std::optional<QString> focus);
   // The stock hub on its supplies tab, pushed as a full page.
   [[nodiscard]] std::function<void()> linenOpener();
+  // The only request waiting on me opens itself; otherwise the list.
+  [[nodiscard]] std::function<void()> ordersOpener();
   void hideRow(const NeedsYouItem& row, bool always);
   pobi::ProviderContainer& container_;
   pobi::WatchScope* watch_;

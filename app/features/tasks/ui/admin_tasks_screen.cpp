@@ -22,6 +22,7 @@
 #include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
+#include "app/features/orders/ui/drafts_screen.h"
 #include "app/features/tasks/data/archived_tasks.h"
 #include "app/features/tasks/data/task_providers.h"
 #include "app/features/tasks/logic/recurrence_math.h"
@@ -317,12 +318,13 @@ void AdminTasksScreen::render() {
       if (QWidget* v = item->widget()) v->hide(), v->deleteLater();
       delete item;
     }
+    hl->addWidget(new OrderRequestsTile(providers_));
     hl->addWidget(chipsRow());
     list_->hide();
     rules_->show();
     return;
   }
-  setHeader({chipsRow()});
+  setHeader({new OrderRequestsTile(providers_), chipsRow()});
   if (rules_) rules_->hide();
   list_->show();
 

@@ -6,6 +6,7 @@
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_states.h"
 #include "app/core/ui/text/ui_texts.h"
+#include "app/features/orders/ui/drafts_screen.h"
 #include "app/features/tasks/data/task_providers.h"
 #include "app/features/tasks/ui/widgets/task_bulk_actions.h"
 #include "app/features/tasks/logic/task_filters.h"
@@ -57,7 +58,7 @@ void WorkerTasksScreen::render() {
                             QMetaObject::invokeMethod(this, [this, b] { setBucket(b); }, Qt::QueuedConnection);
                           }};
   };
-  setHeader({new TaskFilterChips({chip(TaskBucket::open, QStringLiteral("open"), t.tasksFilterOpen(), int(open.size())),
+  setHeader({new OrderRequestsTile(providers_), new TaskFilterChips({chip(TaskBucket::open, QStringLiteral("open"), t.tasksFilterOpen(), int(open.size())),
                                    chip(TaskBucket::overdue, QStringLiteral("late"), t.tasksFilterLate(), int(late.size())),
                                    chip(TaskBucket::done, QStringLiteral("done"), t.tasksFilterDone(), int(done.size()))})});
 

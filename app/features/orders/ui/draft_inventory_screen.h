@@ -1,0 +1,41 @@
+#pragma once
+// The catalogue order requests pick from: its categories, and the items of one category; each is
+// added, renamed and removed here.
+#include "app/core/ui/shell/split_page.h"
+#include "app/features/orders/data/draft_models.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace pobi {
+class ProviderContainer;
+class WatchScope;
+}  // namespace pobi
+
+namespace app {
+
+class DraftInventoryScreen : public QWidget, public PushedPageActions {
+  Q_OBJECT
+ public:
+  // Without a category: the categories; with one: its items.
+  explicit DraftInventoryScreen(pobi::ProviderContainer& container, std::optional<DraftCategory> category = {},
+                                QWidget* parent = nullptr);
+  [[nodiscard]] std::vector<QWidget*> titleActions() override;
+
+  QCoro::Task<void> add();
+  QCoro::Task<void> openMenu(QString id, QString label);
+
+ private:
+  void render();
+  QCoro::Task<void> write(QString label, std::function<QCoro::Task<void>()> action, bool items, bool categories);
+  pobi::ProviderContainer& container_;
+  std::optional<DraftCategory> category_;
+  QVBoxLayout* page_ = nullptr;
+  QPointer<QWidget> body_;
+  pobi::WatchScope* watch_ = nullptr;
+};
+
+}  // namespace app
