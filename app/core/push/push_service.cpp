@@ -3,6 +3,11 @@
 #include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/onboarding/onboarding_flags.h"
+#include "app/core/update/patch_service.h"
+#include "app/core/update/update_providers.h"
+
+#include <QDebug>
+#include <QJsonObject>
 
 namespace app {
 
@@ -85,5 +90,29 @@ std::monostate runPushRegistration(pobi::Ref& ref) {
 }
 
 void PendingPushTap::clear() {}
+
+AppOpenRecorder makeRecordAppOpen(pobi::Ref& ref) {
+  std::weak_ptr<pobi::ContainerCore> core = ref.container().core();
+  return [core]() -> QCoro::Task<void> {
+    try {
+      bool whole = false;
+      const int build = appBuildNumberText().toInt(&whole);
+      const std::optional<int> patch = co_await PatchService::currentPatchNumber();
+      auto c = core.lock();
+      if (!c || c->disposed || !c->owner) co_return;
+      pobi::BackendClient* client = c->owner->read(supabaseClientProvider);
+      if (!client) co_return;
+      const QJsonObject args{{QStringLiteral("p_build"), whole ? QJsonValue(build) : QJsonValue()},
+                             {QStringLiteral("p_patch"), patch ? QJsonValue(*patch) : QJsonValue()},
+                             {QStringLiteral("p_platform"), QStringLiteral("macos")}};
+      const pobi::PostgrestQuery call = client->rpc(QStringLiteral("record_app_open_v2"), args);
+      co_await call.execute();
+    } catch (const std::exception& e) {
+      qDebug().noquote() << "Recording app open failed:" << e.what();
+    } catch (...) {
+      qDebug().noquote() << "Recording app open failed";
+    }
+  };
+}
 
 }  // namespace app

@@ -78,6 +78,16 @@ class PendingPushTap {
   static void clear();
 };
 
+// Records that the app was opened (build, patch, platform). Never fails outward: a failure is logged.
+using AppOpenRecorder = std::function<QCoro::Task<void>()>;
+AppOpenRecorder makeRecordAppOpen(pobi::Ref& ref);
+inline const pobi::Provider<AppOpenRecorder> recordAppOpenProvider{QStringLiteral("recordAppOpenProvider"),
+                                                                   makeRecordAppOpen};
+// The platform's delivered notifications marked seen; the desktop shows none, so this does nothing.
+inline const pobi::Provider<AppOpenRecorder> markNotificationsSeenProvider{
+    QStringLiteral("markNotificationsSeenProvider"),
+    [](pobi::Ref&) -> AppOpenRecorder { return []() -> QCoro::Task<void> { co_return; }; }};
+
 inline const pobi::Provider<std::monostate> appBadgeSyncProvider{QStringLiteral("appBadgeSyncProvider"),
                                                                  [](pobi::Ref&) { return std::monostate{}; }};
 inline const pobi::Provider<std::monostate> pushTapProvider{QStringLiteral("pushTapProvider"),
