@@ -238,7 +238,12 @@ void NotificationInboxScreen::render() {
     col->addStretch(1);
     return host;
   });
-  if (body_) body_->deleteLater();
+  // The old list leaves the tree now and goes once its events are done.
+  if (body_) {
+    body_->hide();
+    body_->setParent(nullptr);
+    body_->deleteLater();
+  }
   body_ = view;
   static_cast<QVBoxLayout*>(layout())->addWidget(view, 1);
 }

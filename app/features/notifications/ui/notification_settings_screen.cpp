@@ -125,6 +125,8 @@ void NotificationSettingsScreen::render() {
   const auto loaded = watch_->watch(profileProvider);
   const ProfileValue* value = loaded.valueOrNull();
   if (body_) {
+    body_->hide();
+    body_->setParent(nullptr);
     body_->deleteLater();
     body_ = nullptr;
   }
