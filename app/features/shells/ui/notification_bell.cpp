@@ -17,10 +17,17 @@
 
 namespace app {
 
+namespace {
+
+constexpr int kBadgeRoom = 10;
+
+}  // namespace
+
 NotificationBell::NotificationBell(pobi::ProviderContainer& container, std::function<void()> onTap, QWidget* parent)
     : QWidget(parent), container_(container), onTap_(std::move(onTap)) {
   setObjectName(QStringLiteral("notification-bell"));
-  setFixedSize(44, 44);
+  // Room at the end for the badge, so it sits on the bell's corner without hiding the bell.
+  setFixedSize(44 + kBadgeRoom, 44);
   const QString tip = uiTexts(this).shellNotificationsLabel();
   setToolTip(tip);
   auto* press = new PressFeedback(new LumoIcon(LumoGlyph::bellTop, 21), PressKind::pill, this);
@@ -31,7 +38,7 @@ NotificationBell::NotificationBell(pobi::ProviderContainer& container, std::func
     if (self) self->press();
   });
   auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
+  l->setContentsMargins(0, 0, kBadgeRoom, 0);
   l->addWidget(press, 0, Qt::AlignCenter);
   watch_ = new pobi::WatchScope(this, container_, [this] {
     count_ = badgeCountOf(watch_->watch(unreadCountProvider));
@@ -58,8 +65,10 @@ void NotificationBell::placeBadge() {
   badge_->setObjectName(QStringLiteral("notification-bell-badge"));
   badge_->setAttribute(Qt::WA_TransparentForMouseEvents);
   badge_->resize(badge_->sizeHint());
+  // The badge starts just past the middle of the bell, towards the end edge.
+  const int start = 22 + 3;
   const bool rtl = layoutDirection() == Qt::RightToLeft;
-  badge_->move(rtl ? 2 : width() - badge_->width() - 2, 2);
+  badge_->move(rtl ? width() - start - badge_->width() : start, 1);
   badge_->show();
   badge_->raise();
 }

@@ -18,7 +18,6 @@ class NotificationBell : public QWidget {
  public:
   NotificationBell(pobi::ProviderContainer& container, std::function<void()> onTap = {}, QWidget* parent = nullptr);
   [[nodiscard]] int count() const { return count_; }
-  [[nodiscard]] QSize sizeHint() const override { return {44, 44}; }
   void press();
 
  private:

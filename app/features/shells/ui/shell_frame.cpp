@@ -354,6 +354,8 @@ void ShellFrame::makeBar(QWidget* form) {
   if (bar_) bar_->deleteLater();
   bar_ = new PobiGlassAppBar(options, form);
   bar_->setObjectName(QStringLiteral("shell-top-bar"));
+  // With the bell and the other actions beside it, a long title is scaled down, not cut.
+  if (auto* title = bar_->findChild<StyledText*>(QStringLiteral("pobi-top-title"))) title->setShrinkToFit(true);
   bar_->setScrollOffset(tracker_->offset());
   bar_->show();
 }
@@ -490,8 +492,8 @@ SidebarPerson::SidebarPerson(pobi::ProviderContainer& container, bool compact, s
   row->addWidget(new PersonAvatar(avatar), 0, compact ? Qt::AlignHCenter : Qt::AlignVCenter);
   const QString name = profile ? profile->name().value_or(QString()) : QString();
   if (!compact) {
+    // A long name takes a second line rather than losing its end beside the bell.
     auto* text = new StyledText(name, [] { return AppType::titleSmall(); });
-    text->setNoWrap(true);
     row->addWidget(text, 1);
   }
   auto* press = new PressFeedback(body, PressKind::row, this);
