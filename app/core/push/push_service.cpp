@@ -89,7 +89,47 @@ std::monostate runPushRegistration(pobi::Ref& ref) {
   return {};
 }
 
-void PendingPushTap::clear() {}
+namespace {
+
+constexpr qint64 kTapKeptMs = 120'000;
+
+struct ParkedTap {
+  PendingPushTap::Target target;
+  std::optional<qint64> atMs;
+  bool claimed = false;
+  int opens = 0;
+};
+
+ParkedTap& parked() {
+  static ParkedTap tap;
+  return tap;
+}
+
+}  // namespace
+
+void PendingPushTap::park(Target target, qint64 atMs) { parked() = ParkedTap{std::move(target), atMs, false, 0}; }
+
+PendingPushTap::Target PendingPushTap::claim(qint64 nowMs) {
+  ParkedTap& tap = parked();
+  if (tap.target && tap.atMs && nowMs - *tap.atMs > kTapKeptMs) {
+    clear();
+    return nullptr;
+  }
+  if (tap.target) tap.claimed = true;
+  return tap.target;
+}
+
+bool PendingPushTap::takeIf(const Target& target) {
+  if (!target || parked().target != target) return false;
+  clear();
+  return true;
+}
+
+bool PendingPushTap::claimed() { return parked().claimed; }
+
+int PendingPushTap::countOpen() { return ++parked().opens; }
+
+void PendingPushTap::clear() { parked() = ParkedTap{}; }
 
 AppOpenRecorder makeRecordAppOpen(pobi::Ref& ref) {
   std::weak_ptr<pobi::ContainerCore> core = ref.container().core();

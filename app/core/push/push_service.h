@@ -71,10 +71,22 @@ std::monostate runPushRegistration(pobi::Ref& ref);
 inline const pobi::Provider<std::monostate> pushRegistrationProvider{QStringLiteral("pushRegistrationProvider"),
                                                                      runPushRegistration};
 
-// A notification tap parked until a shell is up.
+// A notification tap parked until a shell is up. The desktop parks nothing; whatever a platform's push
+// handling parks is held here, the same object taken back only by whoever holds it.
 class PendingPushTap {
  public:
+  // The parked notification target, compared by identity.
+  using Target = std::shared_ptr<const void>;
+
   PendingPushTap() = delete;
+  static void park(Target target, qint64 atMs);
+  // The parked target, marking it claimed; a tap parked more than 120 s before `nowMs` is dropped.
+  [[nodiscard]] static Target claim(qint64 nowMs);
+  // Clears the holder only when `target` is the very object parked.
+  static bool takeIf(const Target& target);
+  [[nodiscard]] static bool claimed();
+  // How often the parked tap was opened; a second opening means the tree was rebuilt under it.
+  static int countOpen();
   static void clear();
 };
 

@@ -1,5 +1,6 @@
 // What each notification says, where it leads and how it is muted, read from its type and data alone:
 // tables of cases, in English and Arabic, with the fallbacks to the stored title and body.
+#include "app/core/push/push_service.h"
 #include "app/core/time/work_clock.h"
 #include "app/features/notifications/data/app_notification.h"
 #include "app/features/notifications/data/notification_target.h"
@@ -211,6 +212,29 @@ TEST(AppNotification, RowsReadStrictlyAndDataLoosely) {
   EXPECT_EQ(notif_data::number(data, "a"), 3);
   EXPECT_EQ(notif_data::number(data, "b"), 2);
   EXPECT_EQ(notif_data::number(data, "c"), std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PendingPushTap, AParkedTapIsClaimedOnceFreshAndTakenOnlyByItsHolder) {
+  app::PendingPushTap::clear();
+  EXPECT_EQ(app::PendingPushTap::claim(1'000), nullptr);
+  EXPECT_FALSE(app::PendingPushTap::claimed()) << "nothing parked, nothing claimed";
+
+  const auto tap = std::make_shared<const int>(1);
+  app::PendingPushTap::park(tap, 1'000);
+  EXPECT_EQ(app::PendingPushTap::claim(61'000), tap);
+  EXPECT_TRUE(app::PendingPushTap::claimed());
+  EXPECT_FALSE(app::PendingPushTap::takeIf(std::make_shared<const int>(1))) << "another object, though equal";
+  EXPECT_EQ(app::PendingPushTap::claim(62'000), tap);
+  EXPECT_TRUE(app::PendingPushTap::takeIf(tap));
+  EXPECT_EQ(app::PendingPushTap::claim(62'000), nullptr);
+
+  app::PendingPushTap::park(tap, 1'000);
+  EXPECT_EQ(app::PendingPushTap::claim(122'000), nullptr) << "parked 121 s ago";
+  EXPECT_FALSE(app::PendingPushTap::takeIf(tap)) << "already dropped";
 }
 
 }  // namespace
