@@ -180,7 +180,8 @@ begin
     end if;
     return null;
   end if;
-  if new.published_at is null or new.worker_id is null then
+  -- A shift already over is nobody's news.
+  if new.published_at is null or new.worker_id is null or new.ends_at <= now() then
     return null;
   end if;
   if tg_op = 'INSERT' or old.published_at is null or new.worker_id is distinct from old.worker_id then

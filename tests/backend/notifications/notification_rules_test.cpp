@@ -125,6 +125,13 @@ TEST(NotificationEvents, EachEventReachesExactlyItsMembers) {
       {"an unpublished shift tells nobody; publishing it tells its worker",
        [&] { asSuperuser("update public.planned_shifts set published_at = now() where id = $1", {shift}); },
        {"planned_shift_assigned:m2"}},
+      {"a shift published after it ended tells nobody",
+       [&] {
+         made("insert into public.planned_shifts (id, org_id, worker_id, starts_at, ends_at, published_at) values ($1, "
+              "$2, $3, now() - interval '2 days', now() - interval '47 hours', now())",
+              {org.id, t.m(3).id});
+       },
+       {}},
       {"a published shift moved tells its worker",
        [&] {
          asSuperuser("update public.planned_shifts set starts_at = starts_at + interval '1 hour' where id = $1", {shift});
