@@ -181,6 +181,86 @@ TEST(NotificationEvents, EachEventReachesExactlyItsMembers) {
          asSuperuser("update public.draft_request_people set approved_at = now() where request_id = $1", {req});
        },
        {"draft_request_created:m1", "draft_approved:m2"}},
+      {"a watcher added hears of the task",
+       [&] {
+         asSuperuser("insert into public.task_watchers (task_id, user_id, org_id) values ($1, $2, $3)",
+                     {t.task, t.m(3).id, org.id});
+       },
+       {"task_watch_added:m3"}},
+      {"a check reaches the housekeeper; her note reaches the office",
+       [&] {
+         asSuperuser("update public.assignment_flats set check_verdict = 'remarks', check_note = 'Mirror' where id = $1",
+                     {t.place});
+         asSuperuser("update public.assignment_flats set worker_note = 'Tap drips' where id = $1", {t.place});
+       },
+       {"housekeeping_flat_checked:m2", "housekeeping_flat_note:m0", "housekeeping_flat_note:m1"}},
+      {"a shift confirmed by its worker reaches the office",
+       [&] {
+         auto r = t.m(2).client().rpc("acknowledge_shift", {{"p_shift", shift}});
+         ASSERT_LT(r.status, 300) << r.body;
+       },
+       {"planned_shift_confirmed:m0", "planned_shift_confirmed:m1"}},
+      {"a missed shift reaches the office and its worker",
+       [&] { asSuperuser("update public.planned_shifts set missed_at = now() where id = $1", {shift}); },
+       {"planned_shift_missed:m0", "planned_shift_missed:m1", "planned_shift_missed_you:m2"}},
+      {"an open shift published reaches the workers; taken, the office",
+       [&] {
+         const std::string open = made(
+             "insert into public.planned_shifts (id, org_id, starts_at, ends_at, title) values ($1, $2, "
+             "now() + interval '3 days', now() + interval '3 days 4 hours', 'Cover')",
+             {org.id});
+         asSuperuser("update public.planned_shifts set published_at = now() where id = $1", {open});
+         auto r = t.m(3).client().rpc("claim_open_shift", {{"p_shift", open}});
+         ASSERT_LT(r.status, 300) << r.body;
+       },
+       {"open_shift_posted:m2", "open_shift_posted:m3", "open_shift_claimed:m0", "open_shift_claimed:m1"}},
+      {"a day confirmed reaches the office",
+       [&] {
+         made("insert into public.day_confirmations (id, org_id, worker_id, work_date, kind) values ($1, $2, $3, "
+              "current_date, 'housekeeping')",
+              {org.id, t.m(2).id});
+       },
+       {"day_confirmed:m0", "day_confirmed:m1"}},
+      {"a job given, commented by the office and finished",
+       [&] {
+         const std::string job = made(
+             "insert into public.maintenance_jobs (id, org_id, work_date, handyman_id, flat_id) values ($1, $2, "
+             "current_date, $3, $4)",
+             {org.id, t.m(3).id, t.flat});
+         made("insert into public.maintenance_job_updates (id, org_id, job_id, author_id, body) values ($1, $2, $3, $4, "
+              "'Bring the long ladder')",
+              {org.id, job, t.m(1).id});
+         asSuperuser("update public.maintenance_jobs set progress = 'finished', finished_at = now() where id = $1", {job});
+       },
+       {"maintenance_job_assigned:m3", "maintenance_job_update:m3", "maintenance_job_finished:m0",
+        "maintenance_job_finished:m1"}},
+      {"time off withdrawn before it begins reaches the office",
+       [&] {
+         const std::string off = made(
+             "insert into public.worker_unavailability (id, org_id, worker_id, kind, starts_at, ends_at, status) values "
+             "($1, $2, $3, 'time_off', now() + interval '8 days', now() + interval '9 days', 'approved')",
+             {org.id, t.m(3).id});
+         asSuperuser("delete from public.worker_unavailability where id = $1", {off});
+       },
+       {"time_off_cancelled:m0", "time_off_cancelled:m1"}},
+      {"pay: a payment removed, new terms after earlier ones, a period approved",
+       [&] {
+         const std::string paid =
+             made("insert into public.pay_settlements (id, org_id, worker_id, amount) values ($1, $2, $3, 10)",
+                  {org.id, t.m(3).id});
+         clearRows(org);
+         asSuperuser("delete from public.pay_settlements where id = $1", {paid});
+         made("insert into public.pay_terms (id, org_id, worker_id, effective_from, hourly_rate) values ($1, $2, $3, "
+              "current_date - 30, 12)",
+              {org.id, t.m(3).id});
+         made("insert into public.pay_terms (id, org_id, worker_id, effective_from, hourly_rate) values ($1, $2, $3, "
+              "current_date, 13)",
+              {org.id, t.m(3).id});
+         made("insert into public.pay_periods (id, org_id, worker_id, start_date, end_date) values ($1, $2, $3, "
+              "current_date - 60, current_date - 31)",
+              {org.id, t.m(3).id});
+       },
+       {"pay_settlement_removed:m3", "pay_terms_changed:m3", "pay_period_locked:m3"}},
       {"a found item reaches the office",
        [&] {
          made("insert into public.lost_found_items (id, org_id, name, found_on, found_flat_id, left_kind, left_flat_id) "
