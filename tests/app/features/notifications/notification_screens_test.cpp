@@ -11,14 +11,17 @@
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/notifications/data/notification_repository.h"
 #include "app/features/notifications/ui/notification_inbox_screen.h"
+#include "app/features/notifications/ui/notification_opener.h"
 #include "app/features/notifications/ui/notification_settings_screen.h"
 #include "app/features/shells/ui/notification_bell.h"
+#include "app/features/stock/ui/stock_locations_screen.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/navigator.h"
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"
 
+#include <QElapsedTimer>
 #include <QGraphicsOpacityEffect>
 #include <QJsonDocument>
 #include <QTest>
@@ -235,6 +238,49 @@ TEST(PausedCaption, ForeverTodayAndAnotherDay) {
             t.chatPausedForever());
   EXPECT_TRUE(pausedCaption(t, now.addSecs(3600), now, "UTC").contains(QStringLiteral("10:00")));
   EXPECT_TRUE(pausedCaption(t, now.addSecs(86400), now, "UTC").contains(QStringLiteral("Mon 09:00")));
+}
+
+TEST_F(Inbox, TheOpenerFallsBackToTheInboxAndOpensStockWithoutAPlaceAsThePlacesList) {
+  auto* root = new QWidget;
+  auto* base = new QWidget;
+  auto* nav = new pobi::Navigator(base, root);
+  auto* l = new QVBoxLayout(root);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(nav);
+  root->resize(390, 844);
+  root->show();
+  const auto opens = [&](NotificationTarget target) -> QString {
+    (void)openNotificationTarget(base, *container, std::move(target));
+    pobitest::settleView();
+    QString name;
+    if (nav->canPop()) {
+      if (root->findChild<NotificationInboxScreen*>()) name = QStringLiteral("inbox");
+      if (root->findChild<StockLocationsScreen*>()) name = QStringLiteral("stock places");
+      nav->pop();
+      pobitest::settleView();
+    }
+    return name;
+  };
+  EXPECT_EQ(opens(PlatformNoticeTarget{QStringLiteral("News"), std::nullopt}), QStringLiteral("inbox"));
+  EXPECT_EQ(opens(MilestoneTarget{QStringLiteral("no_such_milestone"), QStringLiteral("Demo"), QDate(2026, 5, 1)}),
+            QStringLiteral("inbox"));
+  EXPECT_EQ(opens(DraftRequestTarget{QStringLiteral("d1")}), QStringLiteral("inbox"))
+      << "no order request screen yet";
+  EXPECT_EQ(opens(StockTarget{}), QStringLiteral("stock places"));
+  delete root;
+}
+
+TEST(NotificationOpener, WaitUntilAndTheShellPaths) {
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_TRUE(pobitest::run(waitUntil([] { return true; })));
+  EXPECT_LT(clock.elapsed(), 50) << "true at once answers without waiting";
+  int asked = 0;
+  EXPECT_FALSE(pobitest::run(waitUntil([&] { return ++asked < 0; }, std::chrono::milliseconds(300))));
+  EXPECT_EQ(asked, 4) << "three rounds of 100 ms and a last look";
+  for (const auto& [path, inside] : std::vector<std::pair<const char*, bool>>{
+           {"/admin", true}, {"/worker", true}, {"/admin/board", true}, {"/splash", false}, {"/login", false}})
+    EXPECT_EQ(isInsideShell(QString::fromLatin1(path)), inside) << path;
 }
 
 TEST_F(Inbox, Screenshots) {
