@@ -26,6 +26,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -66,6 +67,26 @@ QList<NotificationCategory> inOrder(const QSet<NotificationCategory>& set) {
     if (set.contains(c)) out << c;
   return out;
 }
+
+// The master card's bell on the warm square the rows' glyphs stand on.
+class BellTile : public QWidget {
+ public:
+  BellTile() {
+    setFixedSize(40, 40);
+    auto* h = new QHBoxLayout(this);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(new LumoIcon(LumoGlyph::bellSoft, 20, AppTheme::colors().deepBrass), 0, Qt::AlignCenter);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(AppTheme::colors().warmWell);
+    p.drawRoundedRect(QRectF(rect()), 10, 10);
+  }
+};
 
 QWidget* dimmed(QWidget* w, bool dim) {
   if (dim) {
@@ -159,7 +180,7 @@ void NotificationSettingsScreen::render() {
   auto* mh = new QHBoxLayout(masterBox);
   mh->setContentsMargins(14, 12, 14, 12);
   mh->setSpacing(12);
-  mh->addWidget(new LumoIcon(LumoGlyph::bellSoft, 22, AppTheme::colors().deepBrass));
+  mh->addWidget(new BellTile);
   auto* mv = new QVBoxLayout;
   mv->setSpacing(2);
   mv->addWidget(new StyledText(t.quickNotifTitle(), [] { return AppType::titleSmall(); }));
