@@ -267,6 +267,16 @@ TEST_F(Inbox, TheOpenerFallsBackToTheInboxAndOpensStockWithoutAPlaceAsThePlacesL
   EXPECT_EQ(opens(DraftRequestTarget{QStringLiteral("d1")}), QStringLiteral("inbox"))
       << "no order request screen yet";
   EXPECT_EQ(opens(StockTarget{}), QStringLiteral("stock places"));
+  // Without a chat place, a chat opens the inbox; the hook, once set, takes every chat.
+  EXPECT_EQ(opens(ChatChannelTarget{QStringLiteral("c1")}), QStringLiteral("inbox"));
+  QString opened;
+  setNotificationChatOpener([&opened](QWidget*, QString channelId) -> QCoro::Task<void> {
+    opened = channelId;
+    co_return;
+  });
+  EXPECT_EQ(opens(ChatChannelTarget{QStringLiteral("c1")}), QString());
+  EXPECT_EQ(opened, QStringLiteral("c1"));
+  setNotificationChatOpener({});
   delete root;
 }
 
