@@ -202,7 +202,6 @@ void NotificationInboxScreen::render() {
       orSnapshot(live, live.hasValue() || live.hasError() ? std::nullopt : cachedInbox(cache));
   shown_ = value.hasValue() && !value.hasError() ? value.value() : QList<AppNotification>{};
   menuButton_->setEnabled(menuEnabled());
-  menuButton_->setProperty("dimmed", !menuEnabled());
 
   pobi::ProviderContainer* c = &container_;
   auto* view = new AsyncView([c] { invalidateInboxIn(*c); }, t.notificationsLoadFailed(), 4, AsyncLoadingShape::rows);
