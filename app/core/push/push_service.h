@@ -56,6 +56,7 @@ class PushRegistrationLatch {
   // member answers false.
   bool claim(const std::optional<QString>& userId);
   void release() { userId_.reset(); }
+  [[nodiscard]] bool holdsMember() const { return userId_.has_value(); }
 
  private:
   std::optional<QString> userId_;
@@ -64,9 +65,14 @@ class PushRegistrationLatch {
 // The first-run notification card is still waiting to ask; any failure reads as false.
 [[nodiscard]] bool notifCardPendingIn(pobi::ProviderContainer& container);
 
+// The language code the app shows its texts in: the profile's language, the device's choice, the
+// platform's preferred locales, English. A source that cannot be read counts as absent.
+[[nodiscard]] QString appLanguageOf(pobi::ProviderContainer& container);
+
 // Registers the device once per signed-in member when their profile appears. The system may ask for
 // permission only when the first-run card is not waiting to ask itself. A registration that does not
-// answer true is tried again with the next profile value.
+// answer true is tried again with the next profile value. A change of the app's language files the
+// registration again, once per actual change of the language code.
 std::monostate runPushRegistration(pobi::Ref& ref);
 inline const pobi::Provider<std::monostate> pushRegistrationProvider{QStringLiteral("pushRegistrationProvider"),
                                                                      runPushRegistration};

@@ -3,6 +3,8 @@
 // dimming and holding taps, and a failed write going back to the last value the server took; with
 // screenshots.
 #include "app/core/auth/auth_providers.h"
+#include "app/core/i18n/chosen_language.h"
+#include "app/core/push/push_service.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/buttons/press_feedback.h"
@@ -309,6 +311,47 @@ TEST_F(Settings, Screenshots) {
   make("worker", false);
   pobitest::shootVariants(QStringLiteral("notification-settings-worker-off"),
                           [&](const pobitest::ShotVariant&) { return new NotificationSettingsScreen(*container); });
+}
+
+}  // namespace
+
+namespace {
+
+struct CountingPush : app::PushService {
+  CountingPush() : PushService({}) {}
+  int registered = 0;
+  int refiled = 0;
+  QCoro::Task<bool> registerDevice(bool) override {
+    ++registered;
+    co_return true;
+  }
+  QCoro::Task<void> refile() override {
+    ++refiled;
+    co_return;
+  }
+};
+
+TEST(PushRegistration, ALanguageChangeFilesTheRegistrationAgainOncePerActualChange) {
+  for (const auto& [profileLanguage, refilesExpected] :
+       std::vector<std::pair<std::optional<QString>, int>>{{std::nullopt, 2}, {QStringLiteral("it"), 0}}) {
+    SCOPED_TRACE(profileLanguage.value_or(QStringLiteral("no profile language")).toStdString());
+    auto push = std::make_shared<CountingPush>();
+    QJsonObject row{{"id", "w1"}, {"org_id", "o1"}, {"role", "worker"}};
+    if (profileLanguage) row.insert("language", *profileLanguage);
+    pobi::ProviderContainer c(pobi::ProviderContainer::Options{
+        .overrides = {app::profileProvider.overrideWithValue(app::ProfileValue(app::Profile::fromJson(row))),
+                      app::pushServiceProvider.overrideWithValue(std::shared_ptr<app::PushService>(push))}});
+    (void)c.read(app::pushRegistrationProvider);
+    ASSERT_TRUE(pobitest::waitUntil([&] { return push->registered == 1; }, 2000));
+    // The chosen language wins only without a profile language.
+    for (const char* code : {"fr", "fr", "de"}) {
+      c.notifier(app::chosenLanguageProvider).set(QString::fromLatin1(code));
+      pobitest::settleView();
+    }
+    EXPECT_EQ(push->refiled, refilesExpected);
+    EXPECT_EQ(push->registered, 1) << "the same member registers once";
+    c.dispose();
+  }
 }
 
 }  // namespace
