@@ -220,6 +220,25 @@ TEST_F(Settings, WithTheMasterOffEveryRowIsDimmedAndHoldsItsTaps) {
   EXPECT_EQ(rpcs(QStringLiteral("set_push_muted_v1"))[0], QJsonObject({{"p_muted", QJsonArray{"tasks", "pay"}}}));
 }
 
+TEST_F(Settings, ACategoryFlippedThreeTimesQuicklyWritesTheFirstListThenTheNewest) {
+  make("manager", true);
+  http->yieldFirst = true;
+  NotificationSettingsScreen screen(*container);
+  screen.resize(390, 844);
+  screen.show();
+  pobitest::settleView();
+  auto first = screen.setMuted(NotificationCategory::stock, true);
+  (void)screen.setMuted(NotificationCategory::stock, false);
+  (void)screen.setMuted(NotificationCategory::stock, true);
+  pobitest::run(std::move(first));
+  pobitest::settleView();
+  const auto lists = rpcs(QStringLiteral("set_push_muted_v1"));
+  ASSERT_EQ(lists.size(), 2u);
+  EXPECT_EQ(lists[0], QJsonObject({{"p_muted", QJsonArray{"pay", "stock"}}}));
+  EXPECT_EQ(lists[1], QJsonObject({{"p_muted", QJsonArray{"pay", "stock"}}})) << "the middle list is never written";
+  EXPECT_TRUE(screen.shownMuted().contains(NotificationCategory::stock));
+}
+
 TEST_F(Settings, AFailedMasterWriteGoesBackToTheLastValueTheServerTook) {
   make("manager", true);
   NotificationSettingsScreen screen(*container);
