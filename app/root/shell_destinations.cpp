@@ -11,6 +11,7 @@
 #include "app/features/maintenance/ui/maintenance_day_screen.h"
 #include "app/features/maintenance/ui/unfinished_jobs_screen.h"
 #include "app/features/orders/ui/drafts_screen.h"
+#include "app/features/notifications/ui/notification_inbox_screen.h"
 #include "app/features/people/ui/admin_people_screen.h"
 #include "app/features/scheduling/ui/admin_schedule_screen.h"
 #include "app/features/scheduling/ui/admin_time_off_screen.h"
@@ -70,6 +71,9 @@ void registerShellScreens() {
   });
   ShellScreens::add(K::worker, "hours", [](C& c) -> QWidget* { return new WorkerOwnTimesheetScreen(c); });
   ShellScreens::add(K::worker, "orders", [](C& c) -> QWidget* { return new DraftsScreen(c); });
+  // Both shells.
+  ShellScreens::add(K::manager, "inbox", [](C& c) -> QWidget* { return new NotificationInboxScreen(c); });
+  ShellScreens::add(K::worker, "inbox", [](C& c) -> QWidget* { return new NotificationInboxScreen(c); });
 }
 
 }  // namespace app

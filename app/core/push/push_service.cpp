@@ -2,7 +2,15 @@
 
 #include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
+#include "app/core/i18n/chosen_language.h"
+#include "app/core/i18n/resolve_locale.h"
 #include "app/core/onboarding/onboarding_flags.h"
+#include "app/core/update/patch_service.h"
+#include "app/core/update/update_providers.h"
+
+#include <QDebug>
+#include <QLocale>
+#include <QJsonObject>
 
 namespace app {
 
@@ -15,11 +23,34 @@ QCoro::Task<void> PushService::refile() { co_return; }
 
 std::shared_ptr<PushService> makePushService(pobi::Ref& ref) {
   std::weak_ptr<pobi::ContainerCore> core = ref.container().core();
-  return std::make_shared<PushService>([core]() -> pobi::BackendClient* {
-    auto c = core.lock();
-    if (!c || c->disposed || !c->owner) return nullptr;
-    return c->owner->read(supabaseClientProvider);
-  });
+  return std::make_shared<PushService>(
+      [core]() -> pobi::BackendClient* {
+        auto c = core.lock();
+        if (!c || c->disposed || !c->owner) return nullptr;
+        return c->owner->read(supabaseClientProvider);
+      },
+      [core]() -> QString {
+        auto c = core.lock();
+        if (!c || c->disposed || !c->owner) return QStringLiteral("en");
+        return appLanguageOf(*c->owner);
+      });
+}
+
+QString appLanguageOf(pobi::ProviderContainer& container) {
+  std::optional<QString> chosen;
+  try {
+    chosen = container.read(chosenLanguageProvider);
+  } catch (...) {
+    chosen.reset();
+  }
+  std::optional<QString> profileLanguage;
+  try {
+    const auto profile = container.read(profileProvider);
+    if (const ProfileValue* value = profile.valueOrNull(); value && *value) profileLanguage = (*value)->language();
+  } catch (...) {
+    profileLanguage.reset();
+  }
+  return resolveLocale(chosen, QLocale::system().uiLanguages(), profileLanguage).languageCode();
 }
 
 bool PushRegistrationLatch::claim(const std::optional<QString>& userId) {
@@ -54,20 +85,40 @@ QCoro::Task<void> registerOnce(std::shared_ptr<PushService> push, std::shared_pt
   if (!registered) latch->release();
 }
 
+// Files the registration again when the app's language code changed since it was last filed.
+void refileIfLanguageChanged(pobi::ProviderContainer& c, const PushRegistrationLatch& latch,
+                             std::optional<QString>& lastFiled) {
+  if (!latch.holdsMember()) return;
+  const QString language = appLanguageOf(c);
+  if (lastFiled == language) return;
+  lastFiled = language;
+  try {
+    if (std::shared_ptr<PushService> push = c.read(pushServiceProvider)) (void)push->refile();
+  } catch (...) {
+    // No service in this session: nothing to file.
+  }
+}
+
 }  // namespace
 
 std::monostate runPushRegistration(pobi::Ref& ref) {
   auto latch = std::make_shared<PushRegistrationLatch>();
+  auto lastFiled = std::make_shared<std::optional<QString>>();
   std::weak_ptr<pobi::ContainerCore> core = ref.container().core();
   ref.listen(
       profileProvider,
-      [core, latch](const pobi::AsyncValue<ProfileValue>& next) {
+      [core, latch, lastFiled](const pobi::AsyncValue<ProfileValue>& next) {
         auto c = core.lock();
         if (!c || c->disposed || !c->owner) return;
         const ProfileValue* profile = next.valueOrNull();
-        const std::optional<QString> member =
-            profile && *profile ? std::optional<QString>((*profile)->id()) : std::nullopt;
-        if (!latch->claim(member)) return;
+        std::optional<QString> member = profile && *profile ? std::optional<QString>((*profile)->id()) : std::nullopt;
+        // While loading or after a failure the member stays the one of the last value.
+        if (!profile && (next.isLoading() || next.hasError()) && latch->holdsMember()) return;
+        if (!latch->claim(member)) {
+          refileIfLanguageChanged(*c->owner, *latch, *lastFiled);
+          return;
+        }
+        *lastFiled = appLanguageOf(*c->owner);
         const bool prompt = !notifCardPendingIn(*c->owner);
         std::shared_ptr<PushService> push;
         try {
@@ -81,9 +132,78 @@ std::monostate runPushRegistration(pobi::Ref& ref) {
         registerOnce(std::move(push), latch, prompt);
       },
       true);
+  ref.listen(chosenLanguageProvider, [core, latch, lastFiled] {
+    auto c = core.lock();
+    if (!c || c->disposed || !c->owner) return;
+    refileIfLanguageChanged(*c->owner, *latch, *lastFiled);
+  });
   return {};
 }
 
-void PendingPushTap::clear() {}
+namespace {
+
+constexpr qint64 kTapKeptMs = 120'000;
+
+struct ParkedTap {
+  PendingPushTap::Target target;
+  std::optional<qint64> atMs;
+  bool claimed = false;
+  int opens = 0;
+};
+
+ParkedTap& parked() {
+  static ParkedTap tap;
+  return tap;
+}
+
+}  // namespace
+
+void PendingPushTap::park(Target target, qint64 atMs) { parked() = ParkedTap{std::move(target), atMs, false, 0}; }
+
+PendingPushTap::Target PendingPushTap::claim(qint64 nowMs) {
+  ParkedTap& tap = parked();
+  if (tap.target && tap.atMs && nowMs - *tap.atMs > kTapKeptMs) {
+    clear();
+    return nullptr;
+  }
+  if (tap.target) tap.claimed = true;
+  return tap.target;
+}
+
+bool PendingPushTap::takeIf(const Target& target) {
+  if (!target || parked().target != target) return false;
+  clear();
+  return true;
+}
+
+bool PendingPushTap::claimed() { return parked().claimed; }
+
+int PendingPushTap::countOpen() { return ++parked().opens; }
+
+void PendingPushTap::clear() { parked() = ParkedTap{}; }
+
+AppOpenRecorder makeRecordAppOpen(pobi::Ref& ref) {
+  std::weak_ptr<pobi::ContainerCore> core = ref.container().core();
+  return [core]() -> QCoro::Task<void> {
+    try {
+      bool whole = false;
+      const int build = appBuildNumberText().toInt(&whole);
+      const std::optional<int> patch = co_await PatchService::currentPatchNumber();
+      auto c = core.lock();
+      if (!c || c->disposed || !c->owner) co_return;
+      pobi::BackendClient* client = c->owner->read(supabaseClientProvider);
+      if (!client) co_return;
+      const QJsonObject args{{QStringLiteral("p_build"), whole ? QJsonValue(build) : QJsonValue()},
+                             {QStringLiteral("p_patch"), patch ? QJsonValue(*patch) : QJsonValue()},
+                             {QStringLiteral("p_platform"), QStringLiteral("macos")}};
+      const pobi::PostgrestQuery call = client->rpc(QStringLiteral("record_app_open_v2"), args);
+      co_await call.execute();
+    } catch (const std::exception& e) {
+      qDebug().noquote() << "Recording app open failed:" << e.what();
+    } catch (...) {
+      qDebug().noquote() << "Recording app open failed";
+    }
+  };
+}
 
 }  // namespace app

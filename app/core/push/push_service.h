@@ -56,6 +56,7 @@ class PushRegistrationLatch {
   // member answers false.
   bool claim(const std::optional<QString>& userId);
   void release() { userId_.reset(); }
+  [[nodiscard]] bool holdsMember() const { return userId_.has_value(); }
 
  private:
   std::optional<QString> userId_;
@@ -64,19 +65,46 @@ class PushRegistrationLatch {
 // The first-run notification card is still waiting to ask; any failure reads as false.
 [[nodiscard]] bool notifCardPendingIn(pobi::ProviderContainer& container);
 
+// The language code the app shows its texts in: the profile's language, the device's choice, the
+// platform's preferred locales, English. A source that cannot be read counts as absent.
+[[nodiscard]] QString appLanguageOf(pobi::ProviderContainer& container);
+
 // Registers the device once per signed-in member when their profile appears. The system may ask for
 // permission only when the first-run card is not waiting to ask itself. A registration that does not
-// answer true is tried again with the next profile value.
+// answer true is tried again with the next profile value. A change of the app's language files the
+// registration again, once per actual change of the language code.
 std::monostate runPushRegistration(pobi::Ref& ref);
 inline const pobi::Provider<std::monostate> pushRegistrationProvider{QStringLiteral("pushRegistrationProvider"),
                                                                      runPushRegistration};
 
-// A notification tap parked until a shell is up.
+// A notification tap parked until a shell is up. The desktop parks nothing; whatever a platform's push
+// handling parks is held here, the same object taken back only by whoever holds it.
 class PendingPushTap {
  public:
+  // The parked notification target, compared by identity.
+  using Target = std::shared_ptr<const void>;
+
   PendingPushTap() = delete;
+  static void park(Target target, qint64 atMs);
+  // The parked target, marking it claimed; a tap parked more than 120 s before `nowMs` is dropped.
+  [[nodiscard]] static Target claim(qint64 nowMs);
+  // Clears the holder only when `target` is the very object parked.
+  static bool takeIf(const Target& target);
+  [[nodiscard]] static bool claimed();
+  // How often the parked tap was opened; a second opening means the tree was rebuilt under it.
+  static int countOpen();
   static void clear();
 };
+
+// Records that the app was opened (build, patch, platform). Never fails outward: a failure is logged.
+using AppOpenRecorder = std::function<QCoro::Task<void>()>;
+AppOpenRecorder makeRecordAppOpen(pobi::Ref& ref);
+inline const pobi::Provider<AppOpenRecorder> recordAppOpenProvider{QStringLiteral("recordAppOpenProvider"),
+                                                                   makeRecordAppOpen};
+// The platform's delivered notifications marked seen; the desktop shows none, so this does nothing.
+inline const pobi::Provider<AppOpenRecorder> markNotificationsSeenProvider{
+    QStringLiteral("markNotificationsSeenProvider"),
+    [](pobi::Ref&) -> AppOpenRecorder { return []() -> QCoro::Task<void> { co_return; }; }};
 
 inline const pobi::Provider<std::monostate> appBadgeSyncProvider{QStringLiteral("appBadgeSyncProvider"),
                                                                  [](pobi::Ref&) { return std::monostate{}; }};

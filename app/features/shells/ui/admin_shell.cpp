@@ -5,6 +5,7 @@
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/admin/ui/get_started_screen.h"
 #include "app/features/shells/ui/admin_destinations.h"
+#include "app/features/shells/ui/notification_bell.h"
 #include "app/features/shells/ui/shell_frame.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/core/auth/profile_screen.h"
@@ -49,6 +50,7 @@ AdminShell::AdminShell(pobi::ProviderContainer& container, QWidget* parent) : QW
     });
     m.phoneActions = [c]() -> std::vector<QWidget*> {
       std::vector<QWidget*> actions;
+      if (ShellScreens::has(ShellKind::manager, QStringLiteral("inbox"))) actions.push_back(new NotificationBell(*c));
       if (ShellScreens::has(ShellKind::manager, QStringLiteral("profile"))) actions.push_back(new ProfileAvatarButton(c));
       return actions;
     };

@@ -4,6 +4,7 @@
 #include "app/core/data/refresh_gate.h"
 #include "app/core/orgs/org_pill.h"
 #include "app/core/orgs/org_switcher_sheet.h"
+#include "app/core/push/push_service.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/glyphs/brand_marks.h"
@@ -16,6 +17,7 @@
 #include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
+#include "app/features/shells/ui/notification_bell.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/tracking/data/tracking_providers.h"
 #include "app/l10n/app_localizations.h"
@@ -97,6 +99,7 @@ ShellFrame::ShellFrame(ShellKind kind, pobi::ProviderContainer& container, Model
   // running shift from now on.
   pobi::microtask(this, [this] {
     flushPunches();
+    recordAppOpen(false);
     tracking_ = keepTrackingInStep(container_);
     // A member of several organisations is asked once which one to open.
     askWhichCompanyOnce(this, container_);
@@ -301,11 +304,29 @@ QWidget* ShellFrame::desktopForm(bool rail) {
   hl->addWidget(pillSlot, 0, rail ? Qt::AlignHCenter : Qt::AlignLeading);
 
   QWidget* footer = nullptr;
+  QWidget* person = nullptr;
   if (ShellScreens::has(kind_, QStringLiteral("profile"))) {
     QPointer<ShellFrame> self(this);
-    footer = new SidebarPerson(container_, rail, [self] {
+    person = new SidebarPerson(container_, rail, [self] {
       if (self) self->pick(QStringLiteral("profile"));
     });
+  }
+  // The bell opens the inbox place: beside the person row, or under it on the rail.
+  if (ShellScreens::has(kind_, QStringLiteral("inbox"))) {
+    QPointer<ShellFrame> self(this);
+    auto* bell = new NotificationBell(container_, [self] {
+      if (self) self->pick(QStringLiteral("inbox"));
+    });
+    footer = new QWidget;
+    footer->setObjectName(QStringLiteral("shell-footer"));
+    QBoxLayout* fl = rail ? static_cast<QBoxLayout*>(new QVBoxLayout(footer)) : new QHBoxLayout(footer);
+    fl->setContentsMargins(0, 0, rail ? 0 : 12, rail ? 8 : 0);
+    fl->setSpacing(0);
+    if (person) fl->addWidget(person, rail ? 0 : 1);
+    else if (!rail) fl->addStretch(1);
+    fl->addWidget(bell, 0, rail ? Qt::AlignHCenter : Qt::AlignVCenter);
+  } else {
+    footer = person;
   }
   std::vector<ShellDestination> destinations = model_.destinations;
   if (std::none_of(destinations.begin(), destinations.end(), [&](const ShellDestination& d) { return d.id == selected_; }))
@@ -333,6 +354,8 @@ void ShellFrame::makeBar(QWidget* form) {
   if (bar_) bar_->deleteLater();
   bar_ = new PobiGlassAppBar(options, form);
   bar_->setObjectName(QStringLiteral("shell-top-bar"));
+  // With the bell and the other actions beside it, a long title is scaled down, not cut.
+  if (auto* title = bar_->findChild<StyledText*>(QStringLiteral("pobi-top-title"))) title->setShrinkToFit(true);
   bar_->setScrollOffset(tracker_->offset());
   bar_->show();
 }
@@ -412,9 +435,19 @@ void ShellFrame::pick(const QString& id) {
   }
 }
 
+void ShellFrame::recordAppOpen(bool resumed) {
+  try {
+    if (resumed) (void)container_.read(markNotificationsSeenProvider)();
+    (void)container_.read(recordAppOpenProvider)();
+  } catch (...) {
+    // No client in this session: nothing to record.
+  }
+}
+
 void ShellFrame::resumed() {
   container_.invalidate(orgTodayProvider);
   refresh(currentTab_, true);
+  recordAppOpen(true);
   flushPunches();
   (void)ensureTrackingForActiveShift(container_);
 }
@@ -459,8 +492,8 @@ SidebarPerson::SidebarPerson(pobi::ProviderContainer& container, bool compact, s
   row->addWidget(new PersonAvatar(avatar), 0, compact ? Qt::AlignHCenter : Qt::AlignVCenter);
   const QString name = profile ? profile->name().value_or(QString()) : QString();
   if (!compact) {
+    // A long name takes a second line rather than losing its end beside the bell.
     auto* text = new StyledText(name, [] { return AppType::titleSmall(); });
-    text->setNoWrap(true);
     row->addWidget(text, 1);
   }
   auto* press = new PressFeedback(body, PressKind::row, this);

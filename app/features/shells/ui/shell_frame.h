@@ -109,6 +109,8 @@ class ShellFrame : public QWidget {
   void makeBar(QWidget* form);
   void refresh(int index, bool resumed);
   void flushPunches();
+  // The app-open record (and, coming back, the seen mark), not awaited.
+  void recordAppOpen(bool resumed);
 
   ShellKind kind_;
   pobi::ProviderContainer& container_;

@@ -6,6 +6,7 @@
 #include "app/core/ui/prompts/language_sheet.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/ui_texts.h"
+#include "app/features/shells/ui/notification_bell.h"
 #include "app/features/shells/ui/shell_frame.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/timesheets/data/timesheet_providers.h"
@@ -75,6 +76,7 @@ QWidget* makeWorkerFrame(pobi::ProviderContainer& container) {
       const auto& texts = uiTexts(*holder);
       std::vector<QWidget*> actions;
       actions.push_back(new ShellIconButton(LumoGlyph::globe, texts.langTitle(), onLanguage));
+      if (ShellScreens::has(ShellKind::worker, QStringLiteral("inbox"))) actions.push_back(new NotificationBell(*c));
       if (ShellScreens::has(ShellKind::worker, QStringLiteral("help"))) {
         actions.push_back(new ShellIconButton(LumoGlyph::helpCircle, texts.helpTitle(), [holder, c] {
           if (QWidget* screen = *holder ? ShellScreens::make(ShellKind::worker, QStringLiteral("help"), *c) : nullptr)

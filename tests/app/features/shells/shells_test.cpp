@@ -174,7 +174,7 @@ TEST_F(Shells, OnlyRegisteredPlacesThatTheRoleAllowsShow) {
   for (const app::ShellDestination& d : app::adminDestinations(t, &admin, scratch))
     destinations << d.id;
   EXPECT_EQ(destinations, QStringList({"home", "clock", "tasks", "cleaning", "maintenance", "board", "list", "schedule",
-                                       "flats-setup", "stock", "lost-found", "people", "time-off", "time-requests", "timesheets", "settings", "profile"}));
+                                       "flats-setup", "stock", "lost-found", "people", "time-off", "time-requests", "timesheets", "settings", "profile", "inbox"}));
   for (const char* id : {"board", "settings", "my-flats"}) app::ShellScreens::remove(K::manager, QString::fromLatin1(id));
 }
 

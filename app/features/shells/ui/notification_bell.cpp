@@ -1,0 +1,76 @@
+#include "app/features/shells/ui/notification_bell.h"
+
+#include "app/core/data/badge_count.h"
+#include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/forms/frame_list.h"
+#include "app/core/ui/glyphs/lumo_icon.h"
+#include "app/core/ui/text/ui_texts.h"
+#include "app/features/notifications/data/notification_repository.h"
+#include "app/features/notifications/ui/notification_inbox_screen.h"
+#include "app/l10n/app_localizations.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/watch_scope.h"
+
+#include <QAccessible>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+constexpr int kBadgeRoom = 10;
+
+}  // namespace
+
+NotificationBell::NotificationBell(pobi::ProviderContainer& container, std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent), container_(container), onTap_(std::move(onTap)) {
+  setObjectName(QStringLiteral("notification-bell"));
+  // Room at the end for the badge, so it sits on the bell's corner without hiding the bell.
+  setFixedSize(44 + kBadgeRoom, 44);
+  const QString tip = uiTexts(this).shellNotificationsLabel();
+  setToolTip(tip);
+  auto* press = new PressFeedback(new LumoIcon(LumoGlyph::bellTop, 21), PressKind::pill, this);
+  press->setObjectName(QStringLiteral("notification-bell-press"));
+  press->setAccessibleName(tip);
+  QPointer<NotificationBell> self(this);
+  press->setOnTap([self] {
+    if (self) self->press();
+  });
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(0, 0, kBadgeRoom, 0);
+  l->addWidget(press, 0, Qt::AlignCenter);
+  watch_ = new pobi::WatchScope(this, container_, [this] {
+    count_ = badgeCountOf(watch_->watch(unreadCountProvider));
+    setAccessibleDescription(count_ > 0 ? QString::number(count_) : QString());
+    placeBadge();
+  });
+  watch_->rebuildNow();
+}
+
+void NotificationBell::press() {
+  invalidateInboxIn(container_);
+  if (onTap_) {
+    onTap_();
+    return;
+  }
+  if (pobi::Navigator* nav = pobi::Navigator::maybeOf(this)) (void)nav->pushPage(new NotificationInboxScreen(container_));
+}
+
+void NotificationBell::placeBadge() {
+  delete badge_;
+  badge_ = nullptr;
+  if (count_ <= 0) return;
+  badge_ = new FrameCountBadge(count_, this);
+  badge_->setObjectName(QStringLiteral("notification-bell-badge"));
+  badge_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  badge_->resize(badge_->sizeHint());
+  // The badge starts just past the middle of the bell, towards the end edge.
+  const int start = 22 + 3;
+  const bool rtl = layoutDirection() == Qt::RightToLeft;
+  badge_->move(rtl ? width() - start - badge_->width() : start, 1);
+  badge_->show();
+  badge_->raise();
+}
+
+}  // namespace app
