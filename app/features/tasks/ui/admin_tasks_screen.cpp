@@ -22,12 +22,15 @@
 #include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
+#include "app/features/announcements/data/announcement_repository.h"
+#include "app/features/announcements/ui/announcements_screen.h"
 #include "app/features/tasks/data/archived_tasks.h"
 #include "app/features/tasks/data/task_providers.h"
 #include "app/features/tasks/logic/recurrence_math.h"
 #include "app/features/tasks/logic/task_editor_rules.h"
 #include "app/features/tasks/logic/task_filters.h"
 #include "app/features/tasks/ui/task_editor_sheet.h"
+#include "app/features/tasks/ui/widgets/announcements_row.h"
 #include "app/features/tasks/ui/widgets/task_bulk_actions.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/work_moves/data/moved_away.h"
@@ -249,6 +252,26 @@ void AdminTasksScreen::setTab(AdminTasksTab tab) {
   render();
 }
 
+QWidget* AdminTasksScreen::announcementsRow(const std::optional<Profile>& viewer, const pobi::Instant& now) {
+  const auto active = watch_->watch(activeAnnouncementsProvider);
+  const auto unread = watch_->watch(unreadAnnouncementsProvider);
+  auto stamps = [](const pobi::AsyncValue<QList<Announcement>>& v) {
+    QList<AnnouncementStamp> out;
+    if (const QList<Announcement>* list = v.valueOrNull())
+      for (const Announcement& a : *list) out.append({a.orgId, a.createdAt});
+    return out;
+  };
+  QPointer<AdminTasksScreen> self(this);
+  auto* row = new AnnouncementsRow({.profile = viewer, .active = stamps(active), .unread = stamps(unread), .now = now},
+                                   [self] { if (self) (void)composeAnnouncement(self); },
+                                   [self] { if (self) (void)openAnnouncements(self); });
+  auto* holder = new QWidget;
+  auto* v = new QVBoxLayout(holder);
+  v->setContentsMargins(0, 0, 0, 12);
+  v->addWidget(row);
+  return holder;
+}
+
 void AdminTasksScreen::render() {
   const AppLocalizations& t = uiTexts(this);
   pobi::WatchScope& w = *watch_;
@@ -322,7 +345,7 @@ void AdminTasksScreen::render() {
     rules_->show();
     return;
   }
-  setHeader({chipsRow()});
+  setHeader({announcementsRow(viewer ? std::optional<Profile>(*viewer) : std::nullopt, now), chipsRow()});
   if (rules_) rules_->hide();
   list_->show();
 
