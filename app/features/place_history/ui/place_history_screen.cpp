@@ -376,8 +376,8 @@ void PlaceHistoryScreen::render() {
   page_->addWidget(body_);
 }
 
-QCoro::Task<void> openPlaceHistory(QWidget* context, std::optional<QString> flatId, std::optional<QString> buildingId) {
-  pobi::ProviderContainer& providers = ProvidersOf::providers(context);
+QCoro::Task<void> openPlaceHistory(QWidget* context, pobi::ProviderContainer& providers, std::optional<QString> flatId,
+                                   std::optional<QString> buildingId) {
   auto* screen = new PlaceHistoryScreen(providers, flatId, buildingId);
   auto pushing = pushPage(context, screen, uiTexts(context).placeRecordsTitle());
   co_await std::move(pushing);

@@ -70,6 +70,7 @@ class PlaceHistoryScreen : public QWidget {
 };
 
 // Pushes the history of a flat, or of a building when no flat is given; done when it is closed.
-QCoro::Task<void> openPlaceHistory(QWidget* context, std::optional<QString> flatId, std::optional<QString> buildingId);
+QCoro::Task<void> openPlaceHistory(QWidget* context, pobi::ProviderContainer& providers, std::optional<QString> flatId,
+                                   std::optional<QString> buildingId);
 
 }  // namespace app

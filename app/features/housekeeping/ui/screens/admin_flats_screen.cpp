@@ -624,7 +624,7 @@ QCoro::Task<void> FlatsTab::menu(Flat flat) {
     auto opening = pushPage(this, new FlatLinenScreen(providers_, flat), flat.name());
     co_await std::move(opening);
   } else if (*chosen == QLatin1String("history")) {
-    auto opening = openPlaceHistory(this, flat.id(), std::nullopt);
+    auto opening = openPlaceHistory(this, providers_, flat.id(), std::nullopt);
     co_await std::move(opening);
   } else if (*chosen == QLatin1String("remove")) {
     auto removing = remove(flat);

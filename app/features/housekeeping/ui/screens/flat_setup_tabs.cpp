@@ -378,7 +378,7 @@ QCoro::Task<void> OptionListCard::menu(FlatOption option) {
     auto opening = pushPage(this, new BuildingLinenScreen(providers_, option), option.label);
     co_await std::move(opening);
   } else if (v == QLatin1String("history")) {
-    auto opening = openPlaceHistory(this, std::nullopt, option.id);
+    auto opening = openPlaceHistory(this, providers_, std::nullopt, option.id);
     co_await std::move(opening);
   } else if (v == QLatin1String("checklist")) {
     auto doing = setChecklist(option);
