@@ -7,6 +7,7 @@
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/theme/task_look.h"
 #include "app/core/time/viewer_clock.h"
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/buttons/press_feedback.h"
@@ -267,7 +268,8 @@ QWidget* AdminTasksScreen::announcementsRow(const std::optional<Profile>& viewer
                                    [self] { if (self) (void)openAnnouncements(self); });
   auto* holder = new QWidget;
   auto* v = new QVBoxLayout(holder);
-  v->setContentsMargins(0, 0, 0, 12);
+  // In line with the task cards below.
+  v->setContentsMargins(TaskLook::kCardSide, 0, TaskLook::kCardSide, TaskLook::kCardBelow);
   v->addWidget(row);
   return holder;
 }
