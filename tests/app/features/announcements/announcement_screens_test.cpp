@@ -3,6 +3,7 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
 #include "app/core/session/app_providers.h"
+#include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/announcements/data/announcement_repository.h"
 #include "app/features/announcements/ui/announcement_banner.h"
@@ -11,6 +12,7 @@
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/timesheets/data/timesheet_providers.h"
 #include "tests/app/core/ui/sheet_test_support.h"
+#include "tests/app/features/timeclock/timeclock_test_support.h"
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"
@@ -58,11 +60,11 @@ struct Announcements : ::testing::Test {
   QList<Announcement> unread = active;
   std::unique_ptr<pobi::ProviderContainer> container;
 
-  void as(const Profile& viewer) {
+  void as(const Profile& viewer, pobi::BackendClient* backend = nullptr) {
     auto* self = this;
     container = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
         .overrides = {profileProvider.overrideWithValue(ProfileValue(viewer)),
-                      supabaseClientProvider.overrideWithValue(&client),
+                      supabaseClientProvider.overrideWithValue(backend ? backend : &client),
                       activeAnnouncementsProvider.overrideWith([self](pobi::Ref&) { return answer(self->active); }),
                       unreadAnnouncementsProvider.overrideWith([self](pobi::Ref&) { return answer(self->unread); }),
                       orgMembersProvider.overrideWith([self](pobi::Ref&) { return people(self->team); }),
@@ -142,6 +144,47 @@ TEST_F(Announcements, TheBannerShowsTheNewestUnreadOfTheMembersOrganisation) {
     EXPECT_EQ(banner.shownId(), c.shown) << c.what;
     EXPECT_EQ(banner.findChild<QWidget*>(QStringLiteral("announcement_banner_card")) != nullptr, !c.shown.isEmpty())
         << c.what;
+  }
+}
+
+TEST_F(Announcements, GotItHidesTheBannerAndOnlyAFailureOtherThanARefusalBringsItBack) {
+  struct Case {
+    const char* what;
+    int status;
+    const char* answer;
+    bool back;
+  };
+  const std::vector<Case> cases = {
+      {"acknowledged", 201, "[]", false},
+      {"refused: nothing left to acknowledge", 403, R"({"code":"42501","message":"denied"})", false},
+      {"a server failure", 500, R"({"code":"XX000","message":"boom"})", true},
+  };
+  for (const Case& c : cases) {
+    auto backend = std::make_shared<pobitest::FakeTransport>();
+    auto signedIn = timeclocktest::signedInClient(backend, QStringLiteral("w1"));
+    backend->handler = [&c](const pobi::HttpRequest& r) {
+      if (r.method == "POST" && r.url.toString().contains(QStringLiteral("on_conflict")))
+        return pobitest::jsonResponse(c.status, c.answer);
+      return pobitest::jsonResponse(201, "[]");
+    };
+    unread = {active[1]};
+    as(team[2], signedIn.get());
+    AnnouncementBanner banner(*container);
+    banner.show();
+    ASSERT_TRUE(pobitest::waitUntil([&] { return banner.shownId() == QStringLiteral("a2"); }, 2000)) << c.what;
+    auto* got = banner.findChild<QWidget*>(QStringLiteral("announce-banner-got-it"));
+    ASSERT_NE(got, nullptr);
+    QMetaObject::invokeMethod(got->findChild<PressFeedback*>(), "activate");
+    pobitest::waitUntil([&] {
+      for (const auto& r : backend->requests)
+        if (r.url.toString().contains(QStringLiteral("on_conflict=announcement_id,profile_id"))) return true;
+      return false;
+    }, 2000);
+    QTest::qWait(50);
+    pobitest::settleView();
+    auto* card = banner.findChild<QWidget*>(QStringLiteral("announcement_banner_card"));
+    ASSERT_NE(card, nullptr) << c.what;
+    EXPECT_EQ(card->isVisibleTo(&banner), c.back) << c.what;
   }
 }
 
