@@ -328,7 +328,7 @@ void PlaceHistoryScreen::render() {
           th->setContentsMargins(0, 0, 0, 0);
           th->setSpacing(4);
           if (v.stars) {
-            th->addWidget(new LumoIcon(LumoGlyph::star, 14, AppTheme::colors().gold));
+            th->addWidget(new LumoIcon(LumoGlyph::starSolid, 14, AppTheme::colors().gold));
             th->addWidget(muted(QString::number(*v.stars)));
           }
           th->addWidget(chevron());
