@@ -3,6 +3,7 @@
 #include "app/core/auth/profile_screen.h"
 #include "app/core/ui/shell/shell_screens.h"
 #include "app/features/day_list/ui/day_list_screen.h"
+#include "app/features/help/ui/help_views.h"
 #include "app/features/housekeeping/ui/screens/admin_calendar_screen.h"
 #include "app/features/housekeeping/ui/admin_live_board_screen.h"
 #include "app/features/housekeeping/ui/screens/admin_flats_screen.h"
@@ -74,6 +75,8 @@ void registerShellScreens() {
   // Both shells.
   ShellScreens::add(K::manager, "inbox", [](C& c) -> QWidget* { return new NotificationInboxScreen(c); });
   ShellScreens::add(K::worker, "inbox", [](C& c) -> QWidget* { return new NotificationInboxScreen(c); });
+  ShellScreens::add(K::manager, "help", [](C& c) -> QWidget* { return new HelpCentreScreen(c); });
+  ShellScreens::add(K::worker, "help", [](C& c) -> QWidget* { return new HelpCentreScreen(c); });
 }
 
 }  // namespace app

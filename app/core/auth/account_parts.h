@@ -44,6 +44,8 @@ struct AccountParts {
   std::function<QCoro::Task<bool>(QWidget*, pobi::ProviderContainer&)> mayLogOut;
   // The photo for the avatar: the camera-and-library sheet where one is registered, else a file.
   std::function<QCoro::Task<std::optional<PickedPhoto>>(QWidget*)> pickPhoto;
+  // The help centre.
+  Open help;
 
   static AccountParts& instance();
 };

@@ -353,6 +353,11 @@ QWidget* ProfileScreen::menu(const Profile& profile) {
     rows.push_back(support);
   }
 
+  if (parts.help) {
+    auto open = parts.help;
+    row({.key = QStringLiteral("profile-help"), .glyph = LumoGlyph::helpCircle, .title = t.helpTitle(),
+         .onTap = [self, open] { if (self) open(self); }});
+  }
   row({.key = QStringLiteral("profile-manage-account"), .glyph = LumoGlyph::personGear, .title = t.manageAccountTitle(),
        .subtitle = t.manageAccountSub(), .trailing = nullptr, .onTap = [self] {
          // A plain page: the screen brings its own title bar.

@@ -13,6 +13,7 @@
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/ui/workday/home_greeting.h"
+#include "app/features/announcements/ui/announcement_banner.h"
 #include "app/features/admin/data/attention_cache.h"
 #include "app/features/admin/data/get_started_data.h"
 #include "app/features/admin/data/home_day_providers.h"
@@ -402,6 +403,7 @@ void AdminHomeScreen::render() {
   col->setContentsMargins(pad.left(), ShellFrame::topInsetOf(this) + 8, pad.right(), pad.bottom());
   col->setSpacing(14);
   col->addWidget(new HomeGreeting(first, zone));
+  col->addWidget(new AnnouncementBanner(container_));
 
   QPointer<AdminHomeScreen> self(this);
   if (start) {

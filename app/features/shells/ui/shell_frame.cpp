@@ -17,6 +17,7 @@
 #include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
+#include "app/features/announcements/data/announcement_repository.h"
 #include "app/features/shells/ui/notification_bell.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/tracking/data/tracking_providers.h"
@@ -460,6 +461,8 @@ void ShellFrame::refresh(int index, bool resumed) {
     refreshed_ << QStringLiteral("shared");
     runDetached(container_.read(refreshProfileIfChangedProvider));
     runDetached(container_.read(prefillOwnTimezoneProvider));
+    // Receipts and chosen people reach no live feed: coming back reads the posts again.
+    invalidateAnnouncementsIn(container_);
   }
   const ShellTab& tab = model_.tabs[size_t(index)];
   if (gate->due(tab.refreshKey)) {

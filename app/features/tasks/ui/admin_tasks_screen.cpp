@@ -7,6 +7,7 @@
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/theme/task_look.h"
 #include "app/core/time/viewer_clock.h"
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/buttons/press_feedback.h"
@@ -22,6 +23,8 @@
 #include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
+#include "app/features/announcements/data/announcement_repository.h"
+#include "app/features/announcements/ui/announcements_screen.h"
 #include "app/features/orders/ui/drafts_screen.h"
 #include "app/features/tasks/data/archived_tasks.h"
 #include "app/features/tasks/data/task_providers.h"
@@ -29,6 +32,7 @@
 #include "app/features/tasks/logic/task_editor_rules.h"
 #include "app/features/tasks/logic/task_filters.h"
 #include "app/features/tasks/ui/task_editor_sheet.h"
+#include "app/features/tasks/ui/widgets/announcements_row.h"
 #include "app/features/tasks/ui/widgets/task_bulk_actions.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/work_moves/data/moved_away.h"
@@ -250,6 +254,27 @@ void AdminTasksScreen::setTab(AdminTasksTab tab) {
   render();
 }
 
+QWidget* AdminTasksScreen::announcementsRow(const std::optional<Profile>& viewer, const pobi::Instant& now) {
+  const auto active = watch_->watch(activeAnnouncementsProvider);
+  const auto unread = watch_->watch(unreadAnnouncementsProvider);
+  auto stamps = [](const pobi::AsyncValue<QList<Announcement>>& v) {
+    QList<AnnouncementStamp> out;
+    if (const QList<Announcement>* list = v.valueOrNull())
+      for (const Announcement& a : *list) out.append({a.orgId, a.createdAt});
+    return out;
+  };
+  QPointer<AdminTasksScreen> self(this);
+  auto* row = new AnnouncementsRow({.profile = viewer, .active = stamps(active), .unread = stamps(unread), .now = now},
+                                   [self] { if (self) (void)composeAnnouncement(self); },
+                                   [self] { if (self) (void)openAnnouncements(self); });
+  auto* holder = new QWidget;
+  auto* v = new QVBoxLayout(holder);
+  // In line with the task cards below.
+  v->setContentsMargins(TaskLook::kCardSide, 0, TaskLook::kCardSide, TaskLook::kCardBelow);
+  v->addWidget(row);
+  return holder;
+}
+
 void AdminTasksScreen::render() {
   const AppLocalizations& t = uiTexts(this);
   pobi::WatchScope& w = *watch_;
@@ -324,7 +349,8 @@ void AdminTasksScreen::render() {
     rules_->show();
     return;
   }
-  setHeader({new OrderRequestsTile(providers_), chipsRow()});
+  setHeader({new OrderRequestsTile(providers_),
+             announcementsRow(viewer ? std::optional<Profile>(*viewer) : std::nullopt, now), chipsRow()});
   if (rules_) rules_->hide();
   list_->show();
 

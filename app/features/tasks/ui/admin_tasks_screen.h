@@ -48,6 +48,8 @@ class AdminTasksScreen : public TaskListFrame {
 
  private:
   void placeFoot();
+  // The announcements row above the chips: the composer and the announcements page.
+  QWidget* announcementsRow(const std::optional<Profile>& viewer, const pobi::Instant& now);
   AdminTasksTab tab_ = AdminTasksTab::mine;
   mutable std::optional<bool> openOnly_;
   QList<Task> listed_;

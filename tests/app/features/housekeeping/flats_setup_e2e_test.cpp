@@ -222,6 +222,13 @@ TEST(FlatsSetupE2e, AManagerMakesRenamesAndRemovesFlats) {
   ASSERT_TRUE(s.press(w, "flat-save"));
   ASSERT_TRUE(s.until([&] { return s.flatsOnServer().contains("Oak Two@40 -"); }));
 
+  // Its records open from its menu: no visits yet.
+  ASSERT_TRUE(s.press(w, q("flat-menu-" + s.oak)));
+  ASSERT_TRUE(s.press(w, "menu-history"));
+  ASSERT_TRUE(s.shown(w, "place-history-empty"));
+  w.nav->pop();
+  sheettest::finishMotion(w.nav);
+
   // Removed from its menu: the row stays, inactive, and leaves the list.
   ASSERT_TRUE(s.press(w, q("flat-menu-" + s.oak)));
   ASSERT_TRUE(s.press(w, "menu-remove"));

@@ -28,6 +28,7 @@
 #include "app/core/util/failure_reason.h"
 #include "app/features/housekeeping/data/address_resolver.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
+#include "app/features/place_history/ui/place_history_screen.h"
 #include "app/features/housekeeping/logic/flats_setup_rules.h"
 #include "app/features/housekeeping/ui/screens/place_setup_screens.h"
 #include "app/features/housekeeping/ui/widgets/reorder_handle.h"
@@ -351,6 +352,7 @@ QCoro::Task<void> OptionListCard::menu(FlatOption option) {
   if (k == FlatOptionKind::building) {
     entries.push_back({.value = QStringLiteral("address"), .label = t.flatBuildingAddress(), .glyph = LumoGlyph::pin, .key = QStringLiteral("menu-address")});
     entries.push_back({.value = QStringLiteral("supplies"), .label = t.flatMenuLinen(), .glyph = LumoGlyph::bed, .key = QStringLiteral("menu-supplies")});
+    entries.push_back({.value = QStringLiteral("history"), .label = t.commonHistory(), .glyph = LumoGlyph::historyClock, .key = QStringLiteral("menu-history")});
   }
   if (k != FlatOptionKind::number)
     entries.push_back({.value = QStringLiteral("checklist"), .label = t.checklistSetLabel(), .glyph = LumoGlyph::listTicks, .key = QStringLiteral("menu-checklist")});
@@ -374,6 +376,9 @@ QCoro::Task<void> OptionListCard::menu(FlatOption option) {
     co_await std::move(doing);
   } else if (v == QLatin1String("supplies")) {
     auto opening = pushPage(this, new BuildingLinenScreen(providers_, option), option.label);
+    co_await std::move(opening);
+  } else if (v == QLatin1String("history")) {
+    auto opening = openPlaceHistory(this, providers_, std::nullopt, option.id);
     co_await std::move(opening);
   } else if (v == QLatin1String("checklist")) {
     auto doing = setChecklist(option);
