@@ -67,12 +67,15 @@ MapSheet::MapSheet(QWidget* host, QWidget* controls, const QString& attribution)
 }
 
 void MapSheet::setContent(QWidget* header, QWidget* body) {
-  if (header_) header_->deleteLater();
-  if (body_) body_->deleteLater();
+  // A part handed again stays where it is (the live map keeps its search field).
+  if (header_ && header_ != header) header_->deleteLater();
+  if (body_ && body_ != body) body_->deleteLater();
+  const bool newHeader = header != header_;
+  const bool newBody = body != body_;
   header_ = header;
   body_ = body;
-  if (header_) columnLayout_->addWidget(header_);
-  if (body_) columnLayout_->addWidget(body_);
+  if (header_ && newHeader) columnLayout_->insertWidget(0, header_);
+  if (body_ && newBody) columnLayout_->addWidget(body_);
   scheduleFit();
 }
 

@@ -46,6 +46,8 @@ class MapSheet : public QWidget {
   [[nodiscard]] QList<double> snapSizes() const;
   [[nodiscard]] bool controlsShown() const;
   [[nodiscard]] QWidget* attributionLabel() const { return attribution_; }
+  // The content changed inside a part handed before.
+  void contentChanged() { scheduleFit(); }
   // Runs the fit now (tests, and after the host's size changes).
   void fit();
 
