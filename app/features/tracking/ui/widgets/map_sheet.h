@@ -45,7 +45,7 @@ class MapSheet : public QWidget {
   [[nodiscard]] std::optional<double> rest() const { return rest_; }
   [[nodiscard]] QList<double> snapSizes() const;
   [[nodiscard]] bool controlsShown() const;
-  [[nodiscard]] QWidget* attributionLabel() const { return attribution_; }
+  [[nodiscard]] StyledText* attributionLabel() const { return attribution_; }
   // The content changed inside a part handed before.
   void contentChanged() { scheduleFit(); }
   // Runs the fit now (tests, and after the host's size changes).
