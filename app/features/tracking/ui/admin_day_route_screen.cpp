@@ -129,13 +129,17 @@ class RouteShiftCard : public QWidget {
     if (o_.outAddress) lines->addWidget(place(*o_.outAddress, QStringLiteral("route-out-place")));
     body->addLayout(lines, 1);
     col->addLayout(body);
-    auto* in = new QWidget(rail_);
-    in->setObjectName(QStringLiteral("route-dot-in"));
-    auto* out = new QWidget(rail_);
-    out->setObjectName(QStringLiteral("route-dot-out"));
+    // Keys for the two dots the card paints on its rail.
+    dotIn_ = new QWidget(rail_);
+    dotIn_->setObjectName(QStringLiteral("route-dot-in"));
+    dotIn_->setGeometry(2, 4, 10, 10);
+    dotOut_ = new QWidget(rail_);
+    dotOut_->setObjectName(QStringLiteral("route-dot-out"));
+    dotOut_->setGeometry(2, 4, 10, 10);
   }
 
  protected:
+  void resizeEvent(QResizeEvent*) override { dotOut_->move(2, std::max(4, rail_->height() - 14)); }
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -162,6 +166,8 @@ class RouteShiftCard : public QWidget {
  private:
   Options o_;
   QWidget* rail_;
+  QWidget* dotIn_;
+  QWidget* dotOut_;
 };
 
 // A shift clocked in and out within one minute: one compact line.

@@ -25,7 +25,7 @@ class MapDateRow;
 class MapSheet;
 class PobiMap;
 
-class AdminDayRouteScreen : public QWidget, public PushedPageActions {
+class AdminDayRouteScreen : public QWidget, public PushedPageActions, public DesktopWidePage {
   Q_OBJECT
  public:
   struct Args {

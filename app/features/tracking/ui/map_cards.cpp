@@ -56,41 +56,44 @@ class EyeButton : public QWidget {
   std::function<void()> onTap_;
 };
 
-// The person's face: a ring in their colour around a photo, or initials on their colour.
+// The person's face: initials on their colour, ringed in it when they have a photo; grey when hidden.
 class RowFace : public QWidget {
  public:
-  explicit RowFace(const MapPersonRow::Options& o) : colour_(o.colour) {
+  explicit RowFace(const MapPersonRow::Options& o)
+      : colour_(o.colour), initials_(InitialsAvatar::initialsOf(o.name)), hidden_(o.hidden), selected_(o.selected) {
     setFixedSize(40, 40);
-    const bool photo = o.profile && o.profile->avatarUrl() && !o.profile->avatarUrl()->isEmpty();
-    ring_ = photo && !o.hidden;
+    ring_ = !o.hidden && o.profile && o.profile->avatarUrl() && !o.profile->avatarUrl()->isEmpty();
     if (ring_) setObjectName(QStringLiteral("map-row-ring-") + o.memberId);
-    const AppColorRoles& c = AppTheme::colors();
-    PersonAvatar::Options a{.profile = o.profile, .name = o.name, .radius = ring_ ? 16.0 : 20.0};
-    if (o.hidden) {
-      a.fill = o.selected ? c.inkText : c.disabledFill;
-      a.ink = o.selected ? c.onInk : c.disabledText;
-    } else if (!photo) {
-      a.fill = o.colour;
-      a.ink = Qt::white;
-    }
-    auto* avatar = new PersonAvatar(a, this);
-    avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
-    const QSize s = avatar->sizeHint();
-    avatar->setGeometry((40 - s.width()) / 2, (40 - s.height()) / 2, s.width(), s.height());
   }
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    if (!ring_) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(colour_, 2.5));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
+    const AppColorRoles& c = AppTheme::colors();
+    QRectF disc = QRectF(rect()).adjusted(1, 1, -1, -1);
+    if (ring_) {
+      p.setPen(QPen(colour_, 2.5));
+      p.setBrush(Qt::NoBrush);
+      p.drawEllipse(disc.adjusted(0.5, 0.5, -0.5, -0.5));
+      disc = disc.adjusted(4, 4, -4, -4);
+    }
+    const QColor fill = hidden_ ? (selected_ ? c.inkText : c.disabledFill) : colour_;
+    const QColor ink = hidden_ ? (selected_ ? c.onInk : c.disabledText) : QColor(Qt::white);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawEllipse(disc);
+    const TextStyle st = AppType::style(600, 14, ink);
+    p.setFont(st.font);
+    p.setPen(ink);
+    p.drawText(disc, Qt::AlignCenter, initials_);
   }
 
  private:
   QColor colour_;
+  QString initials_;
+  bool hidden_;
+  bool selected_;
   bool ring_ = false;
 };
 
@@ -130,9 +133,9 @@ MapPersonRow::MapPersonRow(Options options, QWidget* parent) : QWidget(parent), 
   text->setSpacing(1);
   const bool hidden = o_.hidden;
   auto* name = new StyledText(o_.name, [hidden, &c] { return AppType::style(600, 15, hidden ? c.faint : c.inkText); });
-  name->setNoWrap(true);
+  name->setMaxLines(2);
   auto* line = new StyledText(o_.line, [&c] { return AppType::style(400, 12, c.muted); });
-  line->setNoWrap(true);
+  line->setMaxLines(0);
   line->setObjectName(QStringLiteral("map-row-line"));
   text->addWidget(name);
   text->addWidget(line);
@@ -209,7 +212,8 @@ InkSwitch::InkSwitch(bool value, std::function<void(bool)> onChanged, const QStr
 }
 
 QSize InkSwitch::sizeHint() const {
-  return {int(std::ceil(textWidth(AppType::style(500, 13), label_))) + 8 + 42, 30};
+  // A little slack: painted and measured widths differ by a pixel in some scripts.
+  return {int(std::ceil(textWidth(AppType::style(500, 13), label_))) + 8 + 42 + 4, 30};
 }
 
 void InkSwitch::paintEvent(QPaintEvent*) {
@@ -255,7 +259,8 @@ MapFilterPills::MapFilterPills(MapPeopleFilter filter, std::function<void(MapPeo
                                                        {MapPeopleFilter::managers, t.roleFilterManagers()}};
   for (const auto& [value, label] : items) {
     const MapPeopleFilter v = value;
-    auto* pill = new MapFilterPill(label, v == filter, [onChanged, v] { if (onChanged) onChanged(v); }, 10, this);
+    auto* pill = new MapFilterPill(label, v == filter, [onChanged, v] { if (onChanged) onChanged(v); }, desktop ? 14 : 8,
+                                   this);
     pill->setObjectName(QStringLiteral("map-filter-") + mapPeopleFilterName(v));
     pill->setProperty("label", label);
     pills_ << pill;
@@ -263,39 +268,30 @@ MapFilterPills::MapFilterPills(MapPeopleFilter filter, std::function<void(MapPeo
 }
 
 void MapFilterPills::arrange(int width) const {
-  const TextStyle st = AppType::style(600, 13);
   const int n = int(pills_.size());
-  QList<double> labels;
-  double sum = 0;
-  for (QWidget* p : pills_) {
-    labels << textWidth(st, p->property("label").toString());
-    sum += labels.last();
-  }
+  int sum = 0;
+  for (QWidget* p : pills_) sum += p->sizeHint().width();
   const int h = pills_.first()->sizeHint().height();
   const bool rtl = layoutDirection() == Qt::RightToLeft;
-  const auto put = [&](QWidget* p, double x, double y, double w) {
-    p->setGeometry(rtl ? int(width - x - w) : int(x), int(y), int(w), h);
-  };
+  const auto put = [&](QWidget* p, int x, int y, int w) { p->setGeometry(rtl ? width - x - w : x, y, w, h); };
   if (!desktop_) {
-    const double spare = width - 28 - 6 * (n - 1) - 2 * n - sum;
-    const double pad = std::clamp(spare / (2 * n), 8.0, 14.0);
-    if (spare - 2 * n * pad >= 0) {
+    // One row across the panel when the pills fit; the room left is shared out evenly.
+    const int spare = width - 28 - 6 * (n - 1) - sum;
+    if (spare >= 0) {
       const_cast<MapFilterPills*>(this)->setObjectName(QStringLiteral("map-filter-spread"));
-      const double extra = (spare - 2 * n * pad) / n;
-      double x = 14;
+      int x = 14;
       for (int i = 0; i < n; ++i) {
-        const double w = i == n - 1 ? width - 14 - x : labels[i] + 2 * pad + 2 + extra;
+        const int w = i == n - 1 ? width - 14 - x : pills_[i]->sizeHint().width() + spare / n;
         put(pills_[i], x, 0, w);
         x += w + 6;
       }
       return;
     }
   }
-  // Wrapping rows (desktop), or one row that runs on at the default padding.
-  double x = desktop_ ? 0 : 14, y = 0;
+  int x = desktop_ ? 0 : 14, y = 0;
   for (int i = 0; i < n; ++i) {
-    const double w = labels[i] + 2 * 14 + 2;
-    if (desktop_ && x > 0 && x + w > width) {
+    const int w = pills_[i]->sizeHint().width();
+    if (x > 0 && x + w > width) {
       x = 0;
       y += h + 6;
     }
@@ -305,13 +301,11 @@ void MapFilterPills::arrange(int width) const {
 }
 
 int MapFilterPills::heightForWidth(int w) const {
-  if (!desktop_) return pills_.first()->sizeHint().height();
-  const TextStyle st = AppType::style(600, 13);
   const int h = pills_.first()->sizeHint().height();
-  double x = 0;
+  int x = desktop_ ? 0 : 14;
   int rows = 1;
   for (QWidget* p : pills_) {
-    const double pw = textWidth(st, p->property("label").toString()) + 30;
+    const int pw = p->sizeHint().width();
     if (x > 0 && x + pw > w) {
       x = 0;
       ++rows;

@@ -176,17 +176,19 @@ ActiveTrackingStatusRow::ActiveTrackingStatusRow(pobi::ProviderContainer& provid
   new QVBoxLayout(this);
   layout()->setContentsMargins(0, 0, 0, 0);
   service_ = providers_.read(trackingServiceProvider);
-  connect(service_.get(), &TrackingService::statusChanged, this, [this](const TrackingStatus& s) { show(s); });
-  show(service_->status());
+  connect(service_.get(), &TrackingService::statusChanged, this, [this](const TrackingStatus& s) { follow(s); });
+  follow(service_->status());
 }
 
-void ActiveTrackingStatusRow::show(const TrackingStatus& status) {
+void ActiveTrackingStatusRow::follow(const TrackingStatus& status) {
   if (row_) {
     row_->hide();
     row_->deleteLater();
     row_ = nullptr;
   }
-  setVisible(status.tracking);
+  // A view without a parent yet shows with the one it joins.
+  if (!status.tracking) hide();
+  else if (parentWidget()) show();
   if (!status.tracking) return;
   QPointer<QWidget> self = this;
   OneAtATime guard = opening_;
@@ -248,17 +250,18 @@ ClockOutReminder::ClockOutReminder(pobi::ProviderContainer& providers, ClockOutR
   new QVBoxLayout(this);
   layout()->setContentsMargins(padding);
   service_ = providers.read(trackingServiceProvider);
-  connect(service_.get(), &TrackingService::statusChanged, this, [this](const TrackingStatus& s) { show(s); });
-  show(service_->status());
+  connect(service_.get(), &TrackingService::statusChanged, this, [this](const TrackingStatus& s) { follow(s); });
+  follow(service_->status());
 }
 
-void ClockOutReminder::show(const TrackingStatus& status) {
+void ClockOutReminder::follow(const TrackingStatus& status) {
   if (notice_) {
     notice_->hide();
     notice_->deleteLater();
     notice_ = nullptr;
   }
-  setVisible(status.remindsToClockOut());
+  if (!status.remindsToClockOut()) hide();
+  else if (parentWidget()) show();
   if (!status.remindsToClockOut()) return;
   const AppLocalizations& t = uiTexts(this);
   notice_ = new NoticeRow(t.clockReminderLead(), on_ == ClockOutReminderOn::shift ? t.clockReminderShift() : t.clockReminderHome());

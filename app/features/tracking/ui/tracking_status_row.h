@@ -35,9 +35,10 @@ class ActiveTrackingStatusRow : public QWidget {
  public:
   explicit ActiveTrackingStatusRow(pobi::ProviderContainer& providers, QWidget* parent = nullptr);
   [[nodiscard]] TrackingStatusRow* row() const { return row_; }
+  // What the recorder published last; the row follows it.
+  void follow(const TrackingStatus& status);
 
  private:
-  void show(const TrackingStatus& status);
   pobi::ProviderContainer& providers_;
   TrackingStatusRow* row_ = nullptr;
   OneAtATime opening_;
@@ -56,9 +57,9 @@ class ClockOutReminder : public QWidget {
   ClockOutReminder(pobi::ProviderContainer& providers, ClockOutReminderOn on, QMargins padding,
                    QWidget* parent = nullptr);
   [[nodiscard]] bool showing() const { return notice_ != nullptr; }
+  void follow(const TrackingStatus& status);
 
  private:
-  void show(const TrackingStatus& status);
   ClockOutReminderOn on_;
   QWidget* notice_ = nullptr;
   std::shared_ptr<TrackingService> service_;

@@ -64,6 +64,9 @@ MapSheet::MapSheet(QWidget* host, QWidget* controls, const QString& attribution)
   connect(anim_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setExtent(v.toDouble()); });
   host->installEventFilter(this);
   place();
+  // Shown with the host, also when the host is on screen already.
+  attribution_->show();
+  show();
 }
 
 void MapSheet::setContent(QWidget* header, QWidget* body) {
@@ -115,7 +118,9 @@ double MapSheet::contentHeight() const {
   int parts = 0;
   for (QWidget* part : {header_, body_}) {
     if (!part) continue;
-    h += part->hasHeightForWidth() ? part->heightForWidth(w) : part->sizeHint().height();
+    h += part->hasHeightForWidth() ? part->heightForWidth(w)
+                                   : std::max({part->sizeHint().height(), part->minimumSizeHint().height(),
+                                               part->minimumHeight()});
     ++parts;
   }
   if (parts == 2) h += columnLayout_->spacing();
@@ -262,6 +267,8 @@ MapSheetHeader::MapSheetHeader(const QString& number, const QString& unit, std::
     col->addWidget(l);
     headerWidth_ = std::max(headerWidth_, textWidth(ls, *line));
   }
+  underMark_ = new QWidget(this);
+  underMark_->hide();
   if (trailing_) {
     trailing_->setParent(this);
     chipWidth_ = trailingText ? MapStatusChip::widthOf(this, *trailingText, trailingSize) : trailing_->sizeHint().width();
@@ -279,7 +286,8 @@ void MapSheetHeader::arrange(int width) {
                                                           : column_->sizeHint().height();
   column_->setGeometry(rtl ? width - colW : 0, 0, colW, colH);
   if (trailing_) {
-    trailing_->setObjectName(under_ ? QStringLiteral("map-sheet-trailing-under") : QStringLiteral("map-sheet-trailing"));
+    // The chip keeps its own key; a mark says where it went.
+    underMark_->setObjectName(under_ ? QStringLiteral("map-sheet-trailing-under") : QString());
     const int x = rtl ? 0 : width - chipW;
     const int y = under_ ? colH + 8 : colH - chipH;
     trailing_->setGeometry(x, y, chipW, chipH);

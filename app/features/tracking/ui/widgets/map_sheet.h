@@ -103,6 +103,7 @@ class MapSheetHeader : public QWidget {
   void arrange(int width);
   QWidget* column_;
   QWidget* trailing_;
+  QWidget* underMark_ = nullptr;
   double headerWidth_ = 0;
   double chipWidth_ = 0;
   bool under_ = false;

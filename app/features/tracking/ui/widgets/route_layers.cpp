@@ -363,8 +363,11 @@ void MapAnchoredView::place() {
   const QSize s = view_->sizeHint().expandedTo(view_->minimumSize());
   const QPointF at = mapScreenOf(map_, point_);
   const QPoint origin = map_->mapTo(view_->parentWidget(), QPoint(0, 0));
-  view_->setGeometry(int(at.x() - s.width() / 2.0) + origin.x(), int(at.y() - lift_ - s.height()) + origin.y(), s.width(),
-                     s.height());
+  int x = int(at.x() - s.width() / 2.0) + origin.x();
+  // Kept inside the map sideways, so a point near the edge still shows its whole card.
+  const QRect area(origin, map_->size());
+  x = std::clamp(x, area.left() + 4, std::max(area.left() + 4, area.right() - 4 - s.width()));
+  view_->setGeometry(x, int(at.y() - lift_ - s.height()) + origin.y(), s.width(), s.height());
   view_->raise();
 }
 
