@@ -175,7 +175,13 @@ ActiveTrackingStatusRow::ActiveTrackingStatusRow(pobi::ProviderContainer& provid
   setObjectName(QStringLiteral("active-tracking-status"));
   new QVBoxLayout(this);
   layout()->setContentsMargins(0, 0, 0, 0);
-  service_ = providers_.read(trackingServiceProvider);
+  // Without a recorder (no backend yet) there is nothing to tell.
+  try {
+    service_ = providers_.read(trackingServiceProvider);
+  } catch (...) {
+    hide();
+    return;
+  }
   connect(service_.get(), &TrackingService::statusChanged, this, [this](const TrackingStatus& s) { follow(s); });
   follow(service_->status());
 }
@@ -249,7 +255,12 @@ ClockOutReminder::ClockOutReminder(pobi::ProviderContainer& providers, ClockOutR
   setObjectName(QStringLiteral("clock-out-reminder-box"));
   new QVBoxLayout(this);
   layout()->setContentsMargins(padding);
-  service_ = providers.read(trackingServiceProvider);
+  try {
+    service_ = providers.read(trackingServiceProvider);
+  } catch (...) {
+    hide();
+    return;
+  }
   connect(service_.get(), &TrackingService::statusChanged, this, [this](const TrackingStatus& s) { follow(s); });
   follow(service_->status());
 }
