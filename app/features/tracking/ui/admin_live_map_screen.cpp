@@ -7,6 +7,7 @@
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/buttons/pills.h"
+#include "app/core/ui/datetime/day_picker.h"
 #include "app/core/ui/feedback/app_states.h"
 #include "app/core/ui/forms/glass_pickers.h"
 #include "app/core/ui/glyphs/person_avatar.h"
@@ -243,6 +244,35 @@ void AdminLiveMapScreen::shiftDay(int step) {
   setDay(shownDay_->addDays(step));
 }
 
+QCoro::Task<void> AdminLiveMapScreen::pickDay() {
+  if (!shownDay_) co_return;
+  QPointer<AdminLiveMapScreen> self = this;
+  const AppLocalizations& t = uiTexts(this);
+  const QDate shown = *shownDay_;
+  const QDate last = today_.value_or(shown);
+  const QString locale = t.localeName();
+  DayPickerAsk ask{.eyebrow = t.moreMap(),
+                   .first = QDate(2026, 1, 1),
+                   .last = last,
+                   .title = t.pickerPickDay(),
+                   .today = last,
+                   .initial = shown,
+                   .subtitleOf = [last, &t](std::optional<QDate> d) -> std::optional<QString> {
+                     if (d && *d == last) return t.pickerToday();
+                     return std::nullopt;
+                   },
+                   .confirmLabelOf = [&t, locale](std::optional<QDate> d) -> std::optional<QString> {
+                     if (!d) return t.pickerPickDay();
+                     return t.pickerMoveTo(formatWallPattern(WallTime(*d), QStringLiteral("EEE d MMM"), locale));
+                   },
+                   .brassPick = true,
+                   .typeInstead = true};
+  auto picking = showGlassDayPicker(this, std::move(ask));
+  const std::optional<QDate> picked = co_await std::move(picking);
+  if (!self || !picked) co_return;
+  self->setDay(*picked);
+}
+
 void AdminLiveMapScreen::goToToday() {
   if (today_) setDay(*today_);
 }
@@ -371,7 +401,7 @@ void AdminLiveMapScreen::render() {
                                   .canGoNext = !isToday,
                                   .onPrevious = [this] { shiftDay(-1); },
                                   .onNext = [this] { shiftDay(1); },
-                                  .onPick = {}});
+                                  .onPick = [this] { (void)pickDay(); }});
   auto* pills = new MapFilterPills(people_, [this](MapPeopleFilter f) { setPeople(f); }, desktop);
 
   if (top_) {

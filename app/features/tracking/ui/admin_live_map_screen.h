@@ -56,6 +56,7 @@ class AdminLiveMapScreen : public QWidget, public DesktopWidePage {
   [[nodiscard]] LiveMapBody* body() const;
   void shiftDay(int step);
   void goToToday();
+  QCoro::Task<void> pickDay();
   void setPeople(MapPeopleFilter filter);
   void clearSearch();
   void refreshLive(QDate day);
