@@ -12,6 +12,8 @@
 #include "app/features/tracking/ui/admin_live_map_screen.h"
 #include "app/features/tracking/ui/map_cards.h"
 #include "app/features/tracking/ui/tracking_status_row.h"
+#include "app/features/tracking/ui/warm_map.h"
+#include "app/core/data/providers_of.h"
 #include "app/features/tracking/ui/widgets/map_sheet.h"
 #include "app/features/tracking/ui/widgets/pobi_map.h"
 #include "app/core/ui/forms/glass_pickers.h"
@@ -19,6 +21,7 @@
 #include "app/core/ui/text/ui_texts.h"
 #include "platform/prefs/prefs.h"
 #include "tests/app/features/tracking/tile_server.h"
+#include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/support/destination_frame.h"
 #include "tests/support/screenshots.h"
 
@@ -301,6 +304,39 @@ TEST(ClockOutReminderTest, ShowsOnlyWhileTheRouteRecordsFullyOrLimited) {
       EXPECT_EQ(row->isVisible(), c.status.tracking) << c.name;
     }
   }
+}
+
+TEST(TrackingFixSheetTest, TellsWhatToChangeAndClosesAlsoWhenTheSettingsCannotOpen) {
+  Harness h;
+  sheettest::Window w;
+  ProvidersOf::setScope(&w.window, h.c.get());
+  const TrackingStatus broken{.tracking = true};
+  auto done = sheettest::watchVoid(showTrackingFixSheet(w.base, broken));
+  sheettest::finishMotion(w.nav);
+  QWidget* sheet = w.window.findChild<QWidget*>("tracking-fix-sheet");
+  ASSERT_NE(sheet, nullptr);
+  auto* text = sheet->findChild<StyledText*>("tracking-fix-text");
+  ASSERT_NE(text, nullptr);
+  EXPECT_TRUE(text->text().startsWith(broken.detail(uiTexts())));
+  EXPECT_TRUE(text->text().endsWith(uiTexts().trackAlwaysExplain()));
+  EXPECT_NE(sheet->findChild<StyledText*>("tracking-diagnostics"), nullptr);
+  // The desktop has no settings page for the app: the sheet closes all the same.
+  sheettest::tap(sheet->findChild<QWidget*>("tracking-open-settings"));
+  sheettest::finishMotion(w.nav);
+  EXPECT_TRUE(waitFor([&] { return *done; }));
+}
+
+TEST(WarmMapTest, HoldsTodaysRoutesOnceTheHomeHasSettled) {
+  Harness h;
+  QWidget home;
+  home.resize(390, 844);
+  auto* warm = new WarmMap(&home, *h.c);
+  home.show();
+  ASSERT_TRUE(waitFor([&] { return warm->held() == h.day->today; }));
+  // Both of today's route reads stay alive for the live map: a read now finds them loaded.
+  QTest::qWait(50);
+  EXPECT_TRUE(h.c->read(dayRoutesProvider(h.day->today)).hasValue());
+  EXPECT_TRUE(h.c->read(dayRoutesBareProvider(h.day->today)).hasValue());
 }
 
 // --------------------------------------------------------------------------------------------------
