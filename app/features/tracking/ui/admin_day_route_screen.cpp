@@ -472,9 +472,11 @@ void RouteMap::refreshView() {
     return;
   }
   busy_->hide();
+  // The map is handed new layers only when the route changed (selection and zoom hand their own).
+  const bool fresh = layersFor_ != routeVersion_ || !map_;
   if (layersFor_ != routeVersion_) buildLayers();
   showMap();
-  applySelection();
+  if (fresh) applySelection();
   buildSheet();
 }
 

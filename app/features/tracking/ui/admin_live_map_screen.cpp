@@ -668,7 +668,12 @@ void LiveMapBody::rebuild() {
     buildLayers();
   }
   checkViewIfDue();
-  applyMarkers();
+  // Only what moved is handed to the map again: a refresh that changed nothing draws nothing anew.
+  if (appliedKey_ != key_ || appliedSelection_ != selected_) {
+    appliedKey_ = key_;
+    appliedSelection_ = selected_;
+    applyMarkers();
+  }
   buildPanel();
 }
 

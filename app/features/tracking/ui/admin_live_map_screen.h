@@ -177,6 +177,8 @@ class LiveMapBody : public QWidget {
   bool viewCheckDue_ = false;
   PersonColours colours_;
   std::optional<size_t> key_;
+  std::optional<size_t> appliedKey_;
+  std::optional<RoutePoint> appliedSelection_;
   int layerBuilds_ = 0;
   std::optional<RoutePoint> selected_;
   bool pinned_ = false;

@@ -364,6 +364,14 @@ TEST(LiveMapScreen, ThePanelFollowsFilterHidingAndSearchAndARowOpensTheDayRoute)
   for (QWidget* w : s->body()->findChildren<MapPersonRow*>()) order << w->objectName();
   EXPECT_EQ(order, (QStringList{"map-row-hannah", "map-row-harry", "map-row-hugo"}));
 
+  // A refresh that brings the same day draws nothing anew.
+  const int builds = s->body()->layerBuilds();
+  const int passes = s->body()->map()->layerPasses();
+  h.c->invalidate(dayRoutesProvider(h.day->today));
+  QTest::qWait(300);
+  EXPECT_EQ(s->body()->layerBuilds(), builds);
+  EXPECT_EQ(s->body()->map()->layerPasses(), passes);
+
   s->setPeople(MapPeopleFilter::handymen);
   ASSERT_TRUE(waitFor([&] { return number() == "1"; })) << "handymen: the group's number, not the clock's";
   EXPECT_EQ(h.prefs.getString(AdminLiveMapScreen::kFilterKey), "handymen");
