@@ -1096,12 +1096,24 @@ void LiveMapBody::buildPanel() {
     toggle->setObjectName(QStringLiteral("map-routes-switch"));
   }
   if (pill || toggle) {
+    // Side by side when both fit the panel's width, else the pill over the switch.
+    const int room = desktop_ ? 320 - 28 : std::max(0, width() - 32);
+    const bool stacked = pill && toggle && pill->sizeHint().width() + 10 + toggle->sizeHint().width() > room;
     auto* row = new QWidget;
-    auto* r = new QHBoxLayout(row);
-    r->setContentsMargins(0, 0, 0, 0);
-    if (pill) r->addWidget(pill);
-    r->addStretch(1);
-    if (toggle) r->addWidget(toggle);
+    row->setObjectName(stacked ? QStringLiteral("map-controls-stacked") : QStringLiteral("map-controls"));
+    if (stacked) {
+      auto* col = new QVBoxLayout(row);
+      col->setContentsMargins(0, 0, 0, 0);
+      col->setSpacing(8);
+      col->addWidget(pill, 0, Qt::AlignLeading);
+      col->addWidget(toggle, 0, Qt::AlignTrailing);
+    } else {
+      auto* r = new QHBoxLayout(row);
+      r->setContentsMargins(0, 0, 0, 0);
+      if (pill) r->addWidget(pill);
+      r->addStretch(1);
+      if (toggle) r->addWidget(toggle);
+    }
     controlsSlot_->layout()->addWidget(row);
   }
   // The card.

@@ -205,7 +205,6 @@ class LiveMapBody : public QWidget {
   QWidget* pills_ = nullptr;
   QPointer<QWidget> callout_;
   pobi::Subscription flats_;
-  pobi::Subscription profiles_;
 };
 
 }  // namespace app
