@@ -43,6 +43,22 @@ HealthLook lookOf(TrackingHealth h) {
   return {c.muted, LumoGlyph::circleSlash};
 }
 
+// The next chevron, pointing the way the text runs.
+class Chevron : public QWidget {
+ public:
+  explicit Chevron(QColor colour) : colour_(std::move(colour)) { setFixedSize(16, 16); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    LumoIcon::paint(p, QRectF(rect()), LumoGlyph::chevronNext, colour_, 16, std::nullopt, layoutDirection());
+  }
+
+ private:
+  QColor colour_;
+};
+
 class Tappable : public QWidget {
  public:
   explicit Tappable(std::function<void()> onTap) : onTap_(std::move(onTap)) {
@@ -88,11 +104,12 @@ class QuietCard : public Tappable {
     text->addLayout(head);
     text->addWidget(new StyledText(subtitle, [&c] { return AppType::style(400, 13, c.muted); }));
     row->addLayout(text, 1);
-    if (onTap_) row->addWidget(new LumoIcon(LumoGlyph::chevronNext, 16, c.faint));
+    if (onTap_) row->addWidget(new Chevron(c.faint));
     auto* open = new QWidget(this);
     open->setObjectName(QStringLiteral("tracking-row-open-route"));
     open->hide();
     dot_ = dot;
+    tile_ = tile;
   }
 
  protected:
@@ -105,7 +122,7 @@ class QuietCard : public Tappable {
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
     p.setPen(Qt::NoPen);
     p.setBrush(AppTheme::alpha(c.accent, 0.12));
-    p.drawRoundedRect(QRectF(12, (height() - 40) / 2.0, 40, 40), 10, 10);
+    p.drawRoundedRect(QRectF(tile_->geometry()), 10, 10);
     p.setBrush(c.accent);
     const QRect d = dot_->geometry();
     p.drawEllipse(QRectF(d));
@@ -113,6 +130,7 @@ class QuietCard : public Tappable {
 
  private:
   QWidget* dot_;
+  QWidget* tile_;
 };
 
 }  // namespace
@@ -144,7 +162,7 @@ TrackingStatusRow::TrackingStatusRow(TrackingStatus status, std::function<void()
   text->addWidget(new StyledText(status_.label(t), [colour] { return AppType::style(600, 15, colour); }));
   text->addWidget(new StyledText(status_.detail(t), [] { return AppType::style(400, 13, AppTheme::colors().muted); }));
   row->addLayout(text, 1);
-  if (actionable) row->addWidget(new LumoIcon(LumoGlyph::chevronNext, 16, look.colour), 0, Qt::AlignVCenter);
+  if (actionable) row->addWidget(new Chevron(look.colour), 0, Qt::AlignVCenter);
   l->addWidget(box);
 }
 

@@ -271,6 +271,25 @@ TEST(TrackingStatusRowTest, EachHealthHasItsLookAndOnlyProblemsOfferTheFix) {
   }
 }
 
+TEST(TrackingStatusRowTest, EachHealthAndTheReminderAtPhoneAndDesktopSizes) {
+  Harness h;
+  const QStringList shots = pobitest::shootVariants("tracking-status-rows", [&](const pobitest::ShotVariant&) {
+    auto* page = new QWidget;
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(16, 16, 16, 16);
+    col->setSpacing(12);
+    auto* reminder = new ClockOutReminder(*h.c, ClockOutReminderOn::shift, QMargins(0, 0, 0, 0));
+    col->addWidget(reminder);
+    reminder->follow(TrackingStatus{.tracking = true, .background = true});
+    for (const TrackingStatus& s : {TrackingStatus{.tracking = true, .native = true},
+                                    TrackingStatus{.tracking = true, .background = true}, TrackingStatus{.tracking = true}})
+      col->addWidget(new TrackingStatusRow(s, [] {}, [] {}));
+    col->addStretch(1);
+    return page;
+  });
+  EXPECT_EQ(shots.size(), 5);
+}
+
 TEST(ClockOutReminderTest, ShowsOnlyWhileTheRouteRecordsFullyOrLimited) {
   Harness h;
   struct Case {
