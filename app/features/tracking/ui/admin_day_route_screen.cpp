@@ -230,7 +230,6 @@ QCoro::Task<void> runRefresh(std::function<QCoro::Task<void>()> refresh) {
 class CalloutRegion : public QObject {
  public:
   CalloutRegion(std::function<void(bool)> onPointer, QWidget* region) : QObject(region), onPointer_(std::move(onPointer)) {
-    region->setObjectName(region->objectName());
     region->setAttribute(Qt::WA_Hover);
   }
   bool eventFilter(QObject*, QEvent* e) override {
