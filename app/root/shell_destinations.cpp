@@ -29,6 +29,7 @@
 #include "app/features/timesheets/ui/admin_time_requests_screen.h"
 #include "app/features/timesheets/ui/admin_workers_screen.h"
 #include "app/features/timesheets/ui/worker_own_timesheet_screen.h"
+#include "app/features/tracking/ui/admin_live_map_screen.h"
 
 namespace app {
 
@@ -61,6 +62,7 @@ void registerShellScreens() {
   ShellScreens::add(K::manager, "stock", [](C& c) -> QWidget* { return new StockHubScreen(c); });
   ShellScreens::add(K::manager, "lost-found", [](C& c) -> QWidget* { return new LostFoundScreen(c); });
   ShellScreens::add(K::manager, "orders", [](C& c) -> QWidget* { return new DraftsScreen(c); });
+  ShellScreens::add(K::manager, "map", [](C& c) -> QWidget* { return new AdminLiveMapScreen(c); });
   // Worker shell.
   ShellScreens::add(K::worker, "home", [](C& c) -> QWidget* { return new WorkerHomeScreen(c); });
   ShellScreens::add(K::worker, "flats", [](C& c) -> QWidget* { return new HousekeeperTodayScreen(c); });

@@ -26,6 +26,8 @@
 #include "app/features/people/ui/person_actions.h"
 #include "app/features/people/ui/person_editor_sheet.h"
 #include "app/features/people/ui/person_pieces.h"
+#include "app/features/timeclock/data/timeclock_providers.h"
+#include "app/features/tracking/ui/admin_day_route_screen.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/navigator.h"
@@ -180,6 +182,23 @@ void PersonProfileScreen::render() {
                              : t.profileNever();
     col->addWidget(profileFactsCard(t.profileFacts(), {{t.profileMemberSince(), since}, {t.profileLastSeen(), seen}},
                              QStringLiteral("profile-facts"), t));
+  }
+  if (viewer && viewer->role() != AppRole::worker) {
+    // Where the member went today, on the map: an office view.
+    const QString id = m.id();
+    const QString name = m.displayName();
+    std::vector<QWidget*> routeRows{new FrameRow({.title = t.mapDayRoute(),
+                                                  .line = t.pickerToday(),
+                                                  .trailing = new FrameRowChevron,
+                                                  .onTap =
+                                                      [this, id, name] {
+                                                        const auto today = container_.read(orgTodayProvider);
+                                                        const QDate day =
+                                                            today.hasValue() ? today.value() : QDate::currentDate();
+                                                        (void)openWorkerRoute(this, id, name, day);
+                                                      },
+                                                  .key = QStringLiteral("profile-day-route")})};
+    col->addWidget(new FrameListCard({.rows = routeRows}));
   }
 
   // Details, with the title row an admin may change.

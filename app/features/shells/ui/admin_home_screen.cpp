@@ -42,6 +42,7 @@
 #include "app/features/stock/ui/stock_hub_screen.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/timesheets/data/shift_edit_repository.h"
+#include "app/features/tracking/ui/warm_map.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/prefs/prefs.h"
 #include "platform/ui/navigator.h"
@@ -61,6 +62,8 @@ AdminHomeScreen::AdminHomeScreen(pobi::ProviderContainer& container, QWidget* pa
   setObjectName(QStringLiteral("admin-home"));
   column_ = ShellFrame::scrolledColumn(this, QStringLiteral("admin-home-scroll"));
   ask_ = new NotificationsAskHost(this, container_);
+  // The map tool opens with today's routes already read.
+  if (ShellScreens::has(ShellKind::manager, QStringLiteral("map"))) new WarmMap(this, container_);
   watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
   watch_->rebuildNow();
 }

@@ -1,6 +1,7 @@
 #include "app/features/timeclock/ui/active_shift_screen.h"
 
 #include "app/core/places/tracking.h"
+#include "app/features/tracking/ui/tracking_status_row.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -215,6 +216,8 @@ void ActiveShiftScreen::buildBody() {
   totalRow->addWidget(total_);
   h->addLayout(totalRow);
   c->addWidget(new DarkGlassCard(hero, QMargins(20, 20, 20, 20), QStringLiteral("shift-hero")));
+  c->addWidget(new ClockOutReminder(container_, ClockOutReminderOn::shift, QMargins(0, 12, 0, 12)));
+  c->addWidget(new ActiveTrackingStatusRow(container_));
   c->addSpacing(6);
   c->addWidget(new SectionLabel(t.tsAddNote()));
   note_ = new GlassPlainField({.hint = t.shiftNoteHint(),

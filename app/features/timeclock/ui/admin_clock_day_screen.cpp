@@ -31,6 +31,8 @@
 #include "app/features/timeclock/ui/shift_row_menu.h"
 #include "app/features/timeclock/ui/widgets/my_clock_card.h"
 #include "app/features/timeclock/ui/widgets/punch_queue_notices.h"
+#include "app/features/tracking/ui/admin_day_route_screen.h"
+#include "app/features/tracking/ui/admin_live_map_screen.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/watch_scope.h"
@@ -336,6 +338,12 @@ QWidget* AdminTodayScreen::listOf(const ClockDay& day, const ProfilesById& membe
     return text;
   };
   const auto menuOf = [this](const Shift& s) { return [this, s] { rowMenu(s); }; };
+  // A tap opens the worker's route of the day; a long press the shift's menu.
+  const auto routeOf = [this, &members, &t](const Shift& s) {
+    const QString id = s.workerId();
+    const QString name = clockWorkerName(members, id, t);
+    return [this, id, name] { (void)openWorkerRoute(this, id, name, selected_); };
+  };
 
   auto* box = new QWidget;
   auto* v = new QVBoxLayout(box);
@@ -350,7 +358,8 @@ QWidget* AdminTodayScreen::listOf(const ClockDay& day, const ProfilesById& membe
     }
   v->addWidget(new ClockSummaryCard(
       {int(day.running().size()), int(day.finished().size()), int(day.missed().size()), day.longShifts()},
-      {.revealFinished = [this] { reveal(QStringLiteral("clock-section-finished")); },
+      {.map = [this] { (void)pushPage(this, new AdminLiveMapScreen(container_), uiTexts(this).moreMap()); },
+       .revealFinished = [this] { reveal(QStringLiteral("clock-section-finished")); },
        .revealMissed = [this] { reveal(QStringLiteral("clock-section-missed")); },
        .revealLong = [this, firstLong] { reveal(firstLong); }}));
   v->addWidget(mine_);
@@ -408,7 +417,7 @@ QWidget* AdminTodayScreen::listOf(const ClockDay& day, const ProfilesById& membe
                                   .badge = s.source() == QLatin1String("manual") ? std::optional(t.clockEdited()) : std::nullopt,
                                   .accent = isLong,
                                   .tone = ClockRowTone::live,
-                                  .onTap = menuOf(s),
+                                  .onTap = routeOf(s),
                                   .onLongPress = menuOf(s)});
     }
     v->addWidget(new ClockGroupCard(rows, false));
@@ -476,7 +485,7 @@ QWidget* AdminTodayScreen::listOf(const ClockDay& day, const ProfilesById& membe
                                   .secondLine = reason,
                                   .badge = badge,
                                   .tone = ClockRowTone::done,
-                                  .onTap = menuOf(s),
+                                  .onTap = routeOf(s),
                                   .onLongPress = menuOf(s)});
     }
     v->addWidget(new ClockGroupCard(rows, true));

@@ -29,6 +29,7 @@
 #include "app/features/timeclock/ui/widgets/my_clock_card.h"
 #include "app/features/timeclock/ui/widgets/punch_queue_notices.h"
 #include "app/features/timeclock/ui/worker_today_shifts_screen.h"
+#include "app/features/tracking/ui/tracking_status_row.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 
@@ -167,6 +168,11 @@ WorkerHomeScreen::WorkerHomeScreen(pobi::ProviderContainer& container, QWidget* 
   error_->hide();
   card_->hide();
   col->addWidget(clockSlot_);
+  // While a shift runs: the reminder to clock out and how well the route records.
+  col->addWidget(new ClockOutReminder(container_, ClockOutReminderOn::home, QMargins(0, 12, 0, 0)));
+  auto* tracking = new ActiveTrackingStatusRow(container_);
+  tracking->layout()->setContentsMargins(0, 12, 0, 0);
+  col->addWidget(tracking);
   col->addSpacing(14);
   doorSlot_ = new QWidget;
   doorSlot_->setLayout(new QVBoxLayout);

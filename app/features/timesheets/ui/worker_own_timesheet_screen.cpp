@@ -7,6 +7,7 @@
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/timesheets/data/timesheet_providers.h"
 #include "app/features/timesheets/ui/worker_timesheet_screen.h"
+#include "app/features/tracking/ui/admin_day_route_screen.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 
@@ -82,7 +83,11 @@ void WorkerOwnTimesheetScreen::render() {
   const QString key = QStringLiteral("own-") + period.start.toString(Qt::ISODate);
   if (key == shownKey_) return;
   inner_ = new WorkerTimesheetScreen(container_, *profile,
-                                     {.ownView = true, .initialStart = period.start, .initialEnd = period.end});
+                                     {.ownView = true,
+                                      .initialStart = period.start,
+                                      .initialEnd = period.end,
+                                      // A day of the period opens the worker's own route of that day.
+                                      .onOpenDay = [this](QDate d) { (void)openMyRoute(this, d); }});
   inner_->setObjectName(key);
   show(inner_, key);
 }

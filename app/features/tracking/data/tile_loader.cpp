@@ -43,7 +43,17 @@ TileSources TileSources::forKey(const std::optional<QString>& key) {
   return s;
 }
 
+namespace {
+std::optional<TileSources>& testSources() {
+  static std::optional<TileSources> sources;
+  return sources;
+}
+}  // namespace
+
+void TileSources::overrideForTests(std::optional<TileSources> sources) { testSources() = std::move(sources); }
+
 TileSources TileSources::fromConfig() {
+  if (testSources()) return *testSources();
   return forKey(AppConfig::current ? AppConfig::current->mapTileKey : std::nullopt);
 }
 

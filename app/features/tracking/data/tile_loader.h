@@ -28,6 +28,8 @@ struct TileSources {
   [[nodiscard]] static TileSources forKey(const std::optional<QString>& key);
   // From the loaded configuration's map-tile key.
   [[nodiscard]] static TileSources fromConfig();
+  // Tests put a loopback tile service in place of the configured one; none puts it back.
+  static void overrideForTests(std::optional<TileSources> sources);
 };
 
 // The keyed service's template for a key.

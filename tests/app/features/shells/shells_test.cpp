@@ -149,12 +149,12 @@ TEST_F(Shells, OnlyRegisteredPlacesThatTheRoleAllowsShow) {
     bool housekeeper;
     QStringList rows;  // group id: row ids
   } cases[] = {
-      {"admin", false, {"work:cleaning", "work:maintenance", "work:board", "work:list", "work:schedule", "work:flats-setup",
+      {"admin", false, {"work:cleaning", "work:maintenance", "work:board", "work:list", "work:map", "work:schedule", "work:flats-setup",
                         "work:stock", "work:lost-found", "team:people", "team:time-off", "team:time-requests", "pay:timesheets", "app:settings", "app:language", "app:help"}},
-      {"manager", false, {"work:cleaning", "work:maintenance", "work:board", "work:list", "work:schedule", "work:flats-setup",
+      {"manager", false, {"work:cleaning", "work:maintenance", "work:board", "work:list", "work:map", "work:schedule", "work:flats-setup",
                           "work:stock", "work:lost-found", "team:people", "team:time-off", "team:time-requests", "team:my-time-off", "pay:timesheets", "app:language", "app:help"}},
       {"manager", true,
-       {"work:cleaning", "work:maintenance", "work:board", "work:list", "work:schedule", "work:flats-setup", "work:stock", "work:my-flats",
+       {"work:cleaning", "work:maintenance", "work:board", "work:list", "work:map", "work:schedule", "work:flats-setup", "work:stock", "work:my-flats",
         "work:lost-found", "team:people", "team:time-off", "team:time-requests", "team:my-time-off", "pay:timesheets", "app:language", "app:help"}},
   };
   for (const Case& k : cases) {
@@ -173,7 +173,7 @@ TEST_F(Shells, OnlyRegisteredPlacesThatTheRoleAllowsShow) {
   pobi::ProviderContainer scratch;
   for (const app::ShellDestination& d : app::adminDestinations(t, &admin, scratch))
     destinations << d.id;
-  EXPECT_EQ(destinations, QStringList({"home", "clock", "tasks", "cleaning", "maintenance", "board", "list", "schedule",
+  EXPECT_EQ(destinations, QStringList({"home", "clock", "tasks", "cleaning", "maintenance", "board", "list", "map", "schedule",
                                        "flats-setup", "stock", "lost-found", "people", "time-off", "time-requests", "timesheets", "settings", "profile", "inbox", "help"}));
   for (const char* id : {"board", "settings", "my-flats"}) app::ShellScreens::remove(K::manager, QString::fromLatin1(id));
 }

@@ -17,10 +17,13 @@
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/features/timeclock/ui/widgets/my_clock_card.h"
 #include "app/features/timeclock/ui/widgets/running_timer_card.h"
+#include "app/features/tracking/ui/admin_day_route_screen.h"
+#include "app/features/tracking/ui/admin_live_map_screen.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/backend/errors.h"
 #include "platform/prefs/prefs.h"
 #include "tests/platform/backend/backend_test_support.h"
+#include "tests/support/destination_frame.h"
 #include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"
 
@@ -384,6 +387,37 @@ TEST_F(ClockDayScreen, GroupsAndLinesOfADay) {
   const QString range = lineOf(&s, "clock-row-manual").section(QStringLiteral(" · "), 0, 0);
   EXPECT_TRUE(range.startsWith(QChar(0x2066)) && range.endsWith(QChar(0x2069))) << range.toStdString();
   EXPECT_EQ(s.findChild<app::StyledText*>("clock-total-manual")->text(), "2h 0m");
+}
+
+TEST_F(ClockDayScreen, ARowOpensTheWorkersDayRouteAndTheSummaryTheMap) {
+  withDay();
+  auto& c = container();
+  std::unique_ptr<QWidget> frame(
+      pobitest::destinationFrame(c, {390, 844}, QStringLiteral("Clock"), new app::AdminTodayScreen(c)));
+  frame->resize(390, 844);
+  frame->show();
+  auto* s = frame->findChild<app::AdminTodayScreen*>();
+  settle(*s, app::AdminTodayScreen::Shown::list);
+  const auto shown = [&]<typename T>(T*) {
+    T* found = nullptr;
+    for (T* w : frame->findChildren<T*>())
+      if (w->isVisible()) found = w;
+    return found;
+  };
+  auto* row = s->findChild<QWidget*>("clock-row-same");
+  ASSERT_NE(row, nullptr);
+  auto* press = row->findChild<app::PressFeedback*>();
+  ASSERT_NE(press, nullptr);
+  press->activate();
+  app::AdminDayRouteScreen* route = nullptr;
+  ASSERT_TRUE(pobitest::waitUntil([&] { return (route = shown(static_cast<app::AdminDayRouteScreen*>(nullptr))) != nullptr; }, 3000));
+  EXPECT_EQ(route->title(), "Hugo Handyman");
+  EXPECT_EQ(route->shownDay(), OrgClock::today());
+
+  auto* map = s->findChild<QWidget*>("clock-map");
+  ASSERT_NE(map, nullptr);
+  qobject_cast<app::PressFeedback*>(map)->activate();
+  EXPECT_TRUE(pobitest::waitUntil([&] { return shown(static_cast<app::AdminLiveMapScreen*>(nullptr)) != nullptr; }, 3000));
 }
 
 TEST_F(ClockDayScreen, SearchNarrowsTheDayAndEmptyNeedsNoMembers) {

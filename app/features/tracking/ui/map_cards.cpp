@@ -1,0 +1,350 @@
+#include "app/features/tracking/ui/map_cards.h"
+
+#include "app/core/theme/app_theme.h"
+#include "app/core/theme/app_type.h"
+#include "app/core/ui/glyphs/person_avatar.h"
+#include "app/core/ui/paint/ui_paint.h"
+#include "app/core/ui/text/styled_text.h"
+#include "app/core/ui/text/ui_texts.h"
+#include "app/features/tracking/ui/widgets/map_pieces.h"
+#include "app/l10n/app_localizations.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace app {
+
+namespace {
+
+void whiteCard(QWidget* w, double radius) {
+  QPainter p(w);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(AppTheme::colors().hairline, 1));
+  p.setBrush(Qt::white);
+  p.drawRoundedRect(QRectF(w->rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+}
+
+class EyeButton : public QWidget {
+ public:
+  EyeButton(bool hidden, const QString& key, std::function<void()> onTap) : hidden_(hidden), onTap_(std::move(onTap)) {
+    setObjectName(key);
+    setFixedSize(36, 36);
+    setCursor(Qt::PointingHandCursor);
+    const AppLocalizations& t = uiTexts(this);
+    setToolTip(hidden ? t.tasksDoneShow() : t.tasksDoneHide());
+    setAccessibleName(toolTip());
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    LumoIcon::paint(p, QRectF(rect()), hidden_ ? LumoGlyph::eyeOff : LumoGlyph::eye, AppTheme::colors().muted, 18);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && onTap_) onTap_();
+    e->accept();
+  }
+
+ private:
+  bool hidden_;
+  std::function<void()> onTap_;
+};
+
+// The person's face: initials on their colour, ringed in it when they have a photo; grey when hidden.
+class RowFace : public QWidget {
+ public:
+  explicit RowFace(const MapPersonRow::Options& o)
+      : colour_(o.colour), initials_(InitialsAvatar::initialsOf(o.name)), hidden_(o.hidden), selected_(o.selected) {
+    setFixedSize(40, 40);
+    ring_ = !o.hidden && o.profile && o.profile->avatarUrl() && !o.profile->avatarUrl()->isEmpty();
+    if (ring_) setObjectName(QStringLiteral("map-row-ring-") + o.memberId);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const AppColorRoles& c = AppTheme::colors();
+    QRectF disc = QRectF(rect()).adjusted(1, 1, -1, -1);
+    if (ring_) {
+      p.setPen(QPen(colour_, 2.5));
+      p.setBrush(Qt::NoBrush);
+      p.drawEllipse(disc.adjusted(0.5, 0.5, -0.5, -0.5));
+      disc = disc.adjusted(4, 4, -4, -4);
+    }
+    const QColor fill = hidden_ ? (selected_ ? c.inkText : c.disabledFill) : colour_;
+    const QColor ink = hidden_ ? (selected_ ? c.onInk : c.disabledText) : QColor(Qt::white);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawEllipse(disc);
+    const TextStyle st = AppType::style(600, 14, ink);
+    p.setFont(st.font);
+    p.setPen(ink);
+    p.drawText(disc, Qt::AlignCenter, initials_);
+  }
+
+ private:
+  QColor colour_;
+  QString initials_;
+  bool hidden_;
+  bool selected_;
+  bool ring_ = false;
+};
+
+}  // namespace
+
+MapListCard::MapListCard(const QList<QWidget*>& rows, QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("map-list-card"));
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(1, 1, 1, 1);
+  col->setSpacing(0);
+  for (int i = 0; i < rows.size(); ++i) {
+    if (i > 0) {
+      auto* line = new QWidget;
+      line->setFixedHeight(1);
+      line->setAutoFillBackground(true);
+      QPalette pal = line->palette();
+      pal.setColor(QPalette::Window, AppTheme::colors().hairline);
+      line->setPalette(pal);
+      col->addWidget(line);
+    }
+    col->addWidget(rows[i]);
+  }
+}
+
+void MapListCard::paintEvent(QPaintEvent*) { whiteCard(this, 16); }
+
+MapPersonRow::MapPersonRow(Options options, QWidget* parent) : QWidget(parent), o_(std::move(options)) {
+  setObjectName(QStringLiteral("map-row-") + o_.memberId);
+  setCursor(Qt::PointingHandCursor);
+  setAccessibleName(o_.name);
+  const AppColorRoles& c = AppTheme::colors();
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(12, 8, 4, 8);
+  row->setSpacing(10);
+  row->addWidget(new RowFace(o_));
+  auto* text = new QVBoxLayout;
+  text->setSpacing(1);
+  const bool hidden = o_.hidden;
+  auto* name = new StyledText(o_.name, [hidden, &c] { return AppType::style(600, 15, hidden ? c.faint : c.inkText); });
+  name->setMaxLines(2);
+  auto* line = new StyledText(o_.line, [&c] { return AppType::style(400, 12, c.muted); });
+  line->setMaxLines(0);
+  line->setObjectName(QStringLiteral("map-row-line"));
+  text->addWidget(name);
+  text->addWidget(line);
+  row->addLayout(text, 1);
+  if (o_.trailing) row->addWidget(new StyledText(*o_.trailing, [&c] { return AppType::style(600, 13, c.accent); }));
+  row->addWidget(new EyeButton(o_.hidden, QStringLiteral("map-eye-") + o_.memberId, o_.onEye));
+  for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (!w->objectName().startsWith(QStringLiteral("map-eye-"))) w->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void MapPersonRow::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const AppColorRoles& c = AppTheme::colors();
+  if (o_.selected) {
+    p.fillRect(rect(), AppTheme::alpha(c.accent, 0.1));
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    p.fillRect(QRect(rtl ? width() - 3 : 0, 0, 3, height()), c.accent);
+  } else if (o_.hidden) {
+    p.fillRect(rect(), c.paneSand);
+  }
+}
+
+void MapPersonRow::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && o_.onTap) o_.onTap();
+}
+
+// --------------------------------------------------------------------------------------------------
+
+MapEmptyCard::MapEmptyCard(LumoGlyph glyph, const QString& title, const QString& body, std::optional<QString> actionLabel,
+                           std::function<void()> action, const QString& actionKey, QWidget* parent)
+    : QWidget(parent) {
+  setObjectName(QStringLiteral("map-empty-card"));
+  const AppColorRoles& c = AppTheme::colors();
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(18, 18, 18, 16);
+  col->setSpacing(6);
+  auto* disc = new QWidget;
+  disc->setFixedSize(44, 44);
+  auto* icon = new LumoIcon(glyph, 22, c.accent, std::nullopt, disc);
+  icon->setGeometry(11, 11, 22, 22);
+  col->addWidget(disc, 0, Qt::AlignHCenter);
+  auto* head = new StyledText(title, [&c] { return AppType::style(600, 16, c.inkText); });
+  head->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  head->setObjectName(QStringLiteral("map-empty-title"));
+  col->addWidget(head);
+  if (!body.isEmpty()) {
+    auto* b = new StyledText(body, [&c] { return AppType::style(400, 13, c.muted); });
+    b->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    col->addWidget(b);
+  }
+  if (actionLabel) {
+    auto* a = new MapTextAction(*actionLabel, actionKey, std::move(action));
+    col->addWidget(a, 0, Qt::AlignHCenter);
+  }
+}
+
+void MapEmptyCard::paintEvent(QPaintEvent*) {
+  whiteCard(this, 16);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(AppTheme::alpha(AppTheme::colors().accent, 0.12));
+  p.drawEllipse(QRectF(width() / 2.0 - 22, 18, 44, 44));
+}
+
+// --------------------------------------------------------------------------------------------------
+
+InkSwitch::InkSwitch(bool value, std::function<void(bool)> onChanged, const QString& label, QWidget* parent)
+    : QWidget(parent), value_(value), onChanged_(std::move(onChanged)), label_(label) {
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+  setAccessibleName(label);
+  setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+}
+
+QSize InkSwitch::sizeHint() const {
+  // A little slack: painted and measured widths differ by a pixel in some scripts.
+  return {int(std::ceil(textWidth(AppType::style(500, 13), label_))) + 8 + 42 + 4, 30};
+}
+
+void InkSwitch::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const AppColorRoles& c = AppTheme::colors();
+  const QRectF track(width() - 42, (height() - 26) / 2.0, 42, 26);
+  const bool rtl = layoutDirection() == Qt::RightToLeft;
+  const QRectF t = rtl ? QRectF(0, track.top(), 42, 26) : track;
+  const TextStyle st = AppType::style(500, 13, c.inkText);
+  p.setFont(st.font);
+  p.setPen(c.inkText);
+  const QRectF textBox = rtl ? QRectF(50, 0, width() - 50, height()) : QRectF(0, 0, width() - 50, height());
+  p.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+             QFontMetricsF(st.font).elidedText(label_, Qt::ElideRight, textBox.width()));
+  p.setPen(Qt::NoPen);
+  p.setBrush(value_ ? c.inkText : c.hairline);
+  p.drawRoundedRect(t, 13, 13);
+  const bool atEnd = value_ != rtl;
+  p.setBrush(Qt::white);
+  p.drawEllipse(QRectF(atEnd ? t.right() - 23 : t.left() + 3, t.top() + 3, 20, 20));
+}
+
+void InkSwitch::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && onChanged_) onChanged_(!value_);
+}
+
+void InkSwitch::keyPressEvent(QKeyEvent* e) {
+  if ((e->key() == Qt::Key_Space || e->key() == Qt::Key_Return) && onChanged_) onChanged_(!value_);
+  else QWidget::keyPressEvent(e);
+}
+
+// --------------------------------------------------------------------------------------------------
+
+MapFilterPills::MapFilterPills(MapPeopleFilter filter, std::function<void(MapPeopleFilter)> onChanged, bool desktop,
+                               QWidget* parent)
+    : QWidget(parent), desktop_(desktop) {
+  setObjectName(QStringLiteral("map-filter-pills"));
+  const AppLocalizations& t = uiTexts(this);
+  const std::pair<MapPeopleFilter, QString> items[] = {{MapPeopleFilter::all, t.schedFilterAll()},
+                                                       {MapPeopleFilter::housekeepers, t.mapFilterHousekeepers()},
+                                                       {MapPeopleFilter::handymen, t.mapFilterHandymen()},
+                                                       {MapPeopleFilter::managers, t.roleFilterManagers()}};
+  for (const auto& [value, label] : items) {
+    const MapPeopleFilter v = value;
+    auto* pill = new MapFilterPill(label, v == filter, [onChanged, v] { if (onChanged) onChanged(v); }, desktop ? 14 : 8,
+                                   this);
+    pill->setObjectName(QStringLiteral("map-filter-") + mapPeopleFilterName(v));
+    pill->setProperty("label", label);
+    pills_ << pill;
+  }
+}
+
+void MapFilterPills::arrange(int width) const {
+  const int n = int(pills_.size());
+  int sum = 0;
+  for (QWidget* p : pills_) sum += p->sizeHint().width();
+  const int h = pills_.first()->sizeHint().height();
+  const bool rtl = layoutDirection() == Qt::RightToLeft;
+  const auto put = [&](QWidget* p, int x, int y, int w) { p->setGeometry(rtl ? width - x - w : x, y, w, h); };
+  if (!desktop_) {
+    // One row across the panel when the pills fit; the room left is shared out evenly.
+    const int spare = width - 28 - 6 * (n - 1) - sum;
+    if (spare >= 0) {
+      const_cast<MapFilterPills*>(this)->setObjectName(QStringLiteral("map-filter-spread"));
+      int x = 14;
+      for (int i = 0; i < n; ++i) {
+        const int w = i == n - 1 ? width - 14 - x : pills_[i]->sizeHint().width() + spare / n;
+        put(pills_[i], x, 0, w);
+        x += w + 6;
+      }
+      return;
+    }
+  }
+  int x = desktop_ ? 0 : 14, y = 0;
+  for (int i = 0; i < n; ++i) {
+    const int w = pills_[i]->sizeHint().width();
+    if (x > 0 && x + w > width) {
+      x = 0;
+      y += h + 6;
+    }
+    put(pills_[i], x, y, w);
+    x += w + 6;
+  }
+}
+
+int MapFilterPills::heightForWidth(int w) const {
+  const int h = pills_.first()->sizeHint().height();
+  int x = desktop_ ? 0 : 14;
+  int rows = 1;
+  for (QWidget* p : pills_) {
+    const int pw = p->sizeHint().width();
+    if (x > 0 && x + pw > w) {
+      x = 0;
+      ++rows;
+    }
+    x += pw + 6;
+  }
+  return rows * h + (rows - 1) * 6;
+}
+
+QSize MapFilterPills::sizeHint() const { return {360, heightForWidth(360)}; }
+
+void MapFilterPills::resizeEvent(QResizeEvent*) { arrange(width()); }
+
+// --------------------------------------------------------------------------------------------------
+
+MapTextAction::MapTextAction(const QString& label, const QString& key, std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent), label_(label), onTap_(std::move(onTap)) {
+  if (!key.isEmpty()) setObjectName(key);
+  setAccessibleName(label);
+  setEnabled(bool(onTap_));
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+QSize MapTextAction::sizeHint() const {
+  return {int(std::ceil(textWidth(AppType::style(600, 14), label_))) + 20, 34};
+}
+
+void MapTextAction::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const AppColorRoles& c = AppTheme::colors();
+  const TextStyle st = AppType::style(600, 14, isEnabled() ? c.accent : c.faint);
+  p.setFont(st.font);
+  p.setPen(st.color);
+  p.drawText(rect(), Qt::AlignCenter, label_);
+}
+
+void MapTextAction::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap_) onTap_();
+}
+
+}  // namespace app

@@ -1,0 +1,516 @@
+// The map screens over fake days and a loopback tile service: the sheet's fit, the live map's panel
+// (header per filter, hiding a person, a search without match, the day route it opens), the day
+// route's sheet and cards, the status row and the clock-out reminder; and how each looks.
+#include "app/core/session/app_providers.h"
+#include "app/core/auth/auth_providers.h"
+#include "app/features/housekeeping/data/housekeeping_providers.h"
+#include "app/features/timeclock/data/timeclock_providers.h"
+#include "app/features/tracking/data/day_route_providers.h"
+#include "app/features/tracking/data/tile_loader.h"
+#include "app/features/tracking/data/tracking_providers.h"
+#include "app/features/tracking/ui/admin_day_route_screen.h"
+#include "app/features/tracking/ui/admin_live_map_screen.h"
+#include "app/features/tracking/ui/map_cards.h"
+#include "app/features/tracking/ui/tracking_status_row.h"
+#include "app/features/tracking/ui/warm_map.h"
+#include "app/core/data/providers_of.h"
+#include "app/features/tracking/ui/widgets/map_sheet.h"
+#include "app/features/tracking/ui/widgets/pobi_map.h"
+#include "app/core/ui/forms/glass_pickers.h"
+#include "app/core/ui/text/styled_text.h"
+#include "app/core/ui/text/ui_texts.h"
+#include "platform/prefs/prefs.h"
+#include "tests/app/features/tracking/tile_server.h"
+#include "tests/app/core/ui/sheet_test_support.h"
+#include "tests/support/destination_frame.h"
+#include "tests/support/screenshots.h"
+
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace map_screens {
+
+using namespace app;
+
+void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+
+bool waitFor(const std::function<bool()>& done, int ms = 5000) { return QTest::qWaitFor(done, ms); }
+
+Profile person(const char* id, const char* name, const char* role, bool hk, bool handy, const char* since) {
+  return Profile::fromJson(QJsonObject{{"id", id}, {"org_id", "o1"}, {"role", role}, {"full_name", name},
+                                       {"is_housekeeper", hk}, {"is_handyman", handy}, {"member_since", since},
+                                       {"timezone", "Europe/London"}});
+}
+
+QString iso(const pobi::Instant& at) { return isoUtc(at); }
+
+Shift shift(const QString& id, const QString& worker, const pobi::Instant& in, std::optional<pobi::Instant> out,
+            std::optional<GeoPoint> inAt, std::optional<GeoPoint> outAt, const char* inAddress = nullptr,
+            const char* outAddress = nullptr) {
+  QJsonObject row{{"id", id}, {"org_id", "o1"}, {"worker_id", worker}, {"clock_in_at", iso(in)},
+                  {"status", out ? "completed" : "active"}, {"source", "app"}, {"created_at", iso(in)},
+                  {"tz", "Europe/London"}};
+  if (out) row.insert("clock_out_at", iso(*out));
+  if (inAt) {
+    row.insert("clock_in_lat", inAt->lat);
+    row.insert("clock_in_lng", inAt->lng);
+  }
+  if (outAt) {
+    row.insert("clock_out_lat", outAt->lat);
+    row.insert("clock_out_lng", outAt->lng);
+  }
+  if (inAddress) row.insert("clock_in_address", inAddress);
+  if (outAddress) row.insert("clock_out_address", outAddress);
+  return Shift::fromJson(row);
+}
+
+// A walk of `n` pings every three minutes from `from`, heading east-north-east.
+QList<LocationPing> walk(const QString& shiftId, GeoPoint from, const pobi::Instant& start, int n, qint64 firstId) {
+  QList<LocationPing> out;
+  for (int i = 0; i < n; ++i)
+    out << LocationPing::at(from.lat + i * 0.0004, from.lng + i * 0.0009 + (i % 3) * 0.0001, start.addSecs(i * 180), 10,
+                            firstId + i, shiftId);
+  return out;
+}
+
+// Today's team: Hannah and Harry on the clock with their routes, Hugo's finished morning with only
+// its punches, and an earlier shift of Hannah's.
+struct FakeDay {
+  QDate today = QDate::currentDate();
+  pobi::Instant now = pobi::Instant::now();
+  ProfilesById people{QList<Profile>{person("hannah", "Hannah Hughes", "worker", true, false, "2024-01-02T00:00:00Z"),
+                                     person("harry", "Harry Hill", "worker", true, false, "2024-01-03T00:00:00Z"),
+                                     person("hugo", "Hugo Holm", "worker", false, true, "2024-01-04T00:00:00Z"),
+                                     person("olivia", "Olivia Owens", "admin", false, false, "2024-01-01T00:00:00Z")}};
+  QList<WorkerDayRoute> routes;
+
+  FakeDay() {
+    const pobi::Instant h3 = now.addSecs(-3 * 3600);
+    const GeoPoint quay{51.5042, -0.0752};
+    Shift hannahRun = shift("s-hannah", "hannah", now.addSecs(-2 * 3600), std::nullopt, GeoPoint{51.5010, -0.0900}, {},
+                            "2 Quay Street");
+    Shift hannahEarly = shift("s-hannah-0", "hannah", now.addSecs(-5 * 3600), now.addSecs(-4 * 3600),
+                              GeoPoint{51.4990, -0.0950}, GeoPoint{51.5001, -0.0921}, "Canal Road 21", "14 Mill Lane");
+    WorkerDayRoute hannah{"hannah", "Hannah Hughes", {hannahEarly, hannahRun}, {}};
+    hannah.pings.insert("s-hannah", walk("s-hannah", GeoPoint{51.5010, -0.0900}, now.addSecs(-2 * 3600 + 60), 38, 100));
+    Shift harryRun = shift("s-harry", "harry", h3, std::nullopt, quay, {}, "Harbour House");
+    WorkerDayRoute harry{"harry", "Harry Hill", {harryRun}, {}};
+    QList<LocationPing> hp;
+    for (int i = 0; i < 55; ++i)
+      hp << LocationPing::at(quay.lat - i * 0.00012, quay.lng + i * 0.0003, h3.addSecs(i * 180 + 30), 12, 500 + i,
+                             "s-harry");
+    harry.pings.insert("s-harry", hp);
+    Shift hugoDone = shift("s-hugo", "hugo", now.addSecs(-6 * 3600), now.addSecs(-3 * 3600), GeoPoint{51.5080, -0.0700},
+                           GeoPoint{51.5075, -0.0690}, "Mill Court", "Mill Court");
+    WorkerDayRoute hugo{"hugo", "Hugo Holm", {hugoDone}, {}};
+    routes = {hannah, harry, hugo};
+  }
+
+  [[nodiscard]] QList<WorkerDayRoute> bare() const {
+    QList<WorkerDayRoute> out;
+    for (WorkerDayRoute r : routes) {
+      r.pings.clear();
+      out << r;
+    }
+    return out;
+  }
+};
+
+struct Harness {
+  QTemporaryDir dir;
+  pobi::Prefs prefs{dir.path()};
+  std::shared_ptr<FakeDay> day = std::make_shared<FakeDay>();
+  trackingtest::TileServer tiles;
+  std::unique_ptr<pobi::ProviderContainer> c;
+
+  Harness() {
+    TileSources::overrideForTests(TileSources{tiles.tileTemplate(), {}, QStringLiteral("© OpenStreetMap"), {}});
+    auto d = day;
+    const QDate today = d->today;
+    c = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
+        .overrides = {
+            sharedPreferencesProvider.overrideWithValue(&prefs),
+            trackingServiceProvider.overrideWith(
+                [](pobi::Ref&) { return std::make_shared<TrackingService>(std::shared_ptr<PingRepository>()); }),
+            currentUserIdProvider.overrideWithValue(QStringLiteral("olivia")),
+            profileProvider.overrideWithValue(ProfileValue(*d->people.find("olivia"))),
+            orgTodayProvider.overrideWith([today](pobi::Ref&) {
+              return pobi::Stream<QDate>([today](pobi::StreamHandlers<QDate> h) {
+                h.onData(today);
+                return pobi::StreamSubscription();
+              });
+            }),
+            orgProfilesProvider.overrideWith([d](pobi::Ref&) -> QCoro::Task<ProfilesById> { co_return d->people; }),
+            flatsProvider.overrideWith([](pobi::Ref&) -> QCoro::Task<QList<Flat>> { co_return QList<Flat>{}; }),
+            orgTodayShiftsProvider.overrideWith([](pobi::Ref&, const QDate&) -> QCoro::Task<QList<Shift>> {
+              co_return QList<Shift>{};
+            }),
+            dayRoutesProvider.overrideWith([d](pobi::Ref&, const QDate& day) -> QCoro::Task<QList<WorkerDayRoute>> {
+              co_return day == d->today ? d->routes : QList<WorkerDayRoute>{};
+            }),
+            dayRoutesBareProvider.overrideWith([d](pobi::Ref&, const QDate& day) -> QCoro::Task<QList<WorkerDayRoute>> {
+              co_return day == d->today ? d->bare() : QList<WorkerDayRoute>{};
+            }),
+            workerDayRouteProvider.overrideWith(
+                [d](pobi::Ref&, const WorkerDayKey& key) -> QCoro::Task<std::optional<WorkerDayRoute>> {
+                  if (key.day != d->today) co_return std::nullopt;
+                  for (const WorkerDayRoute& r : d->routes)
+                    if (r.workerId == key.workerId) co_return r;
+                  co_return std::nullopt;
+                }),
+            myDayRouteProvider.overrideWith([d](pobi::Ref&, const QDate& day) -> QCoro::Task<std::optional<WorkerDayRoute>> {
+              if (day != d->today) co_return std::nullopt;
+              co_return d->routes.first();
+            })}});
+  }
+  ~Harness() { TileSources::overrideForTests(std::nullopt); }
+};
+
+// --------------------------------------------------------------------------------------------------
+
+TEST(MapSheetFit, RestsAtWhatItsContentNeedsAndKeepsAPlaceTheUserChose) {
+  struct Case {
+    const char* name;
+    int contentHeight;
+    double rest;
+  };
+  for (const Case& c : {Case{"taller than 42 %", 900, 0.42}, Case{"shorter than 16 %", 20, 0.16}}) {
+    QWidget host;
+    host.resize(390, 800);
+    auto* sheet = new MapSheet(&host, nullptr, QStringLiteral("© OpenStreetMap"));
+    auto* body = new QWidget;
+    body->setFixedHeight(c.contentHeight);
+    sheet->setContent(new QWidget, body);
+    host.show();
+    sheet->fit();
+    ASSERT_TRUE(sheet->rest().has_value()) << c.name;
+    EXPECT_NEAR(*sheet->rest(), c.rest, 1e-9) << c.name;
+    EXPECT_NEAR(sheet->extent(), c.rest, 1e-9) << c.name;
+  }
+  EXPECT_EQ(MapSheet::openFraction(100, 1000), 0.16);
+  EXPECT_EQ(MapSheet::openFraction(300, 1000), 0.3);
+
+  QWidget host;
+  host.resize(390, 800);
+  auto* controls = new QWidget;
+  controls->setFixedSize(42, 85);
+  auto* sheet = new MapSheet(&host, controls, QStringLiteral("© OpenStreetMap"));
+  auto* body = new QWidget;
+  body->setFixedHeight(200);
+  sheet->setContent(nullptr, body);
+  host.show();
+  sheet->fit();
+  EXPECT_EQ(sheet->snapSizes().size(), 3);
+  const double rest = *sheet->rest();
+  EXPECT_TRUE(sheet->controlsShown());
+  // The user's place survives a fit that changes nothing; a held sheet is not fitted at all.
+  sheet->jumpTo(0.6);
+  EXPECT_FALSE(sheet->controlsShown()) << "controls fade above rest + 0.08";
+  sheet->fit();
+  EXPECT_NEAR(sheet->extent(), 0.6, 1e-9);
+  sheet->setHoldSize(true);
+  body->setFixedHeight(20);
+  sheet->fit();
+  EXPECT_NEAR(sheet->extent(), 0.6, 1e-9);
+  // Released with a new fit: it moves (animated) to the new rest.
+  sheet->setHoldSize(false);
+  sheet->fit();
+  EXPECT_TRUE(waitFor([&] { return std::abs(sheet->extent() - 0.16) < 1e-6; }, 2000));
+  EXPECT_LT(0.16, rest);
+  // A resize with the same content fits again.
+  sheet->jumpTo(0.5);
+  host.resize(390, 700);
+  sheet->fit();
+  EXPECT_NEAR(sheet->extent(), 0.16, 1e-9);
+  sheet->jumpTo(0.89);
+  sheet->raiseSheet();
+  EXPECT_NEAR(sheet->extent(), 0.89, 1e-9) << "raise does nothing from 0.89";
+  // The attribution rides 4 above the sheet's edge.
+  const int top = sheet->geometry().top();
+  EXPECT_EQ(sheet->attributionLabel()->geometry().bottom() + 1, top - 4);
+}
+
+TEST(MapSheetHeaderTest, AChipThatDoesNotFitGoesUnderTheHeader) {
+  for (const auto& [width, under] : {std::pair{360, false}, std::pair{150, true}}) {
+    MapSheetHeader header(QStringLiteral("2h 5m"), QStringLiteral("worked today"), QStringLiteral("1 shift"),
+                          new MapStatusChip(QStringLiteral("On the clock"), true, 13), QStringLiteral("On the clock"), 13);
+    header.resize(width, header.heightForWidth(width));
+    header.show();
+    EXPECT_EQ(header.trailingUnder(), under) << width;
+    EXPECT_EQ(header.findChild<QWidget*>("map-sheet-trailing-under") != nullptr, under) << width;
+  }
+}
+
+TEST(TrackingStatusRowTest, EachHealthHasItsLookAndOnlyProblemsOfferTheFix) {
+  struct Case {
+    const char* name;
+    TrackingStatus status;
+    bool healthy;
+    bool fixes;
+  };
+  const Case cases[] = {
+      {"full", TrackingStatus{.tracking = true, .native = true}, true, false},
+      {"limited", TrackingStatus{.tracking = true, .background = true}, false, true},
+      {"broken: the timer recorder", TrackingStatus{.tracking = true}, false, true},
+  };
+  for (const Case& c : cases) {
+    int fixes = 0, opens = 0;
+    TrackingStatusRow row(c.status, [&] { ++fixes; }, [&] { ++opens; });
+    row.resize(360, 90);
+    row.show();
+    QWidget* healthy = row.findChild<QWidget*>("tracking-row-healthy");
+    QWidget* box = row.findChild<QWidget*>("tracking-row-box");
+    EXPECT_EQ(healthy != nullptr, c.healthy) << c.name;
+    click(healthy ? healthy : box);
+    EXPECT_EQ(fixes, c.fixes ? 1 : 0) << c.name;
+    EXPECT_EQ(opens, c.healthy ? 1 : 0) << c.name;
+  }
+}
+
+TEST(TrackingStatusRowTest, EachHealthAndTheReminderAtPhoneAndDesktopSizes) {
+  Harness h;
+  const QStringList shots = pobitest::shootVariants("tracking-status-rows", [&](const pobitest::ShotVariant&) {
+    auto* page = new QWidget;
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(16, 16, 16, 16);
+    col->setSpacing(12);
+    auto* reminder = new ClockOutReminder(*h.c, ClockOutReminderOn::shift, QMargins(0, 0, 0, 0));
+    col->addWidget(reminder);
+    reminder->follow(TrackingStatus{.tracking = true, .background = true});
+    for (const TrackingStatus& s : {TrackingStatus{.tracking = true, .native = true},
+                                    TrackingStatus{.tracking = true, .background = true}, TrackingStatus{.tracking = true}})
+      col->addWidget(new TrackingStatusRow(s, [] {}, [] {}));
+    col->addStretch(1);
+    return page;
+  });
+  EXPECT_EQ(shots.size(), 5);
+}
+
+TEST(ClockOutReminderTest, ShowsOnlyWhileTheRouteRecordsFullyOrLimited) {
+  Harness h;
+  struct Case {
+    const char* name;
+    TrackingStatus status;
+    bool shown;
+  };
+  const Case cases[] = {{"off", TrackingStatus{}, false},
+                        {"full", TrackingStatus{.tracking = true, .native = true}, true},
+                        {"limited", TrackingStatus{.tracking = true, .background = true}, true},
+                        {"broken", TrackingStatus{.tracking = true}, false}};
+  for (const ClockOutReminderOn on : {ClockOutReminderOn::home, ClockOutReminderOn::shift}) {
+    QWidget host;
+    auto* l = new QVBoxLayout(&host);
+    auto* reminder = new ClockOutReminder(*h.c, on, QMargins(0, 12, 0, 0));
+    auto* row = new ActiveTrackingStatusRow(*h.c);
+    l->addWidget(reminder);
+    l->addWidget(row);
+    host.show();
+    EXPECT_FALSE(reminder->isVisible()) << "the recorder is off at first";
+    EXPECT_FALSE(row->isVisible()) << "not tracking: the row takes no room";
+    for (const Case& c : cases) {
+      reminder->follow(c.status);
+      EXPECT_EQ(reminder->showing(), c.shown) << c.name;
+      EXPECT_EQ(reminder->isVisible(), c.shown) << c.name;
+      if (c.shown) {
+        auto* notice = reminder->findChild<QWidget*>("clock-out-reminder");
+        ASSERT_NE(notice, nullptr);
+      }
+      row->follow(c.status);
+      EXPECT_EQ(row->isVisible(), c.status.tracking) << c.name;
+    }
+  }
+}
+
+TEST(TrackingFixSheetTest, TellsWhatToChangeAndClosesAlsoWhenTheSettingsCannotOpen) {
+  Harness h;
+  sheettest::Window w;
+  ProvidersOf::setScope(&w.window, h.c.get());
+  const TrackingStatus broken{.tracking = true};
+  auto done = sheettest::watchVoid(showTrackingFixSheet(w.base, broken));
+  sheettest::finishMotion(w.nav);
+  QWidget* sheet = w.window.findChild<QWidget*>("tracking-fix-sheet");
+  ASSERT_NE(sheet, nullptr);
+  auto* text = sheet->findChild<StyledText*>("tracking-fix-text");
+  ASSERT_NE(text, nullptr);
+  EXPECT_TRUE(text->text().startsWith(broken.detail(uiTexts())));
+  EXPECT_TRUE(text->text().endsWith(uiTexts().trackAlwaysExplain()));
+  EXPECT_NE(sheet->findChild<StyledText*>("tracking-diagnostics"), nullptr);
+  // The desktop has no settings page for the app: the sheet closes all the same.
+  sheettest::tap(sheet->findChild<QWidget*>("tracking-open-settings"));
+  sheettest::finishMotion(w.nav);
+  EXPECT_TRUE(waitFor([&] { return *done; }));
+}
+
+TEST(WarmMapTest, HoldsTodaysRoutesOnceTheHomeHasSettled) {
+  Harness h;
+  QWidget home;
+  home.resize(390, 844);
+  auto* warm = new WarmMap(&home, *h.c);
+  home.show();
+  ASSERT_TRUE(waitFor([&] { return warm->held() == h.day->today; }));
+  // Both of today's route reads stay alive for the live map: a read now finds them loaded.
+  QTest::qWait(50);
+  EXPECT_TRUE(h.c->read(dayRoutesProvider(h.day->today)).hasValue());
+  EXPECT_TRUE(h.c->read(dayRoutesBareProvider(h.day->today)).hasValue());
+}
+
+// --------------------------------------------------------------------------------------------------
+
+AdminLiveMapScreen* liveMapIn(QWidget* frame) { return frame->findChild<AdminLiveMapScreen*>(); }
+
+bool loaded(AdminLiveMapScreen* s) {
+  return s && s->body() && s->body()->geometryReady() && s->body()->findChild<QWidget*>("map-row-hannah");
+}
+
+TEST(LiveMapScreen, ThePanelFollowsFilterHidingAndSearchAndARowOpensTheDayRoute) {
+  Harness h;
+  std::unique_ptr<QWidget> frame(pobitest::destinationFrame(*h.c, {390, 844}, "Map", new AdminLiveMapScreen(*h.c)));
+  frame->resize(390, 844);
+  frame->show();
+  AdminLiveMapScreen* s = liveMapIn(frame.get());
+  ASSERT_TRUE(waitFor([&] { return loaded(s); }));
+  const auto number = [&] {
+    auto* n = s->body()->findChild<StyledText*>("map-sheet-number");
+    return n ? n->text() : QString();
+  };
+  EXPECT_EQ(number(), "2") << "on today with everyone: the number on the clock";
+  // Panel order: on the clock by newest ping, then the finished one.
+  QStringList order;
+  for (QWidget* w : s->body()->findChildren<MapPersonRow*>()) order << w->objectName();
+  EXPECT_EQ(order, (QStringList{"map-row-hannah", "map-row-harry", "map-row-hugo"}));
+
+  // A refresh that brings the same day draws nothing anew.
+  const int builds = s->body()->layerBuilds();
+  const int passes = s->body()->map()->layerPasses();
+  h.c->invalidate(dayRoutesProvider(h.day->today));
+  QTest::qWait(300);
+  EXPECT_EQ(s->body()->layerBuilds(), builds);
+  EXPECT_EQ(s->body()->map()->layerPasses(), passes);
+
+  s->setPeople(MapPeopleFilter::handymen);
+  ASSERT_TRUE(waitFor([&] { return number() == "1"; })) << "handymen: the group's number, not the clock's";
+  EXPECT_EQ(h.prefs.getString(AdminLiveMapScreen::kFilterKey), "handymen");
+  s->setPeople(MapPeopleFilter::managers);
+  ASSERT_TRUE(waitFor([&] { return s->body()->findChild<QWidget*>("map-empty-group") != nullptr; }));
+  s->setPeople(MapPeopleFilter::all);
+  ASSERT_TRUE(waitFor([&] { return loaded(s); }));
+
+  // Hiding Harry greys his row, says so and takes his pin and lines off the map.
+  const int markersBefore = s->body()->map()->drawableMarkerCount();
+  click(s->body()->findChild<QWidget*>("map-eye-harry"));
+  ASSERT_TRUE(waitFor([&] {
+    auto* row = s->body()->findChild<MapPersonRow*>("map-row-harry");
+    return row && row->hiddenLook();
+  }));
+  auto* line = s->body()->findChild<MapPersonRow*>("map-row-harry")->findChild<StyledText*>("map-row-line");
+  EXPECT_TRUE(line->text().endsWith(" · route hidden")) << line->text().toStdString();
+  EXPECT_LT(s->body()->map()->drawableMarkerCount(), markersBefore);
+
+  // A search without match, and clearing it.
+  auto* field = s->findChild<GlassSearchField*>("map-search");
+  ASSERT_NE(field, nullptr);
+  field->entry()->setFocus();
+  QTest::keyClicks(field->entry(), QStringLiteral("nobody here"));
+  ASSERT_TRUE(waitFor([&] { return s->body()->findChild<QWidget*>("map-empty-search") != nullptr; }));
+  s->clearSearch();
+  ASSERT_TRUE(waitFor([&] { return s->body()->findChild<QWidget*>("map-row-hannah") != nullptr; }));
+
+  // Stepping back a day shows everyone again and nobody worked then.
+  s->shiftDay(-1);
+  ASSERT_TRUE(waitFor([&] { return s->body() && s->body()->findChild<QWidget*>("map-empty-today") != nullptr; }));
+  s->goToToday();
+  ASSERT_TRUE(waitFor([&] { return loaded(s); }));
+  EXPECT_TRUE(waitFor([&] {
+    for (MapPersonRow* row : s->body()->findChildren<MapPersonRow*>("map-row-harry"))
+      if (row->isVisible() && !row->hiddenLook()) return true;
+    return false;
+  })) << "a day change shows everyone";
+
+  // A row opens that person's day route.
+  QTest::qWait(400);
+  click(s->body()->findChild<QWidget*>("map-row-hannah"));
+  AdminDayRouteScreen* route = nullptr;
+  ASSERT_TRUE(waitFor([&] {
+    route = frame->findChild<AdminDayRouteScreen*>();
+    return route && route->isVisible();
+  }));
+  EXPECT_EQ(route->title(), "Hannah Hughes");
+  EXPECT_EQ(route->shownDay(), h.day->today);
+}
+
+TEST(DayRouteScreen, TheSheetTellsTheDayShiftByShift) {
+  Harness h;
+  std::unique_ptr<QWidget> frame(pobitest::destinationFrame(
+      *h.c, {390, 844}, "Hannah",
+      new AdminDayRouteScreen(*h.c, {.workerId = QStringLiteral("hannah"), .workerName = QStringLiteral("Hannah Hughes")})));
+  frame->resize(390, 844);
+  frame->show();
+  auto* s = frame->findChild<AdminDayRouteScreen*>();
+  RouteMap* map = nullptr;
+  ASSERT_TRUE(waitFor([&] {
+    map = s->findChild<RouteMap*>();
+    return map && map->geometryReady() && map->findChild<QWidget*>("route-shift-s-hannah");
+  }));
+  // Newest first, numbered in clock-in order; only the last drawable shift is on the map.
+  const QList<QWidget*> cards{map->findChild<QWidget*>("route-shift-s-hannah"), map->findChild<QWidget*>("route-shift-s-hannah-0")};
+  QLayout* list = cards[0]->parentWidget()->layout();
+  EXPECT_LT(list->indexOf(cards[0]), list->indexOf(cards[1]));
+  const auto texts = [](QWidget* w) {
+    QStringList out;
+    for (auto* t : w->findChildren<StyledText*>()) out << t->text();
+    return out.join('|');
+  };
+  EXPECT_TRUE(texts(cards[0]).contains("SHIFT 2 · ON MAP")) << texts(cards[0]).toStdString();
+  EXPECT_TRUE(texts(cards[1]).contains("SHIFT 1")) << texts(cards[1]).toStdString();
+  EXPECT_FALSE(texts(cards[1]).contains("ON MAP"));
+  EXPECT_NE(map->findChild<QWidget*>("map-status-chip"), nullptr);
+  EXPECT_GT(map->metres(), 100);
+  // The next day cannot be reached from today; the previous day has no shift.
+  auto* next = s->findChild<QWidget*>("map-day-next");
+  ASSERT_NE(next, nullptr);
+  EXPECT_FALSE(next->isEnabled());
+  s->shiftDay(-1);
+  ASSERT_TRUE(waitFor([&] { return s->findChild<QWidget*>("route-empty-refresh") != nullptr; }));
+}
+
+TEST(MapScreenShots, TheLiveMapAndADayRouteAtPhoneAndDesktopSizes) {
+  Harness h;
+  pobi::ProviderContainer& c = *h.c;
+  const QStringList live = pobitest::shootVariants(
+      "live-map", [&](const pobitest::ShotVariant& v) {
+        return pobitest::destinationFrame(c, v.size, uiTexts().moreMap(), new AdminLiveMapScreen(c));
+      },
+      [&](QWidget* w) {
+        AdminLiveMapScreen* s = liveMapIn(w);
+        ASSERT_TRUE(waitFor([&] { return loaded(s); }));
+        s->body()->select(RoutePoint{{51.5010 + 37 * 0.0004, -0.0900 + 37 * 0.0009}, h.day->now, QStringLiteral("Europe/London"),
+                                     QStringLiteral("Hannah Hughes"), std::nullopt, RoutePointKind::ping,
+                                     QStringLiteral("hannah")});
+        QTest::qWaitFor([&] { return s->body()->map()->tilesShown() >= 4; }, 3000);
+        QTest::qWait(400);
+      });
+  EXPECT_EQ(live.size(), 5);
+  const QStringList route = pobitest::shootVariants(
+      "day-route", [&](const pobitest::ShotVariant& v) {
+        return pobitest::destinationFrame(
+            c, v.size, QStringLiteral("Hannah Hughes"),
+            new AdminDayRouteScreen(c, {.workerId = QStringLiteral("hannah"), .workerName = QStringLiteral("Hannah Hughes")}));
+      },
+      [&](QWidget* w) {
+        RouteMap* map = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+          map = w->findChild<RouteMap*>();
+          return map && map->geometryReady() && map->map();
+        }));
+        QTest::qWaitFor([&] { return map->map()->tilesShown() >= 4; }, 3000);
+        QTest::qWait(400);
+      });
+  EXPECT_EQ(route.size(), 5);
+  EXPECT_GT(h.tiles.requests, 0);
+}
+
+}  // namespace map_screens
