@@ -1,5 +1,7 @@
 #include "app/features/housekeeping/ui/admin_live_board_screen.h"
 
+#include "app/features/ratings/ui/day_rate_link.h"
+
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/card_folds.h"
 #include "app/core/support/crash_reporting.h"
@@ -380,6 +382,12 @@ void BoardFlatRow::build() {
       photos->setObjectName(QStringLiteral("board-photos-") + f.id);
       actions->addWidget(photos);
     }
+    actions->addWidget(new DayRateLink({.day = in_.day,
+                                        .orgId = f.orgId,
+                                        .title = f.placeName(t),
+                                        .workDate = f.finishedAt,
+                                        .target = {.assignmentFlatId = f.id, .workerId = in_.housekeeperId},
+                                        .key = QStringLiteral("rate-flat-") + f.id}));
     if (in_.canCheck && !f.check) {
       auto* pill = new LbRowPill(LumoGlyph::tickRing, kLbAmber(), t.boardCheckAction(), [this, flat] { actions_->check(flat); }, kLbAmber());
       pill->setObjectName(QStringLiteral("board-check-") + f.id);
@@ -693,6 +701,19 @@ void BoardJobRow::build() {
     }
     chips->addStretch(1);
     col->addLayout(chips);
+  }
+  if (finished) {
+    auto* link = new DayRateLink({.day = j.workDate,
+                                  .orgId = j.orgId,
+                                  .title = j.placeName(t),
+                                  .workDate = j.finishedAt,
+                                  .target = {.maintenanceJobId = j.id, .workerId = j.handymanId},
+                                  .key = QStringLiteral("rate-job-") + j.id});
+    auto* line = new QHBoxLayout;
+    line->setContentsMargins(0, 2, 0, 0);
+    line->addWidget(link);
+    line->addStretch(1);
+    col->addLayout(line);
   }
   setAccessibleName(QStringList{place, statusText(), flagged ? t.badgeNeedsAttention() : QString(), workText(), timesText()}
                         .join(QLatin1Char(' '))
@@ -1669,7 +1690,8 @@ void AdminLiveBoardScreen::render() {
                          .housekeeperId = pid,
                          .canCheck = admin && pid != myId && f.finishedBy != myId,
                          .signedByOther = signedBy,
-                         .pauses = pauses.value(f.id)});
+                         .pauses = pauses.value(f.id),
+                         .day = shownDay_.value_or(QDate())});
     }
     if (BoardPersonCard* card = cards_.value(pid)) feedCard(card, *feed, &actions_);
   }

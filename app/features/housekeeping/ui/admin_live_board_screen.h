@@ -60,6 +60,8 @@ struct BoardFlatInput {
   std::optional<QString> signedByOther;
   // The flat's pauses of the day, oldest first.
   QList<WorkPause> pauses;
+  // The shown day, whose ratings the rate link reads.
+  QDate day{};
 };
 
 // One flat of a round: status circle, place, what needs a human, the clock times, and once finished
