@@ -11,6 +11,7 @@
 #include "app/features/maintenance/ui/maintenance_day_screen.h"
 #include "app/features/maintenance/ui/unfinished_jobs_screen.h"
 #include "app/features/people/ui/admin_people_screen.h"
+#include "app/features/ratings/ui/performance_screen.h"
 #include "app/features/scheduling/ui/admin_schedule_screen.h"
 #include "app/features/scheduling/ui/admin_time_off_screen.h"
 #include "app/features/scheduling/ui/my_schedule_screen.h"
@@ -57,6 +58,7 @@ void registerShellScreens() {
   ShellScreens::add(K::manager, "timesheets", [](C& c) -> QWidget* { return new AdminWorkersScreen(c); });
   ShellScreens::add(K::manager, "stock", [](C& c) -> QWidget* { return new StockHubScreen(c); });
   ShellScreens::add(K::manager, "lost-found", [](C& c) -> QWidget* { return new LostFoundScreen(c); });
+  ShellScreens::add(K::manager, "performance", [](C& c) -> QWidget* { return new PerformanceScreen(c); });
   // Worker shell.
   ShellScreens::add(K::worker, "home", [](C& c) -> QWidget* { return new WorkerHomeScreen(c); });
   ShellScreens::add(K::worker, "flats", [](C& c) -> QWidget* { return new HousekeeperTodayScreen(c); });

@@ -80,13 +80,17 @@ QList<std::pair<QString, RatingStats>> rankByRating(const QHash<QString, RatingS
   QList<std::pair<QString, RatingStats>> out;
   out.reserve(stats.size());
   for (auto it = stats.begin(); it != stats.end(); ++it) out.append({it.key(), it.value()});
-  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+  return rankByRating(std::move(out));
+}
+
+QList<std::pair<QString, RatingStats>> rankByRating(QList<std::pair<QString, RatingStats>> entries) {
+  std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
     const bool ra = a.second.total > 0, rb = b.second.total > 0;
     if (ra != rb) return ra;
     if (a.second.average != b.second.average) return a.second.average > b.second.average;
     return a.second.total > b.second.total;
   });
-  return out;
+  return entries;
 }
 
 }  // namespace app

@@ -71,5 +71,7 @@ enum class RatedWork { flats, jobs, both };
 
 // Rated workers first, then by average and by count, both highest first. The map is left as it is.
 [[nodiscard]] QList<std::pair<QString, RatingStats>> rankByRating(const QHash<QString, RatingStats>& stats);
+// The same over a list; entries equal in all three keep their order.
+[[nodiscard]] QList<std::pair<QString, RatingStats>> rankByRating(QList<std::pair<QString, RatingStats>> entries);
 
 }  // namespace app

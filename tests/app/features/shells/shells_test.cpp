@@ -150,12 +150,12 @@ TEST_F(Shells, OnlyRegisteredPlacesThatTheRoleAllowsShow) {
     QStringList rows;  // group id: row ids
   } cases[] = {
       {"admin", false, {"work:cleaning", "work:maintenance", "work:board", "work:list", "work:schedule", "work:flats-setup",
-                        "work:stock", "work:lost-found", "team:people", "team:time-off", "team:time-requests", "pay:timesheets", "app:settings", "app:language"}},
+                        "work:stock", "work:lost-found", "team:people", "team:performance", "team:time-off", "team:time-requests", "pay:timesheets", "app:settings", "app:language"}},
       {"manager", false, {"work:cleaning", "work:maintenance", "work:board", "work:list", "work:schedule", "work:flats-setup",
-                          "work:stock", "work:lost-found", "team:people", "team:time-off", "team:time-requests", "team:my-time-off", "pay:timesheets", "app:language"}},
+                          "work:stock", "work:lost-found", "team:people", "team:performance", "team:time-off", "team:time-requests", "team:my-time-off", "pay:timesheets", "app:language"}},
       {"manager", true,
        {"work:cleaning", "work:maintenance", "work:board", "work:list", "work:schedule", "work:flats-setup", "work:stock", "work:my-flats",
-        "work:lost-found", "team:people", "team:time-off", "team:time-requests", "team:my-time-off", "pay:timesheets", "app:language"}},
+        "work:lost-found", "team:people", "team:performance", "team:time-off", "team:time-requests", "team:my-time-off", "pay:timesheets", "app:language"}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.role) + (k.housekeeper ? " housekeeper" : ""));
@@ -174,7 +174,7 @@ TEST_F(Shells, OnlyRegisteredPlacesThatTheRoleAllowsShow) {
   for (const app::ShellDestination& d : app::adminDestinations(t, &admin, scratch))
     destinations << d.id;
   EXPECT_EQ(destinations, QStringList({"home", "clock", "tasks", "cleaning", "maintenance", "board", "list", "schedule",
-                                       "flats-setup", "stock", "lost-found", "people", "time-off", "time-requests", "timesheets", "settings", "profile"}));
+                                       "flats-setup", "stock", "lost-found", "people", "performance", "time-off", "time-requests", "timesheets", "settings", "profile"}));
   for (const char* id : {"board", "settings", "my-flats"}) app::ShellScreens::remove(K::manager, QString::fromLatin1(id));
 }
 
