@@ -8,6 +8,9 @@
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
+#include "app/features/housekeeping/ui/widgets/checklist_pieces.h"
+#include "app/features/people/data/people_repository.h"
+#include "app/features/people/ui/person_profile_screen.h"
 #include "app/features/ratings/data/ratings_providers.h"
 #include "app/features/ratings/ui/person_ratings_screen.h"
 #include "app/features/ratings/ui/rate_line.h"
@@ -258,6 +261,56 @@ TEST_F(RateFlow, ThePersonsRatingsPageShowsOnTimeAverageAndRows) {
                                    QStringLiteral("Hannah Reed"), existing));
     l->addStretch(1);
     return holder;
+  });
+}
+
+TEST_F(RateFlow, TheLeadCardAndTheProfileCarryTheRatings) {
+  http->handler = [](const pobi::HttpRequest& r) {
+    const QString url = r.url.toString();
+    QJsonArray a;
+    if (url.contains(QStringLiteral("worker_rating_stats")))
+      a.append(QJsonObject{{"worker_id", "w1"}, {"average", 4.5}, {"total", 2}, {"s4", 1}, {"s5", 1}});
+    else if (url.contains(QStringLiteral("work_ratings"))) {
+      a.append(ratingRow("r1", 5, "Rose 4", "2026-03-07", "Spotless, thank you"));
+      if (!url.contains(QStringLiteral("assignment_flat_id"))) a.append(ratingRow("r2", 4, "Harbour House 12", "2026-03-05"));
+    }
+    return pobitest::jsonResponse(200, QJsonDocument(a).toJson(QJsonDocument::Compact));
+  };
+  pobitest::shootVariants(QStringLiteral("ratings-lead-card"), [&](const pobitest::ShotVariant&) {
+    auto* holder = new QWidget;
+    ProvidersOf::setScope(holder, c.get());
+    auto* l = new QVBoxLayout(holder);
+    l->setContentsMargins(16, 16, 16, 16);
+    LeadFacts facts;
+    facts.progress = Progress::finished;
+    facts.startedAt = *pobi::Instant::parse(QStringLiteral("2026-03-07T09:00:00Z"));
+    facts.finishedAt = *pobi::Instant::parse(QStringLiteral("2026-03-07T09:40:00Z"));
+    facts.finishedBy = QStringLiteral("w1");
+    pobi::ProviderContainer* providers = c.get();
+    facts.ratingRow = [providers] {
+      return app::ratingRow(*providers, uiTexts().checklistRateClean(),
+                       {.orgId = QStringLiteral("o1"), .title = QStringLiteral("Rose 4"),
+                        .target = {.assignmentFlatId = QStringLiteral("af-r1")}, .key = QStringLiteral("rate-flat-af-r1")});
+    };
+    l->addWidget(new ChecklistLeadCard(facts, nullptr, QStringLiteral("Europe/London")));
+    l->addStretch(1);
+    return holder;
+  }, [](QWidget* w) {
+    ASSERT_TRUE(pobitest::waitUntil([&] { return w->findChild<QWidget*>(QStringLiteral("rated-by-line")); }, 3000));
+  });
+
+  const Profile hannah = Profile::fromJson({{"id", "w1"}, {"org_id", "o1"}, {"role", "worker"},
+                                            {"full_name", "Hannah Reed"}, {"username", "hannah"}});
+  pobi::ProviderContainer people(pobi::ProviderContainer::Options{
+      .overrides = {profileProvider.overrideWithValue(c->read(profileProvider).value()),
+                    supabaseClientProvider.overrideWithValue(&client),
+                    allPeopleProvider.overrideWithValue(QList<Profile>{hannah})}});
+  pobitest::shootVariants(QStringLiteral("ratings-person-profile"), [&](const pobitest::ShotVariant&) {
+    auto* page = new PersonProfileScreen(people, QStringLiteral("w1"));
+    ProvidersOf::setScope(page, &people);
+    return page;
+  }, [](QWidget* w) {
+    ASSERT_TRUE(pobitest::waitUntil([&] { return w->findChild<QWidget*>(QStringLiteral("rating-entry-r1")); }, 3000));
   });
 }
 
