@@ -1,6 +1,7 @@
 #include "app/features/housekeeping/ui/admin_live_board_screen.h"
 
 #include "app/features/ratings/ui/day_rate_link.h"
+#include "app/features/reports/ui/day_report_screen.h"
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/card_folds.h"
@@ -1147,6 +1148,14 @@ AdminLiveBoardScreen::AdminLiveBoardScreen(pobi::ProviderContainer& providers, s
   column_->addWidget(topRow_);
   summary_ = new BoardSummaryCard({});
   column_->addWidget(summary_);
+  {
+    const AppLocalizations& t = uiTexts(this);
+    reportLink_ = new BoardLinkRow({.title = t.reportOpen(),
+                                    .subtitle = t.reportOpenSub(),
+                                    .onTap = [this] { openDayReport(this, providers_, shownDay_.value_or(QDate::currentDate())); },
+                                    .key = QStringLiteral("board-day-report")});
+    column_->addWidget(reportLink_);
+  }
   search_ = new BoardSearchField({.onChanged = [this](const QString& text) { setQuery(text); },
                                   .onClear = [this] { setQuery(QString()); },
                                   .fieldKey = QStringLiteral("board-search")});
@@ -1543,6 +1552,7 @@ void AdminLiveBoardScreen::render() {
 
   // Header.
   summary_->setVisible(!searching);
+  reportLink_->setVisible(!searching);
   search_->show();
   if (!searching)
     summary_->setOptions({.counts = counts,

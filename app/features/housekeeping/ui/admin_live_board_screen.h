@@ -259,6 +259,7 @@ class AdminLiveBoardScreen : public QWidget, public PaneRootScreen {
   QWidget* bar_ = nullptr;
   std::optional<bool> desktop_;
   BoardSummaryCard* summary_;
+  QWidget* reportLink_ = nullptr;
   QWidget* reportRow_ = nullptr;
   BoardSearchField* search_;
   QWidget* placeholder_;
