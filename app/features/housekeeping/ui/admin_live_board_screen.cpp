@@ -388,7 +388,8 @@ void BoardFlatRow::build() {
                                         .title = f.placeName(t),
                                         .workDate = f.finishedAt,
                                         .target = {.assignmentFlatId = f.id, .workerId = in_.housekeeperId},
-                                        .key = QStringLiteral("rate-flat-") + f.id}));
+                                        .key = QStringLiteral("rate-flat-") + f.id,
+                                        .providers = in_.providers}));
     if (in_.canCheck && !f.check) {
       auto* pill = new LbRowPill(LumoGlyph::tickRing, kLbAmber(), t.boardCheckAction(), [this, flat] { actions_->check(flat); }, kLbAmber());
       pill->setObjectName(QStringLiteral("board-check-") + f.id);
@@ -709,7 +710,8 @@ void BoardJobRow::build() {
                                   .title = j.placeName(t),
                                   .workDate = j.finishedAt,
                                   .target = {.maintenanceJobId = j.id, .workerId = j.handymanId},
-                                  .key = QStringLiteral("rate-job-") + j.id});
+                                  .key = QStringLiteral("rate-job-") + j.id,
+                                  .providers = in_.providers});
     auto* line = new QHBoxLayout;
     line->setContentsMargins(0, 2, 0, 0);
     line->addWidget(link);
@@ -1701,7 +1703,8 @@ void AdminLiveBoardScreen::render() {
                          .canCheck = admin && pid != myId && f.finishedBy != myId,
                          .signedByOther = signedBy,
                          .pauses = pauses.value(f.id),
-                         .day = shownDay_.value_or(QDate())});
+                         .day = shownDay_.value_or(QDate()),
+                         .providers = &providers_});
     }
     if (BoardPersonCard* card = cards_.value(pid)) feedCard(card, *feed, &actions_);
   }
@@ -1768,7 +1771,7 @@ void AdminLiveBoardScreen::feedHandymen(const QList<MaintenanceJob>& jobs, const
         mine, [](const MaintenanceJob& j) { return j.progress == JobProgress::finished; },
         [](const MaintenanceJob& j) { return j.progress == JobProgress::inProgress; });
     QList<BoardJobInput> rows;
-    for (const MaintenanceJob& j : sorted) rows.append({.job = j, .zone = zone, .isPast = isPast});
+    for (const MaintenanceJob& j : sorted) rows.append({.job = j, .zone = zone, .isPast = isPast, .providers = &providers_});
     BoardPersonCard* card = jobCards_.value(pid);
     if (!card) {
       card = new BoardPersonCard(

@@ -29,11 +29,15 @@ DayRateLink::DayRateLink(Spec spec, QWidget* parent) : QWidget(parent), spec_(st
 void DayRateLink::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (watch_) return;
-  try {
-    watch_ = new pobi::WatchScope(this, ProvidersOf::providers(this), [this] { render(); });
-  } catch (const pobi::StateError&) {
-    return;
+  pobi::ProviderContainer* providers = spec_.providers;
+  if (!providers) {
+    try {
+      providers = &ProvidersOf::providers(this);
+    } catch (const pobi::StateError&) {
+      return;
+    }
   }
+  watch_ = new pobi::WatchScope(this, *providers, [this] { render(); });
   watch_->rebuildNow();
 }
 
@@ -42,7 +46,8 @@ void DayRateLink::render() {
     if (QWidget* w = item->widget()) w->deleteLater(), w->hide();
     delete item;
   }
-  const ProfileValue* me = watch_->watch(profileProvider).valueOrNull();
+  const auto meValue = watch_->watch(profileProvider);
+  const ProfileValue* me = meValue.valueOrNull();
   if (!me || !*me || !(*me)->hasAdminAccess()) {
     setVisible(false);
     return;

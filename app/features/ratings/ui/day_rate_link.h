@@ -10,8 +10,9 @@
 class QHBoxLayout;
 
 namespace pobi {
+class ProviderContainer;
 class WatchScope;
-}
+}  // namespace pobi
 
 namespace app {
 
@@ -25,6 +26,8 @@ class DayRateLink : public QWidget {
     std::optional<pobi::Instant> workDate{};
     RateTarget target{};  // a flat or a job
     QString key{};
+    // The page's providers; found above the link once it stands in the page when none.
+    pobi::ProviderContainer* providers = nullptr;
   };
   explicit DayRateLink(Spec spec, QWidget* parent = nullptr);
   [[nodiscard]] const std::optional<WorkRating>& rating() const { return rating_; }

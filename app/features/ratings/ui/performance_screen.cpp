@@ -307,7 +307,8 @@ QCoro::Task<void> PerformanceScreen::exportPdf() {
     const PerformanceList list = performanceList(people.value(), stats.value(), query_, roles_);
     QHash<QString, Profile> byId;
     for (const Profile& p : people.value()) byId.insert(p.id(), p);
-    const ProfileValue* me = container_.read(profileProvider).valueOrNull();
+    const auto meValue = container_.read(profileProvider);
+    const ProfileValue* me = meValue.valueOrNull();
     const QString maker = me && *me ? (*me)->name().value_or(t.commonSomeone()) : t.commonSomeone();
     const WallTime now = OrgClock::local(pobi::Instant::now());
     const QString madeAt = formatWallPattern(now, QStringLiteral("d MMM yyyy, HH:mm"), t.localeName());

@@ -197,7 +197,8 @@ void PersonRatingsScreen::render() {
 QWidget* PersonRatingsScreen::personCard(const QString& memberId, bool own) {
   std::optional<Profile> person;
   if (own) {
-    const ProfileValue* me = watch_->watch(profileProvider).valueOrNull();
+    const auto meValue = watch_->watch(profileProvider);
+    const ProfileValue* me = meValue.valueOrNull();
     if (me && *me) person = **me;
   } else {
     const auto all = watch_->watch(orgProfilesProvider);

@@ -227,7 +227,8 @@ QCoro::Task<bool> showRateWorkSheet(QWidget* context, RateWork work) {
   QPointer<QWidget> view(context);
   const AppLocalizations& t = uiTexts(context);
   pobi::ProviderContainer& c = ProvidersOf::providers(context);
-  const ProfileValue* me = c.read(profileProvider).valueOrNull();
+  const auto meValue = c.read(profileProvider);
+  const ProfileValue* me = meValue.valueOrNull();
   const QString zone = viewerZoneOf(me && *me ? &**me : nullptr);
   auto* sheet = new RateWorkSheet(work.title, rateMetaLine(work.workDate, work.workerName, zone, t.localeName()),
                                   work.ratedLine, work.workerName, work.existing);

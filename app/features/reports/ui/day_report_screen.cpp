@@ -760,7 +760,8 @@ QWidget* DayReportScreen::body(const DayReport& r) {
   }
   {
     Section s{.key = QStringLiteral("ready"), .glyph = LumoGlyph::checkCircle, .title = t.reportReady()};
-    const ProfileValue* me = watch_->watch(profileProvider).valueOrNull();
+    const auto meValue = watch_->watch(profileProvider);
+    const ProfileValue* me = meValue.valueOrNull();
     const QString zone = viewerZoneOf(me && *me ? &**me : nullptr);
     for (const AssignmentFlat& f : r.ready)
       s.rows << flatRow(s.key, f, {}, std::nullopt,

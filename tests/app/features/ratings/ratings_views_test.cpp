@@ -8,10 +8,13 @@
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
+#include "app/features/housekeeping/data/housekeeping_providers.h"
 #include "app/features/housekeeping/ui/widgets/checklist_pieces.h"
+#include "app/features/maintenance/data/maintenance_providers.h"
 #include "app/features/people/data/people_repository.h"
 #include "app/features/people/ui/person_profile_screen.h"
 #include "app/features/ratings/data/ratings_providers.h"
+#include "app/features/ratings/ui/day_rate_link.h"
 #include "app/features/ratings/ui/person_ratings_screen.h"
 #include "app/features/ratings/ui/rate_line.h"
 #include "app/features/ratings/ui/rate_work_sheet.h"
@@ -203,6 +206,43 @@ TEST_F(RateFlow, AManagerRatesAFlatFromItsLineAndTheLineFollows) {
   sheettest::finishMotion(w.nav);
   pobitest::settleView();
   EXPECT_EQ(writes().size(), before) << "nothing removed without a yes";
+}
+
+TEST_F(RateFlow, TheBoardsLinkReadsTheDaysRatings) {
+  http->handler = [](const pobi::HttpRequest& r) {
+    QJsonArray a;
+    if (r.url.toString().contains(QStringLiteral("work_ratings"))) a.append(ratingRow("r1", 4, "Rose 4", "2026-03-07"));
+    return pobitest::jsonResponse(200, QJsonDocument(a).toJson(QJsonDocument::Compact));
+  };
+  const QDate day(2026, 3, 7);
+  DailyAssignment round;
+  round.housekeeperId = QStringLiteral("w1");
+  AssignmentFlat flat;
+  flat.id = QStringLiteral("af-r1");
+  round.flats << flat;
+  pobi::ProviderContainer board(pobi::ProviderContainer::Options{
+      .overrides = {profileProvider.overrideWithValue(c->read(profileProvider).value()),
+                    supabaseClientProvider.overrideWithValue(&client),
+                    dayAssignmentsProvider.overrideWith(
+                        [round](pobi::Ref&, const QDate&) -> QCoro::Task<QList<DailyAssignment>> { co_return {round}; }),
+                    maintenanceDayProvider.overrideWith(
+                        [](pobi::Ref&, const QDate&) -> QCoro::Task<QList<MaintenanceJob>> { co_return {}; })}});
+  QWidget holder;
+  auto* link = new DayRateLink({.day = day, .orgId = QStringLiteral("o1"), .title = QStringLiteral("Rose 4"),
+                                .target = {.assignmentFlatId = QStringLiteral("af-r1")}, .key = QStringLiteral("rate-flat-af-r1"),
+                                .providers = &board});
+  (new QHBoxLayout(&holder))->addWidget(link);
+  holder.show();
+  ASSERT_TRUE(pobitest::waitUntil([&] { return text(link, "rate-link-label") == QStringLiteral("4"); }, 3000))
+      << text(link, "rate-link-label").toStdString();
+  pobitest::settleView();
+  EXPECT_TRUE(link->isVisible());
+  EXPECT_GT(link->width(), 0);
+  QStringList reads;
+  for (const auto& r : http->requests)
+    if (r.url.toString().contains(QStringLiteral("work_ratings"))) reads << QUrl::fromPercentEncoding(r.url.toString().toUtf8());
+  ASSERT_EQ(reads.size(), 1) << "one read for the whole day";
+  EXPECT_TRUE(reads[0].contains(QStringLiteral("assignment_flat_id.in.(af-r1)")));
 }
 
 TEST_F(RateFlow, WorkersSeeNoRatingLines) {
