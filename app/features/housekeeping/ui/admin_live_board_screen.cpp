@@ -375,6 +375,18 @@ void BoardFlatRow::build() {
     if (!finished) col->addSpacing(4);
   }
   if (finished) {
+    // The rate link has a line of its own, so the actions keep their room on a phone.
+    auto* rateLine = new QHBoxLayout;
+    rateLine->setContentsMargins(0, 0, 0, 0);
+    rateLine->addWidget(new DayRateLink({.day = in_.day,
+                                        .orgId = f.orgId,
+                                        .title = f.placeName(t),
+                                        .workDate = f.finishedAt,
+                                        .target = {.assignmentFlatId = f.id, .workerId = in_.housekeeperId},
+                                        .key = QStringLiteral("rate-flat-") + f.id,
+                                        .providers = in_.providers}));
+    rateLine->addStretch(1);
+    col->addLayout(rateLine);
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
     const AssignmentFlat flat = f;
@@ -383,13 +395,6 @@ void BoardFlatRow::build() {
       photos->setObjectName(QStringLiteral("board-photos-") + f.id);
       actions->addWidget(photos);
     }
-    actions->addWidget(new DayRateLink({.day = in_.day,
-                                        .orgId = f.orgId,
-                                        .title = f.placeName(t),
-                                        .workDate = f.finishedAt,
-                                        .target = {.assignmentFlatId = f.id, .workerId = in_.housekeeperId},
-                                        .key = QStringLiteral("rate-flat-") + f.id,
-                                        .providers = in_.providers}));
     if (in_.canCheck && !f.check) {
       auto* pill = new LbRowPill(LumoGlyph::tickRing, kLbAmber(), t.boardCheckAction(), [this, flat] { actions_->check(flat); }, kLbAmber());
       pill->setObjectName(QStringLiteral("board-check-") + f.id);

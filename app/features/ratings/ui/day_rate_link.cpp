@@ -71,6 +71,8 @@ void DayRateLink::render() {
                               [] { return AppType::style(600, 13, StarRow::ratingGold()); });
   word->setObjectName(QStringLiteral("rate-link-label"));
   word->setNoWrap(true);
+  // The link keeps its whole word; the row's spacer gives way first.
+  word->setMinimumWidth(word->sizeHint().width());
   l->addWidget(word, 0, Qt::AlignVCenter);
   auto* press = new PressFeedback(inner, PressKind::pill);
   press->setObjectName(spec_.key + QStringLiteral("-tap"));
