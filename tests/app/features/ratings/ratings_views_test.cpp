@@ -9,6 +9,7 @@
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
+#include "app/features/housekeeping/ui/widgets/check_clean.h"
 #include "app/features/housekeeping/ui/widgets/checklist_pieces.h"
 #include "app/features/maintenance/data/maintenance_providers.h"
 #include "app/features/people/data/people_repository.h"
@@ -243,6 +244,73 @@ TEST_F(RateFlow, TheBoardsLinkReadsTheDaysRatings) {
     if (r.url.toString().contains(QStringLiteral("work_ratings"))) reads << QUrl::fromPercentEncoding(r.url.toString().toUtf8());
   ASSERT_EQ(reads.size(), 1) << "one read for the whole day";
   EXPECT_TRUE(reads[0].contains(QStringLiteral("assignment_flat_id.in.(af-r1)")));
+}
+
+TEST_F(RateFlow, TheCheckSheetsStarsAreSavedAfterTheCheck) {
+  AssignmentFlat flat;
+  flat.id = QStringLiteral("af-r1");
+  flat.orgId = QStringLiteral("o1");
+  flat.progress = Progress::finished;
+  flat.startedAt = *pobi::Instant::parse(QStringLiteral("2026-03-07T09:00:00Z"));
+  flat.finishedAt = flat.startedAt->addSecs(2400);
+  flat.flat = Flat::fromJson({{"id", "f1"}, {"org_id", "o1"}, {"name", "Rose 4"}});
+  http->handler = [](const pobi::HttpRequest& r) {
+    if (r.method == "GET") return pobitest::jsonResponse(200, "[]");
+    return r.url.toString().contains(QStringLiteral("check_flats_v1")) ? pobitest::jsonResponse(200, "1")
+                                                                        : pobitest::jsonResponse(201, "");
+  };
+  for (int stars : {0, 4}) {
+    http->requests.clear();
+    sheettest::Window w;
+    ProvidersOf::setScope(&w.window, c.get());
+    auto done = sheettest::watchVoid([](QWidget* at, pobi::ProviderContainer& p, AssignmentFlat f) -> QCoro::Task<void> {
+      auto showing = showCheckCleanSheet(at, p, f, {f.id}, QStringLiteral("Hannah Reed"));
+      (void)co_await std::move(showing);
+    }(w.base, *c, flat));
+    sheettest::finishMotion(w.nav);
+    auto* sheet = w.window.findChild<CheckCleanSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    if (stars > 0) {
+      auto* picker = sheet->findChild<StarRow*>(QStringLiteral("check-stars"));
+      ASSERT_NE(picker, nullptr);
+      sheettest::tap(picker->findChild<QWidget*>(QStringLiteral("star-%1").arg(stars)));
+      pobitest::settleView();
+    }
+    sheet = w.window.findChild<CheckCleanSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    sheet->signOff();
+    sheettest::finishMotion(w.nav);
+    ASSERT_TRUE(pobitest::waitUntil([&] { return *done; }, 3000));
+    QStringList writes;
+    for (const auto& r : http->requests)
+      if (r.method != "GET") writes << r.url.path().section(QLatin1Char('/'), -1);
+    if (stars == 0) {
+      EXPECT_FALSE(writes.contains(QStringLiteral("work_ratings"))) << "no stars, no rating";
+    } else {
+      ASSERT_EQ(writes.size(), 2) << writes.join(QLatin1Char(' ')).toStdString();
+      EXPECT_EQ(writes.last(), QStringLiteral("work_ratings")) << "after the check";
+      EXPECT_EQ(QJsonDocument::fromJson(http->requests.back().body).object().value("stars"), 4);
+    }
+  }
+}
+
+TEST_F(RateFlow, TheCheckSheetFormShowsItsStars) {
+  AssignmentFlat flat;
+  flat.id = QStringLiteral("af-r1");
+  flat.orgId = QStringLiteral("o1");
+  flat.progress = Progress::finished;
+  flat.startedAt = *pobi::Instant::parse(QStringLiteral("2026-03-07T09:00:00Z"));
+  flat.finishedAt = flat.startedAt->addSecs(2400);
+  flat.flat = Flat::fromJson({{"id", "f1"}, {"org_id", "o1"}, {"name", "Rose 4"}});
+  pobitest::shootVariants(QStringLiteral("ratings-check-sheet"), [&](const pobitest::ShotVariant&) {
+    auto* holder = new QWidget;
+    ProvidersOf::setScope(holder, c.get());
+    auto* l = new QVBoxLayout(holder);
+    l->setContentsMargins(20, 20, 20, 20);
+    l->addWidget(new CheckCleanSheet(*c, flat, QStringLiteral("Hannah Reed"), true));
+    l->addStretch(1);
+    return holder;
+  });
 }
 
 TEST_F(RateFlow, WorkersSeeNoRatingLines) {
