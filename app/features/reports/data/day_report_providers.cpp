@@ -1,5 +1,6 @@
 #include "app/features/reports/data/day_report_providers.h"
 
+#include "app/core/auth/session_reset.h"
 #include "app/core/data/card_folds.h"
 #include "app/core/data/keep_for.h"
 #include "app/core/data/providers_of.h"
@@ -48,6 +49,17 @@ QCoro::Task<QList<DayListRow>> readDayReportSupplies(pobi::Ref& ref, const QDate
 }
 
 }  // namespace day_report_providers
+
+namespace {
+
+// One organisation's day is not the next one's.
+const bool kDayReportReset = OrgScopedCaches::instance().add(
+    OrgCacheStep::housekeepingDay, QStringLiteral("dayReport"), [](pobi::ProviderContainer& c) {
+      c.invalidate(dayReportProvider);
+      c.invalidate(dayReportSuppliesProvider);
+    });
+
+}  // namespace
 
 void invalidateDayReport(const QWidget* view, const QDate& day) {
   if (!view) return;
