@@ -21,6 +21,7 @@
 #include "app/features/ratings/ui/rate_work_sheet.h"
 #include "app/features/ratings/ui/rating_summaries.h"
 #include "app/features/ratings/ui/star_row.h"
+#include "app/features/tasks/ui/widgets/task_detail_pieces.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/app/core/ui/sheet_test_support.h"
@@ -310,6 +311,40 @@ TEST_F(RateFlow, TheCheckSheetFormShowsItsStars) {
     l->addWidget(new CheckCleanSheet(*c, flat, QStringLiteral("Hannah Reed"), true));
     l->addStretch(1);
     return holder;
+  });
+}
+
+TEST_F(RateFlow, ADoneTasksPeopleCarryTheirRatingLines) {
+  http->handler = [](const pobi::HttpRequest& r) {
+    QJsonArray a;
+    if (r.url.toString().contains(QStringLiteral("worker_id=eq.w1"))) {
+      QJsonObject row = ratingRow("r1", 3, "Fix the gate", "2026-03-07");
+      row["assignment_flat_id"] = QJsonValue();
+      row["task_id"] = "t1";
+      a.append(row);
+    }
+    return pobitest::jsonResponse(200, QJsonDocument(a).toJson(QJsonDocument::Compact));
+  };
+  pobitest::shootVariants(QStringLiteral("ratings-task-people"), [&](const pobitest::ShotVariant&) {
+    auto* holder = new QWidget;
+    ProvidersOf::setScope(holder, c.get());
+    auto* l = new QVBoxLayout(holder);
+    l->setContentsMargins(16, 16, 16, 16);
+    QList<QWidget*> rows;
+    for (const char* who : {"w1", "w2"})
+      rows << detailPersonRow(QString::fromLatin1(who) == QLatin1String("w1") ? QStringLiteral("Hannah Reed") : QStringLiteral("Harry Cole"),
+                              detailStampCheck(QStringLiteral("7 Mar, 10:00")),
+                              new RateLine(*c, {.orgId = QStringLiteral("o1"), .title = QStringLiteral("Fix the gate"),
+                                                .target = {.taskId = QStringLiteral("t1"), .workerId = QString::fromLatin1(who)},
+                                                .key = QStringLiteral("rate-task-t1-") + who}));
+    l->addWidget(new DetailListCard(rows));
+    l->addStretch(1);
+    return holder;
+  }, [](QWidget* w) {
+    ASSERT_TRUE(pobitest::waitUntil([&] {
+      auto* line = w->findChild<RateLine*>(QStringLiteral("rate-task-t1-w1"));
+      return line && line->rating().has_value();
+    }, 3000));
   });
 }
 
