@@ -14,6 +14,7 @@
 #include "app/features/notifications/ui/notification_inbox_screen.h"
 #include "app/features/orders/ui/drafts_screen.h"
 #include "app/features/people/ui/admin_people_screen.h"
+#include "app/features/ratings/ui/performance_screen.h"
 #include "app/features/scheduling/ui/admin_schedule_screen.h"
 #include "app/features/scheduling/ui/admin_time_off_screen.h"
 #include "app/features/scheduling/ui/my_schedule_screen.h"
@@ -63,6 +64,7 @@ void registerShellScreens() {
   ShellScreens::add(K::manager, "lost-found", [](C& c) -> QWidget* { return new LostFoundScreen(c); });
   ShellScreens::add(K::manager, "orders", [](C& c) -> QWidget* { return new DraftsScreen(c); });
   ShellScreens::add(K::manager, "map", [](C& c) -> QWidget* { return new AdminLiveMapScreen(c); });
+  ShellScreens::add(K::manager, "performance", [](C& c) -> QWidget* { return new PerformanceScreen(c); });
   // Worker shell.
   ShellScreens::add(K::worker, "home", [](C& c) -> QWidget* { return new WorkerHomeScreen(c); });
   ShellScreens::add(K::worker, "flats", [](C& c) -> QWidget* { return new HousekeeperTodayScreen(c); });

@@ -1,5 +1,8 @@
 #include "app/features/housekeeping/ui/admin_live_board_screen.h"
 
+#include "app/features/ratings/ui/day_rate_link.h"
+#include "app/features/reports/ui/day_report_screen.h"
+
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/card_folds.h"
 #include "app/core/support/crash_reporting.h"
@@ -372,6 +375,18 @@ void BoardFlatRow::build() {
     if (!finished) col->addSpacing(4);
   }
   if (finished) {
+    // The rate link has a line of its own, so the actions keep their room on a phone.
+    auto* rateLine = new QHBoxLayout;
+    rateLine->setContentsMargins(0, 0, 0, 0);
+    rateLine->addWidget(new DayRateLink({.day = in_.day,
+                                        .orgId = f.orgId,
+                                        .title = f.placeName(t),
+                                        .workDate = f.finishedAt,
+                                        .target = {.assignmentFlatId = f.id, .workerId = in_.housekeeperId},
+                                        .key = QStringLiteral("rate-flat-") + f.id,
+                                        .providers = in_.providers}));
+    rateLine->addStretch(1);
+    col->addLayout(rateLine);
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
     const AssignmentFlat flat = f;
@@ -693,6 +708,20 @@ void BoardJobRow::build() {
     }
     chips->addStretch(1);
     col->addLayout(chips);
+  }
+  if (finished) {
+    auto* link = new DayRateLink({.day = j.workDate,
+                                  .orgId = j.orgId,
+                                  .title = j.placeName(t),
+                                  .workDate = j.finishedAt,
+                                  .target = {.maintenanceJobId = j.id, .workerId = j.handymanId},
+                                  .key = QStringLiteral("rate-job-") + j.id,
+                                  .providers = in_.providers});
+    auto* line = new QHBoxLayout;
+    line->setContentsMargins(0, 2, 0, 0);
+    line->addWidget(link);
+    line->addStretch(1);
+    col->addLayout(line);
   }
   setAccessibleName(QStringList{place, statusText(), flagged ? t.badgeNeedsAttention() : QString(), workText(), timesText()}
                         .join(QLatin1Char(' '))
@@ -1126,6 +1155,14 @@ AdminLiveBoardScreen::AdminLiveBoardScreen(pobi::ProviderContainer& providers, s
   column_->addWidget(topRow_);
   summary_ = new BoardSummaryCard({});
   column_->addWidget(summary_);
+  {
+    const AppLocalizations& t = uiTexts(this);
+    reportLink_ = new BoardLinkRow({.title = t.reportOpen(),
+                                    .subtitle = t.reportOpenSub(),
+                                    .onTap = [this] { openDayReport(this, providers_, shownDay_.value_or(QDate::currentDate())); },
+                                    .key = QStringLiteral("board-day-report")});
+    column_->addWidget(reportLink_);
+  }
   search_ = new BoardSearchField({.onChanged = [this](const QString& text) { setQuery(text); },
                                   .onClear = [this] { setQuery(QString()); },
                                   .fieldKey = QStringLiteral("board-search")});
@@ -1522,6 +1559,7 @@ void AdminLiveBoardScreen::render() {
 
   // Header.
   summary_->setVisible(!searching);
+  reportLink_->setVisible(!searching);
   search_->show();
   if (!searching)
     summary_->setOptions({.counts = counts,
@@ -1669,7 +1707,9 @@ void AdminLiveBoardScreen::render() {
                          .housekeeperId = pid,
                          .canCheck = admin && pid != myId && f.finishedBy != myId,
                          .signedByOther = signedBy,
-                         .pauses = pauses.value(f.id)});
+                         .pauses = pauses.value(f.id),
+                         .day = shownDay_.value_or(QDate()),
+                         .providers = &providers_});
     }
     if (BoardPersonCard* card = cards_.value(pid)) feedCard(card, *feed, &actions_);
   }
@@ -1736,7 +1776,7 @@ void AdminLiveBoardScreen::feedHandymen(const QList<MaintenanceJob>& jobs, const
         mine, [](const MaintenanceJob& j) { return j.progress == JobProgress::finished; },
         [](const MaintenanceJob& j) { return j.progress == JobProgress::inProgress; });
     QList<BoardJobInput> rows;
-    for (const MaintenanceJob& j : sorted) rows.append({.job = j, .zone = zone, .isPast = isPast});
+    for (const MaintenanceJob& j : sorted) rows.append({.job = j, .zone = zone, .isPast = isPast, .providers = &providers_});
     BoardPersonCard* card = jobCards_.value(pid);
     if (!card) {
       card = new BoardPersonCard(

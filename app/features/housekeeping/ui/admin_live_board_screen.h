@@ -60,6 +60,9 @@ struct BoardFlatInput {
   std::optional<QString> signedByOther;
   // The flat's pauses of the day, oldest first.
   QList<WorkPause> pauses;
+  // The shown day, whose ratings the rate link reads, and the page's providers.
+  QDate day{};
+  pobi::ProviderContainer* providers = nullptr;
 };
 
 // One flat of a round: status circle, place, what needs a human, the clock times, and once finished
@@ -112,6 +115,7 @@ struct BoardJobInput {
   MaintenanceJob job;
   QString zone;
   bool isPast = false;
+  pobi::ProviderContainer* providers = nullptr;
 };
 
 // One job of a handyman: status circle, place, what needs a human, the work asked for, the clock
@@ -257,6 +261,7 @@ class AdminLiveBoardScreen : public QWidget, public PaneRootScreen {
   QWidget* bar_ = nullptr;
   std::optional<bool> desktop_;
   BoardSummaryCard* summary_;
+  QWidget* reportLink_ = nullptr;
   QWidget* reportRow_ = nullptr;
   BoardSearchField* search_;
   QWidget* placeholder_;

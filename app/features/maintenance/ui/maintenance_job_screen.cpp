@@ -1,5 +1,7 @@
 #include "app/features/maintenance/ui/maintenance_job_screen.h"
 
+#include "app/features/ratings/ui/rate_line.h"
+
 #include "app/core/auth/auth_providers.h"
 #include "app/core/media/batch_upload.h"
 #include "app/core/pauses/work_pause.h"
@@ -372,6 +374,16 @@ void MaintenanceJobScreen::build() {
   facts.total = int(steps.size());
   facts.why = job.permissionGranted ? t.jobEntryAllowedShort() : t.jobNoEntryShort();
   facts.pauses = pauses_;
+  if (finished) {
+    pobi::ProviderContainer* c = &providers_;
+    const RateLine::Spec spec{.orgId = job.orgId,
+                              .title = job.placeName(t),
+                              .workDate = job.finishedAt,
+                              .target = {.maintenanceJobId = job.id},
+                              .key = QStringLiteral("rate-job-") + job.id};
+    const QString label = t.jobRateThis();
+    facts.ratingRow = [c, spec, label] { return ratingRow(*c, label, spec); };
+  }
   auto* lead = new ChecklistLeadCard(facts, &names_, zone);
   lead->setObjectName(QStringLiteral("job-lead"));
   top->addWidget(lead);

@@ -26,6 +26,8 @@
 #include "app/features/people/ui/person_actions.h"
 #include "app/features/people/ui/person_editor_sheet.h"
 #include "app/features/people/ui/person_pieces.h"
+#include "app/features/ratings/ui/member_ratings_card.h"
+#include "app/features/ratings/ui/person_ratings_screen.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/tracking/ui/admin_day_route_screen.h"
 #include "app/l10n/app_localizations.h"
@@ -168,6 +170,7 @@ void PersonProfileScreen::render() {
   auto* name = new StyledText(m.displayName(t.peopleThisPerson()), [] { return AppType::titleLarge(); });
   name->setObjectName(QStringLiteral("profile-name"));
   who->addWidget(name);
+  who->addWidget(new MemberRatingLine(container_, m.id(), m.isOwner()));
   const std::vector<PersonTag> tags = personTags(t, m, m.title(), false);
   if (!tags.empty()) who->addWidget(new PersonTagLine(tags));
   header->addLayout(who, 1);
@@ -258,6 +261,12 @@ void PersonProfileScreen::render() {
     col->addWidget(profileFactsCard(t.profilePaySection(),
                              {{t.profilePayBasis(), basis}, {rateLabel, rate}, {t.profilePayCycle(), payCycleText(t, m)}},
                              QStringLiteral("profile-pay"), t));
+  }
+  {
+    auto* ratings = new MemberRatingsCard(container_, m.id(), m.isOwner(), {});
+    const QString id = m.id();
+    ratings->setSeeAll([self, id] { if (self) openPersonRatings(self, self->container_, id); });
+    col->addWidget(ratings);
   }
   if (details) {
     std::optional<QString> days;

@@ -2,6 +2,7 @@
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
+#include "app/features/ratings/ui/rate_line.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/util/bidi_isolate.h"
 #include "app/core/theme/app_theme.h"
@@ -426,9 +427,19 @@ void TaskDetailScreen::build() {
     QList<TaskAssignee> people = task.assignees;
     if (people.isEmpty())
       for (const QString& id : assigneeIds) people << TaskAssignee{id, std::nullopt};
-    for (const TaskAssignee& a : people)
+    for (const TaskAssignee& a : people) {
+      // A done task's share of each person can be rated.
+      QWidget* rating = nullptr;
+      if (task.status == TaskStatus::done)
+        rating = new RateLine(providers_, {.orgId = task.orgId,
+                                           .title = task.title,
+                                           .workDate = task.completedAt,
+                                           .target = {.taskId = task.id, .workerId = a.profileId},
+                                           .key = QStringLiteral("rate-task-%1-%2").arg(task.id, a.profileId)});
       rows << detailPersonRow(nameOf(a.profileId), a.markedDoneAt ? detailStampCheck(stampOf(*a.markedDoneAt))
-                                                                  : detailQuietPill(t.taskAssigneeNotYet()));
+                                                                  : detailQuietPill(t.taskAssigneeNotYet()),
+                              rating);
+    }
     auto* card = new DetailListCard(rows);
     card->setObjectName(QStringLiteral("task-assignees-list"));
     section(new DetailSectionLabel(t.taskAssigneesTitle(), QString::number(n) + QStringLiteral(" · ") + progress), card);

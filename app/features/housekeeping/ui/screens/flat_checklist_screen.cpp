@@ -1,4 +1,6 @@
 #include "app/features/housekeeping/ui/screens/flat_checklist_screen.h"
+
+#include "app/features/ratings/ui/rate_line.h"
 #include "app/core/time/work_clock.h"
 #include "app/features/work_moves/logic/work_move_prefills.h"
 #include "app/features/tasks/ui/task_editor_sheet.h"
@@ -364,6 +366,16 @@ void FlatChecklistScreen::render() {
   facts.answered = answered;
   facts.issues = issues;
   facts.total = int(lines_.size());
+  if (shown == Progress::finished) {
+    pobi::ProviderContainer* c = &providers_;
+    const RateLine::Spec spec{.orgId = af_.orgId,
+                              .title = af_.placeName(t),
+                              .workDate = af_.finishedAt,
+                              .target = {.assignmentFlatId = af_.id},
+                              .key = QStringLiteral("rate-flat-") + af_.id};
+    const QString label = t.checklistRateClean();
+    facts.ratingRow = [c, spec, label] { return ratingRow(*c, label, spec); };
+  }
   if (af_.flat && af_.flat->typeOptionId()) {
     const auto types = w.watch(flatOptionsProvider(FlatOptionKind::type));
     if (types.valueOrNull())

@@ -1,5 +1,8 @@
 #include "app/features/housekeeping/ui/widgets/check_clean.h"
 
+#include "app/features/ratings/data/ratings_providers.h"
+#include "app/features/ratings/ui/star_row.h"
+
 #include "app/core/auth/auth_providers.h"
 #include "app/core/media/batch_upload.h"
 #include "app/core/theme/app_theme.h"
@@ -177,7 +180,8 @@ void CheckCleanSheet::signOff() {
   CheckChoice choice{.kind = CheckChoice::Kind::submit,
                      .verdict = verdict_,
                      .note = verdict_ == CheckVerdict::remarks ? std::optional<QString>(note) : std::nullopt,
-                     .photos = photos_};
+                     .photos = photos_,
+                     .stars = stars_};
   popSheet(this, QVariant::fromValue(choice));
 }
 
@@ -294,6 +298,23 @@ void CheckCleanSheet::build() {
   strip->addWidget(add);
   strip->addStretch(1);
   col->addLayout(strip);
+  {
+    // The clean's stars, saved after the check and its photos.
+    auto* rate = new QWidget;
+    auto* rl = new QHBoxLayout(rate);
+    rl->setContentsMargins(0, 0, 0, 0);
+    rl->setSpacing(8);
+    auto* label = new StyledText(t.flatCheckRateLine(), [] { return AppType::style(600, 14); });
+    rl->addWidget(label, 1, Qt::AlignVCenter);
+    auto* stars = new StarRow({.stars = stars_, .size = 22, .onTap = [this](int n) {
+                                 stars_ = n;
+                                 build();
+                               },
+                               .tapWidth = 34});
+    stars->setObjectName(QStringLiteral("check-stars"));
+    rl->addWidget(stars, 0, Qt::AlignVCenter);
+    col->addWidget(new GlassPanel(rate, QMargins(16, 6, 10, 6)));
+  }
   auto* sign = new InkPillButton({.glyph = LumoGlyph::tickRing,
                                   .label = t.flatCheckSignOff(),
                                   .onTap = [this] { signOff(); },
@@ -328,10 +349,23 @@ QCoro::Task<bool> submit(QPointer<QWidget> context, pobi::ProviderContainer& pro
     co_return false;
   }
   AppHaptics::commit();
+  bool photoFailed = false;
   if (!choice.photos.isEmpty()) {
     try {
       auto awaiting2 = uploadFlatPhotos(providers, flat, choice.photos, true);
       co_await std::move(awaiting2);
+    } catch (...) {
+      photoFailed = true;
+      if (context) AppFeedback::error(context, t.hkProofUploadFailed(failureReason(t, std::current_exception())));
+    }
+  }
+  // The stars come last; a failed photo leaves them unsaved.
+  if (choice.stars > 0 && !photoFailed) {
+    const RatingsRepository ratings = providers.read(ratingsRepositoryProvider);
+    try {
+      auto rating = ratings.rate(RateTarget{.assignmentFlatId = flat.id}, flat.orgId, choice.stars, std::nullopt);
+      co_await std::move(rating);
+      invalidateRatingsOf(providers);
     } catch (...) {
       if (context) AppFeedback::error(context, t.hkProofUploadFailed(failureReason(t, std::current_exception())));
     }

@@ -28,6 +28,8 @@ struct CheckChoice {
   CheckVerdict verdict = CheckVerdict::ok;
   std::optional<QString> note;
   QList<PickedPhoto> photos;
+  // 0: no rating.
+  int stars = 0;
 };
 
 // "09:05 → 10:10 · 1h 5m", in the viewer's zone (its city name after the times when it is not the
@@ -70,6 +72,7 @@ class CheckCleanSheet : public QWidget {
   bool remarksMissing_ = false;
   QString remarks_;
   QList<PickedPhoto> photos_;
+  int stars_ = 0;
   QWidget* body_ = nullptr;
 };
 

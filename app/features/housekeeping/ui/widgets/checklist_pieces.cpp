@@ -1030,6 +1030,8 @@ void ChecklistLeadCard::build() {
     column_->addWidget(band);
   }
   if (QWidget* who = whoRows(t)) column_->addWidget(who);
+  if (facts_.ratingRow)
+    if (QWidget* rating = facts_.ratingRow()) column_->addWidget(rating);
 }
 
 void ChecklistLeadCard::paintEvent(QPaintEvent*) {

@@ -258,6 +258,8 @@ struct LeadFacts {
   std::function<void()> onOpenMap;
   // The work's pauses, newest first; those still running have no row.
   QList<WorkPause> pauses;
+  // Finished work's rating row, made anew with the card (admins and managers see it).
+  std::function<QWidget*()> ratingRow;
 
   // A flat of a round, with the reasons it needs attention.
   [[nodiscard]] static LeadFacts flat(const AssignmentFlat& flat, const AppLocalizations& texts);
