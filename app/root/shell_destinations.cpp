@@ -2,6 +2,7 @@
 
 #include "app/core/auth/profile_screen.h"
 #include "app/core/ui/shell/shell_screens.h"
+#include "app/features/chat/ui/chat_home_screen.h"
 #include "app/features/day_list/ui/day_list_screen.h"
 #include "app/features/housekeeping/ui/screens/admin_calendar_screen.h"
 #include "app/features/housekeeping/ui/admin_live_board_screen.h"
@@ -57,6 +58,7 @@ void registerShellScreens() {
   ShellScreens::add(K::manager, "timesheets", [](C& c) -> QWidget* { return new AdminWorkersScreen(c); });
   ShellScreens::add(K::manager, "stock", [](C& c) -> QWidget* { return new StockHubScreen(c); });
   ShellScreens::add(K::manager, "lost-found", [](C& c) -> QWidget* { return new LostFoundScreen(c); });
+  ShellScreens::add(K::manager, "chat", [](C& c) -> QWidget* { return new ChatHomeScreen(c); });
   // Worker shell.
   ShellScreens::add(K::worker, "home", [](C& c) -> QWidget* { return new WorkerHomeScreen(c); });
   ShellScreens::add(K::worker, "flats", [](C& c) -> QWidget* { return new HousekeeperTodayScreen(c); });
@@ -67,6 +69,7 @@ void registerShellScreens() {
     return new MyScheduleScreen(c, MyScheduleTab::availability);
   });
   ShellScreens::add(K::worker, "hours", [](C& c) -> QWidget* { return new WorkerOwnTimesheetScreen(c); });
+  ShellScreens::add(K::worker, "chat", [](C& c) -> QWidget* { return new ChatHomeScreen(c); });
 }
 
 }  // namespace app
