@@ -104,11 +104,11 @@ TEST_F(Shells, AChosenTabSurvivesTheChangeOfForm) {
   EXPECT_EQ(shell.frame()->desktop()->current(), QStringLiteral("profile"));
   EXPECT_EQ(shell.frame()->currentTab(), 0) << "profile is no tab";
   shell.frame()->pick(QStringLiteral("home"));
-  shell.frame()->selectTab(3);  // "More" on the phone
+  shell.frame()->selectTab(4);  // "More" on the phone
   shell.resize(390, 844);
   pobitest::settleView();
-  EXPECT_EQ(shell.frame()->currentTab(), 3);
-  EXPECT_EQ(shell.frame()->bottomBar()->index(), 3);
+  EXPECT_EQ(shell.frame()->currentTab(), 4);
+  EXPECT_EQ(shell.frame()->bottomBar()->index(), 4);
 }
 
 TEST_F(Shells, EachRefreshKeyPassesAtMostOncePer120Seconds) {
@@ -119,10 +119,10 @@ TEST_F(Shells, EachRefreshKeyPassesAtMostOncePer120Seconds) {
   shell.show();
   pobitest::settleView();
   app::ShellFrame* f = shell.frame();
-  // The phone has Home (index 0), Clock (1), Tasks (2) and More (index 4 of the full bar) today.
-  f->selectTab(3);
+  // The phone has Home (index 0), Clock (1), Chat (2), Tasks (3) and More (4).
+  f->selectTab(4);
   f->selectTab(0);
-  f->selectTab(3);
+  f->selectTab(4);
   f->resumed();
   f->resumed();
   EXPECT_EQ(f->refreshedKeys(), QStringList({"tab:4", "tab:0", "shared"}));
@@ -166,14 +166,14 @@ TEST_F(Shells, OnlyRegisteredPlacesThatTheRoleAllowsShow) {
     EXPECT_EQ(rows, k.rows);
     QStringList top;
     for (const app::SidebarRow& r : app::adminSidebarRows(t, &p)) top << r.id;
-    EXPECT_EQ(top, QStringList({"home", "clock", "tasks"})) << "chat waits for its screen";
+    EXPECT_EQ(top, QStringList({"home", "clock", "chat", "tasks"}));
   }
   const app::Profile admin = profileOf(QStringLiteral("admin"));
   QStringList destinations;
   pobi::ProviderContainer scratch;
   for (const app::ShellDestination& d : app::adminDestinations(t, &admin, scratch))
     destinations << d.id;
-  EXPECT_EQ(destinations, QStringList({"home", "clock", "tasks", "cleaning", "maintenance", "board", "list", "schedule",
+  EXPECT_EQ(destinations, QStringList({"home", "clock", "chat", "tasks", "cleaning", "maintenance", "board", "list", "schedule",
                                        "flats-setup", "stock", "lost-found", "people", "time-off", "time-requests", "timesheets", "settings", "profile"}));
   for (const char* id : {"board", "settings", "my-flats"}) app::ShellScreens::remove(K::manager, QString::fromLatin1(id));
 }
