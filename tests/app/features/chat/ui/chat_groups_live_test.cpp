@@ -8,8 +8,14 @@
 #include "app/features/chat/data/chat_repository.h"
 #include "app/features/chat/ui/chat_home_screen.h"
 #include "app/features/chat/ui/chat_row.h"
+#include "app/features/chat/ui/photo_markup_page.h"
+#include "platform/channels/channels.h"
 #include "tests/support/event_wait.h"
 #include "tests/support/member_client.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -83,7 +89,15 @@ TEST(ChatGroupsLive, AManagerRunsAGroupAndTheBackendKeepsEveryoneToTheirPart) {
   EXPECT_EQ(superuserValue("select count(*) from public.chat_messages where channel_id = $1", {id.toStdString()}), "2");
 }
 
-TEST(ChatGroupsLive, TheHousekeepersListShowsTheNewTeamChannelUnread) {
+QByteArray jpeg(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "JPG");
+  return bytes;
+}
+
+TEST(ChatGroupsLive, TheHousekeeperReadsTheNewTeamChannelAndSendsAMarkedUpPhoto) {
   auto org = pobitest::makeOrg({"admin", "worker"});
   const auto& owner = org.byRole("admin");
   const auto& hannah = org.byRole("worker");
@@ -107,6 +121,44 @@ TEST(ChatGroupsLive, TheHousekeepersListShowsTheNewTeamChannelUnread) {
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(row->content().title, QStringLiteral("#team"));
   EXPECT_TRUE(row->content().preview.endsWith(QStringLiteral("Rota for next week is up"))) << row->content().preview.toStdString();
+
+  // She draws on a photo of the flat and sends it; the photo she took stays as it was.
+  pobi::Channels::instance().setSyncMethodHandler(QString::fromLatin1(pobi::channel::kJpeg), QStringLiteral("encode"),
+                                                  [](const QVariant& args) -> QVariant {
+    const QVariantMap m = args.toMap();
+    const QByteArray rgba = m.value(QStringLiteral("rgba")).toByteArray();
+    return jpeg(QImage(reinterpret_cast<const uchar*>(rgba.constData()), m.value(QStringLiteral("width")).toInt(),
+                       m.value(QStringLiteral("height")).toInt(), QImage::Format_RGBA8888).copy());
+  });
+  QImage shot(800, 600, QImage::Format_RGB32);
+  shot.fill(QColor(200, 200, 190));
+  const app::PickedPhoto taken{.name = QStringLiteral("bathroom.jpg"), .bytes = jpeg(shot),
+                               .mimeType = QStringLiteral("image/jpeg"), .source = app::TaskAttachmentSource::camera};
+  const QByteArray takenBytes = taken.bytes;
+  std::optional<app::PickedPhoto> marked;
+  app::PhotoMarkupPage page(taken);
+  page.setOnDone([&](std::optional<app::PickedPhoto> r) { marked = std::move(r); });
+  page.resize(390, 844);
+  page.show();
+  ASSERT_TRUE(pobitest::waitUntil([&] { return page.decoded(); }, 5000));
+  const QPointF middle(page.canvas()->width() / 2.0, page.canvas()->height() / 2.0);
+  page.start(middle);
+  page.extend(middle + QPointF(60, 10));
+  run(page.finish());
+  ASSERT_TRUE(marked);
+  EXPECT_EQ(taken.bytes, takenBytes);
+  EXPECT_NE(marked->bytes, takenBytes);
+  const app::ChatRepository asHannahRepo(hannahClient.get(), std::nullopt);
+  const app::ChatUpload upload = run(asHannahRepo.upload(id, q(org.id), *marked));
+  const app::ChatMessage sent = run(asHannahRepo.send(upload, QStringLiteral("Done, see the mirror"), id, app::newUuid(),
+                                                      false, app::MessageKind::media, {}));
+  ASSERT_TRUE(sent.attachmentPath);
+  EXPECT_EQ(superuserValue("select count(*) from storage.objects where bucket_id = 'chat-attachments' and name = $1",
+                           {sent.attachmentPath->toStdString()}), "1");
+  const app::ChatRepository asOwnerRepo(ownerClient.get(), std::nullopt);
+  const QList<app::ChatMessage> seen = run(asOwnerRepo.messages(id));
+  ASSERT_FALSE(seen.isEmpty());
+  EXPECT_EQ(seen.first().attachmentPath, sent.attachmentPath) << "the owner reads the marked photo";
 }
 
 }  // namespace chat_groups_live
