@@ -24,6 +24,7 @@
 #include "app/features/chat/data/presence_rules.h"
 #include "app/features/chat/logic/dm_rules.h"
 #include "app/features/chat/logic/kind_text.h"
+#include "app/features/chat/ui/chat_me_sheet.h"
 #include "app/features/chat/ui/chat_row.h"
 #include "app/features/chat/ui/new_channel_sheet.h"
 #include "app/features/chat/ui/notify_level_sheet.h"
@@ -298,6 +299,7 @@ void ChatHomeScreen::renderToolbar() {
   clearChatLayout(bar);
   bar->setSpacing(8);
   if (searching_) {
+    bar->addWidget(new ChatMeButton(container_));
     auto* field = new GlassSearchField({.hint = t.chatSearchHint(),
                                         .onChanged = [self](const QString& text) {
                                           if (!self) return;
@@ -319,6 +321,7 @@ void ChatHomeScreen::renderToolbar() {
     bar->addWidget(cancel);
     return;
   }
+  bar->addWidget(new ChatMeButton(container_));
   auto* search = new SearchPill(t.chatSearchHint(), [self] {
     if (!self) return;
     self->searching_ = true;

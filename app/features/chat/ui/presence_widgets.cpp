@@ -18,8 +18,9 @@ const QColor kOnline(47, 125, 79);
 const QColor kOffline(189, 184, 172);
 }  // namespace
 
-PresenceDot::PresenceDot(bool online, double diameter, double ringWidth, QColor ring, QWidget* parent)
-    : QWidget(parent), online_(online), ringWidth_(ringWidth), ring_(ring) {
+PresenceDot::PresenceDot(bool online, double diameter, double ringWidth, QColor ring, std::optional<QColor> onlineColor,
+                         QWidget* parent)
+    : QWidget(parent), online_(online), ringWidth_(ringWidth), ring_(ring), onlineColor_(onlineColor) {
   const int side = int(std::ceil(diameter + 2 * ringWidth));
   setFixedSize(side, side);
   setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -31,7 +32,7 @@ void PresenceDot::paintEvent(QPaintEvent*) {
   p.setPen(Qt::NoPen);
   p.setBrush(ring_);
   p.drawEllipse(QRectF(rect()));
-  p.setBrush(online_ ? kOnline : kOffline);
+  p.setBrush(online_ ? onlineColor_.value_or(kOnline) : kOffline);
   p.drawEllipse(QRectF(rect()).adjusted(ringWidth_, ringWidth_, -ringWidth_, -ringWidth_));
 }
 
@@ -47,7 +48,8 @@ PresenceAvatar::PresenceAvatar(Options options, QWidget* parent) : QWidget(paren
                               .radius = o_.radius},
                              this);
   avatar_->setGeometry(0, 0, side, side);
-  dot_ = new PresenceDot(o_.online, dotDiameter(o_.radius), o_.ringWidth, o_.ring.value_or(AppTheme::colors().surface), this);
+  dot_ = new PresenceDot(o_.online, dotDiameter(o_.radius), o_.ringWidth, o_.ring.value_or(AppTheme::colors().surface),
+                         o_.dotColor, this);
   dot_->setObjectName(QStringLiteral("presence-dot-") + (o_.profile ? o_.profile->id() : QStringLiteral("none")));
 }
 

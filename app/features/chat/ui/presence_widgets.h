@@ -16,7 +16,8 @@ class AppLocalizations;
 class PresenceDot : public QWidget {
   Q_OBJECT
  public:
-  PresenceDot(bool online, double diameter, double ringWidth, QColor ring, QWidget* parent = nullptr);
+  PresenceDot(bool online, double diameter, double ringWidth, QColor ring, std::optional<QColor> onlineColor = {},
+              QWidget* parent = nullptr);
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -25,6 +26,7 @@ class PresenceDot : public QWidget {
   bool online_;
   double ringWidth_;
   QColor ring_;
+  std::optional<QColor> onlineColor_;
 };
 
 class PresenceAvatar : public QWidget {
@@ -37,6 +39,7 @@ class PresenceAvatar : public QWidget {
     bool online = false;
     double ringWidth = 2;
     std::optional<QColor> ring;  // white when none
+    std::optional<QColor> dotColor;  // green when none
   };
   explicit PresenceAvatar(Options options, QWidget* parent = nullptr);
   // 0.6 of the radius, held between 10 and 18.
