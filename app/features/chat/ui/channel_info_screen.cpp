@@ -28,6 +28,7 @@
 #include "app/features/chat/data/chat_presence.h"
 #include "app/features/chat/data/chat_providers.h"
 #include "app/features/chat/data/presence_rules.h"
+#include "app/features/chat/ui/channel_media_section.h"
 #include "app/features/chat/ui/group_avatar.h"
 #include "app/features/chat/ui/notify_level_sheet.h"
 #include "app/features/chat/ui/presence_widgets.h"
@@ -359,6 +360,8 @@ QWidget* ChannelInfoScreen::groupBody(const ChatChannel& chat) {
   settings.push_back(notificationsRow());
   v->addWidget(new FrameListCard({.rows = settings}));
   v->addSpacing(22);
+  v->addWidget(new ChannelMediaSection(container_, chat.id));
+  v->addSpacing(22);
 
   // Members.
   v->addWidget(label(t.chatMembersCount(int(memberIds_.size())), QStringLiteral("chat-info-members-label")));
@@ -447,6 +450,8 @@ QWidget* ChannelInfoScreen::dmBody(const ChatChannel& chat) {
     }
     v->addSpacing(18);
     v->addWidget(new FrameListCard({.rows = {notificationsRow()}}));
+    v->addSpacing(22);
+    v->addWidget(new ChannelMediaSection(container_, chat.id));
   }
   v->addSpacing(22);
   v->addWidget(new FrameListCard({.rows = {infoRow(LumoGlyph::trash, t.chatDeleteChat(), std::nullopt,
