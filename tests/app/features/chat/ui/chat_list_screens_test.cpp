@@ -7,7 +7,9 @@
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/chat/data/chat_providers.h"
+#include "app/features/chat/ui/chat_empty_card.h"
 #include "app/features/chat/ui/chat_home_screen.h"
+#include "app/features/chat/ui/group_avatar.h"
 #include "app/features/chat/ui/chat_row.h"
 #include "app/features/chat/ui/new_channel_sheet.h"
 #include "app/features/chat/ui/notify_level_sheet.h"
@@ -321,6 +323,17 @@ TEST_F(ChatList, Screenshots) {
   });
   pobitest::shootVariants(QStringLiteral("chat-archived"), [&](const pobitest::ShotVariant&) {
     return new ArchivedChatsScreen(*container);
+  });
+  pobitest::shootVariants(QStringLiteral("chat-empty-card"), [&](const pobitest::ShotVariant&) {
+    auto* page = new QWidget;
+    auto* l = new QVBoxLayout(page);
+    l->setContentsMargins(24, 80, 24, 24);
+    auto* card = new ChatEmptyCard(new GroupAvatar({.kind = ChannelKind::general, .radius = 38}),
+                                   QStringLiteral("Everyone in the team is here."), [] {});
+    card->setMaximumWidth(360);
+    l->addWidget(card, 0, Qt::AlignHCenter);
+    l->addStretch(1);
+    return page;
   });
   const QList<ChannelSummary> kept = rows;
   rows = {};
