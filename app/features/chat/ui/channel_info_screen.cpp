@@ -1,7 +1,10 @@
 #include "app/features/chat/ui/channel_info_screen.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/auth/account_parts.h"
 #include "app/core/data/providers_of.h"
+#include "app/core/ui/media/open_media.h"
+#include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/media/completer.h"
 #include "app/core/net/offline.h"
 #include "app/core/support/crash_reporting.h"
@@ -38,6 +41,8 @@
 #include "platform/ui/watch_scope.h"
 
 #include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QTimeZone>
 #include <QVBoxLayout>
@@ -95,6 +100,38 @@ QWidget* infoRow(LumoGlyph glyph, const QString& title, std::optional<QString> l
   row->setMinimumHeight(58);
   return row;
 }
+
+// The dark camera badge on the group photo; a spinner while the new photo uploads.
+class CameraBadge : public QWidget {
+ public:
+  CameraBadge(bool uploading, std::function<void()> onTap) : uploading_(uploading), onTap_(std::move(onTap)) {
+    setFixedSize(34, 34);
+    if (onTap_) setCursor(Qt::PointingHandCursor);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(AppTheme::colors().page, 3));
+    p.setBrush(AppTheme::colors().ink);
+    p.drawEllipse(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
+    if (uploading_) {
+      p.setPen(QPen(AppTheme::colors().gold, 2, Qt::SolidLine, Qt::RoundCap));
+      p.setBrush(Qt::NoBrush);
+      p.drawArc(QRectF(9.5, 9.5, 15, 15), 90 * 16, -270 * 16);
+      return;
+    }
+    LumoIcon::paint(p, QRectF(9.5, 9.5, 15, 15), LumoGlyph::camera, AppTheme::colors().gold, 15);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (onTap_ && rect().contains(e->position().toPoint())) onTap_();
+  }
+
+ private:
+  bool uploading_;
+  std::function<void()> onTap_;
+};
 
 }  // namespace
 
@@ -256,6 +293,13 @@ void ChannelInfoScreen::render() {
   if (info.hasValue()) {
     chat_ = info.value();
     if (pendingCanPost_ && *pendingCanPost_ == chat_->membersCanPost) pendingCanPost_.reset();
+    if (chat_->photoPath != shownPath_) {
+      if (localPhoto_ && uploadedPath_ && chat_->photoPath != uploadedPath_) {
+        localPhoto_.reset();
+        uploadedPath_.reset();
+      }
+      shownPath_ = chat_->photoPath;
+    }
   }
 
   // The bar: "Chat info" for a direct chat once known, else "Group info".
@@ -314,10 +358,42 @@ QWidget* ChannelInfoScreen::groupBody(const ChatChannel& chat) {
   auto* v = new QVBoxLayout(box);
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(0);
-  // The header.
-  auto* avatar = new GroupAvatar({.kind = chat.kind, .photoPath = chat.photoPath, .radius = 52, .container = &container_});
+  // The header: the photo opens when there is one, and changes for those who manage.
+  auto* avatar = new GroupAvatar(
+      {.kind = chat.kind, .photoPath = chat.photoPath, .radius = 52, .localBytes = localPhoto_, .container = &container_});
   avatar->setObjectName(QStringLiteral("chat-info-avatar"));
-  v->addWidget(avatar, 0, Qt::AlignHCenter);
+  const bool canOpen = chat.photoPath && !busy_;
+  const bool canPick = manage && !busy_;
+  QWidget* face = avatar;
+  if (canOpen || canPick) {
+    auto* press = new PressFeedback(avatar, PressKind::pill);
+    press->setBorderRadius(52);
+    press->setObjectName(canOpen ? QStringLiteral("chat-info-photo-open") : QStringLiteral("chat-info-photo-pick"));
+    press->setAccessibleName(t.chatGroupPhoto());
+    press->setOnTap([self, canOpen] {
+      if (!self) return;
+      if (canOpen) (void)self->openPhoto();
+      else (void)self->changePhoto();
+    });
+    face = press;
+  }
+  if (canPick || (busy_ && localPhoto_)) {
+    auto* box = new QWidget;
+    box->setFixedSize(108, 108);
+    const bool rtl = box->layoutDirection() == Qt::RightToLeft;
+    face->setParent(box);
+    face->setFixedSize(104, 104);
+    face->move(rtl ? 4 : 0, 0);
+    auto* badge = new CameraBadge(busy_ && localPhoto_.has_value(),
+                                  canPick ? std::function<void()>([self] { if (self) (void)self->changePhoto(); })
+                                          : std::function<void()>());
+    badge->setObjectName(QStringLiteral("chat-info-photo"));
+    badge->setAccessibleName(t.chatGroupPhoto());
+    badge->setParent(box);
+    badge->move(rtl ? 4 : 108 - 34 - 4, 108 - 34 - 4);
+    face = box;
+  }
+  v->addWidget(face, 0, Qt::AlignHCenter);
   v->addSpacing(12);
   const QString title = chat.kind == ChannelKind::general ? t.chatGeneralChannel()
                                                           : QStringLiteral("#") + chat.name.value_or(QString());
@@ -686,6 +762,51 @@ QCoro::Task<void> ChannelInfoScreen::deleteGroup() {
   const QString id = channelId_;
   auto writing = write([repo, id]() { return repo->deleteGroup(id); });
   if (co_await std::move(writing) && self) self->gone(t.chatGroupDeleted());
+}
+
+QCoro::Task<void> ChannelInfoScreen::changePhoto() {
+  QPointer<ChannelInfoScreen> self(this);
+  const auto loaded = container_.read(profileProvider);
+  const ProfileValue* me = loaded.valueOrNull();
+  if (!me || !*me || !chat_) co_return;
+  const QString orgId = (**me).orgId();
+  const auto& pick = AccountParts::instance().pickPhoto;
+  auto picking = pick ? pick(this) : pickPhotoFile(this);
+  const std::optional<PickedPhoto> picked = co_await std::move(picking);
+  if (!picked || !self) co_return;
+  localPhoto_ = picked->bytes;
+  uploadedPath_.reset();
+  const auto repo = container_.read(chatRepositoryProvider);
+  const QString id = channelId_;
+  const std::optional<QString> previous = chat_->photoPath;
+  const PickedPhoto photo = *picked;
+  auto uploaded = std::make_shared<std::optional<QString>>();
+  auto writing = write([repo, id, orgId, photo, previous, uploaded]() -> QCoro::Task<void> {
+    auto shrinking = shrinkForAvatar(photo);
+    const PickedPhoto small = co_await std::move(shrinking);
+    auto setting = repo->setGroupPhoto(id, orgId, small, previous);
+    *uploaded = co_await std::move(setting);
+  });
+  const bool ok = co_await std::move(writing);
+  if (!self) co_return;
+  if (ok) {
+    self->uploadedPath_ = *uploaded;
+  } else {
+    self->localPhoto_.reset();
+    self->render();
+  }
+}
+
+QCoro::Task<void> ChannelInfoScreen::openPhoto() {
+  if (viewing_ || !chat_ || !chat_->photoPath) co_return;
+  QPointer<ChannelInfoScreen> self(this);
+  viewing_ = true;
+  const QString path = *chat_->photoPath;
+  const auto repo = container_.read(chatRepositoryProvider);
+  auto viewing = showPhotoViewer(this, path.section(QLatin1Char('/'), -1), [repo, path]() { return repo->attachmentUrl(path); },
+                                 path);
+  co_await std::move(viewing);
+  if (self) self->viewing_ = false;
 }
 
 QCoro::Task<std::optional<ChannelInfoResult>> openChannelInfo(QWidget* context, QString chatId) {

@@ -69,6 +69,8 @@ class ChannelInfoScreen : public QWidget {
   QCoro::Task<void> rename();
   QCoro::Task<void> addMembers();
   QCoro::Task<void> deleteGroup();
+  QCoro::Task<void> changePhoto();
+  QCoro::Task<void> openPhoto();
 
  private:
   void render();
@@ -94,6 +96,11 @@ class ChannelInfoScreen : public QWidget {
   QHash<QString, bool> admins_;
   ChatNotifyLevel level_ = ChatNotifyLevel::all;
   bool finished_ = false;
+  bool viewing_ = false;
+  // A photo just picked shows at once; it stays until another member's photo replaces it.
+  std::optional<QByteArray> localPhoto_;
+  std::optional<QString> uploadedPath_;
+  std::optional<QString> shownPath_;
 };
 
 // Opens channel info from inside a conversation: beside it in a desktop pane's aside, else as a page.

@@ -23,6 +23,7 @@
 #include "app/features/chat/data/chat_presence.h"
 #include "app/features/chat/data/translation.h"
 #include "app/features/chat/ui/presence_widgets.h"
+#include "app/features/settings/data/org_settings.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 
@@ -248,8 +249,9 @@ QCoro::Task<void> showStatusSheet(QWidget* context, pobi::ProviderContainer& con
   const QString emoji = answer.value(1).toString();
   const QString text = answer.value(2).toString();
   const auto clear = StatusClearOption(answer.value(3).toInt());
-  // The organisation's week start is not read here yet: weeks start on Monday.
-  const std::optional<pobi::Instant> clearAt = statusClearAtFor(clear, pobi::Instant::now(), viewerZoneOf(&*me), 1);
+  const auto settings = container.read(orgSettingsProvider);
+  const int weekStart = settings.valueOrNull() ? settings.valueOrNull()->weekStart() : 1;
+  const std::optional<pobi::Instant> clearAt = statusClearAtFor(clear, pobi::Instant::now(), viewerZoneOf(&*me), weekStart);
   const std::optional<QString> shownEmoji = emoji.isEmpty() ? std::nullopt : std::optional(emoji);
   auto writing = writePresence(view, container,
                                [repo, clearAt, shownEmoji, text]() { return repo->setStatus(clearAt, shownEmoji, text); });

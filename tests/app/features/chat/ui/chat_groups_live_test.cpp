@@ -36,6 +36,14 @@ void say(const app::ChatRepository& repo, const QString& chat, const QString& te
   (void)run(repo.send(std::nullopt, text, chat, app::newUuid(), false, app::MessageKind::text, {}));
 }
 
+QByteArray jpeg(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "JPG");
+  return bytes;
+}
+
 TEST(ChatGroupsLive, AManagerRunsAGroupAndTheBackendKeepsEveryoneToTheirPart) {
   auto org = pobitest::makeOrg({"admin", "manager", "worker", "worker"});
   const auto& max = org.byRole("manager");
@@ -67,6 +75,24 @@ TEST(ChatGroupsLive, AManagerRunsAGroupAndTheBackendKeepsEveryoneToTheirPart) {
   EXPECT_TRUE(run(asHannah.messages(id)).isEmpty()) << "and its messages";
   EXPECT_ANY_THROW(say(asHannah, id, QStringLiteral("still here?")));
 
+  // The group's photo: the admin's replaces the old file; a member's is refused and leaves nothing.
+  QImage face(300, 300, QImage::Format_RGB32);
+  face.fill(QColor(90, 120, 150));
+  const app::PickedPhoto photo{.name = QStringLiteral("crew.jpg"), .bytes = jpeg(face), .mimeType = QStringLiteral("image/jpeg")};
+  const QString first = run(asMax.setGroupPhoto(id, q(org.id), photo, std::nullopt));
+  const QString second = run(asMax.setGroupPhoto(id, q(org.id), photo, first));
+  EXPECT_EQ(superuserValue("select photo_path from public.chat_channels where id = $1", {id.toStdString()}),
+            second.toStdString());
+  const auto photos = [&] {
+    return superuserValue("select count(*) from storage.objects where bucket_id = 'chat-attachments' and name like $1",
+                          {org.id + "/" + id.toStdString() + "/%-photo.jpg"});
+  };
+  EXPECT_EQ(photos(), "1") << "the first photo's file went";
+  EXPECT_ANY_THROW(run(asHarry.setGroupPhoto(id, q(org.id), photo, second)));
+  EXPECT_EQ(superuserValue("select photo_path from public.chat_channels where id = $1", {id.toStdString()}),
+            second.toStdString());
+  EXPECT_EQ(photos(), "1") << "a refused photo leaves no file";
+
   // Muting and archiving are the manager's own; Harry's row stays as it was.
   run(asMax.setNotifyLevel(id, app::ChatNotifyLevel::mentions));
   run(asMax.setArchived(id, true));
@@ -87,14 +113,6 @@ TEST(ChatGroupsLive, AManagerRunsAGroupAndTheBackendKeepsEveryoneToTheirPart) {
   ASSERT_TRUE(find(asMax, id));
   EXPECT_EQ(find(asMax, id)->lastPreview, QStringLiteral("Morning all"));
   EXPECT_EQ(superuserValue("select count(*) from public.chat_messages where channel_id = $1", {id.toStdString()}), "2");
-}
-
-QByteArray jpeg(const QImage& image) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "JPG");
-  return bytes;
 }
 
 TEST(ChatGroupsLive, TheHousekeeperReadsTheNewTeamChannelAndSendsAMarkedUpPhoto) {
