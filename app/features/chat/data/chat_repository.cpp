@@ -619,12 +619,17 @@ QCoro::Task<QString> ChatRepository::setGroupPhoto(QString channelId, QString or
           const QJsonArray rows = co_await query.rows();
           co_return !rows.isEmpty();
         },
-        [this, path]() -> QCoro::Task<void> { co_await removeUploaded(ChatUpload{path, std::nullopt}); });
+        [this, path]() -> QCoro::Task<void> {
+          const ChatUpload upload{path, std::nullopt};
+          auto removing = removeUploaded(upload);
+          co_await std::move(removing);
+        });
     const UploadFate fate = co_await std::move(settling);
     if (fate != UploadFate::recorded) std::rethrow_exception(failure);
   }
   if (previousPath && !previousPath->isEmpty() && *previousPath != path) {
-    auto removing = removeUploaded(ChatUpload{*previousPath, std::nullopt});
+    const ChatUpload old{*previousPath, std::nullopt};
+    auto removing = removeUploaded(old);
     co_await std::move(removing);
   }
   co_return path;
