@@ -13,6 +13,7 @@
 #include "app/core/ui/forms/frame_list.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/features/admin/ui/tool_grid.h"
+#include "app/features/chat/data/chat_providers.h"
 #include "app/features/housekeeping/ui/screens/admin_flats_screen.h"
 #include "app/features/shells/ui/admin_destinations.h"
 #include "app/features/shells/ui/admin_home_screen.h"
@@ -417,6 +418,38 @@ TEST_F(Shells, Screenshots) {
       });
   auto& w = containerFor(profileOf(QStringLiteral("worker"), true));
   pobitest::shootVariants(QStringLiteral("shell-worker"), [&](const pobitest::ShotVariant&) { return app::makeWorkerFrame(w); });
+}
+
+QCoro::Task<int> unreadOf(const int* n) { co_return *n; }
+
+TEST_F(Shells, TheChatCountChangesWithoutBuildingTheFormAgain) {
+  int unread = 2;
+  const int* n = &unread;
+  container = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
+      .overrides = {app::sharedPreferencesProvider.overrideWithValue(&prefs),
+                    app::profileProvider.overrideWithValue(app::ProfileValue(profileOf(QStringLiteral("manager")))),
+                    app::currentUserIdProvider.overrideWithValue(std::optional<QString>(QStringLiteral("m1"))),
+                    app::chatUnreadCountProvider.overrideWith([n](pobi::Ref&) { return unreadOf(n); })}});
+  app::AdminShell shell(*container);
+  shell.resize(390, 844);
+  shell.show();
+  pobitest::settleView();
+  app::ShellFrame* f = shell.frame();
+  const auto chatBadge = [&] { return f->model().tabs[size_t(tabOf(f, QStringLiteral("chat")))].badge; };
+  ASSERT_TRUE(pobitest::waitUntil([&] { return chatBadge() == 2; }, 2000));
+  app::PobiBottomBar* bar = f->bottomBar();
+  unread = 5;
+  container->invalidate(app::chatUnreadCountProvider);
+  ASSERT_TRUE(pobitest::waitUntil([&] { return chatBadge() == 5; }, 2000));
+  EXPECT_EQ(f->bottomBar(), bar) << "the tabs keep their screens";
+  shell.resize(1280, 800);
+  pobitest::settleView();
+  unread = 7;
+  container->invalidate(app::chatUnreadCountProvider);
+  ASSERT_TRUE(pobitest::waitUntil([&] {
+    auto* tile = f->desktop() ? f->desktop()->sidebar()->tile(QStringLiteral("chat")) : nullptr;
+    return tile && tile->setup().count == 7;
+  }, 2000));
 }
 
 }  // namespace
