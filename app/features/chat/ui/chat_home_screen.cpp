@@ -36,6 +36,7 @@
 #include "platform/ui/watch_scope.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -198,6 +199,7 @@ QList<ChannelSummary> archivedConversations(const QList<ChannelSummary>& rows, c
 ChatHomeScreen::ChatHomeScreen(pobi::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {
   setObjectName(QStringLiteral("chat-home"));
+  setFocusPolicy(Qt::StrongFocus);
   const AppLocalizations& t = uiTexts(this);
   listBox_ = new QWidget;
   listBox_->setObjectName(QStringLiteral("chat-list"));
@@ -259,6 +261,16 @@ void ChatHomeScreen::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   TopReserve::applyTo(column_, this, 8);
   render();
+}
+
+void ChatHomeScreen::keyPressEvent(QKeyEvent* e) {
+  // The desktop's pull to refresh.
+  if (e->key() == Qt::Key_F5 || (e->key() == Qt::Key_R && e->modifiers() & Qt::ControlModifier)) {
+    container_.invalidate(channelSummariesProvider);
+    container_.invalidate(chatPinsWarmupProvider);
+    return;
+  }
+  QWidget::keyPressEvent(e);
 }
 
 void ChatHomeScreen::setFilter(ChatFilter filter) {

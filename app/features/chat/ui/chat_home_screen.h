@@ -34,6 +34,7 @@ class ChatHomeScreen : public QWidget {
 
  protected:
   void showEvent(QShowEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void render();
