@@ -22,6 +22,8 @@
 #include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -141,6 +143,35 @@ TEST(ChatSmallRules, NotifyLevelsGroupNamesPresenceDotsAndCaptions) {
                                       {"notifications_paused_until", "9999-12-31T00:00:00Z"}});
   EXPECT_EQ(chatHomeCaption(t(), &paused, now), t().chatPausedForever()) << "a pause wins over the status";
   EXPECT_EQ(chatHomeCaption(t(), nullptr, now), std::nullopt);
+}
+
+TEST(ChatAvatars, GroupAndPresenceAvatarsLayOutTheirParts) {
+  for (const auto& [radius, width] : std::vector<std::pair<double, int>>{{26, 156}, {52, 312}, {11, 66}, {38, 228}})
+    EXPECT_EQ(GroupAvatar::decodeWidth(radius), width) << radius;
+  QImage wide(800, 400, QImage::Format_RGB32);
+  wide.fill(Qt::darkCyan);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  wide.save(&buffer, "PNG");
+  const struct {
+    const char* name;
+    std::optional<QByteArray> bytes;
+    std::optional<QString> path;
+    bool photo;
+  } cases[] = {{"picked bytes win over a stored path", png, QStringLiteral("o1/c1/1-photo.jpg"), true},
+               {"bytes that do not decode leave the mark", QByteArray("nope"), std::nullopt, false},
+               {"no photo at all", std::nullopt, std::nullopt, false}};
+  for (const auto& c : cases) {
+    GroupAvatar avatar({.kind = ChannelKind::custom, .photoPath = c.path, .radius = 26, .localBytes = c.bytes});
+    EXPECT_EQ(avatar.showsPhoto(), c.photo) << c.name;
+    EXPECT_EQ(avatar.size(), QSize(52, 52)) << c.name;
+  }
+  PresenceAvatar nobody({.radius = 22});
+  nobody.resize(44, 44);
+  auto* dot = nobody.findChild<QWidget*>(QStringLiteral("presence-dot-none"));
+  ASSERT_NE(dot, nullptr) << "a dot without a profile is keyed none";
+  EXPECT_EQ(dot->width(), int(std::ceil(13.2 + 4)));
 }
 
 struct ChatList : ::testing::Test {
