@@ -5,6 +5,7 @@
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/ui/behaviour/action_guards.h"
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/feedback/app_feedback.h"
@@ -30,6 +31,7 @@
 #include "app/features/chat/ui/notify_level_sheet.h"
 #include "app/features/chat/ui/open_chat.h"
 #include "app/features/chat/ui/presence_widgets.h"
+#include "app/features/timesheets/data/timesheet_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/navigator.h"
@@ -578,13 +580,26 @@ QCoro::Task<void> ChatHomeScreen::newDm() {
   const ProfileValue* me = meIn(loaded);
   const std::optional<Profile> meProfile = me ? std::optional(**me) : std::nullopt;
   HomeReader reader{*c};
-  const ProfilesById profiles = chatProfilesNow(reader);
+  // The active members read fresh for this tap; a failure says so with a retry.
+  const ReadForTapOptions options{.base = {&orgRosterProvider}, .retry = [self] {
+    if (self) (void)self->newDm();
+  }};
+  auto reading = readForTap(this, *c, orgMembersProvider, QStringLiteral("chat new message roster"), options);
+  const std::optional<QList<Profile>> roster = co_await std::move(reading);
+  if (!self) co_return;
+  if (!roster) {
+    self->dmRunning_ = false;
+    co_return;
+  }
+  const ProfilesById overlaid = chatProfilesNow(reader);
   const QSet<QString> present = c->read(chatPresenceProvider);
   const pobi::Instant now = pobi::Instant::now();
   std::vector<GlassPerson> people;
-  for (const Profile& p : profiles.values()) {
-    if (meProfile && p.id() == meProfile->id()) continue;
-    if (!canDm(meProfile, p)) continue;
+  for (const Profile& member : *roster) {
+    if (meProfile && member.id() == meProfile->id()) continue;
+    if (!canDm(meProfile, member)) continue;
+    const Profile* live = overlaid.find(member.id());
+    const Profile& p = live ? *live : member;
     people.push_back({.id = p.id(),
                       .name = p.displayName(t.commonSomeone()),
                       .profile = p,
