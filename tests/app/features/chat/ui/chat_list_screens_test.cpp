@@ -24,6 +24,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -279,6 +280,38 @@ TEST_F(ChatList, ANewMessageMovesItsChatUpAndMakesOnlyThatRowAgain) {
   EXPECT_EQ(shownIds(screen), (QStringList{"dm-z", "stock", "crew", "team"}));
   EXPECT_EQ(screen.rowsMadeLastRender(), 1);
   EXPECT_EQ(screen.findChild<ChatRow*>(QStringLiteral("chat-row-team")), team) << "an unchanged row is kept";
+}
+
+TEST_F(ChatList, OnlyManagersAreOfferedANewGroup) {
+  for (const char* role : {"manager", "worker"}) {
+    SCOPED_TRACE(role);
+    auto* self = this;
+    pobi::ProviderContainer c(pobi::ProviderContainer::Options{
+        .overrides = {profileProvider.overrideWithValue(ProfileValue(person("me", "Max Field", role))),
+                      supabaseClientProvider.overrideWithValue(&client),
+                      orgProfilesProvider.overrideWith([self](pobi::Ref&) { return members(self->profiles); }),
+                      channelSummariesProvider.overrideWith([self](pobi::Ref&) { return answer(self->rows); }),
+                      hiddenSendersProvider.overrideWithValue(QSet<QString>()),
+                      chatPinsWarmupProvider.overrideWithValue(true)}});
+    QWidget root;
+    ProvidersOf::setScope(&root, &c);
+    auto* screen = new ChatHomeScreen(c);
+    auto* nav = new pobi::Navigator(screen, &root);
+    auto* l = new QVBoxLayout(&root);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(nav);
+    root.resize(390, 844);
+    root.show();
+    ASSERT_TRUE(pobitest::waitUntil([&] { return screen->findChild<QWidget*>(QStringLiteral("chat-new")) != nullptr; }, 3000));
+    QWidget* fresh = screen->findChild<QWidget*>(QStringLiteral("chat-new"));
+    auto* press = fresh->findChild<QWidget*>();
+    QTest::mouseClick(press, Qt::LeftButton, {}, QPoint(press->width() / 2, press->height() / 2));
+    ASSERT_TRUE(pobitest::waitUntil([&] { return nav->findChild<QWidget*>(QStringLiteral("chat-new-dm")) != nullptr; }, 3000));
+    EXPECT_EQ(nav->findChild<QWidget*>(QStringLiteral("chat-new-group")) != nullptr, QString::fromLatin1(role) == "manager");
+    nav->popToBase();
+    QCoreApplication::processEvents();
+    ProvidersOf::setScope(&root, nullptr);
+  }
 }
 
 TEST_F(ChatList, ArchivedListKeepsEmptyDirectChatsAndSearchesOnItsOwn) {
