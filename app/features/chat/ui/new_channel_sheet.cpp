@@ -1,6 +1,9 @@
 #include "app/features/chat/ui/new_channel_sheet.h"
 
+#include "app/core/auth/account_parts.h"
 #include "app/core/auth/auth_providers.h"
+#include "app/core/support/crash_reporting.h"
+#include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
@@ -20,6 +23,10 @@
 #include "app/l10n/app_localizations.h"
 
 #include <QHBoxLayout>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -44,13 +51,65 @@ struct SheetReader {
   }
 };
 
+// The round photo button: the picked photo, or a dashed ring round a camera.
+class GroupPhotoButton : public QWidget {
+ public:
+  explicit GroupPhotoButton(std::function<void()> onTap) : onTap_(std::move(onTap)) {
+    setFixedSize(64, 64);
+    setObjectName(QStringLiteral("chat-channel-photo"));
+    setAccessibleName(uiTexts(this).chatAddGroupPhoto());
+    setCursor(Qt::PointingHandCursor);
+  }
+  void setPhoto(const QByteArray& bytes) {
+    QImage image = QImage::fromData(bytes);
+    if (!image.isNull()) image = image.scaledToWidth(192, Qt::SmoothTransformation);
+    picture_ = image;
+    update();
+  }
+  void setEnabledTap(bool on) { enabledTap_ = on; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    if (!picture_.isNull()) {
+      QPainterPath clip;
+      clip.addEllipse(r);
+      p.setClipPath(clip);
+      const QSizeF cover = QSizeF(picture_.size()).scaled(r.size(), Qt::KeepAspectRatioByExpanding);
+      p.drawImage(QRectF(r.center() - QPointF(cover.width() / 2, cover.height() / 2), cover), picture_);
+      return;
+    }
+    p.setPen(QPen(AppTheme::colors().accent, 1.5, Qt::DashLine));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(r);
+    LumoIcon::paint(p, QRectF(20, 20, 24, 24), LumoGlyph::cameraFrame, AppTheme::colors().accent, 24);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (enabledTap_ && onTap_ && rect().contains(e->position().toPoint())) onTap_();
+  }
+
+ private:
+  std::function<void()> onTap_;
+  QImage picture_;
+  bool enabledTap_ = true;
+};
+
 class NewChannelSheet : public QWidget {
  public:
   NewChannelSheet(pobi::ProviderContainer& container) : container_(container), id_(newUuid()) {
     setObjectName(QStringLiteral("chat-channel-sheet"));
     const AppLocalizations& t = uiTexts(this);
     QPointer<NewChannelSheet> self(this);
+    auto* head = new QWidget;
+    auto* hh = new QHBoxLayout(head);
+    hh->setContentsMargins(0, 0, 0, 0);
+    hh->setSpacing(14);
+    photoButton_ = new GroupPhotoButton([self] { if (self) (void)self->pickPhoto(); });
+    hh->addWidget(photoButton_, 0, Qt::AlignBottom);
     auto* nameBox = new QWidget;
+    hh->addWidget(nameBox, 1);
     auto* nv = new QVBoxLayout(nameBox);
     nv->setContentsMargins(0, 0, 0, 0);
     nv->setSpacing(6);
@@ -76,6 +135,9 @@ class NewChannelSheet : public QWidget {
     auto* cancel = new GlassSheetButton({.label = t.commonCancel(),
                                          .onPressed = [self] { if (self) popSheet(self); },
                                          .key = QStringLiteral("chat-channel-cancel")});
+    // The hint may take two lines; the buttons keep their height.
+    cancel->setFixedHeight(GlassSheetButton::kHeight);
+    create_->setFixedHeight(GlassSheetButton::kHeight);
     buttons->addWidget(cancel, 1);
     buttons->addWidget(create_, 1);
     fv->addLayout(buttons);
@@ -83,7 +145,7 @@ class NewChannelSheet : public QWidget {
     auto* sheet = new GlassFullSheet({.header = new GlassSheetHeader({.title = t.chatNewChannel(),
                                                                       .eyebrow = t.chatNewChatEyebrow(),
                                                                       .closeKey = QStringLiteral("chat-channel-close")}),
-                                      .children = {nameBox, members_},
+                                      .children = {head, members_},
                                       .foot = foot});
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
@@ -109,6 +171,7 @@ class NewChannelSheet : public QWidget {
                                                     .tapKey = QStringLiteral("chat-channel-members")})));
     const bool named = !channelNameToSend(name_->text()).isEmpty();
     const bool can = !busy_ && named && !picked_.isEmpty();
+    if (photoButton_) photoButton_->setEnabledTap(!busy_);
     create_->setOptions({.label = t.chatCreateChannel(),
                          .onPressed = can ? std::function<void()>([self] { if (self) (void)self->create(); })
                                           : std::function<void()>(),
@@ -126,6 +189,17 @@ class NewChannelSheet : public QWidget {
       hint_->setObjectName(QString());
     }
     hint_->setVisible(!hint_->text().isEmpty());
+  }
+
+  QCoro::Task<void> pickPhoto() {
+    if (busy_) co_return;
+    QPointer<NewChannelSheet> self(this);
+    const auto& pick = AccountParts::instance().pickPhoto;
+    auto picking = pick ? pick(this) : pickPhotoFile(this);
+    const std::optional<PickedPhoto> picked = co_await std::move(picking);
+    if (!picked || !self) co_return;
+    self->photo_ = *picked;
+    self->photoButton_->setPhoto(picked->posterBytes.value_or(picked->bytes));
   }
 
   QCoro::Task<void> pickMembers() {
@@ -167,10 +241,23 @@ class NewChannelSheet : public QWidget {
     QStringList ids;
     for (const Profile& p : picked_) ids << p.id();
     pobi::ProviderContainer* c = &container_;
+    // Copied now: the sheet may be gone when the create answers.
+    const std::optional<PickedPhoto> photo = photo_;
+    const QString orgId = (**me).orgId();
     try {
       const auto repo = c->read(chatRepositoryProvider);
       auto creating = repo->createChannel(id_, ids, name);
       const ChatChannel channel = co_await std::move(creating);
+      if (photo) {
+        // The group stands without its photo when the upload fails.
+        try {
+          auto setting = repo->setGroupPhoto(channel.id, orgId, *photo, std::nullopt);
+          (void)co_await std::move(setting);
+        } catch (...) {
+          CrashReporting::report(QStringLiteral("chat new group photo"), std::current_exception());
+          if (self) AppFeedback::error(self, t.chatNewGroupPhotoFailed());
+        }
+      }
       invalidateChatIn(*c, true);
       AppHaptics::commit();
       if (self) popSheet(self, QVariant::fromValue(channel));
@@ -189,6 +276,8 @@ class NewChannelSheet : public QWidget {
   StyledText* hint_;
   GlassSheetButton* create_;
   QList<Profile> picked_;
+  std::optional<PickedPhoto> photo_;
+  GroupPhotoButton* photoButton_ = nullptr;
   bool busy_ = false;
   bool picking_ = false;
 };

@@ -18,6 +18,7 @@
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/navigator.h"
+#include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"
@@ -387,6 +388,20 @@ TEST_F(ChatList, Screenshots) {
   });
   pobitest::shootVariants(QStringLiteral("chat-archived"), [&](const pobitest::ShotVariant&) {
     return new ArchivedChatsScreen(*container);
+  });
+  pobitest::shootVariants(QStringLiteral("chat-new-channel"), [&](const pobitest::ShotVariant&) {
+    auto* root = new QWidget;
+    ProvidersOf::setScope(root, container.get());
+    auto* nav = new pobi::Navigator(new QWidget, root);
+    nav->setObjectName(QStringLiteral("shot-nav"));
+    auto* l = new QVBoxLayout(root);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(nav);
+    return root;
+  }, [&](QWidget* root) {
+    auto* nav = root->findChild<pobi::Navigator*>(QStringLiteral("shot-nav"));
+    (void)showNewChannelSheet(nav->basePage(), *container);
+    sheettest::finishMotion(nav);
   });
   pobitest::shootVariants(QStringLiteral("chat-empty-card"), [&](const pobitest::ShotVariant&) {
     auto* page = new QWidget;
