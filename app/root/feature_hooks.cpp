@@ -11,6 +11,8 @@
 #include "app/features/housekeeping/data/address_resolver.h"
 #include "app/features/housekeeping/data/hk_outbox.h"
 #include "app/features/housekeeping/ui/log_out_waiting.h"
+#include "app/features/people/ui/message_person.h"
+#include "app/features/people/ui/open_person.h"
 #include "app/features/people/ui/person_profile_screen.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/timesheets/ui/request_time_change_sheet.h"
@@ -57,6 +59,7 @@ void installFeatureHooks() {
   setCountryPicker(pickCountry);
   setAddressLinkResolver(resolveLink);
   setPersonProfileOpener(openPersonProfileScreen);
+  personMessenger() = messagePerson;
   AccountParts::instance().editTitle = editMemberTitle;
   AccountParts::instance().mayLogOut = [](QWidget* context, pobi::ProviderContainer& providers) {
     return mayLogOut(context, providers);

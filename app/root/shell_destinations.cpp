@@ -2,6 +2,7 @@
 
 #include "app/core/auth/profile_screen.h"
 #include "app/core/ui/shell/shell_screens.h"
+#include "app/features/chat/ui/chat_home_screen.h"
 #include "app/features/day_list/ui/day_list_screen.h"
 #include "app/features/help/ui/help_views.h"
 #include "app/features/housekeeping/ui/screens/admin_calendar_screen.h"
@@ -65,6 +66,7 @@ void registerShellScreens() {
   ShellScreens::add(K::manager, "orders", [](C& c) -> QWidget* { return new DraftsScreen(c); });
   ShellScreens::add(K::manager, "map", [](C& c) -> QWidget* { return new AdminLiveMapScreen(c); });
   ShellScreens::add(K::manager, "performance", [](C& c) -> QWidget* { return new PerformanceScreen(c); });
+  ShellScreens::add(K::manager, "chat", [](C& c) -> QWidget* { return new ChatHomeScreen(c); });
   // Worker shell.
   ShellScreens::add(K::worker, "home", [](C& c) -> QWidget* { return new WorkerHomeScreen(c); });
   ShellScreens::add(K::worker, "flats", [](C& c) -> QWidget* { return new HousekeeperTodayScreen(c); });
@@ -75,6 +77,7 @@ void registerShellScreens() {
     return new MyScheduleScreen(c, MyScheduleTab::availability);
   });
   ShellScreens::add(K::worker, "hours", [](C& c) -> QWidget* { return new WorkerOwnTimesheetScreen(c); });
+  ShellScreens::add(K::worker, "chat", [](C& c) -> QWidget* { return new ChatHomeScreen(c); });
   ShellScreens::add(K::worker, "orders", [](C& c) -> QWidget* { return new DraftsScreen(c); });
   // Both shells.
   ShellScreens::add(K::manager, "inbox", [](C& c) -> QWidget* { return new NotificationInboxScreen(c); });

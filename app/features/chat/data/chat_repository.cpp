@@ -2,6 +2,7 @@
 
 #include "app/core/data/all_pages.h"
 #include "app/core/data/json_row.h"
+#include "app/core/media/media_cache.h"
 #include "app/core/media/media_upload.h"
 #include "platform/backend/errors.h"
 
@@ -590,6 +591,48 @@ QCoro::Task<ChatChannel> ChatRepository::createChannel(QString channelId, QStrin
 
 QCoro::Task<void> ChatRepository::updateChannel(QString channelId, QJsonObject columns) const {
   co_await client_->from(kChannels).update(columns).eq(kRowId, channelId).select(kRowId).single();
+}
+
+QCoro::Task<QString> ChatRepository::setGroupPhoto(QString channelId, QString orgId, PickedPhoto photo,
+                                                   std::optional<QString> previousPath) const {
+  const QString path = orgId + QLatin1Char('/') + channelId + QLatin1Char('/') +
+                       QString::number(QDateTime::currentMSecsSinceEpoch()) + QStringLiteral("-photo.jpg");
+  const pobi::FileOptions options{.contentType = photo.mimeType.value_or(QStringLiteral("image/jpeg"))};
+  auto uploading = client_->storage().from(kChatAttachmentsBucket).upload(path, photo.bytes, options);
+  (void)co_await std::move(uploading);
+  auto caching = MediaCache::put(path, photo.bytes, true);
+  co_await std::move(caching);
+  std::exception_ptr failure;
+  try {
+    const QJsonObject columns{{QStringLiteral("photo_path"), path}};
+    co_await updateChannel(channelId, columns);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    // A lost answer may still have recorded the path; only a row without it drops the upload.
+    pobi::BackendClient* client = client_;
+    auto settling = settleFailedUpload(
+        failure,
+        [client, channelId, path]() -> QCoro::Task<bool> {
+          const auto query = client->from(kChannels).select(kRowId).eq(kRowId, channelId).eq(QStringLiteral("photo_path"), path);
+          const QJsonArray rows = co_await query.rows();
+          co_return !rows.isEmpty();
+        },
+        [this, path]() -> QCoro::Task<void> {
+          const ChatUpload upload{path, std::nullopt};
+          auto removing = removeUploaded(upload);
+          co_await std::move(removing);
+        });
+    const UploadFate fate = co_await std::move(settling);
+    if (fate != UploadFate::recorded) std::rethrow_exception(failure);
+  }
+  if (previousPath && !previousPath->isEmpty() && *previousPath != path) {
+    const ChatUpload old{*previousPath, std::nullopt};
+    auto removing = removeUploaded(old);
+    co_await std::move(removing);
+  }
+  co_return path;
 }
 
 QCoro::Task<void> ChatRepository::renameChannel(QString channelId, QString name) const {

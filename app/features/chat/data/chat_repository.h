@@ -144,6 +144,10 @@ class ChatRepository {
   [[nodiscard]] QCoro::Task<void> removeMember(QString channelId, QString memberId) const;
   [[nodiscard]] QCoro::Task<void> leaveChannel(QString channelId) const;
   [[nodiscard]] QCoro::Task<void> setMemberAdmin(bool admin, QString channelId, QString memberId) const;
+  // Uploads the group's new photo and records it; the previous file goes once the row holds the new
+  // one. Answers the new path.
+  [[nodiscard]] QCoro::Task<QString> setGroupPhoto(QString channelId, QString orgId, PickedPhoto photo,
+                                                   std::optional<QString> previousPath) const;
 
   [[nodiscard]] pobi::BackendClient* client() const { return client_; }
   [[nodiscard]] const std::optional<RowCache>& rowCache() const { return cache_; }

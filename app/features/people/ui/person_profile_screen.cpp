@@ -1,4 +1,5 @@
 #include "app/features/people/ui/person_profile_screen.h"
+#include "app/features/people/ui/message_person.h"
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/money/money.h"
@@ -132,6 +133,12 @@ void PersonProfileScreen::render() {
   std::vector<QWidget*> actions;
   const bool viewerAdmin = viewer && viewer->role() == AppRole::admin;
   const bool self_ = viewer && member && viewer->id() == member->id();
+  if (member && viewer && !self_ && !desktop) {
+    auto* message = new GlyphDisc(LumoGlyph::chat, QStringLiteral("profile-message"), t.peopleMessage());
+    const QString id = member->id();
+    message->setAction([self, id] { if (self) (void)messagePerson(self, self->container_, id); });
+    actions.push_back(message);
+  }
   if (member && viewer && viewerAdmin && !self_) {
     auto* more = new GlyphDisc(LumoGlyph::moreHorizontal, QStringLiteral("profile-menu"), t.commonMore());
     const Profile m = *member, v = *viewer;
@@ -174,6 +181,14 @@ void PersonProfileScreen::render() {
   const std::vector<PersonTag> tags = personTags(t, m, m.title(), false);
   if (!tags.empty()) who->addWidget(new PersonTagLine(tags));
   header->addLayout(who, 1);
+  if (desktop && viewer && !self_) {
+    const QString id = m.id();
+    auto* message = new ActionPill(t.peopleMessage(), [self, id] {
+      if (self) (void)messagePerson(self, self->container_, id);
+    }, LumoGlyph::chat, true);
+    message->setObjectName(QStringLiteral("profile-message"));
+    header->addWidget(message, 0, Qt::AlignTop);
+  }
   col->addLayout(header);
 
   if (details) {

@@ -1,6 +1,8 @@
 #include "app/features/shells/ui/admin_shell.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/data/badge_count.h"
+#include "app/features/chat/data/chat_providers.h"
 #include "app/core/ui/prompts/language_sheet.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/admin/ui/get_started_screen.h"
@@ -45,6 +47,13 @@ AdminShell::AdminShell(pobi::ProviderContainer& container, QWidget* parent) : QW
     }
     m.destinations = adminDestinations(t, profile, *c);
     m.rows = adminSidebarRows(t, profile);
+    if (ShellScreens::has(ShellKind::manager, QStringLiteral("chat"))) {
+      const int unread = badgeCountOf(watch.watch(chatUnreadCountProvider));
+      for (ShellTab& tab : m.tabs)
+        if (tab.id == QStringLiteral("chat")) tab.badge = unread;
+      for (SidebarRow& row : m.rows)
+        if (row.id == QStringLiteral("chat")) row.badge = unread;
+    }
     m.groups = adminSidebarGroups(t, profile, [self, c] {
       if (self) (void)showLanguageSheet(self, *c);
     });

@@ -44,15 +44,15 @@ namespace app {
 
 namespace {
 
-// What decides the shape of the form: the ids shown and their badges.
+// What decides the shape of the form: the ids shown. Badges change in place.
 QString keyOf(const ShellModel& m) {
   QStringList parts;
-  for (const ShellTab& t : m.tabs) parts << t.id + QLatin1Char(':') + QString::number(t.badge) + t.label + t.title;
+  for (const ShellTab& t : m.tabs) parts << t.id + QLatin1Char(':') + t.label + t.title;
   parts << QStringLiteral("|");
-  for (const SidebarRow& r : m.rows) parts << r.id + QLatin1Char(':') + QString::number(r.badge) + r.label;
+  for (const SidebarRow& r : m.rows) parts << r.id + QLatin1Char(':') + r.label;
   for (const SidebarGroup& g : m.groups) {
     parts << g.id + g.label;
-    for (const SidebarRow& r : g.rows) parts << r.id + QLatin1Char(':') + QString::number(r.badge) + r.label;
+    for (const SidebarRow& r : g.rows) parts << r.id + QLatin1Char(':') + r.label;
   }
   parts << QStringLiteral("|");
   for (const ShellDestination& d : m.destinations) parts << d.id + d.label;
@@ -141,9 +141,27 @@ void ShellFrame::render() {
   model_ = std::move(next);
   const bool desktop = pobi::Desktop::of(this);
   const bool rail = desktop && pobi::Desktop::railOf(this);
-  if (form_ && key == modelKey_ && desktop == builtDesktop_ && rail == rail_) return;
+  if (form_ && key == modelKey_ && desktop == builtDesktop_ && rail == rail_) {
+    showBadges();
+    return;
+  }
   modelKey_ = key;
   build();
+}
+
+void ShellFrame::showBadges() {
+  if (bottom_) {
+    std::vector<PobiNavItem> items;
+    for (const ShellTab& tab : model_.tabs) items.push_back({tab.badge, tab.glyph, tab.label});
+    bottom_->setItems(std::move(items));
+  }
+  if (desktop_ && desktop_->sidebar()) {
+    for (const SidebarRow& r : model_.rows)
+      if (SidebarTile* tile = desktop_->sidebar()->tile(r.id)) tile->setCount(r.badge);
+    for (const SidebarGroup& g : model_.groups)
+      for (const SidebarRow& r : g.rows)
+        if (SidebarTile* tile = desktop_->sidebar()->tile(r.id)) tile->setCount(r.badge);
+  }
 }
 
 void ShellFrame::markPlace(QWidget* screen, const QString& id) {

@@ -101,6 +101,8 @@ class ShellFrame : public QWidget {
   };
   void render();
   void build();
+  // The tabs' and rows' counts, without building the form again.
+  void showBadges();
   OpenPages takeOpenPages();
   void putBack(OpenPages open);
   QWidget* phoneForm();

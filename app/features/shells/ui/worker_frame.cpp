@@ -1,6 +1,8 @@
 #include "app/features/shells/ui/worker_frame.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/data/badge_count.h"
+#include "app/features/chat/data/chat_providers.h"
 #include "app/core/auth/profile_screen.h"
 #include "app/core/ui/feedback/app_states.h"
 #include "app/core/ui/prompts/language_sheet.h"
@@ -45,6 +47,11 @@ QWidget* makeWorkerFrame(pobi::ProviderContainer& container) {
     ShellModel m;
     for (ShellTab& tab : workerTabsFor(t, profile && profile->isHousekeeper(), profile && profile->isHandyman()))
       if (has(tab.id)) m.tabs.push_back(std::move(tab));
+    if (has(QStringLiteral("chat"))) {
+      const int unread = badgeCountOf(watch.watch(chatUnreadCountProvider));
+      for (ShellTab& tab : m.tabs)
+        if (tab.id == QStringLiteral("chat")) tab.badge = unread;
+    }
     auto onLanguage = [holder, c] {
       if (*holder) (void)showLanguageSheet(*holder, *c);
     };

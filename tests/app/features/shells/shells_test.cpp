@@ -13,6 +13,7 @@
 #include "app/core/ui/forms/frame_list.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/features/admin/ui/tool_grid.h"
+#include "app/features/chat/data/chat_providers.h"
 #include "app/features/housekeeping/ui/screens/admin_flats_screen.h"
 #include "app/features/shells/ui/admin_destinations.h"
 #include "app/features/shells/ui/admin_home_screen.h"
@@ -104,11 +105,11 @@ TEST_F(Shells, AChosenTabSurvivesTheChangeOfForm) {
   EXPECT_EQ(shell.frame()->desktop()->current(), QStringLiteral("profile"));
   EXPECT_EQ(shell.frame()->currentTab(), 0) << "profile is no tab";
   shell.frame()->pick(QStringLiteral("home"));
-  shell.frame()->selectTab(3);  // "More" on the phone
+  shell.frame()->selectTab(4);  // "More" on the phone
   shell.resize(390, 844);
   pobitest::settleView();
-  EXPECT_EQ(shell.frame()->currentTab(), 3);
-  EXPECT_EQ(shell.frame()->bottomBar()->index(), 3);
+  EXPECT_EQ(shell.frame()->currentTab(), 4);
+  EXPECT_EQ(shell.frame()->bottomBar()->index(), 4);
 }
 
 TEST_F(Shells, EachRefreshKeyPassesAtMostOncePer120Seconds) {
@@ -119,10 +120,10 @@ TEST_F(Shells, EachRefreshKeyPassesAtMostOncePer120Seconds) {
   shell.show();
   pobitest::settleView();
   app::ShellFrame* f = shell.frame();
-  // The phone has Home (index 0), Clock (1), Tasks (2) and More (index 4 of the full bar) today.
-  f->selectTab(3);
+  // The phone has Home (index 0), Clock (1), Chat (2), Tasks (3) and More (4).
+  f->selectTab(4);
   f->selectTab(0);
-  f->selectTab(3);
+  f->selectTab(4);
   f->resumed();
   f->resumed();
   EXPECT_EQ(f->refreshedKeys(), QStringList({"tab:4", "tab:0", "shared"}));
@@ -166,14 +167,14 @@ TEST_F(Shells, OnlyRegisteredPlacesThatTheRoleAllowsShow) {
     EXPECT_EQ(rows, k.rows);
     QStringList top;
     for (const app::SidebarRow& r : app::adminSidebarRows(t, &p)) top << r.id;
-    EXPECT_EQ(top, QStringList({"home", "clock", "tasks"})) << "chat waits for its screen";
+    EXPECT_EQ(top, QStringList({"home", "clock", "chat", "tasks"}));
   }
   const app::Profile admin = profileOf(QStringLiteral("admin"));
   QStringList destinations;
   pobi::ProviderContainer scratch;
   for (const app::ShellDestination& d : app::adminDestinations(t, &admin, scratch))
     destinations << d.id;
-  EXPECT_EQ(destinations, QStringList({"home", "clock", "tasks", "cleaning", "maintenance", "board", "list", "map", "schedule",
+  EXPECT_EQ(destinations, QStringList({"home", "clock", "chat", "tasks", "cleaning", "maintenance", "board", "list", "map", "schedule",
                                        "flats-setup", "stock", "lost-found", "people", "performance", "time-off", "time-requests", "timesheets", "settings", "profile", "inbox", "help"}));
   for (const char* id : {"board", "settings", "my-flats"}) app::ShellScreens::remove(K::manager, QString::fromLatin1(id));
 }
@@ -417,6 +418,38 @@ TEST_F(Shells, Screenshots) {
       });
   auto& w = containerFor(profileOf(QStringLiteral("worker"), true));
   pobitest::shootVariants(QStringLiteral("shell-worker"), [&](const pobitest::ShotVariant&) { return app::makeWorkerFrame(w); });
+}
+
+QCoro::Task<int> unreadOf(const int* n) { co_return *n; }
+
+TEST_F(Shells, TheChatCountChangesWithoutBuildingTheFormAgain) {
+  int unread = 2;
+  const int* n = &unread;
+  container = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
+      .overrides = {app::sharedPreferencesProvider.overrideWithValue(&prefs),
+                    app::profileProvider.overrideWithValue(app::ProfileValue(profileOf(QStringLiteral("manager")))),
+                    app::currentUserIdProvider.overrideWithValue(std::optional<QString>(QStringLiteral("m1"))),
+                    app::chatUnreadCountProvider.overrideWith([n](pobi::Ref&) { return unreadOf(n); })}});
+  app::AdminShell shell(*container);
+  shell.resize(390, 844);
+  shell.show();
+  pobitest::settleView();
+  app::ShellFrame* f = shell.frame();
+  const auto chatBadge = [&] { return f->model().tabs[size_t(tabOf(f, QStringLiteral("chat")))].badge; };
+  ASSERT_TRUE(pobitest::waitUntil([&] { return chatBadge() == 2; }, 2000));
+  app::PobiBottomBar* bar = f->bottomBar();
+  unread = 5;
+  container->invalidate(app::chatUnreadCountProvider);
+  ASSERT_TRUE(pobitest::waitUntil([&] { return chatBadge() == 5; }, 2000));
+  EXPECT_EQ(f->bottomBar(), bar) << "the tabs keep their screens";
+  shell.resize(1280, 800);
+  pobitest::settleView();
+  unread = 7;
+  container->invalidate(app::chatUnreadCountProvider);
+  ASSERT_TRUE(pobitest::waitUntil([&] {
+    auto* tile = f->desktop() ? f->desktop()->sidebar()->tile(QStringLiteral("chat")) : nullptr;
+    return tile && tile->setup().count == 7;
+  }, 2000));
 }
 
 }  // namespace

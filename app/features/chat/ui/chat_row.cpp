@@ -1,0 +1,273 @@
+#include "app/features/chat/ui/chat_row.h"
+
+#include "app/core/theme/app_theme.h"
+#include "app/core/theme/app_type.h"
+#include "app/core/time/viewer_clock.h"
+#include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/text/styled_text.h"
+#include "app/core/ui/text/ui_texts.h"
+#include "app/features/chat/data/presence_rules.h"
+#include "app/features/chat/logic/conversation_list.h"
+#include "app/features/chat/logic/kind_text.h"
+#include "app/features/chat/ui/group_avatar.h"
+#include "app/features/chat/ui/presence_widgets.h"
+#include "app/l10n/app_localizations.h"
+
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+namespace app {
+
+QString chatRowActionName(ChatRowAction action) {
+  switch (action) {
+    case ChatRowAction::markRead: return QStringLiteral("markRead");
+    case ChatRowAction::markUnread: return QStringLiteral("markUnread");
+    case ChatRowAction::archive: return QStringLiteral("archive");
+    case ChatRowAction::unarchive: return QStringLiteral("unarchive");
+    case ChatRowAction::notifications: return QStringLiteral("notifications");
+    case ChatRowAction::pin: return QStringLiteral("pin");
+    case ChatRowAction::unpin: return QStringLiteral("unpin");
+    case ChatRowAction::deleteChat: return QStringLiteral("deleteChat");
+  }
+  return {};
+}
+
+QList<PreviewRun> previewRuns(const QString& text, const std::optional<QString>& senderName) {
+  QList<PreviewRun> runs;
+  QString rest = text;
+  if (senderName && !senderName->isEmpty() && text.startsWith(*senderName)) {
+    qsizetype end = senderName->size();
+    if (end < text.size() && text.at(end) == QLatin1Char(':')) ++end;
+    runs.append({text.left(end), PreviewRun::Kind::sender});
+    rest = text.mid(end);
+  }
+  static const QRegularExpression mention(QStringLiteral("@[A-Za-z0-9_.]+"));
+  qsizetype at = 0;
+  for (auto it = mention.globalMatch(rest); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    if (m.capturedStart() > at) runs.append({rest.mid(at, m.capturedStart() - at), PreviewRun::Kind::plain});
+    runs.append({m.captured(), PreviewRun::Kind::mention});
+    at = m.capturedEnd();
+  }
+  if (at < rest.size()) runs.append({rest.mid(at), PreviewRun::Kind::plain});
+  return runs;
+}
+
+ChatRowContent chatRowContent(const AppLocalizations& t, const ChatRowInputs& in) {
+  const ChannelSummary& s = in.summary;
+  ChatRowContent c;
+  c.title = s.title(t, in.profiles);
+  if (s.lastSenderId) {
+    if (in.me && *s.lastSenderId == in.me->id()) c.senderName = t.chatYou();
+    else if (const Profile* sender = in.profiles.find(*s.lastSenderId)) c.senderName = sender->displayName(t.commonSomeone());
+  }
+  const bool mine = in.me && s.lastSenderId && *s.lastSenderId == in.me->id();
+  if (s.lastSenderId && !mine && in.hiddenSenders.contains(*s.lastSenderId)) {
+    c.preview = t.chatHiddenMessage();
+    c.hiddenSender = true;
+  } else {
+    c.preview = previewLine(t, s, c.senderName);
+  }
+  if (s.lastMessageAt)
+    c.time = conversationTimeLabel(*s.lastMessageAt, t.localeName(), in.now,
+                                   viewerZoneOf(in.me ? &*in.me : nullptr));
+  c.unread = s.unread > 0;
+  c.muted = s.notifyLevel != ChatNotifyLevel::all;
+  if (!s.lastPreview && s.lastMessageAt) {
+    std::optional<MessageKind> kind = s.lastKind;
+    if (!kind && s.lastAttachmentKind) kind = MessageKind::media;
+    if (kind) {
+      switch (*kind) {
+        case MessageKind::text: c.kindGlyph = LumoGlyph::chat; break;
+        case MessageKind::media: c.kindGlyph = s.lastIsVideo.value_or(false) ? LumoGlyph::play : LumoGlyph::camera; break;
+        case MessageKind::voice: c.kindGlyph = LumoGlyph::mic; break;
+        case MessageKind::file: c.kindGlyph = LumoGlyph::fileDoc; break;
+        case MessageKind::location: c.kindGlyph = LumoGlyph::pin; break;
+        case MessageKind::contact: c.kindGlyph = LumoGlyph::contactCard; break;
+        case MessageKind::poll: c.kindGlyph = LumoGlyph::pollBars; break;
+      }
+    }
+  }
+  return c;
+}
+
+namespace {
+
+// The preview's runs on one line, cut with an ellipsis at the end.
+class PreviewText : public QWidget {
+ public:
+  PreviewText(QList<PreviewRun> runs, bool unread) : runs_(std::move(runs)), unread_(unread) {
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setFixedHeight(int(std::ceil(base().lineHeight())));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setLayoutDirection(layoutDirection());
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    double x = 0;
+    const double w = width();
+    for (const PreviewRun& r : runs_) {
+      TextStyle st = base();
+      if (r.kind == PreviewRun::Kind::sender) st = st.withColor(AppTheme::colors().inkText);
+      if (r.kind == PreviewRun::Kind::mention) st = st.withWeight(600).withColor(AppTheme::colors().deepBrass);
+      const QFontMetricsF fm(st.font);
+      QString text = r.text;
+      QString shown = text;
+      double runW = fm.horizontalAdvance(shown);
+      bool last = false;
+      if (x + runW > w) {
+        shown = fm.elidedText(text, Qt::ElideRight, std::max(0.0, w - x));
+        runW = fm.horizontalAdvance(shown);
+        last = true;
+      }
+      p.setFont(st.font);
+      p.setPen(st.color);
+      const QRectF box(rtl ? w - x - runW : x, 0, runW + 1, height());
+      p.drawText(box, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), shown);
+      x += runW;
+      if (last) break;
+    }
+  }
+
+ private:
+  TextStyle base() const {
+    return AppType::style(400, 14.5, unread_ ? AppTheme::colors().darkGrey : AppTheme::colors().muted);
+  }
+  QList<PreviewRun> runs_;
+  bool unread_;
+};
+
+// The "@" disc and the unread pill: brass, or grey when the chat is muted.
+class CountBadge : public QWidget {
+ public:
+  CountBadge(QString text, bool muted, double fontSize) : text_(std::move(text)), muted_(muted), fontSize_(fontSize) {
+    const QFontMetricsF fm(style().font);
+    setFixedSize(std::max(22, int(std::ceil(fm.horizontalAdvance(text_) + 14))), 22);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(muted_ ? QColor(189, 184, 172) : AppTheme::colors().accent);
+    p.drawRoundedRect(QRectF(rect()), 11, 11);
+    p.setFont(style().font);
+    p.setPen(style().color);
+    p.drawText(QRectF(rect()), Qt::AlignCenter, text_);
+  }
+
+ private:
+  TextStyle style() const { return AppType::style(600, fontSize_, AppTheme::colors().onInk); }
+  QString text_;
+  bool muted_;
+  double fontSize_;
+};
+
+// The thin rule under the text column.
+class RowBody : public QWidget {
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setPen(QPen(AppTheme::colors().hairline, 1));
+    p.drawLine(QPointF(0, height() - 0.5), QPointF(width(), height() - 0.5));
+  }
+};
+
+}  // namespace
+
+ChatRow::ChatRow(ChatRowInputs in, std::function<void()> onTap, std::function<void()> onLongPress,
+                 pobi::ProviderContainer* container, QWidget* parent)
+    : QWidget(parent), onLongPress_(onLongPress) {
+  const AppLocalizations& t = uiTexts(this);
+  const ChannelSummary& s = in.summary;
+  const QString id = s.channelId;
+  content_ = chatRowContent(t, in);
+  auto* face = new QWidget;
+  auto* h = new QHBoxLayout(face);
+  h->setContentsMargins(16, 0, 16, 0);
+  h->setSpacing(12);
+  if (s.kind == ChannelKind::dm) {
+    const Profile* other = s.otherUserId ? in.profiles.find(*s.otherUserId) : nullptr;
+    const bool former = s.isFormerMember(in.profiles);
+    h->addWidget(new PresenceAvatar({.profile = other ? std::optional(*other) : std::nullopt,
+                                     .fallbackName = former ? std::optional(t.chatFormerMember()) : std::nullopt,
+                                     .radius = 26,
+                                     .online = !former && isOnline(other, in.present)}),
+                 0, Qt::AlignVCenter);
+  } else {
+    h->addWidget(new GroupAvatar({.kind = s.kind, .photoPath = s.photoPath, .radius = 26, .container = container}), 0,
+                 Qt::AlignVCenter);
+  }
+  auto* body = new RowBody;
+  body->setMinimumHeight(76);
+  auto* v = new QVBoxLayout(body);
+  v->setContentsMargins(0, 12, 0, 12);
+  v->setSpacing(3);
+  auto* first = new QHBoxLayout;
+  first->setSpacing(6);
+  auto* title = new StyledText(content_.title, [] { return AppType::style(600, 16.5, AppTheme::colors().inkText); });
+  title->setNoWrap(true);
+  title->setObjectName(QStringLiteral("chat-title-") + id);
+  first->addWidget(title, 1);
+  if (s.kind == ChannelKind::dm && s.otherUserId) {
+    if (const std::optional<QString> emoji = activeStatusEmoji(in.profiles.find(*s.otherUserId), in.now)) {
+      auto* e = new StyledText(*emoji, [] { return AppType::style(400, 15); });
+      e->setObjectName(QStringLiteral("chat-status-") + id);
+      first->addWidget(e);
+    }
+  }
+  if (content_.time) {
+    const bool loud = content_.unread && !content_.muted;
+    auto* time = new StyledText(*content_.time, [loud] {
+      return loud ? AppType::style(600, 13, AppTheme::colors().deepBrass) : AppType::style(400, 13, AppTheme::colors().faint);
+    });
+    time->setObjectName(QStringLiteral("chat-time-") + id);
+    first->addWidget(time, 0, Qt::AlignTop);
+  }
+  v->addLayout(first);
+  auto* second = new QHBoxLayout;
+  second->setSpacing(6);
+  if (content_.kindGlyph) second->addWidget(new LumoIcon(*content_.kindGlyph, 14, AppTheme::colors().faint));
+  auto* preview = new PreviewText(content_.hiddenSender ? QList<PreviewRun>{{content_.preview, PreviewRun::Kind::plain}}
+                                                        : previewRuns(content_.preview, content_.senderName),
+                                  content_.unread);
+  preview->setObjectName(QStringLiteral("chat-preview-") + id);
+  preview->setToolTip(content_.preview);
+  second->addWidget(preview, 1);
+  auto mark = [&](QWidget* w, const QString& key) {
+    w->setObjectName(key + id);
+    second->addWidget(w, 0, Qt::AlignVCenter);
+  };
+  if (s.pinnedAt) mark(new LumoIcon(LumoGlyph::pushPin, 15, AppTheme::colors().faint), QStringLiteral("chat-pin-"));
+  if (content_.muted) mark(new LumoIcon(LumoGlyph::bell, 15, AppTheme::colors().faint), QStringLiteral("chat-muted-"));
+  if (s.mentionsMe()) {
+    auto* at = new CountBadge(QStringLiteral("@"), content_.muted, 13);
+    at->setAccessibleName(t.chatMentionMarker());
+    mark(at, QStringLiteral("chat-mention-"));
+  }
+  if (content_.unread) mark(new CountBadge(QString::number(s.unread), content_.muted, 12), QStringLiteral("chat-badge-"));
+  v->addLayout(second);
+  h->addWidget(body, 1);
+  auto* press = new PressFeedback(face, PressKind::row);
+  press->setOnTap(std::move(onTap));
+  press->setOnLongPress(onLongPress);
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(press);
+  setObjectName(QStringLiteral("chat-row-") + id);
+}
+
+void ChatRow::contextMenuEvent(QContextMenuEvent* e) {
+  // The desktop's long press.
+  if (onLongPress_) onLongPress_();
+  e->accept();
+}
+
+}  // namespace app

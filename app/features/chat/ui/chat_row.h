@@ -1,0 +1,78 @@
+#pragma once
+// One conversation's line in the chat lists: avatar, title, time of the last message, a one-line
+// preview with the sender and mentions picked out, and its marks (pinned, muted, mentioned, unread).
+// It reads one chat-list row and writes nothing; taps go to the list's actions.
+#include "app/core/auth/profile.h"
+#include "app/core/ui/glyphs/lumo_icon.h"
+#include "app/features/chat/data/chat_models.h"
+#include "app/features/timeclock/data/profiles_by_id.h"
+#include "platform/backend/instant.h"
+
+#include <QColor>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace pobi {
+class ProviderContainer;
+}
+
+namespace app {
+
+class AppLocalizations;
+
+enum class ChatRowAction { markRead, markUnread, archive, unarchive, notifications, pin, unpin, deleteChat };
+[[nodiscard]] QString chatRowActionName(ChatRowAction action);
+
+// A run of the preview: its text, and whether it is the sender or a mention.
+struct PreviewRun {
+  enum class Kind { plain, sender, mention };
+  QString text;
+  Kind kind = Kind::plain;
+  bool operator==(const PreviewRun&) const = default;
+};
+// The sender (with the colon right after it) first, then "@name" mentions apart from the plain text.
+[[nodiscard]] QList<PreviewRun> previewRuns(const QString& text, const std::optional<QString>& senderName);
+
+// What a row shows, worked out from its inputs.
+struct ChatRowContent {
+  QString title;
+  QString preview;
+  std::optional<QString> senderName;
+  std::optional<QString> time;
+  std::optional<LumoGlyph> kindGlyph;
+  bool unread = false;
+  bool muted = false;
+  bool hiddenSender = false;
+};
+
+struct ChatRowInputs {
+  ChannelSummary summary;
+  ProfilesById profiles;
+  std::optional<Profile> me;
+  pobi::Instant now;
+  QSet<QString> hiddenSenders;
+  QSet<QString> present;
+};
+[[nodiscard]] ChatRowContent chatRowContent(const AppLocalizations& t, const ChatRowInputs& in);
+
+class ChatRow : public QWidget {
+  Q_OBJECT
+ public:
+  ChatRow(ChatRowInputs inputs, std::function<void()> onTap, std::function<void()> onLongPress,
+          pobi::ProviderContainer* container = nullptr, QWidget* parent = nullptr);
+  [[nodiscard]] const ChatRowContent& content() const { return content_; }
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* e) override;
+
+ private:
+  ChatRowContent content_;
+  std::function<void()> onLongPress_;
+};
+
+}  // namespace app

@@ -1,0 +1,30 @@
+#pragma once
+// The one way into a conversation: at most one page per chat. A chat already open on the caller's
+// stack comes back to the top; one open elsewhere moves here. From the list side of a split view
+// the chat opens in the detail pane, otherwise as a full page.
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace pobi {
+class ProviderContainer;
+}
+
+namespace app {
+
+using ChatScreenBuilder = std::function<QWidget*(pobi::ProviderContainer&, const QString& chatId, bool live)>;
+
+// Every conversation page is built through this; the default shows the chat's title.
+void setChatScreenBuilder(ChatScreenBuilder builder);
+[[nodiscard]] const ChatScreenBuilder& chatScreenBuilder();
+
+// Completes when the page this call opened closes; at once when it only brought one back.
+QCoro::Task<void> openChat(QWidget* context, QString chatId, bool live = true);
+
+// Whether a page of the chat is open now (for tests and the notification road).
+[[nodiscard]] bool chatIsOpen(const QString& chatId);
+
+}  // namespace app

@@ -1,0 +1,278 @@
+// The photo pages over generated pictures: fitting, turning and cropping in pixels, strokes kept in
+// picture coordinates and burnt in at the picture's size, a new JPEG with the original untouched, and
+// the send sheet's captions, removals, edits and sizes; with screenshots.
+#include "app/core/ui/text/ui_texts.h"
+#include "app/features/chat/ui/media_send_sheet.h"
+#include "app/features/chat/ui/photo_crop_page.h"
+#include "app/features/chat/ui/photo_markup_page.h"
+#include "app/l10n/app_localizations.h"
+#include "platform/channels/channels.h"
+#include "platform/ui/navigator.h"
+#include "tests/platform/backend/backend_test_support.h"
+#include "tests/support/event_wait.h"
+#include "tests/support/screenshots.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace photo_pages_test {
+
+using namespace app;
+
+// Four coloured quarters, so a turn or a crop shows which part went where.
+QImage quarters(int w, int h) {
+  QImage image(w, h, QImage::Format_RGB32);
+  QPainter p(&image);
+  p.fillRect(0, 0, w / 2, h / 2, Qt::red);
+  p.fillRect(w / 2, 0, w - w / 2, h / 2, Qt::green);
+  p.fillRect(0, h / 2, w / 2, h - h / 2, Qt::blue);
+  p.fillRect(w / 2, h / 2, w - w / 2, h - h / 2, Qt::yellow);
+  return image;
+}
+
+QByteArray encoded(const QImage& image, const char* format = "JPG") {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, format);
+  return bytes;
+}
+
+PickedPhoto photo(const QImage& image, const char* name = "flat.heic.jpg") {
+  return PickedPhoto{.name = QString::fromLatin1(name), .bytes = encoded(image), .mimeType = QStringLiteral("image/jpeg")};
+}
+
+// The host's JPEG encoder, as the desktop program gives it.
+void encodeJpegsHere() {
+  pobi::Channels::instance().setSyncMethodHandler(QString::fromLatin1(pobi::channel::kJpeg), QStringLiteral("encode"),
+                                                  [](const QVariant& args) -> QVariant {
+    const QVariantMap m = args.toMap();
+    const QByteArray rgba = m.value(QStringLiteral("rgba")).toByteArray();
+    const QImage image(reinterpret_cast<const uchar*>(rgba.constData()), m.value(QStringLiteral("width")).toInt(),
+                       m.value(QStringLiteral("height")).toInt(), QImage::Format_RGBA8888);
+    return encoded(image.copy());
+  });
+}
+
+bool near(QColor a, QColor b) {
+  return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 && std::abs(a.blue() - b.blue()) < 40;
+}
+
+TEST(PhotoGeometry, FitTurnAndCropInPixels) {
+  const struct {
+    QSizeF content, box;
+    QRectF fit;
+  } fits[] = {{{400, 200}, {200, 200}, {0, 50, 200, 100}}, {{100, 400}, {300, 200}, {125, 0, 50, 200}},
+              {{10, 10}, {100, 100}, {0, 0, 100, 100}}};
+  for (const auto& f : fits) EXPECT_EQ(fitRectFor(f.content, f.box), f.fit);
+  // The canvas keeps 24 points free around a turned picture.
+  EXPECT_EQ(cropImageRect({448, 248}, {400, 200}, 0), QRectF(24, 24, 400, 200));
+  EXPECT_EQ(cropImageRect({448, 448}, {400, 200}, 1), QRectF(124, 24, 200, 400));
+  EXPECT_EQ(cropFrameRect({10, 10, 100, 50}, CropRect{0.5, 0, 1, 0.5}), QRectF(60, 10, 50, 25));
+
+  const QImage picture = quarters(200, 100);
+  // The right half, turned a quarter clockwise: green over yellow becomes yellow left of green.
+  CropEdit right{0, CropRect{0.5, 0, 1, 1}};
+  const QImage half = bakeCrop(picture, right);
+  EXPECT_EQ(half.size(), QSize(100, 100));
+  EXPECT_TRUE(near(half.pixelColor(50, 20), Qt::green));
+  const QImage turned = bakeCrop(picture, right.turned());
+  EXPECT_EQ(turned.size(), QSize(100, 100));
+  EXPECT_TRUE(near(turned.pixelColor(20, 50), Qt::yellow));
+  EXPECT_TRUE(near(turned.pixelColor(80, 50), Qt::green));
+  // A sliver thinner than a pixel still gives one.
+  EXPECT_EQ(bakeCrop(picture, CropEdit{0, CropRect{0.3, 0.3, 0.301, 0.3001}}).size(), QSize(1, 1));
+  EXPECT_EQ(cropCursorFor(CropGrip::topLeft), Qt::SizeFDiagCursor);
+  EXPECT_EQ(cropCursorFor(CropGrip::bottomLeft), Qt::SizeBDiagCursor);
+  EXPECT_EQ(cropCursorFor(std::nullopt), Qt::ArrowCursor);
+}
+
+TEST(PhotoGeometry, DecodingForEditingStopsAt1600) {
+  const QImage big = pobitest::run(decodeForEditing(encoded(quarters(3200, 1000))));
+  EXPECT_EQ(big.size(), QSize(1600, 500));
+  const QImage small = pobitest::run(decodeForEditing(encoded(quarters(300, 200))));
+  EXPECT_EQ(small.size(), QSize(300, 200));
+  EXPECT_ANY_THROW(pobitest::run(decodeForEditing(QByteArray("not a picture"))));
+}
+
+TEST(PhotoMarkup, StrokesStayOnThePictureAndBurnInAtItsSize) {
+  const QImage picture(QSize(400, 200), QImage::Format_RGB32);
+  QImage white = picture;
+  white.fill(Qt::white);
+  const QList<MarkupStroke> strokes{{MarkupPen::red, {{0.1, 0.5}, {0.9, 0.5}}}, {MarkupPen::ink, {{0.5, 0.1}}}};
+  const QImage out = bakeMarkup(white, strokes);
+  EXPECT_EQ(out.size(), QSize(400, 200));
+  EXPECT_TRUE(near(out.pixelColor(200, 100), markupPenColor(MarkupPen::red)));
+  EXPECT_TRUE(near(out.pixelColor(200, 20), markupPenColor(MarkupPen::ink))) << "a one-point stroke is a dot";
+  EXPECT_TRUE(near(out.pixelColor(200, 60), Qt::white));
+  // Stroke width follows the picture: 1.2 % of its longer side, so 4.8 pixels here.
+  EXPECT_TRUE(near(out.pixelColor(200, 101), markupPenColor(MarkupPen::red)));
+  EXPECT_TRUE(near(out.pixelColor(200, 104), Qt::white));
+}
+
+TEST(PhotoMarkup, ThePageDrawsUndoesAndMakesANewJpegLeavingTheOriginal) {
+  encodeJpegsHere();
+  const PickedPhoto original = photo(quarters(640, 480));
+  std::optional<std::optional<PickedPhoto>> result;
+  PhotoMarkupPage page(original);
+  page.setOnDone([&](std::optional<PickedPhoto> r) { result = std::move(r); });
+  page.resize(390, 844);
+  page.show();
+  ASSERT_TRUE(pobitest::waitUntil([&] { return page.decoded(); }, 3000));
+  pobitest::settleView();
+  const QRectF shown = fitRectFor(QSizeF(640, 480), QSizeF(page.canvas()->size()));
+  EXPECT_EQ(page.normalised(shown.topLeft() - QPointF(30, 30)), QPointF(0, 0)) << "beside the picture lands on its edge";
+  page.setPen(MarkupPen::brass);
+  page.start(shown.center());
+  page.extend(shown.center() + QPointF(40, 0));
+  page.start(shown.topLeft());
+  ASSERT_EQ(page.strokes().size(), 2);
+  EXPECT_EQ(page.strokes()[0].pen, MarkupPen::brass);
+  page.undo();
+  EXPECT_EQ(page.strokes().size(), 1);
+  pobitest::run(page.finish());
+  ASSERT_TRUE(result && *result);
+  const PickedPhoto& edited = **result;
+  EXPECT_EQ(edited.name, QStringLiteral("flat.heic.jpg"));
+  EXPECT_EQ(edited.mimeType, QStringLiteral("image/jpeg"));
+  EXPECT_NE(edited.bytes, original.bytes);
+  QImage back;
+  ASSERT_TRUE(back.loadFromData(edited.bytes));
+  EXPECT_EQ(back.size(), QSize(640, 480));
+  EXPECT_TRUE(near(back.pixelColor(340, 240), markupPenColor(MarkupPen::brass)));
+  EXPECT_EQ(original.bytes, photo(quarters(640, 480)).bytes) << "the original stays as it was";
+}
+
+TEST(PhotoCrop, DragsHoldTheMinimumAndDoneWithoutAChangeGivesNothing) {
+  std::optional<std::optional<PickedPhoto>> result;
+  PhotoCropPage page(photo(quarters(800, 400)));
+  page.setOnDone([&](std::optional<PickedPhoto> r) { result = std::move(r); });
+  page.resize(390, 844);
+  page.show();
+  ASSERT_TRUE(pobitest::waitUntil([&] { return page.decoded(); }, 3000));
+  pobitest::settleView();
+  const QRectF frame = page.frameRect();
+  page.down(frame.topLeft() - QPointF(40, 40));
+  EXPECT_FALSE(page.activeGrip()) << "more than 24 points outside starts nothing";
+  page.move({50, 50});
+  EXPECT_FALSE(page.edit().changed());
+  page.down(frame.topLeft());
+  ASSERT_EQ(page.activeGrip(), CropGrip::topLeft);
+  page.move({1000, 1000});
+  EXPECT_NEAR(page.frameRect().width(), 56, 0.01);
+  EXPECT_NEAR(page.frameRect().height(), 56, 0.01);
+  page.rotate();
+  EXPECT_FALSE(page.activeGrip()) << "rotating ends the drag";
+  page.reset();
+  for (int i = 0; i < 4; ++i) page.rotate();
+  EXPECT_FALSE(page.edit().changed()) << "four turns bring the start back";
+  pobitest::run(page.finish());
+  ASSERT_TRUE(result);
+  EXPECT_FALSE(*result);
+}
+
+TEST(PhotoCrop, DoneCutsTheFrameIntoANewJpeg) {
+  encodeJpegsHere();
+  std::optional<std::optional<PickedPhoto>> result;
+  PhotoCropPage page(photo(quarters(800, 400), "room"));
+  page.setOnDone([&](std::optional<PickedPhoto> r) { result = std::move(r); });
+  page.resize(390, 844);
+  page.show();
+  ASSERT_TRUE(pobitest::waitUntil([&] { return page.decoded(); }, 3000));
+  pobitest::settleView();
+  const QRectF frame = page.frameRect();
+  page.down(QPointF(frame.left(), frame.center().y()));
+  page.move({frame.width() / 2, 0});
+  page.up();
+  pobitest::run(page.finish());
+  ASSERT_TRUE(result && *result);
+  EXPECT_EQ((*result)->name, QStringLiteral("room.jpg")) << "a name without a dot gets the extension";
+  QImage back;
+  ASSERT_TRUE(back.loadFromData((*result)->bytes));
+  EXPECT_EQ(back.size(), QSize(400, 400));
+  EXPECT_TRUE(near(back.pixelColor(200, 100), Qt::green));
+}
+
+MediaToSend item(const char* key, QColor color, const char* caption = "") {
+  QImage image(1600, 1200, QImage::Format_RGB32);
+  image.fill(color);
+  return MediaToSend{QString::fromLatin1(key), photo(image, key), std::nullopt, QString::fromLatin1(caption), std::nullopt};
+}
+
+TEST(MediaSend, CaptionsStayWithTheirItemsAndRemovingMovesTheCurrentOne) {
+  std::optional<std::optional<QList<MediaToSend>>> result;
+  MediaSendSheet sheet({item("a.jpg", Qt::red, "first"), item("b.jpg", Qt::green), item("c.jpg", Qt::blue, "third")},
+                       QStringLiteral("#riverside"));
+  sheet.setOnDone([&](std::optional<QList<MediaToSend>> r) { result = std::move(r); });
+  sheet.resize(390, 844);
+  sheet.show();
+  EXPECT_EQ(sheet.caption()->text(), QStringLiteral("first"));
+  sheet.showItem(1);
+  sheet.caption()->setText(QStringLiteral(" second "));
+  sheet.showItem(0);
+  EXPECT_EQ(sheet.caption()->text(), QStringLiteral("first"));
+  EXPECT_NE(sheet.findChild<QWidget*>(QStringLiteral("media-crop")), nullptr);
+  sheet.showItem(1);
+  sheet.remove(0);
+  EXPECT_EQ(sheet.current(), 1) << "the index stays; it now shows what was the third item";
+  EXPECT_EQ(sheet.caption()->text(), QStringLiteral("third"));
+  sheet.remove(1);
+  EXPECT_EQ(sheet.current(), 0);
+  EXPECT_EQ(sheet.caption()->text(), QStringLiteral(" second "));
+  EXPECT_FALSE(sheet.findChild<QWidget*>(QStringLiteral("media-thumb-0"))->isVisibleTo(&sheet));
+  sheet.send();
+  ASSERT_TRUE(result && *result);
+  ASSERT_EQ((*result)->size(), 1);
+  EXPECT_EQ((*result)->first().caption, QStringLiteral(" second ")) << "captions go untrimmed";
+  EXPECT_EQ((*result)->first().size, QSizeF(1080, 810)) << "the preview's decode size";
+}
+
+TEST(MediaSend, VideosOfferNoCropAndRemovingTheLastItemCancels) {
+  std::optional<std::optional<QList<MediaToSend>>> result;
+  MediaToSend video{QStringLiteral("clip.mp4"), PickedPhoto{}, QStringLiteral("/tmp/clip.mp4"), {}, std::nullopt};
+  EXPECT_FALSE(isStillPhoto(video));
+  MediaSendSheet sheet({video}, std::nullopt);
+  sheet.setOnDone([&](std::optional<QList<MediaToSend>> r) { result = std::move(r); });
+  sheet.resize(390, 844);
+  sheet.show();
+  EXPECT_EQ(sheet.findChild<QWidget*>(QStringLiteral("media-crop")), nullptr);
+  sheet.remove(0);
+  ASSERT_TRUE(result);
+  EXPECT_FALSE(*result);
+}
+
+TEST(MediaSend, Screenshots) {
+  const PickedPhoto room = photo(quarters(1200, 900));
+  pobitest::shootVariants(QStringLiteral("chat-media-send"), [&](const pobitest::ShotVariant&) {
+    return new MediaSendSheet({item("a.jpg", QColor(120, 140, 160), "Bathroom done"), MediaToSend{QStringLiteral("room.jpg"), room, std::nullopt, {}, std::nullopt}},
+                              QStringLiteral("#riverside"));
+  });
+  pobitest::shootVariants(QStringLiteral("chat-photo-markup"), [&](const pobitest::ShotVariant&) {
+    return new PhotoMarkupPage(room);
+  }, [](QWidget* w) {
+    auto* page = static_cast<PhotoMarkupPage*>(w);
+    pobitest::waitUntil([&] { return page->decoded(); }, 3000);
+    pobitest::settleView();
+    const QRectF r = fitRectFor(QSizeF(1200, 900), QSizeF(page->canvas()->size()));
+    page->start(r.center() - QPointF(60, 0));
+    for (int i = 0; i <= 12; ++i) page->extend(r.center() + QPointF(-60 + 10 * i, 20 * std::sin(i / 2.0)));
+    pobitest::settleView();
+  });
+  pobitest::shootVariants(QStringLiteral("chat-photo-crop"), [&](const pobitest::ShotVariant&) {
+    return new PhotoCropPage(room);
+  }, [](QWidget* w) {
+    auto* page = static_cast<PhotoCropPage*>(w);
+    pobitest::waitUntil([&] { return page->decoded(); }, 3000);
+    pobitest::settleView();
+    page->down(page->frameRect().topLeft());
+    page->move({40, 60});
+    pobitest::settleView();
+  });
+}
+
+}  // namespace photo_pages_test
