@@ -14,7 +14,7 @@
 
 namespace app {
 
-namespace M = AppMetrics;
+namespace KM = AppMetrics;
 
 // Fusion underneath: the same on every desktop, so what the tests see is what members see.
 KitStyle::KitStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
@@ -44,9 +44,9 @@ int KitStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const 
   switch (metric) {
     case PM_ScrollBarExtent:
     case PM_ScrollView_ScrollBarOverlap:
-      return M::kScrollStrip;
+      return KM::kScrollStrip;
     case PM_ScrollBarSliderMin:
-      return M::kScrollThumbMin;
+      return KM::kScrollThumbMin;
     case PM_ScrollView_ScrollBarSpacing:
       return 0;
     default:
@@ -64,7 +64,7 @@ QRect KitStyle::subControlRect(ComplexControl control, const QStyleOptionComplex
   const qint64 range = qint64(bar->maximum) - bar->minimum;
   int thumb = length;
   if (range > 0)
-    thumb = std::clamp(int(qint64(length) * bar->pageStep / (range + bar->pageStep)), std::min(M::kScrollThumbMin, length),
+    thumb = std::clamp(int(qint64(length) * bar->pageStep / (range + bar->pageStep)), std::min(KM::kScrollThumbMin, length),
                        length);
   const int start = sliderPositionFromValue(bar->minimum, bar->maximum, bar->sliderPosition, length - thumb, bar->upsideDown);
   const QRect slider = horizontal ? QRect(r.x() + start, r.y(), thumb, r.height()) : QRect(r.x(), r.y() + start, r.width(), thumb);
@@ -93,20 +93,20 @@ void KitStyle::drawComplexControl(ComplexControl control, const QStyleOptionComp
   const bool active = bar->state & (State_MouseOver | State_Sunken);
   if (bar->minimum == bar->maximum || !(active || (bar->state & State_On))) return;
   const QRectF slider = subControlRect(CC_ScrollBar, bar, SC_ScrollBarSlider, widget);
-  const double w = active ? M::kScrollThumbHover : M::kScrollThumb;
+  const double w = active ? KM::kScrollThumbHover : KM::kScrollThumb;
   const QRectF r = bar->rect;
   // The thumb keeps to the strip's outer edge: the window's edge side of the strip.
   QRectF thumb;
   if (bar->orientation == Qt::Horizontal) {
-    thumb = QRectF(slider.left() + M::kScrollThumbInset, r.bottom() - M::kScrollThumbInset - w,
-                   slider.width() - 2 * M::kScrollThumbInset, w);
+    thumb = QRectF(slider.left() + KM::kScrollThumbInset, r.bottom() - KM::kScrollThumbInset - w,
+                   slider.width() - 2 * KM::kScrollThumbInset, w);
   } else {
     const bool rtl = bar->direction == Qt::RightToLeft;
-    thumb = QRectF(rtl ? r.left() + M::kScrollThumbInset : r.right() - M::kScrollThumbInset - w,
-                   slider.top() + M::kScrollThumbInset, w, slider.height() - 2 * M::kScrollThumbInset);
+    thumb = QRectF(rtl ? r.left() + KM::kScrollThumbInset : r.right() - KM::kScrollThumbInset - w,
+                   slider.top() + KM::kScrollThumbInset, w, slider.height() - 2 * KM::kScrollThumbInset);
   }
   fillRounded(*painter, thumb, w / 2,
-              AppTheme::alpha(AppTheme::colors().shadeBrown, active ? M::kScrollThumbHoverOpacity : M::kScrollThumbOpacity));
+              AppTheme::alpha(AppTheme::colors().shadeBrown, active ? KM::kScrollThumbHoverOpacity : KM::kScrollThumbOpacity));
 }
 
 void KitStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,

@@ -1,6 +1,7 @@
 #include "app/features/chat/ui/presence_widgets.h"
 
 #include "app/core/theme/app_theme.h"
+#include "app/core/time/pause_caption.h"
 #include "app/core/time/viewer_clock.h"
 #include "app/core/ui/glyphs/person_avatar.h"
 #include "app/features/chat/data/presence_rules.h"
@@ -67,15 +68,6 @@ QString dmPresenceLine(const AppLocalizations& t, const Profile* profile, bool p
   else first = present ? t.chatPresenceOnline() : t.chatPresenceOffline();
   if (const std::optional<QString> status = activeStatusLine(profile, now)) return first + QStringLiteral(" · ") + *status;
   return first;
-}
-
-QString pausedCaption(const AppLocalizations& t, const pobi::Instant& end, const pobi::Instant& now, const QString& zone) {
-  if (pauseIsForever(end)) return t.chatPausedForever();
-  const QTimeZone tz(zone.toUtf8());
-  const QTimeZone in = tz.isValid() ? tz : QTimeZone::utc();
-  const bool sameDay = end.toDateTime().toTimeZone(in).date() == now.toDateTime().toTimeZone(in).date();
-  return t.chatPausedUntil(
-      formatViewerInstant(end, t.localeName(), zone, sameDay ? QStringLiteral("HH:mm") : QStringLiteral("EEE HH:mm")));
 }
 
 std::optional<QString> chatHomeCaption(const AppLocalizations& t, const Profile* me, const pobi::Instant& now) {

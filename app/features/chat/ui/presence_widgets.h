@@ -2,6 +2,7 @@
 // A member's avatar with the presence dot at its bottom-end corner, and the presence captions of the
 // chat screens: the line of a direct chat or member row, the chat home's caption and a pause's words.
 #include "app/core/auth/profile.h"
+#include "app/core/time/pause_caption.h"
 #include "platform/backend/instant.h"
 
 #include <QColor>
@@ -60,7 +61,5 @@ class PresenceAvatar : public QWidget {
 // The member's own pause while it runs, else the active status; none without either.
 [[nodiscard]] std::optional<QString> chatHomeCaption(const AppLocalizations& t, const Profile* me,
                                                      const pobi::Instant& now);
-[[nodiscard]] QString pausedCaption(const AppLocalizations& t, const pobi::Instant& end, const pobi::Instant& now,
-                                    const QString& zone);
 
 }  // namespace app

@@ -35,7 +35,6 @@ namespace app {
 namespace {
 
 constexpr double kDimmed = 0.45;
-constexpr int kPauseForeverYear = 9999;
 
 struct CategoryRow {
   QString label;
@@ -116,13 +115,6 @@ QWidget* sectionLabel(const QString& text) {
 }
 
 }  // namespace
-
-QString pausedCaption(const AppLocalizations& t, const pobi::Instant& end, const pobi::Instant& now, const QString& zone) {
-  const WallTime endWall = orgLocal(end, zone);
-  if (endWall.date().year() >= kPauseForeverYear) return t.chatPausedForever();
-  const bool sameDay = endWall.date() == orgLocal(now, zone).date();
-  return t.chatPausedUntil(formatViewerInstant(end, t.localeName(), zone, sameDay ? QStringLiteral("HH:mm") : QStringLiteral("EEE HH:mm")));
-}
 
 NotificationSettingsScreen::NotificationSettingsScreen(pobi::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {

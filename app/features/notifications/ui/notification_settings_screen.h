@@ -3,6 +3,7 @@
 // category. A switch changes at once, writes in the background (only the newest value once a write is
 // running) and falls back to the last value the server took when a write fails.
 
+#include "app/core/time/pause_caption.h"
 #include "app/core/ui/behaviour/action_guards.h"
 #include "app/features/notifications/data/app_notification.h"
 #include "platform/backend/instant.h"
@@ -23,10 +24,6 @@ namespace app {
 
 class AppLocalizations;
 
-// "Paused until you turn it back on", or "Paused until 14:30 London" (a weekday before the time on
-// another day).
-[[nodiscard]] QString pausedCaption(const AppLocalizations& t, const pobi::Instant& end, const pobi::Instant& now,
-                                    const QString& zone);
 
 class NotificationSettingsScreen : public QWidget {
   Q_OBJECT
