@@ -1,0 +1,134 @@
+#pragma once
+// One open conversation: its messages from the device copy, the server and the live channel, drawn
+// as a painted list; the header with the chat's name; the composer that hands messages to the send
+// queue. The screen owns its live channel, timers and subscriptions and lets them go when it closes;
+// it shares the send queue and the providers with the rest of the app.
+#include "app/core/live/live_feed.h"
+#include "app/features/chat/data/chat_models.h"
+#include "app/features/chat/ui/conversation/conversation_state.h"
+#include "app/features/chat/ui/conversation/message_list.h"
+#include "platform/state/provider.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QStackedLayout;
+
+namespace pobi {
+class WatchScope;
+}
+
+namespace app {
+
+class ChatComposer;
+class Coalesced;
+class StyledText;
+
+class ChannelScreen : public QWidget {
+  Q_OBJECT
+ public:
+  // Where the conversation hands over to the other chat screens; the app sets them. By default
+  // channel info and another chat open nothing.
+  static inline std::function<void(QWidget* from, const QString& chatId)> openInfoHook;
+  static inline std::function<void(QWidget* from, const QString& chatId)> openChatHook;
+
+  ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool live = true, QWidget* parent = nullptr);
+  ~ChannelScreen() override;
+
+  [[nodiscard]] const QString& chatId() const { return chatId_; }
+  [[nodiscard]] const ConversationState& conversation() const { return s_; }
+  [[nodiscard]] MessageListView* list() const { return list_; }
+  [[nodiscard]] ChatComposer* composer() const { return composer_; }
+  [[nodiscard]] bool seeded() const { return seeded_; }
+  [[nodiscard]] const std::optional<ChatMessage>& replyTo() const { return replyTo_; }
+
+  // Sends the composer's text: trimmed, nothing when empty, refused with a toast above 4000 code points.
+  void send();
+  // The message the next send answers; none clears it.
+  void setReplyTo(std::optional<ChatMessage> message);
+  // Queues one message of any kind; false when no member is signed in.
+  bool post(const QString& body, MessageKind kind = MessageKind::text, QJsonObject payload = {},
+            std::optional<QByteArray> bytes = {}, std::optional<QString> fileName = {},
+            std::optional<QString> mimeType = {});
+  // A file from the device goes out as a file message when the chat's rules take it.
+  void attachFile(const QString& path);
+  // Loads the page before the oldest loaded message.
+  QCoro::Task<void> loadEarlier();
+  // The newest page again, longer by the live inserts since the last one.
+  QCoro::Task<void> refreshLatest();
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
+  void changeEvent(QEvent* e) override;
+
+ private:
+  void render();
+  void seedFrom(const pobi::AsyncValue<QList<ChatMessage>>& page);
+  void mergePage(const QList<ChatMessage>& newestFirst);
+  void upsert(const ChatMessage& message, bool fromPeer);
+  void refreshRows();
+  [[nodiscard]] QList<MessageRow> buildRows();
+  void subscribe();
+  void resubscribe();
+  void markReadIfSeen();
+  QCoro::Task<void> markReadOnce(bool retry);
+  QCoro::Task<void> fetchFarOriginals();
+  void persist();
+  void showMenu(const MessageRow& row, const QPoint& globalPos);
+  QCoro::Task<void> react(ChatMessage message, QString emoji);
+  QCoro::Task<void> vote(ChatMessage poll, QString optionId);
+  QCoro::Task<void> deleteForEveryone(ChatMessage message);
+  QCoro::Task<void> hideForMe(ChatMessage message);
+  [[nodiscard]] QString myId() const;
+  [[nodiscard]] QList<Profile> membersNow() const;
+  [[nodiscard]] bool isDmNow() const;
+  [[nodiscard]] std::optional<ChannelSummary> summaryNow() const;
+  [[nodiscard]] bool cannotPostNow() const;
+
+  pobi::ProviderContainer& c_;
+  QString chatId_;
+  bool live_;
+  ConversationState s_;
+  bool seeded_ = false;
+  bool showingSavedCopy_ = false;
+  QList<ChatMessage> lastPage_;
+  bool hasLastPage_ = false;
+  std::optional<ChatMessage> replyTo_;
+  QSet<QString> revealedHidden_;
+  bool markReadPending_ = false;
+  bool farLoading_ = false;
+  int refreshAttempt_ = 0;
+  int landedListener_ = -1;
+  std::shared_ptr<LiveChannel> channel_;
+  std::unique_ptr<Coalesced> markRead_;
+  std::vector<pobi::Subscription> warmSubs_;
+  QTimer resubscribeTimer_;
+  QTimer refreshRetry_;
+  QTimer persistTimer_;
+  QTimer rowsTimer_;
+
+  pobi::WatchScope* watch_ = nullptr;
+  QWidget* header_ = nullptr;
+  StyledText* title_ = nullptr;
+  StyledText* caption_ = nullptr;
+  QStackedLayout* area_ = nullptr;
+  QWidget* loading_ = nullptr;
+  QWidget* empty_ = nullptr;
+  StyledText* emptyText_ = nullptr;
+  MessageListView* list_ = nullptr;
+  QStackedLayout* foot_ = nullptr;
+  ChatComposer* composer_ = nullptr;
+  StyledText* notice_ = nullptr;
+};
+
+}  // namespace app
