@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -60,6 +61,56 @@ QString fileExtension(const ChatMessage& m) {
   const QString name = m.fileName().value_or(QString());
   const QString ext = QFileInfo(name).suffix().toUpper();
   return ext.isEmpty() ? QStringLiteral("FILE") : ext.left(4);
+}
+
+// Rows are painted many at a time and partly off screen: one-line labels are cut by the row's own
+// rule (an ellipsis), never reported as a translation that does not fit.
+QFont labelFont(const TextStyle& style, const QString& text) {
+  QFont font = style.font;
+  for (const QChar c : text)
+    if (c.direction() == QChar::DirAL) {
+      // Arabic letters join: tracking would tear them apart, and the script has no italics.
+      font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+      font.setItalic(false);
+      break;
+    }
+  return font;
+}
+
+// The width a one-line label takes as paintText draws it.
+double labelWidth(const TextStyle& style, const QString& text) {
+  return std::ceil(QFontMetricsF(labelFont(style, text)).horizontalAdvance(text)) + 2;
+}
+
+void paintText(QPainter& p, const QRectF& box, const TextStyle& style, const QString& text,
+               const TextLayoutOptions& o = {}) {
+  if (text.isEmpty()) return;
+  const Qt::LayoutDirection dir = o.direction == Qt::LayoutDirectionAuto ? layoutDirectionOf(p) : o.direction;
+  const Qt::Alignment h = QStyle::visualAlignment(dir, o.align & Qt::AlignHorizontal_Mask);
+  Qt::Alignment v = o.align & Qt::AlignVertical_Mask;
+  if (!v) v = Qt::AlignTop;
+  const QFont font = labelFont(style, text);
+  p.save();
+  p.setFont(font);
+  p.setPen(style.color);
+  p.setLayoutDirection(Qt::LayoutDirectionAuto);
+  if (!o.wrap || o.maxLines == 1) {
+    const QString shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, box.width());
+    p.drawText(box, int(h | v) | Qt::TextSingleLine, shown);
+  } else {
+    p.drawText(box, int(h | v) | Qt::TextWordWrap, text);
+  }
+  p.restore();
+}
+
+
+// The initials disc of a sender or a shared contact, painted with the row.
+void paintInitials(QPainter& p, const QRectF& box, const std::optional<QString>& name) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(AppTheme::colors().ink);
+  p.drawEllipse(box);
+  paintText(p, box, AppType::style(600, box.height() * 0.36, AppTheme::colors().gold, 1.0, 0.0),
+            InitialsAvatar::initialsOf(name), {.align = Qt::AlignCenter, .wrap = false});
 }
 
 }  // namespace bubble_look
@@ -171,6 +222,7 @@ struct MessageDelegate::Layout {
   size_t signature = 0;
   int width = 0;
   int height = 0;
+  bool rtl = false;
   double left = 0, right = 0;  // the content column
   QRectF dayPill, unread, line;
   QRectF avatar, bubble, sender, forwarded, quote, content, meta, failed, seen, reactions;
@@ -220,6 +272,21 @@ std::shared_ptr<QTextLayout> makeBody(const MessageRow& r, double width, const Q
     y += lineHeight;
   }
   layout->endLayout();
+  // Laid out again at its own width: the box then holds the text in either direction.
+  double natural = 0;
+  for (int i = 0; i < layout->lineCount(); ++i) natural = std::max(natural, layout->lineAt(i).naturalTextWidth());
+  if (std::ceil(natural) < width) {
+    layout->beginLayout();
+    y = 0;
+    for (;;) {
+      QTextLine line = layout->createLine();
+      if (!line.isValid()) break;
+      line.setLineWidth(std::ceil(natural));
+      line.setPosition(QPointF(0, y + (lineHeight - line.height()) / 2));
+      y += lineHeight;
+    }
+    layout->endLayout();
+  }
   return layout;
 }
 
@@ -235,19 +302,22 @@ MessageDelegate::MessageDelegate(QListView* view) : QStyledItemDelegate(view), v
 
 std::shared_ptr<const MessageDelegate::Layout> MessageDelegate::layoutOf(const MessageRow& r, int width) const {
   const size_t sig = r.signature();
-  if (auto it = cache_.constFind(r.key); it != cache_.cend() && (*it)->signature == sig && (*it)->width == width)
+  const bool rtl = view_->layoutDirection() == Qt::RightToLeft;
+  if (auto it = cache_.constFind(r.key);
+      it != cache_.cend() && (*it)->signature == sig && (*it)->width == width && (*it)->rtl == rtl)
     return *it;
   ++made_;
   const AppLocalizations& t = uiTexts(view_);
   auto L = std::make_shared<Layout>();
   L->signature = sig;
   L->width = width;
+  L->rtl = rtl;
   const double page = std::min<double>(width, PageWidth::widthOf(view_));
   L->left = std::floor((width - page) / 2);
   L->right = L->left + page;
   double y = 0;
   if (!r.dayLabel.isEmpty()) {
-    const double w = textWidth(AppType::style(600, 12.5), r.dayLabel) + 24;
+    const double w = labelWidth(AppType::style(600, 12.5), r.dayLabel) + 24;
     L->dayPill = QRectF(L->left + (page - w) / 2, y + 16, w, kPillH);
     y += 16 + kPillH + 4;
   }
@@ -282,7 +352,7 @@ std::shared_ptr<const MessageDelegate::Layout> MessageDelegate::layoutOf(const M
                                                                                                                : 268;
   const double maxW = std::min(column, chatBubbleMaxWidth(page, phone));
   const TextStyle meta = metaStyle(r.isMine);
-  double metaW = textWidth(meta, r.time);
+  double metaW = labelWidth(meta, r.time);
   if (r.pinned) metaW += 14;
   if (r.receipt && *r.receipt != Receipt::failed) metaW += 16;
   const double metaH = 15;
@@ -307,12 +377,14 @@ std::shared_ptr<const MessageDelegate::Layout> MessageDelegate::layoutOf(const M
     double h = 0;
     double cy = 0;  // within the bubble's content box
     if (r.isGroup && !r.isMine && r.firstInRun) {
-      L->sender = QRectF(0, 0, std::min(inner, textWidth(AppType::style(600, 13), r.senderName) + 2), 18);
+      L->sender = QRectF(0, 0, std::min(inner, labelWidth(AppType::style(600, 13), r.senderName)), 18);
       w = std::max(w, L->sender.width());
       cy += 20;
     }
     if (r.message.isForwarded() && !deleted) {
-      L->forwarded = QRectF(0, cy, std::min(inner, 22 + textWidth(AppType::style(400, 13), t.chatForwarded())), 18);
+      TextStyle fs = AppType::style(400, 13);
+      fs.font.setItalic(true);
+      L->forwarded = QRectF(0, cy, std::min(inner, 22 + labelWidth(fs, t.chatForwarded())), 18);
       w = std::max(w, L->forwarded.width());
       cy += 22;
     }
@@ -325,7 +397,9 @@ std::shared_ptr<const MessageDelegate::Layout> MessageDelegate::layoutOf(const M
     const QFont bodyFont = bodyStyle(r.isMine).font;
     const double lh = QFontMetricsF(bodyFont).height() * 1.3;
     if (deleted) {
-      const double dw = textWidth(bodyStyle(r.isMine), t.chatDeletedMessage());
+      TextStyle ds = bodyStyle(r.isMine);
+      ds.font.setItalic(true);
+      const double dw = labelWidth(ds, t.chatDeletedMessage());
       L->content = QRectF(0, cy, std::min(inner, dw), 20);
     } else {
       switch (kind) {
@@ -366,7 +440,8 @@ std::shared_ptr<const MessageDelegate::Layout> MessageDelegate::layoutOf(const M
         const double top = L->content.isValid() ? L->content.bottom() + 6 : cy;
         L->bodyAt = QPointF(0, top);
         const double last = L->body->lineCount() ? L->body->lineAt(L->body->lineCount() - 1).naturalTextWidth() : 0;
-        metaInline = last + 10 + metaW <= inner;
+        const bool sameWay = readingDirection(r.message.body, Qt::LeftToRight) == view_->layoutDirection();
+        metaInline = sameWay && last + 10 + metaW <= inner;
         const double bw = metaInline && L->body->lineCount() == 1 ? sz.width() + 10 + metaW : sz.width();
         const QRectF bodyBox(0, top, std::min(inner, bw), sz.height());
         L->content = L->content.isValid() ? L->content.united(bodyBox) : bodyBox;
@@ -408,12 +483,12 @@ std::shared_ptr<const MessageDelegate::Layout> MessageDelegate::layoutOf(const M
   }
   if (r.receipt == Receipt::failed) {
     const QString text = r.offlineFailure ? t.chatOfflineTapToRetry() : t.chatNotSentTapToRetry();
-    const double fw = std::min(column, 22 + textWidth(AppType::style(600, 12), text));
+    const double fw = std::min(column, 22 + labelWidth(AppType::style(600, 12, {}, 1.2, 0.3), text));
     L->failed = QRectF(r.isMine ? L->bubble.right() - fw : L->bubble.left(), y + 3, fw, 16);
     y += 19;
   }
   if (!r.seenBy.isEmpty()) {
-    const double sw = textWidth(AppType::style(500, 12), r.seenBy) + 20;
+    const double sw = labelWidth(AppType::style(500, 12), r.seenBy) + 20;
     L->seen = QRectF(r.isMine ? L->bubble.right() - sw : L->bubble.left(), y + 4, sw, 22);
     y += 26;
   }
@@ -481,13 +556,13 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
 
   if (L->dayPill.isValid()) {
     pill(*p, M(L->dayPill), AppTheme::alpha(Qt::white, 0.82));
-    drawText(*p, M(L->dayPill), AppType::style(600, 12.5, AppTheme::colors().darkGrey, 1.0),
+    paintText(*p, M(L->dayPill), AppType::style(600, 12.5, AppTheme::colors().darkGrey, 1.0),
              r.dayLabel, {.align = Qt::AlignCenter, .wrap = false, .direction = dir});
   }
   if (L->unread.isValid()) {
     const QString text = t.chatUnreadDivider(r.unreadAbove);
     const TextStyle s = AppType::style(600, 12, kCreamText, 1.0, 0.24);
-    const double pw = textWidth(s, text) + 24;
+    const double pw = labelWidth(s, text) + 24;
     const QRectF pr(L->unread.center().x() - pw / 2, L->unread.top(), pw, L->unread.height());
     for (bool in : {true, false}) {
       const QRectF rule = in ? QRectF(L->unread.left(), pr.center().y(), pr.left() - 10 - L->unread.left(), 1)
@@ -501,7 +576,7 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
       p->fillRect(rule, g);
     }
     pill(*p, pr, kBrass);
-    drawText(*p, pr, s, text, {.align = Qt::AlignCenter, .wrap = false, .direction = dir});
+    paintText(*p, pr, s, text, {.align = Qt::AlignCenter, .wrap = false, .direction = dir});
   }
   if (r.kind != MessageRow::Kind::bubble) {
     const bool system = r.kind == MessageRow::Kind::system;
@@ -514,7 +589,7 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
       LumoIcon::paint(*p, glyph, LumoGlyph::pushPin, kBrass, 12);
       textBox = rtl ? textBox.adjusted(0, 0, -18, 0) : textBox.adjusted(18, 0, 0, 0);
     }
-    drawText(*p, textBox, AppType::style(500, 12.5, AppTheme::colors().darkGrey), r.text,
+    paintText(*p, textBox, AppType::style(500, 12.5, AppTheme::colors().darkGrey), r.text,
              {.align = Qt::AlignCenter, .direction = dir});
     p->restore();
     return;
@@ -535,7 +610,7 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
     };
     if (r.pinned && !over) LumoIcon::paint(*p, place(14).adjusted(0, 0, -3, 0), LumoGlyph::pushPin, ink, 11);
     const TextStyle ts = AppType::style(400, 11.5, ink, 1.0, 0.0);
-    drawText(*p, place(textWidth(ts, r.time)), ts, r.time, {.align = Qt::AlignVCenter | Qt::AlignLeading, .wrap = false});
+    paintText(*p, place(labelWidth(ts, r.time)), ts, r.time, {.align = Qt::AlignVCenter | Qt::AlignLeading, .wrap = false});
     if (r.receipt && *r.receipt != Receipt::failed) {
       const QColor c = *r.receipt == Receipt::read ? (over ? kLightBrass : kLightBrass) : ink;
       LumoIcon::paint(*p, place(16).adjusted(3, 0, 0, 0), receiptGlyph(*r.receipt),
@@ -545,7 +620,8 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
 
   if (r.bigEmoji) {
     const QRectF b = M(L->bubble);
-    const QPointF at = rtl ? QPointF(b.left(), L->bodyAt.y()) : L->bodyAt;
+    const double ew = L->body->lineCount() ? L->body->lineAt(0).width() : 0;
+    const QPointF at = rtl ? QPointF(b.right() - ew, L->bodyAt.y()) : L->bodyAt;
     L->body->draw(p, at);
     const QRectF mp = M(L->meta);
     pill(*p, mp, AppTheme::alpha(Qt::white, 0.72));
@@ -587,20 +663,16 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
     const QColor ink = r.isMine ? kCreamText : AppTheme::colors().inkText;
     const QColor quiet = r.isMine ? kMetaMine : kGrey;
     if (L->sender.isValid())
-      drawText(*p, M(L->sender), AppType::style(600, 13, kSenderInk, 1.2), r.senderName,
+      paintText(*p, M(L->sender), AppType::style(600, 13, kSenderInk, 1.2), r.senderName,
                {.maxLines = 1, .wrap = false, .direction = dir});
     if (L->forwarded.isValid()) {
       const QRectF f = M(L->forwarded);
       const QRectF g = rtl ? QRectF(f.right() - 16, f.top() + 1, 16, 16) : QRectF(f.left(), f.top() + 1, 16, 16);
       LumoIcon::paint(*p, g, LumoGlyph::arrowForward, quiet, 14, {}, dir);
-      QTextOption o;
-      const TextStyle fs = AppType::style(400, 13, quiet, 1.2);
-      QFont italic = fs.font;
-      italic.setItalic(true);
-      p->setFont(italic);
-      p->setPen(quiet);
-      p->drawText(rtl ? f.adjusted(0, 0, -22, 0) : f.adjusted(22, 0, 0, 0),
-                  Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), t.chatForwarded());
+      TextStyle fs = AppType::style(400, 13, quiet, 1.2);
+      fs.font.setItalic(true);
+      paintText(*p, rtl ? f.adjusted(0, 0, -22, 0) : f.adjusted(22, 0, 0, 0), fs, t.chatForwarded(),
+                {.align = Qt::AlignVCenter | Qt::AlignLeading, .wrap = false, .direction = dir});
     }
     if (L->quote.isValid()) {
       const QRectF q = M(L->quote);
@@ -608,18 +680,17 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
       const QRectF bar = rtl ? QRectF(q.right() - 3, q.top(), 3, q.height()) : QRectF(q.left(), q.top(), 3, q.height());
       fillRounded(*p, bar, 1.5, kBrass);
       const QRectF in = q.adjusted(10, 4, -10, -4);
-      drawText(*p, QRectF(in.left(), in.top(), in.width(), 17), AppType::style(600, 12.5, r.isMine ? kLightBrass : kSenderInk, 1.2),
+      paintText(*p, QRectF(in.left(), in.top(), in.width(), 17), AppType::style(600, 12.5, r.isMine ? kLightBrass : kSenderInk, 1.2),
                r.quoteName, {.maxLines = 1, .wrap = false, .direction = dir});
-      drawText(*p, QRectF(in.left(), in.top() + 17, in.width(), 17), AppType::style(400, 13, quiet, 1.2),
+      paintText(*p, QRectF(in.left(), in.top() + 17, in.width(), 17), AppType::style(400, 13, quiet, 1.2),
                r.quoteText.simplified(), {.maxLines = 1, .wrap = false, .direction = dir});
     }
     const QRectF c = M(L->content);
     if (deleted) {
-      QFont italic = bodyStyle(r.isMine).font;
-      italic.setItalic(true);
-      p->setFont(italic);
-      p->setPen(r.isMine ? kMetaMine : kGrey);
-      p->drawText(c, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), t.chatDeletedMessage());
+      TextStyle ds = bodyStyle(r.isMine);
+      ds.font.setItalic(true);
+      ds.color = r.isMine ? kMetaMine : kGrey;
+      paintText(*p, c, ds, t.chatDeletedMessage(), {.align = Qt::AlignVCenter | Qt::AlignLeading, .wrap = false, .direction = dir});
     } else {
       switch (r.message.kind) {
         case MessageKind::media: {
@@ -668,30 +739,30 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
             const double h = 4 + ((seed >> (i % 24)) ^ (i * 2654435761u)) % 14;
             p->drawRoundedRect(QRectF(bx0 + i * 4, c.top() + 14 - h / 2 + 2, 2, h), 1, 1);
           }
-          drawText(*p, QRectF(bx0, c.top() + 26, 60, 14), AppType::style(500, 11.5, quiet, 1.0), length,
+          paintText(*p, QRectF(bx0, c.top() + 26, 60, 14), AppType::style(500, 11.5, quiet, 1.0), length,
                    {.wrap = false, .direction = Qt::LeftToRight});
           break;
         }
         case MessageKind::file: {
           const QRectF tile = rtl ? QRectF(c.right() - 40, c.top() + 3, 40, 40) : QRectF(c.left(), c.top() + 3, 40, 40);
           fillRounded(*p, tile, 10, r.isMine ? QColor(255, 255, 255, 30) : QColor(242, 231, 213));
-          drawText(*p, tile, AppType::style(700, 10.5, r.isMine ? kLightBrass : kSenderInk, 1.0), fileExtension(r.message),
+          paintText(*p, tile, AppType::style(700, 10.5, r.isMine ? kLightBrass : kSenderInk, 1.0), fileExtension(r.message),
                    {.align = Qt::AlignCenter, .wrap = false});
           const QRectF texts = rtl ? c.adjusted(0, 3, -50, 0) : c.adjusted(50, 3, 0, 0);
-          drawText(*p, QRectF(texts.left(), texts.top(), texts.width(), 20), AppType::style(600, 14, ink, 1.2),
+          paintText(*p, QRectF(texts.left(), texts.top(), texts.width(), 20), AppType::style(600, 14, ink, 1.2),
                    r.message.fileName().value_or(t.chatAttachFile()), {.maxLines = 1, .wrap = false, .direction = dir});
           const QString size = r.message.fileSizeBytes() ? readableFileBytes(*r.message.fileSizeBytes()) : QString();
-          drawText(*p, QRectF(texts.left(), texts.top() + 21, texts.width(), 17), AppType::style(400, 12.5, quiet, 1.2),
+          paintText(*p, QRectF(texts.left(), texts.top() + 21, texts.width(), 17), AppType::style(400, 12.5, quiet, 1.2),
                    size, {.maxLines = 1, .wrap = false, .direction = dir});
           break;
         }
         case MessageKind::contact: {
           const QRectF disc = rtl ? QRectF(c.right() - 40, c.top() + 5, 40, 40) : QRectF(c.left(), c.top() + 5, 40, 40);
-          InitialsAvatar::paintDisc(*p, disc, r.message.contactName(), std::nullopt, std::nullopt);
+          paintInitials(*p, disc, r.message.contactName());
           const QRectF texts = rtl ? c.adjusted(0, 5, -50, 0) : c.adjusted(50, 5, 0, 0);
-          drawText(*p, QRectF(texts.left(), texts.top(), texts.width(), 20), AppType::style(600, 14, ink, 1.2),
+          paintText(*p, QRectF(texts.left(), texts.top(), texts.width(), 20), AppType::style(600, 14, ink, 1.2),
                    r.message.contactName().value_or(t.commonSomeone()), {.maxLines = 1, .wrap = false, .direction = dir});
-          drawText(*p, QRectF(texts.left(), texts.top() + 21, texts.width(), 17), AppType::style(400, 12.5, quiet, 1.2),
+          paintText(*p, QRectF(texts.left(), texts.top() + 21, texts.width(), 17), AppType::style(400, 12.5, quiet, 1.2),
                    r.message.contactPhone().value_or(t.chatContactNoPhone()), {.maxLines = 1, .wrap = false, .direction = dir});
           break;
         }
@@ -707,14 +778,14 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
           for (double gy = map.top() + 20; gy < map.bottom(); gy += 34) p->drawLine(QPointF(map.left(), gy), QPointF(map.right(), gy - 10));
           p->restore();
           LumoIcon::paint(*p, QRectF(map.center() - QPointF(14, 20), QSizeF(28, 28)), LumoGlyph::pin, kBrass, 28);
-          drawText(*p, QRectF(c.left(), map.bottom() + 8, c.width(), c.bottom() - map.bottom() - 8),
+          paintText(*p, QRectF(c.left(), map.bottom() + 8, c.width(), c.bottom() - map.bottom() - 8),
                    AppType::style(500, 13.5, ink, 1.3), r.message.address().value_or(t.chatSharedLocation()),
                    {.maxLines = 2, .direction = dir});
           break;
         }
         case MessageKind::poll: {
           const TextStyle q = AppType::style(600, 15, ink);
-          drawText(*p, c, q, r.message.pollQuestion(), {.direction = dir});
+          paintText(*p, c, q, r.message.pollQuestion(), {.direction = dir});
           int total = 0;
           for (const PollLine& o : r.poll) total += o.votes;
           for (int i = 0; i < L->pollRows.size() && i < r.poll.size(); ++i) {
@@ -734,15 +805,15 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
             p->drawEllipse(dot);
             if (o.mine) LumoIcon::paint(*p, dot, LumoGlyph::tickLight, Qt::white, 12);
             const QRectF label = rtl ? row.adjusted(40, 9, -36, -9) : row.adjusted(36, 9, -40, -9);
-            drawText(*p, label, AppType::style(400, 14, ink, 1.3), o.text, {.direction = dir});
+            paintText(*p, label, AppType::style(400, 14, ink, 1.3), o.text, {.direction = dir});
             const QRectF count = rtl ? QRectF(row.left() + 8, row.top(), 28, row.height())
                                      : QRectF(row.right() - 36, row.top(), 28, row.height());
-            drawText(*p, count, AppType::style(600, 12.5, quiet, 1.0), QString::number(o.votes),
+            paintText(*p, count, AppType::style(600, 12.5, quiet, 1.0), QString::number(o.votes),
                      {.align = Qt::AlignVCenter | Qt::AlignTrailing, .wrap = false, .direction = dir});
           }
           const QString foot = r.pollClosed ? t.chatPollVotes(total) + QStringLiteral(" · ") + t.chatPollClosed()
                                             : t.chatPollVotes(total);
-          drawText(*p, M(L->pollFoot), AppType::style(500, 12, quiet, 1.2), foot,
+          paintText(*p, M(L->pollFoot), AppType::style(500, 12, quiet, 1.2), foot,
                    {.maxLines = 1, .wrap = false, .direction = dir});
           break;
         }
@@ -783,7 +854,7 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
         p->setPen(AppTheme::colors().inkText);
         p->drawText(QRectF(box.left() + 5, box.top(), 20, 24), Qt::AlignCenter, chip.emoji);
         if (chip.count > 1)
-          drawText(*p, QRectF(box.left() + 25, box.top(), cw - 27, 24), AppType::style(600, 12, AppTheme::colors().darkGrey, 1.0),
+          paintText(*p, QRectF(box.left() + 25, box.top(), cw - 27, 24), AppType::style(600, 12, AppTheme::colors().darkGrey, 1.0),
                    QString::number(chip.count), {.align = Qt::AlignVCenter | Qt::AlignLeft, .wrap = false, .direction = Qt::LeftToRight});
         x += rtl ? -(cw + 4) : cw + 4;
       }
@@ -793,7 +864,7 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
     const QRectF f = M(L->failed);
     const QRectF g = rtl ? QRectF(f.right() - 14, f.top() + 1, 14, 14) : QRectF(f.left(), f.top() + 1, 14, 14);
     LumoIcon::paint(*p, g, LumoGlyph::alertCircle, kFailedRed, 14);
-    drawText(*p, rtl ? f.adjusted(0, 0, -18, 0) : f.adjusted(18, 0, 0, 0), AppType::style(600, 12, kFailedRed, 1.2, 0.3),
+    paintText(*p, rtl ? f.adjusted(0, 0, -18, 0) : f.adjusted(18, 0, 0, 0), AppType::style(600, 12, kFailedRed, 1.2, 0.3),
              r.offlineFailure ? t.chatOfflineTapToRetry() : t.chatNotSentTapToRetry(),
              {.maxLines = 1, .wrap = false, .direction = dir});
   }
@@ -803,12 +874,11 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
     p->setPen(QPen(AppTheme::colors().hairline, 1));
     p->setBrush(Qt::NoBrush);
     p->drawRoundedRect(s.adjusted(0.5, 0.5, -0.5, -0.5), 10.5, 10.5);
-    drawText(*p, s, AppType::style(500, 12, AppTheme::colors().darkGrey, 1.0), r.seenBy,
+    paintText(*p, s, AppType::style(500, 12, AppTheme::colors().darkGrey, 1.0), r.seenBy,
              {.align = Qt::AlignCenter, .wrap = false, .direction = dir});
   }
   if (L->avatar.isValid())
-    InitialsAvatar::paintDisc(*p, M(L->avatar), r.senderName.isEmpty() ? std::nullopt : std::optional(r.senderName),
-                              std::nullopt, std::nullopt);
+    paintInitials(*p, M(L->avatar), r.senderName.isEmpty() ? std::nullopt : std::optional(r.senderName));
   p->restore();
 }
 
