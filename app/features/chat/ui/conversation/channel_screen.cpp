@@ -1,6 +1,7 @@
 #include "app/features/chat/ui/conversation/channel_screen.h"
 
 #include "app/features/chat/ui/conversation/chat_composer.h"
+#include "app/features/chat/ui/conversation/message_actions.h"
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/coalesced.h"
@@ -35,6 +36,7 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/watch_scope.h"
 
+#include <QClipboard>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -530,6 +532,34 @@ QList<MessageRow> ChannelScreen::buildRows() {
     }
   auto nameOf = [&](const QString& id) { return personName(profiles.find(id), t.commonSomeone()); };
   const QLocale locale;
+  QString cacheFor = chatDayKey(now, zone) + QLatin1Char('|') + zone + QLatin1Char('|') + t.localeName();
+  for (const Profile& p : members) cacheFor += QLatin1Char('|') + p.id() + p.username().value_or(QString()) + p.fullName().value_or(QString());
+  if (cacheFor != derivedFor_) {
+    derived_.clear();
+    derivedFor_ = cacheFor;
+  }
+  auto derivedOf = [&](const ChatMessage& m) -> const Derived& {
+    auto it = derived_.find(m.id);
+    if (it != derived_.end() && it->body == m.body && it->at == m.createdAt) return *it;
+    Derived d{.body = m.body, .at = m.createdAt};
+    d.dayKey = chatDayKey(m.createdAt, zone);
+    d.dayLabel = t.chatDayInZone(chatDayLabel(t, m.createdAt, zone, now), zoneName);
+    d.time = locale.toString(orgLocal(m.createdAt, zone).time(), QStringLiteral("HH:mm"));
+    d.bigEmoji = m.kind == MessageKind::text && !m.replyTo && bigEmojiCount(m.body).has_value();
+    if (!m.body.isEmpty() && !d.bigEmoji) {
+      int offset = 0;
+      for (const MentionSegment& part : mentionSegments(m.body, members, isGroup)) {
+        if (part.memberId) d.mentions.append({offset, int(part.text.size())});
+        offset += int(part.text.size());
+      }
+      offset = 0;
+      for (const TextRun& part : splitLinks(m.body)) {
+        if (part.uri) d.links.append({offset, int(part.text.size())});
+        offset += int(part.text.size());
+      }
+    }
+    return *derived_.insert(m.id, d);
+  };
 
   QList<MessageRow> rows;
   rows.reserve(run.size());
@@ -549,7 +579,8 @@ QList<MessageRow> ChannelScreen::buildRows() {
       rows.append(r);
       continue;
     }
-    const bool startsDay = !older || chatDayKey(m.createdAt, zone) != chatDayKey(older->createdAt, zone);
+    const Derived d = derivedOf(m);  // a copy: a later insert may move the cache
+    const bool startsDay = !older || d.dayKey != QString(derivedOf(*older).dayKey);
     if (isGroup && !r.isMine && hiddenSenders.contains(m.senderId) && !revealedHidden_.contains(m.id)) {
       r.kind = MessageRow::Kind::hidden;
       r.key = QStringLiteral("chat-hidden-") + m.id;
@@ -558,7 +589,7 @@ QList<MessageRow> ChannelScreen::buildRows() {
       continue;
     }
     r.key = (r.isLocal ? QStringLiteral("chat-msg-local-") : QStringLiteral("chat-msg-")) + m.id;
-    if (startsDay) r.dayLabel = t.chatDayInZone(chatDayLabel(t, m.createdAt, zone, now), zoneName);
+    if (startsDay) r.dayLabel = d.dayLabel;
     if (s_.unreadAnchor && *s_.unreadAnchor == m.id) r.unreadAbove = s_.unreadAtOpen;
     r.firstInRun = !older || older->senderId != m.senderId ||
                    m.createdAt.epochMicros() - older->createdAt.epochMicros() > kRunGapMicros;
@@ -574,7 +605,7 @@ QList<MessageRow> ChannelScreen::buildRows() {
       r.receipt = receiptFor(m, s_.delivered, s_.reads, memberIds);
     }
     if (!r.receipt || (*r.receipt != Receipt::pending && *r.receipt != Receipt::failed))
-      r.time = locale.toString(orgLocal(m.createdAt, zone).time(), QStringLiteral("HH:mm"));
+      r.time = d.time;
     if (m.id == seenTarget) {
       int count = 0;
       for (const QString& id : seenBy(m, s_.reads))
@@ -593,7 +624,7 @@ QList<MessageRow> ChannelScreen::buildRows() {
     }
     r.pinned = pinnedIds.contains(m.id);
     r.mentionsMe = !myIdText.isEmpty() && m.mentions.contains(myIdText);
-    r.bigEmoji = m.kind == MessageKind::text && !m.deletedAt && !m.replyTo && bigEmojiCount(m.body).has_value();
+    r.bigEmoji = d.bigEmoji && !m.deletedAt;
     if (!r.isLocal) {
       for (const QString& emoji : reactionOrder(m.reactions)) {
         ReactionChip chip{.emoji = emoji};
@@ -617,17 +648,9 @@ QList<MessageRow> ChannelScreen::buildRows() {
         r.poll.append(line);
       }
     }
-    if (!m.body.isEmpty() && !r.bigEmoji) {
-      int offset = 0;
-      for (const MentionSegment& part : mentionSegments(m.body, members, isGroup)) {
-        if (part.memberId) r.mentionRanges.append({offset, int(part.text.size())});
-        offset += int(part.text.size());
-      }
-      offset = 0;
-      for (const TextRun& part : splitLinks(m.body)) {
-        if (part.uri) r.linkRanges.append({offset, int(part.text.size())});
-        offset += int(part.text.size());
-      }
+    if (!r.bigEmoji) {
+      r.mentionRanges = d.mentions;
+      r.linkRanges = d.links;
     }
     rows.append(r);
   }
@@ -895,9 +918,105 @@ QCoro::Task<void> ChannelScreen::markReadOnce(bool retry) {
 
 // --- Actions ---
 
-void ChannelScreen::showMenu(const MessageRow& row, const QPoint& globalPos) { Q_UNUSED(row) Q_UNUSED(globalPos) }
+void ChannelScreen::showMenu(const MessageRow& row, const QPoint& globalPos) {
+  if (row.isLocal || row.kind != MessageRow::Kind::bubble) return;
+  const ChatMessage message = row.message;
+  const auto& meValue = c_.read(profileProvider);
+  MessageActionFacts facts;
+  if (meValue.hasValue() && meValue.value()) facts.me = &*meValue.value();
+  if (const auto summary = summaryNow()) facts.chatKind = summary->kind;
+  if (const auto& roles = c_.read(channelMemberRolesProvider(chatId_)); roles.hasValue() && facts.me)
+    facts.channelAdmin = roles.value().value(facts.me->id(), false);
+  facts.mayPost = !cannotPostNow();
+  if (const auto& pins = c_.read(channelPinsProvider(chatId_)); pins.hasValue())
+    for (const ChatPin& pin : pins.value())
+      if (pin.messageId == message.id) {
+        facts.pinnedBy = pin.pinnedBy;
+        break;
+      }
+  QPointer<ChannelScreen> self(this);
+  auto* menu = new MessageActionsMenu(
+      offerFor(message, facts),
+      [self, message](MessageAction action) {
+        if (self) self->act(message, action);
+      },
+      [self, message](const QString& emoji) {
+        if (self) [[maybe_unused]] auto reacting = self->react(message, emoji);
+      },
+      this);
+  menu->popupAt(globalPos);
+}
 
-QCoro::Task<void> ChannelScreen::react(ChatMessage message, QString emoji) { Q_UNUSED(message) Q_UNUSED(emoji) co_return; }
+void ChannelScreen::act(const ChatMessage& message, MessageAction action) {
+  const AppLocalizations& t = uiTexts(this);
+  switch (action) {
+    case MessageAction::reply: setReplyTo(message); return;
+    case MessageAction::copy:
+      QGuiApplication::clipboard()->setText(message.body.trimmed());
+      AppFeedback::info(this, t.chatCopied());
+      return;
+    case MessageAction::pin: {
+      [[maybe_unused]] auto pinning = pin(message.id, true);
+      return;
+    }
+    case MessageAction::unpin: {
+      [[maybe_unused]] auto unpinning = pin(message.id, false);
+      return;
+    }
+    case MessageAction::deleteForMe: {
+      [[maybe_unused]] auto hiding = hideForMe(message);
+      return;
+    }
+    case MessageAction::deleteForEveryone: {
+      [[maybe_unused]] auto deleting = deleteForEveryone(message);
+      return;
+    }
+  }
+}
+
+QCoro::Task<void> ChannelScreen::react(ChatMessage message, QString emoji) {
+  const QString me = myId();
+  if (me.isEmpty()) co_return;
+  // Shown at once; the same emoji again takes the reaction back.
+  const bool takeBack = message.myReaction(me) == emoji;
+  const QList<ChatMessage> before = s_.messages;
+  if (takeBack) s_.reactionRemoved({{"message_id", message.id}, {"user_id", me}});
+  else s_.reactionArrived({.id = message.id + ":" + me, .messageId = message.id, .userId = me, .emoji = emoji});
+  refreshRows();
+  QPointer<ChannelScreen> self(this);
+  const auto repo = c_.read(chatRepositoryProvider);
+  try {
+    if (takeBack) {
+      auto writing = repo->unreact(message.id);
+      co_await std::move(writing);
+    } else {
+      auto writing = repo->react(message, emoji);
+      co_await std::move(writing);
+    }
+  } catch (...) {
+    if (!self) co_return;
+    s_.messages = before;
+    refreshRows();
+    AppFeedback::error(this, uiTexts(this).chatActionFailed());
+  }
+}
+
+QCoro::Task<void> ChannelScreen::pin(QString messageId, bool on) {
+  QPointer<ChannelScreen> self(this);
+  const auto repo = c_.read(chatRepositoryProvider);
+  try {
+    if (on) {
+      auto writing = repo->pin(messageId, 0);
+      co_await std::move(writing);
+    } else {
+      auto writing = repo->unpin(messageId);
+      co_await std::move(writing);
+    }
+    if (self) c_.invalidate(channelPinsProvider(chatId_));
+  } catch (...) {
+    if (self) AppFeedback::error(this, uiTexts(this).chatPinFailed());
+  }
+}
 
 QCoro::Task<void> ChannelScreen::vote(ChatMessage poll, QString optionId) {
   const QString me = myId();
@@ -918,8 +1037,35 @@ QCoro::Task<void> ChannelScreen::vote(ChatMessage poll, QString optionId) {
   }
 }
 
-QCoro::Task<void> ChannelScreen::deleteForEveryone(ChatMessage message) { Q_UNUSED(message) co_return; }
-QCoro::Task<void> ChannelScreen::hideForMe(ChatMessage message) { Q_UNUSED(message) co_return; }
+QCoro::Task<void> ChannelScreen::deleteForEveryone(ChatMessage message) {
+  // Shown only once the server took it.
+  QPointer<ChannelScreen> self(this);
+  const auto repo = c_.read(chatRepositoryProvider);
+  try {
+    auto deleting = repo->softDelete(message.id);
+    co_await std::move(deleting);
+    if (self) upsert(message.asDeleted(pobi::Instant::now()), false);
+  } catch (...) {
+    if (self) AppFeedback::error(this, uiTexts(this).chatDeleteFailed());
+  }
+}
+
+QCoro::Task<void> ChannelScreen::hideForMe(ChatMessage message) {
+  const QSet<QString> before = s_.hidden;
+  s_.hideArrived({{"message_id", message.id}});
+  refreshRows();
+  QPointer<ChannelScreen> self(this);
+  const auto repo = c_.read(chatRepositoryProvider);
+  try {
+    auto hiding = repo->hideForMe(message);
+    co_await std::move(hiding);
+  } catch (...) {
+    if (!self) co_return;
+    s_.hidden = before;
+    refreshRows();
+    AppFeedback::error(this, uiTexts(this).chatDeleteFailed());
+  }
+}
 
 // --- Look ---
 

@@ -6,6 +6,7 @@
 #include "app/core/live/live_feed.h"
 #include "app/features/chat/data/chat_models.h"
 #include "app/features/chat/ui/conversation/conversation_state.h"
+#include "app/features/chat/ui/conversation/message_actions.h"
 #include "app/features/chat/ui/conversation/message_list.h"
 #include "platform/state/provider.h"
 
@@ -85,7 +86,16 @@ class ChannelScreen : public QWidget {
   QCoro::Task<void> fetchFarOriginals();
   void persist();
   void showMenu(const MessageRow& row, const QPoint& globalPos);
+ public:
+  // The actions card of a row (right click, the hover button).
+  void openActions(const MessageRow& row, const QPoint& globalPos) { showMenu(row, globalPos); }
+ private:
+  void act(const ChatMessage& message, MessageAction action);
+  QCoro::Task<void> pin(QString messageId, bool on);
+ public:
+  // The member's reaction: the same emoji again takes it back. Shown at once, undone on failure.
   QCoro::Task<void> react(ChatMessage message, QString emoji);
+ private:
   QCoro::Task<void> vote(ChatMessage poll, QString optionId);
   QCoro::Task<void> deleteForEveryone(ChatMessage message);
   QCoro::Task<void> hideForMe(ChatMessage message);
@@ -94,6 +104,21 @@ class ChannelScreen : public QWidget {
   [[nodiscard]] bool isDmNow() const;
   [[nodiscard]] std::optional<ChannelSummary> summaryNow() const;
   [[nodiscard]] bool cannotPostNow() const;
+
+  // What a row shows of its message alone, worked out once per message: rebuilding the rows of a
+  // long chat for each arrival must not read every text again.
+  struct Derived {
+    QString body;
+    pobi::Instant at;
+    QString dayKey;
+    QString dayLabel;
+    QString time;
+    QList<std::pair<int, int>> mentions;
+    QList<std::pair<int, int>> links;
+    bool bigEmoji = false;
+  };
+  QHash<QString, Derived> derived_;
+  QString derivedFor_;  // the day, zone and members the cache was made for
 
   pobi::ProviderContainer& c_;
   QString chatId_;

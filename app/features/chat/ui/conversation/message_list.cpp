@@ -159,11 +159,12 @@ void MessageListModel::reindex() {
   signatures_.resize(rows_.size());
   for (int i = 0; i < rows_.size(); ++i) {
     byKey_.insert(rows_[i].key, i);
-    signatures_[i] = rows_[i].signature();
+    signatures_[i] = rows_[i].sig;
   }
 }
 
 void MessageListModel::setRows(QList<MessageRow> rows) {
+  for (MessageRow& r : rows) r.sig = r.signature();
   // Where the held rows stand in the new list: a run of them, in order, with new rows around it.
   const int held = int(rows_.size());
   int first = -1;
@@ -187,7 +188,7 @@ void MessageListModel::setRows(QList<MessageRow> rows) {
   int changed = 0;
   QList<size_t> fresh(held);
   for (int i = 0; i < held; ++i) {
-    fresh[i] = rows[first + i].signature();
+    fresh[i] = rows[first + i].sig;
     if (fresh[i] == signatures_[i]) continue;
     rows_[i] = rows[first + i];
     signatures_[i] = fresh[i];
@@ -301,7 +302,7 @@ QSizeF naturalSize(const QTextLayout& layout, double lineHeight) {
 MessageDelegate::MessageDelegate(QListView* view) : QStyledItemDelegate(view), view_(view) {}
 
 std::shared_ptr<const MessageDelegate::Layout> MessageDelegate::layoutOf(const MessageRow& r, int width) const {
-  const size_t sig = r.signature();
+  const size_t sig = r.sig ? r.sig : r.signature();
   const bool rtl = view_->layoutDirection() == Qt::RightToLeft;
   if (auto it = cache_.constFind(r.key);
       it != cache_.cend() && (*it)->signature == sig && (*it)->width == width && (*it)->rtl == rtl)
@@ -980,6 +981,63 @@ void MessageListView::contextMenuEvent(QContextMenuEvent* e) {
   const MessageRow& r = model_->row(index.row());
   if (r.kind != MessageRow::Kind::bubble || !delegate_->bubbleRect(index).contains(e->pos())) return;
   delegate_->hooks().onMenu(r, e->globalPos());
+}
+
+void MessageListView::placeHoverButton(const QPoint& pos) {
+  QRect button;
+  QString key;
+  const QModelIndex index = indexAt(pos);
+  if (index.isValid() && delegate_->hooks().onMenu) {
+    const MessageRow& r = model_->row(index.row());
+    const QRect bubble = delegate_->bubbleRect(index);
+    if (r.kind == MessageRow::Kind::bubble && !r.isLocal && bubble.isValid()) {
+      // Beside the bubble, on the side towards the middle of the list.
+      const bool towardsLeft = r.isMine != (layoutDirection() == Qt::RightToLeft);
+      const int x = towardsLeft ? bubble.left() - 36 : bubble.right() + 8;
+      const QRect candidate(x, bubble.top() + (std::min(bubble.height(), 60) - 28) / 2, 28, 28);
+      if (bubble.united(candidate).adjusted(-4, -4, 4, 4).contains(pos)) {
+        button = candidate;
+        key = r.key;
+      }
+    }
+  }
+  if (button != hoverButton_) {
+    viewport()->update(hoverButton_.adjusted(-2, -2, 2, 2));
+    viewport()->update(button.adjusted(-2, -2, 2, 2));
+    hoverButton_ = button;
+    hoverKey_ = key;
+  }
+}
+
+void MessageListView::mouseMoveEvent(QMouseEvent* e) {
+  placeHoverButton(e->position().toPoint());
+  QListView::mouseMoveEvent(e);
+}
+
+void MessageListView::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && hoverButton_.contains(e->position().toPoint())) {
+    const int row = model_->rowOfKey(hoverKey_);
+    if (row >= 0 && delegate_->hooks().onMenu)
+      delegate_->hooks().onMenu(model_->row(row), viewport()->mapToGlobal(hoverButton_.bottomLeft()));
+    return;
+  }
+  QListView::mousePressEvent(e);
+}
+
+void MessageListView::leaveEvent(QEvent* e) {
+  placeHoverButton(QPoint(-1000, -1000));
+  QListView::leaveEvent(e);
+}
+
+void MessageListView::paintEvent(QPaintEvent* e) {
+  QListView::paintEvent(e);
+  if (hoverButton_.isEmpty()) return;
+  QPainter p(viewport());
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(AppTheme::colors().hairline, 1));
+  p.setBrush(Qt::white);
+  p.drawEllipse(QRectF(hoverButton_).adjusted(0.5, 0.5, -0.5, -0.5));
+  LumoIcon::paint(p, hoverButton_, LumoGlyph::moreHorizontal, AppTheme::colors().darkGrey, 18);
 }
 
 void MessageListView::resizeEvent(QResizeEvent* e) {

@@ -75,6 +75,8 @@ struct MessageRow {
 
   // Hash of what the row paints: the same key and signature draw the same.
   [[nodiscard]] size_t signature() const;
+  // The signature worked out once when the list took the row.
+  size_t sig = 0;
 };
 
 class MessageListModel : public QAbstractListModel {
@@ -156,12 +158,21 @@ class MessageListView : public QListView {
   // The rows, keeping what is on screen where it is when rows come in above it.
   void setRows(QList<MessageRow> rows);
   std::function<void()> onNearTop;
+  // The hover button beside the bubble under the pointer, in view coordinates; empty when none.
+  [[nodiscard]] QRect hoverButton() const { return hoverButton_; }
 
  protected:
   void contextMenuEvent(QContextMenuEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void leaveEvent(QEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
 
  private:
+  void placeHoverButton(const QPoint& pos);
+  QRect hoverButton_;
+  QString hoverKey_;
   MessageListModel* model_;
   MessageDelegate* delegate_;
 };

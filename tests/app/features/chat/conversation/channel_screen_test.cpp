@@ -9,6 +9,7 @@
 #include "app/features/chat/data/chat_providers.h"
 #include "app/features/chat/ui/conversation/channel_screen.h"
 #include "app/features/chat/ui/conversation/chat_composer.h"
+#include "app/features/chat/ui/conversation/message_actions.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
@@ -108,6 +109,11 @@ struct Conversation {
 
   Conversation() = default;
   void start() {
+    // Signed in as Max, so writes carry his id.
+    http->answer(pobitest::jsonResponse(200, R"({"access_token":"t","token_type":"bearer","expires_in":3600,)"
+                                             R"("refresh_token":"r","user":{"id":"max","aud":"authenticated"}})"));
+    auto signing = pobi::test::watchTask(client.auth().signInWithPassword({.email = QString("max@pobi.test"), .password = "pw"}));
+    pobi::test::pumpUntil([&] { return signing->done; });
     Conversation* self = this;
     const Profile me = Profile::fromJson({{"id", "max"}, {"org_id", "o1"}, {"role", role}, {"full_name", "Max Weber"},
                                           {"username", "max"}});
@@ -355,6 +361,86 @@ TEST(ChannelScreenLive, ALiveChangeRepaintsOnlyTheRowsItTouches) {
   EXPECT_EQ(model->rowCount(), 41);
   s.reset();
   EXPECT_TRUE(live.removed);
+}
+
+TEST(MessageActionsOffer, WhoMayDoWhat) {
+  const Profile worker = Profile::fromJson({{"id", "me"}, {"org_id", "o1"}, {"role", "worker"}});
+  const Profile manager = Profile::fromJson({{"id", "me"}, {"org_id", "o1"}, {"role", "manager"}});
+  ChatMessage mine = msg("a", "me", 0, "mine");
+  ChatMessage theirs = msg("b", "ann", 0, "theirs");
+  ChatMessage gone = theirs;
+  gone.deletedAt = at(1);
+  ChatMessage photo = msg("c", "ann", 0, {}, MessageKind::media);
+  struct Case {
+    const char* what;
+    ChatMessage message;
+    MessageActionFacts facts;
+    MessageActionsOffer offer;
+  };
+  const std::vector<Case> cases{
+      {"my own text", mine, {.me = &worker, .chatKind = ChannelKind::custom},
+       {.copy = true, .pin = true, .deleteForEveryone = true}},
+      {"another's in a group", theirs, {.me = &worker, .chatKind = ChannelKind::custom}, {.copy = true, .pin = true}},
+      {"another's in a group I run", theirs, {.me = &worker, .chatKind = ChannelKind::custom, .channelAdmin = true},
+       {.copy = true, .pin = true, .deleteForEveryone = true}},
+      {"another's in the team chat, as a manager", theirs, {.me = &manager, .chatKind = ChannelKind::general},
+       {.copy = true, .pin = true, .deleteForEveryone = true}},
+      {"another's in a direct chat, as a manager", theirs, {.me = &manager, .chatKind = ChannelKind::dm}, {.copy = true, .pin = true}},
+      {"another's before the list loaded, as a manager", theirs, {.me = &manager}, {.copy = true, .pin = true, .deleteForEveryone = true}},
+      {"a deleted one", gone, {.me = &manager, .chatKind = ChannelKind::general}, {}},
+      {"a photo without words", photo, {.me = &worker, .chatKind = ChannelKind::custom}, {.pin = true}},
+      {"where I may not post", theirs, {.me = &worker, .chatKind = ChannelKind::custom, .mayPost = false}, {.copy = true}},
+      {"pinned by me", theirs, {.me = &worker, .chatKind = ChannelKind::custom, .pinnedBy = QString("me")}, {.copy = true, .unpin = true}},
+      {"pinned by someone else", theirs, {.me = &worker, .chatKind = ChannelKind::custom, .pinnedBy = QString("ann")}, {.copy = true}},
+      {"pinned by someone else, as a manager", theirs, {.me = &manager, .chatKind = ChannelKind::custom, .pinnedBy = QString("ann")},
+       {.copy = true, .unpin = true}},
+  };
+  for (const Case& k : cases) EXPECT_EQ(offerFor(k.message, k.facts), k.offer) << k.what;
+}
+
+TEST(ChannelScreenActions, RightClickReactsAndAFailedWriteIsUndone) {
+  useEnglish();
+  Conversation fx;
+  fx.page = {msg("m1", "hannah", 0, "Flat 4 is done")};
+  std::unique_ptr<ChannelScreen> s(fx.open());
+  s->resize(390, 844);
+  s->show();
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return s->list()->messageModel()->rowCount() == 1; }));
+  MessageListView* list = s->list();
+  auto openMenu = [&]() -> MessageActionsMenu* {
+    const QRect bubble = list->messageDelegate()->bubbleRect(list->messageModel()->index(0));
+    QContextMenuEvent right(QContextMenuEvent::Mouse, bubble.center(), list->viewport()->mapToGlobal(bubble.center()));
+    QCoreApplication::sendEvent(list->viewport(), &right);
+    MessageActionsMenu* menu = nullptr;
+    pobi::test::pumpUntil([&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<MessageActionsMenu*>(w); m && m->isVisible()) menu = m;
+      return menu != nullptr;
+    });
+    return menu;
+  };
+  auto tapThumbsUp = [&](MessageActionsMenu* menu) {
+    auto* face = menu->findChild<QWidget*>("chat-react-2");
+    ASSERT_TRUE(face);
+    QTest::mouseClick(face, Qt::LeftButton, {}, face->rect().center());
+  };
+  MessageActionsMenu* menu = openMenu();
+  ASSERT_TRUE(menu);
+  EXPECT_TRUE(menu->findChild<QWidget*>("chat-action-copy"));
+  EXPECT_FALSE(menu->findChild<QWidget*>("chat-action-delete-all")) << "Hannah's message in a group I do not run";
+  tapThumbsUp(menu);
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return !list->messageModel()->row(0).reactions.isEmpty(); }));
+  EXPECT_TRUE(list->messageModel()->row(0).reactions[0].mine);
+  EXPECT_EQ(fx.http->last().method, "POST");
+
+  // The same emoji again takes it back; the server refuses, so the chip returns.
+  fx.http->handler = [](const pobi::HttpRequest&) { return pobitest::jsonResponse(500, R"({"message":"down"})"); };
+  menu = openMenu();
+  ASSERT_TRUE(menu);
+  tapThumbsUp(menu);
+  EXPECT_EQ(fx.http->last().method, "DELETE");
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return !list->messageModel()->row(0).reactions.isEmpty(); }));
+  EXPECT_EQ(s->conversation().messages[0].reactions.size(), 1);
 }
 
 }  // namespace channel_screen_test
