@@ -3,6 +3,7 @@
 #include "app/features/chat/ui/conversation/chat_composer.h"
 #include "app/features/chat/ui/conversation/message_actions.h"
 
+#include "app/core/auth/account_parts.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/coalesced.h"
 #include "app/core/data/row_cache.h"
@@ -42,6 +43,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLocale>
 #include <QMimeData>
 #include <QMimeDatabase>
@@ -191,7 +193,7 @@ ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool li
   footBox->setObjectName(QStringLiteral("chat-foot"));
   foot_ = new QStackedLayout(footBox);
   composer_ = new ChatComposer({.onSend = [self] { if (self) self->send(); },
-                                .onAttach = {},
+                                .onAttach = [self] { if (self) [[maybe_unused]] auto picking = self->attach(); },
                                 .onRecord = {},
                                 .onCancelReply = [self] { if (self) self->setReplyTo(std::nullopt); }});
   composer_->setRecordEnabled(false);
@@ -671,10 +673,9 @@ void ChannelScreen::send() {
   post(text);
 }
 
-bool ChannelScreen::post(const QString& body, MessageKind kind, QJsonObject payload, std::optional<QByteArray> bytes,
-                         std::optional<QString> fileName, std::optional<QString> mimeType) {
+std::optional<OutgoingMessage> ChannelScreen::enqueue(const QString& body, MessageKind kind, QJsonObject payload) {
   const auto& me = c_.read(profileProvider);
-  if (!me.hasValue() || !me.value()) return false;
+  if (!me.hasValue() || !me.value()) return std::nullopt;
   const Profile& profile = *me.value();
   const bool dm = isDmNow();
   std::optional<QString> replyId;
@@ -692,10 +693,11 @@ bool ChannelScreen::post(const QString& body, MessageKind kind, QJsonObject payl
   entry.payload = std::move(payload);
   entry.createdAt = pobi::Instant::now();
   entry.mentions = mentionedIds(body, membersNow(), !dm, profile.id());
-  entry.bytes = std::move(bytes);
-  entry.fileName = std::move(fileName);
-  entry.mimeType = std::move(mimeType);
   entry.replyTo = replyId;
+  return entry;
+}
+
+void ChannelScreen::hand(const OutgoingMessage& entry) {
   const auto row = summaryNow();
   OutboxVoice voice{.messenger = ToastHost::of(this),
                     .texts = AppLocalizations::current(),
@@ -706,7 +708,36 @@ bool ChannelScreen::post(const QString& body, MessageKind kind, QJsonObject payl
   QTimer::singleShot(0, list_, [l] {
     if (l) l->scrollToNewest();
   });
+}
+
+bool ChannelScreen::post(const QString& body, MessageKind kind, QJsonObject payload, std::optional<QByteArray> bytes,
+                         std::optional<QString> fileName, std::optional<QString> mimeType) {
+  std::optional<OutgoingMessage> entry = enqueue(body, kind, std::move(payload));
+  if (!entry) return false;
+  entry->bytes = std::move(bytes);
+  entry->fileName = std::move(fileName);
+  entry->mimeType = std::move(mimeType);
+  hand(*entry);
   return true;
+}
+
+bool ChannelScreen::sendMedia(PickedPhoto picked, const QString& caption) {
+  QJsonObject payload;
+  const QImage image = QImage::fromData(picked.posterBytes.value_or(picked.bytes));
+  if (!image.isNull()) payload = {{QStringLiteral("w"), image.width()}, {QStringLiteral("h"), image.height()}};
+  std::optional<OutgoingMessage> entry = enqueue(caption.trimmed(), MessageKind::media, payload);
+  if (!entry) return false;
+  entry->fileName = picked.name;
+  entry->picked = std::move(picked);
+  hand(*entry);
+  return true;
+}
+
+QCoro::Task<void> ChannelScreen::attach() {
+  QPointer<ChannelScreen> self(this);
+  auto picking = pickMediaHook ? pickMediaHook(this) : pickPhotoFile(this);
+  std::optional<PickedPhoto> picked = co_await std::move(picking);
+  if (self && picked) sendMedia(std::move(*picked));
 }
 
 void ChannelScreen::setReplyTo(std::optional<ChatMessage> message) {

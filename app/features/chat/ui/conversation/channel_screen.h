@@ -4,6 +4,7 @@
 // queue. The screen owns its live channel, timers and subscriptions and lets them go when it closes;
 // it shares the send queue and the providers with the rest of the app.
 #include "app/core/live/live_feed.h"
+#include "app/core/media/picked_photo.h"
 #include "app/features/chat/data/chat_models.h"
 #include "app/features/chat/ui/conversation/conversation_state.h"
 #include "app/features/chat/ui/conversation/message_actions.h"
@@ -40,6 +41,8 @@ class ChannelScreen : public QWidget {
   // channel info and another chat open nothing.
   static inline std::function<void(QWidget* from, const QString& chatId)> openInfoHook;
   static inline std::function<void(QWidget* from, const QString& chatId)> openChatHook;
+  // What the attach button picks; by default a photo from the device's files.
+  static inline std::function<QCoro::Task<std::optional<PickedPhoto>>(QWidget* from)> pickMediaHook;
 
   ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool live = true, QWidget* parent = nullptr);
   ~ChannelScreen() override;
@@ -59,6 +62,8 @@ class ChannelScreen : public QWidget {
   bool post(const QString& body, MessageKind kind = MessageKind::text, QJsonObject payload = {},
             std::optional<QByteArray> bytes = {}, std::optional<QString> fileName = {},
             std::optional<QString> mimeType = {});
+  // A photo or prepared video, with an optional caption, through the send queue.
+  bool sendMedia(PickedPhoto picked, const QString& caption = {});
   // A file from the device goes out as a file message when the chat's rules take it.
   void attachFile(const QString& path);
   // Loads the page before the oldest loaded message.
@@ -73,6 +78,9 @@ class ChannelScreen : public QWidget {
   void changeEvent(QEvent* e) override;
 
  private:
+  [[nodiscard]] std::optional<OutgoingMessage> enqueue(const QString& body, MessageKind kind, QJsonObject payload);
+  void hand(const OutgoingMessage& entry);
+  QCoro::Task<void> attach();
   void render();
   void seedFrom(const pobi::AsyncValue<QList<ChatMessage>>& page);
   void mergePage(const QList<ChatMessage>& newestFirst);
