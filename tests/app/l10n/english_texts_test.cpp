@@ -371,7 +371,7 @@ TEST(CatalogueCompleteness, KeysPerArea)
     }
     EXPECT_EQ(actual, expected);
     EXPECT_EQ(next, kL10nKeyCount);
-    EXPECT_EQ(kL10nKeyCount, 3743);
+    EXPECT_EQ(kL10nKeyCount, 3744);
 }
 
 } // namespace
