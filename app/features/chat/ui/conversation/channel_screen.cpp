@@ -44,6 +44,9 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QShortcut>
 #include <QLocale>
 #include <QMimeData>
 #include <QMimeDatabase>
@@ -132,11 +135,51 @@ ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool li
     if (self && openInfoHook) openInfoHook(self, self->chatId_);
   });
   hl->addWidget(titleTap, 1);
-  hl->addWidget(headerButton(LumoGlyph::search, 21, QStringLiteral("chat-search-button"), t.clockSearchOpen(), [] {}));
+  hl->addWidget(headerButton(LumoGlyph::search, 21, QStringLiteral("chat-search-button"), t.clockSearchOpen(), [self] {
+    if (self) self->openSearch();
+  }));
   hl->addWidget(headerButton(LumoGlyph::info, 22, QStringLiteral("chat-info-button"), t.chatGroupInfo(), [self] {
     if (self && openInfoHook) openInfoHook(self, self->chatId_);
   }));
   root->addWidget(header_);
+
+  // The search row stands in for the header while searching.
+  searchRow_ = new QWidget;
+  searchRow_->setObjectName(QStringLiteral("chat-search-row"));
+  searchRow_->setFixedHeight(60);
+  auto* sl = new QHBoxLayout(searchRow_);
+  sl->setContentsMargins(12, 8, 6, 8);
+  sl->setSpacing(8);
+  searchField_ = new QLineEdit;
+  searchField_->setObjectName(QStringLiteral("chat-search-field"));
+  searchField_->setPlaceholderText(t.clockSearchOpen());
+  searchField_->setClearButtonEnabled(true);
+  searchField_->setFont(AppType::style(400, 15).font);
+  searchField_->setMinimumHeight(40);
+  searchField_->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid rgb(169,120,58); "
+                                             "border-radius: 20px; padding: 0 14px; }"));
+  searchField_->installEventFilter(this);
+  sl->addWidget(searchField_, 1);
+  auto* cancel = new PressFeedback(new StyledText(t.commonCancel(), [] { return AppType::style(600, 15, AppTheme::colors().deepBrass); }),
+                                   PressKind::pill);
+  cancel->setObjectName(QStringLiteral("chat-search-cancel"));
+  cancel->setOnTap([self] {
+    if (self) self->closeSearch();
+  });
+  sl->addWidget(cancel, 0, Qt::AlignVCenter);
+  searchRow_->hide();
+  root->addWidget(searchRow_);
+  connect(searchField_, &QLineEdit::textChanged, this, [this] { onSearchText(); });
+  auto* find = new QShortcut(QKeySequence::Find, this);
+  connect(find, &QShortcut::activated, this, [this] { openSearch(); });
+  searchDebounce_.setSingleShot(true);
+  searchDebounce_.setInterval(300);
+  flashTimer_.setSingleShot(true);
+  flashTimer_.setInterval(1200);
+  connect(&flashTimer_, &QTimer::timeout, this, [this] {
+    flashId_.reset();
+    refreshRows();
+  });
 
   // The conversation area: the loading view before the first page, the list, or the empty card.
   auto* areaBox = new QWidget;
@@ -164,7 +207,10 @@ ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool li
       .onMenu = [self](const MessageRow& row, const QPoint& at) {
         if (self) self->showMenu(row, at);
       },
-      .onQuote = {},
+      .onQuote = [self](const MessageRow& row) {
+        if (self && row.message.replyTo && !self->jumpTo(*row.message.replyTo))
+          AppFeedback::info(self, uiTexts(self).chatQuoteTooFar());
+      },
       .onReactions = {},
   });
   area_->addWidget(list_);
@@ -202,6 +248,24 @@ ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool li
   notice_->setAlignment(Qt::AlignCenter);
   notice_->setContentsMargins(16, 16, 16, 16);
   foot_->addWidget(notice_);
+  searchFoot_ = new QWidget;
+  searchFoot_->setObjectName(QStringLiteral("chat-search-foot"));
+  auto* fl = new QHBoxLayout(searchFoot_);
+  fl->setContentsMargins(16, 8, 8, 8);
+  searchCount_ = new StyledText({}, [] { return AppType::style(500, 14, AppTheme::colors().darkGrey); });
+  searchCount_->setObjectName(QStringLiteral("chat-search-count"));
+  fl->addWidget(searchCount_, 1);
+  auto* older = headerButton(LumoGlyph::chevronUp, 22, QStringLiteral("chat-search-older"), t.chatSearchOlder(), [self] {
+    if (self) [[maybe_unused]] auto going = self->goToHit(self->hitIndex_ + 1);
+  });
+  auto* newer = headerButton(LumoGlyph::chevronDown, 22, QStringLiteral("chat-search-newer"), t.chatSearchNewer(), [self] {
+    if (self) [[maybe_unused]] auto going = self->goToHit(self->hitIndex_ - 1);
+  });
+  olderButton_ = older;
+  newerButton_ = newer;
+  fl->addWidget(older);
+  fl->addWidget(newer);
+  foot_->addWidget(searchFoot_);
   root->addWidget(footBox);
 
   resubscribeTimer_.setSingleShot(true);
@@ -386,7 +450,9 @@ void ChannelScreen::render() {
   // Foot.
   const bool former = summary && summary->kind == ChannelKind::dm && summary->isFormerMember(profiles);
   const bool closed = cannotPostNow();
-  if (former || closed) {
+  if (searching_) {
+    foot_->setCurrentWidget(searchFoot_);
+  } else if (former || closed) {
     notice_->setText(former ? t.chatFormerMemberComposer() : t.chatMembersCannotPost());
     notice_->setObjectName(former ? QStringLiteral("chat-former-member") : QStringLiteral("chat-members-cannot-post"));
     foot_->setCurrentWidget(notice_);
@@ -626,6 +692,7 @@ QList<MessageRow> ChannelScreen::buildRows() {
     }
     r.pinned = pinnedIds.contains(m.id);
     r.mentionsMe = !myIdText.isEmpty() && m.mentions.contains(myIdText);
+    r.flashed = flashId_ && *flashId_ == m.id;
     r.bigEmoji = d.bigEmoji && !m.deletedAt;
     if (!r.isLocal) {
       for (const QString& emoji : reactionOrder(m.reactions)) {
@@ -1095,6 +1162,170 @@ QCoro::Task<void> ChannelScreen::hideForMe(ChatMessage message) {
     s_.hidden = before;
     refreshRows();
     AppFeedback::error(this, uiTexts(this).chatDeleteFailed());
+  }
+}
+
+// --- Search and jumps ---
+
+void ChannelScreen::openSearch() {
+  if (!searching_) {
+    searching_ = true;
+    header_->hide();
+    searchRow_->show();
+    foot_->setCurrentWidget(searchFoot_);
+    refreshSearchFoot();
+  }
+  searchField_->setFocus();
+}
+
+void ChannelScreen::closeSearch() {
+  searchDebounce_.stop();
+  ++searchGen_;
+  searching_ = false;
+  hits_.clear();
+  hitIndex_ = 0;
+  searchField_->clear();
+  searchRow_->hide();
+  header_->show();
+  watch_->scheduleRebuild();
+}
+
+bool ChannelScreen::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == searchField_ && e->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(e);
+    if (key->key() == Qt::Key_Escape) {
+      closeSearch();
+      return true;
+    }
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      // Enter steps to the next older match, Shift+Enter back.
+      [[maybe_unused]] auto going = goToHit(hitIndex_ + ((key->modifiers() & Qt::ShiftModifier) ? -1 : 1));
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, e);
+}
+
+void ChannelScreen::onSearchText() {
+  if (!searching_) return;
+  const QString query = searchField_->text().trimmed();
+  const int generation = ++searchGen_;
+  searchDebounce_.stop();
+  disconnect(&searchDebounce_, &QTimer::timeout, this, nullptr);
+  const QString folded = normalForSearch(query);
+  QList<SearchHit> local;
+  if (!folded.isEmpty())
+    for (auto it = s_.messages.crbegin(); it != s_.messages.crend(); ++it) {
+      if (s_.hidden.contains(it->id) || it->deletedAt || it->systemKind()) continue;
+      if (normalForSearch(it->body).contains(folded)) local.append({.at = it->createdAt, .id = it->id});
+    }
+  std::stable_sort(local.begin(), local.end(), [](const SearchHit& a, const SearchHit& b) { return b.at < a.at; });
+  hits_ = local;
+  hitIndex_ = 0;
+  refreshSearchFoot();
+  if (!hits_.isEmpty()) jumpTo(hits_.first().id);
+  if (query.isEmpty()) return;
+  connect(&searchDebounce_, &QTimer::timeout, this, [this, query, generation] {
+    [[maybe_unused]] auto asking = searchServer(query, generation);
+  });
+  searchDebounce_.start();
+}
+
+QCoro::Task<void> ChannelScreen::searchServer(QString query, int generation) {
+  QPointer<ChannelScreen> self(this);
+  const auto repo = c_.read(chatRepositoryProvider);
+  try {
+    auto asking = repo->searchMessages(chatId_, query);
+    const QList<SearchHit> answer = co_await std::move(asking);
+    if (!self || generation != searchGen_) co_return;
+    const std::optional<QString> shown = hits_.isEmpty() ? std::nullopt : std::optional(hits_[hitIndex_].id);
+    QList<SearchHit> fromServer;
+    for (const SearchHit& hit : answer) {
+      if (s_.hidden.contains(hit.id)) continue;
+      if (const ChatMessage* known = s_.byId(hit.id); known && known->systemKind()) continue;
+      fromServer.append(hit);
+    }
+    hits_ = mergeHits(hits_, fromServer);
+    hitIndex_ = 0;
+    for (int i = 0; shown && i < hits_.size(); ++i)
+      if (hits_[i].id == *shown) hitIndex_ = i;
+    refreshSearchFoot();
+    if (!shown && !hits_.isEmpty()) co_await goToHit(0);
+  } catch (...) {
+    // The local matches stay.
+  }
+}
+
+void ChannelScreen::refreshSearchFoot() {
+  const AppLocalizations& t = uiTexts(this);
+  const bool typed = !searchField_->text().trimmed().isEmpty();
+  searchCount_->setText(!typed ? QString() : hits_.isEmpty() ? t.chatSearchNone() : t.chatSearchCount(hitIndex_ + 1, int(hits_.size())));
+  olderButton_->setEnabled(hitIndex_ + 1 < hits_.size());
+  newerButton_->setEnabled(hitIndex_ >= 1);
+  // A step that goes nowhere draws its chevron faint.
+  for (QWidget* b : {olderButton_, newerButton_})
+    if (auto* icon = qobject_cast<LumoIcon*>(static_cast<PressFeedback*>(b)->child()))
+      icon->setColor(AppTheme::alpha(AppTheme::colors().inkText, b->isEnabled() ? 1.0 : 0.35));
+}
+
+QCoro::Task<void> ChannelScreen::goToHit(int index) {
+  if (jumping_ || index < 0 || index >= hits_.size()) co_return;
+  const int previous = hitIndex_;
+  hitIndex_ = index;
+  refreshSearchFoot();
+  const SearchHit hit = hits_[index];
+  QPointer<ChannelScreen> self(this);
+  if (!s_.holds(hit.id)) {
+    jumping_ = true;
+    auto loading = loadBackTo(hit.at);
+    const bool loaded = co_await std::move(loading);
+    if (!self) co_return;
+    jumping_ = false;
+    if (!loaded) {
+      hitIndex_ = previous;
+      refreshSearchFoot();
+      AppFeedback::info(this, uiTexts(this).chatQuoteTooFar());
+      co_return;
+    }
+    list_->setRows(buildRows());
+  }
+  jumpTo(hit.id);
+}
+
+bool ChannelScreen::jumpTo(const QString& messageId) {
+  if (s_.hidden.contains(messageId)) return true;  // a hidden message: nothing moves, nothing is said
+  if (rowsTimer_.isActive()) {
+    rowsTimer_.stop();
+    list_->setRows(buildRows());
+  }
+  const int row = list_->messageModel()->rowOfKey(QStringLiteral("chat-msg-") + messageId);
+  if (row < 0) return false;
+  list_->scrollTo(list_->messageModel()->index(row), QAbstractItemView::PositionAtCenter);
+  flashId_ = messageId;
+  flashTimer_.start();
+  refreshRows();
+  return true;
+}
+
+QCoro::Task<bool> ChannelScreen::loadBackTo(pobi::Instant at) {
+  if (s_.messages.isEmpty() || !(at < s_.messages.first().createdAt)) co_return true;
+  const ChatMessage oldest = s_.messages.first();
+  QPointer<ChannelScreen> self(this);
+  const auto repo = c_.read(chatRepositoryProvider);
+  try {
+    auto loading = repo->messagesFrom(chatId_, oldest.createdAt, at);
+    const QList<ChatMessage> answer = co_await std::move(loading);
+    if (!self || s_.messages.isEmpty() || s_.messages.first().id != oldest.id) co_return false;
+    const bool reached = s_.reachedStart;
+    s_.addEarlierPage(answer);
+    s_.reachedStart = reached;
+    QStringList ids;
+    for (const ChatMessage& m : answer) ids << m.id;
+    c_.notifier(chatOutboxProvider).retire(ids);
+    [[maybe_unused]] auto far = fetchFarOriginals();
+    co_return true;
+  } catch (...) {
+    co_return false;
   }
 }
 

@@ -6,6 +6,7 @@
 #include "app/core/live/live_feed.h"
 #include "app/core/media/picked_photo.h"
 #include "app/features/chat/data/chat_models.h"
+#include "app/features/chat/logic/chat_search.h"
 #include "app/features/chat/ui/conversation/conversation_state.h"
 #include "app/features/chat/ui/conversation/message_actions.h"
 #include "app/features/chat/ui/conversation/message_list.h"
@@ -22,6 +23,7 @@
 #include <optional>
 #include <vector>
 
+class QLineEdit;
 class QStackedLayout;
 
 namespace pobi {
@@ -66,6 +68,17 @@ class ChannelScreen : public QWidget {
   bool sendMedia(PickedPhoto picked, const QString& caption = {});
   // A file from the device goes out as a file message when the chat's rules take it.
   void attachFile(const QString& path);
+  // In-chat search (Ctrl+F): local matches at once, the server's after a pause, newest first.
+  void openSearch();
+  void closeSearch();
+  [[nodiscard]] bool searching() const { return searching_; }
+  [[nodiscard]] const QList<SearchHit>& hits() const { return hits_; }
+  [[nodiscard]] int hitIndex() const { return hitIndex_; }
+  QCoro::Task<void> goToHit(int index);
+  // Scrolls to a loaded message and outlines it for a moment; false when it is not in the list.
+  bool jumpTo(const QString& messageId);
+  // Loads every message from `at` up to the oldest loaded one; false when that fails.
+  QCoro::Task<bool> loadBackTo(pobi::Instant at);
   // Loads the page before the oldest loaded message.
   QCoro::Task<void> loadEarlier();
   // The newest page again, longer by the live inserts since the last one.
@@ -76,11 +89,15 @@ class ChannelScreen : public QWidget {
   void dragEnterEvent(QDragEnterEvent* e) override;
   void dropEvent(QDropEvent* e) override;
   void changeEvent(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   [[nodiscard]] std::optional<OutgoingMessage> enqueue(const QString& body, MessageKind kind, QJsonObject payload);
   void hand(const OutgoingMessage& entry);
   QCoro::Task<void> attach();
+  void onSearchText();
+  QCoro::Task<void> searchServer(QString query, int generation);
+  void refreshSearchFoot();
   void render();
   void seedFrom(const pobi::AsyncValue<QList<ChatMessage>>& page);
   void mergePage(const QList<ChatMessage>& newestFirst);
@@ -149,6 +166,21 @@ class ChannelScreen : public QWidget {
   QTimer refreshRetry_;
   QTimer persistTimer_;
   QTimer rowsTimer_;
+
+  bool searching_ = false;
+  bool jumping_ = false;
+  QList<SearchHit> hits_;
+  int hitIndex_ = 0;
+  int searchGen_ = 0;
+  QTimer searchDebounce_;
+  std::optional<QString> flashId_;
+  QTimer flashTimer_;
+  QWidget* searchRow_ = nullptr;
+  QLineEdit* searchField_ = nullptr;
+  QWidget* searchFoot_ = nullptr;
+  StyledText* searchCount_ = nullptr;
+  QWidget* olderButton_ = nullptr;
+  QWidget* newerButton_ = nullptr;
 
   pobi::WatchScope* watch_ = nullptr;
   QWidget* header_ = nullptr;

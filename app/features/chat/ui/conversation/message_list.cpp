@@ -740,8 +740,10 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
             const double h = 4 + ((seed >> (i % 24)) ^ (i * 2654435761u)) % 14;
             p->drawRoundedRect(QRectF(bx0 + i * 4, c.top() + 14 - h / 2 + 2, 2, h), 1, 1);
           }
-          paintText(*p, QRectF(bx0, c.top() + 26, 60, 14), AppType::style(500, 11.5, quiet, 1.0), length,
-                   {.wrap = false, .direction = Qt::LeftToRight});
+          // The length sits under the bars at the start side; the time keeps the end.
+          const QRectF lengthBox = rtl ? QRectF(c.right() - 46 - 60, c.top() + 26, 60, 14) : QRectF(bx0, c.top() + 26, 60, 14);
+          paintText(*p, lengthBox, AppType::style(500, 11.5, quiet, 1.0), length,
+                    {.align = Qt::AlignTop | (rtl ? Qt::AlignRight : Qt::AlignLeft), .wrap = false, .direction = Qt::LeftToRight});
           break;
         }
         case MessageKind::file: {

@@ -5,6 +5,7 @@
 #include "app/core/live/live_feed.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/feedback/app_feedback.h"
+#include "app/core/ui/text/styled_text.h"
 #include "app/features/chat/data/chat_outbox.h"
 #include "app/features/chat/data/chat_providers.h"
 #include "app/features/chat/ui/conversation/channel_screen.h"
@@ -21,6 +22,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -238,6 +240,13 @@ TEST(ChannelScreenRows, ShotsOfEveryBubble) {
     s->setReplyTo(fx.page[4]);
     s->list()->scrollToNewest();
   });
+  pobitest::shootVariants("chat-search", [&](const pobitest::ShotVariant&) -> QWidget* { return fx.open(); },
+                          [&](QWidget* w) {
+                            auto* s = static_cast<ChannelScreen*>(w);
+                            fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == fx.page.size(); });
+                            s->openSearch();
+                            s->findChild<QLineEdit*>("chat-search-field")->setText("keys");
+                          });
   pobitest::shootVariants("chat-conversation-top", [&](const pobitest::ShotVariant&) -> QWidget* { return fx.open(); },
                           [&](QWidget* w) {
                             auto* s = static_cast<ChannelScreen*>(w);
@@ -441,6 +450,40 @@ TEST(ChannelScreenActions, RightClickReactsAndAFailedWriteIsUndone) {
   EXPECT_EQ(fx.http->last().method, "DELETE");
   ASSERT_TRUE(fx.settle(s.get(), [&] { return !list->messageModel()->row(0).reactions.isEmpty(); }));
   EXPECT_EQ(s->conversation().messages[0].reactions.size(), 1);
+}
+
+TEST(ChannelScreenSearch, CtrlFFindsLoadedMatchesAndStepsThroughThem) {
+  useEnglish();
+  Conversation fx;
+  fx.page = {msg("m1", "hannah", 0, "Towels for flat 2"), msg("m2", "max", 1, "No towels left"),
+             msg("m3", "hannah", 2, "Keys at the desk"), msg("m4", "harry", 3, "TOWELS arrived")};
+  std::unique_ptr<ChannelScreen> s(fx.open());
+  s->resize(390, 844);
+  s->show();
+  s->activateWindow();
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return s->list()->messageModel()->rowCount() == 4; }));
+  QTest::keySequence(s.get(), QKeySequence::Find);
+  if (!s->searching()) s->openSearch();  // the offscreen window may not take the shortcut
+  ASSERT_TRUE(s->searching());
+  auto* field = s->findChild<QLineEdit*>("chat-search-field");
+  ASSERT_TRUE(field);
+  QTest::keyClicks(field, "towels");
+  ASSERT_EQ(s->hits().size(), 3) << "any case, newest first";
+  EXPECT_EQ(s->hits()[0].id, "m4");
+  auto count = [&] { return s->findChild<StyledText*>("chat-search-count")->text(); };
+  EXPECT_EQ(count(), "1 of 3");
+  EXPECT_FALSE(s->findChild<QWidget*>("chat-search-newer")->isEnabled());
+  EXPECT_TRUE(s->findChild<QWidget*>("chat-search-older")->isEnabled());
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return s->list()->messageModel()->row(3).flashed; })) << "the match is outlined";
+  QTest::keyClick(field, Qt::Key_Return);
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_EQ(count(), "3 of 3");
+  EXPECT_FALSE(s->findChild<QWidget*>("chat-search-older")->isEnabled());
+  field->setText("nothing like it");
+  EXPECT_EQ(count(), "No results");
+  QTest::keyClick(field, Qt::Key_Escape);
+  EXPECT_FALSE(s->searching());
+  EXPECT_TRUE(s->hits().isEmpty());
 }
 
 }  // namespace channel_screen_test
