@@ -417,6 +417,11 @@ void ChannelScreen::render() {
     if (isOnline(profiles.find(*summary->otherUserId), presence)) caption = t.chatPresenceOnline();
   }
   caption_->setVisible(caption.has_value());
+  if (auto* info = header_->findChild<QWidget*>(QStringLiteral("chat-info-button"))) {
+    const QString tip = summary && summary->kind == ChannelKind::dm ? t.chatChatInfo() : t.chatGroupInfo();
+    info->setToolTip(tip);
+    info->setAccessibleName(tip);
+  }
   if (caption) caption_->setText(*caption);
 
   // Messages: the device copy first, then the server's page, then every fresh page.
@@ -608,7 +613,9 @@ QList<MessageRow> ChannelScreen::buildRows() {
   }
   auto derivedOf = [&](const ChatMessage& m) -> const Derived& {
     auto it = derived_.find(m.id);
-    if (it != derived_.end() && it->body == m.body && it->at == m.createdAt) return *it;
+    if (it != derived_.end() && it->at == m.createdAt &&
+        (it->body.constData() == m.body.constData() || it->body == m.body))
+      return *it;
     Derived d{.body = m.body, .at = m.createdAt};
     d.dayKey = chatDayKey(m.createdAt, zone);
     d.dayLabel = t.chatDayInZone(chatDayLabel(t, m.createdAt, zone, now), zoneName);

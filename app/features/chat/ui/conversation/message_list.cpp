@@ -232,6 +232,7 @@ struct MessageDelegate::Layout {
   QList<std::pair<QString, QRectF>> pollRows;
   QRectF pollFoot;
   bool metaOver = false;  // drawn on the picture
+  QImage picture;         // the preview, decoded and cut to its box once
 };
 
 namespace {
@@ -408,6 +409,17 @@ std::shared_ptr<const MessageDelegate::Layout> MessageDelegate::layoutOf(const M
           const QSize box = mediaBox(r.message.mediaWidth(), r.message.mediaHeight());
           L->content = QRectF(0, cy, std::min<double>(box.width(), inner), box.height());
           L->metaOver = isBareMedia(r);
+          QImage image;
+          if (!r.localImage.isEmpty()) image = QImage::fromData(r.localImage);
+          else if (auto mt = r.message.mediaPreview()) image = QImage::fromData(QByteArray::fromBase64(mt->toLatin1()));
+          if (!image.isNull()) {
+            const qreal dpr = view_->devicePixelRatioF();
+            const QSize target = (QSizeF(box) * dpr).toSize();
+            image = image.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            L->picture = image.copy((image.width() - target.width()) / 2, (image.height() - target.height()) / 2,
+                                    target.width(), target.height());
+            L->picture.setDevicePixelRatio(dpr);
+          }
           break;
         }
         case MessageKind::voice: L->content = QRectF(0, cy, std::min(inner, 210.0), 40); break;
@@ -702,12 +714,8 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
           clip.addRoundedRect(pic, 15, 15);
           p->save();
           p->setClipPath(clip);
-          QImage image;
-          if (!r.localImage.isEmpty()) image = QImage::fromData(r.localImage);
-          else if (auto mt = r.message.mediaPreview()) image = QImage::fromData(QByteArray::fromBase64(mt->toLatin1()));
-          if (!image.isNull()) {
-            const QSizeF scaled = QSizeF(image.size()).scaled(pic.size(), Qt::KeepAspectRatioByExpanding);
-            p->drawImage(QRectF(pic.center() - QPointF(scaled.width() / 2, scaled.height() / 2), scaled), image);
+          if (!L->picture.isNull()) {
+            p->drawImage(pic.topLeft(), L->picture);
           } else {
             p->fillRect(pic, kPlaceholder);
             LumoIcon::paint(*p, pic, r.message.attachmentIsVideo ? LumoGlyph::video : LumoGlyph::image, kLightBrass, 36);
