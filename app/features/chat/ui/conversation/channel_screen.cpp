@@ -539,10 +539,15 @@ void ChannelScreen::mergePage(const QList<ChatMessage>& newestFirst) {
 }
 
 void ChannelScreen::upsert(const ChatMessage& message, bool fromPeer) {
+  const bool hadDivider = s_.unreadAnchor.has_value();
   const UpsertEffects fx = s_.upsert(message, myId(), list_->atBottom(), fromPeer);
   if (fx.markRead) markReadIfSeen();
   if (fx.needsOriginal) [[maybe_unused]] auto far = fetchFarOriginals();
-  refreshRows();
+  const bool atTheEnd = fx.isNew && !s_.messages.isEmpty() && s_.messages.last().id == message.id;
+  if (atTheEnd && hadDivider == s_.unreadAnchor.has_value() && seeded_ && !rowsTimer_.isActive())
+    refreshTail();
+  else
+    refreshRows();
   if (fx.follow) {
     QPointer<MessageListView> l = list_;
     QTimer::singleShot(0, list_, [l] {
@@ -554,12 +559,31 @@ void ChannelScreen::upsert(const ChatMessage& message, bool fromPeer) {
 
 void ChannelScreen::persist() { persistTimer_.start(); }
 
+void ChannelScreen::refreshTail() {
+  const QList<MessageRow>& shown = list_->messageModel()->rows();
+  const QList<ChatMessage> run = s_.visibleRun(c_.read(chatOutboxProvider), chatId_);
+  // Only when the list shows the run without the newcomer, and nothing waits in the queue.
+  if (run.size() < 2 || shown.size() != run.size() - 1 || run.last().id != s_.messages.last().id) {
+    refreshRows();
+    return;
+  }
+  QList<MessageRow> tail = buildRows(run.size() - 2);
+  if (tail.size() != 2 || tail[0].key != shown.last().key) {
+    refreshRows();
+    return;
+  }
+  QList<MessageRow> all = shown;
+  all.removeLast();
+  all.append(tail);
+  list_->setRows(std::move(all));
+}
+
 void ChannelScreen::refreshRows() {
   if (!seeded_) return;
   rowsTimer_.start();
 }
 
-QList<MessageRow> ChannelScreen::buildRows() {
+QList<MessageRow> ChannelScreen::buildRows(qsizetype from) {
   const AppLocalizations& t = uiTexts(this);
   const auto& meValue = c_.read(profileProvider);
   const Profile* me = meValue.hasValue() && meValue.value() ? &*meValue.value() : nullptr;
@@ -638,7 +662,7 @@ QList<MessageRow> ChannelScreen::buildRows() {
 
   QList<MessageRow> rows;
   rows.reserve(run.size());
-  for (qsizetype i = 0; i < run.size(); ++i) {
+  for (qsizetype i = std::max<qsizetype>(0, from); i < run.size(); ++i) {
     const ChatMessage& m = run[i];
     MessageRow r;
     r.message = m;
@@ -730,7 +754,7 @@ QList<MessageRow> ChannelScreen::buildRows() {
     }
     rows.append(r);
   }
-  if (area_) area_->setCurrentWidget(rows.isEmpty() ? empty_ : static_cast<QWidget*>(list_));
+  if (area_) area_->setCurrentWidget(run.isEmpty() ? empty_ : static_cast<QWidget*>(list_));
   return rows;
 }
 

@@ -103,7 +103,10 @@ class ChannelScreen : public QWidget {
   void mergePage(const QList<ChatMessage>& newestFirst);
   void upsert(const ChatMessage& message, bool fromPeer);
   void refreshRows();
-  [[nodiscard]] QList<MessageRow> buildRows();
+  // The rows of the visible run from `from` on (the run's neighbours still count).
+  [[nodiscard]] QList<MessageRow> buildRows(qsizetype from = 0);
+  // A message that joined at the newest end: only it and the row before it are drawn again.
+  void refreshTail();
   void subscribe();
   void resubscribe();
   void markReadIfSeen();

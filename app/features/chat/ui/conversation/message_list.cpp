@@ -164,7 +164,9 @@ void MessageListModel::reindex() {
 }
 
 void MessageListModel::setRows(QList<MessageRow> rows) {
-  for (MessageRow& r : rows) r.sig = r.signature();
+  // Rows handed back as the list holds them keep their signature; fresh ones get theirs here.
+  for (MessageRow& r : rows)
+    if (!r.sig) r.sig = r.signature();
   // Where the held rows stand in the new list: a run of them, in order, with new rows around it.
   const int held = int(rows_.size());
   int first = -1;
