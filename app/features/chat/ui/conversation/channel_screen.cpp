@@ -572,10 +572,7 @@ void ChannelScreen::refreshTail() {
     refreshRows();
     return;
   }
-  QList<MessageRow> all = shown;
-  all.removeLast();
-  all.append(tail);
-  list_->setRows(std::move(all));
+  list_->replaceTail(std::move(tail));
 }
 
 void ChannelScreen::refreshRows() {

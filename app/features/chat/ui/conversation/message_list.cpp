@@ -214,6 +214,34 @@ void MessageListModel::setRows(QList<MessageRow> rows) {
   lastChanged_ = changed;
 }
 
+void MessageListModel::replaceTail(QList<MessageRow> tail) {
+  if (tail.isEmpty() || rows_.isEmpty() || tail.first().key != rows_.last().key) {
+    QList<MessageRow> all = rows_;
+    all.append(tail);
+    setRows(std::move(all));
+    return;
+  }
+  for (MessageRow& r : tail) r.sig = r.signature();
+  const int last = int(rows_.size()) - 1;
+  int changed = 0;
+  if (tail.first().sig != signatures_[last]) {
+    rows_[last] = tail.first();
+    signatures_[last] = tail.first().sig;
+    ++changed;
+    emit dataChanged(index(last), index(last));
+  }
+  if (tail.size() > 1) {
+    beginInsertRows({}, last + 1, last + int(tail.size()) - 1);
+    for (qsizetype i = 1; i < tail.size(); ++i) {
+      byKey_.insert(tail[i].key, int(rows_.size()));
+      signatures_.append(tail[i].sig);
+      rows_.append(std::move(tail[i]));
+    }
+    endInsertRows();
+  }
+  lastChanged_ = changed;
+}
+
 // --- Layout ---
 
 double chatBubbleMaxWidth(double contentWidth, double phone) {
@@ -985,6 +1013,12 @@ void MessageListView::setRows(QList<MessageRow> rows) {
     doItemsLayout();
     bar->setValue(bar->maximum() - fromEnd);
   }
+}
+
+void MessageListView::replaceTail(QList<MessageRow> tail) {
+  const bool follow = atBottom();
+  model_->replaceTail(std::move(tail));
+  if (follow) scrollToNewest();
 }
 
 void MessageListView::contextMenuEvent(QContextMenuEvent* e) {

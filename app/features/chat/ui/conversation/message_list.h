@@ -89,6 +89,8 @@ class MessageListModel : public QAbstractListModel {
   // Rows with the same keys in the same order: only rows that paint differently are announced. Rows
   // added at either end are inserted; anything else starts the list over.
   void setRows(QList<MessageRow> rows);
+  // The last row again and new rows after it: a message that joined at the newest end.
+  void replaceTail(QList<MessageRow> tail);
   [[nodiscard]] const MessageRow& row(int i) const { return rows_[i]; }
   [[nodiscard]] const QList<MessageRow>& rows() const { return rows_; }
   [[nodiscard]] int rowOfKey(const QString& key) const { return byKey_.value(key, -1); }
@@ -157,6 +159,8 @@ class MessageListView : public QListView {
   void scrollToNewest();
   // The rows, keeping what is on screen where it is when rows come in above it.
   void setRows(QList<MessageRow> rows);
+  // The last row again and new rows after it, without going over the others.
+  void replaceTail(QList<MessageRow> tail);
   std::function<void()> onNearTop;
   // The hover button beside the bubble under the pointer, in view coordinates; empty when none.
   [[nodiscard]] QRect hoverButton() const { return hoverButton_; }
