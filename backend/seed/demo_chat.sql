@@ -63,6 +63,17 @@ begin
     (gen_random_uuid(), org, crew, hannah, 'Me too. Flat 2 needs extra towels.', start + interval '2 hours');
   insert into public.chat_reactions (org_id, channel_id, message_id, user_id, emoji)
   values (org, crew, note, hannah, '👍');
+  -- More kinds in the crew's chat: a reply, a place, a contact and a forwarded note.
+  insert into public.chat_messages (id, org_id, channel_id, sender_id, body, kind, payload, reply_to, created_at) values
+    (gen_random_uuid(), org, crew, harry, 'Thursday is fine, I''ll take the delivery.', 'text', '{}'::jsonb, note,
+     start + interval '45 minutes'),
+    (gen_random_uuid(), org, crew, harry, '', 'location',
+     jsonb_build_object('lat', 51.5072, 'lng', -0.1276, 'address', 'Riverside Court, side entrance'), null,
+     start + interval '50 minutes'),
+    (gen_random_uuid(), org, crew, hannah, '', 'contact',
+     jsonb_build_object('name', 'Pat Porter', 'phone', '+44 20 7946 0000'), null, start + interval '55 minutes'),
+    (gen_random_uuid(), org, crew, max_id, 'Guests at Riverside 4 arrive at 15:00 sharp.', 'text',
+     jsonb_build_object('forwarded', true), null, start + interval '58 minutes');
 
   dm := gen_random_uuid();
   insert into public.chat_channels (id, org_id, kind, dm_key, created_by, created_at)

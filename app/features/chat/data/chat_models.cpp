@@ -352,10 +352,15 @@ QString ChannelSummary::title(const AppLocalizations& texts, const ProfilesById&
   return profiles.find(*otherUserId)->displayName(texts.commonSomeone());
 }
 
-QStringList reactionOrder(const QList<ChatReaction>& reactions) {
+const QStringList& quickReactions() {
   static const QStringList kQuick = {QStringLiteral("\U0001F60A"), QStringLiteral("\u2764\uFE0F"),
                                      QStringLiteral("\U0001F44D"), QStringLiteral("\U0001F44F"),
                                      QStringLiteral("\U0001F602"), QStringLiteral("\U0001F64F")};
+  return kQuick;
+}
+
+QStringList reactionOrder(const QList<ChatReaction>& reactions) {
+  const QStringList& kQuick = quickReactions();
   QStringList seen;
   for (const ChatReaction& r : reactions)
     if (!seen.contains(r.emoji)) seen << r.emoji;

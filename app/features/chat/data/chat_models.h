@@ -188,6 +188,8 @@ struct ChannelSummary {
   bool operator==(const ChannelSummary&) const = default;
 };
 
+// The six quick reactions, in their fixed order.
+[[nodiscard]] const QStringList& quickReactions();
 // The distinct emojis, the six quick ones first in their fixed order, then the others as they came.
 [[nodiscard]] QStringList reactionOrder(const QList<ChatReaction>& reactions);
 // A media bubble's size: 232 wide, its height by the aspect, held between 150 and 300.

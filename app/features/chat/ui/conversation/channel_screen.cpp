@@ -1,0 +1,1379 @@
+#include "app/features/chat/ui/conversation/channel_screen.h"
+
+#include "app/features/chat/ui/conversation/chat_composer.h"
+#include "app/features/chat/ui/conversation/message_actions.h"
+
+#include "app/core/auth/account_parts.h"
+#include "app/core/auth/auth_providers.h"
+#include "app/core/data/coalesced.h"
+#include "app/core/data/row_cache.h"
+#include "app/core/live/realtime_log.h"
+#include "app/core/theme/app_theme.h"
+#include "app/core/theme/app_type.h"
+#include "app/core/time/viewer_clock.h"
+#include "app/core/time/work_clock.h"
+#include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/feedback/app_feedback.h"
+#include "app/core/ui/feedback/app_states.h"
+#include "app/core/ui/glyphs/lumo_icon.h"
+#include "app/core/ui/glyphs/person_avatar.h"
+#include "app/core/ui/text/styled_text.h"
+#include "app/core/ui/text/ui_texts.h"
+#include "app/core/util/uuid.h"
+#include "app/features/chat/data/chat_outbox.h"
+#include "app/features/chat/data/chat_presence.h"
+#include "app/features/chat/data/chat_providers.h"
+#include "app/features/chat/data/presence_rules.h"
+#include "app/features/chat/logic/big_emoji.h"
+#include "app/features/chat/logic/chat_day.h"
+#include "app/features/chat/logic/file_rules.h"
+#include "app/features/chat/logic/kind_text.h"
+#include "app/features/chat/logic/links.h"
+#include "app/features/chat/logic/mentions.h"
+#include "app/features/chat/logic/page_merge.h"
+#include "app/features/chat/logic/read_rules.h"
+#include "app/features/chat/logic/send_rules.h"
+#include "app/l10n/app_localizations.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/watch_scope.h"
+
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QShortcut>
+#include <QLocale>
+#include <QMimeData>
+#include <QMimeDatabase>
+#include <QPainter>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace screen_look {
+
+const QColor kPage(243, 235, 221);
+constexpr qint64 kRunGapMicros = 300'000'000;
+
+bool isSystem(const ChatMessage& m) { return m.systemKind().has_value(); }
+
+// The neighbour one step away, skipping at most one system line.
+const ChatMessage* neighbour(const QList<ChatMessage>& run, qsizetype i, int step) {
+  qsizetype j = i + step;
+  if (j < 0 || j >= run.size()) return nullptr;
+  if (isSystem(run[j])) j += step;
+  if (j < 0 || j >= run.size()) return nullptr;
+  return &run[j];
+}
+
+ReadMap readMapOf(const QHash<QString, pobi::Instant>& hash) {
+  ReadMap out;
+  for (auto it = hash.cbegin(); it != hash.cend(); ++it) out.insert(it.key(), it.value());
+  return out;
+}
+
+PressFeedback* headerButton(LumoGlyph glyph, double size, const QString& key, const QString& tip,
+                            std::function<void()> onTap) {
+  auto* b = new PressFeedback(new LumoIcon(glyph, size, AppTheme::colors().inkText), PressKind::pill);
+  b->setObjectName(key);
+  b->setToolTip(tip);
+  b->setAccessibleName(tip);
+  b->setFixedSize(44, 44);
+  b->setOnTap(std::move(onTap));
+  return b;
+}
+
+}  // namespace screen_look
+using namespace screen_look;
+
+ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool live, QWidget* parent)
+    : QWidget(parent), c_(c), chatId_(std::move(chatId)), live_(live) {
+  setObjectName(QStringLiteral("chat-screen"));
+  setAcceptDrops(true);
+  const AppLocalizations& t = uiTexts(this);
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->setSpacing(0);
+
+  // The header: back, the chat's name, search and info.
+  header_ = new QWidget;
+  header_->setObjectName(QStringLiteral("chat-header"));
+  header_->setFixedHeight(60);
+  auto* hl = new QHBoxLayout(header_);
+  hl->setContentsMargins(2, 0, 6, 0);
+  hl->setSpacing(0);
+  QPointer<ChannelScreen> self(this);
+  hl->addWidget(headerButton(LumoGlyph::back, 22, QStringLiteral("chat-back"), t.commonBack(), [self] {
+    if (!self) return;
+    if (auto* nav = pobi::Navigator::maybeOf(self)) [[maybe_unused]] auto popping = nav->maybePop();
+  }));
+  auto* titles = new QWidget;
+  auto* tl = new QVBoxLayout(titles);
+  tl->setContentsMargins(8, 0, 8, 0);
+  tl->setSpacing(0);
+  title_ = new StyledText(t.chatTitle(), [] { return AppType::style(600, 17, AppTheme::colors().inkText, 1.25, -0.17); });
+  title_->setObjectName(QStringLiteral("chat-title"));
+  title_->setShrinkToFit(true);
+  caption_ = new StyledText({}, [] { return AppType::style(400, 12.5, QColor(112, 112, 106), 1.25); });
+  caption_->setObjectName(QStringLiteral("chat-appbar-caption"));
+  caption_->setShrinkToFit(true);
+  caption_->hide();
+  tl->addStretch(1);
+  tl->addWidget(title_);
+  tl->addWidget(caption_);
+  tl->addStretch(1);
+  auto* titleTap = new PressFeedback(titles, PressKind::pill);
+  titleTap->setObjectName(QStringLiteral("chat-open-info"));
+  titleTap->setBorderRadius(12);
+  titleTap->setOnTap([self] {
+    if (self && openInfoHook) openInfoHook(self, self->chatId_);
+  });
+  hl->addWidget(titleTap, 1);
+  hl->addWidget(headerButton(LumoGlyph::search, 21, QStringLiteral("chat-search-button"), t.clockSearchOpen(), [self] {
+    if (self) self->openSearch();
+  }));
+  hl->addWidget(headerButton(LumoGlyph::info, 22, QStringLiteral("chat-info-button"), t.chatGroupInfo(), [self] {
+    if (self && openInfoHook) openInfoHook(self, self->chatId_);
+  }));
+  root->addWidget(header_);
+
+  // The search row stands in for the header while searching.
+  searchRow_ = new QWidget;
+  searchRow_->setObjectName(QStringLiteral("chat-search-row"));
+  searchRow_->setFixedHeight(60);
+  auto* sl = new QHBoxLayout(searchRow_);
+  sl->setContentsMargins(12, 8, 6, 8);
+  sl->setSpacing(8);
+  searchField_ = new QLineEdit;
+  searchField_->setObjectName(QStringLiteral("chat-search-field"));
+  searchField_->setPlaceholderText(t.clockSearchOpen());
+  searchField_->setClearButtonEnabled(true);
+  searchField_->setFont(AppType::style(400, 15).font);
+  searchField_->setMinimumHeight(40);
+  searchField_->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid rgb(169,120,58); "
+                                             "border-radius: 20px; padding: 0 14px; }"));
+  searchField_->installEventFilter(this);
+  sl->addWidget(searchField_, 1);
+  auto* cancel = new PressFeedback(new StyledText(t.commonCancel(), [] { return AppType::style(600, 15, AppTheme::colors().deepBrass); }),
+                                   PressKind::pill);
+  cancel->setObjectName(QStringLiteral("chat-search-cancel"));
+  cancel->setOnTap([self] {
+    if (self) self->closeSearch();
+  });
+  sl->addWidget(cancel, 0, Qt::AlignVCenter);
+  searchRow_->hide();
+  root->addWidget(searchRow_);
+  connect(searchField_, &QLineEdit::textChanged, this, [this] { onSearchText(); });
+  auto* find = new QShortcut(QKeySequence::Find, this);
+  connect(find, &QShortcut::activated, this, [this] { openSearch(); });
+  searchDebounce_.setSingleShot(true);
+  searchDebounce_.setInterval(300);
+  flashTimer_.setSingleShot(true);
+  flashTimer_.setInterval(1200);
+  connect(&flashTimer_, &QTimer::timeout, this, [this] {
+    flashId_.reset();
+    refreshRows();
+  });
+
+  // The conversation area: the loading view before the first page, the list, or the empty card.
+  auto* areaBox = new QWidget;
+  area_ = new QStackedLayout(areaBox);
+  loading_ = new AsyncView([self] {
+    if (self) self->c_.invalidate(channelMessagesProvider(self->chatId_));
+  }, std::nullopt, 4);
+  area_->addWidget(loading_);
+  list_ = new MessageListView;
+  list_->onNearTop = [self] {
+    if (self && !self->s_.loadingEarlier && !self->s_.reachedStart) [[maybe_unused]] auto loading = self->loadEarlier();
+  };
+  list_->messageDelegate()->setHooks({
+      .onRetry = [self](const MessageRow& row) {
+        if (self && row.isLocal) self->c_.notifier(chatOutboxProvider).retry(row.message.id);
+      },
+      .onRevealHidden = [self](const MessageRow& row) {
+        if (!self) return;
+        self->revealedHidden_.insert(row.message.id);
+        self->refreshRows();
+      },
+      .onVote = [self](const MessageRow& row, const QString& optionId) {
+        if (self && !row.isLocal && !row.pollClosed) [[maybe_unused]] auto voting = self->vote(row.message, optionId);
+      },
+      .onMenu = [self](const MessageRow& row, const QPoint& at) {
+        if (self) self->showMenu(row, at);
+      },
+      .onQuote = [self](const MessageRow& row) {
+        if (self && row.message.replyTo && !self->jumpTo(*row.message.replyTo))
+          AppFeedback::info(self, uiTexts(self).chatQuoteTooFar());
+      },
+      .onReactions = {},
+  });
+  area_->addWidget(list_);
+  empty_ = new QWidget;
+  auto* el = new QVBoxLayout(empty_);
+  el->setContentsMargins(24, 16, 24, 16);
+  el->addStretch(1);
+  emptyText_ = new StyledText({}, [] { return AppType::style(500, 15, AppTheme::colors().darkGrey, 1.4); });
+  emptyText_->setObjectName(QStringLiteral("chat-empty"));
+  emptyText_->setAlignment(Qt::AlignCenter);
+  el->addWidget(emptyText_);
+  auto* hello = new PressFeedback(new StyledText(QStringLiteral("\U0001F44B  ") + t.chatSayHello(),
+                                                 [] { return AppType::style(600, 15, AppTheme::colors().deepBrass); }),
+                                  PressKind::pill);
+  hello->setObjectName(QStringLiteral("chat-say-hello"));
+  hello->setOnTap([self] {
+    if (self) self->post(QStringLiteral("\U0001F44B"));
+  });
+  el->addWidget(hello, 0, Qt::AlignCenter);
+  el->addStretch(1);
+  area_->addWidget(empty_);
+  root->addWidget(areaBox, 1);
+
+  // The foot: the composer, or a notice when this member may not post.
+  auto* footBox = new QWidget;
+  footBox->setObjectName(QStringLiteral("chat-foot"));
+  foot_ = new QStackedLayout(footBox);
+  composer_ = new ChatComposer({.onSend = [self] { if (self) self->send(); },
+                                .onAttach = [self] { if (self) [[maybe_unused]] auto picking = self->attach(); },
+                                .onRecord = {},
+                                .onCancelReply = [self] { if (self) self->setReplyTo(std::nullopt); }});
+  composer_->setRecordEnabled(false);
+  foot_->addWidget(composer_);
+  notice_ = new StyledText({}, [] { return AppType::bodySmall(); });
+  notice_->setAlignment(Qt::AlignCenter);
+  notice_->setContentsMargins(16, 16, 16, 16);
+  foot_->addWidget(notice_);
+  searchFoot_ = new QWidget;
+  searchFoot_->setObjectName(QStringLiteral("chat-search-foot"));
+  auto* fl = new QHBoxLayout(searchFoot_);
+  fl->setContentsMargins(16, 8, 8, 8);
+  searchCount_ = new StyledText({}, [] { return AppType::style(500, 14, AppTheme::colors().darkGrey); });
+  searchCount_->setObjectName(QStringLiteral("chat-search-count"));
+  fl->addWidget(searchCount_, 1);
+  auto* older = headerButton(LumoGlyph::chevronUp, 22, QStringLiteral("chat-search-older"), t.chatSearchOlder(), [self] {
+    if (self) [[maybe_unused]] auto going = self->goToHit(self->hitIndex_ + 1);
+  });
+  auto* newer = headerButton(LumoGlyph::chevronDown, 22, QStringLiteral("chat-search-newer"), t.chatSearchNewer(), [self] {
+    if (self) [[maybe_unused]] auto going = self->goToHit(self->hitIndex_ - 1);
+  });
+  olderButton_ = older;
+  newerButton_ = newer;
+  fl->addWidget(older);
+  fl->addWidget(newer);
+  foot_->addWidget(searchFoot_);
+  root->addWidget(footBox);
+
+  resubscribeTimer_.setSingleShot(true);
+  connect(&resubscribeTimer_, &QTimer::timeout, this, [this] { resubscribe(); });
+  refreshRetry_.setSingleShot(true);
+  connect(&refreshRetry_, &QTimer::timeout, this, [this] { [[maybe_unused]] auto again = refreshLatest(); });
+  persistTimer_.setSingleShot(true);
+  persistTimer_.setInterval(300);
+  connect(&persistTimer_, &QTimer::timeout, this, [this] {
+    QList<ChatMessage> newestFirst(s_.messages.crbegin(), s_.messages.crend());
+    c_.read(chatRepositoryProvider)->rememberPage(chatId_, newestFirst.mid(0, kChatPageSize));
+  });
+  // Several changes in one turn draw the rows once.
+  rowsTimer_.setSingleShot(true);
+  rowsTimer_.setInterval(0);
+  connect(&rowsTimer_, &QTimer::timeout, this, [this] { list_->setRows(buildRows()); });
+
+  markRead_ = std::make_unique<Coalesced>([self]() -> QCoro::Task<void> {
+    if (self) {
+      auto once = self->markReadOnce(true);
+      co_await std::move(once);
+    }
+  });
+
+  // Pinned messages the device remembers are known even when not loaded.
+  if (auto pins = ChatRepository::cachedPins(c_.read(rowCacheProvider), chatId_))
+    for (const PinnedMessage& pinned : *pins) s_.farMessages.insert(pinned.message.id, pinned.message);
+
+  ChatOutbox& outbox = c_.notifier(chatOutboxProvider);
+  outbox.attend(chatId_);
+  landedListener_ = outbox.onLanded([self](const ChatMessage& m) {
+    if (self && m.channelId == self->chatId_) self->upsert(m, false);
+  });
+
+  if (const auto& list = c_.read(channelSummariesProvider); list.hasValue())
+    for (const ChannelSummary& row : list.value())
+      if (row.channelId == chatId_) {
+        s_.unreadAtOpen = row.unread;
+        for (const QString& id : row.unreadMentionIds) s_.mentions.push(id);
+      }
+
+  watch_ = new pobi::WatchScope(this, c_, [this] { render(); });
+  watch_->rebuildNow();
+
+  // After the first frame: the unread count is taken before the chat is marked read, and the
+  // providers channel info reads are kept warm.
+  QTimer::singleShot(0, this, [this] {
+    if (s_.unreadAtOpen == 0) {
+      if (auto row = summaryNow()) {
+        s_.unreadAtOpen = row->unread;
+        for (const QString& id : row->unreadMentionIds) s_.mentions.push(id);
+      }
+      if (s_.unreadAtOpen > 0) {
+        s_.placeUnread(myId());
+        refreshRows();
+      }
+    }
+    markReadIfSeen();
+    warmSubs_.push_back(c_.listen(channelMediaProvider(chatId_), [] {}));
+    warmSubs_.push_back(c_.listen(channelMemberIdsProvider(chatId_), [] {}));
+    warmSubs_.push_back(c_.listen(channelInfoProvider(chatId_), [] {}));
+  });
+  if (live_) subscribe();
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (markReadPending_ && chatIsSeen(state)) {
+      markReadPending_ = false;
+      [[maybe_unused]] auto marking = markRead_->call();
+    }
+    if (state == Qt::ApplicationActive) {
+      resubscribe();
+      [[maybe_unused]] auto catching = refreshLatest();
+    }
+  });
+}
+
+ChannelScreen::~ChannelScreen() {
+  warmSubs_.clear();
+  ChatOutbox& outbox = c_.notifier(chatOutboxProvider);
+  outbox.stopListening(landedListener_);
+  outbox.leave(chatId_);
+  // A device-copy write still waiting is dropped with the screen.
+  persistTimer_.stop();
+  if (channel_) channel_->remove();
+}
+
+QString ChannelScreen::myId() const {
+  const auto& me = c_.read(profileProvider);
+  return me.hasValue() && me.value() ? me.value()->id() : QString();
+}
+
+std::optional<ChannelSummary> ChannelScreen::summaryNow() const {
+  const auto& list = c_.read(channelSummariesProvider);
+  if (!list.hasValue()) return std::nullopt;
+  for (const ChannelSummary& row : list.value())
+    if (row.channelId == chatId_) return row;
+  return std::nullopt;
+}
+
+bool ChannelScreen::isDmNow() const {
+  const auto row = summaryNow();
+  return row && row->kind == ChannelKind::dm;
+}
+
+QList<Profile> ChannelScreen::membersNow() const {
+  const auto& ids = c_.read(channelMemberIdsProvider(chatId_));
+  QList<Profile> out;
+  if (!ids.hasValue()) return out;
+  pobi::WatchScope* w = watch_;
+  const ProfilesById profiles = chatProfilesNow(*w);
+  for (const QString& id : ids.value())
+    if (const Profile* p = profiles.find(id)) out.append(*p);
+  return out;
+}
+
+bool ChannelScreen::cannotPostNow() const {
+  bool open = true;
+  const auto& info = c_.read(channelInfoProvider(chatId_));
+  if (info.hasValue() && !info.value().membersCanPost) open = false;
+  if (open) {
+    const auto row = summaryNow();
+    if (!row || row->membersCanPost) return false;
+  }
+  const auto& me = c_.read(profileProvider);
+  const bool office = me.hasValue() && me.value() &&
+                      (me.value()->role() == AppRole::admin || me.value()->role() == AppRole::manager);
+  return !office;
+}
+
+// --- Build ---
+
+void ChannelScreen::render() {
+  const AppLocalizations& t = uiTexts(this);
+  const auto me = watch_->watch(profileProvider);
+  const ProfilesById profiles = chatProfilesNow(*watch_);
+  const auto summaries = watch_->watch(channelSummariesProvider);
+  (void)watch_->watch(hiddenSendersProvider);
+  (void)watch_->watch(channelMemberIdsProvider(chatId_));
+  (void)watch_->watch(channelInfoProvider(chatId_));
+  std::optional<ChannelSummary> summary;
+  if (summaries.hasValue())
+    for (const ChannelSummary& row : summaries.value())
+      if (row.channelId == chatId_) summary = row;
+
+  // Header.
+  title_->setText(summary ? summary->title(t, profiles) : t.chatTitle());
+  std::optional<QString> caption;
+  if (summary && summary->kind == ChannelKind::dm && summary->otherUserId) {
+    const auto presence = watch_->watch(chatPresenceProvider);
+    if (isOnline(profiles.find(*summary->otherUserId), presence)) caption = t.chatPresenceOnline();
+  }
+  caption_->setVisible(caption.has_value());
+  if (auto* info = header_->findChild<QWidget*>(QStringLiteral("chat-info-button"))) {
+    const QString tip = summary && summary->kind == ChannelKind::dm ? t.chatChatInfo() : t.chatGroupInfo();
+    info->setToolTip(tip);
+    info->setAccessibleName(tip);
+  }
+  if (caption) caption_->setText(*caption);
+
+  // Messages: the device copy first, then the server's page, then every fresh page.
+  const auto page = watch_->watch(channelMessagesProvider(chatId_));
+  seedFrom(page);
+  if (const auto reads = watch_->watch(channelReadsProvider(chatId_)); reads.hasValue())
+    s_.reads = ConversationState::mergeReads(s_.reads, readMapOf(reads.value()));
+  if (const auto got = watch_->watch(channelDeliveredProvider(chatId_)); got.hasValue())
+    s_.delivered = ConversationState::mergeReads(s_.delivered, readMapOf(got.value()));
+  s_.reads = readsWithSentProof(s_.reads, s_.messages);
+  if (const auto hidden = watch_->watch(hiddenMessageIdsProvider(chatId_)); hidden.hasValue() &&
+                                                                          !hidden.value().isEmpty()) {
+    QSet<QString> next = s_.hidden;
+    next.unite(hidden.value());
+    s_.hidden = next;
+  }
+  if (const auto votes = watch_->watch(channelVotesProvider(chatId_)); votes.hasValue()) s_.seedVotes(votes.value());
+  (void)watch_->watch(channelPinsProvider(chatId_));
+  (void)watch_->watch(chatOutboxProvider);
+  (void)watch_->watch(channelMemberRolesProvider(chatId_));
+
+  // Area.
+  if (!seeded_) {
+    if (page.hasError()) static_cast<AsyncView*>(loading_)->showError(page.error());
+    else static_cast<AsyncView*>(loading_)->showLoading();
+    area_->setCurrentWidget(loading_);
+  } else {
+    refreshRows();
+  }
+
+  // Foot.
+  const bool former = summary && summary->kind == ChannelKind::dm && summary->isFormerMember(profiles);
+  const bool closed = cannotPostNow();
+  if (searching_) {
+    foot_->setCurrentWidget(searchFoot_);
+  } else if (former || closed) {
+    notice_->setText(former ? t.chatFormerMemberComposer() : t.chatMembersCannotPost());
+    notice_->setObjectName(former ? QStringLiteral("chat-former-member") : QStringLiteral("chat-members-cannot-post"));
+    foot_->setCurrentWidget(notice_);
+  } else {
+    foot_->setCurrentWidget(composer_);
+  }
+  emptyText_->setText(summary && summary->kind == ChannelKind::dm ? t.chatEmptyStartWith(title_->text())
+                                                                  : t.chatEmptyStartGroup(title_->text()));
+  if (auto* hello = findChild<QWidget*>(QStringLiteral("chat-say-hello"))) hello->setVisible(!former && !closed);
+  (void)me;
+}
+
+void ChannelScreen::seedFrom(const pobi::AsyncValue<QList<ChatMessage>>& page) {
+  const bool hasPage = page.hasValue();
+  if (!seeded_) {
+    const auto saved = ChatRepository::cachedMessages(c_.read(rowCacheProvider), chatId_);
+    if (!saved && !hasPage) return;
+    seeded_ = true;
+    showingSavedCopy_ = !hasPage;
+    const QList<ChatMessage> early = s_.messages;  // arrived before seeding (landed from the queue)
+    const QList<ChatMessage>& seed = saved ? *saved : page.value();
+    s_.messages = QList<ChatMessage>(seed.crbegin(), seed.crend());
+    qsizetype counted = seed.size();
+    if (saved && hasPage) {
+      const QList<ChatMessage> kept = keptPageUnder(s_.messages, page.value());
+      s_.mergeNewestPage(kept, myId());
+      counted = kept.isEmpty() ? seed.size() : kept.size();
+    }
+    for (const ChatMessage& m : early) s_.merge(m);
+    if (!early.isEmpty()) persist();
+    s_.reachedStart = counted < kChatPageSize;
+    if (hasPage) {
+      lastPage_ = page.value();
+      hasLastPage_ = true;
+    }
+    s_.placeUnread(myId());
+    QPointer<ChannelScreen> self(this);
+    QTimer::singleShot(0, this, [self] {
+      if (!self) return;
+      self->list_->setRows(self->buildRows());
+      self->list_->scrollToNewest();
+      [[maybe_unused]] auto far = self->fetchFarOriginals();
+    });
+    return;
+  }
+  if (!hasPage) return;
+  if (showingSavedCopy_) {
+    showingSavedCopy_ = false;
+    const bool dropped = heldAfterPage(s_.messages, page.value()).size() != s_.messages.size();
+    s_.mergeNewestPage(page.value(), myId());
+    s_.reachedStart = page.value().size() < kChatPageSize;
+    lastPage_ = page.value();
+    hasLastPage_ = true;
+    persist();
+    s_.placeUnread(myId());
+    if (dropped) QTimer::singleShot(0, list_, [l = list_] { l->scrollToNewest(); });
+    return;
+  }
+  if (!hasLastPage_ || !lastPage_.isSharedWith(page.value())) {
+    lastPage_ = page.value();
+    hasLastPage_ = true;
+    mergePage(page.value());
+  }
+}
+
+void ChannelScreen::mergePage(const QList<ChatMessage>& newestFirst) {
+  if (newestFirst.isEmpty()) return;
+  const QString me = myId();
+  const bool atBottom = list_->atBottom();
+  QSet<QString> before;
+  for (const ChatMessage& m : s_.messages) before.insert(m.id);
+  for (const ChatMessage& m : newestFirst)
+    if (!before.contains(m.id) && m.senderId != me && !atBottom && m.mentions.contains(me)) s_.mentions.push(m.id);
+  const bool fromOthers = s_.mergeNewestPage(newestFirst, me);
+  if (fromOthers) markReadIfSeen();
+  if (!s_.missingOriginals().isEmpty()) [[maybe_unused]] auto far = fetchFarOriginals();
+  persist();
+  refreshRows();
+}
+
+void ChannelScreen::upsert(const ChatMessage& message, bool fromPeer) {
+  const bool hadDivider = s_.unreadAnchor.has_value();
+  const UpsertEffects fx = s_.upsert(message, myId(), list_->atBottom(), fromPeer);
+  if (fx.markRead) markReadIfSeen();
+  if (fx.needsOriginal) [[maybe_unused]] auto far = fetchFarOriginals();
+  const bool atTheEnd = fx.isNew && !s_.messages.isEmpty() && s_.messages.last().id == message.id;
+  if (atTheEnd && hadDivider == s_.unreadAnchor.has_value() && seeded_ && !rowsTimer_.isActive())
+    refreshTail();
+  else
+    refreshRows();
+  if (fx.follow) {
+    QPointer<MessageListView> l = list_;
+    QTimer::singleShot(0, list_, [l] {
+      if (l) l->scrollToNewest();
+    });
+  }
+  persist();
+}
+
+void ChannelScreen::persist() { persistTimer_.start(); }
+
+void ChannelScreen::refreshTail() {
+  const QList<MessageRow>& shown = list_->messageModel()->rows();
+  const QList<ChatMessage> run = s_.visibleRun(c_.read(chatOutboxProvider), chatId_);
+  // Only when the list shows the run without the newcomer, and nothing waits in the queue.
+  if (run.size() < 2 || shown.size() != run.size() - 1 || run.last().id != s_.messages.last().id) {
+    refreshRows();
+    return;
+  }
+  QList<MessageRow> tail = buildRows(run.size() - 2);
+  if (tail.size() != 2 || tail[0].key != shown.last().key) {
+    refreshRows();
+    return;
+  }
+  list_->replaceTail(std::move(tail));
+}
+
+void ChannelScreen::refreshRows() {
+  if (!seeded_) return;
+  rowsTimer_.start();
+}
+
+QList<MessageRow> ChannelScreen::buildRows(qsizetype from) {
+  const AppLocalizations& t = uiTexts(this);
+  const auto& meValue = c_.read(profileProvider);
+  const Profile* me = meValue.hasValue() && meValue.value() ? &*meValue.value() : nullptr;
+  const QString myIdText = me ? me->id() : QString();
+  pobi::WatchScope* w = watch_;
+  const ProfilesById profiles = chatProfilesNow(*w);
+  const auto& sendersValue = c_.read(hiddenSendersProvider);
+  const QSet<QString> hiddenSenders = sendersValue.hasValue() ? sendersValue.value() : QSet<QString>();
+  const auto summary = summaryNow();
+  const bool isGroup = !(summary && summary->kind == ChannelKind::dm);
+  const auto& idsValue = c_.read(channelMemberIdsProvider(chatId_));
+  const QStringList memberIds = idsValue.hasValue() ? idsValue.value() : QStringList();
+  QList<Profile> members;
+  for (const QString& id : memberIds)
+    if (const Profile* p = profiles.find(id)) members.append(*p);
+  QStringList others;
+  for (const QString& id : memberIds)
+    if (id != myIdText) others.append(id);
+  QSet<QString> pinnedIds;
+  if (const auto& pins = c_.read(channelPinsProvider(chatId_)); pins.hasValue())
+    for (const ChatPin& pin : pins.value()) pinnedIds.insert(pin.messageId);
+  const QString zone = viewerZoneOf(me);
+  const pobi::Instant now = pobi::Instant::now();
+  const QString zoneName = shortZoneName(zone);
+  const QList<OutgoingMessage>& queue = c_.read(chatOutboxProvider);
+  QHash<QString, const OutgoingMessage*> entries;
+  for (const OutgoingMessage& e : queue)
+    if (e.chatId == chatId_) entries.insert(e.id, &e);
+  const QList<ChatMessage> run = s_.visibleRun(queue, chatId_);
+  QHash<QString, qsizetype> at;
+  at.reserve(run.size());
+  for (qsizetype i = 0; i < run.size(); ++i) at.insert(run[i].id, i);
+
+  // The seen-by pill goes on my newest landed message, in groups only.
+  QString seenTarget;
+  if (isGroup && !myIdText.isEmpty())
+    for (auto it = s_.messages.crbegin(); it != s_.messages.crend(); ++it) {
+      if (s_.hidden.contains(it->id)) continue;
+      if (it->senderId == myIdText && !it->deletedAt && !isSystem(*it)) {
+        seenTarget = it->id;
+        break;
+      }
+    }
+  auto nameOf = [&](const QString& id) { return personName(profiles.find(id), t.commonSomeone()); };
+  const QLocale locale;
+  QString cacheFor = chatDayKey(now, zone) + QLatin1Char('|') + zone + QLatin1Char('|') + t.localeName();
+  for (const Profile& p : members) cacheFor += QLatin1Char('|') + p.id() + p.username().value_or(QString()) + p.fullName().value_or(QString());
+  if (cacheFor != derivedFor_) {
+    derived_.clear();
+    derivedFor_ = cacheFor;
+  }
+  auto derivedOf = [&](const ChatMessage& m) -> const Derived& {
+    auto it = derived_.find(m.id);
+    if (it != derived_.end() && it->at == m.createdAt &&
+        (it->body.constData() == m.body.constData() || it->body == m.body))
+      return *it;
+    Derived d{.body = m.body, .at = m.createdAt};
+    d.dayKey = chatDayKey(m.createdAt, zone);
+    d.dayLabel = t.chatDayInZone(chatDayLabel(t, m.createdAt, zone, now), zoneName);
+    d.time = locale.toString(orgLocal(m.createdAt, zone).time(), QStringLiteral("HH:mm"));
+    d.bigEmoji = m.kind == MessageKind::text && !m.replyTo && bigEmojiCount(m.body).has_value();
+    if (!m.body.isEmpty() && !d.bigEmoji) {
+      int offset = 0;
+      for (const MentionSegment& part : mentionSegments(m.body, members, isGroup)) {
+        if (part.memberId) d.mentions.append({offset, int(part.text.size())});
+        offset += int(part.text.size());
+      }
+      offset = 0;
+      for (const TextRun& part : splitLinks(m.body)) {
+        if (part.uri) d.links.append({offset, int(part.text.size())});
+        offset += int(part.text.size());
+      }
+    }
+    return *derived_.insert(m.id, d);
+  };
+
+  QList<MessageRow> rows;
+  rows.reserve(run.size());
+  for (qsizetype i = std::max<qsizetype>(0, from); i < run.size(); ++i) {
+    const ChatMessage& m = run[i];
+    MessageRow r;
+    r.message = m;
+    r.isMine = !myIdText.isEmpty() && m.senderId == myIdText;
+    r.isLocal = entries.contains(m.id);
+    r.isGroup = isGroup;
+    const ChatMessage* older = neighbour(run, i, -1);
+    const ChatMessage* newer = neighbour(run, i, +1);
+    if (const auto kind = m.systemKind()) {
+      r.kind = MessageRow::Kind::system;
+      r.key = QStringLiteral("chat-system-") + m.id;
+      r.text = *kind == QLatin1String("pinned") ? t.chatPinnedSystem(nameOf(m.senderId)) : t.chatUnpinnedSystem(nameOf(m.senderId));
+      rows.append(r);
+      continue;
+    }
+    const Derived d = derivedOf(m);  // a copy: a later insert may move the cache
+    const bool startsDay = !older || d.dayKey != QString(derivedOf(*older).dayKey);
+    if (isGroup && !r.isMine && hiddenSenders.contains(m.senderId) && !revealedHidden_.contains(m.id)) {
+      r.kind = MessageRow::Kind::hidden;
+      r.key = QStringLiteral("chat-hidden-") + m.id;
+      r.text = t.chatHiddenMessage();
+      rows.append(r);
+      continue;
+    }
+    r.key = (r.isLocal ? QStringLiteral("chat-msg-local-") : QStringLiteral("chat-msg-")) + m.id;
+    if (startsDay) r.dayLabel = d.dayLabel;
+    if (s_.unreadAnchor && *s_.unreadAnchor == m.id) r.unreadAbove = s_.unreadAtOpen;
+    r.firstInRun = !older || older->senderId != m.senderId ||
+                   m.createdAt.epochMicros() - older->createdAt.epochMicros() > kRunGapMicros;
+    r.lastInRun = !newer || newer->senderId != m.senderId ||
+                  newer->createdAt.epochMicros() - m.createdAt.epochMicros() > kRunGapMicros;
+    r.senderName = profiles.find(m.senderId) ? profiles.find(m.senderId)->displayName(t.commonSomeone()) : t.commonSomeone();
+    if (const OutgoingMessage* e = entries.value(m.id)) {
+      r.receipt = e->status == OutgoingStatus::failed ? Receipt::failed : Receipt::pending;
+      r.offlineFailure = e->offline;
+      if (e->picked) r.localImage = e->picked->posterBytes.value_or(e->picked->bytes);
+      else if (e->poster) r.localImage = *e->poster;
+    } else if (r.isMine) {
+      r.receipt = receiptFor(m, s_.delivered, s_.reads, memberIds);
+    }
+    if (!r.receipt || (*r.receipt != Receipt::pending && *r.receipt != Receipt::failed))
+      r.time = d.time;
+    if (m.id == seenTarget) {
+      int count = 0;
+      for (const QString& id : seenBy(m, s_.reads))
+        if (others.contains(id)) ++count;
+      r.seenBy = others.isEmpty() || count < others.size() ? t.chatSeenBy(count) : t.chatSeenByEveryone();
+    }
+    r.isReply = m.replyTo.has_value();
+    if (r.isReply && !m.deletedAt) {
+      const ChatMessage* target = nullptr;
+      if (auto it = at.constFind(*m.replyTo); it != at.cend()) target = &run[*it];
+      else if (auto far = s_.farMessages.constFind(*m.replyTo); far != s_.farMessages.cend()) target = &*far;
+      r.quoteName = target ? nameOf(target->senderId) : t.commonSomeone();
+      if (!target || target->deletedAt) r.quoteText = t.chatDeletedMessage();
+      else if (!target->body.trimmed().isEmpty()) r.quoteText = target->body.trimmed();
+      else r.quoteText = kindSentence(t, target->kind, target->attachmentIsVideo);
+    }
+    r.pinned = pinnedIds.contains(m.id);
+    r.mentionsMe = !myIdText.isEmpty() && m.mentions.contains(myIdText);
+    r.flashed = flashId_ && *flashId_ == m.id;
+    r.bigEmoji = d.bigEmoji && !m.deletedAt;
+    if (!r.isLocal) {
+      for (const QString& emoji : reactionOrder(m.reactions)) {
+        ReactionChip chip{.emoji = emoji};
+        for (const ChatReaction& reaction : m.reactions)
+          if (reaction.emoji == emoji) {
+            ++chip.count;
+            chip.mine = chip.mine || reaction.userId == myIdText;
+          }
+        r.reactions.append(chip);
+      }
+    }
+    if (m.kind == MessageKind::poll) {
+      r.pollClosed = m.closedAt.has_value();
+      for (const PollOption& option : m.pollOptions()) {
+        PollLine line{.id = option.id, .text = option.text};
+        for (const ChatPollVote& v : s_.votes)
+          if (v.messageId == m.id && v.optionId == option.id) {
+            ++line.votes;
+            line.mine = line.mine || v.userId == myIdText;
+          }
+        r.poll.append(line);
+      }
+    }
+    if (!r.bigEmoji) {
+      r.mentionRanges = d.mentions;
+      r.linkRanges = d.links;
+    }
+    rows.append(r);
+  }
+  if (area_) area_->setCurrentWidget(run.isEmpty() ? empty_ : static_cast<QWidget*>(list_));
+  return rows;
+}
+
+// --- Sending ---
+
+void ChannelScreen::send() {
+  const QString text = composer_->text().trimmed();
+  if (text.isEmpty()) return;
+  if (bodyTooLong(text)) {
+    AppFeedback::error(this, uiTexts(this).chatTooLong(kChatTextMaxCodePoints));
+    return;
+  }
+  composer_->setText({});
+  post(text);
+}
+
+std::optional<OutgoingMessage> ChannelScreen::enqueue(const QString& body, MessageKind kind, QJsonObject payload) {
+  const auto& me = c_.read(profileProvider);
+  if (!me.hasValue() || !me.value()) return std::nullopt;
+  const Profile& profile = *me.value();
+  const bool dm = isDmNow();
+  std::optional<QString> replyId;
+  if (replyTo_) {
+    replyId = replyTo_->id;
+    setReplyTo(std::nullopt);
+  }
+  OutgoingMessage entry;
+  entry.id = newUuid();
+  entry.chatId = chatId_;
+  entry.orgId = profile.orgId();
+  entry.senderId = profile.id();
+  entry.body = body;
+  entry.kind = kind;
+  entry.payload = std::move(payload);
+  entry.createdAt = pobi::Instant::now();
+  entry.mentions = mentionedIds(body, membersNow(), !dm, profile.id());
+  entry.replyTo = replyId;
+  return entry;
+}
+
+void ChannelScreen::hand(const OutgoingMessage& entry) {
+  const auto row = summaryNow();
+  OutboxVoice voice{.messenger = ToastHost::of(this),
+                    .texts = AppLocalizations::current(),
+                    .recipientName = row ? std::optional(row->title(uiTexts(this), chatProfilesNow(*watch_)))
+                                         : std::nullopt};
+  c_.notifier(chatOutboxProvider).send(entry, voice);
+  QPointer<MessageListView> l = list_;
+  QTimer::singleShot(0, list_, [l] {
+    if (l) l->scrollToNewest();
+  });
+}
+
+bool ChannelScreen::post(const QString& body, MessageKind kind, QJsonObject payload, std::optional<QByteArray> bytes,
+                         std::optional<QString> fileName, std::optional<QString> mimeType) {
+  std::optional<OutgoingMessage> entry = enqueue(body, kind, std::move(payload));
+  if (!entry) return false;
+  entry->bytes = std::move(bytes);
+  entry->fileName = std::move(fileName);
+  entry->mimeType = std::move(mimeType);
+  hand(*entry);
+  return true;
+}
+
+bool ChannelScreen::sendMedia(PickedPhoto picked, const QString& caption) {
+  QJsonObject payload;
+  const QImage image = QImage::fromData(picked.posterBytes.value_or(picked.bytes));
+  if (!image.isNull()) payload = {{QStringLiteral("w"), image.width()}, {QStringLiteral("h"), image.height()}};
+  std::optional<OutgoingMessage> entry = enqueue(caption.trimmed(), MessageKind::media, payload);
+  if (!entry) return false;
+  entry->fileName = picked.name;
+  entry->picked = std::move(picked);
+  hand(*entry);
+  return true;
+}
+
+QCoro::Task<void> ChannelScreen::attach() {
+  QPointer<ChannelScreen> self(this);
+  auto picking = pickMediaHook ? pickMediaHook(this) : pickPhotoFile(this);
+  std::optional<PickedPhoto> picked = co_await std::move(picking);
+  if (self && picked) sendMedia(std::move(*picked));
+}
+
+void ChannelScreen::setReplyTo(std::optional<ChatMessage> message) {
+  replyTo_ = std::move(message);
+  if (!replyTo_) {
+    composer_->setReply(std::nullopt);
+    return;
+  }
+  const AppLocalizations& t = uiTexts(this);
+  const ProfilesById profiles = chatProfilesNow(*watch_);
+  const QString body = replyTo_->body.trimmed();
+  composer_->setReply(std::pair{personName(profiles.find(replyTo_->senderId), t.commonSomeone()),
+                                body.isEmpty() ? kindSentence(t, replyTo_->kind, replyTo_->attachmentIsVideo) : body});
+  composer_->field()->setFocus();
+}
+
+void ChannelScreen::attachFile(const QString& path) {
+  const QFileInfo info(path);
+  const AppLocalizations& t = uiTexts(this);
+  const QString ext = info.suffix().toLower();
+  if (checkChatFile(ext.isEmpty() ? std::nullopt : std::optional(ext), info.size())) {
+    AppFeedback::error(this, t.chatFileRefused(int(kChatFileMaxBytes / (1024 * 1024))));
+    return;
+  }
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    AppFeedback::error(this, t.chatFileOpenFailed());
+    return;
+  }
+  const QByteArray bytes = file.readAll();
+  const QString mime = chatFileMime(ext).value_or(QMimeDatabase().mimeTypeForFile(info).name());
+  post({}, MessageKind::file,
+       {{QStringLiteral("file_name"), info.fileName()},
+        {QStringLiteral("mime"), mime},
+        {QStringLiteral("size_bytes"), double(bytes.size())}},
+       bytes, info.fileName(), mime);
+}
+
+void ChannelScreen::dragEnterEvent(QDragEnterEvent* e) {
+  if (e->mimeData()->hasUrls() && foot_->currentWidget() == composer_) e->acceptProposedAction();
+}
+
+void ChannelScreen::dropEvent(QDropEvent* e) {
+  for (const QUrl& url : e->mimeData()->urls())
+    if (url.isLocalFile()) attachFile(url.toLocalFile());
+  e->acceptProposedAction();
+}
+
+// --- Live channel ---
+
+void ChannelScreen::subscribe() {
+  channel_ = c_.read(liveFeedProvider)->open(liveTopic(QStringLiteral("chat-") + chatId_));
+  const QString filter = QStringLiteral("channel_id=eq.") + chatId_;
+  QPointer<ChannelScreen> self(this);
+  using E = pobi::PostgresChangeEvent;
+  auto on = [&](E event, const QString& table, std::function<void(const LiveChange&)> handle) {
+    channel_->onChange(event, table, filter, [self, handle = std::move(handle)](const LiveChange& change) {
+      if (!self) return;
+      try {
+        handle(change);
+      } catch (const std::exception&) {
+        // A row the app cannot read changes nothing.
+      }
+    });
+  };
+  on(E::insert, QStringLiteral("chat_messages"), [self](const LiveChange& ch) {
+    ++self->s_.arrivals;
+    self->upsert(ChatMessage::fromJson(ch.newRow), true);
+  });
+  on(E::update, QStringLiteral("chat_messages"), [self](const LiveChange& ch) {
+    if (self->s_.updateArrived(ChatMessage::fromJson(ch.newRow))) self->refreshRows();
+  });
+  on(E::update, QStringLiteral("chat_members"), [self](const LiveChange& ch) {
+    if (self->s_.readChanged(ch.newRow)) self->refreshRows();
+  });
+  on(E::insert, QStringLiteral("chat_message_hides"), [self](const LiveChange& ch) {
+    if (self->s_.hideArrived(ch.newRow)) self->refreshRows();
+  });
+  for (E event : {E::insert, E::update})
+    on(event, QStringLiteral("chat_poll_votes"), [self](const LiveChange& ch) {
+      self->s_.voteArrived(ChatPollVote::fromJson(ch.newRow));
+      self->refreshRows();
+    });
+  on(E::remove, QStringLiteral("chat_poll_votes"), [self](const LiveChange& ch) {
+    if (self->s_.voteRemoved(ch.oldRow)) self->refreshRows();
+  });
+  for (E event : {E::insert, E::update})
+    on(event, QStringLiteral("chat_reactions"), [self](const LiveChange& ch) {
+      if (self->s_.reactionArrived(ChatReaction::fromJson(ch.newRow))) self->refreshRows();
+    });
+  on(E::remove, QStringLiteral("chat_reactions"), [self](const LiveChange& ch) {
+    if (self->s_.reactionRemoved(ch.oldRow)) self->refreshRows();
+  });
+  channel_->subscribe([self](pobi::RealtimeSubscribeStatus status) {
+    if (!self) return;
+    if (status == pobi::RealtimeSubscribeStatus::subscribed) {
+      [[maybe_unused]] auto catching = self->refreshLatest();
+    } else if (status == pobi::RealtimeSubscribeStatus::channelError ||
+               status == pobi::RealtimeSubscribeStatus::timedOut) {
+      self->resubscribeTimer_.start(3000);
+    }
+  });
+}
+
+void ChannelScreen::resubscribe() {
+  if (!live_) return;
+  if (channel_) channel_->remove();
+  channel_.reset();
+  subscribe();
+}
+
+// --- Loads ---
+
+QCoro::Task<void> ChannelScreen::refreshLatest() {
+  refreshRetry_.stop();
+  const int n = s_.arrivals;
+  QPointer<ChannelScreen> self(this);
+  const auto repo = c_.read(chatRepositoryProvider);
+  try {
+    auto loading = repo->messages(chatId_, std::nullopt, std::min(int(kChatPageSize) + n, 1000));
+    const QList<ChatMessage> page = co_await std::move(loading);
+    if (!self) co_return;
+    s_.arrivals -= n;
+    refreshAttempt_ = 0;
+    if (seeded_) mergePage(page);
+    c_.invalidate(channelReadsProvider(chatId_));
+    c_.invalidate(hiddenMessageIdsProvider(chatId_));
+    c_.invalidate(channelVotesProvider(chatId_));
+  } catch (...) {
+    if (!self) co_return;
+    static constexpr int kDelays[] = {3, 10, 30};
+    const int delay = refreshAttempt_ < 3 ? kDelays[refreshAttempt_] : 60;
+    ++refreshAttempt_;
+    refreshRetry_.start(delay * 1000);
+  }
+}
+
+QCoro::Task<void> ChannelScreen::loadEarlier() {
+  if (s_.messages.isEmpty() || s_.loadingEarlier || s_.reachedStart) co_return;
+  const ChatMessage oldest = s_.messages.first();
+  s_.loadingEarlier = true;
+  QPointer<ChannelScreen> self(this);
+  const auto repo = c_.read(chatRepositoryProvider);
+  try {
+    auto loading = repo->messages(chatId_, oldest.createdAt);
+    const QList<ChatMessage> page = co_await std::move(loading);
+    if (!self) co_return;
+    if (!s_.messages.isEmpty() && s_.messages.first().id == oldest.id) {
+      s_.addEarlierPage(page);
+      [[maybe_unused]] auto far = fetchFarOriginals();
+    }
+  } catch (...) {
+    if (!self) co_return;
+    s_.earlierFailed = true;
+  }
+  s_.updatesWhileLoading.clear();
+  s_.loadingEarlier = false;
+  refreshRows();
+}
+
+QCoro::Task<void> ChannelScreen::fetchFarOriginals() {
+  if (farLoading_) co_return;
+  QStringList wanted = s_.missingOriginals();
+  if (wanted.isEmpty()) co_return;
+  farLoading_ = true;
+  for (const QString& id : wanted) s_.farRequested.insert(id);
+  QPointer<ChannelScreen> self(this);
+  const auto repo = c_.read(chatRepositoryProvider);
+  try {
+    auto loading = repo->messagesByIds(chatId_, wanted);
+    const QList<ChatMessage> found = co_await std::move(loading);
+    if (!self) co_return;
+    for (const ChatMessage& m : found) s_.farMessages.insert(m.id, m);
+    if (!found.isEmpty()) refreshRows();
+  } catch (...) {
+    if (!self) co_return;
+    for (const QString& id : wanted) s_.farRequested.remove(id);
+  }
+  farLoading_ = false;
+}
+
+// --- Reads ---
+
+void ChannelScreen::markReadIfSeen() {
+  if (chatIsSeen(QGuiApplication::applicationState())) {
+    markReadPending_ = false;
+    [[maybe_unused]] auto marking = markRead_->call();
+  } else {
+    markReadPending_ = true;
+  }
+}
+
+QCoro::Task<void> ChannelScreen::markReadOnce(bool retry) {
+  QPointer<ChannelScreen> self(this);
+  const auto repo = c_.read(chatRepositoryProvider);
+  bool failed = false;
+  try {
+    auto marking = repo->markRead(chatId_);
+    co_await std::move(marking);
+    if (self) c_.invalidate(channelSummariesProvider);
+  } catch (...) {
+    failed = true;
+  }
+  if (!failed || !retry || !self) co_return;
+  QTimer::singleShot(4000, this, [self] {
+    if (self) [[maybe_unused]] auto again = self->markReadOnce(false);
+  });
+}
+
+// --- Actions ---
+
+void ChannelScreen::showMenu(const MessageRow& row, const QPoint& globalPos) {
+  if (row.isLocal || row.kind != MessageRow::Kind::bubble) return;
+  const ChatMessage message = row.message;
+  const auto& meValue = c_.read(profileProvider);
+  MessageActionFacts facts;
+  if (meValue.hasValue() && meValue.value()) facts.me = &*meValue.value();
+  if (const auto summary = summaryNow()) facts.chatKind = summary->kind;
+  if (const auto& roles = c_.read(channelMemberRolesProvider(chatId_)); roles.hasValue() && facts.me)
+    facts.channelAdmin = roles.value().value(facts.me->id(), false);
+  facts.mayPost = !cannotPostNow();
+  if (const auto& pins = c_.read(channelPinsProvider(chatId_)); pins.hasValue())
+    for (const ChatPin& pin : pins.value())
+      if (pin.messageId == message.id) {
+        facts.pinnedBy = pin.pinnedBy;
+        break;
+      }
+  QPointer<ChannelScreen> self(this);
+  auto* menu = new MessageActionsMenu(
+      offerFor(message, facts),
+      [self, message](MessageAction action) {
+        if (self) self->act(message, action);
+      },
+      [self, message](const QString& emoji) {
+        if (self) [[maybe_unused]] auto reacting = self->react(message, emoji);
+      },
+      this);
+  menu->popupAt(globalPos);
+}
+
+void ChannelScreen::act(const ChatMessage& message, MessageAction action) {
+  const AppLocalizations& t = uiTexts(this);
+  switch (action) {
+    case MessageAction::reply: setReplyTo(message); return;
+    case MessageAction::copy:
+      QGuiApplication::clipboard()->setText(message.body.trimmed());
+      AppFeedback::info(this, t.chatCopied());
+      return;
+    case MessageAction::pin: {
+      [[maybe_unused]] auto pinning = pin(message.id, true);
+      return;
+    }
+    case MessageAction::unpin: {
+      [[maybe_unused]] auto unpinning = pin(message.id, false);
+      return;
+    }
+    case MessageAction::deleteForMe: {
+      [[maybe_unused]] auto hiding = hideForMe(message);
+      return;
+    }
+    case MessageAction::deleteForEveryone: {
+      [[maybe_unused]] auto deleting = deleteForEveryone(message);
+      return;
+    }
+  }
+}
+
+QCoro::Task<void> ChannelScreen::react(ChatMessage message, QString emoji) {
+  const QString me = myId();
+  if (me.isEmpty()) co_return;
+  // Shown at once; the same emoji again takes the reaction back.
+  const bool takeBack = message.myReaction(me) == emoji;
+  const QList<ChatMessage> before = s_.messages;
+  if (takeBack) s_.reactionRemoved({{"message_id", message.id}, {"user_id", me}});
+  else s_.reactionArrived({.id = message.id + ":" + me, .messageId = message.id, .userId = me, .emoji = emoji});
+  refreshRows();
+  QPointer<ChannelScreen> self(this);
+  const auto repo = c_.read(chatRepositoryProvider);
+  try {
+    if (takeBack) {
+      auto writing = repo->unreact(message.id);
+      co_await std::move(writing);
+    } else {
+      auto writing = repo->react(message, emoji);
+      co_await std::move(writing);
+    }
+  } catch (...) {
+    if (!self) co_return;
+    s_.messages = before;
+    refreshRows();
+    AppFeedback::error(this, uiTexts(this).chatActionFailed());
+  }
+}
+
+QCoro::Task<void> ChannelScreen::pin(QString messageId, bool on) {
+  QPointer<ChannelScreen> self(this);
+  const auto repo = c_.read(chatRepositoryProvider);
+  try {
+    if (on) {
+      auto writing = repo->pin(messageId, 0);
+      co_await std::move(writing);
+    } else {
+      auto writing = repo->unpin(messageId);
+      co_await std::move(writing);
+    }
+    if (self) c_.invalidate(channelPinsProvider(chatId_));
+  } catch (...) {
+    if (self) AppFeedback::error(this, uiTexts(this).chatPinFailed());
+  }
+}
+
+QCoro::Task<void> ChannelScreen::vote(ChatMessage poll, QString optionId) {
+  const QString me = myId();
+  if (me.isEmpty() || poll.closedAt) co_return;
+  const QList<ChatPollVote> before = s_.votes;
+  s_.voteArrived(ChatPollVote{.messageId = poll.id, .optionId = optionId, .userId = me});
+  refreshRows();
+  QPointer<ChannelScreen> self(this);
+  const auto repo = c_.read(chatRepositoryProvider);
+  try {
+    auto voting = repo->vote(optionId, poll);
+    co_await std::move(voting);
+  } catch (...) {
+    if (!self) co_return;
+    s_.votes = before;
+    refreshRows();
+    AppFeedback::error(this, uiTexts(this).chatVoteFailed());
+  }
+}
+
+QCoro::Task<void> ChannelScreen::deleteForEveryone(ChatMessage message) {
+  // Shown only once the server took it.
+  QPointer<ChannelScreen> self(this);
+  const auto repo = c_.read(chatRepositoryProvider);
+  try {
+    auto deleting = repo->softDelete(message.id);
+    co_await std::move(deleting);
+    if (self) upsert(message.asDeleted(pobi::Instant::now()), false);
+  } catch (...) {
+    if (self) AppFeedback::error(this, uiTexts(this).chatDeleteFailed());
+  }
+}
+
+QCoro::Task<void> ChannelScreen::hideForMe(ChatMessage message) {
+  const QSet<QString> before = s_.hidden;
+  s_.hideArrived({{"message_id", message.id}});
+  refreshRows();
+  QPointer<ChannelScreen> self(this);
+  const auto repo = c_.read(chatRepositoryProvider);
+  try {
+    auto hiding = repo->hideForMe(message);
+    co_await std::move(hiding);
+  } catch (...) {
+    if (!self) co_return;
+    s_.hidden = before;
+    refreshRows();
+    AppFeedback::error(this, uiTexts(this).chatDeleteFailed());
+  }
+}
+
+// --- Search and jumps ---
+
+void ChannelScreen::openSearch() {
+  if (!searching_) {
+    searching_ = true;
+    header_->hide();
+    searchRow_->show();
+    foot_->setCurrentWidget(searchFoot_);
+    refreshSearchFoot();
+  }
+  searchField_->setFocus();
+}
+
+void ChannelScreen::closeSearch() {
+  searchDebounce_.stop();
+  ++searchGen_;
+  searching_ = false;
+  hits_.clear();
+  hitIndex_ = 0;
+  searchField_->clear();
+  searchRow_->hide();
+  header_->show();
+  watch_->scheduleRebuild();
+}
+
+bool ChannelScreen::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == searchField_ && e->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(e);
+    if (key->key() == Qt::Key_Escape) {
+      closeSearch();
+      return true;
+    }
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      // Enter steps to the next older match, Shift+Enter back.
+      [[maybe_unused]] auto going = goToHit(hitIndex_ + ((key->modifiers() & Qt::ShiftModifier) ? -1 : 1));
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, e);
+}
+
+void ChannelScreen::onSearchText() {
+  if (!searching_) return;
+  const QString query = searchField_->text().trimmed();
+  const int generation = ++searchGen_;
+  searchDebounce_.stop();
+  disconnect(&searchDebounce_, &QTimer::timeout, this, nullptr);
+  const QString folded = normalForSearch(query);
+  QList<SearchHit> local;
+  if (!folded.isEmpty())
+    for (auto it = s_.messages.crbegin(); it != s_.messages.crend(); ++it) {
+      if (s_.hidden.contains(it->id) || it->deletedAt || it->systemKind()) continue;
+      if (normalForSearch(it->body).contains(folded)) local.append({.at = it->createdAt, .id = it->id});
+    }
+  std::stable_sort(local.begin(), local.end(), [](const SearchHit& a, const SearchHit& b) { return b.at < a.at; });
+  hits_ = local;
+  hitIndex_ = 0;
+  refreshSearchFoot();
+  if (!hits_.isEmpty()) jumpTo(hits_.first().id);
+  if (query.isEmpty()) return;
+  connect(&searchDebounce_, &QTimer::timeout, this, [this, query, generation] {
+    [[maybe_unused]] auto asking = searchServer(query, generation);
+  });
+  searchDebounce_.start();
+}
+
+QCoro::Task<void> ChannelScreen::searchServer(QString query, int generation) {
+  QPointer<ChannelScreen> self(this);
+  const auto repo = c_.read(chatRepositoryProvider);
+  try {
+    auto asking = repo->searchMessages(chatId_, query);
+    const QList<SearchHit> answer = co_await std::move(asking);
+    if (!self || generation != searchGen_) co_return;
+    const std::optional<QString> shown = hits_.isEmpty() ? std::nullopt : std::optional(hits_[hitIndex_].id);
+    QList<SearchHit> fromServer;
+    for (const SearchHit& hit : answer) {
+      if (s_.hidden.contains(hit.id)) continue;
+      if (const ChatMessage* known = s_.byId(hit.id); known && known->systemKind()) continue;
+      fromServer.append(hit);
+    }
+    hits_ = mergeHits(hits_, fromServer);
+    hitIndex_ = 0;
+    for (int i = 0; shown && i < hits_.size(); ++i)
+      if (hits_[i].id == *shown) hitIndex_ = i;
+    refreshSearchFoot();
+    if (!shown && !hits_.isEmpty()) co_await goToHit(0);
+  } catch (...) {
+    // The local matches stay.
+  }
+}
+
+void ChannelScreen::refreshSearchFoot() {
+  const AppLocalizations& t = uiTexts(this);
+  const bool typed = !searchField_->text().trimmed().isEmpty();
+  searchCount_->setText(!typed ? QString() : hits_.isEmpty() ? t.chatSearchNone() : t.chatSearchCount(hitIndex_ + 1, int(hits_.size())));
+  olderButton_->setEnabled(hitIndex_ + 1 < hits_.size());
+  newerButton_->setEnabled(hitIndex_ >= 1);
+  // A step that goes nowhere draws its chevron faint.
+  for (QWidget* b : {olderButton_, newerButton_})
+    if (auto* icon = qobject_cast<LumoIcon*>(static_cast<PressFeedback*>(b)->child()))
+      icon->setColor(AppTheme::alpha(AppTheme::colors().inkText, b->isEnabled() ? 1.0 : 0.35));
+}
+
+QCoro::Task<void> ChannelScreen::goToHit(int index) {
+  if (jumping_ || index < 0 || index >= hits_.size()) co_return;
+  const int previous = hitIndex_;
+  hitIndex_ = index;
+  refreshSearchFoot();
+  const SearchHit hit = hits_[index];
+  QPointer<ChannelScreen> self(this);
+  if (!s_.holds(hit.id)) {
+    jumping_ = true;
+    auto loading = loadBackTo(hit.at);
+    const bool loaded = co_await std::move(loading);
+    if (!self) co_return;
+    jumping_ = false;
+    if (!loaded) {
+      hitIndex_ = previous;
+      refreshSearchFoot();
+      AppFeedback::info(this, uiTexts(this).chatQuoteTooFar());
+      co_return;
+    }
+    list_->setRows(buildRows());
+  }
+  jumpTo(hit.id);
+}
+
+bool ChannelScreen::jumpTo(const QString& messageId) {
+  if (s_.hidden.contains(messageId)) return true;  // a hidden message: nothing moves, nothing is said
+  if (rowsTimer_.isActive()) {
+    rowsTimer_.stop();
+    list_->setRows(buildRows());
+  }
+  const int row = list_->messageModel()->rowOfKey(QStringLiteral("chat-msg-") + messageId);
+  if (row < 0) return false;
+  list_->scrollTo(list_->messageModel()->index(row), QAbstractItemView::PositionAtCenter);
+  flashId_ = messageId;
+  flashTimer_.start();
+  refreshRows();
+  return true;
+}
+
+QCoro::Task<bool> ChannelScreen::loadBackTo(pobi::Instant at) {
+  if (s_.messages.isEmpty() || !(at < s_.messages.first().createdAt)) co_return true;
+  const ChatMessage oldest = s_.messages.first();
+  QPointer<ChannelScreen> self(this);
+  const auto repo = c_.read(chatRepositoryProvider);
+  try {
+    auto loading = repo->messagesFrom(chatId_, oldest.createdAt, at);
+    const QList<ChatMessage> answer = co_await std::move(loading);
+    if (!self || s_.messages.isEmpty() || s_.messages.first().id != oldest.id) co_return false;
+    const bool reached = s_.reachedStart;
+    s_.addEarlierPage(answer);
+    s_.reachedStart = reached;
+    QStringList ids;
+    for (const ChatMessage& m : answer) ids << m.id;
+    c_.notifier(chatOutboxProvider).retire(ids);
+    [[maybe_unused]] auto far = fetchFarOriginals();
+    co_return true;
+  } catch (...) {
+    co_return false;
+  }
+}
+
+// --- Look ---
+
+void ChannelScreen::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), kPage);
+  // The header and the foot sit on frosted bars over the page.
+  p.fillRect(header_->geometry(), AppTheme::alpha(Qt::white, 0.72));
+  p.fillRect(QRect(0, header_->geometry().bottom(), width(), 1), AppTheme::colors().hairline);
+  if (QWidget* foot = foot_->parentWidget()) {
+    p.fillRect(foot->geometry(), AppTheme::alpha(Qt::white, 0.72));
+    p.fillRect(QRect(0, foot->geometry().top() - 1, width(), 1), AppTheme::colors().hairline);
+  }
+}
+
+void ChannelScreen::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::LayoutDirectionChange && seeded_) list_->viewport()->update();
+}
+
+}  // namespace app

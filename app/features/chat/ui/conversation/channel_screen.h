@@ -1,0 +1,202 @@
+#pragma once
+// One open conversation: its messages from the device copy, the server and the live channel, drawn
+// as a painted list; the header with the chat's name; the composer that hands messages to the send
+// queue. The screen owns its live channel, timers and subscriptions and lets them go when it closes;
+// it shares the send queue and the providers with the rest of the app.
+#include "app/core/live/live_feed.h"
+#include "app/core/media/picked_photo.h"
+#include "app/features/chat/data/chat_models.h"
+#include "app/features/chat/logic/chat_search.h"
+#include "app/features/chat/ui/conversation/conversation_state.h"
+#include "app/features/chat/ui/conversation/message_actions.h"
+#include "app/features/chat/ui/conversation/message_list.h"
+#include "platform/state/provider.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QLineEdit;
+class QStackedLayout;
+
+namespace pobi {
+class WatchScope;
+}
+
+namespace app {
+
+class ChatComposer;
+class Coalesced;
+class StyledText;
+
+class ChannelScreen : public QWidget {
+  Q_OBJECT
+ public:
+  // Where the conversation hands over to the other chat screens; the app sets them. By default
+  // channel info and another chat open nothing.
+  static inline std::function<void(QWidget* from, const QString& chatId)> openInfoHook;
+  static inline std::function<void(QWidget* from, const QString& chatId)> openChatHook;
+  // What the attach button picks; by default a photo from the device's files.
+  static inline std::function<QCoro::Task<std::optional<PickedPhoto>>(QWidget* from)> pickMediaHook;
+
+  ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool live = true, QWidget* parent = nullptr);
+  ~ChannelScreen() override;
+
+  [[nodiscard]] const QString& chatId() const { return chatId_; }
+  [[nodiscard]] const ConversationState& conversation() const { return s_; }
+  [[nodiscard]] MessageListView* list() const { return list_; }
+  [[nodiscard]] ChatComposer* composer() const { return composer_; }
+  [[nodiscard]] bool seeded() const { return seeded_; }
+  [[nodiscard]] const std::optional<ChatMessage>& replyTo() const { return replyTo_; }
+
+  // Sends the composer's text: trimmed, nothing when empty, refused with a toast above 4000 code points.
+  void send();
+  // The message the next send answers; none clears it.
+  void setReplyTo(std::optional<ChatMessage> message);
+  // Queues one message of any kind; false when no member is signed in.
+  bool post(const QString& body, MessageKind kind = MessageKind::text, QJsonObject payload = {},
+            std::optional<QByteArray> bytes = {}, std::optional<QString> fileName = {},
+            std::optional<QString> mimeType = {});
+  // A photo or prepared video, with an optional caption, through the send queue.
+  bool sendMedia(PickedPhoto picked, const QString& caption = {});
+  // A file from the device goes out as a file message when the chat's rules take it.
+  void attachFile(const QString& path);
+  // In-chat search (Ctrl+F): local matches at once, the server's after a pause, newest first.
+  void openSearch();
+  void closeSearch();
+  [[nodiscard]] bool searching() const { return searching_; }
+  [[nodiscard]] const QList<SearchHit>& hits() const { return hits_; }
+  [[nodiscard]] int hitIndex() const { return hitIndex_; }
+  QCoro::Task<void> goToHit(int index);
+  // Scrolls to a loaded message and outlines it for a moment; false when it is not in the list.
+  bool jumpTo(const QString& messageId);
+  // Loads every message from `at` up to the oldest loaded one; false when that fails.
+  QCoro::Task<bool> loadBackTo(pobi::Instant at);
+  // Loads the page before the oldest loaded message.
+  QCoro::Task<void> loadEarlier();
+  // The newest page again, longer by the live inserts since the last one.
+  QCoro::Task<void> refreshLatest();
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
+  void changeEvent(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  [[nodiscard]] std::optional<OutgoingMessage> enqueue(const QString& body, MessageKind kind, QJsonObject payload);
+  void hand(const OutgoingMessage& entry);
+  QCoro::Task<void> attach();
+  void onSearchText();
+  QCoro::Task<void> searchServer(QString query, int generation);
+  void refreshSearchFoot();
+  void render();
+  void seedFrom(const pobi::AsyncValue<QList<ChatMessage>>& page);
+  void mergePage(const QList<ChatMessage>& newestFirst);
+  void upsert(const ChatMessage& message, bool fromPeer);
+  void refreshRows();
+  // The rows of the visible run from `from` on (the run's neighbours still count).
+  [[nodiscard]] QList<MessageRow> buildRows(qsizetype from = 0);
+  // A message that joined at the newest end: only it and the row before it are drawn again.
+  void refreshTail();
+  void subscribe();
+  void resubscribe();
+  void markReadIfSeen();
+  QCoro::Task<void> markReadOnce(bool retry);
+  QCoro::Task<void> fetchFarOriginals();
+  void persist();
+  void showMenu(const MessageRow& row, const QPoint& globalPos);
+ public:
+  // The actions card of a row (right click, the hover button).
+  void openActions(const MessageRow& row, const QPoint& globalPos) { showMenu(row, globalPos); }
+ private:
+  void act(const ChatMessage& message, MessageAction action);
+  QCoro::Task<void> pin(QString messageId, bool on);
+ public:
+  // The member's reaction: the same emoji again takes it back. Shown at once, undone on failure.
+  QCoro::Task<void> react(ChatMessage message, QString emoji);
+ private:
+  QCoro::Task<void> vote(ChatMessage poll, QString optionId);
+  QCoro::Task<void> deleteForEveryone(ChatMessage message);
+  QCoro::Task<void> hideForMe(ChatMessage message);
+  [[nodiscard]] QString myId() const;
+  [[nodiscard]] QList<Profile> membersNow() const;
+  [[nodiscard]] bool isDmNow() const;
+  [[nodiscard]] std::optional<ChannelSummary> summaryNow() const;
+  [[nodiscard]] bool cannotPostNow() const;
+
+  // What a row shows of its message alone, worked out once per message: rebuilding the rows of a
+  // long chat for each arrival must not read every text again.
+  struct Derived {
+    QString body;
+    pobi::Instant at;
+    QString dayKey;
+    QString dayLabel;
+    QString time;
+    QList<std::pair<int, int>> mentions;
+    QList<std::pair<int, int>> links;
+    bool bigEmoji = false;
+  };
+  QHash<QString, Derived> derived_;
+  QString derivedFor_;  // the day, zone and members the cache was made for
+
+  pobi::ProviderContainer& c_;
+  QString chatId_;
+  bool live_;
+  ConversationState s_;
+  bool seeded_ = false;
+  bool showingSavedCopy_ = false;
+  QList<ChatMessage> lastPage_;
+  bool hasLastPage_ = false;
+  std::optional<ChatMessage> replyTo_;
+  QSet<QString> revealedHidden_;
+  bool markReadPending_ = false;
+  bool farLoading_ = false;
+  int refreshAttempt_ = 0;
+  int landedListener_ = -1;
+  std::shared_ptr<LiveChannel> channel_;
+  std::unique_ptr<Coalesced> markRead_;
+  std::vector<pobi::Subscription> warmSubs_;
+  QTimer resubscribeTimer_;
+  QTimer refreshRetry_;
+  QTimer persistTimer_;
+  QTimer rowsTimer_;
+
+  bool searching_ = false;
+  bool jumping_ = false;
+  QList<SearchHit> hits_;
+  int hitIndex_ = 0;
+  int searchGen_ = 0;
+  QTimer searchDebounce_;
+  std::optional<QString> flashId_;
+  QTimer flashTimer_;
+  QWidget* searchRow_ = nullptr;
+  QLineEdit* searchField_ = nullptr;
+  QWidget* searchFoot_ = nullptr;
+  StyledText* searchCount_ = nullptr;
+  QWidget* olderButton_ = nullptr;
+  QWidget* newerButton_ = nullptr;
+
+  pobi::WatchScope* watch_ = nullptr;
+  QWidget* header_ = nullptr;
+  StyledText* title_ = nullptr;
+  StyledText* caption_ = nullptr;
+  QStackedLayout* area_ = nullptr;
+  QWidget* loading_ = nullptr;
+  QWidget* empty_ = nullptr;
+  StyledText* emptyText_ = nullptr;
+  MessageListView* list_ = nullptr;
+  QStackedLayout* foot_ = nullptr;
+  ChatComposer* composer_ = nullptr;
+  StyledText* notice_ = nullptr;
+};
+
+}  // namespace app

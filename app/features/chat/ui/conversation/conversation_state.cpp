@@ -1,0 +1,231 @@
+#include "app/features/chat/ui/conversation/conversation_state.h"
+
+#include "app/features/chat/logic/page_merge.h"
+
+namespace app {
+
+void ConversationState::merge(const ChatMessage& message) {
+  for (const ChatMessage& held : messages) {
+    if (held.id != message.id) continue;
+    // A row update carries no reactions; the ones the run holds stay.
+    messages = mergedIntoRun(messages, message.reactions.isEmpty() ? message.withReactions(held.reactions) : message);
+    return;
+  }
+  messages = mergedIntoRun(messages, message);
+}
+
+bool ConversationState::holds(const QString& id) const {
+  for (const ChatMessage& m : messages)
+    if (m.id == id) return true;
+  return false;
+}
+
+const ChatMessage* ConversationState::byId(const QString& id) const {
+  for (const ChatMessage& m : messages)
+    if (m.id == id) return &m;
+  auto far = farMessages.constFind(id);
+  return far == farMessages.cend() ? nullptr : &*far;
+}
+
+UpsertEffects ConversationState::upsert(const ChatMessage& message, const QString& myId, bool atBottom, bool fromPeer) {
+  UpsertEffects out;
+  const bool mine = !myId.isEmpty() && message.senderId == myId;
+  out.isNew = !holds(message.id);
+  out.follow = out.isNew && (atBottom || mine);
+  if (fromPeer && out.isNew && !mine && !atBottom && message.mentions.contains(myId)) mentions.push(message.id);
+  merge(message);
+  if (unreadAnchor && out.isNew && fromPeer && !mine) unreadAnchor.reset();
+  out.markRead = fromPeer && !mine;
+  if (message.replyTo && !farRequested.contains(*message.replyTo) && !holds(*message.replyTo)) out.needsOriginal = true;
+  return out;
+}
+
+bool ConversationState::updateArrived(const ChatMessage& message) {
+  if (updateJoinsRun(messages, message)) {
+    merge(message);
+    return true;
+  }
+  bool changed = false;
+  if (farMessages.contains(message.id)) {
+    farMessages.insert(message.id, message);
+    changed = true;
+  }
+  if (loadingEarlier) updatesWhileLoading.insert(message.id, message);
+  return changed;
+}
+
+bool ConversationState::reactionArrived(const ChatReaction& reaction) {
+  QList<ChatMessage> next = messages;
+  for (ChatMessage& m : next) {
+    if (m.id != reaction.messageId) continue;
+    m = m.withReaction(reaction);
+    messages = next;
+    return true;
+  }
+  return false;
+}
+
+bool ConversationState::reactionRemoved(const QJsonObject& oldRow) {
+  const QString messageId = oldRow.value(QStringLiteral("message_id")).toString();
+  const QString userId = oldRow.value(QStringLiteral("user_id")).toString();
+  if (messageId.isEmpty() || userId.isEmpty()) return false;
+  QList<ChatMessage> next = messages;
+  for (ChatMessage& m : next) {
+    if (m.id != messageId) continue;
+    m = m.withoutReaction(userId);
+    messages = next;
+    return true;
+  }
+  return false;
+}
+
+QList<ChatPollVote> ConversationState::withVote(const QList<ChatPollVote>& list, const ChatPollVote& vote) {
+  QList<ChatPollVote> out;
+  out.reserve(list.size() + 1);
+  for (const ChatPollVote& v : list)
+    if (!(v.messageId == vote.messageId && v.userId == vote.userId)) out.append(v);
+  out.append(vote);
+  return out;
+}
+
+void ConversationState::voteArrived(const ChatPollVote& vote) { votes = withVote(votes, vote); }
+
+bool ConversationState::voteRemoved(const QJsonObject& oldRow) {
+  const QString messageId = oldRow.value(QStringLiteral("message_id")).toString();
+  const QString userId = oldRow.value(QStringLiteral("user_id")).toString();
+  if (messageId.isEmpty() || userId.isEmpty()) return false;
+  QList<ChatPollVote> out;
+  for (const ChatPollVote& v : votes)
+    if (!(v.messageId == messageId && v.userId == userId)) out.append(v);
+  const bool changed = out.size() != votes.size();
+  votes = out;
+  return changed;
+}
+
+void ConversationState::seedVotes(const QList<ChatPollVote>& server) {
+  if (votesSeeded) return;
+  votesSeeded = true;
+  QList<ChatPollVote> out = server;
+  for (const ChatPollVote& early : votes) out = withVote(out, early);
+  votes = out;
+}
+
+bool ConversationState::hideArrived(const QJsonObject& newRow) {
+  const QString id = newRow.value(QStringLiteral("message_id")).toString();
+  if (id.isEmpty() || hidden.contains(id)) return false;
+  QSet<QString> next = hidden;
+  next.insert(id);
+  hidden = next;
+  return true;
+}
+
+ReadMap ConversationState::mergeReads(const ReadMap& current, const ReadMap& incoming) {
+  ReadMap out = current;
+  for (auto it = incoming.cbegin(); it != incoming.cend(); ++it) {
+    auto held = out.find(it.key());
+    if (held == out.end())
+      out.insert(it.key(), it.value());
+    else if (held.value() < it.value())
+      held.value() = it.value();
+  }
+  return out;
+}
+
+bool ConversationState::readChanged(const QJsonObject& newRow) {
+  const QString userId = newRow.value(QStringLiteral("user_id")).toString();
+  if (userId.isEmpty()) return false;
+  const auto read = pobi::Instant::parse(newRow.value(QStringLiteral("last_read_at")).toString());
+  const auto got = pobi::Instant::parse(newRow.value(QStringLiteral("last_delivered_at")).toString());
+  if (!read && !got) return false;
+  if (read) reads = mergeReads(reads, {{userId, *read}});
+  if (got) delivered = mergeReads(delivered, {{userId, *got}});
+  return true;
+}
+
+void ConversationState::addEarlierPage(const QList<ChatMessage>& newestFirst) {
+  reachedStart = newestFirst.size() < kChatPageSize;
+  QList<ChatMessage> next;
+  next.reserve(newestFirst.size() + messages.size());
+  QSet<QString> held;
+  for (const ChatMessage& m : messages) held.insert(m.id);
+  for (auto it = newestFirst.crbegin(); it != newestFirst.crend(); ++it)
+    if (!held.contains(it->id)) next.append(*it);
+  next.append(messages);
+  messages = next;
+  const auto waiting = updatesWhileLoading;
+  updatesWhileLoading.clear();
+  for (const ChatMessage& update : waiting)
+    if (holds(update.id)) merge(update);
+  earlierFailed = false;
+}
+
+bool ConversationState::mergeNewestPage(const QList<ChatMessage>& newestFirst, const QString& myId) {
+  const QList<ChatMessage> kept = heldAfterPage(messages, newestFirst);
+  if (kept.size() != messages.size()) {
+    messages = kept;
+    reachedStart = false;
+    if (unreadAnchor && !holds(*unreadAnchor)) unreadAnchor.reset();
+  }
+  bool fromOthers = false;
+  for (auto it = newestFirst.crbegin(); it != newestFirst.crend(); ++it) {
+    const bool isNew = !holds(it->id);
+    merge(*it);
+    if (isNew && it->senderId != myId) fromOthers = true;
+  }
+  if (fromOthers) unreadAnchor.reset();
+  return fromOthers;
+}
+
+void ConversationState::placeUnread(const QString& myId) {
+  if (unreadPlaced || unreadAtOpen <= 0 || messages.isEmpty() || myId.isEmpty()) return;
+  unreadPlaced = true;
+  int counted = 0;
+  for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
+    if (it->senderId == myId || hidden.contains(it->id)) continue;
+    unreadAnchor = it->id;
+    if (++counted == unreadAtOpen) break;
+  }
+}
+
+ChatMessage ConversationState::fromOutgoing(const OutgoingMessage& entry) {
+  ChatMessage m;
+  m.id = entry.id;
+  m.orgId = entry.orgId;
+  m.channelId = entry.chatId;
+  m.senderId = entry.senderId;
+  m.body = entry.body;
+  m.mentions = entry.mentions;
+  m.createdAt = entry.createdAt;
+  m.kind = entry.kind;
+  m.payload = entry.payload;
+  m.replyTo = entry.replyTo;
+  m.attachmentIsVideo = (entry.picked && entry.picked->isVideo) || entry.videoPath.has_value();
+  return m;
+}
+
+QList<ChatMessage> ConversationState::visibleRun(const QList<OutgoingMessage>& queue, const QString& chatId) const {
+  QList<ChatMessage> out;
+  out.reserve(messages.size() + queue.size());
+  QSet<QString> landed;
+  for (const ChatMessage& m : messages) {
+    landed.insert(m.id);
+    if (!hidden.contains(m.id)) out.append(m);
+  }
+  for (const OutgoingMessage& entry : queue)
+    if (entry.chatId == chatId && !landed.contains(entry.id)) out.append(fromOutgoing(entry));
+  return out;
+}
+
+QStringList ConversationState::missingOriginals() const {
+  QStringList out;
+  QSet<QString> held;
+  for (const ChatMessage& m : messages) held.insert(m.id);
+  for (const ChatMessage& m : messages) {
+    if (!m.replyTo) continue;
+    const QString& id = *m.replyTo;
+    if (!held.contains(id) && !farRequested.contains(id) && !farMessages.contains(id) && !out.contains(id)) out.append(id);
+  }
+  return out;
+}
+
+}  // namespace app

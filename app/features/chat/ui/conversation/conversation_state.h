@@ -1,0 +1,86 @@
+#pragma once
+// The open conversation's data: the loaded run of messages (oldest first), the members' read and
+// delivery marks, messages hidden for me, poll votes, messages known outside the run, the unread
+// divider and the mentions still to be seen. Every change of the run, marks, hides and votes replaces
+// the collection, so a view drawn from one snapshot never sees half a change. The screen feeds it from
+// the providers, the live channel and the send queue, and draws from it.
+#include "app/features/chat/data/chat_models.h"
+#include "app/features/chat/data/chat_outbox.h"
+#include "app/features/chat/logic/mention_stack.h"
+#include "app/features/chat/logic/receipts.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+namespace app {
+
+// What a merged message asks of the screen.
+struct UpsertEffects {
+  bool isNew = false;
+  bool follow = false;         // move to the newest end
+  bool markRead = false;       // someone else's live message
+  bool needsOriginal = false;  // it answers a message that is not known yet
+};
+
+class ConversationState {
+ public:
+  QList<ChatMessage> messages;
+  ReadMap reads;
+  ReadMap delivered;
+  QSet<QString> hidden;
+  QList<ChatPollVote> votes;
+  bool votesSeeded = false;
+  QHash<QString, ChatMessage> farMessages;
+  QSet<QString> farRequested;
+  QHash<QString, ChatMessage> updatesWhileLoading;
+  MentionStack mentions;
+  std::optional<QString> unreadAnchor;
+  int unreadAtOpen = 0;
+  bool unreadPlaced = false;
+  bool loadingEarlier = false;
+  bool reachedStart = false;
+  bool earlierFailed = false;
+  int arrivals = 0;
+
+  // Insert or replace without side effects; a row without reactions keeps the held ones.
+  void merge(const ChatMessage& message);
+  // Merge with the effects of a new message: mention, unread divider, mark-read, following.
+  UpsertEffects upsert(const ChatMessage& message, const QString& myId, bool atBottom, bool fromPeer);
+  // A changed row: merged when it belongs to the run, else kept for far or loading pages. True when
+  // something shown changed.
+  bool updateArrived(const ChatMessage& message);
+  bool reactionArrived(const ChatReaction& reaction);
+  bool reactionRemoved(const QJsonObject& oldRow);
+  void voteArrived(const ChatPollVote& vote);
+  bool voteRemoved(const QJsonObject& oldRow);
+  bool hideArrived(const QJsonObject& newRow);
+  bool readChanged(const QJsonObject& newRow);
+  // An earlier page (newest first) under the run, with the updates held while it loaded.
+  void addEarlierPage(const QList<ChatMessage>& newestFirst);
+  // A fresh newest page: a full page that shares nothing with the run drops what lies behind it.
+  // Returns whether a new message from someone else came with it.
+  bool mergeNewestPage(const QList<ChatMessage>& newestFirst, const QString& myId);
+  // The first unread message by the count the chat had when opened; none when it is not loaded.
+  void placeUnread(const QString& myId);
+  // Seeds the votes once; votes that arrived live before stay on top.
+  void seedVotes(const QList<ChatPollVote>& server);
+
+  [[nodiscard]] const ChatMessage* byId(const QString& id) const;
+  [[nodiscard]] bool holds(const QString& id) const;
+  // The shown run: the loaded messages not hidden, then the queue's messages of the chat that have
+  // not landed, drawn as messages.
+  [[nodiscard]] QList<ChatMessage> visibleRun(const QList<OutgoingMessage>& queue, const QString& chatId) const;
+  // Reply targets that are neither loaded nor asked for yet.
+  [[nodiscard]] QStringList missingOriginals() const;
+
+  [[nodiscard]] static ReadMap mergeReads(const ReadMap& current, const ReadMap& incoming);
+  [[nodiscard]] static QList<ChatPollVote> withVote(const QList<ChatPollVote>& votes, const ChatPollVote& vote);
+  [[nodiscard]] static ChatMessage fromOutgoing(const OutgoingMessage& entry);
+};
+
+}  // namespace app

@@ -1,0 +1,135 @@
+#include "app/features/chat/ui/conversation/message_actions.h"
+
+#include "app/core/theme/app_theme.h"
+#include "app/core/theme/app_type.h"
+#include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/glyphs/lumo_icon.h"
+#include "app/core/ui/paint/ui_paint.h"
+#include "app/core/ui/text/styled_text.h"
+#include "app/core/ui/text/ui_texts.h"
+#include "app/l10n/app_localizations.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace app {
+
+MessageActionsOffer offerFor(const ChatMessage& message, const MessageActionFacts& facts) {
+  MessageActionsOffer out;
+  const bool deleted = message.deletedAt.has_value();
+  const bool system = message.systemKind().has_value();
+  const bool mine = facts.me && message.senderId == facts.me->id();
+  const bool office = facts.me && (facts.me->role() == AppRole::admin || facts.me->role() == AppRole::manager);
+  out.copy = !deleted && !message.body.trimmed().isEmpty();
+  out.pin = facts.mayPost && !facts.pinnedBy && !deleted && !system && facts.me;
+  out.unpin = facts.mayPost && facts.pinnedBy &&
+              ((facts.me && *facts.pinnedBy == facts.me->id()) || facts.channelAdmin || office);
+  if (!deleted) {
+    if (mine)
+      out.deleteForEveryone = true;
+    else if (facts.chatKind == ChannelKind::custom)
+      out.deleteForEveryone = facts.channelAdmin;
+    else if (facts.chatKind != ChannelKind::dm)
+      out.deleteForEveryone = office;
+  }
+  return out;
+}
+
+namespace {
+
+QWidget* entry(LumoGlyph glyph, const QString& label, const QString& key, bool danger, std::function<void()> onTap) {
+  auto* row = new QWidget;
+  auto* l = new QHBoxLayout(row);
+  l->setContentsMargins(14, 10, 14, 10);
+  l->setSpacing(12);
+  const QColor ink = danger ? AppTheme::colors().danger : AppTheme::colors().inkText;
+  l->addWidget(new LumoIcon(glyph, 18, ink));
+  l->addWidget(new StyledText(label, [ink] { return AppType::style(500, 15, ink, 1.25); }), 1);
+  auto* press = new PressFeedback(row, PressKind::row);
+  press->setObjectName(key);
+  press->setOnTap(std::move(onTap));
+  return press;
+}
+
+}  // namespace
+
+MessageActionsMenu::MessageActionsMenu(MessageActionsOffer offer, std::function<void(MessageAction)> onAction,
+                                       std::function<void(const QString&)> onReact, QWidget* parent)
+    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint) {
+  setObjectName(QStringLiteral("chat-actions-menu"));
+  setAttribute(Qt::WA_TranslucentBackground);
+  setAttribute(Qt::WA_DeleteOnClose);
+  const AppLocalizations& t = uiTexts(this);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(8, 8, 8, 8);
+  column->setSpacing(0);
+  QPointer<MessageActionsMenu> self(this);
+  auto act = [self, onAction](MessageAction a) {
+    return [self, onAction, a] {
+      if (!self) return;
+      self->close();
+      onAction(a);
+    };
+  };
+
+  auto* quick = new QWidget;
+  auto* ql = new QHBoxLayout(quick);
+  ql->setContentsMargins(6, 4, 6, 6);
+  ql->setSpacing(2);
+  int n = 0;
+  for (const QString& emoji : quickReactions()) {
+    auto* face = new QLabel(emoji);
+    face->setFont(emojiFont(22));
+    face->setAlignment(Qt::AlignCenter);
+    face->setFixedSize(38, 38);
+    auto* press = new PressFeedback(face, PressKind::pill);
+    press->setObjectName(QStringLiteral("chat-react-%1").arg(n++));
+    press->setAccessibleName(emoji);
+    press->setOnTap([self, onReact, emoji] {
+      if (!self) return;
+      self->close();
+      onReact(emoji);
+    });
+    ql->addWidget(press);
+  }
+  column->addWidget(quick);
+  column->addWidget(entry(LumoGlyph::back, t.chatReply(), QStringLiteral("chat-action-reply"), false, act(MessageAction::reply)));
+  if (offer.copy)
+    column->addWidget(entry(LumoGlyph::copyStack, t.chatCopyText(), QStringLiteral("chat-action-copy"), false, act(MessageAction::copy)));
+  if (offer.pin)
+    column->addWidget(entry(LumoGlyph::pushPin, t.chatPin(), QStringLiteral("chat-action-pin"), false, act(MessageAction::pin)));
+  if (offer.unpin)
+    column->addWidget(entry(LumoGlyph::pushPin, t.chatUnpin(), QStringLiteral("chat-action-unpin"), false, act(MessageAction::unpin)));
+  column->addWidget(entry(LumoGlyph::eyeOff, t.chatDeleteForMe(), QStringLiteral("chat-action-delete-me"), true,
+                          act(MessageAction::deleteForMe)));
+  if (offer.deleteForEveryone)
+    column->addWidget(entry(LumoGlyph::trash, t.chatDeleteForEveryone(), QStringLiteral("chat-action-delete-all"), true,
+                            act(MessageAction::deleteForEveryone)));
+  adjustSize();
+}
+
+void MessageActionsMenu::popupAt(const QPoint& global) {
+  adjustSize();
+  QPoint at = global;
+  if (QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen()) {
+    const QRect room = screen->availableGeometry();
+    at.setX(std::clamp(at.x(), room.left() + 4, room.right() - width() - 4));
+    at.setY(std::clamp(at.y(), room.top() + 4, room.bottom() - height() - 4));
+  }
+  move(at);
+  show();
+}
+
+void MessageActionsMenu::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF card = QRectF(rect()).adjusted(4, 4, -4, -4);
+  paintShadows(p, card, 16, {BoxShadow{QColor(58, 50, 34, 40), QPointF(0, 4), 12, 0}});
+  fillRounded(p, card, 16, Qt::white);
+}
+
+}  // namespace app

@@ -1,0 +1,47 @@
+#pragma once
+// What a member may do with one message, and the small card of quick reactions and actions that a
+// right click or the row's hover button opens. The card only chooses; the screen acts.
+#include "app/core/auth/profile.h"
+#include "app/features/chat/data/chat_models.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace app {
+
+enum class MessageAction { reply, copy, pin, unpin, deleteForMe, deleteForEveryone };
+
+struct MessageActionsOffer {
+  bool copy = false;
+  bool pin = false;
+  bool unpin = false;
+  bool deleteForEveryone = false;
+  bool operator==(const MessageActionsOffer&) const = default;
+};
+
+struct MessageActionFacts {
+  const Profile* me = nullptr;
+  std::optional<ChannelKind> chatKind;  // none while the chat list is not loaded
+  bool channelAdmin = false;
+  bool mayPost = true;
+  std::optional<QString> pinnedBy;  // the message's pin, when it has one
+};
+
+// Reply and delete for me are always offered.
+[[nodiscard]] MessageActionsOffer offerFor(const ChatMessage& message, const MessageActionFacts& facts);
+
+class MessageActionsMenu : public QWidget {
+  Q_OBJECT
+ public:
+  MessageActionsMenu(MessageActionsOffer offer, std::function<void(MessageAction)> onAction,
+                     std::function<void(const QString& emoji)> onReact, QWidget* parent = nullptr);
+  // Opens by the point, kept inside the window's screen.
+  void popupAt(const QPoint& global);
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+};
+
+}  // namespace app

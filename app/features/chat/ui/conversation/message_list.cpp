@@ -1,0 +1,1095 @@
+#include "app/features/chat/ui/conversation/message_list.h"
+
+#include "app/core/theme/app_theme.h"
+#include "app/core/theme/app_type.h"
+#include "app/core/ui/glyphs/lumo_icon.h"
+#include "app/core/ui/glyphs/person_avatar.h"
+#include "app/core/ui/paint/ui_paint.h"
+#include "app/core/ui/shell/page_width.h"
+#include "app/core/ui/text/ui_texts.h"
+#include "app/features/chat/logic/file_rules.h"
+#include "app/l10n/app_localizations.h"
+
+#include <QContextMenuEvent>
+#include <QFileInfo>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace app {
+
+namespace bubble_look {
+
+const QColor kBrass(169, 120, 58);
+const QColor kLightBrass(228, 193, 133);
+const QColor kMineTop(43, 39, 33);
+const QColor kMineBottom(20, 18, 15);
+const QColor kMetaMine(166, 156, 136);
+const QColor kMetaOther(150, 147, 138);
+const QColor kGrey(112, 112, 106);
+const QColor kSenderInk(143, 99, 41);
+const QColor kFailedRed(166, 58, 40);
+const QColor kCreamText(250, 246, 236);
+const QColor kPlaceholder(245, 240, 230);
+
+constexpr double kPillH = 24;
+constexpr double kAvatar = 30;
+
+size_t mix(size_t seed, size_t v) { return seed ^ (v + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2)); }
+
+LumoGlyph receiptGlyph(Receipt r) {
+  switch (r) {
+    case Receipt::pending: return LumoGlyph::clock;
+    case Receipt::sent: return LumoGlyph::tickLight;
+    default: return LumoGlyph::tickAll;
+  }
+}
+
+bool isBareMedia(const MessageRow& r) {
+  return r.message.kind == MessageKind::media && r.message.body.trimmed().isEmpty() && !r.message.deletedAt &&
+         !r.isReply;
+}
+
+QString fileExtension(const ChatMessage& m) {
+  const QString name = m.fileName().value_or(QString());
+  const QString ext = QFileInfo(name).suffix().toUpper();
+  return ext.isEmpty() ? QStringLiteral("FILE") : ext.left(4);
+}
+
+// Rows are painted many at a time and partly off screen: one-line labels are cut by the row's own
+// rule (an ellipsis), never reported as a translation that does not fit.
+QFont labelFont(const TextStyle& style, const QString& text) {
+  QFont font = style.font;
+  for (const QChar c : text)
+    if (c.direction() == QChar::DirAL) {
+      // Arabic letters join: tracking would tear them apart, and the script has no italics.
+      font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+      font.setItalic(false);
+      break;
+    }
+  return font;
+}
+
+// The width a one-line label takes as paintText draws it.
+double labelWidth(const TextStyle& style, const QString& text) {
+  return std::ceil(QFontMetricsF(labelFont(style, text)).horizontalAdvance(text)) + 2;
+}
+
+void paintText(QPainter& p, const QRectF& box, const TextStyle& style, const QString& text,
+               const TextLayoutOptions& o = {}) {
+  if (text.isEmpty()) return;
+  const Qt::LayoutDirection dir = o.direction == Qt::LayoutDirectionAuto ? layoutDirectionOf(p) : o.direction;
+  const Qt::Alignment h = QStyle::visualAlignment(dir, o.align & Qt::AlignHorizontal_Mask);
+  Qt::Alignment v = o.align & Qt::AlignVertical_Mask;
+  if (!v) v = Qt::AlignTop;
+  const QFont font = labelFont(style, text);
+  p.save();
+  p.setFont(font);
+  p.setPen(style.color);
+  p.setLayoutDirection(Qt::LayoutDirectionAuto);
+  if (!o.wrap || o.maxLines == 1) {
+    const QString shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, box.width());
+    p.drawText(box, int(h | v) | Qt::TextSingleLine, shown);
+  } else {
+    p.drawText(box, int(h | v) | Qt::TextWordWrap, text);
+  }
+  p.restore();
+}
+
+
+// The initials disc of a sender or a shared contact, painted with the row.
+void paintInitials(QPainter& p, const QRectF& box, const std::optional<QString>& name) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(AppTheme::colors().ink);
+  p.drawEllipse(box);
+  paintText(p, box, AppType::style(600, box.height() * 0.36, AppTheme::colors().gold, 1.0, 0.0),
+            InitialsAvatar::initialsOf(name), {.align = Qt::AlignCenter, .wrap = false});
+}
+
+}  // namespace bubble_look
+using namespace bubble_look;
+
+size_t MessageRow::signature() const {
+  size_t h = qHash(key);
+  h = mix(h, qHash(message.body));
+  h = mix(h, size_t(message.kind));
+  h = mix(h, message.deletedAt ? size_t(message.deletedAt->epochMicros()) : 0);
+  h = mix(h, message.closedAt ? 1 : 0);
+  h = mix(h, qHash(message.payload.value(QStringLiteral("address")).toString()));
+  h = mix(h, qHash(message.attachmentPath.value_or(QString())));
+  h = mix(h, (size_t(isMine) << 0) | (size_t(isLocal) << 1) | (size_t(isGroup) << 2) | (size_t(firstInRun) << 3) |
+                 (size_t(lastInRun) << 4) | (size_t(offlineFailure) << 5) | (size_t(isReply) << 6) |
+                 (size_t(pinned) << 7) | (size_t(mentionsMe) << 8) | (size_t(flashed) << 9) |
+                 (size_t(bigEmoji) << 10) | (size_t(pollClosed) << 11));
+  h = mix(h, receipt ? size_t(*receipt) + 1 : 0);
+  for (const QString* s : {&senderName, &time, &seenBy, &quoteName, &quoteText, &text, &dayLabel})
+    h = mix(h, qHash(*s));
+  h = mix(h, size_t(unreadAbove));
+  for (const ReactionChip& c : reactions) h = mix(mix(mix(h, qHash(c.emoji)), size_t(c.count)), c.mine);
+  for (const PollLine& o : poll) h = mix(mix(mix(h, qHash(o.text)), size_t(o.votes)), o.mine);
+  h = mix(h, size_t(localImage.size()));
+  return h;
+}
+
+// --- Model ---
+
+MessageListModel::MessageListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+int MessageListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+
+QVariant MessageListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rows_.size()) return {};
+  const MessageRow& r = rows_[index.row()];
+  if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+    return r.kind == MessageRow::Kind::bubble ? r.message.body : r.text;
+  if (role == Qt::UserRole) return r.key;
+  return {};
+}
+
+void MessageListModel::reindex() {
+  byKey_.clear();
+  byKey_.reserve(rows_.size());
+  signatures_.resize(rows_.size());
+  for (int i = 0; i < rows_.size(); ++i) {
+    byKey_.insert(rows_[i].key, i);
+    signatures_[i] = rows_[i].sig;
+  }
+}
+
+void MessageListModel::setRows(QList<MessageRow> rows) {
+  // Rows handed back as the list holds them keep their signature; fresh ones get theirs here.
+  for (MessageRow& r : rows)
+    if (!r.sig) r.sig = r.signature();
+  // Where the held rows stand in the new list: a run of them, in order, with new rows around it.
+  const int held = int(rows_.size());
+  int first = -1;
+  if (held > 0) {
+    for (int i = 0; i < rows.size(); ++i)
+      if (rows[i].key == rows_.first().key) {
+        first = i;
+        break;
+      }
+  }
+  bool same = first >= 0 && first + held <= rows.size();
+  for (int i = 0; same && i < held; ++i) same = rows[first + i].key == rows_[i].key;
+  if (!same) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    reindex();
+    endResetModel();
+    lastChanged_ = -1;
+    return;
+  }
+  int changed = 0;
+  QList<size_t> fresh(held);
+  for (int i = 0; i < held; ++i) {
+    fresh[i] = rows[first + i].sig;
+    if (fresh[i] == signatures_[i]) continue;
+    rows_[i] = rows[first + i];
+    signatures_[i] = fresh[i];
+    ++changed;
+    emit dataChanged(index(i), index(i));
+  }
+  if (first > 0) {
+    beginInsertRows({}, 0, first - 1);
+    rows_ = rows.mid(0, first) + rows_;
+    reindex();
+    endInsertRows();
+  }
+  const int after = int(rows.size()) - (first + held);
+  if (after > 0) {
+    const int at = int(rows_.size());
+    beginInsertRows({}, at, at + after - 1);
+    rows_.append(rows.mid(first + held));
+    reindex();
+    endInsertRows();
+  }
+  lastChanged_ = changed;
+}
+
+void MessageListModel::replaceTail(QList<MessageRow> tail) {
+  if (tail.isEmpty() || rows_.isEmpty() || tail.first().key != rows_.last().key) {
+    QList<MessageRow> all = rows_;
+    all.append(tail);
+    setRows(std::move(all));
+    return;
+  }
+  for (MessageRow& r : tail) r.sig = r.signature();
+  const int last = int(rows_.size()) - 1;
+  int changed = 0;
+  if (tail.first().sig != signatures_[last]) {
+    rows_[last] = tail.first();
+    signatures_[last] = tail.first().sig;
+    ++changed;
+    emit dataChanged(index(last), index(last));
+  }
+  if (tail.size() > 1) {
+    beginInsertRows({}, last + 1, last + int(tail.size()) - 1);
+    for (qsizetype i = 1; i < tail.size(); ++i) {
+      byKey_.insert(tail[i].key, int(rows_.size()));
+      signatures_.append(tail[i].sig);
+      rows_.append(std::move(tail[i]));
+    }
+    endInsertRows();
+  }
+  lastChanged_ = changed;
+}
+
+// --- Layout ---
+
+double chatBubbleMaxWidth(double contentWidth, double phone) {
+  if (contentWidth <= 430) return phone;
+  return std::max(std::min(contentWidth * 0.72, 560.0) - (268 - phone), phone);
+}
+
+struct MessageDelegate::Layout {
+  size_t signature = 0;
+  int width = 0;
+  int height = 0;
+  bool rtl = false;
+  double left = 0, right = 0;  // the content column
+  QRectF dayPill, unread, line;
+  QRectF avatar, bubble, sender, forwarded, quote, content, meta, failed, seen, reactions;
+  std::shared_ptr<QTextLayout> body;
+  QPointF bodyAt;
+  QList<std::pair<QString, QRectF>> pollRows;
+  QRectF pollFoot;
+  bool metaOver = false;  // drawn on the picture
+  QImage picture;         // the preview, decoded and cut to its box once
+};
+
+namespace {
+
+TextStyle bodyStyle(bool mine) {
+  return AppType::style(400, 15, mine ? kCreamText : AppTheme::colors().inkText, 1.35, 0.0);
+}
+TextStyle metaStyle(bool mine) { return AppType::style(400, 11.5, mine ? kMetaMine : kMetaOther, 1.2, 0.0); }
+
+std::shared_ptr<QTextLayout> makeBody(const MessageRow& r, double width, const QFont& font, bool big) {
+  auto layout = std::make_shared<QTextLayout>(big ? r.message.body.trimmed() : r.message.body, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  // A message keeps its own direction inside a mirrored screen.
+  option.setTextDirection(readingDirection(r.message.body, Qt::LeftToRight));
+  layout->setTextOption(option);
+  QList<QTextLayout::FormatRange> formats;
+  for (const auto& [start, length] : r.linkRanges) {
+    QTextCharFormat f;
+    f.setForeground(r.isMine ? kLightBrass : AppTheme::colors().deepBrass);
+    f.setFontUnderline(true);
+    formats.append({start, length, f});
+  }
+  for (const auto& [start, length] : r.mentionRanges) {
+    QTextCharFormat f;
+    f.setForeground(r.isMine ? kLightBrass : kBrass);
+    f.setFontWeight(QFont::DemiBold);
+    formats.append({start, length, f});
+  }
+  layout->setFormats(formats);
+  const double lineHeight = QFontMetricsF(font).height() * (big ? 1.1 : 1.3);
+  layout->beginLayout();
+  double y = 0;
+  for (;;) {
+    QTextLine line = layout->createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(width);
+    line.setPosition(QPointF(0, y + (lineHeight - line.height()) / 2));
+    y += lineHeight;
+  }
+  layout->endLayout();
+  // Laid out again at its own width: the box then holds the text in either direction.
+  double natural = 0;
+  for (int i = 0; i < layout->lineCount(); ++i) natural = std::max(natural, layout->lineAt(i).naturalTextWidth());
+  if (std::ceil(natural) < width) {
+    layout->beginLayout();
+    y = 0;
+    for (;;) {
+      QTextLine line = layout->createLine();
+      if (!line.isValid()) break;
+      line.setLineWidth(std::ceil(natural));
+      line.setPosition(QPointF(0, y + (lineHeight - line.height()) / 2));
+      y += lineHeight;
+    }
+    layout->endLayout();
+  }
+  return layout;
+}
+
+QSizeF naturalSize(const QTextLayout& layout, double lineHeight) {
+  double w = 0;
+  for (int i = 0; i < layout.lineCount(); ++i) w = std::max(w, layout.lineAt(i).naturalTextWidth());
+  return {std::ceil(w), layout.lineCount() * lineHeight};
+}
+
+}  // namespace
+
+MessageDelegate::MessageDelegate(QListView* view) : QStyledItemDelegate(view), view_(view) {}
+
+std::shared_ptr<const MessageDelegate::Layout> MessageDelegate::layoutOf(const MessageRow& r, int width) const {
+  const size_t sig = r.sig ? r.sig : r.signature();
+  const bool rtl = view_->layoutDirection() == Qt::RightToLeft;
+  if (auto it = cache_.constFind(r.key);
+      it != cache_.cend() && (*it)->signature == sig && (*it)->width == width && (*it)->rtl == rtl)
+    return *it;
+  ++made_;
+  const AppLocalizations& t = uiTexts(view_);
+  auto L = std::make_shared<Layout>();
+  L->signature = sig;
+  L->width = width;
+  L->rtl = rtl;
+  const double page = std::min<double>(width, PageWidth::widthOf(view_));
+  L->left = std::floor((width - page) / 2);
+  L->right = L->left + page;
+  double y = 0;
+  if (!r.dayLabel.isEmpty()) {
+    const double w = labelWidth(AppType::style(600, 12.5), r.dayLabel) + 24;
+    L->dayPill = QRectF(L->left + (page - w) / 2, y + 16, w, kPillH);
+    y += 16 + kPillH + 4;
+  }
+  if (r.unreadAbove > 0) {
+    L->unread = QRectF(L->left + 16, y + 18, page - 32, kPillH);
+    y += 18 + kPillH + 4;
+  }
+  if (r.kind != MessageRow::Kind::bubble) {
+    const bool system = r.kind == MessageRow::Kind::system;
+    const TextStyle s = AppType::style(500, 12.5, AppTheme::colors().darkGrey);
+    const double room = page - 32 - 24 - (system ? 18 : 0);
+    const QSizeF sz = measureText(s, r.text, room);
+    const double w = sz.width() + 24 + (system ? 18 : 0);
+    const double h = std::max(kPillH, sz.height() + 10);
+    y += system ? 12 : 6;
+    L->line = QRectF(L->left + (page - w) / 2, y, w, h);
+    y += h + (system ? 4 : 6);
+    L->height = int(std::ceil(y));
+    cache_.insert(r.key, L);
+    return L;
+  }
+
+  y += r.firstInRun ? 10 : 4;
+  const double startPad = r.isMine ? 64 : 12;
+  const double endPad = r.isMine ? 12 : 60;
+  const double avatarRoom = r.isMine ? 0 : kAvatar + 8;
+  const double column = page - startPad - endPad - avatarRoom;
+  const bool deleted = r.message.deletedAt.has_value();
+  const MessageKind kind = r.message.kind;
+  const double phone = (kind == MessageKind::file || kind == MessageKind::contact || kind == MessageKind::poll) ? 236
+                       : kind == MessageKind::location                                                         ? 240
+                                                                                                               : 268;
+  const double maxW = std::min(column, chatBubbleMaxWidth(page, phone));
+  const TextStyle meta = metaStyle(r.isMine);
+  double metaW = labelWidth(meta, r.time);
+  if (r.pinned) metaW += 14;
+  if (r.receipt && *r.receipt != Receipt::failed) metaW += 16;
+  const double metaH = 15;
+
+  if (r.bigEmoji) {
+    const QFont font = emojiFont(30);
+    L->body = makeBody(r, maxW, font, true);
+    const double lh = QFontMetricsF(font).height() * 1.1;
+    const QSizeF sz = naturalSize(*L->body, lh);
+    const double pillW = metaW + 16;
+    const double w = std::min(maxW, sz.width() + 6 + pillW);
+    const double x = r.isMine ? L->left + page - endPad - w : L->left + startPad + avatarRoom;
+    L->bubble = QRectF(x, y, w, std::max(sz.height(), 22.0));
+    L->bodyAt = QPointF(x, y);
+    L->meta = QRectF(x + w - pillW, L->bubble.bottom() - 22, pillW, 22);
+    y = L->bubble.bottom();
+  } else {
+    const double padX = isBareMedia(r) ? 3 : 12;
+    const double padY = isBareMedia(r) ? 3 : 8;
+    const double inner = maxW - 2 * padX;
+    double w = 0;  // content width wanted
+    double h = 0;
+    double cy = 0;  // within the bubble's content box
+    if (r.isGroup && !r.isMine && r.firstInRun) {
+      L->sender = QRectF(0, 0, std::min(inner, labelWidth(AppType::style(600, 13), r.senderName)), 18);
+      w = std::max(w, L->sender.width());
+      cy += 20;
+    }
+    if (r.message.isForwarded() && !deleted) {
+      TextStyle fs = AppType::style(400, 13);
+      fs.font.setItalic(true);
+      L->forwarded = QRectF(0, cy, std::min(inner, 22 + labelWidth(fs, t.chatForwarded())), 18);
+      w = std::max(w, L->forwarded.width());
+      cy += 22;
+    }
+    if (r.isReply && !deleted) {
+      L->quote = QRectF(0, cy, std::min(inner, 220.0), 42);
+      w = std::max(w, L->quote.width());
+      cy += 48;
+    }
+    bool metaInline = false;
+    const QFont bodyFont = bodyStyle(r.isMine).font;
+    const double lh = QFontMetricsF(bodyFont).height() * 1.3;
+    if (deleted) {
+      TextStyle ds = bodyStyle(r.isMine);
+      ds.font.setItalic(true);
+      const double dw = labelWidth(ds, t.chatDeletedMessage());
+      L->content = QRectF(0, cy, std::min(inner, dw), 20);
+    } else {
+      switch (kind) {
+        case MessageKind::media: {
+          const QSize box = mediaBox(r.message.mediaWidth(), r.message.mediaHeight());
+          L->content = QRectF(0, cy, std::min<double>(box.width(), inner), box.height());
+          L->metaOver = isBareMedia(r);
+          QImage image;
+          if (!r.localImage.isEmpty()) image = QImage::fromData(r.localImage);
+          else if (auto mt = r.message.mediaPreview()) image = QImage::fromData(QByteArray::fromBase64(mt->toLatin1()));
+          if (!image.isNull()) {
+            const qreal dpr = view_->devicePixelRatioF();
+            const QSize target = (QSizeF(box) * dpr).toSize();
+            image = image.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            L->picture = image.copy((image.width() - target.width()) / 2, (image.height() - target.height()) / 2,
+                                    target.width(), target.height());
+            L->picture.setDevicePixelRatio(dpr);
+          }
+          break;
+        }
+        case MessageKind::voice: L->content = QRectF(0, cy, std::min(inner, 210.0), 40); break;
+        case MessageKind::file: L->content = QRectF(0, cy, inner, 46); break;
+        case MessageKind::contact: L->content = QRectF(0, cy, inner, 50); break;
+        case MessageKind::location: {
+          const QString addr = r.message.address().value_or(t.chatSharedLocation());
+          const double ah = measureText(AppType::style(500, 13.5), addr, inner, {.maxLines = 2}).height();
+          L->content = QRectF(0, cy, inner, 110 + 8 + ah);
+          break;
+        }
+        case MessageKind::poll: {
+          const TextStyle q = AppType::style(600, 15, r.isMine ? kCreamText : AppTheme::colors().inkText);
+          const double qh = measureText(q, r.message.pollQuestion(), inner).height();
+          double py = cy + qh + 10;
+          for (const PollLine& o : r.poll) {
+            const double oh = std::max(38.0, measureText(AppType::style(400, 14), o.text, inner - 70).height() + 18);
+            L->pollRows.append({o.id, QRectF(0, py, inner, oh)});
+            py += oh + 4;
+          }
+          L->pollFoot = QRectF(0, py + 2, inner, 18);
+          L->content = QRectF(0, cy, inner, py + 20 - cy);
+          break;
+        }
+        case MessageKind::text: break;
+      }
+      const bool words = kind == MessageKind::text || (kind == MessageKind::media && !r.message.body.trimmed().isEmpty());
+      if (words) {
+        L->body = makeBody(r, inner, bodyFont, false);
+        const QSizeF sz = naturalSize(*L->body, lh);
+        const double top = L->content.isValid() ? L->content.bottom() + 6 : cy;
+        L->bodyAt = QPointF(0, top);
+        const double last = L->body->lineCount() ? L->body->lineAt(L->body->lineCount() - 1).naturalTextWidth() : 0;
+        const bool sameWay = readingDirection(r.message.body, Qt::LeftToRight) == view_->layoutDirection();
+        metaInline = sameWay && last + 10 + metaW <= inner;
+        const double bw = metaInline && L->body->lineCount() == 1 ? sz.width() + 10 + metaW : sz.width();
+        const QRectF bodyBox(0, top, std::min(inner, bw), sz.height());
+        L->content = L->content.isValid() ? L->content.united(bodyBox) : bodyBox;
+      }
+    }
+    w = std::max({w, L->content.width(), L->metaOver ? 0.0 : metaW});
+    h = L->content.bottom();
+    if (!L->metaOver) {
+      if (metaInline || kind == MessageKind::voice)
+        L->meta = QRectF(w - metaW, h - metaH, metaW, metaH);
+      else if (deleted && L->content.width() + 10 + metaW <= inner) {
+        w = std::max(w, L->content.width() + 10 + metaW);
+        L->meta = QRectF(w - metaW, h - metaH, metaW, metaH);
+      } else {
+        L->meta = QRectF(w - metaW, h + 3, metaW, metaH);
+        h += 3 + metaH;
+      }
+    } else {
+      L->meta = QRectF(L->content.right() - metaW - 16, L->content.bottom() - 26, metaW + 10, 19);
+    }
+    const double bw = w + 2 * padX;
+    const double bh = h + 2 * padY;
+    const double x = r.isMine ? L->left + page - endPad - bw : L->left + startPad + avatarRoom;
+    L->bubble = QRectF(x, y, bw, bh);
+    const QPointF off(x + padX, y + padY);
+    for (QRectF* part : {&L->sender, &L->forwarded, &L->quote, &L->content, &L->meta, &L->pollFoot})
+      if (part->isValid()) part->translate(off);
+    for (auto& row : L->pollRows) row.second.translate(off);
+    L->bodyAt += off;
+    y = L->bubble.bottom();
+    if (!r.reactions.isEmpty() && !r.isLocal) {
+      double cw = 0;
+      for (const ReactionChip& c : r.reactions) cw += 10 + 18 + (c.count > 1 ? textWidth(AppType::style(600, 12), QString::number(c.count)) + 4 : 0) + 4;
+      L->reactions = QRectF(0, y - 8, cw, 24);
+      L->reactions.moveRight(L->bubble.right() - 10);
+      if (L->reactions.left() < L->bubble.left()) L->reactions.moveLeft(L->bubble.left());
+      y += 16;
+    }
+  }
+  if (r.receipt == Receipt::failed) {
+    const QString text = r.offlineFailure ? t.chatOfflineTapToRetry() : t.chatNotSentTapToRetry();
+    const double fw = std::min(column, 22 + labelWidth(AppType::style(600, 12, {}, 1.2, 0.3), text));
+    L->failed = QRectF(r.isMine ? L->bubble.right() - fw : L->bubble.left(), y + 3, fw, 16);
+    y += 19;
+  }
+  if (!r.seenBy.isEmpty()) {
+    const double sw = labelWidth(AppType::style(500, 12), r.seenBy) + 20;
+    L->seen = QRectF(r.isMine ? L->bubble.right() - sw : L->bubble.left(), y + 4, sw, 22);
+    y += 26;
+  }
+  if (!r.isMine && r.lastInRun) L->avatar = QRectF(L->left + startPad, y - kAvatar, kAvatar, kAvatar);
+  L->height = int(std::ceil(y + 2));
+  cache_.insert(r.key, L);
+  return L;
+}
+
+QSize MessageDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
+  auto* model = static_cast<const MessageListModel*>(index.model());
+  const int width = view_->viewport()->width();
+  return {width, layoutOf(model->row(index.row()), width)->height};
+}
+
+// --- Painting ---
+
+namespace {
+
+// In right-to-left layouts the whole row is mirrored; text inside keeps its own direction.
+struct Mirror {
+  bool rtl;
+  double left, right;
+  [[nodiscard]] QRectF operator()(const QRectF& r) const {
+    if (!rtl || !r.isValid()) return r;
+    return QRectF(left + right - r.right(), r.top(), r.width(), r.height());
+  }
+};
+
+void pill(QPainter& p, const QRectF& r, const QColor& fill) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(fill);
+  p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+}
+
+QPainterPath bubblePath(const QRectF& b, bool squareStart, bool squareEnd) {
+  const double rad = 18;
+  QPainterPath path;
+  path.moveTo(b.left() + (squareStart ? 0 : rad), b.top());
+  path.lineTo(b.right() - (squareEnd ? 0 : rad), b.top());
+  if (!squareEnd) path.quadTo(b.right(), b.top(), b.right(), b.top() + rad);
+  path.lineTo(b.right(), b.bottom() - rad);
+  path.quadTo(b.right(), b.bottom(), b.right() - rad, b.bottom());
+  path.lineTo(b.left() + rad, b.bottom());
+  path.quadTo(b.left(), b.bottom(), b.left(), b.bottom() - rad);
+  path.lineTo(b.left(), b.top() + (squareStart ? 0 : rad));
+  if (!squareStart) path.quadTo(b.left(), b.top(), b.left() + rad, b.top());
+  path.closeSubpath();
+  return path;
+}
+
+}  // namespace
+
+void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  auto* model = static_cast<const MessageListModel*>(index.model());
+  const MessageRow& r = model->row(index.row());
+  const auto L = layoutOf(r, option.rect.width());
+  const AppLocalizations& t = uiTexts(view_);
+  const bool rtl = view_->layoutDirection() == Qt::RightToLeft;
+  const Mirror M{rtl, L->left, L->right};
+  p->save();
+  p->translate(option.rect.topLeft());
+  p->setRenderHint(QPainter::Antialiasing);
+  const Qt::LayoutDirection dir = view_->layoutDirection();
+
+  if (L->dayPill.isValid()) {
+    pill(*p, M(L->dayPill), AppTheme::alpha(Qt::white, 0.82));
+    paintText(*p, M(L->dayPill), AppType::style(600, 12.5, AppTheme::colors().darkGrey, 1.0),
+             r.dayLabel, {.align = Qt::AlignCenter, .wrap = false, .direction = dir});
+  }
+  if (L->unread.isValid()) {
+    const QString text = t.chatUnreadDivider(r.unreadAbove);
+    const TextStyle s = AppType::style(600, 12, kCreamText, 1.0, 0.24);
+    const double pw = labelWidth(s, text) + 24;
+    const QRectF pr(L->unread.center().x() - pw / 2, L->unread.top(), pw, L->unread.height());
+    for (bool in : {true, false}) {
+      const QRectF rule = in ? QRectF(L->unread.left(), pr.center().y(), pr.left() - 10 - L->unread.left(), 1)
+                             : QRectF(pr.right() + 10, pr.center().y(), L->unread.right() - pr.right() - 10, 1);
+      QLinearGradient g(rule.topLeft(), rule.topRight());
+      QColor a = kBrass, b = kBrass;
+      a.setAlphaF(in != rtl ? 0 : 0.55);
+      b.setAlphaF(in != rtl ? 0.55 : 0);
+      g.setColorAt(0, a);
+      g.setColorAt(1, b);
+      p->fillRect(rule, g);
+    }
+    pill(*p, pr, kBrass);
+    paintText(*p, pr, s, text, {.align = Qt::AlignCenter, .wrap = false, .direction = dir});
+  }
+  if (r.kind != MessageRow::Kind::bubble) {
+    const bool system = r.kind == MessageRow::Kind::system;
+    const QRectF box = M(L->line);
+    fillRounded(*p, box, std::min(12.0, box.height() / 2), AppTheme::alpha(Qt::white, 0.72));
+    QRectF textBox = box.adjusted(12, 5, -12, -5);
+    if (system) {
+      const QRectF glyph = rtl ? QRectF(textBox.right() - 12, textBox.center().y() - 6, 12, 12)
+                               : QRectF(textBox.left(), textBox.center().y() - 6, 12, 12);
+      LumoIcon::paint(*p, glyph, LumoGlyph::pushPin, kBrass, 12);
+      textBox = rtl ? textBox.adjusted(0, 0, -18, 0) : textBox.adjusted(18, 0, 0, 0);
+    }
+    paintText(*p, textBox, AppType::style(500, 12.5, AppTheme::colors().darkGrey), r.text,
+             {.align = Qt::AlignCenter, .direction = dir});
+    p->restore();
+    return;
+  }
+
+  const bool deleted = r.message.deletedAt.has_value();
+  const TextStyle meta = metaStyle(r.isMine);
+  auto paintMeta = [&](const QRectF& box, const QColor& ink, bool over) {
+    QRectF at = M(box);
+    if (over) pill(*p, at, QColor(15, 14, 12, 128));
+    if (over) at = at.adjusted(5, 0, -5, 0);
+    // Glyphs after the time in reading order: mirrored screens put them before it.
+    double x = rtl ? at.right() : at.left();
+    auto place = [&](double w) {
+      const QRectF slot = rtl ? QRectF(x - w, at.top(), w, at.height()) : QRectF(x, at.top(), w, at.height());
+      x += rtl ? -w : w;
+      return slot;
+    };
+    if (r.pinned && !over) LumoIcon::paint(*p, place(14).adjusted(0, 0, -3, 0), LumoGlyph::pushPin, ink, 11);
+    const TextStyle ts = AppType::style(400, 11.5, ink, 1.0, 0.0);
+    paintText(*p, place(labelWidth(ts, r.time)), ts, r.time, {.align = Qt::AlignVCenter | Qt::AlignLeading, .wrap = false});
+    if (r.receipt && *r.receipt != Receipt::failed) {
+      const QColor c = *r.receipt == Receipt::read ? (over ? kLightBrass : kLightBrass) : ink;
+      LumoIcon::paint(*p, place(16).adjusted(3, 0, 0, 0), receiptGlyph(*r.receipt),
+                      *r.receipt == Receipt::pending && !over ? kMetaMine : c, 13);
+    }
+  };
+
+  if (r.bigEmoji) {
+    const QRectF b = M(L->bubble);
+    const double ew = L->body->lineCount() ? L->body->lineAt(0).width() : 0;
+    const QPointF at = rtl ? QPointF(b.right() - ew, L->bodyAt.y()) : L->bodyAt;
+    L->body->draw(p, at);
+    const QRectF mp = M(L->meta);
+    pill(*p, mp, AppTheme::alpha(Qt::white, 0.72));
+    paintMeta(L->meta.adjusted(8, 0, -8, 0), kMetaOther, false);
+  } else {
+    const QRectF b = M(L->bubble);
+    const bool tailAtRight = r.isMine != rtl;
+    // Shadow, then the bubble with its tail.
+    paintShadows(*p, b, 18, {BoxShadow{QColor(58, 50, 34, 31), QPointF(0, 3), 10, 0}});
+    QPainterPath shape = bubblePath(b, r.firstInRun && !tailAtRight, r.firstInRun && tailAtRight);
+    if (r.firstInRun) {
+      QPainterPath tail;
+      if (tailAtRight) {
+        tail.moveTo(b.right() - 1, b.top());
+        tail.lineTo(b.right() + 8, b.top());
+        tail.quadTo(b.right() + 2, b.top() + 5, b.right() - 1, b.top() + 14);
+      } else {
+        tail.moveTo(b.left() + 1, b.top());
+        tail.lineTo(b.left() - 8, b.top());
+        tail.quadTo(b.left() - 2, b.top() + 5, b.left() + 1, b.top() + 14);
+      }
+      tail.closeSubpath();
+      shape = shape.united(tail);
+    }
+    if (r.isMine) {
+      QLinearGradient g(b.center() + QPointF(-0.4 * b.width() / 2, -b.height() / 2),
+                        b.center() + QPointF(0.4 * b.width() / 2, b.height() / 2));
+      g.setColorAt(0, kMineTop);
+      g.setColorAt(1, kMineBottom);
+      p->fillPath(shape, g);
+    } else {
+      p->fillPath(shape, Qt::white);
+    }
+    if (r.mentionsMe || r.flashed) {
+      p->setPen(QPen(kBrass, 1.6));
+      p->setBrush(Qt::NoBrush);
+      p->drawPath(shape);
+    }
+    const QColor ink = r.isMine ? kCreamText : AppTheme::colors().inkText;
+    const QColor quiet = r.isMine ? kMetaMine : kGrey;
+    if (L->sender.isValid())
+      paintText(*p, M(L->sender), AppType::style(600, 13, kSenderInk, 1.2), r.senderName,
+               {.maxLines = 1, .wrap = false, .direction = dir});
+    if (L->forwarded.isValid()) {
+      const QRectF f = M(L->forwarded);
+      const QRectF g = rtl ? QRectF(f.right() - 16, f.top() + 1, 16, 16) : QRectF(f.left(), f.top() + 1, 16, 16);
+      LumoIcon::paint(*p, g, LumoGlyph::arrowForward, quiet, 14, {}, dir);
+      TextStyle fs = AppType::style(400, 13, quiet, 1.2);
+      fs.font.setItalic(true);
+      paintText(*p, rtl ? f.adjusted(0, 0, -22, 0) : f.adjusted(22, 0, 0, 0), fs, t.chatForwarded(),
+                {.align = Qt::AlignVCenter | Qt::AlignLeading, .wrap = false, .direction = dir});
+    }
+    if (L->quote.isValid()) {
+      const QRectF q = M(L->quote);
+      fillRounded(*p, q, 8, r.isMine ? QColor(255, 255, 255, 22) : QColor(242, 231, 213, 150));
+      const QRectF bar = rtl ? QRectF(q.right() - 3, q.top(), 3, q.height()) : QRectF(q.left(), q.top(), 3, q.height());
+      fillRounded(*p, bar, 1.5, kBrass);
+      const QRectF in = q.adjusted(10, 4, -10, -4);
+      paintText(*p, QRectF(in.left(), in.top(), in.width(), 17), AppType::style(600, 12.5, r.isMine ? kLightBrass : kSenderInk, 1.2),
+               r.quoteName, {.maxLines = 1, .wrap = false, .direction = dir});
+      paintText(*p, QRectF(in.left(), in.top() + 17, in.width(), 17), AppType::style(400, 13, quiet, 1.2),
+               r.quoteText.simplified(), {.maxLines = 1, .wrap = false, .direction = dir});
+    }
+    const QRectF c = M(L->content);
+    if (deleted) {
+      TextStyle ds = bodyStyle(r.isMine);
+      ds.font.setItalic(true);
+      ds.color = r.isMine ? kMetaMine : kGrey;
+      paintText(*p, c, ds, t.chatDeletedMessage(), {.align = Qt::AlignVCenter | Qt::AlignLeading, .wrap = false, .direction = dir});
+    } else {
+      switch (r.message.kind) {
+        case MessageKind::media: {
+          const QSize box = mediaBox(r.message.mediaWidth(), r.message.mediaHeight());
+          const QRectF pic = rtl ? QRectF(c.right() - box.width(), c.top(), box.width(), box.height())
+                                 : QRectF(c.left(), c.top(), box.width(), box.height());
+          QPainterPath clip;
+          clip.addRoundedRect(pic, 15, 15);
+          p->save();
+          p->setClipPath(clip);
+          if (!L->picture.isNull()) {
+            p->drawImage(pic.topLeft(), L->picture);
+          } else {
+            p->fillRect(pic, kPlaceholder);
+            LumoIcon::paint(*p, pic, r.message.attachmentIsVideo ? LumoGlyph::video : LumoGlyph::image, kLightBrass, 36);
+          }
+          if (r.receipt == Receipt::pending) p->fillRect(pic, QColor(255, 255, 255, 100));
+          p->restore();
+          if (r.message.attachmentIsVideo) {
+            const QRectF disc(pic.center() - QPointF(20, 20), QSizeF(40, 40));
+            p->setPen(QPen(Qt::white, 2));
+            p->setBrush(QColor(0, 0, 0, 60));
+            p->drawEllipse(disc);
+            LumoIcon::paint(*p, disc, LumoGlyph::play, Qt::white, 20);
+          }
+          break;
+        }
+        case MessageKind::voice: {
+          const QRectF disc = rtl ? QRectF(c.right() - 36, c.top() + 2, 36, 36) : QRectF(c.left(), c.top() + 2, 36, 36);
+          p->setPen(Qt::NoPen);
+          p->setBrush(r.isMine ? kLightBrass : kBrass);
+          p->drawEllipse(disc);
+          LumoIcon::paint(*p, disc, LumoGlyph::play, r.isMine ? kMineBottom : Qt::white, 18);
+          const int ms = r.message.voiceDurationMs().value_or(0);
+          const QString length = QStringLiteral("%1:%2").arg(ms / 60000).arg((ms / 1000) % 60, 2, 10, QLatin1Char('0'));
+          const double barsW = c.width() - 48;
+          const double bx0 = rtl ? c.left() : c.left() + 46;
+          const int bars = int(barsW / 4);
+          p->setBrush(quiet);
+          const uint seed = qHash(r.message.id);
+          for (int i = 0; i < bars; ++i) {
+            const double h = 4 + ((seed >> (i % 24)) ^ (i * 2654435761u)) % 14;
+            p->drawRoundedRect(QRectF(bx0 + i * 4, c.top() + 14 - h / 2 + 2, 2, h), 1, 1);
+          }
+          // The length sits under the bars at the start side; the time keeps the end.
+          const QRectF lengthBox = rtl ? QRectF(c.right() - 46 - 60, c.top() + 26, 60, 14) : QRectF(bx0, c.top() + 26, 60, 14);
+          paintText(*p, lengthBox, AppType::style(500, 11.5, quiet, 1.0), length,
+                    {.align = Qt::AlignTop | (rtl ? Qt::AlignRight : Qt::AlignLeft), .wrap = false, .direction = Qt::LeftToRight});
+          break;
+        }
+        case MessageKind::file: {
+          const QRectF tile = rtl ? QRectF(c.right() - 40, c.top() + 3, 40, 40) : QRectF(c.left(), c.top() + 3, 40, 40);
+          fillRounded(*p, tile, 10, r.isMine ? QColor(255, 255, 255, 30) : QColor(242, 231, 213));
+          paintText(*p, tile, AppType::style(700, 10.5, r.isMine ? kLightBrass : kSenderInk, 1.0), fileExtension(r.message),
+                   {.align = Qt::AlignCenter, .wrap = false});
+          const QRectF texts = rtl ? c.adjusted(0, 3, -50, 0) : c.adjusted(50, 3, 0, 0);
+          paintText(*p, QRectF(texts.left(), texts.top(), texts.width(), 20), AppType::style(600, 14, ink, 1.2),
+                   r.message.fileName().value_or(t.chatAttachFile()), {.maxLines = 1, .wrap = false, .direction = dir});
+          const QString size = r.message.fileSizeBytes() ? readableFileBytes(*r.message.fileSizeBytes()) : QString();
+          paintText(*p, QRectF(texts.left(), texts.top() + 21, texts.width(), 17), AppType::style(400, 12.5, quiet, 1.2),
+                   size, {.maxLines = 1, .wrap = false, .direction = dir});
+          break;
+        }
+        case MessageKind::contact: {
+          const QRectF disc = rtl ? QRectF(c.right() - 40, c.top() + 5, 40, 40) : QRectF(c.left(), c.top() + 5, 40, 40);
+          paintInitials(*p, disc, r.message.contactName());
+          const QRectF texts = rtl ? c.adjusted(0, 5, -50, 0) : c.adjusted(50, 5, 0, 0);
+          paintText(*p, QRectF(texts.left(), texts.top(), texts.width(), 20), AppType::style(600, 14, ink, 1.2),
+                   r.message.contactName().value_or(t.commonSomeone()), {.maxLines = 1, .wrap = false, .direction = dir});
+          paintText(*p, QRectF(texts.left(), texts.top() + 21, texts.width(), 17), AppType::style(400, 12.5, quiet, 1.2),
+                   r.message.contactPhone().value_or(t.chatContactNoPhone()), {.maxLines = 1, .wrap = false, .direction = dir});
+          break;
+        }
+        case MessageKind::location: {
+          const QRectF map(c.left(), c.top(), c.width(), 110);
+          fillRounded(*p, map, 12, QColor(233, 226, 210));
+          p->save();
+          QPainterPath clip;
+          clip.addRoundedRect(map, 12, 12);
+          p->setClipPath(clip);
+          p->setPen(QPen(QColor(255, 255, 255, 160), 3));
+          for (double gx = map.left() + 18; gx < map.right(); gx += 46) p->drawLine(QPointF(gx, map.top()), QPointF(gx + 30, map.bottom()));
+          for (double gy = map.top() + 20; gy < map.bottom(); gy += 34) p->drawLine(QPointF(map.left(), gy), QPointF(map.right(), gy - 10));
+          p->restore();
+          LumoIcon::paint(*p, QRectF(map.center() - QPointF(14, 20), QSizeF(28, 28)), LumoGlyph::pin, kBrass, 28);
+          paintText(*p, QRectF(c.left(), map.bottom() + 8, c.width(), c.bottom() - map.bottom() - 8),
+                   AppType::style(500, 13.5, ink, 1.3), r.message.address().value_or(t.chatSharedLocation()),
+                   {.maxLines = 2, .direction = dir});
+          break;
+        }
+        case MessageKind::poll: {
+          const TextStyle q = AppType::style(600, 15, ink);
+          paintText(*p, c, q, r.message.pollQuestion(), {.direction = dir});
+          int total = 0;
+          for (const PollLine& o : r.poll) total += o.votes;
+          for (int i = 0; i < L->pollRows.size() && i < r.poll.size(); ++i) {
+            const PollLine& o = r.poll[i];
+            const QRectF row = M(L->pollRows[i].second);
+            fillRounded(*p, row, 10, r.isMine ? QColor(255, 255, 255, 18) : QColor(247, 242, 233));
+            if (total > 0 && o.votes > 0) {
+              const double share = double(o.votes) / total;
+              const QRectF fill = rtl ? QRectF(row.right() - row.width() * share, row.top(), row.width() * share, row.height())
+                                      : QRectF(row.left(), row.top(), row.width() * share, row.height());
+              fillRounded(*p, fill, 10, r.isMine ? QColor(228, 193, 133, 60) : QColor(228, 193, 133, 110));
+            }
+            const QRectF dot = rtl ? QRectF(row.right() - 28, row.center().y() - 9, 18, 18)
+                                   : QRectF(row.left() + 10, row.center().y() - 9, 18, 18);
+            p->setPen(QPen(o.mine ? kBrass : quiet, 1.6));
+            p->setBrush(o.mine ? kBrass : Qt::transparent);
+            p->drawEllipse(dot);
+            if (o.mine) LumoIcon::paint(*p, dot, LumoGlyph::tickLight, Qt::white, 12);
+            const QRectF label = rtl ? row.adjusted(40, 9, -36, -9) : row.adjusted(36, 9, -40, -9);
+            paintText(*p, label, AppType::style(400, 14, ink, 1.3), o.text, {.direction = dir});
+            const QRectF count = rtl ? QRectF(row.left() + 8, row.top(), 28, row.height())
+                                     : QRectF(row.right() - 36, row.top(), 28, row.height());
+            paintText(*p, count, AppType::style(600, 12.5, quiet, 1.0), QString::number(o.votes),
+                     {.align = Qt::AlignVCenter | Qt::AlignTrailing, .wrap = false, .direction = dir});
+          }
+          const QString foot = r.pollClosed ? t.chatPollVotes(total) + QStringLiteral(" · ") + t.chatPollClosed()
+                                            : t.chatPollVotes(total);
+          paintText(*p, M(L->pollFoot), AppType::style(500, 12, quiet, 1.2), foot,
+                   {.maxLines = 1, .wrap = false, .direction = dir});
+          break;
+        }
+        case MessageKind::text: break;
+      }
+      if (L->body) {
+        const double bw = L->body->lineCount() ? L->body->lineAt(0).width() : 0;
+        const QPointF at = rtl ? QPointF(L->left + L->right - L->bodyAt.x() - bw, L->bodyAt.y()) : L->bodyAt;
+        p->setPen(ink);
+        L->body->draw(p, at);
+      }
+    }
+    if (r.receipt == Receipt::pending && r.message.kind == MessageKind::media) {
+      const QRectF spin(c.center() - QPointF(12, 12), QSizeF(24, 24));
+      p->setPen(QPen(kLightBrass, 2.5, Qt::SolidLine, Qt::RoundCap));
+      p->setBrush(Qt::NoBrush);
+      p->drawArc(spin, 90 * 16, -270 * 16);
+    }
+    if (L->metaOver) {
+      paintMeta(L->meta, Qt::white, true);
+    } else {
+      paintMeta(L->meta, r.isMine ? kMetaMine : kMetaOther, false);
+    }
+    if (L->reactions.isValid()) {
+      const QRectF chips = M(L->reactions);
+      double x = rtl ? chips.right() : chips.left();
+      for (const ReactionChip& chip : r.reactions) {
+        const double cw = 10 + 18 + (chip.count > 1 ? textWidth(AppType::style(600, 12), QString::number(chip.count)) + 4 : 0);
+        const QRectF box = rtl ? QRectF(x - cw, chips.top(), cw, 24) : QRectF(x, chips.top(), cw, 24);
+        paintShadows(*p, box, 12, {BoxShadow{QColor(58, 50, 34, 30), QPointF(0, 2), 6, 0}});
+        pill(*p, box, chip.mine ? QColor(242, 231, 213) : Qt::white);
+        if (chip.mine) {
+          p->setPen(QPen(kLightBrass, 1));
+          p->setBrush(Qt::NoBrush);
+          p->drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 11.5, 11.5);
+        }
+        p->setFont(emojiFont(13));
+        p->setPen(AppTheme::colors().inkText);
+        p->drawText(QRectF(box.left() + 5, box.top(), 20, 24), Qt::AlignCenter, chip.emoji);
+        if (chip.count > 1)
+          paintText(*p, QRectF(box.left() + 25, box.top(), cw - 27, 24), AppType::style(600, 12, AppTheme::colors().darkGrey, 1.0),
+                   QString::number(chip.count), {.align = Qt::AlignVCenter | Qt::AlignLeft, .wrap = false, .direction = Qt::LeftToRight});
+        x += rtl ? -(cw + 4) : cw + 4;
+      }
+    }
+  }
+  if (L->failed.isValid()) {
+    const QRectF f = M(L->failed);
+    const QRectF g = rtl ? QRectF(f.right() - 14, f.top() + 1, 14, 14) : QRectF(f.left(), f.top() + 1, 14, 14);
+    LumoIcon::paint(*p, g, LumoGlyph::alertCircle, kFailedRed, 14);
+    paintText(*p, rtl ? f.adjusted(0, 0, -18, 0) : f.adjusted(18, 0, 0, 0), AppType::style(600, 12, kFailedRed, 1.2, 0.3),
+             r.offlineFailure ? t.chatOfflineTapToRetry() : t.chatNotSentTapToRetry(),
+             {.maxLines = 1, .wrap = false, .direction = dir});
+  }
+  if (L->seen.isValid()) {
+    const QRectF s = M(L->seen);
+    pill(*p, s, AppTheme::alpha(Qt::white, 0.72));
+    p->setPen(QPen(AppTheme::colors().hairline, 1));
+    p->setBrush(Qt::NoBrush);
+    p->drawRoundedRect(s.adjusted(0.5, 0.5, -0.5, -0.5), 10.5, 10.5);
+    paintText(*p, s, AppType::style(500, 12, AppTheme::colors().darkGrey, 1.0), r.seenBy,
+             {.align = Qt::AlignCenter, .wrap = false, .direction = dir});
+  }
+  if (L->avatar.isValid())
+    paintInitials(*p, M(L->avatar), r.senderName.isEmpty() ? std::nullopt : std::optional(r.senderName));
+  p->restore();
+}
+
+MessageDelegate::Hit MessageDelegate::hitAt(const QModelIndex& index, const QPoint& pos) const {
+  auto* model = static_cast<const MessageListModel*>(index.model());
+  const MessageRow& r = model->row(index.row());
+  const QRect row = view_->visualRect(index);
+  const auto L = layoutOf(r, row.width());
+  const Mirror M{view_->layoutDirection() == Qt::RightToLeft, L->left, L->right};
+  const QPointF at = QPointF(pos - row.topLeft());
+  if (r.kind == MessageRow::Kind::hidden && M(L->line).contains(at)) return {Part::hidden, {}};
+  if (L->failed.isValid() && M(L->failed).contains(at)) return {Part::failed, {}};
+  for (const auto& [id, box] : L->pollRows)
+    if (M(box).contains(at)) return {Part::pollOption, id};
+  if (L->quote.isValid() && M(L->quote).contains(at)) return {Part::quote, {}};
+  if (L->reactions.isValid() && M(L->reactions).contains(at)) return {Part::reactions, {}};
+  if (L->bubble.isValid() && M(L->bubble).contains(at)) return {r.receipt == Receipt::failed ? Part::failed : Part::bubble, {}};
+  return {};
+}
+
+QRect MessageDelegate::bubbleRect(const QModelIndex& index) const {
+  auto* model = static_cast<const MessageListModel*>(index.model());
+  const QRect row = view_->visualRect(index);
+  const auto L = layoutOf(model->row(index.row()), row.width());
+  const Mirror M{view_->layoutDirection() == Qt::RightToLeft, L->left, L->right};
+  return M(L->bubble).translated(row.topLeft()).toAlignedRect();
+}
+
+bool MessageDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) {
+  if (event->type() != QEvent::MouseButtonRelease) return QStyledItemDelegate::editorEvent(event, model, option, index);
+  auto* e = static_cast<QMouseEvent*>(event);
+  if (e->button() != Qt::LeftButton) return false;
+  const MessageRow& r = static_cast<MessageListModel*>(model)->row(index.row());
+  const Hit hit = hitAt(index, e->position().toPoint());
+  switch (hit.part) {
+    case Part::hidden: if (hooks_.onRevealHidden) hooks_.onRevealHidden(r); return true;
+    case Part::failed: if (hooks_.onRetry) hooks_.onRetry(r); return true;
+    case Part::pollOption: if (hooks_.onVote) hooks_.onVote(r, hit.optionId); return true;
+    case Part::quote: if (hooks_.onQuote) hooks_.onQuote(r); return true;
+    case Part::reactions: if (hooks_.onReactions) hooks_.onReactions(r); return true;
+    default: return false;
+  }
+}
+
+// --- View ---
+
+MessageListView::MessageListView(QWidget* parent) : QListView(parent) {
+  setObjectName(QStringLiteral("chat-list"));
+  model_ = new MessageListModel(this);
+  delegate_ = new MessageDelegate(this);
+  setModel(model_);
+  setItemDelegate(delegate_);
+  setFrameShape(QFrame::NoFrame);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setSelectionMode(QAbstractItemView::NoSelection);
+  setFocusPolicy(Qt::NoFocus);
+  setUniformItemSizes(false);
+  setMouseTracking(true);
+  setAttribute(Qt::WA_TranslucentBackground);
+  viewport()->setAutoFillBackground(false);
+  setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+    if (value <= 48 && onNearTop) onNearTop();
+  });
+}
+
+bool MessageListView::atBottom() const {
+  const QScrollBar* bar = verticalScrollBar();
+  return bar->maximum() - bar->value() < 80;
+}
+
+void MessageListView::scrollToNewest() {
+  doItemsLayout();
+  verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+void MessageListView::setRows(QList<MessageRow> rows) {
+  const bool follow = atBottom();
+  QScrollBar* bar = verticalScrollBar();
+  // Rows put in above keep the rows on screen where they are: the distance from the end stays.
+  const int fromEnd = bar->maximum() - bar->value();
+  const int before = model_->rowCount();
+  const QString firstKey = before > 0 ? model_->row(0).key : QString();
+  model_->setRows(std::move(rows));
+  const bool grewAbove = before > 0 && model_->rowCount() > before && model_->row(0).key != firstKey;
+  if (follow) {
+    scrollToNewest();
+  } else if (grewAbove) {
+    doItemsLayout();
+    bar->setValue(bar->maximum() - fromEnd);
+  }
+}
+
+void MessageListView::replaceTail(QList<MessageRow> tail) {
+  const bool follow = atBottom();
+  model_->replaceTail(std::move(tail));
+  if (follow) scrollToNewest();
+}
+
+void MessageListView::contextMenuEvent(QContextMenuEvent* e) {
+  const QModelIndex index = indexAt(e->pos());
+  if (!index.isValid() || !delegate_->hooks().onMenu) return;
+  const MessageRow& r = model_->row(index.row());
+  if (r.kind != MessageRow::Kind::bubble || !delegate_->bubbleRect(index).contains(e->pos())) return;
+  delegate_->hooks().onMenu(r, e->globalPos());
+}
+
+void MessageListView::placeHoverButton(const QPoint& pos) {
+  QRect button;
+  QString key;
+  const QModelIndex index = indexAt(pos);
+  if (index.isValid() && delegate_->hooks().onMenu) {
+    const MessageRow& r = model_->row(index.row());
+    const QRect bubble = delegate_->bubbleRect(index);
+    if (r.kind == MessageRow::Kind::bubble && !r.isLocal && bubble.isValid()) {
+      // Beside the bubble, on the side towards the middle of the list.
+      const bool towardsLeft = r.isMine != (layoutDirection() == Qt::RightToLeft);
+      const int x = towardsLeft ? bubble.left() - 36 : bubble.right() + 8;
+      const QRect candidate(x, bubble.top() + (std::min(bubble.height(), 60) - 28) / 2, 28, 28);
+      if (bubble.united(candidate).adjusted(-4, -4, 4, 4).contains(pos)) {
+        button = candidate;
+        key = r.key;
+      }
+    }
+  }
+  if (button != hoverButton_) {
+    viewport()->update(hoverButton_.adjusted(-2, -2, 2, 2));
+    viewport()->update(button.adjusted(-2, -2, 2, 2));
+    hoverButton_ = button;
+    hoverKey_ = key;
+  }
+}
+
+void MessageListView::mouseMoveEvent(QMouseEvent* e) {
+  placeHoverButton(e->position().toPoint());
+  QListView::mouseMoveEvent(e);
+}
+
+void MessageListView::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && hoverButton_.contains(e->position().toPoint())) {
+    const int row = model_->rowOfKey(hoverKey_);
+    if (row >= 0 && delegate_->hooks().onMenu)
+      delegate_->hooks().onMenu(model_->row(row), viewport()->mapToGlobal(hoverButton_.bottomLeft()));
+    return;
+  }
+  QListView::mousePressEvent(e);
+}
+
+void MessageListView::leaveEvent(QEvent* e) {
+  placeHoverButton(QPoint(-1000, -1000));
+  QListView::leaveEvent(e);
+}
+
+void MessageListView::paintEvent(QPaintEvent* e) {
+  QListView::paintEvent(e);
+  if (hoverButton_.isEmpty()) return;
+  QPainter p(viewport());
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(AppTheme::colors().hairline, 1));
+  p.setBrush(Qt::white);
+  p.drawEllipse(QRectF(hoverButton_).adjusted(0.5, 0.5, -0.5, -0.5));
+  LumoIcon::paint(p, hoverButton_, LumoGlyph::moreHorizontal, AppTheme::colors().darkGrey, 18);
+}
+
+void MessageListView::resizeEvent(QResizeEvent* e) {
+  const bool follow = atBottom();
+  QListView::resizeEvent(e);
+  if (follow) scrollToNewest();
+}
+
+}  // namespace app

@@ -1,0 +1,184 @@
+#pragma once
+// The conversation's rows as a model and a painted delegate: a long chat scrolls without a widget per
+// message, a row is laid out once per look and width and kept, and a new message, a receipt or a
+// reaction repaints only the rows whose look changed.
+#include "app/features/chat/data/chat_models.h"
+#include "app/features/chat/logic/receipts.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QListView>
+#include <QStyledItemDelegate>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace app {
+
+// The widest a bubble or card may be on a page of `contentWidth`: `phone` on a phone, then 72 % of
+// the page up to 560, less what the card gives up against a text bubble.
+[[nodiscard]] double chatBubbleMaxWidth(double contentWidth, double phone = 268);
+
+// One poll option as the bubble draws it.
+struct PollLine {
+  QString id;
+  QString text;
+  int votes = 0;
+  bool mine = false;
+  bool operator==(const PollLine&) const = default;
+};
+
+// One reaction chip: the emoji, how many chose it, and whether I did.
+struct ReactionChip {
+  QString emoji;
+  int count = 0;
+  bool mine = false;
+  bool operator==(const ReactionChip&) const = default;
+};
+
+// Everything one row draws; the list derives it from the message and the conversation around it.
+struct MessageRow {
+  enum class Kind { bubble, system, hidden };
+  Kind kind = Kind::bubble;
+  // "chat-msg-" / "chat-msg-local-" and the id for bubbles, "chat-system-" / "chat-hidden-" otherwise.
+  QString key;
+  ChatMessage message;
+  bool isMine = false;
+  bool isLocal = false;
+  bool isGroup = false;
+  bool firstInRun = true;
+  bool lastInRun = true;
+  QString senderName;
+  std::optional<Receipt> receipt;
+  bool offlineFailure = false;
+  QString time;
+  QString seenBy;
+  bool isReply = false;
+  QString quoteName;
+  QString quoteText;
+  bool pinned = false;
+  bool mentionsMe = false;
+  bool flashed = false;
+  bool bigEmoji = false;
+  QString text;      // the system or hidden line
+  QString dayLabel;  // empty: no day pill above
+  int unreadAbove = 0;  // above 0: the unread divider above
+  QList<ReactionChip> reactions;
+  QList<PollLine> poll;
+  bool pollClosed = false;
+  QList<std::pair<int, int>> mentionRanges;  // start and length in the body, UTF-16
+  QList<std::pair<int, int>> linkRanges;
+  QByteArray localImage;  // a picture still on its way
+
+  // Hash of what the row paints: the same key and signature draw the same.
+  [[nodiscard]] size_t signature() const;
+  // The signature worked out once when the list took the row.
+  size_t sig = 0;
+};
+
+class MessageListModel : public QAbstractListModel {
+  Q_OBJECT
+ public:
+  explicit MessageListModel(QObject* parent = nullptr);
+  [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
+  [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
+
+  // Rows with the same keys in the same order: only rows that paint differently are announced. Rows
+  // added at either end are inserted; anything else starts the list over.
+  void setRows(QList<MessageRow> rows);
+  // The last row again and new rows after it: a message that joined at the newest end.
+  void replaceTail(QList<MessageRow> tail);
+  [[nodiscard]] const MessageRow& row(int i) const { return rows_[i]; }
+  [[nodiscard]] const QList<MessageRow>& rows() const { return rows_; }
+  [[nodiscard]] int rowOfKey(const QString& key) const { return byKey_.value(key, -1); }
+  // Rows announced as changed by the last setRows (inserted rows not counted); -1 after a reset.
+  [[nodiscard]] int lastChanged() const { return lastChanged_; }
+
+ private:
+  void reindex();
+  QList<MessageRow> rows_;
+  QList<size_t> signatures_;
+  QHash<QString, int> byKey_;
+  int lastChanged_ = -1;
+};
+
+// What taps on a row's parts ask for; the screen wires them.
+struct MessageListHooks {
+  std::function<void(const MessageRow&)> onRetry;
+  std::function<void(const MessageRow&)> onRevealHidden;
+  std::function<void(const MessageRow&, const QString& optionId)> onVote;
+  std::function<void(const MessageRow&, const QPoint& globalPos)> onMenu;
+  std::function<void(const MessageRow&)> onQuote;
+  std::function<void(const MessageRow&)> onReactions;
+};
+
+class MessageDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+ public:
+  enum class Part { none, bubble, quote, pollOption, reactions, failed, hidden };
+  struct Hit {
+    Part part = Part::none;
+    QString optionId;
+  };
+
+  explicit MessageDelegate(QListView* view);
+  void setHooks(MessageListHooks hooks) { hooks_ = std::move(hooks); }
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+  [[nodiscard]] Hit hitAt(const QModelIndex& index, const QPoint& pos) const;
+  // The bubble's box in view coordinates; empty for rows without one.
+  [[nodiscard]] QRect bubbleRect(const QModelIndex& index) const;
+  // Layouts made since the start, for tests of the cache.
+  [[nodiscard]] int layoutsMade() const { return made_; }
+  [[nodiscard]] const MessageListHooks& hooks() const { return hooks_; }
+
+  struct Layout;
+
+ private:
+  [[nodiscard]] std::shared_ptr<const Layout> layoutOf(const MessageRow& row, int width) const;
+  QListView* view_;
+  MessageListHooks hooks_;
+  mutable QHash<QString, std::shared_ptr<const Layout>> cache_;
+  mutable int made_ = 0;
+};
+
+// The list view: keeps the newest end in view while it is there, and tells when the top is near.
+class MessageListView : public QListView {
+  Q_OBJECT
+ public:
+  explicit MessageListView(QWidget* parent = nullptr);
+  [[nodiscard]] MessageListModel* messageModel() const { return model_; }
+  [[nodiscard]] MessageDelegate* messageDelegate() const { return delegate_; }
+  // Within 80 of the newest end (or nothing to scroll).
+  [[nodiscard]] bool atBottom() const;
+  void scrollToNewest();
+  // The rows, keeping what is on screen where it is when rows come in above it.
+  void setRows(QList<MessageRow> rows);
+  // The last row again and new rows after it, without going over the others.
+  void replaceTail(QList<MessageRow> tail);
+  std::function<void()> onNearTop;
+  // The hover button beside the bubble under the pointer, in view coordinates; empty when none.
+  [[nodiscard]] QRect hoverButton() const { return hoverButton_; }
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void leaveEvent(QEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  void placeHoverButton(const QPoint& pos);
+  QRect hoverButton_;
+  QString hoverKey_;
+  MessageListModel* model_;
+  MessageDelegate* delegate_;
+};
+
+}  // namespace app

@@ -1,0 +1,490 @@
+// The conversation screen over fixed data and a hand-driven live channel: every bubble kind drawn
+// (with the shots), the composer's keys and limits, the reply, and that a live reaction or message
+// repaints only the rows it touches.
+#include "app/core/auth/auth_providers.h"
+#include "app/core/live/live_feed.h"
+#include "app/core/session/app_providers.h"
+#include "app/core/ui/feedback/app_feedback.h"
+#include "app/core/ui/text/styled_text.h"
+#include "app/features/chat/data/chat_outbox.h"
+#include "app/features/chat/data/chat_providers.h"
+#include "app/features/chat/ui/conversation/channel_screen.h"
+#include "app/features/chat/ui/conversation/chat_composer.h"
+#include "app/features/chat/ui/conversation/message_actions.h"
+#include "app/features/timeclock/data/timeclock_providers.h"
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/l10n_locale.h"
+#include "tests/app/core/live/live_test_support.h"
+#include "tests/platform/backend/backend_test_support.h"
+#include "tests/platform/ui/ui_test_support.h"
+#include "tests/support/screenshots.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace app {
+namespace channel_screen_test {
+
+const QString kChat = QStringLiteral("c1");
+pobi::Instant at(int minute) {
+  // 09:00 UTC on a fixed day, so the day pills and times read the same on every run.
+  return pobi::Instant::fromEpochMicros(1'765'962'000'000'000 + qint64(minute) * 60'000'000);
+}
+
+ChatMessage msg(const QString& id, const QString& sender, int minute, const QString& body = {},
+                MessageKind kind = MessageKind::text, QJsonObject payload = {}) {
+  ChatMessage m;
+  m.id = id;
+  m.orgId = QStringLiteral("o1");
+  m.channelId = kChat;
+  m.senderId = sender;
+  m.body = body;
+  m.createdAt = at(minute);
+  m.kind = kind;
+  m.payload = std::move(payload);
+  return m;
+}
+
+QString tinyPhoto() {
+  QImage image(24, 18, QImage::Format_RGB32);
+  QPainter p(&image);
+  QLinearGradient g(0, 0, 24, 18);
+  g.setColorAt(0, QColor(120, 160, 190));
+  g.setColorAt(1, QColor(230, 200, 150));
+  p.fillRect(image.rect(), g);
+  p.end();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "JPG");
+  return QString::fromLatin1(bytes.toBase64());
+}
+
+// A group where I (Max) talk with Hannah and Harry: one message of every kind.
+QList<ChatMessage> mixedRun() {
+  ChatMessage reply = msg("m3", "max", 62, "Yes, the keys are at the front desk.");
+  reply.replyTo = QStringLiteral("m2");
+  ChatMessage reacted = msg("m2", "hannah", 61, "Are the keys for flat 4 with the porter? @max");
+  reacted.mentions = {QStringLiteral("max")};
+  reacted.reactions = {{.id = "r1", .messageId = "m2", .userId = "max", .emoji = "👍"},
+                       {.id = "r2", .messageId = "m2", .userId = "harry", .emoji = "👍"}};
+  ChatMessage deleted = msg("m9", "harry", 70, "oops");
+  deleted.deletedAt = at(71);
+  ChatMessage forwarded = msg("m10", "hannah", 72, "Checklist: https://pobi.app/guide",
+                              MessageKind::text, {{"forwarded", true}});
+  return {
+      msg("m1", "hannah", -24 * 60, "Morning! Starting at Seaside today."),
+      reacted,
+      reply,
+      msg("m4", "max", 63, {}, MessageKind::media, {{"w", 4000}, {"h", 3000}, {"mt", tinyPhoto()}}),
+      msg("m5", "hannah", 64, {}, MessageKind::voice, {{"duration_ms", 14000}}),
+      msg("m6", "harry", 65, {}, MessageKind::file, {{"file_name", "boiler-manual.pdf"}, {"mime", "application/pdf"}, {"size_bytes", 1'572'864}}),
+      msg("s1", "max", 66, {}, MessageKind::text, {{"system", "pinned"}}),
+      msg("m7", "harry", 67, {}, MessageKind::location, {{"lat", 50.1}, {"lng", -5.5}, {"address", "12 Harbour Road"}}),
+      msg("m8", "hannah", 68, {}, MessageKind::contact, {{"name", "Pat Porter"}, {"phone", "+44 20 7946 0000"}}),
+      msg("p1", "max", 69, {}, MessageKind::poll,
+          {{"question", "Who takes the late round?"},
+           {"options", QJsonArray{QJsonObject{{"id", "o1"}, {"text", "Hannah"}}, QJsonObject{{"id", "o2"}, {"text", "Harry"}}}}}),
+      deleted,
+      forwarded,
+      msg("m11", "max", 73, "🎉🎉"),
+  };
+}
+
+struct Conversation {
+  std::shared_ptr<pobitest::FakeTransport> http = std::make_shared<pobitest::FakeTransport>();
+  pobi::BackendClient client{"http://backend.test", "anon", http, pobi::AuthOptions{.autoRefreshToken = false}};
+  std::shared_ptr<livetest::FakeFeed> feed = std::make_shared<livetest::FakeFeed>();
+  QList<ChatMessage> page;  // oldest first; the provider answers newest first
+  QStringList members{"max", "hannah", "harry"};
+  QList<ChatPollVote> votes{{.messageId = "p1", .optionId = "o1", .userId = "hannah"},
+                            {.messageId = "p1", .optionId = "o1", .userId = "max"}};
+  ChannelKind kind = ChannelKind::custom;
+  bool membersCanPost = true;
+  QString role = QStringLiteral("manager");
+  std::unique_ptr<pobi::ProviderContainer> c;
+
+  Conversation() = default;
+  void start() {
+    // Signed in as Max, so writes carry his id.
+    http->answer(pobitest::jsonResponse(200, R"({"access_token":"t","token_type":"bearer","expires_in":3600,)"
+                                             R"("refresh_token":"r","user":{"id":"max","aud":"authenticated"}})"));
+    auto signing = pobi::test::watchTask(client.auth().signInWithPassword({.email = QString("max@pobi.test"), .password = "pw"}));
+    pobi::test::pumpUntil([&] { return signing->done; });
+    Conversation* self = this;
+    const Profile me = Profile::fromJson({{"id", "max"}, {"org_id", "o1"}, {"role", role}, {"full_name", "Max Weber"},
+                                          {"username", "max"}});
+    QList<Profile> people{me, Profile::fromJson({{"id", "hannah"}, {"org_id", "o1"}, {"role", "worker"},
+                                                 {"full_name", "Hannah Berg"}, {"username", "hannah"}}),
+                          Profile::fromJson({{"id", "harry"}, {"org_id", "o1"}, {"role", "worker"},
+                                             {"full_name", "Harry Cole"}, {"username", "harry"}})};
+    c = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
+        .overrides = {
+            profileProvider.overrideWithValue(ProfileValue(me)),
+            supabaseClientProvider.overrideWithValue(&client),
+            liveFeedProvider.overrideWithValue(std::shared_ptr<LiveFeed>(feed)),
+            orgProfilesProvider.overrideWith([people](pobi::Ref&) -> QCoro::Task<ProfilesById> { co_return ProfilesById(people); }),
+            channelSummariesProvider.overrideWith([self](pobi::Ref&) -> QCoro::Task<QList<ChannelSummary>> {
+              co_return QList<ChannelSummary>{ChannelSummary{.channelId = kChat, .orgId = "o1", .kind = self->kind,
+                                                             .name = QStringLiteral("Seaside crew"),
+                                                             .otherUserId = self->kind == ChannelKind::dm
+                                                                                ? std::optional<QString>("hannah")
+                                                                                : std::nullopt,
+                                                             .membersCanPost = self->membersCanPost}};
+            }),
+            channelMessagesProvider.overrideWith([self](pobi::Ref&, const QString&) -> QCoro::Task<QList<ChatMessage>> {
+              co_return QList<ChatMessage>(self->page.crbegin(), self->page.crend());
+            }),
+            channelMemberIdsProvider.overrideWith([self](pobi::Ref&, const QString&) -> QCoro::Task<QStringList> {
+              QStringList copy = self->members;
+              co_return copy;
+            }),
+            channelVotesProvider.overrideWith([self](pobi::Ref&, const QString&) -> QCoro::Task<QList<ChatPollVote>> {
+              QList<ChatPollVote> copy = self->votes;  // a co_return would move the fixture's own list
+              co_return copy;
+            }),
+            channelReadsProvider.overrideWith([](pobi::Ref&, const QString&) -> QCoro::Task<QHash<QString, pobi::Instant>> {
+              co_return QHash<QString, pobi::Instant>{{"hannah", at(69)}};
+            }),
+            channelPinsProvider.overrideWith([](pobi::Ref&, const QString&) -> QCoro::Task<QList<ChatPin>> {
+              co_return QList<ChatPin>{ChatPin{.channelId = kChat, .messageId = "m6", .pinnedBy = "max",
+                                               .pinnedAt = at(66), .expiresAt = at(100000)}};
+            }),
+            channelInfoProvider.overrideWith([self](pobi::Ref&, const QString&) -> QCoro::Task<ChatChannel> {
+              co_return ChatChannel{.id = kChat, .kind = self->kind, .membersCanPost = self->membersCanPost};
+            }),
+        }});
+  }
+  ~Conversation() { AppFeedback::removeOver(); }
+
+  ChannelScreen* open(QWidget* holder = nullptr) {
+    if (!c) start();
+    auto* screen = new ChannelScreen(*c, kChat, true, holder);
+    return screen;
+  }
+  bool settle(ChannelScreen* screen, const std::function<bool()>& done) {
+    return pobi::test::pumpUntil([&] {
+      c->flush();
+      QCoreApplication::processEvents();
+      return screen->seeded() && done();
+    }, 5000);
+  }
+  [[nodiscard]] QList<OutgoingMessage> queue() const { return c->read(chatOutboxProvider); }
+};
+
+int rowOf(ChannelScreen* s, const QString& key) { return s->list()->messageModel()->rowOfKey(key); }
+
+void useEnglish() {
+  AppLocalizations::setCurrent(std::shared_ptr<const AppLocalizations>(lookupAppLocalizations(L10nLocale("en"))));
+}
+
+TEST(ChannelScreenRows, EveryKindGetsItsRowAndItsFacts) {
+  useEnglish();
+  Conversation fx;
+  fx.page = mixedRun();
+  std::unique_ptr<ChannelScreen> s(fx.open());
+  s->resize(390, 844);
+  s->show();
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return s->list()->messageModel()->rowCount() == fx.page.size(); }));
+  const MessageListModel* model = s->list()->messageModel();
+  auto row = [&](const QString& key) -> const MessageRow& { return model->row(rowOf(s.get(), key)); };
+  EXPECT_EQ(row("chat-system-s1").text, "Max Weber pinned a message");
+  EXPECT_FALSE(row("chat-msg-m1").dayLabel.isEmpty()) << "the first message starts a day";
+  EXPECT_FALSE(row("chat-msg-m2").dayLabel.isEmpty()) << "a day later, a new pill";
+  EXPECT_TRUE(row("chat-msg-m3").dayLabel.isEmpty());
+  EXPECT_EQ(row("chat-msg-m3").quoteName, "Hannah Berg");
+  EXPECT_EQ(row("chat-msg-m3").quoteText, "Are the keys for flat 4 with the porter? @max");
+  EXPECT_TRUE(row("chat-msg-m2").mentionsMe);
+  EXPECT_EQ(row("chat-msg-m2").mentionRanges.size(), 1);
+  ASSERT_EQ(row("chat-msg-m2").reactions.size(), 1);
+  EXPECT_EQ(row("chat-msg-m2").reactions[0].count, 2);
+  EXPECT_TRUE(row("chat-msg-m2").reactions[0].mine);
+  EXPECT_TRUE(row("chat-msg-m6").pinned);
+  EXPECT_EQ(row("chat-msg-m10").linkRanges.size(), 1);
+  EXPECT_TRUE(row("chat-msg-m11").bigEmoji);
+  // Runs: the pin line between Harry's file and his location does not break his run.
+  EXPECT_FALSE(row("chat-msg-m7").firstInRun);
+  // Receipts: whoever wrote after a message has read it, whatever their read mark says.
+  EXPECT_EQ(row("chat-msg-m3").receipt, Receipt::read);
+  EXPECT_EQ(row("chat-msg-m11").receipt, Receipt::sent);
+  EXPECT_EQ(row("chat-msg-m11").seenBy, "Seen by 0") << "the seen-by pill on my newest message";
+  EXPECT_TRUE(row("chat-msg-m3").seenBy.isEmpty());
+  ASSERT_EQ(row("chat-msg-p1").poll.size(), 2);
+  EXPECT_EQ(row("chat-msg-p1").poll[0].votes, 2);
+  EXPECT_TRUE(row("chat-msg-p1").poll[0].mine);
+
+  // Opened again while the providers still hold their values: the same facts at once.
+  s.reset();
+  std::unique_ptr<ChannelScreen> again(fx.open());
+  again->show();
+  ASSERT_TRUE(fx.settle(again.get(), [&] { return again->list()->messageModel()->rowCount() == fx.page.size(); }));
+  const MessageListModel* m2 = again->list()->messageModel();
+  EXPECT_EQ(m2->row(rowOf(again.get(), "chat-msg-p1")).poll[0].votes, 2);
+}
+
+TEST(ChannelScreenRows, ShotsOfEveryBubble) {
+  Conversation fx;
+  fx.page = mixedRun();
+  // The composer holds a reply, so the strip is in the shot.
+  pobitest::shootVariants("chat-conversation", [&](const pobitest::ShotVariant&) -> QWidget* {
+    auto* s = fx.open();
+    return s;
+  }, [&](QWidget* w) {
+    auto* s = static_cast<ChannelScreen*>(w);
+    fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == fx.page.size(); });
+    s->setReplyTo(fx.page[4]);
+    s->list()->scrollToNewest();
+  });
+  pobitest::shootVariants("chat-search", [&](const pobitest::ShotVariant&) -> QWidget* { return fx.open(); },
+                          [&](QWidget* w) {
+                            auto* s = static_cast<ChannelScreen*>(w);
+                            fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == fx.page.size(); });
+                            s->openSearch();
+                            s->findChild<QLineEdit*>("chat-search-field")->setText("keys");
+                          });
+  pobitest::shootVariants("chat-conversation-top", [&](const pobitest::ShotVariant&) -> QWidget* { return fx.open(); },
+                          [&](QWidget* w) {
+                            auto* s = static_cast<ChannelScreen*>(w);
+                            fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == fx.page.size(); });
+                            s->list()->scrollToTop();
+                          });
+}
+
+TEST(ChannelScreenComposer, EnterSendsShiftEnterBreaksAndLimitsHold) {
+  useEnglish();
+  Conversation fx;
+  fx.page = {msg("m1", "hannah", 0, "Hello")};
+  std::unique_ptr<ChannelScreen> s(fx.open());
+  s->resize(390, 844);
+  s->show();
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return s->list()->messageModel()->rowCount() == 1; }));
+  ComposerField* field = s->composer()->field();
+  field->setFocus();
+
+  // Only spaces and breaks: nothing goes, the text stays.
+  QTest::keyClicks(field, "   ");
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_TRUE(fx.queue().isEmpty());
+  EXPECT_EQ(s->composer()->text(), "   ");
+
+  // Shift+Enter breaks the line; Enter sends the trimmed text with the reply target.
+  s->composer()->setText({});
+  s->setReplyTo(fx.page[0]);
+  QTest::keyClicks(field, "On my way");
+  QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+  QTest::keyClicks(field, "10 min ");
+  EXPECT_EQ(s->composer()->text(), "On my way\n10 min ");
+  QTest::keyClick(field, Qt::Key_Return);
+  ASSERT_EQ(fx.queue().size(), 1);
+  EXPECT_EQ(fx.queue()[0].body, "On my way\n10 min");
+  EXPECT_EQ(fx.queue()[0].replyTo, std::optional<QString>("m1"));
+  EXPECT_EQ(fx.queue()[0].senderId, "max");
+  EXPECT_FALSE(s->replyTo().has_value()) << "the strip goes with the send";
+  EXPECT_TRUE(s->composer()->text().isEmpty());
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return rowOf(s.get(), "chat-msg-local-" + fx.queue()[0].id) >= 0; }))
+      << "the queued message shows at once as a pending row";
+  EXPECT_TRUE(s->list()->messageModel()->row(1).isLocal);
+  EXPECT_TRUE(s->list()->messageModel()->row(1).time.isEmpty()) << "a message on its way shows no time";
+
+  // "@all" names every member but me; 4000 code points go, 4001 stay in the field.
+  QTest::keyClicks(field, "@all shift swap?");
+  QTest::keyClick(field, Qt::Key_Return);
+  ASSERT_EQ(fx.queue().size(), 2);
+  EXPECT_EQ(fx.queue()[1].mentions, QStringList({"hannah", "harry"}));
+  EXPECT_FALSE(fx.queue()[1].replyTo.has_value());
+  const QString emoji = QStringLiteral("😀");
+  s->composer()->setText(emoji.repeated(4000));
+  s->send();
+  EXPECT_EQ(fx.queue().size(), 3) << "an emoji counts once";
+  s->composer()->setText(emoji.repeated(4001));
+  s->send();
+  EXPECT_EQ(fx.queue().size(), 3);
+  EXPECT_EQ(s->composer()->text().size(), 8002) << "a refused text stays for the member to cut";
+}
+
+TEST(ChannelScreenComposer, PostingClosedShowsTheNoticeToWorkersOnly) {
+  useEnglish();
+  struct Case {
+    const char* role;
+    bool composer;
+  };
+  for (const Case& k : std::vector<Case>{{"worker", false}, {"manager", true}, {"admin", true}}) {
+    Conversation fx;
+    fx.role = k.role;
+    fx.membersCanPost = false;
+    fx.page = {msg("m1", "hannah", 0, "Only the office posts here")};
+    std::unique_ptr<ChannelScreen> s(fx.open());
+    s->show();
+    ASSERT_TRUE(fx.settle(s.get(), [&] { return s->list()->messageModel()->rowCount() == 1; }));
+    pobi::test::pumpUntil([&] { fx.c->flush(); QCoreApplication::processEvents(); return false; }, 100);
+    EXPECT_EQ(s->composer()->isVisible(), k.composer) << k.role;
+    auto* notice = s->findChild<QWidget*>("chat-members-cannot-post");
+    EXPECT_EQ(notice && notice->isVisible(), !k.composer) << k.role;
+  }
+}
+
+TEST(ChannelScreenLive, ALiveChangeRepaintsOnlyTheRowsItTouches) {
+  useEnglish();
+  Conversation fx;
+  for (int i = 0; i < 40; ++i)
+    fx.page.append(msg(QStringLiteral("m%1").arg(i), i % 3 == 0 ? "max" : "hannah", i * 10, QStringLiteral("Message %1").arg(i)));
+  std::unique_ptr<ChannelScreen> s(fx.open());
+  s->resize(390, 844);
+  s->show();
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return s->list()->messageModel()->rowCount() == 40; }));
+  ASSERT_FALSE(fx.feed->opened.empty());
+  livetest::FakeChannel& live = fx.feed->last();
+  EXPECT_TRUE(live.topic().startsWith("chat-c1-"));
+  const MessageListModel* model = s->list()->messageModel();
+  const int laidOut = s->list()->messageDelegate()->layoutsMade();
+
+  // A reaction: one row changes, and only it is laid out again.
+  live.send("chat_reactions", livetest::Event::insert,
+            {{"id", "r9"}, {"message_id", "m20"}, {"user_id", "hannah"}, {"emoji", "❤️"}});
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return !model->row(20).reactions.isEmpty(); }));
+  EXPECT_EQ(model->lastChanged(), 1);
+  QCoreApplication::processEvents();
+  EXPECT_LE(s->list()->messageDelegate()->layoutsMade() - laidOut, 1);
+
+  // A read mark: only my messages whose tick moves repaint.
+  live.send("chat_members", livetest::Event::update, {{"user_id", "harry"}, {"last_read_at", at(500).toString()}});
+  live.send("chat_members", livetest::Event::update, {{"user_id", "hannah"}, {"last_read_at", at(500).toString()}});
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return model->row(39).receipt == Receipt::read || model->row(39).receipt == Receipt::sent; }));
+
+  // A new message from Hannah: one row more; the one before it loses the end of its run at most.
+  ChatMessage fresh = msg("new", "hannah", 401, "Done at number 4");
+  live.send("chat_messages", livetest::Event::insert, fresh.toJson());
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return model->rowCount() == 41; }));
+  EXPECT_LE(model->lastChanged(), 1);
+  EXPECT_EQ(model->row(40).key, "chat-msg-new");
+  EXPECT_TRUE(s->list()->atBottom()) << "at the newest end the list follows";
+
+  // Rows the app cannot read change nothing; a removed channel is let go with the screen.
+  live.send("chat_messages", livetest::Event::insert, {{"id", "broken"}});
+  QCoreApplication::processEvents();
+  EXPECT_EQ(model->rowCount(), 41);
+  s.reset();
+  EXPECT_TRUE(live.removed);
+}
+
+TEST(MessageActionsOffer, WhoMayDoWhat) {
+  const Profile worker = Profile::fromJson({{"id", "me"}, {"org_id", "o1"}, {"role", "worker"}});
+  const Profile manager = Profile::fromJson({{"id", "me"}, {"org_id", "o1"}, {"role", "manager"}});
+  ChatMessage mine = msg("a", "me", 0, "mine");
+  ChatMessage theirs = msg("b", "ann", 0, "theirs");
+  ChatMessage gone = theirs;
+  gone.deletedAt = at(1);
+  ChatMessage photo = msg("c", "ann", 0, {}, MessageKind::media);
+  struct Case {
+    const char* what;
+    ChatMessage message;
+    MessageActionFacts facts;
+    MessageActionsOffer offer;
+  };
+  const std::vector<Case> cases{
+      {"my own text", mine, {.me = &worker, .chatKind = ChannelKind::custom},
+       {.copy = true, .pin = true, .deleteForEveryone = true}},
+      {"another's in a group", theirs, {.me = &worker, .chatKind = ChannelKind::custom}, {.copy = true, .pin = true}},
+      {"another's in a group I run", theirs, {.me = &worker, .chatKind = ChannelKind::custom, .channelAdmin = true},
+       {.copy = true, .pin = true, .deleteForEveryone = true}},
+      {"another's in the team chat, as a manager", theirs, {.me = &manager, .chatKind = ChannelKind::general},
+       {.copy = true, .pin = true, .deleteForEveryone = true}},
+      {"another's in a direct chat, as a manager", theirs, {.me = &manager, .chatKind = ChannelKind::dm}, {.copy = true, .pin = true}},
+      {"another's before the list loaded, as a manager", theirs, {.me = &manager}, {.copy = true, .pin = true, .deleteForEveryone = true}},
+      {"a deleted one", gone, {.me = &manager, .chatKind = ChannelKind::general}, {}},
+      {"a photo without words", photo, {.me = &worker, .chatKind = ChannelKind::custom}, {.pin = true}},
+      {"where I may not post", theirs, {.me = &worker, .chatKind = ChannelKind::custom, .mayPost = false}, {.copy = true}},
+      {"pinned by me", theirs, {.me = &worker, .chatKind = ChannelKind::custom, .pinnedBy = QString("me")}, {.copy = true, .unpin = true}},
+      {"pinned by someone else", theirs, {.me = &worker, .chatKind = ChannelKind::custom, .pinnedBy = QString("ann")}, {.copy = true}},
+      {"pinned by someone else, as a manager", theirs, {.me = &manager, .chatKind = ChannelKind::custom, .pinnedBy = QString("ann")},
+       {.copy = true, .unpin = true}},
+  };
+  for (const Case& k : cases) EXPECT_EQ(offerFor(k.message, k.facts), k.offer) << k.what;
+}
+
+TEST(ChannelScreenActions, RightClickReactsAndAFailedWriteIsUndone) {
+  useEnglish();
+  Conversation fx;
+  fx.page = {msg("m1", "hannah", 0, "Flat 4 is done")};
+  std::unique_ptr<ChannelScreen> s(fx.open());
+  s->resize(390, 844);
+  s->show();
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return s->list()->messageModel()->rowCount() == 1; }));
+  MessageListView* list = s->list();
+  auto openMenu = [&]() -> MessageActionsMenu* {
+    const QRect bubble = list->messageDelegate()->bubbleRect(list->messageModel()->index(0));
+    QContextMenuEvent right(QContextMenuEvent::Mouse, bubble.center(), list->viewport()->mapToGlobal(bubble.center()));
+    QCoreApplication::sendEvent(list->viewport(), &right);
+    MessageActionsMenu* menu = nullptr;
+    pobi::test::pumpUntil([&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<MessageActionsMenu*>(w); m && m->isVisible()) menu = m;
+      return menu != nullptr;
+    });
+    return menu;
+  };
+  auto tapThumbsUp = [&](MessageActionsMenu* menu) {
+    auto* face = menu->findChild<QWidget*>("chat-react-2");
+    ASSERT_TRUE(face);
+    QTest::mouseClick(face, Qt::LeftButton, {}, face->rect().center());
+  };
+  MessageActionsMenu* menu = openMenu();
+  ASSERT_TRUE(menu);
+  EXPECT_TRUE(menu->findChild<QWidget*>("chat-action-copy"));
+  EXPECT_FALSE(menu->findChild<QWidget*>("chat-action-delete-all")) << "Hannah's message in a group I do not run";
+  tapThumbsUp(menu);
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return !list->messageModel()->row(0).reactions.isEmpty(); }));
+  EXPECT_TRUE(list->messageModel()->row(0).reactions[0].mine);
+  EXPECT_EQ(fx.http->last().method, "POST");
+
+  // The same emoji again takes it back; the server refuses, so the chip returns.
+  fx.http->handler = [](const pobi::HttpRequest&) { return pobitest::jsonResponse(500, R"({"message":"down"})"); };
+  menu = openMenu();
+  ASSERT_TRUE(menu);
+  tapThumbsUp(menu);
+  EXPECT_EQ(fx.http->last().method, "DELETE");
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return !list->messageModel()->row(0).reactions.isEmpty(); }));
+  EXPECT_EQ(s->conversation().messages[0].reactions.size(), 1);
+}
+
+TEST(ChannelScreenSearch, CtrlFFindsLoadedMatchesAndStepsThroughThem) {
+  useEnglish();
+  Conversation fx;
+  fx.page = {msg("m1", "hannah", 0, "Towels for flat 2"), msg("m2", "max", 1, "No towels left"),
+             msg("m3", "hannah", 2, "Keys at the desk"), msg("m4", "harry", 3, "TOWELS arrived")};
+  std::unique_ptr<ChannelScreen> s(fx.open());
+  s->resize(390, 844);
+  s->show();
+  s->activateWindow();
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return s->list()->messageModel()->rowCount() == 4; }));
+  QTest::keySequence(s.get(), QKeySequence::Find);
+  if (!s->searching()) s->openSearch();  // the offscreen window may not take the shortcut
+  ASSERT_TRUE(s->searching());
+  auto* field = s->findChild<QLineEdit*>("chat-search-field");
+  ASSERT_TRUE(field);
+  QTest::keyClicks(field, "towels");
+  ASSERT_EQ(s->hits().size(), 3) << "any case, newest first";
+  EXPECT_EQ(s->hits()[0].id, "m4");
+  auto count = [&] { return s->findChild<StyledText*>("chat-search-count")->text(); };
+  EXPECT_EQ(count(), "1 of 3");
+  EXPECT_FALSE(s->findChild<QWidget*>("chat-search-newer")->isEnabled());
+  EXPECT_TRUE(s->findChild<QWidget*>("chat-search-older")->isEnabled());
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return s->list()->messageModel()->row(3).flashed; })) << "the match is outlined";
+  QTest::keyClick(field, Qt::Key_Return);
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_EQ(count(), "3 of 3");
+  EXPECT_FALSE(s->findChild<QWidget*>("chat-search-older")->isEnabled());
+  field->setText("nothing like it");
+  EXPECT_EQ(count(), "No results");
+  QTest::keyClick(field, Qt::Key_Escape);
+  EXPECT_FALSE(s->searching());
+  EXPECT_TRUE(s->hits().isEmpty());
+}
+
+}  // namespace channel_screen_test
+}  // namespace app

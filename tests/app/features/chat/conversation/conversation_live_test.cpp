@@ -1,0 +1,256 @@
+// Two members talking in the team chat against the local backend, each in a conversation screen of
+// their own: a text, a reply, a reaction, a poll and its vote, a file, a pin and a deletion, each seen
+// live by the other; and Max's photo with its receipt read once Hannah has seen it.
+#include <gtest/gtest.h>
+
+#include "app/core/auth/auth_providers.h"
+#include "app/core/session/app_providers.h"
+#include "app/core/ui/feedback/app_feedback.h"
+#include "app/features/chat/data/chat_providers.h"
+#include "app/features/chat/ui/conversation/channel_screen.h"
+#include "app/features/chat/ui/conversation/chat_composer.h"
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/l10n_locale.h"
+#include "tests/backend/support/backend_support.h"
+#include "tests/platform/backend/backend_test_support.h"
+#include "tests/platform/ui/ui_test_support.h"
+#include "tests/support/screenshots.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace app {
+namespace conversation_live_test {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// One member's app: a signed-in client, a container and the open team chat.
+struct Device {
+  QTemporaryDir dir;
+  pobi::Prefs prefs{dir.path() + "/prefs"};
+  std::unique_ptr<pobi::BackendClient> client;
+  std::unique_ptr<pobi::ProviderContainer> c;
+  std::unique_ptr<ChannelScreen> screen;
+
+  Device(const pobitest::TestOrg& org, const pobitest::TestMember& who, const QString& chat) {
+    client = std::make_unique<pobi::BackendClient>(
+        q(pobitest::backendEnv().url), q(pobitest::backendEnv().anonKey), std::make_shared<pobi::QNetworkTransport>(),
+        pobi::AuthOptions{.sessionStore = std::make_shared<pobi::MemorySessionStore>(), .autoRefreshToken = false});
+    pobitest::run(client->initialize());
+    pobitest::run(client->auth().signInWithPassword({.email = q(who.email), .password = q(who.password)}));
+    const Profile me = Profile::fromJson(QJsonObject{{"id", q(who.id)}, {"org_id", q(org.id)}, {"role", q(who.role)},
+                                                     {"full_name", q(who.fullName)}});
+    c = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
+        .overrides = {supabaseClientProvider.overrideWithValue(client.get()),
+                      sharedPreferencesProvider.overrideWithValue(&prefs),
+                      currentUserIdProvider.overrideWithValue(q(who.id)),
+                      profileProvider.overrideWithValue(ProfileValue(me))}});
+    screen = std::make_unique<ChannelScreen>(*c, chat);
+    screen->resize(390, 844);
+    screen->show();
+  }
+  ~Device() {
+    screen.reset();
+    c.reset();
+  }
+  [[nodiscard]] const MessageListModel& rows() const { return *screen->list()->messageModel(); }
+  // The row showing the first message whose body is `body`, or -1.
+  [[nodiscard]] int rowWith(const QString& body) const {
+    for (int i = 0; i < rows().rowCount(); ++i)
+      if (rows().row(i).message.body == body && !rows().row(i).isLocal) return i;
+    return -1;
+  }
+};
+
+struct Talk {
+  pobitest::TestOrg org = pobitest::makeOrg({"admin", "worker"});
+  const pobitest::TestMember& max = org.byRole("admin");
+  const pobitest::TestMember& hannah = org.byRole("worker");
+  const QString general = q(pobitest::superuserValue(
+      "select id from public.chat_channels where org_id = $1 and kind = 'general'", {org.id}));
+  std::shared_ptr<const AppLocalizations> before = AppLocalizations::current();
+  Talk() {
+    AppLocalizations::setCurrent(std::shared_ptr<const AppLocalizations>(lookupAppLocalizations(L10nLocale("en"))));
+  }
+  ~Talk() {
+    AppFeedback::removeOver();
+    AppLocalizations::setCurrent(before);
+  }
+  static bool until(std::initializer_list<Device*> devices, const std::function<bool()>& done, int ms = 20'000) {
+    return pobi::test::pumpUntil([&] {
+      for (Device* d : devices) d->c->flush();
+      QCoreApplication::processEvents();
+      return done();
+    }, ms);
+  }
+};
+
+void type(Device& d, const QString& text) {
+  d.screen->composer()->setText(text);
+  QTest::keyClick(d.screen->composer()->field(), Qt::Key_Return);
+}
+
+TEST(ConversationLive, TwoMembersTalkAndSeeEachOtherLive) {
+  Talk t;
+  Device max(t.org, t.max, t.general);
+  Device hannah(t.org, t.hannah, t.general);
+  ASSERT_TRUE(Talk::until({&max, &hannah}, [&] { return max.screen->seeded() && hannah.screen->seeded(); }));
+
+  // A text, seen by Hannah without a reload.
+  type(max, "Keys are at the front desk");
+  ASSERT_TRUE(Talk::until({&max, &hannah}, [&] { return hannah.rowWith("Keys are at the front desk") >= 0; }));
+
+  // Her reply, with the quote on Max's side.
+  const int keys = hannah.rowWith("Keys are at the front desk");
+  hannah.screen->setReplyTo(hannah.rows().row(keys).message);
+  type(hannah, "Thanks, on my way");
+  ASSERT_TRUE(Talk::until({&max, &hannah}, [&] {
+    const int r = max.rowWith("Thanks, on my way");
+    return r >= 0 && max.rows().row(r).quoteText == "Keys are at the front desk";
+  }));
+
+  // Max reacts; the chip reaches Hannah.
+  {
+    const ChatMessage reply = max.rows().row(max.rowWith("Thanks, on my way")).message;
+    [[maybe_unused]] auto reacting = max.screen->react(reply, QStringLiteral("👍"));
+  }
+  ASSERT_TRUE(Talk::until({&max, &hannah}, [&] {
+    const int r = hannah.rowWith("Thanks, on my way");
+    return r >= 0 && hannah.rows().row(r).reactions.size() == 1 && hannah.rows().row(r).reactions[0].emoji == "👍";
+  }));
+
+  // A poll from Max; Hannah votes through the bubble, and Max sees the count.
+  ASSERT_TRUE(max.screen->post({}, MessageKind::poll,
+                               {{"question", "Who takes the late round?"},
+                                {"options", QJsonArray{QJsonObject{{"id", "o1"}, {"text", "Hannah"}},
+                                                       QJsonObject{{"id", "o2"}, {"text", "Harry"}}}}}));
+  auto pollRow = [](Device& d) {
+    for (int i = 0; i < d.rows().rowCount(); ++i)
+      if (d.rows().row(i).message.kind == MessageKind::poll && !d.rows().row(i).isLocal) return i;
+    return -1;
+  };
+  ASSERT_TRUE(Talk::until({&max, &hannah}, [&] { return pollRow(hannah) >= 0; }));
+  {
+    const MessageRow row = hannah.rows().row(pollRow(hannah));
+    hannah.screen->list()->messageDelegate()->hooks().onVote(row, "o1");
+  }
+  ASSERT_TRUE(Talk::until({&max, &hannah}, [&] {
+    const int r = pollRow(max);
+    return r >= 0 && !max.rows().row(r).poll.isEmpty() && max.rows().row(r).poll[0].votes == 1;
+  }));
+
+  // Hannah's file reaches Max with its name.
+  QTemporaryDir files;
+  const QString path = files.path() + "/boiler-manual.pdf";
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("%PDF-1.4 manual");
+  }
+  hannah.screen->attachFile(path);
+  ASSERT_TRUE(Talk::until({&max, &hannah}, [&] {
+    for (int i = 0; i < max.rows().rowCount(); ++i)
+      if (max.rows().row(i).message.kind == MessageKind::file && !max.rows().row(i).isLocal &&
+          max.rows().row(i).message.fileName() == std::optional<QString>("boiler-manual.pdf"))
+        return true;
+    return false;
+  }, 30'000));
+
+  // Max pins his first message: Hannah sees the system line.
+  {
+    const MessageRow row = max.rows().row(max.rowWith("Keys are at the front desk"));
+    max.screen->openActions(row, QPoint(10, 10));
+    QWidget* pin = nullptr;
+    ASSERT_TRUE(pobi::test::pumpUntil([&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->findChild<QWidget*>("chat-action-pin")) pin = w->findChild<QWidget*>("chat-action-pin");
+      return pin != nullptr;
+    }));
+    QTest::mouseClick(pin, Qt::LeftButton, {}, pin->rect().center());
+  }
+  ASSERT_TRUE(Talk::until({&max, &hannah}, [&] {
+    for (int i = 0; i < hannah.rows().rowCount(); ++i)
+      if (hannah.rows().row(i).kind == MessageRow::Kind::system) return true;
+    return false;
+  }));
+
+  // Max deletes his text for everyone: Hannah's row says so, in its place.
+  {
+    const MessageRow row = max.rows().row(max.rowWith("Keys are at the front desk"));
+    max.screen->openActions(row, QPoint(10, 10));
+    QWidget* del = nullptr;
+    ASSERT_TRUE(pobi::test::pumpUntil([&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->findChild<QWidget*>("chat-action-delete-all"))
+          del = w->findChild<QWidget*>("chat-action-delete-all");
+      return del != nullptr;
+    }));
+    QTest::mouseClick(del, Qt::LeftButton, {}, del->rect().center());
+  }
+  ASSERT_TRUE(Talk::until({&max, &hannah}, [&] {
+    const int r = hannah.rowWith("Keys are at the front desk");
+    return r >= 0 && hannah.rows().row(r).message.deletedAt.has_value();
+  }));
+  EXPECT_EQ(q(pobitest::superuserValue("select count(*) from public.chat_messages where channel_id = $1 and deleted_at is null "
+                                       "and sender_id = $2 and body = 'Keys are at the front desk'",
+                                       {t.general.toStdString(), t.max.id})),
+            "0");
+  pobitest::saveScreenshot(hannah.screen.get(), "chat-live-hannah-390x844-en");
+}
+
+TEST(ConversationLive, MaxSeesHisPhotoAndPollReadOnceHannahHasSeenThem) {
+  Talk t;
+  Device max(t.org, t.max, t.general);
+  ASSERT_TRUE(Talk::until({&max}, [&] { return max.screen->seeded(); }));
+  // The photo goes out as a media message with its preview; Hannah has not opened the chat yet.
+  QImage image(64, 48, QImage::Format_RGB32);
+  image.fill(QColor(120, 160, 190));
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "JPG");
+  ASSERT_TRUE(max.screen->sendMedia(PickedPhoto{.name = "flat4.jpg", .bytes = jpeg, .mimeType = QString("image/jpeg")}, "Flat 4 done"));
+  ASSERT_TRUE(max.screen->post({}, MessageKind::poll,
+                               {{"question", "Lunch?"},
+                                {"options", QJsonArray{QJsonObject{{"id", "y"}, {"text", "Yes"}}, QJsonObject{{"id", "n"}, {"text", "No"}}}}}));
+  ASSERT_TRUE(Talk::until({&max}, [&] {
+    for (int i = 0; i < max.rows().rowCount(); ++i)
+      if (max.rows().row(i).message.kind == MessageKind::media && max.rows().row(i).message.attachmentPath) return true;
+    return false;
+  }, 30'000)) << "the photo is uploaded and lands with its file";
+  auto receiptOf = [&](MessageKind kind) -> std::optional<Receipt> {
+    for (int i = 0; i < max.rows().rowCount(); ++i)
+      if (max.rows().row(i).message.kind == kind && !max.rows().row(i).isLocal) return max.rows().row(i).receipt;
+    return std::nullopt;
+  };
+  ASSERT_TRUE(Talk::until({&max}, [&] { return receiptOf(MessageKind::poll).has_value(); }, 30'000));
+  EXPECT_NE(receiptOf(MessageKind::poll), Receipt::read);
+
+  // Hannah opens the chat (marking it read) and answers the poll.
+  Device hannah(t.org, t.hannah, t.general);
+  ASSERT_TRUE(Talk::until({&max, &hannah}, [&] {
+    for (int i = 0; i < hannah.rows().rowCount(); ++i)
+      if (hannah.rows().row(i).message.kind == MessageKind::poll) return true;
+    return false;
+  }));
+  for (int i = 0; i < hannah.rows().rowCount(); ++i)
+    if (hannah.rows().row(i).message.kind == MessageKind::poll)
+      hannah.screen->list()->messageDelegate()->hooks().onVote(hannah.rows().row(i), "y");
+  ASSERT_TRUE(Talk::until({&max, &hannah}, [&] {
+    return receiptOf(MessageKind::media) == Receipt::read && receiptOf(MessageKind::poll) == Receipt::read;
+  })) << "her read mark reaches Max live";
+  ASSERT_TRUE(Talk::until({&max, &hannah}, [&] {
+    for (int i = 0; i < max.rows().rowCount(); ++i)
+      if (max.rows().row(i).message.kind == MessageKind::poll && !max.rows().row(i).poll.isEmpty())
+        return max.rows().row(i).poll[0].votes == 1;
+    return false;
+  }));
+  pobitest::saveScreenshot(max.screen.get(), "chat-live-max-receipts-390x844-en");
+}
+
+}  // namespace conversation_live_test
+}  // namespace app
