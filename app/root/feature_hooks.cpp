@@ -8,15 +8,22 @@
 #include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/pickers/country_sheet.h"
 #include "app/core/ui/prompts/address_sheet.h"
+#include "app/features/chat/ui/channel_info_screen.h"
+#include "app/features/chat/ui/conversation/channel_screen.h"
+#include "app/features/chat/ui/open_chat.h"
 #include "app/features/housekeeping/data/address_resolver.h"
 #include "app/features/housekeeping/data/hk_outbox.h"
 #include "app/features/housekeeping/ui/log_out_waiting.h"
+#include "app/features/notifications/ui/notification_opener.h"
 #include "app/features/people/ui/message_person.h"
 #include "app/features/people/ui/open_person.h"
 #include "app/features/people/ui/person_profile_screen.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/timesheets/ui/request_time_change_sheet.h"
 #include "app/features/timesheets/ui/worker_timesheet_screen.h"
+#include "platform/ui/navigator.h"
+
+#include <QPointer>
 
 #include <memory>
 
@@ -51,6 +58,20 @@ QCoro::Task<void> sendHkOutbox(pobi::ProviderContainer& providers) {
   co_await providers.notifier(hkOutboxProvider).flush();
 }
 
+// Channel info from inside a conversation: leaving the group closes the conversation, a chat it hands
+// back opens over it.
+QCoro::Task<void> showChannelInfo(QPointer<QWidget> from, QString chatId) {
+  QCoro::Task<std::optional<ChannelInfoResult>> opening = openChannelInfo(from, chatId);
+  const std::optional<ChannelInfoResult> result = co_await std::move(opening);
+  if (!result || !from) co_return;
+  if (result->kind == ChannelInfoResult::Kind::open) {
+    QCoro::Task<void> next = openChat(from, result->chatId);
+    co_await std::move(next);
+  } else if (pobi::Navigator* nav = pobi::Navigator::maybeOf(from)) {
+    nav->pop();
+  }
+}
+
 }  // namespace
 
 void installFeatureHooks() {
@@ -60,6 +81,14 @@ void installFeatureHooks() {
   setAddressLinkResolver(resolveLink);
   setPersonProfileOpener(openPersonProfileScreen);
   personMessenger() = messagePerson;
+  setChatScreenBuilder([](pobi::ProviderContainer& c, const QString& chatId, bool live) -> QWidget* {
+    return new ChannelScreen(c, chatId, live);
+  });
+  ChannelScreen::openInfoHook = [](QWidget* from, const QString& chatId) {
+    (void)showChannelInfo(QPointer<QWidget>(from), chatId);
+  };
+  ChannelScreen::openChatHook = [](QWidget* from, const QString& chatId) { (void)openChat(from, chatId); };
+  setNotificationChatOpener([](QWidget* context, QString chatId) { return openChat(context, std::move(chatId)); });
   AccountParts::instance().editTitle = editMemberTitle;
   AccountParts::instance().mayLogOut = [](QWidget* context, pobi::ProviderContainer& providers) {
     return mayLogOut(context, providers);

@@ -58,7 +58,7 @@ void clearChatLayout(QLayout* layout, const QSet<QWidget*>& keep = {}) {
 class ToolbarDisc : public QWidget {
  public:
   ToolbarDisc(LumoGlyph glyph, bool dark, int count, const QString& tip, std::function<void()> onTap)
-      : dark_(dark), count_(count) {
+      : dark_(dark) {
     setFixedSize(40, 40);
     setToolTip(tip);
     setAccessibleName(tip);
@@ -86,7 +86,6 @@ class ToolbarDisc : public QWidget {
 
  private:
   bool dark_;
-  int count_;
 };
 
 // The red count over a toolbar button's top-end corner.

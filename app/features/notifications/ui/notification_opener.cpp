@@ -1,6 +1,7 @@
 #include "app/features/notifications/ui/notification_opener.h"
 
 #include "app/core/auth/profile_screen.h"
+#include "app/features/announcements/ui/announcements_screen.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/ui_texts.h"
@@ -10,6 +11,8 @@
 #include "app/features/housekeeping/ui/screens/housekeeper_today_screen.h"
 #include "app/features/maintenance/ui/maintenance_job_screen.h"
 #include "app/features/notifications/ui/notification_inbox_screen.h"
+#include "app/features/orders/ui/drafts_screen.h"
+#include "app/features/ratings/ui/person_ratings_screen.h"
 #include "app/features/scheduling/ui/admin_schedule_screen.h"
 #include "app/features/scheduling/ui/admin_time_off_screen.h"
 #include "app/features/scheduling/ui/my_schedule_screen.h"
@@ -171,8 +174,20 @@ QCoro::Task<void> openNotificationTarget(QWidget* context, pobi::ProviderContain
     }
     co_return co_await inbox(context, c);
   }
-  // The inbox itself, and the places whose screens are not in the app yet (order requests, ratings,
-  // announcements, the assistant, the monthly report, milestones and highlights).
+  if (const auto* draft = std::get_if<DraftRequestTarget>(&target)) {
+    auto opening = draft->requestId.isEmpty() ? openDrafts(context, c) : openDraftDetail(context, c, draft->requestId);
+    co_return co_await std::move(opening);
+  }
+  if (std::holds_alternative<AnnouncementTarget>(target)) {
+    auto opening = openAnnouncements(context);
+    co_return co_await std::move(opening);
+  }
+  if (std::holds_alternative<MyRatingsTarget>(target)) {
+    openPersonRatings(context, c, std::nullopt);
+    co_return;
+  }
+  // The inbox itself, and the places whose screens are not in the app yet (the assistant, the monthly
+  // report, milestones and highlights).
   co_await inbox(context, c);
 }
 
