@@ -20,9 +20,9 @@ begin
     return;
   end if;
   insert into public.announcements (id, org_id, title, body, audience, created_by, created_at)
-  values (lunch, org, 'Team lunch on Friday', 'We meet at the office at one. Lunch is on us.', 'all', office,
+  values (lunch, org, 'Lunch on Friday', 'At one, on us.', 'all', office,
           now() - interval '1 day'),
-         (linen, org, 'New linen bags', 'Put used sets in the blue bags from today; the white ones go back to the van.',
+         (linen, org, 'Blue bags', 'From today on.',
           'custom', office, now() - interval '2 hours');
   insert into public.announcement_recipients (announcement_id, org_id, profile_id)
   select linen, org, p.id from public.profiles p
