@@ -409,6 +409,8 @@ Response ask(FunctionCall& call) {
           text = turn.text;
           break;
         }
+        // Past the last round the model was offered no tools; asking again would never end.
+        if (round >= kMaxRounds) throw ModelFailure{};
         if (!turn.text.empty()) out.sendJson({{"type", "reset"}});
         json asked = json::array();
         for (const auto& [index, c] : turn.calls)
