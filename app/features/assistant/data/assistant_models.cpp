@@ -7,6 +7,8 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
+#include <tuple>
 
 namespace app {
 
@@ -120,6 +122,46 @@ AssistantMessage AssistantMessage::copyWith(std::optional<QString> content, std:
   if (suggestions) out.suggestions = *suggestions;
   if (sources) out.sources = *sources;
   if (proposal) out.proposal = proposal;
+  return out;
+}
+
+std::pair<int, int> parseTimeOfDay(const QJsonValue& value, int defaultHour) {
+  const QStringList parts = value.toString().split(QLatin1Char(':'));
+  if (parts.size() < 2) return {defaultHour, 0};
+  bool hourOk = false;
+  bool minuteOk = false;
+  const int hour = parts[0].toInt(&hourOk, 10);
+  const int minute = parts[1].toInt(&minuteOk, 10);
+  return {hourOk ? hour : defaultHour, minuteOk ? minute : 0};
+}
+
+AssistantReminder AssistantReminder::fromJson(const QJsonObject& row) {
+  const JsonRow r(row, "assistant_reminders row");
+  AssistantReminder out;
+  out.id = r.text(QStringLiteral("id"));
+  out.text = r.optText(QStringLiteral("text")).value_or(QString());
+  std::tie(out.hour, out.minute) = parseTimeOfDay(row.value(QStringLiteral("at_time")), 9);
+  const QJsonValue days = row.value(QStringLiteral("weekdays"));
+  if (!days.isUndefined() && !days.isNull()) {
+    if (!days.isArray()) r.fail(QStringLiteral("weekdays"), "a list of numbers");
+    QList<int> list;
+    for (const QJsonValue& d : days.toArray()) {
+      if (!d.isDouble()) r.fail(QStringLiteral("weekdays"), "a list of numbers");
+      list << int(std::trunc(d.toDouble()));
+    }
+    out.weekdays = list;
+  }
+  out.active = r.flag(QStringLiteral("active"), true);
+  return out;
+}
+
+AssistantPrefs AssistantPrefs::fromJson(const QJsonObject& row) {
+  const JsonRow r(row, "assistant_prefs row");
+  AssistantPrefs out;
+  out.briefingOn = r.flag(QStringLiteral("briefing_on"), false);
+  std::tie(out.briefingHour, out.briefingMinute) = parseTimeOfDay(row.value(QStringLiteral("briefing_time")), 18);
+  out.alertsOn = r.flag(QStringLiteral("alerts_on"), false);
+  std::tie(out.alertHour, out.alertMinute) = parseTimeOfDay(row.value(QStringLiteral("alert_time")), 14);
   return out;
 }
 

@@ -81,6 +81,35 @@ struct ReportContext {
   [[nodiscard]] QString isoDay() const;
 };
 
+// A time of day stored as "HH:MM[:SS]": fewer than two parts give the default hour and 0; an
+// unreadable hour gives the default, an unreadable minute 0. Not checked against 0-23 and 0-59.
+[[nodiscard]] std::pair<int, int> parseTimeOfDay(const QJsonValue& value, int defaultHour);
+
+struct AssistantReminder {
+  QString id;
+  QString text;
+  int hour = 9;
+  int minute = 0;
+  std::optional<QList<int>> weekdays;  // 1 Monday to 7 Sunday
+  bool active = true;
+
+  [[nodiscard]] static AssistantReminder fromJson(const QJsonObject& row);
+  bool operator==(const AssistantReminder&) const = default;
+};
+
+// The member's briefing and alert times; the defaults stand for a member without a row.
+struct AssistantPrefs {
+  bool briefingOn = false;
+  int briefingHour = 18;
+  int briefingMinute = 0;
+  bool alertsOn = false;
+  int alertHour = 14;
+  int alertMinute = 0;
+
+  [[nodiscard]] static AssistantPrefs fromJson(const QJsonObject& row);
+  bool operator==(const AssistantPrefs&) const = default;
+};
+
 // The text entries of a list member in order; the empty list when absent or null; any other kind throws.
 [[nodiscard]] QStringList textEntriesOf(const QJsonObject& object, const QString& key, const char* what);
 

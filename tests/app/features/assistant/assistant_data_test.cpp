@@ -88,6 +88,31 @@ TEST(AssistantRecords, MessagesAndProposalsReadAsTheServerSentThem) {
   EXPECT_EQ(ReportContext{QDate(987, 3, 4)}.isoDay(), "987-03-04");
 }
 
+TEST(AssistantRecords, TimesOfDayRemindersAndPreferencesFallBackAsStored) {
+  struct Case {
+    QJsonValue stored;
+    std::pair<int, int> time;
+  };
+  const QList<Case> cases = {
+      {QStringLiteral("07:30:00"), {7, 30}}, {QStringLiteral("7"), {9, 0}},     {QStringLiteral("x:15"), {9, 15}},
+      {QStringLiteral("08:yy"), {8, 0}},     {QJsonValue(), {9, 0}},            {QStringLiteral("25:75"), {25, 75}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parseTimeOfDay(c.stored, 9), c.time) << c.stored.toString().toStdString();
+
+  const AssistantReminder reminder =
+      AssistantReminder::fromJson(obj(R"({"id":"r1","at_time":"06:05:00","weekdays":[1,5.7]})"));
+  EXPECT_EQ(reminder.text, "");
+  EXPECT_EQ(reminder.weekdays, QList<int>({1, 5}));
+  EXPECT_TRUE(reminder.active);
+  EXPECT_FALSE(AssistantReminder::fromJson(obj(R"({"id":"r2"})")).weekdays);
+  EXPECT_THROW((void)AssistantReminder::fromJson(obj(R"({"id":"r3","weekdays":["mon"]})")), RowFormatError);
+
+  // No row: briefing off at 18:00, alerts off at 14:00.
+  EXPECT_EQ(AssistantPrefs::fromJson({}), (AssistantPrefs{false, 18, 0, false, 14, 0}));
+  EXPECT_EQ(AssistantPrefs::fromJson(obj(R"({"briefing_on":true,"briefing_time":"19:45:00","alert_time":"9"})")),
+            (AssistantPrefs{true, 19, 45, false, 14, 0}));
+}
+
 TEST(AssistantEvents, EachDataLineGivesItsEventAndUnreadableOnesAreSkipped) {
   struct Case {
     const char* line;
