@@ -26,6 +26,7 @@ Registry& registry() {
     auto* made = new Registry();
     registerClaimUsername(*made);
     registerAdminUsers(*made);
+    registerAiAssistant(*made);
     return made;
   }();
   return *r;

@@ -63,5 +63,6 @@ Response sseReply(std::function<void(SseWriter&)> producer);
 // Built-in functions, registered by registry() on first use.
 void registerClaimUsername(Registry& r);
 void registerAdminUsers(Registry& r);
+void registerAiAssistant(Registry& r);
 
 }  // namespace gw::functions
