@@ -1,7 +1,10 @@
-// Which shared files go out, as what, and the words for the ones left behind.
+// Which shared files go out, as what, the words for the ones left behind, and the job that sends them.
+#include "app/core/platform/share_in/share_send_job.h"
 #include "app/core/platform/share_in/shared_items.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
+
+#include <QJsonArray>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +122,99 @@ TEST(SharedItems, LeftOutWordsNameFiveThenCountTheRest) {
                                             t.shareTooManyLeftOut(3, 30));
   EXPECT_EQ(app::leftOutWords(t, {{"p.jpg", SharedRefusal::tooMany}}), t.shareTooManyLeftOut(1, 30));
   EXPECT_EQ(app::leftOutWords(t, {}), QString());
+}
+
+}  // namespace
+
+namespace {
+
+using app::ShareSendJob;
+
+ShareSendJob twoChatJob() {
+  ShareSendJob job;
+  job.userId = "u1";
+  job.orgId = "o1";
+  job.chats = {app::ShareSendChat{"c1", "Team", {app::ShareSendMessage{"m1", "photo", "/s/a.jpg", "a.jpg", "Hi",
+                                                                       "image/jpeg", 640, 480, std::nullopt}}},
+               app::ShareSendChat{"c2", std::nullopt, {app::ShareSendMessage{"m2", "file", "/s/b.pdf", "b.pdf", "",
+                                                                             std::nullopt, std::nullopt,
+                                                                             std::nullopt, std::nullopt}}}};
+  return job;
+}
+
+TEST(ShareSendJob, TheJobFileKeepsEveryKeyAndReadsBackOnlyWhole) {
+  const ShareSendJob job = twoChatJob().withLanded({"zz", "m2", "aa"});
+  EXPECT_EQ(job.ids(), QStringList({"m1", "m2"}));
+  const QJsonObject written = job.toJson();
+  EXPECT_EQ(written.value("landed").toArray(), QJsonArray({"aa", "m2", "zz"})) << "sorted, whatever the order";
+  const QJsonObject second = written.value("chats").toArray().at(1).toObject();
+  EXPECT_TRUE(second.contains("name") && second.value("name").isNull());
+  const QJsonObject file = second.value("messages").toArray().at(0).toObject();
+  for (const char* key : {"mime", "width", "height", "poster"})
+    EXPECT_TRUE(file.contains(key) && file.value(key).isNull()) << key;
+
+  const std::optional<ShareSendJob> back = ShareSendJob::fromJson(job.toJsonText());
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->chats, job.chats);
+  EXPECT_EQ(back->landed, job.landed);
+
+  struct Case {
+    const char* what;
+    std::optional<QString> text;
+    bool reads;
+  };
+  const QString msg = R"({"id":"m","kind":"photo","path":"/p","name":"n"})";
+  const std::vector<Case> cases{
+      {"no text", std::nullopt, false},
+      {"an empty text", QString(), false},
+      {"not JSON", "{job", false},
+      {"no orgId", R"({"userId":"u"})", false},
+      {"a chat without its id", R"({"userId":"u","orgId":"o","chats":[{"name":"x"}]})", false},
+      {"a message id that is a number",
+       R"({"userId":"u","orgId":"o","chats":[{"chatId":"c","messages":[{"id":1,"kind":"photo","path":"/p","name":"n"}]}]})",
+       false},
+      {"a chat entry that is not a map", R"({"userId":"u","orgId":"o","chats":[1]})", false},
+      {"only the required keys", R"({"userId":"u","orgId":"o","chats":[{"chatId":"c","messages":[)" + msg + "]}]}",
+       true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ShareSendJob::fromJson(c.text).has_value(), c.reads) << c.what;
+
+  const auto loose = ShareSendJob::fromJson(
+      R"({"userId":"u","orgId":"o","landed":["a",3,null],"chats":[{"chatId":"c","messages":[{"id":"m","kind":"photo","path":"/p","name":"n","width":12.7}]}]})");
+  ASSERT_TRUE(loose);
+  EXPECT_EQ(loose->landed, QSet<QString>({"a"})) << "only texts count as landed";
+  EXPECT_EQ(loose->chats.at(0).messages.at(0).width, 12);
+  EXPECT_EQ(loose->chats.at(0).messages.at(0).caption, QString());
+}
+
+TEST(ShareSendJob, AnInboxJobSendsEachChatTheItemsWithItsIdsAndTheCaptionOnTheFirstItemOnly) {
+  app::InboxJob inbox;
+  inbox.id = "j1";
+  inbox.userId = "u1";
+  inbox.chats = {"a", "b", "c", "d"};
+  inbox.chatTitles = {{"a", "Team"}};
+  inbox.caption = "Look";
+  inbox.folder = "/inbox/j1";
+  inbox.items = {app::InboxItem{"photo", "one.jpg", "1.jpg", "image/jpeg", 10, 20, std::nullopt,
+                                {{"a", "a1"}, {"b", "b1"}}},
+                 app::InboxItem{"video", "two.mov", "2.mov", "video/quicktime", std::nullopt, std::nullopt,
+                                "2.jpg", {{"a", "a2"}, {"c", "c2"}}}};
+  const ShareSendJob job = app::inboxAsSendJob(inbox, "org-now");
+  EXPECT_EQ(job.orgId, "org-now") << "the inbox job named no organisation";
+  ASSERT_EQ(job.chats.size(), 4);
+  EXPECT_EQ(job.chats[0].name, "Team");
+  EXPECT_EQ(job.chats[1].name, std::nullopt);
+  EXPECT_EQ(job.ids(), QStringList({"a1", "a2", "b1", "c2"}));
+  EXPECT_EQ(job.chats[0].messages[0].caption, "Look");
+  EXPECT_EQ(job.chats[0].messages[1].caption, QString());
+  EXPECT_EQ(job.chats[0].messages[1].poster, "/inbox/j1/2.jpg");
+  EXPECT_EQ(job.chats[0].messages[0].path, "/inbox/j1/1.jpg");
+  EXPECT_EQ(job.chats[1].messages.size(), 1) << "b has only the first item, with the caption";
+  EXPECT_EQ(job.chats[2].messages[0].caption, QString()) << "c's only item is not the job's first";
+  EXPECT_TRUE(job.chats[3].messages.isEmpty()) << "a chat with nothing for it is kept";
+  EXPECT_TRUE(job.landed.isEmpty());
+  inbox.orgId = "org-shared";
+  EXPECT_EQ(app::inboxAsSendJob(inbox, "org-now").orgId, "org-shared");
 }
 
 }  // namespace
