@@ -1,4 +1,5 @@
 // Which shared files go out, as what, the words for the ones left behind, and the job that sends them.
+#include "app/core/platform/share_in/share_key.h"
 #include "app/core/platform/share_in/share_send_job.h"
 #include "app/core/platform/share_in/shared_items.h"
 #include "app/core/ui/text/ui_texts.h"
@@ -215,6 +216,37 @@ TEST(ShareSendJob, AnInboxJobSendsEachChatTheItemsWithItsIdsAndTheCaptionOnTheFi
   EXPECT_TRUE(job.landed.isEmpty());
   inbox.orgId = "org-shared";
   EXPECT_EQ(app::inboxAsSendJob(inbox, "org-now").orgId, "org-shared");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ShareKey, TheKeptAccountHoldsForItsMemberAndSessionForUnderThirtyDays) {
+  constexpr qint64 now = 1'800'000'000;
+  constexpr qint64 day = 86'400;
+  const auto saved = [](qint64 at) { return QStringLiteral("u1/s1/%1").arg(at); };
+  struct Case {
+    const char* what;
+    std::optional<QString> account;
+    QString user;
+    std::optional<QString> session;
+    bool holds;
+  };
+  const std::vector<Case> cases{
+      {"saved 29 days ago", saved(now - 29 * day), "u1", "s1", true},
+      {"saved 30 days ago", saved(now - 30 * day), "u1", "s1", false},
+      {"saved ahead of the clock", saved(now + day), "u1", "s1", true},
+      {"another member", saved(now), "u2", "s1", false},
+      {"another session", saved(now), "u1", "s2", false},
+      {"no session against a blank one", "u1//" + QString::number(now), "u1", std::nullopt, true},
+      {"two parts", "u1/s1", "u1", "s1", false},
+      {"four parts", saved(now) + "/x", "u1", "s1", false},
+      {"saved at 0", "u1/s1/0", "u1", "s1", false},
+      {"saved at no number", "u1/s1/soon", "u1", "s1", false},
+      {"nothing kept", std::nullopt, "u1", "s1", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(app::shareKeyHolds(c.account, c.user, c.session, now), c.holds) << c.what;
 }
 
 }  // namespace
