@@ -15,6 +15,7 @@
 #include "app/features/notifications/ui/notification_inbox_screen.h"
 #include "app/features/notifications/ui/notification_opener.h"
 #include "app/features/notifications/ui/notification_settings_screen.h"
+#include "app/features/orders/ui/draft_detail_screen.h"
 #include "app/features/shells/ui/notification_bell.h"
 #include "app/features/stock/ui/stock_locations_screen.h"
 #include "app/l10n/app_localizations.h"
@@ -277,6 +278,7 @@ TEST_F(Inbox, TheOpenerFallsBackToTheInboxAndOpensStockWithoutAPlaceAsThePlacesL
     if (nav->canPop()) {
       if (root->findChild<NotificationInboxScreen*>()) name = QStringLiteral("inbox");
       if (root->findChild<StockLocationsScreen*>()) name = QStringLiteral("stock places");
+      if (root->findChild<DraftDetailScreen*>()) name = QStringLiteral("order request");
       nav->pop();
       pobitest::settleView();
     }
@@ -285,8 +287,7 @@ TEST_F(Inbox, TheOpenerFallsBackToTheInboxAndOpensStockWithoutAPlaceAsThePlacesL
   EXPECT_EQ(opens(PlatformNoticeTarget{QStringLiteral("News"), std::nullopt}), QStringLiteral("inbox"));
   EXPECT_EQ(opens(MilestoneTarget{QStringLiteral("no_such_milestone"), QStringLiteral("Demo"), QDate(2026, 5, 1)}),
             QStringLiteral("inbox"));
-  EXPECT_EQ(opens(DraftRequestTarget{QStringLiteral("d1")}), QStringLiteral("inbox"))
-      << "no order request screen yet";
+  EXPECT_EQ(opens(DraftRequestTarget{QStringLiteral("d1")}), QStringLiteral("order request"));
   EXPECT_EQ(opens(StockTarget{}), QStringLiteral("stock places"));
   // Without a chat place, a chat opens the inbox; the hook, once set, takes every chat.
   EXPECT_EQ(opens(ChatChannelTarget{QStringLiteral("c1")}), QStringLiteral("inbox"));
