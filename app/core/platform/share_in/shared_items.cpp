@@ -66,6 +66,73 @@ SortedShare sortShared(const ShareArrival& arrival, const ShareFileMimeOf& fileM
   return out;
 }
 
+namespace {
+
+bool isNumber(const QVariant& v) {
+  switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Double: case QMetaType::Float:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isText(const QVariant& v) { return v.typeId() == QMetaType::QString; }
+bool isTrue(const QVariant& v) { return v.typeId() == QMetaType::Bool && v.toBool(); }
+
+QVariantList listOrNone(const QVariantMap& map, const QString& key) {
+  const QVariant v = map.value(key);
+  if (!v.isValid() || v.isNull()) return {};
+  if (v.typeId() != QMetaType::QVariantList) throw ShareFormatError(key.toStdString() + " is not a list");
+  return v.toList();
+}
+
+std::optional<QString> textOrNone(const QVariantMap& map, const QString& key) {
+  const QVariant v = map.value(key);
+  if (!v.isValid() || v.isNull()) return std::nullopt;
+  if (!isText(v)) throw ShareFormatError(key.toStdString() + " is not a text");
+  return v.toString();
+}
+
+}  // namespace
+
+std::optional<ShareArrival> ShareArrival::fromPlatform(const QVariantMap& map) {
+  if (isTrue(map.value(QStringLiteral("empty")))) return ShareArrival{.empty = true};
+  ShareArrival out;
+  for (const QVariant& entry : listOrNone(map, QStringLiteral("items"))) {
+    if (entry.typeId() != QMetaType::QVariantMap) continue;
+    const QVariantMap item = entry.toMap();
+    const QVariant path = item.value(QStringLiteral("path")), name = item.value(QStringLiteral("name")),
+                   size = item.value(QStringLiteral("size")), mime = item.value(QStringLiteral("mime"));
+    if (!isText(path) || !isText(name) || !isNumber(size)) continue;
+    out.items.append({path.toString(), name.toString(), qint64(size.toDouble()),
+                      isText(mime) ? std::optional<QString>(mime.toString()) : std::nullopt});
+  }
+  for (const QVariant& entry : listOrNone(map, QStringLiteral("leftOut"))) {
+    if (entry.typeId() != QMetaType::QVariantMap) continue;
+    const QVariantMap left = entry.toMap();
+    const QVariant name = left.value(QStringLiteral("name"));
+    if (!isText(name)) continue;
+    out.leftOut.append({name.toString(), sharedRefusalFromWord(left.value(QStringLiteral("why")).toString())});
+  }
+  if (out.items.isEmpty() && out.leftOut.isEmpty()) return std::nullopt;
+  out.chatId = textOrNone(map, QStringLiteral("chatId"));
+  out.folder = textOrNone(map, QStringLiteral("folder"));
+  return out;
+}
+
+std::optional<ShareTake> ShareTake::fromPlatform(const QVariant& answer) {
+  if (!answer.isValid() || answer.isNull() || answer.typeId() != QMetaType::QVariantMap) return std::nullopt;
+  const QVariantMap map = answer.toMap();
+  if (isTrue(map.value(QStringLiteral("waiting")))) return ShareTake{ShareWaiting{}};
+  const QVariant chat = map.value(QStringLiteral("openChat"));
+  if (isText(chat) && !chat.toString().isEmpty()) return ShareTake{ShareOpenChat{chat.toString()}};
+  std::optional<ShareArrival> arrival = ShareArrival::fromPlatform(map);
+  if (!arrival) return std::nullopt;
+  return ShareTake{std::move(*arrival)};
+}
+
 QString leftOutWords(const AppLocalizations& t, const QList<SharedLeftOut>& leftOut) {
   constexpr int kNamed = 5;
   qint64 overCap = 0;

@@ -5,9 +5,12 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
+#include <variant>
 
 namespace app {
 
@@ -39,12 +42,33 @@ struct SharedLeftOut {
   bool operator==(const SharedLeftOut&) const = default;
 };
 
+// A platform answer of a shape no reading allows.
+class ShareFormatError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 struct ShareArrival {
   QList<SharedFile> items;
   QList<SharedLeftOut> leftOut;
   std::optional<QString> chatId;
   std::optional<QString> folder;
   bool empty = false;
+
+  // Malformed entries are skipped; none when nothing is left of either list. Throws ShareFormatError
+  // for lists that are not lists and texts that are not texts.
+  static std::optional<ShareArrival> fromPlatform(const QVariantMap& map);
+};
+
+struct ShareWaiting {};
+struct ShareOpenChat {
+  QString chatId;
+};
+
+// What "take" answers: still preparing, a suggested chat picked, or files ready.
+struct ShareTake {
+  std::variant<ShareWaiting, ShareOpenChat, ShareArrival> value;
+  static std::optional<ShareTake> fromPlatform(const QVariant& answer);
 };
 
 // A photo or a clip: a picture or clip extension, or an image/video type with no extension at all.

@@ -250,3 +250,58 @@ TEST(ShareKey, TheKeptAccountHoldsForItsMemberAndSessionForUnderThirtyDays) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ShareTake, ThePlatformsAnswerReadsAsWaitingAChatOrAnArrival) {
+  const QVariantMap photo{{"path", "/s/a.jpg"}, {"name", "a.jpg"}, {"size", 12.9}, {"mime", "image/jpeg"}};
+  struct Case {
+    const char* what;
+    QVariant answer;
+    QString reads;  // "none", "waiting", "chat:<id>", "arrival:<items>/<left out>" or "empty"
+  };
+  const std::vector<Case> cases{
+      {"no answer", QVariant(), "none"},
+      {"waiting, with a chat too", QVariantMap{{"waiting", true}, {"openChat", "c1"}}, "waiting"},
+      {"a suggested chat", QVariantMap{{"openChat", "c1"}}, "chat:c1"},
+      {"an empty chat id falls through to the files", QVariantMap{{"openChat", ""}, {"items", QVariantList{photo}}},
+       "arrival:1/0"},
+      {"items without a size and nothing left out", QVariantMap{{"items", QVariantList{QVariantMap{
+                                                                            {"path", "/s/a"}, {"name", "a"}}}}},
+       "none"},
+      {"malformed entries skipped, an unknown refusal unreadable",
+       QVariantMap{{"items", QVariantList{photo, 3, QVariantMap{{"name", "b"}, {"size", 1}}}},
+                   {"leftOut", QVariantList{QVariantMap{{"name", "big.mov"}, {"why", "full"}}, QVariantMap{{"why", "tooBig"}}}}},
+       "arrival:1/1"},
+      {"nothing could be read", QVariantMap{{"empty", true}}, "empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<app::ShareTake> take = app::ShareTake::fromPlatform(c.answer);
+    QString reads = QStringLiteral("none");
+    if (take) {
+      if (std::holds_alternative<app::ShareWaiting>(take->value)) reads = QStringLiteral("waiting");
+      else if (const auto* chat = std::get_if<app::ShareOpenChat>(&take->value)) reads = "chat:" + chat->chatId;
+      else {
+        const auto& a = std::get<app::ShareArrival>(take->value);
+        reads = a.empty ? QStringLiteral("empty")
+                        : QStringLiteral("arrival:%1/%2").arg(a.items.size()).arg(a.leftOut.size());
+      }
+    }
+    EXPECT_EQ(reads, c.reads);
+  }
+  const auto arrival = app::ShareArrival::fromPlatform(
+      {{"items", QVariantList{photo}},
+       {"leftOut", QVariantList{QVariantMap{{"name", "big.mov"}, {"why", "full"}}}},
+       {"folder", "/s"}});
+  ASSERT_TRUE(arrival);
+  EXPECT_EQ(arrival->items.at(0).size, 12) << "a real size is cut to a whole number";
+  EXPECT_EQ(arrival->leftOut.at(0), (SharedLeftOut{"big.mov", SharedRefusal::unreadable}));
+  EXPECT_EQ(arrival->folder, "/s");
+  EXPECT_EQ(arrival->chatId, std::nullopt);
+  EXPECT_THROW((void)app::ShareArrival::fromPlatform({{"items", "a.jpg"}}), app::ShareFormatError);
+  EXPECT_THROW((void)app::ShareArrival::fromPlatform({{"items", QVariantList{photo}}, {"folder", 3}}),
+               app::ShareFormatError);
+}
+
+}  // namespace
