@@ -129,6 +129,69 @@ std::optional<ShareSendJob> ShareSendJob::fromJson(const std::optional<QString>&
   }
 }
 
+namespace {
+
+QJsonObject optionalMap(const QJsonObject& map, const char* key) {
+  const QJsonValue v = map.value(QLatin1String(key));
+  if (v.isUndefined() || v.isNull()) return {};
+  if (!v.isObject()) throw ShareJobFormatError(std::string("not a map ") + key);
+  return v.toObject();
+}
+
+QMap<QString, QString> textValues(const QJsonObject& map) {
+  QMap<QString, QString> out;
+  for (auto it = map.begin(); it != map.end(); ++it)
+    if (it.value().isString()) out.insert(it.key(), it.value().toString());
+  return out;
+}
+
+}  // namespace
+
+InboxItem InboxItem::fromJson(const QJsonObject& map) {
+  InboxItem item;
+  item.kind = requiredText(map, "kind");
+  item.name = requiredText(map, "name");
+  item.file = requiredText(map, "file");
+  item.mime = requiredText(map, "mime");
+  const QJsonValue bytes = map.value(QLatin1String("bytes"));
+  if (!bytes.isDouble() || bytes.toDouble() != std::trunc(bytes.toDouble()))
+    throw ShareJobFormatError("no whole bytes");
+  item.width = optionalWhole(map, "width");
+  item.height = optionalWhole(map, "height");
+  item.posterFile = optionalText(map, "posterFile");
+  item.ids = textValues(optionalMap(map, "ids"));
+  return item;
+}
+
+QList<InboxJob> InboxJob::listFrom(const std::optional<QString>& text) {
+  if (!text || text->isEmpty()) return {};
+  const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8());
+  if (!doc.isArray()) throw ShareJobFormatError("the inbox is not a list");
+  QList<InboxJob> out;
+  for (const QJsonValue& entry : doc.array()) {
+    if (!entry.isObject()) continue;
+    const QJsonObject map = entry.toObject();
+    QSet<QString> settled;
+    for (const QJsonValue& v : optionalList(map, "done")) settled.insert(v.toString());
+    for (const QString& key : optionalMap(map, "refused").keys()) settled.insert(key);
+    InboxJob job;
+    job.id = requiredText(map, "id");
+    job.userId = requiredText(map, "userId");
+    job.folder = requiredText(map, "folder");
+    job.orgId = optionalText(map, "orgId");
+    job.orgName = optionalText(map, "orgName");
+    job.lastError = optionalText(map, "lastError");
+    for (const QJsonValue& v : optionalList(map, "chats"))
+      if (v.isString() && !settled.contains(v.toString())) job.chats << v.toString();
+    job.chatTitles = textValues(optionalMap(map, "chatTitles"));
+    job.caption = optionalText(map, "caption").value_or(QString());
+    for (const QJsonValue& v : optionalList(map, "items"))
+      if (v.isObject()) job.items.append(InboxItem::fromJson(v.toObject()));
+    out.append(job);
+  }
+  return out;
+}
+
 ShareSendJob inboxAsSendJob(const InboxJob& job, const QString& orgId) {
   ShareSendJob out;
   out.userId = job.userId;

@@ -67,6 +67,9 @@ struct InboxItem {
   std::optional<int> width, height;
   std::optional<QString> posterFile;
   QMap<QString, QString> ids;  // chat id -> message id
+
+  // Throws ShareJobFormatError without its texts or its whole-number "bytes".
+  static InboxItem fromJson(const QJsonObject& map);
 };
 
 struct InboxJob {
@@ -78,6 +81,10 @@ struct InboxJob {
   QList<InboxItem> items;
   QString folder;
   std::optional<QString> lastError;
+
+  // The panel's unfinished jobs; the chats already done or refused are left out. Strict: a text that is
+  // not a list of jobs of the right shape throws ShareJobFormatError, so no job of it is handled.
+  static QList<InboxJob> listFrom(const std::optional<QString>& text);
 };
 
 // The panel's job as a send job: a chat per chat id, each item that has a message id for it (the

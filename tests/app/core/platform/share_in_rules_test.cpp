@@ -305,3 +305,29 @@ TEST(ShareTake, ThePlatformsAnswerReadsAsWaitingAChatOrAnArrival) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(InboxJob, ThePanelsJobsReadStrictlyWithoutTheChatsAlreadyHandled) {
+  const QString item = R"({"kind":"photo","name":"a.jpg","file":"1.jpg","mime":"image/jpeg","bytes":10,)"
+                       R"("ids":{"c2":"m2","c3":5}})";
+  const auto jobs = app::InboxJob::listFrom(
+      R"([{"id":"j","userId":"u","folder":"/f","chats":["c1","c2","c3",4],"done":["c1"],"refused":{"c3":"gone"},)"
+      R"("chatTitles":{"c2":"Team","c9":1},"items":[)" + item + R"(]}, 7])");
+  ASSERT_EQ(jobs.size(), 1) << "an entry that is not a map is skipped";
+  EXPECT_EQ(jobs[0].chats, QStringList({"c2"}));
+  EXPECT_EQ(jobs[0].chatTitles, (QMap<QString, QString>{{"c2", "Team"}}));
+  EXPECT_EQ(jobs[0].caption, QString());
+  ASSERT_EQ(jobs[0].items.size(), 1);
+  EXPECT_EQ(jobs[0].items[0].ids, (QMap<QString, QString>{{"c2", "m2"}}));
+  EXPECT_TRUE(app::InboxJob::listFrom(std::nullopt).isEmpty());
+  EXPECT_TRUE(app::InboxJob::listFrom(QString()).isEmpty());
+  for (const char* broken : {R"({"id":"j"})", R"([{"id":"j","userId":"u"}])",
+                             R"([{"id":"j","userId":"u","folder":"/f","chats":"c1"}])",
+                             R"([{"id":"j","userId":"u","folder":"/f","refused":["c1"]}])",
+                             R"([{"id":"j","userId":"u","folder":"/f","items":[{"kind":"photo","name":"a",)"
+                             R"("file":"1","mime":"image/jpeg","bytes":1.5}]}])"})
+    EXPECT_THROW((void)app::InboxJob::listFrom(QString::fromUtf8(broken)), app::ShareJobFormatError) << broken;
+}
+
+}  // namespace
