@@ -1,5 +1,9 @@
 #include "app/root/feature_hooks.h"
 
+#include "app/core/push/push_service.h"
+#include "app/root/router_provider.h"
+#include "platform/ui/router_view.h"
+
 #include "app/core/auth/account_parts.h"
 #include "app/core/auth/phone_number.h"
 #include "app/core/auth/sign_out.h"
@@ -23,6 +27,7 @@
 #include "app/features/timesheets/ui/worker_timesheet_screen.h"
 #include "platform/ui/navigator.h"
 
+#include <QApplication>
 #include <QPointer>
 
 #include <memory>
@@ -72,6 +77,27 @@ QCoro::Task<void> showChannelInfo(QPointer<QWidget> from, QString chatId) {
   }
 }
 
+// The root navigator of the app whose container this is.
+QWidget* rootNavigatorOf(pobi::ProviderContainer& container) {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    for (pobi::RouterView* view : top->findChildren<pobi::RouterView*>()) {
+      try {
+        if (&ProvidersOf::providers(view) == &container) return view->navigator();
+      } catch (const pobi::StateError&) {
+      }
+    }
+  }
+  return nullptr;
+}
+
+QCoro::Task<void> openParkedNotification(QWidget* context, pobi::ProviderContainer& container,
+                                         PendingPushTap::Target parked) {
+  const auto target = std::static_pointer_cast<const NotificationTarget>(parked);
+  if (!target) co_return;
+  QCoro::Task<void> opening = openNotificationTarget(context, container, *target);
+  co_await std::move(opening);
+}
+
 }  // namespace
 
 void installFeatureHooks() {
@@ -88,6 +114,12 @@ void installFeatureHooks() {
     (void)showChannelInfo(QPointer<QWidget>(from), chatId);
   };
   ChannelScreen::openChatHook = [](QWidget* from, const QString& chatId) { (void)openChat(from, chatId); };
+  PushTapRoad::instance().path = [](pobi::ProviderContainer& c) {
+    const std::shared_ptr<pobi::Router> router = c.read(routerProvider);
+    return router && router->state() ? router->state()->matchedLocation : QString();
+  };
+  PushTapRoad::instance().context = rootNavigatorOf;
+  PushTapRoad::instance().open = openParkedNotification;
   setNotificationChatOpener([](QWidget* context, QString chatId) { return openChat(context, std::move(chatId)); });
   AccountParts::instance().editTitle = editMemberTitle;
   AccountParts::instance().mayLogOut = [](QWidget* context, pobi::ProviderContainer& providers) {

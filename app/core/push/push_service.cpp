@@ -7,10 +7,16 @@
 #include "app/core/onboarding/onboarding_flags.h"
 #include "app/core/update/patch_service.h"
 #include "app/core/update/update_providers.h"
+#include "app/core/support/crash_reporting.h"
+#include "platform/async/clock.h"
 
 #include <QDebug>
+#include <QPointer>
+#include <QWidget>
 #include <QLocale>
 #include <QJsonObject>
+
+#include <stdexcept>
 
 namespace app {
 
@@ -178,9 +184,106 @@ bool PendingPushTap::takeIf(const Target& target) {
 
 bool PendingPushTap::claimed() { return parked().claimed; }
 
+PendingPushTap::Target PendingPushTap::parkedNow() { return parked().target; }
+
 int PendingPushTap::countOpen() { return ++parked().opens; }
 
 void PendingPushTap::clear() { parked() = ParkedTap{}; }
+
+QCoro::Task<bool> waitUntil(std::function<bool()> condition, std::chrono::milliseconds timeout) {
+  const qint64 rounds = (std::chrono::duration_cast<std::chrono::microseconds>(timeout).count() + 99'999) / 100'000;
+  for (qint64 i = 0; i < rounds; ++i) {
+    if (condition()) co_return true;
+    co_await pobi::Clock::instance().sleep(100);
+  }
+  co_return condition();
+}
+
+bool isInsideShell(const QString& path) {
+  return path.startsWith(QLatin1String("/admin")) || path.startsWith(QLatin1String("/worker"));
+}
+
+PushTapRoad& PushTapRoad::instance() {
+  static PushTapRoad road;
+  return road;
+}
+
+namespace {
+
+constexpr auto kParkedShellWait = std::chrono::seconds(60);
+constexpr qint64 kTakeAfterOpenMs = 3'000;
+
+// The tap road's view of its provider: alive until the provider is rebuilt or its container goes.
+struct TapScope {
+  std::weak_ptr<pobi::ContainerCore> core;
+  std::shared_ptr<bool> alive;
+  [[nodiscard]] pobi::ProviderContainer* live() const {
+    auto c = core.lock();
+    if (!*alive || !c || c->disposed || !c->owner) return nullptr;
+    return c->owner;
+  }
+};
+
+QString pathIn(const TapScope& scope) {
+  pobi::ProviderContainer* c = scope.live();
+  const PushTapRoad& road = PushTapRoad::instance();
+  return c && road.path ? road.path(*c) : QString();
+}
+
+// The root navigator's context once a shell shows; none when the provider went or no shell came.
+QCoro::Task<QPointer<QWidget>> shellContext(TapScope scope, std::chrono::milliseconds limit, bool report) {
+  if (!scope.live()) co_return QPointer<QWidget>();
+  QCoro::Task<bool> waiting = waitUntil([scope] { return !scope.live() || isInsideShell(pathIn(scope)); }, limit);
+  const bool shown = co_await std::move(waiting);
+  if (!scope.live()) co_return QPointer<QWidget>();
+  if (shown) {
+    co_await pobi::Clock::instance().sleep(100);
+    pobi::ProviderContainer* c = scope.live();
+    const PushTapRoad& road = PushTapRoad::instance();
+    if (!c || !road.context) co_return QPointer<QWidget>();
+    co_return QPointer<QWidget>(road.context(*c));
+  }
+  if (report) {
+    const QString at = pathIn(scope);
+    const std::runtime_error noShell(QStringLiteral("no shell after %1s at %2")
+                                         .arg(std::chrono::duration_cast<std::chrono::seconds>(limit).count())
+                                         .arg(at)
+                                         .toStdString());
+    CrashReporting::report(QStringLiteral("push_tap_no_shell"), noShell);
+  }
+  co_return QPointer<QWidget>();
+}
+
+QCoro::Task<void> openParkedTap(TapScope scope, PendingPushTap::Target target) {
+  QCoro::Task<QPointer<QWidget>> finding = shellContext(scope, kParkedShellWait, true);
+  const QPointer<QWidget> context = co_await std::move(finding);
+  if (!context) {
+    // No shell in time: the tap is dropped.
+    if (scope.live()) PendingPushTap::takeIf(target);
+    co_return;
+  }
+  // Another tap was parked meanwhile: that one is its own provider's business.
+  if (PendingPushTap::parkedNow() != target) co_return;
+  if (PendingPushTap::countOpen() > 1) {
+    const std::runtime_error again("the tree was rebuilt under an opened parked tap");
+    CrashReporting::report(QStringLiteral("push_tap_reopened"), again);
+  }
+  pobi::ProviderContainer* c = scope.live();
+  const PushTapRoad& road = PushTapRoad::instance();
+  if (c && road.open) (void)road.open(context.data(), *c, target);
+  co_await pobi::Clock::instance().sleep(kTakeAfterOpenMs);
+  if (scope.live()) PendingPushTap::takeIf(target);
+}
+
+}  // namespace
+
+std::monostate runPushTap(pobi::Ref& ref) {
+  TapScope scope{ref.container().core(), std::make_shared<bool>(true)};
+  ref.onDispose([alive = scope.alive] { *alive = false; });
+  PendingPushTap::Target target = PendingPushTap::claim(pobi::Clock::instance().nowMs());
+  if (target) (void)openParkedTap(std::move(scope), std::move(target));
+  return {};
+}
 
 AppOpenRecorder makeRecordAppOpen(pobi::Ref& ref) {
   std::weak_ptr<pobi::ContainerCore> core = ref.container().core();

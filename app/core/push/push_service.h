@@ -9,10 +9,13 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
+
+class QWidget;
 
 namespace app {
 
@@ -91,6 +94,8 @@ class PendingPushTap {
   // Clears the holder only when `target` is the very object parked.
   static bool takeIf(const Target& target);
   [[nodiscard]] static bool claimed();
+  // What is parked now, without claiming it.
+  [[nodiscard]] static Target parkedNow();
   // How often the parked tap was opened; a second opening means the tree was rebuilt under it.
   static int countOpen();
   static void clear();
@@ -108,8 +113,25 @@ inline const pobi::Provider<AppOpenRecorder> markNotificationsSeenProvider{
 
 inline const pobi::Provider<std::monostate> appBadgeSyncProvider{QStringLiteral("appBadgeSyncProvider"),
                                                                  [](pobi::Ref&) { return std::monostate{}; }};
-inline const pobi::Provider<std::monostate> pushTapProvider{QStringLiteral("pushTapProvider"),
-                                                            [](pobi::Ref&) { return std::monostate{}; }};
+// Asks `condition` every 100 ms until it holds or the time is up; its last answer.
+QCoro::Task<bool> waitUntil(std::function<bool()> condition,
+                            std::chrono::milliseconds timeout = std::chrono::seconds(15));
+// The router's path lies inside one of the two shells.
+[[nodiscard]] bool isInsideShell(const QString& path);
+
+// What the tap road needs from above core: the router's current path, the root navigator's context
+// and the opening of a parked target there. The app's root fills it in.
+struct PushTapRoad {
+  std::function<QString(pobi::ProviderContainer&)> path;
+  std::function<QWidget*(pobi::ProviderContainer&)> context;
+  std::function<QCoro::Task<void>(QWidget* context, pobi::ProviderContainer&, PendingPushTap::Target)> open;
+  static PushTapRoad& instance();
+};
+
+// Opens a parked tap once a shell shows (within 60 s, else it is reported and dropped), and takes it
+// 3 s after opening, so a tree rebuilt in between opens it again only under the open count's eye.
+std::monostate runPushTap(pobi::Ref& ref);
+inline const pobi::Provider<std::monostate> pushTapProvider{QStringLiteral("pushTapProvider"), runPushTap};
 inline const pobi::Provider<std::monostate> foregroundPushProvider{QStringLiteral("foregroundPushProvider"),
                                                                    [](pobi::Ref&) { return std::monostate{}; }};
 

@@ -4,6 +4,8 @@
 
 #include "tests/backend/support/backend_support.h"
 
+#include <pqxx/pqxx>
+
 #include <functional>
 #include <set>
 
@@ -268,6 +270,71 @@ TEST(NotificationEvents, EachEventReachesExactlyItsMembers) {
               {org.id, t.flat});
        },
        {"lost_found_logged:m0", "lost_found_logged:m1"}},
+      {"a rating reaches only the worker whose flat it was",
+       [&] {
+         asSuperuser("update public.assignment_flats set progress = 'finished', finished_at = now() where id = $1",
+                     {t.place});
+         clearRows(org);
+         auto r = t.m(1).client().post("work_ratings", {{"org_id", org.id}, {"worker_id", t.m(3).id},
+                                                        {"assignment_flat_id", t.place}, {"stars", 4}});
+         ASSERT_LT(r.status, 300) << r.body;
+       },
+       {"work_rated:m2"}},
+      {"the same stars and note again tell nobody; new stars tell the worker again",
+       [&] {
+         auto same = t.m(1).client().patch("work_ratings?assignment_flat_id=eq." + t.place, {{"stars", 4}});
+         ASSERT_LT(same.status, 300) << same.body;
+         EXPECT_EQ(rowsOf(org), std::set<std::string>{});
+         auto more = t.m(1).client().patch("work_ratings?assignment_flat_id=eq." + t.place, {{"stars", 5}});
+         ASSERT_LT(more.status, 300) << more.body;
+       },
+       {"work_rated:m2"}},
+      {"a post to everyone, written as the demo writes it, reaches every member but its author",
+       [&] {
+         made("insert into public.announcements (id, org_id, title, audience, created_by) values ($1, $2, 'Keys', "
+              "'all', $3)",
+              {org.id, t.m(1).id});
+       },
+       {"announcement_posted:m0", "announcement_posted:m2", "announcement_posted:m3"}},
+      {"a post to the managers reaches the office only",
+       [&] {
+         auto r = t.m(0).client().post("announcements",
+                                       {{"org_id", org.id}, {"title", "Rota"}, {"audience", "managers"}});
+         ASSERT_LT(r.status, 300) << r.body;
+       },
+       {"announcement_posted:m1"}},
+      {"a post to the admins reaches the admins only",
+       [&] {
+         auto r = t.m(1).client().post("announcements", {{"org_id", org.id}, {"title", "Pay"}, {"audience", "admins"}});
+         ASSERT_LT(r.status, 300) << r.body;
+       },
+       {"announcement_posted:m0"}},
+      {"a post to chosen people reaches each as they are added, and nobody else",
+       [&] {
+         const std::string post = made(
+             "insert into public.announcements (id, org_id, title, audience, created_by) values ($1, $2, 'Van', "
+             "'custom', $3)",
+             {org.id, t.m(1).id});
+         EXPECT_EQ(rowsOf(org), std::set<std::string>{});
+         asSuperuser("insert into public.announcement_recipients (announcement_id, org_id, profile_id) values "
+                     "($1, $2, $3)",
+                     {post, org.id, t.m(3).id});
+       },
+       {"announcement_posted:m3"}},
+      {"an archived post, as the demo writes old ones, tells nobody",
+       [&] {
+         const std::string post = made(
+             "insert into public.announcements (id, org_id, title, audience, created_by, archived_at) values ($1, $2, "
+             "'Old', 'custom', $3, now())",
+             {org.id, t.m(1).id});
+         asSuperuser("insert into public.announcement_recipients (announcement_id, org_id, profile_id) values "
+                     "($1, $2, $3)",
+                     {post, org.id, t.m(2).id});
+         made("insert into public.announcements (id, org_id, title, audience, created_by, archived_at) values ($1, $2, "
+              "'Older', 'all', $3, now())",
+              {org.id, t.m(1).id});
+       },
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -399,6 +466,37 @@ TEST(NotificationAccess, AMemberReadsMarksAndDeletesOnlyTheirOwnRows) {
   hannah.client().del("notifications?user_id=eq." + ann.id);
   EXPECT_EQ(superuserValue("select count(*) from public.notifications where user_id = $1", {hannah.id}), "0");
   EXPECT_EQ(rowsOfAnn(), "2/0");
+}
+
+// The live feed tells of a deleted row from its announced scope; an inbox row's id is its owner's alone,
+// while a deleted row of another organisation table still goes to every member.
+TEST(NotificationAccess, ADeletedRowIsToldToItsOwnerOnly) {
+  Team t;
+  struct Case {
+    const char* what;
+    const char* table;
+    int who;
+    bool sees;
+  };
+  const std::vector<Case> cases{
+      {"the owner of the row", "notifications", 2, true},
+      {"a colleague", "notifications", 3, false},
+      {"the office", "notifications", 0, false},
+      {"a task's deletion still reaches a colleague", "tasks", 3, true},
+  };
+  const std::string old = json{{"id", t.task}, {"org_id", t.org.id}, {"user_id", t.m(2).id}}.dump();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto db = pobitest::superuser();
+    pqxx::work tx(*db);
+    const std::string uid = t.m(c.who).id;
+    tx.exec_params("select set_config('request.jwt.claim.sub', $1, true), set_config('request.jwt.claim.role', "
+                   "'authenticated', true), set_config('request.jwt.claims', $2, true)",
+                   uid, "{\"sub\":\"" + uid + "\",\"role\":\"authenticated\"}");
+    EXPECT_EQ(tx.exec_params1("select pobi_meta.realtime_sees_deleted($1, $2::jsonb)", c.table, old)[0].as<bool>(),
+              c.sees);
+    tx.abort();
+  }
 }
 
 TEST(NotificationAccess, TheAppOpenIsRecordedForTheCaller) {

@@ -191,17 +191,4 @@ QCoro::Task<void> openNotificationTarget(QWidget* context, pobi::ProviderContain
   co_await inbox(context, c);
 }
 
-QCoro::Task<bool> waitUntil(std::function<bool()> condition, std::chrono::milliseconds timeout) {
-  const qint64 rounds = (std::chrono::duration_cast<std::chrono::microseconds>(timeout).count() + 99'999) / 100'000;
-  for (qint64 i = 0; i < rounds; ++i) {
-    if (condition()) co_return true;
-    co_await pobi::Clock::instance().sleep(100);
-  }
-  co_return condition();
-}
-
-bool isInsideShell(const QString& path) {
-  return path.startsWith(QLatin1String("/admin")) || path.startsWith(QLatin1String("/worker"));
-}
-
 }  // namespace app

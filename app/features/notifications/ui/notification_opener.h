@@ -2,13 +2,13 @@
 // The one road from a notification to its screen, opened over whatever shows in the current shell and
 // organisation. A place whose screen does not exist yet opens the inbox, never nothing.
 
+#include "app/core/push/push_service.h"
 #include "app/features/notifications/data/notification_target.h"
 
 #include <QCoroTask>
 #include <QString>
 #include <QWidget>
 
-#include <chrono>
 #include <functional>
 
 namespace pobi {
@@ -24,11 +24,5 @@ QCoro::Task<void> openNotificationTarget(QWidget* context, pobi::ProviderContain
 // How a chat is opened; by default the shell's "chat" place, or the inbox while there is none.
 using ChatOpener = std::function<QCoro::Task<void>(QWidget* context, QString channelId)>;
 void setNotificationChatOpener(ChatOpener opener);
-
-// Asks `condition` every 100 ms until it holds or the time is up; its last answer.
-QCoro::Task<bool> waitUntil(std::function<bool()> condition,
-                            std::chrono::milliseconds timeout = std::chrono::seconds(15));
-// The router's path lies inside one of the two shells.
-[[nodiscard]] bool isInsideShell(const QString& path);
 
 }  // namespace app

@@ -7,7 +7,11 @@
 #include "app/features/notifications/data/notification_text.h"
 #include "app/l10n/app_localizations.h"
 
+#include "platform/async/clock.h"
+#include "platform/state/provider.h"
+
 #include <QJsonArray>
+#include <QWidget>
 #include <QJsonDocument>
 #include <QTimeZone>
 
@@ -238,3 +242,84 @@ TEST(PendingPushTap, AParkedTapIsClaimedOnceFreshAndTakenOnlyByItsHolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tap road over a hand-driven clock: the router's path and the root context are the test's.
+struct TapRig {
+  pobi::FakeClock clock;
+  app::PushTapRoad saved = app::PushTapRoad::instance();
+  QString path = QStringLiteral("/splash");
+  QWidget root;
+  std::vector<app::PendingPushTap::Target> opened;
+  std::shared_ptr<const int> tap = std::make_shared<const int>(7);
+
+  TapRig() {
+    pobi::Clock::setInstance(&clock);
+    app::PendingPushTap::clear();
+    auto& road = app::PushTapRoad::instance();
+    road.path = [this](pobi::ProviderContainer&) { return path; };
+    road.context = [this](pobi::ProviderContainer&) { return &root; };
+    road.open = [this](QWidget*, pobi::ProviderContainer&, app::PendingPushTap::Target t) -> QCoro::Task<void> {
+      opened.push_back(std::move(t));
+      co_return;
+    };
+    app::PendingPushTap::park(tap, clock.nowMs());
+  }
+  ~TapRig() {
+    app::PendingPushTap::clear();
+    app::PushTapRoad::instance() = saved;
+    pobi::Clock::setInstance(nullptr);
+  }
+};
+
+TEST(PushTap, AParkedTapOpensOnceAShellShowsAndIsTakenThreeSecondsAfter) {
+  TapRig rig;
+  pobi::ProviderContainer container;
+  (void)container.read(app::pushTapProvider);
+  rig.clock.advance(5'000);
+  EXPECT_TRUE(rig.opened.empty()) << "no shell yet";
+  rig.path = QStringLiteral("/worker/home");
+  rig.clock.advance(200);
+  ASSERT_EQ(rig.opened.size(), 1u);
+  EXPECT_EQ(rig.opened.front(), rig.tap);
+  EXPECT_EQ(app::PendingPushTap::parkedNow(), rig.tap) << "kept while the opened screen settles";
+  rig.clock.advance(3'000);
+  EXPECT_EQ(app::PendingPushTap::parkedNow(), nullptr);
+  EXPECT_EQ(rig.opened.size(), 1u);
+}
+
+TEST(PushTap, ATapIsDroppedWithoutAShellKeptWhenAnotherIsParkedAndLeftWhenTheSessionEnds) {
+  struct Case {
+    const char* what;
+    std::function<void(TapRig&, std::unique_ptr<pobi::ProviderContainer>&)> meanwhile;
+    bool keepsTheFirst;
+  };
+  const auto other = std::make_shared<const int>(8);
+  const std::vector<Case> cases{
+      {"no shell within a minute: dropped", [](TapRig&, auto&) {}, false},
+      {"another tap parked meanwhile stays and nothing opens",
+       [&](TapRig& rig, auto&) {
+         app::PendingPushTap::park(other, rig.clock.nowMs());
+         rig.path = QStringLiteral("/admin");
+       },
+       false},
+      {"the session ends while waiting: the tap is left for the next one",
+       [](TapRig&, auto& container) { container.reset(); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TapRig rig;
+    auto container = std::make_unique<pobi::ProviderContainer>();
+    (void)container->read(app::pushTapProvider);
+    rig.clock.advance(1'000);
+    c.meanwhile(rig, container);
+    rig.clock.advance(65'000);
+    EXPECT_TRUE(rig.opened.empty());
+    EXPECT_EQ(app::PendingPushTap::parkedNow() == rig.tap, c.keepsTheFirst);
+  }
+  EXPECT_EQ(app::PendingPushTap::parkedNow(), nullptr);
+}
+
+}  // namespace
+
