@@ -63,6 +63,10 @@ std::vector<TimedJob> standardJobs() {
        [](pqxx::work& tx, long long now) {
          tx.exec_params("select pobi_meta.run_due_draft_repeats(to_timestamp($1::double precision))", now);
        }},
+      {"pride", 300,
+       [](pqxx::work& tx, long long now) {
+         tx.exec_params("select pobi_meta.run_due_pride(to_timestamp($1::double precision))", now);
+       }},
   };
 }
 

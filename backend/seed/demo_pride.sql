@@ -1,0 +1,44 @@
+-- The demo team's pride: each housekeeper's first week and the handyman's first week, a ten-in-a-row
+-- of the first housekeeper, last month's record of each member and the team's first hundred flats,
+-- already earned and seen, so the profile and home show them without waiting for the timer. Made
+-- once: a team with badges keeps them. Variable: org.
+select set_config('seed.org', :'org', false);
+
+do $$
+declare
+  org uuid := current_setting('seed.org')::uuid;
+  zone text := public.hk_org_zone(org);
+  today date := (now() at time zone zone)::date;
+  last_month date := (date_trunc('month', today) - interval '1 month')::date;
+  first_hk uuid;
+begin
+  if exists (select 1 from public.pride_badges where org_id = org) then
+    return;
+  end if;
+  select m.user_id into first_hk from public.org_memberships m join public.profiles p on p.id = m.user_id
+   where m.org_id = org and m.active and m.is_housekeeper order by p.full_name limit 1;
+
+  insert into public.pride_badges (org_id, user_id, badge, earned_on, seen_at, created_at)
+  select org, m.user_id, 'first_week', today - 20, now() - interval '20 days', now() - interval '20 days'
+    from public.org_memberships m
+   where m.org_id = org and m.active and (m.is_housekeeper or m.is_handyman);
+  if first_hk is not null then
+    insert into public.pride_badges (org_id, user_id, badge, month, earned_on, seen_at, created_at)
+    values (org, first_hk, 'ten_in_row', null, today - 3, now() - interval '3 days', now() - interval '3 days'),
+           (org, first_hk, 'five_stars_month', last_month, date_trunc('month', today)::date, null,
+            now() - interval '1 day');
+  end if;
+
+  insert into public.pride_months (org_id, user_id, month, data)
+  select org, m.user_id, last_month, jsonb_build_object(
+           'month', last_month, 'user_id', m.user_id, 'name', p.full_name,
+           'flats', case when m.is_housekeeper then 84 else 0 end, 'days', 19, 'avg', 4.8,
+           'ratings', 12, 'five', 10, 'on_time', 18, 'late', 1, 'first_month', false)
+    from public.org_memberships m join public.profiles p on p.id = m.user_id
+   where m.org_id = org and m.active
+  on conflict do nothing;
+
+  insert into public.pride_org_milestones (org_id, milestone, reached_on)
+  values (org, 'flats_100', today - 2)
+  on conflict do nothing;
+end $$;
