@@ -12,6 +12,7 @@
 #include "app/core/ui/forms/glass_pickers.h"
 #include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/shell/page_width.h"
+#include "app/core/ui/shell/pobi_bars.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
@@ -419,7 +420,8 @@ void AdminLiveMapScreen::render() {
     return;
   }
 
-  if (!mapBody_ || desktop_ != desktop) {
+  // A body on its way out (replaced by a skeleton or an error) is never handed new inputs.
+  if (!mapBody_ || mapBody_ != bodyWidget_ || desktop_ != desktop) {
     auto* b = new LiveMapBody(providers_, desktop);
     setBodyWidget(b);
     mapBody_ = b;
@@ -519,6 +521,7 @@ LiveMapBody::LiveMapBody(pobi::ProviderContainer& providers, bool desktop, QWidg
 }
 
 void LiveMapBody::resizeEvent(QResizeEvent*) {
+  syncPaneTitle();
   if (skeleton_) skeleton_->setGeometry(rect());
   if (!desktop_) {
     if (map_) map_->setGeometry(rect());
@@ -745,7 +748,26 @@ void LiveMapBody::ensureMap() {
   };
   for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) w->show();
   if (mapCard_) for (QWidget* w : mapCard_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) w->show();
+  syncPaneTitle();
   resizeEvent(nullptr);
+}
+
+void LiveMapBody::syncPaneTitle() {
+  // A pushed page marks its pane title only once it is shown, which may come after the pane was built.
+  if (!desktop_ || !pane_ || paneTitle_) return;
+  const QWidget* mark = PaneTitle::maybeOf(this);
+  if (!mark) return;
+  PobiGlassAppBar::Options options;
+  options.title = PaneTitle::titleOf(mark);
+  for (const QVariant& v : mark->property("pobiPaneTitleActions").toList())
+    if (auto* a = qobject_cast<QWidget*>(v.value<QObject*>())) options.actions.push_back(a);
+  options.tracksScroll = true;
+  paneTitle_ = new PobiGlassAppBar(options);
+  paneTitle_->setObjectName(QStringLiteral("pane-title-row"));
+  auto* pc = static_cast<QVBoxLayout*>(paneColumn_->layout());
+  pc->setContentsMargins(14, 0, 14, 16);
+  pc->insertWidget(0, paneTitle_);
+  paneTitle_->show();
 }
 
 void LiveMapBody::buildLayers() {
@@ -1156,7 +1178,7 @@ void LiveMapBody::buildPanel() {
       card_->hide();
       card_->deleteLater();
     }
-    if (pills_ && pills_->parentWidget() != paneColumn_) pc->insertWidget(1, pills_);
+    if (pills_ && pills_->parentWidget() != paneColumn_) pc->insertWidget(pc->indexOf(column_) + 1, pills_);
     pc->insertWidget(pc->count() - 1, card);
     card_ = card;
     if (dateRow_ && dateRow_->parentWidget() != mapCard_) {

@@ -122,7 +122,7 @@ class LiveMapBody : public QWidget {
     std::function<void(WorkerDayRoute)> openDayRoute;
     QWidget* dateRow = nullptr;      // desktop only, taken over
     QWidget* filterPills = nullptr;  // desktop only, taken over
-    GlassSearchField* search = nullptr;
+    QPointer<GlassSearchField> search;
     QString searchText;
     std::function<void()> clearSearch;
     bool searchActive = false;
@@ -158,6 +158,7 @@ class LiveMapBody : public QWidget {
   void buildPanel();
   void checkViewIfDue();
   void ensureMap();
+  void syncPaneTitle();
   void apply(std::optional<RoutePoint> point);
   [[nodiscard]] QList<GeometryWork> work() const;
   [[nodiscard]] size_t keyFor() const;
@@ -197,12 +198,13 @@ class LiveMapBody : public QWidget {
   QWidget* controlsSlot_ = nullptr;
   QWidget* pane_ = nullptr;     // desktop: the people pane
   QWidget* paneColumn_ = nullptr;
+  QWidget* paneTitle_ = nullptr;  // desktop, in a titled pane
   QWidget* card_ = nullptr;
   QWidget* mapCard_ = nullptr;  // desktop: the map's card
   QWidget* controls_ = nullptr;
   QWidget* attribution_ = nullptr;
-  QWidget* dateRow_ = nullptr;
-  QWidget* pills_ = nullptr;
+  QPointer<QWidget> dateRow_;  // handed over by the screen
+  QPointer<QWidget> pills_;
   QPointer<QWidget> callout_;
   pobi::Subscription flats_;
 };

@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
+
+#include <optional>
+
 namespace map_e2e {
 
 const std::string kDemoOrg = "00000000-0000-4000-8000-00000000de00";
@@ -69,35 +73,51 @@ TEST(LiveMapE2e, TheDemoManagerPicksHannahOnTheMapAndOpensHerDayRoute) {
     return map->body() && map->body()->geometryReady() && map->body()->findChild<QWidget*>(hannahRow) &&
            map->body()->findChild<QWidget*>(QStringLiteral("map-row-") + QString::fromStdString(harry));
   }, 30'000));
-  pobitest::waitUntil([&] { return map->body()->map()->tilesShown() >= 4; }, 3000);
+  // The screen rebuilds its body, rows and maps on any change of what it watches, so nothing found
+  // here is held across a wait: each wait finds it again.
+  pobitest::waitUntil([&] { return map->body() && map->body()->map() && map->body()->map()->tilesShown() >= 4; }, 3000);
   pobitest::settleView();
   pobitest::saveScreenshot(d.root.get(), QStringLiteral("live-map-demo-1280x800-en"), QSize(1280, 800));
 
   // Picking her pin opens her callout; her row then opens the day route.
+  ASSERT_NE(map->body(), nullptr);
+  std::optional<app::RoutePoint> pin;
   for (const app::RoutePoint& p : map->body()->hitPoints())
-    if (p.workerId == QString::fromStdString(hannah)) {
-      map->body()->select(p);
-      break;
-    }
-  ASSERT_TRUE(pobitest::waitUntil([&] { return map->body()->findChild<QWidget*>(QStringLiteral("worker-callout")); }, 5000));
-  QWidget* row = nullptr;
+    if (!pin && p.workerId == QString::fromStdString(hannah)) pin = p;
+  ASSERT_TRUE(pin.has_value());
+  map->body()->select(*pin);
   ASSERT_TRUE(pobitest::waitUntil([&] {
-    for (QWidget* w : map->body()->findChildren<QWidget*>(hannahRow))
-      if (w->isVisible()) row = w;
-    return row != nullptr;
+    return map->body() && map->body()->findChild<QWidget*>(QStringLiteral("worker-callout"));
+  }, 5000));
+  QPointer<QWidget> row;
+  ASSERT_TRUE(pobitest::waitUntil([&] {
+    row = nullptr;
+    if (map->body())
+      for (QWidget* w : map->body()->findChildren<QWidget*>(hannahRow))
+        if (w->isVisible()) row = w;
+    return !row.isNull();
   }, 5000));
   QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, row->height() / 2));
-  app::AdminDayRouteScreen* route = nullptr;
+  QPointer<app::AdminDayRouteScreen> route;
   ASSERT_TRUE(pobitest::waitUntil([&] { return (route = shown<app::AdminDayRouteScreen>(d.root.get())) != nullptr; }, 20'000));
   EXPECT_EQ(route->title(), "Hannah Housekeeper");
-  app::RouteMap* routeMap = nullptr;
+  // A map on its way out (replaced, not yet deleted) is not the one shown.
+  const auto shownRouteMap = [&]() -> app::RouteMap* {
+    if (!route) return nullptr;
+    for (app::RouteMap* m : route->findChildren<app::RouteMap*>())
+      if (m->isVisible()) return m;
+    return nullptr;
+  };
   ASSERT_TRUE(pobitest::waitUntil([&] {
-    routeMap = route->findChild<app::RouteMap*>();
+    app::RouteMap* routeMap = shownRouteMap();
     return routeMap && routeMap->geometryReady() && routeMap->findChild<QWidget*>(QStringLiteral("route-shift-") +
                                                                                   QString::fromStdString(shift));
   }, 20'000));
-  EXPECT_GT(routeMap->metres(), 100);
-  pobitest::waitUntil([&] { return routeMap->map()->tilesShown() >= 4; }, 3000);
+  EXPECT_GT(shownRouteMap()->metres(), 100);
+  pobitest::waitUntil([&] {
+    app::RouteMap* routeMap = shownRouteMap();
+    return routeMap && routeMap->map() && routeMap->map()->tilesShown() >= 4;
+  }, 3000);
   pobitest::settleView();
   pobitest::saveScreenshot(d.root.get(), QStringLiteral("day-route-demo-1280x800-en"), QSize(1280, 800));
   EXPECT_GT(tiles.requests, 0);

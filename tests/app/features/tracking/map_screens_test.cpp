@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -475,6 +476,35 @@ TEST(DayRouteScreen, TheSheetTellsTheDayShiftByShift) {
   EXPECT_FALSE(next->isEnabled());
   s->shiftDay(-1);
   ASSERT_TRUE(waitFor([&] { return s->findChild<QWidget*>("route-empty-refresh") != nullptr; }));
+}
+
+TEST(LiveMapScreen, PushedOnADesktopItsPeoplePaneCarriesThePageTitle) {
+  Harness h;
+  pobi::ProviderContainer& c = *h.c;
+  const QStringList shots = pobitest::shootVariants(
+      "live-map-pushed", [&](const pobitest::ShotVariant& v) {
+        auto* start = new QWidget;
+        QWidget* frame = pobitest::destinationFrame(c, v.size, QStringLiteral("Clock"), start);
+        QTimer::singleShot(0, start, [start, &c] {
+          [[maybe_unused]] auto pushing = pushPage(start, new AdminLiveMapScreen(c), uiTexts().moreMap());
+        });
+        return frame;
+      },
+      [&](QWidget* w) {
+        AdminLiveMapScreen* s = nullptr;
+        ASSERT_TRUE(waitFor([&] { return loaded(s = liveMapIn(w)); }));
+        if (!s->body()->desktop()) {
+          EXPECT_EQ(s->body()->findChild<QWidget*>("pane-title-row"), nullptr) << "a phone keeps the page's own bar";
+          return;
+        }
+        QWidget* row = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (row = s->body()->findChild<QWidget*>("pane-title-row")) && row->isVisible(); }));
+        auto* pane = s->body()->findChild<QWidget*>("map-people-pane");
+        ASSERT_NE(pane, nullptr);
+        EXPECT_TRUE(pane->isAncestorOf(row));
+        QTest::qWaitFor([&] { return s->body()->map()->tilesShown() >= 4; }, 3000);
+      });
+  EXPECT_EQ(shots.size(), 5);
 }
 
 TEST(MapScreenShots, TheLiveMapAndADayRouteAtPhoneAndDesktopSizes) {
