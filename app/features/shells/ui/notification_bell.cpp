@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace app {
 
 namespace {
@@ -60,13 +62,23 @@ void NotificationBell::press() {
 void NotificationBell::placeBadge() {
   delete badge_;
   badge_ = nullptr;
-  if (count_ <= 0) return;
+  if (count_ <= 0) {
+    setFixedWidth(44 + kBadgeRoom);
+    layout()->setContentsMargins(0, 0, kBadgeRoom, 0);
+    return;
+  }
   badge_ = new FrameCountBadge(count_, this);
   badge_->setObjectName(QStringLiteral("notification-bell-badge"));
   badge_->setAttribute(Qt::WA_TransparentForMouseEvents);
   badge_->resize(badge_->sizeHint());
-  // The badge starts just past the middle of the bell, towards the end edge.
+  // The badge starts just past the middle of the bell, towards the end edge; a long count widens the
+  // bell's room at the end rather than sticking out of it.
   const int start = 22 + 3;
+  const int room = std::max(kBadgeRoom, start + badge_->width() + 1 - 44);
+  if (width() != 44 + room) {
+    setFixedWidth(44 + room);
+    layout()->setContentsMargins(0, 0, room, 0);
+  }
   const bool rtl = layoutDirection() == Qt::RightToLeft;
   badge_->move(rtl ? width() - start - badge_->width() : start, 1);
   badge_->show();

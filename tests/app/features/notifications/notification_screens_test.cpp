@@ -160,10 +160,25 @@ TEST_F(Inbox, TheBellCountsTheUnreadRows) {
   bell.show();
   ASSERT_TRUE(pobitest::waitUntil([&] { return bell.count() == 2; }, 3000));
   EXPECT_NE(bell.findChild<QWidget*>(QStringLiteral("notification-bell-badge")), nullptr);
-  rows = {rows[2]};
+  const AppNotification readOne = rows[2];
+  // A long count widens the bell's room instead of sticking out of it, in both directions.
+  QList<AppNotification> many;
+  for (int i = 0; i < 124; ++i) many << row(qPrintable(QStringLiteral("n%1").arg(i)), "task_assigned", "2026-05-03T22:59:00Z", "{}");
+  rows = many;
+  for (const Qt::LayoutDirection dir : {Qt::LeftToRight, Qt::RightToLeft}) {
+    bell.setLayoutDirection(dir);
+    invalidateInboxIn(*container);
+    ASSERT_TRUE(pobitest::waitUntil([&] { return bell.count() == 124; }, 3000));
+    pobitest::settleView();
+    const QWidget* badge = bell.findChild<QWidget*>(QStringLiteral("notification-bell-badge"));
+    ASSERT_NE(badge, nullptr);
+    EXPECT_TRUE(bell.rect().contains(badge->geometry())) << "direction " << int(dir);
+  }
+  rows = {readOne};
   invalidateInboxIn(*container);
   ASSERT_TRUE(pobitest::waitUntil([&] { return bell.count() == 0; }, 3000));
   EXPECT_EQ(bell.findChild<QWidget*>(QStringLiteral("notification-bell-badge")), nullptr);
+  EXPECT_EQ(bell.width(), 54) << "back to its usual room";
 }
 
 struct Settings : ::testing::Test {
