@@ -449,7 +449,7 @@ void ChannelScreen::render() {
     else static_cast<AsyncView*>(loading_)->showLoading();
     area_->setCurrentWidget(loading_);
   } else {
-    refreshRows();
+    if (!drawnFrom_ || !sameRowInputs(*drawnFrom_, rowInputsNow())) refreshRows();
   }
 
   // Foot.
@@ -575,12 +575,40 @@ void ChannelScreen::refreshTail() {
   list_->replaceTail(std::move(tail));
 }
 
+ChannelScreen::RowInputs ChannelScreen::rowInputsNow() const {
+  const AppLocalizations& t = uiTexts(this);
+  RowInputs in{.messages = s_.messages, .reads = s_.reads, .delivered = s_.delivered, .hidden = s_.hidden, .votes = s_.votes};
+  if (const auto& v = c_.read(hiddenSendersProvider); v.hasValue()) in.hiddenSenders = v.value();
+  if (const auto& v = c_.read(channelMemberIdsProvider(chatId_)); v.hasValue()) in.memberIds = v.value();
+  if (const auto& v = c_.read(channelPinsProvider(chatId_)); v.hasValue()) in.pins = v.value();
+  in.outbox = c_.read(chatOutboxProvider);
+  const ProfilesById profiles = chatProfilesNow(*watch_);
+  for (const Profile& p : profiles.values())
+    in.people += p.id() + QLatin1Char('\x1f') + p.username().value_or(QString()) + QLatin1Char('\x1f') +
+                 p.fullName().value_or(QString()) + QLatin1Char('\x1f') + p.displayName(t.commonSomeone()) + QLatin1Char('\x1e');
+  const auto summary = summaryNow();
+  in.isGroup = !(summary && summary->kind == ChannelKind::dm);
+  const auto& meValue = c_.read(profileProvider);
+  const Profile* me = meValue.hasValue() && meValue.value() ? &*meValue.value() : nullptr;
+  in.me = myId() + QLatin1Char('|') + viewerZoneOf(me) + QLatin1Char('|') + t.localeName();
+  return in;
+}
+
+bool ChannelScreen::sameRowInputs(const RowInputs& a, const RowInputs& b) {
+  // Lists compare by their shared data: a provider or the state that changed anything replaced it.
+  return a.messages.isSharedWith(b.messages) && a.votes.isSharedWith(b.votes) && a.pins.isSharedWith(b.pins) &&
+         a.outbox.isSharedWith(b.outbox) && a.reads == b.reads && a.delivered == b.delivered && a.hidden == b.hidden &&
+         a.hiddenSenders == b.hiddenSenders && a.memberIds == b.memberIds && a.people == b.people &&
+         a.isGroup == b.isGroup && a.me == b.me;
+}
+
 void ChannelScreen::refreshRows() {
   if (!seeded_) return;
   rowsTimer_.start();
 }
 
 QList<MessageRow> ChannelScreen::buildRows(qsizetype from) {
+  drawnFrom_ = rowInputsNow();
   const AppLocalizations& t = uiTexts(this);
   const auto& meValue = c_.read(profileProvider);
   const Profile* me = meValue.hasValue() && meValue.value() ? &*meValue.value() : nullptr;

@@ -147,6 +147,25 @@ class ChannelScreen : public QWidget {
   };
   QHash<QString, Derived> derived_;
   QString derivedFor_;  // the day, zone and members the cache was made for
+  // What the rows were last drawn from out of the providers and the state that render feeds: the
+  // chat list refreshes on every message and read, and a render for that alone keeps the rows.
+  struct RowInputs {
+    QList<ChatMessage> messages;
+    ReadMap reads;
+    ReadMap delivered;
+    QSet<QString> hidden;
+    QList<ChatPollVote> votes;
+    QSet<QString> hiddenSenders;
+    QStringList memberIds;
+    QList<ChatPin> pins;
+    QList<OutgoingMessage> outbox;
+    QString people;  // each member's id and the names the rows show
+    bool isGroup = true;
+    QString me;  // my id, my zone and the language
+  };
+  [[nodiscard]] RowInputs rowInputsNow() const;
+  [[nodiscard]] static bool sameRowInputs(const RowInputs& a, const RowInputs& b);
+  std::optional<RowInputs> drawnFrom_;
 
   pobi::ProviderContainer& c_;
   QString chatId_;
