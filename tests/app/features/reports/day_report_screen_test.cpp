@@ -101,14 +101,19 @@ TEST_F(ReportScreen, DaysFoldsTilesAndShowAll) {
   screen.show();
   ASSERT_TRUE(pobitest::waitUntil([&] { return screen.findChild<QWidget*>(QStringLiteral("report-verdict")); }, 3000));
   const AppLocalizations& t = uiTexts();
-  EXPECT_EQ(text(&screen, "report-date-note"), t.pickerToday());
+  // Each day's page is read afresh; wait for the one asked for rather than the first settled frame.
+  const auto noteBecomes = [&](const QString& want) {
+    return pobitest::waitUntil([&] { return text(&screen, "report-date-note") == want; }, 3000);
+  };
+  EXPECT_TRUE(noteBecomes(t.pickerToday())) << text(&screen, "report-date-note").toStdString();
   tap(&screen, QStringLiteral("report-prev"));
-  EXPECT_EQ(text(&screen, "report-date-note"), t.dayYesterday());
+  EXPECT_TRUE(noteBecomes(t.dayYesterday())) << text(&screen, "report-date-note").toStdString();
   tap(&screen, QStringLiteral("report-prev"));
-  EXPECT_EQ(text(&screen, "report-date-note"), QStringLiteral("<none>"));
+  EXPECT_TRUE(noteBecomes(QStringLiteral("<none>"))) << text(&screen, "report-date-note").toStdString();
   EXPECT_EQ(screen.shownDay(), kReportDay.addDays(-2));
   screen.showDay(kReportDay);
-  pobitest::settleView();
+  ASSERT_TRUE(noteBecomes(t.pickerToday()));
+  ASSERT_TRUE(pobitest::waitUntil([&] { return screen.findChild<QWidget*>(QStringLiteral("report-show-all-not-ready")); }, 3000));
 
   // "ready" starts folded, the rest open; the not-ready list is cut at five.
   const QStringList folds = c->read(cardFoldsProvider(kReportFoldGroup));
