@@ -214,11 +214,13 @@ double pillAt(QPainter* p, double x, double y, double maxW, const QString& text,
               double totalWidth) {
   const TextStyle s = st(600, 12, ink);
   const double w = std::min(maxW, textWidth(s, text) + 16);
-  const double h = s.lineHeight() + 6;
+  // A narrow day column breaks the words onto a second line rather than cutting the clock-in time.
+  const TextLayoutOptions o{.maxLines = 2};
+  const double h = std::max(s.lineHeight(), measureText(s, text, std::max(1.0, w - 16), o).height()) + 6;
   if (p) {
     const QRectF box = startRect(x, y, w, h, totalWidth, rtl);
     fillRounded(*p, box, 10, fill);
-    drawText(*p, box.adjusted(8, 3, -8, -3), s, text, {.maxLines = 1, .wrap = false});
+    drawText(*p, box.adjusted(8, 3, -8, -3), s, text, o);
   }
   return h;
 }
