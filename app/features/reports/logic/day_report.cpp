@@ -257,4 +257,57 @@ std::pair<QHash<QString, int>, QList<DayListRow>> reportSupplies(const QHash<QSt
   return {counts, noRule};
 }
 
+QList<PersonProgress> byPersonOrder(const QList<PersonProgress>& people,
+                                    const std::function<QString(const QString&)>& nameOf) {
+  QList<PersonProgress> out = people;
+  std::stable_sort(out.begin(), out.end(), [&](const PersonProgress& a, const PersonProgress& b) {
+    const bool ua = a.done < a.total, ub = b.done < b.total;
+    if (ua != ub) return ua;
+    return nameOf(a.personId) < nameOf(b.personId);
+  });
+  return out;
+}
+
+QStringList linenSetOrder(const QHash<QString, int>& counts, const QStringList& order) {
+  QStringList ids;
+  for (const QString& id : order)
+    if (counts.contains(id) && !ids.contains(id)) ids << id;
+  QStringList rest;
+  for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+    if (!ids.contains(it.key())) rest << it.key();
+  rest.sort();
+  return ids + rest;
+}
+
+QList<TotalLine> reportItemLines(const QHash<QString, int>& counts, const QHash<QString, QList<LinenSetItem>>& setContents,
+                                 const QHash<QString, StockItem>& stockItems, const QString& unknownItem) {
+  QStringList items;  // in the order first met
+  QHash<QString, qint64> totals;
+  QStringList sets = counts.keys();
+  sets.sort();  // the sums do not depend on it; only the first-met order of equal items does
+  for (const QString& setId : sets)
+    for (const LinenSetItem& item : setContents.value(setId)) {
+      if (!totals.contains(item.itemId)) items << item.itemId;
+      totals[item.itemId] += qint64(item.quantity) * counts.value(setId);
+    }
+  struct Line {
+    int order;
+    QString label;
+    int total;
+  };
+  QList<Line> lines;
+  for (const QString& id : items) {
+    const auto stock = stockItems.constFind(id);
+    const bool known = stock != stockItems.constEnd();
+    lines.append({known ? stock->sortOrder : 1073741824, known ? stock->name : unknownItem, int(totals.value(id))});
+  }
+  std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
+    if (a.order != b.order) return a.order < b.order;
+    return a.label < b.label;
+  });
+  QList<TotalLine> out;
+  for (const Line& l : lines) out.append({l.label, l.total});
+  return out;
+}
+
 }  // namespace app

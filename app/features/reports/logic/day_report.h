@@ -7,6 +7,7 @@
 #include "app/features/day_list/logic/day_list_rows.h"
 #include "app/features/housekeeping/data/housekeeping_models.h"
 #include "app/features/housekeeping/data/linen_models.h"
+#include "app/features/housekeeping/logic/linen.h"
 #include "app/features/housekeeping/logic/unfinished_flats.h"
 #include "app/features/maintenance/data/maintenance_job.h"
 #include "app/features/maintenance/logic/unfinished_jobs.h"
@@ -15,8 +16,11 @@
 #include "app/features/timeclock/data/shift.h"
 
 #include <QHash>
+#include <QStringList>
 #include <QList>
 #include <QString>
+
+#include <functional>
 
 #include <optional>
 #include <utility>
@@ -105,5 +109,18 @@ using UsualMinutes = QHash<QString, int>;
 [[nodiscard]] std::pair<QHash<QString, int>, QList<DayListRow>> reportSupplies(
     const QHash<QString, QList<LinenLine>>& ownLinen, const QList<DayListRow>& rows,
     const QHash<LinenRuleKey, QList<LinenLine>>& linenRules);
+
+// The by-person rows: every unfinished entry before every finished one, by name within each.
+[[nodiscard]] QList<PersonProgress> byPersonOrder(const QList<PersonProgress>& people,
+                                                  const std::function<QString(const QString&)>& nameOf);
+
+// The counted linen sets to list: those of `order` (the org's set order) first, then any others by id.
+[[nodiscard]] QStringList linenSetOrder(const QHash<QString, int>& counts, const QStringList& order);
+
+// What counted sets come to in stock items: each item's quantity in a set times the set's count,
+// summed per item, by the items' sort order then name; an item not in stock is `unknownItem`.
+[[nodiscard]] QList<TotalLine> reportItemLines(const QHash<QString, int>& counts,
+                                               const QHash<QString, QList<LinenSetItem>>& setContents,
+                                               const QHash<QString, StockItem>& stockItems, const QString& unknownItem);
 
 }  // namespace app
