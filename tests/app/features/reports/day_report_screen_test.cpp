@@ -144,6 +144,9 @@ TEST_F(ReportScreen, DaysFoldsTilesAndShowAll) {
   EXPECT_TRUE(text(&screen, "report-quote").contains(QStringLiteral("shower drain")));
   EXPECT_NE(screen.findChild<QWidget*>(QStringLiteral("report-person-w2")), nullptr);
   EXPECT_EQ(text(&screen, "report-count-tasks"), QStringLiteral("1"));
+  // With the day list's supplies loaded, the rounds' flats without a rule are not listed.
+  EXPECT_EQ(screen.findChild<QWidget*>(QStringLiteral("report-linen-flat-1")), nullptr);
+  EXPECT_EQ(text(&screen, "report-count-linen"), QStringLiteral("0"));
 
   setAllReportCards(*c, false);
   pobitest::shootVariants(QStringLiteral("day-report"), [&](const pobitest::ShotVariant&) {
