@@ -1,22 +1,14 @@
 #include "app/features/ratings/data/ratings_pdf.h"
 
-#include <QBuffer>
-#include <QCoroFuture>
-#include <QCryptographicHash>
-#include <QFontDatabase>
-#include <QHash>
+#include "app/core/util/pdf_pages.h"
+
+#include <QFont>
 #include <QImage>
-#include <QMutex>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
-#include <functional>
-#include <optional>
-#include <stdexcept>
+#include <algorithm>
 
 namespace app {
 
@@ -24,41 +16,24 @@ namespace ratings_pdf {
 
 namespace {
 
-constexpr double kPageW = 595.28;
-constexpr double kPageH = 841.89;
+using pdf_pages::Align;
+using pdf_pages::kDotsPerPoint;
+constexpr double kPageW = pdf_pages::kA4Width;
+constexpr double kPageH = pdf_pages::kA4Height;
 constexpr double kMargin = 36;
 constexpr double kRankWidth = 30;
 constexpr double kPadX = 6;
 constexpr double kPadY = 5;
-constexpr double kDotsPerPoint = 100;
 const QColor kGrey(112, 112, 106);
 const QColor kLine(235, 230, 220);
 const QColor kHeadFill(245, 241, 234);
 
-// Fonts are registered once per process; the same bytes give the same family.
-QString familyOf(const QByteArray& data) {
-  static QMutex mutex;
-  static QHash<QByteArray, QString> known;
-  QMutexLocker lock(&mutex);
-  const QByteArray key = QCryptographicHash::hash(data, QCryptographicHash::Sha1);
-  if (const auto it = known.constFind(key); it != known.constEnd()) return *it;
-  const int id = data.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(data);
-  const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
-  if (families.isEmpty()) throw std::runtime_error("a PDF font could not be read");
-  known.insert(key, families.first());
-  return families.first();
-}
-
-enum class Align { start, end };
-
 class RatingsPages {
  public:
-  explicit RatingsPages(const RatingsPdfJob& job) : job_(job) {
-    measure_ = QImage(1, 1, QImage::Format_ARGB32);
-    measure_.setDotsPerMeterX(qRound(72 * kDotsPerPoint / 0.0254));
-    measure_.setDotsPerMeterY(qRound(72 * kDotsPerPoint / 0.0254));
-    const QString regular = familyOf(job.regular), semiBold = familyOf(job.semiBold);
-    const QString arabic = familyOf(job.arabicRegular), arabicBold = familyOf(job.arabicSemiBold);
+  explicit RatingsPages(const RatingsPdfJob& job) : job_(job), measure_(pdf_pages::measuringImage()) {
+    const QString regular = pdf_pages::fontFamily(job.regular), semiBold = pdf_pages::fontFamily(job.semiBold);
+    const QString arabic = pdf_pages::fontFamily(job.arabicRegular);
+    const QString arabicBold = pdf_pages::fontFamily(job.arabicSemiBold);
     // Each style falls back on the other script's regular face.
     body_ = job.rtl ? QStringList{arabic, regular} : QStringList{regular, arabic};
     bold_ = job.rtl ? QStringList{arabicBold, regular} : QStringList{semiBold, arabic};
@@ -132,26 +107,7 @@ class RatingsPages {
   }
 
   void layOut(QTextLayout& layout, const QString& text, const QFont& font, double width, Align align) const {
-    layout.setText(text);
-    layout.setFont(font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setUseDesignMetrics(true);
-    option.setTextDirection(job_.rtl ? Qt::RightToLeft : Qt::LeftToRight);
-    const bool left = (align == Align::start) != job_.rtl;
-    option.setAlignment(left ? Qt::AlignLeft : Qt::AlignRight);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    const double dots = std::max(width, 0.01) * kDotsPerPoint;
-    double y = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-      line.setLineWidth(dots);
-      line.setPosition(QPointF(0, y));
-      const QRectF ink = line.naturalTextRect();
-      if (ink.right() > dots) line.setPosition(QPointF(std::max(dots - ink.right(), -ink.left()), y));
-      y += line.height();
-    }
-    layout.endLayout();
+    pdf_pages::layOut(layout, text, font, width, align, job_.rtl ? Qt::RightToLeft : Qt::LeftToRight);
   }
 
   [[nodiscard]] double textHeight(const QString& text, const QFont& font, double width) const {
@@ -166,19 +122,9 @@ class RatingsPages {
     QTextLayout layout(QString(), font, const_cast<QImage*>(&measure_));
     layOut(layout, text, font, box.width(), align);
     const double height = layout.boundingRect().height() / kDotsPerPoint;
-    QRectF ink;
-    for (int i = 0; i < layout.lineCount(); ++i) ink |= layout.lineAt(i).naturalTextRect();
-    const QRectF inkPoints(box.x() + ink.x() / kDotsPerPoint, box.y() + ink.y() / kDotsPerPoint,
-                           ink.width() / kDotsPerPoint, ink.height() / kDotsPerPoint);
-    texts_.append(PlacedText{page, QRectF(box.x(), box.y(), box.width(), std::max(box.height(), height)), inkPoints, text});
-    if (painter) {
-      painter->save();
-      painter->setPen(colour);
-      painter->translate(box.topLeft());
-      painter->scale(1 / kDotsPerPoint, 1 / kDotsPerPoint);
-      layout.draw(painter, QPointF());
-      painter->restore();
-    }
+    texts_.append(PlacedText{page, QRectF(box.x(), box.y(), box.width(), std::max(box.height(), height)),
+                             pdf_pages::inkOf(layout).translated(box.topLeft()), text});
+    if (painter) pdf_pages::paint(*painter, layout, box.topLeft(), colour);
     return height;
   }
 
@@ -186,11 +132,6 @@ class RatingsPages {
   QImage measure_;
   QStringList body_, bold_;
   QList<PlacedText> texts_;
-};
-
-struct Made {
-  QByteArray bytes;
-  std::optional<QString> failure;
 };
 
 }  // namespace
@@ -202,34 +143,12 @@ RatingsPdfLayout layoutRatingsPdf(const RatingsPdfJob& job) {
 
 QByteArray renderRatingsPdf(const RatingsPdfJob& job) {
   RatingsPages pages(job);
-  QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
-  {
-    QPdfWriter writer(&buffer);
-    writer.setResolution(72);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(), QPageLayout::Point));
-    writer.setTitle(job.title);
-    writer.setCreator(QStringLiteral("Pobi"));
-    QPainter painter(&writer);
-    if (!painter.isActive()) throw std::runtime_error("the PDF could not be started");
-    painter.setRenderHint(QPainter::Antialiasing);
-    pages.run(&painter, &writer);
-    painter.end();
-  }
-  return buffer.data();
+  return pdf_pages::writeA4(job.title, [&](QPainter& painter, QPdfWriter& writer) { pages.run(&painter, &writer); });
 }
 
 QCoro::Task<QByteArray> makeRatingsPdf(RatingsPdfJob job) {
-  QFuture<Made> making = QtConcurrent::run([job = std::move(job)]() {
-    try {
-      return Made{renderRatingsPdf(job), std::nullopt};
-    } catch (const std::exception& e) {
-      return Made{{}, QString::fromUtf8(e.what())};
-    }
-  });
-  const Made made = co_await making;
-  if (made.failure) throw std::runtime_error(made.failure->toStdString());
-  co_return made.bytes;
+  auto making = pdf_pages::offThread([job = std::move(job)] { return renderRatingsPdf(job); });
+  co_return co_await std::move(making);
 }
 
 }  // namespace ratings_pdf

@@ -3,6 +3,8 @@
 // order with their average and number of ratings. Everything it needs (texts in the member's language,
 // the four fonts) travels in the job, so the document is made off the UI thread.
 
+#include "app/core/util/pdf_pages.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QList>
@@ -40,12 +42,7 @@ struct RatingsPdfJob {
 namespace ratings_pdf {
 
 // One text as laid out: its cell or line box and the ink its lines take, in points on its page.
-struct PlacedText {
-  int page = 0;
-  QRectF box;
-  QRectF ink;
-  QString text;
-};
+using PlacedText = pdf_pages::PlacedText;
 
 struct RatingsPdfLayout {
   int pageCount = 0;

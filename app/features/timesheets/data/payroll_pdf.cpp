@@ -2,23 +2,16 @@
 
 #include "app/core/money/currency.h"
 #include "app/core/util/bidi_isolate.h"
+#include "app/core/util/pdf_pages.h"
 #include "app/l10n/app_localizations.h"
 
-#include <QBuffer>
-#include <QCoroFuture>
-#include <QCryptographicHash>
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLocale>
-#include <QMutex>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QTextLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <functional>
@@ -183,28 +176,13 @@ const QColor kBrown(0x8A, 0x6A, 0x3A);
 const QColor kRule(0xE3, 0xDE, 0xD3);
 const QColor kTint(0xF7, 0xF4, 0xEE);
 
-constexpr double kPageW = 595.28;
-constexpr double kPageH = 841.89;
+constexpr double kPageW = pdf_pages::kA4Width;
+constexpr double kPageH = pdf_pages::kA4Height;
 constexpr double kSide = 36;
 constexpr double kTopBottom = 30;
 constexpr double kCellPad = 4;
-constexpr double kDotsPerPoint = 100;
-
-enum class Align { start, end };
-
-// Fonts are registered once per process; the same bytes give the same family.
-QString familyOf(const QByteArray& data) {
-  static QMutex mutex;
-  static QHash<QByteArray, QString> known;
-  QMutexLocker lock(&mutex);
-  const QByteArray key = QCryptographicHash::hash(data, QCryptographicHash::Sha1);
-  if (const auto it = known.constFind(key); it != known.constEnd()) return *it;
-  const int id = data.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(data);
-  const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
-  if (families.isEmpty()) throw std::runtime_error("a PDF font could not be read");
-  known.insert(key, families.first());
-  return families.first();
-}
+using pdf_pages::Align;
+using pdf_pages::kDotsPerPoint;
 
 // One unbreakable piece of a page: a row, a line, a gap.
 struct Block {
@@ -214,15 +192,12 @@ struct Block {
 
 class PayrollPages {
  public:
-  explicit PayrollPages(const PayrollJob& job) : job_(job), w_(job.words), r_(job.report), locale_(job.localeName) {
-    measure_ = QImage(1, 1, QImage::Format_ARGB32);
-    // Fonts snap to whole dots: measured at a hundred dots to the point, 8.5 points stay 8.5.
-    measure_.setDotsPerMeterX(qRound(72 * kDotsPerPoint / 0.0254));
-    measure_.setDotsPerMeterY(qRound(72 * kDotsPerPoint / 0.0254));
-    const QString inter = familyOf(job.interRegular);
-    const QString interBold = familyOf(job.interSemiBold);
-    const QString arabic = familyOf(job.arabicRegular);
-    const QString arabicBold = familyOf(job.arabicSemiBold);
+  explicit PayrollPages(const PayrollJob& job)
+      : job_(job), w_(job.words), r_(job.report), locale_(job.localeName), measure_(pdf_pages::measuringImage()) {
+    const QString inter = pdf_pages::fontFamily(job.interRegular);
+    const QString interBold = pdf_pages::fontFamily(job.interSemiBold);
+    const QString arabic = pdf_pages::fontFamily(job.arabicRegular);
+    const QString arabicBold = pdf_pages::fontFamily(job.arabicSemiBold);
     regular_ = job.rtl ? QStringList{arabic, inter, interBold} : QStringList{inter, arabic, arabicBold};
     bold_ = job.rtl ? QStringList{arabicBold, inter, interBold} : QStringList{interBold, arabic, arabicBold};
     latinRegular_ = {inter, arabic, arabicBold};
@@ -335,28 +310,8 @@ class PayrollPages {
               bool wrap = true) const {
     QString shown = text;
     shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    layout.setText(shown);
-    layout.setFont(fontFor(font, text));
-    QTextOption option;
-    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    option.setUseDesignMetrics(true);
-    option.setTextDirection(job_.rtl ? Qt::RightToLeft : Qt::LeftToRight);
-    const bool left = (align == Align::start) != job_.rtl;
-    option.setAlignment(left ? Qt::AlignLeft : Qt::AlignRight);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    // In the measuring device's dots, a hundred to the point.
-    const double dots = std::max(width, 0.01) * kDotsPerPoint;
-    double y = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-      line.setLineWidth(dots);
-      line.setPosition(QPointF(0, y));
-      // Right-aligned right-to-left lines come out a hair past their width; keep them inside.
-      const QRectF ink = line.naturalTextRect();
-      if (ink.right() > dots) line.setPosition(QPointF(std::max(dots - ink.right(), -ink.left()), y));
-      y += line.height();
-    }
-    layout.endLayout();
+    pdf_pages::layOut(layout, shown, fontFor(font, text), width, align, job_.rtl ? Qt::RightToLeft : Qt::LeftToRight,
+                      wrap);
   }
 
   [[nodiscard]] double textHeight(const QString& text, const QFont& font, double width) const {
@@ -384,18 +339,8 @@ class PayrollPages {
     layOut(layout, text, font, box.width(), align, wrap);
     const double height = layout.boundingRect().height() / kDotsPerPoint;
     const QPointF origin(box.x(), box.y() + (centreDown ? (box.height() - height) / 2 : 0));
-    QRectF ink;
-    for (int i = 0; i < layout.lineCount(); ++i) ink |= layout.lineAt(i).naturalTextRect();
-    const QRectF inkPoints(ink.x() / kDotsPerPoint, ink.y() / kDotsPerPoint, ink.width() / kDotsPerPoint,
-                           ink.height() / kDotsPerPoint);
-    texts_.append(PlacedText{page, box, inkPoints.translated(origin), text});
-    if (!painter) return;
-    painter->save();
-    painter->setPen(color);
-    painter->translate(origin);
-    painter->scale(1 / kDotsPerPoint, 1 / kDotsPerPoint);
-    layout.draw(painter, QPointF());
-    painter->restore();
+    texts_.append(PlacedText{page, box, pdf_pages::inkOf(layout).translated(origin), text});
+    if (painter) pdf_pages::paint(*painter, layout, origin, color);
   }
 
   void rule(QPainter* painter, double y, double thickness) const {
@@ -659,11 +604,6 @@ class PayrollPages {
   QList<PlacedText> texts_;
 };
 
-struct Made {
-  QByteArray bytes;
-  std::optional<QString> failure;
-};
-
 }  // namespace
 
 PayrollLayout layoutPayroll(const PayrollJob& job) {
@@ -673,34 +613,13 @@ PayrollLayout layoutPayroll(const PayrollJob& job) {
 
 QByteArray renderPayrollPdf(const PayrollJob& job) {
   PayrollPages pages(job);
-  QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
-  {
-    QPdfWriter writer(&buffer);
-    writer.setResolution(72);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(), QPageLayout::Point));
-    writer.setTitle(pages.documentTitle());
-    writer.setCreator(QStringLiteral("Pobi"));
-    QPainter painter(&writer);
-    if (!painter.isActive()) throw std::runtime_error("the PDF could not be started");
-    painter.setRenderHint(QPainter::Antialiasing);
-    pages.run(&painter, &writer);
-    painter.end();
-  }
-  return buffer.data();
+  return pdf_pages::writeA4(pages.documentTitle(),
+                            [&](QPainter& painter, QPdfWriter& writer) { pages.run(&painter, &writer); });
 }
 
 QCoro::Task<QByteArray> makePayrollPdf(PayrollJob job) {
-  QFuture<Made> making = QtConcurrent::run([job = std::move(job)]() {
-    try {
-      return Made{renderPayrollPdf(job), std::nullopt};
-    } catch (const std::exception& e) {
-      return Made{{}, QString::fromUtf8(e.what())};
-    }
-  });
-  const Made made = co_await making;
-  if (made.failure) throw std::runtime_error(made.failure->toStdString());
-  co_return made.bytes;
+  auto making = pdf_pages::offThread([job = std::move(job)] { return renderPayrollPdf(job); });
+  co_return co_await std::move(making);
 }
 
 }  // namespace payroll_pdf

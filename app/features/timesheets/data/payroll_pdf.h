@@ -3,6 +3,7 @@
 // everyone, then a section per person. The layout runs on a worker thread, so everything it needs
 // (texts already in the member's language, fonts, wordmark, locale, currency) travels in the job.
 
+#include "app/core/util/pdf_pages.h"
 #include "app/features/timesheets/logic/payroll_report.h"
 
 #include <QByteArray>
@@ -88,12 +89,7 @@ struct SummaryCells {
                                                const QString& currency);
 
 // One text as laid out: the box it was given and the ink its lines take, in points on its page.
-struct PlacedText {
-  int page = 0;  // from 0
-  QRectF box;
-  QRectF ink;
-  QString text;
-};
+using PlacedText = pdf_pages::PlacedText;
 
 struct PayrollLayout {
   int pageCount = 0;

@@ -1,0 +1,124 @@
+#include "app/core/util/pdf_pages.h"
+
+#include <QBuffer>
+#include <QCoroFuture>
+#include <QCryptographicHash>
+#include <QFontDatabase>
+#include <QHash>
+#include <QMutex>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <optional>
+#include <stdexcept>
+
+namespace app::pdf_pages {
+
+QString fontFamily(const QByteArray& data) {
+  // The same bytes give the same family, however many documents are made.
+  static QMutex mutex;
+  static QHash<QByteArray, QString> known;
+  QMutexLocker lock(&mutex);
+  const QByteArray key = QCryptographicHash::hash(data, QCryptographicHash::Sha1);
+  if (const auto it = known.constFind(key); it != known.constEnd()) return *it;
+  const int id = data.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(data);
+  const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+  if (families.isEmpty()) throw std::runtime_error("a PDF font could not be read");
+  known.insert(key, families.first());
+  return families.first();
+}
+
+QImage measuringImage() {
+  QImage image(1, 1, QImage::Format_ARGB32);
+  image.setDotsPerMeterX(qRound(72 * kDotsPerPoint / 0.0254));
+  image.setDotsPerMeterY(qRound(72 * kDotsPerPoint / 0.0254));
+  return image;
+}
+
+void layOut(QTextLayout& layout, const QString& text, const QFont& font, double width, Align align,
+            Qt::LayoutDirection direction, bool wrap) {
+  layout.setText(text);
+  layout.setFont(font);
+  QTextOption option;
+  option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+  option.setUseDesignMetrics(true);
+  option.setTextDirection(direction);
+  const bool left = (align == Align::start) != (direction == Qt::RightToLeft);
+  option.setAlignment(left ? Qt::AlignLeft : Qt::AlignRight);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  // In the measuring image's dots.
+  const double dots = std::max(width, 0.01) * kDotsPerPoint;
+  double y = 0;
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(dots);
+    line.setPosition(QPointF(0, y));
+    // Right-aligned right-to-left lines come out a hair past their width; keep them inside.
+    const QRectF ink = line.naturalTextRect();
+    if (ink.right() > dots) line.setPosition(QPointF(std::max(dots - ink.right(), -ink.left()), y));
+    y += line.height();
+  }
+  layout.endLayout();
+}
+
+QRectF inkOf(const QTextLayout& layout) {
+  QRectF ink;
+  for (int i = 0; i < layout.lineCount(); ++i) ink |= layout.lineAt(i).naturalTextRect();
+  return QRectF(ink.x() / kDotsPerPoint, ink.y() / kDotsPerPoint, ink.width() / kDotsPerPoint,
+                ink.height() / kDotsPerPoint);
+}
+
+void paint(QPainter& painter, const QTextLayout& layout, const QPointF& origin, const QColor& colour) {
+  painter.save();
+  painter.setPen(colour);
+  painter.translate(origin);
+  painter.scale(1 / kDotsPerPoint, 1 / kDotsPerPoint);
+  layout.draw(&painter, QPointF());
+  painter.restore();
+}
+
+QByteArray writeA4(const QString& title, const std::function<void(QPainter&, QPdfWriter&)>& draw) {
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  {
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(), QPageLayout::Point));
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("Pobi"));
+    QPainter painter(&writer);
+    if (!painter.isActive()) throw std::runtime_error("the PDF could not be started");
+    painter.setRenderHint(QPainter::Antialiasing);
+    draw(painter, writer);
+    painter.end();
+  }
+  return buffer.data();
+}
+
+namespace {
+
+struct Made {
+  QByteArray bytes;
+  std::optional<QString> failure;
+};
+
+}  // namespace
+
+QCoro::Task<QByteArray> offThread(std::function<QByteArray()> make) {
+  QFuture<Made> making = QtConcurrent::run([make = std::move(make)]() {
+    try {
+      return Made{make(), std::nullopt};
+    } catch (const std::exception& e) {
+      return Made{{}, QString::fromUtf8(e.what())};
+    }
+  });
+  const Made made = co_await making;
+  if (made.failure) throw std::runtime_error(made.failure->toStdString());
+  co_return made.bytes;
+}
+
+}  // namespace app::pdf_pages
