@@ -375,13 +375,10 @@ QWidget* DayReportScreen::body(const DayReport& r) {
     ReportCardOptions s{.sectionKey = QStringLiteral("attention"), .glyph = LumoGlyph::info, .title = t.reportAttention()};
     for (const AssignmentFlat& f : r.attention) {
       const QString note = f.workerNote.value_or(QString()).trimmed();
-      const QString id = f.id;
+      // The flat's screen opens on its checklist, where the flag stands.
       QWidget* below = !note.isEmpty() ? static_cast<QWidget*>(new ReportQuote(note))
                                        : new ReportWho(t, name(r.housekeeperOf.value(f.id)), t.checklistFlagged(), true);
-      // A flagged flat opens on its checklist.
-      auto* row = flatRow(s.sectionKey, f, {below});
-      row->setOnTap(push([c, id] { return static_cast<QWidget*>(new AssignmentFlatScreen(*c, id)); }));
-      s.rows << row;
+      s.rows << flatRow(s.sectionKey, f, {below});
     }
     s.count = int(r.attention.size());
     s.accent = red;

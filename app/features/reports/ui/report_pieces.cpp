@@ -7,6 +7,7 @@
 #include "app/core/ui/motion/fold_pieces.h"
 #include "app/core/ui/paint/shadow_underlay.h"
 #include "app/core/ui/paint/ui_paint.h"
+#include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/orders/ui/draft_pieces.h"
 #include "app/l10n/app_localizations.h"
@@ -669,7 +670,7 @@ ReportCard::ReportCard(const AppLocalizations& t, ReportCardOptions o, QWidget* 
   auto* headTap = new PressFeedback(head, PressKind::row);
   headTap->setObjectName(QStringLiteral("report-fold-") + o.sectionKey);
   headTap->setAccessibleName(o.title);
-  headTap->setAccessibleDescription(o.open ? t.reportFoldAll() : t.reportFolded());
+  setAccessibleRole(headTap, QAccessible::Button);
   headTap->setOnTap([toggle = o.onToggle] {
     AppHaptics::tick();
     if (toggle) toggle();
