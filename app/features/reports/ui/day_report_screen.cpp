@@ -44,6 +44,7 @@
 #include <QVBoxLayout>
 
 #include <chrono>
+#include <utility>
 
 namespace app {
 
@@ -283,6 +284,8 @@ QWidget* DayReportScreen::body(const DayReport& r) {
                                           : std::nullopt,
             .allClear = r.allClear()}));
   }
+  // Only the build that follows a header's tap slides its body.
+  const QString sliding = std::exchange(sliding_, QString());
 
   // Fold or open everything.
   bool allFolded = true;
@@ -347,7 +350,9 @@ QWidget* DayReportScreen::body(const DayReport& r) {
     const QString key = o.sectionKey;
     o.open = reportCardOpen(folds, key);
     o.showingAll = showingAll_.value(key);
-    o.onToggle = [c, key] {
+    o.animate = key == sliding;
+    o.onToggle = [self, c, key] {
+      if (self) self->sliding_ = key;
       setReportCardOpen(*c, key, !reportCardOpen(c->read(cardFoldsProvider(kReportFoldGroup)), key));
     };
     o.onShowAll = [self, key] {

@@ -43,6 +43,8 @@ class DayReportScreen : public QWidget {
   QVBoxLayout* column_ = nullptr;
   QHash<QString, bool> showingAll_;
   QString pendingGoTo_;
+  // The section whose header was just tapped: its body slides.
+  QString sliding_;
 };
 
 // Pushes the report of `day` as a page of its own.

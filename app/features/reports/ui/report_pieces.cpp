@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -677,14 +678,18 @@ ReportCard::ReportCard(const AppLocalizations& t, ReportCardOptions o, QWidget* 
   });
   il->addWidget(headTap);
 
-  if (o.open) {
+  if (o.open || o.animate) {
+    auto* body = new QWidget;
+    auto* bl = new QVBoxLayout(body);
+    bl->setContentsMargins(0, 0, 0, 0);
+    bl->setSpacing(0);
     for (QWidget* piece : o.lead) {
-      il->addWidget(hairline());
-      il->addWidget(piece);
+      bl->addWidget(hairline());
+      bl->addWidget(piece);
     }
     if (o.rows.isEmpty() && o.lead.isEmpty() && o.emptyLine) {
-      il->addWidget(hairline());
-      il->addWidget(new ReportTickLine(*o.emptyLine, QMargins(14, 14, 14, 14)));
+      bl->addWidget(hairline());
+      bl->addWidget(new ReportTickLine(*o.emptyLine, QMargins(14, 14, 14, 14)));
     }
     const bool all = o.showingAll || o.rows.size() <= o.limit;
     for (int i = 0; i < o.rows.size(); ++i) {
@@ -692,11 +697,11 @@ ReportCard::ReportCard(const AppLocalizations& t, ReportCardOptions o, QWidget* 
         delete o.rows[i];
         continue;
       }
-      il->addWidget(hairline());
-      il->addWidget(o.rows[i]);
+      bl->addWidget(hairline());
+      bl->addWidget(o.rows[i]);
     }
     if (!all) {
-      il->addWidget(hairline());
+      bl->addWidget(hairline());
       auto* more = new QWidget;
       more->setFixedHeight(52);
       auto* ml = new QHBoxLayout(more);
@@ -712,7 +717,15 @@ ReportCard::ReportCard(const AppLocalizations& t, ReportCardOptions o, QWidget* 
         AppHaptics::tick();
         if (showAll) showAll();
       });
-      il->addWidget(moreTap);
+      bl->addWidget(moreTap);
+    }
+    if (o.animate) {
+      auto* fold = new FoldBody(!o.open, body);
+      fold->setObjectName(QStringLiteral("report-body-") + o.sectionKey);
+      il->addWidget(fold);
+      QTimer::singleShot(0, fold, [fold, open = o.open] { fold->setOpen(open); });
+    } else {
+      il->addWidget(body);
     }
   } else {
     qDeleteAll(o.rows);

@@ -212,6 +212,8 @@ struct ReportCardOptions {
   int limit = 5;
   std::optional<QString> showAllLabel;
   bool open = true;
+  // The fold has just changed: the body slides from the other state to this one.
+  bool animate = false;
   bool showingAll = false;
   std::function<void()> onToggle;
   std::function<void()> onShowAll;

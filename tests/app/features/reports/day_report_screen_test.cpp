@@ -4,6 +4,7 @@
 #include "app/core/data/card_folds.h"
 #include "app/core/data/providers_of.h"
 #include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/motion/fold_pieces.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
@@ -147,6 +148,14 @@ TEST_F(ReportScreen, DaysFoldsTilesAndShowAll) {
   // With the day list's supplies loaded, the rounds' flats without a rule are not listed.
   EXPECT_EQ(screen.findChild<QWidget*>(QStringLiteral("report-linen-flat-1")), nullptr);
   EXPECT_EQ(text(&screen, "report-count-linen"), QStringLiteral("0"));
+
+  // A header's tap folds its section with a slide; the next build stands still.
+  tap(&screen, QStringLiteral("report-fold-quick"));
+  EXPECT_FALSE(reportCardOpen(c->read(cardFoldsProvider(kReportFoldGroup)), QStringLiteral("quick")));
+  EXPECT_NE(screen.findChild<FoldBody*>(QStringLiteral("report-body-quick")), nullptr);
+  screen.showDay(kReportDay);
+  pobitest::settleView();
+  EXPECT_EQ(screen.findChild<FoldBody*>(QStringLiteral("report-body-quick")), nullptr);
 
   setAllReportCards(*c, false);
   pobitest::shootVariants(QStringLiteral("day-report"), [&](const pobitest::ShotVariant&) {

@@ -3,6 +3,7 @@
 // the by-person order, the listed sets and what they come to. Screenshots of the pieces together.
 #include "app/core/theme/app_theme.h"
 #include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/motion/fold_pieces.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/reports/logic/day_report.h"
@@ -144,6 +145,21 @@ TEST(ReportPieces, CardCutsEmptyLineFoldLineAndCount) {
     ASSERT_EQ(n != nullptr, c.colour.has_value());
     if (n) EXPECT_EQ(n->property("colour").value<QColor>(), *c.colour) << c.count.value_or(-1);
   }
+
+  // Just folded or opened, the body slides from the other state; otherwise it stands as it is.
+  for (const bool open : {true, false}) {
+    ReportCard sliding(t, {.sectionKey = QStringLiteral("s"), .title = QStringLiteral("S"), .rows = rowsOf(2),
+                           .open = open, .animate = true});
+    auto* body = sliding.findChild<FoldBody*>(QStringLiteral("report-body-s"));
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->isOpen(), !open);
+    pobitest::settleView();
+    EXPECT_EQ(body->isOpen(), open);
+    EXPECT_EQ(shownRows(&sliding, 2), 2) << "the rows slide with the body";
+  }
+  EXPECT_EQ(ReportCard(t, {.sectionKey = QStringLiteral("s"), .title = QStringLiteral("S"), .rows = rowsOf(2)})
+                .findChild<FoldBody*>(),
+            nullptr);
 
   // The header folds through the screen's action.
   bool toggled = false;
