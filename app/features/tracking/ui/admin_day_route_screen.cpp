@@ -22,6 +22,7 @@
 #include "app/features/tracking/ui/widgets/map_sheet.h"
 #include "app/features/tracking/ui/widgets/pobi_map.h"
 #include "app/l10n/app_localizations.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/watch_scope.h"
 
 #include <QEvent>
@@ -32,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace app {
 
@@ -293,16 +295,49 @@ QString AdminDayRouteScreen::title() const {
   return args_.ownRoute ? uiTexts(this).routeMyTitle() : args_.workerName.value_or(uiTexts(this).routeMyTitle());
 }
 
-std::vector<QWidget*> AdminDayRouteScreen::titleActions() {
-  if (args_.ownRoute || !args_.workerId) return {};
-  // The worker's board of the shown day.
-  auto* board = new MapTextAction(uiTexts(this).tileBoard(), QStringLiteral("route-title"), [this] {
-    const auto day = shownDay();
-    if (!day || !args_.workerId) return;
-    auto* screen = new AdminLiveBoardScreen(providers_, *day, *args_.workerId);
-    [[maybe_unused]] auto pushing = pushPage(this, screen, uiTexts(this).tileBoard());
+std::optional<PobiGlassAppBar::TitleTap> AdminDayRouteScreen::titleTap() {
+  if (args_.ownRoute || !args_.workerId) return std::nullopt;
+  QPointer<AdminDayRouteScreen> self = this;
+  return PobiGlassAppBar::TitleTap{QStringLiteral("route-title"), [self] {
+                                     if (self) self->openBoard();
+                                   }};
+}
+
+void AdminDayRouteScreen::openBoard() {
+  const auto day = shownDay();
+  if (!day || !args_.workerId) return;
+  auto* screen = new AdminLiveBoardScreen(providers_, *day, *args_.workerId);
+  [[maybe_unused]] auto pushing = pushPage(this, screen, uiTexts(this).tileBoard());
+}
+
+PobiGlassAppBar* AdminDayRouteScreen::titleRow() const { return titleShown_ ? titleRow_ : nullptr; }
+
+int AdminDayRouteScreen::bodyTop() const { return titleShown_ ? int(std::ceil(titleRow_->preferredHeight())) : 0; }
+
+void AdminDayRouteScreen::syncTitleRow() {
+  // A pushed page hides its bar on the desktop and marks its pane title once shown: the screen then
+  // draws the title row itself.
+  const QWidget* mark = pobi::Desktop::of(this) ? PaneTitle::maybeOf(this) : nullptr;
+  if (mark && !titleRow_) {
+    PobiGlassAppBar::Options options;
+    options.title = title();
+    options.titleTap = titleTap();
+    titleRow_ = new PobiGlassAppBar(options, this);
+    titleRow_->setObjectName(QStringLiteral("pane-title-row"));
+  }
+  const bool show = mark != nullptr;
+  if (show == titleShown_) return;
+  titleShown_ = show;
+  titleRow_->setVisible(show);
+  layoutChrome();
+}
+
+void AdminDayRouteScreen::showEvent(QShowEvent*) {
+  syncTitleRow();
+  QPointer<AdminDayRouteScreen> self = this;
+  QTimer::singleShot(0, this, [self] {
+    if (self) self->syncTitleRow();
   });
-  return {board};
 }
 
 void AdminDayRouteScreen::shiftDay(int step) {
@@ -341,16 +376,23 @@ void AdminDayRouteScreen::setBody(QWidget* body) {
   }
   body_ = body;
   body_->setParent(this);
-  body_->setGeometry(rect());
+  body_->setGeometry(rect().adjusted(0, bodyTop(), 0, 0));
   body_->show();
   if (dateRow_) dateRow_->raise();
 }
 
 void AdminDayRouteScreen::resizeEvent(QResizeEvent*) {
-  if (body_) body_->setGeometry(rect());
+  layoutChrome();
+  syncTitleRow();
+}
+
+void AdminDayRouteScreen::layoutChrome() {
+  const int top = bodyTop();
+  if (titleRow_) titleRow_->setGeometry(0, 0, width(), top);
+  if (body_) body_->setGeometry(rect().adjusted(0, top, 0, 0));
   if (dateRow_) {
     const int w = width() - 28;
-    dateRow_->setGeometry(14, 8, w, dateRow_->sizeHint().height() > 0 ? dateRow_->sizeHint().height() : 44);
+    dateRow_->setGeometry(14, top + 8, w, dateRow_->sizeHint().height() > 0 ? dateRow_->sizeHint().height() : 44);
   }
 }
 
@@ -373,7 +415,10 @@ void AdminDayRouteScreen::render() {
       args_.ownRoute ? watch_->watch(myDayRouteProvider(day))
                      : watch_->watch(workerDayRouteProvider(WorkerDayKey{day, args_.workerId.value_or(QString())}));
 
-  if (dateRow_) dateRow_->deleteLater();
+  if (dateRow_) {
+    dateRow_->hide();
+    dateRow_->deleteLater();
+  }
   dateRow_ = new MapDateRow({.dateText = dateText(t, day, isToday),
                              .live = false,
                              .canGoNext = bool(canNext),
@@ -396,10 +441,8 @@ void AdminDayRouteScreen::render() {
                           .refresh = refreshAction};
       if (!args_.ownRoute && args_.workerId) {
         const QString worker = *args_.workerId;
-        in.openBoard = [self, day, worker] {
-          if (!self) return;
-          auto* screen = new AdminLiveBoardScreen(self->providers_, day, worker);
-          [[maybe_unused]] auto pushing = pushPage(self, screen, uiTexts(self).tileBoard());
+        in.openBoard = [self] {
+          if (self) self->openBoard();
         };
         in.openPerson = [self, worker] {
           if (!self) return;

@@ -4,6 +4,7 @@
 #include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
+#include "app/features/housekeeping/ui/admin_live_board_screen.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/tracking/data/day_route_providers.h"
 #include "app/features/tracking/data/tile_loader.h"
@@ -476,6 +477,55 @@ TEST(DayRouteScreen, TheSheetTellsTheDayShiftByShift) {
   EXPECT_FALSE(next->isEnabled());
   s->shiftDay(-1);
   ASSERT_TRUE(waitFor([&] { return s->findChild<QWidget*>("route-empty-refresh") != nullptr; }));
+}
+
+TEST(DayRouteScreen, TheWorkersNameLeadsToTheirBoardOnPhoneAndDesktop) {
+  Harness h;
+  for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
+    const std::string at = std::to_string(size.width());
+    std::unique_ptr<QWidget> frame(pobitest::destinationFrame(
+        *h.c, size, QStringLiteral("Hannah Hughes"),
+        new AdminDayRouteScreen(*h.c, {.workerId = QStringLiteral("hannah"), .workerName = QStringLiteral("Hannah Hughes")})));
+    frame->resize(size);
+    frame->show();
+    auto* s = frame->findChild<AdminDayRouteScreen*>();
+    QWidget* title = nullptr;
+    // The page's own bar, hidden on the desktop, holds one too: take the one shown.
+    ASSERT_TRUE(waitFor([&] {
+      title = nullptr;
+      for (QWidget* w : frame->findChildren<QWidget*>("route-title"))
+        if (w->isVisible()) title = w;
+      return title != nullptr;
+    })) << at;
+    // The name itself is the tap target, with its chevron; no separate action stands beside it.
+    QStringList texts;
+    for (auto* t : title->findChildren<StyledText*>()) texts << t->text();
+    EXPECT_EQ(texts, QStringList{"Hannah Hughes"}) << at;
+    EXPECT_NE(title->findChild<QWidget*>("pobi-top-title-chevron"), nullptr) << at;
+    if (size.width() >= 1000) {
+      PobiGlassAppBar* row = s->titleRow();
+      ASSERT_NE(row, nullptr) << "the desktop page shows no bar: the screen draws its title row";
+      EXPECT_TRUE(row->isAncestorOf(title));
+      QWidget* date = nullptr;
+      for (QWidget* w : s->findChildren<QWidget*>("map-date-row"))
+        if (w->isVisible()) date = w;
+      ASSERT_NE(date, nullptr);
+      EXPECT_GE(date->mapTo(s, QPoint(0, 0)).y(), row->geometry().bottom()) << "the date row stands under the title";
+    } else {
+      EXPECT_EQ(s->titleRow(), nullptr) << "a phone keeps the page's own bar";
+    }
+    click(title);
+    EXPECT_TRUE(waitFor([&] {
+      auto* board = frame->findChild<AdminLiveBoardScreen*>();
+      return board && board->isVisible();
+    })) << at;
+  }
+  // A worker's own route is only titled.
+  std::unique_ptr<QWidget> own(pobitest::destinationFrame(*h.c, {390, 844}, uiTexts().routeMyTitle(),
+                                                          new AdminDayRouteScreen(*h.c, {.ownRoute = true})));
+  own->show();
+  ASSERT_TRUE(waitFor([&] { return own->findChild<RouteMap*>() != nullptr; }));
+  EXPECT_EQ(own->findChild<QWidget*>("route-title"), nullptr);
 }
 
 TEST(LiveMapScreen, PushedOnADesktopItsPeoplePaneCarriesThePageTitle) {
