@@ -228,22 +228,6 @@ QCoro::Task<void> runRefresh(std::function<QCoro::Task<void>()> refresh) {
   co_await std::move(running);
 }
 
-// The pointer over the open callout keeps hovering from replacing it.
-class CalloutRegion : public QObject {
- public:
-  CalloutRegion(std::function<void(bool)> onPointer, QWidget* region) : QObject(region), onPointer_(std::move(onPointer)) {
-    region->setAttribute(Qt::WA_Hover);
-  }
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Enter) onPointer_(true);
-    if (e->type() == QEvent::Leave) onPointer_(false);
-    return false;
-  }
-
- private:
-  std::function<void(bool)> onPointer_;
-};
-
 // A day without a shift: an empty map under the sheet, with a refresh.
 class NoShiftThatDay : public QWidget {
  public:
@@ -620,6 +604,7 @@ void RouteMap::buildLayers() {
       detail = tags[merged].point.detail;
     }
     MapMarker m = pin.at(last->at);
+    m.key = QStringLiteral("route-person-pin");
     const RoutePoint lastPoint{last->at, last->when, last->zone, route.name, detail, RoutePointKind::ping, route.workerId};
     QPointer<RouteMap> self = this;
     m.onTap = [self, lastPoint] {
@@ -732,21 +717,20 @@ void RouteMap::applySelection() {
     std::optional<Profile> profile;
     if (profiles.hasValue())
       if (const Profile* p = profiles.value().find(in_.route.workerId)) profile = *p;
-    auto* callout = new WorkerCallout({.point = *selected_,
-                                       .route = in_.route,
-                                       .profile = profile,
-                                       .now = pobi::Instant::now(),
-                                       .onOpen = in_.ownRoute ? in_.openOwnHours : in_.openBoard,
-                                       .onPerson = in_.ownRoute ? std::function<void()>() : in_.openPerson},
-                                      this);
-    callout->setFixedWidth(300);
-    new MapAnchoredView(map_, callout, selected_->position, 22);
-    callout->show();
-    callout_ = callout;
     QPointer<RouteMap> self = this;
-    callout->installEventFilter(new CalloutRegion([self](bool on) {
-      if (self) self->setPointerOnCallout(on);
-    }, callout));
+    auto* region = new WorkerCalloutRegion({.point = *selected_,
+                                            .route = in_.route,
+                                            .profile = profile,
+                                            .now = pobi::Instant::now(),
+                                            .onOpen = in_.ownRoute ? in_.openOwnHours : in_.openBoard,
+                                            .onPerson = in_.ownRoute ? std::function<void()>() : in_.openPerson},
+                                           [self](bool on) {
+                                             if (self) self->setPointerOnCallout(on);
+                                           },
+                                           this);
+    new MapAnchoredView(map_, region, selected_->position, WorkerCalloutRegion::kLift);
+    region->show();
+    callout_ = region;
   }
   map_->setMarkers(markers);
   map_->setPolylines(std::make_shared<QList<MapPolyline>>(lines_));

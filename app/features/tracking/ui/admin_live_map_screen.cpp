@@ -132,21 +132,6 @@ class RoutePointLabel : public QWidget {
   }
 };
 
-class CalloutPointer : public QObject {
- public:
-  CalloutPointer(std::function<void(bool)> onPointer, QWidget* region) : QObject(region), onPointer_(std::move(onPointer)) {
-    region->setAttribute(Qt::WA_Hover);
-  }
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Enter) onPointer_(true);
-    if (e->type() == QEvent::Leave) onPointer_(false);
-    return false;
-  }
-
- private:
-  std::function<void(bool)> onPointer_;
-};
-
 void clearLayout(QLayout* l) {
   while (QLayoutItem* item = l->takeAt(0)) {
     if (QWidget* w = item->widget()) {
@@ -926,7 +911,9 @@ void LiveMapBody::buildLayers() {
                        if (!self || !self->map_) return;
                        self->map_->moveTo(MapCamera{centre, std::min(19.0, self->zoom_ + 2)});
                      }};
-    markers_ << cm.at(centre);
+    MapMarker clusterMark = cm.at(centre);
+    clusterMark.key = QStringLiteral("cluster-") + QString::number(cl.count());
+    markers_ << clusterMark;
   }
   if (selPin) markers_ << *selPin;
   markers_ << tagMarkers;
@@ -1022,24 +1009,20 @@ void LiveMapBody::applyMarkers() {
       QPointer<LiveMapBody> self = this;
       const WorkerDayRoute r = *route;
       const QString id = r.workerId;
-      auto* callout = new WorkerCallout({.point = *selected_,
-                                         .route = r,
-                                         .profile = profile,
-                                         .now = pobi::Instant::now(),
-                                         .onOpen = [self, r] { if (self && self->in_.openDayRoute) self->in_.openDayRoute(r); },
-                                         .onPerson = [self, id] {
-                                           if (self) [[maybe_unused]] auto opening = openPersonProfile(self, self->providers_, id);
-                                         }},
-                                        host);
-      callout->setFixedWidth(300);
-      auto* region = new CalloutPointer([self](bool on) { if (self) self->setPointerOnCallout(on); }, callout);
-      callout->installEventFilter(region);
-      view = callout;
+      view = new WorkerCalloutRegion({.point = *selected_,
+                                      .route = r,
+                                      .profile = profile,
+                                      .now = pobi::Instant::now(),
+                                      .onOpen = [self, r] { if (self && self->in_.openDayRoute) self->in_.openDayRoute(r); },
+                                      .onPerson = [self, id] {
+                                        if (self) [[maybe_unused]] auto opening = openPersonProfile(self, self->providers_, id);
+                                      }},
+                                     [self](bool on) { if (self) self->setPointerOnCallout(on); }, host);
     } else {
       view = new RoutePointLabel(*selected_, uiTexts(this).localeName());
       view->setParent(host);
     }
-    new MapAnchoredView(map_, view, selected_->position, view->objectName() == QLatin1String("worker-callout") ? 22 : 10);
+    new MapAnchoredView(map_, view, selected_->position, qobject_cast<WorkerCalloutRegion*>(view) ? WorkerCalloutRegion::kLift : 10);
     view->show();
     callout_ = view;
   }

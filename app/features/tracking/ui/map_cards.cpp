@@ -56,14 +56,23 @@ class EyeButton : public QWidget {
   std::function<void()> onTap_;
 };
 
-// The person's face: initials on their colour, ringed in it when they have a photo; grey when hidden.
+// The person's face: initials on their colour; their photo ringed in it when they have one (the
+// initials stand in until it loads); grey when hidden.
 class RowFace : public QWidget {
  public:
   explicit RowFace(const MapPersonRow::Options& o)
       : colour_(o.colour), initials_(InitialsAvatar::initialsOf(o.name)), hidden_(o.hidden), selected_(o.selected) {
     setFixedSize(40, 40);
     ring_ = !o.hidden && o.profile && o.profile->avatarUrl() && !o.profile->avatarUrl()->isEmpty();
-    if (ring_) setObjectName(QStringLiteral("map-row-ring-") + o.memberId);
+    if (ring_) {
+      setObjectName(QStringLiteral("map-row-ring-") + o.memberId);
+      auto* photo = new PersonAvatar({.fill = o.colour, .ink = QColor(Qt::white), .profile = o.profile, .name = o.name,
+                                      .radius = kPhotoRadius},
+                                     this);
+      photo->setObjectName(QStringLiteral("map-row-photo"));
+      const int side = int(2 * kPhotoRadius);
+      photo->setGeometry((width() - side) / 2, (height() - side) / 2, side, side);
+    }
   }
 
  protected:
@@ -76,7 +85,7 @@ class RowFace : public QWidget {
       p.setPen(QPen(colour_, 2.5));
       p.setBrush(Qt::NoBrush);
       p.drawEllipse(disc.adjusted(0.5, 0.5, -0.5, -0.5));
-      disc = disc.adjusted(4, 4, -4, -4);
+      return;
     }
     const QColor fill = hidden_ ? (selected_ ? c.inkText : c.disabledFill) : colour_;
     const QColor ink = hidden_ ? (selected_ ? c.onInk : c.disabledText) : QColor(Qt::white);
@@ -90,6 +99,7 @@ class RowFace : public QWidget {
   }
 
  private:
+  static constexpr double kPhotoRadius = 15;
   QColor colour_;
   QString initials_;
   bool hidden_;

@@ -15,6 +15,9 @@
 #include "app/features/tracking/ui/tracking_status_row.h"
 #include "app/features/tracking/ui/warm_map.h"
 #include "app/core/data/providers_of.h"
+#include "app/core/media/media_cache.h"
+#include "app/core/ui/glyphs/person_avatar.h"
+#include "platform/device/device.h"
 #include "app/features/tracking/ui/widgets/map_sheet.h"
 #include "app/features/tracking/ui/widgets/pobi_map.h"
 #include "app/core/ui/forms/glass_pickers.h"
@@ -26,7 +29,9 @@
 #include "tests/support/destination_frame.h"
 #include "tests/support/screenshots.h"
 
+#include <QBuffer>
 #include <QJsonObject>
+#include <QPainter>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,10 +47,12 @@ void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().cent
 
 bool waitFor(const std::function<bool()>& done, int ms = 5000) { return QTest::qWaitFor(done, ms); }
 
-Profile person(const char* id, const char* name, const char* role, bool hk, bool handy, const char* since) {
-  return Profile::fromJson(QJsonObject{{"id", id}, {"org_id", "o1"}, {"role", role}, {"full_name", name},
-                                       {"is_housekeeper", hk}, {"is_handyman", handy}, {"member_since", since},
-                                       {"timezone", "Europe/London"}});
+Profile person(const char* id, const char* name, const char* role, bool hk, bool handy, const char* since,
+               std::optional<QString> photo = std::nullopt) {
+  QJsonObject row{{"id", id}, {"org_id", "o1"}, {"role", role}, {"full_name", name}, {"is_housekeeper", hk},
+                  {"is_handyman", handy}, {"member_since", since}, {"timezone", "Europe/London"}};
+  if (photo) row.insert("avatar_url", *photo);
+  return Profile::fromJson(row);
 }
 
 QString iso(const pobi::Instant& at) { return isoUtc(at); }
@@ -170,6 +177,39 @@ struct Harness {
             })}});
   }
   ~Harness() { TileSources::overrideForTests(std::nullopt); }
+};
+
+// Stored photos for members: the device's copy of each avatar, as if downloaded before.
+struct PhotoStore {
+  QTemporaryDir dir;
+  PhotoStore() {
+    pobi::Device::instance().setFolders(std::make_shared<pobi::RootedFolders>(dir.path()));
+    MediaCache::resetForTests();
+    QCoro::waitFor(MediaCache::personIs(QStringLiteral("olivia")));
+  }
+  ~PhotoStore() {
+    MediaCache::resetForTests();
+    pobi::Device::instance().setFolders(nullptr);
+  }
+  // A photo of a face-like disc on `colour`, stored under a path that a profile's avatar_url names.
+  QString put(const QString& memberId, QColor colour) {
+    QImage img(120, 120, QImage::Format_RGB32);
+    img.fill(colour);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(240, 214, 190));
+    p.drawEllipse(QPointF(60, 52), 26, 30);
+    p.drawEllipse(QPointF(60, 128), 46, 40);
+    p.end();
+    QByteArray bytes;
+    QBuffer b(&bytes);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, "JPG");
+    const QString path = QStringLiteral("o1/avatars/") + memberId + QStringLiteral(".jpg");
+    QCoro::waitFor(MediaCache::put(path, bytes));
+    return path;
+  }
 };
 
 // --------------------------------------------------------------------------------------------------
@@ -528,6 +568,85 @@ TEST(DayRouteScreen, TheWorkersNameLeadsToTheirBoardOnPhoneAndDesktop) {
   EXPECT_EQ(own->findChild<QWidget*>("route-title"), nullptr);
 }
 
+TEST(MapPersonRowTest, APhotoShowsRingedInThePersonsColourAndInitialsStandInWithout) {
+  Harness h;
+  PhotoStore photos;
+  const Profile hannah =
+      person("hannah", "Hannah Hughes", "worker", true, false, "2024-01-02T00:00:00Z", photos.put("hannah", QColor(70, 110, 150)));
+  struct Case {
+    const char* name;
+    std::optional<Profile> profile;
+    bool hidden;
+    bool photo;
+  };
+  const Case cases[] = {{"with a photo", hannah, false, true},
+                        {"hidden: greyed initials", hannah, true, false},
+                        {"no photo", *h.day->people.find("harry"), false, false},
+                        {"no profile", std::nullopt, false, false}};
+  for (const Case& c : cases) {
+    QWidget host;
+    ProvidersOf::setScope(&host, h.c.get());
+    auto* l = new QVBoxLayout(&host);
+    auto* row = new MapPersonRow({.colour = QColor("#2C5C63"), .memberId = "hannah", .profile = c.profile,
+                                  .name = "Hannah Hughes", .line = "In 07:53", .hidden = c.hidden});
+    l->addWidget(row);
+    host.resize(320, 60);
+    host.show();
+    EXPECT_EQ(row->findChild<QWidget*>("map-row-ring-hannah") != nullptr, c.photo) << c.name;
+    auto* avatar = row->findChild<PersonAvatar*>("map-row-photo");
+    ASSERT_EQ(avatar != nullptr, c.photo) << c.name;
+    if (!avatar) continue;
+    EXPECT_TRUE(waitFor([&] { return avatar->showsPhoto(); })) << c.name;
+    EXPECT_EQ(avatar->geometry(), QRect(5, 5, 30, 30)) << "inside the ring";
+  }
+}
+
+TEST(MapCallouts, ThePersonPinOpensTheCalloutAndThePointerOnItKeepsItFromHovering) {
+  Harness h;
+  std::unique_ptr<QWidget> frame(pobitest::destinationFrame(
+      *h.c, {390, 844}, "Hannah",
+      new AdminDayRouteScreen(*h.c, {.workerId = QStringLiteral("hannah"), .workerName = QStringLiteral("Hannah Hughes")})));
+  frame->resize(390, 844);
+  frame->show();
+  RouteMap* route = nullptr;
+  ASSERT_TRUE(waitFor([&] {
+    route = frame->findChild<AdminDayRouteScreen*>()->findChild<RouteMap*>();
+    return route && route->geometryReady() && route->map() && route->map()->markerBox("route-person-pin");
+  }));
+  const auto shownRegion = [&]() -> QWidget* {
+    for (QWidget* w : route->findChildren<QWidget*>("worker-callout-region"))
+      if (w->isVisible()) return w;
+    return nullptr;
+  };
+  // A tap on Hannah's pin pins her latest place.
+  QTest::qWait(100);
+  const QRectF pin = *route->map()->markerBox("route-person-pin");
+  QTest::mouseClick(route->map(), Qt::LeftButton, {}, pin.center().toPoint());
+  ASSERT_TRUE(waitFor([&] { return shownRegion() != nullptr; }));
+  ASSERT_TRUE(route->selected().has_value());
+  EXPECT_EQ(route->selected()->kind, RoutePointKind::ping);
+  const auto latest = h.day->routes.first().latestPing();
+  EXPECT_EQ(route->selected()->position, (GeoPoint{latest->lat(), latest->lng()})) << "her last ping";
+  EXPECT_NE(shownRegion()->findChild<QWidget*>("worker-callout"), nullptr);
+
+  // Unpinned, a hover follows the pointer until the pointer rests on the callout.
+  route->probe(GeoPoint{0, 0});
+  ASSERT_FALSE(route->selected().has_value());
+  const RoutePoint first = route->points().first();
+  const RoutePoint other = route->points()[10];
+  route->hover(first.position);
+  QWidget* region = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (region = shownRegion()) != nullptr; }));
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+  QApplication::sendEvent(region, &enter);
+  route->hover(other.position);
+  EXPECT_EQ(route->selected()->at, first.at) << "the pointer on the callout keeps it";
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(region, &leave);
+  route->hover(other.position);
+  EXPECT_EQ(route->selected()->at, other.at);
+}
+
 TEST(LiveMapScreen, PushedOnADesktopItsPeoplePaneCarriesThePageTitle) {
   Harness h;
   pobi::ProviderContainer& c = *h.c;
@@ -560,6 +679,10 @@ TEST(LiveMapScreen, PushedOnADesktopItsPeoplePaneCarriesThePageTitle) {
 TEST(MapScreenShots, TheLiveMapAndADayRouteAtPhoneAndDesktopSizes) {
   Harness h;
   pobi::ProviderContainer& c = *h.c;
+  // Hannah has a photo; the others show their initials.
+  PhotoStore photos;
+  h.day->people.insert(
+      person("hannah", "Hannah Hughes", "worker", true, false, "2024-01-02T00:00:00Z", photos.put("hannah", QColor(70, 110, 150))));
   const QStringList live = pobitest::shootVariants(
       "live-map", [&](const pobitest::ShotVariant& v) {
         return pobitest::destinationFrame(c, v.size, uiTexts().moreMap(), new AdminLiveMapScreen(c));
