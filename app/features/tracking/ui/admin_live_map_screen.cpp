@@ -71,6 +71,9 @@ QCoro::Task<void> openRouteOf(QPointer<QWidget> place, QString workerId, QString
 }
 
 // The row's line: the running shift's clock-in and time so far, or the day's span and time worked.
+// A duration never breaks across lines: a narrow row wraps at the dots between the parts instead.
+QString unbroken(QString text) { return text.replace(QLatin1Char(' '), QChar(0x00A0)); }
+
 QString rowLine(const AppLocalizations& t, const WorkerDayRoute& route, const pobi::Instant& now, bool hidden) {
   QList<Shift> shifts = route.shifts;
   std::stable_sort(shifts.begin(), shifts.end(), [](const Shift& a, const Shift& b) { return a.clockInAt() < b.clockInAt(); });
@@ -80,7 +83,7 @@ QString rowLine(const AppLocalizations& t, const WorkerDayRoute& route, const po
   for (const Shift& s : shifts)
     if (s.isActive()) running = &s;
   if (running) {
-    line = t.mapRowStillIn(liveHm(running->clockInAt(), running->tz(), locale), shortDuration(running->activeElapsed(now), t));
+    line = t.mapRowStillIn(liveHm(running->clockInAt(), running->tz(), locale), unbroken(shortDuration(running->activeElapsed(now), t)));
   } else if (!shifts.isEmpty()) {
     const Shift* latest = nullptr;
     std::chrono::microseconds worked{0};
@@ -90,7 +93,7 @@ QString rowLine(const AppLocalizations& t, const WorkerDayRoute& route, const po
     }
     line = t.mapRowFinished(liveHm(shifts.first().clockInAt(), shifts.first().tz(), locale),
                             latest ? liveHm(*latest->clockOutAt(), latest->tz(), locale) : QString(),
-                            shortDuration(worked, t));
+                            unbroken(shortDuration(worked, t)));
   }
   if (hidden) line += QStringLiteral(" · ") + t.mapRouteHidden();
   return line;

@@ -601,6 +601,43 @@ TEST(MapPersonRowTest, APhotoShowsRingedInThePersonsColourAndInitialsStandInWith
   }
 }
 
+TEST(MapPersonRowTest, NameAndLineKeepOneLineBesideTheTrailingTextInEitherDirection) {
+  struct Case {
+    const char* name;
+    Qt::LayoutDirection direction;
+    QString line;
+    QString trailing;
+  };
+  const Case cases[] = {
+      {"english", Qt::LeftToRight, "In 09:04 · still in · 2h 0m", "Day route"},
+      {"arabic", Qt::RightToLeft, QString::fromUtf8("حضور 09:04 · لا يزال في العمل · 2 س 0 د"),
+       QString::fromUtf8("مسار اليوم")},
+  };
+  for (const Case& c : cases) {
+    QWidget host;
+    host.setLayoutDirection(c.direction);
+    auto* l = new QVBoxLayout(&host);
+    l->setContentsMargins(0, 0, 0, 0);
+    // The desktop people pane's card: 320 less its sides and the card's edge.
+    auto* row = new MapPersonRow({.colour = QColor("#3E5F8A"), .memberId = "hannah", .name = "Hannah Hughes",
+                                  .line = c.line, .selected = true, .trailing = c.trailing});
+    l->addWidget(row);
+    host.resize(290, row->heightForWidth(290) > 0 ? row->heightForWidth(290) : row->sizeHint().height());
+    host.show();
+    QTest::qWait(10);
+    auto* name = row->findChild<StyledText*>("map-row-name");
+    auto* line = row->findChild<StyledText*>("map-row-line");
+    auto* trailing = row->findChild<StyledText*>("map-row-trailing");
+    ASSERT_TRUE(name && line && trailing) << c.name;
+    const int oneLine = QFontMetrics(name->style().font).height();
+    EXPECT_LT(name->height(), 2 * oneLine) << c.name << ": the name keeps one line";
+    EXPECT_GE(name->width(), name->sizeHint().width()) << c.name << ": the name is not cut";
+    EXPECT_LE(line->heightForWidth(line->width()), line->height()) << c.name << ": the line shows whole";
+    EXPECT_GE(trailing->width(), trailing->sizeHint().width()) << c.name;
+    EXPECT_LE(std::abs(trailing->geometry().center().y() - row->rect().center().y()), 1) << c.name << ": centred";
+  }
+}
+
 TEST(MapCallouts, ThePersonPinOpensTheCalloutAndThePointerOnItKeepsItFromHovering) {
   Harness h;
   std::unique_ptr<QWidget> frame(pobitest::destinationFrame(
@@ -653,7 +690,7 @@ TEST(LiveMapScreen, PushedOnADesktopItsPeoplePaneCarriesThePageTitle) {
   const QStringList shots = pobitest::shootVariants(
       "live-map-pushed", [&](const pobitest::ShotVariant& v) {
         auto* start = new QWidget;
-        QWidget* frame = pobitest::destinationFrame(c, v.size, QStringLiteral("Clock"), start);
+        QWidget* frame = pobitest::destinationFrame(c, v.size, uiTexts().tabClockShort(), start);
         QTimer::singleShot(0, start, [start, &c] {
           [[maybe_unused]] auto pushing = pushPage(start, new AdminLiveMapScreen(c), uiTexts().moreMap());
         });
