@@ -18,6 +18,7 @@
 #include "app/features/timesheets/ui/worker_own_timesheet_screen.h"
 #include "app/features/tracking/data/day_route_providers.h"
 #include "app/features/tracking/ui/map_cards.h"
+#include "app/features/tracking/ui/map_layers.h"
 #include "app/features/tracking/ui/widgets/map_pieces.h"
 #include "app/features/tracking/ui/widgets/map_sheet.h"
 #include "app/features/tracking/ui/widgets/pobi_map.h"
@@ -40,7 +41,6 @@ namespace app {
 namespace {
 
 constexpr GeoPoint kFallbackCentre{51.5074, -0.1278};
-constexpr double kMergeMetres = 15;
 
 bool sameRoute(const WorkerDayRoute& a, const WorkerDayRoute& b) {
   return a.workerId == b.workerId && a.name == b.name && a.shifts == b.shifts && a.pings == b.pings;
@@ -60,12 +60,6 @@ QString dateText(const AppLocalizations& t, QDate day, bool today) {
   const QString text = formatWallPattern(WallTime(day), QStringLiteral("EEE d MMM"), t.localeName());
   return today ? t.clockDateToday(text) : text;
 }
-
-struct PunchTag {
-  bool isOut = false;
-  QString label;
-  RoutePoint point;
-};
 
 // A shift of the day in the sheet: in and out times and places, joined by a rail.
 class RouteShiftCard : public QWidget {
@@ -579,8 +573,7 @@ void RouteMap::buildLayers() {
                        out ? RoutePointKind::clockOut : RoutePointKind::clockIn, route.workerId};
       points_ << point;
       consider(where, s.tz(), at);
-      tags << PunchTag{out, ((out ? t.punchOut() : t.punchIn()) + QLatin1Char(' ') + hm(at, s.tz(), t.localeName())).toUpper(),
-                       point};
+      tags << punchTagOf(t, point, out);
     };
     punch(false);
     if (s.clockOutAt()) punch(true);
@@ -592,36 +585,27 @@ void RouteMap::buildLayers() {
     }
   }
   markers_ << arrows;
+  QPointer<RouteMap> self = this;
   if (last) {
-    int merged = -1;
-    for (int i = 0; i < tags.size(); ++i)
-      if (flatMetres(tags[i].point.position, last->at) < kMergeMetres) merged = i;
+    const std::optional<PunchTag> merged = takeTagAtPin(tags, last->at);
     PersonPinMarker pin{InitialsAvatar::initialsOf(route.name), std::nullopt, false, false, false, std::nullopt};
     std::optional<QString> detail;
-    if (merged >= 0) {
-      pin.tagLabel = tags[merged].label;
-      pin.tagIsClockOut = tags[merged].isOut;
-      detail = tags[merged].point.detail;
+    if (merged) {
+      pin.tagLabel = merged->label;
+      pin.tagIsClockOut = merged->isOut;
+      detail = merged->point.detail;
     }
     MapMarker m = pin.at(last->at);
     m.key = QStringLiteral("route-person-pin");
     const RoutePoint lastPoint{last->at, last->when, last->zone, route.name, detail, RoutePointKind::ping, route.workerId};
-    QPointer<RouteMap> self = this;
     m.onTap = [self, lastPoint] {
       if (self) self->pin(lastPoint);
     };
     markers_ << m;
-    if (merged >= 0) tags.removeAt(merged);
   }
-  for (const PunchTag& tag : tags) {
-    MapMarker m = PunchTagMarker{tag.label, tag.isOut}.at(tag.point.position);
-    QPointer<RouteMap> self = this;
-    const RoutePoint point = tag.point;
-    m.onTap = [self, point] {
-      if (self) self->pin(point);
-    };
-    markers_ << m;
-  }
+  markers_ << punchTagMarkers(tags, [self](const RoutePoint& point) {
+    if (self) self->pin(point);
+  });
 }
 
 void RouteMap::showMap() {
@@ -696,23 +680,12 @@ void RouteMap::pin(const RoutePoint& point) {
 void RouteMap::applySelection() {
   if (!map_) return;
   const AppColorRoles& c = AppTheme::colors();
-  auto markers = std::make_shared<QList<MapMarker>>();
-  const auto flats = providers_.read(flatsProvider);
-  if (flats.hasValue()) {
-    QList<PlainMapsPlace> places;
-    for (const Flat& f : flats.value()) places << PlainMapsPlace(f);
-    QPointer<RouteMap> self = this;
-    *markers << placeMarkers(places, [self](const PlainMapsPlace& place) {
-      if (self) [[maybe_unused]] auto showing = showAddressSheet(self, place);
-    }, zoom_);
-  }
-  *markers << markers_;
-  auto dots = std::make_shared<QList<MapDot>>(dots_);
   if (callout_) callout_->deleteLater();
+  std::optional<MapDot> ring;
   if (selected_) {
-    QColor ring = c.accent;
-    ring.setAlphaF(0.25);
-    *dots << MapDot{selected_->position, 7, ring, c.accent, 2};
+    QColor fill = c.accent;
+    fill.setAlphaF(0.25);
+    ring = MapDot{selected_->position, 7, fill, c.accent, 2};
     const auto profiles = providers_.read(orgProfilesProvider);
     std::optional<Profile> profile;
     if (profiles.hasValue())
@@ -732,9 +705,7 @@ void RouteMap::applySelection() {
     region->show();
     callout_ = region;
   }
-  map_->setMarkers(markers);
-  map_->setPolylines(std::make_shared<QList<MapPolyline>>(lines_));
-  map_->setDots(dots);
+  showMapLayers(map_, flatPins(providers_, this, zoom_), markers_, lines_, dots_, ring);
   if (sheet_) sheet_->raise();
   if (callout_) callout_->raise();
 }

@@ -23,6 +23,7 @@
 #include "app/features/tracking/logic/pin_clusters.h"
 #include "app/features/tracking/ui/admin_day_route_screen.h"
 #include "app/features/tracking/ui/map_cards.h"
+#include "app/features/tracking/ui/map_layers.h"
 #include "app/features/tracking/ui/widgets/map_pieces.h"
 #include "app/features/tracking/ui/widgets/map_sheet.h"
 #include "app/features/tracking/ui/widgets/pobi_map.h"
@@ -45,7 +46,6 @@ namespace app {
 namespace {
 
 constexpr GeoPoint kLiveFallbackCentre{51.5074, -0.1278};
-constexpr double kLiveMergeMetres = 15;
 constexpr qint64 kFreshSeconds = 900;
 
 QString liveHm(const pobi::Instant& at, const std::optional<QString>& zone, const QString& locale) {
@@ -791,12 +791,7 @@ void LiveMapBody::buildLayers() {
     const bool selected = selected_ && selected_->workerId == route.workerId;
     const QColor colour = personColourOf(colours_, route.workerId);
     std::optional<PinPlace> newest;
-    struct Tag {
-      bool isOut;
-      QString label;
-      RoutePoint point;
-    };
-    QList<Tag> tags;
+    QList<PunchTag> tags;
     for (const Shift& s : drawableShifts(route.shifts)) {
       const ShiftGeometry g = cache_->of(s.id());
       for (const RoutePosition& p : g.positions) linePoints_ << GeoPoint{p.lat, p.lng};
@@ -842,12 +837,8 @@ void LiveMapBody::buildLayers() {
         }
       }
       if (selected) {
-        const auto tag = [&](const RoutePoint& p, bool isOut) {
-          tags << Tag{isOut, ((isOut ? t.punchOut() : t.punchIn()) + QLatin1Char(' ') + liveHm(p.at, p.zone, t.localeName())).toUpper(),
-                      p};
-        };
-        if (in) tag(*in, false);
-        if (out) tag(*out, true);
+        if (in) tags << punchTagOf(t, *in, false);
+        if (out) tags << punchTagOf(t, *out, true);
       }
     }
     // The person's pin.
@@ -865,20 +856,12 @@ void LiveMapBody::buildLayers() {
     }
     if (!place) continue;
     pinPositions_ << place->at;
-    std::optional<Tag> merged;
+    std::optional<PunchTag> merged;
     if (selected) {
-      int m = -1;
-      for (int i = 0; i < tags.size(); ++i)
-        if (flatMetres(tags[i].point.position, place->at) < kLiveMergeMetres) m = i;
-      if (m >= 0) merged = tags.takeAt(m);
-      for (const Tag& tag : tags) {
-        MapMarker mk = PunchTagMarker{tag.label, tag.isOut}.at(tag.point.position);
-        const RoutePoint point = tag.point;
-        mk.onTap = [self, point] {
-          if (self) self->select(point);
-        };
-        tagMarkers << mk;
-      }
+      merged = takeTagAtPin(tags, place->at);
+      tagMarkers << punchTagMarkers(tags, [self](const RoutePoint& point) {
+        if (self) self->select(point);
+      });
     }
     const bool fresh = live && (now.epochMicros() - latest->recordedAt().epochMicros()) <= kFreshSeconds * 1'000'000;
     const bool faded = !(in_.isToday && onClock);
@@ -989,21 +972,10 @@ void LiveMapBody::select(const RoutePoint& point) {
 
 void LiveMapBody::applyMarkers() {
   if (!map_) return;
-  auto markers = std::make_shared<QList<MapMarker>>();
-  const auto flats = providers_.read(flatsProvider);
-  if (flats.hasValue()) {
-    QList<PlainMapsPlace> places;
-    for (const Flat& f : flats.value()) places << PlainMapsPlace(f);
-    QPointer<LiveMapBody> self = this;
-    *markers << placeMarkers(places, [self](const PlainMapsPlace& place) {
-      if (self) [[maybe_unused]] auto showing = showAddressSheet(self, place);
-    }, zoom_);
-  }
-  *markers << markers_;
-  auto dots = std::make_shared<QList<MapDot>>(dots_);
   if (callout_) callout_->deleteLater();
+  std::optional<MapDot> ring;
   if (selected_) {
-    *dots << MapDot{selected_->position, 7, Qt::white, AppTheme::colors().inkText, 2};
+    ring = MapDot{selected_->position, 7, Qt::white, AppTheme::colors().inkText, 2};
     QWidget* host = mapCard_ ? mapCard_ : this;
     QWidget* view = nullptr;
     if (const WorkerDayRoute* route = routeFor(selected_->workerId)) {
@@ -1029,9 +1001,7 @@ void LiveMapBody::applyMarkers() {
     view->show();
     callout_ = view;
   }
-  map_->setMarkers(markers);
-  map_->setPolylines(std::make_shared<QList<MapPolyline>>(lines_));
-  map_->setDots(dots);
+  showMapLayers(map_, flatPins(providers_, this, zoom_), markers_, lines_, dots_, ring);
   if (sheet_) sheet_->raise();
 }
 
