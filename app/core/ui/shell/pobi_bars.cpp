@@ -143,6 +143,8 @@ void PobiGlassAppBar::build() {
     tap->setObjectName(options_.titleTap->key);
     tap->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     tap->setOnTap(options_.titleTap->onTap);
+    tap->setAccessibleName(options_.title);
+    setAccessibleRole(tap, QAccessible::Button);
     row->addWidget(tap, 1);
     row->addStretch(0);
   } else {
