@@ -128,7 +128,28 @@ void PobiGlassAppBar::build() {
   title->setObjectName(QStringLiteral("pobi-top-title"));
   title->setNoWrap(true);
   title->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
-  row->addWidget(title, 1);
+  if (options_.titleTap) {
+    // The title and its chevron are one tap target that hugs the text; the rest of the row stays free.
+    auto* face = new QWidget;
+    auto* l = new QHBoxLayout(face);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(4);
+    title->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    l->addWidget(title, 1);
+    auto* chevron = new DirectionalChevron;
+    chevron->setObjectName(QStringLiteral("pobi-top-title-chevron"));
+    l->addWidget(chevron, 0, Qt::AlignVCenter);
+    auto* tap = new PressFeedback(face, PressKind::pill);
+    tap->setObjectName(options_.titleTap->key);
+    tap->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    tap->setOnTap(options_.titleTap->onTap);
+    tap->setAccessibleName(options_.title);
+    setAccessibleRole(tap, QAccessible::Button);
+    row->addWidget(tap, 1);
+    row->addStretch(0);
+  } else {
+    row->addWidget(title, 1);
+  }
   for (QWidget* a : options_.actions) {
     row->addSpacing(4);
     row->addWidget(a);

@@ -26,6 +26,12 @@ class PobiGlassAppBar : public QWidget {
   static constexpr double kStrip = 46;
   static constexpr double kLeadingWidth = 56;  // the slot the leading button stands centred in
 
+  // A title that opens something when tapped; `key` names the tappable title.
+  struct TitleTap {
+    QString key;
+    std::function<void()> onTap;
+  };
+
   struct Options {
     QString title;
     std::vector<QWidget*> actions;
@@ -33,6 +39,7 @@ class PobiGlassAppBar : public QWidget {
     QWidget* leading = nullptr;
     QWidget* bottom = nullptr;      // a tab strip, 46 high
     std::optional<double> titleSpacing;
+    std::optional<TitleTap> titleTap;  // the title opens something: a chevron follows it
   };
   explicit PobiGlassAppBar(Options options, QWidget* parent = nullptr);
 

@@ -356,6 +356,7 @@ PushedPage::PushedPage(const QString& title, QWidget* screen, QWidget* parent) :
   PobiGlassAppBar::Options options;
   options.title = title;
   options.actions = actions;
+  if (auto* t = dynamic_cast<PushedPageTitleTap*>(screen)) options.titleTap = t->titleTap();
   auto* bar = new PobiGlassAppBar(options);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -3,6 +3,7 @@
 // optional aside pane. On phone-size windows the same calls push full pages.
 
 #include "app/core/ui/glyphs/lumo_icon.h"
+#include "app/core/ui/shell/pobi_bars.h"
 #include "platform/ui/navigator.h"
 
 #include <QPointer>
@@ -120,6 +121,13 @@ class PushedPageActions {
  public:
   virtual ~PushedPageActions() = default;
   [[nodiscard]] virtual std::vector<QWidget*> titleActions() = 0;
+};
+
+// Screens whose title opens something: their title bar draws it with a chevron and a tap target.
+class PushedPageTitleTap {
+ public:
+  virtual ~PushedPageTitleTap() = default;
+  [[nodiscard]] virtual std::optional<PobiGlassAppBar::TitleTap> titleTap() = 0;
 };
 
 // The frame a screen is shown in when opened inside a shell.

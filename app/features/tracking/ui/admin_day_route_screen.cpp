@@ -18,10 +18,12 @@
 #include "app/features/timesheets/ui/worker_own_timesheet_screen.h"
 #include "app/features/tracking/data/day_route_providers.h"
 #include "app/features/tracking/ui/map_cards.h"
+#include "app/features/tracking/ui/map_layers.h"
 #include "app/features/tracking/ui/widgets/map_pieces.h"
 #include "app/features/tracking/ui/widgets/map_sheet.h"
 #include "app/features/tracking/ui/widgets/pobi_map.h"
 #include "app/l10n/app_localizations.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/watch_scope.h"
 
 #include <QEvent>
@@ -32,13 +34,13 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace app {
 
 namespace {
 
 constexpr GeoPoint kFallbackCentre{51.5074, -0.1278};
-constexpr double kMergeMetres = 15;
 
 bool sameRoute(const WorkerDayRoute& a, const WorkerDayRoute& b) {
   return a.workerId == b.workerId && a.name == b.name && a.shifts == b.shifts && a.pings == b.pings;
@@ -58,12 +60,6 @@ QString dateText(const AppLocalizations& t, QDate day, bool today) {
   const QString text = formatWallPattern(WallTime(day), QStringLiteral("EEE d MMM"), t.localeName());
   return today ? t.clockDateToday(text) : text;
 }
-
-struct PunchTag {
-  bool isOut = false;
-  QString label;
-  RoutePoint point;
-};
 
 // A shift of the day in the sheet: in and out times and places, joined by a rail.
 class RouteShiftCard : public QWidget {
@@ -226,22 +222,6 @@ QCoro::Task<void> runRefresh(std::function<QCoro::Task<void>()> refresh) {
   co_await std::move(running);
 }
 
-// The pointer over the open callout keeps hovering from replacing it.
-class CalloutRegion : public QObject {
- public:
-  CalloutRegion(std::function<void(bool)> onPointer, QWidget* region) : QObject(region), onPointer_(std::move(onPointer)) {
-    region->setAttribute(Qt::WA_Hover);
-  }
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Enter) onPointer_(true);
-    if (e->type() == QEvent::Leave) onPointer_(false);
-    return false;
-  }
-
- private:
-  std::function<void(bool)> onPointer_;
-};
-
 // A day without a shift: an empty map under the sheet, with a refresh.
 class NoShiftThatDay : public QWidget {
  public:
@@ -293,16 +273,49 @@ QString AdminDayRouteScreen::title() const {
   return args_.ownRoute ? uiTexts(this).routeMyTitle() : args_.workerName.value_or(uiTexts(this).routeMyTitle());
 }
 
-std::vector<QWidget*> AdminDayRouteScreen::titleActions() {
-  if (args_.ownRoute || !args_.workerId) return {};
-  // The worker's board of the shown day.
-  auto* board = new MapTextAction(uiTexts(this).tileBoard(), QStringLiteral("route-title"), [this] {
-    const auto day = shownDay();
-    if (!day || !args_.workerId) return;
-    auto* screen = new AdminLiveBoardScreen(providers_, *day, *args_.workerId);
-    [[maybe_unused]] auto pushing = pushPage(this, screen, uiTexts(this).tileBoard());
+std::optional<PobiGlassAppBar::TitleTap> AdminDayRouteScreen::titleTap() {
+  if (args_.ownRoute || !args_.workerId) return std::nullopt;
+  QPointer<AdminDayRouteScreen> self = this;
+  return PobiGlassAppBar::TitleTap{QStringLiteral("route-title"), [self] {
+                                     if (self) self->openBoard();
+                                   }};
+}
+
+void AdminDayRouteScreen::openBoard() {
+  const auto day = shownDay();
+  if (!day || !args_.workerId) return;
+  auto* screen = new AdminLiveBoardScreen(providers_, *day, *args_.workerId);
+  [[maybe_unused]] auto pushing = pushPage(this, screen, uiTexts(this).tileBoard());
+}
+
+PobiGlassAppBar* AdminDayRouteScreen::titleRow() const { return titleShown_ ? titleRow_ : nullptr; }
+
+int AdminDayRouteScreen::bodyTop() const { return titleShown_ ? int(std::ceil(titleRow_->preferredHeight())) : 0; }
+
+void AdminDayRouteScreen::syncTitleRow() {
+  // A pushed page hides its bar on the desktop and marks its pane title once shown: the screen then
+  // draws the title row itself.
+  const QWidget* mark = pobi::Desktop::of(this) ? PaneTitle::maybeOf(this) : nullptr;
+  if (mark && !titleRow_) {
+    PobiGlassAppBar::Options options;
+    options.title = title();
+    options.titleTap = titleTap();
+    titleRow_ = new PobiGlassAppBar(options, this);
+    titleRow_->setObjectName(QStringLiteral("pane-title-row"));
+  }
+  const bool show = mark != nullptr;
+  if (show == titleShown_) return;
+  titleShown_ = show;
+  titleRow_->setVisible(show);
+  layoutChrome();
+}
+
+void AdminDayRouteScreen::showEvent(QShowEvent*) {
+  syncTitleRow();
+  QPointer<AdminDayRouteScreen> self = this;
+  QTimer::singleShot(0, this, [self] {
+    if (self) self->syncTitleRow();
   });
-  return {board};
 }
 
 void AdminDayRouteScreen::shiftDay(int step) {
@@ -341,16 +354,23 @@ void AdminDayRouteScreen::setBody(QWidget* body) {
   }
   body_ = body;
   body_->setParent(this);
-  body_->setGeometry(rect());
+  body_->setGeometry(rect().adjusted(0, bodyTop(), 0, 0));
   body_->show();
   if (dateRow_) dateRow_->raise();
 }
 
 void AdminDayRouteScreen::resizeEvent(QResizeEvent*) {
-  if (body_) body_->setGeometry(rect());
+  layoutChrome();
+  syncTitleRow();
+}
+
+void AdminDayRouteScreen::layoutChrome() {
+  const int top = bodyTop();
+  if (titleRow_) titleRow_->setGeometry(0, 0, width(), top);
+  if (body_) body_->setGeometry(rect().adjusted(0, top, 0, 0));
   if (dateRow_) {
     const int w = width() - 28;
-    dateRow_->setGeometry(14, 8, w, dateRow_->sizeHint().height() > 0 ? dateRow_->sizeHint().height() : 44);
+    dateRow_->setGeometry(14, top + 8, w, dateRow_->sizeHint().height() > 0 ? dateRow_->sizeHint().height() : 44);
   }
 }
 
@@ -373,7 +393,10 @@ void AdminDayRouteScreen::render() {
       args_.ownRoute ? watch_->watch(myDayRouteProvider(day))
                      : watch_->watch(workerDayRouteProvider(WorkerDayKey{day, args_.workerId.value_or(QString())}));
 
-  if (dateRow_) dateRow_->deleteLater();
+  if (dateRow_) {
+    dateRow_->hide();
+    dateRow_->deleteLater();
+  }
   dateRow_ = new MapDateRow({.dateText = dateText(t, day, isToday),
                              .live = false,
                              .canGoNext = bool(canNext),
@@ -396,10 +419,8 @@ void AdminDayRouteScreen::render() {
                           .refresh = refreshAction};
       if (!args_.ownRoute && args_.workerId) {
         const QString worker = *args_.workerId;
-        in.openBoard = [self, day, worker] {
-          if (!self) return;
-          auto* screen = new AdminLiveBoardScreen(self->providers_, day, worker);
-          [[maybe_unused]] auto pushing = pushPage(self, screen, uiTexts(self).tileBoard());
+        in.openBoard = [self] {
+          if (self) self->openBoard();
         };
         in.openPerson = [self, worker] {
           if (!self) return;
@@ -552,8 +573,7 @@ void RouteMap::buildLayers() {
                        out ? RoutePointKind::clockOut : RoutePointKind::clockIn, route.workerId};
       points_ << point;
       consider(where, s.tz(), at);
-      tags << PunchTag{out, ((out ? t.punchOut() : t.punchIn()) + QLatin1Char(' ') + hm(at, s.tz(), t.localeName())).toUpper(),
-                       point};
+      tags << punchTagOf(t, point, out);
     };
     punch(false);
     if (s.clockOutAt()) punch(true);
@@ -565,35 +585,27 @@ void RouteMap::buildLayers() {
     }
   }
   markers_ << arrows;
+  QPointer<RouteMap> self = this;
   if (last) {
-    int merged = -1;
-    for (int i = 0; i < tags.size(); ++i)
-      if (flatMetres(tags[i].point.position, last->at) < kMergeMetres) merged = i;
+    const std::optional<PunchTag> merged = takeTagAtPin(tags, last->at);
     PersonPinMarker pin{InitialsAvatar::initialsOf(route.name), std::nullopt, false, false, false, std::nullopt};
     std::optional<QString> detail;
-    if (merged >= 0) {
-      pin.tagLabel = tags[merged].label;
-      pin.tagIsClockOut = tags[merged].isOut;
-      detail = tags[merged].point.detail;
+    if (merged) {
+      pin.tagLabel = merged->label;
+      pin.tagIsClockOut = merged->isOut;
+      detail = merged->point.detail;
     }
     MapMarker m = pin.at(last->at);
+    m.key = QStringLiteral("route-person-pin");
     const RoutePoint lastPoint{last->at, last->when, last->zone, route.name, detail, RoutePointKind::ping, route.workerId};
-    QPointer<RouteMap> self = this;
     m.onTap = [self, lastPoint] {
       if (self) self->pin(lastPoint);
     };
     markers_ << m;
-    if (merged >= 0) tags.removeAt(merged);
   }
-  for (const PunchTag& tag : tags) {
-    MapMarker m = PunchTagMarker{tag.label, tag.isOut}.at(tag.point.position);
-    QPointer<RouteMap> self = this;
-    const RoutePoint point = tag.point;
-    m.onTap = [self, point] {
-      if (self) self->pin(point);
-    };
-    markers_ << m;
-  }
+  markers_ << punchTagMarkers(tags, [self](const RoutePoint& point) {
+    if (self) self->pin(point);
+  });
 }
 
 void RouteMap::showMap() {
@@ -668,46 +680,32 @@ void RouteMap::pin(const RoutePoint& point) {
 void RouteMap::applySelection() {
   if (!map_) return;
   const AppColorRoles& c = AppTheme::colors();
-  auto markers = std::make_shared<QList<MapMarker>>();
-  const auto flats = providers_.read(flatsProvider);
-  if (flats.hasValue()) {
-    QList<PlainMapsPlace> places;
-    for (const Flat& f : flats.value()) places << PlainMapsPlace(f);
-    QPointer<RouteMap> self = this;
-    *markers << placeMarkers(places, [self](const PlainMapsPlace& place) {
-      if (self) [[maybe_unused]] auto showing = showAddressSheet(self, place);
-    }, zoom_);
-  }
-  *markers << markers_;
-  auto dots = std::make_shared<QList<MapDot>>(dots_);
   if (callout_) callout_->deleteLater();
+  std::optional<MapDot> ring;
   if (selected_) {
-    QColor ring = c.accent;
-    ring.setAlphaF(0.25);
-    *dots << MapDot{selected_->position, 7, ring, c.accent, 2};
+    QColor fill = c.accent;
+    fill.setAlphaF(0.25);
+    ring = MapDot{selected_->position, 7, fill, c.accent, 2};
     const auto profiles = providers_.read(orgProfilesProvider);
     std::optional<Profile> profile;
     if (profiles.hasValue())
       if (const Profile* p = profiles.value().find(in_.route.workerId)) profile = *p;
-    auto* callout = new WorkerCallout({.point = *selected_,
-                                       .route = in_.route,
-                                       .profile = profile,
-                                       .now = pobi::Instant::now(),
-                                       .onOpen = in_.ownRoute ? in_.openOwnHours : in_.openBoard,
-                                       .onPerson = in_.ownRoute ? std::function<void()>() : in_.openPerson},
-                                      this);
-    callout->setFixedWidth(300);
-    new MapAnchoredView(map_, callout, selected_->position, 22);
-    callout->show();
-    callout_ = callout;
     QPointer<RouteMap> self = this;
-    callout->installEventFilter(new CalloutRegion([self](bool on) {
-      if (self) self->setPointerOnCallout(on);
-    }, callout));
+    auto* region = new WorkerCalloutRegion({.point = *selected_,
+                                            .route = in_.route,
+                                            .profile = profile,
+                                            .now = pobi::Instant::now(),
+                                            .onOpen = in_.ownRoute ? in_.openOwnHours : in_.openBoard,
+                                            .onPerson = in_.ownRoute ? std::function<void()>() : in_.openPerson},
+                                           [self](bool on) {
+                                             if (self) self->setPointerOnCallout(on);
+                                           },
+                                           this);
+    new MapAnchoredView(map_, region, selected_->position, WorkerCalloutRegion::kLift);
+    region->show();
+    callout_ = region;
   }
-  map_->setMarkers(markers);
-  map_->setPolylines(std::make_shared<QList<MapPolyline>>(lines_));
-  map_->setDots(dots);
+  showMapLayers(map_, flatPins(providers_, this, zoom_), markers_, lines_, dots_, ring);
   if (sheet_) sheet_->raise();
   if (callout_) callout_->raise();
 }

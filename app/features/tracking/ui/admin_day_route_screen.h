@@ -2,6 +2,7 @@
 // One worker's route of one organisation day on a map: clock-in and clock-out tags, the cleaned line
 // with arrows, the recorded points, the distance and the last known position; a sheet over the map
 // tells the day shift by shift. Managers open it for a worker; a worker opens their own route.
+#include "app/core/ui/shell/pobi_bars.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/features/tracking/data/day_route.h"
 #include "app/features/tracking/data/route_geometry_cache.h"
@@ -25,7 +26,7 @@ class MapDateRow;
 class MapSheet;
 class PobiMap;
 
-class AdminDayRouteScreen : public QWidget, public PushedPageActions, public DesktopWidePage {
+class AdminDayRouteScreen : public QWidget, public PushedPageTitleTap, public DesktopWidePage {
   Q_OBJECT
  public:
   struct Args {
@@ -39,15 +40,23 @@ class AdminDayRouteScreen : public QWidget, public PushedPageActions, public Des
   [[nodiscard]] std::optional<QDate> shownDay() const;
   void shiftDay(int step);
   QCoro::Task<void> refresh();
-  [[nodiscard]] std::vector<QWidget*> titleActions() override;
+  // Manager mode: the worker's name leads to their board of the shown day.
+  [[nodiscard]] std::optional<PobiGlassAppBar::TitleTap> titleTap() override;
   [[nodiscard]] QString title() const;
+  // The title row the screen draws itself on the desktop, where its page shows no bar; none elsewhere.
+  [[nodiscard]] PobiGlassAppBar* titleRow() const;
 
  protected:
   void resizeEvent(QResizeEvent*) override;
+  void showEvent(QShowEvent*) override;
 
  private:
   void render();
   void setBody(QWidget* body);
+  void syncTitleRow();
+  void layoutChrome();
+  void openBoard();
+  [[nodiscard]] int bodyTop() const;
   pobi::ProviderContainer& providers_;
   Args args_;
   std::optional<QDate> day_;
@@ -56,6 +65,8 @@ class AdminDayRouteScreen : public QWidget, public PushedPageActions, public Des
   QWidget* body_ = nullptr;
   MapDateRow* dateRow_ = nullptr;
   class RouteMap* map_ = nullptr;
+  PobiGlassAppBar* titleRow_ = nullptr;
+  bool titleShown_ = false;
 };
 
 // The map and the day sheet of one shown route: geometry per shift, layers, selection and callout.

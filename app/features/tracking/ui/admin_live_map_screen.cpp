@@ -23,6 +23,7 @@
 #include "app/features/tracking/logic/pin_clusters.h"
 #include "app/features/tracking/ui/admin_day_route_screen.h"
 #include "app/features/tracking/ui/map_cards.h"
+#include "app/features/tracking/ui/map_layers.h"
 #include "app/features/tracking/ui/widgets/map_pieces.h"
 #include "app/features/tracking/ui/widgets/map_sheet.h"
 #include "app/features/tracking/ui/widgets/pobi_map.h"
@@ -45,7 +46,6 @@ namespace app {
 namespace {
 
 constexpr GeoPoint kLiveFallbackCentre{51.5074, -0.1278};
-constexpr double kLiveMergeMetres = 15;
 constexpr qint64 kFreshSeconds = 900;
 
 QString liveHm(const pobi::Instant& at, const std::optional<QString>& zone, const QString& locale) {
@@ -71,6 +71,9 @@ QCoro::Task<void> openRouteOf(QPointer<QWidget> place, QString workerId, QString
 }
 
 // The row's line: the running shift's clock-in and time so far, or the day's span and time worked.
+// A duration never breaks across lines: a narrow row wraps at the dots between the parts instead.
+QString unbroken(QString text) { return text.replace(QLatin1Char(' '), QChar(0x00A0)); }
+
 QString rowLine(const AppLocalizations& t, const WorkerDayRoute& route, const pobi::Instant& now, bool hidden) {
   QList<Shift> shifts = route.shifts;
   std::stable_sort(shifts.begin(), shifts.end(), [](const Shift& a, const Shift& b) { return a.clockInAt() < b.clockInAt(); });
@@ -80,7 +83,7 @@ QString rowLine(const AppLocalizations& t, const WorkerDayRoute& route, const po
   for (const Shift& s : shifts)
     if (s.isActive()) running = &s;
   if (running) {
-    line = t.mapRowStillIn(liveHm(running->clockInAt(), running->tz(), locale), shortDuration(running->activeElapsed(now), t));
+    line = t.mapRowStillIn(liveHm(running->clockInAt(), running->tz(), locale), unbroken(shortDuration(running->activeElapsed(now), t)));
   } else if (!shifts.isEmpty()) {
     const Shift* latest = nullptr;
     std::chrono::microseconds worked{0};
@@ -90,7 +93,7 @@ QString rowLine(const AppLocalizations& t, const WorkerDayRoute& route, const po
     }
     line = t.mapRowFinished(liveHm(shifts.first().clockInAt(), shifts.first().tz(), locale),
                             latest ? liveHm(*latest->clockOutAt(), latest->tz(), locale) : QString(),
-                            shortDuration(worked, t));
+                            unbroken(shortDuration(worked, t)));
   }
   if (hidden) line += QStringLiteral(" · ") + t.mapRouteHidden();
   return line;
@@ -130,21 +133,6 @@ class RoutePointLabel : public QWidget {
     p.setBrush(Qt::white);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
   }
-};
-
-class CalloutPointer : public QObject {
- public:
-  CalloutPointer(std::function<void(bool)> onPointer, QWidget* region) : QObject(region), onPointer_(std::move(onPointer)) {
-    region->setAttribute(Qt::WA_Hover);
-  }
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Enter) onPointer_(true);
-    if (e->type() == QEvent::Leave) onPointer_(false);
-    return false;
-  }
-
- private:
-  std::function<void(bool)> onPointer_;
 };
 
 void clearLayout(QLayout* l) {
@@ -803,12 +791,7 @@ void LiveMapBody::buildLayers() {
     const bool selected = selected_ && selected_->workerId == route.workerId;
     const QColor colour = personColourOf(colours_, route.workerId);
     std::optional<PinPlace> newest;
-    struct Tag {
-      bool isOut;
-      QString label;
-      RoutePoint point;
-    };
-    QList<Tag> tags;
+    QList<PunchTag> tags;
     for (const Shift& s : drawableShifts(route.shifts)) {
       const ShiftGeometry g = cache_->of(s.id());
       for (const RoutePosition& p : g.positions) linePoints_ << GeoPoint{p.lat, p.lng};
@@ -854,12 +837,8 @@ void LiveMapBody::buildLayers() {
         }
       }
       if (selected) {
-        const auto tag = [&](const RoutePoint& p, bool isOut) {
-          tags << Tag{isOut, ((isOut ? t.punchOut() : t.punchIn()) + QLatin1Char(' ') + liveHm(p.at, p.zone, t.localeName())).toUpper(),
-                      p};
-        };
-        if (in) tag(*in, false);
-        if (out) tag(*out, true);
+        if (in) tags << punchTagOf(t, *in, false);
+        if (out) tags << punchTagOf(t, *out, true);
       }
     }
     // The person's pin.
@@ -877,20 +856,12 @@ void LiveMapBody::buildLayers() {
     }
     if (!place) continue;
     pinPositions_ << place->at;
-    std::optional<Tag> merged;
+    std::optional<PunchTag> merged;
     if (selected) {
-      int m = -1;
-      for (int i = 0; i < tags.size(); ++i)
-        if (flatMetres(tags[i].point.position, place->at) < kLiveMergeMetres) m = i;
-      if (m >= 0) merged = tags.takeAt(m);
-      for (const Tag& tag : tags) {
-        MapMarker mk = PunchTagMarker{tag.label, tag.isOut}.at(tag.point.position);
-        const RoutePoint point = tag.point;
-        mk.onTap = [self, point] {
-          if (self) self->select(point);
-        };
-        tagMarkers << mk;
-      }
+      merged = takeTagAtPin(tags, place->at);
+      tagMarkers << punchTagMarkers(tags, [self](const RoutePoint& point) {
+        if (self) self->select(point);
+      });
     }
     const bool fresh = live && (now.epochMicros() - latest->recordedAt().epochMicros()) <= kFreshSeconds * 1'000'000;
     const bool faded = !(in_.isToday && onClock);
@@ -926,7 +897,9 @@ void LiveMapBody::buildLayers() {
                        if (!self || !self->map_) return;
                        self->map_->moveTo(MapCamera{centre, std::min(19.0, self->zoom_ + 2)});
                      }};
-    markers_ << cm.at(centre);
+    MapMarker clusterMark = cm.at(centre);
+    clusterMark.key = QStringLiteral("cluster-") + QString::number(cl.count());
+    markers_ << clusterMark;
   }
   if (selPin) markers_ << *selPin;
   markers_ << tagMarkers;
@@ -999,21 +972,10 @@ void LiveMapBody::select(const RoutePoint& point) {
 
 void LiveMapBody::applyMarkers() {
   if (!map_) return;
-  auto markers = std::make_shared<QList<MapMarker>>();
-  const auto flats = providers_.read(flatsProvider);
-  if (flats.hasValue()) {
-    QList<PlainMapsPlace> places;
-    for (const Flat& f : flats.value()) places << PlainMapsPlace(f);
-    QPointer<LiveMapBody> self = this;
-    *markers << placeMarkers(places, [self](const PlainMapsPlace& place) {
-      if (self) [[maybe_unused]] auto showing = showAddressSheet(self, place);
-    }, zoom_);
-  }
-  *markers << markers_;
-  auto dots = std::make_shared<QList<MapDot>>(dots_);
   if (callout_) callout_->deleteLater();
+  std::optional<MapDot> ring;
   if (selected_) {
-    *dots << MapDot{selected_->position, 7, Qt::white, AppTheme::colors().inkText, 2};
+    ring = MapDot{selected_->position, 7, Qt::white, AppTheme::colors().inkText, 2};
     QWidget* host = mapCard_ ? mapCard_ : this;
     QWidget* view = nullptr;
     if (const WorkerDayRoute* route = routeFor(selected_->workerId)) {
@@ -1022,30 +984,24 @@ void LiveMapBody::applyMarkers() {
       QPointer<LiveMapBody> self = this;
       const WorkerDayRoute r = *route;
       const QString id = r.workerId;
-      auto* callout = new WorkerCallout({.point = *selected_,
-                                         .route = r,
-                                         .profile = profile,
-                                         .now = pobi::Instant::now(),
-                                         .onOpen = [self, r] { if (self && self->in_.openDayRoute) self->in_.openDayRoute(r); },
-                                         .onPerson = [self, id] {
-                                           if (self) [[maybe_unused]] auto opening = openPersonProfile(self, self->providers_, id);
-                                         }},
-                                        host);
-      callout->setFixedWidth(300);
-      auto* region = new CalloutPointer([self](bool on) { if (self) self->setPointerOnCallout(on); }, callout);
-      callout->installEventFilter(region);
-      view = callout;
+      view = new WorkerCalloutRegion({.point = *selected_,
+                                      .route = r,
+                                      .profile = profile,
+                                      .now = pobi::Instant::now(),
+                                      .onOpen = [self, r] { if (self && self->in_.openDayRoute) self->in_.openDayRoute(r); },
+                                      .onPerson = [self, id] {
+                                        if (self) [[maybe_unused]] auto opening = openPersonProfile(self, self->providers_, id);
+                                      }},
+                                     [self](bool on) { if (self) self->setPointerOnCallout(on); }, host);
     } else {
       view = new RoutePointLabel(*selected_, uiTexts(this).localeName());
       view->setParent(host);
     }
-    new MapAnchoredView(map_, view, selected_->position, view->objectName() == QLatin1String("worker-callout") ? 22 : 10);
+    new MapAnchoredView(map_, view, selected_->position, qobject_cast<WorkerCalloutRegion*>(view) ? WorkerCalloutRegion::kLift : 10);
     view->show();
     callout_ = view;
   }
-  map_->setMarkers(markers);
-  map_->setPolylines(std::make_shared<QList<MapPolyline>>(lines_));
-  map_->setDots(dots);
+  showMapLayers(map_, flatPins(providers_, this, zoom_), markers_, lines_, dots_, ring);
   if (sheet_) sheet_->raise();
 }
 

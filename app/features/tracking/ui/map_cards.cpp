@@ -33,7 +33,8 @@ class EyeButton : public QWidget {
  public:
   EyeButton(bool hidden, const QString& key, std::function<void()> onTap) : hidden_(hidden), onTap_(std::move(onTap)) {
     setObjectName(key);
-    setFixedSize(36, 36);
+    // Narrower than tall: the glyph needs no more, and the row's name gets the room.
+    setFixedSize(32, 36);
     setCursor(Qt::PointingHandCursor);
     const AppLocalizations& t = uiTexts(this);
     setToolTip(hidden ? t.tasksDoneShow() : t.tasksDoneHide());
@@ -56,14 +57,23 @@ class EyeButton : public QWidget {
   std::function<void()> onTap_;
 };
 
-// The person's face: initials on their colour, ringed in it when they have a photo; grey when hidden.
+// The person's face: initials on their colour; their photo ringed in it when they have one (the
+// initials stand in until it loads); grey when hidden.
 class RowFace : public QWidget {
  public:
   explicit RowFace(const MapPersonRow::Options& o)
       : colour_(o.colour), initials_(InitialsAvatar::initialsOf(o.name)), hidden_(o.hidden), selected_(o.selected) {
     setFixedSize(40, 40);
     ring_ = !o.hidden && o.profile && o.profile->avatarUrl() && !o.profile->avatarUrl()->isEmpty();
-    if (ring_) setObjectName(QStringLiteral("map-row-ring-") + o.memberId);
+    if (ring_) {
+      setObjectName(QStringLiteral("map-row-ring-") + o.memberId);
+      auto* photo = new PersonAvatar({.fill = o.colour, .ink = QColor(Qt::white), .profile = o.profile, .name = o.name,
+                                      .radius = kPhotoRadius},
+                                     this);
+      photo->setObjectName(QStringLiteral("map-row-photo"));
+      const int side = int(2 * kPhotoRadius);
+      photo->setGeometry((width() - side) / 2, (height() - side) / 2, side, side);
+    }
   }
 
  protected:
@@ -76,7 +86,7 @@ class RowFace : public QWidget {
       p.setPen(QPen(colour_, 2.5));
       p.setBrush(Qt::NoBrush);
       p.drawEllipse(disc.adjusted(0.5, 0.5, -0.5, -0.5));
-      disc = disc.adjusted(4, 4, -4, -4);
+      return;
     }
     const QColor fill = hidden_ ? (selected_ ? c.inkText : c.disabledFill) : colour_;
     const QColor ink = hidden_ ? (selected_ ? c.onInk : c.disabledText) : QColor(Qt::white);
@@ -90,6 +100,7 @@ class RowFace : public QWidget {
   }
 
  private:
+  static constexpr double kPhotoRadius = 15;
   QColor colour_;
   QString initials_;
   bool hidden_;
@@ -127,20 +138,33 @@ MapPersonRow::MapPersonRow(Options options, QWidget* parent) : QWidget(parent), 
   const AppColorRoles& c = AppTheme::colors();
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(12, 8, 4, 8);
-  row->setSpacing(10);
+  // Gaps set one by one: the eye's glyph stands inside its own square, so it sits closer.
+  row->setSpacing(0);
   row->addWidget(new RowFace(o_));
+  row->addSpacing(10);
   auto* text = new QVBoxLayout;
   text->setSpacing(1);
   const bool hidden = o_.hidden;
+  // The texts get every pixel the face, the trailing text and the eye leave: in the desktop pane a
+  // name then keeps one line beside "Day route", and a long (Arabic) line wraps rather than stacks.
   auto* name = new StyledText(o_.name, [hidden, &c] { return AppType::style(600, 15, hidden ? c.faint : c.inkText); });
   name->setMaxLines(2);
+  name->setObjectName(QStringLiteral("map-row-name"));
   auto* line = new StyledText(o_.line, [&c] { return AppType::style(400, 12, c.muted); });
   line->setMaxLines(0);
   line->setObjectName(QStringLiteral("map-row-line"));
   text->addWidget(name);
   text->addWidget(line);
   row->addLayout(text, 1);
-  if (o_.trailing) row->addWidget(new StyledText(*o_.trailing, [&c] { return AppType::style(600, 13, c.accent); }));
+  row->addSpacing(8);
+  if (o_.trailing) {
+    auto* trailing = new StyledText(*o_.trailing, [&c] { return AppType::style(600, 12, c.accent); });
+    trailing->setNoWrap(true);
+    trailing->setObjectName(QStringLiteral("map-row-trailing"));
+    trailing->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    row->addWidget(trailing, 0, Qt::AlignVCenter);
+    row->addSpacing(2);
+  }
   row->addWidget(new EyeButton(o_.hidden, QStringLiteral("map-eye-") + o_.memberId, o_.onEye));
   for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
     if (!w->objectName().startsWith(QStringLiteral("map-eye-"))) w->setAttribute(Qt::WA_TransparentForMouseEvents);

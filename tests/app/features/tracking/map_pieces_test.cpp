@@ -1,10 +1,14 @@
 // The shared map pieces: which parts of the date row act, the chip's width, the filter pill's tap and
 // chosen state, where each marker puts its position, cluster taps on the map, and how they look.
 #include "app/core/theme/map_look.h"
+#include "app/core/ui/text/ui_texts.h"
+#include "app/features/tracking/ui/map_layers.h"
 #include "app/features/tracking/ui/widgets/map_pieces.h"
 #include "tests/support/screenshots.h"
 
 #include <QAccessible>
+#include <QDateTime>
+#include <QTimeZone>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QPainter>
@@ -219,6 +223,44 @@ QWidget* piecesHost() {
   column->addWidget(new MarkerStrip(host));
   column->addStretch(1);
   return host;
+}
+
+TEST(PunchTagsTest, ATagNearerThan15MetresRidesOnThePinAndTheLastSuchWins) {
+  const GeoPoint pin{51.5, -0.1};
+  // Metres north of the pin, in degrees of latitude.
+  const auto north = [&](double metres) { return GeoPoint{pin.lat + metres / 111320.0, pin.lng}; };
+  const auto tag = [](const char* label, GeoPoint at, bool out) {
+    return PunchTag{out, label, RoutePoint{at, pobi::Instant::now(), std::nullopt, "Ann", std::nullopt,
+                                           out ? RoutePointKind::clockOut : RoutePointKind::clockIn, "ann"}};
+  };
+  struct Case {
+    const char* name;
+    QList<PunchTag> tags;
+    std::optional<QString> rides;
+    int left;
+  };
+  const Case cases[] = {
+      {"10 m: on the pin", {tag("IN", north(200), false), tag("OUT", north(10), true)}, "OUT", 1},
+      {"15 m (a hair over, past rounding): apart", {tag("IN", north(200), false), tag("OUT", north(15.001), true)},
+       std::nullopt, 2},
+      {"both near: the later one", {tag("IN", north(3), false), tag("OUT", north(12), true)}, "OUT", 1},
+      {"none", {}, std::nullopt, 0},
+  };
+  for (Case c : cases) {
+    const auto rides = takeTagAtPin(c.tags, pin);
+    EXPECT_EQ(rides ? std::optional(rides->label) : std::nullopt, c.rides) << c.name;
+    EXPECT_EQ(c.tags.size(), c.left) << c.name;
+    int picked = 0;
+    const QList<MapMarker> markers = punchTagMarkers(c.tags, [&](const RoutePoint&) { ++picked; });
+    ASSERT_EQ(markers.size(), c.left) << c.name;
+    for (const MapMarker& m : markers) m.onTap();
+    EXPECT_EQ(picked, c.left) << c.name;
+  }
+  // The label: the punch word and the time in the point's zone, in capitals.
+  const pobi::Instant at = pobi::Instant::fromDateTime(QDateTime(QDate(2026, 6, 1), QTime(7, 2), QTimeZone::utc()));
+  const RoutePoint in{pin, at, QStringLiteral("Europe/London"), "Ann", std::nullopt, RoutePointKind::clockIn, "ann"};
+  EXPECT_EQ(punchTagOf(uiTexts(), in, false).label, (uiTexts().punchIn() + " 08:02").toUpper());
+  EXPECT_TRUE(punchTagOf(uiTexts(), in, true).isOut);
 }
 
 TEST(MapPiecesShots, ThePiecesAtPhoneAndDesktopSizesInBothDirections) {

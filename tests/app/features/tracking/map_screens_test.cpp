@@ -4,6 +4,7 @@
 #include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
+#include "app/features/housekeeping/ui/admin_live_board_screen.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/tracking/data/day_route_providers.h"
 #include "app/features/tracking/data/tile_loader.h"
@@ -14,6 +15,9 @@
 #include "app/features/tracking/ui/tracking_status_row.h"
 #include "app/features/tracking/ui/warm_map.h"
 #include "app/core/data/providers_of.h"
+#include "app/core/media/media_cache.h"
+#include "app/core/ui/glyphs/person_avatar.h"
+#include "platform/device/device.h"
 #include "app/features/tracking/ui/widgets/map_sheet.h"
 #include "app/features/tracking/ui/widgets/pobi_map.h"
 #include "app/core/ui/forms/glass_pickers.h"
@@ -25,7 +29,9 @@
 #include "tests/support/destination_frame.h"
 #include "tests/support/screenshots.h"
 
+#include <QBuffer>
 #include <QJsonObject>
+#include <QPainter>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,10 +47,12 @@ void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().cent
 
 bool waitFor(const std::function<bool()>& done, int ms = 5000) { return QTest::qWaitFor(done, ms); }
 
-Profile person(const char* id, const char* name, const char* role, bool hk, bool handy, const char* since) {
-  return Profile::fromJson(QJsonObject{{"id", id}, {"org_id", "o1"}, {"role", role}, {"full_name", name},
-                                       {"is_housekeeper", hk}, {"is_handyman", handy}, {"member_since", since},
-                                       {"timezone", "Europe/London"}});
+Profile person(const char* id, const char* name, const char* role, bool hk, bool handy, const char* since,
+               std::optional<QString> photo = std::nullopt) {
+  QJsonObject row{{"id", id}, {"org_id", "o1"}, {"role", role}, {"full_name", name}, {"is_housekeeper", hk},
+                  {"is_handyman", handy}, {"member_since", since}, {"timezone", "Europe/London"}};
+  if (photo) row.insert("avatar_url", *photo);
+  return Profile::fromJson(row);
 }
 
 QString iso(const pobi::Instant& at) { return isoUtc(at); }
@@ -169,6 +177,39 @@ struct Harness {
             })}});
   }
   ~Harness() { TileSources::overrideForTests(std::nullopt); }
+};
+
+// Stored photos for members: the device's copy of each avatar, as if downloaded before.
+struct PhotoStore {
+  QTemporaryDir dir;
+  PhotoStore() {
+    pobi::Device::instance().setFolders(std::make_shared<pobi::RootedFolders>(dir.path()));
+    MediaCache::resetForTests();
+    QCoro::waitFor(MediaCache::personIs(QStringLiteral("olivia")));
+  }
+  ~PhotoStore() {
+    MediaCache::resetForTests();
+    pobi::Device::instance().setFolders(nullptr);
+  }
+  // A photo of a face-like disc on `colour`, stored under a path that a profile's avatar_url names.
+  QString put(const QString& memberId, QColor colour) {
+    QImage img(120, 120, QImage::Format_RGB32);
+    img.fill(colour);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(240, 214, 190));
+    p.drawEllipse(QPointF(60, 52), 26, 30);
+    p.drawEllipse(QPointF(60, 128), 46, 40);
+    p.end();
+    QByteArray bytes;
+    QBuffer b(&bytes);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, "JPG");
+    const QString path = QStringLiteral("o1/avatars/") + memberId + QStringLiteral(".jpg");
+    QCoro::waitFor(MediaCache::put(path, bytes));
+    return path;
+  }
 };
 
 // --------------------------------------------------------------------------------------------------
@@ -478,13 +519,178 @@ TEST(DayRouteScreen, TheSheetTellsTheDayShiftByShift) {
   ASSERT_TRUE(waitFor([&] { return s->findChild<QWidget*>("route-empty-refresh") != nullptr; }));
 }
 
+TEST(DayRouteScreen, TheWorkersNameLeadsToTheirBoardOnPhoneAndDesktop) {
+  Harness h;
+  for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
+    const std::string at = std::to_string(size.width());
+    std::unique_ptr<QWidget> frame(pobitest::destinationFrame(
+        *h.c, size, QStringLiteral("Hannah Hughes"),
+        new AdminDayRouteScreen(*h.c, {.workerId = QStringLiteral("hannah"), .workerName = QStringLiteral("Hannah Hughes")})));
+    frame->resize(size);
+    frame->show();
+    auto* s = frame->findChild<AdminDayRouteScreen*>();
+    QWidget* title = nullptr;
+    // The page's own bar, hidden on the desktop, holds one too: take the one shown.
+    ASSERT_TRUE(waitFor([&] {
+      title = nullptr;
+      for (QWidget* w : frame->findChildren<QWidget*>("route-title"))
+        if (w->isVisible()) title = w;
+      return title != nullptr;
+    })) << at;
+    // The name itself is the tap target, with its chevron; no separate action stands beside it.
+    QStringList texts;
+    for (auto* t : title->findChildren<StyledText*>()) texts << t->text();
+    EXPECT_EQ(texts, QStringList{"Hannah Hughes"}) << at;
+    EXPECT_NE(title->findChild<QWidget*>("pobi-top-title-chevron"), nullptr) << at;
+    if (size.width() >= 1000) {
+      PobiGlassAppBar* row = s->titleRow();
+      ASSERT_NE(row, nullptr) << "the desktop page shows no bar: the screen draws its title row";
+      EXPECT_TRUE(row->isAncestorOf(title));
+      QWidget* date = nullptr;
+      for (QWidget* w : s->findChildren<QWidget*>("map-date-row"))
+        if (w->isVisible()) date = w;
+      ASSERT_NE(date, nullptr);
+      EXPECT_GE(date->mapTo(s, QPoint(0, 0)).y(), row->geometry().bottom()) << "the date row stands under the title";
+    } else {
+      EXPECT_EQ(s->titleRow(), nullptr) << "a phone keeps the page's own bar";
+    }
+    click(title);
+    EXPECT_TRUE(waitFor([&] {
+      auto* board = frame->findChild<AdminLiveBoardScreen*>();
+      return board && board->isVisible();
+    })) << at;
+  }
+  // A worker's own route is only titled.
+  std::unique_ptr<QWidget> own(pobitest::destinationFrame(*h.c, {390, 844}, uiTexts().routeMyTitle(),
+                                                          new AdminDayRouteScreen(*h.c, {.ownRoute = true})));
+  own->show();
+  ASSERT_TRUE(waitFor([&] { return own->findChild<RouteMap*>() != nullptr; }));
+  EXPECT_EQ(own->findChild<QWidget*>("route-title"), nullptr);
+}
+
+TEST(MapPersonRowTest, APhotoShowsRingedInThePersonsColourAndInitialsStandInWithout) {
+  Harness h;
+  PhotoStore photos;
+  const Profile hannah =
+      person("hannah", "Hannah Hughes", "worker", true, false, "2024-01-02T00:00:00Z", photos.put("hannah", QColor(70, 110, 150)));
+  struct Case {
+    const char* name;
+    std::optional<Profile> profile;
+    bool hidden;
+    bool photo;
+  };
+  const Case cases[] = {{"with a photo", hannah, false, true},
+                        {"hidden: greyed initials", hannah, true, false},
+                        {"no photo", *h.day->people.find("harry"), false, false},
+                        {"no profile", std::nullopt, false, false}};
+  for (const Case& c : cases) {
+    QWidget host;
+    ProvidersOf::setScope(&host, h.c.get());
+    auto* l = new QVBoxLayout(&host);
+    auto* row = new MapPersonRow({.colour = QColor("#2C5C63"), .memberId = "hannah", .profile = c.profile,
+                                  .name = "Hannah Hughes", .line = "In 07:53", .hidden = c.hidden});
+    l->addWidget(row);
+    host.resize(320, 60);
+    host.show();
+    EXPECT_EQ(row->findChild<QWidget*>("map-row-ring-hannah") != nullptr, c.photo) << c.name;
+    auto* avatar = row->findChild<PersonAvatar*>("map-row-photo");
+    ASSERT_EQ(avatar != nullptr, c.photo) << c.name;
+    if (!avatar) continue;
+    EXPECT_TRUE(waitFor([&] { return avatar->showsPhoto(); })) << c.name;
+    EXPECT_EQ(avatar->geometry(), QRect(5, 5, 30, 30)) << "inside the ring";
+  }
+}
+
+TEST(MapPersonRowTest, NameAndLineKeepOneLineBesideTheTrailingTextInEitherDirection) {
+  struct Case {
+    const char* name;
+    Qt::LayoutDirection direction;
+    QString line;
+    QString trailing;
+  };
+  const Case cases[] = {
+      {"english", Qt::LeftToRight, "In 09:04 · still in · 2h 0m", "Day route"},
+      {"arabic", Qt::RightToLeft, QString::fromUtf8("حضور 09:04 · لا يزال في العمل · 2 س 0 د"),
+       QString::fromUtf8("مسار اليوم")},
+  };
+  for (const Case& c : cases) {
+    QWidget host;
+    host.setLayoutDirection(c.direction);
+    auto* l = new QVBoxLayout(&host);
+    l->setContentsMargins(0, 0, 0, 0);
+    // The desktop people pane's card: 320 less its sides and the card's edge.
+    auto* row = new MapPersonRow({.colour = QColor("#3E5F8A"), .memberId = "hannah", .name = "Hannah Hughes",
+                                  .line = c.line, .selected = true, .trailing = c.trailing});
+    l->addWidget(row);
+    host.resize(290, row->heightForWidth(290) > 0 ? row->heightForWidth(290) : row->sizeHint().height());
+    host.show();
+    QTest::qWait(10);
+    auto* name = row->findChild<StyledText*>("map-row-name");
+    auto* line = row->findChild<StyledText*>("map-row-line");
+    auto* trailing = row->findChild<StyledText*>("map-row-trailing");
+    ASSERT_TRUE(name && line && trailing) << c.name;
+    const int oneLine = QFontMetrics(name->style().font).height();
+    EXPECT_LT(name->height(), 2 * oneLine) << c.name << ": the name keeps one line";
+    EXPECT_GE(name->width(), name->sizeHint().width()) << c.name << ": the name is not cut";
+    EXPECT_LE(line->heightForWidth(line->width()), line->height()) << c.name << ": the line shows whole";
+    EXPECT_GE(trailing->width(), trailing->sizeHint().width()) << c.name;
+    EXPECT_LE(std::abs(trailing->geometry().center().y() - row->rect().center().y()), 1) << c.name << ": centred";
+  }
+}
+
+TEST(MapCallouts, ThePersonPinOpensTheCalloutAndThePointerOnItKeepsItFromHovering) {
+  Harness h;
+  std::unique_ptr<QWidget> frame(pobitest::destinationFrame(
+      *h.c, {390, 844}, "Hannah",
+      new AdminDayRouteScreen(*h.c, {.workerId = QStringLiteral("hannah"), .workerName = QStringLiteral("Hannah Hughes")})));
+  frame->resize(390, 844);
+  frame->show();
+  RouteMap* route = nullptr;
+  ASSERT_TRUE(waitFor([&] {
+    route = frame->findChild<AdminDayRouteScreen*>()->findChild<RouteMap*>();
+    return route && route->geometryReady() && route->map() && route->map()->markerBox("route-person-pin");
+  }));
+  const auto shownRegion = [&]() -> QWidget* {
+    for (QWidget* w : route->findChildren<QWidget*>("worker-callout-region"))
+      if (w->isVisible()) return w;
+    return nullptr;
+  };
+  // A tap on Hannah's pin pins her latest place.
+  QTest::qWait(100);
+  const QRectF pin = *route->map()->markerBox("route-person-pin");
+  QTest::mouseClick(route->map(), Qt::LeftButton, {}, pin.center().toPoint());
+  ASSERT_TRUE(waitFor([&] { return shownRegion() != nullptr; }));
+  ASSERT_TRUE(route->selected().has_value());
+  EXPECT_EQ(route->selected()->kind, RoutePointKind::ping);
+  const auto latest = h.day->routes.first().latestPing();
+  EXPECT_EQ(route->selected()->position, (GeoPoint{latest->lat(), latest->lng()})) << "her last ping";
+  EXPECT_NE(shownRegion()->findChild<QWidget*>("worker-callout"), nullptr);
+
+  // Unpinned, a hover follows the pointer until the pointer rests on the callout.
+  route->probe(GeoPoint{0, 0});
+  ASSERT_FALSE(route->selected().has_value());
+  const RoutePoint first = route->points().first();
+  const RoutePoint other = route->points()[10];
+  route->hover(first.position);
+  QWidget* region = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (region = shownRegion()) != nullptr; }));
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+  QApplication::sendEvent(region, &enter);
+  route->hover(other.position);
+  EXPECT_EQ(route->selected()->at, first.at) << "the pointer on the callout keeps it";
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(region, &leave);
+  route->hover(other.position);
+  EXPECT_EQ(route->selected()->at, other.at);
+}
+
 TEST(LiveMapScreen, PushedOnADesktopItsPeoplePaneCarriesThePageTitle) {
   Harness h;
   pobi::ProviderContainer& c = *h.c;
   const QStringList shots = pobitest::shootVariants(
       "live-map-pushed", [&](const pobitest::ShotVariant& v) {
         auto* start = new QWidget;
-        QWidget* frame = pobitest::destinationFrame(c, v.size, QStringLiteral("Clock"), start);
+        QWidget* frame = pobitest::destinationFrame(c, v.size, uiTexts().tabClockShort(), start);
         QTimer::singleShot(0, start, [start, &c] {
           [[maybe_unused]] auto pushing = pushPage(start, new AdminLiveMapScreen(c), uiTexts().moreMap());
         });
@@ -510,6 +716,10 @@ TEST(LiveMapScreen, PushedOnADesktopItsPeoplePaneCarriesThePageTitle) {
 TEST(MapScreenShots, TheLiveMapAndADayRouteAtPhoneAndDesktopSizes) {
   Harness h;
   pobi::ProviderContainer& c = *h.c;
+  // Hannah has a photo; the others show their initials.
+  PhotoStore photos;
+  h.day->people.insert(
+      person("hannah", "Hannah Hughes", "worker", true, false, "2024-01-02T00:00:00Z", photos.put("hannah", QColor(70, 110, 150))));
   const QStringList live = pobitest::shootVariants(
       "live-map", [&](const pobitest::ShotVariant& v) {
         return pobitest::destinationFrame(c, v.size, uiTexts().moreMap(), new AdminLiveMapScreen(c));

@@ -195,7 +195,7 @@ void PobiMap::setMarkers(MapMarkers markers) {
         continue;
       }
       markers_.append(
-          {m.point, world0Of(m.point), m.size, m.alignment, drawMarker(m, dpr, layoutDirection()), m.onTap});
+          {m.point, world0Of(m.point), m.size, m.alignment, drawMarker(m, dpr, layoutDirection()), m.onTap, m.key});
     }
   }
   noteRefusedMarkers(refused);
@@ -298,16 +298,23 @@ QPointF PobiMap::screenOf(const QPointF& world0) const {
   return world0 * scale - c + QPointF(width() / 2.0, height() / 2.0);
 }
 
+QRectF PobiMap::boxOf(const DrawnMarker& m) const {
+  const QPointF at = screenOf(m.world0);
+  return {QPointF(at.x() - m.size.width() * (1 + m.alignment.x()) / 2, at.y() - m.size.height() * (1 + m.alignment.y()) / 2),
+          m.size};
+}
+
 std::function<void()> PobiMap::markerTapAt(const QPointF& screen) const {
   // Markers paint in list order, so the last one under the point is the one on top.
-  for (auto it = markers_.crbegin(); it != markers_.crend(); ++it) {
-    if (!it->onTap) continue;
-    const QPointF at = screenOf(it->world0);
-    const QPointF topLeft(at.x() - it->size.width() * (1 + it->alignment.x()) / 2,
-                          at.y() - it->size.height() * (1 + it->alignment.y()) / 2);
-    if (QRectF(topLeft, it->size).contains(screen)) return it->onTap;
-  }
+  for (auto it = markers_.crbegin(); it != markers_.crend(); ++it)
+    if (it->onTap && boxOf(*it).contains(screen)) return it->onTap;
   return {};
+}
+
+std::optional<QRectF> PobiMap::markerBox(const QString& key) const {
+  for (auto it = markers_.crbegin(); it != markers_.crend(); ++it)
+    if (it->key == key) return boxOf(*it);
+  return std::nullopt;
 }
 
 GeoPoint PobiMap::geoAt(const QPointF& screen) const {

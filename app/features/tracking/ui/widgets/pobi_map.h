@@ -28,6 +28,8 @@ struct MapMarker {
   std::function<void(QPainter&, const QRectF&)> paint;
   // A tap inside the box runs this instead of the map's onTap.
   std::function<void()> onTap;
+  // Names the marker for lookups (markerBox); empty for most.
+  QString key;
 };
 
 struct MapPolyline {
@@ -105,6 +107,8 @@ class PobiMap : public QWidget {
   [[nodiscard]] int layerPasses() const { return layerPasses_; }
   [[nodiscard]] int tileRequests() const { return tileRequests_; }
   [[nodiscard]] int tilesShown() const { return int(tiles_.size()); }
+  // Where the marker of that key stands on the map under the current camera, if it is drawn.
+  [[nodiscard]] std::optional<QRectF> markerBox(const QString& key) const;
 
  signals:
   void tilesSettled();
@@ -131,7 +135,9 @@ class PobiMap : public QWidget {
     QPointF alignment;
     QPixmap pixmap;  // drawn once: panning only moves it
     std::function<void()> onTap;
+    QString key;
   };
+  [[nodiscard]] QRectF boxOf(const DrawnMarker& m) const;
   // A run of a line's points with its bounds, so a tile of lines draws only what crosses it.
   struct LineChunk {
     qsizetype first = 0;

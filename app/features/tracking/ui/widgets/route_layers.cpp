@@ -353,6 +353,26 @@ QPointF mapScreenOf(const PobiMap* map, const GeoPoint& point) {
   return world - centre + QPointF(map->width() / 2.0, map->height() / 2.0);
 }
 
+WorkerCalloutRegion::WorkerCalloutRegion(WorkerCallout::Options options, std::function<void(bool)> onPointer,
+                                         QWidget* parent)
+    : QWidget(parent), onPointer_(std::move(onPointer)) {
+  setObjectName(QStringLiteral("worker-callout-region"));
+  setAttribute(Qt::WA_Hover);
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
+  callout_ = new WorkerCallout(std::move(options));
+  callout_->setFixedWidth(kCalloutWidth);
+  l->addWidget(callout_);
+}
+
+void WorkerCalloutRegion::enterEvent(QEnterEvent*) {
+  if (onPointer_) onPointer_(true);
+}
+
+void WorkerCalloutRegion::leaveEvent(QEvent*) {
+  if (onPointer_) onPointer_(false);
+}
+
 MapAnchoredView::MapAnchoredView(PobiMap* map, QWidget* view, GeoPoint point, double lift)
     : QObject(view), map_(map), view_(view), point_(point), lift_(lift) {
   map_->installEventFilter(this);

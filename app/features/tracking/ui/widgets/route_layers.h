@@ -104,6 +104,25 @@ class WorkerCallout : public QWidget {
 
 namespace app {
 
+// The open callout inside the region whose pointer, while over it, keeps hovering from replacing it.
+class WorkerCalloutRegion : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kCalloutWidth = 300;
+  // The callout's bottom centre stands this far above the picked point.
+  static constexpr double kLift = 22;
+  WorkerCalloutRegion(WorkerCallout::Options options, std::function<void(bool)> onPointer, QWidget* parent = nullptr);
+  [[nodiscard]] WorkerCallout* callout() const { return callout_; }
+
+ protected:
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  WorkerCallout* callout_;
+  std::function<void(bool)> onPointer_;
+};
+
 // Keeps a view (a callout or a label) standing above a map position as the camera moves: its bottom
 // centre `lift` pixels above the point. Deleted with the view.
 class MapAnchoredView : public QObject {
