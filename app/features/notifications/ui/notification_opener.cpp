@@ -12,6 +12,7 @@
 #include "app/features/maintenance/ui/maintenance_job_screen.h"
 #include "app/features/notifications/ui/notification_inbox_screen.h"
 #include "app/features/orders/ui/drafts_screen.h"
+#include "app/features/pride/ui/months/monthly_report_screen.h"
 #include "app/features/ratings/ui/person_ratings_screen.h"
 #include "app/features/scheduling/ui/admin_schedule_screen.h"
 #include "app/features/scheduling/ui/admin_time_off_screen.h"
@@ -186,8 +187,12 @@ QCoro::Task<void> openNotificationTarget(QWidget* context, pobi::ProviderContain
     openPersonRatings(context, c, std::nullopt);
     co_return;
   }
-  // The inbox itself, and the places whose screens are not in the app yet (the assistant, the monthly
-  // report, milestones and highlights).
+  if (const auto* report = std::get_if<MonthlyReportTarget>(&target)) {
+    openMyMonth(context, c, report->month);
+    co_return;
+  }
+  // The inbox itself, and the places whose screens are not in the app yet (the assistant, milestones
+  // and highlights).
   co_await inbox(context, c);
 }
 
