@@ -1,6 +1,7 @@
 #include "app/features/pride/data/pride_months.h"
 
 #include "app/core/data/json_row.h"
+#include "app/core/time/icu_patterns.h"
 
 #include <QJsonArray>
 
@@ -256,6 +257,14 @@ QString onTimeText(int onTime, int late) {
   const int n = onTime + late;
   if (n <= 0) return QStringLiteral("\u2014");
   return QString::number(roundHalfAway(onTime * 100.0 / n)) + QLatin1Char('%');
+}
+
+QString prideMonthName(const QDate& month, const QString& localeName) {
+  return formatWallPattern(WallTime(month), QStringLiteral("MMMM"), localeName);
+}
+
+QString prideMonthYear(const QDate& month, const QString& localeName) {
+  return formatWallSkeleton(WallTime(month), QStringLiteral("yMMMM"), localeName);
 }
 
 QString averageOneDecimal(const std::optional<double>& avg) {

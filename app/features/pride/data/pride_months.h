@@ -124,6 +124,9 @@ struct TeamHighlights {
 [[nodiscard]] int roundHalfAway(double value);
 // "75%", or an em dash when there were no clock-ins.
 [[nodiscard]] QString onTimeText(int onTime, int late);
+// "March" and "March 2025" in the interface language.
+[[nodiscard]] QString prideMonthName(const QDate& month, const QString& localeName);
+[[nodiscard]] QString prideMonthYear(const QDate& month, const QString& localeName);
 // One decimal, or an em dash.
 [[nodiscard]] QString averageOneDecimal(const std::optional<double>& avg);
 

@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace months_views_test {
 
 using namespace app;
 
@@ -174,4 +174,4 @@ TEST(MonthShareCard, RendersAt1080By1920AndNamesAPersonByFirstNameAndInitials) {
   image.save(pobitest::screenshotDir() + QStringLiteral("/pride-month-share-card.png"));
 }
 
-}  // namespace
+}  // namespace months_views_test

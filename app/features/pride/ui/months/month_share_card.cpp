@@ -262,7 +262,8 @@ class ShareCardSheet : public QWidget {
 QCoro::Task<void> showShareCardSheet(QWidget* context, pobi::ProviderContainer& container, QWidget* card,
                                      QString fileName, QString title) {
   auto* sheet = new ShareCardSheet(container, card, std::move(fileName), title);
-  co_await showLiquidGlassSheetResult(context, sheet, {.dismissible = true});
+  auto showing = showLiquidGlassSheetResult(context, sheet, SheetOptions{.dismissible = true});
+  co_await std::move(showing);
 }
 
 }  // namespace app

@@ -232,14 +232,6 @@ int cmpD(double now, double before) {
 
 }  // namespace
 
-QString prideMonthName(const QDate& month, const QString& localeName) {
-  return formatWallPattern(WallTime(month), QStringLiteral("MMMM"), localeName);
-}
-
-QString prideMonthYear(const QDate& month, const QString& localeName) {
-  return formatWallSkeleton(WallTime(month), QStringLiteral("yMMMM"), localeName);
-}
-
 bool prideIsOn(pobi::WatchScope& watch) {
   const auto on = watch.watch(prideOnProvider);
   return on.valueOrNull() && *on.valueOrNull();

@@ -21,9 +21,6 @@ namespace app {
 class AppLocalizations;
 class LumoIcon;
 
-// "March" and "March 2025" in the interface language.
-[[nodiscard]] QString prideMonthName(const QDate& month, const QString& localeName);
-[[nodiscard]] QString prideMonthYear(const QDate& month, const QString& localeName);
 // Whether pride is on for the organisation; false while not known.
 [[nodiscard]] bool prideIsOn(pobi::WatchScope& watch);
 
