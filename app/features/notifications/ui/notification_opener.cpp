@@ -1,5 +1,6 @@
 #include "app/features/notifications/ui/notification_opener.h"
 
+#include "app/core/auth/auth_providers.h"
 #include "app/core/auth/profile_screen.h"
 #include "app/features/announcements/ui/announcements_screen.h"
 #include "app/core/ui/prompts/sheet_menu.h"
@@ -12,6 +13,7 @@
 #include "app/features/maintenance/ui/maintenance_job_screen.h"
 #include "app/features/notifications/ui/notification_inbox_screen.h"
 #include "app/features/orders/ui/drafts_screen.h"
+#include "app/features/pride/ui/months/home_month_cards.h"
 #include "app/features/pride/ui/months/monthly_report_screen.h"
 #include "app/features/ratings/ui/person_ratings_screen.h"
 #include "app/features/scheduling/ui/admin_schedule_screen.h"
@@ -191,8 +193,16 @@ QCoro::Task<void> openNotificationTarget(QWidget* context, pobi::ProviderContain
     openMyMonth(context, c, report->month);
     co_return;
   }
-  // The inbox itself, and the places whose screens are not in the app yet (the assistant, milestones
-  // and highlights).
+  if (std::holds_alternative<TeamHighlightsTarget>(target)) {
+    // The table of months is the office's; anyone else finds the highlights on their home.
+    const auto me = c.read(profileProvider);
+    if (me.valueOrNull() && *me.valueOrNull() && (*me.valueOrNull())->role() != AppRole::worker) {
+      openPerformanceMonths(context, c);
+      co_return;
+    }
+  }
+  // The inbox itself, and the places whose screens are not in the app yet (the assistant and
+  // milestones).
   co_await inbox(context, c);
 }
 

@@ -71,6 +71,8 @@ QString monthsPdfFileName(const QDate& month) {
   return QStringLiteral("pobi-months-") + monthKey(month).left(7) + QStringLiteral(".pdf");
 }
 
+table_pdf::Table monthsTableForLayout(const MonthsPdfJob& job) { return monthsTable(job); }
+
 QByteArray renderMonthsPdf(const MonthsPdfJob& job) { return table_pdf::renderTable(monthsTable(job)); }
 
 QCoro::Task<QByteArray> makeMonthsPdf(MonthsPdfJob job) {

@@ -51,6 +51,11 @@ void loadMonthsPdfFonts(MonthsPdfJob& job);
 // "pobi-months-2025-03.pdf".
 [[nodiscard]] QString monthsPdfFileName(const QDate& month);
 
+namespace table_pdf {
+struct Table;
+}  // namespace table_pdf
+// The table the document draws, for looking at where things land.
+[[nodiscard]] table_pdf::Table monthsTableForLayout(const MonthsPdfJob& job);
 [[nodiscard]] QByteArray renderMonthsPdf(const MonthsPdfJob& job);
 // The same on a worker thread of its own; a failure there is raised here.
 QCoro::Task<QByteArray> makeMonthsPdf(MonthsPdfJob job);

@@ -5,6 +5,7 @@
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/people/data/people_repository.h"
 #include "app/features/pride/data/months_pdf.h"
+#include "app/features/ratings/data/table_pdf.h"
 #include "app/features/pride/data/pride_months_providers.h"
 #include "app/features/pride/data/pride_providers.h"
 #include "app/features/pride/ui/months/home_month_cards.h"
@@ -169,6 +170,23 @@ TEST(MonthsPdf, TheJobHoldsTheTablesRowsAndTheDocumentRenders) {
   const QImage page = doc.render(0, QSize(1191, 1684));
   ASSERT_FALSE(page.isNull());
   page.save(pobitest::screenshotDir() + QStringLiteral("/pride-months-pdf-en.png"));
+
+  // Right to left: the name column stays leftmost, the figures stand at their cells' left.
+  job.rtl = true;
+  const table_pdf::Layout rtl = table_pdf::layoutTable(monthsTableForLayout(job));
+  for (const table_pdf::PlacedText& placed : rtl.texts) {
+    if (placed.text == QStringLiteral("Hannah Reed")) EXPECT_LT(placed.box.left(), 60);
+    if (placed.text == QStringLiteral("90%")) EXPECT_LT(placed.ink.left() - placed.box.left(), 2);
+  }
+  auto makingRtl = makeMonthsPdf(job);
+  const QByteArray rtlBytes = pobitest::run(std::move(makingRtl));
+  QBuffer rtlBuffer;
+  rtlBuffer.setData(rtlBytes);
+  rtlBuffer.open(QIODevice::ReadOnly);
+  QPdfDocument rtlDoc;
+  rtlDoc.load(&rtlBuffer);
+  ASSERT_EQ(rtlDoc.status(), QPdfDocument::Status::Ready);
+  rtlDoc.render(0, QSize(1191, 1684)).save(pobitest::screenshotDir() + QStringLiteral("/pride-months-pdf-ar.png"));
 }
 
 TEST(HighlightsCard, WordsNamesAndWhereTheFigureGoes) {

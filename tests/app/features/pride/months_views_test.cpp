@@ -9,9 +9,12 @@
 #include "app/features/pride/ui/months/month_share_card.h"
 #include "app/features/pride/ui/months/monthly_report_screen.h"
 #include "app/l10n/app_localizations.h"
+#include "app/core/ui/buttons/glass_sheet_button.h"
+#include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"
 
+#include <QCoroTimer>
 #include <QImage>
 #include <QJsonDocument>
 #include <QTest>
@@ -172,6 +175,50 @@ TEST(MonthShareCard, RendersAt1080By1920AndNamesAPersonByFirstNameAndInitials) {
   EXPECT_EQ(image.size(), QSize(1080, 1920));
   EXPECT_EQ(qAlpha(image.pixel(0, 0)), 255) << "square corners: the card's ground reaches them";
   image.save(pobitest::screenshotDir() + QStringLiteral("/pride-month-share-card.png"));
+}
+
+TEST(ShareCardSheet, TwoQuickTapsShareOnePictureAndAFailureLeavesTheSheetUsable) {
+  int calls = 0;
+  bool fail = false;
+  QByteArray png;
+  QString named;
+  QString type;
+  pobi::ProviderContainer c(pobi::ProviderContainer::Options{
+      .overrides = {prideShareProvider.overrideWithValue(PrideShare(
+          [&](QWidget*, QByteArray bytes, QString name, QString mime) -> QCoro::Task<void> {
+            ++calls;
+            png = bytes;
+            named = name;
+            type = mime;
+            co_await QCoro::sleepFor(std::chrono::milliseconds(150));
+            if (fail) throw std::runtime_error("no share sheet");
+          }))}});
+  sheettest::Window w;
+  auto* card = new MonthShareCard(QStringLiteral("Hannah"), QStringLiteral("HR"), kFebruary);
+  QCoro::Task<void> opening =
+      showShareCardSheet(w.base, c, card, QStringLiteral("pobi-2031-02.png"), uiTexts().prideShareMonthTitle());
+  sheettest::finishMotion(w.nav);
+  auto* send = w.window.findChild<GlassSheetButton*>(QStringLiteral("share-card-send"));
+  ASSERT_NE(send, nullptr);
+  sheettest::tap(send);
+  sheettest::tap(send);
+  ASSERT_TRUE(pobitest::waitUntil([&] { return calls == 1 && !png.isEmpty(); }, 3000));
+  QTest::qWait(300);
+  EXPECT_EQ(calls, 1) << "a second tap while busy does nothing";
+  EXPECT_EQ(named, QStringLiteral("pobi-2031-02.png"));
+  EXPECT_EQ(type, QStringLiteral("image/png"));
+  EXPECT_EQ(QImage::fromData(png).size(), QSize(1080, 1920));
+
+  fail = true;
+  sheettest::tap(send);
+  ASSERT_TRUE(pobitest::waitUntil([&] { return calls == 2; }, 3000));
+  QTest::qWait(300);
+  fail = false;
+  sheettest::tap(send);
+  EXPECT_TRUE(pobitest::waitUntil([&] { return calls == 3; }, 3000)) << "usable again after a failure";
+  pobitest::shootVariants(QStringLiteral("pride-share-card-sheet"), [&](const pobitest::ShotVariant&) {
+    return new MonthShareCard(QStringLiteral("Hannah"), QStringLiteral("HR"), kFebruary);
+  });
 }
 
 }  // namespace months_views_test

@@ -18,6 +18,7 @@
 #include "app/l10n/app_localizations.h"
 
 #include <QBuffer>
+#include <QFontMetricsF>
 #include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -32,6 +33,8 @@ namespace app {
 namespace {
 
 const QColor kWarmGround(0xF6, 0xF1, 0xE8);
+// Two figures side by side in the panel: (270 - 40 - 36 - 14) / 2.
+constexpr double kFigureWidth = 90;
 
 TextStyle shareFigures(int weight, double size, std::optional<QColor> colour = {}) {
   TextStyle st = AppType::style(weight, size, colour);
@@ -76,8 +79,14 @@ QWidget* big(const QString& value, const QString& label, bool star, const QStrin
   if (star) top->addWidget(new StarGlyph(1, 16, StarRow::ratingGold()), 0, Qt::AlignVCenter);
   top->addStretch(1);
   col->addLayout(top);
-  auto* l = new StyledText(label, [] { return AppType::style(500, 11, AppTheme::colors().muted); });
-  l->setMaxLines(2);
+  const auto style = [] { return AppType::style(500, 11, AppTheme::colors().muted); };
+  auto* l = new StyledText(label, style);
+  // Half the panel's width: a label whose longest word does not fit is scaled down onto one line.
+  const QFontMetricsF fm(style().font);
+  double longest = 0;
+  for (const QString& word : label.split(QLatin1Char(' '), Qt::SkipEmptyParts)) longest = std::max(longest, fm.horizontalAdvance(word));
+  if (longest > kFigureWidth) l->setShrinkToFit(true);
+  else l->setMaxLines(2);
   col->addWidget(l);
   return w;
 }
