@@ -16,6 +16,8 @@
 
 #include <QCoroTimer>
 #include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QJsonDocument>
 #include <QTest>
 
@@ -115,6 +117,11 @@ TEST(MonthlyReport, TheOfficeSeesTheMonthWithPlanComparisonAndStreaks) {
   EXPECT_NE(screen.findChild<QWidget*>(QStringLiteral("streak-five_star")), nullptr);
   EXPECT_EQ(screen.findChildren<QWidget*>(QStringLiteral("pride-quote")).size(), 2);
   EXPECT_NE(screen.findChild<QWidget*>(QStringLiteral("pride-share")), nullptr);
+  // The lower half, for a look at the streaks and the comparison.
+  auto* scroll = screen.findChild<QScrollArea*>(QStringLiteral("pride-report-scroll"));
+  QCoreApplication::processEvents();
+  scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+  pobitest::saveScreenshot(&screen, QStringLiteral("pride-monthly-report-390x844-en-end"));
 
   // A month without a record: nothing below the pill; the shown month moves, the page's title does not.
   screen.setMonth(QDate(2031, 3, 1));
@@ -157,6 +164,22 @@ TEST(MyMonths, TwelveMonthsBeforeThisOneEachWithItsLine) {
   }
   EXPECT_EQ(screen.findChild<QWidget*>(QStringLiteral("my-month-2031-03-01")), nullptr) << "not this month";
   pobitest::shootVariants(QStringLiteral("pride-my-months"), [&](const pobitest::ShotVariant&) { return new MyMonthsScreen(c); });
+}
+
+TEST(MyMonths, TheProfileRowNamesTheLastThreeMonthsOnlyWhilePrideIsOn) {
+  for (bool on : {true, false}) {
+    auto o = options(kFebruary);
+    for (auto& over : o.overrides)
+      if (over.id == prideOnProvider.id()) over = prideOnProvider.overrideWithValue(on);
+    pobi::ProviderContainer c(o);
+    std::unique_ptr<QWidget> row(makeMyMonthsRow(c));
+    row->resize(390, 100);
+    row->show();
+    pobitest::waitUntil([&] { return row->findChild<QWidget*>(QStringLiteral("profile-my-months")) != nullptr; }, on ? 2000 : 200);
+    QStringList texts;
+    for (StyledText* t : row->findChildren<StyledText*>()) texts << t->text();
+    EXPECT_EQ(texts.contains(QStringLiteral("February, January, December")), on) << texts.join(QLatin1Char('|')).toStdString();
+  }
 }
 
 TEST(MonthShareCard, RendersAt1080By1920AndNamesAPersonByFirstNameAndInitials) {
