@@ -42,3 +42,32 @@ begin
   values (org, 'flats_100', today - 2)
   on conflict do nothing;
 end $$;
+
+-- The month before last, so last month's report has a comparison, and last month's highlights.
+do $$
+declare
+  org uuid := current_setting('seed.org')::uuid;
+  today date := (now() at time zone public.hk_org_zone(org))::date;
+  last_month date := (date_trunc('month', today) - interval '1 month')::date;
+  before date := (date_trunc('month', today) - interval '2 months')::date;
+begin
+  insert into public.pride_months (org_id, user_id, month, data)
+  select org, m.user_id, before, jsonb_build_object(
+           'month', before, 'user_id', m.user_id, 'name', p.full_name,
+           'flats', case when m.is_housekeeper then 71 else 0 end, 'days', 17, 'avg', 4.6,
+           'ratings', 9, 'five', 6, 'on_time', 14, 'late', 3, 'first_month', true)
+    from public.org_memberships m join public.profiles p on p.id = m.user_id
+   where m.org_id = org and m.active
+  on conflict do nothing;
+  update public.pride_months x set data = x.data || '{"first_month": false}'
+   where x.org_id = org and x.month = last_month;
+
+  insert into public.pride_team_highlights (org_id, month, lines)
+  select org, last_month, jsonb_build_array(jsonb_build_object(
+           'kind', 'most_flats', 'value', 84,
+           'people', jsonb_build_array(jsonb_build_object('user_id', m.user_id, 'name', p.full_name))))
+    from public.org_memberships m join public.profiles p on p.id = m.user_id
+   where m.org_id = org and m.active and m.is_housekeeper
+   order by p.full_name limit 1
+  on conflict do nothing;
+end $$;

@@ -43,7 +43,8 @@ const QHash<QString, QStringList>& LiveInvalidations::composites() {
       {QStringLiteral("invalidateDraftRequestsIn"),
        {QStringLiteral("draftRequestsProvider"), QStringLiteral("draftRepeatsProvider")}},
       {QStringLiteral("invalidateOrgNamesIn"),
-       {QStringLiteral("myMembershipsProvider"), QStringLiteral("invalidatePrideSwitchIn")}},
+       {QStringLiteral("myMembershipsProvider"), QStringLiteral("invalidatePrideSwitchIn"),
+        QStringLiteral("invalidatePrideMonthsSwitchIn")}},
   };
   return kComposites;
 }

@@ -108,6 +108,7 @@ const std::vector<LiveTable>& orgLiveTables() {
         row("guide_files", {"invalidateGuideIn"}),
         row("guide_links", {"invalidateGuideIn"}),
         row("shift_edit_requests", {"invalidateShiftEditsIn"}),
+        row("pride_months", {"invalidatePrideMonthsIn"}),
     };
   }();
   return kTables;

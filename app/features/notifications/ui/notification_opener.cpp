@@ -1,5 +1,6 @@
 #include "app/features/notifications/ui/notification_opener.h"
 
+#include "app/core/auth/auth_providers.h"
 #include "app/core/auth/profile_screen.h"
 #include "app/features/announcements/ui/announcements_screen.h"
 #include "app/core/ui/prompts/sheet_menu.h"
@@ -12,6 +13,8 @@
 #include "app/features/maintenance/ui/maintenance_job_screen.h"
 #include "app/features/notifications/ui/notification_inbox_screen.h"
 #include "app/features/orders/ui/drafts_screen.h"
+#include "app/features/pride/ui/months/home_month_cards.h"
+#include "app/features/pride/ui/months/monthly_report_screen.h"
 #include "app/features/ratings/ui/person_ratings_screen.h"
 #include "app/features/scheduling/ui/admin_schedule_screen.h"
 #include "app/features/scheduling/ui/admin_time_off_screen.h"
@@ -186,8 +189,20 @@ QCoro::Task<void> openNotificationTarget(QWidget* context, pobi::ProviderContain
     openPersonRatings(context, c, std::nullopt);
     co_return;
   }
-  // The inbox itself, and the places whose screens are not in the app yet (the assistant, the monthly
-  // report, milestones and highlights).
+  if (const auto* report = std::get_if<MonthlyReportTarget>(&target)) {
+    openMyMonth(context, c, report->month);
+    co_return;
+  }
+  if (std::holds_alternative<TeamHighlightsTarget>(target)) {
+    // The table of months is the office's; anyone else finds the highlights on their home.
+    const auto me = c.read(profileProvider);
+    if (me.valueOrNull() && *me.valueOrNull() && (*me.valueOrNull())->role() != AppRole::worker) {
+      openPerformanceMonths(context, c);
+      co_return;
+    }
+  }
+  // The inbox itself, and the places whose screens are not in the app yet (the assistant and
+  // milestones).
   co_await inbox(context, c);
 }
 

@@ -3,7 +3,7 @@
 // order with their average and number of ratings. Everything it needs (texts in the member's language,
 // the four fonts) travels in the job, so the document is made off the UI thread.
 
-#include "app/core/util/pdf_pages.h"
+#include "app/features/ratings/data/table_pdf.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -41,14 +41,8 @@ struct RatingsPdfJob {
 
 namespace ratings_pdf {
 
-// One text as laid out: its cell or line box and the ink its lines take, in points on its page.
-using PlacedText = pdf_pages::PlacedText;
-
-struct RatingsPdfLayout {
-  int pageCount = 0;
-  QRectF contentRect;
-  QList<PlacedText> texts;
-};
+using PlacedText = table_pdf::PlacedText;
+using RatingsPdfLayout = table_pdf::Layout;
 
 // Where everything lands, without the PDF. Runs on any thread; throws on unusable fonts.
 [[nodiscard]] RatingsPdfLayout layoutRatingsPdf(const RatingsPdfJob& job);

@@ -13,6 +13,7 @@
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/feedback/app_states.h"
 #include "app/core/ui/forms/glass_pickers.h"
+#include "app/core/ui/forms/segment_track.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/shell/page_width.h"
@@ -22,6 +23,8 @@
 #include "app/core/util/bidi_isolate.h"
 #include "app/features/people/data/people_repository.h"
 #include "app/features/people/ui/admin_people_screen.h"
+#include "app/features/pride/data/pride_providers.h"
+#include "app/features/pride/ui/months/months_tab.h"
 #include "app/features/ratings/data/ratings_providers.h"
 #include "app/features/ratings/ui/person_ratings_screen.h"
 #include "app/features/ratings/ui/rating_summaries.h"
@@ -109,8 +112,6 @@ PerformanceScreen::PerformanceScreen(pobi::ProviderContainer& container, bool mo
   auto* page = new QVBoxLayout(this);
   page->setContentsMargins(0, 0, 0, 0);
   page->setSpacing(0);
-  // Team pride's months tab is not offered here yet: the people tab is the whole page.
-  (void)months_;
   page->addWidget(new PobiGlassAppBar({.title = t.performanceTitle()}));
   auto* scroll = new QScrollArea;
   scroll->setObjectName(QStringLiteral("performance-scroll"));
@@ -123,6 +124,21 @@ PerformanceScreen::PerformanceScreen(pobi::ProviderContainer& container, bool mo
   col->setSpacing(12);
   scroll->setWidget(new PageWidth(content));
   page->addWidget(scroll, 1);
+
+  // With team pride on, a people and a months segment above the page's body.
+  tabsSlot_ = new QWidget;
+  auto* tabs = new QVBoxLayout(tabsSlot_);
+  tabs->setContentsMargins(0, 0, 0, 0);
+  col->addWidget(tabsSlot_);
+  monthsHost_ = new QWidget;
+  auto* monthsBox = new QVBoxLayout(monthsHost_);
+  monthsBox->setContentsMargins(0, 0, 0, 0);
+  col->addWidget(monthsHost_);
+  peopleHost_ = new QWidget;
+  auto* people = new QVBoxLayout(peopleHost_);
+  people->setContentsMargins(0, 0, 0, 0);
+  people->setSpacing(12);
+  col->addWidget(peopleHost_);
 
   auto* top = new QHBoxLayout;
   top->setSpacing(10);
@@ -140,16 +156,16 @@ PerformanceScreen::PerformanceScreen(pobi::ProviderContainer& container, bool mo
   auto* slot = new QHBoxLayout(pdfSlot_);
   slot->setContentsMargins(0, 0, 0, 0);
   top->addWidget(pdfSlot_, 0, Qt::AlignVCenter);
-  col->addLayout(top);
+  people->addLayout(top);
   pills_ = new QWidget;
   auto* pillsBox = new QVBoxLayout(pills_);
   pillsBox->setContentsMargins(0, 0, 0, 0);
-  col->addWidget(pills_);
+  people->addWidget(pills_);
   auto* listHost = new QWidget;
   list_ = new QVBoxLayout(listHost);
   list_->setContentsMargins(0, 0, 0, 0);
   list_->setSpacing(10);
-  col->addWidget(listHost);
+  people->addWidget(listHost);
   col->addStretch(1);
   rebuildPills();
   watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
@@ -176,9 +192,41 @@ void PerformanceScreen::rebuildPills() {
       QStringLiteral("performance-role")));
 }
 
+void PerformanceScreen::setMonthsShown(bool months) {
+  months_ = months;
+  watch_->rebuildNow();
+}
+
+void PerformanceScreen::renderTabs() {
+  const AppLocalizations& t = uiTexts(this);
+  QPointer<PerformanceScreen> self(this);
+  const auto prideOn = watch_->watch(prideOnProvider);
+  const bool on = prideOn.valueOrNull() && *prideOn.valueOrNull();
+  const bool months = on && months_;
+  if (on != tabsShown_ || months != monthsShownNow_) {
+    clear(tabsSlot_->layout());
+    if (on) {
+      auto* segments = new GlassSegmented(
+          {SegmentItem{.label = t.reportPeople(), .key = QStringLiteral("performance-tab-people")},
+           SegmentItem{.label = t.prideMonthsTab(), .key = QStringLiteral("performance-tab-months")}},
+          months ? 1 : 0, [self](int i) { if (self) self->setMonthsShown(i == 1); });
+      tabsSlot_->layout()->addWidget(segments);
+    }
+    tabsShown_ = on;
+    monthsShownNow_ = months;
+  }
+  if (months && !monthsTab_) {
+    monthsTab_ = new MonthsTab(container_);
+    monthsHost_->layout()->addWidget(monthsTab_);
+  }
+  monthsHost_->setVisible(months);
+  peopleHost_->setVisible(!months);
+}
+
 void PerformanceScreen::render() {
   const AppLocalizations& t = uiTexts(this);
   QPointer<PerformanceScreen> self(this);
+  renderTabs();
   clear(list_);
   const auto available = watch_->watch(payroll_share::payrollPdfAvailableProvider);
   const auto people = watch_->watch(allPeopleProvider);

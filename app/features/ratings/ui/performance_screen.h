@@ -37,11 +37,14 @@ class PerformanceScreen : public QWidget {
   void setQuery(const QString& query);
   void setRoles(QList<RoleFilter> roles);
   [[nodiscard]] const PerformanceList& shown() const { return shown_; }
+  // The months tab, where team pride is on.
+  void setMonthsShown(bool months);
   // The export; nothing while one runs or while the lists are not settled.
   QCoro::Task<void> exportPdf();
 
  private:
   void render();
+  void renderTabs();
   void rebuildPills();
 
   pobi::ProviderContainer& container_;
@@ -56,6 +59,12 @@ class PerformanceScreen : public QWidget {
   QWidget* pills_ = nullptr;
   QVBoxLayout* list_ = nullptr;
   PerformanceList shown_;
+  QWidget* tabsSlot_ = nullptr;
+  QWidget* peopleHost_ = nullptr;
+  QWidget* monthsHost_ = nullptr;
+  QWidget* monthsTab_ = nullptr;
+  bool tabsShown_ = false;
+  bool monthsShownNow_ = false;
 };
 
 }  // namespace app

@@ -19,6 +19,7 @@
 #include "app/features/admin/data/home_day_providers.h"
 #include "app/features/admin/data/needs_you_hidden.h"
 #include "app/features/admin/logic/home_counts.h"
+#include "app/features/pride/ui/months/home_month_cards.h"
 #include "app/features/tasks/data/task_providers.h"
 #include "app/features/tasks/logic/task_editor_rules.h"
 #include "app/features/admin/logic/needs_you_day.h"
@@ -531,6 +532,7 @@ void AdminHomeScreen::render() {
   } else {
     delete card;
   }
+  col->addWidget(new HomeHighlights(*c, true, QMargins(0, 26, 0, 0)));
   col->addStretch(1);
 }
 

@@ -21,6 +21,7 @@
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/workday/home_greeting.h"
 #include "app/features/housekeeping/ui/widgets/waiting_pieces.h"
+#include "app/features/pride/ui/months/home_month_cards.h"
 #include "app/features/scheduling/ui/my_schedule_screen.h"
 #include "app/features/announcements/ui/announcement_banner.h"
 #include "app/features/stock/ui/widgets/stock_pieces.h"
@@ -179,6 +180,8 @@ WorkerHomeScreen::WorkerHomeScreen(pobi::ProviderContainer& container, QWidget* 
   doorSlot_->layout()->setContentsMargins(0, 0, 0, 0);
   col->addWidget(doorSlot_);
   col->addSpacing(10);
+  col->addWidget(new MonthCard(container_));
+  col->addWidget(new HomeHighlights(container_, false, QMargins(0, 0, 0, 14)));
   col->addWidget(new MyScheduleCard(container_));
   col->addStretch(1);
 

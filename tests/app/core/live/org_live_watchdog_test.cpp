@@ -102,6 +102,7 @@ const std::vector<TableCase>& expectedTables() {
       {"guide_files", {"invalidateGuideIn"}},
       {"guide_links", {"invalidateGuideIn"}},
       {"shift_edit_requests", {"invalidateShiftEditsIn"}},
+      {"pride_months", {"invalidatePrideMonthsIn"}},
   };
   return kCases;
 }
@@ -291,7 +292,7 @@ TEST(OrgLiveWatchdog, ADroppedChannelJoinsAgainAfterThreeSecondsAndRefillsTheGap
   const QStringList refill = rig.take();
   EXPECT_EQ(refill.size(), routinesOfAllRows());
   EXPECT_EQ(refill.first(), "mySupportCodesProvider");
-  EXPECT_EQ(refill.last(), "invalidateShiftEditsIn");
+  EXPECT_EQ(refill.last(), "invalidatePrideMonthsIn");
 
   // The old channel's late words are not heard.
   rig.feed->opened[0]->send("work_pauses", Event::insert);

@@ -1,0 +1,91 @@
+#include "app/features/pride/data/pride_months_providers.h"
+
+#include "app/core/auth/auth_providers.h"
+#include "app/core/auth/session_reset.h"
+#include "app/core/data/keep_for.h"
+#include "app/core/live/live_invalidations.h"
+#include "app/core/session/app_providers.h"
+#include "app/core/time/viewer_clock.h"
+#include "platform/ui/watch_scope.h"
+
+namespace app {
+
+size_t qHash(const PersonMonthKey& key, size_t seed) { return qHashMulti(seed, key.userId, key.month); }
+
+namespace pride_months_providers {
+
+PrideMonthsRepository makeRepository(pobi::Ref& ref) {
+  return PrideMonthsRepository(ref.watch(supabaseClientProvider));
+}
+
+QCoro::Task<std::optional<TeamHighlights>> readHomeHighlights(pobi::Ref& ref) {
+  KeepFor::keepFor(ref);
+  const PrideMonthsRepository repo = ref.read(prideMonthsRepositoryProvider);
+  co_return co_await repo.homeHighlights();
+}
+
+QCoro::Task<std::optional<TeamHighlights>> readHighlights(pobi::Ref& ref, const QDate& day) {
+  KeepFor::keepFor(ref);
+  const PrideMonthsRepository repo = ref.read(prideMonthsRepositoryProvider);
+  co_return co_await repo.highlights(monthStart(day));
+}
+
+QCoro::Task<QList<OrgMonthRow>> readOrgMonths(pobi::Ref& ref, const QDate& day) {
+  KeepFor::keepFor(ref);
+  const PrideMonthsRepository repo = ref.read(prideMonthsRepositoryProvider);
+  co_return co_await repo.orgMonths(monthStart(day));
+}
+
+QCoro::Task<std::optional<PersonMonth>> readPersonMonth(pobi::Ref& ref, const PersonMonthKey& key) {
+  KeepFor::keepFor(ref);
+  const PrideMonthsRepository repo = ref.read(prideMonthsRepositoryProvider);
+  co_return co_await repo.personMonth(key.userId, monthStart(key.month));
+}
+
+QCoro::Task<std::optional<PersonMonth>> readMyMonth(pobi::Ref& ref, const QDate& day) {
+  KeepFor::keepFor(ref);
+  const PrideMonthsRepository repo = ref.read(prideMonthsRepositoryProvider);
+  co_return co_await repo.myMonth(monthStart(day));
+}
+
+}  // namespace pride_months_providers
+
+WallTime prideToday(pobi::WatchScope& watch) {
+  const auto profile = watch.watch(profileProvider);
+  const ProfileValue* value = profile.valueOrNull();
+  const Profile* me = value && *value ? &**value : nullptr;
+  const PrideClock clock = watch.watch(prideClockProvider);
+  return orgLocal(clock(), viewerZoneOf(me));
+}
+
+void invalidateHighlightsOf(pobi::ProviderContainer& c) {
+  c.invalidate(teamHighlightsProvider);
+  c.invalidate(homeHighlightsProvider);
+}
+
+void invalidatePrideMonthsOf(pobi::ProviderContainer& c) {
+  c.invalidate(myMonthProvider);
+  c.invalidate(personMonthProvider);
+  c.invalidate(orgMonthsProvider);
+}
+
+namespace {
+
+void invalidateAllMonthsOf(pobi::ProviderContainer& c) {
+  invalidateHighlightsOf(c);
+  invalidatePrideMonthsOf(c);
+}
+
+const bool kHighlightsLive =
+    LiveInvalidations::instance().add(QStringLiteral("invalidateHighlightsIn"), invalidateHighlightsOf);
+const bool kMonthsLive =
+    LiveInvalidations::instance().add(QStringLiteral("invalidatePrideMonthsIn"), invalidatePrideMonthsOf);
+const bool kMonthsSwitchLive =
+    LiveInvalidations::instance().add(QStringLiteral("invalidatePrideMonthsSwitchIn"), invalidateAllMonthsOf);
+// One member's months are not the next one's.
+const bool kMonthsReset = OrgScopedCaches::instance().add(OrgCacheStep::prideHighlights, QStringLiteral("pride months"),
+                                                          invalidateAllMonthsOf);
+
+}  // namespace
+
+}  // namespace app

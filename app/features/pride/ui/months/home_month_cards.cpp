@@ -1,0 +1,216 @@
+#include "app/features/pride/ui/months/home_month_cards.h"
+
+#include "app/core/theme/app_theme.h"
+#include "app/core/theme/app_type.h"
+#include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/glyphs/lumo_icon.h"
+#include "app/core/ui/text/styled_text.h"
+#include "app/core/ui/text/ui_texts.h"
+#include "app/features/people/data/people_repository.h"
+#include "app/features/pride/data/pride_months_providers.h"
+#include "app/features/pride/ui/months/monthly_report_screen.h"
+#include "app/features/pride/ui/months/team_highlights_card.h"
+#include "app/features/ratings/ui/performance_screen.h"
+#include "app/features/ratings/ui/star_row.h"
+#include "app/l10n/app_localizations.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/watch_scope.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+void clearHome(QLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
+    delete item;
+  }
+}
+
+class MonthFace : public QWidget {
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(AppTheme::colors().hairline, 1));
+    p.setBrush(AppTheme::colors().surface);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
+  }
+};
+
+// A thin vertical rule before every figure but the first.
+class Rule : public QWidget {
+ public:
+  Rule() { setFixedWidth(1); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), AppTheme::colors().hairline); }
+};
+
+TextStyle labelStyle() { return AppType::style(500, 11.5, AppTheme::colors().muted); }
+
+// Lines a text takes when wrapped at words into `width`; a word wider than the width counts as too many.
+int wrappedLines(const QString& text, const QFont& font, double width) {
+  const QFontMetricsF fm(font);
+  int lines = 1;
+  double x = 0;
+  for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    const double w = fm.horizontalAdvance(word);
+    if (w > width) return 99;
+    const double needed = x > 0 ? x + fm.horizontalAdvance(QLatin1Char(' ')) + w : w;
+    if (needed > width) {
+      ++lines;
+      x = w;
+    } else {
+      x = needed;
+    }
+  }
+  return lines;
+}
+
+// A big figure over a grey label of at most two lines; a label that cannot wrap into two is scaled
+// down onto one.
+class Figure : public QWidget {
+ public:
+  Figure(const QString& value, const QString& label, bool star) {
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(2);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(3);
+    auto* v = new StyledText(value, [] {
+      TextStyle st = AppType::style(700, 22);
+      st.tabularFigures = true;
+      return st;
+    });
+    v->setShrinkToFit(true);
+    top->addWidget(v, 0, Qt::AlignVCenter);
+    if (star) top->addWidget(new StarGlyph(1, 13, StarRow::ratingGold()), 0, Qt::AlignVCenter);
+    top->addStretch(1);
+    col->addLayout(top);
+    label_ = new StyledText(label, labelStyle);
+    label_->setMaxLines(2);
+    col->addWidget(label_);
+    col->addStretch(1);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QWidget::resizeEvent(e);
+    const bool shrink = wrappedLines(label_->text(), labelStyle().font, width()) > 2;
+    label_->setShrinkToFit(shrink);
+    if (!shrink) label_->setMaxLines(2);
+  }
+
+ private:
+  StyledText* label_;
+};
+
+QWidget* figure(const QString& value, const QString& label, bool star) { return new Figure(value, label, star); }
+
+}  // namespace
+
+void openPerformanceMonths(QWidget* context, pobi::ProviderContainer& container) {
+  pobi::Navigator* nav = pobi::Navigator::of(context, true);
+  if (!nav) return;
+  (void)nav->pushPage(new PerformanceScreen(container, true), QStringLiteral("performance-months"));
+}
+
+MonthCard::MonthCard(pobi::ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
+  setObjectName(QStringLiteral("home-month-slot"));
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
+  watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
+  watch_->rebuildNow();
+}
+
+void MonthCard::render() {
+  clearHome(layout());
+  const QDate today = prideToday(*watch_).date();
+  if (today.day() >= 8 || !prideIsOn(*watch_)) return;
+  const QDate month = previousMonth(today);
+  const auto state = watch_->watch(myMonthProvider(month));
+  if (!state.valueOrNull() || !*state.valueOrNull()) return;
+  const PersonMonth& m = **state.valueOrNull();
+  if (m.isEmpty()) return;
+  const AppLocalizations& t = uiTexts(this);
+  auto* face = new MonthFace;
+  auto* col = new QVBoxLayout(face);
+  col->setContentsMargins(16, 14, 16, 14);
+  col->setSpacing(10);
+  auto* head = new QHBoxLayout;
+  head->addWidget(new StyledText(t.prideMonthTitle(prideMonthName(month, t.localeName())), [] { return AppType::style(700, 16); }), 1);
+  head->addWidget(new LumoIcon(LumoGlyph::chevronNext, 14, AppTheme::colors().faint), 0, Qt::AlignVCenter);
+  col->addLayout(head);
+  auto* row = new QHBoxLayout;
+  row->setSpacing(0);
+  const std::optional<int> within = m.withinPct();
+  const QWidget* figures[4] = {
+      figure(QString::number(m.days), t.prideDaysWorked(), false),
+      figure(QString::number(m.flats), t.prideFlatsCleaned(), false),
+      figure(within ? QString::number(*within) + QLatin1Char('%') : QStringLiteral("\u2014"), t.prideWithinUsual(), false),
+      figure(averageOneDecimal(m.ratingAverage), t.prideAverageRating(), m.ratingAverage.has_value())};
+  for (int i = 0; i < 4; ++i) {
+    if (i > 0) {
+      row->addWidget(new Rule);
+      row->addSpacing(10);
+    }
+    row->addWidget(const_cast<QWidget*>(figures[i]), 1);
+    if (i == 0) row->addSpacing(10);
+  }
+  col->addLayout(row);
+  auto* press = new PressFeedback(face, PressKind::card);
+  press->setObjectName(QStringLiteral("home-month-card"));
+  press->setBorderRadius(20);
+  QPointer<MonthCard> self(this);
+  press->setOnTap([self, month] { if (self) openMyMonth(self, self->container_, month); });
+  layout()->addWidget(press);
+  static_cast<QVBoxLayout*>(layout())->addSpacing(14);
+}
+
+HomeHighlights::HomeHighlights(pobi::ProviderContainer& container, bool admin, QMargins insets, QWidget* parent)
+    : QWidget(parent), container_(container), admin_(admin), insets_(insets) {
+  setObjectName(QStringLiteral("home-highlights-slot"));
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
+  watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
+  watch_->rebuildNow();
+}
+
+void HomeHighlights::render() {
+  clearHome(layout());
+  layout()->setContentsMargins(0, 0, 0, 0);
+  if (!prideIsOn(*watch_)) return;
+  const int day = prideToday(*watch_).date().day();
+  if (day >= 9 && day <= 27) return;
+  const auto state = watch_->watch(homeHighlightsProvider);
+  if (!state.valueOrNull() || !*state.valueOrNull()) return;
+  const TeamHighlights highlights = **state.valueOrNull();
+  QPointer<HomeHighlights> self(this);
+  QWidget* card = nullptr;
+  if (admin_) {
+    QHash<QString, Profile> people;
+    const auto all = watch_->watch(allPeopleProvider);
+    if (all.valueOrNull())
+      for (const Profile& p : *all.valueOrNull()) people.insert(p.id(), p);
+    card = new TeamHighlightsCard(highlights, people, [self] { if (self) openPerformanceMonths(self, self->container_); });
+  } else {
+    card = new TeamHighlightsCard(highlights, {}, {}, [self, highlights] {
+      if (self) showHighlightsShare(self, self->container_, highlights);
+    });
+  }
+  layout()->setContentsMargins(insets_);
+  layout()->addWidget(card);
+}
+
+}  // namespace app

@@ -1,0 +1,42 @@
+#pragma once
+// Pride's share cards: views of a fixed 270 x 480 shown in a sheet and rendered to a PNG at four
+// times their size when shared, and the one share step of pride that the months PDF uses too.
+
+#include "app/features/pride/data/pride_months.h"
+#include "platform/state/provider.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QWidget>
+
+#include <functional>
+
+namespace app {
+
+inline constexpr int kShareCardWidth = 270;
+inline constexpr int kShareCardHeight = 480;
+inline constexpr double kSharePixelRatio = 4;
+
+// (view, bytes, file name, MIME type): saved where the desktop keeps shared files, then told.
+using PrideShare = std::function<QCoro::Task<void>(QWidget*, QByteArray, QString, QString)>;
+QCoro::Task<void> prideShareOnDesktop(QWidget* view, QByteArray bytes, QString name, QString mimeType);
+inline const pobi::Provider<PrideShare> prideShareProvider{QStringLiteral("prideShareProvider"),
+                                                           [](pobi::Ref&) { return PrideShare(prideShareOnDesktop); }};
+
+// The card's own painting as PNG bytes at the pixel ratio; whatever it leaves unpainted is transparent.
+[[nodiscard]] QByteArray shareCardPng(QWidget* card, double pixelRatio = kSharePixelRatio);
+
+class MonthShareCard : public QWidget {
+  Q_OBJECT
+ public:
+  MonthShareCard(QString firstName, QString initials, PersonMonth month, QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+};
+
+// Opens the sheet holding `card` (taken over); completes when the sheet closes.
+QCoro::Task<void> showShareCardSheet(QWidget* context, pobi::ProviderContainer& container, QWidget* card,
+                                     QString fileName, QString title);
+
+}  // namespace app
