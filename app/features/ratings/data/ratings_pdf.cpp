@@ -1,6 +1,5 @@
 #include "app/features/ratings/data/ratings_pdf.h"
 
-
 namespace app {
 
 namespace ratings_pdf {
