@@ -34,6 +34,7 @@
 #include "app/features/orders/data/drafts_repository.h"
 #include "app/features/orders/logic/draft_home.h"
 #include "app/features/orders/ui/drafts_screen.h"
+#include "app/features/pride/ui/badge_watch.h"
 #include "app/features/scheduling/data/scheduling_providers.h"
 #include "app/features/scheduling/ui/admin_time_off_screen.h"
 #include "app/features/settings/data/org_settings.h"
@@ -62,6 +63,8 @@ AdminHomeScreen::AdminHomeScreen(pobi::ProviderContainer& container, QWidget* pa
   setObjectName(QStringLiteral("admin-home"));
   column_ = ShellFrame::scrolledColumn(this, QStringLiteral("admin-home-scroll"));
   ask_ = new NotificationsAskHost(this, container_);
+  // Kept out of the column, which is rebuilt, so a celebration's sheet is not lost with it.
+  new BadgeWatch(container_, this);
   // The map tool opens with today's routes already read.
   if (ShellScreens::has(ShellKind::manager, QStringLiteral("map"))) new WarmMap(this, container_);
   watch_ = new pobi::WatchScope(this, container_, [this] { render(); });

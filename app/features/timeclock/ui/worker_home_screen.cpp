@@ -23,6 +23,7 @@
 #include "app/features/housekeeping/ui/widgets/waiting_pieces.h"
 #include "app/features/scheduling/ui/my_schedule_screen.h"
 #include "app/features/announcements/ui/announcement_banner.h"
+#include "app/features/pride/ui/badge_watch.h"
 #include "app/features/stock/ui/widgets/stock_pieces.h"
 #include "app/features/shells/ui/shell_frame.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
@@ -140,6 +141,7 @@ WorkerHomeScreen::WorkerHomeScreen(pobi::ProviderContainer& container, QWidget* 
   col->setContentsMargins(pad.left(), ShellFrame::topInsetOf(this) + 16, pad.right(), pad.bottom() + 20);
   col->setSpacing(0);
   col->addWidget(new AnnouncementBanner(container_));
+  col->addWidget(new BadgeWatch(container_));
   col->addWidget(new UsernameNudgeBanner(&container_));
   greetingSlot_ = new QWidget;
   greetingSlot_->setLayout(new QVBoxLayout);
