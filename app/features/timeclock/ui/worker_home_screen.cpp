@@ -24,6 +24,7 @@
 #include "app/features/scheduling/ui/my_schedule_screen.h"
 #include "app/features/announcements/ui/announcement_banner.h"
 #include "app/features/pride/ui/badge_watch.h"
+#include "app/features/pride/ui/birthday_home_card.h"
 #include "app/features/stock/ui/widgets/stock_pieces.h"
 #include "app/features/shells/ui/shell_frame.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
@@ -155,6 +156,7 @@ WorkerHomeScreen::WorkerHomeScreen(pobi::ProviderContainer& container, QWidget* 
   ns->setContentsMargins(0, 0, 0, 0);
   ns->addWidget(new NotSavedCard(container_));
   col->addWidget(notSaved);
+  col->addWidget(new BirthdayHomeCard(container_));
 
   // The clock slot: the placeholder, the card, or the failure; the card stays once made.
   clockSlot_ = new QWidget;
