@@ -1,6 +1,7 @@
 #include "app/features/pride/ui/birthdays.h"
 
 #include "app/core/auth/account_parts.h"
+#include "app/core/auth/auth_providers.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -132,6 +133,68 @@ QCoro::Task<void> MyBirthdayCard::save(Birthday next, Birthday previous) {
   }
 }
 
+PersonBirthdaySection::PersonBirthdaySection(pobi::ProviderContainer& container, QString userId, QString firstName,
+                                             QWidget* parent)
+    : QWidget(parent), container_(container), userId_(std::move(userId)), firstName_(std::move(firstName)) {
+  setObjectName(QStringLiteral("person-birthday-section"));
+  column_ = new QVBoxLayout(this);
+  column_->setContentsMargins(0, 16, 0, 0);
+  const auto me = container_.read(profileProvider);
+  self_ = me.valueOrNull() && *me.valueOrNull() && (*me.valueOrNull())->id() == userId_;
+  if (self_) {
+    column_->addWidget(new MyBirthdayCard(container_, uiTexts(this).accountDateOfBirthOptional()));
+    return;
+  }
+  watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
+  watch_->rebuildNow();
+}
+
+void PersonBirthdaySection::render() {
+  pride_pieces::clearColumn(column_);
+  if (!prideIsOn(*watch_)) return setVisible(false);
+  const auto value = watch_->watch(birthdayOfProvider(userId_));
+  const std::optional<Birthday> b = local_ ? local_ : (value.valueOrNull() ? *value.valueOrNull() : std::nullopt);
+  if (!b) return setVisible(false);
+  setVisible(true);
+  const AppLocalizations& t = uiTexts(this);
+  QPointer<PersonBirthdaySection> self(this);
+  column_->addWidget(new BirthdayDetailsCard({.title = t.accountDateOfBirthOptional(),
+                                              .birthday = *b,
+                                              .line = b->visible ? t.accountBirthdayShowSub() : t.accountBirthdayAdminSub(firstName_),
+                                              .onPick = [self] { if (self) (void)self->pick(); },
+                                              .dateKey = QStringLiteral("person-dob"),
+                                              .switchKey = QStringLiteral("person-birthday-show"),
+                                              .cardKey = QStringLiteral("person-birthday")}));
+}
+
+QCoro::Task<void> PersonBirthdaySection::pick() {
+  QPointer<PersonBirthdaySection> self(this);
+  const auto value = container_.read(birthdayOfProvider(userId_));
+  const std::optional<Birthday> before = local_ ? local_ : (value.valueOrNull() ? *value.valueOrNull() : std::nullopt);
+  if (!before) co_return;
+  const PickedBirthday picked = co_await pickBirthday(this, prideTodayIn(container_).date(), before->dateOfBirth);
+  if (!self || !picked.changed) co_return;
+  // An admin's entry stays hidden until the member shows it.
+  local_ = Birthday{picked.date, false, false};
+  AppHaptics::commit();
+  render();
+  pobi::ProviderContainer* c = &container_;
+  const QString id = userId_;
+  const PrideRepository repo = container_.read(prideRepositoryProvider);
+  try {
+    QCoro::Task<void> saving = repo.setBirthdayOf(id, picked.date);
+    co_await std::move(saving);
+    if (self) c->invalidate(birthdayOfProvider(id));
+  } catch (...) {
+    CrashReporting::report(QStringLiteral("pride birthday of"), std::current_exception());
+    if (!self) co_return;
+    AppHaptics::failure();
+    self->local_ = before;
+    self->render();
+    AppFeedback::error(self, uiTexts(self).accountBirthdaySaveFailed());
+  }
+}
+
 QDate latestBirthDate(const QDate& today) { return today.addYears(-16); }
 
 QCoro::Task<PickedBirthday> pickBirthday(QWidget* context, QDate today, std::optional<QDate> current) {
@@ -144,10 +207,12 @@ QCoro::Task<PickedBirthday> pickBirthday(QWidget* context, QDate today, std::opt
   if (!answer || !place) co_return PickedBirthday{false, current};
   if (const auto* picked = std::get_if<DateWheelsPicked>(&*answer))
     co_return PickedBirthday{!current || *current != picked->day, picked->day};
-  const bool sure = co_await showSheetConfirm(place, {.title = t.accountRemoveDateTitle(),
-                                                      .message = t.accountRemoveDateBody(),
-                                                      .confirmLabel = t.accountRemoveDate(),
-                                                      .danger = true});
+  SheetConfirmAsk ask{.title = t.accountRemoveDateTitle(),
+                      .message = t.accountRemoveDateBody(),
+                      .confirmLabel = t.accountRemoveDate(),
+                      .danger = true};
+  QCoro::Task<bool> asking = showSheetConfirm(place, std::move(ask));
+  const bool sure = co_await std::move(asking);
   if (sure) co_return PickedBirthday{true, std::nullopt};
   co_return PickedBirthday{false, current};
 }

@@ -61,6 +61,26 @@ class MyBirthdayCard : public QWidget {
   QVBoxLayout* column_ = nullptr;
 };
 
+// An admin's view of another member's date in the person editor: the date can be entered, the switch
+// only shows; on oneself it is the own card.
+class PersonBirthdaySection : public QWidget {
+  Q_OBJECT
+ public:
+  PersonBirthdaySection(pobi::ProviderContainer& container, QString userId, QString firstName, QWidget* parent = nullptr);
+
+ private:
+  void render();
+  QCoro::Task<void> pick();
+
+  pobi::ProviderContainer& container_;
+  QString userId_;
+  QString firstName_;
+  std::optional<Birthday> local_;
+  bool self_ = false;
+  pobi::WatchScope* watch_ = nullptr;
+  QVBoxLayout* column_ = nullptr;
+};
+
 struct PickedBirthday {
   bool changed = false;
   std::optional<QDate> date;

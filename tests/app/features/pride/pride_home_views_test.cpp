@@ -5,6 +5,7 @@
 #include "app/core/session/app_providers.h"
 #include "app/core/theme/app_motion.h"
 #include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/forms/glass_rows.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/pride/data/pride_providers.h"
@@ -137,6 +138,26 @@ TEST_F(HomeFixture, TheOwnDateIsShownAtOnceAndPutBackWhenTheSaveFails) {
   card.write({QDate(2030, 1, 1), true, false}, before);
   ASSERT_TRUE(pobitest::waitUntil([&] { return http->requests.size() == 2 && card.shown() == before; }, 3000));
   EXPECT_EQ(card.shown(), before) << "the previous date back";
+}
+
+TEST_F(HomeFixture, AnAdminSeesAMembersDateButNotTheirSwitch) {
+  auto c = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
+      .overrides = {profileProvider.overrideWithValue(ProfileValue(member("h1", true, false))),
+                    supabaseClientProvider.overrideWithValue(&client), prideOnProvider.overrideWithValue(true),
+                    myBirthdayProvider.overrideWithValue(Birthday{std::nullopt, false, false}),
+                    birthdayOfProvider(QStringLiteral("u2")).overrideWithValue(Birthday{QDate(1988, 5, 1), false, true})}});
+  PersonBirthdaySection other(*c, QStringLiteral("u2"), QStringLiteral("Ann"));
+  ASSERT_TRUE(pobitest::waitUntil([&] { return other.findChild<QWidget*>(QStringLiteral("person-dob")); }, 2000));
+  auto* row = other.findChild<GlassSwitchRow*>();
+  ASSERT_NE(row, nullptr);
+  if (row->press()) row->press()->activate();
+  EXPECT_FALSE(row->toggle()->value()) << "the switch only shows";
+  EXPECT_TRUE(http->requests.empty()) << "nothing written";
+  bool namesAnn = false;
+  for (auto* s : other.findChildren<StyledText*>()) namesAnn = namesAnn || s->text() == uiTexts().accountBirthdayAdminSub(QStringLiteral("Ann"));
+  EXPECT_TRUE(namesAnn);
+  PersonBirthdaySection self(*c, QStringLiteral("h1"), QStringLiteral("Hannah"));
+  EXPECT_NE(self.findChild<MyBirthdayCard*>(), nullptr) << "on oneself, the own card";
 }
 
 TEST(PrideHomeViews, MilestonesCardShowsTheNextAndTheReached) {
