@@ -1,11 +1,13 @@
 #include "app/features/pride/ui/badge_cards.h"
 
+#include "app/core/theme/app_motion.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/forms/frame_list.h"
+#include "app/core/ui/motion/motion.h"
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
@@ -19,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace app {
@@ -119,7 +122,7 @@ void BadgesCard::build() {
       label->setText(self->expanded_ ? tt.prideBadgesHideRest() : tt.prideBadgesShowRest(hidden));
       chevron->setGlyph(self->expanded_ ? LumoGlyph::chevronUp : LumoGlyph::chevronDown);
       press->setObjectName(self->expanded_ ? QStringLiteral("badges-hide-rest") : QStringLiteral("badges-show-all"));
-      self->placeTiles();
+      self->growTiles();
     });
     moreRow_ = press;
     column_->addWidget(press);
@@ -152,6 +155,25 @@ void BadgesCard::placeTiles() {
     });
     grid_->addWidget(press, i / columns_, i % columns_);
   }
+}
+
+void BadgesCard::growTiles() {
+  const int from = tileArea_->height();
+  placeTiles();
+  tileArea_->setMaximumHeight(QWIDGETSIZE_MAX);
+  const int to = tileArea_->sizeHint().height();
+  if (!grow_) {
+    grow_ = new QVariantAnimation(this);
+    grow_->setEasingCurve(Curves::easeOutCubic());
+    connect(grow_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { tileArea_->setMaximumHeight(v.toInt()); });
+    connect(grow_, &QVariantAnimation::finished, this, [this] { tileArea_->setMaximumHeight(QWIDGETSIZE_MAX); });
+  }
+  grow_->stop();
+  grow_->setDuration(PobiMotion::of(this).resize);
+  grow_->setStartValue(from);
+  grow_->setEndValue(to);
+  tileArea_->setMaximumHeight(from);
+  grow_->start();
 }
 
 void BadgesCard::resizeEvent(QResizeEvent* e) {

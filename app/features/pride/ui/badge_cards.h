@@ -11,6 +11,7 @@
 #include <optional>
 
 class QGridLayout;
+class QVariantAnimation;
 class QVBoxLayout;
 
 namespace app {
@@ -43,6 +44,8 @@ class BadgesCard : public QWidget {
   };
   void build();
   void placeTiles();
+  // Shows or hides the rest, the tile area's height easing to its new size.
+  void growTiles();
 
   QList<TileData> tiles_;
   int earnedCount_ = 0;
@@ -54,6 +57,7 @@ class BadgesCard : public QWidget {
   QGridLayout* grid_ = nullptr;
   QWidget* moreRow_ = nullptr;
   QVBoxLayout* column_ = nullptr;
+  QVariantAnimation* grow_ = nullptr;
 };
 
 struct BadgeSheetAsk {
