@@ -17,6 +17,7 @@
 #include "app/features/people/data/people_repository.h"
 #include "app/features/people/ui/person_flat_prices.h"
 #include "app/features/people/ui/person_pieces.h"
+#include "app/features/pride/ui/birthdays.h"
 #include "app/features/timesheets/ui/pay_settings_form.h"
 #include "app/core/time/work_clock.h"
 #include "app/l10n/app_localizations.h"
@@ -83,6 +84,8 @@ PersonEditorSheet::PersonEditorSheet(pobi::ProviderContainer& container, Profile
   col->addWidget(pills_);
   roleLine_ = new StyledText({}, [] { return AppType::style(500, 13, AppTheme::colors().muted, 1.35); });
   col->addWidget(roleLine_);
+  if (canGrantAdmin_)
+    col->addWidget(new PersonBirthdaySection(container, member_.id(), prideNameOf(member_.displayName(QString())).first));
   auto* foot = new QWidget;
   auto* footCol = new QVBoxLayout(foot);
   footCol->setContentsMargins(0, 0, 0, 0);

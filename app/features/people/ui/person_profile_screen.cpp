@@ -27,6 +27,7 @@
 #include "app/features/people/ui/person_actions.h"
 #include "app/features/people/ui/person_editor_sheet.h"
 #include "app/features/people/ui/person_pieces.h"
+#include "app/features/pride/ui/profile_pride_cards.h"
 #include "app/features/ratings/ui/member_ratings_card.h"
 #include "app/features/ratings/ui/person_ratings_screen.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
@@ -178,6 +179,7 @@ void PersonProfileScreen::render() {
   name->setObjectName(QStringLiteral("profile-name"));
   who->addWidget(name);
   who->addWidget(new MemberRatingLine(container_, m.id(), m.isOwner()));
+  who->addWidget(new ProfileBadgeMarks(container_, m.id()), 0, Qt::AlignLeading);
   const std::vector<PersonTag> tags = personTags(t, m, m.title(), false);
   if (!tags.empty()) who->addWidget(new PersonTagLine(tags));
   header->addLayout(who, 1);
@@ -283,6 +285,7 @@ void PersonProfileScreen::render() {
     ratings->setSeeAll([self, id] { if (self) openPersonRatings(self, self->container_, id); });
     col->addWidget(ratings);
   }
+  col->addWidget(new ProfilePrideCards(container_, m.id(), m, m.displayName(t.peopleThisPerson()), self_, 12));
   if (details) {
     std::optional<QString> days;
     if (m.memberSince()) {

@@ -4,9 +4,18 @@
 // drops them all.
 
 #include "app/features/pride/data/pride_repository.h"
+#include "app/core/time/work_clock.h"
 #include "platform/state/provider.h"
 
+#include <QDateTime>
+
+#include <functional>
+
 class QWidget;
+
+namespace pobi {
+class WatchScope;
+}
 
 namespace app {
 
@@ -17,6 +26,12 @@ QCoro::Task<bool> readPrideOn(pobi::Ref& ref);
 QCoro::Task<std::optional<BadgeProgress>> readProgress(pobi::Ref& ref, const QString& userId);
 QCoro::Task<QList<EarnedBadge>> readBadges(pobi::Ref& ref, const QString& userId);
 QCoro::Task<QHash<QString, EarnedBadge>> readLatestBadges(pobi::Ref& ref);
+QCoro::Task<QList<OrgMilestone>> readRecentMilestones(pobi::Ref& ref);
+QCoro::Task<std::optional<OrgMilestones>> readOrgMilestones(pobi::Ref& ref);
+QCoro::Task<QList<BirthdayToday>> readBirthdaysToday(pobi::Ref& ref);
+QCoro::Task<std::optional<Birthday>> readBirthdayOf(pobi::Ref& ref, const QString& userId);
+QCoro::Task<std::optional<Birthday>> readMyBirthday(pobi::Ref& ref);
+QCoro::Task<QHash<StreakKind, Streak>> readStreaks(pobi::Ref& ref, const QString& userId);
 
 }  // namespace pride_providers
 
@@ -32,7 +47,32 @@ inline const pobi::FutureProviderFamily<QList<EarnedBadge>, QString> badgesProvi
 inline const pobi::FutureProvider<QHash<QString, EarnedBadge>> latestBadgesProvider{
     QStringLiteral("latestBadgesProvider"), pride_providers::readLatestBadges, pobi::Lifetime::autoDispose};
 
+// The one seam for pride's now: the device's clock unless a test puts another in.
+using PrideClock = std::function<QDateTime()>;
+inline const pobi::Provider<PrideClock> prideClockProvider{
+    QStringLiteral("prideClockProvider"), [](pobi::Ref&) -> PrideClock { return [] { return QDateTime::currentDateTime(); }; }};
+inline const pobi::FutureProvider<QList<OrgMilestone>> recentMilestonesProvider{
+    QStringLiteral("recentMilestonesProvider"), pride_providers::readRecentMilestones, pobi::Lifetime::autoDispose};
+inline const pobi::FutureProvider<std::optional<OrgMilestones>> orgMilestonesProvider{
+    QStringLiteral("orgMilestonesProvider"), pride_providers::readOrgMilestones, pobi::Lifetime::autoDispose};
+inline const pobi::FutureProvider<QList<BirthdayToday>> birthdaysTodayProvider{
+    QStringLiteral("birthdaysTodayProvider"), pride_providers::readBirthdaysToday, pobi::Lifetime::autoDispose};
+inline const pobi::FutureProviderFamily<std::optional<Birthday>, QString> birthdayOfProvider{
+    QStringLiteral("birthdayOfProvider"), pride_providers::readBirthdayOf, pobi::Lifetime::autoDispose};
+inline const pobi::FutureProvider<std::optional<Birthday>> myBirthdayProvider{
+    QStringLiteral("myBirthdayProvider"), pride_providers::readMyBirthday, pobi::Lifetime::autoDispose};
+// Empty without a profile.
+inline const pobi::FutureProviderFamily<QHash<StreakKind, Streak>, QString> streaksProvider{
+    QStringLiteral("streaksProvider"), pride_providers::readStreaks, pobi::Lifetime::autoDispose};
+
+// Whether pride is on for the organisation: false while not known yet.
+[[nodiscard]] bool prideIsOn(pobi::WatchScope& watch);
+// Pride's now in the viewer's zone: their own, else the organisation's.
+[[nodiscard]] WallTime prideToday(pobi::WatchScope& watch);
+[[nodiscard]] WallTime prideTodayIn(pobi::ProviderContainer& container);
+
 void invalidatePrideBadgesOf(pobi::ProviderContainer& container);
+void invalidateMilestonesOf(pobi::ProviderContainer& container);
 void invalidatePrideSwitchOf(pobi::ProviderContainer& container);
 
 }  // namespace app

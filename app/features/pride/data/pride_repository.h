@@ -3,6 +3,7 @@
 // signed-in member's organisation and decides what they may read; nothing is cached here.
 
 #include "app/features/pride/data/badges.h"
+#include "app/features/pride/data/pride_records.h"
 #include "platform/backend/backend_client.h"
 
 #include <QCoroTask>
@@ -25,6 +26,18 @@ class PrideRepository {
   [[nodiscard]] QCoro::Task<QHash<QString, EarnedBadge>> latestBadges() const;
   // No request for an empty list.
   [[nodiscard]] QCoro::Task<void> markSeen(QStringList ids) const;
+  // Milestones reached in the last week, newest first.
+  [[nodiscard]] QCoro::Task<QList<OrgMilestone>> recentMilestones() const;
+  [[nodiscard]] QCoro::Task<std::optional<OrgMilestones>> orgMilestones() const;
+  // Members whose shown birthday is today in the organisation's zone.
+  [[nodiscard]] QCoro::Task<QList<BirthdayToday>> birthdaysToday() const;
+  [[nodiscard]] QCoro::Task<std::optional<Birthday>> birthdayOf(QString userId) const;
+  [[nodiscard]] QCoro::Task<std::optional<Birthday>> myBirthday() const;
+  // The table carries no month best.
+  [[nodiscard]] QCoro::Task<QHash<StreakKind, Streak>> streaksOf(QString orgId, QString userId) const;
+  // No date removes it.
+  [[nodiscard]] QCoro::Task<void> setMyBirthday(std::optional<QDate> date, bool visible) const;
+  [[nodiscard]] QCoro::Task<void> setBirthdayOf(QString userId, std::optional<QDate> date) const;
 
  private:
   pobi::BackendClient* client_;

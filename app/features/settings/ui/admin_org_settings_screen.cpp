@@ -26,6 +26,7 @@
 #include "app/core/ui/sheets/sheet_look.h"
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/split_page.h"
+#include "app/features/pride/ui/milestone_cards.h"
 #include "app/features/settings/data/delete_org.h"
 #include "app/features/settings/ui/delete_org_screen.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
@@ -269,6 +270,7 @@ void AdminOrgSettingsScreen::rebuildBody() {
     }
   } else {
     column_->setContentsMargins(withFoot(this, QMargins(16, 16, 16, 96)));
+    if (container_) column_->addWidget(new SettingsMilestones(*container_));
     column_->addWidget(settingsCard());
     column_->addWidget(new OwnersCard(container_));
     column_->addWidget(new DeleteOrgRow(container_));

@@ -35,6 +35,10 @@
 #include "app/features/orders/data/drafts_repository.h"
 #include "app/features/orders/logic/draft_home.h"
 #include "app/features/orders/ui/drafts_screen.h"
+#include "app/features/people/ui/person_profile_screen.h"
+#include "app/features/pride/data/pride_providers.h"
+#include "app/features/pride/ui/badge_watch.h"
+#include "app/features/pride/ui/birthdays.h"
 #include "app/features/scheduling/data/scheduling_providers.h"
 #include "app/features/scheduling/ui/admin_time_off_screen.h"
 #include "app/features/settings/data/org_settings.h"
@@ -63,6 +67,8 @@ AdminHomeScreen::AdminHomeScreen(pobi::ProviderContainer& container, QWidget* pa
   setObjectName(QStringLiteral("admin-home"));
   column_ = ShellFrame::scrolledColumn(this, QStringLiteral("admin-home-scroll"));
   ask_ = new NotificationsAskHost(this, container_);
+  // Kept out of the column, which is rebuilt, so a celebration's sheet is not lost with it.
+  new BadgeWatch(container_, this);
   // The map tool opens with today's routes already read.
   if (ShellScreens::has(ShellKind::manager, QStringLiteral("map"))) new WarmMap(this, container_);
   watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
@@ -327,6 +333,38 @@ void AdminHomeScreen::render() {
   const NeedsYouHiddenRows hidden = watch_->watch(needsYouHiddenProvider);
 
   QList<NeedsYouItem> rows;
+  // Today's birthdays, while pride is on.
+  QList<BirthdayToday> birthdays;
+  QString birthdayKey;
+  if (prideIsOn(*watch_))
+    if (const auto today = watch_->watch(birthdaysTodayProvider); today.valueOrNull()) birthdays = *today.valueOrNull();
+  {
+    std::optional<QList<Profile>> members;
+    if (const ProfilesById* all = people.valueOrNull()) members = all->values();
+    std::optional<QString> who;
+    if (birthdays.size() == 1) {
+      who = t.homeBirthdayLine(homeBirthdayWho(t, birthdays[0], members));
+    } else if (!birthdays.isEmpty()) {
+      QStringList names;
+      for (const BirthdayToday& b : birthdays) names << b.name;
+      who = t.homeBirthdayLine(names.join(QStringLiteral(" · ")));
+    }
+    std::function<void()> open;
+    if (birthdays.size() == 1) {
+      QPointer<AdminHomeScreen> home(this);
+      const QString id = birthdays[0].userId;
+      open = [home, id] { if (home) (void)openPersonProfileScreen(home, home->container_, id); };
+    } else {
+      open = opener(QStringLiteral("people"), t.peopleScreenTitle());
+    }
+    rows << NeedsYouItem{.glyph = LumoGlyph::cake,
+                         .title = homeBirthdayLabel(t, birthdays),
+                         .count = int(birthdays.size()),
+                         .onTap = open,
+                         .line = who,
+                         .rowKey = QStringLiteral("birthdays")};
+    birthdayKey = rows.last().title + who.value_or(QString());
+  }
   rows << NeedsYouItem{.glyph = LumoGlyph::bed,
                        .title = t.homeLinenShort(),
                        .count = linenShort,
@@ -393,7 +431,8 @@ void AdminHomeScreen::render() {
                 QString::number(linenShort) + QString::number(allCountsKnown) + dayKey_ + QLatin1Char('|') +
                 keyPart(overdue) + keyPart(awaiting) + awaitingLine.value_or(QString()) + keyPart(timeChanges) +
                 timeChangesLine.value_or(QString()) + keyPart(timeOff) +
-                timeOffLine.value_or(QString()) + keyPart(orders) + ordersLine.value_or(QString());
+                timeOffLine.value_or(QString()) + keyPart(orders) + ordersLine.value_or(QString()) +
+                birthdayKey;
   if (start)
     key += QStringLiteral("|s") + QString::number(start->placesDone) + QString::number(start->inviteDone) +
            QString::number(start->planDayDone);

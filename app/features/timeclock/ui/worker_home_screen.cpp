@@ -24,6 +24,8 @@
 #include "app/features/pride/ui/months/home_month_cards.h"
 #include "app/features/scheduling/ui/my_schedule_screen.h"
 #include "app/features/announcements/ui/announcement_banner.h"
+#include "app/features/pride/ui/badge_watch.h"
+#include "app/features/pride/ui/birthday_home_card.h"
 #include "app/features/stock/ui/widgets/stock_pieces.h"
 #include "app/features/shells/ui/shell_frame.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
@@ -141,6 +143,7 @@ WorkerHomeScreen::WorkerHomeScreen(pobi::ProviderContainer& container, QWidget* 
   col->setContentsMargins(pad.left(), ShellFrame::topInsetOf(this) + 16, pad.right(), pad.bottom() + 20);
   col->setSpacing(0);
   col->addWidget(new AnnouncementBanner(container_));
+  col->addWidget(new BadgeWatch(container_));
   col->addWidget(new UsernameNudgeBanner(&container_));
   greetingSlot_ = new QWidget;
   greetingSlot_->setLayout(new QVBoxLayout);
@@ -154,6 +157,7 @@ WorkerHomeScreen::WorkerHomeScreen(pobi::ProviderContainer& container, QWidget* 
   ns->setContentsMargins(0, 0, 0, 0);
   ns->addWidget(new NotSavedCard(container_));
   col->addWidget(notSaved);
+  col->addWidget(new BirthdayHomeCard(container_));
 
   // The clock slot: the placeholder, the card, or the failure; the card stays once made.
   clockSlot_ = new QWidget;

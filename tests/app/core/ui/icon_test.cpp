@@ -45,7 +45,7 @@ TEST(IconSetTest, SvgTextFollowsTheGlyphFlags) {
 }
 
 TEST(IconSetTest, EveryGlyphDrawsCrisplyAtPixelRatioOneAndTwo) {
-  ASSERT_EQ(lumoGlyphCount(), 228);
+  ASSERT_EQ(lumoGlyphCount(), 245);
   for (int g = 0; g < lumoGlyphCount(); ++g) {
     const int one = inkedPixels(drawn(LumoGlyph(g), 1));
     const int two = inkedPixels(drawn(LumoGlyph(g), 2));

@@ -5,6 +5,7 @@
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/features/people/ui/person_editor_sheet.h"
 #include "app/features/people/ui/person_flat_prices.h"
+#include "app/features/pride/data/pride_providers.h"
 #include "app/features/timesheets/ui/pay_settings_form.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/app/core/ui/sheet_test_support.h"
@@ -52,7 +53,9 @@ struct EditorPay : ::testing::Test {
   void open(const Profile& viewer, const Profile& member) {
     container = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
         .overrides = {profileProvider.overrideWithValue(ProfileValue(viewer)),
-                      supabaseClientProvider.overrideWithValue(&client)}});
+                      supabaseClientProvider.overrideWithValue(&client),
+                      // Pride off: the birthday block reads nothing.
+                      prideOnProvider.overrideWithValue(false)}});
     outcome = pobi::test::watchTask(showPersonEditorSheet(w.base, *container, member));
     sheettest::finishMotion(w.nav);
     sheet = nullptr;

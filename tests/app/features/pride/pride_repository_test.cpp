@@ -63,5 +63,36 @@ TEST_F(PrideRepo, SeenMarksLatestBadgesAndTheSwitch) {
   EXPECT_FALSE(pobitest::run(repo.status())) << "only the boolean true";
 }
 
+TEST_F(PrideRepo, BirthdaysStreaksAndMilestonesTravelAsTheProceduresSayAndReadTolerantly) {
+  pobitest::run(repo.setMyBirthday(std::nullopt, true));
+  EXPECT_TRUE(path(0).endsWith(QStringLiteral("/rpc/pride_set_my_birthday")));
+  EXPECT_EQ(body(0), QJsonObject({{"p_date", QJsonValue::Null}, {"p_visible", true}}));
+  pobitest::run(repo.setBirthdayOf(QStringLiteral("u2"), QDate(1990, 2, 28)));
+  EXPECT_EQ(body(1), QJsonObject({{"p_user", "u2"}, {"p_date", "1990-02-28"}}));
+
+  http->answer(json(QJsonArray{QJsonObject{{"user_id", "u1"}, {"name", "Ann"}}, QJsonObject{{"user_id", 4}, {"name", "Bo"}},
+                               QJsonValue(3)}));
+  const QList<BirthdayToday> today = pobitest::run(repo.birthdaysToday());
+  ASSERT_EQ(today.size(), 1);
+  EXPECT_EQ(today[0].name, QStringLiteral("Ann"));
+  http->answer(json(QJsonValue(QJsonValue::Null)));
+  EXPECT_TRUE(pobitest::run(repo.birthdaysToday()).isEmpty());
+  http->answer(json(QJsonObject{{"user_id", "u1"}}));
+  EXPECT_THROW((void)pobitest::run(repo.birthdaysToday()), RowFormatError) << "a list or nothing";
+
+  // Two rows of one kind: the later one stands.
+  http->answer(json(QJsonArray{QJsonObject{{"kind", "on_time"}, {"current", 1}, {"best", 2}},
+                               QJsonObject{{"kind", "on_time"}, {"current", 3}, {"best", 4}}}));
+  const auto streaks = pobitest::run(repo.streaksOf(QStringLiteral("o1"), QStringLiteral("u1")));
+  EXPECT_EQ(streaks.value(StreakKind::onTime).current, 3);
+  const QUrl streakUrl = http->requests.back().url;
+  EXPECT_TRUE(streakUrl.path().endsWith(QStringLiteral("/pride_streaks")));
+  EXPECT_TRUE(streakUrl.query().contains(QStringLiteral("user_id=eq.u1")));
+
+  http->answer(json(QJsonObject{{"counts", QJsonObject{{"people", 3}}}, {"reached", QJsonArray{}}}));
+  EXPECT_EQ(pobitest::run(repo.orgMilestones())->stepOf(MilestoneKind::people10), 3);
+  EXPECT_TRUE(http->requests.back().url.path().endsWith(QStringLiteral("/rpc/pride_org_milestones_v1")));
+}
+
 }  // namespace
 }  // namespace app
