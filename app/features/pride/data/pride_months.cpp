@@ -69,43 +69,6 @@ QDate strictDate(const QJsonValue& v, const QString& key) {
 
 int roundHalfAway(double value) { return static_cast<int>(std::round(value)); }
 
-QString streak_kinds::wireName(StreakKind kind) {
-  return kind == StreakKind::fiveStar ? QStringLiteral("five_star") : QStringLiteral("on_time");
-}
-
-std::optional<StreakKind> streak_kinds::fromWire(const QString& wire) {
-  for (StreakKind k : {StreakKind::fiveStar, StreakKind::onTime})
-    if (wireName(k) == wire) return k;
-  return std::nullopt;
-}
-
-std::optional<Streak> Streak::fromJson(StreakKind kind, const QJsonObject& map) {
-  const auto current = optNumber(map, QStringLiteral("current"));
-  const auto best = optNumber(map, QStringLiteral("best"));
-  if (!current || !best) return std::nullopt;
-  Streak s;
-  s.kind = kind;
-  s.current = static_cast<int>(std::trunc(*current));
-  s.best = static_cast<int>(std::trunc(*best));
-  if (const auto mb = optNumber(map, QStringLiteral("month_best"))) s.monthBest = static_cast<int>(std::trunc(*mb));
-  s.lastOn = lenientDate(map.value(QStringLiteral("last_on")));
-  return s;
-}
-
-QHash<StreakKind, Streak> Streak::mapFromJson(const QJsonValue& value) {
-  QHash<StreakKind, Streak> out;
-  if (!value.isObject()) return out;
-  const QJsonObject map = value.toObject();
-  for (auto it = map.begin(); it != map.end(); ++it) {
-    const auto kind = streak_kinds::fromWire(it.key());
-    if (!kind || !it.value().isObject()) continue;
-    if (auto s = fromJson(*kind, it.value().toObject())) out.insert(*kind, *s);
-  }
-  return out;
-}
-
-bool Streak::brokeOn(const QDate& day) const { return current == 0 && lastOn && *lastOn == day; }
-
 RatingWords RatingWords::fromJson(const QJsonObject& map) {
   if (!map.value(QStringLiteral("stars")).isDouble()) bad(QStringLiteral("stars"), "a number");
   (void)strictDate(map.value(QStringLiteral("date")), QStringLiteral("date"));

@@ -3,6 +3,8 @@
 // every monthly view uses. Rows of an unexpected shape are dropped or read as none; a field that is
 // there with the wrong type fails the read (RowFormatError).
 
+#include "app/features/pride/data/pride_records.h"
+
 #include <QDate>
 #include <QHash>
 #include <QJsonObject>
@@ -13,28 +15,6 @@
 #include <optional>
 
 namespace app {
-
-enum class StreakKind { fiveStar, onTime };
-
-namespace streak_kinds {
-[[nodiscard]] QString wireName(StreakKind kind);
-[[nodiscard]] std::optional<StreakKind> fromWire(const QString& wire);
-}  // namespace streak_kinds
-
-struct Streak {
-  StreakKind kind = StreakKind::fiveStar;
-  int current = 0;
-  int best = 0;
-  std::optional<int> monthBest;
-  std::optional<QDate> lastOn;
-
-  // None without "current" or "best".
-  [[nodiscard]] static std::optional<Streak> fromJson(StreakKind kind, const QJsonObject& map);
-  // Keyed by wire name; unknown kinds and rows that do not read are skipped.
-  [[nodiscard]] static QHash<StreakKind, Streak> mapFromJson(const QJsonValue& value);
-  // The run broke on that day.
-  [[nodiscard]] bool brokeOn(const QDate& day) const;
-};
 
 struct RatingWords {
   std::optional<QString> note;

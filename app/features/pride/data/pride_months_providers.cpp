@@ -50,14 +50,6 @@ QCoro::Task<std::optional<PersonMonth>> readMyMonth(pobi::Ref& ref, const QDate&
 
 }  // namespace pride_months_providers
 
-WallTime prideToday(pobi::WatchScope& watch) {
-  const auto profile = watch.watch(profileProvider);
-  const ProfileValue* value = profile.valueOrNull();
-  const Profile* me = value && *value ? &**value : nullptr;
-  const PrideClock clock = watch.watch(prideClockProvider);
-  return orgLocal(clock(), viewerZoneOf(me));
-}
-
 void invalidateHighlightsOf(pobi::ProviderContainer& c) {
   c.invalidate(teamHighlightsProvider);
   c.invalidate(homeHighlightsProvider);

@@ -4,6 +4,7 @@
 // pride switch; the session reset drops them.
 
 #include "app/features/pride/data/pride_months_repository.h"
+#include "app/features/pride/data/pride_providers.h"
 #include "app/core/time/work_clock.h"
 #include "platform/state/provider.h"
 
@@ -34,11 +35,6 @@ QCoro::Task<std::optional<PersonMonth>> readMyMonth(pobi::Ref& ref, const QDate&
 
 }  // namespace pride_months_providers
 
-// Pride's notion of now: the one seam tests replace.
-using PrideClock = std::function<QDateTime()>;
-inline const pobi::Provider<PrideClock> prideClockProvider{
-    QStringLiteral("prideClockProvider"), [](pobi::Ref&) -> PrideClock { return [] { return QDateTime::currentDateTime(); }; }};
-
 inline const pobi::Provider<PrideMonthsRepository> prideMonthsRepositoryProvider{
     QStringLiteral("prideMonthsRepositoryProvider"), pride_months_providers::makeRepository};
 inline const pobi::FutureProvider<std::optional<TeamHighlights>> homeHighlightsProvider{
@@ -52,10 +48,6 @@ inline const pobi::FutureProviderFamily<std::optional<PersonMonth>, PersonMonthK
     QStringLiteral("personMonthProvider"), pride_months_providers::readPersonMonth, pobi::Lifetime::autoDispose};
 inline const pobi::FutureProviderFamily<std::optional<PersonMonth>, QDate> myMonthProvider{
     QStringLiteral("myMonthProvider"), pride_months_providers::readMyMonth, pobi::Lifetime::autoDispose};
-
-// The wall time in the viewer's zone (the profile's own, else the organisation's); a view watching
-// it rebuilds when the profile changes.
-[[nodiscard]] WallTime prideToday(pobi::WatchScope& watch);
 
 void invalidateHighlightsOf(pobi::ProviderContainer& container);
 void invalidatePrideMonthsOf(pobi::ProviderContainer& container);

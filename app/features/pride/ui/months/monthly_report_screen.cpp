@@ -232,11 +232,6 @@ int cmpD(double now, double before) {
 
 }  // namespace
 
-bool prideIsOn(pobi::WatchScope& watch) {
-  const auto on = watch.watch(prideOnProvider);
-  return on.valueOrNull() && *on.valueOrNull();
-}
-
 QString prideFirstName(const QString& name) {
   const QStringList words = name.trimmed().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
   return words.isEmpty() ? QString() : words.first();

@@ -21,9 +21,6 @@ namespace app {
 class AppLocalizations;
 class LumoIcon;
 
-// Whether pride is on for the organisation; false while not known.
-[[nodiscard]] bool prideIsOn(pobi::WatchScope& watch);
-
 class MonthPill : public QWidget {
   Q_OBJECT
  public:
