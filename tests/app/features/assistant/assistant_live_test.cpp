@@ -72,3 +72,74 @@ TEST(AssistantLive, QuestionsFailWithOneCodeAndAProposalIsApprovedOnce) {
 }
 
 }  // namespace assistant_live
+
+namespace assistant_live {
+
+// The reads through the member's own row rules, and the writes the assistant's sheets make.
+TEST(AssistantLive, ReadsAndWritesKeepToTheMembersOwnRows) {
+  int argc = 0;
+  QCoreApplication qapp(argc, nullptr);
+  auto org = pobitest::makeOrg({"manager", "manager", "worker"});
+  const auto& max = org.members.at(0);
+  const auto& other = org.members.at(1);
+  auto maxClient = pobitest::signedIn(max);
+  const app::AssistantRepository repo(maxClient.get());
+
+  // 250 messages: the oldest 200, oldest first; another manager's conversation is not listed.
+  const std::string conv = pobitest::superuserValue("select gen_random_uuid()::text");
+  pobitest::asSuperuser("insert into public.assistant_conversations (id, org_id, user_id, updated_at) values "
+                        "($1, $2, $3, now()), (gen_random_uuid(), $2, $4, now())",
+                        {conv, org.id, max.id, other.id});
+  pobitest::asSuperuser("insert into public.assistant_messages (conversation_id, org_id, user_id, role, content, "
+                        "created_at) select $1, $2, $3, 'user', 'q' || n, now() - (250 - n) * interval '1 second' "
+                        "from generate_series(1, 250) n",
+                        {conv, org.id, max.id});
+  const auto conversations = run(repo.conversations());
+  ASSERT_EQ(conversations.size(), 1);
+  EXPECT_EQ(conversations[0].id, QString::fromStdString(conv));
+  const auto messages = run(repo.messages(QString::fromStdString(conv)));
+  ASSERT_EQ(messages.size(), 200);
+  EXPECT_EQ(messages.first().content, "q1");
+  EXPECT_EQ(messages.last().content, "q200");
+
+  // A member without preferences reads the defaults; saving twice keeps one row.
+  EXPECT_EQ(run(repo.prefs()), app::AssistantPrefs{});
+  const QString orgId = QString::fromStdString(org.id);
+  const QString maxId = QString::fromStdString(max.id);
+  run(repo.savePrefs(app::AssistantPrefs{}.copyWith(true, 7, 30), orgId, maxId));
+  run(repo.savePrefs(app::AssistantPrefs{}.copyWith(true, 7, 30, true, 15), orgId, maxId));
+  EXPECT_EQ(run(repo.prefs()), (app::AssistantPrefs{true, 7, 30, true, 15, 0}));
+
+  // Reminders: stored with their days, listed earliest first, removed.
+  const app::AssistantReminder late{{}, QStringLiteral("Late"), 21, 0, std::nullopt, true};
+  const app::AssistantReminder early{{}, QStringLiteral("Early"), 6, 5, QList<int>{1, 7}, true};
+  const auto stored = run(repo.addReminder(late, orgId, maxId));
+  (void)run(repo.addReminder(early, orgId, maxId));
+  const auto reminders = run(repo.reminders());
+  ASSERT_EQ(reminders.size(), 2);
+  EXPECT_EQ(reminders[0].text, "Early");
+  EXPECT_EQ(reminders[0].weekdays, QList<int>({1, 7}));
+  EXPECT_EQ(reminders[1].weekdays, std::nullopt);
+  run(repo.deleteReminder(stored.id));
+  EXPECT_EQ(run(repo.reminders()).size(), 1);
+
+  // Memory notes carry their flat's and author's names; a worker reads none.
+  const auto note = run(repo.addMemory(QStringLiteral("  Keys in the blue box "), orgId, maxId));
+  EXPECT_EQ(note.text, "Keys in the blue box");
+  EXPECT_EQ(note.authorName, QString::fromStdString(max.fullName));
+  pobitest::asSuperuser("insert into public.flats (org_id, name) values ($1, 'Rose 4')", {org.id});
+  pobitest::asSuperuser("update public.assistant_memory set flat_id = (select id from public.flats where org_id = $1)",
+                        {org.id});
+  EXPECT_EQ(run(repo.memory()).value(0).flatName, QStringLiteral("Rose 4"));
+  auto workerClient = pobitest::signedIn(org.byRole("worker"));
+  EXPECT_TRUE(run(app::AssistantRepository(workerClient.get()).memory()).isEmpty());
+  run(repo.updateMemory(note.id, QStringLiteral("Keys at the desk")));
+  EXPECT_EQ(run(repo.memory()).value(0).text, "Keys at the desk");
+  run(repo.deleteMemory(note.id));
+  EXPECT_TRUE(run(repo.memory()).isEmpty());
+
+  run(repo.deleteConversation(QString::fromStdString(conv)));
+  EXPECT_TRUE(run(repo.conversations()).isEmpty());
+}
+
+}  // namespace assistant_live
