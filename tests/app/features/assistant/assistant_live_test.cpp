@@ -143,3 +143,64 @@ TEST(AssistantLive, ReadsAndWritesKeepToTheMembersOwnRows) {
 }
 
 }  // namespace assistant_live
+
+namespace assistant_live {
+
+// An admin's guide through the repository: page, links and files written and read back by flat.
+TEST(AssistantLive, AGuideIsWrittenAndReadBackByFlat) {
+  int argc = 0;
+  QCoreApplication qapp(argc, nullptr);
+  auto org = pobitest::makeOrg({"admin", "manager"});
+  const QString orgId = QString::fromStdString(org.id);
+  const QString adminId = QString::fromStdString(org.admin().id);
+  const std::string flat = pobitest::superuserValue("select gen_random_uuid()::text");
+  pobitest::asSuperuser("insert into public.flats (id, org_id, name) values ($1, $2, 'Rose 4')", {flat, org.id});
+  const QString flatId = QString::fromStdString(flat);
+  auto adminClient = pobitest::signedIn(org.admin());
+  const app::AssistantRepository repo(adminClient.get());
+
+  run(repo.saveGuidePage(QStringLiteral("Boiler in the hall"), flatId, orgId, adminId));
+  run(repo.saveGuidePage(QStringLiteral("Boiler in the hall cupboard"), flatId, orgId, adminId));
+  EXPECT_EQ(run(repo.guidePage(flatId))->body, "Boiler in the hall cupboard") << "the page is updated, not added";
+  EXPECT_FALSE(run(repo.guidePage(std::nullopt))) << "the organisation's page is another";
+
+  const app::GuideLink link =
+      run(repo.addGuideLink(flatId, orgId, QStringLiteral(" Manual "), QStringLiteral("https://example.com/m")));
+  EXPECT_EQ(link.title, QStringLiteral("Manual"));
+  EXPECT_TRUE(run(repo.guideLinks(std::nullopt)).isEmpty()) << "the organisation guide lists only its own links";
+  EXPECT_EQ(run(repo.guideLinks(flatId)).size(), 1);
+
+  // A document the server cannot read stays in the guide, marked so; a photo is never sent to it.
+  const app::GuideFile doc = run(repo.uploadGuideFile(QByteArray("%PDF-1.4 broken"), flatId,
+                                                      QStringLiteral("application/pdf"), QStringLiteral("boiler manual.pdf"),
+                                                      QStringLiteral(" Boiler "), orgId));
+  EXPECT_EQ(doc.status, app::GuideFileStatus::unreadable);
+  EXPECT_EQ(doc.note, QStringLiteral("Boiler"));
+  EXPECT_TRUE(doc.storagePath.startsWith(orgId + "/" + flatId + "/")) << doc.storagePath.toStdString();
+  EXPECT_TRUE(doc.storagePath.endsWith(QStringLiteral("-boiler_manual.pdf"))) << doc.storagePath.toStdString();
+  const app::GuideFile photo = run(repo.uploadGuideMedia(QByteArray("jpeg"), std::nullopt, QStringLiteral("image/jpeg"),
+                                                         QStringLiteral("hall.jpg"), std::nullopt, orgId));
+  EXPECT_EQ(photo.status, app::GuideFileStatus::pending);
+  EXPECT_TRUE(photo.storagePath.startsWith(orgId + "/org/"));
+  EXPECT_EQ(run(repo.guideFiles(flatId)).value(0).status, app::GuideFileStatus::unreadable);
+  EXPECT_FALSE(run(repo.guideFileUrl(photo.storagePath)).isEmpty());
+
+  const QList<app::GuideFlat> flats = run(repo.guideFlats());
+  EXPECT_EQ(flats, (QList<app::GuideFlat>{{flatId, QStringLiteral("Rose 4"), true, 1, 1}}));
+
+  // A manager reads it all but changes nothing: the writes that ask rows back say so.
+  auto managerClient = pobitest::signedIn(org.byRole("manager"));
+  const app::AssistantRepository managerRepo(managerClient.get());
+  EXPECT_EQ(run(managerRepo.guideFiles(std::nullopt)).size(), 1);
+  EXPECT_ANY_THROW(run(managerRepo.setGuideFileNote(doc.id, QStringLiteral("Mine"))));
+  EXPECT_ANY_THROW(run(managerRepo.deleteGuideLink(link.id)));
+
+  run(repo.setGuideFileNote(doc.id, QStringLiteral("  ")));
+  EXPECT_FALSE(run(repo.guideFiles(flatId)).value(0).note);
+  run(repo.deleteGuideLink(link.id));
+  run(repo.deleteGuideFile(doc));
+  EXPECT_TRUE(run(repo.guideFiles(flatId)).isEmpty());
+  EXPECT_EQ(run(repo.guideFlats()).value(0).files, 0);
+}
+
+}  // namespace assistant_live
