@@ -90,7 +90,8 @@ begin
     if tg_op = 'INSERT' then
       new.created_by := auth.uid();
       new.created_at := now();
-      new.status := 'pending';
+      -- Photos and videos have no text to read; documents wait for the server.
+      new.status := case when new.mime like 'image/%' or new.mime like 'video/%' then 'ready' else 'pending' end;
       -- The object lies in the guide's own folder.
       if split_part(new.storage_path, '/', 1) <> new.org_id::text
          or split_part(new.storage_path, '/', 2) <> coalesce(new.flat_id::text, 'org')

@@ -180,7 +180,7 @@ TEST(AssistantLive, AGuideIsWrittenAndReadBackByFlat) {
   EXPECT_TRUE(doc.storagePath.endsWith(QStringLiteral("-boiler_manual.pdf"))) << doc.storagePath.toStdString();
   const app::GuideFile photo = run(repo.uploadGuideMedia(QByteArray("jpeg"), std::nullopt, QStringLiteral("image/jpeg"),
                                                          QStringLiteral("hall.jpg"), std::nullopt, orgId));
-  EXPECT_EQ(photo.status, app::GuideFileStatus::pending);
+  EXPECT_EQ(photo.status, app::GuideFileStatus::ready) << "a photo has nothing to read";
   EXPECT_TRUE(photo.storagePath.startsWith(orgId + "/org/"));
   EXPECT_EQ(run(repo.guideFiles(flatId)).value(0).status, app::GuideFileStatus::unreadable);
   EXPECT_FALSE(run(repo.guideFileUrl(photo.storagePath)).isEmpty());
