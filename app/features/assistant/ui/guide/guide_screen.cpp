@@ -2,6 +2,7 @@
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/fresh_link.h"
+#include "app/core/media/media_thumbs.h"
 #include "app/core/platform/file_pick.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
@@ -429,6 +430,16 @@ QWidget* GuideScreen::filesCard(const AppLocalizations& t) {
     const LumoGlyph glyph = f.mime.startsWith(QLatin1String("image/"))   ? LumoGlyph::image
                             : f.mime.startsWith(QLatin1String("video/")) ? LumoGlyph::play
                                                                          : LumoGlyph::fileDoc;
+    QWidget* leading = new LumoIcon(glyph, 20, AppTheme::colors().deepBrass);
+    if (f.mime.startsWith(QLatin1String("image/"))) {
+      pobi::ProviderContainer* c = &providers_;
+      const QString path = f.storagePath;
+      leading = new MediaThumb({.storagePath = path,
+                                .link = watch_->watch(guideFileUrlProvider(path)),
+                                .width = 44,
+                                .cornerRadius = 10,
+                                .onRetry = [c, path] { c->invalidate(guideFileUrlProvider(path)); }});
+    }
     QWidget* trailing = nullptr;
     if (canEdit_) {
       trailing = new QWidget;
@@ -442,7 +453,7 @@ QWidget* GuideScreen::filesCard(const AppLocalizations& t) {
     }
     fileRows.push_back(new FrameRow({.title = title.value_or(f.name),
                                      .lineView = line,
-                                     .leading = new LumoIcon(glyph, 20, AppTheme::colors().deepBrass),
+                                     .leading = leading,
                                      .trailing = trailing,
                                      .onTap = [self, f] { if (self) (void)self->open(f); },
                                      .key = QStringLiteral("guide-file-") + f.name}));
