@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPlainTextEdit>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -181,6 +182,32 @@ TEST_F(GuideScreenTest, TypedTextSurvivesAReloadAndFileLinesShowTitlesAndStatus)
   EXPECT_EQ(lineOf("boiler.pdf"), QStringLiteral("boiler.pdf \u00B7 Ready"));
   EXPECT_EQ(lineOf("bins.docx"), en().guideFileUnreadable());
   EXPECT_EQ(lineOf("hall.jpg"), en().guideFilePending());
+}
+
+// A guide row changed elsewhere reloads every open guide's lists and the flats list, not the closed ones.
+TEST_F(GuideScreenTest, TheLiveFeedReloadsEveryOpenGuide) {
+  std::vector<pobi::Subscription> open;
+  open.push_back(container->listen(guideFilesProvider(std::nullopt), [] {}));
+  open.push_back(container->listen(guideFilesProvider(QStringLiteral("f2")), [] {}));
+  open.push_back(container->listen(guideLinksProvider(QStringLiteral("f2")), [] {}));
+  open.push_back(container->listen(guideFlatsProvider, [] {}));
+  const auto asked = [&] {
+    QStringList out;
+    for (const pobi::HttpRequest& r : http->requests) {
+      const QString query = QUrl::fromPercentEncoding(r.url.query().toUtf8());
+      out << r.url.path().section(QLatin1Char('/'), -1) +
+                 (query.contains(QLatin1String("flat_id=eq.f2")) ? QStringLiteral(":f2") : QString());
+    }
+    out.sort();
+    return out;
+  };
+  const QStringList all{"guide_files", "guide_files:f2", "guide_flats", "guide_links:f2"};
+  ASSERT_TRUE(pobitest::waitUntil([&] { return asked() == all; }, 3000)) << asked().join(", ").toStdString();
+  http->requests.clear();
+  invalidateGuideIn(*container);
+  ASSERT_TRUE(pobitest::waitUntil([&] { return asked() == all; }, 3000)) << asked().join(", ").toStdString();
+  pobitest::waitUntil([] { return false; }, 200);
+  EXPECT_EQ(asked(), all) << "each once, and no page nobody reads";
 }
 
 TEST_F(GuideScreenTest, Screenshots) {
