@@ -1,5 +1,6 @@
 // The guide: which links are taken, how its lists merge, who edits, and the screen over a fake backend.
 #include "app/core/auth/auth_providers.h"
+#include "app/core/auth/session_reset.h"
 #include "app/core/data/providers_of.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/buttons/pills.h"
@@ -208,6 +209,28 @@ TEST_F(GuideScreenTest, TheLiveFeedReloadsEveryOpenGuide) {
   ASSERT_TRUE(pobitest::waitUntil([&] { return asked() == all; }, 3000)) << asked().join(", ").toStdString();
   pobitest::waitUntil([] { return false; }, 200);
   EXPECT_EQ(asked(), all) << "each once, and no page nobody reads";
+}
+
+// The assistant's rows changed elsewhere reload what is read; the session reset drops the conversations.
+TEST_F(GuideScreenTest, TheAssistantsListsFollowTheLiveFeedAndTheReset) {
+  std::vector<pobi::Subscription> open;
+  open.push_back(container->listen(assistantConversationsProvider, [] {}));
+  open.push_back(container->listen(assistantRemindersProvider, [] {}));
+  open.push_back(container->listen(assistantPrefsProvider, [] {}));
+  const auto asked = [&] {
+    QStringList out;
+    for (const pobi::HttpRequest& r : http->requests) out << r.url.path().section(QLatin1Char('/'), -1);
+    out.sort();
+    return out;
+  };
+  const QStringList all{"assistant_conversations", "assistant_prefs", "assistant_reminders"};
+  ASSERT_TRUE(pobitest::waitUntil([&] { return asked() == all; }, 3000)) << asked().join(", ").toStdString();
+  http->requests.clear();
+  invalidateAssistantIn(*container);
+  ASSERT_TRUE(pobitest::waitUntil([&] { return asked() == all; }, 3000)) << asked().join(", ").toStdString();
+  http->requests.clear();
+  OrgScopedCaches::instance().resetAll(*container);
+  ASSERT_TRUE(pobitest::waitUntil([&] { return asked().contains("assistant_conversations"); }, 3000));
 }
 
 TEST_F(GuideScreenTest, Screenshots) {
