@@ -67,6 +67,7 @@ TEST(AssistantTimed, RemindersBriefingsAndAlertsGoOutOnceADayToWhomTheyBelong) {
   prefs(ada, true, true);
   prefs(max, false, true);
   prefs(wes, true, true);  // a worker gets neither
+  pobitest::asSuperuser("update public.profiles set language = 'ar' where id = $1", {wes.id});
 
   // Tomorrow's round: one flat finished, two not started, one of them with three issues.
   const std::string round = made(
@@ -100,7 +101,7 @@ TEST(AssistantTimed, RemindersBriefingsAndAlertsGoOutOnceADayToWhomTheyBelong) {
                        "assistant_reminder|Reminder|Bins out");
   EXPECT_EQ(told(max), "assistant_alert|2 flats not started yet||flats_not_started:2 / "
                        "assistant_alert|Rose 3: 3 issues today||problem_flat:3");
-  EXPECT_EQ(told(wes), "assistant_reminder|Reminder|Water the plants");
+  EXPECT_EQ(told(wes), "assistant_reminder|التذكيرات|Water the plants") << "titled in the member's language";
 
   // The briefing is a conversation of its own that the notification opens.
   EXPECT_EQ(superuserValue("select c.kind || '|' || m.role || '|' || m.content from public.assistant_briefing_jobs b "
@@ -141,7 +142,7 @@ TEST(AssistantTimed, RemindersBriefingsAndAlertsGoOutOnceADayToWhomTheyBelong) {
   pobitest::asSuperuser("update public.org_memberships set active = false where user_id = $1 and org_id = $2",
                         {wes.id, org.id});
   pobitest::asSuperuser("select pobi_meta.run_due_assistant(" + tomorrowAt("06:01") + " + interval '1 day')");
-  EXPECT_EQ(told(wes), "assistant_reminder|Reminder|Water the plants");
+  EXPECT_EQ(told(wes), "assistant_reminder|التذكيرات|Water the plants");
 }
 
 }  // namespace assistant_timed
