@@ -224,7 +224,6 @@ GuideScreen::GuideScreen(pobi::ProviderContainer& providers, GuideArgs args, QWi
   const AppLocalizations& t = uiTexts(this);
   const ProfileValue profile = providers_.read(profileProvider).valueOr(ProfileValue{});
   canEdit_ = !args_.readOnly && profile && profile->role() == AppRole::admin;
-  const bool office = profile && profile->role() != AppRole::worker;
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -236,8 +235,7 @@ GuideScreen::GuideScreen(pobi::ProviderContainer& providers, GuideArgs args, QWi
   outer->addWidget(new PageWidth(host));
 
   if (args_.readOnly) column_->addWidget(muted(args_.note.value_or(t.guideReadOnlyNote()), QStringLiteral("guide-read-only-note")));
-  // The list of every flat's records has no screen yet, so the records row waits for it.
-  (void)office;
+  // The list of every flat's records has no screen yet, so the records row (showRecords) waits for it.
 
   pageState_ = new QWidget;
   new QVBoxLayout(pageState_);
