@@ -4,6 +4,7 @@
 // POBI_AI_MODEL) and never reach the app or the log. The model's tools read the organisation's data
 // as the caller, under the caller's row rules; a proposal is only stored with the answer, and
 // apply_assistant_action carries it out once the member approves.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -107,8 +108,118 @@ const json& toolList() {
              {"order", {{"type", "array"}, {"items", {{"type", "string"}}},
                         {"description", "Every assignment_flat_id of the round in the new order"}}}}},
            {"required", json::array({"assignment_id", "order"})}}}}}},
+      {{"type", "function"},
+       {"function",
+        {{"name", "find_flats"},
+         {"description", "The organisation's flats whose name contains the text (all when it is empty), with their ids."},
+         {"parameters", {{"type", "object"}, {"properties", {{"query", {{"type", "string"}}}}}}}}}},
+      {{"type", "function"},
+       {"function",
+        {{"name", "handymen"},
+         {"description", "The organisation's handymen, with their ids."},
+         {"parameters", {{"type", "object"}, {"properties", json::object()}}}}}},
+      {{"type", "function"},
+       {"function",
+        {{"name", "search_guides"},
+         {"description", "Search the organisation's guides (door codes, where things are, house rules, manuals)."},
+         {"parameters",
+          {{"type", "object"},
+           {"properties", {{"query", {{"type", "string"}}}}},
+           {"required", json::array({"query"})}}}}}},
+      {{"type", "function"},
+       {"function",
+        {{"name", "propose_create_jobs"},
+         {"description", "Propose new maintenance jobs for the member to approve. Nothing is made until they do."},
+         {"parameters",
+          {{"type", "object"},
+           {"properties",
+            {{"jobs",
+              {{"type", "array"},
+               {"items",
+                {{"type", "object"},
+                 {"properties",
+                  {{"flat_id", {{"type", "string"}}},
+                   {"work_date", {{"type", "string"}, {"description", "YYYY-MM-DD"}}},
+                   {"note", {{"type", "string"}}},
+                   {"handyman_id", {{"type", "string"}}}}},
+                 {"required", json::array({"flat_id", "work_date"})}}}}}}},
+           {"required", json::array({"jobs"})}}}}}},
   });
   return tools;
+}
+
+json findFlats(pqxx::work& tx, const json& args) {
+  const std::string query = args.contains("query") && args["query"].is_string() ? args["query"].get<std::string>() : "";
+  json flats = json::array();
+  auto rs = tx.exec_params(
+      "select id::text, name from public.flats where active and strpos(lower(name), lower($1)) > 0 "
+      "order by name limit 30",
+      query);
+  for (const auto& r : rs) flats.push_back({{"flat_id", r[0].c_str()}, {"name", r[1].c_str()}});
+  return {{"flats", flats}};
+}
+
+json handymen(pqxx::work& tx) {
+  json people = json::array();
+  auto rs = tx.exec(
+      "select p.id::text, coalesce(p.full_name, '') from public.org_memberships m "
+      "join public.profiles p on p.id = m.user_id "
+      "where m.org_id = public.current_org_id() and m.active and m.is_handyman order by p.full_name");
+  for (const auto& r : rs) people.push_back({{"handyman_id", r[0].c_str()}, {"name", r[1].c_str()}});
+  return {{"handymen", people}};
+}
+
+json searchGuides(pqxx::work& tx, const json& args) {
+  const std::string query = args.contains("query") && args["query"].is_string() ? args["query"].get<std::string>() : "";
+  return {{"hits", json::parse(tx.exec_params("select public.guide_search($1)::text", query)[0][0].c_str())}};
+}
+
+// Builds the proposal from the flats and handymen as the caller reads them now; {"ok": false} when
+// any of them is not theirs to see or a day is not a day.
+json proposeJobs(pqxx::work& tx, const json& args) {
+  if (!args.contains("jobs") || !args["jobs"].is_array() || args["jobs"].empty() || args["jobs"].size() > 20)
+    return {{"ok", false}};
+  json jobs = json::array();
+  json steps = json::array();
+  for (const auto& j : args["jobs"]) {
+    if (!j.is_object() || !j.contains("flat_id") || !j["flat_id"].is_string() || !j.contains("work_date") ||
+        !j["work_date"].is_string())
+      return {{"ok", false}};
+    const std::string flat = j["flat_id"].get<std::string>();
+    const std::string day = j["work_date"].get<std::string>();
+    // A day is YYYY-MM-DD and a real date; anything else would fail the cast below.
+    const bool dayShape = day.size() == 10 && day[4] == '-' && day[7] == '-' &&
+                          std::all_of(day.begin(), day.end(), [](char ch) { return ch == '-' || (ch >= '0' && ch <= '9'); });
+    if (!dayShape) return {{"ok", false}};
+    const int y = std::stoi(day.substr(0, 4)), m = std::stoi(day.substr(5, 2)), d = std::stoi(day.substr(8, 2));
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    const int monthDays[] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 2000 || m < 1 || m > 12 || d < 1 || d > monthDays[m - 1]) return {{"ok", false}};
+    auto named = tx.exec_params(
+        "select f.name, to_char($2::date, 'YYYY-MM-DD') from public.flats f where f.id::text = $1", flat, day);
+    if (named.empty()) return {{"ok", false}};
+    json job{{"flat_id", flat}, {"work_date", named[0][1].c_str()}};
+    std::string detail;
+    if (j.contains("note") && j["note"].is_string() && !j["note"].get<std::string>().empty()) {
+      job["note"] = j["note"].get<std::string>().substr(0, 1000);
+      detail = job["note"].get<std::string>();
+    }
+    if (j.contains("handyman_id") && j["handyman_id"].is_string()) {
+      auto who = tx.exec_params(
+          "select coalesce(p.full_name, '') from public.org_memberships m join public.profiles p on p.id = m.user_id "
+          "where m.user_id::text = $1 and m.org_id = public.current_org_id() and m.active",
+          j["handyman_id"].get<std::string>());
+      if (who.empty()) return {{"ok", false}};
+      job["handyman_id"] = j["handyman_id"];
+      detail = detail.empty() ? who[0][0].c_str() : std::string(who[0][0].c_str()) + " · " + detail;
+    }
+    json step{{"label", named[0][0].c_str()}, {"day", named[0][1].c_str()}};
+    if (!detail.empty()) step["detail"] = detail;
+    jobs.push_back(job);
+    steps.push_back(step);
+  }
+  return {{"ok", true}, {"kind", jobs.size() == 1 ? "create_job" : "create_jobs"}, {"title", ""}, {"summary", ""},
+          {"jobs", jobs}, {"steps", steps}};
 }
 
 json dayWork(pqxx::work& tx, const json& args) {
@@ -434,6 +545,17 @@ Response ask(FunctionCall& call) {
               if (made.value("ok", false)) proposal = made;
               result = made.value("ok", false) ? json{{"ok", true}, {"note", "Shown to the member for approval."}}
                                                : json{{"ok", false}, {"error", "That order does not match the round."}};
+            } else if (name == "find_flats") {
+              result = findFlats(tx, args);
+            } else if (name == "handymen") {
+              result = handymen(tx);
+            } else if (name == "search_guides") {
+              result = searchGuides(tx, args);
+            } else if (name == "propose_create_jobs") {
+              json made = proposeJobs(tx, args);
+              if (made.value("ok", false)) proposal = made;
+              result = made.value("ok", false) ? json{{"ok", true}, {"note", "Shown to the member for approval."}}
+                                               : json{{"ok", false}, {"error", "A flat, a handyman or a day is not right."}};
             } else {
               result = {{"error", "unknown tool"}};
             }

@@ -299,6 +299,74 @@ TEST_F(AssistantFunction, ToolsReadAsTheCallerAndAProposalIsAppliedOnceAfterAppr
             "already_applied");
 }
 
+TEST_F(AssistantFunction, JobsAreProposedFromWhatTheCallerSeesAndGuidesAreSearched) {
+  auto org = pobitest::makeOrg({"admin", "worker", "worker"});
+  auto other = pobitest::makeOrg({"admin"});
+  const TestMember& ada = org.admin();
+  const TestMember& hal = org.byRole("worker", 1);
+  agree(org, ada);
+  pobitest::asSuperuser("update public.org_memberships set is_handyman = true where user_id = $1", {hal.id});
+  auto made = [](const std::string& sql, std::vector<std::string> args) {
+    const std::string id = superuserValue("select gen_random_uuid()::text");
+    args.insert(args.begin(), id);
+    pobitest::asSuperuser(sql, args);
+    return id;
+  };
+  const std::string rose = made("insert into public.flats (id, org_id, name) values ($1, $2, 'Rose 4')", {org.id});
+  const std::string far = made("insert into public.flats (id, org_id, name) values ($1, $2, 'Far 1')", {other.id});
+  made("insert into public.guide_pages (id, org_id, flat_id, body) values ($1, $2, $3, 'The boiler is in the hall cupboard.')",
+       {org.id, rose});
+  made("insert into public.guide_pages (id, org_id, body) values ($1, $2, 'Their boiler code is 999.')", {other.id});
+
+  struct Case {
+    const char* what;
+    json jobs;
+    const char* kind;  // none: no proposal
+  };
+  const std::vector<Case> cases = {
+      {"one job with its handyman and note",
+       json::array({{{"flat_id", rose}, {"work_date", "2030-05-02"}, {"note", "Fix the tap"}, {"handyman_id", hal.id}}}),
+       "create_job"},
+      {"another organisation's flat", json::array({{{"flat_id", far}, {"work_date", "2030-05-02"}}}), nullptr},
+      {"a day that is no day", json::array({{{"flat_id", rose}, {"work_date", "soon"}}}), nullptr},
+      {"a handyman of another organisation",
+       json::array({{{"flat_id", rose}, {"work_date", "2030-05-02"}, {"handyman_id", other.admin().id}}}), nullptr},
+  };
+  std::string proposed;
+  for (const Case& c : cases) {
+    model_->script({
+        Reply{{{0, kHead}, {0, toolCall("search_guides", {{"query", "boiler"}})}}},
+        Reply{{{0, kHead}, {0, toolCall("propose_create_jobs", {{"jobs", c.jobs}})}}},
+        textReply({"Here is the job."}),
+    });
+    auto es = events(ask(ada, {{"message", "Book the tap repair"}}));
+    ASSERT_FALSE(es.empty()) << c.what;
+    const json& done = es.back();
+    ASSERT_EQ(done["type"], "done") << c.what;
+    EXPECT_EQ(done.contains("proposal"), c.kind != nullptr) << c.what;
+    if (c.kind) {
+      EXPECT_EQ(done["proposal"]["kind"], c.kind) << c.what;
+      EXPECT_EQ(done["proposal"]["steps"],
+                json::array({{{"label", "Rose 4"}, {"day", "2030-05-02"}, {"detail", hal.fullName + " · Fix the tap"}}}))
+          << c.what;
+      proposed = es[0]["message_id"];
+    }
+    // The guides' hits are the organisation's own.
+    const std::string hits = model_->requests().at(1)["messages"].back()["content"];
+    EXPECT_NE(hits.find("hall cupboard"), std::string::npos) << c.what;
+    EXPECT_EQ(hits.find("999"), std::string::npos) << c.what;
+  }
+  EXPECT_EQ(stored("select count(*)::text from public.maintenance_jobs where org_id = $1", {org.id}), "0")
+      << "nothing is made before approval";
+  ASSERT_EQ(ada.client().rpc("apply_assistant_action", {{"p_message", proposed}}).json(), json({{"ok", true}}));
+  EXPECT_EQ(stored("select flat_id::text || '|' || handyman_id::text || '|' || work_date::text || '|' || admin_note "
+                   "from public.maintenance_jobs where org_id = $1",
+                   {org.id}),
+            rose + "|" + hal.id + "|2030-05-02|Fix the tap");
+  EXPECT_EQ(org.byRole("worker").client().rpc("guide_search", {{"p_query", "boiler"}}).json(),
+            json({{"error", "not_allowed"}}));
+}
+
 TEST_F(AssistantFunction, AModelThatFailsEndsTheAnswerWithHostAndKeepsTheQuestion) {
   auto org = pobitest::makeOrg({"admin"});
   const TestMember& ada = org.admin();

@@ -26,6 +26,7 @@
 #include "app/core/ui/sheets/sheet_look.h"
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/split_page.h"
+#include "app/features/assistant/ui/guide/guide_screen.h"
 #include "app/features/pride/ui/milestone_cards.h"
 #include "app/features/settings/data/delete_org.h"
 #include "app/features/settings/ui/delete_org_screen.h"
@@ -271,6 +272,16 @@ void AdminOrgSettingsScreen::rebuildBody() {
   } else {
     column_->setContentsMargins(withFoot(this, QMargins(16, 16, 16, 96)));
     if (container_) column_->addWidget(new SettingsMilestones(*container_));
+    QPointer<AdminOrgSettingsScreen> self(this);
+    column_->addWidget(new FrameListCard(
+        {.rows = {new FrameRow({.title = t.guideOrgTitle(),
+                                .line = t.guideOrgSub(),
+                                .leading = new LumoIcon(LumoGlyph::book, 20, AppTheme::colors().deepBrass),
+                                .trailing = new LumoIcon(LumoGlyph::chevronNext, 16, AppTheme::colors().faint),
+                                .onTap = [self, c] {
+                                  if (self && c) (void)openGuide(self, *c, GuideArgs{.title = AppLocalizations::of(self).guideOrgTitle()});
+                                },
+                                .key = QStringLiteral("settings-org-guide")})}}));
     column_->addWidget(settingsCard());
     column_->addWidget(new OwnersCard(container_));
     column_->addWidget(new DeleteOrgRow(container_));

@@ -14,6 +14,7 @@
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/ui/workday/home_greeting.h"
 #include "app/features/announcements/ui/announcement_banner.h"
+#include "app/features/assistant/ui/guide/guide_screen.h"
 #include "app/features/admin/data/attention_cache.h"
 #include "app/features/admin/data/get_started_data.h"
 #include "app/features/admin/data/home_day_providers.h"
@@ -549,6 +550,18 @@ void AdminHomeScreen::render() {
   const auto places = watch_->watch(stockLocationsProvider);
   tool("stock", LumoGlyph::stock, t.tileStock(), std::nullopt, false,
        stockSubtitle(t, places.hasValue() ? std::optional(places.value()) : std::nullopt, homeDay), true);
+  // The organisation guide, to read; it is edited from the settings.
+  tiles << ToolTile{.glyph = LumoGlyph::book,
+                    .title = t.tileGuide(),
+                    .onTap = [self] {
+                      if (!self) return;
+                      const AppLocalizations& tx = uiTexts(self);
+                      (void)openGuide(self, self->container_,
+                                      GuideArgs{.title = tx.guideOrgTitle(), .readOnly = true, .showRecords = true,
+                                                .note = tx.guideReadOnlyHomeNote()});
+                    },
+                    .status = t.homeToolHouseRules(),
+                    .statusKey = QStringLiteral("tool-status-guide")};
   if (!tiles.isEmpty()) {
     col->addWidget(new SectionLabel(t.homeTools()));
     col->addWidget(new ToolGrid(tiles));

@@ -229,6 +229,14 @@ TEST(FlatsSetupE2e, AManagerMakesRenamesAndRemovesFlats) {
   w.nav->pop();
   sheettest::finishMotion(w.nav);
 
+  // Its guide opens from its menu too; a manager reads it and adds nothing.
+  ASSERT_TRUE(s.press(w, q("flat-menu-" + s.oak)));
+  ASSERT_TRUE(s.press(w, "menu-guide"));
+  ASSERT_TRUE(s.shown(w, "guide-files-glyph"));
+  EXPECT_FALSE(w.nav->findChild<QWidget*>(QStringLiteral("guide-add-file")));
+  w.nav->pop();
+  sheettest::finishMotion(w.nav);
+
   // Removed from its menu: the row stays, inactive, and leaves the list.
   ASSERT_TRUE(s.press(w, q("flat-menu-" + s.oak)));
   ASSERT_TRUE(s.press(w, "menu-remove"));

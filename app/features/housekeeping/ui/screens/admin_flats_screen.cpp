@@ -17,6 +17,7 @@
 #include "app/core/ui/forms/segment_track.h"
 #include "app/core/ui/pickers/frame_pick_sheet.h"
 #include "app/core/ui/prompts/sheet_menu.h"
+#include "app/features/assistant/ui/guide/guide_screen.h"
 #include "app/features/place_history/ui/place_history_screen.h"
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/shell/page_width.h"
@@ -609,6 +610,7 @@ QCoro::Task<void> FlatsTab::menu(Flat flat) {
     entries.push_back({.value = QStringLiteral("fix"), .label = t.flatsFixAddress(), .glyph = LumoGlyph::pin, .key = QStringLiteral("menu-fix")});
   entries.push_back({.value = QStringLiteral("linen"), .label = t.flatMenuLinen(), .glyph = LumoGlyph::bed, .key = QStringLiteral("menu-linen")});
   entries.push_back({.value = QStringLiteral("history"), .label = t.commonHistory(), .glyph = LumoGlyph::historyClock, .key = QStringLiteral("menu-history")});
+  entries.push_back({.value = QStringLiteral("guide"), .label = t.guideTitle(), .glyph = LumoGlyph::book, .key = QStringLiteral("menu-guide")});
   entries.push_back({.value = QStringLiteral("remove"), .label = t.commonRemove(), .glyph = LumoGlyph::minusCircle,
                      .danger = true, .key = QStringLiteral("menu-remove")});
   auto asking = showSheetMenu<QString>(this, std::move(entries), flat.name());
@@ -625,6 +627,9 @@ QCoro::Task<void> FlatsTab::menu(Flat flat) {
     co_await std::move(opening);
   } else if (*chosen == QLatin1String("history")) {
     auto opening = openPlaceHistory(this, providers_, flat.id(), std::nullopt);
+    co_await std::move(opening);
+  } else if (*chosen == QLatin1String("guide")) {
+    auto opening = openGuide(this, providers_, GuideArgs{.flatId = flat.id(), .title = flat.name()});
     co_await std::move(opening);
   } else if (*chosen == QLatin1String("remove")) {
     auto removing = remove(flat);

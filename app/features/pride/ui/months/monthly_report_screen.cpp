@@ -17,6 +17,7 @@
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/pride/data/pride_months_providers.h"
 #include "app/features/pride/data/pride_providers.h"
+#include "app/features/pride/logic/earned_badges.h"
 #include "app/features/pride/ui/months/month_share_card.h"
 #include "app/features/ratings/ui/star_row.h"
 #include "app/l10n/app_localizations.h"
@@ -162,19 +163,6 @@ class WithinBar : public QWidget {
 
 QString quoted(const std::optional<QString>& note) {
   return QStringLiteral("\u201C") + note.value_or(QString()) + QStringLiteral("\u201D");
-}
-
-// The streak kinds a person's rows show, with their labels.
-QList<std::pair<StreakKind, QString>> streakLabels(const AppLocalizations& t, const std::optional<Profile>& profile) {
-  QList<std::pair<StreakKind, QString>> out;
-  const bool hk = !profile || profile->isHousekeeper();
-  const bool hm = profile && profile->isHandyman();
-  if (hk && hm) out.append({StreakKind::fiveStar, t.prideStreakFiveStarWork()});
-  else if (hk) out.append({StreakKind::fiveStar, t.prideStreakFiveStar()});
-  else if (hm) out.append({StreakKind::fiveStar, t.prideStreakFiveStarJobs()});
-  if (!profile || ((profile->isHousekeeper() || profile->isHandyman()) && profile->role() == AppRole::worker))
-    out.append({StreakKind::onTime, t.prideStreakOnTime()});
-  return out;
 }
 
 // An up arrow in gold for better, the same arrow upside down in grey for worse, a blank for the same.
