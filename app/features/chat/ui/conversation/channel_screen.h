@@ -10,6 +10,7 @@
 #include "app/features/chat/ui/conversation/conversation_state.h"
 #include "app/features/chat/ui/conversation/message_actions.h"
 #include "app/features/chat/ui/conversation/message_list.h"
+#include "app/features/chat/ui/conversation/pinned_strip.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>
@@ -119,7 +120,6 @@ class ChannelScreen : public QWidget {
   void openActions(const MessageRow& row, const QPoint& globalPos) { showMenu(row, globalPos); }
  private:
   void act(const ChatMessage& message, MessageAction action);
-  QCoro::Task<void> pin(QString messageId, bool on);
  public:
   // The member's reaction: the same emoji again takes it back. Shown at once, undone on failure.
   QCoro::Task<void> react(ChatMessage message, QString emoji);
@@ -216,6 +216,32 @@ class ChannelScreen : public QWidget {
   QStackedLayout* foot_ = nullptr;
   ChatComposer* composer_ = nullptr;
   StyledText* notice_ = nullptr;
+
+  // Pins, receipts, reports and hidden senders.
+ public:
+  [[nodiscard]] PinnedStrip* pinStrip() const { return pinStrip_; }
+  // The pins shown: those of a pin or unpin that is settling, else the server's; newest first.
+  [[nodiscard]] QList<ChatPin> pinsNow() const;
+  // Pins the message for `hours` (0: until unpinned), first unpinning the oldest when three stand.
+  QCoro::Task<void> pinMessage(ChatMessage message, int hours);
+  QCoro::Task<void> unpinMessage(ChatMessage message);
+  // Who has seen one of my messages, in its sheet.
+  QCoro::Task<void> showReceipts(ChatMessage message);
+  QCoro::Task<void> sendReport(QString messageId, QString reason);
+  QCoro::Task<void> hideSender(ChatMessage message);
+
+ private:
+  QCoro::Task<void> askPin(ChatMessage message);
+  QCoro::Task<void> askReport(ChatMessage message);
+  QCoro::Task<void> askDelete(ChatMessage message);
+  QCoro::Task<void> confirmDelete(ChatMessage message, bool forEveryone);
+  QCoro::Task<void> settlePins();
+  void onPinsFailed(std::exception_ptr failure, const QString& fallback);
+  [[nodiscard]] QList<PinnedMessage> shownPins() const;
+  void refreshPinStrip();
+  std::optional<QList<ChatPin>> localPins_;
+  int pinIndex_ = 0;
+  PinnedStrip* pinStrip_ = nullptr;
 };
 
 }  // namespace app

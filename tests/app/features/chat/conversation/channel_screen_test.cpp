@@ -11,6 +11,11 @@
 #include "app/features/chat/ui/conversation/channel_screen.h"
 #include "app/features/chat/ui/conversation/chat_composer.h"
 #include "app/features/chat/ui/conversation/message_actions.h"
+#include "app/features/chat/ui/conversation/pinned_strip.h"
+#include "app/features/chat/ui/conversation/receipts_sheet.h"
+#include "tests/support/sheet_shots.h"
+#include "app/core/theme/app_theme.h"
+#include "app/core/ui/text/ui_texts.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
@@ -106,6 +111,7 @@ struct Conversation {
                             {.messageId = "p1", .optionId = "o1", .userId = "max"}};
   ChannelKind kind = ChannelKind::custom;
   bool membersCanPost = true;
+  QList<ChatPin> pins{ChatPin{.channelId = kChat, .messageId = "m6", .pinnedBy = "max", .pinnedAt = at(66), .expiresAt = at(100000)}};
   QString role = QStringLiteral("manager");
   std::unique_ptr<pobi::ProviderContainer> c;
 
@@ -151,9 +157,9 @@ struct Conversation {
             channelReadsProvider.overrideWith([](pobi::Ref&, const QString&) -> QCoro::Task<QHash<QString, pobi::Instant>> {
               co_return QHash<QString, pobi::Instant>{{"hannah", at(69)}};
             }),
-            channelPinsProvider.overrideWith([](pobi::Ref&, const QString&) -> QCoro::Task<QList<ChatPin>> {
-              co_return QList<ChatPin>{ChatPin{.channelId = kChat, .messageId = "m6", .pinnedBy = "max",
-                                               .pinnedAt = at(66), .expiresAt = at(100000)}};
+            channelPinsProvider.overrideWith([self](pobi::Ref&, const QString&) -> QCoro::Task<QList<ChatPin>> {
+              QList<ChatPin> copy = self->pins;
+              co_return copy;
             }),
             channelInfoProvider.overrideWith([self](pobi::Ref&, const QString&) -> QCoro::Task<ChatChannel> {
               co_return ChatChannel{.id = kChat, .kind = self->kind, .membersCanPost = self->membersCanPost};
@@ -388,21 +394,40 @@ TEST(MessageActionsOffer, WhoMayDoWhat) {
   };
   const std::vector<Case> cases{
       {"my own text", mine, {.me = &worker, .chatKind = ChannelKind::custom},
-       {.copy = true, .pin = true, .deleteForEveryone = true}},
-      {"another's in a group", theirs, {.me = &worker, .chatKind = ChannelKind::custom}, {.copy = true, .pin = true}},
+       {.copy = true, .pin = true, .deleteForEveryone = true, .readBy = true, .forward = true, .select = true}},
+      {"another's in a group", theirs, {.me = &worker, .chatKind = ChannelKind::custom},
+       {.copy = true, .pin = true, .hideSender = true, .report = true, .forward = true, .select = true}},
       {"another's in a group I run", theirs, {.me = &worker, .chatKind = ChannelKind::custom, .channelAdmin = true},
-       {.copy = true, .pin = true, .deleteForEveryone = true}},
+       {.copy = true, .pin = true, .deleteForEveryone = true, .hideSender = true, .report = true, .forward = true, .select = true}},
       {"another's in the team chat, as a manager", theirs, {.me = &manager, .chatKind = ChannelKind::general},
-       {.copy = true, .pin = true, .deleteForEveryone = true}},
-      {"another's in a direct chat, as a manager", theirs, {.me = &manager, .chatKind = ChannelKind::dm}, {.copy = true, .pin = true}},
-      {"another's before the list loaded, as a manager", theirs, {.me = &manager}, {.copy = true, .pin = true, .deleteForEveryone = true}},
-      {"a deleted one", gone, {.me = &manager, .chatKind = ChannelKind::general}, {}},
-      {"a photo without words", photo, {.me = &worker, .chatKind = ChannelKind::custom}, {.pin = true}},
-      {"where I may not post", theirs, {.me = &worker, .chatKind = ChannelKind::custom, .mayPost = false}, {.copy = true}},
-      {"pinned by me", theirs, {.me = &worker, .chatKind = ChannelKind::custom, .pinnedBy = QString("me")}, {.copy = true, .unpin = true}},
-      {"pinned by someone else", theirs, {.me = &worker, .chatKind = ChannelKind::custom, .pinnedBy = QString("ann")}, {.copy = true}},
+       {.copy = true, .pin = true, .deleteForEveryone = true, .hideSender = true, .report = true, .forward = true, .select = true}},
+      {"another's in a group, as a manager who does not run it", theirs, {.me = &manager, .chatKind = ChannelKind::custom},
+       {.copy = true, .pin = true, .hideSender = true, .report = true, .forward = true, .select = true}},
+      {"another's in a direct chat, as a manager", theirs, {.me = &manager, .chatKind = ChannelKind::dm},
+       {.copy = true, .pin = true, .report = true, .forward = true, .select = true}},
+      {"another's in a direct chat, as a worker", theirs, {.me = &worker, .chatKind = ChannelKind::dm},
+       {.copy = true, .pin = true, .report = true, .forward = true, .select = true}},
+      {"another's before the list loaded, as a manager", theirs, {.me = &manager},
+       {.copy = true, .pin = true, .deleteForEveryone = true, .report = true, .forward = true, .select = true}},
+      {"a deleted one", gone, {.me = &manager, .chatKind = ChannelKind::general}, {.hideSender = true}},
+      {"a photo without words", photo, {.me = &worker, .chatKind = ChannelKind::custom},
+       {.pin = true, .hideSender = true, .report = true}},
+      {"where I may not post", theirs, {.me = &worker, .chatKind = ChannelKind::custom, .mayPost = false},
+       {.copy = true, .hideSender = true, .report = true, .forward = true, .select = true}},
+      {"pinned by me", theirs, {.me = &worker, .chatKind = ChannelKind::custom, .pinnedBy = QString("me")},
+       {.copy = true, .unpin = true, .hideSender = true, .report = true, .forward = true, .select = true}},
+      {"pinned by me where I may not post", theirs,
+       {.me = &worker, .chatKind = ChannelKind::custom, .mayPost = false, .pinnedBy = QString("me")},
+       {.copy = true, .hideSender = true, .report = true, .forward = true, .select = true}},
+      {"pinned by someone else", theirs, {.me = &worker, .chatKind = ChannelKind::custom, .pinnedBy = QString("ann")},
+       {.copy = true, .hideSender = true, .report = true, .forward = true, .select = true}},
       {"pinned by someone else, as a manager", theirs, {.me = &manager, .chatKind = ChannelKind::custom, .pinnedBy = QString("ann")},
-       {.copy = true, .unpin = true}},
+       {.copy = true, .unpin = true, .hideSender = true, .report = true, .forward = true, .select = true}},
+      {"while recording a voice note", theirs, {.me = &worker, .chatKind = ChannelKind::custom, .recording = true},
+       {.copy = true, .pin = true, .hideSender = true, .report = true, .forward = true}},
+      {"one the screen does not hold", theirs, {.me = &worker, .chatKind = ChannelKind::custom, .known = false},
+       {.copy = true, .pin = true, .hideSender = true, .report = true, .forward = true}},
+      {"signed out", theirs, {.chatKind = ChannelKind::custom}, {.copy = true, .forward = true, .select = true}},
   };
   for (const Case& k : cases) EXPECT_EQ(offerFor(k.message, k.facts), k.offer) << k.what;
 }
@@ -484,6 +509,160 @@ TEST(ChannelScreenSearch, CtrlFFindsLoadedMatchesAndStepsThroughThem) {
   QTest::keyClick(field, Qt::Key_Escape);
   EXPECT_FALSE(s->searching());
   EXPECT_TRUE(s->hits().isEmpty());
+}
+
+
+TEST(PinnedStrip, PreviewBarsAndCount) {
+  useEnglish();
+  const AppLocalizations& t = *AppLocalizations::current();
+  struct Preview {
+    const char* what;
+    ChatMessage message;
+    QString shown;
+  };
+  const std::vector<Preview> previews{
+      {"words, trimmed", msg("a", "ann", 0, "  Keys at the desk \n"), "Keys at the desk"},
+      {"a photo without a caption", msg("b", "ann", 0, "  ", MessageKind::media), t.notifChatSentPhoto()},
+      {"a voice note of 65 s", msg("c", "ann", 0, {}, MessageKind::voice, {{"duration_ms", 65'400}}),
+       t.notifChatSentVoiceNote() + " · 1:05"},
+      {"a voice note without its length", msg("d", "ann", 0, {}, MessageKind::voice), t.notifChatSentVoiceNote()},
+  };
+  for (const Preview& k : previews) EXPECT_EQ(pinPreview(t, k.message), k.shown) << k.what;
+  EXPECT_DOUBLE_EQ(pinBarHeight(1), 32);
+  EXPECT_NEAR(pinBarHeight(3), 28.0 / 3, 1e-9);
+
+  auto pinned = [](const QString& id, const QString& body) {
+    return PinnedMessage{.message = msg(id, "ann", 0, body), .pin = ChatPin{.channelId = kChat, .messageId = id}};
+  };
+  PinnedStrip strip({});
+  strip.setPins({pinned("a", "First")}, 0);
+  EXPECT_FALSE(strip.findChild<QWidget*>("chat-pin-count")->isVisibleTo(&strip)) << "one pin, no count";
+  strip.setPins({pinned("a", "First"), pinned("b", "Second"), pinned("c", "Third")}, 1);
+  EXPECT_EQ(strip.findChild<StyledText*>("chat-pin-preview")->text(), "Second");
+  EXPECT_EQ(strip.findChild<StyledText*>("chat-pin-count")->text(), "2 of 3");
+  strip.setPins({pinned("a", "First"), pinned("b", "Second")}, 5);
+  EXPECT_EQ(strip.shownIndex(), 1) << "a pin that just went away: the last one shows";
+  EXPECT_EQ(strip.findChild<StyledText*>("chat-pin-preview")->text(), "Second");
+}
+
+TEST(ReceiptsSheet, SplitsTheOtherMembersBySeen) {
+  ChatMessage mine = msg("m", "max", 10, "Done");
+  const ReadMap reads{{"hannah", at(10)}, {"harry", at(9)}, {"max", at(11)}, {"zoe", at(30)}};
+  struct Case {
+    const char* what;
+    QStringList members;
+    ReceiptsSplit split;
+  };
+  const std::vector<Case> cases{
+      {"read at the very instant counts, a minute before does not", {"max", "hannah", "harry"}, {{"hannah"}, {"harry"}}},
+      {"members keep their order, never me", {"harry", "zoe", "max", "hannah"}, {{"zoe", "hannah"}, {"harry"}}},
+      {"nobody else read it", {"max", "harry", "ann"}, {{}, {"harry", "ann"}}},
+  };
+  for (const Case& k : cases) EXPECT_EQ(splitReceipts(mine, reads, k.members, "max"), k.split) << k.what;
+  // Someone else's message: its sender is in neither list.
+  EXPECT_EQ(splitReceipts(msg("h", "hannah", 10), reads, {"max", "hannah", "harry"}, "max"), (ReceiptsSplit{{}, {"harry"}}));
+
+  ProfilesById people({Profile::fromJson({{"id", "hannah"}, {"org_id", "o1"}, {"role", "worker"}, {"full_name", "Hannah Berg"}}),
+                       Profile::fromJson({{"id", "harry"}, {"org_id", "o1"}, {"role", "worker"}, {"full_name", "Harry Cole"}})});
+  pobitest::shootSheetVariants("chat-receipts", [&](const pobitest::ShotVariant&) {
+    return makeReceiptsSheet({"harry", "gone"}, people, {"hannah"});
+  }, [](QWidget* sheet) {
+    EXPECT_TRUE(sheet->findChild<QWidget*>("chat-receipt-hannah"));
+    EXPECT_TRUE(sheet->findChild<QWidget*>("chat-receipt-gone")) << "a member without a profile is Someone";
+  });
+  pobitest::shootSheetVariants("chat-receipts-none", [&](const pobitest::ShotVariant&) {
+    return makeReceiptsSheet({"hannah", "harry"}, people, {});
+  });
+}
+
+TEST(MessageActionsReport, ReasonLimits) {
+  useEnglish();
+  const AppLocalizations& t = *AppLocalizations::current();
+  EXPECT_EQ(reportReasonError(t, ""), t.chatReportEmpty());
+  EXPECT_EQ(reportReasonError(t, QString(501, 'x')), t.chatReportTooLong());
+  EXPECT_EQ(reportReasonError(t, QString(500, 'x')), std::nullopt);
+}
+
+TEST(ChannelScreenPins, TheStripCyclesAndAFourthPinReplacesTheOldestAtOnce) {
+  useEnglish();
+  Conversation fx;
+  fx.page = mixedRun();
+  fx.pins = {ChatPin{.channelId = kChat, .messageId = "m3", .pinnedBy = "max", .pinnedAt = at(90), .expiresAt = at(100000)},
+             ChatPin{.channelId = kChat, .messageId = "m6", .pinnedBy = "max", .pinnedAt = at(80), .expiresAt = at(100000)},
+             ChatPin{.channelId = kChat, .messageId = "m1", .pinnedBy = "hannah", .pinnedAt = at(70), .expiresAt = at(100000)}};
+  std::unique_ptr<ChannelScreen> s(fx.open());
+  s->resize(390, 844);
+  s->show();
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return s->pinStrip()->isVisible() && s->pinStrip()->pins().size() == 3; }));
+  PinnedStrip* strip = s->pinStrip();
+  auto preview = [&] { return strip->findChild<StyledText*>("chat-pin-preview")->text(); };
+  EXPECT_EQ(preview(), "Yes, the keys are at the front desk.");
+  auto* tap = strip->findChild<QWidget*>("chat-pin-strip");
+  QTest::mouseClick(tap, Qt::LeftButton, {}, tap->rect().center());
+  EXPECT_EQ(strip->shownIndex(), 1) << "a tap jumps and moves on";
+  EXPECT_EQ(preview(), uiTexts().notifChatSentFile());
+
+  // The server takes the write a turn later; the new pin shows before it answers.
+  fx.http->requests.clear();
+  fx.http->handler = [&](const pobi::HttpRequest& r) {
+    if (r.url.path().endsWith("/pin_chat_message"))
+      fx.pins = {ChatPin{.channelId = kChat, .messageId = "m8", .pinnedBy = "max", .pinnedAt = at(95), .expiresAt = at(100000)},
+                 fx.pins[0], fx.pins[1]};
+    return pobitest::jsonResponse(200, "null");
+  };
+  fx.http->yieldFirst = true;
+  [[maybe_unused]] auto pinning = s->pinMessage(fx.page[8], 168);
+  ASSERT_EQ(s->pinsNow().size(), 3);
+  EXPECT_EQ(s->pinsNow()[0].messageId, "m8");
+  EXPECT_EQ(s->pinsNow()[0].expiresAt.epochMicros() - s->pinsNow()[0].pinnedAt.epochMicros(), qint64(168) * 3600 * 1'000'000);
+  EXPECT_EQ(s->pinsNow()[2].messageId, "m6") << "the oldest pin went";
+  EXPECT_EQ(strip->shownIndex(), 0);
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return fx.http->requests.size() >= 2; }));
+  EXPECT_TRUE(fx.http->requests[0].url.path().endsWith("/unpin_chat_message"));
+  EXPECT_TRUE(fx.http->requests[1].url.path().endsWith("/pin_chat_message"));
+  EXPECT_TRUE(QString::fromUtf8(fx.http->requests[1].body).contains("168"));
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return s->pinStrip()->pins().size() == 3 && s->pinStrip()->pins()[0].message.id == "m8"; }));
+
+  // Unpinning is refused: the pin comes back.
+  fx.http->handler = [](const pobi::HttpRequest&) { return pobitest::jsonResponse(500, R"({"message":"down"})"); };
+  [[maybe_unused]] auto unpinning = s->unpinMessage(fx.page[8]);
+  EXPECT_EQ(s->pinsNow().size(), 2) << "gone at once";
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return s->pinsNow().size() == 3; }));
+  EXPECT_EQ(s->pinsNow()[0].messageId, "m8");
+}
+
+TEST(MessageActionsMenu, CardsForTheCommonCases) {
+  const Profile worker = Profile::fromJson({{"id", "me"}, {"org_id", "o1"}, {"role", "worker"}});
+  ChatMessage mine = msg("a", "me", 0, "On my way");
+  ChatMessage theirs = msg("b", "ann", 0, "Flat 4 is done");
+  auto card = [](const MessageActionsOffer& offer) { return new MessageActionsMenu(offer, [](MessageAction) {}, [](const QString&) {}); };
+  {
+    std::unique_ptr<MessageActionsMenu> m(card(offerFor(mine, {.me = &worker, .chatKind = ChannelKind::custom})));
+    EXPECT_TRUE(m->findChild<QWidget*>("chat-action-delete")) << "both deletions fold into one";
+    EXPECT_FALSE(m->findChild<QWidget*>("chat-action-delete-me"));
+    EXPECT_TRUE(m->findChild<QWidget*>("chat-action-read-by"));
+    EXPECT_FALSE(m->findChild<QWidget*>("chat-action-report"));
+  }
+  {
+    std::unique_ptr<MessageActionsMenu> m(card(offerFor(theirs, {.me = &worker, .chatKind = ChannelKind::dm})));
+    EXPECT_TRUE(m->findChild<QWidget*>("chat-action-report"));
+    EXPECT_TRUE(m->findChild<QWidget*>("chat-action-delete-me"));
+    EXPECT_FALSE(m->findChild<QWidget*>("chat-action-hide-sender")) << "no hiding in a direct chat";
+    EXPECT_FALSE(m->findChild<QWidget*>("chat-action-read-by"));
+  }
+  MessageActionsOffer offer = offerFor(theirs, {.me = &worker, .chatKind = ChannelKind::custom, .pinnedBy = QString("me")});
+  offer.forward = offer.select = false;
+  pobitest::shootVariants("chat-actions-card", [&](const pobitest::ShotVariant&) -> QWidget* {
+    auto* stage = new QWidget;
+    stage->setAutoFillBackground(true);
+    QPalette pal = stage->palette();
+    pal.setColor(QPalette::Window, AppTheme::colors().page);
+    stage->setPalette(pal);
+    auto* m = new MessageActionsMenu(offer, [](MessageAction) {}, [](const QString&) {}, stage);
+    m->setWindowFlags(Qt::Widget);
+    m->move(20, 120);
+    return stage;
+  });
 }
 
 }  // namespace channel_screen_test

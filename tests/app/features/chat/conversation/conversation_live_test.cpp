@@ -11,6 +11,9 @@
 #include "app/features/chat/ui/conversation/chat_composer.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
+#include "platform/ui/navigator.h"
+#include "app/core/ui/prompts/sheet_menu.h"
+#include "app/core/ui/buttons/press_feedback.h"
 #include "tests/backend/support/backend_support.h"
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/platform/ui/ui_test_support.h"
@@ -35,6 +38,7 @@ struct Device {
   std::unique_ptr<pobi::BackendClient> client;
   std::unique_ptr<pobi::ProviderContainer> c;
   std::unique_ptr<ChannelScreen> screen;
+  std::unique_ptr<pobi::Navigator> nav;  // the screen is its base page, so sheets open over it
 
   Device(const pobitest::TestOrg& org, const pobitest::TestMember& who, const QString& chat) {
     client = std::make_unique<pobi::BackendClient>(
@@ -50,8 +54,9 @@ struct Device {
                       currentUserIdProvider.overrideWithValue(q(who.id)),
                       profileProvider.overrideWithValue(ProfileValue(me))}});
     screen = std::make_unique<ChannelScreen>(*c, chat);
-    screen->resize(390, 844);
-    screen->show();
+    nav = std::make_unique<pobi::Navigator>(screen.get());
+    nav->resize(390, 844);
+    nav->show();
   }
   ~Device() {
     screen.reset();
@@ -88,6 +93,23 @@ struct Talk {
     }, ms);
   }
 };
+
+// Taps the visible view keyed `key` in any window, once it shows.
+bool tapKey(const QString& key) {
+  QWidget* found = nullptr;
+  const bool shown = pobi::test::pumpUntil([&] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      for (QWidget* w : top->findChildren<QWidget*>(key))
+        if (w->isVisible()) found = w;
+    return found != nullptr;
+  }, 5000);
+  if (!shown) return false;
+  // A surface takes no choice in its first 300 ms, against stray double clicks.
+  QTest::qWait(400);
+  if (auto* card = qobject_cast<GlassDestinationCard*>(found)) found = card->press();
+  QTest::mouseClick(found, Qt::LeftButton, {}, found->rect().center());
+  return true;
+}
 
 void type(Device& d, const QString& text) {
   d.screen->composer()->setText(text);
@@ -160,41 +182,51 @@ TEST(ConversationLive, TwoMembersTalkAndSeeEachOtherLive) {
     return false;
   }, 30'000));
 
-  // Max pins his first message: Hannah sees the system line.
+  // Max pins his first message for a day: Hannah sees the system line and the pinned strip.
   {
     const MessageRow row = max.rows().row(max.rowWith("Keys are at the front desk"));
     max.screen->openActions(row, QPoint(10, 10));
-    QWidget* pin = nullptr;
-    ASSERT_TRUE(pobi::test::pumpUntil([&] {
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->findChild<QWidget*>("chat-action-pin")) pin = w->findChild<QWidget*>("chat-action-pin");
-      return pin != nullptr;
-    }));
-    QTest::mouseClick(pin, Qt::LeftButton, {}, pin->rect().center());
+    ASSERT_TRUE(tapKey("chat-action-pin"));
+    ASSERT_TRUE(tapKey("pin-24h"));
   }
   ASSERT_TRUE(Talk::until({&max, &hannah}, [&] {
     for (int i = 0; i < hannah.rows().rowCount(); ++i)
       if (hannah.rows().row(i).kind == MessageRow::Kind::system) return true;
     return false;
   }));
+  // The organisation's live feed refreshes her pins on the change of "chat_pins"; no feed runs here.
+  invalidateChatPinsIn(*hannah.c);
+  ASSERT_TRUE(Talk::until({&max, &hannah}, [&] {
+    return hannah.screen->pinStrip()->isVisible() && !hannah.screen->pinStrip()->pins().isEmpty() &&
+           hannah.screen->pinStrip()->pins()[0].message.body == "Keys are at the front desk";
+  }));
+  EXPECT_EQ(q(pobitest::superuserValue("select round(extract(epoch from expires_at - pinned_at) / 3600) from public.chat_pins "
+                                       "where channel_id = $1", {t.general.toStdString()})),
+            "24");
+
+  // Hannah reports Max's text; the report is stored under her name.
+  {
+    const ChatMessage keys = hannah.rows().row(hannah.rowWith("Keys are at the front desk")).message;
+    [[maybe_unused]] auto reporting = hannah.screen->sendReport(keys.id, "Not meant for the whole team");
+  }
+  ASSERT_TRUE(Talk::until({&hannah}, [&] {
+    return q(pobitest::superuserValue("select count(*) from public.chat_reports where reporter_id = $1 and reason = $2",
+                                      {t.hannah.id, "Not meant for the whole team"})) == "1";
+  }));
 
   // Max deletes his text for everyone: Hannah's row says so, in its place.
   {
     const MessageRow row = max.rows().row(max.rowWith("Keys are at the front desk"));
     max.screen->openActions(row, QPoint(10, 10));
-    QWidget* del = nullptr;
-    ASSERT_TRUE(pobi::test::pumpUntil([&] {
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->findChild<QWidget*>("chat-action-delete-all"))
-          del = w->findChild<QWidget*>("chat-action-delete-all");
-      return del != nullptr;
-    }));
-    QTest::mouseClick(del, Qt::LeftButton, {}, del->rect().center());
+    ASSERT_TRUE(tapKey("chat-action-delete")) << "his own message: one Delete that asks which";
+    ASSERT_TRUE(tapKey("chat-delete-everyone"));
   }
   ASSERT_TRUE(Talk::until({&max, &hannah}, [&] {
     const int r = hannah.rowWith("Keys are at the front desk");
     return r >= 0 && hannah.rows().row(r).message.deletedAt.has_value();
   }));
+  ASSERT_TRUE(Talk::until({&max, &hannah}, [&] { return !hannah.screen->pinStrip()->isVisible(); }))
+      << "a deleted message leaves the strip";
   EXPECT_EQ(q(pobitest::superuserValue("select count(*) from public.chat_messages where channel_id = $1 and deleted_at is null "
                                        "and sender_id = $2 and body = 'Keys are at the front desk'",
                                        {t.general.toStdString(), t.max.id})),
