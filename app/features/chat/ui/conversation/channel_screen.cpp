@@ -237,6 +237,9 @@ ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool li
           AppFeedback::info(self, uiTexts(self).chatQuoteTooFar());
       },
       .onReactions = {},
+      .onSeenBy = [self](const MessageRow& row) {
+        if (self) [[maybe_unused]] auto showing = self->showReceipts(row.message);
+      },
   });
   area_->addWidget(list_);
   empty_ = new QWidget;

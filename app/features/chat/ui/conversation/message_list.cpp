@@ -936,6 +936,7 @@ MessageDelegate::Hit MessageDelegate::hitAt(const QModelIndex& index, const QPoi
     if (M(box).contains(at)) return {Part::pollOption, id};
   if (L->quote.isValid() && M(L->quote).contains(at)) return {Part::quote, {}};
   if (L->reactions.isValid() && M(L->reactions).contains(at)) return {Part::reactions, {}};
+  if (L->seen.isValid() && M(L->seen).contains(at)) return {Part::seenBy, {}};
   if (L->bubble.isValid() && M(L->bubble).contains(at)) return {r.receipt == Receipt::failed ? Part::failed : Part::bubble, {}};
   return {};
 }
@@ -961,6 +962,7 @@ bool MessageDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, cons
     case Part::pollOption: if (hooks_.onVote) hooks_.onVote(r, hit.optionId); return true;
     case Part::quote: if (hooks_.onQuote) hooks_.onQuote(r); return true;
     case Part::reactions: if (hooks_.onReactions) hooks_.onReactions(r); return true;
+    case Part::seenBy: if (hooks_.onSeenBy) hooks_.onSeenBy(r); return true;
     default: return false;
   }
 }

@@ -113,12 +113,13 @@ struct MessageListHooks {
   std::function<void(const MessageRow&, const QPoint& globalPos)> onMenu;
   std::function<void(const MessageRow&)> onQuote;
   std::function<void(const MessageRow&)> onReactions;
+  std::function<void(const MessageRow&)> onSeenBy;
 };
 
 class MessageDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:
-  enum class Part { none, bubble, quote, pollOption, reactions, failed, hidden };
+  enum class Part { none, bubble, quote, pollOption, reactions, failed, hidden, seenBy };
   struct Hit {
     Part part = Part::none;
     QString optionId;

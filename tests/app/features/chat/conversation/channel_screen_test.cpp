@@ -14,6 +14,7 @@
 #include "app/features/chat/ui/conversation/pinned_strip.h"
 #include "app/features/chat/ui/conversation/receipts_sheet.h"
 #include "tests/support/sheet_shots.h"
+#include "platform/ui/navigator.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
@@ -663,6 +664,34 @@ TEST(MessageActionsMenu, CardsForTheCommonCases) {
     m->move(20, 120);
     return stage;
   });
+}
+
+TEST(ChannelScreenReceipts, TheSeenByPillOpensWhoHasSeenIt) {
+  useEnglish();
+  Conversation fx;
+  fx.page = mixedRun();
+  auto* s = fx.open();
+  pobi::Navigator nav(s);
+  nav.resize(390, 844);
+  nav.show();
+  ASSERT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == fx.page.size(); }));
+  s->list()->scrollToNewest();
+  fx.settle(s, [] { return true; });
+  MessageListView* list = s->list();
+  const QModelIndex newest = list->messageModel()->index(rowOf(s, "chat-msg-m11"));
+  ASSERT_EQ(list->messageModel()->row(newest.row()).seenBy, "Seen by 0");
+  const QRect bubble = list->messageDelegate()->bubbleRect(newest);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(bubble.right() - 12, bubble.bottom() + 15));
+  QWidget* sheet = nullptr;
+  ASSERT_TRUE(pobi::test::pumpUntil([&] {
+    sheet = nav.findChild<QWidget*>("chat-receipts");
+    return sheet != nullptr;
+  }));
+  // Hannah read up to minute 69 and Harry not at all; I am in neither list.
+  EXPECT_TRUE(sheet->findChild<QWidget*>("chat-receipt-hannah"));
+  EXPECT_TRUE(sheet->findChild<QWidget*>("chat-receipt-harry"));
+  EXPECT_FALSE(sheet->findChild<QWidget*>("chat-receipt-max"));
+  EXPECT_FALSE(sheet->findChild<QWidget*>("chat-receipts-seen")) << "nobody has seen the newest";
 }
 
 }  // namespace channel_screen_test
