@@ -240,6 +240,9 @@ ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool li
       .onSeenBy = [self](const MessageRow& row) {
         if (self) [[maybe_unused]] auto showing = self->showReceipts(row.message);
       },
+      .onToggleSelect = [self](const MessageRow& row) {
+        if (self) self->toggleSelected(row.message);
+      },
   });
   area_->addWidget(list_);
   empty_ = new QWidget;
@@ -320,6 +323,8 @@ ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool li
       co_await std::move(once);
     }
   });
+
+  buildSelectionChrome();
 
   // Pinned messages the device remembers are known even when not loaded.
   if (auto pins = ChatRepository::cachedPins(c_.read(rowCacheProvider), chatId_))
@@ -487,7 +492,9 @@ void ChannelScreen::render() {
   // Foot.
   const bool former = summary && summary->kind == ChannelKind::dm && summary->isFormerMember(profiles);
   const bool closed = cannotPostNow();
-  if (searching_) {
+  if (selected_) {
+    foot_->setCurrentWidget(selectFoot_);
+  } else if (searching_) {
     foot_->setCurrentWidget(searchFoot_);
   } else if (former || closed) {
     notice_->setText(former ? t.chatFormerMemberComposer() : t.chatMembersCannotPost());
@@ -811,6 +818,10 @@ QList<MessageRow> ChannelScreen::buildRows(qsizetype from) {
     rows.append(r);
   }
   if (area_) area_->setCurrentWidget(run.isEmpty() ? empty_ : static_cast<QWidget*>(list_));
+  if (selected_)
+    for (MessageRow& r : rows)
+      if (r.kind == MessageRow::Kind::bubble && !r.isLocal && canForwardMessage(r.message))
+        r.selectMark = selected_->contains(r.message.id) ? 2 : 1;
   return rows;
 }
 
@@ -1106,6 +1117,10 @@ QCoro::Task<void> ChannelScreen::markReadOnce(bool retry) {
 void ChannelScreen::showMenu(const MessageRow& row, const QPoint& globalPos) {
   if (row.isLocal || row.kind != MessageRow::Kind::bubble) return;
   const ChatMessage message = row.message;
+  if (selected_) {
+    if (messageById(message.id) && canForwardMessage(message)) toggleSelected(message);
+    return;
+  }
   const auto& meValue = c_.read(profileProvider);
   MessageActionFacts facts;
   if (meValue.hasValue() && meValue.value()) facts.me = &*meValue.value();
@@ -1119,10 +1134,7 @@ void ChannelScreen::showMenu(const MessageRow& row, const QPoint& globalPos) {
       break;
     }
   facts.known = s_.byId(message.id) != nullptr || s_.farMessages.contains(message.id);
-  MessageActionsOffer offer = offerFor(message, facts);
-  // Forwarding and selection come with their own screens.
-  offer.forward = false;
-  offer.select = false;
+  const MessageActionsOffer offer = offerFor(message, facts);
   QPointer<ChannelScreen> self(this);
   auto* menu = new MessageActionsMenu(
       offer,
@@ -1168,8 +1180,12 @@ void ChannelScreen::act(const ChatMessage& message, MessageAction action) {
       [[maybe_unused]] auto asking = askDelete(message);
       return;
     }
-    case MessageAction::forward:
+    case MessageAction::forward: {
+      [[maybe_unused]] auto forwarding = forwardMany({message});
+      return;
+    }
     case MessageAction::select:
+      startSelecting(message);
       return;
     case MessageAction::deleteForMe:
     case MessageAction::deleteForEveryone: {

@@ -7,6 +7,8 @@
 #include "app/core/media/picked_photo.h"
 #include "app/features/chat/data/chat_models.h"
 #include "app/features/chat/logic/chat_search.h"
+#include "app/features/chat/logic/chat_targets.h"
+#include "app/features/chat/logic/forward_batch.h"
 #include "app/features/chat/ui/conversation/conversation_state.h"
 #include "app/features/chat/ui/conversation/message_actions.h"
 #include "app/features/chat/ui/conversation/message_list.h"
@@ -34,6 +36,7 @@ class WatchScope;
 namespace app {
 
 class ChatComposer;
+class InkPillButton;
 class Coalesced;
 class StyledText;
 
@@ -242,6 +245,33 @@ class ChannelScreen : public QWidget {
   std::optional<QList<ChatPin>> localPins_;
   int pinIndex_ = 0;
   PinnedStrip* pinStrip_ = nullptr;
+
+  // Selection and forwarding.
+ public:
+  static constexpr int kMaxSelected = 30;
+  [[nodiscard]] bool selecting() const { return selected_.has_value(); }
+  // The selected messages the screen knows and may forward, oldest first.
+  [[nodiscard]] QList<ChatMessage> selectedNow() const;
+  void startSelecting(const ChatMessage& message);
+  // Up to thirty; taking away the last one ends the selection.
+  void toggleSelected(const ChatMessage& message);
+  void endSelecting();
+  // Asks for the destinations, then copies the messages into each of them at once.
+  QCoro::Task<void> forwardMany(QList<ChatMessage> messages);
+
+ private:
+  using Target = ChatTarget<ChannelSummary>;
+  void buildSelectionChrome();
+  void applySelection();
+  [[nodiscard]] std::optional<ChatMessage> messageById(const QString& id) const;
+  QCoro::Task<std::optional<QList<Target>>> pickForwardTargets(std::function<void()> retry);
+  QCoro::Task<void> sendForwards(QList<ForwardJob<ChatMessage>> jobs);
+  std::optional<QSet<QString>> selected_;
+  bool forwardPicking_ = false;
+  QWidget* selectHeader_ = nullptr;
+  StyledText* selectTitle_ = nullptr;
+  QWidget* selectFoot_ = nullptr;
+  InkPillButton* forwardButton_ = nullptr;
 };
 
 }  // namespace app

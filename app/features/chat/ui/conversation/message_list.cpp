@@ -135,6 +135,7 @@ size_t MessageRow::signature() const {
   for (const ReactionChip& c : reactions) h = mix(mix(mix(h, qHash(c.emoji)), size_t(c.count)), c.mine);
   for (const PollLine& o : poll) h = mix(mix(mix(h, qHash(o.text)), size_t(o.votes)), o.mine);
   h = mix(h, size_t(localImage.size()));
+  h = mix(h, size_t(selectMark));
   return h;
 }
 
@@ -918,8 +919,16 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
     paintText(*p, s, AppType::style(500, 12, AppTheme::colors().darkGrey, 1.0), r.seenBy,
              {.align = Qt::AlignCenter, .wrap = false, .direction = dir});
   }
-  if (L->avatar.isValid())
+  if (r.selectMark != 0) {
+    // The selection mark takes the avatar's place at the start edge.
+    const QRectF mark = M(QRectF(L->left + 6, L->bubble.center().y() - 11, 22, 22));
+    p->setPen(QPen(r.selectMark == 2 ? AppTheme::colors().deepBrass : AppTheme::colors().faint, 1.6));
+    p->setBrush(r.selectMark == 2 ? AppTheme::colors().deepBrass : QColor(Qt::white));
+    p->drawEllipse(mark.adjusted(1, 1, -1, -1));
+    if (r.selectMark == 2) LumoIcon::paint(*p, mark, LumoGlyph::tick, Qt::white, 14);
+  } else if (L->avatar.isValid()) {
     paintInitials(*p, M(L->avatar), r.senderName.isEmpty() ? std::nullopt : std::optional(r.senderName));
+  }
   p->restore();
 }
 
@@ -955,6 +964,10 @@ bool MessageDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, cons
   auto* e = static_cast<QMouseEvent*>(event);
   if (e->button() != Qt::LeftButton) return false;
   const MessageRow& r = static_cast<MessageListModel*>(model)->row(index.row());
+  if (r.selectMark != 0 && hooks_.onToggleSelect) {
+    hooks_.onToggleSelect(r);
+    return true;
+  }
   const Hit hit = hitAt(index, e->position().toPoint());
   switch (hit.part) {
     case Part::hidden: if (hooks_.onRevealHidden) hooks_.onRevealHidden(r); return true;

@@ -72,6 +72,8 @@ struct MessageRow {
   QList<std::pair<int, int>> mentionRanges;  // start and length in the body, UTF-16
   QList<std::pair<int, int>> linkRanges;
   QByteArray localImage;  // a picture still on its way
+  // While selecting: 0 no mark (the row cannot be picked), 1 an empty mark, 2 a ticked one.
+  int selectMark = 0;
 
   // Hash of what the row paints: the same key and signature draw the same.
   [[nodiscard]] size_t signature() const;
@@ -114,6 +116,8 @@ struct MessageListHooks {
   std::function<void(const MessageRow&)> onQuote;
   std::function<void(const MessageRow&)> onReactions;
   std::function<void(const MessageRow&)> onSeenBy;
+  // A tap anywhere on a row that carries a selection mark.
+  std::function<void(const MessageRow&)> onToggleSelect;
 };
 
 class MessageDelegate : public QStyledItemDelegate {

@@ -694,5 +694,70 @@ TEST(ChannelScreenReceipts, TheSeenByPillOpensWhoHasSeenIt) {
   EXPECT_FALSE(sheet->findChild<QWidget*>("chat-receipts-seen")) << "nobody has seen the newest";
 }
 
+TEST(ChannelScreenSelection, MarksLimitsAndTheWayOut) {
+  useEnglish();
+  Conversation fx;
+  fx.page = mixedRun();
+  for (int i = 0; i < 30; ++i) fx.page.append(msg(QStringLiteral("t%1").arg(i), "hannah", 80 + i, QStringLiteral("Line %1").arg(i)));
+  std::unique_ptr<ChannelScreen> s(fx.open());
+  s->resize(390, 844);
+  s->show();
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return s->list()->messageModel()->rowCount() == fx.page.size(); }));
+  const MessageListModel* model = s->list()->messageModel();
+  auto mark = [&](const QString& id) { return model->row(rowOf(s.get(), "chat-msg-" + id)).selectMark; };
+  auto byId = [&](const QString& id) {
+    for (const ChatMessage& m : fx.page)
+      if (m.id == id) return m;
+    return ChatMessage{};
+  };
+  s->startSelecting(byId("m3"));
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return mark("m3") == 2; }));
+  EXPECT_TRUE(s->findChild<QWidget*>("chat-select-header")->isVisible());
+  EXPECT_FALSE(s->findChild<QWidget*>("chat-header")->isVisible());
+  EXPECT_EQ(s->findChild<StyledText*>("chat-select-title")->text(), "1 selected");
+  EXPECT_EQ(mark("m2"), 1);
+  EXPECT_EQ(mark("p1"), 0) << "a poll cannot be picked";
+  EXPECT_EQ(mark("m9"), 0) << "nor a deleted message";
+
+  // A tap on a row toggles it; a poll stays out whichever way it is asked.
+  const QRect bubble = s->list()->messageDelegate()->bubbleRect(model->index(rowOf(s.get(), "chat-msg-m2")));
+  QTest::mouseClick(s->list()->viewport(), Qt::LeftButton, {}, bubble.center());
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return mark("m2") == 2; }));
+  s->openActions(model->row(rowOf(s.get(), "chat-msg-p1")), QPoint(10, 10));
+  EXPECT_EQ(s->selectedNow().size(), 2);
+  ASSERT_EQ(s->selectedNow()[0].id, "m2") << "oldest first";
+
+  // Thirty at most: the thirty-first is refused until one is let go.
+  for (int i = 0; i < 28; ++i) s->toggleSelected(byId(QStringLiteral("t%1").arg(i)));
+  EXPECT_EQ(s->selectedNow().size(), 30);
+  s->toggleSelected(byId("t28"));
+  EXPECT_EQ(s->selectedNow().size(), 30);
+  s->toggleSelected(byId("t0"));
+  s->toggleSelected(byId("t28"));
+  EXPECT_EQ(s->selectedNow().size(), 30);
+  EXPECT_EQ(s->findChild<StyledText*>("chat-select-title")->text(), "30 selected");
+
+  pobitest::saveScreenshot(s.get(), "chat-selecting-390x844-en");
+  // Letting go of the last one ends the selection.
+  for (const ChatMessage& m : s->selectedNow()) s->toggleSelected(m);
+  EXPECT_FALSE(s->selecting());
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return mark("m3") == 0; }));
+  EXPECT_TRUE(s->findChild<QWidget*>("chat-header")->isVisible());
+}
+
+TEST(ChannelScreenSelection, Shots) {
+  Conversation fx;
+  fx.page = mixedRun();
+  pobitest::shootVariants("chat-selection", [&](const pobitest::ShotVariant&) -> QWidget* { return fx.open(); },
+                          [&](QWidget* w) {
+                            auto* s = static_cast<ChannelScreen*>(w);
+                            fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == fx.page.size(); });
+                            s->startSelecting(fx.page[11]);
+                            s->toggleSelected(fx.page[2]);
+                            fx.settle(s, [] { return true; });
+                            s->list()->scrollToNewest();
+                          });
+}
+
 }  // namespace channel_screen_test
 }  // namespace app

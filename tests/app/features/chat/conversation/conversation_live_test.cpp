@@ -13,6 +13,7 @@
 #include "app/l10n/l10n_locale.h"
 #include "platform/ui/navigator.h"
 #include "app/core/ui/prompts/sheet_menu.h"
+#include "app/core/ui/pickers/search_picker_sheet.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "tests/backend/support/backend_support.h"
 #include "tests/platform/backend/backend_test_support.h"
@@ -107,7 +108,12 @@ bool tapKey(const QString& key) {
   // A surface takes no choice in its first 300 ms, against stray double clicks.
   QTest::qWait(400);
   if (auto* card = qobject_cast<GlassDestinationCard*>(found)) found = card->press();
-  QTest::mouseClick(found, Qt::LeftButton, {}, found->rect().center());
+  // The press area under the middle takes the click, as the pointer's would.
+  const QPoint middle = found->rect().center();
+  QWidget* under = found->childAt(middle);
+  while (under && !qobject_cast<PressFeedback*>(under) && under != found) under = under->parentWidget();
+  QWidget* target = under ? under : found;
+  QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(found, middle));
   return true;
 }
 
@@ -282,6 +288,52 @@ TEST(ConversationLive, MaxSeesHisPhotoAndPollReadOnceHannahHasSeenThem) {
     return false;
   }));
   pobitest::saveScreenshot(max.screen.get(), "chat-live-max-receipts-390x844-en");
+}
+
+TEST(ConversationLive, MaxForwardsAPhotoAndATextToHannahInANewDirectChat) {
+  Talk t;
+  Device max(t.org, t.max, t.general);
+  ASSERT_TRUE(Talk::until({&max}, [&] { return max.screen->seeded(); }));
+  QImage image(40, 30, QImage::Format_RGB32);
+  image.fill(QColor(200, 160, 120));
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "JPG");
+  ASSERT_TRUE(max.screen->sendMedia(PickedPhoto{.name = "hall.jpg", .bytes = jpeg, .mimeType = QString("image/jpeg")}, "Hall"));
+  ASSERT_TRUE(Talk::until({&max}, [&] { return max.rowWith("Hall") >= 0 && max.rows().row(max.rowWith("Hall")).message.attachmentPath; }, 30'000));
+  type(max, "Boiler fixed");
+  ASSERT_TRUE(Talk::until({&max}, [&] { return max.rowWith("Boiler fixed") >= 0; }));
+
+  // Both picked, the newer first; Hannah has no direct chat with Max yet.
+  max.screen->startSelecting(max.rows().row(max.rowWith("Boiler fixed")).message);
+  max.screen->toggleSelected(max.rows().row(max.rowWith("Hall")).message);
+  ASSERT_TRUE(tapKey("chat-select-forward"));
+  SearchPickerSheet* picker = nullptr;
+  ASSERT_TRUE(pobi::test::pumpUntil([&] {
+    picker = max.nav->findChild<SearchPickerSheet*>("search-picker");
+    return picker != nullptr;
+  }, 10'000));
+  EXPECT_FALSE(picker->matches().contains(t.general)) << "never the chat it comes from";
+  const QString person = QStringLiteral("person:") + q(t.hannah.id);
+  ASSERT_TRUE(picker->matches().contains(person));
+  picker->tapItem(person);
+  ASSERT_TRUE(tapKey("search-picker-done"));
+  ASSERT_TRUE(Talk::until({&max}, [&] { return !max.screen->selecting(); })) << "forwarding ends the selection";
+
+  const std::string dm = "(select c.id from public.chat_channels c where c.org_id = '" + t.org.id + "' and c.kind = 'dm')";
+  ASSERT_TRUE(Talk::until({&max}, [&] {
+    return q(pobitest::superuserValue("select count(*) from public.chat_messages where channel_id = " + dm +
+                                      " and (payload->>'forwarded')::boolean", {})) == "2";
+  }));
+  EXPECT_EQ(q(pobitest::superuserValue("select string_agg(coalesce(body, ''), ',' order by created_at) from public.chat_messages "
+                                       "where channel_id = " + dm, {})),
+            "Hall,Boiler fixed")
+      << "oldest first";
+  EXPECT_EQ(q(pobitest::superuserValue("select count(*) from public.chat_messages where channel_id = " + dm +
+                                       " and attachment_path like '%/fwd-%hall%'", {})),
+            "1")
+      << "the photo is a copy in the new chat's folder";
 }
 
 }  // namespace conversation_live_test
