@@ -325,6 +325,15 @@ ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool li
   });
 
   buildSelectionChrome();
+  swipe_ = new SwipeToReply(
+      list_,
+      [self](const MessageRow& row) {
+        return self && !self->selected_ && row.kind == MessageRow::Kind::bubble && !row.isLocal &&
+               !row.message.deletedAt;
+      },
+      [self](const MessageRow& row) {
+        if (self) self->setReplyTo(row.message);
+      });
 
   // Pinned messages the device remembers are known even when not loaded.
   if (auto pins = ChatRepository::cachedPins(c_.read(rowCacheProvider), chatId_))

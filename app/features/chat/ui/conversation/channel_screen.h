@@ -13,6 +13,7 @@
 #include "app/features/chat/ui/conversation/message_actions.h"
 #include "app/features/chat/ui/conversation/message_list.h"
 #include "app/features/chat/ui/conversation/pinned_strip.h"
+#include "app/features/chat/ui/conversation/swipe_to_reply.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>
@@ -272,6 +273,13 @@ class ChannelScreen : public QWidget {
   StyledText* selectTitle_ = nullptr;
   QWidget* selectFoot_ = nullptr;
   InkPillButton* forwardButton_ = nullptr;
+
+  // Swipe to reply.
+ public:
+  [[nodiscard]] SwipeToReply* swipe() const { return swipe_; }
+
+ private:
+  SwipeToReply* swipe_ = nullptr;
 };
 
 }  // namespace app

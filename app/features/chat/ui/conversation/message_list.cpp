@@ -622,6 +622,16 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
     pill(*p, pr, kBrass);
     paintText(*p, pr, s, text, {.align = Qt::AlignCenter, .wrap = false, .direction = dir});
   }
+  if (shift_ != 0 && r.key == shiftKey_ && r.kind == MessageRow::Kind::bubble) {
+    // The reply arrow 12 in from the start edge, clearer as the row comes away from it.
+    p->save();
+    p->setOpacity(std::clamp(std::abs(shift_) / 56.0, 0.0, 1.0));
+    const QRectF arrow = M(QRectF(L->left + 12, L->bubble.center().y() - 10, 20, 20));
+    LumoIcon::paint(*p, arrow, LumoGlyph::back, AppTheme::colors().faint, 20, std::nullopt,
+                    rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    p->restore();
+    p->translate(shift_, 0);
+  }
   if (r.kind != MessageRow::Kind::bubble) {
     const bool system = r.kind == MessageRow::Kind::system;
     const QRectF box = M(L->line);

@@ -141,10 +141,17 @@ class MessageDelegate : public QStyledItemDelegate {
   // Layouts made since the start, for tests of the cache.
   [[nodiscard]] int layoutsMade() const { return made_; }
   [[nodiscard]] const MessageListHooks& hooks() const { return hooks_; }
+  // A row moved sideways by a swipe to reply (points, positive to the right), the arrow behind it.
+  void setShift(const QString& key, double dx) {
+    shiftKey_ = key;
+    shift_ = dx;
+  }
 
   struct Layout;
 
  private:
+  QString shiftKey_;
+  double shift_ = 0;
   [[nodiscard]] std::shared_ptr<const Layout> layoutOf(const MessageRow& row, int width) const;
   QListView* view_;
   MessageListHooks hooks_;

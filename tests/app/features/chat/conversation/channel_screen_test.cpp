@@ -757,6 +757,81 @@ TEST(ChannelScreenSelection, Shots) {
                             fx.settle(s, [] { return true; });
                             s->list()->scrollToNewest();
                           });
+  // Halfway through a swipe to reply on Hannah's forwarded text.
+  pobitest::shootVariants("chat-swipe", [&](const pobitest::ShotVariant&) -> QWidget* { return fx.open(); },
+                          [&](QWidget* w) {
+                            auto* s = static_cast<ChannelScreen*>(w);
+                            fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == fx.page.size(); });
+                            s->list()->scrollToNewest();
+                            s->swipe()->begin("chat-msg-m10", s->layoutDirection() == Qt::RightToLeft ? -1 : 1);
+                            s->swipe()->move(s->layoutDirection() == Qt::RightToLeft ? -44 : 44);
+                          });
+}
+
+TEST(SwipeToReply, FiresOnceAt56AndBandsPast72) {
+  EXPECT_DOUBLE_EQ(swipeShown(50), 50);
+  EXPECT_DOUBLE_EQ(swipeShown(72), 72);
+  EXPECT_LT(swipeShown(100) - 72, 100 - 72) << "less and less past 72";
+  EXPECT_LT(swipeShown(1e7), 144);
+  for (double raw : {10.0, 72.0, 90.0, 400.0}) EXPECT_NEAR(swipeRawOf(swipeShown(raw)), raw, 1e-6) << raw;
+
+  useEnglish();
+  Conversation fx;
+  fx.page = {msg("m1", "hannah", 0, "Flat 4 is done"), msg("m2", "hannah", 1, "gone")};
+  fx.page[1].deletedAt = at(2);
+  std::unique_ptr<ChannelScreen> s(fx.open());
+  s->resize(390, 844);
+  s->show();
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return s->list()->messageModel()->rowCount() == 2; }));
+  SwipeToReply* swipe = s->swipe();
+  struct Case {
+    const char* what;
+    int sign;
+    std::vector<double> moves;
+    bool replies;
+  };
+  const std::vector<Case> cases{
+      {"to 55 only", 1, {30, 25}, false},
+      {"to 56", 1, {30, 26}, true},
+      {"back and forth past 56", 1, {60, -10, 10, -10, 10}, true},
+      {"right to left, towards the left", -1, {-60}, true},
+      {"right to left, the wrong way", -1, {60}, false},
+  };
+  for (const Case& k : cases) {
+    s->setReplyTo(std::nullopt);
+    swipe->begin("chat-msg-m1", k.sign);
+    int replies = 0;
+    for (double dx : k.moves) {
+      const bool before = s->replyTo().has_value();
+      swipe->move(dx);
+      if (!before && s->replyTo()) ++replies;
+      if (s->replyTo()) s->setReplyTo(std::nullopt);
+    }
+    if (k.what == std::string("right to left, the wrong way")) EXPECT_EQ(swipe->offset(), 0) << k.what;
+    swipe->end();
+    EXPECT_EQ(replies, k.replies ? 1 : 0) << k.what;
+  }
+  ASSERT_TRUE(pobi::test::pumpUntil([&] { return swipe->offset() == 0; })) << "springs back";
+
+  // With the mouse: a drag on the deleted row moves nothing, one on the live row picks it.
+  auto drag = [&](const QString& key) {
+    QWidget* vp = s->list()->viewport();
+    const QRect r = s->list()->messageDelegate()->bubbleRect(s->list()->messageModel()->index(rowOf(s.get(), key)));
+    const QPointF from = r.center();
+    auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+      QMouseEvent e(type, at, vp->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, {});
+      QCoreApplication::sendEvent(vp, &e);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int x = 10; x <= 80; x += 10) send(QEvent::MouseMove, from + QPointF(x, 1), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, from + QPointF(80, 1), Qt::NoButton);
+  };
+  s->setReplyTo(std::nullopt);
+  drag("chat-msg-m2");
+  EXPECT_FALSE(s->replyTo());
+  drag("chat-msg-m1");
+  ASSERT_TRUE(s->replyTo());
+  EXPECT_EQ(s->replyTo()->id, "m1");
 }
 
 }  // namespace channel_screen_test
