@@ -315,6 +315,7 @@ ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool li
   connect(&rowsTimer_, &QTimer::timeout, this, [this] {
     list_->setRows(buildRows());
     refreshPinStrip();
+    refreshMentionButton();
   });
 
   markRead_ = std::make_unique<Coalesced>([self]() -> QCoro::Task<void> {
@@ -325,6 +326,7 @@ ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool li
   });
 
   buildSelectionChrome();
+  buildJumpChrome();
   swipe_ = new SwipeToReply(
       list_,
       [self](const MessageRow& row) {
@@ -1289,6 +1291,7 @@ void ChannelScreen::openSearch() {
     searchRow_->show();
     foot_->setCurrentWidget(searchFoot_);
     refreshSearchFoot();
+    refreshMentionButton();
   }
   searchField_->setFocus();
 }
@@ -1297,15 +1300,18 @@ void ChannelScreen::closeSearch() {
   searchDebounce_.stop();
   ++searchGen_;
   searching_ = false;
+  if (wheelsOpen_) closeWheels();
   hits_.clear();
   hitIndex_ = 0;
   searchField_->clear();
   searchRow_->hide();
   header_->show();
+  refreshMentionButton();
   watch_->scheduleRebuild();
 }
 
 bool ChannelScreen::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == list_ && e->type() == QEvent::Resize) refreshMentionButton();
   if (watched == searchField_ && e->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(e);
     if (key->key() == Qt::Key_Escape) {

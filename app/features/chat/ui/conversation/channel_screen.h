@@ -38,6 +38,7 @@ namespace app {
 
 class ChatComposer;
 class InkPillButton;
+class MentionJumpButton;
 class Coalesced;
 class StyledText;
 
@@ -280,6 +281,32 @@ class ChannelScreen : public QWidget {
 
  private:
   SwipeToReply* swipe_ = nullptr;
+
+  // The jump to the next unseen mention and the date wheels.
+ public:
+  [[nodiscard]] int mentionsShown() const;
+  QCoro::Task<void> jumpToMention();
+  QCoro::Task<void> openWheels();
+  void closeWheels();
+  [[nodiscard]] bool wheelsOpen() const { return wheelsOpen_; }
+  // The first day the wheels offer: the oldest message's day in my zone, never after today.
+  [[nodiscard]] QDate wheelFirst() const;
+  [[nodiscard]] QDate today() const;
+  QCoro::Task<void> goToDate(QDate date);
+
+ private:
+  void buildJumpChrome();
+  void refreshMentionButton();
+  void dropSeenMentions();
+  [[nodiscard]] QString zone() const;
+  // Loads earlier pages, up to twenty, until the message is in the run; false when it is not.
+  QCoro::Task<bool> reachBackTo(QString messageId);
+  MentionJumpButton* mentionButton_ = nullptr;
+  QWidget* wheelsPanel_ = nullptr;
+  QWidget* wheelsButton_ = nullptr;
+  std::optional<pobi::Instant> oldestAt_;
+  QDate wheelDate_;
+  bool wheelsOpen_ = false;
 };
 
 }  // namespace app

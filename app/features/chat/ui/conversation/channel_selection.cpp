@@ -125,6 +125,7 @@ void ChannelScreen::applySelection() {
   header_->setVisible(!on && !searching_);
   if (on) foot_->setCurrentWidget(selectFoot_);
   refreshPinStrip();
+  refreshMentionButton();
   refreshRows();
   if (!on) watch_->scheduleRebuild();
 }

@@ -12,6 +12,7 @@
 #include "app/features/chat/ui/conversation/chat_composer.h"
 #include "app/features/chat/ui/conversation/message_actions.h"
 #include "app/features/chat/ui/conversation/pinned_strip.h"
+#include "app/features/chat/ui/conversation/mention_jump_button.h"
 #include "app/features/chat/ui/conversation/receipts_sheet.h"
 #include "tests/support/sheet_shots.h"
 #include "platform/ui/navigator.h"
@@ -112,6 +113,8 @@ struct Conversation {
                             {.messageId = "p1", .optionId = "o1", .userId = "max"}};
   ChannelKind kind = ChannelKind::custom;
   bool membersCanPost = true;
+  int unread = 0;
+  QStringList unreadMentions;
   QList<ChatPin> pins{ChatPin{.channelId = kChat, .messageId = "m6", .pinnedBy = "max", .pinnedAt = at(66), .expiresAt = at(100000)}};
   QString role = QStringLiteral("manager");
   std::unique_ptr<pobi::ProviderContainer> c;
@@ -142,7 +145,9 @@ struct Conversation {
                                                              .otherUserId = self->kind == ChannelKind::dm
                                                                                 ? std::optional<QString>("hannah")
                                                                                 : std::nullopt,
-                                                             .membersCanPost = self->membersCanPost}};
+                                                             .unread = self->unread,
+                                                             .membersCanPost = self->membersCanPost,
+                                                             .unreadMentionIds = self->unreadMentions}};
             }),
             channelMessagesProvider.overrideWith([self](pobi::Ref&, const QString&) -> QCoro::Task<QList<ChatMessage>> {
               co_return QList<ChatMessage>(self->page.crbegin(), self->page.crend());
@@ -832,6 +837,57 @@ TEST(SwipeToReply, FiresOnceAt56AndBandsPast72) {
   drag("chat-msg-m1");
   ASSERT_TRUE(s->replyTo());
   EXPECT_EQ(s->replyTo()->id, "m1");
+}
+
+TEST(ChannelScreenJumps, TheMentionButtonCountsAndJumpsAndTheWheelsStopAtToday) {
+  EXPECT_EQ(mentionCountLabel(50), "50");
+  EXPECT_EQ(mentionCountLabel(51), "50+");
+
+  useEnglish();
+  Conversation fx;
+  fx.page = mixedRun();
+  for (int i = 0; i < 60; ++i) fx.page.append(msg(QStringLiteral("t%1").arg(i), "harry", 80 + i, QStringLiteral("Round %1").arg(i)));
+  fx.unread = 1;
+  fx.unreadMentions = {"m2"};
+  std::unique_ptr<ChannelScreen> s(fx.open());
+  s->resize(390, 844);
+  s->show();
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return s->list()->messageModel()->rowCount() == fx.page.size(); }));
+  auto* button = s->findChild<MentionJumpButton*>();
+  ASSERT_TRUE(button);
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return button->isVisible(); }));
+  EXPECT_EQ(button->count(), 1);
+  pobitest::saveScreenshot(s.get(), "chat-mention-jump-390x844-en");
+  s->openSearch();
+  EXPECT_FALSE(button->isVisible()) << "not while searching";
+  s->closeSearch();
+  fx.settle(s.get(), [&] { return button->isVisible(); });
+  [[maybe_unused]] auto jumping = s->jumpToMention();
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return s->mentionsShown() == 0; }));
+  EXPECT_FALSE(button->isVisible());
+  const QRect row = s->list()->visualRect(s->list()->messageModel()->index(rowOf(s.get(), "chat-msg-m2")));
+  EXPECT_TRUE(s->list()->viewport()->rect().intersects(row)) << "the mention is in view";
+
+  // The wheels start at the oldest message's day and never offer a day after today.
+  EXPECT_EQ(s->wheelFirst(), QDate(2025, 12, 16));
+  EXPECT_LE(s->wheelFirst(), s->today());
+}
+
+TEST(ChannelScreenJumps, ShotsOfTheDateWheels) {
+  Conversation fx;
+  fx.page = mixedRun();
+  // The wheels draw the days next to the shown ones half out of their box on purpose.
+  const pobitest::AllowCuts wheelEdges;
+  pobitest::shootVariants("chat-date-wheels", [&](const pobitest::ShotVariant&) -> QWidget* { return fx.open(); },
+                          [&](QWidget* w) {
+                            auto* s = static_cast<ChannelScreen*>(w);
+                            fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == fx.page.size(); });
+                            s->openSearch();
+                            [[maybe_unused]] auto opening = s->openWheels();
+                            fx.settle(s, [&] { return s->wheelsOpen(); });
+                            EXPECT_TRUE(s->findChild<QWidget*>("chat-jump-go"));
+                            QTest::qWait(600);  // the wheels settle on today
+                          });
 }
 
 }  // namespace channel_screen_test
