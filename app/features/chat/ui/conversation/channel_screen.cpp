@@ -3,6 +3,7 @@
 #include "app/features/chat/ui/conversation/chat_composer.h"
 #include "app/features/chat/ui/conversation/message_actions.h"
 #include "app/features/chat/ui/conversation/receipts_sheet.h"
+#include "app/features/chat/ui/conversation/recording_bar.h"
 
 #include "app/core/auth/account_parts.h"
 #include "app/core/auth/auth_providers.h"
@@ -271,9 +272,8 @@ ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool li
   foot_ = new QStackedLayout(footBox);
   composer_ = new ChatComposer({.onSend = [self] { if (self) self->send(); },
                                 .onAttach = [self] { if (self) [[maybe_unused]] auto picking = self->attach(); },
-                                .onRecord = {},
+                                .onRecord = [self] { if (self) [[maybe_unused]] auto starting = self->startRecording(); },
                                 .onCancelReply = [self] { if (self) self->setReplyTo(std::nullopt); }});
-  composer_->setRecordEnabled(false);
   foot_->addWidget(composer_);
   notice_ = new StyledText({}, [] { return AppType::bodySmall(); });
   notice_->setAlignment(Qt::AlignCenter);
@@ -327,6 +327,7 @@ ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool li
 
   buildSelectionChrome();
   buildJumpChrome();
+  buildVoiceChrome();
   swipe_ = new SwipeToReply(
       list_,
       [self](const MessageRow& row) {
@@ -389,6 +390,11 @@ ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool li
 }
 
 ChannelScreen::~ChannelScreen() {
+  if (recorder_) {
+    // A recording still running goes with the screen.
+    if (recording_) [[maybe_unused]] auto cancelling = recorder_->cancel();
+    recorder_->dispose();
+  }
   warmSubs_.clear();
   ChatOutbox& outbox = c_.notifier(chatOutboxProvider);
   outbox.stopListening(landedListener_);
@@ -507,6 +513,8 @@ void ChannelScreen::render() {
     foot_->setCurrentWidget(selectFoot_);
   } else if (searching_) {
     foot_->setCurrentWidget(searchFoot_);
+  } else if (recording_ && !former && !closed) {
+    foot_->setCurrentWidget(recordingBar_);
   } else if (former || closed) {
     notice_->setText(former ? t.chatFormerMemberComposer() : t.chatMembersCannotPost());
     notice_->setObjectName(former ? QStringLiteral("chat-former-member") : QStringLiteral("chat-members-cannot-post"));
@@ -1145,6 +1153,7 @@ void ChannelScreen::showMenu(const MessageRow& row, const QPoint& globalPos) {
       break;
     }
   facts.known = s_.byId(message.id) != nullptr || s_.farMessages.contains(message.id);
+  facts.recording = recording_;
   const MessageActionsOffer offer = offerFor(message, facts);
   QPointer<ChannelScreen> self(this);
   auto* menu = new MessageActionsMenu(

@@ -39,6 +39,8 @@ namespace app {
 class ChatComposer;
 class InkPillButton;
 class MentionJumpButton;
+class RecordingBar;
+class VoiceRecorder;
 class Coalesced;
 class StyledText;
 
@@ -307,6 +309,28 @@ class ChannelScreen : public QWidget {
   std::optional<pobi::Instant> oldestAt_;
   QDate wheelDate_;
   bool wheelsOpen_ = false;
+
+  // Voice notes.
+ public:
+  [[nodiscard]] bool recording() const { return recording_; }
+  [[nodiscard]] int recordElapsed() const { return recordElapsed_; }
+  QCoro::Task<void> startRecording();
+  // Stops the recording and sends it, or throws it away.
+  QCoro::Task<void> finishRecording(bool send);
+  // Asks first from two seconds on.
+  QCoro::Task<void> cancelRecording();
+  static constexpr int kRecordMaxSeconds = 300;
+
+ private:
+  void buildVoiceChrome();
+  void recordTick();
+  QCoro::Task<void> postVoiceFile(QString path, int seconds);
+  [[nodiscard]] std::shared_ptr<VoiceRecorder> recorder();
+  std::shared_ptr<VoiceRecorder> recorder_;
+  bool recording_ = false;
+  int recordElapsed_ = 0;
+  QTimer recordTicker_;
+  RecordingBar* recordingBar_ = nullptr;
 };
 
 }  // namespace app

@@ -79,6 +79,7 @@ QList<ChatMessage> ChannelScreen::selectedNow() const {
 }
 
 void ChannelScreen::startSelecting(const ChatMessage& message) {
+  if (recording_) return;
   if (searching_) closeSearch();
   AppHaptics::tick();
   selected_ = QSet<QString>{message.id};

@@ -13,6 +13,9 @@
 #include "app/features/chat/ui/conversation/message_actions.h"
 #include "app/features/chat/ui/conversation/pinned_strip.h"
 #include "app/features/chat/ui/conversation/mention_jump_button.h"
+#include "app/features/chat/ui/conversation/recording_bar.h"
+#include "app/features/chat/logic/voice_recorder.h"
+#include <QTemporaryDir>
 #include "app/features/chat/ui/conversation/receipts_sheet.h"
 #include "tests/support/sheet_shots.h"
 #include "platform/ui/navigator.h"
@@ -115,6 +118,7 @@ struct Conversation {
   bool membersCanPost = true;
   int unread = 0;
   QStringList unreadMentions;
+  std::shared_ptr<VoiceRecorder> recorder;  // none: the device's
   QList<ChatPin> pins{ChatPin{.channelId = kChat, .messageId = "m6", .pinnedBy = "max", .pinnedAt = at(66), .expiresAt = at(100000)}};
   QString role = QStringLiteral("manager");
   std::unique_ptr<pobi::ProviderContainer> c;
@@ -166,6 +170,9 @@ struct Conversation {
             channelPinsProvider.overrideWith([self](pobi::Ref&, const QString&) -> QCoro::Task<QList<ChatPin>> {
               QList<ChatPin> copy = self->pins;
               co_return copy;
+            }),
+            voiceRecorderProvider.overrideWith([self](pobi::Ref& r) {
+              return self->recorder ? self->recorder : makeVoiceRecorder(r);
             }),
             channelInfoProvider.overrideWith([self](pobi::Ref&, const QString&) -> QCoro::Task<ChatChannel> {
               co_return ChatChannel{.id = kChat, .kind = self->kind, .membersCanPost = self->membersCanPost};
@@ -888,6 +895,95 @@ TEST(ChannelScreenJumps, ShotsOfTheDateWheels) {
                             EXPECT_TRUE(s->findChild<QWidget*>("chat-jump-go"));
                             QTest::qWait(600);  // the wheels settle on today
                           });
+}
+
+// A recorder that writes a small file, or is refused the microphone.
+class FakeRecorder : public VoiceRecorder {
+ public:
+  bool allowed = true;
+  bool cancelled = false;
+  QTemporaryDir dir;
+  QString path = dir.filePath("voice.m4a");
+  QCoro::Task<bool> hasPermission() override { co_return allowed; }
+  QCoro::Task<void> start() override {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write("m4a-bytes");
+    co_return;
+  }
+  QCoro::Task<std::optional<QString>> stop() override { co_return std::optional<QString>(path); }
+  QCoro::Task<void> cancel() override {
+    cancelled = true;
+    co_return;
+  }
+  QCoro::Task<bool> recordsForEveryone() override { co_return true; }
+  void dispose() override {}
+};
+
+TEST(ChannelScreenVoice, RecordsSendsAndCancels) {
+  EXPECT_EQ(clockLabel(5), "0:05");
+  EXPECT_EQ(clockLabel(65), "1:05");
+  EXPECT_EQ(clockLabel(3600), "60:00");
+
+  useEnglish();
+  Conversation fx;
+  auto fake = std::make_shared<FakeRecorder>();
+  fx.recorder = fake;
+  fx.page = {msg("m1", "hannah", 0, "Flat 4 is done")};
+  auto* s = fx.open();
+  pobi::Navigator nav(s);
+  nav.resize(390, 844);
+  nav.show();
+  ASSERT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == 1; }));
+  ASSERT_TRUE(s->composer()->findChild<QWidget*>("chat-mic")->isVisible()) << "an empty composer offers the microphone";
+
+  // Refused: the sheet says why, nothing records.
+  fake->allowed = false;
+  [[maybe_unused]] auto refused = s->startRecording();
+  ASSERT_TRUE(pobi::test::pumpUntil([&] {
+    for (auto* t : nav.findChildren<QWidget*>())
+      if (auto* text = qobject_cast<StyledText*>(t); text && text->text() == uiTexts().chatMicDeniedTitle()) return true;
+    return false;
+  }));
+  EXPECT_FALSE(s->recording());
+  nav.pop();
+  pobi::test::pumpUntil([] { return false; }, 400);
+
+  // Allowed: the bar counts a second, and Send queues the note.
+  fake->allowed = true;
+  [[maybe_unused]] auto starting = s->startRecording();
+  ASSERT_TRUE(fx.settle(s, [&] { return s->recording() && s->findChild<QWidget*>("chat-recording-bar")->isVisible(); }));
+  ASSERT_TRUE(fx.settle(s, [&] { return s->recordElapsed() == 1; }));
+  EXPECT_EQ(s->findChild<StyledText*>("chat-record-clock")->text(), "0:01");
+  pobitest::shootVariants("chat-recording-bar", [](const pobitest::ShotVariant&) -> QWidget* {
+    auto* bar = new RecordingBar([] {}, [] {});
+    bar->setElapsed(65);
+    auto* page = new QWidget;
+    auto* l = new QVBoxLayout(page);
+    l->addStretch(1);
+    l->addWidget(bar);
+    return page;
+  });
+  EXPECT_FALSE(offerFor(fx.page[0], {.me = nullptr, .chatKind = ChannelKind::custom, .recording = true}).select);
+  auto* send = s->findChild<QWidget*>("chat-record-send");
+  QTest::mouseClick(send, Qt::LeftButton, {}, send->rect().center());
+  ASSERT_TRUE(fx.settle(s, [&] { return !fx.queue().isEmpty(); }));
+  const OutgoingMessage voice = fx.queue().last();
+  EXPECT_EQ(voice.kind, MessageKind::voice);
+  EXPECT_EQ(voice.payload.value("duration_ms").toInteger(), 1000);
+  EXPECT_EQ(voice.bytes, QByteArray("m4a-bytes"));
+  EXPECT_TRUE(voice.fileName->startsWith("voice_") && voice.fileName->endsWith(".m4a"));
+  EXPECT_EQ(voice.mimeType, "audio/mp4");
+  EXPECT_FALSE(QFile::exists(fake->path)) << "the recording's file is gone once read";
+  EXPECT_FALSE(s->recording());
+
+  // Cancelled under two seconds: thrown away without a question.
+  [[maybe_unused]] auto again = s->startRecording();
+  ASSERT_TRUE(fx.settle(s, [&] { return s->recording(); }));
+  [[maybe_unused]] auto cancelling = s->cancelRecording();
+  ASSERT_TRUE(fx.settle(s, [&] { return !s->recording(); }));
+  EXPECT_TRUE(fake->cancelled);
+  EXPECT_EQ(fx.queue().size(), 1);
 }
 
 }  // namespace channel_screen_test
