@@ -509,10 +509,10 @@ void ChannelScreen::render() {
   // Foot.
   const bool former = summary && summary->kind == ChannelKind::dm && summary->isFormerMember(profiles);
   const bool closed = cannotPostNow();
-  if (selected_) {
-    foot_->setCurrentWidget(selectFoot_);
-  } else if (searching_) {
+  if (searching_) {
     foot_->setCurrentWidget(searchFoot_);
+  } else if (selected_) {
+    foot_->setCurrentWidget(selectFoot_);
   } else if (recording_ && !former && !closed) {
     foot_->setCurrentWidget(recordingBar_);
   } else if (former || closed) {
@@ -1297,6 +1297,7 @@ void ChannelScreen::openSearch() {
   if (!searching_) {
     searching_ = true;
     header_->hide();
+    selectHeader_->hide();
     searchRow_->show();
     foot_->setCurrentWidget(searchFoot_);
     refreshSearchFoot();
@@ -1314,7 +1315,8 @@ void ChannelScreen::closeSearch() {
   hitIndex_ = 0;
   searchField_->clear();
   searchRow_->hide();
-  header_->show();
+  header_->setVisible(!selected_);
+  selectHeader_->setVisible(selected_.has_value());
   refreshMentionButton();
   watch_->scheduleRebuild();
 }

@@ -122,9 +122,9 @@ void ChannelScreen::applySelection() {
   forwardButton_->setOnTap(now.isEmpty() ? std::function<void()>() : [self] {
     if (self && !self->selectedNow().isEmpty()) [[maybe_unused]] auto forwarding = self->forwardMany(self->selectedNow());
   });
-  selectHeader_->setVisible(on);
+  selectHeader_->setVisible(on && !searching_);
   header_->setVisible(!on && !searching_);
-  if (on) foot_->setCurrentWidget(selectFoot_);
+  if (on && !searching_) foot_->setCurrentWidget(selectFoot_);
   refreshPinStrip();
   refreshMentionButton();
   refreshRows();
