@@ -325,6 +325,8 @@ class ChannelScreen : public QWidget {
   void buildVoiceChrome();
   void recordTick();
   QCoro::Task<void> postVoiceFile(QString path, int seconds);
+  // Going back while recording stops the recording and asks whether to send it; then the screen goes.
+  QCoro::Task<bool> leaveWhileRecording();
   [[nodiscard]] std::shared_ptr<VoiceRecorder> recorder();
   std::shared_ptr<VoiceRecorder> recorder_;
   bool recording_ = false;

@@ -19,6 +19,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include "platform/ui/navigator.h"
 #include <QStackedLayout>
 
 namespace app {
@@ -36,6 +37,37 @@ void ChannelScreen::buildVoiceChrome() {
   composer_->setRecordEnabled(true);
   recordTicker_.setInterval(1000);
   connect(&recordTicker_, &QTimer::timeout, this, [this] { recordTick(); });
+  pobi::PopGuard::installAsync(this, [self]() -> QCoro::Task<bool> {
+    if (!self) co_return true;
+    auto leaving = self->leaveWhileRecording();
+    co_return co_await std::move(leaving);
+  });
+}
+
+QCoro::Task<bool> ChannelScreen::leaveWhileRecording() {
+  if (!recording_) co_return true;
+  QPointer<ChannelScreen> self(this);
+  recordTicker_.stop();
+  const int seconds = recordElapsed_;
+  recording_ = false;
+  watch_->scheduleRebuild();
+  std::optional<QString> path;
+  try {
+    auto stopping = recorder()->stop();
+    path = co_await std::move(stopping);
+  } catch (...) {
+    path.reset();
+  }
+  if (!self) co_return true;
+  if (!path) co_return true;
+  const AppLocalizations& t = uiTexts(this);
+  auto asking = showSheetConfirm(this, {.title = t.chatVoiceInterruptedTitle(), .message = t.chatVoiceInterruptedBody(),
+                                        .confirmLabel = t.assistantSend(), .cancelLabel = t.stockDiscard()});
+  const bool send = co_await std::move(asking);
+  if (!self) co_return true;
+  if (send) [[maybe_unused]] auto posting = postVoiceFile(*path, seconds);
+  else QFile::remove(*path);
+  co_return true;
 }
 
 std::shared_ptr<VoiceRecorder> ChannelScreen::recorder() {

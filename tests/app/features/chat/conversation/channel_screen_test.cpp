@@ -16,6 +16,8 @@
 #include "app/features/chat/ui/conversation/recording_bar.h"
 #include "app/features/chat/logic/voice_recorder.h"
 #include <QTemporaryDir>
+#include "app/core/ui/buttons/glass_sheet_button.h"
+#include "app/core/ui/buttons/press_feedback.h"
 #include "app/features/chat/ui/conversation/receipts_sheet.h"
 #include "tests/support/sheet_shots.h"
 #include "platform/ui/navigator.h"
@@ -984,6 +986,41 @@ TEST(ChannelScreenVoice, RecordsSendsAndCancels) {
   ASSERT_TRUE(fx.settle(s, [&] { return !s->recording(); }));
   EXPECT_TRUE(fake->cancelled);
   EXPECT_EQ(fx.queue().size(), 1);
+}
+
+TEST(ChannelScreenVoice, GoingBackWhileRecordingAsksToSendTheNote) {
+  useEnglish();
+  Conversation fx;
+  auto fake = std::make_shared<FakeRecorder>();
+  fx.recorder = fake;
+  fx.page = {msg("m1", "hannah", 0, "Flat 4 is done")};
+  pobi::Navigator nav(new QWidget);
+  nav.resize(390, 844);
+  nav.show();
+  auto* s = fx.open();
+  [[maybe_unused]] auto pushing = nav.push(s);
+  ASSERT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == 1; }));
+  [[maybe_unused]] auto starting = s->startRecording();
+  ASSERT_TRUE(fx.settle(s, [&] { return s->recordElapsed() == 1; }));
+  QPointer<ChannelScreen> screen(s);
+  [[maybe_unused]] auto popping = nav.maybePop();
+  QWidget* yes = nullptr;
+  ASSERT_TRUE(pobi::test::pumpUntil([&] {
+    for (auto* w : nav.findChildren<QWidget*>("sheet-confirm-yes"))
+      if (w->isVisible()) yes = w;
+    return yes != nullptr;
+  }));
+  EXPECT_FALSE(s->recording());
+  QTest::qWait(400);
+  QWidget* target = yes;
+  if (auto* button = qobject_cast<GlassSheetButton*>(yes)) target = button->press();
+  QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+  ASSERT_TRUE(pobi::test::pumpUntil([&] {
+    fx.c->flush();
+    return !fx.queue().isEmpty();
+  })) << "the note goes out";
+  EXPECT_EQ(fx.queue().last().kind, MessageKind::voice);
+  EXPECT_TRUE(pobi::test::pumpUntil([&] { return nav.depth() == 0 || !screen; })) << "and the screen closes";
 }
 
 }  // namespace channel_screen_test
