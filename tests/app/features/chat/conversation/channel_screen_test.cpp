@@ -17,6 +17,8 @@
 #include "app/features/chat/logic/voice_recorder.h"
 #include <QTemporaryDir>
 #include "app/core/ui/buttons/glass_sheet_button.h"
+#include "app/core/ui/forms/glass_rows.h"
+#include <QJsonDocument>
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/features/chat/ui/conversation/receipts_sheet.h"
 #include "tests/support/sheet_shots.h"
@@ -1021,6 +1023,54 @@ TEST(ChannelScreenVoice, GoingBackWhileRecordingAsksToSendTheNote) {
   })) << "the note goes out";
   EXPECT_EQ(fx.queue().last().kind, MessageKind::voice);
   EXPECT_TRUE(pobi::test::pumpUntil([&] { return nav.depth() == 0 || !screen; })) << "and the screen closes";
+}
+
+TEST(ChannelScreenActions, AReportAsksForAReasonWithinFiveHundredAndSendsIt) {
+  useEnglish();
+  Conversation fx;
+  fx.page = {msg("m1", "hannah", 0, "Flat 4 is done")};
+  auto* s = fx.open();
+  pobi::Navigator nav(s);
+  nav.resize(390, 844);
+  nav.show();
+  ASSERT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == 1; }));
+  auto visible = [&](const QString& key) -> QWidget* {
+    QWidget* found = nullptr;
+    pobi::test::pumpUntil([&] {
+      for (QWidget* top : QApplication::topLevelWidgets())
+        for (QWidget* w : top->findChildren<QWidget*>(key))
+          if (w->isVisible()) found = w;
+      return found != nullptr;
+    });
+    return found;
+  };
+  auto tap = [](QWidget* w) {
+    if (auto* b = qobject_cast<GlassSheetButton*>(w)) w = b->press();
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+  };
+  s->openActions(s->list()->messageModel()->row(0), QPoint(20, 20));
+  QWidget* report = visible("chat-action-report");
+  ASSERT_TRUE(report);
+  tap(report);
+  ASSERT_TRUE(visible("chat-report-reason"));
+  QTest::qWait(400);
+  auto* box = nav.findChild<GlassTextBox*>();
+  ASSERT_TRUE(box);
+  box->setText(QString(501, 'x'));
+  tap(visible("sheet-prompt-save"));
+  auto* error = visible("sheet-prompt-error");
+  ASSERT_TRUE(error);
+  EXPECT_EQ(static_cast<StyledText*>(error)->text(), "Keep it under 500 characters.");
+  EXPECT_TRUE(fx.http->requests.empty() || !fx.http->last().url.path().endsWith("/chat_report_v1"));
+
+  box->setText("  Wrong flat number  ");
+  tap(visible("sheet-prompt-save"));
+  ASSERT_TRUE(pobi::test::pumpUntil([&] {
+    return !fx.http->requests.empty() && fx.http->last().url.path().endsWith("/chat_report_v1");
+  }));
+  const QJsonObject sent = QJsonDocument::fromJson(fx.http->last().body).object();
+  EXPECT_EQ(sent.value("p_message").toString(), "m1");
+  EXPECT_EQ(sent.value("p_reason").toString(), "Wrong flat number");
 }
 
 }  // namespace channel_screen_test
