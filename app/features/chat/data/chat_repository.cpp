@@ -431,6 +431,71 @@ QCoro::Task<ChatMessage> ChatRepository::send(std::optional<ChatUpload> media, Q
   co_return ChatMessage::fromJson(stored);
 }
 
+static QJsonObject forwardedPayload(const ChatMessage& message) {
+  QStringList keys;
+  switch (message.kind) {
+    case MessageKind::voice: keys = {"duration_ms"}; break;
+    case MessageKind::media: keys = {"w", "h", "mt"}; break;
+    case MessageKind::file: keys = {"file_name", "size_bytes", "mime"}; break;
+    case MessageKind::location: keys = {"lat", "lng", "address"}; break;
+    case MessageKind::contact: keys = {"profile_id", "name", "phone"}; break;
+    default: break;
+  }
+  QJsonObject out;
+  for (const QString& k : keys)
+    if (message.payload.contains(k)) out.insert(k, message.payload.value(k));
+  out.insert(QStringLiteral("forwarded"), true);
+  return out;
+}
+
+QCoro::Task<ChatMessage> ChatRepository::forward(QString clientId, ChatMessage message, QString orgId,
+                                                 QString targetChannelId) const {
+  if (message.kind == MessageKind::poll) throw std::logic_error("A poll message cannot be forwarded.");
+  auto bucket = client_->storage().from(kChatAttachmentsBucket);
+  QStringList copies;
+  std::optional<ChatUpload> media;
+  const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+  const auto copyPath = [&](const QString& from) {
+    return orgId + QLatin1Char('/') + targetChannelId + QStringLiteral("/fwd-") + QString::number(ms) + QLatin1Char('-') +
+           from.section(QLatin1Char('/'), -1);
+  };
+  const auto dropCopies = [bucket](const QStringList& paths) {
+    if (paths.isEmpty()) return;
+    [[maybe_unused]] auto removing = [](pobi::StorageFileApi b, QStringList p) -> QCoro::Task<void> {
+      try {
+        auto gone = b.remove(p);
+        co_await std::move(gone);
+      } catch (...) {
+      }
+    }(bucket, paths);
+  };
+  try {
+    if (message.attachmentPath && !message.attachmentPath->isEmpty()) {
+      const QString to = copyPath(*message.attachmentPath);
+      auto copying = bucket.copy(*message.attachmentPath, to);
+      co_await std::move(copying);
+      copies << to;
+      media = ChatUpload{to, std::nullopt};
+      if (message.attachmentThumbPath && !message.attachmentThumbPath->isEmpty()) {
+        const QString poster = copyPath(*message.attachmentThumbPath);
+        auto copyingPoster = bucket.copy(*message.attachmentThumbPath, poster);
+        co_await std::move(copyingPoster);
+        copies << poster;
+        media->posterPath = poster;
+      }
+    }
+    auto sending = send(media, message.body, targetChannelId, clientId, message.attachmentIsVideo, message.kind,
+                        forwardedPayload(message));
+    ChatMessage stored = co_await std::move(sending);
+    // A repeat that landed earlier keeps its own copies.
+    if (media && stored.attachmentPath != std::optional<QString>(media->path)) dropCopies(copies);
+    co_return stored;
+  } catch (...) {
+    dropCopies(copies);
+    throw;
+  }
+}
+
 QCoro::Task<ChatUpload> ChatRepository::upload(QString channelId, QString orgId, PickedPhoto picked,
                                                std::optional<QString> resendPath) const {
   const QString fallbackType = picked.isVideo ? QStringLiteral("video/mp4") : QStringLiteral("image/jpeg");

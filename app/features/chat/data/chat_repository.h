@@ -109,6 +109,10 @@ class ChatRepository {
   [[nodiscard]] QCoro::Task<ChatMessage> send(std::optional<ChatUpload> media, QString body, QString channelId,
                                               QString clientId, bool isVideo, MessageKind kind, QJsonObject payload,
                                               QStringList mentions = {}, std::optional<QString> replyTo = {}) const;
+  // A copy of one message in another chat under `clientId`: its attachment copied into that chat's
+  // folder, only its kind's payload, marked forwarded; no mentions or reply. Polls are refused.
+  [[nodiscard]] QCoro::Task<ChatMessage> forward(QString clientId, ChatMessage message, QString orgId,
+                                                 QString targetChannelId) const;
   // A photo or prepared video (with its poster) into the chat's folder. With a resend path a repeat
   // of an upload whose answer was lost finds the object already there.
   [[nodiscard]] QCoro::Task<ChatUpload> upload(QString channelId, QString orgId, PickedPhoto picked,

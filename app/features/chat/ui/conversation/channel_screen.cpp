@@ -2,6 +2,8 @@
 
 #include "app/features/chat/ui/conversation/chat_composer.h"
 #include "app/features/chat/ui/conversation/message_actions.h"
+#include "app/features/chat/ui/conversation/receipts_sheet.h"
+#include "app/features/chat/ui/conversation/recording_bar.h"
 
 #include "app/core/auth/account_parts.h"
 #include "app/core/auth/auth_providers.h"
@@ -20,6 +22,10 @@
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/uuid.h"
+#include "app/core/net/offline.h"
+#include "app/core/support/crash_reporting.h"
+#include "app/core/ui/feedback/app_haptics.h"
+#include "app/core/ui/prompts/sheet_menu.h"
 #include "app/features/chat/data/chat_outbox.h"
 #include "app/features/chat/data/chat_presence.h"
 #include "app/features/chat/data/chat_providers.h"
@@ -169,6 +175,26 @@ ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool li
   sl->addWidget(cancel, 0, Qt::AlignVCenter);
   searchRow_->hide();
   root->addWidget(searchRow_);
+  // The pinned strip: a tap shows the pin and moves on to the next, a hold opens its actions.
+  pinStrip_ = new PinnedStrip({.onTap = [self] {
+                                 if (!self) return;
+                                 const QList<PinnedMessage> pins = self->shownPins();
+                                 if (pins.isEmpty()) return;
+                                 const int shown = std::clamp(self->pinIndex_, 0, int(pins.size()) - 1);
+                                 if (!self->jumpTo(pins[shown].message.id)) AppFeedback::info(self, uiTexts(self).chatQuoteTooFar());
+                                 self->pinIndex_ = (shown + 1) % int(pins.size());
+                                 self->refreshPinStrip();
+                               },
+                               .onHold = [self] {
+                                 if (!self) return;
+                                 const QList<PinnedMessage> pins = self->shownPins();
+                                 if (pins.isEmpty()) return;
+                                 MessageRow row;
+                                 row.message = pins[std::clamp(self->pinIndex_, 0, int(pins.size()) - 1)].message;
+                                 self->showMenu(row, self->pinStrip_->mapToGlobal(QPoint(24, self->pinStrip_->height())));
+                               }});
+  pinStrip_->hide();
+  root->addWidget(pinStrip_);
   connect(searchField_, &QLineEdit::textChanged, this, [this] { onSearchText(); });
   auto* find = new QShortcut(QKeySequence::Find, this);
   connect(find, &QShortcut::activated, this, [this] { openSearch(); });
@@ -212,6 +238,12 @@ ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool li
           AppFeedback::info(self, uiTexts(self).chatQuoteTooFar());
       },
       .onReactions = {},
+      .onSeenBy = [self](const MessageRow& row) {
+        if (self) [[maybe_unused]] auto showing = self->showReceipts(row.message);
+      },
+      .onToggleSelect = [self](const MessageRow& row) {
+        if (self) self->toggleSelected(row.message);
+      },
   });
   area_->addWidget(list_);
   empty_ = new QWidget;
@@ -240,9 +272,8 @@ ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool li
   foot_ = new QStackedLayout(footBox);
   composer_ = new ChatComposer({.onSend = [self] { if (self) self->send(); },
                                 .onAttach = [self] { if (self) [[maybe_unused]] auto picking = self->attach(); },
-                                .onRecord = {},
+                                .onRecord = [self] { if (self) [[maybe_unused]] auto starting = self->startRecording(); },
                                 .onCancelReply = [self] { if (self) self->setReplyTo(std::nullopt); }});
-  composer_->setRecordEnabled(false);
   foot_->addWidget(composer_);
   notice_ = new StyledText({}, [] { return AppType::bodySmall(); });
   notice_->setAlignment(Qt::AlignCenter);
@@ -281,7 +312,11 @@ ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool li
   // Several changes in one turn draw the rows once.
   rowsTimer_.setSingleShot(true);
   rowsTimer_.setInterval(0);
-  connect(&rowsTimer_, &QTimer::timeout, this, [this] { list_->setRows(buildRows()); });
+  connect(&rowsTimer_, &QTimer::timeout, this, [this] {
+    list_->setRows(buildRows());
+    refreshPinStrip();
+    refreshMentionButton();
+  });
 
   markRead_ = std::make_unique<Coalesced>([self]() -> QCoro::Task<void> {
     if (self) {
@@ -289,6 +324,19 @@ ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool li
       co_await std::move(once);
     }
   });
+
+  buildSelectionChrome();
+  buildJumpChrome();
+  buildVoiceChrome();
+  swipe_ = new SwipeToReply(
+      list_,
+      [self](const MessageRow& row) {
+        return self && !self->selected_ && row.kind == MessageRow::Kind::bubble && !row.isLocal &&
+               !row.message.deletedAt;
+      },
+      [self](const MessageRow& row) {
+        if (self) self->setReplyTo(row.message);
+      });
 
   // Pinned messages the device remembers are known even when not loaded.
   if (auto pins = ChatRepository::cachedPins(c_.read(rowCacheProvider), chatId_))
@@ -342,6 +390,11 @@ ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool li
 }
 
 ChannelScreen::~ChannelScreen() {
+  if (recorder_) {
+    // A recording still running goes with the screen.
+    if (recording_) [[maybe_unused]] auto cancelling = recorder_->cancel();
+    recorder_->dispose();
+  }
   warmSubs_.clear();
   ChatOutbox& outbox = c_.notifier(chatOutboxProvider);
   outbox.stopListening(landedListener_);
@@ -440,6 +493,7 @@ void ChannelScreen::render() {
   }
   if (const auto votes = watch_->watch(channelVotesProvider(chatId_)); votes.hasValue()) s_.seedVotes(votes.value());
   (void)watch_->watch(channelPinsProvider(chatId_));
+  refreshPinStrip();
   (void)watch_->watch(chatOutboxProvider);
   (void)watch_->watch(channelMemberRolesProvider(chatId_));
 
@@ -457,6 +511,10 @@ void ChannelScreen::render() {
   const bool closed = cannotPostNow();
   if (searching_) {
     foot_->setCurrentWidget(searchFoot_);
+  } else if (selected_) {
+    foot_->setCurrentWidget(selectFoot_);
+  } else if (recording_ && !former && !closed) {
+    foot_->setCurrentWidget(recordingBar_);
   } else if (former || closed) {
     notice_->setText(former ? t.chatFormerMemberComposer() : t.chatMembersCannotPost());
     notice_->setObjectName(former ? QStringLiteral("chat-former-member") : QStringLiteral("chat-members-cannot-post"));
@@ -580,7 +638,7 @@ ChannelScreen::RowInputs ChannelScreen::rowInputsNow() const {
   RowInputs in{.messages = s_.messages, .reads = s_.reads, .delivered = s_.delivered, .hidden = s_.hidden, .votes = s_.votes};
   if (const auto& v = c_.read(hiddenSendersProvider); v.hasValue()) in.hiddenSenders = v.value();
   if (const auto& v = c_.read(channelMemberIdsProvider(chatId_)); v.hasValue()) in.memberIds = v.value();
-  if (const auto& v = c_.read(channelPinsProvider(chatId_)); v.hasValue()) in.pins = v.value();
+  in.pins = pinsNow();
   in.outbox = c_.read(chatOutboxProvider);
   const ProfilesById profiles = chatProfilesNow(*watch_);
   for (const Profile& p : profiles.values())
@@ -628,8 +686,7 @@ QList<MessageRow> ChannelScreen::buildRows(qsizetype from) {
   for (const QString& id : memberIds)
     if (id != myIdText) others.append(id);
   QSet<QString> pinnedIds;
-  if (const auto& pins = c_.read(channelPinsProvider(chatId_)); pins.hasValue())
-    for (const ChatPin& pin : pins.value()) pinnedIds.insert(pin.messageId);
+  for (const ChatPin& pin : pinsNow()) pinnedIds.insert(pin.messageId);
   const QString zone = viewerZoneOf(me);
   const pobi::Instant now = pobi::Instant::now();
   const QString zoneName = shortZoneName(zone);
@@ -780,6 +837,10 @@ QList<MessageRow> ChannelScreen::buildRows(qsizetype from) {
     rows.append(r);
   }
   if (area_) area_->setCurrentWidget(run.isEmpty() ? empty_ : static_cast<QWidget*>(list_));
+  if (selected_)
+    for (MessageRow& r : rows)
+      if (r.kind == MessageRow::Kind::bubble && !r.isLocal && canForwardMessage(r.message))
+        r.selectMark = selected_->contains(r.message.id) ? 2 : 1;
   return rows;
 }
 
@@ -1075,6 +1136,10 @@ QCoro::Task<void> ChannelScreen::markReadOnce(bool retry) {
 void ChannelScreen::showMenu(const MessageRow& row, const QPoint& globalPos) {
   if (row.isLocal || row.kind != MessageRow::Kind::bubble) return;
   const ChatMessage message = row.message;
+  if (selected_) {
+    if (messageById(message.id) && canForwardMessage(message)) toggleSelected(message);
+    return;
+  }
   const auto& meValue = c_.read(profileProvider);
   MessageActionFacts facts;
   if (meValue.hasValue() && meValue.value()) facts.me = &*meValue.value();
@@ -1082,15 +1147,17 @@ void ChannelScreen::showMenu(const MessageRow& row, const QPoint& globalPos) {
   if (const auto& roles = c_.read(channelMemberRolesProvider(chatId_)); roles.hasValue() && facts.me)
     facts.channelAdmin = roles.value().value(facts.me->id(), false);
   facts.mayPost = !cannotPostNow();
-  if (const auto& pins = c_.read(channelPinsProvider(chatId_)); pins.hasValue())
-    for (const ChatPin& pin : pins.value())
-      if (pin.messageId == message.id) {
-        facts.pinnedBy = pin.pinnedBy;
-        break;
-      }
+  for (const ChatPin& pin : pinsNow())
+    if (pin.messageId == message.id) {
+      facts.pinnedBy = pin.pinnedBy;
+      break;
+    }
+  facts.known = s_.byId(message.id) != nullptr || s_.farMessages.contains(message.id);
+  facts.recording = recording_;
+  const MessageActionsOffer offer = offerFor(message, facts);
   QPointer<ChannelScreen> self(this);
   auto* menu = new MessageActionsMenu(
-      offerFor(message, facts),
+      offer,
       [self, message](MessageAction action) {
         if (self) self->act(message, action);
       },
@@ -1110,19 +1177,39 @@ void ChannelScreen::act(const ChatMessage& message, MessageAction action) {
       AppFeedback::info(this, t.chatCopied());
       return;
     case MessageAction::pin: {
-      [[maybe_unused]] auto pinning = pin(message.id, true);
+      [[maybe_unused]] auto pinning = askPin(message);
       return;
     }
     case MessageAction::unpin: {
-      [[maybe_unused]] auto unpinning = pin(message.id, false);
+      [[maybe_unused]] auto unpinning = unpinMessage(message);
       return;
     }
-    case MessageAction::deleteForMe: {
-      [[maybe_unused]] auto hiding = hideForMe(message);
+    case MessageAction::readBy: {
+      [[maybe_unused]] auto showing = showReceipts(message);
       return;
     }
+    case MessageAction::hideSender: {
+      [[maybe_unused]] auto hiding = hideSender(message);
+      return;
+    }
+    case MessageAction::report: {
+      [[maybe_unused]] auto reporting = askReport(message);
+      return;
+    }
+    case MessageAction::deleteEither: {
+      [[maybe_unused]] auto asking = askDelete(message);
+      return;
+    }
+    case MessageAction::forward: {
+      [[maybe_unused]] auto forwarding = forwardMany({message});
+      return;
+    }
+    case MessageAction::select:
+      startSelecting(message);
+      return;
+    case MessageAction::deleteForMe:
     case MessageAction::deleteForEveryone: {
-      [[maybe_unused]] auto deleting = deleteForEveryone(message);
+      [[maybe_unused]] auto asking = confirmDelete(message, action == MessageAction::deleteForEveryone);
       return;
     }
   }
@@ -1152,23 +1239,6 @@ QCoro::Task<void> ChannelScreen::react(ChatMessage message, QString emoji) {
     s_.messages = before;
     refreshRows();
     AppFeedback::error(this, uiTexts(this).chatActionFailed());
-  }
-}
-
-QCoro::Task<void> ChannelScreen::pin(QString messageId, bool on) {
-  QPointer<ChannelScreen> self(this);
-  const auto repo = c_.read(chatRepositoryProvider);
-  try {
-    if (on) {
-      auto writing = repo->pin(messageId, 0);
-      co_await std::move(writing);
-    } else {
-      auto writing = repo->unpin(messageId);
-      co_await std::move(writing);
-    }
-    if (self) c_.invalidate(channelPinsProvider(chatId_));
-  } catch (...) {
-    if (self) AppFeedback::error(this, uiTexts(this).chatPinFailed());
   }
 }
 
@@ -1227,9 +1297,11 @@ void ChannelScreen::openSearch() {
   if (!searching_) {
     searching_ = true;
     header_->hide();
+    selectHeader_->hide();
     searchRow_->show();
     foot_->setCurrentWidget(searchFoot_);
     refreshSearchFoot();
+    refreshMentionButton();
   }
   searchField_->setFocus();
 }
@@ -1238,15 +1310,19 @@ void ChannelScreen::closeSearch() {
   searchDebounce_.stop();
   ++searchGen_;
   searching_ = false;
+  if (wheelsOpen_) closeWheels();
   hits_.clear();
   hitIndex_ = 0;
   searchField_->clear();
   searchRow_->hide();
-  header_->show();
+  header_->setVisible(!selected_);
+  selectHeader_->setVisible(selected_.has_value());
+  refreshMentionButton();
   watch_->scheduleRebuild();
 }
 
 bool ChannelScreen::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == list_ && e->type() == QEvent::Resize) refreshMentionButton();
   if (watched == searchField_ && e->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(e);
     if (key->key() == Qt::Key_Escape) {
@@ -1402,6 +1478,259 @@ void ChannelScreen::paintEvent(QPaintEvent*) {
 void ChannelScreen::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
   if (e->type() == QEvent::LayoutDirectionChange && seeded_) list_->viewport()->update();
+}
+
+// --- Pins, receipts, reports and hidden senders ---
+
+QList<ChatPin> ChannelScreen::pinsNow() const {
+  if (localPins_) return *localPins_;
+  const auto& v = c_.read(channelPinsProvider(chatId_));
+  return v.hasValue() ? v.value() : QList<ChatPin>();
+}
+
+QList<PinnedMessage> ChannelScreen::shownPins() const {
+  QList<PinnedMessage> out;
+  for (const ChatPin& pin : pinsNow()) {
+    const ChatMessage* m = s_.byId(pin.messageId);
+    if (!m) {
+      const auto far = s_.farMessages.constFind(pin.messageId);
+      if (far != s_.farMessages.cend()) m = &far.value();
+    }
+    if (m && !m->deletedAt && !s_.hidden.contains(m->id)) out.append(PinnedMessage{.message = *m, .pin = pin});
+  }
+  return out;
+}
+
+void ChannelScreen::refreshPinStrip() {
+  const QList<PinnedMessage> pins = shownPins();
+  if (!pins.isEmpty()) pinStrip_->setPins(pins, pinIndex_);
+  pinStrip_->setVisible(!pins.isEmpty() && !searching_);
+}
+
+QCoro::Task<void> ChannelScreen::askPin(ChatMessage message) {
+  const AppLocalizations& t = uiTexts(this);
+  QPointer<ChannelScreen> self(this);
+  auto choosing = showSheetMenu<int>(this,
+                                     {{.value = 0, .label = t.chatPinKeep(), .selected = true, .key = QStringLiteral("pin-keep")},
+                                      {.value = 24, .label = t.chatPin24h(), .key = QStringLiteral("pin-24h")},
+                                      {.value = 168, .label = t.chatPin7d(), .key = QStringLiteral("pin-7d")},
+                                      {.value = 720, .label = t.chatPin30d(), .key = QStringLiteral("pin-30d")}},
+                                     t.chatPinFor());
+  const std::optional<int> hours = co_await std::move(choosing);
+  if (!hours || !self) co_return;
+  if (pinsNow().size() >= 3) {
+    auto asking = showSheetConfirm(this, {.title = t.chatPinReplaceOldest(), .message = t.chatPinReplaceBody(),
+                                          .confirmLabel = t.chatPin()});
+    const bool replace = co_await std::move(asking);
+    if (!replace || !self) co_return;
+  }
+  auto pinning = pinMessage(message, *hours);
+  co_await std::move(pinning);
+}
+
+QCoro::Task<void> ChannelScreen::pinMessage(ChatMessage message, int hours) {
+  QPointer<ChannelScreen> self(this);
+  const QList<ChatPin> before = pinsNow();
+  const QString me = myId();
+  std::optional<ChatPin> replaced;
+  if (before.size() >= 3) replaced = before.last();
+  const pobi::Instant now = pobi::Instant::now();
+  QList<ChatPin> next{ChatPin{.channelId = chatId_, .messageId = message.id, .pinnedBy = me, .pinnedAt = now,
+                              .expiresAt = now.addSecs(pinSpanSeconds(hours))}};
+  for (const ChatPin& pin : before)
+    if (pin.messageId != message.id && !(replaced && pin.messageId == replaced->messageId)) next.append(pin);
+  localPins_ = next;
+  pinIndex_ = 0;
+  refreshPinStrip();
+  refreshRows();
+  const auto repo = c_.read(chatRepositoryProvider);
+  try {
+    if (replaced) {
+      auto unpinning = repo->unpin(replaced->messageId);
+      co_await std::move(unpinning);
+    }
+    auto writing = repo->pin(message.id, hours);
+    co_await std::move(writing);
+    AppHaptics::commit();
+  } catch (...) {
+    AppHaptics::failure();
+    if (self) {
+      localPins_ = before;
+      refreshPinStrip();
+      refreshRows();
+      onPinsFailed(std::current_exception(), uiTexts(this).chatPinFailed());
+    }
+  }
+  if (!self) co_return;
+  auto settling = settlePins();
+  co_await std::move(settling);
+}
+
+QCoro::Task<void> ChannelScreen::unpinMessage(ChatMessage message) {
+  QPointer<ChannelScreen> self(this);
+  const QList<ChatPin> before = pinsNow();
+  QList<ChatPin> next;
+  for (const ChatPin& pin : before)
+    if (pin.messageId != message.id) next.append(pin);
+  localPins_ = next;
+  refreshPinStrip();
+  refreshRows();
+  const auto repo = c_.read(chatRepositoryProvider);
+  try {
+    auto writing = repo->unpin(message.id);
+    co_await std::move(writing);
+    AppHaptics::commit();
+  } catch (...) {
+    AppHaptics::failure();
+    if (self) {
+      localPins_ = before;
+      refreshPinStrip();
+      refreshRows();
+      onPinsFailed(std::current_exception(), uiTexts(this).orgSaveFailed());
+    }
+  }
+  if (!self) co_return;
+  auto settling = settlePins();
+  co_await std::move(settling);
+}
+
+void ChannelScreen::onPinsFailed(std::exception_ptr failure, const QString& fallback) {
+  if (isAdminsOnlyRefusal(failure)) {
+    c_.invalidate(channelInfoProvider(chatId_));
+    AppFeedback::error(this, uiTexts(this).chatMembersCannotPost());
+    return;
+  }
+  if (!looksOffline(failure)) CrashReporting::report(QStringLiteral("chat pin"), failure);
+  AppFeedback::error(this, fallback);
+}
+
+QCoro::Task<void> ChannelScreen::settlePins() {
+  QPointer<ChannelScreen> self(this);
+  c_.invalidate(channelPinsProvider(chatId_));
+  try {
+    auto reading = c_.future(channelPinsProvider(chatId_));
+    co_await std::move(reading);
+  } catch (...) {
+    co_return;  // the pins shown stay
+  }
+  if (!self) co_return;
+  localPins_.reset();
+  refreshPinStrip();
+  refreshRows();
+}
+
+QCoro::Task<void> ChannelScreen::showReceipts(ChatMessage message) {
+  const auto& ids = c_.read(channelMemberIdsProvider(chatId_));
+  const QStringList members = ids.hasValue() ? ids.value() : QStringList();
+  const ReceiptsSplit split = splitReceipts(message, s_.reads, members, myId());
+  pobi::WatchScope* w = watch_;
+  auto showing = showReceiptsSheet(this, split.notSeen, chatProfilesNow(*w), split.seen);
+  co_await std::move(showing);
+}
+
+QCoro::Task<void> ChannelScreen::askReport(ChatMessage message) {
+  const AppLocalizations& t = uiTexts(this);
+  QPointer<ChannelScreen> self(this);
+  auto asking = showSheetPrompt(this, {.title = t.chatReportTitle(),
+                                       .body = t.chatReportBody(),
+                                       .label = t.chatReportLabel(),
+                                       .minLines = 2,
+                                       .capitalization = Capitalization::sentences,
+                                       .fieldKey = QStringLiteral("chat-report-reason"),
+                                       .validate = [](const QString& text) { return reportReasonError(uiTexts(), text); },
+                                       .confirmLabel = t.chatReportSend()});
+  const std::optional<QString> reason = co_await std::move(asking);
+  if (!reason || !self) co_return;
+  auto sending = sendReport(message.id, *reason);
+  co_await std::move(sending);
+}
+
+QCoro::Task<void> ChannelScreen::sendReport(QString messageId, QString reason) {
+  QPointer<ChannelScreen> self(this);
+  const auto repo = c_.read(chatRepositoryProvider);
+  try {
+    auto reporting = repo->report(messageId, reason);
+    co_await std::move(reporting);
+    AppHaptics::commit();
+    if (self) AppFeedback::success(this, uiTexts(this).chatReported());
+  } catch (...) {
+    AppHaptics::failure();
+    const std::exception_ptr failure = std::current_exception();
+    bool tooMany = false;
+    try {
+      std::rethrow_exception(failure);
+    } catch (const pobi::PostgrestException& e) {
+      tooMany = e.hint.toString() == QLatin1String("pobi_too_many_reports");
+    } catch (...) {
+    }
+    if (!tooMany && !looksOffline(failure)) CrashReporting::report(QStringLiteral("chat report"), failure);
+    if (self) {
+      if (tooMany) AppFeedback::error(this, uiTexts(this).chatReportTooMany());
+      else AppFeedback::failure(this, failure, uiTexts(this).chatReportFailed());
+    }
+  }
+}
+
+QCoro::Task<void> ChannelScreen::hideSender(ChatMessage message) {
+  const AppLocalizations& t = uiTexts(this);
+  QPointer<ChannelScreen> self(this);
+  pobi::WatchScope* w = watch_;
+  const ProfilesById profiles = chatProfilesNow(*w);
+  const QString name = personName(profiles.find(message.senderId), t.commonSomeone());
+  auto asking = showSheetConfirm(this, {.title = t.chatHideSenderTitle(name), .message = t.chatHideSenderBody(),
+                                        .confirmLabel = t.chatHideConfirm()});
+  const bool confirmed = co_await std::move(asking);
+  if (!confirmed || !self) co_return;
+  try {
+    auto hiding = setSenderHidden(c_, message.senderId, true);
+    co_await std::move(hiding);
+    AppHaptics::commit();
+    if (self) AppFeedback::success(this, uiTexts(this).chatHiddenDone());
+  } catch (...) {
+    CrashReporting::report(QStringLiteral("chat hide sender"), std::current_exception());
+    if (self) {
+      AppHaptics::failure();
+      AppFeedback::failure(this, std::current_exception(), uiTexts(this).commonCouldNotSaveBare());
+    }
+  }
+}
+
+QCoro::Task<void> ChannelScreen::confirmDelete(ChatMessage message, bool forEveryone) {
+  const AppLocalizations& t = uiTexts(this);
+  QPointer<ChannelScreen> self(this);
+  auto asking = showSheetConfirm(this, {.title = forEveryone ? t.chatDeleteTitle() : t.chatDeleteForMeTitle(),
+                                        .message = forEveryone ? t.chatDeleteBody() : t.chatDeleteForMeBody(),
+                                        .confirmLabel = t.commonDelete(),
+                                        .danger = true});
+  const bool confirmed = co_await std::move(asking);
+  if (!confirmed || !self) co_return;
+  if (forEveryone) {
+    auto deleting = deleteForEveryone(message);
+    co_await std::move(deleting);
+  } else {
+    auto hiding = hideForMe(message);
+    co_await std::move(hiding);
+  }
+}
+
+QCoro::Task<void> ChannelScreen::askDelete(ChatMessage message) {
+  const AppLocalizations& t = uiTexts(this);
+  QPointer<ChannelScreen> self(this);
+  auto choosing = showSheetMenu<int>(this,
+                                     {{.value = 1, .label = t.chatDeleteForEveryone(), .glyph = LumoGlyph::trash, .danger = true,
+                                       .key = QStringLiteral("chat-delete-everyone")},
+                                      {.value = 0, .label = t.chatDeleteForMe(), .glyph = LumoGlyph::trash,
+                                       .key = QStringLiteral("chat-delete-me")}},
+                                     t.chatDeleteTitle());
+  const std::optional<int> which = co_await std::move(choosing);
+  if (!which || !self) co_return;
+  if (*which == 1) {
+    auto deleting = deleteForEveryone(message);
+    co_await std::move(deleting);
+  } else {
+    auto hiding = hideForMe(message);
+    co_await std::move(hiding);
+  }
 }
 
 }  // namespace app

@@ -7,9 +7,13 @@
 #include "app/core/media/picked_photo.h"
 #include "app/features/chat/data/chat_models.h"
 #include "app/features/chat/logic/chat_search.h"
+#include "app/features/chat/logic/chat_targets.h"
+#include "app/features/chat/logic/forward_batch.h"
 #include "app/features/chat/ui/conversation/conversation_state.h"
 #include "app/features/chat/ui/conversation/message_actions.h"
 #include "app/features/chat/ui/conversation/message_list.h"
+#include "app/features/chat/ui/conversation/pinned_strip.h"
+#include "app/features/chat/ui/conversation/swipe_to_reply.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>
@@ -33,6 +37,10 @@ class WatchScope;
 namespace app {
 
 class ChatComposer;
+class InkPillButton;
+class MentionJumpButton;
+class RecordingBar;
+class VoiceRecorder;
 class Coalesced;
 class StyledText;
 
@@ -119,7 +127,6 @@ class ChannelScreen : public QWidget {
   void openActions(const MessageRow& row, const QPoint& globalPos) { showMenu(row, globalPos); }
  private:
   void act(const ChatMessage& message, MessageAction action);
-  QCoro::Task<void> pin(QString messageId, bool on);
  public:
   // The member's reaction: the same emoji again takes it back. Shown at once, undone on failure.
   QCoro::Task<void> react(ChatMessage message, QString emoji);
@@ -216,6 +223,116 @@ class ChannelScreen : public QWidget {
   QStackedLayout* foot_ = nullptr;
   ChatComposer* composer_ = nullptr;
   StyledText* notice_ = nullptr;
+
+  // Pins, receipts, reports and hidden senders.
+ public:
+  [[nodiscard]] PinnedStrip* pinStrip() const { return pinStrip_; }
+  // The pins shown: those of a pin or unpin that is settling, else the server's; newest first.
+  [[nodiscard]] QList<ChatPin> pinsNow() const;
+  // Pins the message for `hours` (0: until unpinned), first unpinning the oldest when three stand.
+  QCoro::Task<void> pinMessage(ChatMessage message, int hours);
+  QCoro::Task<void> unpinMessage(ChatMessage message);
+  // Who has seen one of my messages, in its sheet.
+  QCoro::Task<void> showReceipts(ChatMessage message);
+  QCoro::Task<void> sendReport(QString messageId, QString reason);
+  QCoro::Task<void> hideSender(ChatMessage message);
+
+ private:
+  QCoro::Task<void> askPin(ChatMessage message);
+  QCoro::Task<void> askReport(ChatMessage message);
+  QCoro::Task<void> askDelete(ChatMessage message);
+  QCoro::Task<void> confirmDelete(ChatMessage message, bool forEveryone);
+  QCoro::Task<void> settlePins();
+  void onPinsFailed(std::exception_ptr failure, const QString& fallback);
+  [[nodiscard]] QList<PinnedMessage> shownPins() const;
+  void refreshPinStrip();
+  std::optional<QList<ChatPin>> localPins_;
+  int pinIndex_ = 0;
+  PinnedStrip* pinStrip_ = nullptr;
+
+  // Selection and forwarding.
+ public:
+  static constexpr int kMaxSelected = 30;
+  [[nodiscard]] bool selecting() const { return selected_.has_value(); }
+  // The selected messages the screen knows and may forward, oldest first.
+  [[nodiscard]] QList<ChatMessage> selectedNow() const;
+  void startSelecting(const ChatMessage& message);
+  // Up to thirty; taking away the last one ends the selection.
+  void toggleSelected(const ChatMessage& message);
+  void endSelecting();
+  // Asks for the destinations, then copies the messages into each of them at once.
+  QCoro::Task<void> forwardMany(QList<ChatMessage> messages);
+
+ private:
+  using Target = ChatTarget<ChannelSummary>;
+  void buildSelectionChrome();
+  void applySelection();
+  [[nodiscard]] std::optional<ChatMessage> messageById(const QString& id) const;
+  QCoro::Task<std::optional<QList<Target>>> pickForwardTargets(std::function<void()> retry);
+  QCoro::Task<void> sendForwards(QList<ForwardJob<ChatMessage>> jobs);
+  std::optional<QSet<QString>> selected_;
+  bool forwardPicking_ = false;
+  QWidget* selectHeader_ = nullptr;
+  StyledText* selectTitle_ = nullptr;
+  QWidget* selectFoot_ = nullptr;
+  InkPillButton* forwardButton_ = nullptr;
+
+  // Swipe to reply.
+ public:
+  [[nodiscard]] SwipeToReply* swipe() const { return swipe_; }
+
+ private:
+  SwipeToReply* swipe_ = nullptr;
+
+  // The jump to the next unseen mention and the date wheels.
+ public:
+  [[nodiscard]] int mentionsShown() const;
+  QCoro::Task<void> jumpToMention();
+  QCoro::Task<void> openWheels();
+  void closeWheels();
+  [[nodiscard]] bool wheelsOpen() const { return wheelsOpen_; }
+  // The first day the wheels offer: the oldest message's day in my zone, never after today.
+  [[nodiscard]] QDate wheelFirst() const;
+  [[nodiscard]] QDate today() const;
+  QCoro::Task<void> goToDate(QDate date);
+
+ private:
+  void buildJumpChrome();
+  void refreshMentionButton();
+  void dropSeenMentions();
+  [[nodiscard]] QString zone() const;
+  // Loads earlier pages, up to twenty, until the message is in the run; false when it is not.
+  QCoro::Task<bool> reachBackTo(QString messageId);
+  MentionJumpButton* mentionButton_ = nullptr;
+  QWidget* wheelsPanel_ = nullptr;
+  QWidget* wheelsButton_ = nullptr;
+  std::optional<pobi::Instant> oldestAt_;
+  QDate wheelDate_;
+  bool wheelsOpen_ = false;
+
+  // Voice notes.
+ public:
+  [[nodiscard]] bool recording() const { return recording_; }
+  [[nodiscard]] int recordElapsed() const { return recordElapsed_; }
+  QCoro::Task<void> startRecording();
+  // Stops the recording and sends it, or throws it away.
+  QCoro::Task<void> finishRecording(bool send);
+  // Asks first from two seconds on.
+  QCoro::Task<void> cancelRecording();
+  static constexpr int kRecordMaxSeconds = 300;
+
+ private:
+  void buildVoiceChrome();
+  void recordTick();
+  QCoro::Task<void> postVoiceFile(QString path, int seconds);
+  // Going back while recording stops the recording and asks whether to send it; then the screen goes.
+  QCoro::Task<bool> leaveWhileRecording();
+  [[nodiscard]] std::shared_ptr<VoiceRecorder> recorder();
+  std::shared_ptr<VoiceRecorder> recorder_;
+  bool recording_ = false;
+  int recordElapsed_ = 0;
+  QTimer recordTicker_;
+  RecordingBar* recordingBar_ = nullptr;
 };
 
 }  // namespace app

@@ -7,6 +7,8 @@
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
+#include "app/features/chat/logic/forward_batch.h"
+#include "app/features/chat/logic/message_menu_layout.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QHBoxLayout>
@@ -25,6 +27,11 @@ MessageActionsOffer offerFor(const ChatMessage& message, const MessageActionFact
   const bool mine = facts.me && message.senderId == facts.me->id();
   const bool office = facts.me && (facts.me->role() == AppRole::admin || facts.me->role() == AppRole::manager);
   out.copy = !deleted && !message.body.trimmed().isEmpty();
+  out.forward = canForwardMessage(message);
+  out.select = out.forward && facts.known && !facts.recording;
+  out.readBy = mine && !deleted;
+  out.hideSender = facts.me && !mine && !system && facts.chatKind && *facts.chatKind != ChannelKind::dm;
+  out.report = facts.me && !mine && !deleted && !system;
   out.pin = facts.mayPost && !facts.pinnedBy && !deleted && !system && facts.me;
   out.unpin = facts.mayPost && facts.pinnedBy &&
               ((facts.me && *facts.pinnedBy == facts.me->id()) || facts.channelAdmin || office);
@@ -37,6 +44,12 @@ MessageActionsOffer offerFor(const ChatMessage& message, const MessageActionFact
       out.deleteForEveryone = office;
   }
   return out;
+}
+
+std::optional<QString> reportReasonError(const AppLocalizations& texts, const QString& trimmed) {
+  if (trimmed.isEmpty()) return texts.chatReportEmpty();
+  if (trimmed.size() > 500) return texts.chatReportTooLong();
+  return std::nullopt;
 }
 
 namespace {
@@ -97,18 +110,76 @@ MessageActionsMenu::MessageActionsMenu(MessageActionsOffer offer, std::function<
     ql->addWidget(press);
   }
   column->addWidget(quick);
-  column->addWidget(entry(LumoGlyph::back, t.chatReply(), QStringLiteral("chat-action-reply"), false, act(MessageAction::reply)));
-  if (offer.copy)
-    column->addWidget(entry(LumoGlyph::copyStack, t.chatCopyText(), QStringLiteral("chat-action-copy"), false, act(MessageAction::copy)));
-  if (offer.pin)
-    column->addWidget(entry(LumoGlyph::pushPin, t.chatPin(), QStringLiteral("chat-action-pin"), false, act(MessageAction::pin)));
-  if (offer.unpin)
-    column->addWidget(entry(LumoGlyph::pushPin, t.chatUnpin(), QStringLiteral("chat-action-unpin"), false, act(MessageAction::unpin)));
-  column->addWidget(entry(LumoGlyph::eyeOff, t.chatDeleteForMe(), QStringLiteral("chat-action-delete-me"), true,
-                          act(MessageAction::deleteForMe)));
-  if (offer.deleteForEveryone)
-    column->addWidget(entry(LumoGlyph::trash, t.chatDeleteForEveryone(), QStringLiteral("chat-action-delete-all"), true,
-                            act(MessageAction::deleteForEveryone)));
+  QSet<MessageActionKind> allowed{MessageActionKind::reply, MessageActionKind::deleteForMe};
+  if (offer.forward) allowed.insert(MessageActionKind::forward);
+  if (offer.copy) allowed.insert(MessageActionKind::copy);
+  if (offer.pin) allowed.insert(MessageActionKind::pin);
+  if (offer.unpin) allowed.insert(MessageActionKind::unpin);
+  if (offer.readBy) allowed.insert(MessageActionKind::readBy);
+  if (offer.hideSender) allowed.insert(MessageActionKind::hideSender);
+  if (offer.report) allowed.insert(MessageActionKind::report);
+  if (offer.deleteForEveryone) allowed.insert(MessageActionKind::deleteForEveryone);
+  if (offer.select) allowed.insert(MessageActionKind::select);
+  const MenuLayout layout = menuLayout(allowed);
+  auto add = [&](MessageActionKind kind) {
+    switch (kind) {
+      case MessageActionKind::reply:
+        column->addWidget(entry(LumoGlyph::back, t.chatReply(), QStringLiteral("chat-action-reply"), false, act(MessageAction::reply)));
+        return;
+      case MessageActionKind::forward:
+        column->addWidget(entry(LumoGlyph::arrowForward, t.chatForward(), QStringLiteral("chat-action-forward"), false,
+                                act(MessageAction::forward)));
+        return;
+      case MessageActionKind::copy:
+        column->addWidget(entry(LumoGlyph::copyStack, t.chatCopyText(), QStringLiteral("chat-action-copy"), false, act(MessageAction::copy)));
+        return;
+      case MessageActionKind::pin:
+        column->addWidget(entry(LumoGlyph::pushPin, t.chatPin(), QStringLiteral("chat-action-pin"), false, act(MessageAction::pin)));
+        return;
+      case MessageActionKind::unpin:
+        column->addWidget(entry(LumoGlyph::pin, t.chatUnpin(), QStringLiteral("chat-action-unpin"), false, act(MessageAction::unpin)));
+        return;
+      case MessageActionKind::readBy:
+        column->addWidget(entry(LumoGlyph::eye, t.chatReadBy(), QStringLiteral("chat-action-read-by"), false, act(MessageAction::readBy)));
+        return;
+      case MessageActionKind::hideSender:
+        column->addWidget(entry(LumoGlyph::circleSlash, t.chatHideSender(), QStringLiteral("chat-action-hide-sender"), false,
+                                act(MessageAction::hideSender)));
+        return;
+      case MessageActionKind::report:
+        column->addWidget(entry(LumoGlyph::flag, t.chatReport(), QStringLiteral("chat-action-report"), true, act(MessageAction::report)));
+        return;
+      case MessageActionKind::delete_:
+        column->addWidget(entry(LumoGlyph::trash, t.commonDelete(), QStringLiteral("chat-action-delete"), true, act(MessageAction::deleteEither)));
+        return;
+      case MessageActionKind::deleteForMe:
+        column->addWidget(entry(LumoGlyph::eyeOff, t.chatDeleteForMe(), QStringLiteral("chat-action-delete-me"), false,
+                                act(MessageAction::deleteForMe)));
+        return;
+      case MessageActionKind::deleteForEveryone:
+        column->addWidget(entry(LumoGlyph::trash, t.chatDeleteForEveryone(), QStringLiteral("chat-action-delete-all"), true,
+                                act(MessageAction::deleteForEveryone)));
+        return;
+      case MessageActionKind::select:
+        column->addWidget(entry(LumoGlyph::checkCircle, t.commonSelect(), QStringLiteral("chat-action-select"), false,
+                                act(MessageAction::select)));
+        return;
+    }
+  };
+  for (MessageActionKind kind : layout.upper) add(kind);
+  for (MessageActionKind kind : layout.lower) {
+    if (kind == MessageActionKind::select) {
+      auto* rule = new QWidget;
+      rule->setFixedHeight(1);
+      rule->setObjectName(QStringLiteral("chat-action-foot-rule"));
+      rule->setAutoFillBackground(true);
+      QPalette pal = rule->palette();
+      pal.setColor(QPalette::Window, AppTheme::colors().hairline);
+      rule->setPalette(pal);
+      column->addWidget(rule);
+    }
+    add(kind);
+  }
   adjustSize();
 }
 

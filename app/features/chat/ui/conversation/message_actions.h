@@ -11,13 +11,23 @@
 
 namespace app {
 
-enum class MessageAction { reply, copy, pin, unpin, deleteForMe, deleteForEveryone };
+class AppLocalizations;
+
+// `deleteEither` is the one entry that stands for both deletions and asks which.
+enum class MessageAction {
+  reply, copy, pin, unpin, deleteForMe, deleteForEveryone, readBy, hideSender, report, deleteEither, forward, select
+};
 
 struct MessageActionsOffer {
   bool copy = false;
   bool pin = false;
   bool unpin = false;
   bool deleteForEveryone = false;
+  bool readBy = false;
+  bool hideSender = false;
+  bool report = false;
+  bool forward = false;
+  bool select = false;
   bool operator==(const MessageActionsOffer&) const = default;
 };
 
@@ -27,10 +37,15 @@ struct MessageActionFacts {
   bool channelAdmin = false;
   bool mayPost = true;
   std::optional<QString> pinnedBy;  // the message's pin, when it has one
+  bool known = true;                // the screen holds the message (loaded or far)
+  bool recording = false;           // a voice note is being recorded
 };
 
 // Reply and delete for me are always offered.
 [[nodiscard]] MessageActionsOffer offerFor(const ChatMessage& message, const MessageActionFacts& facts);
+
+// The report prompt's rule over the trimmed reason: an error, or none to send it.
+[[nodiscard]] std::optional<QString> reportReasonError(const AppLocalizations& texts, const QString& trimmed);
 
 class MessageActionsMenu : public QWidget {
   Q_OBJECT

@@ -135,6 +135,7 @@ size_t MessageRow::signature() const {
   for (const ReactionChip& c : reactions) h = mix(mix(mix(h, qHash(c.emoji)), size_t(c.count)), c.mine);
   for (const PollLine& o : poll) h = mix(mix(mix(h, qHash(o.text)), size_t(o.votes)), o.mine);
   h = mix(h, size_t(localImage.size()));
+  h = mix(h, size_t(selectMark));
   return h;
 }
 
@@ -621,6 +622,16 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
     pill(*p, pr, kBrass);
     paintText(*p, pr, s, text, {.align = Qt::AlignCenter, .wrap = false, .direction = dir});
   }
+  if (shift_ != 0 && r.key == shiftKey_ && r.kind == MessageRow::Kind::bubble) {
+    // The reply arrow 12 in from the start edge, clearer as the row comes away from it.
+    p->save();
+    p->setOpacity(std::clamp(std::abs(shift_) / 56.0, 0.0, 1.0));
+    const QRectF arrow = M(QRectF(L->left + 12, L->bubble.center().y() - 10, 20, 20));
+    LumoIcon::paint(*p, arrow, LumoGlyph::back, AppTheme::colors().faint, 20, std::nullopt,
+                    rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    p->restore();
+    p->translate(shift_, 0);
+  }
   if (r.kind != MessageRow::Kind::bubble) {
     const bool system = r.kind == MessageRow::Kind::system;
     const QRectF box = M(L->line);
@@ -918,8 +929,16 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
     paintText(*p, s, AppType::style(500, 12, AppTheme::colors().darkGrey, 1.0), r.seenBy,
              {.align = Qt::AlignCenter, .wrap = false, .direction = dir});
   }
-  if (L->avatar.isValid())
+  if (r.selectMark != 0) {
+    // The selection mark takes the avatar's place at the start edge.
+    const QRectF mark = M(QRectF(L->left + 6, L->bubble.center().y() - 11, 22, 22));
+    p->setPen(QPen(r.selectMark == 2 ? AppTheme::colors().deepBrass : AppTheme::colors().faint, 1.6));
+    p->setBrush(r.selectMark == 2 ? AppTheme::colors().deepBrass : QColor(Qt::white));
+    p->drawEllipse(mark.adjusted(1, 1, -1, -1));
+    if (r.selectMark == 2) LumoIcon::paint(*p, mark, LumoGlyph::tick, Qt::white, 14);
+  } else if (L->avatar.isValid()) {
     paintInitials(*p, M(L->avatar), r.senderName.isEmpty() ? std::nullopt : std::optional(r.senderName));
+  }
   p->restore();
 }
 
@@ -936,6 +955,7 @@ MessageDelegate::Hit MessageDelegate::hitAt(const QModelIndex& index, const QPoi
     if (M(box).contains(at)) return {Part::pollOption, id};
   if (L->quote.isValid() && M(L->quote).contains(at)) return {Part::quote, {}};
   if (L->reactions.isValid() && M(L->reactions).contains(at)) return {Part::reactions, {}};
+  if (L->seen.isValid() && M(L->seen).contains(at)) return {Part::seenBy, {}};
   if (L->bubble.isValid() && M(L->bubble).contains(at)) return {r.receipt == Receipt::failed ? Part::failed : Part::bubble, {}};
   return {};
 }
@@ -954,6 +974,10 @@ bool MessageDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, cons
   auto* e = static_cast<QMouseEvent*>(event);
   if (e->button() != Qt::LeftButton) return false;
   const MessageRow& r = static_cast<MessageListModel*>(model)->row(index.row());
+  if (r.selectMark != 0 && hooks_.onToggleSelect) {
+    hooks_.onToggleSelect(r);
+    return true;
+  }
   const Hit hit = hitAt(index, e->position().toPoint());
   switch (hit.part) {
     case Part::hidden: if (hooks_.onRevealHidden) hooks_.onRevealHidden(r); return true;
@@ -961,6 +985,7 @@ bool MessageDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, cons
     case Part::pollOption: if (hooks_.onVote) hooks_.onVote(r, hit.optionId); return true;
     case Part::quote: if (hooks_.onQuote) hooks_.onQuote(r); return true;
     case Part::reactions: if (hooks_.onReactions) hooks_.onReactions(r); return true;
+    case Part::seenBy: if (hooks_.onSeenBy) hooks_.onSeenBy(r); return true;
     default: return false;
   }
 }

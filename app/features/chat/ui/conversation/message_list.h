@@ -72,6 +72,8 @@ struct MessageRow {
   QList<std::pair<int, int>> mentionRanges;  // start and length in the body, UTF-16
   QList<std::pair<int, int>> linkRanges;
   QByteArray localImage;  // a picture still on its way
+  // While selecting: 0 no mark (the row cannot be picked), 1 an empty mark, 2 a ticked one.
+  int selectMark = 0;
 
   // Hash of what the row paints: the same key and signature draw the same.
   [[nodiscard]] size_t signature() const;
@@ -113,12 +115,15 @@ struct MessageListHooks {
   std::function<void(const MessageRow&, const QPoint& globalPos)> onMenu;
   std::function<void(const MessageRow&)> onQuote;
   std::function<void(const MessageRow&)> onReactions;
+  std::function<void(const MessageRow&)> onSeenBy;
+  // A tap anywhere on a row that carries a selection mark.
+  std::function<void(const MessageRow&)> onToggleSelect;
 };
 
 class MessageDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:
-  enum class Part { none, bubble, quote, pollOption, reactions, failed, hidden };
+  enum class Part { none, bubble, quote, pollOption, reactions, failed, hidden, seenBy };
   struct Hit {
     Part part = Part::none;
     QString optionId;
@@ -136,10 +141,17 @@ class MessageDelegate : public QStyledItemDelegate {
   // Layouts made since the start, for tests of the cache.
   [[nodiscard]] int layoutsMade() const { return made_; }
   [[nodiscard]] const MessageListHooks& hooks() const { return hooks_; }
+  // A row moved sideways by a swipe to reply (points, positive to the right), the arrow behind it.
+  void setShift(const QString& key, double dx) {
+    shiftKey_ = key;
+    shift_ = dx;
+  }
 
   struct Layout;
 
  private:
+  QString shiftKey_;
+  double shift_ = 0;
   [[nodiscard]] std::shared_ptr<const Layout> layoutOf(const MessageRow& row, int width) const;
   QListView* view_;
   MessageListHooks hooks_;

@@ -11,6 +11,20 @@
 #include "app/features/chat/ui/conversation/channel_screen.h"
 #include "app/features/chat/ui/conversation/chat_composer.h"
 #include "app/features/chat/ui/conversation/message_actions.h"
+#include "app/features/chat/ui/conversation/pinned_strip.h"
+#include "app/features/chat/ui/conversation/mention_jump_button.h"
+#include "app/features/chat/ui/conversation/recording_bar.h"
+#include "app/features/chat/logic/voice_recorder.h"
+#include <QTemporaryDir>
+#include "app/core/ui/buttons/glass_sheet_button.h"
+#include "app/core/ui/forms/glass_rows.h"
+#include <QJsonDocument>
+#include "app/core/ui/buttons/press_feedback.h"
+#include "app/features/chat/ui/conversation/receipts_sheet.h"
+#include "tests/support/sheet_shots.h"
+#include "platform/ui/navigator.h"
+#include "app/core/theme/app_theme.h"
+#include "app/core/ui/text/ui_texts.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
@@ -106,6 +120,10 @@ struct Conversation {
                             {.messageId = "p1", .optionId = "o1", .userId = "max"}};
   ChannelKind kind = ChannelKind::custom;
   bool membersCanPost = true;
+  int unread = 0;
+  QStringList unreadMentions;
+  std::shared_ptr<VoiceRecorder> recorder;  // none: the device's
+  QList<ChatPin> pins{ChatPin{.channelId = kChat, .messageId = "m6", .pinnedBy = "max", .pinnedAt = at(66), .expiresAt = at(100000)}};
   QString role = QStringLiteral("manager");
   std::unique_ptr<pobi::ProviderContainer> c;
 
@@ -135,7 +153,9 @@ struct Conversation {
                                                              .otherUserId = self->kind == ChannelKind::dm
                                                                                 ? std::optional<QString>("hannah")
                                                                                 : std::nullopt,
-                                                             .membersCanPost = self->membersCanPost}};
+                                                             .unread = self->unread,
+                                                             .membersCanPost = self->membersCanPost,
+                                                             .unreadMentionIds = self->unreadMentions}};
             }),
             channelMessagesProvider.overrideWith([self](pobi::Ref&, const QString&) -> QCoro::Task<QList<ChatMessage>> {
               co_return QList<ChatMessage>(self->page.crbegin(), self->page.crend());
@@ -151,9 +171,12 @@ struct Conversation {
             channelReadsProvider.overrideWith([](pobi::Ref&, const QString&) -> QCoro::Task<QHash<QString, pobi::Instant>> {
               co_return QHash<QString, pobi::Instant>{{"hannah", at(69)}};
             }),
-            channelPinsProvider.overrideWith([](pobi::Ref&, const QString&) -> QCoro::Task<QList<ChatPin>> {
-              co_return QList<ChatPin>{ChatPin{.channelId = kChat, .messageId = "m6", .pinnedBy = "max",
-                                               .pinnedAt = at(66), .expiresAt = at(100000)}};
+            channelPinsProvider.overrideWith([self](pobi::Ref&, const QString&) -> QCoro::Task<QList<ChatPin>> {
+              QList<ChatPin> copy = self->pins;
+              co_return copy;
+            }),
+            voiceRecorderProvider.overrideWith([self](pobi::Ref& r) {
+              return self->recorder ? self->recorder : makeVoiceRecorder(r);
             }),
             channelInfoProvider.overrideWith([self](pobi::Ref&, const QString&) -> QCoro::Task<ChatChannel> {
               co_return ChatChannel{.id = kChat, .kind = self->kind, .membersCanPost = self->membersCanPost};
@@ -388,21 +411,40 @@ TEST(MessageActionsOffer, WhoMayDoWhat) {
   };
   const std::vector<Case> cases{
       {"my own text", mine, {.me = &worker, .chatKind = ChannelKind::custom},
-       {.copy = true, .pin = true, .deleteForEveryone = true}},
-      {"another's in a group", theirs, {.me = &worker, .chatKind = ChannelKind::custom}, {.copy = true, .pin = true}},
+       {.copy = true, .pin = true, .deleteForEveryone = true, .readBy = true, .forward = true, .select = true}},
+      {"another's in a group", theirs, {.me = &worker, .chatKind = ChannelKind::custom},
+       {.copy = true, .pin = true, .hideSender = true, .report = true, .forward = true, .select = true}},
       {"another's in a group I run", theirs, {.me = &worker, .chatKind = ChannelKind::custom, .channelAdmin = true},
-       {.copy = true, .pin = true, .deleteForEveryone = true}},
+       {.copy = true, .pin = true, .deleteForEveryone = true, .hideSender = true, .report = true, .forward = true, .select = true}},
       {"another's in the team chat, as a manager", theirs, {.me = &manager, .chatKind = ChannelKind::general},
-       {.copy = true, .pin = true, .deleteForEveryone = true}},
-      {"another's in a direct chat, as a manager", theirs, {.me = &manager, .chatKind = ChannelKind::dm}, {.copy = true, .pin = true}},
-      {"another's before the list loaded, as a manager", theirs, {.me = &manager}, {.copy = true, .pin = true, .deleteForEveryone = true}},
-      {"a deleted one", gone, {.me = &manager, .chatKind = ChannelKind::general}, {}},
-      {"a photo without words", photo, {.me = &worker, .chatKind = ChannelKind::custom}, {.pin = true}},
-      {"where I may not post", theirs, {.me = &worker, .chatKind = ChannelKind::custom, .mayPost = false}, {.copy = true}},
-      {"pinned by me", theirs, {.me = &worker, .chatKind = ChannelKind::custom, .pinnedBy = QString("me")}, {.copy = true, .unpin = true}},
-      {"pinned by someone else", theirs, {.me = &worker, .chatKind = ChannelKind::custom, .pinnedBy = QString("ann")}, {.copy = true}},
+       {.copy = true, .pin = true, .deleteForEveryone = true, .hideSender = true, .report = true, .forward = true, .select = true}},
+      {"another's in a group, as a manager who does not run it", theirs, {.me = &manager, .chatKind = ChannelKind::custom},
+       {.copy = true, .pin = true, .hideSender = true, .report = true, .forward = true, .select = true}},
+      {"another's in a direct chat, as a manager", theirs, {.me = &manager, .chatKind = ChannelKind::dm},
+       {.copy = true, .pin = true, .report = true, .forward = true, .select = true}},
+      {"another's in a direct chat, as a worker", theirs, {.me = &worker, .chatKind = ChannelKind::dm},
+       {.copy = true, .pin = true, .report = true, .forward = true, .select = true}},
+      {"another's before the list loaded, as a manager", theirs, {.me = &manager},
+       {.copy = true, .pin = true, .deleteForEveryone = true, .report = true, .forward = true, .select = true}},
+      {"a deleted one", gone, {.me = &manager, .chatKind = ChannelKind::general}, {.hideSender = true}},
+      {"a photo without words", photo, {.me = &worker, .chatKind = ChannelKind::custom},
+       {.pin = true, .hideSender = true, .report = true}},
+      {"where I may not post", theirs, {.me = &worker, .chatKind = ChannelKind::custom, .mayPost = false},
+       {.copy = true, .hideSender = true, .report = true, .forward = true, .select = true}},
+      {"pinned by me", theirs, {.me = &worker, .chatKind = ChannelKind::custom, .pinnedBy = QString("me")},
+       {.copy = true, .unpin = true, .hideSender = true, .report = true, .forward = true, .select = true}},
+      {"pinned by me where I may not post", theirs,
+       {.me = &worker, .chatKind = ChannelKind::custom, .mayPost = false, .pinnedBy = QString("me")},
+       {.copy = true, .hideSender = true, .report = true, .forward = true, .select = true}},
+      {"pinned by someone else", theirs, {.me = &worker, .chatKind = ChannelKind::custom, .pinnedBy = QString("ann")},
+       {.copy = true, .hideSender = true, .report = true, .forward = true, .select = true}},
       {"pinned by someone else, as a manager", theirs, {.me = &manager, .chatKind = ChannelKind::custom, .pinnedBy = QString("ann")},
-       {.copy = true, .unpin = true}},
+       {.copy = true, .unpin = true, .hideSender = true, .report = true, .forward = true, .select = true}},
+      {"while recording a voice note", theirs, {.me = &worker, .chatKind = ChannelKind::custom, .recording = true},
+       {.copy = true, .pin = true, .hideSender = true, .report = true, .forward = true}},
+      {"one the screen does not hold", theirs, {.me = &worker, .chatKind = ChannelKind::custom, .known = false},
+       {.copy = true, .pin = true, .hideSender = true, .report = true, .forward = true}},
+      {"signed out", theirs, {.chatKind = ChannelKind::custom}, {.copy = true, .forward = true, .select = true}},
   };
   for (const Case& k : cases) EXPECT_EQ(offerFor(k.message, k.facts), k.offer) << k.what;
 }
@@ -484,6 +526,551 @@ TEST(ChannelScreenSearch, CtrlFFindsLoadedMatchesAndStepsThroughThem) {
   QTest::keyClick(field, Qt::Key_Escape);
   EXPECT_FALSE(s->searching());
   EXPECT_TRUE(s->hits().isEmpty());
+}
+
+
+TEST(PinnedStrip, PreviewBarsAndCount) {
+  useEnglish();
+  const AppLocalizations& t = *AppLocalizations::current();
+  struct Preview {
+    const char* what;
+    ChatMessage message;
+    QString shown;
+  };
+  const std::vector<Preview> previews{
+      {"words, trimmed", msg("a", "ann", 0, "  Keys at the desk \n"), "Keys at the desk"},
+      {"a photo without a caption", msg("b", "ann", 0, "  ", MessageKind::media), t.notifChatSentPhoto()},
+      {"a voice note of 65 s", msg("c", "ann", 0, {}, MessageKind::voice, {{"duration_ms", 65'400}}),
+       t.notifChatSentVoiceNote() + " · 1:05"},
+      {"a voice note without its length", msg("d", "ann", 0, {}, MessageKind::voice), t.notifChatSentVoiceNote()},
+  };
+  for (const Preview& k : previews) EXPECT_EQ(pinPreview(t, k.message), k.shown) << k.what;
+  EXPECT_DOUBLE_EQ(pinBarHeight(1), 32);
+  EXPECT_NEAR(pinBarHeight(3), 28.0 / 3, 1e-9);
+
+  auto pinned = [](const QString& id, const QString& body) {
+    return PinnedMessage{.message = msg(id, "ann", 0, body), .pin = ChatPin{.channelId = kChat, .messageId = id}};
+  };
+  PinnedStrip strip({});
+  strip.setPins({pinned("a", "First")}, 0);
+  EXPECT_FALSE(strip.findChild<QWidget*>("chat-pin-count")->isVisibleTo(&strip)) << "one pin, no count";
+  strip.setPins({pinned("a", "First"), pinned("b", "Second"), pinned("c", "Third")}, 1);
+  EXPECT_EQ(strip.findChild<StyledText*>("chat-pin-preview")->text(), "Second");
+  EXPECT_EQ(strip.findChild<StyledText*>("chat-pin-count")->text(), "2 of 3");
+  strip.setPins({pinned("a", "First"), pinned("b", "Second")}, 5);
+  EXPECT_EQ(strip.shownIndex(), 1) << "a pin that just went away: the last one shows";
+  EXPECT_EQ(strip.findChild<StyledText*>("chat-pin-preview")->text(), "Second");
+}
+
+TEST(ReceiptsSheet, SplitsTheOtherMembersBySeen) {
+  ChatMessage mine = msg("m", "max", 10, "Done");
+  const ReadMap reads{{"hannah", at(10)}, {"harry", at(9)}, {"max", at(11)}, {"zoe", at(30)}};
+  struct Case {
+    const char* what;
+    QStringList members;
+    ReceiptsSplit split;
+  };
+  const std::vector<Case> cases{
+      {"read at the very instant counts, a minute before does not", {"max", "hannah", "harry"}, {{"hannah"}, {"harry"}}},
+      {"members keep their order, never me", {"harry", "zoe", "max", "hannah"}, {{"zoe", "hannah"}, {"harry"}}},
+      {"nobody else read it", {"max", "harry", "ann"}, {{}, {"harry", "ann"}}},
+  };
+  for (const Case& k : cases) EXPECT_EQ(splitReceipts(mine, reads, k.members, "max"), k.split) << k.what;
+  // Someone else's message: its sender is in neither list.
+  EXPECT_EQ(splitReceipts(msg("h", "hannah", 10), reads, {"max", "hannah", "harry"}, "max"), (ReceiptsSplit{{}, {"harry"}}));
+
+  ProfilesById people({Profile::fromJson({{"id", "hannah"}, {"org_id", "o1"}, {"role", "worker"}, {"full_name", "Hannah Berg"}}),
+                       Profile::fromJson({{"id", "harry"}, {"org_id", "o1"}, {"role", "worker"}, {"full_name", "Harry Cole"}})});
+  pobitest::shootSheetVariants("chat-receipts", [&](const pobitest::ShotVariant&) {
+    return makeReceiptsSheet({"harry", "gone"}, people, {"hannah"});
+  }, [](QWidget* sheet) {
+    EXPECT_TRUE(sheet->findChild<QWidget*>("chat-receipt-hannah"));
+    EXPECT_TRUE(sheet->findChild<QWidget*>("chat-receipt-gone")) << "a member without a profile is Someone";
+  });
+  pobitest::shootSheetVariants("chat-receipts-none", [&](const pobitest::ShotVariant&) {
+    return makeReceiptsSheet({"hannah", "harry"}, people, {});
+  });
+}
+
+TEST(MessageActionsReport, ReasonLimits) {
+  useEnglish();
+  const AppLocalizations& t = *AppLocalizations::current();
+  EXPECT_EQ(reportReasonError(t, ""), t.chatReportEmpty());
+  EXPECT_EQ(reportReasonError(t, QString(501, 'x')), t.chatReportTooLong());
+  EXPECT_EQ(reportReasonError(t, QString(500, 'x')), std::nullopt);
+}
+
+TEST(ChannelScreenPins, TheStripCyclesAndAFourthPinReplacesTheOldestAtOnce) {
+  useEnglish();
+  Conversation fx;
+  fx.page = mixedRun();
+  fx.pins = {ChatPin{.channelId = kChat, .messageId = "m3", .pinnedBy = "max", .pinnedAt = at(90), .expiresAt = at(100000)},
+             ChatPin{.channelId = kChat, .messageId = "m6", .pinnedBy = "max", .pinnedAt = at(80), .expiresAt = at(100000)},
+             ChatPin{.channelId = kChat, .messageId = "m1", .pinnedBy = "hannah", .pinnedAt = at(70), .expiresAt = at(100000)}};
+  std::unique_ptr<ChannelScreen> s(fx.open());
+  s->resize(390, 844);
+  s->show();
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return s->pinStrip()->isVisible() && s->pinStrip()->pins().size() == 3; }));
+  PinnedStrip* strip = s->pinStrip();
+  auto preview = [&] { return strip->findChild<StyledText*>("chat-pin-preview")->text(); };
+  EXPECT_EQ(preview(), "Yes, the keys are at the front desk.");
+  auto* tap = strip->findChild<QWidget*>("chat-pin-strip");
+  QTest::mouseClick(tap, Qt::LeftButton, {}, tap->rect().center());
+  EXPECT_EQ(strip->shownIndex(), 1) << "a tap jumps and moves on";
+  EXPECT_EQ(preview(), uiTexts().notifChatSentFile());
+
+  // The server takes the write a turn later; the new pin shows before it answers.
+  fx.http->requests.clear();
+  fx.http->handler = [&](const pobi::HttpRequest& r) {
+    if (r.url.path().endsWith("/pin_chat_message"))
+      fx.pins = {ChatPin{.channelId = kChat, .messageId = "m8", .pinnedBy = "max", .pinnedAt = at(95), .expiresAt = at(100000)},
+                 fx.pins[0], fx.pins[1]};
+    return pobitest::jsonResponse(200, "null");
+  };
+  fx.http->yieldFirst = true;
+  [[maybe_unused]] auto pinning = s->pinMessage(fx.page[8], 168);
+  ASSERT_EQ(s->pinsNow().size(), 3);
+  EXPECT_EQ(s->pinsNow()[0].messageId, "m8");
+  EXPECT_EQ(s->pinsNow()[0].expiresAt.epochMicros() - s->pinsNow()[0].pinnedAt.epochMicros(), qint64(168) * 3600 * 1'000'000);
+  EXPECT_EQ(s->pinsNow()[2].messageId, "m6") << "the oldest pin went";
+  EXPECT_EQ(strip->shownIndex(), 0);
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return fx.http->requests.size() >= 2; }));
+  EXPECT_TRUE(fx.http->requests[0].url.path().endsWith("/unpin_chat_message"));
+  EXPECT_TRUE(fx.http->requests[1].url.path().endsWith("/pin_chat_message"));
+  EXPECT_TRUE(QString::fromUtf8(fx.http->requests[1].body).contains("168"));
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return s->pinStrip()->pins().size() == 3 && s->pinStrip()->pins()[0].message.id == "m8"; }));
+
+  // Unpinning is refused: the pin comes back.
+  fx.http->handler = [](const pobi::HttpRequest&) { return pobitest::jsonResponse(500, R"({"message":"down"})"); };
+  [[maybe_unused]] auto unpinning = s->unpinMessage(fx.page[8]);
+  EXPECT_EQ(s->pinsNow().size(), 2) << "gone at once";
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return s->pinsNow().size() == 3; }));
+  EXPECT_EQ(s->pinsNow()[0].messageId, "m8");
+}
+
+TEST(MessageActionsMenu, CardsForTheCommonCases) {
+  const Profile worker = Profile::fromJson({{"id", "me"}, {"org_id", "o1"}, {"role", "worker"}});
+  ChatMessage mine = msg("a", "me", 0, "On my way");
+  ChatMessage theirs = msg("b", "ann", 0, "Flat 4 is done");
+  auto card = [](const MessageActionsOffer& offer) { return new MessageActionsMenu(offer, [](MessageAction) {}, [](const QString&) {}); };
+  {
+    std::unique_ptr<MessageActionsMenu> m(card(offerFor(mine, {.me = &worker, .chatKind = ChannelKind::custom})));
+    EXPECT_TRUE(m->findChild<QWidget*>("chat-action-delete")) << "both deletions fold into one";
+    EXPECT_FALSE(m->findChild<QWidget*>("chat-action-delete-me"));
+    EXPECT_TRUE(m->findChild<QWidget*>("chat-action-read-by"));
+    EXPECT_FALSE(m->findChild<QWidget*>("chat-action-report"));
+  }
+  {
+    std::unique_ptr<MessageActionsMenu> m(card(offerFor(theirs, {.me = &worker, .chatKind = ChannelKind::dm})));
+    EXPECT_TRUE(m->findChild<QWidget*>("chat-action-report"));
+    EXPECT_TRUE(m->findChild<QWidget*>("chat-action-delete-me"));
+    EXPECT_FALSE(m->findChild<QWidget*>("chat-action-hide-sender")) << "no hiding in a direct chat";
+    EXPECT_FALSE(m->findChild<QWidget*>("chat-action-read-by"));
+  }
+  MessageActionsOffer offer = offerFor(theirs, {.me = &worker, .chatKind = ChannelKind::custom, .pinnedBy = QString("me")});
+  offer.forward = offer.select = false;
+  pobitest::shootVariants("chat-actions-card", [&](const pobitest::ShotVariant&) -> QWidget* {
+    auto* stage = new QWidget;
+    stage->setAutoFillBackground(true);
+    QPalette pal = stage->palette();
+    pal.setColor(QPalette::Window, AppTheme::colors().page);
+    stage->setPalette(pal);
+    auto* m = new MessageActionsMenu(offer, [](MessageAction) {}, [](const QString&) {}, stage);
+    m->setWindowFlags(Qt::Widget);
+    m->move(20, 120);
+    return stage;
+  });
+}
+
+TEST(ChannelScreenReceipts, TheSeenByPillOpensWhoHasSeenIt) {
+  useEnglish();
+  Conversation fx;
+  fx.page = mixedRun();
+  auto* s = fx.open();
+  pobi::Navigator nav(s);
+  nav.resize(390, 844);
+  nav.show();
+  ASSERT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == fx.page.size(); }));
+  s->list()->scrollToNewest();
+  fx.settle(s, [] { return true; });
+  MessageListView* list = s->list();
+  const QModelIndex newest = list->messageModel()->index(rowOf(s, "chat-msg-m11"));
+  ASSERT_EQ(list->messageModel()->row(newest.row()).seenBy, "Seen by 0");
+  const QRect bubble = list->messageDelegate()->bubbleRect(newest);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(bubble.right() - 12, bubble.bottom() + 15));
+  QWidget* sheet = nullptr;
+  ASSERT_TRUE(pobi::test::pumpUntil([&] {
+    sheet = nav.findChild<QWidget*>("chat-receipts");
+    return sheet != nullptr;
+  }));
+  // Hannah read up to minute 69 and Harry not at all; I am in neither list.
+  EXPECT_TRUE(sheet->findChild<QWidget*>("chat-receipt-hannah"));
+  EXPECT_TRUE(sheet->findChild<QWidget*>("chat-receipt-harry"));
+  EXPECT_FALSE(sheet->findChild<QWidget*>("chat-receipt-max"));
+  EXPECT_FALSE(sheet->findChild<QWidget*>("chat-receipts-seen")) << "nobody has seen the newest";
+}
+
+TEST(ChannelScreenSelection, MarksLimitsAndTheWayOut) {
+  useEnglish();
+  Conversation fx;
+  fx.page = mixedRun();
+  for (int i = 0; i < 30; ++i) fx.page.append(msg(QStringLiteral("t%1").arg(i), "hannah", 80 + i, QStringLiteral("Line %1").arg(i)));
+  std::unique_ptr<ChannelScreen> s(fx.open());
+  s->resize(390, 844);
+  s->show();
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return s->list()->messageModel()->rowCount() == fx.page.size(); }));
+  const MessageListModel* model = s->list()->messageModel();
+  auto mark = [&](const QString& id) { return model->row(rowOf(s.get(), "chat-msg-" + id)).selectMark; };
+  auto byId = [&](const QString& id) {
+    for (const ChatMessage& m : fx.page)
+      if (m.id == id) return m;
+    return ChatMessage{};
+  };
+  s->startSelecting(byId("m3"));
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return mark("m3") == 2; }));
+  EXPECT_TRUE(s->findChild<QWidget*>("chat-select-header")->isVisible());
+  EXPECT_FALSE(s->findChild<QWidget*>("chat-header")->isVisible());
+  EXPECT_EQ(s->findChild<StyledText*>("chat-select-title")->text(), "1 selected");
+  EXPECT_EQ(mark("m2"), 1);
+  EXPECT_EQ(mark("p1"), 0) << "a poll cannot be picked";
+  EXPECT_EQ(mark("m9"), 0) << "nor a deleted message";
+
+  // A tap on a row toggles it; a poll stays out whichever way it is asked.
+  const QRect bubble = s->list()->messageDelegate()->bubbleRect(model->index(rowOf(s.get(), "chat-msg-m2")));
+  QTest::mouseClick(s->list()->viewport(), Qt::LeftButton, {}, bubble.center());
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return mark("m2") == 2; }));
+  s->openActions(model->row(rowOf(s.get(), "chat-msg-p1")), QPoint(10, 10));
+  EXPECT_EQ(s->selectedNow().size(), 2);
+  ASSERT_EQ(s->selectedNow()[0].id, "m2") << "oldest first";
+
+  // Thirty at most: the thirty-first is refused until one is let go.
+  for (int i = 0; i < 28; ++i) s->toggleSelected(byId(QStringLiteral("t%1").arg(i)));
+  EXPECT_EQ(s->selectedNow().size(), 30);
+  s->toggleSelected(byId("t28"));
+  EXPECT_EQ(s->selectedNow().size(), 30);
+  s->toggleSelected(byId("t0"));
+  s->toggleSelected(byId("t28"));
+  EXPECT_EQ(s->selectedNow().size(), 30);
+  EXPECT_EQ(s->findChild<StyledText*>("chat-select-title")->text(), "30 selected");
+
+  pobitest::saveScreenshot(s.get(), "chat-selecting-390x844-en");
+  // Letting go of the last one ends the selection.
+  for (const ChatMessage& m : s->selectedNow()) s->toggleSelected(m);
+  EXPECT_FALSE(s->selecting());
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return mark("m3") == 0; }));
+  EXPECT_TRUE(s->findChild<QWidget*>("chat-header")->isVisible());
+}
+
+TEST(ChannelScreenSelection, Shots) {
+  Conversation fx;
+  fx.page = mixedRun();
+  pobitest::shootVariants("chat-selection", [&](const pobitest::ShotVariant&) -> QWidget* { return fx.open(); },
+                          [&](QWidget* w) {
+                            auto* s = static_cast<ChannelScreen*>(w);
+                            fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == fx.page.size(); });
+                            s->startSelecting(fx.page[11]);
+                            s->toggleSelected(fx.page[2]);
+                            fx.settle(s, [] { return true; });
+                            s->list()->scrollToNewest();
+                          });
+  // Halfway through a swipe to reply on Hannah's forwarded text.
+  pobitest::shootVariants("chat-swipe", [&](const pobitest::ShotVariant&) -> QWidget* { return fx.open(); },
+                          [&](QWidget* w) {
+                            auto* s = static_cast<ChannelScreen*>(w);
+                            fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == fx.page.size(); });
+                            s->list()->scrollToNewest();
+                            s->swipe()->begin("chat-msg-m10", s->layoutDirection() == Qt::RightToLeft ? -1 : 1);
+                            s->swipe()->move(s->layoutDirection() == Qt::RightToLeft ? -44 : 44);
+                          });
+}
+
+TEST(SwipeToReply, FiresOnceAt56AndBandsPast72) {
+  EXPECT_DOUBLE_EQ(swipeShown(50), 50);
+  EXPECT_DOUBLE_EQ(swipeShown(72), 72);
+  EXPECT_LT(swipeShown(100) - 72, 100 - 72) << "less and less past 72";
+  EXPECT_LT(swipeShown(1e7), 144);
+  for (double raw : {10.0, 72.0, 90.0, 400.0}) EXPECT_NEAR(swipeRawOf(swipeShown(raw)), raw, 1e-6) << raw;
+
+  useEnglish();
+  Conversation fx;
+  fx.page = {msg("m1", "hannah", 0, "Flat 4 is done"), msg("m2", "hannah", 1, "gone")};
+  fx.page[1].deletedAt = at(2);
+  std::unique_ptr<ChannelScreen> s(fx.open());
+  s->resize(390, 844);
+  s->show();
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return s->list()->messageModel()->rowCount() == 2; }));
+  SwipeToReply* swipe = s->swipe();
+  struct Case {
+    const char* what;
+    int sign;
+    std::vector<double> moves;
+    bool replies;
+  };
+  const std::vector<Case> cases{
+      {"to 55 only", 1, {30, 25}, false},
+      {"to 56", 1, {30, 26}, true},
+      {"back and forth past 56", 1, {60, -10, 10, -10, 10}, true},
+      {"right to left, towards the left", -1, {-60}, true},
+      {"right to left, the wrong way", -1, {60}, false},
+  };
+  for (const Case& k : cases) {
+    s->setReplyTo(std::nullopt);
+    swipe->begin("chat-msg-m1", k.sign);
+    int replies = 0;
+    for (double dx : k.moves) {
+      const bool before = s->replyTo().has_value();
+      swipe->move(dx);
+      if (!before && s->replyTo()) ++replies;
+      if (s->replyTo()) s->setReplyTo(std::nullopt);
+    }
+    if (k.what == std::string("right to left, the wrong way")) EXPECT_EQ(swipe->offset(), 0) << k.what;
+    swipe->end();
+    EXPECT_EQ(replies, k.replies ? 1 : 0) << k.what;
+  }
+  ASSERT_TRUE(pobi::test::pumpUntil([&] { return swipe->offset() == 0; })) << "springs back";
+
+  // With the mouse: a drag on the deleted row moves nothing, one on the live row picks it.
+  auto drag = [&](const QString& key) {
+    QWidget* vp = s->list()->viewport();
+    const QRect r = s->list()->messageDelegate()->bubbleRect(s->list()->messageModel()->index(rowOf(s.get(), key)));
+    const QPointF from = r.center();
+    auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+      QMouseEvent e(type, at, vp->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, {});
+      QCoreApplication::sendEvent(vp, &e);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int x = 10; x <= 80; x += 10) send(QEvent::MouseMove, from + QPointF(x, 1), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, from + QPointF(80, 1), Qt::NoButton);
+  };
+  s->setReplyTo(std::nullopt);
+  drag("chat-msg-m2");
+  EXPECT_FALSE(s->replyTo());
+  drag("chat-msg-m1");
+  ASSERT_TRUE(s->replyTo());
+  EXPECT_EQ(s->replyTo()->id, "m1");
+}
+
+TEST(ChannelScreenJumps, TheMentionButtonCountsAndJumpsAndTheWheelsStopAtToday) {
+  EXPECT_EQ(mentionCountLabel(50), "50");
+  EXPECT_EQ(mentionCountLabel(51), "50+");
+
+  useEnglish();
+  Conversation fx;
+  fx.page = mixedRun();
+  for (int i = 0; i < 60; ++i) fx.page.append(msg(QStringLiteral("t%1").arg(i), "harry", 80 + i, QStringLiteral("Round %1").arg(i)));
+  fx.unread = 1;
+  fx.unreadMentions = {"m2"};
+  std::unique_ptr<ChannelScreen> s(fx.open());
+  s->resize(390, 844);
+  s->show();
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return s->list()->messageModel()->rowCount() == fx.page.size(); }));
+  auto* button = s->findChild<MentionJumpButton*>();
+  ASSERT_TRUE(button);
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return button->isVisible(); }));
+  EXPECT_EQ(button->count(), 1);
+  pobitest::saveScreenshot(s.get(), "chat-mention-jump-390x844-en");
+  s->openSearch();
+  EXPECT_FALSE(button->isVisible()) << "not while searching";
+  s->closeSearch();
+  fx.settle(s.get(), [&] { return button->isVisible(); });
+  [[maybe_unused]] auto jumping = s->jumpToMention();
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return s->mentionsShown() == 0; }));
+  EXPECT_FALSE(button->isVisible());
+  const QRect row = s->list()->visualRect(s->list()->messageModel()->index(rowOf(s.get(), "chat-msg-m2")));
+  EXPECT_TRUE(s->list()->viewport()->rect().intersects(row)) << "the mention is in view";
+
+  // The wheels start at the oldest message's day and never offer a day after today.
+  EXPECT_EQ(s->wheelFirst(), QDate(2025, 12, 16));
+  EXPECT_LE(s->wheelFirst(), s->today());
+}
+
+TEST(ChannelScreenJumps, ShotsOfTheDateWheels) {
+  Conversation fx;
+  fx.page = mixedRun();
+  // The wheels draw the days next to the shown ones half out of their box on purpose.
+  const pobitest::AllowCuts wheelEdges;
+  pobitest::shootVariants("chat-date-wheels", [&](const pobitest::ShotVariant&) -> QWidget* { return fx.open(); },
+                          [&](QWidget* w) {
+                            auto* s = static_cast<ChannelScreen*>(w);
+                            fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == fx.page.size(); });
+                            s->openSearch();
+                            [[maybe_unused]] auto opening = s->openWheels();
+                            fx.settle(s, [&] { return s->wheelsOpen(); });
+                            EXPECT_TRUE(s->findChild<QWidget*>("chat-jump-go"));
+                            QTest::qWait(600);  // the wheels settle on today
+                          });
+}
+
+// A recorder that writes a small file, or is refused the microphone.
+class FakeRecorder : public VoiceRecorder {
+ public:
+  bool allowed = true;
+  bool cancelled = false;
+  QTemporaryDir dir;
+  QString path = dir.filePath("voice.m4a");
+  QCoro::Task<bool> hasPermission() override { co_return allowed; }
+  QCoro::Task<void> start() override {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write("m4a-bytes");
+    co_return;
+  }
+  QCoro::Task<std::optional<QString>> stop() override { co_return std::optional<QString>(path); }
+  QCoro::Task<void> cancel() override {
+    cancelled = true;
+    co_return;
+  }
+  QCoro::Task<bool> recordsForEveryone() override { co_return true; }
+  void dispose() override {}
+};
+
+TEST(ChannelScreenVoice, RecordsSendsAndCancels) {
+  EXPECT_EQ(clockLabel(5), "0:05");
+  EXPECT_EQ(clockLabel(65), "1:05");
+  EXPECT_EQ(clockLabel(3600), "60:00");
+
+  useEnglish();
+  Conversation fx;
+  auto fake = std::make_shared<FakeRecorder>();
+  fx.recorder = fake;
+  fx.page = {msg("m1", "hannah", 0, "Flat 4 is done")};
+  auto* s = fx.open();
+  pobi::Navigator nav(s);
+  nav.resize(390, 844);
+  nav.show();
+  ASSERT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == 1; }));
+  ASSERT_TRUE(s->composer()->findChild<QWidget*>("chat-mic")->isVisible()) << "an empty composer offers the microphone";
+
+  // Refused: the sheet says why, nothing records.
+  fake->allowed = false;
+  [[maybe_unused]] auto refused = s->startRecording();
+  ASSERT_TRUE(pobi::test::pumpUntil([&] {
+    for (auto* t : nav.findChildren<QWidget*>())
+      if (auto* text = qobject_cast<StyledText*>(t); text && text->text() == uiTexts().chatMicDeniedTitle()) return true;
+    return false;
+  }));
+  EXPECT_FALSE(s->recording());
+  nav.pop();
+  pobi::test::pumpUntil([] { return false; }, 400);
+
+  // Allowed: the bar counts a second, and Send queues the note.
+  fake->allowed = true;
+  [[maybe_unused]] auto starting = s->startRecording();
+  ASSERT_TRUE(fx.settle(s, [&] { return s->recording() && s->findChild<QWidget*>("chat-recording-bar")->isVisible(); }));
+  ASSERT_TRUE(fx.settle(s, [&] { return s->recordElapsed() == 1; }));
+  EXPECT_EQ(s->findChild<StyledText*>("chat-record-clock")->text(), "0:01");
+  pobitest::shootVariants("chat-recording-bar", [](const pobitest::ShotVariant&) -> QWidget* {
+    auto* bar = new RecordingBar([] {}, [] {});
+    bar->setElapsed(65);
+    auto* page = new QWidget;
+    auto* l = new QVBoxLayout(page);
+    l->addStretch(1);
+    l->addWidget(bar);
+    return page;
+  });
+  EXPECT_FALSE(offerFor(fx.page[0], {.me = nullptr, .chatKind = ChannelKind::custom, .recording = true}).select);
+  auto* send = s->findChild<QWidget*>("chat-record-send");
+  QTest::mouseClick(send, Qt::LeftButton, {}, send->rect().center());
+  ASSERT_TRUE(fx.settle(s, [&] { return !fx.queue().isEmpty(); }));
+  const OutgoingMessage voice = fx.queue().last();
+  EXPECT_EQ(voice.kind, MessageKind::voice);
+  EXPECT_EQ(voice.payload.value("duration_ms").toInteger(), 1000);
+  EXPECT_EQ(voice.bytes, QByteArray("m4a-bytes"));
+  EXPECT_TRUE(voice.fileName->startsWith("voice_") && voice.fileName->endsWith(".m4a"));
+  EXPECT_EQ(voice.mimeType, "audio/mp4");
+  EXPECT_FALSE(QFile::exists(fake->path)) << "the recording's file is gone once read";
+  EXPECT_FALSE(s->recording());
+
+  // Cancelled under two seconds: thrown away without a question.
+  [[maybe_unused]] auto again = s->startRecording();
+  ASSERT_TRUE(fx.settle(s, [&] { return s->recording(); }));
+  [[maybe_unused]] auto cancelling = s->cancelRecording();
+  ASSERT_TRUE(fx.settle(s, [&] { return !s->recording(); }));
+  EXPECT_TRUE(fake->cancelled);
+  EXPECT_EQ(fx.queue().size(), 1);
+}
+
+TEST(ChannelScreenVoice, GoingBackWhileRecordingAsksToSendTheNote) {
+  useEnglish();
+  Conversation fx;
+  auto fake = std::make_shared<FakeRecorder>();
+  fx.recorder = fake;
+  fx.page = {msg("m1", "hannah", 0, "Flat 4 is done")};
+  pobi::Navigator nav(new QWidget);
+  nav.resize(390, 844);
+  nav.show();
+  auto* s = fx.open();
+  [[maybe_unused]] auto pushing = nav.push(s);
+  ASSERT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == 1; }));
+  [[maybe_unused]] auto starting = s->startRecording();
+  ASSERT_TRUE(fx.settle(s, [&] { return s->recordElapsed() == 1; }));
+  QPointer<ChannelScreen> screen(s);
+  [[maybe_unused]] auto popping = nav.maybePop();
+  QWidget* yes = nullptr;
+  ASSERT_TRUE(pobi::test::pumpUntil([&] {
+    for (auto* w : nav.findChildren<QWidget*>("sheet-confirm-yes"))
+      if (w->isVisible()) yes = w;
+    return yes != nullptr;
+  }));
+  EXPECT_FALSE(s->recording());
+  QTest::qWait(400);
+  QWidget* target = yes;
+  if (auto* button = qobject_cast<GlassSheetButton*>(yes)) target = button->press();
+  QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+  ASSERT_TRUE(pobi::test::pumpUntil([&] {
+    fx.c->flush();
+    return !fx.queue().isEmpty();
+  })) << "the note goes out";
+  EXPECT_EQ(fx.queue().last().kind, MessageKind::voice);
+  EXPECT_TRUE(pobi::test::pumpUntil([&] { return nav.depth() == 0 || !screen; })) << "and the screen closes";
+}
+
+TEST(ChannelScreenActions, AReportAsksForAReasonWithinFiveHundredAndSendsIt) {
+  useEnglish();
+  Conversation fx;
+  fx.page = {msg("m1", "hannah", 0, "Flat 4 is done")};
+  auto* s = fx.open();
+  pobi::Navigator nav(s);
+  nav.resize(390, 844);
+  nav.show();
+  ASSERT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == 1; }));
+  auto visible = [&](const QString& key) -> QWidget* {
+    QWidget* found = nullptr;
+    pobi::test::pumpUntil([&] {
+      for (QWidget* top : QApplication::topLevelWidgets())
+        for (QWidget* w : top->findChildren<QWidget*>(key))
+          if (w->isVisible()) found = w;
+      return found != nullptr;
+    });
+    return found;
+  };
+  auto tap = [](QWidget* w) {
+    if (auto* b = qobject_cast<GlassSheetButton*>(w)) w = b->press();
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+  };
+  s->openActions(s->list()->messageModel()->row(0), QPoint(20, 20));
+  QWidget* report = visible("chat-action-report");
+  ASSERT_TRUE(report);
+  tap(report);
+  ASSERT_TRUE(visible("chat-report-reason"));
+  QTest::qWait(400);
+  auto* box = nav.findChild<GlassTextBox*>();
+  ASSERT_TRUE(box);
+  box->setText(QString(501, 'x'));
+  tap(visible("sheet-prompt-save"));
+  auto* error = visible("sheet-prompt-error");
+  ASSERT_TRUE(error);
+  EXPECT_EQ(static_cast<StyledText*>(error)->text(), "Keep it under 500 characters.");
+  EXPECT_TRUE(fx.http->requests.empty() || !fx.http->last().url.path().endsWith("/chat_report_v1"));
+
+  box->setText("  Wrong flat number  ");
+  tap(visible("sheet-prompt-save"));
+  ASSERT_TRUE(pobi::test::pumpUntil([&] {
+    return !fx.http->requests.empty() && fx.http->last().url.path().endsWith("/chat_report_v1");
+  }));
+  const QJsonObject sent = QJsonDocument::fromJson(fx.http->last().body).object();
+  EXPECT_EQ(sent.value("p_message").toString(), "m1");
+  EXPECT_EQ(sent.value("p_reason").toString(), "Wrong flat number");
 }
 
 }  // namespace channel_screen_test

@@ -11,6 +11,10 @@
 #include "app/features/chat/ui/conversation/chat_composer.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
+#include "platform/ui/navigator.h"
+#include "app/core/ui/prompts/sheet_menu.h"
+#include "app/core/ui/pickers/search_picker_sheet.h"
+#include "app/core/ui/buttons/press_feedback.h"
 #include "tests/backend/support/backend_support.h"
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/platform/ui/ui_test_support.h"
@@ -35,6 +39,7 @@ struct Device {
   std::unique_ptr<pobi::BackendClient> client;
   std::unique_ptr<pobi::ProviderContainer> c;
   std::unique_ptr<ChannelScreen> screen;
+  std::unique_ptr<pobi::Navigator> nav;  // the screen is its base page, so sheets open over it
 
   Device(const pobitest::TestOrg& org, const pobitest::TestMember& who, const QString& chat) {
     client = std::make_unique<pobi::BackendClient>(
@@ -50,8 +55,9 @@ struct Device {
                       currentUserIdProvider.overrideWithValue(q(who.id)),
                       profileProvider.overrideWithValue(ProfileValue(me))}});
     screen = std::make_unique<ChannelScreen>(*c, chat);
-    screen->resize(390, 844);
-    screen->show();
+    nav = std::make_unique<pobi::Navigator>(screen.get());
+    nav->resize(390, 844);
+    nav->show();
   }
   ~Device() {
     screen.reset();
@@ -88,6 +94,28 @@ struct Talk {
     }, ms);
   }
 };
+
+// Taps the visible view keyed `key` in any window, once it shows.
+bool tapKey(const QString& key) {
+  QWidget* found = nullptr;
+  const bool shown = pobi::test::pumpUntil([&] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      for (QWidget* w : top->findChildren<QWidget*>(key))
+        if (w->isVisible()) found = w;
+    return found != nullptr;
+  }, 5000);
+  if (!shown) return false;
+  // A surface takes no choice in its first 300 ms, against stray double clicks.
+  QTest::qWait(400);
+  if (auto* card = qobject_cast<GlassDestinationCard*>(found)) found = card->press();
+  // The press area under the middle takes the click, as the pointer's would.
+  const QPoint middle = found->rect().center();
+  QWidget* under = found->childAt(middle);
+  while (under && !qobject_cast<PressFeedback*>(under) && under != found) under = under->parentWidget();
+  QWidget* target = under ? under : found;
+  QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(found, middle));
+  return true;
+}
 
 void type(Device& d, const QString& text) {
   d.screen->composer()->setText(text);
@@ -160,41 +188,51 @@ TEST(ConversationLive, TwoMembersTalkAndSeeEachOtherLive) {
     return false;
   }, 30'000));
 
-  // Max pins his first message: Hannah sees the system line.
+  // Max pins his first message for a day: Hannah sees the system line and the pinned strip.
   {
     const MessageRow row = max.rows().row(max.rowWith("Keys are at the front desk"));
     max.screen->openActions(row, QPoint(10, 10));
-    QWidget* pin = nullptr;
-    ASSERT_TRUE(pobi::test::pumpUntil([&] {
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->findChild<QWidget*>("chat-action-pin")) pin = w->findChild<QWidget*>("chat-action-pin");
-      return pin != nullptr;
-    }));
-    QTest::mouseClick(pin, Qt::LeftButton, {}, pin->rect().center());
+    ASSERT_TRUE(tapKey("chat-action-pin"));
+    ASSERT_TRUE(tapKey("pin-24h"));
   }
   ASSERT_TRUE(Talk::until({&max, &hannah}, [&] {
     for (int i = 0; i < hannah.rows().rowCount(); ++i)
       if (hannah.rows().row(i).kind == MessageRow::Kind::system) return true;
     return false;
   }));
+  // The organisation's live feed refreshes her pins on the change of "chat_pins"; no feed runs here.
+  invalidateChatPinsIn(*hannah.c);
+  ASSERT_TRUE(Talk::until({&max, &hannah}, [&] {
+    return hannah.screen->pinStrip()->isVisible() && !hannah.screen->pinStrip()->pins().isEmpty() &&
+           hannah.screen->pinStrip()->pins()[0].message.body == "Keys are at the front desk";
+  }));
+  EXPECT_EQ(q(pobitest::superuserValue("select round(extract(epoch from expires_at - pinned_at) / 3600) from public.chat_pins "
+                                       "where channel_id = $1", {t.general.toStdString()})),
+            "24");
+
+  // Hannah reports Max's text; the report is stored under her name.
+  {
+    const ChatMessage keys = hannah.rows().row(hannah.rowWith("Keys are at the front desk")).message;
+    [[maybe_unused]] auto reporting = hannah.screen->sendReport(keys.id, "Not meant for the whole team");
+  }
+  ASSERT_TRUE(Talk::until({&hannah}, [&] {
+    return q(pobitest::superuserValue("select count(*) from public.chat_reports where reporter_id = $1 and reason = $2",
+                                      {t.hannah.id, "Not meant for the whole team"})) == "1";
+  }));
 
   // Max deletes his text for everyone: Hannah's row says so, in its place.
   {
     const MessageRow row = max.rows().row(max.rowWith("Keys are at the front desk"));
     max.screen->openActions(row, QPoint(10, 10));
-    QWidget* del = nullptr;
-    ASSERT_TRUE(pobi::test::pumpUntil([&] {
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->findChild<QWidget*>("chat-action-delete-all"))
-          del = w->findChild<QWidget*>("chat-action-delete-all");
-      return del != nullptr;
-    }));
-    QTest::mouseClick(del, Qt::LeftButton, {}, del->rect().center());
+    ASSERT_TRUE(tapKey("chat-action-delete")) << "his own message: one Delete that asks which";
+    ASSERT_TRUE(tapKey("chat-delete-everyone"));
   }
   ASSERT_TRUE(Talk::until({&max, &hannah}, [&] {
     const int r = hannah.rowWith("Keys are at the front desk");
     return r >= 0 && hannah.rows().row(r).message.deletedAt.has_value();
   }));
+  ASSERT_TRUE(Talk::until({&max, &hannah}, [&] { return !hannah.screen->pinStrip()->isVisible(); }))
+      << "a deleted message leaves the strip";
   EXPECT_EQ(q(pobitest::superuserValue("select count(*) from public.chat_messages where channel_id = $1 and deleted_at is null "
                                        "and sender_id = $2 and body = 'Keys are at the front desk'",
                                        {t.general.toStdString(), t.max.id})),
@@ -250,6 +288,52 @@ TEST(ConversationLive, MaxSeesHisPhotoAndPollReadOnceHannahHasSeenThem) {
     return false;
   }));
   pobitest::saveScreenshot(max.screen.get(), "chat-live-max-receipts-390x844-en");
+}
+
+TEST(ConversationLive, MaxForwardsAPhotoAndATextToHannahInANewDirectChat) {
+  Talk t;
+  Device max(t.org, t.max, t.general);
+  ASSERT_TRUE(Talk::until({&max}, [&] { return max.screen->seeded(); }));
+  QImage image(40, 30, QImage::Format_RGB32);
+  image.fill(QColor(200, 160, 120));
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "JPG");
+  ASSERT_TRUE(max.screen->sendMedia(PickedPhoto{.name = "hall.jpg", .bytes = jpeg, .mimeType = QString("image/jpeg")}, "Hall"));
+  ASSERT_TRUE(Talk::until({&max}, [&] { return max.rowWith("Hall") >= 0 && max.rows().row(max.rowWith("Hall")).message.attachmentPath; }, 30'000));
+  type(max, "Boiler fixed");
+  ASSERT_TRUE(Talk::until({&max}, [&] { return max.rowWith("Boiler fixed") >= 0; }));
+
+  // Both picked, the newer first; Hannah has no direct chat with Max yet.
+  max.screen->startSelecting(max.rows().row(max.rowWith("Boiler fixed")).message);
+  max.screen->toggleSelected(max.rows().row(max.rowWith("Hall")).message);
+  ASSERT_TRUE(tapKey("chat-select-forward"));
+  SearchPickerSheet* picker = nullptr;
+  ASSERT_TRUE(pobi::test::pumpUntil([&] {
+    picker = max.nav->findChild<SearchPickerSheet*>("search-picker");
+    return picker != nullptr;
+  }, 10'000));
+  EXPECT_FALSE(picker->matches().contains(t.general)) << "never the chat it comes from";
+  const QString person = QStringLiteral("person:") + q(t.hannah.id);
+  ASSERT_TRUE(picker->matches().contains(person));
+  picker->tapItem(person);
+  ASSERT_TRUE(tapKey("search-picker-done"));
+  ASSERT_TRUE(Talk::until({&max}, [&] { return !max.screen->selecting(); })) << "forwarding ends the selection";
+
+  const std::string dm = "(select c.id from public.chat_channels c where c.org_id = '" + t.org.id + "' and c.kind = 'dm')";
+  ASSERT_TRUE(Talk::until({&max}, [&] {
+    return q(pobitest::superuserValue("select count(*) from public.chat_messages where channel_id = " + dm +
+                                      " and (payload->>'forwarded')::boolean", {})) == "2";
+  }));
+  EXPECT_EQ(q(pobitest::superuserValue("select string_agg(coalesce(body, ''), ',' order by created_at) from public.chat_messages "
+                                       "where channel_id = " + dm, {})),
+            "Hall,Boiler fixed")
+      << "oldest first";
+  EXPECT_EQ(q(pobitest::superuserValue("select count(*) from public.chat_messages where channel_id = " + dm +
+                                       " and attachment_path like '%/fwd-%hall%'", {})),
+            "1")
+      << "the photo is a copy in the new chat's folder";
 }
 
 }  // namespace conversation_live_test
