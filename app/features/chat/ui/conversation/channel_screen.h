@@ -7,9 +7,12 @@
 #include "app/core/media/picked_photo.h"
 #include "app/features/chat/data/chat_models.h"
 #include "app/features/chat/logic/chat_search.h"
+#include "app/features/chat/logic/contact_picker.h"
+#include "app/features/chat/logic/media_to_send.h"
 #include "app/features/chat/ui/conversation/conversation_state.h"
 #include "app/features/chat/ui/conversation/message_actions.h"
 #include "app/features/chat/ui/conversation/message_list.h"
+#include "platform/device/device.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>
@@ -34,6 +37,7 @@ namespace app {
 
 class ChatComposer;
 class Coalesced;
+class MentionOverlay;
 class StyledText;
 
 class ChannelScreen : public QWidget {
@@ -45,6 +49,10 @@ class ChannelScreen : public QWidget {
   static inline std::function<void(QWidget* from, const QString& chatId)> openChatHook;
   // What the attach button picks; by default a photo from the device's files.
   static inline std::function<QCoro::Task<std::optional<PickedPhoto>>(QWidget* from)> pickMediaHook;
+  // The "File" attachment's picker: one file of any type, none when cancelled. By default the device's.
+  static inline std::function<QCoro::Task<std::optional<pobi::PickedFile>>()> chatFilePicker;
+  // The "Contact" attachment's picker; none here: this build has no address book.
+  static inline std::function<QCoro::Task<std::optional<PhoneContact>>()> pickContactHook;
 
   ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool live = true, QWidget* parent = nullptr);
   ~ChannelScreen() override;
@@ -105,8 +113,9 @@ class ChannelScreen : public QWidget {
   void refreshRows();
   // The rows of the visible run from `from` on (the run's neighbours still count).
   [[nodiscard]] QList<MessageRow> buildRows(qsizetype from = 0);
-  // A message that joined at the newest end: only it and the row before it are drawn again.
-  void refreshTail();
+  // A message that joined at the newest end: only it, the row before it and my rows whose ticks its
+  // sender's read mark moved are drawn again.
+  void refreshTail(const UpsertEffects& fx);
   void subscribe();
   void resubscribe();
   void markReadIfSeen();
@@ -216,6 +225,19 @@ class ChannelScreen : public QWidget {
   QStackedLayout* foot_ = nullptr;
   ChatComposer* composer_ = nullptr;
   StyledText* notice_ = nullptr;
+
+  // The attach button's choices.
+  QCoro::Task<void> pickGallery();
+  QCoro::Task<void> pickCamera();
+  QCoro::Task<void> pickFile();
+  QCoro::Task<void> shareLocation();
+  QCoro::Task<void> shareContact();
+  QCoro::Task<void> createPoll();
+  // The media send sheet, then what it confirms goes out in its order.
+  QCoro::Task<void> confirmAndSend(QList<MediaToSend> items);
+  MentionOverlay* mentions_ = nullptr;
+ public:
+  [[nodiscard]] MentionOverlay* mentionOverlay() const { return mentions_; }
 };
 
 }  // namespace app

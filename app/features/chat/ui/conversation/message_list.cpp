@@ -214,28 +214,35 @@ void MessageListModel::setRows(QList<MessageRow> rows) {
   lastChanged_ = changed;
 }
 
-void MessageListModel::replaceTail(QList<MessageRow> tail) {
-  if (tail.isEmpty() || rows_.isEmpty() || tail.first().key != rows_.last().key) {
-    QList<MessageRow> all = rows_;
-    all.append(tail);
+void MessageListModel::replaceTail(QList<MessageRow> tail) { replaceFrom(int(rows_.size()) - 1, std::move(tail)); }
+
+void MessageListModel::replaceFrom(int first, QList<MessageRow> rows) {
+  const int held = int(rows_.size());
+  bool same = first >= 0 && first < held && rows.size() >= held - first;
+  for (int i = first; same && i < held; ++i) same = rows[i - first].key == rows_[i].key;
+  if (!same) {
+    QList<MessageRow> all = rows_.mid(0, std::max(0, std::min(first, held)));
+    all.append(rows);
     setRows(std::move(all));
     return;
   }
-  for (MessageRow& r : tail) r.sig = r.signature();
-  const int last = int(rows_.size()) - 1;
+  for (MessageRow& r : rows) r.sig = r.signature();
   int changed = 0;
-  if (tail.first().sig != signatures_[last]) {
-    rows_[last] = tail.first();
-    signatures_[last] = tail.first().sig;
+  for (int i = first; i < held; ++i) {
+    MessageRow& fresh = rows[i - first];
+    if (fresh.sig == signatures_[i]) continue;
+    rows_[i] = std::move(fresh);
+    signatures_[i] = rows_[i].sig;
     ++changed;
-    emit dataChanged(index(last), index(last));
+    emit dataChanged(index(i), index(i));
   }
-  if (tail.size() > 1) {
-    beginInsertRows({}, last + 1, last + int(tail.size()) - 1);
-    for (qsizetype i = 1; i < tail.size(); ++i) {
-      byKey_.insert(tail[i].key, int(rows_.size()));
-      signatures_.append(tail[i].sig);
-      rows_.append(std::move(tail[i]));
+  const int added = int(rows.size()) - (held - first);
+  if (added > 0) {
+    beginInsertRows({}, held, held + added - 1);
+    for (qsizetype i = held - first; i < rows.size(); ++i) {
+      byKey_.insert(rows[i].key, int(rows_.size()));
+      signatures_.append(rows[i].sig);
+      rows_.append(std::move(rows[i]));
     }
     endInsertRows();
   }
@@ -544,7 +551,17 @@ std::shared_ptr<const MessageDelegate::Layout> MessageDelegate::layoutOf(const M
 QSize MessageDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
   auto* model = static_cast<const MessageListModel*>(index.model());
   const int width = view_->viewport()->width();
-  return {width, layoutOf(model->row(index.row()), width)->height};
+  const MessageRow& r = model->row(index.row());
+  const bool rtl = view_->layoutDirection() == Qt::RightToLeft;
+  // A row keeps its height while its look and the width stay: the view asks every row after an insert.
+  if (r.laidWidth == width && r.laidRtl == rtl && r.sig) return {width, r.laidHeight};
+  const int height = int(layoutOf(r, width)->height);
+  if (r.sig) {
+    r.laidHeight = height;
+    r.laidWidth = width;
+    r.laidRtl = rtl;
+  }
+  return {width, height};
 }
 
 // --- Painting ---
@@ -1018,6 +1035,12 @@ void MessageListView::setRows(QList<MessageRow> rows) {
 void MessageListView::replaceTail(QList<MessageRow> tail) {
   const bool follow = atBottom();
   model_->replaceTail(std::move(tail));
+  if (follow) scrollToNewest();
+}
+
+void MessageListView::replaceFrom(int first, QList<MessageRow> rows) {
+  const bool follow = atBottom();
+  model_->replaceFrom(first, std::move(rows));
   if (follow) scrollToNewest();
 }
 

@@ -77,6 +77,11 @@ struct MessageRow {
   [[nodiscard]] size_t signature() const;
   // The signature worked out once when the list took the row.
   size_t sig = 0;
+  // The height last laid out for this signature, at `laidWidth` (-1: none yet): the list view asks
+  // every row's size after an insert, and this answers without a lookup.
+  mutable int laidHeight = 0;
+  mutable int laidWidth = -1;
+  mutable bool laidRtl = false;
 };
 
 class MessageListModel : public QAbstractListModel {
@@ -91,6 +96,9 @@ class MessageListModel : public QAbstractListModel {
   void setRows(QList<MessageRow> rows);
   // The last row again and new rows after it: a message that joined at the newest end.
   void replaceTail(QList<MessageRow> tail);
+  // The rows from `first` on again (same keys) and new rows after them; only those whose look
+  // changed are announced, and nothing before `first` is read.
+  void replaceFrom(int first, QList<MessageRow> rows);
   [[nodiscard]] const MessageRow& row(int i) const { return rows_[i]; }
   [[nodiscard]] const QList<MessageRow>& rows() const { return rows_; }
   [[nodiscard]] int rowOfKey(const QString& key) const { return byKey_.value(key, -1); }
@@ -161,6 +169,8 @@ class MessageListView : public QListView {
   void setRows(QList<MessageRow> rows);
   // The last row again and new rows after it, without going over the others.
   void replaceTail(QList<MessageRow> tail);
+  // The rows from `first` on again and new rows after them, without going over the ones before.
+  void replaceFrom(int first, QList<MessageRow> rows);
   std::function<void()> onNearTop;
   // The hover button beside the bubble under the pointer, in view coordinates; empty when none.
   [[nodiscard]] QRect hoverButton() const { return hoverButton_; }

@@ -10,7 +10,10 @@
 #include "app/features/chat/data/chat_providers.h"
 #include "app/features/chat/ui/conversation/channel_screen.h"
 #include "app/features/chat/ui/conversation/chat_composer.h"
+#include "app/features/chat/ui/conversation/mention_picker.h"
 #include "app/features/chat/ui/conversation/message_actions.h"
+#include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/forms/frame_list.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
@@ -484,6 +487,72 @@ TEST(ChannelScreenSearch, CtrlFFindsLoadedMatchesAndStepsThroughThem) {
   QTest::keyClick(field, Qt::Key_Escape);
   EXPECT_FALSE(s->searching());
   EXPECT_TRUE(s->hits().isEmpty());
+}
+
+TEST(ChannelScreenComposer, TheMentionPickerOffersWhoFitsAndPutsThePickInPlace) {
+  useEnglish();
+  struct Case {
+    const char* what;
+    ChannelKind kind;
+    QString typed;
+    QStringList rows;  // the picker's rows, top to bottom; empty: no picker
+  };
+  const std::vector<Case> cases{
+      {"@ at the start of a group", ChannelKind::custom, "@", {"mention-everyone", "mention-hannah", "mention-harry", "mention-max"}},
+      {"@ in a direct chat", ChannelKind::dm, "@", {"mention-hannah", "mention-harry", "mention-max"}},
+      {"a name's start", ChannelKind::custom, "Hi @ha", {"mention-hannah", "mention-harry"}},
+      {"'al' fits everyone", ChannelKind::custom, "@al", {"mention-everyone"}},
+      {"'one' is in the everyone label", ChannelKind::custom, "@one", {"mention-everyone"}},
+      {"an @ glued to a word", ChannelKind::custom, "mail@an", {}},
+      {"nobody fits", ChannelKind::custom, "@zed", {}},
+      {"a space ends the token", ChannelKind::custom, "@ha ", {}},
+  };
+  for (const Case& k : cases) {
+    Conversation fx;
+    fx.kind = k.kind;
+    fx.page = {msg("m1", "hannah", 0, "Hello")};
+    std::unique_ptr<ChannelScreen> s(fx.open());
+    s->resize(390, 844);
+    s->show();
+    ASSERT_TRUE(fx.settle(s.get(), [&] { return s->list()->messageModel()->rowCount() == 1; }));
+    pobi::test::pumpUntil([&] { fx.c->flush(); QCoreApplication::processEvents(); return false; }, 50);
+    ComposerField* field = s->composer()->field();
+    field->setFocus();
+    QTest::keyClicks(field, k.typed);
+    MentionPicker* picker = s->mentionOverlay()->picker();
+    QStringList rows;
+    if (picker && s->mentionOverlay()->isVisible())
+      for (auto* row : picker->findChildren<QWidget*>())
+        if (row->objectName().startsWith("mention-")) rows << row->objectName();
+    EXPECT_EQ(rows, k.rows) << k.what;
+    if (!rows.isEmpty()) {
+      EXPECT_LE(picker->geometry().translated(s->mentionOverlay()->pos()).bottom(), s->composer()->mapTo(s.get(), QPoint()).y())
+          << k.what << ": above the composer";
+    }
+  }
+
+  // Picking Harry puts his username and a space in place of the token, and the picker closes.
+  Conversation fx;
+  fx.page = {msg("m1", "hannah", 0, "Hello")};
+  std::unique_ptr<ChannelScreen> s(fx.open());
+  s->resize(390, 844);
+  s->show();
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return s->list()->messageModel()->rowCount() == 1; }));
+  pobi::test::pumpUntil([&] { fx.c->flush(); QCoreApplication::processEvents(); return false; }, 50);
+  ComposerField* field = s->composer()->field();
+  field->setFocus();
+  QTest::keyClicks(field, "Ask @har");
+  ASSERT_TRUE(s->mentionOverlay()->picker());
+  auto* harry = s->mentionOverlay()->picker()->findChild<FrameRow*>("mention-harry");
+  ASSERT_TRUE(harry);
+  QTest::mouseClick(harry->press(), Qt::LeftButton, {}, harry->press()->rect().center());
+  EXPECT_EQ(s->composer()->text(), "Ask @harry ");
+  EXPECT_EQ(field->textCursor().position(), 11);
+  EXPECT_FALSE(s->mentionOverlay()->isVisible());
+  QTest::keyClicks(field, "and @all");
+  QTest::keyClick(field, Qt::Key_Return);
+  ASSERT_EQ(fx.queue().size(), 1);
+  EXPECT_EQ(fx.queue()[0].mentions, QStringList({"hannah", "harry"})) << "@all names everyone but me";
 }
 
 }  // namespace channel_screen_test
