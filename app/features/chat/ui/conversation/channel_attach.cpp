@@ -8,10 +8,13 @@
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/chat/data/chat_outbox.h"
 #include "app/features/chat/data/chat_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/features/chat/logic/contact_picker.h"
+#include "app/features/chat/logic/emoji_rules.h"
 #include "app/features/chat/logic/media_to_send.h"
 #include "app/features/chat/ui/conversation/attachment_grid_sheet.h"
 #include "app/features/chat/ui/conversation/chat_composer.h"
+#include "app/features/chat/ui/conversation/emoji_sheet.h"
 #include "app/features/chat/ui/conversation/poll_sheet.h"
 #include "app/features/chat/ui/media_send_sheet.h"
 #include "app/features/tasks/ui/widgets/add_photo_sheet.h"
@@ -22,6 +25,7 @@
 #include "platform/async/clock.h"
 #include "platform/async/timeout.h"
 #include "platform/channels/channels.h"
+#include "platform/prefs/prefs.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -241,6 +245,32 @@ QCoro::Task<void> ChannelScreen::shareContact() {
     co_return;
   }
   post({}, MessageKind::contact, contact->toPayload());
+}
+
+QCoro::Task<void> ChannelScreen::moreReactions(ChatMessage message) {
+  if (reactionSheetOpen_) co_return;
+  reactionSheetOpen_ = true;
+  QPointer<ChannelScreen> self(this);
+  const QString recentKey = QStringLiteral("chat.recent_emojis");
+  pobi::Prefs* prefs = nullptr;
+  try {
+    prefs = c_.read(sharedPreferencesProvider);
+  } catch (...) {
+    // No store on this device: no recent list.
+  }
+  const QStringList recent = prefs ? prefs->getStringList(recentKey).value_or(QStringList()) : QStringList();
+  std::optional<QString> current;
+  const QString me = myId();
+  for (const ChatReaction& r : message.reactions)
+    if (r.userId == me) current = r.emoji;
+  auto asking = showEmojiSheet(this, current, recent);
+  const std::optional<QString> picked = co_await std::move(asking);
+  if (!self) co_return;
+  reactionSheetOpen_ = false;
+  if (!picked) co_return;
+  if (prefs) prefs->setStringList(recentKey, rememberRecentEmoji(recent, *picked));
+  auto reacting = react(std::move(message), *picked);
+  co_await std::move(reacting);
 }
 
 QCoro::Task<void> ChannelScreen::createPoll() {

@@ -1116,6 +1116,9 @@ void ChannelScreen::showMenu(const MessageRow& row, const QPoint& globalPos) {
         if (self) [[maybe_unused]] auto reacting = self->react(message, emoji);
       },
       this);
+  menu->setOnMoreReactions([self, message] {
+    if (self) [[maybe_unused]] auto picking = self->moreReactions(message);
+  });
   menu->popupAt(globalPos);
 }
 

@@ -236,8 +236,12 @@ class ChannelScreen : public QWidget {
   // The media send sheet, then what it confirms goes out in its order.
   QCoro::Task<void> confirmAndSend(QList<MediaToSend> items);
   MentionOverlay* mentions_ = nullptr;
+  bool reactionSheetOpen_ = false;
  public:
   [[nodiscard]] MentionOverlay* mentionOverlay() const { return mentions_; }
+  // The emoji sheet for a message (one at a time): the pick is remembered as recent and sent as my
+  // reaction.
+  QCoro::Task<void> moreReactions(ChatMessage message);
 };
 
 }  // namespace app

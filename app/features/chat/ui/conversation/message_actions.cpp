@@ -97,6 +97,7 @@ MessageActionsMenu::MessageActionsMenu(MessageActionsOffer offer, std::function<
     ql->addWidget(press);
   }
   column->addWidget(quick);
+  quickRow_ = quick;
   column->addWidget(entry(LumoGlyph::back, t.chatReply(), QStringLiteral("chat-action-reply"), false, act(MessageAction::reply)));
   if (offer.copy)
     column->addWidget(entry(LumoGlyph::copyStack, t.chatCopyText(), QStringLiteral("chat-action-copy"), false, act(MessageAction::copy)));
@@ -109,6 +110,22 @@ MessageActionsMenu::MessageActionsMenu(MessageActionsOffer offer, std::function<
   if (offer.deleteForEveryone)
     column->addWidget(entry(LumoGlyph::trash, t.chatDeleteForEveryone(), QStringLiteral("chat-action-delete-all"), true,
                             act(MessageAction::deleteForEveryone)));
+  adjustSize();
+}
+
+void MessageActionsMenu::setOnMoreReactions(std::function<void()> onMore) {
+  auto* more = new PressFeedback(new LumoIcon(LumoGlyph::plus, 20, AppTheme::colors().muted), PressKind::pill);
+  more->setObjectName(QStringLiteral("chat-react-more"));
+  more->setFixedSize(38, 38);
+  more->setToolTip(uiTexts(this).chatEmojiTitle());
+  more->setAccessibleName(uiTexts(this).chatEmojiTitle());
+  QPointer<MessageActionsMenu> self(this);
+  more->setOnTap([self, onMore = std::move(onMore)] {
+    if (!self) return;
+    self->close();
+    if (onMore) onMore();
+  });
+  quickRow_->layout()->addWidget(more);
   adjustSize();
 }
 
