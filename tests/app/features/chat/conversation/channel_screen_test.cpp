@@ -10,7 +10,11 @@
 #include "app/features/chat/data/chat_providers.h"
 #include "app/features/chat/ui/conversation/channel_screen.h"
 #include "app/features/chat/ui/conversation/chat_composer.h"
+#include "app/core/ui/sheets/route_transitions.h"
+#include "app/features/chat/ui/conversation/emoji_sheet.h"
 #include "app/features/chat/ui/conversation/mention_picker.h"
+#include "platform/ui/navigator.h"
+#include <QVBoxLayout>
 #include "app/features/chat/ui/conversation/message_actions.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/forms/frame_list.h"
@@ -453,6 +457,49 @@ TEST(ChannelScreenActions, RightClickReactsAndAFailedWriteIsUndone) {
   EXPECT_EQ(fx.http->last().method, "DELETE");
   ASSERT_TRUE(fx.settle(s.get(), [&] { return !list->messageModel()->row(0).reactions.isEmpty(); }));
   EXPECT_EQ(s->conversation().messages[0].reactions.size(), 1);
+}
+
+TEST(ChannelScreenActions, MoreReactionsOpensTheEmojiSheetAndSendsThePick) {
+  useEnglish();
+  Conversation fx;
+  fx.page = {msg("m1", "hannah", 0, "Flat 4 is done")};
+  QWidget window;
+  auto* s = fx.open();
+  auto* nav = new pobi::Navigator(s, &window);
+  auto* l = new QVBoxLayout(&window);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(nav);
+  window.resize(390, 844);
+  window.show();
+  ASSERT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == 1; }));
+  const MessageRow row = s->list()->messageModel()->row(0);
+  s->openActions(row, window.mapToGlobal(QPoint(100, 300)));
+  MessageActionsMenu* menu = nullptr;
+  pobi::test::pumpUntil([&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* m = qobject_cast<MessageActionsMenu*>(w); m && m->isVisible()) menu = m;
+    return menu != nullptr;
+  });
+  ASSERT_TRUE(menu);
+  auto* more = menu->findChild<QWidget*>("chat-react-more");
+  ASSERT_TRUE(more);
+  QTest::mouseClick(more, Qt::LeftButton, {}, more->rect().center());
+  EmojiSheet* sheet = nullptr;
+  ASSERT_TRUE(pobi::test::pumpUntil([&] {
+    for (QObject* o : nav->findChildren<QObject*>())
+      if (auto* r = qobject_cast<app::SheetTransition*>(o)) r->route()->finishRun();
+    sheet = nav->findChild<EmojiSheet*>();
+    return sheet != nullptr;
+  }));
+  // A second ask while the sheet is open opens no other.
+  [[maybe_unused]] auto again = s->moreReactions(row.message);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(nav->findChildren<EmojiSheet*>().size(), 1);
+  sheet->pick(QStringLiteral("🔥"));
+  ASSERT_TRUE(fx.settle(s, [&] { return !s->list()->messageModel()->row(0).reactions.isEmpty(); }));
+  EXPECT_EQ(s->list()->messageModel()->row(0).reactions[0].emoji, "🔥");
+  EXPECT_TRUE(s->list()->messageModel()->row(0).reactions[0].mine);
+  EXPECT_EQ(fx.http->last().method, "POST");
 }
 
 TEST(ChannelScreenSearch, CtrlFFindsLoadedMatchesAndStepsThroughThem) {
