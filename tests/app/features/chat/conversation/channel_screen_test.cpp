@@ -254,6 +254,13 @@ TEST(ChannelScreenRows, ShotsOfEveryBubble) {
                             s->openSearch();
                             s->findChild<QLineEdit*>("chat-search-field")->setText("keys");
                           });
+  pobitest::shootVariants("chat-mention-picker", [&](const pobitest::ShotVariant&) -> QWidget* { return fx.open(); },
+                          [&](QWidget* w) {
+                            auto* s = static_cast<ChannelScreen*>(w);
+                            fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == fx.page.size(); });
+                            s->composer()->field()->setFocus();
+                            s->composer()->setText(QStringLiteral("Can you take it @"));
+                          });
   pobitest::shootVariants("chat-conversation-top", [&](const pobitest::ShotVariant&) -> QWidget* { return fx.open(); },
                           [&](QWidget* w) {
                             auto* s = static_cast<ChannelScreen*>(w);
