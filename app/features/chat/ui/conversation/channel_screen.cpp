@@ -543,6 +543,9 @@ void ChannelScreen::mergePage(const QList<ChatMessage>& newestFirst) {
 
 void ChannelScreen::upsert(const ChatMessage& message, bool fromPeer) {
   const bool hadDivider = s_.unreadAnchor.has_value();
+  // What the rows were drawn from lets go of the run, so a newcomer joins it without a copy; the
+  // rows drawn next take it up again.
+  if (drawnFrom_) drawnFrom_->messages = QList<ChatMessage>();
   const UpsertEffects fx = s_.upsert(message, myId(), list_->atBottom(), fromPeer);
   if (fx.markRead) markReadIfSeen();
   if (fx.needsOriginal) [[maybe_unused]] auto far = fetchFarOriginals();

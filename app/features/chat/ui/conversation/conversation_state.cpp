@@ -11,6 +11,11 @@ void ConversationState::merge(const ChatMessage& message) {
     messages = mergedIntoRun(messages, message.reactions.isEmpty() ? message.withReactions(held.reactions) : message);
     return;
   }
+  // A newcomer at the newest end goes on in place: a long run is not copied for each arrival.
+  if (messages.isEmpty() || !(message.createdAt < messages.last().createdAt)) {
+    messages.append(message);
+    return;
+  }
   messages = mergedIntoRun(messages, message);
 }
 

@@ -568,6 +568,43 @@ QSize MessageDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& 
 
 namespace {
 
+// A bubble's soft shadow, drawn from one blurred picture per height: its plain middle is stretched to
+// the bubble's width, so scrolling a long chat does not blur a new shape for every bubble it meets.
+void paintBubbleShadow(QPainter& p, const QRectF& b) {
+  static const Shadows kShadow{BoxShadow{QColor(58, 50, 34, 31), QPointF(0, 3), 10, 0}};
+  constexpr double kRadius = 18;
+  const double margin = std::ceil(shadowReach(kShadow)) + 2;
+  const double ends = kRadius + margin;  // past this from either side, every column is the same
+  const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+  if (b.width() < 2 * ends + 4 || p.transform().type() > QTransform::TxTranslate) {
+    paintShadows(p, b, kRadius, kShadow);
+    return;
+  }
+  static QHash<quint64, QPixmap> pictures;
+  const quint64 key = (quint64(std::lround(b.height() * 4)) << 16) | quint64(std::lround(dpr * 100));
+  QPixmap picture = pictures.value(key);
+  const double sourceW = 2 * ends + 4 + 2 * margin;
+  const double sourceH = b.height() + 2 * margin;
+  if (picture.isNull()) {
+    QImage image(QSize(int(std::ceil(sourceW * dpr)), int(std::ceil(sourceH * dpr))), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    QPainter ip(&image);
+    paintShadows(ip, QRectF(margin, margin, sourceW - 2 * margin, b.height()), kRadius, kShadow);
+    ip.end();
+    picture = QPixmap::fromImage(image);
+    if (pictures.size() > 160) pictures.clear();
+    pictures.insert(key, picture);
+  }
+  const double side = margin + ends;
+  const double outerW = b.width() + 2 * margin;
+  const QRectF to(b.left() - margin, b.top() - margin, outerW, sourceH);
+  auto source = [dpr, sourceH](double x, double w) { return QRectF(x * dpr, 0, w * dpr, sourceH * dpr); };
+  p.drawPixmap(QRectF(to.left(), to.top(), side, sourceH), picture, source(0, side));
+  p.drawPixmap(QRectF(to.left() + side, to.top(), outerW - 2 * side, sourceH), picture, source(side, sourceW - 2 * side));
+  p.drawPixmap(QRectF(to.right() - side, to.top(), side, sourceH), picture, source(sourceW - side, side));
+}
+
 // In right-to-left layouts the whole row is mirrored; text inside keeps its own direction.
 struct Mirror {
   bool rtl;
@@ -690,7 +727,7 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
     const QRectF b = M(L->bubble);
     const bool tailAtRight = r.isMine != rtl;
     // Shadow, then the bubble with its tail.
-    paintShadows(*p, b, 18, {BoxShadow{QColor(58, 50, 34, 31), QPointF(0, 3), 10, 0}});
+    paintBubbleShadow(*p, b);
     QPainterPath shape = bubblePath(b, r.firstInRun && !tailAtRight, r.firstInRun && tailAtRight);
     if (r.firstInRun) {
       QPainterPath tail;
