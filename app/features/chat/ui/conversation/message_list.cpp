@@ -164,6 +164,7 @@ void MessageListModel::reindex() {
 }
 
 void MessageListModel::setRows(QList<MessageRow> rows) {
+  ++wholeLists_;
   // Rows handed back as the list holds them keep their signature; fresh ones get theirs here.
   for (MessageRow& r : rows)
     if (!r.sig) r.sig = r.signature();

@@ -104,6 +104,8 @@ class MessageListModel : public QAbstractListModel {
   [[nodiscard]] int rowOfKey(const QString& key) const { return byKey_.value(key, -1); }
   // Rows announced as changed by the last setRows (inserted rows not counted); -1 after a reset.
   [[nodiscard]] int lastChanged() const { return lastChanged_; }
+  // Whole lists handed over by setRows since the start, for tests that a change went row by row.
+  [[nodiscard]] int wholeLists() const { return wholeLists_; }
 
  private:
   void reindex();
@@ -111,6 +113,7 @@ class MessageListModel : public QAbstractListModel {
   QList<size_t> signatures_;
   QHash<QString, int> byKey_;
   int lastChanged_ = -1;
+  int wholeLists_ = 0;
 };
 
 // What taps on a row's parts ask for; the screen wires them.

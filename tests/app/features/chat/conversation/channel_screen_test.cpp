@@ -114,6 +114,7 @@ struct Conversation {
   ChannelKind kind = ChannelKind::custom;
   bool membersCanPost = true;
   QString role = QStringLiteral("manager");
+  QHash<QString, pobi::Instant> reads{{"hannah", at(69)}};
   std::unique_ptr<pobi::ProviderContainer> c;
 
   Conversation() = default;
@@ -155,8 +156,9 @@ struct Conversation {
               QList<ChatPollVote> copy = self->votes;  // a co_return would move the fixture's own list
               co_return copy;
             }),
-            channelReadsProvider.overrideWith([](pobi::Ref&, const QString&) -> QCoro::Task<QHash<QString, pobi::Instant>> {
-              co_return QHash<QString, pobi::Instant>{{"hannah", at(69)}};
+            channelReadsProvider.overrideWith([self](pobi::Ref&, const QString&) -> QCoro::Task<QHash<QString, pobi::Instant>> {
+              QHash<QString, pobi::Instant> copy = self->reads;
+              co_return copy;
             }),
             channelPinsProvider.overrideWith([](pobi::Ref&, const QString&) -> QCoro::Task<QList<ChatPin>> {
               co_return QList<ChatPin>{ChatPin{.channelId = kChat, .messageId = "m6", .pinnedBy = "max",
@@ -384,6 +386,36 @@ TEST(ChannelScreenLive, ALiveChangeRepaintsOnlyTheRowsItTouches) {
   EXPECT_EQ(model->rowCount(), 41);
   s.reset();
   EXPECT_TRUE(live.removed);
+}
+
+TEST(ChannelScreenLive, ANewcomerRedrawsOnlyTheRowsItsSendersReadMarkChanges) {
+  useEnglish();
+  Conversation fx;
+  fx.reads = {{"hannah", at(69)}, {"harry", at(200)}};
+  for (int i = 0; i < 40; ++i)
+    fx.page.append(msg(QStringLiteral("m%1").arg(i), i % 3 == 0 ? "max" : "hannah", i * 10, QStringLiteral("Message %1").arg(i)));
+  std::unique_ptr<ChannelScreen> s(fx.open());
+  s->resize(390, 844);
+  s->show();
+  const MessageListModel* model = s->list()->messageModel();
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return model->rowCount() == 40 && model->row(18).receipt == Receipt::read; }));
+  pobi::test::pumpUntil([&] { fx.c->flush(); QCoreApplication::processEvents(); return false; }, 100);
+  ASSERT_EQ(model->row(21).receipt, Receipt::sent) << "Harry has read up to 200 only";
+  const int laidOut = s->list()->messageDelegate()->layoutsMade();
+  const int wholeLists = model->wholeLists();
+
+  // Harry writes at 401: he has read everything before, so my messages after 200 turn read, and my
+  // newest one (390, still unread by Hannah) gains him in its seen-by pill. Nothing else is redrawn.
+  fx.feed->last().send("chat_messages", livetest::Event::insert, msg("h1", "harry", 401, "Done").toJson());
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return model->rowCount() == 41; }));
+  for (int i = 21; i <= 36; i += 3) EXPECT_EQ(model->row(i).receipt, Receipt::read) << i;
+  EXPECT_EQ(model->row(39).receipt, Receipt::sent);
+  EXPECT_EQ(model->row(39).seenBy, "Seen by 1");
+  EXPECT_EQ(model->lastChanged(), 7) << "six ticks and the seen-by pill";
+  EXPECT_LE(s->list()->messageDelegate()->layoutsMade() - laidOut, 8);
+  pobi::test::pumpUntil([&] { fx.c->flush(); QCoreApplication::processEvents(); return false; }, 200);
+  EXPECT_EQ(model->lastChanged(), 7);
+  EXPECT_EQ(model->wholeLists(), wholeLists) << "no pass over every row, then or later";
 }
 
 TEST(MessageActionsOffer, WhoMayDoWhat) {
