@@ -11,7 +11,10 @@
 #include "app/features/chat/ui/conversation/channel_screen.h"
 #include "app/features/chat/ui/conversation/chat_composer.h"
 #include "app/core/ui/sheets/route_transitions.h"
+#include "app/features/chat/ui/conversation/attachment_grid_sheet.h"
 #include "app/features/chat/ui/conversation/emoji_sheet.h"
+#include <QFile>
+#include <QTemporaryDir>
 #include "app/features/chat/ui/conversation/mention_picker.h"
 #include "platform/ui/navigator.h"
 #include <QVBoxLayout>
@@ -539,6 +542,80 @@ TEST(ChannelScreenActions, MoreReactionsOpensTheEmojiSheetAndSendsThePick) {
   EXPECT_EQ(s->list()->messageModel()->row(0).reactions[0].emoji, "🔥");
   EXPECT_TRUE(s->list()->messageModel()->row(0).reactions[0].mine);
   EXPECT_EQ(fx.http->last().method, "POST");
+}
+
+TEST(ChannelScreenAttach, TheGridsChoicesQueueWhatTheRulesTakeAndSayWhatTheyRefuse) {
+  useEnglish();
+  QTemporaryDir dir;
+  auto file = [&](const QString& name, int bytes) {
+    QFile f(dir.filePath(name));
+    f.open(QIODevice::WriteOnly);
+    f.write(QByteArray(bytes, 'x'));
+    return pobi::PickedFile{.name = name, .path = f.fileName()};
+  };
+  struct Case {
+    const char* what;
+    QString tile;  // empty: the grid is closed without a tap
+    std::optional<pobi::PickedFile> picked;
+    int queued;
+    QString toastStart;
+  };
+  const std::vector<Case> cases{
+      {"a PDF goes as a file", "chat-attach-file", file("notes.pdf", 10), 1, {}},
+      {"a ZIP is refused", "chat-attach-file", file("archive.zip", 10), 0, "Files up to 25 MB"},
+      {"a cancelled pick sends nothing", "chat-attach-file", std::nullopt, 0, {}},
+      {"no address book here", "chat-attach-contact", std::nullopt, 0, "That didn't load"},
+      {"the grid closed", {}, std::nullopt, 0, {}},
+  };
+  for (const Case& k : cases) {
+    Conversation fx;
+    fx.page = {msg("m1", "hannah", 0, "Send me the manual")};
+    QWidget window;
+    auto* s = fx.open();
+    auto* nav = new pobi::Navigator(s, &window);
+    auto* l = new QVBoxLayout(&window);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(nav);
+    window.resize(390, 844);
+    window.show();
+    ASSERT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == 1; }));
+    const std::optional<pobi::PickedFile> picked = k.picked;
+    ChannelScreen::chatFilePicker = [picked]() -> QCoro::Task<std::optional<pobi::PickedFile>> { co_return picked; };
+    auto* attach = s->findChild<PressFeedback*>("chat-attach");
+    ASSERT_TRUE(attach);
+    QTest::mouseClick(attach, Qt::LeftButton, {}, attach->rect().center());
+    auto finish = [&] {
+      for (QObject* o : nav->findChildren<QObject*>())
+        if (auto* r = qobject_cast<app::SheetTransition*>(o)) r->route()->finishRun();
+      QCoreApplication::processEvents();
+    };
+    ASSERT_TRUE(pobi::test::pumpUntil([&] { finish(); return nav->findChild<AttachmentGrid*>() != nullptr; })) << k.what;
+    if (k.tile.isEmpty()) {
+      QTest::qWait(320);  // past the guard against a stray second click
+      QTest::mouseClick(nav->top()->box()->parentWidget(), Qt::LeftButton, {}, QPoint(195, 2));
+    } else {
+      auto* tile = nav->findChild<PressFeedback*>(k.tile);
+      ASSERT_TRUE(tile) << k.what;
+      QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+    }
+    auto toast = [&] {
+      ToastBar* bar = ToastHost::of(s)->current();
+      auto* title = bar ? bar->findChild<StyledText*>(QStringLiteral("toast-title")) : nullptr;
+      return title ? title->text() : QString();
+    };
+    pobi::test::pumpUntil([&] { finish(); fx.c->flush(); return !fx.queue().isEmpty() || !toast().isEmpty(); }, 1500);
+    EXPECT_EQ(fx.queue().size(), k.queued) << k.what;
+    if (k.queued > 0) {
+      EXPECT_EQ(fx.queue()[0].kind, MessageKind::file);
+      EXPECT_EQ(fx.queue()[0].payload.value("file_name").toString(), "notes.pdf");
+      EXPECT_EQ(fx.queue()[0].payload.value("mime").toString(), "application/pdf");
+    }
+    if (k.toastStart.isEmpty()) EXPECT_TRUE(toast().isEmpty()) << k.what << ": " << toast().toStdString();
+    else EXPECT_TRUE(toast().startsWith(k.toastStart)) << k.what << ": " << toast().toStdString();
+    EXPECT_EQ(nav->depth(), 0) << k.what << ": every sheet is gone";
+    ChannelScreen::chatFilePicker = {};
+    AppFeedback::removeOver();
+  }
 }
 
 TEST(ChannelScreenSearch, CtrlFFindsLoadedMatchesAndStepsThroughThem) {
