@@ -1,6 +1,7 @@
 #include "app/features/chat/ui/conversation/channel_screen.h"
 
 #include "app/features/chat/ui/conversation/chat_composer.h"
+#include "app/features/chat/ui/conversation/mention_picker.h"
 #include "app/features/chat/ui/conversation/message_actions.h"
 #include "app/features/chat/ui/conversation/receipts_sheet.h"
 #include "app/features/chat/ui/conversation/recording_bar.h"
@@ -298,6 +299,7 @@ ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool li
   fl->addWidget(newer);
   foot_->addWidget(searchFoot_);
   root->addWidget(footBox);
+  mentions_ = new MentionOverlay(composer_->field(), composer_, this);
 
   resubscribeTimer_.setSingleShot(true);
   connect(&resubscribeTimer_, &QTimer::timeout, this, [this] { resubscribe(); });
@@ -525,6 +527,7 @@ void ChannelScreen::render() {
   emptyText_->setText(summary && summary->kind == ChannelKind::dm ? t.chatEmptyStartWith(title_->text())
                                                                   : t.chatEmptyStartGroup(title_->text()));
   if (auto* hello = findChild<QWidget*>(QStringLiteral("chat-say-hello"))) hello->setVisible(!former && !closed);
+  mentions_->setMembers(membersNow(), !(summary && summary->kind == ChannelKind::dm));
   (void)me;
 }
 
@@ -598,12 +601,15 @@ void ChannelScreen::mergePage(const QList<ChatMessage>& newestFirst) {
 
 void ChannelScreen::upsert(const ChatMessage& message, bool fromPeer) {
   const bool hadDivider = s_.unreadAnchor.has_value();
+  // What the rows were drawn from lets go of the run, so a newcomer joins it without a copy; the
+  // rows drawn next take it up again.
+  if (drawnFrom_) drawnFrom_->messages = QList<ChatMessage>();
   const UpsertEffects fx = s_.upsert(message, myId(), list_->atBottom(), fromPeer);
   if (fx.markRead) markReadIfSeen();
   if (fx.needsOriginal) [[maybe_unused]] auto far = fetchFarOriginals();
   const bool atTheEnd = fx.isNew && !s_.messages.isEmpty() && s_.messages.last().id == message.id;
   if (atTheEnd && hadDivider == s_.unreadAnchor.has_value() && seeded_ && !rowsTimer_.isActive())
-    refreshTail();
+    refreshTail(fx);
   else
     refreshRows();
   if (fx.follow) {
@@ -617,7 +623,7 @@ void ChannelScreen::upsert(const ChatMessage& message, bool fromPeer) {
 
 void ChannelScreen::persist() { persistTimer_.start(); }
 
-void ChannelScreen::refreshTail() {
+void ChannelScreen::refreshTail(const UpsertEffects& fx) {
   const QList<MessageRow>& shown = list_->messageModel()->rows();
   const QList<ChatMessage> run = s_.visibleRun(c_.read(chatOutboxProvider), chatId_);
   // Only when the list shows the run without the newcomer, and nothing waits in the queue.
@@ -625,12 +631,22 @@ void ChannelScreen::refreshTail() {
     refreshRows();
     return;
   }
-  QList<MessageRow> tail = buildRows(run.size() - 2);
-  if (tail.size() != 2 || tail[0].key != shown.last().key) {
+  // The row before the newcomer may lose the end of its run; my messages that the sender had not
+  // read yet change their ticks and the seen-by pill.
+  qsizetype from = run.size() - 2;
+  const QString me = myId();
+  if (fx.readMoved && !me.isEmpty() && run.last().senderId != me) {
+    for (qsizetype i = run.size() - 2; i >= 0; --i) {
+      if (fx.readFrom && !(*fx.readFrom < run[i].createdAt)) break;
+      if (run[i].senderId == me) from = i;
+    }
+  }
+  QList<MessageRow> tail = buildRows(from);
+  if (tail.size() != run.size() - from || tail[0].key != shown[from].key) {
     refreshRows();
     return;
   }
-  list_->replaceTail(std::move(tail));
+  list_->replaceFrom(int(from), std::move(tail));
 }
 
 ChannelScreen::RowInputs ChannelScreen::rowInputsNow() const {
@@ -695,9 +711,21 @@ QList<MessageRow> ChannelScreen::buildRows(qsizetype from) {
   for (const OutgoingMessage& e : queue)
     if (e.chatId == chatId_) entries.insert(e.id, &e);
   const QList<ChatMessage> run = s_.visibleRun(queue, chatId_);
+  // Where a quoted message stands in the run: a few rows at the newest end look back for it; a
+  // whole list indexes the run once.
   QHash<QString, qsizetype> at;
-  at.reserve(run.size());
-  for (qsizetype i = 0; i < run.size(); ++i) at.insert(run[i].id, i);
+  auto indexOf = [&](const QString& id) -> qsizetype {
+    if (from > 0 && run.size() - from <= 64) {
+      for (qsizetype j = run.size() - 1; j >= 0; --j)
+        if (run[j].id == id) return j;
+      return -1;
+    }
+    if (at.isEmpty()) {
+      at.reserve(run.size());
+      for (qsizetype j = 0; j < run.size(); ++j) at.insert(run[j].id, j);
+    }
+    return at.value(id, -1);
+  };
 
   // The seen-by pill goes on my newest landed message, in groups only.
   QString seenTarget;
@@ -796,7 +824,7 @@ QList<MessageRow> ChannelScreen::buildRows(qsizetype from) {
     r.isReply = m.replyTo.has_value();
     if (r.isReply && !m.deletedAt) {
       const ChatMessage* target = nullptr;
-      if (auto it = at.constFind(*m.replyTo); it != at.cend()) target = &run[*it];
+      if (const qsizetype j = indexOf(*m.replyTo); j >= 0) target = &run[j];
       else if (auto far = s_.farMessages.constFind(*m.replyTo); far != s_.farMessages.cend()) target = &*far;
       r.quoteName = target ? nameOf(target->senderId) : t.commonSomeone();
       if (!target || target->deletedAt) r.quoteText = t.chatDeletedMessage();
@@ -915,13 +943,6 @@ bool ChannelScreen::sendMedia(PickedPhoto picked, const QString& caption) {
   entry->picked = std::move(picked);
   hand(*entry);
   return true;
-}
-
-QCoro::Task<void> ChannelScreen::attach() {
-  QPointer<ChannelScreen> self(this);
-  auto picking = pickMediaHook ? pickMediaHook(this) : pickPhotoFile(this);
-  std::optional<PickedPhoto> picked = co_await std::move(picking);
-  if (self && picked) sendMedia(std::move(*picked));
 }
 
 void ChannelScreen::setReplyTo(std::optional<ChatMessage> message) {
@@ -1165,6 +1186,9 @@ void ChannelScreen::showMenu(const MessageRow& row, const QPoint& globalPos) {
         if (self) [[maybe_unused]] auto reacting = self->react(message, emoji);
       },
       this);
+  menu->setOnMoreReactions([self, message] {
+    if (self) [[maybe_unused]] auto picking = self->moreReactions(message);
+  });
   menu->popupAt(globalPos);
 }
 

@@ -8,12 +8,15 @@
 #include "app/features/chat/data/chat_models.h"
 #include "app/features/chat/logic/chat_search.h"
 #include "app/features/chat/logic/chat_targets.h"
+#include "app/features/chat/logic/contact_picker.h"
 #include "app/features/chat/logic/forward_batch.h"
+#include "app/features/chat/logic/media_to_send.h"
 #include "app/features/chat/ui/conversation/conversation_state.h"
 #include "app/features/chat/ui/conversation/message_actions.h"
 #include "app/features/chat/ui/conversation/message_list.h"
 #include "app/features/chat/ui/conversation/pinned_strip.h"
 #include "app/features/chat/ui/conversation/swipe_to_reply.h"
+#include "platform/device/device.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>
@@ -42,6 +45,7 @@ class MentionJumpButton;
 class RecordingBar;
 class VoiceRecorder;
 class Coalesced;
+class MentionOverlay;
 class StyledText;
 
 class ChannelScreen : public QWidget {
@@ -53,6 +57,10 @@ class ChannelScreen : public QWidget {
   static inline std::function<void(QWidget* from, const QString& chatId)> openChatHook;
   // What the attach button picks; by default a photo from the device's files.
   static inline std::function<QCoro::Task<std::optional<PickedPhoto>>(QWidget* from)> pickMediaHook;
+  // The "File" attachment's picker: one file of any type, none when cancelled. By default the device's.
+  static inline std::function<QCoro::Task<std::optional<pobi::PickedFile>>()> chatFilePicker;
+  // The "Contact" attachment's picker; none here: this build has no address book.
+  static inline std::function<QCoro::Task<std::optional<PhoneContact>>()> pickContactHook;
 
   ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool live = true, QWidget* parent = nullptr);
   ~ChannelScreen() override;
@@ -113,8 +121,9 @@ class ChannelScreen : public QWidget {
   void refreshRows();
   // The rows of the visible run from `from` on (the run's neighbours still count).
   [[nodiscard]] QList<MessageRow> buildRows(qsizetype from = 0);
-  // A message that joined at the newest end: only it and the row before it are drawn again.
-  void refreshTail();
+  // A message that joined at the newest end: only it, the row before it and my rows whose ticks its
+  // sender's read mark moved are drawn again.
+  void refreshTail(const UpsertEffects& fx);
   void subscribe();
   void resubscribe();
   void markReadIfSeen();
@@ -333,6 +342,22 @@ class ChannelScreen : public QWidget {
   int recordElapsed_ = 0;
   QTimer recordTicker_;
   RecordingBar* recordingBar_ = nullptr;
+  // The attach button's choices.
+  QCoro::Task<void> pickGallery();
+  QCoro::Task<void> pickCamera();
+  QCoro::Task<void> pickFile();
+  QCoro::Task<void> shareLocation();
+  QCoro::Task<void> shareContact();
+  QCoro::Task<void> createPoll();
+  // The media send sheet, then what it confirms goes out in its order.
+  QCoro::Task<void> confirmAndSend(QList<MediaToSend> items);
+  MentionOverlay* mentions_ = nullptr;
+  bool reactionSheetOpen_ = false;
+ public:
+  [[nodiscard]] MentionOverlay* mentionOverlay() const { return mentions_; }
+  // The emoji sheet for a message (one at a time): the pick is remembered as recent and sent as my
+  // reaction.
+  QCoro::Task<void> moreReactions(ChatMessage message);
 };
 
 }  // namespace app

@@ -11,6 +11,11 @@ void ConversationState::merge(const ChatMessage& message) {
     messages = mergedIntoRun(messages, message.reactions.isEmpty() ? message.withReactions(held.reactions) : message);
     return;
   }
+  // A newcomer at the newest end goes on in place: a long run is not copied for each arrival.
+  if (messages.isEmpty() || !(message.createdAt < messages.last().createdAt)) {
+    messages.append(message);
+    return;
+  }
   messages = mergedIntoRun(messages, message);
 }
 
@@ -36,6 +41,18 @@ UpsertEffects ConversationState::upsert(const ChatMessage& message, const QStrin
   merge(message);
   if (unreadAnchor && out.isNew && fromPeer && !mine) unreadAnchor.reset();
   out.markRead = fromPeer && !mine;
+  // Whoever writes has read the chat up to their message: taken here, so the rows that change with it
+  // are drawn with the newcomer, not rebuilt later.
+  if (out.isNew) {
+    const auto it = reads.constFind(message.senderId);
+    if (it == reads.cend() || it.value() < message.createdAt) {
+      out.readMoved = true;
+      if (it != reads.cend()) out.readFrom = it.value();
+      ReadMap next = reads;
+      next.insert(message.senderId, message.createdAt);
+      reads = next;
+    }
+  }
   if (message.replyTo && !farRequested.contains(*message.replyTo) && !holds(*message.replyTo)) out.needsOriginal = true;
   return out;
 }
@@ -204,6 +221,17 @@ ChatMessage ConversationState::fromOutgoing(const OutgoingMessage& entry) {
 }
 
 QList<ChatMessage> ConversationState::visibleRun(const QList<OutgoingMessage>& queue, const QString& chatId) const {
+  // Nothing hidden and nothing waiting: the run is the loaded messages, shared, not copied.
+  bool waiting = false;
+  for (const OutgoingMessage& entry : queue) waiting = waiting || entry.chatId == chatId;
+  bool anyHidden = false;
+  if (!hidden.isEmpty())
+    for (const ChatMessage& m : messages) {
+      if (!hidden.contains(m.id)) continue;
+      anyHidden = true;
+      break;
+    }
+  if (!waiting && !anyHidden) return messages;
   QList<ChatMessage> out;
   out.reserve(messages.size() + queue.size());
   QSet<QString> landed;

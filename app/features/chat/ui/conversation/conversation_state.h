@@ -25,6 +25,9 @@ struct UpsertEffects {
   bool follow = false;         // move to the newest end
   bool markRead = false;       // someone else's live message
   bool needsOriginal = false;  // it answers a message that is not known yet
+  // A new message moved its sender's read mark on; `readFrom` is where it stood (none: nowhere).
+  bool readMoved = false;
+  std::optional<pobi::Instant> readFrom;
 };
 
 class ConversationState {

@@ -110,6 +110,7 @@ MessageActionsMenu::MessageActionsMenu(MessageActionsOffer offer, std::function<
     ql->addWidget(press);
   }
   column->addWidget(quick);
+  quickRow_ = quick;
   QSet<MessageActionKind> allowed{MessageActionKind::reply, MessageActionKind::deleteForMe};
   if (offer.forward) allowed.insert(MessageActionKind::forward);
   if (offer.copy) allowed.insert(MessageActionKind::copy);
@@ -180,6 +181,22 @@ MessageActionsMenu::MessageActionsMenu(MessageActionsOffer offer, std::function<
     }
     add(kind);
   }
+  adjustSize();
+}
+
+void MessageActionsMenu::setOnMoreReactions(std::function<void()> onMore) {
+  auto* more = new PressFeedback(new LumoIcon(LumoGlyph::plus, 20, AppTheme::colors().muted), PressKind::pill);
+  more->setObjectName(QStringLiteral("chat-react-more"));
+  more->setFixedSize(38, 38);
+  more->setToolTip(uiTexts(this).chatEmojiTitle());
+  more->setAccessibleName(uiTexts(this).chatEmojiTitle());
+  QPointer<MessageActionsMenu> self(this);
+  more->setOnTap([self, onMore = std::move(onMore)] {
+    if (!self) return;
+    self->close();
+    if (onMore) onMore();
+  });
+  quickRow_->layout()->addWidget(more);
   adjustSize();
 }
 

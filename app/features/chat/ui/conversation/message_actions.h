@@ -54,9 +54,14 @@ class MessageActionsMenu : public QWidget {
                      std::function<void(const QString& emoji)> onReact, QWidget* parent = nullptr);
   // Opens by the point, kept inside the window's screen.
   void popupAt(const QPoint& global);
+  // Adds the more-reactions button after the quick reactions; it closes the card and calls `onMore`.
+  void setOnMoreReactions(std::function<void()> onMore);
 
  protected:
   void paintEvent(QPaintEvent* e) override;
+
+ private:
+  QWidget* quickRow_ = nullptr;
 };
 
 }  // namespace app

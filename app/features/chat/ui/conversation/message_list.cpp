@@ -165,6 +165,7 @@ void MessageListModel::reindex() {
 }
 
 void MessageListModel::setRows(QList<MessageRow> rows) {
+  ++wholeLists_;
   // Rows handed back as the list holds them keep their signature; fresh ones get theirs here.
   for (MessageRow& r : rows)
     if (!r.sig) r.sig = r.signature();
@@ -215,28 +216,35 @@ void MessageListModel::setRows(QList<MessageRow> rows) {
   lastChanged_ = changed;
 }
 
-void MessageListModel::replaceTail(QList<MessageRow> tail) {
-  if (tail.isEmpty() || rows_.isEmpty() || tail.first().key != rows_.last().key) {
-    QList<MessageRow> all = rows_;
-    all.append(tail);
+void MessageListModel::replaceTail(QList<MessageRow> tail) { replaceFrom(int(rows_.size()) - 1, std::move(tail)); }
+
+void MessageListModel::replaceFrom(int first, QList<MessageRow> rows) {
+  const int held = int(rows_.size());
+  bool same = first >= 0 && first < held && rows.size() >= held - first;
+  for (int i = first; same && i < held; ++i) same = rows[i - first].key == rows_[i].key;
+  if (!same) {
+    QList<MessageRow> all = rows_.mid(0, std::max(0, std::min(first, held)));
+    all.append(rows);
     setRows(std::move(all));
     return;
   }
-  for (MessageRow& r : tail) r.sig = r.signature();
-  const int last = int(rows_.size()) - 1;
+  for (MessageRow& r : rows) r.sig = r.signature();
   int changed = 0;
-  if (tail.first().sig != signatures_[last]) {
-    rows_[last] = tail.first();
-    signatures_[last] = tail.first().sig;
+  for (int i = first; i < held; ++i) {
+    MessageRow& fresh = rows[i - first];
+    if (fresh.sig == signatures_[i]) continue;
+    rows_[i] = std::move(fresh);
+    signatures_[i] = rows_[i].sig;
     ++changed;
-    emit dataChanged(index(last), index(last));
+    emit dataChanged(index(i), index(i));
   }
-  if (tail.size() > 1) {
-    beginInsertRows({}, last + 1, last + int(tail.size()) - 1);
-    for (qsizetype i = 1; i < tail.size(); ++i) {
-      byKey_.insert(tail[i].key, int(rows_.size()));
-      signatures_.append(tail[i].sig);
-      rows_.append(std::move(tail[i]));
+  const int added = int(rows.size()) - (held - first);
+  if (added > 0) {
+    beginInsertRows({}, held, held + added - 1);
+    for (qsizetype i = held - first; i < rows.size(); ++i) {
+      byKey_.insert(rows[i].key, int(rows_.size()));
+      signatures_.append(rows[i].sig);
+      rows_.append(std::move(rows[i]));
     }
     endInsertRows();
   }
@@ -545,12 +553,59 @@ std::shared_ptr<const MessageDelegate::Layout> MessageDelegate::layoutOf(const M
 QSize MessageDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
   auto* model = static_cast<const MessageListModel*>(index.model());
   const int width = view_->viewport()->width();
-  return {width, layoutOf(model->row(index.row()), width)->height};
+  const MessageRow& r = model->row(index.row());
+  const bool rtl = view_->layoutDirection() == Qt::RightToLeft;
+  // A row keeps its height while its look and the width stay: the view asks every row after an insert.
+  if (r.laidWidth == width && r.laidRtl == rtl && r.sig) return {width, r.laidHeight};
+  const int height = int(layoutOf(r, width)->height);
+  if (r.sig) {
+    r.laidHeight = height;
+    r.laidWidth = width;
+    r.laidRtl = rtl;
+  }
+  return {width, height};
 }
 
 // --- Painting ---
 
 namespace {
+
+// A bubble's soft shadow, drawn from one blurred picture per height: its plain middle is stretched to
+// the bubble's width, so scrolling a long chat does not blur a new shape for every bubble it meets.
+void paintBubbleShadow(QPainter& p, const QRectF& b) {
+  static const Shadows kShadow{BoxShadow{QColor(58, 50, 34, 31), QPointF(0, 3), 10, 0}};
+  constexpr double kRadius = 18;
+  const double margin = std::ceil(shadowReach(kShadow)) + 2;
+  const double ends = kRadius + margin;  // past this from either side, every column is the same
+  const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+  if (b.width() < 2 * ends + 4 || p.transform().type() > QTransform::TxTranslate) {
+    paintShadows(p, b, kRadius, kShadow);
+    return;
+  }
+  static QHash<quint64, QPixmap> pictures;
+  const quint64 key = (quint64(std::lround(b.height() * 4)) << 16) | quint64(std::lround(dpr * 100));
+  QPixmap picture = pictures.value(key);
+  const double sourceW = 2 * ends + 4 + 2 * margin;
+  const double sourceH = b.height() + 2 * margin;
+  if (picture.isNull()) {
+    QImage image(QSize(int(std::ceil(sourceW * dpr)), int(std::ceil(sourceH * dpr))), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    QPainter ip(&image);
+    paintShadows(ip, QRectF(margin, margin, sourceW - 2 * margin, b.height()), kRadius, kShadow);
+    ip.end();
+    picture = QPixmap::fromImage(image);
+    if (pictures.size() > 160) pictures.clear();
+    pictures.insert(key, picture);
+  }
+  const double side = margin + ends;
+  const double outerW = b.width() + 2 * margin;
+  const QRectF to(b.left() - margin, b.top() - margin, outerW, sourceH);
+  auto source = [dpr, sourceH](double x, double w) { return QRectF(x * dpr, 0, w * dpr, sourceH * dpr); };
+  p.drawPixmap(QRectF(to.left(), to.top(), side, sourceH), picture, source(0, side));
+  p.drawPixmap(QRectF(to.left() + side, to.top(), outerW - 2 * side, sourceH), picture, source(side, sourceW - 2 * side));
+  p.drawPixmap(QRectF(to.right() - side, to.top(), side, sourceH), picture, source(sourceW - side, side));
+}
 
 // In right-to-left layouts the whole row is mirrored; text inside keeps its own direction.
 struct Mirror {
@@ -684,7 +739,7 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
     const QRectF b = M(L->bubble);
     const bool tailAtRight = r.isMine != rtl;
     // Shadow, then the bubble with its tail.
-    paintShadows(*p, b, 18, {BoxShadow{QColor(58, 50, 34, 31), QPointF(0, 3), 10, 0}});
+    paintBubbleShadow(*p, b);
     QPainterPath shape = bubblePath(b, r.firstInRun && !tailAtRight, r.firstInRun && tailAtRight);
     if (r.firstInRun) {
       QPainterPath tail;
@@ -1043,6 +1098,12 @@ void MessageListView::setRows(QList<MessageRow> rows) {
 void MessageListView::replaceTail(QList<MessageRow> tail) {
   const bool follow = atBottom();
   model_->replaceTail(std::move(tail));
+  if (follow) scrollToNewest();
+}
+
+void MessageListView::replaceFrom(int first, QList<MessageRow> rows) {
+  const bool follow = atBottom();
+  model_->replaceFrom(first, std::move(rows));
   if (follow) scrollToNewest();
 }
 

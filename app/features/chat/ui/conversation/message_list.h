@@ -79,6 +79,11 @@ struct MessageRow {
   [[nodiscard]] size_t signature() const;
   // The signature worked out once when the list took the row.
   size_t sig = 0;
+  // The height last laid out for this signature, at `laidWidth` (-1: none yet): the list view asks
+  // every row's size after an insert, and this answers without a lookup.
+  mutable int laidHeight = 0;
+  mutable int laidWidth = -1;
+  mutable bool laidRtl = false;
 };
 
 class MessageListModel : public QAbstractListModel {
@@ -93,11 +98,16 @@ class MessageListModel : public QAbstractListModel {
   void setRows(QList<MessageRow> rows);
   // The last row again and new rows after it: a message that joined at the newest end.
   void replaceTail(QList<MessageRow> tail);
+  // The rows from `first` on again (same keys) and new rows after them; only those whose look
+  // changed are announced, and nothing before `first` is read.
+  void replaceFrom(int first, QList<MessageRow> rows);
   [[nodiscard]] const MessageRow& row(int i) const { return rows_[i]; }
   [[nodiscard]] const QList<MessageRow>& rows() const { return rows_; }
   [[nodiscard]] int rowOfKey(const QString& key) const { return byKey_.value(key, -1); }
   // Rows announced as changed by the last setRows (inserted rows not counted); -1 after a reset.
   [[nodiscard]] int lastChanged() const { return lastChanged_; }
+  // Whole lists handed over by setRows since the start, for tests that a change went row by row.
+  [[nodiscard]] int wholeLists() const { return wholeLists_; }
 
  private:
   void reindex();
@@ -105,6 +115,7 @@ class MessageListModel : public QAbstractListModel {
   QList<size_t> signatures_;
   QHash<QString, int> byKey_;
   int lastChanged_ = -1;
+  int wholeLists_ = 0;
 };
 
 // What taps on a row's parts ask for; the screen wires them.
@@ -173,6 +184,8 @@ class MessageListView : public QListView {
   void setRows(QList<MessageRow> rows);
   // The last row again and new rows after it, without going over the others.
   void replaceTail(QList<MessageRow> tail);
+  // The rows from `first` on again and new rows after them, without going over the ones before.
+  void replaceFrom(int first, QList<MessageRow> rows);
   std::function<void()> onNearTop;
   // The hover button beside the bubble under the pointer, in view coordinates; empty when none.
   [[nodiscard]] QRect hoverButton() const { return hoverButton_; }

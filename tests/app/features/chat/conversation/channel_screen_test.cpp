@@ -10,6 +10,14 @@
 #include "app/features/chat/data/chat_providers.h"
 #include "app/features/chat/ui/conversation/channel_screen.h"
 #include "app/features/chat/ui/conversation/chat_composer.h"
+#include "app/core/ui/sheets/route_transitions.h"
+#include "app/features/chat/ui/conversation/attachment_grid_sheet.h"
+#include "app/features/chat/ui/conversation/emoji_sheet.h"
+#include <QFile>
+#include <QTemporaryDir>
+#include "app/features/chat/ui/conversation/mention_picker.h"
+#include "platform/ui/navigator.h"
+#include <QVBoxLayout>
 #include "app/features/chat/ui/conversation/message_actions.h"
 #include "app/features/chat/ui/conversation/pinned_strip.h"
 #include "app/features/chat/ui/conversation/mention_jump_button.h"
@@ -25,6 +33,8 @@
 #include "platform/ui/navigator.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/ui/text/ui_texts.h"
+#include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/forms/frame_list.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
@@ -125,6 +135,7 @@ struct Conversation {
   std::shared_ptr<VoiceRecorder> recorder;  // none: the device's
   QList<ChatPin> pins{ChatPin{.channelId = kChat, .messageId = "m6", .pinnedBy = "max", .pinnedAt = at(66), .expiresAt = at(100000)}};
   QString role = QStringLiteral("manager");
+  QHash<QString, pobi::Instant> reads{{"hannah", at(69)}};
   std::unique_ptr<pobi::ProviderContainer> c;
 
   Conversation() = default;
@@ -168,8 +179,9 @@ struct Conversation {
               QList<ChatPollVote> copy = self->votes;  // a co_return would move the fixture's own list
               co_return copy;
             }),
-            channelReadsProvider.overrideWith([](pobi::Ref&, const QString&) -> QCoro::Task<QHash<QString, pobi::Instant>> {
-              co_return QHash<QString, pobi::Instant>{{"hannah", at(69)}};
+            channelReadsProvider.overrideWith([self](pobi::Ref&, const QString&) -> QCoro::Task<QHash<QString, pobi::Instant>> {
+              QHash<QString, pobi::Instant> copy = self->reads;
+              co_return copy;
             }),
             channelPinsProvider.overrideWith([self](pobi::Ref&, const QString&) -> QCoro::Task<QList<ChatPin>> {
               QList<ChatPin> copy = self->pins;
@@ -269,6 +281,13 @@ TEST(ChannelScreenRows, ShotsOfEveryBubble) {
                             fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == fx.page.size(); });
                             s->openSearch();
                             s->findChild<QLineEdit*>("chat-search-field")->setText("keys");
+                          });
+  pobitest::shootVariants("chat-mention-picker", [&](const pobitest::ShotVariant&) -> QWidget* { return fx.open(); },
+                          [&](QWidget* w) {
+                            auto* s = static_cast<ChannelScreen*>(w);
+                            fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == fx.page.size(); });
+                            s->composer()->field()->setFocus();
+                            s->composer()->setText(QStringLiteral("Can you take it @"));
                           });
   pobitest::shootVariants("chat-conversation-top", [&](const pobitest::ShotVariant&) -> QWidget* { return fx.open(); },
                           [&](QWidget* w) {
@@ -395,6 +414,36 @@ TEST(ChannelScreenLive, ALiveChangeRepaintsOnlyTheRowsItTouches) {
   EXPECT_TRUE(live.removed);
 }
 
+TEST(ChannelScreenLive, ANewcomerRedrawsOnlyTheRowsItsSendersReadMarkChanges) {
+  useEnglish();
+  Conversation fx;
+  fx.reads = {{"hannah", at(69)}, {"harry", at(200)}};
+  for (int i = 0; i < 40; ++i)
+    fx.page.append(msg(QStringLiteral("m%1").arg(i), i % 3 == 0 ? "max" : "hannah", i * 10, QStringLiteral("Message %1").arg(i)));
+  std::unique_ptr<ChannelScreen> s(fx.open());
+  s->resize(390, 844);
+  s->show();
+  const MessageListModel* model = s->list()->messageModel();
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return model->rowCount() == 40 && model->row(18).receipt == Receipt::read; }));
+  pobi::test::pumpUntil([&] { fx.c->flush(); QCoreApplication::processEvents(); return false; }, 100);
+  ASSERT_EQ(model->row(21).receipt, Receipt::sent) << "Harry has read up to 200 only";
+  const int laidOut = s->list()->messageDelegate()->layoutsMade();
+  const int wholeLists = model->wholeLists();
+
+  // Harry writes at 401: he has read everything before, so my messages after 200 turn read, and my
+  // newest one (390, still unread by Hannah) gains him in its seen-by pill. Nothing else is redrawn.
+  fx.feed->last().send("chat_messages", livetest::Event::insert, msg("h1", "harry", 401, "Done").toJson());
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return model->rowCount() == 41; }));
+  for (int i = 21; i <= 36; i += 3) EXPECT_EQ(model->row(i).receipt, Receipt::read) << i;
+  EXPECT_EQ(model->row(39).receipt, Receipt::sent);
+  EXPECT_EQ(model->row(39).seenBy, "Seen by 1");
+  EXPECT_EQ(model->lastChanged(), 7) << "six ticks and the seen-by pill";
+  EXPECT_LE(s->list()->messageDelegate()->layoutsMade() - laidOut, 8);
+  pobi::test::pumpUntil([&] { fx.c->flush(); QCoreApplication::processEvents(); return false; }, 200);
+  EXPECT_EQ(model->lastChanged(), 7);
+  EXPECT_EQ(model->wholeLists(), wholeLists) << "no pass over every row, then or later";
+}
+
 TEST(MessageActionsOffer, WhoMayDoWhat) {
   const Profile worker = Profile::fromJson({{"id", "me"}, {"org_id", "o1"}, {"role", "worker"}});
   const Profile manager = Profile::fromJson({{"id", "me"}, {"org_id", "o1"}, {"role", "manager"}});
@@ -492,6 +541,123 @@ TEST(ChannelScreenActions, RightClickReactsAndAFailedWriteIsUndone) {
   EXPECT_EQ(fx.http->last().method, "DELETE");
   ASSERT_TRUE(fx.settle(s.get(), [&] { return !list->messageModel()->row(0).reactions.isEmpty(); }));
   EXPECT_EQ(s->conversation().messages[0].reactions.size(), 1);
+}
+
+TEST(ChannelScreenActions, MoreReactionsOpensTheEmojiSheetAndSendsThePick) {
+  useEnglish();
+  Conversation fx;
+  fx.page = {msg("m1", "hannah", 0, "Flat 4 is done")};
+  QWidget window;
+  auto* s = fx.open();
+  auto* nav = new pobi::Navigator(s, &window);
+  auto* l = new QVBoxLayout(&window);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(nav);
+  window.resize(390, 844);
+  window.show();
+  ASSERT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == 1; }));
+  const MessageRow row = s->list()->messageModel()->row(0);
+  s->openActions(row, window.mapToGlobal(QPoint(100, 300)));
+  MessageActionsMenu* menu = nullptr;
+  pobi::test::pumpUntil([&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* m = qobject_cast<MessageActionsMenu*>(w); m && m->isVisible()) menu = m;
+    return menu != nullptr;
+  });
+  ASSERT_TRUE(menu);
+  auto* more = menu->findChild<QWidget*>("chat-react-more");
+  ASSERT_TRUE(more);
+  QTest::mouseClick(more, Qt::LeftButton, {}, more->rect().center());
+  EmojiSheet* sheet = nullptr;
+  ASSERT_TRUE(pobi::test::pumpUntil([&] {
+    for (QObject* o : nav->findChildren<QObject*>())
+      if (auto* r = qobject_cast<app::SheetTransition*>(o)) r->route()->finishRun();
+    sheet = nav->findChild<EmojiSheet*>();
+    return sheet != nullptr;
+  }));
+  // A second ask while the sheet is open opens no other.
+  [[maybe_unused]] auto again = s->moreReactions(row.message);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(nav->findChildren<EmojiSheet*>().size(), 1);
+  sheet->pick(QStringLiteral("🔥"));
+  ASSERT_TRUE(fx.settle(s, [&] { return !s->list()->messageModel()->row(0).reactions.isEmpty(); }));
+  EXPECT_EQ(s->list()->messageModel()->row(0).reactions[0].emoji, "🔥");
+  EXPECT_TRUE(s->list()->messageModel()->row(0).reactions[0].mine);
+  EXPECT_EQ(fx.http->last().method, "POST");
+}
+
+TEST(ChannelScreenAttach, TheGridsChoicesQueueWhatTheRulesTakeAndSayWhatTheyRefuse) {
+  useEnglish();
+  QTemporaryDir dir;
+  auto file = [&](const QString& name, int bytes) {
+    QFile f(dir.filePath(name));
+    f.open(QIODevice::WriteOnly);
+    f.write(QByteArray(bytes, 'x'));
+    return pobi::PickedFile{.name = name, .path = f.fileName()};
+  };
+  struct Case {
+    const char* what;
+    QString tile;  // empty: the grid is closed without a tap
+    std::optional<pobi::PickedFile> picked;
+    int queued;
+    QString toastStart;
+  };
+  const std::vector<Case> cases{
+      {"a PDF goes as a file", "chat-attach-file", file("notes.pdf", 10), 1, {}},
+      {"a ZIP is refused", "chat-attach-file", file("archive.zip", 10), 0, "Files up to 25 MB"},
+      {"a cancelled pick sends nothing", "chat-attach-file", std::nullopt, 0, {}},
+      {"no address book here", "chat-attach-contact", std::nullopt, 0, "That didn't load"},
+      {"the grid closed", {}, std::nullopt, 0, {}},
+  };
+  for (const Case& k : cases) {
+    Conversation fx;
+    fx.page = {msg("m1", "hannah", 0, "Send me the manual")};
+    QWidget window;
+    auto* s = fx.open();
+    auto* nav = new pobi::Navigator(s, &window);
+    auto* l = new QVBoxLayout(&window);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(nav);
+    window.resize(390, 844);
+    window.show();
+    ASSERT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == 1; }));
+    const std::optional<pobi::PickedFile> picked = k.picked;
+    ChannelScreen::chatFilePicker = [picked]() -> QCoro::Task<std::optional<pobi::PickedFile>> { co_return picked; };
+    auto* attach = s->findChild<PressFeedback*>("chat-attach");
+    ASSERT_TRUE(attach);
+    QTest::mouseClick(attach, Qt::LeftButton, {}, attach->rect().center());
+    auto finish = [&] {
+      for (QObject* o : nav->findChildren<QObject*>())
+        if (auto* r = qobject_cast<app::SheetTransition*>(o)) r->route()->finishRun();
+      QCoreApplication::processEvents();
+    };
+    ASSERT_TRUE(pobi::test::pumpUntil([&] { finish(); return nav->findChild<AttachmentGrid*>() != nullptr; })) << k.what;
+    if (k.tile.isEmpty()) {
+      QTest::qWait(320);  // past the guard against a stray second click
+      QTest::mouseClick(nav->top()->box()->parentWidget(), Qt::LeftButton, {}, QPoint(195, 2));
+    } else {
+      auto* tile = nav->findChild<PressFeedback*>(k.tile);
+      ASSERT_TRUE(tile) << k.what;
+      QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+    }
+    auto toast = [&] {
+      ToastBar* bar = ToastHost::of(s)->current();
+      auto* title = bar ? bar->findChild<StyledText*>(QStringLiteral("toast-title")) : nullptr;
+      return title ? title->text() : QString();
+    };
+    pobi::test::pumpUntil([&] { finish(); fx.c->flush(); return !fx.queue().isEmpty() || !toast().isEmpty(); }, 1500);
+    EXPECT_EQ(fx.queue().size(), k.queued) << k.what;
+    if (k.queued > 0) {
+      EXPECT_EQ(fx.queue()[0].kind, MessageKind::file);
+      EXPECT_EQ(fx.queue()[0].payload.value("file_name").toString(), "notes.pdf");
+      EXPECT_EQ(fx.queue()[0].payload.value("mime").toString(), "application/pdf");
+    }
+    if (k.toastStart.isEmpty()) EXPECT_TRUE(toast().isEmpty()) << k.what << ": " << toast().toStdString();
+    else EXPECT_TRUE(toast().startsWith(k.toastStart)) << k.what << ": " << toast().toStdString();
+    EXPECT_EQ(nav->depth(), 0) << k.what << ": every sheet is gone";
+    ChannelScreen::chatFilePicker = {};
+    AppFeedback::removeOver();
+  }
 }
 
 TEST(ChannelScreenSearch, CtrlFFindsLoadedMatchesAndStepsThroughThem) {
@@ -1071,6 +1237,72 @@ TEST(ChannelScreenActions, AReportAsksForAReasonWithinFiveHundredAndSendsIt) {
   const QJsonObject sent = QJsonDocument::fromJson(fx.http->last().body).object();
   EXPECT_EQ(sent.value("p_message").toString(), "m1");
   EXPECT_EQ(sent.value("p_reason").toString(), "Wrong flat number");
+}
+
+TEST(ChannelScreenComposer, TheMentionPickerOffersWhoFitsAndPutsThePickInPlace) {
+  useEnglish();
+  struct Case {
+    const char* what;
+    ChannelKind kind;
+    QString typed;
+    QStringList rows;  // the picker's rows, top to bottom; empty: no picker
+  };
+  const std::vector<Case> cases{
+      {"@ at the start of a group", ChannelKind::custom, "@", {"mention-everyone", "mention-hannah", "mention-harry", "mention-max"}},
+      {"@ in a direct chat", ChannelKind::dm, "@", {"mention-hannah", "mention-harry", "mention-max"}},
+      {"a name's start", ChannelKind::custom, "Hi @ha", {"mention-hannah", "mention-harry"}},
+      {"'al' fits everyone", ChannelKind::custom, "@al", {"mention-everyone"}},
+      {"'one' is in the everyone label", ChannelKind::custom, "@one", {"mention-everyone"}},
+      {"an @ glued to a word", ChannelKind::custom, "mail@an", {}},
+      {"nobody fits", ChannelKind::custom, "@zed", {}},
+      {"a space ends the token", ChannelKind::custom, "@ha ", {}},
+  };
+  for (const Case& k : cases) {
+    Conversation fx;
+    fx.kind = k.kind;
+    fx.page = {msg("m1", "hannah", 0, "Hello")};
+    std::unique_ptr<ChannelScreen> s(fx.open());
+    s->resize(390, 844);
+    s->show();
+    ASSERT_TRUE(fx.settle(s.get(), [&] { return s->list()->messageModel()->rowCount() == 1; }));
+    pobi::test::pumpUntil([&] { fx.c->flush(); QCoreApplication::processEvents(); return false; }, 50);
+    ComposerField* field = s->composer()->field();
+    field->setFocus();
+    QTest::keyClicks(field, k.typed);
+    MentionPicker* picker = s->mentionOverlay()->picker();
+    QStringList rows;
+    if (picker && s->mentionOverlay()->isVisible())
+      for (auto* row : picker->findChildren<QWidget*>())
+        if (row->objectName().startsWith("mention-")) rows << row->objectName();
+    EXPECT_EQ(rows, k.rows) << k.what;
+    if (!rows.isEmpty()) {
+      EXPECT_LE(picker->geometry().translated(s->mentionOverlay()->pos()).bottom(), s->composer()->mapTo(s.get(), QPoint()).y())
+          << k.what << ": above the composer";
+    }
+  }
+
+  // Picking Harry puts his username and a space in place of the token, and the picker closes.
+  Conversation fx;
+  fx.page = {msg("m1", "hannah", 0, "Hello")};
+  std::unique_ptr<ChannelScreen> s(fx.open());
+  s->resize(390, 844);
+  s->show();
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return s->list()->messageModel()->rowCount() == 1; }));
+  pobi::test::pumpUntil([&] { fx.c->flush(); QCoreApplication::processEvents(); return false; }, 50);
+  ComposerField* field = s->composer()->field();
+  field->setFocus();
+  QTest::keyClicks(field, "Ask @har");
+  ASSERT_TRUE(s->mentionOverlay()->picker());
+  auto* harry = s->mentionOverlay()->picker()->findChild<FrameRow*>("mention-harry");
+  ASSERT_TRUE(harry);
+  QTest::mouseClick(harry->press(), Qt::LeftButton, {}, harry->press()->rect().center());
+  EXPECT_EQ(s->composer()->text(), "Ask @harry ");
+  EXPECT_EQ(field->textCursor().position(), 11);
+  EXPECT_FALSE(s->mentionOverlay()->isVisible());
+  QTest::keyClicks(field, "and @all");
+  QTest::keyClick(field, Qt::Key_Return);
+  ASSERT_EQ(fx.queue().size(), 1);
+  EXPECT_EQ(fx.queue()[0].mentions, QStringList({"hannah", "harry"})) << "@all names everyone but me";
 }
 
 }  // namespace channel_screen_test

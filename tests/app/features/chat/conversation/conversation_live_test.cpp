@@ -8,7 +8,11 @@
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/features/chat/data/chat_providers.h"
 #include "app/features/chat/ui/conversation/channel_screen.h"
+#include "app/core/ui/forms/glass_rows.h"
+#include "app/features/chat/ui/conversation/attachment_grid_sheet.h"
 #include "app/features/chat/ui/conversation/chat_composer.h"
+#include "app/features/chat/ui/conversation/poll_sheet.h"
+#include "tests/app/core/ui/sheet_test_support.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 #include "platform/ui/navigator.h"
@@ -334,6 +338,52 @@ TEST(ConversationLive, MaxForwardsAPhotoAndATextToHannahInANewDirectChat) {
                                        " and attachment_path like '%/fwd-%hall%'", {})),
             "1")
       << "the photo is a copy in the new chat's folder";
+}
+
+TEST(ConversationLive, APollWrittenInItsSheetReachesTheOtherMember) {
+  Talk t;
+  Device max(t.org, t.max, t.general);
+  Device hannah(t.org, t.hannah, t.general);
+  // Max's screen stands in a navigator, so the attach button's sheets open over it.
+  QWidget window;
+  ChannelScreen* screen = max.screen.release();
+  auto* nav = new pobi::Navigator(screen, &window);
+  auto* layout = new QVBoxLayout(&window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(nav);
+  window.resize(390, 844);
+  window.show();
+  ASSERT_TRUE(Talk::until({&max, &hannah}, [&] { return screen->seeded() && hannah.screen->seeded(); }));
+
+  sheettest::tap(screen->findChild<QWidget*>("chat-attach"));
+  sheettest::finishMotion(nav);
+  ASSERT_TRUE(nav->findChild<AttachmentGrid*>());
+  sheettest::tap(nav->findChild<QWidget*>("chat-attach-poll"));
+  ASSERT_TRUE(Talk::until({&max}, [&] { sheettest::finishMotion(nav); return nav->findChild<PollSheet*>() != nullptr; }));
+  auto* sheet = nav->findChild<PollSheet*>();
+  auto fill = [&](const QString& key, const QString& text) {
+    for (auto* f : sheet->findChildren<GlassPlainField*>())
+      if (f->entry()->objectName() == key) f->setText(text);
+  };
+  fill("poll-question", "Who covers Sunday?");
+  fill("poll-option-1", "Hannah");
+  fill("poll-option-2", "Max");
+  sheettest::tap(sheet->createButton());
+
+  ASSERT_TRUE(Talk::until({&max, &hannah}, [&] {
+    for (int i = 0; i < hannah.rows().rowCount(); ++i) {
+      const MessageRow& r = hannah.rows().row(i);
+      if (r.message.kind == MessageKind::poll && !r.isLocal && r.poll.size() == 2)
+        return r.message.payload.value("question").toString() == "Who covers Sunday?" && r.poll[1].text == "Max" &&
+               r.message.senderId == q(t.max.id);
+    }
+    return false;
+  }, 30'000)) << "the poll reaches Hannah live, with its question and options";
+  EXPECT_EQ(pobitest::superuserValue("select count(*) from public.chat_messages where channel_id = $1 and kind = 'poll' "
+                                     "and payload->>'question' = 'Who covers Sunday?'",
+                                     {t.general.toStdString()}),
+            "1");
+  pobitest::saveScreenshot(hannah.screen.get(), "chat-live-hannah-poll-390x844-en");
 }
 
 }  // namespace conversation_live_test
