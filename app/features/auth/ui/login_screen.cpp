@@ -20,6 +20,7 @@
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/prompts/language_sheet.h"
 #include "app/features/auth/ui/auth_doors.h"
+#include "app/features/auth/ui/password_sign_in.h"
 #include "app/features/auth/ui/sign_in_kit.h"
 #include "app/features/auth/ui/sign_in_pages.h"
 #include "app/l10n/app_localizations.h"
@@ -491,31 +492,14 @@ QCoro::Task<void> LoginScreen::signInRemembered() {
   error_.reset();
   offline_ = false;
   refresh();
-  std::exception_ptr failure;
-  try {
-    const AuthRepository repo = container_.read(authRepositoryProvider);
-    QCoro::Task<void> signingIn = repo.signInWith(idOf(*last), password_->text());
-    co_await std::move(signingIn);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!failure) {
-    if (self) {
-      container_.notifier(doorUsedProvider).set(SignInWay::password);
-      tries_.resetTries();
-    }
-  } else {
-    AppHaptics::failure();
-    if (!self) co_return;
-    if (isWrongPassword(failure))
-      tries_.wrongPassword();
-    else
-      error_ = authErrorText(failure, AppLocalizations::of(this), std::nullopt, QStringLiteral("password sign in"));
-  }
+  auto signingIn = signInByPassword(self.data(), container_, idOf(*last), password_->text(), tries_);
+  const PasswordSignIn outcome = co_await std::move(signingIn);
+  if (outcome.failed) AppHaptics::failure();
   if (!self) co_return;
+  if (outcome.error) error_ = outcome.error;
   busy_ = false;
   refresh();
-  if (failure && passwordBox_) KeyboardDismiss::refocus(passwordBox_->edit());
+  if (outcome.failed && passwordBox_) KeyboardDismiss::refocus(passwordBox_->edit());
 }
 
 }  // namespace app

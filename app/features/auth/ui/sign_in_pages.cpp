@@ -30,6 +30,7 @@
 #include "app/core/ui/text/layout_alignment.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/auth/ui/auth_doors.h"
+#include "app/features/auth/ui/password_sign_in.h"
 #include "app/features/auth/ui/sign_in_kit.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/state/provider.h"
@@ -196,32 +197,15 @@ QCoro::Task<void> PasswordPage::submit() {
   busy_ = true;
   error_.reset();
   refresh();
-  std::exception_ptr failure;
-  try {
-    const AuthRepository repo = container_.read(authRepositoryProvider);
-    QCoro::Task<void> signingIn = repo.signInWith(id_, password_->text());
-    co_await std::move(signingIn);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!failure) {
-    if (self) {
-      container_.notifier(doorUsedProvider).set(SignInWay::password);
-      tries_.resetTries();
-    }
-    AppHaptics::commit();
-  } else {
-    AppHaptics::failure();
-    if (!self) co_return;
-    if (isWrongPassword(failure))
-      tries_.wrongPassword();
-    else
-      error_ = authErrorText(failure, AppLocalizations::of(this), std::nullopt, QStringLiteral("password sign in"));
-  }
+  auto signingIn = signInByPassword(self.data(), container_, id_, password_->text(), tries_);
+  const PasswordSignIn outcome = co_await std::move(signingIn);
+  if (outcome.failed) AppHaptics::failure();
+  else AppHaptics::commit();
   if (!self) co_return;
+  if (outcome.error) error_ = outcome.error;
   busy_ = false;
   refresh();
-  if (failure) KeyboardDismiss::refocus(box_->edit());
+  if (outcome.failed) KeyboardDismiss::refocus(box_->edit());
 }
 
 // --- CodePage ---------------------------------------------------------------------------------------

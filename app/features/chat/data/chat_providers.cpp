@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace app {
 
@@ -25,6 +26,15 @@ QCoro::Task<void> markDeliveredQuietly(std::shared_ptr<const ChatRepository> rep
   } catch (const std::exception& e) {
     qDebug() << "chat: delivery mark not sent:" << e.what();
   }
+}
+
+// A read of one channel's rows: kept a while after its last watcher, read again with a new repository.
+template <typename Read>
+auto readOneChannelPart(pobi::Ref& ref, QString channelId, Read read)
+    -> decltype(read(std::declval<const ChatRepository&>(), QString())) {
+  KeepFor::keepFor(ref);
+  const auto repo = ref.watch(chatRepositoryProvider);
+  co_return co_await read(*repo, std::move(channelId));
 }
 
 }  // namespace
@@ -42,75 +52,63 @@ QCoro::Task<QList<ChannelSummary>> readChannelSummaries(pobi::Ref& ref) {
 }
 
 QCoro::Task<QList<ChatMessage>> readChannelMessages(pobi::Ref& ref, QString channelId) {
-  KeepFor::keepFor(ref);
-  const auto repo = ref.watch(chatRepositoryProvider);
-  co_return co_await repo->messages(channelId);
+  return readOneChannelPart(ref, std::move(channelId),
+                            [](const ChatRepository& repo, QString id) { return repo.messages(std::move(id)); });
 }
 
 QCoro::Task<QStringList> readChannelMemberIds(pobi::Ref& ref, QString channelId) {
-  KeepFor::keepFor(ref);
-  const auto repo = ref.watch(chatRepositoryProvider);
-  co_return co_await repo->memberIds(channelId);
+  return readOneChannelPart(ref, std::move(channelId),
+                            [](const ChatRepository& repo, QString id) { return repo.memberIds(std::move(id)); });
 }
 
 QCoro::Task<QHash<QString, bool>> readChannelMemberRoles(pobi::Ref& ref, QString channelId) {
-  KeepFor::keepFor(ref);
-  const auto repo = ref.watch(chatRepositoryProvider);
-  co_return co_await repo->memberRoles(channelId);
+  return readOneChannelPart(ref, std::move(channelId),
+                            [](const ChatRepository& repo, QString id) { return repo.memberRoles(std::move(id)); });
 }
 
 QCoro::Task<QHash<QString, pobi::Instant>> readChannelReads(pobi::Ref& ref, QString channelId) {
-  KeepFor::keepFor(ref);
-  const auto repo = ref.watch(chatRepositoryProvider);
-  co_return co_await repo->memberReads(channelId);
+  return readOneChannelPart(ref, std::move(channelId),
+                            [](const ChatRepository& repo, QString id) { return repo.memberReads(std::move(id)); });
 }
 
 QCoro::Task<QHash<QString, pobi::Instant>> readChannelDelivered(pobi::Ref& ref, QString channelId) {
-  KeepFor::keepFor(ref);
-  const auto repo = ref.watch(chatRepositoryProvider);
-  co_return co_await repo->memberDelivered(channelId);
+  return readOneChannelPart(ref, std::move(channelId),
+                            [](const ChatRepository& repo, QString id) { return repo.memberDelivered(std::move(id)); });
 }
 
 QCoro::Task<QSet<QString>> readHiddenMessageIds(pobi::Ref& ref, QString channelId) {
-  KeepFor::keepFor(ref);
-  const auto repo = ref.watch(chatRepositoryProvider);
-  co_return co_await repo->hiddenMessageIds(channelId);
+  return readOneChannelPart(ref, std::move(channelId),
+                            [](const ChatRepository& repo, QString id) { return repo.hiddenMessageIds(std::move(id)); });
 }
 
 QCoro::Task<QList<ChatPollVote>> readChannelVotes(pobi::Ref& ref, QString channelId) {
-  KeepFor::keepFor(ref);
-  const auto repo = ref.watch(chatRepositoryProvider);
-  co_return co_await repo->votes(channelId);
+  return readOneChannelPart(ref, std::move(channelId),
+                            [](const ChatRepository& repo, QString id) { return repo.votes(std::move(id)); });
 }
 
 QCoro::Task<ChatChannel> readChannelInfo(pobi::Ref& ref, QString channelId) {
-  KeepFor::keepFor(ref);
-  const auto repo = ref.watch(chatRepositoryProvider);
-  co_return co_await repo->channel(channelId);
+  return readOneChannelPart(ref, std::move(channelId),
+                            [](const ChatRepository& repo, QString id) { return repo.channel(std::move(id)); });
 }
 
 QCoro::Task<QList<ChatMessage>> readChannelMedia(pobi::Ref& ref, QString channelId) {
-  KeepFor::keepFor(ref);
-  const auto repo = ref.watch(chatRepositoryProvider);
-  co_return co_await repo->channelMedia(channelId);
+  return readOneChannelPart(ref, std::move(channelId),
+                            [](const ChatRepository& repo, QString id) { return repo.channelMedia(std::move(id)); });
 }
 
 QCoro::Task<int> readChannelMediaCount(pobi::Ref& ref, QString channelId) {
-  KeepFor::keepFor(ref);
-  const auto repo = ref.watch(chatRepositoryProvider);
-  co_return co_await repo->channelMediaCount(channelId);
+  return readOneChannelPart(ref, std::move(channelId),
+                            [](const ChatRepository& repo, QString id) { return repo.channelMediaCount(std::move(id)); });
 }
 
 QCoro::Task<ChatNotifyLevel> readChannelNotifyLevel(pobi::Ref& ref, QString channelId) {
-  KeepFor::keepFor(ref);
-  const auto repo = ref.watch(chatRepositoryProvider);
-  co_return co_await repo->notifyLevel(channelId);
+  return readOneChannelPart(ref, std::move(channelId),
+                            [](const ChatRepository& repo, QString id) { return repo.notifyLevel(std::move(id)); });
 }
 
 QCoro::Task<QList<ChatPin>> readChannelPins(pobi::Ref& ref, QString channelId) {
-  KeepFor::keepFor(ref);
-  const auto repo = ref.watch(chatRepositoryProvider);
-  co_return co_await repo->pins(channelId);
+  return readOneChannelPart(ref, std::move(channelId),
+                            [](const ChatRepository& repo, QString id) { return repo.pins(std::move(id)); });
 }
 
 QCoro::Task<int> readChatUnreadCount(pobi::Ref& ref) {

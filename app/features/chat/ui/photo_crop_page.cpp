@@ -1,23 +1,17 @@
 #include "app/features/chat/ui/photo_crop_page.h"
 
 #include "app/core/support/crash_reporting.h"
-#include "app/core/theme/app_type.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
-#include "app/core/ui/feedback/patient_busy.h"
-#include "app/core/ui/shell/page_width.h"
-#include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/chat/ui/photo_markup_page.h"
 #include "app/l10n/app_localizations.h"
-#include "platform/ui/navigator.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -144,44 +138,21 @@ class PhotoCropPage::Canvas : public QWidget {
 
 PhotoCropPage::PhotoCropPage(PickedPhoto photo, QWidget* parent) : QWidget(parent), photo_(std::move(photo)) {
   setObjectName(QStringLiteral("photo-crop"));
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, kCropDark);
-  setPalette(pal);
   const AppLocalizations& t = uiTexts(this);
   QPointer<PhotoCropPage> self(this);
-  auto* v = new QVBoxLayout(this);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(0);
-  auto* top = new QWidget;
-  auto* th = new QHBoxLayout(top);
-  th->setContentsMargins(12, 8, 12, 8);
-  th->addWidget(new PhotoDisc(LumoGlyph::close, t.commonClose(), [self] { if (self) self->done(std::nullopt); },
-                              QStringLiteral("crop-close")));
-  auto* title = new StyledText(t.chatCropTitle(), [] { return AppType::style(600, 17, kCropCream); });
-  title->setAlignment(Qt::AlignCenter);
-  title->setShrinkToFit(true);
-  title->setContentsMargins(8, 0, 8, 0);
-  th->addWidget(title, 1);
   reset_ = new PhotoPill({.label = t.chatCropReset(), .quiet = true, .key = QStringLiteral("crop-reset")});
-  th->addWidget(reset_);
-  v->addWidget(top);
-  body_ = new QWidget;
-  new QVBoxLayout(body_);
-  body_->layout()->setContentsMargins(0, 0, 0, 0);
-  auto* spinner = new PatientBusy({.color = kCropCream, .showWords = false});
-  body_->layout()->addWidget(spinner);
-  body_->layout()->setAlignment(spinner, Qt::AlignCenter);
-  v->addWidget(body_, 1);
-  bottom_ = new QWidget;
-  auto* bh = new QHBoxLayout(bottom_);
-  bh->setContentsMargins(withFoot(this, QMargins(12, 8, 12, 12)));
+  const PhotoPageFrame frame = buildPhotoPageFrame(this, {.title = t.chatCropTitle(),
+                                                          .closeKey = QStringLiteral("crop-close"),
+                                                          .onClose = [self] { if (self) self->done(std::nullopt); },
+                                                          .trailing = reset_,
+                                                          .titleMargins = QMargins(8, 0, 8, 0)});
+  body_ = frame.body;
+  bottom_ = frame.bottom;
   rotate_ = new PhotoDisc(LumoGlyph::refreshArc, t.chatCropRotate(), {}, QStringLiteral("crop-rotate"));
-  bh->addWidget(rotate_);
-  bh->addStretch(1);
+  frame.bottomRow->addWidget(rotate_);
+  frame.bottomRow->addStretch(1);
   done_ = new PhotoPill({.label = t.commonDone(), .key = QStringLiteral("crop-done")});
-  bh->addWidget(done_);
-  v->addWidget(bottom_);
+  frame.bottomRow->addWidget(done_);
   refresh();
   (void)decode();
 }
@@ -206,20 +177,8 @@ QCoro::Task<void> PhotoCropPage::decode() {
     if (!self) co_return;
     self->failed_ = true;
   }
-  QLayout* box = self->body_->layout();
-  while (QLayoutItem* item = box->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
-    delete item;
-  }
-  if (self->failed_) {
-    auto* text = new StyledText(uiTexts(self).chatCropLoadFailed(), [] { return AppType::style(500, 15, kCropCream); });
-    text->setAlignment(Qt::AlignCenter);
-    text->setContentsMargins(24, 24, 24, 24);
-    box->addWidget(text);
-  } else {
-    self->canvas_ = new Canvas(self);
-    box->addWidget(self->canvas_);
-  }
+  if (!self->failed_) self->canvas_ = new Canvas(self);
+  settlePhotoPageBody(self->body_, self->canvas_, uiTexts(self).chatCropLoadFailed());
   self->refresh();
 }
 
@@ -294,10 +253,7 @@ void PhotoCropPage::reset() {
   refresh();
 }
 
-void PhotoCropPage::done(std::optional<PickedPhoto> result) {
-  if (onDone_) std::exchange(onDone_, {})(std::move(result));
-  if (pobi::Route* route = pobi::Route::of(this); route && route->isActive()) route->navigator()->removeRoute(route);
-}
+void PhotoCropPage::done(std::optional<PickedPhoto> result) { leavePhotoPage(this, onDone_, std::move(result)); }
 
 QCoro::Task<void> PhotoCropPage::finish() {
   if (finishing_ || !decoded()) co_return;

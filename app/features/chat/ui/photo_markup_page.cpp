@@ -250,6 +250,62 @@ QCoro::Task<std::optional<PickedPhoto>> pushPhotoPage(
   co_return co_await std::move(waiting);
 }
 
+PhotoPageFrame buildPhotoPageFrame(QWidget* page, const PhotoPageTop& top) {
+  page->setAutoFillBackground(true);
+  QPalette pal = page->palette();
+  pal.setColor(QPalette::Window, kPhotoDark);
+  page->setPalette(pal);
+  auto* v = new QVBoxLayout(page);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(0);
+  auto* bar = new QWidget;
+  auto* th = new QHBoxLayout(bar);
+  th->setContentsMargins(12, 8, 12, 8);
+  th->addWidget(new PhotoDisc(LumoGlyph::close, uiTexts(page).commonClose(), top.onClose, top.closeKey));
+  auto* title = new StyledText(top.title, [] { return AppType::style(600, 17, kPhotoCream); });
+  title->setAlignment(Qt::AlignCenter);
+  title->setShrinkToFit(true);
+  if (top.titleMargins) title->setContentsMargins(*top.titleMargins);
+  th->addWidget(title, 1);
+  th->addWidget(top.trailing);
+  v->addWidget(bar);
+  PhotoPageFrame frame;
+  frame.body = new QWidget;
+  new QVBoxLayout(frame.body);
+  frame.body->layout()->setContentsMargins(0, 0, 0, 0);
+  auto* spinner = new PatientBusy({.color = kPhotoCream, .showWords = false});
+  frame.body->layout()->addWidget(spinner);
+  frame.body->layout()->setAlignment(spinner, Qt::AlignCenter);
+  v->addWidget(frame.body, 1);
+  frame.bottom = new QWidget;
+  frame.bottomRow = new QHBoxLayout(frame.bottom);
+  frame.bottomRow->setContentsMargins(withFoot(page, QMargins(12, 8, 12, 12)));
+  v->addWidget(frame.bottom);
+  return frame;
+}
+
+void settlePhotoPageBody(QWidget* body, QWidget* canvas, const QString& failed) {
+  QLayout* box = body->layout();
+  while (QLayoutItem* item = box->takeAt(0)) {
+    if (item->widget()) item->widget()->deleteLater();
+    delete item;
+  }
+  if (canvas) {
+    box->addWidget(canvas);
+    return;
+  }
+  auto* text = new StyledText(failed, [] { return AppType::style(500, 15, kPhotoCream); });
+  text->setAlignment(Qt::AlignCenter);
+  text->setContentsMargins(24, 24, 24, 24);
+  box->addWidget(text);
+}
+
+void leavePhotoPage(QWidget* page, std::function<void(std::optional<PickedPhoto>)>& onDone,
+                    std::optional<PickedPhoto> result) {
+  if (onDone) std::exchange(onDone, {})(std::move(result));
+  if (pobi::Route* route = pobi::Route::of(page); route && route->isActive()) route->navigator()->removeRoute(route);
+}
+
 // The page -----------------------------------------------------------------------------------------------
 
 class PhotoMarkupPage::Canvas : public QWidget {
@@ -336,34 +392,16 @@ class PenDot : public QWidget {
 PhotoMarkupPage::PhotoMarkupPage(PickedPhoto photo, OnDone onDone, QWidget* parent)
     : QWidget(parent), photo_(std::move(photo)), onDone_(std::move(onDone)) {
   setObjectName(QStringLiteral("photo-markup"));
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, kPhotoDark);
-  setPalette(pal);
   const AppLocalizations& t = uiTexts(this);
   QPointer<PhotoMarkupPage> self(this);
-  auto* v = new QVBoxLayout(this);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(0);
-  auto* top = new QWidget;
-  auto* th = new QHBoxLayout(top);
-  th->setContentsMargins(12, 8, 12, 8);
-  th->addWidget(new PhotoDisc(LumoGlyph::close, t.commonClose(), [self] { if (self) self->done(std::nullopt); },
-                              QStringLiteral("markup-close")));
-  auto* title = new StyledText(t.chatMarkupTitle(), [] { return AppType::style(600, 17, kPhotoCream); });
-  title->setAlignment(Qt::AlignCenter);
-  title->setShrinkToFit(true);
-  th->addWidget(title, 1);
   undo_ = new PhotoPill({.label = t.chatMarkupUndo(), .quiet = true, .key = QStringLiteral("markup-undo")});
-  th->addWidget(undo_);
-  v->addWidget(top);
-  body_ = new QWidget;
-  new QVBoxLayout(body_);
-  body_->layout()->setContentsMargins(0, 0, 0, 0);
-  v->addWidget(body_, 1);
-  bottom_ = new QWidget;
-  auto* bh = new QHBoxLayout(bottom_);
-  bh->setContentsMargins(withFoot(this, QMargins(12, 8, 12, 12)));
+  const PhotoPageFrame frame = buildPhotoPageFrame(this, {.title = t.chatMarkupTitle(),
+                                                          .closeKey = QStringLiteral("markup-close"),
+                                                          .onClose = [self] { if (self) self->done(std::nullopt); },
+                                                          .trailing = undo_});
+  body_ = frame.body;
+  bottom_ = frame.bottom;
+  QHBoxLayout* bh = frame.bottomRow;
   bh->setSpacing(10);
   pens_ = new QWidget;
   new QHBoxLayout(pens_);
@@ -373,10 +411,6 @@ PhotoMarkupPage::PhotoMarkupPage(PickedPhoto photo, OnDone onDone, QWidget* pare
   bh->addStretch(1);
   done_ = new PhotoPill({.label = t.commonDone(), .key = QStringLiteral("markup-done")});
   bh->addWidget(done_);
-  v->addWidget(bottom_);
-  auto* spinner = new PatientBusy({.color = kPhotoCream, .showWords = false});
-  body_->layout()->addWidget(spinner);
-  body_->layout()->setAlignment(spinner, Qt::AlignCenter);
   refresh();
   (void)decode();
 }
@@ -392,20 +426,8 @@ QCoro::Task<void> PhotoMarkupPage::decode() {
     if (!self) co_return;
     self->failed_ = true;
   }
-  QLayout* box = self->body_->layout();
-  while (QLayoutItem* item = box->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
-    delete item;
-  }
-  if (self->failed_) {
-    auto* text = new StyledText(uiTexts(self).chatMarkupLoadFailed(), [] { return AppType::style(500, 15, kPhotoCream); });
-    text->setAlignment(Qt::AlignCenter);
-    text->setContentsMargins(24, 24, 24, 24);
-    box->addWidget(text);
-  } else {
-    self->canvas_ = new Canvas(self);
-    box->addWidget(self->canvas_);
-  }
+  if (!self->failed_) self->canvas_ = new Canvas(self);
+  settlePhotoPageBody(self->body_, self->canvas_, uiTexts(self).chatMarkupLoadFailed());
   self->refresh();
 }
 
@@ -465,10 +487,7 @@ void PhotoMarkupPage::undo() {
   refresh();
 }
 
-void PhotoMarkupPage::done(std::optional<PickedPhoto> result) {
-  if (onDone_) std::exchange(onDone_, {})(std::move(result));
-  if (pobi::Route* route = pobi::Route::of(this); route && route->isActive()) route->navigator()->removeRoute(route);
-}
+void PhotoMarkupPage::done(std::optional<PickedPhoto> result) { leavePhotoPage(this, onDone_, std::move(result)); }
 
 QCoro::Task<void> PhotoMarkupPage::finish() {
   if (finishing_ || !decoded()) co_return;

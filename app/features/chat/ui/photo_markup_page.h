@@ -10,6 +10,7 @@
 #include <QCoroTask>
 #include <QImage>
 #include <QList>
+#include <QMargins>
 #include <QPointF>
 #include <QRectF>
 #include <QWidget>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
 class QPainter;
 
 namespace app {
@@ -87,6 +89,27 @@ class PhotoPill : public QWidget {
  private:
   Options o_;
 };
+
+// What both photo pages stand in: the dark window, a top bar (close, the title, one quiet pill at the
+// end), a body with a spinner until the picture decodes, and a foot row for the page's own tools.
+struct PhotoPageTop {
+  QString title;
+  QString closeKey;
+  std::function<void()> onClose;
+  PhotoPill* trailing = nullptr;
+  std::optional<QMargins> titleMargins;
+};
+struct PhotoPageFrame {
+  QWidget* body = nullptr;
+  QWidget* bottom = nullptr;
+  QHBoxLayout* bottomRow = nullptr;
+};
+PhotoPageFrame buildPhotoPageFrame(QWidget* page, const PhotoPageTop& top);
+// Puts the canvas where the spinner was or, without one, the words that the picture did not decode.
+void settlePhotoPageBody(QWidget* body, QWidget* canvas, const QString& failed);
+// Hands the result back once and takes the page off the navigator.
+void leavePhotoPage(QWidget* page, std::function<void(std::optional<PickedPhoto>)>& onDone,
+                    std::optional<PickedPhoto> result);
 
 class PhotoMarkupPage : public QWidget {
   Q_OBJECT

@@ -1074,6 +1074,22 @@ int lbEstimatedHeight(const BoardCardFeed& feed) {
   return h;
 }
 
+// A person's card: opening it notes it as opened and unfolds it when folded, then the board builds
+// again; its fold button folds and unfolds it.
+BoardPersonCard* lbPersonCard(const QString& pid, pobi::ProviderContainer& providers, std::function<void()> noteOpened,
+                              std::function<void()> rebuild, bool handyman) {
+  pobi::ProviderContainer* c = &providers;
+  return new BoardPersonCard(
+      pid,
+      [c, pid, noteOpened, rebuild] {
+        noteOpened();
+        if (c->read(cardFoldsProvider(QStringLiteral("board"))).contains(pid))
+          c->notifier(cardFoldsProvider(QStringLiteral("board"))).toggle(pid);
+        rebuild();
+      },
+      [c, pid] { c->notifier(cardFoldsProvider(QStringLiteral("board"))).toggle(pid); }, handyman);
+}
+
 }  // namespace
 
 AdminLiveBoardScreen::AdminLiveBoardScreen(pobi::ProviderContainer& providers, std::optional<QDate> day,
@@ -1329,15 +1345,8 @@ int AdminLiveBoardScreen::cardsWaiting() const {
 
 void AdminLiveBoardScreen::buildCard(const QString& pid) {
   if (cards_.contains(pid) || !feeds_.contains(pid)) return;
-  auto* card = new BoardPersonCard(
-      pid,
-      [this, pid] {
-        openedCards_.insert(pid);
-        if (providers_.read(cardFoldsProvider(QStringLiteral("board"))).contains(pid))
-          providers_.notifier(cardFoldsProvider(QStringLiteral("board"))).toggle(pid);
-        watch_->rebuildNow();
-      },
-      [this, pid] { providers_.notifier(cardFoldsProvider(QStringLiteral("board"))).toggle(pid); });
+  auto* card = lbPersonCard(
+      pid, providers_, [this, pid] { openedCards_.insert(pid); }, [this] { watch_->rebuildNow(); }, false);
   cards_.insert(pid, card);
   new LbCardSlot(card);
   feedCard(card, *feeds_.value(pid), &actions_);
@@ -1779,15 +1788,8 @@ void AdminLiveBoardScreen::feedHandymen(const QList<MaintenanceJob>& jobs, const
     for (const MaintenanceJob& j : sorted) rows.append({.job = j, .zone = zone, .isPast = isPast, .providers = &providers_});
     BoardPersonCard* card = jobCards_.value(pid);
     if (!card) {
-      card = new BoardPersonCard(
-          pid,
-          [this, pid] {
-            openedCards_.insert(pid);
-            if (providers_.read(cardFoldsProvider(QStringLiteral("board"))).contains(pid))
-              providers_.notifier(cardFoldsProvider(QStringLiteral("board"))).toggle(pid);
-            watch_->rebuildNow();
-          },
-          [this, pid] { providers_.notifier(cardFoldsProvider(QStringLiteral("board"))).toggle(pid); }, true);
+      card = lbPersonCard(
+          pid, providers_, [this, pid] { openedCards_.insert(pid); }, [this] { watch_->rebuildNow(); }, true);
       jobCards_.insert(pid, card);
       new LbCardSlot(card);
     }

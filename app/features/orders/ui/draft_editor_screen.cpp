@@ -25,6 +25,7 @@
 #include "app/features/housekeeping/data/housekeeping_providers.h"
 #include "app/features/housekeeping/ui/widgets/checklist_pieces.h"
 #include "app/features/orders/data/drafts_repository.h"
+#include "app/features/orders/ui/draft_form_parts.h"
 #include "app/features/orders/ui/draft_pieces.h"
 #include "app/features/orders/ui/drafts_screen.h"
 #include "app/features/shells/ui/shell_frame.h"
@@ -46,55 +47,6 @@ namespace app {
 namespace {
 
 constexpr int kOneOffMax = 80;
-
-QWidget* slot() {
-  auto* w = new QWidget;
-  auto* v = new QVBoxLayout(w);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(0);
-  return w;
-}
-
-void fill(QWidget* place, QWidget* content) {
-  QLayout* v = place->layout();
-  while (QLayoutItem* old = v->takeAt(0)) {
-    if (QWidget* w = old->widget()) w->hide(), w->deleteLater();
-    delete old;
-  }
-  if (content) v->addWidget(content);
-}
-
-// The band under the save button, fading from the page's colour to nothing.
-class FootBand : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    QLinearGradient fade(0, 0, 0, 24);
-    QColor clear = AppTheme::colors().page;
-    clear.setAlpha(0);
-    fade.setColorAt(0, clear);
-    fade.setColorAt(1, AppTheme::colors().page);
-    p.fillRect(QRect(0, 0, width(), 24), fade);
-    p.fillRect(QRect(0, 24, width(), height() - 24), AppTheme::colors().page);
-  }
-};
-
-QLineEdit* plainLine(const QString& hint, const QString& key) {
-  auto* e = new QLineEdit;
-  e->setFrame(false);
-  e->setPlaceholderText(hint);
-  e->setObjectName(key);
-  e->setFont(AppType::style(400, 14, AppTheme::colors().inkText).font);
-  QPalette pal = e->palette();
-  pal.setColor(QPalette::Base, Qt::transparent);
-  pal.setColor(QPalette::Text, AppTheme::colors().inkText);
-  pal.setColor(QPalette::PlaceholderText, AppTheme::colors().faint);
-  e->setPalette(pal);
-  return e;
-}
 
 QWidget* roundButton(LumoGlyph glyph, const QString& key, std::function<void()> onTap) {
   auto* face = new QWidget;
@@ -286,24 +238,24 @@ DraftEditorScreen::DraftEditorScreen(pobi::ProviderContainer& container, std::op
 
   col->addWidget(new ChecklistSectionLabel(t.draftDetailsSection()));
   auto* details = new ChecklistCard;
-  neededSlot_ = slot();
-  placeSlot_ = slot();
+  neededSlot_ = draftFormSlot();
+  placeSlot_ = draftFormSlot();
   details->addRow(neededSlot_);
   details->addRow(placeSlot_);
-  supplier_ = plainLine(t.draftSupplierHint(), QStringLiteral("draft-supplier"));
+  supplier_ = draftPlainLine(t.draftSupplierHint(), QStringLiteral("draft-supplier"));
   if (request_ && request_->supplier) supplier_->setText(*request_->supplier);
   details->addRow(new DraftDoorRow(
       {.glyph = LumoGlyph::cart, .title = t.draftSupplierLabel(), .optional = true, .field = supplier_}));
   col->addWidget(details);
 
-  itemsSlot_ = slot();
+  itemsSlot_ = draftFormSlot();
   col->addWidget(itemsSlot_);
   QPointer<DraftEditorScreen> self(this);
   col->addWidget(new DraftDashedTile(t.draftAddItems(), [self] { if (self) (void)self->addItems(); },
                                      QStringLiteral("draft-add-items")));
 
   col->addWidget(new ChecklistSectionLabel(t.draftPeopleSection()));
-  peopleSlot_ = slot();
+  peopleSlot_ = draftFormSlot();
   col->addWidget(peopleSlot_);
   col->addWidget(new StyledText(t.draftPeopleHint(), [] { return AppType::style(400, 13, AppTheme::colors().muted); }));
   errorLine_ = new StyledText({}, [] { return AppType::style(500, 14, AppTheme::colors().danger); });
@@ -311,16 +263,13 @@ DraftEditorScreen::DraftEditorScreen(pobi::ProviderContainer& container, std::op
   col->addWidget(errorLine_);
   col->addStretch(1);
 
-  foot_ = new FootBand(this);
-  auto* fv = new QVBoxLayout(foot_);
-  fv->setContentsMargins(20, 24, 20, 16);
   saveButton_ = new InkPillButton({.glyph = LumoGlyph::tickBold,
                                    .label = editing() ? t.draftUpdateSave() : t.draftCreate(),
                                    .onTap = [self] { if (self) (void)self->save(); },
                                    .height = 56,
                                    .busyVerb = BusyVerb::save});
   saveButton_->setObjectName(QStringLiteral("draft-create"));
-  fv->addWidget(saveButton_);
+  foot_ = new DraftSaveFoot(this, saveButton_);
   // The people rows name members as the team's list arrives.
   watch_ = new pobi::WatchScope(this, container_, [this] {
     people_ = orgProfilesNow(*watch_);
@@ -331,11 +280,7 @@ DraftEditorScreen::DraftEditorScreen(pobi::ProviderContainer& container, std::op
 
 void DraftEditorScreen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  const int side = std::max(20, (width() - 600) / 2);
-  foot_->layout()->setContentsMargins(side, 24, side, 16);
-  const int h = foot_->sizeHint().height();
-  foot_->setGeometry(0, height() - h, width(), h);
-  foot_->raise();
+  placeDraftSaveFoot(foot_);
 }
 
 QString DraftEditorScreen::namesOf(const QStringList& ids) {
@@ -351,7 +296,7 @@ QString DraftEditorScreen::namesOf(const QStringList& ids) {
 void DraftEditorScreen::refresh() {
   const AppLocalizations& t = uiTexts(this);
   QPointer<DraftEditorScreen> self(this);
-  fill(neededSlot_,
+  fillDraftFormSlot(neededSlot_,
        new DraftDoorRow({.glyph = LumoGlyph::calendar,
                          .title = t.draftNeededBy(),
                          .value = neededBy_ ? draftDay(t, *neededBy_) : t.draftNotSet(),
@@ -365,7 +310,7 @@ void DraftEditorScreen::refresh() {
     hint = !location_ || location_->trimmed().isEmpty() ? t.draftLocationUnknown()
            : looksLikeLink(location_)                     ? t.addressMapLink()
                                                            : *location_;
-  fill(placeSlot_, new DraftDoorRow({.glyph = LumoGlyph::houseFlats,
+  fillDraftFormSlot(placeSlot_, new DraftDoorRow({.glyph = LumoGlyph::houseFlats,
                                      .title = t.draftFlatOrBuilding(),
                                      .optional = true,
                                      .value = place_ ? placeLabel_.value_or(t.draftNotSet()) : t.draftNotSet(),
@@ -425,7 +370,7 @@ void DraftEditorScreen::refresh() {
     }
     iv->addWidget(card);
   }
-  fill(itemsSlot_, items);
+  fillDraftFormSlot(itemsSlot_, items);
 
   auto peopleRow = [&](bool approvers) {
     const QStringList& ids = approvers ? approverIds_ : viewerIds_;
@@ -444,7 +389,7 @@ void DraftEditorScreen::refresh() {
   auto* people = new ChecklistCard;
   people->addRow(peopleRow(false));
   people->addRow(peopleRow(true));
-  fill(peopleSlot_, people);
+  fillDraftFormSlot(peopleSlot_, people);
 
   errorLine_->setText(error_.value_or(QString()));
   errorLine_->setVisible(error_.has_value());

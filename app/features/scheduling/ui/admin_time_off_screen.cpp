@@ -27,6 +27,7 @@
 #include "app/features/scheduling/data/scheduling_providers.h"
 #include "app/features/scheduling/ui/schedule_pieces.h"
 #include "app/features/scheduling/ui/availability_view.h"
+#include "app/features/scheduling/ui/request_list_parts.h"
 #include "app/features/shells/ui/shell_frame.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
@@ -122,22 +123,13 @@ QWidget* AdminTimeOffScreen::waitingCard(const Unavailability& e, std::function<
   if (e.note && !e.note->isEmpty()) v->addWidget(new RequestNote(*e.note));
   if (viewer && mayDecideTimeOff(*viewer, e, member)) {
     QPointer<AdminTimeOffScreen> self(this);
-    auto* buttons = new QWidget;
-    auto* h = new QHBoxLayout(buttons);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(10);
-    h->addWidget(new GlassSheetButton({.label = t.timeOffDeclineAction(),
-                                       .onPressed = [self, e, then] { if (self) (void)decideThen(self, e, false, then); },
-                                       .danger = true,
-                                       .glyph = LumoGlyph::close,
-                                       .key = QStringLiteral("timeoff-decline-") + e.id}),
-                 1);
-    h->addWidget(new GlassSheetButton({.label = t.timeOffApproveAction(),
-                                       .onPressed = [self, e, then] { if (self) (void)decideThen(self, e, true, then); },
-                                       .primary = true,
-                                       .glyph = LumoGlyph::tickLight,
-                                       .key = QStringLiteral("timeoff-approve-") + e.id}),
-                 1);
+    QWidget* buttons = requestDecisionRow(
+        {.declineLabel = t.timeOffDeclineAction(),
+         .approveLabel = t.timeOffApproveAction(),
+         .declineDanger = true,
+         .keyPrefix = QStringLiteral("timeoff"),
+         .id = e.id,
+         .onDecide = [self, e, then](bool approve) { if (self) (void)decideThen(self, e, approve, then); }});
     v->addWidget(buttons);
   } else {
     auto* line = new StyledText(t.timeOffAdminDecides(), [] { return AppType::bodySmall(); });
@@ -167,8 +159,7 @@ QWidget* AdminTimeOffScreen::decidedCard(const Unavailability& e) {
        .detail = kind + QStringLiteral(" · ") + entryWhen(t, e, zone),
        .detailKey = QStringLiteral("timeoff-when-") + e.id,
        .glyph = LumoGlyph::calendarRange,
-       .trailing = new RequestTag(approved ? t.reqStatusApproved() : t.reqStatusDeclined(),
-                                  approved ? LumoGlyph::tickLight : LumoGlyph::close)}));
+       .trailing = requestDecisionTag(t, approved)}));
   if (e.note && !e.note->isEmpty()) v->addWidget(new RequestNote(*e.note));
   QPointer<AdminTimeOffScreen> self(this);
   auto* card = new RequestCardShell(box, [self, e] { if (self) (void)self->menu(e); });
@@ -190,9 +181,7 @@ QWidget* AdminTimeOffScreen::row(const Unavailability& e, bool decided) {
        .detail = kind + QStringLiteral(" · ") + entryWhen(t, e, zone),
        .detailKey = QStringLiteral("timeoff-when-") + e.id,
        .glyph = LumoGlyph::calendarRange,
-       .trailing = decided ? new RequestTag(approved ? t.reqStatusApproved() : t.reqStatusDeclined(),
-                                            approved ? LumoGlyph::tickLight : LumoGlyph::close)
-                           : nullptr});
+       .trailing = decided ? requestDecisionTag(t, approved) : nullptr});
   QPointer<AdminTimeOffScreen> self(this);
   auto* card = new RequestCardShell(person, [self, e, decided] { if (self) self->openPane(e, decided); });
   card->setObjectName(QStringLiteral("timeoff-row-") + e.id);
@@ -200,25 +189,14 @@ QWidget* AdminTimeOffScreen::row(const Unavailability& e, bool decided) {
 }
 
 void AdminTimeOffScreen::openPane(const Unavailability& e, bool decided) {
-  auto* pane = new QWidget;
-  QPointer<QWidget> shown(pane);
-  // Closes the pane once its decision step has ended, when it still stands.
-  auto close = [shown] {
-    if (!shown) return;
-    if (pobi::Navigator* nav = pobi::Navigator::of(shown)) nav->pop();
-  };
-  auto* v = new QVBoxLayout(pane);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->addWidget(new RequestPane(uiTexts(this).requestPaneTitle(), decided ? decidedCard(e) : waitingCard(e, close)));
-  // From inside the list, so that the request opens in this screen's pane.
-  (void)pushDetail(listBox_, pane, e.id);
+  openRequestPane(listBox_, e.id, [&](std::function<void()> close) {
+    return decided ? decidedCard(e) : waitingCard(e, std::move(close));
+  });
 }
 
 void AdminTimeOffScreen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  const bool desktop = pobi::Desktop::of(this);
-  bar_->setVisible(!desktop);
-  if (desktop != renderedDesktop_) watch_->rebuildNow();
+  followRequestListWidth(this, bar_, renderedDesktop_, *watch_);
 }
 
 void AdminTimeOffScreen::keyPressEvent(QKeyEvent* e) {
@@ -292,14 +270,7 @@ void AdminTimeOffScreen::render() {
     col->addStretch(1);
     return page;
   });
-  keepScrollPlace(body_, view);
-  if (body_) {
-    list_->removeWidget(body_);
-    body_->hide();
-    body_->deleteLater();
-  }
-  body_ = view;
-  list_->addWidget(body_, 1);
+  swapRequestListBody(list_, body_, view);
 }
 
 QCoro::Task<void> AdminTimeOffScreen::menu(Unavailability entry) {

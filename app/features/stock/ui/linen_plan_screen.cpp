@@ -22,6 +22,7 @@
 #include "app/features/stock/data/stock_providers.h"
 #include "app/features/stock/ui/stock_count_screen.h"
 #include "app/features/stock/ui/widgets/stock_pieces.h"
+#include "app/features/stock/ui/widgets/stock_screen_parts.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/timesheets/ui/widgets/period_navigator.h"
 #include "app/l10n/app_localizations.h"
@@ -99,15 +100,7 @@ QWidget* filterPill(const QString& label, const QString& value, bool active, con
 LinenPlanScreen::LinenPlanScreen(pobi::ProviderContainer& providers, QWidget* parent)
     : QWidget(parent), providers_(providers) {
   setObjectName(QStringLiteral("linen-plan-screen"));
-  auto* scroll = new QScrollArea(this);
-  scroll->setObjectName(QStringLiteral("linen-plan-scroll"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->viewport()->setAutoFillBackground(false);
-  auto* column = new QWidget;
-  column_ = new QVBoxLayout(column);
-  column_->setContentsMargins(16, 16, 16, 24);
-  column_->setSpacing(12);
+  column_ = stockScrollColumn(this, QStringLiteral("linen-plan-scroll"), QMargins(16, 16, 16, 24));
   view_ = new AsyncView(
       [this] {
         if (from_ && to_) providers_.invalidate(linenPlanProvider(linenPlanKey(*from_, *to_, flats_, places_)));
@@ -115,10 +108,6 @@ LinenPlanScreen::LinenPlanScreen(pobi::ProviderContainer& providers, QWidget* pa
       std::nullopt, 3);
   column_->addWidget(view_);
   column_->addStretch(1);
-  scroll->setWidget(new PageWidth(column));
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(scroll);
   watch_ = new pobi::WatchScope(this, providers_, [this] { render(); });
   watch_->rebuildNow();
 }

@@ -22,6 +22,7 @@
 #include "app/features/stock/data/stock_providers.h"
 #include "app/features/stock/ui/stock_items_screen.h"
 #include "app/features/stock/ui/widgets/stock_pieces.h"
+#include "app/features/stock/ui/widgets/stock_screen_parts.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/navigator.h"
@@ -701,17 +702,8 @@ QCoro::Task<void> StockCountScreen::addItem() {
 QCoro::Task<void> StockCountScreen::addNew() {
   QPointer<StockCountScreen> self(this);
   const AppLocalizations& t = uiTexts(this);
-  const QString required = t.stockNameRequired();
-  auto asking = showSheetPrompt(this, {.title = t.stockNewItem(),
-                                       .body = t.stockAddNewLine(),
-                                       .label = t.stockItemNameHint(),
-                                       .capitalization = Capitalization::sentences,
-                                       .fieldKey = QStringLiteral("stock-name"),
-                                       .validate = [required](const QString& text) -> std::optional<QString> {
-                                         if (text.trimmed().isEmpty()) return required;
-                                         return std::nullopt;
-                                       },
-                                       .confirmLabel = t.commonAdd()});
+  auto asking =
+      askStockItemName(this, {.title = t.stockNewItem(), .body = t.stockAddNewLine(), .confirmLabel = t.commonAdd()});
   const std::optional<QString> name = co_await std::move(asking);
   if (!name || name->trimmed().isEmpty() || !self) co_return;
   // Its row shows at once, uncounted, after every real item; counts typed for it are never sent.
@@ -819,17 +811,8 @@ QCoro::Task<void> StockCountScreen::lineMenu(StockItem item) {
 QCoro::Task<void> StockCountScreen::renameItem(StockItem item) {
   QPointer<StockCountScreen> self(this);
   const AppLocalizations& t = uiTexts(this);
-  const QString required = t.stockNameRequired();
-  auto asking = showSheetPrompt(this, {.title = t.stockRenameItem(),
-                                       .label = t.stockItemNameHint(),
-                                       .initial = item.name,
-                                       .capitalization = Capitalization::sentences,
-                                       .fieldKey = QStringLiteral("stock-name"),
-                                       .validate = [required](const QString& text) -> std::optional<QString> {
-                                         if (text.trimmed().isEmpty()) return required;
-                                         return std::nullopt;
-                                       },
-                                       .confirmLabel = t.commonSave()});
+  auto asking =
+      askStockItemName(this, {.title = t.stockRenameItem(), .initial = item.name, .confirmLabel = t.commonSave()});
   const std::optional<QString> answer = co_await std::move(asking);
   if (!answer || answer->trimmed().isEmpty() || !self) co_return;
   const QString name = answer->trimmed();

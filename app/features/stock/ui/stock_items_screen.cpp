@@ -15,6 +15,7 @@
 #include "app/features/housekeeping/ui/widgets/reorder_handle.h"
 #include "app/features/stock/data/stock_providers.h"
 #include "app/features/stock/ui/widgets/stock_pieces.h"
+#include "app/features/stock/ui/widgets/stock_screen_parts.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 
@@ -144,14 +145,7 @@ QWidget* StockItemsScreen::build(const QList<StockItem>& items) {
     rows->push_back(row);
   }
   l->addWidget(new FrameListCard({.rows = *rows}));
-  auto* hint = new QHBoxLayout;
-  hint->setContentsMargins(4, 0, 4, 0);
-  hint->setSpacing(8);
-  hint->addWidget(new LumoIcon(LumoGlyph::dragDots, 16, AppTheme::colors().faint), 0, Qt::AlignTop);
-  auto* hintText = new StyledText(t.stockReorderHint(), [] { return AppType::style(400, 13, AppTheme::colors().muted); });
-  hintText->setObjectName(QStringLiteral("stock-reorder-hint"));
-  hint->addWidget(hintText, 1);
-  l->addLayout(hint);
+  l->addLayout(stockDragHint(t.stockReorderHint(), QStringLiteral("stock-reorder-hint")));
   l->addStretch(1);
   scroll->setWidget(new PageWidth(column));
   return scroll;
@@ -215,16 +209,7 @@ QCoro::Task<void> StockItemsScreen::startAdding() {
   auto guarded = editing_.run([self]() -> QCoro::Task<void> {
     if (!self) co_return;
     const AppLocalizations& t = uiTexts(self);
-    const QString required = t.stockNameRequired();
-    auto asking = showSheetPrompt(self, {.title = t.stockNewItem(),
-                                         .label = t.stockItemNameHint(),
-                                         .capitalization = Capitalization::sentences,
-                                         .fieldKey = QStringLiteral("stock-name"),
-                                         .validate = [required](const QString& text) -> std::optional<QString> {
-                                           if (text.trimmed().isEmpty()) return required;
-                                           return std::nullopt;
-                                         },
-                                         .confirmLabel = t.commonAdd()});
+    auto asking = askStockItemName(self, {.title = t.stockNewItem(), .confirmLabel = t.commonAdd()});
     const std::optional<QString> name = co_await std::move(asking);
     if (!name || name->trimmed().isEmpty() || !self) co_return;
     auto saving = self->save(std::nullopt, name->trimmed());
@@ -238,17 +223,8 @@ QCoro::Task<void> StockItemsScreen::startRenaming(StockItem item) {
   auto guarded = editing_.run([self, item]() -> QCoro::Task<void> {
     if (!self) co_return;
     const AppLocalizations& t = uiTexts(self);
-    const QString required = t.stockNameRequired();
-    auto asking = showSheetPrompt(self, {.title = t.stockRenameItem(),
-                                         .label = t.stockItemNameHint(),
-                                         .initial = item.name,
-                                         .capitalization = Capitalization::sentences,
-                                         .fieldKey = QStringLiteral("stock-name"),
-                                         .validate = [required](const QString& text) -> std::optional<QString> {
-                                           if (text.trimmed().isEmpty()) return required;
-                                           return std::nullopt;
-                                         },
-                                         .confirmLabel = t.commonSave()});
+    auto asking =
+        askStockItemName(self, {.title = t.stockRenameItem(), .initial = item.name, .confirmLabel = t.commonSave()});
     const std::optional<QString> name = co_await std::move(asking);
     if (!name || name->trimmed().isEmpty() || !self) co_return;
     auto saving = self->save(item, name->trimmed());

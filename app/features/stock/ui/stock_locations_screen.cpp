@@ -33,6 +33,7 @@
 #include "app/features/stock/lost_found/ui/lost_found_screen.h"
 #include "app/features/stock/ui/stock_count_screen.h"
 #include "app/features/stock/ui/widgets/stock_pieces.h"
+#include "app/features/stock/ui/widgets/stock_screen_parts.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/backend/errors.h"
 #include "platform/ui/desktop.h"
@@ -427,15 +428,7 @@ QWidget* StockLocationsScreen::build(const QList<StockLocation>& places, bool ma
       handle->setRow(rows->back());
     }
     l->addWidget(new FrameListCard({.rows = *rows}));
-    auto* hint = new QHBoxLayout;
-    hint->setContentsMargins(4, 0, 4, 0);
-    hint->setSpacing(8);
-    hint->addWidget(new LumoIcon(LumoGlyph::dragDots, 16, AppTheme::colors().faint), 0, Qt::AlignTop);
-    auto* hintText = new StyledText(t.stockLocationsReorderHint(),
-                                    [] { return AppType::style(400, 13, AppTheme::colors().muted); });
-    hintText->setObjectName(QStringLiteral("stock-locations-reorder-hint"));
-    hint->addWidget(hintText, 1);
-    l->addLayout(hint);
+    l->addLayout(stockDragHint(t.stockLocationsReorderHint(), QStringLiteral("stock-locations-reorder-hint")));
     l->addStretch(1);
   }
   scroll->setWidget(new PageWidth(column));

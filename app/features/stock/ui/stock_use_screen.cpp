@@ -9,6 +9,7 @@
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/stock/data/stock_providers.h"
 #include "app/features/stock/ui/widgets/stock_pieces.h"
+#include "app/features/stock/ui/widgets/stock_screen_parts.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
@@ -54,24 +55,12 @@ QWidget* section(const QString& title, const QList<TotalLine>& lines, const QStr
 StockUseScreen::StockUseScreen(pobi::ProviderContainer& providers, QWidget* parent)
     : QWidget(parent), providers_(providers) {
   setObjectName(QStringLiteral("stock-use-screen"));
-  auto* scroll = new QScrollArea(this);
-  scroll->setObjectName(QStringLiteral("stock-use-scroll"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->viewport()->setAutoFillBackground(false);
-  auto* column = new QWidget;
-  column_ = new QVBoxLayout(column);
-  column_->setContentsMargins(16, 12, 16, 24);
-  column_->setSpacing(12);
+  column_ = stockScrollColumn(this, QStringLiteral("stock-use-scroll"), QMargins(16, 12, 16, 24));
   view_ = new AsyncView([this] {
     if (from_ && to_) providers_.invalidate(stockUseProvider(StockUseRange{*from_, *to_}));
   });
   column_->addWidget(view_);
   column_->addStretch(1);
-  scroll->setWidget(new PageWidth(column));
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(scroll);
   watch_ = new pobi::WatchScope(this, providers_, [this] { render(); });
   watch_->rebuildNow();
 }

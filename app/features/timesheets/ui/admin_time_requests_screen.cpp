@@ -22,6 +22,7 @@
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/ui/workday/signature_line.h"
 #include "app/core/live/live_invalidations.h"
+#include "app/features/scheduling/ui/request_list_parts.h"
 #include "app/features/scheduling/ui/schedule_pieces.h"
 #include "app/features/shells/ui/shell_frame.h"
 #include "app/features/timesheets/data/timesheet_repository.h"
@@ -140,21 +141,12 @@ QWidget* AdminTimeRequestsScreen::card(const ShiftEditRequest& r, bool decidable
   if (r.reason && !r.reason->trimmed().isEmpty()) v->addWidget(new RequestNote(*r.reason));
   if (decidable) {
     QPointer<AdminTimeRequestsScreen> self(this);
-    auto* buttons = new QWidget;
-    auto* h = new QHBoxLayout(buttons);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(10);
-    h->addWidget(new GlassSheetButton({.label = t.commonDecline(),
-                                       .onPressed = [self, r, then] { if (self) (void)decideThen(self, r, false, then); },
-                                       .glyph = LumoGlyph::close,
-                                       .key = QStringLiteral("timereq-decline-") + r.id}),
-                 1);
-    h->addWidget(new GlassSheetButton({.label = t.reqApprove(),
-                                       .onPressed = [self, r, then] { if (self) (void)decideThen(self, r, true, then); },
-                                       .primary = true,
-                                       .glyph = LumoGlyph::tickLight,
-                                       .key = QStringLiteral("timereq-approve-") + r.id}),
-                 1);
+    QWidget* buttons = requestDecisionRow(
+        {.declineLabel = t.commonDecline(),
+         .approveLabel = t.reqApprove(),
+         .keyPrefix = QStringLiteral("timereq"),
+         .id = r.id,
+         .onDecide = [self, r, then](bool approve) { if (self) (void)decideThen(self, r, approve, then); }});
     v->addWidget(buttons);
   } else {
     const bool approved = r.status == ShiftEditStatus::approved;
@@ -183,8 +175,7 @@ QWidget* AdminTimeRequestsScreen::row(const ShiftEditRequest& r, bool decided) {
        .detailKey = QStringLiteral("timereq-day-") + r.id,
        .glyph = LumoGlyph::calendarRange,
        .trailing = r.status != ShiftEditStatus::pending
-                       ? new RequestTag(approved ? t.reqStatusApproved() : t.reqStatusDeclined(),
-                                        approved ? LumoGlyph::tickLight : LumoGlyph::close)
+                       ? requestDecisionTag(t, approved)
                        : nullptr});
   QPointer<AdminTimeRequestsScreen> self(this);
   auto* shell = new RequestCardShell(person, [self, r, decided] { if (self) self->openPane(r, decided); });
@@ -193,23 +184,12 @@ QWidget* AdminTimeRequestsScreen::row(const ShiftEditRequest& r, bool decided) {
 }
 
 void AdminTimeRequestsScreen::openPane(const ShiftEditRequest& r, bool decided) {
-  auto* pane = new QWidget;
-  QPointer<QWidget> shown(pane);
-  auto close = [shown] {
-    if (!shown) return;
-    if (pobi::Navigator* nav = pobi::Navigator::of(shown)) nav->pop();
-  };
-  auto* v = new QVBoxLayout(pane);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->addWidget(new RequestPane(uiTexts(this).requestPaneTitle(), card(r, !decided, close)));
-  (void)pushDetail(listBox_ ? static_cast<QWidget*>(listBox_) : this, pane, r.id);
+  openRequestPane(listBox_, r.id, [&](std::function<void()> close) { return card(r, !decided, std::move(close)); });
 }
 
 void AdminTimeRequestsScreen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  const bool desktop = pobi::Desktop::of(this);
-  bar_->setVisible(!desktop);
-  if (desktop != renderedDesktop_) watch_->rebuildNow();
+  followRequestListWidth(this, bar_, renderedDesktop_, *watch_);
 }
 
 void AdminTimeRequestsScreen::keyPressEvent(QKeyEvent* e) {
@@ -296,14 +276,7 @@ void AdminTimeRequestsScreen::render() {
   v->addWidget(trackRow);
   v->addWidget(view, 1);
 
-  keepScrollPlace(body_, body);
-  if (body_) {
-    list_->removeWidget(body_);
-    body_->hide();
-    body_->deleteLater();
-  }
-  body_ = body;
-  list_->addWidget(body_, 1);
+  swapRequestListBody(list_, body_, body);
 }
 
 QCoro::Task<void> AdminTimeRequestsScreen::decide(ShiftEditRequest request, bool approve) {

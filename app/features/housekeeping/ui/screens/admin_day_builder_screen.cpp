@@ -253,6 +253,33 @@ class ReadyCard : public QWidget {
   }
 };
 
+// A ready flat's write. A failure is reported under `what` and, while the screen stands, handed to
+// `failed`; true when the write landed.
+QCoro::Task<bool> landReadyWrite(std::function<QCoro::Task<void>()> write, QString what, QPointer<QObject> screen,
+                                 std::function<void(const std::exception_ptr&)> failed) {
+  std::exception_ptr error;
+  try {
+    auto writing = write();
+    co_await std::move(writing);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (!error) co_return true;
+  CrashReporting::report(what, error);
+  if (screen) failed(error);
+  co_return false;
+}
+
+// Waits for the provider's fresh value after a write; when the read fails, what shows stays.
+template <typename P>
+QCoro::Task<void> awaitFreshRead(pobi::ProviderContainer* c, P provider) {
+  try {
+    auto reading = c->future(provider);
+    co_await std::move(reading);
+  } catch (...) {
+  }
+}
+
 }  // namespace
 
 // ---- small pieces
@@ -1199,28 +1226,22 @@ QCoro::Task<void> AdminDayBuilderScreen::assignReady(QList<ReadyFlat> pairs) {
   for (const QString& id : ids) hiddenReadyIds_.insert(id);
   render();
   AppHaptics::commit();
-  std::exception_ptr error;
-  try {
-    const HousekeepingRepository repo = c->read(housekeepingRepositoryProvider);
-    auto writing = repo.assignPlaces(day, ids, {assignee->id()});
-    co_await std::move(writing);
-  } catch (...) {
-    error = std::current_exception();
-  }
-  if (error) {
-    CrashReporting::report(QStringLiteral("day plan assign ready"), error);
-    if (!self) co_return;
-    for (const QString& id : ids) hiddenReadyIds_.remove(id);
-    readyWriteFailed(error, &AppLocalizations::listAssignSaveFailed);
-    co_return;
-  }
+  const QString assigneeId = assignee->id();
+  auto writing = landReadyWrite(
+      [c, day, ids, assigneeId]() -> QCoro::Task<void> {
+        const HousekeepingRepository repo = c->read(housekeepingRepositoryProvider);
+        auto assigning = repo.assignPlaces(day, ids, {assigneeId});
+        co_await std::move(assigning);
+      },
+      QStringLiteral("day plan assign ready"), self.data(), [this, ids](const std::exception_ptr& error) {
+        for (const QString& id : ids) hiddenReadyIds_.remove(id);
+        readyWriteFailed(error, &AppLocalizations::listAssignSaveFailed);
+      });
+  if (!co_await std::move(writing)) co_return;
   c->invalidate(dayAssignmentsProvider(day));
   c->invalidate(homeDayCountsProvider);
-  try {
-    auto reading = c->future(dayAssignmentsProvider(day));
-    co_await std::move(reading);
-  } catch (...) {
-  }
+  auto fresh = awaitFreshRead(c, dayAssignmentsProvider(day));
+  co_await std::move(fresh);
   if (!self) co_return;
   for (const QString& id : ids) hiddenReadyIds_.remove(id);
   render();
@@ -1244,27 +1265,20 @@ QCoro::Task<void> AdminDayBuilderScreen::setReadyStatus(ReadyFlat pair) {
   statusOverrides_.insert(flatId, next);
   render();
   AppHaptics::tick();
-  std::exception_ptr error;
-  try {
-    const DayListRepository repo = c->read(dayListRepositoryProvider);
-    auto writing = repo.setStatus(orgId, flatId, day, next);
-    co_await std::move(writing);
-  } catch (...) {
-    error = std::current_exception();
-  }
-  if (error) {
-    CrashReporting::report(QStringLiteral("day plan ready status"), error);
-    if (!self) co_return;
-    statusOverrides_.remove(flatId);
-    readyWriteFailed(error, &AppLocalizations::listStatusSaveFailed);
-    co_return;
-  }
+  auto writing = landReadyWrite(
+      [c, orgId, flatId, day, next]() -> QCoro::Task<void> {
+        const DayListRepository repo = c->read(dayListRepositoryProvider);
+        auto setting = repo.setStatus(orgId, flatId, day, next);
+        co_await std::move(setting);
+      },
+      QStringLiteral("day plan ready status"), self.data(), [this, flatId](const std::exception_ptr& error) {
+        statusOverrides_.remove(flatId);
+        readyWriteFailed(error, &AppLocalizations::listStatusSaveFailed);
+      });
+  if (!co_await std::move(writing)) co_return;
   c->invalidate(flatDayStatusesProvider(day));
-  try {
-    auto reading = c->future(flatDayStatusesProvider(day));
-    co_await std::move(reading);
-  } catch (...) {
-  }
+  auto fresh = awaitFreshRead(c, flatDayStatusesProvider(day));
+  co_await std::move(fresh);
   if (!self) co_return;
   // A flat whose new movement needs no clean leaves the card with the fresh statuses.
   statusOverrides_.remove(flatId);
@@ -1285,28 +1299,21 @@ QCoro::Task<void> AdminDayBuilderScreen::removeReady(ReadyFlat pair) {
   hiddenReadyIds_.insert(flatId);
   render();
   AppHaptics::commit();
-  std::exception_ptr error;
-  try {
-    const DayListRepository repo = c->read(dayListRepositoryProvider);
-    auto clearing = repo.clearPlaces(day, {flatId});
-    co_await std::move(clearing);
-  } catch (...) {
-    error = std::current_exception();
-  }
-  if (error) {
-    CrashReporting::report(QStringLiteral("day plan ready remove"), error);
-    if (!self) co_return;
-    hiddenReadyIds_.remove(flatId);
-    readyWriteFailed(error, &AppLocalizations::listClearFailed);
-    co_return;
-  }
+  auto writing = landReadyWrite(
+      [c, day, flatId]() -> QCoro::Task<void> {
+        const DayListRepository repo = c->read(dayListRepositoryProvider);
+        auto clearing = repo.clearPlaces(day, {flatId});
+        co_await std::move(clearing);
+      },
+      QStringLiteral("day plan ready remove"), self.data(), [this, flatId](const std::exception_ptr& error) {
+        hiddenReadyIds_.remove(flatId);
+        readyWriteFailed(error, &AppLocalizations::listClearFailed);
+      });
+  if (!co_await std::move(writing)) co_return;
   c->invalidate(flatDayStatusesProvider(day));
   c->invalidate(homeDayCountsProvider);
-  try {
-    auto reading = c->future(flatDayStatusesProvider(day));
-    co_await std::move(reading);
-  } catch (...) {
-  }
+  auto fresh = awaitFreshRead(c, flatDayStatusesProvider(day));
+  co_await std::move(fresh);
   if (!self) co_return;
   hiddenReadyIds_.remove(flatId);
   render();

@@ -118,6 +118,34 @@ QCoro::Task<void> pickComboOption(QPointer<QWidget> guard, pobi::ProviderContain
   if (*rebuild) (*rebuild)();
 }
 
+// An option write that failed: the name is taken, or else it is reported under `what` and told with
+// `otherwise` (by default, why it could not be saved).
+void optionWriteFailed(QWidget* card, const std::exception_ptr& failure, const QString& label, const QString& what,
+                       const std::optional<QString>& otherwise = std::nullopt) {
+  const AppLocalizations& t = uiTexts(card);
+  if (isDuplicate(failure)) {
+    AppFeedback::error(card, t.flatsDuplicateOption(label));
+    return;
+  }
+  CrashReporting::report(what, failure);
+  AppFeedback::error(card, otherwise.value_or(t.commonCouldNotSave(failureReason(t, failure))));
+}
+
+// The sets or items of a sheet's working lines; a change is kept there and the sheet built again.
+LinenLinesEditor* workingLinesEditor(const std::shared_ptr<QList<LineEdit>>& working, const QList<LineChoice>& choices,
+                                     const std::function<void()>& rebuild, const QString& empty, const QString& none,
+                                     const QString& addLabel) {
+  return new LinenLinesEditor({.lines = *working,
+                               .choices = choices,
+                               .onChanged = [working, rebuild](QList<LineEdit> next) {
+                                 *working = std::move(next);
+                                 rebuild();
+                               },
+                               .emptyText = empty,
+                               .noChoicesText = none,
+                               .addLabel = addLabel});
+}
+
 }  // namespace
 
 // ---- one option list
@@ -272,12 +300,7 @@ QCoro::Task<void> OptionListCard::add(int sortOrder) {
   }
   if (!self) co_return;
   if (failure) {
-    if (isDuplicate(failure)) {
-      AppFeedback::error(self, uiTexts(self).flatsDuplicateOption(*label));
-    } else {
-      CrashReporting::report(QStringLiteral("flat option add"), failure);
-      AppFeedback::error(self, uiTexts(self).flatOptionAddFailed());
-    }
+    optionWriteFailed(self, failure, *label, QStringLiteral("flat option add"), uiTexts(self).flatOptionAddFailed());
     co_return;
   }
   invalidateOptions();
@@ -302,12 +325,7 @@ QCoro::Task<void> OptionListCard::setActive(FlatOption option, bool active) {
   }
   if (!self) co_return;
   if (failure) {
-    if (isDuplicate(failure)) {
-      AppFeedback::error(self, uiTexts(self).flatsDuplicateOption(option.label));
-    } else {
-      CrashReporting::report(QStringLiteral("flat option set active"), failure);
-      AppFeedback::error(self, uiTexts(self).commonCouldNotSave(failureReason(uiTexts(self), failure)));
-    }
+    optionWriteFailed(self, failure, option.label, QStringLiteral("flat option set active"));
     co_return;
   }
   invalidateOptions();
@@ -405,12 +423,7 @@ QCoro::Task<void> OptionListCard::rename(FlatOption option) {
   }
   if (!self) co_return;
   if (failure) {
-    if (isDuplicate(failure)) {
-      AppFeedback::error(self, uiTexts(self).flatsDuplicateOption(*label));
-    } else {
-      CrashReporting::report(QStringLiteral("flat option rename"), failure);
-      AppFeedback::error(self, uiTexts(self).commonCouldNotSave(failureReason(uiTexts(self), failure)));
-    }
+    optionWriteFailed(self, failure, *label, QStringLiteral("flat option rename"));
     co_return;
   }
   invalidateOptions();
@@ -713,15 +726,7 @@ QCoro::Task<void> LinenRulesTab::edit(LinenRuleKey key, QString caption) {
   auto asking = linesSheet(
       this, t.commonSave(),
       [working, choices, empty, none, addLabel](std::function<void()> rebuild) -> QWidget* {
-        return new LinenLinesEditor({.lines = *working,
-                                     .choices = choices,
-                                     .onChanged = [working, rebuild](QList<LineEdit> next) {
-                                       *working = std::move(next);
-                                       rebuild();
-                                     },
-                                     .emptyText = empty,
-                                     .noChoicesText = none,
-                                     .addLabel = addLabel});
+        return workingLinesEditor(working, choices, rebuild, empty, none, addLabel);
       },
       caption);
   if (!co_await std::move(asking) || !self) co_return;
@@ -828,15 +833,7 @@ QCoro::Task<void> LinenRulesTab::editContents(LinenSet set) {
         QList<LineChoice> choices;
         for (const StockItem& i : stock)
           if (i.active && (i.general || inSet.contains(i.id))) choices << LineChoice{i.id, i.name};
-        return new LinenLinesEditor({.lines = *working,
-                                     .choices = choices,
-                                     .onChanged = [working, rebuild](QList<LineEdit> next) {
-                                       *working = std::move(next);
-                                       rebuild();
-                                     },
-                                     .emptyText = empty,
-                                     .noChoicesText = none,
-                                     .addLabel = addLabel});
+        return workingLinesEditor(working, choices, rebuild, empty, none, addLabel);
       },
       t.linenWhatIsIn(set.name), t.linenContentsOptional());
   if (!co_await std::move(asking) || !self) co_return;

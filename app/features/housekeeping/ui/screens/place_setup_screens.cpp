@@ -71,6 +71,33 @@ QWidget* badge(int number) {
   return b;
 }
 
+// A supplies screen's scrolling column; its body goes above the stretch.
+QVBoxLayout* suppliesColumn(QWidget* screen, const QString& scrollKey) {
+  QWidget* column = ShellFrame::scrolledColumn(screen, scrollKey);
+  auto* l = new QVBoxLayout(column);
+  l->setContentsMargins(SL::kListSide, SL::kListTop, SL::kListSide, 24);
+  l->addStretch(1);
+  return l;
+}
+
+// The supply sets and their counts; every change goes to `onChanged`.
+LinenLinesEditor* suppliesEditor(const AppLocalizations& t, const std::optional<QList<LineEdit>>& lines,
+                                 const QList<LinenSet>& sets, std::function<void(QList<LineEdit>)> onChanged,
+                                 const QString& emptyText) {
+  return new LinenLinesEditor({.lines = lines.value_or(QList<LineEdit>()),
+                               .choices = activeSetChoices(sets),
+                               .onChanged = std::move(onChanged),
+                               .emptyText = emptyText,
+                               .noChoicesText = t.linenMakeSetFirst(),
+                               .addLabel = t.linenAddSet()});
+}
+
+// Save under the supplies; without `onSave` it is off.
+GlassSheetButton* suppliesSaveButton(const AppLocalizations& t, std::function<void()> onSave, const QString& key) {
+  return new GlassSheetButton(
+      {.label = t.commonSave(), .onPressed = std::move(onSave), .primary = true, .glyph = LumoGlyph::tick, .key = key});
+}
+
 }  // namespace
 
 // ---- one checklist
@@ -379,10 +406,7 @@ QCoro::Task<void> ChecklistSetScreen::deleteSet(ChecklistSet set) {
 BuildingLinenScreen::BuildingLinenScreen(pobi::ProviderContainer& providers, FlatOption building, QWidget* parent)
     : QWidget(parent), providers_(providers), building_(std::move(building)), locationId_(building_.linenLocationId) {
   setObjectName(QStringLiteral("building-linen-screen"));
-  QWidget* column = ShellFrame::scrolledColumn(this, QStringLiteral("building-linen-scroll"));
-  column_ = new QVBoxLayout(column);
-  column_->setContentsMargins(SL::kListSide, SL::kListTop, SL::kListSide, 24);
-  column_->addStretch(1);
+  column_ = suppliesColumn(this, QStringLiteral("building-linen-scroll"));
   watch_ = new pobi::WatchScope(this, providers_, [this] { render(); });
   watch_->rebuildNow();
 }
@@ -415,29 +439,25 @@ void BuildingLinenScreen::render() {
                                    .onTap = [self] { if (self) [[maybe_unused]] auto p = self->pickPlace(); },
                                    .tapKey = QStringLiteral("building-linen-location")}));
   l->addWidget(new StyledText(t.linenBuildingFromLine(), [] { return AppType::bodySmall(); }));
-  auto* editor = new LinenLinesEditor({.lines = edited_.value_or(QList<LineEdit>()),
-                                       .choices = activeSetChoices(sets.valueOr({})),
-                                       .onChanged = [self](QList<LineEdit> next) {
-                                         if (!self) return;
-                                         self->edited_ = std::move(next);
-                                         self->render();
-                                       },
-                                       .emptyText = t.linenBuildingNoSets(),
-                                       .noChoicesText = t.linenMakeSetFirst(),
-                                       .addLabel = t.linenAddSet()});
+  auto* editor = suppliesEditor(
+      t, edited_, sets.valueOr({}),
+      [self](QList<LineEdit> next) {
+        if (!self) return;
+        self->edited_ = std::move(next);
+        self->render();
+      },
+      t.linenBuildingNoSets());
   auto* inner = new QWidget;
   auto* il = setupColumn(inner);
   il->setContentsMargins(16, 14, 16, 14);
   il->addWidget(editor);
   l->addWidget(new FrameCardShell(inner));
-  l->addWidget(new GlassSheetButton({.label = t.commonSave(),
-                                     .onPressed = !saving_ && edited_ ? std::function<void()>([self] {
-                                       if (self) [[maybe_unused]] auto s = self->save();
-                                     })
-                                                                      : std::function<void()>(),
-                                     .primary = true,
-                                     .glyph = LumoGlyph::tick,
-                                     .key = QStringLiteral("linen-building-save")}));
+  l->addWidget(suppliesSaveButton(t,
+                                  !saving_ && edited_ ? std::function<void()>([self] {
+                                    if (self) [[maybe_unused]] auto s = self->save();
+                                  })
+                                                      : std::function<void()>(),
+                                  QStringLiteral("linen-building-save")));
   swapSetupBody(column_, body_, body);
 }
 
@@ -503,10 +523,7 @@ QCoro::Task<void> BuildingLinenScreen::save() {
 FlatLinenScreen::FlatLinenScreen(pobi::ProviderContainer& providers, Flat flat, QWidget* parent)
     : QWidget(parent), providers_(providers), flat_(std::move(flat)), overridden_(flat_.linenOverridden()) {
   setObjectName(QStringLiteral("flat-linen-screen"));
-  QWidget* column = ShellFrame::scrolledColumn(this, QStringLiteral("flat-linen-scroll"));
-  column_ = new QVBoxLayout(column);
-  column_->setContentsMargins(SL::kListSide, SL::kListTop, SL::kListSide, 24);
-  column_->addStretch(1);
+  column_ = suppliesColumn(this, QStringLiteral("flat-linen-scroll"));
   watch_ = new pobi::WatchScope(this, providers_, [this] { render(); });
   watch_->rebuildNow();
 }
@@ -559,16 +576,14 @@ void FlatLinenScreen::render() {
                                     },
                                     .tapKey = QStringLiteral("linen-own-list")}));
   if (overridden_) {
-    il->addWidget(new LinenLinesEditor({.lines = edited_.value_or(QList<LineEdit>()),
-                                        .choices = activeSetChoices(sets.valueOr({})),
-                                        .onChanged = [self](QList<LineEdit> next) {
-                                          if (!self) return;
-                                          self->edited_ = std::move(next);
-                                          self->render();
-                                        },
-                                        .emptyText = t.linenNoSetsForFlat(),
-                                        .noChoicesText = t.linenMakeSetFirst(),
-                                        .addLabel = t.linenAddSet()}));
+    il->addWidget(suppliesEditor(
+        t, edited_, sets.valueOr({}),
+        [self](QList<LineEdit> next) {
+          if (!self) return;
+          self->edited_ = std::move(next);
+          self->render();
+        },
+        t.linenNoSetsForFlat()));
     if (edited_ && edited_->isEmpty()) {
       auto* note = new StyledText(t.linenEmptyOverrideNote(), [] { return AppType::bodySmall(); });
       note->setObjectName(QStringLiteral("linen-empty-override-note"));
@@ -576,14 +591,12 @@ void FlatLinenScreen::render() {
     }
   }
   l->addWidget(new FrameCardShell(inner));
-  l->addWidget(new GlassSheetButton({.label = t.commonSave(),
-                                     .onPressed = !saving_ && edited_ ? std::function<void()>([self] {
-                                       if (self) [[maybe_unused]] auto s = self->save();
-                                     })
-                                                                      : std::function<void()>(),
-                                     .primary = true,
-                                     .glyph = LumoGlyph::tick,
-                                     .key = QStringLiteral("linen-flat-save")}));
+  l->addWidget(suppliesSaveButton(t,
+                                  !saving_ && edited_ ? std::function<void()>([self] {
+                                    if (self) [[maybe_unused]] auto s = self->save();
+                                  })
+                                                      : std::function<void()>(),
+                                  QStringLiteral("linen-flat-save")));
   swapSetupBody(column_, body_, body);
 }
 

@@ -23,6 +23,7 @@
 #include "app/core/util/uuid.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
 #include "app/features/housekeeping/ui/widgets/checklist_pieces.h"
+#include "app/features/orders/ui/draft_form_parts.h"
 #include "app/features/orders/ui/draft_pieces.h"
 #include "app/features/shells/ui/shell_frame.h"
 #include "app/features/stock/lost_found/data/lost_found_repository.h"
@@ -89,59 +90,6 @@ class PickedSquare : public QWidget {
 QWidget* section(const QString& label) {
   auto* s = new ChecklistSectionLabel(label);
   return s;
-}
-
-QWidget* slot() {
-  auto* w = new QWidget;
-  auto* v = new QVBoxLayout(w);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(0);
-  return w;
-}
-
-void fill(QWidget* place, QWidget* content) {
-  QLayout* v = place->layout();
-  while (QLayoutItem* old = v->takeAt(0)) {
-    if (QWidget* w = old->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete old;
-  }
-  v->addWidget(content);
-}
-
-// The band under the save button, fading from the page's colour to nothing.
-class FootBand : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    QLinearGradient fade(0, 0, 0, 24);
-    QColor clear = AppTheme::colors().page;
-    clear.setAlpha(0);
-    fade.setColorAt(0, clear);
-    fade.setColorAt(1, AppTheme::colors().page);
-    p.fillRect(QRect(0, 0, width(), 24), fade);
-    p.fillRect(QRect(0, 24, width(), height() - 24), AppTheme::colors().page);
-  }
-};
-
-QLineEdit* plainLine(const QString& hint, const QString& key) {
-  auto* e = new QLineEdit;
-  e->setAlignment(Qt::AlignLeading);
-  e->setFrame(false);
-  e->setPlaceholderText(hint);
-  e->setObjectName(key);
-  e->setFont(AppType::style(400, 14, AppTheme::colors().inkText).font);
-  QPalette pal = e->palette();
-  pal.setColor(QPalette::Base, Qt::transparent);
-  pal.setColor(QPalette::Text, AppTheme::colors().inkText);
-  pal.setColor(QPalette::PlaceholderText, AppTheme::colors().faint);
-  e->setPalette(pal);
-  return e;
 }
 
 QPlainTextEdit* plainBox(const QString& hint, const QString& key, int height) {
@@ -212,7 +160,7 @@ LostFoundFormScreen::LostFoundFormScreen(pobi::ProviderContainer& container, std
   // The item.
   col->addWidget(section(t.lostFoundSectionItem()));
   auto* itemCard = new ChecklistCard;
-  slots_[kCategory] = slot();
+  slots_[kCategory] = draftFormSlot();
   itemCard->addRow(slots_[kCategory]);
   // A box that wraps, so a long hint stays whole; one line of at most 80 characters.
   name_ = plainBox(t.lostFoundNameHint(), QStringLiteral("lf-name"), 44);
@@ -228,7 +176,7 @@ LostFoundFormScreen::LostFoundFormScreen(pobi::ProviderContainer& container, std
   connect(desc_, &QPlainTextEdit::textChanged, this, [this] { capText(desc_, kDescMax, false); });
   itemCard->addRow(new DraftDoorRow(
       {.glyph = LumoGlyph::noteDoc, .title = t.lostFoundDescriptionLabel(), .optional = true, .field = desc_}));
-  slots_[QStringLiteral("photo")] = slot();
+  slots_[QStringLiteral("photo")] = draftFormSlot();
   itemCard->addRow(slots_[QStringLiteral("photo")]);
   col->addWidget(itemCard);
   itemError_ = new FieldErrorLine({}, QStringLiteral("lf-error-item"));
@@ -239,8 +187,8 @@ LostFoundFormScreen::LostFoundFormScreen(pobi::ProviderContainer& container, std
   // Where it was found.
   col->addWidget(section(t.lostFoundSectionFound()));
   auto* foundCard = new ChecklistCard;
-  slots_[kFound] = slot();
-  slots_[QStringLiteral("date")] = slot();
+  slots_[kFound] = draftFormSlot();
+  slots_[QStringLiteral("date")] = draftFormSlot();
   foundCard->addRow(slots_[kFound]);
   foundCard->addRow(slots_[QStringLiteral("date")]);
   col->addWidget(foundCard);
@@ -252,12 +200,13 @@ LostFoundFormScreen::LostFoundFormScreen(pobi::ProviderContainer& container, std
   auto* leftLabel = section(t.lostFoundLeftAt());
   col->addWidget(leftLabel);
   scrollTo_[kLeft] = leftLabel;
-  slots_[QStringLiteral("kind")] = slot();
+  slots_[QStringLiteral("kind")] = draftFormSlot();
   col->addWidget(slots_[QStringLiteral("kind")]);
   auto* leftCard = new ChecklistCard;
-  slots_[QStringLiteral("leftPick")] = slot();
+  slots_[QStringLiteral("leftPick")] = draftFormSlot();
   leftCard->addRow(slots_[QStringLiteral("leftPick")]);
-  link_ = plainLine(t.lostFoundLinkHint(), QStringLiteral("lf-link"));
+  link_ = draftPlainLine(t.lostFoundLinkHint(), QStringLiteral("lf-link"));
+  link_->setAlignment(Qt::AlignLeading);
   link_->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoPredictiveText);
   if (item_ && item_->leftLink) link_->setText(*item_->leftLink);
   connect(link_, &QLineEdit::textChanged, this, [this] {
@@ -271,17 +220,14 @@ LostFoundFormScreen::LostFoundFormScreen(pobi::ProviderContainer& container, std
   col->addStretch(1);
 
   // The save button over a fading band.
-  foot_ = new FootBand(this);
-  foot_->setObjectName(QStringLiteral("lf-foot"));
-  auto* fv = new QVBoxLayout(foot_);
-  fv->setContentsMargins(20, 24, 20, 16);
   saveButton_ = new InkPillButton({.glyph = LumoGlyph::tickBold,
                                    .label = isNew() ? t.lostFoundLogItem() : t.commonSave(),
                                    .onTap = [self] { if (self) (void)self->save(); },
                                    .height = 56,
                                    .busyVerb = BusyVerb::save});
   saveButton_->setObjectName(QStringLiteral("lf-save"));
-  fv->addWidget(saveButton_);
+  foot_ = new DraftSaveFoot(this, saveButton_);
+  foot_->setObjectName(QStringLiteral("lf-foot"));
   pobi::PopGuard::install(this, [self] { return !self || !self->busy_; });
 
   watch_ = new pobi::WatchScope(this, container_, [this] { refreshPhoto(); });
@@ -292,12 +238,7 @@ LostFoundFormScreen::LostFoundFormScreen(pobi::ProviderContainer& container, std
 
 void LostFoundFormScreen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  // As wide as the page's column, at most 600.
-  const int side = std::max(20, (width() - 600) / 2);
-  foot_->layout()->setContentsMargins(side, 24, side, 16);
-  const int h = foot_->sizeHint().height();
-  foot_->setGeometry(0, height() - h, width(), h);
-  foot_->raise();
+  placeDraftSaveFoot(foot_);
 }
 
 std::optional<QString> LostFoundFormScreen::storedPhoto() const {
@@ -308,18 +249,18 @@ std::optional<QString> LostFoundFormScreen::storedPhoto() const {
 void LostFoundFormScreen::refresh() {
   const AppLocalizations& t = uiTexts(this);
   QPointer<LostFoundFormScreen> self(this);
-  fill(slots_[kCategory], new DraftDoorRow({.glyph = LumoGlyph::tag,
+  fillDraftFormSlot(slots_[kCategory], new DraftDoorRow({.glyph = LumoGlyph::tag,
                                             .title = t.lostFoundCategory(),
                                             .value = category_ ? lostFoundCategoryLabel(t, *category_)
                                                                : t.lostFoundCategoryPick(),
                                             .onTap = [self] { if (self) (void)self->pickCategory(); },
                                             .key = QStringLiteral("lf-category")}));
-  fill(slots_[kFound], new DraftDoorRow({.glyph = LumoGlyph::houseFlats,
+  fillDraftFormSlot(slots_[kFound], new DraftDoorRow({.glyph = LumoGlyph::houseFlats,
                                          .title = t.lostFoundFoundAt(),
                                          .value = foundName_.isEmpty() ? t.lostFoundFoundAtPick() : foundName_,
                                          .onTap = [self] { if (self) (void)self->pickFoundAt(); },
                                          .key = QStringLiteral("lf-found-at")}));
-  fill(slots_[QStringLiteral("date")],
+  fillDraftFormSlot(slots_[QStringLiteral("date")],
        new DraftDoorRow({.glyph = LumoGlyph::calendar,
                          .title = t.lostFoundDateFound(),
                          .value = formatWallPattern(WallTime(foundOn_), QStringLiteral("EEE d MMM"), t.localeName()),
@@ -334,13 +275,13 @@ void LostFoundFormScreen::refresh() {
                                        if (self) self->setLeftKind(static_cast<LeftKind>(i));
                                      }, Qt::QueuedConnection);
                                  });
-  fill(slots_[QStringLiteral("kind")], track);
+  fillDraftFormSlot(slots_[QStringLiteral("kind")], track);
   QWidget* leftPick = slots_[QStringLiteral("leftPick")];
   leftPick->setVisible(leftKind_ != LeftKind::link);
   linkRow_->setVisible(leftKind_ == LeftKind::link);
   if (leftKind_ != LeftKind::link) {
     const bool storage = leftKind_ == LeftKind::storage;
-    fill(leftPick, new DraftDoorRow({.glyph = storage ? LumoGlyph::stockBox : LumoGlyph::houseFlats,
+    fillDraftFormSlot(leftPick, new DraftDoorRow({.glyph = storage ? LumoGlyph::stockBox : LumoGlyph::houseFlats,
                                      .title = storage ? t.lostFoundLeftStorage() : t.lostFoundLeftPlace(),
                                      .value = !leftName_.isEmpty() ? leftName_
                                               : storage           ? t.lostFoundLeftPickStorage()
@@ -375,7 +316,7 @@ void LostFoundFormScreen::refreshPhoto() {
     press->setOnTap([self] { if (self) (void)self->photoMenu(); });
     trailing = press;
   }
-  fill(slots_[QStringLiteral("photo")],
+  fillDraftFormSlot(slots_[QStringLiteral("photo")],
        new DraftDoorRow({.glyph = LumoGlyph::camera,
                          .title = t.lostFoundPhotoLabel(),
                          .optional = true,
