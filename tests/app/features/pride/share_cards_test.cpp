@@ -321,6 +321,12 @@ TEST(ShareCards, TheManagerHomeShowsRecentMilestonesAndSharesThem) {
   sheettest::tap(sheet->findChild<GlassSheetButton*>(QStringLiteral("share-card-send")));
   ASSERT_TRUE(pobitest::waitUntil([&] { return s.calls == 1; }, 3000));
   EXPECT_EQ(s.name, QStringLiteral("pobi-people-50.png"));
+  pobitest::shootVariants(
+      QStringLiteral("needs-you-milestone"), [&](const pobitest::ShotVariant&) { return new AdminHomeScreen(*on); },
+      [](QWidget* shown) {
+        pobitest::waitUntil([&] { return shown->findChild<QWidget*>(QStringLiteral("needs-you-row-milestone:people_50")); }, 2000);
+        pobitest::settleView();
+      });
 }
 
 TEST(ShareCards, MilestoneScreenshots) {
