@@ -14,7 +14,9 @@
 #include "app/features/pride/logic/earned_badges.h"
 #include "app/features/pride/logic/pride_wording.h"
 #include "app/features/pride/ui/badge_mark.h"
+#include "app/features/pride/ui/months/month_share_card.h"
 #include "app/features/pride/ui/pride_pieces.h"
+#include "app/features/pride/ui/share_cards.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QGridLayout>
@@ -185,7 +187,7 @@ void BadgesCard::resizeEvent(QResizeEvent* e) {
   }
 }
 
-QWidget* buildBadgeSheet(const BadgeSheetAsk& ask, QWidget* context) {
+QWidget* buildBadgeSheet(const BadgeSheetAsk& ask, QWidget* context, pobi::ProviderContainer* container) {
   const AppLocalizations& t = uiTexts(context);
   auto* card = new QWidget;
   card->setObjectName(QStringLiteral("badge-sheet"));
@@ -216,7 +218,13 @@ QWidget* buildBadgeSheet(const BadgeSheetAsk& ask, QWidget* context) {
   rule->setObjectName(QStringLiteral("badge-sheet-rule"));
   rule->setAlignment(Qt::AlignHCenter);
   rule->setMaximumWidth(280);
-  v->addWidget(rule, 0, Qt::AlignHCenter);
+  // Between stretches rather than aligned, so the rule is measured at the width it gets and a
+  // second line has its room.
+  auto* ruleRow = new QHBoxLayout;
+  ruleRow->addStretch(1);
+  ruleRow->addWidget(rule, 100);
+  ruleRow->addStretch(1);
+  v->addLayout(ruleRow);
   if (!ask.badge)
     if (const auto before = badge_kinds::levelBefore(ask.kind)) {
       auto* next = new StyledText(t.prideBadgeNextLevel(badgeName(t, *before)), [] { return AppType::bodySmall(); });
@@ -225,15 +233,40 @@ QWidget* buildBadgeSheet(const BadgeSheetAsk& ask, QWidget* context) {
       v->addWidget(next);
     }
   v->addSpacing(8);
-  v->addWidget(new GlassSheetButton({.label = t.commonDone(),
+  const bool share = ask.badge && ask.canShare && container;
+  auto* done = new GlassSheetButton({.label = t.commonDone(),
                                      .onPressed = [sheet] { if (sheet) popSheet(sheet); },
+                                     .primary = !share,
+                                     .key = QStringLiteral("badge-sheet-done")});
+  if (!share) {
+    v->addWidget(done);
+    return card;
+  }
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(10);
+  buttons->addWidget(done, 1);
+  const EarnedBadge badge = *ask.badge;
+  const QString first = ask.firstName;
+  const QString initials = ask.initials;
+  auto* send = new GlassSheetButton({.label = t.commonShare(),
+                                     .onPressed =
+                                         [sheet, container, badge, first, initials] {
+                                           if (!sheet) return;
+                                           // Over the badge sheet, which stays open beneath.
+                                           (void)showShareCardSheet(sheet, *container, new BadgeShareCard(badge, first, initials),
+                                                                    badgeShareFileName(badge.badge),
+                                                                    uiTexts(sheet).prideShareBadgeTitle());
+                                         },
                                      .primary = true,
-                                     .key = QStringLiteral("badge-sheet-done")}));
+                                     .glyph = LumoGlyph::shareUpTray,
+                                     .key = QStringLiteral("badge-sheet-share")});
+  buttons->addWidget(send, 1);
+  v->addLayout(buttons);
   return card;
 }
 
-QCoro::Task<void> showBadgeSheet(QWidget* context, BadgeSheetAsk ask) {
-  QWidget* sheet = buildBadgeSheet(ask, context);
+QCoro::Task<void> showBadgeSheet(QWidget* context, pobi::ProviderContainer& container, BadgeSheetAsk ask) {
+  QWidget* sheet = buildBadgeSheet(ask, context, &container);
   co_await showLiquidGlassSheetResult(context, sheet);
 }
 

@@ -14,6 +14,10 @@ class QGridLayout;
 class QVariantAnimation;
 class QVBoxLayout;
 
+namespace pobi {
+class ProviderContainer;
+}  // namespace pobi
+
 namespace app {
 
 class BadgesCard : public QWidget {
@@ -71,8 +75,9 @@ struct BadgeSheetAsk {
 };
 
 // Completes when the sheet closes.
-QCoro::Task<void> showBadgeSheet(QWidget* context, BadgeSheetAsk ask);
-// The sheet's content, for the opener and tests.
-[[nodiscard]] QWidget* buildBadgeSheet(const BadgeSheetAsk& ask, QWidget* context);
+QCoro::Task<void> showBadgeSheet(QWidget* context, pobi::ProviderContainer& container, BadgeSheetAsk ask);
+// The sheet's content, for the opener and tests; sharing an earned badge needs the container.
+[[nodiscard]] QWidget* buildBadgeSheet(const BadgeSheetAsk& ask, QWidget* context,
+                                       pobi::ProviderContainer* container = nullptr);
 
 }  // namespace app

@@ -2,6 +2,7 @@
 
 #include "app/core/theme/app_theme.h"
 
+#include <QImage>
 #include <QPainter>
 
 #include <cmath>
@@ -15,6 +16,7 @@ QColor lockedRing() { return {0xD3, 0xCE, 0xC3}; }
 QColor lockedGlyph() { return {0xBD, 0xB8, 0xAC}; }
 QColor lockedFill() { return {0xFA, 0xF8, 0xF3}; }
 QColor track() { return {0xEF, 0xEA, 0xE0}; }
+QColor shareGround() { return {0xFA, 0xF8, 0xF3}; }
 }  // namespace PrideLook
 
 BadgeMark::BadgeMark(BadgeKind kind, double size, bool earned, std::optional<LumoGlyph> glyph,
@@ -52,7 +54,23 @@ void BadgeMark::paintEvent(QPaintEvent*) {
   p.drawEllipse(box);
   const double g = glyphSize(size_);
   const QRectF glyphBox((size_ - g) / 2, (size_ - g) / 2, g, g);
-  LumoIcon::paint(p, glyphBox, glyph_, earned_ ? PrideLook::earnedRing() : PrideLook::lockedGlyph(), g);
+  const QColor ink = earned_ ? PrideLook::earnedRing() : PrideLook::lockedGlyph();
+  // Drawn into a share picture at several times the screen's density, the glyph is made at that
+  // density too rather than scaled up from the screen's.
+  const QTransform& t = p.deviceTransform();
+  const double scale = std::hypot(t.m11(), t.m12());
+  if (scale <= devicePixelRatioF() + 0.01) {
+    LumoIcon::paint(p, glyphBox, glyph_, ink, g);
+    return;
+  }
+  QImage sharp(QSize(int(std::ceil(g * scale)), int(std::ceil(g * scale))), QImage::Format_ARGB32_Premultiplied);
+  sharp.setDevicePixelRatio(scale);
+  sharp.fill(Qt::transparent);
+  {
+    QPainter ip(&sharp);
+    LumoIcon::paint(ip, QRectF(0, 0, g, g), glyph_, ink, g);
+  }
+  p.drawImage(glyphBox.topLeft(), sharp);
 }
 
 PrideBar::PrideBar(double fraction, double width, double height, QWidget* parent)

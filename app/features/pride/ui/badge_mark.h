@@ -19,6 +19,7 @@ namespace PrideLook {
 [[nodiscard]] QColor lockedGlyph();
 [[nodiscard]] QColor lockedFill();
 [[nodiscard]] QColor track();
+[[nodiscard]] QColor shareGround();  // the off-white behind a badge or milestone share card
 }  // namespace PrideLook
 
 class BadgeMark : public QWidget {

@@ -79,7 +79,7 @@ void BadgeWatch::celebrate(const QList<EarnedBadge>& badges) {
       timer->deleteLater();
       if (!self) return;
       const PrideName who = prideNameOf(profile ? profile->fullName().value_or(QString()) : QString());
-      (void)showBadgeSheet(self, {.badge = newest, .firstName = who.first, .initials = who.initials,
+      (void)showBadgeSheet(self, self->container_, {.badge = newest, .firstName = who.first, .initials = who.initials,
                                   .kind = newest.badge, .canShare = true, .profile = profile});
     });
     self->pending_ = timer;

@@ -4,6 +4,7 @@
 #include "app/core/orgs/org_memberships.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/time/icu_patterns.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/forms/frame_list.h"
 #include "app/core/ui/shell/split_page.h"
@@ -12,7 +13,9 @@
 #include "app/features/pride/data/pride_providers.h"
 #include "app/features/pride/logic/pride_wording.h"
 #include "app/features/pride/ui/badge_mark.h"
+#include "app/features/pride/ui/months/month_share_card.h"
 #include "app/features/pride/ui/pride_pieces.h"
+#include "app/features/pride/ui/share_cards.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 
@@ -163,6 +166,21 @@ std::optional<QString> currentOrgName(pobi::WatchScope& watch) {
   return std::nullopt;
 }
 
+QCoro::Task<void> showMilestoneShare(QWidget* context, pobi::ProviderContainer& container, OrgMilestone milestone,
+                                     QString orgName) {
+  auto showing = showShareCardSheet(context, container, new MilestoneShareCard(orgName, milestone),
+                                    milestoneShareFileName(milestone.milestone), uiTexts(context).prideShareMilestoneTitle());
+  co_await std::move(showing);
+}
+
+QString homeMilestoneTitle(const AppLocalizations& t, const QString& orgName, MilestoneKind kind) {
+  return t.homeMilestoneReached(orgName, milestoneLongName(t, kind));
+}
+
+QString homeMilestoneLineOf(const AppLocalizations& t, const OrgMilestone& milestone) {
+  return t.homeMilestoneLine(formatWallPattern(WallTime(milestone.reachedOn), QStringLiteral("EEE d MMM"), t.localeName()));
+}
+
 SettingsMilestones::SettingsMilestones(pobi::ProviderContainer& container, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("settings-milestones-block"));
   column_ = new QVBoxLayout(this);
@@ -181,8 +199,13 @@ void SettingsMilestones::render() {
   setVisible(true);
   const OrgMilestones m = **milestones.valueOrNull();
   QPointer<SettingsMilestones> self(this);
-  // Sharing a reached milestone waits for the share card sheet; until then the rows only show.
-  column_->addWidget(new MilestonesCard(m, {}, [self, m] {
+  // The picture names the organisation: until its name is known the rows only show.
+  std::function<void(OrgMilestone)> share;
+  if (const std::optional<QString> org = currentOrgName(*watch_))
+    share = [self, name = *org](OrgMilestone reached) {
+      if (self) (void)showMilestoneShare(self, self->watch_->container(), reached, name);
+    };
+  column_->addWidget(new MilestonesCard(m, share, [self, m] {
     if (self) (void)openMilestoneSet(self, m);
   }));
 }

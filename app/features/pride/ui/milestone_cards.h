@@ -19,6 +19,8 @@ class WatchScope;
 
 namespace app {
 
+class AppLocalizations;
+
 class MilestonesCard : public QWidget {
   Q_OBJECT
  public:
@@ -47,5 +49,13 @@ class SettingsMilestones : public QWidget {
 QCoro::Task<void> openMilestoneSet(QWidget* context, OrgMilestones milestones);
 // The current organisation's name among the member's memberships; none while unknown.
 [[nodiscard]] std::optional<QString> currentOrgName(pobi::WatchScope& watch);
+
+// Opens the share card sheet of a reached milestone; completes when it closes.
+QCoro::Task<void> showMilestoneShare(QWidget* context, pobi::ProviderContainer& container, OrgMilestone milestone,
+                                     QString orgName);
+// The manager home's row of a milestone reached lately: "Seaside Lets reached 50 people" over
+// "Tue 4 Mar · shows here for a day · tap to share".
+[[nodiscard]] QString homeMilestoneTitle(const AppLocalizations& t, const QString& orgName, MilestoneKind kind);
+[[nodiscard]] QString homeMilestoneLineOf(const AppLocalizations& t, const OrgMilestone& milestone);
 
 }  // namespace app

@@ -101,7 +101,7 @@ void ProfilePrideCards::render() {
     BadgeSheetAsk ask{.badge = badge, .firstName = who.first, .initials = who.initials, .kind = kind,
                       .canShare = canShare, .profile = profile};
     if (!badge) ask.caption = badgeStepLine(uiTexts(self), kind, counters);
-    (void)showBadgeSheet(self, std::move(ask));
+    (void)showBadgeSheet(self, self->watch_->container(), std::move(ask));
   };
   column_->addWidget(new BadgesCard(*badges.valueOrNull(), counters, profile_, open));
   column_->addSpacing(gap);

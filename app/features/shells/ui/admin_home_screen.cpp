@@ -40,6 +40,7 @@
 #include "app/features/pride/data/pride_providers.h"
 #include "app/features/pride/ui/badge_watch.h"
 #include "app/features/pride/ui/birthdays.h"
+#include "app/features/pride/ui/milestone_cards.h"
 #include "app/features/scheduling/data/scheduling_providers.h"
 #include "app/features/scheduling/ui/admin_time_off_screen.h"
 #include "app/features/settings/data/org_settings.h"
@@ -334,6 +335,26 @@ void AdminHomeScreen::render() {
   const NeedsYouHiddenRows hidden = watch_->watch(needsYouHiddenProvider);
 
   QList<NeedsYouItem> rows;
+  // Milestones reached lately, while pride is on and the organisation's name is known.
+  QString milestoneKey;
+  {
+    const std::optional<QString> orgName = currentOrgName(*watch_);
+    QList<OrgMilestone> recent;
+    if (prideIsOn(*watch_) && orgName)
+      if (const auto got = watch_->watch(recentMilestonesProvider); got.valueOrNull()) recent = *got.valueOrNull();
+    QPointer<AdminHomeScreen> home(this);
+    for (const OrgMilestone& m : recent) {
+      const QString org = *orgName;
+      rows << NeedsYouItem{.glyph = milestone_kinds::glyph(m.milestone),
+                           .title = homeMilestoneTitle(t, org, m.milestone),
+                           .count = 1,
+                           .onTap = [home, m, org] { if (home) (void)showMilestoneShare(home, home->container_, m, org); },
+                           .line = homeMilestoneLineOf(t, m),
+                           .showCount = false,
+                           .rowKey = QStringLiteral("milestone:") + milestone_kinds::wireName(m.milestone)};
+      milestoneKey += rows.last().rowKey + rows.last().title + *rows.last().line;
+    }
+  }
   // Today's birthdays, while pride is on.
   QList<BirthdayToday> birthdays;
   QString birthdayKey;
@@ -433,7 +454,7 @@ void AdminHomeScreen::render() {
                 keyPart(overdue) + keyPart(awaiting) + awaitingLine.value_or(QString()) + keyPart(timeChanges) +
                 timeChangesLine.value_or(QString()) + keyPart(timeOff) +
                 timeOffLine.value_or(QString()) + keyPart(orders) + ordersLine.value_or(QString()) +
-                birthdayKey;
+                birthdayKey + milestoneKey;
   if (start)
     key += QStringLiteral("|s") + QString::number(start->placesDone) + QString::number(start->inviteDone) +
            QString::number(start->planDayDone);
