@@ -13,6 +13,7 @@
 #include "app/features/maintenance/ui/maintenance_job_screen.h"
 #include "app/features/notifications/ui/notification_inbox_screen.h"
 #include "app/features/orders/ui/drafts_screen.h"
+#include "app/features/pride/ui/milestone_cards.h"
 #include "app/features/pride/ui/months/home_month_cards.h"
 #include "app/features/pride/ui/months/monthly_report_screen.h"
 #include "app/features/ratings/ui/person_ratings_screen.h"
@@ -201,8 +202,16 @@ QCoro::Task<void> openNotificationTarget(QWidget* context, pobi::ProviderContain
       co_return;
     }
   }
-  // The inbox itself, and the places whose screens are not in the app yet (the assistant and
-  // milestones).
+  if (const auto* reached = std::get_if<MilestoneTarget>(&target)) {
+    const std::optional<MilestoneKind> kind =
+        reached->milestone ? milestone_kinds::fromWire(*reached->milestone) : std::nullopt;
+    if (kind && reached->org && reached->reachedOn) {
+      auto sharing = showMilestoneShare(context, c, OrgMilestone{*kind, *reached->reachedOn}, *reached->org);
+      co_return co_await std::move(sharing);
+    }
+  }
+  // The inbox itself, targets without what they need, and the places whose screens are not in the
+  // app yet (the assistant).
   co_await inbox(context, c);
 }
 

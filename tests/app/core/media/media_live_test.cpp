@@ -305,6 +305,7 @@ TEST_F(MediaLiveTest, AnotherOrganisationsObjectsAreRefused) {
       {app::bucket::kMaintenancePhotos, q(org.id) + "/x/x.png"},
       {app::bucket::kMaintenancePhotos, folder + "/x.png"},
       {app::bucket::kGuide, q(other.id) + "/org/x.png"},
+      {app::bucket::kGuide, q(org.id) + "/x/x.png"},  // neither the organisation's guide nor a flat's
       {app::bucket::kChatAttachments, "x.png"},
   };
   for (const Case& c : refused) {
@@ -323,7 +324,9 @@ TEST_F(MediaLiveTest, AnotherOrganisationsObjectsAreRefused) {
   for (const char* bucket : {app::bucket::kHousekeepingProofs, app::bucket::kChatAttachments, app::bucket::kGuide}) {
     SCOPED_TRACE(bucket);
     const pobi::StorageFileApi files = admin->storage().from(bucket);
-    const QString inside = std::string_view(bucket) == app::bucket::kChatAttachments ? teamChat : QStringLiteral("x");
+    const QString inside = std::string_view(bucket) == app::bucket::kChatAttachments ? teamChat
+                           : std::string_view(bucket) == app::bucket::kGuide         ? QStringLiteral("org")
+                                                                                     : QStringLiteral("x");
     EXPECT_EQ(statusOf(failureOf([&] {
                 runTask(files.upload(q(org.id) + "/" + inside + "/ok.png", "x", {.contentType = "image/png"}));
               })),

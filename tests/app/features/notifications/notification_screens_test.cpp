@@ -296,6 +296,7 @@ TEST_F(Inbox, TheOpenerFallsBackToTheInboxAndOpensStockWithoutAPlaceAsThePlacesL
       if (root->findChild<StockLocationsScreen*>()) name = QStringLiteral("stock places");
       if (root->findChild<DraftDetailScreen*>()) name = QStringLiteral("order request");
       if (root->findChild<DraftsScreen*>()) name = QStringLiteral("order requests");
+      if (root->findChild<QWidget*>(QStringLiteral("share-card-sheet"))) name = QStringLiteral("milestone share");
       nav->pop();
       pobitest::settleView();
     }
@@ -304,6 +305,10 @@ TEST_F(Inbox, TheOpenerFallsBackToTheInboxAndOpensStockWithoutAPlaceAsThePlacesL
   EXPECT_EQ(opens(PlatformNoticeTarget{QStringLiteral("News"), std::nullopt}), QStringLiteral("inbox"));
   EXPECT_EQ(opens(MilestoneTarget{QStringLiteral("no_such_milestone"), QStringLiteral("Demo"), QDate(2026, 5, 1)}),
             QStringLiteral("inbox"));
+  EXPECT_EQ(opens(MilestoneTarget{QStringLiteral("people_10"), std::nullopt, QDate(2026, 5, 1)}), QStringLiteral("inbox"))
+      << "without the organisation's name there is no card to share";
+  EXPECT_EQ(opens(MilestoneTarget{QStringLiteral("people_10"), QStringLiteral("Demo"), QDate(2026, 5, 1)}),
+            QStringLiteral("milestone share"));
   EXPECT_EQ(opens(DraftRequestTarget{QStringLiteral("d1")}), QStringLiteral("order request"));
   EXPECT_EQ(opens(DraftRequestTarget{}), QStringLiteral("order requests")) << "without an id, the list";
   EXPECT_EQ(opens(StockTarget{}), QStringLiteral("stock places"));
