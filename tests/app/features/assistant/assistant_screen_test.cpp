@@ -1,0 +1,297 @@
+// The assistant's screen against a gateway of its own whose model is a scripted fake on the loopback:
+// an answer drawn piece by piece, a cut stream and a silent one ending in the failed row, and the
+// consent asked once per organisation. With screenshots.
+#include "app/core/auth/auth_providers.h"
+#include "app/core/orgs/org_memberships.h"
+#include "app/core/session/app_providers.h"
+#include "app/core/ui/buttons/glass_sheet_button.h"
+#include "app/core/ui/buttons/press_feedback.h"
+#include "app/features/assistant/ui/ai_consent.h"
+#include "app/features/assistant/ui/assistant_screen.h"
+#include "app/features/assistant/ui/message_bubble.h"
+#include "platform/prefs/prefs.h"
+#include "platform/ui/navigator.h"
+#include "tests/backend/assistant/fake_model.h"
+#include "tests/backend/support/in_process_gateway.h"
+#include "tests/support/event_wait.h"
+#include "tests/support/member_client.h"
+#include "tests/support/screenshots.h"
+
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace assistant_screen {
+
+using fakemodel::FakeModel;
+using fakemodel::json;
+using fakemodel::Reply;
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// An answer whose pieces come `pauseMs` apart.
+Reply slowReply(const std::vector<std::pair<int, std::string>>& pieces) {
+  Reply r{{{0, fakemodel::kHead}}};
+  for (const auto& [pause, text] : pieces) r.pieces.push_back({pause, fakemodel::chunk({{"content", text}})});
+  r.pieces.push_back({0, fakemodel::chunk(json::object(), "stop") + "data: [DONE]\n\n"});
+  return r;
+}
+
+void agree(const pobitest::TestOrg& org, const pobitest::TestMember& m) {
+  pobitest::asSuperuser(
+      "insert into public.policy_acceptances (org_id, user_id, doc, version) values ($1, $2, 'ai_assistant', $3)",
+      {org.id, m.id, app::kAiConsentVersion});
+}
+
+class AssistantScreenTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    model_ = new FakeModel();
+    setenv("POBI_AI_URL", model_->url().c_str(), 1);
+    setenv("POBI_AI_KEY", "sk-test", 1);
+    setenv("POBI_AI_MODEL", "test-model", 1);
+    setenv("POBI_AI_IDLE_SECONDS", "10", 1);
+    gateway_ = new pobitest::InProcessGateway();
+  }
+  static void TearDownTestSuite() {
+    delete gateway_;
+    delete model_;
+  }
+  void SetUp() override {
+    app::AssistantScreen::setTimeLimits(20'000, 90'000);
+    org_ = pobitest::makeOrg({"manager"});
+    client_ = clientFor(org_.byRole("manager"));
+    container_ = containerFor(org_, org_.byRole("manager"));
+  }
+  std::unique_ptr<pobi::BackendClient> clientFor(const pobitest::TestMember& m) {
+    pobi::AuthOptions options;
+    options.sessionStore = std::make_shared<pobi::MemorySessionStore>();
+    auto client = std::make_unique<pobi::BackendClient>(q(gateway_->url()), q(pobitest::backendEnv().anonKey), nullptr,
+                                                        options);
+    pobitest::run(client->auth().signInWithPassword({.email = q(m.email), .password = q(m.password)}));
+    return client;
+  }
+  // Each call is a device of its own, with an empty preferences store.
+  std::unique_ptr<pobi::ProviderContainer> containerFor(const pobitest::TestOrg& org, const pobitest::TestMember& m) {
+    dirs_.push_back(std::make_unique<QTemporaryDir>());
+    allPrefs_.push_back(std::make_unique<pobi::Prefs>(dirs_.back()->path()));
+    prefs_ = allPrefs_.back().get();
+    const app::Profile me = app::Profile::fromJson(
+        {{"id", q(m.id)}, {"org_id", q(org.id)}, {"role", "manager"}, {"full_name", "Max Field"}});
+    return std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
+        .overrides = {app::profileProvider.overrideWithValue(app::ProfileValue(me)),
+                      app::supabaseClientProvider.overrideWithValue(client_.get()),
+                      app::sharedPreferencesProvider.overrideWithValue(prefs_),
+                      app::myMembershipsProvider.overrideWithValue(
+                          QList<app::OrgMembership>{{q(org.id), QStringLiteral("Harbour Lets"), QStringLiteral("manager")}})}});
+  }
+  // The screen as the base page of a window, so that its sheets have a navigator.
+  struct Window {
+    QWidget window;
+    pobi::Navigator* nav = nullptr;
+    app::AssistantScreen* screen = nullptr;
+  };
+  std::unique_ptr<Window> open(int w = 390, int h = 844) {
+    auto win = std::make_unique<Window>();
+    win->screen = new app::AssistantScreen(*container_);
+    win->nav = new pobi::Navigator(win->screen, &win->window);
+    auto* l = new QVBoxLayout(&win->window);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(win->nav);
+    win->window.resize(w, h);
+    win->window.show();
+    QCoreApplication::processEvents();
+    return win;
+  }
+  static void type(app::AssistantScreen* screen, const QString& text) {
+    auto* input = screen->findChild<QPlainTextEdit*>(QStringLiteral("assistant-input"));
+    ASSERT_NE(input, nullptr);
+    input->setPlainText(text);
+  }
+  static void tapKey(QWidget* in, const QString& key) {
+    auto* p = in->findChild<app::PressFeedback*>(key);
+    ASSERT_NE(p, nullptr) << key.toStdString();
+    p->activate();
+  }
+  static bool done(app::AssistantScreen* s) { return !s->streaming() && !s->messages().isEmpty(); }
+
+  static FakeModel* model_;
+  static pobitest::InProcessGateway* gateway_;
+  std::vector<std::unique_ptr<QTemporaryDir>> dirs_;
+  std::vector<std::unique_ptr<pobi::Prefs>> allPrefs_;
+  pobi::Prefs* prefs_ = nullptr;
+  pobitest::TestOrg org_;
+  std::unique_ptr<pobi::BackendClient> client_;
+  std::unique_ptr<pobi::ProviderContainer> container_;
+};
+FakeModel* AssistantScreenTest::model_ = nullptr;
+pobitest::InProcessGateway* AssistantScreenTest::gateway_ = nullptr;
+
+TEST_F(AssistantScreenTest, AnAnswerIsDrawnPieceByPieceAndTheNextQuestionContinuesItsConversation) {
+  agree(org_, org_.byRole("manager"));
+  model_->script({slowReply({{400, "Three "}, {400, "flats "}, {1100, "today."}}),
+                  slowReply({{0, "Still three."}})});
+  auto win = open();
+  app::AssistantScreen* s = win->screen;
+  type(s, QStringLiteral("  How many flats today?  "));
+  tapKey(s, QStringLiteral("assistant-send"));
+  ASSERT_TRUE(pobitest::waitUntil([&] { return s->streaming(); }, 5000));
+  EXPECT_EQ(s->messages().first().content, QStringLiteral("How many flats today?"));
+  EXPECT_TRUE(s->findChild<QPlainTextEdit*>(QStringLiteral("assistant-input"))->toPlainText().isEmpty());
+  EXPECT_EQ(s->working(), app::AssistantScreen::Working::lookup);
+
+  // Each piece shows as it comes; a pause of more than 700 ms says it is finishing.
+  QStringList seen;
+  bool finishing = false;
+  ASSERT_TRUE(pobitest::waitUntil(
+      [&] {
+        const QString now = s->messages().last().content;
+        if (seen.isEmpty() || seen.last() != now) seen << now;
+        finishing = finishing || s->working() == app::AssistantScreen::Working::finishing;
+        return !s->streaming();
+      },
+      15000));
+  EXPECT_TRUE(seen.contains(QStringLiteral("Three "))) << seen.join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(seen.contains(QStringLiteral("Three flats "))) << seen.join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(finishing);
+  EXPECT_FALSE(s->failedCode());
+  const app::AssistantMessage answer = s->messages().last();
+  EXPECT_EQ(answer.content, QStringLiteral("Three flats today."));
+  EXPECT_FALSE(answer.id.startsWith(QStringLiteral("pending-"))) << "the server's id replaces the pending one";
+  EXPECT_NE(s->findChild<app::MessageBubble*>(QStringLiteral("assistant-msg-") + answer.id), nullptr);
+  ASSERT_TRUE(s->conversationId());
+
+  // A second send while one streams is ignored; the next question carries the conversation.
+  type(s, QStringLiteral("And now?"));
+  tapKey(s, QStringLiteral("assistant-send"));
+  (void)s->send(QStringLiteral("Ignored while streaming"));
+  ASSERT_TRUE(pobitest::waitUntil([&] { return done(s) && s->messages().size() == 4; }, 15000));
+  EXPECT_EQ(s->messages().last().content, QStringLiteral("Still three."));
+  EXPECT_EQ(model_->requests().size(), 2u);
+  EXPECT_EQ(pobitest::superuserValue("select count(distinct conversation_id)::text from public.assistant_messages "
+                                     "where org_id = $1",
+                                     {org_.id}),
+            "1");
+}
+
+TEST_F(AssistantScreenTest, ACutOrSilentAnswerShowsTheFailedRowAndTryAgainAsksOnceMore) {
+  agree(org_, org_.byRole("manager"));
+  struct Case {
+    const char* what;
+    Reply reply;
+    int betweenMs;
+  };
+  Reply cut{{{0, fakemodel::kHead}, {50, fakemodel::chunk({{"content", "Hal"}})}}};  // closed mid-answer
+  const std::vector<Case> cases = {
+      {"cut", cut, 90'000},
+      {"silent", slowReply({{50, "Hal"}, {3000, "f"}}), 800},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    app::AssistantScreen::setTimeLimits(20'000, c.betweenMs);
+    model_->script({c.reply, slowReply({{0, "All four are done."}})});
+    auto win = open();
+    app::AssistantScreen* s = win->screen;
+    type(s, QStringLiteral("Which flats are left?"));
+    tapKey(s, QStringLiteral("assistant-send"));
+    ASSERT_TRUE(pobitest::waitUntil([&] { return s->failedCode().has_value(); }, 8000));
+    EXPECT_EQ(*s->failedCode(), QStringLiteral("host"));
+    ASSERT_EQ(s->messages().size(), 1) << "the question stays, the half answer goes";
+    EXPECT_EQ(s->messages()[0].content, QStringLiteral("Which flats are left?"));
+    EXPECT_FALSE(s->streaming());
+    ASSERT_NE(s->findChild<QWidget*>(QStringLiteral("assistant-failed")), nullptr);
+
+    app::AssistantScreen::setTimeLimits(20'000, 90'000);
+    tapKey(s, QStringLiteral("assistant-try-again"));
+    ASSERT_TRUE(pobitest::waitUntil([&] { return done(s) && s->messages().size() == 3; }, 15000));
+    EXPECT_FALSE(s->failedCode());
+    EXPECT_EQ(s->messages()[1].content, QStringLiteral("Which flats are left?"));
+    EXPECT_EQ(s->messages()[2].content, QStringLiteral("All four are done."));
+    // The silent answer's model is still writing; its late pieces change nothing.
+    QTest::qWait(c.betweenMs < 1000 ? 2500 : 0);
+    EXPECT_EQ(s->messages().size(), 3);
+  }
+}
+
+TEST_F(AssistantScreenTest, ConsentIsAskedOncePerOrganisationAndADeclineSendsNothing) {
+  model_->script({slowReply({{0, "Hello."}})});
+  auto win = open();
+  app::AssistantScreen* s = win->screen;
+  const auto yesOrNo = [&](const char* key) {
+    QWidget* button = nullptr;
+    EXPECT_TRUE(pobitest::waitUntil(
+        [&] { return (button = win->window.findChild<QWidget*>(QString::fromLatin1(key))) != nullptr; }, 5000));
+    if (!button) return;
+    QTest::qWait(450);
+    if (auto* glass = qobject_cast<app::GlassSheetButton*>(button)) button = glass->press();
+    if (auto* press = qobject_cast<app::PressFeedback*>(button))
+      press->activate();
+    else
+      QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+  };
+
+  type(s, QStringLiteral("Who is on today?"));
+  tapKey(s, QStringLiteral("assistant-send"));
+  yesOrNo("sheet-confirm-cancel");
+  QTest::qWait(300);
+  EXPECT_TRUE(s->messages().isEmpty());
+  EXPECT_TRUE(model_->requests().empty());
+  EXPECT_EQ(s->findChild<QPlainTextEdit*>(QStringLiteral("assistant-input"))->toPlainText(),
+            QStringLiteral("Who is on today?")) << "the typed text stays";
+
+  tapKey(s, QStringLiteral("assistant-send"));
+  yesOrNo("sheet-confirm-yes");
+  ASSERT_TRUE(pobitest::waitUntil([&] { return done(s) && s->messages().size() == 2; }, 15000));
+  const auto& max = org_.byRole("manager");
+  EXPECT_EQ(pobitest::superuserValue("select count(*)::text from public.policy_acceptances where org_id = $1 and "
+                                     "user_id = $2 and doc = 'ai_assistant' and version = $3",
+                                     {org_.id, max.id, app::kAiConsentVersion}),
+            "1");
+  EXPECT_EQ(prefs_->getBool(app::aiConsentPrefKey(q(org_.id), q(max.id))), std::optional<bool>(true));
+
+  // Asked no more: the next question goes straight out.
+  model_->script({slowReply({{0, "Still hello."}})});
+  type(s, QStringLiteral("And tomorrow?"));
+  tapKey(s, QStringLiteral("assistant-send"));
+  ASSERT_TRUE(pobitest::waitUntil([&] { return done(s) && s->messages().size() == 4; }, 15000));
+  EXPECT_EQ(win->window.findChild<app::GlassSheetButton*>(QStringLiteral("sheet-confirm-yes")), nullptr);
+
+  // Another organisation of the same member asks again; a new device with the row does not.
+  auto other = pobitest::makeOrg({"admin"});
+  auto elsewhere = containerFor(other, max);
+  {
+    pobi::Subscription hold = elsewhere->listen(app::aiConsentProvider, [] {});
+    EXPECT_FALSE(pobitest::run(elsewhere->future(app::aiConsentProvider)));
+  }
+  auto newDevice = containerFor(org_, max);
+  EXPECT_FALSE(prefs_->getBool(app::aiConsentPrefKey(q(org_.id), q(max.id))).has_value());
+  {
+    pobi::Subscription hold = newDevice->listen(app::aiConsentProvider, [] {});
+    EXPECT_TRUE(pobitest::run(newDevice->future(app::aiConsentProvider)));
+  }
+  EXPECT_EQ(prefs_->getBool(app::aiConsentPrefKey(q(org_.id), q(max.id))), std::optional<bool>(true));
+}
+
+TEST_F(AssistantScreenTest, Screenshots) {
+  agree(org_, org_.byRole("manager"));
+  const QString answer = QStringLiteral(
+      "Three flats are still **open** today:\n\n"
+      "| Flat | Who | Left |\n|---|---|---|\n| Harbour 2 | Hannah | 40 min |\n| Rose 4 | Harry | 25 min |\n\n"
+      "- Hannah is on her *second* round\n- Harry paused at 11:20\n");
+  pobitest::shootVariants(
+      QStringLiteral("assistant-start"), [&](const pobitest::ShotVariant&) { return new app::AssistantScreen(*container_); });
+  pobitest::shootVariants(
+      QStringLiteral("assistant-thread"),
+      [&](const pobitest::ShotVariant&) { return new app::AssistantScreen(*container_); },
+      [&](QWidget* w) {
+        auto* s = static_cast<app::AssistantScreen*>(w);
+        model_->script({slowReply({{0, answer.toStdString()}})});
+        (void)s->send(QStringLiteral("Which flats are still open?"));
+        EXPECT_TRUE(pobitest::waitUntil([&] { return done(s); }, 15000));
+      });
+}
+
+}  // namespace assistant_screen
