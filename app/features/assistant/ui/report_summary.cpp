@@ -75,7 +75,9 @@ std::optional<ReportSummary> parseReport(const QString& text) {
     const QString t = l.trimmed();
     if (!t.isEmpty()) lines << t;
   }
-  if (lines.isEmpty() || !lines[0].startsWith(QStringLiteral("# "))) return std::nullopt;
+  // A bare "# " is trimmed to "#": an outline without a title.
+  if (lines.isEmpty() || (!lines[0].startsWith(QStringLiteral("# ")) && lines[0] != QStringLiteral("#")))
+    return std::nullopt;
   ReportSummary summary;
   const QString title = lines[0].mid(2).trimmed();
   if (!title.isEmpty()) summary.title = title;

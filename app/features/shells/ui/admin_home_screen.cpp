@@ -14,6 +14,7 @@
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/ui/workday/home_greeting.h"
 #include "app/features/announcements/ui/announcement_banner.h"
+#include "app/features/assistant/ui/assistant_home_bar.h"
 #include "app/features/admin/data/attention_cache.h"
 #include "app/features/admin/data/get_started_data.h"
 #include "app/features/admin/data/home_day_providers.h"
@@ -530,6 +531,10 @@ void AdminHomeScreen::render() {
     col->addWidget(card);
   } else {
     delete card;
+  }
+  if (std::function<void()> openAssistant = opener(QStringLiteral("assistant"), t.assistantTitle(), true)) {
+    col->addSpacing(8);
+    col->addWidget(new AssistantHomeBar(std::move(openAssistant)));
   }
   col->addStretch(1);
 }
