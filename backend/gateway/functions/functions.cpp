@@ -27,6 +27,7 @@ Registry& registry() {
     registerClaimUsername(*made);
     registerAdminUsers(*made);
     registerAiAssistant(*made);
+    registerGuideExtract(*made);
     return made;
   }();
   return *r;

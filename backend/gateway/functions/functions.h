@@ -64,5 +64,6 @@ Response sseReply(std::function<void(SseWriter&)> producer);
 void registerClaimUsername(Registry& r);
 void registerAdminUsers(Registry& r);
 void registerAiAssistant(Registry& r);
+void registerGuideExtract(Registry& r);
 
 }  // namespace gw::functions

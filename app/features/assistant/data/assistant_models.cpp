@@ -165,6 +165,129 @@ AssistantPrefs AssistantPrefs::fromJson(const QJsonObject& row) {
   return out;
 }
 
+QString hhmm(int hour, int minute) {
+  return QStringLiteral("%1:%2:00").arg(hour, 2, 10, QLatin1Char('0')).arg(minute, 2, 10, QLatin1Char('0'));
+}
+
+QJsonObject AssistantReminder::toRow() const {
+  QJsonValue days = QJsonValue::Null;
+  if (weekdays) {
+    QJsonArray list;
+    for (int d : *weekdays) list.append(d);
+    days = list;
+  }
+  return {{QStringLiteral("text"), text},
+          {QStringLiteral("at_time"), hhmm(hour, minute)},
+          {QStringLiteral("weekdays"), days},
+          {QStringLiteral("active"), active}};
+}
+
+QJsonObject AssistantPrefs::toRow() const {
+  return {{QStringLiteral("briefing_on"), briefingOn},
+          {QStringLiteral("briefing_time"), hhmm(briefingHour, briefingMinute)},
+          {QStringLiteral("alerts_on"), alertsOn},
+          {QStringLiteral("alert_time"), hhmm(alertHour, alertMinute)}};
+}
+
+AssistantPrefs AssistantPrefs::copyWith(std::optional<bool> newBriefingOn, std::optional<int> newBriefingHour,
+                                        std::optional<int> newBriefingMinute, std::optional<bool> newAlertsOn,
+                                        std::optional<int> newAlertHour, std::optional<int> newAlertMinute) const {
+  AssistantPrefs out = *this;
+  if (newBriefingOn) out.briefingOn = *newBriefingOn;
+  if (newBriefingHour) out.briefingHour = *newBriefingHour;
+  if (newBriefingMinute) out.briefingMinute = *newBriefingMinute;
+  if (newAlertsOn) out.alertsOn = *newAlertsOn;
+  if (newAlertHour) out.alertHour = *newAlertHour;
+  if (newAlertMinute) out.alertMinute = *newAlertMinute;
+  return out;
+}
+
+namespace {
+
+// Trimmed text, none when absent, not a text or blank.
+std::optional<QString> trimmedOrNone(const QJsonValue& v) {
+  if (!v.isString()) return std::nullopt;
+  const QString t = v.toString().trimmed();
+  if (t.isEmpty()) return std::nullopt;
+  return t;
+}
+
+// The "name"/"full_name" of an embedded row, none when the embed is absent or null.
+std::optional<QString> embeddedText(const QJsonObject& row, const QString& relation, const QString& key) {
+  const QJsonValue v = row.value(relation);
+  if (!v.isObject()) return std::nullopt;
+  const QJsonValue text = v.toObject().value(key);
+  return text.isString() ? std::optional<QString>(text.toString()) : std::nullopt;
+}
+
+}  // namespace
+
+GuideFlat GuideFlat::fromJson(const QJsonObject& row) {
+  const JsonRow r(row, "guide_flats row");
+  GuideFlat out;
+  out.flatId = r.text(QStringLiteral("flat_id"));
+  out.name = r.text(QStringLiteral("name"));
+  out.hasPage = r.flag(QStringLiteral("has_page"), false);
+  out.files = r.wholeNumber(QStringLiteral("files"), 0);
+  out.links = r.wholeNumber(QStringLiteral("links"), 0);
+  return out;
+}
+
+GuidePage GuidePage::fromJson(const QJsonObject& row) {
+  const JsonRow r(row, "guide_pages row");
+  (void)r.optText(QStringLiteral("flat_id"));
+  (void)r.instant(QStringLiteral("updated_at"));
+  return GuidePage{r.text(QStringLiteral("id")), r.optText(QStringLiteral("body")).value_or(QString())};
+}
+
+GuideLink GuideLink::fromJson(const QJsonObject& row) {
+  const JsonRow r(row, "guide_links row");
+  (void)r.text(QStringLiteral("org_id"));
+  (void)r.optText(QStringLiteral("flat_id"));
+  (void)r.instant(QStringLiteral("created_at"));
+  (void)r.optText(QStringLiteral("title"));
+  return GuideLink{r.text(QStringLiteral("id")), r.text(QStringLiteral("url")),
+                   trimmedOrNone(row.value(QStringLiteral("title")))};
+}
+
+GuideFile GuideFile::fromJson(const QJsonObject& row) {
+  const JsonRow r(row, "guide_files row");
+  GuideFile out;
+  out.id = r.text(QStringLiteral("id"));
+  out.orgId = r.text(QStringLiteral("org_id"));
+  out.flatId = r.optText(QStringLiteral("flat_id"));
+  out.storagePath = r.text(QStringLiteral("storage_path"));
+  out.name = r.text(QStringLiteral("name"));
+  out.note = trimmedOrNone(row.value(QStringLiteral("note")));
+  out.mime = r.text(QStringLiteral("mime"));
+  out.sizeBytes = r.wholeNumber(QStringLiteral("size_bytes"), 0);
+  const QJsonValue status = row.value(QStringLiteral("status"));
+  if (status == QJsonValue(QStringLiteral("ready"))) out.status = GuideFileStatus::ready;
+  if (status == QJsonValue(QStringLiteral("unreadable"))) out.status = GuideFileStatus::unreadable;
+  out.createdAt = r.instant(QStringLiteral("created_at"));
+  return out;
+}
+
+GuideFile GuideFile::copyWith(GuideFileStatus newStatus) const {
+  GuideFile out = *this;
+  out.status = newStatus;
+  return out;
+}
+
+MemoryNote MemoryNote::fromJson(const QJsonObject& row) {
+  const JsonRow r(row, "assistant_memory row");
+  (void)r.optText(QStringLiteral("kind"));
+  MemoryNote out;
+  out.id = r.text(QStringLiteral("id"));
+  out.text = r.optText(QStringLiteral("text")).value_or(QString());
+  out.source = r.optText(QStringLiteral("source")).value_or(QStringLiteral("person"));
+  out.createdAt = r.instant(QStringLiteral("created_at"));
+  out.createdBy = r.optText(QStringLiteral("created_by"));
+  out.flatName = embeddedText(row, QStringLiteral("flats"), QStringLiteral("name"));
+  out.authorName = embeddedText(row, QStringLiteral("profiles"), QStringLiteral("full_name"));
+  return out;
+}
+
 QString ReportContext::isoDay() const {
   return QStringLiteral("%1-%2-%3")
       .arg(day.year())

@@ -94,6 +94,8 @@ struct AssistantReminder {
   bool active = true;
 
   [[nodiscard]] static AssistantReminder fromJson(const QJsonObject& row);
+  // text, at_time, weekdays (null for every day) and active as stored.
+  [[nodiscard]] QJsonObject toRow() const;
   bool operator==(const AssistantReminder&) const = default;
 };
 
@@ -107,7 +109,79 @@ struct AssistantPrefs {
   int alertMinute = 0;
 
   [[nodiscard]] static AssistantPrefs fromJson(const QJsonObject& row);
+  // briefing_on, briefing_time, alerts_on and alert_time as stored.
+  [[nodiscard]] QJsonObject toRow() const;
+  [[nodiscard]] AssistantPrefs copyWith(std::optional<bool> briefingOn = {}, std::optional<int> briefingHour = {},
+                                        std::optional<int> briefingMinute = {}, std::optional<bool> alertsOn = {},
+                                        std::optional<int> alertHour = {}, std::optional<int> alertMinute = {}) const;
   bool operator==(const AssistantPrefs&) const = default;
+};
+
+// The stored text of a time of day: two-digit hour and minute, then ":00".
+[[nodiscard]] QString hhmm(int hour, int minute);
+
+// The flats with a guide, as the organisation guide lists them.
+struct GuideFlat {
+  QString flatId;
+  QString name;
+  bool hasPage = false;
+  int files = 0;
+  int links = 0;
+
+  [[nodiscard]] static GuideFlat fromJson(const QJsonObject& row);
+  bool operator==(const GuideFlat&) const = default;
+};
+
+struct GuidePage {
+  QString id;
+  QString body;
+
+  [[nodiscard]] static GuidePage fromJson(const QJsonObject& row);
+  bool operator==(const GuidePage&) const = default;
+};
+
+struct GuideLink {
+  QString id;
+  QString url;
+  std::optional<QString> title;  // trimmed; none when blank
+
+  [[nodiscard]] static GuideLink fromJson(const QJsonObject& row);
+  bool operator==(const GuideLink&) const = default;
+};
+
+// pending until the server has read the file's text.
+enum class GuideFileStatus { pending, ready, unreadable };
+
+struct GuideFile {
+  QString id;
+  QString orgId;
+  std::optional<QString> flatId;  // none for the organisation guide
+  QString storagePath;            // in the bucket "guide"
+  QString name;
+  std::optional<QString> note;    // the file's title; trimmed, none when blank
+  QString mime;
+  qint64 sizeBytes = 0;
+  GuideFileStatus status = GuideFileStatus::pending;
+  pobi::Instant createdAt;
+
+  [[nodiscard]] static GuideFile fromJson(const QJsonObject& row);
+  [[nodiscard]] GuideFile copyWith(GuideFileStatus newStatus) const;
+  bool operator==(const GuideFile&) const = default;
+};
+
+// A fact the assistant keeps for the organisation, with its flat's and its author's names.
+struct MemoryNote {
+  QString id;
+  QString text;
+  QString source = QStringLiteral("person");
+  pobi::Instant createdAt;
+  std::optional<QString> createdBy;
+  std::optional<QString> flatName;
+  std::optional<QString> authorName;
+
+  [[nodiscard]] static MemoryNote fromJson(const QJsonObject& row);
+  [[nodiscard]] bool isAssistant() const { return source == QStringLiteral("assistant"); }
+  bool operator==(const MemoryNote&) const = default;
 };
 
 // The text entries of a list member in order; the empty list when absent or null; any other kind throws.
