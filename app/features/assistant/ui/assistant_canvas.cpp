@@ -77,8 +77,4 @@ void AssistantCanvas::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), amber);
 }
 
-QString hhmm(int hour, int minute) {
-  return QStringLiteral("%1:%2:00").arg(hour, 2, 10, QLatin1Char('0')).arg(minute, 2, 10, QLatin1Char('0'));
-}
-
 }  // namespace app

@@ -1,6 +1,6 @@
 #pragma once
-// The pieces the assistant's views share: its tile (the dark square with the gold sparkle), the warm
-// page behind its screen, and the stored text of a time of day.
+// The pieces the assistant's views share: its tile (the dark square with the gold sparkle) and the
+// warm page behind its screen.
 
 #include <QString>
 #include <QWidget>
@@ -37,8 +37,5 @@ class AssistantCanvas : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override;
 };
-
-// "HH:MM:00", hour and minute padded to two digits.
-[[nodiscard]] QString hhmm(int hour, int minute);
 
 }  // namespace app

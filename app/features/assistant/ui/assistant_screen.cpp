@@ -12,6 +12,7 @@
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/text/styled_text.h"
+#include "app/features/assistant/data/assistant_providers.h"
 #include "app/features/assistant/data/assistant_repository.h"
 #include "app/features/assistant/ui/ai_consent.h"
 #include "app/features/assistant/ui/assistant_canvas.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/watch_scope.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -91,6 +93,23 @@ QString firstWord(const std::optional<QString>& name) {
   const qsizetype space = trimmed.indexOf(QLatin1Char(' '));
   return space < 0 ? trimmed : trimmed.left(space);
 }
+
+// The white card of the recent conversations, its rows parted by thin lines.
+class RecentCard : public QWidget {
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
+    p.fillPath(card, AppTheme::colors().surface);
+    p.setPen(QPen(AppTheme::colors().hairline, 1));
+    p.drawPath(card);
+    const QList<QWidget*> rows = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (int i = 1; i < rows.size(); ++i)
+      p.fillRect(QRectF(14, rows[i]->y(), width() - 28, 1), AppTheme::colors().hairline);
+  }
+};
 
 }  // namespace
 
@@ -331,20 +350,144 @@ AssistantScreen::AssistantScreen(pobi::ProviderContainer& container, Args args, 
     fail(QStringLiteral("host"));
   });
 
+  // An answer finished while the app was in the background shows at once.
+  connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (state == Qt::ApplicationActive && streaming_) (void)recoverAnswer(false);
+  });
+
   watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
+  drawHeld();
   watch_->rebuildNow();
-  if (args_.reportContext) {
-    const ReportContext context = *args_.reportContext;
-    QTimer::singleShot(0, this, [self, context] {
-      if (self) (void)self->send(AppLocalizations::of(self).assistantReportPrompt(), context);
-    });
+  const quint64 generation = generation_;
+  QTimer::singleShot(0, this, [self, generation] {
+    if (self) (void)self->boot(generation);
+  });
+}
+
+AssistantScreen::~AssistantScreen() {
+  ++generation_;
+  // The answer still arriving is kept by the backend: the next opening reads it afresh.
+  if (streaming_ && conversationId_ && !container_.isDisposed())
+    container_.invalidate(assistantMessagesProvider(*conversationId_));
+}
+
+AssistantRepository AssistantScreen::repository() const { return container_.read(assistantRepositoryProvider); }
+
+void AssistantScreen::fill(const QList<AssistantMessage>& messages) {
+  for (const AssistantMessage& m : messages) {
+    if (m.error) continue;
+    messages_ << m;
+    if (m.proposal && m.proposal->applied) appliedIds_.insert(m.id);
   }
 }
 
-AssistantScreen::~AssistantScreen() { ++generation_; }
+// First paint from what the home already holds, so a resumed conversation shows without waiting.
+void AssistantScreen::drawHeld() {
+  if (args_.reportContext) return;
+  if (!conversationId_ && !args_.startNew) {
+    const auto conversations = container_.read(assistantConversationsProvider);
+    if (!conversations.hasValue()) return;
+    resumeLooked_ = true;
+    conversationId_ = AssistantRepository::resumableIn(*conversations.valueOrNull(), pobi::Instant::now());
+  }
+  if (conversationId_) {
+    const auto held = container_.read(assistantMessagesProvider(*conversationId_));
+    if (!held.hasValue()) return;
+    fill(*held.valueOrNull());
+    filled_ = true;
+  }
+  loading_ = false;
+}
 
-AssistantRepository AssistantScreen::repository() const {
-  return AssistantRepository(container_.read(supabaseClientProvider));
+QCoro::Task<void> AssistantScreen::boot(quint64 generation) {
+  QPointer<AssistantScreen> self(this);
+  const auto gone = [&] { return !self || self->generation_ != generation; };
+  try {
+    if (!conversationId_ && !args_.reportContext && !args_.startNew && !resumeLooked_) {
+      try {
+        auto loading = container_.future(assistantConversationsProvider);
+        const QList<AssistantConversation> conversations = co_await std::move(loading);
+        if (gone()) co_return;
+        conversationId_ = AssistantRepository::resumableIn(conversations, pobi::Instant::now());
+      } catch (...) {
+        CrashReporting::report(QStringLiteral("assistant resume"), std::current_exception());
+        if (gone()) co_return;
+      }
+    }
+    if (!filled_) {
+      if (!conversationId_ && args_.reportContext) {
+        loading_ = false;
+        auto asking = send(AppLocalizations::of(this).assistantReportPrompt(), args_.reportContext);
+        co_await std::move(asking);
+        if (gone()) co_return;
+      } else if (conversationId_) {
+        try {
+          pobi::Subscription hold = container_.listen(assistantMessagesProvider(*conversationId_), [] {});
+          auto loading = container_.future(assistantMessagesProvider(*conversationId_));
+          const QList<AssistantMessage> stored = co_await std::move(loading);
+          if (gone()) co_return;
+          fill(stored);
+          filled_ = true;
+        } catch (...) {
+          CrashReporting::report(QStringLiteral("assistant history"), std::current_exception());
+          if (gone()) co_return;
+        }
+      }
+    }
+  } catch (...) {
+    CrashReporting::report(QStringLiteral("assistant boot"), std::current_exception());
+  }
+  if (gone()) co_return;
+  loading_ = false;
+  render();
+}
+
+QCoro::Task<void> AssistantScreen::recoverAnswer(bool ended) {
+  if (!streaming_ || recovering_ || !pendingAt_) co_return;
+  QPointer<AssistantScreen> self(this);
+  recovering_ = true;
+  const qint64 askedAt = pendingAt_->epochMicros();
+  std::optional<AssistantMessage> found;
+  if (conversationId_) {
+    try {
+      auto reading = repository().messages(*conversationId_);
+      const QList<AssistantMessage> stored = co_await std::move(reading);
+      if (!self) co_return;
+      for (auto it = stored.crbegin(); it != stored.crend(); ++it) {
+        if (!it->isAssistant() || it->error || it->content.trimmed().isEmpty()) continue;
+        if (it->id == currentAnswerId_ || it->createdAt.epochMicros() >= askedAt) {
+          found = *it;
+          break;
+        }
+      }
+    } catch (...) {
+      CrashReporting::report(QStringLiteral("assistant recover"), std::current_exception());
+      if (!self) co_return;
+    }
+  }
+  if (!streaming_ || (!found && !ended)) {
+    recovering_ = false;
+    co_return;
+  }
+  // Whatever the stream still sends is dropped from here on.
+  ++generation_;
+  if (!found) {
+    recovering_ = false;
+    fail(QStringLiteral("host"));
+    co_return;
+  }
+  workTimer_->stop();
+  watchdog_->stop();
+  working_.reset();
+  replaceAnswer(*found);
+  streaming_ = false;
+  failedQuestion_.reset();
+  failedCode_.reset();
+  pendingAt_.reset();
+  recovering_ = false;
+  render();
+  container_.invalidate(assistantConversationsProvider);
+  container_.invalidate(assistantMessagesProvider(*conversationId_));
 }
 
 void AssistantScreen::showEvent(QShowEvent* e) {
@@ -400,6 +543,8 @@ void AssistantScreen::render() {
         }
   }
   bar_->setOrgName(orgName_);
+  const auto conversations = watch_->watch(assistantConversationsProvider);
+  recent_ = conversations.valueOrNull() ? *conversations.valueOrNull() : QList<AssistantConversation>{};
   composer_->setBusy(streaming_);
   const bool threadShown = !messages_.isEmpty() || failedCode_;
   thread_->setVisible(threadShown);
@@ -443,7 +588,55 @@ QWidget* AssistantScreen::startView() {
     ask->setAlignment(Qt::AlignHCenter);
     col->addWidget(ask);
   }
+  if (!recent_.isEmpty()) {
+    col->addSpacing(22);
+    col->addWidget(recentCard(recent_));
+  }
   return view;
+}
+
+QWidget* AssistantScreen::recentCard(const QList<AssistantConversation>& conversations) {
+  const AppLocalizations& t = AppLocalizations::of(this);
+  auto* box = new QWidget;
+  box->setObjectName(QStringLiteral("assistant-recent"));
+  auto* col = new QVBoxLayout(box);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(8);
+  auto* heading = new StyledText(t.assistantRecent().toUpper(),
+                                 [] { return AppType::style(600, 12, AppTheme::colors().accent, 1.3, 1.68); });
+  heading->setNoWrap(true);
+  col->addWidget(heading);
+  auto* card = new RecentCard;
+  auto* rows = new QVBoxLayout(card);
+  rows->setContentsMargins(0, 4, 0, 4);
+  rows->setSpacing(0);
+  QPointer<AssistantScreen> self(this);
+  for (int i = 0; i < std::min<int>(3, int(conversations.size())); ++i) {
+    const AssistantConversation& c = conversations[i];
+    const QString title = c.title && !c.title->trimmed().isEmpty() ? *c.title
+                          : c.kind == ConversationKind::briefing   ? t.assistantKindBriefing()
+                          : c.kind == ConversationKind::report     ? t.assistantKindReport()
+                                                                   : t.assistantTitle();
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(14, 10, 14, 10);
+    line->setSpacing(10);
+    line->addWidget(new LumoIcon(LumoGlyph::historyClock, 16, AppTheme::colors().accent));
+    auto* text = new StyledText(title, [] { return AppType::style(500, 14.5, {}, 1.3); });
+    text->setNoWrap(true);
+    line->addWidget(text, 1);
+    line->addWidget(new LumoIcon(LumoGlyph::arrowUpRight, 16, AppTheme::colors().faint));
+    auto* press = new PressFeedback(row, PressKind::row);
+    press->setObjectName(QStringLiteral("assistant-recent-") + c.id);
+    press->setAccessibleName(title);
+    const QString id = c.id;
+    press->setOnTap([self, id] {
+      if (self) self->openConversation(id);
+    });
+    rows->addWidget(press);
+  }
+  col->addWidget(card);
+  return box;
 }
 
 QWidget* AssistantScreen::failedRow() {
@@ -591,6 +784,7 @@ QCoro::Task<void> AssistantScreen::send(QString text, std::optional<ReportContex
   messages_ << asked << pending;
   currentAnswerId_ = pending.id;
   pendingQuestion_ = question;
+  pendingAt_ = now;
   render();
   slideToNewQuestion();
   const quint64 generation = ++generation_;
@@ -615,8 +809,8 @@ QCoro::Task<void> AssistantScreen::askFor(QString text, std::optional<ReportCont
   if (!self || self->generation_ != generation) co_return;
   self->watchdog_->stop();
   self->setWorking(std::nullopt);
-  // The stream closed without a verdict.
-  if (self->streaming_) self->fail(QStringLiteral("host"));
+  // The stream closed without a verdict: the backend may hold the answer all the same.
+  if (self->streaming_) co_await self->recoverAnswer(true);
 }
 
 void AssistantScreen::armWatchdog(int ms) { watchdog_->start(ms); }
@@ -669,7 +863,10 @@ void AssistantScreen::onEvent(const AssistantEvent& event, quint64 generation) {
     m.proposal = done->proposal;
     replaceAnswer(m);
     streaming_ = false;
+    pendingAt_.reset();
     render();
+    container_.invalidate(assistantConversationsProvider);
+    if (conversationId_) container_.invalidate(assistantMessagesProvider(*conversationId_));
   } else if (const auto* failed = std::get_if<AssistantFailed>(&event)) {
     fail(failed->code);
   }
@@ -681,6 +878,7 @@ void AssistantScreen::fail(const QString& code) {
   working_.reset();
   messages_.removeIf([this](const AssistantMessage& m) { return m.id == currentAnswerId_; });
   streaming_ = false;
+  pendingAt_.reset();
   failedQuestion_ = pendingQuestion_;
   failedCode_ = code;
   render();
@@ -707,9 +905,29 @@ void AssistantScreen::slideToNewQuestion() {
   });
 }
 
+void AssistantScreen::openConversation(const QString& id) {
+  newChat();
+  args_ = {.conversationId = id};
+  conversationId_ = id;
+  resumeLooked_ = true;
+  loading_ = true;
+  drawHeld();
+  render();
+  QPointer<AssistantScreen> self(this);
+  const quint64 generation = generation_;
+  QTimer::singleShot(0, this, [self, generation] {
+    if (self) (void)self->boot(generation);
+  });
+}
+
 void AssistantScreen::newChat() {
-  // A new conversation in place; an answer still arriving is dropped.
+  // Another conversation takes the screen's place; an answer still arriving there is dropped.
+  if (streaming_ && conversationId_) container_.invalidate(assistantMessagesProvider(*conversationId_));
   ++generation_;
+  args_ = {.startNew = true};
+  filled_ = false;
+  loading_ = false;
+  pendingAt_.reset();
   workTimer_->stop();
   watchdog_->stop();
   conversationId_.reset();

@@ -81,6 +81,12 @@ class AssistantScreen : public QWidget {
   void armWatchdog(int ms);
   void slideToNewQuestion();
   void newChat();
+  void openConversation(const QString& id);
+  void drawHeld();
+  QCoro::Task<void> boot(quint64 generation);
+  void fill(const QList<AssistantMessage>& messages);
+  QCoro::Task<void> recoverAnswer(bool ended);
+  [[nodiscard]] QWidget* recentCard(const QList<AssistantConversation>& conversations);
   QCoro::Task<void> askFor(QString text, std::optional<ReportContext> context, quint64 generation);
   [[nodiscard]] AssistantRepository repository() const;
 
@@ -98,6 +104,7 @@ class AssistantScreen : public QWidget {
   QPointer<QWidget> failed_;
   QWidget* start_ = nullptr;
   QList<Item> shown_;
+  QList<AssistantConversation> recent_;
 
   std::optional<QString> conversationId_;
   QList<AssistantMessage> messages_;
@@ -110,8 +117,12 @@ class AssistantScreen : public QWidget {
   std::optional<QString> failedCode_;
   QString currentAnswerId_;
   QString pendingQuestion_;
+  std::optional<pobi::Instant> pendingAt_;
+  bool recovering_ = false;
+  bool resumeLooked_ = false;
+  bool filled_ = false;
   quint64 generation_ = 0;
-  bool loading_ = false;
+  bool loading_ = true;
   QSet<QString> appliedIds_;
   std::optional<QString> orgName_;
   std::optional<QString> firstName_;

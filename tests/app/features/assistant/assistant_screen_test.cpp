@@ -175,6 +175,19 @@ TEST_F(AssistantScreenTest, AnAnswerIsDrawnPieceByPieceAndTheNextQuestionContinu
                                      "where org_id = $1",
                                      {org_.id}),
             "1");
+
+  // Opened again without arguments, the recent chat comes back; a new conversation starts empty.
+  auto again = open();
+  ASSERT_TRUE(pobitest::waitUntil([&] { return again->screen->messages().size() == 4; }, 10000));
+  EXPECT_EQ(again->screen->conversationId(), s->conversationId());
+  tapKey(again->screen, QStringLiteral("assistant-new"));
+  EXPECT_TRUE(again->screen->messages().isEmpty());
+  EXPECT_FALSE(again->screen->conversationId());
+  ASSERT_TRUE(pobitest::waitUntil(
+      [&] { return again->screen->findChild<QWidget*>(QStringLiteral("assistant-recent-") + *s->conversationId()); },
+      10000));
+  tapKey(again->screen, QStringLiteral("assistant-recent-") + *s->conversationId());
+  ASSERT_TRUE(pobitest::waitUntil([&] { return again->screen->messages().size() == 4; }, 10000));
 }
 
 TEST_F(AssistantScreenTest, ACutOrSilentAnswerShowsTheFailedRowAndTryAgainAsksOnceMore) {
