@@ -17,10 +17,16 @@
 #include "app/features/assistant/ui/ai_consent.h"
 #include "app/features/assistant/ui/assistant_canvas.h"
 #include "app/features/assistant/ui/message_bubble.h"
+#include "app/features/assistant/ui/proposal_card.h"
+#include "app/features/housekeeping/data/housekeeping_providers.h"
+#include "app/features/maintenance/data/maintenance_providers.h"
+#include "app/features/scheduling/data/scheduling_providers.h"
+#include "app/core/ui/prompts/sheet_menu.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/watch_scope.h"
 
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -392,7 +398,8 @@ void AssistantScreen::drawHeld() {
   }
   if (conversationId_) {
     const auto held = container_.read(assistantMessagesProvider(*conversationId_));
-    if (!held.hasValue()) return;
+    // A list being read again may be older than what the backend holds now.
+    if (!held.hasValue() || held.isRefreshing()) return;
     fill(*held.valueOrNull());
     filled_ = true;
   }
@@ -674,9 +681,21 @@ QWidget* AssistantScreen::itemFor(const AssistantMessage& m, bool last, bool chi
       {.text = m.content, .mine = !m.isAssistant(), .sources = m.sources, .streaming = working,
        .status = working ? workingText() : std::nullopt});
   bubble->setObjectName(QStringLiteral("assistant-msg-") + m.id);
+  QPointer<AssistantScreen> self(this);
+  const QString id = m.id;
+  bubble->setOnLongPress([self, id] {
+    if (self) (void)self->messageMenu(id);
+  });
   col->addWidget(bubble);
+  if (m.proposal) {
+    col->addSpacing(12);
+    col->addWidget(new ProposalCard({.proposal = *m.proposal,
+                                     .applied = appliedIds_.contains(id),
+                                     .busy = approving_,
+                                     .onApprove = [self, id] { if (self) (void)self->approve(id); },
+                                     .onCancel = [self, id] { if (self) self->dismissProposal(id); }}));
+  }
   if (chips) {
-    QPointer<AssistantScreen> self(this);
     auto* next = new TryNextChips(m.suggestions, [self](const QString& text) {
       if (self) (void)self->send(text);
     });
@@ -694,7 +713,9 @@ void AssistantScreen::renderThread() {
     const bool last = i == messages_.size() - 1;
     const bool chips = last && !streaming_ && m.isAssistant() && assistantCount == 1 && !m.suggestions.isEmpty();
     const bool proposal = m.proposal.has_value();
-    if (i < shown_.size() && shown_[i].id == m.id && shown_[i].chips == chips && shown_[i].proposal == proposal) {
+    const bool applied = proposal && appliedIds_.contains(m.id), busy = proposal && approving_;
+    if (i < shown_.size() && shown_[i].id == m.id && shown_[i].chips == chips && shown_[i].proposal == proposal &&
+        shown_[i].applied == applied && shown_[i].busy == busy) {
       const bool working = streaming_ && last && m.isAssistant();
       if (auto* bubble = shown_[i].view->findChild<MessageBubble*>())
         bubble->setContent({.text = m.content, .mine = !m.isAssistant(), .sources = m.sources, .streaming = working,
@@ -704,11 +725,12 @@ void AssistantScreen::renderThread() {
     QWidget* view = itemFor(m, last, chips);
     if (i < shown_.size()) {
       items_->replaceWidget(shown_[i].view, view);
+      shown_[i].view->hide();
       shown_[i].view->deleteLater();
-      shown_[i] = {m.id, view, chips, proposal};
+      shown_[i] = {m.id, view, chips, proposal, applied, busy};
     } else {
       items_->insertWidget(int(shown_.size()), view);
-      shown_.push_back({m.id, view, chips, proposal});
+      shown_.push_back({m.id, view, chips, proposal, applied, busy});
     }
   }
   while (shown_.size() > messages_.size()) {
@@ -905,6 +927,98 @@ void AssistantScreen::slideToNewQuestion() {
   });
 }
 
+QString AssistantScreen::inputText() const { return composer_->input()->toPlainText(); }
+
+void AssistantScreen::dismissProposal(const QString& messageId) {
+  // On this device only: the proposal shows again when the conversation is opened again.
+  for (AssistantMessage& m : messages_)
+    if (m.id == messageId) {
+      m.proposal.reset();
+      m.error.reset();
+      render();
+      return;
+    }
+}
+
+QCoro::Task<void> AssistantScreen::approve(QString messageId) {
+  std::optional<AssistantProposal> proposal;
+  for (const AssistantMessage& m : messages_)
+    if (m.id == messageId) proposal = m.proposal;
+  if (!proposal || approving_) co_return;
+  QPointer<AssistantScreen> self(this);
+  const std::weak_ptr<pobi::ContainerCore> core = container_.core();
+  const AppLocalizations& t = AppLocalizations::of(this);
+  const std::optional<QString> conversation = conversationId_;
+  // The card shows applied at once; every other card's buttons wait.
+  approving_ = true;
+  appliedIds_.insert(messageId);
+  render();
+  try {
+    auto applying = repository().applyAction(messageId);
+    const QJsonObject answer = co_await std::move(applying);
+    if (answer.value(QStringLiteral("ok")).toBool(false)) {
+      if (auto live = core.lock(); live && !live->disposed) {
+        pobi::ProviderContainer& c = liveContainer(core);
+        c.invalidate(dayAssignmentsProvider);
+        c.invalidate(monthSummariesProvider);
+        c.invalidate(weekScheduleProvider);
+        if (proposal->kind == QStringLiteral("create_job") || proposal->kind == QStringLiteral("create_jobs"))
+          for (const auto& group : proposal->byDay())
+            if (const QDate day = QDate::fromString(group.first, Qt::ISODate); day.isValid())
+              c.invalidate(maintenanceDayProvider(day));
+        // The stored proposal now says applied: a later opening shows it done.
+        if (conversation) c.invalidate(assistantMessagesProvider(*conversation));
+      }
+      if (!self) co_return;
+      AppFeedback::success(this, t.assistantActionDone());
+      approving_ = false;
+      render();
+      co_return;
+    }
+    if (!self) co_return;
+    appliedIds_.remove(messageId);
+    render();
+    const QString error = answer.value(QStringLiteral("error")).toString();
+    AppFeedback::error(this, error == QStringLiteral("stale")             ? t.assistantActionStale()
+                             : error == QStringLiteral("rate_limited")    ? t.assistantActionRateLimited()
+                             : error == QStringLiteral("already_applied") ? t.assistantActionDone()
+                                                                          : t.assistantApplyFailed());
+  } catch (...) {
+    CrashReporting::report(QStringLiteral("assistant apply action"), std::current_exception());
+    if (!self) co_return;
+    appliedIds_.remove(messageId);
+    AppFeedback::error(this, t.assistantApplyFailed());
+  }
+  approving_ = false;
+  render();
+}
+
+QCoro::Task<void> AssistantScreen::messageMenu(QString messageId) {
+  QString content;
+  for (const AssistantMessage& m : messages_)
+    if (m.id == messageId) content = m.content;
+  const AppLocalizations& t = AppLocalizations::of(this);
+  QPointer<AssistantScreen> self(this);
+  auto choosing = showSheetMenu<QString>(
+      this, {{.value = QStringLiteral("copy"), .label = t.assistantCopy(), .glyph = LumoGlyph::copyStack,
+              .key = QStringLiteral("assistant-copy")},
+             {.value = QStringLiteral("quote"), .label = t.assistantQuote(), .glyph = LumoGlyph::sendBack,
+              .key = QStringLiteral("assistant-quote")}});
+  const std::optional<QString> chosen = co_await std::move(choosing);
+  if (!self || !chosen) co_return;
+  if (*chosen == QStringLiteral("copy")) {
+    QGuiApplication::clipboard()->setText(content);
+    AppFeedback::info(this, t.assistantCopied());
+    co_return;
+  }
+  QString first = content.section(QLatin1Char('\n'), 0, 0);
+  if (first.size() > 120) first = first.left(120) + QStringLiteral("…");
+  QPlainTextEdit* input = composer_->input();
+  input->setPlainText(QStringLiteral("\"") + first + QStringLiteral("\" — "));
+  input->moveCursor(QTextCursor::End);
+  input->setFocus();
+}
+
 void AssistantScreen::openConversation(const QString& id) {
   newChat();
   args_ = {.conversationId = id};
@@ -937,6 +1051,7 @@ void AssistantScreen::newChat() {
   failedQuestion_.reset();
   failedCode_.reset();
   appliedIds_.clear();
+  approving_ = false;
   composer_->input()->clear();
   render();
 }

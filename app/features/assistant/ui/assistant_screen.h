@@ -54,6 +54,8 @@ class AssistantScreen : public QWidget {
   [[nodiscard]] const std::optional<QString>& failedCode() const { return failedCode_; }
   [[nodiscard]] const std::optional<QString>& conversationId() const { return conversationId_; }
   [[nodiscard]] std::optional<Working> working() const { return working_; }
+  [[nodiscard]] const QSet<QString>& appliedIds() const { return appliedIds_; }
+  [[nodiscard]] QString inputText() const;
 
  protected:
   void resizeEvent(QResizeEvent*) override;
@@ -66,6 +68,8 @@ class AssistantScreen : public QWidget {
     QWidget* view = nullptr;
     bool chips = false;
     bool proposal = false;
+    bool applied = false;
+    bool busy = false;
   };
   void layoutParts();
   void render();
@@ -82,6 +86,9 @@ class AssistantScreen : public QWidget {
   void slideToNewQuestion();
   void newChat();
   void openConversation(const QString& id);
+  QCoro::Task<void> approve(QString messageId);
+  void dismissProposal(const QString& messageId);
+  QCoro::Task<void> messageMenu(QString messageId);
   void drawHeld();
   QCoro::Task<void> boot(quint64 generation);
   void fill(const QList<AssistantMessage>& messages);
@@ -124,6 +131,7 @@ class AssistantScreen : public QWidget {
   quint64 generation_ = 0;
   bool loading_ = true;
   QSet<QString> appliedIds_;
+  bool approving_ = false;
   std::optional<QString> orgName_;
   std::optional<QString> firstName_;
 };

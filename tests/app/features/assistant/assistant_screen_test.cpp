@@ -17,6 +17,7 @@
 #include "tests/support/member_client.h"
 #include "tests/support/screenshots.h"
 
+#include <QContextMenuEvent>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -286,6 +287,93 @@ TEST_F(AssistantScreenTest, ConsentIsAskedOncePerOrganisationAndADeclineSendsNot
     EXPECT_TRUE(pobitest::run(newDevice->future(app::aiConsentProvider)));
   }
   EXPECT_EQ(prefs_->getBool(app::aiConsentPrefKey(q(org_.id), q(max.id))), std::optional<bool>(true));
+}
+
+TEST_F(AssistantScreenTest, AProposalIsAppliedOnceAndStaysDone) {
+  auto team = pobitest::makeOrg({"manager", "worker"});
+  org_ = team;
+  client_ = clientFor(team.byRole("manager"));
+  container_ = containerFor(team, team.byRole("manager"));
+  agree(team, team.byRole("manager"));
+  auto made = [](const std::string& sql, std::vector<std::string> args) {
+    const std::string id = pobitest::superuserValue("select gen_random_uuid()::text");
+    args.insert(args.begin(), id);
+    pobitest::asSuperuser(sql, args);
+    return id;
+  };
+  const std::string round = made(
+      "insert into public.daily_assignments (id, org_id, work_date, housekeeper_id) values ($1, $2, '2030-03-04', $3)",
+      {team.id, team.byRole("worker").id});
+  std::vector<std::string> stops;
+  for (const char* name : {"Rose 1", "Rose 2"}) {
+    const std::string flat = made("insert into public.flats (id, org_id, name) values ($1, $2, $3)", {team.id, name});
+    stops.push_back(made("insert into public.assignment_flats (id, org_id, assignment_id, flat_id, sort_order) "
+                         "values ($1, $2, $3, $4, $5::int)",
+                         {team.id, round, flat, std::to_string(stops.size())}));
+  }
+  model_->script({Reply{{{0, fakemodel::kHead},
+                         {0, fakemodel::toolCall("propose_reorder_round", {{"assignment_id", round}, {"order", {stops[1], stops[0]}}})}}},
+                  slowReply({{0, "Rose 2 first, then Rose 1."}})});
+  auto win = open(1280, 800);
+  app::AssistantScreen* s = win->screen;
+  (void)s->send(QStringLiteral("Put Rose 2 first"));
+  ASSERT_TRUE(pobitest::waitUntil([&] { return done(s) && s->messages().size() == 2; }, 15000));
+  const app::AssistantMessage answer = s->messages().last();
+  ASSERT_TRUE(answer.proposal);
+  pobitest::shootVariants(
+      QStringLiteral("assistant-proposal"),
+      [&](const pobitest::ShotVariant&) {
+        return new app::AssistantScreen(*container_, {.conversationId = *s->conversationId()});
+      },
+      [](QWidget* w) {
+        auto* shown = static_cast<app::AssistantScreen*>(w);
+        EXPECT_TRUE(pobitest::waitUntil([&] { return shown->messages().size() == 2; }, 10000));
+      });
+  const auto sortOf = [&](const std::string& stop) {
+    return pobitest::superuserValue("select sort_order::text from public.assignment_flats where id = $1", {stop});
+  };
+  EXPECT_EQ(sortOf(stops[1]), "1") << "nothing moves before Approve";
+
+  tapKey(s, QStringLiteral("assistant-approve"));
+  EXPECT_TRUE(s->appliedIds().contains(answer.id)) << "applied at once";
+  const auto approveShown = [](QWidget* in) {
+    auto* b = in->findChild<QWidget*>(QStringLiteral("assistant-approve"));
+    return b && b->isVisibleTo(in);
+  };
+  EXPECT_FALSE(approveShown(s)) << "the card shows done while it applies";
+  ASSERT_TRUE(pobitest::waitUntil([&] { return sortOf(stops[1]) == "0"; }, 10000));
+  QTest::qWait(300);
+  EXPECT_TRUE(s->appliedIds().contains(answer.id));
+  EXPECT_NE(s->findChild<QWidget*>(QStringLiteral("assistant-proposal-done")), nullptr);
+  EXPECT_EQ(pobitest::superuserValue("select count(*)::text from public.assistant_actions where org_id = $1", {team.id}), "1");
+
+  // Opened again, the stored proposal shows done; cancelling a card hides it on this device only.
+  auto again = open();
+  ASSERT_TRUE(pobitest::waitUntil([&] { return again->screen->messages().size() == 2; }, 10000));
+  EXPECT_TRUE(again->screen->appliedIds().contains(answer.id));
+  EXPECT_FALSE(approveShown(again->screen));
+}
+
+TEST_F(AssistantScreenTest, QuotingAMessageFillsTheInputWithItsFirstLine) {
+  agree(org_, org_.byRole("manager"));
+  const QString line121 = QString(121, QLatin1Char('a'));
+  model_->script({slowReply({{0, (line121 + "\nsecond line").toStdString()}})});
+  auto win = open();
+  app::AssistantScreen* s = win->screen;
+  (void)s->send(QStringLiteral("Say something long"));
+  ASSERT_TRUE(pobitest::waitUntil([&] { return done(s) && s->messages().size() == 2; }, 15000));
+  auto* bubble = s->findChild<app::MessageBubble*>(QStringLiteral("assistant-msg-") + s->messages().last().id);
+  ASSERT_NE(bubble, nullptr);
+  QContextMenuEvent press(QContextMenuEvent::Mouse, QPoint(10, 10), bubble->mapToGlobal(QPoint(10, 10)));
+  QCoreApplication::sendEvent(bubble, &press);
+  QWidget* quote = nullptr;
+  ASSERT_TRUE(pobitest::waitUntil([&] { return (quote = win->window.findChild<QWidget*>(QStringLiteral("assistant-quote"))); }, 5000));
+  QTest::qWait(450);
+  if (auto* p = qobject_cast<app::PressFeedback*>(quote)) p->activate();
+  else if (auto* inner = quote->findChild<app::PressFeedback*>()) inner->activate();
+  else QTest::mouseClick(quote, Qt::LeftButton, {}, quote->rect().center());
+  ASSERT_TRUE(pobitest::waitUntil([&] { return !s->inputText().isEmpty(); }, 5000));
+  EXPECT_EQ(s->inputText(), QStringLiteral("\"") + QString(120, QLatin1Char('a')) + QStringLiteral("…\" — "));
 }
 
 TEST_F(AssistantScreenTest, Screenshots) {
