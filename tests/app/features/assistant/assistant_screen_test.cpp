@@ -354,6 +354,27 @@ TEST_F(AssistantScreenTest, AProposalIsAppliedOnceAndStaysDone) {
   EXPECT_FALSE(approveShown(again->screen));
 }
 
+TEST_F(AssistantScreenTest, FromTheDayReportItAsksForTheDaysSummaryAndShowsItAsACard) {
+  agree(org_, org_.byRole("manager"));
+  model_->script({slowReply({{0, "Earlier chat."}}),
+                  slowReply({{200, "# Tuesday 4 March\n## Done\n- Rose 4\n"}, {200, "## Late\n- Harry, 20 min\n"}})});
+  auto chat = open();
+  (void)chat->screen->send(QStringLiteral("Hello"));
+  ASSERT_TRUE(pobitest::waitUntil([&] { return done(chat->screen) && chat->screen->messages().size() == 2; }, 15000));
+
+  // A recent chat is not resumed: the report starts a conversation of its own.
+  app::AssistantScreen report(*container_, {.reportContext = app::ReportContext{QDate(2030, 3, 4)}});
+  report.resize(390, 844);
+  report.show();
+  ASSERT_TRUE(pobitest::waitUntil([&] { return report.messages().size() == 2 && !report.streaming(); }, 15000));
+  EXPECT_EQ(report.messages()[0].content, QStringLiteral("Summarise this day."));
+  EXPECT_NE(report.conversationId(), chat->screen->conversationId());
+  EXPECT_NE(report.findChild<QWidget*>(QStringLiteral("assistant-report-card")), nullptr);
+  const json sent = model_->requests().back();
+  EXPECT_NE(sent.dump().find("2030-03-04"), std::string::npos) << "the day goes with the question";
+  pobitest::saveScreenshot(&report, QStringLiteral("assistant-report-390x844-en"));
+}
+
 TEST_F(AssistantScreenTest, QuotingAMessageFillsTheInputWithItsFirstLine) {
   agree(org_, org_.byRole("manager"));
   const QString line121 = QString(121, QLatin1Char('a'));
