@@ -16,6 +16,7 @@
 #include "app/features/assistant/data/assistant_repository.h"
 #include "app/features/assistant/ui/ai_consent.h"
 #include "app/features/assistant/ui/assistant_canvas.h"
+#include "app/features/assistant/ui/conversation_history.h"
 #include "app/features/assistant/ui/message_bubble.h"
 #include "app/features/assistant/ui/proposal_card.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
@@ -149,8 +150,12 @@ class AssistantBarView : public QWidget {
     row->addWidget(roundButton(LumoGlyph::historyClock, t.commonHistory(), QStringLiteral("assistant-history"),
                          std::move(onHistory), &history_));
     row->addWidget(roundButton(LumoGlyph::compose, t.assistantNewChat(), QStringLiteral("assistant-new"), std::move(onNew)));
-    row->addWidget(roundButton(LumoGlyph::moreDots, t.commonMore(), QStringLiteral("assistant-menu"), std::move(onMenu), &menu_));
+    menuPress_ = roundButton(LumoGlyph::moreDots, t.commonMore(), QStringLiteral("assistant-menu"), std::move(onMenu), &menu_);
+    row->addWidget(menuPress_);
+    // Briefing, reminders and memory have no screens here yet: no menu that leads nowhere.
+    menuPress_->hide();
   }
+  void setHistoryOpen(bool open) { history_->setHighlighted(open); }
   void setOrgName(const std::optional<QString>& name) {
     const bool shown = name && !name->isEmpty();
     org_->setVisible(shown);
@@ -170,6 +175,7 @@ class AssistantBarView : public QWidget {
   StyledText* org_ = nullptr;
   RoundButton* history_ = nullptr;
   RoundButton* menu_ = nullptr;
+  PressFeedback* menuPress_ = nullptr;
 };
 
 // ---- composer
@@ -339,7 +345,7 @@ AssistantScreen::AssistantScreen(pobi::ProviderContainer& container, Args args, 
       [self] {
         if (auto* nav = self ? pobi::Navigator::maybeOf(self) : nullptr; nav && nav->canPop()) nav->pop();
       },
-      [] {}, [self] { if (self) self->newChat(); }, [] {}, body_);
+      [self] { if (self) (void)self->openHistory(); }, [self] { if (self) self->newChat(); }, [] {}, body_);
 
   workTimer_ = new QTimer(this);
   workTimer_->setSingleShot(true);
@@ -1017,6 +1023,16 @@ QCoro::Task<void> AssistantScreen::messageMenu(QString messageId) {
   input->setPlainText(QStringLiteral("\"") + first + QStringLiteral("\" — "));
   input->moveCursor(QTextCursor::End);
   input->setFocus();
+}
+
+QCoro::Task<void> AssistantScreen::openHistory() {
+  QPointer<AssistantScreen> self(this);
+  bar_->setHistoryOpen(true);
+  auto choosing = showConversationListSheet(this, container_);
+  const std::optional<QString> chosen = co_await std::move(choosing);
+  if (!self) co_return;
+  bar_->setHistoryOpen(false);
+  if (chosen) openConversation(*chosen);
 }
 
 void AssistantScreen::openConversation(const QString& id) {

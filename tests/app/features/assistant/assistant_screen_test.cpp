@@ -6,6 +6,7 @@
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/motion/swipe_to_remove.h"
 #include "app/features/assistant/ui/ai_consent.h"
 #include "app/features/assistant/ui/assistant_screen.h"
 #include "app/features/assistant/ui/message_bubble.h"
@@ -373,6 +374,72 @@ TEST_F(AssistantScreenTest, FromTheDayReportItAsksForTheDaysSummaryAndShowsItAsA
   const json sent = model_->requests().back();
   EXPECT_NE(sent.dump().find("2030-03-04"), std::string::npos) << "the day goes with the question";
   pobitest::saveScreenshot(&report, QStringLiteral("assistant-report-390x844-en"));
+}
+
+TEST_F(AssistantScreenTest, TheHistoryReopensAConversationAndDeletesOneAfterAsking) {
+  agree(org_, org_.byRole("manager"));
+  model_->script({slowReply({{0, "Three flats."}})});
+  auto win = open();
+  app::AssistantScreen* s = win->screen;
+  (void)s->send(QStringLiteral("How many flats?"));
+  ASSERT_TRUE(pobitest::waitUntil([&] { return done(s) && s->messages().size() == 2; }, 15000));
+  const QString id = *s->conversationId();
+  tapKey(s, QStringLiteral("assistant-new"));
+  ASSERT_TRUE(s->messages().isEmpty());
+
+  const auto pressIn = [&](const QString& key) -> app::PressFeedback* {
+    app::PressFeedback* p = nullptr;
+    pobitest::waitUntil([&] { return (p = win->window.findChild<app::PressFeedback*>(key)) != nullptr; }, 5000);
+    return p;
+  };
+  tapKey(s, QStringLiteral("assistant-history"));
+  app::PressFeedback* row = pressIn(QStringLiteral("assistant-history-") + id);
+  ASSERT_NE(row, nullptr);
+  QTest::qWait(450);
+  pobitest::saveScreenshot(&win->window, QStringLiteral("assistant-history-390x844-en"));
+  row->activate();
+  ASSERT_TRUE(pobitest::waitUntil([&] { return s->messages().size() == 2; }, 10000));
+  EXPECT_EQ(s->conversationId(), std::optional<QString>(id));
+
+  // A swipe asks first; only a yes deletes.
+  const auto sheetGone = [&] {
+    return pobitest::waitUntil(
+        [&] { return win->window.findChildren<QWidget*>(QStringLiteral("assistant-history-sheet")).isEmpty(); }, 5000);
+  };
+  const auto swipeAndAnswer = [&](const char* answer) {
+    ASSERT_TRUE(sheetGone());
+    tapKey(s, QStringLiteral("assistant-history"));
+    ASSERT_NE(pressIn(QStringLiteral("assistant-history-") + id), nullptr);
+    QTest::qWait(450);
+    app::PressFeedback* again = win->window.findChild<app::PressFeedback*>(QStringLiteral("assistant-history-") + id);
+    ASSERT_NE(again, nullptr);
+    auto* swipe = qobject_cast<app::SwipeToRemove*>(again->parentWidget());
+    ASSERT_NE(swipe, nullptr);
+    swipe->dragStart();
+    swipe->dragUpdate(300);
+    swipe->dragEnd(2000);
+    QWidget* button = nullptr;
+    ASSERT_TRUE(pobitest::waitUntil(
+        [&] { return (button = win->window.findChild<QWidget*>(QString::fromLatin1(answer))) != nullptr; }, 5000));
+    QTest::qWait(450);
+    if (auto* glass = qobject_cast<app::GlassSheetButton*>(button)) button = glass->press();
+    if (auto* p = qobject_cast<app::PressFeedback*>(button)) p->activate();
+  };
+  const auto stored = [&] {
+    return pobitest::superuserValue("select count(*)::text from public.assistant_conversations where id = $1",
+                                    {id.toStdString()});
+  };
+  swipeAndAnswer("sheet-confirm-cancel");
+  QTest::qWait(400);
+  EXPECT_EQ(stored(), "1");
+  if (auto* sheet = win->window.findChild<QWidget*>(QStringLiteral("assistant-history-sheet"))) {
+    if (auto* close = sheet->findChild<app::PressFeedback*>(QStringLiteral("assistant-history-close"))) close->activate();
+  }
+  QTest::qWait(400);
+  swipeAndAnswer("sheet-confirm-yes");
+  ASSERT_TRUE(pobitest::waitUntil([&] { return stored() == "0"; }, 10000));
+  EXPECT_TRUE(pobitest::waitUntil(
+      [&] { return win->window.findChild<QWidget*>(QStringLiteral("assistant-history-none")) != nullptr; }, 5000));
 }
 
 TEST_F(AssistantScreenTest, QuotingAMessageFillsTheInputWithItsFirstLine) {
