@@ -16,6 +16,7 @@
 #include "app/features/assistant/data/assistant_repository.h"
 #include "app/features/assistant/ui/ai_consent.h"
 #include "app/features/assistant/ui/assistant_canvas.h"
+#include "app/features/assistant/ui/briefing_sheet.h"
 #include "app/features/assistant/ui/conversation_history.h"
 #include "app/features/assistant/ui/message_bubble.h"
 #include "app/features/assistant/ui/proposal_card.h"
@@ -152,10 +153,10 @@ class AssistantBarView : public QWidget {
     row->addWidget(roundButton(LumoGlyph::compose, t.assistantNewChat(), QStringLiteral("assistant-new"), std::move(onNew)));
     menuPress_ = roundButton(LumoGlyph::moreDots, t.commonMore(), QStringLiteral("assistant-menu"), std::move(onMenu), &menu_);
     row->addWidget(menuPress_);
-    // Briefing, reminders and memory have no screens here yet: no menu that leads nowhere.
-    menuPress_->hide();
   }
   void setHistoryOpen(bool open) { history_->setHighlighted(open); }
+  void setMenuOpen(bool open) { menu_->setHighlighted(open); }
+  [[nodiscard]] QWidget* menuAnchor() const { return menuPress_; }
   void setOrgName(const std::optional<QString>& name) {
     const bool shown = name && !name->isEmpty();
     org_->setVisible(shown);
@@ -345,7 +346,8 @@ AssistantScreen::AssistantScreen(pobi::ProviderContainer& container, Args args, 
       [self] {
         if (auto* nav = self ? pobi::Navigator::maybeOf(self) : nullptr; nav && nav->canPop()) nav->pop();
       },
-      [self] { if (self) (void)self->openHistory(); }, [self] { if (self) self->newChat(); }, [] {}, body_);
+      [self] { if (self) (void)self->openHistory(); }, [self] { if (self) self->newChat(); },
+      [self] { if (self) (void)self->openMenu(); }, body_);
 
   workTimer_ = new QTimer(this);
   workTimer_->setSingleShot(true);
@@ -1023,6 +1025,20 @@ QCoro::Task<void> AssistantScreen::messageMenu(QString messageId) {
   input->setPlainText(QStringLiteral("\"") + first + QStringLiteral("\" — "));
   input->moveCursor(QTextCursor::End);
   input->setFocus();
+}
+
+QCoro::Task<void> AssistantScreen::openMenu() {
+  QPointer<AssistantScreen> self(this);
+  const AppLocalizations& t = AppLocalizations::of(this);
+  bar_->setMenuOpen(true);
+  // Reminders and memory join this menu once they have screens here.
+  std::vector<PopoverEntry> entries{{.label = t.assistantSettingsTitle(), .glyph = LumoGlyph::bell,
+                                     .key = QStringLiteral("assistant-menu-briefing")}};
+  auto choosing = showGlassPopoverMenu(this, entries, {.anchor = bar_->menuAnchor()});
+  const std::optional<int> chosen = co_await std::move(choosing);
+  if (!self) co_return;
+  bar_->setMenuOpen(false);
+  if (chosen == 0) showBriefingSheet(this, container_);
 }
 
 QCoro::Task<void> AssistantScreen::openHistory() {

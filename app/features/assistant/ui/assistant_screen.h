@@ -87,6 +87,7 @@ class AssistantScreen : public QWidget {
   void newChat();
   void openConversation(const QString& id);
   QCoro::Task<void> openHistory();
+  QCoro::Task<void> openMenu();
   QCoro::Task<void> approve(QString messageId);
   void dismissProposal(const QString& messageId);
   QCoro::Task<void> messageMenu(QString messageId);

@@ -442,6 +442,54 @@ TEST_F(AssistantScreenTest, TheHistoryReopensAConversationAndDeletesOneAfterAski
       [&] { return win->window.findChild<QWidget*>(QStringLiteral("assistant-history-none")) != nullptr; }, 5000));
 }
 
+TEST_F(AssistantScreenTest, BriefingAndAlertsSaveAtOnceAndTheBriefingNeedsConsent) {
+  auto win = open();
+  app::AssistantScreen* s = win->screen;
+  const auto& max = org_.byRole("manager");
+  const auto find = [&](const QString& key) -> QWidget* {
+    QWidget* w = nullptr;
+    pobitest::waitUntil([&] { return (w = win->window.findChild<QWidget*>(key)) != nullptr; }, 5000);
+    return w;
+  };
+  const auto tap = [&](const QString& key) {
+    QWidget* w = find(key);
+    ASSERT_NE(w, nullptr) << key.toStdString();
+    QTest::qWait(450);
+    w = win->window.findChild<QWidget*>(key);
+    if (auto* glass = qobject_cast<app::GlassSheetButton*>(w)) w = glass->press();
+    auto* p = qobject_cast<app::PressFeedback*>(w);
+    ASSERT_NE(p, nullptr) << key.toStdString();
+    p->activate();
+  };
+  const auto row = [&] {
+    return pobitest::superuserValue(
+        "select coalesce((select briefing_on::text || ' ' || alerts_on::text || ' ' || alert_time::text "
+        "from public.assistant_prefs where user_id = $1), 'none')",
+        {max.id});
+  };
+  tap(QStringLiteral("assistant-menu"));
+  tap(QStringLiteral("assistant-menu-briefing"));
+  ASSERT_NE(find(QStringLiteral("alerts-toggle")), nullptr);
+  QTest::qWait(450);
+  for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
+    win->window.resize(size);
+    QTest::qWait(300);
+    const QString name = QStringLiteral("assistant-briefing-%1x%2-en").arg(size.width()).arg(size.height());
+    const QStringList cuts = pobitest::cutsIn(&win->window, [&] { pobitest::renderScreenshot(&win->window, name); });
+    EXPECT_TRUE(cuts.isEmpty()) << cuts.join(QLatin1Char('\n')).toStdString();
+  }
+  win->window.resize(390, 844);
+  tap(QStringLiteral("alerts-toggle"));
+  ASSERT_TRUE(pobitest::waitUntil([&] { return row() == "false true 14:00:00"; }, 10000)) << row();
+
+  // The briefing asks for consent first; a no writes nothing.
+  tap(QStringLiteral("briefing-toggle"));
+  tap(QStringLiteral("sheet-confirm-cancel"));
+  QTest::qWait(500);
+  EXPECT_EQ(row(), "false true 14:00:00");
+  (void)s;
+}
+
 TEST_F(AssistantScreenTest, QuotingAMessageFillsTheInputWithItsFirstLine) {
   agree(org_, org_.byRole("manager"));
   const QString line121 = QString(121, QLatin1Char('a'));
