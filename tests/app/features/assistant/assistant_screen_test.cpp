@@ -490,6 +490,29 @@ TEST_F(AssistantScreenTest, BriefingAndAlertsSaveAtOnceAndTheBriefingNeedsConsen
   (void)s;
 }
 
+TEST_F(AssistantScreenTest, TryNextChipsFollowOnlyTheFirstAnswerAndAskTheirText) {
+  agree(org_, org_.byRole("manager"));
+  model_->script({slowReply({{0, "Three flats.\n[\"Who is late?\", \"What is left?\", \"Any issues?\", \"More?\"]"}}),
+                  slowReply({{0, "Nobody is late."}})});
+  auto win = open();
+  app::AssistantScreen* s = win->screen;
+  (void)s->send(QStringLiteral("How many flats?"));
+  ASSERT_TRUE(pobitest::waitUntil([&] { return done(s) && s->messages().size() == 2; }, 15000));
+  EXPECT_EQ(s->messages().last().content, QStringLiteral("Three flats.")) << "the bare list leaves the text";
+  for (int i = 0; i < 3; ++i)
+    EXPECT_NE(s->findChild<QWidget*>(QStringLiteral("assistant-chip-%1").arg(i)), nullptr) << i;
+  EXPECT_EQ(s->findChild<QWidget*>(QStringLiteral("assistant-chip-3")), nullptr);
+  tapKey(s, QStringLiteral("assistant-chip-0"));
+  ASSERT_TRUE(pobitest::waitUntil([&] { return done(s) && s->messages().size() == 4; }, 15000));
+  EXPECT_EQ(s->messages()[2].content, QStringLiteral("Who is late?"));
+  QTest::qWait(100);
+  const auto visibleChip = [&] {
+    auto* chip = s->findChild<QWidget*>(QStringLiteral("assistant-chip-0"));
+    return chip && chip->isVisibleTo(s);
+  };
+  EXPECT_FALSE(visibleChip()) << "only the first answer of a conversation carries them";
+}
+
 TEST_F(AssistantScreenTest, QuotingAMessageFillsTheInputWithItsFirstLine) {
   agree(org_, org_.byRole("manager"));
   const QString line121 = QString(121, QLatin1Char('a'));
