@@ -18,6 +18,7 @@
 #include "app/features/assistant/ui/assistant_canvas.h"
 #include "app/features/assistant/ui/briefing_sheet.h"
 #include "app/features/assistant/ui/conversation_history.h"
+#include "app/features/assistant/ui/reminders_sheet.h"
 #include "app/features/assistant/ui/message_bubble.h"
 #include "app/features/assistant/ui/proposal_card.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
@@ -1031,14 +1032,17 @@ QCoro::Task<void> AssistantScreen::openMenu() {
   QPointer<AssistantScreen> self(this);
   const AppLocalizations& t = AppLocalizations::of(this);
   bar_->setMenuOpen(true);
-  // Reminders and memory join this menu once they have screens here.
+  // Memory joins this menu once it has a screen here.
   std::vector<PopoverEntry> entries{{.label = t.assistantSettingsTitle(), .glyph = LumoGlyph::bell,
-                                     .key = QStringLiteral("assistant-menu-briefing")}};
+                                     .key = QStringLiteral("assistant-menu-briefing")},
+                                    {.label = t.remindersTitle(), .glyph = LumoGlyph::alarm,
+                                     .key = QStringLiteral("assistant-menu-reminders")}};
   auto choosing = showGlassPopoverMenu(this, entries, {.anchor = bar_->menuAnchor()});
   const std::optional<int> chosen = co_await std::move(choosing);
   if (!self) co_return;
   bar_->setMenuOpen(false);
   if (chosen == 0) showBriefingSheet(this, container_);
+  if (chosen == 1) showRemindersSheet(this, container_);
 }
 
 QCoro::Task<void> AssistantScreen::openHistory() {

@@ -10,6 +10,9 @@
 #include "app/features/assistant/ui/ai_consent.h"
 #include "app/features/assistant/ui/assistant_screen.h"
 #include "app/features/assistant/ui/message_bubble.h"
+#include "app/features/assistant/ui/reminders_sheet.h"
+#include "app/core/ui/forms/glass_choice_row.h"
+#include "app/core/ui/forms/glass_rows.h"
 #include "platform/prefs/prefs.h"
 #include "platform/ui/navigator.h"
 #include "tests/backend/assistant/fake_model.h"
@@ -511,6 +514,52 @@ TEST_F(AssistantScreenTest, TryNextChipsFollowOnlyTheFirstAnswerAndAskTheirText)
     return chip && chip->isVisibleTo(s);
   };
   EXPECT_FALSE(visibleChip()) << "only the first answer of a conversation carries them";
+}
+
+TEST_F(AssistantScreenTest, RemindersAreAddedForChosenDaysAndRemovedAfterAsking) {
+  auto win = open();
+  const auto& max = org_.byRole("manager");
+  const auto tap = [&](const QString& key) {
+    QWidget* w = nullptr;
+    ASSERT_TRUE(pobitest::waitUntil([&] { return (w = win->window.findChild<QWidget*>(key)) != nullptr; }, 5000))
+        << key.toStdString();
+    QTest::qWait(450);
+    w = win->window.findChild<QWidget*>(key);
+    if (auto* glass = qobject_cast<app::GlassSheetButton*>(w)) w = glass->press();
+    if (auto* chip = qobject_cast<app::GlassChoiceChip*>(w)) w = chip->press();
+    auto* p = qobject_cast<app::PressFeedback*>(w);
+    if (!p && w) p = w->findChild<app::PressFeedback*>();
+    ASSERT_NE(p, nullptr) << key.toStdString();
+    p->activate();
+  };
+  const auto stored = [&] {
+    return pobitest::superuserValue(
+        "select coalesce(string_agg(text || ' ' || at_time::text || ' ' || coalesce(weekdays::text, 'every'), '|'), "
+        "'none') from public.assistant_reminders where user_id = $1",
+        {max.id});
+  };
+  tap(QStringLiteral("assistant-menu"));
+  tap(QStringLiteral("assistant-menu-reminders"));
+  tap(QStringLiteral("reminders-add"));
+  QWidget* field = nullptr;
+  ASSERT_TRUE(pobitest::waitUntil([&] { return (field = win->window.findChild<app::GlassTextBox*>()) != nullptr; }, 5000));
+  static_cast<app::GlassTextBox*>(field)->setText(QStringLiteral("  Check the **linen** order  "));
+  for (int d = 1; d <= 6; ++d) tap(QStringLiteral("reminder-day-%1").arg(d));  // only Sunday left
+  tap(QStringLiteral("reminder-day-1"));                                        // and Monday again
+  tap(QStringLiteral("reminder-save"));
+  ASSERT_TRUE(pobitest::waitUntil([&] { return stored() != "none"; }, 10000));
+  EXPECT_EQ(stored(), "Check the **linen** order 09:00:00 {1,7}");
+  QTest::qWait(4500);  // the toast goes
+  const QStringList cuts = pobitest::cutsIn(
+      &win->window, [&] { pobitest::renderScreenshot(&win->window, QStringLiteral("assistant-reminders-390x844-en")); });
+  EXPECT_TRUE(cuts.isEmpty()) << cuts.join(QLatin1Char('\n')).toStdString();
+
+  const std::string id = pobitest::superuserValue("select id::text from public.assistant_reminders where user_id = $1", {max.id});
+  tap(QStringLiteral("reminder-delete-") + q(id));
+  tap(QStringLiteral("sheet-confirm-yes"));
+  ASSERT_TRUE(pobitest::waitUntil([&] { return stored() == "none"; }, 10000));
+  EXPECT_EQ(app::reminderDays(*app::AppLocalizations::current(), std::nullopt), QStringLiteral("Every day"));
+  EXPECT_EQ(app::reminderDays(*app::AppLocalizations::current(), QList<int>{1, 2, 3, 4, 5, 6, 7}), QStringLiteral("Every day"));
 }
 
 TEST_F(AssistantScreenTest, QuotingAMessageFillsTheInputWithItsFirstLine) {
