@@ -18,7 +18,9 @@
 #include "app/features/assistant/ui/assistant_canvas.h"
 #include "app/features/assistant/ui/briefing_sheet.h"
 #include "app/features/assistant/ui/conversation_history.h"
+#include "app/features/assistant/ui/memory_screen.h"
 #include "app/features/assistant/ui/reminders_sheet.h"
+#include "app/core/ui/shell/split_page.h"
 #include "app/features/assistant/ui/message_bubble.h"
 #include "app/features/assistant/ui/proposal_card.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
@@ -1032,17 +1034,19 @@ QCoro::Task<void> AssistantScreen::openMenu() {
   QPointer<AssistantScreen> self(this);
   const AppLocalizations& t = AppLocalizations::of(this);
   bar_->setMenuOpen(true);
-  // Memory joins this menu once it has a screen here.
   std::vector<PopoverEntry> entries{{.label = t.assistantSettingsTitle(), .glyph = LumoGlyph::bell,
                                      .key = QStringLiteral("assistant-menu-briefing")},
                                     {.label = t.remindersTitle(), .glyph = LumoGlyph::alarm,
-                                     .key = QStringLiteral("assistant-menu-reminders")}};
+                                     .key = QStringLiteral("assistant-menu-reminders")},
+                                    {.label = t.assistantMemoryTitle(), .glyph = LumoGlyph::brain,
+                                     .key = QStringLiteral("assistant-menu-memory")}};
   auto choosing = showGlassPopoverMenu(this, entries, {.anchor = bar_->menuAnchor()});
   const std::optional<int> chosen = co_await std::move(choosing);
   if (!self) co_return;
   bar_->setMenuOpen(false);
   if (chosen == 0) showBriefingSheet(this, container_);
   if (chosen == 1) showRemindersSheet(this, container_);
+  if (chosen == 2) (void)pushPage(this, new MemoryScreen(container_), t.assistantMemoryTitle());
 }
 
 QCoro::Task<void> AssistantScreen::openHistory() {

@@ -199,7 +199,10 @@ class QuestionBubble : public QWidget {
 // ---- AssistantWrapRow
 
 AssistantWrapRow::AssistantWrapRow(int spacing, QWidget* parent) : QWidget(parent), spacing_(spacing) {
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+  // Layouts ask a widget's height for its width only when its size policy says so.
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
 }
 
 void AssistantWrapRow::add(QWidget* child) {
@@ -227,6 +230,7 @@ int AssistantWrapRow::place(int width, bool apply) const {
     QSize s = w->sizeHint();
     s.setWidth(std::min(s.width(), width));
     if (w->hasHeightForWidth()) s.setHeight(w->heightForWidth(s.width()));
+    s.setHeight(std::clamp(s.height(), w->minimumHeight(), w->maximumHeight()));
     if (!line.isEmpty() && x + s.width() > width) {
       finish();
       y += spacing_;

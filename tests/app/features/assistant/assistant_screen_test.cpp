@@ -10,6 +10,7 @@
 #include "app/features/assistant/ui/ai_consent.h"
 #include "app/features/assistant/ui/assistant_screen.h"
 #include "app/features/assistant/ui/message_bubble.h"
+#include "app/features/assistant/ui/memory_screen.h"
 #include "app/features/assistant/ui/reminders_sheet.h"
 #include "app/core/ui/forms/glass_choice_row.h"
 #include "app/core/ui/forms/glass_rows.h"
@@ -560,6 +561,70 @@ TEST_F(AssistantScreenTest, RemindersAreAddedForChosenDaysAndRemovedAfterAsking)
   ASSERT_TRUE(pobitest::waitUntil([&] { return stored() == "none"; }, 10000));
   EXPECT_EQ(app::reminderDays(*app::AppLocalizations::current(), std::nullopt), QStringLiteral("Every day"));
   EXPECT_EQ(app::reminderDays(*app::AppLocalizations::current(), QList<int>{1, 2, 3, 4, 5, 6, 7}), QStringLiteral("Every day"));
+}
+
+TEST_F(AssistantScreenTest, MemoryNotesAreAddedRewordedByTheirAuthorAndRemoved) {
+  auto team = pobitest::makeOrg({"manager", "admin"});
+  org_ = team;
+  client_ = clientFor(team.byRole("manager"));
+  container_ = containerFor(team, team.byRole("manager"));
+  const auto& max = team.byRole("manager");
+  pobitest::asSuperuser("insert into public.assistant_memory (org_id, kind, text, source, created_by) "
+                        "values ($1, 'note', 'Keys are in the blue box', 'person', $2)",
+                        {team.id, team.byRole("admin").id});
+  auto win = open();
+  const auto tap = [&](const QString& key) {
+    QWidget* w = nullptr;
+    ASSERT_TRUE(pobitest::waitUntil([&] { return (w = win->window.findChild<QWidget*>(key)) != nullptr; }, 5000))
+        << key.toStdString();
+    QTest::qWait(450);
+    w = win->window.findChild<QWidget*>(key);
+    if (auto* glass = qobject_cast<app::GlassSheetButton*>(w)) w = glass->press();
+    auto* p = qobject_cast<app::PressFeedback*>(w);
+    ASSERT_NE(p, nullptr) << key.toStdString();
+    p->activate();
+  };
+  const auto answer = [&](const QString& text) {
+    app::GlassTextBox* box = nullptr;
+    ASSERT_TRUE(pobitest::waitUntil([&] { return (box = win->window.findChild<app::GlassTextBox*>()) != nullptr; }, 5000));
+    box->setText(text);
+    tap(QStringLiteral("sheet-prompt-save"));
+  };
+  const auto mine = [&] {
+    return pobitest::superuserValue(
+        "select coalesce(string_agg(text, '|'), 'none') from public.assistant_memory where created_by = $1", {max.id});
+  };
+  tap(QStringLiteral("assistant-menu"));
+  tap(QStringLiteral("assistant-menu-memory"));
+  auto* memory = [&]() -> app::MemoryScreen* {
+    app::MemoryScreen* m = nullptr;
+    pobitest::waitUntil([&] { return (m = win->window.findChild<app::MemoryScreen*>()) != nullptr; }, 5000);
+    return m;
+  }();
+  ASSERT_NE(memory, nullptr);
+  ASSERT_TRUE(pobitest::waitUntil([&] { return memory->findChild<QWidget*>(QStringLiteral("memory-count")) != nullptr; }, 5000));
+  const std::string theirs = pobitest::superuserValue("select id::text from public.assistant_memory where org_id = $1", {team.id});
+  EXPECT_EQ(memory->findChild<QWidget*>(QStringLiteral("memory-delete-") + q(theirs)), nullptr) << "not the manager's";
+  EXPECT_EQ(memory->findChild<QWidget*>(QStringLiteral("memory-note-") + q(theirs)), nullptr) << "nor to reword";
+
+  (void)memory->rememberSomething();
+  answer(QStringLiteral("Flat 4 has a tricky lock"));
+  ASSERT_TRUE(pobitest::waitUntil([&] { return mine() == "Flat 4 has a tricky lock"; }, 10000));
+  const std::string id = pobitest::superuserValue("select id::text from public.assistant_memory where created_by = $1", {max.id});
+  ASSERT_TRUE(pobitest::waitUntil([&] { return memory->findChild<QWidget*>(QStringLiteral("memory-note-") + q(id)) != nullptr; }, 5000));
+  QTest::qWait(4000);  // the toast goes
+  const QStringList cuts = pobitest::cutsIn(
+      &win->window, [&] { pobitest::renderScreenshot(&win->window, QStringLiteral("assistant-memory-390x844-en")); });
+  EXPECT_TRUE(cuts.isEmpty()) << cuts.join(QLatin1Char('\n')).toStdString();
+
+  tap(QStringLiteral("memory-note-") + q(id));
+  answer(QStringLiteral("Flat 4: lift the handle to lock"));
+  ASSERT_TRUE(pobitest::waitUntil([&] { return mine() == "Flat 4: lift the handle to lock"; }, 10000));
+  tap(QStringLiteral("memory-delete-") + q(id));
+  tap(QStringLiteral("sheet-confirm-yes"));
+  ASSERT_TRUE(pobitest::waitUntil([&] { return mine() == "none"; }, 10000));
+  EXPECT_EQ(app::MemoryScreen::checkNote(QString(500, QLatin1Char('x')), QStringLiteral("no")), std::nullopt);
+  EXPECT_EQ(app::MemoryScreen::checkNote(QString(501, QLatin1Char('x')), QStringLiteral("no")), std::optional<QString>(QStringLiteral("no")));
 }
 
 TEST_F(AssistantScreenTest, QuotingAMessageFillsTheInputWithItsFirstLine) {
