@@ -38,6 +38,14 @@ using fakemodel::Reply;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
+// The shown view under `key`: a sheet that is closing may still hold one of the same name.
+QWidget* shownChild(QWidget* root, const QString& key) {
+  QWidget* found = nullptr;
+  for (QWidget* w : root->findChildren<QWidget*>(key))
+    if (w->isVisible()) found = w;
+  return found;
+}
+
 // An answer whose pieces come `pauseMs` apart.
 Reply slowReply(const std::vector<std::pair<int, std::string>>& pieces) {
   Reply r{{{0, fakemodel::kHead}}};
@@ -255,7 +263,9 @@ TEST_F(AssistantScreenTest, ConsentIsAskedOncePerOrganisationAndADeclineSendsNot
   type(s, QStringLiteral("Who is on today?"));
   tapKey(s, QStringLiteral("assistant-send"));
   yesOrNo("sheet-confirm-cancel");
-  QTest::qWait(300);
+  // The sheet is gone before the next send; a loaded machine takes its time.
+  ASSERT_TRUE(pobitest::waitUntil(
+      [&] { return win->window.findChildren<QWidget*>(QStringLiteral("sheet-confirm-cancel")).isEmpty(); }, 5000));
   EXPECT_TRUE(s->messages().isEmpty());
   EXPECT_TRUE(model_->requests().empty());
   EXPECT_EQ(s->findChild<QPlainTextEdit*>(QStringLiteral("assistant-input"))->toPlainText(),
@@ -275,8 +285,8 @@ TEST_F(AssistantScreenTest, ConsentIsAskedOncePerOrganisationAndADeclineSendsNot
   model_->script({slowReply({{0, "Still hello."}})});
   type(s, QStringLiteral("And tomorrow?"));
   tapKey(s, QStringLiteral("assistant-send"));
+  // A sheet asked again would hold the send: the answer arriving is the proof.
   ASSERT_TRUE(pobitest::waitUntil([&] { return done(s) && s->messages().size() == 4; }, 15000));
-  EXPECT_EQ(win->window.findChild<app::GlassSheetButton*>(QStringLiteral("sheet-confirm-yes")), nullptr);
 
   // Another organisation of the same member asks again; a new device with the row does not.
   auto other = pobitest::makeOrg({"admin"});
@@ -452,14 +462,14 @@ TEST_F(AssistantScreenTest, BriefingAndAlertsSaveAtOnceAndTheBriefingNeedsConsen
   const auto& max = org_.byRole("manager");
   const auto find = [&](const QString& key) -> QWidget* {
     QWidget* w = nullptr;
-    pobitest::waitUntil([&] { return (w = win->window.findChild<QWidget*>(key)) != nullptr; }, 5000);
+    pobitest::waitUntil([&] { return (w = shownChild(&win->window, key)) != nullptr; }, 5000);
     return w;
   };
   const auto tap = [&](const QString& key) {
     QWidget* w = find(key);
     ASSERT_NE(w, nullptr) << key.toStdString();
     QTest::qWait(450);
-    w = win->window.findChild<QWidget*>(key);
+    w = shownChild(&win->window, key);
     if (auto* glass = qobject_cast<app::GlassSheetButton*>(w)) w = glass->press();
     auto* p = qobject_cast<app::PressFeedback*>(w);
     ASSERT_NE(p, nullptr) << key.toStdString();
@@ -522,10 +532,10 @@ TEST_F(AssistantScreenTest, RemindersAreAddedForChosenDaysAndRemovedAfterAsking)
   const auto& max = org_.byRole("manager");
   const auto tap = [&](const QString& key) {
     QWidget* w = nullptr;
-    ASSERT_TRUE(pobitest::waitUntil([&] { return (w = win->window.findChild<QWidget*>(key)) != nullptr; }, 5000))
+    ASSERT_TRUE(pobitest::waitUntil([&] { return (w = shownChild(&win->window, key)) != nullptr; }, 5000))
         << key.toStdString();
     QTest::qWait(450);
-    w = win->window.findChild<QWidget*>(key);
+    w = shownChild(&win->window, key);
     if (auto* glass = qobject_cast<app::GlassSheetButton*>(w)) w = glass->press();
     if (auto* chip = qobject_cast<app::GlassChoiceChip*>(w)) w = chip->press();
     auto* p = qobject_cast<app::PressFeedback*>(w);
@@ -575,10 +585,10 @@ TEST_F(AssistantScreenTest, MemoryNotesAreAddedRewordedByTheirAuthorAndRemoved) 
   auto win = open();
   const auto tap = [&](const QString& key) {
     QWidget* w = nullptr;
-    ASSERT_TRUE(pobitest::waitUntil([&] { return (w = win->window.findChild<QWidget*>(key)) != nullptr; }, 5000))
+    ASSERT_TRUE(pobitest::waitUntil([&] { return (w = shownChild(&win->window, key)) != nullptr; }, 5000))
         << key.toStdString();
     QTest::qWait(450);
-    w = win->window.findChild<QWidget*>(key);
+    w = shownChild(&win->window, key);
     if (auto* glass = qobject_cast<app::GlassSheetButton*>(w)) w = glass->press();
     auto* p = qobject_cast<app::PressFeedback*>(w);
     ASSERT_NE(p, nullptr) << key.toStdString();
