@@ -32,6 +32,7 @@
 #include "app/features/timesheets/ui/admin_workers_screen.h"
 #include "app/features/timesheets/ui/worker_own_timesheet_screen.h"
 #include "app/features/tracking/ui/admin_live_map_screen.h"
+#include "app/features/assistant/ui/assistant_screen.h"
 
 namespace app {
 
@@ -84,6 +85,7 @@ void registerShellScreens() {
   ShellScreens::add(K::worker, "inbox", [](C& c) -> QWidget* { return new NotificationInboxScreen(c); });
   ShellScreens::add(K::manager, "help", [](C& c) -> QWidget* { return new HelpCentreScreen(c); });
   ShellScreens::add(K::worker, "help", [](C& c) -> QWidget* { return new HelpCentreScreen(c); });
+  ShellScreens::add(K::manager, "assistant", [](C& c) -> QWidget* { return new AssistantScreen(c); });
 }
 
 }  // namespace app

@@ -21,6 +21,7 @@
 #include "app/core/ui/shell/pobi_bars.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
+#include "app/features/assistant/ui/assistant_screen.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
 #include "app/features/housekeeping/logic/elapsed_label.h"
 #include "app/features/housekeeping/ui/screens/assignment_flat_screen.h"
@@ -255,6 +256,46 @@ void DayReportScreen::render() {
   column_->addStretch(1);
 }
 
+namespace {
+
+// The dark pill of the report's summary button.
+class ReportSummarisePill : public QWidget {
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath pill;
+    pill.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    p.fillPath(pill, QColor(30, 27, 22));
+  }
+};
+
+}  // namespace
+
+// Opens the assistant on the shown day; it asks for the day's summary itself.
+QWidget* DayReportScreen::summariseButton(const AppLocalizations& t) {
+  auto* body = new ReportSummarisePill;
+  auto* row = new QHBoxLayout(body);
+  row->setContentsMargins(14, 8, 16, 8);
+  row->setSpacing(8);
+  row->addWidget(new LumoIcon(LumoGlyph::sparkle, 16, QColor(226, 190, 122)), 0, Qt::AlignVCenter);
+  auto* label = new StyledText(t.assistantReportSummarise(), [] { return AppType::style(600, 14, AppTheme::colors().cream, 1.2); });
+  label->setNoWrap(true);
+  row->addWidget(label, 0, Qt::AlignVCenter);
+  auto* press = new PressFeedback(body, PressKind::pill);
+  press->setBorderRadius(18);
+  press->setObjectName(QStringLiteral("report-summarise"));
+  press->setAccessibleName(t.assistantReportSummarise());
+  QPointer<DayReportScreen> self(this);
+  press->setOnTap([self] {
+    pobi::Navigator* nav = self ? pobi::Navigator::maybeOf(self, true) : nullptr;
+    if (!nav) return;
+    auto* assistant = new AssistantScreen(self->container_, {.reportContext = ReportContext{self->day_}});
+    (void)nav->pushPage(assistant, QStringLiteral("assistant"));
+  });
+  return press;
+}
+
 QWidget* DayReportScreen::body(const DayReport& r) {
   const AppLocalizations& t = uiTexts(this);
   QPointer<DayReportScreen> self(this);
@@ -282,7 +323,8 @@ QWidget* DayReportScreen::body(const DayReport& r) {
             .notStarted = r.flats.notStarted,
             .note = r.buildings.total > 0 ? std::optional(t.reportBuildingsLine(readyBuildings, r.buildings.total))
                                           : std::nullopt,
-            .allClear = r.allClear()}));
+            .allClear = r.allClear(),
+            .action = summariseButton(t)}));
   }
   // Only the build that follows a header's tap slides its body.
   const QString sliding = std::exchange(sliding_, QString());

@@ -19,6 +19,8 @@ class WatchScope;
 
 namespace app {
 
+class AppLocalizations;
+
 class DayReportScreen : public QWidget {
   Q_OBJECT
  public:
@@ -35,6 +37,7 @@ class DayReportScreen : public QWidget {
   QWidget* dateBar(const QDate& today);
   QWidget* body(const DayReport& report);
   QWidget* card(const QString& section, QWidget* content);
+  QWidget* summariseButton(const AppLocalizations& t);
 
   pobi::ProviderContainer& container_;
   QDate day_;

@@ -779,6 +779,7 @@ ReportHero::ReportHero(const AppLocalizations& t, const ReportHeroOptions& o, QW
   };
   h->addWidget(new ReportWrap({count(o.inProgress, t.reportInProgress()), count(o.notStarted, t.reportNotStarted())}, 16, 4));
   if (o.allClear) h->addWidget(new ReportTickLine(t.reportAllClear()));
+  if (o.action) h->addWidget(o.action, 0, Qt::AlignLeading);
   auto* surface = new ReportSurface(hero, 22, std::nullopt, QMargins(18, 18, 18, 18));
   surface->setObjectName(QStringLiteral("report-verdict"));
   auto* l = new QVBoxLayout(this);

@@ -235,6 +235,7 @@ struct ReportHeroOptions {
   int notStarted = 0;
   std::optional<QString> note;
   bool allClear = false;
+  QWidget* action = nullptr;  // under everything, at the start edge; the card takes it
 };
 
 class ReportHero : public QWidget {

@@ -14,6 +14,7 @@
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/ui/workday/home_greeting.h"
 #include "app/features/announcements/ui/announcement_banner.h"
+#include "app/features/assistant/ui/assistant_home_bar.h"
 #include "app/features/assistant/ui/guide/guide_screen.h"
 #include "app/features/admin/data/attention_cache.h"
 #include "app/features/admin/data/get_started_data.h"
@@ -606,6 +607,10 @@ void AdminHomeScreen::render() {
     delete card;
   }
   col->addWidget(new HomeHighlights(*c, true, QMargins(0, 26, 0, 0)));
+  if (std::function<void()> openAssistant = opener(QStringLiteral("assistant"), t.assistantTitle(), true)) {
+    col->addSpacing(8);
+    col->addWidget(new AssistantHomeBar(std::move(openAssistant)));
+  }
   col->addStretch(1);
 }
 

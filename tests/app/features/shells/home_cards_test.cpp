@@ -5,7 +5,9 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/onboarding/onboarding_flags.h"
 #include "app/core/time/work_clock.h"
+#include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/cards/section_card.h"
+#include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/admin/data/needs_you_hidden.h"
 #include "app/features/admin/logic/home_counts.h"
@@ -15,6 +17,7 @@
 #include "app/features/admin/ui/get_started_card.h"
 #include "app/features/admin/ui/right_now_card.h"
 #include "app/features/admin/ui/tool_grid.h"
+#include "app/features/assistant/ui/assistant_home_bar.h"
 #include "app/features/shells/ui/admin_home_screen.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/prefs/prefs.h"
@@ -393,6 +396,22 @@ TEST(HomeCards, Screenshots) {
     auto* label = new app::SectionLabel(t.homeNeedsYou(), t.homeNeedsYouItems(3));
     return cardsPage({new app::SectionLabel(t.homeTools()), new app::ToolGrid(tiles), label,
                       new app::NeedsYouCard({.items = rows, .allCountsKnown = true, .hiddenCount = 1})});
+  });
+}
+
+TEST(HomeCards, TheAssistantBarOpensTheAssistantAndStepsAsideWhileAToastShows) {
+  int opened = 0;
+  app::AssistantHomeBar bar([&] { ++opened; });
+  auto* press = bar.findChild<app::PressFeedback*>(QStringLiteral("home-assistant-bar"));
+  ASSERT_NE(press, nullptr);
+  press->activate();
+  EXPECT_EQ(opened, 1);
+  app::AppFeedback::showing().set(true);
+  EXPECT_FALSE(press->isEnabled());
+  app::AppFeedback::showing().set(false);
+  EXPECT_TRUE(press->isEnabled());
+  pobitest::shootVariants(QStringLiteral("home-cards-assistant"), [](const pobitest::ShotVariant&) {
+    return cardsPage({new app::AssistantHomeBar([] {})});
   });
 }
 

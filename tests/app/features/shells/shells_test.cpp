@@ -151,12 +151,12 @@ TEST_F(Shells, OnlyRegisteredPlacesThatTheRoleAllowsShow) {
     QStringList rows;  // group id: row ids
   } cases[] = {
       {"admin", false, {"work:cleaning", "work:maintenance", "work:board", "work:list", "work:map", "work:schedule", "work:flats-setup",
-                        "work:stock", "work:lost-found", "team:people", "team:performance", "team:time-off", "team:time-requests", "pay:timesheets", "app:settings", "app:language", "app:help"}},
+                        "work:stock", "work:lost-found", "team:people", "team:performance", "team:time-off", "team:time-requests", "pay:timesheets", "app:assistant", "app:settings", "app:language", "app:help"}},
       {"manager", false, {"work:cleaning", "work:maintenance", "work:board", "work:list", "work:map", "work:schedule", "work:flats-setup",
-                          "work:stock", "work:lost-found", "team:people", "team:performance", "team:time-off", "team:time-requests", "team:my-time-off", "pay:timesheets", "app:language", "app:help"}},
+                          "work:stock", "work:lost-found", "team:people", "team:performance", "team:time-off", "team:time-requests", "team:my-time-off", "pay:timesheets", "app:assistant", "app:language", "app:help"}},
       {"manager", true,
        {"work:cleaning", "work:maintenance", "work:board", "work:list", "work:map", "work:schedule", "work:flats-setup", "work:stock", "work:my-flats",
-        "work:lost-found", "team:people", "team:performance", "team:time-off", "team:time-requests", "team:my-time-off", "pay:timesheets", "app:language", "app:help"}},
+        "work:lost-found", "team:people", "team:performance", "team:time-off", "team:time-requests", "team:my-time-off", "pay:timesheets", "app:assistant", "app:language", "app:help"}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.role) + (k.housekeeper ? " housekeeper" : ""));
@@ -175,7 +175,7 @@ TEST_F(Shells, OnlyRegisteredPlacesThatTheRoleAllowsShow) {
   for (const app::ShellDestination& d : app::adminDestinations(t, &admin, scratch))
     destinations << d.id;
   EXPECT_EQ(destinations, QStringList({"home", "clock", "chat", "tasks", "cleaning", "maintenance", "board", "list", "map", "schedule",
-                                       "flats-setup", "stock", "lost-found", "people", "performance", "time-off", "time-requests", "timesheets", "settings", "profile", "inbox", "help"}));
+                                       "flats-setup", "stock", "lost-found", "assistant", "people", "performance", "time-off", "time-requests", "timesheets", "settings", "profile", "inbox", "help"}));
   for (const char* id : {"board", "settings", "my-flats"}) app::ShellScreens::remove(K::manager, QString::fromLatin1(id));
 }
 
