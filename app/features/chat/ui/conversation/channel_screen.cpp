@@ -3,6 +3,7 @@
 #include "app/features/chat/ui/conversation/chat_composer.h"
 #include "app/features/chat/ui/conversation/mention_picker.h"
 #include "app/features/chat/ui/conversation/message_actions.h"
+#include "app/features/chat/ui/conversation/message_actions_overlay.h"
 #include "app/features/chat/ui/conversation/receipts_sheet.h"
 #include "app/features/chat/ui/conversation/recording_bar.h"
 
@@ -1177,6 +1178,13 @@ void ChannelScreen::showMenu(const MessageRow& row, const QPoint& globalPos) {
   facts.recording = recording_;
   const MessageActionsOffer offer = offerFor(message, facts);
   QPointer<ChannelScreen> self(this);
+  // A bubble laid out in the list is lifted out of it; a pin whose row is not on screen gets the card.
+  const QModelIndex index = list_->messageModel()->index(rowOf(QStringLiteral("chat-msg-") + message.id));
+  if (index.isValid() && list_->viewport()->rect().intersects(list_->visualRect(index)) &&
+      pobi::Navigator::maybeOf(this, true)) {
+    [[maybe_unused]] auto lifting = liftActions(message, index, offer);
+    return;
+  }
   auto* menu = new MessageActionsMenu(
       offer,
       [self, message](MessageAction action) {
@@ -1190,6 +1198,56 @@ void ChannelScreen::showMenu(const MessageRow& row, const QPoint& globalPos) {
     if (self) [[maybe_unused]] auto picking = self->moreReactions(message);
   });
   menu->popupAt(globalPos);
+}
+
+int ChannelScreen::rowOf(const QString& key) const { return list_->messageModel()->rowOfKey(key); }
+
+QCoro::Task<void> ChannelScreen::liftActions(ChatMessage message, QModelIndex index, MessageActionsOffer offer) {
+  MessageDelegate* delegate = list_->messageDelegate();
+  const MessageRow row = list_->messageModel()->row(index.row());
+  auto [picture, offset] = delegate->bubblePicture(index);
+  QRect bubble = delegate->bubbleRect(index);
+  // The reactions under the bubble rise with it.
+  if (!row.reactions.isEmpty()) bubble.setHeight(bubble.height() + 14);
+  MessageActionsAsk ask;
+  ask.bubble = {.picture = picture, .offset = offset,
+                .rect = QRectF(QPointF(list_->viewport()->mapToGlobal(bubble.topLeft())), QSizeF(bubble.size()))};
+  ask.offer = offer;
+  ask.onRight = row.isMine != (layoutDirection() == Qt::RightToLeft);
+  ask.myReaction = message.myReaction(myId());
+  QPointer<ChannelScreen> self(this);
+  const QString key = row.key;
+  ask.onClosed = [self, key] {
+    if (!self || self->list_->messageDelegate()->lifted() != key) return;
+    self->list_->messageDelegate()->setLifted({});
+    self->list_->viewport()->update();
+  };
+  delegate->setLifted(key);
+  list_->viewport()->update();
+  auto asking = showMessageActions(this, std::move(ask));
+  const std::optional<MessageActionsChoice> choice = co_await std::move(asking);
+  if (!self || !choice) co_return;
+  switch (choice->kind) {
+    case MessageActionsChoice::Kind::reaction: {
+      auto reacting = react(message, choice->emoji);
+      co_await std::move(reacting);
+      co_return;
+    }
+    case MessageActionsChoice::Kind::more: {
+      auto picking = moreReactions(message);
+      co_await std::move(picking);
+      co_return;
+    }
+    case MessageActionsChoice::Kind::action: break;
+  }
+  using K = MessageActionKind;
+  static const QHash<K, MessageAction> actions{
+      {K::reply, MessageAction::reply}, {K::forward, MessageAction::forward}, {K::copy, MessageAction::copy},
+      {K::pin, MessageAction::pin}, {K::unpin, MessageAction::unpin}, {K::readBy, MessageAction::readBy},
+      {K::hideSender, MessageAction::hideSender}, {K::report, MessageAction::report},
+      {K::delete_, MessageAction::deleteEither}, {K::deleteForMe, MessageAction::deleteForMe},
+      {K::deleteForEveryone, MessageAction::deleteForEveryone}, {K::select, MessageAction::select}};
+  act(message, actions.value(choice->action));
 }
 
 void ChannelScreen::act(const ChatMessage& message, MessageAction action) {

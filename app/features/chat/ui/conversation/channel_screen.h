@@ -131,6 +131,9 @@ class ChannelScreen : public QWidget {
   QCoro::Task<void> fetchFarOriginals();
   void persist();
   void showMenu(const MessageRow& row, const QPoint& globalPos);
+  // The actions overlay over a bubble laid out in the list, which stays hidden there while it shows.
+  QCoro::Task<void> liftActions(ChatMessage message, QModelIndex index, MessageActionsOffer offer);
+  [[nodiscard]] int rowOf(const QString& key) const;
  public:
   // The actions card of a row (right click, the hover button).
   void openActions(const MessageRow& row, const QPoint& globalPos) { showMenu(row, globalPos); }

@@ -19,6 +19,7 @@
 #include "platform/ui/navigator.h"
 #include <QVBoxLayout>
 #include "app/features/chat/ui/conversation/message_actions.h"
+#include "app/features/chat/ui/conversation/message_actions_overlay.h"
 #include "app/features/chat/ui/conversation/pinned_strip.h"
 #include "app/features/chat/ui/conversation/mention_jump_button.h"
 #include "app/features/chat/ui/conversation/recording_bar.h"
@@ -543,6 +544,159 @@ TEST(ChannelScreenActions, RightClickReactsAndAFailedWriteIsUndone) {
   EXPECT_EQ(s->conversation().messages[0].reactions.size(), 1);
 }
 
+// The conversation as the app shows it: the screen is the base page of a navigator, so the actions
+// overlay opens over it.
+struct Routed {
+  std::unique_ptr<QWidget> owned = std::make_unique<QWidget>();
+  QWidget* window = owned.get();
+  ChannelScreen* screen;
+  pobi::Navigator* nav;
+  // `show` false: the caller takes the window (the shots do).
+  explicit Routed(Conversation& fx, QSize size = {390, 844}, bool show = true) {
+    screen = fx.open();
+    nav = new pobi::Navigator(screen, window);
+    auto* l = new QVBoxLayout(window);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(nav);
+    window->resize(size);
+    if (!show) {
+      (void)owned.release();
+      return;
+    }
+    window->show();
+  }
+  MessageActionsOverlay* overlay() const { return nav->findChild<MessageActionsOverlay*>(); }
+  // A right click on the row's bubble, then the overlay once it has come in.
+  MessageActionsOverlay* rightClick(const QString& key) {
+    MessageListView* list = screen->list();
+    const QRect bubble = list->messageDelegate()->bubbleRect(list->messageModel()->index(rowOf(screen, key)));
+    QContextMenuEvent right(QContextMenuEvent::Mouse, bubble.center(), list->viewport()->mapToGlobal(bubble.center()));
+    QCoreApplication::sendEvent(list->viewport(), &right);
+    pobi::test::pumpUntil([&] { return overlay() && overlay()->findChild<QWidget*>("msg-actions-pill")->isVisible(); });
+    QTest::qWait(260);  // the way in
+    return overlay();
+  }
+};
+
+TEST(MessageActionsOverlay, ARightClickLiftsTheBubbleOutOfTheListAndTheChoiceComesBack) {
+  useEnglish();
+  Conversation fx;
+  ChatMessage reacted = msg("m1", "hannah", 0, "Flat 4 is done");
+  reacted.reactions = {{.id = "r1", .messageId = "m1", .userId = "max", .emoji = "👍"}};
+  fx.page = {msg("m0", "hannah", -5, "Starting now"), reacted};
+  Routed app(fx);
+  ChannelScreen* s = app.screen;
+  ASSERT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == 2; }));
+  const QRect inList = s->list()->messageDelegate()->bubbleRect(s->list()->messageModel()->index(1));
+  MessageActionsOverlay* overlay = app.rightClick("chat-msg-m1");
+  ASSERT_TRUE(overlay);
+  EXPECT_EQ(s->list()->messageDelegate()->lifted(), "chat-msg-m1") << "the list leaves the bubble's place empty";
+  // A short bubble with room under it stays where it was, the pill 8 above and the card 8 below.
+  const MessageActionsPlacement& p = overlay->placement();
+  EXPECT_FALSE(p.bubbleClipped);
+  EXPECT_EQ(p.bubbleTop, s->list()->viewport()->mapTo(app.window, inList.topLeft()).y());
+  EXPECT_EQ(p.cardTop, p.bubbleTop + p.bubbleHeight + 8);
+  EXPECT_NEAR(overlay->bubbleShown().top(), p.bubbleTop, 0.5) << "the lift has ended";
+  EXPECT_NEAR(overlay->findChild<QWidget*>("msg-actions-pill")->geometry().bottom() + 1 + 8, p.bubbleTop, 1.0);
+  // What Max may do with Hannah's message, and his reaction highlighted.
+  EXPECT_TRUE(overlay->findChild<QWidget*>("msg-actions-copy"));
+  EXPECT_TRUE(overlay->findChild<QWidget*>("msg-actions-report"));
+  EXPECT_FALSE(overlay->findChild<QWidget*>("msg-actions-deleteForEveryone"));
+  EXPECT_FALSE(overlay->findChild<QWidget*>("msg-actions-readBy"));
+  EXPECT_TRUE(overlay->findChild<QWidget*>(QStringLiteral("msg-actions-emoji-👍"))->property("mine").toBool());
+  EXPECT_FALSE(overlay->findChild<QWidget*>(QStringLiteral("msg-actions-emoji-😊"))->property("mine").toBool());
+  EXPECT_TRUE(overlay->findChild<QWidget*>("msg-actions-foot-rule")) << "a rule above Select";
+
+  // Reply closes the overlay, puts the bubble back and sets the reply target.
+  auto* reply = overlay->findChild<QWidget*>("msg-actions-reply");
+  QTest::mouseClick(reply, Qt::LeftButton, {}, reply->rect().center());
+  ASSERT_TRUE(pobi::test::pumpUntil([&] { return !app.overlay() && s->list()->messageDelegate()->lifted().isEmpty(); }));
+  ASSERT_TRUE(s->replyTo());
+  EXPECT_EQ(s->replyTo()->id, "m1");
+
+  // A quick reaction goes out as mine.
+  overlay = app.rightClick("chat-msg-m0");
+  ASSERT_TRUE(overlay);
+  auto* smile = overlay->findChild<QWidget*>(QStringLiteral("msg-actions-emoji-😊"));
+  QTest::mouseClick(smile, Qt::LeftButton, {}, smile->rect().center());
+  ASSERT_TRUE(fx.settle(s, [&] { return !s->list()->messageModel()->row(0).reactions.isEmpty(); }));
+  EXPECT_EQ(s->list()->messageModel()->row(0).reactions[0].emoji, "😊");
+  EXPECT_EQ(fx.http->last().method, "POST");
+}
+
+TEST(MessageActionsOverlay, TheVeilClosesOnATapOrAQuickFlingDownButNotOnASlowDrag) {
+  useEnglish();
+  Conversation fx;
+  fx.page = {msg("m1", "hannah", 0, "Flat 4 is done")};
+  Routed app(fx);
+  ChannelScreen* s = app.screen;
+  ASSERT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == 1; }));
+  struct Case {
+    const char* what;
+    int dy;
+    int ms;
+    bool closes;
+  };
+  const Case cases[] = {
+      {"a tap", 0, 0, true},
+      {"a slow drag down", 60, 700, false},
+      {"a quick fling down", 120, 40, true},
+  };
+  for (const Case& c : cases) {
+    MessageActionsOverlay* overlay = app.overlay() ? app.overlay() : app.rightClick("chat-msg-m1");
+    ASSERT_TRUE(overlay) << c.what;
+    const QPoint from(20, 40);
+    QTest::mousePress(overlay, Qt::LeftButton, {}, from);
+    if (c.ms) QTest::qWait(c.ms);
+    QTest::mouseRelease(overlay, Qt::LeftButton, {}, from + QPoint(0, c.dy));
+    if (c.closes) {
+      EXPECT_TRUE(pobi::test::pumpUntil([&] { return !app.overlay(); })) << c.what;
+      EXPECT_TRUE(s->list()->messageDelegate()->lifted().isEmpty()) << c.what << ": the bubble is back";
+      EXPECT_FALSE(s->replyTo()) << c.what << ": no choice";
+    } else {
+      QTest::qWait(250);
+      EXPECT_TRUE(app.overlay()) << c.what;
+    }
+  }
+}
+
+TEST(MessageActionsOverlay, TheHoverButtonOpensItAndAPhoneShowsFourAndAHalfRows) {
+  useEnglish();
+  Conversation fx;
+  fx.page = {msg("m1", "hannah", 0, "Flat 4 is done")};
+  Routed app(fx);
+  ChannelScreen* s = app.screen;
+  ASSERT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == 1; }));
+  MessageListView* list = s->list();
+  const QRect bubble = list->messageDelegate()->bubbleRect(list->messageModel()->index(0));
+  QTest::mouseMove(list->viewport(), bubble.center());
+  ASSERT_TRUE(pobi::test::pumpUntil([&] { return !list->hoverButton().isEmpty(); }));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->hoverButton().center());
+  ASSERT_TRUE(pobi::test::pumpUntil([&] { return app.overlay() != nullptr; }));
+  // Reply, forward, copy, pin, hide and report: six upper rows, of which a phone shows 4.5.
+  const MessageActionsPlacement& p = app.overlay()->placement();
+  EXPECT_DOUBLE_EQ(p.upperRowsShown, 4.5);
+  EXPECT_TRUE(p.upperRowsScroll);
+  EXPECT_TRUE(app.overlay()->findChild<QWidget*>("msg-actions-top-scroll"));
+}
+
+TEST(MessageActionsOverlay, Shots) {
+  Conversation fx;
+  fx.page = mixedRun();
+  std::vector<std::unique_ptr<Routed>> apps;
+  pobitest::shootVariants("chat-actions-overlay", [&](const pobitest::ShotVariant& v) -> QWidget* {
+    apps.push_back(std::make_unique<Routed>(fx, v.size, false));
+    return apps.back()->window;
+  }, [&](QWidget*) {
+    Routed& app = *apps.back();
+    ChannelScreen* s = app.screen;
+    fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == fx.page.size(); });
+    s->list()->scrollToNewest();
+    QCoreApplication::processEvents();
+    app.rightClick("chat-msg-m10");
+  });
+}
+
 TEST(ChannelScreenActions, MoreReactionsOpensTheEmojiSheetAndSendsThePick) {
   useEnglish();
   Conversation fx;
@@ -558,14 +712,11 @@ TEST(ChannelScreenActions, MoreReactionsOpensTheEmojiSheetAndSendsThePick) {
   ASSERT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == 1; }));
   const MessageRow row = s->list()->messageModel()->row(0);
   s->openActions(row, window.mapToGlobal(QPoint(100, 300)));
-  MessageActionsMenu* menu = nullptr;
+  QWidget* more = nullptr;
   pobi::test::pumpUntil([&] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* m = qobject_cast<MessageActionsMenu*>(w); m && m->isVisible()) menu = m;
-    return menu != nullptr;
+    more = nav->findChild<QWidget*>("msg-actions-emoji-more");
+    return more && more->isVisible();
   });
-  ASSERT_TRUE(menu);
-  auto* more = menu->findChild<QWidget*>("chat-react-more");
   ASSERT_TRUE(more);
   QTest::mouseClick(more, Qt::LeftButton, {}, more->rect().center());
   EmojiSheet* sheet = nullptr;
@@ -1215,7 +1366,7 @@ TEST(ChannelScreenActions, AReportAsksForAReasonWithinFiveHundredAndSendsIt) {
     QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
   };
   s->openActions(s->list()->messageModel()->row(0), QPoint(20, 20));
-  QWidget* report = visible("chat-action-report");
+  QWidget* report = visible("msg-actions-report");
   ASSERT_TRUE(report);
   tap(report);
   ASSERT_TRUE(visible("chat-report-reason"));
