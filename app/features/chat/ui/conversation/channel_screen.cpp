@@ -5,6 +5,8 @@
 #include "app/features/chat/ui/conversation/message_actions.h"
 #include "app/features/chat/ui/conversation/message_actions_overlay.h"
 #include "app/features/chat/ui/conversation/receipts_sheet.h"
+#include "app/features/chat/ui/group_avatar.h"
+#include "app/features/chat/ui/presence_widgets.h"
 #include "app/features/chat/ui/conversation/recording_bar.h"
 
 #include "app/core/auth/account_parts.h"
@@ -136,7 +138,21 @@ ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool li
   tl->addWidget(title_);
   tl->addWidget(caption_);
   tl->addStretch(1);
-  auto* titleTap = new PressFeedback(titles, PressKind::pill);
+  // The chat's face before its name, once the chat list has told what the chat is.
+  auto* titleRow = new QWidget;
+  auto* trl = new QHBoxLayout(titleRow);
+  trl->setContentsMargins(4, 0, 0, 0);
+  trl->setSpacing(12);
+  avatarSlot_ = new QWidget;
+  avatarSlot_->setObjectName(QStringLiteral("chat-appbar-avatar"));
+  avatarSlot_->setFixedSize(40, 40);
+  new QHBoxLayout(avatarSlot_);
+  avatarSlot_->layout()->setContentsMargins(0, 0, 0, 0);
+  avatarSlot_->hide();
+  trl->addWidget(avatarSlot_);
+  tl->setContentsMargins(0, 0, 8, 0);
+  trl->addWidget(titles, 1);
+  auto* titleTap = new PressFeedback(titleRow, PressKind::pill);
   titleTap->setObjectName(QStringLiteral("chat-open-info"));
   titleTap->setBorderRadius(12);
   titleTap->setOnTap([self] {
@@ -331,6 +347,7 @@ ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool li
   buildSelectionChrome();
   buildJumpChrome();
   buildVoiceChrome();
+  buildFloatDay();
   swipe_ = new SwipeToReply(
       list_,
       [self](const MessageRow& row) {
@@ -468,10 +485,16 @@ void ChannelScreen::render() {
   // Header.
   title_->setText(summary ? summary->title(t, profiles) : t.chatTitle());
   std::optional<QString> caption;
-  if (summary && summary->kind == ChannelKind::dm && summary->otherUserId) {
+  const Profile* partner = summary && summary->kind == ChannelKind::dm && summary->otherUserId
+                               ? profiles.find(*summary->otherUserId)
+                               : nullptr;
+  bool partnerOnline = false;
+  if (partner) {
     const auto presence = watch_->watch(chatPresenceProvider);
-    if (isOnline(profiles.find(*summary->otherUserId), presence)) caption = t.chatPresenceOnline();
+    partnerOnline = isOnline(partner, presence);
+    caption = dmPresenceLine(t, partner, presence.contains(partner->id()), pobi::Instant::now());
   }
+  showHeaderAvatar(summary, partner, partnerOnline, summary && summary->isFormerMember(profiles));
   caption_->setVisible(caption.has_value());
   if (auto* info = header_->findChild<QWidget*>(QStringLiteral("chat-info-button"))) {
     const QString tip = summary && summary->kind == ChannelKind::dm ? t.chatChatInfo() : t.chatGroupInfo();
@@ -530,6 +553,33 @@ void ChannelScreen::render() {
   if (auto* hello = findChild<QWidget*>(QStringLiteral("chat-say-hello"))) hello->setVisible(!former && !closed);
   mentions_->setMembers(membersNow(), !(summary && summary->kind == ChannelKind::dm));
   (void)me;
+}
+
+void ChannelScreen::showHeaderAvatar(const std::optional<ChannelSummary>& summary, const Profile* partner, bool online,
+                                     bool former) {
+  const QString look = !summary ? QString()
+                                : QStringLiteral("%1|%2|%3|%4|%5")
+                                      .arg(int(summary->kind))
+                                      .arg(summary->photoPath.value_or(QString()), partner ? partner->id() : QString())
+                                      .arg(online)
+                                      .arg(former);
+  if (look == avatarFor_) return;
+  avatarFor_ = look;
+  QLayout* l = avatarSlot_->layout();
+  while (QLayoutItem* item = l->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  avatarSlot_->setVisible(summary.has_value());
+  if (!summary) return;
+  if (summary->kind == ChannelKind::dm) {
+    l->addWidget(new PresenceAvatar({.profile = partner ? std::optional<Profile>(*partner) : std::nullopt,
+                                     .fallbackName = former ? std::optional(uiTexts(this).chatFormerMember()) : std::nullopt,
+                                     .radius = 20,
+                                     .online = online}));
+  } else {
+    l->addWidget(new GroupAvatar({.kind = summary->kind, .photoPath = summary->photoPath, .radius = 20, .container = &c_}));
+  }
 }
 
 void ChannelScreen::seedFrom(const pobi::AsyncValue<QList<ChatMessage>>& page) {
@@ -1404,7 +1454,11 @@ void ChannelScreen::closeSearch() {
 }
 
 bool ChannelScreen::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == list_ && e->type() == QEvent::Resize) refreshMentionButton();
+  if (watched == list_ && e->type() == QEvent::Resize) {
+    refreshMentionButton();
+    placeFloatDay();
+  }
+  if (list_ && watched == list_->viewport() && e->type() == QEvent::Wheel) memberScroll_.start();
   if (watched == searchField_ && e->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(e);
     if (key->key() == Qt::Key_Escape) {

@@ -20,6 +20,7 @@
 #include "platform/state/provider.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -30,6 +31,7 @@
 #include <optional>
 #include <vector>
 
+class QGraphicsOpacityEffect;
 class QLineEdit;
 class QStackedLayout;
 
@@ -223,6 +225,9 @@ class ChannelScreen : public QWidget {
   QWidget* olderButton_ = nullptr;
   QWidget* newerButton_ = nullptr;
 
+  void showHeaderAvatar(const std::optional<ChannelSummary>& summary, const Profile* partner, bool online, bool former);
+  QWidget* avatarSlot_ = nullptr;
+  QString avatarFor_;  // what the avatar shows now
   pobi::WatchScope* watch_ = nullptr;
   QWidget* header_ = nullptr;
   StyledText* title_ = nullptr;
@@ -321,6 +326,25 @@ class ChannelScreen : public QWidget {
   std::optional<pobi::Instant> oldestAt_;
   QDate wheelDate_;
   bool wheelsOpen_ = false;
+
+  // The floating day pill.
+ public:
+  // Runs on every scroll; only the member's own scrolling (`byMember`) shows the pill.
+  void trackFloatDay(bool byMember);
+  [[nodiscard]] bool floatDayShown() const { return floatDayShown_; }
+  [[nodiscard]] const QString& floatDay() const { return floatDayText_; }
+
+ private:
+  void buildFloatDay();
+  void showFloatDay(const QString& label, bool shown);
+  void placeFloatDay();
+  QWidget* floatDay_ = nullptr;
+  StyledText* floatDayLabel_ = nullptr;
+  QGraphicsOpacityEffect* floatFx_ = nullptr;
+  QTimer floatDayTimer_;
+  QString floatDayText_;
+  bool floatDayShown_ = false;
+  QElapsedTimer memberScroll_;
 
   // Voice notes.
  public:

@@ -48,6 +48,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -1199,6 +1200,70 @@ TEST(ChannelScreenJumps, TheMentionButtonCountsAndJumpsAndTheWheelsStopAtToday) 
   // The wheels start at the oldest message's day and never offer a day after today.
   EXPECT_EQ(s->wheelFirst(), QDate(2025, 12, 16));
   EXPECT_LE(s->wheelFirst(), s->today());
+}
+
+TEST(ChannelScreenFloatDay, TheMembersScrollingShowsTheTopDayUnlessItsOwnPillIsThere) {
+  useEnglish();
+  Conversation fx;
+  fx.page = mixedRun();
+  std::unique_ptr<ChannelScreen> s(fx.open());
+  s->resize(390, 844);
+  s->show();
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return s->list()->messageModel()->rowCount() == fx.page.size(); }));
+  MessageListView* list = s->list();
+  const MessageListModel* model = list->messageModel();
+  auto atTop = [&](const QString& key, int below) {
+    list->scrollTo(model->index(rowOf(s.get(), key)), QAbstractItemView::PositionAtTop);
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->value() + below);
+  };
+  const QString yesterday = model->row(rowOf(s.get(), "chat-msg-m1")).dayLabel;
+  const QString today = model->row(rowOf(s.get(), "chat-msg-m2")).dayLabel;
+  ASSERT_NE(yesterday, today);
+  EXPECT_FALSE(s->floatDayShown()) << "opening scrolls to the newest end, which is not the member's scroll";
+  struct Case {
+    const char* what;
+    QString key;  // the row brought to the top line
+    int below;    // and scrolled this much further
+    bool byMember;
+    bool shown;
+    QString label;
+  };
+  const Case cases[] = {
+      {"a jump moves nothing", "chat-msg-m4", 0, false, false, {}},
+      {"today's own pill at the top line", "chat-msg-m2", 0, true, false, today},
+      {"further down today", "chat-msg-m4", 0, true, true, today},
+      {"back to yesterday, its pill far above", "chat-msg-m1", 60, true, true, yesterday},
+  };
+  for (const Case& c : cases) {
+    atTop(c.key, c.below);
+    s->trackFloatDay(c.byMember);
+    EXPECT_EQ(s->floatDayShown(), c.shown) << c.what;
+    if (c.shown) EXPECT_EQ(s->floatDay(), c.label) << c.what;
+  }
+  auto* label = s->findChild<StyledText*>("chat-float-day-label");
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->text(), yesterday);
+  ASSERT_TRUE(pobi::test::pumpUntil([&] { return s->findChild<QWidget*>("chat-float-day")->isVisible(); }));
+  pobitest::saveScreenshot(s.get(), "chat-float-day-390x844-en");
+  // A pause hides it.
+  EXPECT_TRUE(pobi::test::pumpUntil([&] { return !s->floatDayShown(); }, 2500));
+  EXPECT_TRUE(s->findChild<QWidget*>("chat-appbar-avatar")->isVisible()) << "the group's face in the header";
+  // A wheel turn is the member's scroll.
+  QWheelEvent wheel(QPointF(100, 300), list->viewport()->mapToGlobal(QPointF(100, 300)), {}, QPoint(0, -240),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  atTop("chat-msg-m4", 0);
+  QCoreApplication::sendEvent(list->viewport(), &wheel);
+  EXPECT_TRUE(s->floatDayShown());
+  s.reset();
+  pobitest::shootVariants("chat-float-day", [&](const pobitest::ShotVariant&) -> QWidget* { return fx.open(); },
+                          [&](QWidget* w) {
+                            auto* shot = static_cast<ChannelScreen*>(w);
+                            fx.settle(shot, [&] { return shot->list()->messageModel()->rowCount() == fx.page.size(); });
+                            shot->list()->scrollTo(shot->list()->messageModel()->index(rowOf(shot, "chat-msg-m4")),
+                                                   QAbstractItemView::PositionAtTop);
+                            shot->trackFloatDay(true);
+                            QTest::qWait(300);
+                          });
 }
 
 TEST(ChannelScreenJumps, ShotsOfTheDateWheels) {
