@@ -5,6 +5,7 @@
 #include "app/features/chat/ui/conversation/message_actions.h"
 #include "app/features/chat/ui/conversation/message_actions_overlay.h"
 #include "app/features/chat/ui/conversation/receipts_sheet.h"
+#include "app/features/chat/ui/chat_empty_card.h"
 #include "app/features/chat/ui/group_avatar.h"
 #include "app/features/chat/ui/presence_widgets.h"
 #include "app/features/chat/ui/conversation/recording_bar.h"
@@ -264,22 +265,12 @@ ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool li
       },
   });
   area_->addWidget(list_);
+  // The empty conversation's card, made again when what it shows changes.
   empty_ = new QWidget;
+  empty_->setObjectName(QStringLiteral("chat-empty"));
   auto* el = new QVBoxLayout(empty_);
-  el->setContentsMargins(24, 16, 24, 16);
+  el->setContentsMargins(16, 16, 16, 16);
   el->addStretch(1);
-  emptyText_ = new StyledText({}, [] { return AppType::style(500, 15, AppTheme::colors().darkGrey, 1.4); });
-  emptyText_->setObjectName(QStringLiteral("chat-empty"));
-  emptyText_->setAlignment(Qt::AlignCenter);
-  el->addWidget(emptyText_);
-  auto* hello = new PressFeedback(new StyledText(QStringLiteral("\U0001F44B  ") + t.chatSayHello(),
-                                                 [] { return AppType::style(600, 15, AppTheme::colors().deepBrass); }),
-                                  PressKind::pill);
-  hello->setObjectName(QStringLiteral("chat-say-hello"));
-  hello->setOnTap([self] {
-    if (self) self->post(QStringLiteral("\U0001F44B"));
-  });
-  el->addWidget(hello, 0, Qt::AlignCenter);
   el->addStretch(1);
   area_->addWidget(empty_);
   root->addWidget(areaBox, 1);
@@ -548,11 +539,40 @@ void ChannelScreen::render() {
   } else {
     foot_->setCurrentWidget(composer_);
   }
-  emptyText_->setText(summary && summary->kind == ChannelKind::dm ? t.chatEmptyStartWith(title_->text())
-                                                                  : t.chatEmptyStartGroup(title_->text()));
-  if (auto* hello = findChild<QWidget*>(QStringLiteral("chat-say-hello"))) hello->setVisible(!former && !closed);
+  showEmptyCard(summary, partner, !former && !closed);
   mentions_->setMembers(membersNow(), !(summary && summary->kind == ChannelKind::dm));
   (void)me;
+}
+
+void ChannelScreen::showEmptyCard(const std::optional<ChannelSummary>& summary, const Profile* partner, bool hello) {
+  const AppLocalizations& t = uiTexts(this);
+  const bool direct = summary && summary->kind == ChannelKind::dm;
+  const QString title = title_->text();
+  const QString look = QStringLiteral("%1|%2|%3|%4|%5")
+                           .arg(summary ? int(summary->kind) : -1)
+                           .arg(title, summary ? summary->photoPath.value_or(QString()) : QString(),
+                                partner ? partner->id() : QString())
+                           .arg(hello);
+  if (look == emptyFor_) return;
+  emptyFor_ = look;
+  delete emptyCard_;
+  QWidget* avatar = nullptr;
+  if (direct) {
+    avatar = new PersonAvatar({.profile = partner ? std::optional<Profile>(*partner) : std::nullopt, .name = title, .radius = 38});
+  } else {
+    avatar = new GroupAvatar({.kind = summary ? summary->kind : ChannelKind::custom,
+                              .photoPath = summary ? summary->photoPath : std::nullopt,
+                              .radius = 38,
+                              .container = &c_});
+  }
+  QPointer<ChannelScreen> self(this);
+  std::function<void()> sayHello;
+  if (hello) sayHello = [self] {
+      if (self) self->post(QStringLiteral("\U0001F44B"));
+    };
+  emptyCard_ = new ChatEmptyCard(avatar, direct ? t.chatEmptyStartWith(title) : t.chatEmptyStartGroup(title), sayHello);
+  emptyCard_->setMaximumWidth(420);
+  static_cast<QVBoxLayout*>(empty_->layout())->insertWidget(1, emptyCard_, 0, Qt::AlignHCenter);
 }
 
 void ChannelScreen::showHeaderAvatar(const std::optional<ChannelSummary>& summary, const Profile* partner, bool online,

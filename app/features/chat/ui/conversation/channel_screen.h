@@ -235,7 +235,9 @@ class ChannelScreen : public QWidget {
   QStackedLayout* area_ = nullptr;
   QWidget* loading_ = nullptr;
   QWidget* empty_ = nullptr;
-  StyledText* emptyText_ = nullptr;
+  void showEmptyCard(const std::optional<ChannelSummary>& summary, const Profile* partner, bool hello);
+  QPointer<QWidget> emptyCard_;
+  QString emptyFor_;  // what the empty card shows now
   MessageListView* list_ = nullptr;
   QStackedLayout* foot_ = nullptr;
   ChatComposer* composer_ = nullptr;

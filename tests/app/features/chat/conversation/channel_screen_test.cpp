@@ -1266,6 +1266,53 @@ TEST(ChannelScreenFloatDay, TheMembersScrollingShowsTheTopDayUnlessItsOwnPillIsT
                           });
 }
 
+TEST(ChannelScreenEmpty, TheCardSaysWhoToStartWithAndOffersHelloOnlyToThoseWhoMayPost) {
+  useEnglish();
+  struct Case {
+    const char* what;
+    ChannelKind kind;
+    bool membersCanPost;
+    QString role;
+    QString line;
+    bool hello;
+  };
+  const Case cases[] = {
+      {"a group", ChannelKind::custom, true, "worker", "Start the conversation in #Seaside crew.", true},
+      {"a group closed to workers", ChannelKind::custom, false, "worker", "Start the conversation in #Seaside crew.", false},
+      {"a group closed, to a manager", ChannelKind::custom, false, "manager", "Start the conversation in #Seaside crew.", true},
+      {"a direct chat", ChannelKind::dm, true, "worker", "Start your conversation with Hannah Berg.", true},
+  };
+  for (const Case& c : cases) {
+    Conversation fx;
+    fx.kind = c.kind;
+    fx.membersCanPost = c.membersCanPost;
+    fx.role = c.role;
+    std::unique_ptr<ChannelScreen> s(fx.open());
+    s->resize(390, 844);
+    s->show();
+    ASSERT_TRUE(fx.settle(s.get(), [&] {
+      auto* card = s->findChild<QWidget*>("chat-empty-card");
+      return card && card->isVisible() && card->findChildren<StyledText*>().size() >= 2 &&
+             card->findChildren<StyledText*>()[1]->text() == c.line;
+    })) << c.what;
+    QWidget* hello = s->findChild<QWidget*>("chat-say-hello");
+    EXPECT_EQ(hello != nullptr, c.hello) << c.what;
+    if (hello) {
+      auto* press = hello->findChild<PressFeedback*>();
+      ASSERT_TRUE(press);
+      QTest::mouseClick(press, Qt::LeftButton, {}, press->rect().center());
+      ASSERT_EQ(fx.queue().size(), 1) << c.what;
+      EXPECT_EQ(fx.queue()[0].body, QString::fromUtf8("👋")) << c.what;
+    }
+  }
+  Conversation fx;
+  pobitest::shootVariants("chat-conversation-empty", [&](const pobitest::ShotVariant&) -> QWidget* { return fx.open(); },
+                          [&](QWidget* w) {
+                            auto* s = static_cast<ChannelScreen*>(w);
+                            fx.settle(s, [&] { return s->findChild<QWidget*>("chat-say-hello") != nullptr; });
+                          });
+}
+
 TEST(ChannelScreenJumps, ShotsOfTheDateWheels) {
   Conversation fx;
   fx.page = mixedRun();
