@@ -1250,9 +1250,12 @@ void ChannelScreen::showMenu(const MessageRow& row, const QPoint& globalPos) {
   QPointer<ChannelScreen> self(this);
   // A bubble laid out in the list is lifted out of it; a pin whose row is not on screen gets the card.
   const QModelIndex index = list_->messageModel()->index(rowOf(QStringLiteral("chat-msg-") + message.id));
-  if (index.isValid() && list_->viewport()->rect().intersects(list_->visualRect(index)) &&
-      pobi::Navigator::maybeOf(this, true)) {
-    [[maybe_unused]] auto lifting = liftActions(message, index, offer);
+  if (pobi::Navigator::maybeOf(this, true)) {
+    if (index.isValid() && list_->viewport()->rect().intersects(list_->visualRect(index))) {
+      [[maybe_unused]] auto lifting = liftActions(message, index, offer);
+    } else {
+      [[maybe_unused]] auto asking = plainActions(message, offer);
+    }
     return;
   }
   auto* menu = new MessageActionsMenu(
@@ -1268,6 +1271,13 @@ void ChannelScreen::showMenu(const MessageRow& row, const QPoint& globalPos) {
     if (self) [[maybe_unused]] auto picking = self->moreReactions(message);
   });
   menu->popupAt(globalPos);
+}
+
+QCoro::Task<void> ChannelScreen::plainActions(ChatMessage message, MessageActionsOffer offer) {
+  QPointer<ChannelScreen> self(this);
+  auto asking = showMessageMenu(this, offer.deleteForEveryone, offer.pin, offer.unpin);
+  const std::optional<MessageAction> picked = co_await std::move(asking);
+  if (self && picked) act(message, *picked);
 }
 
 int ChannelScreen::rowOf(const QString& key) const { return list_->messageModel()->rowOfKey(key); }

@@ -136,6 +136,8 @@ class ChannelScreen : public QWidget {
   // The actions overlay over a bubble laid out in the list, which stays hidden there while it shows.
   QCoro::Task<void> liftActions(ChatMessage message, QModelIndex index, MessageActionsOffer offer);
   [[nodiscard]] int rowOf(const QString& key) const;
+  // The plain menu when the message has no bubble on screen to lift.
+  QCoro::Task<void> plainActions(ChatMessage message, MessageActionsOffer offer);
  public:
   // The actions card of a row (right click, the hover button).
   void openActions(const MessageRow& row, const QPoint& globalPos) { showMenu(row, globalPos); }

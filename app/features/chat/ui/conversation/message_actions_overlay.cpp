@@ -8,6 +8,7 @@
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/motion/motion.h"
 #include "app/core/ui/paint/ui_paint.h"
+#include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/sheets/route_transitions.h"
 #include "app/core/ui/sheets/sheet_drag.h"
 #include "app/core/ui/shell/render_lite.h"
@@ -488,6 +489,26 @@ void MessageActionsOverlay::dismiss() {
   chosen_ = true;
   pobi::Route* route = pobi::Route::of(this);
   if (route && route->isActive()) route->navigator()->removeRoute(route);
+}
+
+QCoro::Task<std::optional<MessageAction>> showMessageMenu(QWidget* context, bool canDeleteForEveryone, bool canPin,
+                                                          bool canUnpin) {
+  const AppLocalizations& t = uiTexts(context);
+  // Cancel chooses nothing, like closing the sheet.
+  std::vector<SheetMenuEntry<std::optional<MessageAction>>> entries;
+  if (canPin)
+    entries.push_back({.value = MessageAction::pin, .label = t.chatPin(), .glyph = LumoGlyph::pushPin, .key = "msg-menu-pin"});
+  if (canUnpin)
+    entries.push_back({.value = MessageAction::unpin, .label = t.chatUnpin(), .glyph = LumoGlyph::pushPin, .key = "msg-menu-unpin"});
+  entries.push_back({.value = MessageAction::deleteForMe, .label = t.chatDeleteForMe(), .glyph = LumoGlyph::eyeOff,
+                     .key = "msg-menu-delete-me"});
+  if (canDeleteForEveryone)
+    entries.push_back({.value = MessageAction::deleteForEveryone, .label = t.chatDeleteForEveryone(),
+                       .glyph = LumoGlyph::trash, .danger = true, .key = "msg-menu-delete-all"});
+  entries.push_back({.value = std::nullopt, .label = t.commonCancel(), .glyph = LumoGlyph::close, .key = "msg-menu-cancel"});
+  auto asking = showSheetMenu<std::optional<MessageAction>>(context, std::move(entries));
+  const auto picked = co_await std::move(asking);
+  co_return picked ? *picked : std::nullopt;
 }
 
 QCoro::Task<std::optional<MessageActionsChoice>> showMessageActions(QWidget* context, MessageActionsAsk ask) {

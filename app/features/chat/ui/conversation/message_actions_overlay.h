@@ -82,6 +82,11 @@ class MessageActionsOverlay : public QWidget {
   bool pressed_ = false;
 };
 
+// The plain menu for a message whose bubble is not laid out (a pin out of view): pin, unpin and the
+// deletions; none when it is dismissed or cancelled.
+QCoro::Task<std::optional<MessageAction>> showMessageMenu(QWidget* context, bool canDeleteForEveryone, bool canPin,
+                                                          bool canUnpin);
+
 // Opens the overlay over the window of `context`; none when it is dismissed.
 QCoro::Task<std::optional<MessageActionsChoice>> showMessageActions(QWidget* context, MessageActionsAsk ask);
 

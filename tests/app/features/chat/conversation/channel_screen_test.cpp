@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/forms/glass_rows.h"
+#include "app/core/ui/prompts/sheet_menu.h"
 #include <QJsonDocument>
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/features/chat/ui/conversation/receipts_sheet.h"
@@ -679,6 +680,37 @@ TEST(MessageActionsOverlay, TheHoverButtonOpensItAndAPhoneShowsFourAndAHalfRows)
   EXPECT_DOUBLE_EQ(p.upperRowsShown, 4.5);
   EXPECT_TRUE(p.upperRowsScroll);
   EXPECT_TRUE(app.overlay()->findChild<QWidget*>("msg-actions-top-scroll"));
+}
+
+TEST(MessageActionsOverlay, AMessageOutOfViewGetsThePlainMenu) {
+  useEnglish();
+  Conversation fx;
+  fx.page = mixedRun();
+  for (int i = 0; i < 20; ++i) fx.page.append(msg(QStringLiteral("f%1").arg(i), "hannah", 80 + i, QStringLiteral("Room %1 done").arg(i)));
+  Routed app(fx);
+  ChannelScreen* s = app.screen;
+  ASSERT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == fx.page.size(); }));
+  s->list()->scrollToNewest();
+  QCoreApplication::processEvents();
+  // Harry's pinned file, far above: what the pin strip's hold asks for.
+  const MessageRow row = s->list()->messageModel()->row(rowOf(s, "chat-msg-m6"));
+  ASSERT_FALSE(s->list()->viewport()->rect().intersects(s->list()->visualRect(s->list()->messageModel()->index(rowOf(s, "chat-msg-m6")))));
+  s->openActions(row, QPoint(10, 10));
+  GlassDestinationCard* unpin = nullptr;
+  ASSERT_TRUE(pobi::test::pumpUntil([&] {
+    unpin = app.nav->findChild<GlassDestinationCard*>("msg-menu-unpin");
+    return unpin && unpin->isVisible();
+  }));
+  EXPECT_FALSE(app.overlay()) << "nothing to lift";
+  EXPECT_FALSE(app.nav->findChild<QWidget*>("msg-menu-pin")) << "pinned already";
+  EXPECT_TRUE(app.nav->findChild<QWidget*>("msg-menu-delete-me"));
+  EXPECT_FALSE(app.nav->findChild<QWidget*>("msg-menu-delete-all")) << "Harry's message in a group Max does not run";
+  EXPECT_TRUE(app.nav->findChild<QWidget*>("msg-menu-cancel"));
+  QTest::qWait(400);  // a surface takes no choice in its first moments
+  QTest::mouseClick(unpin->press(), Qt::LeftButton, {}, unpin->press()->rect().center());
+  ASSERT_TRUE(pobi::test::pumpUntil([&] {
+    return !fx.http->requests.empty() && fx.http->last().url.path().endsWith("/unpin_chat_message");
+  }));
 }
 
 TEST(MessageActionsOverlay, Shots) {
