@@ -1,5 +1,6 @@
 #include "app/features/chat/ui/conversation/channel_screen.h"
 
+#include "app/features/chat/ui/conversation/chat_canvas.h"
 #include "app/features/chat/ui/conversation/chat_composer.h"
 #include "app/features/chat/ui/conversation/mention_picker.h"
 #include "app/features/chat/ui/conversation/message_actions.h"
@@ -24,6 +25,7 @@
 #include "app/core/ui/feedback/app_states.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/glyphs/person_avatar.h"
+#include "app/core/ui/shell/render_lite.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/uuid.h"
@@ -69,7 +71,6 @@ namespace app {
 
 namespace screen_look {
 
-const QColor kPage(243, 235, 221);
 constexpr qint64 kRunGapMicros = 300'000'000;
 
 bool isSystem(const ChatMessage& m) { return m.systemKind().has_value(); }
@@ -1629,17 +1630,27 @@ QCoro::Task<bool> ChannelScreen::loadBackTo(pobi::Instant at) {
 
 // --- Look ---
 
-void ChannelScreen::paintEvent(QPaintEvent*) {
+void ChannelScreen::paintEvent(QPaintEvent* e) {
   QPainter p(this);
-  p.fillRect(rect(), kPage);
-  // The header and the foot sit on frosted bars over the page.
-  p.fillRect(header_->geometry(), AppTheme::alpha(Qt::white, 0.72));
+  // The canvas is pictured once per size: the list scrolls over it without painting it again.
+  const qreal dpr = devicePixelRatioF();
+  if (wallpaper_.isNull() || wallpaper_.size() != size() * dpr) {
+    QImage image = ChatWallpaper::paint(size() * dpr);
+    image.setDevicePixelRatio(dpr);
+    wallpaper_ = QPixmap::fromImage(image);
+  }
+  p.drawPixmap(QRectF(e->rect()), wallpaper_, QRectF(QPointF(e->rect().topLeft()) * dpr, QSizeF(e->rect().size()) * dpr));
+  // The header and the foot sit on glass bars over the canvas; routed pages draw in their lightest
+  // form, where the glass is opaque and does not blur.
+  const QColor glass = AppTheme::alpha(QColor(250, 248, 243), 0.74 + 0.26 * RenderLite::amountOf(this));
+  p.fillRect(header_->geometry(), glass);
   p.fillRect(QRect(0, header_->geometry().bottom(), width(), 1), AppTheme::colors().hairline);
   if (QWidget* foot = foot_->parentWidget()) {
-    p.fillRect(foot->geometry(), AppTheme::alpha(Qt::white, 0.72));
+    p.fillRect(foot->geometry(), glass);
     p.fillRect(QRect(0, foot->geometry().top() - 1, width(), 1), AppTheme::colors().hairline);
   }
 }
+
 
 void ChannelScreen::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);

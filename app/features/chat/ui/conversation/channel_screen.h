@@ -21,6 +21,7 @@
 
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -229,6 +230,7 @@ class ChannelScreen : public QWidget {
 
   void showHeaderAvatar(const std::optional<ChannelSummary>& summary, const Profile* partner, bool online, bool former);
   QWidget* avatarSlot_ = nullptr;
+  QPixmap wallpaper_;  // the canvas at the screen's size
   QString avatarFor_;  // what the avatar shows now
   pobi::WatchScope* watch_ = nullptr;
   QWidget* header_ = nullptr;

@@ -9,6 +9,7 @@
 #include "app/features/chat/data/chat_outbox.h"
 #include "app/features/chat/data/chat_providers.h"
 #include "app/features/chat/ui/conversation/channel_screen.h"
+#include "app/features/chat/ui/conversation/chat_canvas.h"
 #include "app/features/chat/ui/conversation/chat_composer.h"
 #include "app/core/ui/sheets/route_transitions.h"
 #include "app/features/chat/ui/conversation/attachment_grid_sheet.h"
@@ -1343,6 +1344,16 @@ TEST(ChannelScreenEmpty, TheCardSaysWhoToStartWithAndOffersHelloOnlyToThoseWhoMa
                             auto* s = static_cast<ChannelScreen*>(w);
                             fx.settle(s, [&] { return s->findChild<QWidget*>("chat-say-hello") != nullptr; });
                           });
+}
+
+TEST(ChatWallpaper, GlowsSitInTheirCornersAndTheFadesGrowWithTheInsets) {
+  const QImage plain = ChatWallpaper::paint({390, 844});
+  auto warmth = [](QRgb c) { return qRed(c) - qBlue(c); };
+  EXPECT_GT(warmth(plain.pixel(4, 840)), warmth(plain.pixel(386, 840))) << "brass from the bottom start corner";
+  EXPECT_GT(qGray(plain.pixel(386, 4)), qGray(plain.pixel(4, 4))) << "white from the top end corner";
+  const QImage inset = ChatWallpaper::paint({390, 844}, 60, 60);
+  EXPECT_GT(qGray(inset.pixel(195, 100)), qGray(plain.pixel(195, 100))) << "the top fade reaches lower";
+  EXPECT_NE(inset.pixel(195, 730), plain.pixel(195, 730)) << "the bottom fade reaches higher";
 }
 
 TEST(ChannelScreenJumps, ShotsOfTheDateWheels) {
