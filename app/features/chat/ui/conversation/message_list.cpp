@@ -282,7 +282,10 @@ TextStyle bodyStyle(bool mine) {
 TextStyle metaStyle(bool mine) { return AppType::style(400, 11.5, mine ? kMetaMine : kMetaOther, 1.2, 0.0); }
 
 std::shared_ptr<QTextLayout> makeBody(const MessageRow& r, double width, const QFont& font, bool big) {
-  auto layout = std::make_shared<QTextLayout>(big ? r.message.body.trimmed() : r.message.body, font);
+  // A text layout breaks lines only at the line separator; the same length keeps the ranges in place.
+  QString text = big ? r.message.body.trimmed() : r.message.body;
+  text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+  auto layout = std::make_shared<QTextLayout>(text, font);
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   // A message keeps its own direction inside a mirrored screen.

@@ -266,6 +266,19 @@ TEST(ChannelScreenRows, EveryKindGetsItsRowAndItsFacts) {
   EXPECT_EQ(m2->row(rowOf(again.get(), "chat-msg-p1")).poll[0].votes, 2);
 }
 
+TEST(ChannelScreenRows, ALineBreakInATextStartsANewLine) {
+  Conversation fx;
+  // Ten minutes apart, so both start a run and carry the name.
+  fx.page = {msg("m1", "hannah", 0, "Keys\nDoor"), msg("m2", "hannah", 10, "Keys Door")};
+  std::unique_ptr<ChannelScreen> s(fx.open());
+  s->resize(390, 844);
+  s->show();
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return s->list()->messageModel()->rowCount() == 2; }));
+  const MessageDelegate* d = s->list()->messageDelegate();
+  const MessageListModel* model = s->list()->messageModel();
+  EXPECT_GT(d->bubbleRect(model->index(0)).height(), d->bubbleRect(model->index(1)).height() + 10);
+}
+
 TEST(ChannelScreenRows, ShotsOfEveryBubble) {
   Conversation fx;
   fx.page = mixedRun();
@@ -712,6 +725,38 @@ TEST(MessageActionsOverlay, AMessageOutOfViewGetsThePlainMenu) {
   ASSERT_TRUE(pobi::test::pumpUntil([&] {
     return !fx.http->requests.empty() && fx.http->last().url.path().endsWith("/unpin_chat_message");
   }));
+}
+
+TEST(MessageActionsOverlay, ATallBubbleIsClippedScrollsWithFadedEdgesAndATapOnItCloses) {
+  useEnglish();
+  Conversation fx;
+  QStringList lines;
+  for (int i = 0; i < 60; ++i) lines << QStringLiteral("Line %1 of the handover notes").arg(i);
+  fx.page = {msg("m1", "hannah", 0, lines.join('\n'))};
+  Routed app(fx);
+  ChannelScreen* s = app.screen;
+  ASSERT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == 1; }));
+  MessageActionsOverlay* overlay = app.rightClick("chat-msg-m1");
+  ASSERT_TRUE(overlay);
+  const MessageActionsPlacement& p = overlay->placement();
+  ASSERT_TRUE(p.bubbleClipped);
+  QWidget* bubble = overlay->findChild<QWidget*>("msg-actions-bubble");
+  ASSERT_TRUE(bubble);
+  EXPECT_EQ(bubble->height(), int(std::ceil(p.bubbleHeight)));
+  auto fades = [&] {
+    for (QWidget* w : bubble->findChildren<QWidget*>())
+      if (w->objectName().startsWith("msg-actions-bubble-fade:")) return w->objectName().mid(24);
+    return QString();
+  };
+  EXPECT_EQ(fades(), "below") << "shown from its top";
+  QWheelEvent down(QPointF(20, 20), bubble->mapToGlobal(QPointF(20, 20)), {}, QPoint(0, -240), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(bubble, &down);
+  EXPECT_EQ(fades(), "above,below");
+  pobitest::saveScreenshot(app.window, "chat-actions-tall-390x844-en");
+  QTest::mouseClick(bubble, Qt::LeftButton, {}, QPoint(20, 20));
+  EXPECT_TRUE(pobi::test::pumpUntil([&] { return !app.overlay(); }));
+  EXPECT_FALSE(s->replyTo());
 }
 
 TEST(MessageActionsOverlay, Shots) {
