@@ -34,6 +34,7 @@
 #include "app/features/chat/ui/conversation/receipts_sheet.h"
 #include "tests/support/sheet_shots.h"
 #include "platform/ui/navigator.h"
+#include "app/core/theme/app_motion.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/ui/buttons/press_feedback.h"
@@ -757,6 +758,30 @@ TEST(MessageActionsOverlay, ATallBubbleIsClippedScrollsWithFadedEdgesAndATapOnIt
   QTest::mouseClick(bubble, Qt::LeftButton, {}, QPoint(20, 20));
   EXPECT_TRUE(pobi::test::pumpUntil([&] { return !app.overlay(); }));
   EXPECT_FALSE(s->replyTo());
+}
+
+TEST(MessageActionsOverlay, UnderReducedMotionTheBubbleStandsAtItsPlaceFromTheFirstFrame) {
+  useEnglish();
+  Conversation fx;
+  fx.page.clear();
+  for (int i = 0; i < 20; ++i) fx.page.append(msg(QStringLiteral("f%1").arg(i), "hannah", i * 10, QStringLiteral("Room %1 done").arg(i)));
+  Routed app(fx);
+  ChannelScreen* s = app.screen;
+  ASSERT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == 20; }));
+  s->list()->scrollToNewest();
+  QCoreApplication::processEvents();
+  PobiMotion::setReduced(true);
+  MessageListView* list = s->list();
+  const QRect bubble = list->messageDelegate()->bubbleRect(list->messageModel()->index(19));
+  QContextMenuEvent right(QContextMenuEvent::Mouse, bubble.center(), list->viewport()->mapToGlobal(bubble.center()));
+  QCoreApplication::sendEvent(list->viewport(), &right);
+  ASSERT_TRUE(pobi::test::pumpUntil([&] { return app.overlay() != nullptr; }));
+  MessageActionsOverlay* overlay = app.overlay();
+  const MessageActionsPlacement& p = overlay->placement();
+  EXPECT_LT(p.bubbleTop, list->viewport()->mapTo(app.window, bubble.topLeft()).y()) << "near the bottom it moves up";
+  EXPECT_NEAR(overlay->bubbleShown().top(), p.bubbleTop, 0.5) << "no lift to watch";
+  EXPECT_NEAR(p.cardTop + p.cardHeight, 844 - 16, 1.0) << "just far enough for the card";
+  PobiMotion::setReduced(false);
 }
 
 TEST(MessageActionsOverlay, Shots) {
