@@ -1,5 +1,7 @@
 #include "app/features/chat/ui/media_send_sheet.h"
 
+#include "app/features/chat/logic/send_rules.h"
+
 #include "app/core/media/completer.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -251,7 +253,6 @@ MediaSendSheet::MediaSendSheet(QList<MediaToSend> items, std::optional<QString> 
   caption_ = new QLineEdit;
   caption_->setObjectName(QStringLiteral("media-caption"));
   caption_->setPlaceholderText(t.chatAddCaption());
-  caption_->setMaxLength(4000);
   caption_->setFrame(false);
   caption_->setMinimumHeight(44);
   caption_->setFont(AppType::style(400, 15).font);
@@ -261,7 +262,16 @@ MediaSendSheet::MediaSendSheet(QList<MediaToSend> items, std::optional<QString> 
   cp.setColor(QPalette::PlaceholderText, QColor(242, 236, 224, 120));
   caption_->setPalette(cp);
   caption_->setTextMargins(12, 0, 12, 0);
+  // Capped at 4000 code points, not UTF-16 units: a caption of emoji may be as long as one of letters.
   connect(caption_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    if (!settingCaption_) {
+      const QString capped = capChatBody(captionBefore_, text);
+      if (capped.size() != text.size()) {
+        setCaption(capped);
+        return;
+      }
+    }
+    captionBefore_ = text;
     if (current_ >= 0 && current_ < items_.size()) items_[current_] = items_[current_].withCaption(text);
   });
   row->addWidget(caption_, 1);
@@ -273,7 +283,7 @@ MediaSendSheet::MediaSendSheet(QList<MediaToSend> items, std::optional<QString> 
   bv->addLayout(row);
   v->addWidget(bottom);
   for (const MediaToSend& item : items_) measure(item);
-  if (!items_.isEmpty()) caption_->setText(items_.first().caption);
+  if (!items_.isEmpty()) setCaption(items_.first().caption);
   refresh();
 }
 
@@ -326,10 +336,17 @@ void MediaSendSheet::refresh() {
                      .key = QStringLiteral("media-send")});
 }
 
+void MediaSendSheet::setCaption(const QString& text) {
+  // An item's own caption is shown whole, even one over the limit; only edits are capped.
+  settingCaption_ = true;
+  caption_->setText(text);
+  settingCaption_ = false;
+}
+
 void MediaSendSheet::showItem(int index) {
   if (index == current_ || index < 0 || index >= items_.size()) return;
   current_ = index;
-  caption_->setText(items_[current_].caption);
+  setCaption(items_[current_].caption);
   refresh();
 }
 
@@ -341,7 +358,7 @@ void MediaSendSheet::remove(int index) {
   }
   items_.removeAt(index);
   if (current_ >= items_.size()) current_ = int(items_.size()) - 1;
-  caption_->setText(items_[current_].caption);
+  setCaption(items_[current_].caption);
   refresh();
 }
 

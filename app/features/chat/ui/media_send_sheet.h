@@ -55,6 +55,7 @@ class MediaSendSheet : public QWidget {
   QCoro::Task<void> edit(bool cropping);
   void measure(const MediaToSend& item);
   void refresh();
+  void setCaption(const QString& text);
   void done(std::optional<QList<MediaToSend>> result);
   QList<MediaToSend> items_;
   std::optional<QString> recipientName_;
@@ -63,6 +64,8 @@ class MediaSendSheet : public QWidget {
   OnDone onDone_;
   QHash<QString, QSizeF> sizes_;  // by the picture's bytes
   QLineEdit* caption_ = nullptr;
+  QString captionBefore_;
+  bool settingCaption_ = false;
   QWidget* top_ = nullptr;
   QWidget* preview_ = nullptr;
   QWidget* strip_ = nullptr;

@@ -7,6 +7,7 @@
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/chat/data/chat_outbox.h"
+#include "app/features/chat/data/chat_presence.h"
 #include "app/features/chat/data/chat_providers.h"
 #include "app/core/session/app_providers.h"
 #include "app/features/chat/logic/contact_picker.h"

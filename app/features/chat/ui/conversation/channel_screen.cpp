@@ -1,9 +1,14 @@
 #include "app/features/chat/ui/conversation/channel_screen.h"
 
+#include "app/features/chat/ui/conversation/chat_canvas.h"
 #include "app/features/chat/ui/conversation/chat_composer.h"
 #include "app/features/chat/ui/conversation/mention_picker.h"
 #include "app/features/chat/ui/conversation/message_actions.h"
+#include "app/features/chat/ui/conversation/message_actions_overlay.h"
 #include "app/features/chat/ui/conversation/receipts_sheet.h"
+#include "app/features/chat/ui/chat_empty_card.h"
+#include "app/features/chat/ui/group_avatar.h"
+#include "app/features/chat/ui/presence_widgets.h"
 #include "app/features/chat/ui/conversation/recording_bar.h"
 
 #include "app/core/auth/account_parts.h"
@@ -20,6 +25,7 @@
 #include "app/core/ui/feedback/app_states.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/glyphs/person_avatar.h"
+#include "app/core/ui/shell/render_lite.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/uuid.h"
@@ -65,7 +71,6 @@ namespace app {
 
 namespace screen_look {
 
-const QColor kPage(243, 235, 221);
 constexpr qint64 kRunGapMicros = 300'000'000;
 
 bool isSystem(const ChatMessage& m) { return m.systemKind().has_value(); }
@@ -135,7 +140,21 @@ ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool li
   tl->addWidget(title_);
   tl->addWidget(caption_);
   tl->addStretch(1);
-  auto* titleTap = new PressFeedback(titles, PressKind::pill);
+  // The chat's face before its name, once the chat list has told what the chat is.
+  auto* titleRow = new QWidget;
+  auto* trl = new QHBoxLayout(titleRow);
+  trl->setContentsMargins(4, 0, 0, 0);
+  trl->setSpacing(12);
+  avatarSlot_ = new QWidget;
+  avatarSlot_->setObjectName(QStringLiteral("chat-appbar-avatar"));
+  avatarSlot_->setFixedSize(40, 40);
+  new QHBoxLayout(avatarSlot_);
+  avatarSlot_->layout()->setContentsMargins(0, 0, 0, 0);
+  avatarSlot_->hide();
+  trl->addWidget(avatarSlot_);
+  tl->setContentsMargins(0, 0, 8, 0);
+  trl->addWidget(titles, 1);
+  auto* titleTap = new PressFeedback(titleRow, PressKind::pill);
   titleTap->setObjectName(QStringLiteral("chat-open-info"));
   titleTap->setBorderRadius(12);
   titleTap->setOnTap([self] {
@@ -247,22 +266,12 @@ ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool li
       },
   });
   area_->addWidget(list_);
+  // The empty conversation's card, made again when what it shows changes.
   empty_ = new QWidget;
+  empty_->setObjectName(QStringLiteral("chat-empty"));
   auto* el = new QVBoxLayout(empty_);
-  el->setContentsMargins(24, 16, 24, 16);
+  el->setContentsMargins(16, 16, 16, 16);
   el->addStretch(1);
-  emptyText_ = new StyledText({}, [] { return AppType::style(500, 15, AppTheme::colors().darkGrey, 1.4); });
-  emptyText_->setObjectName(QStringLiteral("chat-empty"));
-  emptyText_->setAlignment(Qt::AlignCenter);
-  el->addWidget(emptyText_);
-  auto* hello = new PressFeedback(new StyledText(QStringLiteral("\U0001F44B  ") + t.chatSayHello(),
-                                                 [] { return AppType::style(600, 15, AppTheme::colors().deepBrass); }),
-                                  PressKind::pill);
-  hello->setObjectName(QStringLiteral("chat-say-hello"));
-  hello->setOnTap([self] {
-    if (self) self->post(QStringLiteral("\U0001F44B"));
-  });
-  el->addWidget(hello, 0, Qt::AlignCenter);
   el->addStretch(1);
   area_->addWidget(empty_);
   root->addWidget(areaBox, 1);
@@ -330,6 +339,7 @@ ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool li
   buildSelectionChrome();
   buildJumpChrome();
   buildVoiceChrome();
+  buildFloatDay();
   swipe_ = new SwipeToReply(
       list_,
       [self](const MessageRow& row) {
@@ -467,10 +477,16 @@ void ChannelScreen::render() {
   // Header.
   title_->setText(summary ? summary->title(t, profiles) : t.chatTitle());
   std::optional<QString> caption;
-  if (summary && summary->kind == ChannelKind::dm && summary->otherUserId) {
+  const Profile* partner = summary && summary->kind == ChannelKind::dm && summary->otherUserId
+                               ? profiles.find(*summary->otherUserId)
+                               : nullptr;
+  bool partnerOnline = false;
+  if (partner) {
     const auto presence = watch_->watch(chatPresenceProvider);
-    if (isOnline(profiles.find(*summary->otherUserId), presence)) caption = t.chatPresenceOnline();
+    partnerOnline = isOnline(partner, presence);
+    caption = dmPresenceLine(t, partner, presence.contains(partner->id()), pobi::Instant::now());
   }
+  showHeaderAvatar(summary, partner, partnerOnline, summary && summary->isFormerMember(profiles));
   caption_->setVisible(caption.has_value());
   if (auto* info = header_->findChild<QWidget*>(QStringLiteral("chat-info-button"))) {
     const QString tip = summary && summary->kind == ChannelKind::dm ? t.chatChatInfo() : t.chatGroupInfo();
@@ -524,11 +540,67 @@ void ChannelScreen::render() {
   } else {
     foot_->setCurrentWidget(composer_);
   }
-  emptyText_->setText(summary && summary->kind == ChannelKind::dm ? t.chatEmptyStartWith(title_->text())
-                                                                  : t.chatEmptyStartGroup(title_->text()));
-  if (auto* hello = findChild<QWidget*>(QStringLiteral("chat-say-hello"))) hello->setVisible(!former && !closed);
+  showEmptyCard(summary, partner, !former && !closed);
   mentions_->setMembers(membersNow(), !(summary && summary->kind == ChannelKind::dm));
   (void)me;
+}
+
+void ChannelScreen::showEmptyCard(const std::optional<ChannelSummary>& summary, const Profile* partner, bool hello) {
+  const AppLocalizations& t = uiTexts(this);
+  const bool direct = summary && summary->kind == ChannelKind::dm;
+  const QString title = title_->text();
+  const QString look = QStringLiteral("%1|%2|%3|%4|%5")
+                           .arg(summary ? int(summary->kind) : -1)
+                           .arg(title, summary ? summary->photoPath.value_or(QString()) : QString(),
+                                partner ? partner->id() : QString())
+                           .arg(hello);
+  if (look == emptyFor_) return;
+  emptyFor_ = look;
+  delete emptyCard_;
+  QWidget* avatar = nullptr;
+  if (direct) {
+    avatar = new PersonAvatar({.profile = partner ? std::optional<Profile>(*partner) : std::nullopt, .name = title, .radius = 38});
+  } else {
+    avatar = new GroupAvatar({.kind = summary ? summary->kind : ChannelKind::custom,
+                              .photoPath = summary ? summary->photoPath : std::nullopt,
+                              .radius = 38,
+                              .container = &c_});
+  }
+  QPointer<ChannelScreen> self(this);
+  std::function<void()> sayHello;
+  if (hello) sayHello = [self] {
+      if (self) self->post(QStringLiteral("\U0001F44B"));
+    };
+  emptyCard_ = new ChatEmptyCard(avatar, direct ? t.chatEmptyStartWith(title) : t.chatEmptyStartGroup(title), sayHello);
+  emptyCard_->setMaximumWidth(420);
+  static_cast<QVBoxLayout*>(empty_->layout())->insertWidget(1, emptyCard_, 0, Qt::AlignHCenter);
+}
+
+void ChannelScreen::showHeaderAvatar(const std::optional<ChannelSummary>& summary, const Profile* partner, bool online,
+                                     bool former) {
+  const QString look = !summary ? QString()
+                                : QStringLiteral("%1|%2|%3|%4|%5")
+                                      .arg(int(summary->kind))
+                                      .arg(summary->photoPath.value_or(QString()), partner ? partner->id() : QString())
+                                      .arg(online)
+                                      .arg(former);
+  if (look == avatarFor_) return;
+  avatarFor_ = look;
+  QLayout* l = avatarSlot_->layout();
+  while (QLayoutItem* item = l->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  avatarSlot_->setVisible(summary.has_value());
+  if (!summary) return;
+  if (summary->kind == ChannelKind::dm) {
+    l->addWidget(new PresenceAvatar({.profile = partner ? std::optional<Profile>(*partner) : std::nullopt,
+                                     .fallbackName = former ? std::optional(uiTexts(this).chatFormerMember()) : std::nullopt,
+                                     .radius = 20,
+                                     .online = online}));
+  } else {
+    l->addWidget(new GroupAvatar({.kind = summary->kind, .photoPath = summary->photoPath, .radius = 20, .container = &c_}));
+  }
 }
 
 void ChannelScreen::seedFrom(const pobi::AsyncValue<QList<ChatMessage>>& page) {
@@ -1177,6 +1249,16 @@ void ChannelScreen::showMenu(const MessageRow& row, const QPoint& globalPos) {
   facts.recording = recording_;
   const MessageActionsOffer offer = offerFor(message, facts);
   QPointer<ChannelScreen> self(this);
+  // A bubble laid out in the list is lifted out of it; a pin whose row is not on screen gets the card.
+  const QModelIndex index = list_->messageModel()->index(rowOf(QStringLiteral("chat-msg-") + message.id));
+  if (pobi::Navigator::maybeOf(this, true)) {
+    if (index.isValid() && list_->viewport()->rect().intersects(list_->visualRect(index))) {
+      [[maybe_unused]] auto lifting = liftActions(message, index, offer);
+    } else {
+      [[maybe_unused]] auto asking = plainActions(message, offer);
+    }
+    return;
+  }
   auto* menu = new MessageActionsMenu(
       offer,
       [self, message](MessageAction action) {
@@ -1190,6 +1272,63 @@ void ChannelScreen::showMenu(const MessageRow& row, const QPoint& globalPos) {
     if (self) [[maybe_unused]] auto picking = self->moreReactions(message);
   });
   menu->popupAt(globalPos);
+}
+
+QCoro::Task<void> ChannelScreen::plainActions(ChatMessage message, MessageActionsOffer offer) {
+  QPointer<ChannelScreen> self(this);
+  auto asking = showMessageMenu(this, offer.deleteForEveryone, offer.pin, offer.unpin);
+  const std::optional<MessageAction> picked = co_await std::move(asking);
+  if (self && picked) act(message, *picked);
+}
+
+int ChannelScreen::rowOf(const QString& key) const { return list_->messageModel()->rowOfKey(key); }
+
+QCoro::Task<void> ChannelScreen::liftActions(ChatMessage message, QModelIndex index, MessageActionsOffer offer) {
+  MessageDelegate* delegate = list_->messageDelegate();
+  const MessageRow row = list_->messageModel()->row(index.row());
+  auto [picture, offset] = delegate->bubblePicture(index);
+  QRect bubble = delegate->bubbleRect(index);
+  // The reactions under the bubble rise with it.
+  if (!row.reactions.isEmpty()) bubble.setHeight(bubble.height() + 14);
+  MessageActionsAsk ask;
+  ask.bubble = {.picture = picture, .offset = offset,
+                .rect = QRectF(QPointF(list_->viewport()->mapToGlobal(bubble.topLeft())), QSizeF(bubble.size()))};
+  ask.offer = offer;
+  ask.onRight = row.isMine != (layoutDirection() == Qt::RightToLeft);
+  ask.myReaction = message.myReaction(myId());
+  QPointer<ChannelScreen> self(this);
+  const QString key = row.key;
+  ask.onClosed = [self, key] {
+    if (!self || self->list_->messageDelegate()->lifted() != key) return;
+    self->list_->messageDelegate()->setLifted({});
+    self->list_->viewport()->update();
+  };
+  delegate->setLifted(key);
+  list_->viewport()->update();
+  auto asking = showMessageActions(this, std::move(ask));
+  const std::optional<MessageActionsChoice> choice = co_await std::move(asking);
+  if (!self || !choice) co_return;
+  switch (choice->kind) {
+    case MessageActionsChoice::Kind::reaction: {
+      auto reacting = react(message, choice->emoji);
+      co_await std::move(reacting);
+      co_return;
+    }
+    case MessageActionsChoice::Kind::more: {
+      auto picking = moreReactions(message);
+      co_await std::move(picking);
+      co_return;
+    }
+    case MessageActionsChoice::Kind::action: break;
+  }
+  using K = MessageActionKind;
+  static const QHash<K, MessageAction> actions{
+      {K::reply, MessageAction::reply}, {K::forward, MessageAction::forward}, {K::copy, MessageAction::copy},
+      {K::pin, MessageAction::pin}, {K::unpin, MessageAction::unpin}, {K::readBy, MessageAction::readBy},
+      {K::hideSender, MessageAction::hideSender}, {K::report, MessageAction::report},
+      {K::delete_, MessageAction::deleteEither}, {K::deleteForMe, MessageAction::deleteForMe},
+      {K::deleteForEveryone, MessageAction::deleteForEveryone}, {K::select, MessageAction::select}};
+  act(message, actions.value(choice->action));
 }
 
 void ChannelScreen::act(const ChatMessage& message, MessageAction action) {
@@ -1346,7 +1485,11 @@ void ChannelScreen::closeSearch() {
 }
 
 bool ChannelScreen::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == list_ && e->type() == QEvent::Resize) refreshMentionButton();
+  if (watched == list_ && e->type() == QEvent::Resize) {
+    refreshMentionButton();
+    placeFloatDay();
+  }
+  if (list_ && watched == list_->viewport() && e->type() == QEvent::Wheel) memberScroll_.start();
   if (watched == searchField_ && e->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(e);
     if (key->key() == Qt::Key_Escape) {
@@ -1487,17 +1630,27 @@ QCoro::Task<bool> ChannelScreen::loadBackTo(pobi::Instant at) {
 
 // --- Look ---
 
-void ChannelScreen::paintEvent(QPaintEvent*) {
+void ChannelScreen::paintEvent(QPaintEvent* e) {
   QPainter p(this);
-  p.fillRect(rect(), kPage);
-  // The header and the foot sit on frosted bars over the page.
-  p.fillRect(header_->geometry(), AppTheme::alpha(Qt::white, 0.72));
+  // The canvas is pictured once per size: the list scrolls over it without painting it again.
+  const qreal dpr = devicePixelRatioF();
+  if (wallpaper_.isNull() || wallpaper_.size() != size() * dpr) {
+    QImage image = ChatWallpaper::paint(size() * dpr);
+    image.setDevicePixelRatio(dpr);
+    wallpaper_ = QPixmap::fromImage(image);
+  }
+  p.drawPixmap(QRectF(e->rect()), wallpaper_, QRectF(QPointF(e->rect().topLeft()) * dpr, QSizeF(e->rect().size()) * dpr));
+  // The header and the foot sit on glass bars over the canvas; routed pages draw in their lightest
+  // form, where the glass is opaque and does not blur.
+  const QColor glass = AppTheme::alpha(QColor(250, 248, 243), 0.74 + 0.26 * RenderLite::amountOf(this));
+  p.fillRect(header_->geometry(), glass);
   p.fillRect(QRect(0, header_->geometry().bottom(), width(), 1), AppTheme::colors().hairline);
   if (QWidget* foot = foot_->parentWidget()) {
-    p.fillRect(foot->geometry(), AppTheme::alpha(Qt::white, 0.72));
+    p.fillRect(foot->geometry(), glass);
     p.fillRect(QRect(0, foot->geometry().top() - 1, width(), 1), AppTheme::colors().hairline);
   }
 }
+
 
 void ChannelScreen::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);

@@ -20,6 +20,8 @@
 #include "platform/state/provider.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -30,6 +32,7 @@
 #include <optional>
 #include <vector>
 
+class QGraphicsOpacityEffect;
 class QLineEdit;
 class QStackedLayout;
 
@@ -131,6 +134,11 @@ class ChannelScreen : public QWidget {
   QCoro::Task<void> fetchFarOriginals();
   void persist();
   void showMenu(const MessageRow& row, const QPoint& globalPos);
+  // The actions overlay over a bubble laid out in the list, which stays hidden there while it shows.
+  QCoro::Task<void> liftActions(ChatMessage message, QModelIndex index, MessageActionsOffer offer);
+  [[nodiscard]] int rowOf(const QString& key) const;
+  // The plain menu when the message has no bubble on screen to lift.
+  QCoro::Task<void> plainActions(ChatMessage message, MessageActionsOffer offer);
  public:
   // The actions card of a row (right click, the hover button).
   void openActions(const MessageRow& row, const QPoint& globalPos) { showMenu(row, globalPos); }
@@ -220,6 +228,10 @@ class ChannelScreen : public QWidget {
   QWidget* olderButton_ = nullptr;
   QWidget* newerButton_ = nullptr;
 
+  void showHeaderAvatar(const std::optional<ChannelSummary>& summary, const Profile* partner, bool online, bool former);
+  QWidget* avatarSlot_ = nullptr;
+  QPixmap wallpaper_;  // the canvas at the screen's size
+  QString avatarFor_;  // what the avatar shows now
   pobi::WatchScope* watch_ = nullptr;
   QWidget* header_ = nullptr;
   StyledText* title_ = nullptr;
@@ -227,7 +239,9 @@ class ChannelScreen : public QWidget {
   QStackedLayout* area_ = nullptr;
   QWidget* loading_ = nullptr;
   QWidget* empty_ = nullptr;
-  StyledText* emptyText_ = nullptr;
+  void showEmptyCard(const std::optional<ChannelSummary>& summary, const Profile* partner, bool hello);
+  QPointer<QWidget> emptyCard_;
+  QString emptyFor_;  // what the empty card shows now
   MessageListView* list_ = nullptr;
   QStackedLayout* foot_ = nullptr;
   ChatComposer* composer_ = nullptr;
@@ -318,6 +332,25 @@ class ChannelScreen : public QWidget {
   std::optional<pobi::Instant> oldestAt_;
   QDate wheelDate_;
   bool wheelsOpen_ = false;
+
+  // The floating day pill.
+ public:
+  // Runs on every scroll; only the member's own scrolling (`byMember`) shows the pill.
+  void trackFloatDay(bool byMember);
+  [[nodiscard]] bool floatDayShown() const { return floatDayShown_; }
+  [[nodiscard]] const QString& floatDay() const { return floatDayText_; }
+
+ private:
+  void buildFloatDay();
+  void showFloatDay(const QString& label, bool shown);
+  void placeFloatDay();
+  QWidget* floatDay_ = nullptr;
+  StyledText* floatDayLabel_ = nullptr;
+  QGraphicsOpacityEffect* floatFx_ = nullptr;
+  QTimer floatDayTimer_;
+  QString floatDayText_;
+  bool floatDayShown_ = false;
+  QElapsedTimer memberScroll_;
 
   // Voice notes.
  public:

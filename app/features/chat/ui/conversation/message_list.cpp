@@ -282,7 +282,10 @@ TextStyle bodyStyle(bool mine) {
 TextStyle metaStyle(bool mine) { return AppType::style(400, 11.5, mine ? kMetaMine : kMetaOther, 1.2, 0.0); }
 
 std::shared_ptr<QTextLayout> makeBody(const MessageRow& r, double width, const QFont& font, bool big) {
-  auto layout = std::make_shared<QTextLayout>(big ? r.message.body.trimmed() : r.message.body, font);
+  // A text layout breaks lines only at the line separator; the same length keeps the ranges in place.
+  QString text = big ? r.message.body.trimmed() : r.message.body;
+  text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+  auto layout = std::make_shared<QTextLayout>(text, font);
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   // A message keeps its own direction inside a mirrored screen.
@@ -653,12 +656,13 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
   p->setRenderHint(QPainter::Antialiasing);
   const Qt::LayoutDirection dir = view_->layoutDirection();
 
-  if (L->dayPill.isValid()) {
+  const bool lifted = !bubbleOnly_ && !liftedKey_.isEmpty() && r.key == liftedKey_;
+  if (L->dayPill.isValid() && !bubbleOnly_) {
     pill(*p, M(L->dayPill), AppTheme::alpha(Qt::white, 0.82));
     paintText(*p, M(L->dayPill), AppType::style(600, 12.5, AppTheme::colors().darkGrey, 1.0),
              r.dayLabel, {.align = Qt::AlignCenter, .wrap = false, .direction = dir});
   }
-  if (L->unread.isValid()) {
+  if (L->unread.isValid() && !bubbleOnly_) {
     const QString text = t.chatUnreadDivider(r.unreadAbove);
     const TextStyle s = AppType::style(600, 12, kCreamText, 1.0, 0.24);
     const double pw = labelWidth(s, text) + 24;
@@ -727,6 +731,7 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
     }
   };
 
+  if (lifted) p->setOpacity(0);
   if (r.bigEmoji) {
     const QRectF b = M(L->bubble);
     const double ew = L->body->lineCount() ? L->body->lineAt(0).width() : 0;
@@ -967,6 +972,11 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
       }
     }
   }
+  p->setOpacity(1);
+  if (bubbleOnly_) {
+    p->restore();
+    return;
+  }
   if (L->failed.isValid()) {
     const QRectF f = M(L->failed);
     const QRectF g = rtl ? QRectF(f.right() - 14, f.top() + 1, 14, 14) : QRectF(f.left(), f.top() + 1, 14, 14);
@@ -1021,6 +1031,30 @@ QRect MessageDelegate::bubbleRect(const QModelIndex& index) const {
   const auto L = layoutOf(model->row(index.row()), row.width());
   const Mirror M{view_->layoutDirection() == Qt::RightToLeft, L->left, L->right};
   return M(L->bubble).translated(row.topLeft()).toAlignedRect();
+}
+
+std::pair<QPixmap, QPointF> MessageDelegate::bubblePicture(const QModelIndex& index) const {
+  const QRect row = view_->visualRect(index);
+  const QRect bubble = bubbleRect(index);
+  if (bubble.isEmpty()) return {};
+  const auto L = layoutOf(static_cast<const MessageListModel*>(index.model())->row(index.row()), row.width());
+  // The tail stands 8 outside the bubble, the shadow falls below it and the reactions hang under it.
+  const double below = L->reactions.isValid() ? std::max(18.0, L->reactions.bottom() - L->bubble.bottom() + 4) : 14;
+  const QRectF box = QRectF(bubble).adjusted(-10, -4, 10, below);
+  const double dpr = view_->devicePixelRatioF();
+  QPixmap picture((box.size() * dpr).toSize());
+  picture.setDevicePixelRatio(dpr);
+  picture.fill(Qt::transparent);
+  {
+    QPainter p(&picture);
+    p.translate(-box.topLeft());
+    QStyleOptionViewItem option;
+    option.rect = row;
+    bubbleOnly_ = true;
+    paint(&p, option, index);
+    bubbleOnly_ = false;
+  }
+  return {picture, box.topLeft() - QPointF(bubble.topLeft())};
 }
 
 bool MessageDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,

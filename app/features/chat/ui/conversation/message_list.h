@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QList>
 #include <QListView>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -158,9 +159,18 @@ class MessageDelegate : public QStyledItemDelegate {
     shift_ = dx;
   }
 
+  // The row whose bubble the actions overlay has lifted: the list leaves its place empty.
+  void setLifted(const QString& key) { liftedKey_ = key; }
+  [[nodiscard]] const QString& lifted() const { return liftedKey_; }
+  // The bubble of a row drawn alone (tail, shadow and reactions with it) and where the picture's
+  // top left stands from the bubble's.
+  [[nodiscard]] std::pair<QPixmap, QPointF> bubblePicture(const QModelIndex& index) const;
+
   struct Layout;
 
  private:
+  QString liftedKey_;
+  mutable bool bubbleOnly_ = false;
   QString shiftKey_;
   double shift_ = 0;
   [[nodiscard]] std::shared_ptr<const Layout> layoutOf(const MessageRow& row, int width) const;

@@ -9,6 +9,7 @@
 #include "app/features/chat/data/chat_outbox.h"
 #include "app/features/chat/data/chat_providers.h"
 #include "app/features/chat/ui/conversation/channel_screen.h"
+#include "app/features/chat/ui/conversation/chat_canvas.h"
 #include "app/features/chat/ui/conversation/chat_composer.h"
 #include "app/core/ui/sheets/route_transitions.h"
 #include "app/features/chat/ui/conversation/attachment_grid_sheet.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/navigator.h"
 #include <QVBoxLayout>
 #include "app/features/chat/ui/conversation/message_actions.h"
+#include "app/features/chat/ui/conversation/message_actions_overlay.h"
 #include "app/features/chat/ui/conversation/pinned_strip.h"
 #include "app/features/chat/ui/conversation/mention_jump_button.h"
 #include "app/features/chat/ui/conversation/recording_bar.h"
@@ -26,11 +28,13 @@
 #include <QTemporaryDir>
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/forms/glass_rows.h"
+#include "app/core/ui/prompts/sheet_menu.h"
 #include <QJsonDocument>
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/features/chat/ui/conversation/receipts_sheet.h"
 #include "tests/support/sheet_shots.h"
 #include "platform/ui/navigator.h"
+#include "app/core/theme/app_motion.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/ui/buttons/press_feedback.h"
@@ -47,6 +51,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -260,6 +265,19 @@ TEST(ChannelScreenRows, EveryKindGetsItsRowAndItsFacts) {
   ASSERT_TRUE(fx.settle(again.get(), [&] { return again->list()->messageModel()->rowCount() == fx.page.size(); }));
   const MessageListModel* m2 = again->list()->messageModel();
   EXPECT_EQ(m2->row(rowOf(again.get(), "chat-msg-p1")).poll[0].votes, 2);
+}
+
+TEST(ChannelScreenRows, ALineBreakInATextStartsANewLine) {
+  Conversation fx;
+  // Ten minutes apart, so both start a run and carry the name.
+  fx.page = {msg("m1", "hannah", 0, "Keys\nDoor"), msg("m2", "hannah", 10, "Keys Door")};
+  std::unique_ptr<ChannelScreen> s(fx.open());
+  s->resize(390, 844);
+  s->show();
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return s->list()->messageModel()->rowCount() == 2; }));
+  const MessageDelegate* d = s->list()->messageDelegate();
+  const MessageListModel* model = s->list()->messageModel();
+  EXPECT_GT(d->bubbleRect(model->index(0)).height(), d->bubbleRect(model->index(1)).height() + 10);
 }
 
 TEST(ChannelScreenRows, ShotsOfEveryBubble) {
@@ -543,6 +561,246 @@ TEST(ChannelScreenActions, RightClickReactsAndAFailedWriteIsUndone) {
   EXPECT_EQ(s->conversation().messages[0].reactions.size(), 1);
 }
 
+// The conversation as the app shows it: the screen is the base page of a navigator, so the actions
+// overlay opens over it.
+struct Routed {
+  std::unique_ptr<QWidget> owned = std::make_unique<QWidget>();
+  QWidget* window = owned.get();
+  ChannelScreen* screen;
+  pobi::Navigator* nav;
+  // `show` false: the caller takes the window (the shots do).
+  explicit Routed(Conversation& fx, QSize size = {390, 844}, bool show = true) {
+    screen = fx.open();
+    nav = new pobi::Navigator(screen, window);
+    auto* l = new QVBoxLayout(window);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(nav);
+    window->resize(size);
+    if (!show) {
+      (void)owned.release();
+      return;
+    }
+    window->show();
+  }
+  MessageActionsOverlay* overlay() const { return nav->findChild<MessageActionsOverlay*>(); }
+  // A right click on the row's bubble, then the overlay once it has come in.
+  MessageActionsOverlay* rightClick(const QString& key) {
+    MessageListView* list = screen->list();
+    const QRect bubble = list->messageDelegate()->bubbleRect(list->messageModel()->index(rowOf(screen, key)));
+    QContextMenuEvent right(QContextMenuEvent::Mouse, bubble.center(), list->viewport()->mapToGlobal(bubble.center()));
+    QCoreApplication::sendEvent(list->viewport(), &right);
+    pobi::test::pumpUntil([&] { return overlay() && overlay()->findChild<QWidget*>("msg-actions-pill")->isVisible(); });
+    QTest::qWait(260);  // the way in
+    return overlay();
+  }
+};
+
+TEST(MessageActionsOverlay, ARightClickLiftsTheBubbleOutOfTheListAndTheChoiceComesBack) {
+  useEnglish();
+  Conversation fx;
+  ChatMessage reacted = msg("m1", "hannah", 0, "Flat 4 is done");
+  reacted.reactions = {{.id = "r1", .messageId = "m1", .userId = "max", .emoji = "👍"}};
+  fx.page = {msg("m0", "hannah", -5, "Starting now"), reacted};
+  Routed app(fx);
+  ChannelScreen* s = app.screen;
+  ASSERT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == 2; }));
+  const QRect inList = s->list()->messageDelegate()->bubbleRect(s->list()->messageModel()->index(1));
+  MessageActionsOverlay* overlay = app.rightClick("chat-msg-m1");
+  ASSERT_TRUE(overlay);
+  EXPECT_EQ(s->list()->messageDelegate()->lifted(), "chat-msg-m1") << "the list leaves the bubble's place empty";
+  // A short bubble with room under it stays where it was, the pill 8 above and the card 8 below.
+  const MessageActionsPlacement& p = overlay->placement();
+  EXPECT_FALSE(p.bubbleClipped);
+  EXPECT_EQ(p.bubbleTop, s->list()->viewport()->mapTo(app.window, inList.topLeft()).y());
+  EXPECT_EQ(p.cardTop, p.bubbleTop + p.bubbleHeight + 8);
+  EXPECT_NEAR(overlay->bubbleShown().top(), p.bubbleTop, 0.5) << "the lift has ended";
+  EXPECT_NEAR(overlay->findChild<QWidget*>("msg-actions-pill")->geometry().bottom() + 1 + 8, p.bubbleTop, 1.0);
+  // What Max may do with Hannah's message, and his reaction highlighted.
+  EXPECT_TRUE(overlay->findChild<QWidget*>("msg-actions-copy"));
+  EXPECT_TRUE(overlay->findChild<QWidget*>("msg-actions-report"));
+  EXPECT_FALSE(overlay->findChild<QWidget*>("msg-actions-deleteForEveryone"));
+  EXPECT_FALSE(overlay->findChild<QWidget*>("msg-actions-readBy"));
+  EXPECT_TRUE(overlay->findChild<QWidget*>(QStringLiteral("msg-actions-emoji-👍"))->property("mine").toBool());
+  EXPECT_FALSE(overlay->findChild<QWidget*>(QStringLiteral("msg-actions-emoji-😊"))->property("mine").toBool());
+  EXPECT_TRUE(overlay->findChild<QWidget*>("msg-actions-foot-rule")) << "a rule above Select";
+
+  // Reply closes the overlay, puts the bubble back and sets the reply target.
+  auto* reply = overlay->findChild<QWidget*>("msg-actions-reply");
+  QTest::mouseClick(reply, Qt::LeftButton, {}, reply->rect().center());
+  ASSERT_TRUE(pobi::test::pumpUntil([&] { return !app.overlay() && s->list()->messageDelegate()->lifted().isEmpty(); }));
+  ASSERT_TRUE(s->replyTo());
+  EXPECT_EQ(s->replyTo()->id, "m1");
+
+  // A quick reaction goes out as mine.
+  overlay = app.rightClick("chat-msg-m0");
+  ASSERT_TRUE(overlay);
+  auto* smile = overlay->findChild<QWidget*>(QStringLiteral("msg-actions-emoji-😊"));
+  QTest::mouseClick(smile, Qt::LeftButton, {}, smile->rect().center());
+  ASSERT_TRUE(fx.settle(s, [&] { return !s->list()->messageModel()->row(0).reactions.isEmpty(); }));
+  EXPECT_EQ(s->list()->messageModel()->row(0).reactions[0].emoji, "😊");
+  EXPECT_EQ(fx.http->last().method, "POST");
+}
+
+TEST(MessageActionsOverlay, TheVeilClosesOnATapOrAQuickFlingDownButNotOnASlowDrag) {
+  useEnglish();
+  Conversation fx;
+  fx.page = {msg("m1", "hannah", 0, "Flat 4 is done")};
+  Routed app(fx);
+  ChannelScreen* s = app.screen;
+  ASSERT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == 1; }));
+  struct Case {
+    const char* what;
+    int dy;
+    int ms;
+    bool closes;
+  };
+  const Case cases[] = {
+      {"a tap", 0, 0, true},
+      {"a slow drag down", 60, 700, false},
+      {"a quick fling down", 120, 40, true},
+  };
+  for (const Case& c : cases) {
+    MessageActionsOverlay* overlay = app.overlay() ? app.overlay() : app.rightClick("chat-msg-m1");
+    ASSERT_TRUE(overlay) << c.what;
+    const QPoint from(20, 40);
+    QTest::mousePress(overlay, Qt::LeftButton, {}, from);
+    if (c.ms) QTest::qWait(c.ms);
+    QTest::mouseRelease(overlay, Qt::LeftButton, {}, from + QPoint(0, c.dy));
+    if (c.closes) {
+      EXPECT_TRUE(pobi::test::pumpUntil([&] { return !app.overlay(); })) << c.what;
+      EXPECT_TRUE(s->list()->messageDelegate()->lifted().isEmpty()) << c.what << ": the bubble is back";
+      EXPECT_FALSE(s->replyTo()) << c.what << ": no choice";
+    } else {
+      QTest::qWait(250);
+      EXPECT_TRUE(app.overlay()) << c.what;
+    }
+  }
+}
+
+TEST(MessageActionsOverlay, TheHoverButtonOpensItAndAPhoneShowsFourAndAHalfRows) {
+  useEnglish();
+  Conversation fx;
+  fx.page = {msg("m1", "hannah", 0, "Flat 4 is done")};
+  Routed app(fx);
+  ChannelScreen* s = app.screen;
+  ASSERT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == 1; }));
+  MessageListView* list = s->list();
+  const QRect bubble = list->messageDelegate()->bubbleRect(list->messageModel()->index(0));
+  QTest::mouseMove(list->viewport(), bubble.center());
+  ASSERT_TRUE(pobi::test::pumpUntil([&] { return !list->hoverButton().isEmpty(); }));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->hoverButton().center());
+  ASSERT_TRUE(pobi::test::pumpUntil([&] { return app.overlay() != nullptr; }));
+  // Reply, forward, copy, pin, hide and report: six upper rows, of which a phone shows 4.5.
+  const MessageActionsPlacement& p = app.overlay()->placement();
+  EXPECT_DOUBLE_EQ(p.upperRowsShown, 4.5);
+  EXPECT_TRUE(p.upperRowsScroll);
+  EXPECT_TRUE(app.overlay()->findChild<QWidget*>("msg-actions-top-scroll"));
+}
+
+TEST(MessageActionsOverlay, AMessageOutOfViewGetsThePlainMenu) {
+  useEnglish();
+  Conversation fx;
+  fx.page = mixedRun();
+  for (int i = 0; i < 20; ++i) fx.page.append(msg(QStringLiteral("f%1").arg(i), "hannah", 80 + i, QStringLiteral("Room %1 done").arg(i)));
+  Routed app(fx);
+  ChannelScreen* s = app.screen;
+  ASSERT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == fx.page.size(); }));
+  s->list()->scrollToNewest();
+  QCoreApplication::processEvents();
+  // Harry's pinned file, far above: what the pin strip's hold asks for.
+  const MessageRow row = s->list()->messageModel()->row(rowOf(s, "chat-msg-m6"));
+  ASSERT_FALSE(s->list()->viewport()->rect().intersects(s->list()->visualRect(s->list()->messageModel()->index(rowOf(s, "chat-msg-m6")))));
+  s->openActions(row, QPoint(10, 10));
+  GlassDestinationCard* unpin = nullptr;
+  ASSERT_TRUE(pobi::test::pumpUntil([&] {
+    unpin = app.nav->findChild<GlassDestinationCard*>("msg-menu-unpin");
+    return unpin && unpin->isVisible();
+  }));
+  EXPECT_FALSE(app.overlay()) << "nothing to lift";
+  EXPECT_FALSE(app.nav->findChild<QWidget*>("msg-menu-pin")) << "pinned already";
+  EXPECT_TRUE(app.nav->findChild<QWidget*>("msg-menu-delete-me"));
+  EXPECT_FALSE(app.nav->findChild<QWidget*>("msg-menu-delete-all")) << "Harry's message in a group Max does not run";
+  EXPECT_TRUE(app.nav->findChild<QWidget*>("msg-menu-cancel"));
+  QTest::qWait(400);  // a surface takes no choice in its first moments
+  QTest::mouseClick(unpin->press(), Qt::LeftButton, {}, unpin->press()->rect().center());
+  ASSERT_TRUE(pobi::test::pumpUntil([&] {
+    return !fx.http->requests.empty() && fx.http->last().url.path().endsWith("/unpin_chat_message");
+  }));
+}
+
+TEST(MessageActionsOverlay, ATallBubbleIsClippedScrollsWithFadedEdgesAndATapOnItCloses) {
+  useEnglish();
+  Conversation fx;
+  QStringList lines;
+  for (int i = 0; i < 60; ++i) lines << QStringLiteral("Line %1 of the handover notes").arg(i);
+  fx.page = {msg("m1", "hannah", 0, lines.join('\n'))};
+  Routed app(fx);
+  ChannelScreen* s = app.screen;
+  ASSERT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == 1; }));
+  MessageActionsOverlay* overlay = app.rightClick("chat-msg-m1");
+  ASSERT_TRUE(overlay);
+  const MessageActionsPlacement& p = overlay->placement();
+  ASSERT_TRUE(p.bubbleClipped);
+  QWidget* bubble = overlay->findChild<QWidget*>("msg-actions-bubble");
+  ASSERT_TRUE(bubble);
+  EXPECT_EQ(bubble->height(), int(std::ceil(p.bubbleHeight)));
+  auto fades = [&] {
+    for (QWidget* w : bubble->findChildren<QWidget*>())
+      if (w->objectName().startsWith("msg-actions-bubble-fade:")) return w->objectName().mid(24);
+    return QString();
+  };
+  EXPECT_EQ(fades(), "below") << "shown from its top";
+  QWheelEvent down(QPointF(20, 20), bubble->mapToGlobal(QPointF(20, 20)), {}, QPoint(0, -240), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(bubble, &down);
+  EXPECT_EQ(fades(), "above,below");
+  pobitest::saveScreenshot(app.window, "chat-actions-tall-390x844-en");
+  QTest::mouseClick(bubble, Qt::LeftButton, {}, QPoint(20, 20));
+  EXPECT_TRUE(pobi::test::pumpUntil([&] { return !app.overlay(); }));
+  EXPECT_FALSE(s->replyTo());
+}
+
+TEST(MessageActionsOverlay, UnderReducedMotionTheBubbleStandsAtItsPlaceFromTheFirstFrame) {
+  useEnglish();
+  Conversation fx;
+  fx.page.clear();
+  for (int i = 0; i < 20; ++i) fx.page.append(msg(QStringLiteral("f%1").arg(i), "hannah", i * 10, QStringLiteral("Room %1 done").arg(i)));
+  Routed app(fx);
+  ChannelScreen* s = app.screen;
+  ASSERT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == 20; }));
+  s->list()->scrollToNewest();
+  QCoreApplication::processEvents();
+  PobiMotion::setReduced(true);
+  MessageListView* list = s->list();
+  const QRect bubble = list->messageDelegate()->bubbleRect(list->messageModel()->index(19));
+  QContextMenuEvent right(QContextMenuEvent::Mouse, bubble.center(), list->viewport()->mapToGlobal(bubble.center()));
+  QCoreApplication::sendEvent(list->viewport(), &right);
+  ASSERT_TRUE(pobi::test::pumpUntil([&] { return app.overlay() != nullptr; }));
+  MessageActionsOverlay* overlay = app.overlay();
+  const MessageActionsPlacement& p = overlay->placement();
+  EXPECT_LT(p.bubbleTop, list->viewport()->mapTo(app.window, bubble.topLeft()).y()) << "near the bottom it moves up";
+  EXPECT_NEAR(overlay->bubbleShown().top(), p.bubbleTop, 0.5) << "no lift to watch";
+  EXPECT_NEAR(p.cardTop + p.cardHeight, 844 - 16, 1.0) << "just far enough for the card";
+  PobiMotion::setReduced(false);
+}
+
+TEST(MessageActionsOverlay, Shots) {
+  Conversation fx;
+  fx.page = mixedRun();
+  std::vector<std::unique_ptr<Routed>> apps;
+  pobitest::shootVariants("chat-actions-overlay", [&](const pobitest::ShotVariant& v) -> QWidget* {
+    apps.push_back(std::make_unique<Routed>(fx, v.size, false));
+    return apps.back()->window;
+  }, [&](QWidget*) {
+    Routed& app = *apps.back();
+    ChannelScreen* s = app.screen;
+    fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == fx.page.size(); });
+    s->list()->scrollToNewest();
+    QCoreApplication::processEvents();
+    app.rightClick("chat-msg-m10");
+  });
+}
+
 TEST(ChannelScreenActions, MoreReactionsOpensTheEmojiSheetAndSendsThePick) {
   useEnglish();
   Conversation fx;
@@ -558,14 +816,11 @@ TEST(ChannelScreenActions, MoreReactionsOpensTheEmojiSheetAndSendsThePick) {
   ASSERT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == 1; }));
   const MessageRow row = s->list()->messageModel()->row(0);
   s->openActions(row, window.mapToGlobal(QPoint(100, 300)));
-  MessageActionsMenu* menu = nullptr;
+  QWidget* more = nullptr;
   pobi::test::pumpUntil([&] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* m = qobject_cast<MessageActionsMenu*>(w); m && m->isVisible()) menu = m;
-    return menu != nullptr;
+    more = nav->findChild<QWidget*>("msg-actions-emoji-more");
+    return more && more->isVisible();
   });
-  ASSERT_TRUE(menu);
-  auto* more = menu->findChild<QWidget*>("chat-react-more");
   ASSERT_TRUE(more);
   QTest::mouseClick(more, Qt::LeftButton, {}, more->rect().center());
   EmojiSheet* sheet = nullptr;
@@ -1050,6 +1305,127 @@ TEST(ChannelScreenJumps, TheMentionButtonCountsAndJumpsAndTheWheelsStopAtToday) 
   EXPECT_LE(s->wheelFirst(), s->today());
 }
 
+TEST(ChannelScreenFloatDay, TheMembersScrollingShowsTheTopDayUnlessItsOwnPillIsThere) {
+  useEnglish();
+  Conversation fx;
+  fx.page = mixedRun();
+  std::unique_ptr<ChannelScreen> s(fx.open());
+  s->resize(390, 844);
+  s->show();
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return s->list()->messageModel()->rowCount() == fx.page.size(); }));
+  MessageListView* list = s->list();
+  const MessageListModel* model = list->messageModel();
+  auto atTop = [&](const QString& key, int below) {
+    list->scrollTo(model->index(rowOf(s.get(), key)), QAbstractItemView::PositionAtTop);
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->value() + below);
+  };
+  const QString yesterday = model->row(rowOf(s.get(), "chat-msg-m1")).dayLabel;
+  const QString today = model->row(rowOf(s.get(), "chat-msg-m2")).dayLabel;
+  ASSERT_NE(yesterday, today);
+  EXPECT_FALSE(s->floatDayShown()) << "opening scrolls to the newest end, which is not the member's scroll";
+  struct Case {
+    const char* what;
+    QString key;  // the row brought to the top line
+    int below;    // and scrolled this much further
+    bool byMember;
+    bool shown;
+    QString label;
+  };
+  const Case cases[] = {
+      {"a jump moves nothing", "chat-msg-m4", 0, false, false, {}},
+      {"today's own pill at the top line", "chat-msg-m2", 0, true, false, today},
+      {"further down today", "chat-msg-m4", 0, true, true, today},
+      {"back to yesterday, its pill far above", "chat-msg-m1", 60, true, true, yesterday},
+  };
+  for (const Case& c : cases) {
+    atTop(c.key, c.below);
+    s->trackFloatDay(c.byMember);
+    EXPECT_EQ(s->floatDayShown(), c.shown) << c.what;
+    if (c.shown) EXPECT_EQ(s->floatDay(), c.label) << c.what;
+  }
+  auto* label = s->findChild<StyledText*>("chat-float-day-label");
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->text(), yesterday);
+  ASSERT_TRUE(pobi::test::pumpUntil([&] { return s->findChild<QWidget*>("chat-float-day")->isVisible(); }));
+  pobitest::saveScreenshot(s.get(), "chat-float-day-390x844-en");
+  // A pause hides it.
+  EXPECT_TRUE(pobi::test::pumpUntil([&] { return !s->floatDayShown(); }, 2500));
+  EXPECT_TRUE(s->findChild<QWidget*>("chat-appbar-avatar")->isVisible()) << "the group's face in the header";
+  // A wheel turn is the member's scroll.
+  QWheelEvent wheel(QPointF(100, 300), list->viewport()->mapToGlobal(QPointF(100, 300)), {}, QPoint(0, -240),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  atTop("chat-msg-m4", 0);
+  QCoreApplication::sendEvent(list->viewport(), &wheel);
+  EXPECT_TRUE(s->floatDayShown());
+  s.reset();
+  pobitest::shootVariants("chat-float-day", [&](const pobitest::ShotVariant&) -> QWidget* { return fx.open(); },
+                          [&](QWidget* w) {
+                            auto* shot = static_cast<ChannelScreen*>(w);
+                            fx.settle(shot, [&] { return shot->list()->messageModel()->rowCount() == fx.page.size(); });
+                            shot->list()->scrollTo(shot->list()->messageModel()->index(rowOf(shot, "chat-msg-m4")),
+                                                   QAbstractItemView::PositionAtTop);
+                            shot->trackFloatDay(true);
+                            QTest::qWait(300);
+                          });
+}
+
+TEST(ChannelScreenEmpty, TheCardSaysWhoToStartWithAndOffersHelloOnlyToThoseWhoMayPost) {
+  useEnglish();
+  struct Case {
+    const char* what;
+    ChannelKind kind;
+    bool membersCanPost;
+    QString role;
+    QString line;
+    bool hello;
+  };
+  const Case cases[] = {
+      {"a group", ChannelKind::custom, true, "worker", "Start the conversation in #Seaside crew.", true},
+      {"a group closed to workers", ChannelKind::custom, false, "worker", "Start the conversation in #Seaside crew.", false},
+      {"a group closed, to a manager", ChannelKind::custom, false, "manager", "Start the conversation in #Seaside crew.", true},
+      {"a direct chat", ChannelKind::dm, true, "worker", "Start your conversation with Hannah Berg.", true},
+  };
+  for (const Case& c : cases) {
+    Conversation fx;
+    fx.kind = c.kind;
+    fx.membersCanPost = c.membersCanPost;
+    fx.role = c.role;
+    std::unique_ptr<ChannelScreen> s(fx.open());
+    s->resize(390, 844);
+    s->show();
+    ASSERT_TRUE(fx.settle(s.get(), [&] {
+      auto* card = s->findChild<QWidget*>("chat-empty-card");
+      return card && card->isVisible() && card->findChildren<StyledText*>().size() >= 2 &&
+             card->findChildren<StyledText*>()[1]->text() == c.line;
+    })) << c.what;
+    QWidget* hello = s->findChild<QWidget*>("chat-say-hello");
+    EXPECT_EQ(hello != nullptr, c.hello) << c.what;
+    if (hello) {
+      auto* press = hello->findChild<PressFeedback*>();
+      ASSERT_TRUE(press);
+      QTest::mouseClick(press, Qt::LeftButton, {}, press->rect().center());
+      ASSERT_EQ(fx.queue().size(), 1) << c.what;
+      EXPECT_EQ(fx.queue()[0].body, QString::fromUtf8("👋")) << c.what;
+    }
+  }
+  Conversation fx;
+  pobitest::shootVariants("chat-conversation-empty", [&](const pobitest::ShotVariant&) -> QWidget* { return fx.open(); },
+                          [&](QWidget* w) {
+                            auto* s = static_cast<ChannelScreen*>(w);
+                            fx.settle(s, [&] { return s->findChild<QWidget*>("chat-say-hello") != nullptr; });
+                          });
+}
+
+TEST(ChatWallpaper, GlowsSitInTheirCornersAndTheFadesGrowWithTheInsets) {
+  const QImage plain = ChatWallpaper::paint({390, 844});
+  auto warmth = [](QRgb c) { return qRed(c) - qBlue(c); };
+  EXPECT_GT(warmth(plain.pixel(4, 840)), warmth(plain.pixel(386, 840))) << "brass from the bottom start corner";
+  EXPECT_GT(qGray(plain.pixel(386, 4)), qGray(plain.pixel(4, 4))) << "white from the top end corner";
+  const QImage inset = ChatWallpaper::paint({390, 844}, 60, 60);
+  EXPECT_GT(qGray(inset.pixel(195, 100)), qGray(plain.pixel(195, 100))) << "the top fade reaches lower";
+  EXPECT_NE(inset.pixel(195, 730), plain.pixel(195, 730)) << "the bottom fade reaches higher";
+}
+
 TEST(ChannelScreenJumps, ShotsOfTheDateWheels) {
   Conversation fx;
   fx.page = mixedRun();
@@ -1215,7 +1591,7 @@ TEST(ChannelScreenActions, AReportAsksForAReasonWithinFiveHundredAndSendsIt) {
     QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
   };
   s->openActions(s->list()->messageModel()->row(0), QPoint(20, 20));
-  QWidget* report = visible("chat-action-report");
+  QWidget* report = visible("msg-actions-report");
   ASSERT_TRUE(report);
   tap(report);
   ASSERT_TRUE(visible("chat-report-reason"));

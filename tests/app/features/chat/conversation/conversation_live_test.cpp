@@ -196,7 +196,7 @@ TEST(ConversationLive, TwoMembersTalkAndSeeEachOtherLive) {
   {
     const MessageRow row = max.rows().row(max.rowWith("Keys are at the front desk"));
     max.screen->openActions(row, QPoint(10, 10));
-    ASSERT_TRUE(tapKey("chat-action-pin"));
+    ASSERT_TRUE(tapKey("msg-actions-pin"));
     ASSERT_TRUE(tapKey("pin-24h"));
   }
   ASSERT_TRUE(Talk::until({&max, &hannah}, [&] {
@@ -228,7 +228,7 @@ TEST(ConversationLive, TwoMembersTalkAndSeeEachOtherLive) {
   {
     const MessageRow row = max.rows().row(max.rowWith("Keys are at the front desk"));
     max.screen->openActions(row, QPoint(10, 10));
-    ASSERT_TRUE(tapKey("chat-action-delete")) << "his own message: one Delete that asks which";
+    ASSERT_TRUE(tapKey("msg-actions-delete")) << "his own message: one Delete that asks which";
     ASSERT_TRUE(tapKey("chat-delete-everyone"));
   }
   ASSERT_TRUE(Talk::until({&max, &hannah}, [&] {

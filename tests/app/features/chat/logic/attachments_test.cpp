@@ -52,6 +52,26 @@ TEST(ChatAttachments, TextLimitCountsCodePoints) {
   EXPECT_TRUE(app::bodyTooLong(QString(4001, 'a')));
 }
 
+TEST(ChatAttachments, CappedFieldsKeepTheFirst4000CodePointsOfAnEditThatGrowsPastThem) {
+  const QString emoji = QString::fromUtf8("😀");
+  const QString full = QString(4000, 'a');
+  struct Case {
+    const char* name;
+    QString before;
+    QString after;
+    QString want;
+  };
+  const Case cases[] = {
+      {"a paste into an empty field is cut", {}, QString(5000, 'b'), QString(4000, 'b')},
+      {"4000 emoji are 8000 units and stay whole", {}, emoji.repeated(4000), emoji.repeated(4000)},
+      {"a cut never splits a surrogate pair", {}, QString(3999, 'a') + emoji + emoji, QString(3999, 'a') + emoji},
+      {"one more at the limit leaves the limit", full, full + "x", full},
+      {"deleting from a text over the limit is allowed", QString(4100, 'a'), QString(4099, 'a'), QString(4099, 'a')},
+      {"at the limit nothing changes", QString(10, 'a'), full, full},
+  };
+  for (const Case& c : cases) EXPECT_EQ(app::capChatBody(c.before, c.after), c.want) << c.name;
+}
+
 TEST(ChatAttachments, PlacesAndContacts) {
   EXPECT_EQ(app::coordinateLabel(51.5, -0.12), "51.5000,-0.1200");
   const app::SharedPlace bare(51.5, -0.12, std::nullopt);

@@ -232,6 +232,22 @@ TEST(MediaSend, CaptionsStayWithTheirItemsAndRemovingMovesTheCurrentOne) {
   EXPECT_EQ((*result)->first().size, QSizeF(1080, 810)) << "the preview's decode size";
 }
 
+TEST(MediaSend, TheCaptionHoldsFourThousandCodePoints) {
+  const QString emoji = QString::fromUtf8("😀");
+  MediaSendSheet sheet({item("a.jpg", Qt::red), item("b.jpg", Qt::green)}, std::nullopt);
+  sheet.resize(390, 844);
+  sheet.show();
+  sheet.caption()->setText(emoji.repeated(4000));
+  EXPECT_EQ(sheet.caption()->text(), emoji.repeated(4000)) << "emoji count once each";
+  sheet.caption()->insert(QStringLiteral("x"));
+  EXPECT_EQ(sheet.caption()->text(), emoji.repeated(4000)) << "typing at the limit adds nothing";
+  sheet.showItem(1);
+  sheet.caption()->setText(QString(5000, 'b'));
+  EXPECT_EQ(sheet.items()[1].caption, QString(4000, 'b')) << "a long paste keeps its first 4000";
+  sheet.showItem(0);
+  EXPECT_EQ(sheet.items()[0].caption, emoji.repeated(4000));
+}
+
 TEST(MediaSend, VideosOfferNoCropAndRemovingTheLastItemCancels) {
   std::optional<std::optional<QList<MediaToSend>>> result;
   MediaToSend video{QStringLiteral("clip.mp4"), PickedPhoto{}, QStringLiteral("/tmp/clip.mp4"), {}, std::nullopt};
