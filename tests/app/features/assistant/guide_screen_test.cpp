@@ -4,9 +4,14 @@
 #include "app/core/data/providers_of.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/buttons/pills.h"
+#include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/forms/frame_list.h"
+#include "app/core/ui/shell/split_page.h"
 #include "app/features/assistant/data/assistant_providers.h"
 #include "app/features/assistant/ui/guide/guide_screen.h"
+#include "app/features/place_history/ui/flat_records_screen.h"
 #include "app/l10n/app_localizations.h"
+#include "platform/ui/navigator.h"
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"
@@ -128,13 +133,17 @@ TEST_F(GuideScreenTest, AdminsEditAndEveryoneElseReads) {
     GuideArgs args;
     bool edits;
     std::optional<QString> note;
+    bool records = false;
   };
+  const GuideArgs home{.title = "Organisation guide", .readOnly = true, .showRecords = true, .note = en().guideReadOnlyHomeNote()};
   const QList<Case> cases = {
       {"an admin from the settings", "admin", GuideArgs{.title = "Organisation guide"}, true, std::nullopt},
       {"a manager from the settings", "manager", GuideArgs{.title = "Organisation guide"}, false, std::nullopt},
-      {"an admin from the home", "admin",
-       GuideArgs{.title = "Organisation guide", .readOnly = true, .showRecords = true, .note = en().guideReadOnlyHomeNote()},
-       false, en().guideReadOnlyHomeNote()},
+      {"an admin from the home", "admin", home, false, en().guideReadOnlyHomeNote(), true},
+      {"a manager from the home", "manager", home, false, en().guideReadOnlyHomeNote(), true},
+      {"a housekeeper given the records flag", "worker", home, false, en().guideReadOnlyHomeNote(), false},
+      {"a flat given the records flag", "admin",
+       GuideArgs{.flatId = "f2", .title = "Rose 4", .readOnly = true, .showRecords = true}, false, en().guideReadOnlyNote()},
       {"a flat from the list", "admin", GuideArgs{.flatId = "f2", .title = "Rose 4", .readOnly = true}, false,
        en().guideReadOnlyNote()},
   };
@@ -153,7 +162,25 @@ TEST_F(GuideScreenTest, AdminsEditAndEveryoneElseReads) {
     auto* note = screen.findChild<QWidget*>(QStringLiteral("guide-read-only-note"));
     EXPECT_EQ(note != nullptr, c.note.has_value()) << c.what;
     EXPECT_EQ(has(&screen, "guide-properties"), !c.args.flatId) << c.what;
+    EXPECT_EQ(has(&screen, "guide-flat-records"), c.records) << c.what;
   }
+}
+
+TEST_F(GuideScreenTest, TheRecordsRowOpensTheFlatRecords) {
+  signIn("manager");
+  auto* screen = new GuideScreen(*container, GuideArgs{.title = "Organisation guide", .readOnly = true, .showRecords = true});
+  QWidget root;
+  ProvidersOf::setScope(&root, container.get());
+  auto* l = new QVBoxLayout(&root);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(new pobi::Navigator(new PushedPage(QStringLiteral("Organisation guide"), screen)));
+  root.resize(390, 844);
+  root.show();
+  ASSERT_TRUE(pobitest::waitUntil([&] { return has(screen, "guide-flat-records"); }, 3000));
+  static_cast<FrameRow*>(screen->findChild<QWidget*>(QStringLiteral("guide-flat-records")))->press()->activate();
+  // The organisation has no flats here: the records say so.
+  ASSERT_TRUE(pobitest::waitUntil([&] { return has(&root, "flat-records-empty"); }, 3000));
+  EXPECT_NE(root.findChild<FlatRecordsScreen*>(), nullptr);
 }
 
 TEST_F(GuideScreenTest, TypedTextSurvivesAReloadAndFileLinesShowTitlesAndStatus) {

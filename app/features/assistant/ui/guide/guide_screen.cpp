@@ -24,6 +24,7 @@
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/assistant/data/assistant_providers.h"
+#include "app/features/place_history/ui/flat_records_screen.h"
 #include "app/features/shells/ui/shell_frame.h"
 #include "app/features/tasks/ui/widgets/add_photo_sheet.h"
 #include "app/l10n/app_localizations.h"
@@ -235,7 +236,17 @@ GuideScreen::GuideScreen(pobi::ProviderContainer& providers, GuideArgs args, QWi
   outer->addWidget(new PageWidth(host));
 
   if (args_.readOnly) column_->addWidget(muted(args_.note.value_or(t.guideReadOnlyNote()), QStringLiteral("guide-read-only-note")));
-  // The list of every flat's records has no screen yet, so the records row (showRecords) waits for it.
+  const bool office = profile && (profile->role() == AppRole::admin || profile->role() == AppRole::manager);
+  if (args_.showRecords && !args_.flatId && office) {
+    QPointer<GuideScreen> me(this);
+    column_->addWidget(new FrameListCard(
+        {.rows = {new FrameRow({.title = t.guideFlatRecords(),
+                                .line = t.guideFlatRecordsLine(),
+                                .leading = new FrameGlyphWell(LumoGlyph::historyClock),
+                                .trailing = new LumoIcon(LumoGlyph::chevronNext, 16, AppTheme::colors().faint),
+                                .onTap = [me] { if (me) (void)openFlatRecords(me, me->providers_); },
+                                .key = QStringLiteral("guide-flat-records")})}}));
+  }
 
   pageState_ = new QWidget;
   new QVBoxLayout(pageState_);
