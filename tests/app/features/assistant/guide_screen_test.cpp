@@ -9,6 +9,7 @@
 #include "app/core/ui/shell/split_page.h"
 #include "app/features/assistant/data/assistant_providers.h"
 #include "app/features/assistant/ui/guide/guide_screen.h"
+#include "app/features/assistant/ui/warm_assistant.h"
 #include "app/features/place_history/ui/flat_records_screen.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/navigator.h"
@@ -19,6 +20,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -285,6 +287,39 @@ TEST_F(GuideScreenTest, Screenshots) {
   pobitest::shootVariants(QStringLiteral("guide-flat-read-only"), flatBuild, [](QWidget* root) {
     pobitest::waitUntil([&] { return has(root, "guide-link-https://example.com/wifi"); }, 3000);
   });
+}
+
+// The home keeps the conversation the assistant would resume loaded, and moves with the list.
+TEST(WarmAssistantTest, HoldsTheResumableConversationsMessagesOnceTheHomeHasSettled) {
+  auto conversations = std::make_shared<QList<AssistantConversation>>();
+  auto reads = std::make_shared<QStringList>();
+  const pobi::Instant now = pobi::Instant::now();
+  const auto chat = [](const char* id, ConversationKind kind, pobi::Instant at) {
+    return AssistantConversation{.id = QString::fromLatin1(id), .kind = kind, .updatedAt = at};
+  };
+  *conversations = {chat("briefing", ConversationKind::briefing, now), chat("c1", ConversationKind::chat, now.addSecs(-3600))};
+  pobi::ProviderContainer c(pobi::ProviderContainer::Options{
+      .overrides = {assistantConversationsProvider.overrideWith([conversations](pobi::Ref&) -> QCoro::Task<QList<AssistantConversation>> {
+                      co_return QList<AssistantConversation>(*conversations);
+                    }),
+                    assistantMessagesProvider.overrideWith([reads](pobi::Ref&, const QString& id) -> QCoro::Task<QList<AssistantMessage>> {
+                      reads->append(id);
+                      co_return QList<AssistantMessage>{};
+                    })}});
+  QWidget home;
+  home.resize(390, 844);
+  auto* warm = new WarmAssistant(&home, c);
+  EXPECT_FALSE(warm->started()) << "nothing before the home has settled";
+  home.show();
+  ASSERT_TRUE(pobitest::waitUntil([&] { return warm->held() == QStringLiteral("c1"); }, 3000)) << "a briefing is skipped";
+  QTest::qWait(50);
+  EXPECT_TRUE(c.read(assistantMessagesProvider(QStringLiteral("c1"))).hasValue()) << "the messages stay loaded";
+
+  // A newest chat of 12 hours ago is not resumed: nothing is held.
+  *conversations = {chat("c2", ConversationKind::chat, now.addSecs(-12 * 3600))};
+  c.invalidate(assistantConversationsProvider);
+  ASSERT_TRUE(pobitest::waitUntil([&] { return !warm->held().has_value(); }, 3000));
+  EXPECT_EQ(*reads, QStringList{QStringLiteral("c1")});
 }
 
 }  // namespace
