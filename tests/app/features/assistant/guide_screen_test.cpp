@@ -3,10 +3,13 @@
 #include "app/core/auth/session_reset.h"
 #include "app/core/data/providers_of.h"
 #include "app/core/session/app_providers.h"
+#include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/forms/frame_list.h"
+#include "app/core/ui/forms/glass_rows.h"
 #include "app/core/ui/shell/split_page.h"
+#include "app/core/ui/text/styled_text.h"
 #include "app/features/assistant/data/assistant_providers.h"
 #include "app/features/assistant/ui/guide/guide_screen.h"
 #include "app/features/assistant/ui/warm_assistant.h"
@@ -320,6 +323,52 @@ TEST(WarmAssistantTest, HoldsTheResumableConversationsMessagesOnceTheHomeHasSett
   c.invalidate(assistantConversationsProvider);
   ASSERT_TRUE(pobitest::waitUntil([&] { return !warm->held().has_value(); }, 3000));
   EXPECT_EQ(*reads, QStringList{QStringLiteral("c1")});
+}
+
+TEST_F(GuideScreenTest, RetitlingToTheSameTextWritesNothingAndBlanksClearTheTitle) {
+  auto* screen = new GuideScreen(*container, GuideArgs{.title = "Organisation guide"});
+  QWidget root;
+  ProvidersOf::setScope(&root, container.get());
+  auto* l = new QVBoxLayout(&root);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(new pobi::Navigator(new PushedPage(QStringLiteral("Organisation guide"), screen)));
+  root.resize(390, 844);
+  root.show();
+  ASSERT_TRUE(pobitest::waitUntil([&] { return has(screen, "guide-file-boiler.pdf"); }, 3000));
+  const GuideFile boiler = GuideFile::fromJson(files[0].toObject());
+  struct Case {
+    const char* what;
+    QString typed;
+    std::optional<QByteArray> sent;  // the body of the write, none when nothing is written
+  };
+  for (const Case& c : {Case{"the same title", QStringLiteral("Boiler manual"), std::nullopt},
+                        Case{"only blanks", QStringLiteral("   "), QByteArray(R"({"note":null})")}}) {
+    http->requests.clear();
+    auto editing = screen->editTitle(boiler);
+    GlassTextBox* box = nullptr;
+    ASSERT_TRUE(pobitest::waitUntil([&] {
+      for (auto* b : root.findChildren<GlassTextBox*>()) if (b->isVisible()) box = b;
+      return box != nullptr;
+    }, 3000)) << c.what;
+    box->setText(c.typed);
+    QTest::qWait(450);
+    QWidget* save = nullptr;
+    for (auto* w : root.findChildren<QWidget*>(QStringLiteral("sheet-prompt-save"))) if (w->isVisible()) save = w;
+    ASSERT_NE(save, nullptr) << c.what;
+    if (auto* glass = qobject_cast<GlassSheetButton*>(save)) save = glass->press();
+    static_cast<PressFeedback*>(save)->activate();
+    pobitest::run(std::move(editing));
+    std::optional<QByteArray> sent;
+    for (const pobi::HttpRequest& r : http->requests)
+      if (r.method == "PATCH") sent = r.body;
+    EXPECT_EQ(sent, c.sent) << c.what;
+    QTest::qWait(450);
+  }
+  EXPECT_TRUE(pobitest::waitUntil([&] {
+    for (auto* line : screen->findChildren<StyledText*>(QStringLiteral("guide-file-line-boiler.pdf")))
+      if (line->isVisibleTo(screen) && line->text() == en().guideFileReady()) return true;
+    return false;
+  }, 3000)) << "no title: the name over the status alone";
 }
 
 }  // namespace

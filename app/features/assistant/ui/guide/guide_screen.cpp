@@ -23,6 +23,7 @@
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
+#include "app/core/util/search_match.h"
 #include "app/features/assistant/data/assistant_providers.h"
 #include "app/features/place_history/ui/flat_records_screen.h"
 #include "app/features/shells/ui/shell_frame.h"
@@ -504,13 +505,18 @@ QWidget* GuideScreen::flatsList(const AppLocalizations& t) {
     auto* placeholder = new QWidget;
     auto* pv = new QVBoxLayout(placeholder);
     pv->setContentsMargins(0, 0, 0, 0);
+    pv->setSpacing(8);
+    for (int i = 0; i < 2; ++i) {
+      auto* block = new SkeletonCard(56);
+      block->setObjectName(QStringLiteral("guide-properties-loading"));
+      pv->addWidget(block);
+    }
     return placeholder;
   }
   if (flats.value().isEmpty()) return muted(t.guidePropertiesEmpty(), QStringLiteral("guide-properties-empty"));
-  const QString q = query_.trimmed().toLower();
   std::vector<QWidget*> rows;
   for (const GuideFlat& f : flats.value()) {
-    if (!q.isEmpty() && !f.name.toLower().contains(q)) continue;
+    if (!searchMatches(query_, {f.name})) continue;
     const QString line = guideFlatLine(t, f);
     rows.push_back(new FrameRow({.title = f.name,
                                  .line = line.isEmpty() ? std::nullopt : std::optional<QString>(line),
@@ -886,7 +892,8 @@ QCoro::Task<void> GuideScreen::editTitle(GuideFile file) {
   auto asking = askTitle(uiTexts(this).commonSave(), current.value_or(QString()));
   const std::optional<QString> answer = co_await std::move(asking);
   if (!answer || !self) co_return;
-  const std::optional<QString> next = answer->isEmpty() ? std::nullopt : std::optional<QString>(*answer);
+  // Blanks are no title: the row shows the file's name, as the stored row will.
+  const std::optional<QString> next = answer->trimmed().isEmpty() ? std::nullopt : std::optional<QString>(*answer);
   if (next == current) co_return;
   const bool hadEntry = self->titles_.contains(file.id);
   const std::optional<QString> oldEntry = self->titles_.value(file.id);
