@@ -290,6 +290,19 @@ TEST_F(GuideScreenTest, Screenshots) {
   pobitest::shootVariants(QStringLiteral("guide-flat-read-only"), flatBuild, [](QWidget* root) {
     pobitest::waitUntil([&] { return has(root, "guide-link-https://example.com/wifi"); }, 3000);
   });
+  // The manager home's view: the records row above the page.
+  const auto homeBuild = [this](const pobitest::ShotVariant&) {
+    auto* root = new QWidget;
+    ProvidersOf::setScope(root, container.get());
+    auto* l = new QVBoxLayout(root);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(new GuideScreen(*container, GuideArgs{.title = "Organisation guide", .readOnly = true, .showRecords = true,
+                                                       .note = en().guideReadOnlyHomeNote()}));
+    return root;
+  };
+  pobitest::shootVariants(QStringLiteral("guide-home"), homeBuild, [](QWidget* root) {
+    pobitest::waitUntil([&] { return has(root, "guide-file-boiler.pdf"); }, 3000);
+  });
 }
 
 // The home keeps the conversation the assistant would resume loaded, and moves with the list.
