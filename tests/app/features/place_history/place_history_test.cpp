@@ -390,6 +390,21 @@ TEST_F(HistoryScreen, FlatRecordsOpenAPlaceBesideTheListMarkItsRowAndRetryAFailu
 
 }
 
+TEST_F(HistoryScreen, OnAPhoneABuildingsRecordsOpenAsAPage) {
+  auto* screen = new FlatRecordsScreen(*container);
+  std::unique_ptr<QWidget> frame(pobitest::destinationFrame(*container, QSize(390, 844), en().guideFlatRecords(), screen));
+  frame->resize(390, 844);
+  frame->show();
+  ASSERT_TRUE(pobitest::waitUntil([&] { return shownChild(screen, QStringLiteral("flat-records-building-b1")) != nullptr; }, 3000));
+  static_cast<FrameRow*>(shownChild(screen, QStringLiteral("flat-records-building-b1")))->press()->activate();
+  ASSERT_TRUE(pobitest::waitUntil([&] { return frame->findChild<PlaceHistoryScreen*>() != nullptr; }, 3000));
+  EXPECT_FALSE(screen->host()->split());
+  EXPECT_EQ(screen->host()->findChild<PlaceHistoryScreen*>(), nullptr) << "a page of its own, not beside the list";
+  const QJsonObject asked = QJsonDocument::fromJson(http->requests.back().body).object();
+  EXPECT_EQ(asked.value("p_building").toString(), QStringLiteral("b1"));
+  EXPECT_TRUE(asked.value("p_flat").isNull());
+}
+
 TEST_F(HistoryScreen, FlatRecordsScreenshots) {
   pobitest::shootVariants(QStringLiteral("flat-records"), [this](const pobitest::ShotVariant& v) {
     return pobitest::destinationFrame(*container, v.size, AppLocalizations::current()->guideFlatRecords(),
