@@ -45,7 +45,12 @@ class PrefCard : public QWidget {
     if (e->type() == QEvent::Resize)
       if (auto* text = dynamic_cast<StyledText*>(watched)) {
         const int h = text->heightForWidth(text->width());
-        if (h > 0 && text->minimumHeight() != h) text->setMinimumHeight(h);
+        if (h > 0 && text->minimumHeight() != h) {
+          text->setMinimumHeight(h);
+          // The sheet's cross-fade holds its view outside any layout: every holder measures again,
+          // or a line that wraps at the sheet's width grows past its card.
+          for (QWidget* w = this; w; w = w->parentWidget()) w->updateGeometry();
+        }
       }
     return QWidget::eventFilter(watched, e);
   }

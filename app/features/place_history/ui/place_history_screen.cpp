@@ -379,7 +379,9 @@ void PlaceHistoryScreen::render() {
 QCoro::Task<void> openPlaceHistory(QWidget* context, pobi::ProviderContainer& providers, std::optional<QString> flatId,
                                    std::optional<QString> buildingId) {
   auto* screen = new PlaceHistoryScreen(providers, flatId, buildingId);
-  auto pushing = pushPage(context, screen, uiTexts(context).placeRecordsTitle());
+  // Under the place's key, so that a list beside it marks the place's row.
+  auto pushing = pushDetail(context, new PushedPage(uiTexts(context).placeRecordsTitle(), screen),
+                            placeRecordsKey(flatId, buildingId));
   co_await std::move(pushing);
 }
 

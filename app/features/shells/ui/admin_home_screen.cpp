@@ -51,6 +51,7 @@
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/timesheets/data/shift_edit_repository.h"
 #include "app/features/tracking/ui/warm_map.h"
+#include "app/features/assistant/ui/warm_assistant.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/prefs/prefs.h"
 #include "platform/ui/navigator.h"
@@ -74,6 +75,8 @@ AdminHomeScreen::AdminHomeScreen(pobi::ProviderContainer& container, QWidget* pa
   new BadgeWatch(container_, this);
   // The map tool opens with today's routes already read.
   if (ShellScreens::has(ShellKind::manager, QStringLiteral("map"))) new WarmMap(this, container_);
+  // The assistant opens with the conversation it resumes already read.
+  if (ShellScreens::has(ShellKind::manager, QStringLiteral("assistant"))) new WarmAssistant(this, container_);
   watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
   watch_->rebuildNow();
 }

@@ -678,4 +678,45 @@ TEST_F(AssistantScreenTest, Screenshots) {
       });
 }
 
+// The menu's memory page and its reminders and briefing sheets, on a phone and a desktop, left to right
+// and right to left.
+TEST_F(AssistantScreenTest, MenuPagesScreenshots) {
+  const auto& max = org_.byRole("manager");
+  pobitest::asSuperuser("insert into public.assistant_memory (org_id, kind, text, source, created_by) "
+                        "values ($1, 'note', 'Keys for Rose 4 are in the blue box by the office door', 'person', $2)",
+                        {org_.id, max.id});
+  pobitest::asSuperuser("insert into public.assistant_reminders (org_id, user_id, text, at_time, weekdays) "
+                        "values ($1, $2, 'Check the linen order', '09:00', array[1, 4])",
+                        {org_.id, max.id});
+  const auto build = [&](const pobitest::ShotVariant&) {
+    auto* root = new QWidget;
+    auto* l = new QVBoxLayout(root);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(new pobi::Navigator(new app::AssistantScreen(*container_)));
+    return root;
+  };
+  const auto openFromMenu = [](const QString& item, const QString& ready) {
+    return [item, ready](QWidget* root) {
+      for (const QString& key : {QStringLiteral("assistant-menu"), item}) {
+        QWidget* w = nullptr;
+        ASSERT_TRUE(pobitest::waitUntil([&] { return (w = shownChild(root, key)) != nullptr; }, 5000)) << key.toStdString();
+        QTest::qWait(450);
+        w = shownChild(root, key);
+        if (auto* glass = qobject_cast<app::GlassSheetButton*>(w)) w = glass->press();
+        auto* p = qobject_cast<app::PressFeedback*>(w);
+        ASSERT_NE(p, nullptr) << key.toStdString();
+        p->activate();
+      }
+      ASSERT_TRUE(pobitest::waitUntil([&] { return shownChild(root, ready) != nullptr; }, 5000)) << ready.toStdString();
+      QTest::qWait(600);
+    };
+  };
+  pobitest::shootVariants(QStringLiteral("assistant-memory-page"), build,
+                          openFromMenu(QStringLiteral("assistant-menu-memory"), QStringLiteral("memory-count")));
+  pobitest::shootVariants(QStringLiteral("assistant-reminders-sheet"), build,
+                          openFromMenu(QStringLiteral("assistant-menu-reminders"), QStringLiteral("reminders-add")));
+  pobitest::shootVariants(QStringLiteral("assistant-briefing-sheet"), build,
+                          openFromMenu(QStringLiteral("assistant-menu-briefing"), QStringLiteral("alerts-toggle")));
+}
+
 }  // namespace assistant_screen

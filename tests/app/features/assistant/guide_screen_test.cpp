@@ -3,10 +3,19 @@
 #include "app/core/auth/session_reset.h"
 #include "app/core/data/providers_of.h"
 #include "app/core/session/app_providers.h"
+#include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/pills.h"
+#include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/forms/frame_list.h"
+#include "app/core/ui/forms/glass_rows.h"
+#include "app/core/ui/shell/split_page.h"
+#include "app/core/ui/text/styled_text.h"
 #include "app/features/assistant/data/assistant_providers.h"
 #include "app/features/assistant/ui/guide/guide_screen.h"
+#include "app/features/assistant/ui/warm_assistant.h"
+#include "app/features/place_history/ui/flat_records_screen.h"
 #include "app/l10n/app_localizations.h"
+#include "platform/ui/navigator.h"
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"
@@ -14,6 +23,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -128,13 +138,17 @@ TEST_F(GuideScreenTest, AdminsEditAndEveryoneElseReads) {
     GuideArgs args;
     bool edits;
     std::optional<QString> note;
+    bool records = false;
   };
+  const GuideArgs home{.title = "Organisation guide", .readOnly = true, .showRecords = true, .note = en().guideReadOnlyHomeNote()};
   const QList<Case> cases = {
       {"an admin from the settings", "admin", GuideArgs{.title = "Organisation guide"}, true, std::nullopt},
       {"a manager from the settings", "manager", GuideArgs{.title = "Organisation guide"}, false, std::nullopt},
-      {"an admin from the home", "admin",
-       GuideArgs{.title = "Organisation guide", .readOnly = true, .showRecords = true, .note = en().guideReadOnlyHomeNote()},
-       false, en().guideReadOnlyHomeNote()},
+      {"an admin from the home", "admin", home, false, en().guideReadOnlyHomeNote(), true},
+      {"a manager from the home", "manager", home, false, en().guideReadOnlyHomeNote(), true},
+      {"a housekeeper given the records flag", "worker", home, false, en().guideReadOnlyHomeNote(), false},
+      {"a flat given the records flag", "admin",
+       GuideArgs{.flatId = "f2", .title = "Rose 4", .readOnly = true, .showRecords = true}, false, en().guideReadOnlyNote()},
       {"a flat from the list", "admin", GuideArgs{.flatId = "f2", .title = "Rose 4", .readOnly = true}, false,
        en().guideReadOnlyNote()},
   };
@@ -153,7 +167,25 @@ TEST_F(GuideScreenTest, AdminsEditAndEveryoneElseReads) {
     auto* note = screen.findChild<QWidget*>(QStringLiteral("guide-read-only-note"));
     EXPECT_EQ(note != nullptr, c.note.has_value()) << c.what;
     EXPECT_EQ(has(&screen, "guide-properties"), !c.args.flatId) << c.what;
+    EXPECT_EQ(has(&screen, "guide-flat-records"), c.records) << c.what;
   }
+}
+
+TEST_F(GuideScreenTest, TheRecordsRowOpensTheFlatRecords) {
+  signIn("manager");
+  auto* screen = new GuideScreen(*container, GuideArgs{.title = "Organisation guide", .readOnly = true, .showRecords = true});
+  QWidget root;
+  ProvidersOf::setScope(&root, container.get());
+  auto* l = new QVBoxLayout(&root);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(new pobi::Navigator(new PushedPage(QStringLiteral("Organisation guide"), screen)));
+  root.resize(390, 844);
+  root.show();
+  ASSERT_TRUE(pobitest::waitUntil([&] { return has(screen, "guide-flat-records"); }, 3000));
+  static_cast<FrameRow*>(screen->findChild<QWidget*>(QStringLiteral("guide-flat-records")))->press()->activate();
+  // The organisation has no flats here: the records say so.
+  ASSERT_TRUE(pobitest::waitUntil([&] { return has(&root, "flat-records-empty"); }, 3000));
+  EXPECT_NE(root.findChild<FlatRecordsScreen*>(), nullptr);
 }
 
 TEST_F(GuideScreenTest, TypedTextSurvivesAReloadAndFileLinesShowTitlesAndStatus) {
@@ -258,6 +290,98 @@ TEST_F(GuideScreenTest, Screenshots) {
   pobitest::shootVariants(QStringLiteral("guide-flat-read-only"), flatBuild, [](QWidget* root) {
     pobitest::waitUntil([&] { return has(root, "guide-link-https://example.com/wifi"); }, 3000);
   });
+  // The manager home's view: the records row above the page.
+  const auto homeBuild = [this](const pobitest::ShotVariant&) {
+    auto* root = new QWidget;
+    ProvidersOf::setScope(root, container.get());
+    auto* l = new QVBoxLayout(root);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(new GuideScreen(*container, GuideArgs{.title = "Organisation guide", .readOnly = true, .showRecords = true,
+                                                       .note = en().guideReadOnlyHomeNote()}));
+    return root;
+  };
+  pobitest::shootVariants(QStringLiteral("guide-home"), homeBuild, [](QWidget* root) {
+    pobitest::waitUntil([&] { return has(root, "guide-file-boiler.pdf"); }, 3000);
+  });
+}
+
+// The home keeps the conversation the assistant would resume loaded, and moves with the list.
+TEST(WarmAssistantTest, HoldsTheResumableConversationsMessagesOnceTheHomeHasSettled) {
+  auto conversations = std::make_shared<QList<AssistantConversation>>();
+  auto reads = std::make_shared<QStringList>();
+  const pobi::Instant now = pobi::Instant::now();
+  const auto chat = [](const char* id, ConversationKind kind, pobi::Instant at) {
+    return AssistantConversation{.id = QString::fromLatin1(id), .kind = kind, .updatedAt = at};
+  };
+  *conversations = {chat("briefing", ConversationKind::briefing, now), chat("c1", ConversationKind::chat, now.addSecs(-3600))};
+  pobi::ProviderContainer c(pobi::ProviderContainer::Options{
+      .overrides = {assistantConversationsProvider.overrideWith([conversations](pobi::Ref&) -> QCoro::Task<QList<AssistantConversation>> {
+                      co_return QList<AssistantConversation>(*conversations);
+                    }),
+                    assistantMessagesProvider.overrideWith([reads](pobi::Ref&, const QString& id) -> QCoro::Task<QList<AssistantMessage>> {
+                      reads->append(id);
+                      co_return QList<AssistantMessage>{};
+                    })}});
+  QWidget home;
+  home.resize(390, 844);
+  auto* warm = new WarmAssistant(&home, c);
+  EXPECT_FALSE(warm->started()) << "nothing before the home has settled";
+  home.show();
+  ASSERT_TRUE(pobitest::waitUntil([&] { return warm->held() == QStringLiteral("c1"); }, 3000)) << "a briefing is skipped";
+  QTest::qWait(50);
+  EXPECT_TRUE(c.read(assistantMessagesProvider(QStringLiteral("c1"))).hasValue()) << "the messages stay loaded";
+
+  // A newest chat of 12 hours ago is not resumed: nothing is held.
+  *conversations = {chat("c2", ConversationKind::chat, now.addSecs(-12 * 3600))};
+  c.invalidate(assistantConversationsProvider);
+  ASSERT_TRUE(pobitest::waitUntil([&] { return !warm->held().has_value(); }, 3000));
+  EXPECT_EQ(*reads, QStringList{QStringLiteral("c1")});
+}
+
+TEST_F(GuideScreenTest, RetitlingToTheSameTextWritesNothingAndBlanksClearTheTitle) {
+  auto* screen = new GuideScreen(*container, GuideArgs{.title = "Organisation guide"});
+  QWidget root;
+  ProvidersOf::setScope(&root, container.get());
+  auto* l = new QVBoxLayout(&root);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(new pobi::Navigator(new PushedPage(QStringLiteral("Organisation guide"), screen)));
+  root.resize(390, 844);
+  root.show();
+  ASSERT_TRUE(pobitest::waitUntil([&] { return has(screen, "guide-file-boiler.pdf"); }, 3000));
+  const GuideFile boiler = GuideFile::fromJson(files[0].toObject());
+  struct Case {
+    const char* what;
+    QString typed;
+    std::optional<QByteArray> sent;  // the body of the write, none when nothing is written
+  };
+  for (const Case& c : {Case{"the same title", QStringLiteral("Boiler manual"), std::nullopt},
+                        Case{"only blanks", QStringLiteral("   "), QByteArray(R"({"note":null})")}}) {
+    http->requests.clear();
+    auto editing = screen->editTitle(boiler);
+    GlassTextBox* box = nullptr;
+    ASSERT_TRUE(pobitest::waitUntil([&] {
+      for (auto* b : root.findChildren<GlassTextBox*>()) if (b->isVisible()) box = b;
+      return box != nullptr;
+    }, 3000)) << c.what;
+    box->setText(c.typed);
+    QTest::qWait(450);
+    QWidget* save = nullptr;
+    for (auto* w : root.findChildren<QWidget*>(QStringLiteral("sheet-prompt-save"))) if (w->isVisible()) save = w;
+    ASSERT_NE(save, nullptr) << c.what;
+    if (auto* glass = qobject_cast<GlassSheetButton*>(save)) save = glass->press();
+    static_cast<PressFeedback*>(save)->activate();
+    pobitest::run(std::move(editing));
+    std::optional<QByteArray> sent;
+    for (const pobi::HttpRequest& r : http->requests)
+      if (r.method == "PATCH") sent = r.body;
+    EXPECT_EQ(sent, c.sent) << c.what;
+    QTest::qWait(450);
+  }
+  EXPECT_TRUE(pobitest::waitUntil([&] {
+    for (auto* line : screen->findChildren<StyledText*>(QStringLiteral("guide-file-line-boiler.pdf")))
+      if (line->isVisibleTo(screen) && line->text() == en().guideFileReady()) return true;
+    return false;
+  }, 3000)) << "no title: the name over the status alone";
 }
 
 }  // namespace

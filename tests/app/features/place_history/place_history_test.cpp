@@ -5,17 +5,21 @@
 #include "app/core/ui/forms/frame_list.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/time/duration_format.h"
+#include "app/features/housekeeping/data/housekeeping_providers.h"
 #include "app/features/place_history/data/place_history_repository.h"
+#include "app/features/place_history/ui/flat_records_screen.h"
 #include "app/features/place_history/ui/place_history_screen.h"
 #include "app/features/timeclock/data/profiles_by_id.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/platform/backend/backend_test_support.h"
+#include "tests/support/destination_frame.h"
 #include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -42,6 +46,13 @@ QStringList keys(const QList<PlaceVisit>& list) {
 }
 
 const AppLocalizations& en() { return *AppLocalizations::current(); }
+
+Flat flatRow(const char* id, const char* name, const char* building = nullptr, const char* area = nullptr) {
+  QJsonObject row{{"id", id}, {"org_id", "o1"}, {"name", name}};
+  if (building) row.insert("building_option_id", building);
+  if (area) row.insert("area_option_id", area);
+  return Flat::fromJson(row);
+}
 
 TEST(PlaceHistoryAnswer, ReadsDefaultsAndFailures) {
   const PlaceHistoryPage bare = PlaceHistoryRepository::answerOf(QJsonObject{});
@@ -191,6 +202,13 @@ struct HistoryScreen : ::testing::Test {
   QJsonArray olderPage{visit("job", "j7", "2026-03-02"), visit("clean", "c3", "2026-02-10", {{"progress", "finished"}})};
   std::optional<QString> refusal;
   int olderAsks = 0;
+  QList<Flat> flats{flatRow("f1", "Rose 4", "b1", "a1"), flatRow("f2", "Harbour 2", "b2"), flatRow("f3", "Mill Cottage")};
+  QList<FlatOption> buildings{option("b1", "Rose Court"), option("b2", "Old Harbour", false), option("b3", "Quay House")};
+  bool flatsFail = false;
+
+  static FlatOption option(const char* id, const char* label, bool active = true, const char* kind = "building") {
+    return FlatOption::fromJson({{"id", id}, {"org_id", "o1"}, {"kind", kind}, {"label", label}, {"active", active}});
+  }
 
   void SetUp() override {
     auto* self = this;
@@ -216,6 +234,16 @@ struct HistoryScreen : ::testing::Test {
         .overrides = {profileProvider.overrideWithValue(ProfileValue(Profile::fromJson(
                           {{"id", "m1"}, {"org_id", "o1"}, {"role", "manager"}, {"full_name", "Max Field"}}))),
                       supabaseClientProvider.overrideWithValue(&client),
+                      flatsProvider.overrideWith([self](pobi::Ref&) -> QCoro::Task<QList<Flat>> {
+                        if (self->flatsFail) throw std::runtime_error("flats refused");
+                        // A copy: co_return moves out of what it is handed.
+                        co_return QList<Flat>(self->flats);
+                      }),
+                      flatOptionsProvider.overrideWith([self](pobi::Ref&, const FlatOptionKind& k) -> QCoro::Task<QList<FlatOption>> {
+                        if (k == FlatOptionKind::building) co_return QList<FlatOption>(self->buildings);
+                        co_return k == FlatOptionKind::area ? QList<FlatOption>{option("a1", "Old Town", true, "area")}
+                                                            : QList<FlatOption>{};
+                      }),
                       orgProfilesProvider.overrideWith([](pobi::Ref&) -> QCoro::Task<ProfilesById> {
                         co_return ProfilesById(QList<Profile>{Profile::fromJson(
                             {{"id", "w1"}, {"org_id", "o1"}, {"role", "worker"}, {"full_name", "Hannah Reed"}})});
@@ -285,6 +313,108 @@ TEST_F(HistoryScreen, Screenshots) {
   container->invalidate(placeHistoryProvider);
   pobitest::shootVariants(QStringLiteral("place-history-empty"), build, [](QWidget* root) {
     pobitest::waitUntil([&] { return root->findChild<QWidget*>(QStringLiteral("place-history-empty")) != nullptr; }, 3000);
+  });
+}
+
+TEST(FlatRecordsLists, MatchesLinesAndTheEmptyOrganisation) {
+  const QList<Flat> flats{flatRow("f1", "Rose 4", "b1", "a1"), flatRow("f2", "Harbour 2", "b2"),
+                          flatRow("f3", "Mill Cottage", "gone")};
+  const QList<FlatOption> buildings{{.id = "b1", .label = "Rose Court"}, {.id = "b2", .label = "Old Harbour", .active = false},
+                                    {.id = "b3", .label = " "}};
+  const QHash<QString, QString> areas{{"a1", "Old Town"}};
+  const QHash<QString, QString> buildingLabels{{"b1", "Rose Court"}, {"b2", "Old Harbour"}, {"b3", " "}};
+  EXPECT_EQ(flatRecordsLine(flats[0], buildingLabels, areas), QStringLiteral("Rose Court · Old Town"));
+  EXPECT_EQ(flatRecordsLine(flats[1], buildingLabels, areas), QStringLiteral("Old Harbour")) << "an inactive building still names it";
+  EXPECT_EQ(flatRecordsLine(flats[2], buildingLabels, areas), std::nullopt) << "an unknown building";
+
+  struct Case {
+    const char* what;
+    QString query;
+    QList<Flat> flats;
+    QStringList buildings, flatIds;
+    bool none;
+  };
+  const std::vector<Case> cases = {
+      {"everything, inactive buildings left out", "", flats, {"b1", "b3"}, {"f1", "f2", "f3"}, false},
+      {"a flat through its building's label", "rose", flats, {"b1"}, {"f1"}, false},
+      {"a flat through its area", "old town", flats, {}, {"f1"}, false},
+      {"an inactive building is not listed, its flat is", "harbour", flats, {}, {"f2"}, false},
+      {"nothing matches", "zzz", flats, {}, {}, false},
+      {"no flats but an active building", "", {}, {"b1", "b3"}, {}, false},
+  };
+  for (const Case& c : cases) {
+    const FlatRecordsMatches m = flatRecordsMatches(c.query, c.flats, buildings, areas);
+    QStringList b, f;
+    for (const FlatOption& o : m.buildings) b << o.id;
+    for (const Flat& x : m.flats) f << x.id();
+    EXPECT_EQ(b, c.buildings) << c.what;
+    EXPECT_EQ(f, c.flatIds) << c.what;
+    EXPECT_EQ(m.none, c.none) << c.what;
+  }
+  EXPECT_EQ(flatRecordsMatches("", flats, buildings, areas).flatCount.value("b1"), 1);
+  EXPECT_TRUE(flatRecordsMatches("", {}, {{.id = "b2", .label = "Old Harbour", .active = false}}, {}).none)
+      << "only inactive buildings and no flats";
+}
+
+TEST_F(HistoryScreen, FlatRecordsOpenAPlaceBesideTheListMarkItsRowAndRetryAFailure) {
+  flatsFail = true;
+  auto* screen = new FlatRecordsScreen(*container);
+  std::unique_ptr<QWidget> frame(pobitest::destinationFrame(*container, QSize(1280, 800), en().guideFlatRecords(), screen));
+  frame->resize(1280, 800);
+  frame->show();
+  // A failed load says so; its retry loads again.
+  ASSERT_TRUE(pobitest::waitUntil([&] { return shownChild(screen, QStringLiteral("error-state-retry")) != nullptr; }, 3000));
+  flatsFail = false;
+  QMetaObject::invokeMethod(shownChild(screen, QStringLiteral("error-state-retry"))->findChild<QObject*>(QStringLiteral("state-action-press")),
+                            "activate");
+  ASSERT_TRUE(pobitest::waitUntil([&] { return shownChild(screen, QStringLiteral("flat-records-flat-f1")) != nullptr; }, 3000));
+  EXPECT_NE(shownChild(screen, QStringLiteral("flat-records-building-b3")), nullptr);
+  EXPECT_EQ(shownChild(screen, QStringLiteral("flat-records-building-b2")), nullptr) << "an inactive building";
+  EXPECT_EQ(shownChild(screen, QStringLiteral("flat-records-empty")), nullptr);
+
+  static_cast<FrameRow*>(shownChild(screen, QStringLiteral("flat-records-flat-f1")))->press()->activate();
+  ASSERT_TRUE(pobitest::waitUntil([&] { return screen->host()->findChild<PlaceHistoryScreen*>() != nullptr; }, 3000))
+      << "the records open beside the list";
+  EXPECT_TRUE(screen->host()->split());
+  ASSERT_TRUE(pobitest::waitUntil([&] { return shownChild(screen, QStringLiteral("selected-row-flat:f1")) != nullptr; }, 3000));
+  EXPECT_EQ(shownChild(screen, QStringLiteral("selected-row-building:b1")), nullptr);
+
+  // A search for a building that has none of its own matches shows the flats card only.
+  QTest::keyClicks(screen->findChild<QLineEdit*>(), QStringLiteral("harbour"));
+  ASSERT_TRUE(pobitest::waitUntil([&] { return shownChild(screen, QStringLiteral("flat-records-flat-f1")) == nullptr; }, 3000));
+  EXPECT_EQ(shownChild(screen, QStringLiteral("flat-records-buildings")), nullptr);
+  EXPECT_NE(shownChild(screen, QStringLiteral("flat-records-flat-f2")), nullptr);
+  screen->findChild<QLineEdit*>()->clear();
+  QTest::keyClicks(screen->findChild<QLineEdit*>(), QStringLiteral("zzz"));
+  ASSERT_TRUE(pobitest::waitUntil([&] { return shownChild(screen, QStringLiteral("flat-records-no-match")) != nullptr; }, 3000));
+
+}
+
+TEST_F(HistoryScreen, OnAPhoneABuildingsRecordsOpenAsAPage) {
+  auto* screen = new FlatRecordsScreen(*container);
+  std::unique_ptr<QWidget> frame(pobitest::destinationFrame(*container, QSize(390, 844), en().guideFlatRecords(), screen));
+  frame->resize(390, 844);
+  frame->show();
+  ASSERT_TRUE(pobitest::waitUntil([&] { return shownChild(screen, QStringLiteral("flat-records-building-b1")) != nullptr; }, 3000));
+  static_cast<FrameRow*>(shownChild(screen, QStringLiteral("flat-records-building-b1")))->press()->activate();
+  ASSERT_TRUE(pobitest::waitUntil([&] { return frame->findChild<PlaceHistoryScreen*>() != nullptr; }, 3000));
+  EXPECT_FALSE(screen->host()->split());
+  EXPECT_EQ(screen->host()->findChild<PlaceHistoryScreen*>(), nullptr) << "a page of its own, not beside the list";
+  const QJsonObject asked = QJsonDocument::fromJson(http->requests.back().body).object();
+  EXPECT_EQ(asked.value("p_building").toString(), QStringLiteral("b1"));
+  EXPECT_TRUE(asked.value("p_flat").isNull());
+}
+
+TEST_F(HistoryScreen, FlatRecordsScreenshots) {
+  pobitest::shootVariants(QStringLiteral("flat-records"), [this](const pobitest::ShotVariant& v) {
+    return pobitest::destinationFrame(*container, v.size, AppLocalizations::current()->guideFlatRecords(),
+                                      new FlatRecordsScreen(*container));
+  }, [](QWidget* root) {
+    pobitest::waitUntil([&] { return root->findChild<QWidget*>(QStringLiteral("flat-records-flat-f1")) != nullptr; }, 3000);
+    auto* screen = root->findChild<FlatRecordsScreen*>();
+    if (!screen->host()->split()) return;
+    static_cast<FrameRow*>(shownChild(screen, QStringLiteral("flat-records-flat-f1")))->press()->activate();
+    pobitest::waitUntil([&] { return root->findChild<QWidget*>(QStringLiteral("place-visit-job-j7")) != nullptr; }, 3000);
   });
 }
 

@@ -23,7 +23,9 @@
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
+#include "app/core/util/search_match.h"
 #include "app/features/assistant/data/assistant_providers.h"
+#include "app/features/place_history/ui/flat_records_screen.h"
 #include "app/features/shells/ui/shell_frame.h"
 #include "app/features/tasks/ui/widgets/add_photo_sheet.h"
 #include "app/l10n/app_localizations.h"
@@ -235,7 +237,17 @@ GuideScreen::GuideScreen(pobi::ProviderContainer& providers, GuideArgs args, QWi
   outer->addWidget(new PageWidth(host));
 
   if (args_.readOnly) column_->addWidget(muted(args_.note.value_or(t.guideReadOnlyNote()), QStringLiteral("guide-read-only-note")));
-  // The list of every flat's records has no screen yet, so the records row (showRecords) waits for it.
+  const bool office = profile && (profile->role() == AppRole::admin || profile->role() == AppRole::manager);
+  if (args_.showRecords && !args_.flatId && office) {
+    QPointer<GuideScreen> me(this);
+    column_->addWidget(new FrameListCard(
+        {.rows = {new FrameRow({.title = t.guideFlatRecords(),
+                                .line = t.guideFlatRecordsLine(),
+                                .leading = new FrameGlyphWell(LumoGlyph::historyClock),
+                                .trailing = new LumoIcon(LumoGlyph::chevronNext, 16, AppTheme::colors().faint),
+                                .onTap = [me] { if (me) (void)openFlatRecords(me, me->providers_); },
+                                .key = QStringLiteral("guide-flat-records")})}}));
+  }
 
   pageState_ = new QWidget;
   new QVBoxLayout(pageState_);
@@ -493,13 +505,18 @@ QWidget* GuideScreen::flatsList(const AppLocalizations& t) {
     auto* placeholder = new QWidget;
     auto* pv = new QVBoxLayout(placeholder);
     pv->setContentsMargins(0, 0, 0, 0);
+    pv->setSpacing(8);
+    for (int i = 0; i < 2; ++i) {
+      auto* block = new SkeletonCard(56);
+      block->setObjectName(QStringLiteral("guide-properties-loading"));
+      pv->addWidget(block);
+    }
     return placeholder;
   }
   if (flats.value().isEmpty()) return muted(t.guidePropertiesEmpty(), QStringLiteral("guide-properties-empty"));
-  const QString q = query_.trimmed().toLower();
   std::vector<QWidget*> rows;
   for (const GuideFlat& f : flats.value()) {
-    if (!q.isEmpty() && !f.name.toLower().contains(q)) continue;
+    if (!searchMatches(query_, {f.name})) continue;
     const QString line = guideFlatLine(t, f);
     rows.push_back(new FrameRow({.title = f.name,
                                  .line = line.isEmpty() ? std::nullopt : std::optional<QString>(line),
@@ -875,7 +892,8 @@ QCoro::Task<void> GuideScreen::editTitle(GuideFile file) {
   auto asking = askTitle(uiTexts(this).commonSave(), current.value_or(QString()));
   const std::optional<QString> answer = co_await std::move(asking);
   if (!answer || !self) co_return;
-  const std::optional<QString> next = answer->isEmpty() ? std::nullopt : std::optional<QString>(*answer);
+  // Blanks are no title: the row shows the file's name, as the stored row will.
+  const std::optional<QString> next = answer->trimmed().isEmpty() ? std::nullopt : std::optional<QString>(*answer);
   if (next == current) co_return;
   const bool hadEntry = self->titles_.contains(file.id);
   const std::optional<QString> oldEntry = self->titles_.value(file.id);
