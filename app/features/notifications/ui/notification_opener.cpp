@@ -6,6 +6,7 @@
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/ui_texts.h"
+#include "app/features/assistant/ui/assistant_screen.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
 #include "app/features/housekeeping/ui/admin_live_board_screen.h"
 #include "app/features/housekeeping/ui/screens/assignment_flat_screen.h"
@@ -210,8 +211,11 @@ QCoro::Task<void> openNotificationTarget(QWidget* context, pobi::ProviderContain
       co_return co_await std::move(sharing);
     }
   }
-  // The inbox itself, targets without what they need, and the places whose screens are not in the
-  // app yet (the assistant).
+  if (const auto* talk = std::get_if<AssistantConversationTarget>(&target)) {
+    AssistantScreenArgs args{.conversationId = talk->conversationId};
+    co_return co_await plain(context, new AssistantScreen(c, std::move(args)));
+  }
+  // The inbox itself and targets without what they need.
   co_await inbox(context, c);
 }
 

@@ -11,6 +11,7 @@
 #include "app/core/ui/forms/frame_list.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
+#include "app/features/assistant/ui/assistant_screen.h"
 #include "app/features/notifications/data/notification_repository.h"
 #include "app/features/notifications/ui/notification_inbox_screen.h"
 #include "app/features/notifications/ui/notification_opener.h"
@@ -297,6 +298,7 @@ TEST_F(Inbox, TheOpenerFallsBackToTheInboxAndOpensStockWithoutAPlaceAsThePlacesL
       if (root->findChild<DraftDetailScreen*>()) name = QStringLiteral("order request");
       if (root->findChild<DraftsScreen*>()) name = QStringLiteral("order requests");
       if (root->findChild<QWidget*>(QStringLiteral("share-card-sheet"))) name = QStringLiteral("milestone share");
+      if (root->findChild<AssistantScreen*>()) name = QStringLiteral("assistant");
       nav->pop();
       pobitest::settleView();
     }
@@ -309,6 +311,8 @@ TEST_F(Inbox, TheOpenerFallsBackToTheInboxAndOpensStockWithoutAPlaceAsThePlacesL
       << "without the organisation's name there is no card to share";
   EXPECT_EQ(opens(MilestoneTarget{QStringLiteral("people_10"), QStringLiteral("Demo"), QDate(2026, 5, 1)}),
             QStringLiteral("milestone share"));
+  EXPECT_EQ(opens(AssistantConversationTarget{QStringLiteral("a1")}), QStringLiteral("assistant"))
+      << "a briefing opens its conversation";
   EXPECT_EQ(opens(DraftRequestTarget{QStringLiteral("d1")}), QStringLiteral("order request"));
   EXPECT_EQ(opens(DraftRequestTarget{}), QStringLiteral("order requests")) << "without an id, the list";
   EXPECT_EQ(opens(StockTarget{}), QStringLiteral("stock places"));
