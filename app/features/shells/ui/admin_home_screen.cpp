@@ -584,10 +584,15 @@ void AdminHomeScreen::render() {
                     },
                     .status = t.homeToolHouseRules(),
                     .statusKey = QStringLiteral("tool-status-guide")};
-  if (!tiles.isEmpty()) {
-    col->addWidget(new SectionLabel(t.homeTools()));
-    col->addWidget(new ToolGrid(tiles));
-  }
+  if (!tiles.isEmpty()) col->addWidget(new SectionLabel(t.homeTools()));
+  // Last month's highlights follow the tools with their own 26 above; one run with the grid, so an
+  // empty slot adds no gap of the column's before the needs-you card. A layout, not a holder view:
+  // the tiles' shadows keep the column as their host.
+  auto* run = new QVBoxLayout;
+  run->setSpacing(0);
+  if (!tiles.isEmpty()) run->addWidget(new ToolGrid(tiles));
+  run->addWidget(new HomeHighlights(*c, true, QMargins(0, 26, 0, 0)));
+  col->addLayout(run);
 
   std::optional<QString> itemsLine;
   if (allCountsKnown && total > 0) itemsLine = t.homeNeedsYouItems(total);
@@ -606,7 +611,6 @@ void AdminHomeScreen::render() {
   } else {
     delete card;
   }
-  col->addWidget(new HomeHighlights(*c, true, QMargins(0, 26, 0, 0)));
   if (std::function<void()> openAssistant = opener(QStringLiteral("assistant"), t.assistantTitle(), true)) {
     col->addSpacing(8);
     col->addWidget(new AssistantHomeBar(std::move(openAssistant)));
