@@ -2,6 +2,7 @@
 
 #include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
+#include "app/core/auth/username_nudge_banner.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/viewer_clock.h"
@@ -469,12 +470,23 @@ void AdminHomeScreen::render() {
   col->setContentsMargins(pad.left(), ShellFrame::topInsetOf(this) + 8, pad.right(), pad.bottom());
   col->setSpacing(14);
   col->addWidget(new HomeGreeting(first, zone));
-  col->addWidget(new AnnouncementBanner(container_));
+  // The banners keep their own gap below (none while hidden): they stand in one run with the card
+  // after them, so the column's spacing does not add to it.
+  auto* banners = new QVBoxLayout;
+  banners->setSpacing(0);
+  banners->addWidget(new AnnouncementBanner(container_));
+  banners->addWidget(new UsernameNudgeBanner(&container_));
+  col->addLayout(banners);
+  QBoxLayout* nextIn = banners;
+  const auto add = [&nextIn, col](QWidget* w) {
+    nextIn->addWidget(w);
+    nextIn = col;
+  };
 
   QPointer<AdminHomeScreen> self(this);
   if (start) {
     const QDate tomorrow = start->tomorrow;
-    col->addWidget(new GetStartedCard(
+    add(new GetStartedCard(
         {.progress = *start,
          .openerOf = [self, tomorrow](StartStep step) -> std::function<void()> {
            return self ? startStepOpener(self, self->container_, step, tomorrow) : std::function<void()>();
@@ -522,18 +534,18 @@ void AdminHomeScreen::render() {
       for (const auto& r : retries) r();
     };
   const std::function<void()> clock = opener(QStringLiteral("clock"), t.clockCardTitle());
-  col->addWidget(new RightNowCard({.running = running,
-                                   .staff = staff,
-                                   .paused = paused,
-                                   .missed = std::nullopt,
-                                   .unfinished = unfinished,
-                                   .longShifts = longShifts,
-                                   .onRunning = clock,
-                                   .onLiveBoard = opener(QStringLiteral("board"), t.tileBoard()),
-                                   .onMissed = opener(QStringLiteral("schedule"), t.homeStatMissed(), true),
-                                   .onUnfinished = onUnfinished,
-                                   .onLongShifts = clock,
-                                   .onRetry = onRetry}));
+  add(new RightNowCard({.running = running,
+                        .staff = staff,
+                        .paused = paused,
+                        .missed = std::nullopt,
+                        .unfinished = unfinished,
+                        .longShifts = longShifts,
+                        .onRunning = clock,
+                        .onLiveBoard = opener(QStringLiteral("board"), t.tileBoard()),
+                        .onMissed = opener(QStringLiteral("schedule"), t.homeStatMissed(), true),
+                        .onUnfinished = onUnfinished,
+                        .onLongShifts = clock,
+                        .onRetry = onRetry}));
 
   // Tools whose screens exist.
   QList<ToolTile> tiles;
