@@ -268,13 +268,26 @@ QWidget* ProfileScreen::build(const Profile& profile) {
   pr->addStretch(1);
   col->addWidget(pills);
 
+  // The pride cards bring their own gap below; the next card joins them in one run, so the
+  // column's spacing does not add to it.
+  QBoxLayout* nextIn = col;
   if (parts.prideCards)
-    if (QWidget* pride = parts.prideCards(c, profile)) col->addWidget(pride);
+    if (QWidget* pride = parts.prideCards(c, profile)) {
+      auto* run = new QVBoxLayout;
+      run->setSpacing(0);
+      run->addWidget(pride);
+      col->addLayout(run);
+      nextIn = run;
+    }
+  const auto add = [&nextIn, col](QWidget* w) {
+    nextIn->addWidget(w);
+    nextIn = col;
+  };
   if (parts.ratingsCard)
-    if (QWidget* ratings = parts.ratingsCard(c, profile, profile.isOwner())) col->addWidget(ratings);
+    if (QWidget* ratings = parts.ratingsCard(c, profile, profile.isOwner())) add(ratings);
   if (parts.monthsRow)
-    if (QWidget* months = parts.monthsRow(c, profile)) col->addWidget(months);
-  col->addWidget(menu(profile));
+    if (QWidget* months = parts.monthsRow(c, profile)) add(months);
+  add(menu(profile));
   return page;
 }
 

@@ -179,9 +179,9 @@ void PersonProfileScreen::render() {
   name->setObjectName(QStringLiteral("profile-name"));
   who->addWidget(name);
   who->addWidget(new MemberRatingLine(container_, m.id(), m.isOwner()));
-  who->addWidget(new ProfileBadgeMarks(container_, m.id()), 0, Qt::AlignLeading);
   const std::vector<PersonTag> tags = personTags(t, m, m.title(), false);
   if (!tags.empty()) who->addWidget(new PersonTagLine(tags));
+  who->addWidget(new ProfileBadgeMarks(container_, m.id()), 0, Qt::AlignLeading);
   header->addLayout(who, 1);
   if (desktop && viewer && !self_) {
     const QString id = m.id();
@@ -192,6 +192,17 @@ void PersonProfileScreen::render() {
     header->addWidget(message, 0, Qt::AlignTop);
   }
   col->addLayout(header);
+  // The pride cards stand under the header and bring their own gap below; the next card joins them
+  // in one run, so the column's spacing does not add to it.
+  auto* prideRun = new QVBoxLayout;
+  prideRun->setSpacing(0);
+  prideRun->addWidget(new ProfilePrideCards(container_, m.id(), m, m.displayName(t.peopleThisPerson()), self_, 12));
+  col->addLayout(prideRun);
+  QBoxLayout* nextIn = prideRun;
+  const auto add = [&nextIn, col](QWidget* w) {
+    nextIn->addWidget(w);
+    nextIn = col;
+  };
 
   if (details) {
     const std::optional<QString> since =
@@ -200,8 +211,8 @@ void PersonProfileScreen::render() {
     const QString seen = m.lastSeenAt()
                              ? wallText(*m.lastSeenAt(), zone, QStringLiteral("d MMM, HH:mm"), locale)
                              : t.profileNever();
-    col->addWidget(profileFactsCard(t.profileFacts(), {{t.profileMemberSince(), since}, {t.profileLastSeen(), seen}},
-                             QStringLiteral("profile-facts"), t));
+    add(profileFactsCard(t.profileFacts(), {{t.profileMemberSince(), since}, {t.profileLastSeen(), seen}},
+                         QStringLiteral("profile-facts"), t));
   }
   if (viewer && viewer->role() != AppRole::worker) {
     // Where the member went today, on the map: an office view.
@@ -218,7 +229,7 @@ void PersonProfileScreen::render() {
                                                         (void)openWorkerRoute(this, id, name, day);
                                                       },
                                                   .key = QStringLiteral("profile-day-route")})};
-    col->addWidget(new FrameListCard({.rows = routeRows}));
+    add(new FrameListCard({.rows = routeRows}));
   }
 
   // Details, with the title row an admin may change.
@@ -249,7 +260,7 @@ void PersonProfileScreen::render() {
   }
   auto* detailsCard = new FrameListCard({.rows = rows, .title = t.profileDetailsSection(), .trailing = editAction});
   detailsCard->setObjectName(QStringLiteral("profile-details"));
-  col->addWidget(detailsCard);
+  add(detailsCard);
 
   if (viewerAdmin) {
     QString basis, rateLabel;
@@ -285,7 +296,6 @@ void PersonProfileScreen::render() {
     ratings->setSeeAll([self, id] { if (self) openPersonRatings(self, self->container_, id); });
     col->addWidget(ratings);
   }
-  col->addWidget(new ProfilePrideCards(container_, m.id(), m, m.displayName(t.peopleThisPerson()), self_, 12));
   if (details) {
     std::optional<QString> days;
     if (m.memberSince()) {

@@ -2,6 +2,7 @@
 
 #include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
+#include "app/core/auth/username_nudge_banner.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/viewer_clock.h"
@@ -472,12 +473,23 @@ void AdminHomeScreen::render() {
   col->setContentsMargins(pad.left(), ShellFrame::topInsetOf(this) + 8, pad.right(), pad.bottom());
   col->setSpacing(14);
   col->addWidget(new HomeGreeting(first, zone));
-  col->addWidget(new AnnouncementBanner(container_));
+  // The banners keep their own gap below (none while hidden): they stand in one run with the card
+  // after them, so the column's spacing does not add to it.
+  auto* banners = new QVBoxLayout;
+  banners->setSpacing(0);
+  banners->addWidget(new AnnouncementBanner(container_));
+  banners->addWidget(new UsernameNudgeBanner(&container_));
+  col->addLayout(banners);
+  QBoxLayout* nextIn = banners;
+  const auto add = [&nextIn, col](QWidget* w) {
+    nextIn->addWidget(w);
+    nextIn = col;
+  };
 
   QPointer<AdminHomeScreen> self(this);
   if (start) {
     const QDate tomorrow = start->tomorrow;
-    col->addWidget(new GetStartedCard(
+    add(new GetStartedCard(
         {.progress = *start,
          .openerOf = [self, tomorrow](StartStep step) -> std::function<void()> {
            return self ? startStepOpener(self, self->container_, step, tomorrow) : std::function<void()>();
@@ -525,18 +537,18 @@ void AdminHomeScreen::render() {
       for (const auto& r : retries) r();
     };
   const std::function<void()> clock = opener(QStringLiteral("clock"), t.clockCardTitle());
-  col->addWidget(new RightNowCard({.running = running,
-                                   .staff = staff,
-                                   .paused = paused,
-                                   .missed = std::nullopt,
-                                   .unfinished = unfinished,
-                                   .longShifts = longShifts,
-                                   .onRunning = clock,
-                                   .onLiveBoard = opener(QStringLiteral("board"), t.tileBoard()),
-                                   .onMissed = opener(QStringLiteral("schedule"), t.homeStatMissed(), true),
-                                   .onUnfinished = onUnfinished,
-                                   .onLongShifts = clock,
-                                   .onRetry = onRetry}));
+  add(new RightNowCard({.running = running,
+                        .staff = staff,
+                        .paused = paused,
+                        .missed = std::nullopt,
+                        .unfinished = unfinished,
+                        .longShifts = longShifts,
+                        .onRunning = clock,
+                        .onLiveBoard = opener(QStringLiteral("board"), t.tileBoard()),
+                        .onMissed = opener(QStringLiteral("schedule"), t.homeStatMissed(), true),
+                        .onUnfinished = onUnfinished,
+                        .onLongShifts = clock,
+                        .onRetry = onRetry}));
 
   // Tools whose screens exist.
   QList<ToolTile> tiles;
@@ -587,10 +599,15 @@ void AdminHomeScreen::render() {
                     },
                     .status = t.homeToolHouseRules(),
                     .statusKey = QStringLiteral("tool-status-guide")};
-  if (!tiles.isEmpty()) {
-    col->addWidget(new SectionLabel(t.homeTools()));
-    col->addWidget(new ToolGrid(tiles));
-  }
+  if (!tiles.isEmpty()) col->addWidget(new SectionLabel(t.homeTools()));
+  // Last month's highlights follow the tools with their own 26 above; one run with the grid, so an
+  // empty slot adds no gap of the column's before the needs-you card. A layout, not a holder view:
+  // the tiles' shadows keep the column as their host.
+  auto* run = new QVBoxLayout;
+  run->setSpacing(0);
+  if (!tiles.isEmpty()) run->addWidget(new ToolGrid(tiles));
+  run->addWidget(new HomeHighlights(*c, true, QMargins(0, 26, 0, 0)));
+  col->addLayout(run);
 
   std::optional<QString> itemsLine;
   if (allCountsKnown && total > 0) itemsLine = t.homeNeedsYouItems(total);
@@ -609,7 +626,6 @@ void AdminHomeScreen::render() {
   } else {
     delete card;
   }
-  col->addWidget(new HomeHighlights(*c, true, QMargins(0, 26, 0, 0)));
   if (std::function<void()> openAssistant = opener(QStringLiteral("assistant"), t.assistantTitle(), true)) {
     col->addSpacing(8);
     col->addWidget(new AssistantHomeBar(std::move(openAssistant)));

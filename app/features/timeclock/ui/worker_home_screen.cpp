@@ -179,13 +179,14 @@ WorkerHomeScreen::WorkerHomeScreen(pobi::ProviderContainer& container, QWidget* 
   tracking->layout()->setContentsMargins(0, 12, 0, 0);
   col->addWidget(tracking);
   col->addSpacing(14);
+  // The month just ended sits under the clock, above the doors; each keeps its own 14 below.
+  col->addWidget(new MonthCard(container_));
+  col->addWidget(new HomeHighlights(container_, false, QMargins(0, 0, 0, 14)));
   doorSlot_ = new QWidget;
   doorSlot_->setLayout(new QVBoxLayout);
   doorSlot_->layout()->setContentsMargins(0, 0, 0, 0);
   col->addWidget(doorSlot_);
   col->addSpacing(10);
-  col->addWidget(new MonthCard(container_));
-  col->addWidget(new HomeHighlights(container_, false, QMargins(0, 0, 0, 14)));
   col->addWidget(new MyScheduleCard(container_));
   col->addStretch(1);
 

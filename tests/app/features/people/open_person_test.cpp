@@ -1,12 +1,15 @@
 // Opening a person offscreen: who gets nothing, the profile or the peek, the peek's role line and
 // its message button; the admin's menu choices with a password, and the offered passwords.
 #include "app/core/auth/auth_providers.h"
+#include "app/core/data/providers_of.h"
 #include "app/core/data/row_cache.h"
 #include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/people/data/people_repository.h"
 #include "app/features/people/logic/role_filter.h"
 #include "app/features/people/ui/open_person.h"
+#include "app/features/people/ui/person_profile_screen.h"
+#include "app/features/pride/data/pride_providers.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
 #include <gtest/gtest.h>
@@ -16,6 +19,7 @@
 
 #include <QJsonObject>
 #include <QSet>
+#include <QTimeZone>
 
 namespace {
 
@@ -184,6 +188,49 @@ TEST(PersonRules, OfferedPasswordsAreTwelveClearCharactersWithACapitalASmallLett
     seen.insert(p);
   }
   EXPECT_EQ(seen.size(), 300);
+}
+
+TEST(PersonProfilePride, TheCardsStandUnderTheHeaderWithTheirOwnGapBeforeTheFacts) {
+  const Profile hannah = member("w1", "worker", {{"full_name", "Hannah Reed"}, {"is_housekeeper", true}});
+  EarnedBadge first;
+  first.id = QStringLiteral("b1");
+  first.userId = QStringLiteral("w1");
+  first.badge = BadgeKind::firstWeek;
+  first.earnedOn = QDate(2026, 3, 1);
+  first.createdAt = pobi::Instant::fromDateTime(QDateTime(first.earnedOn, QTime(9, 0), QTimeZone::utc()));
+  first.seenAt = first.createdAt;
+  const QList<EarnedBadge> earned{first};
+  pobi::ProviderContainer c(pobi::ProviderContainer::Options{
+      .overrides = {profileProvider.overrideWithValue(ProfileValue(kAdmin)),
+                    allPeopleProvider.overrideWithValue(QList<Profile>{hannah, kAdmin}),
+                    rowCacheProvider.overrideWithValue(std::optional<RowCache>()),
+                    prideOnProvider.overrideWithValue(true),
+                    progressProvider(QStringLiteral("w1")).overrideWithValue(BadgeProgress::fromJson(QJsonObject{{"days_in", 40}})),
+                    badgesProvider(QStringLiteral("w1")).overrideWithValue(earned),
+                    streaksProvider(QStringLiteral("w1")).overrideWithValue(QHash<StreakKind, Streak>{})}});
+  auto owned = std::make_unique<PersonProfileScreen>(c, QStringLiteral("w1"));
+  PersonProfileScreen* screen = owned.get();
+  ProvidersOf::setScope(screen, &c);
+  screen->resize(390, 2400);
+  screen->show();
+  ASSERT_TRUE(pumpUntil([&] { return screen->findChild<QWidget*>(QStringLiteral("badges-card")) &&
+                                     screen->findChild<QWidget*>(QStringLiteral("profile-facts")); }));
+  pobitest::settleView();
+  const auto top = [&](const char* key) { return screen->findChild<QWidget*>(QLatin1String(key))->mapTo(screen, QPoint()).y(); };
+  const auto bottom = [&](const char* key) {
+    QWidget* w = screen->findChild<QWidget*>(QLatin1String(key));
+    return w->mapTo(screen, QPoint(0, w->height())).y();
+  };
+  EXPECT_GT(top("profile-badge-0"), bottom("person-tags")) << "the marks close the header, under the tags";
+  EXPECT_GT(top("badges-card"), bottom("profile-badge-0"));
+  const char* last = screen->findChild<QWidget*>(QStringLiteral("streaks-card")) ? "streaks-card" : "badges-card";
+  EXPECT_EQ(top("profile-facts") - bottom(last), 12) << "the cards' own gap, not the column's on top of it";
+  owned.reset();
+  pobitest::shootVariants(QStringLiteral("person-profile-pride"), [&](const pobitest::ShotVariant&) {
+    auto* page = new PersonProfileScreen(c, QStringLiteral("w1"));
+    ProvidersOf::setScope(page, &c);
+    return page;
+  });
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "app/core/ui/shell/split_page.h"
 #include "app/features/admin/ui/tool_grid.h"
 #include "app/features/chat/data/chat_providers.h"
+#include "app/features/pride/data/pride_months_providers.h"
+#include "app/features/pride/data/pride_providers.h"
 #include "app/features/housekeeping/ui/screens/admin_flats_screen.h"
 #include "app/features/shells/ui/admin_destinations.h"
 #include "app/features/shells/ui/admin_home_screen.h"
@@ -29,6 +31,9 @@
 #include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -45,12 +50,15 @@ app::Profile profileOf(const QString& role, bool housekeeper = false, bool handy
 
 struct Shells : ::testing::Test {
   void SetUp() override { app::registerShellScreens(); }
-  pobi::ProviderContainer& containerFor(const app::Profile& profile, pobi::Clock* clock = nullptr) {
-    container = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
-        .overrides = {app::sharedPreferencesProvider.overrideWithValue(&prefs),
-                      app::profileProvider.overrideWithValue(app::ProfileValue(profile)),
-                      app::currentUserIdProvider.overrideWithValue(std::optional<QString>(QStringLiteral("m1")))},
-        .clock = clock});
+  pobi::ProviderContainer& containerFor(const app::Profile& profile, pobi::Clock* clock = nullptr,
+                                        std::vector<pobi::Override> extra = {}) {
+    std::vector<pobi::Override> overrides{
+        app::sharedPreferencesProvider.overrideWithValue(&prefs),
+        app::profileProvider.overrideWithValue(app::ProfileValue(profile)),
+        app::currentUserIdProvider.overrideWithValue(std::optional<QString>(QStringLiteral("m1")))};
+    for (pobi::Override& o : extra) overrides.push_back(std::move(o));
+    container = std::make_unique<pobi::ProviderContainer>(
+        pobi::ProviderContainer::Options{.overrides = std::move(overrides), .clock = clock});
     (void)container->read(app::profileProvider);
     pobitest::waitUntil([&] { return container->read(app::profileProvider).hasValue(); }, 2000);
     return *container;
@@ -404,6 +412,55 @@ TEST(CompanyQuestion, WaitsForTheShellOnScreenAndIsAskedOnce) {
     stack->setCurrentWidget(shell);
     EXPECT_EQ(pobitest::waitUntil([&] { return asked(&nav); }, 2000), signIn == 0);
     EXPECT_TRUE(prefs.getBool(app::whichCompanySeenKey("m1")).value_or(false));
+  }
+}
+
+TEST_F(Shells, LastMonthsHighlightsFollowTheToolsAboveTheNeedsYouCard) {
+  const app::TeamHighlights highlights = *app::TeamHighlights::fromJson(QJsonObject{
+      {"month", "2026-11-01"},
+      {"lines", QJsonArray{QJsonObject{{"kind", "most_flats"}, {"n", 40},
+                                       {"people", QJsonArray{QJsonObject{{"user_id", "w1"}, {"name", "Hannah"}}}}}}}});
+  const QDate day(2026, 12, 2);
+  for (const bool shown : {true, false}) {
+    pobi::ProviderContainer& c = containerFor(
+        profileOf("admin"), nullptr,
+        {app::prideOnProvider.overrideWithValue(true),
+         app::prideClockProvider.overrideWithValue(app::PrideClock([day] { return QDateTime(day, QTime(10, 0), Qt::UTC); })),
+         app::homeHighlightsProvider.overrideWithValue(shown ? std::optional(highlights) : std::nullopt),
+         // A birthday row, so that the needs-you card shows without a backend.
+         app::birthdaysTodayProvider.overrideWithValue(QList<app::BirthdayToday>{{.userId = "w1", .name = "Hannah"}})});
+    app::AdminHomeScreen home(c);
+    home.resize(390, 2400);
+    home.show();
+    ASSERT_TRUE(pobitest::waitUntil([&] {
+      return home.findChild<QWidget*>(QStringLiteral("needs-you")) &&
+             (!shown || home.findChild<QWidget*>(QStringLiteral("home-highlights")));
+    }, 3000)) << shown;
+    pobitest::settleView();
+    const auto top = [&](const char* key) { return home.findChild<QWidget*>(QLatin1String(key))->mapTo(&home, QPoint()).y(); };
+    const auto bottom = [&](const char* key) {
+      auto* w = home.findChild<QWidget*>(QLatin1String(key));
+      return w->mapTo(&home, QPoint(0, w->height())).y();
+    };
+    if (shown) {
+      EXPECT_EQ(top("home-highlights") - bottom("home-tools"), 26);
+      EXPECT_EQ(top("needs-you-label") - bottom("home-highlights"), 14);
+      pobitest::shootVariants(QStringLiteral("home-month-turn"), [&](const pobitest::ShotVariant&) {
+        auto* page = new app::AdminHomeScreen(c);
+        page->resize(390, 1400);
+        page->show();
+        pobitest::waitUntil([&] { return page->findChild<QWidget*>(QStringLiteral("home-highlights")) != nullptr; }, 3000);
+        return page;
+      }, [](QWidget* page) {
+        // The highlights stand under the tools, past the first screen of a phone.
+        auto* area = page->findChild<QScrollArea*>(QStringLiteral("admin-home-scroll"));
+        auto* tools = page->findChild<QWidget*>(QStringLiteral("home-tools"));
+        ASSERT_TRUE(area && tools);
+        area->verticalScrollBar()->setValue(tools->mapTo(area->widget(), QPoint()).y());
+      });
+    } else {
+      EXPECT_EQ(top("needs-you-label") - bottom("home-tools"), 14) << "an empty slot adds no gap";
+    }
   }
 }
 

@@ -6,6 +6,8 @@
 #include "app/core/orgs/org_memberships.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/text/styled_text.h"
+#include "app/features/pride/data/pride_months_providers.h"
+#include "app/features/pride/data/pride_providers.h"
 #include "app/features/stock/data/stock_providers.h"
 #include "app/features/stock/ui/stock_locations_screen.h"
 #include "app/features/stock/ui/widgets/stock_pieces.h"
@@ -22,6 +24,7 @@
 #include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/support/screenshots.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -61,7 +64,7 @@ struct Screens : ::testing::Test {
   QJsonObject trades{{"is_housekeeper", true}};
   QList<StockLocation> places;
 
-  std::unique_ptr<pobi::ProviderContainer> container() {
+  std::unique_ptr<pobi::ProviderContainer> container(std::vector<pobi::Override> extra = {}) {
     const auto s = running;
     const auto l = today;
     const auto p = pending;
@@ -71,8 +74,7 @@ struct Screens : ::testing::Test {
     const Profile me = Profile::fromJson(row);
     Screens* self = this;
     prefs.setBool(LocationDisclosureStore::kSeenKey, true);
-    return std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
-        .overrides = {profileProvider.overrideWithValue(ProfileValue(me)),
+    std::vector<pobi::Override> overrides{profileProvider.overrideWithValue(ProfileValue(me)),
                       sharedPreferencesProvider.overrideWithValue(&prefs),
                       currentUserIdProvider.overrideWithValue(std::optional<QString>("w1")),
                       activeShiftProvider.overrideWith([s](pobi::Ref&) { return answer(s); }),
@@ -85,8 +87,10 @@ struct Screens : ::testing::Test {
                       stockLocationsProvider.overrideWith([self](pobi::Ref&) -> QCoro::Task<QList<StockLocation>> {
                         co_return self->places;
                       }),
-                      orgTimezoneProvider.overrideWithValue(QString("Europe/London"))},
-        .clock = &clock});
+                      orgTimezoneProvider.overrideWithValue(QString("Europe/London"))};
+    for (pobi::Override& o : extra) overrides.push_back(std::move(o));
+    return std::make_unique<pobi::ProviderContainer>(
+        pobi::ProviderContainer::Options{.overrides = std::move(overrides), .clock = &clock});
   }
 
   static void settle(pobi::ProviderContainer& c) {
@@ -315,6 +319,40 @@ TEST_F(Screens, TheStockRowIsForThoseWhoCountAndOpensThePlaces) {
       return w.window.findChild<StockLocationsScreen*>() != nullptr;
     }, 3000)) << k.what << ": the tap opens the places";
   }
+}
+
+TEST_F(Screens, TheMonthJustEndedStandsBetweenTheClockAndTheDoors) {
+  const PersonMonth february = *PersonMonth::fromJson(
+      QJsonObject{{"month", "2026-02-01"}, {"days", 12}, {"flats", 40}, {"ratings", QJsonObject{{"count", 3}, {"avg", 4.5}}}});
+  const TeamHighlights highlights = *TeamHighlights::fromJson(QJsonObject{
+      {"month", "2026-02-01"},
+      {"lines", QJsonArray{QJsonObject{{"kind", "most_flats"}, {"n", 40},
+                                       {"people", QJsonArray{QJsonObject{{"user_id", "w1"}, {"name", "Hana"}}}}}}}});
+  auto c = container({prideOnProvider.overrideWithValue(true),
+                      prideClockProvider.overrideWithValue(PrideClock([] { return QDateTime(QDate(2026, 3, 2), QTime(10, 30), Qt::UTC); })),
+                      myMonthProvider.overrideWith([february](pobi::Ref&, const QDate&) -> QCoro::Task<std::optional<PersonMonth>> {
+                        co_return february;
+                      }),
+                      homeHighlightsProvider.overrideWithValue(std::optional(highlights))});
+  const auto build = [&](const pobitest::ShotVariant&) {
+    auto* page = new WorkerHomeScreen(*c);
+    settle(*c);
+    ProvidersOf::setScope(page, c.get());
+    return page;
+  };
+  std::unique_ptr<QWidget> home(build({}));
+  home->resize(390, 2400);
+  home->show();
+  ASSERT_TRUE(sheettest::pumpUntil([&] {
+    settle(*c);
+    return home->findChild<QWidget*>("home-month-card") && home->findChild<QWidget*>("home-highlights") &&
+           home->findChild<QWidget*>("home-door-today");
+  }, 3000));
+  const auto top = [&](const char* key) { return home->findChild<QWidget*>(key)->mapTo(home.get(), QPoint()).y(); };
+  EXPECT_LT(top("my-clock-card"), top("home-month-card"));
+  EXPECT_LT(top("home-month-card"), top("home-highlights"));
+  EXPECT_LT(top("home-highlights"), top("home-door-today")) << "the doors and the schedule stay one run under them";
+  pobitest::shootVariants("worker-home-month-turn", build);
 }
 
 TEST_F(Screens, Screenshots) {
