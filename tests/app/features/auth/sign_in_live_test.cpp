@@ -27,6 +27,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -268,11 +269,13 @@ TEST(SignInLive, AForgottenPasswordIsResetByAnEmailedCode) {
   ASSERT_NE(d.find<app::ForgotPasswordPage>(), nullptr);
   shot(d.root.get(), "forgot_password");
   d.submit("forgot-id", QString());  // the address is already there
-  auto* code = d.find<app::CodePage>();
-  ASSERT_NE(code, nullptr);
+  // Held weakly: events run for seconds (the mailbox, the shots) before the code is typed.
+  QPointer<app::CodePage> code = d.find<app::CodePage>();
+  ASSERT_FALSE(code.isNull());
   QString sent;
   ASSERT_TRUE(waitFor([&] { return !(sent = lastCode(email)).isEmpty(); }));
   shot(d.root.get(), "code_page");
+  ASSERT_FALSE(code.isNull()) << "the code page went before its code came";
   QTest::keyClicks(code->codeField()->input(), sent);
   ASSERT_TRUE(d.on("page-new-password")) << currentPage(d.root.get()).toStdString();
   shot(d.root.get(), "new_password");
@@ -295,11 +298,12 @@ TEST(SignInLive, ANewNumberGetsAFirstCodeAndIsAskedForAPassword) {
   // A British mobile number nobody uses yet.
   const QString number = QStringLiteral("+4478") + QString::number(QRandomGenerator::global()->bounded(10'000'000, 99'999'999));
   d.submit("phone-national", number);
-  auto* code = d.find<app::CodePage>();
-  ASSERT_NE(code, nullptr);
+  QPointer<app::CodePage> code = d.find<app::CodePage>();
+  ASSERT_FALSE(code.isNull());
   EXPECT_NE(d.find<QWidget>("code-first-time"), nullptr);
   QString sent;
   ASSERT_TRUE(waitFor([&] { return !(sent = lastCode(number)).isEmpty(); }));
+  ASSERT_FALSE(code.isNull()) << "the code page went before its code came";
   QTest::keyClicks(code->codeField()->input(), sent);
   EXPECT_TRUE(d.on("page-new-password")) << currentPage(d.root.get()).toStdString();
 }
