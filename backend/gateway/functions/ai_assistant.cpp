@@ -453,7 +453,8 @@ Response ask(FunctionCall& call) {
         "and doc = 'ai_assistant' and version = $3",
         org, call.caller.userId, std::string(kConsentVersion));
     if (agreed.empty()) return errorReply(403, "consent");
-    if (!modelConfig()) return errorReply(503, "host");
+    // Still "host" to every reader; the detail lets the app say there is no model rather than a fault.
+    if (!modelConfig()) return jsonReply(503, nlohmann::json{{"error", "host"}, {"detail", "not_configured"}});
 
     if (conversation) {
       auto own = tx.exec_params(

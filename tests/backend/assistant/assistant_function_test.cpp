@@ -115,6 +115,7 @@ TEST_F(AssistantFunction, RefusesBeforeAnythingLeavesForTheModel) {
   auto none = ask(ada, {{"message", "Hi"}});
   EXPECT_EQ(none.status, 503);
   EXPECT_EQ(none.json().value("error", ""), "host");
+  EXPECT_EQ(none.json().value("detail", ""), "not_configured");
   EXPECT_TRUE(model_->requests().empty());
   EXPECT_EQ(stored("select count(*)::text from public.assistant_messages where org_id = $1", {org.id}), "0");
 }

@@ -44,8 +44,12 @@ QCoro::Task<void> AssistantRepository::ask(QString message, std::optional<QStrin
         {{QByteArray("Accept"), QByteArray("text/event-stream")}});
     (void)co_await streaming;
   } catch (const pobi::FunctionException& e) {
-    const QJsonValue code = e.details.toObject().value(QStringLiteral("error"));
+    const QJsonObject details = e.details.toObject();
+    const QJsonValue code = details.value(QStringLiteral("error"));
     failed = code.isString() ? code.toString() : QStringLiteral("host");
+    // A backend without a model: nothing to retry.
+    if (*failed == QLatin1String("host") && details.value(QStringLiteral("detail")).toString() == QLatin1String("not_configured"))
+      failed = QStringLiteral("not_configured");
   } catch (const pobi::BackendException&) {
     failed = QStringLiteral("host");
   }

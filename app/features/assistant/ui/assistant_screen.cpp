@@ -664,9 +664,11 @@ QWidget* AssistantScreen::failedRow() {
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(0, 12, 0, 4);
   line->setSpacing(10);
-  auto* text = new StyledText(t.assistantHostDown(), [] { return AppType::style(500, 14.5, AppTheme::colors().danger, 1.4); });
+  const bool notSetUp = failedCode_ == QStringLiteral("not_configured");
+  auto* text = new StyledText(notSetUp ? t.assistantNotSetUp() : t.assistantHostDown(),
+                              [] { return AppType::style(500, 14.5, AppTheme::colors().danger, 1.4); });
   line->addWidget(text, 1);
-  if (failedQuestion_) {
+  if (failedQuestion_ && !notSetUp) {
     auto* label = new StyledText(t.assistantTryAgain(), [] { return AppType::style(600, 14.5, AppTheme::colors().deepBrass, 1.3); });
     label->setNoWrap(true);
     auto* retry = new PressFeedback(label, PressKind::pill);

@@ -45,12 +45,12 @@ TEST(AssistantLive, QuestionsFailWithOneCodeAndAProposalIsApprovedOnce) {
     ASSERT_EQ(events.size(), 1) << c.what;
     EXPECT_EQ(events[0], app::AssistantEvent(app::AssistantFailed{QString::fromLatin1(c.code)})) << c.what;
   }
-  // This backend has no model: the service cannot be reached.
+  // This backend has no model: the service cannot be reached, and the app is told there is none.
   pobitest::asSuperuser(
       "insert into public.policy_acceptances (org_id, user_id, doc, version) values ($1, $2, 'ai_assistant', '2026-10-13')",
       {org.id, max.id});
   const app::AssistantRepository repo(maxClient.get());
-  EXPECT_EQ(asked(repo, QStringLiteral("Hi")), QList<app::AssistantEvent>({app::AssistantFailed{QStringLiteral("host")}}));
+  EXPECT_EQ(asked(repo, QStringLiteral("Hi")), QList<app::AssistantEvent>({app::AssistantFailed{QStringLiteral("not_configured")}}));
 
   const std::string conv = pobitest::superuserValue("select gen_random_uuid()::text");
   const std::string msg = pobitest::superuserValue("select gen_random_uuid()::text");

@@ -7,6 +7,7 @@
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/motion/swipe_to_remove.h"
+#include "app/core/ui/text/styled_text.h"
 #include "app/features/assistant/ui/ai_consent.h"
 #include "app/features/assistant/ui/assistant_screen.h"
 #include "app/features/assistant/ui/message_bubble.h"
@@ -241,6 +242,29 @@ TEST_F(AssistantScreenTest, ACutOrSilentAnswerShowsTheFailedRowAndTryAgainAsksOn
     QTest::qWait(c.betweenMs < 1000 ? 2500 : 0);
     EXPECT_EQ(s->messages().size(), 3);
   }
+}
+
+TEST_F(AssistantScreenTest, WithoutAModelTheScreenSaysTheAssistantIsNotSetUpAndOffersNoRetry) {
+  agree(org_, org_.byRole("manager"));
+  const std::string url = model_->url();
+  const size_t asked = model_->requests().size();
+  unsetenv("POBI_AI_URL");
+  auto win = open();
+  app::AssistantScreen* s = win->screen;
+  type(s, QStringLiteral("Which flats are left?"));
+  tapKey(s, QStringLiteral("assistant-send"));
+  const bool failed = pobitest::waitUntil([&] { return s->failedCode().has_value(); }, 8000);
+  setenv("POBI_AI_URL", url.c_str(), 1);
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(*s->failedCode(), QStringLiteral("not_configured"));
+  QWidget* row = s->findChild<QWidget*>(QStringLiteral("assistant-failed"));
+  ASSERT_NE(row, nullptr);
+  bool said = false;
+  for (const app::StyledText* t : row->findChildren<app::StyledText*>())
+    said = said || t->text() == app::AppLocalizations::of(s).assistantNotSetUp();
+  EXPECT_TRUE(said);
+  EXPECT_EQ(s->findChild<QWidget*>(QStringLiteral("assistant-try-again")), nullptr) << "asking again changes nothing";
+  EXPECT_EQ(model_->requests().size(), asked);
 }
 
 TEST_F(AssistantScreenTest, ConsentIsAskedOncePerOrganisationAndADeclineSendsNothing) {
