@@ -68,7 +68,7 @@ TEST(PrideChecks, TheRoundGivesEachBadgeOnlyToWhoItIsFor) {
   const TestMember& lou = org.byRole("worker", 1);      // a handyman a day short of a year
   const TestMember& plain = org.byRole("worker", 2);    // neither housekeeper nor handyman
   const TestMember& gone = org.byRole("worker", 3);     // a housekeeper no longer active
-  const TestMember& fresh = org.byRole("worker", 4);    // a housekeeper who joined this month
+  const TestMember& fresh = org.byRole("worker", 4);    // a housekeeper and handyman who joined this month
   asSuperuser("update public.org_settings set timezone = 'UTC' where org_id = $1", {org.id});
   setMember(org.id, office.id, true, false, 40);
   setMember(org.id, kit.id, true, false, 365);
@@ -76,18 +76,38 @@ TEST(PrideChecks, TheRoundGivesEachBadgeOnlyToWhoItIsFor) {
   setMember(org.id, plain.id, false, false, 40);
   setMember(org.id, gone.id, true, false, 40);
   asSuperuser("update public.org_memberships set active = false where org_id = $1 and user_id = $2", {org.id, gone.id});
+  for (const TestMember* m : {&office, &kit, &plain, &gone}) ratedFlatsLastMonth(org.id, m->id);
+  for (const TestMember* m : {&office, &kit, &plain}) onTimeLastMonth(org.id, m->id);
+  // The office's month also has a flat over its usual hour, rated four; Lou clocked in late once.
+  asSuperuser(
+      "with f as (select af.flat_id, af.assignment_id from public.assignment_flats af join public.daily_assignments d "
+      "  on d.id = af.assignment_id where d.org_id = $1 and d.housekeeper_id = $2 limit 1), "
+      "af as (insert into public.assignment_flats (org_id, assignment_id, flat_id, progress, started_at, finished_at, "
+      "  paused_seconds) select $1, f.assignment_id, f.flat_id, 'finished', now() - interval '1 month' - interval '2 hours', "
+      "  now() - interval '1 month', 0 from f returning id) "
+      "insert into public.work_ratings (org_id, worker_id, stars, assignment_flat_id, created_at) "
+      "select $1, $2, 4, af.id, date_trunc('month', now()) - interval '1 day' from af",
+      {org.id, office.id});
+  asSuperuser(
+      "with p as (insert into public.planned_shifts (org_id, worker_id, starts_at, ends_at, break_minutes) "
+      "  values ($1, $2, date_trunc('month', now()) - interval '20 days', date_trunc('month', now()) - interval '19 days', 0), "
+      "  ($1, $2, date_trunc('month', now()) - interval '10 days', date_trunc('month', now()) - interval '9 days', 0) "
+      "  returning id, starts_at) "
+      "insert into public.shifts (org_id, worker_id, planned_shift_id, clock_in_at, clock_out_at, status, paused_seconds) "
+      "select $1, $2, p.id, p.starts_at + case when row_number() over (order by p.starts_at) = 1 then interval '0' "
+      "else interval '20 minutes' end, p.starts_at + interval '2 hours', 'completed', 0 from p",
+      {org.id, lou.id});
+  // A hundred finished jobs each for the handyman and for the housekeeper, ninety-nine for a new handyman.
+  setMember(org.id, fresh.id, true, true, 0);
   asSuperuser("update public.org_memberships set created_at = date_trunc('month', now()) where org_id = $1 and "
               "user_id = $2",
               {org.id, fresh.id});
-  for (const TestMember* m : {&office, &kit, &plain, &gone}) ratedFlatsLastMonth(org.id, m->id);
-  for (const TestMember* m : {&office, &kit, &plain}) onTimeLastMonth(org.id, m->id);
-  // A hundred finished jobs each for the handyman and for the housekeeper.
   asSuperuser("insert into public.flats (org_id, name) values ($1, 'Job flat')", {org.id});
-  for (const TestMember* m : {&lou, &kit}) {
+  for (const auto& [who, n] : {std::pair{&lou, 100}, std::pair{&kit, 100}, std::pair{&fresh, 99}}) {
     asSuperuser("insert into public.maintenance_jobs (org_id, work_date, handyman_id, flat_id, progress, finished_at) "
                 "select $1, current_date - 40, $2, f.id, 'finished', now() - interval '40 days' "
-                "from public.flats f, generate_series(1, 100) where f.org_id = $1 and f.name = 'Job flat'",
-                {org.id, m->id});
+                "from public.flats f, generate_series(1, $3::int) where f.org_id = $1 and f.name = 'Job flat'",
+                {org.id, who->id, std::to_string(n)});
   }
   asSuperuser("select pobi_meta.run_pride($1, now())", {org.id});
 
@@ -102,6 +122,7 @@ TEST(PrideChecks, TheRoundGivesEachBadgeOnlyToWhoItIsFor) {
       {"a day short of a year", &lou, "one_year", "0"},
       {"a handyman's hundred jobs", &lou, "jobs_100", "1"},
       {"a housekeeper's hundred jobs", &kit, "jobs_100", "0"},
+      {"a handyman's ninety-nine jobs", &fresh, "jobs_100", "0"},
       {"ten fives in a row of a housekeeper", &kit, "ten_in_row", "1"},
       {"ten fives in a row of neither", &plain, "ten_in_row", "0"},
       {"thirty on time of a worker", &kit, "thirty_on_time", "1"},
@@ -109,11 +130,14 @@ TEST(PrideChecks, TheRoundGivesEachBadgeOnlyToWhoItIsFor) {
       {"thirty on time of neither", &plain, "thirty_on_time", "0"},
       {"a month of fives of a housekeeper", &kit, "five_stars_month", "1"},
       {"a month of fives of neither", &plain, "five_stars_month", "0"},
+      {"a month with a four", &office, "five_stars_month", "0"},
       {"a month never late of a worker", &kit, "never_late_month", "1"},
       {"a month never late of the office", &office, "never_late_month", "0"},
       {"a month never late of neither", &plain, "never_late_month", "0"},
+      {"a month late once", &lou, "never_late_month", "0"},
       {"a perfect month of a housekeeper", &kit, "perfect_month", "1"},
       {"a perfect month of neither", &plain, "perfect_month", "0"},
+      {"a month with a flat over its time", &office, "perfect_month", "0"},
       {"a member no longer active", &gone, "first_week", "0"},
   };
   for (const Case& c : cases) EXPECT_EQ(badges(c.who->id, c.badge), c.rows) << c.what;
@@ -128,7 +152,7 @@ TEST(PrideChecks, TheRoundGivesEachBadgeOnlyToWhoItIsFor) {
       << "joined this month";
   EXPECT_EQ(count("public.pride_months where org_id = $1 and user_id = $2", {org.id, gone.id}), "0") << "not active";
 
-  // A second round tells nobody the highlights again.
+  // A second round tells nobody the highlights again. (The notices skip who is not active themselves.)
   asSuperuser("select pobi_meta.run_pride($1, now())", {org.id});
   EXPECT_EQ(count("public.notifications where user_id = $1 and type = 'team_highlights'", {kit.id}), "1");
   EXPECT_EQ(count("public.notifications where user_id = $1 and type = 'team_highlights'", {gone.id}), "0");
