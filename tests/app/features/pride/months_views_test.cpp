@@ -6,6 +6,7 @@
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/pride/data/pride_months_providers.h"
 #include "app/features/pride/data/pride_providers.h"
+#include "app/features/pride/logic/pride_wording.h"
 #include "app/features/pride/ui/months/month_share_card.h"
 #include "app/features/pride/ui/months/monthly_report_screen.h"
 #include "app/l10n/app_localizations.h"
@@ -47,7 +48,8 @@ const PersonMonth kFebruary = monthOf(R"({"month": "2031-02-01", "days": 19, "mi
 
 const Profile kHannah = member("h", "Hannah Reed", "worker", true);
 
-pobi::ProviderContainer::Options options(std::optional<PersonMonth> february, bool office = false) {
+pobi::ProviderContainer::Options options(std::optional<PersonMonth> february, bool office = false,
+                                        QList<EarnedBadge> badges = {}) {
   const Profile me = office ? member("m", "Max Field", "manager", false) : kHannah;
   return {.overrides = {
               profileProvider.overrideWithValue(ProfileValue(me)),
@@ -60,7 +62,8 @@ pobi::ProviderContainer::Options options(std::optional<PersonMonth> february, bo
                   [february](pobi::Ref&, const PersonMonthKey& k) -> QCoro::Task<std::optional<PersonMonth>> {
                     co_return monthStart(k.month) == QDate(2031, 2, 1) ? february : std::nullopt;
                   }),
-              badgesProvider.overrideWith([](pobi::Ref&, const QString&) -> QCoro::Task<QList<EarnedBadge>> { co_return {}; }),
+              badgesProvider.overrideWith(
+                  [badges](pobi::Ref&, const QString&) -> QCoro::Task<QList<EarnedBadge>> { co_return badges; }),
           }};
 }
 
@@ -200,6 +203,56 @@ TEST(MonthShareCard, RendersAt1080By1920AndNamesAPersonByFirstNameAndInitials) {
   image.save(pobitest::screenshotDir() + QStringLiteral("/pride-month-share-card.png"));
 }
 
+EarnedBadge badgeOf(const char* id, const char* kind, const char* earnedOn, const char* month = nullptr) {
+  QJsonObject row{{"id", id}, {"user_id", "h"}, {"badge", kind}, {"earned_on", earnedOn}};
+  if (month) row.insert(QStringLiteral("month"), month);
+  return *EarnedBadge::fromJson(row);
+}
+
+TEST(MonthlyReport, TheShareCardCarriesUpToThreeOfTheMonthsBadgesNewestFirst) {
+  // Four of February's (one a month's badge given on 1 March) and one of January's.
+  const QList<EarnedBadge> earned = {
+      badgeOf("b1", "first_week", "2031-02-03"), badgeOf("b2", "flats_100", "2031-02-20"),
+      badgeOf("b3", "perfect_month", "2031-03-01", "2031-02-01"), badgeOf("b4", "ten_in_row", "2031-02-11"),
+      badgeOf("b5", "thirty_on_time", "2031-01-30")};
+  struct Case {
+    const char* what;
+    bool prideOn;
+    bool withProfile;
+    QStringList shown;  // the share card's badge names, left to right
+  };
+  const AppLocalizations& t = uiTexts();
+  const std::vector<Case> cases = {
+      {"pride on", true, true,
+       {badgeName(t, BadgeKind::perfectMonth, true), badgeName(t, BadgeKind::flats100, true),
+        badgeName(t, BadgeKind::tenInRow, true)}},
+      {"pride off", false, true, {}},
+      {"a person the table has no profile for", true, false, {}},
+  };
+  for (const Case& c : cases) {
+    auto o = options(kFebruary, true, earned);
+    for (auto& over : o.overrides)
+      if (over.id == prideOnProvider.id()) over = prideOnProvider.overrideWithValue(c.prideOn);
+    pobi::ProviderContainer container(o);
+    sheettest::Window w;
+    auto* report = new MonthlyReportScreen(container, QStringLiteral("h"), QDate(2031, 2, 1),
+                                           c.withProfile ? std::optional(kHannah) : std::nullopt, true, w.base);
+    report->setGeometry(w.base->rect());
+    report->show();
+    ASSERT_TRUE(waitFor(report, QStringLiteral("pride-share"))) << c.what;
+    QTest::qWait(50);
+    sheettest::tap(report->findChild<GlassSheetButton*>(QStringLiteral("pride-share")));
+    sheettest::finishMotion(w.nav);
+    MonthShareCard* card = nullptr;
+    ASSERT_TRUE(pobitest::waitUntil([&] { return (card = w.window.findChild<MonthShareCard*>()) != nullptr; }, 3000))
+        << c.what;
+    QStringList names;
+    for (QWidget* b : card->findChildren<QWidget*>(QStringLiteral("share-badge")))
+      names << textOf(b, QStringLiteral("share-badge-name"));
+    EXPECT_EQ(names, c.shown) << c.what << ": " << names.join(QLatin1Char('|')).toStdString();
+  }
+}
+
 TEST(ShareCardSheet, TwoQuickTapsShareOnePictureAndAFailureLeavesTheSheetUsable) {
   int calls = 0;
   bool fail = false;
@@ -239,8 +292,10 @@ TEST(ShareCardSheet, TwoQuickTapsShareOnePictureAndAFailureLeavesTheSheetUsable)
   fail = false;
   sheettest::tap(send);
   EXPECT_TRUE(pobitest::waitUntil([&] { return calls == 3; }, 3000)) << "usable again after a failure";
+  const QList<EarnedBadge> badges = {badgeOf("b3", "perfect_month", "2031-03-01", "2031-02-01"),
+                                     badgeOf("b2", "flats_100", "2031-02-20"), badgeOf("b4", "ten_in_row", "2031-02-11")};
   pobitest::shootVariants(QStringLiteral("pride-share-card-sheet"), [&](const pobitest::ShotVariant&) {
-    return new MonthShareCard(QStringLiteral("Hannah"), QStringLiteral("HR"), kFebruary);
+    return new MonthShareCard(QStringLiteral("Hannah"), QStringLiteral("HR"), kFebruary, badges);
   });
 }
 

@@ -13,6 +13,10 @@
 #include "app/features/pride/ui/birthday_home_card.h"
 #include "app/features/pride/ui/birthdays.h"
 #include "app/features/pride/ui/milestone_cards.h"
+#include "app/features/settings/data/org_settings.h"
+#include "app/features/settings/ui/admin_org_settings_screen.h"
+#include "app/features/shells/ui/admin_home_screen.h"
+#include "platform/prefs/prefs.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/support/event_wait.h"
@@ -20,6 +24,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -94,6 +99,85 @@ struct HomeFixture : ::testing::Test {
                       prideClockProvider.overrideWithValue([now] { return now; })}});
   }
 };
+
+// The manager's home and the organisation settings, with pride on or off and the backend's answers given.
+struct OfficeFixture : HomeFixture {
+  QTemporaryDir dir;
+  pobi::Prefs prefs{dir.path()};
+  std::unique_ptr<pobi::ProviderContainer> office(bool prideOn, QList<BirthdayToday> today, OrgMilestones reached) {
+    const Profile max = Profile::fromJson(QJsonObject{{"id", "m1"}, {"org_id", "o1"}, {"role", "manager"},
+                                                      {"full_name", "Max Field"}, {"timezone", "Europe/London"}});
+    return std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
+        .overrides = {sharedPreferencesProvider.overrideWithValue(&prefs),
+                      profileProvider.overrideWithValue(ProfileValue(max)),
+                      currentUserIdProvider.overrideWithValue(std::optional<QString>(QStringLiteral("m1"))),
+                      supabaseClientProvider.overrideWithValue(&client), prideOnProvider.overrideWithValue(prideOn),
+                      birthdaysTodayProvider.overrideWithValue(today),
+                      recentMilestonesProvider.overrideWithValue(QList<OrgMilestone>{}),
+                      orgMilestonesProvider.overrideWithValue(std::optional<OrgMilestones>(reached)),
+                      orgSettingsProvider.overrideWithValue(OrgSettings::fromJson(QJsonObject{{"org_id", "o1"}})),
+                      prideClockProvider.overrideWithValue(
+                          [] { return QDateTime(QDate(2031, 7, 4), QTime(12, 0), QTimeZone::utc()); })}});
+  }
+};
+
+QStringList textsIn(QWidget* w) {
+  QStringList out;
+  if (w)
+    for (StyledText* t : w->findChildren<StyledText*>()) out << t->text();
+  return out;
+}
+
+TEST_F(OfficeFixture, TheManagerHomesNeedsYouRowNamesTodaysBirthdaysWhilePrideIsOn) {
+  const AppLocalizations& t = uiTexts();
+  const BirthdayToday ann{QStringLiteral("u1"), QStringLiteral("Ann Lee")};
+  const BirthdayToday bo{QStringLiteral("u2"), QStringLiteral("Bo Park")};
+  struct Case {
+    const char* what;
+    bool on;
+    QList<BirthdayToday> today;
+    QString title;  // empty: no row
+  };
+  const std::vector<Case> cases = {
+      {"one today", true, {ann}, t.homeBirthdayOne(QStringLiteral("Ann"))},
+      {"two today", true, {ann, bo}, t.homeBirthdayTwo(QStringLiteral("Ann"), QStringLiteral("Bo"))},
+      {"none today", true, {}, QString()},
+      {"pride off", false, {ann}, QString()},
+  };
+  for (const Case& c : cases) {
+    auto container = office(c.on, c.today, milestones({}, {}));
+    AdminHomeScreen home(*container);
+    home.resize(390, 844);
+    home.show();
+    const QString key = QStringLiteral("needs-you-swipe-birthdays");
+    const bool shown = pobitest::waitUntil([&] { return home.findChild<QWidget*>(key) != nullptr; }, c.title.isEmpty() ? 300 : 3000);
+    EXPECT_EQ(shown, !c.title.isEmpty()) << c.what;
+    if (shown) EXPECT_TRUE(textsIn(home.findChild<QWidget*>(key)).contains(c.title)) << c.what;
+  }
+  auto shot = office(true, {ann, bo}, milestones({}, {}));
+  pobitest::shootVariants(QStringLiteral("pride-admin-home-birthdays"),
+                          [&](const pobitest::ShotVariant&) { return new AdminHomeScreen(*shot); });
+}
+
+TEST_F(OfficeFixture, TheOrganisationSettingsShowTheMilestonesOnlyWhilePrideIsOn) {
+  for (bool on : {true, false}) {
+    auto container = office(on, {}, milestones({{"people", 6}, {"flats", 420}}, {"flats_100"}));
+    AdminOrgSettingsScreen settings(container.get());
+    settings.resize(390, 844);
+    settings.show();
+    const bool shown = pobitest::waitUntil(
+        [&] {
+          auto* block = settings.findChild<QWidget*>(QStringLiteral("settings-milestones-block"));
+          return block && block->isVisible() && block->findChild<QWidget*>(QStringLiteral("milestone-next"));
+        },
+        on ? 3000 : 300);
+    EXPECT_EQ(shown, on) << (on ? "on" : "off");
+    if (on) EXPECT_NE(settings.findChild<QWidget*>(QStringLiteral("milestone-row-flats_100")), nullptr);
+  }
+  auto shot = office(true, {}, milestones({{"people", 6}, {"flats", 420}}, {"flats_100"}));
+  pobitest::shootVariants(QStringLiteral("pride-org-settings-milestones"),
+                          [&](const pobitest::ShotVariant&) { return new AdminOrgSettingsScreen(shot.get()); });
+}
 
 TEST_F(HomeFixture, TheBirthdayCardPlaysOncePerDayAndOnlyOnTheDay) {
   PobiMotion::setReduced(false);

@@ -13,6 +13,8 @@
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
+#include "app/features/pride/logic/pride_wording.h"
+#include "app/features/pride/ui/badge_mark.h"
 #include "app/features/pride/ui/months/monthly_report_screen.h"
 #include "app/features/ratings/ui/star_row.h"
 #include "app/l10n/app_localizations.h"
@@ -127,7 +129,28 @@ QByteArray shareCardPng(QWidget* card, double pixelRatio) {
   return bytes;
 }
 
-MonthShareCard::MonthShareCard(QString firstName, QString initials, PersonMonth month, QWidget* parent)
+ShareBadge::ShareBadge(const EarnedBadge& badge, QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("share-badge"));
+  const AppLocalizations& t = uiTexts(this);
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(3);
+  col->addWidget(new BadgeMark(badge.badge, 28, true), 0, Qt::AlignHCenter);
+  auto* name = new StyledText(badgeName(t, badge.badge, true), [] { return AppType::style(600, 10); });
+  name->setObjectName(QStringLiteral("share-badge-name"));
+  name->setAlignment(Qt::AlignHCenter);
+  name->setMaxLines(2);
+  col->addWidget(name);
+  auto* when = new StyledText(badgeWhen(t, badge), [] { return AppType::style(500, 9, AppTheme::colors().muted); });
+  when->setObjectName(QStringLiteral("share-badge-when"));
+  when->setAlignment(Qt::AlignHCenter);
+  when->setMaxLines(1);
+  col->addWidget(when);
+  col->addStretch(1);
+}
+
+MonthShareCard::MonthShareCard(QString firstName, QString initials, PersonMonth month, QList<EarnedBadge> badges,
+                               QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("pride-month-share-card"));
   setFixedSize(kShareCardWidth, kShareCardHeight);
@@ -164,6 +187,13 @@ MonthShareCard::MonthShareCard(QString firstName, QString initials, PersonMonth 
   grid->setColumnStretch(0, 1);
   grid->setColumnStretch(1, 1);
   pl->addLayout(grid);
+  if (!badges.isEmpty()) {
+    pl->addSpacing(24);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    for (const EarnedBadge& b : badges.mid(0, 3)) row->addWidget(new ShareBadge(b), 1);
+    pl->addLayout(row);
+  }
   col->addWidget(panel);
   col->addStretch(1);
   auto* mark = new PobiWordmark(20);

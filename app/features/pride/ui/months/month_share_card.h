@@ -2,6 +2,7 @@
 // Pride's share cards: views of a fixed 270 x 480 shown in a sheet and rendered to a PNG at four
 // times their size when shared, and the one share step of pride that the months PDF uses too.
 
+#include "app/features/pride/data/badges.h"
 #include "app/features/pride/data/pride_months.h"
 #include "platform/state/provider.h"
 
@@ -26,10 +27,19 @@ inline const pobi::Provider<PrideShare> prideShareProvider{QStringLiteral("pride
 // The card's own painting as PNG bytes at the pixel ratio; whatever it leaves unpainted is transparent.
 [[nodiscard]] QByteArray shareCardPng(QWidget* card, double pixelRatio = kSharePixelRatio);
 
+// One earned badge on a share card: its mark, short name and when it was earned.
+class ShareBadge : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ShareBadge(const EarnedBadge& badge, QWidget* parent = nullptr);
+};
+
 class MonthShareCard : public QWidget {
   Q_OBJECT
  public:
-  MonthShareCard(QString firstName, QString initials, PersonMonth month, QWidget* parent = nullptr);
+  // At most three of `badges` are shown, in the order given.
+  MonthShareCard(QString firstName, QString initials, PersonMonth month, QList<EarnedBadge> badges = {},
+                 QWidget* parent = nullptr);
 
  protected:
   void paintEvent(QPaintEvent*) override;

@@ -359,6 +359,13 @@ void MonthlyReportScreen::render() {
     const auto me = watch_->watch(profileProvider);
     if (me.valueOrNull() && *me.valueOrNull()) described = **me.valueOrNull();
   }
+  shareBadges_.clear();
+  if (described && !described->id().isEmpty()) {
+    const auto on = watch_->watch(prideOnProvider);
+    const auto earned = watch_->watch(badgesProvider(described->id()));
+    if (on.valueOrNull() && *on.valueOrNull() && earned.valueOrNull())
+      shareBadges_ = badgesOfMonth(*earned.valueOrNull(), month_).mid(0, 3);
+  }
   const pobi::AsyncValue<std::optional<PersonMonth>> state =
       userId_ ? watch_->watch(personMonthProvider(PersonMonthKey{*userId_, month_})) : watch_->watch(myMonthProvider(month_));
   const QDate month = month_;
@@ -557,7 +564,7 @@ QWidget* MonthlyReportScreen::report(const PersonMonth& m, const std::optional<P
 void MonthlyReportScreen::share(QWidget* button, const PersonMonth& m, const std::optional<Profile>& profile) {
   const AppLocalizations& t = uiTexts(this);
   const QString name = (profile ? profile->displayName(t.commonSomeone()) : t.commonSomeone()).trimmed();
-  auto* shareCard = new MonthShareCard(prideFirstName(name), prideInitials(name), m);
+  auto* shareCard = new MonthShareCard(prideFirstName(name), prideInitials(name), m, profile ? shareBadges_ : QList<EarnedBadge>{});
   (void)showShareCardSheet(button ? button : this, container_, shareCard,
                            QStringLiteral("pobi-") + monthKey(m.month).left(7) + QStringLiteral(".png"),
                            t.prideShareMonthTitle());

@@ -3,6 +3,7 @@
 // of months and the row that opens it from the profile.
 
 #include "app/core/auth/profile.h"
+#include "app/features/pride/data/badges.h"
 #include "app/features/pride/data/pride_months.h"
 
 #include <QDate>
@@ -64,6 +65,8 @@ class MonthlyReportScreen : public QWidget {
   pobi::WatchScope* watch_ = nullptr;
   QWidget* content_ = nullptr;
   QWidget* lastBody_ = nullptr;
+  // The shown month's badges for its share card: none without a profile or while pride is off.
+  QList<EarnedBadge> shareBadges_;
 };
 
 class MyMonthsScreen : public QWidget {
