@@ -202,16 +202,17 @@ TEST_F(Guides, TheOfficeReadsAdminsWriteAndTheServerAloneMarksAFileRead) {
       {"another kind of file", &ada, "guide_files",
        {{"storage_path", org.id + "/org/1-a.zip"}, {"name", "a.zip"}, {"mime", "application/zip"}}},
   };
-  const std::string before = superuserValue(
-      "select (select count(*) from public.guide_pages) || '/' || (select count(*) from public.guide_links) || '/' || "
-      "(select count(*) from public.guide_files)");
+  // Counted in the two organisations only: other tests write guides at the same time.
+  const std::string counts =
+      "select (select count(*) from public.guide_pages where org_id in ($1, $2)) || '/' || "
+      "(select count(*) from public.guide_links where org_id in ($1, $2)) || '/' || "
+      "(select count(*) from public.guide_files where org_id in ($1, $2))";
+  const std::string before = superuserValue(counts, {org.id, other.id});
   for (const Refusal& r : refusals) {
     const auto answer = r.by->client().post(r.table, r.row);
     EXPECT_GE(answer.status, 400) << r.what << ": " << answer.body;
   }
-  EXPECT_EQ(superuserValue("select (select count(*) from public.guide_pages) || '/' || (select count(*) from "
-                           "public.guide_links) || '/' || (select count(*) from public.guide_files)"),
-            before);
+  EXPECT_EQ(superuserValue(counts, {org.id, other.id}), before);
   // 2000 characters is still a link.
   EXPECT_EQ(ada.client().post("guide_links", {{"url", "https://example.com/" + std::string(1980, 'a')}}).status, 201);
 
