@@ -129,8 +129,9 @@ TEST(NotificationEvents, EachEventReachesExactlyItsMembers) {
        {"planned_shift_assigned:m2"}},
       {"a shift published after it ended tells nobody",
        [&] {
-         made("insert into public.planned_shifts (id, org_id, worker_id, starts_at, ends_at, published_at) values ($1, "
-              "$2, $3, now() - interval '2 days', now() - interval '47 hours', now())",
+         // Marked missed already, so the backend's own timer does not mark it (and tell) during later cases.
+         made("insert into public.planned_shifts (id, org_id, worker_id, starts_at, ends_at, published_at, missed_at) "
+              "values ($1, $2, $3, now() - interval '2 days', now() - interval '47 hours', now(), now())",
               {org.id, t.m(3).id});
        },
        {}},

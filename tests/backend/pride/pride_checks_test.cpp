@@ -63,6 +63,8 @@ void onTimeLastMonth(const std::string& org, const std::string& who) {
 
 TEST(PrideChecks, TheRoundGivesEachBadgeOnlyToWhoItIsFor) {
   auto org = pobitest::makeOrg({"admin", "manager", "worker", "worker", "worker", "worker", "worker"});
+  // The backend's own timer rounds every organisation with pride on: not this one while it is made.
+  asSuperuser("update public.org_settings set pride_enabled = false where org_id = $1", {org.id});
   const TestMember& office = org.byRole("manager");     // a housekeeper too, but of the office
   const TestMember& kit = org.byRole("worker", 0);      // a housekeeper a year in
   const TestMember& lou = org.byRole("worker", 1);      // a handyman a day short of a year
@@ -109,6 +111,7 @@ TEST(PrideChecks, TheRoundGivesEachBadgeOnlyToWhoItIsFor) {
                 "from public.flats f, generate_series(1, $3::int) where f.org_id = $1 and f.name = 'Job flat'",
                 {org.id, who->id, std::to_string(n)});
   }
+  asSuperuser("update public.org_settings set pride_enabled = true where org_id = $1", {org.id});
   asSuperuser("select pobi_meta.run_pride($1, now())", {org.id});
 
   struct Case {

@@ -37,6 +37,8 @@ struct ClosedMonth {
 
   ClosedMonth() {
     const std::vector<std::string> a{org.id, ann.id};
+    // The backend's own timer rounds every organisation with pride on: not this one while it is made.
+    asSuperuser("update public.org_settings set pride_enabled = false where org_id = $1", {org.id});
     asSuperuser("update public.org_settings set timezone = 'Europe/London' where org_id = $1", {org.id});
     asSuperuser("update public.org_memberships set is_housekeeper = true, is_handyman = true "
                 "where org_id = $1 and user_id = $2", a);
@@ -79,6 +81,7 @@ struct ClosedMonth {
     asSuperuser("insert into public.pride_streaks (org_id, user_id, kind, current, best, last_on) "
                 "values ($1, $2, 'on_time', 4, 9, '2031-02-27')",
                 a);
+    asSuperuser("update public.org_settings set pride_enabled = true where org_id = $1", {org.id});
   }
 };
 
