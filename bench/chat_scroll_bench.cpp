@@ -95,6 +95,13 @@ ChatMessage message(int i) {
   return m;
 }
 
+// What the window does in one frame: the events waiting, then the paint of what they left dirty (the
+// strip a scroll uncovers, a row that changed), as the screen's refresh would have it.
+void paintPending() {
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+
 double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
 
 void pumpUntil(pobi::ProviderContainer& c, const std::function<bool()>& done) {
@@ -156,8 +163,7 @@ int main(int argc, char** argv) {
     for (int f = 0; f < kScrollFrames; ++f) {
       timer.restart();
       bar->setValue(bar->value() - 60);
-      window.repaint();
-      QCoreApplication::processEvents();
+      paintPending();
       scroll.push_back(ms(timer));
     }
 
@@ -176,8 +182,7 @@ int main(int argc, char** argv) {
                                          .newRow = m.toJson()});
       }
       bar->setValue(bar->value() + (f % 2 ? 30 : -30));
-      QCoreApplication::processEvents();
-      window.repaint();
+      paintPending();
       (arrives ? arrivals : live).push_back(ms(timer));
     }
     std::printf("%dx%d: first paint %.1f ms\n", size.width(), size.height(), firstPaint);

@@ -5,6 +5,7 @@
 #include "app/core/time/viewer_clock.h"
 #include "app/core/time/work_clock.h"
 #include "app/features/notifications/data/app_notification.h"
+#include "app/features/pride/logic/pride_wording.h"
 #include "app/features/timeclock/logic/auto_end_words.h"
 #include "app/l10n/app_localizations.h"
 
@@ -630,6 +631,19 @@ const std::map<QString, Wording>& wordings() {
       if (!w.text("month") || !month) return {};
       return NotificationText{w.t.notifHighlightsTitle(formatWallPattern(WallTime(*month), QStringLiteral("MMMM"), w.locale())),
                               w.t.notifHighlightsBody()};
+    });
+    add("org_milestone", [](const Words& w) -> R {
+      const Part wire = w.text("milestone");
+      const Part org = w.text("org");
+      const std::optional<MilestoneKind> kind = wire ? milestone_kinds::fromWire(*wire) : std::nullopt;
+      if (!kind || !org) return {};
+      return NotificationText{w.t.homeMilestoneReached(*org, milestoneLongName(w.t, *kind)), w.t.notifMilestoneBody()};
+    });
+    add("badge_earned", [](const Words& w) -> R {
+      const Part wire = w.text("badge");
+      const std::optional<BadgeKind> kind = wire ? badge_kinds::fromWire(*wire) : std::nullopt;
+      if (!kind) return {};
+      return NotificationText{w.t.prideBadgeEarnedTitle(), badgeName(w.t, *kind)};
     });
     add("birthday_today", [](const Words& w) -> R {
       const Part name = w.text("name");

@@ -94,6 +94,13 @@ TEST(NotificationText, EachTypeIsWordedFromItsDataOrFallsBackToWhatWasStored) {
       {"a type nobody knows", "something_new", "{}", "Stored title", "Stored body"},
       {"a round assigned", "housekeeping_day_assigned", R"({"work_date":"2026-05-04"})", "New cleaning round",
        "Mon 4 May"},
+      {"a milestone in the org's words", "org_milestone", R"({"milestone":"flats_1000","org":"Sparkle","reached_on":"2026-05-03"})",
+       "Sparkle reached 1,000 flats cleaned", "Reached today. Tap to share it."},
+      {"a milestone nobody knows", "org_milestone", R"({"milestone":"flats_7","org":"Sparkle"})", "Stored title",
+       "Stored body"},
+      {"a milestone without its org", "org_milestone", R"({"milestone":"flats_1000"})", "Stored title", "Stored body"},
+      {"a levelled badge", "badge_earned", R"({"badge":"planner_200"})", "Badge earned", "Planner 200"},
+      {"a badge in another letter case", "badge_earned", R"({"badge":"Flats_100"})", "Stored title", "Stored body"},
       {"a payment", "pay_settled", R"({"settlement_id":"s1","amount":120})", "Payment", "\u00A3120.00"},
   };
   for (const Case& c : cases) {

@@ -11,6 +11,7 @@
 #include "app/features/chat/ui/presence_widgets.h"
 #include "app/features/chat/ui/conversation/recording_bar.h"
 
+#include "app/core/util/room_at_end.h"
 #include "app/core/auth/account_parts.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/coalesced.h"
@@ -317,8 +318,10 @@ ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool li
   persistTimer_.setSingleShot(true);
   persistTimer_.setInterval(300);
   connect(&persistTimer_, &QTimer::timeout, this, [this] {
-    QList<ChatMessage> newestFirst(s_.messages.crbegin(), s_.messages.crend());
-    c_.read(chatRepositoryProvider)->rememberPage(chatId_, newestFirst.mid(0, kChatPageSize));
+    // Only the newest page is kept on the device: the rest of a long run is not copied for it.
+    const qsizetype keep = std::min<qsizetype>(s_.messages.size(), kChatPageSize);
+    QList<ChatMessage> newestFirst(s_.messages.crbegin(), s_.messages.crbegin() + keep);
+    c_.read(chatRepositoryProvider)->rememberPage(chatId_, newestFirst);
   });
   // Several changes in one turn draw the rows once.
   rowsTimer_.setSingleShot(true);
@@ -613,6 +616,7 @@ void ChannelScreen::seedFrom(const pobi::AsyncValue<QList<ChatMessage>>& page) {
     const QList<ChatMessage> early = s_.messages;  // arrived before seeding (landed from the queue)
     const QList<ChatMessage>& seed = saved ? *saved : page.value();
     s_.messages = QList<ChatMessage>(seed.crbegin(), seed.crend());
+    makeRoomAtEnd(s_.messages);
     qsizetype counted = seed.size();
     if (saved && hasPage) {
       const QList<ChatMessage> kept = keptPageUnder(s_.messages, page.value());
@@ -843,7 +847,8 @@ QList<MessageRow> ChannelScreen::buildRows(qsizetype from) {
   };
 
   QList<MessageRow> rows;
-  rows.reserve(run.size());
+  // Room for the day pills and for the messages still to come, which join the rows at their end.
+  rows.reserve((run.size() - std::max<qsizetype>(0, from)) * 3 / 2 + 16);
   for (qsizetype i = std::max<qsizetype>(0, from); i < run.size(); ++i) {
     const ChatMessage& m = run[i];
     MessageRow r;

@@ -1,5 +1,6 @@
 #include "app/features/chat/ui/conversation/conversation_state.h"
 
+#include "app/core/util/room_at_end.h"
 #include "app/features/chat/logic/page_merge.h"
 
 namespace app {
@@ -13,6 +14,7 @@ void ConversationState::merge(const ChatMessage& message) {
   }
   // A newcomer at the newest end goes on in place: a long run is not copied for each arrival.
   if (messages.isEmpty() || !(message.createdAt < messages.last().createdAt)) {
+    makeRoomAtEnd(messages);
     messages.append(message);
     return;
   }

@@ -7,6 +7,7 @@
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/text/ui_texts.h"
+#include "app/core/util/room_at_end.h"
 #include "app/features/chat/logic/file_rules.h"
 #include "app/l10n/app_localizations.h"
 
@@ -202,6 +203,7 @@ void MessageListModel::setRows(QList<MessageRow> rows) {
   if (first > 0) {
     beginInsertRows({}, 0, first - 1);
     rows_ = rows.mid(0, first) + rows_;
+    makeRoomAtEnd(rows_);
     reindex();
     endInsertRows();
   }
@@ -209,6 +211,7 @@ void MessageListModel::setRows(QList<MessageRow> rows) {
   if (after > 0) {
     const int at = int(rows_.size());
     beginInsertRows({}, at, at + after - 1);
+    makeRoomAtEnd(rows_, after);
     rows_.append(rows.mid(first + held));
     reindex();
     endInsertRows();
@@ -241,6 +244,7 @@ void MessageListModel::replaceFrom(int first, QList<MessageRow> rows) {
   const int added = int(rows.size()) - (held - first);
   if (added > 0) {
     beginInsertRows({}, held, held + added - 1);
+    makeRoomAtEnd(rows_, added);
     for (qsizetype i = held - first; i < rows.size(); ++i) {
       byKey_.insert(rows[i].key, int(rows_.size()));
       signatures_.append(rows[i].sig);
