@@ -66,16 +66,29 @@ begin
 end $$;
 revoke all on function pobi_meta.pride_office_counters(uuid, uuid, timestamptz) from public;
 
+-- The office's badges, lower levels first, each with the counter and the count that earns it.
+create or replace function pobi_meta.pride_office_levels()
+returns table (ord integer, badge text, counter text, target integer)
+language sql immutable as $$
+  select * from (values
+    (1, 'planner_50', 'planned_days', 50), (2, 'planner_200', 'planned_days', 200),
+    (3, 'planner_500', 'planned_days', 500), (4, 'ahead_of_time', 'ahead_run', 10),
+    (5, 'tasks_given_50', 'tasks_given', 50), (6, 'tasks_given_200', 'tasks_given', 200),
+    (7, 'tasks_signed_50', 'tasks_signed', 50), (8, 'tasks_signed_200', 'tasks_signed', 200),
+    (9, 'orders_placed_10', 'orders_placed', 10), (10, 'orders_placed_50', 'orders_placed', 50),
+    (11, 'delivery_checked_10', 'deliveries', 10), (12, 'delivery_checked_50', 'deliveries', 50),
+    (13, 'problem_solver_10', 'solved', 10), (14, 'problem_solver_50', 'solved', 50),
+    (15, 'quick_answer', 'quick_answers', 20)) v(ord, badge, counter, target)
+$$;
+revoke all on function pobi_meta.pride_office_levels() from public;
+
 -- The office's badges of one organisation. A member who holds them all is passed over without
 -- counting, so a long-lived team costs one look-up a member.
 create or replace function pobi_meta.run_pride_office(p_org uuid, p_now timestamptz) returns integer
 language plpgsql volatile security definer set search_path = public as $$
 declare
   today date := (p_now at time zone public.hk_org_zone(p_org))::date;
-  kinds text[] := array['planner_50', 'planner_200', 'planner_500', 'ahead_of_time', 'tasks_given_50',
-                        'tasks_given_200', 'tasks_signed_50', 'tasks_signed_200', 'orders_placed_10',
-                        'orders_placed_50', 'delivery_checked_10', 'delivery_checked_50', 'problem_solver_10',
-                        'problem_solver_50', 'quick_answer'];
+  kinds text[] := array(select l.badge from pobi_meta.pride_office_levels() l);
   mem record;
   c jsonb;
   b record;
@@ -93,19 +106,11 @@ begin
   loop
     c := pobi_meta.pride_office_counters(p_org, mem.user_id, p_now);
     for b in
-      select v.badge from (values
-        (1, 'planner_50', 'planned_days', 50), (2, 'planner_200', 'planned_days', 200),
-        (3, 'planner_500', 'planned_days', 500), (4, 'ahead_of_time', 'ahead_run', 10),
-        (5, 'tasks_given_50', 'tasks_given', 50), (6, 'tasks_given_200', 'tasks_given', 200),
-        (7, 'tasks_signed_50', 'tasks_signed', 50), (8, 'tasks_signed_200', 'tasks_signed', 200),
-        (9, 'orders_placed_10', 'orders_placed', 10), (10, 'orders_placed_50', 'orders_placed', 50),
-        (11, 'delivery_checked_10', 'deliveries', 10), (12, 'delivery_checked_50', 'deliveries', 50),
-        (13, 'problem_solver_10', 'solved', 10), (14, 'problem_solver_50', 'solved', 50),
-        (15, 'quick_answer', 'quick_answers', 20)) v(ord, badge, counter, target)
-       where (c ->> v.counter)::int >= v.target
+      select l.badge from pobi_meta.pride_office_levels() l
+       where (c ->> l.counter)::int >= l.target
          and not exists (select 1 from public.pride_badges x
-                          where x.org_id = p_org and x.user_id = mem.user_id and x.badge = v.badge and x.month is null)
-       order by v.ord
+                          where x.org_id = p_org and x.user_id = mem.user_id and x.badge = l.badge and x.month is null)
+       order by l.ord
     loop
       if pobi_meta.pride_give(p_org, mem.user_id, b.badge, null, today) then
         made := made + 1;

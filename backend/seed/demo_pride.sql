@@ -95,14 +95,14 @@ begin
            now() - make_interval(days => v.ago - 1), now() - make_interval(days => v.ago - 1), office, office,
            now() - make_interval(days => v.ago - 1), '{maintenance}', gen_random_uuid()::text,
            now() - make_interval(days => v.ago - 3)
-      from (values ('Replace the broken kettle', 60), ('Fix the loose towel rail', 54),
-                   ('Unblock the shower drain', 47), ('Replace the bathroom light bulb', 41),
-                   ('Re-grout the kitchen tiles', 35), ('Fix the sticking wardrobe door', 30),
-                   ('Replace the torn shower curtain', 24), ('Repair the dripping kitchen tap', 19),
-                   ('Replace the cracked toilet seat', 13), ('Fix the wobbly dining chair', 8)) v(title, ago)
+      from (values ('Replace the broken kettle', 66), ('Fix the loose towel rail', 60),
+                   ('Unblock the shower drain', 53), ('Replace the bathroom light bulb', 47),
+                   ('Re-grout the kitchen tiles', 41), ('Fix the sticking wardrobe door', 36),
+                   ('Replace the torn shower curtain', 30), ('Repair the dripping kitchen tap', 25),
+                   ('Replace the cracked toilet seat', 19), ('Fix the wobbly dining chair', 14)) v(title, ago)
     returning id)
   insert into public.task_assignees (task_id, profile_id, org_id) select made.id, hugo, org from made;
   insert into public.pride_badges (org_id, user_id, badge, earned_on, seen_at, created_at)
-  values (org, office, 'problem_solver_10', (now() at time zone public.hk_org_zone(org))::date - 7,
-          now() - interval '7 days', now() - interval '7 days');
+  values (org, office, 'problem_solver_10', (now() at time zone public.hk_org_zone(org))::date - 13,
+          now() - interval '13 days', now() - interval '13 days');
 end $$;
