@@ -98,12 +98,13 @@ std::string counters(const json& p) {
 }
 
 TEST(PrideOffice, TheOfficeEarnsEachLevelOnceAndWorkersNone) {
-  auto org = pobitest::makeOrg({"admin", "manager", "worker", "worker"});
+  auto org = pobitest::makeOrg({"admin", "manager", "manager", "worker", "worker"});
   // The backend's own timer rounds every organisation with pride on: not this one while it is made.
   asSuperuser("update public.org_settings set pride_enabled = false, timezone = 'Pacific/Auckland' where org_id = $1",
               {org.id});
   const TestMember& admin = org.admin();
-  const TestMember& manager = org.byRole("manager");
+  const TestMember& manager = org.byRole("manager", 0);
+  const TestMember& gone = org.byRole("manager", 1);
   const TestMember& worker = org.byRole("worker", 0);
   const TestMember& colleague = org.byRole("worker", 1);
 
@@ -111,7 +112,7 @@ TEST(PrideOffice, TheOfficeEarnsEachLevelOnceAndWorkersNone) {
     const char* what;
     const TestMember* who;
     Work work;
-    const char* counters;
+    const char* counters;  // as pride_my_progress sends them; null for who can no longer ask
     const char* badges;
   };
   const std::vector<Case> cases = {
@@ -129,8 +130,10 @@ TEST(PrideOffice, TheOfficeEarnsEachLevelOnceAndWorkersNone) {
        "planned_days=205 ahead_run=205 tasks_given=61 tasks_signed=49 orders_placed=10 deliveries=9 solved=10 "
        "quick_answers=20",
        ""},
+      {"a manager no longer active, with the admin's rows", &gone, {205, -1, 50, 49, 10, 9, 10, 20, 3}, nullptr, ""},
   };
   for (const Case& c : cases) officeWork(org.id, c.who->id, colleague.id, c.work);
+  asSuperuser("update public.org_memberships set active = false where org_id = $1 and user_id = $2", {org.id, gone.id});
   // A second round of the admin's newest day, made late, leaves the day ready at its first round.
   asSuperuser("insert into public.daily_assignments (org_id, work_date, housekeeper_id, created_by, created_at) "
               "values ($1, '2030-06-30', $3, $2, '2030-06-30 12:00Z')",
@@ -146,6 +149,7 @@ TEST(PrideOffice, TheOfficeEarnsEachLevelOnceAndWorkersNone) {
     const std::string badges = c.badges;
     const auto given = badges.empty() ? 0 : std::count(badges.begin(), badges.end(), ',') + 1;
     EXPECT_EQ(notices(org.id, c.who->id), std::to_string(given)) << c.what << ": one notice a badge";
+    if (!c.counters) continue;
     auto r = c.who->client().rpc("pride_my_progress", json::object());
     ASSERT_LT(r.status, 300) << r.body;
     EXPECT_EQ(counters(r.json()), c.counters) << c.what;
