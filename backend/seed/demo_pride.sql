@@ -71,3 +71,38 @@ begin
    order by p.full_name limit 1
   on conflict do nothing;
 end $$;
+
+-- The manager's office badges: ten flagged flats turned into jobs Hugo finished and Max signed off,
+-- archived since, so his problem-solver badge is earned and the next levels (and the tasks given
+-- and signed) show how far he is. Made once: a manager with the badge keeps what he has.
+do $$
+declare
+  org uuid := current_setting('seed.org')::uuid;
+  office uuid;
+  hugo uuid;
+begin
+  select id into office from public.profiles where org_id = org and role = 'manager' order by full_name limit 1;
+  select id into hugo from public.profiles where org_id = org and username = 'hugo';
+  if office is null or hugo is null or exists (
+       select 1 from public.pride_badges where org_id = org and user_id = office and badge = 'problem_solver_10') then
+    return;
+  end if;
+  with made as (
+    insert into public.tasks (org_id, title, created_by, created_at, assignee_id, status, finished_by, finished_at,
+                              completed_at, completed_by, approved_by, approved_at, categories, attention_key,
+                              archived_at)
+    select org, v.title, office, now() - make_interval(days => v.ago), hugo, 'done', hugo,
+           now() - make_interval(days => v.ago - 1), now() - make_interval(days => v.ago - 1), office, office,
+           now() - make_interval(days => v.ago - 1), '{maintenance}', gen_random_uuid()::text,
+           now() - make_interval(days => v.ago - 3)
+      from (values ('Replace the broken kettle', 66), ('Fix the loose towel rail', 60),
+                   ('Unblock the shower drain', 53), ('Replace the bathroom light bulb', 47),
+                   ('Re-grout the kitchen tiles', 41), ('Fix the sticking wardrobe door', 36),
+                   ('Replace the torn shower curtain', 30), ('Repair the dripping kitchen tap', 25),
+                   ('Replace the cracked toilet seat', 19), ('Fix the wobbly dining chair', 14)) v(title, ago)
+    returning id)
+  insert into public.task_assignees (task_id, profile_id, org_id) select made.id, hugo, org from made;
+  insert into public.pride_badges (org_id, user_id, badge, earned_on, seen_at, created_at)
+  values (org, office, 'problem_solver_10', (now() at time zone public.hk_org_zone(org))::date - 13,
+          now() - interval '13 days', now() - interval '13 days');
+end $$;
