@@ -17,6 +17,7 @@
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/pride/data/pride_months_providers.h"
 #include "app/features/pride/data/pride_providers.h"
+#include "app/features/pride/data/pride_records.h"
 #include "app/features/pride/logic/earned_badges.h"
 #include "app/features/pride/ui/months/month_share_card.h"
 #include "app/features/ratings/ui/star_row.h"
@@ -27,7 +28,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -219,23 +219,6 @@ int cmpD(double now, double before) {
 }
 
 }  // namespace
-
-QString prideFirstName(const QString& name) {
-  const QStringList words = name.trimmed().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-  return words.isEmpty() ? QString() : words.first();
-}
-
-QString prideInitials(const QString& name) {
-  const QStringList words = name.trimmed().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-  QString out;
-  for (int i = 0; i < std::min<qsizetype>(2, words.size()); ++i) {
-    const QString& w = words[i];
-    // One user-perceived character: a surrogate pair stays whole.
-    const int len = w.size() > 1 && w.at(0).isHighSurrogate() ? 2 : 1;
-    out += w.left(len).toUpper();
-  }
-  return out.isEmpty() ? QStringLiteral("\u00B7") : out;
-}
 
 // Month pill --------------------------------------------------------------------------------------
 
@@ -564,7 +547,8 @@ QWidget* MonthlyReportScreen::report(const PersonMonth& m, const std::optional<P
 void MonthlyReportScreen::share(QWidget* button, const PersonMonth& m, const std::optional<Profile>& profile) {
   const AppLocalizations& t = uiTexts(this);
   const QString name = (profile ? profile->displayName(t.commonSomeone()) : t.commonSomeone()).trimmed();
-  auto* shareCard = new MonthShareCard(prideFirstName(name), prideInitials(name), m, profile ? shareBadges_ : QList<EarnedBadge>{});
+  const PrideName who = prideNameOf(name);
+  auto* shareCard = new MonthShareCard(who.first, who.initials, m, profile ? shareBadges_ : QList<EarnedBadge>{});
   (void)showShareCardSheet(button ? button : this, container_, shareCard,
                            QStringLiteral("pobi-") + monthKey(m.month).left(7) + QStringLiteral(".png"),
                            t.prideShareMonthTitle());
