@@ -16,6 +16,7 @@
 #include "app/features/pride/logic/pride_wording.h"
 #include "app/features/pride/ui/badge_mark.h"
 #include "app/features/pride/ui/months/monthly_report_screen.h"
+#include "app/features/pride/ui/pride_pieces.h"
 #include "app/features/ratings/ui/star_row.h"
 #include "app/l10n/app_localizations.h"
 
@@ -39,12 +40,6 @@ const QColor kWarmGround(0xF6, 0xF1, 0xE8);
 // Two figures side by side in the panel: (270 - 40 - 36 - 14) / 2.
 constexpr double kFigureWidth = 90;
 
-TextStyle shareFigures(int weight, double size, std::optional<QColor> colour = {}) {
-  TextStyle st = AppType::style(weight, size, colour);
-  st.tabularFigures = true;
-  return st;
-}
-
 // A big figure over its small label.
 QWidget* big(const QString& value, const QString& label, bool star, const QString& key) {
   auto* w = new QWidget;
@@ -54,7 +49,7 @@ QWidget* big(const QString& value, const QString& label, bool star, const QStrin
   col->setSpacing(2);
   auto* top = new QHBoxLayout;
   top->setSpacing(4);
-  auto* v = new StyledText(value, [] { return shareFigures(700, 26); });
+  auto* v = new StyledText(value, [] { return pride_pieces::figures(700, 26); });
   v->setShrinkToFit(true);
   top->addWidget(v, 0, Qt::AlignVCenter);
   if (star) top->addWidget(new StarGlyph(1, 16, StarRow::ratingGold()), 0, Qt::AlignVCenter);

@@ -20,6 +20,7 @@
 #include "app/features/pride/data/pride_records.h"
 #include "app/features/pride/logic/earned_badges.h"
 #include "app/features/pride/ui/months/month_share_card.h"
+#include "app/features/pride/ui/pride_pieces.h"
 #include "app/features/ratings/ui/star_row.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
@@ -37,62 +38,15 @@ namespace app {
 
 namespace {
 
-void clearReport(QLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      // Out of the tree at once, so nothing finds the old content before it is gone.
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    }
-    if (QLayout* inner = item->layout()) clearReport(inner);
-    delete item;
-  }
-}
-
-TextStyle monthFigures(int weight, double size, std::optional<QColor> colour = {}) {
-  TextStyle st = AppType::style(weight, size, colour);
-  st.tabularFigures = true;
-  return st;
-}
-
 StyledText* reportText(const QString& s, std::function<TextStyle()> style, const QString& key = {}) {
   auto* t = new StyledText(s, std::move(style));
   if (!key.isEmpty()) t->setObjectName(key);
   return t;
 }
 
-QWidget* reportRule() {
-  auto* r = new QWidget;
-  r->setFixedHeight(1);
-  r->setAutoFillBackground(true);
-  QPalette pal = r->palette();
-  pal.setColor(QPalette::Window, AppTheme::colors().hairline);
-  r->setPalette(pal);
-  return r;
-}
-
-// A white card with a thin border.
-class ReportCard : public QWidget {
- public:
-  explicit ReportCard(double radius = 20) : radius_(radius) {}
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(AppTheme::colors().hairline, 1));
-    p.setBrush(AppTheme::colors().surface);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius_, radius_);
-  }
-
- private:
-  double radius_;
-};
-
 // A titled report card: gold glyph and upper-case title, then its rows between thin rules.
 QWidget* titledCard(LumoGlyph glyph, const QString& title, const QString& key, const std::vector<QWidget*>& rows) {
-  auto* c = new ReportCard;
+  auto* c = new pride_pieces::BorderedCard;
   c->setObjectName(key);
   auto* col = new QVBoxLayout(c);
   col->setContentsMargins(16, 14, 16, 6);
@@ -104,7 +58,7 @@ QWidget* titledCard(LumoGlyph glyph, const QString& title, const QString& key, c
   col->addLayout(head);
   col->addSpacing(6);
   for (size_t i = 0; i < rows.size(); ++i) {
-    if (i > 0) col->addWidget(reportRule());
+    if (i > 0) col->addWidget(pride_pieces::hairline());
     col->addWidget(rows[i]);
   }
   return c;
@@ -123,7 +77,7 @@ QWidget* numberRow(const QString& label, const QString& value, const std::option
   words->addWidget(reportText(label, [] { return AppType::style(500, 15); }));
   if (sub) words->addWidget(reportText(*sub, [] { return AppType::bodySmall(); }));
   l->addLayout(words, 1);
-  l->addWidget(reportText(value, [valueSize] { return monthFigures(600, valueSize); }), 0, Qt::AlignVCenter);
+  l->addWidget(reportText(value, [valueSize] { return pride_pieces::figures(600, valueSize); }), 0, Qt::AlignVCenter);
   return row;
 }
 
@@ -196,7 +150,7 @@ QWidget* compareRow(const QString& label, const QString& prevMonth, const QStrin
   l->setContentsMargins(0, 8, 0, 8);
   l->setSpacing(10);
   l->addWidget(reportText(label, [] { return AppType::style(500, 15); }), 1, Qt::AlignVCenter);
-  l->addWidget(reportText(prevMonth + QLatin1Char(' ') + before, [] { return monthFigures(400, 13, AppTheme::colors().muted); }), 0,
+  l->addWidget(reportText(prevMonth + QLatin1Char(' ') + before, [] { return pride_pieces::figures(400, 13, AppTheme::colors().muted); }), 0,
                Qt::AlignVCenter);
   auto* end = new QWidget;
   end->setLayoutDirection(Qt::LeftToRight);
@@ -207,7 +161,7 @@ QWidget* compareRow(const QString& label, const QString& prevMonth, const QStrin
   if (direction != 0)
     mark->setObjectName(direction > 0 ? QStringLiteral("pride-compare-up") : QStringLiteral("pride-compare-down"));
   e->addWidget(mark, 0, Qt::AlignVCenter);
-  e->addWidget(reportText(now, [] { return monthFigures(700, 15); }));
+  e->addWidget(reportText(now, [] { return pride_pieces::figures(700, 15); }));
   l->addWidget(end, 0, Qt::AlignVCenter);
   return row;
 }
@@ -314,7 +268,7 @@ void MonthlyReportScreen::render() {
   const AppLocalizations& t = uiTexts(this);
   QPointer<MonthlyReportScreen> self(this);
   auto* col = static_cast<QVBoxLayout*>(content_->layout());
-  clearReport(col);
+  pride_pieces::clearRebuilt(col);
   if (profile_) {
     auto* header = new QWidget;
     header->setObjectName(QStringLiteral("pride-person-header"));
@@ -378,7 +332,7 @@ QWidget* MonthlyReportScreen::report(const PersonMonth& m, const std::optional<P
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(14);
   if (m.isEmpty()) {
-    auto* empty = new ReportCard;
+    auto* empty = new pride_pieces::BorderedCard;
     empty->setObjectName(QStringLiteral("pride-empty"));
     auto* el = new QVBoxLayout(empty);
     el->setContentsMargins(20, 24, 20, 24);
@@ -417,7 +371,7 @@ QWidget* MonthlyReportScreen::report(const PersonMonth& m, const std::optional<P
       bl->setSpacing(8);
       auto* top = new QHBoxLayout;
       top->setSpacing(8);
-      top->addWidget(reportText(QString::number(m.flatsWithin), [] { return monthFigures(600, 28); }), 0, Qt::AlignBottom);
+      top->addWidget(reportText(QString::number(m.flatsWithin), [] { return pride_pieces::figures(600, 28); }), 0, Qt::AlignBottom);
       top->addWidget(reportText(t.prideWithinOf(m.flatsWithin + m.flatsOver), [] { return AppType::bodySmall(); }), 1,
                      Qt::AlignBottom);
       bl->addLayout(top);
@@ -425,7 +379,7 @@ QWidget* MonthlyReportScreen::report(const PersonMonth& m, const std::optional<P
       auto* under = new QHBoxLayout;
       under->addWidget(reportText(t.prideWithinShort(m.flatsWithin), [] { return AppType::bodySmall(); }), 1);
       under->addWidget(reportText(t.prideRanOver(m.flatsOver, 100 - *within),
-                            [] { return monthFigures(500, 13, AppTheme::colors().danger); }, QStringLiteral("pride-ran-over")));
+                            [] { return pride_pieces::figures(500, 13, AppTheme::colors().danger); }, QStringLiteral("pride-ran-over")));
       bl->addLayout(under);
       rows.push_back(block);
     }
@@ -440,7 +394,7 @@ QWidget* MonthlyReportScreen::report(const PersonMonth& m, const std::optional<P
       auto* tl = new QHBoxLayout(top);
       tl->setContentsMargins(0, 8, 0, 8);
       tl->setSpacing(10);
-      tl->addWidget(reportText(QString::number(*m.ratingAverage, 'f', 1), [] { return monthFigures(600, 28); }), 0, Qt::AlignVCenter);
+      tl->addWidget(reportText(QString::number(*m.ratingAverage, 'f', 1), [] { return pride_pieces::figures(600, 28); }), 0, Qt::AlignVCenter);
       auto* side = new QVBoxLayout;
       side->setSpacing(2);
       side->addWidget(new StarRow({.stars = roundHalfAway(*m.ratingAverage), .size = 15}), 0, Qt::AlignLeading);
@@ -498,7 +452,7 @@ QWidget* MonthlyReportScreen::report(const PersonMonth& m, const std::optional<P
                             [] { return AppType::bodySmall(); }));
       l->addLayout(words, 1);
       l->addWidget(reportText(QString::number(s.current),
-                        [live] { return monthFigures(600, 24, live ? AppTheme::colors().inkText : AppTheme::colors().faint); }),
+                        [live] { return pride_pieces::figures(600, 24, live ? AppTheme::colors().inkText : AppTheme::colors().faint); }),
                    0, Qt::AlignVCenter);
       streakRows.push_back(row);
     }
@@ -581,7 +535,7 @@ MyMonthsScreen::MyMonthsScreen(pobi::ProviderContainer& container, QWidget* pare
 void MyMonthsScreen::render() {
   const AppLocalizations& t = uiTexts(this);
   const QString locale = t.localeName();
-  clearReport(list_->layout());
+  pride_pieces::clearRebuilt(list_->layout());
   const QDate current = monthStart(prideToday(*watch_).date());
   std::vector<QWidget*> rows;
   QPointer<MyMonthsScreen> self(this);
@@ -642,7 +596,7 @@ class MyMonthsRow : public QWidget {
 
  private:
   void render() {
-    clearReport(layout());
+    pride_pieces::clearRebuilt(layout());
     if (!prideIsOn(*watch_)) return;
     const AppLocalizations& t = uiTexts(this);
     const QDate current = monthStart(prideToday(*watch_).date());
