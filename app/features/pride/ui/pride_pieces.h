@@ -54,16 +54,18 @@ inline void clearRebuilt(QLayout* layout) {
   }
 }
 
-// A white card with a thin border.
+// A white card with a thin border, over the whole of `card`.
+inline void paintBorderedCard(QWidget* card) {
+  QPainter p(card);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(AppTheme::colors().hairline, 1));
+  p.setBrush(AppTheme::colors().surface);
+  p.drawRoundedRect(QRectF(card->rect()).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
+}
+
 class BorderedCard : public QWidget {
  protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(AppTheme::colors().hairline, 1));
-    p.setBrush(AppTheme::colors().surface);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
-  }
+  void paintEvent(QPaintEvent*) override { paintBorderedCard(this); }
 };
 
 }  // namespace app::pride_pieces

@@ -36,7 +36,6 @@ namespace app {
 
 namespace {
 
-const QColor kWarmGround(0xF6, 0xF1, 0xE8);
 // Two figures side by side in the panel: (270 - 40 - 36 - 14) / 2.
 constexpr double kFigureWidth = 90;
 
@@ -198,7 +197,7 @@ MonthShareCard::MonthShareCard(QString firstName, QString initials, PersonMonth 
 
 void MonthShareCard::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), kWarmGround);
+  p.fillRect(rect(), kShareWarmGround);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "platform/state/provider.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QCoroTask>
 #include <QWidget>
 
@@ -17,6 +18,8 @@ namespace app {
 inline constexpr int kShareCardWidth = 270;
 inline constexpr int kShareCardHeight = 480;
 inline constexpr double kSharePixelRatio = 4;
+// The warm off-white behind the month's and the highlights' share cards.
+inline const QColor kShareWarmGround(0xF6, 0xF1, 0xE8);
 
 // (view, bytes, file name, MIME type): saved where the desktop keeps shared files, then told.
 using PrideShare = std::function<QCoro::Task<void>(QWidget*, QByteArray, QString, QString)>;
