@@ -186,7 +186,8 @@ TeamHighlightsCard::TeamHighlightsCard(TeamHighlights highlights, QHash<QString,
     col->addWidget(new Line(highlights.lines[i], people, t));
   }
   if (onShare) {
-    col->addSpacing(10);
+    // No gap of its own: the pill is white on the white card, so its blank edge already sets the label
+    // off from the last line, as far as the card's padding does below it.
     col->addWidget(new GlassSheetButton({.label = t.commonShare(),
                                          .onPressed = onShare,
                                          .glyph = LumoGlyph::shareUpTray,
