@@ -69,16 +69,6 @@ class WhiteCard : public QWidget {
   }
 };
 
-QWidget* hairline() {
-  auto* rule = new QWidget;
-  rule->setFixedHeight(1);
-  rule->setAutoFillBackground(true);
-  QPalette pal = rule->palette();
-  pal.setColor(QPalette::Window, AppTheme::colors().hairline);
-  rule->setPalette(pal);
-  return rule;
-}
-
 }  // namespace
 
 RatingsPdfJob ratingsPdfJobFor(const AppLocalizations& t, const PerformanceList& list,
@@ -291,7 +281,7 @@ void PerformanceScreen::render() {
     const PerformanceRow& r = shown_.rows[i];
     const Profile& member = *byId.constFind(r.memberId);
     const RatingStats s = shown_.stats.value(r.memberId);
-    if (i > 0) rl->addWidget(hairline());
+    if (i > 0) rl->addWidget(ratingsHairline());
     auto* row = new QWidget;
     auto* l = new QHBoxLayout(row);
     l->setContentsMargins(14, 10, 14, 10);

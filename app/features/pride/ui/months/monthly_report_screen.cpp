@@ -21,13 +21,13 @@
 #include "app/features/pride/logic/earned_badges.h"
 #include "app/features/pride/ui/months/month_share_card.h"
 #include "app/features/pride/ui/pride_pieces.h"
+#include "app/features/ratings/ui/rating_summaries.h"
 #include "app/features/ratings/ui/star_row.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -80,40 +80,6 @@ QWidget* numberRow(const QString& label, const QString& value, const std::option
   l->addWidget(reportText(value, [valueSize] { return pride_pieces::figures(600, valueSize); }), 0, Qt::AlignVCenter);
   return row;
 }
-
-// Flats within the usual time in dark, those that ran over in red, 2 apart when both show.
-class WithinBar : public QWidget {
- public:
-  WithinBar(int within, int over) : within_(within), over_(over) {
-    setObjectName(QStringLiteral("pride-time-bar"));
-    setFixedHeight(10);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double gap = within_ > 0 && over_ > 0 ? 2 : 0;
-    const double room = std::max(0.0, width() - gap);
-    const int total = std::max(1, within_ + over_);
-    const double w = room * within_ / total;
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(rect()), 5, 5);
-    p.setClipPath(clip);
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    auto part = [&](double x, double width, QColor c) {
-      if (width <= 0) return;
-      const double left = rtl ? this->width() - x - width : x;
-      p.fillRect(QRectF(left, 0, width, height()), c);
-    };
-    part(0, w, AppTheme::colors().ink);
-    part(w + gap, room - w, AppTheme::alpha(AppTheme::colors().danger, 0.85));
-  }
-
- private:
-  int within_;
-  int over_;
-};
 
 QString quoted(const std::optional<QString>& note) {
   return QStringLiteral("\u201C") + note.value_or(QString()) + QStringLiteral("\u201D");
@@ -375,7 +341,9 @@ QWidget* MonthlyReportScreen::report(const PersonMonth& m, const std::optional<P
       top->addWidget(reportText(t.prideWithinOf(m.flatsWithin + m.flatsOver), [] { return AppType::bodySmall(); }), 1,
                      Qt::AlignBottom);
       bl->addLayout(top);
-      bl->addWidget(new WithinBar(m.flatsWithin, m.flatsOver));
+      auto* bar = new SplitBar(m.flatsWithin, m.flatsOver, {.height = 10, .redOpacity = 0.85});
+      bar->setObjectName(QStringLiteral("pride-time-bar"));
+      bl->addWidget(bar);
       auto* under = new QHBoxLayout;
       under->addWidget(reportText(t.prideWithinShort(m.flatsWithin), [] { return AppType::bodySmall(); }), 1);
       under->addWidget(reportText(t.prideRanOver(m.flatsOver, 100 - *within),
