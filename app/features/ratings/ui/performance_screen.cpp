@@ -34,7 +34,6 @@
 #include "platform/ui/watch_scope.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -50,24 +49,6 @@ void clear(QLayout* layout) {
     delete item;
   }
 }
-
-class WhiteCard : public QWidget {
- public:
-  explicit WhiteCard(QWidget* child) {
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 4, 0, 4);
-    l->addWidget(child);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(AppTheme::colors().hairline, 1));
-    p.setBrush(AppTheme::colors().surface);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
-  }
-};
 
 }  // namespace
 
@@ -328,7 +309,7 @@ void PerformanceScreen::render() {
     press->setOnTap([self, id] { if (self) openPersonRatings(self, self->container_, id); });
     rl->addWidget(press);
   }
-  list_->addWidget(new WhiteCard(rows));
+  list_->addWidget(new RatingsCard(rows, 18, QMargins(0, 4, 0, 4)));
 }
 
 QCoro::Task<void> PerformanceScreen::exportPdf() {

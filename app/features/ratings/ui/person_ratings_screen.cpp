@@ -26,7 +26,6 @@
 #include "platform/ui/watch_scope.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -34,28 +33,6 @@
 namespace app {
 
 namespace {
-
-// A white card with rounded corners and a thin border.
-class RatingsCard : public QWidget {
- public:
-  RatingsCard(QWidget* child, double radius = 22, QMargins padding = QMargins(16, 14, 16, 14)) : radius_(radius) {
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(padding);
-    l->addWidget(child);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(AppTheme::colors().hairline, 1));
-    p.setBrush(AppTheme::colors().surface);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius_, radius_);
-  }
-
- private:
-  double radius_;
-};
 
 QWidget* eyebrow(const QString& text, std::optional<LumoGlyph> glyph = std::nullopt) {
   auto* row = new QWidget;

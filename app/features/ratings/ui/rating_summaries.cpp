@@ -49,6 +49,21 @@ class ShareBar : public QWidget {
 
 }  // namespace
 
+RatingsCard::RatingsCard(QWidget* child, double radius, QMargins padding, QWidget* parent)
+    : QWidget(parent), radius_(radius) {
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(padding);
+  l->addWidget(child);
+}
+
+void RatingsCard::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(AppTheme::colors().hairline, 1));
+  p.setBrush(AppTheme::colors().surface);
+  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius_, radius_);
+}
+
 QWidget* ratingsHairline() {
   auto* rule = new QWidget;
   rule->setFixedHeight(1);

@@ -4,6 +4,7 @@
 
 #include "app/features/ratings/data/work_rating.h"
 
+#include <QMargins>
 #include <QWidget>
 
 #include <functional>
@@ -17,6 +18,20 @@ class AppLocalizations;
 [[nodiscard]] QString averageText(double average);
 // The line beside a rating's stars: its place and work day, joined by " · ".
 [[nodiscard]] QString ratingPlaceLine(const WorkRating& rating, const QString& localeName);
+
+// A white card with rounded corners and a thin border around `child`.
+class RatingsCard : public QWidget {
+  Q_OBJECT
+ public:
+  explicit RatingsCard(QWidget* child, double radius = 22, QMargins padding = QMargins(16, 14, 16, 14),
+                       QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  double radius_;
+};
 
 // The thin rule between a card's rows.
 [[nodiscard]] QWidget* ratingsHairline();
