@@ -1,8 +1,11 @@
 #include "app/features/assistant/ui/assistant_canvas.h"
 
 #include "app/core/theme/app_theme.h"
+#include "app/core/theme/app_type.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
+#include "app/core/ui/text/styled_text.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -15,6 +18,21 @@ const QColor kTileTop(46, 40, 33);
 const QColor kTileBottom(24, 21, 17);
 const QColor kSparkle(226, 190, 122);
 }  // namespace
+
+AssistantSheetFrame assistantSheetFrame(QWidget* sheet) {
+  auto* col = new QVBoxLayout(sheet);
+  col->setContentsMargins(4, 4, 4, 12);
+  col->setSpacing(16);
+  auto* head = new QHBoxLayout;
+  head->setSpacing(10);
+  head->addWidget(kAssistantTile(34, 12, 16), 0, Qt::AlignVCenter);
+  col->addLayout(head);
+  return {.column = col, .head = head};
+}
+
+QWidget* assistantSheetTitle(const QString& text) {
+  return new StyledText(text, [] { return AppType::style(600, 20, {}, 1.25); });
+}
 
 AssistantTile::AssistantTile(double size, double radius, double glyph, QWidget* parent)
     : QWidget(parent), size_(size), radius_(radius), glyph_(glyph) {

@@ -1,9 +1,12 @@
 #pragma once
-// The pieces the assistant's views share: its tile (the dark square with the gold sparkle) and the
-// warm page behind its screen.
+// The pieces the assistant's views share: its tile (the dark square with the gold sparkle), the
+// warm page behind its screen and the frame of its settings sheets.
 
 #include <QString>
 #include <QWidget>
+
+class QHBoxLayout;
+class QVBoxLayout;
 
 namespace app {
 
@@ -26,6 +29,15 @@ class AssistantTile : public QWidget {
 [[nodiscard]] inline AssistantTile* kAssistantTile(double size = 36, double radius = 12, double glyph = 18) {
   return new AssistantTile(size, radius, glyph);
 }
+
+// The column of one of the assistant's sheets, and its head row begun with the tile; the caller adds the
+// title (`assistantSheetTitle`) and what else the head holds.
+struct AssistantSheetFrame {
+  QVBoxLayout* column;
+  QHBoxLayout* head;
+};
+[[nodiscard]] AssistantSheetFrame assistantSheetFrame(QWidget* sheet);
+[[nodiscard]] QWidget* assistantSheetTitle(const QString& text);
 
 // The warm off-white page with a sand glow from the top centre and a faint amber one from the
 // bottom end corner; the child fills it.

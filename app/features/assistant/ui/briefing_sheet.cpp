@@ -126,18 +126,12 @@ class BriefingSheet : public QWidget {
   explicit BriefingSheet(pobi::ProviderContainer& container) : container_(container) {
     setObjectName(QStringLiteral("assistant-briefing-sheet"));
     const AppLocalizations& t = AppLocalizations::of(this);
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(4, 4, 4, 12);
-    col->setSpacing(16);
-    auto* head = new QHBoxLayout;
-    head->setSpacing(10);
-    head->addWidget(kAssistantTile(34, 12, 16), 0, Qt::AlignVCenter);
+    const auto [col, head] = assistantSheetFrame(this);
     auto* words = new QVBoxLayout;
     words->setSpacing(0);
-    words->addWidget(new StyledText(t.assistantSettingsTitle(), [] { return AppType::style(600, 20, {}, 1.25); }));
+    words->addWidget(assistantSheetTitle(t.assistantSettingsTitle()));
     words->addWidget(new StyledText(t.assistantBriefingSheetSub(), [] { return AppType::style(400, 13, AppTheme::colors().muted, 1.35); }));
     head->addLayout(words, 1);
-    col->addLayout(head);
     pobi::ProviderContainer* c = &container_;
     body_ = new SheetAsyncView(std::nullopt, [c] { c->invalidate(assistantPrefsProvider); });
     col->addWidget(body_);

@@ -152,13 +152,8 @@ class RemindersSheet : public QWidget {
   explicit RemindersSheet(pobi::ProviderContainer& container) : container_(container) {
     setObjectName(QStringLiteral("assistant-reminders-sheet"));
     const AppLocalizations& t = AppLocalizations::of(this);
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(4, 4, 4, 12);
-    col->setSpacing(16);
-    auto* head = new QHBoxLayout;
-    head->setSpacing(10);
-    head->addWidget(kAssistantTile(34, 12, 16), 0, Qt::AlignVCenter);
-    head->addWidget(new StyledText(t.remindersTitle(), [] { return AppType::style(600, 20, {}, 1.25); }), 1, Qt::AlignVCenter);
+    const auto [col, head] = assistantSheetFrame(this);
+    head->addWidget(assistantSheetTitle(t.remindersTitle()), 1, Qt::AlignVCenter);
     QPointer<RemindersSheet> self(this);
     auto* addBody = new AddPill;
     auto* addRow = new QHBoxLayout(addBody);
@@ -174,7 +169,6 @@ class RemindersSheet : public QWidget {
     addPress->setAccessibleName(t.commonAdd());
     addPress->setOnTap([self] { if (self) (void)self->add(); });
     head->addWidget(addPress, 0, Qt::AlignVCenter);
-    col->addLayout(head);
     pobi::ProviderContainer* c = &container_;
     body_ = new SheetAsyncView(t.commonSomethingWentWrong(), [c] { c->invalidate(assistantRemindersProvider); });
     col->addWidget(body_);

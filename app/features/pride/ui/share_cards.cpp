@@ -2,7 +2,6 @@
 
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
-#include "app/core/ui/glyphs/brand_marks.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/pride/data/pride_months.h"
@@ -12,7 +11,6 @@
 #include "app/features/pride/ui/pride_pieces.h"
 #include "app/l10n/app_localizations.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -20,43 +18,6 @@
 namespace app {
 
 namespace {
-
-// The white card that holds a share picture's content.
-class ShareWhiteCard : public QWidget {
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(AppTheme::colors().surface);
-    p.drawRoundedRect(QRectF(rect()), 15, 15);
-  }
-};
-
-// A small dark disc with the initials in gold.
-class ShareInitials : public QWidget {
- public:
-  explicit ShareInitials(QString initials) : initials_(std::move(initials)) {
-    setObjectName(QStringLiteral("share-initials"));
-    setFixedSize(30, 30);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(AppTheme::colors().ink);
-    p.drawEllipse(QRectF(rect()));
-    const TextStyle st = AppType::style(700, 12, AppTheme::colors().gold);
-    p.setFont(st.font);
-    p.setPen(st.color);
-    p.drawText(rect(), Qt::AlignCenter, initials_);
-  }
-
- private:
-  QString initials_;
-};
 
 // The card, then the wordmark below it: what both pictures stand on.
 QVBoxLayout* shareFrame(QWidget* picture, QWidget** cardOut) {
@@ -71,11 +32,7 @@ QVBoxLayout* shareFrame(QWidget* picture, QWidget** cardOut) {
   inner->addStretch(1);
   col->addWidget(card, 1);
   col->addSpacing(18);
-  auto* mark = new PobiWordmark(20);
-  auto* effect = new QGraphicsOpacityEffect(mark);
-  effect->setOpacity(0.9);
-  mark->setGraphicsEffect(effect);
-  col->addWidget(mark, 0, Qt::AlignHCenter);
+  col->addWidget(shareWordmark(), 0, Qt::AlignHCenter);
   *cardOut = card;
   return inner;
 }
@@ -107,7 +64,7 @@ BadgeShareCard::BadgeShareCard(EarnedBadge badge, QString firstName, QString ini
   auto* who = new QHBoxLayout;
   who->setSpacing(8);
   who->addStretch(1);
-  who->addWidget(new ShareInitials(std::move(initials)), 0, Qt::AlignVCenter);
+  who->addWidget(new ShareInitials(std::move(initials), 30, 12), 0, Qt::AlignVCenter);
   auto* name = new StyledText(firstName, [] { return AppType::style(600, 15, AppTheme::colors().inkText); });
   name->setObjectName(QStringLiteral("share-first-name"));
   name->setNoWrap(true);

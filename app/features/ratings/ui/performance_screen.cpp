@@ -34,7 +34,6 @@
 #include "platform/ui/watch_scope.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -49,34 +48,6 @@ void clear(QLayout* layout) {
     if (QLayout* inner = item->layout()) clear(inner);
     delete item;
   }
-}
-
-class WhiteCard : public QWidget {
- public:
-  explicit WhiteCard(QWidget* child) {
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 4, 0, 4);
-    l->addWidget(child);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(AppTheme::colors().hairline, 1));
-    p.setBrush(AppTheme::colors().surface);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
-  }
-};
-
-QWidget* hairline() {
-  auto* rule = new QWidget;
-  rule->setFixedHeight(1);
-  rule->setAutoFillBackground(true);
-  QPalette pal = rule->palette();
-  pal.setColor(QPalette::Window, AppTheme::colors().hairline);
-  rule->setPalette(pal);
-  return rule;
 }
 
 }  // namespace
@@ -291,7 +262,7 @@ void PerformanceScreen::render() {
     const PerformanceRow& r = shown_.rows[i];
     const Profile& member = *byId.constFind(r.memberId);
     const RatingStats s = shown_.stats.value(r.memberId);
-    if (i > 0) rl->addWidget(hairline());
+    if (i > 0) rl->addWidget(ratingsHairline());
     auto* row = new QWidget;
     auto* l = new QHBoxLayout(row);
     l->setContentsMargins(14, 10, 14, 10);
@@ -338,7 +309,7 @@ void PerformanceScreen::render() {
     press->setOnTap([self, id] { if (self) openPersonRatings(self, self->container_, id); });
     rl->addWidget(press);
   }
-  list_->addWidget(new WhiteCard(rows));
+  list_->addWidget(new RatingsCard(rows, 18, QMargins(0, 4, 0, 4)));
 }
 
 QCoro::Task<void> PerformanceScreen::exportPdf() {

@@ -26,7 +26,6 @@
 #include "platform/ui/watch_scope.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -34,59 +33,6 @@
 namespace app {
 
 namespace {
-
-// A white card with rounded corners and a thin border.
-class RatingsCard : public QWidget {
- public:
-  RatingsCard(QWidget* child, double radius = 22, QMargins padding = QMargins(16, 14, 16, 14)) : radius_(radius) {
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(padding);
-    l->addWidget(child);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(AppTheme::colors().hairline, 1));
-    p.setBrush(AppTheme::colors().surface);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius_, radius_);
-  }
-
- private:
-  double radius_;
-};
-
-// The on-time bar: a dark part for on time, a red part for late, 2 apart when both show.
-class OnTimeBar : public QWidget {
- public:
-  OnTimeBar(int onTime, int late) : onTime_(onTime), late_(late) {
-    setObjectName(QStringLiteral("on-time-bar"));
-    setFixedHeight(8);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    const double total = std::max(1, onTime_ + late_);
-    const double gap = onTime_ > 0 && late_ > 0 ? 2 : 0;
-    const double w = width() - gap;
-    const double first = w * onTime_ / total;
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    auto part = [&](double x, double width, QColor c) {
-      if (width <= 0) return;
-      p.setBrush(c);
-      p.drawRoundedRect(QRectF(rtl ? this->width() - x - width : x, 0, width, height()), 4, 4);
-    };
-    if (onTime_ > 0) part(0, first, AppTheme::colors().ink);
-    if (late_ > 0) part(first + gap, w - first, AppTheme::colors().danger);
-  }
-
- private:
-  int onTime_, late_;
-};
 
 QWidget* eyebrow(const QString& text, std::optional<LumoGlyph> glyph = std::nullopt) {
   auto* row = new QWidget;
@@ -178,15 +124,7 @@ void PersonRatingsScreen::render() {
     rl->setSpacing(0);
     const bool adminView = viewer && viewer->hasAdminAccess();
     for (int i = 0; i < ratings.size(); ++i) {
-      if (i > 0) {
-        auto* rule = new QWidget;
-        rule->setFixedHeight(1);
-        rule->setAutoFillBackground(true);
-        QPalette pal = rule->palette();
-        pal.setColor(QPalette::Window, AppTheme::colors().hairline);
-        rule->setPalette(pal);
-        rl->addWidget(rule);
-      }
+      if (i > 0) rl->addWidget(ratingsHairline());
       rl->addWidget(ratingRow(ratings[i], adminView));
     }
     col->addWidget(new RatingsCard(rows, 18, QMargins(0, 0, 0, 0)));
@@ -272,7 +210,9 @@ QWidget* PersonRatingsScreen::onTimeCard(const QString& memberId) {
     head->addWidget(new StyledText(t.ratingsOnTimeOf(p.total), [] { return AppType::bodyMedium(); }), 1, Qt::AlignBottom);
     col->addLayout(head);
     col->addWidget(new StyledText(t.ratingsOnTimeWithin(), [] { return AppType::bodySmall(); }));
-    col->addWidget(new OnTimeBar(onTime, p.late));
+    auto* bar = new SplitBar(onTime, p.late, {.height = 8, .roundEachPart = true});
+    bar->setObjectName(QStringLiteral("on-time-bar"));
+    col->addWidget(bar);
     auto* under = new QHBoxLayout;
     auto* ok = new StyledText(t.ratingsOnTimeShort(onTime), [] { return AppType::style(500, 13); });
     ok->setObjectName(QStringLiteral("ratings-on-time-short"));
@@ -285,13 +225,7 @@ QWidget* PersonRatingsScreen::onTimeCard(const QString& memberId) {
     }
     col->addLayout(under);
   }
-  auto* rule = new QWidget;
-  rule->setFixedHeight(1);
-  rule->setAutoFillBackground(true);
-  QPalette pal = rule->palette();
-  pal.setColor(QPalette::Window, AppTheme::colors().hairline);
-  rule->setPalette(pal);
-  col->addWidget(rule);
+  col->addWidget(ratingsHairline());
   col->addWidget(new StyledText(t.ratingsOnTimeRule(), [] { return AppType::bodySmall(); }));
   auto* card = new RatingsCard(body);
   card->setObjectName(QStringLiteral("ratings-on-time"));

@@ -13,6 +13,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace app {
@@ -47,6 +48,65 @@ class ShareBar : public QWidget {
 };
 
 }  // namespace
+
+RatingsCard::RatingsCard(QWidget* child, double radius, QMargins padding, QWidget* parent)
+    : QWidget(parent), radius_(radius) {
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(padding);
+  l->addWidget(child);
+}
+
+void RatingsCard::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(AppTheme::colors().hairline, 1));
+  p.setBrush(AppTheme::colors().surface);
+  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius_, radius_);
+}
+
+QWidget* ratingsHairline() {
+  auto* rule = new QWidget;
+  rule->setFixedHeight(1);
+  rule->setAutoFillBackground(true);
+  QPalette pal = rule->palette();
+  pal.setColor(QPalette::Window, AppTheme::colors().hairline);
+  rule->setPalette(pal);
+  return rule;
+}
+
+SplitBar::SplitBar(int good, int bad, Look look, QWidget* parent)
+    : QWidget(parent), good_(good), bad_(bad), look_(look) {
+  setFixedHeight(look.height);
+}
+
+void SplitBar::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  const double gap = good_ > 0 && bad_ > 0 ? 2 : 0;
+  const double room = std::max(0.0, width() - gap);
+  const int total = std::max(1, good_ + bad_);
+  const double w = room * good_ / total;
+  const double radius = height() / 2.0;
+  if (!look_.roundEachPart) {
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(rect()), radius, radius);
+    p.setClipPath(clip);
+  }
+  const bool rtl = layoutDirection() == Qt::RightToLeft;
+  auto part = [&](double x, double width, QColor c) {
+    if (width <= 0) return;
+    const QRectF box(rtl ? this->width() - x - width : x, 0, width, height());
+    if (!look_.roundEachPart) {
+      p.fillRect(box, c);
+      return;
+    }
+    p.setBrush(c);
+    p.drawRoundedRect(box, radius, radius);
+  };
+  part(0, w, AppTheme::colors().ink);
+  part(w + gap, room - w, AppTheme::alpha(AppTheme::colors().danger, look_.redOpacity));
+}
 
 QString averageText(double average) { return QString::number(average, 'f', 1); }
 
@@ -138,15 +198,7 @@ RatingSummaryCard::RatingSummaryCard(const RatingStats& stats, const QList<WorkR
     seeAll = new ActionPill(t.ratingsSeeAll(), std::move(onSeeAll), LumoGlyph::chevronNext, true);
     seeAll->setObjectName(QStringLiteral("ratings-see-all"));
     col->addWidget(new RatingAverage(stats));
-    if (!latest.isEmpty()) {
-      auto* rule = new QWidget;
-      rule->setFixedHeight(1);
-      rule->setAutoFillBackground(true);
-      QPalette pal = rule->palette();
-      pal.setColor(QPalette::Window, AppTheme::colors().hairline);
-      rule->setPalette(pal);
-      col->addWidget(rule);
-    }
+    if (!latest.isEmpty()) col->addWidget(ratingsHairline());
     for (const WorkRating& r : latest) {
       auto* entry = new QWidget;
       entry->setObjectName(QStringLiteral("rating-entry-") + r.id);

@@ -4,6 +4,7 @@
 
 #include "app/features/ratings/data/work_rating.h"
 
+#include <QMargins>
 #include <QWidget>
 
 #include <functional>
@@ -17,6 +18,44 @@ class AppLocalizations;
 [[nodiscard]] QString averageText(double average);
 // The line beside a rating's stars: its place and work day, joined by " · ".
 [[nodiscard]] QString ratingPlaceLine(const WorkRating& rating, const QString& localeName);
+
+// A white card with rounded corners and a thin border around `child`.
+class RatingsCard : public QWidget {
+  Q_OBJECT
+ public:
+  explicit RatingsCard(QWidget* child, double radius = 22, QMargins padding = QMargins(16, 14, 16, 14),
+                       QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  double radius_;
+};
+
+// The thin rule between a card's rows.
+[[nodiscard]] QWidget* ratingsHairline();
+
+// A rounded bar split in proportion from the start edge: a dark part for `good`, a red part for `bad`,
+// 2 apart when both show; a part of zero is left out.
+class SplitBar : public QWidget {
+  Q_OBJECT
+ public:
+  struct Look {
+    int height = 8;
+    double redOpacity = 1;
+    bool roundEachPart = false;  // else the bar's ends are round and the parts meet the gap square
+  };
+  SplitBar(int good, int bad, Look look, QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  int good_;
+  int bad_;
+  Look look_;
+};
 
 class RatingAverage : public QWidget {
   Q_OBJECT

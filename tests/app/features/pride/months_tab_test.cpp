@@ -254,6 +254,13 @@ TEST(HomeMonthCards, ShowOnTheirDaysOfTheMonth) {
     EXPECT_EQ(worker.findChild<QWidget*>(QStringLiteral("home-highlights")) != nullptr, c.highlights) << day.toStdString();
     if (c.highlights) {
       EXPECT_NE(worker.findChild<QWidget*>(QStringLiteral("highlights-share")), nullptr) << "the worker shares";
+      // The pill is white on the white card, so the button keeps no gap of its own above it.
+      QWidget* card = worker.findChild<QWidget*>(QStringLiteral("home-highlights"));
+      QWidget* share = worker.findChild<QWidget*>(QStringLiteral("highlights-share"));
+      int linesEnd = 0;
+      for (QWidget* w : card->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->objectName().startsWith(QStringLiteral("highlight-"))) linesEnd = std::max(linesEnd, w->geometry().bottom() + 1);
+      EXPECT_EQ(share->y(), linesEnd) << day.toStdString();
       EXPECT_EQ(worker.findChild<QWidget*>(QStringLiteral("highlights-open")), nullptr);
       EXPECT_NE(office.findChild<QWidget*>(QStringLiteral("highlights-open")), nullptr) << "the office opens the tab";
       EXPECT_EQ(office.findChild<QWidget*>(QStringLiteral("highlights-share")), nullptr);

@@ -6,6 +6,7 @@
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/pride/data/pride_months_providers.h"
 #include "app/features/pride/data/pride_providers.h"
+#include "app/features/pride/data/pride_records.h"
 #include "app/features/pride/logic/pride_wording.h"
 #include "app/features/pride/ui/months/month_share_card.h"
 #include "app/features/pride/ui/months/monthly_report_screen.h"
@@ -191,9 +192,10 @@ TEST(MonthShareCard, RendersAt1080By1920AndNamesAPersonByFirstNameAndInitials) {
     const char* first;
     const char* initials;
   };
-  for (const Name& n : std::vector<Name>{{"  Hannah   Mae Reed ", "Hannah", "HM"}, {"someone", "someone", "S"}, {"   ", "", "\u00B7"}}) {
-    EXPECT_EQ(prideFirstName(QString::fromUtf8(n.full)), QString::fromUtf8(n.first)) << n.full;
-    EXPECT_EQ(prideInitials(QString::fromUtf8(n.full)), QString::fromUtf8(n.initials)) << n.full;
+  for (const Name& n : std::vector<Name>{{"  Hannah   Mae Reed ", "Hannah", "HM"}, {"someone", "someone", "S"}, {"   ", "", ""}}) {
+    const PrideName who = prideNameOf(QString::fromUtf8(n.full));
+    EXPECT_EQ(who.first, QString::fromUtf8(n.first)) << n.full;
+    EXPECT_EQ(who.initials, QString::fromUtf8(n.initials)) << n.full;
   }
   MonthShareCard card(QStringLiteral("Hannah"), QStringLiteral("HR"), kFebruary);
   const QImage image = QImage::fromData(shareCardPng(&card));

@@ -1711,36 +1711,61 @@ QCoro::Task<void> ChannelScreen::askPin(ChatMessage message) {
 }
 
 QCoro::Task<void> ChannelScreen::pinMessage(ChatMessage message, int hours) {
-  QPointer<ChannelScreen> self(this);
   const QList<ChatPin> before = pinsNow();
   const QString me = myId();
-  std::optional<ChatPin> replaced;
-  if (before.size() >= 3) replaced = before.last();
+  std::optional<QString> replaced;
+  if (before.size() >= 3) replaced = before.last().messageId;
   const pobi::Instant now = pobi::Instant::now();
   QList<ChatPin> next{ChatPin{.channelId = chatId_, .messageId = message.id, .pinnedBy = me, .pinnedAt = now,
                               .expiresAt = now.addSecs(pinSpanSeconds(hours))}};
   for (const ChatPin& pin : before)
-    if (pin.messageId != message.id && !(replaced && pin.messageId == replaced->messageId)) next.append(pin);
-  localPins_ = next;
+    if (pin.messageId != message.id && !(replaced && pin.messageId == *replaced)) next.append(pin);
   pinIndex_ = 0;
-  refreshPinStrip();
-  refreshRows();
   const auto repo = c_.read(chatRepositoryProvider);
+  const QString id = message.id;
+  auto writing = writePins(
+      next,
+      [repo, replaced, id, hours]() -> QCoro::Task<void> {
+        if (replaced) {
+          auto unpinning = repo->unpin(*replaced);
+          co_await std::move(unpinning);
+        }
+        auto pinning = repo->pin(id, hours);
+        co_await std::move(pinning);
+      },
+      uiTexts(this).chatPinFailed());
+  co_await std::move(writing);
+}
+
+QCoro::Task<void> ChannelScreen::unpinMessage(ChatMessage message) {
+  QList<ChatPin> next;
+  for (const ChatPin& pin : pinsNow())
+    if (pin.messageId != message.id) next.append(pin);
+  const auto repo = c_.read(chatRepositoryProvider);
+  const QString id = message.id;
+  auto writing = writePins(
+      next,
+      [repo, id]() -> QCoro::Task<void> {
+        auto unpinning = repo->unpin(id);
+        co_await std::move(unpinning);
+      },
+      uiTexts(this).orgSaveFailed());
+  co_await std::move(writing);
+}
+
+QCoro::Task<void> ChannelScreen::writePins(QList<ChatPin> next, std::function<QCoro::Task<void>()> write, QString failed) {
+  QPointer<ChannelScreen> self(this);
+  const QList<ChatPin> before = pinsNow();
+  showPins(next);
   try {
-    if (replaced) {
-      auto unpinning = repo->unpin(replaced->messageId);
-      co_await std::move(unpinning);
-    }
-    auto writing = repo->pin(message.id, hours);
+    auto writing = write();
     co_await std::move(writing);
     AppHaptics::commit();
   } catch (...) {
     AppHaptics::failure();
     if (self) {
-      localPins_ = before;
-      refreshPinStrip();
-      refreshRows();
-      onPinsFailed(std::current_exception(), uiTexts(this).chatPinFailed());
+      showPins(before);
+      onPinsFailed(std::current_exception(), failed);
     }
   }
   if (!self) co_return;
@@ -1748,32 +1773,10 @@ QCoro::Task<void> ChannelScreen::pinMessage(ChatMessage message, int hours) {
   co_await std::move(settling);
 }
 
-QCoro::Task<void> ChannelScreen::unpinMessage(ChatMessage message) {
-  QPointer<ChannelScreen> self(this);
-  const QList<ChatPin> before = pinsNow();
-  QList<ChatPin> next;
-  for (const ChatPin& pin : before)
-    if (pin.messageId != message.id) next.append(pin);
-  localPins_ = next;
+void ChannelScreen::showPins(std::optional<QList<ChatPin>> pins) {
+  localPins_ = std::move(pins);
   refreshPinStrip();
   refreshRows();
-  const auto repo = c_.read(chatRepositoryProvider);
-  try {
-    auto writing = repo->unpin(message.id);
-    co_await std::move(writing);
-    AppHaptics::commit();
-  } catch (...) {
-    AppHaptics::failure();
-    if (self) {
-      localPins_ = before;
-      refreshPinStrip();
-      refreshRows();
-      onPinsFailed(std::current_exception(), uiTexts(this).orgSaveFailed());
-    }
-  }
-  if (!self) co_return;
-  auto settling = settlePins();
-  co_await std::move(settling);
 }
 
 void ChannelScreen::onPinsFailed(std::exception_ptr failure, const QString& fallback) {
@@ -1796,9 +1799,7 @@ QCoro::Task<void> ChannelScreen::settlePins() {
     co_return;  // the pins shown stay
   }
   if (!self) co_return;
-  localPins_.reset();
-  refreshPinStrip();
-  refreshRows();
+  showPins(std::nullopt);
 }
 
 QCoro::Task<void> ChannelScreen::showReceipts(ChatMessage message) {

@@ -265,6 +265,10 @@ class ChannelScreen : public QWidget {
   QCoro::Task<void> askReport(ChatMessage message);
   QCoro::Task<void> askDelete(ChatMessage message);
   QCoro::Task<void> confirmDelete(ChatMessage message, bool forEveryone);
+  // Shows `next` at once and runs `write`; a failed write puts back the pins shown before.
+  QCoro::Task<void> writePins(QList<ChatPin> next, std::function<QCoro::Task<void>()> write, QString failed);
+  // `pins` none: the server's.
+  void showPins(std::optional<QList<ChatPin>> pins);
   QCoro::Task<void> settlePins();
   void onPinsFailed(std::exception_ptr failure, const QString& fallback);
   [[nodiscard]] QList<PinnedMessage> shownPins() const;

@@ -10,6 +10,7 @@
 #include "app/features/pride/data/pride_months_providers.h"
 #include "app/features/pride/ui/months/monthly_report_screen.h"
 #include "app/features/pride/ui/months/team_highlights_card.h"
+#include "app/features/pride/ui/pride_pieces.h"
 #include "app/features/ratings/ui/performance_screen.h"
 #include "app/features/ratings/ui/star_row.h"
 #include "app/l10n/app_localizations.h"
@@ -25,28 +26,6 @@
 namespace app {
 
 namespace {
-
-void clearHome(QLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    }
-    delete item;
-  }
-}
-
-class MonthFace : public QWidget {
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(AppTheme::colors().hairline, 1));
-    p.setBrush(AppTheme::colors().surface);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
-  }
-};
 
 // A thin vertical rule before every figure but the first.
 class Rule : public QWidget {
@@ -88,11 +67,7 @@ class Figure : public QWidget {
     col->setSpacing(2);
     auto* top = new QHBoxLayout;
     top->setSpacing(3);
-    auto* v = new StyledText(value, [] {
-      TextStyle st = AppType::style(700, 22);
-      st.tabularFigures = true;
-      return st;
-    });
+    auto* v = new StyledText(value, [] { return pride_pieces::figures(700, 22); });
     v->setShrinkToFit(true);
     top->addWidget(v, 0, Qt::AlignVCenter);
     if (star) top->addWidget(new StarGlyph(1, 13, StarRow::ratingGold()), 0, Qt::AlignVCenter);
@@ -135,7 +110,7 @@ MonthCard::MonthCard(pobi::ProviderContainer& container, QWidget* parent) : QWid
 }
 
 void MonthCard::render() {
-  clearHome(layout());
+  pride_pieces::clearRebuilt(layout());
   const QDate today = prideToday(*watch_).date();
   if (today.day() >= 8 || !prideIsOn(*watch_)) return;
   const QDate month = previousMonth(today);
@@ -144,7 +119,7 @@ void MonthCard::render() {
   const PersonMonth& m = **state.valueOrNull();
   if (m.isEmpty()) return;
   const AppLocalizations& t = uiTexts(this);
-  auto* face = new MonthFace;
+  auto* face = new pride_pieces::BorderedCard;
   auto* col = new QVBoxLayout(face);
   col->setContentsMargins(16, 14, 16, 14);
   col->setSpacing(10);
@@ -188,7 +163,7 @@ HomeHighlights::HomeHighlights(pobi::ProviderContainer& container, bool admin, Q
 }
 
 void HomeHighlights::render() {
-  clearHome(layout());
+  pride_pieces::clearRebuilt(layout());
   layout()->setContentsMargins(0, 0, 0, 0);
   if (!prideIsOn(*watch_)) return;
   const int day = prideToday(*watch_).date().day();

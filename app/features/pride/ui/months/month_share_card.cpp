@@ -16,12 +16,14 @@
 #include "app/features/pride/logic/pride_wording.h"
 #include "app/features/pride/ui/badge_mark.h"
 #include "app/features/pride/ui/months/monthly_report_screen.h"
+#include "app/features/pride/ui/pride_pieces.h"
 #include "app/features/ratings/ui/star_row.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
 #include <QGraphicsDropShadowEffect>
+#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImage>
@@ -34,37 +36,8 @@ namespace app {
 
 namespace {
 
-const QColor kWarmGround(0xF6, 0xF1, 0xE8);
 // Two figures side by side in the panel: (270 - 40 - 36 - 14) / 2.
 constexpr double kFigureWidth = 90;
-
-TextStyle shareFigures(int weight, double size, std::optional<QColor> colour = {}) {
-  TextStyle st = AppType::style(weight, size, colour);
-  st.tabularFigures = true;
-  return st;
-}
-
-// A dark disc with the initials in gold.
-class InitialsDisc : public QWidget {
- public:
-  explicit InitialsDisc(QString initials) : initials_(std::move(initials)) { setFixedSize(55, 55); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(AppTheme::colors().ink);
-    p.drawEllipse(QRectF(rect()));
-    const TextStyle st = AppType::style(700, 20, AppTheme::colors().gold);
-    p.setFont(st.font);
-    p.setPen(st.color);
-    p.drawText(rect(), Qt::AlignCenter, initials_);
-  }
-
- private:
-  QString initials_;
-};
 
 // A big figure over its small label.
 QWidget* big(const QString& value, const QString& label, bool star, const QString& key) {
@@ -75,7 +48,7 @@ QWidget* big(const QString& value, const QString& label, bool star, const QStrin
   col->setSpacing(2);
   auto* top = new QHBoxLayout;
   top->setSpacing(4);
-  auto* v = new StyledText(value, [] { return shareFigures(700, 26); });
+  auto* v = new StyledText(value, [] { return pride_pieces::figures(700, 26); });
   v->setShrinkToFit(true);
   top->addWidget(v, 0, Qt::AlignVCenter);
   if (star) top->addWidget(new StarGlyph(1, 16, StarRow::ratingGold()), 0, Qt::AlignVCenter);
@@ -93,18 +66,41 @@ QWidget* big(const QString& value, const QString& label, bool star, const QStrin
   return w;
 }
 
-class WhitePanel : public QWidget {
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(AppTheme::colors().surface);
-    p.drawRoundedRect(QRectF(rect()), 15, 15);
-  }
-};
-
 }  // namespace
+
+void ShareWhiteCard::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(AppTheme::colors().surface);
+  p.drawRoundedRect(QRectF(rect()), 15, 15);
+}
+
+ShareInitials::ShareInitials(QString initials, int diameter, double fontSize, QWidget* parent)
+    : QWidget(parent), initials_(std::move(initials)), fontSize_(fontSize) {
+  setObjectName(QStringLiteral("share-initials"));
+  setFixedSize(diameter, diameter);
+}
+
+void ShareInitials::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(AppTheme::colors().ink);
+  p.drawEllipse(QRectF(rect()));
+  const TextStyle st = AppType::style(700, fontSize_, AppTheme::colors().gold);
+  p.setFont(st.font);
+  p.setPen(st.color);
+  p.drawText(rect(), Qt::AlignCenter, initials_);
+}
+
+QWidget* shareWordmark() {
+  auto* mark = new PobiWordmark(20);
+  auto* effect = new QGraphicsOpacityEffect(mark);
+  effect->setOpacity(0.9);
+  mark->setGraphicsEffect(effect);
+  return mark;
+}
 
 QCoro::Task<void> prideShareOnDesktop(QWidget* view, QByteArray bytes, QString name, QString mimeType) {
   QPointer<QWidget> shown(view);
@@ -158,11 +154,11 @@ MonthShareCard::MonthShareCard(QString firstName, QString initials, PersonMonth 
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(20, 28, 20, 22);
   col->setSpacing(0);
-  auto* panel = new WhitePanel;
+  auto* panel = new ShareWhiteCard;
   auto* pl = new QVBoxLayout(panel);
   pl->setContentsMargins(18, 20, 18, 20);
   pl->setSpacing(4);
-  pl->addWidget(new InitialsDisc(std::move(initials)), 0, Qt::AlignHCenter);
+  pl->addWidget(new ShareInitials(std::move(initials), 55, 20), 0, Qt::AlignHCenter);
   pl->addSpacing(8);
   auto* name = new StyledText(firstName, [] { return AppType::style(700, 20); });
   name->setAlignment(Qt::AlignHCenter);
@@ -196,16 +192,12 @@ MonthShareCard::MonthShareCard(QString firstName, QString initials, PersonMonth 
   }
   col->addWidget(panel);
   col->addStretch(1);
-  auto* mark = new PobiWordmark(20);
-  auto* effect = new QGraphicsOpacityEffect(mark);
-  effect->setOpacity(0.9);
-  mark->setGraphicsEffect(effect);
-  col->addWidget(mark, 0, Qt::AlignHCenter);
+  col->addWidget(shareWordmark(), 0, Qt::AlignHCenter);
 }
 
 void MonthShareCard::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), kWarmGround);
+  p.fillRect(rect(), kShareWarmGround);
 }
 
 namespace {

@@ -17,17 +17,18 @@
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/pride/data/pride_months_providers.h"
 #include "app/features/pride/data/pride_providers.h"
+#include "app/features/pride/data/pride_records.h"
 #include "app/features/pride/logic/earned_badges.h"
 #include "app/features/pride/ui/months/month_share_card.h"
+#include "app/features/pride/ui/pride_pieces.h"
+#include "app/features/ratings/ui/rating_summaries.h"
 #include "app/features/ratings/ui/star_row.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -37,62 +38,15 @@ namespace app {
 
 namespace {
 
-void clearReport(QLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      // Out of the tree at once, so nothing finds the old content before it is gone.
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    }
-    if (QLayout* inner = item->layout()) clearReport(inner);
-    delete item;
-  }
-}
-
-TextStyle monthFigures(int weight, double size, std::optional<QColor> colour = {}) {
-  TextStyle st = AppType::style(weight, size, colour);
-  st.tabularFigures = true;
-  return st;
-}
-
 StyledText* reportText(const QString& s, std::function<TextStyle()> style, const QString& key = {}) {
   auto* t = new StyledText(s, std::move(style));
   if (!key.isEmpty()) t->setObjectName(key);
   return t;
 }
 
-QWidget* reportRule() {
-  auto* r = new QWidget;
-  r->setFixedHeight(1);
-  r->setAutoFillBackground(true);
-  QPalette pal = r->palette();
-  pal.setColor(QPalette::Window, AppTheme::colors().hairline);
-  r->setPalette(pal);
-  return r;
-}
-
-// A white card with a thin border.
-class ReportCard : public QWidget {
- public:
-  explicit ReportCard(double radius = 20) : radius_(radius) {}
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(AppTheme::colors().hairline, 1));
-    p.setBrush(AppTheme::colors().surface);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius_, radius_);
-  }
-
- private:
-  double radius_;
-};
-
 // A titled report card: gold glyph and upper-case title, then its rows between thin rules.
 QWidget* titledCard(LumoGlyph glyph, const QString& title, const QString& key, const std::vector<QWidget*>& rows) {
-  auto* c = new ReportCard;
+  auto* c = new pride_pieces::BorderedCard;
   c->setObjectName(key);
   auto* col = new QVBoxLayout(c);
   col->setContentsMargins(16, 14, 16, 6);
@@ -104,7 +58,7 @@ QWidget* titledCard(LumoGlyph glyph, const QString& title, const QString& key, c
   col->addLayout(head);
   col->addSpacing(6);
   for (size_t i = 0; i < rows.size(); ++i) {
-    if (i > 0) col->addWidget(reportRule());
+    if (i > 0) col->addWidget(pride_pieces::hairline());
     col->addWidget(rows[i]);
   }
   return c;
@@ -123,43 +77,9 @@ QWidget* numberRow(const QString& label, const QString& value, const std::option
   words->addWidget(reportText(label, [] { return AppType::style(500, 15); }));
   if (sub) words->addWidget(reportText(*sub, [] { return AppType::bodySmall(); }));
   l->addLayout(words, 1);
-  l->addWidget(reportText(value, [valueSize] { return monthFigures(600, valueSize); }), 0, Qt::AlignVCenter);
+  l->addWidget(reportText(value, [valueSize] { return pride_pieces::figures(600, valueSize); }), 0, Qt::AlignVCenter);
   return row;
 }
-
-// Flats within the usual time in dark, those that ran over in red, 2 apart when both show.
-class WithinBar : public QWidget {
- public:
-  WithinBar(int within, int over) : within_(within), over_(over) {
-    setObjectName(QStringLiteral("pride-time-bar"));
-    setFixedHeight(10);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double gap = within_ > 0 && over_ > 0 ? 2 : 0;
-    const double room = std::max(0.0, width() - gap);
-    const int total = std::max(1, within_ + over_);
-    const double w = room * within_ / total;
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(rect()), 5, 5);
-    p.setClipPath(clip);
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    auto part = [&](double x, double width, QColor c) {
-      if (width <= 0) return;
-      const double left = rtl ? this->width() - x - width : x;
-      p.fillRect(QRectF(left, 0, width, height()), c);
-    };
-    part(0, w, AppTheme::colors().ink);
-    part(w + gap, room - w, AppTheme::alpha(AppTheme::colors().danger, 0.85));
-  }
-
- private:
-  int within_;
-  int over_;
-};
 
 QString quoted(const std::optional<QString>& note) {
   return QStringLiteral("\u201C") + note.value_or(QString()) + QStringLiteral("\u201D");
@@ -196,7 +116,7 @@ QWidget* compareRow(const QString& label, const QString& prevMonth, const QStrin
   l->setContentsMargins(0, 8, 0, 8);
   l->setSpacing(10);
   l->addWidget(reportText(label, [] { return AppType::style(500, 15); }), 1, Qt::AlignVCenter);
-  l->addWidget(reportText(prevMonth + QLatin1Char(' ') + before, [] { return monthFigures(400, 13, AppTheme::colors().muted); }), 0,
+  l->addWidget(reportText(prevMonth + QLatin1Char(' ') + before, [] { return pride_pieces::figures(400, 13, AppTheme::colors().muted); }), 0,
                Qt::AlignVCenter);
   auto* end = new QWidget;
   end->setLayoutDirection(Qt::LeftToRight);
@@ -207,7 +127,7 @@ QWidget* compareRow(const QString& label, const QString& prevMonth, const QStrin
   if (direction != 0)
     mark->setObjectName(direction > 0 ? QStringLiteral("pride-compare-up") : QStringLiteral("pride-compare-down"));
   e->addWidget(mark, 0, Qt::AlignVCenter);
-  e->addWidget(reportText(now, [] { return monthFigures(700, 15); }));
+  e->addWidget(reportText(now, [] { return pride_pieces::figures(700, 15); }));
   l->addWidget(end, 0, Qt::AlignVCenter);
   return row;
 }
@@ -219,23 +139,6 @@ int cmpD(double now, double before) {
 }
 
 }  // namespace
-
-QString prideFirstName(const QString& name) {
-  const QStringList words = name.trimmed().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-  return words.isEmpty() ? QString() : words.first();
-}
-
-QString prideInitials(const QString& name) {
-  const QStringList words = name.trimmed().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-  QString out;
-  for (int i = 0; i < std::min<qsizetype>(2, words.size()); ++i) {
-    const QString& w = words[i];
-    // One user-perceived character: a surrogate pair stays whole.
-    const int len = w.size() > 1 && w.at(0).isHighSurrogate() ? 2 : 1;
-    out += w.left(len).toUpper();
-  }
-  return out.isEmpty() ? QStringLiteral("\u00B7") : out;
-}
 
 // Month pill --------------------------------------------------------------------------------------
 
@@ -331,7 +234,7 @@ void MonthlyReportScreen::render() {
   const AppLocalizations& t = uiTexts(this);
   QPointer<MonthlyReportScreen> self(this);
   auto* col = static_cast<QVBoxLayout*>(content_->layout());
-  clearReport(col);
+  pride_pieces::clearRebuilt(col);
   if (profile_) {
     auto* header = new QWidget;
     header->setObjectName(QStringLiteral("pride-person-header"));
@@ -395,7 +298,7 @@ QWidget* MonthlyReportScreen::report(const PersonMonth& m, const std::optional<P
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(14);
   if (m.isEmpty()) {
-    auto* empty = new ReportCard;
+    auto* empty = new pride_pieces::BorderedCard;
     empty->setObjectName(QStringLiteral("pride-empty"));
     auto* el = new QVBoxLayout(empty);
     el->setContentsMargins(20, 24, 20, 24);
@@ -434,15 +337,17 @@ QWidget* MonthlyReportScreen::report(const PersonMonth& m, const std::optional<P
       bl->setSpacing(8);
       auto* top = new QHBoxLayout;
       top->setSpacing(8);
-      top->addWidget(reportText(QString::number(m.flatsWithin), [] { return monthFigures(600, 28); }), 0, Qt::AlignBottom);
+      top->addWidget(reportText(QString::number(m.flatsWithin), [] { return pride_pieces::figures(600, 28); }), 0, Qt::AlignBottom);
       top->addWidget(reportText(t.prideWithinOf(m.flatsWithin + m.flatsOver), [] { return AppType::bodySmall(); }), 1,
                      Qt::AlignBottom);
       bl->addLayout(top);
-      bl->addWidget(new WithinBar(m.flatsWithin, m.flatsOver));
+      auto* bar = new SplitBar(m.flatsWithin, m.flatsOver, {.height = 10, .redOpacity = 0.85});
+      bar->setObjectName(QStringLiteral("pride-time-bar"));
+      bl->addWidget(bar);
       auto* under = new QHBoxLayout;
       under->addWidget(reportText(t.prideWithinShort(m.flatsWithin), [] { return AppType::bodySmall(); }), 1);
       under->addWidget(reportText(t.prideRanOver(m.flatsOver, 100 - *within),
-                            [] { return monthFigures(500, 13, AppTheme::colors().danger); }, QStringLiteral("pride-ran-over")));
+                            [] { return pride_pieces::figures(500, 13, AppTheme::colors().danger); }, QStringLiteral("pride-ran-over")));
       bl->addLayout(under);
       rows.push_back(block);
     }
@@ -457,7 +362,7 @@ QWidget* MonthlyReportScreen::report(const PersonMonth& m, const std::optional<P
       auto* tl = new QHBoxLayout(top);
       tl->setContentsMargins(0, 8, 0, 8);
       tl->setSpacing(10);
-      tl->addWidget(reportText(QString::number(*m.ratingAverage, 'f', 1), [] { return monthFigures(600, 28); }), 0, Qt::AlignVCenter);
+      tl->addWidget(reportText(QString::number(*m.ratingAverage, 'f', 1), [] { return pride_pieces::figures(600, 28); }), 0, Qt::AlignVCenter);
       auto* side = new QVBoxLayout;
       side->setSpacing(2);
       side->addWidget(new StarRow({.stars = roundHalfAway(*m.ratingAverage), .size = 15}), 0, Qt::AlignLeading);
@@ -515,7 +420,7 @@ QWidget* MonthlyReportScreen::report(const PersonMonth& m, const std::optional<P
                             [] { return AppType::bodySmall(); }));
       l->addLayout(words, 1);
       l->addWidget(reportText(QString::number(s.current),
-                        [live] { return monthFigures(600, 24, live ? AppTheme::colors().inkText : AppTheme::colors().faint); }),
+                        [live] { return pride_pieces::figures(600, 24, live ? AppTheme::colors().inkText : AppTheme::colors().faint); }),
                    0, Qt::AlignVCenter);
       streakRows.push_back(row);
     }
@@ -564,7 +469,8 @@ QWidget* MonthlyReportScreen::report(const PersonMonth& m, const std::optional<P
 void MonthlyReportScreen::share(QWidget* button, const PersonMonth& m, const std::optional<Profile>& profile) {
   const AppLocalizations& t = uiTexts(this);
   const QString name = (profile ? profile->displayName(t.commonSomeone()) : t.commonSomeone()).trimmed();
-  auto* shareCard = new MonthShareCard(prideFirstName(name), prideInitials(name), m, profile ? shareBadges_ : QList<EarnedBadge>{});
+  const PrideName who = prideNameOf(name);
+  auto* shareCard = new MonthShareCard(who.first, who.initials, m, profile ? shareBadges_ : QList<EarnedBadge>{});
   (void)showShareCardSheet(button ? button : this, container_, shareCard,
                            QStringLiteral("pobi-") + monthKey(m.month).left(7) + QStringLiteral(".png"),
                            t.prideShareMonthTitle());
@@ -597,7 +503,7 @@ MyMonthsScreen::MyMonthsScreen(pobi::ProviderContainer& container, QWidget* pare
 void MyMonthsScreen::render() {
   const AppLocalizations& t = uiTexts(this);
   const QString locale = t.localeName();
-  clearReport(list_->layout());
+  pride_pieces::clearRebuilt(list_->layout());
   const QDate current = monthStart(prideToday(*watch_).date());
   std::vector<QWidget*> rows;
   QPointer<MyMonthsScreen> self(this);
@@ -658,7 +564,7 @@ class MyMonthsRow : public QWidget {
 
  private:
   void render() {
-    clearReport(layout());
+    pride_pieces::clearRebuilt(layout());
     if (!prideIsOn(*watch_)) return;
     const AppLocalizations& t = uiTexts(this);
     const QDate current = monthStart(prideToday(*watch_).date());

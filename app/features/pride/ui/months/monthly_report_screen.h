@@ -91,9 +91,4 @@ void openPersonMonth(QWidget* context, pobi::ProviderContainer& container, const
 // The profile's row to the member's months; nothing while pride is off.
 [[nodiscard]] QWidget* makeMyMonthsRow(pobi::ProviderContainer& container);
 
-// A person as pride shows them: the first word of the trimmed name, and the first letters of the
-// first two words upper-cased ("·" when there is no word).
-[[nodiscard]] QString prideFirstName(const QString& name);
-[[nodiscard]] QString prideInitials(const QString& name);
-
 }  // namespace app

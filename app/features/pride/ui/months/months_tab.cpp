@@ -19,6 +19,7 @@
 #include "app/features/pride/ui/months/month_share_card.h"
 #include "app/features/pride/ui/months/monthly_report_screen.h"
 #include "app/features/pride/ui/months/team_highlights_card.h"
+#include "app/features/pride/ui/pride_pieces.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 
@@ -32,29 +33,6 @@ namespace app {
 
 namespace {
 
-void clearTab(QLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    }
-    if (QLayout* inner = item->layout()) clearTab(inner);
-    delete item;
-  }
-}
-
-class TableCard : public QWidget {
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(AppTheme::colors().hairline, 1));
-    p.setBrush(AppTheme::colors().surface);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
-  }
-};
-
 // One figure: one line, scaled down to fit 42, at the end, with 8 before it.
 QWidget* cell(const QString& text, std::function<TextStyle()> style, QHBoxLayout* row) {
   row->addSpacing(8);
@@ -67,11 +45,7 @@ QWidget* cell(const QString& text, std::function<TextStyle()> style, QHBoxLayout
 }
 
 TextStyle headStyle() { return AppType::style(500, 11.5, AppTheme::colors().muted); }
-TextStyle figureStyle() {
-  TextStyle st = AppType::style(700, 15);
-  st.tabularFigures = true;
-  return st;
-}
+TextStyle figureStyle() { return pride_pieces::figures(700, 15); }
 
 }  // namespace
 
@@ -104,7 +78,7 @@ void MonthsTab::render() {
   const AppLocalizations& t = uiTexts(this);
   QPointer<MonthsTab> self(this);
   auto* col = static_cast<QVBoxLayout*>(content_->layout());
-  clearTab(col);
+  pride_pieces::clearRebuilt(col);
   const QDate today = prideToday(*watch_).date();
   const QDate month = month_ ? *month_ : previousMonth(today);
   const auto rows = watch_->watch(orgMonthsProvider(month));
@@ -162,7 +136,7 @@ void MonthsTab::render() {
   label->addWidget(count);
   col->addLayout(label);
 
-  auto* card = new TableCard;
+  auto* card = new pride_pieces::BorderedCard;
   auto* cl = new QVBoxLayout(card);
   cl->setContentsMargins(0, 0, 0, 4);
   cl->setSpacing(0);

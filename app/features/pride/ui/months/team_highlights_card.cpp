@@ -5,17 +5,16 @@
 #include "app/core/time/icu_patterns.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
-#include "app/core/ui/glyphs/brand_marks.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/pride/ui/months/month_share_card.h"
 #include "app/features/pride/ui/months/monthly_report_screen.h"
+#include "app/features/pride/ui/pride_pieces.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QFontMetricsF>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QtMath>
@@ -28,11 +27,7 @@ namespace app {
 namespace {
 
 TextStyle namesStyle() { return AppType::style(700, 15); }
-TextStyle valueStyle() {
-  TextStyle st = AppType::style(500, 13.5);
-  st.tabularFigures = true;
-  return st;
-}
+TextStyle valueStyle() { return pride_pieces::figures(500, 13.5); }
 
 QString oneDecimal(double v, const QString& locale) { return formatNumberPattern(v, QStringLiteral("0.0"), locale); }
 QString whole(int v, const QString& locale) { return formatNumberPattern(v, QStringLiteral("#,##0"), locale); }
@@ -187,19 +182,12 @@ TeamHighlightsCard::TeamHighlightsCard(TeamHighlights highlights, QHash<QString,
   }
   col->addSpacing(6);
   for (int i = 0; i < highlights.lines.size(); ++i) {
-    if (i > 0) {
-      auto* rule = new QWidget;
-      rule->setFixedHeight(1);
-      rule->setAutoFillBackground(true);
-      QPalette pal = rule->palette();
-      pal.setColor(QPalette::Window, AppTheme::colors().hairline);
-      rule->setPalette(pal);
-      col->addWidget(rule);
-    }
+    if (i > 0) col->addWidget(pride_pieces::hairline());
     col->addWidget(new Line(highlights.lines[i], people, t));
   }
   if (onShare) {
-    col->addSpacing(10);
+    // No gap of its own: the pill is white on the white card, so its blank edge already sets the label
+    // off from the last line, as far as the card's padding does below it.
     col->addWidget(new GlassSheetButton({.label = t.commonShare(),
                                          .onPressed = onShare,
                                          .glyph = LumoGlyph::shareUpTray,
@@ -207,13 +195,7 @@ TeamHighlightsCard::TeamHighlightsCard(TeamHighlights highlights, QHash<QString,
   }
 }
 
-void TeamHighlightsCard::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(AppTheme::colors().hairline, 1));
-  p.setBrush(AppTheme::colors().surface);
-  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
-}
+void TeamHighlightsCard::paintEvent(QPaintEvent*) { pride_pieces::paintBorderedCard(this); }
 
 HighlightsShareCard::HighlightsShareCard(const TeamHighlights& highlights, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("pride-highlights-share-card"));
@@ -242,17 +224,13 @@ HighlightsShareCard::HighlightsShareCard(const TeamHighlights& highlights, QWidg
   col->addStretch(1);
   col->addWidget(holder, 0, Qt::AlignHCenter);
   col->addSpacing(20);
-  auto* mark = new PobiWordmark(20);
-  auto* effect = new QGraphicsOpacityEffect(mark);
-  effect->setOpacity(0.9);
-  mark->setGraphicsEffect(effect);
-  col->addWidget(mark, 0, Qt::AlignHCenter);
+  col->addWidget(shareWordmark(), 0, Qt::AlignHCenter);
   col->addStretch(1);
 }
 
 void HighlightsShareCard::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), QColor(0xF6, 0xF1, 0xE8));
+  p.fillRect(rect(), kShareWarmGround);
 }
 
 void showHighlightsShare(QWidget* context, pobi::ProviderContainer& container, const TeamHighlights& highlights) {
