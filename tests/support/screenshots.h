@@ -24,6 +24,7 @@
 #include <QAbstractAnimation>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -58,6 +59,14 @@ inline QString screenshotDir() {
 // The app's style (its palette, scrollbars and focus rings), put in place as the app does before its
 // first view: a view built under the toolkit's own style keeps its grey page.
 inline void useAppStyle() { app::KitStyle::install(); }
+
+// Keeps the pointer off every window before a view is shown. The offscreen screen starts it at its
+// top-left corner, where a right-to-left page's scrollbar lies: shown under it, the bar counts as
+// hovered and paints its thumb, which a member at rest does not see.
+inline void parkPointer() {
+  const QPoint away(-1000, -1000);
+  if (QCursor::pos() != away) QCursor::setPos(away);
+}
 
 inline void settleView();
 
@@ -215,6 +224,7 @@ inline QString shootOne(const QString& name, const ShotVariant& v, const QString
                         const std::function<QWidget*(const ShotVariant&)>& build,
                         const std::function<void(QWidget*)>& prepare, const QString& suffix) {
   useAppStyle();
+  parkPointer();
   useAppLanguage(language);
   std::unique_ptr<QWidget> w(build(v));
   w->resize(v.size);
@@ -268,6 +278,7 @@ inline QStringList shootLanguages(const QString& name, const QStringList& langua
 
 inline bool saveScreenshot(QWidget* w, const QString& name, QSize size) {
   useAppStyle();
+  if (!w->isVisible()) parkPointer();
   w->resize(size);
   w->show();
   settleView();

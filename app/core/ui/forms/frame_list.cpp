@@ -66,6 +66,31 @@ void hline(QPainter& p, double y, double width) {
   p.fillRect(QRectF(0, y, width, 1), AppTheme::colors().hairline);
 }
 
+// Qt keeps a layout's left and right margins where they were set; these pads belong at the start and
+// end, so they swap sides with the host's direction. `pads` reads left as the start.
+class SidePads : public QObject {
+ public:
+  SidePads(QWidget* host, QLayout* layout, QMargins pads) : QObject(host), host_(host), layout_(layout), pads_(pads) {
+    host->installEventFilter(this);
+    apply();
+  }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::LayoutDirectionChange) apply();
+    return false;
+  }
+
+ private:
+  void apply() {
+    const QMargins& m = pads_;
+    layout_->setContentsMargins(host_->layoutDirection() == Qt::RightToLeft
+                                    ? QMargins(m.right(), m.top(), m.left(), m.bottom())
+                                    : m);
+  }
+  QWidget* host_;
+  QLayout* layout_;
+  QMargins pads_;
+};
+
 }  // namespace
 
 // ---- the list card
@@ -96,7 +121,7 @@ FrameListCard::FrameListCard(Options o, QWidget* parent) : QWidget(parent), rows
   if (o.title) {
     header_ = new QWidget;
     auto* row = new QHBoxLayout(header_);
-    row->setContentsMargins(16, 14, 12, 12);
+    new SidePads(header_, row, QMargins(16, 14, 12, 12));
     row->setSpacing(8);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
@@ -153,7 +178,7 @@ FrameRow::FrameRow(Options o, QWidget* parent) : QWidget(parent) {
   auto* body = new QWidget;
   body->setMinimumHeight(56);
   auto* row = new QHBoxLayout(body);
-  row->setContentsMargins(o.leading ? 8 : 16, 10, 4, 10);
+  new SidePads(body, row, QMargins(o.leading ? 8 : 16, 10, 4, 10));
   row->setSpacing(0);
   if (o.leading) {
     row->addWidget(o.leading, 0, Qt::AlignVCenter);

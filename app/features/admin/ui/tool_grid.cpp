@@ -39,8 +39,9 @@ QWidget* wordsOf(const ToolTile& tile) {
   auto* title = new StyledText(tile.title, [] { return AppType::style(600, 15, AppTheme::colors().inkText); });
   title->setShrinkToFit(true);
   v->addWidget(title);
+  // A long status wraps at its own size rather than shrinking to a size nobody can read.
   auto* status = new StyledText(tile.status.value_or(QString()), [] { return AppType::style(400, 12, AppTheme::colors().muted); });
-  status->setShrinkToFit(true);
+  status->setMaxLines(3);
   status->setObjectName(tile.statusKey);
   if (!tile.status) status->hide();
   v->addWidget(status);
@@ -99,9 +100,13 @@ void ToolGrid::rebuild() {
   }
 }
 
-int ToolGrid::rowHeight() const {
+double ToolGrid::columnWidth(int width, int columns) { return (width - (kGap * columns - kGap)) / double(columns); }
+
+int ToolGrid::rowHeight(int width) const {
+  const int tileWidth = int(columnWidth(width, toolColumns(tall_, width, int(rows_.size()))));
   int h = 0;
-  for (ToolRow* r : rows_) h = std::max(h, r->sizeHint().height());
+  for (ToolRow* r : rows_)
+    h = std::max({h, r->sizeHint().height(), r->hasHeightForWidth() ? r->heightForWidth(tileWidth) : 0});
   return tall_ ? std::max(h, 112) : h;
 }
 
@@ -109,7 +114,7 @@ int ToolGrid::heightForWidth(int w) const {
   if (rows_.isEmpty()) return 0;
   const int n = toolColumns(tall_, w, int(rows_.size()));
   const int lines = int((rows_.size() + n - 1) / n);
-  return lines * rowHeight() + (lines - 1) * kGap;
+  return lines * rowHeight(w) + (lines - 1) * kGap;
 }
 
 QSize ToolGrid::sizeHint() const { return {360, heightForWidth(360)}; }
@@ -131,8 +136,8 @@ void ToolGrid::follow() {
 
 void ToolGrid::place(int width) {
   const int n = toolColumns(tall_, width, int(rows_.size()));
-  const double w = (width - (kGap * n - kGap)) / double(n);
-  const int h = rowHeight();
+  const double w = columnWidth(width, n);
+  const int h = rowHeight(width);
   const bool rtl = layoutDirection() == Qt::RightToLeft;
   for (int i = 0; i < rows_.size(); ++i) {
     const int col = i % n;

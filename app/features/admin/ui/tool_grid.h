@@ -1,7 +1,7 @@
 #pragma once
 // The manager home's tools: one pressable tile per area with a glyph, a title, an optional count and
-// a one-line status, laid out in columns that follow the width (rows on a phone, tall tiles on a
-// desktop).
+// a short status (three lines at most), laid out in columns that follow the width (rows on a phone,
+// tall tiles on a desktop).
 
 #include "app/core/ui/glyphs/lumo_icon.h"
 
@@ -49,7 +49,9 @@ class ToolGrid : public QWidget {
   void rebuild();
   void follow();
   void place(int width);
-  [[nodiscard]] int rowHeight() const;
+  // Every tile as tall as the tallest at that grid width.
+  [[nodiscard]] int rowHeight(int width) const;
+  [[nodiscard]] static double columnWidth(int width, int columns);
   QList<ToolTile> tiles_;
   QList<ToolRow*> rows_;
   bool tall_ = false;

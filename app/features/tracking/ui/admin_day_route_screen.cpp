@@ -603,7 +603,7 @@ void RouteMap::buildLayers() {
     };
     markers_ << m;
   }
-  markers_ << punchTagMarkers(tags, [self](const RoutePoint& point) {
+  markers_ << punchTagMarkers(tags, zoom_, [self](const RoutePoint& point) {
     if (self) self->pin(point);
   });
 }
@@ -626,8 +626,15 @@ void RouteMap::showMap() {
   map_->onZoom = [self](double z) {
     if (!self) return;
     const bool crossed = (z >= 14) != (self->zoom_ >= 14);
+    // The punch tags are laid out for one whole zoom; layers waiting for a new route are left to it.
+    const bool wholeStep = std::floor(z) != std::floor(self->zoom_) && self->layersFor_ == self->routeVersion_;
     self->zoom_ = z;
-    if (crossed) self->applySelection();
+    if (wholeStep) self->buildLayers();
+    if (crossed) {
+      self->applySelection();
+    } else if (wholeStep) {
+      self->showLayers();
+    }
   };
   auto* controls = new MapControls(
       [self] { return runRefresh(self ? self->in_.refresh : std::function<QCoro::Task<void>()>()); },
@@ -679,13 +686,8 @@ void RouteMap::pin(const RoutePoint& point) {
 
 void RouteMap::applySelection() {
   if (!map_) return;
-  const AppColorRoles& c = AppTheme::colors();
   if (callout_) callout_->deleteLater();
-  std::optional<MapDot> ring;
   if (selected_) {
-    QColor fill = c.accent;
-    fill.setAlphaF(0.25);
-    ring = MapDot{selected_->position, 7, fill, c.accent, 2};
     const auto profiles = providers_.read(orgProfilesProvider);
     std::optional<Profile> profile;
     if (profiles.hasValue())
@@ -705,9 +707,20 @@ void RouteMap::applySelection() {
     region->show();
     callout_ = region;
   }
-  showMapLayers(map_, flatPins(providers_, this, zoom_), markers_, lines_, dots_, ring);
+  showLayers();
   if (sheet_) sheet_->raise();
   if (callout_) callout_->raise();
+}
+
+void RouteMap::showLayers() {
+  if (!map_) return;
+  std::optional<MapDot> ring;
+  if (selected_) {
+    QColor fill = AppTheme::colors().accent;
+    fill.setAlphaF(0.25);
+    ring = MapDot{selected_->position, 7, fill, AppTheme::colors().accent, 2};
+  }
+  showMapLayers(map_, flatPins(providers_, this, zoom_), markers_, lines_, dots_, ring);
 }
 
 void RouteMap::buildSheet() {

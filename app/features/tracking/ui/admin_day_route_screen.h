@@ -108,6 +108,8 @@ class RouteMap : public QWidget {
   void buildLayers();
   void showMap();
   void applySelection();
+  // Hands the map the layers as built, with the selection's ring.
+  void showLayers();
   void buildSheet();
   [[nodiscard]] QList<GeometryWork> work() const;
   void select(std::optional<RoutePoint> point);

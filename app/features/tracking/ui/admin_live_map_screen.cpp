@@ -859,7 +859,7 @@ void LiveMapBody::buildLayers() {
     std::optional<PunchTag> merged;
     if (selected) {
       merged = takeTagAtPin(tags, place->at);
-      tagMarkers << punchTagMarkers(tags, [self](const RoutePoint& point) {
+      tagMarkers << punchTagMarkers(tags, zoom_, [self](const RoutePoint& point) {
         if (self) self->select(point);
       });
     }

@@ -9,6 +9,9 @@
 
 #include <QPointer>
 
+#include <algorithm>
+#include <cmath>
+
 namespace app {
 
 PunchTag punchTagOf(const AppLocalizations& t, const RoutePoint& point, bool isOut) {
@@ -24,11 +27,71 @@ std::optional<PunchTag> takeTagAtPin(QList<PunchTag>& tags, const GeoPoint& pin)
   return tags.takeAt(at);
 }
 
-QList<MapMarker> punchTagMarkers(const QList<PunchTag>& tags, const std::function<void(const RoutePoint&)>& pick) {
+namespace {
+
+// Whether box `a` around one point meets box `b` around another while the map zooms from a whole
+// level, where the points lie `apart` world pixels apart, to the next, where they lie twice as far.
+bool meetWhileZooming(const QRectF& a, const QRectF& b, const QPointF& apart) {
+  // The boxes' centres differ by apart * s + offset, for s from 1 to 2; they meet while both
+  // differences are under the half sums of the sides (boxes that only touch do not meet).
+  const QPointF offset = a.center() - b.center();
+  double from = 1, to = 2;
+  const auto within = [&](double d, double o, double room) {
+    if (std::abs(d) < 1e-9) return std::abs(o) < room;
+    double s1 = (-room - o) / d, s2 = (room - o) / d;
+    if (s1 > s2) std::swap(s1, s2);
+    from = std::max(from, s1);
+    to = std::min(to, s2);
+    return from < to;
+  };
+  return within(apart.x(), offset.x(), (a.width() + b.width()) / 2) &&
+         within(apart.y(), offset.y(), (a.height() + b.height()) / 2);
+}
+
+}  // namespace
+
+QList<PunchTagMarker> layOutPunchTags(const QList<PunchTag>& tags, double zoom) {
+  const double whole = std::floor(std::isfinite(zoom) ? std::clamp(zoom, kMapMinZoom, kMapMaxZoom) : kMapMinZoom);
+  QList<QPointF> at;
+  for (const PunchTag& tag : tags) at << worldPixel(tag.point.position, whole);
+  QList<PunchTagMarker> out;
+  for (qsizetype i = 0; i < tags.size(); ++i) {
+    PunchTagMarker m{tags[i].label, tags[i].isOut};
+    const auto free = [&](const QRectF& chip) {
+      for (qsizetype j = 0; j < tags.size(); ++j) {
+        if (j == i) continue;
+        if (meetWhileZooming(chip, PunchTagMarker::dotAround(), at[i] - at[j])) return false;
+        if (j < i && meetWhileZooming(chip, PunchTagMarker::chipAround(out[j].label, out[j].side, out[j].lift),
+                                      at[i] - at[j]))
+          return false;
+      }
+      return true;
+    };
+    bool placed = false;
+    for (TagSide side : {TagSide::above, TagSide::below, TagSide::right, TagSide::left}) {
+      if (free(PunchTagMarker::chipAround(m.label, side))) {
+        m.side = side;
+        placed = true;
+        break;
+      }
+    }
+    // Every side taken: the first level above that is free, or the highest tried.
+    for (int lift = 1; !placed && lift <= int(tags.size()); ++lift) {
+      m.lift = lift;
+      placed = free(PunchTagMarker::chipAround(m.label, TagSide::above, lift));
+    }
+    out << m;
+  }
+  return out;
+}
+
+QList<MapMarker> punchTagMarkers(const QList<PunchTag>& tags, double zoom,
+                                 const std::function<void(const RoutePoint&)>& pick) {
+  const QList<PunchTagMarker> laid = layOutPunchTags(tags, zoom);
   QList<MapMarker> out;
-  for (const PunchTag& tag : tags) {
-    MapMarker m = PunchTagMarker{tag.label, tag.isOut}.at(tag.point.position);
-    const RoutePoint point = tag.point;
+  for (qsizetype i = 0; i < tags.size(); ++i) {
+    MapMarker m = laid[i].at(tags[i].point.position);
+    const RoutePoint point = tags[i].point;
     m.onTap = [pick, point] {
       if (pick) pick(point);
     };

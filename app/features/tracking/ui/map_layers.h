@@ -1,7 +1,9 @@
 #pragma once
 // What both map screens lay over their routes, built one way: a person's clock-in and clock-out
-// tags (one of them riding on the person's pin when it lies within 15 m), the organisation's flats
+// tags (one of them riding on the person's pin when it lies within 15 m, the others kept off each
+// other), the organisation's flats
 // as place pins, and the hand-over of all layers to the map with the selection's ring on top.
+#include "app/features/tracking/ui/widgets/map_pieces.h"
 #include "app/features/tracking/ui/widgets/pobi_map.h"
 #include "app/features/tracking/ui/widgets/route_layers.h"
 
@@ -32,8 +34,12 @@ constexpr double kTagOnPinMetres = 15;
 [[nodiscard]] PunchTag punchTagOf(const AppLocalizations& t, const RoutePoint& point, bool isOut);
 // Takes out and returns the last tag that lies nearer than kTagOnPinMetres to the pin.
 [[nodiscard]] std::optional<PunchTag> takeTagAtPin(QList<PunchTag>& tags, const GeoPoint& pin);
-// The tags as markers at their points; a tap picks the tag's point.
-[[nodiscard]] QList<MapMarker> punchTagMarkers(const QList<PunchTag>& tags,
+// Where each tag's chip goes so that it covers no other tag's dot and no earlier tag's chip: above
+// its dot, else below, right or left, else higher above. Laid out for `zoom`'s whole level and
+// holding up to the next one, so a screen lays the tags out again when the whole zoom changes.
+[[nodiscard]] QList<PunchTagMarker> layOutPunchTags(const QList<PunchTag>& tags, double zoom);
+// The tags as markers at their points, laid out for `zoom`; a tap picks the tag's point.
+[[nodiscard]] QList<MapMarker> punchTagMarkers(const QList<PunchTag>& tags, double zoom,
                                                const std::function<void(const RoutePoint&)>& pick);
 // The organisation's flats as place pins at that zoom, none while they load or when they failed; a
 // tap opens the flat's address sheet over `context`.

@@ -171,6 +171,52 @@ TEST(FrameListTest, HairlinesHeaderAndAddPill) {
   EXPECT_TRUE(pobitest::waitUntil([&] { return !headed->findChild<QLabel*>(); }, 1000));  // trailing dropped
 }
 
+TEST(FrameListTest, RowPaddingSitsAtTheStartAndEndInBothDirections) {
+  struct Case {
+    const char* name;
+    bool leading;
+    bool rtl;
+    bool flipLater;  // built in the other direction, then switched
+  };
+  const Case cases[] = {{"plain, left to right", false, false, false}, {"plain, right to left", false, true, false},
+                        {"with a leading well, right to left", true, true, false},
+                        {"turned right to left after it was built", false, true, true}};
+  for (const Case& c : cases) {
+    QWidget window;
+    window.setLayoutDirection(c.rtl != c.flipLater ? Qt::RightToLeft : Qt::LeftToRight);
+    auto* l = new QVBoxLayout(&window);
+    l->setContentsMargins(0, 0, 0, 0);
+    FrameRow::Options o;
+    o.title = QStringLiteral("Storage");
+    o.trailing = new QWidget;
+    o.trailing->setFixedSize(20, 20);
+    if (c.leading) o.leading = new FrameGlyphWell(LumoGlyph::book);
+    auto* row = new FrameRow(o);
+    l->addWidget(new FrameListCard({{row}, QStringLiteral("Header")}));
+    window.resize(320, 200);
+    window.show();
+    if (c.flipLater) window.setLayoutDirection(c.rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    QCoreApplication::processEvents();
+    const int w = row->width();
+    // Distance of a child from the row's start and end edges, in the row's own direction.
+    const auto fromStart = [&](QWidget* child) {
+      const QRect r(child->mapTo(row, QPoint()), child->size());
+      return c.rtl ? w - 1 - r.right() : r.left();
+    };
+    const auto fromEnd = [&](QWidget* child) {
+      const QRect r(child->mapTo(row, QPoint()), child->size());
+      return c.rtl ? r.left() : w - 1 - r.right();
+    };
+    auto* title = row->findChild<StyledText*>(QStringLiteral("frame-row-title"));
+    ASSERT_NE(title, nullptr) << c.name;
+    if (c.leading)
+      EXPECT_EQ(fromStart(row->findChild<FrameGlyphWell*>()), 8) << c.name;
+    else
+      EXPECT_EQ(fromStart(title), 16) << c.name;
+    EXPECT_EQ(fromEnd(o.trailing), 4) << c.name;
+  }
+}
+
 TEST(FrameListTest, RowsAndMenuRows) {
   FrameRow::Options emptyLine;
   emptyLine.title = QStringLiteral("A");

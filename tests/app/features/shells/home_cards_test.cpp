@@ -8,6 +8,7 @@
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/cards/section_card.h"
 #include "app/core/ui/feedback/app_feedback.h"
+#include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/admin/data/needs_you_hidden.h"
 #include "app/features/admin/logic/home_counts.h"
@@ -388,7 +389,9 @@ TEST(HomeCards, Screenshots) {
         {.glyph = app::LumoGlyph::dayList, .title = t.tileList(), .onTap = open, .status = t.homeToolReadyToPrint(),
          .statusKey = "tool-status-list"},
         {.glyph = app::LumoGlyph::timesheets, .title = t.tileTimesheets(), .onTap = open,
-         .status = t.homeToolHoursAndPay(), .statusKey = "tool-status-timesheets"}};
+         .status = t.homeToolHoursAndPay(), .statusKey = "tool-status-timesheets"},
+        {.glyph = app::LumoGlyph::stock, .title = t.tileStock(), .onTap = open, .status = t.stockCardPrompt(),
+         .statusKey = "tool-status-stock"}};
     QList<app::NeedsYouItem> rows = {
         {.glyph = app::LumoGlyph::bed, .title = t.homeLinenShort(), .count = 1, .onTap = open, .rowKey = "linen"},
         {.glyph = app::LumoGlyph::clipboard, .title = t.homeOrdersToApprove(2), .count = 2,
@@ -396,6 +399,13 @@ TEST(HomeCards, Screenshots) {
     auto* label = new app::SectionLabel(t.homeNeedsYou(), t.homeNeedsYouItems(3));
     return cardsPage({new app::SectionLabel(t.homeTools()), new app::ToolGrid(tiles), label,
                       new app::NeedsYouCard({.items = rows, .allCountsKnown = true, .hiddenCount = 1})});
+  }, [](QWidget* page) {
+    // A status too long for a phone's half-width tile wraps at its own 12 px and shows whole.
+    for (auto* status : page->findChildren<app::StyledText*>()) {
+      if (!status->objectName().startsWith(QStringLiteral("tool-status-"))) continue;
+      EXPECT_LE(app::measureText(status->style(), status->text(), status->width()).height(), status->height() + 1)
+          << status->objectName().toStdString() << " at " << page->width();
+    }
   });
 }
 

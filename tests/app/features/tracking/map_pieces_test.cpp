@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
+
 namespace {
 
 using namespace app;
@@ -251,7 +254,7 @@ TEST(PunchTagsTest, ATagNearerThan15MetresRidesOnThePinAndTheLastSuchWins) {
     EXPECT_EQ(rides ? std::optional(rides->label) : std::nullopt, c.rides) << c.name;
     EXPECT_EQ(c.tags.size(), c.left) << c.name;
     int picked = 0;
-    const QList<MapMarker> markers = punchTagMarkers(c.tags, [&](const RoutePoint&) { ++picked; });
+    const QList<MapMarker> markers = punchTagMarkers(c.tags, 16, [&](const RoutePoint&) { ++picked; });
     ASSERT_EQ(markers.size(), c.left) << c.name;
     for (const MapMarker& m : markers) m.onTap();
     EXPECT_EQ(picked, c.left) << c.name;
@@ -261,6 +264,75 @@ TEST(PunchTagsTest, ATagNearerThan15MetresRidesOnThePinAndTheLastSuchWins) {
   const RoutePoint in{pin, at, QStringLiteral("Europe/London"), "Ann", std::nullopt, RoutePointKind::clockIn, "ann"};
   EXPECT_EQ(punchTagOf(uiTexts(), in, false).label, (uiTexts().punchIn() + " 08:02").toUpper());
   EXPECT_TRUE(punchTagOf(uiTexts(), in, true).isOut);
+}
+
+TEST(PunchTagsTest, NearbyTagsKeepTheirChipsOffEachOtherAndOffTheDots) {
+  const GeoPoint here{51.5, -0.1};
+  const auto moved = [&](double north, double east) {
+    return GeoPoint{here.lat + north / 111320.0, here.lng + east / (111320.0 * std::cos(here.lat * std::numbers::pi / 180))};
+  };
+  const auto tag = [](const char* label, GeoPoint at, bool out = false) {
+    return PunchTag{out, label, RoutePoint{at, pobi::Instant::now(), std::nullopt, "Ann", std::nullopt,
+                                           out ? RoutePointKind::clockOut : RoutePointKind::clockIn, "ann"}};
+  };
+  using S = TagSide;
+  struct Case {
+    const char* name;
+    double zoom;
+    QList<PunchTag> tags;
+    QList<std::pair<TagSide, int>> places;  // side and lift, in the tags' order
+  };
+  const Case cases[] = {
+      {"far apart: both above", 16, {tag("IN 07:32", here), tag("OUT 08:32", moved(200, 0), true)},
+       {{S::above, 0}, {S::above, 0}}},
+      {"the same 200 m at a city zoom: the first below, off the second's dot", 12.5,
+       {tag("IN 07:32", here), tag("OUT 08:32", moved(200, 0), true)}, {{S::below, 0}, {S::above, 0}}},
+      {"out a little south-east of in: below", 16,
+       {tag("IN 07:32", here), tag("OUT 08:32", moved(-8, 10), true)}, {{S::above, 0}, {S::below, 0}}},
+      {"back in a little north: out below, in above", 16,
+       {tag("OUT 08:32", here, true), tag("IN 10:32", moved(10, 0))}, {{S::below, 0}, {S::above, 0}}},
+      {"three in a row 10 px apart: the third on the free side", 16,
+       {tag("OUT 08:32", here, true), tag("IN 10:32", moved(0, 15)), tag("OUT 12:00", moved(0, -15), true)},
+       {{S::above, 0}, {S::below, 0}, {S::left, 0}}},
+      {"five on one spot: every side, then higher", 16,
+       {tag("IN 07:32", here), tag("OUT 08:32", here, true), tag("IN 10:32", here), tag("OUT 11:02", here, true),
+        tag("IN 12:00", here)},
+       {{S::above, 0}, {S::below, 0}, {S::right, 0}, {S::left, 0}, {S::above, 1}}},
+  };
+  for (const Case& c : cases) {
+    const QList<PunchTagMarker> laid = layOutPunchTags(c.tags, c.zoom);
+    ASSERT_EQ(laid.size(), c.tags.size()) << c.name;
+    for (qsizetype i = 0; i < laid.size(); ++i) {
+      EXPECT_EQ(laid[i].side, c.places[i].first) << c.name << ", tag " << i;
+      EXPECT_EQ(laid[i].lift, c.places[i].second) << c.name << ", tag " << i;
+      EXPECT_EQ(laid[i].label, c.tags[i].label) << c.name;
+    }
+    // On screen, through the zoom up to the next whole level: no chip on another chip or on another
+    // tag's dot.
+    for (double zoom = std::floor(c.zoom); zoom < std::floor(c.zoom) + 1; zoom += 0.125) {
+      QList<QRectF> chips, dots;
+      for (qsizetype i = 0; i < laid.size(); ++i) {
+        const QPointF at = worldPixel(c.tags[i].point.position, zoom);
+        chips << PunchTagMarker::chipAround(laid[i].label, laid[i].side, laid[i].lift).translated(at);
+        dots << PunchTagMarker::dotAround().translated(at);
+      }
+      for (qsizetype i = 0; i < chips.size(); ++i)
+        for (qsizetype j = 0; j < chips.size(); ++j) {
+          if (i == j) continue;
+          EXPECT_FALSE(chips[i].intersects(chips[j])) << c.name << " at zoom " << zoom << ": chips " << i << ", " << j;
+          EXPECT_FALSE(chips[i].intersects(dots[j])) << c.name << " at zoom " << zoom << ": chip " << i << ", dot " << j;
+        }
+    }
+  }
+  // Whatever the side, the dot stays on the position (the box's alignment puts it there).
+  for (TagSide side : {S::above, S::below, S::right, S::left}) {
+    const MapMarker m = PunchTagMarker{QStringLiteral("IN 07:32"), false, side}.at(here);
+    const QPointF point(m.size.width() * (1 + m.alignment.x()) / 2, m.size.height() * (1 + m.alignment.y()) / 2);
+    const QRectF dot = PunchTagMarker::dotAround().translated(point);
+    EXPECT_TRUE(QRectF(QPointF(), m.size).contains(dot)) << int(side);
+    EXPECT_FALSE(PunchTagMarker::chipAround(QStringLiteral("IN 07:32"), side).translated(point).intersects(dot))
+        << int(side);
+  }
 }
 
 TEST(MapPiecesShots, ThePiecesAtPhoneAndDesktopSizesInBothDirections) {

@@ -519,6 +519,33 @@ TEST(DayRouteScreen, TheSheetTellsTheDayShiftByShift) {
   ASSERT_TRUE(waitFor([&] { return s->findChild<QWidget*>("route-empty-refresh") != nullptr; }));
 }
 
+TEST(DayRouteScreen, ThePunchTagsAreLaidOutAgainAtEachWholeZoom) {
+  Harness h;
+  std::unique_ptr<QWidget> frame(pobitest::destinationFrame(
+      *h.c, {390, 844}, "Hannah",
+      new AdminDayRouteScreen(*h.c, {.workerId = QStringLiteral("hannah"), .workerName = QStringLiteral("Hannah Hughes")})));
+  frame->resize(390, 844);
+  frame->show();
+  RouteMap* route = nullptr;
+  ASSERT_TRUE(waitFor([&] {
+    route = frame->findChild<AdminDayRouteScreen*>()->findChild<RouteMap*>();
+    return route && route->geometryReady() && route->map() && route->map()->markerBox("route-person-pin");
+  }));
+  QTest::qWait(100);  // the first fit has run
+  PobiMap* map = route->map();
+  const GeoPoint centre = map->camera().center;
+  map->moveTo({centre, 16.2});
+  QTest::qWait(50);
+  // Within one whole zoom the layers stay; the next whole zoom brings new ones.
+  const int passes = map->layerPasses();
+  map->moveTo({centre, 16.8});
+  QTest::qWait(50);
+  EXPECT_EQ(map->layerPasses(), passes);
+  map->moveTo({centre, 17.1});
+  QTest::qWait(50);
+  EXPECT_GT(map->layerPasses(), passes);
+}
+
 TEST(DayRouteScreen, TheWorkersNameLeadsToTheirBoardOnPhoneAndDesktop) {
   Harness h;
   for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {

@@ -338,6 +338,24 @@ QSizeF PunchTagMarker::tagSize(const QString& label) {
   return {std::ceil(textWidth(tagStyle(false), label)) + 2 * L::kTagHPad, L::kTagHeight};
 }
 
+QRectF PunchTagMarker::chipAround(const QString& label, TagSide side, int lift) {
+  const QSizeF s = tagSize(label);
+  const double reach = L::kPunchDot / 2 + L::kPunchGap;
+  switch (side) {
+    case TagSide::below:
+      return {-s.width() / 2, reach, s.width(), s.height()};
+    case TagSide::right:
+      return {reach, -s.height() / 2, s.width(), s.height()};
+    case TagSide::left:
+      return {-reach - s.width(), -s.height() / 2, s.width(), s.height()};
+    case TagSide::above:
+      break;
+  }
+  return {-s.width() / 2, -reach - s.height() - lift * (s.height() + L::kTagStackGap), s.width(), s.height()};
+}
+
+QRectF PunchTagMarker::dotAround() { return {-L::kPunchDot / 2, -L::kPunchDot / 2, L::kPunchDot, L::kPunchDot}; }
+
 void PunchTagMarker::tagOnly(QPainter& p, const QRectF& box, const QString& label, bool isClockOut) {
   const AppColorRoles& c = AppTheme::colors();
   const QSizeF s = tagSize(label);
@@ -351,17 +369,31 @@ void PunchTagMarker::tagOnly(QPainter& p, const QRectF& box, const QString& labe
   p.restore();
 }
 
-QSizeF PunchTagMarker::size() const {
-  const QSizeF tag = tagSize(label);
-  return {std::max(tag.width(), L::kPunchDot) + 4, tag.height() + L::kPunchGap + L::kPunchDot + 2};
+namespace {
+
+// The chip and the dot around the position at (0, 0), with room for the antialiased edges.
+QRectF drawnAround(const PunchTagMarker& m) {
+  return PunchTagMarker::chipAround(m.label, m.side, m.lift).united(PunchTagMarker::dotAround()).adjusted(-2, -2, 2, 2);
 }
+
+}  // namespace
+
+QSizeF PunchTagMarker::size() const { return drawnAround(*this).size(); }
 
 void PunchTagMarker::paint(QPainter& p, const QRectF& box) const {
   const AppColorRoles& c = AppTheme::colors();
-  const QSizeF tag = tagSize(label);
-  tagOnly(p, QRectF(box.left(), box.top(), box.width(), tag.height()), label, isClockOut);
-  const QRectF dot(box.center().x() - L::kPunchDot / 2, box.top() + tag.height() + L::kPunchGap, L::kPunchDot,
-                   L::kPunchDot);
+  const QPointF at = box.topLeft() - drawnAround(*this).topLeft();
+  const QRectF chip = chipAround(label, side, lift).translated(at);
+  const QRectF dot = dotAround().translated(at);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  // A lifted chip hangs from its dot on a thin line, so it still reads as that dot's.
+  if (lift > 0) {
+    p.setPen(QPen(c.ink, 1.5));
+    p.drawLine(QPointF(at.x(), chip.bottom()), QPointF(at.x(), dot.top() + 1));
+  }
+  p.restore();
+  tagOnly(p, chip, label, isClockOut);
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QPen(isClockOut ? QColor(Qt::white) : c.ink, 2.5));
@@ -371,12 +403,11 @@ void PunchTagMarker::paint(QPainter& p, const QRectF& box) const {
 }
 
 MapMarker PunchTagMarker::at(const GeoPoint& point) const {
-  const QSizeF s = size();
   // The dot's centre sits on the position.
-  const double dotCentre = tagSize(label).height() + L::kPunchGap + L::kPunchDot / 2;
-  const double alignY = (dotCentre - s.height() / 2) / (s.height() / 2);
+  const QRectF around = drawnAround(*this);
+  const QPointF alignment(-2 * around.left() / around.width() - 1, -2 * around.top() / around.height() - 1);
   PunchTagMarker copy = *this;
-  return MapMarker{point, s, QPointF(0, alignY), [copy](QPainter& p, const QRectF& box) { copy.paint(p, box); }, {}};
+  return MapMarker{point, around.size(), alignment, [copy](QPainter& p, const QRectF& box) { copy.paint(p, box); }, {}};
 }
 
 // --------------------------------------------------------------------------------------------------

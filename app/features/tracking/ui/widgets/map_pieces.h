@@ -37,6 +37,7 @@ inline constexpr double kTagHeight = 18;
 inline constexpr double kTagHPad = 7;
 inline constexpr double kPunchDot = 12;
 inline constexpr double kPunchGap = 3;
+inline constexpr double kTagStackGap = 2;  // between a lifted tag and the level under it
 inline constexpr double kPinWidth = 90;
 inline constexpr double kPinHeight = 68;
 inline constexpr double kPinDisc = 42;
@@ -121,12 +122,21 @@ class MapFilterPill : public QWidget {
   QVariantAnimation* anim_ = nullptr;
 };
 
-// A clock-in or clock-out point: a dot at the position and its tag chip above it.
+// Where a punch tag's chip sits around its dot.
+enum class TagSide { above, below, right, left };
+
+// A clock-in or clock-out point: a dot at the position and its tag chip beside it, above unless
+// another tag is in the way.
 struct PunchTagMarker {
   QString label;
   bool isClockOut = false;
+  TagSide side = TagSide::above;
+  int lift = 0;  // above only: chip heights higher, for a tag no side has room for
 
   [[nodiscard]] static QSizeF tagSize(const QString& label);
+  // The chip's and the dot's boxes around the position at (0, 0).
+  [[nodiscard]] static QRectF chipAround(const QString& label, TagSide side, int lift = 0);
+  [[nodiscard]] static QRectF dotAround();
   // The tag chip alone, centred in `box`.
   static void tagOnly(QPainter& p, const QRectF& box, const QString& label, bool isClockOut);
   [[nodiscard]] QSizeF size() const;
