@@ -1,6 +1,6 @@
 // The assistant's timed round: reminders on their days, the office's briefing and alerts, each once
-// a day in the organisation's zone. The round is run here at chosen moments of tomorrow, which the
-// fixture's own timer, on today's clock, never reaches.
+// a day in the organisation's zone. The round is run here at chosen moments of tomorrow. The fixture's
+// own timer runs on today's clock and may brief the office for today meanwhile: those are left out.
 #include <gtest/gtest.h>
 
 #include "tests/backend/support/backend_support.h"
@@ -28,12 +28,18 @@ void roundAt(const std::string& time) {
   pobitest::asSuperuser("select pobi_meta.run_due_assistant(" + tomorrowAt(time) + ")");
 }
 
+const std::string kTomorrow = "((now() at time zone 'Europe/London')::date + 1)";
+
+// Leaves out a briefing the backend's own timer gave for today.
+const std::string kNotToday = " and not exists (select 1 from public.assistant_briefing_jobs x "
+                              "where x.conversation_id::text = n.data ->> 'conversation_id' and x.day <> " + kTomorrow + ")";
+
 // The member's assistant rows as "type|title|body" (alerts with their rule and count), by type and title.
 std::string told(const TestMember& m) {
   return superuserValue(
       "select coalesce(string_agg(type || '|' || title || '|' || coalesce(body, '') || "
       "coalesce('|' || (data ->> 'rule') || ':' || (data ->> 'count'), ''), ' / ' order by type, title, body), '') "
-      "from public.notifications where user_id = $1 and type like 'assistant\\_%'",
+      "from public.notifications n where user_id = $1 and type like 'assistant\\_%'" + kNotToday,
       {m.id});
 }
 
@@ -106,16 +112,19 @@ TEST(AssistantTimed, RemindersBriefingsAndAlertsGoOutOnceADayToWhomTheyBelong) {
   // The briefing is a conversation of its own that the notification opens.
   EXPECT_EQ(superuserValue("select c.kind || '|' || m.role || '|' || m.content from public.assistant_briefing_jobs b "
                            "join public.assistant_conversations c on c.id = b.conversation_id "
-                           "join public.assistant_messages m on m.conversation_id = c.id where b.user_id = $1",
+                           "join public.assistant_messages m on m.conversation_id = c.id where b.user_id = $1 and b.day = " +
+                               kTomorrow,
                            {ada.id}),
             "briefing|assistant|" + today);
   EXPECT_EQ(superuserValue("select count(*)::text from public.notifications n join public.assistant_briefing_jobs b "
-                           "on b.conversation_id::text = n.data ->> 'conversation_id' where n.user_id = $1",
+                           "on b.conversation_id::text = n.data ->> 'conversation_id' where n.user_id = $1 and b.day = " +
+                               kTomorrow,
                            {ada.id}),
             "1");
   // Each member reads only their own log.
+  const std::string day = superuserValue("select " + kTomorrow + "::text");
   auto seen = [&](const TestMember& m, const std::string& table) {
-    auto r = m.client().get(table + "?select=user_id");
+    auto r = m.client().get(table + "?select=user_id" + (table == "assistant_briefing_jobs" ? "&day=eq." + day : ""));
     EXPECT_EQ(r.status, 200) << r.body;
     return r.json().size();
   };
@@ -133,7 +142,7 @@ TEST(AssistantTimed, RemindersBriefingsAndAlertsGoOutOnceADayToWhomTheyBelong) {
   EXPECT_EQ(told(max), "assistant_alert|2 flats not started yet||flats_not_started:2 / "
                        "assistant_alert|Rose 3: 3 issues today||problem_flat:3 / "
                        "assistant_reminder|Reminder|Order gloves");
-  EXPECT_EQ(superuserValue("select count(*)::text from public.notifications where user_id = $1 and type like 'assistant\\_%'",
+  EXPECT_EQ(superuserValue("select count(*)::text from public.notifications n where user_id = $1 and type like 'assistant\\_%'" + kNotToday,
                            {ada.id}),
             "4");
 
