@@ -1,6 +1,7 @@
 // The office's months tab with its highlights and PDF, the highlights card's words and layout, and
 // the homes' month card and highlights on the days they show; with screenshots and a rendered page.
 #include "app/core/auth/auth_providers.h"
+#include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/people/data/people_repository.h"
@@ -201,6 +202,12 @@ TEST(HighlightsCard, WordsNamesAndWhereTheFigureGoes) {
   EXPECT_EQ(highlightNames(t, people({"Ann", "Bo", "Cy"})), t.prideNamesTwo(QStringLiteral("Ann, Bo"), QStringLiteral("Cy")));
   HighlightLine improved{.kind = HighlightKind::mostImproved, .from = 3.8, .to = 4.6};
   EXPECT_EQ(highlightValue(t, improved), t.prideValueImproved(QStringLiteral("3.8"), QStringLiteral("4.6")));
+  {
+    const auto ar = lookupAppLocalizations(L10nLocale(QStringLiteral("ar")));
+    const QString value = highlightValue(*ar, improved);
+    EXPECT_TRUE(value.contains(QStringLiteral(" \u2190 "))) << "the Arabic arrow points to the later figure";
+    EXPECT_EQ(readingDirection(value, Qt::RightToLeft), Qt::RightToLeft) << "the earlier figure is read first";
+  }
   improved.to.reset();
   improved.rise = 0.75;
   EXPECT_EQ(highlightValue(t, improved), t.prideValueRise(QStringLiteral("0.8")));

@@ -147,7 +147,12 @@ QString highlightValue(const AppLocalizations& t, const HighlightLine& line) {
       if (line.count) return t.prideValueRated(oneDecimal(line.avg.value_or(0), loc), whole(*line.count, loc));
       return t.prideValueAvg(oneDecimal(line.avg.value_or(0), loc));
     case HighlightKind::mostImproved:
-      if (line.from && line.to) return t.prideValueImproved(oneDecimal(*line.from, loc), oneDecimal(*line.to, loc));
+      if (line.from && line.to) {
+        // Two numbers round an arrow hold no letter that sets a direction: in Arabic the mark makes the
+        // line read right to left, so the earlier figure comes first and the arrow points to the later.
+        const QString value = t.prideValueImproved(oneDecimal(*line.from, loc), oneDecimal(*line.to, loc));
+        return loc.startsWith(QLatin1String("ar")) ? QChar(0x200F) + value : value;
+      }
       return t.prideValueRise(oneDecimal(line.rise.value_or(0), loc));
     case HighlightKind::mostOnTime: return t.prideValueOnTime(whole(line.pct.value_or(0), loc));
     case HighlightKind::longestStreak: return t.prideValueStreak(whole(line.n.value_or(0), loc));
