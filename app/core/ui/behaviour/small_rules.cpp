@@ -7,6 +7,7 @@
 #include "platform/ui/navigator.h"
 
 #include <QFile>
+#include <QKeyEvent>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
@@ -73,6 +74,10 @@ double InkPillMetrics::widthOf(const QWidget*, const QString& label) {
 bool canBeNudged(const Profile* profile, const QString& myId) {
   if (!profile || !profile->active()) return false;
   return profile->id() != myId;
+}
+
+bool isRefreshKey(const QKeyEvent* e) {
+  return e->key() == Qt::Key_F5 || (e->key() == Qt::Key_R && (e->modifiers() & Qt::ControlModifier));
 }
 
 }  // namespace app

@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+class QKeyEvent;
 class QWidget;
 
 namespace app {
@@ -75,5 +76,8 @@ namespace InkPillMetrics {
 
 // Whether a member may be sent a nudge about work left undone.
 [[nodiscard]] bool canBeNudged(const Profile* profile, const QString& myId);
+
+// The desktop's pull to refresh: F5 or Ctrl+R.
+[[nodiscard]] bool isRefreshKey(const QKeyEvent* e);
 
 }  // namespace app

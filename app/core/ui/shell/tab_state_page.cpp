@@ -1,6 +1,7 @@
 #include "app/core/ui/shell/tab_state_page.h"
 
 #include "app/core/theme/app_theme.h"
+#include "app/core/ui/behaviour/small_rules.h"
 #include "app/core/ui/feedback/patient_busy.h"
 
 #include <QKeyEvent>
@@ -43,7 +44,7 @@ void TabStatePage::resizeEvent(QResizeEvent* e) {
 }
 
 void TabStatePage::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F5 || (e->key() == Qt::Key_R && e->modifiers() & Qt::ControlModifier)) {
+  if (isRefreshKey(e)) {
     runRefresh();
     return;
   }

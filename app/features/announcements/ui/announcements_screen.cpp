@@ -7,6 +7,7 @@
 #include "app/core/theme/app_type.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/work_clock.h"
+#include "app/core/ui/behaviour/small_rules.h"
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
@@ -16,9 +17,9 @@
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/prompts/sheet_menu.h"
+#include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/split_page.h"
-#include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/failure_reason.h"
@@ -403,7 +404,7 @@ AnnouncementsScreen::AnnouncementsScreen(pobi::ProviderContainer& providers, QWi
 
 void AnnouncementsScreen::keyPressEvent(QKeyEvent* e) {
   // The desktop's pull to refresh.
-  if (e->key() == Qt::Key_F5 || (e->key() == Qt::Key_R && e->modifiers() & Qt::ControlModifier)) {
+  if (isRefreshKey(e)) {
     invalidateAnnouncements(this);
     return;
   }

@@ -6,6 +6,7 @@
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/behaviour/action_guards.h"
+#include "app/core/ui/behaviour/small_rules.h"
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/feedback/app_feedback.h"
@@ -266,7 +267,7 @@ void ChatHomeScreen::showEvent(QShowEvent* e) {
 
 void ChatHomeScreen::keyPressEvent(QKeyEvent* e) {
   // The desktop's pull to refresh.
-  if (e->key() == Qt::Key_F5 || (e->key() == Qt::Key_R && e->modifiers() & Qt::ControlModifier)) {
+  if (isRefreshKey(e)) {
     container_.invalidate(channelSummariesProvider);
     container_.invalidate(chatPinsWarmupProvider);
     return;

@@ -7,6 +7,7 @@
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/viewer_clock.h"
 #include "app/core/time/work_clock.h"
+#include "app/core/ui/behaviour/small_rules.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
@@ -147,7 +148,7 @@ NotificationInboxScreen::NotificationInboxScreen(pobi::ProviderContainer& contai
 
 void NotificationInboxScreen::keyPressEvent(QKeyEvent* e) {
   // The desktop's pull to refresh.
-  if (e->key() == Qt::Key_F5 || (e->key() == Qt::Key_R && e->modifiers() & Qt::ControlModifier)) {
+  if (isRefreshKey(e)) {
     invalidateInboxIn(container_);
     return;
   }

@@ -5,32 +5,33 @@
 #include "app/core/theme/app_type.h"
 #include "app/core/time/viewer_clock.h"
 #include "app/core/time/work_clock.h"
-#include "app/core/ui/sheets/liquid_glass_sheet.h"
+#include "app/core/ui/behaviour/focus_reveal.h"
+#include "app/core/ui/behaviour/small_rules.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
+#include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/cards/request_card_shell.h"
+#include "app/core/ui/cards/request_pane.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/feedback/app_states.h"
 #include "app/core/ui/forms/segment_track.h"
 #include "app/core/ui/prompts/sheet_menu.h"
+#include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/shell/page_width.h"
-#include "app/core/ui/shell/split_page.h"
-#include "app/core/ui/cards/request_pane.h"
-#include "app/core/ui/buttons/pills.h"
-#include "app/core/ui/behaviour/focus_reveal.h"
-#include "platform/ui/desktop.h"
-#include "platform/ui/navigator.h"
 #include "app/core/ui/shell/pobi_bars.h"
+#include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/failure_reason.h"
 #include "app/features/scheduling/data/scheduling_providers.h"
-#include "app/features/scheduling/ui/schedule_pieces.h"
 #include "app/features/scheduling/ui/availability_view.h"
 #include "app/features/scheduling/ui/request_list_parts.h"
+#include "app/features/scheduling/ui/schedule_pieces.h"
 #include "app/features/shells/ui/shell_frame.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/navigator.h"
 #include "platform/ui/watch_scope.h"
 
 #include <QHBoxLayout>
@@ -201,7 +202,7 @@ void AdminTimeOffScreen::resizeEvent(QResizeEvent* e) {
 
 void AdminTimeOffScreen::keyPressEvent(QKeyEvent* e) {
   // The desktop's pull to refresh: every scheduling list loads again.
-  if (e->key() == Qt::Key_F5 || (e->key() == Qt::Key_R && e->modifiers() & Qt::ControlModifier)) {
+  if (isRefreshKey(e)) {
     scheduling_providers::invalidateSchedulingCaches(container_);
     return;
   }

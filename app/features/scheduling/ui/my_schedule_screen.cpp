@@ -9,6 +9,7 @@
 #include "app/core/time/signature_format.h"
 #include "app/core/time/viewer_clock.h"
 #include "app/core/time/work_clock.h"
+#include "app/core/ui/behaviour/small_rules.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/cards/home_door.h"
@@ -28,10 +29,10 @@
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/failure_reason.h"
 #include "app/features/scheduling/data/scheduling_providers.h"
-#include "app/features/scheduling/ui/schedule_month_screen.h"
-#include "app/features/scheduling/ui/schedule_pieces.h"
 #include "app/features/scheduling/logic/schedule_rules.h"
 #include "app/features/scheduling/ui/availability_view.h"
+#include "app/features/scheduling/ui/schedule_month_screen.h"
+#include "app/features/scheduling/ui/schedule_pieces.h"
 #include "app/features/scheduling/ui/swap_request_sheet.h"
 #include "app/features/shells/ui/shell_frame.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
@@ -183,7 +184,7 @@ void MyScheduleScreen::setTab(MyScheduleTab tab) {
 
 void MyScheduleScreen::keyPressEvent(QKeyEvent* e) {
   // The desktop's pull to refresh: every scheduling list loads again.
-  if (e->key() == Qt::Key_F5 || (e->key() == Qt::Key_R && e->modifiers() & Qt::ControlModifier)) {
+  if (isRefreshKey(e)) {
     scheduling_providers::invalidateSchedulingCaches(container_);
     return;
   }

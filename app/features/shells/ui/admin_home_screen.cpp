@@ -1,12 +1,13 @@
 #include "app/features/shells/ui/admin_home_screen.h"
 
-#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/username_nudge_banner.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/viewer_clock.h"
 #include "app/core/time/work_clock.h"
+#include "app/core/ui/behaviour/small_rules.h"
 #include "app/core/ui/cards/section_card.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/shell/page_width.h"
@@ -14,17 +15,11 @@
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/ui/workday/home_greeting.h"
-#include "app/features/announcements/ui/announcement_banner.h"
-#include "app/features/assistant/ui/assistant_home_bar.h"
-#include "app/features/assistant/ui/guide/guide_screen.h"
 #include "app/features/admin/data/attention_cache.h"
 #include "app/features/admin/data/get_started_data.h"
 #include "app/features/admin/data/home_day_providers.h"
 #include "app/features/admin/data/needs_you_hidden.h"
 #include "app/features/admin/logic/home_counts.h"
-#include "app/features/pride/ui/months/home_month_cards.h"
-#include "app/features/tasks/data/task_providers.h"
-#include "app/features/tasks/logic/task_editor_rules.h"
 #include "app/features/admin/logic/needs_you_day.h"
 #include "app/features/admin/logic/start_progress.h"
 #include "app/features/admin/ui/get_started_card.h"
@@ -33,6 +28,10 @@
 #include "app/features/admin/ui/notifications_ask.h"
 #include "app/features/admin/ui/right_now_card.h"
 #include "app/features/admin/ui/tool_grid.h"
+#include "app/features/announcements/ui/announcement_banner.h"
+#include "app/features/assistant/ui/assistant_home_bar.h"
+#include "app/features/assistant/ui/guide/guide_screen.h"
+#include "app/features/assistant/ui/warm_assistant.h"
 #include "app/features/housekeeping/data/housekeeping_providers.h"
 #include "app/features/maintenance/data/maintenance_providers.h"
 #include "app/features/orders/data/drafts_repository.h"
@@ -43,16 +42,18 @@
 #include "app/features/pride/ui/badge_watch.h"
 #include "app/features/pride/ui/birthdays.h"
 #include "app/features/pride/ui/milestone_cards.h"
+#include "app/features/pride/ui/months/home_month_cards.h"
 #include "app/features/scheduling/data/scheduling_providers.h"
 #include "app/features/scheduling/ui/admin_time_off_screen.h"
 #include "app/features/settings/data/org_settings.h"
 #include "app/features/shells/ui/shell_frame.h"
 #include "app/features/stock/logic/stock_subtitle.h"
 #include "app/features/stock/ui/stock_hub_screen.h"
+#include "app/features/tasks/data/task_providers.h"
+#include "app/features/tasks/logic/task_editor_rules.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/timesheets/data/shift_edit_repository.h"
 #include "app/features/tracking/ui/warm_map.h"
-#include "app/features/assistant/ui/warm_assistant.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/prefs/prefs.h"
 #include "platform/ui/navigator.h"
@@ -122,7 +123,7 @@ void AdminHomeScreen::showEvent(QShowEvent* e) {
 
 void AdminHomeScreen::keyPressEvent(QKeyEvent* e) {
   // The desktop's pull to refresh.
-  if (e->key() == Qt::Key_F5 || (e->key() == Qt::Key_R && e->modifiers() & Qt::ControlModifier)) {
+  if (isRefreshKey(e)) {
     refresh();
     return;
   }

@@ -6,6 +6,7 @@
 #include "app/core/theme/app_type.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/work_clock.h"
+#include "app/core/ui/behaviour/small_rules.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/cards/section_card.h"
@@ -31,6 +32,7 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
@@ -209,6 +211,7 @@ QList<std::pair<QString, int>> StockCountScreen::changesOf(
 StockCountScreen::StockCountScreen(pobi::ProviderContainer& providers, StockLocation place, QWidget* parent)
     : QWidget(parent), providers_(providers), place_(std::move(place)) {
   setObjectName(QStringLiteral("stock-count-screen"));
+  setFocusPolicy(Qt::StrongFocus);
   const AppLocalizations& t = uiTexts(this);
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
@@ -861,6 +864,15 @@ QCoro::Task<void> StockCountScreen::removeHere(StockItem item) {
     const AppLocalizations& tx = uiTexts(self);
     AppFeedback::error(self, tx.commonCouldNotRemove(failureReason(tx, error)));
   }
+}
+
+void StockCountScreen::keyPressEvent(QKeyEvent* e) {
+  // The desktop's pull to refresh.
+  if (isRefreshKey(e)) {
+    providers_.invalidate(stockLinesProvider(place_.id));
+    return;
+  }
+  QWidget::keyPressEvent(e);
 }
 
 }  // namespace app

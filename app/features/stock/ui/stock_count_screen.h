@@ -39,6 +39,7 @@ class StockCountScreen : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void render();

@@ -3,6 +3,7 @@
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/ui/behaviour/small_rules.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_states.h"
@@ -21,6 +22,7 @@
 
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -48,6 +50,7 @@ QList<StockItem> generalOf(const QList<StockItem>& items) {
 StockItemsScreen::StockItemsScreen(pobi::ProviderContainer& providers, QWidget* parent)
     : QWidget(parent), providers_(providers) {
   setObjectName(QStringLiteral("stock-items-screen"));
+  setFocusPolicy(Qt::StrongFocus);
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
   view_ = new AsyncView([this] { providers_.invalidate(stockItemsProvider); }, uiTexts(this).stockItemsLoadFailed(), 4);
@@ -343,6 +346,15 @@ QCoro::Task<void> StockItemsScreen::remove(StockItem item) {
   if (self) --self->writes_;
   c->invalidate(stockItemsProvider);
   c->invalidate(stockLinesProvider);
+}
+
+void StockItemsScreen::keyPressEvent(QKeyEvent* e) {
+  // The desktop's pull to refresh.
+  if (isRefreshKey(e)) {
+    providers_.invalidate(stockItemsProvider);
+    return;
+  }
+  QWidget::keyPressEvent(e);
 }
 
 }  // namespace app

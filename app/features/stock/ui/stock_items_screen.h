@@ -34,6 +34,9 @@ class StockItemsScreen : public QWidget, public PushedPageActions {
   // A drop: the item at `from` goes to `to` (counted in the resulting order).
   void drop(int from, int to);
 
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+
  private:
   void watched();
   void refresh();

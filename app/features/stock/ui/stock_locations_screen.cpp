@@ -6,32 +6,33 @@
 #include "app/core/theme/app_type.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/work_clock.h"
+#include "app/core/ui/behaviour/small_rules.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/cards/home_door.h"
 #include "app/core/ui/cards/section_card.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_states.h"
+#include "app/core/ui/forms/frame_list.h"
+#include "app/core/ui/forms/glass_pickers.h"
+#include "app/core/ui/forms/glass_rows.h"
+#include "app/core/ui/forms/segment_track.h"
 #include "app/core/ui/prompts/sheet_menu.h"
+#include "app/core/ui/sheets/liquid_glass_sheet.h"
+#include "app/core/ui/sheets/pop_sheet.h"
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/failure_reason.h"
-#include "app/core/ui/cards/home_door.h"
-#include "app/core/ui/forms/frame_list.h"
-#include "app/core/ui/forms/glass_pickers.h"
-#include "app/core/ui/forms/glass_rows.h"
-#include "app/core/ui/forms/segment_track.h"
-#include "app/core/ui/sheets/liquid_glass_sheet.h"
-#include "app/core/ui/sheets/pop_sheet.h"
 #include "app/features/housekeeping/ui/widgets/reorder_handle.h"
-#include "app/features/stock/ui/stock_items_screen.h"
 #include "app/features/stock/data/stock_providers.h"
 #include "app/features/stock/lost_found/data/lost_found_repository.h"
 #include "app/features/stock/lost_found/ui/lost_found_form_screen.h"
 #include "app/features/stock/lost_found/ui/lost_found_screen.h"
 #include "app/features/stock/ui/stock_count_screen.h"
+#include "app/features/stock/ui/stock_items_screen.h"
 #include "app/features/stock/ui/widgets/stock_pieces.h"
 #include "app/features/stock/ui/widgets/stock_screen_parts.h"
 #include "app/l10n/app_localizations.h"
@@ -40,6 +41,7 @@
 #include "platform/ui/watch_scope.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -263,6 +265,7 @@ QCoro::Task<std::optional<StockPlaceChoice>> showStockPlaceSheet(QWidget* contex
 StockLocationsScreen::StockLocationsScreen(pobi::ProviderContainer& providers, QWidget* parent)
     : QWidget(parent), providers_(providers) {
   setObjectName(QStringLiteral("stock-locations-screen"));
+  setFocusPolicy(Qt::StrongFocus);
   const AppLocalizations& t = uiTexts(this);
   root_ = new QVBoxLayout(this);
   root_->setContentsMargins(0, 0, 0, 0);
@@ -543,6 +546,15 @@ QCoro::Task<void> StockLocationsScreen::retire(StockLocation place) {
     const AppLocalizations& tx = uiTexts(self);
     AppFeedback::error(self, tx.commonCouldNotRemove(failureReason(tx, error)));
   }
+}
+
+void StockLocationsScreen::keyPressEvent(QKeyEvent* e) {
+  // The desktop's pull to refresh.
+  if (isRefreshKey(e)) {
+    providers_.invalidate(stockLocationsProvider);
+    return;
+  }
+  QWidget::keyPressEvent(e);
 }
 
 }  // namespace app

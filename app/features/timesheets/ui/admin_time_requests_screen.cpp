@@ -1,5 +1,6 @@
 #include "app/features/timesheets/ui/admin_time_requests_screen.h"
 
+#include "app/core/live/live_invalidations.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -7,6 +8,7 @@
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/behaviour/focus_reveal.h"
+#include "app/core/ui/behaviour/small_rules.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/cards/request_card_shell.h"
@@ -21,7 +23,6 @@
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/ui/workday/signature_line.h"
-#include "app/core/live/live_invalidations.h"
 #include "app/features/scheduling/ui/request_list_parts.h"
 #include "app/features/scheduling/ui/schedule_pieces.h"
 #include "app/features/shells/ui/shell_frame.h"
@@ -194,7 +195,7 @@ void AdminTimeRequestsScreen::resizeEvent(QResizeEvent* e) {
 
 void AdminTimeRequestsScreen::keyPressEvent(QKeyEvent* e) {
   // The desktop's pull to refresh.
-  if (e->key() == Qt::Key_F5 || (e->key() == Qt::Key_R && e->modifiers() & Qt::ControlModifier)) {
+  if (isRefreshKey(e)) {
     if (!showsDecided()) container_.invalidate(pendingShiftEditsProvider);
     container_.invalidate(shiftEditRequestsProvider);
     return;

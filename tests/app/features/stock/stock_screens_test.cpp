@@ -74,10 +74,13 @@ struct Screens {
         .overrides = {profileProvider.overrideWithValue(ProfileValue(me)),
                       stockLinesProvider.overrideWith([self](pobi::Ref&, const QString&) -> QCoro::Task<QList<StockLine>> {
                         if (self->failLines) throw std::runtime_error("no network");
-                        co_return self->lines;
+                        // A copy: the task's result would take a member it is handed.
+                        QList<StockLine> lines = self->lines;
+                        co_return lines;
                       }),
                       stockLocationsProvider.overrideWith([self](pobi::Ref&) -> QCoro::Task<QList<StockLocation>> {
-                        co_return self->places;
+                        QList<StockLocation> places = self->places;
+                        co_return places;
                       }),
                       lostFoundItemsProvider.overrideWith([self](pobi::Ref&) -> QCoro::Task<QList<LostFoundItem>> {
                         ++self->foundReads;
@@ -214,6 +217,32 @@ TEST(StockLocationsScreenStates, WorkersAndManagersSeeTheirOwnControls) {
     s.show(w, new StockLocationsScreen(*s.c));
     EXPECT_TRUE(s.shown(&w.window, "stock-no-locations"));
     EXPECT_TRUE(s.says(&w.window, "No storage areas yet"));
+  }
+}
+
+TEST(StockScreensRefresh, F5OrCtrlRReadsThePlacesAndTheLinesAgain) {
+  StockLocation cupboard{.id = "p1", .name = "Cupboard"};
+  {
+    Screens s("manager");
+    s.places = {cupboard};
+    sheettest::Window w;
+    QWidget* screen = s.show(w, new StockLocationsScreen(*s.c));
+    ASSERT_TRUE(s.shown(&w.window, "stock-location-p1"));
+    s.places.append({.id = "p2", .name = "Van"});
+    QTest::keyClick(screen, Qt::Key_F5);
+    EXPECT_TRUE(s.shown(&w.window, "stock-location-p2"));
+    EXPECT_TRUE(s.shown(&w.window, "stock-location-p1"));
+  }
+  {
+    Screens s("manager");
+    s.lines = {line("a", "Sheets", 5)};
+    sheettest::Window w;
+    QWidget* screen = s.show(w, new StockCountScreen(*s.c, cupboard));
+    ASSERT_TRUE(s.shown(&w.window, "stock-count-a"));
+    s.lines.append(line("b", "Towels", 2));
+    QTest::keyClick(screen, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_TRUE(s.shown(&w.window, "stock-count-b"));
+    EXPECT_TRUE(s.shown(&w.window, "stock-count-a"));
   }
 }
 

@@ -7,6 +7,7 @@
 #include "app/core/theme/app_type.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/work_clock.h"
+#include "app/core/ui/behaviour/small_rules.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/buttons/press_feedback.h"
@@ -358,7 +359,7 @@ void LostFoundScreen::resizeEvent(QResizeEvent* e) {
 
 void LostFoundScreen::keyPressEvent(QKeyEvent* e) {
   // The desktop's pull to refresh.
-  if (e->key() == Qt::Key_F5 || (e->key() == Qt::Key_R && e->modifiers() & Qt::ControlModifier)) {
+  if (isRefreshKey(e)) {
     container_.invalidate(lostFoundItemsProvider);
     return;
   }
