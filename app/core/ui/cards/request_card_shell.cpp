@@ -2,6 +2,7 @@
 
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/ui/behaviour/side_pads.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/paint/shadow_underlay.h"
@@ -88,7 +89,7 @@ void RequestNote::paintEvent(QPaintEvent*) {
 RequestTag::RequestTag(const QString& label, LumoGlyph glyph, QWidget* parent) : QWidget(parent) {
   setFixedHeight(28);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(10, 0, 12, 0);
+  setStartEndMargins(this, row, QMargins(10, 0, 12, 0));
   row->setSpacing(5);
   row->addWidget(new LumoIcon(glyph, 15, AppTheme::colors().accent));
   auto* text = new StyledText(label, [] {

@@ -3,6 +3,7 @@
 #include "app/core/net/offline.h"
 #include "app/core/theme/app_motion.h"
 #include "app/core/theme/app_theme.h"
+#include "app/core/ui/behaviour/side_pads.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/paint/glass_surface.h"
@@ -145,7 +146,7 @@ QWidget* makeFeedbackCard(FeedbackKind kind, std::optional<LumoGlyph> glyph, con
                                                                                : LumoGlyph::info);
   const bool hasLine = words.line.has_value();
   auto* row = new QHBoxLayout(card);
-  row->setContentsMargins(12, 11, action ? 4 : 12, 11);
+  setStartEndMargins(card, row, QMargins(12, 11, action ? 4 : 12, 11));
   row->setSpacing(0);
   const Qt::Alignment rowAlign = hasLine ? Qt::AlignTop : Qt::AlignVCenter;
   row->addWidget(new ToastChip(kind, shown, card), 0, rowAlign);

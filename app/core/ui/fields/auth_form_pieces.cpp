@@ -2,6 +2,7 @@
 
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/ui/behaviour/side_pads.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/forms/glass_rows.h"
 #include "app/core/ui/forms/tick_row.h"
@@ -185,7 +186,7 @@ PhoneCountrySwitch::PhoneCountrySwitch(PhoneCountry country, std::function<void(
   const QString code = QStringLiteral("+") + dialCodeOf(country);
   const QString sentence = t.phoneFitsCountry(code, phoneCountryName(country, t.localeName()));
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(14, 10 + 10, 10, 10);
+  setStartEndMargins(this, row, QMargins(14, 10 + 10, 10, 10));
   row->setSpacing(10);
   // The dial code in the sentence is set bold, when the sentence holds it as written.
   QString rich = sentence.toHtmlEscaped();

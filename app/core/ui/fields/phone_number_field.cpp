@@ -2,6 +2,7 @@
 
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/ui/behaviour/side_pads.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/fields/auth_form_pieces.h"
 #include "app/core/ui/fields/keyboard_dismiss.h"
@@ -35,7 +36,7 @@ class CountryFace : public QWidget {
  public:
   CountryFace() {
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 0, 10, 0);
+    setStartEndMargins(this, row, QMargins(14, 0, 10, 0));
     row->setSpacing(8);
     flag_ = new CountryFlag(QString(), 24);
     code_ = new QLabel;

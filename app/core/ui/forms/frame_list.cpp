@@ -1,6 +1,7 @@
 #include "app/core/ui/forms/frame_list.h"
 
 #include "app/core/theme/app_theme.h"
+#include "app/core/ui/behaviour/side_pads.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/paint/shadow_underlay.h"
 #include "app/core/ui/paint/ui_paint.h"
@@ -66,31 +67,6 @@ void hline(QPainter& p, double y, double width) {
   p.fillRect(QRectF(0, y, width, 1), AppTheme::colors().hairline);
 }
 
-// Qt keeps a layout's left and right margins where they were set; these pads belong at the start and
-// end, so they swap sides with the host's direction. `pads` reads left as the start.
-class SidePads : public QObject {
- public:
-  SidePads(QWidget* host, QLayout* layout, QMargins pads) : QObject(host), host_(host), layout_(layout), pads_(pads) {
-    host->installEventFilter(this);
-    apply();
-  }
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::LayoutDirectionChange) apply();
-    return false;
-  }
-
- private:
-  void apply() {
-    const QMargins& m = pads_;
-    layout_->setContentsMargins(host_->layoutDirection() == Qt::RightToLeft
-                                    ? QMargins(m.right(), m.top(), m.left(), m.bottom())
-                                    : m);
-  }
-  QWidget* host_;
-  QLayout* layout_;
-  QMargins pads_;
-};
-
 }  // namespace
 
 // ---- the list card
@@ -121,7 +97,7 @@ FrameListCard::FrameListCard(Options o, QWidget* parent) : QWidget(parent), rows
   if (o.title) {
     header_ = new QWidget;
     auto* row = new QHBoxLayout(header_);
-    new SidePads(header_, row, QMargins(16, 14, 12, 12));
+    setStartEndMargins(header_, row, QMargins(16, 14, 12, 12));
     row->setSpacing(8);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
@@ -178,7 +154,7 @@ FrameRow::FrameRow(Options o, QWidget* parent) : QWidget(parent) {
   auto* body = new QWidget;
   body->setMinimumHeight(56);
   auto* row = new QHBoxLayout(body);
-  new SidePads(body, row, QMargins(o.leading ? 8 : 16, 10, 4, 10));
+  setStartEndMargins(body, row, QMargins(o.leading ? 8 : 16, 10, 4, 10));
   row->setSpacing(0);
   if (o.leading) {
     row->addWidget(o.leading, 0, Qt::AlignVCenter);

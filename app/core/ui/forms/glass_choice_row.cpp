@@ -2,6 +2,7 @@
 
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/ui/behaviour/side_pads.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/motion/selection_fade.h"
 #include "app/core/ui/paint/ui_paint.h"
@@ -69,7 +70,7 @@ GlassChoiceRow::GlassChoiceRow(Options o, QWidget* parent) : QWidget(parent), o_
   auto* body = new QWidget;
   body->setMinimumHeight(58);
   auto* row = new QHBoxLayout(body);
-  row->setContentsMargins(12, 7, 16, 7);
+  setStartEndMargins(body, row, QMargins(12, 7, 16, 7));
   row->setSpacing(0);
   row->addWidget(new ChoiceWell(o_.glyph, o_.glyphColour), 0, Qt::AlignVCenter);
   row->addSpacing(13);

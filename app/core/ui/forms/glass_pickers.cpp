@@ -2,6 +2,7 @@
 
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/ui/behaviour/side_pads.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/motion/glass_scroll_fade.h"
@@ -82,7 +83,7 @@ GlassSheetHeader::GlassSheetHeader(Options o, QWidget* parent) : QWidget(parent)
     row->addWidget(close_, 0, Qt::AlignVCenter);
     if (o.subtitle) {
       auto* sub = new QHBoxLayout;
-      sub->setContentsMargins(52, 4, 0, 0);  // under the title, past the well and its gap
+      setStartEndMargins(this, sub, QMargins(52, 4, 0, 0));  // under the title, past the well and its gap
       sub->addWidget(SheetLook::keyedText(*o.subtitle, [] { return AppType::style(400, 13.5, AppTheme::colors().muted); },
                           QStringLiteral("glass-header-subtitle")));
       outer->addLayout(sub);

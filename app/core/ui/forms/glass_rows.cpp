@@ -4,6 +4,7 @@
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/behaviour/action_guards.h"
+#include "app/core/ui/behaviour/side_pads.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/fields/text_controller.h"
@@ -282,7 +283,7 @@ GlassDoorRow::GlassDoorRow(Options o, QWidget* parent) : QWidget(parent) {
   }
   if (o.error) {
     auto* err = new QHBoxLayout;
-    err->setContentsMargins(49, 0, 0, 0);
+    setStartEndMargins(body, err, QMargins(49, 0, 0, 0));
     err->addWidget(new FieldErrorLine(*o.error, o.errorKey, 6));
     outer->addLayout(err);
   }
@@ -325,7 +326,7 @@ FieldErrorLine::FieldErrorLine(const QString& text, const QString& textKey, doub
     : QWidget(parent) {
   setObjectName(QStringLiteral("field-error-line"));
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(4, int(std::lround(top)), 0, 0);
+  setStartEndMargins(this, row, QMargins(4, int(std::lround(top)), 0, 0));
   row->setSpacing(6);
   auto* glyph = new LumoIcon(LumoGlyph::alertCircle, 15, AppTheme::colors().danger);
   // 2 lower than the text's top: the glyph is centred in a box 4 taller than itself.

@@ -2,6 +2,7 @@
 
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/ui/behaviour/side_pads.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/paint/ui_paint.h"
@@ -45,7 +46,7 @@ GlassSelectBox::GlassSelectBox(Options o, QWidget* parent) : QWidget(parent) {
   auto* inner = new QWidget;
   inner->setFixedHeight(52);
   auto* row = new QHBoxLayout(inner);
-  row->setContentsMargins(16, 0, 14, 0);
+  setStartEndMargins(inner, row, QMargins(16, 0, 14, 0));
   row->setSpacing(8);
   const bool set = o.valueSet;
   auto* value = new StyledText(o.value, [set] {

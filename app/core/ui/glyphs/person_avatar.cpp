@@ -5,6 +5,7 @@
 #include "app/core/data/providers_of.h"
 #include "app/core/media/media_cache.h"
 #include "app/core/theme/app_theme.h"
+#include "app/core/ui/behaviour/side_pads.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/accessibility.h"
@@ -225,7 +226,7 @@ QCoro::Task<void> PersonAvatar::load(std::optional<QString> link) {
 PersonHeader::PersonHeader(Options options, QWidget* parent) : QWidget(parent) {
   auto* face = new QWidget;
   auto* row = new QHBoxLayout(face);
-  row->setContentsMargins(0, 0, 8, 0);
+  setStartEndMargins(face, row, QMargins(0, 0, 8, 0));
   row->setSpacing(10);
   row->addWidget(new PersonAvatar({.fill = options.fill,
                                    .ink = options.ink,

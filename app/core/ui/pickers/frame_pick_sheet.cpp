@@ -2,6 +2,7 @@
 
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/ui/behaviour/side_pads.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/forms/frame_list.h"
 #include "app/core/ui/forms/glass_pickers.h"
@@ -110,7 +111,7 @@ FramePickRow::FramePickRow(QWidget* leading, const QString& label, const std::op
   auto* body = new Body(selected);
   auto* row = new QHBoxLayout(body);
   const int vertical = line ? 10 : 6;
-  row->setContentsMargins(leading ? 12 : 16, vertical, 16, vertical);
+  setStartEndMargins(body, row, QMargins(leading ? 12 : 16, vertical, 16, vertical));
   row->setSpacing(0);
   if (leading) {
     row->addWidget(leading, 0, Qt::AlignVCenter);

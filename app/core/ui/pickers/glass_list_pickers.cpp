@@ -2,6 +2,7 @@
 
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/ui/behaviour/side_pads.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/forms/glass_pickers.h"
@@ -87,7 +88,7 @@ PressFeedback* pickRow(const QString& key, QWidget* leading, const QString& titl
   auto* body = new QWidget;
   body->setMinimumHeight(60);
   auto* row = new QHBoxLayout(body);
-  row->setContentsMargins(12, 10, 14, 10);
+  setStartEndMargins(body, row, QMargins(12, 10, 14, 10));
   row->setSpacing(0);
   row->addWidget(leading, 0, Qt::AlignVCenter);
   row->addSpacing(13);

@@ -2,6 +2,7 @@
 
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/ui/behaviour/side_pads.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/forms/frame_list.h"
@@ -148,7 +149,7 @@ void SearchPickerSheet::rebuild() {
       if (picked_.contains(id)) {
         auto* tick = new QWidget;
         auto* t = new QHBoxLayout(tick);
-        t->setContentsMargins(0, 0, 12, 0);
+        setStartEndMargins(tick, t, QMargins(0, 0, 12, 0));
         auto* glyph = new LumoIcon(LumoGlyph::tickBold, 20, AppTheme::colors().accent);
         glyph->setObjectName(QStringLiteral("search-picker-tick"));
         t->addWidget(glyph);

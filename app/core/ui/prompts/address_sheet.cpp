@@ -1,6 +1,7 @@
 #include "app/core/ui/prompts/address_sheet.h"
 
 #include "app/core/theme/app_theme.h"
+#include "app/core/ui/behaviour/side_pads.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/feedback/patient_busy.h"
@@ -119,7 +120,7 @@ void AddressSheet::rebuildRows() {
     o.key = QStringLiteral("address-") + id;
     auto* trailing = new QWidget;
     auto* tl = new QHBoxLayout(trailing);
-    tl->setContentsMargins(0, 0, 12, 0);
+    setStartEndMargins(trailing, tl, QMargins(0, 0, 12, 0));
     if (busy_ == id) {
       PatientBusyOptions busy;
       busy.spinnerSize = 18;

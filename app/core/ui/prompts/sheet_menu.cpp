@@ -4,6 +4,7 @@
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/behaviour/action_guards.h"
+#include "app/core/ui/behaviour/side_pads.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/forms/glass_pickers.h"
 #include "app/core/ui/motion/glass_scroll_fade.h"
@@ -498,9 +499,9 @@ GlassDestinationCard::GlassDestinationCard(Options o, QWidget* parent) : QWidget
   auto* body = new DestinationBody;
   auto* row = new QHBoxLayout(body);
   if (isFull)
-    row->setContentsMargins(16, 16, 14, 16);
+    setStartEndMargins(body, row, QMargins(16, 16, 14, 16));
   else
-    row->setContentsMargins(12, 9, 14, 9);
+    setStartEndMargins(body, row, QMargins(12, 9, 14, 9));
   row->setSpacing(0);
   body->setMinimumHeight(isFull ? 76 : 60);
   const bool lead = o_.glyph || o_.icon;
@@ -657,7 +658,7 @@ class PromptContent : public QWidget {
                    QStringLiteral("sheet-prompt-error"));
     auto* errorRow = new QWidget;
     auto* el = new QVBoxLayout(errorRow);
-    el->setContentsMargins(6, 8, 0, 0);
+    setStartEndMargins(errorRow, el, QMargins(6, 8, 0, 0));
     el->addWidget(error_);
     errorRow_ = errorRow;
     errorRow_->hide();

@@ -4,6 +4,7 @@
 #include "app/core/theme/app_type.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/work_clock.h"
+#include "app/core/ui/behaviour/side_pads.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/glyphs/person_avatar.h"
@@ -68,7 +69,7 @@ NudgePill::NudgePill(bool nudged, std::function<void()> onNudge, const QString& 
   outer->setContentsMargins(0, 0, 0, 0);
   auto* face = new Stadium(nudged);
   auto* row = new QHBoxLayout(face);
-  row->setContentsMargins(nudged ? 12 : 16, 0, nudged ? 14 : 16, 0);
+  setStartEndMargins(face, row, QMargins(nudged ? 12 : 16, 0, nudged ? 14 : 16, 0));
   row->setSpacing(5);
   if (nudged) {
     face->setObjectName(nudgedKey);
@@ -102,7 +103,7 @@ NudgePill::NudgePill(bool nudged, std::function<void()> onNudge, const QString& 
 NotDoneRow::NotDoneRow(Options o, QWidget* parent) : QWidget(parent) {
   auto* face = new QWidget;
   auto* row = new QHBoxLayout(face);
-  row->setContentsMargins(14, 14, 10, 14);
+  setStartEndMargins(face, row, QMargins(14, 14, 10, 14));
   row->setSpacing(0);
   row->addWidget(new PersonAvatar({.fill = AppTheme::colors().ink,
                                    .ink = AppTheme::colors().gold,

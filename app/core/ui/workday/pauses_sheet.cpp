@@ -4,6 +4,7 @@
 #include "app/core/theme/app_type.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/work_clock.h"
+#include "app/core/ui/behaviour/side_pads.h"
 #include "app/core/ui/feedback/sheet_async_view.h"
 #include "app/core/ui/forms/frame_list.h"
 #include "app/core/ui/forms/glass_pickers.h"
@@ -78,7 +79,7 @@ QWidget* pausesList(const QList<WorkPause>& pauses, const QString& zone, const p
     icon->setGeometry(8, 8, 20, 20);
     auto* trailing = new QWidget;
     auto* t = new QHBoxLayout(trailing);
-    t->setContentsMargins(0, 0, 12, 0);
+    setStartEndMargins(trailing, t, QMargins(0, 0, 12, 0));
     auto* length = new StyledText(pauseLengthText(pauseMinutes(pause, now), texts),
                                   [] { return AppType::style(600, 15, AppTheme::colors().inkText); });
     length->setObjectName(QStringLiteral("pause-length"));

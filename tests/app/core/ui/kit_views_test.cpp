@@ -1,7 +1,9 @@
 #include "app/core/theme/app_motion.h"
 #include "app/core/ui/behaviour/focus_reveal.h"
+#include "app/core/ui/behaviour/side_pads.h"
 #include "app/core/ui/buttons/dark_glass_pill.h"
 #include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/cards/request_card_shell.h"
 #include "app/core/ui/datetime/date_wheels.h"
 #include "app/core/ui/datetime/month_grid.h"
 #include "app/core/ui/datetime/time_dial.h"
@@ -9,14 +11,19 @@
 #include "app/core/ui/feedback/patient_busy.h"
 #include "app/core/ui/forms/frame_list.h"
 #include "app/core/ui/forms/glass_choice_row.h"
+#include "app/core/ui/forms/glass_pickers.h"
 #include "app/core/ui/forms/segment_track.h"
+#include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/motion/drag_proxies.h"
+#include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/forms/glass_rows.h"
 #include "app/core/ui/forms/glass_select_box.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/workday/day_navigator.h"
+#include "app/core/ui/workday/not_done_pieces.h"
 #include "tests/support/event_wait.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -215,6 +222,88 @@ TEST(FrameListTest, RowPaddingSitsAtTheStartAndEndInBothDirections) {
       EXPECT_EQ(fromStart(title), 16) << c.name;
     EXPECT_EQ(fromEnd(o.trailing), 4) << c.name;
   }
+}
+
+// Where each child sits, as its distances from the view's start and end edges.
+std::vector<std::pair<int, int>> startEndPlaces(QWidget* view) {
+  std::vector<std::pair<int, int>> places;
+  const bool rtl = view->layoutDirection() == Qt::RightToLeft;
+  for (QWidget* child : view->findChildren<QWidget*>()) {
+    const QRect r(child->mapTo(view, QPoint()), child->size());
+    const int left = r.left(), right = view->width() - 1 - r.right();
+    places.emplace_back(rtl ? right : left, rtl ? left : right);
+  }
+  return places;
+}
+
+TEST(SidePadsTest, KitViewsKeepTheirPaddingAtTheStartInBothDirections) {
+  struct Case {
+    const char* name;
+    std::function<QWidget*()> build;
+  };
+  const Case cases[] = {
+      {"door row with an error",
+       [] {
+         return new GlassDoorRow({.glyph = LumoGlyph::book, .title = QStringLiteral("Storage"),
+                                  .error = QStringLiteral("Pick a room")});
+       }},
+      {"error line", [] { return new FieldErrorLine(QStringLiteral("Pick a room")); }},
+      {"choice row", [] { return new GlassChoiceRow({.title = QStringLiteral("Daily"), .line = QStringLiteral("Each day")}); }},
+      {"select box", [] { return new GlassSelectBox({.label = QStringLiteral("Room"), .value = QStringLiteral("Hall")}); }},
+      {"full destination card",
+       [] {
+         return new GlassDestinationCard(
+             {.label = QStringLiteral("Edit"), .line = QStringLiteral("Flats"), .glyph = LumoGlyph::book});
+       }},
+      {"short destination card",
+       [] { return new GlassDestinationCard({.label = QStringLiteral("Pin"), .glyph = LumoGlyph::book}); }},
+      {"sheet header with a glyph",
+       [] {
+         return new GlassSheetHeader(
+             {.title = QStringLiteral("Rooms"), .subtitle = QStringLiteral("Two"), .glyph = LumoGlyph::book});
+       }},
+      {"person header", [] { return new PersonHeader({.name = QStringLiteral("Ana Lopez")}); }},
+      {"not-done row",
+       [] {
+         return new NotDoneRow({.personName = QStringLiteral("Ana"), .title = QStringLiteral("Flat 1"),
+                                .metaLine = QStringLiteral("10:00"), .nudged = true});
+       }},
+      {"request tag", [] { return new RequestTag(QStringLiteral("Linen"), LumoGlyph::book); }},
+  };
+  // Built in a window of direction `built`, then switched to `shown`.
+  const auto placesOf = [](const Case& c, Qt::LayoutDirection built, Qt::LayoutDirection shown) {
+    QWidget window;
+    window.setLayoutDirection(built);
+    auto* l = new QVBoxLayout(&window);
+    l->setContentsMargins(0, 0, 0, 0);
+    QWidget* view = c.build();
+    l->addWidget(view);
+    l->addStretch(1);
+    window.resize(360, 400);
+    window.show();
+    window.setLayoutDirection(shown);
+    QCoreApplication::processEvents();
+    return startEndPlaces(view);
+  };
+  for (const Case& c : cases) {
+    const auto ltr = placesOf(c, Qt::LeftToRight, Qt::LeftToRight);
+    ASSERT_FALSE(ltr.empty()) << c.name;
+    EXPECT_EQ(placesOf(c, Qt::RightToLeft, Qt::RightToLeft), ltr) << c.name << ", right to left";
+    EXPECT_EQ(placesOf(c, Qt::LeftToRight, Qt::RightToLeft), ltr) << c.name << ", turned right to left";
+    EXPECT_EQ(placesOf(c, Qt::RightToLeft, Qt::LeftToRight), ltr) << c.name << ", turned back left to right";
+  }
+}
+
+TEST(SidePadsTest, SettingAgainReplacesThePads) {
+  QWidget host;
+  host.setLayoutDirection(Qt::RightToLeft);
+  auto* row = new QHBoxLayout(&host);
+  setStartEndMargins(&host, row, QMargins(10, 1, 2, 3));
+  EXPECT_EQ(row->contentsMargins(), QMargins(2, 1, 10, 3));
+  setStartEndMargins(&host, row, QMargins(20, 1, 4, 3));
+  EXPECT_EQ(row->contentsMargins(), QMargins(4, 1, 20, 3));
+  host.setLayoutDirection(Qt::LeftToRight);
+  EXPECT_EQ(row->contentsMargins(), QMargins(20, 1, 4, 3));
 }
 
 TEST(FrameListTest, RowsAndMenuRows) {

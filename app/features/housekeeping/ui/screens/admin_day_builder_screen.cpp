@@ -13,6 +13,7 @@
 #include "app/core/time/viewer_clock.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/behaviour/beside_or_under.h"
+#include "app/core/ui/behaviour/side_pads.h"
 #include "app/core/ui/behaviour/small_rules.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/cards/section_card.h"
@@ -169,7 +170,7 @@ class ReadyCard : public QWidget {
     setObjectName(QStringLiteral("day-ready-card"));
     const AppLocalizations& t = uiTexts(this);
     auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(16, 12, 10, 12);
+    setStartEndMargins(this, l, QMargins(16, 12, 10, 12));
     l->setSpacing(8);
     auto* head = new QHBoxLayout;
     head->setSpacing(10);
@@ -319,7 +320,7 @@ AssignmentCard::AssignmentCard(pobi::ProviderContainer& providers, const Profile
   const AppLocalizations& t = uiTexts(this);
   const DailyAssignment& round = in_.round;
   auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(16, 12, 10, 4);
+  setStartEndMargins(this, l, QMargins(16, 12, 10, 4));
   l->setSpacing(8);
 
   auto* head = new QHBoxLayout;
