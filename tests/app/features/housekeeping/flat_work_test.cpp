@@ -1,7 +1,7 @@
 // The housekeeper's flat work on fakes, offscreen: the start modes of a first tick, one flat at a
 // time, finishing with open lines, the fix of a check's remarks, ticks made without network that show
-// at once and after reopening, lines updated in place, the check sheet's remarks rule; and the
-// screenshots of each screen.
+// at once and after reopening, lines updated in place, the check sheet's remarks rule, the managers'
+// records button; and the screenshots of each screen.
 #include <gtest/gtest.h>
 
 #include "app/core/data/providers_of.h"
@@ -24,6 +24,7 @@
 #include "app/features/housekeeping/ui/widgets/check_clean.h"
 #include "app/features/housekeeping/ui/widgets/checklist_pieces.h"
 #include "app/features/housekeeping/ui/widgets/status_chips.h"
+#include "app/features/place_history/ui/place_history_screen.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
 #include "platform/device/device.h"
 #include "tests/app/core/ui/sheet_test_support.h"
@@ -501,6 +502,67 @@ TEST_F(FlatWorkRig, Screenshots) {
               [[maybe_unused]] auto open = pushDetail(card, new FlatChecklistScreen(*c, card->flat(), today), card->flat().id);
               settle();
             }).size(), 5);
+}
+
+TEST_F(FlatWorkRig, ManagersOpenTheRecordsOfTheFlatOrElseOfItsBuilding) {
+  using Key = PlaceHistoryKey;
+  struct Case {
+    const char* what;
+    AppRole role;
+    std::optional<QString> flatId, buildingId;
+    std::optional<Key> opens;  // none: the bar has no history button
+  } cases[] = {
+      {"manager, flat and building", AppRole::manager, "f1", "b1", Key{.flatId = "f1"}},
+      {"manager, building only", AppRole::manager, std::nullopt, "b1", Key{.buildingId = "b1"}},
+      {"manager, neither", AppRole::manager, std::nullopt, std::nullopt, std::nullopt},
+      {"worker", AppRole::worker, "f1", "b1", std::nullopt},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    round.flats.clear();
+    role = k.role;
+    AssignmentFlat f = place("af1", "Flat 1", Progress::inProgress, 2);
+    f.flatId = k.flatId;
+    f.buildingOptionId = k.buildingId;
+    add(f, 2);
+    start();
+    auto* screen = new FlatChecklistScreen(*c, round.flats[0], today);
+    auto w = host(screen);
+    QWidget* button = screen->findChild<QWidget*>("flat-history");
+    ASSERT_EQ(button != nullptr && button->isVisibleTo(screen), k.opens.has_value());
+    if (k.opens) {
+      EXPECT_EQ(button->toolTip(), "Records");
+      tap(button);
+      settle();
+      sheettest::finishMotion(w->nav);
+      settle();
+      EXPECT_NE(w->window.findChild<PlaceHistoryScreen*>(), nullptr);
+      EXPECT_TRUE(c->exists(placeHistoryProvider(*k.opens)));
+      // A flat with its own id never opens the building's records.
+      EXPECT_EQ(c->exists(placeHistoryProvider(Key{.buildingId = "b1"})), !k.flatId.has_value());
+    }
+    keep = {};
+    w.reset();
+    c.reset();
+  }
+
+  // A manager following a housekeeper's flat: the bar carries the history button.
+  round.flats.clear();
+  role = AppRole::manager;
+  AssignmentFlat f = place("af1", "Flat 1 · Rose Court", Progress::inProgress, 4);
+  f.flatId = "f1";
+  f.housekeeperId = "w2";
+  f.startedAt = pobi::Instant::fromEpochMicros(pobi::Instant::now().epochMicros() - 25 * 60'000'000LL);
+  add(f, 4);
+  start();
+  EXPECT_EQ(pobitest::shootVariants("hk-checklist-manager", [&](const pobitest::ShotVariant&) {
+              auto* frame = new QWidget;
+              ProvidersOf::setScope(frame, c.get());
+              auto* l = new QVBoxLayout(frame);
+              l->setContentsMargins(0, 0, 0, 0);
+              l->addWidget(new FlatChecklistScreen(*c, round.flats[0], today));
+              return frame;
+            }, [this](QWidget*) { settle(); }).size(), 5);
 }
 
 TEST(LeadCard, TheTimeLineOrTheAttentionBandOfFinishedWork) {

@@ -8,6 +8,7 @@
 #include "app/features/maintenance/ui/widgets/new_job_flow.h"
 #include "app/features/housekeeping/logic/check_remarks.h"
 #include "app/features/housekeeping/logic/attention_task.h"
+#include "app/features/place_history/ui/place_history_screen.h"
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/row_cache.h"
@@ -18,13 +19,16 @@
 #include "app/core/theme/flat_work_look.h"
 #include "app/core/time/viewer_clock.h"
 #include "app/core/ui/buttons/pills.h"
+#include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/feedback/app_states.h"
+#include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/sheets/pop_sheet.h"
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/pobi_bars.h"
+#include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/ui/workday/signature_line.h"
@@ -78,6 +82,19 @@ void fillSlot(QWidget* holder, QWidget* child) {
   clearLayout(holder->layout());
   if (child) holder->layout()->addWidget(child);
   holder->setVisible(child != nullptr);
+}
+
+// The app bar's round history button.
+QWidget* flatRecordsButton(const QString& tooltip, std::function<void()> onTap) {
+  auto* icon = new LumoIcon(LumoGlyph::historyClock, 22, AppTheme::colors().inkText);
+  icon->setFixedSize(40, 40);
+  auto* press = new PressFeedback(icon, PressKind::pill);
+  press->setObjectName(QStringLiteral("flat-history"));
+  press->setToolTip(tooltip);
+  press->setAccessibleName(tooltip);
+  setAccessibleRole(press, QAccessible::Button);
+  press->setOnTap(std::move(onTap));
+  return press;
 }
 
 }  // namespace
@@ -295,11 +312,37 @@ void FlatChecklistScreen::markGone() {
 
 void FlatChecklistScreen::renderGone() {
   const AppLocalizations& t = uiTexts(this);
+  showRecordsButton(false);
   tray_->hide();
   scroll_->hide();
   auto* empty = new AppEmptyState(t.flatGoneTitle(), t.flatGoneBody(), LumoGlyph::houseOutline);
   empty->setObjectName(QStringLiteral("flat-gone"));
   page_->addWidget(empty, 1);
+}
+
+// The bar is made again only when its history button comes or goes: a hidden action would still
+// keep the title off the end edge.
+void FlatChecklistScreen::showRecordsButton(bool shown) {
+  if (shown == recordsShown_) return;
+  recordsShown_ = shown;
+  const AppLocalizations& t = uiTexts(this);
+  std::vector<QWidget*> actions;
+  if (shown) {
+    actions.push_back(flatRecordsButton(t.placeRecordsTitle(), [this] { openRecords(); }));
+  }
+  auto* next = new PobiGlassAppBar({.title = af_.placeName(t), .actions = actions});
+  delete page_->replaceWidget(bar_, next);
+  bar_->hide();
+  bar_->deleteLater();
+  bar_ = next;
+}
+
+void FlatChecklistScreen::openRecords() {
+  if (af_.flatId) {
+    [[maybe_unused]] auto run = openPlaceHistory(this, providers_, af_.flatId, std::nullopt);
+  } else if (af_.buildingOptionId) {
+    [[maybe_unused]] auto run = openPlaceHistory(this, providers_, std::nullopt, af_.buildingOptionId);
+  }
 }
 
 void FlatChecklistScreen::render() {
@@ -356,6 +399,7 @@ void FlatChecklistScreen::render() {
   const QString note = noteCleared_ ? QString() : af_.workerNote.value_or(QString()).trimmed();
   const int wrongCount = issues + (note.isEmpty() ? 0 : 1);
 
+  showRecordsButton(manager && (af_.flatId || af_.buildingOptionId));
   bar_->setVisible(true);
   heading_->setVisible(desktop);
   // Lead card.

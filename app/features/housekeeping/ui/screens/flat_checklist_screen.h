@@ -66,6 +66,8 @@ class FlatChecklistScreen : public QWidget {
   void sendIssueNote(const QString& lineId, const QString& note);
   void finish();
   void addItemPhoto(const QString& lineId);
+  // The place history of the flat, else of its building.
+  void openRecords();
 
  protected:
   void resizeEvent(QResizeEvent*) override;
@@ -74,6 +76,7 @@ class FlatChecklistScreen : public QWidget {
   struct Facts;
   void render();
   void renderGone();
+  void showRecordsButton(bool shown);
   void placeTray();
   void followRound();
   void followOutbox(const HkOutboxState& before, const HkOutboxState& now);
@@ -118,6 +121,7 @@ class FlatChecklistScreen : public QWidget {
   bool sendingNote_ = false;
   bool applying_ = false;
   bool offlineCopy_ = false;
+  bool recordsShown_ = false;
   QList<AssignmentChecklistItem> lines_;
   QHash<QString, Profile> namesCopy_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
