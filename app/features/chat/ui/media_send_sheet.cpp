@@ -9,6 +9,7 @@
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
+#include "app/features/chat/ui/conversation/mention_picker.h"
 #include "app/features/chat/ui/photo_crop_page.h"
 #include "app/features/chat/ui/photo_markup_page.h"
 #include "app/l10n/app_localizations.h"
@@ -231,9 +232,18 @@ MediaSendSheet::MediaSendSheet(QList<MediaToSend> items, std::optional<QString> 
   strip_->setFixedHeight(68);
   v->addWidget(strip_);
   auto* bottom = new QWidget;
-  auto* bv = new QVBoxLayout(bottom);
-  bv->setContentsMargins(withFoot(this, QMargins(12, 8, 12, 12)));
+  auto* outer = new QVBoxLayout(bottom);
+  outer->setContentsMargins(withFoot(this, QMargins(12, 8, 12, 12)));
+  outer->setSpacing(8);
+  // The mention picker's room: it pushes the preview up rather than covering the strip.
+  mentionRoom_ = new QWidget;
+  mentionRoom_->hide();
+  outer->addWidget(mentionRoom_);
+  foot_ = new QWidget;
+  auto* bv = new QVBoxLayout(foot_);
+  bv->setContentsMargins(0, 0, 0, 0);
   bv->setSpacing(8);
+  outer->addWidget(foot_);
   if (recipientName_) {
     auto* to = new QHBoxLayout;
     to->setSpacing(6);
@@ -285,6 +295,26 @@ MediaSendSheet::MediaSendSheet(QList<MediaToSend> items, std::optional<QString> 
   for (const MediaToSend& item : items_) measure(item);
   if (!items_.isEmpty()) setCaption(items_.first().caption);
   refresh();
+}
+
+void MediaSendSheet::offerMentions(QList<Profile> members, bool showEveryone) {
+  if (members.isEmpty() && !mentions_) return;
+  if (!mentions_) {
+    mentions_ = new MentionOverlay(caption_, foot_, this);
+    mentions_->setMaxListHeight(130);  // with the card's edges and shadow, 140 at most
+    mentions_->installEventFilter(this);
+  }
+  mentions_->setMembers(std::move(members), showEveryone);
+}
+
+bool MediaSendSheet::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == mentions_ && (e->type() == QEvent::Show || e->type() == QEvent::Hide || e->type() == QEvent::Resize)) {
+    // The overlay stands 4 above the foot; its top 8 are shadow room, which the block's spacing gives.
+    const bool shown = e->type() != QEvent::Hide && mentions_->isVisible();
+    if (shown) mentionRoom_->setFixedHeight(std::max(0, mentions_->height() - 4));
+    mentionRoom_->setVisible(shown);
+  }
+  return QWidget::eventFilter(watched, e);
 }
 
 void MediaSendSheet::measure(const MediaToSend& item) {
@@ -424,10 +454,9 @@ QCoro::Task<std::optional<QList<MediaToSend>>> showMediaSendSheet(QWidget* conte
                                                                   std::optional<QString> recipientName,
                                                                   QList<Profile> members, bool showEveryone,
                                                                   QWidget* toFace) {
-  Q_UNUSED(members);
-  Q_UNUSED(showEveryone);
   Completer<std::optional<QList<MediaToSend>>> done;
   auto* sheet = new MediaSendSheet(std::move(items), std::move(recipientName), toFace);
+  sheet->offerMentions(std::move(members), showEveryone);
   sheet->setOnDone([done](std::optional<QList<MediaToSend>> result) mutable { done.complete(std::move(result)); });
   QObject::connect(sheet, &QObject::destroyed, [done]() mutable { done.complete(std::nullopt); });
   (void)pobi::Navigator::of(context, true)->pushRoute(sheet, pobi::RouteOptions{.kind = pobi::RouteKind::Page});

@@ -18,6 +18,7 @@ class QLineEdit;
 
 namespace app {
 
+class MentionOverlay;
 class PhotoDisc;
 class PhotoPill;
 
@@ -35,6 +36,9 @@ class MediaSendSheet : public QWidget {
   MediaSendSheet(QList<MediaToSend> items, std::optional<QString> recipientName, QWidget* toFace = nullptr,
                  QWidget* parent = nullptr);
   void setOnDone(OnDone onDone) { onDone_ = std::move(onDone); }
+  // "@" in the caption offers these members, and everyone when `showEveryone`; none: no picker.
+  void offerMentions(QList<Profile> members, bool showEveryone);
+  [[nodiscard]] MentionOverlay* mentionOverlay() const { return mentions_; }
   [[nodiscard]] const QList<MediaToSend>& items() const { return items_; }
   [[nodiscard]] int current() const { return current_; }
   [[nodiscard]] QLineEdit* caption() const { return caption_; }
@@ -50,6 +54,7 @@ class MediaSendSheet : public QWidget {
  protected:
   void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   QCoro::Task<void> edit(bool cropping);
@@ -64,6 +69,9 @@ class MediaSendSheet : public QWidget {
   OnDone onDone_;
   QHash<QString, QSizeF> sizes_;  // by the picture's bytes
   QLineEdit* caption_ = nullptr;
+  MentionOverlay* mentions_ = nullptr;
+  QWidget* mentionRoom_ = nullptr;
+  QWidget* foot_ = nullptr;  // the recipient line and the caption row
   QString captionBefore_;
   bool settingCaption_ = false;
   QWidget* top_ = nullptr;
@@ -74,7 +82,7 @@ class MediaSendSheet : public QWidget {
 };
 
 // None when the member leaves without sending; otherwise the items in the order shown, captions as
-// typed. The caption has no mention picker here yet; `members` and `showEveryone` are kept for it.
+// typed. "@" in a caption offers `members`, and everyone when `showEveryone`.
 QCoro::Task<std::optional<QList<MediaToSend>>> showMediaSendSheet(QWidget* context, QList<MediaToSend> items,
                                                                   std::optional<QString> recipientName,
                                                                   QList<Profile> members = {}, bool showEveryone = false,

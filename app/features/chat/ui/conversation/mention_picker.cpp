@@ -11,6 +11,7 @@
 #include "app/l10n/app_localizations.h"
 
 #include <QEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -60,7 +61,7 @@ bool mentionOffersEveryone(const QString& query, const QString& everyoneLabel) {
   return QStringLiteral("all").startsWith(query) || everyoneLabel.toLower().contains(query);
 }
 
-MentionPicker::MentionPicker(Options o, QWidget* parent) : QWidget(parent) {
+MentionPicker::MentionPicker(Options o, QWidget* parent) : QWidget(parent), maxListHeight_(o.maxListHeight) {
   setObjectName(QStringLiteral("chat-mention-picker"));
   const AppLocalizations& t = uiTexts(this);
   column_ = new QWidget;
@@ -98,7 +99,7 @@ MentionPicker::MentionPicker(Options o, QWidget* parent) : QWidget(parent) {
 }
 
 int MentionPicker::cardHeight() const {
-  return std::min(kMaxListHeight, column_->layout()->sizeHint().height());
+  return std::min(maxListHeight_, column_->layout()->sizeHint().height());
 }
 
 void MentionPicker::resizeEvent(QResizeEvent* e) {
@@ -116,17 +117,28 @@ void MentionPicker::paintEvent(QPaintEvent*) {
 
 // --- Overlay ---
 
-MentionOverlay::MentionOverlay(QPlainTextEdit* field, QWidget* anchor, QWidget* parent)
+MentionOverlay::MentionOverlay(QWidget* field, QWidget* anchor, QWidget* parent)
     : QWidget(parent), field_(field), anchor_(anchor) {
   setObjectName(QStringLiteral("chat-mention-overlay"));
   setAttribute(Qt::WA_TranslucentBackground);
   setFocusPolicy(Qt::NoFocus);
   hide();
+  anchor->installEventFilter(this);
+  parent->installEventFilter(this);
+}
+
+MentionOverlay::MentionOverlay(QPlainTextEdit* field, QWidget* anchor, QWidget* parent)
+    : MentionOverlay(static_cast<QWidget*>(field), anchor, parent) {
   connect(field, &QPlainTextEdit::textChanged, this, [this] { refresh(); });
   connect(field, &QPlainTextEdit::cursorPositionChanged, this, [this] { refresh(); });
   connect(field, &QPlainTextEdit::selectionChanged, this, [this] { refresh(); });
-  anchor->installEventFilter(this);
-  parent->installEventFilter(this);
+}
+
+MentionOverlay::MentionOverlay(QLineEdit* field, QWidget* anchor, QWidget* parent)
+    : MentionOverlay(static_cast<QWidget*>(field), anchor, parent) {
+  connect(field, &QLineEdit::textChanged, this, [this] { refresh(); });
+  connect(field, &QLineEdit::cursorPositionChanged, this, [this] { refresh(); });
+  connect(field, &QLineEdit::selectionChanged, this, [this] { refresh(); });
 }
 
 void MentionOverlay::setMembers(QList<Profile> members, bool showEveryone) {
@@ -142,9 +154,17 @@ void MentionOverlay::setMembers(QList<Profile> members, bool showEveryone) {
 }
 
 namespace {
-MentionFieldValue valueOf(const QPlainTextEdit* field) {
-  const QTextCursor c = field->textCursor();
-  return {.text = field->toPlainText(), .selectionBase = c.anchor(), .selectionExtent = c.position()};
+MentionFieldValue valueOf(const QWidget* field) {
+  if (const auto* line = qobject_cast<const QLineEdit*>(field)) {
+    const int caret = line->cursorPosition();
+    // A selection runs from the end away from the caret.
+    int base = caret;
+    if (line->hasSelectedText()) base = line->selectionStart() == caret ? line->selectionEnd() : line->selectionStart();
+    return {.text = line->text(), .selectionBase = base, .selectionExtent = caret};
+  }
+  const QTextCursor c = static_cast<const QPlainTextEdit*>(field)->textCursor();
+  return {.text = static_cast<const QPlainTextEdit*>(field)->toPlainText(), .selectionBase = c.anchor(),
+          .selectionExtent = c.position()};
 }
 }  // namespace
 
@@ -169,7 +189,8 @@ void MentionOverlay::refresh() {
                                     .onPick = [self](const Profile& member) {
                                       if (!self) return;
                                       if (const auto token = mentionTokenFor(member)) self->insert(*token);
-                                    }},
+                                    },
+                                    .maxListHeight = maxListHeight_},
                                    this);
   if (picker->offersNothing()) {
     delete picker;
@@ -189,13 +210,21 @@ void MentionOverlay::insert(const QString& token) {
   const std::optional<MentionQuery> query = activeMentionQuery(value);
   if (!query) return;
   const MentionFieldValue next = insertMention(value, *query, token);
-  QTextCursor c = field_->textCursor();
-  c.beginEditBlock();
-  c.select(QTextCursor::Document);
-  c.insertText(next.text);
-  c.endEditBlock();
-  c.setPosition(int(next.selectionExtent));
-  field_->setTextCursor(c);
+  if (auto* line = qobject_cast<QLineEdit*>(field_.data())) {
+    // Through the field's own editing, so that one undo takes the mention back.
+    line->selectAll();
+    line->insert(next.text);
+    line->setCursorPosition(int(next.selectionExtent));
+  } else {
+    auto* plain = static_cast<QPlainTextEdit*>(field_.data());
+    QTextCursor c = plain->textCursor();
+    c.beginEditBlock();
+    c.select(QTextCursor::Document);
+    c.insertText(next.text);
+    c.endEditBlock();
+    c.setPosition(int(next.selectionExtent));
+    plain->setTextCursor(c);
+  }
   field_->setFocus();
 }
 

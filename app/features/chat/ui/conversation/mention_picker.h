@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QLineEdit;
 class QPlainTextEdit;
 class QScrollArea;
 
@@ -28,11 +29,12 @@ class MentionPicker : public QWidget {
     bool showEveryone = true;
     std::function<void()> onEveryone;
     std::function<void(const Profile&)> onPick;
+    int maxListHeight = kMaxListHeight;
   };
   explicit MentionPicker(Options options, QWidget* parent = nullptr);
   // Nothing fits: no card at all.
   [[nodiscard]] bool offersNothing() const { return rows_ == 0; }
-  // The card's height: its rows, up to 252.
+  // The card's height: its rows, up to the list's cap (252 unless the caller set another).
   [[nodiscard]] int cardHeight() const;
 
  protected:
@@ -41,16 +43,21 @@ class MentionPicker : public QWidget {
 
  private:
   int rows_ = 0;
+  int maxListHeight_ = kMaxListHeight;
   QWidget* column_ = nullptr;
   QScrollArea* scroll_ = nullptr;
 };
 
 // Follows `field` and stands above `anchor` (both inside its parent), across the anchor's width.
+// The field is the composer's, or a one-line field such as a media caption.
 class MentionOverlay : public QWidget {
   Q_OBJECT
  public:
   MentionOverlay(QPlainTextEdit* field, QWidget* anchor, QWidget* parent);
+  MentionOverlay(QLineEdit* field, QWidget* anchor, QWidget* parent);
   void setMembers(QList<Profile> members, bool showEveryone);
+  // The picker's list scrolls past this height.
+  void setMaxListHeight(int height) { maxListHeight_ = height; }
   // The picker shown now; none while no token is typed or nothing fits.
   [[nodiscard]] MentionPicker* picker() const { return picker_; }
   // Puts `token` ("all" for everyone) in place of the typed one, when the caret still stands in it.
@@ -61,12 +68,14 @@ class MentionOverlay : public QWidget {
   void paintEvent(QPaintEvent* e) override;
 
  private:
+  explicit MentionOverlay(QWidget* field, QWidget* anchor, QWidget* parent);
   void refresh();
   void place();
-  QPointer<QPlainTextEdit> field_;
+  QPointer<QWidget> field_;
   QPointer<QWidget> anchor_;
   QList<Profile> members_;
   bool showEveryone_ = true;
+  int maxListHeight_ = MentionPicker::kMaxListHeight;
   QString shownFor_;
   MentionPicker* picker_ = nullptr;
 };

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include "app/features/chat/ui/conversation/mention_picker.h"
+#include "app/features/chat/ui/media_send_sheet.h"
 #include "platform/ui/navigator.h"
 #include <QVBoxLayout>
 #include "app/features/chat/ui/conversation/message_actions.h"
@@ -912,6 +913,69 @@ TEST(ChannelScreenAttach, TheGridsChoicesQueueWhatTheRulesTakeAndSayWhatTheyRefu
     EXPECT_EQ(nav->depth(), 0) << k.what << ": every sheet is gone";
     ChannelScreen::chatFilePicker = {};
     AppFeedback::removeOver();
+  }
+}
+
+// A photo picked as a file goes through the media send sheet; its caption offers the chat's members
+// (everyone only in a group), and the mention picked there is named on the queued message.
+TEST(ChannelScreenAttach, APhotosCaptionMentionsTheChatsMembers) {
+  useEnglish();
+  QTemporaryDir dir;
+  QImage image(64, 48, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  ASSERT_TRUE(image.save(dir.filePath("hall.jpg"), "JPG"));
+  const pobi::PickedFile picked{.name = "hall.jpg", .path = dir.filePath("hall.jpg")};
+  struct Case {
+    const char* what;
+    ChannelKind kind;
+    bool everyoneOffered;
+  };
+  for (const Case& k : {Case{"a group", ChannelKind::custom, true}, Case{"a direct chat", ChannelKind::dm, false}}) {
+    Conversation fx;
+    fx.kind = k.kind;
+    fx.page = {msg("m1", "hannah", 0, "Photo of the hall please")};
+    QWidget window;
+    auto* s = fx.open();
+    auto* nav = new pobi::Navigator(s, &window);
+    auto* l = new QVBoxLayout(&window);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(nav);
+    window.resize(390, 844);
+    window.show();
+    ASSERT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == 1; }));
+    pobi::test::pumpUntil([&] { fx.c->flush(); QCoreApplication::processEvents(); return false; }, 50);
+    ChannelScreen::chatFilePicker = [picked]() -> QCoro::Task<std::optional<pobi::PickedFile>> { co_return picked; };
+    auto* attach = s->findChild<PressFeedback*>("chat-attach");
+    QTest::mouseClick(attach, Qt::LeftButton, {}, attach->rect().center());
+    auto finish = [&] {
+      for (QObject* o : nav->findChildren<QObject*>())
+        if (auto* r = qobject_cast<app::SheetTransition*>(o)) r->route()->finishRun();
+      QCoreApplication::processEvents();
+    };
+    ASSERT_TRUE(pobi::test::pumpUntil([&] { finish(); return nav->findChild<AttachmentGrid*>() != nullptr; })) << k.what;
+    auto* tile = nav->findChild<PressFeedback*>("chat-attach-file");
+    QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+    MediaSendSheet* sheet = nullptr;
+    ASSERT_TRUE(pobi::test::pumpUntil([&] { finish(); sheet = nav->findChild<MediaSendSheet*>(); return sheet != nullptr; }))
+        << k.what;
+    ASSERT_TRUE(pobi::test::pumpUntil([&] { finish(); return sheet->isVisible(); })) << k.what;
+    sheet->caption()->setFocus();
+    QTest::keyClicks(sheet->caption(), "@");
+    ASSERT_TRUE(sheet->mentionOverlay() && sheet->mentionOverlay()->picker()) << k.what;
+    EXPECT_EQ(sheet->mentionOverlay()->picker()->findChild<FrameRow*>("mention-everyone") != nullptr, k.everyoneOffered)
+        << k.what;
+    QTest::keyClicks(sheet->caption(), "har");
+    auto* harry = sheet->mentionOverlay()->picker()->findChild<FrameRow*>("mention-harry");
+    ASSERT_TRUE(harry) << k.what;
+    QTest::mouseClick(harry->press(), Qt::LeftButton, {}, harry->press()->rect().center());
+    QTest::keyClicks(sheet->caption(), "the hall");
+    sheet->send();
+    pobi::test::pumpUntil([&] { finish(); fx.c->flush(); return !fx.queue().isEmpty(); }, 1500);
+    ASSERT_EQ(fx.queue().size(), 1) << k.what;
+    EXPECT_EQ(fx.queue()[0].kind, MessageKind::media);
+    EXPECT_EQ(fx.queue()[0].body, "@harry the hall");
+    EXPECT_EQ(fx.queue()[0].mentions, QStringList({"harry"})) << k.what;
+    ChannelScreen::chatFilePicker = {};
   }
 }
 

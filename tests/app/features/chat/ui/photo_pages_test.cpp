@@ -1,7 +1,9 @@
 // The photo pages over generated pictures: fitting, turning and cropping in pixels, strokes kept in
 // picture coordinates and burnt in at the picture's size, a new JPEG with the original untouched, and
-// the send sheet's captions, removals, edits and sizes; with screenshots.
+// the send sheet's captions, removals, edits, sizes and mentions; with screenshots.
+#include "app/core/ui/forms/frame_list.h"
 #include "app/core/ui/text/ui_texts.h"
+#include "app/features/chat/ui/conversation/mention_picker.h"
 #include "app/features/chat/ui/media_send_sheet.h"
 #include "app/features/chat/ui/photo_crop_page.h"
 #include "app/features/chat/ui/photo_markup_page.h"
@@ -16,6 +18,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -262,11 +265,106 @@ TEST(MediaSend, VideosOfferNoCropAndRemovingTheLastItemCancels) {
   EXPECT_FALSE(*result);
 }
 
+QList<Profile> captionMembers() {
+  return {Profile::fromJson({{"id", "hannah"}, {"org_id", "o1"}, {"role", "worker"}, {"full_name", "Hannah Berg"},
+                             {"username", "hannah"}}),
+          Profile::fromJson({{"id", "harry"}, {"org_id", "o1"}, {"role", "worker"}, {"full_name", "Harry Cole"},
+                             {"username", "harry"}}),
+          Profile::fromJson({{"id", "max"}, {"org_id", "o1"}, {"role", "manager"}, {"full_name", "Max Weber"},
+                             {"username", "max"}})};
+}
+
+// The rows the caption's picker shows now; empty while it is closed.
+QStringList mentionRows(const MediaSendSheet& sheet) {
+  QStringList rows;
+  MentionOverlay* overlay = sheet.mentionOverlay();
+  if (!overlay || !overlay->isVisible() || !overlay->picker()) return rows;
+  for (auto* row : overlay->picker()->findChildren<FrameRow*>())
+    if (row->objectName().startsWith("mention-")) rows << row->objectName();
+  return rows;
+}
+
+TEST(MediaSend, TheCaptionOffersMentionsAndPutsThePickInPlace) {
+  struct Case {
+    const char* what;
+    bool showEveryone;
+    QString typed;
+    QStringList rows;
+  };
+  const std::vector<Case> cases{
+      {"a name's start", true, "Look @ha", {"mention-hannah", "mention-harry"}},
+      {"@ in a group", true, "@", {"mention-everyone", "mention-hannah", "mention-harry", "mention-max"}},
+      {"@ in a direct chat", false, "@", {"mention-hannah", "mention-harry", "mention-max"}},
+      {"'al' in a direct chat", false, "@al", {}},
+      {"an @ glued to a word", true, "mail@ha", {}},
+  };
+  for (const Case& k : cases) {
+    MediaSendSheet sheet({item("a.jpg", Qt::red)}, QStringLiteral("#riverside"));
+    sheet.offerMentions(captionMembers(), k.showEveryone);
+    sheet.resize(390, 844);
+    sheet.show();
+    sheet.caption()->setFocus();
+    QTest::keyClicks(sheet.caption(), k.typed);
+    EXPECT_EQ(mentionRows(sheet), k.rows) << k.what;
+    if (!k.rows.isEmpty()) {
+      const QRect card = sheet.mentionOverlay()->picker()->geometry().translated(sheet.mentionOverlay()->pos());
+      EXPECT_LE(card.bottom(), sheet.caption()->mapTo(&sheet, QPoint()).y()) << k.what << ": above the caption";
+      EXPECT_LE(sheet.mentionOverlay()->height(), 140) << k.what;
+    }
+  }
+
+  // Choosing Harry on the second item's caption puts his username in place; the caption goes with him.
+  std::optional<std::optional<QList<MediaToSend>>> result;
+  MediaSendSheet sheet({item("a.jpg", Qt::red, "first"), item("b.jpg", Qt::green)}, std::nullopt);
+  sheet.setOnDone([&](std::optional<QList<MediaToSend>> r) { result = std::move(r); });
+  sheet.offerMentions(captionMembers(), true);
+  sheet.resize(390, 844);
+  sheet.show();
+  sheet.showItem(1);
+  sheet.caption()->setFocus();
+  QTest::keyClicks(sheet.caption(), "Ask @ha");
+  ASSERT_EQ(mentionRows(sheet), QStringList({"mention-hannah", "mention-harry"}));
+  QCoreApplication::processEvents();
+  const QRect card = sheet.mentionOverlay()->picker()->geometry().translated(sheet.mentionOverlay()->pos());
+  auto* thumb = sheet.findChild<QWidget*>("media-thumb-1");
+  EXPECT_LE(thumb->mapTo(&sheet, QPoint(0, thumb->height())).y(), card.top()) << "the picker makes room, the strip stays";
+  EXPECT_LE(card.bottom(), sheet.caption()->mapTo(&sheet, QPoint()).y());
+  auto* harry = sheet.mentionOverlay()->picker()->findChild<FrameRow*>("mention-harry");
+  QTest::mouseClick(harry->press(), Qt::LeftButton, {}, harry->press()->rect().center());
+  EXPECT_EQ(sheet.caption()->text(), "Ask @harry ");
+  EXPECT_EQ(sheet.caption()->cursorPosition(), 11);
+  EXPECT_TRUE(mentionRows(sheet).isEmpty()) << "the picker closes after the pick";
+  QTest::keyClicks(sheet.caption(), "and @al");
+  auto* everyone = sheet.mentionOverlay()->picker()->findChild<FrameRow*>("mention-everyone");
+  ASSERT_TRUE(everyone);
+  QTest::mouseClick(everyone->press(), Qt::LeftButton, {}, everyone->press()->rect().center());
+  sheet.send();
+  ASSERT_TRUE(result && *result);
+  EXPECT_EQ((*result)->at(0).caption, "first");
+  EXPECT_EQ((*result)->at(1).caption, "Ask @harry and @all ");
+
+  // Without members there is no picker at all.
+  MediaSendSheet alone({item("a.jpg", Qt::red)}, std::nullopt);
+  alone.offerMentions({}, true);
+  EXPECT_EQ(alone.mentionOverlay(), nullptr);
+}
+
 TEST(MediaSend, Screenshots) {
   const PickedPhoto room = photo(quarters(1200, 900));
   pobitest::shootVariants(QStringLiteral("chat-media-send"), [&](const pobitest::ShotVariant&) {
     return new MediaSendSheet({item("a.jpg", QColor(120, 140, 160), "Bathroom done"), MediaToSend{QStringLiteral("room.jpg"), room, std::nullopt, {}, std::nullopt}},
                               QStringLiteral("#riverside"));
+  });
+  pobitest::shootVariants(QStringLiteral("chat-media-send-mention"), [&](const pobitest::ShotVariant&) {
+    auto* sheet = new MediaSendSheet({item("a.jpg", QColor(120, 140, 160)), MediaToSend{QStringLiteral("room.jpg"), room, std::nullopt, {}, std::nullopt}},
+                                     QStringLiteral("#riverside"));
+    sheet->offerMentions(captionMembers(), true);
+    return sheet;
+  }, [](QWidget* w) {
+    auto* sheet = static_cast<MediaSendSheet*>(w);
+    sheet->caption()->setFocus();
+    QTest::keyClicks(sheet->caption(), "Done, @");
+    pobitest::settleView();
   });
   pobitest::shootVariants(QStringLiteral("chat-photo-markup"), [&](const pobitest::ShotVariant&) {
     return new PhotoMarkupPage(room);
