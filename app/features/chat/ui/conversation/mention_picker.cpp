@@ -7,6 +7,7 @@
 #include "app/core/ui/paint/soft_shadow.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/ui_texts.h"
+#include "app/core/util/bidi_isolate.h"
 #include "app/features/chat/logic/mentions.h"
 #include "app/l10n/app_localizations.h"
 
@@ -69,7 +70,9 @@ MentionPicker::MentionPicker(Options o, QWidget* parent) : QWidget(parent), maxL
   v->setContentsMargins(0, 4, 0, 4);
   v->setSpacing(0);
   if (o.showEveryone && mentionOffersEveryone(o.query, t.chatMentionEveryone())) {
-    v->addWidget(new FrameRow({.title = t.chatMentionEveryone(), .line = t.chatMentionEveryoneHint(),
+    // "@all" keeps its own order inside a right-to-left line.
+    const QString hint = joinIsolated(t.localeName(), t.chatMentionEveryoneHint().split(QStringLiteral(" \u00b7 ")));
+    v->addWidget(new FrameRow({.title = t.chatMentionEveryone(), .line = hint,
                                .leading = new EveryoneWell, .onTap = o.onEveryone, .key = QStringLiteral("mention-everyone")}));
     ++rows_;
   }

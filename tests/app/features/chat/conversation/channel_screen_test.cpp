@@ -1679,6 +1679,17 @@ TEST(ChannelScreenActions, AReportAsksForAReasonWithinFiveHundredAndSendsIt) {
   EXPECT_EQ(sent.value("p_reason").toString(), "Wrong flat number");
 }
 
+TEST(ChannelScreenComposer, TheEveryoneHintKeepsTheAtAllInOrderInArabic) {
+  AppLocalizations::setCurrent(std::shared_ptr<const AppLocalizations>(lookupAppLocalizations(L10nLocale("ar"))));
+  MentionPicker picker({.query = QString(), .members = {}, .showEveryone = true});
+  QStringList lines;
+  if (auto* row = picker.findChild<FrameRow*>("mention-everyone"))
+    for (StyledText* text : row->findChildren<StyledText*>()) lines << text->text();
+  useEnglish();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith(u"\u2068@all\u2069"); }))
+      << lines.join(" | ").toStdString();
+}
+
 TEST(ChannelScreenComposer, TheMentionPickerOffersWhoFitsAndPutsThePickInPlace) {
   useEnglish();
   struct Case {
