@@ -10,6 +10,7 @@
 #include "app/core/net/network_health.h"
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/feedback/app_feedback.h"
+#include "app/core/ui/shell/pobi_bars.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/admin/ui/day_confirm_views.h"
@@ -563,6 +564,32 @@ TEST_F(FlatWorkRig, ManagersOpenTheRecordsOfTheFlatOrElseOfItsBuilding) {
               l->addWidget(new FlatChecklistScreen(*c, round.flats[0], today));
               return frame;
             }, [this](QWidget*) { settle(); }).size(), 5);
+
+  // A desktop-size window titles the bar "Flat" and heads the page with the place; a phone titles the
+  // bar with the place. The screen follows the window when it changes form.
+  QWidget frame;
+  ProvidersOf::setScope(&frame, c.get());
+  auto* l = new QVBoxLayout(&frame);
+  l->setContentsMargins(0, 0, 0, 0);
+  auto* screen = new FlatChecklistScreen(*c, round.flats[0], today);
+  l->addWidget(screen);
+  const auto barTitle = [&] {
+    // The bar in use: a bar made again leaves the old one hidden until it is deleted.
+    for (PobiGlassAppBar* bar : screen->findChildren<PobiGlassAppBar*>())
+      if (!bar->isHidden())
+        if (auto* title = bar->findChild<StyledText*>("pobi-top-title")) return title->text();
+    return QString();
+  };
+  for (const auto& [size, title, heading] : {std::tuple{QSize(390, 844), "Flat 1 · Rose Court", false},
+                                             std::tuple{QSize(1280, 800), "Flat", true},
+                                             std::tuple{QSize(390, 844), "Flat 1 · Rose Court", false}}) {
+    frame.resize(size);
+    frame.show();
+    settle();
+    EXPECT_EQ(barTitle(), title) << size.width();
+    EXPECT_EQ(screen->findChild<StyledText*>("checklist-heading")->isVisibleTo(screen), heading) << size.width();
+  }
+  EXPECT_NE(screen->findChild<QWidget*>("flat-history"), nullptr) << "the history button stays with the new bar";
 }
 
 TEST(LeadCard, TheTimeLineOrTheAttentionBandOfFinishedWork) {

@@ -312,7 +312,7 @@ void FlatChecklistScreen::markGone() {
 
 void FlatChecklistScreen::renderGone() {
   const AppLocalizations& t = uiTexts(this);
-  showRecordsButton(false);
+  placeBar(false, desktopBar_);
   tray_->hide();
   scroll_->hide();
   auto* empty = new AppEmptyState(t.flatGoneTitle(), t.flatGoneBody(), LumoGlyph::houseOutline);
@@ -320,17 +320,19 @@ void FlatChecklistScreen::renderGone() {
   page_->addWidget(empty, 1);
 }
 
-// The bar is made again only when its history button comes or goes: a hidden action would still
-// keep the title off the end edge.
-void FlatChecklistScreen::showRecordsButton(bool shown) {
-  if (shown == recordsShown_) return;
-  recordsShown_ = shown;
+// The bar is made again only when its history button comes or goes, or the window changes form: a
+// hidden action would still keep the title off the end edge. A desktop titles it "Flat" and the
+// place's name heads the page instead.
+void FlatChecklistScreen::placeBar(bool records, bool desktop) {
+  if (records == recordsShown_ && desktop == desktopBar_) return;
+  recordsShown_ = records;
+  desktopBar_ = desktop;
   const AppLocalizations& t = uiTexts(this);
   std::vector<QWidget*> actions;
-  if (shown) {
+  if (records) {
     actions.push_back(flatRecordsButton(t.placeRecordsTitle(), [this] { openRecords(); }));
   }
-  auto* next = new PobiGlassAppBar({.title = af_.placeName(t), .actions = actions});
+  auto* next = new PobiGlassAppBar({.title = desktop ? t.flatPaneTitle() : af_.placeName(t), .actions = actions});
   delete page_->replaceWidget(bar_, next);
   bar_->hide();
   bar_->deleteLater();
@@ -399,7 +401,7 @@ void FlatChecklistScreen::render() {
   const QString note = noteCleared_ ? QString() : af_.workerNote.value_or(QString()).trimmed();
   const int wrongCount = issues + (note.isEmpty() ? 0 : 1);
 
-  showRecordsButton(manager && (af_.flatId || af_.buildingOptionId));
+  placeBar(manager && (af_.flatId || af_.buildingOptionId), desktop);
   bar_->setVisible(true);
   heading_->setVisible(desktop);
   // Lead card.
@@ -647,6 +649,12 @@ void FlatChecklistScreen::placeTray() {
 
 void FlatChecklistScreen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
+  // A window that changes form: the bar's title and the page's heading follow it.
+  const bool desktop = pobi::Desktop::of(this);
+  if (desktop != desktopBar_) {
+    placeBar(recordsShown_, desktop);
+    heading_->setVisible(desktop && !gone_);
+  }
   placeTray();
 }
 

@@ -76,7 +76,7 @@ class FlatChecklistScreen : public QWidget {
   struct Facts;
   void render();
   void renderGone();
-  void showRecordsButton(bool shown);
+  void placeBar(bool records, bool desktop);
   void placeTray();
   void followRound();
   void followOutbox(const HkOutboxState& before, const HkOutboxState& now);
@@ -122,6 +122,7 @@ class FlatChecklistScreen : public QWidget {
   bool applying_ = false;
   bool offlineCopy_ = false;
   bool recordsShown_ = false;
+  bool desktopBar_ = false;
   QList<AssignmentChecklistItem> lines_;
   QHash<QString, Profile> namesCopy_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
