@@ -41,7 +41,8 @@ QWidget* tileView(BadgeKind kind, bool earned, const QString& name, const QStrin
     return AppType::style(600, 13, earned ? AppTheme::colors().inkText : AppTheme::colors().muted, 1.25);
   });
   title->setAlignment(Qt::AlignHCenter);
-  title->setMaxLines(2);
+  // A long word of a level's name ("Aufgaben abgezeichnet 50") takes a line of its own.
+  title->setMaxLines(3);
   col->addWidget(title);
   auto* sub = new StyledText(line, [] { return pride_pieces::figures(AppType::style(400, 11, AppTheme::colors().faint, 1.3)); });
   sub->setAlignment(Qt::AlignHCenter);

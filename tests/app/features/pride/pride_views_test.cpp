@@ -262,6 +262,15 @@ TEST(PrideViews, Screenshots) {
   }, [](QWidget* root) {
     if (auto* more = root->findChild<PressFeedback*>(QStringLiteral("badges-show-all"))) more->activate();
   });
+  // The office's tiles: long names wrap to a third line rather than being cut ("Aufgaben abgezeichnet 50").
+  const QList<EarnedBadge> office{earned("d", BadgeKind::problemSolver10, QDate(2031, 2, 1))};
+  const BadgeProgress officeProgress =
+      counters({{"days_in", 200}, {"joined", "2030-08-01"}, {"tasks_given", 18}, {"tasks_signed", 11}, {"deliveries", 4}});
+  pobitest::shootVariants(QStringLiteral("pride-profile-cards-office"), [&](const pobitest::ShotVariant&) {
+    return page(new BadgesCard(office, officeProgress, person("manager", false, false), {}));
+  }, [](QWidget* root) {
+    if (auto* more = root->findChild<PressFeedback*>(QStringLiteral("badges-show-all"))) more->activate();
+  });
   pobitest::shootVariants(QStringLiteral("pride-badge-sheet"), [&](const pobitest::ShotVariant&) {
     QWidget host;
     return page(buildBadgeSheet({.kind = BadgeKind::planner200,
