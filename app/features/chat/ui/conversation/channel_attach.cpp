@@ -2,8 +2,10 @@
 #include "app/features/chat/ui/conversation/channel_screen.h"
 
 #include "app/core/platform/file_pick.h"
+#include "app/core/theme/app_theme.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/ui/feedback/app_feedback.h"
+#include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/chat/data/chat_outbox.h"
@@ -17,6 +19,7 @@
 #include "app/features/chat/ui/conversation/chat_composer.h"
 #include "app/features/chat/ui/conversation/emoji_sheet.h"
 #include "app/features/chat/ui/conversation/poll_sheet.h"
+#include "app/features/chat/ui/group_avatar.h"
 #include "app/features/chat/ui/media_send_sheet.h"
 #include "app/features/tasks/ui/widgets/add_photo_sheet.h"
 #include "app/features/timeclock/data/location_service.h"
@@ -160,8 +163,23 @@ QCoro::Task<void> ChannelScreen::confirmAndSend(QList<MediaToSend> items) {
   QPointer<ChannelScreen> self(this);
   const auto row = summaryNow();
   std::optional<QString> recipient;
-  if (row) recipient = row->title(uiTexts(this), chatProfilesNow(*watch_));
-  auto confirming = showMediaSendSheet(this, std::move(items), recipient, membersNow(), !isDmNow());
+  // The chat's face beside its name: the other member in a direct message, else the chat's picture.
+  QWidget* face = nullptr;
+  if (row) {
+    const ProfilesById profiles = chatProfilesNow(*watch_);
+    recipient = row->title(uiTexts(this), profiles);
+    if (row->kind == ChannelKind::dm) {
+      const Profile* partner = row->otherUserId ? profiles.find(*row->otherUserId) : nullptr;
+      face = new PersonAvatar({.fill = AppTheme::colors().ink,
+                               .ink = AppTheme::colors().gold,
+                               .profile = partner ? std::optional<Profile>(*partner) : std::nullopt,
+                               .name = recipient,
+                               .radius = 11});
+    } else {
+      face = new GroupAvatar({.kind = row->kind, .photoPath = row->photoPath, .radius = 11, .container = &c_});
+    }
+  }
+  auto confirming = showMediaSendSheet(this, std::move(items), recipient, membersNow(), !isDmNow(), face);
   const std::optional<QList<MediaToSend>> confirmed = co_await std::move(confirming);
   if (!self || !confirmed || confirmed->isEmpty()) co_return;
   QList<OutgoingMessage> entries;

@@ -5,15 +5,17 @@
 #include "app/core/live/live_feed.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/feedback/app_feedback.h"
+#include "app/core/ui/glyphs/person_avatar.h"
+#include "app/core/ui/sheets/route_transitions.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/chat/data/chat_outbox.h"
 #include "app/features/chat/data/chat_providers.h"
+#include "app/features/chat/ui/conversation/attachment_grid_sheet.h"
 #include "app/features/chat/ui/conversation/channel_screen.h"
 #include "app/features/chat/ui/conversation/chat_canvas.h"
 #include "app/features/chat/ui/conversation/chat_composer.h"
-#include "app/core/ui/sheets/route_transitions.h"
-#include "app/features/chat/ui/conversation/attachment_grid_sheet.h"
 #include "app/features/chat/ui/conversation/emoji_sheet.h"
+#include "app/features/chat/ui/group_avatar.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include "app/features/chat/ui/conversation/mention_picker.h"
@@ -959,6 +961,9 @@ TEST(ChannelScreenAttach, APhotosCaptionMentionsTheChatsMembers) {
     ASSERT_TRUE(pobi::test::pumpUntil([&] { finish(); sheet = nav->findChild<MediaSendSheet*>(); return sheet != nullptr; }))
         << k.what;
     ASSERT_TRUE(pobi::test::pumpUntil([&] { finish(); return sheet->isVisible(); })) << k.what;
+    // The chat's face stands beside its name: the other member in a direct chat, else the chat's.
+    EXPECT_EQ(sheet->findChild<PersonAvatar*>() != nullptr, k.kind == ChannelKind::dm) << k.what;
+    EXPECT_EQ(sheet->findChild<GroupAvatar*>() != nullptr, k.kind != ChannelKind::dm) << k.what;
     sheet->caption()->setFocus();
     QTest::keyClicks(sheet->caption(), "@");
     ASSERT_TRUE(sheet->mentionOverlay() && sheet->mentionOverlay()->picker()) << k.what;

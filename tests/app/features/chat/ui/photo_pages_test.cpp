@@ -1,7 +1,9 @@
 // The photo pages over generated pictures: fitting, turning and cropping in pixels, strokes kept in
 // picture coordinates and burnt in at the picture's size, a new JPEG with the original untouched, and
 // the send sheet's captions, removals, edits, sizes and mentions; with screenshots.
+#include "app/core/theme/app_theme.h"
 #include "app/core/ui/forms/frame_list.h"
+#include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/chat/ui/conversation/mention_picker.h"
 #include "app/features/chat/ui/media_send_sheet.h"
@@ -352,8 +354,11 @@ TEST(MediaSend, TheCaptionOffersMentionsAndPutsThePickInPlace) {
 TEST(MediaSend, Screenshots) {
   const PickedPhoto room = photo(quarters(1200, 900));
   pobitest::shootVariants(QStringLiteral("chat-media-send"), [&](const pobitest::ShotVariant&) {
+    // A direct message: the other member's face beside their name.
+    auto* face = new PersonAvatar({.fill = AppTheme::colors().ink, .ink = AppTheme::colors().gold,
+                                   .name = QStringLiteral("Hannah Berg"), .radius = 11});
     return new MediaSendSheet({item("a.jpg", QColor(120, 140, 160), "Bathroom done"), MediaToSend{QStringLiteral("room.jpg"), room, std::nullopt, {}, std::nullopt}},
-                              QStringLiteral("#riverside"));
+                              QStringLiteral("Hannah Berg"), face);
   });
   pobitest::shootVariants(QStringLiteral("chat-media-send-mention"), [&](const pobitest::ShotVariant&) {
     auto* sheet = new MediaSendSheet({item("a.jpg", QColor(120, 140, 160)), MediaToSend{QStringLiteral("room.jpg"), room, std::nullopt, {}, std::nullopt}},
