@@ -210,6 +210,17 @@ struct Conversation {
     auto* screen = new ChannelScreen(*c, kChat, true, holder);
     return screen;
   }
+  // The conversation on a navigator in a phone-size window, where its sheets and pages open.
+  pobi::Navigator* openOnNavigator(QWidget& window, ChannelScreen*& screen) {
+    screen = open();
+    auto* nav = new pobi::Navigator(screen, &window);
+    auto* l = new QVBoxLayout(&window);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(nav);
+    window.resize(390, 844);
+    window.show();
+    return nav;
+  }
   bool settle(ChannelScreen* screen, const std::function<bool()>& done) {
     return pobi::test::pumpUntil([&] {
       c->flush();
@@ -809,13 +820,8 @@ TEST(ChannelScreenActions, MoreReactionsOpensTheEmojiSheetAndSendsThePick) {
   Conversation fx;
   fx.page = {msg("m1", "hannah", 0, "Flat 4 is done")};
   QWidget window;
-  auto* s = fx.open();
-  auto* nav = new pobi::Navigator(s, &window);
-  auto* l = new QVBoxLayout(&window);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(nav);
-  window.resize(390, 844);
-  window.show();
+  ChannelScreen* s = nullptr;
+  auto* nav = fx.openOnNavigator(window, s);
   ASSERT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == 1; }));
   const MessageRow row = s->list()->messageModel()->row(0);
   s->openActions(row, window.mapToGlobal(QPoint(100, 300)));
@@ -871,13 +877,8 @@ TEST(ChannelScreenAttach, TheGridsChoicesQueueWhatTheRulesTakeAndSayWhatTheyRefu
     Conversation fx;
     fx.page = {msg("m1", "hannah", 0, "Send me the manual")};
     QWidget window;
-    auto* s = fx.open();
-    auto* nav = new pobi::Navigator(s, &window);
-    auto* l = new QVBoxLayout(&window);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(nav);
-    window.resize(390, 844);
-    window.show();
+    ChannelScreen* s = nullptr;
+    auto* nav = fx.openOnNavigator(window, s);
     ASSERT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == 1; }));
     const std::optional<pobi::PickedFile> picked = k.picked;
     ChannelScreen::chatFilePicker = [picked]() -> QCoro::Task<std::optional<pobi::PickedFile>> { co_return picked; };
@@ -937,13 +938,8 @@ TEST(ChannelScreenAttach, APhotosCaptionMentionsTheChatsMembers) {
     fx.kind = k.kind;
     fx.page = {msg("m1", "hannah", 0, "Photo of the hall please")};
     QWidget window;
-    auto* s = fx.open();
-    auto* nav = new pobi::Navigator(s, &window);
-    auto* l = new QVBoxLayout(&window);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(nav);
-    window.resize(390, 844);
-    window.show();
+    ChannelScreen* s = nullptr;
+    auto* nav = fx.openOnNavigator(window, s);
     ASSERT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == 1; }));
     pobi::test::pumpUntil([&] { fx.c->flush(); QCoreApplication::processEvents(); return false; }, 50);
     ChannelScreen::chatFilePicker = [picked]() -> QCoro::Task<std::optional<pobi::PickedFile>> { co_return picked; };
