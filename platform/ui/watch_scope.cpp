@@ -7,7 +7,16 @@
 namespace pobi {
 
 WatchScope::WatchScope(QObject* owner, ProviderContainer& container, std::function<void()> rebuild)
-    : QObject(owner), m_container(&container), m_rebuild(std::move(rebuild)) {}
+    : QObject(owner), m_container(&container), m_core(container.core()), m_rebuild(std::move(rebuild)) {}
+
+bool WatchScope::containerAlive() const {
+    const auto core = m_core.lock();
+    return core && !core->disposed && core->owner == m_container;
+}
+
+void WatchScope::checkContainer() const {
+    if (!containerAlive()) throw StateError("provider container read after its session ended");
+}
 
 WatchScope::~WatchScope() {
     // Close before anything else goes, so no callback reaches a half-destroyed scope.
@@ -33,6 +42,12 @@ void WatchScope::scheduleRebuild() {
 }
 
 void WatchScope::rebuildNow() {
+    // A rebuild asked for while the session was torn down finds the container gone: nothing to show.
+    if (!containerAlive()) {
+        m_pending = false;
+        m_subs.clear();
+        return;
+    }
     if (m_building) {
         m_pending = true;
         return;

@@ -28,6 +28,7 @@ public:
     // The value now, and a rebuild whenever it changes.
     template <typename P>
     typename P::Value watch(const P& provider) {
+        checkContainer();
         const ProviderId id = provider.id();
         auto it = m_subs.find(id);
         if (it == m_subs.end()) {
@@ -44,6 +45,7 @@ public:
     // The value now, without a dependency.
     template <typename P>
     typename P::Value read(const P& provider) {
+        checkContainer();
         return m_container->read(provider);
     }
 
@@ -56,6 +58,9 @@ public:
     [[nodiscard]] bool rebuildPending() const { return m_pending; }
     [[nodiscard]] int watchedCount() const { return int(m_subs.size()); }
     [[nodiscard]] int rebuildCount() const { return m_rebuilds; }
+    // False once the container was disposed or destroyed: the session it served has ended, and a
+    // widget that outlives it (deleted later, or kept by a sheet) must not read it again.
+    [[nodiscard]] bool containerAlive() const;
 
 private:
     struct Watched {
@@ -65,8 +70,10 @@ private:
     };
 
     void changed(const ProviderId& id);
+    void checkContainer() const;
 
     ProviderContainer* m_container;
+    std::weak_ptr<ContainerCore> m_core;
     std::function<void()> m_rebuild;
     std::unordered_map<ProviderId, Watched, ProviderIdHash> m_subs;
     quint64 m_generation = 0;

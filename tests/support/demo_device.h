@@ -40,17 +40,9 @@ struct DemoMember {
   QString password;
 };
 
-// Seeds the test backend's demo team as scripts/run does and reads the accounts it prints.
-inline std::map<QString, DemoMember> seedDemoTeam() {
-  const QString source = qEnvironmentVariable("POBI_SOURCE_DIR");
-  const QString local = qEnvironmentVariable("POBI_LOCAL_DIR");
-  QProcess seed;
-  seed.start(QStringLiteral("bash"), {source + QStringLiteral("/scripts/backend"), QStringLiteral("seed")});
-  if (!seed.waitForFinished(180'000) || seed.exitCode() != 0) {
-    ADD_FAILURE() << "seed failed: " << seed.readAllStandardError().toStdString();
-    return {};
-  }
-  QFile accounts(local + QStringLiteral("/seed/accounts.txt"));
+// The accounts the last seed of the test backend's demo team printed, by username.
+inline std::map<QString, DemoMember> demoTeamAccounts() {
+  QFile accounts(qEnvironmentVariable("POBI_LOCAL_DIR") + QStringLiteral("/seed/accounts.txt"));
   std::map<QString, DemoMember> out;
   if (!accounts.open(QIODevice::ReadOnly)) return out;
   // role username phone(3 parts) e-mail password
@@ -60,6 +52,18 @@ inline std::map<QString, DemoMember> seedDemoTeam() {
     out[f[1]] = {f[5], f[6]};
   }
   return out;
+}
+
+// Seeds the test backend's demo team as scripts/run does and reads the accounts it prints.
+inline std::map<QString, DemoMember> seedDemoTeam() {
+  const QString source = qEnvironmentVariable("POBI_SOURCE_DIR");
+  QProcess seed;
+  seed.start(QStringLiteral("bash"), {source + QStringLiteral("/scripts/backend"), QStringLiteral("seed")});
+  if (!seed.waitForFinished(180'000) || seed.exitCode() != 0) {
+    ADD_FAILURE() << "seed failed: " << seed.readAllStandardError().toStdString();
+    return {};
+  }
+  return demoTeamAccounts();
 }
 
 // The backend answers "slow down" once one identifier is looked up more than ten times in ten
@@ -84,7 +88,10 @@ struct DemoDevice {
   app::SessionRestart restart;
   std::unique_ptr<QWidget> root;
 
-  DemoDevice(QSize size, const DemoMember& m) {
+  // `language` is the device's chosen language ("ar" lays the window out right to left); empty keeps
+  // the system's.
+  DemoDevice(QSize size, const DemoMember& m, const QString& language = {}) {
+    if (!language.isEmpty()) prefs.setString(QStringLiteral("chosen_language"), language);
     const auto& env = pobitest::backendEnv();
     pobi::AuthOptions auth;
     auth.sessionStore = std::make_shared<app::PrefsSessionStore>(prefs, app::PrefsSessionStore::kSessionKey);

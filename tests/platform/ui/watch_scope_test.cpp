@@ -82,6 +82,27 @@ TEST(WatchScope, NoRebuildAfterTheWidgetIsGone) {
     EXPECT_EQ(builds, 1);
 }
 
+// The session's container goes while a widget that watched it lives on (deleted later, or kept by
+// a sheet): a rebuild asked for then, or forced afterwards, reads nothing from it.
+TEST(WatchScope, NoRebuildReadsAContainerThatIsGone) {
+    for (const bool destroyed : {true, false}) {
+        SCOPED_TRACE(destroyed ? "destroyed" : "disposed");
+        auto c = std::make_unique<pobi::ProviderContainer>();
+        int builds = 0;
+        SumLabel label(*c, &builds);
+        c->notifier(watchedA).set(5);  // a rebuild is now pending
+        ASSERT_TRUE(label.scope->rebuildPending());
+        if (destroyed) c.reset();
+        else c->dispose();
+        EXPECT_FALSE(label.scope->containerAlive());
+        pobi::test::settle();
+        label.scope->rebuildNow();
+        EXPECT_EQ(builds, 1);
+        EXPECT_EQ(label.text(), QStringLiteral("0 + 0 = 0"));
+        EXPECT_THROW(label.scope->read(watchedA), pobi::StateError);
+    }
+}
+
 } // namespace
 
 namespace {

@@ -337,6 +337,9 @@ void AdminLiveMapScreen::layoutTop() {
 void AdminLiveMapScreen::setBodyWidget(QWidget* w) {
   if (w == bodyWidget_) return;
   if (bodyWidget_) {
+    // A body on its way out may still finish a geometry sync; retired, it no longer takes the
+    // search field back into a column that goes with it.
+    if (auto* old = qobject_cast<LiveMapBody*>(bodyWidget_)) old->retire();
     if (bodyWidget_->isAncestorOf(search_)) {
       search_->hide();
       search_->setParent(this);
@@ -635,7 +638,13 @@ size_t LiveMapBody::keyFor() const {
   return k;
 }
 
+void LiveMapBody::retire() {
+  retired_ = true;
+  in_.search = nullptr;
+}
+
 void LiveMapBody::rebuild() {
+  if (retired_) return;
   const QList<GeometryWork> list = work();
   if (cache_->needsSync(list)) scheduleSync();
   if (!ready_ && !list.isEmpty()) {

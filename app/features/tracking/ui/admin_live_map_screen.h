@@ -131,6 +131,8 @@ class LiveMapBody : public QWidget {
     ProfilesById profiles;
   };
   LiveMapBody(pobi::ProviderContainer& providers, bool desktop, QWidget* parent = nullptr);
+  // Once replaced, the body draws nothing more: a sync still running finds it retired.
+  void retire();
   void setInputs(Inputs inputs);
 
   [[nodiscard]] bool desktop() const { return desktop_; }
@@ -193,6 +195,7 @@ class LiveMapBody : public QWidget {
   class PobiMap* map_ = nullptr;
   class MapSheet* sheet_ = nullptr;
   QWidget* skeleton_ = nullptr;
+  bool retired_ = false;
   QWidget* column_ = nullptr;   // header, search field, controls
   QWidget* headerSlot_ = nullptr;
   QWidget* controlsSlot_ = nullptr;

@@ -187,11 +187,21 @@ TEST(TimesheetScreenLive, AnAdminUnlocksTheWeekWithoutAReasonThenClearsANote) {
   }, 20'000)) << "an open week offers the notes";
   notes->activate();
   sheettest::finishMotion(nav);
+  // The note prompt's own field: the unlock prompt's, closed a moment ago, may not be deleted yet.
   GlassEntry* field = nullptr;
-  ASSERT_TRUE(pobitest::waitUntil([&] { return (field = window.findChild<GlassEntry*>()) != nullptr; }, 10'000));
+  ASSERT_TRUE(pobitest::waitUntil([&] {
+    field = nullptr;
+    for (GlassEntry* e : window.findChildren<GlassEntry*>())
+      if (e->isVisible()) field = e;
+    return field != nullptr;
+  }, 10'000));
   EXPECT_EQ(field->text(), "Keys");
   field->setText(QString());
-  sheettest::tap(window.findChild<QWidget*>("sheet-prompt-save"));
+  QWidget* saveNote = nullptr;
+  for (QWidget* w : window.findChildren<QWidget*>("sheet-prompt-save"))
+    if (w->isVisible()) saveNote = w;
+  ASSERT_NE(saveNote, nullptr);
+  sheettest::tap(saveNote);
   EXPECT_TRUE(pobitest::waitUntil([&] {
     return pobitest::superuserValue("select coalesce(manager_note, '(none)') from public.shifts where id = $1", {shift}) ==
            "(none)";

@@ -1,0 +1,122 @@
+// The whole app as each role of the demo team: every destination of the member's shell, at a
+// phone-size and a desktop-size window, in English and in Arabic, each left open for two seconds with
+// the live feed and the screens' timers running, then a change of window form and the sign-out. A
+// crash anywhere fails it; app_walk.sh runs the roles side by side under the heap checks.
+#include "app/core/auth/sign_out.h"
+#include "app/core/ui/shell/shell_screens.h"
+#include "app/core/ui/buttons/press_feedback.h"
+#include "app/features/shells/ui/shell_frame.h"
+#include "app/features/tracking/data/tile_loader.h"
+#include "platform/ui/navigator.h"
+#include "tests/app/features/tracking/tile_server.h"
+#include "tests/backend/support/backend_support.h"
+#include "tests/support/demo_device.h"
+#include "tests/support/screenshots.h"
+
+#include <QPointer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace app_walk {
+
+constexpr int kHoldMs = 2000;
+
+const std::map<QString, pobitest::DemoMember>& team() {
+  // app_walk.sh seeds once for all the roles it runs at once; alone, a case seeds for itself.
+  static const std::map<QString, pobitest::DemoMember> accounts =
+      qEnvironmentVariableIsSet("POBI_WALK_SEEDED") ? pobitest::demoTeamAccounts() : pobitest::seedDemoTeam();
+  return accounts;
+}
+
+// Keeps the window open with everything running.
+void hold(int ms = kHoldMs) { QTest::qWait(ms); }
+
+// Where the walk stands, on stderr, so a crash's log names the screen it happened on.
+void step(const std::string& where, const QString& what) {
+  fprintf(stderr, "walk: %s %s\n", where.c_str(), qPrintable(what));
+}
+
+QString tag(QSize size, const QString& language) {
+  return QStringLiteral("%1x%2-%3").arg(size.width()).arg(size.height()).arg(language);
+}
+
+// Every destination the shell offers the member now, opened in turn: tabs through the shell itself,
+// the rest as the phone's More list and home tools open them (a page over the shell), or through
+// the sidebar on a desktop-size window.
+void walkShell(pobitest::DemoDevice& d, app::ShellKind kind, const std::string& where) {
+  QPointer<app::ShellFrame> frame = d.find<app::ShellFrame>();
+  ASSERT_TRUE(frame) << where;
+  ASSERT_TRUE(pobitest::waitUntil([&] { return frame && !frame->model().tabs.empty(); }, 20'000)) << where;
+  hold();
+  QStringList tabs, places;
+  for (const app::ShellTab& t : frame->model().tabs) tabs << t.id;
+  for (const app::ShellDestination& dest : frame->model().destinations) places << dest.id;
+  EXPECT_FALSE(places.isEmpty()) << where;
+  if (frame->desktopForm()) {
+    for (const QString& id : places) {
+      SCOPED_TRACE(where + " " + id.toStdString());
+      ASSERT_TRUE(frame) << "the shell went away";
+      step(where, id);
+      frame->pick(id);
+      hold();
+    }
+    return;
+  }
+  for (int i = 0; i < tabs.size(); ++i) {
+    SCOPED_TRACE(where + " tab " + tabs[i].toStdString());
+    ASSERT_TRUE(frame) << "the shell went away";
+    step(where, QStringLiteral("tab ") + tabs[i]);
+    frame->selectTab(i);
+    hold();
+  }
+  for (const QString& id : places) {
+    if (tabs.contains(id) || !app::ShellScreens::has(kind, id)) continue;
+    SCOPED_TRACE(where + " page " + id.toStdString());
+    ASSERT_TRUE(frame) << "the shell went away";
+    QPointer<pobi::Navigator> nav = pobi::Navigator::of(frame, true);
+    ASSERT_TRUE(nav);
+    QWidget* screen = app::ShellScreens::make(kind, id, d.container());
+    ASSERT_NE(screen, nullptr);
+    app::ShellFrame::markPlace(screen, id);
+    step(where, QStringLiteral("page ") + id);
+    (void)nav->pushPage(screen, id);
+    hold();
+    if (nav) nav->popToBase();
+    hold(300);
+  }
+}
+
+void walk(const QString& username, app::ShellKind kind) {
+  // The maps draw from a tile service on the loopback, never a real one.
+  trackingtest::TileServer tiles;
+  app::TileSources::overrideForTests(app::TileSources{tiles.tileTemplate(), {}, QStringLiteral("© OpenStreetMap"), {}});
+  ASSERT_TRUE(team().count(username)) << "the demo team has no " << username.toStdString();
+  for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
+    for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
+      const std::string where = username.toStdString() + " " + tag(size, language).toStdString();
+      SCOPED_TRACE(where);
+      pobitest::DemoDevice d(size, team().at(username), language);
+      ASSERT_TRUE(d.pastTheGate()) << where;
+      walkShell(d, kind, where);
+      if (::testing::Test::HasFatalFailure()) return;
+      pobitest::settleView();
+      pobitest::saveScreenshot(d.root.get(), QStringLiteral("walk-%1-%2").arg(username, tag(size, language)), size);
+      // The window changes form (the sidebar comes or goes), then the member signs out from there.
+      step(where, QStringLiteral("resize and sign out"));
+      d.root->resize(size.width() < 700 ? QSize(1280, 800) : QSize(390, 844));
+      hold();
+      const app::AsyncAction signOut = d.container().read(app::signOutProvider);
+      pobitest::run(signOut(), 60'000);
+      EXPECT_TRUE(d.on(QStringLiteral("page-login"))) << where << ": on " << pobitest::currentPage(d.root.get()).toStdString();
+      hold();
+    }
+  }
+}
+
+TEST(AppWalk, Owner) { walk(QStringLiteral("olivia"), app::ShellKind::manager); }
+TEST(AppWalk, Manager) { walk(QStringLiteral("max"), app::ShellKind::manager); }
+TEST(AppWalk, Housekeeper) { walk(QStringLiteral("hannah"), app::ShellKind::worker); }
+TEST(AppWalk, Handyman) { walk(QStringLiteral("hugo"), app::ShellKind::worker); }
+
+}  // namespace app_walk
