@@ -2,7 +2,8 @@
 # Each case leaves what a seed stopped at one of its steps leaves behind; the next seed must finish
 # the team: every member with an account, a profile in the team, the team's flats, and a line in the
 # accounts list whose password signs in by the username's e-mail address and by the phone number.
-# Passwords already handed out stay the same. The very first seed also makes the whole first day.
+# Passwords already handed out stay the same. The very first seed also makes the whole first day,
+# with a past that happened and people who agree with their own records.
 set -euo pipefail
 root="${POBI_SOURCE_DIR:?}"
 state="${POBI_LOCAL_DIR:?the seed runs on the test backend only}"
