@@ -3,6 +3,30 @@
 -- Variable: org (the demo team's id).
 select set_config('seed.org', :'org', false);
 
+-- When a worker's shift of a day starts: at its usual time on any other day; today after the
+-- worker's first clock-in of the day (the next quarter hour, so that clock-in was on time), else
+-- from the hour after next, so nothing planned today has started without anyone. None when that
+-- falls on the next day. demo_schedule.sql plans with it too.
+create or replace function pg_temp.demo_shift_start(p_org uuid, p_worker uuid, p_day date, p_usual time)
+returns timestamptz language plpgsql stable as $$
+declare
+  zone text := public.hk_org_zone(p_org);
+  clocked timestamptz;
+  starts timestamp;
+begin
+  if p_day <> (now() at time zone zone)::date then
+    return (p_day + p_usual) at time zone zone;
+  end if;
+  select min(s.clock_in_at) into clocked from public.shifts s
+   where s.org_id = p_org and s.worker_id = p_worker and (s.clock_in_at at time zone zone)::date = p_day;
+  if clocked is not null then
+    return date_bin('15 minutes', clocked + interval '15 minutes' - interval '1 microsecond',
+                    timestamptz '2000-01-01 00:00+00');
+  end if;
+  starts := greatest(p_day + p_usual, date_trunc('hour', now() at time zone zone) + interval '1 hour');
+  return case when starts::date = p_day then starts at time zone zone end;
+end $$;
+
 do $$
 declare
   org uuid := current_setting('seed.org')::uuid;
@@ -260,7 +284,7 @@ end $$;
 
 -- Published planned shifts that cover places, so setting a status in the day list hands the flat to
 -- the worker planned there: Harry in Old Town today, Hugo's jobs in Mill Court today, Hannah in
--- Riverside tomorrow.
+-- Riverside tomorrow. Today's clock-in of each is the one of that shift.
 do $$
 declare
   org uuid := current_setting('seed.org')::uuid;
@@ -268,6 +292,8 @@ declare
   today date := (now() at time zone public.hk_org_zone(org))::date;
   office uuid := (select created_by from public.organizations where id = org);
   plan record;
+  starts timestamptz;
+  planned uuid;
 begin
   for plan in
     select p.id as worker, v.day, v.kind, v.title,
@@ -283,9 +309,20 @@ begin
   loop
     continue when exists (select 1 from public.planned_shifts s where s.org_id = org and s.worker_id = plan.worker
                           and (s.starts_at at time zone zone)::date = plan.day);
+    starts := pg_temp.demo_shift_start(org, plan.worker, plan.day, time '08:00');
+    continue when starts is null;
     insert into public.planned_shifts (org_id, worker_id, starts_at, ends_at, title, published_at, break_minutes,
                                        created_by, area_option_ids, building_option_ids, assign_kind)
-    values (org, plan.worker, (plan.day + time '08:00') at time zone zone, (plan.day + time '16:00') at time zone zone,
-            plan.title, now(), 30, office, coalesce(plan.areas, '{}'), coalesce(plan.buildings, '{}'), plan.kind);
+    values (org, plan.worker, starts, starts + interval '8 hours', plan.title, now(), 30, office,
+            coalesce(plan.areas, '{}'), coalesce(plan.buildings, '{}'), plan.kind)
+    returning id into planned;
+    update public.shifts s set planned_shift_id = planned
+     where s.org_id = org and s.worker_id = plan.worker and s.planned_shift_id is null
+       and (s.clock_in_at at time zone zone)::date = plan.day;
   end loop;
 end $$;
+
+-- Each flat of a round was put there by whoever made the round.
+update public.assignment_flats af set created_by = da.created_by
+  from public.daily_assignments da
+ where da.id = af.assignment_id and af.org_id = current_setting('seed.org')::uuid and af.created_by is null;

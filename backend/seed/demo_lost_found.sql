@@ -30,7 +30,7 @@ begin
   from (values (hannah, interval '2 hours', 'electronics', 'Black phone', 'Cracked corner, blue case', 'Harbour 3', 0,
                 'storage', main_store),
                (hannah, interval '3 days', 'electronics', 'Phone charger', null, 'Mill 2', 3, 'storage', cupboard),
-               (office, interval '80 days', 'clothes', 'Grey scarf', 'Wool, left on the coat hook', 'Harbour 5', 80,
+               (office, interval '55 days', 'clothes', 'Grey scarf', 'Wool, left on the coat hook', 'Harbour 5', 55,
                 'place', null::uuid))
        as v(who, ago, category, name, description, flat, days, kind, store)
   join public.flats f on f.org_id = org and f.name = v.flat;

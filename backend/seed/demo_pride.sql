@@ -1,7 +1,8 @@
--- The demo team's pride: each housekeeper's first week and the handyman's first week, a ten-in-a-row
--- of the first housekeeper, last month's record of each member and the team's first hundred flats,
--- already earned and seen, so the profile and home show them without waiting for the timer. Made
--- once: a team with badges keeps them. Variable: org.
+-- The demo team's pride: each member's first week (a week after they joined), a ten-in-a-row of the
+-- first housekeeper with the streak behind it, each field worker's streaks, the last two months'
+-- records of each member with figures of their own, and the team's first hundred flats, already
+-- earned and seen, so the profile and home show them without waiting for the timer. Made once: a
+-- team with badges keeps them. Variable: org.
 select set_config('seed.org', :'org', false);
 
 do $$
@@ -18,10 +19,12 @@ begin
   select m.user_id into first_hk from public.org_memberships m join public.profiles p on p.id = m.user_id
    where m.org_id = org and m.active and m.is_housekeeper order by p.full_name limit 1;
 
+  -- The round gives the first week to every member seven days in: the office too.
   insert into public.pride_badges (org_id, user_id, badge, earned_on, seen_at, created_at)
-  select org, m.user_id, 'first_week', today - 20, now() - interval '20 days', now() - interval '20 days'
+  select org, m.user_id, 'first_week', (m.created_at at time zone zone)::date + 7, m.created_at + interval '7 days',
+         m.created_at + interval '7 days'
     from public.org_memberships m
-   where m.org_id = org and m.active and (m.is_housekeeper or m.is_handyman);
+   where m.org_id = org and m.active;
   if first_hk is not null then
     insert into public.pride_badges (org_id, user_id, badge, month, earned_on, seen_at, created_at)
     values (org, first_hk, 'ten_in_row', null, today - 3, now() - interval '3 days', now() - interval '3 days'),
@@ -29,21 +32,30 @@ begin
             now() - interval '1 day');
   end if;
 
-  insert into public.pride_months (org_id, user_id, month, data)
-  select org, m.user_id, last_month, jsonb_build_object(
-           'month', last_month, 'user_id', m.user_id, 'name', p.full_name,
-           'flats', case when m.is_housekeeper then 84 else 0 end, 'days', 19, 'avg', 4.8,
-           'ratings', 12, 'five', 10, 'on_time', 18, 'late', 1, 'first_month', false)
+  -- Streaks of the field workers. Five stars in a row: the first housekeeper's run that earned her
+  -- badge goes on; the other housekeeper's broke today with the four his flat got; the handyman's
+  -- runs on from yesterday's job. On time: the week's clock-ins so far, as the round counts them.
+  insert into public.pride_streaks (org_id, user_id, kind, current, best, last_on)
+  select org, m.user_id, 'five_star', v.current, v.best, today - v.days_ago
     from public.org_memberships m join public.profiles p on p.id = m.user_id
-   where m.org_id = org and m.active
-  on conflict do nothing;
+    join (values ('hannah', 12, 12, 0), ('harry', 0, 6, 0), ('hugo', 4, 9, 1)) v(username, current, best, days_ago)
+      on v.username = p.username
+   where m.org_id = org and m.active and (m.is_housekeeper or m.is_handyman);
+  insert into public.pride_streaks (org_id, user_id, kind, current, best, last_on)
+  select org, m.user_id, 'on_time', c.n, greatest(c.n, v.best), today
+    from public.org_memberships m join public.profiles p on p.id = m.user_id
+    join (values ('hannah', 14), ('harry', 9), ('hugo', 11)) v(username, best) on v.username = p.username
+    cross join lateral (select (pobi_meta.pride_counters(org, m.user_id, now(), date_trunc('month', today)::date)
+                                ->> 'on_time')::int as n) c
+   where m.org_id = org and m.active and m.role = 'worker' and (m.is_housekeeper or m.is_handyman);
 
   insert into public.pride_org_milestones (org_id, milestone, reached_on)
   values (org, 'flats_100', today - 2)
   on conflict do nothing;
 end $$;
 
--- The month before last, so last month's report has a comparison, and last month's highlights.
+-- The last two months' records (the month before last was everyone's first), and last month's
+-- highlights.
 do $$
 declare
   org uuid := current_setting('seed.org')::uuid;
@@ -51,24 +63,32 @@ declare
   last_month date := (date_trunc('month', today) - interval '1 month')::date;
   before date := (date_trunc('month', today) - interval '2 months')::date;
 begin
+  -- Each member's own figures: what they did of the team's work. The owner cleans and mends nothing;
+  -- the manager took a few rounds himself.
   insert into public.pride_months (org_id, user_id, month, data)
-  select org, m.user_id, before, jsonb_build_object(
-           'month', before, 'user_id', m.user_id, 'name', p.full_name,
-           'flats', case when m.is_housekeeper then 71 else 0 end, 'days', 17, 'avg', 4.6,
-           'ratings', 9, 'five', 6, 'on_time', 14, 'late', 3, 'first_month', true)
+  with figures (username, month, flats, days, avg, ratings, five, on_time, late) as (values
+    ('olivia', before, 0, 0, null::numeric, 0, 0, 0, 0), ('olivia', last_month, 0, 0, null, 0, 0, 0, 0),
+    ('max', before, 9, 3, 4.0, 2, 0, 0, 0), ('max', last_month, 12, 4, 4.5, 2, 1, 0, 0),
+    ('hannah', before, 64, 17, 4.7, 8, 6, 15, 2), ('hannah', last_month, 86, 20, 5.0, 11, 11, 20, 0),
+    ('harry', before, 58, 16, 4.4, 7, 4, 13, 3), ('harry', last_month, 71, 18, 4.6, 9, 6, 16, 2),
+    ('hugo', before, 0, 11, 4.5, 4, 3, 10, 1), ('hugo', last_month, 0, 13, 4.8, 6, 5, 12, 1))
+  select org, m.user_id, f.month, jsonb_build_object(
+           'month', f.month, 'user_id', m.user_id, 'name', p.full_name,
+           'flats', f.flats, 'days', f.days, 'avg', f.avg, 'ratings', f.ratings, 'five', f.five,
+           'on_time', f.on_time, 'late', f.late, 'first_month', f.month = before)
     from public.org_memberships m join public.profiles p on p.id = m.user_id
+    join figures f on f.username = p.username
    where m.org_id = org and m.active
   on conflict do nothing;
-  update public.pride_months x set data = x.data || '{"first_month": false}'
-   where x.org_id = org and x.month = last_month;
 
   insert into public.pride_team_highlights (org_id, month, lines)
   select org, last_month, jsonb_build_array(jsonb_build_object(
-           'kind', 'most_flats', 'value', 84,
-           'people', jsonb_build_array(jsonb_build_object('user_id', m.user_id, 'name', p.full_name))))
-    from public.org_memberships m join public.profiles p on p.id = m.user_id
-   where m.org_id = org and m.active and m.is_housekeeper
-   order by p.full_name limit 1
+           'kind', 'most_flats', 'value', (x.data ->> 'flats')::int,
+           'people', jsonb_build_array(jsonb_build_object('user_id', x.user_id, 'name', x.data ->> 'name'))))
+    from public.pride_months x
+   where x.org_id = org and x.month = last_month
+   order by (x.data ->> 'flats')::int desc, x.data ->> 'name'
+   limit 1
   on conflict do nothing;
 end $$;
 
@@ -95,11 +115,11 @@ begin
            now() - make_interval(days => v.ago - 1), now() - make_interval(days => v.ago - 1), office, office,
            now() - make_interval(days => v.ago - 1), '{maintenance}', gen_random_uuid()::text,
            now() - make_interval(days => v.ago - 3)
-      from (values ('Replace the broken kettle', 66), ('Fix the loose towel rail', 60),
-                   ('Unblock the shower drain', 53), ('Replace the bathroom light bulb', 47),
-                   ('Re-grout the kitchen tiles', 41), ('Fix the sticking wardrobe door', 36),
-                   ('Replace the torn shower curtain', 30), ('Repair the dripping kitchen tap', 25),
-                   ('Replace the cracked toilet seat', 19), ('Fix the wobbly dining chair', 14)) v(title, ago)
+      from (values ('Replace the broken kettle', 56), ('Fix the loose towel rail', 51),
+                   ('Unblock the shower drain', 46), ('Replace the bathroom light bulb', 41),
+                   ('Re-grout the kitchen tiles', 36), ('Fix the sticking wardrobe door', 31),
+                   ('Replace the torn shower curtain', 26), ('Repair the dripping kitchen tap', 21),
+                   ('Replace the cracked toilet seat', 17), ('Fix the wobbly dining chair', 14)) v(title, ago)
     returning id)
   insert into public.task_assignees (task_id, profile_id, org_id) select made.id, hugo, org from made;
   insert into public.pride_badges (org_id, user_id, badge, earned_on, seen_at, created_at)

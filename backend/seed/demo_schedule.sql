@@ -1,7 +1,7 @@
--- The demo team's schedule: this week's published shifts around the ones the day list seeds, an open
--- shift to claim, next week's drafts, a template, a swap request, the managers' notes, Hannah's
--- weekly unavailable morning and Harry's time-off request. Made once: a team with a template keeps
--- what it has. Variable: org (the demo team's id).
+-- The demo team's schedule: this week's published shifts around the ones the day list seeds, worked
+-- up to today, an open shift to claim, next week's drafts, a template, a swap request, the managers'
+-- notes, Hannah's weekly unavailable morning and Harry's time-off request. Made once: a team with a
+-- template keeps what it has. Variable: org (the demo team's id).
 select set_config('seed.org', :'org', false);
 
 do $$
@@ -15,6 +15,8 @@ declare
   harry uuid;
   hugo uuid;
   plan record;
+  starts timestamptz;
+  open_day date;
   swap_shift uuid;
 begin
   if exists (select 1 from public.shift_templates where org_id = org) then
@@ -46,17 +48,36 @@ begin
   loop
     continue when exists (select 1 from public.planned_shifts s where s.org_id = org and s.worker_id = plan.worker
                           and (s.starts_at at time zone zone)::date = plan.day);
+    -- demo_housekeeping.sql, which runs first, tells when the day's shift starts.
+    starts := pg_temp.demo_shift_start(org, plan.worker, plan.day, plan.starts);
+    continue when starts is null;
     insert into public.planned_shifts (org_id, worker_id, starts_at, ends_at, title, colour, published_at,
                                        break_minutes, created_by, assign_kind)
-    values (org, plan.worker, (plan.day + plan.starts) at time zone zone,
-            (plan.day + plan.starts + interval '8 hours') at time zone zone, plan.title, plan.colour,
+    values (org, plan.worker, starts, starts + interval '8 hours', plan.title, plan.colour,
             case when not plan.draft then now() end, 30, office, plan.kind);
   end loop;
 
-  -- An open shift on Saturday, published, with to-do lines.
+  -- The days before today were worked: each planned worker clocked in a few minutes early at the
+  -- building and out around the end, as the time clock keeps a shift of a planned day.
+  insert into public.shifts (org_id, worker_id, planned_shift_id, clock_in_at, clock_in_received_at, clock_in_lat,
+                             clock_in_lng, clock_out_at, clock_out_received_at, clock_out_lat, clock_out_lng,
+                             status, tz)
+  select org, w.worker_id, w.id, w.clock_in, w.clock_in, 51.50420, -0.07520, w.clock_out, w.clock_out, 51.50410,
+         -0.07530, 'completed', zone
+    from (select s.id, s.worker_id, s.starts_at - make_interval(mins => 2 + floor(random() * 9)::int) as clock_in,
+                 s.ends_at + make_interval(mins => floor(random() * 16)::int - 5) as clock_out
+            from public.planned_shifts s
+           where s.org_id = org and s.worker_id is not null and s.published_at is not null
+             and (s.starts_at at time zone zone)::date < today and not pobi_meta.plan_clocked_in(s)) w;
+
+  -- An open shift on the coming Saturday, published, with to-do lines.
+  open_day := monday + 5;
+  if ((open_day + time '09:00') at time zone zone) <= now() then
+    open_day := open_day + 7;
+  end if;
   with open_shift as (
     insert into public.planned_shifts (org_id, starts_at, ends_at, title, note, colour, published_at, created_by)
-    values (org, ((monday + 5) + time '09:00') at time zone zone, ((monday + 5) + time '13:00') at time zone zone,
+    values (org, (open_day + time '09:00') at time zone zone, (open_day + time '13:00') at time zone zone,
             'Weekend turnovers', 'Three check-outs before noon.', 'ochre', now(), office)
     returning id)
   insert into public.planned_shift_tasks (org_id, shift_id, label, sort_order)

@@ -22,9 +22,9 @@ begin
   zone := coalesce(zone, 'Europe/London');
   today := (now() at time zone zone)::date;
   select id into boss from public.profiles where org_id = org and role = 'manager' order by full_name limit 1;
-  select id into hannah from public.profiles where org_id = org and full_name = 'Hannah Housekeeper';
-  select id into harry from public.profiles where org_id = org and full_name = 'Harry Housekeeper';
-  select id into hugo from public.profiles where org_id = org and full_name = 'Hugo Handyman';
+  select id into hannah from public.profiles where org_id = org and username = 'hannah';
+  select id into harry from public.profiles where org_id = org and username = 'harry';
+  select id into hugo from public.profiles where org_id = org and username = 'hugo';
   if boss is null or hannah is null or harry is null or hugo is null then
     return;
   end if;

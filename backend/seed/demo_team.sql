@@ -23,7 +23,8 @@ insert into public.organizations (id, name) values (:'org', 'Demo Team') on conf
 insert into public.profiles (id, org_id, full_name, username, role, is_housekeeper, is_handyman, is_owner,
                              timezone, language, hourly_rate)
 select uid, :'org', full_name, username, role, hk, hm, owner, 'Europe/London', 'en', 12.50 from demo_member
-on conflict (id) do update set org_id = excluded.org_id, role = excluded.role, username = excluded.username;
+on conflict (id) do update set org_id = excluded.org_id, role = excluded.role, username = excluded.username,
+  full_name = excluded.full_name;
 
 insert into public.org_memberships (org_id, user_id, role, is_housekeeper, is_handyman)
 select :'org', uid, role, hk, hm from demo_member
@@ -38,6 +39,25 @@ update public.organizations set created_by = (select uid from demo_member where 
 insert into public.org_owners (org_id, user_id)
 select :'org', uid from demo_member where owner
 on conflict do nothing;
+
+-- The team began on the first of the month before last, the owner and the manager that day and the
+-- workers in the days after, so each member's start comes before the records, badges and months the
+-- rest of the seed gives them.
+with began as (
+  select (date_trunc('month', now() at time zone public.hk_org_zone(:'org')) - interval '2 months') as day,
+         public.hk_org_zone(:'org') as zone),
+joined as (
+  select d.uid, ((b.day + make_interval(days => case d.username when 'olivia' then 0 when 'max' then 0
+                                                                when 'hannah' then 2 when 'harry' then 3 else 5 end)
+                  + time '09:00') at time zone b.zone) as at
+  from demo_member d, began b),
+member_rows as (
+  update public.org_memberships m set created_at = j.at from joined j
+  where m.org_id = :'org' and m.user_id = j.uid returning m.user_id)
+update public.profiles p set member_since = j.at from joined j where p.id = j.uid;
+update public.organizations o set created_at = (select min(m.created_at) from public.org_memberships m
+                                                where m.org_id = o.id)
+where o.id = :'org';
 
 -- A second, small organisation of the owner's, so that switching can be tried: the owner and one
 -- housekeeper, who also works in the demo team.

@@ -2,7 +2,8 @@
 # Each case leaves what a seed stopped at one of its steps leaves behind; the next seed must finish
 # the team: every member with an account, a profile in the team, the team's flats, and a line in the
 # accounts list whose password signs in by the username's e-mail address and by the phone number.
-# Passwords already handed out stay the same. The very first seed also makes the whole first day.
+# Passwords already handed out stay the same. The very first seed also makes the whole first day,
+# with a past that happened and people who agree with their own records.
 set -euo pipefail
 root="${POBI_SOURCE_DIR:?}"
 state="${POBI_LOCAL_DIR:?the seed runs on the test backend only}"
@@ -12,9 +13,10 @@ demo_org="00000000-0000-4000-8000-00000000de00"
 . "$state/backend/env"
 
 fail() { echo "seed_resumes: $*" >&2; exit 1; }
+# One query as the superuser, or with no query the statements on the input, in one session.
 sql() {
   "${POBI_PG_BIN:-/usr/lib/postgresql/15/bin}/psql" -X -q -tA -v ON_ERROR_STOP=1 -h "$PGHOST" -p "$PGPORT" \
-    -U "$PGUSER" -d "$PGDATABASE" -c "$1"
+    -U "$PGUSER" -d "$PGDATABASE" ${1:+-c "$1"}
 }
 seed() { bash "$root/scripts/backend" seed >"$seed_dir.log" 2>&1 || { cat "$seed_dir.log" >&2; fail "seed failed"; }; }
 
@@ -94,6 +96,56 @@ check_first_day() {
     awk '{ print $1, $2 }' "$seed_dir/accounts.txt" | grep -qxF "$want" \
       || fail "first seed: the accounts list has no line \"$want\""
   done
+  check_believable
+}
+
+# The team reads as one that has been at work: what the seed puts in the past happened, and what it
+# shows of its people agrees with itself. Each row: what holds, and the rows that would break it.
+check_believable() {
+  local rows=(
+    "no planned shift that has begun reads as missed|public.planned_shifts p where p.org_id = '$demo_org'
+       and (p.missed_at is not null or (p.starts_at + interval '15 minutes' < now()
+            and (p.worker_id is null or not pobi_meta.plan_clocked_in(p))))"
+    "each worker's planned day gone by has its clock-out and a clock-in on time for it|public.planned_shifts p
+       where p.org_id = '$demo_org' and p.worker_id is not null and p.ends_at < now()
+       and not exists (select 1 from public.shifts s where s.planned_shift_id = p.id and s.worker_id = p.worker_id
+                       and s.clock_in_at <= p.starts_at and s.clock_out_at is not null)"
+    "no two members share their initials|(select 1 from public.profiles where org_id = '$demo_org'
+       group by upper(left(full_name, 1) || left(regexp_replace(full_name, '^.* ', ''), 1)) having count(*) > 1) x"
+    "each member joined before their first badge and by the end of their first month's record|public.profiles p
+       join public.org_memberships m on m.user_id = p.id and m.org_id = p.org_id
+       where p.org_id = '$demo_org' and (p.member_since <> m.created_at
+         or exists (select 1 from public.pride_badges b where b.user_id = p.id and b.org_id = p.org_id
+                    and (b.created_at <= m.created_at or b.earned_on <= (m.created_at at time zone 'Europe/London')::date))
+         or exists (select 1 from public.pride_months x where x.user_id = p.id and x.org_id = p.org_id
+                    and (x.month + interval '1 month') at time zone 'Europe/London' <= m.created_at))"
+    "each streak badge has a best streak as long|public.pride_badges b
+       join (values ('ten_in_row', 'five_star', 10), ('thirty_on_time', 'on_time', 30)) v(badge, kind, n) on v.badge = b.badge
+       left join public.pride_streaks s on s.org_id = b.org_id and s.user_id = b.user_id and s.kind = v.kind
+       where b.org_id = '$demo_org' and coalesce(s.best, 0) < v.n"
+    "no two members share a month's figures|(select 1 from public.pride_months where org_id = '$demo_org'
+       group by month, data - 'name' - 'user_id' having count(*) > 1) x"
+    "every flat of a round was put there by a member|public.assignment_flats af
+       where af.org_id = '$demo_org' and not exists (select 1 from public.profiles p
+                                                      where p.id = af.created_by and p.org_id = af.org_id)"
+  )
+  local row
+  for row in "${rows[@]}"; do
+    [ "$(sql "select count(*) from ${row#*|}")" = 0 ] || fail "first seed: not so that ${row%%|*}"
+  done
+  # The timer's next round finds nothing of the seed's past to tell anyone.
+  local told
+  told="$(sql <<SQL | tail -n 1
+begin;
+select pobi_meta.mark_missed_shifts(now() + interval '1 minute') \g /dev/null
+select pobi_meta.run_due_pride(now()) \g /dev/null
+select coalesce(string_agg(distinct type, ' ' order by type), 'nothing') from public.notifications
+ where org_id = '$demo_org' and type in ('planned_shift_missed', 'planned_shift_missed_you', 'badge_earned',
+                                         'monthly_report', 'org_milestone', 'team_highlights');
+rollback;
+SQL
+)"
+  [ "$told" = nothing ] || fail "first seed: the next timed round tells of the seed's past: $told"
 }
 
 nothing_yet

@@ -1,6 +1,7 @@
 // The week board in the app against the local backend with the demo team: the demo manager opens the
-// schedule place and finds the seeded week on the board, on the desktop and on a phone; he plans a
-// shift for Hannah next week and publishes the week, and Hannah's own schedule shows it only then.
+// schedule place and finds the seeded week on the board, worked so far, on the desktop and on a phone;
+// he plans a shift for Hannah next week and publishes the week, and Hannah's own schedule shows it
+// only then.
 #include "app/core/legal/terms_gate.h"
 #include "app/core/session/intro_done.h"
 #include "app/core/session/session_restart.h"
@@ -89,6 +90,21 @@ TEST(WeekBoardE2e, TheDemoManagerFindsTheSeededWeekOnTheBoard) {
   // The seed plans this week's Monday, Wednesday and Friday.
   ASSERT_TRUE(pobitest::waitUntil([&] { return cardsOn(*board) > 0; }, 20'000));
   EXPECT_NE(board->findChild<QWidget*>(QStringLiteral("sched-column-0")), nullptr);
+  // The days so far were worked, Harry's running shift among them: no card reads missed.
+  ASSERT_TRUE(pobitest::waitUntil([&] {
+    for (int i = 0; i < 7; ++i)
+      if (board->model().cell(i).loading) return false;
+    return true;
+  }, 20'000));
+  int onTime = 0;
+  for (int i = 0; i < 7; ++i)
+    for (const app::DayCard& card : board->model().cell(i).cards)
+      for (const app::ShiftCardInput& s : card.shifts) {
+        EXPECT_NE(s.attendance, app::Attendance::missed)
+            << s.name.toStdString() << " " << board->model().cell(i).day.toString(Qt::ISODate).toStdString();
+        onTime += s.attendance == app::Attendance::onTime ? 1 : 0;
+      }
+  EXPECT_GT(onTime, 0);
   pobitest::saveScreenshot(d.root.get(), QStringLiteral("week-board-demo-1280x800-en"), QSize(1280, 800));
   // The phone form shows the selected day under the chips.
   d.root->resize(390, 844);

@@ -100,7 +100,7 @@ TEST(LiveMapE2e, TheDemoManagerPicksHannahOnTheMapAndOpensHerDayRoute) {
   QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, row->height() / 2));
   QPointer<app::AdminDayRouteScreen> route;
   ASSERT_TRUE(pobitest::waitUntil([&] { return (route = shown<app::AdminDayRouteScreen>(d.root.get())) != nullptr; }, 20'000));
-  EXPECT_EQ(route->title(), "Hannah Housekeeper");
+  EXPECT_EQ(route->title(), "Hannah Price");
   // A map on its way out (replaced, not yet deleted) is not the one shown.
   const auto shownRouteMap = [&]() -> app::RouteMap* {
     if (!route) return nullptr;
