@@ -71,6 +71,7 @@ struct Team {
 
 TEST(NotificationEvents, EachEventReachesExactlyItsMembers) {
   Team t;
+  const TestOrg stranger = pobitest::makeOrg({"worker"});
   const auto& org = t.org;
   const std::string shift = made(
       "insert into public.planned_shifts (id, org_id, worker_id, starts_at, ends_at, title) values ($1, $2, $3, "
@@ -336,6 +337,22 @@ TEST(NotificationEvents, EachEventReachesExactlyItsMembers) {
               {org.id, t.m(1).id});
        },
        {}},
+      {"a task sent back reaches its assignees but the one deactivated since, and nobody of another organisation",
+       [&] {
+         const std::string task = made(
+             "insert into public.tasks (id, org_id, title, created_by) values ($1, $2, 'Paint the door', $3)",
+             {org.id, t.m(1).id});
+         for (int i : {2, 3})
+           asSuperuser("insert into public.task_assignees (task_id, profile_id, org_id) values ($1, $2, $3)",
+                       {task, t.m(i).id, org.id});
+         asSuperuser("update public.org_memberships set active = false where org_id = $1 and user_id = $2",
+                     {org.id, t.m(3).id});
+         clearRows(org);
+         asSuperuser("update public.tasks set status = 'follow_up' where id = $1", {task});
+         asSuperuser("select pobi_meta.notify($1, $2, 'task_follow_up', '{}', 'notifTaskUpdatedTitle')",
+                     {org.id, stranger.byRole("worker").id});
+       },
+       {"task_follow_up:m2"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -399,6 +416,10 @@ TEST(NotificationSettings, AMembersSwitchesLeaveTheirRowsOut) {
     c.act();
     EXPECT_EQ(count(), c.rows);
   }
+  clearRows(t.org);
+  ASSERT_LT(ann.client().rpc("set_chat_pause_v1", {{"p_until", "2001-01-01T00:00:00Z"}}).status, 300);
+  mention();
+  EXPECT_EQ(count(), "1") << "a chat pause that ended holds nothing back";
   clearRows(t.org);
   ASSERT_LT(ann.client().rpc("set_chat_pause_v1", {{"p_until", "9999-12-31T00:00:00Z"}}).status, 300);
   mention();

@@ -69,6 +69,7 @@ TEST(PayApproval, EachRefusalHasItsCodeAndWritesNothing) {
   const auto& clockedIn = org.byRole("worker", 1);
   workTheWeek(org, worker);
   addShift(org, clockedIn, "2026-01-09T09:00:00Z", "");
+  const std::string today = superuserValue("select (now() at time zone 'Europe/London')::date");
   const std::string tomorrow = superuserValue("select (now() at time zone 'Europe/London')::date + 1");
   auto with = [&](const pobitest::TestMember& who, json changes) {
     json args = week(who);
@@ -86,6 +87,8 @@ TEST(PayApproval, EachRefusalHasItsCodeAndWritesNothing) {
       {"a worker of another organisation", org.admin(), week(stranger.byRole("worker")), "42501"},
       {"days after today", org.admin(), with(worker, {{"p_end", tomorrow}}), "PL005"},
       {"still clocked in", org.admin(), with(clockedIn, {{"p_total_minutes", 0}}), "PL004"},
+      {"clocked in on the last day", org.admin(), with(clockedIn, {{"p_end", "2026-01-09"}, {"p_total_minutes", 0}}),
+       "PL004"},
       {"a minute more than clocked", org.admin(), with(worker, {{"p_total_minutes", 931}}), "PL006"},
       {"fewer days than the hours shown", org.admin(), with(worker, {{"p_end", "2026-01-07"}}), "PL006"},
       {"more paid now than owed", org.admin(), with(worker, {{"p_pay_now", "180.01"}}), "PL002"},
@@ -104,14 +107,6 @@ TEST(PayApproval, EachRefusalHasItsCodeAndWritesNothing) {
     EXPECT_EQ(codeOf(r), c.code) << c.what << " " << r.body;
   }
   EXPECT_EQ(payRows(org.id), "0|0|0") << "no refused approval wrote anything";
-  // A shift still running from after the period's last day does not hold it up.
-  asSuperuser("update public.shifts set clock_in_at = now() - interval '1 minute' where worker_id = $1", {clockedIn.id});
-  auto before = org.admin().client().rpc("approve_pay_period",
-                                         with(clockedIn, {{"p_total_minutes", 0}, {"p_gross", "0.00"},
-                                                          {"p_deductions", "0.00"}, {"p_bonuses", "0.00"},
-                                                          {"p_net", "0.00"}, {"p_pay_now", "0.00"}}));
-  EXPECT_EQ(before.status, 200) << before.body;
-  asSuperuser("delete from public.pay_periods where worker_id = $1", {clockedIn.id});
 
   auto done = org.admin().client().rpc("approve_pay_period", with(worker, {{"p_note", "  January  "}}));
   ASSERT_EQ(done.status, 200) << done.body;
@@ -128,11 +123,25 @@ TEST(PayApproval, EachRefusalHasItsCodeAndWritesNothing) {
                            {period.value("id", "")}),
             "100.00|" + org.admin().id + "|locked|" + org.admin().id + "|January");
 
+  // A shift still running from after the period's last day does not hold it up, nor does a colleague's
+  // approved week.
+  asSuperuser("update public.shifts set clock_in_at = now() - interval '1 minute' where worker_id = $1", {clockedIn.id});
+  auto before = org.admin().client().rpc("approve_pay_period",
+                                         with(clockedIn, {{"p_total_minutes", 0}, {"p_gross", "0.00"},
+                                                          {"p_deductions", "0.00"}, {"p_bonuses", "0.00"},
+                                                          {"p_net", "0.00"}, {"p_pay_now", "0.00"}}));
+  EXPECT_EQ(before.status, 200) << before.body;
+  asSuperuser("delete from public.pay_periods where worker_id = $1", {clockedIn.id});
+
   // The next week meets the approved one; what is still owed (80) carries into it.
   auto overlapping = org.admin().client().rpc("approve_pay_period", with(worker, {{"p_start", "2026-01-11"},
                                                                                   {"p_end", "2026-01-12"},
                                                                                   {"p_total_minutes", 0}}));
   EXPECT_EQ(codeOf(overlapping), "PL003") << overlapping.body;
+  auto weekBefore = org.admin().client().rpc("approve_pay_period", with(worker, {{"p_start", "2026-01-01"},
+                                                                                 {"p_end", "2026-01-05"},
+                                                                                 {"p_total_minutes", 0}}));
+  EXPECT_EQ(codeOf(weekBefore), "PL003") << "ending on the approved week's first day: " << weekBefore.body;
   json next = with(worker, {{"p_start", "2026-01-12"}, {"p_end", "2026-01-18"}, {"p_total_minutes", 0},
                             {"p_gross", "0.00"}, {"p_deductions", "0.00"}, {"p_bonuses", "0.00"},
                             {"p_net", "0.00"}, {"p_pay_now", "80.01"}});
@@ -142,6 +151,10 @@ TEST(PayApproval, EachRefusalHasItsCodeAndWritesNothing) {
   ASSERT_EQ(carried.status, 200) << carried.body;
   EXPECT_EQ(superuserValue("select carried_in from public.pay_periods where id = $1", {carried.json().value("id", "")}),
             "80.00");
+  // Today is the last day that can be approved.
+  next.update({{"p_start", "2026-01-19"}, {"p_end", today}, {"p_pay_now", "0.00"}});
+  auto upToToday = org.admin().client().rpc("approve_pay_period", next);
+  EXPECT_EQ(upToToday.status, 200) << upToToday.body;
 }
 
 TEST(PayApproval, AShiftEditedWhileTheSheetWasOpenApprovesNothing) {
@@ -158,8 +171,10 @@ TEST(PayApproval, AShiftEditedWhileTheSheetWasOpenApprovesNothing) {
   addShift(org, worker, "2026-01-04T23:30:00Z", "2026-01-05T00:30:00Z");
   asSuperuser("update public.shifts set tz = 'Europe/Athens' where worker_id = $1 and clock_in_at = '2026-01-04T23:30:00Z'",
               {worker.id});
+  // And a shift on the period's last day is in it.
+  addShift(org, worker, "2026-01-11T10:00:00Z", "2026-01-11T10:30:00Z");
   json now = shown;
-  now["p_total_minutes"] = 935 + 60;
+  now["p_total_minutes"] = 935 + 60 + 30;
   auto r = org.admin().client().rpc("approve_pay_period", now);
   EXPECT_EQ(r.status, 200) << r.body;
 }
@@ -200,6 +215,12 @@ TEST(PayUnlock, OnlyTheOfficeUnlocksTheLatestLockedPeriodWithItsHistoryLine) {
                                                           {"kind", "amount"},
                                                           {"amount", "5.00"}});
   EXPECT_LT(adj.status, 300) << adj.body;
+  // Nor do they hold up approving them again.
+  json again = week(worker);
+  again.update({{"p_start", "2026-01-08"}, {"p_end", "2026-01-14"}, {"p_total_minutes", 0}, {"p_gross", "0.00"},
+                {"p_deductions", "0.00"}, {"p_bonuses", "0.00"}, {"p_net", "0.00"}, {"p_pay_now", "0.00"}});
+  auto reapproved = org.admin().client().rpc("approve_pay_period", again);
+  EXPECT_EQ(reapproved.status, 200) << reapproved.body;
 }
 
 TEST(PayWrites, PaymentsAndAdjustmentsAreTheAdminsAndKeepToWhatIsOwedAndUnlocked) {

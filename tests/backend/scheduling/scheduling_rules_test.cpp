@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <tuple>
 
 #include "tests/backend/support/backend_support.h"
 
@@ -433,23 +434,49 @@ TEST(SchedulingRules, TimeOffWaitsForTheOfficeAndNotesAreTheOffices) {
 }
 
 TEST(SchedulingRules, MissedClockInsAreMarkedAndNudgedOnce) {
-  auto org = pobitest::makeOrg({"admin", "manager", "worker", "worker"});
+  auto org = pobitest::makeOrg({"admin", "manager", "worker", "worker", "worker", "worker", "worker"});
   const auto& manager = org.byRole("manager");
   const auto& ann = org.byRole("worker", 0);
   const auto& ben = org.byRole("worker", 1);
+  const auto& cara = org.byRole("worker", 2);
+  const auto& dan = org.byRole("worker", 3);
+  const auto& eve = org.byRole("worker", 4);
   const std::string missed = plan(org, ann.id, true, "-1 hour", "3 hours");
   const std::string clocked = plan(org, ben.id, true, "-1 hour", "3 hours");
   const std::string draft = plan(org, ann.id, false, "-5 hours", "-4 hours");
   const std::string soon = plan(org, ben.id, true, "-10 minutes", "3 hours");
   const std::string lastWeek = plan(org, ann.id, true, "-8 days", "-7 days -20 hours");
+  const std::string inGrace = plan(org, cara.id, true, "-14 minutes", "3 hours");
+  const std::string pastGrace = plan(org, cara.id, true, "-16 minutes", "3 hours");
+  const std::string open = plan(org, std::nullopt, true, "-1 hour", "3 hours");
+  // Dan's only shift ran from 3 h 30 to 3 h ago: too early for the one plan, after the other ended.
+  const std::string afterEarlierShift = plan(org, dan.id, true, "-1 hour", "3 hours");
+  const std::string beforeLaterShift = plan(org, dan.id, true, "-5 hours", "-4 hours");
+  // Eve clocked in 90 minutes ahead of her plan.
+  const std::string early = plan(org, eve.id, true, "-20 minutes", "3 hours");
   asSuperuser("insert into public.shifts (org_id, worker_id, clock_in_at) values ($1, $2, now() - interval '50 minutes')",
               {org.id, ben.id});
+  asSuperuser("insert into public.shifts (org_id, worker_id, clock_in_at, clock_out_at, status) values ($1, $2, "
+              "now() - interval '3 hours 30 minutes', now() - interval '3 hours', 'completed')",
+              {org.id, dan.id});
+  asSuperuser("insert into public.shifts (org_id, worker_id, clock_in_at) values ($1, $2, now() - interval '110 minutes')",
+              {org.id, eve.id});
 
   asSuperuser("select pobi_meta.mark_missed_shifts(now())");
-  for (const auto& [id, expected] : std::vector<std::pair<std::string, std::string>>{
-           {missed, "t"}, {clocked, "f"}, {draft, "f"}, {soon, "f"}, {lastWeek, "f"}}) {
+  for (const auto& [id, expected, what] : std::vector<std::tuple<std::string, std::string, const char*>>{
+           {missed, "t", "missed"},
+           {clocked, "f", "clocked in"},
+           {draft, "f", "a draft"},
+           {soon, "f", "10 minutes in"},
+           {lastWeek, "f", "past the punch window"},
+           {inGrace, "f", "14 minutes in"},
+           {pastGrace, "t", "16 minutes in"},
+           {open, "f", "an open shift"},
+           {afterEarlierShift, "t", "a shift more than 2 hours before the start"},
+           {beforeLaterShift, "t", "a shift after the plan ended"},
+           {early, "f", "clocked in less than 2 hours before the start"}}) {
     EXPECT_EQ(superuserValue("select missed_at is not null from public.planned_shifts where id = $1", {id}), expected)
-        << id;
+        << what;
   }
 
   auto nudge = [&](const TestMember& by, const std::vector<std::string>& ids) {

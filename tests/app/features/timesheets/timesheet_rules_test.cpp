@@ -162,6 +162,13 @@ TEST(ApprovalSplit, RunsAndTheirPay) {
        {week2},
        {adjustment(mar(2), D::bonus, K::amount, 500), adjustment(mar(16), D::deduction, K::percent, 1000)},
        {1200 + 500 - 120, {{mar(1), mar(7)}, {mar(15), mar(19)}}}},
+      {"bonuses on the first and last days of the runs",
+       mar(1),
+       mar(19),
+       {week2},
+       {adjustment(mar(7), D::bonus, K::amount, 100), adjustment(mar(15), D::bonus, K::amount, 20),
+        adjustment(mar(19), D::bonus, K::amount, 3)},
+       {1200 + 123, {{mar(1), mar(7)}, {mar(15), mar(19)}}}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(notApprovedSplit(c.from, c.to, c.periods, pay, c.adjustments), c.expected) << c.name;
