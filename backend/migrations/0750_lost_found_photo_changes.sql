@@ -20,12 +20,11 @@ $$;
 revoke all on function storage.may_change_lost_found_photo(text, uuid) from public;
 grant execute on function storage.may_change_lost_found_photo(text, uuid) to authenticated;
 
--- Restrictive beside the organisation's media rule. On an update the new row's owner is always the
--- caller (the owner trigger), so the check at the far end only keeps a move off another's photo name.
+-- Restrictive beside the organisation's media rule. An update's new row is held to the same rule; its
+-- owner is always the caller (the owner trigger), so there it only keeps a move off another's photo.
 drop policy if exists lost_found_photo_change on storage.objects;
 create policy lost_found_photo_change on storage.objects as restrictive for update to authenticated
-  using (case when bucket_id = 'lost-found' then storage.may_change_lost_found_photo(name, owner) else true end)
-  with check (case when bucket_id = 'lost-found' then storage.may_change_lost_found_photo(name, owner) else true end);
+  using (case when bucket_id = 'lost-found' then storage.may_change_lost_found_photo(name, owner) else true end);
 drop policy if exists lost_found_photo_remove on storage.objects;
 create policy lost_found_photo_remove on storage.objects as restrictive for delete to authenticated
   using (case when bucket_id = 'lost-found' then storage.may_change_lost_found_photo(name, owner) else true end);

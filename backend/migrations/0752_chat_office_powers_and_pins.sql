@@ -45,9 +45,9 @@ language sql stable security definer set search_path = public as $$
 $$;
 revoke all on function pobi_meta.chat_may_unpin(uuid, uuid) from public;
 
--- Pins: hours 0 keeps the pin for good; the chat hears of it in a system line. A deleted message or
--- a system line is not pinned.
-create or replace function public.pin_chat_message(p_message uuid, p_hours integer) returns void
+-- The message a pin or unpin is about, in the caller's chat where they may post; its live pin, when
+-- someone else made it, only for those who may take it down.
+create or replace function pobi_meta.chat_pin_target(p_message uuid) returns public.chat_messages
 language plpgsql volatile security definer set search_path = public as $$
 declare
   msg public.chat_messages;
@@ -60,16 +60,27 @@ begin
   if not pobi_meta.chat_may_post(msg.channel_id) then
     raise exception 'Only admins can post here' using errcode = 'P0001';
   end if;
+  select * into pin from public.chat_pins
+   where channel_id = msg.channel_id and message_id = msg.id and expires_at > now() for update;
+  if pin.message_id is not null and not pobi_meta.chat_may_unpin(msg.channel_id, pin.pinned_by) then
+    raise exception 'Someone else pinned that message.' using errcode = '42501';
+  end if;
+  return msg;
+end $$;
+revoke all on function pobi_meta.chat_pin_target(uuid) from public;
+
+-- Pins: hours 0 keeps the pin for good; the chat hears of it in a system line. A deleted message or
+-- a system line is not pinned.
+create or replace function public.pin_chat_message(p_message uuid, p_hours integer) returns void
+language plpgsql volatile security definer set search_path = public as $$
+declare
+  msg public.chat_messages := pobi_meta.chat_pin_target(p_message);
+begin
   if p_hours is null or p_hours < 0 or p_hours > 8760 then
     raise exception 'A pin lasts 0 to 8760 hours.' using errcode = '22023';
   end if;
   if msg.deleted_at is not null or msg.payload ? 'system' then
     raise exception 'That message can''t be pinned.' using errcode = '22023';
-  end if;
-  select * into pin from public.chat_pins where channel_id = msg.channel_id and message_id = msg.id for update;
-  if pin.message_id is not null and pin.expires_at > now()
-     and not pobi_meta.chat_may_unpin(msg.channel_id, pin.pinned_by) then
-    raise exception 'Someone else pinned that message.' using errcode = '42501';
   end if;
   insert into public.chat_pins (channel_id, message_id, org_id, pinned_by, pinned_at, expires_at)
   values (msg.channel_id, msg.id, msg.org_id, auth.uid(), now(),
@@ -84,25 +95,12 @@ end $$;
 create or replace function public.unpin_chat_message(p_message uuid) returns void
 language plpgsql volatile security definer set search_path = public as $$
 declare
-  msg public.chat_messages;
-  pin public.chat_pins;
+  msg public.chat_messages := pobi_meta.chat_pin_target(p_message);
 begin
-  select * into msg from public.chat_messages where id = p_message;
-  if msg.id is null or not pobi_meta.chat_is_member(msg.channel_id) then
-    raise exception 'That chat is not yours.' using errcode = '42501';
-  end if;
-  if not pobi_meta.chat_may_post(msg.channel_id) then
-    raise exception 'Only admins can post here' using errcode = 'P0001';
-  end if;
-  select * into pin from public.chat_pins where channel_id = msg.channel_id and message_id = msg.id for update;
-  if pin.message_id is null then
-    return;
-  end if;
-  if not pobi_meta.chat_may_unpin(msg.channel_id, pin.pinned_by) then
-    raise exception 'Someone else pinned that message.' using errcode = '42501';
-  end if;
   delete from public.chat_pins where channel_id = msg.channel_id and message_id = msg.id;
-  insert into public.chat_messages (id, org_id, channel_id, sender_id, kind, payload, reply_to)
-  values (gen_random_uuid(), msg.org_id, msg.channel_id, auth.uid(), 'text',
-          jsonb_build_object('system', 'unpinned'), msg.id);
+  if found then
+    insert into public.chat_messages (id, org_id, channel_id, sender_id, kind, payload, reply_to)
+    values (gen_random_uuid(), msg.org_id, msg.channel_id, auth.uid(), 'text',
+            jsonb_build_object('system', 'unpinned'), msg.id);
+  end if;
 end $$;

@@ -3,8 +3,7 @@
 
 drop policy if exists chat_file_change on storage.objects;
 create policy chat_file_change on storage.objects as restrictive for update to authenticated
-  using (case when bucket_id = 'chat-attachments' then owner is not distinct from auth.uid() else true end)
-  with check (case when bucket_id = 'chat-attachments' then owner is not distinct from auth.uid() else true end);
+  using (case when bucket_id = 'chat-attachments' then owner is not distinct from auth.uid() else true end);
 drop policy if exists chat_file_remove on storage.objects;
 create policy chat_file_remove on storage.objects as restrictive for delete to authenticated
   using (case when bucket_id = 'chat-attachments' then owner is not distinct from auth.uid() else true end);

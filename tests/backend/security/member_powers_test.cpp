@@ -12,18 +12,9 @@ using nlohmann::json;
 namespace member_powers {
 
 using pobitest::asSuperuser;
+using pobitest::newId;
 using pobitest::superuserValue;
 using pobitest::TestMember;
-
-std::string newId() { return superuserValue("select gen_random_uuid()"); }
-
-std::string code(const pobitest::HttpResponse& r) {
-  try {
-    return r.json().value("code", "");
-  } catch (...) {
-    return "";
-  }
-}
 
 std::string requestBy(const TestMember& who, const std::vector<std::string>& approvers) {
   const std::string id = newId();
@@ -73,14 +64,15 @@ TEST(MemberPowers, ARequesterAddsPeopleWithoutAnswersAndOnlyFromTheTeam) {
             "OR002"},
        }) {
     auto r = ann.client().post("draft_request_people", c.row);
-    EXPECT_EQ(code(r), c.code) << c.what << ": " << r.status << " " << r.body;
+    EXPECT_EQ(r.errorField(), c.code) << c.what << ": " << r.status << " " << r.body;
     EXPECT_EQ(people(), before) << c.what << " wrote a person";
   }
 
   // Once Bea's role is taken off, the team's rule holds for her too.
   asSuperuser("update public.org_memberships set active = false where org_id = $1 and user_id = $2", {org.id, bea.id});
-  EXPECT_EQ(code(ann.client().post("draft_request_people",
-                                   {{"request_id", request}, {"user_id", bea.id}, {"role", "viewer"}})),
+  EXPECT_EQ(ann.client()
+                .post("draft_request_people", {{"request_id", request}, {"user_id", bea.id}, {"role", "viewer"}})
+                .errorField(),
             "OR002");
   EXPECT_EQ(people(), before);
 
@@ -98,6 +90,7 @@ TEST(MemberPowers, ARequesterAddsPeopleWithoutAnswersAndOnlyFromTheTeam) {
 // not make it changes it but does not remove it.
 TEST(MemberPowers, ARequestIsRemovedByItsRequesterOrAnAdmin) {
   auto org = pobitest::makeOrg({"admin", "manager", "worker"});
+  auto other = pobitest::makeOrg({"admin"});
   const TestMember& admin = org.admin();
   const TestMember& max = org.byRole("manager");
   const TestMember& ann = org.byRole("worker");
@@ -115,7 +108,9 @@ TEST(MemberPowers, ARequestIsRemovedByItsRequesterOrAnAdmin) {
     const TestMember& by;
     bool removes;
   };
+  // Another organisation's admin is kept out by the request's reading rule as well.
   for (const Case& c : std::vector<Case>{{"a manager who did not make it", max, false},
+                                         {"another organisation's admin", other.admin(), false},
                                          {"its requester", ann, true},
                                          {"an admin", admin, true}}) {
     const std::string request = requestBy(ann, {max.id});
@@ -251,7 +246,7 @@ TEST(MemberPowers, APinIsTakenDownOrPinnedOverOnlyByItsMakerAChatAdminOrTheOffic
            {"pinning a deleted message", [&] { return pin(ben, gone); }, "22023", gone},
            {"pinning a system line", [&] { return pin(ben, systemLine); }, "22023", systemLine},
        }) {
-    EXPECT_EQ(code(c.call()), c.code) << c.what;
+    EXPECT_EQ(c.call().errorField(), c.code) << c.what;
     EXPECT_EQ(lines(), before) << c.what << " told the chat";
     EXPECT_EQ(pinOf(c.message), c.message == annsWord ? pinned : "none") << c.what;
   }

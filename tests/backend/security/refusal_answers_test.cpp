@@ -12,26 +12,10 @@ using nlohmann::json;
 namespace refusal_answers {
 
 using pobitest::asSuperuser;
+using pobitest::committedValue;
+using pobitest::newId;
 using pobitest::superuserValue;
 using pobitest::TestMember;
-
-std::string newId() { return superuserValue("select gen_random_uuid()"); }
-
-std::string field(const pobitest::HttpResponse& r, const char* key) {
-  try {
-    return r.json().value(key, "");
-  } catch (...) {
-    return "";
-  }
-}
-
-std::string insertReturningId(const std::string& sql, const std::vector<std::string>& args) {
-  auto db = pobitest::superuser();
-  pqxx::work tx(*db);
-  const std::string id = tx.exec_params1(sql, pqxx::prepare::make_dynamic_params(args))[0].c_str();
-  tx.commit();
-  return id;
-}
 
 // About 3000 characters that do not compress, so that they reach an index whole.
 std::string noisyText() {
@@ -45,15 +29,15 @@ TEST(RefusalAnswers, WhatIsNoLongerThereAnswers404WithItsOwnWords) {
   auto other = pobitest::makeOrg({"admin", "manager"});
   const TestMember& ann = org.byRole("worker", 0);
   const TestMember& ben = org.byRole("worker", 1);
-  const std::string shift = insertReturningId(
+  const std::string shift = committedValue(
       "insert into public.planned_shifts (org_id, worker_id, starts_at, ends_at, published_at) "
       "values ($1, $2, now() + interval '2 days', now() + interval '2 days 8 hours', now()) returning id::text",
       {org.id, ann.id});
-  const std::string request = insertReturningId(
+  const std::string request = committedValue(
       "insert into public.shift_swap_requests (id, org_id, shift_id, from_worker, to_worker) "
       "values (gen_random_uuid(), $1, $2, $3, $4) returning id::text",
       {org.id, shift, ann.id, ben.id});
-  const std::string worked = insertReturningId(
+  const std::string worked = committedValue(
       "insert into public.shifts (org_id, worker_id, clock_in_at, clock_out_at, status) "
       "values ($1, $2, now() - interval '1 day', now() - interval '16 hours', 'completed') returning id::text",
       {org.id, ann.id});
@@ -82,8 +66,8 @@ TEST(RefusalAnswers, WhatIsNoLongerThereAnswers404WithItsOwnWords) {
        }) {
     auto r = c.call();
     EXPECT_EQ(r.status, 404) << c.what << ": " << r.body;
-    EXPECT_EQ(field(r, "code"), "P0002") << c.what;
-    EXPECT_EQ(field(r, "message"), c.message) << c.what;
+    EXPECT_EQ(r.errorField("code"), "P0002") << c.what;
+    EXPECT_EQ(r.errorField("message"), c.message) << c.what;
   }
   EXPECT_EQ(superuserValue("select status || '/' || (select worker_id from public.planned_shifts where id = $2) "
                            "from public.shift_swap_requests where id = $1",
@@ -96,8 +80,8 @@ TEST(RefusalAnswers, WhatIsNoLongerThereAnswers404WithItsOwnWords) {
 TEST(RefusalAnswers, ASecondCollectionIsAConflict) {
   auto org = pobitest::makeOrg({"admin", "manager"});
   const std::string flat =
-      insertReturningId("insert into public.flats (org_id, name) values ($1, 'Flat 2') returning id::text", {org.id});
-  const std::string item = insertReturningId(
+      committedValue("insert into public.flats (org_id, name) values ($1, 'Flat 2') returning id::text", {org.id});
+  const std::string item = committedValue(
       "insert into public.lost_found_items (id, org_id, name, found_flat_id, found_on, left_kind, left_link) "
       "values (gen_random_uuid(), $1, 'Black phone', $2, current_date, 'link', 'https://maps.example/a') "
       "returning id::text",
@@ -108,8 +92,8 @@ TEST(RefusalAnswers, ASecondCollectionIsAConflict) {
       superuserValue("select collected_at || '/' || collected_by from public.lost_found_items where id = $1", {item});
   auto twice = org.admin().client().rpc("lost_found_set_collected_v1", collect);
   EXPECT_EQ(twice.status, 409) << twice.body;
-  EXPECT_EQ(field(twice, "code"), "55000");
-  EXPECT_EQ(field(twice, "message"), "This item was already collected.");
+  EXPECT_EQ(twice.errorField("code"), "55000");
+  EXPECT_EQ(twice.errorField("message"), "This item was already collected.");
   EXPECT_EQ(superuserValue("select collected_at || '/' || collected_by from public.lost_found_items where id = $1", {item}),
             first);
 }
@@ -119,9 +103,9 @@ TEST(RefusalAnswers, ASecondCollectionIsAConflict) {
 TEST(RefusalAnswers, ANameLongerThanItsFieldIsRefusedInPlainWords) {
   auto org = pobitest::makeOrg({"admin", "manager"});
   const TestMember& max = org.byRole("manager");
-  const std::string location = insertReturningId(
+  const std::string location = committedValue(
       "insert into public.stock_locations (org_id, name) values ($1, 'Cellar') returning id::text", {org.id});
-  const std::string item = insertReturningId(
+  const std::string item = committedValue(
       "insert into public.stock_items (org_id, name) values ($1, 'Towels') returning id::text", {org.id});
   const std::string justOver(81, 'x');
   const std::string huge = noisyText();
@@ -157,14 +141,21 @@ TEST(RefusalAnswers, ANameLongerThanItsFieldIsRefusedInPlainWords) {
        }) {
     auto r = c.call();
     EXPECT_EQ(r.status, 400) << c.what << ": " << r.body.substr(0, 300);
-    EXPECT_EQ(field(r, "code"), "22001") << c.what;
-    EXPECT_EQ(field(r, "message"), "A name is at most 80 characters.") << c.what;
+    EXPECT_EQ(r.errorField("code"), "22001") << c.what;
+    EXPECT_EQ(r.errorField("message"), "A name is at most 80 characters.") << c.what;
     EXPECT_EQ(written(), before) << c.what << " wrote something";
   }
 
   const std::string full(80, 'z');
   EXPECT_EQ(rpc("add_stock_item_v1", {{"p_name", full}}).status, 200);
   EXPECT_EQ(templateNamed(full).status, 201);
+
+  // A place named before the limit keeps its name through an edit that sends it unchanged.
+  const std::string older(90, 'o');
+  asSuperuser("do $$ begin perform set_config('session_replication_role', 'replica', true); "
+              "update public.stock_locations set name = '" + older + "' where id = '" + location + "'; end $$");
+  EXPECT_EQ(max.client().patch("stock_locations?id=eq." + location, {{"name", older}, {"audience", "both"}}).status, 204);
+  EXPECT_EQ(superuserValue("select audience from public.stock_locations where id = $1", {location}), "both");
 }
 
 // A fault deep in the database (here a flat name too large for its index) answers with its code
@@ -175,8 +166,8 @@ TEST(RefusalAnswers, AServerFaultCarriesNoneOfTheDatabasesInternals) {
   ASSERT_GE(r.status, 500) << r.body.substr(0, 300);
   for (const char* inner : {"index", "btree", "row size", "flats_org_name_unique", "tuple"})
     EXPECT_EQ(r.body.find(inner), std::string::npos) << inner << " in " << r.body.substr(0, 300);
-  EXPECT_EQ(field(r, "message"), "The database could not complete this request.");
-  EXPECT_EQ(field(r, "details"), "");
+  EXPECT_EQ(r.errorField("message"), "The database could not complete this request.");
+  EXPECT_EQ(r.errorField("details"), "");
 }
 
 }  // namespace refusal_answers

@@ -153,11 +153,7 @@ void tryEveryWay(storagetest::TestGateway& gw, const std::string& bucket, const 
 }
 
 std::string insertReturningId(const std::string& sql, const std::vector<std::string>& args) {
-  auto db = pobitest::superuser();
-  pqxx::work tx(*db);
-  const std::string id = tx.exec_params1(sql, pqxx::prepare::make_dynamic_params(args))[0].c_str();
-  tx.commit();
-  return id;
+  return pobitest::committedValue(sql, args);
 }
 
 // A proof of Ivo's place, tried by Ivo, by a manager and by Hana, a housekeeper of the same
