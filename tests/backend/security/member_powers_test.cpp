@@ -1,6 +1,7 @@
 // Powers a member has over other members' work, tried through the REST service as the member would:
-// who names approvers and answers for them on an order request, who removes a request, who runs the
-// general chat after a change of role, and who takes down or pins over another member's pin.
+// who names approvers and answers for them on an order request, who removes a request, who changes a
+// stock count, who runs the general chat after a change of role, and who takes down or pins over
+// another member's pin.
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -130,6 +131,41 @@ TEST(MemberPowers, ARequestIsRemovedByItsRequesterOrAnAdmin) {
   const std::string request = requestBy(ann, {max.id});
   EXPECT_EQ(max.client().patch("draft_requests?id=eq." + request, {{"supplier", "Brand new"}}).status, 204);
   EXPECT_EQ(superuserValue("select supplier from public.draft_requests where id = $1", {request}), "Brand new");
+}
+
+// Hana counts the housekeepers' cupboard, not the handymen's store: she neither changes the store's
+// count nor takes it over to her cupboard, while her own counts stay hers to change.
+TEST(MemberPowers, ACountIsChangedOnlyAtAPlaceTheMemberCounts) {
+  auto org = pobitest::makeOrg({"admin", "worker"});
+  const TestMember& hana = org.byRole("worker");
+  auto place = [&](const char* name, const char* audience) {
+    return pobitest::committedValue(
+        "insert into public.stock_locations (org_id, name, audience) values ($1, $2, $3) returning id::text",
+        {org.id, name, audience});
+  };
+  const std::string store = place("Store", "handymen");
+  const std::string cupboard = place("Cupboard", "housekeepers");
+  const std::string item = pobitest::committedValue(
+      "insert into public.stock_items (org_id, name) values ($1, 'Towels') returning id::text", {org.id});
+  auto countAt = [&](const std::string& where) {
+    return pobitest::committedValue("insert into public.stock_counts (org_id, location_id, item_id, quantity) "
+                                    "values ($1, $2, $3, 7) returning id::text",
+                                    {org.id, where, item});
+  };
+  const std::string storeCount = countAt(store);
+  const std::string cupboardCount = countAt(cupboard);
+  auto count = [](const std::string& id) {
+    return superuserValue("select location_id || '/' || quantity from public.stock_counts where id = $1", {id});
+  };
+  const std::string before = count(storeCount);
+  asSuperuser("delete from public.stock_counts where id = $1", {cupboardCount});
+  for (const json& change : {json{{"quantity", 0}}, json{{"location_id", cupboard}, {"quantity", 0}}}) {
+    hana.client().patch("stock_counts?id=eq." + storeCount, change);
+    EXPECT_EQ(count(storeCount), before) << change.dump();
+  }
+  const std::string own = countAt(cupboard);
+  EXPECT_EQ(hana.client().patch("stock_counts?id=eq." + own, {{"quantity", 3}}).status, 204);
+  EXPECT_EQ(count(own), cupboard + "/3");
 }
 
 std::string generalOf(const pobitest::TestOrg& org) {
