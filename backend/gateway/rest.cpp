@@ -1011,8 +1011,8 @@ Response RestService::handle(const Request& request) {
     // The driver's own texts name sockets and ports; the caller learns only that the database is away.
     if (code.empty() || connectionLost(code)) return databaseUnavailable();
     const int status = statusForSqlState(code, caller.role == "anon");
-    // A server fault's own text names indexes, rows and sizes inside the database: the caller gets the
-    // code alone.
+    // A server fault's own text names indexes, rows and sizes inside the database: the caller gets its
+    // code and a plain sentence, the log the rest.
     if (status >= 500) {
       std::cerr << "rest " << request.path << ": " << code << " " << m.message << "\n";
       return restError(status, code, "The database could not complete this request.");
