@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iostream>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -673,6 +674,9 @@ int statusForSqlState(const std::string& code, bool anonymous) {
   if (code == "23503" || code == "23505" || code == "23P01") return 409;
   if (code == "25006") return 405;
   if (code == "P0001") return 400;
+  // Raised by the procedures for a row that is gone, and for a step the row's state no longer allows.
+  if (code == "P0002") return 404;
+  if (code == "55000") return 409;
   if (code == "42883" || code == "42P01") return 404;
   if (code == "42P17") return 500;
   if (starts("PT") && code.size() == 5) {
@@ -1006,7 +1010,14 @@ Response RestService::handle(const Request& request) {
     std::string code = e.sqlstate().empty() ? m.code : e.sqlstate();
     // The driver's own texts name sockets and ports; the caller learns only that the database is away.
     if (code.empty() || connectionLost(code)) return databaseUnavailable();
-    return restError(statusForSqlState(code, caller.role == "anon"), code, m.message, m.details, m.hint);
+    const int status = statusForSqlState(code, caller.role == "anon");
+    // A server fault's own text names indexes, rows and sizes inside the database: the caller gets its
+    // code and a plain sentence, the log the rest.
+    if (status >= 500) {
+      std::cerr << "rest " << request.path << ": " << code << " " << m.message << "\n";
+      return restError(status, code, "The database could not complete this request.");
+    }
+    return restError(status, code, m.message, m.details, m.hint);
   } catch (const pqxx::broken_connection&) {
     return databaseUnavailable();
   }

@@ -1,6 +1,7 @@
 // A bucket's size and type rules hold for objects that arrive by a move, not only by an upload; a
 // proof photo is touched only by the housekeeper of its place and by managers, a task file only by
-// those who see its task, a job photo only by the job's handyman and the office.
+// those who see its task, a job photo only by the job's handyman and the office; a found item's photo
+// and a chat file are read by all who may see them and changed only by whom their row or upload names.
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -47,14 +48,20 @@ TEST(StorageRules, MovingIntoAnotherBucketObeysItsTypeRule) {
 
 struct Who {
   const pobitest::TestMember& member;
-  bool mayTouch;
+  bool mayTouch;     // reads the object and adds beside it
   std::string home;  // a folder of their own in the bucket: where they take an object to, or bring one from
+  bool mayChange;    // replaces, moves and removes it
+  Who(const pobitest::TestMember& m, bool touch, std::string h) : Who(m, touch, std::move(h), touch) {}
+  Who(const pobitest::TestMember& m, bool touch, std::string h, bool change)
+      : member(m), mayTouch(touch), home(std::move(h)), mayChange(change) {}
 };
 
 // Every way into an object of `bucket`, each tried by every one of `whos` on a fresh object that Ivo
-// put into `folder`; one who may not touch it leaves it as it was.
+// put into `folder` (and `attach` tied to a row, when given); one who may not touch it leaves it as
+// it was.
 void tryEveryWay(storagetest::TestGateway& gw, const std::string& bucket, const std::string& folder,
-                 const pobitest::TestMember& ivo, const std::vector<Who>& whos) {
+                 const pobitest::TestMember& ivo, const std::vector<Who>& whos,
+                 const std::function<void(const std::string& key)>& attach = {}) {
   auto fresh = [](const std::string& in) { return in + pobitest::uniqueSuffix() + "-kitchen.jpg"; };
   auto call = [&](const pobitest::TestMember& who, const std::string& method, const std::string& target,
                    const json& body, const pobitest::HeaderMap& extra = {}) {
@@ -72,6 +79,7 @@ void tryEveryWay(storagetest::TestGateway& gw, const std::string& bucket, const 
   struct Way {
     const char* what;
     std::function<bool(const Who&, const std::string& key)> run;
+    bool changes = false;
   };
   const std::vector<Way> ways = {
       {"read", [&](auto& who, auto& key) {
@@ -96,15 +104,15 @@ void tryEveryWay(storagetest::TestGateway& gw, const std::string& bucket, const 
          return storagetest::uploadObject(gw, who.member.token, bucket, key, "forged", "image/jpeg",
                                           {{"x-upsert", "true"}})
                     .status == 200;
-       }},
+       }, true},
       {"replace", [&](auto& who, auto& key) {
          return gw.send("PUT", "/storage/v1/object/" + bucket + "/" + key,
                         storagetest::callerHeaders(who.member.token, {{"Content-Type", "image/jpeg"}}), "forged")
                     .status == 200;
-       }},
+       }, true},
       {"move to their own folder", [&](auto& who, auto& key) {
          return transfer(who.member, "move", key, fresh(who.home)).status == 200;
-       }},
+       }, true},
       {"copy to their own folder", [&](auto& who, auto& key) {
          return transfer(who.member, "copy", key, fresh(who.home)).status == 200;
        }},
@@ -112,11 +120,11 @@ void tryEveryWay(storagetest::TestGateway& gw, const std::string& bucket, const 
          return gw.send("DELETE", "/storage/v1/object/" + bucket + "/" + key,
                         storagetest::callerHeaders(who.member.token))
                     .status == 200;
-       }},
+       }, true},
       {"delete among others", [&](auto& who, auto& key) {
          auto r = call(who.member, "DELETE", "/storage/v1/object/" + bucket, {{"prefixes", json::array({key})}});
          return r.status == 200 && r.json().size() == 1;
-       }},
+       }, true},
       {"add one beside it", [&](auto& who, auto&) {
          return storagetest::uploadObject(gw, who.member.token, bucket, fresh(folder), "more", "image/jpeg").status ==
                 200;
@@ -132,8 +140,10 @@ void tryEveryWay(storagetest::TestGateway& gw, const std::string& bucket, const 
     for (const Way& way : ways) {
       const std::string key = fresh(folder);
       ASSERT_EQ(storagetest::uploadObject(gw, ivo.token, bucket, key, "by ivo", "image/jpeg").status, 200);
-      EXPECT_EQ(way.run(who, key), who.mayTouch) << bucket << ", " << who.member.fullName << ": " << way.what;
-      if (!who.mayTouch) {
+      if (attach) attach(key);
+      const bool may = way.changes ? who.mayChange : who.mayTouch;
+      EXPECT_EQ(way.run(who, key), may) << bucket << ", " << who.member.fullName << ": " << way.what;
+      if (!may) {
         auto kept = gw.send("GET", "/storage/v1/object/authenticated/" + bucket + "/" + key,
                             storagetest::callerHeaders(ivo.token));
         EXPECT_EQ(kept.body, "by ivo") << bucket << ": " << way.what << " changed Ivo's object";
@@ -143,11 +153,7 @@ void tryEveryWay(storagetest::TestGateway& gw, const std::string& bucket, const 
 }
 
 std::string insertReturningId(const std::string& sql, const std::vector<std::string>& args) {
-  auto db = pobitest::superuser();
-  pqxx::work tx(*db);
-  const std::string id = tx.exec_params1(sql, pqxx::prepare::make_dynamic_params(args))[0].c_str();
-  tx.commit();
-  return id;
+  return pobitest::committedValue(sql, args);
 }
 
 // A proof of Ivo's place, tried by Ivo, by a manager and by Hana, a housekeeper of the same
@@ -237,6 +243,56 @@ TEST(StorageRules, AJobPhotoIsItsHandymansAndTheOffices) {
               403)
         << folder;
   }
+}
+
+// A found item's photo is read and added to by the whole organisation; it is replaced, moved and
+// removed by the office and by Ivo, who logged the item, while it waits. Hana, another worker, and
+// Ivo once the item is collected, leave it as it was; a photo no item names yet is its uploader's.
+TEST(StorageRules, AFoundItemsPhotoIsChangedByTheOfficeAndItsWaitingLogger) {
+  storagetest::TestGateway gw;
+  auto org = pobitest::makeOrg({"manager", "worker", "worker"});
+  const auto& manager = org.byRole("manager");
+  const auto& hana = org.byRole("worker", 0);
+  const auto& ivo = org.byRole("worker", 1);
+  const std::string folder = org.id + "/";
+  const std::string flat =
+      insertReturningId("insert into public.flats (org_id, name) values ($1, 'Flat 4') returning id::text", {org.id});
+  const std::string item = insertReturningId(
+      "insert into public.lost_found_items (id, org_id, created_by, name, found_flat_id, found_on, left_kind, left_link) "
+      "values (gen_random_uuid(), $1, $2, 'Black phone', $3, current_date, 'link', 'https://maps.example/a') "
+      "returning id::text",
+      {org.id, ivo.id, flat});
+  auto photoOfTheItem = [&](const std::string& key) {
+    pobitest::asSuperuser("update public.lost_found_items set photo_path = $2, photo_thumb_path = $2 || '.thumb.jpg' "
+                          "where id = $1",
+                          {item, key});
+  };
+  tryEveryWay(gw, "lost-found", folder, ivo,
+              {Who{ivo, true, folder, true}, Who{manager, true, folder, true}, Who{hana, true, folder, false}},
+              photoOfTheItem);
+
+  pobitest::asSuperuser("update public.lost_found_items set collected_at = now() where id = $1", {item});
+  tryEveryWay(gw, "lost-found", folder, ivo, {Who{ivo, true, folder, false}, Who{manager, true, folder, true}},
+              photoOfTheItem);
+
+  tryEveryWay(gw, "lost-found", folder, ivo, {Who{ivo, true, folder, true}, Who{hana, true, folder, false}});
+}
+
+// A chat file is the chat's to read and add to; only the member who uploaded it replaces, moves or
+// removes it, so nobody swaps the photo behind another member's message.
+TEST(StorageRules, AChatFileIsChangedOnlyByItsUploader) {
+  storagetest::TestGateway gw;
+  auto org = pobitest::makeOrg({"admin", "worker", "worker"});
+  const auto& admin = org.admin();
+  const auto& hana = org.byRole("worker", 0);
+  const auto& ivo = org.byRole("worker", 1);
+  const std::string crew = pobitest::superuserValue("select gen_random_uuid()::text");
+  auto made = admin.client().rpc("create_channel_v1",
+                                 {{"p_id", crew}, {"p_name", "Crew"}, {"p_members", json::array({hana.id, ivo.id})}});
+  ASSERT_EQ(made.status, 200) << made.body;
+  const std::string folder = org.id + "/" + crew + "/";
+  tryEveryWay(gw, "chat-attachments", folder, ivo,
+              {Who{ivo, true, folder, true}, Who{hana, true, folder, false}, Who{admin, true, folder, false}});
 }
 
 }  // namespace

@@ -94,6 +94,12 @@ std::optional<std::string> HttpResponse::header(const std::string& name) const {
 
 nlohmann::json HttpResponse::json() const { return nlohmann::json::parse(body); }
 
+std::string HttpResponse::errorField(const char* key) const {
+  const auto parsed = nlohmann::json::parse(body, nullptr, false);
+  if (!parsed.is_object() || !parsed.contains(key) || !parsed[key].is_string()) return "";
+  return parsed[key].get<std::string>();
+}
+
 HttpResponse httpRequestTo(const std::string& host, int port, const std::string& method, const std::string& target,
                            const HeaderMap& headers, const std::string& body) {
   asio::io_context io;
@@ -149,6 +155,17 @@ void asSuperuser(const std::string& sql, const std::vector<std::string>& args) {
   tx.exec_params(sql, pqxx::prepare::make_dynamic_params(args));
   tx.commit();
 }
+
+std::string committedValue(const std::string& sql, const std::vector<std::string>& args) {
+  auto db = superuser();
+  pqxx::work tx(*db);
+  auto r = tx.exec_params1(sql, pqxx::prepare::make_dynamic_params(args));
+  std::string value = r[0].is_null() ? "<null>" : r[0].c_str();
+  tx.commit();
+  return value;
+}
+
+std::string newId() { return superuserValue("select gen_random_uuid()"); }
 
 std::string accessTokenFor(const std::string& userId, const std::string& role, long long ttlSeconds,
                            const nlohmann::json& extraClaims) {

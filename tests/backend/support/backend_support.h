@@ -42,6 +42,8 @@ struct HttpResponse {
 
   std::optional<std::string> header(const std::string& name) const;  // any case
   nlohmann::json json() const;                                        // throws on bad JSON
+  // A text field of an error answer ("code", "message", ...), "" when the answer has none.
+  std::string errorField(const char* key = "code") const;
 };
 
 // One synchronous HTTP/1.1 request to the backend (a fresh connection each time).
@@ -57,6 +59,10 @@ std::unique_ptr<pqxx::connection> superuser();
 // One value of a statement run as the superuser ("<null>" for null), and a statement run and committed.
 std::string superuserValue(const std::string& sql, const std::vector<std::string>& args = {});
 void asSuperuser(const std::string& sql, const std::vector<std::string>& args = {});
+// One value of a statement run as the superuser and committed: the id a row was given, for instance.
+std::string committedValue(const std::string& sql, const std::vector<std::string>& args = {});
+// A fresh row id, made by the database.
+std::string newId();
 
 // HS256 access token for a user, signed with JWT_SECRET. ttlSeconds may be negative (already expired).
 std::string accessTokenFor(const std::string& userId, const std::string& role = "authenticated",

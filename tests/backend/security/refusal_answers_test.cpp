@@ -1,0 +1,173 @@
+// Refusals answer as a client error with the system's own words, and a fault inside the database
+// never hands its internals (indexes, row sizes) to the caller: a request or shift that is gone, an
+// item collected twice, a name too long for its field.
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "tests/backend/support/backend_support.h"
+
+using nlohmann::json;
+
+namespace refusal_answers {
+
+using pobitest::asSuperuser;
+using pobitest::committedValue;
+using pobitest::newId;
+using pobitest::superuserValue;
+using pobitest::TestMember;
+
+// About 3000 characters that do not compress, so that they reach an index whole.
+std::string noisyText() {
+  return superuserValue("select string_agg(md5(random()::text), '') from generate_series(1, 94)");
+}
+
+// A swap request that is not there, or is another organisation's, and a time change of a shift that
+// is gone: each a 404 that says so, and nothing changes.
+TEST(RefusalAnswers, WhatIsNoLongerThereAnswers404WithItsOwnWords) {
+  auto org = pobitest::makeOrg({"admin", "manager", "worker", "worker"});
+  auto other = pobitest::makeOrg({"admin", "manager"});
+  const TestMember& ann = org.byRole("worker", 0);
+  const TestMember& ben = org.byRole("worker", 1);
+  const std::string shift = committedValue(
+      "insert into public.planned_shifts (org_id, worker_id, starts_at, ends_at, published_at) "
+      "values ($1, $2, now() + interval '2 days', now() + interval '2 days 8 hours', now()) returning id::text",
+      {org.id, ann.id});
+  const std::string request = committedValue(
+      "insert into public.shift_swap_requests (id, org_id, shift_id, from_worker, to_worker) "
+      "values (gen_random_uuid(), $1, $2, $3, $4) returning id::text",
+      {org.id, shift, ann.id, ben.id});
+  const std::string worked = committedValue(
+      "insert into public.shifts (org_id, worker_id, clock_in_at, clock_out_at, status) "
+      "values ($1, $2, now() - interval '1 day', now() - interval '16 hours', 'completed') returning id::text",
+      {org.id, ann.id});
+  asSuperuser("delete from public.shifts where id = $1", {worked});
+
+  struct Case {
+    const char* what;
+    std::function<pobitest::HttpResponse()> call;
+    const char* message;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"deciding a swap that is not there",
+            [&] { return org.byRole("manager").client().rpc("decide_swap", {{"p_request", newId()}, {"p_approve", true}}); },
+            "That request is no longer there."},
+           {"another organisation's manager deciding a swap",
+            [&] { return other.byRole("manager").client().rpc("decide_swap", {{"p_request", request}, {"p_approve", true}}); },
+            "That request is no longer there."},
+           {"asking to change a shift that is gone",
+            [&] {
+              return ann.client().post("shift_edit_requests", {{"org_id", org.id},
+                                                               {"shift_id", worked},
+                                                               {"requested_clock_in_at", "2026-02-04T08:00:00Z"},
+                                                               {"requested_clock_out_at", "2026-02-04T17:00:00Z"}});
+            },
+            "That shift no longer exists."},
+       }) {
+    auto r = c.call();
+    EXPECT_EQ(r.status, 404) << c.what << ": " << r.body;
+    EXPECT_EQ(r.errorField("code"), "P0002") << c.what;
+    EXPECT_EQ(r.errorField("message"), c.message) << c.what;
+  }
+  EXPECT_EQ(superuserValue("select status || '/' || (select worker_id from public.planned_shifts where id = $2) "
+                           "from public.shift_swap_requests where id = $1",
+                           {request, shift}),
+            "requested/" + ann.id);
+  EXPECT_EQ(superuserValue("select count(*) from public.shift_edit_requests where org_id = $1", {org.id}), "0");
+}
+
+// A found item is collected once: the second collection is a conflict and the first one stands.
+TEST(RefusalAnswers, ASecondCollectionIsAConflict) {
+  auto org = pobitest::makeOrg({"admin", "manager"});
+  const std::string flat =
+      committedValue("insert into public.flats (org_id, name) values ($1, 'Flat 2') returning id::text", {org.id});
+  const std::string item = committedValue(
+      "insert into public.lost_found_items (id, org_id, name, found_flat_id, found_on, left_kind, left_link) "
+      "values (gen_random_uuid(), $1, 'Black phone', $2, current_date, 'link', 'https://maps.example/a') "
+      "returning id::text",
+      {org.id, flat});
+  const json collect = {{"p_id", item}, {"p_collected", true}};
+  ASSERT_EQ(org.byRole("manager").client().rpc("lost_found_set_collected_v1", collect).status, 204);
+  const std::string first =
+      superuserValue("select collected_at || '/' || collected_by from public.lost_found_items where id = $1", {item});
+  auto twice = org.admin().client().rpc("lost_found_set_collected_v1", collect);
+  EXPECT_EQ(twice.status, 409) << twice.body;
+  EXPECT_EQ(twice.errorField("code"), "55000");
+  EXPECT_EQ(twice.errorField("message"), "This item was already collected.");
+  EXPECT_EQ(superuserValue("select collected_at || '/' || collected_by from public.lost_found_items where id = $1", {item}),
+            first);
+}
+
+// Names of stock items, storage areas and shift templates hold 80 characters, whichever way they
+// are written; a longer one is a client error that says so, and nothing is written.
+TEST(RefusalAnswers, ANameLongerThanItsFieldIsRefusedInPlainWords) {
+  auto org = pobitest::makeOrg({"admin", "manager"});
+  const TestMember& max = org.byRole("manager");
+  const std::string location = committedValue(
+      "insert into public.stock_locations (org_id, name) values ($1, 'Cellar') returning id::text", {org.id});
+  const std::string item = committedValue(
+      "insert into public.stock_items (org_id, name) values ($1, 'Towels') returning id::text", {org.id});
+  const std::string justOver(81, 'x');
+  const std::string huge = noisyText();
+  auto written = [&] {
+    return superuserValue(
+        "select (select string_agg(name, ',' order by name) from public.stock_items where org_id = $1) || '|' || "
+        "(select string_agg(name, ',' order by name) from public.stock_locations where org_id = $1) || '|' || "
+        "(select count(*) from public.shift_templates where org_id = $1)",
+        {org.id});
+  };
+  const std::string before = written();
+
+  auto rpc = [&](const char* name, json args) { return max.client().rpc(name, args); };
+  auto templateNamed = [&](const std::string& name) {
+    return max.client().post("shift_templates", {{"org_id", org.id}, {"name", name}, {"start_minutes", 480},
+                                                 {"length_minutes", 480}, {"tasks", json::array()}});
+  };
+  struct Case {
+    const char* what;
+    std::function<pobitest::HttpResponse()> call;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"a new item of 81 characters", [&] { return rpc("add_stock_item_v1", {{"p_name", justOver}}); }},
+           {"a new item of 3000 characters", [&] { return rpc("add_stock_item_v1", {{"p_name", huge}}); }},
+           {"a new item in a place", [&] { return rpc("add_stock_item_in_location", {{"p_location", location}, {"p_name", huge}}); }},
+           {"a renamed item", [&] { return rpc("rename_stock_item_v1", {{"p_item", item}, {"p_name", huge}}); }},
+           {"a new storage area",
+            [&] { return rpc("create_stock_location", {{"p_name", huge}, {"p_audience", "housekeepers"}, {"p_take_general", false}}); }},
+           {"a renamed storage area",
+            [&] { return max.client().patch("stock_locations?id=eq." + location, {{"name", justOver}}); }},
+           {"a shift template of 81 characters", [&] { return templateNamed(justOver); }},
+           {"a shift template of 3000 characters", [&] { return templateNamed(huge); }},
+       }) {
+    auto r = c.call();
+    EXPECT_EQ(r.status, 400) << c.what << ": " << r.body.substr(0, 300);
+    EXPECT_EQ(r.errorField("code"), "22001") << c.what;
+    EXPECT_EQ(r.errorField("message"), "A name is at most 80 characters.") << c.what;
+    EXPECT_EQ(written(), before) << c.what << " wrote something";
+  }
+
+  const std::string full(80, 'z');
+  EXPECT_EQ(rpc("add_stock_item_v1", {{"p_name", full}}).status, 200);
+  EXPECT_EQ(templateNamed(full).status, 201);
+
+  // A place named before the limit keeps its name through an edit that sends it unchanged.
+  const std::string older(90, 'o');
+  asSuperuser("do $$ begin perform set_config('session_replication_role', 'replica', true); "
+              "update public.stock_locations set name = '" + older + "' where id = '" + location + "'; end $$");
+  EXPECT_EQ(max.client().patch("stock_locations?id=eq." + location, {{"name", older}, {"audience", "both"}}).status, 204);
+  EXPECT_EQ(superuserValue("select audience from public.stock_locations where id = $1", {location}), "both");
+}
+
+// A fault deep in the database (here a flat name too large for its index) answers with its code
+// and a plain sentence, never with the database's own text about its rows and indexes.
+TEST(RefusalAnswers, AServerFaultCarriesNoneOfTheDatabasesInternals) {
+  auto org = pobitest::makeOrg({"admin", "manager"});
+  auto r = org.byRole("manager").client().post("flats", {{"org_id", org.id}, {"name", noisyText()}});
+  ASSERT_GE(r.status, 500) << r.body.substr(0, 300);
+  for (const char* inner : {"index", "btree", "row size", "flats_org_name_unique", "tuple"})
+    EXPECT_EQ(r.body.find(inner), std::string::npos) << inner << " in " << r.body.substr(0, 300);
+  EXPECT_EQ(r.errorField("message"), "The database could not complete this request.");
+  EXPECT_EQ(r.errorField("details"), "");
+}
+
+}  // namespace refusal_answers
