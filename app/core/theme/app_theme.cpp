@@ -99,6 +99,8 @@ QPalette AppTheme::palette() {
 
 void AppTheme::apply() {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  // Fonts that name Inter alone fall back to the colour emoji as well.
+  QFont::insertSubstitutions(QString::fromLatin1(AppType::kFamily), emojiFamilies());
   QApplication::setFont(AppType::bodyMedium().font);
   QApplication::setPalette(palette());
 }

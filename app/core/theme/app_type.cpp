@@ -61,7 +61,9 @@ TextStyle AppType::style(int weight, double size, std::optional<QColor> color, s
   s.color = color.value_or(AppTheme::colors().inkText);
   s.height = height.value_or(1.4);
   s.letterSpacing = letterSpacing.value_or(trackingFor(size));
-  s.font = QFont(QString::fromLatin1(kFamily));
+  // Inter has no emoji: without the colour font next in line, the system's fallback picks a
+  // monochrome one, or none.
+  s.font.setFamilies(QStringList{QString::fromLatin1(kFamily)} + emojiFamilies());
   s.font.setPointSizeF(size * pointsPerPixel());
   s.font.setLetterSpacing(QFont::AbsoluteSpacing, s.letterSpacing);
   s.font.setHintingPreference(QFont::PreferNoHinting);
@@ -102,9 +104,14 @@ TextStyle AppType::textRole(TextRole role) {
   return bodyMedium();
 }
 
+const QStringList& emojiFamilies() {
+  static const QStringList families{QStringLiteral("Apple Color Emoji"), QStringLiteral("Noto Color Emoji")};
+  return families;
+}
+
 QFont emojiFont(double size) {
   QFont f;
-  f.setFamilies({QStringLiteral("Apple Color Emoji"), QStringLiteral("Noto Color Emoji")});
+  f.setFamilies(emojiFamilies());
   f.setPointSizeF(size * pointsPerPixel());
   return f;
 }

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QStringList>
 
 #include <optional>
 
@@ -84,6 +85,8 @@ class AppType {
   [[nodiscard]] static TextStyle textRole(TextRole role);
 };
 
+// The colour emoji fonts of the platforms, in order: every text the app draws falls back to them.
+[[nodiscard]] const QStringList& emojiFamilies();
 // Emoji at `size`: the colour emoji fonts of the platforms, in order.
 [[nodiscard]] QFont emojiFont(double size);
 

@@ -262,6 +262,23 @@ QCoro::Task<pobi::RouteResult> DetailHost::openRoute(QWidget* page, QVariant key
   co_return result;
 }
 
+bool DetailHost::adoptRoute(pobi::Route* route, QVariant key) {
+  if (!navigator_ || !route || route->isModal() || route->navigator() == navigator_) return false;
+  navigator_->popToBase();
+  closeAside();
+  if (!navigator_->adopt(route)) return false;
+  setSelection(key);
+  current_ = route;
+  (void)clearSelectionAfter(route);
+  return true;
+}
+
+QCoro::Task<void> DetailHost::clearSelectionAfter(QPointer<pobi::Route> route) {
+  QPointer<DetailHost> self(this);
+  (void)co_await route->result();
+  if (self && self->current_ == route) self->setSelection({});
+}
+
 void DetailHost::openAside(QWidget* view) {
   if (aside_) aside_->deleteLater();
   aside_ = view;

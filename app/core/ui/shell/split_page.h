@@ -73,6 +73,9 @@ class DetailHost : public QWidget {
 
   QCoro::Task<pobi::RouteResult> open(QWidget* page, bool deeper, QVariant key = {});
   QCoro::Task<pobi::RouteResult> openRoute(QWidget* page, QVariant key = {});
+  // Moves a page that was opened over the whole window into the card, as a detail opened from the
+  // list with `key` (a window that grew to the split form keeps what is open). False when it cannot.
+  bool adoptRoute(pobi::Route* route, QVariant key = {});
   void openAside(QWidget* view);
   void closeAside();
 
@@ -86,6 +89,7 @@ class DetailHost : public QWidget {
  private:
   void relayout();
   void setSelection(const QVariant& key);
+  QCoro::Task<void> clearSelectionAfter(QPointer<pobi::Route> route);
   QWidget* list_;
   QWidget* listPane_;
   QWidget* card_;

@@ -44,6 +44,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace app {
 
 namespace {
@@ -245,10 +247,10 @@ ChatHomeScreen::ChatHomeScreen(pobi::ProviderContainer& container, QWidget* pare
   newTile_ = new ActionBox(LumoGlyph::compose, t.chatNewDm(), [self] { if (self) (void)self->plus(); }, true);
   newTile_->setObjectName(QStringLiteral("chat-new"));
   PaneTitle::set(this, t.chatTitle(), {archivedTile_, newTile_});
-  auto* host = new DetailHost(listBox_, LumoGlyph::chat, t.chatChooseOne());
+  host_ = new DetailHost(listBox_, LumoGlyph::chat, t.chatChooseOne());
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(host);
+  l->addWidget(host_);
   watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
   watch_->rebuildNow();
 }
@@ -262,7 +264,42 @@ ChatHomeScreen::~ChatHomeScreen() {
 void ChatHomeScreen::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   TopReserve::applyTo(column_, this, 8);
+  // A page over the list hides it, and a hidden list hears of no resize: its navigator tells it
+  // when the window changes form or a page moves onto it.
+  if (pobi::Navigator* nav = pobi::Navigator::maybeOf(this); nav != nav_) {
+    if (nav_) nav_->removeEventFilter(this);
+    nav_ = nav;
+    if (nav) nav->installEventFilter(this);
+  }
+  takeOpenChatIntoPane();
   render();
+}
+
+bool ChatHomeScreen::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == nav_ && (e->type() == QEvent::Resize || e->type() == QEvent::ChildAdded) && !takePending_) {
+    takePending_ = true;
+    // Once the navigator holds its routes and the window its new size.
+    QMetaObject::invokeMethod(this, [this] {
+      takePending_ = false;
+      takeOpenChatIntoPane();
+    }, Qt::QueuedConnection);
+  }
+  return QWidget::eventFilter(watched, e);
+}
+
+void ChatHomeScreen::takeOpenChatIntoPane() {
+  pobi::Navigator* nav = nav_;
+  if (!nav || !host_ || !pobi::Desktop::of(this) || nav->routes().empty()) return;
+  // Only while this list is the page under them (not a form the shell is leaving).
+  QWidget* base = nav->basePage();
+  if (!base || (base != this && (!base->isAncestorOf(this) || !isVisibleTo(base)))) return;
+  const std::vector<pobi::Route*> over = nav->routes();
+  const QString chatId = chatOfRoute(over.front());
+  if (chatId.isEmpty()) return;
+  // The pages opened over the conversation go with it; a sheet open there keeps it where it is.
+  if (std::any_of(over.begin(), over.end(), [](const pobi::Route* r) { return r->isModal(); })) return;
+  if (!host_->adoptRoute(over.front(), QVariant(chatId))) return;
+  for (size_t i = 1; i < over.size(); ++i) host_->detailNavigator()->adopt(over[i]);
 }
 
 void ChatHomeScreen::keyPressEvent(QKeyEvent* e) {

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 namespace pobi {
+class Navigator;
 class ProviderContainer;
 class WatchScope;
 }  // namespace pobi
@@ -20,6 +21,7 @@ namespace app {
 
 class AsyncView;
 class ChatRow;
+class DetailHost;
 class GlassSearchField;
 
 class ChatHomeScreen : public QWidget {
@@ -35,8 +37,11 @@ class ChatHomeScreen : public QWidget {
  protected:
   void showEvent(QShowEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  // A window that grew to the split form: the conversation opened over the list moves beside it.
+  void takeOpenChatIntoPane();
   void render();
   void renderToolbar();
   QWidget* emptyState(ChatFilter filter, const QString& query, bool canGroup);
@@ -55,6 +60,9 @@ class ChatHomeScreen : public QWidget {
   QWidget* listBox_ = nullptr;
   QVBoxLayout* list_ = nullptr;
   QWidget* empty_ = nullptr;
+  DetailHost* host_ = nullptr;
+  QPointer<pobi::Navigator> nav_;
+  bool takePending_ = false;
   AsyncView* async_ = nullptr;
   QWidget* rowsHost_ = nullptr;
   QVBoxLayout* rows_ = nullptr;

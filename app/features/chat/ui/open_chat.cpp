@@ -85,6 +85,13 @@ bool chatIsOpen(const QString& chatId) {
   return route && route->isActive();
 }
 
+QString chatOfRoute(const pobi::Route* route) {
+  if (!route) return {};
+  for (auto it = openChats().cbegin(); it != openChats().cend(); ++it)
+    if (it->data() == route) return it.key();
+  return {};
+}
+
 QCoro::Task<void> openChat(QWidget* context, QString chatId, bool live) {
   if (!context) co_return;
   pobi::Navigator* nav = pobi::Navigator::of(context);

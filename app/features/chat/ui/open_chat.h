@@ -11,6 +11,7 @@ class QWidget;
 
 namespace pobi {
 class ProviderContainer;
+class Route;
 }
 
 namespace app {
@@ -26,5 +27,7 @@ QCoro::Task<void> openChat(QWidget* context, QString chatId, bool live = true);
 
 // Whether a page of the chat is open now (for tests and the notification road).
 [[nodiscard]] bool chatIsOpen(const QString& chatId);
+// The chat that a page opened here shows; empty for any other route.
+[[nodiscard]] QString chatOfRoute(const pobi::Route* route);
 
 }  // namespace app

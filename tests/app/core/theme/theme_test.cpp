@@ -3,6 +3,10 @@
 #include "app/core/theme/app_type.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +131,33 @@ TEST(ThemeTest, StaysLightOnADarkDesktop) {
   EXPECT_EQ(QApplication::palette().color(QPalette::Base), AppTheme::colors().surface);
   EXPECT_EQ(AppType::style(400, 15).color, AppTheme::colors().inkText);
   QApplication::setPalette(before);
+}
+
+// The fonts of the glyphs that `text` gets from `font`, one per run.
+QStringList glyphFamilies(const QFont& font, const QString& text) {
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+  QStringList families;
+  for (const QGlyphRun& run : layout.glyphRuns()) families << run.rawFont().familyName();
+  return families;
+}
+
+TEST(TypeScaleTest, EmojiComeFromTheColourEmojiFont) {
+  ASSERT_TRUE(QFontDatabase::families().contains(QStringLiteral("Noto Color Emoji")))
+      << "scripts/setup installs fonts-noto-color-emoji";
+  // Left to the system's fallback, the faces take a monochrome font's outlines.
+  for (const char* emoji : {"\U0001F602", "\U0001F62E", "\U0001F622", "\U0001F44B"}) {
+    const QString text = QString::fromUtf8(emoji);
+    EXPECT_EQ(glyphFamilies(AppType::bodyMedium().font, text), QStringList{"Noto Color Emoji"}) << emoji;
+    EXPECT_EQ(glyphFamilies(AppType::style(600, 12.5).font, text), QStringList{"Noto Color Emoji"}) << emoji;
+  }
+  EXPECT_EQ(glyphFamilies(AppType::bodyMedium().font, QStringLiteral("Keys")), QStringList{"Inter"});
+  // A font that names Inter alone, once the theme is in place.
+  AppTheme::apply();
+  QFont bare(QString::fromLatin1(AppType::kFamily));
+  EXPECT_EQ(glyphFamilies(bare, QString::fromUtf8("\U0001F602")), QStringList{"Noto Color Emoji"});
 }
 
 TEST(MotionTest, DurationsNormalAndReduced) {

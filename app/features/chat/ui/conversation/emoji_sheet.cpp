@@ -34,7 +34,7 @@ const QColor kEmojiPressed(226, 211, 184);
 
 QFont sheetEmojiFont() {
   QFont f;
-  f.setFamilies({QStringLiteral("Apple Color Emoji"), QStringLiteral("Noto Color Emoji")});
+  f.setFamilies(emojiFamilies());
   f.setPixelSize(28);  // never follows the system text size
   return f;
 }

@@ -292,8 +292,11 @@ std::shared_ptr<QTextLayout> makeBody(const MessageRow& r, double width, const Q
   auto layout = std::make_shared<QTextLayout>(text, font);
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  // A message keeps its own direction inside a mirrored screen.
-  option.setTextDirection(readingDirection(r.message.body, Qt::LeftToRight));
+  // A message keeps its own direction inside a mirrored screen, and its lines hug its start edge:
+  // a short last line leaves the end free for the time.
+  const Qt::LayoutDirection reading = readingDirection(r.message.body, Qt::LeftToRight);
+  option.setTextDirection(reading);
+  option.setAlignment(Qt::AlignAbsolute | (reading == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
   layout->setTextOption(option);
   QList<QTextLayout::FormatRange> formats;
   for (const auto& [start, length] : r.linkRanges) {
@@ -500,8 +503,9 @@ std::shared_ptr<const MessageDelegate::Layout> MessageDelegate::layoutOf(const M
         L->bodyAt = QPointF(0, top);
         const double last = L->body->lineCount() ? L->body->lineAt(L->body->lineCount() - 1).naturalTextWidth() : 0;
         const bool sameWay = readingDirection(r.message.body, Qt::LeftToRight) == view_->layoutDirection();
-        metaInline = sameWay && last + 10 + metaW <= inner;
-        const double bw = metaInline && L->body->lineCount() == 1 ? sz.width() + 10 + metaW : sz.width();
+        metaInline = sameWay && std::ceil(last) + 10 + metaW <= inner;
+        // The time keeps 10 from the last line's end, also when a longer line above sets the width.
+        const double bw = metaInline ? std::max(sz.width(), std::ceil(last) + 10 + metaW) : sz.width();
         const QRectF bodyBox(0, top, std::min(inner, bw), sz.height());
         L->content = L->content.isValid() ? L->content.united(bodyBox) : bodyBox;
       }
@@ -557,9 +561,13 @@ std::shared_ptr<const MessageDelegate::Layout> MessageDelegate::layoutOf(const M
   return L;
 }
 
+// The view keeps a row as wide as it was first laid out, also after a scroll bar or a narrower pane
+// took width away: rows are drawn to the viewport, or the bubbles at the end edge lose their tails.
+int MessageDelegate::rowWidth() const { return view_->viewport()->width(); }
+
 QSize MessageDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
   auto* model = static_cast<const MessageListModel*>(index.model());
-  const int width = view_->viewport()->width();
+  const int width = rowWidth();
   const MessageRow& r = model->row(index.row());
   const bool rtl = view_->layoutDirection() == Qt::RightToLeft;
   // A row keeps its height while its look and the width stay: the view asks every row after an insert.
@@ -651,7 +659,7 @@ QPainterPath bubblePath(const QRectF& b, bool squareStart, bool squareEnd) {
 void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   auto* model = static_cast<const MessageListModel*>(index.model());
   const MessageRow& r = model->row(index.row());
-  const auto L = layoutOf(r, option.rect.width());
+  const auto L = layoutOf(r, rowWidth());
   const AppLocalizations& t = uiTexts(view_);
   const bool rtl = view_->layoutDirection() == Qt::RightToLeft;
   const Mirror M{rtl, L->left, L->right};
@@ -1015,7 +1023,7 @@ MessageDelegate::Hit MessageDelegate::hitAt(const QModelIndex& index, const QPoi
   auto* model = static_cast<const MessageListModel*>(index.model());
   const MessageRow& r = model->row(index.row());
   const QRect row = view_->visualRect(index);
-  const auto L = layoutOf(r, row.width());
+  const auto L = layoutOf(r, rowWidth());
   const Mirror M{view_->layoutDirection() == Qt::RightToLeft, L->left, L->right};
   const QPointF at = QPointF(pos - row.topLeft());
   if (r.kind == MessageRow::Kind::hidden && M(L->line).contains(at)) return {Part::hidden, {}};
@@ -1032,16 +1040,30 @@ MessageDelegate::Hit MessageDelegate::hitAt(const QModelIndex& index, const QPoi
 QRect MessageDelegate::bubbleRect(const QModelIndex& index) const {
   auto* model = static_cast<const MessageListModel*>(index.model());
   const QRect row = view_->visualRect(index);
-  const auto L = layoutOf(model->row(index.row()), row.width());
+  const auto L = layoutOf(model->row(index.row()), rowWidth());
   const Mirror M{view_->layoutDirection() == Qt::RightToLeft, L->left, L->right};
   return M(L->bubble).translated(row.topLeft()).toAlignedRect();
+}
+
+std::pair<QRectF, QRectF> MessageDelegate::lastLineAndTime(const QModelIndex& index) const {
+  const QRect row = view_->visualRect(index);
+  const auto L = layoutOf(static_cast<const MessageListModel*>(index.model())->row(index.row()), rowWidth());
+  const bool rtl = view_->layoutDirection() == Qt::RightToLeft;
+  const Mirror M{rtl, L->left, L->right};
+  QRectF line;
+  if (L->body && L->body->lineCount() > 0) {
+    const double bw = L->body->lineAt(0).width();
+    const QPointF at = rtl ? QPointF(L->left + L->right - L->bodyAt.x() - bw, L->bodyAt.y()) : L->bodyAt;
+    line = L->body->lineAt(L->body->lineCount() - 1).naturalTextRect().translated(at + QPointF(row.topLeft()));
+  }
+  return {line, M(L->meta).translated(QPointF(row.topLeft()))};
 }
 
 std::pair<QPixmap, QPointF> MessageDelegate::bubblePicture(const QModelIndex& index) const {
   const QRect row = view_->visualRect(index);
   const QRect bubble = bubbleRect(index);
   if (bubble.isEmpty()) return {};
-  const auto L = layoutOf(static_cast<const MessageListModel*>(index.model())->row(index.row()), row.width());
+  const auto L = layoutOf(static_cast<const MessageListModel*>(index.model())->row(index.row()), rowWidth());
   // The tail stands 8 outside the bubble, the shadow falls below it and the reactions hang under it.
   const double below = L->reactions.isValid() ? std::max(18.0, L->reactions.bottom() - L->bubble.bottom() + 4) : 14;
   const QRectF box = QRectF(bubble).adjusted(-10, -4, 10, below);
@@ -1097,6 +1119,8 @@ MessageListView::MessageListView(QWidget* parent) : QListView(parent) {
   setSelectionMode(QAbstractItemView::NoSelection);
   setFocusPolicy(Qt::NoFocus);
   setUniformItemSizes(false);
+  // Row heights follow the width: text wraps anew when the pane narrows or widens.
+  setResizeMode(QListView::Adjust);
   setMouseTracking(true);
   setAttribute(Qt::WA_TranslucentBackground);
   viewport()->setAutoFillBackground(false);

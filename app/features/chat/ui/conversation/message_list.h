@@ -150,6 +150,8 @@ class MessageDelegate : public QStyledItemDelegate {
   [[nodiscard]] Hit hitAt(const QModelIndex& index, const QPoint& pos) const;
   // The bubble's box in view coordinates; empty for rows without one.
   [[nodiscard]] QRect bubbleRect(const QModelIndex& index) const;
+  // The text's last line and the time beside or under it, in view coordinates (empty when absent).
+  [[nodiscard]] std::pair<QRectF, QRectF> lastLineAndTime(const QModelIndex& index) const;
   // Layouts made since the start, for tests of the cache.
   [[nodiscard]] int layoutsMade() const { return made_; }
   [[nodiscard]] const MessageListHooks& hooks() const { return hooks_; }
@@ -174,6 +176,7 @@ class MessageDelegate : public QStyledItemDelegate {
   QString shiftKey_;
   double shift_ = 0;
   [[nodiscard]] std::shared_ptr<const Layout> layoutOf(const MessageRow& row, int width) const;
+  [[nodiscard]] int rowWidth() const;
   QListView* view_;
   MessageListHooks hooks_;
   mutable QHash<QString, std::shared_ptr<const Layout>> cache_;

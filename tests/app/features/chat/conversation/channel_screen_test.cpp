@@ -294,6 +294,81 @@ TEST(ChannelScreenRows, ALineBreakInATextStartsANewLine) {
   EXPECT_GT(d->bubbleRect(model->index(0)).height(), d->bubbleRect(model->index(1)).height() + 10);
 }
 
+TEST(ChannelScreenRows, TheTimeKeepsItsGapFromTheTextInBothDirections) {
+  const struct {
+    Qt::LayoutDirection direction;
+    QString text;
+  } cases[] = {
+      {Qt::LeftToRight, QStringLiteral("Keys are at the front desk and the porter knows you come by next week with the van")},
+      {Qt::RightToLeft, QStringLiteral("المفاتيح عند مكتب الاستقبال والبواب يعرف أنك قادم الأسبوع المقبل مع الشاحنة الكبيرة")},
+  };
+  for (const auto& c : cases) {
+    // Every length of the sentence, mine and another's, so some last line nearly fills the bubble.
+    const QStringList words = c.text.split(QLatin1Char(' '));
+    Conversation fx;
+    for (int k = 1; k <= words.size(); ++k)
+      fx.page.append(msg(QStringLiteral("m%1").arg(k), k % 2 ? "hannah" : "max", k * 10, words.mid(0, k).join(QLatin1Char(' '))));
+    std::unique_ptr<ChannelScreen> s(fx.open());
+    s->setLayoutDirection(c.direction);
+    s->resize(390, 844);
+    s->show();
+    ASSERT_TRUE(fx.settle(s.get(), [&] { return s->list()->messageModel()->rowCount() == fx.page.size(); }));
+    const MessageListModel* model = s->list()->messageModel();
+    for (int i = 0; i < model->rowCount(); ++i) {
+      const auto [line, time] = s->list()->messageDelegate()->lastLineAndTime(model->index(i));
+      ASSERT_TRUE(line.isValid() && time.isValid()) << i;
+      const bool under = time.top() >= line.bottom() - 1;
+      const double gap = c.direction == Qt::RightToLeft ? line.left() - time.right() : time.left() - line.right();
+      EXPECT_TRUE(under || gap >= 9.5) << model->row(i).message.body.toStdString() << ": " << gap << " line " << line.top() << "-" << line.bottom() << " time " << time.top() << "-" << time.bottom();
+    }
+  }
+}
+
+TEST(ChannelScreenRows, MyTailsStayInsideTheListWhenItNarrows) {
+  for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+    Conversation fx;
+    for (int i = 0; i < 30; ++i) fx.page.append(msg(QStringLiteral("m%1").arg(i), "max", i * 10, QStringLiteral("Round %1 done").arg(i)));
+    std::unique_ptr<ChannelScreen> s(fx.open());
+    s->setLayoutDirection(direction);
+    s->resize(700, 844);
+    s->show();
+    ASSERT_TRUE(fx.settle(s.get(), [&] { return s->list()->messageModel()->rowCount() == 30; }));
+    // Narrower, and away from the newest end, so nothing lays the rows out again on its own.
+    s->list()->scrollToTop();
+    s->resize(390, 844);
+    QCoreApplication::processEvents();
+    const int w = s->list()->viewport()->width();
+    for (int i = 0; i < 30; ++i) {
+      const QRect b = s->list()->messageDelegate()->bubbleRect(s->list()->messageModel()->index(i));
+      // The tail stands 8 outside the bubble's end edge, and keeps 4 of the 12 margin.
+      if (direction == Qt::LeftToRight) EXPECT_LE(b.right() + 1 + 8, w - 4) << i;
+      else EXPECT_GE(b.left() - 8, 4) << i;
+    }
+  }
+}
+
+TEST(ChannelScreenRows, EmojiPaintInColour) {
+  // A hello on its own (no bubble) and a face inside a text bubble.
+  Conversation fx;
+  fx.page = {msg("m1", "hannah", 0, QString::fromUtf8("\U0001F44B")), msg("m2", "hannah", 10, QString::fromUtf8("Done \U0001F602"))};
+  std::unique_ptr<ChannelScreen> s(fx.open());
+  s->resize(390, 844);
+  s->show();
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return s->list()->messageModel()->rowCount() == 2; }));
+  const QImage shot = s->list()->viewport()->grab().toImage();
+  for (int i = 0; i < 2; ++i) {
+    const QRect box = s->list()->messageDelegate()->bubbleRect(s->list()->messageModel()->index(i)) &
+                      QRect(QPoint(0, 0), shot.size() / shot.devicePixelRatio());
+    int coloured = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+      for (int x = box.left(); x <= box.right(); ++x) {
+        const QColor px = shot.pixelColor(QPoint(x, y) * shot.devicePixelRatio());
+        if (px.hsvSaturation() > 120 && px.value() > 120) ++coloured;
+      }
+    EXPECT_GT(coloured, 20) << "row " << i << ": the emoji are drawn from the colour font";
+  }
+}
+
 TEST(ChannelScreenRows, ShotsOfEveryBubble) {
   Conversation fx;
   fx.page = mixedRun();

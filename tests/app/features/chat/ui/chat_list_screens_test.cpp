@@ -5,6 +5,7 @@
 #include "app/core/data/providers_of.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/buttons/pills.h"
+#include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/chat/data/chat_providers.h"
 #include "app/features/chat/ui/chat_empty_card.h"
@@ -375,6 +376,38 @@ TEST_F(Pages, OneChatOnePagePerStack) {
   ASSERT_TRUE(pobitest::waitUntil([&] { return !chatIsOpen(QStringLiteral("A")); }, 2000));
   (void)openChat(nav->basePage(), QStringLiteral("A"));
   EXPECT_EQ(built.size(), 3) << "a closed chat opens a new page";
+}
+
+TEST_F(Pages, AChatOpenOverThePhoneListMovesBesideItWhenTheWindowWidens) {
+  // As the shell holds it on a phone: the list, and the chat pushed over it.
+  nav->setBasePage(new ChatHomeScreen(*container));
+  auto* home = static_cast<ChatHomeScreen*>(nav->basePage());
+  QCoreApplication::processEvents();
+  (void)openChat(home->findChild<QWidget*>(QStringLiteral("chat-list")), QStringLiteral("team"));
+  ASSERT_EQ(nav->depth(), 1) << "a phone pushes the chat over the list";
+  QWidget* page = nav->top()->content();
+  auto* host = home->findChild<DetailHost*>();
+  ASSERT_TRUE(host);
+
+  root.resize(1280, 800);
+  ASSERT_TRUE(pobitest::waitUntil([&] { return nav->depth() == 0; }, 2000)) << "the chat no longer covers the list";
+  EXPECT_TRUE(host->split());
+  ASSERT_TRUE(host->detailNavigator()->top());
+  EXPECT_EQ(host->detailNavigator()->top()->content(), page) << "the same page, moved into the pane";
+  EXPECT_EQ(host->selection(), QVariant(QStringLiteral("team")));
+  EXPECT_TRUE(chatIsOpen(QStringLiteral("team")));
+
+  // The shell's way: a new desktop form whose list takes the chat over from the phone's stack.
+  auto* phone = new pobi::Navigator(new QWidget, &root);
+  (void)openChat(phone->basePage(), QStringLiteral("crew"));
+  ASSERT_EQ(phone->depth(), 1);
+  QWidget* crew = phone->top()->content();
+  nav->adopt(phone->top());
+  ASSERT_TRUE(pobitest::waitUntil([&] { return nav->depth() == 0; }, 2000));
+  EXPECT_EQ(host->detailNavigator()->top()->content(), crew);
+  EXPECT_EQ(host->selection(), QVariant(QStringLiteral("crew")));
+  host->detailNavigator()->pop();
+  ASSERT_TRUE(pobitest::waitUntil([&] { return !host->selection().isValid(); }, 2000)) << "closing it clears the mark";
 }
 
 TEST_F(ChatList, Screenshots) {
