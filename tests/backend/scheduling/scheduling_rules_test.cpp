@@ -258,7 +258,8 @@ TEST(SchedulingRules, PublishingAWeekTellsEachWorkerOnce) {
   EXPECT_EQ(superuserValue("select (data ->> 'starts_at')::timestamptz = min(s.starts_at) and "
                            "(data ->> 'ends_at')::timestamptz = max(s.ends_at) "
                            "from public.notifications n, public.planned_shifts s "
-                           "where n.user_id = $1 and n.org_id = $2 and s.worker_id = $1 group by n.data",
+                           "where n.user_id = $1 and n.org_id = $2 and n.type = 'planned_shift_assigned' and s.worker_id = $1 "
+                           "group by n.data",
                            {ann.id, org.id}),
             "t")
       << "the span of her shifts, for the app to word";

@@ -513,9 +513,6 @@ GlassDestinationCard::GlassDestinationCard(Options o, QWidget* parent) : QWidget
   }
   auto* texts = new QVBoxLayout;
   texts->setSpacing(0);
-  // Centred by stretches, not by an alignment: an aligned layout gets its one-line height and a
-  // wrapped title would run out of it.
-  texts->addStretch(1);
   const bool danger = o_.danger;
   auto* title = SheetLook::keyedText(o_.label, [danger, isFull] {
     return AppType::style(600, isFull ? 17 : 16, danger ? AppTheme::colors().danger : AppTheme::colors().inkText, {},
@@ -529,8 +526,17 @@ GlassDestinationCard::GlassDestinationCard(Options o, QWidget* parent) : QWidget
     if (!o_.wrap) line->setNoWrap(true);
     texts->addWidget(line);
   }
-  texts->addStretch(1);
-  row->addLayout(texts, 1);
+  if (o_.wrap) {
+    // A view, not a bare layout: an aligned layout gets its one-line height and a wrapped title
+    // would run out of it, where an aligned view gets the height its width needs.
+    auto* box = new QWidget;
+    texts->setContentsMargins(0, 0, 0, 0);
+    box->setLayout(texts);
+    row->addWidget(box, 1, Qt::AlignVCenter);
+  } else {
+    row->addLayout(texts, 1);
+    row->setAlignment(texts, Qt::AlignVCenter);  // the title (and line) centred in the card's height
+  }
   auto tick = [&] {
     row->addSpacing(10);
     auto* t = new LumoIcon(LumoGlyph::tick, 18, AppTheme::colors().accent);
