@@ -223,6 +223,56 @@ TEST(SchedulingRules, AWeekCopiesAsDraftsOnceAndPublishes) {
   EXPECT_EQ(manager.client().rpc("publish_planned_shifts", {{"p_from", at("9 days")}, {"p_to", at("16 days")}}).json(), 0);
 }
 
+// A published week reaches each worker once, in their own language, however many shifts they have in it.
+TEST(SchedulingRules, PublishingAWeekTellsEachWorkerOnce) {
+  auto org = pobitest::makeOrg({"admin", "manager", "worker", "worker", "worker"});
+  const auto& manager = org.byRole("manager");
+  const auto& ann = org.byRole("worker", 0);
+  const auto& ben = org.byRole("worker", 1);
+  const auto& cal = org.byRole("worker", 2);
+  asSuperuser("update public.profiles set language = 'de' where id = $1", {ann.id});
+  plan(org, ann.id, false, "1 day", "1 day 4 hours");
+  plan(org, ann.id, false, "2 days", "2 days 4 hours");
+  plan(org, ann.id, false, "3 days", "3 days 4 hours");
+  plan(org, ben.id, false, "2 days", "2 days 6 hours");
+  plan(org, cal.id, false, "-2 days", "-2 days 4 hours");  // over already: nobody's news
+  plan(org, std::nullopt, false, "4 days", "4 days 4 hours");
+  const json week = {{"p_from", at("-3 days")}, {"p_to", at("6 days")}};
+  auto rows = [&](const TestMember& m) {
+    return superuserValue(
+        "select count(*) || ' ' || coalesce(string_agg(type || ':' || coalesce(data ->> 'shift_count', '-') || ':' || "
+        "coalesce(body, ''), ','), '') from public.notifications where org_id = $1 and user_id = $2 "
+        "and type like 'planned_shift%'",
+        {org.id, m.id});
+  };
+
+  EXPECT_EQ(code(ann.client().rpc("publish_planned_shifts", week)), "42501");
+  EXPECT_EQ(superuserValue("select count(*) from public.notifications where org_id = $1", {org.id}), "0")
+      << "a refused publish tells nobody";
+
+  auto published = manager.client().rpc("publish_planned_shifts", week);
+  ASSERT_EQ(published.status, 200) << published.body;
+  EXPECT_EQ(published.json(), 6);
+  EXPECT_EQ(rows(ann), "1 planned_shift_assigned:3:3 Schichten") << "one row, in her language, no raw dates";
+  EXPECT_EQ(rows(ben), "1 planned_shift_assigned:1:1 shift · Morning");
+  EXPECT_EQ(rows(cal), "0 ");
+  EXPECT_EQ(superuserValue("select (data ->> 'starts_at')::timestamptz = min(s.starts_at) and "
+                           "(data ->> 'ends_at')::timestamptz = max(s.ends_at) "
+                           "from public.notifications n, public.planned_shifts s "
+                           "where n.user_id = $1 and n.org_id = $2 and n.type = 'planned_shift_assigned' and s.worker_id = $1 "
+                           "group by n.data",
+                           {ann.id, org.id}),
+            "t")
+      << "the span of her shifts, for the app to word";
+
+  // A shift planned and published later on its own still tells its worker.
+  plan(org, ann.id, true, "5 days", "5 days 4 hours");
+  EXPECT_EQ(superuserValue("select count(*) from public.notifications where user_id = $1 and org_id = $2 "
+                           "and type = 'planned_shift_assigned'",
+                           {ann.id, org.id}),
+            "2");
+}
+
 TEST(SchedulingRules, EveryOtherRefusalOfTheProceduresAndGuards) {
   auto org = pobitest::makeOrg({"admin", "manager", "worker", "worker"});
   auto other = pobitest::makeOrg({"admin", "worker"});

@@ -389,12 +389,11 @@ void PopoverRowBody::paintEvent(QPaintEvent*) {
   const double w = std::max(0.0, textEnd - start);
   const double total = title.lineHeight() + (e_.line ? line.lineHeight() : 0);
   double y = (height() - total) / 2;
-  QFontMetricsF tm(title.font);
-  drawText(p, mirrored(QRectF(start, y, w, title.lineHeight())), title, tm.elidedText(e_.label, Qt::ElideRight, w), o);
+  // drawText elides what does not fit itself, so a cut label is told to whoever listens.
+  drawText(p, mirrored(QRectF(start, y, w, title.lineHeight())), title, e_.label, o);
   if (e_.line) {
     y += title.lineHeight();
-    QFontMetricsF lm(line.font);
-    drawText(p, mirrored(QRectF(start, y, w, line.lineHeight())), line, lm.elidedText(*e_.line, Qt::ElideRight, w), o);
+    drawText(p, mirrored(QRectF(start, y, w, line.lineHeight())), line, *e_.line, o);
   }
 }
 
@@ -527,8 +526,17 @@ GlassDestinationCard::GlassDestinationCard(Options o, QWidget* parent) : QWidget
     if (!o_.wrap) line->setNoWrap(true);
     texts->addWidget(line);
   }
-  row->addLayout(texts, 1);
-  row->setAlignment(texts, Qt::AlignVCenter);  // the title (and line) centred in the card's height
+  if (o_.wrap) {
+    // A view, not a bare layout: an aligned layout gets its one-line height and a wrapped title
+    // would run out of it, where an aligned view gets the height its width needs.
+    auto* box = new QWidget;
+    texts->setContentsMargins(0, 0, 0, 0);
+    box->setLayout(texts);
+    row->addWidget(box, 1, Qt::AlignVCenter);
+  } else {
+    row->addLayout(texts, 1);
+    row->setAlignment(texts, Qt::AlignVCenter);  // the title (and line) centred in the card's height
+  }
   auto tick = [&] {
     row->addSpacing(10);
     auto* t = new LumoIcon(LumoGlyph::tick, 18, AppTheme::colors().accent);

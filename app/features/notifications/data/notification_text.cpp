@@ -380,7 +380,16 @@ const std::map<QString, Wording>& wordings() {
                                       w.by(w.actor(), [&](const QString& a) { return w.t.notifChangedBy(a); })})};
     });
     // Scheduling.
-    add("planned_shift_assigned", [](const Words& w) -> R { return NotificationText{w.t.notifPlannedShiftTitle(), w.n.body}; });
+    // A published week: one row per worker with the count and the span of their shifts; older rows
+    // and single assignments keep the stored body.
+    add("planned_shift_assigned", [](const Words& w) -> R {
+      const std::optional<qint64> count = w.number("shift_count");
+      if (!count || *count < 1) return NotificationText{w.t.notifPlannedShiftTitle(), w.n.body};
+      if (*count == 1)
+        return NotificationText{w.t.notifPlannedShiftTitle(), w.join({w.instant("starts_at"), w.text("title")})};
+      return NotificationText{w.t.notifPlannedShiftTitle(),
+                              w.join({w.t.notifShiftsPublishedCount(int(*count)), w.range()})};
+    });
     add("planned_shift_updated", [](const Words& w) -> R {
       if (!w.present("planned_shift_id")) return {};
       const Part start = w.instant("starts_at");

@@ -31,6 +31,10 @@ QString ltrRun(const AppLocalizations& texts, const QString& text) {
   return QChar(0x2066) + text + QChar(0x2069);
 }
 
+QString plannerLine(const AppLocalizations& texts, const QString& name) {
+  return texts.schedPlannedBy(QChar(0x2068) + name + QChar(0x2069));
+}
+
 std::optional<QString> plannerName(const PlannedShift& shift, const ProfilesById& profiles) {
   if (!shift.createdBy) return std::nullopt;
   const Profile* p = profiles.find(*shift.createdBy);

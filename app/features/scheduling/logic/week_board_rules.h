@@ -25,6 +25,9 @@ class AppLocalizations;
 
 // The text kept as one left-to-right run when the language is Arabic; otherwise as it is.
 [[nodiscard]] QString ltrRun(const AppLocalizations& texts, const QString& text);
+// "Planned by {name}" with the name isolated, so a Latin name in an Arabic line (or an Arabic one in
+// English) stays one run and the line lays out in the language's order.
+[[nodiscard]] QString plannerLine(const AppLocalizations& texts, const QString& name);
 
 // The name of the member who created the shift, when known and named.
 [[nodiscard]] std::optional<QString> plannerName(const PlannedShift& shift, const ProfilesById& profiles);

@@ -256,6 +256,13 @@ class SwapPill : public QWidget {
     const TextStyle s = style();
     return {std::ceil(10 + 16 + 6 + textWidth(s, label) + 1 + 10), std::ceil(std::max(16.0, s.lineHeight()) + 8)};
   }
+  // Within `room`: the one-line pill when it fits, else as wide as the room with the words wrapped.
+  static QSizeF sizeFor(const QString& label, double room) {
+    const QSizeF natural = sizeOf(label);
+    if (natural.width() <= room) return natural;
+    const double text = measureText(style(), label, std::max(1.0, room - kChrome)).height();
+    return {std::floor(room), std::ceil(std::max(16.0, text) + 8)};
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -265,11 +272,11 @@ class SwapPill : public QWidget {
     const QRectF r(rect());
     fillRounded(p, r, r.height() / 2, L::swapFill());
     LumoIcon::paint(p, startRect(10, (height() - 16) / 2.0, 16, 16, width(), rtl), LumoGlyph::swap, L::ochre(), 16);
-    drawText(p, startRect(32, 4, width() - 42, height() - 8, width(), rtl), style(), label_,
-             {.maxLines = 1, .wrap = false});
+    drawText(p, startRect(32, 4, width() - kChrome, height() - 8, width(), rtl), style(), label_);
   }
 
  private:
+  static constexpr double kChrome = 10 + 16 + 6 + 1 + 10;
   static TextStyle style() { return st(600, 13, L::ochre()); }
   QString label_;
 };
@@ -312,7 +319,7 @@ class ShiftCard : public FrameCard {
     if (in_.swap) {
       // The pill is a view of its own, placed where the layout leaves room for it.
       swapAt_ = QPointF(x, y + 6);
-      h += 6 + SwapPill::sizeOf(t.swapRequested()).height();
+      h += 6 + SwapPill::sizeFor(t.swapRequested(), w).height();
     }
     if (in_.attendance == Attendance::upcoming) return h;
     const auto [text, colour] = attendanceWords(t, in_.attendance, in_.clockIn);
@@ -323,11 +330,10 @@ class ShiftCard : public FrameCard {
     FrameCard::resizeEvent(e);
     if (!swap_) return;
     body(nullptr, pad_.left(), pad_.top(), width() - pad_.left() - pad_.right());
-    // A narrow column gets a narrower pill, its words ended with an ellipsis.
-    const QSizeF natural = SwapPill::sizeOf(uiTexts(this).swapRequested());
-    const int w = int(std::min(natural.width(), width() - pad_.right() - swapAt_.x()));
-    swap_->child()->setFixedSize(w, int(natural.height()));
-    swap_->setGeometry(startRect(swapAt_.x(), swapAt_.y(), w, natural.height(), width(), rtl()).toRect());
+    // A narrow column gets a narrower pill with its words on two lines, never cut.
+    const QSizeF size = SwapPill::sizeFor(uiTexts(this).swapRequested(), width() - pad_.right() - swapAt_.x());
+    swap_->child()->setFixedSize(size.toSize());
+    swap_->setGeometry(startRect(swapAt_.x(), swapAt_.y(), size.width(), size.height(), width(), rtl()).toRect());
   }
 
   double compact(QPainter* p, double x, double y, double w) const {
@@ -369,7 +375,7 @@ class ShiftCard : public FrameCard {
     if (s.title && !s.title->isEmpty()) details << *s.title;
     if (!s.tasks.isEmpty()) details << QStringLiteral("%1/%2 ✓").arg(s.doneCount()).arg(s.tasks.size());
     top += textAt(p, x, top, w, st(400, 12, L::grey()), details.join(QStringLiteral(" · ")), 2);
-    if (in_.planner) top += textAt(p, x, top, w, st(400, 12, L::grey()), t.schedPlannedBy(*in_.planner));
+    if (in_.planner) top += textAt(p, x, top, w, st(400, 12, L::grey()), plannerLine(t, *in_.planner));
     if (in_.clash) top += 5 + textAt(p, x, top + 5, w, st(400, 12, L::redBrown()), *in_.clash);
     top += extras(p, x, top, w);
     return top - y;
@@ -457,7 +463,7 @@ class ShiftCard : public FrameCard {
       top += textAt(p, bx + 22, top, bw - 22, st(400, 15, L::grey()), second);
     }
     if (in_.clash) top += 4 + textAt(p, bx, top + 4, bw, st(400, 13, L::redBrown()), *in_.clash);
-    if (in_.planner) top += 2 + textAt(p, bx + 22, top + 2, bw - 22, st(400, 13, L::grey()), t.schedPlannedBy(*in_.planner));
+    if (in_.planner) top += 2 + textAt(p, bx + 22, top + 2, bw - 22, st(400, 13, L::grey()), plannerLine(t, *in_.planner));
     top += extras(p, bx, top, bw);
     return std::max(top - y, bar ? 44.0 : 0.0);
   }
@@ -535,7 +541,7 @@ class GroupCard : public FrameCard {
       ht += th;
       ht += textAt(p, x, ht, hw, st(400, 15, L::grey()), ltrRun(t, head.rangeWithZone) + QStringLiteral(" · ") + people, 2);
     }
-    if (head.planner) ht += textAt(p, x, ht, hw, st(400, 13, L::grey()), t.schedPlannedBy(*head.planner));
+    if (head.planner) ht += textAt(p, x, ht, hw, st(400, 13, L::grey()), plannerLine(t, *head.planner));
     top = std::max(ht, leading ? top + well : ht) + hp.bottom();
     // The rows.
     const double side = desktop_ ? 10 : 18;
@@ -1770,9 +1776,9 @@ QCoro::Task<void> AdminScheduleScreen::decideSwapNow(SwapRequest request) {
   const QString approveLabel = request.toWorker ? t.swapApproveWith(nameOf(*request.toWorker)) : t.swapApprovePick();
   const std::vector<SheetMenuEntry<QString>> entries{
       {.value = QStringLiteral("approve"), .label = approveLabel, .glyph = LumoGlyph::tick,
-       .key = QStringLiteral("swap-approve")},
+       .wrap = true, .key = QStringLiteral("swap-approve")},
       {.value = QStringLiteral("decline"), .label = t.swapDecline(), .glyph = LumoGlyph::close, .danger = true,
-       .key = QStringLiteral("swap-decline")}};
+       .wrap = true, .key = QStringLiteral("swap-decline")}};
   const std::optional<QString> choice = co_await showSheetMenu<QString>(this, entries);
   if (!choice || !self) co_return;
   const bool approve = *choice == QLatin1String("approve");

@@ -281,9 +281,9 @@ QCoro::Task<void> AdminTimeOffScreen::menu(Unavailability entry) {
   enum class Action { edit, end };
   auto pending = showSheetMenu<Action>(
       this, {{.value = Action::edit, .label = t.timeOffEditAction(), .glyph = LumoGlyph::pencil,
-              .key = QStringLiteral("timeoff-edit-") + entry.id},
+              .wrap = true, .key = QStringLiteral("timeoff-edit-") + entry.id},
              {.value = Action::end, .label = t.timeOffRemove(), .glyph = LumoGlyph::trash, .danger = true,
-              .key = QStringLiteral("timeoff-end-") + entry.id}});
+              .wrap = true, .key = QStringLiteral("timeoff-end-") + entry.id}});
   const std::optional<Action> picked = co_await std::move(pending);
   if (!picked || !self) co_return;
   const auto me = c.read(profileProvider);

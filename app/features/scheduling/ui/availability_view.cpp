@@ -39,15 +39,28 @@
 
 namespace app {
 
+namespace {
+
+// A date field's picker sets the field: "Set · Sat 19 Dec", not the day navigator's "Move to".
+std::function<std::optional<QString>(std::optional<QDate>)> setDayLabel(const AppLocalizations& t) {
+  const AppLocalizations* texts = &t;
+  return [texts](std::optional<QDate> d) -> std::optional<QString> {
+    if (!d) return std::nullopt;
+    return texts->pickerSetTime(formatWallPattern(WallTime(*d), QStringLiteral("EEE d MMM"), texts->localeName()));
+  };
+}
+
+}  // namespace
+
 std::pair<pobi::Instant, pobi::Instant> wholeDaysSpan(QDate first, QDate last, const QString& zone) {
   if (last < first) last = first;
   return {orgDayWindowUtc(first, zone).first, orgDayWindowUtc(last, zone).second};
 }
 
-std::optional<Unavailability> overlappingEntry(const QList<Unavailability>& mine, const pobi::Instant& from,
-                                               const pobi::Instant& to, const QString& zone) {
+std::optional<Unavailability> overlappingEntry(const QList<Unavailability>& mine, UnavailabilityKind kind,
+                                               const pobi::Instant& from, const pobi::Instant& to, const QString& zone) {
   for (const Unavailability& e : mine)
-    if (e.status != RequestStatus::declined && e.covers(from, to, zone)) return e;
+    if (e.kind == kind && e.status != RequestStatus::declined && e.covers(from, to, zone)) return e;
   return std::nullopt;
 }
 
@@ -173,6 +186,7 @@ void UnavailableSheet::rebuild() {
                  self, {.first = day, .last = day.addDays(365), .title = tt.availMarkUnavailable(), .today = day,
                         .initial = self->choice_.until.value_or(day.addDays(28)),
                         .subtitleOf = [&tt](std::optional<QDate>) { return std::optional(tt.schedRepeatUntil()); },
+                        .confirmLabelOf = setDayLabel(tt),
                         .brassPick = true});
              const std::optional<QDate> picked = co_await std::move(pending);
              if (picked && self) change([picked](UnavailableChoice& c) { c.until = *picked; });
@@ -264,16 +278,21 @@ void TimeOffSheet::send() {
   popSheet(this, QVariant::fromValue(c));
 }
 
-QCoro::Task<void> TimeOffSheet::pick(bool first) {
-  QPointer<TimeOffSheet> self(this);
+DayPickerAsk TimeOffSheet::pickerAsk(bool first) const {
   const AppLocalizations& t = uiTexts(this);
   const QString subtitle = first ? t.availFrom() : t.availTo();
-  auto pending = showGlassDayPicker(this, {.first = firstOffered(),
-                                           .last = day_.addDays(365),
-                                           .title = t.availRequestTimeOff(),
-                                           .today = day_,
-                                           .initial = first ? from_ : to_,
-                                           .subtitleOf = [subtitle](std::optional<QDate>) { return std::optional(subtitle); }});
+  return {.first = first ? firstOffered() : from_,
+          .last = day_.addDays(365),
+          .title = t.availRequestTimeOff(),
+          .today = day_,
+          .initial = first ? from_ : to_,
+          .subtitleOf = [subtitle](std::optional<QDate>) { return std::optional(subtitle); },
+          .confirmLabelOf = setDayLabel(t)};
+}
+
+QCoro::Task<void> TimeOffSheet::pick(bool first) {
+  QPointer<TimeOffSheet> self(this);
+  auto pending = showGlassDayPicker(this, pickerAsk(first));
   const std::optional<QDate> picked = co_await std::move(pending);
   if (!picked || !self) co_return;
   QMetaObject::invokeMethod(self, [self, first, day = *picked] {
@@ -290,7 +309,8 @@ QCoro::Task<void> TimeOffSheet::pickUntilDay() {
                                            .title = t.availRequestTimeOff(),
                                            .today = day_,
                                            .initial = until_.value_or(from_),
-                                           .subtitleOf = [subtitle](std::optional<QDate>) { return std::optional(subtitle); }});
+                                           .subtitleOf = [subtitle](std::optional<QDate>) { return std::optional(subtitle); },
+                                           .confirmLabelOf = setDayLabel(t)});
   const std::optional<QDate> picked = co_await std::move(pending);
   if (!picked || !self) co_return;
   QMetaObject::invokeMethod(self, [self, day = *picked] { if (self) self->pickUntil(day); }, Qt::QueuedConnection);
@@ -536,12 +556,13 @@ QCoro::Task<void> MyAvailabilityTab::dayMenu(QDate day, QList<Unavailability> en
   const QString zone = viewerZoneOf(pv && *pv ? &**pv : nullptr);
   // -1 and -2 are the two fixed rows; an entry is chosen by its place in the day.
   std::vector<SheetMenuEntry<int>> rows{
-      {.value = -1, .label = t.availMarkUnavailable(), .glyph = LumoGlyph::calendar, .key = QStringLiteral("avail-menu-mark")},
+      {.value = -1, .label = t.availMarkUnavailable(), .glyph = LumoGlyph::calendar, .wrap = true,
+       .key = QStringLiteral("avail-menu-mark")},
       {.value = -2, .label = t.availRequestTimeOff(), .glyph = LumoGlyph::umbrellaBeach,
-       .key = QStringLiteral("avail-menu-timeoff")}};
+       .wrap = true, .key = QStringLiteral("avail-menu-timeoff")}};
   for (int i = 0; i < entries.size(); ++i)
     rows.push_back({.value = i, .label = t.availRemove(entryStatus(t, entries[i], zone)), .glyph = LumoGlyph::close,
-                    .danger = true, .key = QStringLiteral("avail-menu-remove-") + entries[i].id});
+                    .danger = true, .wrap = true, .key = QStringLiteral("avail-menu-remove-") + entries[i].id});
   auto asking = showSheetMenu<int>(this, std::move(rows));
   const std::optional<int> picked = co_await std::move(asking);
   if (!picked || !self) co_return;
@@ -566,7 +587,7 @@ QCoro::Task<void> MyAvailabilityTab::markUnavailable(QDate day) {
   const pobi::Instant from = span->first, to = span->second;
   const auto loaded = c.read(myUnavailabilityProvider);
   const QList<Unavailability> mine = loaded.valueOrNull() ? *loaded.valueOrNull() : QList<Unavailability>{};
-  if (const auto clash = overlappingEntry(mine, from, to, zone)) {
+  if (const auto clash = overlappingEntry(mine, UnavailabilityKind::unavailable, from, to, zone)) {
     // One entry per stretch of time is enough; a second would only be another row to decide.
     const AppLocalizations& t = uiTexts(self);
     AppFeedback::info(self, t.timeOffOverlaps(entryWhen(t, *clash, zone) + QStringLiteral(" · ") + entryStatus(t, *clash, zone)));
@@ -585,7 +606,7 @@ QCoro::Task<void> MyAvailabilityTab::markUnavailable(QDate day) {
 QCoro::Task<void> MyAvailabilityTab::requestTimeOff(QDate day) {
   QPointer<MyAvailabilityTab> self(this);
   pobi::ProviderContainer* c = &container_;
-  // The sheet refuses days the member already has an entry on, and keeps what they typed.
+  // The sheet refuses days the member already asked time off for, and keeps what they typed.
   auto refusal = [c, self](const TimeOffChoice& choice) -> std::optional<QString> {
     const auto me = c->read(profileProvider);
     const ProfileValue* pv = me.valueOrNull();
@@ -593,7 +614,7 @@ QCoro::Task<void> MyAvailabilityTab::requestTimeOff(QDate day) {
     const auto loaded = c->read(myUnavailabilityProvider);
     if (!loaded.valueOrNull() || !self) return std::nullopt;
     const auto [from, to] = choice.span(zone);
-    const auto clash = overlappingEntry(*loaded.valueOrNull(), from, to, zone);
+    const auto clash = overlappingEntry(*loaded.valueOrNull(), UnavailabilityKind::timeOff, from, to, zone);
     if (!clash) return std::nullopt;
     const AppLocalizations& t = uiTexts(self);
     return t.timeOffOverlaps(entryWhen(t, *clash, zone) + QStringLiteral(" · ") + entryStatus(t, *clash, zone));

@@ -1,6 +1,7 @@
 #pragma once
 // The member's availability: their time off and can't-work days, with the status of each, and the two
 // ways to add one (whole days in the member's zone). Entries still waiting can be taken back.
+#include "app/core/ui/datetime/day_picker.h"
 #include "app/features/scheduling/data/availability_models.h"
 #include "platform/state/provider.h"
 
@@ -23,10 +24,12 @@ namespace app {
 // after last, so a day of a clock change counts 23 or 25 hours. Last before first is taken as first.
 [[nodiscard]] std::pair<pobi::Instant, pobi::Instant> wholeDaysSpan(QDate first, QDate last, const QString& zone);
 
-// Whether a new span of the worker's overlaps one of their entries that still counts (declined ones
-// do not).
-[[nodiscard]] std::optional<Unavailability> overlappingEntry(const QList<Unavailability>& mine, const pobi::Instant& from,
-                                                             const pobi::Instant& to, const QString& zone);
+// The worker's entry of the same kind that a new span of that kind overlaps, if any; declined ones do
+// not count. Time off over an unavailable window (or the other way round) is no clash: the window
+// only says when the worker cannot work anyway.
+[[nodiscard]] std::optional<Unavailability> overlappingEntry(const QList<Unavailability>& mine, UnavailabilityKind kind,
+                                                             const pobi::Instant& from, const pobi::Instant& to,
+                                                             const QString& zone);
 
 // What the unavailable sheet collects for one day: all day or between two times, once or weekly.
 struct UnavailableChoice {
@@ -94,8 +97,10 @@ class TimeOffSheet : public QWidget {
   TimeOffSheet(QDate day, std::optional<Unavailability> entry = std::nullopt, std::optional<QString> zone = std::nullopt,
                Refusal refusal = {}, QWidget* parent = nullptr);
   [[nodiscard]] TimeOffChoice choice() const;
-  // The earliest day the From and To pickers offer.
+  // The earliest day the From picker offers; the To picker starts at the From day.
   [[nodiscard]] QDate firstOffered() const { return from_ < day_ ? from_ : day_; }
+  // What the From (first) or To picker asks for.
+  [[nodiscard]] DayPickerAsk pickerAsk(bool first) const;
   void pickFrom(QDate day);
   void pickTo(QDate day);
   void pickUntil(QDate day);

@@ -166,6 +166,7 @@ MyScheduleScreen::MyScheduleScreen(pobi::ProviderContainer& container, MySchedul
       [self](const MyScheduleTab& v) {
         if (self) QMetaObject::invokeMethod(self, [self, v] { if (self) self->setTab(v); }, Qt::QueuedConnection);
       });
+  track_ = track;
   auto* trackBox = new QWidget;
   auto* trackRow = new QVBoxLayout(trackBox);
   trackRow->setContentsMargins(16, 4, 16, 10);
@@ -179,6 +180,8 @@ void MyScheduleScreen::setTab(MyScheduleTab tab) {
   // The day to focus holds only until the member first changes tab.
   if (tab != tab_) focusDay_.reset();
   tab_ = tab;
+  // The track holds no selection of its own: it shows the tab it is told.
+  if (track_) track_->setSelected(int(tab));
   watch_->rebuildNow();
 }
 
@@ -254,8 +257,10 @@ QWidget* MyScheduleScreen::scheduleBody() {
       // The colour names' palette belongs to the week board; a name it does not know leaves the bar empty.
       QWidget* mark = shift.colour ? static_cast<QWidget*>(new ColourMark(std::nullopt))
                                    : new LumoIcon(LumoGlyph::clock, 20, AppTheme::colors().deepBrass);
-      auto* when = new StyledText(dayText(shift.startsIn(zone), QStringLiteral("EEEE d MMM"), t),
+      // The day heading above names the day; the card leads with the times.
+      auto* when = new StyledText(formatViewerRange(shift.startsAt, shift.endsAt, t.localeName(), zone),
                                   [] { return AppType::style(600, 15); });
+      when->setObjectName(QStringLiteral("my-when-") + shift.id);
       std::optional<SwapRequest> request;
       if (auto it = requests.constFind(shift.id); it != requests.constEnd()) request = *it;
       if (shift.workerId) {
@@ -279,7 +284,7 @@ QWidget* MyScheduleScreen::scheduleBody() {
       }
       if (shift.title && !shift.title->isEmpty())
         v->addWidget(new StyledText(*shift.title, [] { return AppType::bodyMedium(); }));
-      QStringList parts{formatViewerRange(shift.startsAt, shift.endsAt, t.localeName(), zone), hoursText(t, shift)};
+      QStringList parts{hoursText(t, shift)};
       if (shift.note && !shift.note->isEmpty()) parts << *shift.note;
       auto* times = new StyledText(parts.join(QStringLiteral(" · ")), [] { return AppType::bodySmall(); });
       v->addWidget(times);
@@ -465,10 +470,10 @@ QCoro::Task<void> MyScheduleScreen::shiftMenu(PlannedShift shift, std::optional<
   std::vector<SheetMenuEntry<QString>> entries;
   if (request)
     entries.push_back({.value = QStringLiteral("withdraw"), .label = t.swapWithdraw(), .glyph = LumoGlyph::close,
-                       .danger = true, .key = QStringLiteral("my-withdraw-") + shift.id});
+                       .danger = true, .wrap = true, .key = QStringLiteral("my-withdraw-") + shift.id});
   else
     entries.push_back({.value = QStringLiteral("swap"), .label = t.swapAsk(), .glyph = LumoGlyph::swap,
-                       .key = QStringLiteral("my-swap-ask-") + shift.id});
+                       .wrap = true, .key = QStringLiteral("my-swap-ask-") + shift.id});
   const std::optional<QString> picked = co_await showSheetMenu<QString>(this, std::move(entries));
   if (!picked || !self) co_return;
   if (*picked == QLatin1String("swap")) {

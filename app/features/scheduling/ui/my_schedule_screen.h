@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <QDate>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -22,6 +23,7 @@ namespace app {
 
 class AppLocalizations;
 class AsyncView;
+class SegmentTrack;
 struct SwapRequest;
 
 enum class MyScheduleTab { schedule, open, availability };
@@ -54,6 +56,7 @@ class MyScheduleScreen : public QWidget {
   std::optional<QDate> focusDay_;
   pobi::WatchScope* watch_ = nullptr;
   QVBoxLayout* page_ = nullptr;
+  QPointer<SegmentTrack> track_;
   QWidget* body_ = nullptr;
 };
 

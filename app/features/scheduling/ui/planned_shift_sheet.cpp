@@ -27,6 +27,7 @@
 #include "app/core/util/failure_reason.h"
 #include "app/features/scheduling/data/scheduling_providers.h"
 #include "app/features/scheduling/data/shift_backfill.h"
+#include "app/features/scheduling/logic/week_board_rules.h"
 #include "app/features/scheduling/ui/colour_sheet.h"
 #include "app/features/scheduling/ui/repeat_sheet.h"
 #include "app/features/scheduling/ui/shift_moment_sheet.h"
@@ -186,7 +187,7 @@ PlannedShiftSheet::PlannedShiftSheet(pobi::ProviderContainer& container, QDate d
     const ProfilesById people = peopleNow(container_);
     const Profile* creator = people.find(*existing_->createdBy);
     if (creator && creator->name()) {
-      planned = t.schedPlannedBy(*creator->name());
+      planned = plannerLine(t, *creator->name());
       if (existing_->createdAt)
         planned = *planned + QStringLiteral(" · ") +
                   formatWallPattern(orgLocal(*existing_->createdAt, zone_), QStringLiteral("EEE d MMM"), t.localeName());

@@ -19,6 +19,8 @@
 #include "app/core/ui/prompts/address_sheet.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/workday/pauses_sheet.h"
+#include "app/core/time/icu_patterns.h"
+#include "app/core/time/work_clock.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/async/clock.h"
 #include "platform/device/device.h"
@@ -120,6 +122,30 @@ TEST(DayPickerSheet, NowIsNoChangeAndArrowsStayInBounds) {
   QTest::keyClick(picker, Qt::Key_Return);
   ASSERT_TRUE(pumpUntil([&] { return answer->done; }));
   EXPECT_EQ(answer->value, std::optional<QDate>(QDate(2026, 3, 30)));
+}
+
+// One rule for every language: the grid's weeks begin on the organisation's week start, as the week
+// board and the calendar do.
+TEST(DayPickerSheet, WeeksBeginOnTheOrganisationsWeekStartInEveryLanguage) {
+  const struct {
+    const char* language;
+    int weekStart;  // 1 Monday .. 7 Sunday
+  } cases[] = {{"en", 1}, {"de", 7}, {"ar", 1}, {"en", 6}};
+  for (const auto& c : cases) {
+    const QString code = QString::fromLatin1(c.language);
+    app::AppLocalizations::setCurrent(
+        std::shared_ptr<const app::AppLocalizations>(app::lookupAppLocalizations(app::L10nLocale(code))));
+    app::OrgClock::setWeekStart(c.weekStart);
+    app::GlassMonthGrid grid({.month = QDate(2026, 3, 1), .first = QDate(2026, 1, 1), .last = QDate(2026, 12, 31),
+                              .today = QDate(2026, 3, 10)});
+    const QStringList names = app::narrowWeekdayNames(code);  // from Sunday
+    QStringList expected;
+    for (int i = 0; i < 7; ++i) expected << names.value((c.weekStart + i) % 7);
+    EXPECT_EQ(grid.weekdayLabels(), expected) << c.language << " from weekday " << c.weekStart;
+  }
+  app::OrgClock::setWeekStart(1);
+  app::AppLocalizations::setCurrent(
+      std::shared_ptr<const app::AppLocalizations>(app::lookupAppLocalizations(app::L10nLocale(QStringLiteral("en")))));
 }
 
 TEST(DayPickerSheet, StepsFollowTheMonthAndCancelAnswersNone) {

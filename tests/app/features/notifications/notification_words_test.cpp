@@ -111,6 +111,41 @@ TEST(NotificationText, EachTypeIsWordedFromItsDataOrFallsBackToWhatWasStored) {
   }
 }
 
+// One row per worker for a published week: its count and its days in the member's language and zone,
+// never the server's ISO dates; a row from before keeps its stored body.
+TEST(NotificationText, APublishedWeekNamesItsShiftsInTheMembersWords) {
+  const char* week = R"({"planned_shift_id":"s1","starts_at":"2026-12-28T08:00:00+00:00",)"
+                     R"("ends_at":"2027-01-03T12:00:00+00:00","shift_count":3})";
+  const char* one = R"({"planned_shift_id":"s1","starts_at":"2026-12-28T08:00:00+00:00",)"
+                    R"("ends_at":"2026-12-28T12:00:00+00:00","shift_count":1,"title":"Riverside rounds"})";
+  const struct {
+    const char* what;
+    const char* locale;
+    const char* data;
+    const char* title;
+    const char* body;
+  } cases[] = {
+      {"a week in English", "en", week, "New scheduled shift", "3 shifts · 28 Dec – 3 Jan"},
+      {"a week in German", "de", week, "Neue geplante Schicht", "3 Schichten · 28 Dez. – 3 Jan."},
+      {"one shift names its time and title", "en", one, "New scheduled shift",
+       "Mon 28 Dec, 08:00 London · Riverside rounds"},
+      {"a row from before keeps its body", "en", R"({"planned_shift_id":"s1"})", "New scheduled shift",
+       "Stored body"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const NotificationText got =
+        NotificationText::of(texts(c.locale), note("planned_shift_assigned", c.data), kZone, kNow);
+    EXPECT_EQ(got.title, QString::fromUtf8(c.title));
+    EXPECT_EQ(got.body, std::optional(QString::fromUtf8(c.body)));
+  }
+  const NotificationText arabic =
+      NotificationText::of(texts("ar"), note("planned_shift_assigned", week), kZone, kNow);
+  ASSERT_TRUE(arabic.body);
+  EXPECT_FALSE(arabic.body->contains(QStringLiteral("2026"))) << arabic.body->toStdString();
+  EXPECT_FALSE(arabic.body->contains(QStringLiteral("Dec"))) << arabic.body->toStdString();
+}
+
 TEST(NotificationText, HoursChangedShowTheRangeOnceWithTheNoteOrTheMoveWithout) {
   const char* sameTimes =
       R"({"shift_id":"s1","tz":"UTC","old_in":"2026-05-03T08:00:00Z","old_out":"2026-05-03T16:30:00Z",

@@ -139,27 +139,40 @@ Unavailability entry(const char* id, const char* start, const char* end, Request
   return u;
 }
 
-TEST(TimeOffSheets, ANewSpanMeetsTheEntriesItOverlapsOnly) {
+TEST(TimeOffSheets, ANewSpanMeetsTheEntriesOfItsKindItOverlapsOnly) {
+  Unavailability tuesdayMornings = entry("tuesdays", "2026-12-01T08:00:00Z", "2026-12-01T12:00:00Z",
+                                         RequestStatus::approved, UnavailabilityKind::unavailable);
+  tuesdayMornings.weekday = 2;
   const QList<Unavailability> mine{
       entry("waiting", "2026-03-03T00:00:00Z", "2026-03-05T00:00:00Z", RequestStatus::requested),
       entry("declined", "2026-03-10T00:00:00Z", "2026-03-11T00:00:00Z", RequestStatus::declined),
       entry("afternoon", "2026-03-20T13:00:00Z", "2026-03-20T17:00:00Z", RequestStatus::approved,
-            UnavailabilityKind::unavailable)};
+            UnavailabilityKind::unavailable),
+      tuesdayMornings};
+  using K = UnavailabilityKind;
   struct Case {
     const char* what;
+    K kind;
     QDate first, last;
     std::optional<QString> clash;
   } cases[] = {
-      {"the same days", {2026, 3, 3}, {2026, 3, 4}, QStringLiteral("waiting")},
-      {"one day inside", {2026, 3, 4}, {2026, 3, 4}, QStringLiteral("waiting")},
-      {"the day after its end touches without overlapping", {2026, 3, 5}, {2026, 3, 6}, std::nullopt},
-      {"a declined entry does not count", {2026, 3, 10}, {2026, 3, 10}, std::nullopt},
-      {"a whole day meets a partial day's hours", {2026, 3, 20}, {2026, 3, 20}, QStringLiteral("afternoon")},
-      {"the day before a partial day does not", {2026, 3, 19}, {2026, 3, 19}, std::nullopt},
+      {"the same days", K::timeOff, {2026, 3, 3}, {2026, 3, 4}, QStringLiteral("waiting")},
+      {"one day inside", K::timeOff, {2026, 3, 4}, {2026, 3, 4}, QStringLiteral("waiting")},
+      {"the day after its end touches without overlapping", K::timeOff, {2026, 3, 5}, {2026, 3, 6}, std::nullopt},
+      {"a declined entry does not count", K::timeOff, {2026, 3, 10}, {2026, 3, 10}, std::nullopt},
+      {"time off over a partial day off is no clash", K::timeOff, {2026, 3, 20}, {2026, 3, 20}, std::nullopt},
+      {"Mon 28 to Tue 29 Dec over every Tuesday's off morning", K::timeOff, {2026, 12, 28}, {2026, 12, 29},
+       std::nullopt},
+      {"a mark over a partial day off meets it", K::unavailable, {2026, 3, 20}, {2026, 3, 20},
+       QStringLiteral("afternoon")},
+      {"a mark on a weekly rule's day meets the rule", K::unavailable, {2026, 12, 29}, {2026, 12, 29},
+       QStringLiteral("tuesdays")},
+      {"a mark over asked time off is no clash", K::unavailable, {2026, 3, 4}, {2026, 3, 4}, std::nullopt},
+      {"the day before a partial day does not", K::unavailable, {2026, 3, 19}, {2026, 3, 19}, std::nullopt},
   };
   for (const Case& c : cases) {
     const auto [from, to] = wholeDaysSpan(c.first, c.last, kLondon);
-    const std::optional<Unavailability> hit = overlappingEntry(mine, from, to, kLondon);
+    const std::optional<Unavailability> hit = overlappingEntry(mine, c.kind, from, to, kLondon);
     EXPECT_EQ(hit ? std::optional(hit->id) : std::nullopt, c.clash) << c.what;
   }
 }
@@ -263,6 +276,21 @@ TEST(TimeOffSheets, AChoiceIsStoredAsWholeDays) {
   }
 }
 
+TEST(TimeOffSheets, TheToPickerStartsAtTheFromDayAndEachPickerSetsItsField) {
+  TimeOffSheet sheet(QDate(2026, 12, 14));
+  sheet.pickFrom({2026, 12, 19});
+  const DayPickerAsk from = sheet.pickerAsk(true);
+  const DayPickerAsk to = sheet.pickerAsk(false);
+  EXPECT_EQ(from.first, QDate(2026, 12, 14)) << "From offers the sheet's day on";
+  EXPECT_EQ(to.first, QDate(2026, 12, 19)) << "To offers no day before From";
+  EXPECT_EQ(to.initial, QDate(2026, 12, 19));
+  for (const DayPickerAsk* ask : {&from, &to}) {
+    ASSERT_TRUE(ask->confirmLabelOf);
+    EXPECT_EQ(ask->confirmLabelOf(QDate(2026, 12, 19)), QString::fromUtf8("Set · Sat 19 Dec"));
+    EXPECT_EQ(ask->confirmLabelOf(std::nullopt), std::nullopt) << "nothing picked: the picker's own text";
+  }
+}
+
 TEST(TimeOffSheets, AnEditStartsFromTheEntryInItsZone) {
   Unavailability e = entry("e", "2026-03-02T11:00:00Z", "2026-03-05T11:00:00Z", RequestStatus::approved);
   e.note = QStringLiteral("Wedding");
@@ -291,7 +319,7 @@ TEST(TimeOffSheets, DaysThatMeetAnEntryAreRefusedAndNothingTypedIsLost) {
   TimeOffSheet sheet(QDate(2026, 3, 2), std::nullopt, std::nullopt, [&](const TimeOffChoice& c) -> std::optional<QString> {
     ++asked;
     const auto [from, to] = c.span(kLondon);
-    if (overlappingEntry(mine, from, to, kLondon)) return QStringLiteral("overlaps");
+    if (overlappingEntry(mine, UnavailabilityKind::timeOff, from, to, kLondon)) return QStringLiteral("overlaps");
     return std::nullopt;
   });
   sheet.resize(390, 700);
@@ -406,6 +434,7 @@ struct Fixture {
   pobi::Prefs prefs{dir.path()};
   std::unique_ptr<pobi::ProviderContainer> container;
   QString confirmed, withLines, open;
+  QDate laterDay;  // four days ahead: its heading names the date
 
   explicit Fixture(const char* viewerRole = "worker") {
     const pobi::Instant now = pobi::Instant::now();
@@ -422,6 +451,9 @@ struct Fixture {
     second.note = QStringLiteral("Keys at the office");
     second.tasks = {ShiftTask{.id = "l1", .label = "Collect the keys", .sortOrder = 1, .doneAt = now},
                     ShiftTask{.id = "l2", .label = "Bins out", .sortOrder = 2, .doneAt = std::nullopt}};
+    PlannedShift later = shift("s-later", "w1", 100, 106);
+    later.acknowledgedAt = now;
+    laterDay = orgLocal(later.startsAt, kLondon).date();
     PlannedShift spare = shift("s-open", nullptr, 70, 76);
     spare.title = QStringLiteral("Deep clean, Marina 4");
     confirmed = first.id;
@@ -446,7 +478,7 @@ struct Fixture {
                       profileProvider.overrideWithValue(ProfileValue(viewer)),
                       orgProfilesProvider.overrideWithValue(ProfilesById(people)),
                       todayShiftsProvider.overrideWithValue(QList<Shift>{}),
-                      myScheduleProvider.overrideWithValue(QList<PlannedShift>{first, second}),
+                      myScheduleProvider.overrideWithValue(QList<PlannedShift>{first, second, later}),
                       openShiftsProvider.overrideWithValue(QList<PlannedShift>{spare}),
                       openSwapsProvider.overrideWithValue(QList<SwapRequest>{swap}),
                       myUnavailabilityProvider.overrideWithValue(mine),
@@ -493,6 +525,30 @@ TEST(MyScheduleScreen, ShowsConfirmationsSwapsLinesAndOpenShifts) {
   auto listening = f.container->listen(myScheduleProvider, [&] { ++reloads; });
   QTest::keyClick(&screen, Qt::Key_F5);
   EXPECT_TRUE(pobitest::waitUntil([&] { return reloads > 0; }, 3000));
+}
+
+TEST(MyScheduleScreen, ADayIsNamedOnceAndTheChosenTabStaysChosen) {
+  Fixture f;
+  MyScheduleScreen screen(*f.container, MyScheduleTab::schedule);
+  screen.resize(390, 844);
+  screen.show();
+  ASSERT_NE(shown<QWidget>(&screen, "my-shift-s-later"), nullptr);
+  const QString day = formatWallPattern(WallTime(f.laterDay), QStringLiteral("EEEE d MMM"), QStringLiteral("en"));
+  int named = 0;
+  for (auto* text : screen.findChildren<StyledText*>())
+    if (text->isVisibleTo(&screen) && text->text() == day) ++named;
+  EXPECT_EQ(named, 1) << "the heading names the day, the card its times";
+  auto* when = shown<StyledText>(&screen, "my-when-s-later");
+  ASSERT_NE(when, nullptr);
+  EXPECT_TRUE(when->text().contains(QStringLiteral(" – "))) << when->text().toStdString();
+
+  for (const char* tab : {"availability", "open", "schedule"}) {
+    auto* segment = shown<PressFeedback>(&screen, QStringLiteral("my-tab-") + QString::fromLatin1(tab));
+    ASSERT_NE(segment, nullptr) << tab;
+    QTest::mouseClick(segment, Qt::LeftButton, {}, segment->rect().center());
+    EXPECT_TRUE(pobitest::waitUntil([&] { return segment->property("pobiAccessibleSelected").toBool(); }, 3000))
+        << tab << " shows as chosen";
+  }
 }
 
 TEST(MyScheduleScreen, ATickKeepsTheMembersPlaceInTheList) {
@@ -660,6 +716,34 @@ TEST(AdminTimeOffScreen, OpensTheSegmentOfTheFocusedRequest) {
     if (c.ringed) EXPECT_NE(shown<QWidget>(&screen, c.ringed), nullptr) << c.what;
     else EXPECT_TRUE(screen.findChildren<FocusReveal*>().isEmpty()) << c.what;
   }
+}
+
+// The menus of the schedule show their whole texts: a popover at the pointer on a desktop, a sheet on a
+// phone, in English, Arabic and German.
+TEST(ScheduleScreens, MenusShowTheirWholeTexts) {
+  std::vector<std::unique_ptr<Fixture>> keep;
+  auto screenOn = [&](MyScheduleTab tab) -> QWidget* {
+    keep.push_back(std::make_unique<Fixture>("worker"));
+    return new pobi::Navigator(new MyScheduleScreen(*keep.back()->container, tab));
+  };
+  // Opens a menu as the pointer does, so a desktop shows its popover there.
+  auto openMenu = [](const QString& button, const QString& row) {
+    return [button, row](QWidget* w) {
+      QWidget* b = shown<QWidget>(w, button);
+      ASSERT_NE(b, nullptr) << button.toStdString();
+      QWidget* target = b->findChild<PressFeedback*>() ? b->findChild<PressFeedback*>() : b;
+      QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+      pobitest::settleView();
+      EXPECT_NE(shown<QWidget>(w, row), nullptr) << row.toStdString() << " shows";
+    };
+  };
+  pobitest::shootVariants(
+      QStringLiteral("my-schedule-menu"), [&](const pobitest::ShotVariant&) { return screenOn(MyScheduleTab::schedule); },
+      openMenu(QStringLiteral("my-menu-s-confirmed"), QStringLiteral("my-swap-ask-s-confirmed")));
+  pobitest::shootVariants(
+      QStringLiteral("my-availability-menu"),
+      [&](const pobitest::ShotVariant&) { return screenOn(MyScheduleTab::availability); },
+      openMenu(QStringLiteral("avail-more-6"), QStringLiteral("avail-menu-timeoff")));
 }
 
 TEST(ScheduleScreens, Screenshots) {

@@ -294,6 +294,10 @@ TEST(WeekBoardRules, TimesStayLeftToRightInArabic) {
   const auto ar = lookupAppLocalizations(L10nLocale(QStringLiteral("ar")));
   EXPECT_EQ(ltrRun(*ar, QStringLiteral("09:00")), QString(QChar(0x2066)) + "09:00" + QChar(0x2069));
   EXPECT_EQ(ltrRun(en(), QStringLiteral("09:00")), QStringLiteral("09:00"));
+  // The planner's name is a run of its own in either direction.
+  const QString isolated = QString(QChar(0x2068)) + "Max Field" + QChar(0x2069);
+  EXPECT_EQ(plannerLine(*ar, QStringLiteral("Max Field")), ar->schedPlannedBy(isolated));
+  EXPECT_EQ(plannerLine(en(), QStringLiteral("Max Field")), "Planned by " + isolated);
 }
 
 }  // namespace
