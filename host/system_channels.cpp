@@ -9,6 +9,8 @@ namespace host {
 void registerTimezoneChannel(pobi::Channels& channels) {
   channels.setSyncMethodHandler(QString::fromLatin1(pobi::channel::kTimezone), QStringLiteral("get"),
                                 [](const QVariant&) -> QVariant {
+                                  const QString given = qEnvironmentVariable(kDeviceZoneVariable).trimmed();
+                                  if (!given.isEmpty()) return given;
                                   const QByteArray id = QTimeZone::systemTimeZoneId();
                                   if (id.isEmpty()) return {};
                                   return QString::fromUtf8(id);

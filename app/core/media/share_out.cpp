@@ -92,7 +92,7 @@ QCoro::Task<QByteArray> downloadForSave(QString link, std::optional<qint64> maxB
   co_return bytes;
 }
 
-QCoro::Task<std::optional<SavedTo>> saveRemoteFile(QWidget* view, QString mimeType, QString fileName,
+QCoro::Task<std::optional<SavedFile>> saveRemoteFile(QWidget* view, QString mimeType, QString fileName,
                                                    std::optional<QString> link, std::optional<QByteArray> kept) {
   QPointer<QWidget> shown = view;
   const QString name = safeFileName(fileName, QStringLiteral("file"));
@@ -111,10 +111,13 @@ QCoro::Task<std::optional<SavedTo>> saveRemoteFile(QWidget* view, QString mimeTy
   }
 }
 
-void saidWhereSaved(QWidget* view, std::optional<SavedTo> where) {
-  if (!view || !where) return;
-  if (*where == SavedTo::gallery) AppFeedback::success(view, uiTexts(view).mediaSavedGallery());
-  else if (*where == SavedTo::downloads) AppFeedback::success(view, uiTexts(view).mediaSavedDownloads());
+void saidWhereSaved(QWidget* view, const std::optional<SavedFile>& saved) {
+  if (!view || !saved) return;
+  if (saved->where == SavedTo::gallery) AppFeedback::success(view, uiTexts(view).mediaSavedGallery());
+  else if (saved->where == SavedTo::downloads && saved->name.isEmpty())
+    AppFeedback::success(view, uiTexts(view).mediaSavedDownloads());
+  else if (saved->where == SavedTo::downloads)
+    AppFeedback::success(view, uiTexts(view).mediaSavedDownloadsAs(saved->name));
 }
 
 }  // namespace app

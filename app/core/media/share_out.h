@@ -40,11 +40,11 @@ QCoro::Task<QByteArray> downloadForSave(QString link, std::optional<qint64> maxB
 
 // Saves the bytes (`kept`, else the download of `link`) under a safe name; none when the view that
 // asked is gone. Failures reach the caller; a failed device save is also reported.
-QCoro::Task<std::optional<SavedTo>> saveRemoteFile(QWidget* view, QString mimeType, QString fileName,
+QCoro::Task<std::optional<SavedFile>> saveRemoteFile(QWidget* view, QString mimeType, QString fileName,
                                                    std::optional<QString> link,
                                                    std::optional<QByteArray> kept = std::nullopt);
 
-// Tells where a saved file went, while the view is shown.
-void saidWhereSaved(QWidget* view, std::optional<SavedTo> where);
+// Tells where a saved file went, and under which name, while the view is shown.
+void saidWhereSaved(QWidget* view, const std::optional<SavedFile>& saved);
 
 }  // namespace app

@@ -34,7 +34,7 @@ QString androidShareName(const QString& fileName, const QString& mimeType, const
   return name;
 }
 
-QCoro::Task<SavedTo> saveOnMac(QByteArray bytes, QString mimeType, QString wantedName) {
+QCoro::Task<SavedFile> saveOnMac(QByteArray bytes, QString mimeType, QString wantedName) {
   const std::optional<QString> folder = pobi::Device::instance().folders().downloads();
   if (!folder || folder->isEmpty()) throw NoDownloadsFolder();
   QDir().mkpath(*folder);
@@ -42,10 +42,10 @@ QCoro::Task<SavedTo> saveOnMac(QByteArray bytes, QString mimeType, QString wante
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
     throw FileSystemFailure(("could not write " + path + ": " + file.errorString()).toStdString());
-  co_return SavedTo::downloads;
+  co_return SavedFile{SavedTo::downloads, QFileInfo(path).fileName()};
 }
 
-QCoro::Task<std::optional<SavedTo>> saveOnDevice(QByteArray bytes, QString mimeType, QString wantedName) {
+QCoro::Task<std::optional<SavedFile>> saveOnDevice(QByteArray bytes, QString mimeType, QString wantedName) {
   co_return co_await saveOnMac(std::move(bytes), std::move(mimeType), std::move(wantedName));
 }
 

@@ -13,6 +13,13 @@ namespace app {
 // Where a saved file ended up; the desktop always gives downloads (the phone paths give the others).
 enum class SavedTo { downloads, gallery, sheet };
 
+// A saved file: where it went and the name it got there (a taken name gets " (2)" and onwards).
+struct SavedFile {
+  SavedTo where = SavedTo::downloads;
+  QString name;
+  bool operator==(const SavedFile&) const = default;
+};
+
 // The platform has no Downloads folder.
 class NoDownloadsFolder : public std::logic_error {
  public:
@@ -25,8 +32,8 @@ class FileSystemFailure : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-QCoro::Task<std::optional<SavedTo>> saveOnDevice(QByteArray bytes, QString mimeType, QString wantedName);
-QCoro::Task<SavedTo> saveOnMac(QByteArray bytes, QString mimeType, QString wantedName);
+QCoro::Task<std::optional<SavedFile>> saveOnDevice(QByteArray bytes, QString mimeType, QString wantedName);
+QCoro::Task<SavedFile> saveOnMac(QByteArray bytes, QString mimeType, QString wantedName);
 
 // The folder's path, "/" and the name, or "stem (n).ext" with the first n from 2 that is free.
 [[nodiscard]] QString freeFileName(const QString& folder, const QString& name);

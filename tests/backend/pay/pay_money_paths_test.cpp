@@ -112,6 +112,56 @@ TEST(PayMoneyPaths, AManagerAndAColleagueReadNoMoneyThroughAnyTableViewEmbedOrRp
             json::array({{{"worker_id", team.worker().id}, {"work_date", "2026-01-06"}}}));
 }
 
+// How a worker is paid (the basis and the period rhythm) reaches the office, so a manager's overview
+// counts flats and days and finds the periods to approve; no rate or salary ever does, and a manager
+// learns nothing of another manager's or an admin's terms.
+TEST(PayMoneyPaths, AManagerReadsHowAWorkerIsPaidButNoSum) {
+  auto org = pobitest::makeOrg({"admin", "manager", "manager", "worker", "worker"});
+  const auto& worker = org.byRole("worker");
+  for (const auto* who : {&worker, &org.byRole("manager", 1), &org.admin()})
+    asSuperuser("update public.profiles set pay_basis = 'per_flat', pay_cycle_type = 'weeks', pay_cycle_n = 2, "
+                "pay_cycle_anchor = '2026-01-05', hourly_rate = 12.50, day_rate = 90, salary = 1500, over_rate = 14 "
+                "where id = $1",
+                {who->id});
+  ASSERT_EQ(superuserValue("select concat_ws(':', pay_basis, pay_cycle_n, hourly_rate) from public.profiles where id = $1",
+                           {worker.id}),
+            "per_flat:2:12.50");
+  const std::string shape = "pay_basis,pay_cycle_type,pay_cycle_n,pay_cycle_anchor";
+  const std::string sums = "hourly_rate,day_rate,salary,over_rate";
+  // The shape's columns and then the sums' columns of one member's row, "-" for a null.
+  auto seen = [&](const pobitest::TestMember& by, const std::string& table, const std::string& id) {
+    auto r = by.client().get(table + "?select=" + shape + "," + sums + "&id=eq." + id);
+    if (r.status != 200 || r.json().size() != 1) return "status " + std::to_string(r.status) + " " + r.body;
+    const json row = r.json()[0];
+    std::string out;
+    for (const char* col : {"pay_basis", "pay_cycle_type", "pay_cycle_n", "pay_cycle_anchor", "hourly_rate", "day_rate",
+                            "salary", "over_rate"}) {
+      const json& v = row[col];
+      out += (v.is_null() ? "-" : v.is_string() ? v.get<std::string>() : v.dump()) + ":";
+    }
+    return out;
+  };
+  const std::string all = "per_flat:weeks:2:2026-01-05:12.5:90.0:1500.0:14.0:";
+  const std::string shapeOnly = "per_flat:weeks:2:2026-01-05:-:-:-:-:";
+  const std::string nothing = "-:-:-:-:-:-:-:-:";
+  struct Case {
+    const char* what;
+    const pobitest::TestMember& by;
+    const pobitest::TestMember& of;
+    const std::string& sees;
+  } cases[] = {
+      {"a manager, of a worker", org.byRole("manager"), worker, shapeOnly},
+      {"a manager, of another manager", org.byRole("manager"), org.byRole("manager", 1), nothing},
+      {"a manager, of an admin", org.byRole("manager"), org.admin(), nothing},
+      {"a colleague, of a worker", org.byRole("worker", 1), worker, nothing},
+      {"the worker themself", worker, worker, all},
+      {"an admin", org.admin(), worker, all},
+  };
+  for (const Case& c : cases)
+    for (const char* table : {"org_people", "profiles"})
+      EXPECT_EQ(seen(c.by, table, c.of.id), c.sees) << c.what << " through " << table;
+}
+
 TEST(PayMoneyPaths, TheLiveFeedCarriesAPeriodsHoursToTheManagerAndItsMoneyOnlyToTheAdmin) {
   PaidTeam team;
   const int port = rttest::sharedGateway().port();

@@ -1,5 +1,5 @@
-// Given a data folder, everything the app stores goes under it, and nothing of it is shared with
-// a run given another folder; files the member saves still go to their own downloads folder.
+// Given a data folder, everything the app stores goes under it, the files the member saves too, and
+// nothing of it is shared with a run given another folder.
 #include "host/data_folder.h"
 
 #include "platform/device/device.h"
@@ -52,10 +52,11 @@ TEST(DataFolder, EverythingKeptGoesUnderTheFolderAndTwoFoldersShareNothing) {
   const Kept b = keptIn(two.path());
 
   for (const auto& [kept, dir] : {std::pair{a, one.path()}, std::pair{b, two.path()}}) {
-    for (const QString& path : {kept.frame, kept.prefs, kept.cache, kept.support, kept.temporary, kept.documents})
+    for (const QString& path :
+         {kept.frame, kept.prefs, kept.cache, kept.support, kept.temporary, kept.documents, kept.downloads})
       EXPECT_TRUE(path.startsWith(dir + QLatin1Char('/'))) << path.toStdString() << " is not under " << dir.toStdString();
     EXPECT_EQ(kept.prefs, kept.support) << "the store lives in the support folder, as without a data folder";
-    EXPECT_FALSE(kept.downloads.startsWith(dir)) << kept.downloads.toStdString();
+    EXPECT_EQ(kept.downloads, dir + QStringLiteral("/Downloads"));
   }
 
   pobi::Device::instance().setFolders(nullptr);

@@ -38,10 +38,24 @@ TEST(PowerChannel, AnswersAFlagOrHasNoNativeSide) {
 }
 
 TEST(TimezoneChannel, TheSystemsZone) {
+  qunsetenv(host::kDeviceZoneVariable);
   pobi::Channels channels;
   host::registerTimezoneChannel(channels);
   const QVariant zone = waitTask(channels.invokeMethod(pobi::channel::kTimezone, "get"));
   EXPECT_EQ(zone.toString().toUtf8(), QTimeZone::systemTimeZoneId());
+}
+
+// A machine whose clock runs in UTC still clocks the demo team in where it works.
+TEST(TimezoneChannel, TheZoneGivenToTheDeviceComesFirst) {
+  pobi::Channels channels;
+  host::registerTimezoneChannel(channels);
+  for (const auto& [given, answer] : {std::pair{" Europe/London ", "Europe/London"},
+                                      std::pair{"", QTimeZone::systemTimeZoneId().constData()}}) {
+    qputenv(host::kDeviceZoneVariable, given);
+    EXPECT_EQ(waitTask(channels.invokeMethod(pobi::channel::kTimezone, "get")).toString(), QString::fromUtf8(answer))
+        << "given \"" << given << "\"";
+  }
+  qunsetenv(host::kDeviceZoneVariable);
 }
 
 }  // namespace

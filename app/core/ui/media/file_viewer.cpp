@@ -151,7 +151,7 @@ QCoro::Task<void> FileViewerScreen::download(QWidget* button) {
   downloading_ = true;
   shell_->setBusy(true);
   try {
-    const std::optional<SavedTo> where = co_await saveRemoteFile(button, saveMimeType(), fileName_, url_, bytes_);
+    const std::optional<SavedFile> where = co_await saveRemoteFile(button, saveMimeType(), fileName_, url_, bytes_);
     if (*alive && self) saidWhereSaved(self, where);
   } catch (...) {
     if (*alive && self) AppFeedback::error(self, uiTexts(self).fileDownloadFailed());

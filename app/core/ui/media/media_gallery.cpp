@@ -291,7 +291,7 @@ QCoro::Task<void> MediaGalleryScreen::saveRun(QWidget* button) {
       const QString fallback = fileNameFromUrl(link.value_or(key.value_or(QString())),
                                                item.isVideo ? QStringLiteral("video.mp4") : QStringLiteral("photo.jpg"));
       const QString name = safeFileName(item.name.value_or(QString()), fallback);
-      const std::optional<SavedTo> where = co_await saveRemoteFile(from, mimeForName(name), name, link, kept);
+      const std::optional<SavedFile> where = co_await saveRemoteFile(from, mimeForName(name), name, link, kept);
       if (*alive && self) saidWhereSaved(self, where);
     }
   } catch (...) {

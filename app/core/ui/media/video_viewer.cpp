@@ -323,7 +323,7 @@ QCoro::Task<void> VideoViewerScreen::download(QWidget* button) {
   downloading_ = true;
   shell_->setBusy(true);
   try {
-    const std::optional<SavedTo> where = co_await saveRemoteFile(button, videoMimeFor(fileName_), fileName_, url);
+    const std::optional<SavedFile> where = co_await saveRemoteFile(button, videoMimeFor(fileName_), fileName_, url);
     if (*alive && self) saidWhereSaved(self, where);
   } catch (...) {
     if (*alive && self) AppFeedback::error(self, uiTexts(self).videoDownloadFailed());

@@ -107,7 +107,7 @@ QCoro::Task<void> sharePdfOnDesktop(QWidget* view, QByteArray bytes, QString nam
   writePayrollShareFile(*cache, bytes, safe);
   if (!shown) co_return;
   // The desktop has no share sheet: the member finds the file in Downloads.
-  const std::optional<SavedTo> where = co_await saveOnDevice(bytes, QStringLiteral("application/pdf"), safe);
+  const std::optional<SavedFile> where = co_await saveOnDevice(bytes, QStringLiteral("application/pdf"), safe);
   saidWhereSaved(shown, where);
 }
 

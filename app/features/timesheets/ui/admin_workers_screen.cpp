@@ -248,7 +248,8 @@ QWidget* AdminWorkersScreen::totalsCard(bool admin, const OrgPeriodSummary* summ
   const bool split = admin && rangeSplit && rangeSplit->owed >= 1;
   const bool notApproved = admin && summary && summary->totalUnapprovedPence >= 1 &&
                            summary->totalUnapprovedPence != summary->totalPayPence;
-  const bool missing = (summary && summary->unknownPayCount != 0) || missingOnly_;
+  // A manager's reads carry no rates, so to them every worked hour would read as pay missing.
+  const bool missing = admin && ((summary && summary->unknownPayCount != 0) || missingOnly_);
   QPointer<AdminWorkersScreen> self(this);
   if (split || notApproved || missing) rule();
   if (split) {

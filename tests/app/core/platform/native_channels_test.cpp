@@ -184,8 +184,11 @@ class FixedFolders : public pobi::Folders {
 TEST(SaveOnDevice, IntoDownloadsOrAClearFailure) {
   QTemporaryDir dir;
   pobi::Device::instance().setFolders(std::make_shared<FixedFolders>(dir.path()));
-  EXPECT_EQ(waitTask(saveOnDevice("one", "application/pdf", "Payroll March")), SavedTo::downloads);
-  EXPECT_EQ(waitTask(saveOnMac("two", "application/pdf", "Payroll March")), SavedTo::downloads);
+  EXPECT_EQ(waitTask(saveOnDevice("one", "application/pdf", "Payroll March")),
+            (SavedFile{SavedTo::downloads, "Payroll March.pdf"}));
+  EXPECT_EQ(waitTask(saveOnMac("two", "application/pdf", "Payroll March")),
+            (SavedFile{SavedTo::downloads, "Payroll March (2).pdf"}))
+      << "the name the file got, for the member to find it by";
   QFile second(dir.path() + "/Payroll March (2).pdf");
   ASSERT_TRUE(second.open(QIODevice::ReadOnly));
   EXPECT_EQ(second.readAll(), "two");

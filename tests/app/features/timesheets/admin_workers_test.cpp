@@ -114,6 +114,7 @@ TEST_F(Workers, OpensOnThisMondayToSundayAndShowsMoneyToAdminsOnly) {
   };
   EXPECT_EQ(lineOf(s.get(), "w1"), "38:00 · £285.00");
   EXPECT_EQ(lineOf(s.get(), "w2"), QStringLiteral("15:00 · —")) << "pay that can't be worked out";
+  EXPECT_TRUE(s->findChild<QWidget*>(QStringLiteral("missing-pay-notice")));
   make("manager");
   std::unique_ptr<AdminWorkersScreen> m(screen());
   m->resize(390, 844);
@@ -121,6 +122,9 @@ TEST_F(Workers, OpensOnThisMondayToSundayAndShowsMoneyToAdminsOnly) {
   for (int i = 0; i < 6 && m->shownRows().isEmpty(); ++i) QCoreApplication::processEvents();
   EXPECT_EQ(lineOf(m.get(), "w1"), "38:00") << "a manager sees hours only";
   EXPECT_FALSE(m->findChild<QWidget*>(QStringLiteral("worker-row-m1")));
+  // The rates never reach a manager, so the pay they can't work out is no sign of a missing rate.
+  EXPECT_FALSE(m->findChild<QWidget*>(QStringLiteral("missing-pay-notice")));
+  EXPECT_TRUE(m->findChild<QWidget*>(QStringLiteral("period-total-hours")));
 }
 
 TEST_F(Workers, TheTotalsCardFiltersTheListAndEachRowShowsWhereItsPayStands) {

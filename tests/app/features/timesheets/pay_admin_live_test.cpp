@@ -238,4 +238,58 @@ TEST(PayAdminLive, APaymentRecordedFromTheTimesheetSettlesItsBalanceCard) {
   EXPECT_FALSE(w->findChild<QWidget*>(QStringLiteral("bal-record"))->isEnabled()) << "nothing left to pay";
 }
 
+// Approved from the timesheet, on a phone and in a desktop's detail pane, with nothing or all of it
+// paid now: the balance card reads what is owed at once, without any other refresh.
+TEST(PayAdminLive, AnApprovalFromTheTimesheetShowsWhatIsOwedOnItsBalanceCard) {
+  auto org = pobitest::makeOrg({"admin", "worker"});
+  const auto& wes = org.byRole("worker");
+  pobitest::asSuperuser("update public.profiles set hourly_rate = 12.50, pay_basis = 'hourly' where id = $1", {wes.id});
+  const AppLocalizations& t = AppLocalizations::of(nullptr);
+  const struct {
+    QSize size;
+    QDate monday;
+    const char* payNow;
+    QString headline;
+  } cases[] = {{{390, 844}, QDate(2026, 1, 5), "0", t.balOwed(QStringLiteral("£100.00"))},
+               {{1280, 800}, QDate(2026, 1, 12), "", t.balOwed(QStringLiteral("£200.00"))}};
+  for (const auto& c : cases) {
+    const std::string day = c.monday.addDays(1).toString(Qt::ISODate).toStdString();
+    pobitest::asSuperuser("insert into public.shifts (org_id, worker_id, clock_in_at, clock_out_at, status) "
+                          "values ($1, $2, $3, $4, 'completed')",
+                          {org.id, wes.id, day + "T09:00:00Z", day + "T17:00:00Z"});
+    Office office = officeOf(org.admin(), org.id);
+    auto* screen = new WorkerTimesheetScreen(*office.container, workerProfile(wes, org.id),
+                                             {.standalone = true, .initialStart = c.monday, .initialEnd = c.monday.addDays(6)});
+    std::unique_ptr<QWidget> w(pobitest::destinationFrame(*office.container, c.size, "Wes", screen));
+    w->resize(c.size);
+    w->show();
+    const auto text = [&](const char* key) {
+      auto* found = w->findChild<StyledText*>(QLatin1String(key));
+      return found ? found->text() : QString();
+    };
+    GlassSheetButton* approve = nullptr;
+    ASSERT_TRUE(sheettest::pumpUntil([&] {
+      approve = w->findChild<GlassSheetButton*>(QStringLiteral("ts-approve"));
+      return approve && approve->options().onPressed && !text("bal-headline").isEmpty();
+    }, 30'000)) << text("bal-headline").toStdString();
+    const QString before = text("bal-headline");
+    approve->options().onPressed();
+    ApprovePeriodSheet* sheet = nullptr;
+    ASSERT_TRUE(sheettest::pumpUntil([&] {
+      sheet = w->findChild<ApprovePeriodSheet*>();
+      return sheet && sheet->owedNow().has_value();
+    }, 30'000));
+    for (auto* nav : w->findChildren<pobi::Navigator*>()) sheettest::finishMotion(nav);
+    sheet->typePayNow(QString::fromLatin1(c.payNow));
+    sheettest::pumpUntil([&] { return sheet->confirmButton()->actionEnabled(); });
+    sheettest::tap(sheet->confirmButton());
+    ASSERT_TRUE(sheettest::pumpUntil([&] { return text("bal-headline") == c.headline; }, 30'000))
+        << c.size.width() << ": " << before.toStdString() << " -> " << text("bal-headline").toStdString() << " / "
+        << text("bal-nothing-owed").toStdString();
+    EXPECT_TRUE(w->findChild<QWidget*>(QStringLiteral("bal-lock-row")));
+    EXPECT_FALSE(w->findChild<QWidget*>(QStringLiteral("bal-nothing-owed")));
+    EXPECT_TRUE(w->findChild<QWidget*>(QStringLiteral("bal-record"))->isEnabled());
+  }
+}
+
 }  // namespace pay_admin_live

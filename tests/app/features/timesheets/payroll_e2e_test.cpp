@@ -2,6 +2,8 @@
 // approves last week for Hannah from her timesheet and exports its payroll PDF.
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/text/styled_text.h"
+#include "app/l10n/app_localizations.h"
 #include "app/core/time/work_clock.h"
 #include "app/features/shells/ui/shell_frame.h"
 #include "app/features/timesheets/logic/timesheet_builder.h"
@@ -99,6 +101,16 @@ TEST(PayrollE2e, TheOwnerApprovesLastWeekForHannahAndExportsItsPayroll) {
       if (w->isVisible()) return true;
     return false;
   }, 30'000));
+  // Paid in full at approval: the balance card shows the approval and its payment, settled.
+  const auto shownText = [&](const char* key) {
+    for (auto* t : sheet->findChildren<app::StyledText*>(QLatin1String(key)))
+      if (t->isVisible()) return t->text();
+    return QString();
+  };
+  EXPECT_TRUE(pobitest::waitUntil([&] {
+    return sheet->findChild<QWidget*>(QStringLiteral("bal-lock-row")) &&
+           shownText("bal-headline") == app::AppLocalizations::of(nullptr).balSettled();
+  }, 20'000)) << shownText("bal-headline").toStdString() << " / " << shownText("bal-nothing-owed").toStdString();
   EXPECT_EQ(sql("select status from public.pay_periods where worker_id = '" + hannah + "' and start_date = '" +
                 lastMondayOrg.toString(Qt::ISODate).toStdString() + "'"),
             "locked");

@@ -2,13 +2,17 @@
 // nothing to export, one export at a time, and its look on a phone and a desktop.
 #include "app/core/auth/auth_providers.h"
 #include "app/core/theme/app_theme.h"
+#include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/timesheets/data/payroll_share.h"
 #include "app/features/timesheets/ui/payroll_export_row.h"
 #include "app/l10n/app_localizations.h"
+#include "platform/device/device.h"
 #include "tests/support/screenshots.h"
 
 #include <QCoroTimer>
+#include <QDir>
+#include <QFile>
 #include <QGraphicsOpacityEffect>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,6 +57,38 @@ TEST(PayrollFile, NamesJoinTitleWhoAndDatesSafely) {
   const QString name = payroll_share::payrollFileName(*german, reportOf(false, "Haus"));
   EXPECT_FALSE(name.chopped(4).contains(QLatin1Char('.'))) << name.toStdString();
   EXPECT_TRUE(name.endsWith(".pdf"));
+}
+
+QCoro::Task<void> markDone(QCoro::Task<void> task, std::shared_ptr<bool> done) {
+  co_await std::move(task);
+  *done = true;
+}
+
+// The desktop saves an export into the Downloads folder and says under which name, also when the
+// name was taken and the file got another.
+TEST(PayrollFile, TheDesktopShareSavesIntoDownloadsAndNamesTheFile) {
+  const QString downloads = pobi::Device::instance().folders().downloads().value_or(QString());
+  ASSERT_TRUE(downloads.startsWith(QDir::tempPath())) << "the run's own folder, never the member's";
+  for (const QString& old : QDir(downloads).entryList({QStringLiteral("Payroll-Ann-Lee*")})) QFile::remove(downloads + "/" + old);
+  QWidget view;
+  view.resize(390, 700);
+  ToastHost::install(&view);
+  view.show();
+  const auto toast = [&] {
+    ToastBar* bar = ToastHost::of(&view)->current();
+    QStringList words;
+    if (bar)
+      for (auto* t : bar->findChildren<StyledText*>()) words << t->text();
+    return words.join(QLatin1Char(' '));
+  };
+  const AppLocalizations& t = *AppLocalizations::current();
+  for (const char* expected : {"Payroll-Ann-Lee.pdf", "Payroll-Ann-Lee (2).pdf"}) {
+    auto done = std::make_shared<bool>(false);
+    [[maybe_unused]] auto sharing = markDone(payroll_share::sharePdfOnDesktop(&view, "%PDF-1.4", "Payroll-Ann-Lee.pdf"), done);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *done; }, 3000));
+    EXPECT_EQ(toast(), t.mediaSavedDownloadsAs(QString::fromUtf8(expected)));
+    EXPECT_TRUE(QFile::exists(downloads + "/" + expected)) << expected;
+  }
 }
 
 TEST(PayrollFile, TheShareFolderKeepsOnlyTheLatestExport) {

@@ -105,7 +105,7 @@ QWidget* shareWordmark() {
 QCoro::Task<void> prideShareOnDesktop(QWidget* view, QByteArray bytes, QString name, QString mimeType) {
   QPointer<QWidget> shown(view);
   // The desktop has no share sheet: the member finds the file where the desktop saves it.
-  const std::optional<SavedTo> where = co_await saveOnDevice(bytes, mimeType, name);
+  const std::optional<SavedFile> where = co_await saveOnDevice(bytes, mimeType, name);
   if (shown) saidWhereSaved(shown, where);
 }
 
