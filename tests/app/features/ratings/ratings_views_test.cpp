@@ -145,6 +145,15 @@ struct RateFlow : ::testing::Test {
                       supabaseClientProvider.overrideWithValue(&client),
                       orgProfilesProvider.overrideWithValue(ProfilesById({max, hannah}))}});
   }
+  // The manager's container with Hannah in the people list, for her profile page.
+  std::unique_ptr<pobi::ProviderContainer> hannahsPeople() {
+    const Profile hannah = Profile::fromJson({{"id", "w1"}, {"org_id", "o1"}, {"role", "worker"},
+                                              {"full_name", "Hannah Reed"}, {"username", "hannah"}});
+    return std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
+        .overrides = {profileProvider.overrideWithValue(c->read(profileProvider).value()),
+                      supabaseClientProvider.overrideWithValue(&client),
+                      allPeopleProvider.overrideWithValue(QList<Profile>{hannah})}});
+  }
   [[nodiscard]] std::vector<pobi::HttpRequest> writes() const {
     std::vector<pobi::HttpRequest> out;
     for (const auto& r : http->requests)
@@ -417,12 +426,8 @@ TEST_F(RateFlow, TheProfileHeaderShowsOneRatingLineOnceTheRatingsLoad) {
       a.append(QJsonObject{{"worker_id", "w1"}, {"average", 4.5}, {"total", 2}, {"s4", 1}, {"s5", 1}});
     return pobitest::jsonResponse(200, QJsonDocument(a).toJson(QJsonDocument::Compact));
   };
-  const Profile hannah = Profile::fromJson({{"id", "w1"}, {"org_id", "o1"}, {"role", "worker"},
-                                            {"full_name", "Hannah Reed"}, {"username", "hannah"}});
-  pobi::ProviderContainer people(pobi::ProviderContainer::Options{
-      .overrides = {profileProvider.overrideWithValue(c->read(profileProvider).value()),
-                    supabaseClientProvider.overrideWithValue(&client),
-                    allPeopleProvider.overrideWithValue(QList<Profile>{hannah})}});
+  auto peopleOwner = hannahsPeople();
+  pobi::ProviderContainer& people = *peopleOwner;
   PersonProfileScreen page(people, QStringLiteral("w1"));
   ProvidersOf::setScope(&page, &people);
   page.resize(390, 844);
@@ -484,12 +489,8 @@ TEST_F(RateFlow, TheLeadCardAndTheProfileCarryTheRatings) {
     ASSERT_TRUE(pobitest::waitUntil([&] { return w->findChild<QWidget*>(QStringLiteral("rated-by-line")); }, 3000));
   });
 
-  const Profile hannah = Profile::fromJson({{"id", "w1"}, {"org_id", "o1"}, {"role", "worker"},
-                                            {"full_name", "Hannah Reed"}, {"username", "hannah"}});
-  pobi::ProviderContainer people(pobi::ProviderContainer::Options{
-      .overrides = {profileProvider.overrideWithValue(c->read(profileProvider).value()),
-                    supabaseClientProvider.overrideWithValue(&client),
-                    allPeopleProvider.overrideWithValue(QList<Profile>{hannah})}});
+  auto peopleOwner = hannahsPeople();
+  pobi::ProviderContainer& people = *peopleOwner;
   pobitest::shootVariants(QStringLiteral("ratings-person-profile"), [&](const pobitest::ShotVariant&) {
     auto* page = new PersonProfileScreen(people, QStringLiteral("w1"));
     ProvidersOf::setScope(page, &people);
