@@ -83,6 +83,11 @@ DraftDoorRow::DraftDoorRow(Options o, QWidget* parent) : QWidget(parent) {
     if (!o.key.isEmpty()) body->setObjectName(o.key);
     v->addWidget(body);
   }
+  // A click anywhere on a field's row, its title too, lands in the field rather than nowhere.
+  if (o.field && !o.onTap) {
+    body->setFocusPolicy(Qt::ClickFocus);
+    body->setFocusProxy(o.field);
+  }
 }
 
 QString draftStatusLabel(const AppLocalizations& t, const DraftRequest& request) {

@@ -27,7 +27,7 @@ class DraftWell : public QWidget {
 };
 
 // A form row: the well, the title (marked optional), then an embedded field or the value, a hint, and
-// a chevron when it takes taps.
+// a chevron when it takes taps. A click anywhere on a field's row focuses the field.
 class DraftDoorRow : public QWidget {
   Q_OBJECT
  public:

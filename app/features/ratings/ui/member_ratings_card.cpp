@@ -18,17 +18,6 @@
 
 namespace app {
 
-namespace {
-
-void clear(QVBoxLayout* column) {
-  while (QLayoutItem* item = column->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater(), w->hide();
-    delete item;
-  }
-}
-
-}  // namespace
-
 MemberRatingsCard::MemberRatingsCard(pobi::ProviderContainer& container, QString memberId, bool owner,
                                      std::function<void()> onSeeAll, QWidget* parent)
     : QWidget(parent), memberId_(std::move(memberId)), owner_(owner), onSeeAll_(std::move(onSeeAll)) {
@@ -45,7 +34,7 @@ void MemberRatingsCard::setSeeAll(std::function<void()> onSeeAll) {
 }
 
 void MemberRatingsCard::render() {
-  clear(column_);
+  clearRatingRows(column_);
   const auto stats = watch_->watch(ratingStatsProvider(memberId_));
   const auto latest = watch_->watch(workerRatingsProvider(memberId_));
   const RatingStats shown = stats.valueOrNull() ? *stats.valueOrNull() : RatingStats{};
@@ -68,7 +57,7 @@ MemberRatingLine::MemberRatingLine(pobi::ProviderContainer& container, QString m
 }
 
 void MemberRatingLine::render() {
-  clear(column_);
+  clearRatingRows(column_);
   const auto stats = watch_->watch(ratingStatsProvider(memberId_));
   const RatingStats* s = stats.valueOrNull();
   const int total = s ? s->total : 0;

@@ -40,18 +40,6 @@
 
 namespace app {
 
-namespace {
-
-void clear(QLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater(), w->hide();
-    if (QLayout* inner = item->layout()) clear(inner);
-    delete item;
-  }
-}
-
-}  // namespace
-
 RatingsPdfJob ratingsPdfJobFor(const AppLocalizations& t, const PerformanceList& list,
                                const QHash<QString, Profile>& members, const QString& madeAt, const QString& maker) {
   RatingsPdfJob job;
@@ -156,7 +144,7 @@ void PerformanceScreen::setRoles(QList<RoleFilter> roles) {
 }
 
 void PerformanceScreen::rebuildPills() {
-  clear(pills_->layout());
+  clearRatingRows(pills_->layout());
   QPointer<PerformanceScreen> self(this);
   pills_->layout()->addWidget(new RoleFilterPills(
       roles_, [self](QList<RoleFilter> next) { if (self) self->setRoles(std::move(next)); },
@@ -175,7 +163,7 @@ void PerformanceScreen::renderTabs() {
   const bool on = prideOn.valueOrNull() && *prideOn.valueOrNull();
   const bool months = on && months_;
   if (on != tabsShown_ || months != monthsShownNow_) {
-    clear(tabsSlot_->layout());
+    clearRatingRows(tabsSlot_->layout());
     if (on) {
       auto* segments = new GlassSegmented(
           {SegmentItem{.label = t.reportPeople(), .key = QStringLiteral("performance-tab-people")},
@@ -198,12 +186,12 @@ void PerformanceScreen::render() {
   const AppLocalizations& t = uiTexts(this);
   QPointer<PerformanceScreen> self(this);
   renderTabs();
-  clear(list_);
+  clearRatingRows(list_);
   const auto available = watch_->watch(payroll_share::payrollPdfAvailableProvider);
   const auto people = watch_->watch(allPeopleProvider);
   const auto stats = watch_->watch(orgRatingStatsProvider);
 
-  clear(pdfSlot_->layout());
+  clearRatingRows(pdfSlot_->layout());
   pdf_ = nullptr;
   if (available.valueOrNull() && *available.valueOrNull()) {
     const bool ready = people.hasValue() && stats.hasValue();

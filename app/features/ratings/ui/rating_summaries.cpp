@@ -12,11 +12,20 @@
 #include "app/l10n/app_localizations.h"
 
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace app {
+
+void clearRatingRows(QLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* w = item->widget()) w->deleteLater(), w->hide();
+    if (QLayout* inner = item->layout()) clearRatingRows(inner);
+    delete item;
+  }
+}
 
 namespace {
 

@@ -10,9 +10,15 @@
 #include <functional>
 #include <optional>
 
+class QLayout;
+
 namespace app {
 
 class AppLocalizations;
+
+// Empties a view's layout before it is filled again, its nested rows too: a row's views belong to
+// the view, not to the row, so deleting the row alone would leave them painted under the new ones.
+void clearRatingRows(QLayout* layout);
 
 // "4.3": one decimal.
 [[nodiscard]] QString averageText(double average);

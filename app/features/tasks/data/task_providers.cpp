@@ -23,6 +23,18 @@ std::optional<Profile> profileOf(pobi::Ref& ref) {
   return std::nullopt;
 }
 
+// Only under the member's own token: while members switch, this container may still hold the last
+// member's profile when the client is already signed out (the backend refuses the public key) or
+// signed in as someone else.
+bool mayRunRules(pobi::Ref& ref) {
+  const auto profile = ref.read(profileProvider);
+  const ProfileValue* me = profile.valueOrNull();
+  if (!me || !*me) return false;
+  pobi::BackendClient* client = ref.read(supabaseClientProvider);
+  const std::optional<pobi::Session> session = client ? client->auth().currentSession() : std::nullopt;
+  return session && session->user.id() == (*me)->id();
+}
+
 // Brings the organisation's repeating rules up to date before a list is read; a list still comes
 // when that fails.
 QCoro::Task<void> runDueRules(const TaskRepository& repo) {
@@ -44,13 +56,13 @@ QCoro::Task<QList<Task>> readMyTasks(pobi::Ref& ref) {
   const auto profile = ref.watch(profileProvider);
   const ProfileValue* value = profile.valueOrNull();
   if (!value || !*value) co_return QList<Task>{};
-  co_await runDueRules(*repo);
+  if (mayRunRules(ref)) co_await runDueRules(*repo);
   co_return co_await repo->tasks(true);
 }
 
 QCoro::Task<QList<Task>> readOrgTasks(pobi::Ref& ref) {
   const auto repo = ref.watch(taskRepositoryProvider);
-  co_await runDueRules(*repo);
+  if (mayRunRules(ref)) co_await runDueRules(*repo);
   co_return co_await repo->tasks(false);
 }
 

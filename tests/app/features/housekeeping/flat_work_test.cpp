@@ -36,6 +36,8 @@
 #include <memory>
 
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -302,6 +304,34 @@ TEST_F(FlatWorkRig, FinishingIsOffWhileLinesAreOpenAndAFlaggedLineCountsAsAnswer
   EXPECT_EQ(screen->shownProgress(), Progress::finished);
   EXPECT_TRUE(screen->lineView("af1-l0")->state().locked);
   EXPECT_FALSE(screen->tray()->isVisible());
+}
+
+// Scrolled to its end, the page holds the room-proof tile clear of the finishing tray, so a click on
+// the tile reaches it, on a phone-size and a desktop-size window and for a short or a long list.
+TEST_F(FlatWorkRig, TheProofTileClearsTheFinishingTray) {
+  add(place("af1", "Flat 1", Progress::inProgress, 9), 9);
+  add(place("af2", "Flat 2", Progress::inProgress, 1), 1);
+  start();
+  struct Case {
+    int flat;
+    QSize size;
+  };
+  for (const Case& k : {Case{0, {390, 844}}, Case{0, {1280, 800}}, Case{1, {390, 844}}, Case{1, {390, 700}}}) {
+    SCOPED_TRACE(std::to_string(k.flat) + " " + std::to_string(k.size.width()) + "x" + std::to_string(k.size.height()));
+    auto* screen = new FlatChecklistScreen(*c, round.flats[k.flat], today);
+    auto w = host(screen, k.size.width(), k.size.height());
+    auto* scroll = screen->findChild<QScrollArea*>(QStringLiteral("checklist-scroll"));
+    ASSERT_NE(scroll, nullptr);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    settle();
+    QWidget* tile = screen->findChild<QWidget*>(QStringLiteral("add-flat-proof"));
+    ASSERT_NE(tile, nullptr);
+    ASSERT_TRUE(screen->tray()->isVisible());
+    const QRect tileBox(tile->mapTo(screen, QPoint(0, 0)), tile->size());
+    EXPECT_LE(tileBox.bottom(), screen->tray()->geometry().top());
+    QWidget* hit = screen->childAt(tileBox.center());
+    EXPECT_TRUE(hit == tile || tile->isAncestorOf(hit)) << (hit ? hit->objectName().toStdString() : "nothing");
+  }
 }
 
 // A flagged line is answered: the card, its Mark Cleaned and the open checklist count alike.

@@ -7,6 +7,7 @@
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
+#include "app/features/orders/ui/draft_pieces.h"
 #include "app/features/stock/lost_found/data/lost_found_repository.h"
 #include "app/features/stock/lost_found/ui/lost_found_form_screen.h"
 #include "app/features/stock/lost_found/ui/lost_found_screen.h"
@@ -16,6 +17,7 @@
 #include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/support/screenshots.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QJsonDocument>
@@ -186,6 +188,45 @@ TEST_F(LostFound, AnEmptyFormSaysWhatIsMissingAndSendsNothing) {
   EXPECT_EQ(draft->leftLink, QStringLiteral("https://maps.example/p?q=1"));
   EXPECT_EQ(draft->foundFlatId, QStringLiteral("f1"));
   EXPECT_TRUE(http->requests.empty() || writes("lost_found_items").empty());
+}
+
+// A click on a field row's title puts the typing into that row's field, whichever kind of field it is.
+TEST_F(LostFound, AClickOnAFieldRowsTitleTypesIntoItsField) {
+  const AppLocalizations& t = uiTexts();
+  LostFoundFormScreen form(*container, std::nullopt);
+  form.resize(390, 844);
+  form.show();
+  QApplication::setActiveWindow(&form);
+  form.setLeftKind(LeftKind::link);
+  pobitest::settleView();
+  const auto titleOf = [&](const QString& title) -> QWidget* {
+    for (auto* row : form.findChildren<DraftDoorRow*>())
+      for (auto* text : row->findChildren<StyledText*>())
+        if (text->text() == title && text->isVisibleTo(&form)) return text;
+    return nullptr;
+  };
+  const auto typed = [&](const QString& key) -> QString {
+    if (auto* box = form.findChild<QPlainTextEdit*>(key)) return box->toPlainText();
+    return form.findChild<QLineEdit*>(key)->text();
+  };
+  struct Case {
+    QString title;
+    const char* field;
+    QString text;
+  };
+  for (const Case& c : {Case{t.lostFoundItemLabel(), "lf-name", "Black phone"},
+                        Case{t.lostFoundDescriptionLabel(), "lf-desc", "Cracked screen"},
+                        Case{t.lostFoundLeftLink(), "lf-link", "https://maps.example/p"}}) {
+    SCOPED_TRACE(c.field);
+    QWidget* title = titleOf(c.title);
+    ASSERT_NE(title, nullptr);
+    QTest::mouseClick(title, Qt::LeftButton, {}, title->rect().center());
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr) << "the typing would be lost";
+    EXPECT_EQ(focus->objectName(), QString::fromLatin1(c.field));
+    QTest::keyClicks(focus, c.text);
+    EXPECT_EQ(typed(QString::fromLatin1(c.field)), c.text);
+  }
 }
 
 TEST_F(LostFound, ARetryAfterAFailedInsertReusesTheIdAndTheUploadedPhoto) {

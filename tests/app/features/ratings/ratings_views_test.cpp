@@ -145,6 +145,15 @@ struct RateFlow : ::testing::Test {
                       supabaseClientProvider.overrideWithValue(&client),
                       orgProfilesProvider.overrideWithValue(ProfilesById({max, hannah}))}});
   }
+  // The manager's container with Hannah in the people list, for her profile page.
+  std::unique_ptr<pobi::ProviderContainer> hannahsPeople() {
+    const Profile hannah = Profile::fromJson({{"id", "w1"}, {"org_id", "o1"}, {"role", "worker"},
+                                              {"full_name", "Hannah Reed"}, {"username", "hannah"}});
+    return std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
+        .overrides = {profileProvider.overrideWithValue(c->read(profileProvider).value()),
+                      supabaseClientProvider.overrideWithValue(&client),
+                      allPeopleProvider.overrideWithValue(QList<Profile>{hannah})}});
+  }
   [[nodiscard]] std::vector<pobi::HttpRequest> writes() const {
     std::vector<pobi::HttpRequest> out;
     for (const auto& r : http->requests)
@@ -407,6 +416,44 @@ TEST_F(RateFlow, ThePersonsRatingsPageShowsOnTimeAverageAndRows) {
   });
 }
 
+// The header's star line first says there are no ratings; once they load it says their average
+// alone, under the name and clear of it.
+TEST_F(RateFlow, TheProfileHeaderShowsOneRatingLineOnceTheRatingsLoad) {
+  http->yieldFirst = true;  // the page is built while the ratings still load
+  http->handler = [](const pobi::HttpRequest& r) {
+    QJsonArray a;
+    if (r.url.toString().contains(QStringLiteral("worker_rating_stats")))
+      a.append(QJsonObject{{"worker_id", "w1"}, {"average", 4.5}, {"total", 2}, {"s4", 1}, {"s5", 1}});
+    return pobitest::jsonResponse(200, QJsonDocument(a).toJson(QJsonDocument::Compact));
+  };
+  auto peopleOwner = hannahsPeople();
+  pobi::ProviderContainer& people = *peopleOwner;
+  PersonProfileScreen page(people, QStringLiteral("w1"));
+  ProvidersOf::setScope(&page, &people);
+  page.resize(390, 844);
+  page.show();
+  const auto shownLines = [&] {
+    QList<StyledText*> out;
+    for (auto* line : page.findChildren<StyledText*>(QStringLiteral("profile-rating-text")))
+      if (line->isVisibleTo(&page)) out << line;
+    return out;
+  };
+  ASSERT_TRUE(pobitest::waitUntil([&] {
+    for (StyledText* line : shownLines())
+      if (line->text() == QStringLiteral("4.5 \u00b7 2 ratings")) return true;
+    return false;
+  }, 3000));
+  pobitest::settleView();
+  const QList<StyledText*> lines = shownLines();
+  ASSERT_EQ(lines.size(), 1) << "no ratings yet stays drawn under the average";
+  auto* name = page.findChild<StyledText*>(QStringLiteral("profile-name"));
+  ASSERT_NE(name, nullptr);
+  const QRect nameBox(name->mapTo(&page, QPoint(0, 0)), name->size());
+  const QRect lineBox(lines[0]->mapTo(&page, QPoint(0, 0)), lines[0]->size());
+  EXPECT_FALSE(nameBox.intersects(lineBox));
+  EXPECT_GE(lineBox.top(), nameBox.bottom());
+}
+
 TEST_F(RateFlow, TheLeadCardAndTheProfileCarryTheRatings) {
   http->handler = [](const pobi::HttpRequest& r) {
     const QString url = r.url.toString();
@@ -442,12 +489,8 @@ TEST_F(RateFlow, TheLeadCardAndTheProfileCarryTheRatings) {
     ASSERT_TRUE(pobitest::waitUntil([&] { return w->findChild<QWidget*>(QStringLiteral("rated-by-line")); }, 3000));
   });
 
-  const Profile hannah = Profile::fromJson({{"id", "w1"}, {"org_id", "o1"}, {"role", "worker"},
-                                            {"full_name", "Hannah Reed"}, {"username", "hannah"}});
-  pobi::ProviderContainer people(pobi::ProviderContainer::Options{
-      .overrides = {profileProvider.overrideWithValue(c->read(profileProvider).value()),
-                    supabaseClientProvider.overrideWithValue(&client),
-                    allPeopleProvider.overrideWithValue(QList<Profile>{hannah})}});
+  auto peopleOwner = hannahsPeople();
+  pobi::ProviderContainer& people = *peopleOwner;
   pobitest::shootVariants(QStringLiteral("ratings-person-profile"), [&](const pobitest::ShotVariant&) {
     auto* page = new PersonProfileScreen(people, QStringLiteral("w1"));
     ProvidersOf::setScope(page, &people);

@@ -290,6 +290,76 @@ TEST(TasksLive, RepeatingRulesMakeOneTaskPerRun) {
   }));
 }
 
+// Counts the calls that run the repeating rules on their way to the local backend.
+class RuleRunCounter : public pobi::HttpTransport {
+ public:
+  QCoro::Task<pobi::HttpResponse> send(pobi::HttpRequest request) override {
+    if (request.url.path().endsWith(QStringLiteral("/rpc/run_task_recurrences"))) ++runs;
+    auto sending = inner_.send(std::move(request));
+    co_return co_await std::move(sending);
+  }
+  int runs = 0;
+
+ private:
+  pobi::QNetworkTransport inner_;
+};
+
+// The lists run the due rules only under the token of the member whose lists they are: mid-switch the
+// container may still hold that member's profile while the client is signed out or someone else.
+TEST(TasksLive, ListsRunTheRulesOnlyUnderTheirOwnMembersSession) {
+  const auto org = pobitest::makeOrg({"admin", "worker"});
+  const QString w = q(org.byRole("worker").id);
+  Session admin(org.admin());
+  const TaskRecurrence rule = pobitest::run(admin.repo->createRecurrence(
+      QStringLiteral("09:00"), {}, q(org.admin().id), RecurrenceFreq::daily, q(org.id),
+      QJsonObject{{"title", "Air the linen room"}, {"assignee_id", w}}, "Europe/London"));
+  pobitest::asSuperuser("update public.task_recurrences set next_run_at = now() - interval '1 minute' where id = $1",
+                        {rule.id.toStdString()});
+  const Profile worker = Profile::fromJson(
+      QJsonObject{{"id", w}, {"org_id", q(org.id)}, {"role", "worker"}, {"full_name", "Wes"}});
+
+  enum class Client { signedOut, someoneElse, theMember };
+  struct Case {
+    const char* name;
+    Client client;
+    int runs;  // calls per list read
+  };
+  // The member's own case last: its run makes the task, which the others must not have made.
+  for (const Case& k : {Case{"signed out", Client::signedOut, 0}, Case{"another member", Client::someoneElse, 0},
+                        Case{"the member", Client::theMember, 1}}) {
+    SCOPED_TRACE(k.name);
+    auto counter = std::make_shared<RuleRunCounter>();
+    pobi::BackendClient client(q(pobitest::backendEnv().url), q(pobitest::backendEnv().anonKey), counter,
+                               pobi::AuthOptions{.sessionStore = std::make_shared<pobi::MemorySessionStore>(),
+                                                 .autoRefreshToken = false});
+    pobitest::run(client.initialize());
+    const pobitest::TestMember& as = k.client == Client::someoneElse ? org.admin() : org.byRole("worker");
+    pobitest::run(client.auth().signInWithPassword({.email = q(as.email), .password = q(as.password)}));
+    if (k.client == Client::signedOut) pobitest::run(client.auth().signOut());
+    QTemporaryDir dir;
+    pobi::Prefs prefs(dir.path());
+    pobi::ProviderContainer c(pobi::ProviderContainer::Options{
+        .overrides = {supabaseClientProvider.overrideWithValue(&client),
+                      sharedPreferencesProvider.overrideWithValue(&prefs),
+                      profileProvider.overrideWithValue(ProfileValue(worker))}});
+    // Signed out, the lists themselves are refused; only the member's own read comes back.
+    const auto read = [&c](const auto& provider) -> std::optional<QList<Task>> {
+      try {
+        return pobitest::run(c.future(provider));
+      } catch (const pobi::PostgrestException&) {
+        return std::nullopt;
+      }
+    };
+    const std::optional<QList<Task>> mine = read(myTasksProvider);
+    (void)read(orgTasksProvider);
+    EXPECT_EQ(counter->runs, 2 * k.runs);
+    if (k.client == Client::theMember) {
+      ASSERT_TRUE(mine);
+      EXPECT_EQ(titles(*mine), QStringList({"Air the linen room"}));
+    }
+  }
+}
+
 QByteArray deliveryNotePdf() {
   QByteArray out;
   QBuffer b(&out);

@@ -54,6 +54,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace app {
 
 namespace L = FlatWorkLook;
@@ -639,12 +641,14 @@ void FlatChecklistScreen::render() {
   placeTray();
 }
 
+// The list ends with room for the whole tray, its line wrapped at this width too. The tray's own
+// flag decides, not whether it shows yet: a page laid out before it is shown keeps the room.
 void FlatChecklistScreen::placeTray() {
   if (!tray_) return;
-  const int h = tray_->sizeHint().height();
+  const int h = std::max(tray_->sizeHint().height(), tray_->heightForWidth(width()));
   tray_->setGeometry(0, height() - h, width(), h);
   tray_->raise();
-  bottomPad_->setFixedHeight(tray_->isVisible() ? h + 16 : 16);
+  bottomPad_->setFixedHeight(tray_->isHidden() ? 16 : h + 16);
 }
 
 void FlatChecklistScreen::resizeEvent(QResizeEvent* e) {
