@@ -484,7 +484,7 @@ TEST(SchedulingRules, TimeOffWaitsForTheOfficeAndNotesAreTheOffices) {
 }
 
 TEST(SchedulingRules, MissedClockInsAreMarkedAndNudgedOnce) {
-  auto org = pobitest::makeOrg({"admin", "manager", "worker", "worker", "worker", "worker", "worker"});
+  auto org = pobitest::makeOrg({"admin", "manager", "worker", "worker", "worker", "worker", "worker", "worker"});
   const auto& manager = org.byRole("manager");
   const auto& ann = org.byRole("worker", 0);
   const auto& ben = org.byRole("worker", 1);
@@ -504,6 +504,11 @@ TEST(SchedulingRules, MissedClockInsAreMarkedAndNudgedOnce) {
   const std::string beforeLaterShift = plan(org, dan.id, true, "-5 hours", "-4 hours");
   // Eve clocked in 90 minutes ahead of her plan.
   const std::string early = plan(org, eve.id, true, "-20 minutes", "3 hours");
+  // Fay left the team after her shift was published: her plan stays as it is, and the round still
+  // marks everyone else's.
+  const auto& fay = org.byRole("worker", 5);
+  const std::string former = plan(org, fay.id, true, "-1 hour", "3 hours");
+  asSuperuser("update public.org_memberships set active = false where org_id = $1 and user_id = $2", {org.id, fay.id});
   asSuperuser("insert into public.shifts (org_id, worker_id, clock_in_at) values ($1, $2, now() - interval '50 minutes')",
               {org.id, ben.id});
   asSuperuser("insert into public.shifts (org_id, worker_id, clock_in_at, clock_out_at, status) values ($1, $2, "
@@ -524,7 +529,8 @@ TEST(SchedulingRules, MissedClockInsAreMarkedAndNudgedOnce) {
            {open, "f", "an open shift"},
            {afterEarlierShift, "t", "a shift more than 2 hours before the start"},
            {beforeLaterShift, "t", "a shift after the plan ended"},
-           {early, "f", "clocked in less than 2 hours before the start"}}) {
+           {early, "f", "clocked in less than 2 hours before the start"},
+           {former, "f", "a member who has left"}}) {
     EXPECT_EQ(superuserValue("select missed_at is not null from public.planned_shifts where id = $1", {id}), expected)
         << what;
   }
