@@ -89,18 +89,22 @@ TEST(DesktopShellTest, ChoosingAgainGoesBackToTheRootAndOthersReportOnce) {
   EXPECT_NE(f.window.findChild<QWidget*>(QStringLiteral("desktop-content-b")), nullptr);
 }
 
-TEST(DesktopShellTest, KeptDestinationsKeepTheirPagesOthersStartOver) {
+// Chosen in the sidebar, every destination shows its root; a kept one keeps its screen and state.
+TEST(DesktopShellTest, KeptDestinationsKeepTheirScreensOthersStartOverAndBothShowTheirRoot) {
   ShellFixture f(1280);
   f.tap(QStringLiteral("b"));
+  QWidget* kept = f.shell->contentOf(QStringLiteral("b"));
   f.shell->navigatorOf(QStringLiteral("b"))->pushPage(new QWidget);
   f.tap(QStringLiteral("c"));
   f.shell->navigatorOf(QStringLiteral("c"))->pushPage(new QWidget);
   f.tap(QStringLiteral("a"));
   EXPECT_FALSE(f.shell->visited(QStringLiteral("c")));
+  EXPECT_TRUE(f.shell->visited(QStringLiteral("b")));
   f.tap(QStringLiteral("c"));
   EXPECT_EQ(f.shell->navigatorOf(QStringLiteral("c"))->depth(), 0);
   f.tap(QStringLiteral("b"));
-  EXPECT_EQ(f.shell->navigatorOf(QStringLiteral("b"))->depth(), 1);
+  EXPECT_EQ(f.shell->contentOf(QStringLiteral("b")), kept) << "kept alive";
+  EXPECT_EQ(f.shell->navigatorOf(QStringLiteral("b"))->depth(), 0) << "the page over it closed";
 }
 
 TEST(DesktopShellTest, OnlyTheSelectedDestinationReadsShownAndAPageOverTheShellHidesIt) {
@@ -251,6 +255,34 @@ TEST(SplitPageTest, PaneRootsDrawTheirOwnTitleOnTheDesktopOnly) {
     window.show();
     settle();
     EXPECT_EQ(page->hasTitleBar(), bar) << width;
+  }
+}
+
+// A pane root that is a split page (the handyman's jobs) shows its own title and no pane title.
+class OwnTitleSplit : public QWidget, public PaneRootScreen {
+ public:
+  OwnTitleSplit() {
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(new DetailHost(new QWidget, LumoGlyph::maintenance, QStringLiteral("Choose a job")));
+  }
+};
+
+TEST(SplitPageTest, ASplitPaneRootShowsItsTitleOnce) {
+  struct Case {
+    int width;
+    bool bar, paneTitle;
+  } cases[] = {{1100, false, false}, {900, true, false}};
+  for (const Case& c : cases) {
+    QWidget window;
+    window.resize(c.width, 700);
+    auto* page = new PushedPage(QStringLiteral("My jobs"), new OwnTitleSplit, &window);
+    page->resize(window.size());
+    window.show();
+    settle();
+    EXPECT_EQ(page->hasTitleBar(), c.bar) << c.width;
+    auto* title = page->findChild<QWidget*>(QStringLiteral("pane-title-row"));
+    EXPECT_EQ(title && title->isVisible(), c.paneTitle) << c.width;
   }
 }
 
