@@ -40,6 +40,8 @@ class HomeBarCard : public QWidget {
     words->setSpacing(1);
     auto* ask = new StyledText(t.homeAskAssistant(), [] { return AppType::style(600, 15.5, AppTheme::colors().cream, 1.3); });
     ask->setShrinkToFit(true);
+    // One line or two, the words stand in the bar's middle.
+    words->addStretch(1);
     words->addWidget(ask);
     if (briefingReady) {
       auto* ready = new StyledText(t.homeBriefingReady(),
@@ -48,6 +50,7 @@ class HomeBarCard : public QWidget {
       ready->setShrinkToFit(true);
       words->addWidget(ready);
     }
+    words->addStretch(1);
     row->addLayout(words, 1);
     row->addWidget(new LumoIcon(LumoGlyph::chevronNext, 18, AppTheme::alpha(AppTheme::colors().cream, 0.7)));
   }
