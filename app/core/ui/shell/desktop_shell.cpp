@@ -357,6 +357,24 @@ void PobiSidebar::setSelected(const QString& id) {
       if (SidebarTile* t = tiles_.value(r.id)) t->setSelected(!r.onTap && r.id == id);
 }
 
+void PobiSidebar::setCounts(const std::vector<SidebarRow>& rows, const std::vector<SidebarGroup>& groups) {
+  const auto take = [this](std::vector<SidebarRow>& mine, const std::vector<SidebarRow>& given) {
+    for (SidebarRow& r : mine)
+      for (const SidebarRow& g : given)
+        if (g.id == r.id && g.badge != r.badge) {
+          r.badge = g.badge;
+          if (SidebarTile* t = tiles_.value(r.id)) t->setCount(r.badge);
+        }
+  };
+  take(rows_, rows);
+  for (SidebarGroup& mine : groups_) {
+    for (const SidebarGroup& given : groups)
+      if (given.id == mine.id) take(mine.rows, given.rows);
+    if (SidebarTile* heading = tiles_.value(QStringLiteral("group-") + mine.id))
+      heading->setCount(open_.contains(mine.id) ? 0 : mine.count());
+  }
+}
+
 void PobiSidebar::setRail(bool rail) {
   if (rail == rail_) return;
   rail_ = rail;

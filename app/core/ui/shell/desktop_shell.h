@@ -60,6 +60,8 @@ class PobiSidebar : public QWidget {
               QWidget* parent = nullptr);
   [[nodiscard]] static QString prefKey(const QString& groupId) { return QStringLiteral("sidebar.open.") + groupId; }
   void setSelected(const QString& id);
+  // New badge counts for the same rows and groups; headings of closed groups show their sum.
+  void setCounts(const std::vector<SidebarRow>& rows, const std::vector<SidebarGroup>& groups);
   void setRail(bool rail);
   [[nodiscard]] bool rail() const { return rail_; }
   [[nodiscard]] bool isOpen(const QString& groupId) const { return open_.contains(groupId); }

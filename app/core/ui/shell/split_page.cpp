@@ -343,7 +343,8 @@ class PushedPageFrame : public QObject {
     bar_->setVisible(!root && !wide);
     if (root || wide) PageCap::set(page_, PageCap::kUnbounded, false);
     else page_->setProperty("pobiPageCap", QVariant());
-    if (wide) {
+    // A pane root draws its own title: a second one over its list would repeat it.
+    if (wide && !root) {
       std::vector<QWidget*> actions;
       if (auto* a = dynamic_cast<PushedPageActions*>(screen_)) actions = a->titleActions();
       PaneTitle::set(page_, page_->property("pobiPushedTitle").toString(), actions);

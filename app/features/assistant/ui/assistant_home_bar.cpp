@@ -6,6 +6,7 @@
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/text/styled_text.h"
+#include "app/features/assistant/data/assistant_models.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QGraphicsOpacityEffect>
@@ -15,6 +16,8 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
+
 namespace app {
 
 namespace {
@@ -23,7 +26,7 @@ const QColor kHomeBarGold(226, 190, 122);
 
 class HomeBarCard : public QWidget {
  public:
-  HomeBarCard() {
+  explicit HomeBarCard(bool briefingReady) {
     const AppLocalizations& t = AppLocalizations::of(this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 16, 12);
@@ -37,11 +40,17 @@ class HomeBarCard : public QWidget {
     words->setSpacing(1);
     auto* ask = new StyledText(t.homeAskAssistant(), [] { return AppType::style(600, 15.5, AppTheme::colors().cream, 1.3); });
     ask->setShrinkToFit(true);
-    auto* ready = new StyledText(t.homeBriefingReady(),
-                                 [] { return AppType::style(400, 13, AppTheme::alpha(AppTheme::colors().cream, 0.7), 1.3); });
-    ready->setShrinkToFit(true);
+    // One line or two, the words stand in the bar's middle.
+    words->addStretch(1);
     words->addWidget(ask);
-    words->addWidget(ready);
+    if (briefingReady) {
+      auto* ready = new StyledText(t.homeBriefingReady(),
+                                   [] { return AppType::style(400, 13, AppTheme::alpha(AppTheme::colors().cream, 0.7), 1.3); });
+      ready->setObjectName(QStringLiteral("home-briefing-ready"));
+      ready->setShrinkToFit(true);
+      words->addWidget(ready);
+    }
+    words->addStretch(1);
     row->addLayout(words, 1);
     row->addWidget(new LumoIcon(LumoGlyph::chevronNext, 18, AppTheme::alpha(AppTheme::colors().cream, 0.7)));
   }
@@ -76,11 +85,18 @@ class HomeBarCard : public QWidget {
 
 }  // namespace
 
-AssistantHomeBar::AssistantHomeBar(std::function<void()> onTap, QWidget* parent) : QWidget(parent) {
+bool AssistantHomeBar::briefingReadyOn(const QList<AssistantConversation>& conversations, QDate day,
+                                       const QTimeZone& zone) {
+  return std::any_of(conversations.begin(), conversations.end(), [&](const AssistantConversation& c) {
+    return c.kind == ConversationKind::briefing && c.updatedAt.toDateTime().toTimeZone(zone).date() == day;
+  });
+}
+
+AssistantHomeBar::AssistantHomeBar(std::function<void()> onTap, bool briefingReady, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("assistant-bar-fade"));
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(0, 0, 0, 0);
-  press_ = new PressFeedback(new HomeBarCard, PressKind::card);
+  press_ = new PressFeedback(new HomeBarCard(briefingReady), PressKind::card);
   press_->setBorderRadius(20);
   press_->setObjectName(QStringLiteral("home-assistant-bar"));
   press_->setAccessibleName(AppLocalizations::of(this).homeAskAssistant());

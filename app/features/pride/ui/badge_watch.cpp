@@ -3,6 +3,7 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/ui/feedback/app_feedback.h"
+#include "app/core/ui/shell/shown_tab.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/pride/data/pride_providers.h"
 #include "app/features/pride/logic/earned_badges.h"
@@ -43,6 +44,14 @@ BadgeWatch::BadgeWatch(pobi::ProviderContainer& container, QWidget* parent) : QW
   watch_->rebuildNow();
 }
 
+bool BadgeWatch::onScreen() const { return isVisible() && ShownTab::of(this); }
+
+void BadgeWatch::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  // What waited for the home to show is celebrated now.
+  if (watch_) watch_->rebuildNow();
+}
+
 void BadgeWatch::render() {
   if (!prideIsOn(*watch_)) return;
   const auto profile = watch_->watch(profileProvider);
@@ -52,6 +61,7 @@ void BadgeWatch::render() {
 }
 
 void BadgeWatch::celebrate(const QList<EarnedBadge>& badges) {
+  if (!onScreen()) return;
   QList<EarnedBadge> fresh;
   for (const EarnedBadge& b : EarnedBadges(badges).unseen())
     if (!handledIds().contains(b.id)) fresh << b;
@@ -69,6 +79,11 @@ void BadgeWatch::celebrate(const QList<EarnedBadge>& badges) {
   QPointer<BadgeWatch> self(this);
   QTimer::singleShot(0, this, [self, newest, profile, repo, ids] {
     if (!self) return;
+    if (!self->onScreen()) {
+      // Covered before the toast: the badges stay unseen for the next showing.
+      for (const QString& id : ids) handledIds().remove(id);
+      return;
+    }
     const AppLocalizations& t = uiTexts(self);
     AppFeedback::success(self, t.prideBadgeEarnedToast(badgeName(t, newest.badge)), std::nullopt, LumoGlyph::badgeMedal);
     (void)markSeenQuietly(repo, ids);

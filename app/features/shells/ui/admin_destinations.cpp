@@ -1,7 +1,11 @@
 #include "app/features/shells/ui/admin_destinations.h"
 
+#include "app/core/data/badge_count.h"
 #include "app/core/ui/shell/shell_screens.h"
+#include "app/features/scheduling/data/scheduling_providers.h"
+#include "app/features/timesheets/data/shift_edit_repository.h"
 #include "app/l10n/app_localizations.h"
+#include "platform/ui/watch_scope.h"
 
 namespace app {
 
@@ -13,6 +17,17 @@ bool isHousekeeper(const Profile* p) { return p && p->isHousekeeper(); }
 bool isHandyman(const Profile* p) { return p && p->isHandyman(); }
 
 }  // namespace
+
+int ManagerCounts::of(const QString& placeId) const {
+  if (placeId == QStringLiteral("time-off")) return timeOff;
+  if (placeId == QStringLiteral("time-requests")) return timeRequests;
+  return 0;
+}
+
+ManagerCounts watchManagerCounts(pobi::WatchScope& watch) {
+  return {.timeOff = badgeLengthOf(watch.watch(pendingTimeOffProvider)),
+          .timeRequests = badgeLengthOf(watch.watch(shift_edit_repository::pendingShiftEditsProvider))};
+}
 
 std::vector<ManagerGroup> managerGroups(const AppLocalizations& t) {
   return {{QStringLiteral("work"), t.shellWorkGroup(), QStringLiteral("more-group-work")},
@@ -116,7 +131,7 @@ std::vector<SidebarRow> adminSidebarRows(const AppLocalizations& texts, const Pr
 }
 
 std::vector<SidebarGroup> adminSidebarGroups(const AppLocalizations& texts, const Profile* profile,
-                                             std::function<void()> onLanguage) {
+                                             std::function<void()> onLanguage, const ManagerCounts& counts) {
   const std::vector<ManagerPlace> places = managerPlacesFor(texts, profile);
   std::vector<SidebarGroup> groups;
   for (const ManagerGroup& g : managerGroups(texts)) {
@@ -126,7 +141,7 @@ std::vector<SidebarGroup> adminSidebarGroups(const AppLocalizations& texts, cons
       // The language row stands before help.
       if (place.id == QStringLiteral("help") && onLanguage)
         group.rows.push_back({QStringLiteral("language"), LumoGlyph::globe, texts.langTitle(), 0, onLanguage});
-      group.rows.push_back({place.id, place.glyph, place.label, 0, {}});
+      group.rows.push_back({place.id, place.glyph, place.label, counts.of(place.id), {}});
     }
     if (g.id == QStringLiteral("app") && onLanguage &&
         std::none_of(group.rows.begin(), group.rows.end(), [](const SidebarRow& r) { return r.id == "language"; }))

@@ -14,6 +14,7 @@
 
 namespace pobi {
 class ProviderContainer;
+class WatchScope;
 }
 
 namespace app {
@@ -36,6 +37,15 @@ struct ManagerPlace {
   bool inSidebar = true;
 };
 
+// The waiting counts that the team rows carry, in the sidebar and in the more tab.
+struct ManagerCounts {
+  int timeOff = 0;       // pending time-off requests
+  int timeRequests = 0;  // pending time change requests
+  [[nodiscard]] int of(const QString& placeId) const;
+};
+// Watches both pending lists; 0 while one loads or after it failed.
+[[nodiscard]] ManagerCounts watchManagerCounts(pobi::WatchScope& watch);
+
 // Every manager place in the order the shell lists them; not filtered.
 [[nodiscard]] std::vector<ManagerPlace> managerPlaces(const AppLocalizations& texts);
 // The places this member may open now: registered, and allowed by the profile (none: not loaded).
@@ -46,7 +56,8 @@ struct ManagerPlace {
 [[nodiscard]] std::vector<SidebarRow> adminSidebarRows(const AppLocalizations& texts, const Profile* profile);
 // `onLanguage` opens the language sheet; the language row stands in the app group.
 [[nodiscard]] std::vector<SidebarGroup> adminSidebarGroups(const AppLocalizations& texts, const Profile* profile,
-                                                           std::function<void()> onLanguage);
+                                                           std::function<void()> onLanguage,
+                                                           const ManagerCounts& counts = {});
 // The groups' titles and view keys, in order.
 struct ManagerGroup {
   QString id;

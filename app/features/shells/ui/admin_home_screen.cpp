@@ -29,6 +29,7 @@
 #include "app/features/admin/ui/right_now_card.h"
 #include "app/features/admin/ui/tool_grid.h"
 #include "app/features/announcements/ui/announcement_banner.h"
+#include "app/features/assistant/data/assistant_providers.h"
 #include "app/features/assistant/ui/assistant_home_bar.h"
 #include "app/features/assistant/ui/guide/guide_screen.h"
 #include "app/features/assistant/ui/warm_assistant.h"
@@ -629,7 +630,13 @@ void AdminHomeScreen::render() {
   }
   if (std::function<void()> openAssistant = opener(QStringLiteral("assistant"), t.assistantTitle(), true)) {
     col->addSpacing(8);
-    col->addWidget(new AssistantHomeBar(std::move(openAssistant)));
+    // A briefing is only promised when today's stands among the conversations.
+    const auto conversations = watch_->watch(assistantConversationsProvider);
+    const QString orgZone = watch_->watch(orgTimezoneProvider).valueOr(zone);
+    const bool briefing = conversations.valueOrNull() &&
+                          AssistantHomeBar::briefingReadyOn(*conversations.valueOrNull(), homeDay,
+                                                            QTimeZone(orgZone.toUtf8()));
+    col->addWidget(new AssistantHomeBar(std::move(openAssistant), briefing));
   }
   col->addStretch(1);
 }

@@ -61,7 +61,8 @@ void AdminMoreScreen::render() {
   const QString languageLine = language ? languageName(*language) : t.langPhone();
 
   const std::vector<ManagerPlace> places = managerPlacesFor(t, profile);
-  QString key = languageLine;
+  const ManagerCounts counts = watchManagerCounts(*watch_);
+  QString key = languageLine + QStringLiteral("|%1|%2|").arg(counts.timeOff).arg(counts.timeRequests);
   for (const ManagerPlace& p : places) key += p.id + QLatin1Char(',');
   if (key == shownKey_ && column_->layout()) return;
   shownKey_ = key;
@@ -94,6 +95,7 @@ void AdminMoreScreen::render() {
         const ManagerPlace place = *it;
         rowIds_ << id;
         rows.push_back(new FrameMenuRow({.glyph = place.glyph, .title = place.label, .subtitle = place.moreLine,
+                                         .count = counts.of(place.id),
                                          .onTap = [self, place] {
                                            if (self) self->open(place.id, place.label, place.fullPage);
                                          },

@@ -56,7 +56,7 @@ AdminShell::AdminShell(pobi::ProviderContainer& container, QWidget* parent) : QW
     }
     m.groups = adminSidebarGroups(t, profile, [self, c] {
       if (self) (void)showLanguageSheet(self, *c);
-    });
+    }, watchManagerCounts(watch));
     m.phoneActions = [c]() -> std::vector<QWidget*> {
       std::vector<QWidget*> actions;
       if (ShellScreens::has(ShellKind::manager, QStringLiteral("inbox"))) actions.push_back(new NotificationBell(*c));

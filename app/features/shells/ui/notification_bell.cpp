@@ -12,6 +12,7 @@
 #include "platform/ui/watch_scope.h"
 
 #include <QAccessible>
+#include <QEvent>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -59,12 +60,23 @@ void NotificationBell::press() {
   if (pobi::Navigator* nav = pobi::Navigator::maybeOf(this)) (void)nav->pushPage(new NotificationInboxScreen(container_));
 }
 
+void NotificationBell::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  // Joining a right-to-left window moves the badge's room to the other side.
+  if (e->type() == QEvent::LayoutDirectionChange) placeBadge();
+}
+
 void NotificationBell::placeBadge() {
   delete badge_;
   badge_ = nullptr;
+  const bool rtl = layoutDirection() == Qt::RightToLeft;
+  // The room for the badge lies at the end edge, which is the left one in right-to-left text.
+  const auto roomAtEnd = [this, rtl](int room) {
+    layout()->setContentsMargins(rtl ? room : 0, 0, rtl ? 0 : room, 0);
+  };
   if (count_ <= 0) {
     setFixedWidth(44 + kBadgeRoom);
-    layout()->setContentsMargins(0, 0, kBadgeRoom, 0);
+    roomAtEnd(kBadgeRoom);
     return;
   }
   badge_ = new FrameCountBadge(count_, this);
@@ -75,11 +87,8 @@ void NotificationBell::placeBadge() {
   // bell's room at the end rather than sticking out of it.
   const int start = 22 + 3;
   const int room = std::max(kBadgeRoom, start + badge_->width() + 1 - 44);
-  if (width() != 44 + room) {
-    setFixedWidth(44 + room);
-    layout()->setContentsMargins(0, 0, room, 0);
-  }
-  const bool rtl = layoutDirection() == Qt::RightToLeft;
+  setFixedWidth(44 + room);
+  roomAtEnd(room);
   badge_->move(rtl ? width() - start - badge_->width() : start, 1);
   badge_->show();
   badge_->raise();

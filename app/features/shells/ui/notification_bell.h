@@ -20,6 +20,9 @@ class NotificationBell : public QWidget {
   [[nodiscard]] int count() const { return count_; }
   void press();
 
+ protected:
+  void changeEvent(QEvent* e) override;
+
  private:
   void placeBadge();
   pobi::ProviderContainer& container_;

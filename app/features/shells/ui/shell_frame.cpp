@@ -155,13 +155,7 @@ void ShellFrame::showBadges() {
     for (const ShellTab& tab : model_.tabs) items.push_back({tab.badge, tab.glyph, tab.label});
     bottom_->setItems(std::move(items));
   }
-  if (desktop_ && desktop_->sidebar()) {
-    for (const SidebarRow& r : model_.rows)
-      if (SidebarTile* tile = desktop_->sidebar()->tile(r.id)) tile->setCount(r.badge);
-    for (const SidebarGroup& g : model_.groups)
-      for (const SidebarRow& r : g.rows)
-        if (SidebarTile* tile = desktop_->sidebar()->tile(r.id)) tile->setCount(r.badge);
-  }
+  if (desktop_ && desktop_->sidebar()) desktop_->sidebar()->setCounts(model_.rows, model_.groups);
 }
 
 void ShellFrame::markPlace(QWidget* screen, const QString& id) {
@@ -448,6 +442,14 @@ void ShellFrame::pick(const QString& id) {
     if (model_.tabs[size_t(i)].id != id) continue;
     if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) focused->clearFocus();
     currentTab_ = i;
+    // On a phone the stack, the bar and the title show the picked tab too: a current tab that the
+    // stack does not show would surface at the next build of the form.
+    if (stack_) stack_->setIndex(i);
+    if (bottom_) bottom_->setIndex(i);
+    if (bar_ && !builtDesktop_) {
+      makeBar(form_);
+      placeBars();
+    }
     tracker_->select(i);
     refresh(i, false);
     return;

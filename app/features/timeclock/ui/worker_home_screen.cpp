@@ -173,11 +173,8 @@ WorkerHomeScreen::WorkerHomeScreen(pobi::ProviderContainer& container, QWidget* 
   error_->hide();
   card_->hide();
   col->addWidget(clockSlot_);
-  // While a shift runs: the reminder to clock out and how well the route records.
+  // While a shift runs: the reminder to clock out; how well the route records stands on the shift page.
   col->addWidget(new ClockOutReminder(container_, ClockOutReminderOn::home, QMargins(0, 12, 0, 0)));
-  auto* tracking = new ActiveTrackingStatusRow(container_);
-  tracking->layout()->setContentsMargins(0, 12, 0, 0);
-  col->addWidget(tracking);
   col->addSpacing(14);
   // The month just ended sits under the clock, above the doors; each keeps its own 14 below.
   col->addWidget(new MonthCard(container_));

@@ -33,7 +33,8 @@ QString yesNo(bool b) { return b ? QStringLiteral("true") : QStringLiteral("fals
 TrackingHealth TrackingStatus::health() const {
   if (!tracking) return TrackingHealth::off;
   if (native) return TrackingHealth::full;
-  return background ? TrackingHealth::limited : TrackingHealth::broken;
+  if (background) return TrackingHealth::limited;
+  return whileOpen ? TrackingHealth::whileOpen : TrackingHealth::broken;
 }
 
 bool TrackingStatus::isActionable() const {
@@ -43,7 +44,7 @@ bool TrackingStatus::isActionable() const {
 
 bool TrackingStatus::remindsToClockOut() const {
   const TrackingHealth h = health();
-  return h == TrackingHealth::full || h == TrackingHealth::limited;
+  return h == TrackingHealth::full || h == TrackingHealth::limited || h == TrackingHealth::whileOpen;
 }
 
 QString TrackingStatus::diagnostics() const {
@@ -61,6 +62,7 @@ QString TrackingStatus::label(const AppLocalizations& t) const {
     case TrackingHealth::off: return t.trackOffLabel();
     case TrackingHealth::full: return t.trackFullLabel();
     case TrackingHealth::limited: return t.trackLimitedLabel();
+    case TrackingHealth::whileOpen: return t.trackFullLabel();
     case TrackingHealth::broken: return t.trackBrokenLabel();
   }
   return {};
@@ -71,13 +73,14 @@ QString TrackingStatus::detail(const AppLocalizations& t) const {
     case TrackingHealth::off: return t.trackOffDetail();
     case TrackingHealth::full: return t.trackFullDetail();
     case TrackingHealth::limited: return t.trackLimitedDetail();
+    case TrackingHealth::whileOpen: return t.trackWhileOpenDetail();
     case TrackingHealth::broken: return t.trackBrokenDetail();
   }
   return {};
 }
 
 size_t qHash(const TrackingStatus& s, size_t seed) {
-  return qHashMulti(seed, s.tracking, s.native, s.background, s.always, s.needsAlways, s.intervalMinutes,
+  return qHashMulti(seed, s.tracking, s.native, s.background, s.whileOpen, s.always, s.needsAlways, s.intervalMinutes,
                     s.error.value_or(QString()), s.error.has_value());
 }
 
@@ -183,6 +186,8 @@ QCoro::Task<void> TrackingService::recordOnce() {
 void TrackingService::publish() {
   TrackingStatus next;
   next.tracking = isRecording();
+  // No background recorder here: the recording is the timer of the running app.
+  next.whileOpen = next.tracking;
   next.intervalMinutes = intervalMinutes_;
   next.error = status_.error;
   if (next == status_) return;

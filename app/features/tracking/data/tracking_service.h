@@ -17,12 +17,15 @@ namespace app {
 
 class AppLocalizations;
 
-enum class TrackingHealth { off, full, limited, broken };
+// whileOpen: the app's own timer records the shift, for as long as the app runs.
+enum class TrackingHealth { off, full, limited, whileOpen, broken };
 
 struct TrackingStatus {
   bool tracking = false;
   bool native = false;
   bool background = false;
+  // The app's own timer reads the position while the app is open: what this desktop has.
+  bool whileOpen = false;
   bool always = false;
   bool needsAlways = false;
   int intervalMinutes = 0;

@@ -38,6 +38,7 @@ HealthLook lookOf(TrackingHealth h) {
     case TrackingHealth::off: return {c.muted, LumoGlyph::circleSlash};
     case TrackingHealth::full: return {c.confirmGreen, LumoGlyph::pin};
     case TrackingHealth::limited: return {c.amber, LumoGlyph::warnTriangle};
+    case TrackingHealth::whileOpen: return {c.confirmGreen, LumoGlyph::pin};
     case TrackingHealth::broken: return {c.danger, LumoGlyph::circleSlash};
   }
   return {c.muted, LumoGlyph::circleSlash};
@@ -143,8 +144,10 @@ TrackingStatusRow::TrackingStatusRow(TrackingStatus status, std::function<void()
   const TrackingHealth health = status_.health();
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
-  if (health == TrackingHealth::full) {
-    l->addWidget(new QuietCard(status_.label(t), t.trackFullDetailShort(), std::move(onOpenRoute), t.routeMyTitle()));
+  if (health == TrackingHealth::full || health == TrackingHealth::whileOpen) {
+    // Recording as it can: the app's own timer says so, with nothing to fix in any settings.
+    const QString line = health == TrackingHealth::full ? t.trackFullDetailShort() : status_.detail(t);
+    l->addWidget(new QuietCard(status_.label(t), line, std::move(onOpenRoute), t.routeMyTitle()));
     return;
   }
   const HealthLook look = lookOf(health);
@@ -167,7 +170,7 @@ TrackingStatusRow::TrackingStatusRow(TrackingStatus status, std::function<void()
 }
 
 void TrackingStatusRow::paintEvent(QPaintEvent*) {
-  if (status_.health() == TrackingHealth::full) return;
+  if (status_.health() == TrackingHealth::full || status_.health() == TrackingHealth::whileOpen) return;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
@@ -258,9 +261,6 @@ QCoro::Task<void> showTrackingFixSheet(QWidget* context, TrackingStatus status) 
                                            },
                                        .primary = true,
                                        .key = QStringLiteral("tracking-open-settings")}));
-  auto* diag = new StyledText(status.diagnostics(), [] { return AppType::style(400, 11, AppTheme::colors().faint); });
-  diag->setObjectName(QStringLiteral("tracking-diagnostics"));
-  col->addWidget(diag);
   auto showing = showLiquidGlassSheetResult(context, sheet);
   co_await std::move(showing);
 }

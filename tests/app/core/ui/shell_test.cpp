@@ -254,6 +254,34 @@ TEST(SplitPageTest, PaneRootsDrawTheirOwnTitleOnTheDesktopOnly) {
   }
 }
 
+// A pane root that is a split page (the handyman's jobs) shows its own title and no pane title.
+class OwnTitleSplit : public QWidget, public PaneRootScreen {
+ public:
+  OwnTitleSplit() {
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(new DetailHost(new QWidget, LumoGlyph::maintenance, QStringLiteral("Choose a job")));
+  }
+};
+
+TEST(SplitPageTest, ASplitPaneRootShowsItsTitleOnce) {
+  struct Case {
+    int width;
+    bool bar, paneTitle;
+  } cases[] = {{1100, false, false}, {900, true, false}};
+  for (const Case& c : cases) {
+    QWidget window;
+    window.resize(c.width, 700);
+    auto* page = new PushedPage(QStringLiteral("My jobs"), new OwnTitleSplit, &window);
+    page->resize(window.size());
+    window.show();
+    settle();
+    EXPECT_EQ(page->hasTitleBar(), c.bar) << c.width;
+    auto* title = page->findChild<QWidget*>(QStringLiteral("pane-title-row"));
+    EXPECT_EQ(title && title->isVisible(), c.paneTitle) << c.width;
+  }
+}
+
 class WithActions : public QWidget, public PushedPageActions {
  public:
   std::vector<QWidget*> titleActions() override {

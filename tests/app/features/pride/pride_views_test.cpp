@@ -19,6 +19,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QStackedWidget>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -204,6 +205,14 @@ TEST(PrideViews, StreakCaptionsSayWhenARunBrokeToday) {
 struct WatchFixture : ::testing::Test {
   std::shared_ptr<pobitest::FakeTransport> http = std::make_shared<pobitest::FakeTransport>();
   pobi::BackendClient client{"http://backend.test", "anon", http, pobi::AuthOptions{.autoRefreshToken = false}};
+  // A worker with pride on whose badges are `list`; the mark-seen call answers 204.
+  std::unique_ptr<pobi::ProviderContainer> containerWith(const QList<EarnedBadge>& list) {
+    http->answer(pobitest::jsonResponse(204, ""));
+    return std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
+        .overrides = {profileProvider.overrideWithValue(ProfileValue(person("worker", true, false))),
+                      supabaseClientProvider.overrideWithValue(&client), prideOnProvider.overrideWithValue(true),
+                      badgesProvider(QStringLiteral("p1")).overrideWithValue(list)}});
+  }
 };
 
 TEST_F(WatchFixture, TheWatchMarksEveryFreshBadgeSeenOnceAndSkipsSeenOnes) {
@@ -230,6 +239,25 @@ TEST_F(WatchFixture, TheWatchMarksEveryFreshBadgeSeenOnceAndSkipsSeenOnes) {
   EXPECT_EQ(http->requests.size(), 1u);
   EXPECT_EQ(watch->size(), QSize(0, 0));
   delete again;
+}
+
+// A home kept behind the legal gate celebrates nothing and marks nothing seen until it is shown.
+TEST_F(WatchFixture, TheWatchWaitsForTheHomeToShowBehindTheGate) {
+  const auto c = containerWith({earned("g1", BadgeKind::firstWeek, QDate(2031, 3, 1), 9, false)});
+  QStackedWidget window;
+  auto* gate = new QWidget;
+  auto* home = new QWidget;
+  window.addWidget(gate);
+  window.addWidget(home);
+  new BadgeWatch(*c, home);
+  window.show();
+  QTest::qWait(200);
+  EXPECT_TRUE(http->requests.empty()) << "nothing marked seen behind the gate";
+  EXPECT_FALSE(BadgeWatch::handled().contains(QStringLiteral("g1")));
+  window.setCurrentWidget(home);
+  ASSERT_TRUE(pobitest::waitUntil([&] { return !http->requests.empty(); }, 2000));
+  EXPECT_EQ(QJsonDocument::fromJson(http->requests[0].body).object().value(QStringLiteral("p_ids")).toArray(),
+            (QJsonArray{"g1"}));
 }
 
 QWidget* page(QWidget* content) {

@@ -18,6 +18,7 @@
 #include "app/features/admin/ui/get_started_card.h"
 #include "app/features/admin/ui/right_now_card.h"
 #include "app/features/admin/ui/tool_grid.h"
+#include "app/features/assistant/data/assistant_models.h"
 #include "app/features/assistant/ui/assistant_home_bar.h"
 #include "app/features/shells/ui/admin_home_screen.h"
 #include "app/l10n/app_localizations.h"
@@ -31,6 +32,7 @@
 
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -409,9 +411,42 @@ TEST(HomeCards, Screenshots) {
   });
 }
 
+// Without a briefing to read (no assistant set up, or none written today) the bar promises none.
+TEST(HomeCards, TheAssistantBarSaysABriefingIsReadyOnlyWhenTodaysStandsAmongTheConversations) {
+  const QDate day(2026, 3, 10);
+  const auto conversation = [](app::ConversationKind kind, const char* updated) {
+    app::AssistantConversation c;
+    c.id = QStringLiteral("c1");
+    c.kind = kind;
+    c.updatedAt = pobi::Instant::fromDateTime(QDateTime::fromString(QString::fromLatin1(updated), Qt::ISODate));
+    return c;
+  };
+  struct Case {
+    const char* name;
+    QList<app::AssistantConversation> conversations;
+    const char* zone;
+    bool ready;
+  } cases[] = {
+      {"no conversations", {}, "Europe/London", false},
+      {"a chat of today", {conversation(app::ConversationKind::chat, "2026-03-10T09:00:00Z")}, "Europe/London", false},
+      {"yesterday's briefing", {conversation(app::ConversationKind::briefing, "2026-03-09T18:00:00Z")}, "Europe/London",
+       false},
+      {"today's briefing", {conversation(app::ConversationKind::briefing, "2026-03-10T18:00:00Z")}, "Europe/London", true},
+      {"yesterday in UTC, today in the organisation's zone",
+       {conversation(app::ConversationKind::briefing, "2026-03-09T23:30:00Z")}, "Europe/Berlin", true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const bool ready = app::AssistantHomeBar::briefingReadyOn(k.conversations, day, QTimeZone(k.zone));
+    EXPECT_EQ(ready, k.ready);
+    app::AssistantHomeBar bar([] {}, ready);
+    EXPECT_EQ(bar.findChild<QWidget*>(QStringLiteral("home-briefing-ready")) != nullptr, k.ready);
+  }
+}
+
 TEST(HomeCards, TheAssistantBarOpensTheAssistantAndStepsAsideWhileAToastShows) {
   int opened = 0;
-  app::AssistantHomeBar bar([&] { ++opened; });
+  app::AssistantHomeBar bar([&] { ++opened; }, false);
   auto* press = bar.findChild<app::PressFeedback*>(QStringLiteral("home-assistant-bar"));
   ASSERT_NE(press, nullptr);
   press->activate();
@@ -421,7 +456,7 @@ TEST(HomeCards, TheAssistantBarOpensTheAssistantAndStepsAsideWhileAToastShows) {
   app::AppFeedback::showing().set(false);
   EXPECT_TRUE(press->isEnabled());
   pobitest::shootVariants(QStringLiteral("home-cards-assistant"), [](const pobitest::ShotVariant&) {
-    return cardsPage({new app::AssistantHomeBar([] {})});
+    return cardsPage({new app::AssistantHomeBar([] {}, true)});
   });
 }
 

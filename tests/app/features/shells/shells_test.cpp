@@ -21,6 +21,10 @@
 #include "app/features/shells/ui/admin_home_screen.h"
 #include "app/features/shells/ui/admin_more_screen.h"
 #include "app/features/shells/ui/admin_shell.h"
+#include "app/features/shells/ui/notification_bell.h"
+#include "app/features/notifications/data/notification_repository.h"
+#include "app/features/scheduling/data/scheduling_providers.h"
+#include "app/features/timesheets/data/shift_edit_repository.h"
 #include "app/features/shells/ui/shell_frame.h"
 #include "app/features/shells/ui/worker_frame.h"
 #include "app/features/timeclock/data/timeclock_providers.h"
@@ -475,6 +479,122 @@ TEST_F(Shells, Screenshots) {
       });
   auto& w = containerFor(profileOf(QStringLiteral("worker"), true));
   pobitest::shootVariants(QStringLiteral("shell-worker"), [&](const pobitest::ShotVariant&) { return app::makeWorkerFrame(w); });
+}
+
+// Opens the home's board tool, as a manager's tap does.
+void openBoardFromHome(QWidget* shell) {
+  auto* tool = shell->findChild<app::ToolRow*>(QStringLiteral("tool-board"));
+  ASSERT_NE(tool, nullptr);
+  tool->findChild<app::PressFeedback*>()->activate();
+  pobitest::settleView();
+}
+
+// Back from a page the home opened lands on the home, not on another tab.
+TEST_F(Shells, BackFromAPageTheHomeOpenedLandsOnTheHome) {
+  auto& c = containerFor(profileOf(QStringLiteral("manager")));
+  pobi::Navigator root;
+  app::AdminShell* shell = hostShell(root, c, {390, 844});
+  app::ShellFrame* f = shell->frame();
+  ASSERT_FALSE(f->desktopForm());
+  openBoardFromHome(shell);
+  ASSERT_EQ(root.depth(), 1);
+  auto* back = root.top()->content()->findChild<app::PressFeedback*>(QStringLiteral("pobi-top-back"));
+  ASSERT_NE(back, nullptr);
+  back->activate();
+  pobitest::settleView();
+  EXPECT_EQ(root.depth(), 0);
+  EXPECT_EQ(f->currentTab(), tabOf(f, QStringLiteral("home")));
+  EXPECT_EQ(f->tabStack()->index(), tabOf(f, QStringLiteral("home")));
+  EXPECT_EQ(f->bottomBar()->index(), tabOf(f, QStringLiteral("home")));
+  EXPECT_TRUE(shell->findChild<app::AdminHomeScreen*>()->isVisible());
+  // A tab picked from elsewhere (as a chat notification picks chat) is the one the stack and the bar show.
+  f->pick(QStringLiteral("more"));
+  pobitest::settleView();
+  EXPECT_EQ(f->tabStack()->index(), tabOf(f, QStringLiteral("more")));
+  EXPECT_EQ(f->bottomBar()->index(), tabOf(f, QStringLiteral("more")));
+  EXPECT_FALSE(shell->findChild<app::AdminHomeScreen*>()->isVisible());
+}
+
+// Home in the sidebar shows the home, whether it is shown already or another place is.
+TEST_F(Shells, TheSidebarsHomeClosesThePagesTheHomeOpenedAndKeepsThemAfterAnotherPlace) {
+  auto& c = containerFor(profileOf(QStringLiteral("manager")));
+  pobi::Navigator root;
+  app::AdminShell* shell = hostShell(root, c, {1280, 800});
+  app::ShellFrame* f = shell->frame();
+  ASSERT_TRUE(f->desktopForm());
+  app::PobiSidebar* sidebar = f->desktop()->sidebar();
+  pobi::Navigator* home = f->desktop()->navigatorOf(QStringLiteral("home"));
+  // Home again from the home goes back to its root; the home is kept alive, so coming back from
+  // another place shows the page that was open there.
+  for (const auto& [between, depth] : {std::pair{"", 0}, std::pair{"help", 1}}) {
+    SCOPED_TRACE(*between ? "from help" : "from the home");
+    home->popToBase();
+    pobitest::settleView();
+    openBoardFromHome(shell);
+    ASSERT_EQ(home->depth(), 1);
+    if (*between) {
+      sidebar->tile(QString::fromLatin1(between))->setup().onTap();
+      pobitest::settleView();
+    }
+    sidebar->tile(QStringLiteral("home"))->setup().onTap();
+    pobitest::settleView();
+    EXPECT_EQ(f->desktop()->current(), QStringLiteral("home"));
+    EXPECT_EQ(home->depth(), depth);
+  }
+}
+
+// The team rows carry what waits on a manager, in the sidebar (its closed group too) and in More.
+TEST_F(Shells, TheTeamRowsCountTheRequestsThatWait) {
+  auto& c = containerFor(profileOf(QStringLiteral("manager")), nullptr,
+                         {app::pendingTimeOffProvider.overrideWithValue(
+                              QList<app::Unavailability>{{.id = QStringLiteral("u1")}, {.id = QStringLiteral("u2")}}),
+                          app::shift_edit_repository::pendingShiftEditsProvider.overrideWithValue(
+                              QList<app::ShiftEditRequest>{{.id = QStringLiteral("e1")}})});
+  pobi::Navigator root;
+  app::AdminShell* shell = hostShell(root, c, {1280, 800});
+  app::ShellFrame* f = shell->frame();
+  ASSERT_TRUE(f->desktopForm());
+  app::PobiSidebar* sidebar = f->desktop()->sidebar();
+  ASSERT_TRUE(pobitest::waitUntil([&] { return sidebar->tile(QStringLiteral("time-off"))->setup().count == 2; }, 2000));
+  EXPECT_EQ(sidebar->tile(QStringLiteral("time-requests"))->setup().count, 1);
+  EXPECT_FALSE(sidebar->isOpen(QStringLiteral("team")));
+  EXPECT_EQ(sidebar->tile(QStringLiteral("group-team"))->setup().count, 3) << "the closed group sums its rows";
+
+  root.resize(390, 844);
+  pobitest::settleView();
+  f->selectTab(tabOf(f, QStringLiteral("more")));
+  pobitest::settleView();
+  struct Case {
+    const char* row;
+    const char* count;  // the badge's text; none for no badge
+  } cases[] = {{"more-time-off", "2"}, {"more-performance", nullptr}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.row);
+    auto* row = shell->findChild<app::FrameMenuRow*>(QLatin1String(k.row));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->findChild<app::FrameCountBadge*>() != nullptr, k.count != nullptr);
+  }
+}
+
+// The bell's count sits on the bell's corner at the end edge, mirrored in right-to-left text.
+TEST_F(Shells, TheBellsCountStandsOffTheBellInBothDirections) {
+  auto& c = containerFor(profileOf(QStringLiteral("manager")), nullptr, {app::unreadCountProvider.overrideWithValue(3)});
+  for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+    SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+    QWidget host;
+    host.setLayoutDirection(direction);
+    auto* bell = new app::NotificationBell(c, {}, &host);
+    host.resize(120, 60);
+    host.show();
+    ASSERT_TRUE(pobitest::waitUntil([&] { return bell->findChild<QWidget*>(QStringLiteral("notification-bell-badge")); }, 2000));
+    pobitest::settleView();
+    const QRect badge = bell->findChild<QWidget*>(QStringLiteral("notification-bell-badge"))->geometry();
+    const QRect glyph = bell->findChild<QWidget*>(QStringLiteral("notification-bell-press"))->geometry();
+    EXPECT_TRUE(bell->rect().contains(badge));
+    // It starts past the bell's middle towards the end edge and leaves the start half free.
+    if (direction == Qt::LeftToRight) EXPECT_GT(badge.left(), glyph.center().x());
+    else EXPECT_LT(badge.right(), glyph.center().x());
+  }
 }
 
 QCoro::Task<int> unreadOf(const int* n) { co_return *n; }

@@ -297,7 +297,8 @@ TEST(TrackingStatusRowTest, EachHealthHasItsLookAndOnlyProblemsOfferTheFix) {
   const Case cases[] = {
       {"full", TrackingStatus{.tracking = true, .native = true}, true, false},
       {"limited", TrackingStatus{.tracking = true, .background = true}, false, true},
-      {"broken: the timer recorder", TrackingStatus{.tracking = true}, false, true},
+      {"while the app is open: the desktop's timer", TrackingStatus{.tracking = true, .whileOpen = true}, true, false},
+      {"broken: nothing records", TrackingStatus{.tracking = true}, false, true},
   };
   for (const Case& c : cases) {
     int fixes = 0, opens = 0;
@@ -324,7 +325,8 @@ TEST(TrackingStatusRowTest, EachHealthAndTheReminderAtPhoneAndDesktopSizes) {
     col->addWidget(reminder);
     reminder->follow(TrackingStatus{.tracking = true, .background = true});
     for (const TrackingStatus& s : {TrackingStatus{.tracking = true, .native = true},
-                                    TrackingStatus{.tracking = true, .background = true}, TrackingStatus{.tracking = true}})
+                                    TrackingStatus{.tracking = true, .background = true},
+                                    TrackingStatus{.tracking = true, .whileOpen = true}, TrackingStatus{.tracking = true}})
       col->addWidget(new TrackingStatusRow(s, [] {}, [] {}));
     col->addStretch(1);
     return page;
@@ -342,6 +344,7 @@ TEST(ClockOutReminderTest, ShowsOnlyWhileTheRouteRecordsFullyOrLimited) {
   const Case cases[] = {{"off", TrackingStatus{}, false},
                         {"full", TrackingStatus{.tracking = true, .native = true}, true},
                         {"limited", TrackingStatus{.tracking = true, .background = true}, true},
+                        {"while the app is open", TrackingStatus{.tracking = true, .whileOpen = true}, true},
                         {"broken", TrackingStatus{.tracking = true}, false}};
   for (const ClockOutReminderOn on : {ClockOutReminderOn::home, ClockOutReminderOn::shift}) {
     QWidget host;
@@ -380,7 +383,7 @@ TEST(TrackingFixSheetTest, TellsWhatToChangeAndClosesAlsoWhenTheSettingsCannotOp
   ASSERT_NE(text, nullptr);
   EXPECT_TRUE(text->text().startsWith(broken.detail(uiTexts())));
   EXPECT_TRUE(text->text().endsWith(uiTexts().trackAlwaysExplain()));
-  EXPECT_NE(sheet->findChild<StyledText*>("tracking-diagnostics"), nullptr);
+  EXPECT_EQ(sheet->findChild<StyledText*>("tracking-diagnostics"), nullptr) << "the debug line stays in the log";
   // The desktop has no settings page for the app: the sheet closes all the same.
   sheettest::tap(sheet->findChild<QWidget*>("tracking-open-settings"));
   sheettest::finishMotion(w.nav);

@@ -68,7 +68,9 @@ TEST_F(RecorderFixture, ReadsAtStartThenEveryIntervalAndNotBelowAMinute) {
   EXPECT_EQ(published.first().intervalMinutes, 3) << "the interval before any start";
   EXPECT_TRUE(published.last().tracking);
   EXPECT_EQ(published.last().intervalMinutes, 1);
-  EXPECT_EQ(published.last().health(), app::TrackingHealth::broken) << "no background recorder on the desktop";
+  EXPECT_EQ(published.last().health(), app::TrackingHealth::whileOpen)
+      << "no background recorder on the desktop: the app's own timer records";
+  EXPECT_FALSE(published.last().isActionable()) << "nothing in any settings would change it";
   advance(kMinute - 1);
   EXPECT_EQ(pingsSent(), 1);
   advance(1);
