@@ -87,6 +87,20 @@ void walkShell(pobitest::DemoDevice& d, app::ShellKind kind, const std::string& 
   }
 }
 
+// The member's own language, which wins over the device's choice, for one pass of the walk; put
+// back afterwards so the demo team's other tests find it as the seed left it.
+struct MemberLanguage {
+  std::string username;
+  std::string before;
+  MemberLanguage(const QString& user, const QString& language) : username(user.toStdString()) {
+    before = pobitest::superuserValue("select coalesce(language, '') from public.profiles where username = $1", {username});
+    pobitest::asSuperuser("update public.profiles set language = $1 where username = $2", {language.toStdString(), username});
+  }
+  ~MemberLanguage() {
+    pobitest::asSuperuser("update public.profiles set language = nullif($1, '') where username = $2", {before, username});
+  }
+};
+
 void walk(const QString& username, app::ShellKind kind) {
   // The maps draw from a tile service on the loopback, never a real one.
   trackingtest::TileServer tiles;
@@ -96,6 +110,7 @@ void walk(const QString& username, app::ShellKind kind) {
     for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
       const std::string where = username.toStdString() + " " + tag(size, language).toStdString();
       SCOPED_TRACE(where);
+      const MemberLanguage speaks(username, language);
       pobitest::DemoDevice d(size, team().at(username), language);
       ASSERT_TRUE(d.pastTheGate()) << where;
       walkShell(d, kind, where);

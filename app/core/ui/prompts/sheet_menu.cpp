@@ -389,11 +389,12 @@ void PopoverRowBody::paintEvent(QPaintEvent*) {
   const double w = std::max(0.0, textEnd - start);
   const double total = title.lineHeight() + (e_.line ? line.lineHeight() : 0);
   double y = (height() - total) / 2;
-  // drawText elides what does not fit itself, so a cut label is told to whoever listens.
-  drawText(p, mirrored(QRectF(start, y, w, title.lineHeight())), title, e_.label, o);
+  QFontMetricsF tm(title.font);
+  drawText(p, mirrored(QRectF(start, y, w, title.lineHeight())), title, tm.elidedText(e_.label, Qt::ElideRight, w), o);
   if (e_.line) {
     y += title.lineHeight();
-    drawText(p, mirrored(QRectF(start, y, w, line.lineHeight())), line, *e_.line, o);
+    QFontMetricsF lm(line.font);
+    drawText(p, mirrored(QRectF(start, y, w, line.lineHeight())), line, lm.elidedText(*e_.line, Qt::ElideRight, w), o);
   }
 }
 
