@@ -101,15 +101,18 @@ TEST(PayrollE2e, TheOwnerApprovesLastWeekForHannahAndExportsItsPayroll) {
       if (w->isVisible()) return true;
     return false;
   }, 30'000));
-  // Paid in full at approval: the balance card shows the approval and its payment, settled.
+  // Paid in full at approval: the balance card shows the approval and its payment, settled ("Approved:
+  // settled" while days of the seeded week after it still wait for approval).
   const auto shownText = [&](const char* key) {
     for (auto* t : sheet->findChildren<app::StyledText*>(QLatin1String(key)))
       if (t->isVisible()) return t->text();
     return QString();
   };
   EXPECT_TRUE(pobitest::waitUntil([&] {
+    const QString headline = shownText("bal-headline");
     return sheet->findChild<QWidget*>(QStringLiteral("bal-lock-row")) &&
-           shownText("bal-headline") == app::AppLocalizations::of(nullptr).balSettled();
+           (headline == app::AppLocalizations::of(nullptr).balSettled() ||
+            headline == app::AppLocalizations::of(nullptr).balApprovedSettled());
   }, 20'000)) << shownText("bal-headline").toStdString() << " / " << shownText("bal-nothing-owed").toStdString();
   EXPECT_EQ(sql("select status from public.pay_periods where worker_id = '" + hannah + "' and start_date = '" +
                 lastMondayOrg.toString(Qt::ISODate).toStdString() + "'"),
