@@ -85,6 +85,9 @@ TEST_F(SeveralGateways, PresenceAndBroadcastCrossGatewaysUnderThePrivateTopicRul
   auto onTwo = socketOn(2);
   ASSERT_EQ(onTwo->join(name, presenceConfig(b.id), b.token)["status"], "ok");
   json state = onTwo->next(topic, "presence_state")["payload"];
+  // A's track travels to the second gateway through the database: it is in the state, or, when it
+  // arrives after the join on a busy machine, comes as a join.
+  if (!state.contains(a.id)) state = presenceDiff(*onTwo, "joins", a.id)["payload"]["joins"];
   EXPECT_TRUE(state.contains(a.id)) << "who is present on another gateway: " << state.dump();
   track(*onTwo, topic, b.id);
   EXPECT_EQ(presenceDiff(*onOne, "joins", b.id)["payload"]["joins"][b.id]["metas"][0]["user_id"], b.id);

@@ -6,6 +6,9 @@
 #include <QList>
 #include <QString>
 
+#include <type_traits>
+#include <utility>
+
 namespace app {
 
 class ProfilesById {
@@ -30,7 +33,10 @@ class ProfilesById {
     return it == index_.constEnd() ? nullptr : &ordered_[*it];
   }
   [[nodiscard]] bool contains(const QString& id) const { return index_.contains(id); }
-  [[nodiscard]] const QList<Profile>& values() const { return ordered_; }
+  [[nodiscard]] const QList<Profile>& values() const& { return ordered_; }
+  // A temporary's members, as `for (p : orgProfilesNow(w).values())` reads them, outlive it: a
+  // reference into it would not last to the loop's first turn.
+  [[nodiscard]] QList<Profile> values() && { return std::move(ordered_); }
   [[nodiscard]] qsizetype size() const { return ordered_.size(); }
   [[nodiscard]] bool isEmpty() const { return ordered_.isEmpty(); }
 
@@ -38,5 +44,7 @@ class ProfilesById {
   QList<Profile> ordered_;
   QHash<QString, int> index_;
 };
+
+static_assert(std::is_same_v<decltype(ProfilesById().values()), QList<Profile>>);
 
 }  // namespace app

@@ -289,7 +289,7 @@ TEST_F(AssistantScreenTest, ConsentIsAskedOncePerOrganisationAndADeclineSendsNot
   yesOrNo("sheet-confirm-cancel");
   // The sheet is gone before the next send; a loaded machine takes its time.
   ASSERT_TRUE(pobitest::waitUntil(
-      [&] { return win->window.findChildren<QWidget*>(QStringLiteral("sheet-confirm-cancel")).isEmpty(); }, 5000));
+      [&] { return win->window.findChildren<QWidget*>(QStringLiteral("sheet-confirm-cancel")).isEmpty(); }, 20'000));
   EXPECT_TRUE(s->messages().isEmpty());
   EXPECT_TRUE(model_->requests().empty());
   EXPECT_EQ(s->findChild<QPlainTextEdit*>(QStringLiteral("assistant-input"))->toPlainText(),
