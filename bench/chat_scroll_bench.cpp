@@ -13,11 +13,11 @@
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
+#include "app/core/domain/chat/data/chat_providers.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/live/live_feed.h"
 #include "app/core/session/app_providers.h"
-#include "app/features/chat/data/chat_providers.h"
 #include "app/features/chat/ui/conversation/channel_screen.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
 #include "bench/bench_support.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/http_transport.h"

@@ -2,15 +2,15 @@
 // 390 x 844 (time from the call to its first painted frame), then 50 lines ticked one after another
 // without network, each tick followed by a real repaint of the window (the longest of those frames
 // and their median). The ticks go to the outbox, as they would on a phone without signal.
-#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
+#include "app/core/domain/housekeeping/data/hk_outbox.h"
+#include "app/core/domain/housekeeping/data/housekeeping_providers.h"
+#include "app/core/domain/housekeeping/ui/widgets/checklist_pieces.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/media/outbox_files.h"
-#include "app/features/housekeeping/data/hk_outbox.h"
-#include "app/features/housekeeping/data/housekeeping_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/features/housekeeping/ui/screens/flat_checklist_screen.h"
-#include "app/features/housekeeping/ui/widgets/checklist_pieces.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 #include "platform/device/device.h"

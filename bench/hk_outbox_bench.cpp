@@ -22,11 +22,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
-#include "app/features/housekeeping/data/hk_outbox.h"
-#include "app/features/housekeeping/data/housekeeping_providers.h"
-#include "app/features/timeclock/data/shift.h"
+#include "app/core/domain/housekeeping/data/hk_outbox.h"
+#include "app/core/domain/housekeeping/data/housekeeping_providers.h"
+#include "app/core/domain/timeclock/data/shift.h"
+#include "app/core/session/app_providers.h"
 #include "bench/bench_support.h"
 #include "tests/backend/support/backend_support.h"
 #include "tests/platform/backend/backend_test_support.h"

@@ -7,8 +7,8 @@
 
 #include <cstdio>
 
-#include "app/features/admin/logic/needs_you_day.h"
-#include "app/features/housekeeping/data/housekeeping_repository.h"
+#include "app/core/domain/admin/logic/needs_you_day.h"
+#include "app/core/domain/housekeeping/data/housekeeping_repository.h"
 #include "app/features/housekeeping/logic/board_order.h"
 #include "bench/bench_support.h"
 #include "tests/backend/support/backend_support.h"

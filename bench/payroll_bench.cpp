@@ -14,12 +14,12 @@
 #include <fstream>
 #include <string>
 
+#include "app/core/domain/timesheets/data/payroll_pdf.h"
+#include "app/core/domain/timesheets/data/payroll_share.h"
+#include "app/core/domain/timesheets/data/timesheet_repository.h"
+#include "app/core/domain/timesheets/logic/org_period_summary.h"
+#include "app/core/domain/timesheets/logic/payroll_report.h"
 #include "app/core/time/work_clock.h"
-#include "app/features/timesheets/data/payroll_pdf.h"
-#include "app/features/timesheets/data/payroll_share.h"
-#include "app/features/timesheets/data/timesheet_repository.h"
-#include "app/features/timesheets/logic/org_period_summary.h"
-#include "app/features/timesheets/logic/payroll_report.h"
 #include "app/l10n/app_localizations.h"
 #include "bench/bench_support.h"
 #include "tests/backend/support/backend_support.h"

@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/features/timeclock/data/punch_queue.h"
+#include "app/core/domain/timeclock/data/punch_queue.h"
 #include "bench/bench_support.h"
 #include "tests/platform/backend/backend_test_support.h"
 

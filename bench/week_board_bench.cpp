@@ -15,11 +15,11 @@
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
+#include "app/core/domain/scheduling/data/scheduling_providers.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/time/work_clock.h"
-#include "app/features/scheduling/data/scheduling_providers.h"
 #include "app/features/scheduling/ui/admin_schedule_screen.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
 #include "bench/bench_support.h"
 #include "platform/async/clock.h"
 #include "platform/prefs/prefs.h"

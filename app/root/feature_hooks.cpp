@@ -8,6 +8,9 @@
 #include "app/core/auth/phone_number.h"
 #include "app/core/auth/sign_out.h"
 #include "app/core/data/providers_of.h"
+#include "app/core/domain/housekeeping/data/address_resolver.h"
+#include "app/core/domain/housekeeping/data/hk_outbox.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/ui/fields/phone_number_field.h"
 #include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/pickers/country_sheet.h"
@@ -15,16 +18,13 @@
 #include "app/features/chat/ui/channel_info_screen.h"
 #include "app/features/chat/ui/conversation/channel_screen.h"
 #include "app/features/chat/ui/open_chat.h"
-#include "app/features/housekeeping/data/address_resolver.h"
-#include "app/features/housekeeping/data/hk_outbox.h"
 #include "app/features/housekeeping/ui/log_out_waiting.h"
-#include "app/features/notifications/ui/notification_opener.h"
 #include "app/features/people/ui/message_person.h"
 #include "app/features/people/ui/open_person.h"
 #include "app/features/people/ui/person_profile_screen.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/timesheets/ui/request_time_change_sheet.h"
 #include "app/features/timesheets/ui/worker_timesheet_screen.h"
+#include "app/root/notification_opener.h"
 #include "platform/ui/navigator.h"
 
 #include <QApplication>
@@ -94,7 +94,7 @@ QCoro::Task<void> openParkedNotification(QWidget* context, pobi::ProviderContain
                                          PendingPushTap::Target parked) {
   const auto target = std::static_pointer_cast<const NotificationTarget>(parked);
   if (!target) co_return;
-  QCoro::Task<void> opening = openNotificationTarget(context, container, *target);
+  QCoro::Task<void> opening = openNotificationPlace(context, container, *target);
   co_await std::move(opening);
 }
 

@@ -1,7 +1,7 @@
 #include "app/root/legacy_queues.h"
 
+#include "app/core/domain/timeclock/data/punch_queue.h"
 #include "app/core/support/crash_reporting.h"
-#include "app/features/timeclock/data/punch_queue.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,19 +2,19 @@
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/password_gate.h"
-#include "app/root/compute_redirect.h"
-#include "app/core/session/intro_done.h"
 #include "app/core/legal/terms_gate.h"
-#include "app/root/placeholder_pages.h"
+#include "app/core/session/intro_done.h"
 #include "app/features/auth/ui/login_screen.h"
 #include "app/features/auth/ui/sign_in_pages.h"
 #include "app/features/auth/ui/welcome_intro_screen.h"
 #include "app/features/auth/ui/welcome_screen.h"
-#include "app/root/shell_destinations.h"
-#include "app/features/shells/ui/admin_shell.h"
-#include "app/features/shells/ui/worker_frame.h"
-#include "app/features/shells/ui/worker_shell.h"
 #include "app/features/splash/ui/splash_screen.h"
+#include "app/root/compute_redirect.h"
+#include "app/root/placeholder_pages.h"
+#include "app/root/shell_destinations.h"
+#include "app/root/shells/admin_shell.h"
+#include "app/root/shells/worker_frame.h"
+#include "app/root/shells/worker_shell.h"
 
 #include <QVariantMap>
 

@@ -2,11 +2,12 @@
 
 #include "app/core/auth/profile_screen.h"
 #include "app/core/ui/shell/shell_screens.h"
+#include "app/features/assistant/ui/assistant_screen.h"
 #include "app/features/chat/ui/chat_home_screen.h"
 #include "app/features/day_list/ui/day_list_screen.h"
 #include "app/features/help/ui/help_views.h"
-#include "app/features/housekeeping/ui/screens/admin_calendar_screen.h"
 #include "app/features/housekeeping/ui/admin_live_board_screen.h"
+#include "app/features/housekeeping/ui/screens/admin_calendar_screen.h"
 #include "app/features/housekeeping/ui/screens/admin_flats_screen.h"
 #include "app/features/housekeeping/ui/screens/housekeeper_today_screen.h"
 #include "app/features/maintenance/ui/handyman_today_screen.h"
@@ -19,9 +20,7 @@
 #include "app/features/scheduling/ui/admin_schedule_screen.h"
 #include "app/features/scheduling/ui/admin_time_off_screen.h"
 #include "app/features/scheduling/ui/my_schedule_screen.h"
-#include "app/features/shells/ui/admin_home_screen.h"
 #include "app/features/settings/ui/admin_org_settings_screen.h"
-#include "app/features/shells/ui/admin_more_screen.h"
 #include "app/features/stock/lost_found/ui/lost_found_screen.h"
 #include "app/features/stock/ui/stock_hub_screen.h"
 #include "app/features/tasks/ui/admin_tasks_screen.h"
@@ -32,7 +31,8 @@
 #include "app/features/timesheets/ui/admin_workers_screen.h"
 #include "app/features/timesheets/ui/worker_own_timesheet_screen.h"
 #include "app/features/tracking/ui/admin_live_map_screen.h"
-#include "app/features/assistant/ui/assistant_screen.h"
+#include "app/root/shells/admin_home_screen.h"
+#include "app/root/shells/admin_more_screen.h"
 
 namespace app {
 

@@ -1,16 +1,16 @@
 #pragma once
 // The demo team of scripts/run on the tests' own backend, signed in through the app's real sign-in
 // pages on a device of its own: the harness of the end-to-end runs that share the demo team's day.
-#include "app/root/app_runner.h"
-#include "app/root/provider_scope.h"
-#include "app/core/session/session_restart.h"
 #include "app/core/auth/login_id.h"
 #include "app/core/legal/terms_gate.h"
 #include "app/core/session/intro_done.h"
+#include "app/core/session/session_restart.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/features/auth/logic/password_tries.h"
 #include "app/features/auth/ui/sign_in_pages.h"
-#include "app/features/shells/ui/shell_frame.h"
+#include "app/root/app_runner.h"
+#include "app/root/provider_scope.h"
+#include "app/root/shells/shell_frame.h"
 #include "platform/ui/router_view.h"
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/support/event_wait.h"

@@ -3,10 +3,11 @@
 // the live feed and the screens' timers running, then a change of window form and the sign-out. A
 // crash anywhere fails it; app_walk.sh runs the roles side by side under the heap checks.
 #include "app/core/auth/sign_out.h"
-#include "app/core/ui/shell/shell_screens.h"
 #include "app/core/ui/buttons/press_feedback.h"
-#include "app/features/shells/ui/shell_frame.h"
+#include "app/core/ui/shell/shell_pages.h"
+#include "app/core/ui/shell/shell_screens.h"
 #include "app/features/tracking/data/tile_loader.h"
+#include "app/root/shells/shell_frame.h"
 #include "platform/ui/navigator.h"
 #include "tests/app/features/tracking/tile_server.h"
 #include "tests/backend/support/backend_support.h"
@@ -78,7 +79,7 @@ void walkShell(pobitest::DemoDevice& d, app::ShellKind kind, const std::string& 
     ASSERT_TRUE(nav);
     QWidget* screen = app::ShellScreens::make(kind, id, d.container());
     ASSERT_NE(screen, nullptr);
-    app::ShellFrame::markPlace(screen, id);
+    app::ShellPages::markPlace(screen, id);
     step(where, QStringLiteral("page ") + id);
     (void)nav->pushPage(screen, id);
     hold();

@@ -2,7 +2,7 @@
 // The home card that walks a new admin through the three first steps, with the count done, a row
 // per step and a cross that hides it on this device.
 
-#include "app/features/admin/logic/start_progress.h"
+#include "app/core/domain/admin/logic/start_progress.h"
 
 #include <QWidget>
 

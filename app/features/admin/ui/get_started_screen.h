@@ -2,7 +2,7 @@
 // The full page of a new team's three first steps, the step cards it shows, the watcher that judges
 // the steps from the team's data, and the one-time opening after a team was created.
 
-#include "app/features/admin/logic/start_progress.h"
+#include "app/core/domain/admin/logic/start_progress.h"
 
 #include <QList>
 #include <QWidget>

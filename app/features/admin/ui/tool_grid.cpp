@@ -1,11 +1,11 @@
 #include "app/features/admin/ui/tool_grid.h"
 
+#include "app/core/domain/admin/logic/home_counts.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/cards/section_card.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/features/admin/logic/home_counts.h"
 #include "app/features/admin/ui/needs_you_card.h"
 #include "platform/ui/desktop.h"
 

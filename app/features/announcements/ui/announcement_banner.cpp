@@ -1,6 +1,7 @@
 #include "app/features/announcements/ui/announcement_banner.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/announcements/data/announcement_repository.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/buttons/pills.h"
@@ -13,7 +14,6 @@
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/failure_reason.h"
-#include "app/features/announcements/data/announcement_repository.h"
 #include "app/features/announcements/ui/announcements_screen.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/backend/errors.h"

@@ -2,7 +2,7 @@
 // The composer in which an admin or a manager posts an announcement, and the strip that counts a
 // form's problems.
 #include "app/core/auth/audience.h"
-#include "app/features/announcements/data/announcement_models.h"
+#include "app/core/domain/announcements/data/announcement_models.h"
 
 #include <QCoroTask>
 #include <QSet>

@@ -3,6 +3,10 @@
 #include "app/core/auth/audience.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
+#include "app/core/domain/announcements/data/announcement_repository.h"
+#include "app/core/domain/timeclock/data/profiles_by_id.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
+#include "app/core/domain/timesheets/data/timesheet_providers.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/time/icu_patterns.h"
@@ -19,16 +23,12 @@
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/shell/page_width.h"
+#include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/failure_reason.h"
-#include "app/features/announcements/data/announcement_repository.h"
 #include "app/features/announcements/ui/announcement_sheet.h"
-#include "app/features/shells/ui/shell_frame.h"
-#include "app/features/timeclock/data/profiles_by_id.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
-#include "app/features/timesheets/data/timesheet_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 
@@ -438,7 +438,7 @@ void AnnouncementsScreen::render() {
       return new AppEmptyState(t.announceNoneTitle(), t.announceNoneBody(), LumoGlyph::announce, action);
     }
     auto* host = new QWidget;
-    auto* column = ShellFrame::scrolledColumn(host, QStringLiteral("announce-scroll"));
+    auto* column = ShellPages::scrolledColumn(host, QStringLiteral("announce-scroll"));
     auto* col = new QVBoxLayout(column);
     col->setContentsMargins(withFoot(this, QMargins(20, 8, 20, 24)));
     col->setSpacing(12);

@@ -2,7 +2,7 @@
 // The announcements page: one card per active post, newest first, each marked seen when it is built;
 // a manager archives any post and reads the receipts of their own; a worker acknowledges with "Got it".
 // The receipts sheet lists who of the post's audience has seen it.
-#include "app/features/announcements/data/announcement_models.h"
+#include "app/core/domain/announcements/data/announcement_models.h"
 
 #include <QCoroTask>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "app/features/assistant/ui/answer_text.h"
 
-#include "app/features/assistant/data/bare_suggestions.h"
+#include "app/core/domain/assistant/data/bare_suggestions.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

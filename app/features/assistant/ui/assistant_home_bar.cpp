@@ -1,12 +1,12 @@
 #include "app/features/assistant/ui/assistant_home_bar.h"
 
+#include "app/core/domain/assistant/data/assistant_models.h"
 #include "app/core/theme/app_motion.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/features/assistant/data/assistant_models.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QGraphicsOpacityEffect>

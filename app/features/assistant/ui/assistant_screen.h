@@ -2,8 +2,8 @@
 // The chat in which admins and managers ask the assistant about their organisation: a question goes
 // to the assistant's server function and its answer is drawn piece by piece as it arrives.
 
-#include "app/features/assistant/data/assistant_events.h"
-#include "app/features/assistant/data/assistant_models.h"
+#include "app/core/domain/assistant/data/assistant_events.h"
+#include "app/core/domain/assistant/data/assistant_models.h"
 
 #include <QCoroTask>
 #include <QPointer>

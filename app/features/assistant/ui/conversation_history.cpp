@@ -1,5 +1,6 @@
 #include "app/features/assistant/ui/conversation_history.h"
 
+#include "app/core/domain/assistant/data/assistant_providers.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/buttons/press_feedback.h"
@@ -12,7 +13,6 @@
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/sheets/pop_sheet.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/features/assistant/data/assistant_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 

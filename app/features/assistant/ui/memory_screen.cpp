@@ -1,6 +1,7 @@
 #include "app/features/assistant/ui/memory_screen.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/assistant/data/assistant_providers.h"
 #include "app/core/orgs/org_memberships.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_type.h"
@@ -10,7 +11,6 @@
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/features/assistant/data/assistant_providers.h"
 #include "app/features/assistant/ui/assistant_canvas.h"
 #include "app/features/assistant/ui/message_bubble.h"
 #include "app/l10n/app_localizations.h"

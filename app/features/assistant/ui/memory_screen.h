@@ -2,8 +2,8 @@
 // The assistant's memory: short notes it keeps in mind when it answers about the organisation. A
 // member adds one; its author rewords it; its author or an admin removes it.
 
+#include "app/core/domain/assistant/data/assistant_models.h"
 #include "app/core/ui/shell/split_page.h"
-#include "app/features/assistant/data/assistant_models.h"
 
 #include <QCoroTask>
 #include <QHash>

@@ -2,7 +2,7 @@
 // A change an answer proposes (a round's new order, flats assigned, a rota, jobs to create), step by
 // step with the people it left out. Nothing changes until Approve; the screen applies it.
 
-#include "app/features/assistant/data/assistant_models.h"
+#include "app/core/domain/assistant/data/assistant_models.h"
 
 #include <QWidget>
 

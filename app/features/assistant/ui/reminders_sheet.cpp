@@ -1,6 +1,7 @@
 #include "app/features/assistant/ui/reminders_sheet.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/assistant/data/assistant_providers.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
@@ -16,7 +17,6 @@
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/sheets/pop_sheet.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/features/assistant/data/assistant_providers.h"
 #include "app/features/assistant/ui/answer_text.h"
 #include "app/features/assistant/ui/assistant_canvas.h"
 #include "app/l10n/app_localizations.h"

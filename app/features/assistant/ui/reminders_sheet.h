@@ -2,7 +2,7 @@
 // The member's own reminders with the assistant: a short text, a time of day and the weekdays it is
 // due. Listed, added through an editor sheet, removed after a confirmation.
 
-#include "app/features/assistant/data/assistant_models.h"
+#include "app/core/domain/assistant/data/assistant_models.h"
 
 #include <QString>
 #include <QWidget>

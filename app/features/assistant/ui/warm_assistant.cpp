@@ -1,8 +1,8 @@
 #include "app/features/assistant/ui/warm_assistant.h"
 
+#include "app/core/domain/assistant/data/assistant_providers.h"
+#include "app/core/domain/assistant/data/assistant_repository.h"
 #include "app/core/ui/behaviour/first_frame.h"
-#include "app/features/assistant/data/assistant_providers.h"
-#include "app/features/assistant/data/assistant_repository.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -3,8 +3,8 @@
 // depends on (notifications, and location while clocked in), each asked on its own card and then
 // shown as answered. Nothing on it is compulsory: "Go to my work" and back hand over to the shell.
 
+#include "app/core/domain/timeclock/data/location_service.h"
 #include "app/core/ui/cards/permission_card.h"
-#include "app/features/timeclock/data/location_service.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>

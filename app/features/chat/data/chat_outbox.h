@@ -7,10 +7,10 @@
 // closed: every queued message is kept in a journal of the member's own on the device until its row
 // lands, is dropped or arrives live, and goes out again on the next start. The id made on the device
 // is the row's id, so a resend of a message whose answer was lost never makes a second row.
+#include "app/core/domain/chat/data/chat_models.h"
+#include "app/core/domain/chat/data/chat_repository.h"
 #include "app/core/media/picked_photo.h"
 #include "app/core/ui/feedback/app_feedback.h"
-#include "app/features/chat/data/chat_models.h"
-#include "app/features/chat/data/chat_repository.h"
 #include "platform/state/provider.h"
 
 #include <QByteArray>

@@ -4,8 +4,8 @@
 // custom group is for its group admins; the team channel's for app admins and managers. The backend
 // checks every write again.
 #include "app/core/auth/profile.h"
-#include "app/features/chat/data/chat_models.h"
-#include "app/features/timeclock/data/profiles_by_id.h"
+#include "app/core/domain/chat/data/chat_models.h"
+#include "app/core/domain/timeclock/data/profiles_by_id.h"
 
 #include <QCoroTask>
 #include <QHash>

@@ -1,6 +1,8 @@
 #include "app/features/chat/ui/channel_media_section.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/chat/data/chat_providers.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/media/media_thumbs.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -16,8 +18,6 @@
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
-#include "app/features/chat/data/chat_providers.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/watch_scope.h"

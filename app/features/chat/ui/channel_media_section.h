@@ -2,7 +2,7 @@
 // The photos and videos of one chat: a tile that opens the gallery at its item, channel info's block
 // with the count, twelve tiles and "See all", and the page of all of them, loaded sixty at a time
 // as the member scrolls. Which messages count, and their order, is the backend's.
-#include "app/features/chat/data/chat_models.h"
+#include "app/core/domain/chat/data/chat_models.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -2,8 +2,8 @@
 // The member's conversations in the current organisation: search, the archived list, new chats, the
 // filter pills and the chats, pinned ones first. A new message moves its chat to the top; only the
 // rows whose chat changed are made again. On a desktop window the list sits beside the open chat.
-#include "app/features/chat/data/chat_models.h"
-#include "app/features/chat/logic/conversation_list.h"
+#include "app/core/domain/chat/data/chat_models.h"
+#include "app/core/domain/chat/logic/conversation_list.h"
 
 #include <QHash>
 #include <QPointer>

@@ -1,6 +1,8 @@
 #include "app/features/chat/ui/chat_me_sheet.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/chat/data/chat_presence.h"
+#include "app/core/domain/settings/data/org_settings.h"
 #include "app/core/orgs/org_memberships.h"
 #include "app/core/orgs/switch_org.h"
 #include "app/core/support/crash_reporting.h"
@@ -20,10 +22,8 @@
 #include "app/core/ui/sheets/pop_sheet.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
-#include "app/features/chat/data/chat_presence.h"
 #include "app/features/chat/data/translation.h"
 #include "app/features/chat/ui/presence_widgets.h"
-#include "app/features/settings/data/org_settings.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 

@@ -2,7 +2,7 @@
 // The member's own chat presence: the button in the chat home's bar, the sheet that sets away or
 // active, a status, a notification pause and message translation, and the status sheet. Every write
 // refreshes the member's profile, or shows one error.
-#include "app/features/chat/data/presence_rules.h"
+#include "app/core/domain/chat/data/presence_rules.h"
 
 #include <QCoroTask>
 #include <QWidget>

@@ -3,9 +3,9 @@
 // preview with the sender and mentions picked out, and its marks (pinned, muted, mentioned, unread).
 // It reads one chat-list row and writes nothing; taps go to the list's actions.
 #include "app/core/auth/profile.h"
+#include "app/core/domain/chat/data/chat_models.h"
+#include "app/core/domain/timeclock/data/profiles_by_id.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
-#include "app/features/chat/data/chat_models.h"
-#include "app/features/timeclock/data/profiles_by_id.h"
 #include "platform/backend/instant.h"
 
 #include <QColor>

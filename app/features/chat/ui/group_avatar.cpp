@@ -1,10 +1,10 @@
 #include "app/features/chat/ui/group_avatar.h"
 
+#include "app/core/domain/chat/data/chat_providers.h"
 #include "app/core/media/media_cache.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
-#include "app/features/chat/data/chat_providers.h"
 #include "platform/ui/watch_scope.h"
 
 #include <QImage>

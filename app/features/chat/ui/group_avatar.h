@@ -1,7 +1,7 @@
 #pragma once
 // The round picture of a group chat: its photo when it has one, else "#" for the team channel and
 // the people glyph for the others, on a dark disc.
-#include "app/features/chat/data/chat_models.h"
+#include "app/core/domain/chat/data/chat_models.h"
 
 #include <QByteArray>
 #include <QPixmap>

@@ -2,8 +2,9 @@
 
 #include "app/core/auth/account_parts.h"
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/chat/data/chat_providers.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/support/crash_reporting.h"
-#include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
@@ -12,14 +13,13 @@
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/forms/glass_pickers.h"
 #include "app/core/ui/forms/glass_rows.h"
+#include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/pickers/glass_list_pickers.h"
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/sheets/pop_sheet.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/uuid.h"
-#include "app/features/chat/data/chat_providers.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QHBoxLayout>

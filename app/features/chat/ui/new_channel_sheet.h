@@ -2,7 +2,7 @@
 // The sheet in which a manager makes a group chat: a name and at least one other member; the
 // creator is always a member. The group's id is made once per sheet, so a retried create sends the
 // same one.
-#include "app/features/chat/data/chat_models.h"
+#include "app/core/domain/chat/data/chat_models.h"
 
 #include <QCoroTask>
 

@@ -1,7 +1,7 @@
 #pragma once
 // How a chat notifies the member (all messages, mentions only, none), the sheet to choose it, the
 // confirmed removal of a chat's history for the member alone, and the row menus' actions.
-#include "app/features/chat/data/chat_models.h"
+#include "app/core/domain/chat/data/chat_models.h"
 #include "app/features/chat/ui/chat_row.h"
 
 #include <QCoroTask>

@@ -1,10 +1,10 @@
 #include "app/features/chat/ui/presence_widgets.h"
 
+#include "app/core/domain/chat/data/presence_rules.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/time/pause_caption.h"
 #include "app/core/time/viewer_clock.h"
 #include "app/core/ui/glyphs/person_avatar.h"
-#include "app/features/chat/data/presence_rules.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QPainter>

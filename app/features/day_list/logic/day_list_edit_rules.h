@@ -2,7 +2,7 @@
 // The rules behind the day list's edits: what the list shows ahead of a bulk write, who may check a
 // flat's cleaning, which selected flats can be taken off the day, and what the assign sheet answers.
 
-#include "app/features/day_list/logic/day_list_rows.h"
+#include "app/core/domain/day_list/logic/day_list_rows.h"
 
 #include <QHash>
 #include <QList>

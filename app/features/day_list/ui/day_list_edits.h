@@ -5,11 +5,11 @@
 // back when the server refuses.
 
 #include "app/core/auth/profile.h"
+#include "app/core/domain/scheduling/data/planned_shift.h"
+#include "app/core/ui/behaviour/action_guards.h"
 #include "app/features/day_list/logic/day_list_edit_rules.h"
 #include "app/features/day_list/ui/day_list_screen.h"
 #include "app/features/day_list/ui/day_list_view.h"
-#include "app/core/ui/behaviour/action_guards.h"
-#include "app/features/scheduling/data/planned_shift.h"
 
 #include <QCoroTask>
 #include <QDate>

@@ -1,6 +1,6 @@
 #include "app/features/day_list/ui/day_list_entries.h"
 
-#include "app/features/day_list/logic/bulk_assign.h"
+#include "app/core/domain/day_list/logic/bulk_assign.h"
 #include "app/l10n/app_localizations.h"
 
 #include <algorithm>

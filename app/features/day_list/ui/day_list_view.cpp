@@ -1,5 +1,7 @@
 #include "app/features/day_list/ui/day_list_view.h"
 
+#include "app/core/domain/day_list/logic/bulk_assign.h"
+#include "app/core/domain/day_list/ui/widgets/reminder_tags.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/theme/day_list_look.h"
@@ -7,8 +9,6 @@
 #include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/paint/focus_ring.h"
 #include "app/core/ui/text/ui_texts.h"
-#include "app/features/day_list/logic/bulk_assign.h"
-#include "app/features/day_list/ui/widgets/reminder_tags.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QContextMenuEvent>

@@ -2,9 +2,9 @@
 // The day list's rows as a model and a painted delegate, so a day of thousands of flats scrolls
 // without a widget per flat and a change of one flat repaints only its entry.
 
-#include "app/features/timeclock/data/profiles_by_id.h"
-#include "app/features/day_list/logic/day_list_rows.h"
-#include "app/features/day_list/logic/day_list_totals.h"
+#include "app/core/domain/day_list/logic/day_list_rows.h"
+#include "app/core/domain/day_list/logic/day_list_totals.h"
+#include "app/core/domain/timeclock/data/profiles_by_id.h"
 
 #include <QAbstractListModel>
 #include <QHash>

@@ -3,7 +3,7 @@
 // ticked, an existing one edited, and a building ungrouped. A building exists here while some flat
 // carries its name; option rows are made when needed and never deleted.
 
-#include "app/features/housekeeping/data/housekeeping_models.h"
+#include "app/core/domain/housekeeping/data/housekeeping_models.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>

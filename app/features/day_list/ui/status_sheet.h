@@ -2,7 +2,7 @@
 // The sheet in which the manager picks a flat's guest movement and its reminders, for one flat or
 // for the selected flats at once. It writes nothing: it answers the choice.
 
-#include "app/features/day_list/logic/day_list_rows.h"
+#include "app/core/domain/day_list/logic/day_list_rows.h"
 
 #include <QCoroTask>
 #include <QDate>

@@ -18,11 +18,11 @@
 #include "app/core/ui/paint/shadow_underlay.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/shell/page_width.h"
+#include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/update/update_providers.h"
-#include "app/features/shells/ui/shell_frame.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/device/device.h"
 #include "platform/ui/desktop.h"
@@ -115,7 +115,7 @@ QWidget* articleRow(const HelpArticle& a, const QString& language, std::function
 
 // The page's column: capped at 900 and centred, scrolling, with the foot's room below.
 QVBoxLayout* column(QWidget* host, const QString& key, QMargins margins) {
-  auto* col = new QVBoxLayout(ShellFrame::scrolledColumn(host, key));
+  auto* col = new QVBoxLayout(ShellPages::scrolledColumn(host, key));
   col->setContentsMargins(withFoot(host, margins));
   col->setSpacing(0);
   PageCap::set(host, PageCap::kPhoneCap, true);

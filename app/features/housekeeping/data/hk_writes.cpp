@@ -1,8 +1,8 @@
 #include "app/features/housekeeping/data/hk_writes.h"
 
 #include "app/core/auth/auth_providers.h"
-#include "app/features/housekeeping/data/hk_outbox.h"
-#include "app/features/housekeeping/data/housekeeping_providers.h"
+#include "app/core/domain/housekeeping/data/hk_outbox.h"
+#include "app/core/domain/housekeeping/data/housekeeping_providers.h"
 
 #include <QHash>
 

@@ -3,8 +3,8 @@
 // Each goes to the backend at once, or joins the outbox when the member's writes may wait on the
 // device and either the outbox already holds work that must go first or the network failed.
 #include "app/core/data/checklist_status.h"
-#include "app/features/housekeeping/data/housekeeping_models.h"
-#include "app/features/housekeeping/logic/progress_machine.h"
+#include "app/core/domain/housekeeping/data/housekeeping_models.h"
+#include "app/core/domain/housekeeping/logic/progress_machine.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 // What the organisation's live feed refreshes when housekeeping rows change elsewhere.
+#include "app/core/domain/housekeeping/data/housekeeping_providers.h"
 #include "app/core/live/live_invalidations.h"
-#include "app/features/housekeeping/data/housekeeping_providers.h"
 
 namespace app {
 

@@ -1,9 +1,9 @@
 // The housekeeper's own writes through the housekeeping repository: line statuses, progress, the late
 // replay of queued changes and queued proofs.
 #include "app/core/data/json_row.h"
+#include "app/core/domain/housekeeping/data/housekeeping_repository.h"
+#include "app/core/domain/timeclock/data/shift.h"
 #include "app/core/media/media_upload.h"
-#include "app/features/housekeeping/data/housekeeping_repository.h"
-#include "app/features/timeclock/data/shift.h"
 
 #include <QJsonObject>
 

@@ -2,10 +2,10 @@
 // checks, proofs, notes and pauses. Requests are built as named locals before they are awaited: a
 // braced list inside an awaited expression trips the compiler's coroutine lowering.
 #include "app/core/data/json_row.h"
+#include "app/core/domain/admin/logic/needs_you_day.h"
+#include "app/core/domain/housekeeping/data/housekeeping_repository.h"
 #include "app/core/media/media_upload.h"
 #include "app/core/money/money.h"
-#include "app/features/admin/logic/needs_you_day.h"
-#include "app/features/housekeeping/data/housekeeping_repository.h"
 #include "app/features/housekeeping/logic/building_options.h"
 #include "platform/async/clock.h"
 

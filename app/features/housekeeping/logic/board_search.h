@@ -1,8 +1,8 @@
 #pragma once
 // How the live board's search and its focus on given flats narrow the day's rounds and jobs.
 
-#include "app/features/housekeeping/data/housekeeping_models.h"
-#include "app/features/maintenance/data/maintenance_job.h"
+#include "app/core/domain/housekeeping/data/housekeeping_models.h"
+#include "app/core/domain/maintenance/data/maintenance_job.h"
 
 #include <QList>
 #include <QSet>

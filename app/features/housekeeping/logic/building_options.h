@@ -1,7 +1,7 @@
 #pragma once
 // Finding a building among the building options by its label.
 
-#include "app/features/housekeeping/data/housekeeping_models.h"
+#include "app/core/domain/housekeeping/data/housekeeping_models.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "app/features/housekeeping/logic/check_remarks.h"
 
-#include "app/features/housekeeping/logic/attention_task.h"
+#include "app/core/domain/housekeeping/logic/attention_task.h"
 #include "app/l10n/app_localizations.h"
 
 namespace app {

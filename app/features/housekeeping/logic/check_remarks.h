@@ -1,8 +1,8 @@
 #pragma once
 // What a manager's check remarks raise as a task.
 
-#include "app/features/housekeeping/data/housekeeping_models.h"
-#include "app/features/work_moves/data/work_move.h"
+#include "app/core/domain/housekeeping/data/housekeeping_models.h"
+#include "app/core/domain/work_moves/data/work_move.h"
 
 namespace app {
 

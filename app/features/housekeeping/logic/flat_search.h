@@ -1,7 +1,7 @@
 #pragma once
 // The search of the flats list.
 
-#include "app/features/housekeeping/data/housekeeping_models.h"
+#include "app/core/domain/housekeeping/data/housekeeping_models.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
 #pragma once
 // The flats the day builder offers to plan on a day.
 
-#include "app/features/day_list/data/day_status.h"
-#include "app/features/housekeeping/data/housekeeping_models.h"
+#include "app/core/domain/day_list/data/day_status.h"
+#include "app/core/domain/housekeeping/data/housekeeping_models.h"
 
 #include <QHash>
 #include <QList>

@@ -1,10 +1,20 @@
 #include "app/features/housekeeping/ui/admin_live_board_screen.h"
 
-#include "app/features/ratings/ui/day_rate_link.h"
-#include "app/features/reports/ui/day_report_screen.h"
+#include "app/core/domain/ratings/ui/day_rate_link.h"
+#include "app/features/housekeeping/ui/board_links.h"
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/card_folds.h"
+#include "app/core/domain/admin/data/day_confirmations.h"
+#include "app/core/domain/admin/ui/day_confirm_views.h"
+#include "app/core/domain/day_list/data/day_list_providers.h"
+#include "app/core/domain/housekeeping/data/housekeeping_providers.h"
+#include "app/core/domain/housekeeping/logic/elapsed_label.h"
+#include "app/core/domain/housekeeping/ui/widgets/board_pieces.h"
+#include "app/core/domain/housekeeping/ui/widgets/check_clean.h"
+#include "app/core/domain/housekeeping/ui/widgets/flat_proofs.h"
+#include "app/core/domain/maintenance/data/maintenance_providers.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -27,29 +37,19 @@
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/shell/page_width.h"
+#include "app/core/ui/shell/pobi_bars.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
-#include "app/core/ui/shell/pobi_bars.h"
 #include "app/core/ui/workday/pause_lines.h"
 #include "app/core/ui/workday/pauses_sheet.h"
 #include "app/core/ui/workday/signature_line.h"
-#include "app/features/admin/data/day_confirmations.h"
-#include "app/features/admin/ui/day_confirm_views.h"
-#include "app/features/day_list/data/day_list_providers.h"
-#include "app/features/housekeeping/data/housekeeping_providers.h"
 #include "app/features/housekeeping/logic/board_order.h"
 #include "app/features/housekeeping/logic/board_search.h"
-#include "app/features/housekeeping/logic/elapsed_label.h"
 #include "app/features/housekeeping/ui/day_builder_link.h"
 #include "app/features/housekeeping/ui/screens/assignment_flat_screen.h"
-#include "app/features/housekeeping/ui/widgets/board_pieces.h"
-#include "app/features/housekeeping/ui/widgets/flat_proofs.h"
-#include "app/features/housekeeping/ui/widgets/check_clean.h"
-#include "app/features/maintenance/data/maintenance_providers.h"
 #include "app/features/maintenance/ui/maintenance_day_screen.h"
 #include "app/features/maintenance/ui/maintenance_job_screen.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/watch_scope.h"
@@ -1175,7 +1175,11 @@ AdminLiveBoardScreen::AdminLiveBoardScreen(pobi::ProviderContainer& providers, s
     const AppLocalizations& t = uiTexts(this);
     reportLink_ = new BoardLinkRow({.title = t.reportOpen(),
                                     .subtitle = t.reportOpenSub(),
-                                    .onTap = [this] { openDayReport(this, providers_, shownDay_.value_or(QDate::currentDate())); },
+                                    .onTap =
+                                        [this] {
+                                          if (dayReportOpener())
+                                            dayReportOpener()(this, providers_, shownDay_.value_or(QDate::currentDate()));
+                                        },
                                     .key = QStringLiteral("board-day-report")});
     column_->addWidget(reportLink_);
   }

@@ -5,14 +5,14 @@
 // housekeeping and maintenance providers, so the organisation's live feed, its own writes and a
 // refresh renew it; a fresh read changes only the rows and cards whose content changed.
 
-#include "app/features/day_list/logic/day_list_rows.h"
+#include "app/core/domain/admin/data/day_confirmations.h"
+#include "app/core/domain/day_list/logic/day_list_rows.h"
+#include "app/core/domain/housekeeping/data/housekeeping_models.h"
+#include "app/core/domain/maintenance/data/maintenance_job.h"
+#include "app/core/domain/timeclock/data/profiles_by_id.h"
+#include "app/core/domain/timeclock/data/shift.h"
 #include "app/core/pauses/work_pause.h"
 #include "app/core/ui/shell/split_page.h"
-#include "app/features/admin/data/day_confirmations.h"
-#include "app/features/housekeeping/data/housekeeping_models.h"
-#include "app/features/maintenance/data/maintenance_job.h"
-#include "app/features/timeclock/data/profiles_by_id.h"
-#include "app/features/timeclock/data/shift.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>

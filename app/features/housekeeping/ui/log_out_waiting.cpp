@@ -1,7 +1,7 @@
 #include "app/features/housekeeping/ui/log_out_waiting.h"
 
+#include "app/core/domain/housekeeping/data/hk_outbox.h"
 #include "app/core/ui/prompts/sheet_menu.h"
-#include "app/features/housekeeping/data/hk_outbox.h"
 #include "app/l10n/app_localizations.h"
 
 namespace app {

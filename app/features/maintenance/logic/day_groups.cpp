@@ -1,6 +1,6 @@
 #include "app/features/maintenance/logic/day_groups.h"
 
-#include "app/features/day_list/logic/day_list_rows.h"
+#include "app/core/domain/day_list/logic/day_list_rows.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 // One day's jobs per handyman, for the manager's day plan: the unassigned jobs first, then each
 // handyman by name; and a handyman's own day in the order he works it.
-#include "app/features/maintenance/data/maintenance_job.h"
+#include "app/core/domain/maintenance/data/maintenance_job.h"
 
 #include <QHash>
 #include <QList>

@@ -1,8 +1,8 @@
 #pragma once
 // Whether a job's findings (the handyman's note, steps marked as a problem) are worth a task, and
 // the task editor's values that raise one. `noteCounts` is false once the note was dealt with.
-#include "app/features/maintenance/data/maintenance_job.h"
-#include "app/features/work_moves/data/work_move.h"
+#include "app/core/domain/maintenance/data/maintenance_job.h"
+#include "app/core/domain/work_moves/data/work_move.h"
 
 #include <optional>
 

@@ -2,9 +2,9 @@
 // The handyman's own jobs of one day as cards under a day navigator: place, guests' arrival,
 // status, reminders, address, notes, the office's note and progress chips. A card opens the job beside the list on a desktop window,
 // pushed on a phone. It paints first from the device copy of the day's last read.
-#include "app/features/day_list/data/day_status.h"
+#include "app/core/domain/day_list/data/day_status.h"
+#include "app/core/domain/maintenance/data/maintenance_job.h"
 #include "app/core/ui/shell/split_page.h"
-#include "app/features/maintenance/data/maintenance_job.h"
 #include "platform/state/provider.h"
 
 #include <QDate>

@@ -1,26 +1,26 @@
 #include "app/features/maintenance/ui/maintenance_calendar_screen.h"
 
-#include "app/core/theme/plan_look.h"
-#include "app/core/time/work_clock.h"
+#include "app/core/domain/housekeeping/logic/day_summary.h"
+#include "app/core/domain/housekeeping/ui/widgets/month_pieces.h"
+#include "app/core/domain/maintenance/data/maintenance_providers.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/theme/plan_look.h"
+#include "app/core/time/work_clock.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/feedback/app_states.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/paint/ui_paint.h"
-#include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/shell/page_width.h"
+#include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/shell/split_page.h"
+#include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
-#include "app/features/housekeeping/logic/day_summary.h"
-#include "app/features/housekeeping/ui/widgets/month_pieces.h"
-#include "app/features/maintenance/data/maintenance_providers.h"
 #include "app/features/maintenance/ui/maintenance_day_screen.h"
 #include "app/features/maintenance/ui/maintenance_template_screen.h"
 #include "app/features/maintenance/ui/unfinished_jobs_screen.h"
-#include "app/features/shells/ui/shell_frame.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 
@@ -92,7 +92,7 @@ MaintenanceCalendarScreen::MaintenanceCalendarScreen(pobi::ProviderContainer& pr
   setObjectName(QStringLiteral("maintenance-calendar"));
   const QDate today = OrgClock::today();
   month_ = QDate(today.year(), today.month(), 1);
-  QWidget* column = ShellFrame::scrolledColumn(this, QStringLiteral("maintenance-calendar-scroll"));
+  QWidget* column = ShellPages::scrolledColumn(this, QStringLiteral("maintenance-calendar-scroll"));
   column_ = new QVBoxLayout(column);
   column_->setContentsMargins(20, 14, 20, 16);
   column_->setSpacing(P::kListGap);

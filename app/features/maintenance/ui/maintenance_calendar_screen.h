@@ -1,8 +1,8 @@
 #pragma once
 // The managers' month of maintenance: the jobs of each day, the past days that still have
 // unfinished jobs, the way into the step template, and the unfinished jobs. A day opens its plan.
+#include "app/core/domain/housekeeping/logic/day_plan.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
-#include "app/features/housekeeping/logic/day_plan.h"
 #include "platform/state/provider.h"
 
 #include <QDate>

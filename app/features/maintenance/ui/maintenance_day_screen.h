@@ -5,8 +5,8 @@
 // him off the day. A job opens beside the list or pushed, "Assign job" books a new one, and the
 // month door opens the maintenance calendar.
 #include "app/core/auth/profile.h"
+#include "app/core/domain/maintenance/data/maintenance_job.h"
 #include "app/core/ui/shell/split_page.h"
-#include "app/features/maintenance/data/maintenance_job.h"
 #include "app/features/maintenance/logic/day_groups.h"
 #include "platform/state/provider.h"
 

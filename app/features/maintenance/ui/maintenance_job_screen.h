@@ -5,9 +5,9 @@
 // job. A handyman opens it from his day; managers from the day plan and the unfinished jobs.
 #include "app/core/auth/profile.h"
 #include "app/core/data/checklist_status.h"
+#include "app/core/domain/maintenance/data/maintenance_job.h"
+#include "app/core/domain/maintenance/data/maintenance_repository.h"
 #include "app/core/pauses/work_pause.h"
-#include "app/features/maintenance/data/maintenance_job.h"
-#include "app/features/maintenance/data/maintenance_repository.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>

@@ -1,5 +1,8 @@
 #include "app/features/maintenance/ui/maintenance_template_screen.h"
 
+#include "app/core/domain/housekeeping/ui/widgets/reorder_handle.h"
+#include "app/core/domain/housekeeping/ui/widgets/setup_pieces.h"
+#include "app/core/domain/maintenance/data/maintenance_providers.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -12,13 +15,10 @@
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/shell/page_width.h"
+#include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/failure_reason.h"
-#include "app/features/housekeeping/ui/widgets/reorder_handle.h"
-#include "app/features/housekeeping/ui/widgets/setup_pieces.h"
-#include "app/features/maintenance/data/maintenance_providers.h"
-#include "app/features/shells/ui/shell_frame.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 
@@ -37,7 +37,7 @@ namespace SL = SetupLook;
 MaintenanceTemplateScreen::MaintenanceTemplateScreen(pobi::ProviderContainer& providers, QWidget* parent)
     : QWidget(parent), providers_(providers) {
   setObjectName(QStringLiteral("maintenance-template"));
-  QWidget* column = ShellFrame::scrolledColumn(this, QStringLiteral("template-scroll"));
+  QWidget* column = ShellPages::scrolledColumn(this, QStringLiteral("template-scroll"));
   column_ = new QVBoxLayout(column);
   column_->setContentsMargins(20, SL::kListTop, 20, 24);
   column_->addStretch(1);

@@ -2,7 +2,7 @@
 // Maintenance left undone on earlier days: the jobs of the last 30 days that are not finished,
 // grouped by day with how late each day is; a job opens its screen, and a manager nudges its
 // handyman once an hour. The card announces such jobs and opens the screen.
-#include "app/features/maintenance/logic/unfinished_jobs.h"
+#include "app/core/domain/maintenance/logic/unfinished_jobs.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #include "app/features/notifications/data/notification_target.h"
 
-#include "app/features/notifications/data/app_notification.h"
+#include "app/core/domain/notifications/data/app_notification.h"
 
 #include <initializer_list>
 

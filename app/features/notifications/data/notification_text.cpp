@@ -1,12 +1,12 @@
 #include "app/features/notifications/data/notification_text.h"
 
+#include "app/core/domain/notifications/data/app_notification.h"
+#include "app/core/domain/pride/logic/pride_wording.h"
+#include "app/core/domain/timeclock/logic/auto_end_words.h"
 #include "app/core/money/money.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/viewer_clock.h"
 #include "app/core/time/work_clock.h"
-#include "app/features/notifications/data/app_notification.h"
-#include "app/features/pride/logic/pride_wording.h"
-#include "app/features/timeclock/logic/auto_end_words.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QJsonArray>

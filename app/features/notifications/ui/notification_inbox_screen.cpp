@@ -1,6 +1,9 @@
 #include "app/features/notifications/ui/notification_inbox_screen.h"
 
+#include "app/core/ui/shell/shell_icon_button.h"
+
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/notifications/data/notification_repository.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -16,14 +19,13 @@
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/pobi_bars.h"
+#include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/failure_reason.h"
-#include "app/features/notifications/data/notification_repository.h"
 #include "app/features/notifications/data/notification_text.h"
-#include "app/features/notifications/ui/notification_opener.h"
+#include "app/features/notifications/ui/notification_open.h"
 #include "app/features/notifications/ui/notification_settings_screen.h"
-#include "app/features/shells/ui/shell_frame.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/watch_scope.h"
@@ -212,7 +214,7 @@ void NotificationInboxScreen::render() {
     for (const AppNotification& n : rows)
       if (n.unread()) ++unread;
     auto* host = new QWidget;
-    auto* column = ShellFrame::scrolledColumn(host, QStringLiteral("inbox-scroll"));
+    auto* column = ShellPages::scrolledColumn(host, QStringLiteral("inbox-scroll"));
     auto* col = new QVBoxLayout(column);
     col->setContentsMargins(withFoot(this, QMargins(16, 16, 16, 16)));
     col->setSpacing(8);

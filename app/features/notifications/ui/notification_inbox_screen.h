@@ -2,8 +2,8 @@
 // The member's notifications of the current organisation, grouped by the organisation's day, newest
 // first. A row marks itself read and opens its place; the menu marks all read or clears them all.
 
+#include "app/core/domain/notifications/data/app_notification.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
-#include "app/features/notifications/data/app_notification.h"
 
 #include <QCoroTask>
 #include <QDate>

@@ -1,6 +1,9 @@
 #include "app/features/notifications/ui/notification_settings_screen.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/chat/data/chat_presence.h"
+#include "app/core/domain/chat/data/presence_rules.h"
+#include "app/core/domain/notifications/data/notification_repository.h"
 #include "app/core/orgs/org_memberships.h"
 #include "app/core/orgs/switch_org.h"
 #include "app/core/support/crash_reporting.h"
@@ -15,12 +18,9 @@
 #include "app/core/ui/forms/glass_rows.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/shell/pobi_bars.h"
+#include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
-#include "app/features/chat/data/chat_presence.h"
-#include "app/features/chat/data/presence_rules.h"
-#include "app/features/notifications/data/notification_repository.h"
-#include "app/features/shells/ui/shell_frame.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 
@@ -162,7 +162,7 @@ void NotificationSettingsScreen::render() {
   QPointer<NotificationSettingsScreen> self(this);
 
   auto* host = new QWidget;
-  auto* column = ShellFrame::scrolledColumn(host, QStringLiteral("notif-settings-scroll"));
+  auto* column = ShellPages::scrolledColumn(host, QStringLiteral("notif-settings-scroll"));
   auto* col = new QVBoxLayout(column);
   col->setContentsMargins(16, 12, 16, 32);
   col->setSpacing(10);

@@ -3,9 +3,9 @@
 // category. A switch changes at once, writes in the background (only the newest value once a write is
 // running) and falls back to the last value the server took when a write fails.
 
+#include "app/core/domain/notifications/data/app_notification.h"
 #include "app/core/time/pause_caption.h"
 #include "app/core/ui/behaviour/action_guards.h"
-#include "app/features/notifications/data/app_notification.h"
 #include "platform/backend/instant.h"
 
 #include <QCoroTask>

@@ -1,6 +1,11 @@
 #include "app/features/orders/ui/draft_detail_screen.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/housekeeping/data/housekeeping_providers.h"
+#include "app/core/domain/housekeeping/ui/widgets/checklist_pieces.h"
+#include "app/core/domain/orders/data/drafts_repository.h"
+#include "app/core/domain/orders/ui/draft_pieces.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/places/address_input.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
@@ -17,17 +22,12 @@
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/sheets/pop_sheet.h"
 #include "app/core/ui/shell/page_width.h"
+#include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/failure_reason.h"
-#include "app/features/housekeeping/data/housekeeping_providers.h"
-#include "app/features/housekeeping/ui/widgets/checklist_pieces.h"
-#include "app/features/orders/data/drafts_repository.h"
-#include "app/features/orders/ui/draft_pieces.h"
 #include "app/features/orders/ui/draft_repeat.h"
 #include "app/features/orders/ui/drafts_screen.h"
-#include "app/features/shells/ui/shell_frame.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 
@@ -241,7 +241,7 @@ void DraftDetailScreen::render() {
     }
     const DraftRequest r = *found;
     auto* host = new QWidget;
-    auto* column = ShellFrame::scrolledColumn(host, QStringLiteral("draft-detail-scroll"));
+    auto* column = ShellPages::scrolledColumn(host, QStringLiteral("draft-detail-scroll"));
     auto* col = new QVBoxLayout(column);
     col->setContentsMargins(20, 12, 20, 28);
     col->setSpacing(10);

@@ -1,8 +1,8 @@
 #pragma once
 // One order request: its number, status and facts, the timeline, the lines, the approvers' answers,
 // who can see it and the comments, with the steps each member may take.
+#include "app/core/domain/orders/data/draft_models.h"
 #include "app/core/places/maps_links.h"
-#include "app/features/orders/data/draft_models.h"
 
 #include <QCoroTask>
 #include <QPointer>

@@ -1,6 +1,13 @@
 #include "app/features/orders/ui/draft_editor_screen.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/housekeeping/data/housekeeping_providers.h"
+#include "app/core/domain/housekeeping/ui/widgets/checklist_pieces.h"
+#include "app/core/domain/orders/data/drafts_repository.h"
+#include "app/core/domain/orders/ui/draft_form_parts.h"
+#include "app/core/domain/orders/ui/draft_pieces.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
+#include "app/core/domain/timesheets/data/timesheet_providers.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -18,19 +25,12 @@
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/sheets/pop_sheet.h"
+#include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/failure_reason.h"
 #include "app/core/util/uuid.h"
-#include "app/features/housekeeping/data/housekeeping_providers.h"
-#include "app/features/housekeeping/ui/widgets/checklist_pieces.h"
-#include "app/features/orders/data/drafts_repository.h"
-#include "app/features/orders/ui/draft_form_parts.h"
-#include "app/features/orders/ui/draft_pieces.h"
 #include "app/features/orders/ui/drafts_screen.h"
-#include "app/features/shells/ui/shell_frame.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
-#include "app/features/timesheets/data/timesheet_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/watch_scope.h"
@@ -231,7 +231,7 @@ DraftEditorScreen::DraftEditorScreen(pobi::ProviderContainer& container, std::op
   page->setContentsMargins(0, 0, 0, 0);
   auto* host = new QWidget;
   page->addWidget(host, 1);
-  auto* column = ShellFrame::scrolledColumn(host, QStringLiteral("draft-editor-scroll"));
+  auto* column = ShellPages::scrolledColumn(host, QStringLiteral("draft-editor-scroll"));
   auto* col = new QVBoxLayout(column);
   col->setContentsMargins(20, 8, 20, 120);
   col->setSpacing(8);

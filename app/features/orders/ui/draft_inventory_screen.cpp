@@ -1,6 +1,9 @@
 #include "app/features/orders/ui/draft_inventory_screen.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/housekeeping/ui/widgets/checklist_pieces.h"
+#include "app/core/domain/orders/data/drafts_repository.h"
+#include "app/core/domain/orders/ui/draft_pieces.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/ui/buttons/pills.h"
@@ -10,12 +13,9 @@
 #include "app/core/ui/feedback/app_states.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/shell/page_width.h"
+#include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/failure_reason.h"
-#include "app/features/housekeeping/ui/widgets/checklist_pieces.h"
-#include "app/features/orders/data/drafts_repository.h"
-#include "app/features/orders/ui/draft_pieces.h"
-#include "app/features/shells/ui/shell_frame.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 
@@ -71,7 +71,7 @@ void DraftInventoryScreen::render() {
   QWidget* view = nullptr;
   auto rowsOf = [&](const QList<std::pair<QString, QString>>& entries) -> QWidget* {
     auto* host = new QWidget;
-    auto* column = ShellFrame::scrolledColumn(host, QStringLiteral("draft-inventory-scroll"));
+    auto* column = ShellPages::scrolledColumn(host, QStringLiteral("draft-inventory-scroll"));
     auto* col = new QVBoxLayout(column);
     col->setContentsMargins(20, 12, 20, 28);
     col->setSpacing(10);

@@ -1,8 +1,8 @@
 #pragma once
 // The catalogue order requests pick from: its categories, and the items of one category; each is
 // added, renamed and removed here.
+#include "app/core/domain/orders/data/draft_models.h"
 #include "app/core/ui/shell/split_page.h"
-#include "app/features/orders/data/draft_models.h"
 
 #include <QCoroTask>
 #include <QPointer>

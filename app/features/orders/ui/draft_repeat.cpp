@@ -1,6 +1,7 @@
 #include "app/features/orders/ui/draft_repeat.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/orders/data/drafts_repository.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -18,7 +19,6 @@
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/failure_reason.h"
 #include "app/core/util/uuid.h"
-#include "app/features/orders/data/drafts_repository.h"
 #include "app/features/orders/ui/drafts_screen.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/async/timeout.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Ordering a request again: once for a chosen day, or by a repeat rule the backend runs; the toast
 // that announces a copy, and the sheet of a rule with "make one now" and "stop repeating".
-#include "app/features/orders/data/draft_models.h"
+#include "app/core/domain/orders/data/draft_models.h"
 
 #include <QCoroTask>
 #include <QWidget>

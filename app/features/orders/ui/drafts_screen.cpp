@@ -1,6 +1,11 @@
 #include "app/features/orders/ui/drafts_screen.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/housekeeping/ui/widgets/checklist_pieces.h"
+#include "app/core/domain/orders/data/drafts_repository.h"
+#include "app/core/domain/orders/ui/draft_pieces.h"
+#include "app/core/domain/scheduling/ui/schedule_pieces.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -19,20 +24,15 @@
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/shell/page_width.h"
+#include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/failure_reason.h"
 #include "app/core/util/uuid.h"
-#include "app/features/housekeeping/ui/widgets/checklist_pieces.h"
-#include "app/features/orders/data/drafts_repository.h"
 #include "app/features/orders/ui/draft_detail_screen.h"
 #include "app/features/orders/ui/draft_editor_screen.h"
 #include "app/features/orders/ui/draft_inventory_screen.h"
-#include "app/features/orders/ui/draft_pieces.h"
 #include "app/features/orders/ui/draft_repeat.h"
-#include "app/features/scheduling/ui/schedule_pieces.h"
-#include "app/features/shells/ui/shell_frame.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 
@@ -257,7 +257,7 @@ void DraftsScreen::render() {
   QPointer<DraftsScreen> self(this);
 
   auto* host = new QWidget;
-  auto* column = ShellFrame::scrolledColumn(host, QStringLiteral("drafts-scroll"));
+  auto* column = ShellPages::scrolledColumn(host, QStringLiteral("drafts-scroll"));
   auto* col = new QVBoxLayout(column);
   col->setContentsMargins(withFoot(this, QMargins(16, 8, 16, 24)));
   col->setSpacing(10);
@@ -465,7 +465,7 @@ void OrderRequestsTile::render() {
 
 QCoro::Task<void> openDrafts(QWidget* context, pobi::ProviderContainer& container) {
   auto* screen = new DraftsScreen(container);
-  ShellFrame::markPlace(screen, QStringLiteral("orders"));
+  ShellPages::markPlace(screen, QStringLiteral("orders"));
   auto pushing = pushPage(context, screen, uiTexts(context).orderRequestsTitle());
   co_await std::move(pushing);
 }

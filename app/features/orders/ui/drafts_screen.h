@@ -1,8 +1,8 @@
 #pragma once
 // The organisation's order requests: open and past ones, the active repeats above the open ones and
 // the pill that starts a new request; and the tile of the task lists that leads to them.
+#include "app/core/domain/orders/data/draft_models.h"
 #include "app/core/ui/shell/split_page.h"
-#include "app/features/orders/data/draft_models.h"
 
 #include <QCoroTask>
 #include <QPointer>

@@ -1,6 +1,9 @@
 #include "app/features/people/ui/admin_people_screen.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/people/data/invites.h"
+#include "app/core/domain/people/data/people_repository.h"
+#include "app/core/domain/people/ui/person_pieces.h"
 #include "app/core/money/money.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -14,16 +17,13 @@
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/sheets/pop_sheet.h"
 #include "app/core/ui/shell/page_width.h"
+#include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/closest_name.h"
-#include "app/features/people/data/invites.h"
-#include "app/features/people/data/people_repository.h"
 #include "app/features/people/ui/invite_sheet.h"
 #include "app/features/people/ui/invites_screen.h"
 #include "app/features/people/ui/person_profile_screen.h"
-#include "app/features/people/ui/person_pieces.h"
-#include "app/features/shells/ui/shell_frame.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/watch_scope.h"
@@ -48,33 +48,6 @@ PayLine payLineOf(const AppLocalizations& t, const Profile& m) {
   }
   if (m.hourlyRate() && *m.hourlyRate() > 0) return PayLine{t.ratePerHour(formatMoney(*m.hourlyRate()))};
   return PayLine{t.workersNoRate(), true};
-}
-
-RoleFilterPills::RoleFilterPills(QList<RoleFilter> selected, std::function<void(QList<RoleFilter>)> onChanged,
-                                 QString keyPrefix, QWidget* parent)
-    : QWidget(parent) {
-  setObjectName(keyPrefix);
-  const AppLocalizations& t = uiTexts(this);
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(8);
-  for (RoleFilter f : kRoleFilters) {
-    const QString label = f == RoleFilter::owners     ? t.roleFilterOwners()
-                          : f == RoleFilter::admins   ? t.roleFilterAdmins()
-                          : f == RoleFilter::managers ? t.roleFilterManagers()
-                                                      : t.roleFilterWorkers();
-    auto* pill = new FilterPill({.fit = true,
-                                 .label = label,
-                                 .selected = selected.contains(f),
-                                 .onTap = [selected, f, onChanged] {
-                                   QList<RoleFilter> next = selected;
-                                   if (next.contains(f)) next.removeAll(f);
-                                   else next << f;
-                                   if (onChanged) onChanged(next);
-                                 }});
-    pill->setObjectName(keyPrefix + QLatin1Char('-') + roleFilterName(f));
-    row->addWidget(pill, int(label.size()) + 4);
-  }
 }
 
 QCoro::Task<std::optional<AddPersonWay>> showAddPersonChooser(QWidget* context, bool offerOthers) {
@@ -162,7 +135,7 @@ AdminPeopleScreen::AdminPeopleScreen(pobi::ProviderContainer& container, QWidget
   setObjectName(QStringLiteral("admin-people"));
   const AppLocalizations& t = uiTexts(this);
   auto* page = new QWidget;
-  column_ = ShellFrame::scrolledColumn(page, QStringLiteral("people-scroll"));
+  column_ = ShellPages::scrolledColumn(page, QStringLiteral("people-scroll"));
   auto* host = new DetailHost(page, LumoGlyph::peopleGroup, t.peopleChooseOne());
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);

@@ -3,8 +3,9 @@
 // name and a filter by role, the card of invites still open, and the add-person pill for admins.
 
 #include "app/core/auth/profile.h"
+#include "app/core/domain/people/logic/role_filter.h"
+#include "app/core/domain/people/ui/role_filter_pills.h"
 #include "app/core/ui/shell/split_page.h"
-#include "app/features/people/logic/role_filter.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -32,14 +33,6 @@ struct PayLine {
   bool operator==(const PayLine&) const = default;
 };
 [[nodiscard]] PayLine payLineOf(const AppLocalizations& t, const Profile& member);
-
-// One pill per role filter, widths after their labels; any number may be on.
-class RoleFilterPills : public QWidget {
-  Q_OBJECT
- public:
-  RoleFilterPills(QList<RoleFilter> selected, std::function<void(QList<RoleFilter>)> onChanged, QString keyPrefix,
-                  QWidget* parent = nullptr);
-};
 
 enum class AddPersonWay { invite, fromOthers };
 QCoro::Task<std::optional<AddPersonWay>> showAddPersonChooser(QWidget* context, bool offerOthers);

@@ -1,11 +1,11 @@
 #include "app/features/people/ui/invite_sheet.h"
 
-#include "app/features/people/logic/role_filter.h"
-#include "app/features/people/ui/person_pieces.h"
+#include "app/core/domain/people/logic/role_filter.h"
+#include "app/core/domain/people/ui/person_pieces.h"
 
-#include "app/features/admin/logic/start_progress.h"
-#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/admin/logic/start_progress.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"

@@ -3,7 +3,7 @@
 // then the code ready to share by WhatsApp, another app or the clipboard.
 
 #include "app/core/auth/profile.h"
-#include "app/features/people/data/invites.h"
+#include "app/core/domain/people/data/invites.h"
 
 #include <QCoroTask>
 #include <QPointer>

@@ -1,5 +1,6 @@
 #include "app/features/people/ui/invites_screen.h"
 
+#include "app/core/domain/people/ui/person_pieces.h"
 #include "app/core/orgs/create_org.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
@@ -15,7 +16,6 @@
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/people/ui/invite_sheet.h"
-#include "app/features/people/ui/person_pieces.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 

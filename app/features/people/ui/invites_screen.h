@@ -2,7 +2,7 @@
 // The organisation's invites, newest first, with their state; a live one can be shared again or
 // cancelled.
 
-#include "app/features/people/data/invites.h"
+#include "app/core/domain/people/data/invites.h"
 
 #include <QCoroTask>
 #include <QDateTime>

@@ -1,6 +1,8 @@
 #include "app/features/people/ui/open_person.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/people/logic/role_filter.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
@@ -9,8 +11,6 @@
 #include "app/core/ui/sheets/pop_sheet.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
-#include "app/features/people/logic/role_filter.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QHBoxLayout>

@@ -1,9 +1,13 @@
 #include "app/features/people/ui/person_actions.h"
 
+#include "app/core/domain/people/data/people_repository.h"
+#include "app/core/domain/timesheets/data/payroll_share.h"
+#include "app/core/domain/timesheets/data/timesheet_providers.h"
 #include "app/core/net/offline.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/time/work_clock.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
@@ -16,10 +20,6 @@
 #include "app/core/util/copy_sensitive.h"
 #include "app/core/util/failure_kinds.h"
 #include "app/core/util/failure_reason.h"
-#include "app/core/time/work_clock.h"
-#include "app/features/people/data/people_repository.h"
-#include "app/features/timesheets/data/payroll_share.h"
-#include "app/features/timesheets/data/timesheet_providers.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QHBoxLayout>

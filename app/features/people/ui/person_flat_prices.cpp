@@ -1,5 +1,8 @@
 #include "app/features/people/ui/person_flat_prices.h"
 
+#include "app/core/domain/housekeeping/data/housekeeping_providers.h"
+#include "app/core/domain/people/data/people_repository.h"
+#include "app/core/domain/people/ui/person_pieces.h"
 #include "app/core/money/currency.h"
 #include "app/core/money/money.h"
 #include "app/core/theme/app_theme.h"
@@ -9,9 +12,6 @@
 #include "app/core/ui/forms/glass_rows.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
-#include "app/features/housekeeping/data/housekeeping_providers.h"
-#include "app/features/people/data/people_repository.h"
-#include "app/features/people/ui/person_pieces.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QHBoxLayout>

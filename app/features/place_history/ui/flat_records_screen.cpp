@@ -1,5 +1,6 @@
 #include "app/features/place_history/ui/flat_records_screen.h"
 
+#include "app/core/domain/housekeeping/data/housekeeping_providers.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/buttons/pills.h"
@@ -8,13 +9,12 @@
 #include "app/core/ui/forms/glass_pickers.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/shell/page_width.h"
+#include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/search_match.h"
-#include "app/features/housekeeping/data/housekeeping_providers.h"
 #include "app/features/place_history/ui/place_history_screen.h"
-#include "app/features/shells/ui/shell_frame.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 
@@ -83,7 +83,7 @@ FlatRecordsScreen::FlatRecordsScreen(pobi::ProviderContainer& providers, QWidget
 
   // The search field lives outside the rebuilt part, so typing keeps its focus and text.
   auto* list = new QWidget;
-  auto* column = ShellFrame::scrolledColumn(list, QStringLiteral("flat-records-scroll"));
+  auto* column = ShellPages::scrolledColumn(list, QStringLiteral("flat-records-scroll"));
   column_ = new QVBoxLayout(column);
   column_->setContentsMargins(withFoot(this, QMargins(16, 8, 16, 28)));
   column_->setSpacing(12);

@@ -1,7 +1,7 @@
 #pragma once
 // Every building and flat of the organisation, with a search, for the office to pick a place and open
 // its records; on a desktop the records open beside the list.
-#include "app/features/housekeeping/data/housekeeping_models.h"
+#include "app/core/domain/housekeeping/data/housekeeping_models.h"
 
 #include <QCoroTask>
 #include <QHash>

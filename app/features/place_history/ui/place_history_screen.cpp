@@ -1,6 +1,9 @@
 #include "app/features/place_history/ui/place_history_screen.h"
 
 #include "app/core/data/providers_of.h"
+#include "app/core/domain/housekeeping/data/housekeeping_models.h"
+#include "app/core/domain/timeclock/data/profiles_by_id.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/time/duration_format.h"
@@ -15,15 +18,12 @@
 #include "app/core/ui/forms/segment_track.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/shell/page_width.h"
+#include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
-#include "app/features/housekeeping/data/housekeeping_models.h"
-#include "app/features/housekeeping/ui/screens/assignment_flat_screen.h"
 #include "app/features/maintenance/ui/maintenance_job_screen.h"
-#include "app/features/shells/ui/shell_frame.h"
-#include "app/features/timeclock/data/profiles_by_id.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
+#include "app/features/place_history/ui/place_history_links.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 
@@ -227,7 +227,12 @@ QCoro::Task<void> PlaceHistoryScreen::open(PlaceVisit visit) {
   const PlaceHistoryKey remembered = key();
   pobi::ProviderContainer* c = &providers_;
   QWidget* screen = visit.kind == PlaceVisitKind::job ? static_cast<QWidget*>(new MaintenanceJobScreen(*c, visit.id))
-                                                      : new AssignmentFlatScreen(*c, visit.id);
+                    : flatVisitScreenMaker()                ? flatVisitScreenMaker()(*c, visit.id)
+                                                            : nullptr;
+  if (!screen) {
+    opening_ = false;
+    co_return;
+  }
   auto pushing = pushDetail(this, screen, visit.id);
   co_await std::move(pushing);
   if (!self) co_return;
@@ -271,7 +276,7 @@ void PlaceHistoryScreen::render() {
     const PlaceHistoryPage& shown = *shownPage_;
     const PlaceSummary& sum = *shown.summary;
     auto* host = new QWidget;
-    auto* column = ShellFrame::scrolledColumn(host, QStringLiteral("place-history-scroll"));
+    auto* column = ShellPages::scrolledColumn(host, QStringLiteral("place-history-scroll"));
     auto* col = new QVBoxLayout(column);
     col->setContentsMargins(withFoot(this, QMargins(20, 8, 20, 28)));
     col->setSpacing(12);

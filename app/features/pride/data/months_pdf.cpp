@@ -1,8 +1,8 @@
 #include "app/features/pride/data/months_pdf.h"
 
+#include "app/core/domain/ratings/data/table_pdf.h"
+#include "app/core/domain/timesheets/data/payroll_share.h"
 #include "app/core/util/bidi_isolate.h"
-#include "app/features/ratings/data/table_pdf.h"
-#include "app/features/timesheets/data/payroll_share.h"
 #include "app/l10n/app_localizations.h"
 
 #include <optional>

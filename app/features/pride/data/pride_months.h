@@ -3,7 +3,7 @@
 // every monthly view uses. Rows of an unexpected shape are dropped or read as none; a field that is
 // there with the wrong type fails the read (RowFormatError).
 
-#include "app/features/pride/data/pride_records.h"
+#include "app/core/domain/pride/data/pride_records.h"
 
 #include <QDate>
 #include <QHash>

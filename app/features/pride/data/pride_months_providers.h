@@ -3,9 +3,9 @@
 // The live feed refreshes them on changes of "pride_months" and "pride_team_highlights" and with the
 // pride switch; the session reset drops them.
 
-#include "app/features/pride/data/pride_months_repository.h"
-#include "app/features/pride/data/pride_providers.h"
+#include "app/core/domain/pride/data/pride_providers.h"
 #include "app/core/time/work_clock.h"
+#include "app/features/pride/data/pride_months_repository.h"
 #include "platform/state/provider.h"
 
 #include <functional>

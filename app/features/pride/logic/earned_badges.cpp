@@ -1,6 +1,6 @@
 #include "app/features/pride/logic/earned_badges.h"
 
-#include "app/features/ratings/data/work_rating.h"
+#include "app/core/domain/ratings/data/work_rating.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QHash>

@@ -3,8 +3,8 @@
 // latest of each kind, the newest kinds; and the pieces that pick badges of a month and the streak
 // rows that apply to a member.
 
-#include "app/features/pride/data/badges.h"
-#include "app/features/pride/data/pride_records.h"
+#include "app/core/domain/pride/data/badges.h"
+#include "app/core/domain/pride/data/pride_records.h"
 
 #include <QList>
 #include <QSet>

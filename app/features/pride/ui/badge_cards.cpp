@@ -1,5 +1,6 @@
 #include "app/features/pride/ui/badge_cards.h"
 
+#include "app/core/domain/pride/logic/pride_wording.h"
 #include "app/core/theme/app_motion.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -12,7 +13,6 @@
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/pride/logic/earned_badges.h"
-#include "app/features/pride/logic/pride_wording.h"
 #include "app/features/pride/ui/badge_mark.h"
 #include "app/features/pride/ui/months/month_share_card.h"
 #include "app/features/pride/ui/pride_pieces.h"

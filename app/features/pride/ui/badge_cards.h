@@ -2,7 +2,7 @@
 // The badge card of a profile (earned badges, then the nearest ones as progress tiles) and the badge
 // sheet that a tile or a celebration opens.
 
-#include "app/features/pride/data/badges.h"
+#include "app/core/domain/pride/data/badges.h"
 
 #include <QCoroTask>
 #include <QWidget>

@@ -2,8 +2,8 @@
 // The round mark every pride view draws for a badge, earned or locked; milestone views pass their own
 // glyph. Also the pride look: the locked greys and the progress track beside the theme's gold.
 
+#include "app/core/domain/pride/data/badges.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
-#include "app/features/pride/data/badges.h"
 
 #include <QColor>
 #include <QWidget>

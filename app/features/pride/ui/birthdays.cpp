@@ -2,6 +2,7 @@
 
 #include "app/core/auth/account_parts.h"
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/pride/data/pride_providers.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -14,7 +15,6 @@
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
-#include "app/features/pride/data/pride_providers.h"
 #include "app/features/pride/ui/pride_pieces.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"

@@ -3,7 +3,7 @@
 // member, the picker both use, and the manager home's birthday line.
 
 #include "app/core/auth/profile.h"
-#include "app/features/pride/data/pride_records.h"
+#include "app/core/domain/pride/data/pride_records.h"
 
 #include <QCoroTask>
 #include <QDate>

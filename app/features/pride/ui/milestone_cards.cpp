@@ -1,6 +1,8 @@
 #include "app/features/pride/ui/milestone_cards.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/pride/data/pride_providers.h"
+#include "app/core/domain/pride/logic/pride_wording.h"
 #include "app/core/orgs/org_memberships.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -10,8 +12,6 @@
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
-#include "app/features/pride/data/pride_providers.h"
-#include "app/features/pride/logic/pride_wording.h"
 #include "app/features/pride/ui/badge_mark.h"
 #include "app/features/pride/ui/months/month_share_card.h"
 #include "app/features/pride/ui/pride_pieces.h"

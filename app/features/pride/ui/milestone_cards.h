@@ -2,7 +2,7 @@
 // The organisation's milestones for its admins: the number reached, the next one with its progress
 // and the reached ones with their days; the header or the next one opens the whole set with its rules.
 
-#include "app/features/pride/data/pride_records.h"
+#include "app/core/domain/pride/data/pride_records.h"
 
 #include <QCoroTask>
 #include <QWidget>

@@ -3,7 +3,7 @@
 // streaks card. Each shows nothing while pride is off for the organisation.
 
 #include "app/core/auth/profile.h"
-#include "app/features/pride/data/pride_records.h"
+#include "app/core/domain/pride/data/pride_records.h"
 #include "app/core/time/work_clock.h"
 
 #include <QWidget>

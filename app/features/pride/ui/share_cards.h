@@ -2,8 +2,8 @@
 // The share pictures of an earned badge and of a reached milestone, both of the fixed share-card size,
 // and the names of their files.
 
-#include "app/features/pride/data/badges.h"
-#include "app/features/pride/data/pride_records.h"
+#include "app/core/domain/pride/data/badges.h"
+#include "app/core/domain/pride/data/pride_records.h"
 
 #include <QString>
 #include <QWidget>

@@ -3,7 +3,7 @@
 // order with their average and number of ratings. Everything it needs (texts in the member's language,
 // the four fonts) travels in the job, so the document is made off the UI thread.
 
-#include "app/features/ratings/data/table_pdf.h"
+#include "app/core/domain/ratings/data/table_pdf.h"
 
 #include <QByteArray>
 #include <QCoroTask>

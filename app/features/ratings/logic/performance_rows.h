@@ -3,8 +3,8 @@
 // filter applied, each row keeping its overall rank.
 
 #include "app/core/auth/profile.h"
-#include "app/features/people/logic/role_filter.h"
-#include "app/features/ratings/data/work_rating.h"
+#include "app/core/domain/people/logic/role_filter.h"
+#include "app/core/domain/ratings/data/work_rating.h"
 
 #include <QHash>
 #include <QList>

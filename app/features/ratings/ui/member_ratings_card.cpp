@@ -1,14 +1,14 @@
 #include "app/features/ratings/ui/member_ratings_card.h"
 
 #include "app/core/auth/account_parts.h"
+#include "app/core/domain/ratings/data/ratings_providers.h"
+#include "app/core/domain/ratings/ui/rating_summaries.h"
+#include "app/core/domain/ratings/ui/star_row.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
-#include "app/features/ratings/data/ratings_providers.h"
 #include "app/features/ratings/ui/person_ratings_screen.h"
-#include "app/features/ratings/ui/rating_summaries.h"
-#include "app/features/ratings/ui/star_row.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 

@@ -2,7 +2,7 @@
 // The manager side's team performance: everyone ranked by their ratings, searched by name and filtered
 // by role, each row opening the member's ratings; the shown ranking exports as a PDF.
 
-#include "app/features/people/logic/role_filter.h"
+#include "app/core/domain/people/logic/role_filter.h"
 #include "app/features/ratings/data/ratings_pdf.h"
 #include "app/features/ratings/logic/performance_rows.h"
 

@@ -2,7 +2,7 @@
 // One member's ratings: who they are, how often their cleanings kept to the usual time over the last
 // 90 days, their average, and the list of rated work, each row opening the flat, job or task.
 
-#include "app/features/ratings/data/work_rating.h"
+#include "app/core/domain/ratings/data/work_rating.h"
 
 #include <QWidget>
 

@@ -4,13 +4,13 @@
 #include "app/core/data/card_folds.h"
 #include "app/core/data/keep_for.h"
 #include "app/core/data/providers_of.h"
+#include "app/core/domain/admin/data/day_confirmations.h"
+#include "app/core/domain/day_list/data/day_list_providers.h"
+#include "app/core/domain/housekeeping/data/housekeeping_providers.h"
+#include "app/core/domain/maintenance/data/maintenance_providers.h"
+#include "app/core/domain/tasks/data/task_providers.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/time/work_clock.h"
-#include "app/features/admin/data/day_confirmations.h"
-#include "app/features/day_list/data/day_list_providers.h"
-#include "app/features/housekeeping/data/housekeeping_providers.h"
-#include "app/features/maintenance/data/maintenance_providers.h"
-#include "app/features/tasks/data/task_providers.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
 
 #include <QWidget>
 

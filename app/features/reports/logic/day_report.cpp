@@ -1,7 +1,7 @@
 #include "app/features/reports/logic/day_report.h"
 
-#include "app/features/housekeeping/logic/linen.h"
-#include "app/features/tasks/logic/task_filters.h"
+#include "app/core/domain/housekeeping/logic/linen.h"
+#include "app/core/domain/tasks/logic/task_filters.h"
 
 #include <QSet>
 

@@ -3,17 +3,17 @@
 // load: which flats are ready, which are not and which need a look, who is late or has not seen their
 // day, what is left from earlier days, and the linen the day needs. Pure: the only clock is `now`.
 
-#include "app/features/admin/data/day_confirmations.h"
-#include "app/features/day_list/logic/day_list_rows.h"
-#include "app/features/housekeeping/data/housekeeping_models.h"
-#include "app/features/housekeeping/data/linen_models.h"
-#include "app/features/housekeeping/logic/linen.h"
-#include "app/features/housekeeping/logic/unfinished_flats.h"
-#include "app/features/maintenance/data/maintenance_job.h"
-#include "app/features/maintenance/logic/unfinished_jobs.h"
-#include "app/features/scheduling/data/planned_shift.h"
-#include "app/features/tasks/data/task_models.h"
-#include "app/features/timeclock/data/shift.h"
+#include "app/core/domain/admin/data/day_confirmations.h"
+#include "app/core/domain/day_list/logic/day_list_rows.h"
+#include "app/core/domain/housekeeping/data/housekeeping_models.h"
+#include "app/core/domain/housekeeping/data/linen_models.h"
+#include "app/core/domain/housekeeping/logic/linen.h"
+#include "app/core/domain/housekeeping/logic/unfinished_flats.h"
+#include "app/core/domain/maintenance/data/maintenance_job.h"
+#include "app/core/domain/maintenance/logic/unfinished_jobs.h"
+#include "app/core/domain/scheduling/data/planned_shift.h"
+#include "app/core/domain/tasks/data/task_models.h"
+#include "app/core/domain/timeclock/data/shift.h"
 
 #include <QHash>
 #include <QStringList>

@@ -1,5 +1,6 @@
 #include "app/features/reports/ui/report_pieces.h"
 
+#include "app/core/domain/orders/ui/draft_pieces.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/buttons/press_feedback.h"
@@ -9,7 +10,6 @@
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/features/orders/ui/draft_pieces.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QFontMetricsF>

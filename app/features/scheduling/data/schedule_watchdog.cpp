@@ -1,10 +1,10 @@
 #include "app/features/scheduling/data/schedule_watchdog.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/scheduling/data/scheduling_providers.h"
 #include "app/core/live/burst.h"
 #include "app/core/live/live_feed.h"
 #include "app/core/live/realtime_log.h"
-#include "app/features/scheduling/data/scheduling_providers.h"
 
 #include <memory>
 #include <optional>

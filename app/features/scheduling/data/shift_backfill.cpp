@@ -1,7 +1,7 @@
 #include "app/features/scheduling/data/shift_backfill.h"
 
+#include "app/core/domain/day_list/data/area_backfill.h"
 #include "app/core/support/crash_reporting.h"
-#include "app/features/day_list/data/area_backfill.h"
 
 namespace app {
 

@@ -1,7 +1,7 @@
 #pragma once
 // After a planned shift is saved: the flats of its areas and buildings that already have work on
 // its days go to each of its workers. One worker's failure is reported and the next one follows.
-#include "app/features/scheduling/logic/assign_kind.h"
+#include "app/core/domain/scheduling/logic/assign_kind.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>

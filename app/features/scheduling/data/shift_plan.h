@@ -2,9 +2,9 @@
 // What one save of the planned shift sheet sends: its dates (a weekly repeat gives several), one slot
 // per date and worker, and the ids of those planned, kept while the same content is saved again so that
 // a retry after a lost answer writes nothing twice.
+#include "app/core/domain/scheduling/data/scheduling_repository.h"
+#include "app/core/domain/scheduling/logic/schedule_rules.h"
 #include "app/core/time/work_clock.h"
-#include "app/features/scheduling/data/scheduling_repository.h"
-#include "app/features/scheduling/logic/schedule_rules.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "app/features/scheduling/logic/week_board_rules.h"
 
+#include "app/core/domain/scheduling/logic/schedule_rules.h"
 #include "app/core/time/duration_format.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/work_clock.h"
-#include "app/features/scheduling/logic/schedule_rules.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QSet>

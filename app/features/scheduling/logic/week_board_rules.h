@@ -3,10 +3,10 @@
 // shift's clash with time off reads, who counts as away on a day and in a week and how that is worded,
 // and the week's summary and totals. The caller passes the zone, the members and the moment.
 
-#include "app/features/scheduling/data/availability_models.h"
-#include "app/features/scheduling/data/planned_shift.h"
-#include "app/features/scheduling/data/scheduling_models.h"
-#include "app/features/timeclock/data/profiles_by_id.h"
+#include "app/core/domain/scheduling/data/availability_models.h"
+#include "app/core/domain/scheduling/data/planned_shift.h"
+#include "app/core/domain/scheduling/data/scheduling_models.h"
+#include "app/core/domain/timeclock/data/profiles_by_id.h"
 
 #include <QDate>
 #include <QHash>

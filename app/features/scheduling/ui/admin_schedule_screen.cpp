@@ -1,6 +1,10 @@
 #include "app/features/scheduling/ui/admin_schedule_screen.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/scheduling/data/scheduling_providers.h"
+#include "app/core/domain/scheduling/data/scheduling_repository.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
+#include "app/core/domain/timesheets/data/timesheet_providers.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
@@ -18,28 +22,24 @@
 #include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/paint/soft_shadow.h"
 #include "app/core/ui/paint/ui_paint.h"
+#include "app/core/ui/pickers/glass_list_pickers.h"
 #include "app/core/ui/prompts/past_date_sheet.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/pobi_bars.h"
+#include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/failure_reason.h"
 #include "app/core/util/uuid.h"
-#include "app/features/scheduling/data/scheduling_providers.h"
-#include "app/features/scheduling/data/scheduling_repository.h"
-#include "app/features/scheduling/ui/planned_shift_sheet.h"
 #include "app/features/scheduling/ui/daily_note_sheet.h"
+#include "app/features/scheduling/ui/planned_shift_sheet.h"
 #include "app/features/scheduling/ui/schedule_month_screen.h"
 #include "app/features/scheduling/ui/week_filter_sheet.h"
 #include "app/features/scheduling/ui/week_totals_sheet.h"
-#include "app/features/shells/ui/shell_frame.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
-#include "app/features/timesheets/data/timesheet_providers.h"
-#include "app/core/ui/pickers/glass_list_pickers.h"
-#include "platform/backend/errors.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/async/clock.h"
+#include "platform/backend/errors.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/watch_scope.h"
 
@@ -1269,7 +1269,7 @@ AdminScheduleScreen::AdminScheduleScreen(pobi::ProviderContainer& container, QWi
   setObjectName(QStringLiteral("admin-schedule"));
   // Opened over a phone tab it covers the tab's page.
   setAutoFillBackground(true);
-  column_ = new QVBoxLayout(ShellFrame::scrolledColumn(this, QStringLiteral("sched-scroll")));
+  column_ = new QVBoxLayout(ShellPages::scrolledColumn(this, QStringLiteral("sched-scroll")));
   page_ = static_cast<QVBoxLayout*>(layout());
   column_->setContentsMargins(16, 12, 16, 24);
   column_->setSpacing(12);

@@ -6,12 +6,12 @@
 // the schedule watchdog renews them. From it a manager publishes the week's drafts, copies last week
 // onto it and writes each day's note.
 
-#include "app/features/scheduling/data/availability_models.h"
-#include "app/features/scheduling/data/planned_shift.h"
-#include "app/features/scheduling/data/scheduling_models.h"
-#include "app/features/scheduling/logic/schedule_rules.h"
-#include "app/features/scheduling/logic/week_board_rules.h"
+#include "app/core/domain/scheduling/data/availability_models.h"
+#include "app/core/domain/scheduling/data/planned_shift.h"
+#include "app/core/domain/scheduling/data/scheduling_models.h"
+#include "app/core/domain/scheduling/logic/schedule_rules.h"
 #include "app/core/ui/behaviour/action_guards.h"
+#include "app/features/scheduling/logic/week_board_rules.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>

@@ -1,6 +1,10 @@
 #include "app/features/scheduling/ui/admin_time_off_screen.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/scheduling/data/scheduling_providers.h"
+#include "app/core/domain/scheduling/ui/request_list_parts.h"
+#include "app/core/domain/scheduling/ui/schedule_pieces.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/time/viewer_clock.h"
@@ -19,16 +23,12 @@
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/pobi_bars.h"
+#include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/failure_reason.h"
-#include "app/features/scheduling/data/scheduling_providers.h"
 #include "app/features/scheduling/ui/availability_view.h"
-#include "app/features/scheduling/ui/request_list_parts.h"
-#include "app/features/scheduling/ui/schedule_pieces.h"
-#include "app/features/shells/ui/shell_frame.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/navigator.h"
@@ -238,7 +238,7 @@ void AdminTimeOffScreen::render() {
     for (const Unavailability& e : all)
       if (!hidden_.contains(e.id)) waiting << e;
     auto* page = new QWidget;
-    auto* column = ShellFrame::scrolledColumn(page, QStringLiteral("timeoff-list"));
+    auto* column = ShellPages::scrolledColumn(page, QStringLiteral("timeoff-list"));
     auto* col = new QVBoxLayout(column);
     col->setContentsMargins(withFoot(this, QMargins(16, 4, 16, 32)));
     col->setSpacing(10);

@@ -2,7 +2,7 @@
 // Where the office decides the time off and can't-work days that wait, and looks back at decided ones.
 // A decision is taken once: an entry decided elsewhere, or taken back by its member, meanwhile is
 // refused and the screen says so.
-#include "app/features/scheduling/data/availability_models.h"
+#include "app/core/domain/scheduling/data/availability_models.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>

@@ -1,33 +1,35 @@
 #include "app/features/scheduling/ui/availability_view.h"
 
+#include "app/core/ui/shell/shell_icon_button.h"
+
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/scheduling/data/scheduling_providers.h"
+#include "app/core/domain/scheduling/ui/schedule_pieces.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/viewer_clock.h"
 #include "app/core/time/work_clock.h"
+#include "app/core/ui/behaviour/focus_reveal.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/cards/section_card.h"
 #include "app/core/ui/datetime/day_picker.h"
-#include "app/core/ui/behaviour/focus_reveal.h"
-#include "app/core/ui/forms/frame_list.h"
 #include "app/core/ui/datetime/time_picker.h"
-#include "app/core/ui/forms/glass_pickers.h"
-#include "app/core/ui/forms/glass_rows.h"
-#include "app/core/ui/sheets/liquid_glass_sheet.h"
-#include "app/core/ui/sheets/pop_sheet.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/feedback/app_states.h"
+#include "app/core/ui/forms/frame_list.h"
+#include "app/core/ui/forms/glass_pickers.h"
+#include "app/core/ui/forms/glass_rows.h"
 #include "app/core/ui/prompts/sheet_menu.h"
+#include "app/core/ui/sheets/liquid_glass_sheet.h"
+#include "app/core/ui/sheets/pop_sheet.h"
 #include "app/core/ui/shell/page_width.h"
+#include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/failure_reason.h"
-#include "app/features/scheduling/data/scheduling_providers.h"
-#include "app/features/scheduling/ui/schedule_pieces.h"
-#include "app/features/shells/ui/shell_frame.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 
@@ -490,7 +492,7 @@ void MyAvailabilityTab::render() {
   QPointer<MyAvailabilityTab> self(this);
   view->setValue<QList<Unavailability>>(entries, [&](const QList<Unavailability>& list) -> QWidget* {
     auto* page = new QWidget;
-    auto* column = ShellFrame::scrolledColumn(page, QStringLiteral("my-availability-scroll"));
+    auto* column = ShellPages::scrolledColumn(page, QStringLiteral("my-availability-scroll"));
     auto* col = new QVBoxLayout(column);
     col->setContentsMargins(withFoot(this, QMargins(16, 4, 16, 32)));
     col->setSpacing(10);

@@ -1,8 +1,8 @@
 #pragma once
 // The member's availability: their time off and can't-work days, with the status of each, and the two
 // ways to add one (whole days in the member's zone). Entries still waiting can be taken back.
+#include "app/core/domain/scheduling/data/availability_models.h"
 #include "app/core/ui/datetime/day_picker.h"
-#include "app/features/scheduling/data/availability_models.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>

@@ -1,6 +1,7 @@
 #include "app/features/scheduling/ui/daily_note_sheet.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/scheduling/data/scheduling_providers.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
@@ -11,7 +12,6 @@
 #include "app/core/ui/sheets/pop_sheet.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/failure_reason.h"
-#include "app/features/scheduling/data/scheduling_providers.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QHBoxLayout>

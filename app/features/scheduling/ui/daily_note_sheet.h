@@ -2,7 +2,7 @@
 // The note of one organisation day on the week board: a title and optional details, written,
 // replaced or deleted by a manager. The backend keeps one note per organisation and day, so saving
 // a day that already has one replaces it.
-#include "app/features/scheduling/data/scheduling_models.h"
+#include "app/core/domain/scheduling/data/scheduling_models.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>

@@ -1,6 +1,12 @@
 #include "app/features/scheduling/ui/my_schedule_screen.h"
 
+#include "app/core/ui/shell/shell_icon_button.h"
+
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/scheduling/data/scheduling_providers.h"
+#include "app/core/domain/scheduling/logic/schedule_rules.h"
+#include "app/core/domain/scheduling/ui/schedule_pieces.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -24,18 +30,14 @@
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/pobi_bars.h"
+#include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/failure_reason.h"
-#include "app/features/scheduling/data/scheduling_providers.h"
-#include "app/features/scheduling/logic/schedule_rules.h"
 #include "app/features/scheduling/ui/availability_view.h"
 #include "app/features/scheduling/ui/schedule_month_screen.h"
-#include "app/features/scheduling/ui/schedule_pieces.h"
 #include "app/features/scheduling/ui/swap_request_sheet.h"
-#include "app/features/shells/ui/shell_frame.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/backend/errors.h"
 #include "platform/ui/navigator.h"
@@ -231,7 +233,7 @@ QWidget* MyScheduleScreen::scheduleBody() {
   QPointer<MyScheduleScreen> self(this);
   view->setValue<QList<PlannedShift>>(shifts, [&](const QList<PlannedShift>& list) -> QWidget* {
     auto* page = new QWidget;
-    auto* column = ShellFrame::scrolledColumn(page, QStringLiteral("my-schedule-scroll"));
+    auto* column = ShellPages::scrolledColumn(page, QStringLiteral("my-schedule-scroll"));
     auto* col = new QVBoxLayout(column);
     col->setContentsMargins(withFoot(this, QMargins(16, 4, 16, 32)));
     col->setSpacing(10);
@@ -350,7 +352,7 @@ QWidget* MyScheduleScreen::openBody() {
   QPointer<MyScheduleScreen> self(this);
   view->setValue<QList<PlannedShift>>(shifts, [&](const QList<PlannedShift>& list) -> QWidget* {
     auto* page = new QWidget;
-    auto* column = ShellFrame::scrolledColumn(page, QStringLiteral("my-open-scroll"));
+    auto* column = ShellPages::scrolledColumn(page, QStringLiteral("my-open-scroll"));
     auto* col = new QVBoxLayout(column);
     col->setContentsMargins(withFoot(this, QMargins(16, 4, 16, 32)));
     col->setSpacing(10);

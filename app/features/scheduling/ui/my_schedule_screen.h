@@ -2,7 +2,7 @@
 // The member's own schedule: their coming shifts (acknowledged, to-do lines ticked, a swap asked or
 // withdrawn), the open shifts they may take, and their availability. Also the home's row that names
 // the next shift and leads here.
-#include "app/features/scheduling/data/planned_shift.h"
+#include "app/core/domain/scheduling/data/planned_shift.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>

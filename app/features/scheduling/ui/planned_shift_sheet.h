@@ -4,10 +4,10 @@
 // zone; a save checks them, warns once about a clash or an unavailability, and writes every shift of
 // the save in one call with ids that stay the same while the same content is retried.
 #include "app/core/auth/profile.h"
+#include "app/core/domain/scheduling/data/planned_shift.h"
+#include "app/core/domain/scheduling/logic/schedule_rules.h"
 #include "app/core/time/work_clock.h"
-#include "app/features/scheduling/data/planned_shift.h"
 #include "app/features/scheduling/data/shift_plan.h"
-#include "app/features/scheduling/logic/schedule_rules.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>

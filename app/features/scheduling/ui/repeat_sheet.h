@@ -1,7 +1,7 @@
 #pragma once
 // Which weekdays a new shift repeats on, and until which day; it shows how many shifts that makes.
 // It edits only the rule: the expansion into dates is the scheduling rules'.
-#include "app/features/scheduling/logic/schedule_rules.h"
+#include "app/core/domain/scheduling/logic/schedule_rules.h"
 
 #include <QCoroTask>
 #include <QDate>

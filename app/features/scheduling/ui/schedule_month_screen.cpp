@@ -1,30 +1,30 @@
 #include "app/features/scheduling/ui/schedule_month_screen.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/scheduling/data/scheduling_providers.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/theme/schedule_look.h"
-#include "app/core/time/work_clock.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/viewer_clock.h"
+#include "app/core/time/work_clock.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/cards/section_card.h"
 #include "app/core/ui/forms/frame_list.h"
 #include "app/core/ui/forms/glass_pickers.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/paint/ui_paint.h"
-#include "app/core/ui/shell/page_width.h"
-#include "app/core/ui/shell/pobi_bars.h"
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/sheets/pop_sheet.h"
+#include "app/core/ui/shell/page_width.h"
+#include "app/core/ui/shell/pobi_bars.h"
+#include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
-#include "app/features/scheduling/data/scheduling_providers.h"
-#include "app/features/shells/ui/shell_frame.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/async/clock.h"
-#include "platform/ui/watch_scope.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/watch_scope.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -131,7 +131,7 @@ ScheduleMonthScreen::ScheduleMonthScreen(pobi::ProviderContainer& container, QDa
   page->addWidget(new PobiGlassAppBar({.title = uiTexts(this).schedMonth()}));
   auto* holder = new QWidget;
   page->addWidget(holder, 1);
-  auto* column = ShellFrame::scrolledColumn(holder, QStringLiteral("month-scroll"));
+  auto* column = ShellPages::scrolledColumn(holder, QStringLiteral("month-scroll"));
   body_ = new QVBoxLayout(column);
   body_->setContentsMargins(withFoot(this, QMargins(16, 8, 16, 24)));
   body_->setSpacing(10);

@@ -3,7 +3,7 @@
 // reads the month one week window at a time, through the same week reads the board uses. The board
 // opens it to jump to a day (a tap answers the day); the worker's schedule to look ahead (a tap lists
 // the day's shifts in a sheet).
-#include "app/features/scheduling/data/planned_shift.h"
+#include "app/core/domain/scheduling/data/planned_shift.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>

@@ -1,5 +1,6 @@
 #include "app/features/scheduling/ui/shift_moment_sheet.h"
 
+#include "app/core/domain/day_list/ui/widgets/eta_time_sheet.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/time/icu_patterns.h"
@@ -15,7 +16,6 @@
 #include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
-#include "app/features/day_list/ui/widgets/eta_time_sheet.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QDateTime>

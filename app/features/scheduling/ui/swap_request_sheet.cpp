@@ -1,6 +1,8 @@
 #include "app/features/scheduling/ui/swap_request_sheet.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/scheduling/data/scheduling_providers.h"
+#include "app/core/domain/timesheets/data/timesheet_providers.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/feedback/app_haptics.h"
@@ -12,8 +14,6 @@
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/failure_reason.h"
 #include "app/core/util/uuid.h"
-#include "app/features/scheduling/data/scheduling_providers.h"
-#include "app/features/timesheets/data/timesheet_providers.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 // Asks the team to take one of the member's shifts: a colleague, or anyone, with a reason. A manager
 // decides it later; the sheet only writes the request.
-#include "app/features/scheduling/data/planned_shift.h"
+#include "app/core/domain/scheduling/data/planned_shift.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>

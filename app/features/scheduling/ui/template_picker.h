@@ -1,6 +1,6 @@
 #pragma once
 // The saved shift shapes to plan from: one is chosen with a tap, removed with a long press.
-#include "app/features/scheduling/data/scheduling_models.h"
+#include "app/core/domain/scheduling/data/scheduling_models.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>

@@ -2,8 +2,8 @@
 // The board's filter: all shifts, one label colour or one worker of the shown week. It answers the
 // filter chosen ("colour:<name>", "worker:<id>", or the empty text for all), or none when closed.
 
-#include "app/features/scheduling/data/planned_shift.h"
-#include "app/features/timeclock/data/profiles_by_id.h"
+#include "app/core/domain/scheduling/data/planned_shift.h"
+#include "app/core/domain/timeclock/data/profiles_by_id.h"
 
 #include <QCoroTask>
 #include <QWidget>

@@ -2,8 +2,8 @@
 // The planned hours of the shown week per worker, with the way to copy last week into it. It shows
 // the figures of the moment it opened.
 
-#include "app/features/scheduling/data/planned_shift.h"
-#include "app/features/timeclock/data/profiles_by_id.h"
+#include "app/core/domain/scheduling/data/planned_shift.h"
+#include "app/core/domain/timeclock/data/profiles_by_id.h"
 
 #include <QCoroTask>
 #include <QDate>

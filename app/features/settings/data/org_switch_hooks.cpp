@@ -1,8 +1,8 @@
 // The time clock's "switch to that organisation" goes through the one organisation switch.
+#include "app/core/domain/timeclock/clock_door_hooks.h"
 #include "app/core/net/offline.h"
 #include "app/core/orgs/switch_org.h"
 #include "app/core/support/crash_reporting.h"
-#include "app/features/timeclock/ui/widgets/clock_door_hooks.h"
 
 namespace app {
 

@@ -1,11 +1,11 @@
 #include "app/features/stock/data/stock_providers.h"
 
 #include "app/core/auth/session_reset.h"
+#include "app/core/domain/day_list/data/day_list_providers.h"
+#include "app/core/domain/day_list/logic/day_list_rows.h"
+#include "app/core/domain/maintenance/data/maintenance_providers.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/live/live_invalidations.h"
-#include "app/features/day_list/data/day_list_providers.h"
-#include "app/features/day_list/logic/day_list_rows.h"
-#include "app/features/maintenance/data/maintenance_providers.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 

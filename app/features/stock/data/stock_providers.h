@@ -2,8 +2,8 @@
 // The stock providers beside the places and items lists of the housekeeping providers: the repository,
 // each place's lines, and the stock use of a range of days.
 
-#include "app/features/housekeeping/data/housekeeping_providers.h"
-#include "app/features/stock/data/stock_repository.h"
+#include "app/core/domain/housekeeping/data/housekeeping_providers.h"
+#include "app/core/domain/stock/data/stock_repository.h"
 #include "app/features/stock/logic/stock_use.h"
 
 #include "platform/state/provider.h"

@@ -1,8 +1,8 @@
 #pragma once
 // What the planned work of a range of days uses: the days' totals summed, line by line.
 
-#include "app/features/day_list/logic/day_list_totals.h"
-#include "app/features/housekeeping/logic/linen.h"
+#include "app/core/domain/day_list/logic/day_list_totals.h"
+#include "app/core/domain/housekeeping/logic/linen.h"
 
 #include <QList>
 

@@ -2,7 +2,7 @@
 // Where a member records what is left at one stock place: its items with their current counts, and
 // an edit mode where every row gets a stepper and a number field, saved all at once.
 
-#include "app/features/stock/data/stock_repository.h"
+#include "app/core/domain/stock/data/stock_repository.h"
 
 #include "platform/state/provider.h"
 

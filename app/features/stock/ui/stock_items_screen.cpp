@@ -1,5 +1,6 @@
 #include "app/features/stock/ui/stock_items_screen.h"
 
+#include "app/core/domain/housekeeping/ui/widgets/reorder_handle.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -13,7 +14,6 @@
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/failure_reason.h"
-#include "app/features/housekeeping/ui/widgets/reorder_handle.h"
 #include "app/features/stock/data/stock_providers.h"
 #include "app/features/stock/ui/widgets/stock_pieces.h"
 #include "app/features/stock/ui/widgets/stock_screen_parts.h"

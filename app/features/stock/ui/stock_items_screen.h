@@ -2,9 +2,9 @@
 // The organisation's general list of stock items: added, renamed, removed and put in the order every
 // place lists them. Each change shows at once and stays until the backend's list comes back.
 
+#include "app/core/domain/stock/data/stock_item.h"
 #include "app/core/ui/behaviour/action_guards.h"
 #include "app/core/ui/shell/split_page.h"
-#include "app/features/stock/data/stock_item.h"
 
 #include "platform/state/async_value.h"
 #include "platform/state/provider.h"

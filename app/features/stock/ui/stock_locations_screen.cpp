@@ -1,6 +1,7 @@
 #include "app/features/stock/ui/stock_locations_screen.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/housekeeping/ui/widgets/reorder_handle.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -26,7 +27,6 @@
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/failure_reason.h"
-#include "app/features/housekeeping/ui/widgets/reorder_handle.h"
 #include "app/features/stock/data/stock_providers.h"
 #include "app/features/stock/lost_found/data/lost_found_repository.h"
 #include "app/features/stock/lost_found/ui/lost_found_form_screen.h"

@@ -2,7 +2,7 @@
 // The organisation's stock places, each with its last count; a tap opens the place's count. Managers
 // also see who counts each place and add new places.
 
-#include "app/features/stock/data/stock_location.h"
+#include "app/core/domain/stock/data/stock_location.h"
 
 #include "platform/state/async_value.h"
 #include "platform/state/provider.h"

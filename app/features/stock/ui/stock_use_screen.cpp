@@ -1,5 +1,6 @@
 #include "app/features/stock/ui/stock_use_screen.h"
 
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/cards/section_card.h"
@@ -10,7 +11,6 @@
 #include "app/features/stock/data/stock_providers.h"
 #include "app/features/stock/ui/widgets/stock_pieces.h"
 #include "app/features/stock/ui/widgets/stock_screen_parts.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 

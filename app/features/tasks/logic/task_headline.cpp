@@ -1,7 +1,7 @@
 #include "app/features/tasks/logic/task_headline.h"
 
+#include "app/core/domain/tasks/logic/task_filters.h"
 #include "app/core/time/viewer_clock.h"
-#include "app/features/tasks/logic/task_filters.h"
 #include "app/l10n/app_localizations.h"
 
 #include <algorithm>

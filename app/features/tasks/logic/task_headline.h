@@ -1,7 +1,7 @@
 #pragma once
 // How a task stands in time, as the top of its detail says it, and the short duration texts.
+#include "app/core/domain/tasks/data/task_models.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
-#include "app/features/tasks/data/task_models.h"
 #include "platform/backend/instant.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 // The sections a task list is shown in: by due day, by creation day, by priority, and by urgency.
-#include "app/features/tasks/data/task_models.h"
+#include "app/core/domain/tasks/data/task_models.h"
 #include "platform/backend/instant.h"
 
 #include <QDate>

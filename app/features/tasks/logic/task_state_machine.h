@@ -1,7 +1,7 @@
 #pragma once
 // Which actions a member is offered on a task in its current status.
 #include "app/core/auth/profile.h"
-#include "app/features/tasks/data/task_models.h"
+#include "app/core/domain/tasks/data/task_models.h"
 
 namespace app {
 

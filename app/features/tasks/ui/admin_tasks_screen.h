@@ -2,7 +2,7 @@
 // The managers' task list: all, mine, to approve, repeating and archived, each with its count, an
 // open-only switch the device remembers, the sort, selection with the bulk actions, the repeating
 // rules with pause and delete, and the archive in pages with "Show older".
-#include "app/features/tasks/data/task_models.h"
+#include "app/core/domain/tasks/data/task_models.h"
 #include "app/features/tasks/ui/task_list_frame.h"
 
 #include <QCoroTask>

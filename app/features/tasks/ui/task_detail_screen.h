@@ -3,7 +3,7 @@
 // parts, who else sees it, places and entry, times and repeat rule, steps, files, history and the
 // comments; and what the viewer may do on it: the action bar, editing, the more menu, ticking steps.
 #include "app/core/auth/profile.h"
-#include "app/features/tasks/data/task_models.h"
+#include "app/core/domain/tasks/data/task_models.h"
 #include "app/features/tasks/logic/task_state_machine.h"
 #include "platform/backend/instant.h"
 #include "platform/state/provider.h"

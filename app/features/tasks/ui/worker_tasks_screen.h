@@ -2,7 +2,7 @@
 // The tasks tab of a worker: the tasks the member may see in three buckets (open, late, done), in
 // sections, sorted by choice; a card opens the task, and several can have the member's part marked
 // done at once. The device copy of the last list shows while the fresh one loads.
-#include "app/features/tasks/logic/task_filters.h"
+#include "app/core/domain/tasks/logic/task_filters.h"
 #include "app/features/tasks/ui/task_list_frame.h"
 
 #include <QCoroTask>

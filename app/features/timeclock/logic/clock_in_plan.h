@@ -1,6 +1,6 @@
 #pragma once
 // For organisations that clock in only on a planned shift: the plan that lets a clock-in happen now.
-#include "app/features/scheduling/data/planned_shift.h"
+#include "app/core/domain/scheduling/data/planned_shift.h"
 
 #include <QList>
 

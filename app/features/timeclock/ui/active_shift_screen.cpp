@@ -1,7 +1,8 @@
 #include "app/features/timeclock/ui/active_shift_screen.h"
 
+#include "app/core/domain/timeclock/data/shift_transitions.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/places/tracking.h"
-#include "app/features/tracking/ui/tracking_status_row.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -16,16 +17,15 @@
 #include "app/core/ui/paint/dark_glass_card.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/shell/page_width.h"
-#include "app/features/shells/ui/shell_frame.h"
+#include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/features/timeclock/data/shift_transitions.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
-#include "app/features/timesheets/ui/request_time_change_sheet.h"
 #include "app/features/timeclock/ui/shift_ended_sheet.h"
-#include "app/features/timeclock/ui/widgets/clock_out_guard.h"
 #include "app/features/timeclock/ui/widgets/clock_hero.h"
+#include "app/features/timeclock/ui/widgets/clock_out_guard.h"
 #include "app/features/timeclock/ui/widgets/clock_write_failures.h"
+#include "app/features/timesheets/ui/request_time_change_sheet.h"
+#include "app/features/tracking/ui/tracking_status_row.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/async/timeout.h"
 #include "platform/backend/errors.h"
@@ -166,7 +166,7 @@ void ActiveShiftScreen::buildBody() {
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(0);
   auto* scrollHost = new QWidget;
-  auto* column = ShellFrame::scrolledColumn(scrollHost, QStringLiteral("active-shift-scroll"));
+  auto* column = ShellPages::scrolledColumn(scrollHost, QStringLiteral("active-shift-scroll"));
   auto* c = new QVBoxLayout(column);
   c->setContentsMargins(16, 6, 16, 24);
   c->setSpacing(12);

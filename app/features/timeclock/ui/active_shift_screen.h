@@ -2,8 +2,8 @@
 // The full page of the member's running shift: a large running timer, where the shift was clocked
 // in, the day's total, a note about the work and a pinned "End shift" button. It closes itself as
 // soon as no shift is running, whoever ended it. Pausing is done on the clock card.
-#include "app/features/timeclock/data/location_service.h"
-#include "app/features/timeclock/data/shift.h"
+#include "app/core/domain/timeclock/data/location_service.h"
+#include "app/core/domain/timeclock/data/shift.h"
 #include "platform/async/clock.h"
 
 #include <QCoroTask>

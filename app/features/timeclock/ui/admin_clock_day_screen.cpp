@@ -1,34 +1,34 @@
 #include "app/features/timeclock/ui/admin_clock_day_screen.h"
 
 #include "app/core/auth/auth_providers.h"
-#include "app/core/support/crash_reporting.h"
-#include "app/core/ui/feedback/app_feedback.h"
-#include "app/core/ui/feedback/app_haptics.h"
+#include "app/core/domain/housekeeping/data/housekeeping_providers.h"
+#include "app/core/domain/housekeeping/ui/widgets/board_pieces.h"
+#include "app/core/domain/scheduling/data/scheduling_providers.h"
+#include "app/core/domain/settings/data/org_settings.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
+#include "app/core/domain/timeclock/logic/auto_end_words.h"
+#include "app/core/domain/timeclock/ui/manual_punch_sheet.h"
+#include "app/core/domain/timeclock/ui/shift_row_menu.h"
 #include "app/core/pauses/work_pause.h"
+#include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_motion.h"
 #include "app/core/theme/app_theme.h"
-#include "app/core/util/bidi_isolate.h"
 #include "app/core/time/duration_format.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/viewer_clock.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/datetime/day_picker.h"
+#include "app/core/ui/feedback/app_feedback.h"
+#include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/feedback/app_states.h"
 #include "app/core/ui/feedback/stale_veil.h"
 #include "app/core/ui/forms/glass_pickers.h"
 #include "app/core/ui/shell/page_width.h"
+#include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
-#include "app/features/housekeeping/data/housekeeping_providers.h"
-#include "app/features/housekeeping/ui/widgets/board_pieces.h"
-#include "app/features/scheduling/data/scheduling_providers.h"
-#include "app/features/settings/data/org_settings.h"
-#include "app/features/shells/ui/shell_frame.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
-#include "app/features/timeclock/logic/auto_end_words.h"
+#include "app/core/util/bidi_isolate.h"
 #include "app/features/timeclock/ui/clock_day_pieces.h"
-#include "app/features/timeclock/ui/manual_punch_sheet.h"
-#include "app/features/timeclock/ui/shift_row_menu.h"
 #include "app/features/timeclock/ui/widgets/my_clock_card.h"
 #include "app/features/timeclock/ui/widgets/punch_queue_notices.h"
 #include "app/features/tracking/ui/admin_day_route_screen.h"
@@ -110,7 +110,7 @@ AdminTodayScreen::AdminTodayScreen(pobi::ProviderContainer& container, std::opti
   tick_->setInterval(1000);
   connect(tick_, &QTimer::timeout, this, [this] { ticker_->setNow(pobi::Instant::now()); });
 
-  column_ = ShellFrame::scrolledColumn(this, QStringLiteral("clock-day-scroll"));
+  column_ = ShellPages::scrolledColumn(this, QStringLiteral("clock-day-scroll"));
   auto* col = new QVBoxLayout(column_);
   col->setSpacing(12);
   wide_ = pobi::Desktop::of(this);
@@ -499,7 +499,7 @@ void AdminTodayScreen::reveal(const QString& key) {
   auto* scroll = findChild<QScrollArea*>(QStringLiteral("clock-day-scroll"));
   if (!target || !scroll) return;
   QScrollBar* bar = scroll->verticalScrollBar();
-  const int y = target->mapTo(scroll->widget(), QPoint(0, 0)).y() - ShellFrame::topInsetOf(this) - 8;
+  const int y = target->mapTo(scroll->widget(), QPoint(0, 0)).y() - ShellPages::topInsetOf(this) - 8;
   const int to = std::clamp(y, bar->minimum(), bar->maximum());
   const int ms = PobiMotion::of(this).scroll;
   if (ms <= 0) {

@@ -4,9 +4,9 @@
 // running shifts have become long. The manager steps between days, searches, adds a shift by hand
 // and opens a row's menu.
 #include "app/core/auth/profile.h"
-#include "app/features/timeclock/data/shift.h"
+#include "app/core/domain/timeclock/data/shift.h"
+#include "app/core/domain/timeclock/logic/punch_distance.h"
 #include "app/features/timeclock/logic/clock_day.h"
-#include "app/features/timeclock/logic/punch_distance.h"
 
 #include <QDate>
 #include <QCoroTask>

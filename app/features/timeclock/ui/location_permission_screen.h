@@ -2,7 +2,7 @@
 // The full-page explanation of what the app records about where a member is: shown before the
 // system is first asked for location, and again after a refusal for good. As a pushed page it
 // answers true (go on) or false (not now); leaving it any other way answers nothing.
-#include "app/features/timeclock/data/location_service.h"
+#include "app/core/domain/timeclock/data/location_service.h"
 #include "platform/state/provider.h"
 
 #include <QWidget>

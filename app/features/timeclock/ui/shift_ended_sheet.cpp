@@ -1,5 +1,6 @@
 #include "app/features/timeclock/ui/shift_ended_sheet.h"
 
+#include "app/core/domain/timesheets/data/timesheet_repository.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
@@ -19,7 +20,6 @@
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/sheets/pop_sheet.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/features/timesheets/data/timesheet_repository.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 // After a clock-out from the shift page: the shift just ended (day, worked total, clock-in and
 // clock-out times and places), its note, which the member can still change here, and two answers.
 // A clock-out that still waits on the device offers neither the note change nor the edit.
-#include "app/features/timeclock/data/shift.h"
+#include "app/core/domain/timeclock/data/shift.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>

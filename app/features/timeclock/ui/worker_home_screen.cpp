@@ -2,6 +2,8 @@
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/username_nudge_banner.h"
+#include "app/core/domain/housekeeping/ui/widgets/waiting_pieces.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/orgs/org_memberships.h"
 #include "app/core/orgs/org_switcher_sheet.h"
 #include "app/core/theme/app_theme.h"
@@ -16,19 +18,17 @@
 #include "app/core/ui/paint/dark_glass_card.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/shell/page_width.h"
+#include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/workday/home_greeting.h"
-#include "app/features/housekeeping/ui/widgets/waiting_pieces.h"
-#include "app/features/pride/ui/months/home_month_cards.h"
-#include "app/features/scheduling/ui/my_schedule_screen.h"
 #include "app/features/announcements/ui/announcement_banner.h"
 #include "app/features/pride/ui/badge_watch.h"
 #include "app/features/pride/ui/birthday_home_card.h"
+#include "app/features/pride/ui/months/home_month_cards.h"
+#include "app/features/scheduling/ui/my_schedule_screen.h"
 #include "app/features/stock/ui/widgets/stock_pieces.h"
-#include "app/features/shells/ui/shell_frame.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/timeclock/ui/widgets/my_clock_card.h"
 #include "app/features/timeclock/ui/widgets/punch_queue_notices.h"
 #include "app/features/timeclock/ui/worker_today_shifts_screen.h"
@@ -137,10 +137,10 @@ QString WorkerHomeScreen::todayLine(const QList<Shift>& today, const pobi::Insta
 WorkerHomeScreen::WorkerHomeScreen(pobi::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {
   setObjectName(QStringLiteral("worker-home"));
-  column_ = ShellFrame::scrolledColumn(this, QStringLiteral("worker-home-scroll"));
+  column_ = ShellPages::scrolledColumn(this, QStringLiteral("worker-home-scroll"));
   auto* col = new QVBoxLayout(column_);
   const QMargins pad = FootReserve::scrollPaddingOf(this);
-  col->setContentsMargins(pad.left(), ShellFrame::topInsetOf(this) + 16, pad.right(), pad.bottom() + 20);
+  col->setContentsMargins(pad.left(), ShellPages::topInsetOf(this) + 16, pad.right(), pad.bottom() + 20);
   col->setSpacing(0);
   col->addWidget(new AnnouncementBanner(container_));
   col->addWidget(new BadgeWatch(container_));

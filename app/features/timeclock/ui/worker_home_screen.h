@@ -3,7 +3,7 @@
 // waits on the device, the member's own time clock and the door to today's shifts. It also sends
 // queued punches when it is first shown and whenever the app comes back to the foreground.
 #include "app/core/auth/profile.h"
-#include "app/features/timeclock/data/shift.h"
+#include "app/core/domain/timeclock/data/shift.h"
 
 #include <QList>
 #include <QWidget>

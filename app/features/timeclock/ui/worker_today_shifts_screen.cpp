@@ -1,5 +1,6 @@
 #include "app/features/timeclock/ui/worker_today_shifts_screen.h"
 
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/time/duration_format.h"
@@ -8,9 +9,8 @@
 #include "app/core/ui/cards/section_card.h"
 #include "app/core/ui/feedback/app_states.h"
 #include "app/core/ui/shell/page_width.h"
+#include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/features/shells/ui/shell_frame.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 
@@ -125,7 +125,7 @@ void WorkerTodayShiftsScreen::render() {
 QWidget* WorkerTodayShiftsScreen::build(const QList<Shift>& shifts) {
   const AppLocalizations& t = AppLocalizations::of(this);
   auto* page = new QWidget;
-  auto* column = ShellFrame::scrolledColumn(page, QStringLiteral("today-shifts-scroll"));
+  auto* column = ShellPages::scrolledColumn(page, QStringLiteral("today-shifts-scroll"));
   auto* c = new QVBoxLayout(column);
   c->setContentsMargins(withFoot(this, QMargins(16, 16, 16, 32)));
   c->setSpacing(12);

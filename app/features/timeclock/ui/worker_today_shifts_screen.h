@@ -1,7 +1,7 @@
 #pragma once
 // The member's own shifts of the organisation's today, grouped by calendar day, each with its
 // clock-in and clock-out times, zones and places, and a worked total per day.
-#include "app/features/timeclock/data/shift.h"
+#include "app/core/domain/timeclock/data/shift.h"
 
 #include <QDate>
 #include <QList>

@@ -2,7 +2,7 @@
 // One bonus or one deduction for a worker: a fixed amount or a percent of the gross pay of the dates
 // on screen, on one work date inside them, with an optional reason. The sheet checks the entry against
 // that pay and hands it back; the caller writes it.
-#include "app/features/timesheets/data/pay_records.h"
+#include "app/core/domain/timesheets/data/pay_records.h"
 
 #include <QCoroTask>
 #include <QDate>

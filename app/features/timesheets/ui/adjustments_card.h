@@ -2,7 +2,7 @@
 // The bonuses and deductions of a timesheet's dates with their totals. Adding and removing are the
 // host's actions; without them the card only lists.
 #include "app/core/auth/profile.h"
-#include "app/features/timesheets/logic/timesheet_builder.h"
+#include "app/core/domain/timesheets/logic/timesheet_builder.h"
 
 #include <QHash>
 #include <QWidget>

@@ -1,5 +1,8 @@
 #include "app/features/timesheets/ui/admin_time_requests_screen.h"
 
+#include "app/core/domain/scheduling/ui/request_list_parts.h"
+#include "app/core/domain/scheduling/ui/schedule_pieces.h"
+#include "app/core/domain/timesheets/data/timesheet_repository.h"
 #include "app/core/live/live_invalidations.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
@@ -19,14 +22,11 @@
 #include "app/core/ui/forms/segment_track.h"
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/pobi_bars.h"
+#include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/ui/workday/signature_line.h"
-#include "app/features/scheduling/ui/request_list_parts.h"
-#include "app/features/scheduling/ui/schedule_pieces.h"
-#include "app/features/shells/ui/shell_frame.h"
-#include "app/features/timesheets/data/timesheet_repository.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/navigator.h"
@@ -234,7 +234,7 @@ void AdminTimeRequestsScreen::render() {
     for (const ShiftEditRequest& r : listed)
       if (!showDecided || !waitingIds.contains(r.id)) shown << r;
     auto* page = new QWidget;
-    auto* column = ShellFrame::scrolledColumn(page, QStringLiteral("timereq-scroll"));
+    auto* column = ShellPages::scrolledColumn(page, QStringLiteral("timereq-scroll"));
     auto* col = new QVBoxLayout(column);
     col->setContentsMargins(withFoot(this, QMargins(16, 4, 16, 32)));
     col->setSpacing(12);

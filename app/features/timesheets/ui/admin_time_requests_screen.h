@@ -2,7 +2,7 @@
 // Where admins and managers answer the workers' requests to change a shift's times: the waiting ones,
 // approved or declined with one tap, and the ones already decided. An approval replaces the shift's
 // times on the backend, which also refuses it on a locked period or over another shift.
-#include "app/features/timesheets/data/shift_edit_repository.h"
+#include "app/core/domain/timesheets/data/shift_edit_repository.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>

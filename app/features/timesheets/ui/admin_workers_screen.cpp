@@ -1,26 +1,26 @@
 #include "app/features/timesheets/ui/admin_workers_screen.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/timesheets/logic/pay_math.h"
+#include "app/core/domain/timesheets/ui/widgets/period_navigator.h"
 #include "app/core/money/money.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/time/icu_patterns.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/cards/section_card.h"
 #include "app/core/ui/feedback/app_states.h"
-#include "app/core/time/icu_patterns.h"
-#include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/forms/frame_list.h"
 #include "app/core/ui/forms/glass_pickers.h"
+#include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/shell/page_width.h"
+#include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
-#include "app/features/shells/ui/shell_frame.h"
-#include "app/features/timesheets/logic/pay_math.h"
 #include "app/features/timesheets/ui/payroll_export_row.h"
-#include "app/features/timesheets/ui/widgets/period_navigator.h"
 #include "app/features/timesheets/ui/worker_timesheet_screen.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/desktop.h"
@@ -89,7 +89,7 @@ AdminWorkersScreen::AdminWorkersScreen(pobi::ProviderContainer& container, QWidg
   start_ = startOfWeek(OrgClock::today(), 1);
   end_ = start_.addDays(6);
   auto* page = new QWidget;
-  column_ = ShellFrame::scrolledColumn(page, QStringLiteral("workers-scroll"));
+  column_ = ShellPages::scrolledColumn(page, QStringLiteral("workers-scroll"));
   auto* host = new DetailHost(page, LumoGlyph::receipt, t.peopleChooseOne());
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);

@@ -1,8 +1,8 @@
 #pragma once
 // The office's pay overview of a date range: the range with its navigator, a search field and one
 // row per person with their hours and, for admins, their pay. A row opens the person's timesheet.
-#include "app/features/timesheets/data/pay_overview_providers.h"
-#include "app/features/timesheets/data/timesheet_providers.h"
+#include "app/core/domain/timesheets/data/pay_overview_providers.h"
+#include "app/core/domain/timesheets/data/timesheet_providers.h"
 
 #include <QDate>
 #include <QWidget>

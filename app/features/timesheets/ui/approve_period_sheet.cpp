@@ -1,6 +1,7 @@
 #include "app/features/timesheets/ui/approve_period_sheet.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/timesheets/logic/pay_math.h"
 #include "app/core/money/currency.h"
 #include "app/core/money/money.h"
 #include "app/core/support/crash_reporting.h"
@@ -22,7 +23,6 @@
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/uuid.h"
-#include "app/features/timesheets/logic/pay_math.h"
 #include "app/features/timesheets/ui/add_adjustment_sheet.h"
 #include "app/features/timesheets/ui/widgets/pay_lines.h"
 #include "app/l10n/app_localizations.h"

@@ -3,7 +3,7 @@
 // carried from earlier periods and what is owed after this one, lets the admin move the end date, add
 // a bonus and choose what is paid now, then locks the range with its figures in one server call.
 #include "app/core/auth/profile.h"
-#include "app/features/timesheets/data/timesheet_providers.h"
+#include "app/core/domain/timesheets/data/timesheet_providers.h"
 
 #include <QCoroTask>
 #include <QDate>

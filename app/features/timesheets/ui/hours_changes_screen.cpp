@@ -1,5 +1,9 @@
 #include "app/features/timesheets/ui/hours_changes_screen.h"
 
+#include "app/core/domain/scheduling/ui/schedule_pieces.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
+#include "app/core/domain/timesheets/data/timesheet_repository.h"
+#include "app/core/domain/timesheets/ui/change_row.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
@@ -9,14 +13,10 @@
 #include "app/core/ui/forms/frame_list.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/shell/page_width.h"
+#include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
-#include "app/features/scheduling/ui/schedule_pieces.h"
-#include "app/features/shells/ui/shell_frame.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
-#include "app/features/timesheets/data/timesheet_repository.h"
-#include "app/features/timesheets/ui/change_row.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 
@@ -63,7 +63,7 @@ void HoursChangesScreen::render() {
     shown_ = page + older_;
     const bool more = !end_ && page.size() >= hours_changes::kPageSize;
     auto* host = new QWidget;
-    auto* column = ShellFrame::scrolledColumn(host, QStringLiteral("hours-changes-screen"));
+    auto* column = ShellPages::scrolledColumn(host, QStringLiteral("hours-changes-screen"));
     auto* col = new QVBoxLayout(column);
     col->setContentsMargins(withFoot(this, QMargins(16, 8, 16, 32)));
     col->setSpacing(14);

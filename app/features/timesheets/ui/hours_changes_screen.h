@@ -2,7 +2,7 @@
 // The full history of the office's changes to one worker's clocked hours and pay terms, newest
 // first, fifty at a time, with a button that loads the earlier ones.
 #include "app/core/auth/profile.h"
-#include "app/features/timesheets/data/hours_change.h"
+#include "app/core/domain/timesheets/data/hours_change.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>

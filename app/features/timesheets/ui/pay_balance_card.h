@@ -2,8 +2,8 @@
 // What a worker is owed over every approved period less every payment, what it would be with the
 // work not approved yet, since when money is owed, and the latest approvals and payments.
 
-#include "app/features/timesheets/data/pay_overview_providers.h"
-#include "app/features/timesheets/data/pay_records.h"
+#include "app/core/domain/timesheets/data/pay_overview_providers.h"
+#include "app/core/domain/timesheets/data/pay_records.h"
 #include "app/features/timesheets/ui/pay_movements.h"
 
 #include <QWidget>

@@ -1,7 +1,7 @@
 #pragma once
 // Every approval and payment of a worker with the totals approved, paid and still owed. An admin in
 // the office view may pick a payment to remove; the sheet hands that choice back to its caller.
-#include "app/features/timesheets/data/pay_records.h"
+#include "app/core/domain/timesheets/data/pay_records.h"
 #include "app/features/timesheets/ui/pay_movements.h"
 
 #include "platform/state/provider.h"

@@ -1,8 +1,8 @@
 #pragma once
 // A worker's approvals ("locks") and payments as one list, newest first, and the round badge their
 // rows wear.
+#include "app/core/domain/timesheets/data/pay_records.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
-#include "app/features/timesheets/data/pay_records.h"
 
 #include "platform/backend/instant.h"
 

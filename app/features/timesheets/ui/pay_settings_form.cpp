@@ -1,5 +1,6 @@
 #include "app/features/timesheets/ui/pay_settings_form.h"
 
+#include "app/core/domain/timesheets/logic/pay_cadence.h"
 #include "app/core/money/currency.h"
 #include "app/core/money/money.h"
 #include "app/core/theme/app_theme.h"
@@ -14,7 +15,6 @@
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
-#include "app/features/timesheets/logic/pay_cadence.h"
 #include "app/features/timesheets/ui/pay_sheet_pieces.h"
 #include "app/l10n/app_localizations.h"
 

@@ -3,7 +3,7 @@
 // hours short of and beyond a standard day, the pay period, the first day the terms apply and a
 // reason. It writes nothing: its host validates it, takes the draft and sends it.
 #include "app/core/auth/profile.h"
-#include "app/features/people/data/pay_terms_draft.h"
+#include "app/core/domain/people/data/pay_terms_draft.h"
 
 #include <QCoroTask>
 #include <QDate>

@@ -1,6 +1,7 @@
 #include "app/features/timesheets/ui/payroll_export_row.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/timesheets/data/payroll_share.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -12,7 +13,6 @@
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
-#include "app/features/timesheets/data/payroll_share.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QGraphicsOpacityEffect>

@@ -3,7 +3,7 @@
 // desktop-size window. Hidden when the PDF's fonts are missing, dimmed with nothing to export, a
 // spinner while an export runs.
 
-#include "app/features/timesheets/logic/org_period_summary.h"
+#include "app/core/domain/timesheets/logic/org_period_summary.h"
 
 #include "platform/state/provider.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Tells the office that past pay periods of a worker still wait for approval: the first of them with
 // its number of days, how many others there are, and a button that opens the first.
-#include "app/features/timesheets/logic/pay_cadence.h"
+#include "app/core/domain/timesheets/logic/pay_cadence.h"
 
 #include <QList>
 #include <QWidget>

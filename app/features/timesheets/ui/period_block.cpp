@@ -1,5 +1,6 @@
 #include "app/features/timesheets/ui/period_block.h"
 
+#include "app/core/domain/timesheets/logic/pay_math.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/time/icu_patterns.h"
@@ -9,7 +10,6 @@
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/features/timesheets/logic/pay_math.h"
 #include "app/features/timesheets/ui/widgets/pay_lines.h"
 #include "app/l10n/app_localizations.h"
 

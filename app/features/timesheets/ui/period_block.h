@@ -3,7 +3,7 @@
 // total time, week bands when the range spans weeks, a row per day with its shifts, pay day line and
 // notes, and one line for a run of empty days.
 
-#include "app/features/timesheets/logic/timesheet_builder.h"
+#include "app/core/domain/timesheets/logic/timesheet_builder.h"
 
 #include <QSet>
 #include <QWidget>

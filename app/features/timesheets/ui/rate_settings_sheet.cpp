@@ -1,5 +1,7 @@
 #include "app/features/timesheets/ui/rate_settings_sheet.h"
 
+#include "app/core/domain/people/data/people_repository.h"
+#include "app/core/domain/timesheets/data/timesheet_providers.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -12,8 +14,6 @@
 #include "app/core/ui/sheets/pop_sheet.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
-#include "app/features/people/data/people_repository.h"
-#include "app/features/timesheets/data/timesheet_providers.h"
 #include "app/features/timesheets/ui/pay_settings_form.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/async/clock.h"

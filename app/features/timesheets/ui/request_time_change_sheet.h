@@ -2,8 +2,8 @@
 // A worker asks the office to change the clock-in and clock-out of one of their own shifts. The hours
 // stay as recorded until the office approves; the sheet only writes the request. Times are chosen and
 // sent in the shift's own zone.
+#include "app/core/domain/timeclock/data/shift.h"
 #include "app/core/time/work_clock.h"
-#include "app/features/timeclock/data/shift.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>

@@ -1,13 +1,13 @@
 #include "app/features/timesheets/ui/worker_own_timesheet_screen.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/timesheets/data/timesheet_providers.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/feedback/app_states.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/features/timesheets/data/timesheet_providers.h"
+#include "app/features/timesheets/ui/timesheet_links.h"
 #include "app/features/timesheets/ui/worker_timesheet_screen.h"
-#include "app/features/tracking/ui/admin_day_route_screen.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 
@@ -87,7 +87,10 @@ void WorkerOwnTimesheetScreen::render() {
                                       .initialStart = period.start,
                                       .initialEnd = period.end,
                                       // A day of the period opens the worker's own route of that day.
-                                      .onOpenDay = [this](QDate d) { (void)openMyRoute(this, d); }});
+                                      .onOpenDay =
+                                          [this](QDate d) {
+                                            if (myRouteOpener()) (void)myRouteOpener()(this, d);
+                                          }});
   inner_->setObjectName(key);
   show(inner_, key);
 }

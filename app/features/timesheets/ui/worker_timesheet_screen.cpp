@@ -2,6 +2,10 @@
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
+#include "app/core/domain/timeclock/ui/shift_row_menu.h"
+#include "app/core/domain/timesheets/ui/shift_changes_sheet.h"
+#include "app/core/domain/timesheets/ui/widgets/period_navigator.h"
 #include "app/core/money/money.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
@@ -10,24 +14,22 @@
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/pills.h"
+#include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/cards/section_card.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/feedback/app_states.h"
 #include "app/core/ui/forms/frame_list.h"
-#include "app/core/ui/buttons/press_feedback.h"
-#include "app/core/util/uuid.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/shell/page_width.h"
+#include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/workday/signature_line.h"
-#include "app/features/shells/ui/shell_frame.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
-#include "app/features/timeclock/ui/shift_row_menu.h"
+#include "app/core/util/uuid.h"
 #include "app/features/timesheets/ui/add_adjustment_sheet.h"
 #include "app/features/timesheets/ui/adjustments_card.h"
 #include "app/features/timesheets/ui/hours_changes_screen.h"
@@ -36,11 +38,9 @@
 #include "app/features/timesheets/ui/pay_period_audit_sheet.h"
 #include "app/features/timesheets/ui/payroll_export_row.h"
 #include "app/features/timesheets/ui/pending_period_card.h"
+#include "app/features/timesheets/ui/period_block.h"
 #include "app/features/timesheets/ui/rate_settings_sheet.h"
 #include "app/features/timesheets/ui/record_payment_sheet.h"
-#include "app/features/timesheets/ui/shift_changes_sheet.h"
-#include "app/features/timesheets/ui/period_block.h"
-#include "app/features/timesheets/ui/widgets/period_navigator.h"
 #include "app/features/timesheets/ui/widgets/totals_strip.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/desktop.h"
@@ -216,7 +216,7 @@ QWidget* WorkerTimesheetScreen::build(const Timesheet& ts) {
   const bool desktopStandalone = options_.standalone && pobi::Desktop::of(this);
 
   auto* page = new QWidget;
-  auto* column = ShellFrame::scrolledColumn(page, QStringLiteral("timesheet-scroll"));
+  auto* column = ShellPages::scrolledColumn(page, QStringLiteral("timesheet-scroll"));
   auto* c = new QVBoxLayout(column);
   c->setContentsMargins(withFoot(this, QMargins(16, 16, 16, 12)));
   c->setSpacing(12);

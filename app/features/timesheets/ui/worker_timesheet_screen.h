@@ -4,8 +4,8 @@
 // worker (openWorkerTimesheet); the worker's own view embeds it.
 
 #include "app/core/auth/profile.h"
-#include "app/features/timesheets/data/pay_overview_providers.h"
-#include "app/features/timesheets/data/timesheet_providers.h"
+#include "app/core/domain/timesheets/data/pay_overview_providers.h"
+#include "app/core/domain/timesheets/data/timesheet_providers.h"
 
 #include <QCoroTask>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 // A worker's route of one organisation day: their shifts in clock-in order and each shift's pings.
-#include "app/features/timeclock/data/shift.h"
-#include "app/features/tracking/data/location_ping.h"
+#include "app/core/domain/timeclock/data/shift.h"
+#include "app/core/domain/tracking/data/location_ping.h"
 
 #include <QHash>
 #include <QList>

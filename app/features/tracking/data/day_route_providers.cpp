@@ -3,8 +3,8 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/session_reset.h"
 #include "app/core/data/keep_for.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
-#include "app/features/tracking/data/tracking_providers.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
+#include "app/core/domain/tracking/data/tracking_providers.h"
 
 #include <QStringList>
 

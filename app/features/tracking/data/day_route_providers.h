@@ -1,9 +1,9 @@
 #pragma once
 // The recorded routes of a day as the maps read them: the signed-in worker's own, and every visible
 // worker's, with or without their pings; the retention of pings and the pings past it.
+#include "app/core/domain/tracking/data/ping_repository.h"
 #include "app/features/tracking/data/day_route.h"
 #include "app/features/tracking/data/ping_accumulator.h"
-#include "app/features/tracking/data/ping_repository.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>

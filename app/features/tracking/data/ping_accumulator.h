@@ -1,7 +1,7 @@
 #pragma once
 // One organisation day's pings as the live map refreshes them: the first fetch reads everything,
 // later ones only rows that arrived after the newest held, as long as no shift joined the day.
-#include "app/features/tracking/data/location_ping.h"
+#include "app/core/domain/tracking/data/location_ping.h"
 
 #include <QCoroTask>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "app/features/tracking/data/route_geometry.h"
 
-#include "app/features/timeclock/logic/punch_distance.h"
+#include "app/core/domain/timeclock/logic/punch_distance.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 

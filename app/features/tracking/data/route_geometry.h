@@ -2,8 +2,8 @@
 // What a map draws of one shift: the plausible pings (wild readings and impossible jumps dropped),
 // the line from clock-in through the pings to clock-out, direction arrows along it, and the
 // distance travelled. Pure functions, safe on any thread: long shifts are shaped off the UI thread.
-#include "app/features/timeclock/data/shift.h"
-#include "app/features/tracking/data/location_ping.h"
+#include "app/core/domain/timeclock/data/shift.h"
+#include "app/core/domain/tracking/data/location_ping.h"
 
 #include <QFuture>
 #include <QList>

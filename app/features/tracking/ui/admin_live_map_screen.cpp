@@ -1,5 +1,7 @@
 #include "app/features/tracking/ui/admin_live_map_screen.h"
 
+#include "app/core/domain/housekeeping/data/housekeeping_providers.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -15,8 +17,6 @@
 #include "app/core/ui/shell/pobi_bars.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
-#include "app/features/housekeeping/data/housekeeping_providers.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/tracking/data/day_route_providers.h"
 #include "app/features/tracking/logic/panel_order.h"
 #include "app/features/tracking/logic/people_search.h"

@@ -1,8 +1,8 @@
 #include "app/features/tracking/ui/map_layers.h"
 
+#include "app/core/domain/housekeeping/data/housekeeping_providers.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/work_clock.h"
-#include "app/features/housekeeping/data/housekeeping_providers.h"
 #include "app/features/tracking/ui/widgets/map_pieces.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/state/provider.h"

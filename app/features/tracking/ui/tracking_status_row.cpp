@@ -1,6 +1,9 @@
 #include "app/features/tracking/ui/tracking_status_row.h"
 
 #include "app/core/data/providers_of.h"
+#include "app/core/domain/timeclock/data/location_service.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
+#include "app/core/domain/tracking/data/tracking_providers.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
@@ -10,9 +13,6 @@
 #include "app/core/ui/sheets/pop_sheet.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
-#include "app/features/timeclock/data/location_service.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
-#include "app/features/tracking/data/tracking_providers.h"
 #include "app/features/tracking/ui/admin_day_route_screen.h"
 #include "app/l10n/app_localizations.h"
 

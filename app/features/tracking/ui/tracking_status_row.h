@@ -2,8 +2,8 @@
 // How well the route recorder works while a worker is clocked in: a quiet card leading to their own
 // route when recording is healthy, otherwise a coloured box that opens a sheet on what to change in
 // the device's settings. And the reminder to clock out while the location is recorded.
+#include "app/core/domain/tracking/data/tracking_service.h"
 #include "app/core/ui/behaviour/action_guards.h"
-#include "app/features/tracking/data/tracking_service.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>

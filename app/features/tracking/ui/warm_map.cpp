@@ -1,7 +1,7 @@
 #include "app/features/tracking/ui/warm_map.h"
 
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/ui/behaviour/first_frame.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/tracking/data/day_route_providers.h"
 
 #include <QPointer>

@@ -2,12 +2,12 @@
 // Finishes a move once the new item exists: carries the files over, removes the original, and takes
 // the new item away again when the move cannot be completed, so that the work never exists twice
 // nor is lost.
-#include "app/features/maintenance/data/maintenance_repository.h"
-#include "app/features/tasks/data/task_attachment.h"
-#include "app/features/tasks/data/task_models.h"
-#include "app/features/tasks/data/task_providers.h"
-#include "app/features/tasks/data/task_repository.h"
-#include "app/features/work_moves/data/work_move.h"
+#include "app/core/domain/maintenance/data/maintenance_repository.h"
+#include "app/core/domain/tasks/data/task_attachment.h"
+#include "app/core/domain/tasks/data/task_models.h"
+#include "app/core/domain/tasks/data/task_providers.h"
+#include "app/core/domain/tasks/data/task_repository.h"
+#include "app/core/domain/work_moves/data/work_move.h"
 
 #include <QCoroTask>
 #include <QList>

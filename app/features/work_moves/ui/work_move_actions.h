@@ -2,10 +2,10 @@
 // The moves that screens start: a task becomes a job, a job that has not started becomes a task.
 // Each asks what it needs, makes the new item through its feature's own editor, lets the work mover
 // finish the move and says how it ended.
-#include "app/features/maintenance/data/maintenance_job.h"
-#include "app/features/tasks/data/task_models.h"
-#include "app/features/tasks/data/task_repository.h"
-#include "app/features/work_moves/data/work_move.h"
+#include "app/core/domain/maintenance/data/maintenance_job.h"
+#include "app/core/domain/tasks/data/task_models.h"
+#include "app/core/domain/tasks/data/task_repository.h"
+#include "app/core/domain/work_moves/data/work_move.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>

@@ -1,10 +1,10 @@
 // Against the local backend: uploads into the buckets, resends, settling of a refused row, a batch
 // of twenty, the task tables' rules, and another organisation's objects and rows refused.
+#include "app/core/domain/tasks/data/task_attachment.h"
+#include "app/core/domain/tasks/data/task_models.h"
 #include "app/core/media/batch_upload.h"
 #include "app/core/media/media_cache.h"
 #include "app/core/media/media_upload.h"
-#include "app/features/tasks/data/task_attachment.h"
-#include "app/features/tasks/data/task_models.h"
 #include "platform/async/clock.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/http_transport.h"

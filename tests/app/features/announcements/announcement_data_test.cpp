@@ -1,6 +1,6 @@
 // How an announcement row reads, which audience a choice of members posts as, and who a post's
 // receipts list.
-#include "app/features/announcements/data/announcement_repository.h"
+#include "app/core/domain/announcements/data/announcement_repository.h"
 #include "app/features/announcements/ui/announcement_sheet.h"
 #include "app/features/announcements/ui/announcements_screen.h"
 #include "app/l10n/app_localizations.h"

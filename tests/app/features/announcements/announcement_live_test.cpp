@@ -1,7 +1,7 @@
 // The app's announcement repository against the local backend: the manager posts to the housekeepers
 // as chosen people; the handyman's list never holds it; the housekeeper marks it seen twice and
 // acknowledges it twice, and one receipt results, which the author reads.
-#include "app/features/announcements/data/announcement_repository.h"
+#include "app/core/domain/announcements/data/announcement_repository.h"
 #include "platform/backend/errors.h"
 #include "tests/support/member_client.h"
 

@@ -1,7 +1,7 @@
 // How the assistant reads its rows and the lines of a streamed answer: strict where a member is of
 // the wrong kind, forgiving where the stream carries something it does not know.
-#include "app/features/assistant/data/assistant_events.h"
-#include "app/features/assistant/data/bare_suggestions.h"
+#include "app/core/domain/assistant/data/assistant_events.h"
+#include "app/core/domain/assistant/data/bare_suggestions.h"
 
 #include "app/core/data/json_row.h"
 

@@ -1,6 +1,6 @@
 // The repository against the local backend: a question's failures arrive as one event with the
 // server's code, and a stored proposal is approved once.
-#include "app/features/assistant/data/assistant_repository.h"
+#include "app/core/domain/assistant/data/assistant_repository.h"
 #include "tests/support/member_client.h"
 
 #include <QCoreApplication>

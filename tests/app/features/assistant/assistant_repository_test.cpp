@@ -1,7 +1,7 @@
 // What the assistant's repository asks the backend and how it reads the answers, over a scripted
 // transport: the guide's rows by flat, the caps and orders, the stored forms of times and days.
 #include "app/core/data/json_row.h"
-#include "app/features/assistant/data/assistant_repository.h"
+#include "app/core/domain/assistant/data/assistant_repository.h"
 #include "platform/backend/backend_client.h"
 #include "tests/platform/backend/backend_test_support.h"
 

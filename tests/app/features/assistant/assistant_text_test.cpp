@@ -1,6 +1,6 @@
 // The assistant's written answers: the Markdown subset while streaming and finished, the day report
 // outline, the source chips, the stored time of day and the tile's shadow.
-#include "app/features/assistant/data/assistant_models.h"
+#include "app/core/domain/assistant/data/assistant_models.h"
 #include "app/features/assistant/ui/ai_consent.h"
 #include "app/features/assistant/ui/answer_text.h"
 #include "app/features/assistant/ui/assistant_canvas.h"

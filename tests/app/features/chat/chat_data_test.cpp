@@ -2,11 +2,11 @@
 // rules and service as the desktop runs them.
 #include <gtest/gtest.h>
 
-#include "app/features/chat/data/chat_models.h"
-#include "app/features/chat/data/chat_repository.h"
-#include "app/features/chat/data/presence_rules.h"
-#include "app/features/chat/data/translation.h"
 #include "app/core/data/json_row.h"
+#include "app/core/domain/chat/data/chat_models.h"
+#include "app/core/domain/chat/data/chat_repository.h"
+#include "app/core/domain/chat/data/presence_rules.h"
+#include "app/features/chat/data/translation.h"
 #include "platform/backend/errors.h"
 #include "tests/platform/backend/backend_test_support.h"
 

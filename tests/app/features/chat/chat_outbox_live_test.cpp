@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/chat/data/chat_presence.h"
+#include "app/core/domain/chat/data/chat_providers.h"
 #include "app/core/session/app_providers.h"
-#include "app/features/chat/data/chat_outbox.h"
-#include "app/features/chat/data/chat_presence.h"
-#include "app/features/chat/data/chat_providers.h"
 #include "app/core/util/uuid.h"
+#include "app/features/chat/data/chat_outbox.h"
 #include "tests/backend/support/backend_support.h"
 #include "tests/backend/support/gateway_process.h"
 #include "tests/platform/backend/backend_test_support.h"

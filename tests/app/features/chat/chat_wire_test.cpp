@@ -2,12 +2,12 @@
 // search as sent to the backend and merged with local hits, and the paging rules over full messages.
 #include <gtest/gtest.h>
 
+#include "app/core/domain/chat/data/chat_providers.h"
+#include "app/core/domain/chat/logic/chat_search.h"
+#include "app/core/domain/chat/logic/page_merge.h"
+#include "app/core/domain/timeclock/data/profiles_by_id.h"
 #include "app/core/session/app_providers.h"
 #include "app/features/chat/data/chat_outbox.h"
-#include "app/features/chat/data/chat_providers.h"
-#include "app/features/chat/logic/chat_search.h"
-#include "app/features/chat/logic/page_merge.h"
-#include "app/features/timeclock/data/profiles_by_id.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/platform/backend/backend_test_support.h"
 

@@ -4,15 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "app/core/auth/profile.h"
+#include "app/core/domain/day_list/ui/widgets/eta_chip.h"
+#include "app/core/domain/day_list/ui/widgets/eta_time_sheet.h"
+#include "app/core/domain/day_list/ui/widgets/reminder_tags.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/day_list/logic/day_list_edit_rules.h"
 #include "app/features/day_list/ui/status_sheet.h"
 #include "app/features/day_list/ui/widgets/assign_sheet.h"
-#include "app/features/day_list/ui/widgets/eta_chip.h"
-#include "app/features/day_list/ui/widgets/eta_time_sheet.h"
-#include "app/features/day_list/ui/widgets/reminder_tags.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 

@@ -2,8 +2,8 @@
 // two bulk functions are all or nothing and managers' only, and no member reads another team's day.
 #include <gtest/gtest.h>
 
-#include "app/features/day_list/data/day_list_repository.h"
-#include "app/features/housekeeping/data/housekeeping_repository.h"
+#include "app/core/domain/day_list/data/day_list_repository.h"
+#include "app/core/domain/housekeeping/data/housekeeping_repository.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/errors.h"
 #include "tests/backend/support/backend_support.h"

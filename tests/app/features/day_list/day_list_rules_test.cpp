@@ -3,11 +3,11 @@
 // that repaints only the entries that changed.
 #include <gtest/gtest.h>
 
+#include "app/core/domain/day_list/data/area_backfill.h"
+#include "app/core/domain/day_list/data/day_list_repository.h"
+#include "app/core/domain/day_list/logic/bulk_assign.h"
+#include "app/core/domain/day_list/logic/day_list_totals.h"
 #include "app/core/ui/text/ui_texts.h"
-#include "app/features/day_list/data/area_backfill.h"
-#include "app/features/day_list/data/day_list_repository.h"
-#include "app/features/day_list/logic/bulk_assign.h"
-#include "app/features/day_list/logic/day_list_totals.h"
 #include "app/features/day_list/ui/day_list_entries.h"
 #include "app/features/day_list/ui/widgets/day_totals_bar.h"
 #include "app/l10n/app_localizations.h"

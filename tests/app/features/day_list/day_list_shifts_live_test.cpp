@@ -3,9 +3,9 @@
 // writes none; the back-fill puts the covered flats with a plan after the round's own places, once.
 #include <gtest/gtest.h>
 
+#include "app/core/domain/day_list/data/area_backfill.h"
+#include "app/core/domain/scheduling/data/scheduling_repository.h"
 #include "app/core/session/app_providers.h"
-#include "app/features/day_list/data/area_backfill.h"
-#include "app/features/scheduling/data/scheduling_repository.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/errors.h"
 #include "tests/backend/support/backend_support.h"

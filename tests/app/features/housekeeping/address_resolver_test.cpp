@@ -3,7 +3,7 @@
 // services (good, huge, slow and misdirecting answers).
 #include <gtest/gtest.h>
 
-#include "app/features/housekeeping/data/address_resolver.h"
+#include "app/core/domain/housekeeping/data/address_resolver.h"
 #include "platform/async/clock.h"
 #include "platform/location/location.h"
 #include "tests/platform/backend/backend_test_support.h"

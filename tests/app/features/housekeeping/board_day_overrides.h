@@ -3,12 +3,12 @@
 // that look at the board without a backend. The rounds and jobs are read through `rounds` and `jobs`
 // on every read, so changing them and invalidating the day's rounds or jobs plays a live change.
 
-#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
-#include "app/features/day_list/data/day_list_providers.h"
-#include "app/features/housekeeping/data/housekeeping_providers.h"
-#include "app/features/maintenance/data/maintenance_providers.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
+#include "app/core/domain/day_list/data/day_list_providers.h"
+#include "app/core/domain/housekeeping/data/housekeeping_providers.h"
+#include "app/core/domain/maintenance/data/maintenance_providers.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
+#include "app/core/session/app_providers.h"
 #include "platform/prefs/prefs.h"
 
 #include <memory>

@@ -5,20 +5,20 @@
 // from the unfinished flats reaches the housekeeper. Screenshots of the three screens.
 #include <gtest/gtest.h>
 
-#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
+#include "app/core/domain/housekeeping/data/housekeeping_providers.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/forms/glass_choice_row.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/ui/workday/not_done_pieces.h"
-#include "app/features/housekeeping/data/housekeeping_providers.h"
 #include "app/features/housekeeping/ui/screens/admin_calendar_screen.h"
 #include "app/features/housekeeping/ui/screens/admin_day_builder_screen.h"
 #include "app/features/housekeeping/ui/screens/housekeeper_today_screen.h"
 #include "app/features/housekeeping/ui/screens/unfinished_flats_screen.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 #include "tests/app/core/ui/sheet_test_support.h"

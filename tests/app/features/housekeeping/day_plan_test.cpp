@@ -2,8 +2,8 @@
 // search, round sizes, who added a place, and the lines that date unfinished work.
 #include <gtest/gtest.h>
 
-#include "app/features/housekeeping/logic/day_plan.h"
-#include "app/features/housekeeping/ui/widgets/month_pieces.h"
+#include "app/core/domain/housekeeping/logic/day_plan.h"
+#include "app/core/domain/housekeeping/ui/widgets/month_pieces.h"
 #include "tests/app/features/housekeeping/hk_test_support.h"
 
 using namespace app;

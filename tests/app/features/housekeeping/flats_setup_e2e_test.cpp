@@ -2,15 +2,15 @@
 // form (after its checks), renames one and removes another, and every screen of the setup is shot.
 #include <gtest/gtest.h>
 
-#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
+#include "app/core/domain/housekeeping/data/housekeeping_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_states.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/features/housekeeping/data/housekeeping_providers.h"
 #include "app/features/housekeeping/ui/screens/admin_flats_screen.h"
 #include "app/features/housekeeping/ui/screens/place_setup_screens.h"
 #include "app/l10n/app_localizations.h"

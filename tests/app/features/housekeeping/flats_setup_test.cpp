@@ -7,14 +7,14 @@
 #include <QLayout>
 #include <QTest>
 
-#include "app/features/housekeeping/data/address_resolver.h"
-#include "app/features/housekeeping/data/round_refusal.h"
-#include "app/features/housekeeping/logic/flats_setup_rules.h"
+#include "app/core/domain/housekeeping/data/address_resolver.h"
+#include "app/core/domain/housekeeping/data/housekeeping_providers.h"
+#include "app/core/domain/housekeeping/data/round_refusal.h"
+#include "app/core/domain/housekeeping/logic/flats_setup_rules.h"
+#include "app/core/domain/housekeeping/ui/widgets/linen_short_card.h"
+#include "app/core/domain/housekeeping/ui/widgets/setup_pieces.h"
 #include "app/core/time/work_clock.h"
-#include "app/features/housekeeping/data/housekeeping_providers.h"
 #include "app/features/housekeeping/ui/widgets/linen_need_line.h"
-#include "app/features/housekeeping/ui/widgets/linen_short_card.h"
-#include "app/features/housekeeping/ui/widgets/setup_pieces.h"
 #include "platform/backend/errors.h"
 #include "tests/app/features/housekeeping/hk_test_support.h"
 

@@ -3,15 +3,15 @@
 // go on; and the clock-in question is asked only of starts, never of admins and managers.
 #include <gtest/gtest.h>
 
-#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/admin/logic/needs_you_day.h"
+#include "app/core/domain/housekeeping/data/housekeeping_providers.h"
+#include "app/core/domain/housekeeping/ui/widgets/clock_in_required.h"
+#include "app/core/domain/timeclock/clock_door_hooks.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/features/admin/logic/needs_you_day.h"
-#include "app/features/housekeeping/data/housekeeping_providers.h"
-#include "app/features/housekeeping/ui/widgets/clock_in_required.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
-#include "app/features/timeclock/ui/widgets/clock_door_hooks.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 #include "platform/backend/backend_client.h"

@@ -4,10 +4,10 @@
 // answer was lost is not applied twice.
 #include <gtest/gtest.h>
 
-#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/housekeeping/data/hk_outbox.h"
 #include "app/core/media/outbox_files.h"
-#include "app/features/housekeeping/data/hk_outbox.h"
+#include "app/core/session/app_providers.h"
 #include "app/features/housekeeping/data/hk_writes.h"
 #include "platform/device/device.h"
 #include "tests/backend/support/backend_support.h"

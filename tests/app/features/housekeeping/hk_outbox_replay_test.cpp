@@ -3,12 +3,12 @@
 // organisation, and a wipe in the middle of a pass.
 #include <gtest/gtest.h>
 
+#include "app/core/domain/housekeeping/data/hk_outbox.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/media/media_fetcher.h"
-#include "app/core/net/network_health.h"
 #include "app/core/media/outbox_files.h"
-#include "app/features/housekeeping/data/hk_outbox.h"
+#include "app/core/net/network_health.h"
 #include "app/features/housekeeping/data/hk_writes.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
 #include "platform/device/device.h"
 #include "tests/app/features/timeclock/timeclock_test_support.h"
 #include "tests/support/event_wait.h"

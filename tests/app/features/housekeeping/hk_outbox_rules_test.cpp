@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "app/core/auth/sign_out.h"
+#include "app/core/domain/housekeeping/data/hk_outbox.h"
+#include "app/core/domain/housekeeping/data/round_refusal.h"
+#include "app/core/domain/housekeeping/logic/progress_machine.h"
 #include "app/core/media/outbox_files.h"
-#include "app/features/housekeeping/data/hk_outbox.h"
-#include "app/features/housekeeping/data/round_refusal.h"
-#include "app/features/housekeeping/logic/progress_machine.h"
 #include "platform/async/timeout.h"
 #include "platform/backend/errors.h"
 #include "platform/device/device.h"

@@ -3,9 +3,9 @@
 
 #include "app/core/data/json_row.h"
 #include "app/core/data/missing_names.h"
-#include "app/features/housekeeping/data/housekeeping_models.h"
-#include "app/features/housekeeping/logic/day_summary.h"
-#include "app/features/housekeeping/logic/elapsed_label.h"
+#include "app/core/domain/housekeeping/data/housekeeping_models.h"
+#include "app/core/domain/housekeeping/logic/day_summary.h"
+#include "app/core/domain/housekeeping/logic/elapsed_label.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/app/features/housekeeping/hk_test_support.h"
 

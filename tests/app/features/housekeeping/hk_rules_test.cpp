@@ -2,15 +2,15 @@
 // the small naming rules.
 #include <gtest/gtest.h>
 
-#include "app/features/housekeeping/logic/attention_task.h"
+#include "app/core/domain/housekeeping/logic/attention_task.h"
+#include "app/core/domain/housekeeping/logic/flat_bulk.h"
+#include "app/core/domain/housekeeping/logic/unfinished_flats.h"
 #include "app/features/housekeeping/logic/board_order.h"
 #include "app/features/housekeeping/logic/board_search.h"
 #include "app/features/housekeeping/logic/building_options.h"
 #include "app/features/housekeeping/logic/check_remarks.h"
-#include "app/features/housekeeping/logic/flat_bulk.h"
 #include "app/features/housekeeping/logic/flat_search.h"
 #include "app/features/housekeeping/logic/ready_to_assign.h"
-#include "app/features/housekeeping/logic/unfinished_flats.h"
 #include "tests/app/features/housekeeping/hk_test_support.h"
 
 using namespace app;

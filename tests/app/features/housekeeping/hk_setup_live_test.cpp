@@ -3,8 +3,8 @@
 // addresses; a housekeeper's pauses, notes and fixes; nudges; and proofs whose answer was lost.
 #include <gtest/gtest.h>
 
-#include "app/features/admin/logic/needs_you_day.h"
-#include "app/features/housekeeping/data/housekeeping_repository.h"
+#include "app/core/domain/admin/logic/needs_you_day.h"
+#include "app/core/domain/housekeeping/data/housekeeping_repository.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/errors.h"
 #include "tests/backend/support/backend_support.h"

@@ -2,10 +2,10 @@
 // copies, linen writes and the linen plan, and what the access rules let each member read and write.
 #include <gtest/gtest.h>
 
-#include "app/features/admin/logic/needs_you_day.h"
 #include "app/core/auth/auth_providers.h"
-#include "app/features/housekeeping/data/housekeeping_providers.h"
-#include "app/features/housekeeping/data/housekeeping_repository.h"
+#include "app/core/domain/admin/logic/needs_you_day.h"
+#include "app/core/domain/housekeeping/data/housekeeping_providers.h"
+#include "app/core/domain/housekeeping/data/housekeeping_repository.h"
 #include "platform/backend/backend_client.h"
 #include "tests/backend/support/backend_support.h"
 #include "tests/platform/backend/backend_test_support.h"

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "app/core/data/json_row.h"
-#include "app/features/housekeeping/data/housekeeping_models.h"
-#include "app/features/housekeeping/data/linen_models.h"
-#include "app/features/housekeeping/logic/linen.h"
+#include "app/core/domain/housekeeping/data/housekeeping_models.h"
+#include "app/core/domain/housekeeping/data/linen_models.h"
+#include "app/core/domain/housekeeping/logic/linen.h"
 #include "tests/app/features/housekeeping/hk_test_support.h"
 
 using namespace app;

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "app/core/data/card_folds.h"
+#include "app/core/domain/day_list/logic/day_list_rows.h"
+#include "app/core/domain/housekeeping/ui/widgets/board_pieces.h"
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/workday/pause_lines.h"
-#include "app/features/day_list/logic/day_list_rows.h"
 #include "app/features/housekeeping/ui/admin_live_board_screen.h"
 #include "app/features/housekeeping/ui/screens/admin_day_builder_screen.h"
-#include "app/features/housekeeping/ui/widgets/board_pieces.h"
 #include "tests/app/features/housekeeping/hk_test_support.h"
 
 #include "tests/app/features/housekeeping/board_day_overrides.h"

@@ -3,16 +3,16 @@
 // device lists are filled by the test and whose backend cannot be reached.
 #include <gtest/gtest.h>
 
+#include "app/core/domain/housekeeping/data/hk_outbox.h"
+#include "app/core/domain/housekeeping/ui/widgets/waiting_pieces.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/media/outbox_files.h"
 #include "app/core/net/network_health.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/cards/section_card.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/features/housekeeping/data/hk_outbox.h"
 #include "app/features/housekeeping/ui/log_out_waiting.h"
-#include "app/features/housekeeping/ui/widgets/waiting_pieces.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
 #include "platform/device/device.h"
 #include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/app/features/timeclock/timeclock_test_support.h"

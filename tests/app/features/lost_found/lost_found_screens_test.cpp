@@ -2,12 +2,12 @@
 // collection shown at once and taken back on a refusal; the form's checks, its kinds, and a retry that
 // reuses the id and the uploaded photo; with screenshots.
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/orders/ui/draft_pieces.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
-#include "app/features/orders/ui/draft_pieces.h"
 #include "app/features/stock/lost_found/data/lost_found_repository.h"
 #include "app/features/stock/lost_found/ui/lost_found_form_screen.h"
 #include "app/features/stock/lost_found/ui/lost_found_screen.h"

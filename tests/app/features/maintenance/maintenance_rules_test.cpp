@@ -3,14 +3,14 @@
 // the task that raises a job's findings; the day plan's progress bar.
 #include <gtest/gtest.h>
 
-#include "app/features/maintenance/data/maintenance_job.h"
-#include "app/features/maintenance/logic/day_groups.h"
-#include "app/features/maintenance/logic/job_attention_task.h"
-#include "app/features/maintenance/logic/unfinished_jobs.h"
-#include "app/features/maintenance/ui/handyman_today_screen.h"
-#include "app/features/maintenance/ui/maintenance_day_screen.h"
+#include "app/core/domain/maintenance/data/maintenance_job.h"
+#include "app/core/domain/maintenance/logic/unfinished_jobs.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/ui/text/styled_text.h"
+#include "app/features/maintenance/logic/day_groups.h"
+#include "app/features/maintenance/logic/job_attention_task.h"
+#include "app/features/maintenance/ui/handyman_today_screen.h"
+#include "app/features/maintenance/ui/maintenance_day_screen.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 

@@ -2,9 +2,9 @@
 // flats group by building, and how the sheet looks with a search at both sizes in both directions.
 #include <gtest/gtest.h>
 
+#include "app/core/domain/maintenance/ui/widgets/new_job_place_sheet.h"
 #include "app/core/ui/forms/glass_pickers.h"
 #include "app/core/ui/text/ui_texts.h"
-#include "app/features/maintenance/ui/widgets/new_job_place_sheet.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 #include "tests/support/screenshots.h"

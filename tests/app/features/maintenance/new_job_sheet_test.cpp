@@ -2,9 +2,9 @@
 // and the picked photos changed, and how the sheet looks at both sizes in both directions.
 #include <gtest/gtest.h>
 
+#include "app/core/domain/maintenance/ui/widgets/new_job_flow.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/forms/glass_rows.h"
-#include "app/features/maintenance/ui/widgets/new_job_flow.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 #include "tests/support/screenshots.h"

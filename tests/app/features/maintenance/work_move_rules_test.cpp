@@ -3,9 +3,9 @@
 // the maintenance calendar.
 #include <gtest/gtest.h>
 
+#include "app/core/domain/work_moves/logic/work_move_prefills.h"
 #include "app/core/time/work_clock.h"
 #include "app/features/maintenance/ui/maintenance_calendar_screen.h"
-#include "app/features/work_moves/logic/work_move_prefills.h"
 #include "app/features/work_moves/ui/work_move_actions.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"

@@ -1,12 +1,12 @@
 // The manager nudges Hannah about a flat she has not finished; Hannah's bell counts one, her inbox shows
 // the reminder and its row opens the flat.
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/notifications/data/notification_repository.h"
 #include "app/core/session/app_providers.h"
-#include "app/features/housekeeping/ui/screens/assignment_flat_screen.h"
-#include "app/features/notifications/data/notification_repository.h"
-#include "app/features/notifications/ui/notification_inbox_screen.h"
-#include "app/features/shells/ui/notification_bell.h"
 #include "app/core/ui/text/styled_text.h"
+#include "app/features/housekeeping/ui/screens/assignment_flat_screen.h"
+#include "app/features/notifications/ui/notification_inbox_screen.h"
+#include "app/root/shells/notification_bell.h"
 #include "platform/ui/navigator.h"
 #include "tests/support/event_wait.h"
 #include "tests/support/member_client.h"

@@ -1,8 +1,8 @@
 // What each notification says, where it leads and how it is muted, read from its type and data alone:
 // tables of cases, in English and Arabic, with the fallbacks to the stored title and body.
+#include "app/core/domain/notifications/data/app_notification.h"
 #include "app/core/push/push_service.h"
 #include "app/core/time/work_clock.h"
-#include "app/features/notifications/data/app_notification.h"
 #include "app/features/notifications/data/notification_target.h"
 #include "app/features/notifications/data/notification_text.h"
 #include "app/l10n/app_localizations.h"

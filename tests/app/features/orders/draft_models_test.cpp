@@ -1,7 +1,7 @@
 // A request's status from its answers and steps, who it waits for, when deleting it ends a repeat,
 // how rows read, and what the create and update calls send.
-#include "app/features/orders/data/draft_models.h"
-#include "app/features/orders/data/drafts_repository.h"
+#include "app/core/domain/orders/data/draft_models.h"
+#include "app/core/domain/orders/data/drafts_repository.h"
 
 #include <QJsonArray>
 

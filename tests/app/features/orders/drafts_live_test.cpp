@@ -1,6 +1,6 @@
 // The repository against the local backend: a request made twice under one id is one request; its
 // approver answers, the office places it, and a copy retried under one id is one copy.
-#include "app/features/orders/data/drafts_repository.h"
+#include "app/core/domain/orders/data/drafts_repository.h"
 #include "tests/support/member_client.h"
 
 #include <gtest/gtest.h>

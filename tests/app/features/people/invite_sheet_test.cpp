@@ -1,14 +1,14 @@
 // The invite sheet offscreen, over a fake create: what each choice sends, the places stepper, a
 // failed create tried again, sharing when WhatsApp is missing, the copied code; and its looks.
-#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/admin/logic/start_progress.h"
+#include "app/core/domain/people/ui/person_pieces.h"
 #include "app/core/orgs/org_memberships.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/forms/glass_rows.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/features/admin/logic/start_progress.h"
 #include "app/features/people/ui/invite_sheet.h"
-#include "app/features/people/ui/person_pieces.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/device/device.h"
 #include "platform/prefs/prefs.h"

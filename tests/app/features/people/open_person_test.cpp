@@ -3,14 +3,14 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
 #include "app/core/data/row_cache.h"
+#include "app/core/domain/people/data/people_repository.h"
+#include "app/core/domain/people/logic/role_filter.h"
+#include "app/core/domain/pride/data/pride_providers.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/features/people/data/people_repository.h"
-#include "app/features/people/logic/role_filter.h"
 #include "app/features/people/ui/open_person.h"
 #include "app/features/people/ui/person_profile_screen.h"
-#include "app/features/pride/data/pride_providers.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
 #include <gtest/gtest.h>
 

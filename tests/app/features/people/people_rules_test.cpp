@@ -1,8 +1,8 @@
 // The people feature's rules without a backend: the forms of an invite code, its days and state,
 // the share message, the search and role filter, the tags and pay lines, and the admin's menu.
-#include "app/features/people/data/invites.h"
-#include "app/features/people/data/people_repository.h"
-#include "app/features/people/logic/role_filter.h"
+#include "app/core/domain/people/data/invites.h"
+#include "app/core/domain/people/data/people_repository.h"
+#include "app/core/domain/people/logic/role_filter.h"
 #include "app/features/people/ui/admin_people_screen.h"
 #include "app/features/people/ui/invites_screen.h"
 #include "app/features/people/ui/person_profile_screen.h"

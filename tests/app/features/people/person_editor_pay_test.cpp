@@ -1,11 +1,11 @@
 // The person editor's pay part, shown to admins only, over a fake backend: the pay terms and the
 // member's own per-flat prices, what is refused before anything is sent and what a save sends.
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/pride/data/pride_providers.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/features/people/ui/person_editor_sheet.h"
 #include "app/features/people/ui/person_flat_prices.h"
-#include "app/features/pride/data/pride_providers.h"
 #include "app/features/timesheets/ui/pay_settings_form.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/app/core/ui/sheet_test_support.h"

@@ -1,7 +1,7 @@
 // Steps and the nearest badges come from the backend's counters alone, so the cards, the watch and the
 // sheet agree; rows of an unexpected shape are dropped, not guessed.
 #include "app/core/data/json_row.h"
-#include "app/features/pride/data/badges.h"
+#include "app/core/domain/pride/data/badges.h"
 
 #include <gtest/gtest.h>
 

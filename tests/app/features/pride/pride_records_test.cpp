@@ -1,7 +1,7 @@
 // Milestones, streaks and birthdays as the pride procedures send them: the next milestone, capped
 // steps, streaks that broke today and birthdays on 29 February.
 #include "app/core/data/json_row.h"
-#include "app/features/pride/data/pride_records.h"
+#include "app/core/domain/pride/data/pride_records.h"
 
 #include <QJsonArray>
 

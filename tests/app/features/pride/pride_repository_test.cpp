@@ -1,6 +1,6 @@
 // What the pride repository asks the backend and how it reads the answers.
 #include "app/core/data/json_row.h"
-#include "app/features/pride/data/pride_repository.h"
+#include "app/core/domain/pride/data/pride_repository.h"
 #include "tests/platform/backend/backend_test_support.h"
 
 #include <QJsonArray>

@@ -1,13 +1,13 @@
 // The badge mark, the badge card's tiles and rows, the badge sheet, the streaks card, the marks row,
 // the orders of a member's badges and the badge watch, over fake answers; with screenshots.
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/pride/data/pride_providers.h"
+#include "app/core/domain/pride/logic/pride_wording.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
-#include "app/features/pride/data/pride_providers.h"
 #include "app/features/pride/logic/earned_badges.h"
-#include "app/features/pride/logic/pride_wording.h"
 #include "app/features/pride/ui/badge_cards.h"
 #include "app/features/pride/ui/badge_mark.h"
 #include "app/features/pride/ui/badge_watch.h"

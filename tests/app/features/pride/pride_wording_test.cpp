@@ -1,6 +1,6 @@
 // Badge and milestone wording: levelled names, progress lines with grouped targets, the anniversary
 // line, rules by the kind of rated work, month badges by their month, and milestone figures.
-#include "app/features/pride/logic/pride_wording.h"
+#include "app/core/domain/pride/logic/pride_wording.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 

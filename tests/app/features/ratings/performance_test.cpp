@@ -1,15 +1,15 @@
 // The performance list's ranks under search and role filters, the export's job and file name, and the
 // ratings PDF's pages: what fits where, page breaks, right-to-left cells; with a rendered page.
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/people/data/people_repository.h"
+#include "app/core/domain/ratings/data/ratings_providers.h"
+#include "app/core/domain/timesheets/data/payroll_share.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
-#include "app/features/people/data/people_repository.h"
 #include "app/features/ratings/data/ratings_pdf.h"
-#include "app/features/ratings/data/ratings_providers.h"
 #include "app/features/ratings/logic/performance_rows.h"
 #include "app/features/ratings/ui/performance_screen.h"
-#include "app/features/timesheets/data/payroll_share.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"

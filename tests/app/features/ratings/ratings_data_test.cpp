@@ -1,6 +1,6 @@
 // How ratings rows and summaries read, the team's ranking, and what the repository asks and sends.
-#include "app/features/ratings/data/ratings_repository.h"
 #include "app/core/data/json_row.h"
+#include "app/core/domain/ratings/data/ratings_repository.h"
 #include "tests/platform/backend/backend_test_support.h"
 
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 // When an availability entry makes its worker away: spans, weekly rules laid out on the zone's calendar
 // (through daylight-saving changes in London and Sydney), whole days, weeks, and one entry per worker.
-#include "app/features/scheduling/data/availability_models.h"
-#include "app/features/scheduling/logic/schedule_rules.h"
+#include "app/core/domain/scheduling/data/availability_models.h"
+#include "app/core/domain/scheduling/logic/schedule_rules.h"
 
 #include "tests/app/features/scheduling/scheduling_test_support.h"
 

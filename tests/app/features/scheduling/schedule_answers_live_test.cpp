@@ -1,12 +1,12 @@
 // The worker's requests as the app sends them and the office answers them, against the local
 // backend: a day off asked and approved, a request taken back before the answer, and a swap between
 // two housekeepers that moves the shift; each is answered once.
-#include "app/features/scheduling/data/scheduling_repository.h"
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/scheduling/data/scheduling_repository.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
+#include "app/core/ui/text/styled_text.h"
 #include "app/features/scheduling/ui/admin_time_off_screen.h"
 #include "app/features/scheduling/ui/availability_view.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
-#include "app/core/ui/text/styled_text.h"
 #include "tests/support/event_wait.h"
 #include "app/features/scheduling/ui/swap_request_sheet.h"
 #include "tests/support/member_client.h"

@@ -1,7 +1,7 @@
 // The schedule's pure rules: repeats (across a clock change), clashes, planned totals, the clock-in of
 // a plan, attendance at the 15-minute line, and which open shifts can still be taken.
-#include "app/features/scheduling/logic/schedule_rules.h"
-#include "app/features/timeclock/data/shift.h"
+#include "app/core/domain/scheduling/logic/schedule_rules.h"
+#include "app/core/domain/timeclock/data/shift.h"
 
 #include "tests/app/features/scheduling/scheduling_test_support.h"
 

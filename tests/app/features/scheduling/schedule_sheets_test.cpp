@@ -1,16 +1,16 @@
 // The board's sheets over a fake backend: the daily note (what is sent, what is refused on the device,
 // what a failure keeps) and the label colour (what each way of leaving answers), with their screenshots.
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/day_list/ui/widgets/eta_time_sheet.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/datetime/month_grid.h"
 #include "app/core/ui/forms/glass_rows.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/features/scheduling/ui/colour_sheet.h"
 #include "app/features/scheduling/ui/daily_note_sheet.h"
 #include "app/features/scheduling/ui/shift_moment_sheet.h"
-#include "app/core/ui/datetime/month_grid.h"
-#include "app/features/day_list/ui/widgets/eta_time_sheet.h"
 #include <QLineEdit>
 #include "app/l10n/app_localizations.h"
 #include "tests/app/core/ui/sheet_test_support.h"

@@ -1,9 +1,9 @@
 // The schedule watchdog on a hand-driven feed and clock, and what the repository sends for the
 // answers it cannot count on.
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/scheduling/data/scheduling_providers.h"
 #include "app/core/session/app_providers.h"
 #include "app/features/scheduling/data/schedule_watchdog.h"
-#include "app/features/scheduling/data/scheduling_providers.h"
 #include "tests/app/core/live/live_test_support.h"
 #include "tests/platform/backend/backend_test_support.h"
 

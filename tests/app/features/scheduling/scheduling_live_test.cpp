@@ -1,7 +1,7 @@
 // The scheduling repository against the local backend: what its saves, reads and decisions do with
 // the rows, retried writes, and the windows of its reads.
+#include "app/core/domain/scheduling/data/scheduling_repository.h"
 #include "app/core/session/app_providers.h"
-#include "app/features/scheduling/data/scheduling_repository.h"
 #include "app/features/scheduling/data/shift_backfill.h"
 #include "tests/support/member_client.h"
 

@@ -2,9 +2,9 @@
 // the records derive, and the assign kind's routines.
 #include "app/core/auth/profile.h"
 #include "app/core/data/json_row.h"
-#include "app/features/scheduling/data/availability_models.h"
-#include "app/features/scheduling/data/scheduling_models.h"
-#include "app/features/scheduling/logic/assign_kind.h"
+#include "app/core/domain/scheduling/data/availability_models.h"
+#include "app/core/domain/scheduling/data/scheduling_models.h"
+#include "app/core/domain/scheduling/logic/assign_kind.h"
 #include "app/l10n/app_localizations.h"
 
 #include "tests/app/features/scheduling/scheduling_test_support.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Rows and instants for the scheduling tests.
-#include "app/features/scheduling/data/planned_shift.h"
+#include "app/core/domain/scheduling/data/planned_shift.h"
 #include "platform/backend/instant.h"
 
 #include <QJsonObject>

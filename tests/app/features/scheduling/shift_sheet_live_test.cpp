@@ -1,6 +1,6 @@
 // What the shift sheet sends, against the local backend: a shift for two people lands once, under one
 // group, however often the same save is sent; a save the server refuses writes none of its shifts.
-#include "app/features/scheduling/data/scheduling_repository.h"
+#include "app/core/domain/scheduling/data/scheduling_repository.h"
 #include "app/features/scheduling/data/shift_plan.h"
 #include "tests/support/member_client.h"
 

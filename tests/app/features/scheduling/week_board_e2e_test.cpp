@@ -2,6 +2,8 @@
 // schedule place and finds the seeded week on the board, worked so far, on the desktop and on a phone;
 // he plans a shift for Hannah next week and publishes the week, and Hannah's own schedule shows it
 // only then.
+#include "app/core/domain/scheduling/data/scheduling_providers.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/legal/terms_gate.h"
 #include "app/core/session/intro_done.h"
 #include "app/core/session/session_restart.h"
@@ -9,14 +11,12 @@
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/features/auth/logic/password_tries.h"
 #include "app/features/auth/ui/sign_in_pages.h"
-#include "app/features/scheduling/data/scheduling_providers.h"
 #include "app/features/scheduling/ui/admin_schedule_screen.h"
 #include "app/features/scheduling/ui/my_schedule_screen.h"
 #include "app/features/scheduling/ui/planned_shift_sheet.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
-#include "app/features/shells/ui/shell_frame.h"
 #include "app/root/app_runner.h"
 #include "app/root/provider_scope.h"
+#include "app/root/shells/shell_frame.h"
 #include "tests/backend/support/backend_support.h"
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/support/demo_device.h"

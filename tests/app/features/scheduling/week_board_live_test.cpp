@@ -2,9 +2,9 @@
 // retry with the same key doubles nothing, a clash with a shift already planned is left out), the
 // week published, and a worker who sees the copied shift only once it is published; a day's note kept
 // as one row per day that only the office reads and writes.
+#include "app/core/domain/scheduling/data/scheduling_providers.h"
+#include "app/core/domain/scheduling/data/scheduling_repository.h"
 #include "app/core/time/work_clock.h"
-#include "app/features/scheduling/data/scheduling_repository.h"
-#include "app/features/scheduling/data/scheduling_providers.h"
 #include "tests/backend/support/backend_support.h"
 #include "tests/platform/backend/backend_test_support.h"
 

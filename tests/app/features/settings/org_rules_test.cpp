@@ -1,17 +1,17 @@
 // The organisation rules that need no backend: what a settings save sends, the two number limits,
 // role lines and names of memberships, the deletion's failure kinds and name check, the pill's name
 // fit, and the adoption's two-second latch.
-#include "app/core/session/app_providers.h"
 #include "app/core/auth/session_reset.h"
 #include "app/core/data/row_cache.h"
+#include "app/core/domain/settings/data/org_settings.h"
 #include "app/core/orgs/create_org_sheet.h"
 #include "app/core/orgs/join_sheet.h"
 #include "app/core/orgs/org_pill.h"
+#include "app/core/orgs/org_switch.h"
 #include "app/core/orgs/org_switcher_sheet.h"
 #include "app/core/orgs/switch_org.h"
-#include "app/core/orgs/org_switch.h"
+#include "app/core/session/app_providers.h"
 #include "app/features/settings/data/delete_org.h"
-#include "app/features/settings/data/org_settings.h"
 #include "app/features/settings/ui/admin_org_settings_screen.h"
 #include "app/features/settings/ui/delete_org_screen.h"
 #include "app/l10n/app_localizations.h"

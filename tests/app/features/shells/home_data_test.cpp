@@ -1,10 +1,10 @@
 // What the manager home remembers on the device: the counts of the last visit and the hidden rows.
-#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
-#include "app/features/admin/data/attention_cache.h"
-#include "app/features/admin/data/day_confirmations.h"
-#include "app/features/admin/data/needs_you_hidden.h"
-#include "app/features/admin/logic/needs_you_day.h"
+#include "app/core/domain/admin/data/attention_cache.h"
+#include "app/core/domain/admin/data/day_confirmations.h"
+#include "app/core/domain/admin/data/needs_you_hidden.h"
+#include "app/core/domain/admin/logic/needs_you_day.h"
+#include "app/core/session/app_providers.h"
 #include "platform/prefs/prefs.h"
 #include "tests/support/event_wait.h"
 

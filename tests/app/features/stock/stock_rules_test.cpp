@@ -2,9 +2,9 @@
 // the places' counts, reading places, a place's lines and a taken name.
 #include <gtest/gtest.h>
 
+#include "app/core/domain/stock/data/stock_repository.h"
+#include "app/core/domain/stock/logic/stock_subtitle.h"
 #include "app/core/time/work_clock.h"
-#include "app/features/stock/data/stock_repository.h"
-#include "app/features/stock/logic/stock_subtitle.h"
 #include "app/features/stock/logic/stock_use.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"

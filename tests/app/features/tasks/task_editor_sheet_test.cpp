@@ -3,12 +3,12 @@
 // feature's photo button opens the camera and library sheet. Screenshots of the editor with steps
 // and a weekly rule, and of the cards.
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/housekeeping/data/housekeeping_providers.h"
+#include "app/core/domain/maintenance/ui/widgets/new_job_flow.h"
+#include "app/core/domain/tasks/ui/task_editor_sheet.h"
+#include "app/core/domain/tasks/ui/widgets/add_photo_sheet.h"
+#include "app/core/domain/timesheets/data/timesheet_providers.h"
 #include "app/core/ui/prompts/sheet_menu.h"
-#include "app/features/housekeeping/data/housekeeping_providers.h"
-#include "app/features/maintenance/ui/widgets/new_job_flow.h"
-#include "app/features/tasks/ui/task_editor_sheet.h"
-#include "app/features/tasks/ui/widgets/add_photo_sheet.h"
-#include "app/features/timesheets/data/timesheet_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 #include "platform/device/device.h"

@@ -1,8 +1,8 @@
 // The editor's checks and what a repeating rule sends, the detail's foot bar for each viewer and
 // status, the managers' counts and the archive's pages: rules without a screen.
 #include "app/core/auth/profile.h"
-#include "app/features/tasks/data/archived_tasks.h"
-#include "app/features/tasks/logic/task_editor_rules.h"
+#include "app/core/domain/tasks/data/archived_tasks.h"
+#include "app/core/domain/tasks/logic/task_editor_rules.h"
 #include "app/features/tasks/logic/task_state_machine.h"
 #include "app/features/tasks/ui/task_detail_screen.h"
 #include "app/l10n/app_localizations.h"

@@ -1,6 +1,6 @@
 // Reading task rows: defaults, unknown wire values, legacy columns and rows that break their shape.
-#include "app/features/tasks/data/task_attachment.h"
-#include "app/features/tasks/data/task_models.h"
+#include "app/core/domain/tasks/data/task_attachment.h"
+#include "app/core/domain/tasks/data/task_models.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,15 +2,15 @@
 // tasks that block a clock-out, the first run of a repeating rule (month ends, leap years,
 // daylight-saving changes), list order, sections and the headline.
 #include "app/core/auth/profile.h"
-#include "app/features/tasks/data/task_repository.h"
+#include "app/core/domain/tasks/data/task_repository.h"
+#include "app/core/domain/tasks/logic/mandatory_block.h"
+#include "app/core/domain/tasks/logic/recurrence_math.h"
+#include "app/core/domain/tasks/logic/task_filters.h"
+#include "app/core/time/work_clock.h"
 #include "app/features/tasks/logic/audience.h"
-#include "app/features/tasks/logic/mandatory_block.h"
-#include "app/features/tasks/logic/recurrence_math.h"
-#include "app/features/tasks/logic/task_filters.h"
 #include "app/features/tasks/logic/task_headline.h"
 #include "app/features/tasks/logic/task_list_grouping.h"
 #include "app/features/tasks/logic/task_state_machine.h"
-#include "app/core/time/work_clock.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QJsonArray>

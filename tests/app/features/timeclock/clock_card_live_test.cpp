@@ -4,14 +4,14 @@
 // offline that survive a restart of the app; and a clock-in that names another worker.
 #include <gtest/gtest.h>
 
-#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
+#include "app/core/domain/settings/data/org_settings.h"
+#include "app/core/domain/timeclock/clock_door_hooks.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/features/settings/data/org_settings.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
-#include "app/features/timeclock/ui/widgets/clock_door_hooks.h"
 #include "app/features/timeclock/ui/widgets/my_clock_card.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/backend/errors.h"

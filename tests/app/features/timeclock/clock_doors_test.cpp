@@ -1,10 +1,10 @@
 // The clock's doors: work needs a running clock unless the app cannot tell, the clock-out guard's
 // refusal and question, the switch to another organisation's running shift, and the location choice.
+#include "app/core/domain/timeclock/clock_door_hooks.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
+#include "app/core/domain/timeclock/ui/widgets/clock_in_required.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
-#include "app/features/timeclock/ui/widgets/clock_door_hooks.h"
-#include "app/features/timeclock/ui/widgets/clock_in_required.h"
 #include "app/features/timeclock/ui/widgets/clock_out_guard.h"
 #include "app/features/timeclock/ui/widgets/clocked_in_elsewhere.h"
 #include "app/features/timeclock/ui/widgets/skip_location_choice.h"

@@ -1,9 +1,9 @@
 // The clock's pure rules: the manager's day, the plan that allows a clock-in, punch distances and the
 // words for shifts the backend ended by itself.
-#include "app/features/timeclock/logic/auto_end_words.h"
+#include "app/core/domain/timeclock/logic/auto_end_words.h"
+#include "app/core/domain/timeclock/logic/punch_distance.h"
 #include "app/features/timeclock/logic/clock_day.h"
 #include "app/features/timeclock/logic/clock_in_plan.h"
-#include "app/features/timeclock/logic/punch_distance.h"
 #include "app/l10n/app_localizations.h"
 
 #include "tests/app/features/timeclock/timeclock_test_support.h"

@@ -1,6 +1,6 @@
 // Location for punches over fake device services: permission answers, the fix with its fall-back to
 // a recent last known position, the address time limit, and one-line addresses.
-#include "app/features/timeclock/data/location_service.h"
+#include "app/core/domain/timeclock/data/location_service.h"
 #include "platform/location/fake_location.h"
 #include "tests/app/features/timeclock/timeclock_test_support.h"
 

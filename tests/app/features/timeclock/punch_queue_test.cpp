@@ -1,7 +1,7 @@
 // The device's punch queue: per member, in order, with refused punches, landed ids, the device copy of
 // the running shift and the move of entries older versions kept without an owner; what a kill at
 // any byte of its journal leaves, and a write the disk refused.
-#include "app/features/timeclock/data/punch_queue.h"
+#include "app/core/domain/timeclock/data/punch_queue.h"
 #include "platform/prefs/journal.h"
 #include "tests/app/features/timeclock/timeclock_test_support.h"
 

@@ -1,7 +1,7 @@
 // The shift record, the bodies and guards of clock writes, organisation days, the queue laid over the
 // running shift, and which failures wait or drop a punch.
-#include "app/features/timeclock/data/shift_repository.h"
-#include "app/features/timeclock/data/shift_transitions.h"
+#include "app/core/domain/timeclock/data/shift_repository.h"
+#include "app/core/domain/timeclock/data/shift_transitions.h"
 #include "platform/async/timeout.h"
 #include "platform/backend/errors.h"
 

@@ -1,7 +1,7 @@
 // The repository's clock writes without a network, and the punch sync's pass over the queue, against
 // a scripted backend: what is sent, in which order, and what stays, goes or is dropped.
-#include "app/features/timeclock/data/shift_repository.h"
-#include "app/features/timeclock/data/shift_transitions.h"
+#include "app/core/domain/timeclock/data/shift_repository.h"
+#include "app/core/domain/timeclock/data/shift_transitions.h"
 #include "tests/app/features/timeclock/timeclock_test_support.h"
 
 #include <QJsonArray>

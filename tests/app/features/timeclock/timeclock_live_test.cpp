@@ -2,8 +2,8 @@
 // once it is back, a kill before the queue heard the answers applies nothing twice, a punch the disk
 // refused is not answered kept, a clock-in that landed without an answer is recognised, an expired
 // sign-in keeps a punch for after the refresh, and another organisation sees none of it.
-#include "app/features/timeclock/data/shift_repository.h"
-#include "app/features/timeclock/data/shift_transitions.h"
+#include "app/core/domain/timeclock/data/shift_repository.h"
+#include "app/core/domain/timeclock/data/shift_transitions.h"
 #include "platform/backend/errors.h"
 #include "platform/prefs/journal.h"
 #include "tests/backend/support/backend_support.h"

@@ -2,17 +2,17 @@
 // what each card shows, what a decision sends and how a refusal reads; the home's line of the newest
 // request; with screenshots.
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/admin/logic/home_counts.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/behaviour/focus_reveal.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/cards/request_card_shell.h"
 #include "app/core/ui/feedback/app_feedback.h"
+#include "app/core/ui/shell/shell_screens.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
-#include "app/features/admin/logic/home_counts.h"
-#include "app/features/shells/ui/admin_home_screen.h"
-#include "app/core/ui/shell/shell_screens.h"
+#include "app/root/shells/admin_home_screen.h"
 #include "platform/prefs/prefs.h"
 #include <QTemporaryDir>
 #include "app/features/timesheets/ui/admin_time_requests_screen.h"

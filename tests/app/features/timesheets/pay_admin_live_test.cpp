@@ -2,14 +2,14 @@
 // recorded, the balance and history that follow, and approvals the server refuses leaving every row
 // as it was. The sheets' figures are the pay engine's for the same rows.
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
+#include "app/core/domain/timesheets/data/timesheet_providers.h"
+#include "app/core/domain/timesheets/logic/pay_segments.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/util/uuid.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
-#include "app/features/timesheets/data/timesheet_providers.h"
-#include "app/features/timesheets/logic/pay_segments.h"
 #include "app/features/timesheets/ui/approve_period_sheet.h"
 #include "app/features/timesheets/ui/pay_history_sheet.h"
 #include "app/features/timesheets/ui/record_payment_sheet.h"

@@ -1,6 +1,6 @@
 // Pay periods from an anchor: the period holding a date for each rhythm, stepping between periods,
 // and the cadence a member's stored settings give.
-#include "app/features/timesheets/logic/pay_cadence.h"
+#include "app/core/domain/timesheets/logic/pay_cadence.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Pay of a range: the terms timeline, per-day and salary pay, and a worker's pay cut by terms.
-#include "app/features/timesheets/logic/pay_segments.h"
+#include "app/core/domain/timesheets/logic/pay_segments.h"
 #include "pay_fixtures.h"
 
 #include <QJsonArray>

@@ -1,8 +1,8 @@
 #pragma once
 // Small builders of clocked and planned shifts for the pay rule tests. Times are UTC texts.
-#include "app/features/scheduling/data/planned_shift.h"
-#include "app/features/timeclock/data/shift.h"
-#include "app/features/timesheets/logic/pay_terms.h"
+#include "app/core/domain/scheduling/data/planned_shift.h"
+#include "app/core/domain/timeclock/data/shift.h"
+#include "app/core/domain/timesheets/logic/pay_terms.h"
 
 #include <QJsonObject>
 

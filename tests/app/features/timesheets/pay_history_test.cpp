@@ -1,8 +1,8 @@
 // The pay movements (their order, sums and the day money has been owed since) and the pay history
 // sheet over fixed periods and payments: its totals, its rows and the payment an admin picks.
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/timesheets/data/timesheet_providers.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/features/timesheets/data/timesheet_providers.h"
 #include "app/features/timesheets/ui/pay_history_sheet.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/app/core/ui/sheet_test_support.h"

@@ -1,7 +1,7 @@
 // Money and minutes of pay: hourly and per-flat pay, bonuses and deductions, the two minute texts,
 // the money of short and extra minutes, and the past periods still waiting for approval.
-#include "app/features/timesheets/logic/pay_math.h"
-#include "app/features/timesheets/logic/pending_periods.h"
+#include "app/core/domain/timesheets/logic/pay_math.h"
+#include "app/core/domain/timesheets/logic/pending_periods.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // What is still to be approved: the search's first day, the paid-through date, where unapproved pay
 // starts, and the organisation's overview of every active worker.
-#include "app/features/timesheets/data/pay_overview_providers.h"
+#include "app/core/domain/timesheets/data/pay_overview_providers.h"
 
 #include <gtest/gtest.h>
 

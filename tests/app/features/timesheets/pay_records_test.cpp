@@ -1,6 +1,6 @@
 // Pay records read from backend rows: required columns, money in pence, nulls, and the balance sums.
-#include "app/features/timesheets/data/pay_records.h"
-#include "app/features/timesheets/logic/pay_terms.h"
+#include "app/core/domain/timesheets/data/pay_records.h"
+#include "app/core/domain/timesheets/logic/pay_terms.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,10 +1,10 @@
 // The pay settings form (what it starts from, what it refuses, what it drafts) and its sheet over a
 // fake backend (what is sent, and what a refusal or a failure leaves), with their screenshots.
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/people/data/pay_terms_draft.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/features/people/data/pay_terms_draft.h"
 #include "app/features/timesheets/ui/pay_settings_form.h"
 #include "app/features/timesheets/ui/rate_settings_sheet.h"
 #include "app/l10n/app_localizations.h"

@@ -1,5 +1,5 @@
 // The payroll report: each person's days, pay, adjustments and payments, and the report's totals.
-#include "app/features/timesheets/logic/payroll_report.h"
+#include "app/core/domain/timesheets/logic/payroll_report.h"
 #include "pay_fixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // A payroll export against the local backend: an admin's payroll of one worker, named after them; a
 // manager's hours report of the same range, without money; nothing at all without a profile.
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
+#include "app/core/domain/timesheets/data/payroll_share.h"
 #include "app/core/session/app_providers.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
-#include "app/features/timesheets/data/payroll_share.h"
 #include "tests/support/member_client.h"
 
 #include <QBuffer>

@@ -1,8 +1,8 @@
 // Time-change requests and the hours-change history as the backend sends them: statuses that are not
 // decided read as pending, the zone of an asked time travels with it, a reason of white space stays
 // home, and a change tells its old and new times, notes and rates without failing on a bad time.
-#include "app/features/timesheets/data/hours_change.h"
-#include "app/features/timesheets/data/shift_edit_repository.h"
+#include "app/core/domain/timesheets/data/hours_change.h"
+#include "app/core/domain/timesheets/data/shift_edit_repository.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,10 +2,10 @@
 // names and the shift's times, approves, and the shift, the timesheet's read and the hours history
 // follow; a refusal leaves every row as it was. The history pages back by its cursor.
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/timesheets/data/hours_change.h"
+#include "app/core/domain/timesheets/data/shift_edit_repository.h"
+#include "app/core/domain/timesheets/data/timesheet_repository.h"
 #include "app/core/session/app_providers.h"
-#include "app/features/timesheets/data/hours_change.h"
-#include "app/features/timesheets/data/shift_edit_repository.h"
-#include "app/features/timesheets/data/timesheet_repository.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/timesheets/ui/admin_time_requests_screen.h"
 #include "app/features/timesheets/ui/request_time_change_sheet.h"

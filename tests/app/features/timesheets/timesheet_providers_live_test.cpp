@@ -1,14 +1,14 @@
 // A worker's timesheet as the providers build it against the local backend: the worker sees their own
 // shifts and money, the same figures the pay engine gives for those rows, and none of a colleague's.
 #include "app/core/auth/auth_providers.h"
-#include "app/core/session/app_providers.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/core/data/providers_of.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
+#include "app/core/domain/timesheets/data/timesheet_providers.h"
 #include "app/core/money/money.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/forms/glass_rows.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/features/timesheets/data/timesheet_providers.h"
 #include "app/features/timesheets/ui/worker_timesheet_screen.h"
 #include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/support/event_wait.h"

@@ -1,6 +1,6 @@
 // The plain choices the pay providers and screens make: whose profile stands for a worker's pay,
 // which locked period covers a day or may be unlocked, and a range's instants across a clock change.
-#include "app/features/timesheets/data/timesheet_providers.h"
+#include "app/core/domain/timesheets/data/timesheet_providers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The timesheet repository's writes against the local backend: money leaves as two-decimal text, a
 // payment or adjustment sent twice is saved once, an approval comes back as its period, and each
 // refusal is told apart by its code alone.
-#include "app/features/timesheets/data/timesheet_repository.h"
+#include "app/core/domain/timesheets/data/timesheet_repository.h"
 #include "tests/support/member_client.h"
 
 #include <gtest/gtest.h>

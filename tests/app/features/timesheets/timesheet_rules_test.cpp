@@ -1,7 +1,7 @@
 // A worker's timesheet (days, weeks, pay state), the pay not approved yet, and the organisation's
 // per-member totals of a range.
-#include "app/features/timesheets/logic/org_period_summary.h"
-#include "app/features/timesheets/logic/timesheet_builder.h"
+#include "app/core/domain/timesheets/logic/org_period_summary.h"
+#include "app/core/domain/timesheets/logic/timesheet_builder.h"
 #include "pay_fixtures.h"
 
 #include <gtest/gtest.h>

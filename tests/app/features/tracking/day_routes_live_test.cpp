@@ -1,10 +1,10 @@
 // Day routes against the local backend: the office reads a worker's route of the day built from
 // their pings, a worker reads only their own, and a ping that arrives later joins the next read.
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/live/live_invalidations.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/time/work_clock.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/features/tracking/data/day_route_providers.h"
 #include "app/features/tracking/data/route_geometry.h"
 #include "tests/backend/support/backend_support.h"

@@ -1,7 +1,7 @@
 // Grouping a day's shifts into one route per worker, as the maps list them.
 #include "app/features/tracking/data/day_route_providers.h"
 #include "tests/app/features/tracking/tracking_test_support.h"
-#include "app/features/tracking/data/tracking_providers.h"
+#include "app/core/domain/tracking/data/tracking_providers.h"
 #include "tests/app/features/timeclock/timeclock_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The demo manager follows the team on the live map: Max signs in, opens the map, finds Harry's
 // seeded route and Hannah on the clock, picks Hannah and opens her day route.
 #include "app/core/ui/buttons/press_feedback.h"
-#include "app/features/shells/ui/shell_frame.h"
 #include "app/core/ui/shell/shell_screens.h"
 #include "app/features/tracking/data/tile_loader.h"
 #include "app/features/tracking/ui/admin_day_route_screen.h"
 #include "app/features/tracking/ui/admin_live_map_screen.h"
+#include "app/root/shells/shell_frame.h"
 #include "tests/app/features/tracking/tile_server.h"
 #include "tests/backend/support/backend_support.h"
 #include "tests/platform/backend/backend_test_support.h"

@@ -1,7 +1,7 @@
 // Pings against the local backend: pings taken while the gateway is down survive a restart of the
 // app and land once, in order, when it is back, also when the app died before it heard that they
 // had landed; and a colleague reads none of them while the office reads them all.
-#include "app/features/tracking/data/ping_repository.h"
+#include "app/core/domain/tracking/data/ping_repository.h"
 #include "tests/backend/support/backend_support.h"
 #include "tests/backend/support/gateway_process.h"
 #include "tests/platform/backend/backend_test_support.h"

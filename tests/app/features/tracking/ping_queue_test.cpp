@@ -1,6 +1,6 @@
 // The ping queue on the device: what waits when the backend does not take a ping, what goes at the
 // next recording, the bound, other workers' rows, rows of an older version, and a restart.
-#include "app/features/tracking/data/ping_repository.h"
+#include "app/core/domain/tracking/data/ping_repository.h"
 #include "tests/app/features/timeclock/timeclock_test_support.h"
 
 #include <QJsonArray>

@@ -1,10 +1,10 @@
 // The route recorder over a scripted position and a hand-driven clock: when it reads, what it keeps,
 // what it publishes, and who stops it.
-#include "app/core/places/tracking.h"
 #include "app/core/auth/auth_providers.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
-#include "app/features/tracking/data/tracking_providers.h"
-#include "app/features/tracking/data/tracking_service.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
+#include "app/core/domain/tracking/data/tracking_providers.h"
+#include "app/core/domain/tracking/data/tracking_service.h"
+#include "app/core/places/tracking.h"
 #include "platform/location/fake_location.h"
 #include "tests/app/features/timeclock/timeclock_test_support.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Shifts and pings for the route tests.
-#include "app/features/timeclock/data/shift.h"
-#include "app/features/tracking/data/location_ping.h"
+#include "app/core/domain/timeclock/data/shift.h"
+#include "app/core/domain/tracking/data/location_ping.h"
 
 #include <QJsonObject>
 

@@ -2,6 +2,8 @@
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/fresh_link.h"
+#include "app/core/domain/assistant/data/assistant_providers.h"
+#include "app/core/domain/tasks/ui/widgets/add_photo_sheet.h"
 #include "app/core/media/media_thumbs.h"
 #include "app/core/platform/file_pick.h"
 #include "app/core/support/crash_reporting.h"
@@ -21,13 +23,11 @@
 #include "app/core/ui/media/video_viewer.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/shell/page_width.h"
+#include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/search_match.h"
-#include "app/features/assistant/data/assistant_providers.h"
 #include "app/features/place_history/ui/flat_records_screen.h"
-#include "app/features/shells/ui/shell_frame.h"
-#include "app/features/tasks/ui/widgets/add_photo_sheet.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/watch_scope.h"
@@ -230,7 +230,7 @@ GuideScreen::GuideScreen(pobi::ProviderContainer& providers, GuideArgs args, QWi
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* host = new QWidget;
-  auto* column = ShellFrame::scrolledColumn(host, QStringLiteral("guide-scroll"));
+  auto* column = ShellPages::scrolledColumn(host, QStringLiteral("guide-scroll"));
   column_ = new QVBoxLayout(column);
   column_->setContentsMargins(withFoot(this, QMargins(20, 8, 20, 28)));
   column_->setSpacing(12);

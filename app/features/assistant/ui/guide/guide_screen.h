@@ -1,8 +1,8 @@
 #pragma once
 // One guide, of a flat or of the organisation: its page of text, its files and links, and for the
 // organisation guide the flats that have one. Admins edit; everyone else reads.
+#include "app/core/domain/assistant/data/assistant_models.h"
 #include "app/core/ui/shell/split_page.h"
-#include "app/features/assistant/data/assistant_models.h"
 
 #include <QCoroTask>
 #include <QHash>

@@ -3,10 +3,10 @@
 // as a painted list; the header with the chat's name; the composer that hands messages to the send
 // queue. The screen owns its live channel, timers and subscriptions and lets them go when it closes;
 // it shares the send queue and the providers with the rest of the app.
+#include "app/core/domain/chat/data/chat_models.h"
+#include "app/core/domain/chat/logic/chat_search.h"
 #include "app/core/live/live_feed.h"
 #include "app/core/media/picked_photo.h"
-#include "app/features/chat/data/chat_models.h"
-#include "app/features/chat/logic/chat_search.h"
 #include "app/features/chat/logic/chat_targets.h"
 #include "app/features/chat/logic/contact_picker.h"
 #include "app/features/chat/logic/forward_batch.h"

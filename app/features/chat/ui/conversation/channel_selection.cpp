@@ -3,6 +3,9 @@
 #include "app/features/chat/ui/conversation/channel_screen.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/chat/data/chat_presence.h"
+#include "app/core/domain/chat/data/chat_providers.h"
+#include "app/core/domain/timesheets/data/timesheet_providers.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -16,9 +19,6 @@
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/uuid.h"
-#include "app/features/chat/data/chat_presence.h"
-#include "app/features/chat/data/chat_providers.h"
-#include "app/features/timesheets/data/timesheet_providers.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QHBoxLayout>

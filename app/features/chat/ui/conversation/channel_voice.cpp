@@ -3,18 +3,18 @@
 // send queue like any other message.
 #include "app/features/chat/ui/conversation/channel_screen.h"
 
+#include "app/core/domain/chat/data/chat_providers.h"
+#include "app/core/domain/chat/logic/voice_player.h"
+#include "app/core/domain/chat/logic/voice_recorder.h"
+#include "app/core/domain/timeclock/data/location_service.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/text/ui_texts.h"
-#include "app/features/chat/data/chat_providers.h"
-#include "app/features/chat/logic/voice_player.h"
-#include "app/features/chat/logic/voice_recorder.h"
 #include "app/features/chat/ui/conversation/chat_composer.h"
 #include "app/features/chat/ui/conversation/recording_bar.h"
-#include "app/features/timeclock/data/location_service.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QDateTime>

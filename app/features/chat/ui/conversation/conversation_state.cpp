@@ -1,7 +1,7 @@
 #include "app/features/chat/ui/conversation/conversation_state.h"
 
+#include "app/core/domain/chat/logic/page_merge.h"
 #include "app/core/util/room_at_end.h"
-#include "app/features/chat/logic/page_merge.h"
 
 namespace app {
 

@@ -4,7 +4,7 @@
 // divider and the mentions still to be seen. Every change of the run, marks, hides and votes replaces
 // the collection, so a view drawn from one snapshot never sees half a change. The screen feeds it from
 // the providers, the live channel and the send queue, and draws from it.
-#include "app/features/chat/data/chat_models.h"
+#include "app/core/domain/chat/data/chat_models.h"
 #include "app/features/chat/data/chat_outbox.h"
 #include "app/features/chat/logic/mention_stack.h"
 #include "app/features/chat/logic/receipts.h"

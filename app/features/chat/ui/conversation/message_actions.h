@@ -2,7 +2,7 @@
 // What a member may do with one message, and the small card of quick reactions and actions that a
 // right click or the row's hover button opens. The card only chooses; the screen acts.
 #include "app/core/auth/profile.h"
-#include "app/features/chat/data/chat_models.h"
+#include "app/core/domain/chat/data/chat_models.h"
 
 #include <QWidget>
 

@@ -2,7 +2,7 @@
 // The conversation's rows as a model and a painted delegate: a long chat scrolls without a widget per
 // message, a row is laid out once per look and width and kept, and a new message, a receipt or a
 // reaction repaints only the rows whose look changed.
-#include "app/features/chat/data/chat_models.h"
+#include "app/core/domain/chat/data/chat_models.h"
 #include "app/features/chat/logic/receipts.h"
 
 #include <QAbstractListModel>

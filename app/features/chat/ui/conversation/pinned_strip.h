@@ -1,7 +1,7 @@
 #pragma once
 // The strip under the conversation's header that shows the chat's pinned messages one at a time:
 // a bar per pin, the shown one's preview and its place among them. A tap and a hold are the screen's.
-#include "app/features/chat/data/chat_repository.h"
+#include "app/core/domain/chat/data/chat_repository.h"
 
 #include <QWidget>
 

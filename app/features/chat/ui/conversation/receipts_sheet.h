@@ -1,9 +1,9 @@
 #pragma once
 // Who has seen one of my messages and who has not yet, in a sheet. Built once from what it is given;
 // it does not follow reads that come while it is open.
-#include "app/features/chat/data/chat_models.h"
+#include "app/core/domain/chat/data/chat_models.h"
+#include "app/core/domain/timeclock/data/profiles_by_id.h"
 #include "app/features/chat/logic/receipts.h"
-#include "app/features/timeclock/data/profiles_by_id.h"
 
 #include <QCoroTask>
 #include <QStringList>

@@ -2,7 +2,7 @@
 // The bar at the foot of the day list: how many flats have somebody, out of how many, with a thin
 // progress line; a tap opens the day's totals (work, buildings, supplies, flats by type).
 
-#include "app/features/day_list/logic/day_list_totals.h"
+#include "app/core/domain/day_list/logic/day_list_totals.h"
 
 #include <QCoroTask>
 #include <QDate>

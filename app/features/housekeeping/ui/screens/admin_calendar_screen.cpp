@@ -1,5 +1,9 @@
 #include "app/features/housekeeping/ui/screens/admin_calendar_screen.h"
 
+#include "app/core/domain/housekeeping/data/housekeeping_providers.h"
+#include "app/core/domain/housekeeping/logic/day_plan.h"
+#include "app/core/domain/housekeeping/ui/widgets/month_pieces.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/theme/plan_look.h"
@@ -9,17 +13,13 @@
 #include "app/core/ui/feedback/app_states.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/shell/page_width.h"
+#include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
-#include "app/features/housekeeping/data/housekeeping_providers.h"
-#include "app/features/housekeeping/logic/day_plan.h"
 #include "app/features/housekeeping/ui/screens/admin_day_builder_screen.h"
 #include "app/features/housekeeping/ui/screens/admin_flats_screen.h"
 #include "app/features/housekeeping/ui/screens/unfinished_flats_screen.h"
-#include "app/features/housekeeping/ui/widgets/month_pieces.h"
-#include "app/features/shells/ui/shell_frame.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 
@@ -81,7 +81,7 @@ AdminCalendarScreen::AdminCalendarScreen(pobi::ProviderContainer& providers, QWi
   setObjectName(QStringLiteral("admin-calendar"));
   const QDate today = OrgClock::today();
   month_ = QDate(today.year(), today.month(), 1);
-  QWidget* column = ShellFrame::scrolledColumn(this, QStringLiteral("calendar-scroll"));
+  QWidget* column = ShellPages::scrolledColumn(this, QStringLiteral("calendar-scroll"));
   column_ = new QVBoxLayout(column);
   column_->setContentsMargins(16, 12, 16, 24);
   column_->setSpacing(P::kListGap);

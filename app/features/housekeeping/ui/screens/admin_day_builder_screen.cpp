@@ -1,9 +1,19 @@
 #include "app/features/housekeeping/ui/screens/admin_day_builder_screen.h"
-#include "app/features/housekeeping/ui/widgets/reorder_handle.h"
+#include "app/core/domain/housekeeping/ui/widgets/reorder_handle.h"
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/card_folds.h"
 #include "app/core/data/providers_of.h"
+#include "app/core/domain/admin/data/home_day_providers.h"
+#include "app/core/domain/admin/ui/day_confirm_views.h"
+#include "app/core/domain/day_list/data/day_list_providers.h"
+#include "app/core/domain/housekeeping/data/housekeeping_providers.h"
+#include "app/core/domain/housekeeping/data/round_refusal.h"
+#include "app/core/domain/housekeeping/logic/day_plan.h"
+#include "app/core/domain/housekeeping/ui/widgets/month_pieces.h"
+#include "app/core/domain/housekeeping/ui/widgets/status_chips.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
+#include "app/core/domain/timesheets/data/timesheet_providers.h"
 #include "app/core/net/offline.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
@@ -33,6 +43,7 @@
 #include "app/core/ui/sheets/pop_sheet.h"
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/pobi_bars.h"
+#include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
@@ -40,19 +51,8 @@
 #include "app/core/ui/workday/signature_line.h"
 #include "app/core/util/failure_reason.h"
 #include "app/core/util/search_match.h"
-#include "app/features/admin/data/home_day_providers.h"
-#include "app/features/admin/ui/day_confirm_views.h"
-#include "app/features/day_list/data/day_list_providers.h"
-#include "app/features/housekeeping/data/housekeeping_providers.h"
-#include "app/features/housekeeping/data/round_refusal.h"
-#include "app/features/housekeeping/logic/day_plan.h"
 #include "app/features/housekeeping/ui/screens/admin_calendar_screen.h"
 #include "app/features/housekeeping/ui/screens/flat_checklist_screen.h"
-#include "app/features/housekeeping/ui/widgets/month_pieces.h"
-#include "app/features/housekeeping/ui/widgets/status_chips.h"
-#include "app/features/shells/ui/shell_frame.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
-#include "app/features/timesheets/data/timesheet_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/watch_scope.h"
@@ -291,18 +291,6 @@ OccupancyChip::OccupancyChip(Occupancy occupancy, QWidget* parent)
   setToolTip(OccupancyX::description(occupancy, uiTexts(this)));
 }
 
-SeenCountLine::SeenCountLine(int seen, int total, QWidget* parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("seen-count-line"));
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  if (total == 0) {
-    setFixedHeight(0);
-    return;
-  }
-  auto* text = new StyledText(uiTexts(this).seenHeaderCount(seen, total), [] { return AppType::bodySmall(); });
-  l->addWidget(text);
-}
-
 QCoro::Task<std::optional<Occupancy>> showOccupancySheet(QWidget* context, QString flatName,
                                                          std::optional<Occupancy> current) {
   auto showing = showLiquidGlassSheet<int>(context, new OccupancySheet(flatName, current));
@@ -518,7 +506,7 @@ AdminDayBuilderScreen::AdminDayBuilderScreen(pobi::ProviderContainer& providers,
     : QWidget(parent), providers_(providers), day_(day.year(), day.month(), day.day()), onShiftDay_(std::move(onShiftDay)) {
   setObjectName(QStringLiteral("admin-day-builder"));
   const AppLocalizations& t = uiTexts(this);
-  QWidget* column = ShellFrame::scrolledColumn(this, QStringLiteral("day-builder-scroll"));
+  QWidget* column = ShellPages::scrolledColumn(this, QStringLiteral("day-builder-scroll"));
   column_ = new QVBoxLayout(column);
   column_->setContentsMargins(16, 12, 16, 96);
   column_->setSpacing(P::kListGap);

@@ -6,13 +6,14 @@
 // ready flats assigned or taken off the day, and yesterday's plan can be copied. Every write goes
 // straight to the backend, which does it whole or not at all; the plan shown is always the one read
 // back.
+#include "app/core/domain/admin/data/day_confirmations.h"
+#include "app/core/domain/housekeeping/data/housekeeping_models.h"
+#include "app/core/domain/housekeeping/ui/widgets/seen_count_line.h"
+#include "app/core/domain/timeclock/data/profiles_by_id.h"
 #include "app/core/ui/behaviour/action_guards.h"
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/shell/split_page.h"
-#include "app/features/admin/data/day_confirmations.h"
-#include "app/features/housekeeping/data/housekeeping_models.h"
 #include "app/features/housekeeping/logic/ready_to_assign.h"
-#include "app/features/timeclock/data/profiles_by_id.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>
@@ -46,12 +47,6 @@ class OccupancyChip : public AppPill {
 };
 
 // "2 of 5 have seen their day"; nothing, and no room taken, when nobody is counted.
-class SeenCountLine : public QWidget {
-  Q_OBJECT
- public:
-  SeenCountLine(int seen, int total, QWidget* parent = nullptr);
-};
-
 // Asks what happens at a flat today; none when closed without a choice.
 QCoro::Task<std::optional<Occupancy>> showOccupancySheet(QWidget* context, QString flatName,
                                                          std::optional<Occupancy> current = std::nullopt);

@@ -1,6 +1,12 @@
 #include "app/features/housekeeping/ui/screens/admin_flats_screen.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/housekeeping/data/address_resolver.h"
+#include "app/core/domain/housekeeping/data/housekeeping_providers.h"
+#include "app/core/domain/housekeeping/data/round_refusal.h"
+#include "app/core/domain/housekeeping/logic/flat_bulk.h"
+#include "app/core/domain/housekeeping/logic/flats_setup_rules.h"
+#include "app/core/domain/housekeeping/ui/widgets/setup_pieces.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -17,24 +23,18 @@
 #include "app/core/ui/forms/segment_track.h"
 #include "app/core/ui/pickers/frame_pick_sheet.h"
 #include "app/core/ui/prompts/sheet_menu.h"
-#include "app/features/assistant/ui/guide/guide_screen.h"
-#include "app/features/place_history/ui/place_history_screen.h"
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/shell/page_width.h"
+#include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/closest_name.h"
 #include "app/core/util/failure_reason.h"
-#include "app/features/housekeeping/data/address_resolver.h"
-#include "app/features/housekeeping/data/housekeeping_providers.h"
-#include "app/features/housekeeping/data/round_refusal.h"
-#include "app/features/housekeeping/logic/flat_bulk.h"
+#include "app/features/assistant/ui/guide/guide_screen.h"
 #include "app/features/housekeeping/logic/flat_search.h"
-#include "app/features/housekeeping/logic/flats_setup_rules.h"
 #include "app/features/housekeeping/ui/screens/place_setup_screens.h"
-#include "app/features/housekeeping/ui/widgets/setup_pieces.h"
-#include "app/features/shells/ui/shell_frame.h"
+#include "app/features/place_history/ui/place_history_screen.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 
@@ -99,7 +99,7 @@ AdminFlatsScreen::AdminFlatsScreen(pobi::ProviderContainer& providers, QWidget* 
   auto optionTab = [this](const QString& name, const QString& text, std::vector<FlatOptionKind> kinds) {
     auto* tab = new QWidget;
     tab->setObjectName(name);
-    QWidget* column = ShellFrame::scrolledColumn(tab, name + QStringLiteral("-scroll"));
+    QWidget* column = ShellPages::scrolledColumn(tab, name + QStringLiteral("-scroll"));
     auto* l = new QVBoxLayout(column);
     l->setContentsMargins(SL::kListSide, SL::kListTop, SL::kListSide, 32);
     l->setSpacing(14);
@@ -498,7 +498,7 @@ QCoro::Task<void> editFlat(QWidget* context, pobi::ProviderContainer& providers,
 FlatsTab::FlatsTab(pobi::ProviderContainer& providers, QWidget* parent) : QWidget(parent), providers_(providers) {
   setObjectName(QStringLiteral("flats-tab"));
   const AppLocalizations& t = uiTexts(this);
-  QWidget* column = ShellFrame::scrolledColumn(this, QStringLiteral("flats-scroll"));
+  QWidget* column = ShellPages::scrolledColumn(this, QStringLiteral("flats-scroll"));
   column_ = new QVBoxLayout(column);
   column_->setContentsMargins(SL::kListSide, 8, SL::kListSide, SL::kFootRoom);
   column_->setSpacing(0);
@@ -681,7 +681,7 @@ QCoro::Task<void> FlatsTab::fixAddress(Flat flat) {
 ChecklistTab::ChecklistTab(pobi::ProviderContainer& providers, QWidget* parent)
     : QWidget(parent), providers_(providers) {
   setObjectName(QStringLiteral("checklist-tab"));
-  QWidget* column = ShellFrame::scrolledColumn(this, QStringLiteral("checklist-scroll"));
+  QWidget* column = ShellPages::scrolledColumn(this, QStringLiteral("checklist-scroll"));
   column_ = new QVBoxLayout(column);
   column_->setContentsMargins(SL::kListSide, SL::kListTop, SL::kListSide, 24);
   column_->addStretch(1);

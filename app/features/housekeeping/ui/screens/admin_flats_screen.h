@@ -3,8 +3,8 @@
 // building, each with its menu), the checklists, the type and setup lists, the supplies (linen sets
 // and rules), the areas and the buildings; and the flat form, the one way to create flats (one or
 // many at once) and to edit a flat.
-#include "app/features/housekeeping/data/housekeeping_models.h"
-#include "app/features/housekeeping/data/linen_models.h"
+#include "app/core/domain/housekeeping/data/housekeeping_models.h"
+#include "app/core/domain/housekeeping/data/linen_models.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>

@@ -1,7 +1,7 @@
 #pragma once
 // The page that screens knowing only an assignment flat id push: it loads the flat and shows its
 // checklist, or a loading, empty or error page.
-#include "app/features/housekeeping/data/housekeeping_models.h"
+#include "app/core/domain/housekeeping/data/housekeeping_models.h"
 #include "platform/state/provider.h"
 
 #include <QWidget>

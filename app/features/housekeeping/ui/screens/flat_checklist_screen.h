@@ -5,9 +5,9 @@
 // shows are the live read, else the device copy, with the writes still waiting in the outbox and the
 // ones in flight laid over them, so everything done offline shows at once.
 #include "app/core/auth/profile.h"
-#include "app/features/housekeeping/data/hk_outbox.h"
-#include "app/features/housekeeping/data/housekeeping_models.h"
-#include "app/features/housekeeping/logic/progress_machine.h"
+#include "app/core/domain/housekeeping/data/hk_outbox.h"
+#include "app/core/domain/housekeeping/data/housekeeping_models.h"
+#include "app/core/domain/housekeeping/logic/progress_machine.h"
 #include "platform/state/provider.h"
 
 #include <QDate>

@@ -2,6 +2,11 @@
 #include "app/features/housekeeping/ui/screens/admin_flats_screen.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/housekeeping/data/address_resolver.h"
+#include "app/core/domain/housekeeping/data/housekeeping_providers.h"
+#include "app/core/domain/housekeeping/logic/flats_setup_rules.h"
+#include "app/core/domain/housekeeping/ui/widgets/reorder_handle.h"
+#include "app/core/domain/housekeeping/ui/widgets/setup_pieces.h"
 #include "app/core/money/money.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
@@ -21,19 +26,14 @@
 #include "app/core/ui/pickers/frame_pick_sheet.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
+#include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/failure_reason.h"
-#include "app/features/housekeeping/data/address_resolver.h"
-#include "app/features/housekeeping/data/housekeeping_providers.h"
-#include "app/features/place_history/ui/place_history_screen.h"
-#include "app/features/housekeeping/logic/flats_setup_rules.h"
 #include "app/features/housekeeping/ui/screens/place_setup_screens.h"
-#include "app/features/housekeeping/ui/widgets/reorder_handle.h"
-#include "app/features/housekeeping/ui/widgets/setup_pieces.h"
-#include "app/features/shells/ui/shell_frame.h"
+#include "app/features/place_history/ui/place_history_screen.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/backend/errors.h"
 #include "platform/ui/watch_scope.h"
@@ -533,7 +533,7 @@ LinenRulesTab::LinenRulesTab(pobi::ProviderContainer& providers, QWidget* parent
     : QWidget(parent), providers_(providers) {
   setObjectName(QStringLiteral("linen-rules-tab"));
   const AppLocalizations& t = uiTexts(this);
-  QWidget* column = ShellFrame::scrolledColumn(this, QStringLiteral("linen-rules-scroll"));
+  QWidget* column = ShellPages::scrolledColumn(this, QStringLiteral("linen-rules-scroll"));
   column_ = new QVBoxLayout(column);
   column_->setContentsMargins(SL::kListSide, SL::kListTop, SL::kListSide, 120);
   column_->addStretch(1);

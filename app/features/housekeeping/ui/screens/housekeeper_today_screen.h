@@ -4,9 +4,9 @@
 // waiting. Each card starts, pauses, resumes and finishes its flat, marks a check's remarks fixed and
 // opens the flat's checklist (beside the list on a desktop window, pushed on a phone). The worker
 // shell's flats tab shows it for the organisation's today.
-#include "app/features/day_list/data/day_status.h"
-#include "app/features/housekeeping/data/housekeeping_models.h"
-#include "app/features/housekeeping/logic/progress_machine.h"
+#include "app/core/domain/day_list/data/day_status.h"
+#include "app/core/domain/housekeeping/data/housekeeping_models.h"
+#include "app/core/domain/housekeeping/logic/progress_machine.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>

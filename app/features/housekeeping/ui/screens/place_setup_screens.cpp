@@ -1,6 +1,9 @@
 #include "app/features/housekeeping/ui/screens/place_setup_screens.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/housekeeping/data/housekeeping_providers.h"
+#include "app/core/domain/housekeeping/ui/widgets/reorder_handle.h"
+#include "app/core/domain/housekeeping/ui/widgets/setup_pieces.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -18,13 +21,10 @@
 #include "app/core/ui/pickers/frame_pick_sheet.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/shell/page_width.h"
+#include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/failure_reason.h"
-#include "app/features/housekeeping/data/housekeeping_providers.h"
-#include "app/features/housekeeping/ui/widgets/reorder_handle.h"
-#include "app/features/housekeeping/ui/widgets/setup_pieces.h"
-#include "app/features/shells/ui/shell_frame.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/watch_scope.h"
@@ -73,7 +73,7 @@ QWidget* badge(int number) {
 
 // A supplies screen's scrolling column; its body goes above the stretch.
 QVBoxLayout* suppliesColumn(QWidget* screen, const QString& scrollKey) {
-  QWidget* column = ShellFrame::scrolledColumn(screen, scrollKey);
+  QWidget* column = ShellPages::scrolledColumn(screen, scrollKey);
   auto* l = new QVBoxLayout(column);
   l->setContentsMargins(SL::kListSide, SL::kListTop, SL::kListSide, 24);
   l->addStretch(1);
@@ -107,7 +107,7 @@ ChecklistSetScreen::ChecklistSetScreen(pobi::ProviderContainer& providers, QStri
     : QWidget(parent), providers_(providers), target_(std::move(target)), setId_(std::move(setId)), title_(std::move(title)) {
   setObjectName(QStringLiteral("checklist-set-screen"));
   const AppLocalizations& t = uiTexts(this);
-  QWidget* column = ShellFrame::scrolledColumn(this, QStringLiteral("checklist-set-scroll"));
+  QWidget* column = ShellPages::scrolledColumn(this, QStringLiteral("checklist-set-scroll"));
   column_ = new QVBoxLayout(column);
   column_->setContentsMargins(SL::kListSide, SL::kListTop, SL::kListSide, SL::kFootRoom);
   column_->addStretch(1);

@@ -1,8 +1,8 @@
 #pragma once
 // Pages opened from the flats setup: one checklist's lines (added, edited, deleted and reordered),
 // a building's supplies and storage place, and a flat's own supplies list that overrides its rule.
-#include "app/features/housekeeping/data/housekeeping_models.h"
-#include "app/features/housekeeping/logic/flats_setup_rules.h"
+#include "app/core/domain/housekeeping/data/housekeeping_models.h"
+#include "app/core/domain/housekeeping/logic/flats_setup_rules.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>

@@ -1,6 +1,11 @@
 #include "app/features/housekeeping/ui/screens/unfinished_flats_screen.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/housekeeping/data/housekeeping_providers.h"
+#include "app/core/domain/housekeeping/data/recent_nudges.h"
+#include "app/core/domain/housekeeping/logic/day_plan.h"
+#include "app/core/domain/housekeeping/ui/widgets/checklist_pieces.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/plan_look.h"
 #include "app/core/ui/behaviour/small_rules.h"
@@ -8,16 +13,11 @@
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/feedback/app_states.h"
 #include "app/core/ui/shell/page_width.h"
+#include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/ui/workday/not_done_pieces.h"
-#include "app/features/housekeeping/data/housekeeping_providers.h"
-#include "app/features/housekeeping/data/recent_nudges.h"
-#include "app/features/housekeeping/logic/day_plan.h"
 #include "app/features/housekeeping/ui/screens/flat_checklist_screen.h"
-#include "app/features/housekeeping/ui/widgets/checklist_pieces.h"
-#include "app/features/shells/ui/shell_frame.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 
@@ -41,7 +41,7 @@ UnfinishedFlatsScreen::UnfinishedFlatsScreen(pobi::ProviderContainer& providers,
     : QWidget(parent), providers_(providers) {
   setObjectName(QStringLiteral("unfinished-flats"));
   const AppLocalizations& t = uiTexts(this);
-  QWidget* column = ShellFrame::scrolledColumn(this, QStringLiteral("unfinished-scroll"));
+  QWidget* column = ShellPages::scrolledColumn(this, QStringLiteral("unfinished-scroll"));
   column_ = new QVBoxLayout(column);
   column_->setContentsMargins(16, 12, 16, 24);
   view_ = new AsyncView([this] { providers_.invalidate(unfinishedPastFlatsProvider); }, t.unfinishedLoadFailed(), 4);

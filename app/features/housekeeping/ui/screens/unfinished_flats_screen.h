@@ -1,7 +1,7 @@
 #pragma once
 // The places of the last 30 days' rounds that were never finished, grouped by work day, oldest
 // first: each opens its checklist, and a manager may nudge its housekeeper once an hour.
-#include "app/features/housekeeping/logic/unfinished_flats.h"
+#include "app/core/domain/housekeeping/logic/unfinished_flats.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>

@@ -2,8 +2,8 @@
 // "BRING": the supplies a housekeeper takes to a flat or a building item of the day, as chips that
 // wrap. Draws nothing while its data loads, so a card does not pass through "Nothing to bring".
 
-#include "app/features/housekeeping/data/housekeeping_models.h"
-#include "app/features/housekeeping/data/linen_models.h"
+#include "app/core/domain/housekeeping/data/housekeeping_models.h"
+#include "app/core/domain/housekeeping/data/linen_models.h"
 
 #include <QStringList>
 #include <QWidget>

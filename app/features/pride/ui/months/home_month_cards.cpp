@@ -1,18 +1,18 @@
 #include "app/features/pride/ui/months/home_month_cards.h"
 
+#include "app/core/domain/people/data/people_repository.h"
+#include "app/core/domain/ratings/ui/star_row.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
-#include "app/features/people/data/people_repository.h"
 #include "app/features/pride/data/pride_months_providers.h"
 #include "app/features/pride/ui/months/monthly_report_screen.h"
 #include "app/features/pride/ui/months/team_highlights_card.h"
+#include "app/features/pride/ui/pride_links.h"
 #include "app/features/pride/ui/pride_pieces.h"
-#include "app/features/ratings/ui/performance_screen.h"
-#include "app/features/ratings/ui/star_row.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/watch_scope.h"
@@ -97,8 +97,8 @@ QWidget* figure(const QString& value, const QString& label, bool star) { return 
 
 void openPerformanceMonths(QWidget* context, pobi::ProviderContainer& container) {
   pobi::Navigator* nav = pobi::Navigator::of(context, true);
-  if (!nav) return;
-  (void)nav->pushPage(new PerformanceScreen(container, true), QStringLiteral("performance-months"));
+  if (!nav || !performanceMonthsMaker()) return;
+  (void)nav->pushPage(performanceMonthsMaker()(container), QStringLiteral("performance-months"));
 }
 
 MonthCard::MonthCard(pobi::ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {

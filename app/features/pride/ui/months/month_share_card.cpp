@@ -1,5 +1,7 @@
 #include "app/features/pride/ui/months/month_share_card.h"
 
+#include "app/core/domain/pride/logic/pride_wording.h"
+#include "app/core/domain/ratings/ui/star_row.h"
 #include "app/core/media/share_out.h"
 #include "app/core/platform/save_on_device.h"
 #include "app/core/support/crash_reporting.h"
@@ -13,11 +15,9 @@
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
-#include "app/features/pride/logic/pride_wording.h"
 #include "app/features/pride/ui/badge_mark.h"
 #include "app/features/pride/ui/months/monthly_report_screen.h"
 #include "app/features/pride/ui/pride_pieces.h"
-#include "app/features/ratings/ui/star_row.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QBuffer>

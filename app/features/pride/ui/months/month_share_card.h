@@ -2,7 +2,7 @@
 // Pride's share cards: views of a fixed 270 x 480 shown in a sheet and rendered to a PNG at four
 // times their size when shared, and the one share step of pride that the months PDF uses too.
 
-#include "app/features/pride/data/badges.h"
+#include "app/core/domain/pride/data/badges.h"
 #include "app/features/pride/data/pride_months.h"
 #include "platform/state/provider.h"
 

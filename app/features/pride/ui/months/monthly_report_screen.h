@@ -3,7 +3,7 @@
 // of months and the row that opens it from the profile.
 
 #include "app/core/auth/profile.h"
-#include "app/features/pride/data/badges.h"
+#include "app/core/domain/pride/data/badges.h"
 #include "app/features/pride/data/pride_months.h"
 
 #include <QDate>

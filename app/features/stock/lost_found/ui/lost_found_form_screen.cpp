@@ -1,6 +1,11 @@
 #include "app/features/stock/lost_found/ui/lost_found_form_screen.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/housekeeping/data/housekeeping_providers.h"
+#include "app/core/domain/housekeeping/ui/widgets/checklist_pieces.h"
+#include "app/core/domain/orders/ui/draft_form_parts.h"
+#include "app/core/domain/orders/ui/draft_pieces.h"
+#include "app/core/domain/tasks/ui/widgets/add_photo_sheet.h"
 #include "app/core/media/media_thumbs.h"
 #include "app/core/media/photo_processing.h"
 #include "app/core/support/crash_reporting.h"
@@ -18,16 +23,11 @@
 #include "app/core/ui/pickers/frame_pick_sheet.h"
 #include "app/core/ui/pickers/glass_list_pickers.h"
 #include "app/core/ui/prompts/sheet_menu.h"
+#include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/failure_reason.h"
 #include "app/core/util/uuid.h"
-#include "app/features/housekeeping/data/housekeeping_providers.h"
-#include "app/features/housekeeping/ui/widgets/checklist_pieces.h"
-#include "app/features/orders/ui/draft_form_parts.h"
-#include "app/features/orders/ui/draft_pieces.h"
-#include "app/features/shells/ui/shell_frame.h"
 #include "app/features/stock/lost_found/data/lost_found_repository.h"
-#include "app/features/tasks/ui/widgets/add_photo_sheet.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/watch_scope.h"
@@ -150,7 +150,7 @@ LostFoundFormScreen::LostFoundFormScreen(pobi::ProviderContainer& container, std
   page->setContentsMargins(0, 0, 0, 0);
   auto* host = new QWidget;
   page->addWidget(host, 1);
-  auto* column = ShellFrame::scrolledColumn(host, QStringLiteral("lf-form-scroll"));
+  auto* column = ShellPages::scrolledColumn(host, QStringLiteral("lf-form-scroll"));
   scroll_ = host->findChild<QScrollArea*>(QStringLiteral("lf-form-scroll"));
   auto* col = new QVBoxLayout(column);
   col->setContentsMargins(20, 8, 20, 120);

@@ -1,6 +1,7 @@
 #include "app/features/stock/lost_found/ui/lost_found_screen.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/scheduling/ui/schedule_pieces.h"
 #include "app/core/media/media_thumbs.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
@@ -23,12 +24,11 @@
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/sheets/pop_sheet.h"
 #include "app/core/ui/shell/page_width.h"
+#include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/failure_reason.h"
-#include "app/features/scheduling/ui/schedule_pieces.h"
-#include "app/features/shells/ui/shell_frame.h"
 #include "app/features/stock/lost_found/data/lost_found_repository.h"
 #include "app/features/stock/lost_found/ui/lost_found_form_screen.h"
 #include "app/l10n/app_localizations.h"
@@ -395,7 +395,7 @@ void LostFoundScreen::render() {
       });
 
     auto* host = new QWidget;
-    auto* column = ShellFrame::scrolledColumn(host, QStringLiteral("lf-scroll"));
+    auto* column = ShellPages::scrolledColumn(host, QStringLiteral("lf-scroll"));
     auto* col = new QVBoxLayout(column);
     col->setContentsMargins(withFoot(this, QMargins(16, 4, 16, 24)));
     col->setSpacing(8);

@@ -1,11 +1,11 @@
 #include "app/features/tasks/ui/widgets/task_bulk_actions.h"
 
+#include "app/core/domain/tasks/data/task_providers.h"
 #include "app/core/live/org_live_watchdog.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/prompts/sheet_menu.h"
-#include "app/features/tasks/data/task_providers.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QPointer>

@@ -2,7 +2,7 @@
 // What a manager does with several selected tasks at once: mark done, archive or restore, delete and
 // nudge. Each writes one task after another, counts a task that fails as skipped and goes on,
 // refreshes the task lists once at the end and reports both counts in one toast.
-#include "app/features/tasks/data/task_repository.h"
+#include "app/core/domain/tasks/data/task_repository.h"
 #include "app/features/tasks/ui/widgets/task_selection.h"
 #include "platform/state/provider.h"
 

@@ -1,19 +1,19 @@
 #include "app/features/tasks/ui/widgets/task_sections_list.h"
 
+#include "app/core/domain/tasks/data/task_models.h"
+#include "app/core/domain/tasks/ui/widgets/task_card.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/theme/task_look.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/buttons/pills.h"
-#include "app/core/ui/forms/chip_strip.h"
 #include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/forms/chip_strip.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/shell/tab_state_page.h"
 #include "app/core/ui/text/accessibility.h"
-#include "app/features/tasks/data/task_models.h"
-#include "app/features/tasks/ui/widgets/task_card.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QHBoxLayout>

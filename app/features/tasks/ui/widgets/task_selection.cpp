@@ -1,5 +1,6 @@
 #include "app/features/tasks/ui/widgets/task_selection.h"
 
+#include "app/core/domain/tasks/ui/widgets/task_card.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/theme/task_look.h"
@@ -9,7 +10,6 @@
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/text/accessibility.h"
-#include "app/features/tasks/ui/widgets/task_card.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QGraphicsOpacityEffect>

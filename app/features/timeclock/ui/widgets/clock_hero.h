@@ -2,8 +2,8 @@
 // The large dark time clock at the top of the worker's home: one big time figure, the state in
 // words, two small figures and the clock buttons. It only draws a shift it is given and hands every
 // tap back; while a shift is shown and the hero is on screen it redraws once a second.
+#include "app/core/domain/timeclock/data/shift.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
-#include "app/features/timeclock/data/shift.h"
 #include "platform/async/clock.h"
 
 #include <QWidget>

@@ -1,8 +1,8 @@
 #include "app/features/timeclock/ui/widgets/clock_out_guard.h"
 
+#include "app/core/domain/timeclock/clock_door_hooks.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/time/work_clock.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
-#include "app/features/timeclock/ui/widgets/clock_door_hooks.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QPointer>

@@ -1,11 +1,11 @@
 #include "app/features/timeclock/ui/widgets/clock_write_failures.h"
 
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/features/timeclock/ui/location_permission_screen.h"
-#include "platform/location/location.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/backend/errors.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
+#include "platform/location/location.h"
 #include "platform/ui/navigator.h"
 
 #include <QPointer>

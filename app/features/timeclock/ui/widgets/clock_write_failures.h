@@ -1,7 +1,7 @@
 #pragma once
 // What the clock's screens read from a failed clock write, and the step both of them take when
 // location is refused.
-#include "app/features/timeclock/data/location_service.h"
+#include "app/core/domain/timeclock/data/location_service.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>

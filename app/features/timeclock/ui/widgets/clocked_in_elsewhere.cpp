@@ -1,7 +1,7 @@
 #include "app/features/timeclock/ui/widgets/clocked_in_elsewhere.h"
 
+#include "app/core/domain/timeclock/clock_door_hooks.h"
 #include "app/core/time/icu_patterns.h"
-#include "app/features/timeclock/ui/widgets/clock_door_hooks.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 // The member still has a running shift in another organisation: say so and offer to switch there,
 // where they can clock out. Nothing is created here.
-#include "app/features/timeclock/data/shift.h"
+#include "app/core/domain/timeclock/data/shift.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>

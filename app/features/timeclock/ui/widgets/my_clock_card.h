@@ -2,8 +2,8 @@
 // The signed-in member's own time clock: whether they are clocked in, and the three actions on
 // their own shift (clock in, pause or resume, clock out). It is the one place a clock-in starts.
 // Whether the member is clocked in always comes from the shift it is given.
-#include "app/features/timeclock/data/location_service.h"
-#include "app/features/timeclock/data/shift.h"
+#include "app/core/domain/timeclock/data/location_service.h"
+#include "app/core/domain/timeclock/data/shift.h"
 #include "platform/async/clock.h"
 
 #include <QCoroTask>

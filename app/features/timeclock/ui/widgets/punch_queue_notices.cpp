@@ -1,5 +1,7 @@
 #include "app/features/timeclock/ui/widgets/punch_queue_notices.h"
 
+#include "app/core/domain/housekeeping/ui/widgets/waiting_pieces.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/time/icu_patterns.h"
@@ -8,8 +10,6 @@
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/features/housekeeping/ui/widgets/waiting_pieces.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // What happened to punches made without a network: how many still wait on the device (with a way
 // to send them now), and which the backend refused for good, until the member dismisses them.
-#include "app/features/timeclock/data/punch_queue.h"
+#include "app/core/domain/timeclock/data/punch_queue.h"
 #include "platform/state/provider.h"
 
 #include <QWidget>

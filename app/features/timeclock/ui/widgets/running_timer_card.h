@@ -3,7 +3,7 @@
 // a shift runs, and the dashed idle card with its clock-in pill while none does. Both only draw what
 // they are given and hand every tap back. The stopwatch follows the clock ticker above it, so it
 // redraws once a second only while its page ticks.
-#include "app/features/timeclock/data/shift.h"
+#include "app/core/domain/timeclock/data/shift.h"
 
 #include <QWidget>
 

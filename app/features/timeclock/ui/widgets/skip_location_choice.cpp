@@ -1,6 +1,6 @@
 #include "app/features/timeclock/ui/widgets/skip_location_choice.h"
 
-#include "app/features/timeclock/ui/widgets/clock_door_hooks.h"
+#include "app/core/domain/timeclock/clock_door_hooks.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QPointer>

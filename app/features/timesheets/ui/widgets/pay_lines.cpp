@@ -1,7 +1,7 @@
 #include "app/features/timesheets/ui/widgets/pay_lines.h"
 
+#include "app/core/domain/timesheets/logic/pay_math.h"
 #include "app/core/money/money.h"
-#include "app/features/timesheets/logic/pay_math.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QJsonArray>

@@ -3,7 +3,7 @@
 // days, flats counted, short and extra minutes, the salary's share of days, or one day's planned and
 // worked time. Plain texts, money in whole pence.
 
-#include "app/features/timesheets/logic/timesheet_builder.h"
+#include "app/core/domain/timesheets/logic/timesheet_builder.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
 #include "app/features/timesheets/ui/widgets/totals_strip.h"
 
+#include "app/core/domain/timesheets/logic/pay_math.h"
 #include "app/core/money/money.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/features/timesheets/logic/pay_math.h"
 #include "app/features/timesheets/ui/widgets/pay_lines.h"
 #include "app/l10n/app_localizations.h"
 

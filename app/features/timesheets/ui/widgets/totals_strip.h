@@ -2,7 +2,7 @@
 // The summary at the top of a worker's timesheet: the pay of the shown dates with its formula, the
 // hours, the worked days and finished flats, what is approved already and what has been paid.
 
-#include "app/features/timesheets/logic/timesheet_builder.h"
+#include "app/core/domain/timesheets/logic/timesheet_builder.h"
 
 #include <QWidget>
 

@@ -1,11 +1,11 @@
 // The composer's sheets: the attachment grid's columns and answers, the emoji sheet's sections,
 // search, highlight and single pick, and the poll sheet's button, reason line and option rules; with
 // the shots of each.
+#include "app/core/domain/chat/data/chat_models.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/forms/glass_pickers.h"
 #include "app/core/ui/forms/glass_rows.h"
 #include "app/core/ui/prompts/sheet_menu.h"
-#include "app/features/chat/data/chat_models.h"
 #include "app/features/chat/logic/emoji_catalog.h"
 #include "app/features/chat/ui/conversation/attachment_grid_sheet.h"
 #include "app/features/chat/ui/conversation/emoji_sheet.h"

@@ -1,5 +1,5 @@
+#include "app/core/domain/chat/logic/conversation_list.h"
 #include "app/features/chat/logic/chat_day.h"
-#include "app/features/chat/logic/conversation_list.h"
 #include "app/features/chat/logic/kind_text.h"
 
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "app/features/chat/logic/chat_search.h"
+#include "app/core/domain/chat/logic/chat_search.h"
 #include "app/features/chat/logic/links.h"
 
 #include <gtest/gtest.h>

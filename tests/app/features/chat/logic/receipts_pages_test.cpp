@@ -1,4 +1,4 @@
-#include "app/features/chat/logic/page_merge.h"
+#include "app/core/domain/chat/logic/page_merge.h"
 #include "app/features/chat/logic/poll_draft.h"
 #include "app/features/chat/logic/poll_votes.h"
 #include "app/features/chat/logic/read_rules.h"

@@ -1,6 +1,6 @@
-#include "app/features/chat/logic/playback.h"
-#include "app/features/chat/logic/voice_player.h"
-#include "app/features/chat/logic/voice_recorder.h"
+#include "app/core/domain/chat/logic/playback.h"
+#include "app/core/domain/chat/logic/voice_player.h"
+#include "app/core/domain/chat/logic/voice_recorder.h"
 
 #include "tests/app/core/rowcache/rowcache_test_support.h"
 #include "tests/platform/audio/fake_audio.h"

@@ -1,11 +1,11 @@
 // Channel info over fixed rows: who manages what, the member order, subtitles and menus, the group
 // name's rule, which controls each viewer gets; with screenshots.
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/chat/data/chat_providers.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/text/ui_texts.h"
-#include "app/features/chat/data/chat_providers.h"
 #include "app/features/chat/ui/channel_info_screen.h"
-#include "app/features/timeclock/data/timeclock_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/support/event_wait.h"

@@ -2,10 +2,10 @@
 // deletes it for themself; the backend alone decides who sees and changes what. The housekeeper's
 // chat list shows the group with its unread count.
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/chat/data/chat_providers.h"
+#include "app/core/domain/chat/data/chat_repository.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/util/uuid.h"
-#include "app/features/chat/data/chat_providers.h"
-#include "app/features/chat/data/chat_repository.h"
 #include "app/features/chat/ui/chat_home_screen.h"
 #include "app/features/chat/ui/chat_row.h"
 #include "app/features/chat/ui/photo_markup_page.h"

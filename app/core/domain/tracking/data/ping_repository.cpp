@@ -1,0 +1,267 @@
+#include "app/core/domain/tracking/data/ping_repository.h"
+
+#include "app/core/data/all_pages.h"
+#include "app/core/support/crash_reporting.h"
+
+#include "platform/prefs/journal.h"
+
+#include <QCoroFuture>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUuid>
+
+#include <cmath>
+#include <map>
+#include <memory>
+
+namespace app {
+
+namespace {
+
+const QString kClientId = QStringLiteral("client_id");
+const QString kWorkerId = QStringLiteral("worker_id");
+const QString kColumns = QStringLiteral("id, org_id, shift_id, worker_id, lat, lng, accuracy_m, recorded_at, created_at");
+
+QByteArray pingRecordOf(const QJsonObject& record) { return QJsonDocument(record).toJson(QJsonDocument::Compact); }
+
+// Rows of a stored JSON list; anything unreadable counts as no rows.
+QList<QJsonObject> decodeRows(const QByteArray& text) {
+  QJsonParseError error{};
+  const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
+  if (error.error != QJsonParseError::NoError || !doc.isArray()) return {};
+  QList<QJsonObject> rows;
+  for (const QJsonValue& v : doc.array()) {
+    if (!v.isObject()) return {};
+    rows << v.toObject();
+  }
+  return rows;
+}
+
+QJsonArray arrayOf(const QList<QJsonObject>& rows) {
+  QJsonArray a;
+  for (const QJsonObject& r : rows) a.append(r);
+  return a;
+}
+
+// One member's queue as its journal gives it.
+struct PingQueue {
+  std::unique_ptr<pobi::Journal> journal;
+  QList<QJsonObject> rows;
+  qsizetype records = 0;
+};
+
+void dropIds(PingQueue& q, const QSet<QString>& ids) {
+  q.rows.removeIf([&](const QJsonObject& r) { return ids.contains(r.value(kClientId).toString()); });
+}
+
+// The records, oldest first: the whole queue ("rows"), a row queued ("add"), rows that left ("gone").
+void pingFold(PingQueue& q, const QList<QByteArray>& records) {
+  for (const QByteArray& bytes : records) {
+    const QJsonObject record = QJsonDocument::fromJson(bytes).object();
+    if (record.contains(QLatin1String("add"))) {
+      q.rows.append(record.value(QLatin1String("add")).toObject());
+    } else if (record.contains(QLatin1String("gone"))) {
+      QSet<QString> ids;
+      for (const QJsonValue& id : record.value(QLatin1String("gone")).toArray()) ids.insert(id.toString());
+      dropIds(q, ids);
+    } else if (record.contains(QLatin1String("rows"))) {
+      q.rows.clear();
+      for (const QJsonValue& r : record.value(QLatin1String("rows")).toArray()) q.rows.append(r.toObject());
+    } else {
+      CrashReporting::report(QStringLiteral("ping queue record unreadable"),
+                             std::runtime_error("a record of no known kind"));
+    }
+  }
+  q.records = records.size();
+}
+
+class PingJournals : public QObject {
+ public:
+  static inline const QString kName = QStringLiteral("pingQueueJournals");
+
+  static PingJournals& of(pobi::Prefs& prefs) {
+    PingJournals* held = pobi::journals::held<PingJournals>(prefs, kName);
+    return held ? *held : *new PingJournals(prefs);
+  }
+
+  static QString folderOf(const pobi::Prefs& prefs) {
+    return pobi::journals::folderOf(prefs, QStringLiteral("ping_queue_journal"));
+  }
+
+  PingQueue& queue(const QString& member) {
+    auto it = members_.find(member);
+    if (it == members_.end()) it = members_.emplace(member, load(member)).first;
+    return it->second;
+  }
+
+  static void note(PingQueue& q, const QJsonObject& record) {
+    q.journal->append(pingRecordOf(record));
+    ++q.records;
+  }
+
+  static void shed(PingQueue& q) {
+    if (q.rows.isEmpty()) {
+      q.journal->rewrite({});
+      q.records = 0;
+    } else if (pobi::journals::spent(q.records, q.rows.size())) {
+      q.journal->rewrite([rows = q.rows] { return pingRecordOf({{QStringLiteral("rows"), arrayOf(rows)}}); });
+      q.records = 1;
+    }
+  }
+
+ private:
+  explicit PingJournals(pobi::Prefs& prefs) : QObject(&prefs), prefs_(&prefs) { setObjectName(kName); }
+
+  // The journal's queue, with what an older version kept in the preferences moved in: out of the
+  // preferences only once it is on the disk here.
+  PingQueue load(const QString& member) {
+    PingQueue q;
+    q.journal = std::make_unique<pobi::Journal>(folderOf(*prefs_) + QLatin1Char('/') + pobi::journals::fileOf(member));
+    pingFold(q, q.journal->records());
+    const QString legacy = PingRepository::kQueueKey + QLatin1Char('.') + member;
+    if (const auto stored = prefs_->getString(legacy)) {
+      const QList<QJsonObject> rows = decodeRows(stored->toUtf8());
+      for (QJsonObject row : rows) {
+        if (!row.value(kClientId).isString()) row.insert(kClientId, QUuid::createUuid().toString(QUuid::WithoutBraces));
+        q.rows.append(row);
+      }
+      if (!rows.isEmpty()) {
+        q.journal->rewrite([rows = q.rows] { return pingRecordOf({{QStringLiteral("rows"), arrayOf(rows)}}); });
+        q.records = 1;
+      }
+      if (rows.isEmpty() || q.journal->waitOnDisk()) prefs_->remove(legacy);
+    }
+    return q;
+  }
+
+  pobi::Prefs* prefs_;
+  std::map<QString, PingQueue> members_;
+};
+
+}  // namespace
+
+QString PingRepository::folderOf(const pobi::Prefs& prefs) { return PingJournals::folderOf(prefs); }
+
+QList<QJsonObject> PingRepository::queued() const {
+  const std::optional<QString> owner = owner_();
+  if (!owner) return {};
+  return PingJournals::of(*prefs_).queue(*owner).rows;
+}
+
+QCoro::Task<bool> PingRepository::onDisk() const {
+  const std::optional<QString> owner = owner_();
+  if (!owner) co_return true;
+  QFuture<bool> landed = PingJournals::of(*prefs_).queue(*owner).journal->onDisk();
+  co_return co_await landed;
+}
+
+void PingRepository::enqueue(const QJsonObject& row) const {
+  const std::optional<QString> owner = owner_();
+  if (!owner) return;
+  PingQueue& q = PingJournals::of(*prefs_).queue(*owner);
+  q.rows.append(row);
+  PingJournals::note(q, {{QStringLiteral("add"), row}});
+  if (q.rows.size() > kQueueBound) {
+    QJsonArray gone;
+    for (qsizetype i = 0; i < q.rows.size() - kQueueBound; ++i) gone.append(q.rows.at(i).value(kClientId));
+    q.rows.remove(0, q.rows.size() - kQueueBound);
+    PingJournals::note(q, {{QStringLiteral("gone"), gone}});
+  }
+  PingJournals::shed(q);
+}
+
+QCoro::Task<void> PingRepository::flushQueue() const {
+  const std::optional<QString> owner = owner_();
+  if (!owner) co_return;
+  const QList<QJsonObject> rows = PingJournals::of(*prefs_).queue(*owner).rows;
+  if (rows.isEmpty()) co_return;
+  QJsonArray mine;
+  QSet<QString> sent;
+  for (const QJsonObject& row : rows) {
+    sent.insert(row.value(kClientId).toString());
+    // Another worker's rows under this member's key were never this device's to send.
+    if (row.value(kWorkerId).toString() == *owner) mine.append(row);
+  }
+  if (!mine.isEmpty()) {
+    auto insert = client_->from(QStringLiteral("location_pings")).insert(mine);
+    co_await insert.execute();
+  }
+  // By id, not by count: a ping queued while the insert was on its way stays, and an overlapping
+  // flush that already took these rows out changes nothing.
+  PingQueue& q = PingJournals::of(*prefs_).queue(*owner);
+  dropIds(q, sent);
+  QJsonArray gone;
+  for (const QString& id : sent) gone.append(id);
+  PingJournals::note(q, {{QStringLiteral("gone"), gone}});
+  PingJournals::shed(q);
+}
+
+QCoro::Task<bool> PingRepository::record(QString orgId, QString shiftId, QString workerId, double lat, double lng,
+                                         double accuracyM) const {
+  const QJsonObject row{{QStringLiteral("org_id"), orgId},
+                        {QStringLiteral("shift_id"), shiftId},
+                        {kWorkerId, workerId},
+                        {QStringLiteral("lat"), lat},
+                        {QStringLiteral("lng"), lng},
+                        {QStringLiteral("accuracy_m"), std::isfinite(accuracyM) ? QJsonValue(accuracyM) : QJsonValue()},
+                        {QStringLiteral("recorded_at"), pobi::Instant::now().toString()},
+                        {QStringLiteral("source"), kSource},
+                        {kClientId, QUuid::createUuid().toString(QUuid::WithoutBraces)}};
+  bool sent = false;
+  try {
+    co_await flushQueue();
+    auto insert = client_->from(QStringLiteral("location_pings")).insert(row);
+    co_await insert.execute();
+    sent = true;
+  } catch (...) {
+    sent = false;
+  }
+  if (!sent) enqueue(row);
+  co_return sent;
+}
+
+QCoro::Task<QHash<QString, QList<LocationPing>>> PingRepository::forShifts(QStringList shiftIds,
+                                                                           std::optional<pobi::Instant> since) const {
+  QHash<QString, QList<LocationPing>> out;
+  if (shiftIds.isEmpty()) co_return out;
+  pobi::BackendClient* client = client_;
+  PageFetch fetch = [client, shiftIds, since](qint64 first, qint64 last) -> QCoro::Task<QJsonArray> {
+    auto query = client->from(QStringLiteral("location_pings")).select(kColumns).in(QStringLiteral("shift_id"), shiftIds);
+    if (since) query.gt(QStringLiteral("created_at"), QVariant::fromValue(*since));
+    query.order(QStringLiteral("recorded_at")).order(QStringLiteral("id")).range(first, last);
+    co_return co_await query.rows();
+  };
+  const QJsonArray rows = co_await readAllPagesTwoAtATime(fetch);
+  for (const QJsonValue& row : rows) {
+    const LocationPing ping = LocationPing::fromJson(row.toObject());
+    out[ping.shiftId()].append(ping);
+  }
+  for (auto it = out.begin(); it != out.end(); ++it) it.value() = oldestFirst(std::move(it.value()));
+  co_return out;
+}
+
+QCoro::Task<QList<LocationPing>> PingRepository::olderThan(pobi::Instant cutOff) const {
+  pobi::BackendClient* client = client_;
+  PageFetch fetch = [client, cutOff](qint64 first, qint64 last) -> QCoro::Task<QJsonArray> {
+    auto query = client->from(QStringLiteral("location_pings")).select().lt(QStringLiteral("recorded_at"), QVariant::fromValue(cutOff));
+    query.order(QStringLiteral("recorded_at")).order(QStringLiteral("id")).range(first, last);
+    co_return co_await query.rows();
+  };
+  const QJsonArray rows = co_await readAllPages(fetch, kAllPagesPairRange);
+  QList<LocationPing> out;
+  out.reserve(rows.size());
+  for (const QJsonValue& row : rows) out << LocationPing::fromJson(row.toObject());
+  co_return out;
+}
+
+QCoro::Task<QSet<QString>> PingRepository::visiblePeople(QStringList memberIds) const {
+  QSet<QString> out;
+  if (memberIds.isEmpty()) co_return out;
+  auto call = client_->rpc(QStringLiteral("map_people_visible"),
+                           {{QStringLiteral("p_ids"), QJsonArray::fromStringList(memberIds)}});
+  const QJsonValue answer = co_await call.value();
+  for (const QJsonValue& id : answer.toArray()) out.insert(id.toString());
+  co_return out;
+}
+
+}  // namespace app

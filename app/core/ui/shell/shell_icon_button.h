@@ -1,0 +1,20 @@
+#pragma once
+// A round glyph button of the phone top bar (language, help, a page's own tools).
+
+#include "app/core/ui/glyphs/lumo_icon.h"
+
+#include <QSize>
+#include <QWidget>
+
+#include <functional>
+
+namespace app {
+
+class ShellIconButton : public QWidget {
+  Q_OBJECT
+ public:
+  ShellIconButton(LumoGlyph glyph, const QString& tip, std::function<void()> onTap, QWidget* parent = nullptr);
+  [[nodiscard]] QSize sizeHint() const override { return {44, 44}; }
+};
+
+}  // namespace app

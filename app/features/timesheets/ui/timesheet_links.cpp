@@ -1,0 +1,10 @@
+#include "app/features/timesheets/ui/timesheet_links.h"
+
+namespace app {
+
+MyRouteOpener& myRouteOpener() {
+  static MyRouteOpener opener;
+  return opener;
+}
+
+}  // namespace app

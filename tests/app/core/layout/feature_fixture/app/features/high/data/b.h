@@ -1,0 +1,1 @@
+#include "app/features/low/ui/a.h"

@@ -1,0 +1,3 @@
+#include "app/features/low/ui/a.h"
+
+#include "app/features/high/data/b.h"
