@@ -166,7 +166,16 @@ FrameRow::FrameRow(Options o, QWidget* parent) : QWidget(parent) {
   const TextStyle titleStyle = o.titleStyle.value_or(AppType::style(500, 15.5));
   auto* title = new StyledText(o.title, [titleStyle] { return titleStyle.withColor(AppTheme::colors().inkText); });
   title->setObjectName(QStringLiteral("frame-row-title"));
-  column->addWidget(title);
+  if (o.titleEnd) {
+    title->setMaxLines(1);
+    auto* head = new QHBoxLayout;
+    head->setSpacing(8);
+    head->addWidget(title, 1);
+    head->addWidget(o.titleEnd, 0, Qt::AlignVCenter);
+    column->addLayout(head);
+  } else {
+    column->addWidget(title);
+  }
   if (o.lineView) {
     column->addSpacing(2);
     column->addWidget(o.lineView);

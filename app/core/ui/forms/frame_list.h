@@ -68,6 +68,7 @@ class FrameRow : public QWidget {
     std::function<void()> onLongPress{};
     std::optional<TextStyle> titleStyle{};
     QString key{};
+    QWidget* titleEnd = nullptr;  // on the title's line, after it; the title then keeps to one line
   };
   explicit FrameRow(Options options, QWidget* parent = nullptr);
   // None when the row takes no taps.

@@ -37,19 +37,6 @@
 
 namespace app {
 
-PayLine payLineOf(const AppLocalizations& t, const Profile& m) {
-  switch (m.payBasis()) {
-    case PayBasis::salary:
-      return m.salary() ? PayLine{t.salaryPerPeriod(formatMoney(*m.salary()))} : PayLine{t.workersNoSalary(), true};
-    case PayBasis::perDay:
-      return m.dayRate() ? PayLine{t.ratePerDay(formatMoney(*m.dayRate()))} : PayLine{t.workersNoDayRate(), true};
-    case PayBasis::perFlat: return PayLine{t.profilePayBasisPerFlat()};
-    case PayBasis::hourly: break;
-  }
-  if (m.hourlyRate() && *m.hourlyRate() > 0) return PayLine{t.ratePerHour(formatMoney(*m.hourlyRate()))};
-  return PayLine{t.workersNoRate(), true};
-}
-
 QCoro::Task<std::optional<AddPersonWay>> showAddPersonChooser(QWidget* context, bool offerOthers) {
   const AppLocalizations& t = uiTexts(context);
   auto* content = new QWidget;

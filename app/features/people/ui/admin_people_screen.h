@@ -3,6 +3,7 @@
 // name and a filter by role, the card of invites still open, and the add-person pill for admins.
 
 #include "app/core/auth/profile.h"
+#include "app/core/domain/people/logic/pay_line.h"
 #include "app/core/domain/people/logic/role_filter.h"
 #include "app/core/domain/people/ui/role_filter_pills.h"
 #include "app/core/ui/shell/split_page.h"
@@ -25,14 +26,6 @@ namespace app {
 
 class AppLocalizations;
 class GlassSearchField;
-
-// The pay line an admin reads under a member's name, and whether it is the muted "not set" kind.
-struct PayLine {
-  QString text;
-  bool muted = false;
-  bool operator==(const PayLine&) const = default;
-};
-[[nodiscard]] PayLine payLineOf(const AppLocalizations& t, const Profile& member);
 
 enum class AddPersonWay { invite, fromOthers };
 QCoro::Task<std::optional<AddPersonWay>> showAddPersonChooser(QWidget* context, bool offerOthers);

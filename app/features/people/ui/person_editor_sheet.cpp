@@ -65,6 +65,7 @@ PersonEditorSheet::PersonEditorSheet(pobi::ProviderContainer& container, Profile
                                     .allowPerFlat = housekeeper_ || handyman_,
                                     .perFlatSection = flatPrices_,
                                     .today = OrgClock::today()});
+    followOrgWeekStart(payForm_, container);
     col->addWidget(payForm_);
   }
   col->addWidget(new GlassRule);

@@ -1,6 +1,7 @@
 #include "app/features/timesheets/ui/admin_workers_screen.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/people/logic/pay_line.h"
 #include "app/core/domain/timesheets/logic/pay_math.h"
 #include "app/core/domain/timesheets/ui/widgets/period_navigator.h"
 #include "app/core/money/money.h"
@@ -8,6 +9,7 @@
 #include "app/core/theme/app_type.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/work_clock.h"
+#include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/cards/section_card.h"
 #include "app/core/ui/feedback/app_states.h"
@@ -155,15 +157,70 @@ QList<WorkerPeriodTotal> AdminWorkersScreen::rowsFor(const QList<WorkerPeriodTot
 QWidget* AdminWorkersScreen::row(const WorkerPeriodTotal& total, bool money, const WorkerPayOverview* overview,
                                  const QList<PeriodBalance>& balances) {
   const AppLocalizations& t = uiTexts(this);
-  QStringList parts{formatMinutesClock(total.minutes)};
-  if (money) parts << (total.payPence ? formatMoney(*total.payPence) : QStringLiteral("—"));
   const Profile who = total.profile;
+  // The work of the range: flats, else days, and the pay for an admin.
+  QStringList work;
+  const bool worked = total.minutes >= 1 || total.flats.value_or(0) >= 1 || total.daysWorked.value_or(0) >= 1 ||
+                      who.payBasis() == PayBasis::salary;
+  if (worked) {
+    if (total.flats) work << t.notifRoundFlats(*total.flats);
+    else if (total.daysWorked) work << t.homeAgeDays(*total.daysWorked);
+    if (money) work << (total.payPence ? formatMoney(*total.payPence) : QStringLiteral("—"));
+  }
+  const QString workText = work.join(QStringLiteral(" · "));
+
+  // The name line's end: "Inactive" for a member who left, the hours of the range.
+  auto* nameEnd = new QWidget;
+  auto* ne = new QHBoxLayout(nameEnd);
+  ne->setContentsMargins(0, 0, 0, 0);
+  ne->setSpacing(8);
+  if (!who.active()) {
+    auto* inactive = new AppPill(t.peopleInactive(), AppTheme::colors().muted);
+    inactive->setObjectName(QStringLiteral("worker-inactive-") + who.id());
+    ne->addWidget(inactive, 0, Qt::AlignVCenter);
+  }
+  if (total.minutes > 0) {
+    auto* hours = workersText(formatMinutesClock(total.minutes), 600, 14, [] { return AppTheme::colors().inkText; },
+                              QStringLiteral("worker-hours-") + who.id(), true);
+    hours->setNoWrap(true);
+    ne->addWidget(hours, 0, Qt::AlignVCenter);
+  }
+  if (ne->count() == 0) {
+    delete nameEnd;
+    nameEnd = nullptr;
+  }
+
   auto* lines = new QWidget;
   auto* v = new QVBoxLayout(lines);
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(2);
-  v->addWidget(workersText(parts.join(QStringLiteral(" · ")), 400, 14, [] { return AppTheme::colors().muted; },
-                           QStringLiteral("frame-row-line")));
+  // Pay terms at the start for an admin, red while they leave the pay unknown; the work at the end.
+  if (money || !workText.isEmpty()) {
+    auto* termsRow = new QWidget;
+    termsRow->setObjectName(QStringLiteral("frame-row-line"));
+    auto* tr = new QHBoxLayout(termsRow);
+    tr->setContentsMargins(0, 0, 0, 0);
+    tr->setSpacing(8);
+    if (money) {
+      const PayLine terms = payLineOf(t, who);
+      auto* termsText = workersText(terms.text, 400, 13.5, [warn = terms.muted] {
+        return warn ? AppTheme::colors().danger : AppTheme::colors().muted;
+      }, QStringLiteral("worker-terms-") + who.id());
+      termsText->setMaxLines(2);  // long terms in some languages wrap rather than cut
+      tr->addWidget(termsText, 1);
+    } else {
+      tr->addStretch(1);
+    }
+    if (!workText.isEmpty()) {
+      const bool unknown = money && !total.payPence;
+      auto* workLine = workersText(workText, 400, 13.5, [unknown] {
+        return unknown ? AppTheme::colors().danger : AppTheme::colors().muted;
+      }, QStringLiteral("worker-work-") + who.id(), true);
+      workLine->setNoWrap(true);
+      tr->addWidget(workLine, 0);
+    }
+    v->addWidget(termsRow);
+  }
   // Where the person's approvals stand, from the pay overview.
   if (overview) {
     QString text;
@@ -219,8 +276,10 @@ QWidget* AdminWorkersScreen::row(const WorkerPeriodTotal& total, bool money, con
                                      .initialEnd = period ? std::optional(period->end) : std::nullopt});
                                 (void)pushDetail(self->column_, screen, who.id());
                               },
-                          .key = QStringLiteral("worker-row-") + who.id()});
-  return r;
+                          .key = QStringLiteral("worker-row-") + who.id(),
+                          .titleEnd = nameEnd});
+  // The person open in the detail pane keeps their row marked.
+  return new SelectedRowMark(who.id(), r);
 }
 
 QWidget* AdminWorkersScreen::totalsCard(bool admin, const OrgPeriodSummary* summary,

@@ -1,5 +1,6 @@
 #include "app/features/timesheets/ui/pay_settings_form.h"
 
+#include "app/core/domain/timesheets/data/timesheet_providers.h"
 #include "app/core/domain/timesheets/logic/pay_cadence.h"
 #include "app/core/money/currency.h"
 #include "app/core/money/money.h"
@@ -544,4 +545,28 @@ QCoro::Task<void> PaySettingsForm::pickEffectiveFrom() {
   if (self && day) self->setEffectiveFrom(*day);
 }
 
+void PaySettingsForm::setWeekStart(int weekStart) {
+  if (weekStart < 1 || weekStart > 7 || weekStart == o_.weekStart) return;
+  o_.weekStart = weekStart;
+  refreshDerived();
+}
+
+void followOrgWeekStart(PaySettingsForm* form, pobi::ProviderContainer& container) {
+  if (!form) return;
+  const auto known = container.read(orgWeekStartProvider);
+  if (const int* day = known.valueOrNull()) {
+    form->setWeekStart(*day);
+    return;
+  }
+  (void)[](QPointer<PaySettingsForm> f, pobi::ProviderContainer* c) -> QCoro::Task<void> {
+    try {
+      const int day = co_await c->future(orgWeekStartProvider);
+      if (f) f->setWeekStart(day);
+    } catch (...) {
+      // Unreadable settings leave the Monday week.
+    }
+  }(QPointer<PaySettingsForm>(form), &container);
+}
+
 }  // namespace app
+

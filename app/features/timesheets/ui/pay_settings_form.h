@@ -14,6 +14,10 @@
 
 class QVBoxLayout;
 
+namespace pobi {
+class ProviderContainer;
+}
+
 namespace app {
 
 class AppLocalizations;
@@ -54,6 +58,8 @@ class PaySettingsForm : public QWidget {
   void setCycleType(const QString& cycleType);
   void setAnchor(QDate day);
   void setEffectiveFrom(QDate day);
+  // The organisation's week start, known once its settings are read; moves an anchor not yet picked.
+  void setWeekStart(int weekStart);
 
   QCoro::Task<void> pickCycle();
   QCoro::Task<void> pickAnchor();
@@ -81,5 +87,9 @@ class PaySettingsForm : public QWidget {
   QList<QPointer<StyledText>> autoHints_;
   QPointer<StyledText> anchorText_;
 };
+
+// Gives `form` the organisation's week start now when it is read, or when the read lands while the form
+// still stands; until then, and when the settings cannot be read, weeks start on Monday.
+void followOrgWeekStart(PaySettingsForm* form, pobi::ProviderContainer& container);
 
 }  // namespace app

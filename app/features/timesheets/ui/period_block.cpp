@@ -215,6 +215,13 @@ QWidget* PeriodBlock::dayRow(const TimesheetDay& day, bool readOnly) {
   const auto control = [&](const Shift& s) -> QWidget* {
     if (readOnly) {
       if (!onRequest || !s.clockOutAt()) return nullptr;
+      // One request at a time: a waiting one is shown instead of a second button.
+      if (in_.requested.contains(s.id())) {
+        auto* asked = new StyledText(t.tsChangeRequested(), small());
+        asked->setObjectName(QStringLiteral("shift-requested-") + s.id());
+        asked->setContentsMargins(4, 0, 0, 0);
+        return asked;
+      }
       return iconButton(LumoGlyph::calendarEdit, AppTheme::colors().softInk, t.reqSheetTitle(),
                         [onRequest, s] { onRequest(s); }, QStringLiteral("shift-request-") + s.id());
     }

@@ -22,6 +22,7 @@ struct PeriodBlockInputs {
   QString zone;         // the organisation's
   std::function<void(const Shift&)> onEditNote;
   std::function<void(const Shift&)> onRequestChange;  // own view only
+  QSet<QString> requested;                            // shifts whose change request waits
   std::function<void(const Shift&)> onShowChanges;
   std::function<void(QDate)> onOpenDay;
   std::function<void(const Shift&, QDate)> onShiftMenu;  // office only

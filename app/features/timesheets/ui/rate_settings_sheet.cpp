@@ -33,6 +33,7 @@ RateSettingsSheet::RateSettingsSheet(pobi::ProviderContainer& container, Profile
                                .allowPerFlat = profile_.isHousekeeper() || profile_.isHandyman(),
                                .perFlatSection = note,
                                .today = today});
+  followOrgWeekStart(form_, container_);
   auto* foot = new QWidget;
   auto* footColumn = new QVBoxLayout(foot);
   footColumn->setContentsMargins(0, 0, 0, 0);

@@ -4,6 +4,7 @@
 #include "app/core/data/providers_of.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/domain/timeclock/ui/shift_row_menu.h"
+#include "app/core/domain/timesheets/data/shift_edit_repository.h"
 #include "app/core/domain/timesheets/ui/shift_changes_sheet.h"
 #include "app/core/domain/timesheets/ui/widgets/period_navigator.h"
 #include "app/core/money/money.h"
@@ -141,10 +142,29 @@ void WorkerTimesheetScreen::setRange(QDate start, QDate end) {
   watch_->rebuildNow();
 }
 
-void WorkerTimesheetScreen::refresh() {
-  pobi::ProviderContainer& c = container_;
-  const QString id = worker_.id();
-  c.invalidate(timesheetProvider(query()));
+namespace {
+
+// The screen's container, held so that a write finishing after the screen closed can still refresh
+// it, and never once the session that owned it has ended.
+class HeldContainer {
+ public:
+  explicit HeldContainer(pobi::ProviderContainer& c) : container_(&c), core_(c.core()) {}
+  [[nodiscard]] pobi::ProviderContainer* get() const {
+    const auto core = core_.lock();
+    return core && !core->disposed && core->owner == container_ ? container_ : nullptr;
+  }
+
+ private:
+  pobi::ProviderContainer* container_;
+  std::weak_ptr<pobi::ContainerCore> core_;
+};
+
+}  // namespace
+
+void WorkerTimesheetScreen::refresh() { refreshIn(container_, query(), worker_.id()); }
+
+void WorkerTimesheetScreen::refreshIn(pobi::ProviderContainer& c, const TimesheetQuery& range, const QString& id) {
+  c.invalidate(timesheetProvider(range));
   c.invalidate(payPeriodsProvider(id));
   c.invalidate(payBalanceProvider(id));
   c.invalidate(settlementsProvider(id));
@@ -198,6 +218,13 @@ void WorkerTimesheetScreen::render() {
   if (!options_.ownView) {
     const auto pending = watch_->watch(pendingRangesProvider(id));
     if (pending.valueOrNull()) pending_ = *pending.valueOrNull();
+  }
+  requested_.clear();
+  if (options_.ownView) {
+    const auto requests = watch_->watch(shift_edit_repository::shiftEditRequestsProvider);
+    if (const auto* list = requests.valueOrNull())
+      for (const ShiftEditRequest& r : *list)
+        if (r.status == ShiftEditStatus::pending) requested_.insert(r.shiftId);
   }
   members_.clear();
   for (const Profile& p : orgProfilesNow(*watch_).values()) members_.insert(p.id(), p);
@@ -385,6 +412,7 @@ QWidget* WorkerTimesheetScreen::build(const Timesheet& ts) {
   block.onEditNote = [self](const Shift& s) { if (self) (void)self->editNote(s); };
   if (options_.ownView && requestChangeHook())
     block.onRequestChange = [self](const Shift& s) { if (self) (void)self->requestChange(s); };
+  block.requested = requested_;
   if (options_.ownView && options_.onOpenDay) {
     const auto open = options_.onOpenDay;
     block.onOpenDay = [open](QDate d) { open(d); };
@@ -395,7 +423,8 @@ QWidget* WorkerTimesheetScreen::build(const Timesheet& ts) {
   block.onCollapsed = [self](const QSet<QDate>& weeks) { if (self) self->collapsed_ = weeks; };
   c->addWidget(new PeriodBlock(std::move(block)));
   // Money may change: an admin in the office view, on dates no approval holds yet.
-  if (mayChangeMoney && approveHook()) {
+  // Days still to come cannot be approved: the sheet would end the range at today, before its start.
+  if (mayChangeMoney && approveHook() && start_ <= OrgClock::today()) {
     c->addSpacing(6);
     c->addWidget(new GlassSheetButton({.label = t.tsApproveRange(rangeOf(start_, end_)),
                                        .onPressed = busy_ ? std::function<void()>()
@@ -548,9 +577,10 @@ QCoro::Task<void> WorkerTimesheetScreen::addAdjustment(Timesheet ts, AdjustmentD
   auto asking = showAddAdjustmentSheet(this, std::move(ask));
   const std::optional<AdjustmentEntry> entry = co_await asking;
   if (!self || !entry) co_return;
-  // The container outlives the screen: the refresh still lands when the page has gone meanwhile.
-  pobi::ProviderContainer& c = container_;
-  const TimesheetRepository repo = c.read(timesheetRepositoryProvider);
+  // Taken before the write: the refresh still lands when the page has gone meanwhile.
+  const HeldContainer held(container_);
+  const TimesheetQuery range = query();
+  const TimesheetRepository repo = container_.read(timesheetRepositoryProvider);
   const QString me = viewer_->id(), workerId = worker_.id();
   const bool bonus = direction == AdjustmentDirection::bonus;
   saving_ = true;
@@ -562,10 +592,11 @@ QCoro::Task<void> WorkerTimesheetScreen::addAdjustment(Timesheet ts, AdjustmentD
   } catch (...) {
     failure = std::current_exception();
   }
+  if (!failure)
+    if (pobi::ProviderContainer* c = held.get()) refreshIn(*c, range, workerId);
   if (!self) co_return;
   saving_ = false;
   if (!failure) {
-    refresh();
     toast(bonus ? t.adjBonusSaved() : t.dedSaved(), true);
     co_return;
   }
@@ -615,6 +646,10 @@ QCoro::Task<void> WorkerTimesheetScreen::recordPayment() {
   auto asking = showRecordPaymentSheet(this, owed);
   const std::optional<PaymentEntry> entry = co_await asking;
   if (!self || !entry) co_return;
+  // Taken before the write: the refresh still lands when the page has gone meanwhile.
+  const HeldContainer held(container_);
+  const TimesheetQuery range = query();
+  const QString workerId = worker_.id();
   const TimesheetRepository repo = container_.read(timesheetRepositoryProvider);
   const QString me = viewer_->id();
   saving_ = true;
@@ -625,9 +660,9 @@ QCoro::Task<void> WorkerTimesheetScreen::recordPayment() {
   } catch (...) {
     failure = std::current_exception();
   }
+  if (pobi::ProviderContainer* c = held.get()) refreshIn(*c, range, workerId);
   if (!self) co_return;
   saving_ = false;
-  refresh();
   if (!failure) {
     toast(t.balPaymentSaved(), true);
     co_return;

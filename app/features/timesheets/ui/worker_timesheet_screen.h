@@ -62,6 +62,9 @@ class WorkerTimesheetScreen : public QWidget {
   void setRange(QDate start, QDate end);
   // The pay providers of this worker and range, and the balances of every range.
   void refresh();
+  // The pay figures of `workerId` over `range`, reloaded in `container`: what a write reaches also
+  // when the screen that made it has closed meanwhile.
+  static void refreshIn(pobi::ProviderContainer& container, const TimesheetQuery& range, const QString& workerId);
 
  private:
   void render();
@@ -94,6 +97,8 @@ class WorkerTimesheetScreen : public QWidget {
   std::optional<PayCadence> cadence_;
   std::optional<PaidSplit> paidSplit_;
   QList<DateRange> pending_;
+  // Shifts of the own view with a change request waiting.
+  QSet<QString> requested_;
   std::optional<WorkerPayBalance> balance_;
   std::optional<UnapprovedPay> unapproved_;
   QHash<QString, Profile> members_;

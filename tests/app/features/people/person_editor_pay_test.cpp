@@ -99,6 +99,18 @@ TEST_F(EditorPay, AManagerSeesNoPayAndAnAdminSavesTermsAfterTheRole) {
       EXPECT_EQ(QJsonDocument::fromJson(r.body).object()["p_hourly_rate"].toString(), "13.50");
 }
 
+// Without an anchor of their own, a member's first period starts on the organisation's week start.
+TEST_F(EditorPay, AMemberWithoutAnAnchorStartsOnTheOrganisationsWeekStart) {
+  http->handler = [inner = http->handler](const pobi::HttpRequest& r) {
+    if (r.method == "GET" && r.url.path().endsWith("/org_settings")) return pobitest::jsonResponse(200, R"([{"week_start":7}])");
+    return inner(r);
+  };
+  open(payPerson("admin"), payPerson("worker"));
+  ASSERT_TRUE(sheet && sheet->payForm());
+  ASSERT_TRUE(sheettest::pumpUntil([&] { return sheet->payForm()->shownAnchor().dayOfWeek() == 7; }, 4000))
+      << "shown " << sheet->payForm()->shownAnchor().toString(Qt::ISODate).toStdString();
+}
+
 TEST_F(EditorPay, RefusalsOfTheFormOrAPriceSendNothing) {
   struct Case {
     const char* what;

@@ -2,6 +2,7 @@
 // and the week it opens on, with its screenshots.
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
+#include "app/core/theme/app_theme.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/forms/frame_list.h"
@@ -18,15 +19,22 @@ namespace {
 using namespace app;
 
 WorkerPeriodTotal total(const char* id, const char* role, const char* name, qint64 minutes,
-                        std::optional<qint64> pay) {
+                        std::optional<qint64> pay, QJsonObject terms = {}) {
   QJsonObject row{{"id", id}, {"org_id", "o1"}, {"role", role}};
   if (name) row.insert("full_name", name);
+  for (auto it = terms.begin(); it != terms.end(); ++it) row.insert(it.key(), it.value());
   return WorkerPeriodTotal{.profile = Profile::fromJson(row), .minutes = minutes, .payPence = pay};
 }
 
+// Hannah is paid per flat and finished three; Mara is paid by the day; Harry has no hourly rate; the
+// unnamed one has left.
 QList<WorkerPeriodTotal> team() {
-  return {total("w1", "worker", "Hannah Price", 2280, 28500), total("m1", "manager", "Mara Lind", 1200, 24000),
-          total("w2", "worker", "Harry Cole", 900, std::nullopt), total("w3", "worker", nullptr, 0, 0)};
+  WorkerPeriodTotal hannah = total("w1", "worker", "Hannah Price", 2280, 28500, {{"pay_basis", "per_flat"}});
+  hannah.flats = 3;
+  WorkerPeriodTotal mara = total("m1", "manager", "Mara Lind", 1200, 24000, {{"pay_basis", "per_day"}, {"day_rate", 120}});
+  mara.daysWorked = 2;
+  return {hannah, mara, total("w2", "worker", "Harry Cole", 900, std::nullopt),
+          total("w3", "worker", nullptr, 0, 0, {{"active", false}, {"pay_basis", "salary"}})};
 }
 
 QStringList idsOf(const QList<WorkerPeriodTotal>& rows) {
@@ -107,20 +115,55 @@ TEST_F(Workers, OpensOnThisMondayToSundayAndShowsMoneyToAdminsOnly) {
   EXPECT_EQ(s->end(), s->start().addDays(6));
   EXPECT_LE(s->start(), OrgClock::today());
   EXPECT_GE(s->end(), OrgClock::today());
-  auto lineOf = [&](AdminWorkersScreen* screen, const char* id) {
-    auto* row = screen->findChild<QWidget*>(QStringLiteral("worker-row-") + id);
-    auto* line = row ? row->findChild<StyledText*>(QStringLiteral("frame-row-line")) : nullptr;
-    return line ? line->text() : QStringLiteral("<none>");
+  // A row's text by its key, and whether it is drawn red.
+  struct Shown {
+    QString text;
+    bool red = false;
   };
-  EXPECT_EQ(lineOf(s.get(), "w1"), "38:00 · £285.00");
-  EXPECT_EQ(lineOf(s.get(), "w2"), QStringLiteral("15:00 · —")) << "pay that can't be worked out";
+  auto shown = [&](AdminWorkersScreen* screen, const char* id, const char* what) -> std::optional<Shown> {
+    auto* row = screen->findChild<QWidget*>(QStringLiteral("worker-row-") + id);
+    auto* line = row ? row->findChild<StyledText*>(QString::fromLatin1(what) + id) : nullptr;
+    if (!line) return std::nullopt;
+    return Shown{line->text(), line->style().color == AppTheme::colors().danger};
+  };
+  const AppLocalizations& t = *AppLocalizations::current();
+  const struct {
+    const char* id;
+    const char* what;
+    QString text;
+    bool red;
+  } rows[] = {
+      {"w1", "worker-hours-", "38:00", false},
+      {"w1", "worker-terms-", t.profilePayBasisPerFlat(), false},
+      {"w1", "worker-work-", t.notifRoundFlats(3) + " · £285.00", false},
+      {"m1", "worker-terms-", t.ratePerDay("£120.00"), false},
+      {"m1", "worker-work-", t.homeAgeDays(2) + " · £240.00", false},
+      {"w2", "worker-terms-", t.workersNoRate(), true},
+      {"w2", "worker-work-", QStringLiteral("—"), true},
+      {"w3", "worker-terms-", t.workersNoSalary(), true},
+      {"w3", "worker-work-", QStringLiteral("£0.00"), false},
+  };
+  for (const auto& r : rows) {
+    const std::optional<Shown> got = shown(s.get(), r.id, r.what);
+    ASSERT_TRUE(got) << r.what << r.id;
+    EXPECT_EQ(got->text, r.text) << r.what << r.id;
+    EXPECT_EQ(got->red, r.red) << r.what << r.id;
+  }
+  EXPECT_FALSE(shown(s.get(), "w3", "worker-hours-")) << "no hours, no figure";
+  EXPECT_TRUE(s->findChild<QWidget*>(QStringLiteral("worker-inactive-w3")));
+  EXPECT_FALSE(s->findChild<QWidget*>(QStringLiteral("worker-inactive-w1")));
   EXPECT_TRUE(s->findChild<QWidget*>(QStringLiteral("missing-pay-notice")));
   make("manager");
   std::unique_ptr<AdminWorkersScreen> m(screen());
   m->resize(390, 844);
   m->show();
   for (int i = 0; i < 6 && m->shownRows().isEmpty(); ++i) QCoreApplication::processEvents();
-  EXPECT_EQ(lineOf(m.get(), "w1"), "38:00") << "a manager sees hours only";
+  EXPECT_EQ(shown(m.get(), "w1", "worker-hours-")->text, "38:00");
+  EXPECT_EQ(shown(m.get(), "w1", "worker-work-")->text, t.notifRoundFlats(3)) << "a manager sees no money";
+  EXPECT_FALSE(shown(m.get(), "w1", "worker-terms-"));
+  auto* harry = m->findChild<QWidget*>(QStringLiteral("worker-row-w2"));
+  ASSERT_TRUE(harry);
+  EXPECT_FALSE(harry->findChild<QWidget*>(QStringLiteral("frame-row-line"))) << "hours only: no terms line";
   EXPECT_FALSE(m->findChild<QWidget*>(QStringLiteral("worker-row-m1")));
   // The rates never reach a manager, so the pay they can't work out is no sign of a missing rate.
   EXPECT_FALSE(m->findChild<QWidget*>(QStringLiteral("missing-pay-notice")));

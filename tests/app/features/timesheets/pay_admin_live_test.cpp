@@ -179,36 +179,61 @@ TEST(PayAdminLive, RefusedApprovalsLeaveEveryRowAsItWas) {
   EXPECT_EQ(rowsOf(org.id), before);
 }
 
-// On the worker's timesheet the admin records what is owed; the balance card follows to settled.
-TEST(PayAdminLive, APaymentRecordedFromTheTimesheetSettlesItsBalanceCard) {
-  auto org = pobitest::makeOrg({"admin", "worker"});
-  const auto& wes = org.byRole("worker");
-  pobitest::asSuperuser("update public.profiles set hourly_rate = 12.50, pay_basis = 'hourly' where id = $1", {wes.id});
-  pobitest::asSuperuser("insert into public.shifts (org_id, worker_id, clock_in_at, clock_out_at, status) "
-                        "values ($1, $2, '2026-01-06T09:00:00Z', '2026-01-06T17:00:00Z', 'completed')",
-                        {org.id, wes.id});
+// A worker with a week approved and £40 of its £100 paid, so £60 is owed.
+struct OwedWeek {
+  pobitest::TestOrg org = pobitest::makeOrg({"admin", "worker"});
+  const pobitest::TestMember& wes = org.byRole("worker");
   Office office = officeOf(org.admin(), org.id);
-  const QDate monday(2026, 1, 5), sunday(2026, 1, 11);
-  {
+  const QDate monday{2026, 1, 5}, sunday{2026, 1, 11};
+  OwedWeek() {
+    pobitest::asSuperuser("update public.profiles set hourly_rate = 12.50, pay_basis = 'hourly' where id = $1", {wes.id});
+    pobitest::asSuperuser("insert into public.shifts (org_id, worker_id, clock_in_at, clock_out_at, status) "
+                          "values ($1, $2, '2026-01-06T09:00:00Z', '2026-01-06T17:00:00Z', 'completed')",
+                          {org.id, wes.id});
     sheettest::Window approving;
     Opened a = openApproval(approving, *office.container, {q(wes.id), monday, sunday}, workerProfile(wes, org.id),
                             QDate::currentDate());
     a.sheet->typePayNow(QStringLiteral("40"));
     sheettest::pumpUntil([&] { return a.sheet->confirmButton()->actionEnabled(); });
     sheettest::tap(a.sheet->confirmButton());
-    ASSERT_TRUE(sheettest::pumpUntil([&] { return a.outcome->done; }, 30'000))
+    EXPECT_TRUE(sheettest::pumpUntil([&] { return a.outcome->done; }, 30'000))
         << a.sheet->error().value_or(QString()).toStdString();
-    ASSERT_TRUE(a.outcome->value && *a.outcome->value);
+    EXPECT_TRUE(a.outcome->value && *a.outcome->value);
     sheettest::finishMotion(approving.nav);
+    // The sheet alone leaves the reloading to its caller.
+    timesheet_providers::invalidatePayProviders(*office.container);
   }
-  // The sheet alone leaves the reloading to its caller.
-  timesheet_providers::invalidatePayProviders(*office.container);
+  std::unique_ptr<QWidget> timesheet() {
+    auto* screen = new WorkerTimesheetScreen(*office.container, workerProfile(wes, org.id),
+                                             {.standalone = true, .initialStart = monday, .initialEnd = sunday});
+    std::unique_ptr<QWidget> w(pobitest::destinationFrame(*office.container, {390, 844}, "Wes", screen));
+    w->resize(390, 844);
+    w->show();
+    return w;
+  }
+  // Opens the record sheet from the balance card and fills it in.
+  static RecordPaymentSheet* recordSheet(QWidget* w, const QString& amount, const QString& note) {
+    QWidget* record = nullptr;
+    if (!sheettest::pumpUntil([&] {
+          record = w->findChild<QWidget*>(QStringLiteral("bal-record"));
+          return record && record->isEnabled();
+        }, 30'000))
+      return nullptr;
+    record->findChild<PressFeedback*>()->activate();
+    RecordPaymentSheet* sheet = nullptr;
+    if (!sheettest::pumpUntil([&] { return (sheet = w->findChild<RecordPaymentSheet*>()) != nullptr; })) return nullptr;
+    for (auto* nav : w->findChildren<pobi::Navigator*>()) sheettest::finishMotion(nav);
+    sheet->setAmountText(amount);
+    sheet->setNote(note);
+    return sheet;
+  }
+};
 
-  auto* screen = new WorkerTimesheetScreen(*office.container, workerProfile(wes, org.id),
-                                           {.standalone = true, .initialStart = monday, .initialEnd = sunday});
-  std::unique_ptr<QWidget> w(pobitest::destinationFrame(*office.container, {390, 844}, "Wes", screen));
-  w->resize(390, 844);
-  w->show();
+// On the worker's timesheet the admin records what is owed; the balance card follows to settled.
+TEST(PayAdminLive, APaymentRecordedFromTheTimesheetSettlesItsBalanceCard) {
+  OwedWeek week;
+  const auto& wes = week.wes;
+  std::unique_ptr<QWidget> w = week.timesheet();
   const auto headline = [&] {
     auto* text = w->findChild<StyledText*>(QStringLiteral("bal-headline"));
     return text ? text->text() : QString();
@@ -217,18 +242,12 @@ TEST(PayAdminLive, APaymentRecordedFromTheTimesheetSettlesItsBalanceCard) {
   ASSERT_TRUE(sheettest::pumpUntil([&] { return headline() == t.balOwed(QStringLiteral("£60.00")); }, 30'000))
       << headline().toStdString() << " balance: "
       << [&] {
-           const auto v = office.container->read(payBalanceProvider(q(wes.id)));
+           const auto v = week.office.container->read(payBalanceProvider(q(wes.id)));
            return std::string(v.hasError() ? "error" : v.hasValue() ? (v.value() ? "row" : "none") : "loading");
          }();
 
-  auto* record = w->findChild<QWidget*>(QStringLiteral("bal-record"));
-  ASSERT_TRUE(record && record->isEnabled());
-  record->findChild<PressFeedback*>()->activate();
-  RecordPaymentSheet* sheet = nullptr;
-  ASSERT_TRUE(sheettest::pumpUntil([&] { return (sheet = w->findChild<RecordPaymentSheet*>()) != nullptr; }));
-  for (auto* nav : w->findChildren<pobi::Navigator*>()) sheettest::finishMotion(nav);
-  sheet->setAmountText(QStringLiteral("60"));
-  sheet->setNote(QStringLiteral("Bank transfer"));
+  RecordPaymentSheet* sheet = OwedWeek::recordSheet(w.get(), QStringLiteral("60"), QStringLiteral("Bank transfer"));
+  ASSERT_TRUE(sheet);
   sheettest::tap(sheet->saveButton());
   ASSERT_TRUE(sheettest::pumpUntil([&] { return headline() == t.balSettled(); }, 30'000)) << headline().toStdString();
   EXPECT_EQ(pobitest::superuserValue("select string_agg(amount::text, ',') from public.pay_settlements "
@@ -236,6 +255,39 @@ TEST(PayAdminLive, APaymentRecordedFromTheTimesheetSettlesItsBalanceCard) {
                                      {wes.id}),
             "60.00");
   EXPECT_FALSE(w->findChild<QWidget*>(QStringLiteral("bal-record"))->isEnabled()) << "nothing left to pay";
+}
+
+// A payment still being written when its timesheet closes refreshes the pay figures all the same, so
+// the next screen to read them does not show the old balance.
+TEST(PayAdminLive, APaymentLandingAfterItsTimesheetClosedStillRefreshesThePay) {
+  OwedWeek week;
+  const QString wes = q(week.wes.id);
+  std::unique_ptr<QWidget> w = week.timesheet();
+  pobi::ProviderContainer& c = *week.office.container;
+  const auto paid = [&]() -> std::optional<qint64> {
+    const auto v = c.read(payBalanceProvider(wes));
+    return v.hasValue() && !v.isLoading() && v.value() ? std::optional(v.value()->paid) : std::nullopt;
+  };
+  ASSERT_TRUE(sheettest::pumpUntil([&] { return paid() == 4000; }, 30'000));
+  RecordPaymentSheet* sheet = OwedWeek::recordSheet(w.get(), QStringLiteral("60"), QStringLiteral("Late transfer"));
+  ASSERT_TRUE(sheet);
+  // The backend takes its time over this payment, so the timesheet can go while it is being written.
+  pobitest::asSuperuser("create or replace function public.test_slow_payment() returns trigger language plpgsql as $$ "
+                        "begin if new.note = 'Late transfer' then perform pg_sleep(2); end if; return new; end $$",
+                        {});
+  pobitest::asSuperuser("create or replace trigger test_slow_payment before insert on public.pay_settlements "
+                        "for each row execute function public.test_slow_payment()",
+                        {});
+  sheettest::tap(sheet->saveButton());
+  ASSERT_TRUE(sheettest::pumpUntil([&] { return !w->findChild<RecordPaymentSheet*>(); }));
+  sheettest::pumpUntil([] { return false; }, 600);  // the write is on its way
+  w.reset();
+  ASSERT_TRUE(sheettest::pumpUntil([&] {
+    return pobitest::superuserValue("select count(*) from public.pay_settlements where worker_id = $1 and note = 'Late transfer'",
+                                    {week.wes.id}) == "1";
+  }, 30'000));
+  EXPECT_TRUE(sheettest::pumpUntil([&] { return paid() == 10000; }, 30'000)) << paid().value_or(-1);
+  pobitest::asSuperuser("drop trigger test_slow_payment on public.pay_settlements", {});
 }
 
 // Approved from the timesheet, on a phone and in a desktop's detail pane, with nothing or all of it

@@ -229,6 +229,17 @@ TEST_F(RateSheet, ARefusedFormSendsNothingAndASaveSendsTheDraftThenCloses) {
   EXPECT_EQ(args["p_salary"].toString(), "1800.00");
 }
 
+TEST_F(RateSheet, AMemberWithoutAnAnchorStartsOnTheOrganisationsWeekStart) {
+  http->handler = [](const pobi::HttpRequest& r) {
+    if (r.method == "GET" && r.url.path().endsWith("/org_settings")) return pobitest::jsonResponse(200, R"([{"week_start":7}])");
+    return pobitest::jsonResponse(200, "[]");
+  };
+  open(member());
+  ASSERT_TRUE(sheet);
+  ASSERT_TRUE(sheettest::pumpUntil([&] { return sheet->form()->shownAnchor().dayOfWeek() == 7; }, 4000))
+      << "shown " << sheet->form()->shownAnchor().toString(Qt::ISODate).toStdString();
+}
+
 TEST_F(RateSheet, AHousekeeperKeepsPerFlatWithTheNoteAndOthersAreNotOfferedIt) {
   open(member({{"pay_basis", "per_flat"}, {"is_housekeeper", true}}));
   ASSERT_TRUE(sheet);

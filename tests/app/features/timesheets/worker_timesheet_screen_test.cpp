@@ -4,11 +4,14 @@
 #include "app/core/auth/session_reset.h"
 #include "app/core/data/providers_of.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
+#include "app/core/domain/timesheets/data/shift_edit_repository.h"
+#include "app/core/domain/timesheets/logic/pay_cadence.h"
 #include "app/core/domain/timesheets/logic/pay_math.h"
 #include "app/core/domain/timesheets/ui/shift_changes_sheet.h"
 #include "app/core/live/live_invalidations.h"
 #include "app/core/live/org_live_watchdog.h"
 #include "app/core/money/money.h"
+#include "app/core/time/work_clock.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/timesheets/ui/add_adjustment_sheet.h"
@@ -19,8 +22,10 @@
 #include "app/features/timesheets/ui/record_payment_sheet.h"
 #include "app/features/timesheets/ui/worker_own_timesheet_screen.h"
 #include "app/features/timesheets/ui/worker_timesheet_screen.h"
+#include "app/l10n/app_localizations.h"
 #include "tests/app/features/timesheets/pay_fixtures.h"
 #include "tests/support/destination_frame.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/sheet_shots.h"
 
@@ -85,9 +90,14 @@ PayPeriod lockedWeek() {
                                          {"locked_at", "2024-03-11T10:15:00Z"}});
 }
 
+// Outside the override's closure, so the coroutine owns what it hands back.
+QCoro::Task<QList<ShiftEditRequest>> requestsNow(QList<ShiftEditRequest> list) { co_return list; }
+
 struct Stage {
   std::unique_ptr<pobi::ProviderContainer> c;
   std::shared_ptr<PayCadence> cadence = std::make_shared<PayCadence>(PayCycle::weeks, 1, kMon);
+  // The signed-in member's change requests.
+  std::shared_ptr<QList<ShiftEditRequest>> requests = std::make_shared<QList<ShiftEditRequest>>();
   explicit Stage(const Profile& viewer, bool locked = false) {
     const QList<PayPeriod> periods = locked ? QList<PayPeriod>{lockedWeek()} : QList<PayPeriod>{};
     c = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
@@ -105,6 +115,8 @@ struct Stage {
             payCadenceProvider.overrideWith([cad = cadence](pobi::Ref&, const QString&) -> QCoro::Task<PayCadence> {
               co_return *cad;
             }),
+            shift_edit_repository::shiftEditRequestsProvider.overrideWith(
+                [asked = requests](pobi::Ref&) { return requestsNow(*asked); }),
             pendingRangesProvider.overrideWith([](pobi::Ref&, const QString&) -> QCoro::Task<QList<DateRange>> {
               co_return QList<DateRange>{{QDate(2024, 2, 26), QDate(2024, 3, 3)}};
             }),
@@ -132,8 +144,9 @@ struct Stage {
             })}});
   }
   // The screen inside a scope, as the app shows it.
-  QWidget* screen(const Profile& worker, bool own, QSize size = {390, 844}) {
-    auto* s = new WorkerTimesheetScreen(*c, worker, {.ownView = own, .standalone = !own, .initialStart = kMon, .initialEnd = kSun});
+  QWidget* screen(const Profile& worker, bool own, QSize size = {390, 844}, QDate start = kMon) {
+    auto* s = new WorkerTimesheetScreen(
+        *c, worker, {.ownView = own, .standalone = !own, .initialStart = start, .initialEnd = start.addDays(6)});
     return pobitest::destinationFrame(*c, size, worker.displayName(), s);
   }
 };
@@ -300,13 +313,17 @@ TEST(WorkerTimesheetScreen, ApprovingNeedsTheSheetAnAdminAndOpenDatesAndSaysWhat
     bool locked;
     bool own;
     bool button;
+    QDate start = kMon;
   } cases[] = {{"an admin, open dates", kAdmin, false, false, true},
                {"an admin, approved dates", kAdmin, true, false, false},
                {"a manager", kManager, false, false, false},
-               {"the worker's own view", kWorker, false, true, false}};
+               {"the worker's own view", kWorker, false, true, false},
+               {"an admin, the week holding today", kAdmin, false, false, true, startOfWeek(OrgClock::today(), 1)},
+               {"an admin, a week still to come", kAdmin, false, false, false,
+                startOfWeek(OrgClock::today(), 1).addDays(7)}};
   for (const auto& k : cases) {
     Stage stage(k.viewer, k.locked);
-    std::unique_ptr<QWidget> w(stage.screen(kWorker, k.own));
+    std::unique_ptr<QWidget> w(stage.screen(kWorker, k.own, {390, 844}, k.start));
     w->show();
     pobitest::settleView();
     EXPECT_EQ(has(w.get(), "ts-approve"), k.button) << k.what;
@@ -357,6 +374,38 @@ TEST(WorkerTimesheetScreen, TheChangeButtonNeedsTheHookAndAnOwnUnlockedRange) {
     pobitest::settleView();
     EXPECT_EQ(w->findChildren<QWidget*>(QRegularExpression("^shift-request-")).size(), hooked ? 4 : 0);
   }
+  WorkerTimesheetScreen::requestChangeHook() = {};
+}
+
+TEST(WorkerTimesheetScreen, AShiftWithAWaitingRequestSaysSoInPlaceOfTheButton) {
+  WorkerTimesheetScreen::requestChangeHook() = [](QWidget*, Shift) -> QCoro::Task<bool> { co_return false; };
+  const auto asked = [](const Shift& s, const char* status) {
+    return ShiftEditRequest::fromJson(QJsonObject{{"id", "r-" + s.id()}, {"org_id", "o"}, {"shift_id", s.id()},
+                                                  {"requested_by", "w"}, {"status", status},
+                                                  {"requested_clock_in_at", "2024-03-04T08:00:00Z"},
+                                                  {"requested_clock_out_at", "2024-03-04T16:00:00Z"},
+                                                  {"created_at", "2024-03-05T09:00:00Z"}});
+  };
+  const QList<Shift> shifts = weekShifts();
+  Stage stage(kWorker);
+  *stage.requests = {asked(shifts[0], "pending"), asked(shifts[1], "declined")};
+  std::unique_ptr<QWidget> w(stage.screen(kWorker, true));
+  w->resize(390, 844);
+  w->show();
+  pobitest::settleView();
+  const auto buttons = [&] { return w->findChildren<QWidget*>(QRegularExpression("^shift-request-")).size(); };
+  EXPECT_EQ(textOf(w.get(), QStringLiteral("shift-requested-") + shifts[0].id()), AppLocalizations::of(nullptr).tsChangeRequested());
+  EXPECT_FALSE(has(w.get(), QStringLiteral("shift-request-") + shifts[0].id())) << "no second request";
+  EXPECT_TRUE(has(w.get(), QStringLiteral("shift-request-") + shifts[1].id())) << "a declined one may be asked again";
+  EXPECT_EQ(buttons(), 3);
+  // A request sent from the sheet shows as soon as the request list is read again.
+  stage.requests->append(asked(shifts[1], "pending"));
+  stage.c->invalidate(shift_edit_repository::shiftEditRequestsProvider);
+  ASSERT_TRUE(pobitest::waitUntil([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the block it replaced
+    return buttons() == 2;
+  }, 2000));
+  EXPECT_TRUE(has(w.get(), QStringLiteral("shift-requested-") + shifts[1].id()));
   WorkerTimesheetScreen::requestChangeHook() = {};
 }
 
