@@ -9,10 +9,37 @@
 
 #include <QCoroNetworkReply>
 
+#include <utility>
+
 #include "platform/backend/backend_client.h"
 #include "platform/backend/errors.h"
 
 namespace pobi {
+
+// ---- lines ----
+
+QList<QByteArray> LineSplitter::feed(const QByteArray& chunk) {
+  QList<QByteArray> out;
+  for (const char c : chunk) {
+    if (std::exchange(afterCr_, false) && c == '\n') continue;  // the second half of a CR LF
+    if (c == '\n' || c == '\r') {
+      out.append(pending_);
+      pending_.clear();
+      afterCr_ = c == '\r';
+    } else {
+      pending_.append(c);
+    }
+  }
+  return out;
+}
+
+QList<QByteArray> LineSplitter::finish() {
+  QList<QByteArray> out;
+  if (!pending_.isEmpty()) out.append(pending_);
+  pending_.clear();
+  afterCr_ = false;
+  return out;
+}
 
 // ---- server-sent events ----
 
@@ -131,7 +158,8 @@ QCoro::Task<FunctionResponse> functionsInvoke(FunctionsCtx ctx, QString name, QJ
 
 // Streams through the manager of the default transport: the body is read as it arrives.
 QCoro::Task<HttpResponse> functionsStreamOverNam(QNetworkAccessManager* nam, HttpRequest request,
-                                                 std::function<void(const QByteArray&)> onChunk) {
+                                                 std::function<void(const QByteArray&)> onChunk,
+                                                 std::function<void()> onBegun = {}) {
   QNetworkRequest req(request.url);
   for (const auto& [name, value] : request.headers) req.setRawHeader(name, value);
   req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -153,6 +181,12 @@ QCoro::Task<HttpResponse> functionsStreamOverNam(QNetworkAccessManager* nam, Htt
       onChunk(piece);
   };
   QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
+  if (onBegun) {
+    auto begun = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [onBegun, begun] {
+      if (!std::exchange(*begun, true)) onBegun();
+    });
+  }
   co_await reply;
   take();
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -193,6 +227,37 @@ QCoro::Task<FunctionResponse> functionsInvokeStreamed(FunctionsCtx ctx, QString 
   co_return FunctionResponse{response.status, QJsonValue::Null, response.headers};
 }
 
+QCoro::Task<FunctionResponse> functionsInvokeLines(FunctionsCtx ctx, QString name, QJsonValue body,
+                                                   std::function<void(const QString&)> onLine, HttpHeaders headers,
+                                                   std::function<void()> onBegun) {
+  QByteArray post("POST");
+  HttpRequest request = co_await functionsRequest(ctx, std::move(name), std::move(body), std::move(headers), post);
+  auto splitter = std::make_shared<LineSplitter>();
+  auto begun = std::make_shared<bool>(false);
+  const auto begin = [onBegun, begun] {
+    if (onBegun && !std::exchange(*begun, true)) onBegun();
+  };
+  auto onChunk = [splitter, onLine, begin](const QByteArray& chunk) {
+    begin();
+    for (const QByteArray& line : splitter->feed(chunk)) onLine(QString::fromUtf8(line));
+  };
+  HttpResponse response;
+  if (auto* streaming = dynamic_cast<StreamingHttpTransport*>(ctx->transport.get())) {
+    response = co_await streaming->sendStreamed(std::move(request), onChunk);
+  } else if (auto* plain = dynamic_cast<QNetworkTransport*>(ctx->transport.get())) {
+    response = co_await functionsStreamOverNam(plain->manager(), std::move(request), onChunk, begin);
+  } else {
+    response = co_await ctx->transport->send(std::move(request));
+    if (response.status < 400) {
+      onChunk(response.body);
+      response.body.clear();
+    }
+  }
+  if (response.status >= 400) throwFunctionFailure(response);
+  for (const QByteArray& line : splitter->finish()) onLine(QString::fromUtf8(line));
+  co_return FunctionResponse{response.status, QJsonValue::Null, response.headers};
+}
+
 QCoro::Task<HttpHeaders> functionsHeadersOf(QPointer<BackendClient> client, QByteArray key) {
   if (client) co_return co_await client->authorizedHeaders();
   co_return HttpHeaders{{"apikey", key}, {"Authorization", "Bearer " + key}};
@@ -209,6 +274,13 @@ QCoro::Task<FunctionResponse> FunctionsClient::invokeStreamed(QString name, QJso
                                                               std::function<void(const SseEvent&)> onEvent,
                                                               HttpHeaders headers) const {
   return functionsInvokeStreamed(context_, std::move(name), std::move(body), std::move(onEvent), std::move(headers));
+}
+
+QCoro::Task<FunctionResponse> FunctionsClient::invokeLines(QString name, QJsonValue body,
+                                                           std::function<void(const QString&)> onLine,
+                                                           HttpHeaders headers, std::function<void()> onBegun) const {
+  return functionsInvokeLines(context_, std::move(name), std::move(body), std::move(onLine), std::move(headers),
+                              std::move(onBegun));
 }
 
 FunctionsClient BackendClient::functions() {

@@ -50,6 +50,19 @@ class SseParser {
   bool hasData_ = false;
 };
 
+// Splits a response body into lines at a line feed, a carriage return or both, whatever the pieces it
+// arrives in. Every line is handed on, blank and comment lines too.
+class LineSplitter {
+ public:
+  [[nodiscard]] QList<QByteArray> feed(const QByteArray& chunk);
+  // The last line when the body ended without a line break.
+  [[nodiscard]] QList<QByteArray> finish();
+
+ private:
+  QByteArray pending_;
+  bool afterCr_ = false;
+};
+
 // A transport that can hand a response body over piece by piece as it arrives. Transports
 // without it still work for streamed calls; their events then come once the answer is complete.
 class StreamingHttpTransport {
@@ -72,6 +85,12 @@ class FunctionsClient {
   [[nodiscard]] QCoro::Task<FunctionResponse> invokeStreamed(QString name, QJsonValue body,
                                                              std::function<void(const SseEvent&)> onEvent,
                                                              HttpHeaders headers = {}) const;
+  // Calls onLine for every line of the body as it arrives, and onBegun once when the response has
+  // begun (its status and headers are in). A refusal throws FunctionException before any line.
+  [[nodiscard]] QCoro::Task<FunctionResponse> invokeLines(QString name, QJsonValue body,
+                                                          std::function<void(const QString&)> onLine,
+                                                          HttpHeaders headers = {},
+                                                          std::function<void()> onBegun = {}) const;
 
  private:
   std::shared_ptr<const FunctionsContext> context_;

@@ -40,6 +40,8 @@ const QHash<QString, QStringList>& LiveInvalidations::composites() {
       // The pay and ratings features keep the lists of their providers, in the order they reload.
       {QStringLiteral("invalidateTimesheetsIn"), {QStringLiteral("payProviders")}},
       {QStringLiteral("invalidateRatingsIn"), {QStringLiteral("ratingProviders")}},
+      {QStringLiteral("invalidatePrideBadgesIn"),
+       {QStringLiteral("prideBadgeProviders"), QStringLiteral("prideBadgeMonthProviders")}},
       {QStringLiteral("invalidateDraftRequestsIn"),
        {QStringLiteral("draftRequestsProvider"), QStringLiteral("draftRepeatsProvider")}},
       {QStringLiteral("invalidateOrgNamesIn"),

@@ -25,6 +25,20 @@ int userCharacterCount(const QString& text) {
   return count;
 }
 
+QString firstUserCharacters(const QString& text, int max) {
+  if (max <= 0) return {};
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+  int count = 0;
+  qsizetype end = 0;
+  while (count < max) {
+    const qsizetype next = finder.toNextBoundary();
+    if (next == -1) return text;
+    end = next;
+    ++count;
+  }
+  return text.left(end);
+}
+
 void paintCharsRing(QPainter& p, const QRectF& square, double fraction, const QColor& color) {
   const double scale = square.width() / 24;
   const double r = 9 * scale;

@@ -10,6 +10,8 @@ namespace app {
 
 // Characters as a person counts them (grapheme clusters), so an emoji or an accented letter is one.
 [[nodiscard]] int userCharacterCount(const QString& text);
+// The start of `text` holding at most `max` such characters, never half of one.
+[[nodiscard]] QString firstUserCharacters(const QString& text, int max);
 
 class CharsLeft : public QWidget {
   Q_OBJECT

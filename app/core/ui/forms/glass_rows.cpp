@@ -1,5 +1,7 @@
 #include "app/core/ui/forms/glass_rows.h"
 
+#include "app/core/ui/fields/chars_left.h"
+
 #include "app/core/theme/app_motion.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -500,17 +502,29 @@ void revealInScroll(QWidget* field) {
   }
 }
 
-// Caps a plain text entry at `max` characters.
+// Caps a plain text entry at `max` characters as a person counts them, as the live counters do, so an
+// emoji is one and is never cut in half.
 void capLength(QPlainTextEdit* e, int max) {
   QObject::connect(e, &QPlainTextEdit::textChanged, e, [e, max] {
     const QString t = e->toPlainText();
-    if (t.size() <= max) return;
+    if (t.size() <= max || userCharacterCount(t) <= max) return;
+    const QString kept = firstUserCharacters(t, max);
     QTextCursor c = e->textCursor();
-    const int pos = std::min(c.position(), max);
-    e->setPlainText(t.left(max));
+    const int pos = std::min<int>(c.position(), int(kept.size()));
+    e->setPlainText(kept);
     c = e->textCursor();
     c.setPosition(pos);
     e->setTextCursor(c);
+  });
+}
+
+void capLength(QLineEdit* e, int max) {
+  QObject::connect(e, &QLineEdit::textChanged, e, [e, max](const QString& t) {
+    if (t.size() <= max || userCharacterCount(t) <= max) return;
+    const QString kept = firstUserCharacters(t, max);
+    const int pos = std::min<int>(e->cursorPosition(), int(kept.size()));
+    e->setText(kept);
+    e->setCursorPosition(pos);
   });
 }
 
@@ -542,7 +556,7 @@ void GlassEntry::buildEntry(QWidget* boxWidget, QHBoxLayout* row, EntrySpec spec
     box->setEntry(multi_, [this] { return multi_->document()->isEmpty(); });
   } else {
     line_ = makeLine(spec.key, spec.initial);
-    if (spec.maxLength) line_->setMaxLength(*spec.maxLength);
+    if (spec.maxLength) capLength(line_, *spec.maxLength);
     connect(line_, &QLineEdit::textChanged, this, changed);
     connect(line_, &QLineEdit::cursorPositionChanged, this, &GlassEntry::edited);
     connect(line_, &QLineEdit::returnPressed, this, [this, submit = spec.onSubmitted] {

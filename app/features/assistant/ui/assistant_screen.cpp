@@ -15,6 +15,7 @@
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
+#include "app/core/ui/feedback/app_states.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/shell/split_page.h"
@@ -797,7 +798,8 @@ QCoro::Task<void> AssistantScreen::send(QString text, std::optional<ReportContex
     if (!self) co_return;
     askingConsent_ = false;
     AppHaptics::failure();
-    CrashReporting::report(QStringLiteral("ai consent"), failure);
+    // A missing network is no fault to report.
+    if (!AppErrorState::looksOffline(failure)) CrashReporting::report(QStringLiteral("ai consent"), failure);
     AppFeedback::failure(this, failure, AppLocalizations::of(this).aiConsentFailed());
     co_return;
   }
@@ -832,9 +834,16 @@ QCoro::Task<void> AssistantScreen::askFor(QString text, std::optional<ReportCont
   QPointer<AssistantScreen> self(this);
   const AssistantRepository repo = repository();
   try {
-    auto streamingAnswer = repo.ask(text, conversationId_, context, [self, generation](const AssistantEvent& e) {
-      if (self) self->onEvent(e, generation);
-    });
+    // The limits run between lines, comment and blank ones too, not between events: a slow tool call
+    // with the line kept alive runs on.
+    auto streamingAnswer = repo.ask(
+        text, conversationId_, context,
+        [self, generation](const AssistantEvent& e) {
+          if (self) self->onEvent(e, generation);
+        },
+        [self, generation] {
+          if (self && self->generation_ == generation && self->streaming_) self->armWatchdog(gBetweenEventsMs);
+        });
     co_await std::move(streamingAnswer);
   } catch (...) {
     CrashReporting::report(QStringLiteral("assistant ask"), std::current_exception());

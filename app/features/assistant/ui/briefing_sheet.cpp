@@ -7,6 +7,7 @@
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/datetime/time_picker.h"
 #include "app/core/ui/feedback/app_feedback.h"
+#include "app/core/ui/feedback/app_states.h"
 #include "app/core/ui/feedback/sheet_async_view.h"
 #include "app/core/ui/forms/glass_rows.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
@@ -212,7 +213,7 @@ class BriefingSheet : public QWidget {
         agreed = co_await std::move(asking);
       } catch (...) {
         const std::exception_ptr failure = std::current_exception();
-        CrashReporting::report(QStringLiteral("ai consent"), failure);
+        if (!AppErrorState::looksOffline(failure)) CrashReporting::report(QStringLiteral("ai consent"), failure);
         if (self) AppFeedback::failure(this, failure, t.aiConsentFailed());
         co_return;
       }
@@ -256,7 +257,8 @@ class BriefingSheet : public QWidget {
       auto saving = save(prefs);
       co_await std::move(saving);
     } catch (...) {
-      CrashReporting::report(QStringLiteral("ai consent"), std::current_exception());
+      const std::exception_ptr failure = std::current_exception();
+      if (!AppErrorState::looksOffline(failure)) CrashReporting::report(QStringLiteral("ai consent"), failure);
     }
   }
 

@@ -68,6 +68,12 @@ void invalidateAllMonthsOf(pobi::ProviderContainer& c) {
   invalidatePrideMonthsOf(c);
 }
 
+// A badge or streak changed: the months that show them read again.
+const bool kBadgeMonthsLive = LiveInvalidations::instance().add(QStringLiteral("prideBadgeMonthProviders"),
+                                                                [](pobi::ProviderContainer& c) {
+                                                                  c.invalidate(myMonthProvider);
+                                                                  c.invalidate(personMonthProvider);
+                                                                });
 const bool kHighlightsLive =
     LiveInvalidations::instance().add(QStringLiteral("invalidateHighlightsIn"), invalidateHighlightsOf);
 const bool kMonthsLive =

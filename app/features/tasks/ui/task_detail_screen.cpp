@@ -11,6 +11,7 @@
 #include "app/core/domain/tasks/ui/widgets/task_attachments_section.h"
 #include "app/core/domain/tasks/ui/widgets/task_detail_pieces.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
+#include "app/core/live/org_live_watchdog.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -820,6 +821,7 @@ QCoro::Task<void> TaskDetailScreen::remove() {
     auto awaiting17 = repo->remove(task.id);
     co_await std::move(awaiting17);
     invalidateTasksIn(providers);
+    invalidateRatingsIn(providers);  // the task's ratings went with it
     if (self) AppFeedback::afterLeaving(self, done, LumoGlyph::trashBin);
     else if (host) AppFeedback::withMessenger(host, done, FeedbackKind::success, std::nullopt, LumoGlyph::trashBin);
   } catch (...) {

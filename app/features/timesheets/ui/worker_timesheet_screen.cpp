@@ -1,6 +1,7 @@
 #include "app/features/timesheets/ui/worker_timesheet_screen.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/data/held_container.h"
 #include "app/core/data/providers_of.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/domain/timeclock/ui/shift_row_menu.h"
@@ -141,25 +142,6 @@ void WorkerTimesheetScreen::setRange(QDate start, QDate end) {
   if (!gate_) view_->showLoading();
   watch_->rebuildNow();
 }
-
-namespace {
-
-// The screen's container, held so that a write finishing after the screen closed can still refresh
-// it, and never once the session that owned it has ended.
-class HeldContainer {
- public:
-  explicit HeldContainer(pobi::ProviderContainer& c) : container_(&c), core_(c.core()) {}
-  [[nodiscard]] pobi::ProviderContainer* get() const {
-    const auto core = core_.lock();
-    return core && !core->disposed && core->owner == container_ ? container_ : nullptr;
-  }
-
- private:
-  pobi::ProviderContainer* container_;
-  std::weak_ptr<pobi::ContainerCore> core_;
-};
-
-}  // namespace
 
 void WorkerTimesheetScreen::refresh() { refreshIn(container_, query(), worker_.id()); }
 

@@ -1,8 +1,8 @@
 // The kit's second half: avatars and shortcuts, pills, headers, cards, tips, swipe to remove,
 // signature and pause lines.
-#include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/onboarding/pointer_tips.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/theme/app_motion.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/behaviour/pointer_tip.h"
@@ -13,26 +13,26 @@
 #include "app/core/ui/cards/destination_card.h"
 #include "app/core/ui/cards/permission_card.h"
 #include "app/core/ui/cards/section_card.h"
-#include "app/core/ui/fields/auth_form_pieces.h"
-#include "app/core/ui/forms/chip_strip.h"
-#include "app/core/ui/fields/phone_number_field.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
+#include "app/core/ui/fields/auth_form_pieces.h"
+#include "app/core/ui/fields/phone_number_field.h"
+#include "app/core/ui/forms/chip_strip.h"
+#include "app/core/ui/forms/glass_rows.h"
 #include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/motion/fold_pieces.h"
 #include "app/core/ui/motion/swipe_to_remove.h"
 #include "app/core/ui/paint/dark_glass_card.h"
 #include "app/core/ui/paint/glass_surface.h"
 #include "app/core/ui/pickers/team_shortcuts.h"
+#include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/render_lite.h"
-#include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/workday/day_title.h"
 #include "app/core/ui/workday/home_greeting.h"
 #include "app/core/ui/workday/not_done_pieces.h"
 #include "app/core/ui/workday/pause_lines.h"
 #include "app/core/ui/workday/signature_line.h"
-#include "app/core/ui/forms/glass_rows.h"
 #include "app/features/auth/ui/intro_pictures.h"
 #include "app/features/auth/ui/sign_in_kit.h"
 #include "app/l10n/app_localizations.h"
@@ -229,6 +229,28 @@ TEST(PlainField, OneLineThatGrowsSubmitsOnEnterAndBreaksOnShiftEnter) {
   const int capped = entry->height();
   QTest::keyClick(entry, Qt::Key_Return, Qt::ShiftModifier);
   EXPECT_EQ(entry->height(), capped) << "no taller than three lines";
+}
+
+// A cap counts characters as the counter under the field does: an emoji with its skin tone is one,
+// and a cut never leaves half of one, in a one-line field and in one that grows.
+TEST(PlainField, ACapCountsWhatAPersonSeesAsCharacters) {
+  const QString thumb = QStringLiteral("\U0001F44D\U0001F3FD");  // four UTF-16 units, one character
+  const auto join = [](std::initializer_list<QString> parts) {
+    QString out;
+    for (const QString& p : parts) out += p;
+    return out;
+  };
+  for (const int maxLines : {1, 3}) {
+    GlassPlainField field({.fieldKey = QStringLiteral("capped"), .maxLines = maxLines > 1 ? std::optional(maxLines) : std::nullopt,
+                           .maxLength = 4});
+    field.show();
+    field.setText(join({QStringLiteral("ab"), thumb, QStringLiteral("c")}));
+    EXPECT_EQ(field.text(), join({QStringLiteral("ab"), thumb, QStringLiteral("c")})) << maxLines << ": four characters fit";
+    field.setText(join({QStringLiteral("ab"), thumb, QStringLiteral("cd")}));
+    EXPECT_EQ(field.text(), join({QStringLiteral("ab"), thumb, QStringLiteral("c")})) << maxLines << ": the fifth is refused";
+    field.setText(join({QStringLiteral("abc"), thumb, thumb}));
+    EXPECT_EQ(field.text(), join({QStringLiteral("abc"), thumb})) << maxLines << ": whole characters only";
+  }
 }
 
 TEST(Initials, FirstAndLastWordsWholeCharacters) {

@@ -182,5 +182,53 @@ TEST(AssistantRecordsMore, GuideRowsMemoryAndTheResumeRule) {
   for (const Case& c : cases) EXPECT_EQ(AssistantRepository::resumableIn(c.list, now), c.resumed) << c.what;
 }
 
+// The answer as the function writes it, in the framings a server may use: every "data:" line is one
+// whole event whether or not blank lines stand between them, white space around a line is dropped,
+// and every line, comments and blank ones too, tells the caller the answer is still alive.
+TEST_F(AssistantRepo, EachDataLineIsOneEventWhateverTheFramingAndEveryLineKeepsItAlive) {
+  http->handler = [](const pobi::HttpRequest& r) {
+    if (r.url.toString().contains(QStringLiteral("/auth/v1/token")))
+      return pobitest::jsonResponse(200, R"({"access_token":"t","token_type":"bearer","expires_in":3600,)"
+                                         R"("refresh_token":"r","user":{"id":"me","email":"me@test"}})");
+    return pobitest::jsonResponse(200, "[]");
+  };
+  pobitest::run(client.auth().signInWithPassword({.email = QStringLiteral("me@test"), .password = QStringLiteral("x")}));
+  const QByteArray meta = R"(data: {"type":"meta","conversation_id":"c1","message_id":"m1"})";
+  const QByteArray delta = R"(data: {"type":"delta","text":"Four flats"})";
+  const QByteArray done = R"(data: {"type":"done","text":"Four flats are left."})";
+  const struct {
+    const char* what;
+    QByteArray body;
+    int lines;
+  } cases[] = {
+      {"an event ends with a blank line", meta + "\n\n" + delta + "\n\n" + done + "\n\n", 6},
+      {"no blank lines between events", meta + "\n" + delta + "\n" + done + "\n", 3},
+      {"keep-alive comments between them", ": keep-alive\n" + meta + "\n: keep-alive\n" + delta + "\n" + done, 5},
+      {"white space around the lines, CR and CR LF breaks", "  " + meta + "\r\n\t" + delta + " \r" + done, 3},
+  };
+  for (const auto& c : cases) {
+    http->handler = [body = c.body](const pobi::HttpRequest&) {
+      pobi::HttpResponse response;
+      response.status = 200;
+      response.headers = {{"Content-Type", "text/event-stream"}};
+      response.body = body;
+      return response;
+    };
+    QStringList kinds;
+    int alive = 0;
+    pobitest::run(repo.ask(
+        QStringLiteral("Which flats are left?"), std::nullopt, std::nullopt,
+        [&](const AssistantEvent& e) {
+          kinds << (std::holds_alternative<AssistantMeta>(e)    ? "meta"
+                    : std::holds_alternative<AssistantDelta>(e) ? "delta"
+                    : std::holds_alternative<AssistantDone>(e)  ? "done"
+                                                                : "other");
+        },
+        [&] { ++alive; }));
+    EXPECT_EQ(kinds, QStringList({"meta", "delta", "done"})) << c.what;
+    EXPECT_EQ(alive, c.lines + 1) << c.what << ": the start of the response and each line";
+  }
+}
+
 }  // namespace
 }  // namespace app

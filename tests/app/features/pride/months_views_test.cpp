@@ -4,6 +4,7 @@
 #include "app/core/domain/pride/data/pride_providers.h"
 #include "app/core/domain/pride/data/pride_records.h"
 #include "app/core/domain/pride/logic/pride_wording.h"
+#include "app/core/live/live_invalidations.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/text/styled_text.h"
@@ -75,6 +76,29 @@ QString textOf(QWidget* root, const QString& key) {
 
 bool waitFor(QWidget* root, const QString& key) {
   return pobitest::waitUntil([&] { return root->findChild<QWidget*>(key) != nullptr; }, 3000);
+}
+
+QCoro::Task<std::optional<PersonMonth>> noMonth() { co_return std::nullopt; }
+
+// A badge or a streak written on another device: the live feed's routine for them reads the months
+// that show them again, the member's own and a colleague's.
+TEST(MonthProviders, TheBadgesLiveRoutineReadsTheMonthsAgain) {
+  auto reads = std::make_shared<int>(0);
+  pobi::ProviderContainer c(pobi::ProviderContainer::Options{
+      .overrides = {myMonthProvider.overrideWith([reads](pobi::Ref&, const QDate&) {
+                      ++*reads;
+                      return noMonth();
+                    }),
+                    personMonthProvider.overrideWith([reads](pobi::Ref&, const PersonMonthKey&) {
+                      ++*reads;
+                      return noMonth();
+                    })}});
+  const QDate march(2031, 3, 1);
+  auto mine = c.listen(myMonthProvider(march), [](const auto&, const auto&) {});
+  auto hers = c.listen(personMonthProvider(PersonMonthKey{QStringLiteral("w1"), march}), [](const auto&, const auto&) {});
+  ASSERT_TRUE(pobitest::waitUntil([&] { return *reads == 2; }, 2000));
+  LiveInvalidations::instance().run(QStringLiteral("invalidatePrideBadgesIn"), c);
+  EXPECT_TRUE(pobitest::waitUntil([&] { return *reads == 4; }, 2000)) << *reads;
 }
 
 TEST(MonthPill, StepsByCalendarMonthsAndNeverPastTheLatest) {

@@ -219,6 +219,30 @@ TEST_F(RateFlow, AManagerRatesAFlatFromItsLineAndTheLineFollows) {
   EXPECT_EQ(writes().size(), before) << "nothing removed without a yes";
 }
 
+// The screen around a rate line renders again while the sheet is open (the outbox or the proofs
+// changed): the line that opened the sheet is gone, and the stars chosen are saved all the same.
+TEST_F(RateFlow, AStarChosenAfterTheOpeningLineWasRebuiltIsStillSaved) {
+  sheettest::Window w;
+  ProvidersOf::setScope(&w.window, c.get());
+  http->handler = [&](const pobi::HttpRequest& r) {
+    return pobitest::jsonResponse(r.method == "POST" ? 201 : 200, r.method == "POST" ? "" : "[]");
+  };
+  auto* line = new RateLine(*c, {.orgId = QStringLiteral("o1"),
+                                 .title = QStringLiteral("Rose 4"),
+                                 .target = {.assignmentFlatId = QStringLiteral("af-r9")},
+                                 .key = QStringLiteral("rate-flat-af-r9")});
+  (new QVBoxLayout(w.base))->addWidget(line);
+  ASSERT_TRUE(pobitest::waitUntil([&] { return text(line, "rate-line-label") == uiTexts().rateButton(); }, 3000));
+  pobitest::settleView();
+  press(w, QStringLiteral("rate-line-tap"));
+  ASSERT_NE(w.window.findChild<RateWorkSheet*>(), nullptr);
+  delete line;  // the render that replaced it
+  press(w, QStringLiteral("star-4"));
+  press(w, QStringLiteral("rate-save"));
+  ASSERT_TRUE(pobitest::waitUntil([&] { return !writes().empty(); }, 3000)) << "the rating was dropped";
+  EXPECT_EQ(QJsonDocument::fromJson(writes()[0].body).object().value("stars"), 4);
+}
+
 TEST_F(RateFlow, TheBoardsLinkReadsTheDaysRatings) {
   http->handler = [](const pobi::HttpRequest& r) {
     QJsonArray a;

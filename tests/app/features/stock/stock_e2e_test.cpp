@@ -1,5 +1,7 @@
 // Stock against the local backend: a manager counts a cupboard from the stock hub, and the supplies
 // tab then shows what the cupboard lacks for the planned cleans; every stock screen is shot.
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include "app/core/auth/auth_providers.h"
@@ -7,6 +9,7 @@
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/datetime/range_picker.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_states.h"
 #include "app/core/ui/forms/glass_rows.h"
@@ -208,6 +211,12 @@ TEST(StockE2e, AManagerCountsACupboardAndTheSuppliesPlanShowsTheShortage) {
   EXPECT_EQ(cleans->text(), "2");
   EXPECT_TRUE(s.says(&w.window, "× 4")) << "two double sets a clean";
   EXPECT_TRUE(s.says(&w.window, "× 8")) << "two sheets a set";
+  // The dates open the range picker; closing it keeps the range.
+  ASSERT_TRUE(s.press(&w.window, "stock-use-period-pick", w.nav));
+  ASSERT_TRUE(s.until([&] { return w.window.findChild<GlassRangePicker*>() != nullptr; }));
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w.window, Qt::Key_Escape);
+  sheettest::finishMotion(w.nav);
+  EXPECT_TRUE(s.says(&w.window, "× 8")) << "a dismissed picker changes nothing";
 
   // Switching tabs keeps each one.
   ASSERT_TRUE(s.press(&w.window, "stock-tab-linen", w.nav));

@@ -26,7 +26,8 @@ QJsonObject AssistantRepository::askBody(const QString& message, const std::opti
 
 QCoro::Task<void> AssistantRepository::ask(QString message, std::optional<QString> conversationId,
                                            std::optional<ReportContext> context,
-                                           std::function<void(const AssistantEvent&)> onEvent) const {
+                                           std::function<void(const AssistantEvent&)> onEvent,
+                                           std::function<void()> onAlive) const {
   const auto session = client_->auth().currentSession();
   if (!session || session->accessToken.isEmpty()) {
     onEvent(AssistantFailed{QStringLiteral("role")});
@@ -36,12 +37,16 @@ QCoro::Task<void> AssistantRepository::ask(QString message, std::optional<QStrin
   std::optional<QString> failed;
   try {
     const pobi::FunctionsClient functions = client_->functions();
-    const auto streaming = functions.invokeStreamed(
+    const auto alive = [onAlive] {
+      if (onAlive) onAlive();
+    };
+    const auto streaming = functions.invokeLines(
         QStringLiteral("ai-assistant"), body,
-        [onEvent](const pobi::SseEvent& e) {
-          if (auto event = assistantEventFromLine(QStringLiteral("data:") + e.data)) onEvent(*event);
+        [onEvent, alive](const QString& line) {
+          alive();
+          if (auto event = assistantEventFromLine(line.trimmed())) onEvent(*event);
         },
-        {{QByteArray("Accept"), QByteArray("text/event-stream")}});
+        {{QByteArray("Accept"), QByteArray("text/event-stream")}}, alive);
     (void)co_await streaming;
   } catch (const pobi::FunctionException& e) {
     const QJsonObject details = e.details.toObject();

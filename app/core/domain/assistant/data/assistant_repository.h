@@ -24,12 +24,15 @@ class AssistantRepository {
  public:
   explicit AssistantRepository(pobi::BackendClient* client) : client_(client) {}
 
-  // Hands each event of the answer to onEvent in order. Every expected failure arrives as one
-  // AssistantFailed: "role" when signed out (nothing is sent), "host" when the service cannot be
-  // reached or answers in a way not understood, else the server's code.
+  // Hands each event of the answer to onEvent in order: the answer is read line by line and each
+  // "data:" line is one whole event. Every expected failure arrives as one AssistantFailed: "role"
+  // when signed out (nothing is sent), "host" when the service cannot be reached or answers in a way
+  // not understood, else the server's code. onAlive is called when the response begins and for every
+  // line of it, blank and comment lines too: what the caller's time limits measure.
   [[nodiscard]] QCoro::Task<void> ask(QString message, std::optional<QString> conversationId,
                                       std::optional<ReportContext> context,
-                                      std::function<void(const AssistantEvent&)> onEvent) const;
+                                      std::function<void(const AssistantEvent&)> onEvent,
+                                      std::function<void()> onAlive = {}) const;
 
   // The server's answer as it is; anything but an object reads as {"ok": false, "error": "unknown"}.
   [[nodiscard]] QCoro::Task<QJsonObject> applyAction(QString messageId) const;

@@ -130,7 +130,8 @@ void invalidatePrideSwitchOf(pobi::ProviderContainer& c) {
 
 namespace {
 
-const bool kBadgesLive = LiveInvalidations::instance().add(QStringLiteral("invalidatePrideBadgesIn"),
+// The months a badge or streak shows on are the pride feature's; "invalidatePrideBadgesIn" runs both.
+const bool kBadgesLive = LiveInvalidations::instance().add(QStringLiteral("prideBadgeProviders"),
                                                            invalidatePrideBadgesOf);
 const bool kMilestonesLive = LiveInvalidations::instance().add(QStringLiteral("invalidateMilestonesIn"),
                                                                invalidateMilestonesOf);

@@ -1,6 +1,7 @@
 #include "app/core/domain/ratings/ui/rate_work_sheet.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/data/held_container.h"
 #include "app/core/data/providers_of.h"
 #include "app/core/domain/ratings/data/ratings_providers.h"
 #include "app/core/domain/ratings/ui/star_row.h"
@@ -225,8 +226,14 @@ std::optional<QString> rateMetaLine(const std::optional<pobi::Instant>& workDate
 
 QCoro::Task<bool> showRateWorkSheet(QWidget* context, RateWork work) {
   QPointer<QWidget> view(context);
+  // The row that opened the sheet may be rebuilt while it is open: what was chosen is saved all the
+  // same, and told on the window when the row has gone.
+  QPointer<QWidget> window(context->window());
+  const auto anchor = [&view, &window]() -> QWidget* { return view ? view.data() : window.data(); };
   const AppLocalizations& t = uiTexts(context);
-  pobi::ProviderContainer& c = ProvidersOf::providers(context);
+  pobi::ProviderContainer& opened = ProvidersOf::providers(context);
+  const HeldContainer held(opened);
+  pobi::ProviderContainer& c = opened;
   const auto meValue = c.read(profileProvider);
   const ProfileValue* me = meValue.valueOrNull();
   const QString zone = viewerZoneOf(me && *me ? &**me : nullptr);
@@ -234,7 +241,7 @@ QCoro::Task<bool> showRateWorkSheet(QWidget* context, RateWork work) {
                                   work.ratedLine, work.workerName, work.existing);
   auto opening = showLiquidGlassSheet<RateChoice>(context, sheet);
   const std::optional<RateChoice> choice = co_await std::move(opening);
-  if (!choice || !view) co_return false;
+  if (!choice || !held.get()) co_return false;
   const RatingsRepository repo = c.read(ratingsRepositoryProvider);
 
   if (choice->stars > 0) {
@@ -243,30 +250,31 @@ QCoro::Task<bool> showRateWorkSheet(QWidget* context, RateWork work) {
       co_await std::move(saving);
     } catch (...) {
       AppHaptics::failure();
-      if (view) AppFeedback::error(view, t.rateFailed());
+      if (QWidget* on = anchor()) AppFeedback::error(on, t.rateFailed());
       co_return false;
     }
-    invalidateRatings(view);
-    if (view) AppFeedback::success(view, t.rateSaved());
+    if (pobi::ProviderContainer* still = held.get()) invalidateRatingsOf(*still);
+    if (QWidget* on = anchor()) AppFeedback::success(on, t.rateSaved());
     co_return true;
   }
 
-  auto asking = showSheetConfirm(context, {.title = t.rateRemoveTitle(),
+  if (!anchor()) co_return false;
+  auto asking = showSheetConfirm(anchor(), {.title = t.rateRemoveTitle(),
                                            .message = t.rateRemoveBody(),
                                            .confirmLabel = t.commonRemove(),
                                            .danger = true});
   const bool sure = co_await std::move(asking);
-  if (!sure || !view || !work.existing) co_return false;
+  if (!sure || !held.get() || !work.existing) co_return false;
   try {
     auto removing = repo.remove(work.existing->id);
     co_await std::move(removing);
   } catch (...) {
     AppHaptics::failure();
-    if (view) AppFeedback::error(view, t.rateFailed());
+    if (QWidget* on = anchor()) AppFeedback::error(on, t.rateFailed());
     co_return false;
   }
-  invalidateRatings(view);
-  if (view) AppFeedback::success(view, t.rateRemoved());
+  if (pobi::ProviderContainer* still = held.get()) invalidateRatingsOf(*still);
+  if (QWidget* on = anchor()) AppFeedback::success(on, t.rateRemoved());
   co_return true;
 }
 

@@ -12,6 +12,7 @@
 #include "app/core/domain/housekeeping/logic/day_plan.h"
 #include "app/core/domain/housekeeping/ui/widgets/month_pieces.h"
 #include "app/core/domain/housekeeping/ui/widgets/status_chips.h"
+#include "app/core/domain/ratings/data/ratings_providers.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/domain/timesheets/data/timesheet_providers.h"
 #include "app/core/net/offline.h"
@@ -825,7 +826,6 @@ QCoro::Task<bool> AdminDayBuilderScreen::run(std::function<QCoro::Task<void>()> 
   QPointer<AdminDayBuilderScreen> self(this);
   pobi::ProviderContainer* c = &providers_;
   const QDate day = day_;
-  (void)removes;  // no ratings are kept on this device yet
   setBusy(true);
   std::exception_ptr error;
   try {
@@ -837,6 +837,8 @@ QCoro::Task<bool> AdminDayBuilderScreen::run(std::function<QCoro::Task<void>()> 
   if (!error) {
     c->invalidate(dayAssignmentsProvider(day));
     c->invalidate(homeDayCountsProvider);
+    // A removed round or place takes its ratings with it.
+    if (removes) invalidateRatingsOf(*c);
     if (self) self->setBusy(false);
     co_return true;
   }

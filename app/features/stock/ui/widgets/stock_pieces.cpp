@@ -1,6 +1,7 @@
 #include "app/features/stock/ui/widgets/stock_pieces.h"
 
 #include "app/core/domain/stock/logic/stock_subtitle.h"
+#include "app/core/domain/timesheets/ui/widgets/period_navigator.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/time/icu_patterns.h"
@@ -201,7 +202,15 @@ StockPeriodRow::StockPeriodRow(const QString& title, QDate from, QDate to, std::
   auto* dates = new StyledText(range, [] { return AppType::style(700, 16); });
   dates->setObjectName(keyPrefix + QStringLiteral("-range"));
   dates->setAlignment(Qt::AlignHCenter);
-  middle->addWidget(dates);
+  // The dates open the range picker; the arrows step the range.
+  auto* pick = new PressFeedback(dates, PressKind::pill);
+  pick->setObjectName(keyPrefix + QStringLiteral("-pick"));
+  pick->setAccessibleName(range);
+  QPointer<QWidget> pickFrom(pick);
+  pick->setOnTap([pickFrom, from, to, title, earliest, onRange] {
+    if (pickFrom) (void)PeriodNavigator::pickRange(pickFrom, from, to, title, earliest, onRange);
+  });
+  middle->addWidget(pick);
   h->addLayout(middle, 1);
   h->addWidget(arrow(LumoGlyph::chevronNext, keyPrefix + QStringLiteral("-next"), t.tsNextPeriod(),
                      [onRange, from, to, length] { onRange(from.addDays(length), to.addDays(length)); }));
