@@ -8,6 +8,7 @@
 #include "app/features/pride/ui/pride_links.h"
 #include "app/features/ratings/ui/performance_screen.h"
 #include "app/features/reports/ui/day_report_screen.h"
+#include "app/features/timeclock/ui/open_clock_day.h"
 #include "app/features/timesheets/ui/timesheet_links.h"
 #include "app/features/tracking/ui/admin_day_route_screen.h"
 #include "app/root/notification_opener.h"
@@ -23,6 +24,10 @@ bool linkFeatures() {
   };
   dayReportOpener() = [](QWidget* context, pobi::ProviderContainer& c, QDate day) { openDayReport(context, c, day); };
   myRouteOpener() = [](QWidget* place, std::optional<QDate> day) { return openMyRoute(place, day); };
+  clockDayOpener() = [](QWidget* place, QDate day, Profile worker) -> QCoro::Task<void> {
+    QCoro::Task<pobi::RouteResult> opening = openClockDay(place, day, std::move(worker));
+    co_await std::move(opening);
+  };
   performanceMonthsMaker() = [](pobi::ProviderContainer& c) -> QWidget* { return new PerformanceScreen(c, true); };
   return true;
 }

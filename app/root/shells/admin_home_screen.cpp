@@ -133,6 +133,7 @@ void AdminHomeScreen::keyPressEvent(QKeyEvent* e) {
 
 void AdminHomeScreen::refresh() {
   container_.invalidate(orgTodayShiftsProvider);
+  container_.invalidate(missedTodayProvider);
   container_.invalidate(homeDayCountsProvider);
   container_.invalidate(homeJobCountProvider);
   container_.invalidate(draftRequestsProvider);
@@ -320,6 +321,11 @@ void AdminHomeScreen::render() {
     ordersLine = oldestOrderLine(*list, myId, names, pobi::Instant::now(), t);
   }
   if (failedBare(drafts)) retries << [c] { c->invalidate(draftRequestsProvider); };
+  // Today's planned shifts whose clock-in was missed (the right-now card's red figure).
+  std::optional<int> missed;
+  const pobi::AsyncValue<int> missedToday = watch_->watch(missedTodayProvider);
+  if (const int* n = missedToday.valueOrNull()) missed = *n;
+  if (failedBare(missedToday)) retries << [c] { c->invalidate(missedTodayProvider); };
 
   running = throughCache(cache, member, "running", running);
   staff = throughCache(cache, member, "staff", staff);
@@ -542,7 +548,7 @@ void AdminHomeScreen::render() {
   add(new RightNowCard({.running = running,
                         .staff = staff,
                         .paused = paused,
-                        .missed = std::nullopt,
+                        .missed = missed,
                         .unfinished = unfinished,
                         .longShifts = longShifts,
                         .onRunning = clock,

@@ -8,6 +8,7 @@
 #include "app/core/ui/prompts/language_sheet.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/admin/ui/get_started_screen.h"
+#include "app/features/timeclock/ui/location_compliance_watcher.h"
 #include "app/l10n/app_localizations.h"
 #include "app/root/shells/admin_destinations.h"
 #include "app/root/shells/notification_bell.h"
@@ -72,7 +73,7 @@ AdminShell::AdminShell(pobi::ProviderContainer& container, QWidget* parent) : QW
   frame_ = new ShellFrame(ShellKind::manager, container, model, tabRefresh, this);
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(frame_);
+  l->addWidget(new LocationComplianceWatcher(container, frame_));
   // Right after this device created a team, its first steps open once over the home.
   (void)openGetStartedOnce(this, container);
 }

@@ -8,6 +8,7 @@
 #include "app/core/theme/app_motion.h"
 #include "app/core/ui/motion/cross_fade.h"
 #include "app/features/auth/ui/two_quick_things_screen.h"
+#include "app/features/timeclock/ui/location_compliance_watcher.h"
 #include "platform/async/microtask.h"
 #include "platform/prefs/prefs.h"
 #include "platform/ui/watch_scope.h"
@@ -42,7 +43,7 @@ WorkerShell::WorkerShell(pobi::ProviderContainer& container, QWidget* content, Q
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   switcher_ = new CrossFadeSwitcher(nullptr, this);
-  layout->addWidget(switcher_);
+  layout->addWidget(new LocationComplianceWatcher(container_, switcher_));
 
   pobi::Prefs* prefs = container_.read(optionalPreferencesProvider);
   bool joined = false;

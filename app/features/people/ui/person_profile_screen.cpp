@@ -31,6 +31,7 @@
 #include "app/features/pride/ui/profile_pride_cards.h"
 #include "app/features/ratings/ui/member_ratings_card.h"
 #include "app/features/ratings/ui/person_ratings_screen.h"
+#include "app/features/timesheets/ui/worker_timesheet_screen.h"
 #include "app/features/tracking/ui/admin_day_route_screen.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/desktop.h"
@@ -289,6 +290,15 @@ void PersonProfileScreen::render() {
     col->addWidget(profileFactsCard(t.profilePaySection(),
                              {{t.profilePayBasis(), basis}, {rateLabel, rate}, {t.profilePayCycle(), payCycleText(t, m)}},
                              QStringLiteral("profile-pay"), t));
+  }
+  // Hours and pay: an admin's for anyone, a manager's for workers only, and one's own.
+  if (viewerAdmin || m.role() == AppRole::worker || self_) {
+    std::vector<QWidget*> hoursRows{new FrameMenuRow({.glyph = LumoGlyph::clock,
+                                                      .title = t.profilePayRowTitle(),
+                                                      .subtitle = t.profileHoursAndPaySub(),
+                                                      .onTap = [self, m] { if (self) openWorkerTimesheet(self, m); },
+                                                      .key = QStringLiteral("profile-hours")})};
+    col->addWidget(new FrameListCard({.rows = hoursRows}));
   }
   {
     auto* ratings = new MemberRatingsCard(container_, m.id(), m.isOwner(), {});

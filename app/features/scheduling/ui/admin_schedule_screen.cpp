@@ -28,10 +28,12 @@
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/pobi_bars.h"
 #include "app/core/ui/shell/shell_pages.h"
+#include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/failure_reason.h"
 #include "app/core/util/uuid.h"
+#include "app/features/scheduling/ui/admin_time_off_screen.h"
 #include "app/features/scheduling/ui/daily_note_sheet.h"
 #include "app/features/scheduling/ui/planned_shift_sheet.h"
 #include "app/features/scheduling/ui/schedule_month_screen.h"
@@ -41,6 +43,7 @@
 #include "platform/async/clock.h"
 #include "platform/backend/errors.h"
 #include "platform/ui/desktop.h"
+#include "platform/ui/navigator.h"
 #include "platform/ui/watch_scope.h"
 
 #include <QAbstractScrollArea>
@@ -189,6 +192,27 @@ class FrameCard : public QWidget {
     else strokeRounded(p, r, L::kCardRadius, border_, 1);
   }
 
+  // A view standing over the painted card (a face, a mark, a link). Each layout at the card's own
+  // width says where it lies; one the layout leaves out at that width is hidden.
+  void addOverlay(QWidget* view) {
+    view->setParent(this);
+    overlays_.push_back(view);
+  }
+  void place(QWidget* view, const QRectF& box) const {
+    if (view) placed_.insert(view, box);
+  }
+  void resizeEvent(QResizeEvent* e) override {
+    QWidget::resizeEvent(e);
+    if (overlays_.empty()) return;
+    placed_.clear();
+    body(nullptr, pad_.left(), pad_.top(), width() - pad_.left() - pad_.right());
+    for (QWidget* view : overlays_) {
+      const auto at = placed_.constFind(view);
+      view->setVisible(at != placed_.constEnd());
+      if (at != placed_.constEnd()) view->setGeometry(at->toAlignedRect());
+    }
+  }
+
   QMarginsF pad_{14, 14, 14, 14};
   std::optional<QColor> edge_;
   bool away_ = false;
@@ -201,7 +225,66 @@ class FrameCard : public QWidget {
  private:
   // The last widths asked and their heights, newest first.
   mutable std::array<std::pair<int, int>, 4> heightAt_{{{-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}}};
+  std::vector<QWidget*> overlays_;
+  mutable QHash<QWidget*, QRectF> placed_;
 };
+
+// A member's face on a card: their photo, else their initials; a tap opens their profile where the
+// viewer may open profiles, and otherwise reaches the card.
+PersonAvatar* cardFace(const CardFace& face, const QString& name, double radius, pobi::ProviderContainer* c,
+                       std::optional<QColor> fill = {}, std::optional<QColor> ink = {}) {
+  auto* avatar = new PersonAvatar({.fill = fill,
+                                   .ink = ink,
+                                   .profile = face.profile,
+                                   .name = name,
+                                   .radius = radius,
+                                   .openProfile = true,
+                                   .container = c});
+  avatar->setAttribute(Qt::WA_TransparentForMouseEvents, !avatar->tappable());
+  return avatar;
+}
+
+// The red-brown ring drawn over an away person's face.
+class AwayRing : public QWidget {
+ public:
+  explicit AwayRing(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(L::redBrown(), 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75));
+  }
+};
+
+// An away person's face: white with deep red initials (or their photo), the ring over it.
+class HollowFace : public QWidget {
+ public:
+  HollowFace(const CardFace& face, const QString& name, double radius, pobi::ProviderContainer* c) {
+    const int side = int(std::ceil(2 * radius));
+    setFixedSize(side, side);
+    auto* avatar = cardFace(face, name, radius, c, QColor(Qt::white), L::deepRed());
+    avatar->setParent(this);
+    avatar->setGeometry(0, 0, side, side);
+    auto* ring = new AwayRing(this);
+    ring->setGeometry(0, 0, side, side);
+    ring->raise();
+    setAttribute(Qt::WA_TransparentForMouseEvents, !avatar->tappable());
+  }
+};
+
+// Where the confirmation mark stands, for the screen reader: the card paints the mark itself.
+QWidget* confirmMarkView(const PlannedShift& s, const AppLocalizations& t) {
+  auto* mark = new QWidget;
+  mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+  const bool acknowledged = s.acknowledgedAt.has_value();
+  mark->setObjectName((acknowledged ? QStringLiteral("sched-confirmed-") : QStringLiteral("sched-unconfirmed-")) + s.id);
+  mark->setAccessibleName(acknowledged ? t.schedConfirmed() : t.schedNotConfirmed());
+  setAccessibleRole(mark, QAccessible::Graphic);
+  return mark;
+}
 
 QColor edgeColourOf(const PlannedShift& s) {
   QColor c = L::paletteColour(s.colour).value_or(L::terracotta());
@@ -283,7 +366,8 @@ class SwapPill : public QWidget {
 
 class ShiftCard : public FrameCard {
  public:
-  ShiftCard(ShiftCardInput in, bool desktop, const SwapAction& onSwap) : in_(std::move(in)), desktop_(desktop) {
+  ShiftCard(ShiftCardInput in, bool desktop, const SwapAction& onSwap, pobi::ProviderContainer* c)
+      : in_(std::move(in)), desktop_(desktop) {
     if (in_.swap) {
       const SwapRequest request = *in_.swap;
       auto* pill = new SwapPill(uiTexts(this).swapRequested());
@@ -294,6 +378,14 @@ class ShiftCard : public FrameCard {
     }
     setObjectName(QStringLiteral("planned-") + in_.shift.id);
     const PlannedShift& s = in_.shift;
+    if (!s.isOpen()) {
+      face_ = cardFace(in_.face, in_.name, desktop ? 11 : 26, c);
+      addOverlay(face_);
+    }
+    if (!s.isDraft() && !s.isOpen()) {
+      mark_ = confirmMarkView(s, uiTexts(this));
+      addOverlay(mark_);
+    }
     pad_ = desktop ? QMarginsF(10, 9, 10, 10) : QMarginsF(14, 14, 14, 14);
     dashed_ = desktop && s.isDraft();
     if (desktop && !s.isOpen()) edge_ = edgeColourOf(s);
@@ -346,9 +438,11 @@ class ShiftCard : public FrameCard {
     const TextStyle time = st(600, 13, L::ink());
     const double timeW = mark ? w - 18 : w;
     const double th = textAt(p, x, top, timeW, time, timeRange(false), 2);
-    if (p && mark) {
+    if (mark) {
       const double tw = std::min(timeW, textWidth(time, timeRange(false)));
-      paintConfirm(*p, startRect(x + tw + 4, top + 2, 14, 14, W, r), s.acknowledgedAt.has_value());
+      const QRectF box = startRect(x + tw + 4, top + 2, 14, 14, W, r);
+      place(mark_, box);
+      if (p) paintConfirm(*p, box, s.acknowledgedAt.has_value());
     }
     top += th + 7;
     const bool roomyName = w + 20 >= 144;
@@ -358,14 +452,11 @@ class ShiftCard : public FrameCard {
     const double nameTextH = textAt(nullptr, 0, 0, x + w - (roomyName ? x + 29 : x), nameStyle, in_.name);
     const double nameH = std::max(roomyName ? 22.0 : 0.0, nameTextH);
     if (roomyName) {
-      if (p) {
-        const QRectF box = startRect(x, top, 22, 22, W, r);
-        if (s.isOpen()) {
-          fillRounded(*p, box, 22 * 0.3, L::well());
-          LumoIcon::paint(*p, box, LumoGlyph::megaphone, L::terracotta(), 22 * 0.46);
-        } else {
-          InitialsAvatar::paintDisc(*p, box, in_.name, std::nullopt, std::nullopt);
-        }
+      const QRectF box = startRect(x, top, 22, 22, W, r);
+      place(face_, box);
+      if (p && s.isOpen()) {
+        fillRounded(*p, box, 22 * 0.3, L::well());
+        LumoIcon::paint(*p, box, LumoGlyph::megaphone, L::terracotta(), 22 * 0.46);
       }
       nx += 29;
     }
@@ -397,13 +488,12 @@ class ShiftCard : public FrameCard {
       bx += 12;
     }
     if (wide) {
+      const QRectF box = startRect(bx, y, 52, 52, W, r);
+      place(face_, box);
       if (p) {
-        const QRectF box = startRect(bx, y, 52, 52, W, r);
         if (s.isOpen()) {
           fillRounded(*p, box, 52 * 0.3, L::well());
           LumoIcon::paint(*p, box, LumoGlyph::megaphone, L::terracotta(), 52 * 0.46);
-        } else {
-          InitialsAvatar::paintDisc(*p, box, in_.name, std::nullopt, std::nullopt);
         }
         LumoIcon::paint(*p, startRect(x + w - 18, y + 17, 18, 18, W, r), LumoGlyph::chevronNext, L::grey(), 18, {},
                         layoutDirection());
@@ -418,6 +508,7 @@ class ShiftCard : public FrameCard {
                         : !s.isOpen() ? 22 : 0;
     const double nameW = std::min(bw - pill, textWidth(nameStyle, in_.name) + 1);
     const double nh = textAt(nullptr, 0, 0, nameW, nameStyle, in_.name, 2);
+    if (!s.isDraft() && !s.isOpen()) place(mark_, startRect(bx + nameW + 6, top + 3, 16, 16, W, r));
     if (p) {
       drawText(*p, startRect(bx, top, nameW, nh, W, r), nameStyle, in_.name, {.maxLines = 2});
       if (s.isDraft())
@@ -470,6 +561,8 @@ class ShiftCard : public FrameCard {
 
   ShiftCardInput in_;
   bool desktop_;
+  PersonAvatar* face_ = nullptr;
+  QWidget* mark_ = nullptr;
   PressFeedback* swap_ = nullptr;
   mutable QPointF swapAt_;
 };
@@ -478,7 +571,8 @@ class ShiftCard : public FrameCard {
 class GroupCard : public FrameCard {
  public:
   using RowAction = std::function<void(const PlannedShift&)>;
-  GroupCard(DayCard card, bool desktop, const RowAction& onRow) : card_(std::move(card)), desktop_(desktop) {
+  GroupCard(DayCard card, bool desktop, const RowAction& onRow, pobi::ProviderContainer* c)
+      : card_(std::move(card)), desktop_(desktop) {
     const PlannedShift& first = card_.shifts.first().shift;
     setObjectName(QStringLiteral("sched-group-") + first.groupId.value_or(first.id));
     pad_ = QMarginsF(0, 0, 0, 0);
@@ -490,6 +584,11 @@ class GroupCard : public FrameCard {
       press->setAccessibleName(row.name);
       if (onRow) press->setOnTap([onRow, shift = row.shift] { onRow(shift); });
       rows_.push_back(press);
+    }
+    // The faces stand over their rows, so a tap on one opens the person rather than the shift.
+    for (const ShiftCardInput& row : card_.shifts) {
+      faces_.push_back(cardFace(row.face, row.name, desktop ? 11 : 16, c));
+      addOverlay(faces_.back());
     }
   }
 
@@ -554,7 +653,7 @@ class GroupCard : public FrameCard {
       double rx = side;
       const double face = desktop_ ? 22 : 32;
       if (leading) {
-        if (p) InitialsAvatar::paintDisc(*p, startRect(rx, top, face, face, W, r), row.name, std::nullopt, std::nullopt);
+        place(faces_[size_t(i)], startRect(rx, top, face, face, W, r));
         rx += face + (desktop_ ? 7 : 12);
       }
       const bool mark = !row.shift.isDraft() && !row.shift.isOpen();
@@ -584,14 +683,16 @@ class GroupCard : public FrameCard {
   DayCard card_;
   bool desktop_;
   std::vector<PressFeedback*> rows_;
+  std::vector<PersonAvatar*> faces_;
   mutable std::vector<QRectF> rowBoxes_;  // where each row lies, as the last layout found
 };
 
 // Someone who cannot work that day: a waiting request dashed in red-brown, a decided one rose and hatched.
 class AwayCard : public FrameCard {
  public:
-  AwayCard(AwayCardInput in, bool desktop) : in_(std::move(in)), desktop_(desktop) {
-    setObjectName(QStringLiteral("sched-off-") + in_.entry.workerId);
+  AwayCard(AwayCardInput in, bool desktop, pobi::ProviderContainer* c) : in_(std::move(in)), desktop_(desktop) {
+    face_ = new HollowFace(in_.face, in_.name, desktop ? 11 : 20, c);
+    addOverlay(face_);
     const bool waiting = in_.entry.status == RequestStatus::requested;
     pad_ = desktop ? QMarginsF(10, 9, 10, 10) : QMarginsF(14, 12, 12, 12);
     dashed_ = waiting;
@@ -633,7 +734,7 @@ class AwayCard : public FrameCard {
       top += ls.lineHeight() + 7;
       double nx = x;
       if (w >= 124) {
-        if (p) paintFace(*p, startRect(x, top, 22, 22, W, r));
+        place(face_, startRect(x, top, 22, 22, W, r));
         nx += 29;
       }
       const TextStyle ns = st(500, 13, L::ink());
@@ -645,7 +746,7 @@ class AwayCard : public FrameCard {
       top += textAt(p, x, top, w, whenStyle, when, 2);
       return top - y;
     }
-    if (p) paintFace(*p, startRect(x, y, 40, 40, W, r));
+    place(face_, startRect(x, y, 40, 40, W, r));
     const double cx = x + 52;
     const double cw = w - 52 - 8 - 24;
     double top = y;
@@ -669,15 +770,9 @@ class AwayCard : public FrameCard {
   }
 
  private:
-  void paintFace(QPainter& p, const QRectF& box) const {
-    InitialsAvatar::paintDisc(p, box, in_.name, QColor(Qt::white), L::deepRed());
-    p.setPen(QPen(L::redBrown(), 1.5));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(box.adjusted(0.75, 0.75, -0.75, -0.75));
-  }
-
   AwayCardInput in_;
   bool desktop_;
+  HollowFace* face_ = nullptr;
 };
 
 // A day with nothing to show: a dashed box with a calendar glyph and the words.
@@ -999,10 +1094,32 @@ class Legend : public QWidget {
   }
 };
 
+// "2 requests waiting" on the summary: brown words that open the managers' time-off screen.
+class WaitingWords : public QWidget {
+ public:
+  explicit WaitingWords(QString text) : text_(std::move(text)) {
+    setFixedSize(int(std::ceil(textWidth(style(), text_) + 1)), int(std::ceil(style().lineHeight())));
+  }
+  static TextStyle style() { return st(600, 13.5, L::brown()); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    drawText(p, QRectF(rect()), style(), text_, {.maxLines = 1, .wrap = false});
+  }
+
+ private:
+  QString text_;
+};
+
 // The week's summary: planned hours, people, who is away, drafts and the Publish button.
 class SummaryCard : public FrameCard {
  public:
-  SummaryCard(WeekSummary summary, std::function<void()> onPublish) : sum_(std::move(summary)) {
+  static constexpr int kFaces = 6;
+  SummaryCard(WeekSummary summary, QList<CardFace> faces, std::function<void()> onPublish,
+              std::function<void()> onTimeOff, pobi::ProviderContainer* c)
+      : sum_(std::move(summary)) {
     setObjectName(QStringLiteral("sched-week-card"));
     pad_ = QMarginsF(18, 16, 18, 16);
     const AppLocalizations& t = uiTexts(this);
@@ -1011,6 +1128,24 @@ class SummaryCard : public FrameCard {
                                     .height = 40},
                                    this);
       publish_->setObjectName(QStringLiteral("sched-publish"));
+    } else {
+      for (int i = 0; i < std::min<qsizetype>(kFaces, sum_.people.size()); ++i) {
+        const CardFace face = i < faces.size() ? faces[i] : CardFace{};
+        const QString name = face.profile ? personName(&*face.profile, t.punchUnknownWorker()) : t.punchUnknownWorker();
+        faces_.push_back(cardFace(face, name, 13, c));
+        addOverlay(faces_.back());
+      }
+    }
+    if (sum_.waiting > 0) {
+      const QString words = t.schedRequestsWaiting(sum_.waiting);
+      auto* press = new PressFeedback(new WaitingWords(words), PressKind::pill);
+      press->setBorderRadius(6);
+      press->setObjectName(QStringLiteral("sched-requests-waiting"));
+      press->setAccessibleName(words);
+      setAccessibleRole(press, QAccessible::Link);
+      press->setOnTap(std::move(onTimeOff));
+      waiting_ = press;
+      addOverlay(waiting_);
     }
   }
 
@@ -1051,22 +1186,42 @@ class SummaryCard : public FrameCard {
       top += textAt(p, x, top, tw, side, sideText);
     }
     if (sum_.awayPeople > 0 || sum_.waiting > 0) {
-      QStringList parts;
-      if (sum_.awayPeople > 0) parts << t.schedPeopleOff(sum_.awayPeople);
-      if (sum_.waiting > 0) parts << t.schedRequestsWaiting(sum_.waiting);
-      top += 4 + textAt(p, x, top + 4, tw, st(600, 13.5, L::brown()), parts.join(QStringLiteral(" · ")));
+      // Who is off, in grey, then the waiting requests, which open the time-off screen; the
+      // waiting words go under the rest when the line has no room for them.
+      top += 4;
+      const TextStyle off = st(400, 13.5, L::grey());
+      QString lead;
+      if (sum_.awayPeople > 0) lead = t.schedPeopleOff(sum_.awayPeople);
+      if (sum_.awayPeople > 0 && sum_.waiting > 0) lead += QStringLiteral(" · ");
+      double lineH = 0;
+      double lx = x;
+      if (!lead.isEmpty()) {
+        const double lw = std::min(tw, textWidth(off, lead) + 1);
+        lineH = textAt(p, x, top, lw, off, lead, 2);
+        lx += lw;
+      }
+      if (waiting_) {
+        const QSizeF size = waiting_->sizeHint();
+        double wy = top + std::max(0.0, (lineH - size.height()) / 2);
+        if (lx > x && lx + size.width() > x + tw) {
+          top += lineH;
+          lx = x;
+          wy = top;
+          lineH = 0;
+        }
+        place(waiting_, startRect(lx, wy, size.width(), size.height(), W, r));
+        lineH = std::max(lineH, wy - top + size.height());
+      }
+      top += lineH;
     }
     if (sum_.drafts > 0) {
       top += 4 + textAt(p, x, top + 4, tw, st(500, 13.5, L::ochre()), t.schedDraftsPending(sum_.drafts));
-    } else if (!sum_.people.isEmpty()) {
+    } else if (!faces_.empty()) {
       top += 6;
-      if (p) {
-        double ax = x;
-        for (int i = 0; i < std::min<qsizetype>(6, sum_.people.size()); ++i) {
-          InitialsAvatar::paintDisc(*p, startRect(ax, top, 26, 26, W, r), names_.value(sum_.people[i]), std::nullopt,
-                                    std::nullopt);
-          ax += 22;
-        }
+      double ax = x;
+      for (PersonAvatar* face : faces_) {
+        place(face, startRect(ax, top, 26, 26, W, r));
+        ax += 22;
       }
       top += 26;
     }
@@ -1080,12 +1235,11 @@ class SummaryCard : public FrameCard {
     return std::max(top - y, publish_ ? double(publish_->sizeHint().height()) : 0.0);
   }
 
- public:
-  QHash<QString, QString> names_;
-
  private:
   WeekSummary sum_;
   InkPillButton* publish_ = nullptr;
+  std::vector<PersonAvatar*> faces_;
+  PressFeedback* waiting_ = nullptr;
 };
 
 QWidget* skeleton(int height) {
@@ -1105,10 +1259,13 @@ class DayCellView : public QWidget {
   // The note banner opens the note it shows; the note pill reads the day's note afresh.
   using NoteAction = std::function<void(QDate, std::optional<DailyNote>)>;
   using DayAction = std::function<void(QDate)>;
+  // An away card opens the managers' time-off screen on its entry.
+  using AwayAction = std::function<void(const QString& entryId)>;
   DayCellView(bool desktop, int index, SwapAction onSwap, NoteAction onBanner, DayAction onNotePill,
-              GroupCard::RowAction onRow)
+              GroupCard::RowAction onRow, AwayAction onAway, pobi::ProviderContainer* container)
       : desktop_(desktop), index_(index), onSwap_(std::move(onSwap)), onBanner_(std::move(onBanner)),
-        onNotePill_(std::move(onNotePill)), onRow_(std::move(onRow)) {
+        onNotePill_(std::move(onNotePill)), onRow_(std::move(onRow)), onAway_(std::move(onAway)),
+        container_(container) {
     setAttribute(Qt::WA_StaticContents);  // see the boxes around the columns
     outer_ = new QVBoxLayout(this);
     outer_->setContentsMargins(0, 0, 0, 0);
@@ -1147,7 +1304,11 @@ class DayCellView : public QWidget {
     auto* l = new QVBoxLayout(head);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(outer_->spacing());
-    for (const AwayCardInput& a : cell.away) l->addWidget(new AwayCard(a, desktop_));
+    for (const AwayCardInput& a : cell.away) {
+      const QString id = a.entry.id;
+      l->addWidget(tappable(new AwayCard(a, desktop_, container_), PressKind::row, [this, id] { onAway_(id); },
+                            QStringLiteral("sched-off-") + a.entry.workerId));
+    }
     if (cell.note) {
       const QDate day = cell.day;
       const DailyNote note = *cell.note;
@@ -1214,8 +1375,8 @@ class DayCellView : public QWidget {
         }
       }
       if (!view) {
-        if (c.isGroup()) view = new GroupCard(c, desktop_, onRow_);
-        else view = new ShiftCard(c.shifts.first(), desktop_, onSwap_);
+        if (c.isGroup()) view = new GroupCard(c, desktop_, onRow_, container_);
+        else view = new ShiftCard(c.shifts.first(), desktop_, onSwap_, container_);
       }
       kept[key].push_back({c, view});
       order.push_back(view);
@@ -1238,6 +1399,8 @@ class DayCellView : public QWidget {
   NoteAction onBanner_;
   DayAction onNotePill_;
   GroupCard::RowAction onRow_;
+  AwayAction onAway_;
+  pobi::ProviderContainer* container_;
   QVBoxLayout* outer_ = nullptr;
   QWidget* head_ = nullptr;
   QWidget* foot_ = nullptr;
@@ -1250,6 +1413,13 @@ class DayCellView : public QWidget {
 };
 
 }  // namespace
+
+bool CardFace::operator==(const CardFace& other) const {
+  if (profile.has_value() != other.profile.has_value()) return false;
+  if (!profile) return true;
+  return profile->id() == other.profile->id() && profile->name() == other.profile->name() &&
+         profile->avatarUrl() == other.profile->avatarUrl();
+}
 
 QString DayCard::key() const {
   const PlannedShift& first = shifts.first().shift;
@@ -1457,21 +1627,27 @@ void AdminScheduleScreen::render() {
   // Summary.
   const WeekSummary summary = weekSummaryOf(shifts_, weekAway_);
   draftCount_ = summary.drafts;
-  QHash<QString, QString> names;
-  for (const QString& id : summary.people) names.insert(id, personName(members_.find(id), t.punchUnknownWorker()));
+  QList<CardFace> faces;
+  QStringList faceKeys;
+  for (const QString& id : summary.people) {
+    const Profile* p = members_.find(id);
+    faces << CardFace{p ? std::optional(*p) : std::nullopt};
+    faceKeys << (p ? p->name().value_or(QString()) + QLatin1Char('@') + p->avatarUrl().value_or(QString()) : QString());
+  }
   const QString summaryKey = QStringLiteral("%1|%2|%3|%4|%5|%6")
                                  .arg(summary.drafts)
                                  .arg(summary.planned.count())
                                  .arg(summary.people.join(QLatin1Char(',')))
                                  .arg(summary.awayPeople)
                                  .arg(summary.waiting)
-                                 .arg(QStringList(names.values()).join(QLatin1Char(',')));
+                                 .arg(faceKeys.join(QLatin1Char(',')));
   if (summaryKey != summaryKey_) {
     summaryKey_ = summaryKey;
     QLayout* slot = summarySlot_->layout();
     clearLayout(slot);
-    auto* card = new SummaryCard(summary, [this] { [[maybe_unused]] auto running = publish(); });
-    card->names_ = names;
+    auto* card = new SummaryCard(
+        summary, faces, [this] { [[maybe_unused]] auto running = publish(); },
+        [this] { [[maybe_unused]] auto opening = openTimeOff(std::nullopt); }, &container_);
     slot->addWidget(tappable(card, PressKind::card, [this] { [[maybe_unused]] auto opening = showTotals(); }));
   }
 
@@ -1505,8 +1681,10 @@ void AdminScheduleScreen::render() {
     cell.loading = (!loaded && !shiftsLoaded_) || clocksWaiting;
     for (const Unavailability& e : onePerWorker(awayEntriesOn(entries, day, zone_, zones))) {
       const std::optional<QString> wz = zones.value(e.workerId);
+      const Profile* worker = members_.find(e.workerId);
       cell.away << AwayCardInput{.entry = e,
-                                 .name = personName(members_.find(e.workerId), t.punchUnknownWorker()),
+                                 .name = personName(worker, t.punchUnknownWorker()),
+                                 .face = {worker ? std::optional(*worker) : std::nullopt},
                                  .when = awayWhen(t, e, zone_, wz),
                                  .whenShort = awayWhenShort(t, e, zone_, wz)};
     }
@@ -1522,6 +1700,7 @@ void AdminScheduleScreen::render() {
         in.shift = s;
         in.name = s.isOpen() ? t.schedOpenShift() : personName(members_.find(*s.workerId), t.punchUnknownWorker());
         if (s.workerId && !members_.find(*s.workerId)) in.name = t.punchUnknownWorker();
+        if (const Profile* worker = s.workerId ? members_.find(*s.workerId) : nullptr) in.face.profile = *worker;
         const RangeTexts& texts = rangeTextsOf(s);
         in.rangeWithZone = texts.withZone;
         in.rangeNoZone = texts.noZone;
@@ -1606,15 +1785,18 @@ void AdminScheduleScreen::buildFrame() {
   const GroupCard::RowAction onRow = [this](const PlannedShift& shift) {
     [[maybe_unused]] auto opening = openEditor(shift);
   };
+  const DayCellView::AwayAction onAway = [this](const QString& entryId) {
+    [[maybe_unused]] auto opening = openTimeOff(entryId);
+  };
   if (wide_) {
     for (int i = 0; i < 7; ++i) {
-      auto* view = new DayCellView(true, i, onSwap, onBanner, onNotePill, onRow);
+      auto* view = new DayCellView(true, i, onSwap, onBanner, onNotePill, onRow, onAway, &container_);
       view->setObjectName(QStringLiteral("sched-column-%1").arg(i));
       days->addWidget(view, 1, Qt::AlignTop);
       cellViews_[size_t(i)] = view;
     }
   } else {
-    auto* view = new DayCellView(false, 0, onSwap, onBanner, onNotePill, onRow);
+    auto* view = new DayCellView(false, 0, onSwap, onBanner, onNotePill, onRow, onAway, &container_);
     view->setObjectName(QStringLiteral("sched-day-cards"));
     days->addWidget(view, 1);
     for (QWidget*& v : cellViews_) v = view;
@@ -1656,6 +1838,16 @@ QCoro::Task<void> AdminScheduleScreen::openEditor(std::optional<PlannedShift> ex
   auto showing = showPlannedShiftSheet(this, container_, selected_, std::move(existing), week);
   const bool changed = co_await std::move(showing);
   if (changed && self) container_.invalidate(weekScheduleProvider(week));
+}
+
+QCoro::Task<void> AdminScheduleScreen::openTimeOff(std::optional<QString> requestId) {
+  pobi::Navigator* nav = pobi::Navigator::maybeOf(this, true);
+  if (!nav) co_return;
+  auto* screen = new AdminTimeOffScreen(container_, std::move(requestId));
+  const QString place = QStringLiteral("time-off");
+  ShellPages::markPlace(screen, place);
+  QCoro::Task<pobi::RouteResult> pushing = nav->pushPage(screen, place);
+  co_await std::move(pushing);
 }
 
 QCoro::Task<void> AdminScheduleScreen::publish() {

@@ -12,6 +12,7 @@
 #include "app/core/domain/scheduling/logic/schedule_rules.h"
 #include "app/core/ui/behaviour/action_guards.h"
 #include "app/features/scheduling/logic/week_board_rules.h"
+#include "app/features/scheduling/ui/card_face.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>
@@ -42,6 +43,7 @@ class PobiGlassAppBar;
 struct ShiftCardInput {
   PlannedShift shift;
   QString name;  // the worker's, "Open shift" or "Unknown worker"
+  CardFace face;  // none for an open shift or a worker not among the members
   QString rangeWithZone;
   QString rangeNoZone;
   QString hours;
@@ -64,6 +66,7 @@ struct DayCard {
 struct AwayCardInput {
   Unavailability entry;
   QString name;
+  CardFace face;
   QString when;
   QString whenShort;
   bool operator==(const AwayCardInput&) const = default;
@@ -126,6 +129,8 @@ class AdminScheduleScreen : public QWidget {
   QCoro::Task<void> decideSwap(SwapRequest request);
   // The shift sheet on the selected day: a new shift, or the one given.
   QCoro::Task<void> openEditor(std::optional<PlannedShift> existing);
+  // The managers' time-off screen, brought to the entry given.
+  QCoro::Task<void> openTimeOff(std::optional<QString> requestId);
   // Opens the month view on the selected day's month; a day tapped there becomes the shown week's.
   QCoro::Task<void> openMonth();
   // Reads the day's note afresh, then opens it (or a new one) in its sheet; one read at a time.

@@ -36,6 +36,8 @@ class AdminTimeOffScreen : public QWidget {
   explicit AdminTimeOffScreen(pobi::ProviderContainer& container, std::optional<QString> requestId = {},
                               QWidget* parent = nullptr);
   [[nodiscard]] bool showsDecided() const { return showDecided_.value_or(false); }
+  // The entry it was opened on, if any.
+  [[nodiscard]] const std::optional<QString>& focus() const { return focus_; }
   void showDecided(bool decided);
 
   QCoro::Task<void> decide(Unavailability entry, bool approve);

@@ -1,6 +1,7 @@
 #include "app/features/scheduling/ui/planned_shift_sheet.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/housekeeping/data/address_resolver.h"
 #include "app/core/domain/housekeeping/data/housekeeping_providers.h"
 #include "app/core/domain/scheduling/data/scheduling_providers.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
@@ -812,6 +813,7 @@ QCoro::Task<void> PlannedShiftSheet::saveNow(bool publish) {
   saving_ = true;
   refresh();
   const SchedulingRepository repo = c.read(schedulingRepositoryProvider);
+  const std::shared_ptr<const AddressResolver> resolver = c.read(addressResolverProvider);
   const QDate weekStart = weekStart_;
   const QPointer<QWidget> messenger(window());
   const std::optional<QString> typedAddress = trimmedText(address_);
@@ -823,7 +825,9 @@ QCoro::Task<void> PlannedShiftSheet::saveNow(bool publish) {
                        .tasks = tasks_,
                        .title = trimmedText(title_)};
   content.colour = colour_;
-  if (existing_ && existing_->address == typedAddress) {
+  // An unchanged address keeps its coordinates; a new one is resolved when the write begins.
+  const bool keepAddress = existing_ && existing_->address == typedAddress;
+  if (keepAddress) {
     content.address = existing_->address;
     content.addressLat = existing_->addressLat;
     content.addressLng = existing_->addressLng;
@@ -841,17 +845,34 @@ QCoro::Task<void> PlannedShiftSheet::saveNow(bool publish) {
   if (several)
     for (const Profile& p : people_) kinds.insert(p.id(), personKind(content.assignKind, p.isHousekeeper(), p.isHandyman()));
 
+  // Everything the writes take from the sheet is taken before the first wait: it may close meanwhile.
+  QList<ShiftSlot> planned;
+  QStringList ids;
+  QString groupId;
+  if (isNew) {
+    planned = shiftSlots(dates, workers, zone);
+    ids = ids_.idsFor(shiftContentKey(planned, content, typedAddress), int(planned.size()));
+    groupId = ids_.groupId();
+  }
+  const QString existingId = existing_ ? existing_->id : QString();
+  const QList<Profile> chosen = people_;
   try {
+    // Pasted coordinates and map links give a position; typed words one where a geocoder knows them.
+    if (!keepAddress && typedAddress) {
+      QCoro::Task<ResolvedAddress> resolving = resolver->resolve(*typedAddress);
+      const ResolvedAddress found = co_await std::move(resolving);
+      content.address = found.address;
+      content.addressLat = found.lat;
+      content.addressLng = found.lng;
+    }
     if (isNew) {
-      const QList<ShiftSlot> planned = shiftSlots(dates, workers, zone);
-      const QStringList ids = ids_.idsFor(shiftContentKey(planned, content, typedAddress), int(planned.size()));
       if (several || repeated) {
-        co_await repo.createMany(content, ids_.groupId(), ids, planned, kinds);
+        co_await repo.createMany(content, groupId, ids, planned, kinds);
       } else {
         co_await repo.create(content, ids.first(), planned.first().startsUtc, planned.first().endsUtc, planned.first().workerId);
       }
     } else {
-      co_await repo.update(existing_->id, from, to, content);
+      co_await repo.update(existingId, from, to, content);
     }
   } catch (...) {
     const std::exception_ptr failure = std::current_exception();
@@ -882,7 +903,7 @@ QCoro::Task<void> PlannedShiftSheet::saveNow(bool publish) {
                             .managerId = managerId, .orgId = orgId};
     for (const auto& d : dates) places.days << d.first.date();
     if (several)
-      for (const Profile& p : people_) places.workers.append({p.id(), kinds.value(p.id())});
+      for (const Profile& p : chosen) places.workers.append({p.id(), kinds.value(p.id())});
     else if (worker)
       places.workers.append({*worker, content.assignKind});
     const int handed = co_await backfillSavedShift(c, places);

@@ -59,6 +59,7 @@ WeekTotalsInput weekTotalsInput(const AppLocalizations& t, const QList<PlannedSh
     WeekTotalsRow row{.workerId = r.workerId, .over = r.over()};
     const Profile* p = members.find(r.workerId);
     row.name = p && p->name() ? *p->name() : t.punchUnknownWorker();
+    if (p) row.face.profile = *p;
     QStringList days;
     for (const QDate& d : r.days) days << formatWallPattern(WallTime(d), QStringLiteral("EEE d"), locale);
     if (!days.isEmpty()) row.days = days.join(QStringLiteral(" · "));
@@ -105,7 +106,7 @@ WeekTotalsSheet::WeekTotalsSheet(WeekTotalsInput in, QWidget* parent) : QWidget(
     for (const WeekTotalsRow& row : in.rows) {
       rows.push_back(new FrameRow({.title = row.name,
                                    .line = row.days,
-                                   .leading = new PersonAvatar({.name = row.name, .radius = 16}),
+                                   .leading = new PersonAvatar({.profile = row.face.profile, .name = row.name, .radius = 16}),
                                    .trailing = trailingOf(row),
                                    .key = QStringLiteral("totals-") + row.workerId}));
     }

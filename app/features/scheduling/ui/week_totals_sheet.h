@@ -4,6 +4,7 @@
 
 #include "app/core/domain/scheduling/data/planned_shift.h"
 #include "app/core/domain/timeclock/data/profiles_by_id.h"
+#include "app/features/scheduling/ui/card_face.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -24,6 +25,7 @@ struct WeekTotalsRow {
   QString hours;                 // "7.5h"
   std::optional<QString> draft;  // "+4h draft"
   bool over = false;             // more than 48 hours published
+  CardFace face;
   bool operator==(const WeekTotalsRow&) const = default;
 };
 

@@ -7,4 +7,9 @@ MyRouteOpener& myRouteOpener() {
   return opener;
 }
 
+ClockDayOpener& clockDayOpener() {
+  static ClockDayOpener opener;
+  return opener;
+}
+
 }  // namespace app

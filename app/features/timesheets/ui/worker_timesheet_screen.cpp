@@ -43,6 +43,7 @@
 #include "app/features/timesheets/ui/period_block.h"
 #include "app/features/timesheets/ui/rate_settings_sheet.h"
 #include "app/features/timesheets/ui/record_payment_sheet.h"
+#include "app/features/timesheets/ui/timesheet_links.h"
 #include "app/features/timesheets/ui/widgets/totals_strip.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/desktop.h"
@@ -398,6 +399,8 @@ QWidget* WorkerTimesheetScreen::build(const Timesheet& ts) {
   if (options_.ownView && options_.onOpenDay) {
     const auto open = options_.onOpenDay;
     block.onOpenDay = [open](QDate d) { open(d); };
+  } else if (office && clockDayOpener()) {
+    block.onOpenDay = [self](QDate d) { if (self) (void)self->openClockDayOf(d); };
   }
   block.onShowChanges = [self](const Shift& s) { if (self) (void)self->showChanges(s); };
   if (office) block.onShiftMenu = [self](const Shift& s, QDate d) { if (self) (void)self->shiftMenu(s, d); };
@@ -499,6 +502,21 @@ QCoro::Task<void> WorkerTimesheetScreen::editNote(Shift shift) {
   AppHaptics::failure();
   if (!isPayRefusal(failure)) CrashReporting::report(QStringLiteral("shift note"), failure);
   toast(isLockedPeriodError(failure) ? t.tsLockedPeriodError() : t.tsNoteSaveFailed(), false);
+}
+
+QCoro::Task<void> WorkerTimesheetScreen::openClockDayOf(QDate day) {
+  const ClockDayOpener opener = clockDayOpener();
+  if (!opener) co_return;
+  QPointer<WorkerTimesheetScreen> self(this);
+  const Profile worker = worker_;
+  // A second tap while the day opens opens nothing more.
+  const std::function<QCoro::Task<void>()> open = [self, opener, day, worker]() -> QCoro::Task<void> {
+    if (!self) co_return;
+    QCoro::Task<void> opening = opener(self, day, worker);
+    co_await std::move(opening);
+  };
+  QCoro::Task<bool> guarded = dayGuard_.run(open);
+  co_await std::move(guarded);
 }
 
 QCoro::Task<void> WorkerTimesheetScreen::shiftMenu(Shift shift, QDate day) {

@@ -6,6 +6,7 @@
 #include "app/core/auth/profile.h"
 #include "app/core/domain/timesheets/data/pay_overview_providers.h"
 #include "app/core/domain/timesheets/data/timesheet_providers.h"
+#include "app/core/ui/behaviour/action_guards.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -73,6 +74,8 @@ class WorkerTimesheetScreen : public QWidget {
   QCoro::Task<void> unlock(PayPeriod period, qint64 paidPence);
   QCoro::Task<void> editNote(Shift shift);
   QCoro::Task<void> shiftMenu(Shift shift, QDate day);
+  // The office's tap on a day: the time clock's day of that date and worker.
+  QCoro::Task<void> openClockDayOf(QDate day);
   QCoro::Task<void> requestChange(Shift shift);
   QCoro::Task<void> approve();
   QCoro::Task<void> addAdjustment(Timesheet timesheet, AdjustmentDirection direction);
@@ -90,6 +93,7 @@ class WorkerTimesheetScreen : public QWidget {
   bool busy_ = false;
   bool saving_ = false;  // an adjustment or a payment is being written
   bool menuOpen_ = false;
+  OneAtATime dayGuard_;
   QSet<QDate> collapsed_;
   std::optional<Profile> viewer_;
   QList<PayPeriod> periods_;

@@ -11,6 +11,8 @@
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/people/ui/open_person.h"
 #include "app/features/people/ui/person_profile_screen.h"
+#include "app/features/timesheets/ui/worker_timesheet_screen.h"
+#include "app/core/ui/forms/frame_list.h"
 #include "app/l10n/app_localizations.h"
 #include <gtest/gtest.h>
 
@@ -188,6 +190,48 @@ TEST(PersonRules, OfferedPasswordsAreTwelveClearCharactersWithACapitalASmallLett
     seen.insert(p);
   }
   EXPECT_EQ(seen.size(), 300);
+}
+
+// The hours row: an admin sees it for anyone, a manager for workers and for themself; it opens the
+// member's timesheet in its office form, from which a day opens the clock day.
+TEST(PersonProfileHours, TheRowShowsForItsViewersAndOpensTheMembersTimesheet) {
+  const struct {
+    const char* what;
+    Profile viewer;
+    const char* member;
+    bool shown;
+  } cases[] = {
+      {"an admin and a manager", kAdmin, "m1", true},
+      {"a manager and a worker", kManager, "w1", true},
+      {"a manager and an admin", kManager, "a2", false},
+      {"a manager and themself", kManager, "m1", true},
+  };
+  for (const auto& k : cases) {
+    pobi::ProviderContainer c(pobi::ProviderContainer::Options{
+        .overrides = {profileProvider.overrideWithValue(ProfileValue(k.viewer)),
+                      allPeopleProvider.overrideWithValue(QList<Profile>{kWorker, kManager, kAdmin}),
+                      orgProfilesProvider.overrideWithValue(ProfilesById(QList<Profile>{kWorker, kManager, kAdmin})),
+                      rowCacheProvider.overrideWithValue(std::optional<RowCache>())}});
+    sheettest::Window window;
+    ProvidersOf::setScope(&window.window, &c);
+    auto* screen = new PersonProfileScreen(c, QString::fromLatin1(k.member));
+    auto* l = new QVBoxLayout(window.base);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(screen);
+    ASSERT_TRUE(pumpUntil([&] { return screen->findChild<QWidget*>(QStringLiteral("profile-details")) != nullptr; }))
+        << k.what;
+    auto* row = screen->findChild<FrameMenuRow*>(QStringLiteral("profile-hours"));
+    EXPECT_EQ(row != nullptr, k.shown) << k.what;
+    if (!row) continue;
+    row->press()->activate();
+    WorkerTimesheetScreen* opened = nullptr;
+    EXPECT_TRUE(pumpUntil([&] {
+      sheettest::finishMotion(window.nav);
+      opened = window.window.findChild<WorkerTimesheetScreen*>();
+      return opened != nullptr;
+    })) << k.what;
+    if (opened) EXPECT_EQ(opened->query().workerId, QString::fromLatin1(k.member)) << k.what;
+  }
 }
 
 TEST(PersonProfilePride, TheCardsStandUnderTheHeaderWithTheirOwnGapBeforeTheFacts) {

@@ -16,7 +16,9 @@
 #include "app/features/scheduling/ui/repeat_sheet.h"
 #include "app/features/scheduling/ui/shift_moment_sheet.h"
 #include "app/features/scheduling/ui/template_picker.h"
+#include "app/core/ui/forms/glass_rows.h"
 #include "platform/async/clock.h"
+#include "platform/location/fake_location.h"
 #include "platform/prefs/prefs.h"
 #include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/app/features/scheduling/scheduling_test_support.h"
@@ -326,6 +328,66 @@ TEST_F(ShiftSheet, AnEditSendsTheShiftsOwnPlacesColourAndCoordinates) {
   EXPECT_EQ(args.value("p_areas").toArray(), QJsonArray({"a1"}));
   EXPECT_EQ(args.value("p_address_lat").toDouble(), 51.5);
   EXPECT_EQ(args.value("p_break").toInt(), 30);
+}
+
+// What the manager typed or pasted as the address goes through the address resolver, so pasted
+// coordinates and map links keep their place; an edit that leaves the address alone keeps the stored
+// place without resolving it again.
+TEST_F(ShiftSheet, TheAddressIsResolvedUnlessAnEditLeavesItAsItWas) {
+  auto location = std::make_shared<pobi::FakeLocationServices>();
+  pobi::Placemark palace;
+  palace.name = QStringLiteral("Buckingham Palace");
+  palace.locality = QStringLiteral("London");
+  location->placemarks = {palace};
+  location->locations = {pobi::GeoPosition{.latitude = 51.52, .longitude = -0.08}};
+  pobi::LocationServices::setInstance(location);
+  const auto typeAddress = [](PlannedShiftSheet& sheet, const QString& text) {
+    for (GlassEntry* e : sheet.findChildren<GlassEntry*>())
+      if (e->findChild<QWidget*>(QStringLiteral("sched-address"))) e->setText(text);
+  };
+  const auto sent = [&](const char* rpc) {
+    QJsonObject args;
+    for (const auto& r : http->requests)
+      if (r.url.toString().endsWith(QLatin1String(rpc))) args = argsOf(r);
+    return args;
+  };
+  const struct {
+    const char* what;
+    const char* typed;
+    const char* address;
+    double lat, lng;
+  } cases[] = {
+      {"pasted coordinates", "51.5014, -0.1419", "Buckingham Palace, London", 51.5014, -0.1419},
+      {"a map link", "https://www.google.com/maps/@51.5014,-0.1419,17z", "Buckingham Palace, London", 51.5014, -0.1419},
+      {"words a geocoder knows", "  Old Street 1 ", "Old Street 1", 51.52, -0.08},
+  };
+  for (const auto& k : cases) {
+    auto s = sheet();
+    s->setPeople({person("w2")});
+    s->setStart(WallTime(2026, 3, 6, 9, 0));
+    typeAddress(*s, QString::fromUtf8(k.typed));
+    http->answer(pobitest::jsonResponse(200, "null"));
+    save(*s);
+    EXPECT_EQ(s->error(), std::nullopt) << k.what;
+    const QJsonObject args = sent("rpc/save_planned_shifts_v1");
+    EXPECT_EQ(args.value("p_address").toString(), k.address) << k.what;
+    EXPECT_DOUBLE_EQ(args.value("p_address_lat").toDouble(), k.lat) << k.what;
+    EXPECT_DOUBLE_EQ(args.value("p_address_lng").toDouble(), k.lng) << k.what;
+  }
+  // Hana's shift keeps "2 Mill Lane" at its stored place; a new address is resolved.
+  const qsizetype asked = location->locationQueries.size();
+  for (const bool changed : {false, true}) {
+    auto s = sheet(answers.week.first());
+    if (changed) typeAddress(*s, QStringLiteral("51.5014,-0.1419"));
+    http->answer(pobitest::jsonResponse(200, "null"));
+    save(*s);
+    const QJsonObject args = sent("rpc/update_planned_shift_v1");
+    EXPECT_EQ(args.value("p_address").toString(), changed ? "Buckingham Palace, London" : "2 Mill Lane");
+    EXPECT_DOUBLE_EQ(args.value("p_address_lat").toDouble(), changed ? 51.5014 : 51.5);
+    EXPECT_DOUBLE_EQ(args.value("p_address_lng").toDouble(), changed ? -0.1419 : -0.1);
+  }
+  EXPECT_EQ(location->locationQueries.size(), asked) << "the stored address was not looked up again";
+  pobi::LocationServices::setInstance(nullptr);
 }
 
 // Presses the view named `key` in the window as a finger would, then lets the sheets settle.

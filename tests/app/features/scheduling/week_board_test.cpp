@@ -7,7 +7,10 @@
 #include "app/core/session/app_providers.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/forms/glass_rows.h"
+#include "app/core/media/media_cache.h"
+#include "app/core/ui/glyphs/person_avatar.h"
 #include "app/features/scheduling/ui/admin_schedule_screen.h"
+#include "app/features/scheduling/ui/admin_time_off_screen.h"
 #include "app/features/scheduling/ui/daily_note_sheet.h"
 #include "app/features/scheduling/ui/planned_shift_sheet.h"
 #include "app/features/scheduling/ui/schedule_month_screen.h"
@@ -15,6 +18,7 @@
 #include "app/features/scheduling/ui/week_totals_sheet.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/async/clock.h"
+#include "platform/device/device.h"
 #include "platform/prefs/prefs.h"
 #include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/app/features/scheduling/scheduling_test_support.h"
@@ -26,7 +30,9 @@
 #include <QJsonDocument>
 #include "tests/support/screenshots.h"
 
+#include <QBuffer>
 #include <QJsonObject>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -39,7 +45,10 @@ using schedtest::planned;
 
 const QDate kMonday(2026, 3, 2);
 
+ProfilesById team();
+
 struct Answers {
+  ProfilesById people = team();
   QList<PlannedShift> week;
   QList<Unavailability> away;
   QList<SwapRequest> swaps;
@@ -61,7 +70,10 @@ ProfilesById team() {
     people << Profile::fromJson({{"id", id}, {"org_id", "o1"}, {"role", "worker"}, {"full_name", name}});
   return ProfilesById(people);
 }
-QCoro::Task<ProfilesById> members() { co_return team(); }
+QCoro::Task<ProfilesById> membersOf(Answers* a) {
+  ProfilesById people = a->people;  // a copy: the answer is moved out
+  co_return people;
+}
 QCoro::Task<QList<Shift>> noClockIns() { co_return QList<Shift>{}; }
 QCoro::Task<QList<SwapRequest>> swapsOf(Answers* a) { co_return a->swaps; }
 QCoro::Task<std::optional<DailyNote>> noteOf(Answers* a, QDate day) {
@@ -133,7 +145,7 @@ struct WeekBoard : ::testing::Test {
                       sharedPreferencesProvider.overrideWithValue(&prefs),
                       currentUserIdProvider.overrideWithValue(std::optional<QString>("m1")),
                       orgTimezoneProvider.overrideWithValue(QString("Europe/London")),
-                      orgProfilesProvider.overrideWith([](pobi::Ref&) { return members(); }),
+                      orgProfilesProvider.overrideWith([a](pobi::Ref&) { return membersOf(a); }),
                       orgTodayShiftsProvider.overrideWith([](pobi::Ref&, const QDate&) { return noClockIns(); }),
                       weekScheduleProvider.overrideWith([a](pobi::Ref&, const QDate& d) { return weekOf(a, d); }),
                       openSwapsProvider.overrideWith([a](pobi::Ref&) { return swapsOf(a); }),
@@ -514,6 +526,153 @@ TEST_F(WeekBoard, ADaysNoteShowsOnItsDayAndOpensInItsSheet) {
   EXPECT_TRUE(existing->findChild<QWidget*>("note-delete"));
   EXPECT_EQ(qobject_cast<GlassEntry*>(existing->findChild<QWidget*>("glass-text-box"))->text(),
             "Window cleaners from 10:00");
+}
+
+// Photos kept in the media cache under the paths that profiles name.
+struct PhotoStore {
+  QTemporaryDir dir;
+  PhotoStore() {
+    pobi::Device::instance().setFolders(std::make_shared<pobi::RootedFolders>(dir.path()));
+    MediaCache::resetForTests();
+    QCoro::waitFor(MediaCache::personIs(QStringLiteral("m1")));
+  }
+  ~PhotoStore() {
+    MediaCache::resetForTests();
+    pobi::Device::instance().setFolders(nullptr);
+  }
+  QString put(const QString& memberId) {
+    QImage img(120, 120, QImage::Format_RGB32);
+    img.fill(QColor(70, 110, 150));
+    QByteArray bytes;
+    QBuffer b(&bytes);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, "JPG");
+    const QString path = QStringLiteral("o1/avatars/") + memberId + QStringLiteral(".jpg");
+    QCoro::waitFor(MediaCache::put(path, bytes));
+    return path;
+  }
+};
+
+// Every face of the board shows the member's photo and opens their profile, in front of the card's
+// own tap; the confirmation mark says to a screen reader whether the worker confirmed.
+TEST_F(WeekBoard, FacesShowPhotosAndOpenTheProfileAndTheMarkSaysWhetherConfirmed) {
+  PhotoStore photos;
+  QList<Profile> people = answers.people.values();
+  for (Profile& p : people)
+    if (p.id() == QLatin1String("w1"))
+      p = Profile::fromJson({{"id", "w1"}, {"org_id", "o1"}, {"role", "worker"}, {"full_name", "Hana Novak"},
+                             {"avatar_url", photos.put("w1")}});
+  answers.people = ProfilesById(people);
+  QStringList opened;
+  setPersonProfileOpener([&](QWidget*, pobi::ProviderContainer&, QString id) -> QCoro::Task<void> {
+    opened << id;
+    co_return;
+  });
+  auto c = container();
+  BoardWindow b(*c, {1280, 800});
+  settle(*c);
+  pobitest::settleView();
+  const auto faceIn = [&](const QString& key) -> PersonAvatar* {
+    QWidget* holder = b.screen->findChild<QWidget*>(key);
+    return holder ? holder->findChild<PersonAvatar*>(QStringLiteral("person-avatar-w1")) : nullptr;
+  };
+  // Hana's card, her row of the card planned together, and her waiting request on Friday.
+  for (const char* key : {"planned-s1", "sched-group-g1", "sched-off-w1"}) {
+    PersonAvatar* face = faceIn(QString::fromLatin1(key));
+    ASSERT_NE(face, nullptr) << key;
+    EXPECT_TRUE(face->isVisible()) << key;
+    EXPECT_TRUE(pobitest::waitUntil([&] { return face->showsPhoto(); }, 3000)) << key;
+    EXPECT_TRUE(face->tappable()) << key;
+  }
+  // A tap on the face opens Hana's profile and not her shift.
+  auto* faceTap = faceIn(QStringLiteral("planned-s1"))->findChild<PressFeedback*>();
+  ASSERT_NE(faceTap, nullptr);
+  QTest::mouseClick(faceTap, Qt::LeftButton, {}, faceTap->rect().center());
+  for (int i = 0; i < 10; ++i) {
+    clock.advance(400);
+    sheettest::finishMotion(b.w.nav);
+    settle(*c);
+  }
+  EXPECT_EQ(opened, QStringList{"w1"});
+  EXPECT_EQ(b.w.window.findChild<PlannedShiftSheet*>(), nullptr);
+
+  QWidget* confirmed = b.screen->findChild<QWidget*>(QStringLiteral("sched-confirmed-s1"));
+  ASSERT_NE(confirmed, nullptr);
+  EXPECT_EQ(confirmed->accessibleName(), "Confirmed");
+  QWidget* waiting = b.screen->findChild<QWidget*>(QStringLiteral("sched-unconfirmed-night"));
+  ASSERT_NE(waiting, nullptr);
+  EXPECT_EQ(waiting->accessibleName(), "Not confirmed yet");
+  EXPECT_EQ(b.screen->findChild<QWidget*>(QStringLiteral("sched-unconfirmed-s2")), nullptr) << "a draft has no mark";
+
+  // A week without drafts shows the faces of its people on the summary; the totals name them too.
+  for (PlannedShift& s : answers.week) s.publishedAt = at("2026-03-01T10:00:00Z");
+  c->invalidate(weekScheduleProvider(kMonday));
+  settle(*c);
+  pobitest::settleView();
+  PersonAvatar* summaryFace = faceIn(QStringLiteral("sched-week-card"));
+  ASSERT_NE(summaryFace, nullptr);
+  EXPECT_TRUE(pobitest::waitUntil([&] { return summaryFace->showsPhoto(); }, 3000));
+  const WeekTotalsInput totals = weekTotalsInput(AppLocalizations::of(), answers.week, answers.people, kMonday,
+                                                 QStringLiteral("Europe/London"));
+  const auto hana = std::find_if(totals.rows.begin(), totals.rows.end(), [](const WeekTotalsRow& r) { return r.workerId == "w1"; });
+  ASSERT_NE(hana, totals.rows.end());
+  ASSERT_TRUE(hana->face.profile.has_value());
+  EXPECT_EQ(hana->face.profile->avatarUrl(), answers.people.find("w1")->avatarUrl());
+  // The phone's roomy card shows the face beside the words.
+  auto phone = shown(*c, {390, 844});
+  phone->selectDay(kMonday);
+  settle(*c);
+  pobitest::settleView();
+  QWidget* card = phone->findChild<QWidget*>(QStringLiteral("planned-s1"));
+  ASSERT_NE(card, nullptr);
+  auto* roomy = card->findChild<PersonAvatar*>(QStringLiteral("person-avatar-w1"));
+  ASSERT_NE(roomy, nullptr);
+  EXPECT_TRUE(roomy->isVisible());
+  EXPECT_EQ(roomy->width(), 52);
+  setPersonProfileOpener({});
+}
+
+// The away cards open the managers' time-off screen on their entry; the waiting requests of the
+// summary open it as a whole, and not the week's totals.
+TEST_F(WeekBoard, AwayCardsAndTheWaitingRequestsOpenTheTimeOffScreen) {
+  auto c = container();
+  BoardWindow b(*c, {1280, 800});
+  settle(*c);
+  pobitest::settleView();
+  const auto timeOff = [&]() -> AdminTimeOffScreen* {
+    AdminTimeOffScreen* found = nullptr;
+    for (int i = 0; i < 20 && !found; ++i) {
+      clock.advance(400);
+      sheettest::finishMotion(b.w.nav);
+      settle(*c);
+      for (auto* s : b.w.window.findChildren<AdminTimeOffScreen*>())
+        if (s->isVisible()) found = s;
+    }
+    return found;
+  };
+  QWidget* line = b.screen->findChild<QWidget*>(QStringLiteral("sched-requests-waiting"));
+  ASSERT_NE(line, nullptr);
+  EXPECT_TRUE(line->isVisible());
+  EXPECT_EQ(line->accessibleName(), "1 request waiting");
+  QTest::mouseClick(line, Qt::LeftButton, {}, line->rect().center());
+  AdminTimeOffScreen* all = timeOff();
+  ASSERT_NE(all, nullptr);
+  EXPECT_EQ(all->focus(), std::nullopt);
+  EXPECT_EQ(b.w.window.findChild<WeekTotalsSheet*>(), nullptr) << "the card's own tap did not run";
+  b.w.nav->pop();
+  for (int i = 0; i < 10; ++i) {
+    clock.advance(400);
+    sheettest::finishMotion(b.w.nav);
+    settle(*c);
+  }
+  ASSERT_TRUE(b.press(clock, "sched-off-w1"));
+  AdminTimeOffScreen* focused = nullptr;
+  for (int i = 0; i < 10 && !focused; ++i) {
+    AdminTimeOffScreen* s = timeOff();
+    if (s && s != all) focused = s;
+  }
+  ASSERT_NE(focused, nullptr);
+  EXPECT_EQ(focused->focus(), QStringLiteral("u2"));
 }
 
 TEST(MonthView, RowsRunFromTheWeekOfTheFirstToTheWeekOfTheLast) {

@@ -7,6 +7,7 @@
 #include "app/core/domain/admin/ui/day_confirm_views.h"
 #include "app/core/domain/housekeeping/data/housekeeping_providers.h"
 #include "app/core/domain/maintenance/data/maintenance_providers.h"
+#include "app/core/domain/scheduling/data/scheduling_providers.h"
 #include "app/core/domain/timeclock/data/shift_repository.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/legal/terms_gate.h"
@@ -92,6 +93,17 @@ TEST_F(ShellsLive, TheDemoManagerLandsOnTheHomeWithTheSeededWorkerOnTheClock) {
                          pc.read(app::unfinishedPastJobsProvider).value().size());
     EXPECT_TRUE(pobitest::waitUntil([&] {
       auto* figure = d->find<app::StyledText>(QStringLiteral("home-stat-unfinished"));
+      return figure && figure->text() == QString::number(want);
+    }, 15'000)) << want;
+  }
+  // The missed figure counts today's planned shifts whose clock-in was missed.
+  {
+    pobi::ProviderContainer& pc = d->container();
+    auto keepMissed = pc.listen(app::missedTodayProvider, [] {});
+    ASSERT_TRUE(pobitest::waitUntil([&] { return pc.read(app::missedTodayProvider).hasValue(); }, 20'000));
+    const int want = pc.read(app::missedTodayProvider).value();
+    EXPECT_TRUE(pobitest::waitUntil([&] {
+      auto* figure = d->find<app::StyledText>(QStringLiteral("home-stat-missed"));
       return figure && figure->text() == QString::number(want);
     }, 15'000)) << want;
   }

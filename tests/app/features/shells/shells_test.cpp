@@ -20,6 +20,7 @@
 #include "app/features/admin/ui/tool_grid.h"
 #include "app/features/housekeeping/ui/screens/admin_flats_screen.h"
 #include "app/features/pride/data/pride_months_providers.h"
+#include "app/features/timeclock/ui/location_compliance_watcher.h"
 #include "app/l10n/app_localizations.h"
 #include "app/root/shell_destinations.h"
 #include "app/root/shells/admin_destinations.h"
@@ -29,6 +30,7 @@
 #include "app/root/shells/notification_bell.h"
 #include "app/root/shells/shell_frame.h"
 #include "app/root/shells/worker_frame.h"
+#include "app/root/shells/worker_shell.h"
 #include "platform/async/clock.h"
 #include "platform/prefs/prefs.h"
 #include "platform/ui/navigator.h"
@@ -105,6 +107,18 @@ TEST_F(Shells, TheFormFollowsTheWindowWidth) {
       EXPECT_EQ(shell.frame()->desktop()->sidebar()->rail(), k.rail);
     }
   }
+}
+
+// Both shells stand inside the location watcher, which shows them unchanged.
+TEST_F(Shells, BothShellsStandInsideTheLocationWatcher) {
+  auto& c = containerFor(profileOf(QStringLiteral("manager")));
+  app::AdminShell admin(c);
+  auto* watcher = admin.findChild<app::LocationComplianceWatcher*>();
+  ASSERT_NE(watcher, nullptr);
+  EXPECT_EQ(watcher->child(), admin.frame());
+  auto* content = new QWidget;
+  app::WorkerShell worker(c, content);
+  EXPECT_NE(worker.findChild<app::LocationComplianceWatcher*>(), nullptr);
 }
 
 TEST_F(Shells, AChosenTabSurvivesTheChangeOfForm) {

@@ -18,7 +18,9 @@
 #include "app/features/timeclock/ui/widgets/my_clock_card.h"
 #include "app/features/timeclock/ui/widgets/running_timer_card.h"
 #include "app/features/tracking/ui/admin_day_route_screen.h"
+#include "app/features/timesheets/ui/timesheet_links.h"
 #include "app/features/tracking/ui/admin_live_map_screen.h"
+#include "app/core/ui/shell/split_page.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/backend/errors.h"
 #include "platform/prefs/prefs.h"
@@ -354,6 +356,35 @@ TEST_F(ClockDayScreen, TheDayStartsAtTodayAndNeverStepsPastIt) {
   app::AdminTodayScreen named(c, std::nullopt, member("w1", " Hannah Housekeeper "));
   EXPECT_TRUE(named.searchOpen());
   EXPECT_EQ(named.query(), "Hannah Housekeeper");
+}
+
+// A day of a worker's timesheet opens the clock day of that date with the search on the worker:
+// the timesheets feature's opener, which the app fills at load.
+TEST_F(ClockDayScreen, ATimesheetDayOpensTheClockDayOfThatDateAndWorker) {
+  withDay();
+  auto& c = container();
+  ASSERT_TRUE(static_cast<bool>(app::clockDayOpener()));
+  auto* hours = new QWidget;
+  std::unique_ptr<QWidget> frame(pobitest::destinationFrame(c, {390, 844}, QStringLiteral("Hours"), hours));
+  frame->resize(390, 844);
+  frame->show();
+  pobitest::settleView();
+  const QDate day = OrgClock::today().addDays(-2);
+  auto opening = app::clockDayOpener()(hours, day, member("w3", "Hugo Handyman"));
+  app::AdminTodayScreen* opened = nullptr;
+  ASSERT_TRUE(pobitest::waitUntil([&] {
+    for (auto* s : frame->findChildren<app::AdminTodayScreen*>())
+      if (s->isVisible()) opened = s;
+    return opened != nullptr;
+  }, 3000));
+  EXPECT_EQ(opened->selectedDate(), day);
+  EXPECT_TRUE(opened->searchOpen());
+  EXPECT_EQ(opened->query(), "Hugo Handyman");
+  QStringList titles;
+  for (auto* page : frame->findChildren<app::PushedPage*>())
+    if (page->screen() == opened)
+      for (auto* t : page->findChildren<app::StyledText*>()) titles << t->text();
+  EXPECT_TRUE(titles.contains("Time Clock")) << titles.join('|').toStdString();
 }
 
 TEST_F(ClockDayScreen, GroupsAndLinesOfADay) {

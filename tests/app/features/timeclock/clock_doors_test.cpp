@@ -5,13 +5,18 @@
 #include "app/core/domain/timeclock/ui/widgets/clock_in_required.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/text/styled_text.h"
+#include "app/core/live/app_resumed.h"
+#include "app/features/timeclock/ui/location_compliance_watcher.h"
 #include "app/features/timeclock/ui/widgets/clock_out_guard.h"
+#include "app/l10n/app_localizations.h"
+#include "platform/location/fake_location.h"
 #include "app/features/timeclock/ui/widgets/clocked_in_elsewhere.h"
 #include "app/features/timeclock/ui/widgets/skip_location_choice.h"
 #include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/app/features/timeclock/timeclock_test_support.h"
 
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -230,6 +235,80 @@ TEST(ClockDoorSheets, QuestionsGoToTheAppsSheets) {
   tap->activate();
   ASSERT_TRUE(sheettest::pumpUntil([&] { return chosen->done; }));
   EXPECT_EQ(*chosen->value, std::optional<QString>("skip"));
+}
+
+// The compliance watcher asks the check after its first frame, once a minute and on every return to
+// the app, one check at a time; a shift the check ended for location is explained, and the
+// explanation's main button opens the app's settings page.
+TEST(LocationComplianceWatcher, ExplainsAShiftEndedForLocationOneCheckAtATime) {
+  pobi::FakeClock clock;
+  pobi::ScopedClock scoped(clock);
+  auto location = std::make_shared<pobi::FakeLocationServices>();
+  pobi::ProviderContainer c(pobi::ProviderContainer::Options{
+      .overrides = {app::locationServiceProvider.overrideWithValue(
+          std::make_shared<app::LocationService>(location.get(), &clock))}});
+  int checks = 0;
+  std::optional<QString> answer = QStringLiteral("location_unavailable");
+  const app::LocationComplianceWatcher::Check check = [&](pobi::ProviderContainer&) -> QCoro::Task<std::optional<QString>> {
+    ++checks;
+    const std::optional<QString> reason = answer;
+    answer.reset();
+    co_return reason;
+  };
+  sheettest::Window w;
+  auto* shell = new QWidget;
+  shell->setObjectName(QStringLiteral("some-shell"));
+  auto* watcher = new app::LocationComplianceWatcher(c, shell, check);
+  auto* l = new QVBoxLayout(w.base);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(watcher);
+  EXPECT_EQ(watcher->child(), shell);
+  EXPECT_EQ(shell->parentWidget(), watcher);
+  ASSERT_TRUE(sheettest::pumpUntil([&] { return checks == 1; }));
+  sheettest::finishMotion(w.nav);
+  QCoreApplication::processEvents();
+  QStringList texts;
+  for (app::StyledText* t : w.window.findChildren<app::StyledText*>()) texts << t->text();
+  EXPECT_TRUE(texts.contains("You've been clocked out")) << texts.join('|').toStdString();
+  const QString body =
+      "Pobi has ended your shift because location is switched off. Your route cannot be recorded at all without "
+      "it, so the shift could not continue.\n\nThe hours you worked up to this point are saved. If the time is "
+      "wrong, ask your manager to correct it.\n\nTo start a new shift, turn location back on for Pobi and clock in "
+      "again.";
+  EXPECT_TRUE(texts.contains(body)) << texts.join('|').toStdString();
+  // While the explanation is open, neither the minute nor a return starts a second check.
+  clock.advance(app::LocationComplianceWatcher::kIntervalMs);
+  watcher->lifecycle()->stateChanged(Qt::ApplicationActive);
+  watcher->lifecycle()->stateChanged(Qt::ApplicationInactive);
+  watcher->lifecycle()->stateChanged(Qt::ApplicationActive);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(checks, 1);
+  EXPECT_TRUE(watcher->checking());
+  sheettest::tap(w.window.findChild<QWidget*>(QStringLiteral("sheet-confirm-yes")));
+  ASSERT_TRUE(sheettest::pumpUntil([&] { return !watcher->checking(); }));
+  EXPECT_TRUE(location->settingsOpened);
+  // Then each minute and each return checks again; all is well, so nothing is shown.
+  clock.advance(app::LocationComplianceWatcher::kIntervalMs);
+  ASSERT_TRUE(sheettest::pumpUntil([&] { return checks == 2; }));
+  watcher->lifecycle()->stateChanged(Qt::ApplicationInactive);
+  watcher->lifecycle()->stateChanged(Qt::ApplicationActive);
+  ASSERT_TRUE(sheettest::pumpUntil([&] { return checks == 3; }));
+  EXPECT_FALSE(watcher->checking());
+}
+
+TEST(LocationComplianceWatcher, EachReasonHasItsWords) {
+  const app::AppLocalizations& t = app::AppLocalizations::of();
+  const struct {
+    const char* reason;
+    QString words;
+  } cases[] = {
+      {"location_unavailable", t.autoClockOutBecauseOff()},
+      {"location_approximate", t.autoClockOutBecauseApproximate()},
+      {"location_permission_downgraded", t.autoClockOutBecauseWhileUsing()},
+      {"some_later_reason", t.autoClockOutBecauseWhileUsing()},
+  };
+  for (const auto& k : cases)
+    EXPECT_EQ(app::LocationComplianceWatcher::reasonText(t, QString::fromLatin1(k.reason)), k.words) << k.reason;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "app/features/timesheets/ui/pay_period_audit_sheet.h"
 #include "app/features/timesheets/ui/rate_settings_sheet.h"
 #include "app/features/timesheets/ui/record_payment_sheet.h"
+#include "app/features/timesheets/ui/timesheet_links.h"
 #include "app/features/timesheets/ui/worker_own_timesheet_screen.h"
 #include "app/features/timesheets/ui/worker_timesheet_screen.h"
 #include "app/l10n/app_localizations.h"
@@ -28,6 +29,9 @@
 #include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/sheet_shots.h"
+
+#include <QCoroSignal>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -407,6 +411,52 @@ TEST(WorkerTimesheetScreen, AShiftWithAWaitingRequestSaysSoInPlaceOfTheButton) {
   }, 2000));
   EXPECT_TRUE(has(w.get(), QStringLiteral("shift-requested-") + shifts[1].id()));
   WorkerTimesheetScreen::requestChangeHook() = {};
+
+// A day the office taps opens the time clock's day of that date and worker, once while it opens;
+// the worker's own days open their route instead.
+TEST(WorkerTimesheetScreen, TheOfficeOpensTheClockDayOfATappedDayOnceAtATime) {
+  struct Opened {
+    QDate day;
+    QString worker;
+  };
+  QList<Opened> opened;
+  QTimer closes;  // the opened page closes when this fires
+  closes.setSingleShot(true);
+  clockDayOpener() = [&](QWidget*, QDate day, Profile worker) -> QCoro::Task<void> {
+    opened << Opened{day, worker.id()};
+    co_await qCoro(&closes, &QTimer::timeout);
+  };
+  const auto tapDay = [](QWidget* root, int day) {
+    auto* press = qobject_cast<PressFeedback*>(root->findChild<QWidget*>(QStringLiteral("day-route-%1").arg(day)));
+    if (press) press->activate();
+    return press != nullptr;
+  };
+  {
+    Stage stage(kManager);
+    std::unique_ptr<QWidget> w(stage.screen(kWorker, false));
+    w->show();
+    pobitest::settleView();
+    ASSERT_TRUE(tapDay(w.get(), 6));
+    ASSERT_TRUE(tapDay(w.get(), 6));
+    ASSERT_EQ(opened.size(), 1) << "a second tap while the day opens opens nothing";
+    EXPECT_EQ(opened[0].day, QDate(2024, 3, 6));
+    EXPECT_EQ(opened[0].worker, "w");
+    closes.start(0);
+    pobitest::waitUntil([&] { return !closes.isActive(); }, 1000);
+    pobitest::settleView();
+    ASSERT_TRUE(tapDay(w.get(), 4));
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[1].day, kMon);
+  }
+  {
+    Stage stage(kWorker);
+    std::unique_ptr<QWidget> w(stage.screen(kWorker, true));
+    w->show();
+    pobitest::settleView();
+    (void)tapDay(w.get(), 4);
+    EXPECT_EQ(opened.size(), 2) << "the worker's own day is no clock day";
+  }
+  clockDayOpener() = {};
 }
 
 TEST(WorkerTimesheetScreen, Screenshots) {
