@@ -176,8 +176,8 @@ QCoro::Task<void> TrackingService::recordOnce() {
       qDebug().noquote() << QStringLiteral("Ping skipped: %1m accuracy").arg(qint64(std::trunc(accuracy)));
       co_return;
     }
-    co_await repository->record(org, shift, worker, position.latitude, position.longitude,
-                                std::isfinite(accuracy) ? accuracy : 0);
+    // An unknown accuracy stays unknown: 0 m would read as a perfect fix.
+    co_await repository->record(org, shift, worker, position.latitude, position.longitude, accuracy);
   } catch (const std::exception& e) {
     qDebug().noquote() << QStringLiteral("Ping skipped: ") + QString::fromUtf8(e.what());
   }
