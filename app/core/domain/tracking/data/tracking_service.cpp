@@ -84,6 +84,8 @@ size_t qHash(const TrackingStatus& s, size_t seed) {
                     s.error.value_or(QString()), s.error.has_value());
 }
 
+QCoro::Task<void> AndroidBackgroundRecorder::updateSession(QString, qint64) { co_return; }
+
 TrackingService::TrackingService(std::shared_ptr<PingRepository> repository, QObject* parent)
     : QObject(parent), repository_(std::move(repository)) {
   liveServices().insert(this);
