@@ -11,17 +11,22 @@ namespace app {
 void adoptLegacyPings(pobi::Prefs& prefs, const std::optional<QString>& memberId) {
   const QString legacy = QStringLiteral("pobi.pending_pings");
   const auto value = prefs.getString(legacy);
-  if (!value || !memberId || memberId->isEmpty()) return;
-  const QJsonDocument doc = QJsonDocument::fromJson(value->toUtf8());
-  QJsonArray mine;
-  for (const QJsonValue& ping : doc.array()) {
-    if (ping.toObject().value(QLatin1String("worker_id")).toString() == *memberId) mine.append(ping);
+  if (!value) return;
+  if (memberId && !memberId->isEmpty()) {
+    const QJsonDocument doc = QJsonDocument::fromJson(value->toUtf8());
+    QJsonArray mine;
+    bool readable = doc.isArray();
+    for (const QJsonValue& ping : doc.array()) {
+      if (!ping.isObject()) readable = false;
+      else if (ping.toObject().value(QLatin1String("worker_id")).toString() == *memberId) mine.append(ping);
+    }
+    const QString own = legacy + QLatin1Char('.') + *memberId;
+    // A queue of the member's own already holds what counts; the older rows do not join it.
+    if (readable && !mine.isEmpty() && !prefs.contains(own))
+      prefs.setString(own, QString::fromUtf8(QJsonDocument(mine).toJson(QJsonDocument::Compact)));
   }
-  if (mine.isEmpty()) return;
-  const QString own = legacy + QLatin1Char('.') + *memberId;
-  if (prefs.contains(own)) return;
-  prefs.setString(own, QString::fromUtf8(QJsonDocument(mine).toJson(QJsonDocument::Compact)));
-  // Other workers' pings go with the key: they were never this device's to send for anyone else.
+  // Read once is enough: other workers' pings, or pings nobody signed in could claim, were never this
+  // device's to send for anyone, and a key left behind would be read again at every start.
   prefs.remove(legacy);
 }
 

@@ -11,7 +11,7 @@
 
 namespace app {
 
-// Only the pings of the signed-in worker move; the legacy key goes once they have moved.
+// Only the pings of the signed-in worker move; the legacy key goes whenever it was there.
 void adoptLegacyPings(pobi::Prefs& prefs, const std::optional<QString>& memberId);
 
 // Both, punches first. A failure is reported and never stops start-up.

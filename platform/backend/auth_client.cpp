@@ -141,8 +141,8 @@ std::optional<QJsonObject> AuthClient::currentClaims() const {
   return decodeJwtClaims(session_->accessToken);
 }
 
-void AuthClient::emitState(AuthChangeEvent event) {
-  const AuthState state{event, session_};
+void AuthClient::emitState(AuthChangeEvent event, std::optional<SignOutReason> reason) {
+  const AuthState state{event, session_, reason};
   lastState_ = state;
   emit authStateChanged(state);
   changes_->add(state);
@@ -157,12 +157,12 @@ void AuthClient::setSession(const Session& session, AuthChangeEvent event) {
   emitState(event);
 }
 
-void AuthClient::dropSession(bool notify) {
+void AuthClient::dropSession(bool notify, SignOutReason reason) {
   const bool had = session_.has_value();
   session_.reset();
   if (options_.sessionStore) options_.sessionStore->remove();
   stopAutoRefresh();
-  if (notify && had) emitState(AuthChangeEvent::signedOut);
+  if (notify && had) emitState(AuthChangeEvent::signedOut, reason);
 }
 
 void AuthClient::startAutoRefresh() {
@@ -450,7 +450,7 @@ QCoro::Task<Session> AuthClient::refreshWith(QString refreshToken) {
     refreshError_ = std::current_exception();
     // A refused refresh token will never work again: the member is signed out. A server
     // failure (5xx) keeps the session for a later try.
-    if (authIsClientRefusal(e)) dropSession(true);
+    if (authIsClientRefusal(e)) dropSession(true, SignOutReason::refreshTokenRefused);
   } catch (...) {
     refreshError_ = std::current_exception();
   }

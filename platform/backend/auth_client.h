@@ -41,9 +41,15 @@ class MemorySessionStore : public SessionStore {
 
 enum class AuthChangeEvent { initialSession, signedIn, signedOut, tokenRefreshed, userUpdated, passwordRecovery };
 
+// Why a session ended: the member asked, the service refused the stored refresh token, or the
+// stored session lacked what it needs.
+enum class SignOutReason { userAsked, refreshTokenRefused, sessionMissingData };
+
 struct AuthState {
   AuthChangeEvent event = AuthChangeEvent::initialSession;
   std::optional<Session> session;
+  // Set on signedOut events.
+  std::optional<SignOutReason> signOutReason{};
 };
 
 enum class AuthFlowType { implicit, pkce };
@@ -175,8 +181,8 @@ class AuthClient : public QObject {
   QCoro::Task<Session> refreshWith(QString refreshToken);
   QCoro::Task<Session> fetchRefreshed(QString refreshToken);
   void setSession(const Session& session, AuthChangeEvent event);
-  void dropSession(bool notify);
-  void emitState(AuthChangeEvent event);
+  void dropSession(bool notify, SignOutReason reason = SignOutReason::userAsked);
+  void emitState(AuthChangeEvent event, std::optional<SignOutReason> reason = std::nullopt);
   [[nodiscard]] qint64 nowSecs() const;
   [[nodiscard]] Clock& clock() const;
   [[nodiscard]] Session requireSession(const QJsonValue& json) const;

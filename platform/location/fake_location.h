@@ -34,6 +34,7 @@ class FakeLocationServices : public LocationServices {
 
   int permissionRequests = 0;
   int positionRequests = 0;
+  int settingsOpenings = 0;
 
   bool servicesEnabled() override { return enabled; }
   bool hasSource() override { return source; }
@@ -45,6 +46,7 @@ class FakeLocationServices : public LocationServices {
   QCoro::Task<QList<GeoPosition>> locationsFor(QString address) override;
   bool openAppSettings() override {
     settingsOpened = true;
+    ++settingsOpenings;
     return settingsOpen;
   }
   bool openLocationSettings() override {

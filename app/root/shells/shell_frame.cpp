@@ -4,6 +4,7 @@
 #include "app/core/data/refresh_gate.h"
 #include "app/core/domain/announcements/data/announcement_repository.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
+#include "app/core/domain/tracking/data/recorder_session.h"
 #include "app/core/domain/tracking/data/tracking_providers.h"
 #include "app/core/orgs/org_pill.h"
 #include "app/core/orgs/org_switcher_sheet.h"
@@ -103,6 +104,7 @@ ShellFrame::ShellFrame(ShellKind kind, pobi::ProviderContainer& container, Model
     flushPunches();
     recordAppOpen(false);
     tracking_ = keepTrackingInStep(container_);
+    trackingSession_ = container_.listen(trackingSessionSyncProvider, [] {});
     // A member of several organisations is asked once which one to open.
     askWhichCompanyOnce(this, container_);
   });

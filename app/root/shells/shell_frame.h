@@ -121,6 +121,8 @@ class ShellFrame : public QWidget {
   QPointer<QWidget> watchedWindow_;
   // The route recorder follows the running shift while the shell is up.
   pobi::Subscription tracking_;
+  // Reports a sign-out the member did not ask for while a shell is open.
+  pobi::Subscription trackingSession_;
   QPointer<DesktopShell> desktop_;
   QPointer<PobiGlassAppBar> bar_;
   QPointer<PobiBottomBar> bottom_;

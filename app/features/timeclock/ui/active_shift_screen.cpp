@@ -2,6 +2,7 @@
 
 #include "app/core/domain/timeclock/data/shift_transitions.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
+#include "app/core/domain/tracking/data/tracking_providers.h"
 #include "app/core/places/tracking.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
@@ -366,7 +367,13 @@ QCoro::Task<void> ActiveShiftScreen::endShift() {
   auto locating = clockOutPosition(this, c, shift.locationSkipped(), t.clockVerbEndShift());
   const ClockOutPosition position = co_await std::move(locating);
   if (!self) co_return;
-  if (position.refused) co_return setEnding(false);
+  if (position.refused) {
+    // The shift goes on without its clock-out, and so does its route.
+    auto keeping = ensureTrackingForActiveShift(c);
+    co_await std::move(keeping);
+    if (self) setEnding(false);
+    co_return;
+  }
   std::exception_ptr failure = position.failure;
   const std::optional<PunchFix> fix = position.fix;
   std::optional<Shift> ended;
@@ -416,7 +423,10 @@ QCoro::Task<void> ActiveShiftScreen::endShift() {
       co_return;
     }
     AppFeedback::error(this, t.clockOutMandatoryTitle());
-    co_return setEnding(false);
+    auto keeping = ensureTrackingForActiveShift(c);
+    co_await std::move(keeping);
+    if (self) setEnding(false);
+    co_return;
   }
   CrashReporting::report(QStringLiteral("clock out"), failure);
   if (!self) {
@@ -426,6 +436,8 @@ QCoro::Task<void> ActiveShiftScreen::endShift() {
   AppFeedback::failure(
       this, failure, t.failClockOutTitle(), [self] { if (self) self->refreshClocks(); },
       [self] { if (self) self->endShift(); });
+  // Not after a time-out: the clock-out may have landed without an answer.
+  if (!ended && !failedWith<pobi::TimeoutException>(failure)) (void)ensureTrackingForActiveShift(c);
   setEnding(false);
 }
 

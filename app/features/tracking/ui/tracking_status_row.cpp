@@ -249,16 +249,23 @@ QCoro::Task<void> showTrackingFixSheet(QWidget* context, TrackingStatus status) 
   } catch (...) {
   }
   std::shared_ptr<LocationService> location = providers ? providers->read(locationServiceProvider) : nullptr;
+  auto opensSettings = [sheetGuard, location, guard] {
+    // A sheet already on its way out opens nothing more.
+    const pobi::Route* route = sheetGuard ? pobi::Route::of(sheetGuard) : nullptr;
+    if (!route || !route->isActive()) return;
+    std::function<QCoro::Task<void>()> open = [sheetGuard, location]() -> QCoro::Task<void> {
+      // The settings page may be missing; the sheet closes either way, once the answer is in.
+      try {
+        if (location) (void)location->openAppSettings();
+      } catch (...) {
+      }
+      if (sheetGuard) popSheet(sheetGuard);
+      co_return;
+    };
+    (void)guard->run(open);
+  };
   col->addWidget(new GlassSheetButton({.label = t.trackOpenSettings(),
-                                       .onPressed =
-                                           [sheetGuard, location] {
-                                             // The settings page may be missing; the sheet closes either way.
-                                             try {
-                                               if (location) (void)location->openAppSettings();
-                                             } catch (...) {
-                                             }
-                                             if (sheetGuard) popSheet(sheetGuard);
-                                           },
+                                       .onPressed = opensSettings,
                                        .primary = true,
                                        .key = QStringLiteral("tracking-open-settings")}));
   auto showing = showLiquidGlassSheetResult(context, sheet);

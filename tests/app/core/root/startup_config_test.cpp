@@ -78,6 +78,36 @@ TEST(StartUp, LegacyQueuesMoveOnlyToTheirOwnMemberAndNeverOverwrite) {
   EXPECT_EQ(signedOut.keys(), QStringList{"pobi_pending_punches"});
 }
 
+TEST(StartUp, TheLegacyPingKeyIsGoneAfterEveryStartThatFoundIt) {
+  struct Case {
+    const char* name;
+    std::optional<QString> member;
+    const char* legacy;
+    const char* ownBefore;  // the member's own queue before the start, if any
+    std::optional<QString> ownAfter;
+  };
+  const char* mixed = R"([{"worker_id":"ana","n":1},{"worker_id":"ben","n":2}])";
+  const Case cases[] = {
+      {"the member's rows move", QString("ana"), mixed, nullptr, QString(R"([{"n":1,"worker_id":"ana"}])")},
+      {"nobody signed in", std::nullopt, mixed, nullptr, std::nullopt},
+      {"an empty member id", QString(""), mixed, nullptr, std::nullopt},
+      {"none of them the member's", QString("cleo"), mixed, nullptr, std::nullopt},
+      {"the member's own queue is kept as it is", QString("ana"), mixed, "[3]", QString("[3]")},
+      {"unreadable", QString("ana"), "not json", nullptr, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    QTemporaryDir dir;
+    pobi::Prefs prefs(dir.path());
+    prefs.setString("pobi.pending_pings", c.legacy);
+    const QString own = QStringLiteral("pobi.pending_pings.") + c.member.value_or(QString());
+    if (c.ownBefore) prefs.setString(own, c.ownBefore);
+    app::adoptLegacyPings(prefs, c.member);
+    EXPECT_FALSE(prefs.contains("pobi.pending_pings")) << c.name;
+    EXPECT_EQ(prefs.getString(own), c.ownAfter) << c.name;
+    EXPECT_FALSE(prefs.contains("pobi.pending_pings.ben")) << c.name;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

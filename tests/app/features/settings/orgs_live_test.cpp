@@ -7,6 +7,7 @@
 #include "app/core/auth/sign_out.h"
 #include "app/core/data/providers_of.h"
 #include "app/core/domain/settings/data/org_settings.h"
+#include "app/core/domain/tracking/data/tracking_providers.h"
 #include "app/core/orgs/create_org_sheet.h"
 #include "app/core/orgs/join_org_sheet.h"
 #include "app/core/orgs/org_pill.h"
@@ -166,6 +167,21 @@ TEST(OrgSettingsLive, TwoAdminsKeepTheirOwnChangesAndAManagerMeetsOwnersOnly) {
   EXPECT_EQ(pobitest::superuserValue("select managers_see_managers_on_map::text from public.org_settings where org_id = $1",
                                      {org.id}),
             "false");
+}
+
+TEST(OrgSettingsLive, ASaveReadsThePingIntervalAndRetentionAgain) {
+  auto org = pobitest::makeOrg({"admin"});
+  Session s(org.admin());
+  pobi::Subscription holdInterval = s.container->listen(pingIntervalProvider, [] {});
+  pobi::Subscription holdRetention = s.container->listen(knownPingRetentionDaysProvider, [] {});
+  EXPECT_EQ(pobitest::run(s.container->future(pingIntervalProvider), 20'000), 1);
+  // Another admin's device changed how often routes record and how long they are kept.
+  pobitest::asSuperuser(
+      "update public.org_settings set ping_interval_minutes = 7, ping_retention_days = 30 where org_id = $1", {org.id});
+  const OrgSettings a = pobitest::run(s.container->future(orgSettingsProvider), 20'000);
+  pobitest::run(saveOrgSettings(*s.container, a, a.copyWith({.longShiftWarnHours = 11}), false), 20'000);
+  EXPECT_EQ(pobitest::run(s.container->future(pingIntervalProvider), 20'000), 7);
+  EXPECT_EQ(pobitest::run(s.container->future(knownPingRetentionDaysProvider), 20'000), std::optional<int>(30));
 }
 
 // ---- screenshots

@@ -23,6 +23,7 @@
 #include "app/features/tracking/ui/widgets/map_sheet.h"
 #include "app/features/tracking/ui/widgets/pobi_map.h"
 #include "platform/device/device.h"
+#include "platform/location/fake_location.h"
 #include "platform/prefs/prefs.h"
 #include "tests/app/features/tracking/tile_server.h"
 #include "tests/app/core/ui/sheet_test_support.h"
@@ -388,6 +389,28 @@ TEST(TrackingFixSheetTest, TellsWhatToChangeAndClosesAlsoWhenTheSettingsCannotOp
   sheettest::tap(sheet->findChild<QWidget*>("tracking-open-settings"));
   sheettest::finishMotion(w.nav);
   EXPECT_TRUE(waitFor([&] { return *done; }));
+}
+
+TEST(TrackingFixSheetTest, OpensTheSettingsOnceThenClosesWhetherTheyOpenedOrNot) {
+  for (const bool opens : {true, false}) {
+    Harness h;
+    auto device = std::make_shared<pobi::FakeLocationServices>();
+    device->settingsOpen = opens;
+    pobi::LocationServices::setInstance(device);
+    sheettest::Window w;
+    ProvidersOf::setScope(&w.window, h.c.get());
+    auto done = sheettest::watchVoid(showTrackingFixSheet(w.base, TrackingStatus{.tracking = true}));
+    sheettest::finishMotion(w.nav);
+    QWidget* button = w.window.findChild<QWidget*>("tracking-open-settings");
+    ASSERT_NE(button, nullptr);
+    sheettest::tap(button);
+    // A second tap while the sheet is on its way out.
+    if (QWidget* again = w.window.findChild<QWidget*>("tracking-open-settings")) sheettest::tap(again);
+    sheettest::finishMotion(w.nav);
+    EXPECT_TRUE(waitFor([&] { return *done; })) << opens;
+    EXPECT_EQ(device->settingsOpenings, 1) << opens;
+    pobi::LocationServices::setInstance(nullptr);
+  }
 }
 
 TEST(WarmMapTest, HoldsTodaysRoutesOnceTheHomeHasSettled) {

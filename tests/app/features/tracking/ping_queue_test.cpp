@@ -1,5 +1,6 @@
 // The ping queue on the device: what waits when the backend does not take a ping, what goes at the
-// next recording, the bound, other workers' rows, rows of an older version, and a restart.
+// next recording, rows the backend refuses, the bound, other workers' rows, rows of an older version,
+// and a restart.
 #include "app/core/domain/tracking/data/ping_repository.h"
 #include "tests/app/features/timeclock/timeclock_test_support.h"
 
@@ -73,11 +74,92 @@ TEST_F(PingQueueFixture, AFailingFlushQueuesTheNewPingBehindWithoutTryingIt) {
   record(1);
   transport->requests.clear();
   transport->handler = [](const pobi::HttpRequest&) {
-    return timeclocktest::restError(400, "LP002", "This position was taken outside the shift.");
+    return timeclocktest::restError(503, "PGRST001", "Could not connect with the database");
   };
   EXPECT_FALSE(record(2));
   EXPECT_EQ(transport->requests.size(), 1u);
   EXPECT_EQ(queuedLats(), (QList<double>{1, 2}));
+}
+
+// The backend's answer to an insert of these rows: a refusal when one of them is `refused`, a
+// failure of the server when one is `unreachable`.
+pobitest::FakeTransport::Handler backendRefusing(QList<double> refused, const QString& code = "LP002",
+                                                 int status = 400, QList<double> unreachable = {},
+                                                 QList<double>* landed = nullptr) {
+  return [=](const pobi::HttpRequest& r) {
+    const QJsonArray rows = sentRows(r);
+    for (const QJsonValue& row : rows) {
+      const double lat = row.toObject().value("lat").toDouble();
+      if (unreachable.contains(lat)) return timeclocktest::restError(503, "PGRST001", "Could not connect");
+      if (refused.contains(lat))
+        return timeclocktest::restError(status, code.toLatin1().constData(), "This position was refused.");
+    }
+    if (landed)
+      for (const QJsonValue& row : rows) landed->append(row.toObject().value("lat").toDouble());
+    return pobitest::jsonResponse(201, "");
+  };
+}
+
+TEST_F(PingQueueFixture, ARowTheBackendRefusesIsDroppedAndTheRestLandsInOrder) {
+  struct Case {
+    const char* name;
+    QString code;
+    int status;
+    bool dropped;
+  };
+  const Case cases[] = {
+      {"a time far ahead", "LP001", 400, true},
+      {"outside the shift's hours", "LP002", 400, true},
+      {"a shift that is gone", "42501", 403, true},
+      {"a value out of range", "23514", 400, true},
+      {"no sign-in: every row alike", "42501", 401, false},
+      {"a request the server cannot read", "PGRST204", 400, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string who = "case" + std::to_string(++n);
+    owner = QString::fromStdString(who);  // a fresh queue per case
+    goOffline();
+    for (int lat = 1; lat <= 8; ++lat) record(lat, who.c_str());
+    QList<double> landed;
+    transport->handler = backendRefusing({5}, c.code, c.status, {}, &landed);
+    const bool sent = record(9, who.c_str());
+    if (c.dropped) {
+      EXPECT_TRUE(sent) << c.name;
+      EXPECT_EQ(landed, (QList<double>{1, 2, 3, 4, 6, 7, 8, 9})) << c.name;
+      EXPECT_TRUE(repo->queued().isEmpty()) << c.name;
+    } else {
+      EXPECT_FALSE(sent) << c.name;
+      EXPECT_TRUE(landed.isEmpty()) << c.name;
+      EXPECT_EQ(queuedLats(), (QList<double>{1, 2, 3, 4, 5, 6, 7, 8, 9})) << c.name << ": nothing is given up";
+    }
+  }
+}
+
+TEST_F(PingQueueFixture, WhatLandedLeavesTheQueueWhenTheBackendFailsHalfway) {
+  goOffline();
+  for (int lat = 1; lat <= 8; ++lat) record(lat);
+  QList<double> landed;
+  // Row 3 is refused; the server fails on row 7, as a dropped connection would.
+  transport->handler = backendRefusing({3}, "LP002", 400, {7}, &landed);
+  EXPECT_FALSE(record(9));
+  EXPECT_EQ(landed, (QList<double>{1, 2, 4})) << "each once, in order";
+  EXPECT_EQ(queuedLats(), (QList<double>{5, 6, 7, 8, 9})) << "what did not land waits, the new ping last";
+
+  landed.clear();
+  transport->handler = backendRefusing({}, "LP002", 400, {}, &landed);
+  EXPECT_TRUE(record(10));
+  EXPECT_EQ(landed, (QList<double>{5, 6, 7, 8, 9, 10}));
+}
+
+TEST_F(PingQueueFixture, ANewPingTheBackendRefusesIsNotQueued) {
+  transport->handler = backendRefusing({1});
+  EXPECT_FALSE(record(1));
+  EXPECT_TRUE(repo->queued().isEmpty()) << "it would be refused at every later try";
+  transport->requests.clear();
+  transport->handler = {};
+  EXPECT_TRUE(record(2));
+  EXPECT_EQ(transport->requests.size(), 1u);
 }
 
 TEST_F(PingQueueFixture, TheQueueKeepsTheNewestFiveHundred) {

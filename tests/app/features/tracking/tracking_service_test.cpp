@@ -8,10 +8,13 @@
 #include "platform/location/fake_location.h"
 #include "tests/app/features/timeclock/timeclock_test_support.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -111,6 +114,17 @@ TEST_F(RecorderFixture, ReadingsVaguerThanFiveHundredMetresAreSkipped) {
   start(3, "c");
   EXPECT_EQ(pingsSent(), 0);
   EXPECT_TRUE(service->status().tracking) << "a failed reading changes nothing of the status";
+}
+
+TEST_F(RecorderFixture, AReadingWithoutAnAccuracyIsStoredWithoutOne) {
+  location->position->accuracyMetres = std::numeric_limits<double>::quiet_NaN();
+  start(3);
+  ASSERT_EQ(pingsSent(), 1);
+  const QJsonDocument sent = QJsonDocument::fromJson(transport->requests.back().body);
+  const QJsonObject row = sent.isArray() ? sent.array().at(0).toObject() : sent.object();
+  ASSERT_TRUE(row.contains("accuracy_m"));
+  EXPECT_TRUE(row.value("accuracy_m").isNull()) << "0 m would read as a perfect fix";
+  EXPECT_EQ(row.value("lat").toDouble(), 51.5);
 }
 
 TEST_F(RecorderFixture, AStopDuringTheFirstReadingDropsItAndTheCoreHookStopsEveryRecorder) {

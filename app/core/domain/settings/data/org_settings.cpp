@@ -173,7 +173,9 @@ QCoro::Task<void> saveOrgSettings(pobi::ProviderContainer& container, OrgSetting
   c.invalidate(orgTimezoneProvider);
   c.invalidate(orgTodayProvider);
   c.invalidate(startModeProvider);
+  // The retention's readers follow it; a recorder started after the save takes the new interval.
   c.invalidate(knownPingRetentionDaysProvider);
+  c.invalidate(pingIntervalProvider);
   if (OrgSettings::currencyChanged(before, settings)) {
     invalidateTimesheetsIn(c);
     invalidateRosterIn(c);

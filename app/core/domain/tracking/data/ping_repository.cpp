@@ -3,9 +3,11 @@
 #include "app/core/data/all_pages.h"
 #include "app/core/support/crash_reporting.h"
 
+#include "platform/backend/errors.h"
 #include "platform/prefs/journal.h"
 
 #include <QCoroFuture>
+#include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUuid>
@@ -35,6 +37,12 @@ QList<QJsonObject> decodeRows(const QByteArray& text) {
     rows << v.toObject();
   }
   return rows;
+}
+
+QSet<QString> idsOf(const QList<QJsonObject>& rows) {
+  QSet<QString> ids;
+  for (const QJsonObject& r : rows) ids.insert(r.value(kClientId).toString());
+  return ids;
 }
 
 QJsonArray arrayOf(const QList<QJsonObject>& rows) {
@@ -140,6 +148,22 @@ class PingJournals : public QObject {
 
 }  // namespace
 
+bool refusesPingRow(std::exception_ptr error) {
+  if (!error) return false;
+  try {
+    std::rethrow_exception(error);
+  } catch (const pobi::PostgrestException& e) {
+    // Without a sign-in every row is refused alike; that is no verdict on any of them.
+    if (e.httpStatus == 401) return false;
+    const QString code = e.code.value_or(QString());
+    for (const char* prefix : {"LP", "22", "23"})
+      if (code.startsWith(QLatin1String(prefix))) return true;
+    return code == QLatin1String("42501") || code == QLatin1String("P0001");
+  } catch (...) {
+    return false;
+  }
+}
+
 QString PingRepository::folderOf(const pobi::Prefs& prefs) { return PingJournals::folderOf(prefs); }
 
 QList<QJsonObject> PingRepository::queued() const {
@@ -170,30 +194,59 @@ void PingRepository::enqueue(const QJsonObject& row) const {
   PingJournals::shed(q);
 }
 
+// Takes rows out of the owner's queue by id, so a ping queued meanwhile stays.
+void PingRepository::forget(const QString& owner, const QSet<QString>& ids) const {
+  if (ids.isEmpty()) return;
+  PingQueue& q = PingJournals::of(*prefs_).queue(owner);
+  dropIds(q, ids);
+  QJsonArray gone;
+  for (const QString& id : ids) gone.append(id);
+  PingJournals::note(q, {{QStringLiteral("gone"), gone}});
+  PingJournals::shed(q);
+}
+
+QCoro::Task<void> PingRepository::sendInOrder(QString owner, QList<QJsonObject> rows) const {
+  std::exception_ptr failure;
+  try {
+    QJsonArray batch;
+    for (const QJsonObject& row : rows) batch.append(row);
+    auto insert = client_->from(QStringLiteral("location_pings")).insert(batch);
+    co_await insert.execute();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!failure) {
+    forget(owner, idsOf(rows));
+    co_return;
+  }
+  // Anything but a refusal of a row (no network, a server in trouble, a sign-in gone) keeps what is
+  // left for the next recording.
+  if (!refusesPingRow(failure)) std::rethrow_exception(failure);
+  if (rows.size() == 1) {
+    qDebug().noquote() << QStringLiteral("Ping dropped: ") + describeFailure(failure).value;
+    forget(owner, idsOf(rows));
+    co_return;
+  }
+  // One insert is one transaction: halve the batch until the refused rows stand alone.
+  const qsizetype half = rows.size() / 2;
+  co_await sendInOrder(owner, rows.mid(0, half));
+  co_await sendInOrder(owner, rows.mid(half));
+}
+
 QCoro::Task<void> PingRepository::flushQueue() const {
   const std::optional<QString> owner = owner_();
   if (!owner) co_return;
   const QList<QJsonObject> rows = PingJournals::of(*prefs_).queue(*owner).rows;
   if (rows.isEmpty()) co_return;
-  QJsonArray mine;
-  QSet<QString> sent;
+  QList<QJsonObject> mine;
+  QSet<QString> others;
   for (const QJsonObject& row : rows) {
-    sent.insert(row.value(kClientId).toString());
     // Another worker's rows under this member's key were never this device's to send.
     if (row.value(kWorkerId).toString() == *owner) mine.append(row);
+    else others.insert(row.value(kClientId).toString());
   }
-  if (!mine.isEmpty()) {
-    auto insert = client_->from(QStringLiteral("location_pings")).insert(mine);
-    co_await insert.execute();
-  }
-  // By id, not by count: a ping queued while the insert was on its way stays, and an overlapping
-  // flush that already took these rows out changes nothing.
-  PingQueue& q = PingJournals::of(*prefs_).queue(*owner);
-  dropIds(q, sent);
-  QJsonArray gone;
-  for (const QString& id : sent) gone.append(id);
-  PingJournals::note(q, {{QStringLiteral("gone"), gone}});
-  PingJournals::shed(q);
+  if (!mine.isEmpty()) co_await sendInOrder(*owner, mine);
+  forget(*owner, others);
 }
 
 QCoro::Task<bool> PingRepository::record(QString orgId, QString shiftId, QString workerId, double lat, double lng,
@@ -207,17 +260,24 @@ QCoro::Task<bool> PingRepository::record(QString orgId, QString shiftId, QString
                         {QStringLiteral("recorded_at"), pobi::Instant::now().toString()},
                         {QStringLiteral("source"), kSource},
                         {kClientId, QUuid::createUuid().toString(QUuid::WithoutBraces)}};
-  bool sent = false;
+  bool flushed = false;
+  std::exception_ptr failure;
   try {
     co_await flushQueue();
+    flushed = true;
     auto insert = client_->from(QStringLiteral("location_pings")).insert(row);
     co_await insert.execute();
-    sent = true;
   } catch (...) {
-    sent = false;
+    failure = std::current_exception();
   }
-  if (!sent) enqueue(row);
-  co_return sent;
+  if (!failure) co_return true;
+  // The backend turned this very row away: it would never take it later either.
+  if (flushed && refusesPingRow(failure)) {
+    qDebug().noquote() << QStringLiteral("Ping dropped: ") + describeFailure(failure).value;
+    co_return false;
+  }
+  enqueue(row);
+  co_return false;
 }
 
 QCoro::Task<QHash<QString, QList<LocationPing>>> PingRepository::forShifts(QStringList shiftIds,

@@ -1,7 +1,7 @@
 #pragma once
 // The one writer of location pings. A ping the backend does not take waits in the signed-in
 // member's queue on the device and goes, with every older one, at the start of the next ping's
-// recording. The queue is a journal beside the preferences file, so a ping answered "queued" survives
+// recording; a row the backend refuses is dropped on its own, so it never holds up the others. The queue is a journal beside the preferences file, so a ping answered "queued" survives
 // a restart; every row carries an id made on the device, so a resend after a lost answer lands once.
 #include "app/core/domain/tracking/data/location_ping.h"
 
@@ -15,10 +15,15 @@
 #include <QSet>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
 namespace app {
+
+// The backend turned the row itself away (a time it will not take, a shift that is gone or not the
+// member's, a value out of range): sending it again would be refused again.
+[[nodiscard]] bool refusesPingRow(std::exception_ptr error);
 
 class PingRepository {
  public:
@@ -35,7 +40,8 @@ class PingRepository {
       : client_(client), prefs_(&prefs), owner_(std::move(owner)) {}
 
   // True when the row reached the backend; false when it waits in the queue instead (or, with nobody
-  // signed in, was dropped). Throws only when the queue cannot be written.
+  // signed in or refused by the backend, was dropped). An accuracy that is not a finite number is
+  // stored as unknown. Throws only when the queue cannot be written.
   QCoro::Task<bool> record(QString orgId, QString shiftId, QString workerId, double lat, double lng,
                            double accuracyM) const;
 
@@ -59,6 +65,9 @@ class PingRepository {
 
  private:
   QCoro::Task<void> flushQueue() const;
+  // Oldest first; what lands or is refused leaves the queue, the first other failure stops it.
+  QCoro::Task<void> sendInOrder(QString owner, QList<QJsonObject> rows) const;
+  void forget(const QString& owner, const QSet<QString>& ids) const;
   void enqueue(const QJsonObject& row) const;
 
   pobi::BackendClient* client_;

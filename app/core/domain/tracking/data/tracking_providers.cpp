@@ -4,6 +4,7 @@
 #include "app/core/auth/session_reset.h"
 #include "app/core/domain/timeclock/data/punch_queue.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
+#include "app/core/domain/tracking/data/recorder_session.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -81,7 +82,11 @@ QCoro::Task<void> ensureTrackingForActiveShift(pobi::ProviderContainer& containe
     if (!recorder) co_return;
     if (shift && shift->isActive() && !shift->isPaused() && !shift->locationSkipped()) {
       auto asking = recorder->isRecordingShift(shift->id());
-      if (co_await std::move(asking)) co_return;
+      if (co_await std::move(asking)) {
+        auto syncing = syncTrackingSession(container.read(supabaseClientProvider));
+        co_await std::move(syncing);
+        co_return;
+      }
       int interval = TrackingService::kDefaultIntervalMinutes;
       try {
         auto intervalRead = container.future(pingIntervalProvider);

@@ -84,6 +84,8 @@ size_t qHash(const TrackingStatus& s, size_t seed) {
                     s.error.value_or(QString()), s.error.has_value());
 }
 
+QCoro::Task<void> AndroidBackgroundRecorder::updateSession(QString, qint64) { co_return; }
+
 TrackingService::TrackingService(std::shared_ptr<PingRepository> repository, QObject* parent)
     : QObject(parent), repository_(std::move(repository)) {
   liveServices().insert(this);
@@ -176,8 +178,8 @@ QCoro::Task<void> TrackingService::recordOnce() {
       qDebug().noquote() << QStringLiteral("Ping skipped: %1m accuracy").arg(qint64(std::trunc(accuracy)));
       co_return;
     }
-    co_await repository->record(org, shift, worker, position.latitude, position.longitude,
-                                std::isfinite(accuracy) ? accuracy : 0);
+    // An unknown accuracy stays unknown: 0 m would read as a perfect fix.
+    co_await repository->record(org, shift, worker, position.latitude, position.longitude, accuracy);
   } catch (const std::exception& e) {
     qDebug().noquote() << QStringLiteral("Ping skipped: ") + QString::fromUtf8(e.what());
   }

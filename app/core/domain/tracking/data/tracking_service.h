@@ -46,6 +46,14 @@ struct TrackingStatus {
 
 size_t qHash(const TrackingStatus& status, size_t seed = 0);
 
+// The phones' background recorder, which keeps its own copy of the sign-in. This desktop has none:
+// a session handed to it changes nothing.
+class AndroidBackgroundRecorder {
+ public:
+  AndroidBackgroundRecorder() = delete;
+  static QCoro::Task<void> updateSession(QString accessToken, qint64 expiresAtSecs);
+};
+
 class TrackingService : public QObject {
   Q_OBJECT
  public:

@@ -5,6 +5,7 @@
 #include "app/core/domain/settings/data/org_settings.h"
 #include "app/core/domain/timeclock/data/shift_transitions.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
+#include "app/core/domain/tracking/data/tracking_providers.h"
 #include "app/core/onboarding/pointer_tips.h"
 #include "app/core/pauses/work_pause.h"
 #include "app/core/places/tracking.h"
@@ -463,7 +464,11 @@ QCoro::Task<void> MyClockCard::clockOut(Shift shift) {
   auto locating = clockOutPosition(this, c, shift.locationSkipped(), t.clockVerbOut());
   const ClockOutPosition position = co_await std::move(locating);
   if (!self) co_return;
-  if (position.refused) co_return setBusy(false);
+  if (position.refused) {
+    // Without location the shift stays open, and so its route goes on.
+    (void)ensureTrackingForActiveShift(c);
+    co_return setBusy(false);
+  }
   std::exception_ptr failure = position.failure;
   const std::optional<PunchFix> fix = position.fix;
   if (!failure) {
@@ -492,11 +497,15 @@ QCoro::Task<void> MyClockCard::clockOut(Shift shift) {
   AppHaptics::failure();
   if (refusedWith(failure, "TK007")) {
     AppFeedback::error(this, t.clockOutMandatoryTitle());
+    (void)ensureTrackingForActiveShift(c);
   } else {
     CrashReporting::report(QStringLiteral("clock out"), failure);
     AppFeedback::failure(
         this, failure, t.failClockOutTitle(), [self] { if (self) self->refreshClocks(); },
         [self, shift] { if (self) self->clockOut(shift); });
+    // After a time-out the clock-out may still have landed: recording stays stopped until the
+    // running shift is known again.
+    if (!failedWith<pobi::TimeoutException>(failure)) (void)ensureTrackingForActiveShift(c);
   }
   setBusy(false);
 }
