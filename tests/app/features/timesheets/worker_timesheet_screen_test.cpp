@@ -411,6 +411,7 @@ TEST(WorkerTimesheetScreen, AShiftWithAWaitingRequestSaysSoInPlaceOfTheButton) {
   }, 2000));
   EXPECT_TRUE(has(w.get(), QStringLiteral("shift-requested-") + shifts[1].id()));
   WorkerTimesheetScreen::requestChangeHook() = {};
+}
 
 // A day the office taps opens the time clock's day of that date and worker, once while it opens;
 // the worker's own days open their route instead.
