@@ -1,10 +1,19 @@
 #include "app/core/time/viewer_clock.h"
 
+#include "app/core/auth/auth_providers.h"
 #include "app/core/auth/profile.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/work_clock.h"
+#include "platform/ui/watch_scope.h"
 
 namespace app {
+
+// The zone is read while the watched value is alive: a pointer into it would outlive the copy.
+QString viewerZoneIn(pobi::WatchScope& w) {
+  const auto me = w.watch(profileProvider);
+  const ProfileValue* value = me.valueOrNull();
+  return viewerZoneOf(value && *value ? &**value : nullptr);
+}
 
 QString viewerZoneOf(const Profile* profile) {
   if (profile && profile->timezone() && !profile->timezone()->isEmpty() && isKnownZone(*profile->timezone()))

@@ -11,11 +11,20 @@
 namespace app {
 
 class Profile;
+}  // namespace app
+
+namespace pobi {
+class WatchScope;
+}
+
+namespace app {
 
 inline constexpr const char* kViewerInstantPattern = "EEE d MMM, HH:mm";
 
 // The profile's own zone when it has one the database knows, else the organisation's.
 [[nodiscard]] QString viewerZoneOf(const Profile* profile);
+// The same for the signed-in member, watched through the scope so a change of zone rebuilds it.
+[[nodiscard]] QString viewerZoneIn(pobi::WatchScope& w);
 
 // "Tue 4 Mar, 09:30 London": the instant in the zone, written with the ICU pattern in the locale,
 // then a space and the short zone name. A zone the database does not know gives way to the

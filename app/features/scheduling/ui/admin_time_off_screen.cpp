@@ -55,11 +55,6 @@ ProfileValue viewerIn(pobi::WatchScope& w) {
   return value ? *value : std::nullopt;
 }
 
-QString viewerZoneIn(pobi::WatchScope& w) {
-  const ProfileValue viewer = viewerIn(w);
-  return viewerZoneOf(viewer ? &*viewer : nullptr);
-}
-
 QString nameOf(const AppLocalizations& t, const ProfilesById& people, const QString& id) {
   const Profile* p = people.find(id);
   return p ? personName(p) : t.punchUnknownWorker();

@@ -54,13 +54,6 @@ namespace app {
 
 namespace {
 
-// The zone is read while the watched value is alive: a pointer into it would outlive the copy.
-QString viewerZoneIn(pobi::WatchScope& w) {
-  const auto me = w.watch(profileProvider);
-  const ProfileValue* value = me.valueOrNull();
-  return viewerZoneOf(value && *value ? &**value : nullptr);
-}
-
 QString hoursText(const AppLocalizations& t, const PlannedShift& shift) {
   // Whole minutes; a break longer than the shift reads as no time.
   const qint64 minutes = std::max<qint64>(0, std::chrono::duration_cast<std::chrono::minutes>(shift.worked()).count());
