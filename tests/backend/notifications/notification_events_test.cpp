@@ -404,4 +404,52 @@ TEST(NotificationEvents, TheActorAndEachMembersSettingsAreLeftOut) {
   }
 }
 
+// Hannah's own positions: she is told when she reaches a flat of her round and when, her flats done, she
+// has left the last one with the shift still running; each once.
+TEST(NotificationEvents, HannahsPositionsTellHerOfTheFlatAndOfLeavingTheLastOne) {
+  Team t;
+  const TestMember& hannah = t.m(2);
+  asSuperuser("update public.flats set address_lat = 51.5, address_lng = -0.12 where id = $1", {t.flat});
+  const std::string shift = t.runningShift(2);
+  const auto ping = [&](double lat, double lng) {
+    const json at = json::parse(superuserValue("select to_json(now() - interval '1 second')::text"));
+    auto r = hannah.client().post("location_pings", {{"org_id", t.org.id}, {"shift_id", shift},
+                                                     {"worker_id", hannah.id}, {"lat", lat},
+                                                     {"lng", lng}, {"recorded_at", at}});
+    ASSERT_EQ(r.status, 201) << r.body;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    std::set<std::string> rows;
+  };
+  const std::vector<Case> cases{
+      {"a kilometre off, with her flat still to do", [&] { ping(51.509, -0.12); }, {}},
+      {"at her flat",
+       [&] {
+         ping(51.5003, -0.1201);
+         expectData(t.org, "housekeeping_flat_arrived_you", {{"flat_name", "Rose 4"}, {"assignment_flat_id", t.place}});
+       },
+       {"housekeeping_flat_arrived_you:m2"}},
+      {"at her flat again", [&] { ping(51.5, -0.12); }, {}},
+      {"her flat finished while she is still there",
+       [&] {
+         asSuperuser("update public.assignment_flats set progress = 'finished', finished_at = now() - interval '1 "
+                     "minute' where id = $1",
+                     {t.place});
+         clearRows(t.org);
+         ping(51.5005, -0.12);
+       },
+       {}},
+      {"gone from the last flat with the shift running", [&] { ping(51.509, -0.12); }, {"shift_left_last_flat_you:m2"}},
+      {"further away still", [&] { ping(51.52, -0.12); }, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    clearRows(t.org);
+    c.act();
+    EXPECT_EQ(rowsOf(t.org), c.rows);
+  }
+}
+
 }  // namespace notification_events
