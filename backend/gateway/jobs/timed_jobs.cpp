@@ -70,6 +70,7 @@ std::vector<TimedJob> standardJobs() {
       {"notifications", 60,
        [](pqxx::work& tx, long long now) {
          tx.exec_params("select pobi_meta.run_due_notifications(to_timestamp($1::double precision))", now);
+         tx.exec_params("select pobi_meta.run_due_linen_short(to_timestamp($1::double precision))", now);
        }},
       {"assistant", 60,
        [](pqxx::work& tx, long long now) {

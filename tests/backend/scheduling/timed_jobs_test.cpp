@@ -210,3 +210,64 @@ TEST(TimedJobs, LongShiftsAndShiftRemindersAreToldOncePerShift) {
   roundAt(*a, jobs, now + 29 * 3600 + 42 * 60);
   EXPECT_EQ(rows(), "shift_running_long:admin:30,shift_running_long_you:worker:30");
 }
+
+// Supplies that will not cover the cleans of tomorrow and the day after reach the office once a day,
+// from seven in the morning of the organisation on. The timer's day is two days on, past what the
+// fixture's own gateway looks at.
+TEST(TimedJobs, SuppliesShortAreToldToTheOfficeOnceADay) {
+  auto org = pobitest::makeOrg({"admin", "manager", "worker"});
+  const std::string zone = superuserValue("select public.hk_org_zone($1)", {org.id});
+  const auto at = [&](const std::string& offset) {
+    return std::stoll(superuserValue(
+        "select extract(epoch from ((date_trunc('day', now() at time zone $1) + interval '2 days' + $2::interval) "
+        "at time zone $1))::bigint",
+        {zone, offset}));
+  };
+  const auto id = [] { return superuserValue("select gen_random_uuid()"); };
+  const std::string loc = id(), towels = id(), set = id(), flat = id(), round = id();
+  pobitest::asSuperuser("insert into public.stock_locations (id, org_id, name) values ($1, $2, 'Basement')",
+                        {loc, org.id});
+  pobitest::asSuperuser("insert into public.stock_items (id, org_id, name) values ($1, $2, 'Towels')", {towels, org.id});
+  pobitest::asSuperuser("insert into public.linen_sets (id, org_id, name) values ($1, $2, 'Bath')", {set, org.id});
+  pobitest::asSuperuser("insert into public.linen_set_items (org_id, set_id, item_id, quantity) values ($1, $2, $3, 2)",
+                        {org.id, set, towels});
+  pobitest::asSuperuser("insert into public.flats (id, org_id, name, linen_overridden, linen_location_id) values ($1, "
+                        "$2, 'Rose 4', true, $3)",
+                        {flat, org.id, loc});
+  pobitest::asSuperuser("insert into public.flat_linen_lines (org_id, flat_id, set_id, quantity) values ($1, $2, $3, 1)",
+                        {org.id, flat, set});
+  const std::string day = superuserValue("select ((now() at time zone $1)::date + 3)::text", {zone});
+  pobitest::asSuperuser("insert into public.daily_assignments (id, org_id, work_date, housekeeper_id) values ($1, $2, "
+                        "$3::date, $4)",
+                        {round, org.id, day, org.byRole("worker").id});
+  pobitest::asSuperuser("insert into public.assignment_flats (org_id, assignment_id, flat_id) values ($1, $2, $3)",
+                        {org.id, round, flat});
+  const auto count = [&](int n) {
+    pobitest::asSuperuser("insert into public.stock_counts (org_id, location_id, item_id, quantity) values ($1, $2, "
+                          "$3, $4::integer) on conflict (location_id, item_id) do update set quantity = excluded.quantity",
+                          {org.id, loc, towels, std::to_string(n)});
+  };
+  std::vector<TimedJob> jobs;
+  for (TimedJob job : gw::jobs::standardJobs()) {
+    if (job.name == "notifications") jobs.push_back({job.name + "-" + pobitest::uniqueSuffix(), job.everySeconds, job.run});
+  }
+  auto conn = pobitest::superuser();
+  const auto rows = [&] { return rowsByRole(org); };
+  count(1);
+  pobitest::asSuperuser("delete from public.notifications where org_id = $1", {org.id});
+
+  roundAt(*conn, jobs, at("6 hours 30 minutes"));
+  EXPECT_EQ(rows(), "") << "before the morning";
+  count(5);
+  roundAt(*conn, jobs, at("7 hours 10 minutes"));
+  EXPECT_EQ(rows(), "") << "enough towels";
+  count(1);
+  roundAt(*conn, jobs, at("8 hours 15 minutes"));
+  EXPECT_EQ(rows(), "linen_short:admin,linen_short:manager") << "the plan is looked at again within the day";
+  EXPECT_EQ(superuserValue("select string_agg(distinct (data ->> 'short_lines') || '|' || (data ->> 'location_name') "
+                           "|| '|' || (data ->> 'days'), ',') from public.notifications where org_id = $1",
+                           {org.id}),
+            "Basement: Towels 1|Basement|[\"" + day + "\"]");
+  roundAt(*conn, jobs, at("9 hours 20 minutes"));
+  EXPECT_EQ(rows(), "linen_short:admin,linen_short:manager") << "once a day";
+}
