@@ -177,6 +177,24 @@ begin
 end $$;
 revoke all on function pobi_meta.notif_first(text) from public;
 
+-- Rows about what the rules or the app did to the member's own shift or told of their position are the
+-- backend's news, not something the member did, so the caller is not left out as the actor.
+create or replace function pobi_meta.notify_as_backend(p_org uuid, p_user uuid, p_type text, p_data jsonb,
+                                                       p_title_key text, p_title_args jsonb default '{}',
+                                                       p_body text default null)
+returns void language plpgsql volatile security definer set search_path = public as $$
+declare
+  sub text := current_setting('request.jwt.claim.sub', true);
+  claims text := current_setting('request.jwt.claims', true);
+begin
+  perform set_config('request.jwt.claim.sub', '', true);
+  perform set_config('request.jwt.claims', '', true);
+  perform pobi_meta.notify(p_org, p_user, p_type, p_data, p_title_key, p_title_args, p_body);
+  perform set_config('request.jwt.claim.sub', coalesce(sub, ''), true);
+  perform set_config('request.jwt.claims', coalesce(claims, ''), true);
+end $$;
+revoke all on function pobi_meta.notify_as_backend(uuid, uuid, text, jsonb, text, jsonb, text) from public;
+
 -- Whole hours worked by a shift up to an instant, pauses left out.
 create or replace function pobi_meta.notif_shift_hours(s public.shifts, p_until timestamptz) returns integer
 language sql stable as $$
@@ -229,7 +247,7 @@ begin
     return null;
   end if;
   if new.auto_clock_out_reason = 'long_shift' then
-    perform pobi_meta.notify(new.org_id, new.worker_id, 'shift_auto_ended_you',
+    perform pobi_meta.notify_as_backend(new.org_id, new.worker_id, 'shift_auto_ended_you',
       jsonb_build_object('hours', hours, 'work_date', day), 'notifShiftAutoEndedYouTitle', '{}', null);
     for who in select pobi_meta.notif_office(new.org_id) loop
       perform pobi_meta.notify(new.org_id, who, 'shift_auto_ended',

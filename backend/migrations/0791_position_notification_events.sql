@@ -2,24 +2,6 @@
 -- flats are done and she has left the last one with the shift still running. Told once per flat and
 -- once per shift, however many pings land there.
 
--- Rows about the member's own position are the backend's news, not something the member did, so the
--- caller is not left out as the actor.
-create or replace function pobi_meta.notify_as_backend(p_org uuid, p_user uuid, p_type text, p_data jsonb,
-                                                       p_title_key text, p_title_args jsonb default '{}',
-                                                       p_body text default null)
-returns void language plpgsql volatile security definer set search_path = public as $$
-declare
-  sub text := current_setting('request.jwt.claim.sub', true);
-  claims text := current_setting('request.jwt.claims', true);
-begin
-  perform set_config('request.jwt.claim.sub', '', true);
-  perform set_config('request.jwt.claims', '', true);
-  perform pobi_meta.notify(p_org, p_user, p_type, p_data, p_title_key, p_title_args, p_body);
-  perform set_config('request.jwt.claim.sub', coalesce(sub, ''), true);
-  perform set_config('request.jwt.claims', coalesce(claims, ''), true);
-end $$;
-revoke all on function pobi_meta.notify_as_backend(uuid, uuid, text, jsonb, text, jsonb, text) from public;
-
 -- Metres between two points on the earth's surface.
 create or replace function pobi_meta.notif_metres(lat1 double precision, lng1 double precision,
                                                   lat2 double precision, lng2 double precision)

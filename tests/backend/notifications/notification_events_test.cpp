@@ -149,14 +149,14 @@ TEST(NotificationEvents, EachRowWrittenEventReachesItsMembersOnce) {
         "planned_shift_completed:m1"},
        "shift_left_work_unfinished",
        {{"flats_left", 1}, {"jobs_left", 0}, {"auto", false}, {"worker_id", t.m(2).id}}},
-      {"a clock-out with a job open, ended by the rules for its length",
+      {"a clock-out with a job open, ended on the worker's own device by the rules for its length",
        [&] {
          t.job(3);
          clearRows(org);
          const std::string s = t.runningShift(3);
-         asSuperuser("update public.shifts set status = 'completed', clock_out_at = now(), auto_clock_out_reason = "
-                     "'long_shift' where id = $1",
-                     {s});
+         auto r = t.m(3).client().patch("shifts?id=eq." + s,
+                                        {{"status", "completed"}, {"auto_clock_out_reason", "long_shift"}});
+         ASSERT_LT(r.status, 300) << r.body;
        },
        {"shift_auto_ended_you:m3", "shift_auto_ended:m0", "shift_auto_ended:m1", "shift_left_work_unfinished:m0",
         "shift_left_work_unfinished:m1"},
