@@ -307,7 +307,8 @@ declare
   day date := (coalesce(n ->> 'clock_in_at', o ->> 'clock_in_at')::timestamptz at time zone zone)::date;
   d jsonb;
 begin
-  if not new.by_office or (new.action = 'update' and cardinality(new.fields) = 0) then
+  if not new.by_office or (new.action = 'update' and cardinality(new.fields) = 0)
+     or coalesce(current_setting('pobi.approving_shift_request', true), '') <> '' then
     return null;
   end if;
   d := jsonb_build_object('shift_id', new.shift_id, 'tz', zone, 'action', action, 'work_date', day,

@@ -203,6 +203,25 @@ TEST(NotificationEvents, EachRowWrittenEventReachesItsMembersOnce) {
         {"reason", "Stayed late"},
         {"fields", {"clock_out_at"}},
         {"actor_name", t.m(1).fullName}}},
+      {"hours changed by approving the worker's request are told as the approval alone",
+       [&] {
+         const std::string s = made("insert into public.shifts (id, org_id, worker_id, clock_in_at, clock_out_at, "
+                                    "status) values ($1, $2, $3, '2026-03-04 08:00+00', '2026-03-04 16:00+00', "
+                                    "'completed')",
+                                    {org.id, t.m(3).id});
+         const std::string req = made("insert into public.shift_edit_requests (id, org_id, shift_id, requested_by, "
+                                      "requested_clock_in_at, requested_clock_out_at) values ($1, $2, $3, $4, "
+                                      "'2026-03-04 07:30+00', '2026-03-04 16:00+00')",
+                                      {org.id, s, t.m(3).id});
+         clearRows(org);
+         auto r = t.m(1).client().rpc("decide_shift_edit_request", {{"p_request_id", req}, {"p_approve", true}});
+         ASSERT_LT(r.status, 300) << r.body;
+         EXPECT_EQ(superuserValue("select to_char(clock_in_at at time zone 'UTC', 'HH24:MI') from public.shifts "
+                                  "where id = $1",
+                                  {s}),
+                   "07:30");
+       },
+       {"shift_edit_approved:m3"}},
       {"a shift the office adds and removes is told as added and removed",
        [&] {
          auto r = t.m(1).client().rpc("add_shift_v1", {{"p_worker", t.m(3).id},
