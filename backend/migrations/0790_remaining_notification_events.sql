@@ -167,6 +167,7 @@ create table if not exists pobi_meta.notif_once (
   key text primary key,
   at timestamptz not null default now()
 );
+create index if not exists notif_once_at_idx on pobi_meta.notif_once (at);
 revoke all on pobi_meta.notif_once from public;
 
 create or replace function pobi_meta.notif_first(p_key text) returns boolean
