@@ -67,6 +67,11 @@ std::vector<TimedJob> standardJobs() {
        [](pqxx::work& tx, long long now) {
          tx.exec_params("select pobi_meta.run_due_pride(to_timestamp($1::double precision))", now);
        }},
+      {"notifications", 60,
+       [](pqxx::work& tx, long long now) {
+         tx.exec_params("select pobi_meta.run_due_notifications(to_timestamp($1::double precision))", now);
+         tx.exec_params("select pobi_meta.run_due_linen_short(to_timestamp($1::double precision))", now);
+       }},
       {"assistant", 60,
        [](pqxx::work& tx, long long now) {
          tx.exec_params("select pobi_meta.run_due_assistant(to_timestamp($1::double precision))", now);

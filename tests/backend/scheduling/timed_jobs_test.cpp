@@ -122,3 +122,152 @@ TEST(TimedJobs, AFailingJobIsTriedAgainAndStopsNoOther) {
 }
 
 }  // namespace
+
+namespace {
+
+// "type:role" of the rows of an organisation, sorted; each member is named by their role.
+std::string rowsByRole(const pobitest::TestOrg& org) {
+  return superuserValue(
+      "select coalesce(string_agg(n.type || ':' || m.role || coalesce(':' || (n.data ->> 'hours'), ''), ',' "
+      "order by n.type, m.role), '') from public.notifications n join public.org_memberships m on m.org_id = n.org_id "
+      "and m.user_id = n.user_id where n.org_id = $1",
+      {org.id});
+}
+
+}  // namespace
+
+// The timer's own events on its clock: a shift running past the organisation's long-shift hours, told
+// once with the hours at that moment, and a published shift about to start, told an hour before.
+TEST(TimedJobs, LongShiftsAndShiftRemindersAreToldOncePerShift) {
+  auto org = pobitest::makeOrg({"admin", "worker", "worker"});
+  const std::string hannah = org.members[1].id;
+  const std::string ivo = org.members[2].id;
+  // Clocked in an hour ago; the plan starts in five hours, so the fixture's gateway leaves both alone.
+  const std::string shift = superuserValue("select gen_random_uuid()");
+  pobitest::asSuperuser(
+      "insert into public.shifts (id, org_id, worker_id, clock_in_at) values ($1, $2, $3, now() - interval '1 hour')",
+      {shift, org.id, hannah});
+  const std::string plan = superuserValue("select gen_random_uuid()");
+  pobitest::asSuperuser(
+      "insert into public.planned_shifts (id, org_id, worker_id, starts_at, ends_at, title, address, published_at) "
+      "values ($1, $2, $3, now() + interval '5 hours', now() + interval '9 hours', 'Harbour', '1 Quay', now())",
+      {plan, org.id, ivo});
+  std::vector<TimedJob> jobs;
+  for (TimedJob job : gw::jobs::standardJobs()) {
+    if (job.name == "notifications") jobs.push_back({job.name + "-" + pobitest::uniqueSuffix(), job.everySeconds, job.run});
+  }
+  ASSERT_EQ(jobs.size(), 1u);
+  auto a = pobitest::superuser();
+  auto b = pobitest::superuser();
+  const long long now = dbNow();
+  const auto rows = [&] { return rowsByRole(org); };
+  pobitest::asSuperuser("delete from public.notifications where org_id = $1", {org.id});
+
+  roundAt(*a, jobs, now + 3 * 3600);
+  EXPECT_EQ(rows(), "") << "four hours in, and two before the plan";
+
+  // Two gateways at the plan's reminder moment: one row.
+  std::thread first([&] { roundAt(*a, jobs, now + 4 * 3600 + 120); });
+  std::thread second([&] { roundAt(*b, jobs, now + 4 * 3600 + 120); });
+  first.join();
+  second.join();
+  EXPECT_EQ(rows(), "planned_shift_reminder:worker");
+  EXPECT_EQ(superuserValue("select data ->> 'planned_shift_id' || '|' || (data ->> 'title') || '|' || "
+                           "(data ->> 'address') from public.notifications where org_id = $1",
+                           {org.id}),
+            plan + "|Harbour|1 Quay");
+
+  // Down from then until well past the sixteen hours: one row each for the worker and the office.
+  pobitest::asSuperuser("delete from public.notifications where org_id = $1", {org.id});
+  roundAt(*a, jobs, now + 19 * 3600 + 1800);
+  EXPECT_EQ(rows(), "shift_running_long:admin:20,shift_running_long_you:worker:20");
+  roundAt(*b, jobs, now + 20 * 3600);
+  roundAt(*a, jobs, now + 21 * 3600);
+  EXPECT_EQ(rows(), "shift_running_long:admin:20,shift_running_long_you:worker:20") << "once per shift";
+
+  // The organisation's own limit, a paused shift counting only its worked time, a plan already clocked in.
+  pobitest::asSuperuser("delete from public.notifications where org_id = $1", {org.id});
+  pobitest::asSuperuser("update public.shifts set status = 'completed', clock_out_at = now() where id = $1", {shift});
+  pobitest::asSuperuser("insert into public.org_settings (org_id, long_shift_warn_hours) values ($1, 4) "
+                        "on conflict (org_id) do update set long_shift_warn_hours = 4",
+                        {org.id});
+  const std::string paused = superuserValue("select gen_random_uuid()");
+  pobitest::asSuperuser("insert into public.shifts (id, org_id, worker_id, clock_in_at, paused_at) values ($1, $2, $3, "
+                        "now() - interval '1 hour', now())",
+                        {paused, org.id, ivo});
+  const std::string clocked = superuserValue("select gen_random_uuid()");
+  pobitest::asSuperuser(
+      "insert into public.planned_shifts (id, org_id, worker_id, starts_at, ends_at, published_at) values ($1, $2, $3, "
+      "now() + interval '30 hours', now() + interval '34 hours', now())",
+      {clocked, org.id, hannah});
+  pobitest::asSuperuser("insert into public.shifts (org_id, worker_id, clock_in_at, planned_shift_id) values ($1, $2, "
+                        "now() + interval '29 hours 30 minutes', $3)",
+                        {org.id, hannah, clocked});
+  pobitest::asSuperuser("delete from public.notifications where org_id = $1", {org.id});
+  roundAt(*a, jobs, now + 29 * 3600 + 40 * 60);
+  EXPECT_EQ(rows(), "") << "paused, Ivo's shift has one hour; Hannah's plan is clocked in";
+  pobitest::asSuperuser("update public.shifts set paused_at = null, paused_seconds = 0 where id = $1", {paused});
+  roundAt(*a, jobs, now + 29 * 3600 + 42 * 60);
+  EXPECT_EQ(rows(), "shift_running_long:admin:30,shift_running_long_you:worker:30");
+}
+
+// Supplies that will not cover the cleans of tomorrow and the day after reach the office once a day,
+// from seven in the morning of the organisation on. The timer's day is two days on, past what the
+// fixture's own gateway looks at.
+TEST(TimedJobs, SuppliesShortAreToldToTheOfficeOnceADay) {
+  auto org = pobitest::makeOrg({"admin", "manager", "worker"});
+  const std::string zone = superuserValue("select public.hk_org_zone($1)", {org.id});
+  const auto at = [&](const std::string& offset) {
+    return std::stoll(superuserValue(
+        "select extract(epoch from ((date_trunc('day', now() at time zone $1) + interval '2 days' + $2::interval) "
+        "at time zone $1))::bigint",
+        {zone, offset}));
+  };
+  const auto id = [] { return superuserValue("select gen_random_uuid()"); };
+  const std::string loc = id(), towels = id(), set = id(), flat = id(), round = id();
+  pobitest::asSuperuser("insert into public.stock_locations (id, org_id, name) values ($1, $2, 'Basement')",
+                        {loc, org.id});
+  pobitest::asSuperuser("insert into public.stock_items (id, org_id, name) values ($1, $2, 'Towels')", {towels, org.id});
+  pobitest::asSuperuser("insert into public.linen_sets (id, org_id, name) values ($1, $2, 'Bath')", {set, org.id});
+  pobitest::asSuperuser("insert into public.linen_set_items (org_id, set_id, item_id, quantity) values ($1, $2, $3, 2)",
+                        {org.id, set, towels});
+  pobitest::asSuperuser("insert into public.flats (id, org_id, name, linen_overridden, linen_location_id) values ($1, "
+                        "$2, 'Rose 4', true, $3)",
+                        {flat, org.id, loc});
+  pobitest::asSuperuser("insert into public.flat_linen_lines (org_id, flat_id, set_id, quantity) values ($1, $2, $3, 1)",
+                        {org.id, flat, set});
+  const std::string day = superuserValue("select ((now() at time zone $1)::date + 3)::text", {zone});
+  pobitest::asSuperuser("insert into public.daily_assignments (id, org_id, work_date, housekeeper_id) values ($1, $2, "
+                        "$3::date, $4)",
+                        {round, org.id, day, org.byRole("worker").id});
+  pobitest::asSuperuser("insert into public.assignment_flats (org_id, assignment_id, flat_id) values ($1, $2, $3)",
+                        {org.id, round, flat});
+  const auto count = [&](int n) {
+    pobitest::asSuperuser("insert into public.stock_counts (org_id, location_id, item_id, quantity) values ($1, $2, "
+                          "$3, $4::integer) on conflict (location_id, item_id) do update set quantity = excluded.quantity",
+                          {org.id, loc, towels, std::to_string(n)});
+  };
+  std::vector<TimedJob> jobs;
+  for (TimedJob job : gw::jobs::standardJobs()) {
+    if (job.name == "notifications") jobs.push_back({job.name + "-" + pobitest::uniqueSuffix(), job.everySeconds, job.run});
+  }
+  auto conn = pobitest::superuser();
+  const auto rows = [&] { return rowsByRole(org); };
+  count(1);
+  pobitest::asSuperuser("delete from public.notifications where org_id = $1", {org.id});
+
+  roundAt(*conn, jobs, at("6 hours 30 minutes"));
+  EXPECT_EQ(rows(), "") << "before the morning";
+  count(5);
+  roundAt(*conn, jobs, at("7 hours 10 minutes"));
+  EXPECT_EQ(rows(), "") << "enough towels";
+  count(1);
+  roundAt(*conn, jobs, at("8 hours 15 minutes"));
+  EXPECT_EQ(rows(), "linen_short:admin,linen_short:manager") << "the plan is looked at again within the day";
+  EXPECT_EQ(superuserValue("select string_agg(distinct (data ->> 'short_lines') || '|' || (data ->> 'location_name') "
+                           "|| '|' || (data ->> 'days'), ',') from public.notifications where org_id = $1",
+                           {org.id}),
+            "Basement: Towels 1|Basement|[\"" + day + "\"]");
+  roundAt(*conn, jobs, at("9 hours 20 minutes"));
+  EXPECT_EQ(rows(), "linen_short:admin,linen_short:manager") << "once a day";
+}
