@@ -13,10 +13,31 @@ demo_org="00000000-0000-4000-8000-00000000de00"
 . "$state/backend/env"
 
 fail() { echo "seed_resumes: $*" >&2; exit 1; }
-# One query as the superuser, or with no query the statements on the input, in one session.
+# One query as the superuser, or with no query the statements on the input, in one session. A
+# deadlock with the backend's own timers (which write to the team's rows every minute) is tried again.
 sql() {
-  "${POBI_PG_BIN:-/usr/lib/postgresql/15/bin}/psql" -X -q -tA -v ON_ERROR_STOP=1 -h "$PGHOST" -p "$PGPORT" \
-    -U "$PGUSER" -d "$PGDATABASE" ${1:+-c "$1"}
+  local tries=0 out err
+  err="$(mktemp)"
+  if [ $# -eq 0 ]; then
+    local input
+    input="$(cat)"
+  fi
+  while true; do
+    if out="$("${POBI_PG_BIN:-/usr/lib/postgresql/15/bin}/psql" -X -q -tA -v ON_ERROR_STOP=1 -h "$PGHOST" -p "$PGPORT" \
+      -U "$PGUSER" -d "$PGDATABASE" ${1:+-c "$1"} 2>"$err" <<<"${input:-}")"; then
+      rm -f "$err"
+      [ -z "$out" ] || printf '%s\n' "$out"
+      return 0
+    fi
+    tries=$((tries + 1))
+    if grep -q "deadlock detected" "$err" && [ "$tries" -lt 4 ]; then
+      sleep 1
+      continue
+    fi
+    cat "$err" >&2
+    rm -f "$err"
+    return 1
+  done
 }
 seed() { bash "$root/scripts/backend" seed >"$seed_dir.log" 2>&1 || { cat "$seed_dir.log" >&2; fail "seed failed"; }; }
 
