@@ -1,5 +1,7 @@
 #include "app/core/domain/tracking/data/tracking_providers.h"
 
+#include "app/core/data/held_container.h"
+
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/session_reset.h"
 #include "app/core/domain/timeclock/data/punch_queue.h"
@@ -66,6 +68,8 @@ QCoro::Task<int> loadPingInterval(pobi::Ref& ref) {
 }
 
 QCoro::Task<void> ensureTrackingForActiveShift(pobi::ProviderContainer& container) {
+  // Callers do not wait for it: the session may end while it reads, and its container with it.
+  const HeldContainer held(container);
   try {
     const std::shared_ptr<TrackingService> service = container.read(trackingServiceProvider);
     const pobi::AsyncValue<ProfileValue> loaded = container.read(profileProvider);
@@ -76,13 +80,16 @@ QCoro::Task<void> ensureTrackingForActiveShift(pobi::ProviderContainer& containe
     std::weak_ptr<TrackingService> weak = service;
     auto reading = container.future(activeShiftProvider);
     const std::optional<Shift> shift = co_await std::move(reading);
+    if (!held.get()) co_return;
     if (container.read(activeShiftSourceProvider)->fromDevice) co_return;
     if (shift && shift->id().startsWith(QLatin1String(kProvisionalPrefix))) co_return;
     auto recorder = weak.lock();
     if (!recorder) co_return;
     if (shift && shift->isActive() && !shift->isPaused() && !shift->locationSkipped()) {
       auto asking = recorder->isRecordingShift(shift->id());
-      if (co_await std::move(asking)) {
+      const bool recording = co_await std::move(asking);
+      if (!held.get()) co_return;
+      if (recording) {
         auto syncing = syncTrackingSession(container.read(supabaseClientProvider));
         co_await std::move(syncing);
         co_return;
@@ -93,6 +100,9 @@ QCoro::Task<void> ensureTrackingForActiveShift(pobi::ProviderContainer& containe
         interval = co_await std::move(intervalRead);
       } catch (...) {
       }
+      if (!held.get()) co_return;
+      recorder = weak.lock();
+      if (!recorder) co_return;
       auto starting = recorder->start(interval, orgId, shift->id(), me);
       co_await std::move(starting);
       co_return;
