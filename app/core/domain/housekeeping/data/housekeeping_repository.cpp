@@ -4,6 +4,7 @@
 #include "app/core/data/json_row.h"
 #include "app/core/domain/admin/logic/needs_you_day.h"
 
+#include <QPointer>
 #include <QDebug>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -154,12 +155,14 @@ QCoro::Task<std::optional<DailyAssignment>> HousekeepingRepository::myDay(QDate 
 }
 
 QCoro::Task<QList<AssignmentChecklistItem>> HousekeepingRepository::checklist(QString assignmentFlatId) const {
-  const QJsonArray rows = co_await client_->from(kChecklistItems)
-                              .select()
-                              .eq(kAssignmentFlatId, assignmentFlatId)
-                              .order(kSortOrder)
-                              .rows();
-  refreshKeptChecklist(assignmentFlatId, rows);
+  // The session and this repository may end while the read waits: what the kept copy needs afterwards is
+  // taken first, and it is refreshed only while the backend client still stands.
+  const HousekeepingRepository self = *this;
+  const QPointer<pobi::BackendClient> client(client_);
+  pobi::PostgrestQuery query = client_->from(kChecklistItems);
+  query.select().eq(kAssignmentFlatId, assignmentFlatId).order(kSortOrder);
+  const QJsonArray rows = co_await query.rows();
+  if (client) self.refreshKeptChecklist(assignmentFlatId, rows);
   co_return recordsOf<AssignmentChecklistItem>(rows);
 }
 
