@@ -106,6 +106,7 @@ void installFeatureHooks() {
   setCountryPicker(pickCountry);
   setAddressLinkResolver(resolveLink);
   setPersonProfileOpener(openPersonProfileScreen);
+  setPersonOpener(openPerson);
   personMessenger() = messagePerson;
   setChatScreenBuilder([](pobi::ProviderContainer& c, const QString& chatId, bool live) -> QWidget* {
     return new ChannelScreen(c, chatId, live);

@@ -34,6 +34,11 @@ PersonProfileOpener& openerSlot() {
   return opener;
 }
 
+PersonProfileOpener& anyoneOpenerSlot() {
+  static PersonProfileOpener opener;
+  return opener;
+}
+
 pobi::ProviderContainer* containerAbove(const QWidget* w) {
   try {
     return &ProvidersOf::providers(w);
@@ -103,6 +108,13 @@ bool canOpenPersonProfile(pobi::ProviderContainer& container) {
 QCoro::Task<void> openPersonProfile(QWidget* context, pobi::ProviderContainer& container, QString memberId) {
   if (!canOpenPersonProfile(container)) co_return;
   co_await openerSlot()(context, container, memberId);
+}
+
+void setPersonOpener(PersonProfileOpener opener) { anyoneOpenerSlot() = std::move(opener); }
+
+QCoro::Task<void> openPersonTapped(QWidget* context, pobi::ProviderContainer& container, QString memberId) {
+  if (!anyoneOpenerSlot() || memberId.isEmpty()) co_return;
+  co_await anyoneOpenerSlot()(context, container, memberId);
 }
 
 // The picture: the initials, with the photo over them once it is there.

@@ -55,6 +55,11 @@ void setPersonProfileOpener(PersonProfileOpener opener);
 [[nodiscard]] bool canOpenPersonProfile(pobi::ProviderContainer& container);
 QCoro::Task<void> openPersonProfile(QWidget* context, pobi::ProviderContainer& container, QString memberId);
 
+// A tap on a member anywhere below the people feature (a sender, a mention, a contact card): the
+// profile for the office, the peek for workers, once the people feature has registered the way.
+void setPersonOpener(PersonProfileOpener opener);
+QCoro::Task<void> openPersonTapped(QWidget* context, pobi::ProviderContainer& container, QString memberId);
+
 class PersonAvatar : public QWidget {
   Q_OBJECT
  public:
