@@ -636,10 +636,11 @@ void AdminHomeScreen::render() {
   }
   if (std::function<void()> openAssistant = opener(QStringLiteral("assistant"), t.assistantTitle(), true)) {
     col->addSpacing(8);
-    // A briefing is only promised when today's stands among the conversations.
+    // A briefing is only promised when today's stands among the conversations and there is a model
+    // to talk it over with.
     const auto conversations = watch_->watch(assistantConversationsProvider);
     const QString orgZone = watch_->watch(orgTimezoneProvider).valueOr(zone);
-    const bool briefing = conversations.valueOrNull() &&
+    const bool briefing = watch_->watch(assistantSetUpProvider) && conversations.valueOrNull() &&
                           AssistantHomeBar::briefingReadyOn(*conversations.valueOrNull(), homeDay,
                                                             QTimeZone(orgZone.toUtf8()));
     col->addWidget(new AssistantHomeBar(std::move(openAssistant), briefing));

@@ -909,6 +909,7 @@ void AssistantScreen::onEvent(const AssistantEvent& event, quint64 generation) {
     streaming_ = false;
     pendingAt_.reset();
     render();
+    container_.notifier(assistantSetUpProvider).set(true);
     container_.invalidate(assistantConversationsProvider);
     if (conversationId_) container_.invalidate(assistantMessagesProvider(*conversationId_));
   } else if (const auto* failed = std::get_if<AssistantFailed>(&event)) {
@@ -925,6 +926,7 @@ void AssistantScreen::fail(const QString& code) {
   pendingAt_.reset();
   failedQuestion_ = pendingQuestion_;
   failedCode_ = code;
+  if (code == QLatin1String("not_configured")) container_.notifier(assistantSetUpProvider).set(false);
   render();
 }
 

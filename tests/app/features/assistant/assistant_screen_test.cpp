@@ -2,6 +2,7 @@
 // an answer drawn piece by piece, a cut stream and a silent one ending in the failed row, and the
 // consent asked once per organisation. With screenshots.
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/assistant/data/assistant_providers.h"
 #include "app/core/orgs/org_memberships.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
@@ -265,6 +266,17 @@ TEST_F(AssistantScreenTest, WithoutAModelTheScreenSaysTheAssistantIsNotSetUpAndO
   EXPECT_TRUE(said);
   EXPECT_EQ(s->findChild<QWidget*>(QStringLiteral("assistant-try-again")), nullptr) << "asking again changes nothing";
   EXPECT_EQ(model_->requests().size(), asked);
+  // The home promises no briefing from now on, also after a restart, until an answer comes again.
+  EXPECT_FALSE(container_->read(app::assistantSetUpProvider));
+  {
+    pobi::ProviderContainer restarted(pobi::ProviderContainer::Options{
+        .overrides = {app::sharedPreferencesProvider.overrideWithValue(prefs_)}});
+    EXPECT_FALSE(restarted.read(app::assistantSetUpProvider));
+  }
+  model_->script({slowReply({{0, "Back again."}})});
+  type(s, QStringLiteral("And now?"));
+  tapKey(s, QStringLiteral("assistant-send"));
+  EXPECT_TRUE(pobitest::waitUntil([&] { return container_->read(app::assistantSetUpProvider); }, 8000));
 }
 
 TEST_F(AssistantScreenTest, ConsentIsAskedOncePerOrganisationAndADeclineSendsNothing) {

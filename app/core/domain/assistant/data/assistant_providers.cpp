@@ -74,6 +74,26 @@ QCoro::Task<QString> readGuideFileUrl(pobi::Ref& ref, const QString& storagePath
 
 }  // namespace assistant_providers
 
+namespace {
+const QString kNoModelKey = QStringLiteral("assistant_no_model");
+}  // namespace
+
+bool AssistantSetUp::build() {
+  const pobi::Prefs* prefs = ref().read(sharedPreferencesProvider);
+  return !(prefs && prefs->getBool(kNoModelKey).value_or(false));
+}
+
+void AssistantSetUp::set(bool setUp) {
+  if (pobi::Prefs* prefs = ref().read(sharedPreferencesProvider)) {
+    try {
+      prefs->setBool(kNoModelKey, !setUp);
+    } catch (const std::exception&) {
+      // Only the next start's first guess is lost.
+    }
+  }
+  if (state() != setUp) setState(setUp);
+}
+
 void invalidateAssistantIn(pobi::ProviderContainer& c) {
   c.invalidate(assistantConversationsProvider);
   c.invalidate(assistantMessagesProvider);

@@ -49,6 +49,15 @@ inline const pobi::FutureProviderFamily<std::optional<GuidePage>, std::optional<
 inline const pobi::FutureProviderFamily<QString, QString> guideFileUrlProvider{
     QStringLiteral("guideFileUrlProvider"), assistant_providers::readGuideFileUrl, pobi::Lifetime::autoDispose};
 
+// Whether the backend has a model for the assistant, as its last answer said; kept on the device so
+// that the home promises no briefing to talk over while the assistant is not set up.
+class AssistantSetUp : public pobi::Notifier<bool> {
+ public:
+  bool build() override;
+  void set(bool setUp);
+};
+inline const pobi::NotifierProvider<AssistantSetUp> assistantSetUpProvider{QStringLiteral("assistantSetUpProvider")};
+
 void invalidateAssistantIn(pobi::ProviderContainer& container);
 void invalidateGuideIn(pobi::ProviderContainer& container);
 
