@@ -18,6 +18,14 @@ PrideMonthsRepository makeRepository(pobi::Ref& ref) {
   return PrideMonthsRepository(ref.watch(supabaseClientProvider));
 }
 
+QCoro::Task<bool> readShareHighlights(pobi::Ref& ref) {
+  KeepFor::keepFor(ref);
+  const ProfileValue profile = co_await ref.future(profileProvider);
+  if (!profile) co_return false;
+  const PrideMonthsRepository repo = ref.read(prideMonthsRepositoryProvider);
+  co_return co_await repo.shareHighlights(profile->orgId());
+}
+
 QCoro::Task<std::optional<TeamHighlights>> readHomeHighlights(pobi::Ref& ref) {
   KeepFor::keepFor(ref);
   const PrideMonthsRepository repo = ref.read(prideMonthsRepositoryProvider);
@@ -53,6 +61,7 @@ QCoro::Task<std::optional<PersonMonth>> readMyMonth(pobi::Ref& ref, const QDate&
 void invalidateHighlightsOf(pobi::ProviderContainer& c) {
   c.invalidate(teamHighlightsProvider);
   c.invalidate(homeHighlightsProvider);
+  c.invalidate(shareHighlightsProvider);
 }
 
 void invalidatePrideMonthsOf(pobi::ProviderContainer& c) {

@@ -27,6 +27,7 @@ struct PersonMonthKey {
 namespace pride_months_providers {
 
 PrideMonthsRepository makeRepository(pobi::Ref& ref);
+QCoro::Task<bool> readShareHighlights(pobi::Ref& ref);
 QCoro::Task<std::optional<TeamHighlights>> readHomeHighlights(pobi::Ref& ref);
 QCoro::Task<std::optional<TeamHighlights>> readHighlights(pobi::Ref& ref, const QDate& day);
 QCoro::Task<QList<OrgMonthRow>> readOrgMonths(pobi::Ref& ref, const QDate& day);
@@ -37,6 +38,8 @@ QCoro::Task<std::optional<PersonMonth>> readMyMonth(pobi::Ref& ref, const QDate&
 
 inline const pobi::Provider<PrideMonthsRepository> prideMonthsRepositoryProvider{
     QStringLiteral("prideMonthsRepositoryProvider"), pride_months_providers::makeRepository};
+inline const pobi::FutureProvider<bool> shareHighlightsProvider{
+    QStringLiteral("shareHighlightsProvider"), pride_months_providers::readShareHighlights, pobi::Lifetime::autoDispose};
 inline const pobi::FutureProvider<std::optional<TeamHighlights>> homeHighlightsProvider{
     QStringLiteral("homeHighlightsProvider"), pride_months_providers::readHomeHighlights, pobi::Lifetime::autoDispose};
 // Keyed by any day of the month.

@@ -7,6 +7,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <QUrlQuery>
+
 #include <gtest/gtest.h>
 
 namespace app {
@@ -134,6 +136,26 @@ TEST_F(MonthsRepo, ReadsAskForTheMonthsFirstDay) {
   EXPECT_TRUE(path(2).endsWith(QStringLiteral("/rpc/pride_org_months_v1")));
   EXPECT_TRUE(path(3).endsWith(QStringLiteral("/rpc/pride_highlights_home")));
   EXPECT_EQ(body(3), QJsonObject{});
+}
+
+TEST_F(MonthsRepo, HighlightsAreSharedOnlyWhenTheOrganisationsRowSaysTrue) {
+  struct Case {
+    const char* answer;
+    bool shared;
+  };
+  for (const Case& c : std::vector<Case>{{"[]", false},
+                                         {R"([{"share_highlights": true}])", true},
+                                         {R"([{"share_highlights": false}])", false},
+                                         {R"([{"share_highlights": "true"}])", false},
+                                         {R"([{"share_highlights": null}])", false}}) {
+    answer(c.answer);
+    EXPECT_EQ(pobitest::run(repo.shareHighlights(QStringLiteral("o1"))), c.shared) << c.answer;
+  }
+  const QUrl url = http->requests.at(0).url;
+  EXPECT_TRUE(url.path().endsWith(QStringLiteral("/org_settings")));
+  const QUrlQuery query(url);
+  EXPECT_EQ(query.queryItemValue(QStringLiteral("org_id")), QStringLiteral("eq.o1"));
+  EXPECT_EQ(query.queryItemValue(QStringLiteral("select")), QStringLiteral("share_highlights"));
 }
 
 TEST_F(MonthsRepo, TheTableDropsRowsWithoutAMonthOrMemberAndFailsOnAWrongShape) {
