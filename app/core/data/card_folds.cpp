@@ -1,5 +1,7 @@
 #include "app/core/data/card_folds.h"
 
+#include <QHash>
+
 namespace app {
 
 namespace {
@@ -13,7 +15,19 @@ QStringList uniqueFoldIds(const QStringList& ids)
     return out;
 }
 
+QHash<QString, QString>& ownPrefixes()
+{
+    static QHash<QString, QString> prefixes;
+    return prefixes;
+}
+
 } // namespace
+
+bool CardFolds::keepGroupUnder(const QString& group, const QString& prefix)
+{
+    ownPrefixes().insert(group, prefix);
+    return true;
+}
 
 std::optional<QStringList> PrefsFoldStore::readList(const QString& key)
 {
@@ -33,9 +47,16 @@ QStringList CardFolds::build()
     store_ = source.store;
     if (!source.memberId || !store_)
         return {};
-    key_ = QStringLiteral("folds.") + group_ + QLatin1Char('.') + *source.memberId;
+    const QString shared = QStringLiteral("folds.") + group_ + QLatin1Char('.') + *source.memberId;
+    const auto own = ownPrefixes().constFind(group_);
+    key_ = own == ownPrefixes().constEnd() ? shared : *own + *source.memberId;
     try {
-        const auto stored = store_->readList(*key_);
+        auto stored = store_->readList(*key_);
+        if (!stored && *key_ != shared) {
+            stored = store_->readList(shared);
+            if (stored)
+                store_->writeList(*key_, *stored);
+        }
         return stored ? uniqueFoldIds(*stored) : QStringList{};
     } catch (...) {
         // An unreadable value is as good as none; the next change overwrites it.

@@ -66,8 +66,13 @@ public:
     void setAll(const QStringList& ids, bool folded);
 
     [[nodiscard]] const QString& group() const { return group_; }
-    // "folds." + group + "." + member id; none while there is no profile.
+    // "folds." + group + "." + member id (or the group's own prefix + member id); none while there
+    // is no profile.
     [[nodiscard]] const std::optional<QString>& key() const { return key_; }
+
+    // Keeps a group's folds under `prefix` + member id instead; what was kept under the shared form
+    // is read once, when nothing stands under the group's own key yet. Call before first use.
+    static bool keepGroupUnder(const QString& group, const QString& prefix);
 
 private:
     void apply(QStringList next);

@@ -15,6 +15,7 @@
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/buttons/pills.h"
+#include "app/core/ui/behaviour/small_rules.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
@@ -34,6 +35,7 @@
 #include "platform/ui/watch_scope.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -180,6 +182,16 @@ void PerformanceScreen::renderTabs() {
   }
   monthsHost_->setVisible(months);
   peopleHost_->setVisible(!months);
+}
+
+void PerformanceScreen::keyPressEvent(QKeyEvent* e) {
+  // The desktop's pull to refresh; the list on screen stays until the new one is there.
+  if (isRefreshKey(e)) {
+    container_.invalidate(orgRatingStatsProvider);
+    container_.invalidate(allPeopleProvider);
+    return;
+  }
+  QWidget::keyPressEvent(e);
 }
 
 void PerformanceScreen::render() {

@@ -42,6 +42,9 @@ class PerformanceScreen : public QWidget {
   // The export; nothing while one runs or while the lists are not settled.
   QCoro::Task<void> exportPdf();
 
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+
  private:
   void render();
   void renderTabs();

@@ -52,6 +52,9 @@ QCoro::Task<QList<DayListRow>> readDayReportSupplies(pobi::Ref& ref, const QDate
 
 namespace {
 
+// The report's folds keep a name of their own; what an earlier version kept is read once.
+const bool kReportFoldsKey = CardFolds::keepGroupUnder(kReportFoldGroup, QStringLiteral("report.folded."));
+
 // One organisation's day is not the next one's.
 const bool kDayReportReset = OrgScopedCaches::instance().add(
     OrgCacheStep::housekeepingDay, QStringLiteral("dayReport"), [](pobi::ProviderContainer& c) {

@@ -13,6 +13,7 @@
 #include "app/core/time/signature_format.h"
 #include "app/core/time/viewer_clock.h"
 #include "app/core/time/work_clock.h"
+#include "app/core/ui/behaviour/small_rules.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/datetime/day_picker.h"
 #include "app/core/ui/feedback/app_haptics.h"
@@ -36,6 +37,7 @@
 #include "platform/ui/watch_scope.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -229,6 +231,15 @@ QWidget* DayReportScreen::dateBar(const QDate& today) {
 QWidget* DayReportScreen::card(const QString& key, QWidget* content) {
   content->setObjectName(QStringLiteral("report-section-") + key);
   return content;
+}
+
+void DayReportScreen::keyPressEvent(QKeyEvent* e) {
+  // The desktop's pull to refresh: the shown day's sources read again, its report stays meanwhile.
+  if (isRefreshKey(e)) {
+    invalidateDayReport(this, day_);
+    return;
+  }
+  QWidget::keyPressEvent(e);
 }
 
 void DayReportScreen::render() {

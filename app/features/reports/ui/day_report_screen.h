@@ -31,6 +31,9 @@ class DayReportScreen : public QWidget {
   // Unfolds the section and scrolls it into view.
   void goTo(const QString& section);
 
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+
  private:
   void render();
   QCoro::Task<void> pick();

@@ -16,6 +16,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QPdfDocument>
 
 #include <gtest/gtest.h>
@@ -163,6 +164,35 @@ TEST(Performance, TheScreenRanksTheTeam) {
   pobitest::shootVariants(QStringLiteral("performance"), [&](const pobitest::ShotVariant&) {
     return new PerformanceScreen(c);
   });
+}
+
+// F5 reads the stats and the people again; the ranked list stays on screen while they load.
+TEST(Performance, TheRefreshKeyReadsTheStatsAndThePeopleAgain) {
+  auto statsReads = std::make_shared<int>(0);
+  auto peopleReads = std::make_shared<int>(0);
+  pobi::ProviderContainer c(pobi::ProviderContainer::Options{
+      .overrides = {profileProvider.overrideWithValue(ProfileValue(kTeam[2])),
+                    allPeopleProvider.overrideWith([peopleReads](pobi::Ref&) -> QCoro::Task<QList<Profile>> {
+                      ++*peopleReads;
+                      co_return kTeam;
+                    }),
+                    orgRatingStatsProvider.overrideWith(
+                        [statsReads](pobi::Ref&) -> QCoro::Task<QHash<QString, RatingStats>> {
+                          ++*statsReads;
+                          co_return kStats;
+                        }),
+                    payroll_share::payrollPdfAvailableProvider.overrideWithValue(false)}});
+  PerformanceScreen screen(c);
+  screen.resize(1280, 800);
+  screen.show();
+  ASSERT_TRUE(pobitest::waitUntil([&] { return screen.shown().state == PerformanceList::State::rows; }, 3000));
+  const int stats = *statsReads, people = *peopleReads;
+  for (const auto& [key, modifiers] : {std::pair{Qt::Key_F5, Qt::NoModifier}, std::pair{Qt::Key_R, Qt::ControlModifier}}) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(&screen, &press);
+  }
+  EXPECT_TRUE(pobitest::waitUntil([&] { return *statsReads > stats && *peopleReads > people; }, 3000));
+  EXPECT_NE(screen.findChild<StyledText*>(QStringLiteral("performance-count")), nullptr);
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 
 #include <QJsonObject>
 
+#include <QKeyEvent>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -61,6 +63,7 @@ DayReport sample() {
 
 struct ReportScreen : ::testing::Test {
   std::unique_ptr<pobi::ProviderContainer> c;
+  std::shared_ptr<int> reads = std::make_shared<int>(0);
   void SetUp() override {
     const Profile max = Profile::fromJson({{"id", "m1"}, {"org_id", "o1"}, {"role", "manager"}, {"full_name", "Max Field"}});
     const Profile hannah = Profile::fromJson({{"id", "w1"}, {"org_id", "o1"}, {"role", "worker"}, {"full_name", "Hannah Reed"}});
@@ -76,7 +79,10 @@ struct ReportScreen : ::testing::Test {
                         });
                       }),
                       dayReportProvider.overrideWith(
-                          [report](pobi::Ref&, const QDate&) -> QCoro::Task<DayReport> { co_return report; }),
+                          [report, reads = reads](pobi::Ref&, const QDate&) -> QCoro::Task<DayReport> {
+                            ++*reads;
+                            co_return report;
+                          }),
                       dayReportSuppliesProvider.overrideWith(
                           [](pobi::Ref&, const QDate&) -> QCoro::Task<QList<DayListRow>> { co_return {}; }),
                       linenSetsProvider.overrideWithValue(QList<LinenSet>{}),
@@ -163,6 +169,52 @@ TEST_F(ReportScreen, DaysFoldsTilesAndShowAll) {
     ProvidersOf::setScope(page, c.get());
     return page;
   });
+}
+
+// F5 reads the shown day's report again and keeps the one on screen until it is there.
+TEST_F(ReportScreen, TheRefreshKeyReadsTheShownDayAgain) {
+  DayReportScreen screen(*c, kReportDay);
+  ProvidersOf::setScope(&screen, c.get());
+  screen.resize(1280, 800);
+  screen.show();
+  ASSERT_TRUE(pobitest::waitUntil([&] { return screen.findChild<QWidget*>(QStringLiteral("report-verdict")); }, 3000));
+  const int before = *reads;
+  QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+  QCoreApplication::sendEvent(&screen, &f5);
+  EXPECT_TRUE(pobitest::waitUntil([&] { return *reads > before; }, 3000));
+  EXPECT_NE(screen.findChild<QWidget*>(QStringLiteral("report-verdict")), nullptr);
+}
+
+// The report's folds stand under "report.folded." and the member; what the shared form held is taken
+// over once and no longer read.
+TEST(ReportFolds, KeptUnderTheReportsOwnKeyAndTheEarlierOneReadOnce) {
+  struct MemoryStore final : FoldStore {
+    QHash<QString, QStringList> lists;
+    std::optional<QStringList> readList(const QString& key) override {
+      return lists.contains(key) ? std::optional(lists.value(key)) : std::nullopt;
+    }
+    void writeList(const QString& key, const QStringList& ids) override { lists.insert(key, ids); }
+  };
+  auto store = std::make_shared<MemoryStore>();
+  store->lists.insert(QStringLiteral("folds.report.m1"), {QStringLiteral("people"), QStringLiteral("open:ready")});
+  const auto open = [&] {
+    return std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
+        .overrides = {cardFoldsSourceProvider.overrideWithValue(CardFoldsSource{QStringLiteral("m1"), store})}});
+  };
+  {
+    auto c = open();
+    const QStringList folds = c->read(cardFoldsProvider(kReportFoldGroup));
+    EXPECT_FALSE(reportCardOpen(folds, QStringLiteral("people")));
+    EXPECT_TRUE(reportCardOpen(folds, QStringLiteral("ready")));
+    setReportCardOpen(*c, QStringLiteral("quick"), false);
+  }
+  EXPECT_EQ(store->lists.value(QStringLiteral("report.folded.m1")),
+            (QStringList{QStringLiteral("people"), QStringLiteral("open:ready"), QStringLiteral("quick")}));
+  store->lists.insert(QStringLiteral("folds.report.m1"), {QStringLiteral("tasks")});
+  auto again = open();
+  const QStringList folds = again->read(cardFoldsProvider(kReportFoldGroup));
+  EXPECT_TRUE(reportCardOpen(folds, QStringLiteral("tasks"))) << "the earlier key is read only once";
+  EXPECT_FALSE(reportCardOpen(folds, QStringLiteral("quick")));
 }
 
 }  // namespace
