@@ -15,6 +15,7 @@
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/behaviour/action_guards.h"
+#include "app/core/ui/behaviour/drag_scroll.h"
 #include "app/core/ui/feedback/install_app_error_box.h"
 #include "app/core/ui/fields/keyboard_dismiss.h"
 #include "app/core/ui/paint/kit_style.h"
@@ -81,6 +82,7 @@ QCoro::Task<> startApp() {
   // QLocale carries every locale's formats, so there is nothing to load up front.
   RecentTap::ensureListening();
   KeyboardDismiss::install();
+  DragScroll::install();
   std::optional<AppConfig> config = co_await loadAppConfig();
   if (!config) {
     pobi::Shell::setRoot(new detail::MisconfiguredApp);

@@ -17,6 +17,8 @@
 
 #include <cmath>
 
+#include <utility>
+
 namespace app {
 
 namespace {
@@ -208,6 +210,7 @@ void PressFeedback::pointerDown(QPointF global) {
   held_ = true;
   downAt_ = global;
   longPressed_ = false;
+  tapCancelled_ = false;
   if (spring_) spring_->stop();
   const double first = firstFrameAmount();
   if (amount_ < first) setAmount(first);
@@ -275,6 +278,7 @@ void PressFeedback::activate() {
 }
 
 void PressFeedback::mousePressEvent(QMouseEvent* e) {
+  tapCancelled_ = false;
   if (watchOnly_ || !isActive()) return QWidget::mousePressEvent(e);
   e->accept();
 }
@@ -282,7 +286,7 @@ void PressFeedback::mousePressEvent(QMouseEvent* e) {
 void PressFeedback::mouseReleaseEvent(QMouseEvent* e) {
   if (watchOnly_ || !isActive() || e->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(e);
   e->accept();
-  if (longPressed_) return;
+  if (longPressed_ || std::exchange(tapCancelled_, false)) return;
   if (rect().contains(e->position().toPoint())) {
     QPointer<PressFeedback> self(this);
     emit clicked();

@@ -50,6 +50,8 @@ class PressFeedback : public QWidget {
 
   // Runs the tap as a click would (keyboard and assistive technology).
   Q_INVOKABLE void activate();
+  // The pointer that went down here went on to drag what lies under it: its release taps nothing.
+  void cancelTap() { tapCancelled_ = true; }
 
   // Pointer handling, driven by the app-wide press router (and by tests).
   void pointerDown(QPointF global);
@@ -96,6 +98,7 @@ class PressFeedback : public QWidget {
   SpringAnimation* spring_ = nullptr;
   QTimer* longPress_ = nullptr;
   bool longPressed_ = false;
+  bool tapCancelled_ = false;
   ScaleEffect* effect_ = nullptr;
   friend class PressRouter;
 };

@@ -3,7 +3,9 @@
 #include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/i18n/resolve_locale.h"
+#include "app/core/theme/app_motion.h"
 #include "app/core/ui/behaviour/action_guards.h"
+#include "app/core/ui/behaviour/drag_scroll.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
@@ -24,7 +26,10 @@
 
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -735,6 +740,121 @@ TEST(KeyboardDismissTest, APressBesideAFocusedFieldPutsItsFocusDown) {
   EXPECT_TRUE(other->hasFocus()) << "a press on another field gives it the focus";
   QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(50, 125));
   EXPECT_TRUE(other->hasFocus()) << "a press inside the focused field keeps it";
+}
+
+// Drags scroll a view as on a phone: from passive content and from a tappable row, which then takes
+// no tap; a fast release runs on; the focused field gives up its focus; a field keeps its own drags;
+// a strip mirrored for right to left follows the pointer too.
+TEST(DragScrollTest, AMouseDragScrollsTheViewAndTheRowUnderItTakesNoTap) {
+  app::KeyboardDismiss::install();
+  app::DragScroll::install();
+  QWidget window;
+  window.resize(300, 300);
+  auto* area = new QScrollArea(&window);
+  area->setGeometry(0, 0, 300, 300);
+  area->setFrameShape(QFrame::NoFrame);
+  auto* content = new QWidget;
+  content->setFixedSize(280, 2000);
+  auto* field = new QLineEdit(content);
+  field->setGeometry(10, 10, 200, 30);
+  int taps = 0;
+  auto* row = new app::PressFeedback(new QWidget, app::PressKind::row, content);
+  row->setGeometry(10, 100, 260, 120);
+  row->setOnTap([&taps] { ++taps; });
+  area->setWidget(content);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QScrollBar* bar = area->verticalScrollBar();
+  const auto drag = [&](QPoint from, QPoint to, int steps, int stepMs) {
+    QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, from);
+    for (int i = 1; i <= steps; ++i) QTest::mouseMove(window.windowHandle(), from + (to - from) * i / steps, stepMs);
+    QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, to, stepMs);
+  };
+
+  field->setFocus();
+  drag(QPoint(150, 280), QPoint(150, 240), 8, 30);
+  EXPECT_EQ(bar->value(), 40) << "slow drag on passive content: the view follows the pointer";
+  EXPECT_FALSE(field->hasFocus()) << "starting a drag puts the field's focus down";
+
+  bar->setValue(0);
+  QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(150, 150));
+  EXPECT_EQ(taps, 1) << "a click still taps";
+  drag(QPoint(150, 200), QPoint(150, 140), 6, 30);
+  EXPECT_EQ(bar->value(), 60);
+  EXPECT_EQ(taps, 1) << "a drag that began on the row takes no tap";
+
+  bar->setValue(0);
+  drag(QPoint(150, 280), QPoint(150, 180), 4, 5);
+  EXPECT_TRUE(app::DragScroll::flinging()) << "a fast release runs on";
+  QTest::qWait(app::PobiMotion::normal().scroll + 100);
+  EXPECT_GT(bar->value(), 100);
+
+  bar->setValue(0);
+  drag(QPoint(100, 25), QPoint(100, 5), 4, 30);
+  EXPECT_EQ(bar->value(), 0) << "a drag in a field selects its text";
+}
+
+// A view around the scroll view that takes the press for a drag of its own (a sheet pulled down)
+// keeps it: the content does not scroll under it.
+TEST(DragScrollTest, APressTakenAboveTheScrollViewIsLeftToItsTaker) {
+  app::DragScroll::install();
+  struct Pulled : QWidget {
+    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+  };
+  QWidget window;
+  window.resize(300, 300);
+  auto* sheet = new Pulled;
+  sheet->setParent(&window);
+  sheet->setGeometry(0, 0, 300, 300);
+  auto* area = new QScrollArea(sheet);
+  area->setGeometry(0, 0, 300, 300);
+  auto* content = new QWidget;
+  content->setFixedSize(280, 2000);
+  area->setWidget(content);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, QPoint(150, 250));
+  for (int i = 1; i <= 5; ++i) QTest::mouseMove(window.windowHandle(), QPoint(150, 250 - 20 * i), 30);
+  QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, QPoint(150, 150), 30);
+  EXPECT_EQ(area->verticalScrollBar()->value(), 0);
+}
+
+TEST(DragScrollTest, AMirroredStripFollowsThePointerAndTypingKeepsTheCaretInSight) {
+  app::DragScroll::install();
+  QWidget window;
+  window.setLayoutDirection(Qt::RightToLeft);
+  window.resize(300, 300);
+  auto* strip = new QScrollArea(&window);
+  strip->setGeometry(0, 0, 300, 80);
+  strip->setFrameShape(QFrame::NoFrame);
+  strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* chips = new QWidget;
+  chips->setFixedSize(900, 60);
+  strip->setWidget(chips);
+  auto* list = new QScrollArea(&window);
+  list->setGeometry(0, 100, 300, 200);
+  auto* column = new QWidget;
+  column->setFixedSize(280, 1200);
+  auto* field = new QLineEdit(column);
+  field->setGeometry(10, 1000, 200, 30);
+  list->setWidget(column);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QScrollBar* h = strip->horizontalScrollBar();
+  const int start = h->value();
+  QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, QPoint(100, 30));
+  for (int i = 1; i <= 5; ++i) QTest::mouseMove(window.windowHandle(), QPoint(100 + 10 * i, 30), 30);
+  QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, QPoint(150, 30), 30);
+  EXPECT_EQ(h->value(), start + 50) << "pulling to the right shows what lies on the left";
+
+  field->setFocus();
+  list->verticalScrollBar()->setValue(0);
+  QTest::keyClick(field, Qt::Key_A);
+  QTest::qWait(20);
+  const QRect shown(QPoint(0, list->verticalScrollBar()->value()), list->viewport()->size());
+  EXPECT_TRUE(shown.contains(field->geometry().center())) << "typing brings the field back";
 }
 
 // ---- language
