@@ -99,6 +99,8 @@ int main(int argc, char** argv) {
   QElapsedTimer step;
   step.start();
   const QList<Profile> roster = pobitest::run(repo.orgWorkers(), 120'000);
+  const double teamMs = msSince(step);
+
   const QList<Shift> shifts = pobitest::run(repo.orgShiftsInRange(from, to), 120'000);
   const double readMs = msSince(step);
 
@@ -154,7 +156,7 @@ int main(int argc, char** argv) {
   std::printf("workers %lld, shifts %lld, pages of PDF: %d, file %.1f KiB at %s\n",
               static_cast<long long>(summary.rows.size()), static_cast<long long>(shifts.size()),
               payroll_pdf::layoutPayroll(job).pageCount, bytes.size() / 1024.0, qPrintable(path));
-  std::printf("read team and shifts through the repository: %8.1f ms\n", readMs);
+  std::printf("read team and shifts through the repository: %8.1f ms (the team %.1f ms)\n", readMs, teamMs);
   std::printf("period summary from the pay rules:           %8.1f ms\n", summaryMs);
   std::printf("payroll report and its job:                  %8.1f ms\n", reportMs);
   std::printf("PDF on the worker thread, written to a file: %8.1f ms\n", pdfMs);

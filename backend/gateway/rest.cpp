@@ -148,14 +148,37 @@ struct ReadBuilder {
     return *c;
   }
 
-  // A column as the caller may see it: guarded columns read as null unless their guard holds.
-  std::string colExpr(const RelationInfo& rel, const std::string& alias, const std::string& name) {
+  // A column as the caller may see it: guarded columns read as null unless their guard holds. In a
+  // select list each guard is asked once per row (`rowGuards`), not once per column it guards.
+  std::string colExpr(const RelationInfo& rel, const std::string& alias, const std::string& name,
+                      bool perRow = false) {
     std::string plain = alias + "." + qi(column(rel, name).name);
     auto g = rel.guards.find(name);
     if (g == rel.guards.end()) return plain;
-    return "(CASE WHEN " + qi(cat.schema) + "." + qi(g->second.first) + "(" + alias + "." + qi(g->second.second) +
-           ") THEN " + plain + " END)";
+    const std::string call = qi(cat.schema) + "." + qi(g->second.first) + "(" + alias + "." + qi(g->second.second) + ")";
+    if (!perRow) return "(CASE WHEN " + call + " THEN " + plain + " END)";
+    RowGuards& asked = rowGuards[alias];
+    if (asked.lateral.empty()) asked.lateral = qi(nextAlias("g"));
+    auto found = std::find_if(asked.calls.begin(), asked.calls.end(), [&](const auto& a) { return a.first == call; });
+    if (found == asked.calls.end())
+      found = asked.calls.insert(asked.calls.end(), {call, qi("g" + std::to_string(asked.calls.size()))});
+    return "(CASE WHEN " + asked.lateral + "." + found->second + " THEN " + plain + " END)";
   }
+
+  // The guards a level's rows are asked, joined once per row beside its source.
+  std::string guardJoin(const std::string& alias) {
+    auto it = rowGuards.find(alias);
+    if (it == rowGuards.end() || it->second.calls.empty()) return {};
+    std::string list;
+    for (const auto& [call, name] : it->second.calls) list += (list.empty() ? "" : ", ") + call + " AS " + name;
+    // OFFSET 0 keeps the planner from copying each call back into every column it guards.
+    return " CROSS JOIN LATERAL (SELECT " + list + " OFFSET 0) AS " + it->second.lateral;
+  }
+  struct RowGuards {
+    std::string lateral;
+    std::vector<std::pair<std::string, std::string>> calls;
+  };
+  std::map<std::string, RowGuards> rowGuards;
 
   Embed resolve(const RelationInfo& parent, const q::SelectItem& item) {
     std::vector<Embed> found;
@@ -289,11 +312,11 @@ struct ReadBuilder {
     for (auto& item : items) {
       switch (item.kind) {
         case q::SelectItem::Kind::Star:
-          for (auto& c : rel.columns) selectList.push_back(colExpr(rel, alias, c.name) + " AS " + qi(c.name));
+          for (auto& c : rel.columns) selectList.push_back(colExpr(rel, alias, c.name, true) + " AS " + qi(c.name));
           break;
         case q::SelectItem::Kind::Column: {
           const ColumnInfo& c = column(rel, item.name);
-          selectList.push_back(colExpr(rel, alias, c.name) + " AS " + qi(item.outputName()));
+          selectList.push_back(colExpr(rel, alias, c.name, true) + " AS " + qi(item.outputName()));
           break;
         }
         case q::SelectItem::Kind::Embed: {
@@ -366,7 +389,7 @@ struct ReadBuilder {
 
     std::string sql = "SELECT ";
     for (size_t i = 0; i < selectList.size(); ++i) sql += (i ? ", " : "") + selectList[i];
-    sql += " FROM " + source + " AS " + alias + joins;
+    sql += " FROM " + source + " AS " + alias + guardJoin(alias) + joins;
     for (size_t i = 0; i < where.size(); ++i) sql += (i ? " AND " : " WHERE ") + where[i];
     for (size_t i = 0; i < orderBy.size(); ++i) sql += (i ? ", " : " ORDER BY ") + orderBy[i];
     if (paging.limit) sql += " LIMIT " + std::to_string(*paging.limit);

@@ -100,6 +100,18 @@ TEST(RestPolicy, PayColumnsOnlyForAdminsAndTheMember) {
   EXPECT_TRUE(rateOf(manager, w1).is_null());
   EXPECT_EQ(rateOf(admin, w1), 11.5);
   EXPECT_EQ(rateOf(admin, manager), 11.5);
+  // One read of many rows asks each row its own guards, also where two guards share a row.
+  auto mine = w1.client().get("org_people?select=id,hourly_rate,salary&order=id");
+  ASSERT_EQ(mine.status, 200) << mine.body;
+  ASSERT_EQ(mine.json().size(), a.members.size());
+  for (const auto& row : mine.json()) EXPECT_EQ(row["hourly_rate"].is_null(), row["id"] != w1.id) << row.dump();
+  auto office = manager.client().get("org_people?select=id,role,pay_basis,hourly_rate");
+  ASSERT_EQ(office.status, 200) << office.body;
+  for (const auto& row : office.json()) {
+    const bool self = row["id"] == manager.id;
+    EXPECT_EQ(row["pay_basis"].is_null(), !self && row["role"] != "worker") << row.dump();
+    EXPECT_EQ(row["hourly_rate"].is_null(), !self) << row.dump();
+  }
   // Filtering on a hidden column tells nothing either.
   auto probe = w1.client().get("profiles?select=id&hourly_rate=eq.11.5");
   EXPECT_EQ(probe.json(), json::parse("[{\"id\":\"" + w1.id + "\"}]"));
