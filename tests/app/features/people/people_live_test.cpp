@@ -272,7 +272,7 @@ TEST(PeopleLive, ANewPasswordFromTheMenuSignsTheMemberOutAndIsCopiedAndTheEditor
 // A worker opens the team chat's member list, taps a manager, views him (the peek, as workers get)
 // and messages him from there: a direct chat is made on the backend and opens.
 TEST(PeopleLive, AWorkerViewsAManagerFromTheTeamChatAndMessagesHimFromThePeek) {
-  const auto org = pobitest::makeOrg({"admin", "manager", "worker"});
+  const auto org = pobitest::makeOrg({"admin", "manager", "worker", "worker"});
   fillOrg(org);
   const QString general = q(pobitest::committedValue("select pobi_meta.chat_general_of($1::uuid)::text", {org.id}));
   const QString manager = q(org.members[1].id);
@@ -294,8 +294,9 @@ TEST(PeopleLive, AWorkerViewsAManagerFromTheTeamChatAndMessagesHimFromThePeek) {
   PressFeedback* view = nullptr;
   ASSERT_TRUE(pumpUntil([&] {
     sheettest::finishMotion(window.nav);
-    view = window.window.findChild<PressFeedback*>(QStringLiteral("chat-member-profile"));
-    return view && view->isVisible();
+    for (auto* w : window.window.findChildren<QWidget*>(QStringLiteral("chat-member-profile")))
+      if (w->isVisible()) view = qobject_cast<PressFeedback*>(w) ? qobject_cast<PressFeedback*>(w) : w->findChild<PressFeedback*>();
+    return view != nullptr;
   }, 5'000));
   view->activate();
   QWidget* message = nullptr;

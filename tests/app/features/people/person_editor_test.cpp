@@ -25,6 +25,7 @@
 
 #include <QJsonDocument>
 #include <QPointer>
+#include <QScrollArea>
 #include <QJsonObject>
 #include <QTest>
 #include <QTimeZone>
@@ -128,6 +129,9 @@ TEST_F(EditorSave, TheZoneStandsBeforeTheAccessLevelAndThePickedOneIsSavedWithTh
   lisbon->activate();
   ASSERT_TRUE(pumpUntil([&] { return sheet && sheet->zone() == QStringLiteral("Europe/Lisbon"); }));
   sheettest::finishMotion(w.nav);
+  for (auto* scroll : sheet->findChildren<QScrollArea*>()) scroll->ensureWidgetVisible(sheet->findChild<QWidget*>("person-zone"));
+  pobitest::settleView();
+  pobitest::saveScreenshot(&w.window, QStringLiteral("person-editor-zone"));
   pressSave();
   ASSERT_TRUE(pumpUntil([&] { return outcome->done; }, 4000));
   EXPECT_EQ(http->bodyOf("/rpc/admin_update_member")["p_timezone"].toString(), QStringLiteral("Europe/Lisbon"));
