@@ -1,4 +1,5 @@
 #include "platform/device/device.h"
+#include "platform/device/scheme_handler.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -25,7 +26,9 @@ class DesktopClipboard final : public Clipboard {
 
 class DesktopLinks final : public LinkOpener {
  public:
-  bool open(const QUrl& url) override { return url.isValid() && QDesktopServices::openUrl(url); }
+  bool open(const QUrl& url) override {
+    return openWhenHandled(url, systemSchemeHandler, [](const QUrl& u) { return QDesktopServices::openUrl(u); });
+  }
 };
 
 class NoPush final : public PushMessaging {

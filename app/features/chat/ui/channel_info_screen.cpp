@@ -618,7 +618,8 @@ QCoro::Task<void> ChannelInfoScreen::memberTap(QString memberId) {
   if (!picked || !self) co_return;
   switch (*picked) {
     case MemberAction::profile: {
-      auto opening = openPersonProfile(self, container_, memberId);
+      // The office gets the profile, a worker the peek.
+      auto opening = openPersonTapped(self, container_, memberId);
       co_await std::move(opening);
       break;
     }

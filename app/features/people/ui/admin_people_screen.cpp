@@ -4,6 +4,9 @@
 #include "app/core/domain/people/data/invites.h"
 #include "app/core/domain/people/data/people_repository.h"
 #include "app/core/domain/people/ui/person_pieces.h"
+#include "app/core/domain/pride/data/pride_providers.h"
+#include "app/core/domain/ratings/data/ratings_providers.h"
+#include "app/core/domain/ratings/ui/rating_summaries.h"
 #include "app/core/money/money.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -24,6 +27,7 @@
 #include "app/features/people/ui/invite_sheet.h"
 #include "app/features/people/ui/invites_screen.h"
 #include "app/features/people/ui/person_profile_screen.h"
+#include "app/features/pride/ui/badge_mark.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/watch_scope.h"
@@ -189,7 +193,11 @@ void AdminPeopleScreen::rebuildPills() {
       QStringLiteral("people-role")));
 }
 
-void AdminPeopleScreen::refreshAll() { invalidatePeopleFrom(container_); }
+void AdminPeopleScreen::refreshAll() {
+  // The ratings beside the names are read again with the members.
+  container_.invalidate(orgRatingStatsProvider);
+  invalidatePeopleFrom(container_);
+}
 
 QCoro::Task<void> AdminPeopleScreen::openPerson(QString memberId) {
   QPointer<AdminPeopleScreen> self(this);
@@ -225,12 +233,39 @@ QWidget* AdminPeopleScreen::invitesCard(const AppLocalizations& t) {
   return new FrameListCard({.rows = {row}});
 }
 
-QWidget* AdminPeopleScreen::personRow(const Profile& m, bool viewerIsAdmin, bool usernameOnly) {
+QWidget* AdminPeopleScreen::personRow(const Profile& m, bool viewerIsAdmin, bool usernameOnly, const RowMarks& marks) {
   const AppLocalizations& t = uiTexts(this);
+  const bool desktop = pobi::Desktop::of(this);
+  const RatingStats stats = marks.ratings.value(m.id());
+  const auto ratingBadge = [&]() -> QWidget* {
+    if (stats.total <= 0) return nullptr;
+    auto* badge = new RatingBadge(stats);
+    badge->setObjectName(QStringLiteral("rating-badge-") + m.id());
+    return badge;
+  };
+  // After the name: the cake on the member's birthday, else their latest badge; on a phone the rating.
+  auto* nameEnd = new QWidget;
+  auto* endRow = new QHBoxLayout(nameEnd);
+  endRow->setContentsMargins(0, 0, 0, 0);
+  endRow->setSpacing(6);
+  if (marks.prideOn) {
+    if (m.isBirthdayOn(marks.today))
+      endRow->addWidget(new BadgeMark(BadgeKind::firstWeek, 18, true, LumoGlyph::cake, QStringLiteral("people-cake-") + m.id()));
+    else if (const auto it = marks.badges.constFind(m.id()); it != marks.badges.cend())
+      endRow->addWidget(new BadgeMark(it->badge, 18, true, std::nullopt, QStringLiteral("people-badge-") + m.id()));
+  }
+  if (!desktop)
+    if (QWidget* badge = ratingBadge()) endRow->addWidget(badge);
+  if (endRow->count() == 0) {
+    delete nameEnd;
+    nameEnd = nullptr;
+  }
   auto* lines = new QWidget;
   auto* col = new QVBoxLayout(lines);
   col->setContentsMargins(0, 2, 0, 0);
   col->setSpacing(6);
+  if (desktop)
+    if (QWidget* badge = ratingBadge()) col->addWidget(badge, 0, Qt::AlignLeading);
   if (viewerIsAdmin) {
     const PayLine pay = payLineOf(t, m);
     const QColor color = pay.muted ? AppTheme::colors().faint : AppTheme::colors().muted;
@@ -238,9 +273,8 @@ QWidget* AdminPeopleScreen::personRow(const Profile& m, bool viewerIsAdmin, bool
     payText->setObjectName(QStringLiteral("people-pay-") + m.id());
     col->addWidget(payText);
   }
-  const std::vector<PersonTag> tags = personTags(t, m, m.title(), usernameOnly);
+  const std::vector<PersonTag> tags = personTags(t, m, titleNow(marks.titles, m), usernameOnly);
   if (!tags.empty()) col->addWidget(new PersonTagLine(tags));
-  const bool desktop = pobi::Desktop::of(this);
   QPointer<AdminPeopleScreen> self(this);
   const QString id = m.id();
   auto* row = new FrameRow({.title = m.displayName(),
@@ -248,7 +282,8 @@ QWidget* AdminPeopleScreen::personRow(const Profile& m, bool viewerIsAdmin, bool
                             .leading = new PersonAvatar({.profile = m, .radius = 21, .container = &container_}),
                             .trailing = desktop ? nullptr : new FrameRowChevron,
                             .onTap = [self, id] { if (self) (void)self->openPerson(id); },
-                            .key = QStringLiteral("person-") + id});
+                            .key = QStringLiteral("person-") + id,
+                            .titleEnd = nameEnd});
   if (col->count() == 0) delete lines;
   if (!m.active()) {
     auto* fade = new QGraphicsOpacityEffect(row);
@@ -322,9 +357,29 @@ void AdminPeopleScreen::render() {
   auto* count = new StyledText(t.peopleCount(int(shown.size())).toUpper(), [] { return AppType::sectionLabel(); });
   count->setObjectName(QStringLiteral("people-count"));
   box->addWidget(count);
-  std::vector<QWidget*> rows;
-  for (const Profile& p : shown) rows.push_back(personRow(p, admin, usernameOnly.contains(p.id())));
-  box->addWidget(new FrameListCard({.rows = rows}));
+  RowMarks marks;
+  if (const auto ratings = watch_->watch(orgRatingStatsProvider); ratings.valueOrNull()) marks.ratings = *ratings.valueOrNull();
+  marks.prideOn = prideIsOn(*watch_);
+  if (marks.prideOn) {
+    marks.today = prideToday(*watch_).date();
+    if (const auto badges = watch_->watch(latestBadgesProvider); badges.valueOrNull()) marks.badges = *badges.valueOrNull();
+  }
+  marks.titles = watch_->watch(titleOverridesProvider);
+  if (renderedDesktop_) {
+    // A card of its own for each person on a desktop.
+    auto* cardsBox = new QWidget;
+    cardsBox->setObjectName(QStringLiteral("people-cards"));
+    auto* cards = new QVBoxLayout(cardsBox);
+    cards->setContentsMargins(0, 0, 0, 0);
+    cards->setSpacing(8);
+    for (const Profile& p : shown)
+      cards->addWidget(new FrameListCard({.rows = {personRow(p, admin, usernameOnly.contains(p.id()), marks)}}));
+    box->addWidget(cardsBox);
+  } else {
+    std::vector<QWidget*> rows;
+    for (const Profile& p : shown) rows.push_back(personRow(p, admin, usernameOnly.contains(p.id()), marks));
+    box->addWidget(new FrameListCard({.rows = rows}));
+  }
   box->addStretch(1);
 }
 

@@ -3,12 +3,16 @@
 // name and a filter by role, the card of invites still open, and the add-person pill for admins.
 
 #include "app/core/auth/profile.h"
+#include "app/core/domain/pride/data/badges.h"
 #include "app/core/domain/people/logic/pay_line.h"
 #include "app/core/domain/people/logic/role_filter.h"
 #include "app/core/domain/people/ui/role_filter_pills.h"
+#include "app/core/domain/ratings/data/work_rating.h"
 #include "app/core/ui/shell/split_page.h"
 
 #include <QCoroTask>
+#include <QDate>
+#include <QHash>
 #include <QList>
 #include <QWidget>
 
@@ -52,7 +56,15 @@ class AdminPeopleScreen : public QWidget, public PushedPageActions, public Deskt
   void refreshAll();
   QCoro::Task<void> openPerson(QString memberId);
   QWidget* invitesCard(const AppLocalizations& t);
-  QWidget* personRow(const Profile& member, bool viewerIsAdmin, bool usernameOnly);
+  // What a row shows beside the member's own fields; read once per build.
+  struct RowMarks {
+    QHash<QString, RatingStats> ratings;
+    bool prideOn = false;
+    QDate today;
+    QHash<QString, EarnedBadge> badges;
+    QHash<QString, std::optional<QString>> titles;
+  };
+  QWidget* personRow(const Profile& member, bool viewerIsAdmin, bool usernameOnly, const RowMarks& marks);
 
   pobi::ProviderContainer& container_;
   pobi::WatchScope* watch_ = nullptr;

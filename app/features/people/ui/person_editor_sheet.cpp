@@ -12,6 +12,7 @@
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/forms/glass_pickers.h"
 #include "app/core/ui/forms/glass_rows.h"
+#include "app/core/ui/pickers/glass_list_pickers.h"
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/sheets/pop_sheet.h"
 #include "app/core/ui/text/styled_text.h"
@@ -22,10 +23,14 @@
 #include "app/features/timesheets/ui/pay_settings_form.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/backend/errors.h"
+#include "platform/ui/navigator.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QTimeZone>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace app {
 
@@ -35,7 +40,8 @@ PersonEditorSheet::PersonEditorSheet(pobi::ProviderContainer& container, Profile
       member_(std::move(member)),
       role_(member_.role()),
       housekeeper_(member_.isHousekeeper()),
-      handyman_(member_.isHandyman()) {
+      handyman_(member_.isHandyman()),
+      zone_(member_.timezone()) {
   setObjectName(QStringLiteral("person-editor-sheet"));
   const AppLocalizations& t = AppLocalizations::of(this);
   const auto me = container.read(profileProvider);
@@ -78,6 +84,17 @@ PersonEditorSheet::PersonEditorSheet(pobi::ProviderContainer& container, Profile
   jobs->addWidget(housekeeperRow_);
   jobs->addWidget(handymanRow_);
   col->addWidget(new GlassPanel(jobsBody, QMargins(14, 4, 14, 4)));
+  if (canGrantAdmin_)
+    col->addWidget(new PersonBirthdaySection(container, member_.id(), prideNameOf(member_.displayName(QString())).first));
+  col->addWidget(new GlassRule);
+  col->addWidget(new GlassSectionLabel(t.peopleWorksIn()));
+  auto* zoneHelp = new StyledText(t.peopleTimezoneHelp(),
+                                  [] { return AppType::style(500, 12.5, AppTheme::colors().muted, 1.35); });
+  col->addWidget(zoneHelp);
+  zoneBox_ = new QWidget;
+  new QHBoxLayout(zoneBox_);
+  zoneBox_->layout()->setContentsMargins(0, 0, 0, 0);
+  col->addWidget(zoneBox_);
   col->addWidget(new GlassSectionLabel(t.peopleAccessLevel()));
   pills_ = new QWidget;
   new QHBoxLayout(pills_);
@@ -85,8 +102,6 @@ PersonEditorSheet::PersonEditorSheet(pobi::ProviderContainer& container, Profile
   col->addWidget(pills_);
   roleLine_ = new StyledText({}, [] { return AppType::style(500, 13, AppTheme::colors().muted, 1.35); });
   col->addWidget(roleLine_);
-  if (canGrantAdmin_)
-    col->addWidget(new PersonBirthdaySection(container, member_.id(), prideNameOf(member_.displayName(QString())).first));
   auto* foot = new QWidget;
   auto* footCol = new QVBoxLayout(foot);
   footCol->setContentsMargins(0, 0, 0, 0);
@@ -104,7 +119,26 @@ PersonEditorSheet::PersonEditorSheet(pobi::ProviderContainer& container, Profile
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
   root->addWidget(sheet);
+  // Escape or a tap beside the sheet waits while a save runs.
+  QPointer<PersonEditorSheet> guard(this);
+  pobi::PopGuard::install(this, [guard] { return !guard || !guard->busy_; });
   refresh();
+}
+
+QCoro::Task<void> PersonEditorSheet::pickZone() {
+  const AppLocalizations& t = AppLocalizations::of(this);
+  QStringList names;
+  for (const QByteArray& id : QTimeZone::availableTimeZoneIds()) names << QString::fromLatin1(id);
+  std::sort(names.begin(), names.end());
+  std::vector<GlassListItem<QString>> zones;
+  zones.reserve(names.size());
+  for (const QString& zone : names) zones.push_back({.value = zone, .id = zone, .label = zone});
+  QPointer<PersonEditorSheet> self(this);
+  const std::optional<QString> picked = co_await showGlassListPicker<QString>(
+      this, t.peopleWhereWork(), std::move(zones), t.peopleWhereWork(), t.peopleSearchTz(), zone_);
+  if (!picked || !self) co_return;
+  self->zone_ = *picked;
+  self->refresh();
 }
 
 void PersonEditorSheet::refresh() {
@@ -148,6 +182,12 @@ void PersonEditorSheet::refresh() {
     row->addWidget(pill);
   }
   row->addStretch(1);
+  auto* zoneRow = static_cast<QHBoxLayout*>(zoneBox_->layout());
+  emptyLayout(zoneRow);
+  auto* zonePill = new ActionPill(zone_.value_or(t.peopleSameAsOrg()), [this] { (void)pickZone(); }, LumoGlyph::globe, true);
+  zonePill->setObjectName(QStringLiteral("person-zone"));
+  zoneRow->addWidget(zonePill);
+  zoneRow->addStretch(1);
   roleLine_->setText(admin ? t.peopleRoleAdmin() : role_ == AppRole::manager ? t.peopleRoleManager() : t.peopleRoleWorker());
   errorLine_->setText(error_.value_or(QString()));
   errorLine_->setVisible(error_.has_value());
@@ -199,21 +239,26 @@ QCoro::Task<void> PersonEditorSheet::save() {
   }
   PeopleRepository repo = liveContainer(core_).read(peopleRepositoryProvider);
   QPointer<PersonEditorSheet> self(this);
+  // The sheet may be gone after any wait: what the requests send is taken now.
+  const QString memberId = member_.id();
+  const AppRole role = role_;
+  const bool housekeeper = housekeeper_, handyman = handyman_;
+  const std::optional<QString> zone = zone_;
   busy_ = true;
   error_.reset();
   QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
   try {
     if (renamed) {
-      co_await repo.setUsername(member_.id(), name);
+      co_await repo.setUsername(memberId, name);
       if (self) self->seedName_ = name;
     }
-    co_await repo.updateProfile(member_.id(), role_, housekeeper_, handyman_);
+    co_await repo.updateProfile(memberId, role, housekeeper, handyman, zone);
     if (terms) {
-      auto sending = repo.updatePayTerms(*terms, member_.id());
+      auto sending = repo.updatePayTerms(*terms, memberId);
       co_await std::move(sending);
     }
     if (savePrices && viewer) {
-      auto storing = repo.saveTypeRates(viewer->orgId(), prices, member_.id());
+      auto storing = repo.saveTypeRates(viewer->orgId(), prices, memberId);
       co_await std::move(storing);
     }
     AppHaptics::commit();

@@ -32,6 +32,8 @@ class PersonEditorSheet : public QWidget {
   [[nodiscard]] AppRole role() const { return role_; }
   [[nodiscard]] bool busy() const { return busy_; }
   [[nodiscard]] const std::optional<QString>& error() const { return error_; }
+  // The zone the member works in; none for the organisation's own.
+  [[nodiscard]] const std::optional<QString>& zone() const { return zone_; }
   // Shown to an admin only: the member's pay terms and own per-flat prices.
   [[nodiscard]] PaySettingsForm* payForm() const { return payForm_; }
   [[nodiscard]] PersonFlatPrices* flatPrices() const { return flatPrices_; }
@@ -39,18 +41,21 @@ class PersonEditorSheet : public QWidget {
  private:
   void refresh();
   QCoro::Task<void> save();
+  QCoro::Task<void> pickZone();
 
   std::weak_ptr<pobi::ContainerCore> core_;
   Profile member_;
   AppRole role_;
   bool housekeeper_;
   bool handyman_;
+  std::optional<QString> zone_;
   bool canGrantAdmin_ = false;
   bool busy_ = false;
   std::optional<QString> error_;
   QString seedName_;
   GlassPlainField* name_ = nullptr;
   QWidget* pills_ = nullptr;
+  QWidget* zoneBox_ = nullptr;
   GlassSwitchRow* housekeeperRow_ = nullptr;
   GlassSwitchRow* handymanRow_ = nullptr;
   StyledText* roleLine_ = nullptr;

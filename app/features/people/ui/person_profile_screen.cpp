@@ -2,6 +2,10 @@
 #include "app/features/people/ui/message_person.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/data/held_container.h"
+#include "app/core/domain/pride/data/pride_providers.h"
+#include "app/core/i18n/chosen_language.h"
+#include "app/core/support/support_codes.h"
 #include "app/core/domain/people/data/people_repository.h"
 #include "app/core/domain/people/ui/person_pieces.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
@@ -28,12 +32,14 @@
 #include "app/core/util/failure_reason.h"
 #include "app/features/people/ui/person_actions.h"
 #include "app/features/people/ui/person_editor_sheet.h"
+#include "app/features/pride/ui/months/monthly_report_screen.h"
 #include "app/features/pride/ui/profile_pride_cards.h"
 #include "app/features/ratings/ui/member_ratings_card.h"
 #include "app/features/ratings/ui/person_ratings_screen.h"
 #include "app/features/timesheets/ui/worker_timesheet_screen.h"
 #include "app/features/tracking/ui/admin_day_route_screen.h"
 #include "app/l10n/app_localizations.h"
+#include "platform/device/device.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/watch_scope.h"
@@ -66,6 +72,11 @@ QString appVersionText(const AppLocalizations& t, const Profile& m) {
 }
 
 namespace {
+
+std::optional<QString> languageOf(const Profile& m) {
+  if (!m.language() || m.language()->trimmed().isEmpty()) return std::nullopt;
+  return languageName(*m.language());
+}
 
 // An instant as the viewer's wall clock shows it, without the zone's name.
 QString wallText(const pobi::Instant& at, const QString& zone, const QString& pattern, const QString& locale) {
@@ -180,7 +191,8 @@ void PersonProfileScreen::render() {
   name->setObjectName(QStringLiteral("profile-name"));
   who->addWidget(name);
   who->addWidget(new MemberRatingLine(container_, m.id(), m.isOwner()));
-  const std::vector<PersonTag> tags = personTags(t, m, m.title(), false);
+  const std::optional<QString> memberTitle = titleNow(watch_->watch(titleOverridesProvider), m);
+  const std::vector<PersonTag> tags = personTags(t, m, memberTitle, false);
   if (!tags.empty()) who->addWidget(new PersonTagLine(tags));
   who->addWidget(new ProfileBadgeMarks(container_, m.id()), 0, Qt::AlignLeading);
   header->addLayout(who, 1);
@@ -212,8 +224,12 @@ void PersonProfileScreen::render() {
     const QString seen = m.lastSeenAt()
                              ? wallText(*m.lastSeenAt(), zone, QStringLiteral("d MMM, HH:mm"), locale)
                              : t.profileNever();
-    add(profileFactsCard(t.profileFacts(), {{t.profileMemberSince(), since}, {t.profileLastSeen(), seen}},
-                         QStringLiteral("profile-facts"), t));
+    std::vector<std::pair<QString, std::optional<QString>>> facts;
+    if (desktop) facts.push_back({t.profileUsernameLabel(), m.username()});
+    facts.push_back({t.profileMemberSince(), since});
+    if (desktop) facts.push_back({t.profileLanguageLabel(), languageOf(m)});
+    facts.push_back({t.profileLastSeen(), seen});
+    add(profileFactsCard(t.profileFacts(), std::move(facts), QStringLiteral("profile-facts"), t));
   }
   if (viewer && viewer->role() != AppRole::worker) {
     // Where the member went today, on the map: an office view.
@@ -239,17 +255,37 @@ void PersonProfileScreen::render() {
     auto* hidden = new FrameRow({.title = t.profileDetailsPrivate(), .key = QStringLiteral("profile-details-private")});
     rows.push_back(hidden);
   } else {
-    rows.push_back(new FrameRow({.title = t.profileUsernameLabel(), .line = m.username().value_or(t.profileValueNotSet())}));
-    // Contact details reach admins only.
-    if (viewerAdmin)
-      rows.push_back(new FrameRow({.title = t.profileEmail(), .line = m.contactEmail().value_or(t.profileValueNotSet())}));
+    // On the desktop the username and the language stand among the facts.
+    if (!desktop)
+      rows.push_back(new FrameRow({.title = t.profileUsernameLabel(), .line = m.username().value_or(t.profileValueNotSet())}));
+    // The office reads contact details; the server still leaves out what it may not see.
+    if (adminAccess)
+      rows.push_back(new FrameRow({.title = t.profileEmail(),
+                                   .line = m.contactEmail().value_or(t.profileValueNotSet()),
+                                   .key = QStringLiteral("profile-email")}));
     rows.push_back(new FrameRow({.title = t.peopleWorksIn(), .line = m.timezone().value_or(t.peopleSameAsOrg())}));
+    if (!desktop)
+      rows.push_back(new FrameRow({.title = t.profileLanguageLabel(),
+                                   .line = languageOf(m).value_or(t.profileValueNotSet()),
+                                   .key = QStringLiteral("profile-language")}));
     rows.push_back(new FrameRow({.title = t.peopleAccessLevel(), .line = appRoleLabel(m.role(), t)}));
+    const auto support = watch_->watch(memberSupportCodeProvider(m.id()));
+    if (const std::optional<QString>* code = support.valueOrNull(); code && *code && !(*code)->isEmpty()) {
+      const QString text = **code;
+      rows.push_back(new FrameRow({.title = t.supportIdTitle(),
+                                   .line = text,
+                                   .onTap =
+                                       [self, text] {
+                                         pobi::Device::instance().clipboard().setText(text);
+                                         if (self) AppFeedback::success(self, uiTexts(self).supportIdCopied());
+                                       },
+                                   .key = QStringLiteral("profile-support-id")}));
+    }
   }
   std::function<void()> onTitle;
-  if (viewerAdmin) onTitle = [self, m] { if (self) (void)self->editTitle(m); };
+  if (viewerAdmin) onTitle = [self, m, memberTitle] { if (self) (void)self->editTitle(m, memberTitle); };
   rows.push_back(new FrameRow({.title = t.profileTitleLabel(),
-                               .line = m.title().value_or(t.profileValueNotSet()),
+                               .line = memberTitle.value_or(t.profileValueNotSet()),
                                .trailing = viewerAdmin ? new FrameRowChevron : nullptr,
                                .onTap = onTitle,
                                .key = QStringLiteral("profile-title-edit")}));
@@ -275,6 +311,9 @@ void PersonProfileScreen::render() {
       case PayBasis::perFlat:
         basis = t.profilePayBasisPerFlat();
         rateLabel = t.payOwnPrices();
+        if (const auto prices = watch_->watch(typeRatesProvider(m.id()));
+            prices.valueOrNull() && !prices.valueOrNull()->isEmpty())
+          rate = t.payOwnPrices();
         break;
       case PayBasis::perDay:
         basis = t.profilePayBasisPerDay();
@@ -300,6 +339,13 @@ void PersonProfileScreen::render() {
                                                       .key = QStringLiteral("profile-hours")})};
     col->addWidget(new FrameListCard({.rows = hoursRows}));
   }
+  if (self_ && prideIsOn(*watch_)) {
+    std::vector<QWidget*> monthRows{new FrameMenuRow({.glyph = LumoGlyph::calendar,
+                                                      .title = t.prideMyMonths(),
+                                                      .onTap = [self] { if (self) openMyMonths(self, self->container_); },
+                                                      .key = QStringLiteral("profile-my-months")})};
+    col->addWidget(new FrameListCard({.rows = monthRows}));
+  }
   {
     auto* ratings = new MemberRatingsCard(container_, m.id(), m.isOwner(), {});
     const QString id = m.id();
@@ -310,7 +356,8 @@ void PersonProfileScreen::render() {
     std::optional<QString> days;
     if (m.memberSince()) {
       const QDate joined = orgLocal(*m.memberSince(), zone).date();
-      if (joined.isValid()) days = QString::number(joined.daysTo(QDate::currentDate()) + 1);
+      // Counted to the organisation's day, not the device's.
+      if (joined.isValid()) days = QString::number(joined.daysTo(OrgClock::today()) + 1);
     }
     const QString opened = m.appOpenedAt()
                                ? wallText(*m.appOpenedAt(), zone, QStringLiteral("d MMM, HH:mm"), locale)
@@ -326,8 +373,7 @@ void PersonProfileScreen::render() {
   (void)adminAccess;
 }
 
-QCoro::Task<void> PersonProfileScreen::editTitle(Profile member) {
-  const std::optional<QString> current = member.title();
+QCoro::Task<void> PersonProfileScreen::editTitle(Profile member, std::optional<QString> current) {
   co_await editMemberTitle(this, container_, std::move(member), current);
 }
 
@@ -349,15 +395,28 @@ QCoro::Task<void> editMemberTitle(QWidget* context, pobi::ProviderContainer& con
   if (!entered || !self) co_return;
   if (entered->trimmed() == old.trimmed()) co_return;
   PeopleRepository repo = container.read(peopleRepositoryProvider);
-  pobi::ProviderContainer* c = &container;
+  const HeldContainer held(container);
+  const QString id = member.id();
+  const QString trimmed = entered->trimmed();
+  // Shown at once wherever the title stands, until the members were read again.
+  container.notifier(titleOverridesProvider).set(id, trimmed.isEmpty() ? std::nullopt : std::optional(trimmed));
   try {
-    co_await repo.setTitle(member.id(), *entered);
+    co_await repo.setTitle(id, *entered);
     AppHaptics::commit();
     if (self) AppFeedback::success(self, uiTexts(self).profileTitleSaved());
-    invalidatePeopleFrom(*c);
-    // The own profile shows its title too.
-    c->invalidate(profileProvider);
+    if (pobi::ProviderContainer* c = held.get()) {
+      c->invalidate(orgProfilesProvider);
+      c->invalidate(allPeopleProvider);
+      // The own profile shows its title too.
+      c->invalidate(profileProvider);
+      try {
+        (void)co_await c->future(allPeopleProvider);
+      } catch (...) {
+      }
+    }
+    if (pobi::ProviderContainer* c = held.get()) c->notifier(titleOverridesProvider).clear(id);
   } catch (...) {
+    if (pobi::ProviderContainer* c = held.get()) c->notifier(titleOverridesProvider).clear(id);
     CrashReporting::report(QStringLiteral("title save"), std::current_exception());
     AppHaptics::failure();
     if (self)
@@ -420,8 +479,9 @@ QCoro::Task<void> PersonProfileScreen::menu(Profile member, Profile viewer) {
   }
   if (!changed || !self) co_return;
   self->refresh();
+  // Closed where it stands: the detail pane beside the list, or the page over it.
   if (leave)
-    if (pobi::Navigator* nav = pobi::Navigator::of(self, true)) nav->pop();
+    if (pobi::Route* route = pobi::Route::of(self)) route->navigator()->removeRoute(route);
 }
 
 QCoro::Task<void> openPersonProfileScreen(QWidget* context, pobi::ProviderContainer& container, QString memberId) {

@@ -39,7 +39,7 @@ class PersonProfileScreen : public QWidget {
   void render();
   QCoro::Task<void> menu(Profile member, Profile viewer);
   QCoro::Task<void> edit(Profile member);
-  QCoro::Task<void> editTitle(Profile member);
+  QCoro::Task<void> editTitle(Profile member, std::optional<QString> current);
   void refresh();
 
   pobi::ProviderContainer& container_;

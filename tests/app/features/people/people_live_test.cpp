@@ -13,7 +13,12 @@
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/util/failure_kinds.h"
 #include "app/core/util/failure_reason.h"
+#include "app/core/ui/glyphs/person_avatar.h"
+#include "app/features/chat/ui/channel_info_screen.h"
+#include "app/features/chat/ui/open_chat.h"
 #include "app/features/people/ui/admin_people_screen.h"
+#include "app/features/people/ui/message_person.h"
+#include "app/features/people/ui/open_person.h"
 #include "app/features/people/ui/invites_screen.h"
 #include "app/features/people/ui/person_actions.h"
 #include "app/features/people/ui/person_editor_sheet.h"
@@ -262,6 +267,59 @@ TEST(PeopleLive, ANewPasswordFromTheMenuSignsTheMemberOutAndIsCopiedAndTheEditor
   const Profile ann = *std::find_if(after.begin(), after.end(), [&](const Profile& p) { return p.id() == q(own.id); });
   EXPECT_EQ(save(ann, QStringLiteral(" ") + ann.username()->toUpper() + QStringLiteral("  ")), QString());
   EXPECT_EQ(save(ann, QStringLiteral("ann.other")), AppLocalizations::of().peopleNotYourLogin());
+}
+
+// A worker opens the team chat's member list, taps a manager, views him (the peek, as workers get)
+// and messages him from there: a direct chat is made on the backend and opens.
+TEST(PeopleLive, AWorkerViewsAManagerFromTheTeamChatAndMessagesHimFromThePeek) {
+  const auto org = pobitest::makeOrg({"admin", "manager", "worker", "worker"});
+  fillOrg(org);
+  const QString general = q(pobitest::committedValue("select pobi_meta.chat_general_of($1::uuid)::text", {org.id}));
+  const QString manager = q(org.members[1].id);
+  Signed worker(org.members[2]);
+  setPersonOpener(openPerson);
+  personMessenger() = messagePerson;
+  sheettest::Window window;
+  ProvidersOf::setScope(&window.window, worker.container.get());
+  auto* info = new ChannelInfoScreen(*worker.container, general);
+  auto* l = new QVBoxLayout(window.base);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(info);
+  FrameRow* row = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    row = info->findChild<FrameRow*>(QStringLiteral("chat-info-member-") + manager);
+    return row && row->press();
+  }, 20'000));
+  row->press()->activate();
+  PressFeedback* view = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    sheettest::finishMotion(window.nav);
+    for (auto* w : window.window.findChildren<QWidget*>(QStringLiteral("chat-member-profile")))
+      if (w->isVisible()) view = qobject_cast<PressFeedback*>(w) ? qobject_cast<PressFeedback*>(w) : w->findChild<PressFeedback*>();
+    return view != nullptr;
+  }, 5'000));
+  view->activate();
+  QWidget* message = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    sheettest::finishMotion(window.nav);
+    message = window.window.findChild<QWidget*>(QStringLiteral("person-peek-message"));
+    return message && message->isVisible();
+  }, 5'000)) << "a worker gets the peek, with a message button for an active manager";
+  auto* role = window.window.findChild<StyledText*>(QStringLiteral("person-peek-role"));
+  ASSERT_TRUE(role);
+  EXPECT_EQ(role->text(), QStringLiteral("Manager · Operations"));
+  sheettest::tap(message);
+  QString dm;
+  ASSERT_TRUE(pumpUntil([&] {
+    dm = q(pobitest::superuserValue(
+        "select coalesce((select c.id::text from public.chat_channels c join public.chat_members a on a.channel_id = c.id "
+        "and a.user_id = $2::uuid join public.chat_members b on b.channel_id = c.id and b.user_id = $3::uuid "
+        "where c.org_id = $1::uuid and c.kind = 'dm' limit 1), '')",
+        {org.id, org.members[1].id, org.members[2].id}));
+    return !dm.isEmpty() && chatIsOpen(dm);
+  }, 20'000)) << "the direct chat is made and opened";
+  setPersonOpener({});
+  personMessenger() = {};
 }
 
 TEST(PeopleLive, Screenshots) {

@@ -195,4 +195,9 @@ QCoro::Task<QHash<QString, qint64>> readTypeRates(pobi::Ref& ref, QString member
   co_return co_await repo.fetchTypeRates(memberId);
 }
 
+std::optional<QString> titleNow(const QHash<QString, std::optional<QString>>& overrides, const Profile& member) {
+  const auto it = overrides.constFind(member.id());
+  return it != overrides.cend() ? *it : member.title();
+}
+
 }  // namespace app

@@ -4,6 +4,7 @@
 // members as the people screens list them.
 
 #include "app/core/auth/profile.h"
+#include "app/core/data/local_overrides.h"
 #include "app/core/domain/people/data/pay_terms_draft.h"
 #include "platform/state/provider.h"
 
@@ -77,6 +78,14 @@ inline const pobi::FutureProvider<QSet<QString>> usernameOnlyIdsProvider{
 // A strong temporary password an admin can hand over: 12 letters and digits without look-alikes
 // (0, 1, O, I, l), at least one capital, one small letter and one digit, from the system's secure source.
 [[nodiscard]] QString suggestTempPassword();
+
+// Member id to the title being saved on this device (none: being cleared), shown until the
+// members were read again.
+inline const pobi::NotifierProvider<LocalOverrides<std::optional<QString>>> titleOverridesProvider{
+    QStringLiteral("titleOverridesProvider")};
+// The title to show: the one being saved when there is one, else the stored one.
+[[nodiscard]] std::optional<QString> titleNow(const QHash<QString, std::optional<QString>>& overrides,
+                                              const Profile& member);
 
 // The roster, the members and the people list, read again.
 void invalidatePeopleFrom(pobi::ProviderContainer& container);
