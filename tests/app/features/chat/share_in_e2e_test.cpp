@@ -11,6 +11,7 @@
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/pickers/search_picker_sheet.h"
+#include "app/core/ui/text/styled_text.h"
 #include "app/features/chat/data/chat_outbox.h"
 #include "app/features/chat/ui/media_send_sheet.h"
 #include "app/features/chat/ui/share/share_in_host.h"
@@ -231,6 +232,58 @@ TEST(ShareInE2E, ASendCutOffByQuittingGoesOnAtTheNextStartWithoutSendingTwice) {
   }, 60'000)) << pobi.shares().join(u',').toStdString();
   EXPECT_EQ(pobi.inGeneral("count(*)"), "2");
   EXPECT_EQ(pobi.inGeneral("count(*) filter (where id = '" + mine[1].id.toStdString() + "')"), "1");
+}
+
+// The words of the toasts showing in the window.
+QString toasts(QWidget* window) {
+  QStringList words;
+  for (ToastBar* bar : window->findChildren<ToastBar*>())
+    for (StyledText* t : bar->findChildren<StyledText*>()) words << t->text();
+  return words.join(u' ');
+}
+
+TEST(ShareInE2E, WhatAChatCannotSendIsNamedAndADocumentIsSentOnceConfirmed) {
+  RunningPobi pobi;
+  pobi.start();
+  QTemporaryDir mine;
+  QDir(mine.path()).mkpath(QStringLiteral("a folder"));
+  const auto file = [&](const QString& name, const QByteArray& bytes) {
+    QFile f(mine.filePath(name));
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return f.fileName();
+  };
+  const AppLocalizations& t = *AppLocalizations::current();
+
+  // Nothing of it can be sent: named at once, nothing asked, and its copies go.
+  pobi.inbox->hand({mine.filePath(QStringLiteral("a folder")), file(QStringLiteral("setup.exe"), "MZ")});
+  ASSERT_TRUE(pobi::test::pumpUntil([&] { return toasts(pobi.window).contains(t.shareWhyUnsupported()); }, 20'000))
+      << toasts(pobi.window).toStdString();
+  const QString named = toasts(pobi.window);
+  EXPECT_TRUE(named.contains(QStringLiteral("a folder (")) && named.contains(QStringLiteral("setup.exe ("))) << named.toStdString();
+  EXPECT_FALSE(pobi.window->findChild<SearchPickerSheet*>(QStringLiteral("search-picker")));
+  EXPECT_TRUE(pobi::test::pumpUntil([&] { return pobi.shares().isEmpty(); }, 5000));
+  AppFeedback::removeOver();
+
+  // A document among refused files: the chat is asked, then the document is confirmed and sent.
+  pobi.inbox->hand({file(QStringLiteral("rota.pdf"), "%PDF-1.4 rota"), file(QStringLiteral("empty.txt"), "")});
+  auto* picker = shown<SearchPickerSheet>(pobi.window, QStringLiteral("search-picker"));
+  ASSERT_TRUE(picker);
+  picker->tapItem(pobi.general);
+  QWidget* done = shown<QWidget>(pobi.window, QStringLiteral("search-picker-done"));
+  ASSERT_TRUE(done);
+  tapShown(done);
+  QWidget* yes = shown<QWidget>(pobi.window, QStringLiteral("sheet-confirm-yes"));
+  ASSERT_TRUE(yes);
+  tapShown(yes);
+  ASSERT_TRUE(pobi::test::pumpUntil([&] {
+    pobi.c->flush();
+    return pobi.inGeneral("count(*) filter (where kind = 'file' and payload->>'file_name' = 'rota.pdf')") == "1";
+  }, 60'000));
+  // Sent with a left-out file: said, not opened.
+  const QString said = toasts(pobi.window);
+  EXPECT_TRUE(said.contains(t.shareSendingTo(1)) && said.contains(QStringLiteral("empty.txt ("))) << said.toStdString();
+  EXPECT_TRUE(pobi::test::pumpUntil([&] { return pobi.shares().isEmpty(); }, 20'000)) << pobi.shares().join(u',').toStdString();
 }
 
 }  // namespace
