@@ -289,7 +289,9 @@ struct ShareInSteps {
   }
 
   static QCoro::Task<void> handle(Self self, ShareArrival arrival, QPointer<QWidget> context) {
-    const AppLocalizations& t = uiTexts(context);
+    // The texts stay alive across the waits below, whatever the language does meanwhile.
+    const std::shared_ptr<const AppLocalizations> held = AppLocalizations::current();
+    const AppLocalizations& t = held ? *held : uiTexts(context);
     const SortedShare sorted = sortShared(arrival, chatFileMime);
     QList<SharedLeftOut> leftOut = sorted.leftOut;
     const auto sayLeftOut = [&t](QWidget* where, const QList<SharedLeftOut>& left) {
@@ -405,7 +407,8 @@ struct ShareInSteps {
                                  QList<MediaToSend> media, QPointer<QWidget> context, QList<ShareDestination> chosen,
                                  QList<SharedLeftOut> leftOut) {
     if (!self || !context) co_return;
-    const AppLocalizations& t = uiTexts(context);
+    const std::shared_ptr<const AppLocalizations> held = AppLocalizations::current();
+    const AppLocalizations& t = held ? *held : uiTexts(context);
     const std::optional<QString> folder = arrival.folder;
     // Photos are written once into the share folder, so a resumed send still finds them.
     QStringList written;
