@@ -4,12 +4,14 @@
 // waits for the first video) and hands the window over to it.
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QDirIterator>
 #include <QFontDatabase>
 #include <QKeySequence>
 #include <QLibrary>
 #include <QMainWindow>
 #include <QPalette>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include "app/core/theme/page_colour.h"
 #include "host/app_entry.h"
 #include "host/data_folder.h"
+#include "host/share_door.h"
 #include "host/startup_probe.h"
 #include "host/window_frame.h"
 #include "platform/shell/shell.h"
@@ -57,6 +60,12 @@ int main(int argc, char** argv) {
   QApplication::setApplicationDisplayName(QStringLiteral("Pobi"));
   // The frame is kept with the rest of the member's data when scripts/run names a folder.
   host::keepSettingsIn(qEnvironmentVariable(host::kDataDirVariable));
+  // One Pobi per data folder: a second start hands its files to the running one and ends.
+  const QString dataDir = qEnvironmentVariable(host::kDataDirVariable);
+  const QString doorName = host::shareDoorName(
+      dataDir.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) : dataDir, QDir::homePath());
+  const QStringList handed = host::filesFromArguments(QApplication::arguments().mid(1), QDir::currentPath());
+  if (host::handToRunning(doorName, handed)) return 0;
 
   QFont font = QApplication::font();
   font.setFamily(QString::fromLatin1(kFontFamily));
@@ -73,6 +82,9 @@ int main(int argc, char** argv) {
   QObject::connect(quit, &QAction::triggered, &window, &QMainWindow::close);
   window.addAction(quit);
   host::installStartupProbe(&window);
+  auto* door = new host::ShareDoor(&window);
+  if (!door->open(doorName) && host::handToRunning(doorName, handed)) return 0;
+  door->hand(handed);
 
   window.show();
   pobi::Shell::setWindow(&window);

@@ -21,6 +21,7 @@
 #include "app/core/ui/shell/render_lite.h"
 #include "app/core/update/update_gate.h"
 #include "app/features/chat/data/chat_outbox.h"
+#include "app/features/chat/ui/share/share_in_host.h"
 #include "app/features/scheduling/data/schedule_watchdog.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
@@ -41,7 +42,8 @@ namespace {
 // from the outside in: the first-frame focus gate and render-lite scope, the offline strip, the
 // update checks and the share-in host.
 QWidget* wrapRoutedContent(QWidget* navigatorView, pobi::ProviderContainer& container, OfflineBanner*& offline) {
-  QWidget* updates = new UpdateRecheck(container, new UpdateGate(container, navigatorView));
+  QWidget* shares = new ShareInHost(container, navigatorView);
+  QWidget* updates = new UpdateRecheck(container, new UpdateGate(container, shares));
   offline = new OfflineBanner(updates, nullptr, nullptr, &container.clock());
   return new FirstFrameFocusGate(new RenderLiteScope(offline, &container));
 }

@@ -2,7 +2,11 @@
 
 #include "app/l10n/app_localizations.h"
 
+#include <QFile>
 #include <QStringList>
+#include <QUrl>
+
+#include <stdexcept>
 
 namespace app {
 
@@ -10,6 +14,14 @@ std::optional<QString> SharedFile::extension() const {
   const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
   if (dot < 0 || dot == name.size() - 1) return std::nullopt;
   return name.mid(dot + 1).toLower();
+}
+
+QString SharedPlatformFile::uri() const { return QUrl::fromLocalFile(file.path).toString(); }
+
+QByteArray SharedPlatformFile::readAsBytes() const {
+  QFile in(file.path);
+  if (!in.open(QIODevice::ReadOnly)) throw std::runtime_error("shared file unreadable");
+  return in.readAll();
 }
 
 SharedRefusal sharedRefusalFromWord(const QString& word) {

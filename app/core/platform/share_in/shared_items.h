@@ -3,6 +3,9 @@
 // could not take, and the rules that decide which may be sent, as what, and why the rest stay behind.
 // The desktop's platform side hands over nothing, so only these rules run there (in tests).
 
+#include "platform/device/device.h"
+
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -29,6 +32,22 @@ struct SharedFile {
 
   // After the last dot, lower-cased; none without a dot or with a dot at the end.
   [[nodiscard]] std::optional<QString> extension() const;
+};
+
+// A shared file presented as one the platform's file picker gave, so the media acceptance step takes a
+// shared photo or clip like a library pick. It does not own the file: the share folder is the platform's.
+struct SharedPlatformFile {
+  SharedFile file;
+
+  [[nodiscard]] const QString& name() const { return file.name; }
+  // The file: address of the shared copy, so the picker's local path is the copy itself.
+  [[nodiscard]] QString uri() const;
+  // The size the platform told, without touching the disk.
+  [[nodiscard]] qint64 length() const { return file.size; }
+  [[nodiscard]] qint64 lengthSync() const { return file.size; }
+  // The whole file; throws std::runtime_error when it cannot be read.
+  [[nodiscard]] QByteArray readAsBytes() const;
+  [[nodiscard]] pobi::PickedFile picked() const { return {file.name, file.path}; }
 };
 
 // In the order the platform names them; the platform's word is the value's name.

@@ -1,0 +1,295 @@
+// Sharing into a running Pobi from the desktop, against the local backend: a second start of the
+// program with two photos hands them to the running one, the member picks a chat in the share sheet
+// and sends from the media sheet, both photos land in that chat, and the share folder is left empty.
+#include <gtest/gtest.h>
+
+#include "app/core/auth/auth_providers.h"
+#include "app/core/data/providers_of.h"
+#include "app/core/push/push_service.h"
+#include "app/core/session/app_providers.h"
+#include "app/core/util/uuid.h"
+#include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/feedback/app_feedback.h"
+#include "app/core/ui/pickers/search_picker_sheet.h"
+#include "app/core/ui/text/styled_text.h"
+#include "app/features/chat/data/chat_outbox.h"
+#include "app/features/chat/ui/media_send_sheet.h"
+#include "app/features/chat/ui/share/share_in_host.h"
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/l10n_locale.h"
+#include "host/jpeg_channel.h"
+#include "host/share_door.h"
+#include "host/share_in_channel.h"
+#include "platform/channels/channels.h"
+#include "platform/ui/navigator.h"
+#include "tests/backend/support/backend_support.h"
+#include "tests/platform/backend/backend_test_support.h"
+#include "tests/platform/ui/ui_test_support.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace app;
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+QString pobiProgram() {
+  QDir dir(QCoreApplication::applicationDirPath());
+  while (!dir.exists(QStringLiteral("host/Pobi")))
+    if (!dir.cdUp()) return {};
+  return dir.filePath(QStringLiteral("host/Pobi"));
+}
+
+void tapShown(QWidget* found) {
+  // A surface takes no choice in its first 300 ms, against stray double clicks.
+  QTest::qWait(400);
+  const QPoint middle = found->rect().center();
+  QWidget* under = found->childAt(middle);
+  while (under && !qobject_cast<PressFeedback*>(under) && under != found) under = under->parentWidget();
+  QWidget* target = under ? under : found;
+  QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(found, middle));
+}
+
+template <class W>
+W* shown(QWidget* in, const QString& name) {
+  W* found = nullptr;
+  pobi::test::pumpUntil([&] {
+    for (W* w : in->findChildren<W*>(name))
+      if (w->isVisible()) found = w;
+    return found != nullptr;
+  }, 20'000);
+  return found;
+}
+
+// Ann's running Pobi: its share side over a data folder of its own, signed in, on her shell's home.
+struct RunningPobi {
+  std::shared_ptr<const AppLocalizations> before = AppLocalizations::current();
+  pobitest::TestOrg org = pobitest::makeOrg({"admin", "worker"});
+  const pobitest::TestMember& ann = org.byRole("worker");
+  const QString general = q(pobitest::superuserValue(
+      "select id from public.chat_channels where org_id = $1 and kind = 'general'", {org.id}));
+  QTemporaryDir data;
+  std::shared_ptr<host::ShareInbox> inbox;
+  host::ShareDoor door;
+  std::unique_ptr<pobi::Prefs> prefs;
+  std::unique_ptr<pobi::BackendClient> client;
+  std::unique_ptr<pobi::ProviderContainer> c;
+  pobi::Subscription keep;
+  QWidget* window = nullptr;
+
+  RunningPobi() {
+    AppLocalizations::setCurrent(std::shared_ptr<const AppLocalizations>(lookupAppLocalizations(L10nLocale("en"))));
+    pobi::Channels& channels = pobi::Channels::instance();
+    host::registerJpegChannel(channels);
+    inbox = std::make_shared<host::ShareInbox>(host::shareFolderOf(data.path()));
+    host::registerShareInChannel(channels, inbox);
+    EXPECT_TRUE(door.open(host::shareDoorName(data.path(), QDir::homePath())));
+    inbox->pullFrom(&door);
+  }
+  ~RunningPobi() {
+    PushTapRoad::instance().path = {};
+    PushTapRoad::instance().context = {};
+    AppFeedback::removeOver();
+    delete window;
+    keep.close();
+    c.reset();
+    for (const char* m : {"take", "done", "leftovers"})
+      pobi::Channels::instance().setSyncMethodHandler(pobi::channel::kShareIn, m, nullptr);
+    pobi::Channels::instance().setStreamHandler(pobi::channel::kShareIn, {});
+    AppLocalizations::setCurrent(before);
+  }
+
+  void start() {
+    prefs = std::make_unique<pobi::Prefs>(data.path() + "/prefs");
+    client = std::make_unique<pobi::BackendClient>(
+        q(pobitest::backendEnv().url), q(pobitest::backendEnv().anonKey), std::make_shared<pobi::QNetworkTransport>(),
+        pobi::AuthOptions{.sessionStore = std::make_shared<pobi::MemorySessionStore>(), .autoRefreshToken = false});
+    pobitest::run(client->initialize());
+    pobitest::run(client->auth().signInWithPassword({.email = q(ann.email), .password = q(ann.password)}));
+    const Profile me = Profile::fromJson(QJsonObject{{"id", q(ann.id)}, {"org_id", q(org.id)}, {"role", "worker"},
+                                                     {"full_name", q(ann.fullName)}});
+    c = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
+        .overrides = {supabaseClientProvider.overrideWithValue(client.get()),
+                      sharedPreferencesProvider.overrideWithValue(prefs.get()),
+                      currentUserIdProvider.overrideWithValue(q(ann.id)),
+                      profileProvider.overrideWithValue(ProfileValue(me))}});
+    keep = c->listen(chatOutboxProvider, [] {});
+    window = new QWidget;
+    ProvidersOf::setScope(window, c.get());
+    auto* nav = new pobi::Navigator(new QWidget);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ShareInHost(*c, nav));
+    window->resize(390, 844);
+    window->show();
+    PushTapRoad::instance().path = [](pobi::ProviderContainer&) { return QStringLiteral("/worker/home"); };
+    PushTapRoad::instance().context = [nav](pobi::ProviderContainer&) -> QWidget* { return nav; };
+  }
+
+  [[nodiscard]] QStringList shares() const {
+    return QDir(host::shareFolderOf(data.path())).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+  }
+  [[nodiscard]] std::string inGeneral(const std::string& what) const {
+    return pobitest::superuserValue("select " + what + " from public.chat_messages where channel_id = $1 and sender_id = $2",
+                                    {general.toStdString(), ann.id});
+  }
+};
+
+TEST(ShareInE2E, TwoPhotosHandedByASecondStartReachTheChatTheMemberPicks) {
+  RunningPobi pobi;
+  pobi.start();
+  const QString program = pobiProgram();
+  ASSERT_FALSE(program.isEmpty());
+
+  // Two photos in the member's folder, given to a second start of the program.
+  QTemporaryDir mine;
+  QStringList photos;
+  for (const QString& name : {QStringLiteral("hall.jpg"), QStringLiteral("kitchen.jpg")}) {
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(name.startsWith(u'h') ? QColor(40, 120, 200) : QColor(200, 120, 40));
+    ASSERT_TRUE(image.save(mine.filePath(name), "JPEG"));
+    photos.append(mine.filePath(name));
+  }
+  QProcess second;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("POBI_DATA_DIR"), pobi.data.path());
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  second.setProcessEnvironment(env);
+  second.start(program, photos);
+  ASSERT_TRUE(pobi::test::pumpUntil([&] { return second.state() == QProcess::NotRunning; }, 20'000));
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+
+  // The share sheet: Ann picks the team chat, then sends both from the media sheet.
+  auto* picker = shown<SearchPickerSheet>(pobi.window, QStringLiteral("search-picker"));
+  ASSERT_TRUE(picker);
+  ASSERT_TRUE(picker->matches().contains(pobi.general));
+  picker->tapItem(pobi.general);
+  QWidget* done = shown<QWidget>(pobi.window, QStringLiteral("search-picker-done"));
+  ASSERT_TRUE(done);
+  tapShown(done);
+  auto* sheet = shown<MediaSendSheet>(pobi.window, QStringLiteral("media-send-sheet"));
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->items().size(), 2);
+  sheet->send();
+
+  ASSERT_TRUE(pobi::test::pumpUntil([&] {
+    pobi.c->flush();
+    return pobi.inGeneral("count(*)") == "2";
+  }, 60'000));
+  EXPECT_EQ(pobi.inGeneral("count(*) filter (where attachment_path is not null)"), "2");
+  // Once the send is done the copies go: the share folder holds nothing.
+  EXPECT_TRUE(pobi::test::pumpUntil([&] { return pobi.shares().isEmpty(); }, 20'000)) << pobi.shares().join(u',').toStdString();
+  // The member's own files stay where they were.
+  EXPECT_TRUE(QFile::exists(photos[0]) && QFile::exists(photos[1]));
+}
+
+TEST(ShareInE2E, ASendCutOffByQuittingGoesOnAtTheNextStartWithoutSendingTwice) {
+  RunningPobi pobi;
+  const QString root = host::shareFolderOf(pobi.data.path());
+  const auto leftover = [&](const QString& name, const QString& userId, const QStringList& landed, bool outside) {
+    QDir(root).mkpath(name);
+    const QString folder = QDir(root).filePath(name);
+    QList<ShareSendMessage> messages;
+    for (const QString& file : {QStringLiteral("a.txt"), QStringLiteral("b.txt")}) {
+      QFile f(folder + u'/' + file);
+      f.open(QIODevice::WriteOnly);
+      f.write("notes " + file.toUtf8());
+      messages.append({.id = newUuid(), .kind = QStringLiteral("file"),
+                       .path = outside ? QStringLiteral("/etc/hostname") : f.fileName(), .name = file, .caption = {},
+                       .mime = QStringLiteral("text/plain"), .width = {}, .height = {}, .poster = {}});
+    }
+    ShareSendJob job{.userId = userId, .orgId = q(pobi.org.id),
+                     .chats = {{.chatId = pobi.general, .name = QStringLiteral("General"), .messages = messages}},
+                     .landed = {}};
+    for (int i = 0; i < landed.size(); ++i) job.landed.insert(messages[i].id);
+    QFile f(folder + QStringLiteral("/job.json"));
+    f.open(QIODevice::WriteOnly);
+    f.write(job.toJsonText().toUtf8());
+    return messages;
+  };
+  // Ann's share had sent its first file when Pobi quit: it landed and was recorded.
+  const QList<ShareSendMessage> mine = leftover(QStringLiteral("s1"), q(pobi.ann.id), {QStringLiteral("x")}, false);
+  pobitest::asSuperuser("insert into public.chat_messages (id, org_id, channel_id, sender_id, body, kind) "
+                        "values ($1, $2, $3, $4, '', 'file')",
+                        {mine[0].id.toStdString(), pobi.org.id, pobi.general.toStdString(), pobi.ann.id});
+  // Someone else's job, and one that points outside its folder: given up, never sent.
+  leftover(QStringLiteral("s2"), q(pobi.org.admin().id), {}, false);
+  leftover(QStringLiteral("s3"), q(pobi.ann.id), {}, true);
+
+  pobi.start();
+  ASSERT_TRUE(pobi::test::pumpUntil([&] {
+    pobi.c->flush();
+    return pobi.shares().isEmpty();
+  }, 60'000)) << pobi.shares().join(u',').toStdString();
+  EXPECT_EQ(pobi.inGeneral("count(*)"), "2");
+  EXPECT_EQ(pobi.inGeneral("count(*) filter (where id = '" + mine[1].id.toStdString() + "')"), "1");
+}
+
+// The words of the toasts showing in the window.
+QString toasts(QWidget* window) {
+  QStringList words;
+  for (ToastBar* bar : window->findChildren<ToastBar*>())
+    for (StyledText* t : bar->findChildren<StyledText*>()) words << t->text();
+  return words.join(u' ');
+}
+
+TEST(ShareInE2E, WhatAChatCannotSendIsNamedAndADocumentIsSentOnceConfirmed) {
+  RunningPobi pobi;
+  pobi.start();
+  QTemporaryDir mine;
+  QDir(mine.path()).mkpath(QStringLiteral("a folder"));
+  const auto file = [&](const QString& name, const QByteArray& bytes) {
+    QFile f(mine.filePath(name));
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return f.fileName();
+  };
+  const AppLocalizations& t = *AppLocalizations::current();
+
+  // Nothing of it can be sent: named at once, nothing asked, and its copies go.
+  pobi.inbox->hand({mine.filePath(QStringLiteral("a folder")), file(QStringLiteral("setup.exe"), "MZ")});
+  ASSERT_TRUE(pobi::test::pumpUntil([&] { return toasts(pobi.window).contains(t.shareWhyUnsupported()); }, 20'000))
+      << toasts(pobi.window).toStdString();
+  const QString named = toasts(pobi.window);
+  EXPECT_TRUE(named.contains(QStringLiteral("a folder (")) && named.contains(QStringLiteral("setup.exe ("))) << named.toStdString();
+  EXPECT_FALSE(pobi.window->findChild<SearchPickerSheet*>(QStringLiteral("search-picker")));
+  EXPECT_TRUE(pobi::test::pumpUntil([&] { return pobi.shares().isEmpty(); }, 5000));
+  AppFeedback::removeOver();
+
+  // A document among refused files: the chat is asked, then the document is confirmed and sent.
+  pobi.inbox->hand({file(QStringLiteral("rota.pdf"), "%PDF-1.4 rota"), file(QStringLiteral("empty.txt"), "")});
+  auto* picker = shown<SearchPickerSheet>(pobi.window, QStringLiteral("search-picker"));
+  ASSERT_TRUE(picker);
+  picker->tapItem(pobi.general);
+  QWidget* done = shown<QWidget>(pobi.window, QStringLiteral("search-picker-done"));
+  ASSERT_TRUE(done);
+  tapShown(done);
+  QWidget* yes = shown<QWidget>(pobi.window, QStringLiteral("sheet-confirm-yes"));
+  ASSERT_TRUE(yes);
+  tapShown(yes);
+  ASSERT_TRUE(pobi::test::pumpUntil([&] {
+    pobi.c->flush();
+    return pobi.inGeneral("count(*) filter (where kind = 'file' and payload->>'file_name' = 'rota.pdf')") == "1";
+  }, 60'000));
+  // Sent with a left-out file: said, not opened.
+  const QString said = toasts(pobi.window);
+  EXPECT_TRUE(said.contains(t.shareSendingTo(1)) && said.contains(QStringLiteral("empty.txt ("))) << said.toStdString();
+  EXPECT_TRUE(pobi::test::pumpUntil([&] { return pobi.shares().isEmpty(); }, 20'000)) << pobi.shares().join(u',').toStdString();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
