@@ -68,7 +68,7 @@ QPixmap BubbleMedia::picture(const ChatMessage& m, QSize box) {
     const QPixmap ready = cachedStorageImage(*source);
     if (!ready.isNull()) {
       const QPixmap fitted = coverFit(ready, box, dpr);
-      pictures_.insert(key, fitted);
+      remember(key, fitted);
       return fitted;
     }
   }
@@ -77,6 +77,12 @@ QPixmap BubbleMedia::picture(const ChatMessage& m, QSize box) {
     [[maybe_unused]] auto loading = loadPicture(*path, box);
   }
   return {};
+}
+
+void BubbleMedia::remember(const QString& key, const QPixmap& picture) {
+  // A long chat's pictures are not all kept: the image cache below holds them again cheaply.
+  if (pictures_.size() >= kPicturesKept) pictures_.clear();
+  pictures_.insert(key, picture);
 }
 
 QCoro::Task<void> BubbleMedia::loadPicture(QString path, QSize box) {
@@ -108,7 +114,7 @@ QCoro::Task<void> BubbleMedia::loadPicture(QString path, QSize box) {
     failed_.insert(key);
     co_return;
   }
-  pictures_.insert(key, coverFit(loaded, box, dpr));
+  remember(key, coverFit(loaded, box, dpr));
   if (repaint_) repaint_();
 }
 

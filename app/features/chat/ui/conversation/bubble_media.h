@@ -59,6 +59,8 @@ class BubbleMedia : public QObject {
 
  private:
   QCoro::Task<void> loadPicture(QString path, QSize box);
+  void remember(const QString& key, const QPixmap& picture);
+  static constexpr int kPicturesKept = 60;
   QCoro::Task<void> startVoice(ChatMessage m, std::optional<qint64> at);
   QCoro::Task<void> playOn();
   [[nodiscard]] std::shared_ptr<VoicePlayer> player();
