@@ -60,10 +60,12 @@ class AudioPlayer {
   virtual QCoro::Task<void> stop() = 0;
   // Lets go of the file; the next play starts afresh.
   virtual QCoro::Task<void> release() = 0;
+  // False when the device has nowhere to play sound (no speaker, no sound server).
+  [[nodiscard]] virtual bool hasOutput() const { return true; }
 };
 
 // What the audio module hands over. The version guards against a module left from another build.
-inline constexpr int kAudioModuleVersion = 1;
+inline constexpr int kAudioModuleVersion = 2;
 inline constexpr const char* kAudioModuleFile = "libPobiAudio.so";
 inline constexpr const char* kAudioModuleEntry = "pobiAudioModule";
 
@@ -96,6 +98,7 @@ class NoAudioPlayer : public AudioPlayer {
   QCoro::Task<void> seek(qint64) override { co_return; }
   QCoro::Task<void> stop() override { co_return; }
   QCoro::Task<void> release() override { co_return; }
+  [[nodiscard]] bool hasOutput() const override { return false; }
 
  private:
   QString why_;

@@ -161,6 +161,7 @@ class QtAudioPlayer : public pobi::AudioPlayer {
     player_.setSource(QUrl());
     co_return;
   }
+  [[nodiscard]] bool hasOutput() const override { return !QMediaDevices::audioOutputs().isEmpty(); }
 
  private:
   [[nodiscard]] bool started() const {

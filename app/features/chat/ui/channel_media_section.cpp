@@ -36,15 +36,6 @@ namespace app {
 
 namespace {
 
-// The container read once, as a watcher without a dependency.
-struct MediaReader {
-  pobi::ProviderContainer& c;
-  template <typename P>
-  typename P::Value watch(const P& p) {
-    return c.read(p);
-  }
-};
-
 // A white rounded card around the section's body.
 class MediaCard : public QWidget {
  protected:
@@ -120,7 +111,7 @@ QCoro::Task<void> ChatMediaTile::open() {
   const auto loaded = container_.read(profileProvider);
   const ProfileValue* me = loaded.valueOrNull();
   const QString zone = viewerZoneOf(me && *me ? &**me : nullptr);
-  MediaReader reader{container_};
+  ContainerOnce reader{container_};
   const ProfilesById profiles = orgProfilesNow(reader);
   const auto repo = container_.read(chatRepositoryProvider);
   QList<MediaItem> items;

@@ -3,6 +3,7 @@
 // with the count, twelve tiles and "See all", and the page of all of them, loaded sixty at a time
 // as the member scrolls. Which messages count, and their order, is the backend's.
 #include "app/core/domain/chat/data/chat_models.h"
+#include "platform/state/provider.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -28,6 +29,15 @@ inline constexpr int kChatMediaPage = 60;
 
 // The thumbnail a tile shows: its thumbnail, a photo itself, nothing for a video without one.
 [[nodiscard]] std::optional<QString> mediaThumbPath(const ChatMessage& message);
+
+// The container read once, as a watcher without a dependency (for the `...Now` helpers).
+struct ContainerOnce {
+  pobi::ProviderContainer& c;
+  template <typename P>
+  typename P::Value watch(const P& p) {
+    return c.read(p);
+  }
+};
 // "See all" shows past twelve by the count, or by the list while the count is not past twelve.
 [[nodiscard]] bool mediaShowsSeeAll(std::optional<int> count, int loaded);
 

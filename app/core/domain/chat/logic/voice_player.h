@@ -46,6 +46,8 @@ class VoiceEngine {
   virtual QCoro::Task<void> stop() = 0;
   virtual QCoro::Task<void> release() = 0;
   virtual void dispose() = 0;
+  // False when the device has nowhere to play sound.
+  [[nodiscard]] virtual bool hasOutput() const { return true; }
   [[nodiscard]] virtual pobi::Stream<qint64> position() const = 0;
   [[nodiscard]] virtual pobi::Stream<std::monostate> completed() const = 0;
   [[nodiscard]] virtual pobi::Stream<QString> failed() const = 0;
@@ -63,6 +65,7 @@ class DeviceVoiceEngine : public VoiceEngine {
   QCoro::Task<void> stop() override;
   QCoro::Task<void> release() override;
   void dispose() override { player_.reset(); }
+  [[nodiscard]] bool hasOutput() const override { return player_ && player_->hasOutput(); }
   [[nodiscard]] pobi::Stream<qint64> position() const override { return position_.stream(); }
   [[nodiscard]] pobi::Stream<std::monostate> completed() const override { return completed_.stream(); }
   [[nodiscard]] pobi::Stream<QString> failed() const override { return failed_.stream(); }
@@ -87,6 +90,8 @@ class VoicePlayer {
   virtual QCoro::Task<void> stop() = 0;
   virtual QCoro::Task<void> release() = 0;
   virtual void dispose() = 0;
+  // False when the device has nowhere to play sound: the bubbles say so instead of trying.
+  [[nodiscard]] virtual bool hasOutput() const { return true; }
   [[nodiscard]] virtual pobi::Stream<qint64> position() const = 0;
   [[nodiscard]] virtual pobi::Stream<std::monostate> completed() const = 0;
   [[nodiscard]] virtual pobi::Stream<QString> failed() const = 0;
@@ -106,6 +111,7 @@ class FallbackVoicePlayer : public VoicePlayer {
   QCoro::Task<void> stop() override;
   QCoro::Task<void> release() override;
   void dispose() override;
+  [[nodiscard]] bool hasOutput() const override { return primary_ && primary_->hasOutput(); }
   [[nodiscard]] pobi::Stream<qint64> position() const override { return position_.stream(); }
   [[nodiscard]] pobi::Stream<std::monostate> completed() const override { return completed_.stream(); }
   [[nodiscard]] pobi::Stream<QString> failed() const override { return failed_.stream(); }

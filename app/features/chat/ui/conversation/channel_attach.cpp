@@ -13,6 +13,7 @@
 #include "app/core/theme/app_theme.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/glyphs/person_avatar.h"
+#include "app/core/ui/pickers/glass_list_pickers.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/chat/data/chat_outbox.h"
@@ -29,9 +30,13 @@
 #include "platform/async/clock.h"
 #include "platform/async/timeout.h"
 #include "platform/channels/channels.h"
+#include "platform/device/device.h"
 #include "platform/prefs/prefs.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace app {
@@ -159,6 +164,39 @@ QCoro::Task<void> ChannelScreen::pickFile() {
   attachFile(file->path);
 }
 
+QCoro::Task<void> ChannelScreen::dropFiles(QStringList paths) {
+  QPointer<ChannelScreen> self(this);
+  QList<MediaToSend> media;
+  for (const QString& path : paths) {
+    const QString name = QFileInfo(path).fileName();
+    if (!isPictureOrClipName(name)) {
+      attachFile(path);
+      continue;
+    }
+    auto report = [self](const PickMessage& message) {
+      if (self) AppFeedback::error(self, message(uiTexts(self)));
+    };
+    // The dropped file is the member's own: the photo road takes a copy, which it throws away.
+    const std::optional<QString> folder = pobi::Device::instance().folders().temporary();
+    const QString copy = folder ? QDir(*folder).filePath(QStringLiteral("drop_") +
+                                                         QString::number(QDateTime::currentMSecsSinceEpoch()) +
+                                                         QLatin1Char('_') + name)
+                                : QString();
+    if (copy.isEmpty() || !QFile::copy(path, copy)) {
+      AppFeedback::error(this, uiTexts(this).chatFileOpenFailed());
+      continue;
+    }
+    const pobi::PickedFile file{.name = name, .path = copy};
+    auto accepting = isClipName(name) ? acceptLibraryVideo(file, report) : acceptLibraryStill(file, report);
+    std::optional<PickedPhoto> picked = co_await std::move(accepting);
+    if (!self) co_return;
+    if (picked) media.append(MediaToSend{.key = picked->name, .photo = *picked});
+  }
+  if (media.isEmpty()) co_return;
+  auto confirming = confirmAndSend(std::move(media));
+  co_await std::move(confirming);
+}
+
 QCoro::Task<void> ChannelScreen::confirmAndSend(QList<MediaToSend> items) {
   QPointer<ChannelScreen> self(this);
   const auto row = summaryNow();
@@ -244,12 +282,32 @@ QCoro::Task<void> ChannelScreen::shareLocation() {
         {QStringLiteral("address"), fix->address ? QJsonValue(*fix->address) : QJsonValue(QJsonValue::Null)}});
 }
 
+QCoro::Task<void> ChannelScreen::shareMemberContact() {
+  QPointer<ChannelScreen> self(this);
+  const AppLocalizations& t = uiTexts(this);
+  const QString me = myId();
+  std::vector<GlassPerson> people;
+  for (const Profile& p : chatProfilesNow(*watch_).values())
+    if (p.id() != me) people.push_back({.id = p.id(), .name = p.name().value_or(t.commonSomeone()), .profile = p});
+  auto picking = showGlassPersonPicker(this, t.chatAttachContact(), std::move(people), t.chatAttachContact());
+  const std::optional<QString> picked = co_await std::move(picking);
+  if (!self || !picked || picked->isEmpty()) co_return;
+  const Profile* member = chatProfilesNow(*watch_).find(*picked);
+  post({}, MessageKind::contact,
+       {{QStringLiteral("profile_id"), *picked},
+        {QStringLiteral("name"), member && member->name() ? QJsonValue(*member->name()) : QJsonValue(QJsonValue::Null)}});
+}
+
 QCoro::Task<void> ChannelScreen::shareContact() {
   QPointer<ChannelScreen> self(this);
   std::optional<PhoneContact> contact;
+  if (!pickContactHook) {
+    // No address book on the desktop: the organisation's members are the contacts to share.
+    auto sharing = shareMemberContact();
+    co_await std::move(sharing);
+    co_return;
+  }
   try {
-    // This desktop build has no address book to pick from: said as a failure to load.
-    if (!pickContactHook) throw pobi::MissingPlugin(QStringLiteral("contacts"), QStringLiteral("pick"));
     auto picking = pickContactHook();
     contact = co_await std::move(picking);
   } catch (...) {

@@ -1,6 +1,7 @@
 #include "app/features/chat/ui/conversation/channel_screen.h"
 
 #include "app/features/chat/ui/chat_empty_card.h"
+#include "app/features/chat/ui/conversation/bubble_media.h"
 #include "app/features/chat/ui/conversation/chat_canvas.h"
 #include "app/features/chat/ui/conversation/chat_composer.h"
 #include "app/features/chat/ui/conversation/mention_picker.h"
@@ -32,6 +33,7 @@
 #include "app/core/ui/feedback/app_states.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/glyphs/person_avatar.h"
+#include "app/core/ui/media/viewer_rules.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/shell/render_lite.h"
 #include "app/core/ui/text/styled_text.h"
@@ -236,6 +238,11 @@ ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool li
   }, std::nullopt, 4);
   area_->addWidget(loading_);
   list_ = new MessageListView;
+  media_ = new BubbleMedia(
+      c_, this, [self] { return self ? self->s_.messages : QList<ChatMessage>{}; },
+      [self] {
+        if (self) self->list_->viewport()->update();
+      });
   list_->onNearTop = [self] {
     if (self && !self->s_.loadingEarlier && !self->s_.reachedStart) [[maybe_unused]] auto loading = self->loadEarlier();
   };
@@ -265,6 +272,22 @@ ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool li
       .onToggleSelect = [self](const MessageRow& row) {
         if (self) self->toggleSelected(row.message);
       },
+      .onMedia = [self](const MessageRow& row) {
+        if (self) [[maybe_unused]] auto opening = self->media_->openMedia(row.message);
+      },
+      .onVoice = [self](const MessageRow& row) {
+        if (self) self->media_->toggleVoice(row.message);
+      },
+      .onVoiceSeek = [self](const MessageRow& row, double fraction) {
+        if (self) self->media_->seekVoice(row.message, scrubPositionAt(fraction, row.message.voiceDurationMs().value_or(0)));
+      },
+      .onFile = [self](const MessageRow& row) {
+        if (self) [[maybe_unused]] auto opening = self->media_->openFile(row.message);
+      },
+      .pictureOf = [self](const MessageRow& row, QSize box) {
+        return self ? self->media_->picture(row.message, box) : QPixmap();
+      },
+      .voiceOf = [self](const MessageRow& row) { return self ? self->media_->voice(row.message.id) : VoiceLook{}; },
   });
   area_->addWidget(list_);
   // The empty conversation's card, made again when what it shows changes.
@@ -1063,9 +1086,11 @@ void ChannelScreen::dragEnterEvent(QDragEnterEvent* e) {
 }
 
 void ChannelScreen::dropEvent(QDropEvent* e) {
+  QStringList files;
   for (const QUrl& url : e->mimeData()->urls())
-    if (url.isLocalFile()) attachFile(url.toLocalFile());
+    if (url.isLocalFile()) files.append(url.toLocalFile());
   e->acceptProposedAction();
+  [[maybe_unused]] auto dropping = dropFiles(files);
 }
 
 // --- Live channel ---

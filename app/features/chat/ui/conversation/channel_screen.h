@@ -42,6 +42,7 @@ class WatchScope;
 
 namespace app {
 
+class BubbleMedia;
 class ChatComposer;
 class InkPillButton;
 class MentionJumpButton;
@@ -71,6 +72,8 @@ class ChannelScreen : public QWidget {
   [[nodiscard]] const QString& chatId() const { return chatId_; }
   [[nodiscard]] const ConversationState& conversation() const { return s_; }
   [[nodiscard]] MessageListView* list() const { return list_; }
+  // The photo, voice and file bubbles' pictures, player and openers.
+  [[nodiscard]] BubbleMedia* bubbleMedia() const { return media_; }
   [[nodiscard]] ChatComposer* composer() const { return composer_; }
   [[nodiscard]] bool seeded() const { return seeded_; }
   [[nodiscard]] const std::optional<ChatMessage>& replyTo() const { return replyTo_; }
@@ -243,6 +246,7 @@ class ChannelScreen : public QWidget {
   QPointer<QWidget> emptyCard_;
   QString emptyFor_;  // what the empty card shows now
   MessageListView* list_ = nullptr;
+  BubbleMedia* media_ = nullptr;
   QStackedLayout* foot_ = nullptr;
   ChatComposer* composer_ = nullptr;
   StyledText* notice_ = nullptr;
@@ -383,8 +387,12 @@ class ChannelScreen : public QWidget {
   QCoro::Task<void> pickGallery();
   QCoro::Task<void> pickCamera();
   QCoro::Task<void> pickFile();
+  // Files dropped on the conversation: photos and videos through the media send sheet, the rest as files.
+  QCoro::Task<void> dropFiles(QStringList paths);
   QCoro::Task<void> shareLocation();
   QCoro::Task<void> shareContact();
+  // A member of the organisation as a contact card.
+  QCoro::Task<void> shareMemberContact();
   QCoro::Task<void> createPoll();
   // The media send sheet, then what it confirms goes out in its order.
   QCoro::Task<void> confirmAndSend(QList<MediaToSend> items);

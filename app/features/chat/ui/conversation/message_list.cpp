@@ -9,6 +9,7 @@
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/room_at_end.h"
 #include "app/features/chat/logic/file_rules.h"
+#include "app/features/chat/ui/conversation/voice_bubble.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QContextMenuEvent>
@@ -53,9 +54,15 @@ LumoGlyph receiptGlyph(Receipt r) {
   }
 }
 
+// A stored file that is gone (removed, or never uploaded) and is not on its way either.
+bool attachmentGone(const MessageRow& r) {
+  return !r.message.attachmentPath && !r.isLocal && r.localImage.isEmpty() && r.receipt != Receipt::pending;
+}
+
+// A picture without words around it: the bubble hugs it and the time sits on it.
 bool isBareMedia(const MessageRow& r) {
   return r.message.kind == MessageKind::media && r.message.body.trimmed().isEmpty() && !r.message.deletedAt &&
-         !r.isReply;
+         !r.isReply && !attachmentGone(r);
 }
 
 QString fileExtension(const ChatMessage& m) {
@@ -455,6 +462,10 @@ std::shared_ptr<const MessageDelegate::Layout> MessageDelegate::layoutOf(const M
     } else {
       switch (kind) {
         case MessageKind::media: {
+          if (attachmentGone(r)) {
+            L->content = QRectF(0, cy, std::min(inner, labelWidth(AppType::style(400, 13), t.chatFileGone())), 18);
+            break;
+          }
           const QSize box = mediaBox(r.message.mediaWidth(), r.message.mediaHeight());
           L->content = QRectF(0, cy, std::min<double>(box.width(), inner), box.height());
           L->metaOver = isBareMedia(r);
@@ -471,7 +482,7 @@ std::shared_ptr<const MessageDelegate::Layout> MessageDelegate::layoutOf(const M
           }
           break;
         }
-        case MessageKind::voice: L->content = QRectF(0, cy, std::min(inner, 210.0), 40); break;
+        case MessageKind::voice: L->content = QRectF(0, cy, std::min(inner, kVoiceWidth), kVoiceHeight); break;
         case MessageKind::file: L->content = QRectF(0, cy, inner, 46); break;
         case MessageKind::contact: L->content = QRectF(0, cy, inner, 50); break;
         case MessageKind::location: {
@@ -820,14 +831,23 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
     } else {
       switch (r.message.kind) {
         case MessageKind::media: {
+          if (attachmentGone(r)) {
+            paintText(*p, c, AppType::style(400, 13, r.isMine ? kMetaMine : kGrey), t.chatFileGone(),
+                      {.align = Qt::AlignVCenter | Qt::AlignLeading, .wrap = false, .direction = dir});
+            break;
+          }
           const QSize box = mediaBox(r.message.mediaWidth(), r.message.mediaHeight());
+          // The stored picture once loaded; the tiny preview until then.
+          const QPixmap stored = hooks_.pictureOf && r.message.attachmentPath ? hooks_.pictureOf(r, box) : QPixmap();
           const QRectF pic = rtl ? QRectF(c.right() - box.width(), c.top(), box.width(), box.height())
                                  : QRectF(c.left(), c.top(), box.width(), box.height());
           QPainterPath clip;
           clip.addRoundedRect(pic, 15, 15);
           p->save();
           p->setClipPath(clip);
-          if (!L->picture.isNull()) {
+          if (!stored.isNull()) {
+            p->drawPixmap(pic.topLeft(), stored);
+          } else if (!L->picture.isNull()) {
             p->drawImage(pic.topLeft(), L->picture);
           } else {
             p->fillRect(pic, kPlaceholder);
@@ -845,26 +865,9 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
           break;
         }
         case MessageKind::voice: {
-          const QRectF disc = rtl ? QRectF(c.right() - 36, c.top() + 2, 36, 36) : QRectF(c.left(), c.top() + 2, 36, 36);
-          p->setPen(Qt::NoPen);
-          p->setBrush(r.isMine ? kLightBrass : kBrass);
-          p->drawEllipse(disc);
-          LumoIcon::paint(*p, disc, LumoGlyph::play, r.isMine ? kMineBottom : Qt::white, 18);
-          const int ms = r.message.voiceDurationMs().value_or(0);
-          const QString length = QStringLiteral("%1:%2").arg(ms / 60000).arg((ms / 1000) % 60, 2, 10, QLatin1Char('0'));
-          const double barsW = c.width() - 48;
-          const double bx0 = rtl ? c.left() : c.left() + 46;
-          const int bars = int(barsW / 4);
-          p->setBrush(quiet);
-          const uint seed = qHash(r.message.id);
-          for (int i = 0; i < bars; ++i) {
-            const double h = 4 + ((seed >> (i % 24)) ^ (i * 2654435761u)) % 14;
-            p->drawRoundedRect(QRectF(bx0 + i * 4, c.top() + 14 - h / 2 + 2, 2, h), 1, 1);
-          }
-          // The length sits under the bars at the start side; the time keeps the end.
-          const QRectF lengthBox = rtl ? QRectF(c.right() - 46 - 60, c.top() + 26, 60, 14) : QRectF(bx0, c.top() + 26, 60, 14);
-          paintText(*p, lengthBox, AppType::style(500, 11.5, quiet, 1.0), length,
-                    {.align = Qt::AlignTop | (rtl ? Qt::AlignRight : Qt::AlignLeft), .wrap = false, .direction = Qt::LeftToRight});
+          paintVoiceBubble(*p, c, {.mine = r.isMine, .gone = attachmentGone(r), .sending = r.isLocal,
+                                   .durationMs = r.message.voiceDurationMs().value_or(0),
+                                   .look = hooks_.voiceOf ? hooks_.voiceOf(r) : VoiceLook{}}, rtl);
           break;
         }
         case MessageKind::file: {
@@ -875,7 +878,9 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
           const QRectF texts = rtl ? c.adjusted(0, 3, -50, 0) : c.adjusted(50, 3, 0, 0);
           paintText(*p, QRectF(texts.left(), texts.top(), texts.width(), 20), AppType::style(600, 14, ink, 1.2),
                    r.message.fileName().value_or(t.chatAttachFile()), {.maxLines = 1, .wrap = false, .direction = dir});
-          const QString size = r.message.fileSizeBytes() ? readableFileBytes(*r.message.fileSizeBytes()) : QString();
+          const QString size = attachmentGone(r)                ? t.chatFileGone()
+                               : r.message.fileSizeBytes() ? readableFileBytes(*r.message.fileSizeBytes())
+                                                           : QString();
           paintText(*p, QRectF(texts.left(), texts.top() + 21, texts.width(), 17), AppType::style(400, 12.5, quiet, 1.2),
                    size, {.maxLines = 1, .wrap = false, .direction = dir});
           break;
@@ -1019,6 +1024,30 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
   p->restore();
 }
 
+// Taps on the parts of a photo, voice or file bubble that do something; none on a gone or unsent one.
+MessageDelegate::Hit MessageDelegate::contentHit(const MessageRow& r, const QRectF& c, const QPointF& at, bool rtl) {
+  if (r.kind != MessageRow::Kind::bubble || r.message.deletedAt || !c.isValid() || !r.message.attachmentPath ||
+      r.isLocal || r.selectMark != 0)
+    return {};
+  switch (r.message.kind) {
+    case MessageKind::media: {
+      const QSize box = mediaBox(r.message.mediaWidth(), r.message.mediaHeight());
+      const QRectF pic = rtl ? QRectF(c.right() - box.width(), c.top(), box.width(), box.height())
+                             : QRectF(c.left(), c.top(), box.width(), box.height());
+      return pic.contains(at) ? Hit{Part::media, {}} : Hit{};
+    }
+    case MessageKind::voice: {
+      if (voiceButtonRect(c, rtl).adjusted(-4, -4, 4, 4).contains(at)) return {Part::voicePlay, {}};
+      const QRectF wave = voiceWaveRect(c, rtl);
+      if (wave.contains(at) && r.message.voiceDurationMs().value_or(0) > 0)
+        return {Part::voiceBar, {}, voiceFractionAt(wave, at.x(), rtl)};
+      return {};
+    }
+    case MessageKind::file: return c.contains(at) ? Hit{Part::file, {}} : Hit{};
+    default: return {};
+  }
+}
+
 MessageDelegate::Hit MessageDelegate::hitAt(const QModelIndex& index, const QPoint& pos) const {
   auto* model = static_cast<const MessageListModel*>(index.model());
   const MessageRow& r = model->row(index.row());
@@ -1033,6 +1062,9 @@ MessageDelegate::Hit MessageDelegate::hitAt(const QModelIndex& index, const QPoi
   if (L->quote.isValid() && M(L->quote).contains(at)) return {Part::quote, {}};
   if (L->reactions.isValid() && M(L->reactions).contains(at)) return {Part::reactions, {}};
   if (L->seen.isValid() && M(L->seen).contains(at)) return {Part::seenBy, {}};
+  if (const Hit inside = contentHit(r, M(L->content), at, view_->layoutDirection() == Qt::RightToLeft);
+      inside.part != Part::none)
+    return inside;
   if (L->bubble.isValid() && M(L->bubble).contains(at)) return {r.receipt == Receipt::failed ? Part::failed : Part::bubble, {}};
   return {};
 }
@@ -1101,6 +1133,10 @@ bool MessageDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, cons
     case Part::quote: if (hooks_.onQuote) hooks_.onQuote(r); return true;
     case Part::reactions: if (hooks_.onReactions) hooks_.onReactions(r); return true;
     case Part::seenBy: if (hooks_.onSeenBy) hooks_.onSeenBy(r); return true;
+    case Part::media: if (hooks_.onMedia) hooks_.onMedia(r); return true;
+    case Part::voicePlay: if (hooks_.onVoice) hooks_.onVoice(r); return true;
+    case Part::voiceBar: if (hooks_.onVoiceSeek) hooks_.onVoiceSeek(r, hit.fraction); return true;
+    case Part::file: if (hooks_.onFile) hooks_.onFile(r); return true;
     default: return false;
   }
 }

@@ -4,6 +4,7 @@
 // reaction repaints only the rows whose look changed.
 #include "app/core/domain/chat/data/chat_models.h"
 #include "app/features/chat/logic/receipts.h"
+#include "app/features/chat/ui/conversation/voice_bubble.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -130,15 +131,26 @@ struct MessageListHooks {
   std::function<void(const MessageRow&)> onSeenBy;
   // A tap anywhere on a row that carries a selection mark.
   std::function<void(const MessageRow&)> onToggleSelect;
+
+  // Photos, videos, voice notes and files: what a tap opens or plays, and what they show beyond
+  // the row (the stored picture once loaded, the note's place with the player).
+  std::function<void(const MessageRow&)> onMedia;
+  std::function<void(const MessageRow&)> onVoice;
+  std::function<void(const MessageRow&, double fraction)> onVoiceSeek;
+  std::function<void(const MessageRow&)> onFile;
+  std::function<QPixmap(const MessageRow&, QSize box)> pictureOf;
+  std::function<VoiceLook(const MessageRow&)> voiceOf;
 };
 
 class MessageDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:
-  enum class Part { none, bubble, quote, pollOption, reactions, failed, hidden, seenBy };
+  enum class Part { none, bubble, quote, pollOption, reactions, failed, hidden, seenBy,
+                    media, voicePlay, voiceBar, file };
   struct Hit {
     Part part = Part::none;
     QString optionId;
+    double fraction = 0;  // voiceBar: the share of the note under the tap
   };
 
   explicit MessageDelegate(QListView* view);
@@ -176,6 +188,7 @@ class MessageDelegate : public QStyledItemDelegate {
   QString shiftKey_;
   double shift_ = 0;
   [[nodiscard]] std::shared_ptr<const Layout> layoutOf(const MessageRow& row, int width) const;
+  [[nodiscard]] static Hit contentHit(const MessageRow& r, const QRectF& content, const QPointF& at, bool rtl);
   [[nodiscard]] int rowWidth() const;
   QListView* view_;
   MessageListHooks hooks_;

@@ -3,7 +3,13 @@
 // repaints only the rows it touches.
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/chat/data/chat_providers.h"
+#include "app/core/domain/chat/logic/voice_player.h"
 #include "app/core/live/live_feed.h"
+#include "app/core/media/media_cache.h"
+#include "app/core/ui/media/open_media.h"
+#include "app/core/ui/pickers/glass_list_pickers.h"
+#include "app/features/chat/ui/conversation/bubble_media.h"
+#include "platform/device/device.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/glyphs/person_avatar.h"
@@ -51,6 +57,7 @@
 #include "tests/support/screenshots.h"
 
 #include <QBuffer>
+#include <QMimeData>
 #include <QImage>
 #include <QPainter>
 #include <QLineEdit>
@@ -97,6 +104,14 @@ QString tinyPhoto() {
   return QString::fromLatin1(bytes.toBase64());
 }
 
+// A message whose file is stored at `path` (with its thumbnail at `thumb`).
+ChatMessage stored(ChatMessage m, const QString& path, std::optional<QString> thumb = {}, bool video = false) {
+  m.attachmentPath = path;
+  m.attachmentThumbPath = std::move(thumb);
+  m.attachmentIsVideo = video;
+  return m;
+}
+
 // A group where I (Max) talk with Hannah and Harry: one message of every kind.
 QList<ChatMessage> mixedRun() {
   ChatMessage reply = msg("m3", "max", 62, "Yes, the keys are at the front desk.");
@@ -113,9 +128,10 @@ QList<ChatMessage> mixedRun() {
       msg("m1", "hannah", -24 * 60, "Morning! Starting at Seaside today."),
       reacted,
       reply,
-      msg("m4", "max", 63, {}, MessageKind::media, {{"w", 4000}, {"h", 3000}, {"mt", tinyPhoto()}}),
-      msg("m5", "hannah", 64, {}, MessageKind::voice, {{"duration_ms", 14000}}),
-      msg("m6", "harry", 65, {}, MessageKind::file, {{"file_name", "boiler-manual.pdf"}, {"mime", "application/pdf"}, {"size_bytes", 1'572'864}}),
+      stored(msg("m4", "max", 63, {}, MessageKind::media, {{"w", 4000}, {"h", 3000}, {"mt", tinyPhoto()}}), "o1/chat/c1/m4.jpg"),
+      stored(msg("m5", "hannah", 64, {}, MessageKind::voice, {{"duration_ms", 14000}}), "o1/chat/c1/m5.m4a"),
+      stored(msg("m6", "harry", 65, {}, MessageKind::file, {{"file_name", "boiler-manual.pdf"}, {"mime", "application/pdf"}, {"size_bytes", 1'572'864}}),
+               "o1/chat/c1/m6.pdf"),
       msg("s1", "max", 66, {}, MessageKind::text, {{"system", "pinned"}}),
       msg("m7", "harry", 67, {}, MessageKind::location, {{"lat", 50.1}, {"lng", -5.5}, {"address", "12 Harbour Road"}}),
       msg("m8", "hannah", 68, {}, MessageKind::contact, {{"name", "Pat Porter"}, {"phone", "+44 20 7946 0000"}}),
@@ -141,6 +157,7 @@ struct Conversation {
   int unread = 0;
   QStringList unreadMentions;
   std::shared_ptr<VoiceRecorder> recorder;  // none: the device's
+  std::shared_ptr<VoicePlayer> player;  // none: the device's
   QList<ChatPin> pins{ChatPin{.channelId = kChat, .messageId = "m6", .pinnedBy = "max", .pinnedAt = at(66), .expiresAt = at(100000)}};
   QString role = QStringLiteral("manager");
   QHash<QString, pobi::Instant> reads{{"hannah", at(69)}};
@@ -197,6 +214,14 @@ struct Conversation {
             }),
             voiceRecorderProvider.overrideWith([self](pobi::Ref& r) {
               return self->recorder ? self->recorder : makeVoiceRecorder(r);
+            }),
+            voicePlayerProvider.overrideWith([self](pobi::Ref& r) {
+              return self->player ? self->player : makeVoicePlayer(r);
+            }),
+            // Stored files answer at a link made of their path; "gone/" ones have none.
+            chatAttachmentUrlProvider.overrideWith([](pobi::Ref&, const QString& path) -> QCoro::Task<QString> {
+              if (path.startsWith("gone/")) throw std::runtime_error("object not found");
+              co_return QStringLiteral("http://127.0.0.1:9/files/") + path;
             }),
             channelInfoProvider.overrideWith([self](pobi::Ref&, const QString&) -> QCoro::Task<ChatChannel> {
               co_return ChatChannel{.id = kChat, .kind = self->kind, .membersCanPost = self->membersCanPost};
@@ -945,7 +970,6 @@ TEST(ChannelScreenAttach, TheGridsChoicesQueueWhatTheRulesTakeAndSayWhatTheyRefu
       {"a PDF goes as a file", "chat-attach-file", file("notes.pdf", 10), 1, {}},
       {"a ZIP is refused", "chat-attach-file", file("archive.zip", 10), 0, "Files up to 25 MB"},
       {"a cancelled pick sends nothing", "chat-attach-file", std::nullopt, 0, {}},
-      {"no address book here", "chat-attach-contact", std::nullopt, 0, "That didn't load"},
       {"the grid closed", {}, std::nullopt, 0, {}},
   };
   for (const Case& k : cases) {
@@ -1830,6 +1854,482 @@ TEST(ChannelScreenComposer, TheMentionPickerOffersWhoFitsAndPutsThePickInPlace) 
   QTest::keyClick(field, Qt::Key_Return);
   ASSERT_EQ(fx.queue().size(), 1);
   EXPECT_EQ(fx.queue()[0].mentions, QStringList({"hannah", "harry"})) << "@all names everyone but me";
+}
+
+
+// --- Photo, video, voice and file bubbles ---
+
+// A player that writes down what it was asked; its streams are driven by the test.
+class FakeVoicePlayer : public VoicePlayer {
+ public:
+  QStringList calls;
+  bool output = true;
+  bool failPlay = false;
+  pobi::StreamController<qint64> positions;
+  pobi::StreamController<std::monostate> ends;
+  pobi::StreamController<QString> failures;
+
+  QCoro::Task<void> play(QUrl link) override {
+    calls << "play " + link.path().mid(QStringLiteral("/files/").size());
+    if (failPlay) throw std::runtime_error("offline");
+    co_return;
+  }
+  QCoro::Task<void> pause() override { calls << "pause"; co_return; }
+  QCoro::Task<void> resume() override { calls << "resume"; co_return; }
+  QCoro::Task<void> seek(qint64 ms) override { calls << "seek " + QString::number(ms); co_return; }
+  QCoro::Task<void> stop() override { calls << "stop"; co_return; }
+  QCoro::Task<void> release() override { calls << "release"; co_return; }
+  void dispose() override {}
+  [[nodiscard]] bool hasOutput() const override { return output; }
+  [[nodiscard]] pobi::Stream<qint64> position() const override { return positions.stream(); }
+  [[nodiscard]] pobi::Stream<std::monostate> completed() const override { return ends.stream(); }
+  [[nodiscard]] pobi::Stream<QString> failed() const override { return failures.stream(); }
+};
+
+// Pictures kept in the media cache, as if fetched before.
+struct PictureStore {
+  QTemporaryDir dir;
+  PictureStore() {
+    pobi::Device::instance().setFolders(std::make_shared<pobi::RootedFolders>(dir.path()));
+    MediaCache::resetForTests();
+    QCoro::waitFor(MediaCache::personIs(QStringLiteral("max")));
+  }
+  ~PictureStore() {
+    MediaCache::resetForTests();
+    pobi::Device::instance().setFolders(nullptr);
+  }
+  static QByteArray jpeg(QColor colour, QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return bytes;
+  }
+  void put(const QString& path, QColor colour, QSize size = {400, 300}) {
+    QCoro::waitFor(MediaCache::put(path, jpeg(colour, size)));
+  }
+};
+
+// Where in a row the delegate finds `part`: the box of every such point, in the viewport.
+QRect partRect(MessageListView* list, const QString& key, MessageDelegate::Part part) {
+  const QModelIndex index = list->messageModel()->index(list->messageModel()->rowOfKey(key));
+  const QRect bubble = list->messageDelegate()->bubbleRect(index);
+  QRect box;
+  for (int y = bubble.top(); y <= bubble.bottom(); ++y)
+    for (int x = bubble.left(); x <= bubble.right(); ++x)
+      if (list->messageDelegate()->hitAt(index, {x, y}).part == part) box |= QRect(x, y, 1, 1);
+  return box;
+}
+
+// The point on a voice note's bar nearest to `fraction` of the note.
+QPoint barPoint(MessageListView* list, const QString& key, double fraction) {
+  const QModelIndex index = list->messageModel()->index(list->messageModel()->rowOfKey(key));
+  const QRect bar = partRect(list, key, MessageDelegate::Part::voiceBar);
+  QPoint best = bar.center();
+  double gap = 2;
+  for (int x = bar.left(); x <= bar.right(); ++x) {
+    const double f = list->messageDelegate()->hitAt(index, {x, bar.center().y()}).fraction;
+    if (std::abs(f - fraction) < gap) {
+      gap = std::abs(f - fraction);
+      best = {x, bar.center().y()};
+    }
+  }
+  return best;
+}
+
+void tapAt(MessageListView* list, QPoint at) { QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at); }
+
+QString toastNow(QWidget* s) {
+  ToastBar* bar = ToastHost::of(s)->current();
+  auto* title = bar ? bar->findChild<StyledText*>(QStringLiteral("toast-title")) : nullptr;
+  return title ? title->text() : QString();
+}
+
+TEST(ChannelScreenMedia, APhotoShowsItsStoredThumbnailAndATapOpensTheChatsMediaAtIt) {
+  useEnglish();
+  PictureStore store;
+  store.put("o1/chat/c1/p1_t.jpg", QColor(200, 30, 30));
+  Conversation fx;
+  const ChatMessage mine = stored(msg("p1", "max", 1, {}, MessageKind::media, {{"w", 400}, {"h", 300}, {"mt", tinyPhoto()}}),
+                                  "o1/chat/c1/p1.jpg", "o1/chat/c1/p1_t.jpg");
+  const ChatMessage clip = stored(msg("v1", "hannah", 2, {}, MessageKind::media, {{"w", 320}, {"h", 240}}),
+                                  "o1/chat/c1/v1.mp4", std::nullopt, true);
+  const ChatMessage gone = msg("p2", "hannah", 3, {}, MessageKind::media, {{"w", 400}, {"h", 300}, {"mt", tinyPhoto()}});
+  fx.page = {mine, clip, gone, msg("m1", "hannah", 4, "Nice")};
+  QList<std::pair<int, QList<MediaItem>>> opened;
+  BubbleMedia::openMediaHook = [&opened](QWidget*, int index, QList<MediaItem> items) -> QCoro::Task<void> {
+    opened.append({index, items});
+    co_return;
+  };
+  QWidget window;
+  ChannelScreen* s = nullptr;
+  fx.openOnNavigator(window, s);
+  ASSERT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() >= 4; }));
+  MessageListView* list = s->list();
+  const QRect photo = partRect(list, "chat-msg-p1", MessageDelegate::Part::media);
+  ASSERT_TRUE(photo.isValid());
+  // The stored thumbnail replaces the tiny preview in the bubble.
+  ASSERT_TRUE(pobi::test::pumpUntil([&] {
+    const QColor c = list->viewport()->grab().toImage().pixelColor(photo.center());
+    return c.red() > 150 && c.green() < 90 && c.blue() < 90;
+  })) << "the stored picture is painted";
+  EXPECT_NEAR(photo.width(), 232, 1) << "the 232 px box, not the preview's size";
+
+  tapAt(list, photo.center());
+  tapAt(list, partRect(list, "chat-msg-v1", MessageDelegate::Part::media).center());
+  ASSERT_EQ(opened.size(), 2);
+  EXPECT_EQ(opened[0].first, 0);
+  EXPECT_EQ(opened[1].first, 1) << "the video opens at its own place among the chat's media";
+  const QList<MediaItem>& items = opened[0].second;
+  ASSERT_EQ(items.size(), 2) << "the gone photo is not among them";
+  EXPECT_EQ(items[0].cacheKey, std::optional<QString>("o1/chat/c1/p1.jpg")) << "the viewer shows the full picture";
+  EXPECT_FALSE(items[0].isVideo);
+  EXPECT_TRUE(items[0].caption && items[0].caption->endsWith("Added Max Weber")) << items[0].caption.value_or("").toStdString();
+  EXPECT_TRUE(items[1].isVideo);
+  EXPECT_FALSE(items[1].cacheKey);
+  EXPECT_EQ(QCoro::waitFor(items[1].link()), "http://127.0.0.1:9/files/o1/chat/c1/v1.mp4");
+
+  // A photo whose file is gone says so and opens nothing.
+  EXPECT_FALSE(partRect(list, "chat-msg-p2", MessageDelegate::Part::media).isValid());
+  const QRect goneBubble = list->messageDelegate()->bubbleRect(list->messageModel()->index(rowOf(s, "chat-msg-p2")));
+  EXPECT_LT(goneBubble.height(), 80) << "a line, not an empty picture box";
+  tapAt(list, goneBubble.center());
+  EXPECT_EQ(opened.size(), 2);
+  BubbleMedia::openMediaHook = {};
+}
+
+TEST(ChannelScreenVoice, NotesPlayPauseSeekAndTheSendersNextNotesFollowOn) {
+  useEnglish();
+  Conversation fx;
+  auto player = std::make_shared<FakeVoicePlayer>();
+  fx.player = player;
+  auto note = [](const char* id, const char* who, int minute) {
+    return stored(msg(id, who, minute, {}, MessageKind::voice, {{"duration_ms", 14000}}),
+                  QStringLiteral("o1/chat/c1/") + id + ".m4a");
+  };
+  // Three notes in a row, then a text, then one more: the text breaks the run.
+  fx.page = {note("a1", "hannah", 1), note("a2", "hannah", 2), note("a3", "max", 3), msg("t1", "harry", 4, "ok"),
+             note("a4", "hannah", 5)};
+  QWidget window;
+  ChannelScreen* s = nullptr;
+  fx.openOnNavigator(window, s);
+  ASSERT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() >= 5; }));
+  MessageListView* list = s->list();
+  auto playback = [&] { return fx.c->read(playbackProvider); };
+  auto queueIds = [&] {
+    QStringList ids;
+    for (const ChatMessage& m : playback().queue) ids << m.id;
+    return ids;
+  };
+  auto button = [&](const char* id) {
+    return partRect(list, QStringLiteral("chat-msg-") + id, MessageDelegate::Part::voicePlay).center();
+  };
+  auto settled = [&](const std::function<bool()>& done) { return fx.settle(s, done); };
+
+  tapAt(list, button("a1"));
+  ASSERT_TRUE(settled([&] { return playback().playing; }));
+  EXPECT_EQ(player->calls, (QStringList{"stop", "play o1/chat/c1/a1.m4a"}));
+  EXPECT_EQ(playback().messageId, std::optional<QString>("a1"));
+  EXPECT_EQ(queueIds(), (QStringList{"a2", "a3"})) << "the next notes, up to the text";
+
+  // The position moves the bar of the playing note only.
+  player->positions.add(7000);
+  EXPECT_EQ(s->bubbleMedia()->voice("a1").positionMs, 7000);
+  EXPECT_EQ(s->bubbleMedia()->voice("a2").positionMs, 0);
+
+  // The end of a note plays the next one without a stop, and the run goes on to its end.
+  player->calls.clear();
+  player->ends.add({});
+  ASSERT_TRUE(settled([&] { return playback().messageId == std::optional<QString>("a2"); }));
+  EXPECT_EQ(player->calls, QStringList{"play o1/chat/c1/a2.m4a"});
+  EXPECT_EQ(queueIds(), QStringList{"a3"});
+  EXPECT_EQ(s->bubbleMedia()->voice("a1").positionMs, 0);
+  player->ends.add({});
+  ASSERT_TRUE(settled([&] { return playback().messageId == std::optional<QString>("a3"); }));
+  player->ends.add({});
+  ASSERT_TRUE(settled([&] { return !playback().messageId; })) << "after the last note nothing plays";
+
+  // Pause and resume keep to that note: the run ends there.
+  player->calls.clear();
+  tapAt(list, button("a2"));
+  ASSERT_TRUE(settled([&] { return playback().playing; }));
+  EXPECT_EQ(queueIds(), QStringList{"a3"});
+  tapAt(list, button("a2"));
+  EXPECT_FALSE(playback().playing);
+  EXPECT_TRUE(s->bubbleMedia()->voice("a2").current);
+  tapAt(list, button("a2"));
+  EXPECT_TRUE(playback().playing);
+  EXPECT_TRUE(queueIds().isEmpty());
+  EXPECT_EQ(player->calls, (QStringList{"stop", "play o1/chat/c1/a2.m4a", "pause", "resume"}));
+
+  // A tap on the bar of another note starts it there; on the playing note it only seeks.
+  player->calls.clear();
+  tapAt(list, barPoint(list, "chat-msg-a4", 0.5));
+  ASSERT_TRUE(settled([&] { return playback().messageId == std::optional<QString>("a4"); }));
+  ASSERT_EQ(player->calls.size(), 3);
+  EXPECT_EQ(player->calls[1], "play o1/chat/c1/a4.m4a");
+  const qint64 at = player->calls[2].mid(5).toLongLong();
+  EXPECT_NEAR(at, 7000, 400) << player->calls[2].toStdString();
+  EXPECT_EQ(s->bubbleMedia()->voice("a4").positionMs, at);
+  EXPECT_TRUE(queueIds().isEmpty()) << "nothing follows the last note";
+  player->calls.clear();
+  tapAt(list, barPoint(list, "chat-msg-a4", 0.25));
+  ASSERT_EQ(player->calls.size(), 1);
+  EXPECT_TRUE(player->calls[0].startsWith("seek ")) << player->calls[0].toStdString();
+}
+
+TEST(ChannelScreenVoice, AFailureGoneNoteOrMissingSoundOutputIsSaidAndNothingPlays) {
+  useEnglish();
+  const QString failed = "Couldn't play this voice note";  // the toast's headline
+  struct Case {
+    const char* what;
+    const char* id;          // the tapped note
+    bool failPlay = false;
+    bool output = true;
+    bool failLater = false;  // the player fails after the note started
+    QString toast{};
+    QString label{};         // what the bubble says under its bars
+  };
+  const std::vector<Case> cases{
+      {"the start fails", "b1", true, true, false, failed, "0:14"},
+      {"the player fails while playing", "b1", false, true, true, failed, "0:14"},
+      {"no link for the note", "b2", false, true, false, failed, "0:09"},
+      {"the recording is gone", "b3", false, true, false, {}, "This file is no longer available."},
+      {"no sound output on this computer", "b1", false, false, false, {}, "This computer has no sound output."},
+  };
+  for (const Case& k : cases) {
+    Conversation fx;
+    auto player = std::make_shared<FakeVoicePlayer>();
+    player->failPlay = k.failPlay;
+    player->output = k.output;
+    fx.player = player;
+    ChatMessage goneNote = msg("b3", "hannah", 3, {}, MessageKind::voice, {{"duration_ms", 5000}});
+    fx.page = {stored(msg("b1", "hannah", 1, {}, MessageKind::voice, {{"duration_ms", 14000}}), "o1/chat/c1/b1.m4a"),
+               stored(msg("b2", "max", 2, {}, MessageKind::voice, {{"duration_ms", 9000}}), "gone/b2.m4a"), goneNote};
+    QWidget window;
+    ChannelScreen* s = nullptr;
+    fx.openOnNavigator(window, s);
+    ASSERT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() >= 3; })) << k.what;
+    MessageListView* list = s->list();
+    const QString key = QStringLiteral("chat-msg-") + k.id;
+    const QRect button = partRect(list, key, MessageDelegate::Part::voicePlay);
+    if (QString(k.id) == "b3") {
+      EXPECT_FALSE(button.isValid()) << k.what << ": a gone note cannot be played";
+      tapAt(list, list->messageDelegate()->bubbleRect(list->messageModel()->index(rowOf(s, key))).center());
+    } else {
+      ASSERT_TRUE(button.isValid()) << k.what;
+      tapAt(list, button.center());
+    }
+    pobi::test::pumpUntil([&] { fx.c->flush(); return !toastNow(s).isEmpty(); }, k.toast.isEmpty() || k.failLater ? 300 : 2000);
+    if (k.failLater) {
+      ASSERT_TRUE(fx.c->read(playbackProvider).playing) << k.what;
+      player->failures.add("device lost");
+      pobi::test::pumpUntil([&] { return !toastNow(s).isEmpty(); }, 2000);
+    }
+    if (k.toast.isEmpty()) EXPECT_TRUE(toastNow(s).isEmpty()) << k.what << ": " << toastNow(s).toStdString();
+    else EXPECT_TRUE(toastNow(s).startsWith(k.toast)) << k.what << ": " << toastNow(s).toStdString();
+    EXPECT_FALSE(fx.c->read(playbackProvider).messageId) << k.what << ": nothing plays";
+    EXPECT_FALSE(s->bubbleMedia()->voice(k.id).busy) << k.what;
+    const ChatMessage& shown = list->messageModel()->row(rowOf(s, key)).message;
+    const VoiceFace face{.gone = !shown.attachmentPath, .durationMs = shown.voiceDurationMs().value_or(0),
+                         .look = s->bubbleMedia()->voice(k.id)};
+    EXPECT_EQ(voiceLabel(face), k.label) << k.what;
+    if (!k.output || QString(k.id) == "b3") EXPECT_TRUE(player->calls.isEmpty()) << k.what;
+    AppFeedback::removeOver();
+  }
+}
+
+TEST(ChannelScreenFiles, ACardOpensThroughTheFileOpenerAndSaysWhenItCannot) {
+  useEnglish();
+  struct Case {
+    const char* what;
+    const char* id;
+    bool opens;  // the opener's answer
+    int asked;   // calls that reach the opener
+    QString toast{};
+  };
+  const std::vector<Case> cases{
+      {"someone's file opens", "f1", true, 1},
+      {"my own file opens", "f2", true, 1},
+      {"the opener could not open it", "f1", false, 1, "Couldn't open that file."},
+      {"no link for the file", "f3", true, 0, "Couldn't open that file."},
+      {"a gone file is not tappable", "f4", true, 0},
+  };
+  for (const Case& k : cases) {
+    Conversation fx;
+    auto file = [](const char* id, const char* who, int minute, const char* name) {
+      return msg(id, who, minute, {}, MessageKind::file,
+                 {{"file_name", name}, {"mime", "application/pdf"}, {"size_bytes", 2048}});
+    };
+    fx.page = {stored(file("f1", "harry", 1, "boiler-manual.pdf"), "o1/chat/c1/f1.pdf"),
+               stored(file("f2", "max", 2, "rota.pdf"), "o1/chat/c1/f2.pdf"),
+               stored(file("f3", "hannah", 3, "old.pdf"), "gone/f3.pdf"), file("f4", "hannah", 4, "lost.pdf")};
+    QStringList asked;
+    const bool opens = k.opens;
+    const FileOpener before = fileOpener();
+    fileOpener() = [&asked, opens](QWidget*, QString name, QString mime, QString url) -> QCoro::Task<bool> {
+      asked << name + " " + mime + " " + url;
+      co_return opens;
+    };
+    QWidget window;
+    ChannelScreen* s = nullptr;
+    fx.openOnNavigator(window, s);
+    ASSERT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() >= 4; })) << k.what;
+    MessageListView* list = s->list();
+    const QString key = QStringLiteral("chat-msg-") + k.id;
+    tapAt(list, list->messageDelegate()->bubbleRect(list->messageModel()->index(rowOf(s, key))).center());
+    pobi::test::pumpUntil([&] { fx.c->flush(); return !toastNow(s).isEmpty(); }, k.toast.isEmpty() ? 300 : 2000);
+    EXPECT_EQ(asked.size(), k.asked) << k.what;
+    if (QString(k.id) == "f1" && !asked.isEmpty())
+      EXPECT_EQ(asked[0], "boiler-manual.pdf application/pdf http://127.0.0.1:9/files/o1/chat/c1/f1.pdf");
+    EXPECT_EQ(toastNow(s), k.toast) << k.what;
+    fileOpener() = before;
+    AppFeedback::removeOver();
+  }
+}
+
+TEST(ChannelScreenAttach, DroppedPhotosGoThroughTheMediaSheetAndOtherFilesAsFiles) {
+  useEnglish();
+  QTemporaryDir dir;
+  ASSERT_TRUE(QImage::fromData(PictureStore::jpeg(Qt::darkCyan, {64, 48})).save(dir.filePath("Hall.JPG"), "JPG"));
+  QFile pdf(dir.filePath("notes.pdf"));
+  ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+  pdf.write("%PDF-1.4 notes");
+  pdf.close();
+  Conversation fx;
+  fx.page = {msg("m1", "hannah", 0, "Send the hall and the notes")};
+  QWidget window;
+  ChannelScreen* s = nullptr;
+  auto* nav = fx.openOnNavigator(window, s);
+  ASSERT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == 1; }));
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(dir.filePath("Hall.JPG")), QUrl::fromLocalFile(dir.filePath("notes.pdf"))});
+  QDragEnterEvent enter(QPoint(195, 400), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(s, &enter);
+  ASSERT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(195, 400), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(s, &drop);
+  auto finish = [&] {
+    for (QObject* o : nav->findChildren<QObject*>())
+      if (auto* r = qobject_cast<app::SheetTransition*>(o)) r->route()->finishRun();
+    QCoreApplication::processEvents();
+  };
+  MediaSendSheet* sheet = nullptr;
+  ASSERT_TRUE(pobi::test::pumpUntil([&] { finish(); sheet = nav->findChild<MediaSendSheet*>(); return sheet != nullptr; }))
+      << "the photo goes the photo road";
+  ASSERT_EQ(fx.queue().size(), 1) << "the PDF is queued at once";
+  EXPECT_EQ(fx.queue()[0].kind, MessageKind::file);
+  EXPECT_EQ(fx.queue()[0].payload.value("file_name").toString(), "notes.pdf");
+  ASSERT_TRUE(pobi::test::pumpUntil([&] { finish(); return sheet->isVisible(); }));
+  sheet->send();
+  pobi::test::pumpUntil([&] { finish(); fx.c->flush(); return fx.queue().size() == 2; }, 1500);
+  ASSERT_EQ(fx.queue().size(), 2);
+  EXPECT_EQ(fx.queue()[1].kind, MessageKind::media);
+  EXPECT_TRUE(fx.queue()[1].fileName && fx.queue()[1].fileName->startsWith("Hall"));
+  EXPECT_TRUE(QFile::exists(dir.filePath("Hall.JPG"))) << "the member's own file stays where it is";
+}
+
+
+// The desktop has no address book: "Contact" shares one of the organisation's members.
+TEST(ChannelScreenAttach, ContactOnTheDesktopSharesAMember) {
+  useEnglish();
+  Conversation fx;
+  fx.page = {msg("m1", "hannah", 0, "Who fixes boilers?")};
+  QWidget window;
+  ChannelScreen* s = nullptr;
+  auto* nav = fx.openOnNavigator(window, s);
+  ASSERT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == 1; }));
+  pobi::test::pumpUntil([&] { fx.c->flush(); QCoreApplication::processEvents(); return false; }, 50);
+  auto finish = [&] {
+    for (QObject* o : nav->findChildren<QObject*>())
+      if (auto* r = qobject_cast<app::SheetTransition*>(o)) r->route()->finishRun();
+    QCoreApplication::processEvents();
+  };
+  auto* attach = s->findChild<PressFeedback*>("chat-attach");
+  QTest::mouseClick(attach, Qt::LeftButton, {}, attach->rect().center());
+  ASSERT_TRUE(pobi::test::pumpUntil([&] { finish(); return nav->findChild<AttachmentGrid*>() != nullptr; }));
+  auto* tile = nav->findChild<PressFeedback*>("chat-attach-contact");
+  ASSERT_TRUE(tile);
+  QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+  GlassPersonPicker* picker = nullptr;
+  ASSERT_TRUE(pobi::test::pumpUntil([&] { finish(); picker = nav->findChild<GlassPersonPicker*>(); return picker != nullptr; }));
+  EXPECT_EQ(picker->shownIds(), (QStringList{"hannah", "harry"})) << "everyone but me";
+  ASSERT_TRUE(pobi::test::pumpUntil([&] { finish(); return picker->isVisible(); }));
+  QTest::qWait(320);  // past the guard against a stray second click
+  auto* harry = picker->findChild<QWidget*>("picker-person-harry");
+  ASSERT_TRUE(harry);
+  QTest::mouseClick(harry, Qt::LeftButton, {}, harry->rect().center());
+  pobi::test::pumpUntil([&] { finish(); fx.c->flush(); return !fx.queue().isEmpty(); }, 1500);
+  ASSERT_EQ(fx.queue().size(), 1);
+  EXPECT_EQ(fx.queue()[0].kind, MessageKind::contact);
+  EXPECT_EQ(fx.queue()[0].payload.value("profile_id").toString(), "harry");
+  EXPECT_EQ(fx.queue()[0].payload.value("name").toString(), "Harry Cole");
+  EXPECT_TRUE(toastNow(s).isEmpty());
+}
+
+
+// A photo-like picture: sky, sea and a low sun, so the shots show real content in the bubbles.
+QByteArray scenePhoto(QColor sky, QColor sea, QSize size) {
+  QImage image(size, QImage::Format_RGB32);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient g(0, 0, 0, size.height());
+  g.setColorAt(0, sky.lighter(130));
+  g.setColorAt(0.6, sky);
+  g.setColorAt(0.61, sea);
+  g.setColorAt(1, sea.darker(150));
+  p.fillRect(image.rect(), g);
+  p.setBrush(QColor(250, 220, 150));
+  p.setPen(Qt::NoPen);
+  p.drawEllipse(QPointF(size.width() * 0.7, size.height() * 0.5), size.width() * 0.08, size.width() * 0.08);
+  p.setBrush(QColor(60, 50, 40));
+  p.drawRect(QRectF(size.width() * 0.1, size.height() * 0.45, size.width() * 0.25, size.height() * 0.2));
+  p.end();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "JPG", 90);
+  return bytes;
+}
+
+TEST(ChannelScreenMedia, ShotsWithStoredPhotosAVoiceNotePlayingAndFiles) {
+  PictureStore store;
+  QCoro::waitFor(MediaCache::put("o1/chat/c1/s1_t.jpg", scenePhoto(QColor(120, 170, 210), QColor(40, 90, 130), {800, 600})));
+  QCoro::waitFor(MediaCache::put("o1/chat/c1/s2_t.jpg", scenePhoto(QColor(230, 170, 120), QColor(90, 70, 60), {600, 900})));
+  QCoro::waitFor(MediaCache::put("o1/chat/c1/s3_t.jpg", scenePhoto(QColor(150, 190, 150), QColor(60, 100, 70), {800, 450})));
+  Conversation fx;
+  auto player = std::make_shared<FakeVoicePlayer>();
+  fx.player = player;
+  fx.page = {
+      stored(msg("s1", "hannah", 1, "The view from flat 4 after the clean", MessageKind::media, {{"w", 800}, {"h", 600}}),
+             "o1/chat/c1/s1.jpg", "o1/chat/c1/s1_t.jpg"),
+      stored(msg("s2", "max", 2, {}, MessageKind::media, {{"w", 600}, {"h", 900}}), "o1/chat/c1/s2.jpg", "o1/chat/c1/s2_t.jpg"),
+      stored(msg("s3", "harry", 3, {}, MessageKind::media, {{"w", 800}, {"h", 450}}), "o1/chat/c1/s3.mp4", "o1/chat/c1/s3_t.jpg", true),
+      stored(msg("s4", "hannah", 4, {}, MessageKind::voice, {{"duration_ms", 14000}}), "o1/chat/c1/s4.m4a"),
+      stored(msg("s5", "max", 5, {}, MessageKind::voice, {{"duration_ms", 62000}}), "o1/chat/c1/s5.m4a"),
+      stored(msg("s6", "harry", 6, {}, MessageKind::file, {{"file_name", "boiler-manual.pdf"}, {"mime", "application/pdf"}, {"size_bytes", 1'572'864}}),
+             "o1/chat/c1/s6.pdf"),
+      msg("s7", "hannah", 7, {}, MessageKind::file, {{"file_name", "old-rota.xlsx"}, {"size_bytes", 20'480}}),
+      msg("s8", "hannah", 8, {}, MessageKind::media, {{"w", 800}, {"h", 600}}),
+  };
+  for (const char* part : {"top", "bottom"}) {
+    const bool top = QString(part) == "top";
+    pobitest::shootVariants(QStringLiteral("chat-media-") + part, [&](const pobitest::ShotVariant&) -> QWidget* { return fx.open(); },
+                            [&](QWidget* w) {
+                              auto* s = static_cast<ChannelScreen*>(w);
+                              fx.settle(s, [&] { return s->list()->messageModel()->rowCount() >= fx.page.size(); });
+                              if (top) s->list()->scrollToTop();
+                              else s->list()->scrollToNewest();
+                              // The pictures load as the rows paint.
+                              pobi::test::pumpUntil([&] { s->list()->viewport()->grab(); fx.c->flush(); return false; }, 400);
+                              fx.c->notifier(playbackProvider).setState({});
+                              s->bubbleMedia()->toggleVoice(fx.page[3]);
+                              fx.settle(s, [&] { return fx.c->read(playbackProvider).playing; });
+                              player->positions.add(6000);
+                            });
+  }
 }
 
 }  // namespace channel_screen_test

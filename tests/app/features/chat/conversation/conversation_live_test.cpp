@@ -1,10 +1,14 @@
 // Two members talking in the team chat against the local backend, each in a conversation screen of
 // their own: a text, a reply, a reaction, a poll and its vote, a file, a pin and a deletion, each seen
-// live by the other; and Max's photo with its receipt read once Hannah has seen it.
+// live by the other; Max's photo with its receipt read once Hannah has seen it; and Hannah's photo and
+// voice note, which Max opens in the viewer and plays.
 #include <gtest/gtest.h>
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/chat/data/chat_providers.h"
+#include "app/core/domain/chat/logic/voice_player.h"
+#include "app/core/ui/media/media_gallery.h"
+#include "app/features/chat/ui/conversation/bubble_media.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/forms/glass_rows.h"
@@ -20,6 +24,7 @@
 #include "app/l10n/l10n_locale.h"
 #include "platform/ui/navigator.h"
 #include "tests/backend/support/backend_support.h"
+#include "tests/platform/audio/fake_audio.h"
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/support/screenshots.h"
@@ -45,7 +50,10 @@ struct Device {
   std::unique_ptr<ChannelScreen> screen;
   std::unique_ptr<pobi::Navigator> nav;  // the screen is its base page, so sheets open over it
 
-  Device(const pobitest::TestOrg& org, const pobitest::TestMember& who, const QString& chat) {
+  // The voice notes play through `audio` when given (the machine's own player otherwise), after a
+  // real download from their link.
+  Device(const pobitest::TestOrg& org, const pobitest::TestMember& who, const QString& chat,
+         std::shared_ptr<pobi::AudioPlayer> audio = nullptr) {
     client = std::make_unique<pobi::BackendClient>(
         q(pobitest::backendEnv().url), q(pobitest::backendEnv().anonKey), std::make_shared<pobi::QNetworkTransport>(),
         pobi::AuthOptions{.sessionStore = std::make_shared<pobi::MemorySessionStore>(), .autoRefreshToken = false});
@@ -53,11 +61,32 @@ struct Device {
     pobitest::run(client->auth().signInWithPassword({.email = q(who.email), .password = q(who.password)}));
     const Profile me = Profile::fromJson(QJsonObject{{"id", q(who.id)}, {"org_id", q(org.id)}, {"role", q(who.role)},
                                                      {"full_name", q(who.fullName)}});
-    c = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
-        .overrides = {supabaseClientProvider.overrideWithValue(client.get()),
-                      sharedPreferencesProvider.overrideWithValue(&prefs),
-                      currentUserIdProvider.overrideWithValue(q(who.id)),
-                      profileProvider.overrideWithValue(ProfileValue(me))}});
+    std::vector<pobi::Override> overrides{supabaseClientProvider.overrideWithValue(client.get()),
+                                          sharedPreferencesProvider.overrideWithValue(&prefs),
+                                          currentUserIdProvider.overrideWithValue(q(who.id)),
+                                          profileProvider.overrideWithValue(ProfileValue(me))};
+    if (audio) {
+      const QString folder = dir.path();
+      std::shared_ptr<pobi::HttpTransport> http = client->transport();
+      overrides.push_back(voicePlayerProvider.overrideWith([audio, folder, http](pobi::Ref&) -> std::shared_ptr<VoicePlayer> {
+        // The engine owns its player; the test keeps a view of it through `audio`.
+        struct Borrowed : pobi::AudioPlayer {
+          std::shared_ptr<pobi::AudioPlayer> inner;
+          void setEvents(pobi::AudioPlayerEvents e) override { inner->setEvents(std::move(e)); }
+          QCoro::Task<void> play(QString path, QString mime) override { return inner->play(path, mime); }
+          QCoro::Task<void> pause() override { return inner->pause(); }
+          QCoro::Task<void> resume() override { return inner->resume(); }
+          QCoro::Task<void> seek(qint64 ms) override { return inner->seek(ms); }
+          QCoro::Task<void> stop() override { return inner->stop(); }
+          QCoro::Task<void> release() override { return inner->release(); }
+        };
+        auto borrowed = std::make_unique<Borrowed>();
+        borrowed->inner = audio;
+        return std::make_shared<FallbackVoicePlayer>(std::make_shared<DeviceVoiceEngine>(std::move(borrowed)),
+                                                     [folder, http](QUrl link) { return downloadVoiceNote(link, folder, http); });
+      }));
+    }
+    c = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{.overrides = std::move(overrides)});
     screen = std::make_unique<ChannelScreen>(*c, chat);
     nav = std::make_unique<pobi::Navigator>(screen.get());
     nav->resize(390, 844);
@@ -384,6 +413,85 @@ TEST(ConversationLive, APollWrittenInItsSheetReachesTheOtherMember) {
                                      {t.general.toStdString()}),
             "1");
   pobitest::saveScreenshot(hannah.screen.get(), "chat-live-hannah-poll-390x844-en");
+}
+
+
+// The point of a row where its bubble answers with `part`, in the list's viewport; none when absent.
+std::optional<QPoint> partPoint(MessageListView* list, int row, MessageDelegate::Part part) {
+  const QModelIndex index = list->messageModel()->index(row);
+  list->scrollTo(index);
+  const QRect bubble = list->messageDelegate()->bubbleRect(index);
+  QRect box;
+  for (int y = bubble.top(); y <= bubble.bottom(); y += 2)
+    for (int x = bubble.left(); x <= bubble.right(); x += 2)
+      if (list->messageDelegate()->hitAt(index, {x, y}).part == part) box |= QRect(x, y, 1, 1);
+  if (!box.isValid()) return std::nullopt;
+  return box.center();
+}
+
+TEST(ConversationLive, HannahsPhotoOpensInMaxsViewerAndHerVoiceNotePlaysForHim) {
+  Talk t;
+  auto speaker = std::make_shared<pobitest::FakeAudioPlayer>();
+  Device max(t.org, t.max, t.general, speaker);
+  Device hannah(t.org, t.hannah, t.general);
+  ASSERT_TRUE(Talk::until({&max, &hannah}, [&] { return max.screen->seeded() && hannah.screen->seeded(); }));
+
+  QImage image(120, 90, QImage::Format_RGB32);
+  image.fill(QColor(40, 120, 200));
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "JPG");
+  ASSERT_TRUE(hannah.screen->sendMedia(PickedPhoto{.name = "stairs.jpg", .bytes = jpeg, .mimeType = QString("image/jpeg")}));
+  const QByteArray voice = QByteArray("voice-note-bytes-").repeated(40);
+  ASSERT_TRUE(hannah.screen->post({}, MessageKind::voice, {{"duration_ms", 4000}}, voice, QString("voice_1.m4a"),
+                                  QString("audio/mp4")));
+  auto rowOfKind = [&](MessageKind kind) {
+    for (int i = 0; i < max.rows().rowCount(); ++i)
+      if (max.rows().row(i).message.kind == kind && max.rows().row(i).message.attachmentPath) return i;
+    return -1;
+  };
+  ASSERT_TRUE(Talk::until({&max, &hannah}, [&] { return rowOfKind(MessageKind::media) >= 0 && rowOfKind(MessageKind::voice) >= 0; },
+                          30'000))
+      << "both land on Max's side with their files";
+
+  // The photo opens in the viewer, which shows the stored picture.
+  MessageListView* list = max.screen->list();
+  const std::optional<QPoint> photo = partPoint(list, rowOfKind(MessageKind::media), MessageDelegate::Part::media);
+  ASSERT_TRUE(photo);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, *photo);
+  MediaGalleryScreen* viewer = nullptr;
+  ASSERT_TRUE(Talk::until({&max}, [&] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (!viewer) viewer = top->findChild<MediaGalleryScreen*>();
+    return viewer != nullptr;
+  }, 10'000)) << "the photo viewer opens";
+  EXPECT_EQ(viewer->count(), 1);
+  ASSERT_TRUE(Talk::until({&max}, [&] {
+    const QImage shot = viewer->grab().toImage();
+    const QColor c = shot.pixelColor(shot.rect().center());
+    return c.blue() > 150 && c.red() < 100;
+  }, 15'000)) << "with Hannah's picture in it";
+  QTest::keyClick(viewer, Qt::Key_Escape);
+  Talk::until({&max}, [&] { return false; }, 600);
+
+  // The voice note is fetched from its link and played; a second tap pauses it.
+  const int note = rowOfKind(MessageKind::voice);
+  const std::optional<QPoint> play = partPoint(list, note, MessageDelegate::Part::voicePlay);
+  ASSERT_TRUE(play);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, *play);
+  ASSERT_TRUE(Talk::until({&max}, [&] { return max.c->read(playbackProvider).playing; }, 15'000));
+  ASSERT_FALSE(speaker->calls.isEmpty());
+  const QString played = speaker->calls.last();
+  ASSERT_TRUE(played.startsWith("play ") && played.endsWith(" audio/mp4")) << played.toStdString();
+  QFile local(played.mid(5, played.size() - 5 - 10));
+  ASSERT_TRUE(local.open(QIODevice::ReadOnly)) << local.fileName().toStdString();
+  EXPECT_EQ(local.readAll(), voice) << "the note's own bytes, fetched from the backend";
+  speaker->emitPosition(2000);
+  EXPECT_EQ(max.screen->bubbleMedia()->voice(list->messageModel()->row(note).message.id).positionMs, 2000);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, *partPoint(list, note, MessageDelegate::Part::voicePlay));
+  EXPECT_FALSE(max.c->read(playbackProvider).playing);
+  EXPECT_EQ(speaker->calls.last(), "pause");
 }
 
 }  // namespace conversation_live_test

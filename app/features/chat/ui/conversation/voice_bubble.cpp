@@ -1,0 +1,102 @@
+#include "app/features/chat/ui/conversation/voice_bubble.h"
+
+#include "app/core/theme/app_type.h"
+#include "app/core/ui/glyphs/lumo_icon.h"
+#include "app/features/chat/ui/conversation/recording_bar.h"
+#include "app/l10n/app_localizations.h"
+
+#include <QFontMetricsF>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace app {
+
+namespace {
+
+constexpr int kHeights[kVoiceBars] = {6, 10, 16, 12, 20, 14, 8, 18, 22, 12, 7, 15, 19, 11, 6, 13, 17, 9, 5, 12, 16, 8, 6};
+constexpr double kBarW = 3;
+constexpr double kBarGap = 2;
+constexpr double kWaveW = kVoiceBars * kBarW + (kVoiceBars - 1) * kBarGap;
+
+}  // namespace
+
+QRectF voiceButtonRect(const QRectF& c, bool rtl) {
+  const double top = c.top() + (c.height() - 36) / 2;
+  return rtl ? QRectF(c.right() - 36, top, 36, 36) : QRectF(c.left(), top, 36, 36);
+}
+
+QRectF voiceWaveRect(const QRectF& c, bool rtl) {
+  // The seek bar: 32 high, as wide as the column, with the bars from its start.
+  const double w = std::min(170.0, c.width() - 46);
+  return rtl ? QRectF(c.right() - 46 - w, c.top(), w, 32) : QRectF(c.left() + 46, c.top(), w, 32);
+}
+
+double voiceFractionAt(const QRectF& wave, double x, bool rtl) {
+  const double from = rtl ? wave.right() - x : x - wave.left();
+  return std::clamp(from / kWaveW, 0.0, 1.0);
+}
+
+int voicePlayedBars(double fraction) { return int(std::lround(std::clamp(fraction, 0.0, 1.0) * kVoiceBars)); }
+
+QString voiceLabel(const VoiceFace& face) {
+  const AppLocalizations& t = *AppLocalizations::current();
+  if (face.gone) return t.chatFileGone();
+  if (face.look.noOutput) return t.chatVoiceNoOutput();
+  return clockLabel(int(face.durationMs / 1000));
+}
+
+void paintVoiceBubble(QPainter& p, const QRectF& c, const VoiceFace& face, bool rtl) {
+  const bool dark = face.mine;
+  const QRectF button = voiceButtonRect(c, rtl);
+  const bool disabled = face.gone || face.sending || face.look.noOutput;
+  p.save();
+  p.setPen(Qt::NoPen);
+  p.setBrush(dark ? QColor(250, 246, 236) : QColor(15, 14, 12));
+  if (disabled && !face.sending) p.setOpacity(p.opacity() * 0.45);
+  p.drawEllipse(button);
+  const QColor glyph = dark ? QColor(15, 14, 12) : QColor(250, 246, 236);
+  if (face.look.busy || face.sending) {
+    const QRectF spin(button.center() - QPointF(8, 8), QSizeF(16, 16));
+    p.setPen(QPen(glyph, 2, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(spin, 90 * 16, -270 * 16);
+  } else {
+    LumoIcon::paint(p, button, face.look.playing ? LumoGlyph::pause : LumoGlyph::play, glyph, 20);
+  }
+  p.restore();
+
+  const QRectF wave = voiceWaveRect(c, rtl);
+  const double duration = double(face.durationMs);
+  const double fraction = duration > 0 && face.look.current ? double(face.look.positionMs) / duration : 0.0;
+  const int played = voicePlayedBars(fraction);
+  const QColor brass = dark ? QColor(228, 193, 133) : QColor(169, 120, 58);
+  const QColor faint = dark ? QColor(250, 246, 236, 51) : QColor(216, 207, 191);
+  p.save();
+  p.setPen(Qt::NoPen);
+  const double mid = wave.center().y();
+  for (int i = 0; i < kVoiceBars; ++i) {
+    const double h = kHeights[i];
+    const double off = i * (kBarW + kBarGap);
+    const double x = rtl ? wave.right() - off - kBarW : wave.left() + off;
+    p.setBrush(i < played ? brass : faint);
+    p.drawRoundedRect(QRectF(x, mid - h / 2, kBarW, h), 2, 2);
+  }
+  p.restore();
+
+  const QString label = voiceLabel(face);
+  const TextStyle style = AppType::style(500, 12, dark ? QColor(166, 156, 136) : QColor(112, 112, 106), 1.0);
+  const QRectF line = rtl ? QRectF(c.left(), wave.bottom() + 5, wave.right() - c.left(), 14)
+                          : QRectF(wave.left(), wave.bottom() + 5, c.right() - wave.left(), 14);
+  p.save();
+  p.setFont(style.font);
+  p.setPen(style.color);
+  // The time row keeps the end of this line: the label takes what is left before it.
+  const double room = line.width() - 64;
+  const QString shown = QFontMetricsF(style.font).elidedText(label, Qt::ElideRight, std::max(40.0, room));
+  p.drawText(line, int((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
+  p.restore();
+}
+
+}  // namespace app
