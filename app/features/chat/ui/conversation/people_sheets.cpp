@@ -58,6 +58,9 @@ QWidget* makeReactorsSheet(const QString& myId, const QList<ChatReaction>& react
       } else {
         auto* mark = new QLabel(reaction.emoji);
         mark->setFont(emojiFont(22));
+        // Colour emoji draw wider than the font reports: the mark keeps room for the whole picture.
+        mark->setAlignment(Qt::AlignCenter);
+        mark->setFixedWidth(34);
         trailing = mark;
       }
       rows.push_back(new FrameRow({.title = name,

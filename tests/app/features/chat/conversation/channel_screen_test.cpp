@@ -33,6 +33,7 @@
 #include "app/core/ui/forms/glass_rows.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/prompts/address_sheet.h"
+#include "app/features/chat/ui/conversation/people_sheets.h"
 #include "tests/app/core/ui/sheet_test_support.h"
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -2207,6 +2208,58 @@ TEST(ChatOutboxRules, ANetworkFailureWaitsThreeResendsThenSaysNotSentAndRefusals
     ASSERT_TRUE(outbox.drop("b1"));
   }
   keep.close();
+}
+
+TEST(PeopleSheets, WhoReactedAndWhoVotedWithSomeoneForThoseWhoLeft) {
+  ProfilesById people({Profile::fromJson({{"id", "hannah"}, {"org_id", "o1"}, {"role", "worker"}, {"full_name", "Hannah Berg"}}),
+                       Profile::fromJson({{"id", "max"}, {"org_id", "o1"}, {"role", "manager"}, {"full_name", "Max Weber"}})});
+  const QList<ChatReaction> reactions{{.id = "r1", .messageId = "m1", .userId = "gone", .emoji = "👍"},
+                                      {.id = "r2", .messageId = "m1", .userId = "max", .emoji = "❤️"},
+                                      {.id = "r3", .messageId = "m1", .userId = "hannah", .emoji = "👍"}};
+  pobitest::shootSheetVariants("chat-reactors", [&](const pobitest::ShotVariant&) {
+    return makeReactorsSheet("max", reactions, people, [] {});
+  }, [](QWidget* sheet) {
+    const QList<FrameRow*> rows = sheet->findChildren<FrameRow*>();
+    QStringList order;
+    for (FrameRow* r : rows) order << r->objectName();
+    EXPECT_EQ(order, (QStringList{"chat-reactor-max", "chat-reactor-gone", "chat-reactor-hannah"})) << "by the quick reactions' order";
+    EXPECT_TRUE(sheet->findChild<QWidget*>("chat-reactor-remove")) << "on my own row";
+    const QStringList names = [&] {
+      QStringList out;
+      for (StyledText* text : sheet->findChild<FrameRow*>("chat-reactor-gone")->findChildren<StyledText*>()) out << text->text();
+      return out;
+    }();
+    EXPECT_TRUE(names.contains(uiTexts().commonSomeone())) << names.join('|').toStdString();
+  });
+  const QWidget* without = makeReactorsSheet("harry", reactions, people, {});
+  EXPECT_FALSE(without->findChild<QWidget*>("chat-reactor-remove")) << "no reaction of mine, nothing to take back";
+  delete without;
+
+  ChatMessage poll = msg("p1", "max", 0, {}, MessageKind::poll,
+                         {{"question", "Who takes the late round?"},
+                          {"options", QJsonArray{QJsonObject{{"id", "o1"}, {"text", "Hannah"}}, QJsonObject{{"id", "o2"}, {"text", "Harry"}}}}});
+  const QList<ChatPollVote> votes{{.messageId = "p1", .optionId = "o1", .userId = "hannah"},
+                                  {.messageId = "p1", .optionId = "o1", .userId = "gone"},
+                                  {.messageId = "other", .optionId = "o2", .userId = "max"}};
+  pobitest::shootSheetVariants("chat-poll-votes", [&](const pobitest::ShotVariant&) {
+    return makePollVotesSheet(poll, votes, people);
+  }, [](QWidget* sheet) {
+    EXPECT_TRUE(sheet->findChild<QWidget*>("chat-poll-voter-o1-hannah"));
+    EXPECT_TRUE(sheet->findChild<QWidget*>("chat-poll-voter-o1-gone"));
+    EXPECT_FALSE(sheet->findChild<QWidget*>("chat-poll-voter-o2-max")) << "another poll's vote";
+  });
+
+  // A closed poll in the conversation: the lock and "Closed" in its header, no "Close poll".
+  Conversation fx;
+  poll.closedAt = at(5);
+  fx.page = {poll};
+  pobitest::shootVariants("chat-poll-closed", [&](const pobitest::ShotVariant&) -> QWidget* { return fx.open(); },
+                          [&](QWidget* w) {
+                            auto* s = static_cast<ChannelScreen*>(w);
+                            fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == 1; });
+                            EXPECT_TRUE(s->list()->messageModel()->row(0).pollClosed);
+                            EXPECT_FALSE(s->list()->messageModel()->row(0).canClosePoll);
+                          });
 }
 
 }  // namespace channel_screen_test
