@@ -2262,5 +2262,33 @@ TEST(PeopleSheets, WhoReactedAndWhoVotedWithSomeoneForThoseWhoLeft) {
                           });
 }
 
+TEST(ChannelScreenJumps, AQuoteOfAMessageOutsideTheRunLoadsBackToItAndOutlinesIt) {
+  useEnglish();
+  Conversation fx;
+  ChatMessage original = msg("old1", "hannah", -600, "Is the boiler fixed?");
+  ChatMessage reply = msg("m2", "max", 0, "Yes, this morning.");
+  reply.replyTo = QStringLiteral("old1");
+  fx.page = {msg("m1", "harry", -1, "Morning"), reply};
+  // The server holds the original: asked for by id, and again when loading back to its time.
+  fx.http->handler = [&](const pobi::HttpRequest& r) {
+    const QString query = QUrl::fromPercentEncoding(r.url.query().toUtf8());
+    if (r.method == "GET" && r.url.path().endsWith("/chat_messages") &&
+        (query.contains("id=in.") || query.contains("created_at=gte.")))
+      return pobitest::jsonResponse(200, QJsonDocument(QJsonArray{original.toJson()}).toJson());
+    return pobitest::jsonResponse(200, "[]");
+  };
+  std::unique_ptr<ChannelScreen> s(fx.open());
+  s->resize(390, 844);
+  s->show();
+  auto quote = [&] { return s->list()->messageModel()->row(rowOf(s.get(), "chat-msg-m2")).quoteText; };
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return rowOf(s.get(), "chat-msg-m2") >= 0 && quote() == "Is the boiler fixed?"; }));
+  EXPECT_LT(rowOf(s.get(), "chat-msg-old1"), 0) << "known, not yet in the run";
+  QTest::mouseClick(s->list()->viewport(), Qt::LeftButton, {},
+                    pointOfPart(s->list(), "chat-msg-m2", MessageDelegate::Part::quote));
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return rowOf(s.get(), "chat-msg-old1") >= 0; }));
+  EXPECT_TRUE(s->list()->messageModel()->row(rowOf(s.get(), "chat-msg-old1")).flashed);
+  EXPECT_TRUE(toastOn(s.get()).isEmpty()) << toastOn(s.get()).toStdString();
+}
+
 }  // namespace channel_screen_test
 }  // namespace app
