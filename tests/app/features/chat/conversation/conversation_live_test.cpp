@@ -7,6 +7,7 @@
 #include "app/core/domain/chat/data/chat_providers.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/feedback/app_feedback.h"
+#include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/forms/glass_rows.h"
 #include "app/features/chat/ui/conversation/attachment_grid_sheet.h"
 #include "app/features/chat/ui/conversation/channel_screen.h"
@@ -446,6 +447,29 @@ TEST(ConversationLive, MaxTakesHisVoteBackClosesHannahsPollAndSeesWhoReacted) {
   EXPECT_TRUE(sheet->findChild<QWidget*>("chat-reactor-" + q(t.hannah.id)));
   EXPECT_FALSE(sheet->findChild<QWidget*>("chat-reactor-remove")) << "he did not react";
   pobitest::saveScreenshot(max.nav.get(), "chat-reactors-390x844-en");
+}
+
+TEST(ConversationLive, HannahTakenOutOfAGroupLosesItsConversationWhenSheWritesThere) {
+  Talk t;
+  const std::string crew = pobitest::superuserValue("select gen_random_uuid()");
+  ASSERT_EQ(t.max.client().rpc("create_channel_v1", {{"p_id", crew}, {"p_name", "Crew"}, {"p_members", {t.hannah.id}}}).status, 200);
+  Device hannah(t.org, t.hannah, q(crew));
+  ASSERT_TRUE(Talk::until({&hannah}, [&] { return hannah.screen->seeded(); }));
+  ASSERT_TRUE(Talk::until({&hannah}, [&] {
+    const auto& list = hannah.c->read(channelSummariesProvider);
+    return list.hasValue() && std::any_of(list.value().begin(), list.value().end(),
+                                          [&](const ChannelSummary& s) { return s.channelId == q(crew); });
+  }));
+  pobitest::asSuperuser("delete from public.chat_members where channel_id = $1 and user_id = $2", {crew, t.hannah.id});
+  type(hannah, "Anyone on the late round?");
+  auto toast = [&] {
+    ToastBar* bar = ToastHost::of(hannah.screen.get())->current();
+    auto* title = bar ? bar->findChild<StyledText*>(QStringLiteral("toast-title")) : nullptr;
+    return title ? title->text() : QString();
+  };
+  const AppLocalizations& texts = *AppLocalizations::current();
+  ASSERT_TRUE(Talk::until({&hannah}, [&] { return toast() == texts.chatNoLongerAvailable(); })) << toast().toStdString();
+  EXPECT_EQ(q(pobitest::superuserValue("select count(*) from public.chat_messages where channel_id = $1", {crew})), "0");
 }
 
 }  // namespace conversation_live_test
