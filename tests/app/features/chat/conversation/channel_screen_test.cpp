@@ -150,6 +150,7 @@ struct Conversation {
   QList<ChatPin> pins{ChatPin{.channelId = kChat, .messageId = "m6", .pinnedBy = "max", .pinnedAt = at(66), .expiresAt = at(100000)}};
   QString role = QStringLiteral("manager");
   QHash<QString, pobi::Instant> reads{{"hannah", at(69)}};
+  std::vector<pobi::Override> extra;  // overrides of one test, before the fixture's own
   std::unique_ptr<pobi::ProviderContainer> c;
 
   Conversation() = default;
@@ -166,8 +167,7 @@ struct Conversation {
                                                  {"full_name", "Hannah Berg"}, {"username", "hannah"}}),
                           Profile::fromJson({{"id", "harry"}, {"org_id", "o1"}, {"role", "worker"},
                                              {"full_name", "Harry Cole"}, {"username", "harry"}})};
-    c = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
-        .overrides = {
+    std::vector<pobi::Override> overrides{
             profileProvider.overrideWithValue(ProfileValue(me)),
             supabaseClientProvider.overrideWithValue(&client),
             liveFeedProvider.overrideWithValue(std::shared_ptr<LiveFeed>(feed)),
@@ -208,7 +208,9 @@ struct Conversation {
             channelInfoProvider.overrideWith([self](pobi::Ref&, const QString&) -> QCoro::Task<ChatChannel> {
               co_return ChatChannel{.id = kChat, .kind = self->kind, .membersCanPost = self->membersCanPost};
             }),
-        }});
+        };
+    overrides.insert(overrides.begin(), extra.begin(), extra.end());  // the first override of a provider wins
+    c = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{.overrides = std::move(overrides)});
   }
   ~Conversation() { AppFeedback::removeOver(); }
 
@@ -2288,6 +2290,44 @@ TEST(ChannelScreenJumps, AQuoteOfAMessageOutsideTheRunLoadsBackToItAndOutlinesIt
   ASSERT_TRUE(fx.settle(s.get(), [&] { return rowOf(s.get(), "chat-msg-old1") >= 0; }));
   EXPECT_TRUE(s->list()->messageModel()->row(rowOf(s.get(), "chat-msg-old1")).flashed);
   EXPECT_TRUE(toastOn(s.get()).isEmpty()) << toastOn(s.get()).toStdString();
+}
+
+TEST(ChannelScreenPins, TheDevicesCopyPaintsTheStripFirstAndKeepsTheServersPins) {
+  useEnglish();
+  QTemporaryDir dir;
+  pobi::Prefs prefs(dir.path() + "/prefs");
+  RowCache cache(prefs);
+  Conversation fx;
+  fx.page = {msg("m1", "hannah", 0, "Linen on Thursday")};
+  const pobi::Instant later = pobi::Instant::fromEpochMicros(4'102'444'800'000'000);  // 2100: a copy drops expired pins
+  const ChatMessage far = msg("old1", "harry", -900, "Gate code is 4471");
+  const ChatPin kept{.channelId = kChat, .messageId = "old1", .pinnedBy = "harry", .pinnedAt = at(-800), .expiresAt = later};
+  pobitest::run(cache.write(QString("max"), pinsCacheKey(kChat), {QJsonObject{{"pin", kept.toJson()}, {"message", far.toJson()}}}));
+  // The server's pins are slow: the strip shows the device's copy meanwhile.
+  auto release = std::make_shared<bool>(false);
+  fx.pins = {ChatPin{.channelId = kChat, .messageId = "m1", .pinnedBy = "max", .pinnedAt = at(1), .expiresAt = later}};
+  fx.extra = {rowCacheProvider.overrideWithValue(std::optional<RowCache>(cache)),
+              channelPinsProvider.overrideWith([&fx, release](pobi::Ref&, const QString&) -> QCoro::Task<QList<ChatPin>> {
+                while (!*release) {
+                  QTimer pause;
+                  pause.setSingleShot(true);
+                  pause.start(20);
+                  co_await qCoro(&pause, &QTimer::timeout);
+                }
+                QList<ChatPin> copy = fx.pins;
+                co_return copy;
+              })};
+  std::unique_ptr<ChannelScreen> s(fx.open());
+  s->resize(390, 844);
+  s->show();
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return s->pinStrip()->isVisible(); }));
+  EXPECT_EQ(s->pinStrip()->pins()[0].message.body, "Gate code is 4471");
+  *release = true;
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return s->pinStrip()->pins()[0].message.id == "m1"; }));
+  ASSERT_TRUE(pobi::test::pumpUntil([&] {
+    const auto copy = ChatRepository::cachedPins(cache, kChat);
+    return copy && copy->size() == 1 && copy->at(0).message.id == "m1";
+  }, 3000)) << "the server's pins are kept for the next opening";
 }
 
 }  // namespace channel_screen_test
