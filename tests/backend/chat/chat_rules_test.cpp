@@ -323,4 +323,57 @@ TEST(ChatRules, VotesPinsReportsAndOwnStatus) {
             "2100");
 }
 
+TEST(ChatRules, APollIsClosedByItsWriterOrTheOfficeRunningTheChatAndItsVotesThenStand) {
+  auto org = pobitest::makeOrg({"admin", "manager", "worker", "worker"});
+  const auto& admin = org.admin();
+  const auto& manager = org.byRole("manager");
+  const auto& ann = org.byRole("worker", 0);
+  const auto& ben = org.byRole("worker", 1);
+  const std::string crew = group(admin, {manager.id, ann.id, ben.id});
+  auto makeAdmin = [&](const TestMember& m, const std::string& chat) {
+    pobitest::asSuperuser("update public.chat_members set is_admin = true where channel_id = $1 and user_id = $2",
+                          {chat, m.id});
+  };
+  makeAdmin(ann, crew);  // a worker who runs the group
+  auto pollIn = [&](const TestMember& by, const std::string& chat) {
+    const std::string id = newId();
+    EXPECT_EQ(post(by, chat, id, "",
+                   {{"kind", "poll"},
+                    {"payload", {{"question", "Late round?"}, {"options", json::array({{{"id", "o1"}, {"text", "Yes"}}})}}}})
+                  .status,
+              201);
+    return id;
+  };
+  auto close = [](const TestMember& by, const std::string& poll) {
+    return by.client().patch("chat_messages?id=eq." + poll, {{"closed_at", "2001-01-01T00:00:00Z"}}).status;
+  };
+  auto isOpen = [](const std::string& poll) {
+    return superuserValue("select closed_at is null from public.chat_messages where id = $1", {poll}) == "t";
+  };
+
+  const std::string poll = pollIn(ben, crew);
+  EXPECT_EQ(ann.client().post("chat_poll_votes", {{"org_id", kNilOrg}, {"channel_id", crew}, {"message_id", poll},
+                                                  {"option_id", "o1"}, {"user_id", ann.id}}).status, 201);
+  EXPECT_EQ(close(ann, poll) / 100, 4) << "a worker running the group does not close another's poll";
+  EXPECT_EQ(close(manager, poll), 204);
+  EXPECT_TRUE(isOpen(poll)) << "a manager who does not run the group does not close it";
+  makeAdmin(manager, crew);
+  EXPECT_EQ(close(manager, poll), 204);
+  EXPECT_FALSE(isOpen(poll)) << "the office running the group does";
+
+  EXPECT_EQ(ann.client().del("chat_poll_votes?message_id=eq." + poll + "&user_id=eq." + ann.id).status / 100, 4);
+  EXPECT_EQ(superuserValue("select count(*) from public.chat_poll_votes where message_id = $1", {poll}), "1")
+      << "a closed poll's vote is not taken back";
+
+  // Its writer closes their own; in a direct chat nobody else does, the office neither.
+  const std::string own = pollIn(ann, crew);
+  EXPECT_EQ(close(ann, own), 204);
+  EXPECT_FALSE(isOpen(own));
+  const std::string dm = json::parse(ann.client().rpc("open_dm", {{"p_other", admin.id}}).body).get<std::string>();
+  makeAdmin(admin, dm);
+  const std::string asked = pollIn(ann, dm);
+  EXPECT_EQ(close(admin, asked) / 100, 4);
+  EXPECT_TRUE(isOpen(asked));
+}
+
 }  // namespace

@@ -251,15 +251,6 @@ namespace {
 
 using Shared = ChatOutbox::Shared;
 
-bool isRefusalCode(std::exception_ptr failure, const char* code) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const pobi::PostgrestException& e) {
-    return e.code == QLatin1String(code);
-  } catch (...) {
-    return false;
-  }
-}
 
 template <class E>
 bool isVideoRefusal(std::exception_ptr failure) {
@@ -274,8 +265,12 @@ bool isVideoRefusal(std::exception_ptr failure) {
 
 void tellFailure(Shared& d, const OutgoingMessage& entry, std::exception_ptr failure, bool network) {
   const auto voice = d.voices.value(entry.id);
-  const bool adminsOnly = isAdminsOnlyRefusal(failure) || isRefusalCode(failure, "42501");
+  const bool adminsOnly = isAdminsOnlyRefusal(failure);
+  // A plain "not allowed" means the chat is no longer mine (I was taken out of it): the chat list
+  // learns it, and an open conversation on it closes.
+  const bool notMine = !adminsOnly && isRefusalCode(failure, "42501");
   if (adminsOnly && d.self) d.self->ref().invalidate(channelInfoProvider(entry.chatId));
+  if (notMine && d.self) d.self->ref().invalidate(channelSummariesProvider);
   if (!voice.messenger || !voice.texts) {
     AppHaptics::failure();
     return;
@@ -289,7 +284,7 @@ void tellFailure(Shared& d, const OutgoingMessage& entry, std::exception_ptr fai
     AppFeedback::withMessenger(voice.messenger, t.chatMembersCannotPost(), FeedbackKind::error);
   } else if (d.openChats.value(entry.chatId) > 0) {
     AppHaptics::failure();
-  } else if (!network || entry.attempts >= ChatOutbox::kMaxAutoAttempts) {
+  } else if (notMine || !network || entry.attempts >= ChatOutbox::kMaxAutoAttempts) {
     const QString text = voice.recipientName ? t.chatUnsentElsewhere(*voice.recipientName) : t.chatUnsentElsewherePlain();
     AppFeedback::withMessenger(voice.messenger, text, FeedbackKind::error);
   } else if (entry.attempts >= 1) {

@@ -74,6 +74,17 @@ bool isAdminsOnlyRefusal(std::exception_ptr failure) {
   }
 }
 
+bool isRefusalCode(std::exception_ptr failure, const char* code) {
+  if (!failure) return false;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const pobi::PostgrestException& e) {
+    return e.code == QLatin1String(code);
+  } catch (...) {
+    return false;
+  }
+}
+
 QString ChatRepository::uid() const {
   const auto user = client_->auth().currentUser();
   if (!user || user->id().isEmpty()) throw std::runtime_error("chat: no session");

@@ -57,6 +57,8 @@ struct ChatUpload {
 
 // A refusal of a post (or pin) where only admins may post.
 [[nodiscard]] bool isAdminsOnlyRefusal(std::exception_ptr failure);
+// A refusal of the database with this code ("42501": not allowed).
+[[nodiscard]] bool isRefusalCode(std::exception_ptr failure, const char* code);
 
 class ChatRepository {
  public:

@@ -204,9 +204,10 @@ ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool li
                                  const QList<PinnedMessage> pins = self->shownPins();
                                  if (pins.isEmpty()) return;
                                  const int shown = std::clamp(self->pinIndex_, 0, int(pins.size()) - 1);
-                                 if (!self->jumpTo(pins[shown].message.id)) AppFeedback::info(self, uiTexts(self).chatQuoteTooFar());
+                                 const QString target = pins[shown].message.id;
                                  self->pinIndex_ = (shown + 1) % int(pins.size());
                                  self->refreshPinStrip();
+                                 [[maybe_unused]] auto going = self->reachMessage(target);
                                },
                                .onHold = [self] {
                                  if (!self) return;
@@ -289,6 +290,7 @@ ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool li
       },
       .voiceOf = [self](const MessageRow& row) { return self ? self->media_->voice(row.message.id) : VoiceLook{}; },
   });
+  wireBubbleTaps();
   area_->addWidget(list_);
   // The empty conversation's card, made again when what it shows changes.
   empty_ = new QWidget;
@@ -351,6 +353,7 @@ ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool li
   rowsTimer_.setInterval(0);
   connect(&rowsTimer_, &QTimer::timeout, this, [this] {
     list_->setRows(buildRows());
+    revealUnread();
     refreshPinStrip();
     refreshMentionButton();
   });
@@ -376,9 +379,13 @@ ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool li
         if (self) self->setReplyTo(row.message);
       });
 
-  // Pinned messages the device remembers are known even when not loaded.
+  // Pinned messages the device remembers are known even when not loaded, and their pins stand in
+  // until the server's arrive.
   if (auto pins = ChatRepository::cachedPins(c_.read(rowCacheProvider), chatId_))
-    for (const PinnedMessage& pinned : *pins) s_.farMessages.insert(pinned.message.id, pinned.message);
+    for (const PinnedMessage& pinned : *pins) {
+      s_.farMessages.insert(pinned.message.id, pinned.message);
+      savedPins_.append(pinned.pin);
+    }
 
   ChatOutbox& outbox = c_.notifier(chatOutboxProvider);
   outbox.attend(chatId_);
@@ -487,6 +494,50 @@ bool ChannelScreen::cannotPostNow() const {
 
 // --- Build ---
 
+void ChannelScreen::revealUnread() {
+  // Once, when the divider is first drawn: a divider above the screen comes down to its top edge, so
+  // the first unread message shows under it.
+  if (unreadRevealed_ || !s_.unreadAnchor) return;
+  const int row = rowOf(QStringLiteral("chat-msg-") + *s_.unreadAnchor);
+  if (row < 0) return;
+  unreadRevealed_ = true;
+  list_->doItemsLayout();
+  const QModelIndex index = list_->messageModel()->index(row);
+  if (list_->visualRect(index).top() < 0) list_->scrollTo(index, QAbstractItemView::PositionAtTop);
+}
+
+void ChannelScreen::noticeChatGone(bool listed) {
+  // A chat that leaves my list (I was removed, or it was deleted) closes at once.
+  const bool wasListed = listedBefore_;
+  listedBefore_ = listed;
+  if (leaving_) return;
+  const pobi::Route* route = pobi::Route::of(this);
+  const bool current = !route || route->isCurrent();
+  if (wasListed && !listed) {
+    chatGone_ = true;
+    if (!current) return;  // channel info stands above: the screen goes once it is back on top
+    AppFeedback::info(this, uiTexts(this).chatNoLongerAvailable());
+    leaveScreen();
+  } else if (chatGone_ && current) {
+    leaveScreen();
+  }
+}
+
+void ChannelScreen::leaveScreen() {
+  if (leaving_) return;
+  leaving_ = true;
+  if (QWidget* focused = focusWidget()) focused->clearFocus();
+  QPointer<ChannelScreen> self(this);
+  // Left on the next turn: the provider that told us is still notifying.
+  QTimer::singleShot(0, this, [self] {
+    if (!self) return;
+    if (auto* nav = pobi::Navigator::maybeOf(self)) {
+      if (pobi::Route* route = pobi::Route::of(self)) nav->removeRoute(route);
+      else nav->pop();
+    }
+  });
+}
+
 void ChannelScreen::render() {
   const AppLocalizations& t = uiTexts(this);
   const auto me = watch_->watch(profileProvider);
@@ -499,6 +550,7 @@ void ChannelScreen::render() {
   if (summaries.hasValue())
     for (const ChannelSummary& row : summaries.value())
       if (row.channelId == chatId_) summary = row;
+  if (summaries.hasValue()) noticeChatGone(summary.has_value());
 
   // Header.
   title_->setText(summary ? summary->title(t, profiles) : t.chatTitle());
@@ -659,6 +711,7 @@ void ChannelScreen::seedFrom(const pobi::AsyncValue<QList<ChatMessage>>& page) {
       if (!self) return;
       self->list_->setRows(self->buildRows());
       self->list_->scrollToNewest();
+      self->revealUnread();
       [[maybe_unused]] auto far = self->fetchFarOriginals();
     });
     return;
@@ -693,7 +746,7 @@ void ChannelScreen::mergePage(const QList<ChatMessage>& newestFirst) {
     if (!before.contains(m.id) && m.senderId != me && !atBottom && m.mentions.contains(me)) s_.mentions.push(m.id);
   const bool fromOthers = s_.mergeNewestPage(newestFirst, me);
   if (fromOthers) markReadIfSeen();
-  if (!s_.missingOriginals().isEmpty()) [[maybe_unused]] auto far = fetchFarOriginals();
+  if (!s_.missingOriginals(pinnedIds()).isEmpty()) [[maybe_unused]] auto far = fetchFarOriginals();
   persist();
   refreshRows();
 }
@@ -764,6 +817,10 @@ ChannelScreen::RowInputs ChannelScreen::rowInputsNow() const {
   const auto& meValue = c_.read(profileProvider);
   const Profile* me = meValue.hasValue() && meValue.value() ? &*meValue.value() : nullptr;
   in.me = myId() + QLatin1Char('|') + viewerZoneOf(me) + QLatin1Char('|') + t.localeName();
+  const auto& roles = c_.read(channelMemberRolesProvider(chatId_));
+  in.powers = QString::number(summary ? int(summary->kind) : -1) + QLatin1Char('|') +
+              QString::number(me ? int(me->role()) : -1) + QLatin1Char('|') +
+              QString::number(roles.hasValue() && roles.value().value(myId(), false));
   return in;
 }
 
@@ -772,7 +829,7 @@ bool ChannelScreen::sameRowInputs(const RowInputs& a, const RowInputs& b) {
   return a.messages.isSharedWith(b.messages) && a.votes.isSharedWith(b.votes) && a.pins.isSharedWith(b.pins) &&
          a.outbox.isSharedWith(b.outbox) && a.reads == b.reads && a.delivered == b.delivered && a.hidden == b.hidden &&
          a.hiddenSenders == b.hiddenSenders && a.memberIds == b.memberIds && a.people == b.people &&
-         a.isGroup == b.isGroup && a.me == b.me;
+         a.isGroup == b.isGroup && a.me == b.me && a.powers == b.powers;
 }
 
 void ChannelScreen::refreshRows() {
@@ -804,6 +861,10 @@ QList<MessageRow> ChannelScreen::buildRows(qsizetype from) {
   for (const ChatPin& pin : pinsNow()) pinnedIds.insert(pin.messageId);
   const QString zone = viewerZoneOf(me);
   const pobi::Instant now = pobi::Instant::now();
+  const bool office = me && (me->role() == AppRole::admin || me->role() == AppRole::manager);
+  const auto& rolesValue = c_.read(channelMemberRolesProvider(chatId_));
+  const bool channelAdmin = me && rolesValue.hasValue() && rolesValue.value().value(myIdText, false);
+  const QString query = searching_ ? searchField_->text().trimmed() : QString();
   const QString zoneName = shortZoneName(zone);
   const QList<OutgoingMessage>& queue = c_.read(chatOutboxProvider);
   QHash<QString, const OutgoingMessage*> entries;
@@ -857,12 +918,18 @@ QList<MessageRow> ChannelScreen::buildRows(qsizetype from) {
     if (!m.body.isEmpty() && !d.bigEmoji) {
       int offset = 0;
       for (const MentionSegment& part : mentionSegments(m.body, members, isGroup)) {
-        if (part.memberId) d.mentions.append({offset, int(part.text.size())});
+        if (part.memberId) {
+          d.mentions.append({offset, int(part.text.size())});
+          d.mentionIds.append(*part.memberId);
+        }
         offset += int(part.text.size());
       }
       offset = 0;
       for (const TextRun& part : splitLinks(m.body)) {
-        if (part.uri) d.links.append({offset, int(part.text.size())});
+        if (part.uri) {
+          d.links.append({offset, int(part.text.size())});
+          d.linkUrls.append(part.uri->toString());
+        }
         offset += int(part.text.size());
       }
     }
@@ -948,6 +1015,9 @@ QList<MessageRow> ChannelScreen::buildRows(qsizetype from) {
     }
     if (m.kind == MessageKind::poll) {
       r.pollClosed = m.closedAt.has_value();
+      r.canClosePoll = !r.isLocal && !r.pollClosed &&
+                       (r.isMine || (office && summary && summary->kind == ChannelKind::general) ||
+                        (office && summary && summary->kind == ChannelKind::custom && channelAdmin));
       for (const PollOption& option : m.pollOptions()) {
         PollLine line{.id = option.id, .text = option.text};
         for (const ChatPollVote& v : s_.votes)
@@ -961,6 +1031,10 @@ QList<MessageRow> ChannelScreen::buildRows(qsizetype from) {
     if (!r.bigEmoji) {
       r.mentionRanges = d.mentions;
       r.linkRanges = d.links;
+      r.mentionIds = d.mentionIds;
+      r.linkUrls = d.linkUrls;
+      if (!query.isEmpty() && !m.deletedAt)
+        for (const auto& [start, end] : matchRanges(m.body, query)) r.hitRanges.append({int(start), int(end - start)});
     }
     rows.append(r);
   }
@@ -1207,7 +1281,7 @@ QCoro::Task<void> ChannelScreen::loadEarlier() {
 
 QCoro::Task<void> ChannelScreen::fetchFarOriginals() {
   if (farLoading_) co_return;
-  QStringList wanted = s_.missingOriginals();
+  QStringList wanted = s_.missingOriginals(pinnedIds());
   if (wanted.isEmpty()) co_return;
   farLoading_ = true;
   for (const QString& id : wanted) s_.farRequested.insert(id);
@@ -1507,6 +1581,7 @@ void ChannelScreen::closeSearch() {
   hits_.clear();
   hitIndex_ = 0;
   searchField_->clear();
+  refreshRows();
   searchRow_->hide();
   header_->setVisible(!selected_);
   selectHeader_->setVisible(selected_.has_value());
@@ -1553,6 +1628,7 @@ void ChannelScreen::onSearchText() {
   hitIndex_ = 0;
   refreshSearchFoot();
   if (!hits_.isEmpty()) jumpTo(hits_.first().id);
+  refreshRows();  // the matches are marked in the bubbles
   if (query.isEmpty()) return;
   connect(&searchDebounce_, &QTimer::timeout, this, [this, query, generation] {
     [[maybe_unused]] auto asking = searchServer(query, generation);
@@ -1692,7 +1768,13 @@ void ChannelScreen::changeEvent(QEvent* e) {
 QList<ChatPin> ChannelScreen::pinsNow() const {
   if (localPins_) return *localPins_;
   const auto& v = c_.read(channelPinsProvider(chatId_));
-  return v.hasValue() ? v.value() : QList<ChatPin>();
+  return v.hasValue() ? v.value() : savedPins_;
+}
+
+QStringList ChannelScreen::pinnedIds() const {
+  QStringList ids;
+  for (const ChatPin& pin : pinsNow()) ids.append(pin.messageId);
+  return ids;
 }
 
 QList<PinnedMessage> ChannelScreen::shownPins() const {
@@ -1710,6 +1792,20 @@ QList<PinnedMessage> ChannelScreen::shownPins() const {
 
 void ChannelScreen::refreshPinStrip() {
   const QList<PinnedMessage> pins = shownPins();
+  // The device keeps the strip's pins for the next opening, written when they change.
+  QString key;
+  for (const PinnedMessage& p : pins)
+    key += p.pin.messageId + QLatin1Char('|') + p.pin.expiresAt.toString() + QLatin1Char('|') + p.message.body +
+           QLatin1Char('|') + (p.message.deletedAt ? QStringLiteral("x") : QString()) + QLatin1Char('\n');
+  if (c_.read(channelPinsProvider(chatId_)).hasValue() && key != savedPinsKey_) {
+    savedPinsKey_ = key;
+    try {
+      c_.read(chatRepositoryProvider)->rememberPins(chatId_, pins);
+    } catch (const std::exception& e) {
+      qDebug() << "chat: pins not kept on the device:" << e.what();
+    }
+  }
+  if (!s_.missingOriginals(pinnedIds()).isEmpty()) [[maybe_unused]] auto far = fetchFarOriginals();
   if (!pins.isEmpty()) pinStrip_->setPins(pins, pinIndex_);
   pinStrip_->setVisible(!pins.isEmpty() && !searching_);
 }

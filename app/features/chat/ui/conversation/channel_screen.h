@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -65,6 +66,8 @@ class ChannelScreen : public QWidget {
   static inline std::function<QCoro::Task<std::optional<pobi::PickedFile>>()> chatFilePicker;
   // The "Contact" attachment's picker; none here: this build has no address book.
   static inline std::function<QCoro::Task<std::optional<PhoneContact>>()> pickContactHook;
+  // How a link in a bubble is opened; answers whether it was. By default the system browser.
+  static std::function<QCoro::Task<bool>(QUrl)> chatUrlOpener;
 
   ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool live = true, QWidget* parent = nullptr);
   ~ChannelScreen() override;
@@ -103,6 +106,15 @@ class ChannelScreen : public QWidget {
   QCoro::Task<bool> loadBackTo(pobi::Instant at);
   // Loads the page before the oldest loaded message.
   QCoro::Task<void> loadEarlier();
+  // Opens a bubble's http or https link; says so when that fails.
+  QCoro::Task<void> openLink(QString url);
+  // The poll's actions: my vote taken back, and closing it after asking.
+  QCoro::Task<void> unvote(ChatMessage poll);
+  QCoro::Task<void> askClosePoll(ChatMessage poll);
+  // A failed message that never left the device, removed after asking.
+  QCoro::Task<void> dropOutgoing(QString id);
+  // Reaches a message that may not be loaded yet, loading back to it; false when it is too far.
+  QCoro::Task<bool> reachMessage(QString id);
   // The newest page again, longer by the live inserts since the last one.
   QCoro::Task<void> refreshLatest();
 
@@ -137,6 +149,12 @@ class ChannelScreen : public QWidget {
   QCoro::Task<void> fetchFarOriginals();
   void persist();
   void showMenu(const MessageRow& row, const QPoint& globalPos);
+  // The taps inside bubbles: links, members, cards, reactions and the poll's footer.
+  void wireBubbleTaps();
+  QCoro::Task<void> openContact(ChatMessage message);
+  QCoro::Task<void> showReactors(ChatMessage message);
+  QCoro::Task<void> showPollVotes(ChatMessage poll);
+  QCoro::Task<void> closePollNow(ChatMessage poll);
   // The actions overlay over a bubble laid out in the list, which stays hidden there while it shows.
   QCoro::Task<void> liftActions(ChatMessage message, QModelIndex index, MessageActionsOffer offer);
   [[nodiscard]] int rowOf(const QString& key) const;
@@ -170,6 +188,8 @@ class ChannelScreen : public QWidget {
     QString time;
     QList<std::pair<int, int>> mentions;
     QList<std::pair<int, int>> links;
+    QStringList mentionIds;
+    QStringList linkUrls;
     bool bigEmoji = false;
   };
   QHash<QString, Derived> derived_;
@@ -189,6 +209,7 @@ class ChannelScreen : public QWidget {
     QString people;  // each member's id and the names the rows show
     bool isGroup = true;
     QString me;  // my id, my zone and the language
+    QString powers;  // the chat's kind, my role and my admin mark: who may close a poll
   };
   [[nodiscard]] RowInputs rowInputsNow() const;
   [[nodiscard]] static bool sameRowInputs(const RowInputs& a, const RowInputs& b);
@@ -236,6 +257,17 @@ class ChannelScreen : public QWidget {
   QPixmap wallpaper_;  // the canvas at the screen's size
   QString avatarFor_;  // what the avatar shows now
   pobi::WatchScope* watch_ = nullptr;
+  bool openingDm_ = false;  // a contact card is opening its direct chat
+  bool listedBefore_ = false;  // the chat list last held this chat
+  bool chatGone_ = false;      // it held it and then did not
+  bool leaving_ = false;
+  bool unreadRevealed_ = false;  // the unread divider has been brought into view
+  void revealUnread();
+  void noticeChatGone(bool listed);
+  void leaveScreen();
+  QList<ChatPin> savedPins_;  // the device's copy, shown until the server's pins arrive
+  QString savedPinsKey_;      // what was last written to that copy
+  [[nodiscard]] QStringList pinnedIds() const;
   QWidget* header_ = nullptr;
   StyledText* title_ = nullptr;
   StyledText* caption_ = nullptr;

@@ -246,15 +246,16 @@ QList<ChatMessage> ConversationState::visibleRun(const QList<OutgoingMessage>& q
   return out;
 }
 
-QStringList ConversationState::missingOriginals() const {
+QStringList ConversationState::missingOriginals(const QStringList& pinned) const {
   QStringList out;
   QSet<QString> held;
   for (const ChatMessage& m : messages) held.insert(m.id);
-  for (const ChatMessage& m : messages) {
-    if (!m.replyTo) continue;
-    const QString& id = *m.replyTo;
+  auto want = [&](const QString& id) {
     if (!held.contains(id) && !farRequested.contains(id) && !farMessages.contains(id) && !out.contains(id)) out.append(id);
-  }
+  };
+  for (const ChatMessage& m : messages)
+    if (m.replyTo) want(*m.replyTo);
+  for (const QString& id : pinned) want(id);
   return out;
 }
 

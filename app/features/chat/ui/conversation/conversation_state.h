@@ -78,8 +78,8 @@ class ConversationState {
   // The shown run: the loaded messages not hidden, then the queue's messages of the chat that have
   // not landed, drawn as messages.
   [[nodiscard]] QList<ChatMessage> visibleRun(const QList<OutgoingMessage>& queue, const QString& chatId) const;
-  // Reply targets that are neither loaded nor asked for yet.
-  [[nodiscard]] QStringList missingOriginals() const;
+  // Reply targets, then the pinned messages, that are neither loaded nor asked for yet.
+  [[nodiscard]] QStringList missingOriginals(const QStringList& pinned = {}) const;
 
   [[nodiscard]] static ReadMap mergeReads(const ReadMap& current, const ReadMap& incoming);
   [[nodiscard]] static QList<ChatPollVote> withVote(const QList<ChatPollVote>& votes, const ChatPollVote& vote);

@@ -9,6 +9,7 @@
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/room_at_end.h"
 #include "app/features/chat/logic/file_rules.h"
+#include "app/features/chat/ui/conversation/bubble_text_hit.h"
 #include "app/features/chat/ui/conversation/voice_bubble.h"
 #include "app/l10n/app_localizations.h"
 
@@ -135,7 +136,7 @@ size_t MessageRow::signature() const {
   h = mix(h, (size_t(isMine) << 0) | (size_t(isLocal) << 1) | (size_t(isGroup) << 2) | (size_t(firstInRun) << 3) |
                  (size_t(lastInRun) << 4) | (size_t(offlineFailure) << 5) | (size_t(isReply) << 6) |
                  (size_t(pinned) << 7) | (size_t(mentionsMe) << 8) | (size_t(flashed) << 9) |
-                 (size_t(bigEmoji) << 10) | (size_t(pollClosed) << 11));
+                 (size_t(bigEmoji) << 10) | (size_t(pollClosed) << 11) | (size_t(canClosePoll) << 12));
   h = mix(h, receipt ? size_t(*receipt) + 1 : 0);
   for (const QString* s : {&senderName, &time, &seenBy, &quoteName, &quoteText, &text, &dayLabel})
     h = mix(h, qHash(*s));
@@ -144,6 +145,7 @@ size_t MessageRow::signature() const {
   for (const PollLine& o : poll) h = mix(mix(mix(h, qHash(o.text)), size_t(o.votes)), o.mine);
   h = mix(h, size_t(localImage.size()));
   h = mix(h, size_t(selectMark));
+  for (const auto& [start, length] : hitRanges) h = mix(mix(h, size_t(start)), size_t(length));
   return h;
 }
 
@@ -280,7 +282,7 @@ struct MessageDelegate::Layout {
   std::shared_ptr<QTextLayout> body;
   QPointF bodyAt;
   QList<std::pair<QString, QRectF>> pollRows;
-  QRectF pollFoot;
+  QRectF pollHead, pollFoot, pollVotes, pollClose;
   bool metaOver = false;  // drawn on the picture
   QImage picture;         // the preview, decoded and cut to its box once
 };
@@ -316,6 +318,11 @@ std::shared_ptr<QTextLayout> makeBody(const MessageRow& r, double width, const Q
     QTextCharFormat f;
     f.setForeground(r.isMine ? kLightBrass : kBrass);
     f.setFontWeight(QFont::DemiBold);
+    formats.append({start, length, f});
+  }
+  for (const auto& [start, length] : r.hitRanges) {
+    QTextCharFormat f;
+    f.setBackground(QColor(169, 120, 58, 89));
     formats.append({start, length, f});
   }
   layout->setFormats(formats);
@@ -492,16 +499,27 @@ std::shared_ptr<const MessageDelegate::Layout> MessageDelegate::layoutOf(const M
           break;
         }
         case MessageKind::poll: {
+          // The header line (lock and votes), the question, the options, and the footer's actions.
+          L->pollHead = QRectF(0, cy, inner, 18);
           const TextStyle q = AppType::style(600, 15, r.isMine ? kCreamText : AppTheme::colors().inkText);
           const double qh = measureText(q, r.message.pollQuestion(), inner).height();
-          double py = cy + qh + 10;
+          double py = cy + 24 + qh + 10;
+          int total = 0;
           for (const PollLine& o : r.poll) {
+            total += o.votes;
             const double oh = std::max(38.0, measureText(AppType::style(400, 14), o.text, inner - 70).height() + 18);
             L->pollRows.append({o.id, QRectF(0, py, inner, oh)});
             py += oh + 4;
           }
-          L->pollFoot = QRectF(0, py + 2, inner, 18);
-          L->content = QRectF(0, cy, inner, py + 20 - cy);
+          const bool showClose = r.canClosePoll && !r.pollClosed && !r.isLocal;
+          if (total > 0 || showClose) {
+            L->pollFoot = QRectF(0, py + 8, inner, 44);
+            const double half = total > 0 && showClose ? inner / 2 : inner;
+            if (total > 0) L->pollVotes = QRectF(0, py + 8, half, 44);
+            if (showClose) L->pollClose = QRectF(inner - half, py + 8, half, 44);
+            py += 8 + 44;
+          }
+          L->content = QRectF(0, cy, inner, py - cy);
           break;
         }
         case MessageKind::text: break;
@@ -541,14 +559,15 @@ std::shared_ptr<const MessageDelegate::Layout> MessageDelegate::layoutOf(const M
     const double x = r.isMine ? L->left + page - endPad - bw : L->left + startPad + avatarRoom;
     L->bubble = QRectF(x, y, bw, bh);
     const QPointF off(x + padX, y + padY);
-    for (QRectF* part : {&L->sender, &L->forwarded, &L->quote, &L->content, &L->meta, &L->pollFoot})
+    for (QRectF* part : {&L->sender, &L->forwarded, &L->quote, &L->content, &L->meta, &L->pollHead, &L->pollFoot,
+                         &L->pollVotes, &L->pollClose})
       if (part->isValid()) part->translate(off);
     for (auto& row : L->pollRows) row.second.translate(off);
     L->bodyAt += off;
     y = L->bubble.bottom();
     if (!r.reactions.isEmpty() && !r.isLocal) {
       double cw = 0;
-      for (const ReactionChip& c : r.reactions) cw += 10 + 18 + (c.count > 1 ? textWidth(AppType::style(600, 12), QString::number(c.count)) + 4 : 0) + 4;
+      for (const ReactionChip& c : r.reactions) cw += 10 + 18 + textWidth(AppType::style(600, 12), QString::number(c.count)) + 4 + 4;
       L->reactions = QRectF(0, y - 8, cw, 24);
       L->reactions.moveRight(L->bubble.right() - 10);
       if (L->reactions.left() < L->bubble.left()) L->reactions.moveLeft(L->bubble.left());
@@ -914,9 +933,24 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
         }
         case MessageKind::poll: {
           const TextStyle q = AppType::style(600, 15, ink);
-          paintText(*p, c, q, r.message.pollQuestion(), {.direction = dir});
           int total = 0;
           for (const PollLine& o : r.poll) total += o.votes;
+          {
+            const QRectF head = M(L->pollHead);
+            const TextStyle hs = AppType::style(500, 12.5, quiet, 1.2);
+            double used = 0;
+            if (r.pollClosed) {
+              const double cw = labelWidth(hs, t.chatPollClosed());
+              const QRectF lock = rtl ? QRectF(head.right() - 14, head.top() + 2, 14, 14) : QRectF(head.left(), head.top() + 2, 14, 14);
+              LumoIcon::paint(*p, lock, LumoGlyph::lock, quiet, 13);
+              paintText(*p, rtl ? QRectF(head.right() - 18 - cw, head.top(), cw, 18) : QRectF(head.left() + 18, head.top(), cw, 18),
+                       hs, t.chatPollClosed(), {.wrap = false, .direction = dir});
+              used = 18 + cw + 8;
+            }
+            paintText(*p, rtl ? head.adjusted(0, 0, -used, 0) : head.adjusted(used, 0, 0, 0), hs, t.chatPollVotes(total),
+                     {.align = Qt::AlignTrailing | Qt::AlignVCenter, .wrap = false, .direction = dir});
+          }
+          paintText(*p, c.adjusted(0, 24, 0, 0), q, r.message.pollQuestion(), {.direction = dir});
           for (int i = 0; i < L->pollRows.size() && i < r.poll.size(); ++i) {
             const PollLine& o = r.poll[i];
             const QRectF row = M(L->pollRows[i].second);
@@ -940,10 +974,19 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
             paintText(*p, count, AppType::style(600, 12.5, quiet, 1.0), QString::number(o.votes),
                      {.align = Qt::AlignVCenter | Qt::AlignTrailing, .wrap = false, .direction = dir});
           }
-          const QString foot = r.pollClosed ? t.chatPollVotes(total) + QStringLiteral(" · ") + t.chatPollClosed()
-                                            : t.chatPollVotes(total);
-          paintText(*p, M(L->pollFoot), AppType::style(500, 12, quiet, 1.2), foot,
-                   {.maxLines = 1, .wrap = false, .direction = dir});
+          if (L->pollFoot.isValid()) {
+            const QRectF foot = M(L->pollFoot);
+            p->fillRect(QRectF(foot.left(), foot.top(), foot.width(), 1), r.isMine ? QColor(255, 255, 255, 31) : QColor(240, 236, 227));
+            const QColor accent = r.isMine ? kLightBrass : AppTheme::colors().deepBrass;
+            const TextStyle fs = AppType::style(600, 14.5, accent, 1.0);
+            if (L->pollVotes.isValid())
+              paintText(*p, M(L->pollVotes), fs, t.chatPollViewVotes(), {.align = Qt::AlignCenter, .wrap = false, .direction = dir});
+            if (L->pollClose.isValid())
+              paintText(*p, M(L->pollClose), fs, t.chatClosePoll(), {.align = Qt::AlignCenter, .wrap = false, .direction = dir});
+            if (L->pollVotes.isValid() && L->pollClose.isValid())
+              p->fillRect(QRectF(foot.center().x(), foot.top() + 10, 1, foot.height() - 20),
+                          r.isMine ? QColor(255, 255, 255, 31) : QColor(240, 236, 227));
+          }
           break;
         }
         case MessageKind::text: break;
@@ -970,7 +1013,7 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
       const QRectF chips = M(L->reactions);
       double x = rtl ? chips.right() : chips.left();
       for (const ReactionChip& chip : r.reactions) {
-        const double cw = 10 + 18 + (chip.count > 1 ? textWidth(AppType::style(600, 12), QString::number(chip.count)) + 4 : 0);
+        const double cw = 10 + 18 + textWidth(AppType::style(600, 12), QString::number(chip.count)) + 4;
         const QRectF box = rtl ? QRectF(x - cw, chips.top(), cw, 24) : QRectF(x, chips.top(), cw, 24);
         paintShadows(*p, box, 12, {BoxShadow{QColor(58, 50, 34, 30), QPointF(0, 2), 6, 0}});
         pill(*p, box, chip.mine ? QColor(242, 231, 213) : Qt::white);
@@ -982,8 +1025,7 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
         p->setFont(emojiFont(13));
         p->setPen(AppTheme::colors().inkText);
         p->drawText(QRectF(box.left() + 5, box.top(), 20, 24), Qt::AlignCenter, chip.emoji);
-        if (chip.count > 1)
-          paintText(*p, QRectF(box.left() + 25, box.top(), cw - 27, 24), AppType::style(600, 12, AppTheme::colors().darkGrey, 1.0),
+        paintText(*p, QRectF(box.left() + 25, box.top(), cw - 27, 24), AppType::style(600, 12, AppTheme::colors().darkGrey, 1.0),
                    QString::number(chip.count), {.align = Qt::AlignVCenter | Qt::AlignLeft, .wrap = false, .direction = Qt::LeftToRight});
         x += rtl ? -(cw + 4) : cw + 4;
       }
@@ -1065,7 +1107,36 @@ MessageDelegate::Hit MessageDelegate::hitAt(const QModelIndex& index, const QPoi
   if (const Hit inside = contentHit(r, M(L->content), at, view_->layoutDirection() == Qt::RightToLeft);
       inside.part != Part::none)
     return inside;
+  if (const Hit inside = partInside(r, *L, M.rtl, at); inside.part != Part::none) return inside;
   if (L->bubble.isValid() && M(L->bubble).contains(at)) return {r.receipt == Receipt::failed ? Part::failed : Part::bubble, {}};
+  return {};
+}
+
+MessageDelegate::Hit MessageDelegate::partInside(const MessageRow& r, const Layout& L, bool rtl, const QPointF& at) const {
+  const Mirror M{rtl, L.left, L.right};
+  if (r.kind != MessageRow::Kind::bubble) return {};
+  if (L.avatar.isValid() && M(L.avatar).contains(at)) return {Part::avatar, r.message.senderId};
+  if (L.sender.isValid() && M(L.sender).contains(at)) return {Part::sender, r.message.senderId};
+  if (L.pollVotes.isValid() && M(L.pollVotes).contains(at)) return {Part::pollVotes, {}};
+  if (L.pollClose.isValid() && M(L.pollClose).contains(at)) return {Part::pollClose, {}};
+  if (r.message.deletedAt) return {};
+  if (L.body && L.body->lineCount() > 0) {
+    const double bw = L.body->lineAt(0).width();
+    const QPointF origin = rtl ? QPointF(L.left + L.right - L.bodyAt.x() - bw, L.bodyAt.y()) : L.bodyAt;
+    const QPointF in = at - origin;
+    if (const int offset = bodyOffsetAt(*L.body, in); offset >= 0) {
+      for (qsizetype i = 0; i < r.linkRanges.size() && i < r.linkUrls.size(); ++i)
+        if (offset >= r.linkRanges[i].first && offset < r.linkRanges[i].first + r.linkRanges[i].second)
+          return {Part::link, r.linkUrls[i]};
+      for (qsizetype i = 0; i < r.mentionRanges.size() && i < r.mentionIds.size(); ++i)
+        if (offset >= r.mentionRanges[i].first && offset < r.mentionRanges[i].first + r.mentionRanges[i].second)
+          return r.mentionIds[i] == QLatin1String("*") ? Hit{} : Hit{Part::mention, r.mentionIds[i]};
+    }
+  }
+  if (L.content.isValid() && M(L.content).contains(at)) {
+    if (r.message.kind == MessageKind::contact) return {Part::contact, {}};
+    if (r.message.kind == MessageKind::location) return {Part::location, {}};
+  }
   return {};
 }
 
@@ -1137,6 +1208,14 @@ bool MessageDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, cons
     case Part::voicePlay: if (hooks_.onVoice) hooks_.onVoice(r); return true;
     case Part::voiceBar: if (hooks_.onVoiceSeek) hooks_.onVoiceSeek(r, hit.fraction); return true;
     case Part::file: if (hooks_.onFile) hooks_.onFile(r); return true;
+    case Part::link: if (hooks_.onLink) hooks_.onLink(r, hit.optionId); return true;
+    case Part::mention:
+    case Part::sender:
+    case Part::avatar: if (hooks_.onPerson) hooks_.onPerson(r, hit.optionId); return true;
+    case Part::contact: if (hooks_.onContact) hooks_.onContact(r); return true;
+    case Part::location: if (hooks_.onLocation) hooks_.onLocation(r); return true;
+    case Part::pollVotes: if (hooks_.onPollVotes) hooks_.onPollVotes(r); return true;
+    case Part::pollClose: if (hooks_.onClosePoll) hooks_.onClosePoll(r); return true;
     default: return false;
   }
 }

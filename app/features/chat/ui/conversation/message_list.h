@@ -71,8 +71,12 @@ struct MessageRow {
   QList<ReactionChip> reactions;
   QList<PollLine> poll;
   bool pollClosed = false;
+  bool canClosePoll = false;  // the viewer may close this open poll
   QList<std::pair<int, int>> mentionRanges;  // start and length in the body, UTF-16
   QList<std::pair<int, int>> linkRanges;
+  QStringList mentionIds;  // the member of each mention range ("*" for everyone)
+  QStringList linkUrls;    // the address of each link range
+  QList<std::pair<int, int>> hitRanges;  // the in-chat search's matches in the body
   QByteArray localImage;  // a picture still on its way
   // While selecting: 0 no mark (the row cannot be picked), 1 an empty mark, 2 a ticked one.
   int selectMark = 0;
@@ -140,16 +144,27 @@ struct MessageListHooks {
   std::function<void(const MessageRow&)> onFile;
   std::function<QPixmap(const MessageRow&, QSize box)> pictureOf;
   std::function<VoiceLook(const MessageRow&)> voiceOf;
+  // Taps inside a bubble: a link's address, a member (a mention, the sender's name or avatar), a
+  // contact or location card, and the poll's footer.
+  std::function<void(const MessageRow&, const QString& url)> onLink;
+  std::function<void(const MessageRow&, const QString& memberId)> onPerson;
+  std::function<void(const MessageRow&)> onContact;
+  std::function<void(const MessageRow&)> onLocation;
+  std::function<void(const MessageRow&)> onPollVotes;
+  std::function<void(const MessageRow&)> onClosePoll;
 };
 
 class MessageDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:
-  enum class Part { none, bubble, quote, pollOption, reactions, failed, hidden, seenBy,
-                    media, voicePlay, voiceBar, file };
+  enum class Part {
+    none, bubble, quote, pollOption, reactions, failed, hidden, seenBy,
+    media, voicePlay, voiceBar, file,
+    link, mention, sender, avatar, contact, location, pollVotes, pollClose
+  };
   struct Hit {
     Part part = Part::none;
-    QString optionId;
+    QString optionId;  // the poll option, the link's address or the member's id
     double fraction = 0;  // voiceBar: the share of the note under the tap
   };
 
@@ -190,6 +205,8 @@ class MessageDelegate : public QStyledItemDelegate {
   [[nodiscard]] std::shared_ptr<const Layout> layoutOf(const MessageRow& row, int width) const;
   [[nodiscard]] static Hit contentHit(const MessageRow& r, const QRectF& content, const QPointF& at, bool rtl);
   [[nodiscard]] int rowWidth() const;
+  // The tappable part inside a bubble under `at` (row coordinates): a link, a member, a card.
+  [[nodiscard]] Hit partInside(const MessageRow& r, const Layout& L, bool rtl, const QPointF& at) const;
   QListView* view_;
   MessageListHooks hooks_;
   mutable QHash<QString, std::shared_ptr<const Layout>> cache_;

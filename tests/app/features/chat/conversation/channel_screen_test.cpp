@@ -38,6 +38,11 @@
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/forms/glass_rows.h"
 #include "app/core/ui/prompts/sheet_menu.h"
+#include "app/core/ui/prompts/address_sheet.h"
+#include "app/features/chat/ui/conversation/people_sheets.h"
+#include "tests/app/core/ui/sheet_test_support.h"
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QJsonDocument>
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/features/chat/ui/conversation/receipts_sheet.h"
@@ -154,6 +159,7 @@ struct Conversation {
                             {.messageId = "p1", .optionId = "o1", .userId = "max"}};
   ChannelKind kind = ChannelKind::custom;
   bool membersCanPost = true;
+  bool listed = true;  // false: the chat has left my chat list
   int unread = 0;
   QStringList unreadMentions;
   std::shared_ptr<VoiceRecorder> recorder;  // none: the device's
@@ -161,6 +167,7 @@ struct Conversation {
   QList<ChatPin> pins{ChatPin{.channelId = kChat, .messageId = "m6", .pinnedBy = "max", .pinnedAt = at(66), .expiresAt = at(100000)}};
   QString role = QStringLiteral("manager");
   QHash<QString, pobi::Instant> reads{{"hannah", at(69)}};
+  std::vector<pobi::Override> extra;  // overrides of one test, before the fixture's own
   std::unique_ptr<pobi::ProviderContainer> c;
 
   Conversation() = default;
@@ -177,13 +184,13 @@ struct Conversation {
                                                  {"full_name", "Hannah Berg"}, {"username", "hannah"}}),
                           Profile::fromJson({{"id", "harry"}, {"org_id", "o1"}, {"role", "worker"},
                                              {"full_name", "Harry Cole"}, {"username", "harry"}})};
-    c = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
-        .overrides = {
+    std::vector<pobi::Override> overrides{
             profileProvider.overrideWithValue(ProfileValue(me)),
             supabaseClientProvider.overrideWithValue(&client),
             liveFeedProvider.overrideWithValue(std::shared_ptr<LiveFeed>(feed)),
             orgProfilesProvider.overrideWith([people](pobi::Ref&) -> QCoro::Task<ProfilesById> { co_return ProfilesById(people); }),
             channelSummariesProvider.overrideWith([self](pobi::Ref&) -> QCoro::Task<QList<ChannelSummary>> {
+              if (!self->listed) co_return QList<ChannelSummary>{};
               co_return QList<ChannelSummary>{ChannelSummary{.channelId = kChat, .orgId = "o1", .kind = self->kind,
                                                              .name = QStringLiteral("Seaside crew"),
                                                              .otherUserId = self->kind == ChannelKind::dm
@@ -226,7 +233,9 @@ struct Conversation {
             channelInfoProvider.overrideWith([self](pobi::Ref&, const QString&) -> QCoro::Task<ChatChannel> {
               co_return ChatChannel{.id = kChat, .kind = self->kind, .membersCanPost = self->membersCanPost};
             }),
-        }});
+        };
+    overrides.insert(overrides.begin(), extra.begin(), extra.end());  // the first override of a provider wins
+    c = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{.overrides = std::move(overrides)});
   }
   ~Conversation() { AppFeedback::removeOver(); }
 
@@ -2330,6 +2339,495 @@ TEST(ChannelScreenMedia, ShotsWithStoredPhotosAVoiceNotePlayingAndFiles) {
                               player->positions.add(6000);
                             });
   }
+}
+
+// A point of the row where the delegate finds `part` (with `value`, when given), the row scrolled
+// into view first; (-1, -1) when there is none.
+QPoint pointOfPart(MessageListView* list, const QString& key, MessageDelegate::Part part, const QString& value = {}) {
+  const int row = list->messageModel()->rowOfKey(key);
+  if (row < 0) return {-1, -1};
+  const QModelIndex index = list->messageModel()->index(row);
+  list->scrollTo(index, QAbstractItemView::PositionAtCenter);
+  QCoreApplication::processEvents();
+  const QRect box = list->visualRect(index);
+  for (int y = box.top(); y < box.bottom(); y += 2)
+    for (int x = box.left(); x < box.right(); x += 2) {
+      const MessageDelegate::Hit hit = list->messageDelegate()->hitAt(index, {x, y});
+      if (hit.part == part && (value.isEmpty() || hit.optionId == value)) return {x, y};
+    }
+  return {-1, -1};
+}
+
+QWidget* shownChild(const QString& key) {
+  QWidget* found = nullptr;
+  pobi::test::pumpUntil([&] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      for (QWidget* w : top->findChildren<QWidget*>(key))
+        if (w->isVisible()) found = w;
+    return found != nullptr;
+  });
+  return found;
+}
+
+void tapShown(const QString& key) {
+  QWidget* w = shownChild(key);
+  ASSERT_TRUE(w) << key.toStdString();
+  QTest::qWait(350);  // a sheet takes no choice in its first moments
+  if (auto* b = qobject_cast<GlassSheetButton*>(w)) w = b->press();
+  if (auto* card = qobject_cast<GlassDestinationCard*>(w)) w = card->press();
+  QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+QString toastOn(QWidget* place) {
+  ToastBar* bar = ToastHost::of(place)->current();
+  auto* title = bar ? bar->findChild<StyledText*>(QStringLiteral("toast-title")) : nullptr;
+  return title ? title->text() : QString();
+}
+
+TEST(ChannelScreenTaps, LinksMentionsAndTheSenderOpenWhatTheyName) {
+  useEnglish();
+  QStringList opened;
+  const auto urlOpener = ChannelScreen::chatUrlOpener;
+  ChannelScreen::chatUrlOpener = [&](QUrl url) -> QCoro::Task<bool> {
+    opened << "link " + url.toString();
+    co_return !url.toString().contains("broken");
+  };
+  setPersonOpener([&](QWidget*, pobi::ProviderContainer&, QString id) -> QCoro::Task<void> {
+    opened << "person " + id;
+    co_return;
+  });
+  Conversation fx;
+  fx.page = mixedRun();
+  fx.page.append(msg("m12", "hannah", 74, "Map: https://broken.example/x"));
+  Routed r(fx);
+  ASSERT_TRUE(fx.settle(r.screen, [&] { return r.screen->list()->messageModel()->rowCount() == fx.page.size(); }));
+  MessageListView* list = r.screen->list();
+  using Part = MessageDelegate::Part;
+  struct Case {
+    const char* what;
+    QString key;
+    Part part;
+    QString value;
+    QString opens;
+  } cases[] = {
+      {"a link in another's text", "chat-msg-m10", Part::link, {}, "link https://pobi.app/guide"},
+      {"a mention of me", "chat-msg-m2", Part::mention, {}, "person max"},
+      {"the sender's name", "chat-msg-m2", Part::sender, {}, "person hannah"},
+      {"the sender's avatar", "chat-msg-m2", Part::avatar, {}, "person hannah"},
+  };
+  for (const Case& c : cases) {
+    opened.clear();
+    const QPoint at = pointOfPart(list, c.key, c.part, c.value);
+    ASSERT_NE(at, QPoint(-1, -1)) << c.what;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    pobi::test::pumpUntil([&] { return !opened.isEmpty(); }, 1000);
+    EXPECT_EQ(opened, QStringList{c.opens}) << c.what;
+  }
+  // Plain words of the same bubble open nothing; a link the system cannot open says so.
+  EXPECT_EQ(pointOfPart(list, "chat-msg-m1", Part::link), QPoint(-1, -1));
+  opened.clear();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, pointOfPart(list, "chat-msg-m12", Part::link));
+  ASSERT_TRUE(pobi::test::pumpUntil([&] { return toastOn(r.screen) == "Couldn't open that link."; }, 2000));
+  EXPECT_EQ(opened, QStringList{"link https://broken.example/x"});
+  ChannelScreen::chatUrlOpener = urlOpener;
+  setPersonOpener({});
+}
+
+TEST(ChannelScreenTaps, ContactPlaceAndReactionCardsOpenTheirSheets) {
+  useEnglish();
+  Conversation fx;
+  fx.page = mixedRun();
+  Routed r(fx);
+  ASSERT_TRUE(fx.settle(r.screen, [&] { return r.screen->list()->messageModel()->rowCount() == fx.page.size(); }));
+  MessageListView* list = r.screen->list();
+  using Part = MessageDelegate::Part;
+
+  // A phone contact offers its number to copy; the desktop places no calls.
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, pointOfPart(list, "chat-msg-m8", Part::contact));
+  ASSERT_TRUE(shownChild("chat-contact-copy"));
+  EXPECT_FALSE(r.nav->findChild<QWidget*>("chat-contact-call"));
+  tapShown("chat-contact-copy");
+  ASSERT_TRUE(pobi::test::pumpUntil([&] { return QGuiApplication::clipboard()->text() == "+44 20 7946 0000"; }, 2000));
+  sheettest::finishMotion(r.nav);
+
+  // A place opens the address sheet.
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, pointOfPart(list, "chat-msg-m7", Part::location));
+  ASSERT_TRUE(pobi::test::pumpUntil([&] { return r.nav->findChild<AddressSheet*>() != nullptr; }, 2000));
+  EXPECT_EQ(r.nav->findChild<AddressSheet*>()->address(), "12 Harbour Road");
+  r.nav->pop();
+  sheettest::finishMotion(r.nav);
+
+  // The chips open who reacted; my own row takes mine back.
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, pointOfPart(list, "chat-msg-m2", Part::reactions));
+  QWidget* sheet = shownChild("chat-reactors-sheet");
+  ASSERT_TRUE(sheet);
+  EXPECT_TRUE(sheet->findChild<QWidget*>("chat-reactor-harry"));
+  EXPECT_TRUE(sheet->findChild<QWidget*>("chat-reactor-max"));
+  tapShown("chat-reactor-remove");
+  ASSERT_TRUE(fx.settle(r.screen, [&] { return !fx.http->requests.empty() && fx.http->last().method == "DELETE"; }));
+  EXPECT_TRUE(fx.http->last().url.path().endsWith("/chat_reactions"));
+  const MessageRow& m2 = list->messageModel()->row(rowOf(r.screen, "chat-msg-m2"));
+  ASSERT_EQ(m2.reactions.size(), 1);
+  EXPECT_EQ(m2.reactions[0].count, 1);
+  EXPECT_FALSE(m2.reactions[0].mine);
+}
+
+TEST(ChannelScreenPolls, WhoMayCloseAPoll) {
+  useEnglish();
+  struct Case {
+    const char* what;
+    QString sender;
+    QString role;
+    ChannelKind kind;
+    bool mayClose;
+  } cases[] = {
+      {"my own poll", "max", "worker", ChannelKind::custom, true},
+      {"a manager in the general channel", "hannah", "manager", ChannelKind::general, true},
+      {"a manager who does not run the group", "hannah", "manager", ChannelKind::custom, false},
+      {"a manager in a direct chat", "hannah", "manager", ChannelKind::dm, false},
+      {"a worker in the general channel", "hannah", "worker", ChannelKind::general, false},
+  };
+  for (const Case& c : cases) {
+    Conversation fx;
+    fx.role = c.role;
+    fx.kind = c.kind;
+    fx.page = {msg("p1", c.sender, 0, {}, MessageKind::poll,
+                   {{"question", "Late round?"}, {"options", QJsonArray{QJsonObject{{"id", "o1"}, {"text", "Yes"}}}}})};
+    std::unique_ptr<ChannelScreen> s(fx.open());
+    s->resize(390, 844);
+    s->show();
+    ASSERT_TRUE(fx.settle(s.get(), [&] { return s->list()->messageModel()->rowCount() == 1; })) << c.what;
+    pobi::test::pumpUntil([&] { fx.c->flush(); QCoreApplication::processEvents(); return false; }, 50);
+    EXPECT_EQ(s->list()->messageModel()->row(0).canClosePoll, c.mayClose) << c.what;
+    EXPECT_EQ(pointOfPart(s->list(), "chat-msg-p1", MessageDelegate::Part::pollClose) != QPoint(-1, -1), c.mayClose)
+        << c.what << ": the footer offers it";
+  }
+}
+
+TEST(ChannelScreenPolls, MyOptionAgainTakesMyVoteBackTheVotesSheetListsVotersAndTheWriterCloses) {
+  useEnglish();
+  Conversation fx;
+  fx.page = mixedRun();
+  Routed r(fx);
+  ASSERT_TRUE(fx.settle(r.screen, [&] { return r.screen->list()->messageModel()->rowCount() == fx.page.size(); }));
+  MessageListView* list = r.screen->list();
+  using Part = MessageDelegate::Part;
+  auto poll = [&] { return list->messageModel()->row(rowOf(r.screen, "chat-msg-p1")); };
+  ASSERT_TRUE(poll().poll[0].mine);
+
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, pointOfPart(list, "chat-msg-p1", Part::pollOption, "o1"));
+  ASSERT_TRUE(fx.settle(r.screen, [&] { return !poll().poll[0].mine; }));
+  EXPECT_EQ(poll().poll[0].votes, 1) << "Hannah's vote stays";
+  EXPECT_EQ(fx.http->last().method, "DELETE");
+  EXPECT_TRUE(fx.http->last().url.path().endsWith("/chat_poll_votes"));
+
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, pointOfPart(list, "chat-msg-p1", Part::pollVotes));
+  QWidget* sheet = shownChild("chat-poll-votes");
+  ASSERT_TRUE(sheet);
+  EXPECT_TRUE(sheet->findChild<QWidget*>("chat-poll-voter-o1-hannah"));
+  EXPECT_FALSE(sheet->findChild<QWidget*>("chat-poll-voter-o1-max"));
+  r.nav->pop();
+  sheettest::finishMotion(r.nav);
+
+  fx.http->handler = [](const pobi::HttpRequest& req) {
+    return req.method == "PATCH" ? pobitest::jsonResponse(200, R"([{"id":"p1"}])") : pobitest::jsonResponse(200, "[]");
+  };
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, pointOfPart(list, "chat-msg-p1", Part::pollClose));
+  tapShown("sheet-confirm-yes");
+  ASSERT_TRUE(fx.settle(r.screen, [&] { return poll().pollClosed; }));
+  EXPECT_EQ(fx.http->last().method, "PATCH");
+  EXPECT_FALSE(poll().canClosePoll);
+  EXPECT_EQ(pointOfPart(list, "chat-msg-p1", Part::pollClose), QPoint(-1, -1));
+  EXPECT_NE(pointOfPart(list, "chat-msg-p1", Part::pollVotes), QPoint(-1, -1)) << "its votes can still be seen";
+}
+
+TEST(ChannelScreenFailed, AFailedMessageIsRemovedFromItsMenuAndLeavesTheQueue) {
+  useEnglish();
+  Conversation fx;
+  fx.page = {msg("m1", "hannah", 0, "Flat 4 is done")};
+  Routed r(fx);
+  ASSERT_TRUE(fx.settle(r.screen, [&] { return r.screen->list()->messageModel()->rowCount() == 1; }));
+  fx.http->handler = [](const pobi::HttpRequest&) { return pobitest::jsonResponse(400, R"({"message":"no","code":"22023"})"); };
+  ASSERT_TRUE(r.screen->post("On my way"));
+  ASSERT_TRUE(fx.settle(r.screen, [&] { return fx.queue().size() == 1 && fx.queue()[0].status == OutgoingStatus::failed; }));
+  MessageListView* list = r.screen->list();
+  const QString key = "chat-msg-local-" + fx.queue()[0].id;
+  ASSERT_TRUE(fx.settle(r.screen, [&] { return rowOf(r.screen, key) >= 0; }));
+  const QRect bubble = list->messageDelegate()->bubbleRect(list->messageModel()->index(rowOf(r.screen, key)));
+  QContextMenuEvent right(QContextMenuEvent::Mouse, bubble.center(), list->viewport()->mapToGlobal(bubble.center()));
+  QCoreApplication::sendEvent(list->viewport(), &right);
+  tapShown("chat-unsent-delete");
+  auto* asked = qobject_cast<StyledText*>(shownChild("sheet-confirm-message"));
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(asked->text(), "It never reached anyone.");
+  tapShown("sheet-confirm-yes");
+  ASSERT_TRUE(fx.settle(r.screen, [&] { return fx.queue().isEmpty(); }));
+  ASSERT_TRUE(fx.settle(r.screen, [&] { return rowOf(r.screen, key) < 0; }));
+}
+
+TEST(ChannelScreenSearch, TheMatchesAreMarkedInTheBubblesWhileSearching) {
+  useEnglish();
+  Conversation fx;
+  fx.page = {msg("m1", "hannah", 0, "Towels for flat 2"), msg("m2", "max", 1, "Keys at the desk")};
+  std::unique_ptr<ChannelScreen> s(fx.open());
+  s->resize(390, 844);
+  s->show();
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return s->list()->messageModel()->rowCount() == 2; }));
+  s->openSearch();
+  QTest::keyClicks(s->findChild<QLineEdit*>("chat-search-field"), "towels");
+  auto marks = [&](const QString& key) { return s->list()->messageModel()->row(rowOf(s.get(), key)).hitRanges; };
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return !marks("chat-msg-m1").isEmpty(); }));
+  EXPECT_EQ(marks("chat-msg-m1"), (QList<std::pair<int, int>>{{0, 6}}));
+  EXPECT_TRUE(marks("chat-msg-m2").isEmpty());
+  s->closeSearch();
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return marks("chat-msg-m1").isEmpty(); })) << "closing the search clears them";
+}
+
+TEST(ChannelScreenGone, AChatThatLeavesMyListClosesWithItsNotice) {
+  useEnglish();
+  Conversation fx;
+  fx.page = {msg("m1", "hannah", 0, "Flat 4 is done")};
+  sheettest::Window w;
+  ChannelScreen* screen = fx.open();
+  QPointer<ChannelScreen> held(screen);
+  w.nav->pushRoute(screen);
+  ASSERT_TRUE(fx.settle(screen, [&] { return screen->list()->messageModel()->rowCount() == 1; }));
+  fx.listed = false;  // taken out of the group
+  fx.c->invalidate(channelSummariesProvider);
+  ASSERT_TRUE(pobi::test::pumpUntil([&] {
+    fx.c->flush();
+    QCoreApplication::processEvents();
+    return w.nav->depth() == 0;
+  }, 5000));
+  EXPECT_EQ(toastOn(w.base), "This conversation is no longer available");
+}
+
+TEST(ChannelScreenUnread, OpeningBringsTheUnreadDividerIntoView) {
+  useEnglish();
+  Conversation fx;
+  for (int i = 0; i < 40; ++i) fx.page.append(msg(QString("m%1").arg(i), i < 10 ? "max" : "hannah", i, QString("Note %1").arg(i)));
+  fx.unread = 30;
+  std::unique_ptr<ChannelScreen> s(fx.open());
+  s->resize(390, 844);
+  s->show();
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return s->list()->messageModel()->rowCount() == 40; }));
+  pobi::test::pumpUntil([&] { fx.c->flush(); QCoreApplication::processEvents(); return false; }, 100);
+  MessageListView* list = s->list();
+  const int anchor = rowOf(s.get(), "chat-msg-m10");
+  ASSERT_GE(anchor, 0);
+  ASSERT_EQ(list->messageModel()->row(anchor).unreadAbove, 30);
+  const QRect divider = list->visualRect(list->messageModel()->index(anchor));
+  EXPECT_TRUE(list->viewport()->rect().intersects(divider)) << "the divider is at " << divider.top();
+  EXPECT_FALSE(list->atBottom()) << "the first unread message shows, not the newest";
+}
+
+// The send queue with no conversation open on its chat, over a backend that cannot be reached or
+// that refuses: what the member is told, and which messages go out again by themselves.
+TEST(ChatOutboxRules, ANetworkFailureWaitsThreeResendsThenSaysNotSentAndRefusalsAreNotResent) {
+  useEnglish();
+  const AppLocalizations& t = uiTexts();
+  Conversation fx;
+  fx.start();
+  QWidget window;
+  window.resize(390, 844);
+  window.show();
+  ToastHost* host = ToastHost::of(&window);
+  // What the member was told since the last look: the new toast's words, or nothing.
+  int seen = AppFeedback::newestNumber();
+  auto toast = [&] {
+    const bool told = AppFeedback::newestNumber() != seen;
+    seen = AppFeedback::newestNumber();
+    const QString words = told ? toastOn(&window) : QString();
+    host->clearAll();
+    return words;
+  };
+  pobi::Subscription keep = fx.c->listen(chatOutboxProvider, [] {});
+  ChatOutbox& outbox = fx.c->notifier(chatOutboxProvider);
+  const OutboxVoice voice{.messenger = host, .texts = AppLocalizations::current(), .recipientName = QString("Seaside crew")};
+  auto entry = [](const QString& id) {
+    OutgoingMessage m;
+    m.id = id;
+    m.chatId = kChat;
+    m.orgId = "o1";
+    m.senderId = "max";
+    m.body = "On my way";
+    m.createdAt = pobi::Instant::now();
+    return m;
+  };
+  auto settled = [&] {
+    return pobi::test::pumpUntil([&] {
+      fx.c->flush();
+      return !fx.queue().isEmpty() && fx.queue()[0].status == OutgoingStatus::failed;
+    }, 3000);
+  };
+  auto sends = [&] {
+    int n = 0;
+    for (const pobi::HttpRequest& r : fx.http->requests) n += r.url.path().endsWith("/chat_messages") && r.method == "POST";
+    return n;
+  };
+
+  fx.http->handler = [](const pobi::HttpRequest&) -> pobi::HttpResponse { throw std::runtime_error("SocketException: Failed host lookup"); };
+  outbox.send(entry("a1"), voice);
+  ASSERT_TRUE(settled());
+  EXPECT_TRUE(fx.queue()[0].waitsForNetwork);
+  EXPECT_EQ(toast(), AppFeedback::split(t.chatWaitingElsewhere("Seaside crew")).title) << "said once, on the first failure";
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    pobitest::run(outbox.resendWaiting());
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(fx.queue()[0].attempts, attempt);
+    const QString said = toast();
+    if (attempt < 3) EXPECT_TRUE(said.isEmpty()) << attempt << ": " << said.toStdString();
+    else EXPECT_EQ(said, AppFeedback::split(t.chatUnsentElsewhere("Seaside crew")).title);
+  }
+  const int before = sends();
+  pobitest::run(outbox.resendWaiting());
+  EXPECT_EQ(sends(), before) << "after three resends it waits for the member";
+  outbox.retry("a1");
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(sends(), before + 1);
+  EXPECT_EQ(fx.queue()[0].attempts, 3) << "a retry by hand counts no attempt";
+  ASSERT_TRUE(outbox.drop("a1"));
+
+  struct Refusal {
+    const char* what;
+    int status;
+    const char* body;
+    QString says;
+  } refusals[] = {
+      {"posting closed to members", 400, R"({"code":"P0001","message":"Only admins can post here"})", t.chatMembersCannotPost()},
+      {"no longer in the chat", 403, R"({"code":"42501","message":"new row violates row-level security policy"})",
+       t.chatUnsentElsewhere("Seaside crew")},
+  };
+  for (const Refusal& r : refusals) {
+    fx.http->handler = [&r](const pobi::HttpRequest&) { return pobitest::jsonResponse(r.status, r.body); };
+    outbox.send(entry("b1"), voice);
+    ASSERT_TRUE(settled()) << r.what;
+    EXPECT_FALSE(fx.queue()[0].waitsForNetwork) << r.what;
+    EXPECT_EQ(toast(), AppFeedback::split(r.says).title) << r.what;
+    const int sent = sends();
+    pobitest::run(outbox.resendWaiting());
+    EXPECT_EQ(sends(), sent) << r.what << ": a refusal is not sent again by itself";
+    ASSERT_TRUE(outbox.drop("b1"));
+  }
+  keep.close();
+}
+
+TEST(PeopleSheets, WhoReactedAndWhoVotedWithSomeoneForThoseWhoLeft) {
+  ProfilesById people({Profile::fromJson({{"id", "hannah"}, {"org_id", "o1"}, {"role", "worker"}, {"full_name", "Hannah Berg"}}),
+                       Profile::fromJson({{"id", "max"}, {"org_id", "o1"}, {"role", "manager"}, {"full_name", "Max Weber"}})});
+  const QList<ChatReaction> reactions{{.id = "r1", .messageId = "m1", .userId = "gone", .emoji = "👍"},
+                                      {.id = "r2", .messageId = "m1", .userId = "max", .emoji = "❤️"},
+                                      {.id = "r3", .messageId = "m1", .userId = "hannah", .emoji = "👍"}};
+  pobitest::shootSheetVariants("chat-reactors", [&](const pobitest::ShotVariant&) {
+    return makeReactorsSheet("max", reactions, people, [] {});
+  }, [](QWidget* sheet) {
+    const QList<FrameRow*> rows = sheet->findChildren<FrameRow*>();
+    QStringList order;
+    for (FrameRow* r : rows) order << r->objectName();
+    EXPECT_EQ(order, (QStringList{"chat-reactor-max", "chat-reactor-gone", "chat-reactor-hannah"})) << "by the quick reactions' order";
+    EXPECT_TRUE(sheet->findChild<QWidget*>("chat-reactor-remove")) << "on my own row";
+    const QStringList names = [&] {
+      QStringList out;
+      for (StyledText* text : sheet->findChild<FrameRow*>("chat-reactor-gone")->findChildren<StyledText*>()) out << text->text();
+      return out;
+    }();
+    EXPECT_TRUE(names.contains(uiTexts().commonSomeone())) << names.join('|').toStdString();
+  });
+  const QWidget* without = makeReactorsSheet("harry", reactions, people, {});
+  EXPECT_FALSE(without->findChild<QWidget*>("chat-reactor-remove")) << "no reaction of mine, nothing to take back";
+  delete without;
+
+  ChatMessage poll = msg("p1", "max", 0, {}, MessageKind::poll,
+                         {{"question", "Who takes the late round?"},
+                          {"options", QJsonArray{QJsonObject{{"id", "o1"}, {"text", "Hannah"}}, QJsonObject{{"id", "o2"}, {"text", "Harry"}}}}});
+  const QList<ChatPollVote> votes{{.messageId = "p1", .optionId = "o1", .userId = "hannah"},
+                                  {.messageId = "p1", .optionId = "o1", .userId = "gone"},
+                                  {.messageId = "other", .optionId = "o2", .userId = "max"}};
+  pobitest::shootSheetVariants("chat-poll-votes", [&](const pobitest::ShotVariant&) {
+    return makePollVotesSheet(poll, votes, people);
+  }, [](QWidget* sheet) {
+    EXPECT_TRUE(sheet->findChild<QWidget*>("chat-poll-voter-o1-hannah"));
+    EXPECT_TRUE(sheet->findChild<QWidget*>("chat-poll-voter-o1-gone"));
+    EXPECT_FALSE(sheet->findChild<QWidget*>("chat-poll-voter-o2-max")) << "another poll's vote";
+  });
+
+  // A closed poll in the conversation: the lock and "Closed" in its header, no "Close poll".
+  Conversation fx;
+  poll.closedAt = at(5);
+  fx.page = {poll};
+  pobitest::shootVariants("chat-poll-closed", [&](const pobitest::ShotVariant&) -> QWidget* { return fx.open(); },
+                          [&](QWidget* w) {
+                            auto* s = static_cast<ChannelScreen*>(w);
+                            fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == 1; });
+                            EXPECT_TRUE(s->list()->messageModel()->row(0).pollClosed);
+                            EXPECT_FALSE(s->list()->messageModel()->row(0).canClosePoll);
+                          });
+}
+
+TEST(ChannelScreenJumps, AQuoteOfAMessageOutsideTheRunLoadsBackToItAndOutlinesIt) {
+  useEnglish();
+  Conversation fx;
+  ChatMessage original = msg("old1", "hannah", -600, "Is the boiler fixed?");
+  ChatMessage reply = msg("m2", "max", 0, "Yes, this morning.");
+  reply.replyTo = QStringLiteral("old1");
+  fx.page = {msg("m1", "harry", -1, "Morning"), reply};
+  // The server holds the original: asked for by id, and again when loading back to its time.
+  fx.http->handler = [&](const pobi::HttpRequest& r) {
+    const QString query = QUrl::fromPercentEncoding(r.url.query().toUtf8());
+    if (r.method == "GET" && r.url.path().endsWith("/chat_messages") &&
+        (query.contains("id=in.") || query.contains("created_at=gte.")))
+      return pobitest::jsonResponse(200, QJsonDocument(QJsonArray{original.toJson()}).toJson());
+    return pobitest::jsonResponse(200, "[]");
+  };
+  std::unique_ptr<ChannelScreen> s(fx.open());
+  s->resize(390, 844);
+  s->show();
+  auto quote = [&] { return s->list()->messageModel()->row(rowOf(s.get(), "chat-msg-m2")).quoteText; };
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return rowOf(s.get(), "chat-msg-m2") >= 0 && quote() == "Is the boiler fixed?"; }));
+  EXPECT_LT(rowOf(s.get(), "chat-msg-old1"), 0) << "known, not yet in the run";
+  QTest::mouseClick(s->list()->viewport(), Qt::LeftButton, {},
+                    pointOfPart(s->list(), "chat-msg-m2", MessageDelegate::Part::quote));
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return rowOf(s.get(), "chat-msg-old1") >= 0; }));
+  EXPECT_TRUE(s->list()->messageModel()->row(rowOf(s.get(), "chat-msg-old1")).flashed);
+  EXPECT_TRUE(toastOn(s.get()).isEmpty()) << toastOn(s.get()).toStdString();
+}
+
+TEST(ChannelScreenPins, TheDevicesCopyPaintsTheStripFirstAndKeepsTheServersPins) {
+  useEnglish();
+  QTemporaryDir dir;
+  pobi::Prefs prefs(dir.path() + "/prefs");
+  RowCache cache(prefs);
+  Conversation fx;
+  fx.page = {msg("m1", "hannah", 0, "Linen on Thursday")};
+  const pobi::Instant later = pobi::Instant::fromEpochMicros(4'102'444'800'000'000);  // 2100: a copy drops expired pins
+  const ChatMessage far = msg("old1", "harry", -900, "Gate code is 4471");
+  const ChatPin kept{.channelId = kChat, .messageId = "old1", .pinnedBy = "harry", .pinnedAt = at(-800), .expiresAt = later};
+  pobitest::run(cache.write(QString("max"), pinsCacheKey(kChat), {QJsonObject{{"pin", kept.toJson()}, {"message", far.toJson()}}}));
+  // The server's pins are slow: the strip shows the device's copy meanwhile.
+  auto release = std::make_shared<bool>(false);
+  fx.pins = {ChatPin{.channelId = kChat, .messageId = "m1", .pinnedBy = "max", .pinnedAt = at(1), .expiresAt = later}};
+  fx.extra = {rowCacheProvider.overrideWithValue(std::optional<RowCache>(cache)),
+              channelPinsProvider.overrideWith([&fx, release](pobi::Ref&, const QString&) -> QCoro::Task<QList<ChatPin>> {
+                while (!*release) {
+                  QTimer pause;
+                  pause.setSingleShot(true);
+                  pause.start(20);
+                  co_await qCoro(&pause, &QTimer::timeout);
+                }
+                QList<ChatPin> copy = fx.pins;
+                co_return copy;
+              })};
+  std::unique_ptr<ChannelScreen> s(fx.open());
+  s->resize(390, 844);
+  s->show();
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return s->pinStrip()->isVisible(); }));
+  EXPECT_EQ(s->pinStrip()->pins()[0].message.body, "Gate code is 4471");
+  *release = true;
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return s->pinStrip()->pins()[0].message.id == "m1"; }));
+  ASSERT_TRUE(pobi::test::pumpUntil([&] {
+    const auto copy = ChatRepository::cachedPins(cache, kChat);
+    return copy && copy->size() == 1 && copy->at(0).message.id == "m1";
+  }, 3000)) << "the server's pins are kept for the next opening";
 }
 
 }  // namespace channel_screen_test

@@ -11,6 +11,7 @@
 #include "app/features/chat/ui/conversation/bubble_media.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/feedback/app_feedback.h"
+#include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/forms/glass_rows.h"
 #include "app/features/chat/ui/conversation/attachment_grid_sheet.h"
 #include "app/features/chat/ui/conversation/channel_screen.h"
@@ -492,6 +493,91 @@ TEST(ConversationLive, HannahsPhotoOpensInMaxsViewerAndHerVoiceNotePlaysForHim) 
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, *partPoint(list, note, MessageDelegate::Part::voicePlay));
   EXPECT_FALSE(max.c->read(playbackProvider).playing);
   EXPECT_EQ(speaker->calls.last(), "pause");
+}
+
+TEST(ConversationLive, MaxTakesHisVoteBackClosesHannahsPollAndSeesWhoReacted) {
+  Talk t;
+  Device max(t.org, t.max, t.general);
+  Device hannah(t.org, t.hannah, t.general);
+  ASSERT_TRUE(Talk::until({&max, &hannah}, [&] { return max.screen->seeded() && hannah.screen->seeded(); }));
+  ASSERT_TRUE(hannah.screen->post({}, MessageKind::poll,
+                                  {{"question", "Who takes the late round?"},
+                                   {"options", QJsonArray{QJsonObject{{"id", "o1"}, {"text", "Max"}},
+                                                          QJsonObject{{"id", "o2"}, {"text", "Harry"}}}}}));
+  auto pollRow = [](Device& d) -> std::optional<MessageRow> {
+    for (int i = 0; i < d.rows().rowCount(); ++i)
+      if (d.rows().row(i).message.kind == MessageKind::poll && !d.rows().row(i).isLocal) return d.rows().row(i);
+    return std::nullopt;
+  };
+  const auto votes = [&] {
+    return q(pobitest::superuserValue("select count(*) from public.chat_poll_votes where channel_id = $1 and user_id = $2",
+                                      {t.general.toStdString(), t.max.id}));
+  };
+  ASSERT_TRUE(Talk::until({&max, &hannah}, [&] { return pollRow(max).has_value(); }));
+  const MessageListHooks& hooks = max.screen->list()->messageDelegate()->hooks();
+
+  // His vote, then the same option again: the vote is gone for Hannah too.
+  hooks.onVote(*pollRow(max), "o1");
+  ASSERT_TRUE(Talk::until({&max, &hannah}, [&] { return votes() == "1" && pollRow(max)->poll[0].mine; }));
+  hooks.onVote(*pollRow(max), "o1");
+  ASSERT_TRUE(Talk::until({&max, &hannah}, [&] { return votes() == "0"; }));
+  ASSERT_TRUE(Talk::until({&max, &hannah}, [&] { return pollRow(hannah) && pollRow(hannah)->poll[0].votes == 0; }))
+      << (pollRow(hannah) ? pollRow(hannah)->poll[0].votes : -1) << " " << hannah.screen->conversation().votes.size()
+      << " max sees " << pollRow(max)->poll[0].votes;
+
+  // As the office he closes her poll in the team chat; she sees it closed.
+  ASSERT_TRUE(pollRow(max)->canClosePoll);
+  hooks.onClosePoll(*pollRow(max));
+  ASSERT_TRUE(tapKey("sheet-confirm-yes"));
+  ASSERT_TRUE(Talk::until({&max, &hannah}, [&] { return pollRow(hannah) && pollRow(hannah)->pollClosed; }));
+  EXPECT_EQ(q(pobitest::superuserValue("select closed_by from public.chat_messages where kind = 'poll' and channel_id = $1",
+                                       {t.general.toStdString()})),
+            q(t.max.id));
+
+  // Hannah reacts to his note; he opens who reacted.
+  type(max, "Late round is covered");
+  ASSERT_TRUE(Talk::until({&max, &hannah}, [&] { return hannah.rowWith("Late round is covered") >= 0; }));
+  {
+    const ChatMessage note = hannah.rows().row(hannah.rowWith("Late round is covered")).message;
+    [[maybe_unused]] auto reacting = hannah.screen->react(note, QStringLiteral("❤️"));
+  }
+  ASSERT_TRUE(Talk::until({&max, &hannah}, [&] {
+    const int r = max.rowWith("Late round is covered");
+    return r >= 0 && max.rows().row(r).reactions.size() == 1;
+  }));
+  hooks.onReactions(max.rows().row(max.rowWith("Late round is covered")));
+  QWidget* sheet = nullptr;
+  ASSERT_TRUE(pobi::test::pumpUntil([&] {
+    sheet = max.nav->findChild<QWidget*>("chat-reactors-sheet");
+    return sheet && sheet->isVisible();
+  }, 5000));
+  QTest::qWait(400);  // the sheet's way in, for the shot
+  EXPECT_TRUE(sheet->findChild<QWidget*>("chat-reactor-" + q(t.hannah.id)));
+  EXPECT_FALSE(sheet->findChild<QWidget*>("chat-reactor-remove")) << "he did not react";
+  pobitest::saveScreenshot(max.nav.get(), "chat-reactors-390x844-en");
+}
+
+TEST(ConversationLive, HannahTakenOutOfAGroupLosesItsConversationWhenSheWritesThere) {
+  Talk t;
+  const std::string crew = pobitest::superuserValue("select gen_random_uuid()");
+  ASSERT_EQ(t.max.client().rpc("create_channel_v1", {{"p_id", crew}, {"p_name", "Crew"}, {"p_members", {t.hannah.id}}}).status, 200);
+  Device hannah(t.org, t.hannah, q(crew));
+  ASSERT_TRUE(Talk::until({&hannah}, [&] { return hannah.screen->seeded(); }));
+  ASSERT_TRUE(Talk::until({&hannah}, [&] {
+    const auto& list = hannah.c->read(channelSummariesProvider);
+    return list.hasValue() && std::any_of(list.value().begin(), list.value().end(),
+                                          [&](const ChannelSummary& s) { return s.channelId == q(crew); });
+  }));
+  pobitest::asSuperuser("delete from public.chat_members where channel_id = $1 and user_id = $2", {crew, t.hannah.id});
+  type(hannah, "Anyone on the late round?");
+  auto toast = [&] {
+    ToastBar* bar = ToastHost::of(hannah.screen.get())->current();
+    auto* title = bar ? bar->findChild<StyledText*>(QStringLiteral("toast-title")) : nullptr;
+    return title ? title->text() : QString();
+  };
+  const AppLocalizations& texts = *AppLocalizations::current();
+  ASSERT_TRUE(Talk::until({&hannah}, [&] { return toast() == texts.chatNoLongerAvailable(); })) << toast().toStdString();
+  EXPECT_EQ(q(pobitest::superuserValue("select count(*) from public.chat_messages where channel_id = $1", {crew})), "0");
 }
 
 }  // namespace conversation_live_test

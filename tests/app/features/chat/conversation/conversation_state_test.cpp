@@ -151,5 +151,17 @@ TEST(ConversationStatePages, HolesQueueAndTheUnreadDivider) {
   }
 }
 
+TEST(ConversationStatePages, FarMessagesAreRepliedToThenPinnedEachAskedForOnce) {
+  ConversationState s;
+  ChatMessage reply = msg("m2", "max", 2);
+  reply.replyTo = QStringLiteral("old1");
+  s.messages = {msg("m1", "ann", 1), reply};
+  // A pin of a loaded message needs nothing; the others are asked for after the reply's original.
+  EXPECT_EQ(s.missingOriginals({"pin9", "m1", "old1", "pin8"}), (QStringList{"old1", "pin9", "pin8"}));
+  s.farRequested.insert(QStringLiteral("pin9"));
+  s.farMessages.insert(QStringLiteral("old1"), msg("old1", "ann", -90));
+  EXPECT_EQ(s.missingOriginals({"pin9", "pin8"}), QStringList{"pin8"});
+}
+
 }  // namespace conversation_state_test
 }  // namespace app
