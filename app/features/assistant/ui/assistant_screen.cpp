@@ -171,7 +171,9 @@ class AssistantBarView : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.fillRect(rect(), AppTheme::alpha(QColor(250, 248, 243), 0.86));
+    // No backdrop blur is drawn on the desktop: a see-through tint would let the thread read through
+    // under the title, so the bar's glass shows solid.
+    p.fillRect(rect(), QColor(250, 248, 243));
     p.fillRect(QRectF(0, height() - 1, width(), 1), AppTheme::alpha(AppTheme::colors().hairline, 0.8));
   }
 

@@ -24,6 +24,7 @@
 #include "app/core/ui/pickers/glass_list_pickers.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/shell/shell_pages.h"
+#include "app/core/ui/text/layout_alignment.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/failure_reason.h"
 #include "app/core/util/uuid.h"
@@ -105,6 +106,7 @@ QPlainTextEdit* plainBox(const QString& hint, const QString& key, int height) {
   pal.setColor(QPalette::Base, Qt::transparent);
   pal.setColor(QPalette::PlaceholderText, AppTheme::colors().faint);
   box->setPalette(pal);
+  alignByLayout(box);
   return box;
 }
 
@@ -207,6 +209,7 @@ LostFoundFormScreen::LostFoundFormScreen(pobi::ProviderContainer& container, std
   leftCard->addRow(slots_[QStringLiteral("leftPick")]);
   link_ = draftPlainLine(t.lostFoundLinkHint(), QStringLiteral("lf-link"));
   link_->setAlignment(Qt::AlignLeading);
+  alignByLayout(link_);
   link_->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoPredictiveText);
   if (item_ && item_->leftLink) link_->setText(*item_->leftLink);
   connect(link_, &QLineEdit::textChanged, this, [this] {
