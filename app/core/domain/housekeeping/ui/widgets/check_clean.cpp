@@ -15,6 +15,7 @@
 #include "app/core/theme/flat_work_look.h"
 #include "app/core/time/duration_format.h"
 #include "app/core/time/viewer_clock.h"
+#include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
@@ -192,8 +193,18 @@ void CheckCleanSheet::build() {
     if (QWidget* w = item->widget()) w->hide(), w->deleteLater();
     delete item;
   }
-  col->addWidget(new GlassSheetHeader({.title = (viewing_ ? t.flatCheckedLabel() : t.flatCheckSheetTitle()).toUpper(),
-                                       .closeKey = QStringLiteral("check-close")}));
+  // The head: the title small in capitals with wide spacing, not at a title's size, beside the close disc.
+  auto* head = new QWidget;
+  auto* headRow = new QHBoxLayout(head);
+  headRow->setContentsMargins(0, 0, 0, 0);
+  headRow->setSpacing(12);
+  auto* heading = new StyledText((viewing_ ? t.flatCheckedLabel() : t.flatCheckSheetTitle()).toUpper(),
+                                 [] { return AppType::style(700, 12, AppTheme::colors().muted, 1.3, 1.6); });
+  heading->setObjectName(QStringLiteral("check-title"));
+  heading->setNoWrap(true);
+  headRow->addWidget(heading, 1, Qt::AlignVCenter);
+  headRow->addWidget(new GlassCloseDisc([this] { popSheet(this); }, QStringLiteral("check-close")), 0, Qt::AlignVCenter);
+  col->addWidget(head);
   // Lead: the place, who cleaned it and when.
   auto* lead = new QWidget;
   auto* leadCol = new QVBoxLayout(lead);
