@@ -28,6 +28,7 @@
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/ui/workday/signature_line.h"
 #include "app/core/util/failure_reason.h"
+#include "app/core/util/bidi_isolate.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QAbstractButton>
@@ -218,7 +219,10 @@ void CheckCleanSheet::build() {
   const auto profile = providers_.read(profileProvider);
   const Profile* me = profile.valueOrNull() && profile.valueOrNull()->has_value() ? &**profile.valueOrNull() : nullptr;
   const QString zone = viewerZoneOf(me);
-  leadCol->addWidget(new StyledText(t.flatCheckCleanedBy(who, cleanSpan(t, flat_, zone, zone)),
+  // A Latin name and the clean's times each keep their own run in Arabic.
+  const QString span = cleanSpan(t, flat_, zone, zone);
+  leadCol->addWidget(new StyledText(t.flatCheckCleanedBy(isolatedRun(t.localeName(), who),
+                                                         span.isEmpty() ? span : isolatedRun(t.localeName(), span)),
                                     [] { return AppType::bodySmall(); }));
   if (flat_.proofCount > 0) {
     leadCol->addWidget(new GlassLinkRow(LumoGlyph::photos, t.flatCheckPhotosCount(flat_.proofCount), [this] {
