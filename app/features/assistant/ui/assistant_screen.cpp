@@ -597,7 +597,8 @@ QWidget* AssistantScreen::startView() {
   const int hour = OrgClock::local(pobi::Instant::now()).time().hour();
   const QString greeting = hour < 12 ? t.greetingMorning() : hour > 17 ? t.greetingEvening() : t.greetingAfternoon();
   const QString name = firstName_ && !firstName_->isEmpty() ? *firstName_ : t.greetingStranger();
-  auto* hello = new StyledText(greeting + QStringLiteral(", ") + name,
+  // The catalogue's greeting line: Arabic takes its own comma.
+  auto* hello = new StyledText(t.homeGreeting(greeting, name),
                                [] { return AppType::style(600, 26, {}, 1.15, -0.52); });
   hello->setObjectName(QStringLiteral("assistant-greeting"));
   hello->setAlignment(Qt::AlignHCenter);
