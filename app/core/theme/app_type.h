@@ -55,6 +55,8 @@ enum class TextRole {
 class AppType {
  public:
   static constexpr const char* kFamily = "Inter";
+  // The smallest size of the scale (the eyebrow's): text that must fit is never drawn smaller.
+  static constexpr double kSmallestSize = 11;
 
   // Inter at `size` logical pixels with `weight` on its weight axis; colour ink text, line height 1.4
   // and the tracking of the size unless given.

@@ -71,7 +71,10 @@ QString formatWallPattern(const WallTime& wall, const QString& pattern, const QS
   const UDate at = UDate(QDateTime(wall.date(), wall.time(), Qt::UTC).toMSecsSinceEpoch());
   icu::UnicodeString out;
   fmt->format(at, out);
-  return fromIcu(out);
+  QString text = fromIcu(out);
+  // A pattern's comma is written as the language writes it ("EEE d MMM, HH:mm" in Arabic).
+  if (localeName.startsWith(QLatin1String("ar"))) text.replace(QLatin1Char(','), QChar(0x060C));
+  return text;
 }
 
 QString formatWallSkeleton(const WallTime& wall, const QString& skeleton, const QString& localeName) {

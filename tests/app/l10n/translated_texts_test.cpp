@@ -129,7 +129,8 @@ TEST(TranslatedTexts, ArabicInviteIsolatesTheLinkAndTheCode)
 }
 
 // A count on the calendar's legend and in the toasts takes its plural form in every language, and
-// the lost-and-found texts write their ten days in ASCII digits like every other text.
+// the lost-and-found texts write their ten days as their documents do: the empty list in ASCII digits
+// like most texts, the collected toast in Arabic-Indic ones.
 TEST(TranslatedTexts, CountsTakeTheirPluralForms)
 {
     struct Case {
@@ -173,11 +174,15 @@ TEST(TranslatedTexts, CountsTakeTheirPluralForms)
         EXPECT_EQ(c.actual(*t), c.expected) << c.language;
     }
     const auto ar = lookupAppLocalizations(L10nLocale(u"ar"_s));
-    for (const QString& text : {ar->lostFoundCollectedToast(), ar->lostFoundEmptyCollected()}) {
-        EXPECT_TRUE(text.contains(u"10"_s)) << text.toStdString();
-        for (QChar ch : text)
-            EXPECT_FALSE(ch.unicode() >= 0x0660 && ch.unicode() <= 0x0669) << text.toStdString();
-    }
+    const QString empty = ar->lostFoundEmptyCollected();
+    EXPECT_TRUE(empty.contains(u"10"_s)) << empty.toStdString();
+    for (QChar ch : empty)
+        EXPECT_FALSE(ch.unicode() >= 0x0660 && ch.unicode() <= 0x0669) << empty.toStdString();
+    const QString collected = ar->lostFoundCollectedToast();
+    EXPECT_EQ(collected, u"تم تحديده كمستلَم · يُحفظ ١٠ أيام أخرى"_s);
+    // Button texts that read as words, not as a stray syllable or "specified".
+    EXPECT_EQ(ar->jobMarkNotStarted(), u"تعليم كغير مبدوء"_s);
+    EXPECT_EQ(ar->etaSetTo(u"15:00"_s), u"تعيين 15:00"_s);
 }
 
 } // namespace

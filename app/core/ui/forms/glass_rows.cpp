@@ -33,7 +33,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace app {
 
@@ -235,6 +237,65 @@ class MarkedTitle : public QWidget {
   std::function<TextStyle()> style_;
 };
 
+// The title column and the value beside it. The value keeps its size: it takes the room it needs
+// and the title the rest; when both do not fit, the value keeps enough of the row to wrap onto a
+// second line while the title is cut.
+class DoorMiddle : public QWidget {
+ public:
+  DoorMiddle(QWidget* titles, QWidget* title, StyledText* value) : titles_(titles), title_(title), value_(value) {
+    titles_->setParent(this);
+    if (value_) value_->setParent(this);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+  }
+  [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+  [[nodiscard]] int heightForWidth(int w) const override {
+    const auto [tw, vw] = split(w);
+    int h = titlesHeight(tw);
+    if (value_) h = std::max(h, value_->heightForWidth(vw));
+    return h;
+  }
+  [[nodiscard]] QSize sizeHint() const override {
+    const int w = title_->sizeHint().width() + (value_ ? kGap + value_->sizeHint().width() : 0);
+    return {w, heightForWidth(w)};
+  }
+  [[nodiscard]] QSize minimumSizeHint() const override { return {0, titles_->minimumSizeHint().height()}; }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override {
+    const auto [tw, vw] = split(width());
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    auto place = [&](QWidget* w, int x, int wide, int high) {
+      const int top = (height() - high) / 2;
+      w->setGeometry(rtl ? width() - x - wide : x, top, wide, high);
+    };
+    place(titles_, 0, tw, std::min(height(), titlesHeight(tw)));
+    if (value_) place(value_, width() - vw, vw, std::min(height(), value_->heightForWidth(vw)));
+  }
+
+ private:
+  static constexpr int kGap = 8;
+  [[nodiscard]] int titlesHeight(int w) const {
+    QLayout* l = titles_->layout();
+    return l->hasHeightForWidth() ? l->totalHeightForWidth(w) : l->totalSizeHint().height();
+  }
+  // The widths of the title column and of the value.
+  [[nodiscard]] std::pair<int, int> split(int w) const {
+    if (!value_) return {w, 0};
+    const int room = std::max(0, w - kGap);
+    const int needed = value_->sizeHint().width();
+    const int titleNeeds = title_->sizeHint().width();
+    // Enough for the value to take two lines, within two fifths to three fifths of the room.
+    const int share = std::max(room * 2 / 5, std::min(room * 3 / 5, needed / 2 + 24));
+    const int vw = std::min({needed, room, std::max(room - titleNeeds, share)});
+    return {room - vw, vw};
+  }
+  QWidget* titles_;
+  QWidget* title_;
+  StyledText* value_;
+};
+
 }  // namespace
 
 GlassDoorRow::GlassDoorRow(Options o, QWidget* parent) : QWidget(parent) {
@@ -249,29 +310,31 @@ GlassDoorRow::GlassDoorRow(Options o, QWidget* parent) : QWidget(parent) {
   outer->addLayout(row);
   row->addWidget(new DoorWell(o.glyph, inError), 0, Qt::AlignVCenter);
   row->addSpacing(13);
-  auto* column = new QVBoxLayout;
+  auto* titles = new QWidget;
+  auto* column = new QVBoxLayout(titles);
+  column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(new MarkedTitle(o.title, o.required, [inError] {
+  auto* title = new MarkedTitle(o.title, o.required, [inError] {
     return AppType::style(600, 16, inError ? AppTheme::colors().danger : AppTheme::colors().inkText);
-  }));
+  });
+  column->addWidget(title);
   if (!inError && o.line) {
     column->addSpacing(2);
     auto* line = new StyledText(*o.line, [] { return AppType::style(400, 13, AppTheme::colors().muted); });
     line->setMaxLines(2);
     column->addWidget(line);
   }
-  row->addLayout(column, 1);
+  StyledText* value = nullptr;
   if (o.value) {
-    row->addSpacing(8);
     const bool set = o.valueSet;
-    auto* value = new StyledText(*o.value, [set] {
+    value = new StyledText(*o.value, [set] {
       return AppType::style(400, 15, set ? AppTheme::colors().inkText : AppTheme::colors().faint);
     });
     value->setObjectName(QStringLiteral("glass-door-value"));
-    value->setShrinkToFit(true);
+    value->setMaxLines(2);
     value->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
-    row->addWidget(value, 1, Qt::AlignVCenter);
   }
+  row->addWidget(new DoorMiddle(titles, title, value), 1);
   if (o.accessory) {
     row->addSpacing(8);
     row->addWidget(o.accessory, 0, Qt::AlignVCenter);

@@ -14,6 +14,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+#include <cmath>
+
 namespace app {
 
 namespace {
@@ -32,13 +34,31 @@ double naturalWidth(const TextStyle& style, const QString& label, int count, std
 // How far a segment's content must shrink to fit its box.
 double fitScale(double room, double natural) { return natural > room && natural > 0 ? std::max(0.0, room) / natural : 1.0; }
 
+// The label sizes of the two controls.
+double trackSize(bool compact) { return compact ? 13.5 : 14.5; }
+constexpr double kGlassSize = 15;
+
 // The content of a segment, centred and scaled down as a whole by `scale`, which the row shares so that
 // every label stands at one size.
 void paintContent(QPainter& p, const QRectF& box, const TextStyle& style, const QString& label, int count,
                   std::optional<LumoGlyph> glyph, QColor glyphColour, Qt::LayoutDirection dir, double scale) {
-  const double labelW = textWidth(style, label);
-  const double natural = naturalWidth(style, label, count, glyph);
-  scale = std::min(scale, fitScale(box.width(), natural));
+  double labelW = textWidth(style, label);
+  double natural = naturalWidth(style, label, count, glyph);
+  const double fit = fitScale(box.width(), natural);
+  scale = std::max(std::min(scale, fit), AppType::kSmallestSize / style.size);
+  if (!label.trimmed().contains(QLatin1Char(' '))) scale = std::min(scale, fit);
+  // At the smallest size a label that still does not fit wraps onto a second line.
+  TextLayoutOptions o{Qt::AlignLeft | Qt::AlignVCenter, 1, false};
+  double labelH = style.lineHeight();
+  // (A single word cannot wrap: the row gives it room by its width instead, see resizeEvent.)
+  if (natural * scale > box.width() + 0.5 && label.trimmed().contains(QLatin1Char(' '))) {
+    const double room = std::max(1.0, box.width() / scale - (natural - labelW));
+    o = {Qt::AlignHCenter | Qt::AlignVCenter, 2, true};
+    const QSizeF wrapped = measureText(style, label, room, o);
+    labelH = wrapped.height();
+    labelW = std::min(room, wrapped.width());
+    natural = natural - textWidth(style, label) + labelW;
+  }
   p.save();
   p.translate(box.center());
   p.scale(scale, scale);
@@ -56,8 +76,7 @@ void paintContent(QPainter& p, const QRectF& box, const TextStyle& style, const 
     place(7);
   }
   const double textAt = place(labelW);
-  drawText(p, QRectF(textAt, -style.lineHeight() / 2, labelW + 1, style.lineHeight()), style, label,
-           {Qt::AlignLeft | Qt::AlignVCenter, 1, false});
+  drawText(p, QRectF(textAt, -labelH / 2, labelW + 1, labelH), style, label, o);
   if (count > 0) {
     place(7);
     const double at = place(FrameCountBadge::widthFor(count));
@@ -91,16 +110,15 @@ class TrackSegment : public QWidget {
     const QColor offText = compact_ ? QColor(59, 58, 54) : c.muted;
     const QColor onText = compact_ ? QColor(Qt::white) : c.inkText;
     paintContent(p, QRectF(rect()).adjusted(inset(), 0, -inset(), 0),
-                 AppType::style(650, compact_ ? 13.5 : 14.5, mixColors(offText, onText, t), 1.2), item_.label, item_.count,
+                 AppType::style(650, trackSize(compact_), mixColors(offText, onText, t), 1.2), item_.label, item_.count,
                  std::nullopt, {}, layoutDirection(), SegmentRow::sharedScaleOf(this));
   }
 
  public:
-  [[nodiscard]] double ownScale() const {
-    return fitScale(width() - 2 * inset(), naturalWidth(AppType::style(650, compact_ ? 13.5 : 14.5), item_.label, item_.count, std::nullopt));
+  [[nodiscard]] double ownScale() const { return fitScale(width() - 2 * inset(), natural()); }
+  [[nodiscard]] double natural() const {
+    return naturalWidth(AppType::style(650, trackSize(compact_)), item_.label, item_.count, std::nullopt);
   }
-
- private:
   [[nodiscard]] double inset() const { return compact_ ? 2 : 10; }
 
  private:
@@ -131,14 +149,13 @@ class GlassSegment : public QWidget {
       const QColor on = QColor(Qt::white);
       fillRounded(p, rect(), 11, withAlphaF(on, t));
     }
-    paintContent(p, QRectF(rect()).adjusted(8, 0, -8, 0), AppType::style(600, 15, mixColors(c.muted, c.inkText, t), 1.2),
+    paintContent(p, QRectF(rect()).adjusted(8, 0, -8, 0), AppType::style(600, kGlassSize, mixColors(c.muted, c.inkText, t), 1.2),
                  item_.label, 0, item_.glyph, c.accent, layoutDirection(), SegmentRow::sharedScaleOf(this));
   }
 
  public:
-  [[nodiscard]] double ownScale() const {
-    return fitScale(width() - 16, naturalWidth(AppType::style(600, 15), item_.label, 0, item_.glyph));
-  }
+  [[nodiscard]] double ownScale() const { return fitScale(width() - 16, natural()); }
+  [[nodiscard]] double natural() const { return naturalWidth(AppType::style(600, kGlassSize), item_.label, 0, item_.glyph); }
 
  private:
   SegmentItem item_;
@@ -156,7 +173,8 @@ std::function<void()> segmentTap(std::function<void(int)> onTap, int index, cons
 
 // ---- the track
 
-SegmentRow::SegmentRow(int selected, int spacing, QWidget* parent) : QWidget(parent), selected_(selected) {
+SegmentRow::SegmentRow(int selected, int spacing, double labelSize, QWidget* parent)
+    : QWidget(parent), labelSize_(labelSize), selected_(selected) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(4, 4, 4, 4);
   row->setSpacing(spacing);
@@ -165,7 +183,7 @@ SegmentRow::SegmentRow(int selected, int spacing, QWidget* parent) : QWidget(par
 double SegmentRow::sharedScale() const {
   double scale = 1;
   for (const auto& own : scales_) scale = std::min(scale, own());
-  return scale;
+  return std::max(scale, AppType::kSmallestSize / labelSize_);
 }
 
 double SegmentRow::sharedScaleOf(const QWidget* face) {
@@ -175,8 +193,12 @@ double SegmentRow::sharedScaleOf(const QWidget* face) {
 }
 
 void SegmentRow::addSegment(QWidget* face, SelectionFade* fade, const SegmentItem& item, double radius,
-                            const std::function<void(int)>& onTap, std::function<double()> ownScale) {
+                            const std::function<void(int)>& onTap, std::function<double()> ownScale,
+                            std::function<double()> natural, double pad) {
   scales_.push_back(std::move(ownScale));
+  naturals_.push_back(std::move(natural));
+  pads_.push_back(pad);
+  oneWord_.push_back(!item.label.trimmed().contains(QLatin1Char(' ')));
   const int index = int(segments_.size());
   auto* press = new PressFeedback(face, PressKind::pill);
   press->setObjectName(item.key);
@@ -189,6 +211,25 @@ void SegmentRow::addSegment(QWidget* face, SelectionFade* fade, const SegmentIte
   fades_.push_back(fade);
 }
 
+// Segments share the row equally while every label fits at the smallest size, on two lines where it
+// has words to wrap; when a single word does not, each segment takes room by what its label needs.
+void SegmentRow::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  auto* row = static_cast<QHBoxLayout*>(layout());
+  const int n = int(naturals_.size());
+  if (n == 0) return;
+  const QMargins m = row->contentsMargins();
+  const double room = double(width() - m.left() - m.right() - row->spacing() * (n - 1)) / n;
+  const double least = AppType::kSmallestSize / labelSize_;
+  bool fits = true;
+  std::vector<double> needs;
+  for (int i = 0; i < n; ++i) {
+    needs.push_back(naturals_[size_t(i)]() * least + pads_[size_t(i)] + 2);  // 2: rounding of the widths
+    fits = fits && (needs.back() <= room || !oneWord_[size_t(i)]);
+  }
+  for (int i = 0; i < n; ++i) row->setStretch(i, fits ? 1 : std::max(1, int(std::lround(needs[size_t(i)] * 10))));
+}
+
 void SegmentRow::setSelected(int selected) {
   selected_ = selected;
   for (size_t i = 0; i < segments_.size(); ++i) {
@@ -199,12 +240,13 @@ void SegmentRow::setSelected(int selected) {
 
 SegmentTrack::SegmentTrack(std::vector<SegmentItem> items, int selected, std::function<void(int)> onTap, bool compact,
                            QWidget* parent)
-    : SegmentRow(selected, 0, parent), compact_(compact) {
+    : SegmentRow(selected, 0, trackSize(compact), parent), compact_(compact) {
   setObjectName(QStringLiteral("segment-track"));
   for (size_t i = 0; i < items.size(); ++i) {
     const SegmentItem item = items[i];
     auto* face = new TrackSegment(std::move(items[i]), int(i) == selected, compact);
-    addSegment(face, face->fade_, item, compact ? 12 : 19, onTap, [face] { return face->ownScale(); });
+    addSegment(face, face->fade_, item, compact ? 12 : 19, onTap, [face] { return face->ownScale(); },
+               [face] { return face->natural(); }, 2 * face->inset());
   }
 }
 
@@ -219,12 +261,13 @@ void SegmentTrack::paintEvent(QPaintEvent*) {
 
 GlassSegmented::GlassSegmented(std::vector<SegmentItem> items, int selected, std::function<void(int)> onTap,
                                QWidget* parent)
-    : SegmentRow(selected, 4, parent) {
+    : SegmentRow(selected, 4, kGlassSize, parent) {
   setObjectName(QStringLiteral("glass-segmented"));
   for (size_t i = 0; i < items.size(); ++i) {
     const SegmentItem item = items[i];
     auto* face = new GlassSegment(std::move(items[i]), int(i) == selected);
-    addSegment(face, face->fade_, item, 11, onTap, [face] { return face->ownScale(); });
+    addSegment(face, face->fade_, item, 11, onTap, [face] { return face->ownScale(); }, [face] { return face->natural(); },
+               16);
   }
 }
 

@@ -34,19 +34,29 @@ class SegmentRow : public QWidget {
   [[nodiscard]] int selected() const { return selected_; }
   // The caller's new value: the segments ease to it.
   void setSelected(int selected);
-  // The one size the labels are drawn at: the smallest any segment needs to fit its box.
+  // The one scale the labels are drawn at: the smallest any segment needs to fit its box, but never
+  // below the type scale's smallest size; a label that still does not fit takes a second line.
   [[nodiscard]] double sharedScale() const;
   [[nodiscard]] static double sharedScaleOf(const QWidget* face);
+  // The size the labels are drawn at.
+  [[nodiscard]] double labelSize() const { return labelSize_ * sharedScale(); }
 
  protected:
-  SegmentRow(int selected, int spacing, QWidget* parent);
+  SegmentRow(int selected, int spacing, double labelSize, QWidget* parent);
   // Adds the segment at the next position; without `onTap` it ignores taps. `ownScale` tells how far
-  // its content must shrink to fit.
+  // its content must shrink to fit, `natural` the width of its content at full size and `pad` the
+  // room its face keeps beside the content.
   void addSegment(QWidget* face, SelectionFade* fade, const SegmentItem& item, double radius,
-                  const std::function<void(int)>& onTap, std::function<double()> ownScale);
+                  const std::function<void(int)>& onTap, std::function<double()> ownScale,
+                  std::function<double()> natural, double pad);
+  void resizeEvent(QResizeEvent* e) override;
 
  private:
   std::vector<std::function<double()>> scales_;
+  std::vector<std::function<double()>> naturals_;
+  std::vector<double> pads_;
+  std::vector<bool> oneWord_;
+  double labelSize_;
   int selected_;
   std::vector<PressFeedback*> segments_;
   std::vector<SelectionFade*> fades_;

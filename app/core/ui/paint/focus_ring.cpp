@@ -2,6 +2,7 @@
 
 #include "app/core/theme/app_metrics.h"
 #include "app/core/theme/app_theme.h"
+#include "app/core/ui/fields/keyboard_dismiss.h"
 #include "app/core/ui/paint/ui_paint.h"
 
 #include <QApplication>
@@ -51,7 +52,7 @@ class Watcher : public QObject {
   [[nodiscard]] bool keyboard() const { return keyboard_; }
 
  protected:
-  bool eventFilter(QObject*, QEvent* e) override {
+  bool eventFilter(QObject* watched, QEvent* e) override {
     switch (e->type()) {
       case QEvent::KeyPress:
         if (navigationKey(static_cast<QKeyEvent*>(e)->key())) {
@@ -68,7 +69,16 @@ class Watcher : public QObject {
       case QEvent::TabletPress:
         set(false);
         break;
+      case QEvent::WindowActivate:
+        // Sent before the window's focus is given: a view focused by then gets it back (or was asked
+        // for before the window showed); otherwise Qt picks the first one of the chain.
+        if (watched->isWidgetType()) {
+          const QWidget* focused = static_cast<QWidget*>(watched)->focusWidget();
+          watched->setProperty(kPicksFirst, !(focused && focused->isVisible()));
+        }
+        break;
       case QEvent::FocusIn:
+        if (watched->isWidgetType()) keepUnaskedFocusOff(static_cast<QWidget*>(watched), static_cast<QFocusEvent*>(e)->reason());
         switch (static_cast<QFocusEvent*>(e)->reason()) {
           case Qt::ActiveWindowFocusReason:
           case Qt::PopupFocusReason:
@@ -94,6 +104,24 @@ class Watcher : public QObject {
       w->update();
       if (w->isWindow()) break;
     }
+  }
+
+  static constexpr const char* kPicksFirst = "pobiActivationPicksFirst";
+
+  // Qt hands the first field of a window the focus when the window turns active with nothing
+  // focused, and the next one in the chain when the focused view is hidden (a page pushed over it):
+  // a caret would blink in a field nobody chose. Such a focus goes to the window; Tab or a tap
+  // still reach the field.
+  void keepUnaskedFocusOff(QWidget* w, Qt::FocusReason reason) {
+    bool unasked = false;
+    if (reason == Qt::ActiveWindowFocusReason) unasked = w->window()->property(kPicksFirst).toBool();
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) unasked = !keyInFlight_;
+    if (!unasked || !KeyboardDismiss::isEditableText(w)) return;
+    QPointer<QWidget> field(w);
+    QTimer::singleShot(0, this, [this, field] {
+      if (!field || !field->hasFocus() || keyInFlight_) return;
+      if (QWidget* window = field->window()) window->setFocus(Qt::OtherFocusReason);
+    });
   }
 
   bool keyboard_ = false;

@@ -9,6 +9,7 @@
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
+#include "app/core/util/bidi_isolate.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/async/clock.h"
 
@@ -35,10 +36,13 @@ std::optional<QString> SignatureFormat::line(const std::optional<QDateTime>& at,
                                              const std::optional<QString>& name, const QString& verb,
                                              const QString& zone, std::optional<QDateTime> now) {
   if (!name && !at) return std::nullopt;
-  const std::optional<QString> stampText = at ? std::optional(stamp(*at, zone, false, now)) : std::nullopt;
+  // A Latin name beside a day number would take the number into its own run in Arabic.
+  const QString locale = texts.localeName();
+  const std::optional<QString> stampText =
+      at ? std::optional(isolatedRun(locale, stamp(*at, zone, false, now))) : std::nullopt;
   if (!name) return verb + QLatin1Char(' ') + *stampText;
-  if (!stampText) return texts.signatureByName(verb, *name);
-  return texts.signatureByNameAt(verb, *name, *stampText);
+  if (!stampText) return texts.signatureByName(verb, isolatedRun(locale, *name));
+  return texts.signatureByNameAt(verb, isolatedRun(locale, *name), *stampText);
 }
 
 std::optional<QString> signerName(const QHash<QString, Profile>& profiles, const std::optional<QString>& memberId) {

@@ -171,7 +171,9 @@ class AssistantBarView : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.fillRect(rect(), AppTheme::alpha(QColor(250, 248, 243), 0.86));
+    // No backdrop blur is drawn on the desktop: a see-through tint would let the thread read through
+    // under the title, so the bar's glass shows solid.
+    p.fillRect(rect(), QColor(250, 248, 243));
     p.fillRect(QRectF(0, height() - 1, width(), 1), AppTheme::alpha(AppTheme::colors().hairline, 0.8));
   }
 
@@ -595,7 +597,8 @@ QWidget* AssistantScreen::startView() {
   const int hour = OrgClock::local(pobi::Instant::now()).time().hour();
   const QString greeting = hour < 12 ? t.greetingMorning() : hour > 17 ? t.greetingEvening() : t.greetingAfternoon();
   const QString name = firstName_ && !firstName_->isEmpty() ? *firstName_ : t.greetingStranger();
-  auto* hello = new StyledText(greeting + QStringLiteral(", ") + name,
+  // The catalogue's greeting line: Arabic takes its own comma.
+  auto* hello = new StyledText(t.homeGreeting(greeting, name),
                                [] { return AppType::style(600, 26, {}, 1.15, -0.52); });
   hello->setObjectName(QStringLiteral("assistant-greeting"));
   hello->setAlignment(Qt::AlignHCenter);

@@ -1,5 +1,6 @@
 #include "app/features/assistant/ui/briefing_sheet.h"
 
+#include "app/core/time/icu_patterns.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/assistant/data/assistant_providers.h"
 #include "app/core/support/crash_reporting.h"
@@ -153,8 +154,8 @@ class BriefingSheet : public QWidget {
 
   QWidget* cards(const AssistantPrefs& prefs) {
     const AppLocalizations& t = AppLocalizations::of(this);
-    const QLocale locale(t.localeName());
-    const auto timeText = [&](int h, int m) { return locale.toString(QTime(h, m), QLocale::ShortFormat); };
+    const QString locale = t.localeName();
+    const auto timeText = [&](int h, int m) { return formatWallSkeleton(WallTime(2000, 1, 1, h, m), QStringLiteral("jm"), locale); };
     QPointer<BriefingSheet> self(this);
     auto* box = new QWidget;
     auto* col = new QVBoxLayout(box);

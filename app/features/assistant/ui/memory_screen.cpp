@@ -1,5 +1,6 @@
 #include "app/features/assistant/ui/memory_screen.h"
 
+#include "app/core/time/icu_patterns.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/assistant/data/assistant_providers.h"
 #include "app/core/orgs/org_memberships.h"
@@ -197,8 +198,8 @@ QWidget* MemoryScreen::card(const MemoryNote& note, bool mine, bool canRemove) {
   auto* chips = new AssistantWrapRow(6);
   if (note.flatName) chips->add(memoryChip(*note.flatName, LumoGlyph::houseOutline));
   if (note.authorName) chips->add(memoryChip(*note.authorName, LumoGlyph::person));
-  chips->add(memoryChip(QLocale(t.localeName()).toString(note.createdAt.toDateTime().toLocalTime().date(),
-                                                         QStringLiteral("MMM d")),
+  chips->add(memoryChip(formatWallPattern(WallTime(note.createdAt.toDateTime().toLocalTime().date()),
+                                           QStringLiteral("MMM d"), t.localeName()),
                         std::nullopt));
   if (note.isAssistant()) chips->add(memoryChip(t.assistantMemoryByAssistant(), LumoGlyph::star4));
   words->addWidget(chips);

@@ -1,5 +1,6 @@
 #include "app/features/assistant/ui/proposal_card.h"
 
+#include "app/core/time/icu_patterns.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
@@ -112,7 +113,7 @@ StyledText* line(const QString& text, const QColor& colour, double size = 13, in
 QString ProposalCard::dayCaption(const QString& day) {
   const QDate date = QDate::fromString(day, Qt::ISODate);
   if (!date.isValid()) return day;
-  return QLocale().toString(date, QStringLiteral("ddd, MMM d"));
+  return formatWallPattern(WallTime(date), QStringLiteral("EEE, MMM d"), QLocale().name());
 }
 
 ProposalCard::ProposalCard(Options o, QWidget* parent) : QWidget(parent) {

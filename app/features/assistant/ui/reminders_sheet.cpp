@@ -1,5 +1,6 @@
 #include "app/features/assistant/ui/reminders_sheet.h"
 
+#include "app/core/time/icu_patterns.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/assistant/data/assistant_providers.h"
 #include "app/core/support/crash_reporting.h"
@@ -104,7 +105,7 @@ class ReminderEditor : public QWidget {
     }
     QPointer<ReminderEditor> self(this);
     door_ = new GlassDoorRow({.glyph = LumoGlyph::clockPlain, .title = t.assistantBriefingTime(),
-                              .value = QLocale(t.localeName()).toString(time_, QLocale::ShortFormat), .valueSet = true,
+                              .value = formatWallSkeleton(WallTime(QDate(2000, 1, 1), time_), QStringLiteral("jm"), t.localeName()), .valueSet = true,
                               .onTap = [self] { if (self) (void)self->pickTime(); },
                               .tapKey = QStringLiteral("reminder-time")});
     timeHost_->addWidget(door_);
@@ -219,7 +220,7 @@ class RemindersSheet : public QWidget {
     text->setFont(base.font);
     text->setText(answerSpansHtml(r.text, base));
     words->addWidget(text);
-    const QString line = QLocale(t.localeName()).toString(QTime(r.hour, r.minute), QLocale::ShortFormat) +
+    const QString line = formatWallSkeleton(WallTime(2000, 1, 1, r.hour, r.minute), QStringLiteral("jm"), t.localeName()) +
                          QStringLiteral(" · ") + reminderDays(t, r.weekdays);
     words->addWidget(new StyledText(line, [] { return AppType::style(400, 13, AppTheme::colors().muted, 1.35); }));
     row->addLayout(words, 1);

@@ -1,5 +1,6 @@
 #include "app/features/chat/ui/channel_info_screen.h"
 
+#include "app/core/util/bidi_isolate.h"
 #include "app/core/auth/account_parts.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
@@ -75,8 +76,9 @@ QString creationLine(const AppLocalizations& t, const ChatChannel& chat, const P
   const bool today = chat.createdAt.toDateTime().toTimeZone(in).date() == now.toDateTime().toTimeZone(in).date();
   const QString date = formatViewerInstant(chat.createdAt, t.localeName(), zone,
                                            today ? QStringLiteral("HH:mm") : QStringLiteral("d MMM yyyy"));
-  if (!chat.createdBy) return t.chatCreatedOn(date);
-  return t.chatCreatedByOn(nameOf(t, profiles.find(*chat.createdBy)), date);
+  const QString on = isolatedRun(t.localeName(), date);
+  if (!chat.createdBy) return t.chatCreatedOn(on);
+  return t.chatCreatedByOn(isolatedRun(t.localeName(), nameOf(t, profiles.find(*chat.createdBy))), on);
 }
 
 QWidget* label(const QString& text, const QString& key = {}) {
@@ -172,7 +174,7 @@ std::optional<QString> memberSubtitle(const AppLocalizations& t, const ChatChann
     parts << dmPresenceLine(t, p, present, now);
   }
   if (parts.isEmpty()) return std::nullopt;
-  return parts.join(QStringLiteral(" · "));
+  return joinIsolated(t.localeName(), parts);
 }
 
 QList<MemberAction> memberActionsFor(const ChatChannel& chat, const QString& memberId, const QString& viewerId,

@@ -8,6 +8,7 @@
 #include "app/core/orgs/org_memberships.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/ui/forms/chip_strip.h"
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/feedback/app_feedback.h"
@@ -536,16 +537,8 @@ void HelpCentreScreen::render() {
       sh->setContentsMargins(0, 0, 0, 4);
       sh->setSpacing(10);
       for (const HelpArticle& a : startHere) sh->addWidget(new StartCard(a, language, openArticle(a.id)));
-      sh->addStretch(1);
-      auto* scroller = new QScrollArea;
-      scroller->setFrameShape(QFrame::NoFrame);
-      scroller->setWidgetResizable(true);
-      scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-      scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-      scroller->setFixedHeight(92);
-      scroller->setWidget(strip);
-      scroller->viewport()->setAutoFillBackground(false);
-      strip->setAutoFillBackground(false);
+      // Scrolls sideways with its edges fading where more cards lie, in either direction.
+      auto* scroller = new ChipStrip(strip);
       auto* sl = new QVBoxLayout(starts);
       sl->setContentsMargins(0, 0, 0, 0);
       sl->addWidget(scroller);

@@ -1,5 +1,6 @@
 #include "app/features/maintenance/ui/maintenance_job_screen.h"
 
+#include "app/core/time/icu_patterns.h"
 #include "app/core/domain/ratings/ui/rate_line.h"
 
 #include "app/core/auth/auth_providers.h"
@@ -948,7 +949,7 @@ QCoro::Task<void> MaintenanceJobScreen::removePhotoFlow(JobPhoto photo) {
 
 namespace {
 
-QString dayLabel(const QDate& day) { return QLocale().toString(day, QStringLiteral("ddd d MMM")); }
+QString dayLabel(const QDate& day) { return formatWallPattern(WallTime(day), QStringLiteral("EEE d MMM"), QLocale().name()); }
 
 }  // namespace
 

@@ -80,7 +80,8 @@ QString weekdayList(const QSet<int>& weekdays, const QString& localeName) {
   QStringList names;
   for (int d = 1; d <= 7; ++d)
     if (weekdays.contains(d)) names << shortWeekdayName(d, localeName);
-  return names.join(QStringLiteral(", "));
+  // Arabic lists take its own comma.
+  return names.join(localeName.startsWith(QLatin1String("ar")) ? QStringLiteral("\u060c ") : QStringLiteral(", "));
 }
 
 RepeatSheet::RepeatSheet(std::optional<RepeatRule> initial, QDate startDay, QWidget* parent)
@@ -90,8 +91,9 @@ RepeatSheet::RepeatSheet(std::optional<RepeatRule> initial, QDate startDay, QWid
       until_(initial ? initial->lastDay : startDay.addDays(28)) {
   setObjectName(QStringLiteral("repeat-sheet"));
   const AppLocalizations& t = uiTexts(this);
-  auto* inner = new QWidget;
-  auto* column = new QVBoxLayout(inner);
+  // The sheet's own room scrolls; the column stands in the sheet directly, so the sheet is as tall
+  // as its wrapped texts and both buttons.
+  auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(14);
   column->addWidget(new GlassSheetHeader(
@@ -125,17 +127,6 @@ RepeatSheet::RepeatSheet(std::optional<RepeatRule> initial, QDate startDay, QWid
   buttons->addWidget(done, 1);
   column->addLayout(buttons);
   column->addStretch(1);
-  auto* scroll = new QScrollArea;
-  scroll->setObjectName(QStringLiteral("repeat-scroll"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
-  scroll->setWidget(inner);
-  inner->setAutoFillBackground(false);
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  root->addWidget(scroll);
   refresh();
 }
 

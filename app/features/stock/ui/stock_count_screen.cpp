@@ -1,5 +1,6 @@
 #include "app/features/stock/ui/stock_count_screen.h"
 
+#include "app/core/util/bidi_isolate.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
@@ -155,7 +156,10 @@ class CountRow : public QWidget {
       QString sig = t.stockNotCountedYet();
       if (line.quantity && line.countedAt) {
         const QString when = wallText(*line.countedAt, QStringLiteral("d MMM, HH:mm"), t);
-        sig = o_.editing ? when : line.countedByName ? t.stockSetByAt(*line.countedByName, when) : t.stockSetAt(when);
+        const QString at = isolatedRun(t.localeName(), when);
+        sig = o_.editing ? when
+              : line.countedByName ? t.stockSetByAt(isolatedRun(t.localeName(), *line.countedByName), at)
+                                   : t.stockSetAt(at);
       }
       second_->setText(sig);
       second_->setStyle([] { return AppType::style(400, 12.5, AppTheme::colors().muted); });
@@ -396,8 +400,8 @@ QWidget* StockCountScreen::build(const QList<StockLine>& lines) {
       hl->setSpacing(4);
       hl->addWidget(new StyledText(place_.name, [] { return AppType::style(700, 26); }));
       QStringList parts{t.stockLastCountedLabel(), when};
-      if (latest && latest->countedByName) parts << t.stockCountedBy(*latest->countedByName);
-      auto* line = new StyledText(parts.join(QStringLiteral(" · ")), [] { return AppType::style(500, 14, AppTheme::colors().muted); });
+      if (latest && latest->countedByName) parts << t.stockCountedBy(isolatedRun(t.localeName(), *latest->countedByName));
+      auto* line = new StyledText(joinIsolated(t.localeName(), parts), [] { return AppType::style(500, 14, AppTheme::colors().muted); });
       line->setObjectName(QStringLiteral("stock-last-counted"));
       hl->addWidget(line);
       l->addWidget(head);

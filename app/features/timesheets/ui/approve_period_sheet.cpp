@@ -1,5 +1,6 @@
 #include "app/features/timesheets/ui/approve_period_sheet.h"
 
+#include "app/core/util/bidi_isolate.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/timesheets/logic/pay_math.h"
 #include "app/core/money/currency.h"
@@ -137,7 +138,8 @@ ApprovePeriodSheet::ApprovePeriodSheet(pobi::ProviderContainer& container, Times
   const QString range = approveDateText(query_.start) + QStringLiteral(" – ") + approveDateText(end_);
   auto* sheet = new GlassFullSheet(
       {.header = new GlassSheetHeader({.title = t.approveSheetTitle(),
-                                       .subtitle = t.notifShiftEndedByAppBody(name_, range),
+                                       .subtitle = t.notifShiftEndedByAppBody(isolatedRun(t.localeName(), name_),
+                                                                              isolatedRun(t.localeName(), range)),
                                        .glyph = LumoGlyph::tickRing,
                                        .closeKey = QStringLiteral("approve-close")}),
        .children = {endSlot_, noticeSlot_, figuresSlot_, new GlassSectionLabel(t.approvePayNowLabel(currencySymbol(OrgMoney::code()))),

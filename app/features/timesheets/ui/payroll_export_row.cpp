@@ -1,5 +1,6 @@
 #include "app/features/timesheets/ui/payroll_export_row.h"
 
+#include "app/core/time/icu_patterns.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/timesheets/data/payroll_share.h"
 #include "app/core/support/crash_reporting.h"
@@ -85,9 +86,9 @@ bool PayrollExportRow::viewerIsAdmin() const {
 }
 
 QString PayrollExportRow::rangeText() const {
-  const QLocale locale(uiTexts(this).localeName());
-  return locale.toString(in_.start, QStringLiteral("d MMM")) + QStringLiteral(" \u2013 ") +
-         locale.toString(in_.end, QStringLiteral("d MMM"));
+  const QString locale = uiTexts(this).localeName();
+  return formatWallPattern(WallTime(in_.start), QStringLiteral("d MMM"), locale) + QStringLiteral(" \u2013 ") +
+         formatWallPattern(WallTime(in_.end), QStringLiteral("d MMM"), locale);
 }
 
 QWidget* PayrollExportRow::buildPill() {

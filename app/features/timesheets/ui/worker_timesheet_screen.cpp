@@ -61,7 +61,9 @@ namespace {
 using timesheet_providers::lockedPeriodCovering;
 using timesheet_providers::unlockablePeriod;
 
-QString dayMonth(QDate d, const char* pattern = "d MMM") { return QLocale().toString(d, QString::fromLatin1(pattern)); }
+QString dayMonth(QDate d, const char* pattern = "d MMM") {
+  return formatWallPattern(WallTime(d), QString::fromLatin1(pattern), QLocale().name());
+}
 QString rangeOf(QDate a, QDate b, const char* pattern = "d MMM") {
   return dayMonth(a, pattern) + QStringLiteral(" \u2013 ") + dayMonth(b, pattern);
 }

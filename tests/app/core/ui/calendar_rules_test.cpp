@@ -169,6 +169,14 @@ TEST(DateWheelsRulesTest, DayHeldInMonthAndBounds) {
   }
   EXPECT_EQ(formatWallPattern(WallTime(QDate(2000, 2, 1)), QStringLiteral("MMMM"), QStringLiteral("de")),
             QStringLiteral("Februar"));
+  // Arabic dates keep the digits 0-9 and take the Arabic comma.
+  const QString ar = formatWallPattern(WallTime(QDate(2026, 12, 19), QTime(9, 5)), QStringLiteral("EEE d MMM, HH:mm"),
+                                       QStringLiteral("ar"));
+  EXPECT_TRUE(ar.contains(QStringLiteral("19")) && ar.contains(QStringLiteral("09:05"))) << ar.toStdString();
+  EXPECT_TRUE(ar.contains(QChar(0x060C))) << ar.toStdString();
+  EXPECT_FALSE(ar.contains(QLatin1Char(','))) << ar.toStdString();
+  EXPECT_EQ(formatWallPattern(WallTime(QDate(2026, 12, 19)), QStringLiteral("d MMM, yyyy"), QStringLiteral("en")),
+            QStringLiteral("19 Dec, 2026"));
 }
 
 TEST(DayNavigatorRulesTest, RelativeNames) {

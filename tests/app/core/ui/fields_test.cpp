@@ -10,11 +10,13 @@
 #include "app/core/ui/fields/phone_number_field.h"
 #include "app/core/ui/forms/tick_row.h"
 #include "app/core/ui/glyphs/country_flag.h"
+#include "app/core/ui/paint/focus_ring.h"
 #include "platform/async/clock.h"
 #include "tests/support/event_wait.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -300,6 +302,43 @@ TEST(HeldFocus, ADisabledFieldTakesItsFocusBack) {
     field->setFieldEnabled(true);
     EXPECT_EQ(QApplication::focusWidget(), movedOn ? static_cast<QWidget*>(link) : field->input()) << movedOn;
   }
+}
+
+// Qt gives a field the focus nobody asked for: the first of a window that turns active, the next one
+// when the focused view hides under a pushed page. The caret waits for Tab or a tap.
+TEST(UnaskedFocus, AFieldTakesTheFocusOnlyByKeyOrTap) {
+  FocusRing::install();
+  for (const bool byHiding : {false, true}) {
+    SCOPED_TRACE(byHiding ? "the focused view hides" : "the window turns active");
+    QWidget window;
+    auto* l = new QVBoxLayout(&window);
+    auto* button = new QPushButton(QStringLiteral("Open"));
+    button->setFocusPolicy(byHiding ? Qt::StrongFocus : Qt::NoFocus);
+    auto* field = new QLineEdit;
+    l->addWidget(button);
+    l->addWidget(field);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    if (byHiding) {
+      button->setFocus(Qt::MouseFocusReason);
+      button->hide();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(field->hasFocus());
+    QTest::keyClick(&window, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(field->hasFocus()) << "Tab reaches it";
+  }
+  // A field asked for before the window shows keeps its focus.
+  QWidget window;
+  auto* l = new QVBoxLayout(&window);
+  auto* field = new QLineEdit;
+  l->addWidget(field);
+  field->setFocus(Qt::OtherFocusReason);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(field->hasFocus());
 }
 
 TEST(InvitePaste, HandsOnTheCodeOrFails) {

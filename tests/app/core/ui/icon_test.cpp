@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace app {
@@ -71,6 +73,35 @@ TEST(IconSetTest, TheSubtaskTickReadsAtSixteenPoints) {
     }
   EXPECT_GE(bottom - top + 1, 7) << "the tick's height in pixels";
   EXPECT_GE(solid, 8) << "pixels of full ink in the tick";
+  // In a 14-point check box it is one unbroken stroke, not a hook and a tick apart.
+  for (const int size : {14, 16}) {
+    QImage small(size, size, QImage::Format_ARGB32_Premultiplied);
+    small.fill(Qt::transparent);
+    QPainter sp(&small);
+    LumoIcon::paint(sp, QRectF(0, 0, size, size), LumoGlyph::subtaskTick, Qt::black, size);
+    sp.end();
+    std::vector<int> seen(size_t(size * size), 0);
+    int pieces = 0;
+    for (int start = 0; start < size * size; ++start) {
+      if (seen[size_t(start)] || qAlpha(small.pixel(start % size, start / size)) <= 60) continue;
+      ++pieces;
+      std::vector<int> stack{start};
+      seen[size_t(start)] = 1;
+      while (!stack.empty()) {
+        const int at = stack.back();
+        stack.pop_back();
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int x = at % size + dx, y = at / size + dy;
+            if (x < 0 || y < 0 || x >= size || y >= size || seen[size_t(y * size + x)]) continue;
+            if (qAlpha(small.pixel(x, y)) <= 60) continue;
+            seen[size_t(y * size + x)] = 1;
+            stack.push_back(y * size + x);
+          }
+      }
+    }
+    EXPECT_EQ(pieces, 1) << "pieces of ink at " << size;
+  }
 }
 
 TEST(IconSetTest, ColourReachesThePicture) {

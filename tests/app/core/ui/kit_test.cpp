@@ -36,6 +36,7 @@
 #include "app/features/auth/ui/intro_pictures.h"
 #include "app/features/auth/ui/sign_in_kit.h"
 #include "app/l10n/app_localizations.h"
+#include "app/l10n/l10n_locale.h"
 #include "platform/async/clock.h"
 #include "platform/ui/desktop.h"
 
@@ -719,6 +720,12 @@ TEST(SignatureFormat, StampsInTheViewersZone) {
   EXPECT_EQ(SignatureFormat::line(at, t, std::nullopt, QStringLiteral("Added"), "Europe/London", sameDay),
             QStringLiteral("Added 14:05"));
   EXPECT_EQ(SignatureFormat::line(std::nullopt, t, std::nullopt, QStringLiteral("Added"), "Europe/London"), std::nullopt);
+  // In Arabic the Latin name and the stamp each keep their own run: the day stays with its month.
+  const auto ar = lookupAppLocalizations(L10nLocale(QStringLiteral("ar")));
+  const QString line =
+      *SignatureFormat::line(at, *ar, QStringLiteral("Ana"), QStringLiteral("\u0648\u0627\u0641\u0642"), "Europe/London", nextDay);
+  EXPECT_TRUE(line.contains(QStringLiteral("\u2068Ana\u2069"))) << line.toStdString();
+  EXPECT_EQ(line.count(QChar(0x2068)), 2) << line.toStdString();
   QHash<QString, Profile> people{{"u1", Profile::fromJson({{"id", "u1"}, {"org_id", "o1"}, {"username", "bo"}})}};
   EXPECT_EQ(signerName(people, QStringLiteral("u1")), QStringLiteral("bo"));
   EXPECT_EQ(signerName(people, QStringLiteral("u2")), std::nullopt);

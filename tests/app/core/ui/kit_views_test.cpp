@@ -1,4 +1,6 @@
 #include "app/core/theme/app_motion.h"
+#include "app/core/time/icu_patterns.h"
+#include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/behaviour/focus_reveal.h"
 #include "app/core/ui/behaviour/side_pads.h"
 #include "app/core/ui/buttons/dark_glass_pill.h"
@@ -400,6 +402,48 @@ TEST(SegmentedTest, LabelsShareOneSize) {
     const double oneLong = shared({QStringLiteral("One"), longer}, glass);
     EXPECT_LT(oneLong, 1.0) << glass;
     EXPECT_DOUBLE_EQ(oneLong, shared({longer, longer}, glass)) << "the short label shrinks with the long one, glass " << glass;
+  }
+}
+
+// Long Arabic labels at phone width: one size for all, never below the type scale's smallest; a label
+// that still does not fit takes a second line.
+TEST(SegmentedTest, LabelsNeverGoBelowTheSmallestTypeSize) {
+  QStringList week;
+  for (int d = 1; d <= 7; ++d) week << formatWallPattern(WallTime(2024, 1, d), QStringLiteral("EEE"), QStringLiteral("ar"));
+  const struct {
+    const char* what;
+    QStringList labels;
+    int width;
+    bool glass, compact;
+  } cases[] = {
+      {"my schedule", {QStringLiteral("\u0648\u0631\u062f\u064a\u0651\u0627\u062a\u064a"),
+                       QStringLiteral("\u0627\u0644\u0648\u0631\u062f\u064a\u0627\u062a \u0627\u0644\u0645\u0641\u062a\u0648\u062d\u0629"),
+                       QStringLiteral("\u0627\u0644\u062a\u0648\u0641\u0631")}, 350, false, false},
+      {"week start", week, 350, false, true},
+      {"stock count", {QStringLiteral("\u0645\u0627 \u0644\u0645 \u064a\u064f\u0639\u062f\u0651 \u0628\u0639\u062f"),
+                       QStringLiteral("\u0645\u0627 \u0639\u064f\u062f\u0651 \u0627\u0644\u064a\u0648\u0645"),
+                       QStringLiteral("\u0627\u0644\u0643\u0644")}, 230, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<int> values;
+    for (int i = 0; i < c.labels.size(); ++i) values.push_back(i);
+    const QStringList labels = c.labels;
+    QWidget* control =
+        c.glass ? static_cast<QWidget*>(makeGlassSegmented<int>(values, labels, 0, [](const int& v) { return QString::number(v); }, {}))
+                : makeSegmentTrack<int>(values, 0, [labels](const int& v) { return labels[v]; },
+                                        [](const int& v) { return QString::number(v); }, [](const int&) {}, {}, c.compact);
+    std::unique_ptr<QWidget> owner(control);
+    control->setLayoutDirection(Qt::RightToLeft);
+    control->resize(c.width, 52);
+    control->show();
+    QCoreApplication::processEvents();
+    EXPECT_GE(static_cast<SegmentRow*>(control)->labelSize(), AppType::kSmallestSize);
+    QStringList cut;
+    setTextCutListener([&cut](const QWidget*, const QString& text, const QString& why) { cut << text + QStringLiteral(": ") + why; });
+    (void)control->grab();
+    setTextCutListener({});
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(" | ")).toStdString();
   }
 }
 

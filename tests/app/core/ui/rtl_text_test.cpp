@@ -1,6 +1,8 @@
 // Where painted text lands in each layout direction: measured from the ink of a rendering, so the
 // tests hold whatever font metrics the machine has.
+#include "app/core/domain/orders/ui/draft_form_parts.h"
 #include "app/core/theme/app_type.h"
+#include "app/features/chat/ui/conversation/chat_composer.h"
 #include "app/core/ui/fields/text_controller.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/layout_alignment.h"
@@ -9,9 +11,12 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 
 #include <cmath>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -315,6 +320,49 @@ TEST(RtlText, EmptyFieldsPutCaretAndHintAtTheStart) {
       if (!c.text.isEmpty() || !c.hint.isEmpty()) expectAt(inkOf(image), dir, Edge::start, what, 6);
       const QRect caret = field->inputMethodQuery(Qt::ImCursorRectangle).toRect().translated(field->pos());
       if (c.text.isEmpty()) expectAt(caret, dir, Edge::start, what + ": caret", 6);
+    }
+  }
+}
+
+// Fields built outside the boxed kit field: their hint and an empty field's caret stand at the start
+// of the layout in both directions, as in the kit's own fields.
+TEST(RtlText, FieldsBuiltByScreensPutCaretAndHintAtTheStart) {
+  const QString arabicHint = QStringLiteral("\u0627\u0643\u062a\u0628 \u0631\u0633\u0627\u0644\u0629");
+  const struct {
+    const char* what;
+    std::function<QWidget*(QWidget*)> make;
+  } cases[] = {
+      {"chat composer", [](QWidget* holder) { return new ComposerField(holder); }},
+      {"order line, Latin hint",
+       [](QWidget* holder) {
+         QLineEdit* e = draftPlainLine(QStringLiteral("Note"), QStringLiteral("line"));
+         e->setParent(holder);
+         return e;
+       }},
+      {"order line, Arabic hint",
+       [&arabicHint](QWidget* holder) {
+         QLineEdit* e = draftPlainLine(arabicHint, QStringLiteral("line"));
+         e->setParent(holder);
+         return e;
+       }},
+  };
+  for (const auto& c : cases) {
+    for (Qt::LayoutDirection dir : {Qt::RightToLeft, Qt::LeftToRight}) {
+      AppDirection app(dir);
+      QWidget holder;
+      holder.resize(kW, kH);
+      QWidget* field = c.make(&holder);
+      field->setGeometry(kBox.toRect());
+      holder.show();
+      field->setFocus();
+      const std::string what = std::string(c.what) + (dir == Qt::RightToLeft ? " right to left" : " left to right");
+      QImage image = blank();
+      field->render(&image, field->pos(), QRegion(), QWidget::DrawChildren);
+      // The composer keeps 14 inside its box.
+      expectAt(inkOf(image), dir, Edge::start, what + ": hint", 20);
+      QRect caret = field->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+      if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) caret.translate(plain->viewport()->pos());
+      expectAt(caret.translated(field->pos()), dir, Edge::start, what + ": caret", 20);
     }
   }
 }

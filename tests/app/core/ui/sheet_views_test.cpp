@@ -13,6 +13,7 @@
 #include "app/core/ui/forms/glass_pickers.h"
 #include "app/core/ui/forms/glass_rows.h"
 #include "app/core/ui/motion/cross_fade.h"
+#include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/paint/shadow_underlay.h"
 #include "app/core/ui/prompts/language_sheet.h"
 #include "app/core/ui/prompts/past_date_sheet.h"
@@ -24,6 +25,7 @@
 #include "platform/prefs/prefs.h"
 #include "tests/app/core/ui/sheet_test_support.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -31,6 +33,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -662,6 +666,58 @@ TEST(GlassRows, ADoorRowInErrorHidesItsLineAndShowsTheError) {
   EXPECT_EQ(error->text(), QStringLiteral("Pick a day first."));
   for (auto* t : row.findChildren<app::StyledText*>()) EXPECT_NE(t->text(), QStringLiteral("When it happens"));
   EXPECT_TRUE(row.findChild<app::StyledText*>(QStringLiteral("glass-door-value")));
+}
+
+// The longest values of English, German and Arabic beside their titles, in a phone sheet's row: a
+// value keeps the type scale's size, takes the room it needs and wraps rather than shrinking.
+TEST(GlassRows, ADoorRowsValueKeepsItsSizeAndWrapsWhenLong) {
+  const struct {
+    const char* title;
+    const char* value;
+    int width;
+  } cases[] = {
+      {"Areas & buildings", "None \u2014 assign by hand", 358},
+      {"Bereiche & Geb\u00e4ude", "Keine \u2014 von Hand zuweisen", 358},
+      {"\u0627\u0644\u0645\u0646\u0627\u0637\u0642 \u0648\u0627\u0644\u0645\u0628\u0627\u0646\u064a",
+       "\u0644\u0627 \u0634\u064a\u0621 \u2014 \u0627\u0644\u0625\u0633\u0646\u0627\u062f "
+       "\u064a\u062f\u0648\u064a\u064b\u0627",
+       358},
+      {"Repeats", "Mon, Tue, Wed, Thu, Fri until 31 Dec", 358},
+      {"Break", "30 min break", 358},
+      {"Channel name", "Housekeeping north wing", 600},
+  };
+  for (const auto& c : cases) {
+    const QString title = QString::fromUtf8(c.title), text = QString::fromUtf8(c.value);
+    SCOPED_TRACE(text.toStdString());
+    app::GlassDoorRow row({.glyph = app::LumoGlyph::repeat, .title = title, .value = text, .valueSet = true});
+    ASSERT_TRUE(row.hasHeightForWidth());
+    row.resize(c.width, row.heightForWidth(c.width));  // as a column lays it out
+    row.show();
+    QCoreApplication::processEvents();
+    auto* value = row.findChild<app::StyledText*>(QStringLiteral("glass-door-value"));
+    ASSERT_TRUE(value);
+    const app::TextStyle style = value->style();
+    EXPECT_EQ(style.size, 15);
+    const double natural = app::textWidth(style, text);
+    const double lines = app::measureText(style, text, value->width(), {}).height() / style.lineHeight();
+    SCOPED_TRACE("value " + std::to_string(value->width()) + " of " + std::to_string(natural));
+    if (natural <= value->width()) {
+      EXPECT_LE(value->height(), std::ceil(style.lineHeight()) + 1) << "one line where it fits";
+    } else {
+      EXPECT_LE(lines, 2.01) << "wraps onto at most two lines";
+      EXPECT_GE(value->height(), int(lines * style.lineHeight())) << "shown whole, not scaled into one line";
+    }
+    // The title keeps a visible line beside it.
+    QWidget* titleView = nullptr;
+    for (QWidget* w : row.findChildren<QWidget*>())
+      if (w->accessibleName() == title && w != row.press()) titleView = w;
+    ASSERT_TRUE(titleView);
+    EXPECT_GT(titleView->height(), 0);
+    EXPECT_GE(titleView->mapTo(&row, QPoint(0, 0)).y() + titleView->height(), 1);
+    EXPECT_GE(titleView->visibleRegion().boundingRect().height(), titleView->height()) << "shown whole";
+    // A short value beside a short title takes all it needs; a long one at least two fifths of the row.
+    EXPECT_GE(value->width(), std::min(int(natural), (c.width - 100) * 2 / 5 - 4));
+  }
 }
 
 // A button that counts its taps, for the switcher to show.

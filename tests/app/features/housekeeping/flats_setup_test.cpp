@@ -4,6 +4,7 @@
 // line editor and the option field offer.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLayout>
 #include <QTest>
 
@@ -14,6 +15,7 @@
 #include "app/core/domain/housekeeping/ui/widgets/linen_short_card.h"
 #include "app/core/domain/housekeeping/ui/widgets/setup_pieces.h"
 #include "app/core/time/work_clock.h"
+#include "app/core/ui/forms/chip_strip.h"
 #include "app/features/housekeeping/ui/widgets/linen_need_line.h"
 #include "platform/backend/errors.h"
 #include "tests/app/features/housekeeping/hk_test_support.h"
@@ -188,6 +190,33 @@ TEST(FlatsSetupPieces, TheLineEditorOffersWhatIsNotOnTheListAndTheOptionFieldKee
   EXPECT_EQ(ids(FlatOptionRow::offered(options, std::nullopt, QSet<QString>({"s1", "s4"}))), QStringList({"s1"}));
   const auto t = english();
   EXPECT_EQ(FlatOptionRow::labelOf(option("s3", false), *t), "s3 (removed)");
+}
+
+// The setup tabs at phone width: the chosen tab stands whole in view in both directions, and the
+// edge beyond which more tabs lie fades.
+TEST(FlatsSetupPieces, TheChosenTabStaysInViewInBothDirections) {
+  const QStringList labels{"Flats", "Checklists", "Types & sizes", "Supplies", "Areas", "Buildings"};
+  for (const Qt::LayoutDirection dir : {Qt::LeftToRight, Qt::RightToLeft}) {
+    for (const int chosen : {0, 5}) {
+      SCOPED_TRACE(std::to_string(int(dir)) + " tab " + std::to_string(chosen));
+      QWidget window;
+      window.setLayoutDirection(dir);
+      window.resize(390, 80);
+      auto* bar = new FrameTabBar(labels, 0, {}, &window);
+      bar->setGeometry(0, 0, 390, bar->sizeHint().height());
+      window.show();
+      QCoreApplication::processEvents();
+      bar->setSelected(chosen);
+      for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+      QWidget* tab = bar->tab(chosen);
+      const QRect seen(tab->mapTo(bar, QPoint(0, 0)), tab->size());
+      EXPECT_GE(seen.left(), 0);
+      EXPECT_LE(seen.right(), 389);
+      auto* strip = bar->findChild<ChipStrip*>();
+      ASSERT_TRUE(strip);
+      EXPECT_TRUE(strip->fadesLeft() || strip->fadesRight()) << "more tabs lie beyond an edge";
+    }
+  }
 }
 
 TEST(FlatsSetupPieces, ACountReadsTodayOrItsWeekdayAndWhoCountedIt) {

@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 namespace {
@@ -188,6 +189,41 @@ TEST_F(LostFound, AnEmptyFormSaysWhatIsMissingAndSendsNothing) {
   EXPECT_EQ(draft->leftLink, QStringLiteral("https://maps.example/p?q=1"));
   EXPECT_EQ(draft->foundFlatId, QStringLiteral("f1"));
   EXPECT_TRUE(http->requests.empty() || writes("lost_found_items").empty());
+}
+
+// In a right-to-left layout the form's text boxes show their hints and an empty box's caret at the
+// right, beside their labels, and at the left in a left-to-right one.
+TEST_F(LostFound, TheFormsHintsAndCaretsStartWhereTheLayoutStarts) {
+  for (const Qt::LayoutDirection dir : {Qt::RightToLeft, Qt::LeftToRight}) {
+    LostFoundFormScreen form(*container, std::nullopt);
+    form.setLayoutDirection(dir);
+    form.resize(390, 844);
+    form.setLeftKind(LeftKind::link);
+    form.show();
+    QCoreApplication::processEvents();
+    for (const char* key : {"lf-name", "lf-desc", "lf-link"}) {
+      SCOPED_TRACE(std::string(key) + (dir == Qt::RightToLeft ? " right to left" : " left to right"));
+      auto* box = form.findChild<QWidget*>(QString::fromLatin1(key));
+      ASSERT_TRUE(box);
+      // A text box answers its caret in its viewport's place.
+      QWidget* paper = box;
+      if (auto* plain = qobject_cast<QPlainTextEdit*>(box)) paper = plain->viewport();
+      QImage shot(box->size(), QImage::Format_RGB32);
+      shot.fill(Qt::white);
+      box->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+      QRect ink;
+      for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+          if (qGray(shot.pixel(x, y)) < 215) ink |= QRect(x, y, 1, 1);
+      ASSERT_FALSE(ink.isEmpty()) << "the hint is drawn";
+      const bool right = dir == Qt::RightToLeft;
+      if (right) EXPECT_GT(ink.center().x(), box->width() / 2);
+      else EXPECT_LT(ink.center().x(), box->width() / 2);
+      const QRect caret = box->inputMethodQuery(Qt::ImCursorRectangle).toRect().translated(paper->mapTo(box, QPoint()));
+      if (right) EXPECT_GT(caret.x(), box->width() / 2) << "caret at " << caret.x();
+      else EXPECT_LT(caret.x(), box->width() / 2) << "caret at " << caret.x();
+    }
+  }
 }
 
 // A click on a field row's title puts the typing into that row's field, whichever kind of field it is.

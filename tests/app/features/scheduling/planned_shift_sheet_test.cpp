@@ -547,6 +547,25 @@ TEST_F(ShiftSheet, TheRepeatSheetCountsTheStartDayAndKeepsTheCallersRule) {
   EXPECT_EQ(moved.count(), 1);
 }
 
+// The sheet asks for the height of its wrapped texts and both buttons, at phone and desktop widths.
+TEST_F(ShiftSheet, TheRepeatSheetIsAsTallAsItsContent) {
+  for (const int width : {358, 512}) {
+    RepeatSheet sheet(RepeatRule{.weekdays = {1, 3, 5}, .lastDay = QDate(2026, 3, 30)}, QDate(2026, 3, 5));
+    ASSERT_TRUE(sheet.hasHeightForWidth()) << width;
+    const int h = sheet.heightForWidth(width);
+    sheet.resize(width, h);
+    sheet.show();
+    QCoreApplication::processEvents();
+    for (const char* key : {"repeat-never", "repeat-done"}) {
+      auto* button = sheet.findChild<QWidget*>(QString::fromLatin1(key));
+      ASSERT_TRUE(button) << key;
+      const QRect at(button->mapTo(&sheet, QPoint(0, 0)), button->size());
+      EXPECT_LE(at.bottom(), h) << key << " at " << width;
+      EXPECT_GE(button->height(), button->sizeHint().height()) << key << " at " << width;
+    }
+  }
+}
+
 TEST_F(ShiftSheet, TemplatesReadTheirTimesAndApplyingOneKeepsTheBreak) {
   struct Case {
     int start, length;

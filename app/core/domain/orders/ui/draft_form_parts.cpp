@@ -2,6 +2,7 @@
 
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/ui/text/layout_alignment.h"
 
 #include <QLineEdit>
 #include <QLinearGradient>
@@ -43,6 +44,7 @@ QLineEdit* draftPlainLine(const QString& hint, const QString& key) {
   pal.setColor(QPalette::Text, AppTheme::colors().inkText);
   pal.setColor(QPalette::PlaceholderText, AppTheme::colors().faint);
   e->setPalette(pal);
+  alignByLayout(e);  // an Arabic hint or an empty field's caret stands beside the row's label
   return e;
 }
 

@@ -567,8 +567,8 @@ void TaskEditorSheet::render() {
   // When.
   form->addWidget(new GlassSectionLabel(t.taskSectionWhen()));
   auto whenText = [&](const std::optional<WallTime>& v) {
-    return v ? formatWallPattern(*v, QStringLiteral("EEE d MMM"), locale) + QStringLiteral(", ") +
-                   QLocale(locale).toString(v->time(), QLocale::ShortFormat)
+    return v ? formatWallPattern(*v, QStringLiteral("EEE d MMM, "), locale) +
+                   formatWallSkeleton(*v, QStringLiteral("jm"), locale)
              : t.commonNotSet();
   };
   auto clearDisc = [&](const QString& key, std::function<void()> action) -> QWidget* {
@@ -630,7 +630,7 @@ void TaskEditorSheet::render() {
         rows << days;
       }
       rows << new GlassDoorRow({.glyph = LumoGlyph::clock,
-                                .title = t.taskAtTime(QLocale(locale).toString(repeatAt_, QLocale::ShortFormat)),
+                                .title = t.taskAtTime(formatWallSkeleton(WallTime(QDate(2000, 1, 1), repeatAt_), QStringLiteral("jm"), locale)),
                                 .onTap = [this] { [[maybe_unused]] auto r = pickRepeatTime(); },
                                 .tapKey = QStringLiteral("task-at-time")});
       form->addWidget(panelOf(rows));

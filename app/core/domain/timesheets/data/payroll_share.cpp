@@ -1,3 +1,4 @@
+#include "app/core/time/icu_patterns.h"
 #include "app/core/domain/timesheets/data/payroll_share.h"
 
 #include "app/core/auth/auth_providers.h"
@@ -49,9 +50,8 @@ QByteArray wordmarkPng() {
 }
 
 PayrollJob payrollJobFor(const AppLocalizations& texts, PayrollReport report) {
-  const QLocale locale(texts.localeName());
   const QString madeAt =
-      locale.toString(QDateTime(report.madeAt.date(), report.madeAt.time()), QStringLiteral("d MMM HH:mm"));
+      formatWallPattern(report.madeAt, QStringLiteral("d MMM HH:mm"), texts.localeName());
   PayrollJob job;
   job.words = PayrollWords::of(texts, report, madeAt);
   job.report = std::move(report);

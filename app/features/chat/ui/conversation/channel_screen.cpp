@@ -36,6 +36,7 @@
 #include "app/core/ui/media/viewer_rules.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/shell/render_lite.h"
+#include "app/core/ui/text/layout_alignment.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/room_at_end.h"
@@ -188,6 +189,7 @@ ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool li
   searchField_->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid rgb(169,120,58); "
                                              "border-radius: 20px; padding: 0 14px; }"));
   searchField_->installEventFilter(this);
+  alignByLayout(searchField_);
   sl->addWidget(searchField_, 1);
   auto* cancel = new PressFeedback(new StyledText(t.commonCancel(), [] { return AppType::style(600, 15, AppTheme::colors().deepBrass); }),
                                    PressKind::pill);

@@ -5,6 +5,7 @@
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/paint/ui_paint.h"
+#include "app/core/ui/text/layout_alignment.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
@@ -61,6 +62,7 @@ ComposerField::ComposerField(QWidget* parent) : QPlainTextEdit(parent) {
     const int lines = int(document()->documentLayout()->documentSize().height());
     setVerticalScrollBarPolicy(lines > 5 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   });
+  alignByLayout(this);  // the caret of an empty field stands at the start of the layout
 }
 
 QSize ComposerField::sizeHint() const {
@@ -90,9 +92,8 @@ void ComposerField::paintEvent(QPaintEvent* e) {
   if (document()->isEmpty()) {
     QPainter p(viewport());
     const TextStyle hint = AppType::style(400, 15, AppTheme::colors().faint, 1.3, 0.0);
-    p.setFont(hint.font);
-    p.setPen(hint.color);
-    p.drawText(viewport()->rect(), Qt::AlignLeading | Qt::AlignTop, uiTexts(this).chatComposerHint());
+    drawText(p, viewport()->rect(), hint, uiTexts(this).chatComposerHint(),
+             {.align = Qt::AlignLeading | Qt::AlignTop, .maxLines = 1, .wrap = false, .direction = layoutDirection()});
   }
 }
 

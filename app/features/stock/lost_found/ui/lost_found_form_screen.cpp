@@ -22,8 +22,10 @@
 #include "app/core/ui/forms/segment_track.h"
 #include "app/core/ui/pickers/frame_pick_sheet.h"
 #include "app/core/ui/pickers/glass_list_pickers.h"
+#include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/shell/shell_pages.h"
+#include "app/core/ui/text/layout_alignment.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/failure_reason.h"
 #include "app/core/util/uuid.h"
@@ -92,11 +94,31 @@ QWidget* section(const QString& label) {
   return s;
 }
 
+// Qt draws a text box's placeholder at the left whatever the layout's direction: the box draws its
+// hint itself, at the start of the layout.
+class HintedBox : public QPlainTextEdit {
+ public:
+  explicit HintedBox(QString hint) : hint_(std::move(hint)) {}
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    QPlainTextEdit::paintEvent(e);
+    if (!document()->isEmpty() || hint_.isEmpty()) return;
+    QPainter p(viewport());
+    const TextStyle s = AppType::style(400, 14, AppTheme::colors().faint);
+    drawText(p, QRectF(viewport()->rect()), s, hint_,
+             {.align = Qt::AlignLeading | Qt::AlignTop, .maxLines = 2, .direction = layoutDirection()});
+  }
+
+ private:
+  QString hint_;
+};
+
 QPlainTextEdit* plainBox(const QString& hint, const QString& key, int height) {
-  auto* box = new QPlainTextEdit;
+  auto* box = new HintedBox(hint);
   box->setObjectName(key);
   box->setFrameShape(QFrame::NoFrame);
-  box->setPlaceholderText(hint);
+  box->setAccessibleDescription(hint);
   box->setFont(AppType::style(400, 14, AppTheme::colors().inkText).font);
   box->setFixedHeight(height);
   box->document()->setDocumentMargin(0);
@@ -105,6 +127,7 @@ QPlainTextEdit* plainBox(const QString& hint, const QString& key, int height) {
   pal.setColor(QPalette::Base, Qt::transparent);
   pal.setColor(QPalette::PlaceholderText, AppTheme::colors().faint);
   box->setPalette(pal);
+  alignByLayout(box);
   return box;
 }
 
@@ -207,6 +230,7 @@ LostFoundFormScreen::LostFoundFormScreen(pobi::ProviderContainer& container, std
   leftCard->addRow(slots_[QStringLiteral("leftPick")]);
   link_ = draftPlainLine(t.lostFoundLinkHint(), QStringLiteral("lf-link"));
   link_->setAlignment(Qt::AlignLeading);
+  alignByLayout(link_);
   link_->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoPredictiveText);
   if (item_ && item_->leftLink) link_->setText(*item_->leftLink);
   connect(link_, &QLineEdit::textChanged, this, [this] {

@@ -15,6 +15,7 @@
 #include "app/core/theme/flat_work_look.h"
 #include "app/core/time/duration_format.h"
 #include "app/core/time/viewer_clock.h"
+#include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
@@ -27,6 +28,7 @@
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/ui/workday/signature_line.h"
 #include "app/core/util/failure_reason.h"
+#include "app/core/util/bidi_isolate.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QAbstractButton>
@@ -192,8 +194,18 @@ void CheckCleanSheet::build() {
     if (QWidget* w = item->widget()) w->hide(), w->deleteLater();
     delete item;
   }
-  col->addWidget(new GlassSheetHeader({.title = (viewing_ ? t.flatCheckedLabel() : t.flatCheckSheetTitle()).toUpper(),
-                                       .closeKey = QStringLiteral("check-close")}));
+  // The head: the title small in capitals with wide spacing, not at a title's size, beside the close disc.
+  auto* head = new QWidget;
+  auto* headRow = new QHBoxLayout(head);
+  headRow->setContentsMargins(0, 0, 0, 0);
+  headRow->setSpacing(12);
+  auto* heading = new StyledText((viewing_ ? t.flatCheckedLabel() : t.flatCheckSheetTitle()).toUpper(),
+                                 [] { return AppType::style(700, 12, AppTheme::colors().muted, 1.3, 1.6); });
+  heading->setObjectName(QStringLiteral("check-title"));
+  heading->setNoWrap(true);
+  headRow->addWidget(heading, 1, Qt::AlignVCenter);
+  headRow->addWidget(new GlassCloseDisc([this] { popSheet(this); }, QStringLiteral("check-close")), 0, Qt::AlignVCenter);
+  col->addWidget(head);
   // Lead: the place, who cleaned it and when.
   auto* lead = new QWidget;
   auto* leadCol = new QVBoxLayout(lead);
@@ -207,7 +219,10 @@ void CheckCleanSheet::build() {
   const auto profile = providers_.read(profileProvider);
   const Profile* me = profile.valueOrNull() && profile.valueOrNull()->has_value() ? &**profile.valueOrNull() : nullptr;
   const QString zone = viewerZoneOf(me);
-  leadCol->addWidget(new StyledText(t.flatCheckCleanedBy(who, cleanSpan(t, flat_, zone, zone)),
+  // A Latin name and the clean's times each keep their own run in Arabic.
+  const QString span = cleanSpan(t, flat_, zone, zone);
+  leadCol->addWidget(new StyledText(t.flatCheckCleanedBy(isolatedRun(t.localeName(), who),
+                                                         span.isEmpty() ? span : isolatedRun(t.localeName(), span)),
                                     [] { return AppType::bodySmall(); }));
   if (flat_.proofCount > 0) {
     leadCol->addWidget(new GlassLinkRow(LumoGlyph::photos, t.flatCheckPhotosCount(flat_.proofCount), [this] {

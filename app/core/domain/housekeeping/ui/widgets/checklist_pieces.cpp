@@ -9,6 +9,7 @@
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/viewer_clock.h"
 #include "app/core/time/work_clock.h"
+#include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/forms/glass_rows.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
@@ -571,6 +572,15 @@ ChecklistFinishTray::ChecklistFinishTray(QString buttonKey, std::function<void()
                                .busyVerb = BusyVerb::save});
   button_->setObjectName(buttonKey);
   col->addWidget(button_);
+}
+
+void ChecklistFinishTray::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  // The band runs the window's width; its line and button keep to the page's.
+  const int w = std::min(width() - 32, int(PageWidth::widthOf(this)) - 32);
+  const int side = std::max(16, (width() - w) / 2);
+  const QMargins m = layout()->contentsMargins();
+  if (m.left() != side) layout()->setContentsMargins(side, m.top(), side, m.bottom());
 }
 
 void ChecklistFinishTray::setState(int notAnswered, std::optional<QString> hint, bool enabled, bool busy) {

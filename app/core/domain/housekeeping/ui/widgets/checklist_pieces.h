@@ -216,6 +216,7 @@ class ChecklistFinishTray : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  void resizeEvent(QResizeEvent* e) override;
 
  private:
   std::function<void()> onPressed_;

@@ -7,6 +7,7 @@
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/theme/setup_look.h"
+#include "app/core/ui/forms/chip_strip.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/feedback/app_feedback.h"
@@ -118,14 +119,6 @@ QWidget* setupGlyphButton(const QString& tooltip, LumoGlyph glyph, std::function
 FrameTabBar::FrameTabBar(QStringList labels, int selected, std::function<void(int)> onSelect, QWidget* parent)
     : QWidget(parent), selected_(selected) {
   setObjectName(QStringLiteral("frame-tab-bar"));
-  auto* scroll = new QScrollArea(this);
-  scroll->setFrameShape(QFrame::NoFrame);
-  // Scrolled by wheel, drag or focus; a bar would cover the tabs.
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidgetResizable(true);
-  scroll->viewport()->setAutoFillBackground(false);
-  scroll->setStyleSheet(QStringLiteral("background: transparent;"));
   auto* strip = new QWidget;
   auto* row = setupRow(strip);
   row->setContentsMargins(SL::kTabLead, 0, SL::kTabLead, 0);
@@ -154,19 +147,20 @@ FrameTabBar::FrameTabBar(QStringList labels, int selected, std::function<void(in
     row->addWidget(press);
   }
   row->addStretch(1);
-  scroll->setWidget(strip);
+  // Scrolled by wheel, drag or focus, its edges fading where more tabs lie; a bar would cover them.
+  strip_ = new ChipStrip(strip, SL::kTabLead);
   auto* outer = setupColumn(this);
   outer->setContentsMargins(0, 0, 0, SL::kTabStrip - SL::kTabHeight);
-  outer->addWidget(scroll);
+  outer->addWidget(strip_);
   setFixedHeight(SL::kTabStrip);
+  if (selected >= 0 && selected < int(tabs_.size())) strip_->setChosen(tabs_[size_t(selected)]);
 }
 
 void FrameTabBar::setSelected(int index) {
   selected_ = index;
   for (PressFeedback* t : tabs_) t->child()->update();
-  // A tab chosen from outside the strip comes into view too.
-  if (auto* scroll = findChild<QScrollArea*>(); scroll && index >= 0 && index < int(tabs_.size()))
-    scroll->ensureWidgetVisible(tabs_[size_t(index)], SL::kTabLead, 0);
+  // A tab chosen from outside the strip comes into view too, in either direction.
+  if (index >= 0 && index < int(tabs_.size())) strip_->setChosen(tabs_[size_t(index)]);
 }
 
 QSize FrameTabBar::sizeHint() const { return {QWIDGETSIZE_MAX, SL::kTabStrip}; }

@@ -28,6 +28,7 @@ class WatchScope;
 
 namespace app {
 
+class ChipStrip;
 class AppLocalizations;
 class PressFeedback;
 
@@ -61,6 +62,7 @@ class FrameTabBar : public QWidget {
  private:
   int selected_;
   std::vector<PressFeedback*> tabs_;
+  ChipStrip* strip_ = nullptr;
 };
 
 // A flat's address as one tappable line that opens the address sheet; "Map link" for a bare link

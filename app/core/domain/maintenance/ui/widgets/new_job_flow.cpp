@@ -1,3 +1,4 @@
+#include "app/core/time/icu_patterns.h"
 #include "app/core/domain/maintenance/ui/widgets/new_job_flow.h"
 
 #include "app/core/domain/housekeeping/data/housekeeping_providers.h"
@@ -42,7 +43,7 @@ namespace app {
 
 namespace {
 
-QString dayText(const QDate& day) { return QLocale().toString(day, QStringLiteral("ddd d MMM")); }
+QString dayText(const QDate& day) { return formatWallPattern(WallTime(day), QStringLiteral("EEE d MMM"), QLocale().name()); }
 
 QWidget* thumbOf(const PickedPhoto& photo, int index, std::function<void()> onRemove) {
   auto* box = new QWidget;
