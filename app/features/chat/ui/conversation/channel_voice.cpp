@@ -20,6 +20,7 @@
 #include <QDateTime>
 #include <QFile>
 #include "platform/ui/navigator.h"
+#include "platform/ui/watch_scope.h"
 #include <QStackedLayout>
 
 namespace app {
