@@ -62,7 +62,7 @@ TYPOGRAPHY = [
 
 # Texts that write fixed numbers in other digits than ASCII, as they were given.
 OTHER_DIGITS = {
-    "ar": {"attachUploadCount", "pictureTimeA", "pictureTimeB", "pictureTimeC"},
+    "ar": {"attachUploadCount", "lostFoundCollectedToast", "pictureTimeA", "pictureTimeB", "pictureTimeC"},
 }
 
 
