@@ -7,6 +7,7 @@
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
+#include "app/core/ui/motion/glass_scroll_fade.h"
 #include "app/core/ui/motion/motion.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/prompts/sheet_menu.h"
@@ -343,7 +344,10 @@ QWidget* MessageActionsOverlay::makeCard() {
     upper->setAutoFillBackground(false);
     scroll->setWidget(upper);
     scroll->setFixedHeight(int(std::lround(placed_.upperRowsShown * kMenuRowHeight)));
-    cl->addWidget(scroll);
+    // The row cut at the edge fades into the card, so it reads as more to scroll, not as a fault.
+    auto* faded = new GlassScrollFade(scroll, scroll, true, true);
+    faded->setBackdrop([] { return QColor(Qt::white); });
+    cl->addWidget(faded);
   } else {
     cl->addWidget(upper);
   }

@@ -45,6 +45,7 @@
 #include <QContextMenuEvent>
 #include <QJsonDocument>
 #include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/motion/glass_scroll_fade.h"
 #include "app/features/chat/ui/conversation/receipts_sheet.h"
 #include "tests/support/sheet_shots.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
@@ -66,6 +67,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
@@ -817,7 +819,17 @@ TEST(MessageActionsOverlay, TheHoverButtonOpensItAndAPhoneShowsFourAndAHalfRows)
   const MessageActionsPlacement& p = app.overlay()->placement();
   EXPECT_DOUBLE_EQ(p.upperRowsShown, 4.5);
   EXPECT_TRUE(p.upperRowsScroll);
-  EXPECT_TRUE(app.overlay()->findChild<QWidget*>("msg-actions-top-scroll"));
+  auto* rows = app.overlay()->findChild<QScrollArea*>("msg-actions-top-scroll");
+  ASSERT_TRUE(rows);
+  // The half row fades into the card; scrolled to the end, the fade moves to the top.
+  auto* fade = qobject_cast<GlassScrollFade*>(rows->parentWidget());
+  ASSERT_TRUE(fade);
+  QCoreApplication::processEvents();
+  EXPECT_GT(fade->bottomAmount(), 0.9);
+  EXPECT_EQ(fade->topAmount(), 0);
+  rows->verticalScrollBar()->setValue(rows->verticalScrollBar()->maximum());
+  EXPECT_EQ(fade->bottomAmount(), 0);
+  EXPECT_GT(fade->topAmount(), 0.9);
 }
 
 TEST(MessageActionsOverlay, AMessageOutOfViewGetsThePlainMenu) {
