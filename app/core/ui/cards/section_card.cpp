@@ -34,14 +34,16 @@ SectionCard::SectionCard(QWidget* child, std::optional<QString> title, QWidget* 
   column->setSpacing(0);
   if (title) {
     auto* row = new QHBoxLayout;
-    row->addWidget(new StyledText(*title, [] { return AppType::titleMedium(); }), 1);
-    if (trailing) row->addWidget(trailing);
+    row->addWidget(new StyledText(*title, [] { return AppType::titleMedium(); }), 1, Qt::AlignVCenter);
+    if (trailing) row->addWidget(trailing, 0, Qt::AlignVCenter);
     column->addLayout(row);
     column->addSpacing(12);
   } else if (trailing) {
     trailing->deleteLater();
   }
   if (child) column->addWidget(child);
+  // A card given more height than it needs keeps its heading and body together at the top.
+  column->addStretch(1);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   if (onTap) {

@@ -28,6 +28,7 @@
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/render_lite.h"
+#include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/workday/day_title.h"
 #include "app/core/ui/workday/home_greeting.h"
 #include "app/core/ui/workday/not_done_pieces.h"
@@ -166,6 +167,22 @@ TEST(ShadowedBoxes, FillTheColumnAndCastPastIt) {
 }
 
 // The quiet button's words stand on the same line as the pill beside them.
+// Given more height than it needs, a section card keeps its heading together: the trailing pill
+// stands on the title's line, not sunk into the spare room.
+TEST(SectionCardTest, ATallCardKeepsItsTrailingPillOnTheTitlesLine) {
+  auto* pill = new ActionPill(QStringLiteral("See all"), [] {}, LumoGlyph::chevronNext, true);
+  SectionCard card(new QLabel(QStringLiteral("Rows")), QStringLiteral("Ratings"), pill);
+  card.resize(390, 400);
+  card.show();
+  QCoreApplication::processEvents();
+  auto* title = card.findChild<StyledText*>();
+  ASSERT_TRUE(title);
+  const QRect t(title->mapTo(&card, QPoint()), title->size());
+  const QRect p(pill->mapTo(&card, QPoint()), pill->size());
+  EXPECT_LE(std::abs(t.center().y() - p.center().y()), 1) << t.center().y() << " vs " << p.center().y();
+  EXPECT_LT(p.bottom(), 80);
+}
+
 TEST(PermissionCard, TheQuietButtonCentresOnThePillsLine) {
   PermissionCard card({.title = QStringLiteral("Notifications"), .body = QStringLiteral("So you hear first."),
                        .primaryLabel = QStringLiteral("Turn on"), .primaryAction = [] {},
