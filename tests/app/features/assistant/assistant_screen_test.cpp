@@ -221,6 +221,14 @@ TEST_F(AssistantScreenTest, ACutOrSilentAnswerShowsTheFailedRowAndTryAgainAsksOn
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     app::AssistantScreen::setTimeLimits(20'000, c.betweenMs);
+    if (&c != &cases.front()) {
+      // A member of their own: the last case's chat would come back on opening, sooner or later.
+      org_ = pobitest::makeOrg({"manager"});
+      agree(org_, org_.byRole("manager"));
+      std::unique_ptr<pobi::BackendClient> earlier = clientFor(org_.byRole("manager"));
+      std::swap(client_, earlier);
+      container_ = containerFor(org_, org_.byRole("manager"));
+    }
     model_->script({c.reply, slowReply({{0, "All four are done."}})});
     auto win = open();
     app::AssistantScreen* s = win->screen;
