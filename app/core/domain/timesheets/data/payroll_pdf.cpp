@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace app {
 
@@ -190,6 +192,24 @@ struct Block {
   std::function<void(QPainter*, int page, double y)> paint;
 };
 
+// What a laid-out text depends on: the fonts made here differ only in family, size and weight.
+struct LayoutKey {
+  QString text;
+  QString family;
+  int pixels = 0;
+  int weight = 0;
+  double width = 0;
+  Align align = Align::start;
+  bool wrap = true;
+  bool operator==(const LayoutKey&) const = default;
+};
+
+struct LayoutKeyHash {
+  std::size_t operator()(const LayoutKey& k) const noexcept {
+    return qHashMulti(0, k.text, k.family, k.pixels, k.weight, k.width, int(k.align), k.wrap);
+  }
+};
+
 class PayrollPages {
  public:
   explicit PayrollPages(const PayrollJob& job)
@@ -306,25 +326,32 @@ class PayrollPages {
     return QRectF(2 * kSide + contentWidth() - logical.right(), logical.y(), logical.width(), logical.height());
   }
 
-  void layOut(QTextLayout& layout, const QString& text, const QFont& font, double width, Align align,
-              bool wrap = true) const {
+  // Shaping is most of a document's cost, and a month of shifts repeats the same days, times and
+  // sums thousands of times: each text is laid out once per font, width and alignment. The memo is
+  // emptied when it grows past a bound, so a long document does not hold every layout it made.
+  const QTextLayout& laidOut(const QString& text, const QFont& font, double width, Align align,
+                             bool wrap = true) const {
+    const QFont used = fontFor(font, text);
+    LayoutKey key{text, used.families().value(0), used.pixelSize(), used.weight(), width, align, wrap};
+    if (const auto it = layouts_.find(key); it != layouts_.end()) return *it->second;
+    if (layouts_.size() >= kLayoutsKept) layouts_.clear();
+    auto layout = std::make_unique<QTextLayout>(QString(), used, const_cast<QImage*>(&measure_));
+    // Keeps the shaped glyphs past the layout, so painting the text does not shape it again.
+    layout->setCacheEnabled(true);
     QString shown = text;
     shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    pdf_pages::layOut(layout, shown, fontFor(font, text), width, align, job_.rtl ? Qt::RightToLeft : Qt::LeftToRight,
-                      wrap);
+    pdf_pages::layOut(*layout, shown, used, width, align, job_.rtl ? Qt::RightToLeft : Qt::LeftToRight, wrap);
+    return *layouts_.emplace(std::move(key), std::move(layout)).first->second;
   }
 
   [[nodiscard]] double textHeight(const QString& text, const QFont& font, double width) const {
-    QTextLayout layout(QString(), font, const_cast<QImage*>(&measure_));
-    layOut(layout, text, font, width, Align::start);
-    return layout.boundingRect().height() / kDotsPerPoint;
+    return laidOut(text, font, width, Align::start).boundingRect().height() / kDotsPerPoint;
   }
 
   [[nodiscard]] double naturalWidth(const QString& text, const QFont& font) const {
     double widest = 0;
     for (const QString& line : text.split(QLatin1Char('\n'))) {
-      QTextLayout layout(QString(), font, const_cast<QImage*>(&measure_));
-      layOut(layout, line, font, 10000, Align::start, false);
+      const QTextLayout& layout = laidOut(line, font, 10000, Align::start, false);
       for (int i = 0; i < layout.lineCount(); ++i)
         widest = std::max(widest, layout.lineAt(i).naturalTextRect().width() / kDotsPerPoint);
     }
@@ -335,8 +362,7 @@ class PayrollPages {
   void text(QPainter* painter, int page, const QRectF& logical, const QString& text, const QFont& font,
             const QColor& color, Align align, bool centreDown = true, bool wrap = true) {
     const QRectF box = place(logical);
-    QTextLayout layout(QString(), font, const_cast<QImage*>(&measure_));
-    layOut(layout, text, font, box.width(), align, wrap);
+    const QTextLayout& layout = laidOut(text, font, box.width(), align, wrap);
     const double height = layout.boundingRect().height() / kDotsPerPoint;
     const QPointF origin(box.x(), box.y() + (centreDown ? (box.height() - height) / 2 : 0));
     texts_.append(PlacedText{page, box, pdf_pages::inkOf(layout).translated(origin), text});
@@ -602,6 +628,8 @@ class PayrollPages {
   double contentTop_ = 0;
   double contentBottom_ = 0;
   QList<PlacedText> texts_;
+  static constexpr std::size_t kLayoutsKept = 4096;
+  mutable std::unordered_map<LayoutKey, std::unique_ptr<QTextLayout>, LayoutKeyHash> layouts_;
 };
 
 }  // namespace
