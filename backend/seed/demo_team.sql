@@ -81,3 +81,16 @@ from (values (':invite-hk', true, false, 'New housekeeper', 1, 0),
              (':invite-hm', false, true, 'Summer handymen', 3, 1),
              (':invite-used', true, false, 'Hannah', 1, 1)) as c (salt, hk, hm, note, max_uses, uses)
 on conflict (code) do nothing;
+
+-- Seaside Lets also has a housekeeper of its own, whom the owner can bring into the demo team with
+-- "Add from your other organisations". She has no sign-in in the demo.
+insert into auth.users (id, raw_user_meta_data)
+values (md5(:'org' || ':seaside-sofia')::uuid, jsonb_build_object('full_name', 'Sofia Reyes'))
+on conflict (id) do nothing;
+insert into public.profiles (id, org_id, full_name, role, is_housekeeper, timezone, language, hourly_rate)
+values (md5(:'org' || ':seaside-sofia')::uuid, md5(:'org' || ':seaside')::uuid, 'Sofia Reyes', 'worker', true,
+        'Europe/London', 'en', 12.50)
+on conflict (id) do nothing;
+insert into public.org_memberships (org_id, user_id, role, is_housekeeper, is_handyman)
+values (md5(:'org' || ':seaside')::uuid, md5(:'org' || ':seaside-sofia')::uuid, 'worker', true, false)
+on conflict (org_id, user_id) do nothing;

@@ -1,6 +1,7 @@
 // "admin-users": account actions. The member's own ones (delete_self, deactivate_self), an
-// admin's on other members of their organisation (set_active, delete) and the office's on the
-// sign-in of an account it made (set_username, reset_password).
+// admin's on other members of their organisation (set_active, delete), the office's on the
+// sign-in of an account it made (set_username, reset_password) and an admin's bringing in members
+// of their other organisations (list_attachable, attach).
 #include "backend/gateway/auth/auth_support.h"
 #include "backend/gateway/functions/account_support.h"
 #include "backend/gateway/rest.h"
@@ -15,6 +16,10 @@
 namespace gw::functions {
 
 namespace {
+
+struct BadFlag {
+  std::string field;
+};
 
 // The account goes, the work stays: the user row is emptied and closed (rows of the organisation
 // still point at it), the profile is marked removed and keeps the name its history shows. Answers
@@ -204,6 +209,51 @@ Response resetPassword(FunctionCall& call) {
   return jsonReply(200, {{"ok", true}});
 }
 
+// Members of the caller's other organisations who are not (any more) in the one they run.
+Response listAttachable(FunctionCall& call) {
+  auto lease = call.ctx.pool->acquire();
+  pqxx::work tx(*lease);
+  actAsService(tx, call.ctx);
+  try {
+    auto rows = tx.exec_params("select id::text, username, full_name from pobi_meta.attachable_people($1::uuid)",
+                               call.caller.userId);
+    nlohmann::json people = nlohmann::json::array();
+    for (const auto& row : rows)
+      people.push_back({{"id", row[0].c_str()},
+                        {"username", row[1].is_null() ? nlohmann::json() : nlohmann::json(row[1].c_str())},
+                        {"full_name", row[2].is_null() ? nlohmann::json() : nlohmann::json(row[2].c_str())}});
+    tx.commit();
+    return jsonReply(200, {{"people", people}});
+  } catch (const pqxx::sql_error& e) {
+    return refusalOf(e);
+  }
+}
+
+std::optional<bool> bodyFlag(const nlohmann::json& body, const char* name) {
+  auto it = body.find(name);
+  if (it == body.end() || it->is_null()) return std::nullopt;
+  if (!it->is_boolean()) throw BadFlag{name};
+  return it->get<bool>();
+}
+
+Response attach(FunctionCall& call) {
+  const std::string user = bodyText(call.body, "user_id").value_or("");
+  const std::string role = bodyText(call.body, "role").value_or("");
+  const bool housekeeper = bodyFlag(call.body, "is_housekeeper").value_or(false);
+  const bool handyman = bodyFlag(call.body, "is_handyman").value_or(false);
+  auto lease = call.ctx.pool->acquire();
+  pqxx::work tx(*lease);
+  actAsService(tx, call.ctx);
+  try {
+    tx.exec_params("select pobi_meta.attach_member($1::uuid, $2::uuid, $3, $4, $5)", call.caller.userId, user, role,
+                   housekeeper, handyman);
+    tx.commit();
+    return jsonReply(200, {{"ok", true}});
+  } catch (const pqxx::sql_error& e) {
+    return refusalOf(e);
+  }
+}
+
 Response adminUsers(FunctionCall& call) {
   if (auto refused = refuseUnlessMember(call)) return *refused;
   if (!call.body.is_object()) return errorReply(400, "The body must be a JSON object");
@@ -215,9 +265,13 @@ Response adminUsers(FunctionCall& call) {
     if (action == "delete") return deleteMember(call);
     if (action == "set_username") return setUsername(call);
     if (action == "reset_password") return resetPassword(call);
+    if (action == "list_attachable") return listAttachable(call);
+    if (action == "attach") return attach(call);
     return errorReply(400, "Unknown action");
   } catch (const BadField& bad) {
     return errorReply(400, "\"" + bad.field + "\" must be text");
+  } catch (const BadFlag& bad) {
+    return errorReply(400, "\"" + bad.field + "\" must be true or false");
   }
 }
 

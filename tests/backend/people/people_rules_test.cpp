@@ -504,4 +504,156 @@ TEST(PeopleColumns, AWorkerReadsNoPayNorContactColumnOfOthersThroughAnyPath) {
   EXPECT_EQ(admin.get("housekeeper_type_rates?select=price").json().size(), 1u);
 }
 
+// An admin of two organisations and the people each one lists as addable to the one they work in.
+struct TwoOrgs {
+  pobitest::TestOrg here = pobitest::makeOrg({"admin", "manager"});
+  pobitest::TestOrg elsewhere = pobitest::makeOrg({"admin", "worker", "worker", "worker", "worker"});
+  const pobitest::TestMember& admin() const { return here.admin(); }
+  const pobitest::TestMember& theirs(int nth) const { return elsewhere.byRole("worker", nth); }
+  TwoOrgs() { pobitest::addMembership(elsewhere.id, admin().id, "admin"); }
+};
+
+std::vector<std::string> attachableIds(const pobitest::TestMember& caller, int* status = nullptr) {
+  const auto r = adminUsers(caller, {{"action", "list_attachable"}});
+  if (status) *status = r.status;
+  std::vector<std::string> ids;
+  if (r.status != 200) return ids;
+  const json answer = r.json();
+  for (const auto& p : answer.at("people")) ids.push_back(p.at("id").get<std::string>());
+  return ids;
+}
+
+TEST(MembersFromOtherOrgs, AnAdminListsTheActiveMembersOfTheOrganisationsTheyRunWhoAreNotActiveHere) {
+  TwoOrgs orgs;
+  const auto& fresh = orgs.theirs(0);
+  const auto& paused = orgs.theirs(1);
+  const auto& alreadyHere = orgs.theirs(2);
+  const auto& formerHere = orgs.theirs(3);
+  pobitest::asSuperuser("update public.org_memberships set active = false where org_id = $1 and user_id = $2",
+                        {orgs.elsewhere.id, paused.id});
+  pobitest::addMembership(orgs.here.id, alreadyHere.id, "worker");
+  pobitest::addMembership(orgs.here.id, formerHere.id, "worker");
+  pobitest::asSuperuser("update public.org_memberships set active = false where org_id = $1 and user_id = $2",
+                        {orgs.here.id, formerHere.id});
+  // Where the admin is only a manager, nobody is theirs to bring.
+  auto managed = pobitest::makeOrg({"admin", "worker"});
+  pobitest::addMembership(managed.id, orgs.admin().id, "manager");
+  pobitest::asSuperuser("update public.profiles set full_name = 'Zoe Last' where id = $1", {fresh.id});
+  pobitest::asSuperuser("update public.profiles set full_name = 'abel first' where id = $1", {formerHere.id});
+  pobitest::asSuperuser("update public.profiles set full_name = 'Mia Middle' where id = $1", {orgs.elsewhere.admin().id});
+
+  const auto r = adminUsers(orgs.admin(), {{"action", "list_attachable"}});
+  ASSERT_EQ(r.status, 200) << r.body;
+  EXPECT_EQ(r.json()["people"].at(0), (json{{"id", formerHere.id}, {"username", nullptr}, {"full_name", "abel first"}}));
+  EXPECT_EQ(attachableIds(orgs.admin()), (std::vector<std::string>{formerHere.id, orgs.elsewhere.admin().id, fresh.id}))
+      << "by name, without the paused, those already here, the caller and a managed organisation's people";
+
+  int status = 0;
+  EXPECT_TRUE(attachableIds(orgs.here.byRole("manager"), &status).empty());
+  EXPECT_EQ(status, 403) << "a manager here adds nobody";
+  EXPECT_TRUE(attachableIds(managed.admin()).empty()) << "an admin of one organisation has nobody to add";
+}
+
+TEST(MembersFromOtherOrgs, EachRuleOfAttachingRefusesOnTheServerAndAnAttachJoinsOrReturnsInTheRoleGiven) {
+  TwoOrgs orgs;
+  const auto& fresh = orgs.theirs(0);
+  const auto& former = orgs.theirs(1);
+  const auto& formerOwner = orgs.theirs(2);
+  const auto& toAdmin = orgs.theirs(3);
+  const auto& manager = orgs.here.byRole("manager");
+  pobitest::addMembership(orgs.elsewhere.id, manager.id, "admin");
+  for (const auto* m : {&former, &formerOwner}) {
+    pobitest::addMembership(orgs.here.id, m->id, "manager");
+    pobitest::asSuperuser("update public.org_memberships set active = false where org_id = $1 and user_id = $2",
+                          {orgs.here.id, m->id});
+  }
+  pobitest::asSuperuser("insert into public.org_owners (org_id, user_id) values ($1, $2)", {orgs.here.id, formerOwner.id});
+  auto stranger = pobitest::makeOrg({"worker"});
+  auto managed = pobitest::makeOrg({"admin", "worker"});
+  pobitest::addMembership(managed.id, orgs.admin().id, "manager");
+  auto attach = [](const pobitest::TestMember& by, const std::string& who, const json& role, bool hk = true) {
+    return adminUsers(by, {{"action", "attach"}, {"user_id", who}, {"role", role}, {"is_housekeeper", hk},
+                           {"is_handyman", false}});
+  };
+  struct Case {
+    const char* what;
+    pobitest::HttpResponse answer;
+    int status;
+  } cases[] = {
+      {"a manager here, though an admin where the person is", attach(manager, fresh.id, "worker"), 403},
+      {"a role that is none of the three", attach(orgs.admin(), fresh.id, "owner"), 400},
+      {"a role that is not text", attach(orgs.admin(), fresh.id, 7), 400},
+      {"somebody of no organisation of the admin's", attach(orgs.admin(), stranger.byRole("worker").id, "worker"), 403},
+      {"somebody of an organisation the admin only manages", attach(orgs.admin(), managed.byRole("worker").id, "worker"),
+       403},
+      {"somebody already here", attach(orgs.admin(), manager.id, "worker"), 409},
+      {"a former owner given less than admin by an admin who is no owner", attach(orgs.admin(), formerOwner.id, "worker"),
+       403},
+      {"somebody new", attach(orgs.admin(), fresh.id, "worker"), 200},
+      {"a former member", attach(orgs.admin(), former.id, "worker", false), 200},
+      {"an admin, whose work flags go", attach(orgs.admin(), toAdmin.id, "admin"), 200},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.answer.status, c.status) << c.what << ": " << c.answer.body;
+    if (c.status != 200) EXPECT_FALSE(c.answer.json().value("error", "").empty()) << c.what << " says why";
+  }
+  const auto membership = [&](const pobitest::TestMember& m) {
+    return superuserValue("select concat_ws('|', role, is_housekeeper::text, active::text) from public.org_memberships "
+                          "where org_id = $1 and user_id = $2",
+                          {orgs.here.id, m.id});
+  };
+  EXPECT_EQ(membership(fresh), "worker|true|true");
+  EXPECT_EQ(membership(former), "worker|false|true") << "back, in the new role";
+  EXPECT_EQ(membership(toAdmin), "admin|false|true");
+  EXPECT_EQ(membership(formerOwner), "manager|false|false") << "the refused return changed nothing";
+  EXPECT_EQ(superuserValue("select org_id::text from public.profiles where id = $1", {fresh.id}), orgs.elsewhere.id)
+      << "they keep working where they work";
+}
+
+TEST(MembersFromOtherOrgs, AnAttachedMemberWorkingElsewhereIsListedWithThisOrganisationsRoleAndTakesTheEditorsWrites) {
+  TwoOrgs orgs;
+  const auto& hanna = orgs.theirs(0);
+  const auto& gone = orgs.theirs(1);
+  ASSERT_EQ(adminUsers(orgs.admin(), {{"action", "attach"}, {"user_id", hanna.id}, {"role", "manager"},
+                                      {"is_housekeeper", false}, {"is_handyman", true}})
+                .status,
+            200);
+  pobitest::addMembership(orgs.here.id, gone.id, "worker");
+  pobitest::asSuperuser("update public.org_memberships set active = false where org_id = $1 and user_id = $2",
+                        {orgs.here.id, gone.id});
+  const auto& manager = orgs.here.byRole("manager");
+  const std::string cols = "select=id,org_id,role,is_housekeeper,is_handyman,is_owner,full_name";
+  const json team = manager.client().get("org_people?" + cols + "&order=full_name").json();
+  ASSERT_EQ(team.size(), 3u) << team.dump();
+  json seen;
+  for (const auto& p : team) seen[p["id"].get<std::string>()] = p;
+  ASSERT_TRUE(seen.contains(hanna.id)) << team.dump();
+  EXPECT_EQ(seen[hanna.id]["org_id"], orgs.here.id);
+  EXPECT_EQ(seen[hanna.id]["role"], "manager");
+  EXPECT_EQ(seen[hanna.id]["is_handyman"], true);
+  EXPECT_EQ(seen[hanna.id]["is_owner"], false);
+  EXPECT_FALSE(seen.contains(gone.id)) << "a former member working elsewhere stays out";
+  // Members whose profile is here read as the profile says.
+  const json own = manager.client().get("profiles?" + cols + "&id=eq." + orgs.admin().id).json();
+  EXPECT_EQ(seen[orgs.admin().id], own.at(0));
+  EXPECT_EQ(manager.client().get("profiles?select=id&id=eq." + gone.id).json(), json::array());
+
+  // The editor's writes reach her profile; its role stays the one of where she works.
+  ASSERT_EQ(orgs.admin().client().rpc("admin_update_member", {{"p_user_id", hanna.id}, {"p_role", "worker"},
+                                                              {"p_is_housekeeper", true}, {"p_is_handyman", true},
+                                                              {"p_timezone", "Europe/Lisbon"}})
+                .status,
+            204);
+  ASSERT_EQ(orgs.admin().client().rpc("set_member_title", {{"p_user", hanna.id}, {"p_title", "Lead"}}).status, 204);
+  EXPECT_EQ(superuserValue("select concat_ws('|', timezone, title, is_handyman::text, org_id) from public.profiles "
+                           "where id = $1",
+                           {hanna.id}),
+            "Europe/Lisbon|Lead|false|" + orgs.elsewhere.id);
+  const json after = manager.client().get("org_people?select=role,is_handyman,timezone&id=eq." + hanna.id).json();
+  EXPECT_EQ(after, (json::array({{{"role", "worker"}, {"is_handyman", true}, {"timezone", "Europe/Lisbon"}}})));
+  // Not for a former member working elsewhere.
+  EXPECT_EQ(orgs.admin().client().rpc("set_member_title", {{"p_user", gone.id}, {"p_title", "Gone"}}).status, 204);
+  EXPECT_EQ(superuserValue("select coalesce(title, '-') from public.profiles where id = $1", {gone.id}), "-");
+}
+
 }  // namespace

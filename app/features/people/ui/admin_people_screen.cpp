@@ -8,6 +8,7 @@
 #include "app/core/domain/ratings/data/ratings_providers.h"
 #include "app/core/domain/ratings/ui/rating_summaries.h"
 #include "app/core/money/money.h"
+#include "app/core/orgs/org_memberships.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/buttons/pills.h"
@@ -26,6 +27,7 @@
 #include "app/core/util/closest_name.h"
 #include "app/features/people/ui/invite_sheet.h"
 #include "app/features/people/ui/invites_screen.h"
+#include "app/features/people/ui/person_editor_sheet.h"
 #include "app/features/people/ui/person_profile_screen.h"
 #include "app/features/pride/ui/badge_mark.h"
 #include "app/l10n/app_localizations.h"
@@ -106,9 +108,23 @@ class AddPersonPill : public QWidget {
   QCoro::Task<void> add() {
     QPointer<AddPersonPill> self(this);
     pobi::ProviderContainer& c = container_;
-    // Adding from other organisations is not offered yet: only an invite brings someone in.
-    const std::optional<AddPersonWay> way = co_await showAddPersonChooser(this, false);
-    if (!self || way != AddPersonWay::invite) co_return;
+    // Others can be brought in from the organisations the member runs besides this one.
+    int adminOf = 0;
+    try {
+      const QList<OrgMembership> memberships = co_await c.future(myMembershipsProvider);
+      for (const OrgMembership& m : memberships)
+        if (m.active && m.role == QLatin1String("admin")) ++adminOf;
+    } catch (...) {
+      adminOf = 0;
+    }
+    if (!self) co_return;
+    const std::optional<AddPersonWay> way = co_await showAddPersonChooser(self, adminOf > 1);
+    if (!self || !way) co_return;
+    if (*way == AddPersonWay::fromOthers) {
+      const std::optional<bool> added = co_await showPersonEditorSheet(self, c, std::nullopt);
+      if (self && added == true && self->added_) self->added_();
+      co_return;
+    }
     (void)co_await showInviteSheet(self, c);
     if (self && self->added_) self->added_();
   }

@@ -1,6 +1,6 @@
 #pragma once
 // The sheet in which an admin changes a member's username, pay terms and own per-flat prices, access
-// level and work.
+// level and work; opened without a member, it adds somebody from the admin's other organisations.
 
 #include "app/core/auth/profile.h"
 
@@ -28,7 +28,8 @@ class StyledText;
 class PersonEditorSheet : public QWidget {
   Q_OBJECT
  public:
-  PersonEditorSheet(pobi::ProviderContainer& container, Profile member, QWidget* parent = nullptr);
+  // No member: somebody from the admin's other organisations is to be added.
+  PersonEditorSheet(pobi::ProviderContainer& container, std::optional<Profile> member, QWidget* parent = nullptr);
   [[nodiscard]] AppRole role() const { return role_; }
   [[nodiscard]] bool busy() const { return busy_; }
   [[nodiscard]] const std::optional<QString>& error() const { return error_; }
@@ -41,10 +42,11 @@ class PersonEditorSheet : public QWidget {
  private:
   void refresh();
   QCoro::Task<void> save();
+  QCoro::Task<void> pickFromOtherOrgs();
   QCoro::Task<void> pickZone();
 
   std::weak_ptr<pobi::ContainerCore> core_;
-  Profile member_;
+  std::optional<Profile> member_;
   AppRole role_;
   bool housekeeper_;
   bool handyman_;
@@ -65,8 +67,8 @@ class PersonEditorSheet : public QWidget {
   PersonFlatPrices* flatPrices_ = nullptr;
 };
 
-// True after a save; nothing when dismissed.
+// True after a save or an attach; nothing when dismissed.
 QCoro::Task<std::optional<bool>> showPersonEditorSheet(QWidget* context, pobi::ProviderContainer& container,
-                                                       Profile member);
+                                                       std::optional<Profile> member);
 
 }  // namespace app

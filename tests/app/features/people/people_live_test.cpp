@@ -5,6 +5,7 @@
 #include "app/core/data/providers_of.h"
 #include "app/core/domain/people/data/invites.h"
 #include "app/core/domain/people/data/people_repository.h"
+#include "app/core/orgs/org_memberships.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/buttons/press_feedback.h"
@@ -421,6 +422,195 @@ TEST(PeopleLive, Screenshots) {
               (void)resetPersonPassword(nav, c, hannaProfile);
             })).size(),
             5);
+}
+
+// An admin of two organisations brings the other's members in through the repository; refusals
+// keep the server's words.
+TEST(PeopleLive, TheRepositoryListsAndAttachesTheMembersOfTheAdminsOtherOrganisation) {
+  const auto here = pobitest::makeOrg({"admin", "worker"});
+  const auto elsewhere = pobitest::makeOrg({"admin", "worker"});
+  pobitest::addMembership(elsewhere.id, here.members[0].id, "admin");
+  const auto& hanna = elsewhere.members[1];
+  pobitest::asSuperuser("update public.profiles set full_name = null, username = 'h' || $2 where id = $1",
+                        {hanna.id, pobitest::uniqueSuffix()});
+  Signed admin(here.members[0]);
+  PeopleRepository repo = admin.container->read(peopleRepositoryProvider);
+  const QList<AttachablePerson> listed = pobitest::run(repo.listAttachable(), 20'000);
+  const auto found = std::find_if(listed.begin(), listed.end(), [&](const auto& p) { return p.id == q(hanna.id); });
+  ASSERT_NE(found, listed.end());
+  EXPECT_EQ(found->fullName, QString()) << "none sent";
+  EXPECT_TRUE(found->username.startsWith(QLatin1Char('h')));
+  EXPECT_EQ(listed.size(), 2) << "and the other organisation's admin";
+
+  pobitest::run(repo.attachExisting(q(hanna.id), AppRole::worker, true, false), 20'000);
+  const QList<AttachablePerson> after = pobitest::run(repo.listAttachable(), 20'000);
+  EXPECT_TRUE(std::none_of(after.begin(), after.end(), [&](const auto& p) { return p.id == q(hanna.id); }));
+  try {
+    pobitest::run(repo.attachExisting(q(hanna.id), AppRole::worker, true, false), 20'000);
+    ADD_FAILURE() << "attached twice";
+  } catch (const PeopleException& e) {
+    EXPECT_EQ(failureReason(AppLocalizations::of(), e), QStringLiteral("They are already in this organisation."));
+  }
+}
+
+// Presses a view through its press target.
+void press(QWidget* w) {
+  ASSERT_NE(w, nullptr);
+  auto* target = qobject_cast<PressFeedback*>(w);
+  if (!target) target = w->findChild<PressFeedback*>();
+  if (target) target->activate();
+  else sheettest::tap(w);
+}
+
+// The people list in a titled page, as a shell shows it, with the sheets opening over it.
+struct PeoplePage {
+  explicit PeoplePage(pobi::ProviderContainer& c) {
+    ProvidersOf::setScope(&root, &c);
+    auto* l = new QVBoxLayout(&root);
+    l->setContentsMargins(0, 0, 0, 0);
+    screen = new AdminPeopleScreen(c);
+    nav = new pobi::Navigator(new PushedPage(AppLocalizations::of().peopleScreenTitle(), screen), &root);
+    l->addWidget(nav);
+    root.resize(390, 844);
+    root.show();
+  }
+  // Taps the add pill; the chooser once shown.
+  QWidget* chooser() {
+    QWidget* pill = nullptr;
+    pumpUntil([&] { return (pill = findShown(&root, QStringLiteral("people-add"))) != nullptr; }, 20'000);
+    if (!pill) return nullptr;
+    press(pill);
+    QWidget* shown = nullptr;
+    pumpUntil([&] {
+      sheettest::finishMotion(nav);
+      return (shown = shownOf<QWidget>(QStringLiteral("add-person-chooser"))) != nullptr;
+    }, 20'000);
+    return shown;
+  }
+  template <typename T>
+  T* shownOf(const QString& key = {}) {
+    for (T* w : root.findChildren<T*>(key))
+      if (w->isVisible()) return w;
+    return nullptr;
+  }
+  QWidget root;
+  AdminPeopleScreen* screen;
+  pobi::Navigator* nav;
+};
+
+TEST(PeopleLive, AnAdminOfTwoOrganisationsAddsAMemberOfTheOtherWhoJoinsTheTeamInHerRoleAndGetsHerZone) {
+  const auto here = pobitest::makeOrg({"admin", "worker"});
+  const auto elsewhere = pobitest::makeOrg({"admin", "worker"});
+  const auto& hanna = elsewhere.members[1];
+  pobitest::asSuperuser("update public.profiles set full_name = 'Hanna Elsewhere' where id = $1", {hanna.id});
+  Signed admin(here.members[0]);
+  PeoplePage page(*admin.container);
+  QWidget* chooser = page.chooser();
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_EQ(findShown(chooser, QStringLiteral("add-from-others")), nullptr) << "an admin of one organisation";
+  page.nav->pop();
+  sheettest::finishMotion(page.nav);
+
+  pobitest::addMembership(elsewhere.id, here.members[0].id, "admin");
+  admin.container->invalidate(myMembershipsProvider);
+  chooser = page.chooser();
+  ASSERT_NE(chooser, nullptr);
+  QWidget* others = findShown(chooser, QStringLiteral("add-from-others"));
+  press(others);
+  PersonEditorSheet* sheet = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    sheettest::finishMotion(page.nav);
+    return (sheet = page.shownOf<PersonEditorSheet>()) != nullptr;
+  }, 20'000));
+  sheet->findChild<QWidget*>(QStringLiteral("role-manager"))->findChild<PressFeedback*>()->activate();
+  pobi::test::settle();
+  sheettest::tap(sheet->findChild<QWidget*>(QStringLiteral("attach-choose")));
+  PressFeedback* item = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    sheettest::finishMotion(page.nav);
+    return (item = page.shownOf<PressFeedback>(QStringLiteral("picker-item-") + q(hanna.id))) != nullptr;
+  }, 20'000));
+  item->activate();
+  QWidget* row = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    sheettest::finishMotion(page.nav);
+    return (row = findShown(page.screen, QStringLiteral("person-") + q(hanna.id))) != nullptr;
+  }, 20'000)) << "she shows in the team";
+  EXPECT_EQ(page.nav->depth(), 0) << "the sheet closed";
+  const QList<Profile> team = pobitest::run(admin.container->future(allPeopleProvider), 20'000);
+  const auto her = std::find_if(team.begin(), team.end(), [&](const Profile& p) { return p.id() == q(hanna.id); });
+  ASSERT_NE(her, team.end());
+  EXPECT_EQ(her->role(), AppRole::manager);
+  EXPECT_EQ(her->orgId(), q(here.id));
+
+  // Her zone, set in the editor, is saved though she works elsewhere.
+  auto saved = std::make_shared<std::optional<std::optional<bool>>>();
+  [[maybe_unused]] auto editing = keep(showPersonEditorSheet(page.nav, *admin.container, *her), saved);
+  QWidget* zone = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    sheettest::finishMotion(page.nav);
+    return (zone = page.shownOf<QWidget>(QStringLiteral("person-zone"))) != nullptr;
+  }, 20'000));
+  zone->findChild<PressFeedback*>()->activate();
+  PressFeedback* lisbon = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    sheettest::finishMotion(page.nav);
+    return (lisbon = page.shownOf<PressFeedback>(QStringLiteral("picker-item-Europe/Lisbon"))) != nullptr;
+  }, 20'000));
+  lisbon->activate();
+  QWidget* save = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    sheettest::finishMotion(page.nav);
+    auto* editor = page.shownOf<PersonEditorSheet>();
+    save = editor && editor->zone() == QStringLiteral("Europe/Lisbon")
+               ? editor->findChild<QWidget*>(QStringLiteral("person-editor-save"))
+               : nullptr;
+    return save != nullptr;
+  }, 20'000));
+  sheettest::tap(save);
+  ASSERT_TRUE(pumpUntil([&] { return saved->has_value(); }, 20'000)) << page.shownOf<PersonEditorSheet>()->error().value_or("").toStdString();
+  EXPECT_EQ(**saved, true);
+  EXPECT_EQ(pobitest::superuserValue("select timezone from public.profiles where id = $1", {hanna.id}), "Europe/Lisbon");
+  EXPECT_EQ(pobitest::superuserValue("select role from public.org_memberships where org_id = $1 and user_id = $2",
+                                     {here.id, hanna.id}),
+            "manager");
+}
+
+TEST(PeopleLive, AddingFromOtherOrganisationsScreenshots) {
+  const auto here = pobitest::makeOrg({"admin", "worker"});
+  const auto elsewhere = pobitest::makeOrg({"admin", "worker", "worker"});
+  pobitest::addMembership(elsewhere.id, here.members[0].id, "admin");
+  pobitest::asSuperuser("update public.profiles set full_name = 'Hanna Elsewhere', username = 'hanna.' || $2 "
+                        "where id = $1",
+                        {elsewhere.members[1].id, pobitest::uniqueSuffix()});
+  pobitest::asSuperuser("update public.profiles set full_name = 'Otto Seaside' where id = $1", {elsewhere.members[2].id});
+  Signed admin(here.members[0]);
+  pobi::ProviderContainer& c = *admin.container;
+  auto buildNav = [&](const pobitest::ShotVariant&) {
+    auto* root = new QWidget;
+    ProvidersOf::setScope(root, &c);
+    auto* l = new QVBoxLayout(root);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(new pobi::Navigator(new QWidget, root));
+    return root;
+  };
+  auto editor = [&](QWidget* root) {
+    auto* nav = root->findChild<pobi::Navigator*>();
+    (void)showPersonEditorSheet(nav, c, std::nullopt);
+    sheettest::finishMotion(nav);
+  };
+  EXPECT_EQ(pobitest::shootVariants(QStringLiteral("person-editor-new"), buildNav, editor).size(), 5);
+  auto picker = [&](QWidget* root) {
+    editor(root);
+    auto* nav = root->findChild<pobi::Navigator*>();
+    sheettest::tap(findShown(root, QStringLiteral("attach-choose")));
+    pumpUntil([&] {
+      sheettest::finishMotion(nav);
+      return findShown(root, QStringLiteral("picker-item-") + q(elsewhere.members[1].id)) != nullptr;
+    }, 20'000);
+    sheettest::finishMotion(nav);
+  };
+  EXPECT_EQ(pobitest::shootVariants(QStringLiteral("person-attach-picker"), buildNav, picker).size(), 5);
 }
 
 }  // namespace

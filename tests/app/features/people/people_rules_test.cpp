@@ -10,6 +10,8 @@
 
 #include <QJsonObject>
 
+#include <QJsonArray>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -190,6 +192,22 @@ TEST(PeopleRepository, RoleUpdateSendsAZoneOnlyWhenGivenAndRefusalsKeepTheServer
             QStringLiteral("Europe/London"));
   EXPECT_EQ(PeopleRepository::messageFrom(QJsonObject{{"error", "not_your_account"}}), QStringLiteral("not_your_account"));
   EXPECT_EQ(PeopleRepository::messageFrom(QJsonValue(QStringLiteral("<html>"))), std::nullopt);
+}
+
+TEST(PeopleRepository, AnAttachableListReadsInTheServersOrderWithEmptyTextsForWhatIsMissing) {
+  const QJsonArray both{QJsonObject{{"id", "p2"}, {"username", "bo"}},
+                        QJsonObject{{"id", "p1"}, {"full_name", "Ann Smith"}, {"username", "ann.smith"}}};
+  struct Case {
+    const char* what;
+    QJsonValue answer;
+    QList<AttachablePerson> people;
+  } cases[] = {
+      {"no people", QJsonObject{{"ok", true}}, {}},
+      {"not an object", QJsonValue(QStringLiteral("ok")), {}},
+      {"two, as sent", QJsonObject{{"people", both}},
+       {{.fullName = {}, .id = "p2", .username = "bo"}, {.fullName = "Ann Smith", .id = "p1", .username = "ann.smith"}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PeopleRepository::attachableFrom(c.answer), c.people) << c.what;
 }
 
 }  // namespace

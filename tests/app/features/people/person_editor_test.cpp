@@ -12,6 +12,7 @@
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/forms/frame_list.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/forms/glass_rows.h"
@@ -23,6 +24,7 @@
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/support/screenshots.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QScrollArea>
@@ -93,12 +95,12 @@ struct EditorSave : ::testing::Test {
   std::shared_ptr<pobi::test::Outcome<std::optional<bool>>> outcome;
   QPointer<PersonEditorSheet> sheet;
 
-  void open(const Profile& member) {
+  void open(std::optional<Profile> member) {
     container = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
         .overrides = {profileProvider.overrideWithValue(ProfileValue(kAdmin)),
                       supabaseClientProvider.overrideWithValue(&client),
                       prideOnProvider.overrideWithValue(false)}});
-    outcome = pobi::test::watchTask(showPersonEditorSheet(w.base, *container, member));
+    outcome = pobi::test::watchTask(showPersonEditorSheet(w.base, *container, std::move(member)));
     sheettest::finishMotion(w.nav);
     for (auto* s : w.window.findChildren<PersonEditorSheet*>())
       if (s->isVisible()) sheet = s;
@@ -169,6 +171,73 @@ TEST_F(EditorSave, ASaveKeepsItsSheetOpenAndFinishesForTheRightMemberWhenTheShee
   EXPECT_EQ(http->bodyOf("/rpc/admin_update_member")["p_user_id"].toString(), QStringLiteral("w1"));
   EXPECT_EQ(http->bodyOf("/rpc/set_pay_terms_v2")["p_user_id"].toString(), QStringLiteral("w1"));
   EXPECT_TRUE(deleted().contains(QStringLiteral("user_id=eq.w1"))) << deleted().toStdString();
+}
+
+// The title of the toast on screen, over a sheet or on the page.
+QString toastNow(QWidget* place) {
+  QWidget* bar = AppFeedback::overSheetToast();
+  if (!bar) bar = ToastHost::of(place)->current();
+  auto* title = bar ? bar->findChild<StyledText*>(QStringLiteral("toast-title")) : nullptr;
+  return title ? title->text() : QString();
+}
+
+// Opened without a member, the sheet brings somebody in from the admin's other organisations.
+TEST_F(EditorSave, WithNobodyLeftItSaysSoAndStaysOpenAndAPickedPersonJoinsInTheChosenRoleAndWork) {
+  QJsonArray people;
+  http->handler = [&](const pobi::HttpRequest& r) {
+    if (!r.url.path().endsWith("/functions/v1/admin-users")) return pobitest::jsonResponse(200, "[]");
+    if (QJsonDocument::fromJson(r.body)["action"] == QLatin1String("list_attachable"))
+      return pobitest::jsonResponse(200, QJsonDocument(QJsonObject{{"people", people}}).toJson());
+    return pobitest::jsonResponse(200, R"({"ok":true})");
+  };
+  open(std::nullopt);
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->findChild<QWidget*>(QStringLiteral("person-username")), nullptr);
+  EXPECT_EQ(sheet->findChild<QWidget*>(QStringLiteral("person-zone")), nullptr);
+  sheettest::tap(sheet->findChild<QWidget*>(QStringLiteral("attach-choose")));
+  ASSERT_TRUE(pumpUntil([&] { return !toastNow(&w.window).isEmpty(); }, 4000));
+  EXPECT_EQ(toastNow(&w.window), AppFeedback::split(QStringLiteral("Everyone from your other organisations is already here.")).title);
+  pobi::test::settle();
+  EXPECT_TRUE(sheet && sheet->isVisible() && !sheet->busy());
+  EXPECT_FALSE(outcome->done);
+
+  people = {QJsonObject{{"id", "p1"}, {"full_name", "Ann Smith"}, {"username", "ann.smith"}},
+            QJsonObject{{"id", "p2"}, {"username", "bo"}}};
+  sheet->findChild<QWidget*>(QStringLiteral("role-manager"))->findChild<PressFeedback*>()->activate();
+  pobi::test::settle();
+  sheettest::tap(sheet->findChild<QWidget*>(QStringLiteral("person-job-housekeeper")));
+  pobi::test::settle();
+  sheettest::tap(sheet->findChild<QWidget*>(QStringLiteral("attach-choose")));
+  PressFeedback* ann = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    sheettest::finishMotion(w.nav);
+    ann = w.window.findChild<PressFeedback*>(QStringLiteral("picker-item-p1"));
+    return ann != nullptr;
+  }, 4000));
+  const auto textsOf = [](QWidget* row) {
+    QStringList out;
+    if (row)
+      for (auto* t : row->findChildren<StyledText*>())
+        if (t->isVisibleTo(row)) out << t->text();
+    return out;
+  };
+  EXPECT_EQ(textsOf(ann), (QStringList{"Ann Smith", "ann.smith"}));
+  EXPECT_EQ(textsOf(w.window.findChild<PressFeedback*>(QStringLiteral("picker-item-p2"))), QStringList{"bo"})
+      << "the username alone, once";
+  ann->activate();
+  ASSERT_TRUE(pumpUntil([&] { return outcome->done; }, 4000));
+  EXPECT_EQ(outcome->value, std::optional<bool>(true));
+  const QJsonObject sent = [&] {
+    for (const auto& r : http->requests)
+      if (QJsonDocument::fromJson(r.body)["action"] == QLatin1String("attach")) return QJsonDocument::fromJson(r.body).object();
+    return QJsonObject();
+  }();
+  const QString wanted = QString::fromUtf8(
+      QJsonDocument(QJsonObject{{"action", "attach"}, {"user_id", "p1"}, {"role", "manager"}, {"is_housekeeper", true},
+                                {"is_handyman", false}})
+          .toJson(QJsonDocument::Compact));
+  EXPECT_EQ(QJsonDocument(sent).toJson(QJsonDocument::Compact).toStdString(), wanted.toStdString());
+  EXPECT_EQ(toastNow(&w.window), AppFeedback::split(QStringLiteral("Added to this organisation.")).title);
 }
 
 // The profile over fixed providers, inside a window with a navigator.

@@ -1,6 +1,7 @@
 #include "app/core/domain/people/data/people_repository.h"
 
 #include "app/core/auth/session_reset.h"
+#include "app/core/data/json_row.h"
 #include "app/core/data/keep_for.h"
 #include "app/core/domain/people/logic/role_filter.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
@@ -88,6 +89,35 @@ QCoro::Task<void> PeopleRepository::setActive(QString memberId, bool active) con
 QCoro::Task<void> PeopleRepository::deletePerson(QString memberId) const {
   const QJsonObject body{{QStringLiteral("action"), QStringLiteral("delete")}, {QStringLiteral("user_id"), memberId}};
   (void)co_await invoke(body);
+}
+
+QCoro::Task<void> PeopleRepository::attachExisting(QString memberId, AppRole role, bool isHousekeeper,
+                                                   bool isHandyman) const {
+  const QJsonObject body{{QStringLiteral("action"), QStringLiteral("attach")},
+                         {QStringLiteral("user_id"), memberId},
+                         {QStringLiteral("role"), roleDbName(role)},
+                         {QStringLiteral("is_housekeeper"), isHousekeeper},
+                         {QStringLiteral("is_handyman"), isHandyman}};
+  (void)co_await invoke(body);
+}
+
+QList<AttachablePerson> PeopleRepository::attachableFrom(const QJsonValue& data) {
+  QList<AttachablePerson> out;
+  if (!data.isObject()) return out;
+  for (const QJsonValue& item : data.toObject().value(QLatin1String("people")).toArray()) {
+    const QJsonObject person = item.toObject();
+    const QJsonValue id = person.value(QLatin1String("id"));
+    if (!id.isString()) throw RowFormatError("an attachable person without an id");
+    out << AttachablePerson{.fullName = person.value(QLatin1String("full_name")).toString(),
+                            .id = id.toString(),
+                            .username = person.value(QLatin1String("username")).toString()};
+  }
+  return out;
+}
+
+QCoro::Task<QList<AttachablePerson>> PeopleRepository::listAttachable() const {
+  const QJsonValue answer = co_await invoke(QJsonObject{{QStringLiteral("action"), QStringLiteral("list_attachable")}});
+  co_return attachableFrom(answer);
 }
 
 QJsonObject PeopleRepository::updateProfileArgs(const QString& memberId, AppRole role, bool isHousekeeper,

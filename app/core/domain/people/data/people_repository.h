@@ -25,6 +25,14 @@ class BackendClient;
 
 namespace app {
 
+// Somebody from the admin's other organisations who can be added here.
+struct AttachablePerson {
+  QString fullName;  // empty when the server sends none
+  QString id;
+  QString username;  // empty when the server sends none
+  bool operator==(const AttachablePerson&) const = default;
+};
+
 class PeopleRepository {
  public:
   explicit PeopleRepository(pobi::BackendClient* client) : client_(client) {}
@@ -34,6 +42,10 @@ class PeopleRepository {
   QCoro::Task<void> setPassword(QString password, QString memberId) const;
   QCoro::Task<void> setActive(QString memberId, bool active) const;
   QCoro::Task<void> deletePerson(QString memberId) const;
+  // Brings a member of the admin's other organisations into this one, in this role and work.
+  QCoro::Task<void> attachExisting(QString memberId, AppRole role, bool isHousekeeper, bool isHandyman) const;
+  // In the server's order.
+  QCoro::Task<QList<AttachablePerson>> listAttachable() const;
   QCoro::Task<void> updateProfile(QString memberId, AppRole role, bool isHousekeeper, bool isHandyman,
                                   std::optional<QString> timezone = std::nullopt) const;
   QCoro::Task<void> setTitle(QString memberId, std::optional<QString> title) const;
@@ -48,6 +60,8 @@ class PeopleRepository {
   // The parameters of the role update; the zone only when one is given.
   [[nodiscard]] static QJsonObject updateProfileArgs(const QString& memberId, AppRole role, bool isHousekeeper,
                                                      bool isHandyman, const std::optional<QString>& timezone);
+  // The people of a "list_attachable" answer; none without a "people" list.
+  [[nodiscard]] static QList<AttachablePerson> attachableFrom(const QJsonValue& data);
   // The "error" text of an answer that is a JSON object with one.
   [[nodiscard]] static std::optional<QString> messageFrom(const QJsonValue& data);
 
