@@ -551,6 +551,18 @@ TEST(MyScheduleScreen, ADayIsNamedOnceAndTheChosenTabStaysChosen) {
   }
 }
 
+TEST(MyScheduleScreen, ACardsTimesStandOnTheLineOfItsMenuButton) {
+  Fixture f;
+  MyScheduleScreen screen(*f.container, MyScheduleTab::schedule);
+  screen.resize(390, 844);
+  screen.show();
+  auto* when = shown<StyledText>(&screen, "my-when-s-confirmed");
+  auto* menu = shown<QWidget>(&screen, "my-menu-s-confirmed");
+  ASSERT_TRUE(when && menu);
+  const auto middle = [&](const QWidget* w) { return w->mapTo(&screen, QPoint(0, 0)).y() + w->height() / 2.0; };
+  EXPECT_NEAR(middle(when), middle(menu), 1.5);
+}
+
 TEST(MyScheduleScreen, ATickKeepsTheMembersPlaceInTheList) {
   Fixture f;
   MyScheduleScreen screen(*f.container, MyScheduleTab::schedule);
