@@ -205,6 +205,10 @@ TEST(FrameListTest, ALoneTitleStandsInTheMiddleOfItsRowAndOfItsHeadersPill) {
   window.show();
   QCoreApplication::processEvents();
   const auto middle = [&](const QWidget* w) { return w->mapTo(&window, QPoint(0, 0)).y() + w->height() / 2.0; };
+  // A text view paints its lines from its top: the words' middle is half their own height down.
+  const auto wordsMiddle = [&](const QWidget* w) {
+    return w->mapTo(&window, QPoint(0, 0)).y() + w->heightForWidth(w->width()) / 2.0;
+  };
   const auto text = [](const QWidget* in, const QString& words) -> const QWidget* {
     for (const StyledText* t : in->findChildren<StyledText*>())
       if (t->text() == words) return t;
@@ -218,7 +222,7 @@ TEST(FrameListTest, ALoneTitleStandsInTheMiddleOfItsRowAndOfItsHeadersPill) {
   for (const Case& c : {Case{"menu row", text(menuRow, menu.title), menuRow},
                         Case{"card header", text(card, *headed.title), pill}}) {
     ASSERT_NE(c.words, nullptr) << c.name;
-    EXPECT_NEAR(middle(c.words), middle(c.beside), 1.5) << c.name;
+    EXPECT_NEAR(wordsMiddle(c.words), middle(c.beside), 1.5) << c.name;
   }
 }
 
