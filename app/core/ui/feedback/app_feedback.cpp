@@ -19,6 +19,7 @@
 #include "platform/async/timeout.h"
 #include "platform/ui/navigator.h"
 
+#include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -279,6 +280,40 @@ bool ToastHost::eventFilter(QObject* watched, QEvent* e) {
   return false;
 }
 
+namespace {
+
+const char* kToastFoot = "pobiToastFoot";
+
+// Places the toast again when a marked foot shows, hides, moves or changes its height.
+class FootWatch : public QObject {
+ public:
+  using QObject::QObject;
+  static FootWatch& instance() {
+    static auto* watch = new FootWatch(QCoreApplication::instance());
+    return *watch;
+  }
+  QList<QPointer<QWidget>> feet;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    const QEvent::Type t = e->type();
+    if (t == QEvent::Show || t == QEvent::Hide || t == QEvent::Move || t == QEvent::Resize)
+      if (ToastHost* host = ToastHost::of(static_cast<QWidget*>(watched), false)) host->place();
+    return false;
+  }
+};
+
+}  // namespace
+
+void ToastHost::standAbove(QWidget* foot) {
+  if (!foot || foot->property(kToastFoot).toBool()) return;
+  foot->setProperty(kToastFoot, true);
+  FootWatch& watch = FootWatch::instance();
+  watch.feet.removeAll(QPointer<QWidget>());
+  watch.feet.append(foot);
+  foot->installEventFilter(&watch);
+}
+
 void ToastHost::place() {
   if (!current_ || !area_) return;
   const int avail = area_->width() - 2 * kEdge;
@@ -286,8 +321,13 @@ void ToastHost::place() {
   QWidget* card = current_->card();
   const int h = card->heightForWidth(w) > 0 ? card->heightForWidth(w) : card->sizeHint().height();
   const int left = (area_->width() - w) / 2;
-  current_->setGeometry(left - kShadowRoom, area_->height() - kEdge - h - kShadowRoom, w + 2 * kShadowRoom,
-                        h + 2 * kShadowRoom);
+  int bottom = area_->height() - kEdge;
+  for (const QPointer<QWidget>& foot : FootWatch::instance().feet) {
+    if (!foot || !foot->isVisible() || !area_->isAncestorOf(foot)) continue;
+    const QRect r(foot->mapTo(area_, QPoint(0, 0)), foot->size());
+    if (r.right() >= left && r.left() < left + w) bottom = std::min(bottom, r.top() - kEdge);
+  }
+  current_->setGeometry(left - kShadowRoom, bottom - h - kShadowRoom, w + 2 * kShadowRoom, h + 2 * kShadowRoom);
   current_->raise();
 }
 

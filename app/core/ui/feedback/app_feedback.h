@@ -67,13 +67,17 @@ class ToastHost : public QObject {
   // Every toast of this host leaves: the current one with its exit animation.
   void clearAll();
   void hideCurrent();
+  // Marks a bar a screen pins at the foot of its page: while it is shown, the toasts of the host
+  // around it stand above it rather than over it.
+  static void standAbove(QWidget* foot);
+  // Puts the current toast at the bottom of the area, above the feet shown there.
+  void place();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   explicit ToastHost(QWidget* area);
-  void place();
   QPointer<QWidget> area_;
   QPointer<ToastBar> current_;
 };

@@ -99,11 +99,14 @@ FrameListCard::FrameListCard(Options o, QWidget* parent) : QWidget(parent), rows
     auto* row = new QHBoxLayout(header_);
     setStartEndMargins(header_, row, QMargins(16, 14, 12, 12));
     row->setSpacing(8);
+    // Centred on the trailing pill's line when the pill is the taller.
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
+    texts->addStretch(1);
     texts->addWidget(new StyledText(*o.title, [] { return AppType::style(600, 16.5); }));
     if (o.subtitle)
       texts->addWidget(new StyledText(*o.subtitle, [] { return AppType::style(400, 13, AppTheme::colors().muted); }));
+    texts->addStretch(1);
     row->addLayout(texts, 1);
     if (o.onAdd) {
       row->addWidget(new FrameAddPill(o.addLabel.value_or(QString()), std::move(o.onAdd), o.addKey), 0, Qt::AlignVCenter);
@@ -221,12 +224,15 @@ FrameMenuRow::FrameMenuRow(Options o, QWidget* parent) : QWidget(parent) {
                    Qt::AlignVCenter);
   }
   row->addSpacing(13);
+  // The words stand in the row's middle, a lone title beside the glyph's centre.
   auto* column = new QVBoxLayout;
   column->setSpacing(2);
+  column->addStretch(1);
   column->addWidget(new StyledText(o.title, [] { return AppType::style(650, 16, AppTheme::colors().inkText); }));
   if (o.subtitle)
     column->addWidget(
         new StyledText(*o.subtitle, [] { return AppType::style(400, 13.5, AppTheme::colors().muted, 1.35); }));
+  column->addStretch(1);
   row->addLayout(column, 1);
   if (o.count > 0) {
     row->addSpacing(8);

@@ -1,10 +1,13 @@
 #include "app/core/ui/shell/page_width.h"
 
 #include "app/core/theme/app_metrics.h"
+#include "app/core/theme/app_theme.h"
 #include "platform/device/device.h"
 #include "platform/ui/desktop.h"
 
 #include <QLayout>
+#include <QLinearGradient>
+#include <QPainter>
 
 #include <QAbstractScrollArea>
 #include <QEvent>
@@ -68,6 +71,18 @@ QMargins FootReserve::scrollPaddingOf(const QWidget* place) {
 }
 
 QMargins withFoot(const QWidget*, QMargins padding) { return padding; }
+
+void FootBand::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const QColor page = AppTheme::colors().page;
+  QColor clear = page;
+  clear.setAlpha(0);
+  QLinearGradient fade(0, 0, 0, kFade);
+  fade.setColorAt(0, clear);
+  fade.setColorAt(1, page);
+  p.fillRect(QRect(0, 0, width(), kFade), fade);
+  p.fillRect(QRect(0, kFade, width(), height() - kFade), page);
+}
 
 QSize screenSizeOf(const QWidget* view) {
   if (QScreen* s = view ? view->screen() : nullptr) {

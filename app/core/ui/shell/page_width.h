@@ -45,6 +45,18 @@ class TopReserve {
   static void applyTo(QLayout* layout, const QWidget* place, int gap);
 };
 
+// The ground of a foot of controls pinned over a scrolled page: the page's colour, fading in over its
+// top kFade points, so rows scrolled beneath the foot do not show through it. The page keeps its last
+// rows clear of the band's height.
+class FootBand : public QWidget {
+ public:
+  using QWidget::QWidget;
+  static constexpr int kFade = 24;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+};
+
 // The padding with the device's bottom safe-area inset added (none on a desktop window).
 [[nodiscard]] QMargins withFoot(const QWidget* place, QMargins padding);
 // The logical size of the screen that shows `view`, or the view's own size when that is unknown.

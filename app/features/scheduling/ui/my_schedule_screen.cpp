@@ -69,7 +69,7 @@ QWidget* row(std::initializer_list<QWidget*> items, int spacing = 8) {
   auto* h = new QHBoxLayout(w);
   h->setContentsMargins(0, 0, 0, 0);
   h->setSpacing(spacing);
-  for (QWidget* item : items) h->addWidget(item, item->property("grow").toBool() ? 1 : 0);
+  for (QWidget* item : items) h->addWidget(item, item->property("grow").toBool() ? 1 : 0, Qt::AlignVCenter);
   return w;
 }
 

@@ -35,10 +35,17 @@ QString shortWeekdayName(int weekday, const QString& locale) {
   return formatWallPattern(WallTime(kNamingMonday.addDays(weekday - 1)), QStringLiteral("E"), locale);
 }
 
+constexpr double kChipText = 13;
+constexpr int kChipPad = 6;  // both sides of a label together
+constexpr int kChipHeight = 40;
+constexpr int kChipGap = 6;
+
+TextStyle chipStyle(double size, QColor colour) { return AppType::style(600, size, colour); }
+
 class RepeatDayChip : public QWidget {
  public:
   RepeatDayChip(QString label, bool chosen) : label_(std::move(label)), chosen_(chosen) {
-    setFixedHeight(40);
+    setFixedHeight(kChipHeight);
     setMinimumWidth(24);
   }
 
@@ -50,16 +57,70 @@ class RepeatDayChip : public QWidget {
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     fillRounded(p, r, r.height() / 2, chosen_ ? c.inkText : c.surface);
     if (!chosen_) strokeRounded(p, r, r.height() / 2, c.hairline, 1);
-    TextStyle s = AppType::style(600, 13, chosen_ ? c.surface : c.inkText);
-    // Long names shrink to fit their chip on one line.
+    TextStyle s = chipStyle(kChipText, chosen_ ? c.surface : c.inkText);
+    // Long names shrink to fit their chip on one line, never below the type scale's smallest size
+    // (the row gives them room at that size).
     const double wide = textWidth(s, label_);
-    if (wide > width() - 6) s = AppType::style(600, std::max(8.0, 13 * (width() - 6) / wide), s.color);
+    if (wide > width() - kChipPad)
+      s = chipStyle(std::max(AppType::kSmallestSize, kChipText * (width() - kChipPad) / wide), s.color);
     drawText(p, QRectF(rect()), s, label_, {.align = Qt::AlignCenter, .maxLines = 1, .wrap = false});
   }
 
  private:
   QString label_;
   bool chosen_;
+};
+
+// The seven chips in one row of equal widths; when a name does not fit its chip even at the smallest
+// size (Arabic names its days in full), two rows of four and three give each chip room.
+class DayChipRow : public QWidget {
+ public:
+  using QWidget::QWidget;
+  void setChips(std::vector<QWidget*> chips, const QStringList& labels) {
+    for (QWidget* old : chips_) {
+      old->hide();
+      old->deleteLater();
+    }
+    chips_ = std::move(chips);
+    widest_ = 0;
+    for (const QString& label : labels)
+      widest_ = std::max(widest_, textWidth(chipStyle(AppType::kSmallestSize, Qt::black), label));
+    for (QWidget* chip : chips_) {
+      chip->setParent(this);
+      chip->show();
+    }
+    updateGeometry();
+    placeChips();
+  }
+  [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+  [[nodiscard]] int heightForWidth(int w) const override {
+    const int count = int(chips_.size());
+    const int columns = columnsAt(w);
+    const int rows = std::max(1, (count + columns - 1) / columns);
+    return rows * kChipHeight + (rows - 1) * kChipGap;
+  }
+  [[nodiscard]] QSize sizeHint() const override { return {7 * 44 + 6 * kChipGap, kChipHeight}; }
+  [[nodiscard]] QSize minimumSizeHint() const override { return {4 * 24 + 3 * kChipGap, kChipHeight}; }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { placeChips(); }
+
+ private:
+  [[nodiscard]] int columnsAt(int w) const {
+    const double each = (w - 6.0 * kChipGap) / 7;
+    return widest_ + kChipPad <= each ? 7 : 4;
+  }
+  void placeChips() {
+    const int columns = columnsAt(width());
+    const int each = (width() - (columns - 1) * kChipGap) / columns;
+    for (int i = 0; i < int(chips_.size()); ++i) {
+      const int x = (i % columns) * (each + kChipGap);
+      const QRect at(isRightToLeft() ? width() - x - each : x, (i / columns) * (kChipHeight + kChipGap), each, kChipHeight);
+      chips_[size_t(i)]->setGeometry(at);
+    }
+  }
+  std::vector<QWidget*> chips_;
+  double widest_ = 0;
 };
 
 void clearRepeatBox(QWidget* box) {
@@ -98,10 +159,7 @@ RepeatSheet::RepeatSheet(std::optional<RepeatRule> initial, QDate startDay, QWid
   column->setSpacing(14);
   column->addWidget(new GlassSheetHeader(
       {.title = t.schedRepeats(), .subtitle = t.schedRepeatSub(), .closeKey = QStringLiteral("repeat-close")}));
-  chips_ = new QWidget;
-  auto* chipRow = new QHBoxLayout(chips_);
-  chipRow->setContentsMargins(0, 0, 0, 0);
-  chipRow->setSpacing(6);
+  chips_ = new DayChipRow;
   column->addWidget(chips_);
   untilSlot_ = new QWidget;
   untilSlot_->setLayout(new QVBoxLayout);
@@ -149,7 +207,8 @@ void RepeatSheet::refresh() {
   const AppLocalizations& t = uiTexts(this);
   const QString locale = t.localeName();
   QPointer<RepeatSheet> self(this);
-  clearRepeatBox(chips_);
+  std::vector<QWidget*> chips;
+  QStringList labels;
   for (int d = 1; d <= 7; ++d) {
     const bool chosen = days_.contains(d);
     auto* chip = new PressFeedback(new RepeatDayChip(shortWeekdayName(d, locale), chosen), PressKind::pill);
@@ -160,8 +219,10 @@ void RepeatSheet::refresh() {
     chip->setOnTap([self, d] {
       if (self) QMetaObject::invokeMethod(self, [self, d] { if (self) self->toggle(d); }, Qt::QueuedConnection);
     });
-    static_cast<QHBoxLayout*>(chips_->layout())->addWidget(chip, 1);
+    chips.push_back(chip);
+    labels << shortWeekdayName(d, locale);
   }
+  static_cast<DayChipRow*>(chips_)->setChips(std::move(chips), labels);
   const QString lastDay = formatWallPattern(WallTime(until_), QStringLiteral("EEE d MMM"), locale);
   clearRepeatBox(untilSlot_);
   auto* until = new GlassDoorRow({.glyph = LumoGlyph::calendarRange,

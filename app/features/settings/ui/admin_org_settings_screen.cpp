@@ -41,7 +41,6 @@
 #include <QScrollBar>
 #include <QIntValidator>
 #include <QLineEdit>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
@@ -57,26 +56,6 @@ namespace {
 
 constexpr int kSettingControlWidth = 280;
 constexpr int kStepperMax = 9999;
-
-// The band under the save button and its error line: the page's colour, fading in above, so that
-// neither is drawn over the rows it stands on.
-class SaveBand : public QWidget {
- public:
-  using QWidget::QWidget;
-  static constexpr int kFade = 24;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    QLinearGradient fade(0, 0, 0, kFade);
-    QColor clear = AppTheme::colors().page;
-    clear.setAlpha(0);
-    fade.setColorAt(0, clear);
-    fade.setColorAt(1, AppTheme::colors().page);
-    p.fillRect(QRect(0, 0, width(), kFade), fade);
-    p.fillRect(QRect(0, kFade, width(), height() - kFade), AppTheme::colors().page);
-  }
-};
 
 TextStyle titleStyle() { return AppType::style(600, 15, AppTheme::colors().inkText, 1.3); }
 TextStyle helpStyle() { return AppType::style(500, 13, AppTheme::colors().muted, 1.35); }
@@ -220,7 +199,7 @@ AdminOrgSettingsScreen::AdminOrgSettingsScreen(pobi::ProviderContainer* containe
   scroll_->setWidgetResizable(true);
   scroll_->viewport()->setAutoFillBackground(false);
   outer->addWidget(scroll_);
-  saveBar_ = new SaveBand(this);
+  saveBar_ = new FootBand(this);
   saveBar_->setObjectName(QStringLiteral("org-save-bar"));
   auto* bar = new QVBoxLayout(saveBar_);
   bar->setContentsMargins(0, 0, 0, 0);
@@ -231,6 +210,7 @@ AdminOrgSettingsScreen::AdminOrgSettingsScreen(pobi::ProviderContainer* containe
   bar->addWidget(saveError_);
   bar->addWidget(saveButton_);
   saveBar_->hide();
+  ToastHost::standAbove(saveBar_);
   if (container) attach(*container);
 }
 
@@ -473,7 +453,7 @@ void AdminOrgSettingsScreen::placeSaveBar() {
   const int w = std::min(width() - 32, int(PageWidth::widthOf(this)) - 32);
   const QMargins foot = withFoot(this, QMargins(0, 0, 0, 16));
   const int side = std::max(0, (width() - w) / 2);
-  saveBar_->layout()->setContentsMargins(side, SaveBand::kFade, side, foot.bottom());
+  saveBar_->layout()->setContentsMargins(side, FootBand::kFade, side, foot.bottom());
   const int h = saveBar_->sizeHint().height();
   saveBar_->setGeometry(0, height() - h, width(), h);
   saveBar_->raise();

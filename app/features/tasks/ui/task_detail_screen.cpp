@@ -242,7 +242,7 @@ TaskDetailScreen::TaskDetailScreen(pobi::ProviderContainer& providers, QString t
   auto* content = new QWidget;
   content_ = content;
   column_ = new QVBoxLayout(content);
-  column_->setContentsMargins(D::kSide, 8, D::kSide, D::kColumnFoot);
+  column_->setContentsMargins(withFoot(this, QMargins(D::kSide, 8, D::kSide, D::kColumnFoot)));
   column_->setSpacing(D::kSectionGap);
   stateSlot_ = detailBox();
   sections_ = detailBox(D::kSectionGap);
@@ -255,11 +255,13 @@ TaskDetailScreen::TaskDetailScreen(pobi::ProviderContainer& providers, QString t
   column_->addStretch(1);
   scroll->setWidget(new PageWidth(content, std::nullopt, true));
   page_->addWidget(scroll, 1);
-  barBox_ = new QWidget(this);
+  // The bar stands on a band of the page's colour, so the rows scrolling under it do not show beside it.
+  barBox_ = new FootBand(this);
   barBox_->setObjectName(QStringLiteral("task-actions-foot"));
   new QVBoxLayout(barBox_);
   barBox_->layout()->setContentsMargins(0, 0, 0, 0);
   barBox_->hide();
+  ToastHost::standAbove(barBox_);
   watch_ = new pobi::WatchScope(this, providers_, [this] { render(); });
   watch_->rebuildNow();
 }
@@ -604,11 +606,13 @@ void TaskDetailScreen::build() {
 void TaskDetailScreen::placeBar() {
   if (barBox_->isHidden()) return;
   // Over the content column, as wide as its cards.
-  const int h = D::kBarHeight;
   const QPoint at = content_->mapTo(this, QPoint(0, 0));
   const int x = std::max(0, at.x()) + D::kBarSide;
   const int w = std::max(0, std::min(content_->width(), width()) - 2 * D::kBarSide);
-  barBox_->setGeometry(x, height() - h - D::kBarAbove - withFoot(this, {}).bottom(), w, h);
+  const int below = D::kBarAbove + withFoot(this, {}).bottom();
+  barBox_->layout()->setContentsMargins(x, FootBand::kFade, std::max(0, width() - x - w), below);
+  const int h = FootBand::kFade + D::kBarHeight + below;
+  barBox_->setGeometry(0, height() - h, width(), h);
   barBox_->raise();
 }
 

@@ -235,7 +235,7 @@ void ActiveShiftScreen::buildBody() {
   foot_ = new QWidget;
   foot_->setObjectName(QStringLiteral("shift-foot"));
   auto* f = new QVBoxLayout(foot_);
-  f->setContentsMargins(16, 8, 16, 16);
+  f->setContentsMargins(0, 8, 0, 16);
   auto* face = new PillFace;
   pillFace_ = face;
   auto* faceLayout = new QHBoxLayout(face);
@@ -251,8 +251,14 @@ void ActiveShiftScreen::buildBody() {
   setAccessibleRole(press, QAccessible::Button);
   press->setOnTap([this] { endShift(); });
   pill_ = press;
-  f->addWidget(new PageWidth(press));
+  // Inside the page's width with the column's own side margins, so the pill is as wide as the cards.
+  auto* sides = new QWidget;
+  auto* sl = new QVBoxLayout(sides);
+  sl->setContentsMargins(16, 0, 16, 0);
+  sl->addWidget(press);
+  f->addWidget(new PageWidth(sides));
   v->addWidget(foot_);
+  ToastHost::standAbove(foot_);
 }
 
 void ActiveShiftScreen::showShift(const Shift& shift) {

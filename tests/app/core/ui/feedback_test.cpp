@@ -118,6 +118,22 @@ TEST_F(ToastTest, ErrorStaysADayWithAnActionAndSixSecondsWithout) {
   EXPECT_EQ(haptics, (std::vector<HapticKind>{HapticKind::failure, HapticKind::failure}));
 }
 
+TEST_F(ToastTest, AToastStandsAboveAFootThePageShowsAndComesDownWhenItHides) {
+  auto* foot = new QWidget(&page);
+  foot->setGeometry(0, 440, 600, 60);
+  foot->show();
+  ToastHost::standAbove(foot);
+  AppFeedback::info(&page, QStringLiteral("Forwarded"));
+  QPointer<ToastBar> bar = current();
+  ASSERT_TRUE(bar);
+  const auto cardRect = [&] { return QRect(bar->card()->mapTo(&page, QPoint(0, 0)), bar->card()->size()); };
+  EXPECT_FALSE(cardRect().intersects(foot->geometry()));
+  foot->hide();
+  EXPECT_GT(cardRect().bottom(), foot->geometry().top()) << "no foot, the toast keeps to the page's bottom";
+  foot->show();
+  EXPECT_FALSE(cardRect().intersects(foot->geometry()));
+}
+
 TEST_F(ToastTest, TappingTheBodyHidesWithoutRunningTheAction) {
   bool ran = false;
   AppFeedback::success(&page, QStringLiteral("Moved"), FeedbackAction{QStringLiteral("Undo"), [&] { ran = true; }});

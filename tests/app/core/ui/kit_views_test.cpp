@@ -185,6 +185,47 @@ TEST(FrameListTest, HairlinesHeaderAndAddPill) {
   EXPECT_TRUE(pobitest::waitUntil([&] { return !headed->findChild<QLabel*>(); }, 1000));  // trailing dropped
 }
 
+TEST(FrameListTest, ALoneTitleStandsInTheMiddleOfItsRowAndOfItsHeadersPill) {
+  QWidget window;
+  auto* l = new QVBoxLayout(&window);
+  FrameMenuRow::Options menu;
+  menu.title = QStringLiteral("Time Clock");
+  menu.trailing = new QWidget;
+  menu.trailing->setFixedSize(50, 30);
+  auto* menuRow = new FrameMenuRow(menu);
+  auto* pill = new QWidget;
+  pill->setFixedSize(80, 44);
+  FrameListCard::Options headed;
+  headed.title = QStringLiteral("Details");
+  headed.trailing = pill;
+  auto* card = new FrameListCard(headed);
+  l->addWidget(menuRow);
+  l->addWidget(card);
+  window.resize(390, 400);
+  window.show();
+  QCoreApplication::processEvents();
+  const auto middle = [&](const QWidget* w) { return w->mapTo(&window, QPoint(0, 0)).y() + w->height() / 2.0; };
+  // A text view paints its lines from its top: the words' middle is half their own height down.
+  const auto wordsMiddle = [&](const QWidget* w) {
+    return w->mapTo(&window, QPoint(0, 0)).y() + w->heightForWidth(w->width()) / 2.0;
+  };
+  const auto text = [](const QWidget* in, const QString& words) -> const QWidget* {
+    for (const StyledText* t : in->findChildren<StyledText*>())
+      if (t->text() == words) return t;
+    return nullptr;
+  };
+  struct Case {
+    const char* name;
+    const QWidget* words;
+    const QWidget* beside;
+  };
+  for (const Case& c : {Case{"menu row", text(menuRow, menu.title), menuRow},
+                        Case{"card header", text(card, *headed.title), pill}}) {
+    ASSERT_NE(c.words, nullptr) << c.name;
+    EXPECT_NEAR(wordsMiddle(c.words), middle(c.beside), 1.5) << c.name;
+  }
+}
+
 TEST(FrameListTest, RowPaddingSitsAtTheStartAndEndInBothDirections) {
   struct Case {
     const char* name;

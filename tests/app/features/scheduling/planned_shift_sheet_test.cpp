@@ -17,6 +17,7 @@
 #include "app/features/scheduling/ui/shift_moment_sheet.h"
 #include "app/features/scheduling/ui/template_picker.h"
 #include "app/core/ui/forms/glass_rows.h"
+#include "app/core/ui/paint/ui_paint.h"
 #include "platform/async/clock.h"
 #include "platform/location/fake_location.h"
 #include "platform/prefs/prefs.h"
@@ -564,6 +565,33 @@ TEST_F(ShiftSheet, TheRepeatSheetIsAsTallAsItsContent) {
       EXPECT_GE(button->height(), button->sizeHint().height()) << key << " at " << width;
     }
   }
+}
+
+// Arabic names its weekdays in full: at the phone's width each chip still holds its name at the
+// type scale's smallest size or more, inside the sheet.
+TEST_F(ShiftSheet, EveryWeekdayChipHoldsItsNameAtTheSmallestSizeInEveryLanguage) {
+  const auto catalogue = AppLocalizations::current();
+  const QLocale locale;
+  for (const char* language : {"en", "ar", "de"}) {
+    pobitest::useAppLanguage(QString::fromLatin1(language));
+    for (const int width : {358, 512}) {
+      RepeatSheet sheet(RepeatRule{.weekdays = {1, 3, 5}, .lastDay = QDate(2026, 3, 30)}, QDate(2026, 3, 5));
+      sheet.resize(width, sheet.heightForWidth(width));
+      sheet.show();
+      QCoreApplication::processEvents();
+      for (int d = 1; d <= 7; ++d) {
+        auto* chip = sheet.findChild<QWidget*>(QStringLiteral("repeat-day-%1").arg(d));
+        ASSERT_TRUE(chip) << d;
+        const double needs = textWidth(AppType::style(600, AppType::kSmallestSize), chip->accessibleName());
+        EXPECT_GE(chip->width() - 6, needs) << language << " " << width << " day " << d;
+        const QRect at(chip->mapTo(&sheet, QPoint(0, 0)), chip->size());
+        EXPECT_TRUE(sheet.rect().contains(at)) << language << " " << width << " day " << d;
+      }
+    }
+  }
+  QApplication::setLayoutDirection(Qt::LeftToRight);
+  QLocale::setDefault(locale);
+  AppLocalizations::setCurrent(catalogue);
 }
 
 TEST_F(ShiftSheet, TemplatesReadTheirTimesAndApplyingOneKeepsTheBreak) {

@@ -551,6 +551,19 @@ TEST(MyScheduleScreen, ADayIsNamedOnceAndTheChosenTabStaysChosen) {
   }
 }
 
+TEST(MyScheduleScreen, ACardsTimesStandOnTheLineOfItsMenuButton) {
+  Fixture f;
+  MyScheduleScreen screen(*f.container, MyScheduleTab::schedule);
+  screen.resize(390, 844);
+  screen.show();
+  auto* when = shown<StyledText>(&screen, "my-when-s-confirmed");
+  auto* menu = shown<QWidget>(&screen, "my-menu-s-confirmed");
+  ASSERT_TRUE(when && menu);
+  const auto top = [&](const QWidget* w) { return w->mapTo(&screen, QPoint(0, 0)).y(); };
+  // The times paint from their view's top, half their own height above their middle.
+  EXPECT_NEAR(top(when) + when->heightForWidth(when->width()) / 2.0, top(menu) + menu->height() / 2.0, 1.5);
+}
+
 TEST(MyScheduleScreen, ATickKeepsTheMembersPlaceInTheList) {
   Fixture f;
   MyScheduleScreen screen(*f.container, MyScheduleTab::schedule);

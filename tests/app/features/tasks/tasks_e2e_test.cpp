@@ -35,6 +35,8 @@
 #include <QBuffer>
 #include <QImage>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -166,6 +168,29 @@ TEST(TasksE2e, MaxWritesATaskHannahWorksItMaxApprovesIt) {
     return approving->task() && approving->task()->status == app::TaskStatus::awaitingApproval;
   }, 20'000));
   EXPECT_EQ(approving->bar().primary, QStringLiteral("task-approve"));
+  // The bar stands on a band across the page: the rows scrolled to the end stop above it, and
+  // nothing under it shows beside the bar.
+  auto* foot = approving->findChild<QWidget*>(QStringLiteral("task-actions-foot"));
+  ASSERT_TRUE(foot && foot->isVisible() && foot->layout()->count() == 1);
+  auto* scroll = approving->findChild<QScrollArea*>(QStringLiteral("task-detail-scroll"));
+  pobitest::settleView();
+  scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+  QCoreApplication::processEvents();
+  const QWidget* bar = foot->layout()->itemAt(0)->widget();
+  const QRect barRect(bar->mapTo(approving, QPoint(0, 0)), bar->size());
+  for (const QPoint& beside : {QPoint(barRect.left() - 8, barRect.center().y()), QPoint(barRect.right() + 8, barRect.center().y()),
+                               QPoint(barRect.center().x(), barRect.top() - 4)}) {
+    const QWidget* hit = approving->childAt(beside);
+    EXPECT_TRUE(hit == foot || foot->isAncestorOf(hit)) << beside.x() << "," << beside.y();
+  }
+  int lastRow = 0;  // the column's filled blocks (its foot reserve holds nothing)
+  for (const QWidget* column : scroll->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    for (const QWidget* block : column->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (block->isVisible() && !block->findChildren<QWidget*>().isEmpty())
+        lastRow = std::max(lastRow, block->mapTo(approving, QPoint(0, block->height())).y());
+  EXPECT_GT(lastRow, 0);
+  EXPECT_LE(lastRow, foot->y()) << "scrolled to " << scroll->verticalScrollBar()->value() << " of "
+                                << scroll->verticalScrollBar()->maximum();
   [[maybe_unused]] auto approve = approving->approve();
   ASSERT_TRUE(pobitest::waitUntil([&] { return sql("select status from public.tasks where id = '" + id + "'") == "done"; }, 20'000));
   EXPECT_EQ(sql("select approved_by from public.tasks where id = '" + id + "'"),

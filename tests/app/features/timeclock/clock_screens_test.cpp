@@ -267,6 +267,22 @@ TEST_F(Screens, TheShiftPageCountsThisShiftAndTheDayAndEndsNothingTwice) {
   EXPECT_FALSE(page.ticking());
 }
 
+TEST_F(Screens, TheEndShiftPillIsAsWideAsTheCardsAboveIt) {
+  running = shiftOf({{"id", "r"}, {"clock_in_at", "2026-03-02T09:30:00Z"}});
+  auto c = container();
+  for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
+    ActiveShiftScreen page(*c);
+    page.resize(size);
+    page.show();
+    settle(*c);
+    const auto* pill = page.findChild<QWidget*>(QStringLiteral("shift-end"));
+    const auto* hero = page.findChild<QWidget*>(QStringLiteral("shift-hero"));
+    ASSERT_TRUE(pill && hero);
+    EXPECT_EQ(pill->mapTo(&page, QPoint(0, 0)).x(), hero->mapTo(&page, QPoint(0, 0)).x()) << size.width();
+    EXPECT_EQ(pill->width(), hero->width()) << size.width();
+  }
+}
+
 TEST_F(Screens, NoticesCountWaitingPunchesAndListRefusedOnes) {
   pending = {PendingPunch::create({}, *pobi::Instant::parse("2026-03-02T08:00:00Z"), PunchKind::clockIn, {}, {}, "o1"),
              PendingPunch::create({}, *pobi::Instant::parse("2026-03-02T09:00:00Z"), PunchKind::clockOut, {}, {}, "o1")};

@@ -336,6 +336,7 @@ ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool li
   fl->addWidget(newer);
   foot_->addWidget(searchFoot_);
   root->addWidget(footBox);
+  ToastHost::standAbove(footBox);
   mentions_ = new MentionOverlay(composer_->field(), composer_, this);
 
   resubscribeTimer_.setSingleShot(true);

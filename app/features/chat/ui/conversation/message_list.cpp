@@ -87,6 +87,10 @@ QFont labelFont(const TextStyle& style, const QString& text) {
 }
 
 // The width a one-line label takes as paintText draws it.
+// The poll footer's actions, and the room around each label.
+TextStyle pollFootStyle(const QColor& colour) { return AppType::style(600, 14.5, colour, 1.0); }
+constexpr double kPollFootPad = 24;
+
 double labelWidth(const TextStyle& style, const QString& text) {
   return std::ceil(QFontMetricsF(labelFont(style, text)).horizontalAdvance(text)) + 2;
 }
@@ -513,11 +517,28 @@ std::shared_ptr<const MessageDelegate::Layout> MessageDelegate::layoutOf(const M
           }
           const bool showClose = r.canClosePoll && !r.pollClosed && !r.isLocal;
           if (total > 0 || showClose) {
-            L->pollFoot = QRectF(0, py + 8, inner, 44);
-            const double half = total > 0 && showClose ? inner / 2 : inner;
-            if (total > 0) L->pollVotes = QRectF(0, py + 8, half, 44);
-            if (showClose) L->pollClose = QRectF(inner - half, py + 8, half, 44);
-            py += 8 + 44;
+            // Two halves while both labels fit one; else each as wide as its label with the rest
+            // shared; one above the other when even that does not fit (long words on a phone).
+            const TextStyle fs = pollFootStyle(QColor());
+            const double wv = labelWidth(fs, t.chatPollViewVotes()) + kPollFootPad;
+            const double wc = labelWidth(fs, t.chatClosePoll()) + kPollFootPad;
+            const bool both = total > 0 && showClose;
+            const bool stacked = both && wv + wc > inner;
+            const double top = py + 8;
+            L->pollFoot = QRectF(0, top, inner, stacked ? 88 : 44);
+            if (stacked) {
+              L->pollVotes = QRectF(0, top, inner, 44);
+              L->pollClose = QRectF(0, top + 44, inner, 44);
+            } else if (both) {
+              const double votesW = wv > inner / 2 || wc > inner / 2 ? wv + (inner - wv - wc) / 2 : inner / 2;
+              L->pollVotes = QRectF(0, top, votesW, 44);
+              L->pollClose = QRectF(votesW, top, inner - votesW, 44);
+            } else if (total > 0) {
+              L->pollVotes = QRectF(0, top, inner, 44);
+            } else {
+              L->pollClose = QRectF(0, top, inner, 44);
+            }
+            py += 8 + L->pollFoot.height();
           }
           L->content = QRectF(0, cy, inner, py - cy);
           break;
@@ -978,14 +999,17 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
             const QRectF foot = M(L->pollFoot);
             p->fillRect(QRectF(foot.left(), foot.top(), foot.width(), 1), r.isMine ? QColor(255, 255, 255, 31) : QColor(240, 236, 227));
             const QColor accent = r.isMine ? kLightBrass : AppTheme::colors().deepBrass;
-            const TextStyle fs = AppType::style(600, 14.5, accent, 1.0);
+            const TextStyle fs = pollFootStyle(accent);
             if (L->pollVotes.isValid())
               paintText(*p, M(L->pollVotes), fs, t.chatPollViewVotes(), {.align = Qt::AlignCenter, .wrap = false, .direction = dir});
             if (L->pollClose.isValid())
               paintText(*p, M(L->pollClose), fs, t.chatClosePoll(), {.align = Qt::AlignCenter, .wrap = false, .direction = dir});
-            if (L->pollVotes.isValid() && L->pollClose.isValid())
-              p->fillRect(QRectF(foot.center().x(), foot.top() + 10, 1, foot.height() - 20),
-                          r.isMine ? QColor(255, 255, 255, 31) : QColor(240, 236, 227));
+            if (L->pollVotes.isValid() && L->pollClose.isValid()) {
+              const QColor rule = r.isMine ? QColor(255, 255, 255, 31) : QColor(240, 236, 227);
+              const QRectF votes = M(L->pollVotes), close = M(L->pollClose);
+              if (close.top() > votes.top()) p->fillRect(QRectF(close.left(), close.top(), close.width(), 1), rule);
+              else p->fillRect(QRectF(std::max(votes.left(), close.left()), foot.top() + 10, 1, foot.height() - 20), rule);
+            }
           }
           break;
         }

@@ -53,6 +53,7 @@
 #include "app/core/theme/app_theme.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/forms/frame_list.h"
+#include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
@@ -2514,6 +2515,32 @@ TEST(ChannelScreenPolls, WhoMayCloseAPoll) {
     EXPECT_EQ(pointOfPart(s->list(), "chat-msg-p1", MessageDelegate::Part::pollClose) != QPoint(-1, -1), c.mayClose)
         << c.what << ": the footer offers it";
   }
+}
+
+// Arabic says "Close poll" in two long words: at a phone's width each footer action keeps the room
+// its label needs at full size.
+TEST(ChannelScreenPolls, TheFootersActionsHoldTheirWholeLabelsInEveryLanguage) {
+  using Part = MessageDelegate::Part;
+  for (const char* language : {"en", "ar", "de"}) {
+    AppLocalizations::setCurrent(std::shared_ptr<const AppLocalizations>(lookupAppLocalizations(L10nLocale(language))));
+    Conversation fx;
+    fx.page = mixedRun();
+    Routed r(fx);
+    ASSERT_TRUE(fx.settle(r.screen, [&] { return r.screen->list()->messageModel()->rowCount() == fx.page.size(); }));
+    MessageListView* list = r.screen->list();
+    const QModelIndex index = list->messageModel()->index(rowOf(r.screen, "chat-msg-p1"));
+    for (const auto& [part, label] : {std::pair{Part::pollVotes, uiTexts().chatPollViewVotes()},
+                                      std::pair{Part::pollClose, uiTexts().chatClosePoll()}}) {
+      const QPoint at = pointOfPart(list, "chat-msg-p1", part);
+      ASSERT_NE(at, QPoint(-1, -1)) << language;
+      const QRect box = list->visualRect(index);
+      int wide = 0;
+      for (int x = box.left(); x < box.right(); ++x)
+        if (list->messageDelegate()->hitAt(index, {x, at.y()}).part == part) ++wide;
+      EXPECT_GE(wide, textWidth(AppType::style(600, 14.5), label)) << language << " " << label.toStdString();
+    }
+  }
+  useEnglish();
 }
 
 TEST(ChannelScreenPolls, MyOptionAgainTakesMyVoteBackTheVotesSheetListsVotersAndTheWriterCloses) {
