@@ -308,6 +308,15 @@ class Lane {
     cv_.notify_one();
   }
 
+  // Opens the lane's database connection ahead of its first change.
+  void connectSoon() {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      wantConnection_ = true;
+    }
+    cv_.notify_one();
+  }
+
   void stop() {
     {
       std::lock_guard<std::mutex> lock(mu_);
@@ -335,8 +344,19 @@ class Lane {
       std::vector<fan::Job> batch;
       {
         std::unique_lock<std::mutex> lock(mu_);
-        cv_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+        cv_.wait(lock, [&] { return stopping_ || !jobs_.empty() || (wantConnection_ && !pg_); });
         if (stopping_) return;
+        if (jobs_.empty()) {
+          // Someone subscribed: connected now, the first change need not wait for it. Failing here is
+          // no matter, the first check connects again.
+          wantConnection_ = false;
+          lock.unlock();
+          try {
+            pg_ = openPgConnection(svc_.ctx.config.databaseUrl);
+          } catch (const std::exception&) {
+          }
+          continue;
+        }
         std::unordered_set<std::string> bundles;  // the statements of the bite so far, as plan() makes them
         size_t checks = 0, answers = 0;
         while (!jobs_.empty()) {
@@ -721,6 +741,7 @@ class Lane {
   std::condition_variable cv_;
   std::deque<fan::Job> jobs_;
   bool stopping_ = false;
+  bool wantConnection_ = false;
   PGconn* pg_ = nullptr;
   std::unordered_map<std::string, std::string> prepared_;  // statement text -> name on pg_
   // Whether a table's rows are read by organisation, by name, under the catalogue they were asked in.
@@ -735,6 +756,8 @@ FanOut::FanOut(RealtimeService::Impl& svc, int lanes) {
 }
 
 FanOut::~FanOut() { stop(); }
+
+void FanOut::connectSoon(unsigned lane) { lanes_[lane % lanes_.size()]->connectSoon(); }
 
 void FanOut::stop() {
   for (auto& lane : lanes_) lane->stop();

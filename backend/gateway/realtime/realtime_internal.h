@@ -63,6 +63,8 @@ class FanOut {
   FanOut& operator=(const FanOut&) = delete;
   // Ends the lanes; what they still hold is dropped.
   void stop();
+  // The lane of a new subscriber gets its database connection ready.
+  void connectSoon(unsigned lane);
   std::vector<std::unique_ptr<Lane>> lanes_;
 };
 
