@@ -41,7 +41,8 @@ void measure(const char* label, const std::vector<std::unique_ptr<pobitest::Gate
     benchsupport::noteDeliveries(subs, id, t0, 3000, latencies, missing);
   }
   auto p = benchsupport::percentiles(latencies);
-  std::printf("  %-34s %3zu subscribers: p50 %7.1f ms  p99 %7.1f ms%s\n", label, subs.size(), p.p50, p.p99,
+  std::printf("  %-34s %3zu subscribers: p50 %7.1f ms  p99 %7.1f ms%s%s\n", label, subs.size(), p.p50, p.p99,
+              gateways.size() > 1 ? "  (aim: p99 under 50 ms)" : "",
               missing ? ("  (" + std::to_string(missing) + " deliveries missing)").c_str() : "");
   std::fflush(stdout);
 }

@@ -102,7 +102,8 @@ void measureGateway(const char* label, int port, const pobitest::TestOrg& org, d
     auto q = benchsupport::percentiles(loaded);
     const double deliverSeconds = std::max(insertSeconds, std::chrono::duration<double>(last - start).count());
     std::printf("  %3zu subscribers  flood of %zu changes in %.1f s: %6.1f changes/s inserted, %6.1f/s reached every"
-                " subscriber; p50 %7.1f ms  p99 %7.1f ms; undelivered 2 s after the last insert: %.1f %%\n",
+                " subscriber; p50 %7.1f ms  p99 %7.1f ms (aim: 1000/s to every subscriber, p99 under 250 ms); undelivered"
+                " 2 s after the last insert: %.1f %%\n",
                 n, sent.size(), insertSeconds, sent.size() / insertSeconds,
                 double(delivered) / subs.size() / deliverSeconds, q.p50, q.p99,
                 expected ? 100.0 * (expected - delivered) / expected : 0.0);

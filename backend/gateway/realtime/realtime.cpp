@@ -497,7 +497,7 @@ void RealtimeService::Impl::dispatch(const std::shared_ptr<rt::Connection>& conn
       auto it = conn->channels.find(topic);
       if (it != conn->channels.end()) {
         it->second.caller = std::get<Caller>(who);
-        it->second.memberKey.clear();
+        it->second.checker.reset();
       }
       return;
     }

@@ -60,9 +60,7 @@ struct Target {
 
 // The subscribers one check serves: one member in one role.
 struct Group {
-  Caller caller;
-  std::string memberKey;
-  std::string claimsText;
+  std::shared_ptr<const Checker> member;
   std::vector<Target> targets;
 };
 
@@ -243,10 +241,15 @@ bool cellTrue(const PGresult* r, int row, int col) {
   return row < PQntuples(r) && col < PQnfields(r) && !PQgetisnull(r, row, col) && PQgetvalue(r, row, col)[0] == 't';
 }
 
+// A message's "data": the change with the row as its members see it.
+std::string changeData(const Change& c, const std::string& record) {
+  return "{" + c.dataHead + ",\"record\":" + record + ",\"old_record\":" +
+         (c.isDelete() ? c.oldText : (c.type == "UPDATE" ? c.keyText : std::string("{}"))) + "}";
+}
+
 // Sends a change its members may see: one message per channel, naming its bindings whose filter
-// `matches` (by target); `record` is the row as they see it.
-void sendRecord(const Change& c, const Group& g, const std::string& record,
-                const std::function<bool(size_t)>& matches) {
+// `matches` (by target); `data` is made by changeData().
+void sendRecord(const Group& g, const std::string& data, const std::function<bool(size_t)>& matches) {
   struct Slot {
     const Target* first;
     std::string ids;
@@ -264,8 +267,6 @@ void sendRecord(const Change& c, const Group& g, const std::string& record,
     }
   }
   if (slots.empty()) return;
-  const std::string data = "{" + c.dataHead + ",\"record\":" + record + ",\"old_record\":" +
-                           (c.isDelete() ? c.oldText : (c.type == "UPDATE" ? c.keyText : std::string("{}"))) + "}";
   for (auto& s : slots) {
     const Target& t = *s.first;
     const std::string payload = "{\"ids\":[" + s.ids + "],\"data\":" + data + "}";
@@ -279,7 +280,8 @@ void sendRecord(const Change& c, const Group& g, const std::string& record,
 // Sends what a check said of one change; `row` is the result row that answers for it.
 void sendVerdict(const Change& c, const Group& g, const Check& k, const PGresult* res, int row) {
   if (c.isDelete() && !cellTrue(res, row, 0)) return;
-  sendRecord(c, g, c.isDelete() ? std::string("{}") : std::string(PQgetvalue(res, row, k.offset)), [&](size_t i) {
+  const std::string record = c.isDelete() ? std::string("{}") : std::string(PQgetvalue(res, row, k.offset));
+  sendRecord(g, changeData(c, record), [&](size_t i) {
     const int col = k.filterColumn[i];
     return col == 0 || (col > 0 && cellTrue(res, row, k.offset + col));
   });
@@ -466,12 +468,12 @@ class Lane {
   bool byOrg(const Item& item) const {
     const fan::Change& c = *item.job->change;
     return !c.isDelete() && c.keyUsable && !c.rel->isView && c.rel->guards.empty() &&
-           item.group->caller.role == "authenticated" && !item.group->caller.userId.empty() && orgScoped(c);
+           item.group->member->caller.role == "authenticated" && !item.group->member->caller.userId.empty() && orgScoped(c);
   }
 
   std::string bundleKey(const Item& item) const {
     if (byOrg(item)) return "org\n" + std::to_string(reinterpret_cast<std::uintptr_t>(item.job->change->rel));
-    std::string key = item.group->memberKey + '\n' +
+    std::string key = item.group->member->key + '\n' +
                       std::to_string(reinterpret_cast<std::uintptr_t>(item.job->change->rel)) + '\n';
     for (auto& t : item.group->targets) key += std::to_string(t.bindingId) + ",";
     return key;
@@ -482,7 +484,7 @@ class Lane {
   void learnScoped(const std::vector<Item>& items, size_t from) {
     for (size_t i = from; i < items.size(); ++i) {
       const fan::Change& c = *items[i].job->change;
-      if (c.isDelete() || items[i].group->caller.role != "authenticated") continue;
+      if (c.isDelete() || items[i].group->member->caller.role != "authenticated") continue;
       if (c.cat != scopedCat_) {
         scopedCat_ = c.cat;
         scoped_.clear();
@@ -505,10 +507,10 @@ class Lane {
     std::vector<fan::Filter> filters;
     for (size_t i : e.items) {
       const fan::Group& g = *items[i].group;
-      auto [m, newMember] = members.emplace(g.memberKey, org.subs.size() + 1);
+      auto [m, newMember] = members.emplace(g.member->key, org.subs.size() + 1);
       if (newMember) {
-        org.claims.push_back(g.claimsText);
-        org.subs.push_back(g.caller.userId);
+        org.claims.push_back(g.member->claimsText);
+        org.subs.push_back(g.member->caller.userId);
       }
       const fan::Change* c = items[i].job->change.get();
       auto [o, newChange] = ords.emplace(c, changes.size() + 1);
@@ -669,8 +671,9 @@ class Lane {
       }
       const fan::Group& g = *items[e.items.front()].group;
       // Deletions are judged by what was announced, with the claims alone: the row is gone.
-      const std::string role = e.asDeletion ? std::string("none") : g.caller.role;
-      exec(prepare(settings, 5, e.settingsPrepareSent), {g.claimsText, g.caller.userId, g.caller.role, timeout, role});
+      const std::string role = e.asDeletion ? std::string("none") : g.member->caller.role;
+      exec(prepare(settings, 5, e.settingsPrepareSent),
+           {g.member->claimsText, g.member->caller.userId, g.member->caller.role, timeout, role});
       exec(prepare(e.check.sql, static_cast<int>(e.check.params.size()), e.checkPrepareSent), e.check.params);
       if (PQpipelineSync(pg_) != 1) lost();
     }
@@ -682,14 +685,23 @@ class Lane {
     std::vector<Answer> answers(items.size());
     for (size_t i = done; i < items.size(); ++i)
       if (!items[i].job->change->isDelete() && !items[i].job->change->keyUsable) answers[i].ready = true;
+    // Members of one organisation get the same message of a change: made once for them.
+    const fan::Change* dataOf = nullptr;
+    std::string dataRecord, data;
     auto emitReady = [&] {
       for (; done < items.size() && answers[done].ready; ++done) {
         Answer& a = answers[done];
-        if (a.record)
-          fan::sendRecord(*items[done].job->change, *items[done].group, *a.record,
-                          [&a](size_t i) { return a.matches[i]; });
-        else if (a.row >= 0)
+        if (a.record) {
+          const fan::Change* c = items[done].job->change.get();
+          if (c != dataOf || *a.record != dataRecord) {
+            dataOf = c;
+            dataRecord = *a.record;
+            data = fan::changeData(*c, dataRecord);
+          }
+          fan::sendRecord(*items[done].group, data, [&a](size_t i) { return a.matches[i]; });
+        } else if (a.row >= 0) {
           fan::sendVerdict(*items[done].job->change, *items[done].group, *a.check, a.result.get(), a.row);
+        }
         a.result.reset();
         a.record.reset();
       }
@@ -812,9 +824,11 @@ void RealtimeService::Impl::deliverChange(const std::string& payload) {
       }
       for (auto& b : ch.bindings) {
         if (b.schema != schema || b.table != table || (b.event != "*" && b.event != type)) continue;
-        if (ch.memberKey.empty()) ch.memberKey = rt::fan::memberKeyOf(ch.caller);
-        auto [at, fresh] = groupOf[lane].emplace(ch.memberKey, jobs[lane].groups.size());
-        if (fresh) jobs[lane].groups.push_back(rt::fan::Group{ch.caller, ch.memberKey, ch.caller.claims.dump(), {}});
+        if (!ch.checker)
+          ch.checker = std::make_shared<const rt::Checker>(
+              rt::Checker{ch.caller, rt::fan::memberKeyOf(ch.caller), ch.caller.claims.dump()});
+        auto [at, fresh] = groupOf[lane].emplace(ch.checker->key, jobs[lane].groups.size());
+        if (fresh) jobs[lane].groups.push_back(rt::fan::Group{ch.checker, {}});
         jobs[lane].groups[at->second].targets.push_back(
             rt::fan::Target{c, topic, ch.joinRef, b.id, b.filter.empty() ? std::string() : b.filterColumn,
                        b.filterValue, b.filterType});

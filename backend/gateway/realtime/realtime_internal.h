@@ -38,6 +38,13 @@ struct Binding {
   std::string filterType;    // the column's type, for the cast of the value
 };
 
+// Who a channel's row checks run as, worked out once for its caller.
+struct Checker {
+  Caller caller;
+  std::string key;  // the same for all of a member's tokens: their checks are shared
+  std::string claimsText;
+};
+
 struct Channel {
   std::string topic;  // as on the wire, "realtime:<name>"
   std::string joinRef;
@@ -47,7 +54,7 @@ struct Channel {
   bool broadcastSelf = false;
   bool broadcastAck = false;
   bool isPrivate = false;
-  std::string memberKey;  // who the row checks run as; "" until first needed, cleared with a new caller
+  std::shared_ptr<const Checker> checker;  // null until first needed, cleared with a new caller
 };
 
 class Connection;
