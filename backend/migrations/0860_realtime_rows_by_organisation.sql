@@ -63,5 +63,5 @@ end $$;
 
 revoke all on function pobi_meta.realtime_org_scoped(regclass) from public;
 revoke all on function pobi_meta.realtime_rows_by_org(regclass, text[], text[], text, text[]) from public;
-grant execute on function pobi_meta.realtime_org_scoped(regclass) to authenticator, authenticated;
+grant execute on function pobi_meta.realtime_org_scoped(regclass) to authenticator;
 grant execute on function pobi_meta.realtime_rows_by_org(regclass, text[], text[], text, text[]) to authenticator;
