@@ -144,6 +144,14 @@ void Connection::sendFrame(std::string text) {
   });
 }
 
+void Connection::sendFrames(std::vector<std::string> frames) {
+  asio::post(ws_.get_executor(), [self = shared_from_this(), frames = std::move(frames)]() mutable {
+    if (self->closed_) return;
+    for (auto& f : frames) self->outbox_.push_back(std::move(f));
+    if (!self->writing_) self->writeNext();
+  });
+}
+
 void Connection::writeNext() {
   if (outbox_.empty() || closed_) {
     writing_ = false;

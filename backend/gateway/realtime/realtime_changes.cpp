@@ -241,6 +241,31 @@ bool cellTrue(const PGresult* r, int row, int col) {
   return row < PQntuples(r) && col < PQnfields(r) && !PQgetisnull(r, row, col) && PQgetvalue(r, row, col)[0] == 't';
 }
 
+// Frames a lane has made, held by connection and handed over together: one wake-up of a
+// connection's loop for a run of changes rather than one for each message. What is held goes out
+// at the latest when this goes.
+class Outgoing {
+ public:
+  Outgoing() = default;
+  Outgoing(const Outgoing&) = delete;
+  Outgoing& operator=(const Outgoing&) = delete;
+  ~Outgoing() { flush(); }
+  void add(const std::shared_ptr<Connection>& c, std::string frame) {
+    auto [at, fresh] = index_.emplace(c.get(), held_.size());
+    if (fresh) held_.emplace_back(c, std::vector<std::string>());
+    held_[at->second].second.push_back(std::move(frame));
+  }
+  void flush() {
+    for (auto& [c, frames] : held_) c->sendFrames(std::move(frames));
+    held_.clear();
+    index_.clear();
+  }
+
+ private:
+  std::unordered_map<const Connection*, size_t> index_;
+  std::vector<std::pair<std::shared_ptr<Connection>, std::vector<std::string>>> held_;
+};
+
 // A message's "data": the change with the row as its members see it.
 std::string changeData(const Change& c, const std::string& record) {
   return "{" + c.dataHead + ",\"record\":" + record + ",\"old_record\":" +
@@ -249,7 +274,8 @@ std::string changeData(const Change& c, const std::string& record) {
 
 // Sends a change its members may see: one message per channel, naming its bindings whose filter
 // `matches` (by target); `data` is made by changeData().
-void sendRecord(const Group& g, const std::string& data, const std::function<bool(size_t)>& matches) {
+void sendRecord(const Group& g, const std::string& data, const std::function<bool(size_t)>& matches,
+                Outgoing& out) {
   struct Slot {
     const Target* first;
     std::string ids;
@@ -271,20 +297,20 @@ void sendRecord(const Group& g, const std::string& data, const std::function<boo
     const Target& t = *s.first;
     const std::string payload = "{\"ids\":[" + s.ids + "],\"data\":" + data + "}";
     const std::string topic = jsonString(t.topic), joinRef = jsonString(t.joinRef);
-    t.conn->sendFrame(t.conn->arrayFrames ? "[" + joinRef + ",null," + topic + ",\"postgres_changes\"," + payload + "]"
+    out.add(t.conn, t.conn->arrayFrames ? "[" + joinRef + ",null," + topic + ",\"postgres_changes\"," + payload + "]"
                                           : "{\"topic\":" + topic + ",\"event\":\"postgres_changes\",\"payload\":" +
                                                 payload + ",\"ref\":null,\"join_ref\":" + joinRef + "}");
   }
 }
 
 // Sends what a check said of one change; `row` is the result row that answers for it.
-void sendVerdict(const Change& c, const Group& g, const Check& k, const PGresult* res, int row) {
+void sendVerdict(const Change& c, const Group& g, const Check& k, const PGresult* res, int row, Outgoing& out) {
   if (c.isDelete() && !cellTrue(res, row, 0)) return;
   const std::string record = c.isDelete() ? std::string("{}") : std::string(PQgetvalue(res, row, k.offset));
   sendRecord(g, changeData(c, record), [&](size_t i) {
     const int col = k.filterColumn[i];
     return col == 0 || (col > 0 && cellTrue(res, row, k.offset + col));
-  });
+  }, out);
 }
 
 }  // namespace fan
@@ -685,6 +711,7 @@ class Lane {
     std::vector<Answer> answers(items.size());
     for (size_t i = done; i < items.size(); ++i)
       if (!items[i].job->change->isDelete() && !items[i].job->change->keyUsable) answers[i].ready = true;
+    fan::Outgoing out;  // what is answered goes out entry by entry
     // Members of one organisation get the same message of a change: made once for them.
     const fan::Change* dataOf = nullptr;
     std::string dataRecord, data;
@@ -698,15 +725,16 @@ class Lane {
             dataRecord = *a.record;
             data = fan::changeData(*c, dataRecord);
           }
-          fan::sendRecord(*items[done].group, data, [&a](size_t i) { return a.matches[i]; });
+          fan::sendRecord(*items[done].group, data, [&a](size_t i) { return a.matches[i]; }, out);
         } else if (a.row >= 0) {
-          fan::sendVerdict(*items[done].job->change, *items[done].group, *a.check, a.result.get(), a.row);
+          fan::sendVerdict(*items[done].job->change, *items[done].group, *a.check, a.result.get(), a.row, out);
         }
         a.result.reset();
         a.record.reset();
       }
     };
     emitReady();
+    out.flush();
     for (auto& e : entries) {
       bool settingsPrepared = true, checkPrepared = true;
       if (e.settingsPrepareSent && PQresultStatus(nextResult().get()) != PGRES_COMMAND_OK) settingsPrepared = false;
@@ -743,6 +771,7 @@ class Lane {
       }
       for (size_t i : e.items) answers[i].ready = true;
       emitReady();
+      out.flush();
     }
     if (done != items.size()) lost();  // every item has an entry, so this cannot be
     if (PQexitPipelineMode(pg_) != 1) lost();

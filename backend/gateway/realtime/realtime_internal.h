@@ -208,6 +208,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void send(std::string text);
   // The same for a frame already in this connection's wire form.
   void sendFrame(std::string frame);
+  // Several of those, in order, with one hand-over to the connection's loop.
+  void sendFrames(std::vector<std::string> frames);
 
   const Caller keyCaller;  // from the apikey of the upgrade request
   const bool arrayFrames;  // vsn 2.0.0: frames are [join_ref, ref, topic, event, payload]
