@@ -2,7 +2,9 @@
 // fan-out's lanes. A lane owns a share of the connections and checks their rows on a database
 // connection of its own: all the checks of its queue go out in one pipeline of prepared statements,
 // each member's in a read-only transaction of its own with that member's role and claims, so a member
-// only ever receives rows the policies let them read. Subscribers of one member share a check, and a
+// only ever receives rows the policies let them read. Where a table's policies ask nothing of a
+// signed-in member but their organisation, one statement reads the rows once per organisation for
+// all of them (pobi_meta.realtime_rows_by_org). Subscribers of one member share a check, and a
 // backlog of changes to one table is checked for a member in one statement. Messages go out in
 // commit order, each as soon as it is answered; a connection's changes always pass through the same
 // lane, and a lane that loses its database asks again and drops nothing.
@@ -298,8 +300,8 @@ void sendRecord(const Group& g, const std::string& data, const std::function<boo
     const std::string payload = "{\"ids\":[" + s.ids + "],\"data\":" + data + "}";
     const std::string topic = jsonString(t.topic), joinRef = jsonString(t.joinRef);
     out.add(t.conn, t.conn->arrayFrames ? "[" + joinRef + ",null," + topic + ",\"postgres_changes\"," + payload + "]"
-                                          : "{\"topic\":" + topic + ",\"event\":\"postgres_changes\",\"payload\":" +
-                                                payload + ",\"ref\":null,\"join_ref\":" + joinRef + "}");
+                                        : "{\"topic\":" + topic + ",\"event\":\"postgres_changes\",\"payload\":" +
+                                              payload + ",\"ref\":null,\"join_ref\":" + joinRef + "}");
   }
 }
 
@@ -477,9 +479,9 @@ class Lane {
     bool settingsPrepareSent = false;
     bool checkPrepareSent = false;
     struct Org {
-      std::vector<std::string> claims, subs;        // the members, numbered from 1 in order
-      std::vector<size_t> memberOf, ordOf;          // by item (as in `items`): its member and its change
-      std::vector<std::vector<int>> filterOf;       // by item and target: its filter (from 1), 0 for none
+      std::vector<std::string> claims, subs;   // the members, numbered from 1 in order
+      std::vector<size_t> memberOf, ordOf;     // by item (as in `items`): its member and its change
+      std::vector<std::vector<int>> filterOf;  // by item and target: its filter (from 1), 0 for none
     };
     std::optional<Org> org;
   };
@@ -493,8 +495,9 @@ class Lane {
 
   bool byOrg(const Item& item) const {
     const fan::Change& c = *item.job->change;
-    return !c.isDelete() && c.keyUsable && !c.rel->isView && c.rel->guards.empty() &&
-           item.group->member->caller.role == "authenticated" && !item.group->member->caller.userId.empty() && orgScoped(c);
+    const Caller& caller = item.group->member->caller;
+    return !c.isDelete() && c.keyUsable && !c.rel->isView && c.rel->guards.empty() && caller.role == "authenticated" &&
+           !caller.userId.empty() && orgScoped(c);
   }
 
   std::string bundleKey(const Item& item) const {
