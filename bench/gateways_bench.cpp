@@ -2,7 +2,8 @@
 // subscribers, 100 on each of three gateways of this build, beside 100 on one gateway alone. Rows
 // are inserted through REST one at a time (through each gateway in turn when there are three);
 // prints p50 and p99 from the insert to each delivery.
-//   gateways_bench [--changes <inserts per setting>]
+//   gateways_bench [--changes <inserts per setting>] [--reference <pobi-backend of another build>]
+// With a reference, that build's gateways are measured in the same run, side by side with this one's.
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -39,17 +41,18 @@ void measure(const char* label, const std::vector<std::unique_ptr<pobitest::Gate
     benchsupport::noteDeliveries(subs, id, t0, 3000, latencies, missing);
   }
   auto p = benchsupport::percentiles(latencies);
-  std::printf("  %-34s %3zu subscribers: p50 %7.1f ms  p99 %7.1f ms%s\n", label, subs.size(), p.p50, p.p99,
+  std::printf("  %-34s %3zu subscribers: p50 %7.1f ms  p99 %7.1f ms%s%s\n", label, subs.size(), p.p50, p.p99,
+              gateways.size() > 1 ? "  (aim: p99 under 50 ms)" : "",
               missing ? ("  (" + std::to_string(missing) + " deliveries missing)").c_str() : "");
   std::fflush(stdout);
 }
 
-std::vector<std::unique_ptr<pobitest::GatewayProcess>> startGateways(int count) {
+std::vector<std::unique_ptr<pobitest::GatewayProcess>> startGateways(int count, const QString& program) {
   std::map<QString, QString> settings = {{"POBI_POOL_SIZE", QString::number(benchsupport::kGatewayPoolSize)}};
   if (count > 1) settings["POBI_GATEWAYS"] = QString::number(count);
   std::vector<std::unique_ptr<pobitest::GatewayProcess>> out;
   for (int i = 0; i < count; ++i) {
-    out.push_back(std::make_unique<pobitest::GatewayProcess>(settings));
+    out.push_back(std::make_unique<pobitest::GatewayProcess>(settings, 0, program));
     out.back()->start();
   }
   return out;
@@ -60,8 +63,11 @@ std::vector<std::unique_ptr<pobitest::GatewayProcess>> startGateways(int count) 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   int changes = 40;
-  for (int i = 1; i + 1 < argc; ++i)
+  QString reference;
+  for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--changes") == 0) changes = std::max(1, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--reference") == 0) reference = QString::fromLocal8Bit(argv[i + 1]);
+  }
   benchsupport::setUpBenchTable();
   std::vector<std::string> roles(300, "worker");
   roles[0] = "admin";
@@ -69,8 +75,13 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   auto org = pobitest::makeOrg(roles);
   std::printf("load before: %s\n", benchsupport::loadAverage().c_str());
-  measure("one gateway:", startGateways(1), 100, org, changes);
-  measure("three gateways, 100 on each:", startGateways(3), 100, org, changes);
+  std::vector<std::pair<const char*, QString>> builds = {{"this build:", QString()}};
+  if (!reference.isEmpty()) builds.emplace_back("reference build:", reference);
+  for (const auto& [label, program] : builds) {
+    std::printf("%s\n", label);
+    measure("one gateway:", startGateways(1, program), 100, org, changes);
+    measure("three gateways, 100 on each:", startGateways(3, program), 100, org, changes);
+  }
   std::printf("load after:  %s\n", benchsupport::loadAverage().c_str());
   return 0;
 }

@@ -2,8 +2,9 @@
 // N members, each on a websocket of their own with the organisation's filter, rows inserted through
 // REST by its admin into a table of the bench's own, kept like every organisation table (members
 // read and add their organisation's rows, changes announced). Prints, for 1, 10 and 100 subscribers, p50 and p99 from the insert to each
-// delivery (one change at a time), then the same 100 under a flood of inserts: changes per second,
-// the latency under load, and what was still undelivered 2 s after the last insert.
+// delivery (one change at a time), then the same 100 under a flood of inserts through REST and under
+// 1,000 a second written straight into the database: changes per second, the latency under load, and
+// what was still undelivered 2 s after the last insert.
 //   realtime_bench [--reference <pobi-backend of another build>] [--seconds <flood length>]
 // With a reference, that build's gateway is measured in the same run, side by side with this one's.
 #include <QCoreApplication>
@@ -34,6 +35,40 @@ using benchsupport::waitUntil;
 using rttest::json;
 
 namespace {
+
+// What reached the subscribers of the changes `sent` since `start`: changes per second inserted and
+// reached every subscriber, the latency, and what was still undelivered 2 s after the last insert.
+void reportFlood(const char* what, const std::vector<std::unique_ptr<Subscriber>>& subs,
+                 const std::map<std::string, Clock::time_point>& sent, Clock::time_point start) {
+  const double insertSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const size_t expected = sent.size() * subs.size();
+  auto total = [&] {
+    size_t got = 0;
+    for (auto& s : subs) got += s->received();
+    return got;
+  };
+  waitUntil([&] { return total() >= expected; }, 2000);
+  std::vector<double> loaded;
+  Clock::time_point last = start;
+  size_t delivered = 0;
+  for (auto& s : subs)
+    for (auto& [id, at] : s->arrivals()) {
+      auto it = sent.find(id);
+      if (it == sent.end()) continue;
+      ++delivered;
+      loaded.push_back(msSince(it->second, at));
+      last = std::max(last, at);
+    }
+  auto q = benchsupport::percentiles(loaded);
+  const double deliverSeconds = std::max(insertSeconds, std::chrono::duration<double>(last - start).count());
+  std::printf("  %3zu subscribers  %s %zu changes in %.1f s: %6.1f changes/s inserted, %6.1f/s reached every"
+              " subscriber; p50 %7.1f ms  p99 %7.1f ms (aim: 1000/s to every subscriber, p99 under 250 ms); undelivered"
+              " 2 s after the last insert: %.1f %%\n",
+              subs.size(), what, sent.size(), insertSeconds, sent.size() / insertSeconds,
+              double(delivered) / subs.size() / deliverSeconds, q.p50, q.p99,
+              expected ? 100.0 * (expected - delivered) / expected : 0.0);
+  std::fflush(stdout);
+}
 
 void measureGateway(const char* label, int port, const pobitest::TestOrg& org, double floodSeconds) {
   const auto& admin = org.admin();
@@ -80,32 +115,27 @@ void measureGateway(const char* label, int port, const pobitest::TestOrg& org, d
     std::this_thread::sleep_for(std::chrono::duration<double>(floodSeconds));
     stop = true;
     for (auto& t : writers) t.join();
-    const double insertSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const size_t expected = sent.size() * subs.size();
-    auto total = [&] {
-      size_t got = 0;
-      for (auto& s : subs) got += s->received();
-      return got;
-    };
-    waitUntil([&] { return total() >= expected; }, 2000);
-    std::vector<double> loaded;
-    Clock::time_point last = start;
-    size_t delivered = 0;
-    for (auto& s : subs)
-      for (auto& [id, at] : s->arrivals()) {
-        auto it = sent.find(id);
-        if (it == sent.end()) continue;
-        ++delivered;
-        loaded.push_back(msSince(it->second, at));
-        last = std::max(last, at);
+    reportFlood("flood of", subs, sent, start);
+
+    // The same at a steady 1,000 a second written straight into the database, so what the
+    // subscribers keep up with does not hang on how fast inserts come through REST.
+    for (auto& s : subs) s->clear();
+    sent.clear();
+    start = Clock::now();
+    {
+      auto db = pobitest::superuser();
+      pqxx::nontransaction tx(*db);
+      tx.exec("set synchronous_commit = off");
+      const auto step = std::chrono::microseconds(1000);
+      for (auto due = start; Clock::now() - start < std::chrono::duration<double>(floodSeconds); due += step) {
+        std::this_thread::sleep_until(due);
+        auto t0 = Clock::now();
+        sent.emplace(tx.exec_params1("insert into public.bench_changes (org_id) values ($1) returning id::text", org.id)[0]
+                         .as<std::string>(),
+                     t0);
       }
-    auto q = benchsupport::percentiles(loaded);
-    const double deliverSeconds = std::max(insertSeconds, std::chrono::duration<double>(last - start).count());
-    std::printf("  %3zu subscribers  flood of %zu changes in %.1f s: %6.1f changes/s inserted, %6.1f/s reached every"
-                " subscriber; p50 %7.1f ms  p99 %7.1f ms; undelivered 2 s after the last insert: %.1f %%\n",
-                n, sent.size(), insertSeconds, sent.size() / insertSeconds,
-                double(delivered) / subs.size() / deliverSeconds, q.p50, q.p99,
-                expected ? 100.0 * (expected - delivered) / expected : 0.0);
+    }
+    reportFlood("1000/s of", subs, sent, start);
     std::fflush(stdout);
   }
 }

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "backend/gateway/jobs/timed_jobs.h"
+#include "backend/gateway/pg_conn.h"
 #include "backend/gateway/realtime/realtime.h"
 #include "backend/gateway/server.h"
 #include "backend/gateway/storage/removed_objects.h"
@@ -98,7 +99,11 @@ int main() {
                              realtime.accept(std::move(socket), std::move(request), std::move(hold));
                            }});
     server.setLoopRoutes(gw::Gateway::servedOnLoop);
-    server.start(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())), cfg.poolSize);
+    const int loops = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    server.start(loops, cfg.poolSize);
+    // Each loop opens its share of the database connections now rather than on its first requests;
+    // not with fewer connections than loops, where a loop's share is one it opens only when used.
+    if (cfg.poolSize >= loops) server.onEveryLoop([&ctx] { gw::PgConnections::of(ctx.config).fill(); });
     std::cerr << "pobi-backend listening on http://" << cfg.host << ":" << server.port() << std::endl;
     int sig = 0;
     sigwait(&stopSignals, &sig);

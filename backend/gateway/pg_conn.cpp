@@ -212,6 +212,26 @@ std::unique_ptr<PgConnections::Lease> PgConnections::acquire() {
   }
 }
 
+void PgConnections::fill() {
+  Impl& d = *impl_;
+  while (true) {
+    {
+      std::unique_lock<std::mutex> lock(d.mutex, std::defer_lock);
+      if (!d.onLoop) lock.lock();
+      if (d.open >= d.size) return;
+      ++d.open;
+    }
+    std::unique_ptr<PgConnection> c;
+    try {
+      c = std::make_unique<PgConnection>(d.conninfo);
+    } catch (const std::exception&) {
+      release(nullptr);
+      return;
+    }
+    release(std::move(c));
+  }
+}
+
 void PgConnections::release(std::unique_ptr<PgConnection> c) {
   Impl& d = *impl_;
   const bool keep = c && c->usable();

@@ -76,6 +76,9 @@ class PgConnections {
   PgConnections(std::string conninfo, int size, bool onLoop);
   ~PgConnections();
   std::unique_ptr<Lease> acquire();
+  // Opens the connections not open yet, so the first requests find them ready; quietly stops at the
+  // first that fails.
+  void fill();
 
  private:
   void release(std::unique_ptr<PgConnection> c);

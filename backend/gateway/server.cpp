@@ -617,6 +617,25 @@ void Server::start(int ioThreads, int requestsAtOnce) {
     });
 }
 
+void Server::onEveryLoop(std::function<void()> task) {
+  for (auto& io : impl_->ios)
+    asio::post(*io, [io = io.get(), task] {
+      // The fiber goes once it is off its own stack.
+      auto fiber = std::make_shared<std::unique_ptr<loop::Fiber>>();
+      *fiber = std::make_unique<loop::Fiber>(
+          [io, task, fiber] {
+            try {
+              task();
+            } catch (const std::exception& e) {
+              std::cerr << "server: " << e.what() << "\n";
+            }
+            asio::post(*io, [fiber] { fiber->reset(); });
+          },
+          Impl::kFiberStack);
+      (*fiber)->resume();
+    });
+}
+
 void Server::stop() {
   if (!impl_ || impl_->threads.empty()) return;
   asio::post(*impl_->ios.front(), [this] {

@@ -56,6 +56,9 @@ class Server {
   void setUpgradeHook(UpgradeHook hook);  // before start()
   // Open connections (websockets included) one remote address may have; more are closed at once.
   void setConnectionsPerClient(int limit);  // before start(); 0 = no limit
+  // Runs `task` once on every loop, each on a fiber of its own, so it may wait as requests do.
+  // After start().
+  void onEveryLoop(std::function<void()> task);
   void stop();
 
  private:

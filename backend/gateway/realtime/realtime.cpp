@@ -144,6 +144,14 @@ void Connection::sendFrame(std::string text) {
   });
 }
 
+void Connection::sendFrames(std::vector<std::string> frames) {
+  asio::post(ws_.get_executor(), [self = shared_from_this(), frames = std::move(frames)]() mutable {
+    if (self->closed_) return;
+    for (auto& f : frames) self->outbox_.push_back(std::move(f));
+    if (!self->writing_) self->writeNext();
+  });
+}
+
 void Connection::writeNext() {
   if (outbox_.empty() || closed_) {
     writing_ = false;
@@ -419,6 +427,7 @@ void RealtimeService::Impl::join(const std::shared_ptr<rt::Connection>& conn, co
     conn->channels[topic] = ch;
   }
   reply("ok", {{"postgres_changes", accepted}});
+  if (hasBindings) fanOut->connectSoon(conn->lane);
   if (hasBindings)
     conn->send(rt::message(topic, "system",
                            {{"status", "ok"}, {"message", "Subscribed to PostgreSQL"},
@@ -496,7 +505,7 @@ void RealtimeService::Impl::dispatch(const std::shared_ptr<rt::Connection>& conn
       auto it = conn->channels.find(topic);
       if (it != conn->channels.end()) {
         it->second.caller = std::get<Caller>(who);
-        it->second.memberKey.clear();
+        it->second.checker.reset();
       }
       return;
     }

@@ -2,7 +2,9 @@
 // fan-out's lanes. A lane owns a share of the connections and checks their rows on a database
 // connection of its own: all the checks of its queue go out in one pipeline of prepared statements,
 // each member's in a read-only transaction of its own with that member's role and claims, so a member
-// only ever receives rows the policies let them read. Subscribers of one member share a check, and a
+// only ever receives rows the policies let them read. Where a table's policies ask nothing of a
+// signed-in member but their organisation, one statement reads the rows once per organisation for
+// all of them (pobi_meta.realtime_rows_by_org). Subscribers of one member share a check, and a
 // backlog of changes to one table is checked for a member in one statement. Messages go out in
 // commit order, each as soon as it is answered; a connection's changes always pass through the same
 // lane, and a lane that loses its database asks again and drops nothing.
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <condition_variable>
 #include <iostream>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -59,9 +62,7 @@ struct Target {
 
 // The subscribers one check serves: one member in one role.
 struct Group {
-  Caller caller;
-  std::string memberKey;
-  std::string claimsText;
+  std::shared_ptr<const Checker> member;
   std::vector<Target> targets;
 };
 
@@ -203,22 +204,87 @@ Check rowsCheck(const std::vector<const Change*>& changes, const Group& g) {
   return k;
 }
 
+// A binding's filter as a statement asks it of a row.
+struct Filter {
+  std::string column, type, value;
+  bool operator==(const Filter&) const = default;
+};
+
+// The rows of `changes` (one table, usable keys) as a member of one organisation sees them, as
+// pobi_meta.realtime_rows_by_org asks it: $1 numbers the organisation, $2 holds each key column's
+// values and then the filters' values; each row says whether it matches each of `filters`.
+Check orgRowsCheck(const std::vector<const Change*>& changes, const std::vector<Filter>& filters) {
+  Check k;
+  const Change& first = *changes.front();
+  std::string keys, where, names;
+  for (size_t i = 0; i < first.keyColumns.size(); ++i) {
+    std::vector<std::string> values;
+    for (auto* c : changes) values.push_back(c->keyValues[i]);
+    k.params.push_back(arrayLiteral(values));
+    const auto& [name, type] = first.keyColumns[i];
+    keys += (i ? ", ($2[" : "($2[") + std::to_string(i + 1) + "])::" + type + "[]";
+    where += (i ? " AND t." : "t.") + quoteIdent(name) + " = k.k" + std::to_string(i);
+    names += "k" + std::to_string(i) + ", ";
+  }
+  std::string matches;
+  for (auto& f : filters) {
+    k.params.push_back(f.value);
+    matches += (matches.empty() ? "coalesce(r." : ", coalesce(r.") + quoteIdent(f.column) + " = ($2[" +
+               std::to_string(k.params.size()) + "])::" + f.type + ", false)";
+  }
+  k.sql = "SELECT NULL::integer, $1::integer, k.ord, to_jsonb(r)::text, ARRAY[" + matches +
+          "]::boolean[] FROM unnest(" + keys + ") WITH ORDINALITY AS k(" + names +
+          "ord) CROSS JOIN LATERAL (SELECT " + first.columns + " FROM " + quoteIdent(first.cat->schema) + "." +
+          quoteIdent(first.rel->name) + " t WHERE " + where + ") r";
+  return k;
+}
+
 bool cellTrue(const PGresult* r, int row, int col) {
   return row < PQntuples(r) && col < PQnfields(r) && !PQgetisnull(r, row, col) && PQgetvalue(r, row, col)[0] == 't';
 }
 
-// Sends what a check said of one change: one message per channel, naming its bindings that matched.
-// `row` is the result row that answers for the change.
-void sendVerdict(const Change& c, const Group& g, const Check& k, const PGresult* res, int row) {
-  if (c.isDelete() && !cellTrue(res, row, 0)) return;
+// Frames a lane has made, held by connection and handed over together: one wake-up of a
+// connection's loop for a run of changes rather than one for each message. What is held goes out
+// at the latest when this goes.
+class Outgoing {
+ public:
+  Outgoing() = default;
+  Outgoing(const Outgoing&) = delete;
+  Outgoing& operator=(const Outgoing&) = delete;
+  ~Outgoing() { flush(); }
+  void add(const std::shared_ptr<Connection>& c, std::string frame) {
+    auto [at, fresh] = index_.emplace(c.get(), held_.size());
+    if (fresh) held_.emplace_back(c, std::vector<std::string>());
+    held_[at->second].second.push_back(std::move(frame));
+  }
+  void flush() {
+    for (auto& [c, frames] : held_) c->sendFrames(std::move(frames));
+    held_.clear();
+    index_.clear();
+  }
+
+ private:
+  std::unordered_map<const Connection*, size_t> index_;
+  std::vector<std::pair<std::shared_ptr<Connection>, std::vector<std::string>>> held_;
+};
+
+// A message's "data": the change with the row as its members see it.
+std::string changeData(const Change& c, const std::string& record) {
+  return "{" + c.dataHead + ",\"record\":" + record + ",\"old_record\":" +
+         (c.isDelete() ? c.oldText : (c.type == "UPDATE" ? c.keyText : std::string("{}"))) + "}";
+}
+
+// Sends a change its members may see: one message per channel, naming its bindings whose filter
+// `matches` (by target); `data` is made by changeData().
+void sendRecord(const Group& g, const std::string& data, const std::function<bool(size_t)>& matches,
+                Outgoing& out) {
   struct Slot {
     const Target* first;
     std::string ids;
   };
   std::vector<Slot> slots;
   for (size_t i = 0; i < g.targets.size(); ++i) {
-    const int col = k.filterColumn[i];
-    if (col < 0 || (col > 0 && !cellTrue(res, row, k.offset + col))) continue;
+    if (!matches(i)) continue;
     const Target& t = g.targets[i];
     auto slot = std::find_if(slots.begin(), slots.end(),
                              [&](const Slot& s) { return s.first->conn == t.conn && s.first->topic == t.topic; });
@@ -229,17 +295,24 @@ void sendVerdict(const Change& c, const Group& g, const Check& k, const PGresult
     }
   }
   if (slots.empty()) return;
-  const std::string record = c.isDelete() ? std::string("{}") : std::string(PQgetvalue(res, row, k.offset));
-  const std::string data = "{" + c.dataHead + ",\"record\":" + record + ",\"old_record\":" +
-                           (c.isDelete() ? c.oldText : (c.type == "UPDATE" ? c.keyText : std::string("{}"))) + "}";
   for (auto& s : slots) {
     const Target& t = *s.first;
     const std::string payload = "{\"ids\":[" + s.ids + "],\"data\":" + data + "}";
     const std::string topic = jsonString(t.topic), joinRef = jsonString(t.joinRef);
-    t.conn->sendFrame(t.conn->arrayFrames ? "[" + joinRef + ",null," + topic + ",\"postgres_changes\"," + payload + "]"
-                                          : "{\"topic\":" + topic + ",\"event\":\"postgres_changes\",\"payload\":" +
-                                                payload + ",\"ref\":null,\"join_ref\":" + joinRef + "}");
+    out.add(t.conn, t.conn->arrayFrames ? "[" + joinRef + ",null," + topic + ",\"postgres_changes\"," + payload + "]"
+                                        : "{\"topic\":" + topic + ",\"event\":\"postgres_changes\",\"payload\":" +
+                                              payload + ",\"ref\":null,\"join_ref\":" + joinRef + "}");
   }
+}
+
+// Sends what a check said of one change; `row` is the result row that answers for it.
+void sendVerdict(const Change& c, const Group& g, const Check& k, const PGresult* res, int row, Outgoing& out) {
+  if (c.isDelete() && !cellTrue(res, row, 0)) return;
+  const std::string record = c.isDelete() ? std::string("{}") : std::string(PQgetvalue(res, row, k.offset));
+  sendRecord(g, changeData(c, record), [&](size_t i) {
+    const int col = k.filterColumn[i];
+    return col == 0 || (col > 0 && cellTrue(res, row, k.offset + col));
+  }, out);
 }
 
 }  // namespace fan
@@ -261,6 +334,15 @@ class Lane {
     {
       std::lock_guard<std::mutex> lock(mu_);
       jobs_.push_back(std::move(job));
+    }
+    cv_.notify_one();
+  }
+
+  // Opens the lane's database connection ahead of its first change.
+  void connectSoon() {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      wantConnection_ = true;
     }
     cv_.notify_one();
   }
@@ -292,8 +374,19 @@ class Lane {
       std::vector<fan::Job> batch;
       {
         std::unique_lock<std::mutex> lock(mu_);
-        cv_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+        cv_.wait(lock, [&] { return stopping_ || !jobs_.empty() || (wantConnection_ && !pg_); });
         if (stopping_) return;
+        if (jobs_.empty()) {
+          // Someone subscribed: connected now, the first change need not wait for it. Failing here is
+          // no matter, the first check connects again.
+          wantConnection_ = false;
+          lock.unlock();
+          try {
+            pg_ = openPgConnection(svc_.ctx.config.databaseUrl);
+          } catch (const std::exception&) {
+          }
+          continue;
+        }
         std::unordered_set<std::string> bundles;  // the statements of the bite so far, as plan() makes them
         size_t checks = 0, answers = 0;
         while (!jobs_.empty()) {
@@ -376,25 +469,102 @@ class Lane {
 
   // What a lane sends for the items from `done` on: deletions one by one, and the rows of one
   // member's changes to one table, through the same bindings, together in one statement; each entry
-  // runs in a transaction of its own as that member.
+  // runs in a transaction of its own as that member. Signed-in members' changes to a table whose
+  // rules ask nothing but their organisation go together, whoever they are: the rows are read once
+  // per organisation among them (`org`).
   struct Entry {
     std::vector<size_t> items;  // in order
     fan::Check check;
     bool asDeletion = false;
     bool settingsPrepareSent = false;
     bool checkPrepareSent = false;
+    struct Org {
+      std::vector<std::string> claims, subs;   // the members, numbered from 1 in order
+      std::vector<size_t> memberOf, ordOf;     // by item (as in `items`): its member and its change
+      std::vector<std::vector<int>> filterOf;  // by item and target: its filter (from 1), 0 for none
+    };
+    std::optional<Org> org;
   };
 
-  static std::string bundleKey(const Item& item) {
-    std::string key = item.group->memberKey + '\n' +
+  // The table's rules ask nothing of a signed-in member but their organisation (as last asked).
+  bool orgScoped(const fan::Change& c) const {
+    if (c.cat != scopedCat_) return false;
+    auto it = scoped_.find(c.table);
+    return it != scoped_.end() && it->second;
+  }
+
+  bool byOrg(const Item& item) const {
+    const fan::Change& c = *item.job->change;
+    const Caller& caller = item.group->member->caller;
+    return !c.isDelete() && c.keyUsable && !c.rel->isView && c.rel->guards.empty() && caller.role == "authenticated" &&
+           !caller.userId.empty() && orgScoped(c);
+  }
+
+  std::string bundleKey(const Item& item) const {
+    if (byOrg(item)) return "org\n" + std::to_string(reinterpret_cast<std::uintptr_t>(item.job->change->rel));
+    std::string key = item.group->member->key + '\n' +
                       std::to_string(reinterpret_cast<std::uintptr_t>(item.job->change->rel)) + '\n';
     for (auto& t : item.group->targets) key += std::to_string(t.bindingId) + ",";
     return key;
   }
 
+  // Asks the database which tables of the items from `from` on are read by organisation, for those
+  // not asked yet under their catalogue.
+  void learnScoped(const std::vector<Item>& items, size_t from) {
+    for (size_t i = from; i < items.size(); ++i) {
+      const fan::Change& c = *items[i].job->change;
+      if (c.isDelete() || items[i].group->member->caller.role != "authenticated") continue;
+      if (c.cat != scopedCat_) {
+        scopedCat_ = c.cat;
+        scoped_.clear();
+      }
+      if (scoped_.count(c.table)) continue;
+      const std::string name = quoteIdent(c.schema) + "." + quoteIdent(c.table);
+      const char* values[] = {name.c_str()};
+      PgResult r(PQexecParams(pg_, "select pobi_meta.realtime_org_scoped($1::regclass)", 1, nullptr, values, nullptr,
+                              nullptr, 0));
+      if (PQstatus(pg_) != CONNECTION_OK) lost();
+      scoped_[c.table] = PQresultStatus(r.get()) == PGRES_TUPLES_OK && fan::cellTrue(r.get(), 0, 0);
+    }
+  }
+
+  static void planOrg(Entry& e, const std::vector<Item>& items) {
+    Entry::Org org;
+    std::unordered_map<std::string, size_t> members;
+    std::unordered_map<const fan::Change*, size_t> ords;
+    std::vector<const fan::Change*> changes;
+    std::vector<fan::Filter> filters;
+    for (size_t i : e.items) {
+      const fan::Group& g = *items[i].group;
+      auto [m, newMember] = members.emplace(g.member->key, org.subs.size() + 1);
+      if (newMember) {
+        org.claims.push_back(g.member->claimsText);
+        org.subs.push_back(g.member->caller.userId);
+      }
+      const fan::Change* c = items[i].job->change.get();
+      auto [o, newChange] = ords.emplace(c, changes.size() + 1);
+      if (newChange) changes.push_back(c);
+      org.memberOf.push_back(m->second);
+      org.ordOf.push_back(o->second);
+      std::vector<int> of;
+      for (auto& t : g.targets) {
+        if (t.filterColumn.empty()) {
+          of.push_back(0);
+          continue;
+        }
+        fan::Filter f{t.filterColumn, t.filterType, t.filterValue};
+        auto at = std::find(filters.begin(), filters.end(), f);
+        if (at == filters.end()) at = filters.insert(filters.end(), std::move(f));
+        of.push_back(static_cast<int>(at - filters.begin()) + 1);
+      }
+      org.filterOf.push_back(std::move(of));
+    }
+    e.check = fan::orgRowsCheck(changes, filters);
+    e.org = std::move(org);
+  }
+
   std::vector<Entry> plan(const std::vector<Item>& items, size_t from) {
     std::vector<Entry> entries;
-    std::vector<bool> taken(items.size(), false);
     std::unordered_map<std::string, size_t> open;  // bundle key -> entry, for rows
     for (size_t i = from; i < items.size(); ++i) {
       const fan::Change& c = *items[i].job->change;
@@ -408,16 +578,68 @@ class Lane {
       }
       if (!c.keyUsable) continue;  // nobody can be shown a row without its key
       auto [at, fresh] = open.emplace(bundleKey(items[i]), entries.size());
-      if (fresh) entries.emplace_back();
+      if (fresh) {
+        entries.emplace_back();
+        if (byOrg(items[i])) entries.back().org.emplace();
+      }
       entries[at->second].items.push_back(i);
     }
     for (auto& e : entries) {
       if (e.asDeletion) continue;
+      if (e.org) {
+        planOrg(e, items);
+        continue;
+      }
       std::vector<const fan::Change*> changes;
       for (size_t i : e.items) changes.push_back(items[i].job->change.get());
       e.check = fan::rowsCheck(changes, *items[e.items.front()].group);
     }
     return entries;
+  }
+
+  // The answer for each item: its entry's result and the row in it (-1: not theirs to see).
+  struct Answer {
+    std::shared_ptr<PGresult> result;
+    int row = -1;
+    const fan::Check* check = nullptr;
+    bool ready = false;
+    // Read by organisation: the row as they see it and, by target, whether its filter matched.
+    std::optional<std::string> record;
+    std::vector<bool> matches;
+  };
+
+  static std::string sqlState(const PGresult* r) {
+    const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+    return state ? state : "";
+  }
+
+  // Spreads what realtime_rows_by_org answered over the entry's items: each member's organisation,
+  // then the rows as a member of each sees them.
+  static void takeByOrg(const Entry& e, const PGresult* res, std::vector<Answer>& answers) {
+    std::unordered_map<long long, long long> repOf;  // member -> their organisation's number
+    std::map<std::pair<long long, long long>, int> rowOf;  // (organisation, change) -> result row
+    for (int r = 0; r < PQntuples(res); ++r) {
+      const long long rep = std::atoll(PQgetvalue(res, r, 1));
+      if (!PQgetisnull(res, r, 0))
+        repOf[std::atoll(PQgetvalue(res, r, 0))] = rep;
+      else
+        rowOf[{rep, std::atoll(PQgetvalue(res, r, 2))}] = r;
+    }
+    for (size_t n = 0; n < e.items.size(); ++n) {
+      auto rep = repOf.find(static_cast<long long>(e.org->memberOf[n]));
+      if (rep == repOf.end()) continue;  // no organisation: none of these rows are theirs
+      auto row = rowOf.find({rep->second, static_cast<long long>(e.org->ordOf[n])});
+      if (row == rowOf.end()) continue;
+      // "{t,f,...}": one answer per filter, in order.
+      const std::string_view flags(PQgetvalue(res, row->second, 4));
+      std::vector<bool> filterTrue;
+      for (char ch : flags)
+        if (ch == 't' || ch == 'f') filterTrue.push_back(ch == 't');
+      Answer& a = answers[e.items[n]];
+      a.record = std::string(PQgetvalue(res, row->second, 3));
+      for (int f : e.org->filterOf[n])
+        a.matches.push_back(f == 0 || (f <= static_cast<int>(filterTrue.size()) && filterTrue[f - 1]));
+    }
   }
 
   // Sends every check from `done` on, then reads them back in order. Messages go out in the order
@@ -427,6 +649,8 @@ class Lane {
         "select set_config('request.jwt.claims', $1, true), set_config('request.jwt.claim.sub', $2, true), "
         "set_config('request.jwt.claim.role', $3, true), set_config('statement_timeout', $4, true), "
         "set_config('role', $5, true), set_config('transaction_read_only', 'on', true)";
+    static const std::string byOrgSql =
+        "select * from pobi_meta.realtime_rows_by_org($1::regclass, $2::text[], $3::text[], $4, $5::text[])";
     if (!pg_) {
       try {
         pg_ = openPgConnection(svc_.ctx.config.databaseUrl);
@@ -434,6 +658,7 @@ class Lane {
         throw LaneLost(e.what());
       }
     }
+    learnScoped(items, done);
     if (PQenterPipelineMode(pg_) != 1) lost();
     std::vector<Entry> entries = plan(items, done);
     const std::string timeout = std::to_string(svc_.ctx.config.statementTimeoutMs);
@@ -463,10 +688,21 @@ class Lane {
         lost();
     };
     for (auto& e : entries) {
+      if (e.org) {
+        // The function takes each member's claims and the role itself.
+        const fan::Change& c = *items[e.items.front()].job->change;
+        exec(prepare(settings, 5, e.settingsPrepareSent), {"", "", "", timeout, "none"});
+        exec(prepare(byOrgSql, 5, e.checkPrepareSent),
+             {quoteIdent(c.schema) + "." + quoteIdent(c.table), fan::arrayLiteral(e.org->claims),
+              fan::arrayLiteral(e.org->subs), e.check.sql, fan::arrayLiteral(e.check.params)});
+        if (PQpipelineSync(pg_) != 1) lost();
+        continue;
+      }
       const fan::Group& g = *items[e.items.front()].group;
       // Deletions are judged by what was announced, with the claims alone: the row is gone.
-      const std::string role = e.asDeletion ? std::string("none") : g.caller.role;
-      exec(prepare(settings, 5, e.settingsPrepareSent), {g.claimsText, g.caller.userId, g.caller.role, timeout, role});
+      const std::string role = e.asDeletion ? std::string("none") : g.member->caller.role;
+      exec(prepare(settings, 5, e.settingsPrepareSent),
+           {g.member->claimsText, g.member->caller.userId, g.member->caller.role, timeout, role});
       exec(prepare(e.check.sql, static_cast<int>(e.check.params.size()), e.checkPrepareSent), e.check.params);
       if (PQpipelineSync(pg_) != 1) lost();
     }
@@ -475,24 +711,33 @@ class Lane {
       nextResult();  // DEALLOCATE ALL
       if (PQresultStatus(nextResult().get()) != PGRES_PIPELINE_SYNC) lost();
     }
-    // The answer for each item: its entry's result and the row in it (-1: not theirs to see).
-    struct Answer {
-      std::shared_ptr<PGresult> result;
-      int row = -1;
-      const fan::Check* check = nullptr;
-      bool ready = false;
-    };
     std::vector<Answer> answers(items.size());
     for (size_t i = done; i < items.size(); ++i)
       if (!items[i].job->change->isDelete() && !items[i].job->change->keyUsable) answers[i].ready = true;
+    fan::Outgoing out;  // what is answered goes out entry by entry
+    // Members of one organisation get the same message of a change: made once for them.
+    const fan::Change* dataOf = nullptr;
+    std::string dataRecord, data;
     auto emitReady = [&] {
       for (; done < items.size() && answers[done].ready; ++done) {
         Answer& a = answers[done];
-        if (a.row >= 0) fan::sendVerdict(*items[done].job->change, *items[done].group, *a.check, a.result.get(), a.row);
+        if (a.record) {
+          const fan::Change* c = items[done].job->change.get();
+          if (c != dataOf || *a.record != dataRecord) {
+            dataOf = c;
+            dataRecord = *a.record;
+            data = fan::changeData(*c, dataRecord);
+          }
+          fan::sendRecord(*items[done].group, data, [&a](size_t i) { return a.matches[i]; }, out);
+        } else if (a.row >= 0) {
+          fan::sendVerdict(*items[done].job->change, *items[done].group, *a.check, a.result.get(), a.row, out);
+        }
         a.result.reset();
+        a.record.reset();
       }
     };
     emitReady();
+    out.flush();
     for (auto& e : entries) {
       bool settingsPrepared = true, checkPrepared = true;
       if (e.settingsPrepareSent && PQresultStatus(nextResult().get()) != PGRES_COMMAND_OK) settingsPrepared = false;
@@ -500,12 +745,18 @@ class Lane {
       if (e.checkPrepareSent && PQresultStatus(nextResult().get()) != PGRES_COMMAND_OK) checkPrepared = false;
       std::shared_ptr<PGresult> res(nextResult().release(), PQclear);
       if (!settingsPrepared) prepared_.erase(settings);
-      if (!checkPrepared) prepared_.erase(e.check.sql);
+      if (!checkPrepared) prepared_.erase(e.org ? byOrgSql : e.check.sql);
       if (PQresultStatus(nextResult().get()) != PGRES_PIPELINE_SYNC) lost();
       const PGresult* failed = PQresultStatus(set.get()) == PGRES_FATAL_ERROR   ? set.get()
                                : PQresultStatus(res.get()) == PGRES_FATAL_ERROR ? res.get()
                                                                                 : nullptr;
-      if (PQresultStatus(res.get()) == PGRES_TUPLES_OK) {
+      if (e.org && PQresultStatus(res.get()) == PGRES_TUPLES_OK) {
+        takeByOrg(e, res.get(), answers);
+      } else if (e.org && failed && sqlState(failed) == "PRT01") {
+        // The table's rules have changed since they were asked: its members are checked one by one.
+        scoped_[items[e.items.front()].job->change->table] = false;
+        throw LaneLost("row rules changed");
+      } else if (PQresultStatus(res.get()) == PGRES_TUPLES_OK) {
         for (int r = 0; r < PQntuples(res.get()); ++r) {
           size_t at = e.items.front();
           if (!e.asDeletion) {
@@ -516,14 +767,14 @@ class Lane {
           answers[at] = Answer{res, r, &e.check, false};
         }
       } else if (failed) {
-        const char* state = PQresultErrorField(failed, PG_DIAG_SQLSTATE);
         // A table the member's role may not read at all is no failure: they just don't get it.
-        if (!state || std::string(state) != "42501")
+        if (sqlState(failed) != "42501")
           std::cerr << "realtime " << items[e.items.front()].job->change->table << ": "
                     << PQresultErrorMessage(failed) << "\n";
       }
       for (size_t i : e.items) answers[i].ready = true;
       emitReady();
+      out.flush();
     }
     if (done != items.size()) lost();  // every item has an entry, so this cannot be
     if (PQexitPipelineMode(pg_) != 1) lost();
@@ -534,8 +785,12 @@ class Lane {
   std::condition_variable cv_;
   std::deque<fan::Job> jobs_;
   bool stopping_ = false;
+  bool wantConnection_ = false;
   PGconn* pg_ = nullptr;
   std::unordered_map<std::string, std::string> prepared_;  // statement text -> name on pg_
+  // Whether a table's rows are read by organisation, by name, under the catalogue they were asked in.
+  std::shared_ptr<const Catalogue> scopedCat_;
+  std::unordered_map<std::string, bool> scoped_;
   long long preparedCount_ = 0;                            // names are never reused
   std::thread thread_;
 };
@@ -545,6 +800,8 @@ FanOut::FanOut(RealtimeService::Impl& svc, int lanes) {
 }
 
 FanOut::~FanOut() { stop(); }
+
+void FanOut::connectSoon(unsigned lane) { lanes_[lane % lanes_.size()]->connectSoon(); }
 
 void FanOut::stop() {
   for (auto& lane : lanes_) lane->stop();
@@ -599,9 +856,11 @@ void RealtimeService::Impl::deliverChange(const std::string& payload) {
       }
       for (auto& b : ch.bindings) {
         if (b.schema != schema || b.table != table || (b.event != "*" && b.event != type)) continue;
-        if (ch.memberKey.empty()) ch.memberKey = rt::fan::memberKeyOf(ch.caller);
-        auto [at, fresh] = groupOf[lane].emplace(ch.memberKey, jobs[lane].groups.size());
-        if (fresh) jobs[lane].groups.push_back(rt::fan::Group{ch.caller, ch.memberKey, ch.caller.claims.dump(), {}});
+        if (!ch.checker)
+          ch.checker = std::make_shared<const rt::Checker>(
+              rt::Checker{ch.caller, rt::fan::memberKeyOf(ch.caller), ch.caller.claims.dump()});
+        auto [at, fresh] = groupOf[lane].emplace(ch.checker->key, jobs[lane].groups.size());
+        if (fresh) jobs[lane].groups.push_back(rt::fan::Group{ch.checker, {}});
         jobs[lane].groups[at->second].targets.push_back(
             rt::fan::Target{c, topic, ch.joinRef, b.id, b.filter.empty() ? std::string() : b.filterColumn,
                        b.filterValue, b.filterType});

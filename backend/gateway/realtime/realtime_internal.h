@@ -38,6 +38,13 @@ struct Binding {
   std::string filterType;    // the column's type, for the cast of the value
 };
 
+// Who a channel's row checks run as, worked out once for its caller.
+struct Checker {
+  Caller caller;
+  std::string key;  // the same for all of a member's tokens: their checks are shared
+  std::string claimsText;
+};
+
 struct Channel {
   std::string topic;  // as on the wire, "realtime:<name>"
   std::string joinRef;
@@ -47,7 +54,7 @@ struct Channel {
   bool broadcastSelf = false;
   bool broadcastAck = false;
   bool isPrivate = false;
-  std::string memberKey;  // who the row checks run as; "" until first needed, cleared with a new caller
+  std::shared_ptr<const Checker> checker;  // null until first needed, cleared with a new caller
 };
 
 class Connection;
@@ -63,6 +70,8 @@ class FanOut {
   FanOut& operator=(const FanOut&) = delete;
   // Ends the lanes; what they still hold is dropped.
   void stop();
+  // The lane of a new subscriber gets its database connection ready.
+  void connectSoon(unsigned lane);
   std::vector<std::unique_ptr<Lane>> lanes_;
 };
 
@@ -199,6 +208,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void send(std::string text);
   // The same for a frame already in this connection's wire form.
   void sendFrame(std::string frame);
+  // Several of those, in order, with one hand-over to the connection's loop.
+  void sendFrames(std::vector<std::string> frames);
 
   const Caller keyCaller;  // from the apikey of the upgrade request
   const bool arrayFrames;  // vsn 2.0.0: frames are [join_ref, ref, topic, event, payload]

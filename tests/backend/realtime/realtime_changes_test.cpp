@@ -285,4 +285,51 @@ TEST_F(RealtimeChanges, BurstOnOneTableGivesAWorkerOnlyTheRowsTheyMayRead) {
       << "the worker heard of a task that is not theirs";
 }
 
+// Members of one organisation see the same rows of its tables, so those are read once for them all;
+// each member's organisation is still their own. On one socket (so one check serves them all):
+// two members of A, one of B peeking at A's rows by A's filter, and a member of A whose profile was
+// switched off. Rows of A and B take turns, each its own commit.
+TEST_F(RealtimeChanges, RowsReadOncePerOrganisationStillReachOnlyItsMembers) {
+  constexpr int kChanges = 120;
+  auto a = pobitest::makeOrg({"admin", "worker", "worker", "worker"});
+  auto b = pobitest::makeOrg({"admin"});
+  auto ws = connect();
+  const std::string tag = a.id.substr(0, 8);
+  const std::string first = "once-a1-" + tag, second = "once-a2-" + tag, peek = "once-b-" + tag, gone = "once-gone-" + tag;
+  subscribe(*ws, first, {change("work_pauses", "INSERT", "org_id=eq." + a.id)}, a.members[1].token);
+  subscribe(*ws, second, {change("work_pauses", "*")}, a.members[2].token);
+  auto peekIds = subscribe(*ws, peek, {change("work_pauses", "INSERT", "org_id=eq." + a.id), change("work_pauses", "*")},
+                           b.admin().token);
+  subscribe(*ws, gone, {change("work_pauses", "*")}, a.members[3].token);
+  exec("update public.profiles set active = false where id = $1", a.members[3].id);
+
+  std::vector<std::string> rowsA, rowsB;
+  {
+    auto db = pobitest::superuser();
+    pqxx::nontransaction tx(*db);
+    tx.exec("set synchronous_commit = off");
+    for (int i = 0; i < kChanges; ++i) {
+      const std::string& org = i % 3 == 2 ? b.id : a.id;
+      auto id = tx.exec_params1("insert into public.work_pauses (org_id) values ($1) returning id", org)[0].as<std::string>();
+      (org == a.id ? rowsA : rowsB).push_back(id);
+    }
+  }
+
+  auto drain = [&](const std::string& name, size_t n) {
+    std::vector<std::string> ids;
+    while (ids.size() < n) {
+      json m = ws->next(topicOf(name), "postgres_changes", 20000)["payload"];
+      ids.push_back(m["data"]["record"]["id"]);
+      if (name == peek) EXPECT_EQ(m["ids"], json::array({peekIds[1]["id"]})) << "A's filter matched B's row";
+    }
+    return ids;
+  };
+  EXPECT_EQ(drain(first, rowsA.size()), rowsA);
+  EXPECT_EQ(drain(second, rowsA.size()), rowsA);
+  EXPECT_EQ(drain(peek, rowsB.size()), rowsB);
+  // Changes go out in commit order on a socket: anything meant for the switched-off member is in by now.
+  EXPECT_THROW(ws->next(topicOf(gone), "postgres_changes", 300), std::runtime_error)
+      << "a member without an organisation heard of its rows";
+}
+
 }  // namespace
