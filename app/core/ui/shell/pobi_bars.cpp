@@ -174,6 +174,7 @@ void PobiGlassAppBar::showEvent(QShowEvent*) {
                         QSizePolicy::Minimum);
   row_->layout()->invalidate();
   updateGeometry();
+  keepTitleRoom();
   place();
 }
 
@@ -198,7 +199,21 @@ void PobiGlassAppBar::place() {
 
 void PobiGlassAppBar::resizeEvent(QResizeEvent*) {
   updateGeometry();
+  keepTitleRoom();
   place();
+}
+
+void PobiGlassAppBar::keepTitleRoom() {
+  // A title scaled to fit keeps up to 60 % of what the fixed pieces leave, so an action that can
+  // shrink (a name pill) gives way before the title drops to an unreadable size.
+  auto* title = row_->findChild<StyledText*>(QStringLiteral("pobi-top-title"));
+  QLayout* row = row_->layout();
+  if (!title || !title->shrinksToFit() || options_.actions.empty() || row->indexOf(title) < 0) return;
+  int others = 0;
+  for (int i = 0; i < row->count(); ++i)
+    if (QLayoutItem* item = row->itemAt(i); item->widget() != title) others += item->minimumSize().width();
+  const int want = std::min(title->sizeHint().width(), int(std::max(0, width() - others) * 0.6));
+  if (title->minimumWidth() != want) title->setMinimumWidth(want);
 }
 
 void PobiGlassAppBar::paintEvent(QPaintEvent*) {
