@@ -26,6 +26,26 @@ namespace app {
 // ---------------------------------------------------------------------------------------------------
 // The glass top bar
 
+namespace {
+// Runs `then` whenever the row's layout is asked to lay out again: an action that changed its size
+// (a name pill whose name arrived) changes the title's room.
+class LayoutWatch : public QObject {
+ public:
+  LayoutWatch(QWidget* watched, std::function<void()> then) : QObject(watched), then_(std::move(then)) {
+    watched->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::LayoutRequest) then_();
+    return false;
+  }
+
+ private:
+  std::function<void()> then_;
+};
+}  // namespace
+
 PobiGlassAppBar::PobiGlassAppBar(Options options, QWidget* parent) : QWidget(parent), options_(std::move(options)) {
   setObjectName(QStringLiteral("pobi-top-glass"));
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -126,6 +146,8 @@ void PobiGlassAppBar::build() {
     return AppType::style(600, 28, {}, 1.15, -0.56);
   });
   title->setObjectName(QStringLiteral("pobi-top-title"));
+  // Scaled to fit by a caller, it stays readable: past the smallest size it wraps or is cut.
+  title->setProperty("pobiShrinkFloor", AppType::kSmallestSize);
   title->setNoWrap(true);
   title->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
   if (options_.titleTap) {
@@ -155,7 +177,10 @@ void PobiGlassAppBar::build() {
     row->addWidget(a);
   }
   // Actions keep a gap from the end edge; a title alone runs to the edge.
-  if (!options_.actions.empty()) row->addSpacing(16);
+  if (!options_.actions.empty()) {
+    row->addSpacing(16);
+    new LayoutWatch(row_, [this] { keepTitleRoom(); });
+  }
   if (options_.bottom) options_.bottom->setParent(this);
 }
 

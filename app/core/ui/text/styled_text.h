@@ -24,7 +24,8 @@ class StyledText : public QWidget {
   [[nodiscard]] TextStyle style() const { return style_(); }
   void setAlignment(Qt::Alignment a);
   void setMaxLines(int lines);     // 0: unlimited
-  // One line, scaled down to the width when too wide, never below the type scale's smallest size.
+  // One line, scaled down to the width when too wide; never below the dynamic property
+  // "pobiShrinkFloor" (pixels) when one is set, where the words wrap as far as the height allows.
   void setShrinkToFit(bool on);
   [[nodiscard]] bool shrinksToFit() const { return shrink_; }
   void setNoWrap(bool on);         // one line, cut with an ellipsis

@@ -304,7 +304,7 @@ int inkHeight(const QImage& image) {
   return top < 0 ? 0 : bottom - top + 1;
 }
 
-TEST(StyledTextTest, ScaledToFitItStopsAtTheSmallestSizeOfTheScale) {
+TEST(StyledTextTest, ScaledToFitWithAFloorItStopsThere) {
   const struct {
     int width, height;
     int least, most;  // ink height: "My" from the cap to the descender, or two lines of it
@@ -312,6 +312,7 @@ TEST(StyledTextTest, ScaledToFitItStopsAtTheSmallestSizeOfTheScale) {
   for (const auto& c : cases) {
     StyledText text(QStringLiteral("My work"), [] { return AppType::style(600, 24, QColor(Qt::black), 1.25); });
     text.setShrinkToFit(true);
+    text.setProperty("pobiShrinkFloor", AppType::kSmallestSize);  // as a bar's title has it
     text.resize(c.width, c.height);
     QImage image(text.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
