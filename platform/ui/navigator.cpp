@@ -479,17 +479,19 @@ bool Navigator::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void Navigator::relayout() {
+    // Resizing the base can change the routes (a shell that rebuilds for a new width takes its pages
+    // off): the pages are counted after it, and all is laid out again when they changed meanwhile.
+    if (m_base) m_base->setGeometry(rect());
+    const std::vector<Route*> routes = m_routes;
     int lastPage = -1;
-    for (int i = 0; i < int(m_routes.size()); ++i) {
-        if (m_routes[i]->kind() == RouteKind::Page) lastPage = i;
+    for (int i = 0; i < int(routes.size()); ++i) {
+        if (routes[i]->kind() == RouteKind::Page) lastPage = i;
     }
     // A page covers everything below it; modal routes leave what is below them in view.
-    if (m_base) {
-        m_base->setGeometry(rect());
-        m_base->setVisible(lastPage < 0);
-    }
-    for (int i = 0; i < int(m_routes.size()); ++i) {
-        Route* r = m_routes[i];
+    if (m_base) m_base->setVisible(lastPage < 0);
+    for (int i = 0; i < int(routes.size()); ++i) {
+        Route* r = routes[i];
+        if (std::find(m_routes.begin(), m_routes.end(), r) == m_routes.end()) continue;  // gone meanwhile
         r->m_frame->setGeometry(rect());
         if (r->isModal()) layoutModal(r);
         r->m_frame->raise();
@@ -500,6 +502,7 @@ void Navigator::relayout() {
         r->m_frame->setGeometry(rect());
         layoutModal(r);
     }
+    if (routes != m_routes) relayout();
 }
 
 void Navigator::layoutModal(Route* r) {

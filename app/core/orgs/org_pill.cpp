@@ -84,6 +84,14 @@ QSize OrgPill::sizeHint() const {
   return {int(std::ceil(textWidth(pillStyle(kPillFont), name_) + kPillPadding + (canSwitch_ ? 19 : 18))), int(kPillHeight)};
 }
 
+QSize OrgPill::minimumSizeHint() const {
+  if (form_.compact || form_.card || name_.isEmpty()) return sizeHint();
+  double longest = 0;
+  for (const QString& word : name_.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+    longest = std::max(longest, textWidth(pillStyle(kPillFont * kShrunkShare), word));
+  return {int(std::ceil(longest + kPillPadding + (canSwitch_ ? 19 : 18))) + 1, int(kPillHeight)};
+}
+
 int OrgPill::heightForWidth(int width) const {
   const NameFit fit = fitName(textWidth(pillStyle(kPillFont), name_), nameRoom(width));
   return fit == NameFit::twoLines ? int(kPillHeight + 12) : int(kPillHeight);

@@ -23,6 +23,8 @@ class OrgPill : public WatchedView {
   [[nodiscard]] const QString& name() const { return name_; }
   [[nodiscard]] bool canSwitch() const { return canSwitch_; }
   [[nodiscard]] QSize sizeHint() const override;
+  // The plain pill is never narrower than its longest word at the two-line size.
+  [[nodiscard]] QSize minimumSizeHint() const override;
   [[nodiscard]] bool hasHeightForWidth() const override { return !form_.compact && !form_.card; }
   [[nodiscard]] int heightForWidth(int width) const override;
 

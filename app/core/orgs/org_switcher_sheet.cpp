@@ -25,6 +25,7 @@
 #include "platform/ui/desktop.h"
 
 #include <QEvent>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -149,9 +150,11 @@ namespace {
 
 class WhichCompanySheet : public QWidget {
  public:
-  WhichCompanySheet(QList<OrgMembership> memberships, std::function<void(QString)> choose, bool desktop,
+  // `place` is the shell the sheet stands over: its width, not the sheet's, tells where the switch is.
+  WhichCompanySheet(QList<OrgMembership> memberships, std::function<void(QString)> choose, QWidget* place,
                     QWidget* parent = nullptr)
-      : QWidget(parent) {
+      : QWidget(parent), place_(place), count_(int(memberships.size())) {
+    const bool desktop = pobi::Desktop::of(place);
     setObjectName(QStringLiteral("which-company-sheet"));
     const AppLocalizations& t = AppLocalizations::of(this);
     std::vector<QWidget*> rows;
@@ -170,6 +173,20 @@ class WhichCompanySheet : public QWidget {
          .closeKey = QStringLiteral("which-company-close")}));
     column->addWidget(new FrameListCard({.rows = rows}));
   }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QWidget::resizeEvent(e);
+    // The window may cross between phone and desktop widths while the question is open.
+    if (!place_) return;
+    const AppLocalizations& t = AppLocalizations::of(this);
+    if (auto* sub = findChild<StyledText*>(QStringLiteral("glass-header-subtitle")))
+      sub->setText(pobi::Desktop::of(place_) ? t.whichCompanySubDesktop(count_) : t.whichCompanySub(count_));
+  }
+
+ private:
+  QPointer<QWidget> place_;
+  int count_;
 };
 
 }  // namespace
@@ -209,8 +226,7 @@ QCoro::Task<void> showWhichCompanySheet(QWidget* context, pobi::ProviderContaine
   choice->shown = context;
   choice->core = container.core();
   choice->switchOrg = container.read(switchOrgProvider);
-  auto* sheet = new WhichCompanySheet(memberships, [choice](QString id) { (void)chooseCompany(choice, id); },
-                                      pobi::Desktop::of(context));
+  auto* sheet = new WhichCompanySheet(memberships, [choice](QString id) { (void)chooseCompany(choice, id); }, context);
   choice->sheet = sheet;
   (void)co_await showLiquidGlassSheetResult(context, sheet);
 }

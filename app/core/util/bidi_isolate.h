@@ -16,6 +16,10 @@ namespace app {
 // run takes the direction of its own first letter.
 [[nodiscard]] QString isolatedRun(QStringView localeName, const QString& text);
 
+// The text with the spaces around each " · " widened when it holds Arabic letters: beside them the
+// spaces take the Arabic face's narrow space, which glues the dot to a count.
+[[nodiscard]] QString spacedSeparators(const QString& text);
+
 // The parts, each isolated, joined by the separator (" · " unless given).
 [[nodiscard]] QString joinIsolated(QStringView localeName, const QStringList& parts,
                                    const QString& separator = QStringLiteral(" \u00b7 "));

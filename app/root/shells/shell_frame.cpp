@@ -34,6 +34,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -198,6 +199,7 @@ void ShellFrame::putBack(OpenPages open) {
 }
 
 void ShellFrame::build() {
+  const QScopedValueRollback<bool> building(building_, true);
   const bool desktop = pobi::Desktop::of(this);
   // A new desktop form, or crossing between the forms, keeps the place that is open and the pages
   // over it.
@@ -224,6 +226,8 @@ void ShellFrame::build() {
   form_->show();
   placeBars();
   if (open) putBack(std::move(*open));
+  // Putting the pages back may have resized the shell meanwhile.
+  placeBars();
 }
 
 QWidget* ShellFrame::phoneForm() {
@@ -385,6 +389,7 @@ bool ShellFrame::eventFilter(QObject* watched, QEvent* e) {
 }
 
 bool ShellFrame::followWidth() {
+  if (building_) return true;
   const bool desktop = pobi::Desktop::of(this);
   const bool rail = desktop && pobi::Desktop::railOf(this);
   if (desktop == builtDesktop_ && rail == rail_) return false;

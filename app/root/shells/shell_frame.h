@@ -117,6 +117,7 @@ class ShellFrame : public QWidget {
   QString selected_ = QStringLiteral("home");
   bool builtDesktop_ = false;
   bool rail_ = false;
+  bool building_ = false;  // taking the pages off resizes the shell, which must not build again then
   QPointer<QWidget> form_;
   QPointer<QWidget> watchedWindow_;
   // The route recorder follows the running shift while the shell is up.

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -304,6 +305,37 @@ TEST(Navigator, RemoveTakesARouteFromTheMiddle) {
     EXPECT_EQ(s.nav->depth(), 1);
     ASSERT_TRUE(pumpUntil([&] { return aResult->done; }));
     EXPECT_EQ(aResult->value->value().toString(), QStringLiteral("gone"));
+}
+
+// A base that shows a place as a page of its own once it is narrow, from inside its resize, as the
+// shells do when the window shrinks to a phone's width.
+class NarrowPlaceBase : public QWidget {
+public:
+    Navigator* nav = nullptr;
+    QPointer<Route> page;
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        if (nav && width() < 1024 && !page) page = nav->pushRoute(label(QStringLiteral("place")));
+    }
+};
+
+TEST(Navigator, APagePushedWhileTheBaseIsResizedCoversIt) {
+    QWidget window;
+    auto* base = new NarrowPlaceBase;
+    auto* nav = new Navigator(base, &window);
+    nav->setGeometry(0, 0, 1280, 800);
+    window.resize(1280, 800);
+    window.show();
+    base->nav = nav;
+    nav->pushRoute(label(QStringLiteral("sheet")), RouteOptions{.kind = RouteKind::Sheet});
+    nav->setGeometry(0, 0, 390, 800);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(nav->depth(), 2);
+    EXPECT_FALSE(base->isVisible()) << "left shown under the page, it would stay hidden once the page goes";
+    // The page taken off again: the base shows.
+    nav->removeRoute(base->page);
+    EXPECT_TRUE(base->isVisible());
 }
 
 TEST(Navigator, AnAdoptedPageKeepsItsWidgetAndAnswersItsOpenerFromItsNewStack) {

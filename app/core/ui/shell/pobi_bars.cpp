@@ -26,6 +26,26 @@ namespace app {
 // ---------------------------------------------------------------------------------------------------
 // The glass top bar
 
+namespace {
+// Runs `then` whenever the row's layout is asked to lay out again: an action that changed its size
+// (a name pill whose name arrived) changes the title's room.
+class LayoutWatch : public QObject {
+ public:
+  LayoutWatch(QWidget* watched, std::function<void()> then) : QObject(watched), then_(std::move(then)) {
+    watched->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::LayoutRequest) then_();
+    return false;
+  }
+
+ private:
+  std::function<void()> then_;
+};
+}  // namespace
+
 PobiGlassAppBar::PobiGlassAppBar(Options options, QWidget* parent) : QWidget(parent), options_(std::move(options)) {
   setObjectName(QStringLiteral("pobi-top-glass"));
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -126,6 +146,8 @@ void PobiGlassAppBar::build() {
     return AppType::style(600, 28, {}, 1.15, -0.56);
   });
   title->setObjectName(QStringLiteral("pobi-top-title"));
+  // Scaled to fit by a caller, it stays readable: past the smallest size it wraps or is cut.
+  title->setProperty("pobiShrinkFloor", AppType::kSmallestSize);
   title->setNoWrap(true);
   title->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
   if (options_.titleTap) {
@@ -155,7 +177,10 @@ void PobiGlassAppBar::build() {
     row->addWidget(a);
   }
   // Actions keep a gap from the end edge; a title alone runs to the edge.
-  if (!options_.actions.empty()) row->addSpacing(16);
+  if (!options_.actions.empty()) {
+    row->addSpacing(16);
+    new LayoutWatch(row_, [this] { keepTitleRoom(); });
+  }
   if (options_.bottom) options_.bottom->setParent(this);
 }
 
@@ -174,6 +199,7 @@ void PobiGlassAppBar::showEvent(QShowEvent*) {
                         QSizePolicy::Minimum);
   row_->layout()->invalidate();
   updateGeometry();
+  keepTitleRoom();
   place();
 }
 
@@ -198,7 +224,21 @@ void PobiGlassAppBar::place() {
 
 void PobiGlassAppBar::resizeEvent(QResizeEvent*) {
   updateGeometry();
+  keepTitleRoom();
   place();
+}
+
+void PobiGlassAppBar::keepTitleRoom() {
+  // A title scaled to fit keeps up to 60 % of what the fixed pieces leave, so an action that can
+  // shrink (a name pill) gives way before the title drops to an unreadable size.
+  auto* title = row_->findChild<StyledText*>(QStringLiteral("pobi-top-title"));
+  QLayout* row = row_->layout();
+  if (!title || !title->shrinksToFit() || options_.actions.empty() || row->indexOf(title) < 0) return;
+  int others = 0;
+  for (int i = 0; i < row->count(); ++i)
+    if (QLayoutItem* item = row->itemAt(i); item->widget() != title) others += item->minimumSize().width();
+  const int want = std::min(title->sizeHint().width(), int(std::max(0, width() - others) * 0.6));
+  if (title->minimumWidth() != want) title->setMinimumWidth(want);
 }
 
 void PobiGlassAppBar::paintEvent(QPaintEvent*) {

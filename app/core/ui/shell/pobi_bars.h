@@ -73,6 +73,7 @@ class PobiGlassAppBar : public QWidget {
  private:
   void build();
   void place();
+  void keepTitleRoom();
   [[nodiscard]] bool firstInPane() const;
   Options options_;
   double offset_ = 0;

@@ -99,12 +99,26 @@ void StyledText::paintEvent(QPaintEvent*) {
   if (shrink_) {
     o.wrap = false;
     const double natural = textWidth(s, text_);
-    if (natural > box.width() && natural > 0) {
+    // A view may set a size it is never scaled below ("pobiShrinkFloor", in pixels), a bar's title
+    // the type scale's smallest.
+    const double floor = property("pobiShrinkFloor").toDouble();
+    const double least = floor > 0 && s.size > floor ? floor / s.size : 0.0;
+    if (natural > box.width() && natural > 0 && box.width() / natural >= least) {
       const double k = box.width() / natural;
       p.translate(box.center());
       p.scale(k, k);
       p.translate(-box.center());
       box = QRectF(box.center().x() - natural / 2, box.top(), natural, box.height());
+    } else if (natural > box.width() && natural > 0) {
+      // At the floor the words take as many lines as the height holds, and only the last is cut.
+      const double k = least;
+      const QPointF c = box.center();
+      o.maxLines = std::max(1, int((box.height() + 0.5) / (s.lineHeight() * k)));
+      o.wrap = o.maxLines > 1;
+      p.translate(c);
+      p.scale(k, k);
+      p.translate(-c);
+      box = QRectF(c.x() - box.width() / k / 2, c.y() - box.height() / k / 2, box.width() / k, box.height() / k);
     }
   } else if (noWrap_) {
     o.wrap = false;

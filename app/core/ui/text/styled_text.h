@@ -24,7 +24,10 @@ class StyledText : public QWidget {
   [[nodiscard]] TextStyle style() const { return style_(); }
   void setAlignment(Qt::Alignment a);
   void setMaxLines(int lines);     // 0: unlimited
-  void setShrinkToFit(bool on);    // one line, scaled down to the width when too wide
+  // One line, scaled down to the width when too wide; never below the dynamic property
+  // "pobiShrinkFloor" (pixels) when one is set, where the words wrap as far as the height allows.
+  void setShrinkToFit(bool on);
+  [[nodiscard]] bool shrinksToFit() const { return shrink_; }
   void setNoWrap(bool on);         // one line, cut with an ellipsis
 
   [[nodiscard]] bool hasHeightForWidth() const override { return true; }

@@ -28,7 +28,25 @@ QDate wallDate(const pobi::Instant& at, const QString& zone) { return orgLocal(a
 
 QString ltrRun(const AppLocalizations& texts, const QString& text) {
   if (texts.localeName() != QLatin1String("ar")) return text;
-  return QChar(0x2066) + text + QChar(0x2069);
+  // Arabic words inside (the weekday before an end time on the next day) stand as one unit in the
+  // run's order: left alone, the digits after them would join them and move to their other side.
+  const auto rtl = [](QChar c) { return c.direction() == QChar::DirR || c.direction() == QChar::DirAL; };
+  const auto mark = [](QChar c) { return c.direction() == QChar::DirNSM; };
+  QString out = QChar(0x2066);
+  for (qsizetype i = 0; i < text.size();) {
+    if (!rtl(text[i])) {
+      out += text[i++];
+      continue;
+    }
+    qsizetype end = i;
+    for (qsizetype j = i; j < text.size(); ++j) {
+      if (rtl(text[j]) || mark(text[j])) end = j + 1;
+      else if (text[j] != QLatin1Char(' ')) break;
+    }
+    out += QChar(0x2067) + text.mid(i, end - i) + QChar(0x2069);
+    i = end;
+  }
+  return out + QChar(0x2069);
 }
 
 QString plannerLine(const AppLocalizations& texts, const QString& name) {

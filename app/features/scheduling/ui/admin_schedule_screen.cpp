@@ -1577,15 +1577,20 @@ void AdminScheduleScreen::render() {
     rl->setContentsMargins(0, 0, 0, 0);
     rl->setSpacing(wide_ ? 16 : 8);
     rl->addWidget(bar, wide_ ? 0 : 1);
-    rl->addWidget(tappable(pill, PressKind::pill, [this] { [[maybe_unused]] auto opening = openFilters(); },
-                           QStringLiteral("sched-filter")),
-                  0, Qt::AlignVCenter);
+    QBoxLayout* buttons = rl;
+    if (barActions_) {
+      buttons = static_cast<QBoxLayout*>(barActions_->layout());
+      clearLayout(buttons);
+    }
+    buttons->addWidget(tappable(pill, PressKind::pill, [this] { [[maybe_unused]] auto opening = openFilters(); },
+                                QStringLiteral("sched-filter")),
+                       0, Qt::AlignVCenter);
     auto* month = new RoundButton;
     month->setToolTip(t.schedMonth());
     QWidget* monthTap = tappable(month, PressKind::pill, [this] { [[maybe_unused]] auto opening = openMonth(); },
                                  QStringLiteral("sched-month"));
     monthTap->setAccessibleName(t.schedMonth());
-    rl->addWidget(monthTap, 0, Qt::AlignVCenter);
+    buttons->addWidget(monthTap, 0, Qt::AlignVCenter);
     slot->addWidget(barRow);
     // Day chips.
     QLayout* strip = stripSlot_->layout();
@@ -1729,6 +1734,7 @@ void AdminScheduleScreen::buildFrame() {
     bar_->deleteLater();
   }
   clearLayout(column_);
+  barActions_ = nullptr;
   const auto slot = [](const QString& name) {
     auto* w = new QWidget;
     w->setObjectName(name);
@@ -1762,6 +1768,14 @@ void AdminScheduleScreen::buildFrame() {
     page_->insertWidget(0, bar_);
   } else {
     setProperty("pobiPageCap", QVariant());
+    // The week bar gets the whole width of the page; the filter and month buttons join the title.
+    barActions_ = new QWidget;
+    auto* al = new QHBoxLayout(barActions_);
+    al->setContentsMargins(0, 0, 0, 0);
+    al->setSpacing(8);
+    bar_ = new PobiGlassAppBar({.title = uiTexts(this).schedTitle(), .actions = {barActions_}});
+    bar_->setObjectName(QStringLiteral("sched-app-bar"));
+    page_->insertWidget(0, bar_);
     column_->addWidget(weekBarSlot_);
   }
   column_->addWidget(summarySlot_);

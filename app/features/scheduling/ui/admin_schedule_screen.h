@@ -186,6 +186,7 @@ class AdminScheduleScreen : public QWidget {
   QVBoxLayout* column_ = nullptr;
   QPointer<PobiGlassAppBar> bar_;
   QWidget* weekBarSlot_ = nullptr;
+  QWidget* barActions_ = nullptr;  // a phone's filter pill and month button, in the bar
   QWidget* summarySlot_ = nullptr;
   QWidget* stripSlot_ = nullptr;
   QWidget* daysBox_ = nullptr;

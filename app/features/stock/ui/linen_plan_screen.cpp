@@ -18,6 +18,7 @@
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
+#include "app/core/util/bidi_isolate.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/housekeeping/ui/screens/admin_flats_screen.h"
 #include "app/features/housekeeping/ui/screens/place_setup_screens.h"
@@ -44,7 +45,7 @@ QString dayText(const QDate& d, const AppLocalizations& t) {
 }
 
 QWidget* label(const QString& text) {
-  return new StyledText(text.toUpper(), [] { return AppType::style(700, 11.5, AppTheme::colors().faint); });
+  return new StyledText(spacedSeparators(text.toUpper()), [] { return AppType::style(700, 11.5, AppTheme::colors().faint); });
 }
 
 QWidget* tapRow(QWidget* face, const QString& key, std::function<void()> onTap) {
@@ -80,7 +81,7 @@ QWidget* filterPill(const QString& label, const QString& value, bool active, con
   auto* h = new QHBoxLayout(face);
   h->setContentsMargins(12, 0, 10, 0);
   h->setSpacing(2);
-  auto* name = new StyledText(label + QStringLiteral(" · "), [] { return AppType::style(500, 13); });
+  auto* name = new StyledText(spacedSeparators(label + QStringLiteral(" · ")), [] { return AppType::style(500, 13); });
   name->setNoWrap(true);
   h->addWidget(name, 0, Qt::AlignVCenter);
   auto* chosen = new StyledText(value, [] { return AppType::style(700, 13); });
@@ -359,7 +360,7 @@ QWidget* LinenPlanScreen::build(const LinenPlan& plan, const QStringList& folds)
     foldAll->setObjectName(QStringLiteral("supplies-fold-all"));
     placesHead->addWidget(foldAll, 0, Qt::AlignVCenter);
     l->addLayout(placesHead);
-    auto* note = new StyledText(t.linenPlanNeededNote(dayText(*to_, t)),
+    auto* note = new StyledText(spacedSeparators(t.linenPlanNeededNote(dayText(*to_, t))),
                                 [] { return AppType::style(400, 12.5, AppTheme::colors().muted); });
     note->setObjectName(QStringLiteral("linen-plan-needed-note"));
     l->addWidget(note);

@@ -758,7 +758,6 @@ void LiveMapBody::syncPaneTitle() {
   options.title = PaneTitle::titleOf(mark);
   for (const QVariant& v : mark->property("pobiPaneTitleActions").toList())
     if (auto* a = qobject_cast<QWidget*>(v.value<QObject*>())) options.actions.push_back(a);
-  options.tracksScroll = true;
   paneTitle_ = new PobiGlassAppBar(options);
   paneTitle_->setObjectName(QStringLiteral("pane-title-row"));
   auto* pc = static_cast<QVBoxLayout*>(paneColumn_->layout());

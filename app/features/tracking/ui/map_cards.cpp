@@ -2,6 +2,7 @@
 
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/ui/behaviour/balanced_rows.h"
 #include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/styled_text.h"
@@ -312,30 +313,26 @@ void MapFilterPills::arrange(int width) const {
       return;
     }
   }
-  int x = desktop_ ? 0 : 14, y = 0;
+  const int inset = desktop_ ? 0 : 14;
+  const QList<int> rows = rowsOf(width);
+  int x = inset;
   for (int i = 0; i < n; ++i) {
     const int w = pills_[i]->sizeHint().width();
-    if (x > 0 && x + w > width) {
-      x = 0;
-      y += h + 6;
-    }
-    put(pills_[i], x, y, w);
+    if (i > 0 && rows[i] != rows[i - 1]) x = inset;
+    put(pills_[i], x, rows[i] * (h + 6), w);
     x += w + 6;
   }
 }
 
+QList<int> MapFilterPills::rowsOf(int width) const {
+  QList<int> widths;
+  for (QWidget* p : pills_) widths << p->sizeHint().width();
+  return balancedRows(widths, width - (desktop_ ? 0 : 28), 6);
+}
+
 int MapFilterPills::heightForWidth(int w) const {
   const int h = pills_.first()->sizeHint().height();
-  int x = desktop_ ? 0 : 14;
-  int rows = 1;
-  for (QWidget* p : pills_) {
-    const int pw = p->sizeHint().width();
-    if (x > 0 && x + pw > w) {
-      x = 0;
-      ++rows;
-    }
-    x += pw + 6;
-  }
+  const int rows = rowsOf(w).last() + 1;
   return rows * h + (rows - 1) * 6;
 }
 

@@ -92,6 +92,7 @@ class MapFilterPills : public QWidget {
 
  private:
   void arrange(int width) const;
+  [[nodiscard]] QList<int> rowsOf(int width) const;  // each pill's row when the pills wrap
   QList<QWidget*> pills_;
   bool desktop_;
 };

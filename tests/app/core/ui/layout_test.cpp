@@ -1,5 +1,7 @@
 #include "app/core/auth/profile.h"
+#include "app/core/domain/tasks/ui/widgets/task_detail_pieces.h"
 #include "app/core/theme/app_theme.h"
+#include "app/core/ui/behaviour/balanced_rows.h"
 #include "app/core/ui/behaviour/beside_or_under.h"
 #include "app/core/ui/behaviour/small_rules.h"
 #include "app/core/ui/motion/motion.h"
@@ -7,11 +9,14 @@
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/pobi_bars.h"
 #include "app/core/ui/shell/split_page.h"
+#include "app/core/ui/text/styled_text.h"
 #include "platform/ui/navigator.h"
 #include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"
 
+#include <QImage>
 #include <QJsonObject>
+#include <QMap>
 #include <QScrollArea>
 
 #include <gtest/gtest.h>
@@ -220,6 +225,102 @@ TEST(GlassAppBarTest, RowCollapsesWithTheScrollOffset) {
   EXPECT_EQ(colours.back().alpha(), 0);
   for (size_t i = 1; i < colours.size(); ++i) EXPECT_LE(colours[i].alpha(), colours[i - 1].alpha());
   EXPECT_DOUBLE_EQ(PobiGlassAppBar::dissolveStops()[4], 0.5);
+}
+
+TEST(BalancedRowsTest, WrappedRowsEvenOutAndNoItemStandsAlone) {
+  const struct {
+    int count, most, columns;
+  } grids[] = {{6, 4, 3}, {6, 6, 6}, {6, 8, 6}, {7, 6, 4}, {5, 4, 3}, {8, 4, 4}, {1, 4, 1}, {3, 1, 1}};
+  for (const auto& g : grids) EXPECT_EQ(balancedColumns(g.count, g.most), g.columns) << g.count << " in " << g.most;
+  const struct {
+    const char* what;
+    QList<int> widths;
+    int room;
+    QList<int> rows;
+  } flows[] = {
+      {"seven weekdays two short of one row", {44, 44, 44, 44, 44, 44, 44}, 342, {0, 0, 0, 0, 1, 1, 1}},
+      {"all on one row", {44, 44, 44}, 342, {0, 0, 0}},
+      {"a long last pill", {40, 120, 90, 100}, 300, {0, 0, 1, 1}},
+      {"wider than the room", {400, 20}, 300, {0, 1}},
+      {"none", {}, 300, {}},
+  };
+  for (const auto& f : flows) EXPECT_EQ(balancedRows(f.widths, f.room, 6), f.rows) << f.what;
+
+  // The wrapping row of chips the task editor and detail use.
+  WrapRow row(6);
+  for (int i = 0; i < 7; ++i) row.add(new Box(44, 36));
+  row.resize(342, row.heightForWidth(342));
+  row.show();
+  pobitest::settleView();
+  QMap<int, int> perRow;
+  for (QWidget* chip : row.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) ++perRow[chip->y()];
+  ASSERT_EQ(perRow.size(), 2);
+  EXPECT_EQ(perRow.first(), 4);
+  EXPECT_EQ(perRow.last(), 3);
+}
+
+// The shells' phone bar: the title scaled to fit, then the organisation's name pill and round buttons.
+TEST(GlassAppBarTest, AScaledTitleKeepsItsRoomBesideAPillThatCanShrink) {
+  for (Qt::LayoutDirection dir : {Qt::LeftToRight, Qt::RightToLeft}) {
+    QWidget window;
+    window.setLayoutDirection(dir);
+    window.resize(390, 844);
+    PobiGlassAppBar::Options o;
+    o.title = QStringLiteral("My work");
+    o.tracksScroll = true;
+    auto* pill = new Box(260, 36);
+    o.actions = {pill};
+    for (int i = 0; i < 3; ++i) {
+      auto* round = new QWidget;
+      round->setFixedSize(44, 44);
+      o.actions.push_back(round);
+    }
+    auto* bar = new PobiGlassAppBar(o, &window);
+    auto* title = bar->findChild<StyledText*>(QStringLiteral("pobi-top-title"));
+    ASSERT_NE(title, nullptr);
+    title->setShrinkToFit(true);
+    bar->setGeometry(0, 0, 390, int(bar->preferredHeight()));
+    window.show();
+    pobitest::settleView();
+    EXPECT_GE(title->width(), title->sizeHint().width() - 1) << "the pill gives way first";
+    EXPECT_GT(pill->width(), 0);
+    bar->resize(200, bar->height());
+    pobitest::settleView();
+    EXPECT_GT(title->width(), 0);
+    EXPECT_GE(title->width(), (200 - 16 - 16 - 3 * 48 - 4) * 6 / 10 - 1) << "at most 60 % once room is short";
+  }
+}
+
+// The rows of `image` holding ink.
+int inkHeight(const QImage& image) {
+  int top = -1, bottom = -1;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qAlpha(image.pixel(x, y)) > 60) {
+        if (top < 0) top = y;
+        bottom = y;
+        break;
+      }
+  return top < 0 ? 0 : bottom - top + 1;
+}
+
+TEST(StyledTextTest, ScaledToFitWithAFloorItStopsThere) {
+  const struct {
+    int width, height;
+    int least, most;  // ink height: "My" from the cap to the descender, or two lines of it
+  } cases[] = {{400, 40, 19, 26}, {30, 20, 8, 14}, {20, 20, 8, 14}, {30, 40, 18, 30}};
+  for (const auto& c : cases) {
+    StyledText text(QStringLiteral("My work"), [] { return AppType::style(600, 24, QColor(Qt::black), 1.25); });
+    text.setShrinkToFit(true);
+    text.setProperty("pobiShrinkFloor", AppType::kSmallestSize);  // as a bar's title has it
+    text.resize(c.width, c.height);
+    QImage image(text.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    text.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const int ink = inkHeight(image);
+    EXPECT_GE(ink, c.least) << c.width << "x" << c.height;
+    EXPECT_LE(ink, c.most) << c.width << "x" << c.height;
+  }
 }
 
 TEST(GlassAppBarTest, LeadingButtonAndTitleSpacingByPlace) {

@@ -185,3 +185,16 @@ TEST(BidiIsolate, RunsInsideArabicLinesAreSetApartAndOtherLanguagesStayPlain) {
   EXPECT_TRUE(app::isRightToLeftLanguage(u"ar"));
   EXPECT_FALSE(app::isRightToLeftLanguage(u"arn"));
 }
+
+// Beside Arabic letters a plain space takes the Arabic face's narrow one and glues " · " to a count.
+TEST(BidiIsolate, TheDotBetweenArabicWordsAndCountsKeepsItsRoom) {
+  const struct {
+    QString text, shown;
+  } cases[] = {
+      {QString::fromUtf8("الشقق · 1 مخططة"), QString::fromUtf8("الشقق\u2002·\u20021 مخططة")},
+      {QString::fromUtf8("مناطق التخزين · 2 · Rose"), QString::fromUtf8("مناطق التخزين\u2002·\u20022\u2002·\u2002Rose")},
+      {QStringLiteral("Flats \u00b7 1 planned"), QStringLiteral("Flats \u00b7 1 planned")},
+      {QString::fromUtf8("الشقق"), QString::fromUtf8("الشقق")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(app::spacedSeparators(c.text), c.shown) << c.text.toStdString();
+}

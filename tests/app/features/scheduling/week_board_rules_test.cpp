@@ -294,6 +294,11 @@ TEST(WeekBoardRules, TimesStayLeftToRightInArabic) {
   const auto ar = lookupAppLocalizations(L10nLocale(QStringLiteral("ar")));
   EXPECT_EQ(ltrRun(*ar, QStringLiteral("09:00")), QString(QChar(0x2066)) + "09:00" + QChar(0x2069));
   EXPECT_EQ(ltrRun(en(), QStringLiteral("09:00")), QStringLiteral("09:00"));
+  // A shift into the next day: the weekday stays before its end time.
+  const QString friday = QStringLiteral("\u0627\u0644\u062C\u0645\u0639\u0629");
+  const QString range = QStringLiteral("22:00 \u2013 ") + friday + QStringLiteral(" 06:00 London");
+  const QString kept = QStringLiteral("\u206622:00 \u2013 \u2067") + friday + QStringLiteral("\u2069 06:00 London\u2069");
+  EXPECT_EQ(ltrRun(*ar, range), kept);
   // The planner's name is a run of its own in either direction.
   const QString isolated = QString(QChar(0x2068)) + "Max Field" + QChar(0x2069);
   EXPECT_EQ(plannerLine(*ar, QStringLiteral("Max Field")), ar->schedPlannedBy(isolated));

@@ -25,6 +25,7 @@
 #include "tests/platform/backend/backend_test_support.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/shell/pobi_bars.h"
 #include "app/core/ui/text/styled_text.h"
 
 #include <QJsonDocument>
@@ -202,6 +203,30 @@ TEST_F(WeekBoard, PhoneShowsTheSelectedDay) {
   screen->selectDay(QDate(2026, 3, 8));
   settle(*c);
   EXPECT_TRUE(has(screen.get(), "sched-empty-day"));
+}
+
+// On both forms the board stands under its titled bar with the filter and month buttons; a phone
+// gives the week bar the page's whole width, even with a long filter name in the pill.
+TEST_F(WeekBoard, TheTitledBarHoldsTheFilterAndMonthButtonsAndAPhoneWeekBarTheWidth) {
+  auto c = container();
+  for (QSize size : {QSize(390, 844), QSize(1280, 800)}) {
+    auto screen = shown(*c, size);
+    screen->setFilter(QStringLiteral("worker:w3"));
+    settle(*c);
+    pobitest::settleView();
+    auto* bar = screen->findChild<PobiGlassAppBar*>(QStringLiteral("sched-app-bar"));
+    ASSERT_NE(bar, nullptr) << size.width();
+    auto* title = bar->findChild<StyledText*>(QStringLiteral("pobi-top-title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("Schedule"));
+    EXPECT_TRUE(has(bar, "sched-filter")) << size.width();
+    EXPECT_TRUE(has(bar, "sched-month")) << size.width();
+    if (size.width() < 1024) {
+      auto* week = screen->findChild<QWidget*>(QStringLiteral("sched-week-bar"));
+      ASSERT_NE(week, nullptr);
+      EXPECT_GE(week->width(), 390 - 2 * 16 - 2);
+    }
+  }
 }
 
 TEST_F(WeekBoard, DesktopShowsTheWeekInSevenColumns) {

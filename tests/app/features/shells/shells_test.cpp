@@ -16,6 +16,7 @@
 #include "app/core/ui/shell/pobi_bars.h"
 #include "app/core/ui/shell/shell_screens.h"
 #include "app/core/ui/shell/split_page.h"
+#include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/admin/ui/tool_grid.h"
 #include "app/features/housekeeping/ui/screens/admin_flats_screen.h"
@@ -431,6 +432,36 @@ TEST(CompanyQuestion, WaitsForTheShellOnScreenAndIsAskedOnce) {
     EXPECT_EQ(pobitest::waitUntil([&] { return asked(&nav); }, 2000), signIn == 0);
     EXPECT_TRUE(prefs.getBool(app::whichCompanySeenKey("m1")).value_or(false));
   }
+}
+
+// The question tells where the switch stands at the window's width, also after the window crosses.
+TEST(CompanyQuestion, SaysWhereTheSwitchIsAtTheWindowsWidth) {
+  QTemporaryDir dir;
+  pobi::Prefs prefs{dir.path()};
+  pobi::ProviderContainer c(pobi::ProviderContainer::Options{
+      .overrides = {app::sharedPreferencesProvider.overrideWithValue(&prefs),
+                    app::currentUserIdProvider.overrideWithValue(std::optional<QString>(QStringLiteral("m1"))),
+                    app::myMembershipsProvider.overrideWithValue(
+                        QList<app::OrgMembership>{{.orgId = "o1", .name = "Harbour Clean", .role = "admin"},
+                                                  {.orgId = "o2", .name = "Quay Homes", .role = "worker"}})}});
+  auto* shell = new QWidget;
+  pobi::Navigator nav(shell);
+  nav.resize(1280, 800);
+  nav.show();
+  app::askWhichCompanyOnce(shell, c);
+  app::StyledText* sub = nullptr;
+  ASSERT_TRUE(pobitest::waitUntil([&] {
+    auto* sheet = nav.findChild<QWidget*>(QStringLiteral("which-company-sheet"));
+    sub = sheet ? sheet->findChild<app::StyledText*>(QStringLiteral("glass-header-subtitle")) : nullptr;
+    return sub && sub->isVisible();
+  }, 2000));
+  EXPECT_EQ(sub->text(), QStringLiteral("You're in two. Switch any time from the sidebar."));
+  nav.resize(390, 844);
+  pobitest::settleView();
+  EXPECT_EQ(sub->text(), QStringLiteral("You're in two. Switch any time from the top bar."));
+  nav.resize(1280, 800);
+  pobitest::settleView();
+  EXPECT_EQ(sub->text(), QStringLiteral("You're in two. Switch any time from the sidebar."));
 }
 
 TEST_F(Shells, LastMonthsHighlightsFollowTheToolsAboveTheNeedsYouCard) {

@@ -8,6 +8,7 @@
 #include "app/core/domain/tracking/data/tracking_providers.h"
 #include "app/core/media/media_cache.h"
 #include "app/core/session/app_providers.h"
+#include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/forms/glass_pickers.h"
 #include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/text/styled_text.h"
@@ -33,6 +34,7 @@
 #include <QBuffer>
 #include <QJsonObject>
 #include <QPainter>
+#include <QPointer>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -735,6 +737,31 @@ TEST(MapCallouts, ThePersonPinOpensTheCalloutAndThePointerOnItKeepsItFromHoverin
   QApplication::sendEvent(region, &leave);
   route->hover(other.position);
   EXPECT_EQ(route->selected()->at, other.at);
+}
+
+// Pushed over a place on the desktop, the map's own title row is the way back to that place.
+TEST(LiveMapScreen, PushedOnADesktopItsTitleRowLeadsBack) {
+  Harness h;
+  auto* start = new QWidget;
+  start->setObjectName("map-start");
+  std::unique_ptr<QWidget> frame(pobitest::destinationFrame(*h.c, {1280, 800}, uiTexts().tabClockShort(), start));
+  frame->resize(1280, 800);
+  frame->show();
+  [[maybe_unused]] auto pushing = pushPage(start, new AdminLiveMapScreen(*h.c), uiTexts().moreMap());
+  AdminLiveMapScreen* s = nullptr;
+  ASSERT_TRUE(waitFor([&] { return loaded(s = liveMapIn(frame.get())); }));
+  QWidget* back = nullptr;
+  ASSERT_TRUE(waitFor([&] {
+    auto* row = s->body()->findChild<QWidget*>("pane-title-row");
+    back = row ? row->findChild<QWidget*>("pobi-top-back") : nullptr;
+    return back && back->isVisible();
+  }));
+  QPointer<AdminLiveMapScreen> map(s);
+  auto* press = qobject_cast<PressFeedback*>(back);
+  ASSERT_NE(press, nullptr);
+  press->activate();
+  EXPECT_TRUE(waitFor([&] { return !map || !map->isVisible(); }));
+  EXPECT_TRUE(waitFor([&] { return start->isVisible(); }));
 }
 
 TEST(LiveMapScreen, PushedOnADesktopItsPeoplePaneCarriesThePageTitle) {

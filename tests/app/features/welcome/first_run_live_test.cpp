@@ -118,10 +118,13 @@ std::string inviteCode(const std::string& orgId, const std::string& extra) {
   return code;
 }
 
-void shoot(QWidget* root, const QString& name) {
+// Crossing between the phone and the desktop form builds the shell's screens anew: each shot waits
+// until `ready` sees them loaded again.
+void shoot(QWidget* root, const QString& name, const std::function<bool()>& ready = {}) {
   for (QSize size : {QSize(390, 844), QSize(1280, 800)}) {
     root->resize(size);
     pobitest::settleView();
+    if (ready) EXPECT_TRUE(pobitest::waitUntil(ready, 15'000)) << name.toStdString() << " " << size.width();
     pobitest::saveScreenshot(root, QStringLiteral("%1-%2x%3-en").arg(name).arg(size.width()).arg(size.height()));
   }
   root->resize(390, 844);
@@ -298,6 +301,9 @@ TEST_F(FirstRun, ANewAdminInvitesAHousekeeperWhoJoinsWithTheCodeAndLandsInTheWor
   tap(findIn(w, QStringLiteral("welcome-create")));
   ASSERT_TRUE(on(QStringLiteral("page-admin"))) << currentPage(root.get()).toStdString();
   passFirstGates(root.get());
+  // A new admin is asked once about notifications: not now.
+  ASSERT_TRUE(reaches([&] { return shownIn(root.get(), QStringLiteral("ask-notif-later")) != nullptr; }));
+  tap(shownIn(root.get(), QStringLiteral("ask-notif-later")));
 
   // The people place of the manager's shell, its add pill, the chooser, then the invite sheet.
   root->resize(1280, 800);
@@ -310,9 +316,11 @@ TEST_F(FirstRun, ANewAdminInvitesAHousekeeperWhoJoinsWithTheCodeAndLandsInTheWor
     return people && people->isVisible() && findIn(root.get(), QStringLiteral("people-count"));
   }));
   ASSERT_TRUE(reaches([&] { return shownIn(root.get(), QStringLiteral("people-add")) != nullptr; }));
-  shoot(root.get(), QStringLiteral("new-admin-people"));
+  const auto listed = [&] { return shownIn(root.get(), QStringLiteral("people-count")) != nullptr; };
+  shoot(root.get(), QStringLiteral("new-admin-people"), listed);
   root->resize(1280, 800);
   pobitest::settleView();
+  ASSERT_TRUE(reaches([&] { return shownIn(root.get(), QStringLiteral("people-add")) != nullptr; }));
   tap(shownIn(root.get(), QStringLiteral("people-add")));
   ASSERT_TRUE(reaches([&] { return findIn(root.get(), QStringLiteral("add-invite")) != nullptr; }));
   tap(findIn(root.get(), QStringLiteral("add-invite")));
@@ -322,7 +330,9 @@ TEST_F(FirstRun, ANewAdminInvitesAHousekeeperWhoJoinsWithTheCodeAndLandsInTheWor
   pobitest::settleView();
   tap(findIn(root.get(), QStringLiteral("invite-create")));
   ASSERT_TRUE(reaches([&] { return findIn(root.get(), QStringLiteral("invite-ready")) != nullptr; }));
-  shoot(root.get(), QStringLiteral("new-admin-invite-ready"));
+  shoot(root.get(), QStringLiteral("new-admin-invite-ready"), [&] {
+    return listed() && (root->width() < 1024 || shownIn(root.get(), QStringLiteral("invite-ready")) != nullptr);
+  });
   auto* shown = findIn<app::StyledText>(root.get(), QStringLiteral("invite-code"));
   ASSERT_TRUE(shown);
   const QString code = QString(shown->text()).remove(QLatin1Char('-'));

@@ -2,6 +2,7 @@
 
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/ui/behaviour/balanced_rows.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/paint/soft_shadow.h"
@@ -112,7 +113,7 @@ AttachmentGrid::AttachmentGrid(QList<AttachmentChoice> choices, QWidget* parent)
 }
 
 int AttachmentGrid::heightForWidth(int width) const {
-  const int columns = attachmentGridColumns(width - 2 * kGridSideInset);
+  const int columns = balancedColumns(int(tiles_.size()), attachmentGridColumns(width - 2 * kGridSideInset));
   const int rows = (int(tiles_.size()) + columns - 1) / columns;
   return kGridTopInset + kGridBottomInset + rows * kRowHeight + std::max(0, rows - 1) * kRowGap;
 }
@@ -126,7 +127,8 @@ void AttachmentGrid::resizeEvent(QResizeEvent* e) {
 
 void AttachmentGrid::layOut() {
   const int inner = width() - 2 * kGridSideInset;
-  const int columns = attachmentGridColumns(inner);
+  // Rows as even as their number allows: no tile left alone on a last row.
+  const int columns = balancedColumns(int(tiles_.size()), attachmentGridColumns(inner));
   const double cell = double(inner) / columns;
   const bool rtl = layoutDirection() == Qt::RightToLeft;
   for (int i = 0; i < tiles_.size(); ++i) {

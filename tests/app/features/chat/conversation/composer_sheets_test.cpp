@@ -19,6 +19,8 @@
 #include <QJsonArray>
 #include <QLineEdit>
 
+#include <QMap>
+
 #include <gtest/gtest.h>
 
 namespace app {
@@ -83,6 +85,22 @@ TEST(AttachmentGrid, APhoneShowsTwoRowsOfThreeAndATapAnswersItsChoice) {
   sheettest::tapBarrier(w.nav->top());
   ASSERT_TRUE(again.settle());
   EXPECT_FALSE(again.result->value().has_value());
+}
+
+// Wider than four cells of 140 but narrower than six: two even rows, not four tiles and two.
+TEST(AttachmentGrid, AWideGridLeavesNoTilesAloneOnItsLastRow) {
+  useEnglish();
+  for (int width : {560, 690}) {
+    AttachmentGrid grid(allAttachmentChoices());
+    grid.resize(width, grid.heightForWidth(width));
+    grid.show();
+    QCoreApplication::processEvents();
+    QMap<int, int> perRow;
+    for (AttachmentChoice choice : allAttachmentChoices())
+      ++perRow[grid.findChild<QWidget*>("chat-attach-" + attachmentChoiceName(choice))->y()];
+    EXPECT_EQ(perRow.values(), QList<int>({3, 3})) << width;
+    EXPECT_EQ(grid.heightForWidth(width), 14 + 6 + 2 * 100 + 12) << width;
+  }
 }
 
 // --- Emoji sheet ---

@@ -4,6 +4,7 @@
 #include "app/core/theme/app_type.h"
 #include "app/core/theme/task_detail_look.h"
 #include "app/core/theme/task_look.h"
+#include "app/core/ui/behaviour/balanced_rows.h"
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/feedback/patient_busy.h"
@@ -92,12 +93,22 @@ void WrapRow::add(QWidget* child) {
 
 int WrapRow::place(int width, bool apply) const {
   const bool rtl = layoutDirection() == Qt::RightToLeft;
-  int x = 0, y = 0, line = 0;
+  QList<QWidget*> shown;
+  QList<QSize> sizes;
+  QList<int> widths;
   for (QWidget* w : items_) {
     if (w->isHidden()) continue;
-    const QSize s = w->sizeHint().boundedTo(QSize(width, 10'000));
-    if (x > 0 && x + s.width() > width) x = 0, y += line + gap_, line = 0;
-    if (apply) w->setGeometry(rtl ? width - x - s.width() : x, y, s.width(), s.height());
+    shown << w;
+    sizes << w->sizeHint().boundedTo(QSize(width, 10'000));
+    widths << sizes.last().width();
+  }
+  // Wrapped rows even out, so a last item does not stand alone on a row of its own.
+  const QList<int> rows = balancedRows(widths, width, gap_);
+  int x = 0, y = 0, line = 0;
+  for (qsizetype i = 0; i < shown.size(); ++i) {
+    const QSize s = sizes[i];
+    if (i > 0 && rows[i] != rows[i - 1]) x = 0, y += line + gap_, line = 0;
+    if (apply) shown[i]->setGeometry(rtl ? width - x - s.width() : x, y, s.width(), s.height());
     x += s.width() + gap_;
     line = std::max(line, s.height());
   }
