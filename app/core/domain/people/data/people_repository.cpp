@@ -116,7 +116,8 @@ QList<AttachablePerson> PeopleRepository::attachableFrom(const QJsonValue& data)
 }
 
 QCoro::Task<QList<AttachablePerson>> PeopleRepository::listAttachable() const {
-  const QJsonValue answer = co_await invoke(QJsonObject{{QStringLiteral("action"), QStringLiteral("list_attachable")}});
+  const QJsonObject body{{QStringLiteral("action"), QStringLiteral("list_attachable")}};
+  const QJsonValue answer = co_await invoke(body);
   co_return attachableFrom(answer);
 }
 
