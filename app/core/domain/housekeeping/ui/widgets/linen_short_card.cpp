@@ -13,6 +13,7 @@
 #include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
+#include "app/core/util/bidi_isolate.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QHBoxLayout>
@@ -80,7 +81,7 @@ QWidget* itemLine(const LinenRow& row, const AppLocalizations& t) {
   if (!row.shortBy) nl->addWidget(new StyledText(t.linenPlanNotCounted(), [] { return AppType::style(400, 12.5, AppTheme::colors().muted); }));
   nl->addStretch(1);
   r->addWidget(name, 1);
-  auto* noteText = new StyledText(note, [] { return AppType::style(400, 13, AppTheme::colors().muted); });
+  auto* noteText = new StyledText(spacedSeparators(note), [] { return AppType::style(400, 13, AppTheme::colors().muted); });
   noteText->setShrinkToFit(true);
   noteText->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
   noteText->setMaximumWidth(150);
