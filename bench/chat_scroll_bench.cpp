@@ -2,13 +2,15 @@
 // files, places, contacts, polls, reactions): the frames of a scroll from the newest end to the
 // oldest, then of a scroll while 20 messages a second arrive on the live channel (one every third
 // frame of 60 a second), each frame ending when the window has painted. Prints p50, p99 and the
-// worst. Runs offscreen, without a backend:  build/<preset>/bench/chat_scroll_bench
+// worst of five runs at each size, each on a freshly opened conversation, then the worst of them
+// beside the aim. Runs offscreen, without a backend:  build/<preset>/bench/chat_scroll_bench
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/core/auth/auth_providers.h"
@@ -18,6 +20,8 @@
 #include "app/core/live/live_feed.h"
 #include "app/core/session/app_providers.h"
 #include "app/features/chat/ui/conversation/channel_screen.h"
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/l10n_locale.h"
 #include "bench/bench_support.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/http_transport.h"
@@ -29,6 +33,11 @@ namespace {
 constexpr int kMessages = 5000;
 constexpr int kScrollFrames = 600;
 constexpr int kLiveFrames = 600;
+constexpr int kRuns = 5;
+// What a frame with an arrival should cost, in every run: the p99 within a frame of 60 a second, and
+// none longer than two.
+constexpr double kAimP99 = 16;
+constexpr double kAimWorst = 33;
 const QString kChat = QStringLiteral("c1");
 
 // The backend answers every read with nothing: the conversation's data comes from the providers.
@@ -113,11 +122,68 @@ void pumpUntil(pobi::ProviderContainer& c, const std::function<bool()>& done) {
   }
 }
 
+struct Frames {
+  double firstPaint = 0;
+  std::vector<double> scroll, arrivals, between;
+};
+
+double worstOf(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); }
+
+// One run on a freshly opened conversation: the scroll to the oldest message, then the scroll with
+// arrivals; `next` numbers the arrivals across runs.
+Frames runOnce(pobi::ProviderContainer& c, HandFeed& feed, QSize size, int& next) {
+  Frames out;
+  QWidget window;
+  window.resize(size);
+  ProvidersOf::setScope(&window, &c);
+  auto* layout = new QVBoxLayout(&window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  QElapsedTimer timer;
+  timer.start();
+  auto* screen = new ChannelScreen(c, kChat);
+  layout->addWidget(screen);
+  window.show();
+  pumpUntil(c, [&] { return screen->list()->messageModel()->rowCount() == kMessages; });
+  window.repaint();
+  out.firstPaint = ms(timer);
+  QScrollBar* bar = screen->list()->verticalScrollBar();
+
+  // From the newest end up, 60 logical pixels a frame.
+  bar->setValue(bar->maximum());
+  for (int f = 0; f < kScrollFrames; ++f) {
+    timer.restart();
+    bar->setValue(bar->value() - 60);
+    paintPending();
+    out.scroll.push_back(ms(timer));
+  }
+
+  // Scrolled up in the middle, 20 arrivals a second: one every third frame.
+  bar->setValue(bar->maximum() / 2);
+  paintPending();
+  for (int f = 0; f < kLiveFrames; ++f) {
+    timer.restart();
+    const bool arrives = f % 3 == 0 && feed.channel && feed.channel->insert;
+    if (arrives) {
+      ChatMessage m = message(next++);
+      m.createdAt = pobi::Instant::now();
+      feed.channel->insert(LiveChange{.table = "chat_messages", .event = pobi::PostgresChangeEvent::insert,
+                                      .newRow = m.toJson()});
+    }
+    bar->setValue(bar->value() + (f % 2 ? 30 : -30));
+    paintPending();
+    (arrives ? out.arrivals : out.between).push_back(ms(timer));
+  }
+  delete screen;
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  // The rows' words (a voice note's label among them) come from the English texts.
+  AppLocalizations::setCurrent(std::shared_ptr<const AppLocalizations>(lookupAppLocalizations(L10nLocale(QStringLiteral("en")))));
   QList<ChatMessage> newestFirst;
   for (int i = kMessages - 1; i >= 0; --i) newestFirst << message(i);
   QList<Profile> people;
@@ -141,59 +207,29 @@ int main(int argc, char** argv) {
                     })}});
 
   std::printf("chat_scroll_bench: %d messages, machine load %s\n", kMessages, benchsupport::loadAverage().c_str());
+  std::printf("aim for the frames with an arrival, in every run: p99 under %.0f ms, none over %.0f ms\n", kAimP99, kAimWorst);
+  int next = kMessages;
   for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
-    QWidget window;
-    window.resize(size);
-    ProvidersOf::setScope(&window, &c);
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    QElapsedTimer timer;
-    timer.start();
-    auto* screen = new ChannelScreen(c, kChat);
-    layout->addWidget(screen);
-    window.show();
-    pumpUntil(c, [&] { return screen->list()->messageModel()->rowCount() == kMessages; });
-    window.repaint();
-    const double firstPaint = ms(timer);
-    QScrollBar* bar = screen->list()->verticalScrollBar();
-
-    // From the newest end up, 60 logical pixels a frame.
-    std::vector<double> scroll;
-    bar->setValue(bar->maximum());
-    for (int f = 0; f < kScrollFrames; ++f) {
-      timer.restart();
-      bar->setValue(bar->value() - 60);
-      paintPending();
-      scroll.push_back(ms(timer));
+    std::vector<double> arrivalP99s, arrivalWorsts, scrollWorsts, betweenWorsts;
+    for (int run = 1; run <= kRuns; ++run) {
+      const Frames f = runOnce(c, *feed, size, next);
+      const auto a = benchsupport::percentiles(f.arrivals);
+      const double aWorst = worstOf(f.arrivals);
+      std::printf("%dx%d run %d (load %s): first paint %.1f ms\n", size.width(), size.height(), run,
+                  benchsupport::loadAverage().c_str(), f.firstPaint);
+      benchsupport::printCosts("  frames of a scroll to the oldest message", f.scroll, "frames");
+      benchsupport::printCosts("  frames with an arrival while scrolled", f.arrivals, "frames");
+      benchsupport::printCosts("  frames between arrivals while scrolled", f.between, "frames");
+      arrivalP99s.push_back(a.p99);
+      arrivalWorsts.push_back(aWorst);
+      scrollWorsts.push_back(worstOf(f.scroll));
+      betweenWorsts.push_back(worstOf(f.between));
     }
-
-    // Scrolled up in the middle, 20 arrivals a second: one every third frame.
-    std::vector<double> live;
-    std::vector<double> arrivals;
-    bar->setValue(bar->maximum() / 2);
-    int next = kMessages;
-    for (int f = 0; f < kLiveFrames; ++f) {
-      timer.restart();
-      const bool arrives = f % 3 == 0 && feed->channel && feed->channel->insert;
-      if (arrives) {
-        ChatMessage m = message(next++);
-        m.createdAt = pobi::Instant::now();
-        feed->channel->insert(LiveChange{.table = "chat_messages", .event = pobi::PostgresChangeEvent::insert,
-                                         .newRow = m.toJson()});
-      }
-      bar->setValue(bar->value() + (f % 2 ? 30 : -30));
-      paintPending();
-      (arrives ? arrivals : live).push_back(ms(timer));
-    }
-    std::printf("%dx%d: first paint %.1f ms\n", size.width(), size.height(), firstPaint);
-    benchsupport::printCosts("  frames of a scroll to the oldest message", scroll, "frames");
-    benchsupport::printCosts("  frames with an arrival while scrolled", arrivals, "frames");
-    benchsupport::printCosts("  frames between arrivals while scrolled", live, "frames");
-    std::vector<double> all = scroll;
-    all.insert(all.end(), live.begin(), live.end());
-    all.insert(all.end(), arrivals.begin(), arrivals.end());
-    benchsupport::printCosts("  every frame", all, "frames");
-    delete screen;
+    const double p99 = worstOf(arrivalP99s), worst = worstOf(arrivalWorsts);
+    std::printf("%dx%d, worst of %d runs: arrival frames p99 %.1f ms (aim under %.0f), worst %.1f ms (aim under %.0f)%s; "
+                "scroll frames worst %.1f ms, between arrivals worst %.1f ms\n",
+                size.width(), size.height(), kRuns, p99, kAimP99, worst, kAimWorst,
+                p99 < kAimP99 && worst <= kAimWorst ? "" : "  MISSED", worstOf(scrollWorsts), worstOf(betweenWorsts));
   }
   return 0;
 }

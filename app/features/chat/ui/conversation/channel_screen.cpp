@@ -583,7 +583,7 @@ void ChannelScreen::render() {
     s_.reads = ConversationState::mergeReads(s_.reads, readMapOf(reads.value()));
   if (const auto got = watch_->watch(channelDeliveredProvider(chatId_)); got.hasValue())
     s_.delivered = ConversationState::mergeReads(s_.delivered, readMapOf(got.value()));
-  s_.reads = readsWithSentProof(s_.reads, s_.messages);
+  s_.proveReads();
   if (const auto hidden = watch_->watch(hiddenMessageIdsProvider(chatId_)); hidden.hasValue() &&
                                                                           !hidden.value().isEmpty()) {
     QSet<QString> next = s_.hidden;

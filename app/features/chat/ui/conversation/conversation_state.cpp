@@ -3,6 +3,8 @@
 #include "app/core/domain/chat/logic/page_merge.h"
 #include "app/core/util/room_at_end.h"
 
+#include <utility>
+
 namespace app {
 
 void ConversationState::merge(const ChatMessage& message) {
@@ -246,10 +248,28 @@ QList<ChatMessage> ConversationState::visibleRun(const QList<OutgoingMessage>& q
   return out;
 }
 
+qsizetype ConversationState::alreadyPassed(Passed& passed) const {
+  const bool grew = passed.data == messages.constData() && passed.size > 0 && passed.size <= messages.size() &&
+                    messages[passed.size - 1].id == passed.lastId;
+  const qsizetype from = grew ? passed.size : 0;
+  passed = {messages.constData(), messages.size(), messages.isEmpty() ? QString() : messages.last().id};
+  return from;
+}
+
+void ConversationState::proveReads() {
+  for (qsizetype i = alreadyPassed(proved_); i < messages.size(); ++i) {
+    const ChatMessage& m = std::as_const(messages)[i];
+    const auto it = reads.constFind(m.senderId);
+    if (it == reads.cend() || it.value() < m.createdAt) reads.insert(m.senderId, m.createdAt);
+  }
+}
+
 QStringList ConversationState::missingOriginals(const QStringList& pinned) const {
   QStringList out;
-  QSet<QString> held;
-  for (const ChatMessage& m : messages) held.insert(m.id);
+  const qsizetype from = alreadyPassed(indexed_);
+  if (from == 0) heldIds_.clear();
+  for (qsizetype i = from; i < messages.size(); ++i) heldIds_.insert(messages.at(i).id);
+  const QSet<QString>& held = heldIds_;
   auto want = [&](const QString& id) {
     if (!held.contains(id) && !farRequested.contains(id) && !farMessages.contains(id) && !out.contains(id)) out.append(id);
   };

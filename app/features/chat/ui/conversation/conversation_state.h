@@ -72,6 +72,9 @@ class ConversationState {
   void placeUnread(const QString& myId);
   // Seeds the votes once; votes that arrived live before stay on top.
   void seedVotes(const QList<ChatPollVote>& server);
+  // Whoever wrote a message has read the chat at least up to it: the read marks rise to that. Marks
+  // only rise, so only messages that joined the run at its end since the last call are looked at.
+  void proveReads();
 
   [[nodiscard]] const ChatMessage* byId(const QString& id) const;
   [[nodiscard]] bool holds(const QString& id) const;
@@ -84,6 +87,20 @@ class ConversationState {
   [[nodiscard]] static ReadMap mergeReads(const ReadMap& current, const ReadMap& incoming);
   [[nodiscard]] static QList<ChatPollVote> withVote(const QList<ChatPollVote>& votes, const ChatPollVote& vote);
   [[nodiscard]] static ChatMessage fromOutgoing(const OutgoingMessage& entry);
+
+ private:
+  // How far a pass over the run went: the run's block, its length and its last id then. A run that
+  // only grew at its end in place keeps all three, so the next pass starts where that one stopped.
+  struct Passed {
+    const ChatMessage* data = nullptr;
+    qsizetype size = 0;
+    QString lastId;
+  };
+  // The messages at the start the last pass already saw (0: start over); marks this pass.
+  qsizetype alreadyPassed(Passed& passed) const;
+  Passed proved_;
+  mutable Passed indexed_;
+  mutable QSet<QString> heldIds_;
 };
 
 }  // namespace app
