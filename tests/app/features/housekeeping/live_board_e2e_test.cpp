@@ -272,9 +272,12 @@ TEST_F(LiveBoardDay, AHandymansJobMovesOnTheBoardAsHeWorks) {
   {
     auto db = pobitest::superuser();
     pqxx::work tx(*db);
-    tx.exec("insert into public.work_pauses (org_id, worker_id, assignment_flat_id, paused_at, resumed_at, seconds) values (" +
-            tx.quote(org.id) + ", " + tx.quote(omar.id) + ", " + tx.quote(omarPlaces[0]) +
-            ", now() - interval '70 minutes', now() - interval '60 minutes', 600)");
+    // An hour ago, or from the day's start when the day is younger: the board shows today's pauses.
+    const std::string zone = "public.hk_org_zone(" + tx.quote(org.id) + ")";
+    tx.exec("insert into public.work_pauses (org_id, worker_id, assignment_flat_id, paused_at, resumed_at, seconds) "
+            "select " + tx.quote(org.id) + ", " + tx.quote(omar.id) + ", " + tx.quote(omarPlaces[0]) +
+            ", p, least(p + interval '10 minutes', now()), 600 from (select greatest(now() - interval '70 minutes', "
+            "date_trunc('day', now() at time zone " + zone + ") at time zone " + zone + ") as p) at_start");
     tx.exec("update public.assignment_flats set paused_seconds = 600 where id = " + tx.quote(omarPlaces[0]));
     tx.commit();
   }
