@@ -60,6 +60,10 @@ void expectData(const TestOrg& org, const std::string& type, const json& subset)
                         {org.id, type});
 }
 
+// The day the running shifts below began, in the organisation's zone ($2): a clock-out counts what is
+// left of that day, which in the small hours is not today.
+const std::string kShiftDay = "((now() - interval '3 hours 20 minutes') at time zone public.hk_org_zone($2))::date";
+
 // m0 admin, m1 manager, m2 Hannah (housekeeper), m3 Ivo (handyman). Hannah's round has one flat.
 struct Team {
   TestOrg org = pobitest::makeOrg({"admin", "manager", "worker", "worker"});
@@ -88,7 +92,7 @@ struct Team {
                 "now() - interval '3 hours 20 minutes', nullif($4, '')::uuid)",
                 {org.id, m(who).id, plannedShift});
   }
-  std::string job(int who, const std::string& day = "current_date") const {
+  std::string job(int who, const std::string& day = kShiftDay) const {
     return made("insert into public.maintenance_jobs (id, org_id, work_date, handyman_id, flat_id) values ($1, $2, " +
                     day + ", $3, $4)",
                 {org.id, m(who).id, flat});
@@ -141,9 +145,14 @@ TEST(NotificationEvents, EachRowWrittenEventReachesItsMembersOnce) {
       {"a clock-out with the round's flat open and a planned shift done reaches the office",
        [&] {
          const std::string s = t.runningShift(2, t.plan);
+         // The round stands on the shift's day for its clock-out, and back on today's after.
+         asSuperuser("update public.daily_assignments set work_date = " + kShiftDay + " where id = $1", {t.round, t.org.id});
          asSuperuser(kEnd, {s});
          asSuperuser("update public.shifts set status = 'active', clock_out_at = null where id = $1", {s});
          asSuperuser(kEnd, {s});
+         asSuperuser("update public.daily_assignments set work_date = (now() at time zone public.hk_org_zone($2))::date "
+                     "where id = $1",
+                     {t.round, t.org.id});
        },
        {"shift_left_work_unfinished:m0", "shift_left_work_unfinished:m1", "planned_shift_completed:m0",
         "planned_shift_completed:m1"},

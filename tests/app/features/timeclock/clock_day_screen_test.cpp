@@ -271,11 +271,13 @@ struct ClockDayScreen : ::testing::Test {
   void withPlans() {
     const QDate today = OrgClock::today();
     people << member("w4", "Nina Newstarter");
-    const auto plan = [](const char* id, const char* worker, qint64 startMinutesAgo) {
+    // A start in the past never before the day's own: in the day's first hour "an hour ago" is yesterday.
+    const qint64 dayStart = app::orgDayWindowUtc(today, OrgClock::timezone()).first.epochMicros();
+    const auto plan = [dayStart](const char* id, const char* worker, qint64 startMinutesAgo) {
       const qint64 now = Instant::now().epochMicros();
       return app::PlannedShift::fromJson(
           {{"id", id}, {"org_id", "o1"}, {"worker_id", worker},
-           {"starts_at", Instant::fromEpochMicros(now - startMinutesAgo * 60'000'000).toString()},
+           {"starts_at", Instant::fromEpochMicros(std::max(now - startMinutesAgo * 60'000'000, dayStart)).toString()},
            {"ends_at", Instant::fromEpochMicros(now + 4 * 3'600'000'000LL).toString()},
            {"published_at", Instant::fromEpochMicros(now - 86'400'000'000LL).toString()}});
     };

@@ -49,16 +49,18 @@ TEST(LiveMapE2e, TheDemoManagerPicksHannahOnTheMapAndOpensHerDayRoute) {
                 "where s.worker_id = '" + harry + "' and s.status = 'active' having count(*) > 0"),
             "none")
       << "the seed records a route for Harry's running shift";
-  // Hannah clocked in an hour ago and walked along the quay, as her phone would have recorded.
+  // Hannah clocked in an hour ago (or as the day began, in its first hour: the map shows today's shifts)
+  // and walked along the quay, as her phone would have recorded.
+  const std::string zone = "public.hk_org_zone('" + kDemoOrg + "')";
   sql("insert into public.shifts (org_id, worker_id, clock_in_at, clock_in_lat, clock_in_lng, clock_in_address, tz) "
-      "select '" + kDemoOrg + "', '" + hannah + "', now() - interval '1 hour', 51.5001, -0.0721, '14 Mill Lane', "
-      "public.hk_org_zone('" + kDemoOrg + "') where not exists (select 1 from public.shifts where worker_id = '" +
-      hannah + "' and status = 'active')");
+      "select '" + kDemoOrg + "', '" + hannah + "', greatest(now() - interval '1 hour', ((now() at time zone " + zone +
+      ")::date::timestamp at time zone " + zone + ") + interval '1 minute'), 51.5001, -0.0721, '14 Mill Lane', " +
+      zone + " where not exists (select 1 from public.shifts where worker_id = '" + hannah + "' and status = 'active')");
   const std::string shift = sql("select id from public.shifts where worker_id = '" + hannah + "' and status = 'active'");
   sql("insert into public.location_pings (org_id, shift_id, worker_id, lat, lng, accuracy_m, recorded_at) "
-      "select '" + kDemoOrg + "', '" + shift + "', '" + hannah + "', 51.5001 + i * 0.0003, -0.0721 + i * 0.0006, 9, "
-      "now() - interval '55 minutes' + i * interval '3 minutes' from generate_series(0, 17) i "
-      "where not exists (select 1 from public.location_pings where shift_id = '" + shift + "')");
+      "select '" + kDemoOrg + "', s.id, '" + hannah + "', 51.5001 + i * 0.0003, -0.0721 + i * 0.0006, 9, "
+      "s.clock_in_at + (now() - s.clock_in_at) * ((i + 1) / 19.0) from public.shifts s, generate_series(0, 17) i "
+      "where s.id = '" + shift + "' and not exists (select 1 from public.location_pings where shift_id = s.id)");
 
   pobitest::DemoDevice d({1280, 800}, team.at("max"));
   ASSERT_TRUE(d.pastTheGate());
