@@ -443,10 +443,26 @@ bool Navigator::adopt(Route* route) {
     route->setParent(this);
     route->m_frame->moveTo(this);
     route->m_frame->setParent(this);
-    m_routes.push_back(route);
+    m_routes.insert(belowTopModals(), route);
     from->relayout();
     relayout();
     return true;
+}
+
+bool Navigator::sinkBelowModals(Route* route) {
+    if (!route || !route->isActive() || route->isModal() || route->m_navigator != this) return false;
+    auto it = std::find(m_routes.begin(), m_routes.end(), route);
+    if (it == m_routes.end()) return false;
+    m_routes.erase(it);
+    m_routes.insert(belowTopModals(), route);
+    relayout();
+    return true;
+}
+
+std::vector<Route*>::iterator Navigator::belowTopModals() {
+    auto it = m_routes.end();
+    while (it != m_routes.begin() && (*std::prev(it))->isModal()) --it;
+    return it;
 }
 
 bool Navigator::isTopFrame(const QWidget* frame) const {

@@ -193,9 +193,13 @@ public:
     void popToBase();
     // Takes `route` off the stack wherever it stands; it completes with `result`.
     bool removeRoute(Route* route, RouteResult result = std::nullopt);
-    // Moves a page route of another navigator onto the top of this one, its page and its opener's
-    // wait with it (a window that changes form keeps what is open). False for modal routes.
+    // Moves a page route of another navigator onto this one, its page and its opener's wait with it
+    // (a window that changes form keeps what is open): on top, under the sheets and dialogs that stand
+    // over the top page. False for modal routes.
     bool adopt(Route* route);
+    // Moves a page route of this navigator under the sheets and dialogs that stand over the top page:
+    // a page put back after the window changed form goes below the sheet that was open over it.
+    bool sinkBelowModals(Route* route);
 
 signals:
     void didPush(pobi::Route* route);
@@ -211,6 +215,8 @@ private:
     void detach(Route* route, RouteResult result);
     void dropFrame(Route* route);
     void relayout();
+    // Where a page goes that should stand on top but under the modal routes at the top.
+    [[nodiscard]] std::vector<Route*>::iterator belowTopModals();
     void layoutModal(Route* route);
     void placeModal(Route* route);
     void barrierTapped(Route* route);

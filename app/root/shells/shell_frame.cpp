@@ -192,6 +192,8 @@ void ShellFrame::putBack(OpenPages open) {
       QWidget* screen = d->screen();
       ShellPages::markPlace(screen, d->id);
       (void)nav->pushPage(d->ownsChrome ? screen : new PushedPage(d->label, screen), d->id);
+      // A sheet open over the place when the window changed form stays over it.
+      nav->sinkBelowModals(nav->top());
     }
   }
   for (const QPointer<pobi::Route>& r : open.routes)

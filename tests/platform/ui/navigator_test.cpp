@@ -364,6 +364,30 @@ TEST(Navigator, AnAdoptedPageKeepsItsWidgetAndAnswersItsOpenerFromItsNewStack) {
     EXPECT_TRUE(to.base()->isVisible());
 }
 
+TEST(Navigator, APagePutBackGoesUnderTheSheetOpenOverTheTopPage) {
+    Shell from;
+    Shell to;
+    Route* below = to.nav->pushRoute(label(QStringLiteral("place")));
+    Route* sheet = to.nav->pushRoute(label(QStringLiteral("invite")), RouteOptions{.kind = RouteKind::Sheet});
+    Route* moved = from.nav->pushRoute(label(QStringLiteral("profile")));
+    ASSERT_TRUE(to.nav->adopt(moved));
+    ASSERT_EQ(to.nav->depth(), 3);
+    EXPECT_EQ(to.nav->routes()[1], moved);
+    EXPECT_EQ(to.nav->top(), sheet) << "the sheet stays over what is put back";
+    EXPECT_TRUE(sheet->box()->isVisible());
+
+    // A page pushed anew on this navigator, then sunk: the same.
+    Route* pushed = to.nav->pushRoute(label(QStringLiteral("people")));
+    EXPECT_FALSE(sheet->box()->isVisible()) << "a page on top covers the sheet";
+    ASSERT_TRUE(to.nav->sinkBelowModals(pushed));
+    EXPECT_EQ(to.nav->top(), sheet);
+    EXPECT_TRUE(sheet->box()->isVisible());
+    EXPECT_TRUE(pushed->content()->isVisible()) << "the top page shows under the sheet";
+    EXPECT_FALSE(below->content()->isVisible());
+    EXPECT_FALSE(to.nav->sinkBelowModals(sheet)) << "only pages sink";
+    EXPECT_FALSE(from.nav->sinkBelowModals(pushed)) << "only a route of its own";
+}
+
 } // namespace
 
 namespace {

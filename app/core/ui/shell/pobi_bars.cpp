@@ -147,7 +147,7 @@ void PobiGlassAppBar::build() {
   });
   title->setObjectName(QStringLiteral("pobi-top-title"));
   // Scaled to fit by a caller, it stays readable: past the smallest size it wraps or is cut.
-  title->setProperty("pobiShrinkFloor", AppType::kSmallestSize);
+  title->setShrinkFloor(AppType::kSmallestSize);
   title->setNoWrap(true);
   title->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
   if (options_.titleTap) {

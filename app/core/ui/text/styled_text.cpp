@@ -45,6 +45,10 @@ void StyledText::setShrinkToFit(bool on) {
   shrink_ = on;
   updateGeometry();
 }
+void StyledText::setShrinkFloor(double pixels) {
+  shrinkFloor_ = pixels;
+  update();
+}
 void StyledText::setNoWrap(bool on) {
   noWrap_ = on;
   updateGeometry();
@@ -99,9 +103,8 @@ void StyledText::paintEvent(QPaintEvent*) {
   if (shrink_) {
     o.wrap = false;
     const double natural = textWidth(s, text_);
-    // A view may set a size it is never scaled below ("pobiShrinkFloor", in pixels), a bar's title
-    // the type scale's smallest.
-    const double floor = property("pobiShrinkFloor").toDouble();
+    // A view may set a size it is never scaled below, a bar's title the type scale's smallest.
+    const double floor = shrinkFloor_;
     const double least = floor > 0 && s.size > floor ? floor / s.size : 0.0;
     if (natural > box.width() && natural > 0 && box.width() / natural >= least) {
       const double k = box.width() / natural;

@@ -24,10 +24,11 @@ class StyledText : public QWidget {
   [[nodiscard]] TextStyle style() const { return style_(); }
   void setAlignment(Qt::Alignment a);
   void setMaxLines(int lines);     // 0: unlimited
-  // One line, scaled down to the width when too wide; never below the dynamic property
-  // "pobiShrinkFloor" (pixels) when one is set, where the words wrap as far as the height allows.
+  // One line, scaled down to the width when too wide; never below the floor (pixels) when one is
+  // set, where the words wrap as far as the height allows.
   void setShrinkToFit(bool on);
   [[nodiscard]] bool shrinksToFit() const { return shrink_; }
+  void setShrinkFloor(double pixels);  // 0: none
   void setNoWrap(bool on);         // one line, cut with an ellipsis
 
   [[nodiscard]] bool hasHeightForWidth() const override { return true; }
@@ -47,6 +48,7 @@ class StyledText : public QWidget {
   Qt::Alignment align_ = Qt::AlignLeading | Qt::AlignTop;
   int maxLines_ = 0;
   bool shrink_ = false;
+  double shrinkFloor_ = 0;
   bool noWrap_ = false;
 };
 

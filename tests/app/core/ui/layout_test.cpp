@@ -312,7 +312,7 @@ TEST(StyledTextTest, ScaledToFitWithAFloorItStopsThere) {
   for (const auto& c : cases) {
     StyledText text(QStringLiteral("My work"), [] { return AppType::style(600, 24, QColor(Qt::black), 1.25); });
     text.setShrinkToFit(true);
-    text.setProperty("pobiShrinkFloor", AppType::kSmallestSize);  // as a bar's title has it
+    text.setShrinkFloor(AppType::kSmallestSize);  // as a bar's title has it
     text.resize(c.width, c.height);
     QImage image(text.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);

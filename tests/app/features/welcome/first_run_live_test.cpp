@@ -331,7 +331,8 @@ TEST_F(FirstRun, ANewAdminInvitesAHousekeeperWhoJoinsWithTheCodeAndLandsInTheWor
   tap(findIn(root.get(), QStringLiteral("invite-create")));
   ASSERT_TRUE(reaches([&] { return findIn(root.get(), QStringLiteral("invite-ready")) != nullptr; }));
   shoot(root.get(), QStringLiteral("new-admin-invite-ready"), [&] {
-    return listed() && (root->width() < 1024 || shownIn(root.get(), QStringLiteral("invite-ready")) != nullptr);
+    // The sheet stays over the people page when the window shrinks to a phone's.
+    return listed() && shownIn(root.get(), QStringLiteral("invite-ready")) != nullptr;
   });
   auto* shown = findIn<app::StyledText>(root.get(), QStringLiteral("invite-code"));
   ASSERT_TRUE(shown);
