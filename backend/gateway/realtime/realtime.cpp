@@ -413,7 +413,7 @@ void RealtimeService::Impl::join(const std::shared_ptr<rt::Connection>& conn, co
     conn->channels[topic] = ch;
   }
   reply("ok", {{"postgres_changes", accepted}});
-  if (hasBindings) fanOut->connectSoon(conn->lane);
+  if (hasBindings) fanOut->connectSoon(conn->lane, ch.caller, ch.bindings);
   if (hasBindings)
     conn->send(rt::message(topic, "system",
                            {{"status", "ok"}, {"message", "Subscribed to PostgreSQL"},

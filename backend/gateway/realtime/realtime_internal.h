@@ -70,8 +70,8 @@ class FanOut {
   FanOut& operator=(const FanOut&) = delete;
   // Ends the lanes; what they still hold is dropped.
   void stop();
-  // The lane of a new subscriber gets its database connection ready.
-  void connectSoon(unsigned lane);
+  // The lane of a new subscriber gets ready for the changes its bindings ask for.
+  void connectSoon(unsigned lane, const Caller& member, const std::vector<Binding>& bindings);
   std::vector<std::unique_ptr<Lane>> lanes_;
 };
 
