@@ -78,16 +78,25 @@ class Subscriber {
   }
 
  private:
-  // Waits without a bound (a wait that times out leaves the socket unusable) until interrupted.
+  // Reads without a bound until interrupted. The row's id is found in the text rather than by
+  // reading the whole message: a hundred readers parsing every change would measure themselves.
   void run() {
-    try {
-      while (true) {
-        json m = ws_.next(topic_, "postgres_changes", 24 * 3600 * 1000);
-        auto at = Clock::now();
-        std::lock_guard<std::mutex> lock(mu_);
-        arrivals_.emplace(m["payload"]["data"]["record"]["id"].get<std::string>(), at);
-      }
-    } catch (const std::exception&) {
+    const std::string topic = "\"topic\":" + json(topic_).dump();
+    static const std::string record = "\"record\":{", id = "\"id\":";
+    std::string text;
+    while (ws_.readText(text)) {
+      auto at = Clock::now();
+      if (text.find("\"postgres_changes\"") == std::string::npos || text.find(topic) == std::string::npos) continue;
+      size_t r = text.find(record);
+      size_t i = r == std::string::npos ? r : text.find(id, r);
+      if (i == std::string::npos) continue;
+      i += id.size();
+      while (i < text.size() && text[i] == ' ') ++i;
+      if (i >= text.size() || text[i++] != '"') continue;
+      size_t end = text.find('"', i);
+      if (end == std::string::npos) continue;
+      std::lock_guard<std::mutex> lock(mu_);
+      arrivals_.emplace(text.substr(i, end - i), at);
     }
   }
 

@@ -90,7 +90,6 @@ void Connection::start(http::request<http::string_body> request) {
   ws_.set_option(opts);
   ws_.read_message_max(1 << 20);
   ws_.text(true);
-  beast::get_lowest_layer(ws_).expires_never();
   auto req = std::make_shared<http::request<http::string_body>>(std::move(request));
   ws_.async_accept(*req, [self = shared_from_this(), req](beast::error_code ec) {
     if (ec) {
@@ -99,6 +98,9 @@ void Connection::start(http::request<http::string_body> request) {
       if (!svc->stopping) asio::post(self->work, [svc, self] { svc->dropConnection(self.get()); });
       return;
     }
+    self->accepted_ = true;
+    for (auto& f : self->outbox_) self->write(f);
+    self->outbox_.clear();
     self->read();
   });
 }
@@ -137,38 +139,22 @@ void Connection::send(std::string text) {
 }
 
 void Connection::sendFrame(std::string text) {
-  asio::post(ws_.get_executor(), [self = shared_from_this(), text = std::move(text)]() mutable {
-    if (self->closed_) return;
-    self->outbox_.push_back(std::move(text));
-    if (!self->writing_) self->writeNext();
-  });
+  asio::post(ws_.get_executor(), [self = shared_from_this(), text = std::move(text)]() mutable { self->write(text); });
 }
 
 void Connection::sendFrames(std::vector<std::string> frames) {
   asio::post(ws_.get_executor(), [self = shared_from_this(), frames = std::move(frames)]() mutable {
-    if (self->closed_) return;
-    for (auto& f : frames) self->outbox_.push_back(std::move(f));
-    if (!self->writing_) self->writeNext();
+    for (auto& f : frames) self->write(f);
   });
 }
 
-void Connection::writeNext() {
-  if (outbox_.empty() || closed_) {
-    writing_ = false;
+void Connection::write(std::string& frame) {
+  if (closed_) return;
+  if (!accepted_) {
+    outbox_.push_back(std::move(frame));
     return;
   }
-  writing_ = true;
-  auto text = std::make_shared<std::string>(std::move(outbox_.front()));
-  outbox_.pop_front();
-  ws_.async_write(asio::buffer(*text), [self = shared_from_this(), text](beast::error_code ec, std::size_t) {
-    if (ec) {
-      self->closed_ = true;
-      self->outbox_.clear();
-      self->writing_ = false;
-      return;
-    }
-    self->writeNext();
-  });
+  ws_.next_layer().writeText(frame);
 }
 
 }  // namespace rt
@@ -427,7 +413,7 @@ void RealtimeService::Impl::join(const std::shared_ptr<rt::Connection>& conn, co
     conn->channels[topic] = ch;
   }
   reply("ok", {{"postgres_changes", accepted}});
-  if (hasBindings) fanOut->connectSoon(conn->lane);
+  if (hasBindings) fanOut->connectSoon(conn->lane, ch.caller, ch.bindings);
   if (hasBindings)
     conn->send(rt::message(topic, "system",
                            {{"status", "ok"}, {"message", "Subscribed to PostgreSQL"},

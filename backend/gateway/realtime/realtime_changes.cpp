@@ -47,6 +47,7 @@ struct Change {
   std::vector<std::pair<std::string, std::string>> keyColumns;  // name, type
   std::vector<std::string> keyValues;
   bool keyUsable = false;  // a key of known columns, none null
+  bool probe = false;      // asks for no rows: it only readies the lane's statements and session
   bool isDelete() const { return type == "DELETE"; }
 };
 
@@ -180,7 +181,8 @@ Check rowsCheck(const std::vector<const Change*>& changes, const Group& g) {
   std::string keys, where;
   for (size_t i = 0; i < first.keyColumns.size(); ++i) {
     std::vector<std::string> values;
-    for (auto* c : changes) values.push_back(c->keyValues[i]);
+    for (auto* c : changes)
+      if (!c->probe) values.push_back(c->keyValues[i]);
     k.params.push_back(arrayLiteral(values));
     const auto& [name, type] = first.keyColumns[i];
     keys += (i ? ", $" : "$") + std::to_string(i + 1) + "::" + type + "[]";
@@ -219,7 +221,8 @@ Check orgRowsCheck(const std::vector<const Change*>& changes, const std::vector<
   std::string keys, where, names;
   for (size_t i = 0; i < first.keyColumns.size(); ++i) {
     std::vector<std::string> values;
-    for (auto* c : changes) values.push_back(c->keyValues[i]);
+    for (auto* c : changes)
+      if (!c->probe) values.push_back(c->keyValues[i]);
     k.params.push_back(arrayLiteral(values));
     const auto& [name, type] = first.keyColumns[i];
     keys += (i ? ", ($2[" : "($2[") + std::to_string(i + 1) + "])::" + type + "[]";
@@ -338,11 +341,14 @@ class Lane {
     cv_.notify_one();
   }
 
-  // Opens the lane's database connection ahead of its first change.
-  void connectSoon() {
+  // Readies the lane for the changes of a new subscriber's tables ahead of the first one: its
+  // database connection, what it learns of each table's rules, its prepared statements and the
+  // session's caches, so that no change waits for them.
+  void connectSoon(const Caller& member, const std::vector<Binding>& bindings) {
     {
       std::lock_guard<std::mutex> lock(mu_);
       wantConnection_ = true;
+      readyFor_.emplace_back(member, bindings);
     }
     cv_.notify_one();
   }
@@ -374,17 +380,22 @@ class Lane {
       std::vector<fan::Job> batch;
       {
         std::unique_lock<std::mutex> lock(mu_);
-        cv_.wait(lock, [&] { return stopping_ || !jobs_.empty() || (wantConnection_ && !pg_); });
+        cv_.wait(lock, [&] { return stopping_ || !jobs_.empty() || (wantConnection_ && !pg_) || !readyFor_.empty(); });
         if (stopping_) return;
         if (jobs_.empty()) {
-          // Someone subscribed: connected now, the first change need not wait for it. Failing here is
+          // Someone subscribed: readied now, the first change need not wait for it. Failing here is
           // no matter, the first check connects again.
           wantConnection_ = false;
+          auto tables = std::move(readyFor_);
+          readyFor_.clear();
           lock.unlock();
-          try {
-            pg_ = openPgConnection(svc_.ctx.config.databaseUrl);
-          } catch (const std::exception&) {
+          if (!pg_) {
+            try {
+              pg_ = openPgConnection(svc_.ctx.config.databaseUrl);
+            } catch (const std::exception&) {
+            }
           }
+          for (auto& [member, bindings] : tables) readyFor(member, bindings);
           continue;
         }
         std::unordered_set<std::string> bundles;  // the statements of the bite so far, as plan() makes them
@@ -418,6 +429,47 @@ class Lane {
   bool stopping() {
     std::lock_guard<std::mutex> lock(mu_);
     return stopping_;
+  }
+
+  // A check of no rows of each table of `bindings` as `member` with their filters, once per table
+  // and catalogue.
+  void readyFor(const Caller& member, const std::vector<Binding>& bindings) {
+    auto cat = svc_.cache.current();
+    if (!pg_ || !cat) return;
+    if (cat != readiedCat_) {
+      readiedCat_ = cat;
+      readied_.clear();
+    }
+    std::vector<fan::Job> jobs;
+    auto checker = std::make_shared<const Checker>(Checker{member, fan::memberKeyOf(member), member.claims.dump()});
+    for (auto& b : bindings) {
+      const RelationInfo* rel = b.schema == cat->schema ? cat->relation(b.table) : nullptr;
+      if (!rel || rel->isView || rel->primaryKey.empty() || readied_.count(b.table)) continue;
+      auto job = std::find_if(jobs.begin(), jobs.end(), [&](const fan::Job& j) { return j.change->table == b.table; });
+      if (job == jobs.end()) {
+        json key = json::object();
+        for (auto& k : rel->primaryKey) key[k] = "";
+        auto change = fan::makeChange({{"schema", b.schema}, {"table", b.table}, {"type", "INSERT"}, {"key", key}}, cat, rel);
+        if (!change->keyUsable) continue;
+        change->probe = true;
+        jobs.push_back(fan::Job{change, {fan::Group{checker, {}}}});
+        job = jobs.end() - 1;
+      }
+      job->groups.front().targets.push_back(fan::Target{nullptr, {}, {}, b.id, b.filter.empty() ? std::string() : b.filterColumn,
+                                                        b.filterValue, b.filterType});
+    }
+    if (jobs.empty()) return;
+    std::vector<Item> items;
+    for (auto& j : jobs) {
+      readied_.insert(j.change->table);
+      items.push_back(Item{&j, &j.groups.front()});
+    }
+    size_t done = 0;
+    try {
+      checkFrom(items, done);
+    } catch (const std::exception&) {
+      dropConnection();  // the first change asks again
+    }
   }
 
   void deliver(const std::vector<fan::Job>& batch) {
@@ -456,6 +508,7 @@ class Lane {
     if (pg_) PQfinish(pg_);
     pg_ = nullptr;
     prepared_.clear();
+    readied_.clear();
   }
 
   // The next result, past the empty one that ends each statement's results.
@@ -786,6 +839,9 @@ class Lane {
   std::deque<fan::Job> jobs_;
   bool stopping_ = false;
   bool wantConnection_ = false;
+  std::vector<std::pair<Caller, std::vector<Binding>>> readyFor_;
+  std::shared_ptr<const Catalogue> readiedCat_;
+  std::unordered_set<std::string> readied_;  // tables readied for, under readiedCat_
   PGconn* pg_ = nullptr;
   std::unordered_map<std::string, std::string> prepared_;  // statement text -> name on pg_
   // Whether a table's rows are read by organisation, by name, under the catalogue they were asked in.
@@ -801,7 +857,9 @@ FanOut::FanOut(RealtimeService::Impl& svc, int lanes) {
 
 FanOut::~FanOut() { stop(); }
 
-void FanOut::connectSoon(unsigned lane) { lanes_[lane % lanes_.size()]->connectSoon(); }
+void FanOut::connectSoon(unsigned lane, const Caller& member, const std::vector<Binding>& bindings) {
+  lanes_[lane % lanes_.size()]->connectSoon(member, bindings);
+}
 
 void FanOut::stop() {
   for (auto& lane : lanes_) lane->stop();

@@ -14,13 +14,13 @@
 
 #include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/websocket.hpp>
 #include <nlohmann/json.hpp>
 
 #include "backend/gateway/caller.h"
 #include "backend/gateway/realtime/realtime.h"
 #include "backend/gateway/realtime/realtime_messages.h"
+#include "backend/gateway/realtime/realtime_socket.h"
 
 namespace gw::rt {
 
@@ -70,8 +70,8 @@ class FanOut {
   FanOut& operator=(const FanOut&) = delete;
   // Ends the lanes; what they still hold is dropped.
   void stop();
-  // The lane of a new subscriber gets its database connection ready.
-  void connectSoon(unsigned lane);
+  // The lane of a new subscriber gets ready for the changes its bindings ask for.
+  void connectSoon(unsigned lane, const Caller& member, const std::vector<Binding>& bindings);
   std::vector<std::unique_ptr<Lane>> lanes_;
 };
 
@@ -221,14 +221,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
  private:
   void read();
-  void writeNext();
+  // Frames go to the socket's gathering buffer: out with the loop's next flush, in order.
+  void write(std::string& frame);
 
   // Held strongly: the strand above lives in the service's worker pool.
   std::shared_ptr<RealtimeService::Impl> svc_;
-  boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
+  boost::beast::websocket::stream<GatheredSocket> ws_;
   boost::beast::flat_buffer buffer_;
-  std::deque<std::string> outbox_;
-  bool writing_ = false;
+  std::deque<std::string> outbox_;  // what came before the handshake was done
+  bool accepted_ = false;
   bool closed_ = false;
 };
 

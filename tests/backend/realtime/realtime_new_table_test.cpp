@@ -1,29 +1,15 @@
 // A table added after the realtime set-up announces its changes without a call of its own.
 #include <gtest/gtest.h>
 
+#include "tests/backend/realtime/realtime_tables.h"
 #include "tests/backend/realtime/realtime_test_support.h"
 
 namespace {
 
 using rttest::json;
 
-void superExec(const std::string& sql) {
-  auto db = pobitest::superuser();
-  pqxx::work tx(*db);
-  tx.exec(sql);
-  tx.commit();
-}
-
-struct Dropper {
-  std::string sql;
-  ~Dropper() {
-    try {
-      superExec(sql);
-    } catch (const std::exception& e) {
-      ADD_FAILURE() << e.what();
-    }
-  }
-};
+using rttest::Dropper;
+using rttest::superExec;
 
 TEST(RealtimeNewTables, ChangesOfATableCreatedLaterReachItsMembers) {
   auto org = pobitest::makeOrg({"admin"});

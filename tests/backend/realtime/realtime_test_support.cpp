@@ -103,6 +103,15 @@ json WsClient::waitFor(const std::function<bool(const json&)>& match, int boundM
   }
 }
 
+bool WsClient::readText(std::string& text) {
+  beast::error_code ec;
+  impl_->ws.read(impl_->buffer, ec);
+  if (ec) return false;
+  text = beast::buffers_to_string(impl_->buffer.data());
+  impl_->buffer.consume(impl_->buffer.size());
+  return true;
+}
+
 json WsClient::reply(const std::string& ref, int boundMs) {
   return waitFor([&](const json& m) { return m["event"] == "phx_reply" && m["ref"] == ref; }, boundMs);
 }

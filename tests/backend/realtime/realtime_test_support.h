@@ -46,6 +46,9 @@ class WsClient {
   json next(const std::string& topic, const std::string& event, int boundMs = 5000);
   // phx_join on "realtime:<name>"; returns the reply's payload.
   json join(const std::string& name, const json& config, const std::string& accessToken = {});
+  // The next frame's text as it came, with no bound and none of the kept ones; false once the
+  // socket is closed or interrupted. For readers that must cost little.
+  bool readText(std::string& text);
   void close();
   // Ends a wait running on another thread: the socket is shut down and that wait throws.
   void interrupt();
