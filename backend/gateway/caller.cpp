@@ -68,6 +68,7 @@ std::variant<Caller, Response> identifyCaller(const Request& request, const Cont
       return tokenError("JWSError (CompactDecodeError Invalid number of parts: Expected 3 parts; got fewer)");
     }
     caller.claims = *res.claims;
+    caller.claimsText = *res.claimsText;
     // A token outlives a sign-out until it expires; the session decides.
     switch (sessionState(ctx, caller.claims)) {
       case SessionState::Open: break;
@@ -77,6 +78,7 @@ std::variant<Caller, Response> identifyCaller(const Request& request, const Cont
     }
   } else {
     caller.claims = *keyResult.claims;
+    caller.claimsText = *keyResult.claimsText;
   }
   caller.role = caller.claims.contains("role") && caller.claims["role"].is_string()
                     ? caller.claims["role"].get<std::string>()

@@ -15,6 +15,7 @@ struct Caller {
   std::string role;       // "anon", "authenticated" or "service_role"
   nlohmann::json claims;  // the token's claims (the API key's when no bearer token was sent)
   std::string userId;     // "sub", empty when none
+  std::string claimsText;  // `claims` as JSON text, as the database settings take them
 };
 
 // Either the caller or the error response to send (401 for a missing/bad key or token).

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <utility>
+
 namespace gw {
 
 bool CaseLess::operator()(const std::string& a, const std::string& b) const {
@@ -39,11 +41,11 @@ std::optional<std::string> Request::queryParam(const std::string& name) const {
   return std::nullopt;
 }
 
-Response Response::json(int status, const std::string& body) {
+Response Response::json(int status, std::string body) {
   Response r;
   r.status = status;
   r.headers["Content-Type"] = "application/json; charset=utf-8";
-  r.body = body;
+  r.body = std::move(body);
   return r;
 }
 

@@ -37,7 +37,7 @@ struct Response {
   // this on the connection's thread; each write goes out at once and answers false once the client left.
   std::function<void(const std::function<bool(const std::string&)>& write)> stream{};
 
-  static Response json(int status, const std::string& body);
+  static Response json(int status, std::string body);
 };
 
 std::string percentDecode(const std::string& s, bool plusIsSpace = true);

@@ -174,21 +174,21 @@ namespace {
 // lock; a shard that fills up lets its expired entries go, and starts over when that is not enough.
 class VerifiedTokens {
  public:
-  std::shared_ptr<const VerifiedJwt::Claims> find(const std::string& token, const std::string& secret,
-                                                  long long now) {
+  bool find(const std::string& token, const std::string& secret, long long now, VerifiedJwt& out) {
     Shard& s = shardOf(token);
     std::lock_guard<std::mutex> lock(s.mu);
     auto it = s.map.find(token);
-    if (it == s.map.end()) return nullptr;
-    if (it->second.secret != secret) return nullptr;
+    if (it == s.map.end() || it->second.secret != secret) return false;
     if (it->second.expires && *it->second.expires <= double(now)) {
       s.map.erase(it);
-      return nullptr;
+      return false;
     }
-    return it->second.claims;
+    out.claims = it->second.claims;
+    out.claimsText = it->second.claimsText;
+    return true;
   }
 
-  void keep(const std::string& token, const std::string& secret, std::shared_ptr<const VerifiedJwt::Claims> claims,
+  void keep(const std::string& token, const std::string& secret, const VerifiedJwt& verified,
             std::optional<double> expires, long long now) {
     Shard& s = shardOf(token);
     std::lock_guard<std::mutex> lock(s.mu);
@@ -197,7 +197,7 @@ class VerifiedTokens {
         it = it->second.expires && *it->second.expires <= double(now) ? s.map.erase(it) : std::next(it);
       if (s.map.size() >= kPerShard) s.map.clear();
     }
-    s.map[token] = Entry{secret, std::move(claims), expires};
+    s.map[token] = Entry{secret, verified.claims, verified.claimsText, expires};
   }
 
  private:
@@ -206,6 +206,7 @@ class VerifiedTokens {
   struct Entry {
     std::string secret;
     std::shared_ptr<const VerifiedJwt::Claims> claims;
+    std::shared_ptr<const std::string> claimsText;
     std::optional<double> expires;
   };
   struct Shard {
@@ -225,10 +226,7 @@ VerifiedTokens& verifiedTokens() {
 
 VerifiedJwt verifyJwtCached(const std::string& token, const std::string& secret, long long nowSeconds) {
   VerifiedJwt out;
-  if (auto known = verifiedTokens().find(token, secret, nowSeconds)) {
-    out.claims = std::move(known);
-    return out;
-  }
+  if (verifiedTokens().find(token, secret, nowSeconds, out)) return out;
   JwtResult r = verifyJwt(token, secret, nowSeconds);
   if (!r.claims) {
     out.error = r.error;
@@ -237,7 +235,9 @@ VerifiedJwt verifyJwtCached(const std::string& token, const std::string& secret,
   std::optional<double> expires;
   if (r.claims->contains("exp")) expires = (*r.claims)["exp"].get<double>();
   out.claims = std::make_shared<const VerifiedJwt::Claims>(std::move(*r.claims));
-  verifiedTokens().keep(token, secret, out.claims, expires, nowSeconds);
+  out.claimsText = std::make_shared<const std::string>(
+      out.claims->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  verifiedTokens().keep(token, secret, out, expires, nowSeconds);
   return out;
 }
 

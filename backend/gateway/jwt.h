@@ -26,6 +26,7 @@ JwtResult verifyJwt(const std::string& token, const std::string& secret, long lo
 struct VerifiedJwt {
   using Claims = nlohmann::json;
   std::shared_ptr<const Claims> claims;  // set when valid
+  std::shared_ptr<const std::string> claimsText;  // the claims as JSON text, made once per token
   std::optional<JwtError> error;
 };
 

@@ -647,6 +647,101 @@ std::string argText(const FunctionArg& a, const json& v, Params& params) {
   return params.add(text) + "::" + a.type;
 }
 
+// A read of a table or view as the database is asked it. It follows from the path, the query string
+// and the paging and shape headers alone, so a read that comes again (clients ask the same ones over
+// and over) is built once per serving thread and catalogue.
+struct ReadPlan {
+  std::string rowsSql;
+  std::vector<std::string> params;
+  std::string countSql;  // empty unless the total was asked for
+  std::vector<std::string> countParams;
+  long long offset = 0;
+  bool single = false;
+};
+
+class ReadPlans {
+ public:
+  // This thread's plans, for `cat`: those built against another catalogue are dropped.
+  static ReadPlans& mine(const std::shared_ptr<const Catalogue>& cat) {
+    thread_local ReadPlans plans;
+    if (plans.cat_ != cat) {
+      plans.byKey_.clear();
+      plans.cat_ = cat;
+    }
+    return plans;
+  }
+  // Shared, since another request on the same loop may drop the plans while this one waits.
+  std::shared_ptr<const ReadPlan> find(const std::string& key) const {
+    auto it = byKey_.find(key);
+    return it == byKey_.end() ? nullptr : it->second;
+  }
+  std::shared_ptr<const ReadPlan> keep(std::string key, ReadPlan plan) {
+    if (byKey_.size() >= kMax) byKey_.clear();
+    auto kept = std::make_shared<const ReadPlan>(std::move(plan));
+    byKey_[std::move(key)] = kept;
+    return kept;
+  }
+
+ private:
+  static constexpr size_t kMax = 256;
+  std::shared_ptr<const Catalogue> cat_;
+  std::unordered_map<std::string, std::shared_ptr<const ReadPlan>> byKey_;
+};
+
+// Everything a read's plan is built from, each part with its length so no two reads share a key.
+std::string readPlanKey(const Request& request, const std::string& name, long long maxRows) {
+  std::string key = std::to_string(maxRows);
+  auto add = [&key](const std::string& part) {
+    key += '|';
+    key += std::to_string(part.size());
+    key += ':';
+    key += part;
+  };
+  add(name);
+  add(request.query);
+  for (const char* header : {"Prefer", "Accept", "Range"}) {
+    auto it = request.headers.find(header);
+    add(it == request.headers.end() ? std::string() : "=" + it->second);
+  }
+  return key;
+}
+
+ReadPlan buildReadPlan(const Catalogue& cat, const std::string& name, const Request& request, long long maxRows,
+                       bool withCount, bool single) {
+  q::ParsedQuery query = q::parseQuery(request.queryParams(), {});
+  const RelationInfo* rel = cat.relation(name);
+  if (!rel || name.empty())
+    throw RestFailure{restError(404, "42P01", "relation \"" + cat.schema + "." + name + "\" does not exist")};
+
+  // Paging of the top level: limit/offset, then the Range header, then the server's cap.
+  ParsedRange range = parseRangeHeader(request);
+  std::optional<long long> limit = query.limit.count({}) ? std::optional<long long>(query.limit.at({})) : range.limit;
+  if (query.limit.count({}) && range.limit) limit = std::min(*limit, *range.limit);
+  long long offset = query.offset.count({}) ? query.offset.at({}) : range.offset.value_or(0);
+  if (maxRows > 0 && (!limit || *limit > maxRows)) limit = maxRows;
+  query.limit.erase(q::Path{});
+  query.offset.erase(q::Path{});
+  const std::vector<q::SelectItem> items = selectOrStar(query);
+  const std::string source = qi(cat.schema) + "." + qi(rel->name);
+
+  ReadPlan plan;
+  plan.offset = offset;
+  plan.single = single;
+  Params params;
+  ReadBuilder b{cat, query, params, 0, {}};
+  std::string sql = b.level(*rel, source, items, {}, {}, true, ReadBuilder::Paging{limit, offset});
+  b.checkPaths();
+  plan.rowsSql = wrapRows(sql, single);
+  plan.params = std::move(params.values);
+  if (withCount) {
+    Params countParams;
+    ReadBuilder cb{cat, query, countParams, 0, {}};
+    plan.countSql = "SELECT count(*) FROM (" + cb.level(*rel, source, items, {}, {}, true, {}) + ") pgrst_c";
+    plan.countParams = std::move(countParams.values);
+  }
+  return plan;
+}
+
 }  // namespace
 
 PgMessage splitPgMessage(const std::string& what) {
@@ -733,9 +828,59 @@ Response RestService::handle(const Request& request) {
   auto cat = cache_.current();
   if (!cat) return restError(503, "PGRST002", "Could not query the database for the schema cache. Retrying.");
 
+  // The caller's role and claims, bound as parameters of the settings statement.
+  auto settings = [&] {
+    return std::vector<std::string>{caller.role, caller.claimsText.empty() ? caller.claims.dump() : caller.claimsText,
+                                    caller.userId, method, request.path,
+                                    std::to_string(ctx_.config.statementTimeoutMs),
+                                    // This server is the edge: the peer it saw is the caller's address,
+                                    // whatever a client wrote into its own forwarding header.
+                                    R"({"x-forwarded-for":)" + json(request.peer).dump() + "}"};
+  };
+
   try {
     Prefer prefer = parsePrefer(request);
     bool single = wantsSingleObject(request);
+
+    if (isRead && !isRpc) {
+      const std::string key = readPlanKey(request, name, ctx_.config.maxRows);
+      ReadPlans& plans = ReadPlans::mine(cat);
+      std::shared_ptr<const ReadPlan> plan = plans.find(key);
+      if (!plan) plan = plans.keep(key, buildReadPlan(*cat, name, request, ctx_.config.maxRows, prefer.count, single));
+      const long long offset = plan->offset;
+
+      auto lease = PgConnections::of(ctx_.config).acquire();
+      RequestTransaction tx(**lease, true, settings());
+      // The rows, the total when asked for, and the end of the read-only transaction: one round trip.
+      const bool counted = !plan->countSql.empty();
+      auto results = counted ? tx.run({{plan->rowsSql, plan->params, true}, {plan->countSql, plan->countParams, true}},
+                                      true)
+                             : tx.run({{plan->rowsSql, plan->params, true}}, true);
+      Rows rows = rowsOf(results[0]);
+      std::optional<long long> total;
+      if (counted) {
+        total = std::stoll(cellText(results[1], 0, 0));
+        if (offset > 0 && rows.count == 0 && offset >= *total && *total > 0)
+          return restError(416, "PGRST103", "Requested range not satisfiable",
+                           "An offset of " + std::to_string(offset) + " was requested, but there are only " +
+                               std::to_string(*total) + " rows.");
+      }
+      tx.commit();
+      Response response;
+      if (plan->single) {
+        if (rows.count != 1) failSingle(rows.count);
+        response = jsonBody(200, std::move(rows.first), true);
+      } else {
+        response = jsonBody(200, std::move(rows.body), false);
+      }
+      std::string totalText = total ? std::to_string(*total) : "*";
+      response.headers["Content-Range"] =
+          rows.count > 0 ? std::to_string(offset) + "-" + std::to_string(offset + rows.count - 1) + "/" + totalText
+                         : "*/" + totalText;
+      if (total && rows.count > 0 && offset + rows.count < *total && !plan->single) response.status = 206;
+      if (method == "HEAD") response.body.clear();
+      return response;
+    }
 
     // Function arguments of a GET call are query parameters too; tell them from filters by name.
     std::vector<const FunctionInfo*> candidates;
@@ -776,14 +921,7 @@ Response RestService::handle(const Request& request) {
     levelQuery.offset.erase(q::Path{});
 
     auto lease = PgConnections::of(ctx_.config).acquire();
-    // The caller's role and claims, bound as parameters of the settings statement.
-    auto tx = std::make_unique<RequestTransaction>(
-        **lease, isRead,
-        std::vector<std::string>{caller.role, caller.claims.dump(), caller.userId, method, request.path,
-                                 std::to_string(ctx_.config.statementTimeoutMs),
-                                 // This server is the edge: the peer it saw is the caller's address,
-                                 // whatever a client wrote into its own forwarding header.
-                                 json{{"x-forwarded-for", request.peer}}.dump()});
+    auto tx = std::make_unique<RequestTransaction>(**lease, isRead, settings());
 
     Response response;
     if (isRpc) {
@@ -865,50 +1003,6 @@ Response RestService::handle(const Request& request) {
         response = jsonBody(200, cellNull(res, 0, 0) ? "null" : cellText(res, 0, 0), false);
       }
       if (!isRead) tx->commit();
-      if (method == "HEAD") response.body.clear();
-      return response;
-    }
-
-    if (isRead) {
-      Params params;
-      ReadBuilder b{*cat, levelQuery, params, 0, {}};
-      std::string sql = b.level(*rel, qi(cat->schema) + "." + qi(rel->name), selectOrStar(query), {}, {}, true,
-                                ReadBuilder::Paging{limit, offset});
-      b.checkPaths();
-      // The rows, the total when asked for, and the end of the read-only transaction: one round trip.
-      std::string rowsSql = wrapRows(sql, single);
-      Params countParams;
-      std::string countSql;
-      if (prefer.count) {
-        ReadBuilder cb{*cat, levelQuery, countParams, 0, {}};
-        countSql = "SELECT count(*) FROM (" +
-                   cb.level(*rel, qi(cat->schema) + "." + qi(rel->name), selectOrStar(query), {}, {}, true, {}) +
-                   ") pgrst_c";
-      }
-      auto results = prefer.count
-                         ? tx->run({{rowsSql, params.values, true}, {countSql, countParams.values, true}}, true)
-                         : tx->run({{rowsSql, params.values, true}}, true);
-      Rows rows = rowsOf(results[0]);
-      std::optional<long long> total;
-      if (prefer.count) {
-        total = std::stoll(cellText(results[1], 0, 0));
-        if (offset > 0 && rows.count == 0 && offset >= *total && *total > 0)
-          return restError(416, "PGRST103", "Requested range not satisfiable",
-                           "An offset of " + std::to_string(offset) + " was requested, but there are only " +
-                               std::to_string(*total) + " rows.");
-      }
-      tx->commit();
-      if (single) {
-        if (rows.count != 1) failSingle(rows.count);
-        response = jsonBody(200, rows.first, true);
-      } else {
-        response = jsonBody(200, rows.body, false);
-      }
-      std::string totalText = total ? std::to_string(*total) : "*";
-      response.headers["Content-Range"] =
-          rows.count > 0 ? std::to_string(offset) + "-" + std::to_string(offset + rows.count - 1) + "/" + totalText
-                         : "*/" + totalText;
-      if (total && rows.count > 0 && offset + rows.count < *total && !single) response.status = 206;
       if (method == "HEAD") response.body.clear();
       return response;
     }

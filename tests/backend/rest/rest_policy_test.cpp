@@ -2,6 +2,11 @@
 // themselves, pay is for admins and the member alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
+
 #include "tests/backend/rest/rest_fixture.h"
 
 using nlohmann::json;
@@ -188,6 +193,75 @@ TEST(RestPolicy, AnonymousCallersAndOwnRows) {
   EXPECT_EQ(codes.json().size(), 2u);
   auto others = worker.client().get("support_codes?select=kind&kind=eq.org");
   EXPECT_EQ(others.json().size(), 1u);
+}
+
+// Statements run as the superuser in one transaction, and the gateway told to reload its catalogue.
+void changeSchema(std::initializer_list<std::string> statements) {
+  auto db = pobitest::superuser();
+  pqxx::work tx(*db);
+  for (const auto& sql : statements) tx.exec(sql);
+  tx.exec("notify pgrst, 'reload schema'");
+  tx.commit();
+}
+
+// The read's answer once `done` holds, or the last one after a bounded wait (the catalogue reloads).
+pobitest::HttpResponse readUntil(const pobitest::RestClient& client, const std::string& read,
+                                 const std::function<bool(const pobitest::HttpResponse&)>& done) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (true) {
+    auto r = client.get(read);
+    if (done(r) || std::chrono::steady_clock::now() > deadline) return r;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+// Requests come on connections of their own, and connections go round the serving loops: this many
+// in a row reach every loop.
+unsigned everyLoop() { return 2 * std::max(1u, std::thread::hardware_concurrency()); }
+
+TEST(RestPolicy, TheSameReadTakenInTurnIsAnsweredForEachCaller) {
+  auto a = pobitest::makeOrg({"admin", "worker"});
+  auto b = pobitest::makeOrg({"admin"});
+  const std::string view = "test_claims_" + pobitest::uniqueSuffix();
+  changeSchema({"create view public." + view + " as select auth.jwt() ->> 'sub' as sub",
+                "grant select on public." + view + " to authenticated"});
+  auto ready = readUntil(a.admin().client(), view, [](const auto& r) { return r.status == 200; });
+  ASSERT_EQ(ready.status, 200) << ready.body;
+  const std::string read = "profiles?select=org_id&order=id";
+  // Callers in an order that repeats with no period, so whatever the number of loops each loop serves
+  // the two reads to both callers in turn.
+  for (unsigned i = 0; i < 4 * everyLoop(); ++i) {
+    const auto& org = __builtin_popcount(i) % 2 ? b : a;
+    auto client = org.admin().client();
+    if (i % 3 == 0) {
+      auto r = client.get(read);
+      ASSERT_EQ(r.status, 200) << r.body;
+      EXPECT_EQ(r.json().size(), &org == &a ? 2u : 1u);
+      for (auto& row : r.json()) EXPECT_EQ(row["org_id"], org.id);
+    } else {
+      EXPECT_EQ(client.get(view).json(), json::array({{{"sub", org.admin().id}}}));
+    }
+  }
+  EXPECT_EQ(pobitest::anonClient().get(read).status, 401);
+  changeSchema({"drop view public." + view});
+}
+
+TEST(RestPolicy, AReadAskedAgainAfterTheTableChangesShowsItsNewColumns) {
+  const std::string table = "test_reread_" + pobitest::uniqueSuffix();
+  changeSchema({"create table public." + table + " (id integer primary key)", "insert into public." + table + " values (1)",
+                "grant select on public." + table + " to service_role"});
+  auto svc = pobitest::serviceClient();
+  const std::string read = table + "?select=*";
+  auto before = readUntil(svc, read, [](const auto& r) { return r.status == 200; });
+  ASSERT_EQ(before.status, 200) << before.body;
+  EXPECT_EQ(before.json(), json::parse(R"([{"id":1}])"));
+  // Every loop has the read built for the old table.
+  for (unsigned i = 0; i < everyLoop(); ++i) ASSERT_EQ(svc.get(read).status, 200);
+  changeSchema({"alter table public." + table + " add column label text default 'north'"});
+  auto after = readUntil(svc, read, [](const auto& r) { return r.body.find("label") != std::string::npos; });
+  EXPECT_EQ(after.json(), json::parse(R"([{"id":1,"label":"north"}])")) << after.body;
+  for (unsigned i = 0; i < everyLoop(); ++i) EXPECT_EQ(svc.get(read).json(), after.json());
+  changeSchema({"drop table public." + table});
 }
 
 }  // namespace
