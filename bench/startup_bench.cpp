@@ -131,12 +131,25 @@ QStringList ownLibrariesOf(const QString& file) {
   return out;
 }
 
-// The program, the libraries beside it, the build's libraries they need and the modules beside
-// those (loaded on first use), out of the page cache.
+// The app module Pobi loads after its first frame: with the App library's modules, or (older builds)
+// beside the program.
+QString appModuleOf(const QString& program) {
+  const QDir folder = QFileInfo(program).absoluteDir();
+  for (const QString& path : {folder.filePath(QStringLiteral("../app/libPobiApp.so")),
+                              folder.filePath(QStringLiteral("libPobiApp.so"))})
+    if (QFileInfo::exists(path)) return QFileInfo(path).absoluteFilePath();
+  return {};
+}
+
+// The program, the libraries beside it and beside its app module, the build's libraries they need
+// and the modules beside those (loaded on first use), out of the page cache.
 void dropFromPageCache(const QString& program) {
   QSet<QString> files{program};
-  const QDir folder = QFileInfo(program).absoluteDir();
-  for (const QString& name : folder.entryList({QStringLiteral("*.so")}, QDir::Files)) files << folder.filePath(name);
+  for (const QString& path : {program, appModuleOf(program)}) {
+    if (path.isEmpty()) continue;
+    const QDir folder = QFileInfo(path).absoluteDir();
+    for (const QString& name : folder.entryList({QStringLiteral("*.so")}, QDir::Files)) files << folder.filePath(name);
+  }
   for (const QString& file : QSet<QString>(files))
     for (const QString& library : ownLibrariesOf(file)) {
       files << library;
@@ -219,8 +232,8 @@ int main(int argc, char** argv) {
   };
   std::printf("shared libraries mapped before main(): bare window %d, Pobi %d", librariesOf(subjects[0].program),
               librariesOf(pobi));
-  const QString module = QFileInfo(pobi).absolutePath() + QStringLiteral("/libPobiApp.so");
-  if (QFileInfo::exists(module)) std::printf(" (its app module, loaded after the first frame, needs %d)", librariesOf(module));
+  const QString module = appModuleOf(pobi);
+  if (!module.isEmpty()) std::printf(" (its app module, loaded after the first frame, needs %d)", librariesOf(module));
   std::printf("\n%d runs each, from the launch; min / median / max\n", runs);
   for (const Figure& f : figures) {
     std::printf("%s%s%s%s\n", f.label, f.aim ? " (aim: " : "", f.aim ? f.aim : "", f.aim ? ")" : "");

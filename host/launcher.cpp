@@ -39,7 +39,8 @@ void loadInterFont() {
   while (it.hasNext()) QFontDatabase::addApplicationFont(it.next());
 }
 
-// Loads the app module from beside the program and starts it in `window`; false when it cannot.
+// Loads the app module from the App library's folder, named relative to the program's, and starts it
+// in `window`; false when it cannot.
 bool startApp(QMainWindow* window) {
   QLibrary module(QApplication::applicationDirPath() + QStringLiteral("/" POBI_APP_MODULE));
   const auto entry = reinterpret_cast<host::AppEntry>(module.resolve(host::kAppEntry));
