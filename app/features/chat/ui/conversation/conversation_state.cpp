@@ -7,9 +7,23 @@
 
 namespace app {
 
+qsizetype ConversationState::positionOf(const QString& id) const {
+  for (int pass = 0; pass < 2; ++pass) {
+    const qsizetype from = alreadyPassed(positioned_);
+    if (from == 0) positions_.clear();
+    for (qsizetype i = from; i < messages.size(); ++i) positions_.insert(messages.at(i).id, i);
+    const auto it = positions_.constFind(id);
+    if (it == positions_.cend()) return -1;
+    if (*it < messages.size() && messages.at(*it).id == id) return *it;
+    // The run was put together anew in the same place: index it again.
+    positioned_ = {};
+  }
+  return -1;
+}
+
 void ConversationState::merge(const ChatMessage& message) {
-  for (const ChatMessage& held : messages) {
-    if (held.id != message.id) continue;
+  if (const qsizetype at = positionOf(message.id); at >= 0) {
+    const ChatMessage& held = messages.at(at);
     // A row update carries no reactions; the ones the run holds stay.
     messages = mergedIntoRun(messages, message.reactions.isEmpty() ? message.withReactions(held.reactions) : message);
     return;
@@ -23,15 +37,10 @@ void ConversationState::merge(const ChatMessage& message) {
   messages = mergedIntoRun(messages, message);
 }
 
-bool ConversationState::holds(const QString& id) const {
-  for (const ChatMessage& m : messages)
-    if (m.id == id) return true;
-  return false;
-}
+bool ConversationState::holds(const QString& id) const { return positionOf(id) >= 0; }
 
 const ChatMessage* ConversationState::byId(const QString& id) const {
-  for (const ChatMessage& m : messages)
-    if (m.id == id) return &m;
+  if (const qsizetype at = positionOf(id); at >= 0) return &messages.at(at);
   auto far = farMessages.constFind(id);
   return far == farMessages.cend() ? nullptr : &*far;
 }

@@ -101,6 +101,10 @@ class ConversationState {
   Passed proved_;
   mutable Passed indexed_;
   mutable QSet<QString> heldIds_;
+  // Where each loaded message stands in the run (-1: not loaded), kept up as the run grows at its end.
+  [[nodiscard]] qsizetype positionOf(const QString& id) const;
+  mutable Passed positioned_;
+  mutable QHash<QString, qsizetype> positions_;
 };
 
 }  // namespace app

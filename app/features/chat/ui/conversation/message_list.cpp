@@ -98,7 +98,10 @@ double labelWidth(const TextStyle& style, const QString& text) {
 void paintText(QPainter& p, const QRectF& box, const TextStyle& style, const QString& text,
                const TextLayoutOptions& o = {}) {
   if (text.isEmpty()) return;
-  const Qt::LayoutDirection dir = o.direction == Qt::LayoutDirectionAuto ? layoutDirectionOf(p) : o.direction;
+  // A row painted into its picture takes the list's direction from the painter.
+  const bool onWidget = p.device() && p.device()->devType() == QInternal::Widget;
+  const Qt::LayoutDirection dir =
+      o.direction != Qt::LayoutDirectionAuto ? o.direction : onWidget ? layoutDirectionOf(p) : p.layoutDirection();
   const Qt::Alignment h = QStyle::visualAlignment(dir, o.align & Qt::AlignHorizontal_Mask);
   Qt::Alignment v = o.align & Qt::AlignVertical_Mask;
   if (!v) v = Qt::AlignTop;
@@ -289,6 +292,8 @@ struct MessageDelegate::Layout {
   QRectF pollHead, pollFoot, pollVotes, pollClose;
   bool metaOver = false;  // drawn on the picture
   QImage picture;         // the preview, decoded and cut to its box once
+  // The row as last painted for this look: scrolling and repaints put it down again.
+  mutable RowPicture shot;
 };
 
 namespace {
@@ -707,7 +712,69 @@ QPainterPath bubblePath(const QRectF& b, bool squareStart, bool squareEnd) {
 
 }  // namespace
 
+// A row's picture reaches this far above and below the row: the bubble's shadow and the reactions'
+// fall onto the neighbours.
+constexpr int kPictureBleed = 24;
+// Row pictures kept at once, in bytes: a few screens of rows.
+constexpr qint64 kPictureBudget = qint64(48) << 20;
+
 void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  auto* model = static_cast<const MessageListModel*>(index.model());
+  const MessageRow& r = model->row(index.row());
+  // A swiped or lifted row, a bubble drawn alone and a turned painter are drawn as they are.
+  const bool moving = (!liftedKey_.isEmpty() && r.key == liftedKey_) || (shift_ != 0 && r.key == shiftKey_);
+  if (bubbleOnly_ || moving || p->transform().type() > QTransform::TxTranslate || !p->device()) {
+    paintRow(p, option, index);
+    return;
+  }
+  const auto L = layoutOf(r, rowWidth());
+  // What a row shows beyond its look: the stored picture once loaded, the voice note's player.
+  qint64 stored = 0;
+  VoiceLook voice;
+  if (r.kind == MessageRow::Kind::bubble && !r.message.deletedAt) {
+    if (r.message.kind == MessageKind::media && hooks_.pictureOf && r.message.attachmentPath && !attachmentGone(r))
+      stored = hooks_.pictureOf(r, mediaBox(r.message.mediaWidth(), r.message.mediaHeight())).cacheKey();
+    else if (r.message.kind == MessageKind::voice && hooks_.voiceOf)
+      voice = hooks_.voiceOf(r);
+  }
+  const qreal dpr = p->device()->devicePixelRatioF();
+  const QSize size(option.rect.width(), option.rect.height() + 2 * kPictureBleed);
+  RowPicture& shot = L->shot;
+  if (shot.pixmap.isNull() || shot.pixmap.devicePixelRatio() != dpr || shot.size != size || shot.stored != stored ||
+      !(shot.voice == voice)) {
+    ++pictured_;
+    QPixmap pixmap((QSizeF(size) * dpr).toSize());
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    {
+      QPainter pp(&pixmap);
+      pp.setLayoutDirection(view_->viewport()->layoutDirection());
+      pp.setRenderHints(p->renderHints());
+      QStyleOptionViewItem at = option;
+      at.rect.moveTopLeft(QPoint(0, kPictureBleed));
+      paintRow(&pp, at, index);
+    }
+    shot = {.pixmap = pixmap, .size = size, .stored = stored, .voice = voice};
+    keepPicture(L);
+  }
+  p->drawPixmap(option.rect.topLeft() - QPoint(0, kPictureBleed), shot.pixmap);
+}
+
+void MessageDelegate::keepPicture(const std::shared_ptr<const Layout>& layout) const {
+  const QPixmap& pixmap = layout->shot.pixmap;
+  const qint64 bytes = qint64(pixmap.width()) * pixmap.height() * 4;
+  kept_.push_back({layout, bytes});
+  keptBytes_ += bytes;
+  // The oldest pictures go first; a layout that was replaced took its picture with it.
+  while (keptBytes_ > kPictureBudget && kept_.size() > 1) {
+    const Kept oldest = kept_.front();
+    kept_.pop_front();
+    keptBytes_ -= oldest.bytes;
+    if (auto held = oldest.layout.lock(); held && held.get() != layout.get()) held->shot = {};
+  }
+}
+
+void MessageDelegate::paintRow(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   auto* model = static_cast<const MessageListModel*>(index.model());
   const MessageRow& r = model->row(index.row());
   const auto L = layoutOf(r, rowWidth());

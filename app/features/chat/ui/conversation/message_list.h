@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QStyledItemDelegate>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -196,8 +197,26 @@ class MessageDelegate : public QStyledItemDelegate {
   [[nodiscard]] std::pair<QPixmap, QPointF> bubblePicture(const QModelIndex& index) const;
 
   struct Layout;
+  // A row painted once for its look, width and direction, with what it shows beyond its look.
+  struct RowPicture {
+    QPixmap pixmap;
+    QSize size;
+    qint64 stored = 0;
+    VoiceLook voice;
+  };
+  // Row pictures painted since the start, for tests that a changed row is painted anew.
+  [[nodiscard]] int picturesMade() const { return pictured_; }
 
  private:
+  void paintRow(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+  void keepPicture(const std::shared_ptr<const Layout>& layout) const;
+  struct Kept {
+    std::weak_ptr<const Layout> layout;
+    qint64 bytes = 0;
+  };
+  mutable std::deque<Kept> kept_;
+  mutable qint64 keptBytes_ = 0;
+  mutable int pictured_ = 0;
   QString liftedKey_;
   mutable bool bubbleOnly_ = false;
   QString shiftKey_;

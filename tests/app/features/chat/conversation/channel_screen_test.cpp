@@ -558,6 +558,51 @@ TEST(ChannelScreenLive, ALiveChangeRepaintsOnlyTheRowsItTouches) {
   EXPECT_TRUE(live.removed);
 }
 
+// Rows are put down from a picture painted once per look: a change of look, width or direction
+// paints the row again, a plain repaint does not.
+TEST(ChannelScreenLive, ARowsPictureIsPaintedAgainWhenItsLookWidthOrDirectionChanges) {
+  useEnglish();
+  Conversation fx;
+  for (int i = 0; i < 6; ++i)
+    fx.page.append(msg(QStringLiteral("m%1").arg(i), i % 2 ? "max" : "hannah", i * 10, QStringLiteral("Message %1").arg(i)));
+  std::unique_ptr<ChannelScreen> s(fx.open());
+  s->resize(390, 844);
+  s->show();
+  const MessageListModel* model = s->list()->messageModel();
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return model->rowCount() == 6; }));
+  QWidget* viewport = s->list()->viewport();
+  const MessageDelegate* delegate = s->list()->messageDelegate();
+  auto rowShot = [&](int row) { return viewport->grab(s->list()->visualRect(model->index(row))).toImage(); };
+  viewport->repaint();
+  const int painted = delegate->picturesMade();
+  EXPECT_GE(painted, 6);
+  const QImage before = rowShot(4);
+  viewport->repaint();
+  EXPECT_EQ(delegate->picturesMade(), painted) << "a repaint puts the same pictures down";
+
+  fx.feed->last().send("chat_reactions", livetest::Event::insert,
+                       {{"id", "r1"}, {"message_id", "m4"}, {"user_id", "max"}, {"emoji", "👍"}});
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return !model->row(4).reactions.isEmpty(); }));
+  viewport->repaint();
+  EXPECT_EQ(delegate->picturesMade(), painted + 1) << "the reacted row only";
+  EXPECT_NE(rowShot(4), before) << "the chip shows";
+
+  const int atNarrow = delegate->picturesMade();
+  s->resize(700, 844);
+  QCoreApplication::processEvents();
+  viewport->repaint();
+  EXPECT_GE(delegate->picturesMade() - atNarrow, 6) << "every row again at the new width";
+  EXPECT_EQ(rowShot(4).width(), viewport->width() * rowShot(4).devicePixelRatio());
+
+  const int atLtr = delegate->picturesMade();
+  const QImage ltr = rowShot(1);
+  s->setLayoutDirection(Qt::RightToLeft);
+  QCoreApplication::processEvents();
+  viewport->repaint();
+  EXPECT_GE(delegate->picturesMade() - atLtr, 6) << "mirrored rows are painted anew";
+  EXPECT_NE(rowShot(1), ltr);
+}
+
 TEST(ChannelScreenLive, ANewcomerRedrawsOnlyTheRowsItsSendersReadMarkChanges) {
   useEnglish();
   Conversation fx;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace app {
 namespace conversation_state_test {
 
@@ -78,6 +80,32 @@ TEST(ConversationStateLive, RepeatsUpdatesAndTiesKeepOneMessageInItsPlace) {
   s.updateArrived(msg("older", "ann", -50, "held"));
   s.addEarlierPage({msg("older", "ann", -50, "from the page")});
   EXPECT_EQ(s.messages.first().body, "held") << "the update held during the load wins over the page";
+}
+
+// Messages are found by id through an index kept up as the run grows: every other way the run
+// changes (one put in between, a page above, a run replaced in place) must find them all again.
+TEST(ConversationStateLive, MessagesAreFoundByIdAfterEveryWayTheRunChanges) {
+  ConversationState s;
+  s.messages = {msg("a", "ann", 0), msg("b", "bo", 5)};
+  ASSERT_TRUE(s.holds("b"));
+  s.upsert(msg("c", "ann", 9), "me", true, true);  // at the end, in place
+  EXPECT_TRUE(s.holds("c"));
+  s.upsert(msg("mid", "bo", 3), "me", true, true);  // between a and b
+  EXPECT_EQ(ids(s.messages), (QStringList{"a", "mid", "b", "c"}));
+  ASSERT_NE(s.byId("b"), nullptr);
+  EXPECT_EQ(s.byId("b")->senderId, "bo");
+  EXPECT_FALSE(s.upsert(msg("mid", "bo", 3, "edited"), "me", true, true).isNew);
+  EXPECT_EQ(s.messages.size(), 4) << "an update is not taken for a newcomer";
+  s.addEarlierPage({msg("old2", "ann", -1), msg("old1", "bo", -2)});
+  EXPECT_TRUE(s.holds("old1"));
+  EXPECT_EQ(s.byId("c"), &s.messages.at(5));
+  // The same run rebuilt in place, with its ids in another order.
+  s.messages.detach();
+  std::reverse(s.messages.begin(), s.messages.end());
+  EXPECT_EQ(s.byId("a"), &s.messages.at(s.messages.size() - 3));
+  s.messages = {msg("x", "ann", 20)};
+  EXPECT_FALSE(s.holds("a"));
+  EXPECT_TRUE(s.holds("x"));
 }
 
 TEST(ConversationStateLive, ReactionsVotesHidesAndReadMarks) {
