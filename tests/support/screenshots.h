@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QElapsedTimer>
@@ -165,8 +166,11 @@ inline QStringList viewsCutIn(QWidget* top) {
       if (area->horizontalScrollBar()->maximum() > 0) continue;
       room = QRect(0, c->y(), parent->width(), c->height());
     }
+    // A toast's bar keeps room for its card's shadow around the card: the card is what must fit.
+    QRect geometry = c->geometry();
+    if (c->inherits("app::ToastBar") && c->layout()) geometry = geometry.marginsRemoved(c->layout()->contentsMargins());
     // Wholly outside is off stage (a page turned away), not cut.
-    if (room.intersects(c->geometry()) && !room.adjusted(-1, -1, 1, 1).contains(c->geometry()))
+    if (room.intersects(geometry) && !room.adjusted(-1, -1, 1, 1).contains(geometry))
       out << QStringLiteral("%1 reaches outside its holder (%2 in %3x%4)")
                  .arg(describeView(c))
                  .arg(QStringLiteral("%1,%2 %3x%4").arg(c->x()).arg(c->y()).arg(c->width()).arg(c->height()))

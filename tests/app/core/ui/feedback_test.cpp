@@ -6,6 +6,7 @@
 #include "platform/async/timeout.h"
 #include "platform/ui/navigator.h"
 #include "tests/support/event_wait.h"
+#include "tests/support/screenshots.h"
 
 #include <QTest>
 
@@ -96,6 +97,17 @@ TEST_F(ToastTest, ASecondToastReplacesTheFirstAndShowingFollowsTheNewest) {
   pobitest::waitUntil([&] { return second.isNull(); }, 1000);
   EXPECT_FALSE(AppFeedback::showing().value());
   EXPECT_EQ(haptics, (std::vector<HapticKind>{HapticKind::commit}));  // info plays none
+}
+
+TEST_F(ToastTest, AShotCountsTheToastsCardNotItsShadowRoomAsWhatMustFit) {
+  AppFeedback::info(&page, QStringLiteral("Badge earned"));
+  ToastBar* bar = current();
+  ASSERT_TRUE(bar);
+  settle();
+  ASSERT_FALSE(page.rect().contains(bar->geometry())) << "the shadow room runs past the page's edge";
+  EXPECT_TRUE(pobitest::viewsCutIn(&page).isEmpty()) << pobitest::viewsCutIn(&page).join(QLatin1Char('\n')).toStdString();
+  bar->move(bar->x(), page.height() - bar->height() / 2);
+  EXPECT_FALSE(pobitest::viewsCutIn(&page).isEmpty()) << "a card half below the page is cut";
 }
 
 TEST_F(ToastTest, ErrorStaysADayWithAnActionAndSixSecondsWithout) {
