@@ -108,6 +108,18 @@ PressFeedback* headerButton(LumoGlyph glyph, double size, const QString& key, co
 }  // namespace screen_look
 using namespace screen_look;
 
+namespace {
+
+// Outlives the screen: takes all it needs by value; a failure is left to the next open.
+QCoro::Task<void> sendMarkRead(std::shared_ptr<const ChatRepository> repo, QString chatId) {
+  try {
+    co_await repo->markRead(chatId);
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
 ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool live, QWidget* parent)
     : QWidget(parent), c_(c), chatId_(std::move(chatId)), live_(live) {
   setObjectName(QStringLiteral("chat-screen"));
@@ -449,6 +461,9 @@ ChannelScreen::~ChannelScreen() {
   outbox.leave(chatId_);
   // A device-copy write still waiting is dropped with the screen.
   persistTimer_.stop();
+  // A message that came in just before the close is still marked read.
+  if (markReadArmed_ && chatIsSeen(QGuiApplication::applicationState()))
+    [[maybe_unused]] auto marking = sendMarkRead(c_.read(chatRepositoryProvider), chatId_);
   if (channel_) channel_->remove();
 }
 
@@ -760,7 +775,7 @@ void ChannelScreen::upsert(const ChatMessage& message, bool fromPeer) {
   // rows drawn next take it up again.
   if (drawnFrom_) drawnFrom_->messages = QList<ChatMessage>();
   const UpsertEffects fx = s_.upsert(message, myId(), list_->atBottom(), fromPeer);
-  if (fx.markRead) markReadIfSeen();
+  if (fx.markRead) markReadSoon();
   if (fx.needsOriginal) [[maybe_unused]] auto far = fetchFarOriginals();
   const bool atTheEnd = fx.isNew && !s_.messages.isEmpty() && s_.messages.last().id == message.id;
   if (atTheEnd && hadDivider == s_.unreadAnchor.has_value() && seeded_ && !rowsTimer_.isActive())
@@ -1312,6 +1327,17 @@ void ChannelScreen::markReadIfSeen() {
   } else {
     markReadPending_ = true;
   }
+}
+
+void ChannelScreen::markReadSoon() {
+  if (markReadArmed_) return;
+  markReadArmed_ = true;
+  QPointer<ChannelScreen> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (!self || !self->markReadArmed_) return;
+    self->markReadArmed_ = false;
+    self->markReadIfSeen();
+  });
 }
 
 QCoro::Task<void> ChannelScreen::markReadOnce(bool retry) {

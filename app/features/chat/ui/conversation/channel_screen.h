@@ -145,6 +145,8 @@ class ChannelScreen : public QWidget {
   void subscribe();
   void resubscribe();
   void markReadIfSeen();
+  // Arrivals ask for the mark here: it goes out once per turn of the event loop, after the burst.
+  void markReadSoon();
   QCoro::Task<void> markReadOnce(bool retry);
   QCoro::Task<void> fetchFarOriginals();
   void persist();
@@ -226,6 +228,7 @@ class ChannelScreen : public QWidget {
   std::optional<ChatMessage> replyTo_;
   QSet<QString> revealedHidden_;
   bool markReadPending_ = false;
+  bool markReadArmed_ = false;
   bool farLoading_ = false;
   int refreshAttempt_ = 0;
   int landedListener_ = -1;

@@ -633,6 +633,38 @@ TEST(ChannelScreenLive, ANewcomerRedrawsOnlyTheRowsItsSendersReadMarkChanges) {
   EXPECT_EQ(model->wholeLists(), wholeLists) << "no pass over every row, then or later";
 }
 
+// Messages from others mark the chat read: a burst of them once, after the burst; one that came in
+// just before the screen closed still does.
+TEST(ChannelScreenLive, ABurstOfArrivalsMarksTheChatReadOnceAndACloseStillMarksIt) {
+  useEnglish();
+  Conversation fx;
+  for (int i = 0; i < 10; ++i) fx.page.append(msg(QStringLiteral("m%1").arg(i), "hannah", i, QStringLiteral("Message %1").arg(i)));
+  fx.http->yieldFirst = true;  // the marks are under way while the next message comes in
+  std::unique_ptr<ChannelScreen> s(fx.open());
+  s->resize(390, 844);
+  s->show();
+  const MessageListModel* model = s->list()->messageModel();
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return model->rowCount() == 10; }));
+  pobi::test::pumpUntil([&] { fx.c->flush(); QCoreApplication::processEvents(); return false; }, 100);
+  const auto marks = [&] {
+    return std::count_if(fx.http->requests.begin(), fx.http->requests.end(),
+                         [](const pobi::HttpRequest& r) { return r.url.path().endsWith("/mark_chat_read"); });
+  };
+  const auto before = marks();
+
+  for (int i = 0; i < 3; ++i)
+    fx.feed->last().send("chat_messages", livetest::Event::insert, msg(QStringLiteral("b%1").arg(i), "hannah", 20 + i, "On my way").toJson());
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return model->rowCount() == 13; }));
+  pobi::test::pumpUntil([&] { fx.c->flush(); QCoreApplication::processEvents(); return false; }, 200);
+  EXPECT_EQ(marks() - before, 1);
+
+  const auto beforeLate = marks();
+  fx.feed->last().send("chat_messages", livetest::Event::insert, msg("late", "hannah", 30, "Done").toJson());
+  s.reset();
+  pobi::test::pumpUntil([&] { QCoreApplication::processEvents(); return false; }, 100);
+  EXPECT_EQ(marks() - beforeLate, 1);
+}
+
 TEST(MessageActionsOffer, WhoMayDoWhat) {
   const Profile worker = Profile::fromJson({{"id", "me"}, {"org_id", "o1"}, {"role", "worker"}});
   const Profile manager = Profile::fromJson({{"id", "me"}, {"org_id", "o1"}, {"role", "manager"}});
