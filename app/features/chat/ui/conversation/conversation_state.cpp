@@ -275,12 +275,8 @@ void ConversationState::proveReads() {
 
 QStringList ConversationState::missingOriginals(const QStringList& pinned) const {
   QStringList out;
-  const qsizetype from = alreadyPassed(indexed_);
-  if (from == 0) heldIds_.clear();
-  for (qsizetype i = from; i < messages.size(); ++i) heldIds_.insert(messages.at(i).id);
-  const QSet<QString>& held = heldIds_;
   auto want = [&](const QString& id) {
-    if (!held.contains(id) && !farRequested.contains(id) && !farMessages.contains(id) && !out.contains(id)) out.append(id);
+    if (!holds(id) && !farRequested.contains(id) && !farMessages.contains(id) && !out.contains(id)) out.append(id);
   };
   for (const ChatMessage& m : messages)
     if (m.replyTo) want(*m.replyTo);

@@ -99,8 +99,6 @@ class ConversationState {
   // The messages at the start the last pass already saw (0: start over); marks this pass.
   qsizetype alreadyPassed(Passed& passed) const;
   Passed proved_;
-  mutable Passed indexed_;
-  mutable QSet<QString> heldIds_;
   // Where each loaded message stands in the run (-1: not loaded), kept up as the run grows at its end.
   [[nodiscard]] qsizetype positionOf(const QString& id) const;
   mutable Passed positioned_;
