@@ -166,7 +166,7 @@ QDate ChannelScreen::today() const { return orgLocal(pobi::Instant::now(), zone(
 
 QDate ChannelScreen::wheelFirst() const {
   std::optional<pobi::Instant> oldest = oldestAt_;
-  if (!oldest && !s_.messages.isEmpty()) oldest = s_.messages.first().createdAt;
+  if (!oldest && !s_.messages.isEmpty()) oldest = s_.messages.constFirst().createdAt;
   const QDate now = today();
   if (!oldest) return now;
   return std::min(orgLocal(*oldest, zone()).date(), now);
@@ -244,7 +244,7 @@ QCoro::Task<void> ChannelScreen::goToDate(QDate date) {
     AppFeedback::info(this, uiTexts(this).chatQuoteTooFar());
     co_return;
   }
-  for (const ChatMessage& m : s_.messages) {
+  for (const ChatMessage& m : std::as_const(s_.messages)) {
     if (m.createdAt < first->at || s_.hidden.contains(m.id)) continue;
     if (rowsTimer_.isActive()) {
       rowsTimer_.stop();

@@ -759,7 +759,7 @@ void ChannelScreen::mergePage(const QList<ChatMessage>& newestFirst) {
   const QString me = myId();
   const bool atBottom = list_->atBottom();
   QSet<QString> before;
-  for (const ChatMessage& m : s_.messages) before.insert(m.id);
+  for (const ChatMessage& m : std::as_const(s_.messages)) before.insert(m.id);
   for (const ChatMessage& m : newestFirst)
     if (!before.contains(m.id) && m.senderId != me && !atBottom && m.mentions.contains(me)) s_.mentions.push(m.id);
   const bool fromOthers = s_.mergeNewestPage(newestFirst, me);
@@ -777,7 +777,7 @@ void ChannelScreen::upsert(const ChatMessage& message, bool fromPeer) {
   const UpsertEffects fx = s_.upsert(message, myId(), list_->atBottom(), fromPeer);
   if (fx.markRead) markReadSoon();
   if (fx.needsOriginal) [[maybe_unused]] auto far = fetchFarOriginals();
-  const bool atTheEnd = fx.isNew && !s_.messages.isEmpty() && s_.messages.last().id == message.id;
+  const bool atTheEnd = fx.isNew && !s_.messages.isEmpty() && s_.messages.constLast().id == message.id;
   if (atTheEnd && hadDivider == s_.unreadAnchor.has_value() && seeded_ && !rowsTimer_.isActive())
     refreshTail(fx);
   else
@@ -797,7 +797,7 @@ void ChannelScreen::refreshTail(const UpsertEffects& fx) {
   const QList<MessageRow>& shown = list_->messageModel()->rows();
   const QList<ChatMessage> run = s_.visibleRun(c_.read(chatOutboxProvider), chatId_);
   // Only when the list shows the run without the newcomer, and nothing waits in the queue.
-  if (run.size() < 2 || shown.size() != run.size() - 1 || run.last().id != s_.messages.last().id) {
+  if (run.size() < 2 || shown.size() != run.size() - 1 || run.last().id != s_.messages.constLast().id) {
     refreshRows();
     return;
   }
@@ -1276,7 +1276,7 @@ QCoro::Task<void> ChannelScreen::refreshLatest() {
 
 QCoro::Task<void> ChannelScreen::loadEarlier() {
   if (s_.messages.isEmpty() || s_.loadingEarlier || s_.reachedStart) co_return;
-  const ChatMessage oldest = s_.messages.first();
+  const ChatMessage oldest = s_.messages.constFirst();
   s_.loadingEarlier = true;
   QPointer<ChannelScreen> self(this);
   const auto repo = c_.read(chatRepositoryProvider);
@@ -1284,7 +1284,7 @@ QCoro::Task<void> ChannelScreen::loadEarlier() {
     auto loading = repo->messages(chatId_, oldest.createdAt);
     const QList<ChatMessage> page = co_await std::move(loading);
     if (!self) co_return;
-    if (!s_.messages.isEmpty() && s_.messages.first().id == oldest.id) {
+    if (!s_.messages.isEmpty() && s_.messages.constFirst().id == oldest.id) {
       s_.addEarlierPage(page);
       [[maybe_unused]] auto far = fetchFarOriginals();
     }
@@ -1742,14 +1742,14 @@ bool ChannelScreen::jumpTo(const QString& messageId) {
 }
 
 QCoro::Task<bool> ChannelScreen::loadBackTo(pobi::Instant at) {
-  if (s_.messages.isEmpty() || !(at < s_.messages.first().createdAt)) co_return true;
-  const ChatMessage oldest = s_.messages.first();
+  if (s_.messages.isEmpty() || !(at < s_.messages.constFirst().createdAt)) co_return true;
+  const ChatMessage oldest = s_.messages.constFirst();
   QPointer<ChannelScreen> self(this);
   const auto repo = c_.read(chatRepositoryProvider);
   try {
     auto loading = repo->messagesFrom(chatId_, oldest.createdAt, at);
     const QList<ChatMessage> answer = co_await std::move(loading);
-    if (!self || s_.messages.isEmpty() || s_.messages.first().id != oldest.id) co_return false;
+    if (!self || s_.messages.isEmpty() || s_.messages.constFirst().id != oldest.id) co_return false;
     const bool reached = s_.reachedStart;
     s_.addEarlierPage(answer);
     s_.reachedStart = reached;

@@ -29,7 +29,7 @@ void ConversationState::merge(const ChatMessage& message) {
     return;
   }
   // A newcomer at the newest end goes on in place: a long run is not copied for each arrival.
-  if (messages.isEmpty() || !(message.createdAt < messages.last().createdAt)) {
+  if (messages.isEmpty() || !(message.createdAt < messages.constLast().createdAt)) {
     makeRoomAtEnd(messages);
     messages.append(message);
     return;

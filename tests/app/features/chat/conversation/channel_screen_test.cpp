@@ -618,6 +618,7 @@ TEST(ChannelScreenLive, ANewcomerRedrawsOnlyTheRowsItsSendersReadMarkChanges) {
   ASSERT_EQ(model->row(21).receipt, Receipt::sent) << "Harry has read up to 200 only";
   const int laidOut = s->list()->messageDelegate()->layoutsMade();
   const int wholeLists = model->wholeLists();
+  const ChatMessage* run = s->conversation().messages.constData();
 
   // Harry writes at 401: he has read everything before, so my messages after 200 turn read, and my
   // newest one (390, still unread by Hannah) gains him in its seen-by pill. Nothing else is redrawn.
@@ -631,6 +632,7 @@ TEST(ChannelScreenLive, ANewcomerRedrawsOnlyTheRowsItsSendersReadMarkChanges) {
   pobi::test::pumpUntil([&] { fx.c->flush(); QCoreApplication::processEvents(); return false; }, 200);
   EXPECT_EQ(model->lastChanged(), 7);
   EXPECT_EQ(model->wholeLists(), wholeLists) << "no pass over every row, then or later";
+  EXPECT_EQ(s->conversation().messages.constData(), run) << "the newcomer joined the run in place, not a copy of it";
 }
 
 // Messages from others mark the chat read: a burst of them once, after the burst; one that came in
