@@ -124,6 +124,9 @@ ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool li
     : QWidget(parent), c_(c), chatId_(std::move(chatId)), live_(live) {
   setObjectName(QStringLiteral("chat-screen"));
   setAcceptDrops(true);
+  // The canvas covers every pixel: what stands behind the screen is not painted under the list's
+  // every scroll.
+  setAttribute(Qt::WA_OpaquePaintEvent);
   const AppLocalizations& t = uiTexts(this);
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);

@@ -14,6 +14,7 @@
 #include "app/l10n/app_localizations.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -372,7 +373,7 @@ QSizeF naturalSize(const QTextLayout& layout, double lineHeight) {
 
 }  // namespace
 
-MessageDelegate::MessageDelegate(QListView* view) : QStyledItemDelegate(view), view_(view) {}
+MessageDelegate::MessageDelegate(QAbstractItemView* view) : QStyledItemDelegate(view), view_(view) {}
 
 std::shared_ptr<const MessageDelegate::Layout> MessageDelegate::layoutOf(const MessageRow& r, int width) const {
   const size_t sig = r.sig ? r.sig : r.signature();
@@ -738,7 +739,14 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
       voice = hooks_.voiceOf(r);
   }
   const qreal dpr = p->device()->devicePixelRatioF();
-  const QSize size(option.rect.width(), option.rect.height() + 2 * kPictureBleed);
+  // The picture covers what the row paints across, not the whole width: a wide pane puts down far
+  // fewer empty pixels for each row.
+  QRectF drawn = L->bubble | L->avatar | L->failed | L->seen | L->reactions | L->dayPill | L->unread | L->line;
+  if (r.selectMark != 0) drawn |= QRectF(L->left, drawn.top(), 34, 1);
+  drawn = Mirror{view_->layoutDirection() == Qt::RightToLeft, L->left, L->right}(drawn);
+  const int spanLeft = std::max(0, int(std::floor(drawn.left())) - kPictureBleed);
+  const int spanRight = std::min(option.rect.width(), int(std::ceil(drawn.right())) + kPictureBleed);
+  const QSize size(std::max(1, spanRight - spanLeft), option.rect.height() + 2 * kPictureBleed);
   RowPicture& shot = L->shot;
   if (shot.pixmap.isNull() || shot.pixmap.devicePixelRatio() != dpr || shot.size != size || shot.stored != stored ||
       !(shot.voice == voice)) {
@@ -751,13 +759,13 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
       pp.setLayoutDirection(view_->viewport()->layoutDirection());
       pp.setRenderHints(p->renderHints());
       QStyleOptionViewItem at = option;
-      at.rect.moveTopLeft(QPoint(0, kPictureBleed));
+      at.rect.moveTopLeft(QPoint(-spanLeft, kPictureBleed));
       paintRow(&pp, at, index);
     }
     shot = {.pixmap = pixmap, .size = size, .stored = stored, .voice = voice};
     keepPicture(L);
   }
-  p->drawPixmap(option.rect.topLeft() - QPoint(0, kPictureBleed), shot.pixmap);
+  p->drawPixmap(option.rect.topLeft() + QPoint(spanLeft, -kPictureBleed), shot.pixmap);
 }
 
 void MessageDelegate::keepPicture(const std::shared_ptr<const Layout>& layout) const {
@@ -1313,7 +1321,7 @@ bool MessageDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, cons
 
 // --- View ---
 
-MessageListView::MessageListView(QWidget* parent) : QListView(parent) {
+MessageListView::MessageListView(QWidget* parent) : QAbstractItemView(parent) {
   setObjectName(QStringLiteral("chat-list"));
   model_ = new MessageListModel(this);
   delegate_ = new MessageDelegate(this);
@@ -1324,16 +1332,166 @@ MessageListView::MessageListView(QWidget* parent) : QListView(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setSelectionMode(QAbstractItemView::NoSelection);
   setFocusPolicy(Qt::NoFocus);
-  setUniformItemSizes(false);
-  // Row heights follow the width: text wraps anew when the pane narrows or widens.
-  setResizeMode(QListView::Adjust);
   setMouseTracking(true);
   setAttribute(Qt::WA_TranslucentBackground);
   viewport()->setAutoFillBackground(false);
-  setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+  setStyleSheet(QStringLiteral("QAbstractItemView { background: transparent; }"));
+  verticalScrollBar()->setSingleStep(20);
+  // The model still holds removed rows while they are announced: the bar follows once they are gone.
+  connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] { updateGeometries(); });
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
     if (value <= 48 && onNearTop) onNearTop();
   });
+}
+
+int MessageListView::heightOf(int row) {
+  ++measured_;
+  return delegate_->sizeHint(QStyleOptionViewItem(), model_->index(row)).height();
+}
+
+void MessageListView::sumFrom(int row) {
+  tops_.resize(heights_.size() + 1);
+  for (size_t i = size_t(std::max(row, 0)); i < heights_.size(); ++i) tops_[i + 1] = tops_[i] + heights_[i];
+}
+
+int MessageListView::rowAtY(int y) const {
+  if (heights_.empty() || y < 0 || y >= tops_.back()) return -1;
+  return int(std::upper_bound(tops_.begin(), tops_.end(), y) - tops_.begin()) - 1;
+}
+
+// No row is lower than this: enough rows surely overflow the view before any is measured.
+constexpr int kLowestRow = 16;
+
+void MessageListView::doItemsLayout() {
+  if (layingOut_) return;
+  layingOut_ = true;
+  const int n = model_->rowCount();
+  QScrollBar* bar = verticalScrollBar();
+  // Rows that will overflow bring the scroll bar, which narrows them: it is put up before they are
+  // measured, so a long conversation is laid out once, at the width it keeps.
+  if (verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && bar->maximum() == 0 &&
+      qint64(n) * kLowestRow > viewport()->height()) {
+    bar->setRange(0, n * kLowestRow - viewport()->height());
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(this, &request);
+  }
+  laidWidth_ = viewport()->width();
+  heights_.resize(size_t(n));
+  for (int i = 0; i < n; ++i) heights_[size_t(i)] = heightOf(i);
+  sumFrom(0);
+  layingOut_ = false;
+  QAbstractItemView::doItemsLayout();
+}
+
+void MessageListView::reset() {
+  QAbstractItemView::reset();
+  doItemsLayout();
+}
+
+void MessageListView::rowsInserted(const QModelIndex& parent, int start, int end) {
+  if (!parent.isValid() && start >= 0 && start <= int(heights_.size())) {
+    std::vector<int> added;
+    added.reserve(size_t(end - start + 1));
+    for (int i = start; i <= end; ++i) added.push_back(heightOf(i));
+    heights_.insert(heights_.begin() + start, added.begin(), added.end());
+    sumFrom(start);
+    updateGeometries();
+    viewport()->update();
+  }
+  QAbstractItemView::rowsInserted(parent, start, end);
+}
+
+void MessageListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+  QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+  if (parent.isValid() || start < 0 || end >= int(heights_.size())) return;
+  heights_.erase(heights_.begin() + start, heights_.begin() + end + 1);
+  sumFrom(start);
+  viewport()->update();
+}
+
+void MessageListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+  const int first = topLeft.row(), last = bottomRight.row();
+  bool moved = false;
+  for (int i = std::max(first, 0); i <= last && i < int(heights_.size()); ++i) {
+    const int h = heightOf(i);
+    moved = moved || h != heights_[size_t(i)];
+    heights_[size_t(i)] = h;
+  }
+  if (moved) {
+    sumFrom(first);
+    updateGeometries();
+    viewport()->update();
+  }
+  QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+}
+
+QRect MessageListView::visualRect(const QModelIndex& index) const {
+  if (!index.isValid() || index.model() != model_ || index.row() >= int(heights_.size())) return {};
+  const size_t row = size_t(index.row());
+  return {0, tops_[row] - verticalOffset(), viewport()->width(), heights_[row]};
+}
+
+QModelIndex MessageListView::indexAt(const QPoint& point) const {
+  if (point.x() < 0 || point.x() >= viewport()->width()) return {};
+  const int row = rowAtY(point.y() + verticalOffset());
+  return row < 0 ? QModelIndex() : model_->index(row);
+}
+
+int MessageListView::verticalOffset() const { return verticalScrollBar()->value(); }
+
+void MessageListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  const QRect rect = visualRect(index);
+  if (rect.isEmpty()) return;
+  const int view = viewport()->height(), top = rect.top() + verticalOffset();
+  int value = verticalOffset();
+  switch (hint) {
+    case PositionAtTop: value = top; break;
+    case PositionAtBottom: value = top + rect.height() - view; break;
+    case PositionAtCenter: value = top - (view - rect.height()) / 2; break;
+    case EnsureVisible:
+      if (rect.top() < 0 || rect.height() > view) value = top;
+      else if (rect.bottom() >= view) value = top + rect.height() - view;
+      break;
+  }
+  verticalScrollBar()->setValue(value);
+}
+
+QModelIndex MessageListView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
+  const int n = model_->rowCount();
+  if (n == 0) return {};
+  const int at = currentIndex().isValid() ? currentIndex().row() : n - 1;
+  const int page = std::max(1, rowAtY(verticalOffset() + viewport()->height()) - rowAtY(verticalOffset()));
+  int row = at;
+  switch (action) {
+    case MoveUp: case MovePrevious: row = at - 1; break;
+    case MoveDown: case MoveNext: row = at + 1; break;
+    case MovePageUp: row = at - page; break;
+    case MovePageDown: row = at + page; break;
+    case MoveHome: row = 0; break;
+    case MoveEnd: row = n - 1; break;
+    default: break;
+  }
+  return model_->index(std::clamp(row, 0, n - 1));
+}
+
+void MessageListView::updateGeometries() {
+  QScrollBar* bar = verticalScrollBar();
+  bar->setPageStep(viewport()->height());
+  bar->setRange(0, std::max(0, tops_.back() - viewport()->height()));
+  QAbstractItemView::updateGeometries();
+}
+
+void MessageListView::scrollContentsBy(int dx, int dy) { viewport()->scroll(dx, dy); }
+
+bool MessageListView::viewportEvent(QEvent* e) {
+  // A scroll bar that comes or goes narrows the rows without resizing the view itself.
+  if (e->type() == QEvent::Resize && viewport()->width() != laidWidth_) doItemsLayout();
+  return QAbstractItemView::viewportEvent(e);
+}
+
+void MessageListView::changeEvent(QEvent* e) {
+  QAbstractItemView::changeEvent(e);
+  if (e->type() == QEvent::LayoutDirectionChange || e->type() == QEvent::FontChange) doItemsLayout();
 }
 
 bool MessageListView::atBottom() const {
@@ -1342,7 +1500,7 @@ bool MessageListView::atBottom() const {
 }
 
 void MessageListView::scrollToNewest() {
-  doItemsLayout();
+  updateGeometries();
   verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 
@@ -1358,7 +1516,7 @@ void MessageListView::setRows(QList<MessageRow> rows) {
   if (follow) {
     scrollToNewest();
   } else if (grewAbove) {
-    doItemsLayout();
+    updateGeometries();
     bar->setValue(bar->maximum() - fromEnd);
   }
 }
@@ -1411,7 +1569,7 @@ void MessageListView::placeHoverButton(const QPoint& pos) {
 
 void MessageListView::mouseMoveEvent(QMouseEvent* e) {
   placeHoverButton(e->position().toPoint());
-  QListView::mouseMoveEvent(e);
+  QAbstractItemView::mouseMoveEvent(e);
 }
 
 void MessageListView::mousePressEvent(QMouseEvent* e) {
@@ -1421,18 +1579,27 @@ void MessageListView::mousePressEvent(QMouseEvent* e) {
       delegate_->hooks().onMenu(model_->row(row), viewport()->mapToGlobal(hoverButton_.bottomLeft()));
     return;
   }
-  QListView::mousePressEvent(e);
+  QAbstractItemView::mousePressEvent(e);
 }
 
 void MessageListView::leaveEvent(QEvent* e) {
   placeHoverButton(QPoint(-1000, -1000));
-  QListView::leaveEvent(e);
+  QAbstractItemView::leaveEvent(e);
 }
 
 void MessageListView::paintEvent(QPaintEvent* e) {
-  QListView::paintEvent(e);
-  if (hoverButton_.isEmpty()) return;
   QPainter p(viewport());
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  const QRect area = e->rect();
+  const int offset = verticalOffset(), width = viewport()->width();
+  for (int row = std::max(rowAtY(area.top() + offset), 0); row < int(heights_.size()); ++row) {
+    const int top = tops_[size_t(row)] - offset;
+    if (top > area.bottom()) break;
+    option.rect = QRect(0, top, width, heights_[size_t(row)]);
+    delegate_->paint(&p, option, model_->index(row));
+  }
+  if (hoverButton_.isEmpty()) return;
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QPen(AppTheme::colors().hairline, 1));
   p.setBrush(Qt::white);
@@ -1442,7 +1609,8 @@ void MessageListView::paintEvent(QPaintEvent* e) {
 
 void MessageListView::resizeEvent(QResizeEvent* e) {
   const bool follow = atBottom();
-  QListView::resizeEvent(e);
+  QAbstractItemView::resizeEvent(e);
+  if (viewport()->width() != laidWidth_) doItemsLayout();
   if (follow) scrollToNewest();
 }
 

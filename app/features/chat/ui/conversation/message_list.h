@@ -10,7 +10,7 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
-#include <QListView>
+#include <QAbstractItemView>
 #include <QPixmap>
 #include <QStyledItemDelegate>
 
@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace app {
 
@@ -169,7 +170,7 @@ class MessageDelegate : public QStyledItemDelegate {
     double fraction = 0;  // voiceBar: the share of the note under the tap
   };
 
-  explicit MessageDelegate(QListView* view);
+  explicit MessageDelegate(QAbstractItemView* view);
   void setHooks(MessageListHooks hooks) { hooks_ = std::move(hooks); }
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -226,14 +227,16 @@ class MessageDelegate : public QStyledItemDelegate {
   [[nodiscard]] int rowWidth() const;
   // The tappable part inside a bubble under `at` (row coordinates): a link, a member, a card.
   [[nodiscard]] Hit partInside(const MessageRow& r, const Layout& L, bool rtl, const QPointF& at) const;
-  QListView* view_;
+  QAbstractItemView* view_;
   MessageListHooks hooks_;
   mutable QHash<QString, std::shared_ptr<const Layout>> cache_;
   mutable int made_ = 0;
 };
 
 // The list view: keeps the newest end in view while it is there, and tells when the top is near.
-class MessageListView : public QListView {
+// Rows stand one under the other at the viewport's width; their tops are kept as running sums, so a
+// message that joins at the end costs its own row, not a pass over the whole conversation.
+class MessageListView : public QAbstractItemView {
   Q_OBJECT
  public:
   explicit MessageListView(QWidget* parent = nullptr);
@@ -251,8 +254,30 @@ class MessageListView : public QListView {
   std::function<void()> onNearTop;
   // The hover button beside the bubble under the pointer, in view coordinates; empty when none.
   [[nodiscard]] QRect hoverButton() const { return hoverButton_; }
+  // Rows whose height was asked since the start, for tests that an arrival measures only its own.
+  [[nodiscard]] qint64 rowsMeasured() const { return measured_; }
+
+  [[nodiscard]] QRect visualRect(const QModelIndex& index) const override;
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+  [[nodiscard]] QModelIndex indexAt(const QPoint& point) const override;
+  // Every row measured again: a new width or direction, or a list started over.
+  void doItemsLayout() override;
+  void reset() override;
 
  protected:
+  [[nodiscard]] QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+  [[nodiscard]] int horizontalOffset() const override { return 0; }
+  [[nodiscard]] int verticalOffset() const override;
+  [[nodiscard]] bool isIndexHidden(const QModelIndex&) const override { return false; }
+  void setSelection(const QRect&, QItemSelectionModel::SelectionFlags) override {}
+  [[nodiscard]] QRegion visualRegionForSelection(const QItemSelection&) const override { return {}; }
+  void updateGeometries() override;
+  void scrollContentsBy(int dx, int dy) override;
+  void rowsInserted(const QModelIndex& parent, int start, int end) override;
+  void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+  void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override;
+  bool viewportEvent(QEvent* e) override;
+  void changeEvent(QEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
@@ -261,11 +286,21 @@ class MessageListView : public QListView {
   void paintEvent(QPaintEvent* e) override;
 
  private:
+  [[nodiscard]] int heightOf(int row);
+  // The running sums again from `row` on, after the heights before it stayed.
+  void sumFrom(int row);
+  // The row under `y` in content coordinates (-1: none).
+  [[nodiscard]] int rowAtY(int y) const;
   void placeHoverButton(const QPoint& pos);
   QRect hoverButton_;
   QString hoverKey_;
   MessageListModel* model_;
   MessageDelegate* delegate_;
+  std::vector<int> heights_;
+  std::vector<int> tops_{0};  // tops_[i]: where row i starts; the last: the whole height
+  int laidWidth_ = -1;
+  bool layingOut_ = false;
+  qint64 measured_ = 0;
 };
 
 }  // namespace app

@@ -558,6 +558,23 @@ TEST(ChannelScreenLive, ALiveChangeRepaintsOnlyTheRowsItTouches) {
   EXPECT_TRUE(live.removed);
 }
 
+// A long conversation brings the scroll bar, which narrows the rows: they are measured once, at the
+// width they keep.
+TEST(ChannelScreenLive, ALongConversationIsMeasuredOnceWhenItOpens) {
+  useEnglish();
+  Conversation fx;
+  for (int i = 0; i < 80; ++i)
+    fx.page.append(msg(QStringLiteral("m%1").arg(i), i % 3 == 0 ? "max" : "hannah", i * 10, QStringLiteral("Message %1").arg(i)));
+  std::unique_ptr<ChannelScreen> s(fx.open());
+  s->resize(390, 844);
+  s->show();
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return s->list()->messageModel()->rowCount() == 80; }));
+  pobi::test::pumpUntil([&] { fx.c->flush(); QCoreApplication::processEvents(); return false; }, 100);
+  EXPECT_TRUE(s->list()->verticalScrollBar()->isVisible());
+  EXPECT_LT(s->list()->rowsMeasured(), 120);
+  EXPECT_TRUE(s->list()->atBottom()) << "it opens at the newest message";
+}
+
 // Rows are put down from a picture painted once per look: a change of look, width or direction
 // paints the row again, a plain repaint does not.
 TEST(ChannelScreenLive, ARowsPictureIsPaintedAgainWhenItsLookWidthOrDirectionChanges) {
@@ -619,6 +636,7 @@ TEST(ChannelScreenLive, ANewcomerRedrawsOnlyTheRowsItsSendersReadMarkChanges) {
   const int laidOut = s->list()->messageDelegate()->layoutsMade();
   const int wholeLists = model->wholeLists();
   const ChatMessage* run = s->conversation().messages.constData();
+  const qint64 measured = s->list()->rowsMeasured();
 
   // Harry writes at 401: he has read everything before, so my messages after 200 turn read, and my
   // newest one (390, still unread by Hannah) gains him in its seen-by pill. Nothing else is redrawn.
@@ -628,6 +646,7 @@ TEST(ChannelScreenLive, ANewcomerRedrawsOnlyTheRowsItsSendersReadMarkChanges) {
   EXPECT_EQ(model->row(39).receipt, Receipt::sent);
   EXPECT_EQ(model->row(39).seenBy, "Seen by 1");
   EXPECT_EQ(model->lastChanged(), 7) << "six ticks and the seen-by pill";
+  EXPECT_LE(s->list()->rowsMeasured() - measured, 8) << "the rows it changed and its own, not every row";
   EXPECT_LE(s->list()->messageDelegate()->layoutsMade() - laidOut, 8);
   pobi::test::pumpUntil([&] { fx.c->flush(); QCoreApplication::processEvents(); return false; }, 200);
   EXPECT_EQ(model->lastChanged(), 7);
