@@ -4,8 +4,9 @@
 // gateway's own login, over no more connections than the gateway's pool has; a bare query is
 // printed beside it, and the gateway's answer that asks no database (its HTTP leg alone). Prints
 // requests per second, p50 and p99 of each, and the gateway's ratio.
-//   gateway_bench [--reference <pobi-backend of another build>]
-// With a reference, that build's gateway is measured in the same run, side by side with this one's.
+//   gateway_bench [--reference <pobi-backend of another build>] [--clients <n>]
+// With a reference, that build's gateway is measured in the same run, side by side with this one's;
+// --clients measures that many clients only (for profiling one case).
 #include <arpa/inet.h>
 #include <libpq-fe.h>
 #include <netinet/in.h>
@@ -402,8 +403,12 @@ int main(int argc, char** argv) {
   auto verified = gw::verifyJwt(user.token, pobitest::backendEnv().jwtSecret, std::time(nullptr));
   const std::string claims = verified.claims ? verified.claims->dump() : "{}";
 
+  std::vector<int> counts = {1, 8, 64};
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "--clients") == 0) counts = {std::max(1, std::atoi(argv[i + 1]))};
+
   std::printf("load before: %s\n", benchsupport::loadAverage().c_str());
-  for (int clients : {1, 8, 64}) {
+  for (int clients : counts) {
     std::printf("%d client%s (libpq over %d connections):\n", clients, clients == 1 ? "" : "s",
                 std::min(clients, benchsupport::kGatewayPoolSize));
     Figures sameSql = libpqSameSqlFigures(clients, claims, user.id);

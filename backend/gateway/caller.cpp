@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "backend/gateway/json_text.h"
@@ -41,9 +42,11 @@ Response tokenError(const std::string& message) {
 
 }  // namespace
 
-std::variant<Caller, Response> identifyCaller(const Request& request, const Context& ctx) {
-  auto key = request.header("apikey");
-  if (!key) key = request.queryParam("apikey");
+std::variant<SharedCaller, Response> identifySharedCaller(const Request& request, const Context& ctx) {
+  auto keyHeader = request.headers.find("apikey");
+  std::optional<std::string> keyParam;
+  if (keyHeader == request.headers.end()) keyParam = request.queryParam("apikey");
+  const std::string* key = keyHeader != request.headers.end() ? &keyHeader->second : keyParam ? &*keyParam : nullptr;
   if (!key || key->empty())
     return keyError("No API key found in request", "No `apikey` request header or url param was found.");
   const long long now = nowOf(ctx);
@@ -54,38 +57,49 @@ std::variant<Caller, Response> identifyCaller(const Request& request, const Cont
   if (!keyResult.claims || (keyRole != "anon" && keyRole != "service_role"))
     return keyError("Invalid API key", "Double check your `anon` or `service_role` API key.");
 
-  Caller caller;
-  auto auth = request.header("Authorization");
-  if (auth && !auth->empty()) {
-    std::string value = *auth;
+  SharedCaller caller;
+  auto auth = request.headers.find("Authorization");
+  if (auth != request.headers.end() && !auth->second.empty()) {
+    const std::string& value = auth->second;
     if (value.size() < 7 || strncasecmp(value.c_str(), "Bearer ", 7) != 0) return tokenError("JWT invalid");
-    std::string token = value.substr(7);
-    while (!token.empty() && token.front() == ' ') token.erase(token.begin());
+    std::string token = value.substr(std::min(value.size(), value.find_first_not_of(' ', 7)));
     auto res = verifyJwtCached(token, ctx.config.jwtSecret, now);
     if (!res.claims) {
       if (res.error == JwtError::Expired) return tokenError("JWT expired");
       if (res.error == JwtError::BadSignature) return tokenError("JWSError JWSInvalidSignature");
       return tokenError("JWSError (CompactDecodeError Invalid number of parts: Expected 3 parts; got fewer)");
     }
-    caller.claims = *res.claims;
-    caller.claimsText = *res.claimsText;
+    caller.claims = std::move(res.claims);
+    caller.claimsText = std::move(res.claimsText);
     // A token outlives a sign-out until it expires; the session decides.
-    switch (sessionState(ctx, caller.claims)) {
+    switch (sessionState(ctx, *caller.claims)) {
       case SessionState::Open: break;
       case SessionState::Ended: return tokenError("JWT session has ended");
       case SessionState::Unreachable:
         return restError(503, "PGRST001", "Could not connect with the database");
     }
   } else {
-    caller.claims = *keyResult.claims;
-    caller.claimsText = *keyResult.claimsText;
+    caller.claims = std::move(keyResult.claims);
+    caller.claimsText = std::move(keyResult.claimsText);
   }
-  caller.role = caller.claims.contains("role") && caller.claims["role"].is_string()
-                    ? caller.claims["role"].get<std::string>()
-                    : "anon";
+  const nlohmann::json& claims = *caller.claims;
+  auto role = claims.find("role");
+  caller.role = role != claims.end() && role->is_string() ? role->get<std::string>() : "anon";
   if (!allowedRole(caller.role)) return tokenError("JWT role is not allowed: " + caller.role);
-  if (caller.claims.contains("sub") && caller.claims["sub"].is_string())
-    caller.userId = caller.claims["sub"].get<std::string>();
+  auto sub = claims.find("sub");
+  if (sub != claims.end() && sub->is_string()) caller.userId = sub->get<std::string>();
+  return caller;
+}
+
+std::variant<Caller, Response> identifyCaller(const Request& request, const Context& ctx) {
+  auto who = identifySharedCaller(request, ctx);
+  if (auto* err = std::get_if<Response>(&who)) return std::move(*err);
+  auto& shared = std::get<SharedCaller>(who);
+  Caller caller;
+  caller.role = std::move(shared.role);
+  caller.claims = *shared.claims;
+  caller.userId = std::move(shared.userId);
+  caller.claimsText = *shared.claimsText;
   return caller;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // Who is calling: the API key check and the bearer token, shared by the services behind the gateway.
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -18,8 +19,18 @@ struct Caller {
   std::string claimsText;  // `claims` as JSON text, as the database settings take them
 };
 
+// The same caller with the claims as the verified-token cache holds them, shared instead of copied:
+// for the paths that take every request's claims as text only.
+struct SharedCaller {
+  std::string role;
+  std::shared_ptr<const nlohmann::json> claims;
+  std::shared_ptr<const std::string> claimsText;
+  std::string userId;
+};
+
 // Either the caller or the error response to send (401 for a missing/bad key or token).
 std::variant<Caller, Response> identifyCaller(const Request& request, const Context& ctx);
+std::variant<SharedCaller, Response> identifySharedCaller(const Request& request, const Context& ctx);
 
 // {"code","message","details","hint"} with nulls for the absent parts.
 Response restError(int status, const std::string& code, const std::string& message,

@@ -99,8 +99,17 @@ bool PgConnection::flush() {
 
 PGresult* PgConnection::nextResult() {
   if (!watch) return PQgetResult(pg);
+  bool justRead = false;
   while (PQisBusy(pg)) {
+    // A large answer comes in pieces back to back: after one, the next is most often there already,
+    // and reading it straight away spares a round of the loop.
+    if (justRead) {
+      justRead = false;
+      if (PQconsumeInput(pg) != 1) return nullptr;
+      continue;
+    }
     if (!watch->wait(false) || PQconsumeInput(pg) != 1) return nullptr;
+    justRead = true;
   }
   return PQgetResult(pg);
 }

@@ -465,9 +465,10 @@ class RequestTransaction {
       bool answer;  // one of the caller's statements
     };
     std::vector<Sent> sent;
+    sent.reserve(statements.size() + 5);
+    std::vector<const char*> values;
     auto send = [&](const std::string& sql, const std::vector<std::string>& params, bool keep, bool answer) {
-      std::vector<const char*> values;
-      values.reserve(params.size());
+      values.clear();
       for (auto& v : params) values.push_back(v.c_str());
       int n = static_cast<int>(values.size());
       const std::string* name = nullptr;
@@ -502,6 +503,7 @@ class RequestTransaction {
     if (PQpipelineSync(pg) != 1 || !conn_.flush()) lost();
 
     std::vector<PgResult> results;
+    results.reserve(sent.size());
     for (size_t i = 0; i < sent.size(); ++i) {
       PgResult r(conn_.nextResult());
       if (!r) lost();
@@ -523,6 +525,7 @@ class RequestTransaction {
     }
     if (finish) open_ = false;
     std::vector<PgResult> out;
+    out.reserve(statements.size());
     for (size_t i = 0; i < results.size(); ++i)
       if (sent[i].answer) out.push_back(std::move(results[i]));
     return out;
@@ -690,7 +693,9 @@ class ReadPlans {
 
 // Everything a read's plan is built from, each part with its length so no two reads share a key.
 std::string readPlanKey(const Request& request, const std::string& name, long long maxRows) {
-  std::string key = std::to_string(maxRows);
+  std::string key;
+  key.reserve(64 + name.size() + request.query.size());
+  key += std::to_string(maxRows);
   auto add = [&key](const std::string& part) {
     key += '|';
     key += std::to_string(part.size());
@@ -813,10 +818,25 @@ int statusForSqlState(const std::string& code, bool anonymous) {
   return 400;
 }
 
+namespace {
+
+// This server is the edge: the peer it saw is the caller's address, whatever a client wrote into its
+// own forwarding header. Made again only when the peer changes (a connection's requests share it).
+const std::string& forwardedHeaders(const std::string& peer) {
+  thread_local std::string lastPeer, text;
+  if (text.empty() || lastPeer != peer) {
+    text = R"({"x-forwarded-for":)" + json(peer).dump() + "}";
+    lastPeer = peer;
+  }
+  return text;
+}
+
+}  // namespace
+
 Response RestService::handle(const Request& request) {
-  auto who = identifyCaller(request, ctx_);
-  if (auto* err = std::get_if<Response>(&who)) return *err;
-  const Caller& caller = std::get<Caller>(who);
+  auto who = identifySharedCaller(request, ctx_);
+  if (auto* err = std::get_if<Response>(&who)) return std::move(*err);
+  const SharedCaller& caller = std::get<SharedCaller>(who);
 
   std::string rest = request.path.substr(std::string("/rest/v1/").size());
   while (!rest.empty() && rest.back() == '/') rest.pop_back();
@@ -830,12 +850,16 @@ Response RestService::handle(const Request& request) {
 
   // The caller's role and claims, bound as parameters of the settings statement.
   auto settings = [&] {
-    return std::vector<std::string>{caller.role, caller.claimsText.empty() ? caller.claims.dump() : caller.claimsText,
-                                    caller.userId, method, request.path,
-                                    std::to_string(ctx_.config.statementTimeoutMs),
-                                    // This server is the edge: the peer it saw is the caller's address,
-                                    // whatever a client wrote into its own forwarding header.
-                                    R"({"x-forwarded-for":)" + json(request.peer).dump() + "}"};
+    std::vector<std::string> values;
+    values.reserve(7);
+    values.push_back(caller.role);
+    values.push_back(*caller.claimsText);
+    values.push_back(caller.userId);
+    values.push_back(method);
+    values.push_back(request.path);
+    values.push_back(std::to_string(ctx_.config.statementTimeoutMs));
+    values.push_back(forwardedHeaders(request.peer));
+    return values;
   };
 
   try {

@@ -113,7 +113,13 @@ struct Connection {
   std::string peer;
   std::shared_ptr<void> slot;
   std::unique_ptr<loop::Fiber> fiber;
-  unsigned waitCount = 0;  // tells a late timer from the one of the current wait
+  // The current wait's deadline. The timer stays set across waits and only moves earlier, so most
+  // waits cost no timer change; when it fires early it looks again at the wait then running.
+  Clock::time_point waitDeadline;
+  bool waiting = false;
+  bool timerSet = false;
+  Clock::time_point timerAt;
+  unsigned timerCount = 0;  // tells a replaced timer's late call from the current one
   bool timedOut = false;
 };
 
@@ -132,6 +138,8 @@ class ConnectionStream {
     for (auto it = asio::buffer_sequence_begin(buffers); it != asio::buffer_sequence_end(buffers); ++it) {
       asio::mutable_buffer b = *it;
       if (b.size() == 0) continue;
+      // On the loop, asio tries the socket itself before it waits: one call to the system, not two.
+      if (loop::current()) return readOnLoop(b, ec);
       while (true) {
         ssize_t n = ::recv(fd_, b.data(), b.size(), MSG_DONTWAIT);
         if (n > 0) {
@@ -144,7 +152,6 @@ class ConnectionStream {
         }
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK) return failed(ec);
-        if (loop::current()) return readOnLoop(b, ec);
         if (!ready(false, deadline_)) return waitFailed(ec);
       }
     }
@@ -208,19 +215,26 @@ class ConnectionStream {
     return n;
   }
   void armTimer(Clock::time_point deadline) {
-    const unsigned mine = ++c_.waitCount;
-    Connection* c = &c_;
-    c_.timer.expires_at(deadline);
-    c_.timer.async_wait([c, mine](const beast::error_code& ec) {
-      if (ec || c->waitCount != mine) return;
-      c->timedOut = true;
-      beast::error_code ignored;
-      c->socket.cancel(ignored);
-    });
+    c_.waitDeadline = deadline;
+    c_.waiting = true;
+    if (!c_.timerSet || c_.timerAt > deadline) setTimer(c_, deadline);
   }
-  void disarmTimer() {
-    ++c_.waitCount;  // whatever the timer does now concerns no wait
-    c_.timer.cancel();
+  void disarmTimer() { c_.waiting = false; }
+  static void setTimer(Connection& c, Clock::time_point at) {
+    c.timerSet = true;
+    c.timerAt = at;
+    const unsigned mine = ++c.timerCount;
+    Connection* p = &c;
+    c.timer.expires_at(at);
+    c.timer.async_wait([p, mine](const beast::error_code& ec) {
+      if (ec || p->timerCount != mine) return;  // replaced, or the connection is gone
+      p->timerSet = false;
+      if (!p->waiting) return;  // the next wait sets it again
+      if (Clock::now() < p->waitDeadline) return setTimer(*p, p->waitDeadline);
+      p->timedOut = true;
+      beast::error_code ignored;
+      p->socket.cancel(ignored);
+    });
   }
 
   // Until the socket is ready; false when the deadline passed (timedOut) or the wait was called off.
