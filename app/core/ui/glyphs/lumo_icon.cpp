@@ -43,13 +43,15 @@ constexpr double kGrid = 24;
 
 struct Compiled {
   // By SVG text, then by colour, so that each text is kept once for all its colours; each picture
-  // as its recorded bytes alone, sized to fit.
+  // as its recorded bytes alone, compressed: the recording repeats its header, pen and brush for
+  // every stroke, and the warmed pictures would otherwise hold megabytes for the whole run.
   std::unordered_map<QString, std::unordered_map<quint32, QByteArray>> bySvg;
   int count = 0;
   int compiles = 0;
 };
 
-QPicture pictureOf(const QByteArray& bytes) {
+QPicture pictureOf(const QByteArray& packed) {
+  const QByteArray bytes = qUncompress(packed);
   QPicture picture;
   picture.setData(bytes.constData(), uint(bytes.size()));
   return picture;
@@ -109,7 +111,9 @@ QPicture LumoGlyphLoader::compile(const QString& svg, quint32 argb) {
   recorder.end();
   ++c.compiles;
   ++c.count;
-  c.bySvg[svg].emplace(argb, QByteArray(picture.data(), qsizetype(picture.size())));
+  QByteArray packed = qCompress(reinterpret_cast<const uchar*>(picture.data()), qsizetype(picture.size()));
+  packed.squeeze();  // the compressor leaves room for the worst case
+  c.bySvg[svg].emplace(argb, std::move(packed));
   return picture;
 }
 
