@@ -9,6 +9,8 @@
 #include <QSvgRenderer>
 #include <QTimer>
 
+#include <zlib.h>
+
 #include <array>
 #include <memory>
 #include <unordered_map>
@@ -41,15 +43,58 @@ QString widthText(double w) {
 
 constexpr double kGrid = 24;
 
+// A recording is a kilobyte or two and repeats its header, pen and brush for every stroke. At the
+// fastest level, with a window and hash table sized for it, it packs to about a quarter without the
+// quarter megabyte of state zlib's defaults allocate and clear for each of the warmed pictures.
+constexpr int kWindowBits = 11;
+constexpr int kMemLevel = 4;
+
+struct Packed {
+  QByteArray bytes;
+  uint rawSize = 0;  // 0: `bytes` holds the recording as it is
+};
+
+Packed pack(const char* data, uint size) {
+  z_stream z{};
+  if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, -kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+    return {QByteArray(data, qsizetype(size))};
+  QByteArray out(qsizetype(deflateBound(&z, size)), Qt::Uninitialized);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+  z.avail_in = size;
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = uInt(out.size());
+  const bool done = deflate(&z, Z_FINISH) == Z_STREAM_END && z.total_out < size;
+  out.resize(qsizetype(z.total_out));
+  deflateEnd(&z);
+  if (!done) return {QByteArray(data, qsizetype(size))};
+  out.squeeze();
+  return {std::move(out), size};
+}
+
+QByteArray unpack(const Packed& p) {
+  if (p.rawSize == 0) return p.bytes;
+  QByteArray out(qsizetype(p.rawSize), Qt::Uninitialized);
+  z_stream z{};
+  if (inflateInit2(&z, -kWindowBits) != Z_OK) return {};
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(p.bytes.constData()));
+  z.avail_in = uInt(p.bytes.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = p.rawSize;
+  const bool done = inflate(&z, Z_FINISH) == Z_STREAM_END && z.total_out == p.rawSize;
+  inflateEnd(&z);
+  return done ? out : QByteArray();
+}
+
 struct Compiled {
   // By SVG text, then by colour, so that each text is kept once for all its colours; each picture
-  // as its recorded bytes alone, sized to fit.
-  std::unordered_map<QString, std::unordered_map<quint32, QByteArray>> bySvg;
+  // as its recorded bytes alone, packed: the warmed pictures stay for the whole run.
+  std::unordered_map<QString, std::unordered_map<quint32, Packed>> bySvg;
   int count = 0;
   int compiles = 0;
 };
 
-QPicture pictureOf(const QByteArray& bytes) {
+QPicture pictureOf(const Packed& packed) {
+  const QByteArray bytes = unpack(packed);
   QPicture picture;
   picture.setData(bytes.constData(), uint(bytes.size()));
   return picture;
@@ -109,7 +154,7 @@ QPicture LumoGlyphLoader::compile(const QString& svg, quint32 argb) {
   recorder.end();
   ++c.compiles;
   ++c.count;
-  c.bySvg[svg].emplace(argb, QByteArray(picture.data(), qsizetype(picture.size())));
+  c.bySvg[svg].emplace(argb, pack(picture.data(), picture.size()));
   return picture;
 }
 
