@@ -313,6 +313,21 @@ QSizeF drawText(QPainter& p, const QRectF& box, const TextStyle& style, const QS
   return laid.size;
 }
 
+void drawPixmapInBands(QPainter& p, const QRectF& target, const QPixmap& pixmap, const QRectF& source) {
+  // Lines per band, in the pixmap's pixels: under the height from which the painter splits the work.
+  constexpr double kBand = 64;
+  if (source.height() <= kBand || target.height() <= 0) {
+    p.drawPixmap(target, pixmap, source);
+    return;
+  }
+  const double perLine = target.height() / source.height();
+  for (double y = 0; y < source.height(); y += kBand) {
+    const double h = std::min(kBand, source.height() - y);
+    p.drawPixmap(QRectF(target.left(), target.top() + y * perLine, target.width(), h * perLine), pixmap,
+                 QRectF(source.left(), source.top() + y, source.width(), h));
+  }
+}
+
 void fillRounded(QPainter& p, const QRectF& r, double radius, const QColor& fill) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing);

@@ -15,6 +15,7 @@
 class QWidget;
 
 class QPainter;
+class QPixmap;
 
 namespace app {
 
@@ -71,6 +72,10 @@ void paintShadows(QPainter& p, const QRectF& shape, double radius, const Shadows
 [[nodiscard]] double shadowReach(const Shadows& shadows);
 
 void fillRounded(QPainter& p, const QRectF& r, double radius, const QColor& fill);
+// `source` of `pixmap` (its pixels) put down over `target` in bands a few dozen lines tall. The
+// raster painter hands a taller area to its threads and waits for the last of them, so on a busy
+// machine a frame waits on threads that are not running; bands this low it paints on its own.
+void drawPixmapInBands(QPainter& p, const QRectF& target, const QPixmap& pixmap, const QRectF& source);
 void strokeRounded(QPainter& p, const QRectF& r, double radius, const QColor& color, double width);
 
 // Paints behind `w`'s own painting on every repaint (antialiased), for plain container views.

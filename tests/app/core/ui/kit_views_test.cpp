@@ -27,6 +27,10 @@
 #include "tests/support/event_wait.h"
 
 #include <QHBoxLayout>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPixmap>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -701,3 +705,36 @@ TEST(TimeDialViewTest, TapsHandValues) {
 
 }  // namespace
 }  // namespace app
+
+// A picture put down in bands looks exactly as one put down whole: no seam where two bands meet, at
+// one and two device pixels to the point.
+TEST(PaintHelpers, APictureInBandsMatchesItPutDownWhole) {
+  for (const qreal dpr : {1.0, 2.0}) {
+    QImage source(QSize(60, 301) * dpr, QImage::Format_ARGB32_Premultiplied);
+    source.fill(Qt::transparent);
+    {
+      QPainter p(&source);
+      QLinearGradient g(0, 0, 0, source.height());
+      g.setColorAt(0, QColor(200, 120, 40, 200));
+      g.setColorAt(1, QColor(20, 60, 220, 120));
+      p.fillRect(source.rect(), g);
+      p.setPen(QPen(Qt::black, 3));
+      p.drawLine(0, 0, source.width(), source.height());
+    }
+    QPixmap pixmap = QPixmap::fromImage(source);
+    pixmap.setDevicePixelRatio(dpr);
+    auto put = [&](bool bands) {
+      QImage canvas(QSize(80, 340) * dpr, QImage::Format_ARGB32_Premultiplied);
+      canvas.setDevicePixelRatio(dpr);
+      canvas.fill(Qt::white);
+      QPainter p(&canvas);
+      const QRectF target(QPointF(7, 13), QSizeF(pixmap.size()) / dpr);
+      if (bands)
+        app::drawPixmapInBands(p, target, pixmap, QRectF(pixmap.rect()));
+      else
+        p.drawPixmap(target, pixmap, QRectF(pixmap.rect()));
+      return canvas;
+    };
+    EXPECT_EQ(put(true), put(false)) << dpr;
+  }
+}

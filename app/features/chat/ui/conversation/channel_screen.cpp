@@ -34,6 +34,7 @@
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/media/viewer_rules.h"
+#include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/shell/render_lite.h"
 #include "app/core/ui/text/layout_alignment.h"
@@ -1777,7 +1778,7 @@ void ChannelScreen::paintEvent(QPaintEvent* e) {
     image.setDevicePixelRatio(dpr);
     wallpaper_ = QPixmap::fromImage(image);
   }
-  p.drawPixmap(QRectF(e->rect()), wallpaper_, QRectF(QPointF(e->rect().topLeft()) * dpr, QSizeF(e->rect().size()) * dpr));
+  drawPixmapInBands(p, QRectF(e->rect()), wallpaper_, QRectF(QPointF(e->rect().topLeft()) * dpr, QSizeF(e->rect().size()) * dpr));
   // The header and the foot sit on glass bars over the canvas; routed pages draw in their lightest
   // form, where the glass is opaque and does not blur.
   const QColor glass = AppTheme::alpha(QColor(250, 248, 243), 0.74 + 0.26 * RenderLite::amountOf(this));

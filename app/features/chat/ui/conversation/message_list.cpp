@@ -765,7 +765,8 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
     shot = {.pixmap = pixmap, .size = size, .stored = stored, .voice = voice};
     keepPicture(L);
   }
-  p->drawPixmap(option.rect.topLeft() + QPoint(spanLeft, -kPictureBleed), shot.pixmap);
+  drawPixmapInBands(*p, QRectF(option.rect.topLeft() + QPoint(spanLeft, -kPictureBleed), QSizeF(size)), shot.pixmap,
+                    QRectF(shot.pixmap.rect()));
 }
 
 void MessageDelegate::keepPicture(const std::shared_ptr<const Layout>& layout) const {
