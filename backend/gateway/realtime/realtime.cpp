@@ -572,9 +572,20 @@ void RealtimeService::Impl::closeEndedSessions() {
   auto held = channelsWhere([](const rt::Channel& ch) {
     return ch.caller.claims.is_object() && ch.caller.claims.contains("session_id");
   });
-  for (auto& h : held)
-    if (sessionState(ctx, h.channel.caller.claims) == SessionState::Ended)
-      closeChannel(h.conn, h.channel.topic, kSessionEnded);
+  if (held.empty()) return;
+  std::vector<const json*> claims;
+  for (const HeldChannel& h : held) claims.push_back(&h.channel.caller.claims);
+  // Nobody is dropped on a question that got no answer; the next check asks again.
+  const auto open = openSessionsAmong(ctx, claims);
+  if (!open) return;
+  for (const HeldChannel& h : held) {
+    const json& sid = h.channel.caller.claims["session_id"];
+    if (sid.is_string() && open->count(sid.get<std::string>())) continue;
+    // Only the join that was checked: a rejoin with a fresh token was checked on its own.
+    const std::string& joinRef = h.channel.joinRef;
+    closeChannel(h.conn, h.channel.topic, kSessionEnded,
+                 [&joinRef](const rt::Channel& ch) { return ch.joinRef == joinRef; });
+  }
 }
 
 void RealtimeService::Impl::closeUnauthorisedPrivate(const std::string& member) {
