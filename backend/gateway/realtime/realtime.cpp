@@ -162,6 +162,7 @@ void Connection::write(std::string& frame) {
 namespace {
 
 constexpr const char* kSessionEnded = "Session has ended";
+constexpr size_t kMaxTopicBytes = 255;
 
 long long rtNow(const Context& ctx) {
   return ctx.nowSeconds ? ctx.nowSeconds() : static_cast<long long>(std::time(nullptr));
@@ -334,6 +335,8 @@ void RealtimeService::Impl::join(const std::shared_ptr<rt::Connection>& conn, co
                                  const Reply& reply, const Refuse& refuse) {
   const rt::JoinRequest& request = m.join;
   const std::string& topic = m.topic;
+  // A topic goes into an index of the database when its presence travels between gateways.
+  if (topic.size() > kMaxTopicBytes) return refuse("Topic is too long");
   const std::string name = rt::channelName(topic);
   rt::Channel ch;
   ch.topic = topic;
