@@ -79,6 +79,35 @@ SessionState sessionState(const Context& ctx, const nlohmann::json& claims) {
   return open ? SessionState::Open : SessionState::Ended;
 }
 
+std::optional<std::unordered_set<std::string>> openSessionsAmong(const Context& ctx,
+                                                                 const std::vector<const nlohmann::json*>& claims) {
+  nlohmann::json pairs = nlohmann::json::array();
+  for (const nlohmann::json* c : claims) {
+    const std::string sid = textClaim(*c, "session_id");
+    const std::string sub = textClaim(*c, "sub");
+    if (isUuidText(sid) && isUuidText(sub)) pairs.push_back({sid, sub});
+  }
+  std::unordered_set<std::string> open;
+  if (pairs.empty()) return open;
+  if (!ctx.pool) {
+    for (const auto& p : pairs) open.insert(p[0].get<std::string>());
+    return open;
+  }
+  try {
+    auto lease = ctx.pool->acquire();
+    pqxx::nontransaction tx(*lease);
+    for (const auto& row : tx.exec_params(
+             "select e->>0 from jsonb_array_elements($1::jsonb) e "
+             "join auth.sessions s on s.id = (e->>0)::uuid and s.user_id = (e->>1)::uuid "
+             "join auth.users u on u.id = s.user_id where u.deleted_at is null",
+             pairs.dump()))
+      open.insert(row[0].c_str());
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  return open;
+}
+
 void forgetOpenSessions() {
   std::lock_guard<std::mutex> lock(mutex);
   for (auto it = known.begin(); it != known.end();) it = it->second.open ? known.erase(it) : std::next(it);

@@ -2,6 +2,11 @@
 // Whether the sign-in session an access token names is still open. A token outlives its session
 // (sign-out, a deleted account) until it expires, so the services ask here before they serve it.
 // Answers are kept for a few seconds; ending sessions in this process forgets them at once.
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "backend/gateway/context.h"
@@ -15,6 +20,11 @@ enum class SessionState {
 };
 
 SessionState sessionState(const Context& ctx, const nlohmann::json& claims);
+
+// Of the sessions these tokens' claims name, the ids of those still open, asked in one question; none
+// when the database could not be asked. Off the serving loops only.
+std::optional<std::unordered_set<std::string>> openSessionsAmong(const Context& ctx,
+                                                                 const std::vector<const nlohmann::json*>& claims);
 
 // Call after this process has ended sessions (sign-out, password change, deletion, a ban).
 void forgetOpenSessions();

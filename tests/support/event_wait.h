@@ -3,6 +3,7 @@
 // runs out, and never sleeps.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEvent>
 
 #include <functional>
 
@@ -10,8 +11,12 @@ namespace pobitest {
 
 inline bool waitUntil(const std::function<bool()>& done, int boundMs) {
   QDeadlineTimer deadline(boundMs);
-  while (!done() && !deadline.hasExpired())
+  while (!done() && !deadline.hasExpired()) {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    // As QTest::qWait does: a deleteLater() posted from the test's own body, with no loop running,
+    // waits for this and never for processEvents.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
   return done();
 }
 

@@ -162,6 +162,7 @@ void Connection::write(std::string& frame) {
 namespace {
 
 constexpr const char* kSessionEnded = "Session has ended";
+constexpr size_t kMaxTopicBytes = 255;
 
 long long rtNow(const Context& ctx) {
   return ctx.nowSeconds ? ctx.nowSeconds() : static_cast<long long>(std::time(nullptr));
@@ -334,6 +335,8 @@ void RealtimeService::Impl::join(const std::shared_ptr<rt::Connection>& conn, co
                                  const Reply& reply, const Refuse& refuse) {
   const rt::JoinRequest& request = m.join;
   const std::string& topic = m.topic;
+  // A topic goes into an index of the database when its presence travels between gateways.
+  if (topic.size() > kMaxTopicBytes) return refuse("Topic is too long");
   const std::string name = rt::channelName(topic);
   rt::Channel ch;
   ch.topic = topic;
@@ -572,9 +575,20 @@ void RealtimeService::Impl::closeEndedSessions() {
   auto held = channelsWhere([](const rt::Channel& ch) {
     return ch.caller.claims.is_object() && ch.caller.claims.contains("session_id");
   });
-  for (auto& h : held)
-    if (sessionState(ctx, h.channel.caller.claims) == SessionState::Ended)
-      closeChannel(h.conn, h.channel.topic, kSessionEnded);
+  if (held.empty()) return;
+  std::vector<const json*> claims;
+  for (const HeldChannel& h : held) claims.push_back(&h.channel.caller.claims);
+  // Nobody is dropped on a question that got no answer; the next check asks again.
+  const auto open = openSessionsAmong(ctx, claims);
+  if (!open) return;
+  for (const HeldChannel& h : held) {
+    const json& sid = h.channel.caller.claims["session_id"];
+    if (sid.is_string() && open->count(sid.get<std::string>())) continue;
+    // Only the join that was checked: a rejoin with a fresh token was checked on its own.
+    const std::string& joinRef = h.channel.joinRef;
+    closeChannel(h.conn, h.channel.topic, kSessionEnded,
+                 [&joinRef](const rt::Channel& ch) { return ch.joinRef == joinRef; });
+  }
 }
 
 void RealtimeService::Impl::closeUnauthorisedPrivate(const std::string& member) {

@@ -962,6 +962,11 @@ void RealtimeService::Impl::recheckAfterChange(const json& n) {
   });
 }
 
+void RealtimeService::Impl::sessionsEnded() {
+  forgetOpenSessions();  // the requests ask about their sessions again
+  closeEndedSessions();
+}
+
 void RealtimeService::Impl::listen() {
   while (!stopping) {
     try {
@@ -976,6 +981,8 @@ void RealtimeService::Impl::listen() {
         listening = true;
       }
       readyCv.notify_all();
+      // Sessions may have ended while the listener was away and nobody heard.
+      closeEndedSessions();
       while (!stopping) {
         conn.await_notification(0, 200000);
         while (!queue.empty() && !stopping) {
@@ -987,7 +994,7 @@ void RealtimeService::Impl::listen() {
             else if (channel == "pobi_relay")
               relay->received(payload);
             else
-              forgetOpenSessions();  // another gateway ended sessions: ask about them again
+              sessionsEnded();
           } catch (const std::exception& e) {
             std::cerr << "realtime " << channel << ": " << e.what() << "\n";
           }

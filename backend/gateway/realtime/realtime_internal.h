@@ -189,6 +189,10 @@ struct RealtimeService::Impl : std::enable_shared_from_this<RealtimeService::Imp
   };
   std::vector<HeldChannel> channelsWhere(const std::function<bool(const rt::Channel&)>& keep);
   void closeEndedSessions();
+  // Some gateway ended sessions (a sign-out, a new password, a deleted account). On the listener's
+  // thread, before the changes announced after it: no row written after a sign-out reaches its
+  // channels, on any gateway.
+  void sessionsEnded();
   // A private channel is its members' for as long as it is open, not only when joined: ends those
   // whose caller may no longer join them. `member` narrows it to one member's channels ("" for all).
   void closeUnauthorisedPrivate(const std::string& member = {});

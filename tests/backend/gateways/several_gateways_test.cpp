@@ -160,20 +160,41 @@ TEST_F(SeveralGateways, ThePasswordTryLimitHoldsAcrossGateways) {
   for (int n = 1; n <= 3; ++n) EXPECT_EQ(signIn(n, member.password).status, 429) << "gateway " << n;
 }
 
+// REST refuses the ended session on the others at once, and their channels of it close before any row
+// written after the sign-out.
 TEST_F(SeveralGateways, ASignOutOnOneEndsTheSessionOnTheOthers) {
-  auto member = pobitest::makeUser();
+  auto org = pobitest::makeOrg({"worker"});
+  const auto& member = org.byRole("worker");
   HttpResponse session = send(1, "POST", "/auth/v1/token?grant_type=password", "",
                               json{{"email", member.email}, {"password", member.password}}.dump());
   ASSERT_EQ(session.status, 200) << session.body;
   const std::string token = session.json()["access_token"];
   const std::string read = "/rest/v1/app_release_config?select=platform";
   ASSERT_EQ(send(3, "GET", read, token).status, 200);  // the third now holds the session as open
+  const json mine = {{"event", "UPDATE"}, {"schema", "public"}, {"table", "profiles"}, {"filter", "id=eq." + member.id}};
+  const std::string name = "session-" + pobitest::uniqueSuffix();
+  const std::string topic = topicOf(name);
+  std::vector<std::unique_ptr<rttest::WsClient>> sockets;
+  for (int n : {1, 3}) {
+    sockets.push_back(socketOn(n));
+    ASSERT_EQ(sockets.back()->join(name, {{"postgres_changes", json::array({mine})}}, token)["status"], "ok") << n;
+    ASSERT_EQ(sockets.back()->next(topic, "system")["payload"].value("status", ""), "ok") << n;
+  }
+
   ASSERT_LT(send(2, "POST", "/auth/v1/logout?scope=local", token).status, 300);
   int status = 0;
   for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
        std::chrono::steady_clock::now() < until && status != 401;)
     status = send(3, "GET", read, token).status;
   EXPECT_EQ(status, 401);
+  pobitest::asSuperuser("update public.profiles set full_name = 'After sign-out' where id = $1", {member.id});
+  for (auto& ws : sockets) {
+    json first = ws->waitFor(
+        [&](const json& m) { return m.value("topic", "") == topic && m.value("event", "") != "presence_state"; });
+    EXPECT_EQ(first["event"], "system") << first.dump();
+    EXPECT_EQ(first["payload"]["message"], "Session has ended") << first.dump();
+    ws->next(topic, "phx_close");
+  }
 }
 
 TEST_F(SeveralGateways, AKilledGatewayTakesItsPresenceButNoAnsweredWrite) {

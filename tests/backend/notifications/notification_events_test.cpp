@@ -318,10 +318,12 @@ TEST(NotificationEvents, EachRowWrittenEventReachesItsMembersOnce) {
        {"maintenance_job_note:m0", "maintenance_job_note:m1"},
        "maintenance_job_note",
        {{"note", "No key at reception"}, {"flat_name", "Rose 4"}}},
-      {"jobs moved to somebody else reach the one who had them, once for the day",
+      {"jobs moved to somebody else reach the one who had them, once for the day, counting the unfinished",
        [&] {
          t.job(3, "current_date + 5");
          t.job(3, "current_date + 5");
+         asSuperuser("update public.maintenance_jobs set progress = 'finished', finished_at = now() where id = $1",
+                     {t.job(3, "current_date + 5")});
          clearRows(org);
          asSuperuser("update public.maintenance_jobs set handyman_id = $2 where org_id = $1 and work_date = current_date + 5",
                      {org.id, t.m(2).id});
@@ -432,13 +434,19 @@ TEST(NotificationEvents, TheActorAndEachMembersSettingsAreLeftOut) {
   }
 }
 
-// Hannah's own positions: she is told when she reaches a flat of her round and when, her flats done, she
-// has left the last one with the shift still running; each once.
+// Hannah's own positions: she is told when she reaches a flat of her round still to do and when, her
+// flats done, she has left the last one with the shift still running; each once.
 TEST(NotificationEvents, HannahsPositionsTellHerOfTheFlatAndOfLeavingTheLastOne) {
   Team t;
   const TestMember& hannah = t.m(2);
   asSuperuser("update public.flats set address_lat = 51.5, address_lng = -0.12 where id = $1", {t.flat});
   const std::string shift = t.runningShift(2);
+  const std::string lily = made("insert into public.flats (id, org_id, name, address_lat, address_lng) values ($1, $2, "
+                                "'Lily 2', 51.49, -0.12)",
+                                {t.org.id});
+  made("insert into public.assignment_flats (id, org_id, assignment_id, flat_id, progress, finished_at) values ($1, "
+       "$2, $3, $4, 'finished', now() - interval '1 hour')",
+       {t.org.id, t.round, lily});
   const auto ping = [&](double lat, double lng) {
     const json at = json::parse(superuserValue("select to_json(now() - interval '1 second')::text"));
     auto r = hannah.client().post("location_pings", {{"org_id", t.org.id}, {"shift_id", shift},
@@ -453,6 +461,7 @@ TEST(NotificationEvents, HannahsPositionsTellHerOfTheFlatAndOfLeavingTheLastOne)
   };
   const std::vector<Case> cases{
       {"a kilometre off, with her flat still to do", [&] { ping(51.509, -0.12); }, {}},
+      {"at a flat of her round finished before she came", [&] { ping(51.4901, -0.12); }, {}},
       {"at her flat",
        [&] {
          ping(51.5003, -0.1201);

@@ -656,4 +656,57 @@ TEST(MembersFromOtherOrgs, AnAttachedMemberWorkingElsewhereIsListedWithThisOrgan
   EXPECT_EQ(superuserValue("select coalesce(title, '-') from public.profiles where id = $1", {gone.id}), "-");
 }
 
+// Pay and contact are read through the organisation the caller works in: its active admins read them
+// for each of its members, one added from another organisation as much as one whose profile sits
+// here, and its managers how its workers are paid. An admin of her own organisation reads nothing of
+// hers through one where he is no admin, nor does an admin paused where she reads.
+TEST(MembersFromOtherOrgs, PayAndContactAreReadThroughTheOrganisationTheCallerWorksIn) {
+  auto here = pobitest::makeOrg({"admin", "manager", "worker", "admin"});
+  auto elsewhere = pobitest::makeOrg({"admin", "worker"});
+  const auto& hal = here.admin();
+  const auto& mo = here.byRole("manager");
+  const auto& will = here.byRole("worker");
+  const auto& pat = here.byRole("admin", 1);
+  const auto& ed = elsewhere.admin();
+  const auto& wendy = elsewhere.byRole("worker");
+  pobitest::addMembership(here.id, wendy.id, "worker");  // her profile stays where she works
+  pobitest::addMembership(here.id, ed.id, "worker");
+  pobitest::addMembership(elsewhere.id, pat.id, "admin");
+  pobitest::asSuperuser("update public.org_memberships set active = false where org_id = $1 and user_id = $2",
+                        {here.id, pat.id});
+  pobitest::asSuperuser("update public.profiles set hourly_rate = 14.5, pay_basis = 'per_day', "
+                        "contact_email = 'x@example.test' where id in ($1, $2)",
+                        {wendy.id, will.id});
+  // "RCB": rate, contact and basis seen, "-" for each hidden; "none" when the row is not read.
+  auto seen = [&](const pobitest::TestMember& reader, const std::string& path, const std::string& member) {
+    auto r = reader.client().get(path + "?select=hourly_rate,contact_email,pay_basis&id=eq." + member);
+    EXPECT_EQ(r.status, 200) << r.body;
+    const json rows = r.json();
+    if (rows.empty()) return std::string("none");
+    std::string out;
+    const std::vector<std::pair<const char*, char>> marks = {{"hourly_rate", 'R'}, {"contact_email", 'C'}, {"pay_basis", 'B'}};
+    for (const auto& [col, mark] : marks) out += rows[0][col].is_null() ? '-' : mark;
+    return out;
+  };
+  struct Case {
+    const char* who;
+    const pobitest::TestMember* reader;
+    std::string through;
+    std::string wendys, wills;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"an admin here", &hal, here.id, "RCB", "RCB"},
+           {"a manager here", &mo, here.id, "--B", "--B"},
+           {"her own admin, through her organisation", &ed, elsewhere.id, "RCB", "none"},
+           {"her own admin, through here where he is a worker", &ed, here.id, "---", "---"},
+           {"an admin paused here and active where she works", &pat, here.id, "---", "---"},
+       }) {
+    pobitest::asSuperuser("update public.profiles set org_id = $2 where id = $1", {c.reader->id, c.through});
+    for (const char* path : {"org_people", "profiles"}) {
+      EXPECT_EQ(seen(*c.reader, path, wendy.id), c.wendys) << c.who << ", Wendy, through " << path;
+      EXPECT_EQ(seen(*c.reader, path, will.id), c.wills) << c.who << ", Will, through " << path;
+    }
+  }
+}
+
 }  // namespace

@@ -29,6 +29,7 @@ TEST(RealtimeChannel, JoinsThatCannotBeHonouredAreRefused) {
     const char* what;
     json changes;
     std::string token;
+    std::string name = {};  // the channel's own, when it matters
   } cases[] = {
       {"unknown table", json::array({{{"event", "*"}, {"schema", "public"}, {"table", "no_such_table"}}}), user.token},
       {"other schema", json::array({{{"event", "*"}, {"schema", "auth"}, {"table", "users"}}}), user.token},
@@ -43,11 +44,14 @@ TEST(RealtimeChannel, JoinsThatCannotBeHonouredAreRefused) {
       {"expired token", json::array({{{"event", "*"}, {"schema", "public"}, {"table", "profiles"}}}), expired},
       {"token of another secret", json::array(), gw::signJwt({{"sub", user.id}, {"role", "authenticated"}},
                                                              std::string(40, 'x'))},
+      {"a topic too long for the presence the gateways share", json::array(), user.token, std::string(300, 't')},
   };
   auto ws = connectTo();
   int n = 0;
   for (auto& c : cases) {
-    json reply = ws->join("refused-" + std::to_string(++n), {{"postgres_changes", c.changes}}, c.token);
+    ++n;
+    json reply = ws->join(c.name.empty() ? "refused-" + std::to_string(n) : c.name, {{"postgres_changes", c.changes}},
+                          c.token);
     EXPECT_EQ(reply["status"], "error") << c.what;
     EXPECT_TRUE(reply["response"]["reason"].is_string()) << c.what;
   }

@@ -45,6 +45,34 @@ TEST(RestErrors, KeysAndTokens) {
   EXPECT_EQ(expired.json()["message"], "JWT expired");
 }
 
+// A token verified once is remembered, but not past its expiry, nor by a gateway of another secret.
+TEST(RestErrors, ATokenVerifiedOnceIsRefusedAfterItExpiresAndUnderAnotherSecret) {
+  auto user = pobitest::makeUser();
+  const auto& env = pobitest::backendEnv();
+  const std::string token = pobitest::accessTokenFor(user.id, "authenticated", 60);
+  const std::string read = "/rest/v1/app_release_config?select=platform";
+  auto readThrough = [&](pobitest::InProcessGateway& gw, const std::string& key) {
+    return gw.send("GET", read, {{"apikey", key}, {"Authorization", "Bearer " + token}});
+  };
+  pobitest::InProcessGateway clocked({}, {.manualClock = true});
+  ASSERT_EQ(readThrough(clocked, env.anonKey).status, 200);
+
+  const std::string otherSecret(40, 'z');
+  const std::string otherKey = gw::signJwt({{"role", "anon"}}, otherSecret);
+  pobitest::InProcessGateway rekeyed([&](gw::Config& c) {
+    c.jwtSecret = otherSecret;
+    c.anonKey = otherKey;
+  });
+  auto foreign = readThrough(rekeyed, otherKey);
+  EXPECT_EQ(foreign.status, 401) << foreign.body;
+  EXPECT_EQ(foreign.errorField("message"), "JWSError JWSInvalidSignature");
+
+  clocked.advanceClock(61);
+  auto late = readThrough(clocked, env.anonKey);
+  EXPECT_EQ(late.status, 401) << late.body;
+  EXPECT_EQ(late.errorField("message"), "JWT expired");
+}
+
 TEST(RestErrors, MalformedQueriesAnswer400) {
   resttest::ensureTestSchema();
   auto org = pobitest::makeOrg({"admin"});

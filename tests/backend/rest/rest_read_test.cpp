@@ -1,4 +1,7 @@
 // Reads through the REST dialect: embeds, filters, ordering and paging, single objects.
+#include <algorithm>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "tests/backend/rest/rest_fixture.h"
@@ -205,6 +208,21 @@ TEST(RestRead, OrderPagingAndCounts) {
   ASSERT_EQ(ranged.status, 206) << ranged.body;
   EXPECT_EQ(ranged.json().size(), 2u);
   EXPECT_EQ(ranged.header("Content-Range"), "1-2/5");
+  // The same read with another range, on every serving thread once the first is kept on each: a new
+  // connection goes to the next thread in turn.
+  const int turns = 2 * static_cast<int>(std::max(1u, std::thread::hardware_concurrency())) + 1;
+  for (const auto& [range, rows] : std::vector<std::pair<std::string, V>>{{"1-2", {"Banana", "cherry, red"}},
+                                                                        {"3-4", {"date", "<null>"}},
+                                                                        {"1-2", {"Banana", "cherry, red"}}}) {
+    for (int i = 0; i < turns; ++i) {
+      auto r = w.admin.get("test_items?select=name&order=qty.asc",
+                           {{"Range-Unit", "items"}, {"Range", range}, {"Prefer", "count=exact"}});
+      V names;
+      for (auto& row : r.json()) names.push_back(row["name"].is_null() ? "<null>" : row["name"].get<std::string>());
+      ASSERT_EQ(names, rows) << range << ", turn " << i;
+      ASSERT_EQ(r.header("Content-Range"), range + "/5") << range << ", turn " << i;
+    }
+  }
   auto all = w.admin.get("test_items?select=id", {{"Prefer", "count=exact"}});
   EXPECT_EQ(all.status, 200);
   EXPECT_EQ(all.header("Content-Range"), "0-4/5");

@@ -206,9 +206,11 @@ TEST(TimedJobs, LongShiftsAndShiftRemindersAreToldOncePerShift) {
   pobitest::asSuperuser("delete from public.notifications where org_id = $1", {org.id});
   roundAt(*a, jobs, now + 29 * 3600 + 40 * 60);
   EXPECT_EQ(rows(), "") << "paused, Ivo's shift has one hour; Hannah's plan is clocked in";
-  pobitest::asSuperuser("update public.shifts set paused_at = null, paused_seconds = 0 where id = $1", {paused});
+  // Back at work with four hours and a minute worked: at the limit, it warns.
+  pobitest::asSuperuser("update public.shifts set paused_at = null, paused_seconds = 26 * 3600 + 41 * 60 where id = $1",
+                        {paused});
   roundAt(*a, jobs, now + 29 * 3600 + 42 * 60);
-  EXPECT_EQ(rows(), "shift_running_long:admin:30,shift_running_long_you:worker:30");
+  EXPECT_EQ(rows(), "shift_running_long:admin:4,shift_running_long_you:worker:4");
 }
 
 // Supplies that will not cover the cleans of tomorrow and the day after reach the office once a day,

@@ -116,31 +116,39 @@ TEST(RealtimeRules, OrganisationPresenceIsForItsMembersWhateverTheFlag) {
   EXPECT_THROW(heard.next(topic, "broadcast", 200), std::runtime_error);
 }
 
-// A signed-out session ends the channels joined with its token, not only its expiry.
+// A signed-out session ends the channels joined with its token at once, not only on the periodic
+// check: no row written after the sign-out reaches them.
 TEST(RealtimeRules, ChannelStopsWhenItsSessionEnds) {
   pobitest::InProcessGateway gw(
       [](gw::Config& config) {
         config.databaseUrl = pobitest::authenticatorConnectionString("security-session-test");
-        config.sessionCheckSeconds = 1;
+        config.sessionCheckSeconds = 60;  // only the ended session's announcement explains a quick end
       },
       pobitest::InProcessGateway::Options{.realtime = true});
   const auto& env = pobitest::backendEnv();
-  const std::string email = "rt-session-" + pobitest::uniqueSuffix() + "@example.test";
-  auto signedUp = gw.send("POST", "/auth/v1/signup", {{"apikey", env.anonKey}, {"Content-Type", "application/json"}},
-                          json{{"email", email}, {"password", "secret1"}}.dump());
-  ASSERT_EQ(signedUp.status, 200) << signedUp.body;
-  const std::string token = signedUp.json()["access_token"];
+  auto org = pobitest::makeOrg({"worker"});
+  const auto& me = org.byRole("worker");
+  auto signedIn = gw.send("POST", "/auth/v1/token?grant_type=password",
+                          {{"apikey", env.anonKey}, {"Content-Type", "application/json"}},
+                          json{{"email", me.email}, {"password", me.password}}.dump());
+  ASSERT_EQ(signedIn.status, 200) << signedIn.body;
+  const std::string token = signedIn.json()["access_token"];
 
   rttest::WsClient ws(gw.port(), env.anonKey);
   const std::string name = "session-" + pobitest::uniqueSuffix();
-  ASSERT_EQ(ws.join(name, json::object(), token)["status"], "ok");
+  const json mine = {{"event", "UPDATE"}, {"schema", "public"}, {"table", "profiles"}, {"filter", "id=eq." + me.id}};
+  ASSERT_EQ(ws.join(name, {{"postgres_changes", json::array({mine})}}, token)["status"], "ok");
+  const std::string topic = rttest::topicOf(name);
+  ASSERT_EQ(ws.next(topic, "system")["payload"].value("status", ""), "ok");  // subscribed
   auto out = gw.send("POST", "/auth/v1/logout", {{"apikey", env.anonKey}, {"Authorization", "Bearer " + token}});
   ASSERT_EQ(out.status, 204) << out.body;
+  pobitest::asSuperuser("update public.profiles set full_name = 'After sign-out' where id = $1", {me.id});
 
-  const std::string topic = rttest::topicOf(name);
-  json sys = ws.waitFor([&](const json& m) { return m.value("topic", "") == topic && m.value("event", "") == "system"; });
-  EXPECT_EQ(sys["payload"]["status"], "error");
-  EXPECT_EQ(sys["payload"]["message"], "Session has ended");
+  json first = ws.waitFor(
+      [&](const json& m) { return m.value("topic", "") == topic && m.value("event", "") != "presence_state"; });
+  EXPECT_EQ(first["event"], "system") << first.dump();
+  EXPECT_EQ(first["payload"]["status"], "error");
+  EXPECT_EQ(first["payload"]["message"], "Session has ended");
   ws.next(topic, "phx_close");
   EXPECT_EQ(ws.join(name + "-again", json::object(), token)["status"], "error") << "the ended token joined again";
 }

@@ -1,6 +1,6 @@
 // Refusals answer as a client error with the system's own words, and a fault inside the database
 // never hands its internals (indexes, row sizes) to the caller: a request or shift that is gone, an
-// item collected twice, a name too long for its field.
+// item collected twice, a name or a path too long for its index.
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -158,13 +158,164 @@ TEST(RefusalAnswers, ANameLongerThanItsFieldIsRefusedInPlainWords) {
   EXPECT_EQ(superuserValue("select audience from public.stock_locations where id = $1", {location}), "both");
 }
 
-// A fault deep in the database (here a flat name too large for its index) answers with its code
-// and a plain sentence, never with the database's own text about its rows and indexes.
+// Every text members write into an indexed column, or have counted under one, has a limit of its own,
+// whichever member writes it: a longer one is a client error in plain words, never a fault of the
+// index, and nothing is written.
+TEST(RefusalAnswers, TextForAnIndexIsRefusedPastItsLimitInPlainWords) {
+  auto org = pobitest::makeOrg({"admin", "manager", "worker", "worker"});
+  const TestMember& admin = org.admin();
+  const TestMember& max = org.byRole("manager");
+  const TestMember& hana = org.byRole("worker", 0);
+  const TestMember& ivo = org.byRole("worker", 1);
+  const std::string flat =
+      committedValue("insert into public.flats (org_id, name) values ($1, 'Flat 2') returning id::text", {org.id});
+  const std::string round = committedValue(
+      "insert into public.daily_assignments (org_id, work_date, housekeeper_id) values ($1, current_date, $2) "
+      "returning id::text",
+      {org.id, hana.id});
+  const std::string place = committedValue(
+      "insert into public.assignment_flats (org_id, assignment_id, flat_id) values ($1, $2, $3) returning id::text",
+      {org.id, round, flat});
+  const std::string job = committedValue(
+      "insert into public.maintenance_jobs (org_id, work_date, handyman_id, flat_id) values ($1, current_date, $2, $3) "
+      "returning id::text",
+      {org.id, ivo.id, flat});
+  const std::string task = committedValue(
+      "insert into public.tasks (org_id, title, created_by) values ($1, 'Fix the tap', $2) returning id::text",
+      {org.id, max.id});
+  asSuperuser("insert into public.task_assignees (task_id, profile_id, org_id) values ($1, $2, $3)",
+              {task, ivo.id, org.id});
+  const std::string set = committedValue(
+      "insert into public.checklist_sets (org_id, name) values ($1, 'Standard') returning id::text", {org.id});
+
+  const std::string huge = noisyText();
+  const std::string name80(80, 'n');
+  // With a folder in front, fewer than 1024 characters, but three bytes each and without a pattern to pack.
+  const std::string wide = superuserValue(
+      "select string_agg(chr(19968 + (random() * 20000)::int), '') from generate_series(1, 940)");
+  const std::string path1024 = org.id + "/" + task + "/" + std::string(1024 - 74, 'p');
+  const std::string path1025 = path1024 + "p";
+  auto written = [&] {
+    return superuserValue(
+        "select (select count(*) from public.flats where org_id = $1) || '/' || "
+        "(select count(*) from public.checklist_sets where org_id = $1) || '/' || "
+        "(select count(*) from public.checklist_items where org_id = $1) || '/' || "
+        "(select count(*) from public.task_attachments where org_id = $1) || '/' || "
+        "(select count(*) from public.assignment_flat_media where org_id = $1) || '/' || "
+        "(select count(*) from public.maintenance_job_photos where org_id = $1) || '/' || "
+        "(select count(*) from public.policy_acceptances where org_id = $1) || '/' || "
+        "(select count(*) from public.tasks where org_id = $1) || '/' || "
+        "(select string_agg(name, ',' order by name) from public.flats where org_id = $1)",
+        {org.id});
+  };
+  auto flatNamed = [&](const std::string& name) { return max.client().post("flats", {{"org_id", org.id}, {"name", name}}); };
+  auto attachment = [&](const std::string& path) {
+    return ivo.client().post("task_attachments", {{"org_id", org.id}, {"task_id", task}, {"storage_path", path},
+                                                  {"file_name", "note.pdf"}, {"uploaded_by", ivo.id}});
+  };
+  auto proof = [&](const std::string& path) {
+    return hana.client().post("assignment_flat_media",
+                              {{"org_id", org.id}, {"assignment_flat_id", place}, {"storage_path", path}});
+  };
+  auto acceptance = [&](const std::string& doc, const std::string& version) {
+    return admin.client().post("policy_acceptances",
+                               {{"org_id", org.id}, {"user_id", admin.id}, {"doc", doc}, {"version", version}});
+  };
+  const char* kName = "A name is at most 80 characters.";
+  const char* kPath = "A file path is at most 1024 bytes.";
+  struct Case {
+    const char* what;
+    std::function<pobitest::HttpResponse()> call;
+    const char* message;
+  };
+  const std::vector<Case> refused = {
+      {"a new flat", [&] { return flatNamed(huge); }, kName},
+      {"a flat of 81 characters", [&] { return flatNamed(name80 + "n"); }, kName},
+      {"a renamed flat", [&] { return max.client().patch("flats?id=eq." + flat, {{"name", huge}}); }, kName},
+      {"a new checklist", [&] { return max.client().post("checklist_sets", {{"org_id", org.id}, {"name", huge}}); }, kName},
+      {"a renamed checklist",
+       [&] { return max.client().patch("checklist_sets?id=eq." + set, {{"name", name80 + "n"}}); }, kName},
+      {"a checklist line's target",
+       [&] {
+         return max.client().post("checklist_items",
+                                  {{"org_id", org.id}, {"set_id", set}, {"label", "Towels"}, {"target", huge}});
+       },
+       "A checklist's target is at most 80 characters."},
+      {"a task file's path", [&] { return attachment(org.id + "/" + task + "/" + huge); }, kPath},
+      {"a task file's path of 1025 bytes", [&] { return attachment(path1025); }, kPath},
+      {"a proof photo's path", [&] { return proof(org.id + "/" + place + "/" + huge); }, kPath},
+      {"a proof photo's path of wide characters", [&] { return proof(org.id + "/" + place + "/" + wide); }, kPath},
+      {"a job photo's path of wide characters",
+       [&] {
+         return ivo.client().post("maintenance_job_photos",
+                                  {{"org_id", org.id}, {"job_id", job}, {"storage_path", org.id + "/" + job + "/" + wide}});
+       },
+       kPath},
+      {"a policy's version", [&] { return acceptance("terms", huge); }, "A version is at most 80 characters."},
+      {"a policy's name", [&] { return acceptance(huge, "1"); }, "A document name is at most 80 characters."},
+      {"a task's link to its flat",
+       [&] {
+         return max.client().rpc("create_task_v1",
+                                 {{"p_id", newId()}, {"p_title", "Check the flat"}, {"p_description", nullptr},
+                                  {"p_assignees", json::array({ivo.id})}, {"p_start", nullptr}, {"p_due", nullptr},
+                                  {"p_subtasks", json::array()}, {"p_recurrence", nullptr}, {"p_places", nullptr},
+                                  {"p_permission", false}, {"p_priority", "medium"}, {"p_photo", false},
+                                  {"p_mandatory", false}, {"p_categories", json::array()},
+                                  {"p_watchers", json::array()}, {"p_attention", huge}});
+       },
+       "A task's link to its flat is at most 80 characters."},
+      {"a username looked up, signed out",
+       [&] { return pobitest::anonClient().rpc("username_available", {{"p_username", huge}}); },
+       "That is too long to look up."},
+      {"a sign-in name looked up, signed out",
+       [&] { return pobitest::anonClient().rpc("sign_in_step_v1", {{"p_identifier", huge}}); },
+       "That is too long to look up."},
+      {"an invite code looked up", [&] { return hana.client().rpc("peek_invite", {{"p_code", huge}}); },
+       "That is too long to look up."},
+  };
+  const std::string before = written();
+  for (const Case& c : refused) {
+    auto r = c.call();
+    EXPECT_EQ(r.status, 400) << c.what << ": " << r.body.substr(0, 300);
+    EXPECT_EQ(r.errorField("code"), "22001") << c.what;
+    EXPECT_EQ(r.errorField("message"), c.message) << c.what;
+    EXPECT_EQ(written(), before) << c.what << " wrote something";
+  }
+  EXPECT_EQ(flatNamed(name80).status, 201);
+  EXPECT_EQ(attachment(path1024).status, 201);
+
+  // A line saved before the limit keeps its target through an edit that sends it unchanged.
+  const std::string older(90, 'o');
+  const std::string line = committedValue(
+      "insert into public.checklist_items (org_id, set_id, label, target) values ($1, $2, 'Towels', 'flat') "
+      "returning id::text",
+      {org.id, set});
+  asSuperuser("do $$ begin perform set_config('session_replication_role', 'replica', true); "
+              "update public.checklist_items set target = '" + older + "' where id = '" + line + "'; end $$");
+  EXPECT_EQ(max.client().patch("checklist_items?id=eq." + line, {{"label", "Bath towels"}, {"target", older}}).status, 204);
+  EXPECT_EQ(superuserValue("select label from public.checklist_items where id = $1", {line}), "Bath towels");
+}
+
+// A fault deep in the database (here a note too large for its index, in a table without a limit)
+// answers with its code and a plain sentence, never with the database's own text about its rows and
+// indexes.
 TEST(RefusalAnswers, AServerFaultCarriesNoneOfTheDatabasesInternals) {
+  pobitest::ensureTestSchema({.lockKey = 727421,
+                              .versionTable = "pobi_meta.refusal_test_schema",
+                              .version = "refusal-1",
+                              .sql = "drop table if exists public.test_fault_notes;"
+                                     "create table public.test_fault_notes (id uuid primary key default "
+                                     "  gen_random_uuid(), note text not null);"
+                                     "create index test_fault_notes_note_idx on public.test_fault_notes (note);"
+                                     "alter table public.test_fault_notes enable row level security;"
+                                     "create policy anyone_adds on public.test_fault_notes for insert to authenticated "
+                                     "  with check (true);"
+                                     "grant insert on public.test_fault_notes to authenticated;",
+                              .probes = {"test_fault_notes?limit=0"}});
   auto org = pobitest::makeOrg({"admin", "manager"});
-  auto r = org.byRole("manager").client().post("flats", {{"org_id", org.id}, {"name", noisyText()}});
+  auto r = org.byRole("manager").client().post("test_fault_notes", {{"note", noisyText()}});
   ASSERT_GE(r.status, 500) << r.body.substr(0, 300);
-  for (const char* inner : {"index", "btree", "row size", "flats_org_name_unique", "tuple"})
+  for (const char* inner : {"index", "btree", "row size", "test_fault_notes_note_idx", "tuple"})
     EXPECT_EQ(r.body.find(inner), std::string::npos) << inner << " in " << r.body.substr(0, 300);
   EXPECT_EQ(r.errorField("message"), "The database could not complete this request.");
   EXPECT_EQ(r.errorField("details"), "");

@@ -278,6 +278,81 @@ TEST(StorageRules, AFoundItemsPhotoIsChangedByTheOfficeAndItsWaitingLogger) {
   tryEveryWay(gw, "lost-found", folder, ivo, {Who{ivo, true, folder, true}, Who{hana, true, folder, false}});
 }
 
+// A found item names only a photo its writer uploaded, so no worker takes over a colleague's upload
+// by naming it; the office names any. Only a photo that changes is asked about.
+TEST(StorageRules, AFoundItemNamesOnlyAPhotoItsWriterUploaded) {
+  storagetest::TestGateway gw;
+  auto org = pobitest::makeOrg({"manager", "worker", "worker"});
+  const auto& manager = org.byRole("manager");
+  const auto& hana = org.byRole("worker", 0);
+  const auto& ivo = org.byRole("worker", 1);
+  const std::string flat =
+      insertReturningId("insert into public.flats (org_id, name) values ($1, 'Flat 4') returning id::text", {org.id});
+  auto upload = [&](const pobitest::TestMember& who) {
+    const std::string key = org.id + "/" + pobitest::uniqueSuffix() + "-found.jpg";
+    EXPECT_EQ(storagetest::uploadObject(gw, who.token, "lost-found", key, "by " + who.fullName, "image/jpeg").status, 200);
+    return key;
+  };
+  const std::string hanas = upload(hana), ivos = upload(ivo), ivosThumb = upload(ivo);
+  const std::string nobodys = org.id + "/" + pobitest::uniqueSuffix() + "-never.jpg";
+  const std::string job = insertReturningId(
+      "insert into public.maintenance_jobs (org_id, work_date, handyman_id, flat_id) values ($1, current_date, $2, $3) "
+      "returning id::text",
+      {org.id, ivo.id, flat});
+  const std::string ivosJobPhoto = org.id + "/" + job + "/" + pobitest::uniqueSuffix() + "-boiler.jpg";
+  ASSERT_EQ(storagetest::uploadObject(gw, ivo.token, "maintenance-photos", ivosJobPhoto, "boiler", "image/jpeg").status,
+            200);
+  auto item = [&](const std::string& id, const json& photo) {
+    json row = {{"id", id}, {"org_id", org.id}, {"category", "electronics"}, {"name", "Black phone"},
+                {"found_flat_id", flat}, {"found_on", "2026-03-01"}, {"left_kind", "link"},
+                {"left_link", "https://maps.example/a"}};
+    row.update(photo);
+    return row;
+  };
+  auto photoOf = [](const std::string& id) {
+    return pobitest::superuserValue(
+        "select coalesce((select coalesce(photo_path, '-') || ' ' || coalesce(photo_thumb_path, '-') "
+        "from public.lost_found_items where id = $1), '<none>')",
+        {id});
+  };
+
+  struct Case {
+    const char* what;
+    const pobitest::TestMember* by;
+    json photo;
+    int status;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"a worker naming a colleague's photo", &ivo, {{"photo_path", hanas}}, 403},
+           {"a worker naming it as the thumbnail", &ivo, {{"photo_path", ivos}, {"photo_thumb_path", hanas}}, 403},
+           {"a worker naming a photo nobody uploaded", &ivo, {{"photo_path", nobodys}}, 403},
+           {"a worker naming their photo of another bucket", &ivo, {{"photo_path", ivosJobPhoto}}, 403},
+           {"a worker naming their own photos", &ivo, {{"photo_path", ivos}, {"photo_thumb_path", ivosThumb}}, 201},
+           {"the office naming a worker's photo", &manager, {{"photo_path", hanas}}, 201},
+       }) {
+    const std::string id = pobitest::newId();
+    auto r = c.by->client().post("lost_found_items", item(id, c.photo));
+    EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body;
+    if (c.status == 403) {
+      EXPECT_EQ(r.errorField("code"), "42501") << c.what;
+      EXPECT_EQ(photoOf(id), "<none>") << c.what << " wrote the item";
+    }
+  }
+
+  // An item of Ivo's moved onto Hana's photo is refused; one whose photo the office replaced still
+  // takes his other edits.
+  const std::string his = pobitest::newId();
+  ASSERT_EQ(ivo.client().post("lost_found_items", item(his, {{"photo_path", ivos}})).status, 201);
+  EXPECT_EQ(ivo.client().patch("lost_found_items?id=eq." + his, {{"photo_path", hanas}}).errorField("code"), "42501");
+  EXPECT_EQ(photoOf(his), ivos + " -");
+  ASSERT_LT(manager.client().patch("lost_found_items?id=eq." + his, {{"photo_path", hanas}}).status, 300);
+  EXPECT_LT(ivo.client().patch("lost_found_items?id=eq." + his, {{"name", "Black phone, cracked"}, {"photo_path", hanas}})
+                .status,
+            300);
+  EXPECT_EQ(pobitest::superuserValue("select name from public.lost_found_items where id = $1", {his}),
+            "Black phone, cracked");
+}
+
 // A chat file is the chat's to read and add to; only the member who uploaded it replaces, moves or
 // removes it, so nobody swaps the photo behind another member's message.
 TEST(StorageRules, AChatFileIsChangedOnlyByItsUploader) {

@@ -85,6 +85,16 @@ TEST(Navigator, PushCompletesWithThePoppedResultOrNone) {
     EXPECT_TRUE(s.base()->isVisible());
 }
 
+// A route popped from a test's own body, with no event loop running, goes within a wait for it: the
+// wait carries out the deferred deletes that only a running loop would.
+TEST(Navigator, ARoutePoppedOutsideAnyLoopIsGoneWithinAWait) {
+    Shell s;
+    QPointer<QWidget> sheet = label(QStringLiteral("sheet"));
+    auto shown = watchTask(s.nav->pushSheet(sheet));
+    ASSERT_TRUE(s.nav->pop());
+    EXPECT_TRUE(pumpUntil([&] { return sheet.isNull(); }, 1000));
+}
+
 TEST(Navigator, BarrierTapDismissesOnlyWhenAllowed) {
     struct Case {
         const char* name;

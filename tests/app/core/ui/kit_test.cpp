@@ -553,7 +553,8 @@ TEST(FoldAndNotDone, OpenBodyFollowsItsWidth) {
     pobitest::settleView();
     if (whileOpening) fold->setOpen(true);
     window.resize(160, 500);
-    if (whileOpening) QTest::qWait(fold->animationMs() + 100);
+    if (whileOpening)
+      pobitest::waitUntil([&] { return fold->height() == note->heightForWidth(fold->width()); }, 5000);
     pobitest::settleView();
     EXPECT_EQ(fold->height(), note->heightForWidth(fold->width())) << "the note is cut";
     EXPECT_GE(note->height(), note->heightForWidth(note->width()));

@@ -843,7 +843,7 @@ TEST(DragScrollTest, AMouseDragScrollsTheViewAndTheRowUnderItTakesNoTap) {
   bar->setValue(0);
   drag(QPoint(150, 280), QPoint(150, 180), 4, 5);
   EXPECT_TRUE(app::DragScroll::flinging()) << "a fast release runs on";
-  QTest::qWait(app::PobiMotion::normal().scroll + 100);
+  EXPECT_TRUE(pobitest::waitUntil([&] { return !app::DragScroll::flinging(); }, 5000));
   EXPECT_GT(bar->value(), 100);
 
   bar->setValue(0);

@@ -7,6 +7,7 @@
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/motion/swipe_to_remove.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/assistant/ui/ai_consent.h"
@@ -23,7 +24,9 @@
 #include "tests/support/event_wait.h"
 #include "tests/support/member_client.h"
 #include "tests/support/screenshots.h"
+#include "tests/support/surface_wait.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -133,6 +136,19 @@ class AssistantScreenTest : public ::testing::Test {
     p->activate();
   }
   static bool done(app::AssistantScreen* s) { return !s->streaming() && !s->messages().isEmpty(); }
+  // A toast that has shown and gone, over a page or over a sheet.
+  static bool toastCameAndWent() {
+    bool seen = false;
+    return pobitest::waitUntil(
+        [&] {
+          bool shown = app::AppFeedback::showing().value() || app::AppFeedback::overSheetToast();
+          for (QWidget* top : QApplication::topLevelWidgets())
+            for (QWidget* bar : top->findChildren<QWidget*>(QStringLiteral("toast-bar"))) shown = shown || bar->isVisible();
+          seen = seen || shown;
+          return seen && !shown;
+        },
+        15000);
+  }
 
   static FakeModel* model_;
   static pobitest::InProcessGateway* gateway_;
@@ -296,7 +312,7 @@ TEST_F(AssistantScreenTest, ConsentIsAskedOncePerOrganisationAndADeclineSendsNot
     EXPECT_TRUE(pobitest::waitUntil(
         [&] { return (button = win->window.findChild<QWidget*>(QString::fromLatin1(key))) != nullptr; }, 5000));
     if (!button) return;
-    QTest::qWait(450);
+    EXPECT_TRUE(pobitest::waitForSurfaceIn(button)) << key;
     if (auto* glass = qobject_cast<app::GlassSheetButton*>(button)) button = glass->press();
     if (auto* press = qobject_cast<app::PressFeedback*>(button))
       press->activate();
@@ -307,9 +323,9 @@ TEST_F(AssistantScreenTest, ConsentIsAskedOncePerOrganisationAndADeclineSendsNot
   type(s, QStringLiteral("Who is on today?"));
   tapKey(s, QStringLiteral("assistant-send"));
   yesOrNo("sheet-confirm-cancel");
-  // The sheet is gone before the next send; a loaded machine takes its time.
+  // The sheet is gone before the next send.
   ASSERT_TRUE(pobitest::waitUntil(
-      [&] { return win->window.findChildren<QWidget*>(QStringLiteral("sheet-confirm-cancel")).isEmpty(); }, 20'000));
+      [&] { return win->window.findChildren<QWidget*>(QStringLiteral("sheet-confirm-cancel")).isEmpty(); }, 5000));
   EXPECT_TRUE(s->messages().isEmpty());
   EXPECT_TRUE(model_->requests().empty());
   EXPECT_EQ(s->findChild<QPlainTextEdit*>(QStringLiteral("assistant-input"))->toPlainText(),
@@ -453,7 +469,7 @@ TEST_F(AssistantScreenTest, TheHistoryReopensAConversationAndDeletesOneAfterAski
   tapKey(s, QStringLiteral("assistant-history"));
   app::PressFeedback* row = pressIn(QStringLiteral("assistant-history-") + id);
   ASSERT_NE(row, nullptr);
-  QTest::qWait(450);
+  ASSERT_TRUE(pobitest::waitForSurfaceIn(row));
   pobitest::saveScreenshot(&win->window, QStringLiteral("assistant-history-390x844-en"));
   row->activate();
   ASSERT_TRUE(pobitest::waitUntil([&] { return s->messages().size() == 2; }, 10000));
@@ -467,8 +483,7 @@ TEST_F(AssistantScreenTest, TheHistoryReopensAConversationAndDeletesOneAfterAski
   const auto swipeAndAnswer = [&](const char* answer) {
     ASSERT_TRUE(sheetGone());
     tapKey(s, QStringLiteral("assistant-history"));
-    ASSERT_NE(pressIn(QStringLiteral("assistant-history-") + id), nullptr);
-    QTest::qWait(450);
+    ASSERT_TRUE(pobitest::waitForSurfaceIn(pressIn(QStringLiteral("assistant-history-") + id)));
     app::PressFeedback* again = win->window.findChild<app::PressFeedback*>(QStringLiteral("assistant-history-") + id);
     ASSERT_NE(again, nullptr);
     auto* swipe = qobject_cast<app::SwipeToRemove*>(again->parentWidget());
@@ -479,7 +494,7 @@ TEST_F(AssistantScreenTest, TheHistoryReopensAConversationAndDeletesOneAfterAski
     QWidget* button = nullptr;
     ASSERT_TRUE(pobitest::waitUntil(
         [&] { return (button = win->window.findChild<QWidget*>(QString::fromLatin1(answer))) != nullptr; }, 5000));
-    QTest::qWait(450);
+    ASSERT_TRUE(pobitest::waitForSurfaceIn(button));
     if (auto* glass = qobject_cast<app::GlassSheetButton*>(button)) button = glass->press();
     if (auto* p = qobject_cast<app::PressFeedback*>(button)) p->activate();
   };
@@ -487,13 +502,16 @@ TEST_F(AssistantScreenTest, TheHistoryReopensAConversationAndDeletesOneAfterAski
     return pobitest::superuserValue("select count(*)::text from public.assistant_conversations where id = $1",
                                     {id.toStdString()});
   };
+  const auto confirmGone = [&] {
+    return pobitest::waitUntil(
+        [&] { return win->window.findChildren<QWidget*>(QStringLiteral("sheet-confirm-cancel")).isEmpty(); }, 5000);
+  };
   swipeAndAnswer("sheet-confirm-cancel");
-  QTest::qWait(400);
+  ASSERT_TRUE(confirmGone());
   EXPECT_EQ(stored(), "1");
   if (auto* sheet = win->window.findChild<QWidget*>(QStringLiteral("assistant-history-sheet"))) {
     if (auto* close = sheet->findChild<app::PressFeedback*>(QStringLiteral("assistant-history-close"))) close->activate();
   }
-  QTest::qWait(400);
   swipeAndAnswer("sheet-confirm-yes");
   ASSERT_TRUE(pobitest::waitUntil([&] { return stored() == "0"; }, 10000));
   EXPECT_TRUE(pobitest::waitUntil(
@@ -512,7 +530,7 @@ TEST_F(AssistantScreenTest, BriefingAndAlertsSaveAtOnceAndTheBriefingNeedsConsen
   const auto tap = [&](const QString& key) {
     QWidget* w = find(key);
     ASSERT_NE(w, nullptr) << key.toStdString();
-    QTest::qWait(450);
+    ASSERT_TRUE(pobitest::waitForSurfaceIn(w)) << key.toStdString();
     w = shownChild(&win->window, key);
     if (auto* glass = qobject_cast<app::GlassSheetButton*>(w)) w = glass->press();
     auto* p = qobject_cast<app::PressFeedback*>(w);
@@ -527,8 +545,7 @@ TEST_F(AssistantScreenTest, BriefingAndAlertsSaveAtOnceAndTheBriefingNeedsConsen
   };
   tap(QStringLiteral("assistant-menu"));
   tap(QStringLiteral("assistant-menu-briefing"));
-  ASSERT_NE(find(QStringLiteral("alerts-toggle")), nullptr);
-  QTest::qWait(450);
+  ASSERT_TRUE(pobitest::waitForSurfaceIn(find(QStringLiteral("alerts-toggle"))));
   for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
     win->window.resize(size);
     QTest::qWait(300);
@@ -543,7 +560,7 @@ TEST_F(AssistantScreenTest, BriefingAndAlertsSaveAtOnceAndTheBriefingNeedsConsen
   // The briefing asks for consent first; a no writes nothing.
   tap(QStringLiteral("briefing-toggle"));
   tap(QStringLiteral("sheet-confirm-cancel"));
-  QTest::qWait(500);
+  ASSERT_TRUE(pobitest::waitUntil([&] { return !shownChild(&win->window, QStringLiteral("sheet-confirm-cancel")); }, 5000));
   EXPECT_EQ(row(), "false true 14:00:00");
   (void)s;
 }
@@ -578,7 +595,7 @@ TEST_F(AssistantScreenTest, RemindersAreAddedForChosenDaysAndRemovedAfterAsking)
     QWidget* w = nullptr;
     ASSERT_TRUE(pobitest::waitUntil([&] { return (w = shownChild(&win->window, key)) != nullptr; }, 5000))
         << key.toStdString();
-    QTest::qWait(450);
+    ASSERT_TRUE(pobitest::waitForSurfaceIn(w)) << key.toStdString();
     w = shownChild(&win->window, key);
     if (auto* glass = qobject_cast<app::GlassSheetButton*>(w)) w = glass->press();
     if (auto* chip = qobject_cast<app::GlassChoiceChip*>(w)) w = chip->press();
@@ -604,7 +621,7 @@ TEST_F(AssistantScreenTest, RemindersAreAddedForChosenDaysAndRemovedAfterAsking)
   tap(QStringLiteral("reminder-save"));
   ASSERT_TRUE(pobitest::waitUntil([&] { return stored() != "none"; }, 10000));
   EXPECT_EQ(stored(), "Check the **linen** order 09:00:00 {1,7}");
-  QTest::qWait(4500);  // the toast goes
+  ASSERT_TRUE(toastCameAndWent());
   const QStringList cuts = pobitest::cutsIn(
       &win->window, [&] { pobitest::renderScreenshot(&win->window, QStringLiteral("assistant-reminders-390x844-en")); });
   EXPECT_TRUE(cuts.isEmpty()) << cuts.join(QLatin1Char('\n')).toStdString();
@@ -631,7 +648,7 @@ TEST_F(AssistantScreenTest, MemoryNotesAreAddedRewordedByTheirAuthorAndRemoved) 
     QWidget* w = nullptr;
     ASSERT_TRUE(pobitest::waitUntil([&] { return (w = shownChild(&win->window, key)) != nullptr; }, 5000))
         << key.toStdString();
-    QTest::qWait(450);
+    ASSERT_TRUE(pobitest::waitForSurfaceIn(w)) << key.toStdString();
     w = shownChild(&win->window, key);
     if (auto* glass = qobject_cast<app::GlassSheetButton*>(w)) w = glass->press();
     auto* p = qobject_cast<app::PressFeedback*>(w);
@@ -666,7 +683,7 @@ TEST_F(AssistantScreenTest, MemoryNotesAreAddedRewordedByTheirAuthorAndRemoved) 
   ASSERT_TRUE(pobitest::waitUntil([&] { return mine() == "Flat 4 has a tricky lock"; }, 10000));
   const std::string id = pobitest::superuserValue("select id::text from public.assistant_memory where created_by = $1", {max.id});
   ASSERT_TRUE(pobitest::waitUntil([&] { return memory->findChild<QWidget*>(QStringLiteral("memory-note-") + q(id)) != nullptr; }, 5000));
-  QTest::qWait(4000);  // the toast goes
+  ASSERT_TRUE(toastCameAndWent());
   const QStringList cuts = pobitest::cutsIn(
       &win->window, [&] { pobitest::renderScreenshot(&win->window, QStringLiteral("assistant-memory-390x844-en")); });
   EXPECT_TRUE(cuts.isEmpty()) << cuts.join(QLatin1Char('\n')).toStdString();
@@ -695,7 +712,7 @@ TEST_F(AssistantScreenTest, QuotingAMessageFillsTheInputWithItsFirstLine) {
   QCoreApplication::sendEvent(bubble, &press);
   QWidget* quote = nullptr;
   ASSERT_TRUE(pobitest::waitUntil([&] { return (quote = win->window.findChild<QWidget*>(QStringLiteral("assistant-quote"))); }, 5000));
-  QTest::qWait(450);
+  ASSERT_TRUE(pobitest::waitForSurfaceIn(quote));
   if (auto* p = qobject_cast<app::PressFeedback*>(quote)) p->activate();
   else if (auto* inner = quote->findChild<app::PressFeedback*>()) inner->activate();
   else QTest::mouseClick(quote, Qt::LeftButton, {}, quote->rect().center());
@@ -744,7 +761,7 @@ TEST_F(AssistantScreenTest, MenuPagesScreenshots) {
       for (const QString& key : {QStringLiteral("assistant-menu"), item}) {
         QWidget* w = nullptr;
         ASSERT_TRUE(pobitest::waitUntil([&] { return (w = shownChild(root, key)) != nullptr; }, 5000)) << key.toStdString();
-        QTest::qWait(450);
+        ASSERT_TRUE(pobitest::waitForSurfaceIn(w)) << key.toStdString();
         w = shownChild(root, key);
         if (auto* glass = qobject_cast<app::GlassSheetButton*>(w)) w = glass->press();
         auto* p = qobject_cast<app::PressFeedback*>(w);
@@ -752,7 +769,7 @@ TEST_F(AssistantScreenTest, MenuPagesScreenshots) {
         p->activate();
       }
       ASSERT_TRUE(pobitest::waitUntil([&] { return shownChild(root, ready) != nullptr; }, 5000)) << ready.toStdString();
-      QTest::qWait(600);
+      ASSERT_TRUE(pobitest::waitForSurfaceIn(shownChild(root, ready))) << ready.toStdString();
     };
   };
   pobitest::shootVariants(QStringLiteral("assistant-memory-page"), build,

@@ -19,6 +19,7 @@
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"
+#include "tests/support/surface_wait.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -364,7 +365,7 @@ TEST_F(GuideScreenTest, RetitlingToTheSameTextWritesNothingAndBlanksClearTheTitl
       return box != nullptr;
     }, 3000)) << c.what;
     box->setText(c.typed);
-    QTest::qWait(450);
+    ASSERT_TRUE(pobitest::waitForSurfaceIn(box)) << c.what;
     QWidget* save = nullptr;
     for (auto* w : root.findChildren<QWidget*>(QStringLiteral("sheet-prompt-save"))) if (w->isVisible()) save = w;
     ASSERT_NE(save, nullptr) << c.what;
@@ -375,7 +376,10 @@ TEST_F(GuideScreenTest, RetitlingToTheSameTextWritesNothingAndBlanksClearTheTitl
     for (const pobi::HttpRequest& r : http->requests)
       if (r.method == "PATCH") sent = r.body;
     EXPECT_EQ(sent, c.sent) << c.what;
-    QTest::qWait(450);
+    // The prompt has gone before the next one opens, so the next box found is the new one's.
+    ASSERT_TRUE(pobitest::waitUntil(
+        [&] { return root.findChildren<QWidget*>(QStringLiteral("sheet-prompt-save")).isEmpty(); }, 5000))
+        << c.what;
   }
   EXPECT_TRUE(pobitest::waitUntil([&] {
     for (auto* line : screen->findChildren<StyledText*>(QStringLiteral("guide-file-line-boiler.pdf")))

@@ -25,6 +25,7 @@
 #include "tests/backend/support/backend_support.h"
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/platform/ui/ui_test_support.h"
+#include "tests/support/surface_wait.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -49,8 +50,8 @@ QString pobiProgram() {
 }
 
 void tapShown(QWidget* found) {
-  // A surface takes no choice in its first 300 ms, against stray double clicks.
-  QTest::qWait(400);
+  // A surface takes no choice in its first moments, against stray double clicks.
+  ASSERT_TRUE(pobitest::waitForSurfaceIn(found));
   const QPoint middle = found->rect().center();
   QWidget* under = found->childAt(middle);
   while (under && !qobject_cast<PressFeedback*>(under) && under != found) under = under->parentWidget();

@@ -23,6 +23,7 @@
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/support/screenshots.h"
+#include "tests/support/surface_wait.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -414,7 +415,7 @@ TEST(PersonTitle, ANewTitleShowsWhileItSavesAndTheOldOneReturnsWhenTheSaveFails)
     return box != nullptr;
   }));
   box->setText(QStringLiteral("Head of cleaning"));
-  QTest::qWait(450);
+  ASSERT_TRUE(pobitest::waitForSurfaceIn(box));
   QWidget* save = nullptr;
   for (auto* s : page.window.window.findChildren<QWidget*>(QStringLiteral("sheet-prompt-save")))
     if (s->isVisible()) save = s;

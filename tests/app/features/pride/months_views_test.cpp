@@ -305,7 +305,7 @@ TEST(ShareCardSheet, TwoQuickTapsShareOnePictureAndAFailureLeavesTheSheetUsable)
   sheettest::tap(send);
   sheettest::tap(send);
   ASSERT_TRUE(pobitest::waitUntil([&] { return calls == 1 && !png.isEmpty(); }, 3000));
-  QTest::qWait(300);
+  ASSERT_TRUE(pobitest::waitUntil([&] { return !send->engaged(); }, 5000));
   EXPECT_EQ(calls, 1) << "a second tap while busy does nothing";
   EXPECT_EQ(named, QStringLiteral("pobi-2031-02.png"));
   EXPECT_EQ(type, QStringLiteral("image/png"));
@@ -314,7 +314,7 @@ TEST(ShareCardSheet, TwoQuickTapsShareOnePictureAndAFailureLeavesTheSheetUsable)
   fail = true;
   sheettest::tap(send);
   ASSERT_TRUE(pobitest::waitUntil([&] { return calls == 2; }, 3000));
-  QTest::qWait(300);
+  ASSERT_TRUE(pobitest::waitUntil([&] { return !send->engaged(); }, 5000));
   fail = false;
   sheettest::tap(send);
   EXPECT_TRUE(pobitest::waitUntil([&] { return calls == 3; }, 3000)) << "usable again after a failure";

@@ -62,6 +62,7 @@
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/support/screenshots.h"
+#include "tests/support/surface_wait.h"
 
 #include <QBuffer>
 #include <QMimeData>
@@ -955,7 +956,7 @@ TEST(MessageActionsOverlay, AMessageOutOfViewGetsThePlainMenu) {
   EXPECT_TRUE(app.nav->findChild<QWidget*>("msg-menu-delete-me"));
   EXPECT_FALSE(app.nav->findChild<QWidget*>("msg-menu-delete-all")) << "Harry's message in a group Max does not run";
   EXPECT_TRUE(app.nav->findChild<QWidget*>("msg-menu-cancel"));
-  QTest::qWait(400);  // a surface takes no choice in its first moments
+  ASSERT_TRUE(pobitest::waitForSurfaceIn(unpin));  // a surface takes no choice in its first moments
   QTest::mouseClick(unpin->press(), Qt::LeftButton, {}, unpin->press()->rect().center());
   ASSERT_TRUE(pobi::test::pumpUntil([&] {
     return !fx.http->requests.empty() && fx.http->last().url.path().endsWith("/unpin_chat_message");
@@ -1111,7 +1112,7 @@ TEST(ChannelScreenAttach, TheGridsChoicesQueueWhatTheRulesTakeAndSayWhatTheyRefu
     };
     ASSERT_TRUE(pobi::test::pumpUntil([&] { finish(); return nav->findChild<AttachmentGrid*>() != nullptr; })) << k.what;
     if (k.tile.isEmpty()) {
-      QTest::qWait(320);  // past the guard against a stray second click
+      ASSERT_TRUE(pobitest::waitForSurfaceIn(nav->findChild<AttachmentGrid*>()));  // past the guard against a stray second click
       QTest::mouseClick(nav->top()->box()->parentWidget(), Qt::LeftButton, {}, QPoint(195, 2));
     } else {
       auto* tile = nav->findChild<PressFeedback*>(k.tile);
@@ -1779,12 +1780,7 @@ TEST(ChannelScreenVoice, RecordsSendsAndCancels) {
   nav.pop();
   pobi::test::pumpUntil([] { return false; }, 400);
 
-  // Allowed: the bar counts a second, and Send queues the note.
-  fake->allowed = true;
-  [[maybe_unused]] auto starting = s->startRecording();
-  ASSERT_TRUE(fx.settle(s, [&] { return s->recording() && s->findChild<QWidget*>("chat-recording-bar")->isVisible(); }));
-  ASSERT_TRUE(fx.settle(s, [&] { return s->recordElapsed() == 1; }));
-  EXPECT_EQ(s->findChild<StyledText*>("chat-record-clock")->text(), "0:01");
+  // The bar's look, taken before a recording runs: on a busy machine the shots outlast its second.
   pobitest::shootVariants("chat-recording-bar", [](const pobitest::ShotVariant&) -> QWidget* {
     auto* bar = new RecordingBar([] {}, [] {});
     bar->setElapsed(65);
@@ -1794,6 +1790,13 @@ TEST(ChannelScreenVoice, RecordsSendsAndCancels) {
     l->addWidget(bar);
     return page;
   });
+
+  // Allowed: the bar counts a second, and Send queues the note.
+  fake->allowed = true;
+  [[maybe_unused]] auto starting = s->startRecording();
+  ASSERT_TRUE(fx.settle(s, [&] { return s->recording() && s->findChild<QWidget*>("chat-recording-bar")->isVisible(); }));
+  ASSERT_TRUE(fx.settle(s, [&] { return s->recordElapsed() == 1; }));
+  EXPECT_EQ(s->findChild<StyledText*>("chat-record-clock")->text(), "0:01");
   EXPECT_FALSE(offerFor(fx.page[0], {.me = nullptr, .chatKind = ChannelKind::custom, .recording = true}).select);
   auto* send = s->findChild<QWidget*>("chat-record-send");
   QTest::mouseClick(send, Qt::LeftButton, {}, send->rect().center());
@@ -1839,7 +1842,7 @@ TEST(ChannelScreenVoice, GoingBackWhileRecordingAsksToSendTheNote) {
     return yes != nullptr;
   }));
   EXPECT_FALSE(s->recording());
-  QTest::qWait(400);
+  ASSERT_TRUE(pobitest::waitForSurfaceIn(yes));
   QWidget* target = yes;
   if (auto* button = qobject_cast<GlassSheetButton*>(yes)) target = button->press();
   QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
@@ -1878,8 +1881,7 @@ TEST(ChannelScreenActions, AReportAsksForAReasonWithinFiveHundredAndSendsIt) {
   QWidget* report = visible("msg-actions-report");
   ASSERT_TRUE(report);
   tap(report);
-  ASSERT_TRUE(visible("chat-report-reason"));
-  QTest::qWait(400);
+  ASSERT_TRUE(pobitest::waitForSurfaceIn(visible("chat-report-reason")));
   auto* box = nav.findChild<GlassTextBox*>();
   ASSERT_TRUE(box);
   box->setText(QString(501, 'x'));
@@ -2377,7 +2379,7 @@ TEST(ChannelScreenAttach, ContactOnTheDesktopSharesAMember) {
   ASSERT_TRUE(pobi::test::pumpUntil([&] { finish(); picker = nav->findChild<GlassPersonPicker*>(); return picker != nullptr; }));
   EXPECT_EQ(picker->shownIds(), (QStringList{"hannah", "harry"})) << "everyone but me";
   ASSERT_TRUE(pobi::test::pumpUntil([&] { finish(); return picker->isVisible(); }));
-  QTest::qWait(320);  // past the guard against a stray second click
+  ASSERT_TRUE(pobitest::waitForSurfaceIn(picker));  // past the guard against a stray second click
   auto* harry = picker->findChild<QWidget*>("picker-person-harry");
   ASSERT_TRUE(harry);
   QTest::mouseClick(harry, Qt::LeftButton, {}, harry->rect().center());
@@ -2483,7 +2485,7 @@ QWidget* shownChild(const QString& key) {
 void tapShown(const QString& key) {
   QWidget* w = shownChild(key);
   ASSERT_TRUE(w) << key.toStdString();
-  QTest::qWait(350);  // a sheet takes no choice in its first moments
+  ASSERT_TRUE(pobitest::waitForSurfaceIn(w));  // a sheet takes no choice in its first moments
   if (auto* b = qobject_cast<GlassSheetButton*>(w)) w = b->press();
   if (auto* card = qobject_cast<GlassDestinationCard*>(w)) w = card->press();
   QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());

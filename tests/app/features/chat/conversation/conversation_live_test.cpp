@@ -29,6 +29,7 @@
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/support/screenshots.h"
+#include "tests/support/surface_wait.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -139,8 +140,8 @@ bool tapKey(const QString& key) {
     return found != nullptr;
   }, 5000);
   if (!shown) return false;
-  // A surface takes no choice in its first 300 ms, against stray double clicks.
-  QTest::qWait(400);
+  // A surface takes no choice in its first moments, against stray double clicks.
+  if (!pobitest::waitForSurfaceIn(found)) return false;
   if (auto* card = qobject_cast<GlassDestinationCard*>(found)) found = card->press();
   // The press area under the middle takes the click, as the pointer's would.
   const QPoint middle = found->rect().center();
