@@ -76,7 +76,7 @@ ChatRowContent chatRowContent(const AppLocalizations& t, const ChatRowInputs& in
                                    viewerZoneOf(in.me ? &*in.me : nullptr));
   c.unread = s.unread > 0;
   c.muted = s.notifyLevel != ChatNotifyLevel::all;
-  if (!s.lastPreview && s.lastMessageAt) {
+  if (!hasPreviewText(s) && s.lastMessageAt) {
     std::optional<MessageKind> kind = s.lastKind;
     if (!kind && s.lastAttachmentKind) kind = MessageKind::media;
     if (kind) {

@@ -22,6 +22,7 @@
 #include "app/features/chat/ui/conversation/chat_composer.h"
 #include "app/features/chat/ui/conversation/emoji_sheet.h"
 #include "app/features/chat/ui/group_avatar.h"
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include "app/features/chat/ui/conversation/mention_picker.h"
@@ -29,6 +30,7 @@
 #include "platform/ui/navigator.h"
 #include <QVBoxLayout>
 #include "app/core/domain/chat/logic/voice_recorder.h"
+#include "tests/platform/audio/fake_audio.h"
 #include "app/features/chat/ui/conversation/mention_jump_button.h"
 #include "app/features/chat/ui/conversation/message_actions.h"
 #include "app/features/chat/ui/conversation/message_actions_overlay.h"
@@ -2067,6 +2069,32 @@ QString toastNow(QWidget* s) {
   ToastBar* bar = ToastHost::of(s)->current();
   auto* title = bar ? bar->findChild<StyledText*>(QStringLiteral("toast-title")) : nullptr;
   return title ? title->text() : QString();
+}
+
+TEST(ChannelScreenVoice, AComputerWithoutAMicrophoneIsToldSoAndOffersNoSettings) {
+  useEnglish();
+  Conversation fx;
+  auto device = std::make_shared<pobitest::FakeAudioRecorder::Log>();
+  device->microphone = false;
+  fx.recorder = std::make_shared<RecordVoiceRecorder>(
+      []() -> QCoro::Task<QString> { co_return QDir::tempPath(); },
+      [device] { return std::make_unique<pobitest::FakeAudioRecorder>(device); });
+  fx.page = {msg("m1", "hannah", 0, "Flat 4 is done")};
+  auto* s = fx.open();
+  pobi::Navigator nav(s);
+  nav.resize(390, 844);
+  nav.show();
+  ASSERT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == 1; }));
+
+  [[maybe_unused]] auto starting = s->startRecording();
+  ASSERT_TRUE(pobi::test::pumpUntil([&] { return !toastNow(s).isEmpty(); }, 3000));
+  EXPECT_EQ(toastNow(s), uiTexts().chatVoiceNoMicrophone());
+  for (auto* text : nav.findChildren<StyledText*>()) {
+    EXPECT_NE(text->text(), uiTexts().chatMicDeniedTitle());
+    EXPECT_NE(text->text(), uiTexts().clockOpenSettings());
+  }
+  EXPECT_FALSE(s->recording());
+  EXPECT_TRUE(device->calls.isEmpty()) << "nothing asked of the device: " << device->calls.join(u',').toStdString();
 }
 
 TEST(ChannelScreenMedia, APhotoShowsItsStoredThumbnailAndATapOpensTheChatsMediaAtIt) {
