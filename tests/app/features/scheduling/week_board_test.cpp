@@ -32,9 +32,13 @@
 #include "tests/support/screenshots.h"
 
 #include <QBuffer>
+#include <QPaintDevice>
+#include <QPaintEngine>
 #include <QJsonObject>
 #include <QTest>
 #include <QTemporaryDir>
+
+#include <climits>
 
 #include <gtest/gtest.h>
 
@@ -271,6 +275,118 @@ TEST_F(WeekBoard, AChangedShiftRebuildsOnlyItsDayAndEachWeekIsReadOnce) {
   settle(*c);
   EXPECT_EQ(screen->weekStart(), kMonday);
   EXPECT_EQ(screen->selected(), kMonday);
+}
+
+// Records where each run of text is painted: its box from the baseline, the ascent and the descent.
+class TextBoxes : public QPaintDevice {
+ public:
+  explicit TextBoxes(QSize size) : size_(size) {}
+  [[nodiscard]] QPaintEngine* paintEngine() const override { return &engine_; }
+  struct Box {
+    QRectF rect;
+    QString text;
+  };
+  [[nodiscard]] const std::vector<Box>& boxes() const { return engine_.boxes; }
+
+ protected:
+  [[nodiscard]] int metric(PaintDeviceMetric m) const override {
+    switch (m) {
+      case PdmWidth: return size_.width();
+      case PdmHeight: return size_.height();
+      case PdmWidthMM: return size_.width() * 254 / 960;
+      case PdmHeightMM: return size_.height() * 254 / 960;
+      case PdmDepth: return 32;
+      case PdmNumColors: return INT_MAX;
+      case PdmDevicePixelRatio: return 1;
+      case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+      default: return 96;
+    }
+  }
+
+ private:
+  class Engine : public QPaintEngine {
+   public:
+    Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState& state) override {
+      if (state.state() & QPaintEngine::DirtyTransform) transform_ = state.transform();
+    }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawTextItem(const QPointF& p, const QTextItem& item) override {
+      if (item.text().trimmed().isEmpty()) return;
+      boxes.push_back({transform_.mapRect(QRectF(p.x(), p.y() - item.ascent(), item.width(), item.ascent() + item.descent())),
+                       item.text()});
+    }
+    [[nodiscard]] Type type() const override { return QPaintEngine::User; }
+    std::vector<Box> boxes;
+
+   private:
+    QTransform transform_;
+  };
+  QSize size_;
+  mutable Engine engine_;
+};
+
+// The runs of text painted on `card` that stand on one another, and those below its bottom.
+QStringList textOverText(QWidget* card) {
+  TextBoxes device(card->size());
+  card->render(&device, QPoint(), QRegion(), QWidget::DrawChildren);
+  QStringList out;
+  const std::vector<TextBoxes::Box>& b = device.boxes();
+  for (size_t i = 0; i < b.size(); ++i) {
+    if (b[i].rect.bottom() > card->height() + 1) out << QStringLiteral("\"%1\" below the card").arg(b[i].text);
+    for (size_t j = i + 1; j < b.size(); ++j) {
+      const QRectF both = b[i].rect.intersected(b[j].rect);
+      if (both.width() > 1.5 && both.height() > 1.5) out << QStringLiteral("\"%1\" over \"%2\"").arg(b[i].text, b[j].text);
+    }
+  }
+  return out;
+}
+
+// Every line of a card takes the room it needs, or is cut to its lines with an ellipsis: no line
+// runs into the next, in the languages with the longest words and right to left, in a narrow
+// desktop column as on a phone.
+TEST_F(WeekBoard, NoLineOfACardRunsIntoAnother) {
+  PlannedShift rounds = planned("rounds", "w1", "2026-03-07T08:00:00Z", "2026-03-07T16:00:00Z", 30);
+  rounds.title = QStringLiteral("Riverside rounds");
+  rounds.createdBy = QStringLiteral("m1");
+  rounds.colour = QStringLiteral("olive");
+  PlannedShift openRounds = draft(planned("open-rounds", nullptr, "2026-03-07T12:00:00Z", "2026-03-07T16:30:00Z", 45));
+  openRounds.title = QStringLiteral("Harbour flats deep clean rounds");
+  openRounds.createdBy = QStringLiteral("m1");
+  answers.week << rounds << openRounds;
+  const auto catalogue = AppLocalizations::current();
+  const QLocale locale;
+  for (const char* language : {"en", "de", "ar"}) {
+    for (const QSize size : {QSize(1024, 800), QSize(390, 844)}) {
+      pobitest::useAppLanguage(QString::fromLatin1(language));
+      auto c = container();
+      auto screen = shown(*c, size);
+      if (size.width() < 1024) {
+        screen->selectDay(QDate(2026, 3, 7));
+        settle(*c);
+        pobitest::settleView();
+      }
+      int cards = 0;
+      for (QWidget* card : screen->findChildren<QWidget*>()) {
+        const QString key = card->objectName();
+        if (!card->isVisible() || !(key.startsWith("planned-") || key.startsWith("sched-group-g") || key.startsWith("sched-off-w")))
+          continue;
+        ++cards;
+        const QStringList over = textOverText(card);
+        EXPECT_TRUE(over.isEmpty()) << language << " " << size.width() << " " << key.toStdString() << ":\n  "
+                                    << over.join(QStringLiteral("\n  ")).toStdString();
+      }
+      EXPECT_GE(cards, 2) << language << " " << size.width();
+    }
+  }
+  QApplication::setLayoutDirection(Qt::LeftToRight);
+  QLocale::setDefault(locale);
+  AppLocalizations::setCurrent(catalogue);
 }
 
 TEST_F(WeekBoard, TheFilterNarrowsTheDaysOnly) {
