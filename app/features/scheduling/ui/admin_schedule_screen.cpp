@@ -1860,7 +1860,8 @@ QCoro::Task<void> AdminScheduleScreen::openEditor(std::optional<PlannedShift> ex
 }
 
 QCoro::Task<void> AdminScheduleScreen::openTimeOff(std::optional<QString> requestId) {
-  pobi::Navigator* nav = pobi::Navigator::maybeOf(this, true);
+  // Over the board, within its place: the shell's sidebar stays beside it on a desktop.
+  pobi::Navigator* nav = pobi::Navigator::maybeOf(this);
   if (!nav) co_return;
   auto* screen = new AdminTimeOffScreen(container_, std::move(requestId));
   const QString place = QStringLiteral("time-off");

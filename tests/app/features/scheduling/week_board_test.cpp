@@ -26,6 +26,7 @@
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/shell/pobi_bars.h"
+#include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
 
 #include <QJsonDocument>
@@ -68,6 +69,13 @@ QCoro::Task<QList<PlannedShift>> weekOf(Answers* a, QDate monday) {
 QCoro::Task<QList<Unavailability>> awayOf(Answers* a, QDate monday) {
   co_return monday == kMonday ? a->away : QList<Unavailability>{};
 }
+QCoro::Task<QList<Unavailability>> waitingOf(Answers* a) {
+  QList<Unavailability> waiting;
+  for (const Unavailability& u : a->away)
+    if (u.status == RequestStatus::requested) waiting << u;
+  co_return waiting;
+}
+QCoro::Task<QList<Unavailability>> noneDecided() { co_return QList<Unavailability>{}; }
 ProfilesById team() {
   QList<Profile> people;
   for (const auto& [id, name] : {std::pair{"m1", "Mara Lind"}, {"w1", "Hana Novak"}, {"w2", "Harry Cole"},
@@ -155,7 +163,9 @@ struct WeekBoard : ::testing::Test {
                       weekScheduleProvider.overrideWith([a](pobi::Ref&, const QDate& d) { return weekOf(a, d); }),
                       openSwapsProvider.overrideWith([a](pobi::Ref&) { return swapsOf(a); }),
                       dailyNoteProvider.overrideWith([a](pobi::Ref&, const QDate& d) { return noteOf(a, d); }),
-                      weekUnavailabilityProvider.overrideWith([a](pobi::Ref&, const QDate& d) { return awayOf(a, d); })},
+                      weekUnavailabilityProvider.overrideWith([a](pobi::Ref&, const QDate& d) { return awayOf(a, d); }),
+                      pendingTimeOffProvider.overrideWith([a](pobi::Ref&) { return waitingOf(a); }),
+                      decidedTimeOffProvider.overrideWith([](pobi::Ref&) { return noneDecided(); })},
         .clock = &clock});
   }
 
@@ -814,6 +824,53 @@ TEST_F(WeekBoard, AwayCardsAndTheWaitingRequestsOpenTheTimeOffScreen) {
   }
   ASSERT_NE(focused, nullptr);
   EXPECT_EQ(focused->focus(), QStringLiteral("u2"));
+}
+
+// The request card opens the time-off screen as a page over the board, within the board's own place
+// (a desktop shell keeps its sidebar beside it): with its bar and the way back, and the request
+// tapped open beside the list.
+TEST_F(WeekBoard, ARequestCardOpensItsRequestOnAPageWithAWayBack) {
+  auto c = container();
+  sheettest::Window w(1280, 800);
+  auto* screen = new AdminScheduleScreen(*c);
+  auto* place = new pobi::Navigator(screen);  // the board's place, as a desktop shell gives it
+  auto* l = new QVBoxLayout(w.base);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(place);
+  ProvidersOf::setScope(&w.window, c.get());
+  settle(*c);
+  pobitest::settleView();
+  PressFeedback* card = nullptr;
+  for (auto* p : screen->findChildren<PressFeedback*>(QStringLiteral("sched-off-w1")))
+    if (p->isVisible()) card = p;
+  if (!card)
+    if (auto* v = screen->findChild<QWidget*>(QStringLiteral("sched-off-w1"))) card = v->findChild<PressFeedback*>();
+  ASSERT_NE(card, nullptr);
+  card->activate();
+  AdminTimeOffScreen* timeOff = nullptr;
+  QWidget* opened = nullptr;
+  for (int i = 0; i < 30 && !opened; ++i) {
+    clock.advance(400);
+    for (auto* nav : w.window.findChildren<pobi::Navigator*>()) sheettest::finishMotion(nav);
+    settle(*c);
+    pobitest::settleView();
+    timeOff = w.window.findChild<AdminTimeOffScreen*>();
+    if (timeOff)
+      for (auto* v : timeOff->findChildren<QWidget*>(QStringLiteral("timeoff-approve-u2")))
+        if (v->isVisible()) opened = v;
+  }
+  ASSERT_NE(timeOff, nullptr);
+  EXPECT_EQ(place->depth(), 1) << "pushed within the board's place";
+  EXPECT_EQ(w.nav->depth(), 0) << "not over the whole window";
+  QWidget* back = nullptr;
+  for (auto* b : timeOff->findChildren<QWidget*>(QStringLiteral("pobi-top-back")))
+    if (b->isVisible()) back = b;
+  EXPECT_NE(back, nullptr) << "a way back";
+  ASSERT_NE(opened, nullptr) << "the request tapped is open beside the list, to be decided";
+  auto* host = timeOff->findChild<DetailHost*>();
+  ASSERT_NE(host, nullptr);
+  EXPECT_TRUE(host->detailNavigator()->isAncestorOf(opened));
+  EXPECT_EQ(host->selection(), QVariant(QStringLiteral("u2")));
 }
 
 TEST(MonthView, RowsRunFromTheWeekOfTheFirstToTheWeekOfTheLast) {
