@@ -4,9 +4,12 @@
 #include "app/features/assistant/ui/ai_consent.h"
 #include "app/features/assistant/ui/answer_text.h"
 #include "app/features/assistant/ui/assistant_canvas.h"
+#include "app/features/assistant/ui/memory_screen.h"
+#include "app/features/assistant/ui/proposal_card.h"
 #include "app/features/assistant/ui/message_bubble.h"
 #include "app/features/assistant/ui/report_summary.h"
 #include "app/l10n/app_localizations.h"
+#include "app/l10n/l10n_locale.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +103,28 @@ TEST(AnswerText, TableFiguresAndForm) {
   EXPECT_TRUE(app::answerTableAsGrid(wide)) << "marks are not counted";
   AnswerBlock four{.kind = K::table, .header = {"a", "b", "c", "d"}, .rows = {{"1", "2", "3", "4"}}};
   EXPECT_FALSE(app::answerTableAsGrid(four));
+}
+
+// A note's day and a proposal's day caption read in the order of the interface's language.
+TEST(AssistantDates, DaysFollowTheLanguagesOrder) {
+  const pobi::Instant noon = pobi::Instant::fromDateTime(QDateTime(QDate(2025, 12, 28), QTime(12, 0), Qt::UTC));
+  const struct {
+    const char* language;
+    QString note;
+    QString caption;
+  } cases[] = {
+      {"en", "Dec 28", "Sun, Dec 28"},
+      {"de", "28. Dez.", "So., 28. Dez."},
+      {"fr", "28 déc.", "dim. 28 déc."},
+  };
+  const auto current = app::AppLocalizations::current();
+  for (const auto& c : cases) {
+    app::AppLocalizations::setCurrent(app::lookupAppLocalizations(app::L10nLocale(QString::fromLatin1(c.language))));
+    EXPECT_EQ(app::MemoryScreen::dateText(noon, QString::fromLatin1(c.language)), c.note) << c.language;
+    EXPECT_EQ(app::ProposalCard::dayCaption(QStringLiteral("2025-12-28")), c.caption) << c.language;
+  }
+  app::AppLocalizations::setCurrent(current);
+  EXPECT_EQ(app::ProposalCard::dayCaption(QStringLiteral("Tuesday")), QStringLiteral("Tuesday"));
 }
 
 TEST(ReportSummary, TheOutlineOrNothing) {
