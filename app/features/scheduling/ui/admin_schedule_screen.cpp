@@ -2005,7 +2005,7 @@ QCoro::Task<void> AdminScheduleScreen::decideSwapNow(SwapRequest request) {
     std::vector<GlassPerson> people;
     for (const Profile& p : *members) {
       if (p.id() == request.fromWorker) continue;
-      people.push_back({.id = p.id(), .name = p.name().value_or(QStringLiteral("Unnamed")), .profile = p});
+      people.push_back({.id = p.id(), .name = p.displayName(), .profile = p});
     }
     const std::optional<QString> picked =
         co_await showGlassPersonPicker(this, uiTexts(self).swapRequested(), people, uiTexts(self).swapPickWho());
