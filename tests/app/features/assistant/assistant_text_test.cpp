@@ -92,17 +92,17 @@ TEST(AnswerText, Blocks) {
 
 TEST(AnswerText, TableFiguresAndForm) {
   for (const char* figure : {"12", "£12.50", "40 min", "★ 4.5", "—", "**3**"})
-    EXPECT_TRUE(app::answerCellIsFigure(QString::fromUtf8(figure))) << figure;
-  for (const char* word : {"12 apples", "Harbour 2", ""}) EXPECT_FALSE(app::answerCellIsFigure(QString::fromUtf8(word))) << word;
+    EXPECT_TRUE(app::AnswerTableCard::isFigure(QString::fromUtf8(figure))) << figure;
+  for (const char* word : {"12 apples", "Harbour 2", ""}) EXPECT_FALSE(app::AnswerTableCard::isFigure(QString::fromUtf8(word))) << word;
   AnswerBlock narrow{.kind = K::table, .header = {"Flat", "Who"}, .rows = {{"A", "Hannah"}}};
-  EXPECT_TRUE(app::answerTableAsGrid(narrow));
+  EXPECT_TRUE(app::AnswerTableCard::asGrid(narrow));
   AnswerBlock wide = narrow;
   wide.rows[0][1] = QString(23, QLatin1Char('x'));
-  EXPECT_FALSE(app::answerTableAsGrid(wide));
+  EXPECT_FALSE(app::AnswerTableCard::asGrid(wide));
   wide.rows[0][1] = QStringLiteral("**") + QString(22, QLatin1Char('x')) + QStringLiteral("**");
-  EXPECT_TRUE(app::answerTableAsGrid(wide)) << "marks are not counted";
+  EXPECT_TRUE(app::AnswerTableCard::asGrid(wide)) << "marks are not counted";
   AnswerBlock four{.kind = K::table, .header = {"a", "b", "c", "d"}, .rows = {{"1", "2", "3", "4"}}};
-  EXPECT_FALSE(app::answerTableAsGrid(four));
+  EXPECT_FALSE(app::AnswerTableCard::asGrid(four));
 }
 
 // A note's day and a proposal's day caption read in the order of the interface's language.
