@@ -271,3 +271,66 @@ TEST(TimedJobs, SuppliesShortAreToldToTheOfficeOnceADay) {
   roundAt(*conn, jobs, at("9 hours 20 minutes"));
   EXPECT_EQ(rows(), "linen_short:admin,linen_short:manager") << "once a day";
 }
+
+// Every day of the two that runs short is named: the day after alone when tomorrow's cleans are
+// covered but the two days' are not, both when tomorrow's already are not.
+TEST(TimedJobs, SuppliesShortNameEveryShortDay) {
+  auto org = pobitest::makeOrg({"admin", "manager", "worker"});
+  const std::string zone = superuserValue("select public.hk_org_zone($1)", {org.id});
+  const long long morning = std::stoll(superuserValue(
+      "select extract(epoch from ((date_trunc('day', now() at time zone $1) + interval '2 days 8 hours') "
+      "at time zone $1))::bigint",
+      {zone}));
+  const auto id = [] { return superuserValue("select gen_random_uuid()"); };
+  const std::string loc = id(), towels = id(), set = id(), flat = id();
+  pobitest::asSuperuser("insert into public.stock_locations (id, org_id, name) values ($1, $2, 'Basement')",
+                        {loc, org.id});
+  pobitest::asSuperuser("insert into public.stock_items (id, org_id, name) values ($1, $2, 'Towels')", {towels, org.id});
+  pobitest::asSuperuser("insert into public.linen_sets (id, org_id, name) values ($1, $2, 'Bath')", {set, org.id});
+  pobitest::asSuperuser("insert into public.linen_set_items (org_id, set_id, item_id, quantity) values ($1, $2, $3, 2)",
+                        {org.id, set, towels});
+  pobitest::asSuperuser("insert into public.flats (id, org_id, name, linen_overridden, linen_location_id) values ($1, "
+                        "$2, 'Rose 4', true, $3)",
+                        {flat, org.id, loc});
+  pobitest::asSuperuser("insert into public.flat_linen_lines (org_id, flat_id, set_id, quantity) values ($1, $2, $3, 1)",
+                        {org.id, flat, set});
+  const std::string tomorrow = superuserValue("select ((now() at time zone $1)::date + 3)::text", {zone});
+  const std::string dayAfter = superuserValue("select ((now() at time zone $1)::date + 4)::text", {zone});
+  for (const std::string& day : {tomorrow, dayAfter}) {
+    const std::string round = id();
+    pobitest::asSuperuser("insert into public.daily_assignments (id, org_id, work_date, housekeeper_id) values ($1, "
+                          "$2, $3::date, $4)",
+                          {round, org.id, day, org.byRole("worker").id});
+    pobitest::asSuperuser("insert into public.assignment_flats (org_id, assignment_id, flat_id) values ($1, $2, $3)",
+                          {org.id, round, flat});
+  }
+  std::vector<TimedJob> jobs;
+  for (TimedJob job : gw::jobs::standardJobs()) {
+    if (job.name == "notifications") jobs.push_back({job.name + "-" + pobitest::uniqueSuffix(), job.everySeconds, job.run});
+  }
+  auto conn = pobitest::superuser();
+  const struct {
+    const char* what;
+    int towelsCounted;
+    std::string days;
+  } cases[] = {
+      {"tomorrow covered, the two days not", 3, "[\"" + dayAfter + "\"]"},
+      {"tomorrow short already", 1, "[\"" + tomorrow + "\", \"" + dayAfter + "\"]"},
+  };
+  long long hour = morning;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    pobitest::asSuperuser("insert into public.stock_counts (org_id, location_id, item_id, quantity) values ($1, $2, "
+                          "$3, $4::integer) on conflict (location_id, item_id) do update set quantity = excluded.quantity",
+                          {org.id, loc, towels, std::to_string(c.towelsCounted)});
+    pobitest::asSuperuser("delete from public.notifications where org_id = $1", {org.id});
+    // Each case on a morning of its own: the day's shortage was told.
+    pobitest::asSuperuser("delete from pobi_meta.notif_once where key like '%' || $1 || '%'", {org.id});
+    roundAt(*conn, jobs, hour);
+    hour += 3600;
+    EXPECT_EQ(superuserValue("select string_agg(distinct data ->> 'days', ',') from public.notifications "
+                             "where org_id = $1 and type = 'linen_short'",
+                             {org.id}),
+              c.days);
+  }
+}
