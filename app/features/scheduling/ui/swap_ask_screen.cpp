@@ -81,7 +81,11 @@ QWidget* SwapAskScreen::card(const SwapAsk& ask) {
   const QString day = formatWallPattern(orgLocal(ask.startsAt.toDateTime(), zone), QStringLiteral("EEE d MMM"), locale);
   QStringList detail{t.swapAsksYou()};
   if (ask.title && !ask.title->trimmed().isEmpty()) detail << *ask.title;
-  detail << day + QStringLiteral(", ") + formatViewerRange(ask.startsAt, ask.endsAt, locale, zone);
+  // The hours as one run: unbroken, and in their order inside a right-to-left line.
+  const QString hours = formatViewerRange(ask.startsAt, ask.endsAt, locale, zone)
+                            .replace(QLatin1Char(' '), QChar(0x00A0))
+                            .replace(QStringLiteral("\u2013\u00A0"), QStringLiteral("\u2013\u2060\u00A0"));
+  detail << day + QStringLiteral(", ") + isolatedTime(hours);
 
   RequestTag* tag = nullptr;
   if (ask.status == SwapStatus::approved) tag = new RequestTag(t.swapApproved(), LumoGlyph::tickLight);

@@ -413,6 +413,21 @@ TEST_F(Inbox, Screenshots) {
                           [&](const pobitest::ShotVariant&) { return new NotificationInboxScreen(*container); });
 }
 
+// Shifts told in the member's words: one published alone, as the rows stored before the count came
+// with it (their stored body holds the server's ISO date), and a week.
+TEST_F(Inbox, ShiftNoticesScreenshots) {
+  rows = {row("s1", "planned_shift_assigned", "2026-05-03T07:10:00Z",
+              R"({"planned_shift_id":"p1","starts_at":"2026-05-04T08:00:00+00:00","title":"Riverside rounds"})"),
+          row("s2", "planned_shift_assigned", "2026-05-02T16:00:00Z",
+              R"({"planned_shift_id":"p2","starts_at":"2026-05-04T08:00:00+00:00","ends_at":"2026-05-08T16:00:00+00:00",)"
+              R"("shift_count":5})",
+              true)};
+  invalidateInboxIn(*container);
+  const QStringList shots = pobitest::shootVariants(
+      QStringLiteral("notification-inbox-shifts"), [&](const pobitest::ShotVariant&) { return new NotificationInboxScreen(*container); });
+  EXPECT_FALSE(shots.isEmpty());
+}
+
 // The request a colleague is asked to cover, waiting for their answer and once answered.
 TEST_F(Inbox, TheCoverRequestScreenshots) {
   const auto asked = [](std::optional<QString> answer) {

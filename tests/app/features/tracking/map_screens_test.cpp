@@ -840,22 +840,23 @@ TEST(MapScreenShots, TheLiveMapAndADayRouteAtPhoneAndDesktopSizes) {
         QTest::qWait(400);
       });
   EXPECT_EQ(live.size(), 5);
-  const QStringList route = pobitest::shootVariants(
-      "day-route", [&](const pobitest::ShotVariant& v) {
-        return pobitest::destinationFrame(
-            c, v.size, QStringLiteral("Hannah Hughes"),
-            new AdminDayRouteScreen(c, {.workerId = QStringLiteral("hannah"), .workerName = QStringLiteral("Hannah Hughes")}));
-      },
-      [&](QWidget* w) {
-        RouteMap* map = nullptr;
-        ASSERT_TRUE(waitFor([&] {
-          map = w->findChild<RouteMap*>();
-          return map && map->geometryReady() && map->map();
-        }));
-        QTest::qWaitFor([&] { return map->map()->tilesShown() >= 4; }, 3000);
-        QTest::qWait(400);
-      });
-  EXPECT_EQ(route.size(), 5);
+  const auto shootRoute = [&](const QString& name, const QString& worker, const QString& workerName) {
+    return pobitest::shootVariants(
+        name, [&](const pobitest::ShotVariant& v) {
+          return pobitest::destinationFrame(c, v.size, workerName,
+                                            new AdminDayRouteScreen(c, {.workerId = worker, .workerName = workerName}));
+        },
+        [&](QWidget* w) {
+          RouteMap* map = nullptr;
+          ASSERT_TRUE(waitFor([&] {
+            map = w->findChild<RouteMap*>();
+            return map && map->geometryReady() && map->map();
+          }));
+          QTest::qWaitFor([&] { return map->map()->tilesShown() >= 4; }, 3000);
+          QTest::qWait(400);
+        });
+  };
+  EXPECT_EQ(shootRoute(QStringLiteral("day-route"), QStringLiteral("hannah"), QStringLiteral("Hannah Hughes")).size(), 5);
   // A short route: Olivia clocked in half an hour ago a few metres from where she is now.
   const GeoPoint in{51.5030, -0.0800};
   WorkerDayRoute olivia{"olivia", "Olivia Owens", {shift("s-olivia", "olivia", h.day->now.addSecs(-1800), std::nullopt, in, {},
@@ -867,22 +868,8 @@ TEST(MapScreenShots, TheLiveMapAndADayRouteAtPhoneAndDesktopSizes) {
                              "s-olivia");
   olivia.pings.insert("s-olivia", near);
   h.day->routes << olivia;
-  const QStringList shortRoute = pobitest::shootVariants(
-      "day-route-short", [&](const pobitest::ShotVariant& v) {
-        return pobitest::destinationFrame(
-            c, v.size, QStringLiteral("Olivia Owens"),
-            new AdminDayRouteScreen(c, {.workerId = QStringLiteral("olivia"), .workerName = QStringLiteral("Olivia Owens")}));
-      },
-      [&](QWidget* w) {
-        RouteMap* map = nullptr;
-        ASSERT_TRUE(waitFor([&] {
-          map = w->findChild<RouteMap*>();
-          return map && map->geometryReady() && map->map();
-        }));
-        QTest::qWaitFor([&] { return map->map()->tilesShown() >= 4; }, 3000);
-        QTest::qWait(400);
-      });
-  EXPECT_EQ(shortRoute.size(), 5);
+  EXPECT_EQ(shootRoute(QStringLiteral("day-route-short"), QStringLiteral("olivia"), QStringLiteral("Olivia Owens")).size(),
+            5);
   EXPECT_GT(h.tiles.requests, 0);
 }
 
