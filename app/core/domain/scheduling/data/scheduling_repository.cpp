@@ -293,9 +293,9 @@ QCoro::Task<std::optional<SwapAsk>> SchedulingRepository::swapAsk(QString reques
 }
 
 QCoro::Task<void> SchedulingRepository::answerSwap(QString requestId, bool yes) const {
-  co_await client_->rpc(QStringLiteral("answer_swap_v1"), {{QStringLiteral("p_request"), requestId},
-                                                           {QStringLiteral("p_yes"), yes}})
-      .execute();
+  const QJsonObject args{{QStringLiteral("p_request"), requestId}, {QStringLiteral("p_yes"), yes}};
+  const auto query = client_->rpc(QStringLiteral("answer_swap_v1"), args);
+  co_await query.execute();
 }
 
 // Time off and unavailability ----------------------------------------------------------------------
