@@ -25,6 +25,18 @@ using pobitest::superuserValue;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
+// The member's inbox as the base of a phone-size navigator in `root`, shown.
+app::NotificationInboxScreen* inboxOnPhone(QWidget* root, pobi::ProviderContainer& member) {
+  auto* inbox = new app::NotificationInboxScreen(member);
+  auto* nav = new pobi::Navigator(inbox, root);
+  auto* l = new QVBoxLayout(root);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(nav);
+  root->resize(390, 844);
+  root->show();
+  return inbox;
+}
+
 TEST(NotificationsLive, TheManagerNudgesHannahHerBellCountsOneAndTheRowOpensTheFlat) {
   auto org = pobitest::makeOrg({"admin", "manager", "worker"});
   const auto& hannah = org.byRole("worker");
@@ -58,13 +70,7 @@ TEST(NotificationsLive, TheManagerNudgesHannahHerBellCountsOneAndTheRowOpensTheF
   ASSERT_TRUE(pobitest::waitUntil([&] { return bell.count() == 1; }, 10000));
 
   auto* root = new QWidget;
-  auto* inbox = new app::NotificationInboxScreen(asHannah);
-  auto* nav = new pobi::Navigator(inbox, root);
-  auto* l = new QVBoxLayout(root);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(nav);
-  root->resize(390, 844);
-  root->show();
+  auto* inbox = inboxOnPhone(root, asHannah);
   ASSERT_TRUE(pobitest::waitUntil([&] { return inbox->shownRows().size() == 1; }, 10000));
   const app::AppNotification row = inbox->shownRows().first();
   EXPECT_EQ(row.type, QStringLiteral("flat_nudged"));
@@ -124,13 +130,7 @@ TEST(NotificationsLive, HannahFlagsAnIssueOnAFlatMaxsBellCountsItAndTheRowOpensT
   ASSERT_TRUE(pobitest::waitUntil([&] { return bell.count() == 1; }, 10000));
 
   auto* root = new QWidget;
-  auto* inbox = new app::NotificationInboxScreen(asMax);
-  auto* nav = new pobi::Navigator(inbox, root);
-  auto* l = new QVBoxLayout(root);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(nav);
-  root->resize(390, 844);
-  root->show();
+  auto* inbox = inboxOnPhone(root, asMax);
   ASSERT_TRUE(pobitest::waitUntil([&] { return inbox->shownRows().size() == 1; }, 10000));
   const app::AppNotification row = inbox->shownRows().first();
   EXPECT_EQ(row.type, QStringLiteral("housekeeping_flat_issue"));
@@ -170,13 +170,7 @@ TEST(NotificationsLive, AColleagueAskedToCoverOpensTheRequestFromTheInboxAndAnsw
                                     {"full_name", "Ben Cole"}}))),
                     app::supabaseClientProvider.overrideWithValue(benClient.get())}});
   auto* root = new QWidget;
-  auto* inbox = new app::NotificationInboxScreen(asBen);
-  auto* nav = new pobi::Navigator(inbox, root);
-  auto* l = new QVBoxLayout(root);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(nav);
-  root->resize(390, 844);
-  root->show();
+  auto* inbox = inboxOnPhone(root, asBen);
   ASSERT_TRUE(pobitest::waitUntil([&] { return inbox->shownRows().size() == 1; }, 10000));
   const app::AppNotification row = inbox->shownRows().first();
   EXPECT_EQ(row.type, QStringLiteral("swap_offered"));

@@ -287,15 +287,23 @@ TEST(PausedCaption, ForeverTodayAndAnotherDay) {
   EXPECT_TRUE(pausedCaption(t, now.addSecs(86400), now, "UTC").contains(QStringLiteral("Mon 09:00")));
 }
 
-TEST_F(Inbox, TheOpenerFallsBackToTheInboxAndOpensStockWithoutAPlaceAsThePlacesList) {
-  auto* root = new QWidget;
+// A phone-size window in `root` whose navigator's base page it answers, shown.
+QWidget* phoneBase(QWidget* root, pobi::Navigator** nav = nullptr) {
   auto* base = new QWidget;
-  auto* nav = new pobi::Navigator(base, root);
+  auto* n = new pobi::Navigator(base, root);
   auto* l = new QVBoxLayout(root);
   l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(nav);
+  l->addWidget(n);
   root->resize(390, 844);
   root->show();
+  if (nav) *nav = n;
+  return base;
+}
+
+TEST_F(Inbox, TheOpenerFallsBackToTheInboxAndOpensStockWithoutAPlaceAsThePlacesList) {
+  auto* root = new QWidget;
+  pobi::Navigator* nav = nullptr;
+  QWidget* base = phoneBase(root, &nav);
   const auto opens = [&](NotificationTarget target) -> QString {
     (void)openNotificationTarget(base, *container, std::move(target));
     pobitest::settleView();
@@ -376,14 +384,7 @@ TEST_F(Inbox, MyRatingsOpenTitledInThePaneAndHighlightsOpenForEveryRole) {
                       supabaseClientProvider.overrideWithValue(&client),
                       inboxProvider.overrideWith([this](pobi::Ref&) { return answer(rows); })}});
     auto* phone = new QWidget;
-    auto* base = new QWidget;
-    auto* nav = new pobi::Navigator(base, phone);
-    auto* v = new QVBoxLayout(phone);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->addWidget(nav);
-    phone->resize(390, 844);
-    phone->show();
-    (void)openNotificationTarget(base, member, TeamHighlightsTarget{});
+    (void)openNotificationTarget(phoneBase(phone), member, TeamHighlightsTarget{});
     pobitest::settleView();
     EXPECT_NE(phone->findChild<QWidget*>(QStringLiteral("performance")), nullptr);
     EXPECT_EQ(phone->findChild<NotificationInboxScreen*>(), nullptr);
