@@ -95,7 +95,9 @@ void paintVoiceBubble(QPainter& p, const QRectF& c, const VoiceFace& face, bool 
   // The time row keeps the end of this line: the label takes what is left before it.
   const double room = line.width() - 64;
   const QString shown = QFontMetricsF(style.font).elidedText(label, Qt::ElideRight, std::max(40.0, room));
-  p.drawText(line, int((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
+  // The side is chosen already: a right-to-left painter must not turn it round onto the time row.
+  p.drawText(line, int((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter) | Qt::TextSingleLine,
+             shown);
   p.restore();
 }
 
