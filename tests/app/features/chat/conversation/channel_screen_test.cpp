@@ -1457,6 +1457,17 @@ TEST(ChannelScreenSelection, MarksLimitsAndTheWayOut) {
   s->toggleSelected(byId("t28"));
   EXPECT_EQ(s->selectedNow().size(), 30);
   EXPECT_EQ(s->findChild<StyledText*>("chat-select-title")->text(), "30 selected");
+  // The refusal's toast stands solid over the rows: none of them reads through it.
+  QWidget* toast = nullptr;
+  ASSERT_TRUE(pobi::test::pumpUntil([&] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (QWidget* w = top->findChild<QWidget*>("app-feedback-info"); w && w->isVisible()) toast = w;
+    return toast != nullptr;
+  }));
+  QImage card(toast->size(), QImage::Format_ARGB32_Premultiplied);
+  card.fill(Qt::transparent);
+  toast->render(&card, {}, {}, QWidget::DrawChildren);  // the card alone, on nothing
+  EXPECT_EQ(qAlpha(card.pixel(card.width() - 24, card.height() / 2)), 255);
 
   pobitest::saveScreenshot(s.get(), "chat-selecting-390x844-en");
   // Letting go of the last one ends the selection.
