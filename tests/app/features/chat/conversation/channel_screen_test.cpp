@@ -1387,6 +1387,56 @@ TEST(MessageActionsMenu, CardsForTheCommonCases) {
   });
 }
 
+// An icon as it is drawn at 24 points: the alpha of each pixel.
+QImage iconImage(const ChatIcon& icon) {
+  QImage image(24, 24, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  paintChatIcon(p, QRectF(0, 0, 24, 24), icon, Qt::black, 24);
+  p.end();
+  return image;
+}
+
+TEST(MessageActionsMenu, ReplyAndForwardAreOneArrowAndPinAndUnpinOnePin) {
+  useEnglish();
+  const AppLocalizations& t = *AppLocalizations::current();
+  using K = MessageActionKind;
+  struct Case {
+    K kind;
+    ChatIcon icon;
+  } cases[] = {{K::reply, ChatGlyph::reply}, {K::forward, ChatGlyph::forward}, {K::pin, LumoGlyph::pushPin},
+               {K::unpin, ChatGlyph::pushPinFilled}};
+  for (const Case& c : cases) EXPECT_EQ(messageActionLook(c.kind, t).icon, c.icon) << int(c.kind);
+  // Forwarding is the reply arrow turned round; unpinning is the same pin, filled in.
+  EXPECT_EQ(iconImage(ChatGlyph::forward), iconImage(ChatGlyph::reply).mirrored(true, false));
+  const QImage outline = iconImage(LumoGlyph::pushPin), filled = iconImage(ChatGlyph::pushPinFilled);
+  int covered = 0, inked = 0, more = 0;
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 24; ++x) {
+      const bool inOutline = qAlpha(outline.pixel(x, y)) > 128, inFilled = qAlpha(filled.pixel(x, y)) > 128;
+      inked += inOutline;
+      covered += inOutline && inFilled;
+      more += inFilled && !inOutline;
+    }
+  EXPECT_GE(covered, inked * 9 / 10) << "the filled pin keeps the outline's shape";
+  EXPECT_GT(more, 10) << "and fills its head";
+
+  // Both cards draw them.
+  const Profile worker = Profile::fromJson({{"id", "me"}, {"org_id", "o1"}, {"role", "worker"}});
+  ChatMessage theirs = msg("m1", "other", 0, "Hello");
+  MessageActionsMenu menu(offerFor(theirs, {.me = &worker, .chatKind = ChannelKind::custom, .pinnedBy = QStringLiteral("me")}),
+                          [](MessageAction) {}, [](const QString&) {});
+  for (const auto& [key, icon] : {std::pair<const char*, ChatIcon>{"chat-action-reply", ChatGlyph::reply},
+                                  {"chat-action-forward", ChatGlyph::forward},
+                                  {"chat-action-unpin", ChatGlyph::pushPinFilled}}) {
+    auto* row = menu.findChild<QWidget*>(key);
+    ASSERT_TRUE(row) << key;
+    auto* view = row->findChild<ChatIconView*>();
+    ASSERT_TRUE(view) << key;
+    EXPECT_EQ(view->icon(), icon) << key;
+  }
+}
+
 TEST(ChannelScreenReceipts, TheSeenByPillOpensWhoHasSeenIt) {
   useEnglish();
   Conversation fx;
