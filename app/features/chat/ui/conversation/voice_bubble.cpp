@@ -44,7 +44,14 @@ QString voiceLabel(const VoiceFace& face) {
   const AppLocalizations& t = *AppLocalizations::current();
   if (face.gone) return t.chatFileGone();
   if (face.look.noOutput) return t.chatVoiceNoOutput();
+  if (face.look.dragMs) return clockLabel(int(*face.look.dragMs / 1000));
   return clockLabel(int(face.durationMs / 1000));
+}
+
+double voiceShownFraction(const VoiceFace& face) {
+  if (face.durationMs <= 0) return 0;
+  const qint64 at = face.look.dragMs ? *face.look.dragMs : face.look.current ? face.look.positionMs : 0;
+  return std::clamp(double(at) / double(face.durationMs), 0.0, 1.0);
 }
 
 void paintVoiceBubble(QPainter& p, const QRectF& c, const VoiceFace& face, bool rtl) {
@@ -68,9 +75,7 @@ void paintVoiceBubble(QPainter& p, const QRectF& c, const VoiceFace& face, bool 
   p.restore();
 
   const QRectF wave = voiceWaveRect(c, rtl);
-  const double duration = double(face.durationMs);
-  const double fraction = duration > 0 && face.look.current ? double(face.look.positionMs) / duration : 0.0;
-  const int played = voicePlayedBars(fraction);
+  const int played = voicePlayedBars(voiceShownFraction(face));
   const QColor brass = dark ? QColor(228, 193, 133) : QColor(169, 120, 58);
   const QColor faint = dark ? QColor(250, 246, 236, 51) : QColor(216, 207, 191);
   p.save();
