@@ -2930,7 +2930,10 @@ TEST(ChannelScreenPolls, EachOptionHasItsShareBarAndAVoteThatFailsOfflineSaysSo)
 
 TEST(ChannelScreenTranslation, EveryTextAPartNamesGoesThroughATranslatedText) {
   useEnglish();
-  const auto detector = TranslatedText::detectLanguage;
+  struct KeepDetector {
+    decltype(TranslatedText::detectLanguage) kept = TranslatedText::detectLanguage;
+    ~KeepDetector() { TranslatedText::detectLanguage = kept; }
+  } keep;
   struct Words final : TranslationService {
     QCoro::Task<QString> translate(QString text, QString, QString to) override { co_return "[" + to + "] " + text; }
     QCoro::Task<bool> ensurePack(QString) override { co_return true; }
@@ -2976,7 +2979,6 @@ TEST(ChannelScreenTranslation, EveryTextAPartNamesGoesThroughATranslatedText) {
   EXPECT_EQ(row("p1").questionFace.translation, "[en] Who takes the late round?");
   EXPECT_EQ(row("p1").poll[0].face.translation, "[en] Hannah");
   EXPECT_EQ(row("p1").poll[1].face.translation, "[en] Harry");
-  TranslatedText::detectLanguage = detector;
 }
 
 TEST(ChannelScreenPolls, WhoMayCloseAPoll) {
