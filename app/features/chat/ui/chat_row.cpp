@@ -129,7 +129,7 @@ class PreviewText : public QWidget {
       p.setFont(st.font);
       p.setPen(st.color);
       const QRectF box(rtl ? w - x - runW : x, 0, runW + 1, height());
-      p.drawText(box, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), shown);
+      p.drawText(box, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute, shown);
       x += runW;
       if (last) break;
     }

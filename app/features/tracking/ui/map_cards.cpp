@@ -254,7 +254,7 @@ void InkSwitch::paintEvent(QPaintEvent*) {
   p.setFont(st.font);
   p.setPen(c.inkText);
   const QRectF textBox = rtl ? QRectF(50, 0, width() - 50, height()) : QRectF(0, 0, width() - 50, height());
-  p.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+  p.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute,
              QFontMetricsF(st.font).elidedText(label_, Qt::ElideRight, textBox.width()));
   p.setPen(Qt::NoPen);
   p.setBrush(value_ ? c.inkText : c.hairline);
