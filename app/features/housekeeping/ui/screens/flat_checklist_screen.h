@@ -89,7 +89,8 @@ class FlatChecklistScreen : public QWidget {
   QCoro::Task<void> setStatusFlow(QString lineId, ChecklistStatus status, std::optional<QString> note);
   QCoro::Task<void> raiseIssueFlow(QString lineId);
   QCoro::Task<bool> startedFirst();
-  QCoro::Task<void> askToFinish();
+  // `raised`: the lines answered by an issue rather than a tick.
+  QCoro::Task<void> askToFinish(int raised);
   QCoro::Task<bool> applyProgress(std::optional<ProgressChange> change);
   QCoro::Task<bool> applyProgressOnce(ProgressChange change);
   QCoro::Task<bool> goneAfterNoRow();

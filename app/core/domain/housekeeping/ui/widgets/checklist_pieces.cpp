@@ -20,6 +20,7 @@
 #include "app/core/ui/workday/signature_line.h"
 #include "app/l10n/app_localizations.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -230,6 +231,13 @@ void ChecklistLine::build() {
   const AppLocalizations& t = uiTexts(this);
   QWidget* keptPhotos = photos_;
   if (keptPhotos) keptPhotos->setParent(nullptr);
+  // The focus stays on the line: a control going with the old build would hand it on down the page,
+  // and the scrolled page would follow it away from this line.
+  QWidget* focused = QApplication::focusWidget();
+  const bool hadFocus = focused && isAncestorOf(focused);
+  const bool onDone = hadFocus && focused == done_;
+  const bool onIssue = hadFocus && focused == issue_;
+  if (hadFocus) setFocus(Qt::OtherFocusReason);
   // The old note field goes quietly: its focus leaving now is not the member leaving it.
   if (note_) note_->entry()->removeEventFilter(this);
   note_ = nullptr;
@@ -356,6 +364,14 @@ void ChecklistLine::build() {
     setPhotos(keptPhotos);
   }
   refresh();
+  // The new disc takes the focus back once the layout has shown it.
+  if (onDone || onIssue) {
+    QPointer<QWidget> again = onDone ? static_cast<QWidget*>(done_) : static_cast<QWidget*>(issue_);
+    QPointer<ChecklistLine> self = this;
+    QMetaObject::invokeMethod(this, [self, again] {
+      if (self && again && again->isVisible() && self->hasFocus()) again->setFocus(Qt::OtherFocusReason);
+    }, Qt::QueuedConnection);
+  }
   update();
 }
 
