@@ -343,7 +343,8 @@ TEST_F(FlatWorkRig, RaisingTheLastLineAsksWithWhatWasAnsweredAndKeepsThePlace) {
 }
 
 // Scrolled to its end, the page holds the room-proof tile clear of the finishing tray, so a click on
-// the tile reaches it, on a phone-size and a desktop-size window and for a short or a long list.
+// the tile reaches it, on a phone-size and a desktop-size window and for a short or a long list; the
+// tray's button stands under the list's column.
 TEST_F(FlatWorkRig, TheProofTileClearsTheFinishingTray) {
   add(place("af1", "Flat 1", Progress::inProgress, 9), 9);
   add(place("af2", "Flat 2", Progress::inProgress, 1), 1);
@@ -367,6 +368,12 @@ TEST_F(FlatWorkRig, TheProofTileClearsTheFinishingTray) {
     EXPECT_LE(tileBox.bottom(), screen->tray()->geometry().top());
     QWidget* hit = screen->childAt(tileBox.center());
     EXPECT_TRUE(hit == tile || tile->isAncestorOf(hit)) << (hit ? hit->objectName().toStdString() : "nothing");
+    // The tray's button keeps to the list's column, as wide as the card of lines above it.
+    QWidget* button = screen->tray()->button();
+    auto* card = screen->findChild<QWidget*>(QStringLiteral("checklist-lines"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(button->mapTo(screen, QPoint(0, 0)).x(), card->mapTo(screen, QPoint(0, 0)).x());
+    EXPECT_EQ(button->width(), card->width());
   }
 }
 

@@ -225,6 +225,7 @@ FlatChecklistScreen::FlatChecklistScreen(pobi::ProviderContainer& providers, Ass
   page_->addWidget(scroll_, 1);
 
   tray_ = new ChecklistFinishTray(QStringLiteral("checklist-finish"), [this] { finish(); }, this);
+  trayStack_ = new ChecklistTrayStack(this, tray_, content_, bottomPad_);
 
   if (day_) {
     roundSub_ = providers_.listen(myDayProvider(*day_), [this] { followRound(); });
@@ -641,14 +642,8 @@ void FlatChecklistScreen::render() {
   placeTray();
 }
 
-// The list ends with room for the whole tray, its line wrapped at this width too. The tray's own
-// flag decides, not whether it shows yet: a page laid out before it is shown keeps the room.
 void FlatChecklistScreen::placeTray() {
-  if (!tray_) return;
-  const int h = std::max(tray_->sizeHint().height(), tray_->heightForWidth(width()));
-  tray_->setGeometry(0, height() - h, width(), h);
-  tray_->raise();
-  bottomPad_->setFixedHeight(tray_->isHidden() ? 16 : h + 16);
+  if (trayStack_) trayStack_->place();
 }
 
 void FlatChecklistScreen::resizeEvent(QResizeEvent* e) {

@@ -32,6 +32,7 @@ namespace app {
 class ChecklistCard;
 class ChecklistComposer;
 class ChecklistFinishTray;
+class ChecklistTrayStack;
 class ChecklistLeadCard;
 class ChecklistLine;
 class ChecklistSectionLabel;
@@ -161,6 +162,7 @@ class FlatChecklistScreen : public QWidget {
   QWidget* checkButton_ = nullptr;
   QWidget* bottomPad_ = nullptr;
   ChecklistFinishTray* tray_ = nullptr;
+  ChecklistTrayStack* trayStack_ = nullptr;
   QString stateKind_;
   QString checkKey_;
   QString workerNoteKey_;
