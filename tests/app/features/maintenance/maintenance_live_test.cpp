@@ -537,6 +537,18 @@ TEST_F(MaintenanceDay, TheHandymansCardShowsTheArrivalAndRemindersAndTheOfficeMa
     return flatCard() && flatCard()->findChild<EtaChip*>() && flatCard()->findChild<EtaChip*>()->value() == QTime(9, 15);
   }));
 
+  // On a desktop window the day's pill stands over the list, in its pane, not across the window.
+  w.resize(1280, 800);
+  QWidget* datePill = nullptr;
+  ASSERT_TRUE(until(handyman, [&] {
+    return (datePill = day->findChild<QWidget*>("handyman-day-date")) && datePill->isVisible();
+  }));
+  const QRect pillBox(datePill->mapTo(day, QPoint(0, 0)), datePill->size());
+  const QRect cardBox(flatCard()->mapTo(day, QPoint(0, 0)), flatCard()->size());
+  EXPECT_EQ(pillBox.left(), cardBox.left());
+  EXPECT_EQ(pillBox.right(), cardBox.right());
+  w.resize(390, 844);
+
   // Nothing raised yet: no task to make.
   sheettest::Window officeWindow(390, 844);
   auto* office = show(officeWindow, manager, new MaintenanceJobScreen(*manager.c, flatJob.id));
