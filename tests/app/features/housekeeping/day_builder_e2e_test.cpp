@@ -12,6 +12,7 @@
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/forms/glass_choice_row.h"
+#include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/ui/workday/not_done_pieces.h"
@@ -382,7 +383,7 @@ TEST(DayBuilderE2e, ANudgeFromTheUnfinishedFlatsReachesTheHousekeeper) {
   }));
   const auto keep = mila.c->listen(monthSummariesProvider(month), [] {});
   pobitest::shootVariants("cleaning-calendar", [&](const pobitest::ShotVariant&) {
-    return scoped(mila, new AdminCalendarScreen(*mila.c));
+    return scoped(mila, new PushedPage(uiTexts().adminTabCleaning(), new AdminCalendarScreen(*mila.c)));
   });
   pobitest::shootVariants("unfinished-flats", [&](const pobitest::ShotVariant&) {
     return scoped(mila, new UnfinishedFlatsScreen(*mila.c));
