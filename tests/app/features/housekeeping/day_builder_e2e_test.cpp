@@ -309,6 +309,13 @@ TEST(DayBuilderE2e, ReadyFlatsAreAssignedGivenAnotherMovementOrTakenOffTheDay) {
   // The same movement again writes nothing; guests staying take Oak 2 off the card once saved.
   const ReadyFlat oak = pair("Oak 2");
   [[maybe_unused]] auto keeping = screen->setReadyStatus(oak);
+  // The sheet asks about the day it is for.
+  ASSERT_TRUE(team.until(mila, [&] {
+    sheettest::finishMotion(w.nav);
+    for (StyledText* x : w.window.findChildren<StyledText*>())
+      if (x->isVisible() && x->text() == "What's happening there tomorrow?") return true;
+    return false;
+  }));
   ASSERT_TRUE(team.press(mila, w, "occupancy-checkin"));
   EXPECT_EQ(statusOnServer(1), "checkin");
   [[maybe_unused]] auto staying = screen->setReadyStatus(oak);
