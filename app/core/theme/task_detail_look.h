@@ -16,6 +16,9 @@ inline QColor cameraText() { return AppTheme::colors().cream; }
 inline QColor stampGround() { return QColor(0, 0, 0, 115); }
 inline QColor cameraBadge() { return AppTheme::colors().confirmGreen; }
 inline QColor uploadBadge() { return AppTheme::colors().amber; }
+// The grounds of the editor's round buttons: the step entry's add disc, a pending tile's remove disc.
+inline QColor stepAddGround() { return AppTheme::colors().ink; }
+inline QColor pendingRemoveGround() { return QColor(0, 0, 0, 150); }
 
 inline constexpr int kSide = 16;
 inline constexpr int kSectionGap = 14;
