@@ -19,6 +19,7 @@
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/admin/ui/tool_grid.h"
+#include "app/features/housekeeping/ui/screens/admin_calendar_screen.h"
 #include "app/features/housekeeping/ui/screens/admin_flats_screen.h"
 #include "app/features/pride/data/pride_months_providers.h"
 #include "app/features/timeclock/ui/location_compliance_watcher.h"
@@ -259,6 +260,32 @@ TEST_F(Shells, ThePhonesMoreOpensTheFlatsSetup) {
   pobitest::settleView();
   ASSERT_EQ(root.depth(), 1);
   EXPECT_NE(root.top()->content()->findChild<app::AdminFlatsScreen*>(), nullptr);
+}
+
+// The cleaning calendar stands under its page title, the Inventory pill in the title's row, on a
+// desktop window and over a phone's tabs.
+TEST_F(Shells, TheCleaningCalendarStandsUnderItsTitle) {
+  auto& c = containerFor(profileOf(QStringLiteral("manager")));
+  pobi::Navigator root;
+  app::AdminShell* shell = hostShell(root, c, {1280, 800});
+  shell->frame()->pick(QStringLiteral("cleaning"));
+  // Narrower, the place opens over the phone's tabs.
+  for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+    SCOPED_TRACE(size.width());
+    root.resize(size);
+    pobitest::settleView();
+    app::AdminCalendarScreen* calendar = nullptr;
+    for (auto* s : root.findChildren<app::AdminCalendarScreen*>())
+      if (s->isVisible()) calendar = s;
+    ASSERT_NE(calendar, nullptr);
+    QWidget* page = calendar->parentWidget();
+    while (page && page->objectName() != QStringLiteral("pushed-page")) page = page->parentWidget();
+    ASSERT_NE(page, nullptr) << "the calendar stands in no titled page";
+    EXPECT_EQ(page->property("pobiPushedTitle").toString(), QStringLiteral("Cleaning"));
+    auto* inventory = page->findChild<QWidget*>(QStringLiteral("calendar-inventory"));
+    ASSERT_NE(inventory, nullptr);
+    EXPECT_FALSE(calendar->isAncestorOf(inventory)) << "the pill stands in the title's row";
+  }
 }
 
 // A page open over a place, as a flat opened from it.

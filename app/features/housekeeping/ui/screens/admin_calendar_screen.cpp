@@ -89,6 +89,22 @@ AdminCalendarScreen::AdminCalendarScreen(pobi::ProviderContainer& providers, QWi
   watch_->rebuildNow();
 }
 
+// The title row's one action: the way into the flats setup.
+std::vector<QWidget*> AdminCalendarScreen::titleActions() {
+  const AppLocalizations& t = uiTexts(this);
+  QPointer<AdminCalendarScreen> self(this);
+  auto* inventory = new ActionPill(
+      t.calCleaningSettings(),
+      [self] {
+        if (!self) return;
+        const AppLocalizations& texts = uiTexts(self);
+        [[maybe_unused]] auto opening = pushPage(self, new AdminFlatsScreen(self->providers_), texts.calFlatsAndChecklist());
+      },
+      LumoGlyph::houseFlats, true);
+  inventory->setObjectName(QStringLiteral("calendar-inventory"));
+  return {inventory};
+}
+
 void AdminCalendarScreen::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   TopReserve::applyTo(column_, this, 12);
@@ -114,20 +130,6 @@ void AdminCalendarScreen::render() {
   auto* l = new QVBoxLayout(body);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(P::kListGap);
-  // The way into the flats setup.
-  auto* actions = new QHBoxLayout;
-  actions->setContentsMargins(0, 0, 0, 0);
-  actions->addStretch(1);
-  auto* inventory = new ActionPill(
-      t.calCleaningSettings(),
-      [this] {
-        const AppLocalizations& texts = uiTexts(this);
-        [[maybe_unused]] auto opening = pushPage(this, new AdminFlatsScreen(providers_), texts.calFlatsAndChecklist());
-      },
-      LumoGlyph::houseFlats, true);
-  inventory->setObjectName(QStringLiteral("calendar-inventory"));
-  actions->addWidget(inventory);
-  l->addLayout(actions);
   l->addWidget(new MonthHeader(month_, [this] { shiftMonth(-1); }, [this] { shiftMonth(1); }));
   if (summaries.hasValue()) {
     const DayCounts counts = summaries.value();
