@@ -161,7 +161,6 @@ WelcomeScreen::WelcomeScreen(pobi::ProviderContainer& container, QWidget* parent
     // No session to read a name from: the field starts empty.
   }
   name_ = new TextController(hint.value_or(QString()).trimmed(), this);
-  nameAsGiven_ = !name_->text().isEmpty();
   orgName_ = new TextController(this);
   code_ = new TextController(this);
   connect(code_, &TextController::changed, this, [this] { codeChanged(); });
@@ -241,17 +240,7 @@ QWidget* WelcomeScreen::textStep(const TextStep& at) {
   edit_ = namedEntry(at.controller, at.max, at.key, at.label);
   connect(edit_, &QLineEdit::returnPressed, this, at.submit);
   std::optional<QString>* error = at.error;
-  auto* count = new CharsLeft(at.controller, at.max);
-  // Nothing typed yet in a given name: a ring under it would read as a wait.
-  const bool given = at.controller == name_ && nameAsGiven_;
-  QSizePolicy keepRoom = count->sizePolicy();
-  keepRoom.setRetainSizeWhenHidden(true);
-  count->setSizePolicy(keepRoom);
-  count->setVisible(!given);
-  QPointer<CharsLeft> counted = count;
-  connect(edit_, &QLineEdit::textEdited, this, [this, error, counted, controller = at.controller] {
-    if (controller == name_) nameAsGiven_ = false;
-    if (counted) counted->show();
+  connect(edit_, &QLineEdit::textEdited, this, [this, error] {
     if (*error) {
       error->reset();
       refresh();
@@ -270,7 +259,7 @@ QWidget* WelcomeScreen::textStep(const TextStep& at) {
   main_ = new GlassSheetButton({});
   main_->setObjectName(at.buttonKey);
   page_ = new AuthScaffold(stepFrame(container_, at.title, at.subtitle,
-                                     {columnOf({{0, field_}, {0, count}, {8, errorLine_}})},
+                                     {columnOf({{0, field_}, {0, new CharsLeft(at.controller, at.max)}, {8, errorLine_}})},
                                      {main_}, 24, [this] { back(); }));
   codeField_ = nullptr;
   pasteSlot_ = nullptr;

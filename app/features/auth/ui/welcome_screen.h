@@ -107,9 +107,6 @@ class WelcomeScreen : public QWidget {
   std::optional<QString> nameError_;
   std::optional<QString> orgError_;
   TextController* name_;
-  // The name filled in from the identity provider, left as it came: it is only checked, so no count
-  // of characters stands under it until the member changes it.
-  bool nameAsGiven_ = false;
   TextController* orgName_;
   TextController* code_;
   QString lastCode_;

@@ -11,7 +11,6 @@
 #include "app/core/session/session_restart.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
-#include "app/core/ui/feedback/patient_busy.h"
 #include "app/core/ui/fields/auth_form_pieces.h"
 #include "app/core/ui/fields/invite_code_field.h"
 #include "app/core/ui/fields/text_controller.h"
@@ -170,19 +169,7 @@ TEST_F(FirstRun, ANewPersonNamesThemselvesCreatesATeamAndLandsInTheManagersShell
   ASSERT_TRUE(name);
   EXPECT_EQ(name->text(), QStringLiteral("Nina New"));
   EXPECT_FALSE(name->hasFocus());
-  // Nothing works at rest: no ring turns under the given name until the member types in it.
-  const auto ringShown = [&] {
-    for (QWidget* x : w->findChildren<QWidget*>())
-      if (x->isVisible() && (x->objectName() == QStringLiteral("chars-left-row") || qobject_cast<app::BusySpinner*>(x))) return true;
-    return false;
-  };
-  EXPECT_FALSE(ringShown());
   shoot(root.get(), QStringLiteral("welcome-name"));
-  QTest::keyClick(name, Qt::Key_End);
-  QTest::keyClicks(name, QStringLiteral("a"));
-  EXPECT_TRUE(ringShown()) << "the count comes with the typing";
-  QTest::keyClick(name, Qt::Key_Backspace);
-  EXPECT_EQ(name->text(), QStringLiteral("Nina New"));
 
   tap(findIn(w, QStringLiteral("welcome-name-continue")));
   ASSERT_TRUE(reaches([&] { return w->step() == WelcomeScreen::Step::org; }));
