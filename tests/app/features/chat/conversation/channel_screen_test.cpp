@@ -2100,6 +2100,10 @@ struct PictureStore {
   }
 };
 
+bool near(QColor a, QColor b, int by = 10) {
+  return std::abs(a.red() - b.red()) <= by && std::abs(a.green() - b.green()) <= by && std::abs(a.blue() - b.blue()) <= by;
+}
+
 // Where in a row the delegate finds `part`: the box of every such point, in the viewport.
 QRect partRect(MessageListView* list, const QString& key, MessageDelegate::Part part) {
   const QModelIndex index = list->messageModel()->index(list->messageModel()->rowOfKey(key));
@@ -2344,6 +2348,83 @@ TEST(ChannelScreenVoice, DraggingAlongTheBarsScrubsAndTheNoteGoesOnFromWhereItIs
   drag(0.6, 0.3);
   ASSERT_EQ(player->calls.size(), 1);
   EXPECT_NEAR(double(seekOf()), 6000, 500);
+}
+
+// The seek bar is the whole column beside the button, not only its bars: the middle of the column is
+// the middle of the note, and past the last bar the note is nearer its end. Right to left it is read,
+// dragged and filled from the right.
+TEST(ChannelScreenVoice, TheWholeColumnIsTheSeekBarReadFromItsStartSide) {
+  useEnglish();
+  struct Case {
+    double offset;    // from the column's start side
+    double fraction;  // of the note
+    int played;       // bars painted as played
+  };
+  // The bars take the first 113 px of the column.
+  const Case cases[] = {{0, 0, 0}, {40, 0.235, 5}, {90, 0.529, 12}, {113, 0.665, 15}, {169, 1, 23}};
+  const QColor brass(169, 120, 58), faint(216, 207, 191);
+  for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+    const bool rtl = direction == Qt::RightToLeft;
+    Conversation fx;
+    fx.player = std::make_shared<FakeVoicePlayer>();
+    fx.page = {stored(msg("a1", "hannah", 1, {}, MessageKind::voice, {{"duration_ms", 20000}}), "o1/chat/c1/a1.m4a")};
+    QWidget window;
+    window.setLayoutDirection(direction);
+    ChannelScreen* s = nullptr;
+    fx.openOnNavigator(window, s);
+    ASSERT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == 1; }));
+    MessageListView* list = s->list();
+    QWidget* viewport = list->viewport();
+    const QModelIndex index = list->messageModel()->index(0);
+    const QRect column = partRect(list, "chat-msg-a1", MessageDelegate::Part::voiceBar);
+    ASSERT_NEAR(column.width(), 170, 1);
+    auto point = [&](double offset) {
+      const int x = rtl ? column.right() - int(offset) : column.left() + int(offset);
+      return QPoint(std::clamp(x, column.left(), column.right()), column.center().y());
+    };
+    // The bars' colours from the start side: one sample in the middle of each painted bar.
+    auto bars = [&] {
+      const QImage shot = viewport->grab().toImage();
+      QList<QColor> found;
+      int runFrom = -1;
+      for (int i = 0; i <= column.width(); ++i) {
+        const int x = rtl ? column.right() - i : column.left() + i;
+        const bool onBar = i < column.width() && !near(shot.pixelColor(x, column.center().y()), Qt::white, 12);
+        if (onBar && runFrom < 0) runFrom = i;
+        if (!onBar && runFrom >= 0) {
+          const int mid = (runFrom + i - 1) / 2;
+          found << shot.pixelColor(rtl ? column.right() - mid : column.left() + mid, column.center().y());
+          runFrom = -1;
+        }
+      }
+      return found;
+    };
+    for (const Case& c : cases) {
+      const std::string what = (rtl ? "right to left at " : "left to right at ") + std::to_string(int(c.offset));
+      EXPECT_NEAR(list->messageDelegate()->hitAt(index, point(c.offset)).fraction, c.fraction, 0.01) << what;
+
+      const QPoint from = point(c.offset > 20 ? 10 : 30), to = point(c.offset);
+      QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+      const int step = to.x() > from.x() ? 3 : -3;
+      for (int x = from.x();; x += step) {
+        const QPointF at(step > 0 ? std::min(x, to.x()) : std::max(x, to.x()), from.y());
+        QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+        if (at.x() == to.x()) break;
+      }
+      const VoiceLook look = s->bubbleMedia()->voice("a1");
+      ASSERT_TRUE(look.dragMs) << what;
+      EXPECT_NEAR(double(*look.dragMs), c.fraction * 20000, 200) << what;
+      viewport->repaint();
+      const QList<QColor> painted = bars();
+      ASSERT_EQ(painted.size(), kVoiceBars) << what;
+      for (int i = 0; i < kVoiceBars; ++i)
+        EXPECT_TRUE(near(painted[i], i < c.played ? brass : faint, 16)) << what << ": bar " << i << " of " << c.played;
+      QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+      ASSERT_TRUE(fx.settle(s, [&] { return !s->bubbleMedia()->voice("a1").busy && !s->bubbleMedia()->voice("a1").dragMs; }))
+          << what;
+    }
+  }
 }
 
 TEST(ChannelScreenVoice, AFailureGoneNoteOrMissingSoundOutputIsSaidAndNothingPlays) {
@@ -2766,10 +2847,6 @@ QRect partRectOf(MessageListView* list, const QString& key, MessageDelegate::Par
           hit.part == part && hit.optionId == value)
         box |= QRect(x, y, 1, 1);
   return box;
-}
-
-bool near(QColor a, QColor b, int by = 10) {
-  return std::abs(a.red() - b.red()) <= by && std::abs(a.green() - b.green()) <= by && std::abs(a.blue() - b.blue()) <= by;
 }
 
 TEST(ChannelScreenCards, AContactCardShowsTheNumberOrTheMemberItNamesWithTheirPhoto) {
