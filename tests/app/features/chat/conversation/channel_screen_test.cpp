@@ -158,8 +158,31 @@ QList<ChatMessage> mixedRun() {
   };
 }
 
+// Answers as the fake backend does, except that requests `hold` picks wait until `release`.
+class HoldingTransport : public pobitest::FakeTransport {
+ public:
+  HoldingTransport() { gate_.setSingleShot(true); }
+  QCoro::Task<pobi::HttpResponse> send(pobi::HttpRequest request) override {
+    if (hold && hold(request)) {
+      ++waiting;
+      co_await qCoro(&gate_, &QTimer::timeout);
+      --waiting;
+    }
+    co_return co_await FakeTransport::send(std::move(request));
+  }
+  void release() {
+    hold = {};
+    gate_.start(0);
+  }
+  std::function<bool(const pobi::HttpRequest&)> hold;
+  int waiting = 0;
+
+ private:
+  QTimer gate_;
+};
+
 struct Conversation {
-  std::shared_ptr<pobitest::FakeTransport> http = std::make_shared<pobitest::FakeTransport>();
+  std::shared_ptr<HoldingTransport> http = std::make_shared<HoldingTransport>();
   pobi::BackendClient client{"http://backend.test", "anon", http, pobi::AuthOptions{.autoRefreshToken = false}};
   std::shared_ptr<livetest::FakeFeed> feed = std::make_shared<livetest::FakeFeed>();
   QList<ChatMessage> page;  // oldest first; the provider answers newest first
@@ -2992,12 +3015,17 @@ TEST(BubbleCards, APlaceShowsItsAddressOrItsCoordinatesOverADrawnMapWithARoadAnd
   EXPECT_TRUE(near(card.pixelColor(QPoint(120 + 16, 60)), QColor(254, 253, 252), 3)) << "the pin's disc";
 }
 
+// Hannah's poll of two options, "a" and "b".
+ChatMessage vanPoll() {
+  return msg("p2", "hannah", 1, {}, MessageKind::poll,
+             {{"question", "Which van?"},
+              {"options", QJsonArray{QJsonObject{{"id", "a"}, {"text", "The white one"}}, QJsonObject{{"id", "b"}, {"text", "The blue one"}}}}});
+}
+
 TEST(ChannelScreenPolls, EachOptionHasItsShareBarAndAVoteThatFailsOfflineSaysSo) {
   useEnglish();
   Conversation fx;
-  fx.page = {msg("p2", "hannah", 1, {}, MessageKind::poll,
-                 {{"question", "Which van?"},
-                  {"options", QJsonArray{QJsonObject{{"id", "a"}, {"text", "The white one"}}, QJsonObject{{"id", "b"}, {"text", "The blue one"}}}}})};
+  fx.page = {vanPoll()};
   fx.votes = {{.messageId = "p2", .optionId = "a", .userId = "hannah"}, {.messageId = "p2", .optionId = "a", .userId = "harry"},
               {.messageId = "p2", .optionId = "a", .userId = "zoe"}, {.messageId = "p2", .optionId = "b", .userId = "yan"}};
   std::unique_ptr<ChannelScreen> s(fx.open());
@@ -3033,6 +3061,58 @@ TEST(ChannelScreenPolls, EachOptionHasItsShareBarAndAVoteThatFailsOfflineSaysSo)
   ASSERT_TRUE(pobi::test::pumpUntil([&] { return toastNow(s.get()) == "You're offline"; }, 3000));
   EXPECT_EQ(list->messageModel()->row(0).poll[1].votes, 1);
   EXPECT_FALSE(list->messageModel()->row(0).poll[1].mine);
+}
+
+// My vote shows at once; while its write runs, a fresh read of the votes and a live row of an earlier
+// vote of mine leave it as I made it, and the others' votes that come with them count. Once the write
+// has ended, the next read stands as the server has it.
+TEST(ChannelScreenPolls, MyVoteStaysAsMadeThroughReadsAndLiveRowsWhileItsWriteRuns) {
+  useEnglish();
+  Conversation fx;
+  fx.page = {vanPoll()};
+  fx.votes = {{.messageId = "p2", .optionId = "a", .userId = "hannah"}, {.messageId = "p2", .optionId = "a", .userId = "max"}};
+  std::unique_ptr<ChannelScreen> s(fx.open());
+  s->resize(390, 844);
+  s->show();
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return s->list()->messageModel()->rowCount() == 1; }));
+  MessageListView* list = s->list();
+  auto option = [&](int i) { return list->messageModel()->row(0).poll[i]; };
+  auto reread = [&](QList<ChatPollVote> server) {
+    fx.votes = std::move(server);
+    fx.c->invalidate(channelVotesProvider(kChat));
+  };
+  auto liveVote = [&](const char* optionId, const char* userId) {
+    fx.feed->last().send("chat_poll_votes", livetest::Event::update,
+                         {{"message_id", "p2"}, {"option_id", optionId}, {"user_id", userId}, {"voted_at", at(5).toString()}});
+  };
+  fx.http->hold = [](const pobi::HttpRequest& r) { return r.method == "POST" && r.url.path().endsWith("/chat_poll_votes"); };
+
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, pointOfPart(list, "chat-msg-p2", MessageDelegate::Part::pollOption, "b"));
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return option(1).mine && fx.http->waiting == 1; }));
+
+  // Harry voted for the blue one; the read still has my vote for the white one.
+  reread({{.messageId = "p2", .optionId = "a", .userId = "hannah"}, {.messageId = "p2", .optionId = "a", .userId = "max"},
+          {.messageId = "p2", .optionId = "b", .userId = "harry"}});
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return option(1).votes == 2; })) << "Harry's vote from the read counts";
+  EXPECT_TRUE(option(1).mine);
+  EXPECT_EQ(option(0).votes, 1);
+
+  // A live row of my earlier vote, then Zoe's.
+  liveVote("a", "max");
+  liveVote("a", "zoe");
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return option(0).votes == 2; })) << "Zoe's live vote counts";
+  EXPECT_TRUE(option(1).mine) << "mine stays where I put it";
+  EXPECT_EQ(option(1).votes, 2);
+
+  fx.http->release();
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return fx.http->waiting == 0 && s->conversation().votesInFlight.isEmpty(); }));
+  EXPECT_TRUE(option(1).mine);
+  // Changed since on another device: the server's word now stands.
+  reread({{.messageId = "p2", .optionId = "a", .userId = "hannah"}, {.messageId = "p2", .optionId = "a", .userId = "zoe"},
+          {.messageId = "p2", .optionId = "b", .userId = "harry"}, {.messageId = "p2", .optionId = "a", .userId = "max"}});
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return option(0).mine; }));
+  EXPECT_EQ(option(0).votes, 3);
+  EXPECT_EQ(option(1).votes, 1);
 }
 
 TEST(ChannelScreenTranslation, EveryTextAPartNamesGoesThroughATranslatedText) {
