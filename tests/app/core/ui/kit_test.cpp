@@ -24,6 +24,7 @@
 #include "app/core/ui/motion/swipe_to_remove.h"
 #include "app/core/ui/paint/dark_glass_card.h"
 #include "app/core/ui/paint/glass_surface.h"
+#include "app/core/ui/paint/shadow_underlay.h"
 #include "app/core/ui/pickers/team_shortcuts.h"
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/shell/page_width.h"
@@ -357,6 +358,26 @@ TEST(GlassSurface, NothingBehindShowsThrough) {
       EXPECT_EQ(seen[0].alpha(), 255) << name;
     }
   }
+}
+
+// A shadow fades out inside its picture: no square edge where the blurred picture ends, as once
+// showed behind close discs.
+TEST(Shadows, FadeOutBeforeTheirPictureEnds) {
+  const Shadows shadows{{QColor(0, 0, 0), QPointF(0, 3), 10, 0}};
+  const int reach = ShadowUnderlay::reachOf(shadows);
+  QImage image(40 + 2 * reach, 40 + 2 * reach, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    QPainter p(&image);
+    paintShadows(p, QRectF(reach, reach, 40, 40), 20, shadows, true);
+  }
+  const int y = reach + 23;  // through the middle of the shadow, beside the disc
+  for (int x = 1; x < reach; ++x) {
+    const int inner = qAlpha(image.pixel(x, y)), outer = qAlpha(image.pixel(x - 1, y));
+    EXPECT_GE(inner, outer) << "fading outward at " << x;
+    EXPECT_FALSE(outer == 0 && inner > 2) << "a step from " << inner << " to nothing at " << x;
+  }
+  EXPECT_EQ(qAlpha(image.pixel(0, y)), 0);
 }
 
 // The shot is of the app as it looks: its style is in place before the view is built, not after.
