@@ -46,22 +46,25 @@ void SheetGlass::changeEvent(QEvent* e) {
   GlassSurface::changeEvent(e);
 }
 
-void SheetGlass::paintEvent(QPaintEvent*) {
+void SheetGlass::paintEvent(QPaintEvent* e) {
   QPainter p(this);
+  // What lies behind changes under a still chrome: the backdrop is drawn on every paint, the chrome
+  // over it copied.
+  const bool behind = paintBackdrop(p, e->region());
   const QTransform t = p.deviceTransform();
   // Copied only where it lands pixel for pixel; anything else is painted as it is.
   const bool copies = t.type() <= QTransform::TxScale && t.m11() == t.m22() && t.m11() > 0 &&
                       t.dx() == std::round(t.dx()) && t.dy() == std::round(t.dy());
   if (!copies) {
-    paintChrome(p);
+    paintChrome(p, behind);
     return;
   }
-  const ChromeKey key{size(), t.m11(), solidAmount(), layoutDirection()};
+  const ChromeKey key{size(), t.m11(), solidAmount(), layoutDirection(), behind};
   if (chrome_.isNull() || key != chromeKey_) {
     // A size that changes from frame to frame (the height easing) is painted as it is until it stands.
     if (key.size != paintedSize_) {
       paintedSize_ = key.size;
-      paintChrome(p);
+      paintChrome(p, behind);
       return;
     }
     const QSize pixels(int(std::ceil(width() * key.scale)), int(std::ceil(height() * key.scale)));
@@ -70,15 +73,15 @@ void SheetGlass::paintEvent(QPaintEvent*) {
     chrome_.setDevicePixelRatio(key.scale);
     chrome_.fill(Qt::transparent);
     QPainter cp(&chrome_);
-    paintChrome(cp);
+    paintChrome(cp, behind);
     chromeKey_ = key;
   }
   p.drawPixmap(0, 0, chrome_);
 }
 
-void SheetGlass::paintChrome(QPainter& p) const {
+void SheetGlass::paintChrome(QPainter& p, bool overBackdrop) const {
   p.save();
-  paintGlass(p);
+  paintSurface(p, overBackdrop);
   p.restore();
   // The card decoration: a light diagonal sheen and a bright inner border.
   p.setRenderHint(QPainter::Antialiasing);

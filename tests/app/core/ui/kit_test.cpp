@@ -333,31 +333,118 @@ TEST(InkPill, SizesLooksAndEnablement) {
   EXPECT_EQ(danger.labelColor(), AppTheme::colors().danger);
 }
 
-// No blurred backdrop lies under the glass here: whatever the page behind it, a surface shows the same
-// colour, outside any lite scope as under a half-lite one.
-TEST(GlassSurface, NothingBehindShowsThrough) {
-  const std::pair<const char*, GlassLook> looks[] = {
-      {"sheet", SheetGlass::look()}, {"dark pill", DarkGlassPill::look()}, {"card", DarkGlassCard::look()}};
-  for (const auto& [name, look] : looks) {
-    for (std::optional<double> lite : {std::optional<double>{}, std::optional<double>(0.0), std::optional<double>(0.5)}) {
-      QColor seen[2];
-      int i = 0;
-      for (const QColor page : {QColor(Qt::red), QColor(Qt::blue)}) {
-        QWidget host;
-        host.resize(120, 80);
-        host.setAutoFillBackground(true);
-        QPalette pal = host.palette();
-        pal.setColor(QPalette::Window, page);
-        host.setPalette(pal);
-        if (lite) RenderLite::mark(&host, *lite, true);
-        auto* glass = new GlassSurface(look, &host);
-        glass->setGeometry(10, 10, 100, 60);
-        seen[i++] = host.grab().toImage().pixelColor(60, 40);
-      }
-      EXPECT_EQ(seen[0], seen[1]) << name << " at lite " << lite.value_or(-1);
-      EXPECT_EQ(seen[0].alpha(), 255) << name;
-    }
+// A page of fine stripes of `a` and `b`, with a glass surface over its middle.
+struct GlassOver {
+  QWidget host;
+  GlassSurface* glass;
+  GlassOver(const GlassLook& look, std::optional<double> lite, QColor a = Qt::black, QColor b = Qt::white) {
+    host.resize(200, 120);
+    paintBehind(&host, [this, a, b](QPainter& p, QWidget& w) {
+      for (int x = 0; x < w.width(); x += 4) p.fillRect(QRect(x, 0, 2, w.height()), a);
+      for (int x = 2; x < w.width(); x += 4) p.fillRect(QRect(x, 0, 2, w.height()), b);
+      (void)this;
+    });
+    if (lite) RenderLite::mark(&host, *lite, true);
+    glass = new GlassSurface(look, &host);
+    glass->setGeometry(40, 20, 120, 80);
   }
+  QImage shot() { return host.grab().toImage(); }
+};
+
+// Full glass shows what lies behind it blurred (fine stripes run together), magnified and boosted
+// under its tint; solid glass (lightened, or glass off) shows its solid colour whatever lies behind,
+// and keeps no backdrop. Half-lightened glass filters at half strength.
+TEST(GlassSurface, FullGlassBlursWhatLiesBehindAndSolidGlassHidesIt) {
+  GlassLook look = SheetGlass::look();
+  look.rim = false;
+  const struct {
+    const char* what;
+    std::optional<double> lite;
+    bool glass;
+    bool seeThrough;
+  } cases[] = {{"outside any scope", std::nullopt, true, true},
+               {"full glass", 0.0, true, true},
+               {"lightened", 1.0, true, false},
+               {"glass off", 0.0, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    look.glass = c.glass;
+    GlassOver dark(look, c.lite, Qt::black, QColor(60, 60, 60));
+    GlassOver light(look, c.lite, Qt::white, QColor(200, 200, 200));
+    const QImage d = dark.shot(), l = light.shot();
+    EXPECT_EQ(d.pixelColor(100, 60) != l.pixelColor(100, 60), c.seeThrough) << "the page behind shows through";
+    EXPECT_EQ(dark.glass->backdrop().kept(), c.seeThrough);
+    // Within the surface neighbouring columns of the stripes come out (nearly) alike.
+    int spread = 0;
+    for (int x = 90; x < 110; ++x) spread = std::max(spread, std::abs(qGray(d.pixel(x, 60)) - qGray(d.pixel(x + 2, 60))));
+    EXPECT_LE(spread, 3);
+  }
+  look.glass = true;
+  GlassOver half(look, 0.5);
+  EXPECT_DOUBLE_EQ(half.glass->backdropBlur(), look.blur / 2);
+  EXPECT_DOUBLE_EQ(half.glass->backdropLens(), (look.lens - 1) / 2 + 1);
+  EXPECT_NEAR(half.glass->fillColor().alphaF(), (look.tint.alphaF() + look.liteColor.alphaF()) / 2, 0.01);
+}
+
+// The filtered backdrop is kept while nothing behind the surface changes; a change behind it is
+// filtered once.
+TEST(GlassSurface, TheBackdropIsFilteredAgainOnlyWhenWhatLiesBehindChanges) {
+  GlassOver over(SheetGlass::look(), 0.0);
+  auto* behind = new QWidget(&over.host);
+  behind->setGeometry(60, 40, 20, 20);
+  behind->setAutoFillBackground(true);
+  behind->lower();
+  (void)over.shot();
+  const int first = over.glass->backdrop().runs();
+  EXPECT_GE(first, 1);
+  (void)over.shot();
+  over.glass->update();
+  (void)over.shot();
+  EXPECT_EQ(over.glass->backdrop().runs(), first) << "nothing behind changed";
+  QPalette red = behind->palette();
+  red.setColor(QPalette::Window, Qt::red);
+  behind->setPalette(red);
+  (void)over.shot();
+  EXPECT_EQ(over.glass->backdrop().runs(), first + 1);
+  const QColor seen = over.shot().pixelColor(70, 50);
+  EXPECT_GT(seen.red(), seen.blue()) << "the red square shows, blurred";
+}
+
+// The filter on its own: the boost keeps greys grey and saturates colours; the lens magnifies about
+// the centre; the blur spreads a dot and mirrors the picture at its edges, so a plain picture stays
+// plain up to its edges.
+TEST(GlassBackdrop, BoostLensAndBlur) {
+  EXPECT_EQ(GlassBackdrop::boost(qRgba(128, 128, 128, 255)), qRgba(128, 128, 128, 255));
+  const QRgb warm = GlassBackdrop::boost(qRgba(200, 100, 50, 255));
+  EXPECT_GT(qRed(warm), 200);
+  EXPECT_LT(qBlue(warm), 50);
+  EXPECT_EQ(GlassBackdrop::boost(qRgba(40, 20, 10, 64)), qRgba(std::min(64, (115 * 40 - 10 * 20 - 5 * 10 + 50) / 100),
+                                                                (-5 * 40 + 115 * 20 - 10 * 10 + 50) / 100,
+                                                                (-10 * 40 - 5 * 20 + 115 * 10 + 50) / 100, 64))
+      << "premultiplied, its alpha kept";
+
+  QImage plain(60, 40, QImage::Format_ARGB32_Premultiplied);
+  plain.fill(QColor(90, 90, 90));
+  const QImage blurred = GlassBackdrop::filter(plain, 6, 1.06);
+  for (const QPoint at : {QPoint(0, 0), QPoint(blurred.width() - 1, blurred.height() - 1), QPoint(blurred.width() / 2, 0)})
+    EXPECT_EQ(QColor(blurred.pixel(at)), QColor(90, 90, 90)) << at.x() << "," << at.y();
+
+  QImage dot(61, 61, QImage::Format_ARGB32_Premultiplied);
+  dot.fill(Qt::black);
+  dot.setPixel(30, 30, qRgb(255, 255, 255));
+  const QImage spread = GlassBackdrop::filter(dot, 2, 1);
+  EXPECT_LT(qGray(spread.pixel(30, 30)), 255);
+  EXPECT_GT(qGray(spread.pixel(32, 30)), 0);
+  EXPECT_EQ(qGray(spread.pixel(40, 30)), 0) << "three sigmas past the dot, nothing";
+
+  QImage off(61, 61, QImage::Format_ARGB32_Premultiplied);
+  off.fill(Qt::black);
+  off.setPixel(50, 30, qRgb(255, 255, 255));
+  const QImage near = GlassBackdrop::filter(off, 0, 1.2);
+  int brightest = 0;
+  for (int x = 0; x < near.width(); ++x)
+    if (qGray(near.pixel(x, 30)) > qGray(near.pixel(brightest, 30))) brightest = x;
+  EXPECT_EQ(brightest, 54) << "20 from the centre, magnified by 1.2";
 }
 
 // A shadow fades out inside its picture: no square edge where the blurred picture ends, as once
