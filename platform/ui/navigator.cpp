@@ -367,12 +367,15 @@ void Navigator::detach(Route* route, RouteResult result) {
         dropFrame(route);
     }
     relayout();
-    // The focus goes back where it was before the route came, when that is still there.
+    // The focus goes back where it was before the route came, when that is still there; else it is
+    // put down, so that no field of the leaving route keeps taking keys while it fades.
     if (hadFocus || !QApplication::focusWidget()) {
         if (QWidget* back = route->m_focusBefore; back && back->isVisible() && back->isEnabled()) {
             back->setFocus(Qt::OtherFocusReason);
         } else if (Route* below = top(); below && below->isModal()) {
             below->m_frame->setFocus(Qt::OtherFocusReason);
+        } else if (QWidget* kept = QApplication::focusWidget(); kept && frame->isAncestorOf(kept)) {
+            kept->clearFocus();
         }
     }
     route->m_completion->complete(std::move(result));
