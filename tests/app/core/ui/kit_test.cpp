@@ -1,9 +1,11 @@
 // The kit's second half: avatars and shortcuts, pills, headers, cards, tips, swipe to remove,
 // signature and pause lines.
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/orders/ui/draft_pieces.h"
 #include "app/core/onboarding/pointer_tips.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/theme/app_motion.h"
+#include "app/core/ui/behaviour/drag_scroll.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/behaviour/pointer_tip.h"
 #include "app/core/ui/buttons/dark_glass_pill.h"
@@ -16,6 +18,7 @@
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/fields/auth_form_pieces.h"
+#include "app/core/ui/fields/keyboard_dismiss.h"
 #include "app/core/ui/fields/phone_number_field.h"
 #include "app/core/ui/forms/chip_strip.h"
 #include "app/core/ui/forms/glass_rows.h"
@@ -269,6 +272,52 @@ TEST(PlainField, ACapCountsWhatAPersonSeesAsCharacters) {
     EXPECT_EQ(field.text(), join({QStringLiteral("ab"), thumb, QStringLiteral("c")})) << maxLines << ": the fifth is refused";
     field.setText(join({QStringLiteral("abc"), thumb, thumb}));
     EXPECT_EQ(field.text(), join({QStringLiteral("abc"), thumb})) << maxLines << ": whole characters only";
+  }
+}
+
+// A tap anywhere on a field's row gives that field the focus, with another field focused before it:
+// a form row's title and glyph, a boxed field's padding, a sign-in field's box.
+TEST(FieldRows, ATapAnywhereOnTheRowFocusesItsField) {
+  KeyboardDismiss::install();
+  DragScroll::install();
+  QWidget window;
+  window.resize(390, 640);
+  auto* area = new QScrollArea(&window);
+  area->setGeometry(window.rect());
+  area->setWidgetResizable(true);
+  auto* content = new QWidget;
+  auto* col = new QVBoxLayout(content);
+  auto* other = new QLineEdit;
+  col->addWidget(other);
+  auto* note = new QPlainTextEdit;
+  note->setFixedHeight(44);
+  auto* row = new DraftDoorRow({.glyph = LumoGlyph::stockBox, .title = QStringLiteral("Item"), .field = note});
+  col->addWidget(row);
+  auto* plain = new GlassPlainField({.hint = QStringLiteral("Amount")});
+  col->addWidget(plain);
+  auto* email = new QLineEdit;
+  auto* signIn = new AuthField({.label = QStringLiteral("Email"), .input = email});
+  col->addWidget(signIn);
+  col->addStretch(1);
+  area->setWidget(content);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  auto* title = row->findChild<StyledText*>();
+  const struct {
+    const char* what;
+    QPoint at;  // in the window
+    QWidget* field;
+  } cases[] = {
+      {"a form row's title", title->mapTo(&window, title->rect().center()), note},
+      {"a form row's glyph", row->mapTo(&window, QPoint(30, row->height() / 2)), note},
+      {"a boxed field's padding", plain->mapTo(&window, QPoint(6, plain->height() / 2)), plain->entry()},
+      {"a sign-in field's box", signIn->box()->mapTo(&window, QPoint(6, signIn->box()->height() / 2)), email},
+  };
+  for (const auto& c : cases) {
+    other->setFocus();
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, c.at);
+    EXPECT_TRUE(c.field->hasFocus()) << c.what;
   }
 }
 
