@@ -248,6 +248,7 @@ MaintenanceJobScreen::MaintenanceJobScreen(pobi::ProviderContainer& providers, Q
   new QVBoxLayout(tray_);
   tray_->layout()->setContentsMargins(16, 10, 16, 16);
   tray_->layout()->setSpacing(8);
+  ToastHost::standAbove(tray_);
   watch_ = new pobi::WatchScope(this, providers_, [this] { render(); });
   watch_->rebuildNow();
 }
