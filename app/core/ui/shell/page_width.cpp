@@ -2,6 +2,7 @@
 
 #include "app/core/theme/app_metrics.h"
 #include "app/core/theme/app_theme.h"
+#include "app/core/ui/feedback/app_feedback.h"
 #include "platform/device/device.h"
 #include "platform/ui/desktop.h"
 
@@ -71,6 +72,8 @@ QMargins FootReserve::scrollPaddingOf(const QWidget* place) {
 }
 
 QMargins withFoot(const QWidget*, QMargins padding) { return padding; }
+
+FootBand::FootBand(QWidget* parent) : QWidget(parent) { ToastHost::standAbove(this); }
 
 void FootBand::paintEvent(QPaintEvent*) {
   QPainter p(this);

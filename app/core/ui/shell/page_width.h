@@ -50,7 +50,8 @@ class TopReserve {
 // rows clear of the band's height.
 class FootBand : public QWidget {
  public:
-  using QWidget::QWidget;
+  // A toast stands above it.
+  explicit FootBand(QWidget* parent = nullptr);
   static constexpr int kFade = 24;
 
  protected:

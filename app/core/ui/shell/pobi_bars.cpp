@@ -3,6 +3,7 @@
 #include "app/core/theme/app_motion.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/motion/motion.h"
 #include "app/core/ui/paint/glass_surface.h"
@@ -401,6 +402,7 @@ class PobiBottomBar::Slots : public QWidget {
 PobiBottomBar::PobiBottomBar(std::vector<PobiNavItem> items, int index, std::function<void(int)> onTap, QWidget* parent)
     : QWidget(parent), items_(std::move(items)), index_(index), onTap_(std::move(onTap)) {
   setObjectName(QStringLiteral("pobi-bottom-bar"));
+  ToastHost::standAbove(this);  // the page's foot: toasts float above it
   const AppColorRoles& c = AppTheme::colors();
   GlassLook look;
   look.radius = Corners::all(30);

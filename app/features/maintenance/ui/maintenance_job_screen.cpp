@@ -249,6 +249,7 @@ MaintenanceJobScreen::MaintenanceJobScreen(pobi::ProviderContainer& providers, Q
   tray_->layout()->setContentsMargins(16, 10, 16, 16);
   tray_->layout()->setSpacing(8);
   trayStack_ = new ChecklistTrayStack(this, tray_, content_, bottomPad_);
+  ToastHost::standAbove(tray_);
   watch_ = new pobi::WatchScope(this, providers_, [this] { render(); });
   watch_->rebuildNow();
 }

@@ -317,6 +317,51 @@ TEST(SplitPageTest, TitleRowSpacesFromBothEdges) {
   }
 }
 
+// The title keeps its spacing from the bar's start edge as pages are built: 24 on the first page of a
+// detail pane, else the given spacing, 16 when none is given; in both directions.
+TEST(SplitPageTest, TheTitleKeepsItsSpacingWhereverTheBarStands) {
+  const auto barWith = [](std::optional<double> spacing) {
+    auto* page = new QWidget;
+    auto* l = new QVBoxLayout(page);
+    l->setContentsMargins(0, 0, 0, 0);
+    PobiGlassAppBar::Options o;
+    o.title = QStringLiteral("Storage");
+    o.titleSpacing = spacing;
+    o.tracksScroll = true;  // no back button of its own
+    l->addWidget(new PobiGlassAppBar(o));
+    l->addStretch(1);
+    return page;
+  };
+  const struct {
+    const char* what;
+    int start;
+  } cases[] = {{"a plain page, no spacing given", 16}, {"the first page of a pane", 24}, {"a pushed page given 12", 12}};
+  for (const auto& c : cases) {
+    for (const Qt::LayoutDirection dir : {Qt::LeftToRight, Qt::RightToLeft}) {
+      const std::string what = std::string(c.what) + (dir == Qt::RightToLeft ? ", right to left" : "");
+      SplitFixture f(c.start == 24 ? 1300 : 390);
+      f.window.setLayoutDirection(dir);
+      if (c.start == 16) {
+        auto* page = new PushedPage(QStringLiteral("Storage"), new QWidget, f.row);
+        page->resize(390, 700);
+        page->show();
+      } else if (c.start == 24) {
+        pushDetail(f.row, new PushedPage(QStringLiteral("Storage"), new QWidget), QStringLiteral("1"));
+      } else {
+        (void)f.nav->pushPage(barWith(12.0));
+      }
+      settle();
+      PobiGlassAppBar* bar = nullptr;
+      for (auto* b : f.window.findChildren<PobiGlassAppBar*>())
+        if (b->isVisible()) bar = b;
+      ASSERT_NE(bar, nullptr) << what;
+      auto* title = bar->findChild<QWidget*>(QStringLiteral("pobi-top-title"));
+      const QRect at(title->mapTo(bar, QPoint()), title->size());
+      EXPECT_EQ(dir == Qt::RightToLeft ? bar->width() - 1 - at.right() : at.left(), c.start) << what;
+    }
+  }
+}
+
 // A destination that is a split page (a worker's flats, tasks or jobs) stands in the shell's whole
 // content area: the list at its own width with the title over it, the card filling the rest.
 TEST(SplitPageTest, ASplitDestinationTakesTheWholeContentArea) {
@@ -470,3 +515,4 @@ TEST(RenderLiteTest, ScopeAsksForTheLightestFormAndTheNotifierSettlesAfterOneSec
 
 }  // namespace
 }  // namespace app
+

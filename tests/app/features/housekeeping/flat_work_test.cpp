@@ -21,6 +21,7 @@
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/shell/pobi_bars.h"
+#include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/housekeeping/ui/screens/assignment_flat_screen.h"
@@ -550,6 +551,16 @@ TEST_F(FlatWorkRig, Screenshots) {
     auto* banner = frame->findChild<DayConfirmBanner*>();
     ASSERT_NE(banner, nullptr);
     EXPECT_TRUE(banner->asking());
+    // On a phone the filled button is as wide as its label: the question keeps the rest of the row.
+    frame->resize(390, 844);
+    frame->show();
+    settle();
+    auto* gotIt = banner->findChild<QWidget*>(QStringLiteral("day-confirm-got-it"));
+    ASSERT_NE(gotIt, nullptr);
+    EXPECT_LE(gotIt->width(), std::max(64.0, textWidth(AppType::style(600, 16), uiTexts().confirmBannerGotIt())) + 49);
+    auto* ask = gotIt->parentWidget()->findChild<StyledText*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(ask, nullptr);
+    EXPECT_GE(ask->width(), banner->width() - gotIt->width() - 16 - 12 - 12 - 1);
   }
   EXPECT_EQ(pobitest::shootVariants("hk-today", [&](const pobitest::ShotVariant&) {
               return scoped(new HousekeeperTodayScreen(*c));
