@@ -343,12 +343,22 @@ class PushedPageFrame : public QObject {
     bar_->setVisible(!root && !wide);
     if (root || wide) PageCap::set(page_, PageCap::kUnbounded, false);
     else page_->setProperty("pobiPageCap", QVariant());
-    // A pane root draws its own title: a second one over its list would repeat it.
-    if (wide && !root) {
+    // A pane root draws its own title: a second one over its list would repeat it. The pane title's
+    // actions are made once: every resize passes here, and a fresh set each time would be left
+    // without a parent (a widget that shows itself so becomes a window of its own).
+    if (wide && !root && !paneTitled_) {
+      paneTitled_ = true;
       std::vector<QWidget*> actions;
       if (auto* a = dynamic_cast<PushedPageActions*>(screen_)) actions = a->titleActions();
+      for (QWidget* action : actions) paneActions_.emplace_back(action);
       PaneTitle::set(page_, page_->property("pobiPushedTitle").toString(), actions);
     }
+  }
+
+  ~PushedPageFrame() override {
+    // Those the pane's title row never took.
+    for (const QPointer<QWidget>& action : paneActions_)
+      if (action && !action->parent()) delete action;
   }
 
  protected:
@@ -362,6 +372,8 @@ class PushedPageFrame : public QObject {
   PobiGlassAppBar* bar_;
   QWidget* screen_;
   std::optional<bool> split_;  // the screen builds its split page when it is made
+  bool paneTitled_ = false;
+  std::vector<QPointer<QWidget>> paneActions_;
 };
 }  // namespace
 

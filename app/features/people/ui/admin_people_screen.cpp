@@ -94,7 +94,11 @@ class AddPersonPill : public QWidget {
       pill_->deleteLater();
       pill_ = nullptr;
     }
-    setVisible(admin);
+    admin_ = admin;
+    // Made before its title row takes it: a widget without a parent that shows itself becomes a
+    // window of its own, standing over the app's window.
+    if (parentWidget()) setVisible(admin);
+    else if (!admin) hide();
     if (!admin) return;
     QPointer<AddPersonPill> self(this);
     pill_ = new InkPillButton({.glyph = LumoGlyph::personAdd,
@@ -103,6 +107,11 @@ class AddPersonPill : public QWidget {
                                .height = 40});
     pill_->setObjectName(QStringLiteral("people-add"));
     layout()->addWidget(pill_);
+  }
+
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::ParentChange && parentWidget()) setVisible(admin_);
+    return QWidget::event(e);
   }
 
   QCoro::Task<void> add() {
@@ -133,6 +142,7 @@ class AddPersonPill : public QWidget {
   std::function<void()> added_;
   pobi::WatchScope* watch_;
   InkPillButton* pill_ = nullptr;
+  bool admin_ = false;
 };
 
 }  // namespace

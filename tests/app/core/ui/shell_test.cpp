@@ -9,6 +9,7 @@
 #include "tests/support/event_wait.h"
 
 #include <QAbstractAnimation>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -183,6 +184,11 @@ TEST(SidebarTest, RailShowsDotsAndAHoverTag) {
   a->setHover(false);
   settle();
   EXPECT_EQ(f.window.findChild<QWidget*>(QStringLiteral("sidebar-hover-tag")), nullptr);
+  // A rail rebuilt under the pointer (the window widened) takes the hovered tile's tag with it.
+  f.shell->sidebar()->tile(QStringLiteral("a"))->setHover(true);
+  f.shell->sidebar()->setRail(false);
+  settle();
+  EXPECT_EQ(f.window.findChild<QWidget*>(QStringLiteral("sidebar-hover-tag")), nullptr);
 }
 
 struct SplitFixture {
@@ -315,6 +321,48 @@ TEST(SplitPageTest, TitleRowSpacesFromBothEdges) {
       else EXPECT_EQ(fromEnd(title), 0) << "no trailing space after a lone title, direction " << dir;
     }
   }
+}
+
+// A wide page with actions in its pane title, as the people list is: however often the window
+// resizes, its actions are made for the bar and the pane once each, and none is left without a parent.
+class WideWithActions : public QWidget, public PushedPageActions, public DesktopWidePage {
+ public:
+  WideWithActions() {
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(new DetailHost(new QWidget, LumoGlyph::flat, QStringLiteral("Choose one")));
+  }
+  std::vector<QWidget*> titleActions() override {
+    auto* a = new QWidget;
+    a->setObjectName(QStringLiteral("wide-action"));
+    a->setFixedSize(44, 44);
+    made << a;
+    return {a};
+  }
+  QList<QPointer<QWidget>> made;
+};
+
+TEST(SplitPageTest, PaneTitleActionsAreMadeOnceWhateverTheResizes) {
+  QWidget window;
+  window.resize(1280, 800);
+  auto* screen = new WideWithActions;
+  auto* page = new PushedPage(QStringLiteral("People"), screen, &window);
+  page->resize(window.size());
+  window.show();
+  settle();
+  for (int width : {1300, 1100, 1280, 1024, 1280}) {
+    window.resize(width, 800);
+    page->resize(window.size());
+    settle();
+  }
+  EXPECT_EQ(screen->made.size(), 2) << "one set for the bar, one for the pane title";
+  for (const QPointer<QWidget>& a : screen->made) {
+    ASSERT_TRUE(a);
+    EXPECT_NE(a->parent(), nullptr);
+  }
+  auto* title = page->findChild<QWidget*>(QStringLiteral("pane-title-row"));
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->findChildren<QWidget*>(QStringLiteral("wide-action")).size(), 1);
 }
 
 // A destination that is a split page (a worker's flats, tasks or jobs) stands in the shell's whole
