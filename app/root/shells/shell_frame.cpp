@@ -81,6 +81,64 @@ void runDetached(const AsyncAction& action) {
   (void)run(action);
 }
 
+// The manager's phone bar title: the tab's title on one line, scaled down to fit and at most 60 % of
+// the row, 10 points, then the organisation pill at the start of the rest, as wide as its name asks
+// and no wider than what is left.
+class OrgTitleRow : public QWidget {
+ public:
+  static constexpr double kTitleShare = 0.6;
+  static constexpr int kGap = 10;
+
+  OrgTitleRow(const QString& title, pobi::ProviderContainer& container) {
+    setObjectName(QStringLiteral("org-title-row"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    title_ = new StyledText(title, [] { return AppType::titleLarge(); }, this);
+    title_->setObjectName(QStringLiteral("pobi-top-title"));
+    title_->setShrinkToFit(true);
+    title_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    pill_ = new OrgPill(OrgPillForm{}, &container, this);
+    // The pill shows once the organisation's name is known, and its name may change.
+    pill_->installEventFilter(this);
+  }
+  [[nodiscard]] QSize sizeHint() const override {
+    const int pill = pill_->isHidden() ? 0 : kGap + pill_->sizeHint().width();
+    return {title_->sizeHint().width() + pill, std::max(title_->sizeHint().height(), pill_->sizeHint().height())};
+  }
+  [[nodiscard]] QSize minimumSizeHint() const override { return {0, title_->minimumSizeHint().height()}; }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { place(); }
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::LayoutRequest || e->type() == QEvent::LayoutDirectionChange) place();
+    return QWidget::event(e);
+  }
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    const QEvent::Type t = e->type();
+    if (watched == pill_ && (t == QEvent::Show || t == QEvent::Hide || t == QEvent::LayoutRequest)) {
+      updateGeometry();
+      place();
+    }
+    return QWidget::eventFilter(watched, e);
+  }
+
+ private:
+  void place() {
+    const int w = width(), h = height();
+    const bool pill = !pill_->isHidden();
+    const int titleW = std::min(title_->sizeHint().width(), pill ? int(w * kTitleShare) : w);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const auto at = [&](int x, int width) { return rtl ? w - x - width : x; };
+    title_->setGeometry(at(0, titleW), 0, titleW, h);
+    if (!pill) return;
+    const int pillW = std::max(0, std::min(pill_->sizeHint().width(), w - titleW - kGap));
+    const int pillH = std::min(h, pill_->heightForWidth(pillW));
+    pill_->setGeometry(at(titleW + kGap, pillW), (h - pillH) / 2, pillW, pillH);
+  }
+
+  StyledText* title_;
+  OrgPill* pill_;
+};
+
 }  // namespace
 
 ShellFrame::ShellFrame(ShellKind kind, pobi::ProviderContainer& container, ModelFn model, TabRefresh tabRefresh,
@@ -338,17 +396,21 @@ QWidget* ShellFrame::desktopForm(bool rail) {
 void ShellFrame::makeBar(QWidget* form) {
   const int count = int(model_.tabs.size());
   PobiGlassAppBar::Options options;
-  // The organisation pill follows the title here once organisations can be switched.
   options.title = count > 0 ? model_.tabs[size_t(currentTab_)].title : QString();
   options.tracksScroll = true;
-  options.actions.push_back(new OrgPill(OrgPillForm{}, &container_));
+  // The manager's title has the organisation pill after it; the worker's bar, with four buttons,
+  // has the title alone (the worker's home names the organisation).
+  if (kind_ == ShellKind::manager) options.titleView = new OrgTitleRow(options.title, container_);
   if (model_.phoneActions)
     for (QWidget* action : model_.phoneActions()) options.actions.push_back(action);
   if (bar_) bar_->deleteLater();
   bar_ = new PobiGlassAppBar(options, form);
   bar_->setObjectName(QStringLiteral("shell-top-bar"));
-  // With the bell and the other actions beside it, a long title is scaled down, not cut.
-  if (auto* title = bar_->findChild<StyledText*>(QStringLiteral("pobi-top-title"))) title->setShrinkToFit(true);
+  // With the buttons beside it, a long title is scaled down on its one line, not wrapped or cut.
+  if (auto* title = bar_->findChild<StyledText*>(QStringLiteral("pobi-top-title"))) {
+    title->setShrinkToFit(true);
+    title->setShrinkFloor(0);
+  }
   bar_->setScrollOffset(tracker_->offset());
   bar_->show();
 }

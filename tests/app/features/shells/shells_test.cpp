@@ -8,6 +8,7 @@
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/domain/timesheets/data/shift_edit_repository.h"
 #include "app/core/orgs/org_memberships.h"
+#include "app/core/orgs/org_pill.h"
 #include "app/core/orgs/org_switcher_sheet.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/buttons/press_feedback.h"
@@ -38,7 +39,9 @@
 #include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"
 
+#include <QPainter>
 #include <QScrollArea>
+#include <QVBoxLayout>
 #include <QScrollBar>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -514,7 +517,11 @@ TEST_F(Shells, LastMonthsHighlightsFollowTheToolsAboveTheNeedsYouCard) {
 }
 
 TEST_F(Shells, Screenshots) {
-  auto& c = containerFor(profileOf(QStringLiteral("admin")));
+  // With two organisations and unread notifications, so the bar shows its pill and the bell its count.
+  const QList<app::OrgMembership> orgs{{.orgId = "o1", .name = "Sunny Flats", .role = "admin"},
+                                       {.orgId = "o2", .name = "Quay Homes", .role = "worker"}};
+  auto& c = containerFor(profileOf(QStringLiteral("admin")), nullptr,
+                         {app::myMembershipsProvider.overrideWithValue(orgs), app::unreadCountProvider.overrideWithValue(15)});
   pobitest::shootVariants(QStringLiteral("shell-admin"), [&](const pobitest::ShotVariant&) { return new app::AdminShell(c); });
   pobitest::shootVariants(
       QStringLiteral("shell-admin-more"), [&](const pobitest::ShotVariant&) { return new app::AdminShell(c); },
@@ -522,7 +529,8 @@ TEST_F(Shells, Screenshots) {
         auto* shell = static_cast<app::AdminShell*>(w);
         if (!shell->frame()->desktopForm()) shell->frame()->selectTab(tabOf(shell->frame(), QStringLiteral("more")));
       });
-  auto& w = containerFor(profileOf(QStringLiteral("worker"), true));
+  auto& w = containerFor(profileOf(QStringLiteral("worker"), true), nullptr,
+                         {app::myMembershipsProvider.overrideWithValue(orgs), app::unreadCountProvider.overrideWithValue(15)});
   pobitest::shootVariants(QStringLiteral("shell-worker"), [&](const pobitest::ShotVariant&) { return app::makeWorkerFrame(w); });
 }
 
@@ -639,6 +647,76 @@ TEST_F(Shells, TheBellsCountStandsOffTheBellInBothDirections) {
     // It starts past the bell's middle towards the end edge and leaves the start half free.
     if (direction == Qt::LeftToRight) EXPECT_GT(badge.left(), glyph.center().x());
     else EXPECT_LT(badge.right(), glyph.center().x());
+  }
+}
+
+// The badge covers none of the bell: no pixel its glyph paints lies under the count.
+TEST_F(Shells, TheBellsCountCoversNoneOfTheBell) {
+  auto& c = containerFor(profileOf(QStringLiteral("manager")), nullptr, {app::unreadCountProvider.overrideWithValue(15)});
+  for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+    SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+    QWidget host;
+    host.setLayoutDirection(direction);
+    auto* bell = new app::NotificationBell(c, {}, &host);
+    host.resize(120, 60);
+    host.show();
+    ASSERT_TRUE(pobitest::waitUntil([&] { return bell->findChild<QWidget*>(QStringLiteral("notification-bell-badge")); }, 2000));
+    pobitest::settleView();
+    const QRect badge = bell->findChild<QWidget*>(QStringLiteral("notification-bell-badge"))->geometry();
+    auto* icon = bell->findChild<app::LumoIcon*>();
+    ASSERT_NE(icon, nullptr);
+    QImage glyph(icon->size(), QImage::Format_ARGB32);
+    glyph.fill(Qt::transparent);
+    QPainter p(&glyph);
+    app::LumoIcon::paint(p, QRectF(QPointF(0, 0), QSizeF(icon->size())), app::LumoGlyph::bellTop, Qt::black, 21);
+    p.end();
+    int covered = 0;
+    for (int y = 0; y < glyph.height(); ++y)
+      for (int x = 0; x < glyph.width(); ++x)
+        if (qAlpha(glyph.pixel(x, y)) > 40 && badge.contains(icon->mapTo(bell, QPoint(x, y)))) ++covered;
+    EXPECT_EQ(covered, 0) << "pixels of the bell under its count";
+  }
+}
+
+// The phone bar keeps its title on one line at its full size: the manager's with the organisation
+// pill beside it, also on one line; the worker's, beside its four buttons, alone.
+TEST_F(Shells, ThePhoneBarsTitleAndPillEachKeepOneLine) {
+  const QList<app::OrgMembership> orgs{{.orgId = "o1", .name = "Sunny Flats", .role = "admin"},
+                                       {.orgId = "o2", .name = "Quay Homes", .role = "worker"}};
+  for (const bool manager : {true, false}) {
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+      SCOPED_TRACE(std::string(manager ? "manager" : "worker") + (direction == Qt::RightToLeft ? ", right to left" : ""));
+      auto& c = containerFor(profileOf(manager ? QStringLiteral("manager") : QStringLiteral("worker"), true), nullptr,
+                             {app::myMembershipsProvider.overrideWithValue(orgs), app::unreadCountProvider.overrideWithValue(15)});
+      QWidget host;
+      host.setLayoutDirection(direction);
+      auto* l = new QVBoxLayout(&host);
+      l->setContentsMargins(0, 0, 0, 0);
+      l->addWidget(manager ? static_cast<QWidget*>(new app::AdminShell(c)) : app::makeWorkerFrame(c));
+      host.resize(390, 844);
+      host.show();
+      pobitest::settleView();
+      auto* bar = host.findChild<app::PobiGlassAppBar*>(QStringLiteral("shell-top-bar"));
+      ASSERT_NE(bar, nullptr);
+      auto* title = bar->findChild<app::StyledText*>(QStringLiteral("pobi-top-title"));
+      ASSERT_NE(title, nullptr);
+      EXPECT_GE(title->width(), title->sizeHint().width() - 1) << "the title is scaled down";
+      auto* pill = bar->findChild<app::OrgPill*>(QStringLiteral("org-pill-name"));
+      if (!manager) {
+        EXPECT_TRUE(!pill || !pill->isVisible()) << "the worker's bar has no pill";
+        continue;
+      }
+      ASSERT_TRUE(pobitest::waitUntil([&] { return pill && pill->isVisible(); }, 2000));
+      pobitest::settleView();
+      EXPECT_EQ(pill->heightForWidth(pill->width()), pill->sizeHint().height()) << "the name takes two lines";
+      EXPECT_EQ(pill->height(), pill->sizeHint().height()) << "the pill is drawn as tall as two lines";
+      EXPECT_GE(pill->width(), pill->sizeHint().width()) << "the name is squeezed";
+      const QRect t(title->mapTo(bar, QPoint(0, 0)), title->size()), n(pill->mapTo(bar, QPoint(0, 0)), pill->size());
+      EXPECT_FALSE(t.intersects(n));
+      // The pill follows the title at the start side.
+      if (direction == Qt::LeftToRight) EXPECT_LT(t.right(), n.left());
+      else EXPECT_GT(t.left(), n.right());
+    }
   }
 }
 
