@@ -298,10 +298,17 @@ QWidget* ShellFrame::phoneForm() {
   makeBar(form);
   const int top = int(std::ceil(bar_->preferredHeight()));
   if (count == 0) {
-    QWidget* empty = model_.emptyTabs ? model_.emptyTabs() : new QWidget;
-    empty->setParent(form);
-    empty->setObjectName(QStringLiteral("shell-no-tabs"));
-    TopReserve::set(form, top);
+    // The place of the tabs, holding the empty state in a slot the bar's room keeps clear.
+    auto* holder = new QWidget(form);
+    holder->setObjectName(QStringLiteral("shell-no-tabs"));
+    auto* slot = new QWidget(holder);
+    auto* slotLayout = new QVBoxLayout(slot);
+    slotLayout->setContentsMargins(0, 0, 0, 0);
+    slotLayout->addWidget(model_.emptyTabs ? model_.emptyTabs() : new QWidget);
+    auto* holderLayout = new QVBoxLayout(holder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    holderLayout->addWidget(slot);
+    TopReserve::set(holder, top);
     bar_->raise();
     return form;
   }

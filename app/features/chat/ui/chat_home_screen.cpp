@@ -263,7 +263,6 @@ ChatHomeScreen::~ChatHomeScreen() {
 
 void ChatHomeScreen::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
-  TopReserve::applyTo(column_, this, 8);
   // A page over the list hides it, and a hidden list hears of no resize: its navigator tells it
   // when the window changes form or a page moves onto it.
   if (pobi::Navigator* nav = pobi::Navigator::maybeOf(this); nav != nav_) {

@@ -384,7 +384,6 @@ MaintenanceDayScreen::~MaintenanceDayScreen() = default;
 void MaintenanceDayScreen::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   chrome_->apply();
-  TopReserve::applyTo(header_, this, 12);
   placeAddButton();
 }
 

@@ -63,11 +63,6 @@ UnfinishedJobsScreen::UnfinishedJobsScreen(pobi::ProviderContainer& providers, Q
   watch_->rebuildNow();
 }
 
-void UnfinishedJobsScreen::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  TopReserve::applyTo(column_, this, 12);
-}
-
 void UnfinishedJobsScreen::render() {
   const AppLocalizations& t = uiTexts(this);
   pobi::WatchScope& w = *watch_;

@@ -160,7 +160,7 @@ AdminPeopleScreen::AdminPeopleScreen(pobi::ProviderContainer& container, QWidget
 
   columnLayout_ = new QVBoxLayout(column_);
   const QMargins pad = FootReserve::scrollPaddingOf(this);
-  columnLayout_->setContentsMargins(16, 12, 16, pad.bottom());
+  columnLayout_->setContentsMargins(16, 8, 16, pad.bottom());
   columnLayout_->setSpacing(12);
   search_ = new GlassSearchField({.hint = t.peopleSearch(),
                                   .onChanged =
@@ -193,7 +193,6 @@ std::vector<QWidget*> AdminPeopleScreen::titleActions() {
 
 void AdminPeopleScreen::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
-  TopReserve::applyTo(columnLayout_, this, 8);
   // Rows take the window's form, known once the page stands in it.
   if (pobi::Desktop::of(this) != renderedDesktop_) render();
 }

@@ -1459,11 +1459,6 @@ std::optional<QString> AdminScheduleScreen::copyKeyFor(QDate week) const {
   return it == copyKeys_.constEnd() ? std::nullopt : std::optional(*it);
 }
 
-void AdminScheduleScreen::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  TopReserve::applyTo(column_, this, 12);
-}
-
 void AdminScheduleScreen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   plan_->pinToFoot();

@@ -1,6 +1,8 @@
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/shell/desktop_shell.h"
+#include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/render_lite.h"
+#include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/shell/shell_chrome.h"
 #include "app/core/ui/shell/shown_tab.h"
 #include "app/core/ui/shell/split_page.h"
@@ -432,6 +434,105 @@ TEST(ShellPiecesTest, LazyStackBuildsTabsOnFirstShowing) {
   EXPECT_FALSE(ShownTab::of(stack->builtAt(2)));
   EXPECT_TRUE(ShownTab::of(nullptr));
   EXPECT_FALSE(ShownTab::within(nullptr, false));
+}
+
+// The place a shell's tabs stand in keeps every page clear of its bar, whatever the page does: a page
+// with its own top starts below the bar; a page whose top is a scrolled column keeps the column under
+// the bar (its rows pass beneath it) and starts its rows below; a page that shows a placeholder and
+// then its column, as the pay tab does, follows; a column under a header leaves the room to the header.
+TEST(ShellPiecesTest, ThePlaceOfTheTabsKeepsEveryPageClearOfTheBar) {
+  constexpr int kBar = 56;
+  const auto scrolledPage = [](const QString& name) {
+    auto* page = new QWidget;
+    page->setObjectName(name);
+    QWidget* column = ShellPages::scrolledColumn(page, name + QStringLiteral("-scroll"));
+    auto* l = new QVBoxLayout(column);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto* first = new QWidget;
+    first->setObjectName(name + QStringLiteral("-first"));
+    first->setFixedHeight(40);
+    l->addWidget(first);
+    l->addStretch(1);
+    return page;
+  };
+  std::vector<LazyIndexedStack::Builder> b;
+  b.push_back([] {
+    auto* page = new QWidget;
+    auto* l = new QVBoxLayout(page);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto* head = new QWidget;
+    head->setObjectName(QStringLiteral("plain-first"));
+    head->setFixedHeight(40);
+    l->addWidget(head);
+    l->addStretch(1);
+    return page;
+  });
+  b.push_back([&] { return scrolledPage(QStringLiteral("column")); });
+  b.push_back([] {
+    auto* page = new QWidget;
+    auto* l = new QVBoxLayout(page);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto* loading = new QWidget;
+    loading->setObjectName(QStringLiteral("later-first"));
+    l->addWidget(loading);
+    return page;
+  });
+  b.push_back([&] {
+    auto* page = new QWidget;
+    auto* l = new QVBoxLayout(page);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    auto* head = new QWidget;
+    head->setObjectName(QStringLiteral("headed-first"));
+    head->setFixedHeight(30);
+    l->addWidget(head);
+    l->addWidget(scrolledPage(QStringLiteral("under")), 1);
+    return page;
+  });
+  QWidget window;
+  window.resize(390, 844);
+  auto* stack = new LazyIndexedStack(b, 0, &window);
+  stack->resize(window.size());
+  TopReserve::set(stack, kBar);
+  window.show();
+  const auto topOf = [&](const QString& name) {
+    auto* w = window.findChild<QWidget*>(name);
+    return w && w->isVisible() ? w->mapTo(&window, QPoint(0, 0)).y() : -1;
+  };
+  for (int i = 0; i < 4; ++i) {
+    stack->setIndex(i);
+    settle();
+  }
+  stack->setIndex(0);
+  settle();
+  EXPECT_EQ(topOf(QStringLiteral("plain-first")), kBar);
+  stack->setIndex(1);
+  settle();
+  EXPECT_EQ(topOf(QStringLiteral("column-first")), kBar);
+  EXPECT_EQ(topOf(QStringLiteral("column-scroll")), 0) << "the rows pass under the bar";
+  stack->setIndex(2);
+  settle();
+  EXPECT_EQ(topOf(QStringLiteral("later-first")), kBar);
+  // The data arrives: the placeholder gives way to the page's column.
+  QWidget* later = stack->builtAt(2);
+  delete window.findChild<QWidget*>(QStringLiteral("later-first"));
+  later->layout()->addWidget(scrolledPage(QStringLiteral("arrived")));
+  settle();
+  EXPECT_EQ(topOf(QStringLiteral("arrived-first")), kBar);
+  EXPECT_EQ(topOf(QStringLiteral("arrived-scroll")), 0);
+  stack->setIndex(3);
+  settle();
+  EXPECT_EQ(topOf(QStringLiteral("headed-first")), kBar);
+  EXPECT_EQ(topOf(QStringLiteral("under-first")), kBar + 30) << "no second room under the header";
+  // Outside a shell a column leaves no room.
+  QWidget alone;
+  alone.resize(390, 844);
+  auto* page = scrolledPage(QStringLiteral("alone"));
+  page->setParent(&alone);
+  page->resize(alone.size());
+  alone.show();
+  settle();
+  EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("alone-first"))->mapTo(&alone, QPoint(0, 0)).y(), 0);
 }
 
 TEST(ShellPiecesTest, ScrollTrackerKeepsAnOffsetPerTab) {

@@ -89,11 +89,6 @@ AdminCalendarScreen::AdminCalendarScreen(pobi::ProviderContainer& providers, QWi
   watch_->rebuildNow();
 }
 
-void AdminCalendarScreen::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  TopReserve::applyTo(column_, this, 12);
-}
-
 void AdminCalendarScreen::shiftMonth(int delta) {
   month_ = app::shiftMonth(month_, delta);
   watch_->rebuildNow();

@@ -26,7 +26,6 @@ class AdminCalendarScreen : public QWidget {
   void openDay(const QDate& day);
 
  protected:
-  void showEvent(QShowEvent* e) override;
 
  private:
   void render();
