@@ -434,7 +434,31 @@ TEST(CompanyQuestion, WaitsForTheShellOnScreenAndIsAskedOnce) {
     stack->setCurrentWidget(shell);
     EXPECT_EQ(pobitest::waitUntil([&] { return asked(&nav); }, 2000), signIn == 0);
     EXPECT_TRUE(prefs.getBool(app::whichCompanySeenKey("m1")).value_or(false));
+    // What would open over the home waits while the question is open, and only then.
+    const auto pending = [&] { return c.read(app::companyQuestionPendingProvider); };
+    if (signIn == 0) {
+      EXPECT_TRUE(pending());
+      nav.pop();
+    }
+    EXPECT_TRUE(pobitest::waitUntil([&] { return !pending(); }, 2000));
   }
+}
+
+// A member of one organisation is never asked: nothing waits on the question.
+TEST(CompanyQuestion, OneOrganisationLetsWhatWaitsGoAhead) {
+  QTemporaryDir dir;
+  pobi::Prefs prefs{dir.path()};
+  pobi::ProviderContainer c(pobi::ProviderContainer::Options{
+      .overrides = {app::sharedPreferencesProvider.overrideWithValue(&prefs),
+                    app::currentUserIdProvider.overrideWithValue(std::optional<QString>(QStringLiteral("m1"))),
+                    app::myMembershipsProvider.overrideWithValue(
+                        QList<app::OrgMembership>{{.orgId = "o1", .name = "Harbour Clean", .role = "admin"}})}});
+  auto* shell = new QWidget;
+  pobi::Navigator nav(shell);
+  nav.resize(390, 844);
+  nav.show();
+  app::askWhichCompanyOnce(shell, c);
+  EXPECT_TRUE(pobitest::waitUntil([&] { return !c.read(app::companyQuestionPendingProvider); }, 2000));
 }
 
 // The question tells where the switch stands at the window's width, also after the window crosses.
