@@ -22,6 +22,7 @@
 #include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
+#include "app/features/chat/ui/open_chat.h"
 #include "app/l10n/app_localizations.h"
 #include "app/root/shells/notification_bell.h"
 #include "platform/async/microtask.h"
@@ -202,6 +203,16 @@ void ShellFrame::showBadges() {
   if (desktop_ && desktop_->sidebar()) desktop_->sidebar()->setCounts(model_.rows, model_.groups);
 }
 
+namespace {
+
+// The split page at the root of a place's navigator, if the place is one.
+DetailHost* splitRootOf(pobi::Navigator* nav) {
+  QWidget* root = nav ? nav->basePage() : nullptr;
+  return root ? root->findChild<DetailHost*>() : nullptr;
+}
+
+}  // namespace
+
 ShellFrame::OpenPages ShellFrame::takeOpenPages() {
   OpenPages open;
   pobi::Navigator* nav = nullptr;
@@ -209,6 +220,10 @@ ShellFrame::OpenPages ShellFrame::takeOpenPages() {
     if (!desktop_) return open;
     open.place = desktop_->current();
     nav = desktop_->navigatorOf(open.place);
+    // A detail open beside the place's list goes along with the place, under the pages over it.
+    if (DetailHost* host = splitRootOf(nav))
+      for (pobi::Route* r : host->detailNavigator()->routes())
+        if (!r->isModal()) open.details.emplace_back(r);
   } else {
     // Over the phone form pages stand on the navigator that holds the shell.
     nav = pobi::Navigator::maybeOf(this);
@@ -235,6 +250,22 @@ ShellFrame::OpenPages ShellFrame::takeOpenPages() {
 void ShellFrame::putBack(OpenPages open) {
   if (builtDesktop_) {
     pobi::Navigator* nav = desktop_ ? desktop_->navigatorOf(desktop_->current()) : nullptr;
+    // Over a split place the pages stand beside its list, as the list opens them on a desktop: the
+    // details it had, or, from a phone, the pages opened over the place.
+    std::vector<QPointer<pobi::Route>> beside = open.details;
+    if (beside.empty() && splitRootOf(nav)) beside = std::exchange(open.routes, {});
+    if (DetailHost* host = splitRootOf(nav); host && !beside.empty()) {
+      bool first = true;
+      for (const QPointer<pobi::Route>& r : beside) {
+        if (!r) continue;
+        if (first) host->adoptRoute(r, DetailHost::keyOf(r->content()));
+        else host->detailNavigator()->adopt(r);
+        first = false;
+      }
+    } else {
+      for (const QPointer<pobi::Route>& r : beside)
+        if (nav && r) nav->adopt(r);
+    }
     for (const QPointer<pobi::Route>& r : open.routes)
       if (nav && r) nav->adopt(r);
     return;
@@ -254,6 +285,8 @@ void ShellFrame::putBack(OpenPages open) {
       nav->sinkBelowModals(nav->top());
     }
   }
+  for (const QPointer<pobi::Route>& r : open.details)
+    if (r) nav->adopt(r);
   for (const QPointer<pobi::Route>& r : open.routes)
     if (r) nav->adopt(r);
 }
@@ -547,6 +580,33 @@ void ShellFrame::flushPunches() {
   } catch (...) {
     // No store or no client: nothing can be queued.
   }
+}
+
+QCoro::Task<void> openChatInShell(QWidget* context, QString chatId) {
+  QPointer<QWidget> from = context;
+  ShellFrame* shell = nullptr;
+  for (QWidget* w = context; w && !shell; w = w->parentWidget()) shell = qobject_cast<ShellFrame*>(w);
+  // A page pushed over the shell sits beside it; the shell is in the window.
+  if (!shell && context) shell = context->window()->findChild<ShellFrame*>();
+  const bool hasChat = shell && std::any_of(shell->model().destinations.begin(), shell->model().destinations.end(),
+                                            [](const ShellDestination& d) { return d.id == QLatin1String("chat"); });
+  if (hasChat) {
+    shell->pick(QStringLiteral("chat"));
+    QWidget* place = nullptr;
+    if (DesktopShell* desktop = shell->desktop()) {
+      place = desktop->contentOf(QStringLiteral("chat"));
+    } else if (LazyIndexedStack* tabs = shell->tabStack()) {
+      for (int i = 0; i < int(shell->model().tabs.size()); ++i)
+        if (shell->model().tabs[size_t(i)].id == QLatin1String("chat")) place = tabs->builtAt(i);
+    }
+    // From the list's side of the chat place: beside the list on a desktop, over the tabs on a phone.
+    auto* host = place ? place->findChild<DetailHost*>() : nullptr;
+    if (host) from = host->listPane();
+    else if (place) from = place;
+  }
+  if (!from) co_return;
+  QCoro::Task<void> opening = openChat(from, std::move(chatId));
+  co_await std::move(opening);
 }
 
 SidebarPerson::SidebarPerson(pobi::ProviderContainer& container, bool compact, std::function<void()> onTap,

@@ -245,10 +245,17 @@ QCoro::Task<pobi::RouteResult> DetailHost::open(QWidget* page, bool deeper, QVar
   co_return co_await openRoute(page, std::move(key));
 }
 
+void DetailHost::markKey(QWidget* page, const QVariant& key) {
+  if (page) page->setProperty("pobiDetailKey", key);
+}
+
+QVariant DetailHost::keyOf(const QWidget* page) { return page ? page->property("pobiDetailKey") : QVariant(); }
+
 QCoro::Task<pobi::RouteResult> DetailHost::openRoute(QWidget* page, QVariant key) {
   if (!navigator_) co_return std::nullopt;
   navigator_->popToBase();
   closeAside();
+  markKey(page, key);
   setSelection(key);
   pobi::RouteOptions options;
   options.name = QString::fromLatin1(DetailPane::kPaneRouteName);
@@ -267,6 +274,7 @@ bool DetailHost::adoptRoute(pobi::Route* route, QVariant key) {
   navigator_->popToBase();
   closeAside();
   if (!navigator_->adopt(route)) return false;
+  markKey(route->content(), key);
   setSelection(key);
   current_ = route;
   (void)clearSelectionAfter(route);

@@ -1,6 +1,7 @@
 // The two shells without a backend: the form at each window width, the throttled refreshes, the
 // places shown for each role, and how they look.
 #include "app/core/auth/auth_providers.h"
+#include "app/core/data/providers_of.h"
 #include "app/core/domain/chat/data/chat_providers.h"
 #include "app/core/domain/notifications/data/notification_repository.h"
 #include "app/core/domain/pride/data/pride_providers.h"
@@ -20,6 +21,8 @@
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/admin/ui/tool_grid.h"
+#include "app/features/chat/ui/chat_home_screen.h"
+#include "app/features/chat/ui/open_chat.h"
 #include "app/features/housekeeping/ui/screens/admin_flats_screen.h"
 #include "app/features/pride/data/pride_months_providers.h"
 #include "app/features/timeclock/ui/location_compliance_watcher.h"
@@ -36,6 +39,7 @@
 #include "platform/async/clock.h"
 #include "platform/prefs/prefs.h"
 #include "platform/ui/navigator.h"
+#include "tests/platform/backend/backend_test_support.h"
 #include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"
 
@@ -86,6 +90,8 @@ struct Shells : ::testing::Test {
   pobi::Prefs prefs{dir.path()};
   // Outlives the container, whose cached reads cancel their timers on it when they go.
   pobi::FakeClock fakeClock;
+  // A backend that answers every read with an empty list, for tests that need one; outlives the container.
+  std::unique_ptr<pobi::BackendClient> client;
   std::unique_ptr<pobi::ProviderContainer> container;
 };
 
@@ -363,6 +369,73 @@ TEST_F(Shells, CrossingTheDesktopWidthKeepsTheOpenPlaceAndThePagesOverIt) {
         pobitest::settleView();
         w->resize(size);
       });
+}
+
+// An open chat stays open when the window crosses the desktop width, both ways: beside the list in the
+// chat place's split view on a desktop, over the tabs on a phone; a chat opened from elsewhere (a
+// share, a notification) opens in the chat place as any chat does.
+TEST_F(Shells, AnOpenChatStaysOpenInTheSplitViewAcrossTheDesktopWidth) {
+  const app::ChatScreenBuilder before = app::chatScreenBuilder();
+  app::setChatScreenBuilder([](pobi::ProviderContainer&, const QString& chatId, bool) {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("chat-page-") + chatId);
+    return page;
+  });
+  // Every read answers an empty list.
+  client = std::make_unique<pobi::BackendClient>("http://backend.test", "anon", std::make_shared<pobitest::FakeTransport>(),
+                                                 pobi::AuthOptions{.autoRefreshToken = false});
+  auto& c = containerFor(profileOf(QStringLiteral("manager")), nullptr,
+                         {app::supabaseClientProvider.overrideWithValue(client.get())});
+  pobi::Navigator root;
+  app::ProvidersOf::setScope(&root, &c);
+  app::AdminShell* shell = hostShell(root, c, {390, 844});
+  app::ShellFrame* f = shell->frame();
+  const auto chatPage = [&](const QString& id) { return shell->window()->findChild<QWidget*>(QStringLiteral("chat-page-") + id); };
+  const auto inPane = [&](QWidget* page) {
+    auto* home = f->desktop() ? f->desktop()->contentOf(QStringLiteral("chat"))->findChild<app::ChatHomeScreen*>() : nullptr;
+    auto* host = home ? home->findChild<app::DetailHost*>() : nullptr;
+    return host && host->split() && host->listPane()->isVisible() && host->detailNavigator()->top() &&
+           host->detailNavigator()->top()->content() == page && page->isVisible();
+  };
+  f->selectTab(tabOf(f, QStringLiteral("chat")));
+  pobitest::settleView();
+  (void)app::openChatInShell(shell, QStringLiteral("c1"));
+  pobitest::settleView();
+  QPointer<QWidget> page = chatPage(QStringLiteral("c1"));
+  ASSERT_TRUE(page);
+  ASSERT_EQ(root.depth(), 1);
+  EXPECT_EQ(root.top()->content(), page);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    root.resize(1280, 800);
+    pobitest::settleView();
+    ASSERT_TRUE(f->desktopForm());
+    EXPECT_EQ(f->desktop()->current(), QStringLiteral("chat"));
+    EXPECT_EQ(root.depth(), 0) << "no page covers the sidebar";
+    ASSERT_TRUE(page) << "the chat was lost";
+    EXPECT_TRUE(inPane(page)) << "the chat is not beside the list";
+    root.resize(390, 844);
+    pobitest::settleView();
+    ASSERT_FALSE(f->desktopForm());
+    ASSERT_TRUE(page) << "the chat was lost";
+    EXPECT_EQ(f->currentTab(), tabOf(f, QStringLiteral("chat")));
+    ASSERT_EQ(root.depth(), 1);
+    EXPECT_EQ(root.top()->content(), page);
+    EXPECT_TRUE(page->isVisible());
+  }
+  // From the home on a desktop, as a share or a notification opens one: in the chat place's pane.
+  root.pop();
+  root.resize(1280, 800);
+  pobitest::settleView();
+  f->pick(QStringLiteral("home"));
+  pobitest::settleView();
+  (void)app::openChatInShell(f->desktop()->contentOf(QStringLiteral("home")), QStringLiteral("c2"));
+  pobitest::settleView();
+  EXPECT_EQ(f->desktop()->current(), QStringLiteral("chat"));
+  EXPECT_EQ(root.depth(), 0);
+  ASSERT_NE(chatPage(QStringLiteral("c2")), nullptr);
+  EXPECT_TRUE(inPane(chatPage(QStringLiteral("c2"))));
+  app::setChatScreenBuilder(before);
 }
 
 TEST_F(Shells, TheWorkerTabsFollowTheTradesAndKeepTheirKeysByName) {
