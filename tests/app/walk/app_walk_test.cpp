@@ -1,7 +1,8 @@
 // The whole app as each role of the demo team: every destination of the member's shell, at a
 // phone-size and a desktop-size window, in English and in Arabic, each left open for two seconds with
 // the live feed and the screens' timers running, then a change of window form and the sign-out. A
-// crash anywhere fails it; app_walk.sh runs the roles side by side under the heap checks.
+// crash anywhere fails it; app_walk.sh runs the roles side by side under the heap checks. After each
+// place and the sign-out the window is looked at as the member sees it (tests/support/window_checks.h).
 #include "app/core/auth/sign_out.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/shell/shell_pages.h"
@@ -13,6 +14,7 @@
 #include "tests/backend/support/backend_support.h"
 #include "tests/support/demo_device.h"
 #include "tests/support/screenshots.h"
+#include "tests/support/window_checks.h"
 
 #include <QPointer>
 #include <QTest>
@@ -38,6 +40,22 @@ void step(const std::string& where, const QString& what) {
   fprintf(stderr, "walk: %s %s\n", where.c_str(), qPrintable(what));
 }
 
+// What the member sees is the shell's: nothing stands on the window outside its layers, and what a tap
+// reaches is drawn.
+void checkWindow(QWidget* window, const std::string& where) {
+  const QStringList stray = pobitest::strayViews(window);
+  EXPECT_TRUE(stray.isEmpty()) << where << ": on the window outside its layers:\n  "
+                               << stray.join(QStringLiteral("\n  ")).toStdString();
+  const QImage shown = pobitest::windowPixels(window);
+  const QStringList undrawn = pobitest::undrawnViews(window, shown);
+  EXPECT_TRUE(undrawn.isEmpty()) << where << ": laid out but not drawn:\n  "
+                                 << undrawn.join(QStringLiteral("\n  ")).toStdString();
+  // What the window showed, for the log's reader.
+  if (!undrawn.isEmpty())
+    shown.save(pobitest::screenshotDir() + QStringLiteral("/walk-undrawn-") +
+               QString::fromStdString(where).replace(QLatin1Char(' '), QLatin1Char('-')) + QStringLiteral(".png"));
+}
+
 QString tag(QSize size, const QString& language) {
   return QStringLiteral("%1x%2-%3").arg(size.width()).arg(size.height()).arg(language);
 }
@@ -61,6 +79,7 @@ void walkShell(pobitest::DemoDevice& d, app::ShellKind kind, const std::string& 
       step(where, id);
       frame->pick(id);
       hold();
+      checkWindow(frame->window(), where + " " + id.toStdString());
     }
     return;
   }
@@ -70,6 +89,11 @@ void walkShell(pobitest::DemoDevice& d, app::ShellKind kind, const std::string& 
     step(where, QStringLiteral("tab ") + tabs[i]);
     frame->selectTab(i);
     hold();
+    checkWindow(frame->window(), where + " tab " + tabs[i].toStdString());
+    const QStringList covered =
+        pobitest::underTheBar(frame->tabStack() ? frame->tabStack()->slotAt(i) : nullptr, frame->topBar());
+    EXPECT_TRUE(covered.isEmpty()) << where << " tab " << tabs[i].toStdString() << ": the page starts under the bar:\n  "
+                                   << covered.join(QStringLiteral("\n  ")).toStdString();
   }
   for (const QString& id : places) {
     if (tabs.contains(id) || !app::ShellScreens::has(kind, id)) continue;
@@ -83,6 +107,7 @@ void walkShell(pobitest::DemoDevice& d, app::ShellKind kind, const std::string& 
     step(where, QStringLiteral("page ") + id);
     (void)nav->pushPage(screen, id);
     hold();
+    if (frame) checkWindow(frame->window(), where + " page " + id.toStdString());
     if (nav) nav->popToBase();
     hold(300);
   }
@@ -126,6 +151,7 @@ void walk(const QString& username, app::ShellKind kind) {
       pobitest::run(signOut(), 60'000);
       EXPECT_TRUE(d.on(QStringLiteral("page-login"))) << where << ": on " << pobitest::currentPage(d.root.get()).toStdString();
       hold();
+      checkWindow(d.root.get(), where + " signed out");
     }
   }
 }
