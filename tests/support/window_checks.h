@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 namespace pobitest {
 
@@ -107,6 +108,34 @@ inline QStringList strayViews(QWidget* window) {
   }
   return out;
 }
+
+// Every window that shows while it lives besides the app's own, even for a moment: a widget that
+// shows itself before it has a parent becomes a window of its own on the screen (over everything,
+// taking taps), however soon a layout takes it in afterwards. Tooltips and popups are windows by
+// design and do not count.
+class WindowWatch : public QObject {
+ public:
+  explicit WindowWatch(const QWidget* const* main) : main_(main) { qApp->installEventFilter(this); }
+  ~WindowWatch() override { qApp->removeEventFilter(this); }
+  // What showed since the last call, described as it was when it showed.
+  QStringList take() { return std::exchange(seen_, {}); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() != QEvent::Show || !watched->isWidgetType()) return false;
+    auto* w = static_cast<QWidget*>(watched);
+    const Qt::WindowType type = w->windowType();
+    if (!w->isWindow() || w == *main_ || type == Qt::ToolTip || type == Qt::Popup) return false;
+    const QString line = QStringLiteral("a window of its own for a moment (shown before it had a parent): %1")
+                             .arg(describeView(w));
+    if (!seen_.contains(line)) seen_ << line;
+    return false;
+  }
+
+ private:
+  const QWidget* const* main_;
+  QStringList seen_;
+};
 
 // What the window shows now: its backing store as last flushed, or, where the platform keeps none, a
 // fresh rendering.

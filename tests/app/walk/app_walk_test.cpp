@@ -42,8 +42,12 @@ void step(const std::string& where, const QString& what) {
 
 // What the member sees is the shell's: nothing stands on the window outside its layers, and what a tap
 // reaches is drawn.
+// The windows that showed besides the member's one during the pass under way.
+pobitest::WindowWatch* windows = nullptr;
+
 void checkWindow(QWidget* window, const std::string& where) {
-  const QStringList stray = pobitest::strayViews(window);
+  QStringList stray = pobitest::strayViews(window);
+  if (windows) stray << windows->take();
   EXPECT_TRUE(stray.isEmpty()) << where << ": on the window outside its layers:\n  "
                                << stray.join(QStringLiteral("\n  ")).toStdString();
   const QImage shown = pobitest::windowPixels(window);
@@ -137,7 +141,16 @@ void walk(const QString& username, app::ShellKind kind) {
       const std::string where = username.toStdString() + " " + tag(size, language).toStdString();
       SCOPED_TRACE(where);
       const MemberLanguage speaks(username, language);
+      const QWidget* main = nullptr;
+      pobitest::WindowWatch watch(&main);
+      windows = &watch;
       pobitest::DemoDevice d(size, team().at(username), language);
+      main = d.root.get();
+      // The window itself showed on its making.
+      QStringList before = watch.take();
+      before.removeIf([](const QString& line) { return line.contains(QLatin1String("AppRestartRoot")); });
+      watch.take();
+      for (const QString& line : before) ADD_FAILURE() << where << ": " << line.toStdString();
       ASSERT_TRUE(d.pastTheGate()) << where;
       walkShell(d, kind, where);
       if (::testing::Test::HasFatalFailure()) return;
@@ -152,6 +165,7 @@ void walk(const QString& username, app::ShellKind kind) {
       EXPECT_TRUE(d.on(QStringLiteral("page-login"))) << where << ": on " << pobitest::currentPage(d.root.get()).toStdString();
       hold();
       checkWindow(d.root.get(), where + " signed out");
+      windows = nullptr;
     }
   }
 }

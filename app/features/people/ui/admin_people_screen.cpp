@@ -11,6 +11,7 @@
 #include "app/core/orgs/org_memberships.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/ui/behaviour/shown_when_placed.h"
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/feedback/app_states.h"
 #include "app/core/ui/forms/frame_list.h"
@@ -94,11 +95,8 @@ class AddPersonPill : public QWidget {
       pill_->deleteLater();
       pill_ = nullptr;
     }
-    admin_ = admin;
-    // Made before its title row takes it: a widget without a parent that shows itself becomes a
-    // window of its own, standing over the app's window.
-    if (parentWidget()) setVisible(admin);
-    else if (!admin) hide();
+    // Made before its title row takes it.
+    setShownWhenPlaced(this, admin);
     if (!admin) return;
     QPointer<AddPersonPill> self(this);
     pill_ = new InkPillButton({.glyph = LumoGlyph::personAdd,
@@ -107,11 +105,6 @@ class AddPersonPill : public QWidget {
                                .height = 40});
     pill_->setObjectName(QStringLiteral("people-add"));
     layout()->addWidget(pill_);
-  }
-
-  bool event(QEvent* e) override {
-    if (e->type() == QEvent::ParentChange && parentWidget()) setVisible(admin_);
-    return QWidget::event(e);
   }
 
   QCoro::Task<void> add() {
@@ -142,7 +135,6 @@ class AddPersonPill : public QWidget {
   std::function<void()> added_;
   pobi::WatchScope* watch_;
   InkPillButton* pill_ = nullptr;
-  bool admin_ = false;
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "app/core/session/app_providers.h"
+#include "app/core/ui/behaviour/shown_when_placed.h"
 #include "app/core/ui/shell/desktop_shell.h"
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/render_lite.h"
@@ -11,12 +12,14 @@
 #include "tests/support/event_wait.h"
 
 #include <QAbstractAnimation>
+#include <QApplication>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -533,6 +536,32 @@ TEST(ShellPiecesTest, ThePlaceOfTheTabsKeepsEveryPageClearOfTheBar) {
   alone.show();
   settle();
   EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("alone-first"))->mapTo(&alone, QPoint(0, 0)).y(), 0);
+}
+
+// A view that decides its own visibility before a layout takes it in never shows as a window of its
+// own, and shows (or stays hidden) as last asked once it is in place.
+TEST(ShownWhenPlacedTest, AViewWithoutAParentWaitsForOneToShow) {
+  QWidget window;
+  auto* l = new QVBoxLayout(&window);
+  window.show();
+  struct Case {
+    const char* name;
+    std::vector<bool> asked;
+    bool shown;
+  } cases[] = {{"shown", {true}, true}, {"hidden", {false}, false}, {"hidden, then shown", {false, true}, true},
+               {"shown, then hidden", {true, false}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* view = new QWidget;
+    for (bool shown : c.asked) setShownWhenPlaced(view, shown);
+    EXPECT_FALSE(view->isVisible()) << "shown as a window of its own";
+    EXPECT_FALSE(QApplication::topLevelWidgets().contains(view) && view->windowHandle() && view->windowHandle()->isVisible());
+    l->addWidget(view);
+    settle();
+    EXPECT_EQ(view->isVisible(), c.shown);
+    setShownWhenPlaced(view, !c.shown);
+    EXPECT_EQ(view->isVisible(), !c.shown) << "in place, at once";
+  }
 }
 
 TEST(ShellPiecesTest, ScrollTrackerKeepsAnOffsetPerTab) {
