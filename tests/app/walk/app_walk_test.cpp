@@ -72,6 +72,16 @@ void walkShell(pobitest::DemoDevice& d, app::ShellKind kind, const std::string& 
   ASSERT_TRUE(frame) << where;
   ASSERT_TRUE(pobitest::waitUntil([&] { return frame && !frame->model().tabs.empty(); }, 20'000)) << where;
   hold();
+  // A member of two companies is asked which to open; dismissed, the open one stays, as a member
+  // would leave it before going on.
+  if (pobi::Navigator* root = frame ? pobi::Navigator::maybeOf(frame, true) : nullptr)
+    if (root->top() && root->top()->content() &&
+        (root->top()->content()->objectName() == QLatin1String("which-company-sheet") ||
+         root->top()->content()->findChild<QWidget*>(QStringLiteral("which-company-sheet")))) {
+      step(where, QStringLiteral("which company"));
+      root->pop();
+      hold();
+    }
   QStringList tabs, places;
   for (const app::ShellTab& t : frame->model().tabs) tabs << t.id;
   for (const app::ShellDestination& dest : frame->model().destinations) places << dest.id;
