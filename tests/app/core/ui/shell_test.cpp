@@ -21,6 +21,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace app {
@@ -194,6 +196,50 @@ TEST(SidebarTest, RailShowsDotsAndAHoverTag) {
   f.shell->sidebar()->setRail(false);
   settle();
   EXPECT_EQ(f.window.findChild<QWidget*>(QStringLiteral("sidebar-hover-tag")), nullptr);
+}
+
+// A closed group's chevron points to the end side (right in left-to-right text, left in right to
+// left); an open one points down in both.
+TEST(SidebarTest, AGroupsChevronPointsToTheEndSideAndDownWhenOpen) {
+  for (const Qt::LayoutDirection dir : {Qt::LeftToRight, Qt::RightToLeft}) {
+    SCOPED_TRACE(dir == Qt::RightToLeft ? "right to left" : "left to right");
+    ShellFixture f(1280);
+    f.window.setLayoutDirection(dir);
+    settle();
+    SidebarTile* heading = f.shell->sidebar()->tile(QStringLiteral("group-team"));
+    ASSERT_NE(heading, nullptr);
+    // Where the chevron's strokes reach farthest on each side, in its box at the end of the tile.
+    const auto reach = [&] {
+      const QImage face = heading->grab().toImage();
+      const int x0 = dir == Qt::LeftToRight ? heading->width() - 10 - 16 - 2 : 10 - 2;
+      QRect ink;
+      for (int y = 12; y < 32; ++y)
+        for (int x = std::max(0, x0); x < std::min(face.width(), x0 + 20); ++x)
+          if (qGray(face.pixel(x, y)) < 200) ink |= QRect(x, y, 1, 1);
+      return ink;
+    };
+    const auto apexAt = [&](const QRect& ink) {
+      // The row where the strokes meet is the one farthest along the way it points.
+      const QImage face = heading->grab().toImage();
+      int best = std::numeric_limits<int>::min(), bestY = 0;
+      for (int y = ink.top(); y <= ink.bottom(); ++y)
+        for (int x = ink.left(); x <= ink.right(); ++x)
+          if (qGray(face.pixel(x, y)) < 200) {
+            const int along = dir == Qt::LeftToRight ? x : -x;
+            if (along > best) best = along, bestY = y;
+          }
+      return bestY;
+    };
+    const QRect closed = reach();
+    ASSERT_FALSE(closed.isEmpty());
+    const int apex = apexAt(closed);
+    EXPECT_NEAR(apex, closed.center().y(), 2) << "the strokes meet at the end side, half way down";
+    heading->setup().onTap();
+    pobitest::waitUntil([&] { return heading->chevronTurn() == 1.0; }, 2000);
+    settle();
+    const QRect open = reach();
+    EXPECT_GT(open.width(), open.height()) << "an open group's chevron lies flat, pointing down";
+  }
 }
 
 struct SplitFixture {
@@ -458,40 +504,27 @@ TEST(ShellPiecesTest, ThePlaceOfTheTabsKeepsEveryPageClearOfTheBar) {
     l->addStretch(1);
     return page;
   };
-  std::vector<LazyIndexedStack::Builder> b;
-  b.push_back([] {
-    auto* page = new QWidget;
-    auto* l = new QVBoxLayout(page);
-    l->setContentsMargins(0, 0, 0, 0);
-    auto* head = new QWidget;
-    head->setObjectName(QStringLiteral("plain-first"));
-    head->setFixedHeight(40);
-    l->addWidget(head);
-    l->addStretch(1);
-    return page;
-  });
-  b.push_back([&] { return scrolledPage(QStringLiteral("column")); });
-  b.push_back([] {
-    auto* page = new QWidget;
-    auto* l = new QVBoxLayout(page);
-    l->setContentsMargins(0, 0, 0, 0);
-    auto* loading = new QWidget;
-    loading->setObjectName(QStringLiteral("later-first"));
-    l->addWidget(loading);
-    return page;
-  });
-  b.push_back([&] {
+  // A page of a column of views, from the top: a name and height each (0: as tall as it likes).
+  const auto plainPage = [](std::vector<std::pair<QString, int>> views, QWidget* last = nullptr) {
     auto* page = new QWidget;
     auto* l = new QVBoxLayout(page);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
-    auto* head = new QWidget;
-    head->setObjectName(QStringLiteral("headed-first"));
-    head->setFixedHeight(30);
-    l->addWidget(head);
-    l->addWidget(scrolledPage(QStringLiteral("under")), 1);
+    for (const auto& [name, height] : views) {
+      auto* view = new QWidget;
+      view->setObjectName(name);
+      if (height > 0) view->setFixedHeight(height);
+      l->addWidget(view);
+    }
+    if (last) l->addWidget(last, 1);
+    else l->addStretch(1);
     return page;
-  });
+  };
+  std::vector<LazyIndexedStack::Builder> b;
+  b.push_back([&] { return plainPage({{QStringLiteral("plain-first"), 40}}); });
+  b.push_back([&] { return scrolledPage(QStringLiteral("column")); });
+  b.push_back([&] { return plainPage({{QStringLiteral("later-first"), 0}}); });
+  b.push_back([&] { return plainPage({{QStringLiteral("headed-first"), 30}}, scrolledPage(QStringLiteral("under"))); });
   QWidget window;
   window.resize(390, 844);
   auto* stack = new LazyIndexedStack(b, 0, &window);
@@ -519,7 +552,7 @@ TEST(ShellPiecesTest, ThePlaceOfTheTabsKeepsEveryPageClearOfTheBar) {
   // The data arrives: the placeholder gives way to the page's column.
   QWidget* later = stack->builtAt(2);
   delete window.findChild<QWidget*>(QStringLiteral("later-first"));
-  later->layout()->addWidget(scrolledPage(QStringLiteral("arrived")));
+  static_cast<QVBoxLayout*>(later->layout())->insertWidget(0, scrolledPage(QStringLiteral("arrived")), 1);
   settle();
   EXPECT_EQ(topOf(QStringLiteral("arrived-first")), kBar);
   EXPECT_EQ(topOf(QStringLiteral("arrived-scroll")), 0);

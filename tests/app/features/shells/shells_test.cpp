@@ -726,9 +726,10 @@ TEST_F(Shells, TheTeamRowsCountTheRequestsThatWait) {
   }
 }
 
-// The bell's count sits on the bell's corner at the end edge, mirrored in right-to-left text.
+// The bell's count sits by the bell's corner at the end edge, mirrored in right-to-left text, and
+// covers none of the bell: no pixel its glyph paints lies under a two-digit count.
 TEST_F(Shells, TheBellsCountStandsOffTheBellInBothDirections) {
-  auto& c = containerFor(profileOf(QStringLiteral("manager")), nullptr, {app::unreadCountProvider.overrideWithValue(3)});
+  auto& c = containerFor(profileOf(QStringLiteral("manager")), nullptr, {app::unreadCountProvider.overrideWithValue(15)});
   for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
     SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
     QWidget host;
@@ -744,33 +745,17 @@ TEST_F(Shells, TheBellsCountStandsOffTheBellInBothDirections) {
     // It starts past the bell's middle towards the end edge and leaves the start half free.
     if (direction == Qt::LeftToRight) EXPECT_GT(badge.left(), glyph.center().x());
     else EXPECT_LT(badge.right(), glyph.center().x());
-  }
-}
-
-// The badge covers none of the bell: no pixel its glyph paints lies under the count.
-TEST_F(Shells, TheBellsCountCoversNoneOfTheBell) {
-  auto& c = containerFor(profileOf(QStringLiteral("manager")), nullptr, {app::unreadCountProvider.overrideWithValue(15)});
-  for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
-    SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
-    QWidget host;
-    host.setLayoutDirection(direction);
-    auto* bell = new app::NotificationBell(c, {}, &host);
-    host.resize(120, 60);
-    host.show();
-    ASSERT_TRUE(pobitest::waitUntil([&] { return bell->findChild<QWidget*>(QStringLiteral("notification-bell-badge")); }, 2000));
-    pobitest::settleView();
-    const QRect badge = bell->findChild<QWidget*>(QStringLiteral("notification-bell-badge"))->geometry();
     auto* icon = bell->findChild<app::LumoIcon*>();
     ASSERT_NE(icon, nullptr);
-    QImage glyph(icon->size(), QImage::Format_ARGB32);
-    glyph.fill(Qt::transparent);
-    QPainter p(&glyph);
+    QImage drawn(icon->size(), QImage::Format_ARGB32);
+    drawn.fill(Qt::transparent);
+    QPainter p(&drawn);
     app::LumoIcon::paint(p, QRectF(QPointF(0, 0), QSizeF(icon->size())), app::LumoGlyph::bellTop, Qt::black, 21);
     p.end();
     int covered = 0;
-    for (int y = 0; y < glyph.height(); ++y)
-      for (int x = 0; x < glyph.width(); ++x)
-        if (qAlpha(glyph.pixel(x, y)) > 40 && badge.contains(icon->mapTo(bell, QPoint(x, y)))) ++covered;
+    for (int y = 0; y < drawn.height(); ++y)
+      for (int x = 0; x < drawn.width(); ++x)
+        if (qAlpha(drawn.pixel(x, y)) > 40 && badge.contains(icon->mapTo(bell, QPoint(x, y)))) ++covered;
     EXPECT_EQ(covered, 0) << "pixels of the bell under its count";
   }
 }
