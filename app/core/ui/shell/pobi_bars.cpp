@@ -140,6 +140,24 @@ void PobiGlassAppBar::build() {
   row->addWidget(leadSlot_);
   titleGap_ = new QSpacerItem(int(options_.titleSpacing.value_or(16)), 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
   row->addItem(titleGap_);
+  if (options_.titleView) {
+    row->addWidget(options_.titleView, 1);
+  } else {
+    addTitle(row);
+  }
+  for (QWidget* a : options_.actions) {
+    row->addSpacing(4);
+    row->addWidget(a);
+  }
+  // Actions keep a gap from the end edge; a title alone runs to the edge.
+  if (!options_.actions.empty()) {
+    row->addSpacing(16);
+    new LayoutWatch(row_, [this] { keepTitleRoom(); });
+  }
+  if (options_.bottom) options_.bottom->setParent(this);
+}
+
+void PobiGlassAppBar::addTitle(QHBoxLayout* row) {
   auto* title = new StyledText(options_.title, [this] {
     const bool d = pobi::Desktop::of(this);
     if (!d) return AppType::titleLarge();
@@ -173,16 +191,6 @@ void PobiGlassAppBar::build() {
   } else {
     row->addWidget(title, 1);
   }
-  for (QWidget* a : options_.actions) {
-    row->addSpacing(4);
-    row->addWidget(a);
-  }
-  // Actions keep a gap from the end edge; a title alone runs to the edge.
-  if (!options_.actions.empty()) {
-    row->addSpacing(16);
-    new LayoutWatch(row_, [this] { keepTitleRoom(); });
-  }
-  if (options_.bottom) options_.bottom->setParent(this);
 }
 
 void PobiGlassAppBar::showEvent(QShowEvent*) {

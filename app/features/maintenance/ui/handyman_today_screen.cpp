@@ -190,7 +190,6 @@ HandymanTodayScreen::~HandymanTodayScreen() = default;
 void HandymanTodayScreen::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   chrome_->apply();
-  TopReserve::applyTo(header_, this, 12);
 }
 
 void HandymanTodayScreen::resizeEvent(QResizeEvent* e) {

@@ -9,6 +9,7 @@
 #include "app/core/time/signature_format.h"
 #include "app/core/time/viewer_clock.h"
 #include "app/core/time/work_clock.h"
+#include "app/core/ui/behaviour/shown_when_placed.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
@@ -103,10 +104,10 @@ void DayConfirmBanner::render() {
     return;
   }
   if (!asking_) {
-    hide();
+    setShownWhenPlaced(this, false);
     return;
   }
-  show();
+  setShownWhenPlaced(this, true);
   auto* card = new ConfirmWell;
   auto* row = new QHBoxLayout(card);
   row->setContentsMargins(16, 12, 12, 12);

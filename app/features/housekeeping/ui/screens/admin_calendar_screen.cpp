@@ -7,6 +7,7 @@
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/theme/plan_look.h"
+#include "app/core/ui/behaviour/shown_when_placed.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/behaviour/beside_or_under.h"
 #include "app/core/ui/buttons/pills.h"
@@ -105,11 +106,6 @@ std::vector<QWidget*> AdminCalendarScreen::titleActions() {
   return {inventory};
 }
 
-void AdminCalendarScreen::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  TopReserve::applyTo(column_, this, 12);
-}
-
 void AdminCalendarScreen::shiftMonth(int delta) {
   month_ = app::shiftMonth(month_, delta);
   watch_->rebuildNow();
@@ -188,7 +184,7 @@ void UnfinishedFlatsCard::render() {
   dropCardRows(layout());
   shown_ = nullptr;
   if (!flats.hasValue() || flats.value().isEmpty()) {
-    hide();
+    setShownWhenPlaced(this, false);
     return;
   }
   const AppLocalizations& t = uiTexts(this);
@@ -198,7 +194,7 @@ void UnfinishedFlatsCard::render() {
                                 [this] { [[maybe_unused]] auto opening = openUnfinished(this, &providers_); },
                                 int(flats.value().size()));
   layout()->addWidget(shown_);
-  show();
+  setShownWhenPlaced(this, true);
 }
 
 }  // namespace app

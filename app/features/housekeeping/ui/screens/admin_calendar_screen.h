@@ -29,7 +29,6 @@ class AdminCalendarScreen : public QWidget, public PushedPageActions {
   void openDay(const QDate& day);
 
  protected:
-  void showEvent(QShowEvent* e) override;
 
  private:
   void render();

@@ -590,7 +590,6 @@ void AdminDayBuilderScreen::resizeEvent(QResizeEvent* e) {
 void AdminDayBuilderScreen::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   applyForm();
-  TopReserve::applyTo(column_, this, 12);
 }
 
 AssignmentCard* AdminDayBuilderScreen::card(const QString& roundId) const {
