@@ -16,6 +16,7 @@
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/motion/swipe_to_remove.h"
+#include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/auth/logic/password_tries.h"
 #include "app/features/auth/ui/sign_in_pages.h"
@@ -203,22 +204,28 @@ TEST_F(ShellsLive, AFlatOpenOnAPhoneStandsBesideTheSidebarOnceTheWindowGrows) {
   EXPECT_EQ(frame->desktop()->current(), QStringLiteral("flats"));
   pobi::Navigator* flats = frame->desktop()->navigatorOf(QStringLiteral("flats"));
   ASSERT_NE(flats, nullptr);
-  ASSERT_EQ(flats->depth(), 1);
+  // Her flats are a list with its detail beside it on a desktop: the flat stands in the detail pane.
+  EXPECT_EQ(flats->depth(), 0) << "the flat stands beside the list, not over it";
+  auto* host = flats->basePage() ? flats->basePage()->findChild<app::DetailHost*>() : nullptr;
+  ASSERT_NE(host, nullptr);
+  EXPECT_TRUE(host->split());
   ASSERT_TRUE(flat);
+  EXPECT_TRUE(host->detailNavigator()->isAncestorOf(flat));
   EXPECT_TRUE(flat->isVisible());
-  int shown = 0;
-  for (auto* s : d->root->findChildren<app::FlatChecklistScreen*>()) shown += s->isVisible() ? 1 : 0;
-  EXPECT_EQ(shown, 1) << "one checklist, no ghost of it";
+  const auto shownChecklists = [&] {
+    int shown = 0;
+    for (auto* s : d->root->findChildren<app::FlatChecklistScreen*>()) shown += s->isVisible() ? 1 : 0;
+    return shown;
+  };
+  EXPECT_EQ(shownChecklists(), 1) << "one checklist, no ghost of it";
   pobitest::saveScreenshot(d->root.get(), QStringLiteral("shell-live-flat-grown-1280x800-en"));
 
-  // Its back arrow goes back to the day's flats.
-  app::PressFeedback* back = nullptr;
-  for (auto* b : flat->findChildren<app::PressFeedback*>(QStringLiteral("pobi-top-back")))
-    if (b->isVisible()) back = b;
-  ASSERT_NE(back, nullptr);
-  back->activate();
-  EXPECT_TRUE(pobitest::waitUntil([&] { return flats->depth() == 0; }, 5'000));
-  EXPECT_TRUE(!flat || !flat->isVisible());
+  // Back at phone width it stands over the tabs again, still the one checklist.
+  d->root->resize(390, 844);
+  pobitest::settleView();
+  ASSERT_TRUE(flat);
+  EXPECT_TRUE(flat->isVisible());
+  EXPECT_EQ(shownChecklists(), 1);
 }
 
 TEST_F(ShellsLive, AHousekeepersGotItReachesTheManagersChipThroughTheLiveFeed) {
