@@ -1,6 +1,7 @@
 #include "platform/ui/navigator.h"
 
 #include "platform/ui/desktop.h"
+#include "platform/ui/updates_keeper.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -254,6 +255,7 @@ QCoro::Task<bool> PopGuard::allows() const {
 // ---- Navigator
 
 Navigator::Navigator(QWidget* basePage, QWidget* parent) : QWidget(parent) {
+    keepUpdatesFlowing();  // pages render for their fades and shots while hidden ones still owe resizes
     if (basePage) setBasePage(basePage);
 }
 
