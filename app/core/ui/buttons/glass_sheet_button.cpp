@@ -82,6 +82,11 @@ class GlassSheetButton::Pill : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent*) override { owner_->placeEngaged(); }
+  // The busy words grow as a wait goes on ("Still saving…"): placed by hand, they are placed again.
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::LayoutRequest) owner_->placeEngaged();
+    return QWidget::event(e);
+  }
   void paintEvent(QPaintEvent*) override {
     const Options& o = owner_->o_;
     QPainter p(this);

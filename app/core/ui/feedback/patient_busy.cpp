@@ -126,6 +126,7 @@ void PatientBusy::setStage(Stage s) {
   if (!text_) return;
   text_->setText(wordsFor(s, options_.verb));
   text_->setVisible(!text_->text().isEmpty());
+  updateGeometry();  // longer words: whoever placed this view places it again
   announce(text_);
 }
 

@@ -1,5 +1,6 @@
 #include "app/core/theme/app_motion.h"
 #include "app/core/theme/app_theme.h"
+#include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/refresh_square.h"
 #include "app/core/session/session_restart.h"
 #include "app/core/ui/feedback/app_states.h"
@@ -135,6 +136,31 @@ TEST(PatientBusyTest, WordsGrowMorePatientOnTheClock) {
   onDark.color = QColor(Qt::white);
   EXPECT_EQ(PatientBusy(onDark).spinnerColor(), QColor(228, 193, 133));
   EXPECT_EQ(PatientBusy(o).spinnerColor(), QColor(169, 120, 58));
+}
+
+// A button's busy words that grow as the wait goes on ("Saving…", then "Still saving…") stay whole
+// inside the button, in both directions.
+TEST(PatientBusyTest, AButtonsLongerWordsStayInsideIt) {
+  for (const Qt::LayoutDirection dir : {Qt::LeftToRight, Qt::RightToLeft}) {
+    pobi::FakeClock clock;
+    pobi::ScopedClock scoped(clock);
+    QWidget window;
+    window.setLayoutDirection(dir);
+    window.resize(400, 120);
+    auto* button = new GlassSheetButton({.label = QStringLiteral("Add"), .onPressed = [] {}, .primary = true}, &window);
+    button->setGeometry(20, 20, 300, GlassSheetButton::kHeight);
+    window.show();
+    button->setOptions({.label = QStringLiteral("Add"), .onPressed = [] {}, .primary = true, .busy = BusyVerb::save});
+    pobitest::settleView();
+    clock.advance(3000);
+    pobitest::settleView();
+    auto* words = button->findChild<StyledText*>(QStringLiteral("patient-busy-words"));
+    ASSERT_NE(words, nullptr);
+    ASSERT_EQ(words->text(), QStringLiteral("Still saving…"));
+    EXPECT_GE(words->width(), words->sizeHint().width()) << "not cut";
+    const QRect at(words->mapTo(button, QPoint()), words->size());
+    EXPECT_TRUE(button->rect().contains(at)) << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
+  }
 }
 
 TEST(RefreshSquareTest, TwoQuickTapsRefreshOnce) {
