@@ -35,12 +35,16 @@ protected:
     }
 
 private:
+    // The whole window: a view may move what it holds into a neighbour's box during its resize.
     void later(QWidget* w) {
-        owed_.emplace_back(w);
+        QWidget* window = w->window();
+        for (const QPointer<QWidget>& owed : owed_)
+            if (owed == window) return;
+        owed_.emplace_back(window);
         if (owed_.size() == 1) QTimer::singleShot(0, this, [this] { mend(); });
     }
 
-    // Children of a widget whose updates came back on keep theirs off only if someone chose so.
+    // A widget keeps its updates off under a parent that has them on only if someone chose so.
     void mend() {
         std::vector<QPointer<QWidget>> owed;
         owed.swap(owed_);
