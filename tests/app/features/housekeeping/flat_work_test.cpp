@@ -333,13 +333,18 @@ TEST_F(FlatWorkRig, RaisingTheLastLineAsksWithWhatWasAnsweredAndKeepsThePlace) {
     return (no = w->window.findChild<QWidget*>("sheet-confirm-cancel")) != nullptr;
   }));
   sheettest::finishMotion(w->nav);
+  settle();
   auto* message = w->window.findChild<StyledText*>("sheet-confirm-message");
   ASSERT_NE(message, nullptr);
   EXPECT_EQ(message->text(), "Every item is answered and 2 are raised as issues. Mark this flat as finished?");
+  // The raised line has opened its issue box by now, so the list may have grown below the place kept.
+  EXPECT_GE(bar->value(), at);
+  QWidget* line = screen->lineView("af1-l11");
+  const int lineAt = line->mapTo(scroll->viewport(), QPoint()).y();
   tap(no);
   sheettest::finishMotion(w->nav);
   settle();
-  EXPECT_EQ(bar->value(), at);
+  EXPECT_EQ(line->mapTo(scroll->viewport(), QPoint()).y(), lineAt) << "the list keeps its place";
   EXPECT_TRUE(screen->tray()->button()->enabledButton());
 }
 

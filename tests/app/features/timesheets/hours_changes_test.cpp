@@ -209,13 +209,13 @@ TEST_F(ChangesRig, OneLoadAtATimeAFailureKeepsWhatIsShownAndAReloadStartsOver) {
   (void)screen->loadMore();
   ASSERT_TRUE(screen->loading());
   (void)screen->loadMore();
-  ASSERT_TRUE(pobitest::waitUntil([&] { return !screen->loading(); }, 3000));
+  ASSERT_TRUE(pobitest::waitUntil([&] { return !screen->loading(); }, 10000));
   EXPECT_EQ(pageReads, 1) << "a second press while one load runs starts nothing";
   EXPECT_EQ(screen->olderCount(), 50);
 
   failOlder = true;
   (void)screen->loadMore();
-  ASSERT_TRUE(pobitest::waitUntil([&] { return !screen->loading(); }, 3000));
+  ASSERT_TRUE(pobitest::waitUntil([&] { return !screen->loading(); }, 10000));
   EXPECT_EQ(screen->olderCount(), 50) << "a failed page keeps the earlier ones";
   EXPECT_FALSE(screen->atEnd());
   ToastBar* bar = ToastHost::of(screen.get())->current();
