@@ -192,10 +192,13 @@ std::function<void()> AdminHomeScreen::timeOffOpener(std::optional<QString> focu
   QPointer<AdminHomeScreen> self(this);
   return [self, focus] {
     if (!self) return;
+    // Within the home's place, as the week board opens it: the sidebar stays beside it.
+    pobi::Navigator* nav = pobi::Navigator::maybeOf(self);
+    if (!nav) return;
     auto* screen = new AdminTimeOffScreen(self->container_, focus);
     const QString id = QStringLiteral("time-off");
     ShellPages::markPlace(screen, id);
-    if (pobi::Navigator* nav = pobi::Navigator::of(self, true)) (void)nav->pushPage(screen, id);
+    (void)nav->pushPage(screen, id);
   };
 }
 

@@ -26,6 +26,8 @@
 #include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"
 
+#include <QPixmap>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <array>
@@ -414,6 +416,40 @@ TEST(HomeCards, Screenshots) {
 }
 
 // Without a briefing to read (no assistant set up, or none written today) the bar promises none.
+// A fading page is drawn through its effect, and Qt hands the widgets inside it their pending resize
+// with their updates off for that moment: tiles the grid makes then, as it crosses the desktop width,
+// must still be painted once the moment is over.
+TEST(HomeCards, TilesMadeWhileThePageIsDrawnThroughItsFadeArePainted) {
+  QWidget window;
+  window.resize(390, 844);
+  auto* page = new QWidget(&window);
+  page->resize(window.size());
+  auto* grid = new app::ToolGrid({{.title = QStringLiteral("Map"), .onTap = [] {}, .statusKey = "tool-status-map"},
+                                  {.title = QStringLiteral("Board"), .onTap = [] {}, .statusKey = "tool-status-board"}},
+                                 page);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  // The window grows past the desktop width while the grid is hidden: its resize waits.
+  grid->hide();
+  window.resize(1280, 800);
+  page->resize(window.size());
+  grid->setGeometry(0, 0, 600, 300);
+  QPixmap shot(page->size());
+  page->render(&shot);
+  grid->show();
+  pobitest::settleView();
+  const QList<app::ToolRow*> tiles = grid->findChildren<app::ToolRow*>();
+  ASSERT_EQ(tiles.size(), 2);
+  ASSERT_TRUE(pobitest::waitUntil([&] {
+    for (app::ToolRow* tile : grid->findChildren<app::ToolRow*>()) {
+      if (!tile->updatesEnabled()) return false;
+      for (QWidget* w : tile->findChildren<QWidget*>())
+        if (!w->updatesEnabled()) return false;
+    }
+    return true;
+  }, 2000)) << "a tile keeps its updates off and is never painted";
+}
+
 TEST(HomeCards, TheAssistantBarSaysABriefingIsReadyOnlyWhenTodaysStandsAmongTheConversations) {
   const QDate day(2026, 3, 10);
   const auto conversation = [](app::ConversationKind kind, const char* updated) {

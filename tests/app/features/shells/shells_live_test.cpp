@@ -2,6 +2,7 @@
 // with the passwords the seed hands out and land on their shells; the home counts the seeded
 // worker on the clock; a housekeeper's "Got it" reaches the manager's chip through the live feed.
 #include "app/core/auth/login_id.h"
+#include "app/core/auth/sign_out.h"
 #include "app/core/domain/admin/data/day_confirmations.h"
 #include "app/core/domain/admin/data/needs_you_hidden.h"
 #include "app/core/domain/admin/ui/day_confirm_views.h"
@@ -19,6 +20,7 @@
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/auth/logic/password_tries.h"
+#include "app/features/admin/ui/tool_grid.h"
 #include "app/features/auth/ui/sign_in_pages.h"
 #include "app/features/housekeeping/ui/screens/flat_checklist_screen.h"
 #include "app/features/housekeeping/ui/screens/housekeeper_today_screen.h"
@@ -35,12 +37,14 @@
 #include "tests/support/demo_device.h"
 #include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"
+#include "tests/support/window_checks.h"
 
 #include <QAbstractButton>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -166,6 +170,107 @@ TEST_F(ShellsLive, TheSeededLinenShortageNeedsTheManagerUntilHidden) {
   pobitest::shootVariants(QStringLiteral("home-live"), [&](const pobitest::ShotVariant&) {
     return new app::AdminHomeScreen(c);
   });
+}
+
+// Signs `d`'s window out, back on the sign-in page.
+void signOut(Device& d) {
+  const app::AsyncAction signingOut = d.container().read(app::signOutProvider);
+  pobitest::run(signingOut(), 60'000);
+  ASSERT_TRUE(d.on(QStringLiteral("page-login"))) << currentPage(d.root.get()).toStdString();
+}
+
+// Signs `m` in on the sign-in page of a window that a member signed out of, as a person does: the
+// member last signed in types the password under the welcome back, another one picks another account.
+void signInAgain(Device& d, const DemoMember& m, bool lastOne) {
+  pobitest::forgetSignInLookups(m.email);
+  if (lastOne) {
+    d.submit(QStringLiteral("login-password-field"), m.password);
+    return;
+  }
+  d.click(QStringLiteral("login-other"));
+  if (!pobitest::waitUntil([&] {
+        for (auto* e : d.root->findChildren<QLineEdit*>(QStringLiteral("login-identifier")))
+          if (e->isVisible()) return true;
+        return false;
+      }, 2'000))
+    d.click(QStringLiteral("login-mode"));
+  d.submit(QStringLiteral("login-identifier"), m.email);
+  ASSERT_NE(d.find<app::PasswordPage>(), nullptr);
+  d.submit(QStringLiteral("password-field"), m.password);
+}
+
+// The owner's tools are drawn where they stand, after the manager signed in and out of the same
+// window four times, in the window's form and in the other one.
+void ownersToolsAfterSessions(const std::map<QString, DemoMember>& team, QSize size, bool changeForm) {
+  Device d(size, team.at("max"));
+  const QSize other = size.width() < 700 ? QSize(1280, 800) : QSize(390, 844);
+  for (int session = 0; session < 4; ++session) {
+    SCOPED_TRACE(session);
+    if (session > 0) signInAgain(d, team.at("max"), true);
+    ASSERT_TRUE(d.on(QStringLiteral("page-admin"))) << currentPage(d.root.get()).toStdString();
+    ASSERT_TRUE(d.pastTheGate());
+    ASSERT_NE(d.find<app::ToolGrid>(QStringLiteral("home-tools")), nullptr);
+    pobitest::settleView();
+    signOut(d);
+    if (::testing::Test::HasFatalFailure()) return;
+    if (changeForm) d.root->resize(session % 2 == 0 ? other : size);
+    pobitest::settleView();
+  }
+  signInAgain(d, team.at("olivia"), false);
+  ASSERT_TRUE(d.on(QStringLiteral("page-admin"))) << currentPage(d.root.get()).toStdString();
+  ASSERT_TRUE(d.pastTheGate());
+  // The owner is in two companies and is asked which to open; dismissed, the open one stays.
+  auto* root = pobi::Navigator::maybeOf(d.find<app::ShellFrame>(), true);
+  ASSERT_NE(root, nullptr);
+  auto asked = [&] {
+    QWidget* top = root->top() ? root->top()->content() : nullptr;
+    return top && (top->objectName() == QLatin1String("which-company-sheet") ||
+                   top->findChild<QWidget*>(QStringLiteral("which-company-sheet")));
+  };
+  ASSERT_TRUE(pobitest::waitUntil(asked, 20'000));
+  root->pop();
+  ASSERT_TRUE(pobitest::waitUntil([&] { return root->depth() == 0; }, 5'000));
+  for (const QSize shown : {d.root->size(), other}) {
+    SCOPED_TRACE(shown.width());
+    d.root->resize(shown);
+    pobitest::settleView();
+    app::ToolGrid* grid = d.find<app::ToolGrid>(QStringLiteral("home-tools"));
+    ASSERT_NE(grid, nullptr);
+    for (QWidget* p = grid->parentWidget(); p; p = p->parentWidget())
+      if (auto* scroll = qobject_cast<QScrollArea*>(p)) scroll->ensureWidgetVisible(grid, 0, 0);
+    pobitest::settleView();
+    // The home rebuilds its tools as its counts arrive: each look reads the tiles standing then.
+    int reached = 0;
+    QStringList undrawn;
+    const bool drawn = pobitest::waitUntil([&] {
+      reached = 0;
+      for (app::ToolGrid* g : d.root->findChildren<app::ToolGrid*>(QStringLiteral("home-tools")))
+        for (app::ToolRow* tile : g->findChildren<app::ToolRow*>()) {
+          auto* press = tile->findChild<app::PressFeedback*>();
+          QWidget* hit = tile->isVisible() ? d.root->childAt(tile->mapTo(d.root.get(), tile->rect().center())) : nullptr;
+          if (press && hit && (hit == press || press->isAncestorOf(hit))) ++reached;
+        }
+      undrawn = pobitest::undrawnViews(d.root.get(), pobitest::windowPixels(d.root.get()));
+      return reached > 0 && undrawn.isEmpty();
+    }, 5'000);
+    EXPECT_GT(reached, 0) << "a tap reaches the tiles";
+    EXPECT_TRUE(drawn) << undrawn.join(QStringLiteral("\n")).toStdString();
+  }
+}
+
+TEST_F(ShellsLive, TheOwnersToolsAreDrawnAfterSessionsOnTheSameWindow) {
+  ASSERT_TRUE(team->count("max") && team->count("olivia"));
+  struct Case {
+    const char* what;
+    QSize size;
+    bool changeForm;
+  } cases[] = {{"on a desktop", {1280, 800}, false},
+               {"on a phone", {390, 844}, false},
+               {"with a change of form between the sessions", {1280, 800}, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ownersToolsAfterSessions(*team, k.size, k.changeForm);
+  }
 }
 
 TEST_F(ShellsLive, TheDemoHousekeeperLandsOnTheWorkerShell) {

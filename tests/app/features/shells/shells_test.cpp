@@ -26,6 +26,7 @@
 #include "app/features/housekeeping/ui/screens/admin_calendar_screen.h"
 #include "app/features/housekeeping/ui/screens/admin_flats_screen.h"
 #include "app/features/pride/data/pride_months_providers.h"
+#include "app/features/scheduling/ui/admin_time_off_screen.h"
 #include "app/features/timeclock/ui/location_compliance_watcher.h"
 #include "app/l10n/app_localizations.h"
 #include "app/root/shell_destinations.h"
@@ -717,6 +718,49 @@ TEST_F(Shells, TheSidebarsHomeClosesThePagesTheHomeOpenedAndKeepsThemAfterAnothe
     pobitest::settleView();
     EXPECT_EQ(f->desktop()->current(), QStringLiteral("home"));
     EXPECT_EQ(home->depth(), depth);
+  }
+}
+
+// The home's time-off row opens the requests as the week board does: a page within the home's place
+// (the sidebar stays beside it on a desktop), with the way back, at the soonest request waiting.
+TEST_F(Shells, TheHomesTimeOffRowOpensAPageWithAWayBackAtTheSoonestRequest) {
+  const pobi::Instant now = pobi::Instant::now();
+  auto& c = containerFor(profileOf(QStringLiteral("manager")), nullptr,
+                         {app::pendingTimeOffProvider.overrideWithValue(QList<app::Unavailability>{
+                             {.id = QStringLiteral("later"), .workerId = QStringLiteral("w1"), .startsAt = now.addSecs(9 * 86'400),
+                              .endsAt = now.addSecs(10 * 86'400)},
+                             {.id = QStringLiteral("soonest"), .workerId = QStringLiteral("w2"), .startsAt = now.addSecs(2 * 86'400),
+                              .endsAt = now.addSecs(3 * 86'400)}})});
+  for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+    SCOPED_TRACE(size.width());
+    pobi::Navigator root;
+    app::AdminShell* shell = hostShell(root, c, size);
+    app::ShellFrame* f = shell->frame();
+    ASSERT_EQ(f->desktopForm(), size.width() > 700);
+    app::PressFeedback* row = nullptr;
+    ASSERT_TRUE(pobitest::waitUntil([&] {
+      if (auto* r = shell->findChild<app::FrameRow*>(QStringLiteral("needs-you-row-time_off")))
+        row = r->findChild<app::PressFeedback*>();
+      return row != nullptr;
+    }, 2000));
+    row->activate();
+    app::AdminTimeOffScreen* opened = nullptr;
+    ASSERT_TRUE(pobitest::waitUntil([&] {
+      opened = root.findChild<app::AdminTimeOffScreen*>();
+      return opened && opened->isVisible();
+    }, 3000));
+    pobitest::settleView();
+    EXPECT_EQ(opened->focus(), std::optional<QString>(QStringLiteral("soonest")));
+    if (f->desktopForm()) {
+      EXPECT_EQ(f->desktop()->navigatorOf(QStringLiteral("home"))->depth(), 1) << "within the home's place";
+      EXPECT_EQ(root.depth(), 0) << "not over the whole window";
+      EXPECT_TRUE(f->desktop()->sidebar()->isVisible());
+    }
+    QWidget* back = nullptr;
+    for (auto* b : opened->findChildren<QWidget*>(QStringLiteral("pobi-top-back")))
+      if (b->isVisible()) back = b;
+    ASSERT_NE(back, nullptr) << "a way back";
+    pobitest::saveScreenshot(&root, QStringLiteral("home-time-off-%1x%2-en").arg(size.width()).arg(size.height()), size);
   }
 }
 
