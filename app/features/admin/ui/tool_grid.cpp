@@ -98,13 +98,6 @@ void ToolGrid::rebuild() {
     row->show();
     rows_ << row;
   }
-  // A page drawn through its fade hands the grid a pending resize with the grid's updates off for
-  // that moment, and the tiles made then take that state with nothing to lift it: laid out, tappable
-  // and never painted. Lifted once the drawing is over.
-  if (!updatesEnabled())
-    QMetaObject::invokeMethod(this, [this] {
-      for (ToolRow* row : rows_) row->setUpdatesEnabled(true);
-    }, Qt::QueuedConnection);
 }
 
 double ToolGrid::columnWidth(int width, int columns) { return (width - (kGap * columns - kGap)) / double(columns); }

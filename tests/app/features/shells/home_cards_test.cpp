@@ -23,6 +23,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/root/shells/admin_home_screen.h"
 #include "platform/prefs/prefs.h"
+#include "platform/ui/updates_keeper.h"
 #include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"
 
@@ -415,11 +416,11 @@ TEST(HomeCards, Screenshots) {
   });
 }
 
-// Without a briefing to read (no assistant set up, or none written today) the bar promises none.
 // A fading page is drawn through its effect, and Qt hands the widgets inside it their pending resize
 // with their updates off for that moment: tiles the grid makes then, as it crosses the desktop width,
 // must still be painted once the moment is over.
 TEST(HomeCards, TilesMadeWhileThePageIsDrawnThroughItsFadeArePainted) {
+  pobi::keepUpdatesFlowing();  // as every navigator does
   QWidget window;
   window.resize(390, 844);
   auto* page = new QWidget(&window);
@@ -450,6 +451,7 @@ TEST(HomeCards, TilesMadeWhileThePageIsDrawnThroughItsFadeArePainted) {
   }, 2000)) << "a tile keeps its updates off and is never painted";
 }
 
+// Without a briefing to read (no assistant set up, or none written today) the bar promises none.
 TEST(HomeCards, TheAssistantBarSaysABriefingIsReadyOnlyWhenTodaysStandsAmongTheConversations) {
   const QDate day(2026, 3, 10);
   const auto conversation = [](app::ConversationKind kind, const char* updated) {
