@@ -168,8 +168,10 @@ class FrameCard : public QWidget {
   void changeEvent(QEvent* e) override {
     // Texts measure differently in another font, direction or language.
     if (e->type() == QEvent::FontChange || e->type() == QEvent::LayoutDirectionChange ||
-        e->type() == QEvent::LanguageChange || e->type() == QEvent::StyleChange)
+        e->type() == QEvent::LanguageChange || e->type() == QEvent::StyleChange) {
       heightAt_.fill({-1, 0});
+      placedWidth_ = -1;
+    }
     QWidget::changeEvent(e);
   }
 
@@ -199,13 +201,24 @@ class FrameCard : public QWidget {
     overlays_.push_back(view);
   }
   void place(QWidget* view, const QRectF& box) const {
-    if (view) placed_.insert(view, box);
+    if (view && placing_) placed_.insert(view, box);
   }
+  [[nodiscard]] bool hasOverlays() const { return !overlays_.empty(); }
   void resizeEvent(QResizeEvent* e) override {
     QWidget::resizeEvent(e);
+    // The views over the card stand where its width puts them: a card only made taller or shorter
+    // (its column laid out again around a card that came or went) keeps them where they are.
+    if (width() == placedWidth_) return;
+    placedWidth_ = width();
+    placeViews();
+  }
+  // Places the views over the card at its width.
+  virtual void placeViews() {
     if (overlays_.empty()) return;
     placed_.clear();
+    placing_ = true;
     body(nullptr, pad_.left(), pad_.top(), width() - pad_.left() - pad_.right());
+    placing_ = false;
     for (QWidget* view : overlays_) {
       const auto at = placed_.constFind(view);
       view->setVisible(at != placed_.constEnd());
@@ -227,6 +240,8 @@ class FrameCard : public QWidget {
   mutable std::array<std::pair<int, int>, 4> heightAt_{{{-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}}};
   std::vector<QWidget*> overlays_;
   mutable QHash<QWidget*, QRectF> placed_;
+  mutable bool placing_ = false;
+  int placedWidth_ = -1;
 };
 
 // A member's face on a card: their photo, else their initials; a tap opens their profile where the
@@ -418,10 +433,10 @@ class ShiftCard : public FrameCard {
     return h + 6 + pillAt(p, x, y + h + 6, w, text, colour, AppTheme::alpha(colour, 0.12), rtl(), width());
   }
 
-  void resizeEvent(QResizeEvent* e) override {
-    FrameCard::resizeEvent(e);
+  void placeViews() override {
+    FrameCard::placeViews();
     if (!swap_) return;
-    body(nullptr, pad_.left(), pad_.top(), width() - pad_.left() - pad_.right());
+    if (!hasOverlays()) body(nullptr, pad_.left(), pad_.top(), width() - pad_.left() - pad_.right());
     // A narrow column gets a narrower pill with its words on two lines, never cut.
     const QSizeF size = SwapPill::sizeFor(uiTexts(this).swapRequested(), width() - pad_.right() - swapAt_.x());
     swap_->child()->setFixedSize(size.toSize());
@@ -593,9 +608,9 @@ class GroupCard : public FrameCard {
   }
 
  protected:
-  void resizeEvent(QResizeEvent* e) override {
-    FrameCard::resizeEvent(e);
-    body(nullptr, pad_.left(), pad_.top(), width() - pad_.left() - pad_.right());
+  void placeViews() override {
+    FrameCard::placeViews();
+    if (!hasOverlays()) body(nullptr, pad_.left(), pad_.top(), width() - pad_.left() - pad_.right());
     for (size_t i = 0; i < rows_.size() && i < rowBoxes_.size(); ++i)
       rows_[i]->setGeometry(rowBoxes_[i].toAlignedRect());
   }
@@ -1667,8 +1682,12 @@ void AdminScheduleScreen::render() {
   stateSlot_->setVisible(failed);
   daysBox_->setVisible(!failed);
 
-  // The seven cells.
+  // The seven cells. A fresh read brings the whole week again, mostly unchanged: a card whose shift
+  // and context are as before is taken from the cell shown, and so is a day with nothing changed.
   const std::array<QList<QList<PlannedShift>>, 7> groups = weekDayGroups(shifts_, weekStart_, zone_, filter_);
+  CardContext context{members_.values(), entries, swaps, zone_, OrgClock::timezone(), locale, filter_};
+  const bool sameContext = context == cardContext_;
+  cardContext_ = std::move(context);
   WeekBoardModel::Cells cells;
   for (int i = 0; i < 7; ++i) {
     DayCell& cell = cells[size_t(i)];
@@ -1698,7 +1717,40 @@ void AdminScheduleScreen::render() {
     if (const auto note = w.watch(dailyNoteProvider(day)); const std::optional<DailyNote>* n = note.valueOrNull())
       cell.note = *n;
     if (cell.loading) continue;
+    const DayCell& before = model_->cell(i);
+    const bool reusable = sameContext && before.day == day && !before.loading;
+    // The cards of the day shown before, by their first shift's id.
+    QHash<QString, const DayCard*> earlier;
+    if (reusable)
+      for (const DayCard& c : before.cards) earlier.insert(c.shifts.first().shift.id, &c);
+    const auto clockInText = [&](const PlannedShift& s, bool grouped) -> std::optional<QString> {
+      // A group reads its clock-ins in the organisation's zone, a single shift in the viewer's.
+      if (const auto in_at = clockInFor(s, clocked))
+        return formatWallPattern(orgLocal(*in_at, grouped ? OrgClock::timezone() : zone_), QStringLiteral("HH:mm"),
+                                 locale);
+      return std::nullopt;
+    };
+    // The card shown before for these shifts, when nothing it shows has changed since.
+    const auto unchanged = [&](const QList<PlannedShift>& group) -> const DayCard* {
+      const DayCard* was = earlier.value(group.first().id);
+      if (!was || was->shifts.size() != group.size()) return nullptr;
+      for (qsizetype k = 0; k < group.size(); ++k) {
+        const ShiftCardInput& in = was->shifts[k];
+        const PlannedShift& s = group[k];
+        if (!(in.shift == s) || in.attendance != attendanceOf(s, clocked, now) ||
+            in.clockIn != clockInText(s, group.size() > 1))
+          return nullptr;
+      }
+      return was;
+    };
+    bool same = reusable && before.cards.size() == groups[size_t(i)].size();
     for (const QList<PlannedShift>& group : groups[size_t(i)]) {
+      if (const DayCard* was = reusable ? unchanged(group) : nullptr) {
+        same = same && was == &before.cards[cell.cards.size()];
+        cell.cards << *was;
+        continue;
+      }
+      same = false;
       DayCard card;
       for (const PlannedShift& s : group) {
         ShiftCardInput in;
@@ -1711,10 +1763,7 @@ void AdminScheduleScreen::render() {
         in.rangeNoZone = texts.noZone;
         in.hours = texts.hours;
         in.attendance = attendanceOf(s, clocked, now);
-        // A group reads its clock-ins in the organisation's zone, a single shift in the viewer's.
-        if (const auto in_at = clockInFor(s, clocked))
-          in.clockIn = formatWallPattern(orgLocal(*in_at, group.size() > 1 ? OrgClock::timezone() : zone_),
-                                         QStringLiteral("HH:mm"), locale);
+        in.clockIn = clockInText(s, group.size() > 1);
         in.clash = clashLine(t, s, entries, zone_, zones);
         in.planner = plannerName(s, members_);
         if (group.size() == 1 && swaps.contains(s.id)) in.swap = swaps.value(s.id);
@@ -1722,6 +1771,8 @@ void AdminScheduleScreen::render() {
       }
       cell.cards << card;
     }
+    // Every card as it was, in its place: the cell keeps its own list, so comparing it costs nothing.
+    if (same) cell.cards = before.cards;
   }
   model_->setCells(std::move(cells));
 }
